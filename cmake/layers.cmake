@@ -1,0 +1,36 @@
+# qm_add_layer(NAME DIR [DEPS...]): one static library per top-level folder, made of every
+# .cpp below DIR. Product code is built without exceptions. Headers are included by their path
+# from the repository root ("foundation/text/string.h").
+function(qm_add_layer name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_compile_options(${name} PRIVATE -fno-exceptions)
+    if(ARGN)
+      target_link_libraries(${name} PUBLIC ${ARGN})
+    endif()
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
+    if(ARGN)
+      target_link_libraries(${name} INTERFACE ${ARGN})
+    endif()
+  endif()
+  # Extra system libraries a layer needs are listed in DIR/libs.cmake, if any.
+  if(EXISTS "${PROJECT_SOURCE_DIR}/${dir}/libs.cmake")
+    include("${PROJECT_SOURCE_DIR}/${dir}/libs.cmake")
+  endif()
+endfunction()
+
+# qm_add_test_program(NAME DIR LIBS...): one GoogleTest program for a top-level folder, made of
+# every *_test.cpp below tests/DIR, registered with CTest test by test.
+function(qm_add_test_program name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${dir}/*_test.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE qm_test_support ${ARGN})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

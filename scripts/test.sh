@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the test build (warnings as errors, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs every test. Exits non-zero when any test fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+build=${QM_TEST_BUILD_DIR:-build/test}
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON "${launcher[@]}"
+cmake --build "$build"
+jobs=$(nproc)
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
