@@ -1,18 +1,11 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Quillmere needs.
+# Installs every Debian package that building, running and testing Quillmere needs: the union of
+# the lists in scripts/packages/*.txt (one package a line, '#' starts a comment).
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
+cd "$(dirname "$0")"
 
-packages=(
-  # build
-  g++ cmake ninja-build ccache pkg-config
-  # libraries
-  libssl-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
-  # real peers used by the tests
-  coreutils util-linux python3 openssl locales-all tzdata libc-bin
-)
+mapfile -t packages < <(cat packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
 
 missing=()
 for p in "${packages[@]}"; do
