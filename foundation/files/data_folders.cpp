@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/files/file_ops.h"
+#include "foundation/files/folder_tree.h"
 #include "foundation/files/path.h"
 #include "platform/os/standard_folders.h"
 
@@ -105,6 +106,21 @@ bool LGetAppSupportSubfolder(const char* name, LShortString& out) {
   return GetSubfolder(out, LGetAppSupportFolder, name);
 }
 
-bool LGetSharedSubfolder(const char* name, LShortString& out) { return GetSubfolder(out, LGetSharedFolder, name); }
+bool LGetSharedSubfolder(const char* name, LShortString& out) {
+  LShortString shared;
+  if (!LIsSafePathComponent(name) || !LGetSharedFolder(shared) || !JoinWhole(out, shared, name)) {
+    out.Clear();
+    return false;
+  }
+  if (LDirectoryExists(out)) return true;
+  LCreateFolderPath(out);
+  if (!LDirectoryExists(out)) {
+    out.Clear();
+    return false;
+  }
+  // Whatever appeared in the new folder meanwhile gets the same private modes.
+  LOpenFolderPermissions(out);
+  return true;
+}
 
 bool LGetExecutablePath(char* out, size_t size) { return LGetExecutableFilePath(out, size); }
