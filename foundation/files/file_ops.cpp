@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/files/path.h"
+#include "foundation/threads/allocate.h"
 
 namespace {
 
@@ -183,4 +184,10 @@ ssize_t LReadIntoBuffer(int fd, char* buffer, size_t size) {
   }
   buffer[r] = 0;
   return r;
+}
+
+uint64_t LReplaceBuffer(std::unique_ptr<uint8_t[]>& holder, uint64_t size) {
+  holder.reset();
+  holder.reset(LAllocateChecked(size));
+  return holder ? size : 0;
 }
