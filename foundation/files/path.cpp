@@ -44,6 +44,19 @@ void LJoinPath(LShortString& out, const char* folder, const char* name, const ch
   out = joined;
 }
 
+bool LJoinPathIfFits(LShortString& out, const char* folder, const char* name) {
+  std::string_view f = Bounded(folder, LShortString::kSize);
+  std::string_view n = Bounded(name, LShortString::kSize);
+  bool separator = !f.empty() && !IsSeparator(f.back());
+  // LJoinPath keeps at most 258 bytes of the folder.
+  if (f.size() > 258 || f.size() + (separator ? 1 : 0) + n.size() > LShortString::kMaxLength) {
+    out.Clear();
+    return false;
+  }
+  LJoinPath(out, folder, name);
+  return true;
+}
+
 void LGetFolderPath(LShortString& out, const char* path) {
   std::string_view p = Bounded(path, LShortString::kMaxLength);
   size_t sep = LastSeparator(p);

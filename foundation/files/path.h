@@ -15,6 +15,10 @@
 // separator, then name and suffix. out may be the buffer that holds folder.
 void LJoinPath(LShortString& out, const char* folder, const char* name, const char* suffix = "");
 
+// LJoinPath of folder and name when the whole path fits in 259 bytes; otherwise false with an empty
+// out. For paths that must name exactly the entry meant (a cut path would name another file).
+[[nodiscard]] bool LJoinPathIfFits(LShortString& out, const char* folder, const char* name);
+
 // The part of path before its last separator (looked for in the first 259 bytes); "/" when the
 // only separator is the first byte; empty when there is none.
 void LGetFolderPath(LShortString& out, const char* path);

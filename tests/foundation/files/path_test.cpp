@@ -186,3 +186,19 @@ TEST(FormatShortTextTest, CutsAt259BytesOnACharacterBoundary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JoinPathIfFitsTest, JoinsOnlyWholePaths) {
+  LShortString out("junk");
+  std::string folder(250, 'f');
+  EXPECT_TRUE(LJoinPathIfFits(out, folder.c_str(), "12345678"));  // 250 + '/' + 8 = 259
+  EXPECT_EQ(out.Length(), 259u);
+  EXPECT_FALSE(LJoinPathIfFits(out, folder.c_str(), "123456789"));
+  EXPECT_TRUE(out.IsEmpty());
+  EXPECT_TRUE(LJoinPathIfFits(out, (folder + "/").c_str(), "12345678")) << "no second separator";
+  EXPECT_TRUE(LJoinPathIfFits(out, "", "name"));
+  EXPECT_STREQ(out.c_str(), "name");
+}
+
+}  // namespace
