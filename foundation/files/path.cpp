@@ -136,7 +136,10 @@ bool LIsSafePathComponent(const char* name) {
 bool LMakeUniquePath(LShortString& out, const char* folder, const char* name, const char* suffix) {
   // The folder with its separator, then the room that is left for the name and its counter.
   LShortString base;
-  LJoinPath(base, folder, "");
+  if (!LJoinPathIfFits(base, folder, "")) {
+    out.Clear();
+    return false;
+  }
   std::string_view nameView = Bounded(name, LShortString::kSize);
   std::string suffixText(Bounded(suffix, LShortString::kSize));
   if (base.Length() + suffixText.size() >= LShortString::kMaxLength) {

@@ -167,6 +167,9 @@ TEST_F(UniquePathTest, NoRoomGivesFalse) {
   LShortString out("x");
   EXPECT_FALSE(LMakeUniquePath(out, folder.c_str(), "n", ".pdf"));
   EXPECT_TRUE(out.IsEmpty());
+  std::string tooLong(300, 'd');
+  EXPECT_FALSE(LMakeUniquePath(out, tooLong.c_str(), "n", ""));
+  EXPECT_TRUE(out.IsEmpty());
 }
 
 }  // namespace
