@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "foundation/formats/pending_text.h"
+#include "foundation/text/format.h"
 #include "platform/os/locale.h"
 
 namespace {
