@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "foundation/formats/pending_text.h"
+#include "foundation/text/scanning.h"
 #include "foundation/text/format.h"
 #include "platform/os/locale.h"
 

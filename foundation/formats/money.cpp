@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "foundation/formats/pending_text.h"
+#include "foundation/text/scanning.h"
 #include "foundation/text/format.h"
 #include "platform/os/locale.h"
 
