@@ -170,3 +170,19 @@ TEST_F(UniquePathTest, NoRoomGivesFalse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormatShortTextTest, CutsAt259BytesOnACharacterBoundary) {
+  LShortString out;
+  LFormatShortText(out, "%s_%u", "Report", 7u);
+  EXPECT_STREQ(out.c_str(), "Report_7");
+  std::string text = std::string(258, 'x') + "\xC3\xA9";
+  LFormatShortText(out, "%s", text.c_str());
+  EXPECT_EQ(out.View(), std::string(258, 'x'));
+  LShortString self("abc");
+  LFormatShortText(self, "%s/%s", self.c_str(), "d");
+  EXPECT_STREQ(self.c_str(), "abc/d");
+}
+
+}  // namespace
