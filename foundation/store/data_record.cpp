@@ -7,6 +7,7 @@
 
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
 
 // ---- LDataField and the field list ----------------------------------------------------------
 
@@ -258,6 +259,13 @@ int LDataRecord::GetInt(const char* name, int defaultValue) const {
   const LDataField* field = FindField(name);
   if (!field || field->m_deleted || field->m_binary || field->m_value.IsEmpty()) return defaultValue;
   return static_cast<int>(strtol(field->m_value.c_str(), nullptr, 10));
+}
+
+int64_t LDataRecord::GetInt64(const char* name, int64_t defaultValue) const {
+  LShortString text;
+  GetString(name, "", text);
+  if (text.IsEmpty()) return defaultValue;
+  return LParseInt64(text.c_str());
 }
 
 void LDataRecord::CopyFields(const LDataRecord& source) {
