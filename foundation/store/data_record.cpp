@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/formats/numbers.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
@@ -192,6 +193,12 @@ void LDataRecord::SetInt64(const char* name, int64_t value) {
   SetString(name, std::string_view(text, n));
 }
 
+void LDataRecord::SetDouble(const char* name, double value) {
+  LShortString text;
+  LFormatDouble(text, value);
+  SetString(name, text.View());
+}
+
 void LDataRecord::SetIntOrDelete(const char* name, int value, int defaultValue) {
   if (value == defaultValue) {
     DeleteField(name);
@@ -259,6 +266,13 @@ int LDataRecord::GetInt(const char* name, int defaultValue) const {
   const LDataField* field = FindField(name);
   if (!field || field->m_deleted || field->m_binary || field->m_value.IsEmpty()) return defaultValue;
   return static_cast<int>(strtol(field->m_value.c_str(), nullptr, 10));
+}
+
+double LDataRecord::GetDoubleOr(const char* name, double defaultValue) const {
+  LShortString text;
+  GetString(name, "", text);
+  if (text.IsEmpty()) return defaultValue;
+  return LParseStoredDouble(text.c_str());
 }
 
 int64_t LDataRecord::GetInt64(const char* name, int64_t defaultValue) const {
