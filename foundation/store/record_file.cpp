@@ -307,13 +307,10 @@ bool LDeleteRecord(const char* tableFolder, const char* key) {
 
 bool LParseRecordText(std::string_view text, LDataRecord* record) {
   if (!LIsWellFormedUrlEncoding(text)) return false;
-  // The checked text holds no NUL byte; the decoders read it as a terminated text.
+  // The checked text holds no NUL byte; the decoders read a terminated copy of it.
   LLongString copy;
-  const char* data = text.data();
-  if (!text.empty() && data[text.size()] != 0) {
-    copy.AssignText(text);
-    data = copy.c_str();
-  }
+  copy.AssignText(text);
+  const char* data = copy.c_str();
   ForEachPair(data, text.size(), [record](const LLongString& name) { return &record->AppendField(name.c_str())->m_value; });
   return true;
 }
