@@ -127,6 +127,7 @@ uint64_t LUrlDecodeToBuffer(char* data, uint64_t* length, uint64_t capacity, con
 }
 
 bool LIsWellFormedUrlEncoding(std::string_view text) {
+  if (text.empty()) return true;
   const char* p = text.data();
   const char* end = p + text.size();
   if (memchr(p, 0, text.size())) return false;
