@@ -308,6 +308,7 @@ bool LDeleteRecord(const char* tableFolder, const char* key) {
 bool LParseRecordText(std::string_view text, LDataRecord* record) {
   if (!LIsWellFormedUrlEncoding(text)) return false;
   // The checked text holds no NUL byte; the decoders read a terminated copy of it.
+  if (text.empty()) return true;
   LLongString copy;
   copy.AssignText(text);
   const char* data = copy.c_str();
