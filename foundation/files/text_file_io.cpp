@@ -191,9 +191,11 @@ bool LReadLineFromFd(int fd, char* buffer, size_t size) {
       FinishLineEnd(fd, c);
       break;
     }
-    if (stored + 1 < size) {
+    if (cut) {
+      // the rest of a line that was cut is dropped
+    } else if (stored + 1 < size) {
       buffer[stored++] = c;
-    } else if (!cut && size > 0) {
+    } else if (size > 0) {
       // The first byte that does not fit decides whether the kept text ends inside a character.
       buffer[stored] = c;
       stored = LUtf8CutLength(buffer, stored + 1, stored);

@@ -100,9 +100,11 @@ bool LTextFileReader::ReadLine(char* out, size_t n) {
       c = ' ';  // a NUL would hide the rest of the line from every caller
       CountRepair();
     }
-    if (stored + 1 < n) {
+    if (cut) {
+      // the rest of a line that was cut is dropped
+    } else if (stored + 1 < n) {
       out[stored++] = c;
-    } else if (!cut && n > 0) {
+    } else if (n > 0) {
       // The first byte that does not fit tells whether the kept bytes end inside a character.
       out[stored] = c;
       stored = LUtf8CutLength(out, stored + 1, stored);
