@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "foundation/text/unicode.h"
+
 namespace {
 
 LTextFileReader::Options ImportOptions() {
@@ -80,4 +82,6 @@ bool LImportFileReader::NextRecord() {
   return true;
 }
 
-void LImportFileReader::CountInvalidUtf8(const LStringLongTemplate<char>& text) { (void)text; }
+void LImportFileReader::CountInvalidUtf8(const LStringLongTemplate<char>& text) {
+  if (!LIsValidUtf8(text.c_str(), text.Length())) ++m_invalidUtf8;
+}

@@ -33,8 +33,8 @@ class LImportFileReader : public LTextFileReader {
   bool NextRecord();
   const LStringLongTemplate<char>& GetRecord() const { return m_record; }
 
-  // Number of byte sequences in the records read so far that are not valid UTF-8. They are handed
-  // on unchanged (the display layer has its own reading of such bytes); importers may warn.
+  // Number of records read so far that are not valid UTF-8. Their bytes are handed on unchanged
+  // (the display layer has its own reading of such bytes); importers may warn about the file.
   uint64_t InvalidUtf8Count() const { return m_invalidUtf8; }
 
  private:

@@ -7,10 +7,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "foundation/files/data_folders.h"
+#include "foundation/files/path.h"
 #include "foundation/files/text_file_io.h"
+#include "foundation/text/unicode.h"
 
 LTextFileReader::LTextFileReader() : LTextFileReader(Options()) {}
 
@@ -215,7 +219,91 @@ bool LTextFileReader::DetectEncoding(bool decodeUtf16) {
 }
 
 bool LTextFileReader::DecodeUtf16ToCopy(bool bigEndian, bool tabsToCommas) {
-  (void)bigEndian;
-  (void)tabsToCommas;
-  return false;
+  // The copy lives in the caches folder (the file's own folder may be read-only) and is unlinked
+  // at once: only this reader's descriptor knows it, and no crash can leave it behind.
+  LShortString caches;
+  if (!LGetCachesFolder(caches)) return false;
+  LShortString pattern;
+  LJoinPath(pattern, caches.c_str(), "0XXXXXX");
+  if (pattern.Length() + 1 >= LShortString::kSize) return false;
+  int copy = mkostemp(pattern.Buffer(), O_CLOEXEC);
+  if (copy < 0) return false;
+  unlink(pattern.c_str());
+
+  constexpr size_t kPiece = 2048;  // bytes of UTF-16 converted at a time
+  unsigned char bytes[kPiece + 1];
+  char16_t units[kPiece / 2 + 4];  // a carried unit, the piece, a mended last unit, 0
+  char utf8[(kPiece / 2 + 4) * 3 + 1];
+  size_t carriedBytes = 0;  // an odd byte left from the previous piece
+  bool carriedHigh = false;  // a high surrogate whose partner starts the next piece
+  char16_t high = 0;
+  bool firstPiece = true;
+  bool ok = true;
+  for (;;) {
+    uint64_t got = ReadBytes(bytes + carriedBytes, kPiece - carriedBytes);
+    size_t have = carriedBytes + static_cast<size_t>(got);
+    bool atEnd = got == 0;
+    size_t count = 0;
+    if (carriedHigh) units[count++] = high;
+    carriedHigh = false;
+    size_t whole = have & ~static_cast<size_t>(1);
+    for (size_t i = 0; i < whole; i += 2) {
+      char16_t u = bigEndian ? static_cast<char16_t>(bytes[i] << 8 | bytes[i + 1])
+                             : static_cast<char16_t>(bytes[i + 1] << 8 | bytes[i]);
+      units[count++] = u;
+    }
+    carriedBytes = have - whole;
+    if (carriedBytes) bytes[0] = bytes[whole];
+    if (atEnd && carriedBytes) {
+      units[count++] = 0xFFFD;  // the file ends inside a unit
+      CountRepair();
+      carriedBytes = 0;
+    }
+    if (firstPiece && tabsToCommas) {
+      tabsToCommas = false;
+      for (size_t i = 0; i < count; ++i)
+        if (units[i] == u'\t') tabsToCommas = true;
+    }
+    firstPiece = false;
+    // Keep a pair whole across pieces; mend what the converter would drop or stop at.
+    if (!atEnd && count > 0 && units[count - 1] >= 0xD800 && units[count - 1] <= 0xDBFF) {
+      high = units[--count];
+      carriedHigh = true;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      char16_t u = units[i];
+      if (u == 0) {
+        units[i] = u' ';  // a NUL unit would end the text for the converter
+        CountRepair();
+      } else if (tabsToCommas && u == u'\t') {
+        units[i] = u',';
+      } else if (u >= 0xD800 && u <= 0xDBFF) {
+        if (i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+          ++i;
+        } else {
+          CountRepair();  // the converter reads it as U+FFFD
+        }
+      } else if (u >= 0xDC00 && u <= 0xDFFF) {
+        CountRepair();
+      }
+    }
+    units[count] = 0;
+    LUtf16ToUtf8(utf8, units, sizeof utf8);
+    if (!LWriteText(copy, utf8, strlen(utf8))) {
+      ok = false;
+      break;
+    }
+    if (atEnd) break;
+  }
+  if (!ok || lseek(copy, 0, SEEK_SET) != 0) {
+    close(copy);
+    return false;
+  }
+  // The source's lock goes with it: the copy is a snapshot taken under that lock.
+  close(m_fd);
+  m_fd = copy;
+  m_bufferLength = 0;
+  m_bufferPosition = 0;
+  m_encoding = bigEndian ? LTextEncoding::kUtf16BE : LTextEncoding::kUtf16LE;
+  return true;
 }
