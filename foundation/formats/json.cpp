@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include "foundation/text/scanning.h"
+#include "foundation/text/unicode.h"
 #include "foundation/threads/wait_handler.h"
 
 // ---- LJsonValue storage ----
@@ -133,32 +135,6 @@ int ReadUnit(const char* p, const char* end) {
   return unit;
 }
 
-// Appends the UTF-8 form of a code point.
-void AppendCodePoint(LStringLongTemplate<char>& out, uint32_t cp) {
-  char b[4];
-  int n;
-  if (cp < 0x80) {
-    b[0] = char(cp);
-    n = 1;
-  } else if (cp < 0x800) {
-    b[0] = char(0xC0 | (cp >> 6));
-    b[1] = char(0x80 | (cp & 0x3F));
-    n = 2;
-  } else if (cp < 0x10000) {
-    b[0] = char(0xE0 | (cp >> 12));
-    b[1] = char(0x80 | ((cp >> 6) & 0x3F));
-    b[2] = char(0x80 | (cp & 0x3F));
-    n = 3;
-  } else {
-    b[0] = char(0xF0 | (cp >> 18));
-    b[1] = char(0x80 | ((cp >> 12) & 0x3F));
-    b[2] = char(0x80 | ((cp >> 6) & 0x3F));
-    b[3] = char(0x80 | (cp & 0x3F));
-    n = 4;
-  }
-  out.Append(std::string_view(b, size_t(n)));
-}
-
 }  // namespace
 
 // The parse of one document: the state, the wait handler and the container walk.
@@ -237,21 +213,16 @@ bool LJsonReader::Unescape(const char* p, const char* end, LStringLongTemplate<c
         int unit = ReadUnit(p, end);
         if (unit < 0) return Fail(kBadHex);
         p += 4;
-        uint32_t cp = uint32_t(unit);
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-          if (end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
-            int low = ReadUnit(p + 2, end);
-            if (low < 0) return Fail(kBadHex);
-            p += 6;
-            cp = 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (uint32_t(low) - 0xDC00);
-            if (low < 0xDC00 || low > 0xDFFF) cp = 0xFFFD;
-          } else {
-            cp = 0xFFFD;  // a high surrogate without its pair
-          }
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-          cp = 0xFFFD;  // a low surrogate alone
+        char16_t units[3] = {char16_t(unit), 0, 0};
+        if (unit >= 0xD800 && unit <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+          int low = ReadUnit(p + 2, end);
+          if (low < 0) return Fail(kBadHex);
+          p += 6;
+          units[1] = char16_t(low);
         }
-        AppendCodePoint(out, cp);
+        char utf8[16];
+        LUtf16ToUtf8(utf8, units, sizeof utf8);
+        out.Append(utf8);
         break;
       }
       default: break;  // an unknown escape drops both bytes
@@ -280,16 +251,8 @@ bool LJsonReader::ParseScalar(const char* token, size_t length, LJsonValue& valu
   bool digits = length > 0;
   for (size_t i = 0; i < length && digits; ++i) digits = token[i] >= '0' && token[i] <= '9';
   if (digits) {
-    // Saturates at 2^63 - 1 like every stored number of the system.
-    int64_t v = 0;
-    for (size_t i = 0; i < length; ++i) {
-      int d = token[i] - '0';
-      if (v > INT64_MAX / 10 || (v == INT64_MAX / 10 && d > 7)) {
-        v = INT64_MAX;
-        break;
-      }
-      v = v * 10 + d;
-    }
+    LStringShortTemplate<char> digitsText(std::string_view(token, length));
+    int64_t v = LParseInt64(digitsText.c_str());
     value.m_type = LJsonValue::kNumber;
     value.m_numberKind = LJsonValue::kInteger;
     value.m_scalar.integer = v;
