@@ -2,6 +2,8 @@
 // file loader, and the writer.
 #include "foundation/formats/xml.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +11,7 @@
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 #include "foundation/text/unicode.h"
+#include "foundation/threads/allocate.h"
 #include "foundation/threads/wait_handler.h"
 
 // ---- Nodes and queries ----
@@ -410,7 +413,8 @@ void LXmlReader::ParseTag(LXmlElement& element, int endChar, int depth) {
   }
   if (name[0] == '!') {
     // No terminator is known for any other declaration: it reads to the end of the text.
-    m_pos = m_end;
+    while (NextChar() != 0) {
+    }
     Error("(EOF) Element <%s> should be terminated with </%s>. Check you have terminated your element properly.", name,
           name);
     return;
@@ -629,6 +633,14 @@ int LLoadXmlFile(LXmlElement& root, LWaitHandler& wait, const char* path, LStrin
   char message[LStringShortTemplate<char>::kSize];
   if (!LFileExists(path)) {
     LFormatToBuffer(message, sizeof message, "File does not exist: %s", path);
+    error.Assign(message);
+    return 2;
+  }
+  // Parsing needs about 20 bytes of memory per byte of file; a size that can't be read counts as 0.
+  struct stat st;
+  uint64_t size = stat(path, &st) == 0 ? uint64_t(st.st_size) : 0;
+  if ((unsigned __int128)size * 20 >= LGetAvailableMemory()) {
+    LFormatToBuffer(message, sizeof message, "Not enough memory available to load %s", path);
     error.Assign(message);
     return 2;
   }
