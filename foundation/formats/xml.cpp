@@ -77,14 +77,14 @@ LXmlElement* LXmlElement::AppendText(const char* text) {
   return child;
 }
 
-void LXmlElement::SetAttribute(const char* name, const char* value) { m_attributes[name] = value ? value : ""; }
+void LXmlElement::SetAttribute(const char* name, const char* value) { m_attributes.Set(name, value); }
 
 const char* LXmlElement::FindAttribute(const char* name) const {
-  auto it = m_attributes.find(name);
-  return it == m_attributes.end() ? nullptr : it->second.c_str();
+  const LStringMap::Node* node = m_attributes.Find(name);
+  return node ? (node->value ? node->value->c_str() : "") : nullptr;
 }
 
-void LXmlElement::DeleteAttributes() { m_attributes.clear(); }
+void LXmlElement::DeleteAttributes() { m_attributes.RemoveAll(); }
 
 LXmlElement* LXmlChildIterator::First(const LXmlElement& element, const char* name) {
   m_name.Assign(name);
@@ -578,21 +578,21 @@ bool LXmlElement::Write(LStringLongTemplate<char>& out, int indent) const {
   }
   bool declaration = strcmp(name, "?xml") == 0;
   if (declaration) {
-    for (const auto& [key, value] : m_attributes) {
-      if (EqualsNoCase(key.c_str(), "version") && !value.empty()) {
+    for (const LStringMap::Node* a = m_attributes.First(); a; a = LStringMap::Next(a)) {
+      if (EqualsNoCase(a->key.c_str(), "version") && a->value && !a->value->IsEmpty()) {
         out.Append(" version=\"");
-        LXmlAppendEscaped(out, value.c_str());
+        LXmlAppendEscaped(out, a->value->c_str());
         out.AppendChar('"');
         break;
       }
     }
   }
-  for (const auto& [key, value] : m_attributes) {
-    if (declaration && EqualsNoCase(key.c_str(), "version")) continue;
+  for (const LStringMap::Node* a = m_attributes.First(); a; a = LStringMap::Next(a)) {
+    if (declaration && EqualsNoCase(a->key.c_str(), "version")) continue;
     out.AppendChar(' ');
-    out.Append(key.c_str());
+    out.Append(a->key.c_str());
     out.Append("=\"");
-    LXmlAppendEscaped(out, value.c_str());
+    LXmlAppendEscaped(out, a->value ? a->value->c_str() : "");
     out.AppendChar('"');
   }
   bool hasElement = false, hasText = false;

@@ -12,10 +12,9 @@
 // A tree belongs to the thread that built it; loading and writing may run on any thread.
 
 #include <cstddef>
-#include <map>
-#include <string>
 
 #include "foundation/text/string.h"
+#include "foundation/text/string_map.h"
 
 class LWaitHandler;
 
@@ -60,6 +59,7 @@ class LXmlElement {
   void SetAttribute(const char* name, const char* value);
   // The value, or null when there is no such attribute.
   const char* FindAttribute(const char* name) const;
+  const LStringMap& Attributes() const { return m_attributes; }
   void DeleteAttributes();
 
   // Appends the node and its subtree as XML. indent >= 0 writes that many tabs before the start
@@ -89,7 +89,7 @@ class LXmlElement {
   void AppendNode(LXmlElement* node);
 
   LXmlElement* next = nullptr;
-  std::map<std::string, std::string> m_attributes;
+  LStringMap m_attributes;  // attribute name to value, ordered by name
   LXmlElement* children = nullptr;
   LStringLongTemplate<char> m_name;
   LStringLongTemplate<char> m_text;
