@@ -262,6 +262,17 @@ void LSocketStream::Attach(int* fd) {
   m_lastError = LNetError::kNone;
 }
 
+int LSocketStream::Detach() {
+  if (m_tls) {
+    LTlsClose(m_tls);
+    m_tls = nullptr;
+  }
+  int fd = m_fd;
+  m_fd = -1;
+  m_peerName.Clear();
+  return fd;
+}
+
 size_t LSocketStream::BytesAvailable() const {
   if (m_fd < 0) return 0;
   if (m_tls) {

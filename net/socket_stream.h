@@ -64,6 +64,9 @@ class LSocketStream {
   void Close();
   // Closes the stream and takes over *fd (which becomes -1).
   void Attach(int* fd);
+  // Gives up a plain connection without closing it: returns the descriptor (or -1) and leaves
+  // the stream unconnected. A TLS session is closed first.
+  int Detach();
 
   // Bytes that can be read without waiting (decrypted bytes of a TLS session first).
   size_t BytesAvailable() const;
