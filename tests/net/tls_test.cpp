@@ -7,7 +7,8 @@
 #include "net/http_client.h"
 #include "net/socket_stream.h"
 #include "net/tls_session.h"
-#include "tests/net/net_peers.h"
+#include "tests/support/net_peers.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 #pragma once
-// Real peers for the network tests, all on 127.0.0.1 only: a free-port finder, a child process
-// (openssl s_server, nginx, python3) started by argument vector and stopped at the end, a test
-// certificate authority made with the openssl command, and an in-process scripted server that
-// answers one connection with given bytes (or holds it without answering).
+// Real peers for the network tests and the download benchmark, all on 127.0.0.1 only: a free-port
+// finder, a child process (openssl s_server, nginx, python3) started by argument vector and
+// stopped at the end, a test certificate authority made with the openssl command, nginx with a
+// configuration written into a given folder, and an in-process scripted server that answers
+// connections with given bytes (or holds them without answering). Header-only and free of the
+// test framework, so that the benchmark can use it too.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -21,9 +23,37 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/temp_folder.h"
+#include <sys/stat.h>
+
+#include <cstdio>
 
 extern char** environ;
+
+// Runs an argument vector (no shell) with its output thrown away; true when it exits with 0.
+inline bool LPeerRun(const std::vector<std::string>& argv) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+inline bool LPeerWriteFile(const std::string& path, const std::string& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return fclose(f) == 0 && ok;
+}
 
 // A port on 127.0.0.1 that was free a moment ago.
 inline uint16_t LTestFreePort() {
@@ -98,18 +128,15 @@ class LTestPeerProcess {
 // ca.pem (trusted by the tests), good.pem/good.key (localhost and 127.0.0.1), wrong.pem (another
 // host name), expired.pem (expired in 2020), stranger.pem (signed by another authority).
 inline bool LTestMakeCertificates(const std::string& folder) {
-  auto run = [](const std::vector<std::string>& argv) {
-    std::string out;
-    return LTestRun(argv, &out) == 0;
-  };
+  auto run = [](const std::vector<std::string>& argv) { return LPeerRun(argv); };
   auto f = [&](const char* name) { return folder + "/" + name; };
-  LTestWriteFile(f("ca.cnf"),
+  LPeerWriteFile(f("ca.cnf"),
                  "[ca]\ndefault_ca = test\n[test]\ndatabase = " + f("index.txt") + "\nnew_certs_dir = " + folder +
                      "\nserial = " + f("serial") + "\ndefault_md = sha256\npolicy = any\n[any]\ncommonName = supplied\n");
-  LTestWriteFile(f("index.txt"), "");
-  LTestWriteFile(f("serial"), "1000\n");
+  LPeerWriteFile(f("index.txt"), "");
+  LPeerWriteFile(f("serial"), "1000\n");
   auto ext = [&](const char* name, const char* san) {
-    LTestWriteFile(f(name), std::string("basicConstraints = CA:FALSE\nsubjectAltName = ") + san + "\n");
+    LPeerWriteFile(f(name), std::string("basicConstraints = CA:FALSE\nsubjectAltName = ") + san + "\n");
   };
   ext("good.ext", "DNS:localhost,IP:127.0.0.1");
   ext("wrong.ext", "DNS:wrong.example");
@@ -137,6 +164,43 @@ inline bool LTestMakeCertificates(const std::string& folder) {
               "-in", f("expired.csr"), "-out", f("expired.pem"), "-startdate", "20200101000000Z", "-enddate",
               "20200102000000Z", "-extfile", f("good.ext")});
 }
+
+// nginx in the foreground as a child, with its configuration, logs and temporary folders in
+// folder and its files served from folder/www; plain HTTP on PlainPort() and HTTPS (certificate
+// cert.pem/cert.key of certs) on TlsPort(), both on 127.0.0.1. Locations: /chunked/ (replies in
+// chunked coding to HTTP/1.1), /old (301 to /hello.txt), /dav/ (PUT stores the body),
+// /post (answers 200 "posted" to any method).
+class LTestNginx {
+ public:
+  bool Start(const std::string& folder, const std::string& certs, const std::string& cert) {
+    m_plain = LTestFreePort();
+    m_tls = LTestFreePort();
+    for (const char* sub : {"/www", "/www/chunked", "/www/dav", "/tmp"}) mkdir((folder + sub).c_str(), 0700);
+    std::string conf =
+        "daemon off;\nmaster_process off;\nworker_processes 1;\nerror_log " + folder + "/error.log;\npid " + folder +
+        "/nginx.pid;\nevents { worker_connections 64; }\nhttp {\n  access_log off;\n"
+        "  client_body_temp_path " + folder + "/tmp/body;\n  proxy_temp_path " + folder + "/tmp/proxy;\n"
+        "  fastcgi_temp_path " + folder + "/tmp/fastcgi;\n  uwsgi_temp_path " + folder + "/tmp/uwsgi;\n"
+        "  scgi_temp_path " + folder + "/tmp/scgi;\n  default_type application/octet-stream;\n  sendfile on;\n"
+        "  server {\n    listen 127.0.0.1:" + std::to_string(m_plain) + ";\n    listen 127.0.0.1:" +
+        std::to_string(m_tls) + " ssl;\n    ssl_certificate " + certs + "/" + cert + ".pem;\n    ssl_certificate_key " +
+        certs + "/" + cert + ".key;\n    root " + folder + "/www;\n"
+        "    location /chunked/ { ssi on; ssi_types *; }\n"
+        "    location = /old { return 301 /hello.txt; }\n"
+        "    location /dav/ { dav_methods PUT; client_max_body_size 200m; }\n"
+        "    location = /post { return 200 \"posted\\n\"; }\n  }\n}\n";
+    if (!LPeerWriteFile(folder + "/nginx.conf", conf)) return false;
+    if (!m_process.Start({"nginx", "-p", folder, "-c", folder + "/nginx.conf"}, folder + "/nginx.out")) return false;
+    return LTestWaitForPort(m_plain, 5000) && LTestWaitForPort(m_tls, 5000);
+  }
+  void Stop() { m_process.Stop(); }
+  uint16_t PlainPort() const { return m_plain; }
+  uint16_t TlsPort() const { return m_tls; }
+
+ private:
+  LTestPeerProcess m_process;
+  uint16_t m_plain = 0, m_tls = 0;
+};
 
 // Serves connections on 127.0.0.1 from a thread: each accepted connection is handed to the
 // handler with a stop flag (set when the server is destroyed). Serves at most maxConnections.
