@@ -66,6 +66,21 @@ TEST_F(TlsTest, GoodCertificateByNameAndAddress) {
   EXPECT_EQ(std::string(reply).rfind("HTTP/1.0 200", 0), 0u) << reply;
 }
 
+// Writes over TLS to a server that has gone fail without SIGPIPE ending the process.
+TEST_F(TlsTest, WritingToAVanishedServer) {
+  uint16_t port = StartServer("good");
+  LBlockingWaitHandler wait;
+  LSocketStream stream;
+  ASSERT_EQ(stream.ConnectAddress(&wait, "localhost", htonl(INADDR_LOOPBACK), port, 5000), 0);
+  ASSERT_TRUE(stream.StartTls(&wait, 5000));
+  m_server.Stop();
+  std::string data(1 << 20, 'd');
+  int rc = 0;
+  for (int i = 0; i < 8 && rc == 0; ++i) rc = stream.SendAll(&wait, data.data(), data.size(), 2000);
+  EXPECT_EQ(rc, 2);
+  stream.Close();
+}
+
 TEST_F(TlsTest, RefusedCertificates) {
   struct Case {
     const char* cert;
