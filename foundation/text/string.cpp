@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
+#include <string>
 
 // ---- LStringLongTemplate<char> -------------------------------------------------------------
 
@@ -56,6 +58,18 @@ bool LStringLongTemplate<char>::Reserve(uint64_t size) {
   return true;
 }
 
+bool LStringLongTemplate<char>::TryReserve(uint64_t size) {
+  if (m_capacity >= size) return true;
+  char* grown = new (std::nothrow) char[size];
+  if (!grown) return false;
+  if (m_data) memcpy(grown, m_data, m_length);
+  grown[m_length] = 0;
+  delete[] m_data;
+  m_data = grown;
+  m_capacity = size;
+  return true;
+}
+
 void LStringLongTemplate<char>::AssignText(std::string_view text) {
   char* copy = new char[text.size() + 1];
   memcpy(copy, text.data(), text.size());
@@ -83,8 +97,16 @@ void LStringLongTemplate<char>::Assign(const LStringLongTemplate& other) {
 void LStringLongTemplate<char>::Append(std::string_view text) {
   if (text.empty()) return;
   uint64_t need = m_length + text.size() + 1;
-  if (m_capacity < need) Reserve(std::max<uint64_t>(m_capacity + need, 260));
-  memmove(m_data + m_length, text.data(), text.size());
+  const char* source = text.data();
+  if (m_capacity < need) {
+    // The text may lie inside this buffer (appending the text to itself): find it again after
+    // the buffer moved.
+    bool inside = m_data && source >= m_data && source < m_data + m_capacity;
+    uint64_t offset = inside ? static_cast<uint64_t>(source - m_data) : 0;
+    Reserve(std::max<uint64_t>(m_capacity + need, 260));
+    if (inside) source = m_data + offset;
+  }
+  memmove(m_data + m_length, source, text.size());
   m_length += text.size();
   m_data[m_length] = 0;
 }
@@ -104,12 +126,13 @@ void LStringLongTemplate<char>::AppendChar(char c) {
 
 void LStringLongTemplate<char>::ReplaceAll(const char* pattern, const char* replacement) {
   if (!m_data || !pattern || !*pattern) return;
-  std::string_view pat(pattern);
-  std::string_view rep(replacement ? replacement : "");
+  // Own copies: the pattern or the replacement may point into this text, which is reallocated.
+  const std::string pat(pattern);
+  const std::string rep(replacement ? replacement : "");
   uint64_t pos = 0;
   while (pos + pat.size() <= m_length) {
     std::string_view rest(m_data + pos, m_length - pos);
-    size_t hit = rest.find(pat);
+    size_t hit = rest.find(std::string_view(pat));
     if (hit == std::string_view::npos) break;
     uint64_t at = pos + hit;
     uint64_t newLength = m_length - pat.size() + rep.size();
@@ -193,4 +216,28 @@ void LStringListTemplate<char>::RemoveAll() {
   for (uint64_t i = 0; i < m_count; ++i) delete[] m_items[i];
   m_count = 0;
   m_items[0] = nullptr;
+}
+
+// ---- Word and delimiter copies ---------------------------------------------------------------
+
+size_t LSplitFirstWord(const char* text, LStringShortTemplate<char>& word) {
+  word.Clear();
+  if (!text) return 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  size_t end = 0;
+  while (p[end] > ' ') ++end;
+  word.Assign(std::string_view(text, end));
+  size_t next = end;
+  while (p[next] != 0 && p[next] <= ' ') ++next;
+  return next;
+}
+
+size_t LCopyUntilChar(const char* text, char stop, LStringLongTemplate<char>& out) {
+  out.Reserve(260);
+  out.SetLength(0);
+  if (!text) return 0;
+  size_t n = 0;
+  while (text[n] != 0 && text[n] != stop) ++n;
+  out.Append(std::string_view(text, n));
+  return n;
 }

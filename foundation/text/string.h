@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/text/format_arg.h"
+
 // Number of bytes of s[0..len) to keep so that at most max bytes remain and no UTF-8 character is
 // split: a cut that would fall inside a multi-byte sequence moves back to its lead byte.
 inline size_t LUtf8CutLength(const char* s, size_t len, size_t max) {
@@ -102,10 +104,15 @@ class LStringShortTemplate<char> {
 
 using LShortString = LStringShortTemplate<char>;
 
-// A growable text: owned bytes, a length and a capacity. When data is set, length < capacity and
-// data[length] is 0 after every operation; an unset text has length and capacity 0 and reads as "".
 template <typename T>
 class LStringLongTemplate;
+
+// The formatter's core (foundation/text/format.cpp): appends format with its count arguments to
+// text and returns the new length. The variadic entry points below pack their arguments for it.
+uint64_t LFormatAppend(LStringLongTemplate<char>& text, const char* format, const LFormatArg* args, size_t count);
+
+// A growable text: owned bytes, a length and a capacity. When data is set, length < capacity and
+// data[length] is 0 after every operation; an unset text has length and capacity 0 and reads as "".
 
 template <>
 class LStringLongTemplate<char> {
@@ -124,6 +131,9 @@ class LStringLongTemplate<char> {
 
   // Grows the buffer to exactly size bytes when its capacity is below size; never shrinks.
   bool Reserve(uint64_t size);
+  // Reserve for sizes that may not be available (whole files): false, the text unchanged, when the
+  // memory cannot be had.
+  [[nodiscard]] bool TryReserve(uint64_t size);
   void AssignText(const char* text);
   void AssignText(std::string_view text);
   void Assign(const LStringLongTemplate& other);
@@ -137,6 +147,23 @@ class LStringLongTemplate<char> {
   void Truncate(uint64_t n);
   void Clear() { Truncate(0); }
 
+  // printf-style formatting with the system's escapes (see foundation/text/format.h for the rules).
+  // AppendFormat appends; Format replaces the content. Both reserve at least 260 bytes first and
+  // return the new length. The format must be a constant of the program.
+  template <typename... Args>
+  uint64_t AppendFormat(const char* format, const Args&... args) {
+    const LFormatArg packed[] = {LToFormatArg(args)..., LFormatArg()};
+    Reserve(260);
+    return LFormatAppend(*this, format, packed, sizeof...(Args));
+  }
+  template <typename... Args>
+  uint64_t Format(const char* format, const Args&... args) {
+    const LFormatArg packed[] = {LToFormatArg(args)..., LFormatArg()};
+    Reserve(260);
+    SetLength(0);
+    return LFormatAppend(*this, format, packed, sizeof...(Args));
+  }
+
   const char* c_str() const { return m_data ? m_data : ""; }
   char* Data() { return m_data; }
   uint64_t Length() const { return m_length; }
@@ -146,10 +173,13 @@ class LStringLongTemplate<char> {
   std::string_view View() const { return std::string_view(c_str(), m_length); }
   operator const char*() const { return c_str(); }  // NOLINT: implicit by design
 
-  // Low-level access for the byte writers: set the length after writing into Data().
+  // Low-level access for the byte writers: sets the length after writing into Data() and
+  // terminates. A length that would leave no room for the terminator is cut to capacity - 1.
   void SetLength(uint64_t n) {
+    if (!m_data) return;
+    if (n >= m_capacity) n = m_capacity - 1;
     m_length = n;
-    if (m_data) m_data[n] = 0;
+    m_data[n] = 0;
   }
 
  private:
@@ -159,6 +189,25 @@ class LStringLongTemplate<char> {
 };
 
 using LLongString = LStringLongTemplate<char>;
+
+// Free-function forms of the two formatting members.
+template <typename... Args>
+uint64_t LAppendFormat(LStringLongTemplate<char>& text, const char* format, const Args&... args) {
+  return text.AppendFormat(format, args...);
+}
+template <typename... Args>
+uint64_t LSetFormattedText(LStringLongTemplate<char>& text, const char* format, const Args&... args) {
+  return text.Format(format, args...);
+}
+
+// Copies the leading word of text (its bytes above the blank, at most 259 kept, never half a UTF-8
+// character) into word and returns the offset of the next word: the blanks and control bytes after
+// the word are skipped; the end of the text when no word follows. A null text gives 0 and "".
+size_t LSplitFirstWord(const char* text, LStringShortTemplate<char>& word);
+
+// Empties out (making its capacity at least 260) and copies text into it up to the first stop byte
+// or the end. Returns the number of bytes copied.
+size_t LCopyUntilChar(const char* text, char stop, LStringLongTemplate<char>& out);
 
 // A list of owned texts. The item array always holds a null entry after the last text.
 template <typename T>

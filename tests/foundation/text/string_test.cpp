@@ -78,3 +78,43 @@ TEST(StringList, AddGrowIndexAndRemove) {
   EXPECT_EQ(list.Count(), 0u);
   EXPECT_EQ(list.Items()[0], nullptr);
 }
+
+TEST(StringLong, AppendingItselfSurvivesTheMove) {
+  LStringLongTemplate<char> t("abc");
+  t.AppendString(t);  // the buffer moves while the source still points into it
+  EXPECT_STREQ(t.c_str(), "abcabc");
+  t.Append(t.c_str() + 3);
+  EXPECT_STREQ(t.c_str(), "abcabcabc");
+  t.ReplaceAll(t.c_str(), "x");  // the pattern is the text itself
+  EXPECT_STREQ(t.c_str(), "x");
+}
+
+TEST(StringText, SplitFirstWordAndCopyUntilChar) {
+  struct Case {
+    const char* text;
+    const char* word;
+    size_t next;
+  } cases[] = {
+      {"one two", "one", 4},       {"one \t\r\n two", "one", 8}, {"one", "one", 3},
+      {"one   ", "one", 6},        {"  lead", "", 2},             {"", "", 0},
+      {"caf\xC3\xA9 x", "caf\xC3\xA9", 6},
+  };
+  for (const auto& c : cases) {
+    LStringShortTemplate<char> word("junk");
+    EXPECT_EQ(LSplitFirstWord(c.text, word), c.next) << c.text;
+    EXPECT_STREQ(word.c_str(), c.word);
+  }
+  std::string longWord(300, 'w');
+  LStringShortTemplate<char> word;
+  EXPECT_EQ(LSplitFirstWord((longWord + " x").c_str(), word), 301u);
+  EXPECT_EQ(word.Length(), 259u);
+
+  LStringLongTemplate<char> out("old");
+  EXPECT_EQ(LCopyUntilChar("key=value", '=', out), 3u);
+  EXPECT_STREQ(out.c_str(), "key");
+  EXPECT_GE(out.Capacity(), 260u);
+  EXPECT_EQ(LCopyUntilChar("no stop", '=', out), 7u);
+  EXPECT_STREQ(out.c_str(), "no stop");
+  EXPECT_EQ(LCopyUntilChar("", '=', out), 0u);
+  EXPECT_STREQ(out.c_str(), "");
+}

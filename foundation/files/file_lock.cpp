@@ -1,0 +1,52 @@
+// File locks with the non-blocking doubling back-off.
+#include "foundation/files/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace {
+
+// Sleeps ms milliseconds, resuming with the remaining time after a signal.
+void SleepMs(long ms) {
+  timespec rest{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+  }
+}
+
+// Longest single wait when the time-out is unlimited.
+constexpr long kUnlimitedWaitCapMs = 1024;
+
+}  // namespace
+
+int LLockFile(int fd, int operation, int timeoutMs) {
+  if (fd < 0) return -1;
+  const bool unlimited = timeoutMs < 0;
+  long wait = unlimited ? 1 : static_cast<long>(timeoutMs) / 32 + 1;
+  // The operation is always tried without blocking, whatever the caller passed.
+  operation |= LOCK_NB;
+  for (;;) {
+    if (flock(fd, operation) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return -1;
+    SleepMs(wait);
+    if (unlimited) {
+      if (wait < kUnlimitedWaitCapMs) wait *= 2;
+      continue;
+    }
+    wait *= 2;
+    if (wait >= timeoutMs) return -1;
+  }
+}
+
+bool LIsFileLocked(const char* path) {
+  if (!path || !*path) return false;
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return locked;
+}

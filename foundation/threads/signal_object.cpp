@@ -1,0 +1,54 @@
+#include "foundation/threads/signal_object.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "foundation/threads/poll_wait.h"
+
+LSignalObject::LSignalObject() {
+  filedes[0] = -1;
+  filedes[1] = -1;
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
+  filedes[0] = fds[0];
+  filedes[1] = fds[1];
+}
+
+LSignalObject::~LSignalObject() { Close(); }
+
+void LSignalObject::Close() {
+  for (int& fd : filedes) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+void LSignalObject::Set() {
+  if (filedes[1] < 0) return;
+  const char one = 1;
+  ssize_t n;
+  do {
+    n = write(filedes[1], &one, 1);
+  } while (n < 0 && errno == EINTR);
+  // EAGAIN: the pipe is full, so the signal is set already.
+}
+
+bool LSignalObject::IsSet() const { return Wait(0); }
+
+bool LSignalObject::Wait(int timeoutMs) const {
+  if (filedes[0] < 0) return false;
+  return LPollReadable(filedes[0], timeoutMs) == 0;
+}
+
+void LSignalObject::Reset() {
+  if (filedes[0] < 0) return;
+  char buf[64];
+  for (;;) {
+    ssize_t n = read(filedes[0], buf, sizeof buf);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    break;  // 0 (no writer) or EAGAIN on the empty pipe
+  }
+}

@@ -1,0 +1,88 @@
+#include "platform/os/locale.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Switches the calling thread's numeric and time categories to a locale for one scope.
+class ScopedLocale {
+ public:
+  explicit ScopedLocale(const char* name) {
+    m_locale = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, name, static_cast<locale_t>(nullptr));
+    if (m_locale) m_previous = uselocale(m_locale);
+  }
+  ~ScopedLocale() {
+    if (m_locale) {
+      uselocale(m_previous);
+      freelocale(m_locale);
+    }
+  }
+  bool ok() const { return m_locale != static_cast<locale_t>(nullptr); }
+
+ private:
+  locale_t m_locale = static_cast<locale_t>(nullptr);
+  locale_t m_previous = static_cast<locale_t>(nullptr);
+};
+
+}  // namespace
+
+TEST(OsLocale, ShortDateFormatAndDecimalPointFollowTheThreadLocale) {
+  char format[64];
+  char point[16];
+  LOsGetShortDateFormat(format, sizeof format);
+  LOsGetDecimalPoint(point, sizeof point);
+  EXPECT_STREQ(format, "%m/%d/%y");
+  EXPECT_STREQ(point, ".");
+  {
+    ScopedLocale german("de_DE.UTF-8");
+    ASSERT_TRUE(german.ok());
+    LOsGetShortDateFormat(format, sizeof format);
+    LOsGetDecimalPoint(point, sizeof point);
+    EXPECT_STREQ(format, "%d.%m.%Y");
+    EXPECT_STREQ(point, ",");
+  }
+  LOsGetDecimalPoint(point, sizeof point);
+  EXPECT_STREQ(point, ".");
+  // A small buffer gets a cut, terminated text.
+  char small[3];
+  LOsGetShortDateFormat(small, sizeof small);
+  EXPECT_STREQ(small, "%m");
+}
+
+TEST(OsLocale, MonetaryConventionsOfRealLocales) {
+  struct Case {
+    const char* name;
+    const char* point;
+    const char* separator;
+    const char* symbol;
+    int precedes;
+    int digits;
+  } cases[] = {
+      {"en_US.UTF-8", ".", ",", "$", 1, 2},
+      {"en_GB.UTF-8", ".", ",", "\xc2\xa3", 1, 2},
+      {"de_DE.UTF-8", ",", ".", "\xe2\x82\xac", 0, 2},
+      {"fr_FR.UTF-8", ",", "\xe2\x80\xaf", "\xe2\x82\xac", 0, 2},
+      {"en_IN.UTF-8", ".", ",", "\xe2\x82\xb9", 1, 2},
+  };
+  for (const Case& c : cases) {
+    LOsMonetaryConventions conventions;
+    ASSERT_TRUE(LOsGetMonetaryConventions(c.name, &conventions)) << c.name;
+    EXPECT_STREQ(conventions.m_decimalPoint, c.point) << c.name;
+    EXPECT_STREQ(conventions.m_thousandsSeparator, c.separator) << c.name;
+    EXPECT_STREQ(conventions.m_currencySymbol, c.symbol) << c.name;
+    EXPECT_EQ(conventions.m_symbolPrecedes, c.precedes) << c.name;
+    EXPECT_EQ(conventions.m_fractionDigits, c.digits) << c.name;
+  }
+  LOsMonetaryConventions plain;
+  ASSERT_TRUE(LOsGetMonetaryConventions("C", &plain));
+  EXPECT_STREQ(plain.m_currencySymbol, "");
+  EXPECT_EQ(plain.m_fractionDigits, -1);
+  LOsMonetaryConventions untouched;
+  untouched.m_fractionDigits = 42;
+  EXPECT_FALSE(LOsGetMonetaryConventions("xx_NOWHERE.UTF-8", &untouched));
+  EXPECT_EQ(untouched.m_fractionDigits, 42);
+}
