@@ -114,24 +114,22 @@ bool LCreateReplacementFile(const char* target, LReplacementFile& out) {
   out.fd = -1;
   out.path.Clear();
   if (!target || !*target) return false;
-  const char* slash = strrchr(target, '/');
-  size_t folderLength = slash ? static_cast<size_t>(slash - target) + 1 : 0;
-  const char* name = target + folderLength;
-  // folder/.name.XXXXXX must fit whole: a cut name would not be unique to this target.
-  char pattern[LStringShortTemplate<char>::kSize];
-  size_t need = folderLength + 1 + strlen(name) + 7;
-  if (need >= sizeof pattern) return false;
-  memcpy(pattern, target, folderLength);
-  pattern[folderLength] = '.';
-  memcpy(pattern + folderLength + 1, name, strlen(name));
-  memcpy(pattern + folderLength + 1 + strlen(name), ".XXXXXX", 8);
-  int fd = mkostemp(pattern, O_CLOEXEC);
+  LShortString folder, name, hidden, pattern;
+  LGetFolderPath(folder, target);
+  LGetFileName(name, target);
+  // folder/.name.XXXXXX must fit whole: a cut name would not belong to this target.
+  if (name.IsEmpty() || name.Length() + 8 > LShortString::kMaxLength) return false;
+  hidden = ".";
+  hidden.Append(name.View());
+  hidden.Append(".XXXXXX");
+  if (!LJoinPathIfFits(pattern, folder.c_str(), hidden.c_str())) return false;
+  int fd = mkostemp(pattern.Buffer(), O_CLOEXEC);
   if (fd < 0) return false;
   // Nobody else knows the name yet; the lock keeps the file's future readers waiting until the
   // writer is done with it, also after it has been renamed over the target.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, 0600) != 0) {
     close(fd);
-    unlink(pattern);
+    unlink(pattern.c_str());
     return false;
   }
   out.fd = fd;
