@@ -44,8 +44,14 @@ int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperat
   if (!path || !*path) return -1;
   int64_t deadline = timeoutMs < 0 ? 0 : MonotonicMs() + timeoutMs;
   for (;;) {
-    int fd = open(path, openFlags | O_CLOEXEC, mode);
+    // Non-blocking, so that a pipe at the path cannot hold the open; it is refused below.
+    int fd = open(path, openFlags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0) return -1;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      close(fd);
+      return -1;
+    }
     int remaining = -1;
     if (timeoutMs >= 0) {
       int64_t left = deadline - MonotonicMs();
@@ -58,10 +64,11 @@ int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperat
     // The lock is ours; make sure it is on the file that the path names now. A rewrite that
     // renamed a new file over the path while we waited leaves us holding the old one.
     struct stat held, named;
-    if (fstat(fd, &held) == 0 && stat(path, &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
-      return fd;
+    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      close(fd);  // a folder or a device is no text file
+      return -1;
     }
+    if (stat(path, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) return fd;
     close(fd);
     if (timeoutMs >= 0 && MonotonicMs() >= deadline) return -1;
   }
