@@ -44,8 +44,14 @@ int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperat
   if (!path || !*path) return -1;
   int64_t deadline = timeoutMs < 0 ? 0 : MonotonicMs() + timeoutMs;
   for (;;) {
-    int fd = open(path, openFlags | O_CLOEXEC, mode);
+    // Non-blocking, so that a pipe at the path cannot hold the open; it is refused below.
+    int fd = open(path, openFlags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0) return -1;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      close(fd);
+      return -1;
+    }
     int remaining = -1;
     if (timeoutMs >= 0) {
       int64_t left = deadline - MonotonicMs();
@@ -58,10 +64,11 @@ int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperat
     // The lock is ours; make sure it is on the file that the path names now. A rewrite that
     // renamed a new file over the path while we waited leaves us holding the old one.
     struct stat held, named;
-    if (fstat(fd, &held) == 0 && stat(path, &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
-      return fd;
+    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      close(fd);  // a folder or a device is no text file
+      return -1;
     }
+    if (stat(path, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) return fd;
     close(fd);
     if (timeoutMs >= 0 && MonotonicMs() >= deadline) return -1;
   }
@@ -114,24 +121,22 @@ bool LCreateReplacementFile(const char* target, LReplacementFile& out) {
   out.fd = -1;
   out.path.Clear();
   if (!target || !*target) return false;
-  const char* slash = strrchr(target, '/');
-  size_t folderLength = slash ? static_cast<size_t>(slash - target) + 1 : 0;
-  const char* name = target + folderLength;
-  // folder/.name.XXXXXX must fit whole: a cut name would not be unique to this target.
-  char pattern[LStringShortTemplate<char>::kSize];
-  size_t need = folderLength + 1 + strlen(name) + 7;
-  if (need >= sizeof pattern) return false;
-  memcpy(pattern, target, folderLength);
-  pattern[folderLength] = '.';
-  memcpy(pattern + folderLength + 1, name, strlen(name));
-  memcpy(pattern + folderLength + 1 + strlen(name), ".XXXXXX", 8);
-  int fd = mkostemp(pattern, O_CLOEXEC);
+  LShortString folder, name, hidden, pattern;
+  LGetFolderPath(folder, target);
+  LGetFileName(name, target);
+  // folder/.name.XXXXXX must fit whole: a cut name would not belong to this target.
+  if (name.IsEmpty() || name.Length() + 8 > LShortString::kMaxLength) return false;
+  hidden = ".";
+  hidden.Append(name.View());
+  hidden.Append(".XXXXXX");
+  if (!LJoinPathIfFits(pattern, folder.c_str(), hidden.c_str())) return false;
+  int fd = mkostemp(pattern.Buffer(), O_CLOEXEC);
   if (fd < 0) return false;
   // Nobody else knows the name yet; the lock keeps the file's future readers waiting until the
   // writer is done with it, also after it has been renamed over the target.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, 0600) != 0) {
     close(fd);
-    unlink(pattern);
+    unlink(pattern.c_str());
     return false;
   }
   out.fd = fd;

@@ -22,8 +22,9 @@
 // Opens path with the open flags (O_CLOEXEC is added; O_CREAT uses the mode) and takes the flock
 // lock operation (LOCK_SH or LOCK_EX; LOCK_NB is added) with the back-off of LLockFile, for at
 // most timeoutMs in all (-1: no limit). Returns the locked descriptor, or -1 when the file cannot
-// be opened or locked in time. The returned descriptor is the file at path at the moment the lock
-// was granted, never a file that a rename had already replaced.
+// be opened or locked in time, or is not a regular file (a folder, a device or a pipe, which is
+// opened without waiting for a writer). The returned descriptor is the file at path at the moment
+// the lock was granted, never a file that a rename had already replaced.
 [[nodiscard]] int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperation, int timeoutMs);
 
 // Appends length bytes to the file at path, creating it (0600) when missing, under an exclusive

@@ -224,8 +224,7 @@ bool LTextFileReader::DecodeUtf16ToCopy(bool bigEndian, bool tabsToCommas) {
   LShortString caches;
   if (!LGetCachesFolder(caches)) return false;
   LShortString pattern;
-  LJoinPath(pattern, caches.c_str(), "0XXXXXX");
-  if (pattern.Length() + 1 >= LShortString::kSize) return false;
+  if (!LJoinPathIfFits(pattern, caches.c_str(), "0XXXXXX")) return false;
   int copy = mkostemp(pattern.Buffer(), O_CLOEXEC);
   if (copy < 0) return false;
   unlink(pattern.c_str());

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -125,6 +126,9 @@ TEST_F(TextFileReaderTest, BadInputGivesAClearResult) {
   EXPECT_FALSE(reader.HasLine());
   EXPECT_FALSE(reader.Open(PathOf("no/such/folder.txt").c_str(), 100));
   EXPECT_FALSE(reader.Open("", 100));
+  EXPECT_FALSE(reader.Open(Folder().c_str(), 100));  // a folder is no text file
+  ASSERT_EQ(mkfifo(PathOf("pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(reader.Open(PathOf("pipe").c_str(), 100));  // nor a pipe, and it does not hang
   // Empty file: open, no line.
   EXPECT_TRUE(reader.Open(Write("").c_str(), 100));
   EXPECT_FALSE(reader.HasLine());

@@ -166,13 +166,14 @@ TEST_F(TextFileRewriterTest, WaitersOnTheReplacedFileMoveToTheNewOne) {
   rewriter.WriteRow(row);
   ASSERT_TRUE(rewriter.Commit());
 
-  EXPECT_EQ(appender.ReadLine(), "ok");
-  EXPECT_EQ(appender.Finish(), 0);
+  // The reader may hold its lock before the appender gets one: let it finish first.
   std::string first = reader.ReadLine();
   reader.Send("go\n");
   std::vector<std::string> rest;
   for (std::string line = reader.ReadLine(); !line.empty() && line != "end"; line = reader.ReadLine()) rest.push_back(line);
   EXPECT_EQ(reader.Finish(), 0);
+  EXPECT_EQ(appender.ReadLine(), "ok");
+  EXPECT_EQ(appender.Finish(), 0);
 
   // The reader got the lock either before or after the append, but always on the new file.
   EXPECT_EQ(first, "open old 2");
