@@ -98,6 +98,23 @@ TEST(HttpReply, GoodBodies) {
   EXPECT_EQ(empty.status, 204);
 }
 
+// A body read to the end of the connection ends only at the peer's clean close: a peer that stops
+// sending and keeps the connection open fails with a time-out instead of a short success.
+TEST(HttpReply, StalledBodyWithoutLengthTimesOut) {
+  LTestScriptedServer server([](int fd, const std::atomic<bool>& stop) {
+    LTestScriptedServer::ReadHead(fd);
+    LTestScriptedServer::WriteAll(fd, "HTTP/1.0 200 OK\r\n\r\npartial");
+    LTestScriptedServer::Hold(stop);
+  });
+  LBlockingWaitHandler wait;
+  LSocketStream stream;
+  ASSERT_EQ(stream.ConnectAddress(&wait, "127.0.0.1", htonl(INADDR_LOOPBACK), server.Port(), 5000), 0);
+  LLongString reply;
+  int status = 0;
+  EXPECT_EQ(LHttpExchange(&wait, &stream, "GET", "127.0.0.1", "/", "", nullptr, 0, &status, &reply, 1000, 300), 2);
+  EXPECT_EQ(stream.LastError(), LNetError::kTimedOut);
+}
+
 TEST(HttpReply, EndlessRepliesStopAtTheirBound) {
   Outcome header = Exchange(Endless("HTTP/1.1 200 OK\r\nX: ", std::string(4096, 'h')));
   EXPECT_EQ(header.error, LNetError::kHttpHeaderTooLarge);
