@@ -2,10 +2,14 @@
 // then the buffer, descriptor and file forms.
 #include "foundation/formats/md5.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "foundation/files/file_lock.h"
 
 namespace {
 
@@ -129,4 +133,21 @@ void LMd5Descriptor(LMd5Context* context, int fd, char* out) {
     LMd5Update(context, piece, static_cast<uint32_t>(n));
   }
   LMd5FinalHex(context, out);
+}
+
+void LMd5File(const char* path, char* out) { LMd5FileWithTimeout(path, out, 5000); }
+
+void LMd5FileWithTimeout(const char* path, char* out, int lockTimeoutMs) {
+  if (!out) return;
+  out[0] = 0;
+  if (!path) return;
+  LMd5Context context;
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (LLockFile(fd, LOCK_SH | LOCK_NB, lockTimeoutMs) != 0) {
+    close(fd);
+    return;
+  }
+  LMd5Descriptor(&context, fd, out);
+  close(fd);  // releases the lock
 }

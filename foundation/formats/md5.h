@@ -29,3 +29,10 @@ void LMd5String(const void* bytes, int length, char* out);
 // Feeds the descriptor's remaining bytes into the context (reading 1024 bytes at a time until a
 // read returns 0 or fails; a read error ends the input there) and finishes the digest into out.
 void LMd5Descriptor(LMd5Context* context, int fd, char* out);
+
+// The digest of a file's bytes, read under a shared lock (LLockFile, time-out 5000 ms, so writers
+// that hold an exclusive lock are waited for). An empty text when the file can't be opened or the
+// lock can't be had; a read error in the middle ends the input there.
+void LMd5File(const char* path, char* out);
+// The same with the lock's time-out in milliseconds chosen by the caller.
+void LMd5FileWithTimeout(const char* path, char* out, int lockTimeoutMs);

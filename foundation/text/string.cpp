@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 // ---- LStringLongTemplate<char> -------------------------------------------------------------
@@ -49,6 +50,18 @@ LStringLongTemplate<char>::~LStringLongTemplate() { delete[] m_data; }
 bool LStringLongTemplate<char>::Reserve(uint64_t size) {
   if (m_capacity >= size) return true;
   char* grown = new char[size];
+  if (m_data) memcpy(grown, m_data, m_length);
+  grown[m_length] = 0;
+  delete[] m_data;
+  m_data = grown;
+  m_capacity = size;
+  return true;
+}
+
+bool LStringLongTemplate<char>::TryReserve(uint64_t size) {
+  if (m_capacity >= size) return true;
+  char* grown = new (std::nothrow) char[size];
+  if (!grown) return false;
   if (m_data) memcpy(grown, m_data, m_length);
   grown[m_length] = 0;
   delete[] m_data;

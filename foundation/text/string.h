@@ -131,6 +131,9 @@ class LStringLongTemplate<char> {
 
   // Grows the buffer to exactly size bytes when its capacity is below size; never shrinks.
   bool Reserve(uint64_t size);
+  // Reserve for sizes that may not be available (whole files): false, the text unchanged, when the
+  // memory cannot be had.
+  [[nodiscard]] bool TryReserve(uint64_t size);
   void AssignText(const char* text);
   void AssignText(std::string_view text);
   void Assign(const LStringLongTemplate& other);

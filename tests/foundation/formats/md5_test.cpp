@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -103,4 +106,54 @@ TEST_F(LMd5DescriptorTest, DigestsTheRemainingBytesOfAnOpenFile) {
   LMd5Context empty;
   LMd5Descriptor(&empty, -1, out);
   EXPECT_STREQ(out, "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+class LMd5FileTest : public LTempFolderTest {};
+
+TEST_F(LMd5FileTest, DigestsFilesLikeMd5sum) {
+  for (size_t n : {0, 63, 64, 1024, 1025, 70000}) {
+    SCOPED_TRACE(n);
+    std::string bytes = Bytes(n, 3);
+    char name[32];
+    snprintf(name, sizeof name, "f%zu", n);
+    std::string path = PathOf(name);
+    LTestWriteFile(path, bytes);
+    char out[33] = "x";
+    LMd5File(path.c_str(), out);
+    EXPECT_EQ(std::string(out), Md5sum(bytes));
+  }
+}
+
+TEST_F(LMd5FileTest, MissingFilesAndFoldersGiveAnEmptyText) {
+  char out[33] = "x";
+  LMd5File(PathOf("missing").c_str(), out);
+  EXPECT_STREQ(out, "");
+  strcpy(out, "x");
+  LMd5File(nullptr, out);
+  EXPECT_STREQ(out, "");
+  LMd5File("", out);
+  EXPECT_STREQ(out, "");
+}
+
+TEST_F(LMd5FileTest, WaitsForTheSharedLockAndGivesUpOnAnExclusiveHolder) {
+  const std::string path = PathOf("locked.txt");
+  LTestWriteFile(path, "abc");
+  // Another open file description holds the lock; flock makes it conflict as another process would.
+  int holder = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  char out[33] = "x";
+
+  ASSERT_EQ(flock(holder, LOCK_SH), 0);  // readers share
+  LMd5FileWithTimeout(path.c_str(), out, 200);
+  EXPECT_STREQ(out, "900150983cd24fb0d6963f7d28e17f72");
+
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);  // a writer holds it past the time-out
+  auto start = std::chrono::steady_clock::now();
+  LMd5FileWithTimeout(path.c_str(), out, 200);
+  EXPECT_STREQ(out, "");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+
+  close(holder);
+  LMd5File(path.c_str(), out);
+  EXPECT_STREQ(out, "900150983cd24fb0d6963f7d28e17f72");
 }

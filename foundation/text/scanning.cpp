@@ -1,0 +1,418 @@
+// Text scanning helpers, in the order of the header: numbers, cutting and scanning, letter case,
+// whole-file reads and encodings, e-mail lists, random values.
+#include "foundation/text/scanning.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+#include <vector>
+
+#include "foundation/files/file_lock.h"
+#include "foundation/formats/email_address.h"
+#include "foundation/text/format.h"
+#include "foundation/text/unicode.h"
+
+namespace {
+
+constexpr int64_t kInt64Max = INT64_MAX;
+
+bool IsControlOrBlank(unsigned char c) { return c >= 1 && c <= 32; }
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+// ---- Numbers in text ------------------------------------------------------------------------------
+
+int64_t LParseInt64(const char* text) {
+  if (!text) return 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  while (IsControlOrBlank(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  int64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    int digit = *p - '0';
+    if (value > kInt64Max / 10 || (value == kInt64Max / 10 && digit > 7)) return negative ? -kInt64Max : kInt64Max;
+    value = value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
+int64_t LParseDigitsInText(const char* text) {
+  if (!text) return 0;
+  const char* p = text;
+  while (*p == ' ') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  int64_t value = 0;
+  for (; *p; ++p) {
+    if (*p < '0' || *p > '9') continue;
+    int digit = *p - '0';
+    if (value > (kInt64Max - digit) / 10) {
+      value = kInt64Max;  // saturate instead of overflowing
+      break;
+    }
+    value = value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
+char* LIntToText(int32_t value, char* buffer, int base) {
+  if (base == 8) LFormatToBuffer(buffer, 12, "%o", value);
+  else if (base == 16) LFormatToBuffer(buffer, 12, "%x", value);
+  else LFormatToBuffer(buffer, 12, "%d", value);
+  return buffer;
+}
+
+// ---- Cutting and scanning -------------------------------------------------------------------------
+
+namespace {
+
+// Bounds [begin, end) of text without the bytes that drop() accepts at both ends.
+template <typename Drop>
+std::string_view TrimmedView(std::string_view text, Drop drop) {
+  size_t end = text.size();
+  while (end > 0 && drop(static_cast<unsigned char>(text[end - 1]))) --end;
+  size_t begin = 0;
+  while (begin < end && drop(static_cast<unsigned char>(text[begin]))) ++begin;
+  return text.substr(begin, end - begin);
+}
+
+template <typename Drop>
+char* TrimInPlace(char* text, Drop drop) {
+  if (!text) return text;
+  std::string_view kept = TrimmedView(std::string_view(text), drop);
+  memmove(text, kept.data(), kept.size());
+  text[kept.size()] = 0;
+  return text;
+}
+
+template <typename Drop>
+void TrimGrowable(LStringLongTemplate<char>& text, Drop drop) {
+  if (!text.IsSet()) return;
+  std::string_view kept = TrimmedView(text.View(), drop);
+  memmove(text.Data(), kept.data(), kept.size());
+  text.SetLength(kept.size());
+}
+
+bool IsBlank(unsigned char c) { return c == ' '; }
+
+}  // namespace
+
+char* LTrim(char* text) { return TrimInPlace(text, IsControlOrBlank); }
+char* LTrimSpaces(char* text) { return TrimInPlace(text, IsBlank); }
+void LTrim(LStringLongTemplate<char>& text) { TrimGrowable(text, IsControlOrBlank); }
+void LTrimSpaces(LStringLongTemplate<char>& text) { TrimGrowable(text, IsBlank); }
+
+size_t LCopyUntilAny(const char* text, const char* delimiters, LStringShortTemplate<char>& out) {
+  if (!text) {
+    out.Clear();
+    return 0;
+  }
+  size_t n = strcspn(text, delimiters ? delimiters : "");
+  out.Assign(std::string_view(text, n));
+  return n;
+}
+
+size_t LCopyUntilAnyGrowable(const char* text, const char* delimiters, LStringLongTemplate<char>& out) {
+  out.Clear();
+  if (!text) return 0;
+  size_t n = strcspn(text, delimiters ? delimiters : "");
+  out.Append(std::string_view(text, n));
+  return n;
+}
+
+size_t LCopyLine(const char* text, LStringLongTemplate<char>& out) {
+  out.Reserve(260);
+  out.SetLength(0);
+  if (!text) return 0;
+  size_t n = strcspn(text, "\r\n");
+  out.Append(std::string_view(text, n));
+  return n;
+}
+
+bool LSkipPastText(const char** cursor, const char* pattern) {
+  if (!cursor || !*cursor) return false;
+  const char* hit = strstr(*cursor, pattern ? pattern : "");
+  if (!hit) {
+    *cursor += strlen(*cursor);
+    return false;
+  }
+  *cursor = hit + strlen(pattern ? pattern : "");
+  return true;
+}
+
+bool LTextBetween(const char* text, const char* start, const char* end, char* buffer, size_t size) {
+  if (buffer && size > 0) buffer[0] = 0;
+  if (!text || !start) return false;
+  const char* from = strstr(text, start);
+  if (!from) return false;
+  from += strlen(start);
+  const char* to = (end && *end) ? strstr(from, end) : nullptr;
+  size_t n = to ? static_cast<size_t>(to - from) : strlen(from);
+  if (!buffer || size == 0) return true;
+  if (n > size - 1) n = size - 1;
+  memcpy(buffer, from, n);
+  buffer[n] = 0;
+  return true;
+}
+
+const char* LFindTextNoCase(const char* text, const char* pattern) {
+  if (!text || !pattern) return nullptr;
+  size_t textLength = strlen(text);
+  size_t patternLength = strlen(pattern);
+  if (patternLength > textLength) return nullptr;
+  for (size_t i = 0; i + patternLength <= textLength; ++i) {
+    size_t k = 0;
+    while (k < patternLength && AsciiLower(text[i + k]) == AsciiLower(pattern[k])) ++k;
+    if (k == patternLength) return text + i;
+  }
+  return nullptr;
+}
+
+bool LWordTokenizer::Next() {
+  m_word.AssignText("");
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(m_position);
+  while (IsControlOrBlank(*p)) ++p;
+  bool quoted = false;
+  while (*p) {
+    unsigned char c = *p;
+    if (c == '"') {
+      ++p;
+      if (quoted) break;  // the second quote ends the word
+      quoted = true;
+      continue;
+    }
+    if (c == ' ' && !quoted) {
+      ++p;
+      break;
+    }
+    if (c == '\\' && p[1] == ' ') {
+      m_word.AppendChar(' ');
+      p += 2;
+      continue;
+    }
+    m_word.AppendChar(static_cast<char>(c));
+    ++p;
+  }
+  m_position = reinterpret_cast<const char*>(p);
+  return !m_word.IsEmpty();
+}
+
+int LCountArguments(const char* text) {
+  LWordTokenizer words(text);
+  int count = 0;
+  while (*words.Position()) {
+    if (words.Next()) ++count;
+  }
+  return count > 0 ? count - 1 : 0;
+}
+
+// ---- Letter case and bytes ------------------------------------------------------------------------
+
+char* LToUpper(char* text) {
+  for (char* p = text; p && *p; ++p)
+    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+  return text;
+}
+
+char* LToLower(char* text) {
+  for (char* p = text; p && *p; ++p) *p = AsciiLower(*p);
+  return text;
+}
+
+char* LReplaceChar(char* text, char from, char to) {
+  for (char* p = text; p && *p; ++p)
+    if (*p == from) *p = to;
+  return text;
+}
+
+// ---- Files and encodings --------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint64_t kMaxWholeFile = 3000000000ull;
+constexpr int kReadLockTimeoutMs = 5000;
+
+}  // namespace
+
+bool LReadWholeFile(const char* path, LStringLongTemplate<char>& out) {
+  if (!path || !*path) return false;
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  if (LLockFile(fd, LOCK_SH | LOCK_NB, kReadLockTimeoutMs) != 0 || fstat(fd, &info) != 0 || info.st_size < 0 ||
+      static_cast<uint64_t>(info.st_size) > kMaxWholeFile) {
+    close(fd);
+    return false;
+  }
+  LStringLongTemplate<char> text;
+  uint64_t size = static_cast<uint64_t>(info.st_size);
+  if (!text.TryReserve(size + 1)) {
+    close(fd);
+    return false;
+  }
+  // Read until the end of the file; a file that has grown since fstat makes the text grow.
+  uint64_t length = 0;
+  bool failed = false;
+  for (;;) {
+    uint64_t room = text.Capacity() - 1 - length;
+    if (room == 0) {
+      char probe;
+      ssize_t got = read(fd, &probe, 1);
+      if (got < 0 && errno == EINTR) continue;
+      if (got == 0) break;
+      uint64_t grown = text.Capacity() * 2 + 260;
+      text.SetLength(length);
+      if (got < 0 || grown > kMaxWholeFile + 1 || !text.TryReserve(grown)) {
+        failed = true;
+        break;
+      }
+      text.Data()[length++] = probe;
+      continue;
+    }
+    ssize_t got = read(fd, text.Data() + length, room);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      failed = true;
+      break;
+    }
+    if (got == 0) break;
+    length += static_cast<uint64_t>(got);
+  }
+  if (failed) {
+    close(fd);
+    return false;
+  }
+  close(fd);
+  text.SetLength(length);
+  out = static_cast<LStringLongTemplate<char>&&>(text);
+  return true;
+}
+
+bool LReadWholeTextFile(const char* path, LStringLongTemplate<char>& out) { return LReadWholeFile(path, out); }
+
+void LAssignUtf16(LStringLongTemplate<char>& out, const char16_t* text) {
+  size_t units = LUtf16Length(text);
+  LStringLongTemplate<char> converted(units * 6 + 1);
+  LUtf16ToUtf8(converted.Data(), text, units * 6 + 1);
+  converted.SetLength(strlen(converted.Data()));
+  out = static_cast<LStringLongTemplate<char>&&>(converted);
+}
+
+bool LReadTextFile(const char* path, LStringLongTemplate<char>& out) {
+  LStringLongTemplate<char> bytes;
+  if (!LReadWholeFile(path, bytes)) return false;
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.c_str());
+  uint64_t n = bytes.Length();
+  if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    bool bigEndian = b[0] == 0xFE;
+    uint64_t units = (n - 2) / 2;
+    std::vector<char16_t> text(units + 1, 0);
+    for (uint64_t i = 0; i < units; ++i) {
+      unsigned first = b[2 + 2 * i], second = b[3 + 2 * i];
+      text[i] = static_cast<char16_t>(bigEndian ? (first << 8 | second) : (second << 8 | first));
+    }
+    LAssignUtf16(out, text.data());
+    return true;
+  }
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    out.AssignText(bytes.View().substr(3));
+    return true;
+  }
+  out = static_cast<LStringLongTemplate<char>&&>(bytes);
+  return true;
+}
+
+const char* LGrowableTextOrEmpty(const LStringLongTemplate<char>& text) { return text.c_str(); }
+
+bool LIsValidEmailList(const char* text) {
+  if (!text) return false;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  for (;;) {
+    LStringShortTemplate<char> address;
+    size_t n = LCopyUntilAny(reinterpret_cast<const char*>(p), " \t,", address);
+    // An address longer than the 259 bytes kept would be checked only in part.
+    if (n > LStringShortTemplate<char>::kMaxLength || !LIsValidEmailAddress(address.c_str())) return false;
+    p += n;
+    if (*p == 0) return true;
+    while (IsControlOrBlank(*p)) ++p;
+    if (*p != ',') return false;
+    ++p;
+    while (IsControlOrBlank(*p)) ++p;
+  }
+}
+
+// ---- Random values --------------------------------------------------------------------------------
+
+namespace {
+
+std::atomic<bool> g_randomSeeded{false};
+
+}  // namespace
+
+void LSeedRandom() {
+  struct timeval now;
+  gettimeofday(&now, nullptr);
+  uint32_t seed = static_cast<uint32_t>(getpid()) ^ static_cast<uint32_t>(time(nullptr)) ^
+                  static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_usec / 1000);
+  srand(seed);
+  g_randomSeeded.store(true);
+}
+
+bool LRandomLowercase(char* buffer, size_t count) {
+  if (!buffer) return false;
+  size_t filled = 0;
+  unsigned char pool[64];
+  while (filled < count) {
+    ssize_t got = getrandom(pool, sizeof pool, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      buffer[0] = 0;
+      return false;
+    }
+    for (ssize_t i = 0; i < got && filled < count; ++i) {
+      // 234 = 9 * 26: bytes from 234 up are thrown away so that every letter is equally likely.
+      if (pool[i] >= 234) continue;
+      buffer[filled++] = static_cast<char>('a' + pool[i] % 26);
+    }
+  }
+  buffer[count] = 0;
+  return true;
+}
+
+uint32_t LHostNameHash() {
+  char name[261] = "";
+  if (gethostname(name, 260) != 0) name[0] = 0;
+  name[260] = 0;
+  uint32_t hash = 0;
+  unsigned shift = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+    hash ^= static_cast<uint32_t>(*p) << shift;
+    shift = (shift + 6) % 25;
+  }
+  return hash;
+}
+
+int32_t LRandomNumber() {
+  if (!g_randomSeeded.load()) LSeedRandom();
+  struct timeval now;
+  gettimeofday(&now, nullptr);
+  uint32_t t = static_cast<uint32_t>(time(nullptr));
+  uint32_t mixed = t + (t >> 5) + static_cast<uint32_t>(now.tv_usec / 1000) * 513u +
+                   static_cast<uint32_t>(now.tv_sec) * 513000u;
+  mixed ^= LHostNameHash();
+  mixed ^= static_cast<uint32_t>(rand());
+  return static_cast<int32_t>(mixed & 0x7FFFFFFFu);
+}
