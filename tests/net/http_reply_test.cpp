@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/text/byte_buffer.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
 #include "net/socket_stream.h"
@@ -25,10 +26,10 @@ Outcome Exchange(LTestScriptedServer::Handler handler) {
   LSocketStream stream;
   Outcome out{};
   if (stream.ConnectAddress(&wait, "127.0.0.1", htonl(INADDR_LOOPBACK), server.Port(), 5000) != 0) return out;
-  LLongString reply;
+  LByteBuffer reply;
   out.result = LHttpExchange(&wait, &stream, "GET", "127.0.0.1", "/", "", nullptr, 0, &out.status, &reply, 5000, 5000);
   out.error = stream.LastError();
-  out.body = std::string(reply.View());
+  out.body = std::string(reinterpret_cast<const char*>(reply.Data()), reply.Length());
   return out;
 }
 
@@ -109,7 +110,7 @@ TEST(HttpReply, StalledBodyWithoutLengthTimesOut) {
   LBlockingWaitHandler wait;
   LSocketStream stream;
   ASSERT_EQ(stream.ConnectAddress(&wait, "127.0.0.1", htonl(INADDR_LOOPBACK), server.Port(), 5000), 0);
-  LLongString reply;
+  LByteBuffer reply;
   int status = 0;
   EXPECT_EQ(LHttpExchange(&wait, &stream, "GET", "127.0.0.1", "/", "", nullptr, 0, &status, &reply, 1000, 300), 2);
   EXPECT_EQ(stream.LastError(), LNetError::kTimedOut);
