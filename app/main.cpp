@@ -1,11 +1,11 @@
-// Program entry: chooses the role of the process from its command line.
-#include <sys/stat.h>
-
+// Program entry: sets up the process, then chooses its role from the command line.
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/process_setup.h"
+
 int main(int argc, char** argv) {
-  umask(077);
+  LOsSetUpProcess("quillmere");
   if (argc > 1 && strcmp(argv[1], "--version") == 0) {
     printf("Quillmere 0.1.0\n");
     return 0;
