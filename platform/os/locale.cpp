@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -43,4 +44,14 @@ bool LOsGetMonetaryConventions(const char* name, LOsMonetaryConventions* convent
   conventions->m_fractionDigits = digits == CHAR_MAX ? -1 : digits;
   freelocale(loc);
   return true;
+}
+
+double LOsStrtodC(const char* text, const char** end) {
+  // One C locale object for the process, made on first use (thread-safe static initialisation)
+  // and kept until exit.
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  char* stop = nullptr;
+  double value = cLocale != static_cast<locale_t>(nullptr) ? strtod_l(text, &stop, cLocale) : strtod(text, &stop);
+  if (end) *end = stop;
+  return value;
 }

@@ -15,6 +15,10 @@ void LOsGetShortDateFormat(char* buffer, size_t size);
 // terminated; "." when the locale names none.
 void LOsGetDecimalPoint(char* buffer, size_t size);
 
+// strtod of text in the C locale whatever the current one: '.' is the decimal point and nothing
+// groups digits. Stores the end of the number read in *end when end is not null.
+double LOsStrtodC(const char* text, const char** end);
+
 // Money conventions of one locale, as its own data gives them.
 struct LOsMonetaryConventions {
   char m_decimalPoint[32];      // decimal point of money ("" when the locale names none)

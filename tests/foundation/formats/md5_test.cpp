@@ -114,7 +114,9 @@ TEST_F(LMd5FileTest, DigestsFilesLikeMd5sum) {
   for (size_t n : {0, 63, 64, 1024, 1025, 70000}) {
     SCOPED_TRACE(n);
     std::string bytes = Bytes(n, 3);
-    std::string path = PathOf("f" + std::to_string(n));
+    char name[32];
+    snprintf(name, sizeof name, "f%zu", n);
+    std::string path = PathOf(name);
     LTestWriteFile(path, bytes);
     char out[33] = "x";
     LMd5File(path.c_str(), out);

@@ -1,0 +1,307 @@
+// LDataRecord in memory: the field list, the lifecycle of binding, loading and committing, and the
+// typed field operations. Reading and saving files is in record_file.cpp.
+#include "foundation/store/data_record.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/formats/numbers.h"
+#include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+
+// ---- LDataField and the field list ----------------------------------------------------------
+
+void LDataField::SetName(const char* name) {
+  size_t len = strlen(name);
+  size_t keep = LUtf8CutLength(name, len, kMaxNameLength);
+  memcpy(m_name, name, keep);
+  m_name[keep] = 0;
+}
+
+bool LRecordStorage::SaveRecordWithChange(LDataRecord* record, LRecordChange& change) {
+  if (!change.Apply(*record)) return false;
+  return SaveRecord(record);
+}
+
+LDataField* LDataRecord::FindField(const char* name) const {
+  for (LDataField* f = m_fields; f; f = f->m_next) {
+    if (strcmp(f->m_name, name) == 0) return f;
+  }
+  return nullptr;
+}
+
+LDataField* LDataRecord::AppendField(const char* name) {
+  LDataField* field = new LDataField;
+  field->SetName(name);
+  if (m_lastField) {
+    m_lastField->m_next = field;
+  } else {
+    m_fields = field;
+  }
+  m_lastField = field;
+  return field;
+}
+
+void LDataRecord::FreeFields() {
+  LDataField* f = m_fields;
+  while (f) {
+    LDataField* next = f->m_next;
+    delete f;
+    f = next;
+  }
+  m_fields = nullptr;
+  m_lastField = nullptr;
+}
+
+void LDataRecord::RemoveDeletedFields() {
+  LDataField* prev = nullptr;
+  LDataField* f = m_fields;
+  while (f) {
+    LDataField* next = f->m_next;
+    if (f->m_deleted) {
+      if (prev) {
+        prev->m_next = next;
+      } else {
+        m_fields = next;
+      }
+      delete f;
+    } else {
+      prev = f;
+    }
+    f = next;
+  }
+  m_lastField = prev;
+}
+
+// ---- Lifecycle -----------------------------------------------------------------------------
+
+LDataRecord::~LDataRecord() {
+  if (m_storage && m_dirty) (void)m_storage->SaveRecord(this);
+  delete m_storage;
+  FreeFields();
+}
+
+void LDataRecord::DropStorage() {
+  if (!m_storage) return;
+  if (m_dirty) (void)m_storage->SaveRecord(this);
+  delete m_storage;
+  m_storage = nullptr;
+}
+
+void LDataRecord::Reset() {
+  DropStorage();
+  m_key.Clear();
+  m_fileKey.Clear();
+  FreeFields();
+  m_dirty = false;
+}
+
+LRecordStorage* LDataRecord::CreateIn(const char* tableFolder) {
+  Reset();
+  m_storage = new LFileRecordStorage(tableFolder);
+  return m_storage;
+}
+
+void LDataRecord::Bind(const char* tableFolder, const char* key) {
+  Reset();
+  if (!key || !*key) return;
+  m_storage = new LFileRecordStorage(tableFolder);
+  m_key = key;
+}
+
+bool LDataRecord::Load(const char* tableFolder, const char* key) {
+  Reset();
+  if (!ReadFile(tableFolder, key, this)) return false;
+  m_storage = new LFileRecordStorage(tableFolder);
+  m_key = key;
+  m_fileKey = key;
+  return true;
+}
+
+void LDataRecord::Get(const char* tableFolder, const char* key) {
+  Reset();
+  bool read = ReadFile(tableFolder, key, this);
+  m_storage = new LFileRecordStorage(tableFolder);
+  m_key = key ? key : "";
+  if (read) m_fileKey = key;
+}
+
+bool LDataRecord::Commit() {
+  if (!m_storage || !m_dirty) return true;
+  if (!m_storage->SaveRecord(this)) return false;
+  m_dirty = false;
+  return true;
+}
+
+bool LDataRecord::CommitWithChange(LRecordChange& change) {
+  if (!m_storage) return false;
+  if (!m_storage->SaveRecordWithChange(this, change)) return false;
+  m_dirty = false;
+  return true;
+}
+
+void LDataRecord::SetKey(const char* key) {
+  if (!key || !*key) return;
+  LShortString next(key);
+  if (next == m_key) return;
+  m_key = next;
+  m_dirty = true;
+}
+
+void LDataRecord::AttachStorage(LRecordStorage* storage) {
+  if (storage == m_storage) return;
+  delete m_storage;
+  m_storage = storage;
+}
+
+void LDataRecord::SetKeys(const char* key, const char* fileKey) {
+  m_key = key ? key : "";
+  m_fileKey = fileKey ? fileKey : "";
+}
+
+// ---- Setters -------------------------------------------------------------------------------
+
+void LDataRecord::SetString(const char* name, std::string_view value) {
+  LDataField* field = FindField(name);
+  if (field) {
+    if (field->m_binary) return;
+    if (!field->m_deleted && field->m_value.View() == value) return;
+    field->m_value.AssignText(value);
+    field->m_deleted = false;
+  } else {
+    field = AppendField(name);
+    field->m_value.AssignText(value);
+  }
+  field->m_modified = true;
+  m_dirty = true;
+}
+
+void LDataRecord::SetString(const char* name, const char* value) {
+  SetString(name, std::string_view(value ? value : ""));
+}
+
+void LDataRecord::SetInt(const char* name, int value) {
+  char text[16];
+  size_t n = LFormatToBuffer(text, sizeof text, "%d", value);
+  SetString(name, std::string_view(text, n));
+}
+
+void LDataRecord::SetInt64(const char* name, int64_t value) {
+  char text[24];
+  size_t n = LFormatToBuffer(text, sizeof text, "%lld", static_cast<long long>(value));
+  SetString(name, std::string_view(text, n));
+}
+
+void LDataRecord::SetDouble(const char* name, double value) {
+  LShortString text;
+  LFormatDouble(text, value);
+  SetString(name, text.View());
+}
+
+void LDataRecord::SetIntOrDelete(const char* name, int value, int defaultValue) {
+  if (value == defaultValue) {
+    DeleteField(name);
+  } else {
+    SetInt(name, value);
+  }
+}
+
+void LDataRecord::SetBinary(const char* name, const void* data, int64_t size) {
+  LDataField* field = FindField(name);
+  if (!field) field = AppendField(name);
+  delete[] field->m_blockData;
+  field->m_blockData = nullptr;
+  field->m_blockSize = 0;
+  if (size > 0) {
+    field->m_blockData = new uint8_t[static_cast<size_t>(size)];
+    memcpy(field->m_blockData, data, static_cast<size_t>(size));
+    field->m_blockSize = size;
+  }
+  field->m_binary = true;
+  field->m_value.Clear();
+  field->m_deleted = false;
+  field->m_modified = true;
+  m_dirty = true;
+}
+
+void LDataRecord::DeleteField(const char* name) {
+  LDataField* field = FindField(name);
+  if (!field) return;
+  field->m_deleted = true;
+  field->m_modified = true;
+  m_dirty = true;
+}
+
+bool LDataRecord::HasField(const char* name) const {
+  const LDataField* field = FindField(name);
+  return field && !field->m_deleted;
+}
+
+// ---- Getters -------------------------------------------------------------------------------
+
+void LDataRecord::GetString(const char* name, const char* defaultValue, LShortString& out) const {
+  const LDataField* field = FindField(name);
+  if (!field || field->m_deleted) {
+    out = defaultValue ? defaultValue : "";
+  } else if (field->m_binary) {
+    out.Clear();
+  } else {
+    out = field->m_value.View();
+  }
+}
+
+void LDataRecord::GetLongString(const char* name, const char* defaultValue, LLongString& out) const {
+  const LDataField* field = FindField(name);
+  if (!field || field->m_deleted) {
+    out.AssignText(defaultValue ? defaultValue : "");
+  } else if (field->m_binary) {
+    out.AssignText("");
+  } else {
+    out.AssignText(field->m_value.View());
+  }
+}
+
+int LDataRecord::GetInt(const char* name, int defaultValue) const {
+  const LDataField* field = FindField(name);
+  if (!field || field->m_deleted || field->m_binary || field->m_value.IsEmpty()) return defaultValue;
+  return static_cast<int>(strtol(field->m_value.c_str(), nullptr, 10));
+}
+
+double LDataRecord::GetDoubleOr(const char* name, double defaultValue) const {
+  LShortString text;
+  GetString(name, "", text);
+  if (text.IsEmpty()) return defaultValue;
+  return LParseStoredDouble(text.c_str());
+}
+
+int64_t LDataRecord::GetInt64(const char* name, int64_t defaultValue) const {
+  LShortString text;
+  GetString(name, "", text);
+  if (text.IsEmpty()) return defaultValue;
+  return LParseInt64(text.c_str());
+}
+
+void LDataRecord::CopyFields(const LDataRecord& source) {
+  if (&source == this) {
+    // Copying onto itself: every live field becomes modified, deleted ones go.
+    RemoveDeletedFields();
+    for (LDataField* f = m_fields; f; f = f->m_next) f->m_modified = true;
+    m_dirty = true;
+    return;
+  }
+  FreeFields();
+  for (const LDataField* f = source.m_fields; f; f = f->m_next) {
+    if (f->m_deleted) continue;
+    LDataField* copy = AppendField(f->m_name);
+    copy->m_binary = f->m_binary;
+    copy->m_value.AssignText(f->m_value.View());
+    if (f->m_binary && f->m_blockSize > 0) {
+      copy->m_blockData = new uint8_t[static_cast<size_t>(f->m_blockSize)];
+      memcpy(copy->m_blockData, f->m_blockData, static_cast<size_t>(f->m_blockSize));
+      copy->m_blockSize = f->m_blockSize;
+    }
+    copy->m_modified = true;
+  }
+  m_dirty = true;
+}

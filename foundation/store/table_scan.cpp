@@ -1,0 +1,68 @@
+// Table scans: the iterator over a table's record files and the scan that owns its record.
+#include "foundation/store/table_scan.h"
+
+#include <cstring>
+
+#include "foundation/files/path.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/url_codec.h"
+
+LDataRecordIterator::LDataRecordIterator(const char* tableFolder, LDataRecord* record) : m_tableFolder(tableFolder) {
+  m_scanner.FindFirstIn(tableFolder, "*.dat");
+  record->CreateIn(tableFolder);
+  Next(record);
+}
+
+LDataRecordIterator::~LDataRecordIterator() { m_scanner.Close(); }
+
+LDataRecordIterator* LDataRecordIterator::Create(const char* tableFolder, LDataRecord* record) {
+  return new LDataRecordIterator(tableFolder, record);
+}
+
+void LDataRecordIterator::Next(LDataRecord* record) {
+  for (;;) {
+    if (record->IsBound() && record->IsDirty() && !record->Commit()) {
+      // The scan moves on all the same; HadSaveFailure reports that changes were not written.
+      m_saveFailed = true;
+      record->m_dirty = false;
+    }
+    if (!m_scanner.IsOpen()) {
+      record->Reset();
+      return;
+    }
+    record->FreeFields();
+    LShortString name(m_scanner.GetName());
+    LShortString title;
+    LGetFileTitle(title, name.c_str());
+    m_scanner.FindNext();  // the scan stays one entry ahead
+
+    LShortString key;
+    uint64_t length = 0;
+    LUrlDecodeToBuffer(key.Buffer(), &length, LShortString::kMaxLength, title.c_str());
+    key.Buffer()[length] = 0;
+    // Only a file named exactly by its key's escaped form is that key's record.
+    LShortString expected;
+    LAppendEscapedKey(expected, key.c_str());
+    expected.Append(".dat");
+    if (!key.IsEmpty() && expected == name && LDataRecord::ReadFile(m_tableFolder, key.c_str(), record)) {
+      record->SetKeys(key.c_str(), key.c_str());
+      return;
+    }
+    if (!m_scanner.IsOpen()) {
+      record->Reset();
+      return;
+    }
+  }
+}
+
+LDataTableScan::LDataTableScan(const char* tableFolder) {
+  m_iterator = new LDataRecordIterator(tableFolder, &m_record);
+}
+
+LDataTableScan::~LDataTableScan() { delete m_iterator; }
+
+bool IsTableEmpty(const char* tableFolder) {
+  LDataRecord record;
+  LDataRecordIterator iterator(tableFolder, &record);
+  return !record.IsBound();
+}

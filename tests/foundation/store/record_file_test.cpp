@@ -1,0 +1,470 @@
+// Record files: escaping of keys, the text format both ways, reading, saving with merge, key
+// changes, numbering, deletion, and the failures a save must report instead of losing changes.
+#include "foundation/store/record_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "foundation/store/url_codec.h"
+#include "tests/foundation/store/record_store_fixture.h"
+
+namespace {
+
+using RecordFile = LRecordStoreTest;
+
+std::string FieldsOf(const LDataRecord& record) {
+  std::string out;
+  for (const LDataField* f = record.FirstField(); f; f = f->m_next) {
+    if (f->m_deleted) continue;
+    if (!out.empty()) out += "|";
+    out += std::string(f->m_name) + ":" + std::string(f->m_value.View());
+  }
+  return out;
+}
+
+TEST_F(RecordFile, KeysAreEscapedIntoFileNames) {
+  struct Case {
+    const char* key;
+    const char* file;
+  } cases[] = {
+      {"Smith & Sons/Ltd", "Smith%20%26%20Sons%2FLtd.dat"},
+      {"A-z0.9_!~", "A-z0.9_!~.dat"},
+      {"..", "...dat"},
+      {"a+b=c%", "a%2Bb%3Dc%25.dat"},
+      {"\xC3\xA9\t", "%C3%A9%09.dat"},
+  };
+  for (const Case& c : cases) {
+    LShortString path;
+    ASSERT_TRUE(LGetRecordFilePath(path, Table(), c.key)) << c.key;
+    EXPECT_EQ(std::string(path.c_str()), FileOf(c.file));
+  }
+  LShortString path;
+  EXPECT_FALSE(LGetRecordFilePath(path, Table(), ""));
+}
+
+TEST_F(RecordFile, KeysWhosePathWouldBeCutAreRefusedSoTheyCannotShareAFile) {
+  // Two keys that differ only after the point where the path is cut at 259 bytes.
+  size_t room = 259 - strlen(Table()) - 1 - 4;
+  std::string longA = std::string(room, 'k') + "A";
+  std::string longB = std::string(room, 'k') + "B";
+  std::string fits(room, 'k');
+  LShortString path;
+  EXPECT_TRUE(LGetRecordFilePath(path, Table(), fits.c_str()));
+  EXPECT_FALSE(LGetRecordFilePath(path, Table(), longA.c_str()));
+  // An escape that would be cut in the middle is refused as well.
+  std::string escaped = std::string(room - 2, 'k') + "/";
+  EXPECT_FALSE(LGetRecordFilePath(path, Table(), escaped.c_str()));
+
+  LDataRecord a;
+  a.Bind(Table(), longA.c_str());
+  a.SetString("Who", "A");
+  EXPECT_FALSE(a.Commit());
+  LDataRecord b;
+  b.Bind(Table(), longB.c_str());
+  b.SetString("Who", "B");
+  EXPECT_FALSE(b.Commit());
+  EXPECT_TRUE(Entries().empty());
+  LDataRecord c;
+  EXPECT_FALSE(c.Load(Table(), longA.c_str()));
+  EXPECT_FALSE(LRecordExists(Table(), longA.c_str()));
+  EXPECT_FALSE(LDeleteRecord(Table(), longA.c_str()));
+}
+
+TEST_F(RecordFile, WritesPairsEscapedByteByByte) {
+  LDataRecord record;
+  record.Bind(Table(), "w");
+  record.SetString("Name", "A+B");
+  record.SetString("Note", "x=y");
+  record.SetString("Empty", "");
+  record.SetString("Odd name&", "50% a b\xC3\xA9");
+  ASSERT_TRUE(record.Commit());
+  EXPECT_EQ(Read("w.dat"), "Name=A%2BB&Note=x%3Dy&Empty=&Odd%20name%26=50%25%20a%20b%C3%A9");
+}
+
+TEST_F(RecordFile, EveryByteButNulRoundTrips) {
+  std::string all;
+  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+  LDataRecord record;
+  record.Bind(Table(), "bytes");
+  record.SetString(all.substr(0, 63).c_str(), all.c_str());
+  ASSERT_TRUE(record.Commit());
+  LLongString text(LTestReadFile(FileOf("bytes.dat")).c_str());
+  EXPECT_TRUE(LIsWellFormedUrlEncoding(text.View()));
+  LDataRecord back;
+  ASSERT_TRUE(back.Load(Table(), "bytes"));
+  LLongString value;
+  back.GetLongString(all.substr(0, 63).c_str(), "", value);
+  EXPECT_EQ(std::string(value.View()), all);
+}
+
+TEST_F(RecordFile, ReadsTheFormatsOtherWritersMayLeave) {
+  struct Case {
+    const char* file;
+    const char* fields;
+  } cases[] = {
+      {"a=1+2&b=%41%4a&c", "a:1 2|b:AJ|c:"},
+      {"=x&&b=2", "b:2"},
+      {"a&b=1", "a:|b:1"},
+      {"a=%00b", "a:b"},
+      {"a=x=y", "a:x=y"},
+      {"a=1&a=2", "a:1|a:2"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    Write("r.dat", c.file);
+    LDataRecord record;
+    ASSERT_TRUE(record.Load(Table(), "r")) << c.file;
+    EXPECT_EQ(FieldsOf(record), c.fields) << c.file;
+    EXPECT_FALSE(record.IsDirty());
+  }
+}
+
+TEST_F(RecordFile, LongFieldNamesAreCutAtACharacterBoundary) {
+  std::string name = std::string(62, 'n') + "\xC3\xA9" + "tail";  // the é would straddle byte 63
+  Write("r.dat", name + "=v");
+  LDataRecord record;
+  ASSERT_TRUE(record.Load(Table(), "r"));
+  EXPECT_EQ(std::string(record.FirstField()->m_name), std::string(62, 'n'));
+}
+
+TEST_F(RecordFile, FilesThatAreNotWholeRecordFilesAreRefused) {
+  const std::string bad[] = {
+      "a=%41%",                          // an escape cut at the end
+      "a=%4",                            // the same, one digit left
+      "a=%zz&b=1",                       // not hexadecimal
+      std::string("a=1\0&b=2", 8),       // a NUL byte
+      std::string(16, '\0'),             // a block of zeros left by a crash
+  };
+  for (const std::string& content : bad) {
+    Write("bad.dat", content);
+    LDataRecord record;  // unbound: never saved
+    record.SetString("Keep", "me");
+    EXPECT_FALSE(LDataRecord::ReadFile(Table(), "bad", &record));
+    EXPECT_EQ(FieldsOf(record), "Keep:me");  // fields left as they were
+    LDataRecord loaded;
+    EXPECT_FALSE(loaded.Load(Table(), "bad"));
+    EXPECT_FALSE(loaded.IsBound());
+    // A save onto such a file refuses too, and writes nothing.
+    LDataRecord writer;
+    writer.Bind(Table(), "bad");
+    writer.SetString("New", "1");
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_TRUE(writer.IsDirty());
+    EXPECT_EQ(Read("bad.dat"), content);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"bad.dat"});
+    writer.Reset();  // the implicit save fails as well; the file stays
+    EXPECT_EQ(Read("bad.dat"), content);
+  }
+}
+
+TEST_F(RecordFile, MissingFilesAndFoldersGiveAClearFalse) {
+  LDataRecord record;
+  EXPECT_FALSE(LDataRecord::ReadFile(Table(), "none", &record));
+  EXPECT_FALSE(LDataRecord::ReadFile(Table(), "", &record));
+  EXPECT_FALSE(LDeleteRecord(Table(), "none"));
+  std::string missing = Folder() + "/NoSuchTable";
+  LDataRecord orphan;
+  orphan.Bind(missing.c_str(), "k");
+  orphan.SetString("A", "1");
+  EXPECT_FALSE(orphan.Commit());
+  EXPECT_TRUE(orphan.IsDirty());
+  LDataRecord numbered;
+  numbered.CreateIn(missing.c_str());
+  numbered.SetString("A", "1");
+  EXPECT_FALSE(numbered.Commit());
+  EXPECT_STREQ(numbered.Key(), "");
+  orphan.Reset();
+  numbered.Reset();
+  struct stat st;
+  EXPECT_NE(stat(missing.c_str(), &st), 0);
+}
+
+TEST_F(RecordFile, NewRecordsTakeTheFirstFreeNumber) {
+  for (const char* expected : {"1", "2"}) {
+    LDataRecord record;
+    record.CreateIn(Table());
+    record.SetString("A", expected);
+    ASSERT_TRUE(record.Commit());
+    EXPECT_STREQ(record.Key(), expected);
+    EXPECT_STREQ(record.FileKey(), expected);
+  }
+  ASSERT_TRUE(LDeleteRecord(Table(), "1"));
+  LDataRecord again;
+  again.CreateIn(Table());
+  again.SetString("A", "again");
+  ASSERT_TRUE(again.Commit());
+  EXPECT_STREQ(again.Key(), "1");
+  EXPECT_EQ(Read("1.dat"), "A=again");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"1.dat", "2.dat"}));  // no temporary file left
+}
+
+TEST_F(RecordFile, FilesArePrivateToTheUser) {
+  struct stat st;
+  ASSERT_EQ(stat(Table(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  umask(0);  // whatever the process umask says
+  LDataRecord keyed;
+  keyed.Bind(Table(), "k");
+  keyed.SetString("A", "1");
+  ASSERT_TRUE(keyed.Commit());
+  keyed.SetString("A", "2");
+  ASSERT_TRUE(keyed.Commit());  // a rewrite
+  LDataRecord numbered;
+  numbered.CreateIn(Table());
+  numbered.SetString("A", "1");
+  ASSERT_TRUE(numbered.Commit());
+  umask(077);
+  for (const char* name : {"k.dat", "1.dat"}) {
+    ASSERT_EQ(stat(FileOf(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+  }
+}
+
+TEST_F(RecordFile, ABoundRecordMergesIntoTheExistingFile) {
+  Write("k.dat", "A=1&B=2");
+  LDataRecord record;
+  record.Bind(Table(), "k");
+  record.SetString("B", "new");
+  ASSERT_TRUE(record.Commit());
+  EXPECT_EQ(Read("k.dat"), "B=new&A=1");
+  EXPECT_EQ(FieldsOf(record), "B:new|A:1");
+}
+
+TEST_F(RecordFile, ChangesOfAnotherWriterSurviveASave) {
+  Write("k.dat", "X=1&Y=1&Z=1");
+  LDataRecord mine;
+  ASSERT_TRUE(mine.Load(Table(), "k"));
+  // Another writer changes X, deletes Z and adds W after this record was read.
+  Write("k.dat", "X=2&Y=1&W=9");
+  mine.SetString("Y", "mine");
+  ASSERT_TRUE(mine.Commit());
+  EXPECT_EQ(Read("k.dat"), "X=2&Y=mine&W=9");
+  EXPECT_EQ(FieldsOf(mine), "X:2|Y:mine|W:9");
+}
+
+TEST_F(RecordFile, AFieldDeletedInMemoryStaysDeleted) {
+  Write("k.dat", "A=1&B=2");
+  LDataRecord record;
+  ASSERT_TRUE(record.Load(Table(), "k"));
+  record.DeleteField("A");
+  ASSERT_TRUE(record.Commit());
+  EXPECT_EQ(Read("k.dat"), "B=2");
+  record.SetString("B", "3");
+  ASSERT_TRUE(record.Commit());
+  EXPECT_EQ(Read("k.dat"), "B=3");
+  EXPECT_FALSE(record.HasField("A"));
+}
+
+TEST_F(RecordFile, AKeyChangeRenamesTheFile) {
+  Write("old.dat", "A=1");
+  LDataRecord record;
+  ASSERT_TRUE(record.Load(Table(), "old"));
+  record.SetKey("new");
+  EXPECT_TRUE(record.IsDirty());
+  ASSERT_TRUE(record.Commit());
+  EXPECT_EQ(Entries(), std::vector<std::string>{"new.dat"});
+  EXPECT_EQ(Read("new.dat"), "A=1");
+  EXPECT_STREQ(record.FileKey(), "new");
+}
+
+TEST_F(RecordFile, AKeyChangeOntoAnExistingFileWritesUnderTheOldKey) {
+  Write("old.dat", "A=1");
+  Write("taken.dat", "T=1");
+  LDataRecord record;
+  ASSERT_TRUE(record.Load(Table(), "old"));
+  record.SetKey("taken");
+  record.SetString("A", "2");
+  ASSERT_TRUE(record.Commit());
+  EXPECT_EQ(Read("old.dat"), "A=2");
+  EXPECT_EQ(Read("taken.dat"), "T=1");
+  EXPECT_STREQ(record.Key(), "taken");
+  EXPECT_STREQ(record.FileKey(), "old");
+  // Once the other file is gone, the next save moves the record.
+  ASSERT_TRUE(LDeleteRecord(Table(), "taken"));
+  record.SetString("A", "3");
+  ASSERT_TRUE(record.Commit());
+  EXPECT_EQ(Entries(), std::vector<std::string>{"taken.dat"});
+  EXPECT_EQ(Read("taken.dat"), "A=3");
+}
+
+// ---- Failures that must be reported, with the record's changes kept ------------------------
+
+TEST_F(RecordFile, ALockThatIsNeverGrantedFailsTheSaveAndKeepsTheChanges) {
+  Write("k.dat", "A=1");
+  LDataRecord record;
+  ASSERT_TRUE(record.Load(Table(), "k"));
+  record.SetString("A", "2");
+  {
+    LHeldLock other(FileOf("k.dat"), LOCK_SH);
+    ASSERT_GE(other.fd, 0);
+    EXPECT_FALSE(record.Commit());
+    EXPECT_TRUE(record.IsDirty());
+    EXPECT_TRUE(record.FirstField()->m_modified);
+    EXPECT_EQ(Read("k.dat"), "A=1");
+  }
+  ASSERT_TRUE(record.Commit());
+  EXPECT_EQ(Read("k.dat"), "A=2");
+}
+
+TEST_F(RecordFile, AReadUnderAnExclusiveLockFails) {
+  Write("k.dat", "A=1");
+  LHeldLock other(FileOf("k.dat"), LOCK_EX);
+  ASSERT_GE(other.fd, 0);
+  LDataRecord record;
+  EXPECT_FALSE(record.Load(Table(), "k"));
+  EXPECT_FALSE(LDeleteRecord(Table(), "k"));
+  EXPECT_EQ(Read("k.dat"), "A=1");
+}
+
+// System calls that fail on purpose.
+int g_failAfter = 0;  // calls that still succeed before the failures start
+ssize_t WriteThenFull(int fd, const void* data, size_t size) {
+  if (g_failAfter-- > 0) return write(fd, data, size < 8 ? size : 8);  // a short write first
+  errno = ENOSPC;
+  return -1;
+}
+int FailSync(int) {
+  errno = EIO;
+  return -1;
+}
+int FailTemp(char*) {
+  errno = EACCES;  // a folder without write access
+  return -1;
+}
+int FailRename(const char*, const char*) {
+  errno = EIO;
+  return -1;
+}
+int FailLink(const char*, const char*) {
+  errno = EACCES;
+  return -1;
+}
+
+TEST_F(RecordFile, AFailedWriteSyncOrRenameLeavesTheOldFileAndTheChanges) {
+  struct Case {
+    const char* what;
+    void (*inject)(LRecordFileCalls&);
+  } cases[] = {
+      {"write", [](LRecordFileCalls& c) { c.write = WriteThenFull; }},
+      {"sync", [](LRecordFileCalls& c) { c.fdatasync = FailSync; }},
+      {"temporary file", [](LRecordFileCalls& c) { c.mkstemp = FailTemp; }},
+      {"rename", [](LRecordFileCalls& c) { c.rename = FailRename; }},
+  };
+  for (const Case& c : cases) {
+    Write("k.dat", "A=1&B=1");
+    LDataRecord record;
+    ASSERT_TRUE(record.Load(Table(), "k"));
+    record.SetString("A", std::string(100, 'z').c_str());
+    g_failAfter = 2;
+    c.inject(LRecordFileCallTable());
+    EXPECT_FALSE(record.Commit()) << c.what;
+    EXPECT_TRUE(record.IsDirty()) << c.what;
+    EXPECT_EQ(Read("k.dat"), "A=1&B=1") << c.what;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"k.dat"}) << c.what;
+    LResetRecordFileCalls();
+    ASSERT_TRUE(record.Commit()) << c.what;
+    EXPECT_EQ(Read("k.dat"), "A=" + std::string(100, 'z') + "&B=1");
+  }
+}
+
+TEST_F(RecordFile, AFailedCreateLeavesNoFileAndNoNumberTaken) {
+  LDataRecord numbered;
+  numbered.CreateIn(Table());
+  numbered.SetString("A", "1");
+  LRecordFileCallTable().link = FailLink;
+  EXPECT_FALSE(numbered.Commit());
+  EXPECT_TRUE(Entries().empty());
+  LDataRecord keyed;
+  keyed.Bind(Table(), "k");
+  keyed.SetString("A", "1");
+  LRecordFileCallTable().write = WriteThenFull;
+  g_failAfter = 0;
+  EXPECT_FALSE(keyed.Commit());
+  EXPECT_TRUE(Entries().empty());
+  LResetRecordFileCalls();
+  ASSERT_TRUE(numbered.Commit());
+  ASSERT_TRUE(keyed.Commit());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"1.dat", "k.dat"}));
+}
+
+TEST_F(RecordFile, AWriteCutShortByTheFileSizeLimitLeavesTheOldFileWhole) {
+  // A real fault in a real second process: the file size limit stops the write part-way.
+  Write("k.dat", "A=1");
+  LTestWriteFile(Folder() + "/go", "");
+  std::string out;
+  ASSERT_EQ(LTestRun({LRecordPeerPath(), "limited", Table(), "k", "1000"}, &out), 0);
+  EXPECT_EQ(out, "refused dirty\n");
+  EXPECT_EQ(Read("k.dat"), "A=1");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"k.dat"});
+}
+
+// ---- The locked change ------------------------------------------------------------------------
+
+TEST_F(RecordFile, LockedAdditionCreatesUpdatesAndRefusesOverflow) {
+  int64_t value = 0;
+  ASSERT_TRUE(LAddToRecordInt64(Table(), "Invoice", "Number", 1, 1, &value));
+  EXPECT_EQ(value, 2);
+  ASSERT_TRUE(LAddToRecordInt64(Table(), "Invoice", "Number", 5, 1, &value));
+  EXPECT_EQ(value, 7);
+  Write("Invoice.dat", "Number=9223372036854775806&Other=x");
+  ASSERT_TRUE(LAddToRecordInt64(Table(), "Invoice", "Number", 1, 1, &value));
+  EXPECT_EQ(Read("Invoice.dat"), "Number=9223372036854775807&Other=x");
+  EXPECT_FALSE(LAddToRecordInt64(Table(), "Invoice", "Number", 1, 1, &value));
+  EXPECT_EQ(Read("Invoice.dat"), "Number=9223372036854775807&Other=x");
+}
+
+TEST_F(RecordFile, ALockedChangeSeesTheDiskAndADeclinedOneWritesNothing) {
+  Write("k.dat", "Balance=100");
+  LDataRecord record;
+  ASSERT_TRUE(record.Load(Table(), "k"));
+  Write("k.dat", "Balance=150");  // another process moved the balance meanwhile
+  record.SetString("Note", "n");
+  struct AddTen : LRecordChange {
+    bool Apply(LDataRecord& r) override {
+      r.SetInt64("Balance", r.GetInt64("Balance", 0) + 10);
+      return true;
+    }
+  } addTen;
+  ASSERT_TRUE(record.CommitWithChange(addTen));
+  EXPECT_EQ(Read("k.dat"), "Balance=160&Note=n");
+  EXPECT_FALSE(record.IsDirty());
+
+  struct Decline : LRecordChange {
+    bool Apply(LDataRecord& r) override {
+      r.SetInt64("Balance", 0);
+      return false;
+    }
+  } decline;
+  record.SetString("Note", "m");
+  EXPECT_FALSE(record.CommitWithChange(decline));
+  EXPECT_EQ(Read("k.dat"), "Balance=160&Note=n");
+  // The declined change is undone; the record's own change is still pending.
+  EXPECT_EQ(record.GetInt64("Balance", 0), 160);
+  EXPECT_TRUE(record.IsDirty());
+  ASSERT_TRUE(record.Commit());
+  EXPECT_EQ(Read("k.dat"), "Balance=160&Note=m");
+}
+
+TEST_F(RecordFile, AFailedLockedChangeIsNotLeftInTheRecord) {
+  Write("k.dat", "Balance=100");
+  LDataRecord record;
+  ASSERT_TRUE(record.Load(Table(), "k"));
+  struct AddTen : LRecordChange {
+    bool Apply(LDataRecord& r) override {
+      r.SetInt64("Balance", r.GetInt64("Balance", 0) + 10);
+      return true;
+    }
+  } addTen;
+  LRecordFileCallTable().rename = FailRename;
+  EXPECT_FALSE(record.CommitWithChange(addTen));
+  LResetRecordFileCalls();
+  // A later plain save must not write the increment that failed.
+  record.SetString("Note", "n");
+  ASSERT_TRUE(record.Commit());
+  EXPECT_EQ(Read("k.dat"), "Balance=100&Note=n");
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// A second process on a record table, started by the record store tests.
+//
+//   record_store_peer set TABLE KEY FIELD COUNT        loads KEY once, then COUNT times sets FIELD
+//                                                      to 0, 1, ... and commits; exit 1 on a failed commit
+//   record_store_peer create TABLE COUNT OUT           COUNT new numbered records; their keys to OUT
+//   record_store_peer add TABLE KEY FIELD COUNT OUT    COUNT locked increments of FIELD; the numbers
+//                                                      handed out (the value before each increment) to OUT
+//   record_store_peer rewrite TABLE KEY COUNT          COUNT saves alternating between two contents of
+//                                                      different sizes (for readers that check wholeness)
+//   record_store_peer limited TABLE KEY BYTES          saves a large value with the file size limited to
+//                                                      BYTES; prints "saved" or "refused"
+// Every mode waits for the file TABLE/../go to exist before it starts, so that peers start together.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+
+namespace {
+
+void WaitForGo(const std::string& table) {
+  std::string go = table + "/../go";
+  for (int i = 0; i < 5000 && access(go.c_str(), F_OK) != 0; ++i) usleep(1000);
+}
+
+std::string Content(char letter, int fields) {
+  std::string value(200, letter);
+  return value + std::to_string(fields);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return 2;
+  std::string mode = argv[1];
+  std::string table = argv[2];
+  WaitForGo(table);
+  if (mode == "set" && argc == 6) {
+    LDataRecord record;
+    record.Get(table.c_str(), argv[3]);
+    int count = atoi(argv[5]);
+    for (int i = 0; i < count; ++i) {
+      record.SetInt(argv[4], i);
+      if (!record.Commit()) return 1;
+    }
+    return 0;
+  }
+  if (mode == "create" && argc == 5) {
+    FILE* out = fopen(argv[4], "w");
+    if (!out) return 2;
+    int count = atoi(argv[3]);
+    for (int i = 0; i < count; ++i) {
+      LDataRecord record;
+      record.CreateIn(table.c_str());
+      record.SetInt("Pid", static_cast<int>(getpid()));
+      record.SetInt("Seq", i);
+      if (!record.Commit()) return 1;
+      fprintf(out, "%s\n", record.Key());
+    }
+    fclose(out);
+    return 0;
+  }
+  if (mode == "add" && argc == 7) {
+    FILE* out = fopen(argv[6], "w");
+    if (!out) return 2;
+    int count = atoi(argv[5]);
+    for (int i = 0; i < count; ++i) {
+      int64_t next = 0;
+      if (!LAddToRecordInt64(table.c_str(), argv[3], argv[4], 1, 1, &next)) return 1;
+      fprintf(out, "%lld\n", static_cast<long long>(next - 1));
+    }
+    fclose(out);
+    return 0;
+  }
+  if (mode == "rewrite" && argc == 5) {
+    int count = atoi(argv[4]);
+    for (int i = 0; i < count; ++i) {
+      LDataRecord record;
+      record.Get(table.c_str(), argv[3]);
+      int fields = i % 2 ? 40 : 5;
+      for (int f = 0; f < 40; ++f) {
+        std::string name = "F" + std::to_string(f);
+        if (f < fields) {
+          record.SetString(name.c_str(), Content(i % 2 ? 'b' : 'a', fields).c_str());
+        } else {
+          record.DeleteField(name.c_str());
+        }
+      }
+      if (!record.Commit()) return 1;
+    }
+    return 0;
+  }
+  if (mode == "limited" && argc == 5) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{static_cast<rlim_t>(atol(argv[4])), static_cast<rlim_t>(atol(argv[4]))};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    LDataRecord record;
+    record.Get(table.c_str(), argv[3]);
+    record.SetString("Big", std::string(4000, 'x').c_str());
+    bool saved = record.Commit();
+    printf("%s %s\n", saved ? "saved" : "refused", record.IsDirty() ? "dirty" : "clean");
+    return 0;
+  }
+  return 2;
+}
