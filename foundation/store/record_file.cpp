@@ -333,8 +333,12 @@ void LAppendRecordText(LLongString& out, const LDataRecord& record) {
 bool LDataRecord::ReadFile(const char* tableFolder, const char* key, LDataRecord* record) {
   LShortString path;
   if (!LGetRecordFilePath(path, tableFolder, key)) return false;
+  return LReadRecordFileAt(path.c_str(), record);
+}
+
+bool LReadRecordFileAt(const char* path, LDataRecord* record) {
   const LRecordFileCalls& calls = LRecordFileCallTable();
-  int fd = calls.open(path.c_str(), O_RDONLY, 0);
+  int fd = calls.open(path, O_RDONLY, 0);
   if (fd < 0) return false;
   if (LLockFile(fd, LOCK_SH | LOCK_NB, LGetRecordLockTimeout()) != 0) {
     CloseFd(fd);
