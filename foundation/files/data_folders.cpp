@@ -15,18 +15,6 @@ namespace {
 constexpr const char kProgramFolderName[] = "Quillmere";
 constexpr const char kSharedFolderName[] = "Shared";
 
-// out = folder joined with name, unless the whole path does not fit (then false, out empty).
-bool JoinWhole(LShortString& out, const char* folder, const char* name) {
-  size_t folderLength = strlen(folder);
-  bool needsSeparator = folderLength > 0 && folder[folderLength - 1] != '/';
-  if (folderLength + (needsSeparator ? 1 : 0) + strlen(name) > LShortString::kMaxLength) {
-    out.Clear();
-    return false;
-  }
-  LJoinPath(out, folder, name);
-  return true;
-}
-
 // Makes the folder (and its parents) when it is missing; true when it exists afterwards.
 bool EnsureFolder(LShortString& path) {
   if (path.IsEmpty()) return false;
@@ -38,7 +26,7 @@ bool EnsureFolder(LShortString& path) {
 
 bool GetSubfolder(LShortString& out, bool (*parent)(LShortString&), const char* name) {
   LShortString folder;
-  if (!LIsSafePathComponent(name) || !parent(folder) || !JoinWhole(out, folder, name)) {
+  if (!LIsSafePathComponent(name) || !parent(folder) || !LJoinPathIfFits(out, folder, name)) {
     out.Clear();
     return false;
   }
@@ -65,7 +53,7 @@ bool LGetUserFolder(LShortString& out, int code, const char* fallback) {
     out = buffer;
     return true;
   }
-  return JoinWhole(out, buffer, relative.c_str());
+  return LJoinPathIfFits(out, buffer, relative.c_str());
 }
 
 bool LGetUserAppSupportFolder(LShortString& out) {
@@ -75,7 +63,7 @@ bool LGetUserAppSupportFolder(LShortString& out) {
 bool LGetAppSupportFolder(LShortString& out) {
   LShortString base;
   if (!LGetUserFolder(base, kLApplicationSupportDirectory, ".local/share") ||
-      !JoinWhole(out, base, kProgramFolderName)) {
+      !LJoinPathIfFits(out, base, kProgramFolderName)) {
     out.Clear();
     return false;
   }
@@ -84,7 +72,7 @@ bool LGetAppSupportFolder(LShortString& out) {
 
 bool LGetCachesFolder(LShortString& out) {
   LShortString base;
-  if (!LGetUserFolder(base, kLCachesDirectory, ".cache") || !JoinWhole(out, base, kProgramFolderName)) {
+  if (!LGetUserFolder(base, kLCachesDirectory, ".cache") || !LJoinPathIfFits(out, base, kProgramFolderName)) {
     out.Clear();
     return false;
   }
@@ -108,7 +96,7 @@ bool LGetAppSupportSubfolder(const char* name, LShortString& out) {
 
 bool LGetSharedSubfolder(const char* name, LShortString& out) {
   LShortString shared;
-  if (!LIsSafePathComponent(name) || !LGetSharedFolder(shared) || !JoinWhole(out, shared, name)) {
+  if (!LIsSafePathComponent(name) || !LGetSharedFolder(shared) || !LJoinPathIfFits(out, shared, name)) {
     out.Clear();
     return false;
   }

@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "foundation/files/path.h"
+#include "foundation/threads/allocate.h"
 
 namespace {
 
@@ -110,11 +112,13 @@ bool CopySymbolicLink(const char* source, const char* destination) {
   ssize_t len = readlink(source, target.data(), target.size() - 1);
   if (len < 0 || static_cast<size_t>(len) >= target.size() - 1) return false;
   target[static_cast<size_t>(len)] = 0;
-  // A name of our own beside the destination, then rename over it.
+  // A name of our own beside the destination (process and a counter of this process), then
+  // rename over it.
+  static std::atomic<unsigned> s_counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp = TempTemplateFor(destination);
     temp.resize(temp.size() - 6);
-    temp += std::to_string(getpid()) + "_" + std::to_string(attempt) + "_" + std::to_string(random() % 100000);
+    temp += std::to_string(getpid()) + "_" + std::to_string(s_counter.fetch_add(1));
     if (symlink(target.data(), temp.c_str()) != 0) {
       if (errno == EEXIST) continue;
       return false;
@@ -180,4 +184,10 @@ ssize_t LReadIntoBuffer(int fd, char* buffer, size_t size) {
   }
   buffer[r] = 0;
   return r;
+}
+
+uint64_t LReplaceBuffer(std::unique_ptr<uint8_t[]>& holder, uint64_t size) {
+  holder.reset();
+  holder.reset(LAllocateChecked(size));
+  return holder ? size : 0;
 }

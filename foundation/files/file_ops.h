@@ -6,6 +6,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 // Mode of every folder and file that the system creates.
 inline constexpr mode_t kLFolderMode = 0700;
@@ -34,3 +36,8 @@ bool LCreateFolderPath(const char* path);
 // always holds a terminated text (empty when fd is -1 or the read fails). Returns the bytes read
 // or -1.
 ssize_t LReadIntoBuffer(int fd, char* buffer, size_t size);
+
+// Frees the byte buffer that holder holds and holds a new one of size bytes from the memory-aware
+// allocator (LAllocateChecked), which refuses a request over 1,000,000 bytes that does not fit in
+// half of the memory still available. Returns size, or 0 with an empty holder when refused.
+uint64_t LReplaceBuffer(std::unique_ptr<uint8_t[]>& holder, uint64_t size);

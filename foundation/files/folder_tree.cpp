@@ -16,15 +16,6 @@ namespace {
 
 bool IsDotEntry(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
 
-// out = folder joined with name; false when the whole path does not fit.
-bool JoinEntry(LShortString& out, const char* folder, const char* name) {
-  size_t folderLength = strlen(folder);
-  bool separator = folderLength > 0 && folder[folderLength - 1] != '/' && folder[folderLength - 1] != '\\';
-  if (folderLength + (separator ? 1 : 0) + strlen(name) > LShortString::kMaxLength) return false;
-  LJoinPath(out, folder, name);
-  return true;
-}
-
 enum class LEntryKind { kMissing, kFolder, kOther };
 
 // The kind of the entry itself (a link is "other", never its target).
@@ -44,7 +35,7 @@ bool DeleteTree(const char* path, LClearFlags clear) {
   for (bool more = scan.FindFirstIn(path, "*"); more; more = scan.FindNext()) {
     if (IsDotEntry(scan.GetName())) continue;
     LShortString entry;
-    if (!JoinEntry(entry, path, scan.GetName())) continue;
+    if (!LJoinPathIfFits(entry, path, scan.GetName())) continue;
     if (KindOf(entry) == LEntryKind::kFolder) {
       DeleteTree(entry, clear);
     } else {
@@ -66,7 +57,7 @@ void LCopyFolder(const char* source, const char* destination) {
     if (IsDotEntry(scan.GetName())) continue;
     LShortString from;
     LShortString to;
-    if (!JoinEntry(from, source, scan.GetName()) || !JoinEntry(to, destination, scan.GetName())) continue;
+    if (!LJoinPathIfFits(from, source, scan.GetName()) || !LJoinPathIfFits(to, destination, scan.GetName())) continue;
     if (KindOf(from) == LEntryKind::kFolder) {
       mkdir(to, kLFolderMode);
       LCopyFolder(from, to);
@@ -88,7 +79,7 @@ int LCopyFolderWithProgress(LWaitHandler* waitHandler, const char* source, const
     if (waitHandler->Idle()) return 1;
     LShortString from;
     LShortString to;
-    if (!JoinEntry(from, source, scan.GetName()) || !JoinEntry(to, destination, scan.GetName())) continue;
+    if (!LJoinPathIfFits(from, source, scan.GetName()) || !LJoinPathIfFits(to, destination, scan.GetName())) continue;
     if (KindOf(from) == LEntryKind::kFolder) {
       mkdir(to, kLFolderMode);
       int result = LCopyFolderWithProgress(waitHandler, from, to);
@@ -118,7 +109,7 @@ bool LDeleteFolderFiles(const char* path) {
   for (bool more = scan.FindFirstIn(path, "*"); more; more = scan.FindNext()) {
     if (IsDotEntry(scan.GetName())) continue;
     LShortString entry;
-    if (!JoinEntry(entry, path, scan.GetName())) continue;
+    if (!LJoinPathIfFits(entry, path, scan.GetName())) continue;
     if (KindOf(entry) != LEntryKind::kFolder) unlink(entry);
   }
   return rmdir(path) == 0;
@@ -137,6 +128,6 @@ void LOpenFolderPermissions(const char* path) {
   for (bool more = scan.FindFirstIn(path, "*"); more; more = scan.FindNext()) {
     if (IsDotEntry(scan.GetName())) continue;
     LShortString entry;
-    if (JoinEntry(entry, path, scan.GetName())) LOpenFolderPermissions(entry);
+    if (LJoinPathIfFits(entry, path, scan.GetName())) LOpenFolderPermissions(entry);
   }
 }

@@ -44,6 +44,19 @@ void LJoinPath(LShortString& out, const char* folder, const char* name, const ch
   out = joined;
 }
 
+bool LJoinPathIfFits(LShortString& out, const char* folder, const char* name) {
+  std::string_view f = Bounded(folder, LShortString::kSize);
+  std::string_view n = Bounded(name, LShortString::kSize);
+  bool separator = !f.empty() && !IsSeparator(f.back());
+  // LJoinPath keeps at most 258 bytes of the folder.
+  if (f.size() > 258 || f.size() + (separator ? 1 : 0) + n.size() > LShortString::kMaxLength) {
+    out.Clear();
+    return false;
+  }
+  LJoinPath(out, folder, name);
+  return true;
+}
+
 void LGetFolderPath(LShortString& out, const char* path) {
   std::string_view p = Bounded(path, LShortString::kMaxLength);
   size_t sep = LastSeparator(p);
@@ -123,7 +136,10 @@ bool LIsSafePathComponent(const char* name) {
 bool LMakeUniquePath(LShortString& out, const char* folder, const char* name, const char* suffix) {
   // The folder with its separator, then the room that is left for the name and its counter.
   LShortString base;
-  LJoinPath(base, folder, "");
+  if (!LJoinPathIfFits(base, folder, "")) {
+    out.Clear();
+    return false;
+  }
   std::string_view nameView = Bounded(name, LShortString::kSize);
   std::string suffixText(Bounded(suffix, LShortString::kSize));
   if (base.Length() + suffixText.size() >= LShortString::kMaxLength) {

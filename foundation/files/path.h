@@ -15,6 +15,10 @@
 // separator, then name and suffix. out may be the buffer that holds folder.
 void LJoinPath(LShortString& out, const char* folder, const char* name, const char* suffix = "");
 
+// LJoinPath of folder and name when the whole path fits in 259 bytes; otherwise false with an empty
+// out. For paths that must name exactly the entry meant (a cut path would name another file).
+[[nodiscard]] bool LJoinPathIfFits(LShortString& out, const char* folder, const char* name);
+
 // The part of path before its last separator (looked for in the first 259 bytes); "/" when the
 // only separator is the first byte; empty when there is none.
 void LGetFolderPath(LShortString& out, const char* path);
@@ -46,7 +50,8 @@ void LGetFirstPathComponent(LShortString& out, const char* path);
 // out = LJoinPath(folder, name, suffix); while a file of that path exists, tries the name
 // followed by "_0", "_1", ... ("Report.pdf", then "Report_0.pdf", "Report_1.pdf"). The name is
 // shortened (at a character boundary) when the counter and suffix would not fit in 259 bytes.
-// Returns true with the free path in out; false (out empty) when no free path fits.
+// Returns true with the free path in out; false (out empty) when no free path fits or the folder
+// itself does not fit.
 bool LMakeUniquePath(LShortString& out, const char* folder, const char* name, const char* suffix = "");
 
 // printf-style text (the formatter's rules, constant formats only) into a 260-byte buffer: at most

@@ -234,6 +234,9 @@ void LParseFreeDateInOrder(LTime* time, const char* text, int order) {
   }
   int field = 0;
   bool digitInField = false;
+  // Set when a skipped byte follows the digits of a field: digits after it belong to something
+  // else (the time in "07/03/2024 10:30") and are not appended to the field.
+  bool fieldClosed = false;
   bool anything = false;
   for (const char* p = text; *p; ++p) {
     char c = *p;
@@ -243,15 +246,18 @@ void LParseFreeDateInOrder(LTime* time, const char* text, int order) {
     } else if (c == '.' || c == '/' || c == ':' || c == '\\') {
       field = field % 4 + 1;
       digitInField = false;
+      fieldClosed = false;
       anything = true;
     } else if (c >= '0' && c <= '9') {
       anything = true;
-      if (field > 2) continue;
+      if (field > 2 || fieldClosed) continue;
       int digit = c - '0';
       int* value = byField[field];
       // A long run of digits stops growing at the field limit instead of overflowing.
       *value = digitInField ? ClampField(static_cast<int64_t>(*value) * 10 + digit) : digit;
       digitInField = true;
+    } else if (digitInField) {
+      fieldClosed = true;
     }
   }
   if (!anything) {

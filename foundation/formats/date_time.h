@@ -52,7 +52,8 @@ void LParseDate(LTime* time, const char* dateText);
 void LParseDateTimeText(LTime* time, const char* text);
 // A date typed by a user, read in the system date order at 00:00:00. A text that holds no digit
 // and no separator gives 0. A text that starts with a date in the stored form (four-digit year,
-// '-', month, '-', day) reads as that date whatever the system order.
+// '-', month, '-', day) reads as that date whatever the system order. Digits that follow a field's
+// digits after a blank or a letter (a time after the date) do not join that field.
 void LParseFreeDate(LTime* time, const char* text);
 // The same in a given order.
 void LParseFreeDateInOrder(LTime* time, const char* text, int order);

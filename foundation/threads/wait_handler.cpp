@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "foundation/threads/poll_wait.h"
 
@@ -18,6 +19,19 @@ void LWaitHandler::SetStatusText(const char*, int) {}
 void LWaitHandler::SetProgress(double) {}
 void LWaitHandler::StartIndeterminate() {}
 void LWaitHandler::StopIndeterminate() {}
+
+const char* LWaitHandler::CutFormatted(char* text) {
+  const size_t len = strnlen(text, kFormatSize);
+  if (len < kFormatSize - 1) return text;  // the text fitted
+  // The buffer was filled: drop a last character whose bytes did not all fit.
+  size_t lead = len;
+  while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead == 0) return text;
+  const unsigned char first = static_cast<unsigned char>(text[lead - 1]);
+  const size_t need = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  if (len - (lead - 1) < need) text[lead - 1] = 0;
+  return text;
+}
 
 // ---- LBlockingWaitHandler ----
 

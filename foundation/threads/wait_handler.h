@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "foundation/text/format.h"
+
 // Up to 256 descriptors waited for together. Callers add entries for input (POLLIN); after a wait
 // the returned events of each entry say which are ready.
 struct LDescriptorSet {
@@ -58,7 +60,26 @@ class LWaitHandler {
   virtual void StartIndeterminate();
   virtual void StopIndeterminate();
 
+  // Formats with the system's formatter (format a constant of the program) into at most 8191 bytes,
+  // cut at a character boundary, and passes the text to ReportError / SetStatusText.
+  template <typename... Args>
+  static void FormatError(LWaitHandler* handler, const char* format, const Args&... args) {
+    char text[kFormatSize];
+    LFormatToBuffer(text, sizeof text, format, args...);
+    handler->ReportError(CutFormatted(text));
+  }
+  template <typename... Args>
+  static void FormatStatusText(LWaitHandler* handler, int line, const char* format, const Args&... args) {
+    char text[kFormatSize];
+    LFormatToBuffer(text, sizeof text, format, args...);
+    handler->SetStatusText(CutFormatted(text), line);
+  }
+
  protected:
+  static constexpr size_t kFormatSize = 8192;
+  // Ends a formatted text that filled its buffer at a character boundary; returns the text.
+  static const char* CutFormatted(char* text);
+
   LWaitHandler() = default;
   LWaitHandler(const LWaitHandler&) = default;
   LWaitHandler& operator=(const LWaitHandler&) = default;

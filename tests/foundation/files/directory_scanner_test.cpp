@@ -1,7 +1,9 @@
 // The wildcard matcher against fnmatch(3), and folder scans over real folders.
 #include "foundation/files/directory_scanner.h"
 
+#include <fcntl.h>
 #include <fnmatch.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
@@ -132,6 +134,23 @@ TEST_F(ScannerTest, OpeningAgainClosesTheFirstScan) {
   EXPECT_FALSE(scanner.FindFirstIn(PathOf("none").c_str(), "*"));
   EXPECT_FALSE(scanner.IsOpen());
   EXPECT_FALSE(scanner.FindNext());
+}
+
+// The open scan's descriptor must not leak into programs the process starts.
+TEST_F(ScannerTest, OpenScanIsCloseOnExec) {
+  LTestWriteFile(PathOf("f"), "");
+  LDirectoryScanner scanner;
+  ASSERT_TRUE(scanner.FindFirstIn(Folder().c_str(), "*"));
+  int found = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    char link[64];
+    char target[512] = {0};
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    if (readlink(link, target, sizeof target - 1) <= 0 || Folder() != target) continue;
+    ++found;
+    EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
+  }
+  EXPECT_EQ(found, 1);
 }
 
 TEST(SkippedNameTest, Names) {

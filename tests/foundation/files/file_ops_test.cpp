@@ -139,4 +139,14 @@ TEST_F(FileOpsTest, ReadIntoBufferAlwaysTerminates) {
   EXPECT_STREQ(buf, "");
 }
 
+TEST(ReplaceBufferTest, HoldsANewBufferOrNoneWhenRefused) {
+  std::unique_ptr<uint8_t[]> holder;
+  ASSERT_EQ(LReplaceBuffer(holder, 4096), 4096u);
+  ASSERT_TRUE(holder);
+  holder[4095] = 1;  // the whole block is usable (the address sanitizer checks the bound)
+  // Far more than any machine has free: refused, and the old buffer is gone too.
+  EXPECT_EQ(LReplaceBuffer(holder, uint64_t{1} << 62), 0u);
+  EXPECT_FALSE(holder);
+}
+
 }  // namespace

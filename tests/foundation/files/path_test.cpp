@@ -167,6 +167,9 @@ TEST_F(UniquePathTest, NoRoomGivesFalse) {
   LShortString out("x");
   EXPECT_FALSE(LMakeUniquePath(out, folder.c_str(), "n", ".pdf"));
   EXPECT_TRUE(out.IsEmpty());
+  std::string tooLong(300, 'd');
+  EXPECT_FALSE(LMakeUniquePath(out, tooLong.c_str(), "n", ""));
+  EXPECT_TRUE(out.IsEmpty());
 }
 
 }  // namespace
@@ -183,6 +186,22 @@ TEST(FormatShortTextTest, CutsAt259BytesOnACharacterBoundary) {
   LShortString self("abc");
   LFormatShortText(self, "%s/%s", self.c_str(), "d");
   EXPECT_STREQ(self.c_str(), "abc/d");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JoinPathIfFitsTest, JoinsOnlyWholePaths) {
+  LShortString out("junk");
+  std::string folder(250, 'f');
+  EXPECT_TRUE(LJoinPathIfFits(out, folder.c_str(), "12345678"));  // 250 + '/' + 8 = 259
+  EXPECT_EQ(out.Length(), 259u);
+  EXPECT_FALSE(LJoinPathIfFits(out, folder.c_str(), "123456789"));
+  EXPECT_TRUE(out.IsEmpty());
+  EXPECT_TRUE(LJoinPathIfFits(out, (folder + "/").c_str(), "12345678")) << "no second separator";
+  EXPECT_TRUE(LJoinPathIfFits(out, "", "name"));
+  EXPECT_STREQ(out.c_str(), "name");
 }
 
 }  // namespace

@@ -356,6 +356,11 @@ TEST(DateTime, FreeDatesInEachOrder) {
       {" 2024-3-7", kDateOrderMonthDayYear, "2024-03-07 00:00:00"},
       {"2024-03-07 18:00", kDateOrderDayMonthYear, "2024-03-07 00:00:00"},
       {"2024-02-30", kDateOrderDayMonthYear, "2024-03-01 00:00:00"},
+      // A time after the date does not run into the year.
+      {"07/03/2024 10:30", kDateOrderDayMonthYear, "2024-03-07 00:00:00"},
+      {"3/7/24 9:15:00", kDateOrderMonthDayYear, "2024-03-07 00:00:00"},
+      {"7 / 3 / 24", kDateOrderDayMonthYear, "2024-03-07 00:00:00"},
+      {"7/3/24abc", kDateOrderDayMonthYear, "2024-03-07 00:00:00"},
       // Other texts with '-' keep the regional reading: the part after '-' is not read.
       {"7/3-2024", kDateOrderDayMonthYear, "2000-03-07 00:00:00"},
       {"20240-03-07", kDateOrderYearMonthDay, "20239-12-01 00:00:00"},

@@ -125,3 +125,29 @@ TEST(LSubTaskWaitHandler, ForwardsWaitsAndMapsProgressAndStatusLines) {
   s.Set();
   EXPECT_EQ(sub.WaitForDescriptor(s.ReadDescriptor(), 10), 0);
 }
+
+TEST(LWaitHandler, FormatErrorAndStatusTextUseTheSystemFormatter) {
+  RecordingWaitHandler w;
+  LWaitHandler::FormatError(&w, "Row %d of %s: %s", 12, "items.csv", "100%n");
+  LWaitHandler::FormatStatusText(&w, 1, "Reading row %d", 7);
+  // Conversions the formatter refuses write nothing; outside text is never a format.
+  LWaitHandler::FormatError(&w, "%n%s", "x");
+  ASSERT_EQ(w.errors.size(), 2u);
+  EXPECT_EQ(w.errors[0], "Row 12 of items.csv: 100%n");
+  EXPECT_EQ(w.status, (std::vector<std::string>{"1:Reading row 7"}));
+}
+
+TEST(LWaitHandler, FormattedTextsStopAt8191BytesOnACharacterBoundary) {
+  RecordingWaitHandler w;
+  std::string ascii(9000, 'a');
+  LWaitHandler::FormatError(&w, "%s", ascii.c_str());
+  ASSERT_EQ(w.errors.size(), 1u);
+  EXPECT_EQ(w.errors[0], std::string(8191, 'a'));
+  // "é" is two bytes: 8190 bytes of them leave one byte of room, which must not hold half of one.
+  std::string accents;
+  for (int i = 0; i < 5000; ++i) accents += "\xC3\xA9";
+  LWaitHandler::FormatStatusText(&w, 0, "x%s", accents.c_str());
+  ASSERT_EQ(w.status.size(), 1u);
+  EXPECT_EQ(w.status[0].size(), 2u + 1u + 8190u);  // "0:" + "x" + 4095 characters
+  EXPECT_EQ(w.status[0].back(), '\xA9');
+}

@@ -1,0 +1,224 @@
+// Locked opens that follow a file replaced by rename, checked appends, atomic replacement by a
+// synced temporary file, and the descriptor line readers. The order below: helpers, locked open,
+// append and write, replacement files, line readers.
+#include "foundation/files/text_file_io.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/files/file_lock.h"
+#include "foundation/files/path.h"
+
+namespace {
+
+int64_t MonotonicMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool SyncFolderOf(const char* path) {
+  LShortString folder;
+  LGetFolderPath(folder, path);
+  if (folder.IsEmpty()) folder = ".";
+  int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return false;
+  bool ok = fsync(dfd) == 0;
+  close(dfd);
+  return ok;
+}
+
+}  // namespace
+
+// ---- Locked open -----------------------------------------------------------------------------
+
+int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperation, int timeoutMs) {
+  if (!path || !*path) return -1;
+  int64_t deadline = timeoutMs < 0 ? 0 : MonotonicMs() + timeoutMs;
+  for (;;) {
+    int fd = open(path, openFlags | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    int remaining = -1;
+    if (timeoutMs >= 0) {
+      int64_t left = deadline - MonotonicMs();
+      remaining = left > 0 ? static_cast<int>(left) : 0;
+    }
+    if (LLockFile(fd, lockOperation | LOCK_NB, remaining) != 0) {
+      close(fd);
+      return -1;
+    }
+    // The lock is ours; make sure it is on the file that the path names now. A rewrite that
+    // renamed a new file over the path while we waited leaves us holding the old one.
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && stat(path, &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      return fd;
+    }
+    close(fd);
+    if (timeoutMs >= 0 && MonotonicMs() >= deadline) return -1;
+  }
+}
+
+// ---- Appending and writing -------------------------------------------------------------------
+
+bool LWriteText(int fd, const char* text, uint64_t length) {
+  if (fd == -1) return length == 0;
+  const char* p = text;
+  uint64_t left = length;
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    p += n;
+    left -= static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool LWriteText(int fd, const char* text) { return LWriteText(fd, text ? text : "", text ? strlen(text) : 0); }
+
+bool LAppendToFile(const char* path, const void* bytes, uint64_t length, int timeoutMs) {
+  int fd = LOpenLockedFile(path, O_WRONLY | O_CREAT | O_APPEND, 0600, LOCK_EX, timeoutMs);
+  if (fd < 0) return length == 0;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return false;
+  }
+  bool ok = LWriteText(fd, static_cast<const char*>(bytes), length) && fdatasync(fd) == 0;
+  if (!ok) {
+    // Take back whatever part of the row reached the file: a failed append leaves nothing.
+    if (ftruncate(fd, st.st_size) == 0) (void)fdatasync(fd);
+  } else if (st.st_size == 0 && length > 0) {
+    // A file this append may have created is only durable once its folder entry is.
+    ok = SyncFolderOf(path);
+  }
+  close(fd);
+  return ok;
+}
+
+// ---- Replacement files -----------------------------------------------------------------------
+
+bool LCreateReplacementFile(const char* target, LReplacementFile& out) {
+  out.fd = -1;
+  out.path.Clear();
+  if (!target || !*target) return false;
+  const char* slash = strrchr(target, '/');
+  size_t folderLength = slash ? static_cast<size_t>(slash - target) + 1 : 0;
+  const char* name = target + folderLength;
+  // folder/.name.XXXXXX must fit whole: a cut name would not be unique to this target.
+  char pattern[LStringShortTemplate<char>::kSize];
+  size_t need = folderLength + 1 + strlen(name) + 7;
+  if (need >= sizeof pattern) return false;
+  memcpy(pattern, target, folderLength);
+  pattern[folderLength] = '.';
+  memcpy(pattern + folderLength + 1, name, strlen(name));
+  memcpy(pattern + folderLength + 1 + strlen(name), ".XXXXXX", 8);
+  int fd = mkostemp(pattern, O_CLOEXEC);
+  if (fd < 0) return false;
+  // Nobody else knows the name yet; the lock keeps the file's future readers waiting until the
+  // writer is done with it, also after it has been renamed over the target.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, 0600) != 0) {
+    close(fd);
+    unlink(pattern);
+    return false;
+  }
+  out.fd = fd;
+  out.path = pattern;
+  return true;
+}
+
+bool LCommitReplacementFile(LReplacementFile& file, const char* target) {
+  if (file.fd < 0) return false;
+  if (fsync(file.fd) != 0 || rename(file.path.c_str(), target) != 0) {
+    LDiscardReplacementFile(file);
+    return false;
+  }
+  file.path.Clear();
+  return SyncFolderOf(target);
+}
+
+void LDiscardReplacementFile(LReplacementFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  if (!file.path.IsEmpty()) unlink(file.path.c_str());
+  file.fd = -1;
+  file.path.Clear();
+}
+
+// ---- Line readers ----------------------------------------------------------------------------
+
+namespace {
+
+// Reads one byte; false at the end of the file or on a read error.
+bool ReadByte(int fd, char& c) {
+  for (;;) {
+    ssize_t n = read(fd, &c, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+// After a CR or LF: consumes the other one of the pair, or steps back over the byte read.
+void FinishLineEnd(int fd, char first) {
+  char next;
+  if (!ReadByte(fd, next)) return;
+  char other = first == '\r' ? '\n' : '\r';
+  if (next != other) (void)lseek(fd, -1, SEEK_CUR);
+}
+
+}  // namespace
+
+bool LReadLineFromFd(int fd, char* buffer, size_t size) {
+  size_t stored = 0;
+  bool any = false;
+  bool cut = false;
+  char c;
+  while (fd >= 0 && ReadByte(fd, c)) {
+    any = true;
+    if (c == '\r' || c == '\n') {
+      FinishLineEnd(fd, c);
+      break;
+    }
+    if (cut) {
+      // the rest of a line that was cut is dropped
+    } else if (stored + 1 < size) {
+      buffer[stored++] = c;
+    } else if (size > 0) {
+      // The first byte that does not fit decides whether the kept text ends inside a character.
+      buffer[stored] = c;
+      stored = LUtf8CutLength(buffer, stored + 1, stored);
+      cut = true;
+    }
+  }
+  if (size > 0) buffer[stored] = 0;
+  return any;
+}
+
+bool LReadLineFromDescriptor(int fd, LStringLongTemplate<char>& out) {
+  out.Reserve(260);
+  out.Clear();
+  if (fd < 0) return false;
+  bool any = false;
+  char c;
+  while (ReadByte(fd, c)) {
+    any = true;
+    if (c == '\r' || c == '\n') {
+      FinishLineEnd(fd, c);
+      break;
+    }
+    out.AppendChar(c);
+  }
+  return any;
+}

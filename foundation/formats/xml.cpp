@@ -1,0 +1,656 @@
+// XML tree nodes and queries, then the reader (characters, names, entities, tags, content), the
+// file loader, and the writer.
+#include "foundation/formats/xml.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/files/file_ops.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+#include "foundation/text/unicode.h"
+#include "foundation/threads/allocate.h"
+#include "foundation/threads/wait_handler.h"
+
+// ---- Nodes and queries ----
+
+LXmlElement::~LXmlElement() { DeleteList(children); }
+
+void LXmlElement::DeleteList(LXmlElement* first) {
+  // Siblings are deleted in a loop; only the depth of the tree recurses, and it is capped.
+  while (first) {
+    LXmlElement* next = first->next;
+    delete first;
+    first = next;
+  }
+}
+
+const char* LXmlElement::GetText() const {
+  if (m_text.IsSet()) return m_text.c_str();
+  if (children && children->m_text.IsSet()) return children->m_text.c_str();
+  return "";
+}
+
+LXmlElement* LXmlElement::FindChild(const char* name) const {
+  for (LXmlElement* c = children; c; c = c->next)
+    if (strcmp(c->m_name.c_str(), name) == 0) return c;
+  return nullptr;
+}
+
+void LXmlElement::GetChildText(const char* name, const char* def, LStringShortTemplate<char>& out) const {
+  const LXmlElement* c = FindChild(name);
+  if (!c)
+    out.Assign(def);
+  else if (c->IsText())
+    out.Assign(c->m_text.IsSet() ? c->m_text.c_str() : def);
+  else
+    out.Assign(c->GetText());
+}
+
+int LXmlElement::GetChildInt(const char* name, int def) const {
+  if (!FindChild(name)) return def;
+  LStringShortTemplate<char> text;
+  GetChildText(name, "", text);
+  return int(strtol(text.c_str(), nullptr, 10));
+}
+
+void LXmlElement::AppendNode(LXmlElement* node) {
+  LXmlElement** link = &children;
+  while (*link) link = &(*link)->next;
+  *link = node;
+}
+
+LXmlElement* LXmlElement::AppendChild(const char* name) {
+  auto* child = new LXmlElement;
+  child->m_name.AssignText(name ? name : "");
+  child->preserve = preserve;
+  AppendNode(child);
+  return child;
+}
+
+LXmlElement* LXmlElement::AppendText(const char* text) {
+  auto* child = new LXmlElement;
+  child->m_text.AssignText(text ? text : "");
+  AppendNode(child);
+  return child;
+}
+
+void LXmlElement::SetAttribute(const char* name, const char* value) { m_attributes.Set(name, value); }
+
+const char* LXmlElement::FindAttribute(const char* name) const {
+  const LStringMap::Node* node = m_attributes.Find(name);
+  return node ? (node->value ? node->value->c_str() : "") : nullptr;
+}
+
+void LXmlElement::DeleteAttributes() { m_attributes.RemoveAll(); }
+
+LXmlElement* LXmlChildIterator::First(const LXmlElement& element, const char* name) {
+  m_name.Assign(name);
+  m_current = element.FindChild(name);
+  return m_current;
+}
+
+bool LXmlChildIterator::Next() {
+  if (!m_current) return false;
+  LXmlElement* c = m_current->next;
+  while (c && strcmp(c->m_name.c_str(), m_name.c_str()) != 0) c = c->next;
+  m_current = c;
+  return c != nullptr;
+}
+
+void LXmlTrimControls(LStringLongTemplate<char>& text) {
+  if (!text.IsSet()) return;
+  const char* s = text.c_str();
+  uint64_t len = text.Length();
+  uint64_t end = len;
+  while (end > 0 && s[end - 1] >= 1 && s[end - 1] <= 31) --end;
+  uint64_t start = 0;
+  while (start < end && s[start] >= 1 && s[start] <= 31) ++start;
+  if (start == 0) {
+    text.Truncate(end);
+    return;
+  }
+  memmove(text.Data(), s + start, end - start);
+  text.Truncate(end - start);
+}
+
+void LXmlAppendEscaped(LStringLongTemplate<char>& out, const char* text) {
+  if (!text) return;
+  const char* run = text;
+  for (const char* p = text;; ++p) {
+    const char* entity = nullptr;
+    switch (*p) {
+      case '"': entity = "&quot;"; break;
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      default: break;
+    }
+    if (!entity && *p) continue;
+    if (p > run) out.Append(std::string_view(run, size_t(p - run)));
+    if (!*p) return;
+    out.Append(entity);
+    run = p + 1;
+  }
+}
+
+// ---- The reader ----
+
+namespace {
+
+const char kAmpersandError[] =
+    "Strings starting with an ampersand (&) must end with a semicolon (;). Either replace the '&' with '&amp;' or "
+    "add a ';' at the end of the control string.";
+
+bool NameEnds(int c) { return c == 0 || c == '\t' || c == '\n' || c == ' ' || c == '/' || c == '=' || c == '>'; }
+
+// Appends c, growing the buffer from 32 bytes by doubling.
+void Accumulate(LStringLongTemplate<char>& text, char c) {
+  uint64_t len = text.Length();
+  if (len + 2 > text.Capacity()) {
+    uint64_t cap = text.Capacity() < 32 ? 32 : text.Capacity() * 2;
+    if (cap > LStringLongTemplate<char>::kMaxCapacity || !text.Reserve(cap)) return;
+  }
+  text.Data()[len] = c;
+  text.SetLength(len + 1);
+}
+
+bool EqualsNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+}  // namespace
+
+// The parse state: the text, the position with its line and column, the wait handler and the
+// caller's error buffer (first error only).
+class LXmlReader {
+ public:
+  LXmlReader(LWaitHandler& wait, const char* text, LStringShortTemplate<char>& error)
+      : m_wait(wait), m_pos(text), m_end(text + strlen(text)), m_lastIdle(text), m_error(error) {}
+
+  void ParseContent(LXmlElement& element, int depth);
+  bool Cancelled() const { return m_cancelled; }
+
+ private:
+  int NextChar();
+  int PeekChar() const { return m_pos < m_end ? static_cast<unsigned char>(*m_pos) : 0; }
+  // Reads a name up to 259 bytes; returns the byte that ended it, or kSpecialName.
+  int ReadName(LStringShortTemplate<char>& name);
+  int ReadAttributeValue(LStringLongTemplate<char>& value);
+  void ReadEntity(LStringLongTemplate<char>& out);
+  void ParseTag(LXmlElement& element, int endChar, int depth);
+  void ParseSpecial(LXmlElement& element);
+  void FlushText(LXmlElement& element, LStringLongTemplate<char>& text);
+  template <typename... Args>
+  void Error(const char* format, const Args&... args);
+  // Stops the whole parse after a refused construct.
+  void Stop() {
+    m_stopped = true;
+    m_pos = m_end;
+  }
+
+  static constexpr int kSpecialName = 256;
+
+  LWaitHandler& m_wait;
+  const char* m_pos;
+  const char* m_end;
+  const char* m_lastIdle;
+  int m_line = 1;
+  int m_column = 1;
+  bool m_cancelled = false;
+  bool m_stopped = false;
+  LStringShortTemplate<char>& m_error;
+};
+
+template <typename... Args>
+void LXmlReader::Error(const char* format, const Args&... args) {
+  if (!m_error.IsEmpty()) return;
+  char message[LStringShortTemplate<char>::kSize];
+  LFormatToBuffer(message, sizeof message, format, args...);
+  char full[LStringShortTemplate<char>::kSize];
+  LFormatToBuffer(full, sizeof full, "Ln %d, Col %d: %s", m_line, m_column, message);
+  m_error.Assign(full);
+}
+
+int LXmlReader::NextChar() {
+  if (m_pos >= m_end) return 0;
+  char c = *m_pos++;
+  if (c == '\r' || c == '\n') {
+    char pair = c == '\r' ? '\n' : '\r';
+    if (m_pos < m_end && *m_pos == pair) ++m_pos;
+    ++m_line;
+    m_column = 1;
+    return '\n';
+  }
+  ++m_column;
+  return static_cast<unsigned char>(c);
+}
+
+void LXmlReader::ReadEntity(LStringLongTemplate<char>& out) {
+  char name[24];
+  size_t n = 0;
+  for (;;) {
+    int c = NextChar();
+    if (c == ';') break;
+    if (c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' ' || n == 23) {
+      Error("%s", kAmpersandError);
+      return;
+    }
+    name[n++] = char(c);
+  }
+  name[n] = 0;
+  static const struct {
+    const char* name;
+    char c;
+  } kPredefined[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& e : kPredefined) {
+    if (strcmp(name, e.name) == 0) {
+      Accumulate(out, e.c);
+      return;
+    }
+  }
+  if (name[0] == '#' && n > 1) {
+    uint64_t code = 0;
+    bool digits = false;
+    if (name[1] == 'x' || name[1] == 'X') {
+      for (size_t i = 2; i < n; ++i) {
+        char d = name[i];
+        int v = (d >= '0' && d <= '9') ? d - '0' : (d >= 'a' && d <= 'f') ? d - 'a' + 10 : (d >= 'A' && d <= 'F') ? d - 'A' + 10 : -1;
+        if (v < 0) continue;  // non-digits in a hexadecimal code are skipped
+        code = code * 16 + uint64_t(v);
+        if (code > 0x10FFFF) code = 0x110000;
+        digits = true;
+      }
+    } else {
+      digits = true;
+      for (size_t i = 1; i < n && digits; ++i) {
+        if (name[i] < '0' || name[i] > '9') digits = false;
+        code = code * 10 + uint64_t(name[i] - '0');
+        if (code > 0x10FFFF) code = 0x110000;
+      }
+    }
+    if (digits) {
+      // Whole code points are decoded; a zero gives nothing and an invalid one the replacement character.
+      if (code == 0) return;
+      if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+      const char32_t points[2] = {char32_t(code), 0};
+      char utf8[8];
+      LUtf32ToUtf8(utf8, points, sizeof utf8);
+      for (const char* b = utf8; *b; ++b) Accumulate(out, *b);
+      return;
+    }
+  }
+  Accumulate(out, '&');  // any other name gives the ampersand alone
+}
+
+int LXmlReader::ReadName(LStringShortTemplate<char>& name) {
+  name.Clear();
+  char buffer[LStringShortTemplate<char>::kSize];
+  size_t n = 0;
+  int quote = 0;
+  auto store = [&](char c) {
+    if (n < LStringShortTemplate<char>::kMaxLength) buffer[n++] = c;
+  };
+  int result;
+  for (;;) {
+    int c = NextChar();
+    if (quote) {
+      if (c == 0) {
+        result = 0;
+        break;
+      }
+      if (c == quote)
+        quote = 0;
+      else
+        store(char(c));
+      continue;
+    }
+    if (NameEnds(c)) {
+      result = c;
+      break;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
+    if (c == '&') {
+      LStringLongTemplate<char> decoded;
+      ReadEntity(decoded);
+      for (uint64_t i = 0; i < decoded.Length(); ++i) store(decoded.c_str()[i]);
+    } else {
+      store(char(c));
+    }
+    if ((n == 3 && memcmp(buffer, "!--", 3) == 0) ||
+        (n == 8 && (memcmp(buffer, "!DOCTYPE", 8) == 0 || memcmp(buffer, "![CDATA[", 8) == 0))) {
+      result = kSpecialName;
+      break;
+    }
+  }
+  buffer[n] = 0;
+  name.Assign(buffer);
+  return result;
+}
+
+int LXmlReader::ReadAttributeValue(LStringLongTemplate<char>& value) {
+  value.AssignText("");
+  if (PeekChar() == ' ') NextChar();
+  int quote = 0;
+  for (;;) {
+    int c = NextChar();
+    if (quote) {
+      if (c == 0) return 0;
+      if (c == quote)
+        quote = 0;
+      else if (c == '&')
+        ReadEntity(value);
+      else
+        Accumulate(value, char(c));
+      continue;
+    }
+    if (NameEnds(c)) return c;
+    if (c == '"' || c == '\'')
+      quote = c;
+    else if (c == '&')
+      ReadEntity(value);
+    else
+      Accumulate(value, char(c));
+  }
+}
+
+void LXmlReader::FlushText(LXmlElement& element, LStringLongTemplate<char>& text) {
+  if (text.IsEmpty()) return;
+  if (!element.preserve) LXmlTrimControls(text);
+  if (!text.IsEmpty()) element.AppendText(text.c_str());
+  text.Clear();
+}
+
+void LXmlReader::ParseSpecial(LXmlElement& element) {
+  const char* name = element.Name();
+  bool comment = strcmp(name, "!--") == 0;
+  bool cdata = strcmp(name, "![CDATA[") == 0;
+  LStringLongTemplate<char> content;
+  content.AssignText("");
+  bool inBrackets = false;
+  for (;;) {
+    int c = NextChar();
+    if (c == 0) {
+      Error("(EOF) Element <%s> should be terminated with </%s>. Check you have terminated your element properly.", name,
+            name);
+      return;
+    }
+    if (c == '>') {
+      std::string_view s = content.View();
+      if (comment && s.size() >= 2 && s.substr(s.size() - 2) == "--") {
+        content.Truncate(s.size() - 2);
+        break;
+      }
+      if (cdata && s.size() >= 2 && s.substr(s.size() - 2) == "]]") {
+        content.Truncate(s.size() - 2);
+        break;
+      }
+      if (!comment && !cdata && !inBrackets) break;
+    } else if (!comment && !cdata) {
+      if (c == '[') inBrackets = true;
+      if (c == ']') inBrackets = false;
+    }
+    Accumulate(content, char(c));
+  }
+  if (!comment && !cdata && strstr(content.c_str(), "<!ENTITY")) {
+    // Declared entities are never expanded, and a document that declares them is refused: such
+    // documents are the carriers of external-entity and entity-expansion attacks.
+    Error("Entity declarations in <!DOCTYPE> are refused; this reader does not expand entities.");
+    Stop();
+    return;
+  }
+  element.AppendText(content.c_str());
+}
+
+void LXmlReader::ParseTag(LXmlElement& element, int endChar, int depth) {
+  const char* name = element.Name();
+  if (endChar == kSpecialName) {
+    ParseSpecial(element);
+    return;
+  }
+  if (name[0] == '!') {
+    // No terminator is known for any other declaration: it reads to the end of the text.
+    while (NextChar() != 0) {
+    }
+    Error("(EOF) Element <%s> should be terminated with </%s>. Check you have terminated your element properly.", name,
+          name);
+    return;
+  }
+  bool empty = false;
+  int c = endChar;
+  LStringShortTemplate<char> attr;
+  LStringLongTemplate<char> value;
+  for (;;) {
+    if (c == '>') break;
+    if (c == 0) {
+      Error("Tag <%s> does not have a closing '>'", name);
+      return;
+    }
+    if (c == '/') empty = true;
+    int ended = ReadName(attr);
+    value.AssignText("");
+    if (ended == ' ' && PeekChar() == '=') ended = NextChar();
+    if (ended == '=') ended = ReadAttributeValue(value);
+    if (ended == kSpecialName) ended = ' ';
+    if (EqualsNoCase(attr.c_str(), "xml:space")) {
+      element.preserve = true;
+    } else if (!attr.IsEmpty()) {
+      // The '?' that closes a declaration is not an attribute.
+      bool closesDeclaration = name[0] == '?' && ended == '>' && attr == "?";
+      if (!closesDeclaration) {
+        if (ended == '>' && value.Length() > 0 && value.c_str()[value.Length() - 1] == '?') value.Truncate(value.Length() - 1);
+        element.SetAttribute(attr.c_str(), value.c_str());
+      }
+    }
+    c = ended;
+  }
+  if (empty || name[0] == '!' || name[0] == '?') return;
+  ParseContent(element, depth);
+}
+
+void LXmlReader::ParseContent(LXmlElement& element, int depth) {
+  LXmlElement::DeleteList(element.children);
+  element.children = nullptr;
+  LStringLongTemplate<char> text;
+  LStringShortTemplate<char> name;
+  for (;;) {
+    if (m_stopped) break;
+    if (m_pos - m_lastIdle >= 512) {
+      m_lastIdle = m_pos;
+      if (m_wait.Idle()) {
+        m_cancelled = true;
+        Stop();
+        break;
+      }
+    }
+    int c = NextChar();
+    if (c == '&') {
+      ReadEntity(text);
+      continue;
+    }
+    if (c == 0) {
+      if (!element.IsText() && !m_stopped)
+        Error("(EOF) Element <%s> should be terminated with </%s>. Check you have terminated your element properly.",
+              element.Name(), element.Name());
+      break;
+    }
+    if (c != '<') {
+      Accumulate(text, char(c));
+      continue;
+    }
+    int ended = ReadName(name);
+    if (!name.IsEmpty()) {
+      FlushText(element, text);
+      if (depth + 1 > kLXmlMaxDepth) {
+        Error("Elements are nested more than %d levels deep.", kLXmlMaxDepth);
+        Stop();
+        break;
+      }
+      LXmlElement* child = element.AppendChild(name.c_str());
+      ParseTag(*child, ended, depth + 1);
+      continue;
+    }
+    if (ended == '/') {
+      LStringShortTemplate<char> endName;
+      int last = ReadName(endName);
+      if (element.IsText())
+        Error("Misplaced </%s> which does not match a <%s>.", endName.c_str(), endName.c_str());
+      else if (strcmp(element.Name(), endName.c_str()) != 0)
+        Error("Element <%s> should be terminated with </%s>, was with %s. Check you have terminated your element "
+              "properly.",
+              element.Name(), element.Name(), endName.c_str());
+      while (last != '>' && last != 0) last = NextChar();
+      break;
+    }
+    Error("Misplaced < without name. Use &lt; instead of < if appropriate.");
+    break;
+  }
+  FlushText(element, text);
+}
+
+int LXmlElement::ParseText(LWaitHandler& wait, const char* text, LStringShortTemplate<char>& error) {
+  error.Clear();
+  LXmlReader reader(wait, text ? text : "", error);
+  reader.ParseContent(*this, 0);
+  if (reader.Cancelled()) return 1;
+  return wait.Idle() ? 1 : 0;
+}
+
+// ---- The writer ----
+
+namespace {
+
+bool OnlyBlank(const char* s) {
+  for (; *s; ++s)
+    if (*s != '\t' && *s != '\r' && *s != '\n' && *s != ' ') return false;
+  return true;
+}
+
+void Tabs(LStringLongTemplate<char>& out, int n) {
+  for (int i = 0; i < n; ++i) out.AppendChar('\t');
+}
+
+// Writes text escaped with every CR, LF, CR LF and LF CR as one "\n".
+void WriteLines(LStringLongTemplate<char>& out, const char* text) {
+  LStringLongTemplate<char> line;
+  line.AssignText("");
+  for (const char* p = text;; ++p) {
+    if (*p == '\r' || *p == '\n' || *p == 0) {
+      LXmlAppendEscaped(out, line.c_str());
+      line.Clear();
+      if (!*p) return;
+      out.AppendChar('\n');
+      char pair = *p == '\r' ? '\n' : '\r';
+      if (p[1] == pair) ++p;
+      continue;
+    }
+    Accumulate(line, *p);
+  }
+}
+
+}  // namespace
+
+bool LXmlElement::Write(LStringLongTemplate<char>& out, int indent) const {
+  bool inlineMode = indent < 0;
+  if (IsText()) {
+    const char* t = GetText();
+    if (!*t || OnlyBlank(t)) return false;
+    WriteLines(out, t);
+    return true;
+  }
+  const char* name = Name();
+  Tabs(out, indent);
+  out.AppendChar('<');
+  out.Append(name);
+  if (name[0] == '!') {
+    for (const LXmlElement* c = children; c; c = c->next) out.Append(c->GetText());
+    if (strcmp(name, "!--") == 0)
+      out.Append("-->");
+    else if (EqualsNoCase(name, "![CDATA["))
+      out.Append("]]>");
+    else
+      out.AppendChar('>');
+    if (!inlineMode) out.AppendChar('\n');
+    return true;
+  }
+  bool declaration = strcmp(name, "?xml") == 0;
+  if (declaration) {
+    for (const LStringMap::Node* a = m_attributes.First(); a; a = LStringMap::Next(a)) {
+      if (EqualsNoCase(a->key.c_str(), "version") && a->value && !a->value->IsEmpty()) {
+        out.Append(" version=\"");
+        LXmlAppendEscaped(out, a->value->c_str());
+        out.AppendChar('"');
+        break;
+      }
+    }
+  }
+  for (const LStringMap::Node* a = m_attributes.First(); a; a = LStringMap::Next(a)) {
+    if (declaration && EqualsNoCase(a->key.c_str(), "version")) continue;
+    out.AppendChar(' ');
+    out.Append(a->key.c_str());
+    out.Append("=\"");
+    LXmlAppendEscaped(out, a->value ? a->value->c_str() : "");
+    out.AppendChar('"');
+  }
+  bool hasElement = false, hasText = false;
+  for (const LXmlElement* c = children; c; c = c->next) {
+    if (!c->IsText())
+      hasElement = true;
+    else if (!OnlyBlank(c->GetText()))
+      hasText = true;
+  }
+  if (hasElement) {
+    out.AppendChar('>');
+    if (!inlineMode) out.AppendChar('\n');
+    for (const LXmlElement* c = children; c; c = c->next) c->Write(out, inlineMode ? -1 : indent + 1);
+    Tabs(out, indent);
+    out.Append("</");
+    out.Append(name);
+    out.Append(">\n");
+  } else if (hasText) {
+    out.AppendChar('>');
+    for (const LXmlElement* c = children; c; c = c->next) c->Write(out, -1);
+    out.Append("</");
+    out.Append(name);
+    out.Append(">\n");
+  } else {
+    out.Append(name[0] == '?' ? "?>" : "/>");
+    if (!inlineMode) out.AppendChar('\n');
+  }
+  return true;
+}
+
+void LXmlElement::WriteChildren(LStringLongTemplate<char>& out) const {
+  for (const LXmlElement* c = children; c; c = c->next) c->Write(out, 0);
+}
+
+// ---- Loading a file ----
+
+int LLoadXmlFile(LXmlElement& root, LWaitHandler& wait, const char* path, LStringShortTemplate<char>& error) {
+  char message[LStringShortTemplate<char>::kSize];
+  if (!LFileExists(path)) {
+    LFormatToBuffer(message, sizeof message, "File does not exist: %s", path);
+    error.Assign(message);
+    return 2;
+  }
+  // Parsing needs about 20 bytes of memory per byte of file; a size that can't be read counts as 0.
+  struct stat st;
+  uint64_t size = stat(path, &st) == 0 ? uint64_t(st.st_size) : 0;
+  if ((unsigned __int128)size * 20 >= LGetAvailableMemory()) {
+    LFormatToBuffer(message, sizeof message, "Not enough memory available to load %s", path);
+    error.Assign(message);
+    return 2;
+  }
+  if (wait.Idle()) return 1;
+  LStringLongTemplate<char> text;
+  if (!LReadTextFile(path, text)) {
+    LFormatToBuffer(message, sizeof message, "Cannot open xml file: %s", path);
+    error.Assign(message);
+    return 2;
+  }
+  if (wait.Idle()) return 1;
+  return root.ParseText(wait, text.c_str(), error);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The system's own small XML reader and writer: a forgiving, non-validating reader that builds a
+// tree of LXmlElement nodes and reports the first syntax error with its line and column, and a
+// writer that turns a tree back into indented XML.
+//
+// Safe forms: the reader expands only the five predefined entities and character references; it
+// never fetches anything named by the document, and a document type that declares entities is
+// refused (error, parsing stops), so neither external entities nor growing entity expansions can
+// be used against it. Elements nested deeper than kLXmlMaxDepth stop the parse with an error, so a
+// crafted file cannot exhaust the stack.
+//
+// A tree belongs to the thread that built it; loading and writing may run on any thread.
+
+#include <cstddef>
+
+#include "foundation/text/string.h"
+#include "foundation/text/string_map.h"
+
+class LWaitHandler;
+
+// Elements nested deeper than this are refused.
+constexpr int kLXmlMaxDepth = 256;
+
+// One node: an element (it has a name) or a text node (it has none). Comments, CDATA sections and
+// the document type are elements named "!--", "![CDATA[" and "!DOCTYPE" with one text child
+// holding their raw content; a name beginning with '?' is a processing instruction with attributes.
+class LXmlElement {
+ public:
+  LXmlElement() = default;
+  // Deletes the children and attributes; the caller unlinks the node from its siblings first.
+  ~LXmlElement();
+  LXmlElement(const LXmlElement&) = delete;
+  LXmlElement& operator=(const LXmlElement&) = delete;
+
+  bool IsText() const { return !m_name.IsSet(); }
+  const char* Name() const { return m_name.c_str(); }
+  void SetName(const char* name) { m_name.AssignText(name); }
+  // The node's own text, else the text of its first child, else "".
+  const char* GetText() const;
+  void SetText(const char* text) { m_text.AssignText(text); }
+
+  LXmlElement* Next() const { return next; }
+  LXmlElement* FirstChild() const { return children; }
+
+  // The first child whose name equals name exactly (text nodes compare as the empty name), or null.
+  LXmlElement* FindChild(const char* name) const;
+  // The text of the first child named name (its own, else its first child's, else ""); for a
+  // matching text node its text or def when it has none; def when there is no such child. Cut to
+  // 259 bytes.
+  void GetChildText(const char* name, const char* def, LStringShortTemplate<char>& out) const;
+  // The same text read as a base-10 integer; def when there is no such child.
+  int GetChildInt(const char* name, int def) const;
+  // Appends a named child (preserve taken from this element) after the last child and returns it.
+  LXmlElement* AppendChild(const char* name);
+  // Appends a text node after the last child and returns it.
+  LXmlElement* AppendText(const char* text);
+
+  // Attributes, ordered by name (byte order). A repeated name replaces the value.
+  void SetAttribute(const char* name, const char* value);
+  // The value, or null when there is no such attribute.
+  const char* FindAttribute(const char* name) const;
+  const LStringMap& Attributes() const { return m_attributes; }
+  void DeleteAttributes();
+
+  // Appends the node and its subtree as XML. indent >= 0 writes that many tabs before the start
+  // tag and one more per level; a negative indent writes the subtree inline. Returns false (and
+  // writes nothing) for a text node that holds nothing but tabs, line ends and blanks.
+  bool Write(LStringLongTemplate<char>& out, int indent) const;
+  // Writes every child of a document root with indent 0.
+  void WriteChildren(LStringLongTemplate<char>& out) const;
+
+  // Parses text (UTF-8, zero-terminated) as the content of this element, replacing its children.
+  // The first syntax error goes into error as "Ln LINE, Col COLUMN: MESSAGE" (error is cleared
+  // first); the tree holds what was understood. Returns 0, or 1 when the wait handler cancelled
+  // (asked every 512 characters).
+  int ParseText(LWaitHandler& wait, const char* text, LStringShortTemplate<char>& error);
+
+  // Deletes a list of siblings and everything below them.
+  static void DeleteList(LXmlElement* first);
+
+  // When false, text read directly inside this element loses its leading and trailing bytes 1-31.
+  // A new child takes its parent's value; an "xml:space" attribute sets it; the caller chooses the
+  // root's value.
+  bool preserve = false;
+
+ private:
+  friend class LXmlReader;
+  friend class LXmlChildIterator;
+  void AppendNode(LXmlElement* node);
+
+  LXmlElement* next = nullptr;
+  LStringMap m_attributes;  // attribute name to value, ordered by name
+  LXmlElement* children = nullptr;
+  LStringLongTemplate<char> m_name;
+  LStringLongTemplate<char> m_text;
+};
+
+// Walks the children of one name: First places the iterator on the first such child; Next moves on
+// to the following one. Current() is null at the end.
+class LXmlChildIterator {
+ public:
+  LXmlElement* First(const LXmlElement& element, const char* name);
+  bool Next();
+  LXmlElement* Current() const { return m_current; }
+
+ private:
+  LXmlElement* m_current = nullptr;
+  LStringShortTemplate<char> m_name;
+};
+
+// Loads an XML file into root (a nameless element). Returns 2 with "File does not exist: PATH",
+// "Not enough memory available to load PATH" or "Cannot open xml file: PATH" in error; 1 when the
+// wait handler cancelled; else 0, with the first syntax error (if any) left in error. UTF-16 files
+// with a byte-order mark are converted to UTF-8; a UTF-8 byte-order mark is dropped.
+int LLoadXmlFile(LXmlElement& root, LWaitHandler& wait, const char* path, LStringShortTemplate<char>& error);
+
+// Appends text with " & < > written as &quot; &amp; &lt; &gt;; every other byte is copied.
+void LXmlAppendEscaped(LStringLongTemplate<char>& out, const char* text);
+
+// Removes leading and trailing bytes 1 to 31 in place; blanks stay.
+void LXmlTrimControls(LStringLongTemplate<char>& text);

@@ -1,0 +1,55 @@
+#include "foundation/threads/progress_task.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<LProgressTaskRunner*> g_runner{nullptr};
+}
+
+void LSetProgressTaskRunner(LProgressTaskRunner* runner) { g_runner = runner; }
+
+bool LProgressTask::Run(LProgressTask* task, void* ownerView) {
+  LProgressTaskRunner* runner = g_runner.load();
+  if (!task || !runner) return false;
+  return runner->RunTask(task, ownerView);
+}
+
+bool LProgressTask::Idle() { return m_host ? m_host->Idle() : false; }
+
+int LProgressTask::Sleep(unsigned ms) {
+  if (m_host) return m_host->Sleep(ms);
+  LBlockingWaitHandler blocking;
+  return blocking.Sleep(ms);
+}
+
+int LProgressTask::WaitForDescriptor(int fd, int timeoutMs) {
+  if (m_host) return m_host->WaitForDescriptor(fd, timeoutMs);
+  LBlockingWaitHandler blocking;
+  return blocking.WaitForDescriptor(fd, timeoutMs);
+}
+
+int LProgressTask::WaitForDescriptors(LDescriptorSet& set, int timeoutMs) {
+  if (m_host) return m_host->WaitForDescriptors(set, timeoutMs);
+  LBlockingWaitHandler blocking;
+  return blocking.WaitForDescriptors(set, timeoutMs);
+}
+
+void LProgressTask::ReportError(const char* text) {
+  if (m_host) m_host->ReportError(text);
+}
+
+void LProgressTask::SetStatusText(const char* text, int line) {
+  if (m_host) m_host->SetStatusText(text, line);
+}
+
+void LProgressTask::SetProgress(double fraction) {
+  if (m_host) m_host->SetProgress(fraction);
+}
+
+void LProgressTask::StartIndeterminate() {
+  if (m_host) m_host->StartIndeterminate();
+}
+
+void LProgressTask::StopIndeterminate() {
+  if (m_host) m_host->StopIndeterminate();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The HTTP client: each function is one complete exchange (resolve, connect, optional TLS,
+// request, reply) that blocks its caller, reports progress and learns of cancellation through the
+// caller's wait handler, and returns the transfer result: 0 done, 1 cancelled, 2 failed. Any thread
+// may call; each call uses its own stream and buffers. Replies are read by http_reply.h: bounded,
+// byte-exact, with a status outside 200-299 counted as a failure wherever a status is checked
+// (the body then stays in the response for the caller).
+// URLs and the texts that go into a request line must not hold control bytes; such a request
+// fails with 2 before anything is sent.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/text/string.h"
+
+class LSocketStream;
+class LWaitHandler;
+
+// HTTP/1.1 request with any method and a body from memory. A "Content-Type" line is sent only for
+// "POST" and "PUT" with a non-empty content type. extraHeaders: complete "Name: value" lines
+// separated by "\r\n", without a trailing one (may be empty). The time-out applies to the wait
+// for the status line. Result 0 only for a status 200-299.
+[[nodiscard]] int LHttpRequest(LWaitHandler* wait, const char* method, const char* url, const LLongString& extraHeaders,
+                               const LLongString& body, LLongString* response, const char* contentType, int timeoutMs);
+[[nodiscard]] int LHttpPost(LWaitHandler* wait, const char* url, const LLongString& extraHeaders,
+                            const LLongString& body, LLongString* response, const char* contentType, int timeoutMs);
+
+// HTTP/1.0 GET of url with an optional query (appended after "?"). status (may be null) receives
+// the status code; the body goes to response whatever the status.
+[[nodiscard]] int LHttpGetText(LWaitHandler* wait, const char* url, const LLongString& query,
+                               const LLongString& extraHeaders, LLongString* response, int* status);
+
+// HTTP/1.0 POST over TLS (port 443 unless the URL names one). The reply body, at most 200,000,000
+// bytes, goes to response; a status outside 200-299 gives 2.
+[[nodiscard]] int LHttpsPost(LWaitHandler* wait, const char* url, const LLongString& body, LLongString* response,
+                             int timeoutMs, const char* contentType, const char* extraHeaderLine);
+
+// Resolves hostText (":port" optional, 443 by default), connects stream and starts TLS.
+[[nodiscard]] int LHttpsConnect(LWaitHandler* wait, LSocketStream* stream, const char* hostText, int timeoutMs);
+
+// HTTP/1.0 GET whose raw reply (status line and headers included) fills buffer, at most size - 1
+// bytes, terminated. The reply ends at a full buffer or when the server closes the connection;
+// 1 when cancelled, 2 on any other failure.
+[[nodiscard]] int LHttpGet(LWaitHandler* wait, const char* url, char* buffer, size_t size, int timeoutMs);
+[[nodiscard]] int LHttpsGet(LWaitHandler* wait, const char* url, char* buffer, size_t size, int timeoutMs);
+
+// HTTP/1.0 exchange on a connected stream: method, path, Host and Content-Length lines, the
+// extra headers, then the body. status receives the code; the reply body (bytes, not text) goes to
+// reply. A status line that is not "HTTP/x.y nnn" gives 2; the status is otherwise not judged.
+[[nodiscard]] int LHttpExchange(LWaitHandler* wait, LSocketStream* stream, const char* method, const char* host,
+                                const char* path, const char* extraHeaders, const void* body, size_t bodyLength,
+                                int* status, LLongString* reply, int sendTimeoutMs, int receiveTimeoutMs);
+
+// True when text holds no control byte (below 32, or 127): it may go into a request line or head.
+bool LIsSafeHttpText(const char* text);

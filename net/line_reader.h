@@ -1,0 +1,46 @@
+#pragma once
+// The line reader shared by the bare-descriptor and the stream forms: it takes a line in chunks
+// of at most 48 bytes through a "receive up to a line feed" operation, so that no byte behind the
+// line leaves the connection. Internal to the net library.
+
+#include <cstddef>
+
+#include "foundation/text/string.h"
+
+// receiveUntil(buffer, capacity, &count) -> transfer result, delimiter "\n".
+// append(bytes, n) keeps what it can. Result: 0 line read (a partial last line counts), 1
+// cancelled, 2 failed before any byte of the line or when the line passes maxLength (*tooLong set).
+template <typename ReceiveUntil, typename Append>
+int LReadLineChunks(ReceiveUntil&& receiveUntil, Append&& append, size_t maxLength, bool* tooLong) {
+  *tooLong = false;
+  char chunk[48];
+  size_t total = 0;
+  bool any = false;
+  for (;;) {
+    size_t count = 0;
+    int rc = receiveUntil(chunk, sizeof chunk, &count);
+    if (rc == 1) return 1;
+    if (rc != 0) return any ? 0 : 2;
+    any = true;
+    bool end = count > 0 && chunk[count - 1] == '\n';
+    size_t keep = count;
+    if (end) {
+      --keep;
+      if (keep > 0 && chunk[keep - 1] == '\r') --keep;
+    } else if (keep > 0 && chunk[keep - 1] == '\r') {
+      --keep;  // the first half of a "\r\n" split across two chunks
+    }
+    total += keep;
+    if (total > maxLength) {
+      *tooLong = true;
+      return 2;
+    }
+    append(chunk, keep);
+    if (end) return 0;
+  }
+}
+
+// Appending into a bounded text: only what fits is kept.
+inline void LAppendBounded(LShortString* line, const char* bytes, size_t n) {
+  line->Append(std::string_view(bytes, n));
+}

@@ -1,0 +1,285 @@
+// LSocketStream: connect, send, receive (plain and TLS), line reads, TLS start and close.
+#include "net/socket_stream.h"
+
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "foundation/threads/wait_handler.h"
+#include "net/line_reader.h"
+#include "net/tls_session.h"
+
+int LSocketStream::WaitResult(int rc) {
+  if (rc == 1) return Fail(LNetError::kCancelled);
+  if (rc == 2) return Fail(m_fd < 0 ? LNetError::kNotConnected : LNetError::kTimedOut);
+  return rc;
+}
+
+void LSocketStream::SetPeerNameFromHostText(const char* hostText) {
+  LSplitHostPort(hostText, &m_peerName, 0);
+}
+
+int LSocketStream::ConnectToHost(LWaitHandler* wait, const char* hostText, const LResolvedHost& host, int timeoutMs) {
+  if (m_fd < 0) SetPeerNameFromHostText(hostText);
+  if (host.count == 0) return Fail(LNetError::kResolveFailed);
+  for (uint64_t i = 0; i < host.count && i < 4; ++i) {
+    if (wait->Idle()) return Fail(LNetError::kCancelled);
+    int rc = ConnectAddress(wait, hostText, host.addresses[i], host.port, timeoutMs);
+    if (rc != 2) return rc;
+  }
+  return 2;
+}
+
+int LSocketStream::ConnectAddress(LWaitHandler* wait, const char* hostText, uint32_t address, uint16_t port,
+                                  int timeoutMs) {
+  if (m_fd >= 0) Close();
+  SetPeerNameFromHostText(hostText);
+  m_lastError = LNetError::kNone;
+  int fd = -1;
+  int rc = LConnectAddress(wait, &fd, address, port, timeoutMs);
+  if (rc == 1) return Fail(LNetError::kCancelled);
+  if (rc != 0) return Fail(LNetError::kConnectFailed);
+  m_fd = fd;
+  return 0;
+}
+
+int LSocketStream::SendAll(LWaitHandler* wait, const void* data, size_t length, int timeoutMs) {
+  int64_t deadline = LNetDeadline(timeoutMs);
+  if (wait->Idle()) return Fail(LNetError::kCancelled);
+  if (m_fd < 0) return Fail(LNetError::kNotConnected);
+  const char* at = static_cast<const char*>(data);
+  while (length > 0) {
+    bool wantRead = false;
+    if (m_tls) {
+      size_t written = 0;
+      LNetError error = LNetError::kNone;
+      LTlsIo io = LTlsWrite(m_tls, at, length, &written, &error);
+      if (io == LTlsIo::kDone) {
+        at += written;
+        length -= written;
+        continue;
+      }
+      if (io == LTlsIo::kFailed || io == LTlsIo::kClosed) return Fail(error == LNetError::kNone ? LNetError::kIoError : error);
+      wantRead = io == LTlsIo::kWantRead;
+    } else {
+      ssize_t n = send(m_fd, at, length, MSG_NOSIGNAL);
+      if (n > 0) {
+        at += n;
+        length -= static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno != EAGAIN && errno != EINTR) return Fail(errno == EPIPE ? LNetError::kClosed : LNetError::kIoError);
+    }
+    int rc = wantRead ? LWaitReadableUntil(wait, m_fd, deadline) : LWaitWritableUntil(wait, m_fd, deadline);
+    if (rc != 0) return WaitResult(rc);
+    if (wait->Idle()) return Fail(LNetError::kCancelled);
+  }
+  m_lastError = LNetError::kNone;
+  return 0;
+}
+
+int LSocketStream::WaitReadable(LWaitHandler* wait, int timeoutMs) {
+  if (m_fd < 0) return Fail(LNetError::kNotConnected);
+  if (m_tls && LTlsHasBuffered(m_tls)) return 0;
+  if (wait->Idle()) return Fail(LNetError::kCancelled);
+  return WaitResult(LWaitReadableUntil(wait, m_fd, LNetDeadline(timeoutMs)));
+}
+
+int LSocketStream::Receive(LWaitHandler* wait, void* buffer, size_t capacity, size_t* count, int timeoutMs) {
+  *count = 0;
+  if (capacity == 0) return 0;
+  if (m_fd < 0) return Fail(LNetError::kNotConnected);
+  int64_t deadline = LNetDeadline(timeoutMs);
+  if (wait->Idle()) return Fail(LNetError::kCancelled);
+  for (;;) {
+    bool wantWrite = false;
+    if (m_tls) {
+      LNetError error = LNetError::kNone;
+      LTlsIo io = LTlsRead(m_tls, buffer, capacity, count, &error);
+      if (io == LTlsIo::kDone) return 0;
+      if (io == LTlsIo::kClosed) return Fail(LNetError::kClosed);
+      if (io == LTlsIo::kFailed) return Fail(error);
+      wantWrite = io == LTlsIo::kWantWrite;
+    } else {
+      ssize_t n = recv(m_fd, buffer, capacity, 0);
+      if (n > 0) {
+        *count = static_cast<size_t>(n);
+        return 0;
+      }
+      if (n == 0) return Fail(LNetError::kClosed);
+      if (errno != EAGAIN && errno != EINTR) return Fail(LNetError::kIoError);
+    }
+    int rc = wantWrite ? LWaitWritableUntil(wait, m_fd, deadline) : LWaitReadableUntil(wait, m_fd, deadline);
+    if (rc != 0) return WaitResult(rc);
+  }
+}
+
+int LSocketStream::ReceiveExact(LWaitHandler* wait, void* buffer, size_t n, size_t* count, int timeoutMs) {
+  *count = 0;
+  char* at = static_cast<char*>(buffer);
+  while (*count < n) {
+    size_t got = 0;
+    int rc = Receive(wait, at + *count, n - *count, &got, timeoutMs);
+    *count += got;
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
+int LSocketStream::ReceiveExact(LWaitHandler* wait, void* buffer, size_t n, int timeoutMs) {
+  size_t count = 0;
+  return ReceiveExact(wait, buffer, n, &count, timeoutMs);
+}
+
+int LSocketStream::ReceiveUntil(LWaitHandler* wait, void* buffer, size_t capacity, size_t* count,
+                                const char* delimiters, int timeoutMs) {
+  *count = 0;
+  if (capacity == 0) return 0;
+  if (m_fd < 0) return Fail(LNetError::kNotConnected);
+  int64_t deadline = LNetDeadline(timeoutMs);
+  if (wait->Idle()) return Fail(LNetError::kCancelled);
+  char* bytes = static_cast<char*>(buffer);
+  for (;;) {
+    size_t peeked = 0;
+    bool wantWrite = false;
+    if (m_tls) {
+      LNetError error = LNetError::kNone;
+      LTlsIo io = LTlsPeek(m_tls, bytes, capacity, &peeked, &error);
+      if (io == LTlsIo::kClosed) return Fail(LNetError::kClosed);
+      if (io == LTlsIo::kFailed) return Fail(error);
+      wantWrite = io == LTlsIo::kWantWrite;
+    } else {
+      ssize_t n = recv(m_fd, bytes, capacity, MSG_PEEK);
+      if (n == 0) return Fail(LNetError::kClosed);
+      if (n < 0 && errno != EAGAIN && errno != EINTR) return Fail(LNetError::kIoError);
+      if (n > 0) peeked = static_cast<size_t>(n);
+    }
+    if (peeked > 0) {
+      size_t take = peeked;
+      for (size_t i = 0; i < peeked; ++i) {
+        if (bytes[i] && strchr(delimiters, bytes[i])) {
+          take = i + 1;
+          break;
+        }
+      }
+      // The peeked bytes are there: this read takes exactly them without waiting.
+      if (m_tls) {
+        LNetError error = LNetError::kNone;
+        if (LTlsRead(m_tls, bytes, take, count, &error) != LTlsIo::kDone || *count != take) return Fail(LNetError::kIoError);
+      } else {
+        ssize_t got = recv(m_fd, bytes, take, 0);
+        if (got != static_cast<ssize_t>(take)) return Fail(LNetError::kIoError);
+        *count = take;
+      }
+      return 0;
+    }
+    int rc = wantWrite ? LWaitWritableUntil(wait, m_fd, deadline) : LWaitReadableUntil(wait, m_fd, deadline);
+    if (rc != 0) return WaitResult(rc);
+  }
+}
+
+int LSocketStream::ReadLine(LWaitHandler* wait, LShortString* line, int timeoutMs, size_t maxLength) {
+  line->Clear();
+  bool tooLong = false;
+  int rc = LReadLineChunks(
+      [&](char* buffer, size_t capacity, size_t* count) {
+        return ReceiveUntil(wait, buffer, capacity, count, "\n", timeoutMs);
+      },
+      [&](const char* bytes, size_t n) { LAppendBounded(line, bytes, n); }, maxLength, &tooLong);
+  if (tooLong) return Fail(LNetError::kLineTooLong);
+  return rc;
+}
+
+int LSocketStream::ReadLineLong(LWaitHandler* wait, LLongString* line, int timeoutMs, size_t maxLength) {
+  line->Clear();
+  bool tooLong = false;
+  int rc = LReadLineChunks(
+      [&](char* buffer, size_t capacity, size_t* count) {
+        return ReceiveUntil(wait, buffer, capacity, count, "\n", timeoutMs);
+      },
+      [&](const char* bytes, size_t n) { line->Append(std::string_view(bytes, n)); }, maxLength, &tooLong);
+  if (tooLong) return Fail(LNetError::kLineTooLong);
+  return rc;
+}
+
+bool LSocketStream::StartTls(LWaitHandler* wait, int timeoutMs) {
+  m_errorDetail.Clear();
+  if (m_fd < 0 || m_tls) {
+    m_lastError = m_fd < 0 ? LNetError::kNotConnected : LNetError::kTlsSetupFailed;
+    return false;
+  }
+  if (timeoutMs < 0 || timeoutMs > kTlsHandshakeLimitMs) timeoutMs = kTlsHandshakeLimitMs;
+  int64_t deadline = LNetDeadline(timeoutMs);
+  LNetError error = LNetError::kNone;
+  m_tls = LTlsCreate(m_fd, m_peerName.c_str(), &error);
+  if (!m_tls) {
+    m_lastError = error;
+    return false;
+  }
+  for (;;) {
+    char detail[260];
+    LTlsIo io = LTlsHandshake(m_tls, &error, detail, sizeof detail);
+    if (io == LTlsIo::kDone) {
+      m_lastError = LNetError::kNone;
+      return true;
+    }
+    int rc = 2;
+    if (io == LTlsIo::kWantRead) rc = LWaitReadableUntil(wait, m_fd, deadline);
+    else if (io == LTlsIo::kWantWrite) rc = LWaitWritableUntil(wait, m_fd, deadline);
+    else {
+      m_lastError = error;
+      m_errorDetail = detail;
+    }
+    if (rc == 1) m_lastError = LNetError::kCancelled;
+    else if (rc == 2 && io != LTlsIo::kFailed) m_lastError = LNetError::kTimedOut;
+    if (rc != 0) {
+      // A failed handshake leaves no usable session: the stream stays plain and connected
+      // only in name, so callers close it.
+      LTlsClose(m_tls);
+      m_tls = nullptr;
+      return false;
+    }
+  }
+}
+
+void LSocketStream::Close() {
+  if (m_tls) {
+    LTlsClose(m_tls);
+    m_tls = nullptr;
+  }
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
+  m_peerName.Clear();
+}
+
+void LSocketStream::Attach(int* fd) {
+  Close();
+  m_fd = *fd;
+  *fd = -1;
+  m_lastError = LNetError::kNone;
+}
+
+int LSocketStream::Detach() {
+  if (m_tls) {
+    LTlsClose(m_tls);
+    m_tls = nullptr;
+  }
+  int fd = m_fd;
+  m_fd = -1;
+  m_peerName.Clear();
+  return fd;
+}
+
+size_t LSocketStream::BytesAvailable() const {
+  if (m_fd < 0) return 0;
+  if (m_tls) {
+    size_t pending = LTlsPending(m_tls);
+    if (pending) return pending;
+  }
+  int n = 0;
+  if (ioctl(m_fd, FIONREAD, &n) != 0 || n < 0) return 0;
+  return static_cast<size_t>(n);
+}

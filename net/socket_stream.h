@@ -1,0 +1,98 @@
+#pragma once
+// LSocketStream: one TCP connection, plain or with a TLS client session over it, with the same
+// send, receive and line operations for both. Every operation blocks its caller but waits in
+// slices of at most 200 ms, asking the caller's wait handler between slices, and has a time-out
+// in milliseconds (negative: no limit).
+//
+// Transfer result of every waiting operation: 0 done, 1 cancelled, 2 failed (error, connection
+// closed, time-out); LastError() then tells why. A stream belongs to one thread at a time.
+// TLS (StartTls) needs TLS 1.2 or later, verifies the certificate chain and the host name in
+// peerName, and sends that name for server-name indication.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/text/string.h"
+#include "net/net_error.h"
+#include "net/socket_ops.h"
+
+class LWaitHandler;
+struct LTlsSession;
+
+class LSocketStream {
+ public:
+  // Upper bound of a TLS handshake when the caller gives no limit (or a longer one).
+  static constexpr int kTlsHandshakeLimitMs = 30000;
+
+  LSocketStream() = default;
+  ~LSocketStream() { Close(); }
+  LSocketStream(const LSocketStream&) = delete;
+  LSocketStream& operator=(const LSocketStream&) = delete;
+
+  // Sets peerName from hostText (without port) when the stream is not connected, then tries
+  // each address of host in order; the first result other than 2 is returned.
+  [[nodiscard]] int ConnectToHost(LWaitHandler* wait, const char* hostText, const LResolvedHost& host, int timeoutMs);
+  // Closes an open connection, sets peerName from hostText, connects to one address.
+  [[nodiscard]] int ConnectAddress(LWaitHandler* wait, const char* hostText, uint32_t address, uint16_t port,
+                                   int timeoutMs);
+  // Sends the whole buffer; the time-out limits the whole send, counted from the call.
+  [[nodiscard]] int SendAll(LWaitHandler* wait, const void* data, size_t length, int timeoutMs);
+  // 0 at once when the TLS session holds bytes; otherwise waits for input.
+  [[nodiscard]] int WaitReadable(LWaitHandler* wait, int timeoutMs);
+  // Receives at least one and at most capacity bytes. Capacity 0 gives 0 at once.
+  [[nodiscard]] int Receive(LWaitHandler* wait, void* buffer, size_t capacity, size_t* count, int timeoutMs);
+  // Receives exactly n bytes; on failure *count tells how many arrived.
+  [[nodiscard]] int ReceiveExact(LWaitHandler* wait, void* buffer, size_t n, size_t* count, int timeoutMs);
+  [[nodiscard]] int ReceiveExact(LWaitHandler* wait, void* buffer, size_t n, int timeoutMs);
+  // Receives up to and including the first delimiter byte (or capacity bytes), leaving every byte
+  // behind it in the connection.
+  [[nodiscard]] int ReceiveUntil(LWaitHandler* wait, void* buffer, size_t capacity, size_t* count,
+                                 const char* delimiters, int timeoutMs);
+  // One line without its "\n" or "\r\n". The bounded form keeps what fits and drops the rest of
+  // the line; both fail (kLineTooLong) once a line passes maxLength. A last line cut by the end
+  // of the connection counts as a line; the next read then fails.
+  [[nodiscard]] int ReadLine(LWaitHandler* wait, LShortString* line, int timeoutMs, size_t maxLength = 65536);
+  [[nodiscard]] int ReadLineLong(LWaitHandler* wait, LLongString* line, int timeoutMs, size_t maxLength = 0x1FFFFFFF);
+
+  // Turns the connected plain stream into a TLS client session. A handshake that would block
+  // waits in the wait handler; it is bounded by timeoutMs and by kTlsHandshakeLimitMs. False when
+  // not connected, already TLS, without a peer name, cancelled, timed out or refused.
+  [[nodiscard]] bool StartTls(LWaitHandler* wait, int timeoutMs);
+
+  // Ends the TLS session (close notification sent, not awaited), closes the descriptor, empties
+  // peerName. Safe on a closed stream.
+  void Close();
+  // Closes the stream and takes over *fd (which becomes -1).
+  void Attach(int* fd);
+  // Gives up a plain connection without closing it: returns the descriptor (or -1) and leaves
+  // the stream unconnected. A TLS session is closed first.
+  int Detach();
+
+  // Bytes that can be read without waiting (decrypted bytes of a TLS session first).
+  size_t BytesAvailable() const;
+
+  int Descriptor() const { return m_fd; }
+  bool IsConnected() const { return m_fd >= 0; }
+  bool IsTls() const { return m_tls != nullptr; }
+  const char* PeerName() const { return m_peerName.c_str(); }
+  void SetPeerName(const char* host) { m_peerName = host; }
+  // Why the last operation failed (kNone after a success), with a detail text from the TLS
+  // library where it gave one.
+  LNetError LastError() const { return m_lastError; }
+  const char* LastErrorDetail() const { return m_errorDetail.c_str(); }
+  void SetLastError(LNetError error) { m_lastError = error; }
+
+ private:
+  int Fail(LNetError error) {
+    m_lastError = error;
+    return error == LNetError::kCancelled ? 1 : 2;
+  }
+  int WaitResult(int rc);
+  void SetPeerNameFromHostText(const char* hostText);
+
+  int m_fd = -1;
+  LTlsSession* m_tls = nullptr;
+  LShortString m_peerName;
+  LNetError m_lastError = LNetError::kNone;
+  LShortString m_errorDetail;
+};

@@ -1,0 +1,230 @@
+// The TLS library behind LTlsSession: the shared client context (trust, protocol floor), the
+// per-connection session (name checks, SNI), handshake, reads and writes, and the error mapping.
+#include "net/tls_session.h"
+
+#include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+struct LTlsSession {
+  SSL* ssl = nullptr;
+};
+
+namespace {
+
+std::mutex g_contextMutex;
+SSL_CTX* g_context = nullptr;  // guarded by g_contextMutex
+std::string g_extraTrustFile;  // guarded by g_contextMutex
+
+// OpenSSL writes to the socket with write(2), which raises SIGPIPE on a closed connection. The
+// signal is ignored for the whole process, unless the program installed a handler of its own.
+void IgnoreSigpipe() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction current;
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+      struct sigaction ignore;
+      memset(&ignore, 0, sizeof ignore);
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      sigaction(SIGPIPE, &ignore, nullptr);
+    }
+  });
+}
+
+SSL_CTX* BuildContext(const std::string& extraTrust) {
+  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+  if (!ctx) return nullptr;
+  // TLS 1.2 is the floor; a library that refuses it gives no session at all (no older fallback).
+  if (SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) != 1 || SSL_CTX_set_default_verify_paths(ctx) != 1 ||
+      (!extraTrust.empty() && SSL_CTX_load_verify_locations(ctx, extraTrust.c_str(), nullptr) != 1)) {
+    SSL_CTX_free(ctx);
+    return nullptr;
+  }
+  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+  SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  return ctx;
+}
+
+// A reference to the current context (the caller frees it), built on first use.
+SSL_CTX* AcquireContext() {
+  std::lock_guard<std::mutex> lock(g_contextMutex);
+  if (!g_context) g_context = BuildContext(g_extraTrustFile);
+  if (g_context) SSL_CTX_up_ref(g_context);
+  return g_context;
+}
+
+bool IsIpv4Text(const char* name) {
+  struct in_addr addr;
+  return inet_pton(AF_INET, name, &addr) == 1;
+}
+
+LTlsIo MapIoResult(SSL* ssl, int rc, LNetError* error) {
+  switch (SSL_get_error(ssl, rc)) {
+    case SSL_ERROR_WANT_READ: return LTlsIo::kWantRead;
+    case SSL_ERROR_WANT_WRITE: return LTlsIo::kWantWrite;
+    case SSL_ERROR_ZERO_RETURN: return LTlsIo::kClosed;
+    case SSL_ERROR_SSL:
+      if (ERR_GET_REASON(ERR_peek_last_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
+        *error = LNetError::kTlsTruncated;
+        return LTlsIo::kFailed;
+      }
+      *error = LNetError::kIoError;
+      return LTlsIo::kFailed;
+    case SSL_ERROR_SYSCALL:
+      *error = errno == 0 ? LNetError::kTlsTruncated : LNetError::kIoError;
+      return LTlsIo::kFailed;
+    default:
+      *error = LNetError::kIoError;
+      return LTlsIo::kFailed;
+  }
+}
+
+}  // namespace
+
+bool LTlsSetExtraTrustFile(const char* pemPath) {
+  std::string path = pemPath ? pemPath : "";
+  SSL_CTX* fresh = BuildContext(path);
+  if (!fresh) return false;
+  std::lock_guard<std::mutex> lock(g_contextMutex);
+  g_extraTrustFile = path;
+  // Sessions hold their own reference to the old context.
+  if (g_context) SSL_CTX_free(g_context);
+  g_context = fresh;
+  return true;
+}
+
+LTlsSession* LTlsCreate(int fd, const char* peerName, LNetError* error) {
+  *error = LNetError::kNone;
+  if (!peerName || !*peerName) {
+    *error = LNetError::kTlsNoPeerName;
+    return nullptr;
+  }
+  IgnoreSigpipe();
+  SSL_CTX* ctx = AcquireContext();
+  if (!ctx) {
+    *error = LNetError::kTlsSetupFailed;
+    return nullptr;
+  }
+  ERR_clear_error();
+  SSL* ssl = SSL_new(ctx);
+  SSL_CTX_free(ctx);  // the session keeps its own reference
+  bool ok = ssl && SSL_set_fd(ssl, fd) == 1;
+  if (ok) {
+    if (IsIpv4Text(peerName)) {
+      ok = X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), peerName) == 1;
+    } else {
+      SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+      ok = SSL_set1_host(ssl, peerName) == 1 && SSL_set_tlsext_host_name(ssl, peerName) == 1;
+    }
+  }
+  if (!ok) {
+    if (ssl) SSL_free(ssl);
+    *error = LNetError::kTlsSetupFailed;
+    return nullptr;
+  }
+  SSL_set_connect_state(ssl);
+  LTlsSession* session = new LTlsSession;
+  session->ssl = ssl;
+  return session;
+}
+
+LTlsIo LTlsHandshake(LTlsSession* session, LNetError* error, char* detail, size_t detailSize) {
+  *error = LNetError::kNone;
+  if (detail && detailSize) detail[0] = 0;
+  ERR_clear_error();
+  errno = 0;
+  int rc = SSL_do_handshake(session->ssl);
+  if (rc == 1) return LTlsIo::kDone;
+  int kind = SSL_get_error(session->ssl, rc);
+  if (kind == SSL_ERROR_WANT_READ) return LTlsIo::kWantRead;
+  if (kind == SSL_ERROR_WANT_WRITE) return LTlsIo::kWantWrite;
+  long verify = SSL_get_verify_result(session->ssl);
+  unsigned long err = ERR_peek_last_error();
+  int reason = ERR_GET_REASON(err);
+  if (verify != X509_V_OK) {
+    *error = LNetError::kTlsCertificateRejected;
+    if (detail && detailSize) snprintf(detail, detailSize, "%s", X509_verify_cert_error_string(verify));
+    return LTlsIo::kFailed;
+  }
+  if (reason == SSL_R_UNSUPPORTED_PROTOCOL || reason == SSL_R_TLSV1_ALERT_PROTOCOL_VERSION ||
+      reason == SSL_R_VERSION_TOO_LOW || reason == SSL_R_WRONG_SSL_VERSION) {
+    *error = LNetError::kTlsProtocolVersion;
+  } else if (kind == SSL_ERROR_SYSCALL || kind == SSL_ERROR_ZERO_RETURN ||
+             reason == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
+    *error = LNetError::kClosed;
+  } else {
+    *error = LNetError::kTlsHandshakeFailed;
+  }
+  if (detail && detailSize && err) ERR_error_string_n(err, detail, detailSize);
+  return LTlsIo::kFailed;
+}
+
+LTlsIo LTlsRead(LTlsSession* session, void* buffer, size_t n, size_t* got, LNetError* error) {
+  *got = 0;
+  ERR_clear_error();
+  errno = 0;
+  int rc = SSL_read(session->ssl, buffer, n > INT_MAX ? INT_MAX : static_cast<int>(n));
+  if (rc > 0) {
+    *got = static_cast<size_t>(rc);
+    return LTlsIo::kDone;
+  }
+  return MapIoResult(session->ssl, rc, error);
+}
+
+LTlsIo LTlsPeek(LTlsSession* session, void* buffer, size_t n, size_t* got, LNetError* error) {
+  *got = 0;
+  ERR_clear_error();
+  errno = 0;
+  int rc = SSL_peek(session->ssl, buffer, n > INT_MAX ? INT_MAX : static_cast<int>(n));
+  if (rc > 0) {
+    *got = static_cast<size_t>(rc);
+    return LTlsIo::kDone;
+  }
+  return MapIoResult(session->ssl, rc, error);
+}
+
+LTlsIo LTlsWrite(LTlsSession* session, const void* data, size_t n, size_t* written, LNetError* error) {
+  *written = 0;
+  if (n == 0) return LTlsIo::kDone;
+  ERR_clear_error();
+  errno = 0;
+  int rc = SSL_write(session->ssl, data, n > INT_MAX ? INT_MAX : static_cast<int>(n));
+  if (rc > 0) {
+    *written = static_cast<size_t>(rc);
+    return LTlsIo::kDone;
+  }
+  LTlsIo io = MapIoResult(session->ssl, rc, error);
+  if (io == LTlsIo::kClosed) {
+    *error = LNetError::kClosed;
+    return LTlsIo::kFailed;
+  }
+  return io;
+}
+
+size_t LTlsPending(LTlsSession* session) {
+  int n = SSL_pending(session->ssl);
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+bool LTlsHasBuffered(LTlsSession* session) { return SSL_has_pending(session->ssl) == 1; }
+
+void LTlsClose(LTlsSession* session) {
+  if (!session) return;
+  if (SSL_is_init_finished(session->ssl)) {
+    ERR_clear_error();
+    SSL_shutdown(session->ssl);  // one non-blocking attempt; the answer is not awaited
+  }
+  ERR_clear_error();
+  SSL_free(session->ssl);
+  delete session;
+}

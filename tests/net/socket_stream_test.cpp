@@ -1,0 +1,187 @@
+// The socket stream and the bare-descriptor operations on real loopback connections: line reads,
+// receives at the end of a connection, send time-outs, host texts and ports, and cancellation of
+// a stuck exchange through the wait handler.
+#include "net/socket_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/threads/thread.h"
+#include "foundation/threads/wait_handler.h"
+#include "net/http_client.h"
+#include "net/http_transfer.h"
+#include "tests/support/net_peers.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// A blocking wait handler that counts its Idle calls and cancels when told to.
+class TestWait : public LBlockingWaitHandler {
+ public:
+  bool Idle() override {
+    ++idleCalls;
+    return cancel.load();
+  }
+  std::atomic<bool> cancel{false};
+  std::atomic<int> idleCalls{0};
+};
+
+void Connect(LSocketStream* stream, LWaitHandler* wait, uint16_t port) {
+  ASSERT_EQ(stream->ConnectAddress(wait, "127.0.0.1", htonl(INADDR_LOOPBACK), port, 5000), 0);
+}
+
+TEST(SocketStream, LinesAndTheEndOfTheConnection) {
+  LTestScriptedServer server([](int fd, const std::atomic<bool>&) {
+    LTestScriptedServer::WriteAll(fd, "one\r\ntwo\n" + std::string(300, 'x') + "\r\nnext\nabc");
+  });
+  TestWait wait;
+  LSocketStream stream;
+  Connect(&stream, &wait, server.Port());
+  LShortString line;
+  ASSERT_EQ(stream.ReadLine(&wait, &line, 5000), 0);
+  EXPECT_STREQ(line.c_str(), "one");
+  ASSERT_EQ(stream.ReadLine(&wait, &line, 5000), 0);
+  EXPECT_STREQ(line.c_str(), "two");
+  ASSERT_EQ(stream.ReadLine(&wait, &line, 5000), 0);  // 300 bytes: the first 259 are kept
+  EXPECT_EQ(line.View(), std::string(259, 'x'));
+  ASSERT_EQ(stream.ReadLine(&wait, &line, 5000), 0);
+  EXPECT_STREQ(line.c_str(), "next");
+  ASSERT_EQ(stream.ReadLine(&wait, &line, 5000), 0);  // a last line without its end counts
+  EXPECT_STREQ(line.c_str(), "abc");
+  EXPECT_EQ(stream.ReadLine(&wait, &line, 5000), 2);
+  size_t count = 7;
+  char buffer[16];
+  EXPECT_EQ(stream.Receive(&wait, buffer, 0, &count, 5000), 0);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(stream.Receive(&wait, buffer, sizeof buffer, &count, 5000), 2);
+  EXPECT_EQ(stream.LastError(), LNetError::kClosed);
+  EXPECT_EQ(stream.ReceiveUntil(&wait, buffer, sizeof buffer, &count, "\n", 5000), 2);
+}
+
+TEST(SocketStream, BareDescriptorReads) {
+  LTestScriptedServer server([](int fd, const std::atomic<bool>&) {
+    LTestScriptedServer::WriteAll(fd, "line one\r\nrest-of-it" + std::string(100000, 'z'));
+  });
+  TestWait wait;
+  int fd = -1;
+  std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  ASSERT_EQ(LConnectToHostText(&wait, &fd, host.c_str(), 5000), 0);
+  LLongString line;
+  ASSERT_EQ(LReadLineLong(&wait, fd, &line, 5000), 0);
+  EXPECT_EQ(line.View(), "line one");
+  std::string rest(100010, 0);
+  size_t count = 0;
+  ASSERT_EQ(LReceiveExact(&wait, fd, rest.data(), rest.size(), &count, 5000), 0);
+  EXPECT_EQ(rest, "rest-of-it" + std::string(100000, 'z'));
+  EXPECT_EQ(LReceive(&wait, fd, rest.data(), 10, &count, 5000), 2);
+  close(fd);
+}
+
+TEST(SocketStream, SendsAndTheirTimeOut) {
+  TestWait wait;
+  LSocketStream stream;
+  EXPECT_EQ(stream.SendAll(&wait, "x", 1, 100), 2);  // not connected
+  LTestScriptedServer server([](int fd, const std::atomic<bool>& stop) { LTestScriptedServer::Hold(stop); });
+  Connect(&stream, &wait, server.Port());
+  wait.idleCalls = 0;
+  EXPECT_EQ(stream.SendAll(&wait, "", 0, 100), 0);
+  EXPECT_EQ(wait.idleCalls.load(), 1);
+  // A peer that never reads: the buffers fill and the whole send gives up after its time-out.
+  std::string big(64 << 20, 'b');
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(stream.SendAll(&wait, big.data(), big.size(), 100), 2);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(stream.LastError(), LNetError::kTimedOut);
+  EXPECT_GE(ms, 100);
+  EXPECT_LT(ms, 2000);
+}
+
+TEST(SocketStream, HostTextsAndPorts) {
+  LShortString host;
+  EXPECT_EQ(LSplitHostPort("mail.example.org:587", &host, 25), 587);
+  EXPECT_STREQ(host.c_str(), "mail.example.org");
+  EXPECT_EQ(LSplitHostPort("mail.example.org", &host, 25), 25);
+  LResolvedHost resolved;
+  LResolveHostPort(&resolved, "localhost:8080", 80);
+  EXPECT_EQ(resolved.port, 8080);
+  ASSERT_GE(resolved.count, 1u);
+  EXPECT_EQ(resolved.addresses[0], htonl(INADDR_LOOPBACK));
+  LResolveHostPort(&resolved, "127.0.0.9", 80);
+  EXPECT_EQ(resolved.count, 1u);
+  EXPECT_EQ(resolved.port, 80);
+
+  TestWait wait;
+  LSocketStream stream;
+  LResolvedHost none;
+  LResolveHost(&none, "");
+  EXPECT_EQ(none.count, 0u);
+  EXPECT_EQ(stream.ConnectToHost(&wait, "", none, 1000), 2);
+  EXPECT_EQ(stream.LastError(), LNetError::kResolveFailed);
+  // A port with nobody listening is refused at once.
+  LResolvedHost closed;
+  LResolveHostPort(&closed, "127.0.0.1", LTestFreePort());
+  EXPECT_EQ(stream.ConnectToHost(&wait, "127.0.0.1", closed, 1000), 2);
+  EXPECT_EQ(stream.LastError(), LNetError::kConnectFailed);
+  EXPECT_FALSE(stream.IsConnected());
+  // Writing to a peer that has gone neither raises SIGPIPE nor succeeds.
+  LTestScriptedServer gone([](int, const std::atomic<bool>&) {});
+  Connect(&stream, &wait, gone.Port());
+  usleep(50000);
+  std::string data(1 << 20, 'd');
+  EXPECT_EQ(stream.SendAll(&wait, data.data(), data.size(), 1000) == 0 &&
+                stream.SendAll(&wait, data.data(), data.size(), 1000) == 0,
+            false);
+}
+
+// A thread that runs one exchange with itself as the wait handler, so that RequestStop cancels it.
+class ExchangeThread : public LThread {
+ public:
+  explicit ExchangeThread(std::function<int(LWaitHandler*)> work) : m_work(std::move(work)) {}
+  ~ExchangeThread() override { StopAndWait(); }
+  void Run() override { result = m_work(this); }
+  std::atomic<int> result{-1};
+
+ private:
+  std::function<int(LWaitHandler*)> m_work;
+};
+
+// Cancels after 100 ms and returns how long the exchange took to end after the cancel.
+long long CancelAfterStart(LThread* thread, std::atomic<bool>* flag) {
+  thread->Start(8);
+  usleep(100000);
+  auto start = std::chrono::steady_clock::now();
+  if (flag) *flag = true;
+  else thread->RequestStop();
+  EXPECT_TRUE(thread->FinishedSignal().Wait(5000));
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(SocketStream, CancellingStuckExchanges) {
+  // The server accepts and never answers, to a plain request and to a TLS handshake.
+  LTestScriptedServer stuck([](int fd, const std::atomic<bool>& stop) { LTestScriptedServer::Hold(stop); }, 8);
+  std::string plain = "http://127.0.0.1:" + std::to_string(stuck.Port()) + "/";
+  std::string tls = "https://localhost:" + std::to_string(stuck.Port()) + "/";
+  {
+    ExchangeThread thread([&](LWaitHandler* wait) {
+      LLongString none, response;
+      int status = 0;
+      return LHttpGetText(wait, plain.c_str(), none, none, &response, &status);
+    });
+    EXPECT_LT(CancelAfterStart(&thread, nullptr), 1000);  // a stop request ends the wait at once
+    EXPECT_EQ(thread.result.load(), 1);
+  }
+  // A wait handler without a descriptor of its own is asked between slices of at most 200 ms.
+  for (const std::string& url : {plain, tls}) {
+    TestWait wait;
+    std::atomic<int> result{-1};
+    std::thread worker([&] { result = LHttpsDownloadToFile(&wait, url.c_str(), "/nonexistent/never-written"); });
+    usleep(100000);
+    auto start = std::chrono::steady_clock::now();
+    wait.cancel = true;
+    worker.join();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 1000) << url;
+    EXPECT_EQ(result.load(), 1) << url;
+  }
+}
+
+}  // namespace
