@@ -72,7 +72,7 @@ bool LStringLongTemplate<char>::TryReserve(uint64_t size) {
 
 void LStringLongTemplate<char>::AssignText(std::string_view text) {
   char* copy = new char[text.size() + 1];
-  memcpy(copy, text.data(), text.size());
+  if (!text.empty()) memcpy(copy, text.data(), text.size());
   copy[text.size()] = 0;
   delete[] m_data;
   m_data = copy;
@@ -198,7 +198,7 @@ char* LStringListTemplate<char>::AddBuffer(uint64_t size) {
 
 char* LStringListTemplate<char>::Add(std::string_view text) {
   char* copy = AddBuffer(text.size() + 1);
-  memcpy(copy, text.data(), text.size());
+  if (!text.empty()) memcpy(copy, text.data(), text.size());
   copy[text.size()] = 0;
   return copy;
 }
