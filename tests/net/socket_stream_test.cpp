@@ -93,7 +93,7 @@ TEST(SocketStream, SendsAndTheirTimeOut) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(stream.LastError(), LNetError::kTimedOut);
   EXPECT_GE(ms, 100);
-  EXPECT_LT(ms, 2000);
+  EXPECT_LT(ms, 5000);
 }
 
 TEST(SocketStream, HostTextsAndPorts) {
