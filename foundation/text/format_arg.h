@@ -18,11 +18,13 @@ struct LFormatArg {
   uint8_t size = 0;
   // Length of a text argument, or kTerminated when it ends at its first zero byte.
   size_t textLength = 0;
+  // Kept beside the union: a union holding a long double draws an ABI note from the compiler
+  // wherever the argument is returned by value.
+  long double ld = 0;
   union {
     int64_t i;
     uint64_t u;
     double d;
-    long double ld;
     const char* text;  // may be null: text conversions then append nothing
     const void* pointer;
   };
