@@ -97,6 +97,11 @@ TEST_F(ProgramLogTest, DayFilesForDesktopAndServiceAreAppendedTo) {
   g_offsetMicros = int64_t(86400) * 1000000;
   EXPECT_TRUE(service.Write("next day", kLLogInfo));
   EXPECT_EQ(DayFile("2025-03-06 Quillmere Service Log.txt"), TimeText() + " next day\r\n");
+  // The same day of the next month is another day too.
+  EXPECT_TRUE(service.Write("back on the 6th", kLLogInfo));
+  g_offsetMicros = int64_t(86400) * 1000000 * 32;
+  EXPECT_TRUE(service.Write("a month later", kLLogInfo));
+  EXPECT_EQ(DayFile("2025-04-06 Quillmere Service Log.txt"), TimeText() + " a month later\r\n");
 
   // The program log lives in the Logs folder of the Shared data folder.
   LShortString logs;
