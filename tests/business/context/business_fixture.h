@@ -50,6 +50,7 @@ class LBusinessTest : public LTempFolderTest {
   }
   // Writes a Misc record file of a business folder as raw record text ("Name=value&...").
   static void WriteMisc(const std::string& business, const std::string& record, const std::string& text) {
+    mkdir(business.c_str(), 0700);
     mkdir((business + "/Misc").c_str(), 0700);
     LTestWriteFile(business + "/Misc/" + record + ".dat", text);
   }
