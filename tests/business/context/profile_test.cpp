@@ -48,7 +48,6 @@ void ExpectClosed(const LProfile& p) {
 // Names of the entries of a folder, for checking that nothing was created in it.
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
-  LTestRun({"/bin/ls", "-A", folder}, nullptr);
   std::string out;
   LTestRun({"/bin/ls", "-A", folder}, &out);
   size_t start = 0;
@@ -118,9 +117,9 @@ TEST_F(ProfileTest, HostileFoldersAreRefusedAndNothingIsCreated) {
   const std::string cases[] = {
       outside,                                       // another absolute path
       m_multiBus + "/../../",                        // parent steps out of MultiBus
-      m_multiBus + "/../../../" ,                    // further out
+      m_multiBus + "/../../../",                     // further out
       m_multiBus + "/" + m_name + "/../../../..",    // in and back out again
-      m_multiBus + "/../MultiBus/../..",             //
+      m_multiBus + "/../MultiBus/../..",             // back into MultiBus, then out
       m_multiBus,                                    // MultiBus itself is no business
       m_multiBus + "/" + m_name + "/nested",         // a name with a slash: not a direct sub-folder
       m_multiBus + "/" + m_name + "-link",           // a link that points out
