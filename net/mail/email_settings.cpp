@@ -1,7 +1,7 @@
 // Email settings: flags, the enciphered password and the first-use defaults.
 #include "net/mail/email_settings.h"
 
-#include "foundation/settings/cipher.h"
+#include "foundation/settings/enciphered_setting.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/mail/smtp_client.h"
@@ -13,12 +13,7 @@ bool LGetEmailFlag(const char* key, bool defaultOn) {
   return value.c_str()[0] != '0';
 }
 
-void LGetSmtpPassword(LStringShortTemplate<char>* out) {
-  LShortString shadow;
-  LMakeShadowSettingKey("SMTPPassword", shadow);
-  LGetSetting("Email", shadow, "", out);
-  LDecipherSettingValue(*out);
-}
+void LGetSmtpPassword(LStringShortTemplate<char>* out) { LGetEncipheredSetting("Email", "SMTPPassword", out); }
 
 bool LGetSystemMailAccount(LStringShortTemplate<char>* host, LStringShortTemplate<char>* address) {
   host->Clear();
