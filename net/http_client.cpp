@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "foundation/text/byte_buffer.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_parse.h"
 #include "net/http_reply.h"
@@ -284,10 +285,10 @@ int LHttpsGet(LWaitHandler* wait, const char* url, char* buffer, size_t size, in
 }
 
 int LHttpExchange(LWaitHandler* wait, LSocketStream* stream, const char* method, const char* host, const char* path,
-                  const char* extraHeaders, const void* body, size_t bodyLength, int* status, LLongString* reply,
+                  const char* extraHeaders, const void* body, size_t bodyLength, int* status, LByteBuffer* reply,
                   int sendTimeoutMs, int receiveTimeoutMs) {
   if (status) *status = 0;
-  reply->Clear();
+  reply->SetLength(0);
   if (!stream->IsConnected()) return 2;
   if (!LIsSafeHttpText(method) || !LIsSafeHttpText(host) || !LIsSafeHttpText(path)) return 2;
   LLongString head;
@@ -312,6 +313,9 @@ int LHttpExchange(LWaitHandler* wait, LSocketStream* stream, const char* method,
   rc = LHttpReadReplyHead(wait, stream, timeouts, &replyHead);
   if (rc != 0) return rc;
   if (status) *status = replyHead.status;
-  LHttpTextSink sink(reply);
+  if (replyHead.info.contentLength > 0 && !replyHead.info.chunked &&
+      static_cast<uint64_t>(replyHead.info.contentLength) <= kHttpMaxTextBody)
+    reply->SetCapacity(static_cast<uint64_t>(replyHead.info.contentLength));
+  LHttpByteSink sink(reply);
   return LHttpReadReplyBody(wait, stream, replyHead, timeouts, kHttpMaxTextBody, &sink);
 }

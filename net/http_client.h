@@ -13,6 +13,7 @@
 
 #include "foundation/text/string.h"
 
+class LByteBuffer;
 class LSocketStream;
 class LWaitHandler;
 
@@ -49,7 +50,7 @@ class LWaitHandler;
 // reply. A status line that is not "HTTP/x.y nnn" gives 2; the status is otherwise not judged.
 [[nodiscard]] int LHttpExchange(LWaitHandler* wait, LSocketStream* stream, const char* method, const char* host,
                                 const char* path, const char* extraHeaders, const void* body, size_t bodyLength,
-                                int* status, LLongString* reply, int sendTimeoutMs, int receiveTimeoutMs);
+                                int* status, LByteBuffer* reply, int sendTimeoutMs, int receiveTimeoutMs);
 
 // True when text holds no control byte (below 32, or 127): it may go into a request line or head.
 bool LIsSafeHttpText(const char* text);

@@ -2,6 +2,7 @@
 // to the end of the connection.
 #include "net/http_reply.h"
 
+#include "foundation/text/byte_buffer.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/socket_stream.h"
 
@@ -9,6 +10,8 @@ bool LHttpTextSink::Write(const char* bytes, size_t n) {
   m_text->Append(std::string_view(bytes, n));
   return true;
 }
+
+bool LHttpByteSink::Write(const char* bytes, size_t n) { return m_buffer->Append(bytes, n); }
 
 namespace {
 
@@ -43,7 +46,7 @@ int ReadCounted(LWaitHandler* wait, LSocketStream* stream, uint64_t n, int timeo
       if (stream->LastError() == LNetError::kClosed) stream->SetLastError(LNetError::kHttpTruncated);
       return rc;
     }
-    if (!sink->Write(piece, got)) return Fail(stream, LNetError::kFileError);
+    if (!sink->Write(piece, got)) return Fail(stream, sink->FailureReason());
     n -= got;
     *received += got;
     if (progress) progress(context, *received);
@@ -135,7 +138,7 @@ int LHttpReadReplyBody(LWaitHandler* wait, LSocketStream* stream, const LHttpRep
       return rc;
     }
     if (got > maxBody - received) return Fail(stream, LNetError::kHttpBodyTooLarge);
-    if (!sink->Write(piece, got)) return Fail(stream, LNetError::kFileError);
+    if (!sink->Write(piece, got)) return Fail(stream, sink->FailureReason());
     received += got;
     if (progress) progress(context, received);
   }

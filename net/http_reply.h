@@ -11,15 +11,18 @@
 
 #include "foundation/text/string.h"
 #include "net/http_parse.h"
+#include "net/net_error.h"
 
 class LSocketStream;
 class LWaitHandler;
 
-// Where body bytes go. Write returns false to stop the transfer (the reader then fails with
-// kFileError); it is called in pieces of at most kHttpBodyPiece bytes.
+// Where body bytes go, in pieces of at most kHttpBodyPiece bytes. Write returns false to stop the
+// transfer; the reader then fails with the sink's FailureReason().
 class LHttpBodySink {
  public:
   virtual bool Write(const char* bytes, size_t n) = 0;
+  // The reason a refused Write gives the transfer.
+  virtual LNetError FailureReason() const { return LNetError::kFileError; }
 
  protected:
   ~LHttpBodySink() = default;
@@ -33,6 +36,19 @@ class LHttpTextSink : public LHttpBodySink {
 
  private:
   LLongString* m_text;
+};
+
+class LByteBuffer;
+
+// Body bytes appended to a byte buffer; a buffer that cannot grow stops the transfer.
+class LHttpByteSink : public LHttpBodySink {
+ public:
+  explicit LHttpByteSink(LByteBuffer* buffer) : m_buffer(buffer) {}
+  bool Write(const char* bytes, size_t n) override;
+  LNetError FailureReason() const override { return LNetError::kOutOfMemory; }
+
+ private:
+  LByteBuffer* m_buffer;
 };
 
 constexpr size_t kHttpBodyPiece = 16384;

@@ -25,6 +25,7 @@ const char* LNetErrorText(LNetError error) {
     case LNetError::kHttpTruncated: return "HTTP reply truncated";
     case LNetError::kHttpStatus: return "HTTP status not successful";
     case LNetError::kFileError: return "file error";
+    case LNetError::kOutOfMemory: return "out of memory";
   }
   return "unknown error";
 }

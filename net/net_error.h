@@ -27,6 +27,7 @@ enum class LNetError : int {
   kHttpTruncated,         // the connection ended before the announced length
   kHttpStatus,            // the server answered with a status outside 200-299
   kFileError,             // the file could not be opened, locked, read or written
+  kOutOfMemory,           // a reply buffer could not grow
 };
 
 // A short English description of the reason ("TLS certificate rejected", ...).

@@ -100,6 +100,10 @@ int LWaitReadableUntil(LWaitHandler* wait, int fd, int64_t deadlineMs) {
     int slice = SliceUntil(deadlineMs);
     int rc = wait->WaitForDescriptor(fd, slice);
     if (rc == 0 || rc == 1) return rc;
+    // A handler reports an error (a closed or invalid descriptor, a pending socket error) as 2 at
+    // once: that counts as ready, so the next read reports it instead of this loop spinning.
+    struct pollfd entry = {fd, POLLIN, 0};
+    if (poll(&entry, 1, 0) > 0) return 0;
     if (deadlineMs >= 0 && LNetNowMs() >= deadlineMs) return 2;
     if (wait->Idle()) return 1;
   }

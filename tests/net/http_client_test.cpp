@@ -123,6 +123,11 @@ TEST_F(HttpClientTest, LengthDelimitedAndChunkedReplies) {
   ASSERT_EQ(LHttpRequest(&m_wait, "GET", Tls("/chunked/word.txt").c_str(), none, none, &response, "", 5000), 0);
   EXPECT_EQ(response.View(), expected);
 
+  char raw[1024];
+  ASSERT_EQ(LHttpGet(&m_wait, Plain("/hello.txt").c_str(), raw, sizeof raw, 5000), 0);  // the raw reply
+  EXPECT_EQ(std::string(raw).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  EXPECT_NE(std::string(raw).find("\r\n\r\nhello world\n"), std::string::npos);
+
   int status = 0;
   ASSERT_EQ(LHttpGetText(&m_wait, Plain("/hello.txt").c_str(), LLongString("a=1"), none, &response, &status), 0);
   EXPECT_EQ(status, 200);

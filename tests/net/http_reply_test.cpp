@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/text/byte_buffer.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
 #include "net/socket_stream.h"
@@ -25,10 +26,10 @@ Outcome Exchange(LTestScriptedServer::Handler handler) {
   LSocketStream stream;
   Outcome out{};
   if (stream.ConnectAddress(&wait, "127.0.0.1", htonl(INADDR_LOOPBACK), server.Port(), 5000) != 0) return out;
-  LLongString reply;
+  LByteBuffer reply;
   out.result = LHttpExchange(&wait, &stream, "GET", "127.0.0.1", "/", "", nullptr, 0, &out.status, &reply, 5000, 5000);
   out.error = stream.LastError();
-  out.body = std::string(reply.View());
+  out.body = std::string(reinterpret_cast<const char*>(reply.Data()), reply.Length());
   return out;
 }
 
@@ -96,6 +97,23 @@ TEST(HttpReply, GoodBodies) {
   });
   EXPECT_EQ(empty.result, 0);
   EXPECT_EQ(empty.status, 204);
+}
+
+// A body read to the end of the connection ends only at the peer's clean close: a peer that stops
+// sending and keeps the connection open fails with a time-out instead of a short success.
+TEST(HttpReply, StalledBodyWithoutLengthTimesOut) {
+  LTestScriptedServer server([](int fd, const std::atomic<bool>& stop) {
+    LTestScriptedServer::ReadHead(fd);
+    LTestScriptedServer::WriteAll(fd, "HTTP/1.0 200 OK\r\n\r\npartial");
+    LTestScriptedServer::Hold(stop);
+  });
+  LBlockingWaitHandler wait;
+  LSocketStream stream;
+  ASSERT_EQ(stream.ConnectAddress(&wait, "127.0.0.1", htonl(INADDR_LOOPBACK), server.Port(), 5000), 0);
+  LByteBuffer reply;
+  int status = 0;
+  EXPECT_EQ(LHttpExchange(&wait, &stream, "GET", "127.0.0.1", "/", "", nullptr, 0, &status, &reply, 1000, 300), 2);
+  EXPECT_EQ(stream.LastError(), LNetError::kTimedOut);
 }
 
 TEST(HttpReply, EndlessRepliesStopAtTheirBound) {

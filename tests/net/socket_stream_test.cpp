@@ -9,6 +9,7 @@
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
 #include "net/http_transfer.h"
+#include "net/tls_session.h"
 #include "tests/support/net_peers.h"
 #include "tests/support/temp_folder.h"
 
@@ -170,6 +171,8 @@ TEST(SocketStream, CancellingStuckExchanges) {
     EXPECT_EQ(thread.result.load(), 1);
   }
   // A wait handler without a descriptor of its own is asked between slices of at most 200 ms.
+  // The TLS context (with the system's trust store) is built first, outside the timed part.
+  ASSERT_TRUE(LTlsSetExtraTrustFile(nullptr));
   for (const std::string& url : {plain, tls}) {
     TestWait wait;
     std::atomic<int> result{-1};

@@ -3,6 +3,7 @@
 // unknown authority and a server that offers only TLS 1.1 are refused for that reason.
 #include <gtest/gtest.h>
 
+#include "foundation/text/byte_buffer.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
 #include "net/socket_stream.h"
@@ -79,6 +80,56 @@ TEST_F(TlsTest, WritingToAVanishedServer) {
   for (int i = 0; i < 8 && rc == 0; ++i) rc = stream.SendAll(&wait, data.data(), data.size(), 2000);
   EXPECT_EQ(rc, 2);
   stream.Close();
+}
+
+// A body without a length over TLS ends only at the server's close notification: a connection
+// that simply ends is a truncated reply, not a short success.
+TEST_F(TlsTest, BodyToTheEndNeedsTheCloseNotification) {
+  LTestWriteFile(PathOf("tls_server.py"), R"(import socket, ssl, sys
+ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+ctx.load_cert_chain(sys.argv[2], sys.argv[3])
+srv = socket.socket()
+srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+srv.bind(("127.0.0.1", int(sys.argv[1])))
+srv.listen(4)
+while True:
+    conn, _ = srv.accept()
+    try:
+        s = ctx.wrap_socket(conn, server_side=True)
+        data = b""
+        while b"\r\n\r\n" not in data:
+            chunk = s.recv(4096)
+            if not chunk:
+                break
+            data += chunk
+        s.sendall(b"HTTP/1.0 200 OK\r\n\r\npartial")
+        if b"/clean" in data:
+            s = s.unwrap()
+        s.close()
+    except Exception:
+        conn.close()
+)");
+  uint16_t port = LTestFreePort();
+  ASSERT_TRUE(m_server.Start({"/usr/bin/python3", PathOf("tls_server.py"), std::to_string(port), g_certs + "/good.pem",
+                              g_certs + "/good.key"},
+                             PathOf("tls_server.log")));
+  ASSERT_TRUE(LTestWaitForPort(port, 10000));
+  for (const char* path : {"/clean", "/cut"}) {
+    LBlockingWaitHandler wait;
+    LSocketStream stream;
+    ASSERT_EQ(stream.ConnectAddress(&wait, "localhost", htonl(INADDR_LOOPBACK), port, 5000), 0);
+    ASSERT_TRUE(stream.StartTls(&wait, 5000));
+    LByteBuffer reply;
+    int status = 0;
+    int rc = LHttpExchange(&wait, &stream, "GET", "localhost", path, "", nullptr, 0, &status, &reply, 5000, 5000);
+    if (std::string(path) == "/clean") {
+      EXPECT_EQ(rc, 0);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.Data()), reply.Length()), "partial");
+    } else {
+      EXPECT_EQ(rc, 2);
+      EXPECT_EQ(stream.LastError(), LNetError::kTlsTruncated) << LNetErrorText(stream.LastError());
+    }
+  }
 }
 
 TEST_F(TlsTest, RefusedCertificates) {

@@ -172,7 +172,20 @@ inline bool LTestMakeCertificates(const std::string& folder) {
 // /post (answers 200 "posted" to any method).
 class LTestNginx {
  public:
+  // Tries three times, with fresh ports, in case another process took a port meanwhile.
   bool Start(const std::string& folder, const std::string& certs, const std::string& cert) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (StartOnce(folder, certs, cert)) return true;
+      m_process.Stop();
+    }
+    return false;
+  }
+  void Stop() { m_process.Stop(); }
+  uint16_t PlainPort() const { return m_plain; }
+  uint16_t TlsPort() const { return m_tls; }
+
+ private:
+  bool StartOnce(const std::string& folder, const std::string& certs, const std::string& cert) {
     m_plain = LTestFreePort();
     m_tls = LTestFreePort();
     for (const char* sub : {"/www", "/www/chunked", "/www/dav", "/tmp"}) mkdir((folder + sub).c_str(), 0700);
@@ -193,11 +206,7 @@ class LTestNginx {
     if (!m_process.Start({"nginx", "-p", folder, "-c", folder + "/nginx.conf"}, folder + "/nginx.out")) return false;
     return LTestWaitForPort(m_plain, 5000) && LTestWaitForPort(m_tls, 5000);
   }
-  void Stop() { m_process.Stop(); }
-  uint16_t PlainPort() const { return m_plain; }
-  uint16_t TlsPort() const { return m_tls; }
 
- private:
   LTestPeerProcess m_process;
   uint16_t m_plain = 0, m_tls = 0;
 };

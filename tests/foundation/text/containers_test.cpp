@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/byte_buffer.h"
 #include "foundation/text/list.h"
 #include "foundation/text/map.h"
 #include "foundation/text/string_map.h"
@@ -345,6 +346,42 @@ TEST(Vector, RowsSortByIsBeforeKeepingTies) {
   block.Assign(bytes, 3);
   EXPECT_EQ(block.Length(), 3u);
   EXPECT_EQ(block.Data()[2], 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ByteBuffer, GrowthAndCapacityRules) {
+  LByteBuffer buffer;
+  buffer.SetLength(100);
+  EXPECT_EQ(buffer.Capacity(), 100u);
+  EXPECT_EQ(buffer.Length(), 100u);
+  buffer.SetLength(150);
+  EXPECT_EQ(buffer.Capacity(), 200u);
+  buffer.SetLength(10);
+  EXPECT_EQ(buffer.Capacity(), 200u);
+
+  LByteBuffer bytes;
+  ASSERT_TRUE(bytes.Append("abc", 3));
+  ASSERT_TRUE(bytes.Append("defg", 4));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Length()), "abcdefg");
+  bytes.SetCapacity(2);
+  EXPECT_EQ(bytes.Length(), 2u);
+  EXPECT_EQ(bytes.Data()[1], 'b');
+  bytes.SetCapacity(0);
+  EXPECT_EQ(bytes.Data(), nullptr);
+  EXPECT_EQ(bytes.Length(), 0u);
+}
+
+TEST(ByteBuffer, RefusedGrowthEmptiesTheBuffer) {
+  LByteBuffer buffer;
+  ASSERT_TRUE(buffer.Append("abc", 3));
+  // Far more than any machine has: the memory-aware allocator refuses it.
+  EXPECT_FALSE(buffer.Append("x", UINT64_MAX / 4));
+  EXPECT_EQ(buffer.Length(), 0u);
+  EXPECT_EQ(buffer.Capacity(), 0u);
+  EXPECT_EQ(buffer.Data(), nullptr);
 }
 
 }  // namespace
