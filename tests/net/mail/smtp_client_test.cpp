@@ -271,6 +271,24 @@ TEST_F(SmtpClientTest, CancelDuringTheGreetingGivesOne) {
   EXPECT_TRUE(wait.errors.empty()) << wait.AllErrors();
 }
 
+// A cancel while the attachment goes out leaves the terminator unsent: nothing is delivered.
+TEST_F(SmtpClientTest, CancelDuringTheAttachmentDeliversNothing) {
+  LTestSmtpServer server;
+  ASSERT_TRUE(server.Start(ServerFolder("srv"), {}));
+  std::string big = PathOf("big.bin");
+  LTestWriteFile(big, std::string(8 << 20, 'z'));
+  const char* attachments[] = {big.c_str()};
+  LSmtpJob job = Job("127.0.0.1:" + std::to_string(server.Port()));
+  job.attachments = attachments;
+  job.attachmentCount = 1;
+  LRecordingWaitHandler wait;
+  wait.cancelAfterIdle = 100;
+  EXPECT_EQ(LSmtpSendMessage(&wait, job), 1);
+  EXPECT_NE(server.Commands().find("DATA"), std::string::npos);
+  usleep(200000);
+  EXPECT_EQ(server.MessageCount(), 0);
+}
+
 // Bad input is refused before any connection is made.
 TEST_F(SmtpClientTest, BadInputIsRefusedBeforeConnecting) {
   std::atomic<int> connections{0};
