@@ -15,7 +15,7 @@ class MxLookupTest : public LTempFolderTest {
     LTempFolderTest::SetUp();
     m_smtpPort = LTestFreePort();
     m_dnsPort = LTestFreePort();
-    ASSERT_TRUE(m_dns.Start({"dnsmasq", "--no-daemon", "--port=" + std::to_string(m_dnsPort), "--listen-address=127.0.0.1",
+    ASSERT_TRUE(m_dns.Start({"/usr/sbin/dnsmasq", "--no-daemon", "--port=" + std::to_string(m_dnsPort), "--listen-address=127.0.0.1",
                              "--bind-interfaces", "--no-resolv", "--no-hosts", "--conf-file=/dev/null", "--pid-file=",
                              "--user=root",
                              // Listed first but less preferred.
