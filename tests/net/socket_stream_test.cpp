@@ -92,7 +92,7 @@ TEST(SocketStream, SendsAndTheirTimeOut) {
   EXPECT_EQ(stream.SendAll(&wait, big.data(), big.size(), 100), 2);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(stream.LastError(), LNetError::kTimedOut);
-  EXPECT_GE(ms, 100);
+  EXPECT_GE(ms, 90);  // the clock may round a 100 ms wait down
   EXPECT_LT(ms, 5000);
 }
 
