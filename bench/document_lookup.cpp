@@ -1,0 +1,137 @@
+// Document lookups on a business under MultiBus with 50,000 invoices and 20,000 payments:
+// opening the business and finding an invoice by number (recorded, draft, and an unknown number),
+// listing one customer's outstanding invoices, and numbering a new recorded invoice. Runs in a
+// temporary HOME made at start and removed at the end.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "business/context/profile.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_numbers.h"
+#include "business/documents/document_record.h"
+#include "business/documents/invoice_payment_list.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/store/record_file.h"
+
+namespace {
+
+constexpr int kInvoices = 50000;
+constexpr int kPayments = 20000;
+constexpr int kCustomers = 500;  // 100 invoices and 40 payments each
+
+std::string g_home;
+std::string g_business;
+
+void WriteFile(const std::string& path, const char* text) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) abort();
+  ssize_t written = write(fd, text, strlen(text));
+  (void)written;
+  close(fd);
+}
+
+void MakeBusiness() {
+  char home[] = "/tmp/qmbench.XXXXXX";
+  if (!mkdtemp(home)) abort();
+  g_home = home;
+  setenv("HOME", home, 1);
+  setenv("XDG_DATA_HOME", (g_home + "/.local/share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (g_home + "/.cache").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (g_home + "/.config").c_str(), 1);
+  std::string shared = LGetSharedFolderCached();
+  if (shared.empty()) abort();
+  mkdir((shared + "/MultiBus").c_str(), 0700);
+  g_business = shared + "/MultiBus/Bench";
+  mkdir(g_business.c_str(), 0700);
+  for (const char* table : {"Misc", "Invoices", "InvoicesDrafts", "Payments"})
+    mkdir((g_business + "/" + table).c_str(), 0700);
+  WriteFile(g_business + "/Misc/Options.dat", "Init=1");
+  WriteFile(g_business + "/Misc/Invoice.dat", "Number=60000&DraftNumber=2");
+  WriteFile(g_business + "/InvoicesDrafts/DFT1.dat", "Customer=Customer%200&Total=100");
+  char text[256];
+  for (int i = 0; i < kInvoices; ++i) {
+    // Every third invoice is paid in full; the others are partly paid or open.
+    long long total = 1000 + i;
+    long long paid = i % 3 == 0 ? total : (i % 3 == 1 ? total / 2 : 0);
+    snprintf(text, sizeof text,
+             "Customer=Customer%%20%d&Date=2026-%02d-%02d&PaymentTerms=2&PaymentTermsDays=30&Total=%lld&"
+             "AmountPaid=%lld&AmountRefunded=0",
+             i % kCustomers, 1 + i % 12, 1 + i % 28, total, paid);
+    WriteFile(g_business + "/Invoices/" + std::to_string(10000 + i) + ".dat", text);
+  }
+  for (int i = 0; i < kPayments; ++i) {
+    snprintf(text, sizeof text, "Customer=Customer%%20%d&Amount=%d&InvoiceNumber=%d&InvoiceAmounts=%d",
+             i % kCustomers, 500, 10000 + (i * 7) % kInvoices, 500);
+    WriteFile(g_business + "/Payments/" + std::to_string(i + 1) + ".dat", text);
+  }
+}
+
+void BM_OpenAndFindInvoiceByNumber(benchmark::State& state) {
+  static const char* const kNumbers[] = {"35000", "DFT1", "NOSUCH"};
+  const char* number = kNumbers[state.range(0)];
+  for (auto _ : state) {
+    LProfile profile;
+    if (!profile.Open(g_business.c_str())) state.SkipWithError("open refused");
+    LInvoiceRecord invoice;
+    bool found = FindInvoiceByNumber(&profile, &invoice, number);
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetLabel(number);
+}
+BENCHMARK(BM_OpenAndFindInvoiceByNumber)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_ListOutstandingInvoices(benchmark::State& state) {
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) state.SkipWithError("open refused");
+  size_t count = 0;
+  for (auto _ : state) {
+    LInvoicePaymentList list(&profile);
+    list.LoadForCustomer("Customer 42");
+    count = list.Count();
+  }
+  state.counters["entries"] = static_cast<double>(count);
+}
+BENCHMARK(BM_ListOutstandingInvoices)->Unit(benchmark::kMillisecond);
+
+void BM_ListPaymentsForInvoice(benchmark::State& state) {
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) state.SkipWithError("open refused");
+  LInvoiceRecord invoice;
+  if (!FindInvoiceByNumber(&profile, &invoice, "10007")) state.SkipWithError("missing invoice");
+  LLongString list;
+  for (auto _ : state) ListPaymentsForInvoice(&profile, &invoice, list);
+}
+BENCHMARK(BM_ListPaymentsForInvoice)->Unit(benchmark::kMillisecond);
+
+void BM_NumberRecordedInvoice(benchmark::State& state) {
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) state.SkipWithError("open refused");
+  for (auto _ : state) {
+    LInvoiceRecord invoice;
+    invoice.SetString("Customer", "Customer 1");
+    if (!AssignRecordedInvoiceNumber(&profile, &invoice, nullptr)) state.SkipWithError("no number");
+  }
+}
+BENCHMARK(BM_NumberRecordedInvoice)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  umask(077);
+  MakeBusiness();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The temporary HOME goes again, deepest entries first.
+  nftw(
+      g_home.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path) == 0 ? 0 : 0; },
+      32, FTW_DEPTH | FTW_PHYS);
+  return 0;
+}
