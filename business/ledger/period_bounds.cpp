@@ -3,6 +3,10 @@
 
 #include <ctime>
 
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "foundation/store/data_record.h"
+
 namespace {
 
 // Years outside this range are refused: the year rule of LMakeTime would read smaller years
@@ -190,4 +194,21 @@ bool GetFiscalYearRange(LPeriod* period, LTime time, LFiscalYearEnd fiscal) {
 
 bool GetPreviousFiscalYearRange(LPeriod* period, LTime time, LFiscalYearEnd fiscal) {
   return FiscalRange(period, time, fiscal, -1);
+}
+
+LFiscalYearEnd ReadFiscalYearEnd(const LProfile& profile) {
+  LDataRecord company;
+  if (profile.IsOpen()) (void)LReadMiscRecord(*profile.m_dataStore, kMiscCompany, company);
+  LFiscalYearEnd fiscal;
+  fiscal.m_month = static_cast<int>(LGetMiscInt(company, kMiscCompany, "FiscalYearEnd", 12, 1, 12));
+  fiscal.m_day = static_cast<int>(LGetMiscInt(company, kMiscCompany, "FiscalYearEndDay", 30, 1, 31));
+  return fiscal;
+}
+
+bool GetFiscalYearRange(LPeriod* period, LTime time, const LProfile& profile) {
+  return GetFiscalYearRange(period, time, ReadFiscalYearEnd(profile));
+}
+
+bool GetPreviousFiscalYearRange(LPeriod* period, LTime time, const LProfile& profile) {
+  return GetPreviousFiscalYearRange(period, time, ReadFiscalYearEnd(profile));
 }

@@ -13,6 +13,8 @@
 
 #include "foundation/formats/date_time.h"
 
+class LProfile;
+
 // List-filter period codes, stored by list windows and web pages. Codes outside
 // kFilterPeriodToday..kFilterPeriodLastMonth (a custom range, say) are no periods of this file.
 enum LFilterPeriod : int {
@@ -73,3 +75,9 @@ LTime LCurrentTime();
 [[nodiscard]] bool GetFiscalYearRange(LPeriod* period, LTime time, LFiscalYearEnd fiscal);
 // The fiscal year before the one of the time.
 [[nodiscard]] bool GetPreviousFiscalYearRange(LPeriod* period, LTime time, LFiscalYearEnd fiscal);
+
+// The fiscal-year settings of a business (FiscalYearEnd and FiscalYearEndDay of its Company
+// record); a missing record or a damaged or out-of-range field reads as 12 and 30. Writes nothing.
+LFiscalYearEnd ReadFiscalYearEnd(const LProfile& profile);
+[[nodiscard]] bool GetFiscalYearRange(LPeriod* period, LTime time, const LProfile& profile);
+[[nodiscard]] bool GetPreviousFiscalYearRange(LPeriod* period, LTime time, const LProfile& profile);

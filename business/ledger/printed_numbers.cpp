@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/money.h"
 #include "foundation/formats/numbers.h"
@@ -285,4 +287,67 @@ void TakeTextUntil(const char** cursor, const char* pattern, LShortString& out) 
     out = text;
     *cursor = text + strlen(text);
   }
+}
+
+// ---- Over a business -----------------------------------------------------------------------------
+
+int GetPrintedDateStyle(const LDataRecord& options) {
+  return static_cast<int>(LGetMiscInt(options, kMiscOptions, "PrintedDateFormat", kPrintedDateNumbers, INT32_MIN, INT32_MAX));
+}
+
+int GetPrintedDateOrder(const LDataRecord& options) {
+  int order = static_cast<int>(LGetMiscInt(options, kMiscOptions, "PrintedDateOrder", -1, INT32_MIN, INT32_MAX));
+  return order == -1 ? LGetSystemDateOrder() : order;
+}
+
+char GetPrintedDateSeparator(const LDataRecord& options) {
+  LShortString separator;
+  options.GetString("PrintedDateSeparator", "", separator);
+  unsigned char first = static_cast<unsigned char>(separator.c_str()[0]);
+  // One byte of a longer UTF-8 character would print as a broken character.
+  if (first == 0 || first >= 0x80) return DefaultPrintedDateSeparator(GetPrintedDateStyle(options));
+  return static_cast<char>(first);
+}
+
+void FormatPrintedDate(const LDataRecord& options, const char* dateText, LShortString& out) {
+  FormatDateInStyle(GetPrintedDateStyle(options), GetPrintedDateOrder(options), GetPrintedDateSeparator(options),
+                    dateText, out);
+}
+
+namespace {
+// The business's Options record, read without binding and without creating anything.
+void ReadOptions(const LProfile& profile, LDataRecord& options) {
+  if (profile.IsOpen()) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+}
+}  // namespace
+
+void FormatPrintedDateForProfile(const LProfile& profile, const char* dateText, LShortString& out) {
+  LDataRecord options;
+  ReadOptions(profile, options);
+  FormatPrintedDate(options, dateText, out);
+}
+
+void GetPrintedDatePattern(const LProfile& profile, LShortString& out) {
+  LDataRecord options;
+  ReadOptions(profile, options);
+  FormatDatePatternInStyle(GetPrintedDateStyle(options), GetPrintedDateOrder(options),
+                           GetPrintedDateSeparator(options), out);
+}
+
+void FormatDecimalNumber(const LProfile& profile, LShortString& out, double value) {
+  FormatDecimalNumber(profile.m_regional, out, value);
+}
+void FormatPlainDecimal(const LProfile& profile, LShortString& out, double value) {
+  FormatPlainDecimal(profile.m_regional, out, value);
+}
+double ParseDecimalNumber(const LProfile& profile, const char* text) {
+  return ParseDecimalNumber(profile.m_regional, text);
+}
+bool IsValidAmountText(const LProfile& profile, const char* text) { return IsValidAmountText(profile.m_regional, text); }
+bool IsUnsignedDecimalText(const LProfile& profile, const char* text) {
+  return IsUnsignedDecimalText(profile.m_regional, text);
+}
+bool IsPercentageText(const LProfile& profile, const char* text) { return IsPercentageText(profile.m_regional, text); }
+double ParsePercentageText(const LProfile& profile, const char* text) {
+  return ParsePercentageText(profile.m_regional, text);
 }

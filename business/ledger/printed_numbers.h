@@ -11,6 +11,8 @@
 
 #include "foundation/text/string.h"
 
+class LDataRecord;
+class LProfile;
 class LRegionalSettings;
 
 // Values whose magnitude reaches this have no words of their own (the largest scale word is
@@ -71,3 +73,25 @@ double ParsePercentageText(const LRegionalSettings& settings, const char* text);
 // When pattern occurs in the text at *cursor, copies the part before it (at most 259 bytes) and
 // moves *cursor past the pattern; otherwise copies the rest and moves *cursor to the end.
 void TakeTextUntil(const char** cursor, const char* pattern, LShortString& out);
+
+// ---- The same over a business ----------------------------------------------------------------------
+// Printed-date settings of an Options record (missing or damaged fields read as their defaults):
+// PrintedDateFormat (default 2), PrintedDateOrder (the system date order when missing or -1) and
+// the first character of PrintedDateSeparator (the style's default when empty or not ASCII).
+int GetPrintedDateStyle(const LDataRecord& options);
+int GetPrintedDateOrder(const LDataRecord& options);
+char GetPrintedDateSeparator(const LDataRecord& options);
+// A stored date text printed in the style, order and separator of an Options record.
+void FormatPrintedDate(const LDataRecord& options, const char* dateText, LShortString& out);
+// The same with the business's own Options record (defaults when the business has none).
+void FormatPrintedDateForProfile(const LProfile& profile, const char* dateText, LShortString& out);
+// The pattern of the business's printed dates, for date controls.
+void GetPrintedDatePattern(const LProfile& profile, LShortString& out);
+
+void FormatDecimalNumber(const LProfile& profile, LShortString& out, double value);
+void FormatPlainDecimal(const LProfile& profile, LShortString& out, double value);
+double ParseDecimalNumber(const LProfile& profile, const char* text);
+bool IsValidAmountText(const LProfile& profile, const char* text);
+bool IsUnsignedDecimalText(const LProfile& profile, const char* text);
+bool IsPercentageText(const LProfile& profile, const char* text);
+double ParsePercentageText(const LProfile& profile, const char* text);

@@ -198,3 +198,45 @@ TEST_F(PeriodBoundsTest, TimesWithoutALocalDateGiveNoPeriod) {
 }
 
 }  // namespace
+
+#include "business/context/profile.h"
+#include "tests/business/context/business_fixture.h"
+
+namespace {
+
+class FiscalSettingsTest : public LBusinessTest {};
+
+TEST_F(FiscalSettingsTest, CompanyRecordDecidesAndDamageReadsAsDefaults) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(m_business.c_str()));
+  LTime time = At("2024-06-15 12:00:00");
+  LPeriod period;
+  // No Company record: 12 and 30, and reading creates no table folder.
+  ASSERT_TRUE(GetFiscalYearRange(&period, time, profile));
+  EXPECT_EQ(Show(period.m_start), "2023-12-31 00:00:00");
+  EXPECT_EQ(Show(period.m_end), "2024-12-30 23:59:59");
+  EXPECT_FALSE(LTestExists(m_business + "/Misc"));
+
+  WriteMisc(m_business, "Company", "FiscalYearEnd=6&FiscalYearEndDay=30");
+  ASSERT_TRUE(GetFiscalYearRange(&period, time, profile));
+  EXPECT_EQ(Show(period.m_start), "2023-07-01 00:00:00");
+  EXPECT_EQ(Show(period.m_end), "2024-06-30 23:59:59");
+  ASSERT_TRUE(GetPreviousFiscalYearRange(&period, time, profile));
+  EXPECT_EQ(Show(period.m_start), "2022-07-01 00:00:00");
+  EXPECT_EQ(Show(period.m_end), "2023-06-30 23:59:59");
+
+  for (const char* damaged : {"FiscalYearEnd=13&FiscalYearEndDay=0", "FiscalYearEnd=six&FiscalYearEndDay=3x",
+                              "FiscalYearEnd=%G1"}) {
+    WriteMisc(m_business, "Company", damaged);
+    LFiscalYearEnd fiscal = ReadFiscalYearEnd(profile);
+    EXPECT_EQ(fiscal.m_month, 12) << damaged;
+    EXPECT_EQ(fiscal.m_day, 30) << damaged;
+  }
+  profile.CloseTables();
+  unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace

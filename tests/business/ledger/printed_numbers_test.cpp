@@ -231,3 +231,46 @@ TEST(TypedText, TakeTextUntilSplitsAndEnds) {
 }
 
 }  // namespace
+
+#include "business/context/profile.h"
+#include "tests/business/context/business_fixture.h"
+
+namespace {
+
+class PrintedSettingsTest : public LBusinessTest {};
+
+TEST_F(PrintedSettingsTest, OptionsRecordDecidesStyleOrderAndSeparator) {
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(m_business.c_str()));
+  struct {
+    const char* options;
+    const char* printed;
+    const char* pattern;
+  } cases[] = {
+      {"PrintedDateFormat=0&PrintedDateOrder=0", "March 7 2024", "MMMM dd yyyy"},
+      {"PrintedDateFormat=1&PrintedDateOrder=1", "7 Mar 2024", "dd MMM yyyy"},
+      {"PrintedDateFormat=3&PrintedDateOrder=2&PrintedDateSeparator=-x", "24-03-07", "yy-MM-dd"},
+      {"PrintedDateFormat=2&PrintedDateOrder=1&PrintedDateSeparator=.", "07.03.2024", "dd.MM.yyyy"},
+      // Damaged values read as defaults: numbers with a four-digit year, '/'.
+      {"PrintedDateFormat=two&PrintedDateOrder=1", "07/03/2024", "dd/MM/yyyy"},
+      {"PrintedDateFormat=2&PrintedDateOrder=0&PrintedDateSeparator=\xc2\xb7", "03/07/2024", "MM/dd/yyyy"},
+  };
+  for (const auto& c : cases) {
+    WriteMisc(m_business, "Options", c.options);
+    LShortString out;
+    FormatPrintedDateForProfile(profile, "2024-03-07", out);
+    EXPECT_STREQ(out.c_str(), c.printed) << c.options;
+    GetPrintedDatePattern(profile, out);
+    EXPECT_STREQ(out.c_str(), c.pattern) << c.options;
+  }
+  // A missing order follows the system date order (the C locale's is month day year).
+  WriteMisc(m_business, "Options", "PrintedDateFormat=2&PrintedDateOrder=-1");
+  LShortString out;
+  FormatPrintedDateForProfile(profile, "2024-03-07", out);
+  LShortString expected;
+  FormatDateInStyle(2, LGetSystemDateOrder(), '/', "2024-03-07", expected);
+  EXPECT_STREQ(out.c_str(), expected.c_str());
+  profile.CloseTables();
+}
+
+}  // namespace
