@@ -57,9 +57,14 @@ int LXmlElement::GetChildInt(const char* name, int def) const {
 }
 
 void LXmlElement::AppendNode(LXmlElement* node) {
-  LXmlElement** link = &children;
-  while (*link) link = &(*link)->next;
-  *link = node;
+  if (!children) {
+    children = node;
+  } else {
+    LXmlElement* last = m_lastChild ? m_lastChild : children;
+    while (last->next) last = last->next;
+    last->next = node;
+  }
+  m_lastChild = node;
 }
 
 LXmlElement* LXmlElement::AppendChild(const char* name) {
@@ -454,6 +459,7 @@ void LXmlReader::ParseTag(LXmlElement& element, int endChar, int depth) {
 void LXmlReader::ParseContent(LXmlElement& element, int depth) {
   LXmlElement::DeleteList(element.children);
   element.children = nullptr;
+  element.m_lastChild = nullptr;
   LStringLongTemplate<char> text;
   LStringShortTemplate<char> name;
   for (;;) {

@@ -91,6 +91,7 @@ class LXmlElement {
   LXmlElement* next = nullptr;
   LStringMap m_attributes;  // attribute name to value, ordered by name
   LXmlElement* children = nullptr;
+  LXmlElement* m_lastChild = nullptr;  // the last of children, so appending does not walk the list
   LStringLongTemplate<char> m_name;
   LStringLongTemplate<char> m_text;
 };

@@ -165,6 +165,7 @@ bool LLogger::WriteWithSuffix(const char* message, const char* suffix, int level
 
 void LLogger::WriteRepeatedError(int windowSeconds, const char* text) {
   if (!m_enabled || !text) return;
+  if (windowSeconds < 0) windowSeconds = 0;
   int64_t micros = Now();
   uint32_t now = static_cast<uint32_t>(static_cast<uint64_t>(micros / 1000000) * 1000 +
                                        static_cast<uint64_t>(micros % 1000000) / 1000);

@@ -34,7 +34,8 @@ using LLogBroadcastHook = void (*)(const char* timeText, const char* message, in
 // The time now in microseconds since 1970-01-01 00:00:00 UTC.
 using LLogClock = int64_t (*)();
 
-// Registers (or, with null, removes) the hooks. Process-wide; any thread.
+// Registers (or, with null, removes) the hooks. Process-wide; any thread. A hook runs on the
+// thread that wrote the line and must not write error lines itself (that would call it again).
 void LSetLogErrorHook(LLogErrorHook hook);
 void LSetLogBroadcastHook(LLogBroadcastHook hook);
 
