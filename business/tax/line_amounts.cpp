@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/document_record.h"
 #include "foundation/files/path.h"
+#include "foundation/formats/date_time.h"
 
 namespace {
 
@@ -277,4 +279,77 @@ void FormatLineTaxPercentage(const LDocumentRecord& document, const LProfile& bu
   } else {
     FormatTaxPercentage(business, out, hasFirst ? rate.first : hasSecond ? rate.second : 0.0);
   }
+}
+
+LTaxError SetSampleDocumentTaxDefaults(const LDataRecord& tax, LDocumentRecord& document, int k) {
+  if (k == 0) {
+    document.SetDefaultTaxName("None");
+    document.SetDefaultCombinedTaxName("");
+    document.SetDefaultTaxRate(0.0, 0.0, false);
+    return kTaxOk;
+  }
+  LShortString name, combined;
+  LTaxRate rate;
+  if (LTaxError error = ReadTaxRate(tax, k, &rate)) return error;
+  ReadTaxName(tax, k, name);
+  ReadTaxCombined(tax, k, combined);
+  document.SetDefaultTaxName(name.c_str());
+  document.SetDefaultCombinedTaxName(combined.c_str());
+  document.SetDefaultTaxRate(rate.first, rate.second, rate.compound);
+  return kTaxOk;
+}
+
+LTaxError FillSampleDocument(const LProfile& business, const LDataRecord& options, LDocumentRecord& document) {
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  document.SetString("Date", today.c_str());
+  document.SetString("Customer", "[Customer Name]");
+  document.SetString("Address", "[Billing Address]");
+  document.SetString("ShippingAddress", "[Shipping Address]");
+  LDataRecord tax;
+  LoadTaxRecord(business, tax);
+  const int k = tax.GetInt("DefaultRate", 0);
+  LShortString taxName, combined;
+  LTaxRate rate;
+  if (k != 0) {
+    ReadTaxName(tax, k, taxName);
+    ReadTaxCombined(tax, k, combined);
+    if (LTaxError error = ReadTaxRate(tax, k, &rate)) return error;
+  } else {
+    taxName = "[Tax]";
+    rate.first = 8.0;
+  }
+  if (combined.IsEmpty()) combined = taxName;
+  document.SetString("ShippingTaxName", "None");
+  document.SetInt("ItemCount", 7);
+  const bool discounts = LGetMiscInt(options, kMiscOptions, "DontShowDiscountColumn", 1, INT32_MIN, INT32_MAX) == 0;
+  LShortString field, percentage;
+  for (int line = 0; line < 7; ++line) {
+    const int n = line + 1;
+    LFormatShortText(field, "Item%dQty", n);
+    document.SetDouble(field.c_str(), 1.0);
+    LFormatShortText(field, "Item%dCode", n);
+    document.SetString(field.c_str(), "0000");
+    LFormatShortText(field, "Item%dDescription", n);
+    document.SetString(field.c_str(), "Test Item");
+    LFormatShortText(field, "Item%dUnitValue", n);
+    document.SetInt64(field.c_str(), 1000);
+    document.SetItemTaxRates(line, rate.compound, rate.first, rate.second);
+    LFormatShortText(field, "Item%dTaxName", n);
+    document.SetString(field.c_str(), taxName.c_str());
+    LFormatShortText(field, "Item%dCombinedTaxName", n);
+    document.SetString(field.c_str(), combined.c_str());
+    if (discounts) {
+      LFormatShortText(field, "Item%dDiscount", n);
+      document.SetDouble(field.c_str(), 10.0);
+    }
+    int64_t lineTax = 0;
+    if (LTaxError error = CalculateLineTax(document, business, line, &lineTax)) return error;
+    LFormatShortText(field, "Item%dVATAmount", n);
+    document.SetInt64(field.c_str(), lineTax);
+    FormatLineTaxPercentage(document, business, line, percentage);
+    LFormatShortText(field, "Item%dVATPercentage", n);
+    document.SetString(field.c_str(), percentage.c_str());
+  }
+  return SetSampleDocumentTaxDefaults(tax, document, k);
 }

@@ -54,3 +54,13 @@ bool HasLineDiscount(const LDocumentRecord& document);
 // The percentage text of the line's explicit rate pair ("5%, 9.975%", or one combined figure when
 // the business does not show combined taxes separately); "0%" for a line without one.
 void FormatLineTaxPercentage(const LDocumentRecord& document, const LProfile& business, int line, LShortString& out);
+
+// Writes the sample content that style previews print into document (not committed): seven
+// "Test Item" lines of 10.00 under the business's default rate (or "[Tax]" at 8 % without one),
+// each with its stored tax and percentage text, and the document's default tax. Fails, with the
+// document partly filled, when a line's tax cannot be computed.
+[[nodiscard]] LTaxError FillSampleDocument(const LProfile& business, const LDataRecord& options,
+                                           LDocumentRecord& document);
+// The document's DefaultTaxName, DefaultCombinedTaxName and DefaultTaxRate from rate k ("None",
+// "" and zero rates for k = 0).
+[[nodiscard]] LTaxError SetSampleDocumentTaxDefaults(const LDataRecord& tax, LDocumentRecord& document, int k);

@@ -237,3 +237,31 @@ TEST_F(LineAmountsTest, LineTaxAndPercentageText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LineAmountsTest, SampleDocument) {
+  LDataRecord options;
+  LInvoiceRecord sample;
+  ASSERT_EQ(kTaxOk, FillSampleDocument(m_profile, options, sample));
+  LShortString text;
+  sample.GetItemTaxName(6, text);
+  EXPECT_STREQ("[Tax]", text.c_str());
+  EXPECT_EQ(7, sample.GetItemCount());
+  EXPECT_EQ(80, sample.GetItemVATAmount(0)) << "8 % of 10.00 without a default rate";
+  sample.GetDefaultTaxName(text);
+  EXPECT_STREQ("None", text.c_str());
+
+  WriteTax({{"VAT(20%)", "20.000000/0.000000/0", ""}}, 1, false);
+  options.SetInt("DontShowDiscountColumn", 0);
+  LInvoiceRecord uk;
+  ASSERT_EQ(kTaxOk, FillSampleDocument(m_profile, options, uk));
+  EXPECT_EQ(200, uk.GetItemVATAmount(3)) << "line tax ignores discounts while the column is hidden";
+  EXPECT_DOUBLE_EQ(10, uk.GetItemDiscount(3));
+  uk.GetItemVATPercentage(3, text);
+  EXPECT_STREQ("20%", text.c_str());
+  uk.GetDefaultTaxName(text);
+  EXPECT_STREQ("VAT(20%)", text.c_str());
+}
+
+}  // namespace
