@@ -1,0 +1,67 @@
+// Moving the older per-user salesperson list into the SalesPerson table of each business.
+#include "business/context/salesperson_migration.h"
+
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/files/directory_scanner.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+
+namespace {
+
+constexpr const char kSection[] = "SalesPersonList";
+
+// Adds the names the open business lacks; false when one could not be stored.
+bool AddMissingNames(LProfile& profile, const std::vector<std::string>& names) {
+  if (!profile.m_salesPeople) return false;
+  const char* table = profile.m_salesPeople->Folder();
+  bool ok = true;
+  for (const std::string& name : names) {
+    if (LRecordExists(table, name.c_str())) continue;
+    LDataRecord record;
+    record.CreateIn(table);
+    record.SetKey(name.c_str());
+    ok = record.Commit() && ok;
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool MigrateSalesPersonList(LProfile& profile) {
+  if (!LSettingExists(kSection, "Count")) return true;
+  const int count = LGetSettingInt(kSection, "Count", 0);
+  std::vector<std::string> names;
+  for (int i = 1; i <= count && i <= 100000; ++i) {
+    std::string key = "Item " + std::to_string(i);
+    LShortString name;
+    LGetSetting(kSection, key.c_str(), "", &name);
+    if (!name.IsEmpty()) names.emplace_back(name.c_str());
+  }
+
+  bool ok = true;
+  std::vector<std::string> businesses;
+  {
+    std::string sharedFolder = LGetSharedFolderCached();
+    LDirectoryScanner scan;
+    for (bool more = scan.FindFirstIn((sharedFolder + "/MultiBus").c_str(), "*"); more; more = scan.FindNext()) {
+      LShortString business;
+      if (LGetMultiBusFolder(scan.GetName(), business)) businesses.emplace_back(business.c_str());
+    }
+  }
+  for (const std::string& business : businesses) {
+    ok = (profile.Open(business.c_str()) && AddMissingNames(profile, names)) && ok;
+  }
+  ok = (profile.Open("") && AddMissingNames(profile, names)) && ok;
+  if (!ok) return false;
+
+  for (int i = 1; i <= count && i <= 100000; ++i) {
+    std::string key = "Item " + std::to_string(i);
+    LDeleteSettingAndShadow(kSection, key.c_str());
+  }
+  return LDeleteSettingAndShadow(kSection, "Count");
+}
