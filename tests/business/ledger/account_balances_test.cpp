@@ -1,0 +1,156 @@
+#include "business/ledger/account_balances.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/business/ledger/ledger_fixture.h"
+
+namespace {
+
+// One posting per listed day, each a distinct power-of-ten-ish amount so that any day counted
+// twice or missed shows in the sum.
+struct DayPosting {
+  const char* date;
+  int64_t amount;
+};
+constexpr DayPosting kDays[] = {
+    {"2024-01-15", 1},       {"2024-02-01", 10},       {"2024-02-28", 100},      {"2024-02-29", 1000},
+    {"2024-03-01", 10000},   {"2024-03-10", 100000},   {"2024-03-15", 1000000},  {"2024-03-20", 10000000},
+    {"2024-03-31", 100000000}, {"2024-04-30", 1000000000}, {"2024-05-31", 10000000000LL}, {"2024-06-01", 100000000000LL}};
+
+int64_t Expected(const char* from, const char* to) {
+  int64_t sum = 0;
+  for (const DayPosting& d : kDays)
+    if ((!*from || strcmp(d.date, from) >= 0) && strcmp(d.date, to) <= 0) sum += d.amount;
+  return sum;
+}
+
+}  // namespace
+
+class LAccountBalanceTest : public LLedgerTest {
+ protected:
+  void SetUp() override {
+    LLedgerTest::SetUp();
+    AddAccount("1300", "Stock", 1, 777);
+    AddAccount("3100", "Equity", 3, -777);
+    int n = 0;
+    for (const DayPosting& d : kDays) {
+      LShortString ref;
+      LFormatShortText(ref, "GJ%d", ++n);
+      Post(d.date, ref, "1110", "4110", d.amount);
+    }
+  }
+  int64_t Balance(const char* from, const char* to, const char* account, LAccountBalanceRequest* out = nullptr) {
+    LAccountBalanceRequest request(Data());
+    request.m_fromDate = from;
+    request.m_toDate = to;
+    EXPECT_FALSE(CalculateAccountBalances(nullptr, request));
+    EXPECT_TRUE(request.IsComplete()) << from << " " << to;
+    int64_t value = GetListedAccountBalance(request.m_result, account);
+    if (out) {
+      FreeAccountBalanceList(out->m_result);
+      out->m_result = request.m_result;
+      request.m_result = nullptr;
+    }
+    return value;
+  }
+};
+
+TEST_F(LAccountBalanceTest, PeriodsCombineMonthFieldsAndPartMonthDayFiles) {
+  const char* periods[][2] = {{"2024-03-01", "2024-03-31"}, {"2024-03-15", "2024-05-31"}, {"2024-03-10", "2024-03-20"},
+                              {"2024-01-01", "2024-02-28"}, {"2024-01-01", "2024-02-29"}, {"2024-02-29", "2024-03-01"},
+                              {"2024-03-31", "2024-03-31"}, {"2023-01-01", "2026-12-31"}, {"", "2024-03-15"},
+                              {"2024-06-02", "2024-12-31"}};
+  for (auto& p : periods) {
+    EXPECT_EQ(Balance(p[0], p[1], "1110"), Expected(p[0], p[1])) << p[0] << " " << p[1];
+    EXPECT_EQ(Balance(p[0], p[1], "4110"), -Expected(p[0], p[1])) << p[0] << " " << p[1];
+  }
+  // The opening balance counts only without a from date.
+  EXPECT_EQ(Balance("", "2024-12-31", "1300"), 777);
+  EXPECT_EQ(Balance("2024-01-01", "2024-12-31", "1300"), 0);
+  ExpectLedgerInvariants();
+}
+
+TEST_F(LAccountBalanceTest, WholeMonthsReadNoDayFile) {
+  // A hand-written line in a day file of a whole month is not read: that month comes from its field.
+  LTestWriteFile(m_business + "/Ledger/2024-03-05.csv",
+                 "\"2024-03-05\",\"X\",\"General\",\"1110\",\"\",\"hand\",\"+5.00\",\"\",\"\"\r\n");
+  EXPECT_EQ(Balance("2024-03-01", "2024-03-31", "1110"), Expected("2024-03-01", "2024-03-31"));
+  // In a part-month it is read.
+  EXPECT_EQ(Balance("2024-03-02", "2024-03-31", "1110"), Expected("2024-03-02", "2024-03-31") + 500);
+}
+
+TEST_F(LAccountBalanceTest, WhatCannotBeCountedIsReported) {
+  LTestWriteFile(m_business + "/Ledger/2024-07-05.csv",
+                 "\"2024-07-05\",\"X\",\"General\",\"1110\",\"\",\"hand\",\"5,00\",\"\",\"\"\r\n"
+                 "\"2024-07-05\",\"X\",\"General\",\"8888\",\"\",\"hand\",\"+5.00\",\"\",\"\"\r\n");
+  LAccountBalanceRequest request(Data());
+  request.m_fromDate = "2024-07-01";
+  request.m_toDate = "2024-07-20";
+  EXPECT_FALSE(CalculateAccountBalances(nullptr, request));
+  EXPECT_EQ(GetListedAccountBalance(request.m_result, "1110"), 50000);  // still in the balance
+  EXPECT_EQ(request.m_malformedLines, 1u);
+  EXPECT_EQ(request.m_unlistedLines, 1u);
+  EXPECT_FALSE(request.IsComplete());
+  for (const char* bad : {"", "2024-02-30", "31/12/2024"}) {
+    request.m_toDate = bad;
+    EXPECT_FALSE(CalculateAccountBalances(nullptr, request));
+    EXPECT_TRUE(request.m_invalidPeriod) << bad;
+    EXPECT_EQ(request.m_result, nullptr);
+  }
+}
+
+TEST_F(LAccountBalanceTest, SumsByTypeWithHeadersAndProfit) {
+  AddAccount("4000", "Income header", 4);
+  {
+    LShortString table;
+    ASSERT_TRUE(LOpenTable(table, Data(), "Accounts", "ID"));
+    LDataRecord header;
+    ASSERT_TRUE(header.Load(table, "4000"));
+    header.SetString("Header", "1");
+    ASSERT_TRUE(header.Commit());
+  }
+  AddAccount("40001", "Not under the header", 4);
+  Post("2024-08-10", "GJ100", "1110", "4910", 300);
+  Post("2024-08-11", "GJ101", "1110", "40001", 20);
+  Post("2024-08-12", "GJ102", "6110", "1110", 50);
+  LAccountBalanceRequest request(Data());
+  request.m_fromDate = "2024-08-01";
+  request.m_toDate = "2024-08-31";
+  EXPECT_FALSE(CalculateAccountBalances(nullptr, request));
+  int64_t total = 0;
+  // The header gathers 4110 and 4910 under sub-class 0 only when they share it; 4910 is sub-class 1.
+  SumAccountBalancesByType(request, nullptr, &total, 4, 0, -1, false);
+  EXPECT_EQ(total, 320);
+  EXPECT_EQ(GetListedAccountBalance(request.m_result, "4910"), 0);  // removed once counted
+  int64_t income = 0, expenses = 0, profit = 0;
+  LTime from = 0, to = 0;
+  LMakeTime(&from, 2024, 8, 1, 12, 0, 0);
+  LMakeTime(&to, 2024, 8, 31, 12, 0, 0);
+  ASSERT_TRUE(CalculateIncomeExpensesAndProfit(Data(), from, to, &income, &expenses, &profit));
+  EXPECT_EQ(income, 320);
+  EXPECT_EQ(expenses, 50);
+  EXPECT_EQ(profit, 270);
+  ExpectLedgerInvariants();
+}
+
+TEST_F(LAccountBalanceTest, RemovalTakesBalancesBackAndKeepsFirstMonth) {
+  ASSERT_TRUE(UnpostLedgerTransaction(Data(), "2024-01-15", "GJ1"));
+  EXPECT_EQ(Field("1110", "Balance24288"), 0);
+  EXPECT_EQ(Field("1110", "BalanceFirst"), 24288);
+  EXPECT_EQ(Balance("", "2024-12-31", "1110"), Expected("", "2024-12-31") - 1);
+  ExpectLedgerInvariants();
+}
+
+TEST(AccountBalanceEntries, InsertionKeepsByteOrderAndMergesSameDescription) {
+  LAccountBalanceEntry* list = nullptr;
+  AddAccountBalanceEntry(list, "4110", "Sales", 5, 4, 0, 0, false);
+  AddAccountBalanceEntry(list, "1110", "Bank", 1, 1, 0, 0, false);
+  AddAccountBalanceEntry(list, "4110", "Sales", 7, 4, 0, 0, false);
+  AddAccountBalanceEntry(list, "4110", "Ventes", 3, 4, 0, 0, false);
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(list->number.c_str(), "1110");
+  EXPECT_EQ(list->next->amount, 12);
+  EXPECT_STREQ(list->next->next->description.c_str(), "Ventes");
+  EXPECT_FALSE(AddLedgerAmountToListedAccount(list, "9999", 1));
+  FreeAccountBalanceList(list);
+}
