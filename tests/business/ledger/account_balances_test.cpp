@@ -1,6 +1,12 @@
 #include "business/ledger/account_balances.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "foundation/files/csv.h"
 
 #include "tests/business/ledger/ledger_fixture.h"
 
@@ -153,4 +159,70 @@ TEST(AccountBalanceEntries, InsertionKeepsByteOrderAndMergesSameDescription) {
   EXPECT_STREQ(list->next->next->description.c_str(), "Ventes");
   EXPECT_FALSE(AddLedgerAmountToListedAccount(list, "9999", 1));
   FreeAccountBalanceList(list);
+}
+
+namespace {
+
+bool HaveOracle() { return access("/usr/bin/hledger", X_OK) == 0; }
+
+// The day after a stored date (the oracle's end dates are exclusive).
+std::string NextDay(const char* date) {
+  int y = 0, m = 0, d = 0;
+  LShortString canonical, next;
+  EXPECT_TRUE(LCanonicalLedgerDate(date, canonical, &y, &m, &d));
+  LTime t = 0;
+  LMakeTime(&t, y, m, d + 1, 12, 0, 0);
+  LFormatDate(t, next);
+  return next.c_str();
+}
+
+}  // namespace
+
+TEST_F(LAccountBalanceTest, IndependentJournalToolAgreesToTheCent) {
+  if (!HaveOracle()) GTEST_SKIP() << "hledger is not installed";
+  // More accounts and days than the fixture: credits, three-line entries, a year boundary.
+  Post("2023-12-31", "GJ900", "6110", "1110", 4321);
+  Post("2024-03-15", "GJ901", "6110", "2100", 99);
+  Post("2024-05-01", "GJ902", "1200", "4910", 123457);
+  {
+    LLedgerTransaction txn("2024-03-31", "SLS10000", "Sales");
+    txn.AddLine("1200", "invoice", 11900, "clerk", "", "INV-1");
+    txn.AddLine("4110", "invoice", -10000, "clerk", "", "INV-1");
+    txn.AddLine("2100", "tax", -1900, "clerk", "VAT", "INV-1");
+    LShortString error;
+    ASSERT_TRUE(PostLedgerTransaction(Data(), txn, error)) << error.c_str();
+  }
+  std::string journal;
+  ASSERT_EQ(LTestRun({LTestHelperPath("ledger_journal_export"), m_business}, &journal), 0);
+  std::string path = PathOf("books.journal");
+  LTestWriteFile(path, journal);
+  std::string out;
+  ASSERT_EQ(LTestRun({"/usr/bin/hledger", "-f", path, "check"}, &out), 0) << out;
+
+  const char* periods[][2] = {{"2024-03-01", "2024-03-31"}, {"2024-03-15", "2024-05-31"}, {"2024-03-10", "2024-03-20"},
+                              {"2024-01-01", "2024-02-29"}, {"2023-12-31", "2024-12-31"}, {"2024-02-29", "2024-05-01"}};
+  for (auto& p : periods) {
+    std::string csv;
+    ASSERT_EQ(LTestRun({"/usr/bin/hledger", "-f", path, "bal", "--flat", "-O", "csv", "-b", p[0], "-e", NextDay(p[1])},
+                       &csv),
+              0);
+    std::map<std::string, int64_t> oracle;
+    size_t start = 0;
+    while (start < csv.size()) {
+      size_t end = csv.find('\n', start);
+      if (end == std::string::npos) end = csv.size();
+      std::string row = csv.substr(start, end - start);
+      start = end + 1;
+      LCsvFieldTokenizer fields(row.c_str());
+      LShortString account, amount;
+      fields.TakeFields(&account, &amount);
+      if (account.IsEmpty() || account == "account" || account == "total") continue;
+      oracle[account.c_str()] = ParseLedgerAmount(amount);
+    }
+    LAccountBalanceRequest request(Data());
+    Balance(p[0], p[1], "1110", &request);
+    ASSERT_NE(request.m_result, nullptr);
+    for (const LAccountBalanceEntry* e = request.m_result; e; e = e->next)
+      EXPECT_EQ(e->amount, oracle[e->number.c_str()]) << p[0] << ".." << p[1] << " account " << e->number.c_str();
+  }
 }
