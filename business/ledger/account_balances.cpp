@@ -338,3 +338,69 @@ bool CalculateNetAssets(const char* dataFolder, int64_t* netAssets) {
   *netAssets = assets - liabilities;
   return true;
 }
+
+int64_t GetCashAccountBalance(const char* dataFolder, int index, LShortString& description) {
+  description.Clear();
+  LShortString accounts;
+  if (!LJoinPathIfFits(accounts, dataFolder, kAccountsTable)) return 0;
+  int count = 0;
+  LDataTableScan scan(accounts);
+  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
+    if (!record.GetBool("Cash", false) || record.GetBool("Deleted", false)) continue;
+    if (count++ != index) continue;
+    record.GetString("Description", "", description);
+    description.Truncate(LUtf8CutLength(description.c_str(), description.Length(), 19));
+    return record.GetInt64("TotalBalance", 0);
+  }
+  return 0;
+}
+
+bool CreateOrRestoreAccount(const char* dataFolder, const char* number, const char* description, int type, bool cash,
+                            int subClass, int classification) {
+  LShortString accounts;
+  if (!number || !*number || !LOpenTable(accounts, dataFolder, kAccountsTable, "ID")) return false;
+  LDataRecord record;
+  if (record.Load(accounts, number)) {
+    if (record.GetBool("Deleted", false)) record.SetString("Deleted", "0");
+    return record.Commit();
+  }
+  record.Bind(accounts, number);
+  record.SetString("Description", description ? description : "");
+  record.SetInt("Type", type);
+  record.SetString("Header", "0");
+  record.SetString("Cash", cash ? "1" : "0");
+  record.SetInt("Classification", classification);
+  record.SetInt("SubClass", subClass);
+  return record.Commit();
+}
+
+bool AreDefaultAccountsMissing(const LProfile& business) {
+  if (!business.IsOpen()) return true;
+  LDataRecord options;
+  (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  LShortString accounts;
+  if (!LJoinPathIfFits(accounts, business.DataFolder(), kAccountsTable)) return true;
+  for (int kind = kAccountDeposit; kind <= kAccountExpense; ++kind) {
+    if (kind == kAccountSalesTaxPaid && !options.GetBool("TrackTaxPaid", true)) continue;
+    LShortString number;
+    GetDefaultAccount(options, business, kind, number);
+    if (number.IsEmpty() || !LRecordExists(accounts, number)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+int64_t SumBalances(const char* dataFolder, const char* table) {
+  LShortString folder;
+  if (!LJoinPathIfFits(folder, dataFolder, table)) return 0;
+  int64_t sum = 0;
+  LDataTableScan scan(folder);
+  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) sum += record.GetInt64("Balance", 0);
+  return sum;
+}
+
+}  // namespace
+
+int64_t GetCustomersTotalBalance(const char* dataFolder) { return SumBalances(dataFolder, "Customers"); }
+int64_t GetSuppliersTotalBalance(const char* dataFolder) { return SumBalances(dataFolder, "Suppliers"); }

@@ -121,3 +121,17 @@ bool CalculateIncomeExpensesAndProfit(const char* dataFolder, LTime from, LTime 
                                       int64_t* expenses, int64_t* profit);
 // Assets minus liabilities as of today, opening balances included.
 bool CalculateNetAssets(const char* dataFolder, int64_t* netAssets);
+
+// The TotalBalance of the index-th cash account (Cash set, not Deleted) in table order, counted
+// from 0, with its Description cut to 19 bytes; 0 and an empty description when there is none.
+int64_t GetCashAccountBalance(const char* dataFolder, int index, LShortString& description);
+// Restores a deleted account of that number (Deleted cleared), or creates the record with the
+// given fields when there is none. False when the record could not be saved.
+[[nodiscard]] bool CreateOrRestoreAccount(const char* dataFolder, const char* number, const char* description, int type,
+                                          bool cash, int subClass, int classification);
+// True when a default account kind from 1 to 9 has no account (kind 6, Sales Tax Paid, only
+// while the Options setting TrackTaxPaid is on; on when unset).
+bool AreDefaultAccountsMissing(const LProfile& business);
+// The sum of the Balance fields of every Customers / Suppliers record (missing fields count 0).
+int64_t GetCustomersTotalBalance(const char* dataFolder);
+int64_t GetSuppliersTotalBalance(const char* dataFolder);

@@ -1,6 +1,7 @@
 #include "business/ledger/account_balances.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -225,4 +226,38 @@ TEST_F(LAccountBalanceTest, IndependentJournalToolAgreesToTheCent) {
     for (const LAccountBalanceEntry* e = request.m_result; e; e = e->next)
       EXPECT_EQ(e->amount, oracle[e->number.c_str()]) << p[0] << ".." << p[1] << " account " << e->number.c_str();
   }
+}
+
+TEST_F(LLedgerTest, ConsolidationAddsBusinessesAtTheirRates) {
+  std::string second = m_multiBus + "/" + m_name + "_2";
+  LTestRemoveTree(second);
+  ASSERT_EQ(mkdir(second.c_str(), 0700), 0);
+  ASSERT_TRUE(CreateOrRestoreAccount(second.c_str(), "4110", "Sales", 4, false, 0, 0));
+  ASSERT_TRUE(CreateOrRestoreAccount(second.c_str(), "1110", "Cash box", 1, true, 0, 0));
+  Post("2024-03-10", "GJ1", "1110", "4110", 1000);
+  LLedgerTransaction txn("2024-03-10", "GJ1", "General");
+  txn.AddLine("1110", "", 3, "", "", "");
+  txn.AddLine("4110", "", -3, "", "", "");
+  LShortString error;
+  ASSERT_TRUE(PostLedgerTransaction(second.c_str(), txn, error)) << error.c_str();
+
+  LAccountBalanceRequest request(Data());
+  request.m_fromDate = "2024-03-01";
+  request.m_toDate = "2024-03-31";
+  request.m_businesses = new LBusinessRate{nullptr, Data(), 1.0};
+  request.m_businesses->next = new LBusinessRate{nullptr, second.c_str(), 0.5};
+  request.m_businesses->next->next = new LBusinessRate{nullptr, "/etc", 1.0};  // not a business: refused
+  EXPECT_FALSE(CalculateAccountBalances(nullptr, request));
+  EXPECT_EQ(request.m_skippedBusinesses, 1u);
+  EXPECT_EQ(GetListedAccountBalance(request.m_result, "4110"), -1001);  // -3 at 0.5 truncates to -1
+  // 1110 has two descriptions: two entries, in business order.
+  int entries = 0;
+  for (const LAccountBalanceEntry* e = request.m_result; e; e = e->next)
+    if (e->number == "1110") ++entries;
+  EXPECT_EQ(entries, 2);
+  LShortString description;
+  EXPECT_EQ(GetCashAccountBalance(second.c_str(), 0, description), 3);
+  EXPECT_STREQ(description.c_str(), "Cash box");
+  LTestRemoveTree(second);
+  ExpectLedgerInvariants();
 }
