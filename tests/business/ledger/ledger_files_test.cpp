@@ -166,3 +166,19 @@ TEST_F(LLedgerTest, TwoProcessesPostingToOneDayLoseAndDoubleNothing) {
   EXPECT_EQ(Field("1110", "TotalBalance"), 3 * (kEach * (kEach + 1) / 2));
   EXPECT_EQ(Field("2100", "TotalBalance"), -3 * kEach);
 }
+
+TEST_F(LLedgerTest, AFailedAppendIsReportedAndMovesNoBalance) {
+  // The day file's name is taken by a folder, so the append cannot happen.
+  ASSERT_EQ(mkdir((m_business + "/Ledger").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(DayFile(m_business, "2024-03-07").c_str(), 0700), 0);
+  LLedgerTransaction txn("2024-03-07", "GJ5", "General");
+  txn.AddLine("1110", "debit", 100, "clerk", "", "");
+  txn.AddLine("4110", "credit", -100, "clerk", "", "");
+  LShortString error;
+  EXPECT_FALSE(PostLedgerTransaction(Data(), txn, error));
+  EXPECT_NE(std::string(error.c_str()).find("was not posted"), std::string::npos) << error.c_str();
+  EXPECT_EQ(Field("1110", "TotalBalance"), 0);
+  EXPECT_EQ(Field("1110", "Balance24290"), 0);
+  rmdir(DayFile(m_business, "2024-03-07").c_str());
+  ExpectLedgerInvariants();
+}
