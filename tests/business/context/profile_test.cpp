@@ -48,7 +48,6 @@ void ExpectClosed(const LProfile& p) {
 // Names of the entries of a folder, for checking that nothing was created in it.
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
-  LTestRun({"/bin/ls", "-A", folder}, nullptr);
   std::string out;
   LTestRun({"/bin/ls", "-A", folder}, &out);
   size_t start = 0;
@@ -118,9 +117,9 @@ TEST_F(ProfileTest, HostileFoldersAreRefusedAndNothingIsCreated) {
   const std::string cases[] = {
       outside,                                       // another absolute path
       m_multiBus + "/../../",                        // parent steps out of MultiBus
-      m_multiBus + "/../../../" ,                    // further out
+      m_multiBus + "/../../../",                     // further out
       m_multiBus + "/" + m_name + "/../../../..",    // in and back out again
-      m_multiBus + "/../MultiBus/../..",             //
+      m_multiBus + "/../MultiBus/../..",             // back into MultiBus, then out
       m_multiBus,                                    // MultiBus itself is no business
       m_multiBus + "/" + m_name + "/nested",         // a name with a slash: not a direct sub-folder
       m_multiBus + "/" + m_name + "-link",           // a link that points out
@@ -245,4 +244,28 @@ TEST_F(ProfileTest, RegionalFormatsOfRealLocales) {
       EXPECT_EQ(profile.ParseMoney(amount), amounts[i]) << e.locale << " " << amount.c_str();
     }
   }
+}
+
+// A second process opens the business from a folder text it is handed, as a web request does,
+// under each real locale: the date order comes from the locale, money from the business.
+TEST_F(ProfileTest, SecondProcessOpensBusinessUnderRealLocales) {
+  WriteMisc(m_business, "Options", "CurrencySymbol=%C2%A3&DecimalSymbol=.&ThousandsSymbol=%2C");
+  const std::string helper = LTestHelperPath("business_probe");
+  const std::string resolved = LTestRealPath(m_business);
+  struct Case {
+    const char* locale;
+    const char* dateAndMoney;
+  } cases[] = {
+      {"en_US.UTF-8", "0 03/04/26 \xc2\xa3" "1,234.56 "}, {"en_GB.UTF-8", "1 04/03/26 \xc2\xa3" "1,234.56 "},
+      {"de_DE.UTF-8", "1 04/03/26 \xc2\xa3" "1,234.56 "}, {"fr_CA.UTF-8", "2 26/03/04 \xc2\xa3" "1,234.56 "},
+      {"en_IN.UTF-8", "1 04/03/26 \xc2\xa3" "1,234.56 "},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    ASSERT_EQ(LTestRun({"/usr/bin/env", std::string("LC_ALL=") + c.locale, helper, m_business}, &out), 0);
+    EXPECT_EQ(out, std::string(c.dateAndMoney) + resolved + "\n") << c.locale;
+  }
+  std::string out;
+  ASSERT_EQ(LTestRun({helper, m_multiBus + "/" + m_name + "/../../../.."}, &out), 0);
+  EXPECT_EQ(out, "refused\n");
 }
