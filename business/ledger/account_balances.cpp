@@ -1,0 +1,406 @@
+#include "business/ledger/account_balances.h"
+
+#include <cstring>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/ledger_files.h"
+#include "business/ledger/ledger_reader.h"
+#include "foundation/files/path.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/threads/wait_handler.h"
+
+namespace {
+
+void MonthFieldName(int32_t monthIndex, LShortString& name) { LFormatShortText(name, "Balance%d", monthIndex); }
+
+// One posting's effect on an account record, applied to the record as it is on disk.
+class LAccountPostingChange : public LRecordChange {
+ public:
+  LAccountPostingChange(int32_t monthIndex, int64_t month, int64_t total)
+      : m_monthIndex(monthIndex), m_month(month), m_total(total) {}
+  bool Apply(LDataRecord& record) override {
+    if (m_monthIndex >= 0) {
+      LShortString name;
+      MonthFieldName(m_monthIndex, name);
+      int64_t sum = 0;
+      if (__builtin_add_overflow(record.GetInt64(name, 0), m_month, &sum)) return false;
+      record.SetInt64(name, sum);
+      if (!record.HasField("BalanceFirst") || record.GetInt64("BalanceFirst", 0) > m_monthIndex)
+        record.SetInt64("BalanceFirst", m_monthIndex);
+    }
+    if (m_total != 0 || m_monthIndex < 0) {
+      int64_t sum = 0;
+      if (__builtin_add_overflow(record.GetInt64("TotalBalance", 0), m_total, &sum)) return false;
+      record.SetInt64("TotalBalance", sum);
+    }
+    if (!record.GetBool("IsAccountUsed", false)) record.SetString("IsAccountUsed", "1");
+    return true;
+  }
+
+ private:
+  int32_t m_monthIndex;
+  int64_t m_month;
+  int64_t m_total;
+};
+
+class LResetTotalChange : public LRecordChange {
+ public:
+  bool Apply(LDataRecord& record) override {
+    record.SetInt64("TotalBalance", record.GetInt64("OpeningBalance", 0));
+    return true;
+  }
+};
+
+int64_t Scale(int64_t amount, double rate) {
+  if (rate == 1.0) return amount;
+  return static_cast<int64_t>(static_cast<double>(amount) * rate);  // truncated toward zero
+}
+
+}  // namespace
+
+int GetAccountSubClass(const LDataRecord& account) {
+  int subClass = account.GetInt("SubClass", -1);
+  if (subClass != -1) return subClass;
+  const char* number = account.Key();
+  int type = account.GetInt("Type", 0);
+  if (type == 4) return strncmp(number, "49", 2) == 0 ? 1 : 0;
+  if (type == 5) {
+    if (strncmp(number, "61", 2) == 0) return 0;
+    if (strncmp(number, "69", 2) == 0) return 2;
+    return 1;
+  }
+  return 0;
+}
+
+bool AddToAccountMonthBalance(LDataRecord& account, int year, int month, int64_t amount) {
+  LAccountPostingChange change(LAccountMonthIndex(year, month), amount, 0);
+  return account.CommitWithChange(change);
+}
+
+bool AddToAccountTotalBalance(LDataRecord& account, int64_t amount) {
+  LAccountPostingChange change(-1, 0, amount);
+  return account.CommitWithChange(change);
+}
+
+bool ResetAccountTotalBalance(LDataRecord& account) {
+  LResetTotalChange change;
+  return account.CommitWithChange(change);
+}
+
+bool ApplyLedgerTransactionToBalances(const char* dataFolder, const LLedgerTransaction& transaction, int sign,
+                                      LShortString* failedAccount) {
+  int year = 0, month = 0;
+  LShortString date, accounts;
+  if (!LCanonicalLedgerDate(transaction.m_date, date, &year, &month) ||
+      !LJoinPathIfFits(accounts, dataFolder, kAccountsTable)) {
+    if (failedAccount) failedAccount->Clear();
+    return false;
+  }
+  bool ok = true;
+  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
+    if (line->account.IsEmpty() || !LRecordExists(accounts, line->account)) continue;
+    int64_t amount = sign < 0 ? -line->amount : line->amount;
+    LAccountPostingChange change(LAccountMonthIndex(year, month), amount, amount);
+    if (!LChangeRecordLocked(accounts, line->account, change)) {
+      if (ok && failedAccount) *failedAccount = line->account;
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+void FreeAccountBalanceList(LAccountBalanceEntry*& list) {
+  while (list) {
+    LAccountBalanceEntry* next = list->next;
+    delete list;
+    list = next;
+  }
+}
+
+void LFreeBusinessRateList(LBusinessRate*& list) {
+  while (list) {
+    LBusinessRate* next = list->next;
+    delete list;
+    list = next;
+  }
+}
+
+LAccountBalanceRequest::LAccountBalanceRequest(const LProfile& business) : m_dataFolder(business.DataFolder()) {}
+LAccountBalanceRequest::LAccountBalanceRequest(const char* dataFolder) : m_dataFolder(dataFolder ? dataFolder : "") {}
+
+void AddAccountBalanceEntry(LAccountBalanceEntry*& result, const char* number, const char* description, int64_t amount,
+                            int type, int subClass, int classification, bool header) {
+  for (LAccountBalanceEntry* entry = result; entry; entry = entry->next) {
+    if (entry->number == number && entry->description == description) {
+      entry->amount += amount;
+      return;
+    }
+  }
+  LAccountBalanceEntry** link = &result;
+  while (*link && strcmp((*link)->number, number) <= 0) link = &(*link)->next;
+  LAccountBalanceEntry* entry = new LAccountBalanceEntry;
+  entry->number = number;
+  entry->description = description;
+  entry->amount = amount;
+  entry->type = type;
+  entry->subClass = subClass;
+  entry->classification = classification;
+  entry->header = header;
+  entry->next = *link;
+  *link = entry;
+}
+
+bool AddLedgerAmountToListedAccount(LAccountBalanceEntry* result, const char* number, int64_t amount) {
+  for (LAccountBalanceEntry* entry = result; entry; entry = entry->next) {
+    if (entry->number == number) {
+      entry->amount += amount;
+      return true;
+    }
+  }
+  return false;
+}
+
+int64_t GetListedAccountBalance(const LAccountBalanceEntry* result, const char* number) {
+  for (const LAccountBalanceEntry* entry = result; entry; entry = entry->next)
+    if (entry->number == number) return entry->amount;
+  return 0;
+}
+
+namespace {
+
+// The reports' header rule: the header's number without its trailing zeros is a prefix of the
+// account's number, and the account's number does not begin with the whole header number.
+bool FallsUnderHeader(const char* header, const char* number) {
+  size_t length = strlen(header);
+  size_t stem = length;
+  while (stem > 0 && header[stem - 1] == '0') --stem;
+  return strncmp(number, header, stem) == 0 && strncmp(number, header, length) != 0;
+}
+
+struct PeriodPlan {
+  bool includeOpening = true;
+  int32_t firstIndex = 0;
+  int32_t lastIndex = 0;
+  LShortString rangeAFrom, rangeATo, rangeBFrom, rangeBTo;
+};
+
+bool PlanPeriod(const LAccountBalanceRequest& request, PeriodPlan& plan) {
+  LShortString from, to;
+  int fy = 0, fm = 0, fd = 0, ty = 0, tm = 0, td = 0;
+  if (!LCanonicalLedgerDate(request.m_toDate, to, &ty, &tm, &td)) return false;
+  if (!request.m_fromDate.IsEmpty()) {
+    if (!LCanonicalLedgerDate(request.m_fromDate, from, &fy, &fm, &fd)) return false;
+    plan.includeOpening = false;
+    plan.firstIndex = LAccountMonthIndex(fy, fm);
+    if (fd >= 2) {
+      ++plan.firstIndex;
+      plan.rangeAFrom = from;
+      LFormatShortText(plan.rangeATo, "%.4d-%.2d-31", fy, fm);
+    }
+  }
+  plan.lastIndex = LAccountMonthIndex(ty, tm);
+  if (td != LGetDaysInMonth(ty, tm)) {
+    --plan.lastIndex;
+    LFormatShortText(plan.rangeBFrom, "%.4d-%.2d-01", ty, tm);
+    plan.rangeBTo = to;
+  }
+  // Both ends in one month: that month is read from its day files alone.
+  if (!plan.rangeAFrom.IsEmpty() && fy == ty && fm == tm) {
+    plan.rangeATo = to;
+    plan.rangeBFrom.Clear();
+    plan.rangeBTo.Clear();
+  }
+  return true;
+}
+
+void ReadLedgerRange(LAccountBalanceRequest& request, const char* dataFolder, const char* from, const char* to,
+                     double rate) {
+  LLedgerReader reader;
+  for (bool more = reader.Open(dataFolder, from, to); more; more = reader.Next()) {
+    const LLedgerLine& line = reader.Line();
+    if (!request.m_accountFilter.IsEmpty() && !(line.account == request.m_accountFilter)) continue;
+    if (!AddLedgerAmountToListedAccount(request.m_result, line.account, Scale(line.amount, rate)))
+      ++request.m_unlistedLines;
+  }
+  request.m_malformedLines += reader.MalformedLineCount();
+  request.m_skippedFiles += reader.SkippedFileCount();
+}
+
+bool Cancelled(LWaitHandler* waitHandler) { return waitHandler && waitHandler->Idle(); }
+
+}  // namespace
+
+void SumAccountBalancesByType(LAccountBalanceRequest& request, const char* headerNumber, int64_t* total, int type,
+                              int subClass, int sign, bool bySubClass) {
+  LAccountBalanceEntry** link = &request.m_result;
+  while (*link) {
+    LAccountBalanceEntry* entry = *link;
+    bool matches = entry->type == type && (!headerNumber || !*headerNumber || FallsUnderHeader(headerNumber, entry->number)) &&
+                   (!bySubClass || entry->subClass == subClass);
+    if (!matches) {
+      link = &entry->next;
+      continue;
+    }
+    *link = entry->next;
+    if (entry->header) {
+      int64_t nested = 0;
+      SumAccountBalancesByType(request, entry->number, &nested, type, entry->subClass, sign, true);
+      *total += nested;
+      link = &request.m_result;  // the nested sum may have removed entries after this one
+    } else {
+      *total += entry->amount * sign;
+    }
+    delete entry;
+  }
+}
+
+bool CalculateAccountBalances(LWaitHandler* waitHandler, LAccountBalanceRequest& request) {
+  FreeAccountBalanceList(request.m_result);
+  request.m_invalidPeriod = false;
+  request.m_malformedLines = request.m_unlistedLines = request.m_skippedFiles = request.m_skippedBusinesses = 0;
+  if (Cancelled(waitHandler)) return true;
+  PeriodPlan plan;
+  if (!PlanPeriod(request, plan)) {
+    request.m_invalidPeriod = true;
+    return false;
+  }
+  LBusinessRate own;
+  own.dataFolder = request.m_dataFolder;
+  const LBusinessRate* businesses = request.m_businesses ? request.m_businesses : &own;
+  for (const LBusinessRate* business = businesses; business; business = business->next) {
+    LShortString folder;
+    if (business == &own) {
+      folder = own.dataFolder;
+    } else if (!LResolveBusinessFolder(business->dataFolder, folder)) {
+      ++request.m_skippedBusinesses;
+      continue;
+    }
+    LShortString accounts;
+    if (!LJoinPathIfFits(accounts, folder, kAccountsTable)) {
+      ++request.m_skippedBusinesses;
+      continue;
+    }
+    {
+      LDataTableScan scan(accounts);
+      for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
+        if (!request.m_accountFilter.IsEmpty() && !(request.m_accountFilter == record.Key())) continue;
+        int64_t amount = plan.includeOpening ? record.GetInt64("OpeningBalance", 0) : 0;
+        int64_t first = record.GetInt64("BalanceFirst", plan.firstIndex);
+        if (first > 0) {
+          LShortString name;
+          for (int64_t index = first > plan.firstIndex ? first : plan.firstIndex; index <= plan.lastIndex; ++index) {
+            MonthFieldName(static_cast<int32_t>(index), name);
+            amount += record.GetInt64(name, 0);
+          }
+        }
+        LShortString description;
+        record.GetString("Description", "", description);
+        AddAccountBalanceEntry(request.m_result, record.Key(), description, Scale(amount, business->rate),
+                               record.GetInt("Type", 0), GetAccountSubClass(record), record.GetInt("Classification", 0),
+                               record.GetBool("Header", false));
+      }
+    }
+    if (Cancelled(waitHandler)) return true;
+    if (!plan.rangeAFrom.IsEmpty()) ReadLedgerRange(request, folder, plan.rangeAFrom, plan.rangeATo, business->rate);
+    if (!plan.rangeBFrom.IsEmpty()) ReadLedgerRange(request, folder, plan.rangeBFrom, plan.rangeBTo, business->rate);
+  }
+  return false;
+}
+
+bool CalculateIncomeExpensesAndProfit(const char* dataFolder, LTime from, LTime to, int64_t* income, int64_t* expenses,
+                                      int64_t* profit) {
+  LAccountBalanceRequest request(dataFolder);
+  LFormatDate(from, request.m_fromDate);
+  LFormatDate(to, request.m_toDate);
+  (void)CalculateAccountBalances(nullptr, request);
+  if (request.m_invalidPeriod) return false;
+  int64_t in = 0, out = 0;
+  SumAccountBalancesByType(request, nullptr, &in, 4, 0, -1, true);
+  SumAccountBalancesByType(request, nullptr, &in, 4, 1, -1, true);
+  for (int subClass = 0; subClass <= 2; ++subClass) SumAccountBalancesByType(request, nullptr, &out, 5, subClass, 1, true);
+  *income = in;
+  *expenses = out;
+  *profit = in - out;
+  return true;
+}
+
+bool CalculateNetAssets(const char* dataFolder, int64_t* netAssets) {
+  LAccountBalanceRequest request(dataFolder);
+  LFormatDate(time(nullptr), request.m_toDate);
+  (void)CalculateAccountBalances(nullptr, request);
+  if (request.m_invalidPeriod) return false;
+  int64_t assets = 0, liabilities = 0;
+  SumAccountBalancesByType(request, nullptr, &assets, 1, 0, 1, false);
+  SumAccountBalancesByType(request, nullptr, &liabilities, 2, 0, -1, false);
+  *netAssets = assets - liabilities;
+  return true;
+}
+
+int64_t GetCashAccountBalance(const char* dataFolder, int index, LShortString& description) {
+  description.Clear();
+  LShortString accounts;
+  if (!LJoinPathIfFits(accounts, dataFolder, kAccountsTable)) return 0;
+  int count = 0;
+  LDataTableScan scan(accounts);
+  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
+    if (!record.GetBool("Cash", false) || record.GetBool("Deleted", false)) continue;
+    if (count++ != index) continue;
+    record.GetString("Description", "", description);
+    description.Truncate(LUtf8CutLength(description.c_str(), description.Length(), 19));
+    return record.GetInt64("TotalBalance", 0);
+  }
+  return 0;
+}
+
+bool CreateOrRestoreAccount(const char* dataFolder, const char* number, const char* description, int type, bool cash,
+                            int subClass, int classification) {
+  LShortString accounts;
+  if (!number || !*number || !LOpenTable(accounts, dataFolder, kAccountsTable, "ID")) return false;
+  LDataRecord record;
+  if (record.Load(accounts, number)) {
+    if (record.GetBool("Deleted", false)) record.SetString("Deleted", "0");
+    return record.Commit();
+  }
+  record.Bind(accounts, number);
+  record.SetString("Description", description ? description : "");
+  record.SetInt("Type", type);
+  record.SetString("Header", "0");
+  record.SetString("Cash", cash ? "1" : "0");
+  record.SetInt("Classification", classification);
+  record.SetInt("SubClass", subClass);
+  return record.Commit();
+}
+
+bool AreDefaultAccountsMissing(const LProfile& business) {
+  if (!business.IsOpen()) return true;
+  LDataRecord options;
+  (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  LShortString accounts;
+  if (!LJoinPathIfFits(accounts, business.DataFolder(), kAccountsTable)) return true;
+  for (int kind = kAccountDeposit; kind <= kAccountExpense; ++kind) {
+    if (kind == kAccountSalesTaxPaid && !options.GetBool("TrackTaxPaid", true)) continue;
+    LShortString number;
+    GetDefaultAccount(options, business, kind, number);
+    if (number.IsEmpty() || !LRecordExists(accounts, number)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+int64_t SumBalances(const char* dataFolder, const char* table) {
+  LShortString folder;
+  if (!LJoinPathIfFits(folder, dataFolder, table)) return 0;
+  int64_t sum = 0;
+  LDataTableScan scan(folder);
+  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) sum += record.GetInt64("Balance", 0);
+  return sum;
+}
+
+}  // namespace
+
+int64_t GetCustomersTotalBalance(const char* dataFolder) { return SumBalances(dataFolder, "Customers"); }
+int64_t GetSuppliersTotalBalance(const char* dataFolder) { return SumBalances(dataFolder, "Suppliers"); }

@@ -1,0 +1,87 @@
+#pragma once
+// The ledger of a business: one comma-separated day file per calendar day in the folder "Ledger"
+// of the business's data folder, named by the date in the stored form (2024-03-07.csv). Posting
+// appends a transaction's lines to its day file and then moves the account balances; removal
+// takes every line of a reference out of a day file, out of the reconciliation files and off the
+// balances again. Also here: the journal names and the reference counters of each kind of posting.
+//
+// Every function takes the business's data folder (LProfile::DataFolder(), or a folder the
+// program itself resolved); it is never outside input. Dates and account numbers may come from
+// outside: a day-file name is made only from a date that was checked and re-formatted, so no text
+// can name a file outside the ledger folder.
+//
+// Concurrency: the desktop application and the background service share the files. An append
+// is one write under the day file's exclusive lock; a removal rewrites the file under that lock
+// through a temporary file renamed over it. Balances change afterwards, each account record under
+// its own exclusive lock, so two processes posting at once lose nothing. Any thread may call
+// these functions; nothing is cached in memory.
+
+#include <cstdint>
+
+#include "business/ledger/ledger_transaction.h"
+#include "foundation/text/string.h"
+
+class LProfile;
+
+// Lock waits of the ledger files.
+inline constexpr int kLedgerWriteTimeoutMs = 10000;
+inline constexpr int kLedgerReadTimeoutMs = 5000;
+
+// Largest amount a line may carry: the reader caps the units at 99,999,999,999, so a larger
+// amount would not read back as written.
+inline constexpr int64_t kLedgerMaxAmount = 9999999999999LL;
+
+// Reads a date typed or stored as year-month-day (digits and two "-" only, 1970-2999, a real
+// day of the month) and writes it in the stored form "%.4d-%.2d-%.2d". False, out empty, for
+// anything else, including an empty text.
+[[nodiscard]] bool LCanonicalLedgerDate(const char* text, LShortString& out, int* year = nullptr,
+                                        int* month = nullptr, int* day = nullptr);
+
+// The ledger folder of a business (created, 0700, when missing). False when it cannot be made
+// or the path does not fit.
+[[nodiscard]] bool GetLedgerFolder(const char* dataFolder, LShortString& path);
+// The day file of a date: the ledger folder, the canonical date and ".csv". False (path empty)
+// for an empty or invalid date or when the folder cannot be made.
+[[nodiscard]] bool GetLedgerDayFilePath(const char* dataFolder, LShortString& path, const char* date);
+
+// Appends every line of the transaction to the day file of its date in one checked write under
+// the file's exclusive lock (10000 ms), synced; on failure the file is left as it was. True only
+// when every line is in the file.
+[[nodiscard]] bool AppendLedgerTransactionLines(const char* dataFolder, const LLedgerTransaction& transaction);
+
+// Posts the transaction: checks it, appends its lines, then adds them to the balances. A
+// transaction without lines posts nothing and succeeds. Refused, with nothing written and error
+// set to a message for the user, when the date is not a valid date, a line has no account (the
+// message names the line, so a missing default account is found), a line's account has no record
+// in Accounts (the message names the account), or an amount is beyond kLedgerMaxAmount. False
+// with a message when the day file could not be locked or written. When the balance update of an
+// account record fails after the lines were written the result is false with a message naming
+// the account; the day file then holds the lines and a balance rebuild puts the balances right.
+// The caller keeps the lines and frees them.
+[[nodiscard]] bool PostLedgerTransaction(const char* dataFolder, const LLedgerTransaction& transaction,
+                                         LShortString& error);
+[[nodiscard]] bool PostLedgerTransaction(const LProfile& business, const LLedgerTransaction& transaction,
+                                         LShortString& error);
+
+// Moves every line whose reference equals reference (ASCII case ignored) out of the day file of
+// date into transaction, rewriting the file atomically with the other lines in their order. True
+// when lines were taken (the transaction then has the given date and reference and the journal
+// of the last taken line); false when none matched, the file could not be locked or the rewrite
+// failed, and the file is then as it was.
+[[nodiscard]] bool TakeLedgerTransactionFromDayFile(const char* dataFolder, LLedgerTransaction& transaction,
+                                                    const char* date, const char* reference);
+
+// Removes the transaction of reference from the day file of date, with its reconciliation lines
+// and its effect on the balances. True when lines were removed. Only the given day is searched.
+bool UnpostLedgerTransaction(const char* dataFolder, const char* date, const char* reference);
+bool UnpostLedgerTransaction(const LProfile& business, const char* date, const char* reference);
+
+// The posting kinds, their journal names and reference counters.
+enum class LLedgerJournal { kSales, kReceipts, kPurchases, kPayments, kGeneral };
+// "Sales", "Receipts", "Purchases", "Payments" or "General".
+const char* LedgerJournalName(LLedgerJournal journal);
+// Takes the next reference of a kind: the Options prefix (RefPrefixSales ...) followed by the
+// counter (RefNumberSales ..., default 10000), which is raised by one under the Options record's
+// exclusive lock, so two processes never get the same reference. False (reference empty) when the
+// counter could not be stored.
+[[nodiscard]] bool NewLedgerReference(const char* dataFolder, LLedgerJournal journal, LShortString& reference);

@@ -1,0 +1,57 @@
+#pragma once
+// LLedgerReader: walks the ledger lines of one business between two dates, day file by day file
+// (in the order the folder scan yields them) and line by line. A day file is read when its name
+// without ".csv" lies between the two dates by byte-wise comparison (an empty bound is open).
+//
+// Nothing read is passed over in silence: a line that does not have the written form (nine
+// fields, a well-formed amount) is still delivered, with its amount read as far as it can be, and
+// counted in MalformedLineCount(); a day file that cannot be opened or share-locked within 5000 ms
+// is skipped and counted in SkippedFileCount(), so callers can warn that a figure is incomplete.
+// A reader belongs to one thread.
+
+#include <cstdint>
+
+#include "business/ledger/ledger_transaction.h"
+#include "foundation/files/directory_scanner.h"
+#include "foundation/files/text_file_reader.h"
+#include "foundation/text/string.h"
+
+class LProfile;
+
+class LLedgerReader {
+ public:
+  LLedgerReader() = default;
+  LLedgerReader(const LLedgerReader&) = delete;
+  LLedgerReader& operator=(const LLedgerReader&) = delete;
+  ~LLedgerReader() = default;
+
+  // Starts reading the ledger of the business in dataFolder (the folder is created when missing)
+  // from fromDate to toDate (stored date texts; empty for an open bound). True when a first line
+  // is current.
+  bool Open(const char* dataFolder, const char* fromDate, const char* toDate);
+  bool Open(const LProfile& business, const char* fromDate, const char* toDate);
+  // Moves to the next line; true while a line is current.
+  bool Next();
+
+  bool IsCurrent() const { return m_current; }
+  const LLedgerLine& Line() const { return m_line; }
+  // The day file of the current line (its name only).
+  const char* FileName() const { return m_fileName.c_str(); }
+  uint64_t MalformedLineCount() const { return m_malformed; }
+  uint64_t SkippedFileCount() const { return m_skippedFiles; }
+
+ private:
+  bool OpenNextFile();
+
+  LShortString m_folder;
+  LShortString m_fromDate;
+  LShortString m_toDate;
+  LDirectoryScanner m_scan;
+  bool m_scanStarted = false;
+  LTextFileReader m_reader;
+  bool m_current = false;
+  LLedgerLine m_line;
+  LShortString m_fileName;
+  uint64_t m_malformed = 0;
+  uint64_t m_skippedFiles = 0;
+};

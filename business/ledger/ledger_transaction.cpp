@@ -1,0 +1,159 @@
+#include "business/ledger/ledger_transaction.h"
+
+#include "foundation/files/csv.h"
+#include "foundation/files/text_file_io.h"
+#include "foundation/files/text_file_reader.h"
+#include "foundation/text/format.h"
+
+LLedgerTransaction::LLedgerTransaction(const char* date, const char* reference, const char* journal)
+    : m_date(date ? date : ""), m_reference(reference ? reference : ""), m_journal(journal ? journal : "") {}
+
+void LLedgerTransaction::AppendLine(LLedgerLine* line) {
+  line->next = nullptr;
+  LLedgerLine** tail = &m_lines;
+  while (*tail) tail = &(*tail)->next;
+  *tail = line;
+}
+
+LLedgerLine* LLedgerTransaction::AddLine(const char* account, const char* description, int64_t amount,
+                                         const char* userName, const char* tax, const char* source) {
+  LLedgerLine* line = new LLedgerLine;
+  line->date = m_date;
+  line->reference = m_reference;
+  line->journal = m_journal;
+  line->account = account ? account : "";
+  line->description = description ? description : "";
+  line->source = source ? source : "";
+  line->amount = amount;
+  line->extras.Set("UserName", userName ? userName : "");
+  line->extras.Set("Tax", tax ? tax : "");
+  AppendLine(line);
+  return line;
+}
+
+void LLedgerTransaction::FreeLines() {
+  while (m_lines) {
+    LLedgerLine* next = m_lines->next;
+    delete m_lines;
+    m_lines = next;
+  }
+}
+
+int LLedgerTransaction::LineCount() const {
+  int count = 0;
+  for (const LLedgerLine* line = m_lines; line; line = line->next) ++count;
+  return count;
+}
+
+bool LLedgerTransaction::Sum(int64_t* total) const {
+  int64_t sum = 0;
+  for (const LLedgerLine* line = m_lines; line; line = line->next) {
+    if (__builtin_add_overflow(sum, line->amount, &sum)) return false;
+  }
+  *total = sum;
+  return true;
+}
+
+void FormatLedgerAmount(int64_t amount, LShortString& out) {
+  // The magnitude as unsigned, so the most negative amount is written in full too.
+  uint64_t magnitude = amount < 0 ? 0 - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
+  char digits[32];
+  size_t n = 0;
+  uint64_t units = magnitude / 100;
+  do {
+    digits[n++] = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units);
+  char text[40];
+  size_t used = 0;
+  text[used++] = amount < 0 ? '-' : '+';
+  while (n) text[used++] = digits[--n];
+  text[used++] = '.';
+  text[used++] = static_cast<char>('0' + (magnitude % 100) / 10);
+  text[used++] = static_cast<char>('0' + magnitude % 10);
+  out.Assign(std::string_view(text, used));
+}
+
+int64_t ParseLedgerAmount(const char* text, bool* wellFormed) {
+  constexpr int64_t kMaxUnits = 99999999999LL;
+  bool negative = false, inFraction = false;
+  int64_t units = 0;
+  int fractionDigits = 0, cents = 0, unitDigits = 0;
+  bool exact = text && (text[0] == '+' || text[0] == '-');
+  for (const char* p = text ? text : ""; *p; ++p) {
+    char c = *p;
+    if (c == '-') {
+      negative = true;
+      if (p != text) exact = false;
+    } else if (c == '.' && !inFraction) {
+      inFraction = true;
+    } else if (c >= '0' && c <= '9') {
+      if (inFraction) {
+        if (fractionDigits < 2) cents = cents * 10 + (c - '0');
+        ++fractionDigits;
+      } else {
+        ++unitDigits;
+        units = units > (kMaxUnits - (c - '0')) / 10 ? kMaxUnits : units * 10 + (c - '0');
+      }
+    } else if (!(c == '+' && p == text)) {
+      exact = false;
+    }
+  }
+  if (fractionDigits == 1) cents *= 10;  // "12.5" is 12 units and 50 cents
+  if (wellFormed) *wellFormed = exact && inFraction && unitDigits > 0 && fractionDigits == 2;
+  int64_t value = units * 100 + cents;
+  return negative ? -value : value;
+}
+
+void FormatLedgerExtras(const LStringMap& extras, LStringLongTemplate<char>& out) { extras.ToUrlEncoded(out); }
+
+void FormatLedgerLine(const LLedgerLine& line, LStringLongTemplate<char>& out) {
+  LShortString amount;
+  FormatLedgerAmount(line.amount, amount);
+  LStringLongTemplate<char> extras;
+  FormatLedgerExtras(line.extras, extras);
+  LCsvRowWriter row;
+  row.AddField(line.date);
+  row.AddField(line.reference);
+  row.AddField(line.journal);
+  row.AddField(line.account);
+  row.AddField(line.reserved);
+  row.AddField(line.description);
+  row.AddField(amount);
+  row.AddField(extras.c_str());
+  row.AddField(line.source);
+  (void)row.EndRow(-1);
+  out.Append(std::string_view(row.Row(), row.Length()));
+}
+
+bool WriteLedgerLine(const LLedgerLine& line, int fd) {
+  LStringLongTemplate<char> text;
+  FormatLedgerLine(line, text);
+  return LWriteText(fd, text.c_str(), text.Length());
+}
+
+bool ParseLedgerLine(LLedgerLine& line, const char* text) {
+  LCsvFieldTokenizer fields(text ? text : "");
+  int count = 0;
+  LShortString* texts[] = {&line.date, &line.reference, &line.journal, &line.account, &line.reserved,
+                           &line.description};
+  for (LShortString* out : texts) {
+    if (!fields.AtEnd()) ++count;
+    fields.TakeField(*out);
+  }
+  LShortString amount, extras;
+  if (!fields.AtEnd()) ++count;
+  fields.TakeField(amount);
+  bool amountWellFormed = false;
+  line.amount = ParseLedgerAmount(amount, &amountWellFormed);
+  if (!fields.AtEnd()) ++count;
+  fields.TakeField(extras);
+  line.extras.RemoveAll();
+  line.extras.ParseUrlEncoded(extras);
+  if (!fields.AtEnd()) ++count;
+  fields.TakeField(line.source);
+  bool extraFields = !fields.AtEnd();
+  return count == 9 && !extraFields && amountWellFormed;
+}
+
+bool ParseLedgerLine(LLedgerLine& line, const LTextFileReader& reader) { return ParseLedgerLine(line, reader.GetLine()); }

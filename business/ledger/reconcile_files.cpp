@@ -1,0 +1,135 @@
+#include "business/ledger/reconcile_files.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "business/ledger/ledger_files.h"
+#include "business/ledger/ledger_transaction.h"
+#include "foundation/files/csv.h"
+#include "foundation/files/file_ops.h"
+#include "foundation/files/path.h"
+#include "foundation/files/text_file_io.h"
+#include "foundation/files/text_file_reader.h"
+#include "foundation/files/text_file_rewriter.h"
+#include "foundation/store/record_file.h"
+
+namespace {
+
+bool IsUsableAccount(const char* account) {
+  if (!account || !*account) return false;
+  for (const char* p = account; *p; ++p)
+    if (static_cast<unsigned char>(*p) < 32) return false;
+  return true;
+}
+
+bool BackupPath(const LShortString& path, LShortString& backup) {
+  LFormatShortText(backup, "%s.bak", path.c_str());
+  return backup.Length() == path.Length() + 4;
+}
+
+// The three fields of a reconciliation line.
+void ParseReconciledLine(const char* text, LReconciledLine& line) {
+  LCsvFieldTokenizer fields(text);
+  LShortString amount;
+  fields.TakeFields(&line.date, &line.reference, &amount);
+  line.amount = ParseLedgerAmount(amount);
+}
+
+}  // namespace
+
+bool GetReconcileFilePath(const char* dataFolder, LShortString& path, const char* account) {
+  path.Clear();
+  LShortString folder, name;
+  if (!IsUsableAccount(account) || !dataFolder || !*dataFolder || !LJoinPathIfFits(folder, dataFolder, "Reconcile"))
+    return false;
+  mkdir(folder, 0700);
+  if (!LDirectoryExists(folder)) return false;
+  LAppendEscapedKey(name, account);
+  // A name that was cut would be another account's file.
+  if (name.Length() + 4 >= LShortString::kSize - 1) return false;
+  name.Append(".csv");
+  if (!LJoinPathIfFits(path, folder, name)) {
+    path.Clear();
+    return false;
+  }
+  return true;
+}
+
+bool AppendReconciliation(const char* dataFolder, const char* account, const std::vector<LReconciledLine>& lines) {
+  LShortString path, backup;
+  if (!GetReconcileFilePath(dataFolder, path, account) || !BackupPath(path, backup)) return false;
+  if (LFileExists(path)) {
+    if (!LCopyFile(path, backup)) return false;
+  } else {
+    int fd = open(backup, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    close(fd);
+  }
+  LCsvRowWriter row;
+  LStringLongTemplate<char> text;
+  for (const LReconciledLine& line : lines) {
+    LShortString amount;
+    FormatLedgerAmount(line.amount, amount);
+    row.Clear();
+    row.AddField(line.date);
+    row.AddField(line.reference);
+    row.AddField(amount);
+    (void)row.EndRow(-1);
+    text.Append(std::string_view(row.Row(), row.Length()));
+  }
+  return LAppendToFile(path, text.c_str(), text.Length(), kLedgerWriteTimeoutMs);
+}
+
+bool RollBackReconciliation(const char* dataFolder, const char* account) {
+  LShortString path, backup;
+  if (!GetReconcileFilePath(dataFolder, path, account) || !BackupPath(path, backup) || !LFileExists(backup))
+    return false;
+  // rename replaces the file in one step; both lie in the same folder.
+  return rename(backup, path) == 0;
+}
+
+bool ReadReconciledLines(const char* dataFolder, const char* account, std::vector<LReconciledLine>& lines) {
+  lines.clear();
+  LShortString path;
+  if (!GetReconcileFilePath(dataFolder, path, account)) return false;
+  if (!LFileExists(path)) return true;
+  LTextFileReader reader;
+  if (!reader.Open(path, kLedgerWriteTimeoutMs)) return false;
+  for (; reader.HasLine(); reader.NextLine()) {
+    LReconciledLine line;
+    ParseReconciledLine(reader.GetLine(), line);
+    lines.push_back(line);
+  }
+  return true;
+}
+
+bool IsLedgerLineReconciled(const char* dataFolder, const char* account, const char* date, const char* reference,
+                            int64_t amount) {
+  std::vector<LReconciledLine> lines;
+  if (!ReadReconciledLines(dataFolder, account, lines)) return false;
+  for (const LReconciledLine& line : lines)
+    if (strcasecmp(line.date, date) == 0 && strcasecmp(line.reference, reference) == 0 && line.amount == amount)
+      return true;
+  return false;
+}
+
+bool RemoveReconciledLines(const char* dataFolder, const char* account, const char* date, const char* reference,
+                           int64_t amount) {
+  LShortString path;
+  if (!GetReconcileFilePath(dataFolder, path, account)) return true;
+  if (!LFileExists(path)) return true;
+  LTextFileRewriter rewriter;
+  if (!rewriter.Open(path, kLedgerWriteTimeoutMs)) return false;
+  for (; rewriter.HasLine(); rewriter.NextLine()) {
+    LReconciledLine line;
+    ParseReconciledLine(rewriter.GetLine(), line);
+    if (strcasecmp(line.date, date) == 0 && strcasecmp(line.reference, reference) == 0 && line.amount == amount)
+      rewriter.SkipLine();
+    else
+      rewriter.KeepLine();
+  }
+  return rewriter.Commit();
+}

@@ -1,0 +1,184 @@
+#include "business/ledger/ledger_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "business/ledger/reconcile_files.h"
+#include "tests/business/ledger/ledger_fixture.h"
+
+namespace {
+
+std::string DayFile(const std::string& business, const char* date) { return business + "/Ledger/" + date + ".csv"; }
+
+}  // namespace
+
+TEST_F(LLedgerTest, PostAppendsLinesAndMovesMonthAndTotalBalances) {
+  Post("2024-03-07", "GJ10000", "1110", "4110", 12345);
+  Post("2024-03-20", "GJ10001", "1110", "4110", 100);
+  Post("2024-04-01", "GJ10002", "6110", "1110", 5000);
+  std::string text = LTestReadFile(DayFile(m_business, "2024-03-07"));
+  EXPECT_EQ(text,
+            "\"2024-03-07\",\"GJ10000\",\"General\",\"1110\",\"\",\"debit\",\"+123.45\",\"Tax=&UserName=clerk\",\"\"\r\n"
+            "\"2024-03-07\",\"GJ10000\",\"General\",\"4110\",\"\",\"credit\",\"-123.45\",\"Tax=&UserName=clerk\",\"\"\r\n");
+  EXPECT_EQ(Field("1110", "Balance24290"), 12445);
+  EXPECT_EQ(Field("1110", "Balance24291"), -5000);
+  EXPECT_EQ(Field("1110", "BalanceFirst"), 24290);
+  EXPECT_EQ(Field("1110", "TotalBalance"), 7445);
+  EXPECT_EQ(Field("4110", "IsAccountUsed"), 1);
+  struct stat st;
+  ASSERT_EQ(stat(DayFile(m_business, "2024-03-07").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(ExpectLedgerInvariants(), 6u);
+}
+
+TEST_F(LLedgerTest, RefusedPostingsWriteNothing) {
+  struct Case {
+    const char* date;
+    const char* account;
+    int64_t amount;
+    const char* messagePart;
+  } cases[] = {
+      {"2024-03-07", "", 100, "has no account"},
+      {"2024-03-07", "9999", 100, "9999 of transaction"},
+      {"2024-03-07", "1110", 10000000000000LL, "too large"},
+      {"", "1110", 100, "no valid date"},
+      {"2024-02-30", "1110", 100, "no valid date"},
+      {"../../etc/x", "1110", 100, "no valid date"},
+      {"2024-03-07/../../x", "1110", 100, "no valid date"},
+  };
+  for (const Case& c : cases) {
+    LLedgerTransaction txn(c.date, "GJ1", "General");
+    txn.AddLine("4110", "Sales", -c.amount, "clerk", "", "");
+    txn.AddLine(c.account, "Freight collected", c.amount, "clerk", "", "");
+    LShortString error;
+    EXPECT_FALSE(PostLedgerTransaction(Data(), txn, error)) << c.date << " " << c.account;
+    EXPECT_NE(std::string(error.c_str()).find(c.messagePart), std::string::npos) << error.c_str();
+    if (!*c.account) {
+      EXPECT_NE(std::string(error.c_str()).find("Freight collected"), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(LTestExists(DayFile(m_business, "2024-03-07")));
+  EXPECT_EQ(Field("4110", "TotalBalance"), 0);
+  // A transaction without lines posts nothing and makes no file.
+  LLedgerTransaction empty("2024-03-08", "GJ2", "General");
+  LShortString error;
+  EXPECT_TRUE(PostLedgerTransaction(Data(), empty, error));
+  EXPECT_FALSE(LTestExists(DayFile(m_business, "2024-03-08")));
+  ExpectLedgerInvariants();
+}
+
+TEST_F(LLedgerTest, DayFileNamesComeOnlyFromCanonicalDates) {
+  LShortString path;
+  ASSERT_TRUE(GetLedgerDayFilePath(Data(), path, "2024-3-7"));
+  EXPECT_EQ(std::string(path.c_str()), DayFile(m_business, "2024-03-07"));
+  for (const char* bad : {"", "2024-03-07 ", "2024-03-07.csv", "../2024-03-07", "2024-13-01", "1969-12-31",
+                          "2024-03-07\n", "20240-03-07"}) {
+    EXPECT_FALSE(GetLedgerDayFilePath(Data(), path, bad)) << bad;
+    EXPECT_TRUE(path.IsEmpty());
+  }
+}
+
+TEST_F(LLedgerTest, UnpostRemovesOnlyItsReferenceFromThatDayWithReconciliation) {
+  Post("2024-03-07", "SLS10004", "1200", "4110", 2500, "Sales");
+  Post("2024-03-07", "SLS10005", "1200", "4110", 700, "Sales");
+  Post("2024-03-08", "SLS10006", "1200", "4110", 900, "Sales");
+  ASSERT_TRUE(AppendReconciliation(Data(), "1200",
+                                   {{"2024-03-07", "SLS10004", 2500}, {"2024-03-07", "SLS10004", 2499},
+                                    {"2024-03-07", "SLS10005", 700}}));
+  // Another day's reference is not looked for in this day's file.
+  EXPECT_FALSE(UnpostLedgerTransaction(Data(), "2024-03-07", "SLS10006"));
+  EXPECT_EQ(Field("1200", "TotalBalance"), 4100);
+
+  EXPECT_TRUE(UnpostLedgerTransaction(Data(), "2024-03-07", "sls10004"));
+  std::string text = LTestReadFile(DayFile(m_business, "2024-03-07"));
+  EXPECT_EQ(text.find("SLS10004"), std::string::npos);
+  EXPECT_EQ(text,
+            "\"2024-03-07\",\"SLS10005\",\"Sales\",\"1200\",\"\",\"debit\",\"+7.00\",\"Tax=&UserName=clerk\",\"\"\n"
+            "\"2024-03-07\",\"SLS10005\",\"Sales\",\"4110\",\"\",\"credit\",\"-7.00\",\"Tax=&UserName=clerk\",\"\"\n");
+  EXPECT_EQ(Field("1200", "TotalBalance"), 1600);
+  EXPECT_EQ(Field("1200", "Balance24290"), 1600);
+  EXPECT_EQ(Field("4110", "Balance24290"), -1600);
+  EXPECT_FALSE(IsLedgerLineReconciled(Data(), "1200", "2024-03-07", "SLS10004", 2500));
+  EXPECT_TRUE(IsLedgerLineReconciled(Data(), "1200", "2024-03-07", "SLS10004", 2499));
+  EXPECT_TRUE(IsLedgerLineReconciled(Data(), "1200", "2024-03-07", "sls10005", 700));
+  EXPECT_EQ(ExpectLedgerInvariants(), 4u);
+}
+
+TEST_F(LLedgerTest, ReaderVisitsFilesByNameRangeAndReportsWhatItCannotUse) {
+  Post("2024-02-29", "GJ1", "1110", "4110", 1);
+  Post("2024-03-01", "GJ2", "1110", "4110", 10);
+  Post("2024-03-31", "GJ3", "1110", "4110", 100);
+  Post("2024-04-01", "GJ4", "1110", "4110", 1000);
+  LTestWriteFile(m_business + "/Ledger/notes.csv",
+                 "\"2024-09-09\",\"X\",\"General\",\"1110\",\"\",\"hand\",\"12,50\",\"\",\"\"\r\n");
+  auto sum = [&](const char* from, const char* to, uint64_t* malformed = nullptr) {
+    LLedgerReader reader;
+    int64_t total = 0;
+    for (bool more = reader.Open(Data(), from, to); more; more = reader.Next())
+      if (reader.Line().account == "1110") total += reader.Line().amount;
+    if (malformed) *malformed = reader.MalformedLineCount();
+    return total;
+  };
+  EXPECT_EQ(sum("2024-03-01", "2024-03-31"), 110);
+  EXPECT_EQ(sum("", "2024-03-31"), 111);
+  uint64_t malformed = 0;
+  EXPECT_EQ(sum("2024-03-02", "", &malformed), 1100 + 125000);  // notes.csv sorts after the dates
+  EXPECT_EQ(malformed, 1u);
+}
+
+TEST_F(LLedgerTest, ReferencesCountUpPerJournal) {
+  LShortString a, b, c;
+  ASSERT_TRUE(NewLedgerReference(Data(), LLedgerJournal::kSales, a));
+  ASSERT_TRUE(NewLedgerReference(Data(), LLedgerJournal::kSales, b));
+  ASSERT_TRUE(NewLedgerReference(Data(), LLedgerJournal::kGeneral, c));
+  EXPECT_STREQ(a.c_str(), "SLS10000");
+  EXPECT_STREQ(b.c_str(), "SLS10001");
+  EXPECT_STREQ(c.c_str(), "GJ10000");
+  EXPECT_STREQ(LedgerJournalName(LLedgerJournal::kPayments), "Payments");
+}
+
+TEST_F(LLedgerTest, TwoProcessesPostingToOneDayLoseAndDoubleNothing) {
+  constexpr int kEach = 40;
+  std::vector<std::thread> runs;
+  int status[2] = {-1, -1};
+  for (int i = 0; i < 2; ++i)
+    runs.emplace_back([&, i] {
+      status[i] = LTestRun({LTestHelperPath("ledger_poster"), m_business, std::to_string(kEach), std::to_string(i + 1)});
+    });
+  for (std::thread& t : runs) t.join();
+  EXPECT_EQ(status[0], 0);
+  EXPECT_EQ(status[1], 0);
+  std::set<std::string> references;
+  LLedgerReader reader;
+  size_t lines = 0;
+  for (bool more = reader.Open(Data(), "", ""); more; more = reader.Next()) {
+    ++lines;
+    references.insert(reader.Line().reference.c_str());
+  }
+  EXPECT_EQ(lines, 8u * kEach);
+  EXPECT_EQ(references.size(), 2u * kEach);  // no reference handed out twice
+  EXPECT_EQ(ExpectLedgerInvariants(), 8u * kEach);
+  EXPECT_EQ(Field("1110", "TotalBalance"), 3 * (kEach * (kEach + 1) / 2));
+  EXPECT_EQ(Field("2100", "TotalBalance"), -3 * kEach);
+}
+
+TEST_F(LLedgerTest, AFailedAppendIsReportedAndMovesNoBalance) {
+  // The day file's name is taken by a folder, so the append cannot happen.
+  ASSERT_EQ(mkdir((m_business + "/Ledger").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(DayFile(m_business, "2024-03-07").c_str(), 0700), 0);
+  LLedgerTransaction txn("2024-03-07", "GJ5", "General");
+  txn.AddLine("1110", "debit", 100, "clerk", "", "");
+  txn.AddLine("4110", "credit", -100, "clerk", "", "");
+  LShortString error;
+  EXPECT_FALSE(PostLedgerTransaction(Data(), txn, error));
+  EXPECT_NE(std::string(error.c_str()).find("was not posted"), std::string::npos) << error.c_str();
+  EXPECT_EQ(Field("1110", "TotalBalance"), 0);
+  EXPECT_EQ(Field("1110", "Balance24290"), 0);
+  rmdir(DayFile(m_business, "2024-03-07").c_str());
+  ExpectLedgerInvariants();
+}
