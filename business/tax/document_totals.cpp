@@ -1,0 +1,114 @@
+#include "business/tax/document_totals.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+
+namespace {
+
+// Adds an amount to Balance while the customer's file is locked. Declines (so nothing is written)
+// when the customer's file does not exist: LChangeRecordLocked would otherwise create it. The
+// existence test is stable while the file is held: deleting a record takes its exclusive lock.
+class LAddBalanceChange : public LRecordChange {
+ public:
+  LAddBalanceChange(const char* folder, const char* key, int64_t amount)
+      : m_folder(folder), m_key(key), m_amount(amount) {}
+  bool Apply(LDataRecord& record) override {
+    if (!LRecordExists(m_folder, m_key)) {
+      m_missing = true;
+      return false;
+    }
+    int64_t sum = 0;
+    if (__builtin_add_overflow(record.GetInt64(kCustomerBalance, 0), m_amount, &sum)) {
+      m_overflow = true;
+      return false;
+    }
+    record.SetInt64(kCustomerBalance, sum);
+    return true;
+  }
+  bool m_missing = false;
+  bool m_overflow = false;
+
+ private:
+  const char* m_folder;
+  const char* m_key;
+  int64_t m_amount;
+};
+
+// -(amount x sign), or false when it does not fit 64 bits.
+bool NegatedProduct(int64_t amount, int sign, int64_t* out) {
+  int64_t product = 0;
+  if (__builtin_mul_overflow(amount, static_cast<int64_t>(sign), &product)) return false;
+  return !__builtin_sub_overflow(int64_t{0}, product, out);
+}
+
+LBalanceMove PostNegated(const LProfile& profile, const LDataRecord& record, const char* field, int sign) {
+  int64_t amount = 0;
+  if (!NegatedProduct(record.GetInt64(field, 0), sign, &amount)) return LBalanceMove::kOverflow;
+  LShortString customer;
+  record.GetString("Customer", "", customer);
+  return AddToCustomerBalance(profile, customer.c_str(), amount);
+}
+
+}  // namespace
+
+LBalanceMove AddToCustomerBalance(const LProfile& profile, const char* customerName, int64_t amount) {
+  if (!profile.m_customers || !customerName || !*customerName) return LBalanceMove::kNoCustomer;
+  const char* folder = profile.m_customers->Folder();
+  if (!LRecordExists(folder, customerName)) return LBalanceMove::kNoCustomer;
+  LAddBalanceChange change(folder, customerName, amount);
+  if (LChangeRecordLocked(folder, customerName, change)) return LBalanceMove::kMoved;
+  if (change.m_missing) return LBalanceMove::kNoCustomer;
+  if (change.m_overflow) return LBalanceMove::kOverflow;
+  return LBalanceMove::kSaveFailed;
+}
+
+LBalanceMove PostPaymentToCustomerBalance(const LProfile& profile, const LDataRecord& payment, int sign) {
+  return PostNegated(profile, payment, "Amount", sign);
+}
+
+bool ApplyPaymentToCustomerBalance(const LProfile& profile, LDataRecord& payment, bool apply) {
+  const int sign = apply ? 1 : -1;
+  LBalanceMove moved = PostPaymentToCustomerBalance(profile, payment, sign);
+  if (moved == LBalanceMove::kOverflow || moved == LBalanceMove::kSaveFailed) return false;
+  if (payment.Commit()) return true;
+  if (moved == LBalanceMove::kMoved) {
+    // The payment was not saved: its Balance move is taken back.
+    (void)PostPaymentToCustomerBalance(profile, payment, -sign);
+  }
+  return false;
+}
+
+LBalanceMove PostDocumentToCustomerBalance(const LProfile& profile, const LDataRecord& document, int sign) {
+  return PostNegated(profile, document, "Total", sign);
+}
+
+LBalanceMove AddInvoiceToCustomerBalance(const LProfile& profile, const LDataRecord& invoice) {
+  LShortString customer;
+  invoice.GetString("Customer", "", customer);
+  return AddToCustomerBalance(profile, customer.c_str(), invoice.GetInt64("Total", 0));
+}
+
+void ListCustomerNames(const LProfile& profile, LStringListTemplate<char>& names, bool activeOnly) {
+  if (!profile.m_customers) return;
+  LDataTableScan scan(profile.m_customers->Folder());
+  for (; scan.Record().IsBound(); scan.Next()) {
+    if (activeOnly && !scan.Record().GetBool(kCustomerActive, true)) continue;
+    names.Add(scan.Record().Key());
+  }
+}
+
+bool SortListByInt64Key(LInt64KeyNode** head) {
+  if (!head || !*head || !(*head)->m_next) return false;
+  std::vector<LInt64KeyNode*> nodes;
+  for (LInt64KeyNode* node = *head; node; node = node->m_next) nodes.push_back(node);
+  std::stable_sort(nodes.begin(), nodes.end(),
+                   [](const LInt64KeyNode* a, const LInt64KeyNode* b) { return a->m_key < b->m_key; });
+  for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i]->m_next = nodes[i + 1];
+  nodes.back()->m_next = nullptr;
+  *head = nodes.front();
+  return true;
+}

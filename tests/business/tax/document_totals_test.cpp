@@ -1,0 +1,162 @@
+#include "business/tax/document_totals.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <limits>
+#include <thread>
+
+#include "business/context/profile.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "tests/business/context/business_fixture.h"
+
+namespace {
+
+class CustomerBalanceTest : public LBusinessTest {
+ protected:
+  void SetUp() override {
+    LBusinessTest::SetUp();
+    ASSERT_TRUE(m_profile.Open(m_business.c_str()));
+  }
+  void AddCustomer(const char* name, int64_t balance) {
+    LDataRecord customer;
+    customer.Bind(m_profile.m_customers->Folder(), name);
+    customer.SetInt64(kCustomerBalance, balance);
+    ASSERT_TRUE(customer.Commit());
+  }
+  int64_t Balance(const char* name) {
+    LDataRecord customer;
+    if (!customer.Load(m_profile.m_customers->Folder(), name)) return -999;
+    return customer.GetInt64(kCustomerBalance, 0);
+  }
+  LProfile m_profile;
+};
+
+TEST_F(CustomerBalanceTest, MovesFollowTheSignConventionsAndNeverCreateACustomer) {
+  AddCustomer("Acme", 1000);
+  LDataRecord invoice;
+  invoice.SetString("Customer", "Acme");
+  invoice.SetInt64("Total", 250);
+  EXPECT_EQ(AddInvoiceToCustomerBalance(m_profile, invoice), LBalanceMove::kMoved);
+  EXPECT_EQ(Balance("Acme"), 1250);
+  // A credit note applied lowers the balance by its Total, removed raises it again.
+  EXPECT_EQ(PostDocumentToCustomerBalance(m_profile, invoice, 1), LBalanceMove::kMoved);
+  EXPECT_EQ(Balance("Acme"), 1000);
+  EXPECT_EQ(PostDocumentToCustomerBalance(m_profile, invoice, -1), LBalanceMove::kMoved);
+  EXPECT_EQ(Balance("Acme"), 1250);
+  LDataRecord payment;
+  payment.SetString("Customer", "Acme");
+  payment.SetInt64("Amount", 50);
+  EXPECT_EQ(PostPaymentToCustomerBalance(m_profile, payment, 1), LBalanceMove::kMoved);
+  EXPECT_EQ(Balance("Acme"), 1200);
+
+  // Unknown and empty customers: nothing moves and no record appears.
+  invoice.SetString("Customer", "Nobody");
+  EXPECT_EQ(AddInvoiceToCustomerBalance(m_profile, invoice), LBalanceMove::kNoCustomer);
+  EXPECT_FALSE(LRecordExists(m_profile.m_customers->Folder(), "Nobody"));
+  EXPECT_EQ(AddToCustomerBalance(m_profile, "", 5), LBalanceMove::kNoCustomer);
+}
+
+TEST_F(CustomerBalanceTest, OverflowingMovesWriteNothing) {
+  const int64_t max = std::numeric_limits<int64_t>::max();
+  AddCustomer("Big", max - 10);
+  EXPECT_EQ(AddToCustomerBalance(m_profile, "Big", 11), LBalanceMove::kOverflow);
+  EXPECT_EQ(Balance("Big"), max - 10);
+  LDataRecord payment;
+  payment.SetString("Customer", "Big");
+  payment.SetInt64("Amount", std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(PostPaymentToCustomerBalance(m_profile, payment, 1), LBalanceMove::kOverflow);
+  EXPECT_EQ(Balance("Big"), max - 10);
+}
+
+TEST_F(CustomerBalanceTest, APaymentThatCannotBeSavedTakesItsBalanceMoveBack) {
+  AddCustomer("Acme", 500);
+  LDataRecord payment;
+  payment.SetString("Customer", "Acme");
+  payment.SetInt64("Amount", 200);
+  // Bound to a table folder that cannot hold files: the commit fails.
+  std::string notAFolder = m_business + "/not-a-folder";
+  LTestWriteFile(notAFolder, "x");
+  payment.Bind(notAFolder.c_str(), "P1");
+  payment.SetString("Customer", "Acme");
+  payment.SetInt64("Amount", 200);
+  EXPECT_FALSE(ApplyPaymentToCustomerBalance(m_profile, payment, true));
+  EXPECT_EQ(Balance("Acme"), 500);
+  payment.Reset();  // the save fails again; nothing to keep
+
+  LShortString payments;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(payments, "Payments"));
+  LDataRecord saved;
+  saved.Bind(payments.c_str(), "P2");
+  saved.SetString("Customer", "Acme");
+  saved.SetInt64("Amount", 200);
+  EXPECT_TRUE(ApplyPaymentToCustomerBalance(m_profile, saved, true));
+  EXPECT_EQ(Balance("Acme"), 300);
+}
+
+TEST_F(CustomerBalanceTest, TwoProcessesRecordingForOneCustomerLoseNoUpdate) {
+  AddCustomer("Shared Customer", 0);
+  const int count = 80;
+  int status[2] = {-1, -1};
+  std::thread first([&] {
+    status[0] = LTestRun({LTestHelperPath("invoice_recorder"), m_business, "Shared Customer", std::to_string(count), "1000"});
+  });
+  std::thread second([&] {
+    status[1] = LTestRun({LTestHelperPath("invoice_recorder"), m_business, "Shared Customer", std::to_string(count), "5000"});
+  });
+  usleep(50 * 1000);
+  LTestWriteFile(m_business + "/go", "");
+  first.join();
+  second.join();
+  ASSERT_EQ(status[0], 0);
+  ASSERT_EQ(status[1], 0);
+
+  int64_t sum = 0;
+  int invoices = 0;
+  LDataTableScan scan(m_profile.m_invoices->Folder());
+  for (; scan.Record().IsBound(); scan.Next()) {
+    sum += scan.Record().GetInt64("Total", 0);
+    ++invoices;
+  }
+  EXPECT_EQ(invoices, 2 * count);
+  EXPECT_EQ(Balance("Shared Customer"), sum);
+}
+
+TEST_F(CustomerBalanceTest, ListsCustomersAllOrActiveOnly) {
+  AddCustomer("A", 0);
+  AddCustomer("B", 0);
+  LDataRecord inactive;
+  inactive.Bind(m_profile.m_customers->Folder(), "C");
+  inactive.SetInt(kCustomerActive, 0);
+  ASSERT_TRUE(inactive.Commit());
+  LStringListTemplate<char> all, active;
+  ListCustomerNames(m_profile, all, false);
+  ListCustomerNames(m_profile, active, true);
+  EXPECT_EQ(all.Count(), 3u);
+  ASSERT_EQ(active.Count(), 2u);
+  EXPECT_EQ(active.IndexOf("C"), -1);
+}
+
+TEST(SortListByInt64Key, SortsAscendingAndKeepsEqualKeysInOrder) {
+  LInt64KeyNode nodes[5];
+  const int64_t keys[5] = {30, -5, 30, std::numeric_limits<int64_t>::min(), 7};
+  for (int i = 0; i < 5; ++i) {
+    nodes[i].m_key = keys[i];
+    nodes[i].m_value = i;
+    nodes[i].m_next = i < 4 ? &nodes[i + 1] : nullptr;
+  }
+  LInt64KeyNode* head = &nodes[0];
+  ASSERT_TRUE(SortListByInt64Key(&head));
+  std::vector<int64_t> order;
+  for (LInt64KeyNode* n = head; n; n = n->m_next) order.push_back(n->m_value);
+  EXPECT_EQ(order, (std::vector<int64_t>{3, 1, 4, 0, 2}));
+
+  LInt64KeyNode single;
+  LInt64KeyNode* one = &single;
+  EXPECT_FALSE(SortListByInt64Key(&one));
+  LInt64KeyNode* none = nullptr;
+  EXPECT_FALSE(SortListByInt64Key(&none));
+}
+
+}  // namespace
