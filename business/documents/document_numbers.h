@@ -1,0 +1,97 @@
+#pragma once
+// Document numbers. A document's number is its record key; the table tells its state: drafts
+// "DFT%d" (counter DraftNumber), recurring templates "RCR%d" (RecurringNumber), recorded documents
+// a prefix and Number ("%s%d") or a number the user typed. The counters live in the Misc record of
+// the document kind and always hold the next number to try.
+//
+// Two processes (the desktop application and the service) number documents of one business at
+// the same time, so a number is handed out in two locked steps: the counter is read, moved past
+// every number already on file and advanced in one read-modify-write under the Misc record's
+// exclusive lock; then the document's record file is created exclusively under the number, with
+// the document's fields as they are. A number whose file appeared meanwhile is never merged into:
+// the next one is taken. A document numbered here is therefore on file at once; a creator that
+// abandons it deletes it again (LDeleteRecord).
+//
+// Thread safety: any thread may number documents of a business it has its own context for.
+
+#include <cstdint>
+
+#include "foundation/store/data_record.h"
+#include "foundation/text/string.h"
+
+class LProfile;
+class LInvoiceRecord;
+class LOrderRecord;
+
+// The document kinds as the numbering operations take them.
+enum LDocumentKind : int {
+  kDocumentInvoice = 0,
+  kDocumentOrder = 1,
+  kDocumentQuote = 2,
+  kDocumentCreditNote = 3,
+  kDocumentPurchaseOrder = 4,
+  kDocumentBill = 5,
+};
+
+// How the text in front of a counter is found.
+enum class LNumberPrefix {
+  kFixed,     // the given text ("DFT", "RCR")
+  kRecorded,  // NumberPrefix of the counter's record, with '-' appended to "DFT" or "RCR" (any case)
+  kBudget,    // NumberPrefix of the counter's record, unchanged
+};
+
+// Where a counter lives and what its numbers look like.
+struct LNumberCounter {
+  const char* miscFolder;   // the business's Misc table
+  const char* recordKey;    // "Invoice", "Order", ...
+  const char* counterName;  // "DraftNumber", "RecurringNumber" or "Number"
+  int64_t defaultValue;     // 1 for drafts and templates, 10000 for recorded numbers
+  LNumberPrefix prefixRule;
+  const char* fixedPrefix;  // for LNumberPrefix::kFixed
+};
+
+// Forms the prefix of a recorded number from a stored NumberPrefix: "DFT" and "RCR" in any case
+// get a '-' so that a recorded number never looks like a draft or a template.
+void LRecordedNumberPrefix(const char* storedPrefix, LShortString& prefix);
+
+// Takes the next number of counter that names no record of tableFolder: under the counter
+// record's exclusive lock, reads n, moves it past every number whose record exists, stores n + 1
+// and writes the number (prefix + n) to key. False, with nothing written, when the counter record
+// cannot be changed or the counter would overflow.
+[[nodiscard]] bool LTakeDocumentNumber(const LNumberCounter& counter, const char* tableFolder, LShortString& key);
+
+// Creates key's record file in tableFolder exclusively with record's live fields, then binds
+// record there under key (a binding it had elsewhere is dropped without saving: its fields are now
+// in the new file). False when a record of key exists, the key contains a comma (it would break
+// the comma lists that name documents) or cannot name a file, or the write failed; record is then
+// left exactly as it was.
+[[nodiscard]] bool LCreateDocumentFile(const char* tableFolder, const char* key, LDataRecord* record);
+
+// Numbers record from counter and creates it in tableFolder (LTakeDocumentNumber, then
+// LCreateDocumentFile, again with the next number when a file of the taken number appeared in
+// between). False when no number could be had; record is then untouched.
+[[nodiscard]] bool LNumberNewDocument(const LNumberCounter& counter, const char* tableFolder, LDataRecord* record);
+
+// Records record under the number the user typed: the record is created under it exclusively (a
+// number that exists or holds a comma is refused: false, record untouched), then the counter
+// advances by one when typed equals the prefix followed by its current value.
+[[nodiscard]] bool LNumberTypedDocument(const LNumberCounter& counter, const char* tableFolder, const char* typed,
+                                        LDataRecord* record);
+
+// ---- The numbering of each kind within a business.
+
+// A new draft of the kind ("DFT%d" from DraftNumber) in its drafts table.
+[[nodiscard]] bool AssignDraftNumber(LProfile* profile, int kind, LDataRecord* record);
+// A new recurring template ("RCR%d" from RecurringNumber) of invoices or sales orders.
+[[nodiscard]] bool AssignRecurringNumber(LProfile* profile, int kind, LDataRecord* record);
+// A document being recorded, in the kind's recorded table: under typed when it is not empty,
+// else prefix and Number.
+[[nodiscard]] bool AssignRecordedNumber(LProfile* profile, int kind, LDataRecord* record, const char* typed);
+[[nodiscard]] bool AssignRecordedInvoiceNumber(LProfile* profile, LInvoiceRecord* invoice, const char* typed);
+[[nodiscard]] bool AssignRecordedOrderNumber(LProfile* profile, LOrderRecord* order);
+// The next customer payment number (NumberPrefix and Number of Misc record Receipt) that names no
+// payment; the counter is advanced under its lock, so two callers never get the same number.
+[[nodiscard]] bool GetNextReceiptNumber(LProfile* profile, LShortString& number);
+// After a draft of the kind was deleted: DraftNumber (default 1) goes one down, under its lock.
+// Kinds 0 to 4 (invoice, sales order, quote, credit note, purchase order); others do nothing.
+void ReleaseDraftNumber(LProfile* profile, int kind);

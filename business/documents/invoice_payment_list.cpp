@@ -1,0 +1,377 @@
+// The outstanding-invoice list: loading, payment order, the cut of old paid invoices, automatic
+// and edit-order spreading; then a payment's per-invoice lists and the bill twin.
+#include "business/documents/invoice_payment_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/documents/document_record.h"
+#include "foundation/files/csv.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+
+namespace {
+
+constexpr LTime kOldPaidAge = 15552000;  // 180 days
+constexpr int kPaidKept = 8;
+
+int64_t Owed(int64_t total, int64_t done) {
+  int64_t owed = 0;
+  if (__builtin_sub_overflow(total, done, &owed)) return done < 0 ? INT64_MAX : INT64_MIN;
+  return owed;
+}
+
+// Payment order of two entries of either list (preselected, then unpaid before paid, then by due
+// date, ascending for unpaid and descending for paid, then by number).
+template <typename Entry>
+bool PaymentOrder(const Entry& a, const Entry& b) {
+  bool aPre = a.preselected != 0, bPre = b.preselected != 0;
+  if (aPre != bPre) return aPre;
+  bool aPaid = a.IsPaid(), bPaid = b.IsPaid();
+  if (aPaid != bPaid) return !aPaid;
+  if (a.dueDate == b.dueDate) return strcmp(a.number.c_str(), b.number.c_str()) < 0;
+  return aPaid ? a.dueDate > b.dueDate : a.dueDate < b.dueDate;
+}
+
+// Sorts a singly linked list of entries with a stable sort of its nodes.
+template <typename Entry, typename Less>
+void SortLinked(Entry*& head, Less less) {
+  std::vector<Entry*> nodes;
+  for (Entry* e = head; e; e = e->next) nodes.push_back(e);
+  std::stable_sort(nodes.begin(), nodes.end(), [&less](const Entry* a, const Entry* b) { return less(*a, *b); });
+  head = nullptr;
+  for (size_t i = nodes.size(); i-- > 0;) {
+    nodes[i]->next = head;
+    head = nodes[i];
+  }
+}
+
+LTime DateAtMidnight(const LDataRecord& record) {
+  LShortString date;
+  record.GetString("Date", "", date);
+  LTime t = 0;
+  LParseDateTime(&t, date.c_str(), "00:00:00");
+  return t;
+}
+
+const char* InvoicesFolder(LProfile* profile) {
+  return profile && profile->m_invoices ? profile->m_invoices->Folder() : nullptr;
+}
+
+}  // namespace
+
+bool LInvoicePaymentEntry::ComesBefore(const LInvoicePaymentEntry& a, const LInvoicePaymentEntry& b) {
+  return PaymentOrder(a, b);
+}
+
+bool LBillPaymentEntry::ComesBefore(const LBillPaymentEntry& a, const LBillPaymentEntry& b) { return PaymentOrder(a, b); }
+
+LInvoicePaymentList::~LInvoicePaymentList() {
+  ClearEditOrder();
+  RemoveAll();
+}
+
+void LInvoicePaymentList::RemoveAll() {
+  while (m_entries) {
+    LInvoicePaymentEntry* next = m_entries->next;
+    delete m_entries;
+    m_entries = next;
+  }
+}
+
+void LInvoicePaymentList::ClearEditOrder() {
+  while (m_editOrder) {
+    EditNode* next = m_editOrder->next;
+    delete m_editOrder;
+    m_editOrder = next;
+  }
+  m_highestEdit = 0;
+}
+
+size_t LInvoicePaymentList::Count() const {
+  size_t n = 0;
+  for (const LInvoicePaymentEntry* e = m_entries; e; e = e->next) ++n;
+  return n;
+}
+
+LInvoicePaymentEntry* LInvoicePaymentList::Find(const char* number) const {
+  for (LInvoicePaymentEntry* e = m_entries; e; e = e->next)
+    if (number && strcmp(e->number.c_str(), number) == 0) return e;
+  return nullptr;
+}
+
+void LInvoicePaymentList::Sort() { SortLinked(m_entries, LInvoicePaymentEntry::ComesBefore); }
+
+LInvoicePaymentEntry* LInvoicePaymentList::Push(LInvoiceRecord& invoice, int64_t preselected) {
+  auto* entry = new LInvoicePaymentEntry;
+  entry->number = invoice.Key();
+  entry->date = DateAtMidnight(invoice);
+  entry->dueDate = invoice.GetDueDate();
+  entry->total = invoice.GetInt64("Total", 0);
+  entry->paid = invoice.GetAmountPaid(m_profile);
+  entry->refunded = invoice.GetAmountRefunded(m_profile);
+  entry->refundApplied = entry->refunded;
+  entry->preselected = preselected;
+  entry->applied = preselected;
+  entry->next = m_entries;
+  m_entries = entry;
+  return entry;
+}
+
+void LInvoicePaymentList::AddCustomerInvoices(const char* customer, const char* exclude) {
+  const char* folder = InvoicesFolder(m_profile);
+  if (folder && customer) {
+    LInvoiceRecord invoice;
+    LDataRecordIterator scan(folder, &invoice);
+    LShortString name;
+    for (; invoice.IsBound(); scan.Next(&invoice)) {
+      if (invoice.GetInt64("Total", 0) == 0) continue;
+      invoice.GetString("Customer", "", name);
+      if (strcmp(name.c_str(), customer) != 0) continue;
+      if (exclude && *exclude && LCsvListContains(exclude, invoice.Key())) continue;
+      Push(invoice, 0);
+    }
+  }
+  Sort();
+  CutOldPaid();
+}
+
+void LInvoicePaymentList::CutOldPaid() {
+  LInvoicePaymentEntry** link = &m_entries;
+  while (*link && !((*link)->applied == 0 && (*link)->IsPaid())) link = &(*link)->next;
+  const LTime oldest = static_cast<LTime>(time(nullptr)) - kOldPaidAge;
+  for (int counted = 0; *link; ++counted, link = &(*link)->next) {
+    if (counted >= kPaidKept && (*link)->dueDate < oldest) {
+      LInvoicePaymentEntry* cut = *link;
+      *link = nullptr;
+      while (cut) {
+        LInvoicePaymentEntry* next = cut->next;
+        delete cut;
+        cut = next;
+      }
+      return;
+    }
+  }
+}
+
+void LInvoicePaymentList::LoadForCustomer(const char* customer) {
+  ClearEditOrder();
+  RemoveAll();
+  AddCustomerInvoices(customer, "");
+  BuildEditOrder();
+}
+
+void LInvoicePaymentList::LoadForPayment(LDataRecord* payment) {
+  ClearEditOrder();
+  RemoveAll();
+  if (!payment) return;
+  LLongString numbers, amounts;
+  GetPaymentInvoiceNumbers(payment, numbers, m_profile);
+  GetPaymentInvoiceAmounts(payment, amounts, m_profile);
+  const char* folder = InvoicesFolder(m_profile);
+  LCsvFieldTokenizer n(numbers), a(amounts);
+  for (; folder && !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) {
+    LInvoiceRecord invoice;
+    if (invoice.Load(folder, n.Field())) Push(invoice, LParseInt64(a.Field()));
+  }
+  LShortString customer;
+  payment->GetString("Customer", "", customer);
+  if (!customer.IsEmpty())
+    AddCustomerInvoices(customer.c_str(), numbers.c_str());
+  else
+    Sort();
+  BuildEditOrder();
+}
+
+void LInvoicePaymentList::Load(const char* customer) {
+  const char* folder = InvoicesFolder(m_profile);
+  if (folder && customer) {
+    LInvoiceRecord invoice;
+    LDataRecordIterator scan(folder, &invoice);
+    LShortString name;
+    for (; invoice.IsBound(); scan.Next(&invoice)) {
+      if (invoice.GetInt64("Total", 0) == 0) continue;
+      invoice.GetString("Customer", "", name);
+      if (strcmp(name.c_str(), customer) != 0) continue;
+      if (invoice.GetPaymentStatus(m_profile) == 1) continue;
+      Push(invoice, 0);
+    }
+  }
+  Sort();
+}
+
+void LInvoicePaymentList::LoadNumbers(const char* numbers) {
+  const char* folder = InvoicesFolder(m_profile);
+  for (LCsvFieldTokenizer t(numbers ? numbers : ""); folder && !t.AtEnd(); t.Next()) {
+    LInvoiceRecord invoice;
+    if (invoice.Load(folder, t.Field())) Push(invoice, 0);
+  }
+  Sort();
+}
+
+void LInvoicePaymentList::Distribute(int64_t amount, bool refund) {
+  int64_t left = amount;
+  for (LInvoicePaymentEntry* e = m_entries; e; e = e->next) {
+    if (left <= 0) {
+      e->applied = 0;
+      e->refundApplied = 0;
+      continue;
+    }
+    // An overpaid invoice owes nothing; it never takes a negative share that would grow the rest.
+    int64_t owed = std::max<int64_t>(0, Owed(e->total, refund ? e->refunded : e->paid));
+    int64_t take = std::min(left, owed);
+    (refund ? e->refundApplied : e->applied) = take;
+    left -= take;
+  }
+}
+
+void LInvoicePaymentList::ClampInEditOrder(int64_t amount, bool refund) {
+  int64_t left = amount;
+  for (EditNode* node = m_editOrder; node; node = node->next) {
+    LInvoicePaymentEntry* e = node->entry;
+    if (left <= 0) {
+      e->applied = 0;
+      e->refundApplied = 0;
+      continue;
+    }
+    int64_t& value = refund ? e->refundApplied : e->applied;
+    value = std::min(value, left);
+    left -= value;
+  }
+}
+
+void LInvoicePaymentList::BuildEditOrder() {
+  ClearEditOrder();
+  int32_t n = static_cast<int32_t>(Count());
+  m_highestEdit = n;
+  int32_t number = n;
+  EditNode** tail = &m_editOrder;
+  for (LInvoicePaymentEntry* e = m_entries; e; e = e->next) {
+    *tail = new EditNode{nullptr, e, number--};
+    tail = &(*tail)->next;
+  }
+  SortEditOrder();
+}
+
+void LInvoicePaymentList::SortEditOrder() {
+  SortLinked(m_editOrder, [](const EditNode& a, const EditNode& b) { return a.editNumber > b.editNumber; });
+}
+
+void LInvoicePaymentList::MarkEdited(LInvoicePaymentEntry* entry) {
+  for (EditNode* node = m_editOrder; node; node = node->next) {
+    if (node->entry != entry) continue;
+    if (node->editNumber == m_highestEdit) return;
+    node->editNumber = ++m_highestEdit;
+    SortEditOrder();
+    return;
+  }
+}
+
+void LInvoicePaymentList::SetAppliedAmount(const char* number, int64_t amount) {
+  LInvoicePaymentEntry* e = Find(number);
+  if (!e) return;
+  e->applied = amount;
+  MarkEdited(e);
+}
+
+void LInvoicePaymentList::SetRefundAmount(const char* number, int64_t amount) {
+  LInvoicePaymentEntry* e = Find(number);
+  if (!e) return;
+  e->refundApplied = amount;
+  MarkEdited(e);
+}
+
+// ---- A payment's per-invoice lists -------------------------------------------------------------
+
+bool SplitPaymentOverInvoices(LDataRecord* payment, LLongString& numbers, LLongString& amounts, LProfile* profile) {
+  numbers.Clear();
+  amounts.Clear();
+  if (!payment) return false;
+  LLongString list;
+  payment->GetLongString("InvoiceNumber", "", list);
+  int64_t left = payment->GetInt64("Amount", 0);
+  const char* folder = InvoicesFolder(profile);
+  LShortString amountText;
+  for (LCsvFieldTokenizer t(list); !t.AtEnd(); t.Next()) {
+    int64_t share = 0;
+    LInvoiceRecord invoice;
+    if (folder && invoice.Load(folder, t.Field())) share = std::max<int64_t>(0, std::min(invoice.GetInt64("Total", 0), left));
+    left -= share;
+    LAppendCommaListItem(numbers, t.Field());
+    LFormatToBuffer(amountText.Buffer(), LShortString::kSize, "%lld", static_cast<long long>(share));
+    LAppendCommaListItem(amounts, amountText.c_str());
+  }
+  payment->SetString("InvoiceNumber", numbers.View());
+  payment->SetString("InvoiceAmounts", amounts.View());
+  return payment->Commit();
+}
+
+void GetPaymentInvoiceNumbers(LDataRecord* payment, LLongString& out, LProfile* profile) {
+  out.Clear();
+  if (!payment) return;
+  if (payment->HasField("InvoiceAmounts")) {
+    payment->GetLongString("InvoiceNumber", "", out);
+    return;
+  }
+  LLongString amounts;
+  (void)SplitPaymentOverInvoices(payment, out, amounts, profile);
+}
+
+void GetPaymentInvoiceAmounts(LDataRecord* payment, LLongString& out, LProfile* profile) {
+  out.Clear();
+  if (!payment) return;
+  if (payment->HasField("InvoiceAmounts")) {
+    payment->GetLongString("InvoiceAmounts", "", out);
+    return;
+  }
+  LLongString numbers;
+  (void)SplitPaymentOverInvoices(payment, numbers, out, profile);
+}
+
+// ---- Bills -------------------------------------------------------------------------------------
+
+void LBillPaymentList::RemoveAll() {
+  while (m_entries) {
+    LBillPaymentEntry* next = m_entries->next;
+    delete m_entries;
+    m_entries = next;
+  }
+}
+
+size_t LBillPaymentList::Count() const {
+  size_t n = 0;
+  for (const LBillPaymentEntry* e = m_entries; e; e = e->next) ++n;
+  return n;
+}
+
+void LBillPaymentList::Sort() { SortLinked(m_entries, LBillPaymentEntry::ComesBefore); }
+
+void LBillPaymentList::Load(const char* supplier) {
+  RemoveAll();
+  if (m_profile && m_profile->m_bills && supplier) {
+    LBillRecord bill;
+    LDataRecordIterator scan(m_profile->m_bills->Folder(), &bill);
+    LShortString name;
+    for (; bill.IsBound(); scan.Next(&bill)) {
+      int64_t total = bill.GetInt64("Total", 0);
+      if (total == 0) continue;
+      bill.GetString("Supplier", "", name);
+      if (strcmp(name.c_str(), supplier) != 0) continue;
+      int64_t paid = bill.GetInt64("AmountPaid", 0);
+      if (paid >= total) continue;
+      auto* entry = new LBillPaymentEntry;
+      entry->number = bill.Key();
+      entry->date = DateAtMidnight(bill);
+      entry->dueDate = bill.GetDueDate();
+      entry->total = total;
+      entry->paid = paid;
+      entry->next = m_entries;
+      m_entries = entry;
+    }
+  }
+  Sort();
+}
