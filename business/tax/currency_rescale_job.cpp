@@ -23,6 +23,12 @@ class LAmountRescaler : public LRecordRewriter {
       if (!LRescaleAmount(record.GetInt64(field, 0), m_old, m_new, &scaled)) return false;
       record.SetInt64(field, scaled);
     }
+    for (const char* field : m_presentFields) {
+      if (!record.HasField(field)) continue;
+      int64_t scaled = 0;
+      if (!LRescaleAmount(record.GetInt64(field, 0), m_old, m_new, &scaled)) return false;
+      record.SetInt64(field, scaled);
+    }
     for (const char* field : m_digitFields) record.SetInt(field, m_new);
     if (m_amountList) {
       LLongString list, rebuilt;
@@ -44,6 +50,9 @@ class LAmountRescaler : public LRecordRewriter {
     }
     return true;
   }
+  // Rescaled only when present: an invoice without AmountPaid has it recomputed from its payments,
+  // which are rescaled too.
+  std::vector<const char*> m_presentFields;
   std::vector<const char*> m_digitFields;
   const char* m_amountList = nullptr;
 
@@ -97,7 +106,8 @@ int RescaleCurrencyDigits(LWaitHandler& waiter, const LCurrencyRescale& job) {
   LAmountRescaler itemRescaler(job.m_oldDigits, job.m_newDigits, {"Value", "Cost"});
   itemRescaler.m_digitFields = {"ValueDigits", "CostDigits"};
   LAmountRescaler balance(job.m_oldDigits, job.m_newDigits, {"Balance"});
-  LAmountRescaler invoice(job.m_oldDigits, job.m_newDigits, {"Total", "AmountPaid"});
+  LAmountRescaler invoice(job.m_oldDigits, job.m_newDigits, {"Total"});
+  invoice.m_presentFields = {"AmountPaid"};
   LAmountRescaler total(job.m_oldDigits, job.m_newDigits, {"Total"});
   LAmountRescaler creditNote(job.m_oldDigits, job.m_newDigits, {"Total"});
   creditNote.m_amountList = "InvoiceAmounts";

@@ -50,6 +50,7 @@ class CurrencyRescaleTest : public LBusinessTest {
     Put("Items", "Widget", {{"Value", "1999"}, {"ValueDigits", "2"}, {"Cost", "-1234"}, {"CostDigits", "2"}});
     Put("Customers", "Acme", {{"Balance", "1999"}, {"Name", "Acme Ltd"}});
     Put("Invoices", "10001", {{"Total", "1999"}, {"AmountPaid", "500"}, {"Item1Amount", "1999"}});
+    Put("Invoices", "10002", {{"Total", "50"}});
     Put("Quotes", "Q1", {{"Total", "100"}});
     Put("Quotes", "Q2", {{"Total", "200"}});
     Put("Orders", "O1", {{"Total", "300"}});
@@ -100,6 +101,7 @@ TEST_F(CurrencyRescaleTest, AddingADigitRescalesEveryListedAmountAndNothingElse)
   EXPECT_EQ(Field("Invoices", "10001", "Total"), "19990");
   EXPECT_EQ(Field("Invoices", "10001", "AmountPaid"), "5000");
   EXPECT_EQ(Field("Invoices", "10001", "Item1Amount"), "1999");
+  EXPECT_EQ(Field("Invoices", "10002", "AmountPaid"), "<none>");  // still recomputed from payments
   EXPECT_EQ(Field("Quotes", "Q2", "Total"), "2000");
   EXPECT_EQ(Field("Orders", "O1", "Total"), "3000");
   EXPECT_EQ(Field("POrders", "P1", "Total"), "4000");
@@ -126,7 +128,7 @@ TEST_F(CurrencyRescaleTest, ACancelledOrFailedRescaleLeavesEveryRecordUnchanged)
   Put("Misc", "Company", {{"AutoStatementMin", "1000"}});
   const auto before = LTestSnapshotRecords(m_business);
   // Cancelled at each record in turn: items, customers, invoices, the first and second quote, ...
-  for (int cancelAt = 1; cancelAt <= 9; ++cancelAt) {
+  for (int cancelAt = 1; cancelAt <= 10; ++cancelAt) {
     LTestJobWaiter waiter(cancelAt);
     EXPECT_EQ(Run(waiter, 2, 3), 1) << cancelAt;
     EXPECT_EQ(LTestSnapshotRecords(m_business), before) << cancelAt;
