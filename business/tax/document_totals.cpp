@@ -1,9 +1,14 @@
 #include "business/tax/document_totals.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/document_record.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/threads/wait_handler.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 
@@ -52,6 +57,22 @@ LBalanceMove PostNegated(const LProfile& profile, const LDataRecord& record, con
   record.GetString("Customer", "", customer);
   return AddToCustomerBalance(profile, customer.c_str(), amount);
 }
+
+// Sets OldestDue of an existing customer under its lock.
+class LSetOldestDueChange : public LRecordChange {
+ public:
+  LSetOldestDueChange(const char* folder, const char* key, const char* date) : m_folder(folder), m_key(key), m_date(date) {}
+  bool Apply(LDataRecord& record) override {
+    if (!LRecordExists(m_folder, m_key)) return false;
+    record.SetString(kCustomerOldestDue, m_date);
+    return true;
+  }
+
+ private:
+  const char* m_folder;
+  const char* m_key;
+  const char* m_date;
+};
 
 }  // namespace
 
@@ -111,4 +132,46 @@ bool SortListByInt64Key(LInt64KeyNode** head) {
   nodes.back()->m_next = nullptr;
   *head = nodes.front();
   return true;
+}
+
+bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, const char* customerName) {
+  task.SetStatusText("Please wait...", 1);
+  if (!profile.m_customers || !profile.m_invoices || !customerName || !*customerName) return false;
+  const char* folder = profile.m_customers->Folder();
+  LDataRecord customer;
+  if (!customer.Load(folder, customerName)) return false;  // no customer: nothing to keep
+  const int64_t balance = customer.GetInt64(kCustomerBalance, 0);
+  customer.Reset();
+  LShortString oldestDue;
+  if (balance >= 1) {
+    std::vector<LInt64KeyNode> nodes;
+    __int128 sum = 0;
+    LInvoiceRecord invoice;
+    LDataRecordIterator scan(profile.m_invoices->Folder(), &invoice);
+    for (; invoice.IsBound(); scan.Next(&invoice)) {
+      const int64_t total = invoice.GetInt64("Total", 0);
+      if (total == 0) continue;
+      if (task.Idle()) return true;
+      LShortString name;
+      invoice.GetString("Customer", "", name);
+      if (strcasecmp(name.c_str(), customerName) != 0) continue;
+      nodes.push_back({nullptr, invoice.GetDueDate(), total});
+      sum += total;
+    }
+    if (!nodes.empty() && sum >= balance) {
+      for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i].m_next = &nodes[i + 1];
+      LInt64KeyNode* head = &nodes[0];
+      SortListByInt64Key(&head);
+      LTime due = 0;
+      for (LInt64KeyNode* node = head; node; node = node->m_next) {
+        due = node->m_key;  // when no node brings the sum below the balance, the newest one
+        sum -= node->m_value;
+        if (sum < balance) break;
+      }
+      LFormatDate(due, oldestDue);
+    }
+  }
+  LSetOldestDueChange change(folder, customerName, oldestDue.c_str());
+  (void)LChangeRecordLocked(folder, customerName, change);
+  return false;
 }

@@ -64,3 +64,13 @@ struct LInt64KeyNode {
 // Sorts the list by ascending key, keeping nodes of equal keys in their order, and makes *head the
 // first node. False (list untouched) when it holds fewer than two nodes.
 bool SortListByInt64Key(LInt64KeyNode** head);
+
+class LWaitHandler;
+
+// Recomputes the customer's OldestDue, the due date of the oldest invoice not yet covered by
+// payments (payments are taken to settle the oldest invoices first): empty when Balance < 1, when
+// the customer has no invoice with a non-zero Total, or when those invoices sum to less than the
+// Balance. Asks the waiter before each such invoice; on cancellation returns true and changes
+// nothing. A name without a customer record changes nothing: no record is created. The field is
+// written under the customer's lock, so other fields saved meanwhile are kept.
+bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, const char* customerName);

@@ -10,6 +10,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/context/business_fixture.h"
+#include "tests/business/tax/job_test_support.h"
 
 namespace {
 
@@ -157,6 +158,64 @@ TEST(SortListByInt64Key, SortsAscendingAndKeepsEqualKeysInOrder) {
   EXPECT_FALSE(SortListByInt64Key(&one));
   LInt64KeyNode* none = nullptr;
   EXPECT_FALSE(SortListByInt64Key(&none));
+}
+
+}  // namespace
+
+namespace {
+
+class OldestDueTest : public CustomerBalanceTest {
+ protected:
+  void AddInvoice(const char* key, const char* customer, int64_t total, const char* date) {
+    LDataRecord invoice;
+    invoice.Bind(m_profile.m_invoices->Folder(), key);
+    invoice.SetString("Customer", customer);
+    invoice.SetInt64("Total", total);
+    invoice.SetString("Date", date);
+    invoice.SetInt("PaymentTerms", 0);  // due on its date
+    ASSERT_TRUE(invoice.Commit());
+  }
+  std::string OldestDue(const char* name) {
+    LDataRecord customer;
+    LShortString value;
+    if (!customer.Load(m_profile.m_customers->Folder(), name)) return "<missing>";
+    customer.GetString(kCustomerOldestDue, "<none>", value);
+    return value.c_str();
+  }
+};
+
+TEST_F(OldestDueTest, TheOldestInvoiceWithAnUnpaidPartGivesOldestDue) {
+  AddInvoice("1", "Acme", 100, "2026-03-01");
+  AddInvoice("2", "ACME", 200, "2026-04-01");
+  AddInvoice("3", "acme", 300, "2026-05-01");
+  AddInvoice("4", "Other", 900, "2026-01-01");
+  struct Case {
+    int64_t balance;
+    const char* expected;
+  } cases[] = {{400, "2026-04-01"}, {600, "2026-03-01"}, {100, "2026-05-01"}, {300, "2026-05-01"},
+               {601, ""},           {0, ""},           {-5, ""}};
+  for (const Case& c : cases) {
+    AddCustomer("Acme", c.balance);
+    LTestJobWaiter waiter;
+    EXPECT_FALSE(RecalculateCustomerOldestDue(waiter, m_profile, "Acme"));
+    EXPECT_EQ(OldestDue("Acme"), c.expected) << c.balance;
+  }
+}
+
+TEST_F(OldestDueTest, CancellationAndMissingCustomersChangeNothing) {
+  AddInvoice("1", "Acme", 100, "2026-03-01");
+  AddCustomer("Acme", 100);
+  LDataRecord customer;
+  customer.Bind(m_profile.m_customers->Folder(), "Acme");
+  customer.SetString(kCustomerOldestDue, "2020-01-01");
+  ASSERT_TRUE(customer.Commit());
+  LTestJobWaiter cancelled(1);
+  EXPECT_TRUE(RecalculateCustomerOldestDue(cancelled, m_profile, "Acme"));
+  EXPECT_EQ(OldestDue("Acme"), "2020-01-01");
+
+  LTestJobWaiter waiter;
+  EXPECT_FALSE(RecalculateCustomerOldestDue(waiter, m_profile, "Nobody"));
+  EXPECT_FALSE(LRecordExists(m_profile.m_customers->Folder(), "Nobody"));
 }
 
 }  // namespace
