@@ -1,0 +1,280 @@
+// Line amounts, then the collection of a document's taxes, its taxable sums and the single-line tax
+// and percentage text.
+
+#include "business/tax/line_amounts.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/document_record.h"
+#include "foundation/files/path.h"
+
+namespace {
+
+bool ToUnits(double value, int64_t* units) {
+  if (!std::isfinite(value) || std::fabs(value) > 9.2e12) return false;
+  *units = std::llround(value * double(kTaxPercentUnit));
+  return true;
+}
+
+__int128 Power10(int n) {
+  __int128 value = 1;
+  for (int i = 0; i < n; ++i) value *= 10;
+  return value;
+}
+
+void LoadTaxRecord(const LProfile& business, LDataRecord& tax) {
+  tax.Reset();
+  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
+}
+
+bool ReadMiscFlag(const LProfile& business, const char* recordName, const char* field, bool defaultValue) {
+  LDataRecord record;
+  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, recordName, record);
+  return LGetMiscInt(record, recordName, field, defaultValue ? 1 : 0, INT32_MIN, INT32_MAX) != 0;
+}
+
+// Registers a plain tax name with its percentage and zero amounts.
+void RegisterPlain(const char* name, double percent, LTaxDefinitionMap& definitions, LTaxPercentageMap& percentages,
+                   LTaxAmountMap& taxAmounts, LTaxAmountMap& taxableAmounts) {
+  percentages.Set(name, percent);
+  taxAmounts.Set(name, 0);
+  taxableAmounts.Set(name, 0);
+  LLongString self;
+  self.Format("%s", name);
+  definitions.Set(name, self);
+}
+
+}  // namespace
+
+LTaxError LLineAmountOf(double qty, int64_t unitValue, double discount, bool applyDiscount, int k, int64_t* amount) {
+  int64_t qtyUnits = 0, discountUnits = 0;
+  if (!ToUnits(qty, &qtyUnits)) return kTaxOverflow;
+  if (applyDiscount && !ToUnits(discount, &discountUnits)) return kTaxOverflow;
+  if (k > 24 || k < -24) return kTaxOverflow;
+  __int128 product = 0;
+  if (__builtin_mul_overflow(__int128(qtyUnits), __int128(unitValue), &product)) return kTaxOverflow;
+  const __int128 factor = kTaxHundredPercent - discountUnits;
+  __int128 divisor = __int128(kTaxPercentUnit) * kTaxHundredPercent;
+  if (k > 0) divisor *= Power10(k);
+  if (k < 0 && __builtin_mul_overflow(product, Power10(-k), &product)) return kTaxOverflow;
+  return LMulDivRound(product, factor, divisor, amount) ? kTaxOk : kTaxOverflow;
+}
+
+int LineScaleExponent(const LDocumentRecord& document, int line, int currencyDigits) {
+  const int digits = document.GetItemUnitValueDigits(line);
+  return digits < 0 ? 0 : digits - currencyDigits;
+}
+
+LTaxError CalculateLineAmount(const LDocumentRecord& document, int line, bool ignoreDiscounts, int k,
+                              int64_t* amount) {
+  const bool discount = !ignoreDiscounts && document.GetFixedPercentageDiscountItem() != line;
+  return LLineAmountOf(document.GetItemQty(line), document.GetItemUnitValue(line),
+                       discount ? document.GetItemDiscount(line) : 0.0, discount, k, amount);
+}
+
+bool HasLineDiscount(const LDocumentRecord& document) {
+  const int count = document.GetItemCount();
+  for (int line = 0; line < count; ++line)
+    if (document.GetItemDiscount(line) != 0.0) return true;
+  return false;
+}
+
+LTaxError CollectDocumentTaxes(const LProfile& business, const LDataRecord& tax, const LDocumentRecord& document,
+                               LTaxDefinitionMap& definitions, LTaxPercentageMap& percentages,
+                               LTaxAmountMap& taxAmounts, LTaxAmountMap& taxableAmounts, int defaultRate,
+                               bool useOldTaxRates, LShortString* label) {
+  (void)business;
+  if (label) {
+    *label = "";
+    if (useOldTaxRates) {
+      document.GetDefaultTaxName(*label);
+      if (label->IsEmpty()) *label = "Historical Default Tax";
+    }
+  }
+  const int count = document.GetItemCount();
+  LShortString name, combined;
+  for (int line = 0; line < count; ++line) {
+    document.GetItemTaxName(line, name);
+    if (definitions.Contains(name) || strcmp(name.c_str(), "None") == 0) continue;
+    LTaxRate rate;
+    const bool defaultName = name.IsEmpty() || strcmp(name.c_str(), "Default") == 0;
+    if (!defaultName || useOldTaxRates) {
+      if (defaultName && label) name = *label;
+      int k = 0;
+      if (useOldTaxRates) {
+        k = document.ParseItemTaxRate(line, &rate.first, &rate.second, &rate.compound);
+      } else {
+        k = FindTaxIndexByName(tax, name.c_str());
+      }
+      if (k >= 0) {
+        k = GetTaxChoiceIndex(tax, name.c_str()) - 1;
+        LTaxRate stored;
+        if (LTaxError error = ReadTaxRate(tax, k, &stored)) return error;
+        rate = LTaxRate();
+        rate.first = stored.first;
+      }
+      if (useOldTaxRates) {
+        document.GetItemCombinedTaxName(line, combined);
+      } else {
+        const int index = FindTaxIndexByName(tax, name.c_str());
+        ReadTaxCombined(tax, index, combined);
+        if (!combined.IsEmpty())
+          if (LTaxError error = ReadTaxRate(tax, index, &rate)) return error;
+      }
+      if (k == -1 && rate.first == 0.0 && rate.second == 0.0) {
+        const int choice = GetTaxChoiceIndex(tax, name.c_str());
+        const int j = choice < 1 ? defaultRate : choice - 1;
+        ReadTaxName(tax, j, name);
+        ReadTaxCombined(tax, j, combined);
+        if (LTaxError error = ReadTaxRate(tax, j, &rate)) return error;
+      }
+    } else {
+      ReadTaxName(tax, defaultRate, name);
+      ReadTaxCombined(tax, defaultRate, combined);
+      if (LTaxError error = ReadTaxRate(tax, defaultRate, &rate)) return error;
+    }
+    // An empty name names no tax (a business without a default rate); such lines stay untaxed.
+    if (name.IsEmpty()) continue;
+    if (!strchr(combined.c_str(), '+')) {
+      if (!percentages.Contains(name) && strcmp(name.c_str(), "None") != 0)
+        RegisterPlain(name.c_str(), rate.first, definitions, percentages, taxAmounts, taxableAmounts);
+      continue;
+    }
+    taxableAmounts.Set(name, 0);
+    if (!definitions.Contains(combined)) {
+      LLongString text;
+      text.Format("%s", combined.c_str());
+      definitions.Set(name, text);
+    }
+    const char* parts = combined.c_str();
+    if (parts[0] == '*' && parts[1]) ++parts;
+    const char* plus = strchr(parts, '+');
+    const LShortString first(std::string_view(parts, size_t(plus - parts)));
+    const char* rest = plus + 1;
+    const char* plus2 = strchr(rest, '+');
+    const LShortString second(plus2 ? std::string_view(rest, size_t(plus2 - rest)) : std::string_view(rest));
+    if (!first.IsEmpty() && !percentages.Contains(first))
+      RegisterPlain(first.c_str(), rate.first, definitions, percentages, taxAmounts, taxableAmounts);
+    if (!second.IsEmpty() && !percentages.Contains(second))
+      RegisterPlain(second.c_str(), rate.second, definitions, percentages, taxAmounts, taxableAmounts);
+  }
+  return kTaxOk;
+}
+
+LTaxError SumTaxableAmounts(const LProfile& business, const LDocumentRecord& document, LTaxAmountMap& taxableAmounts,
+                            int defaultRate, bool ignoreDiscounts, const char* defaultTaxName, int64_t* untaxed) {
+  LDataRecord tax;
+  LoadTaxRecord(business, tax);
+  std::vector<std::pair<LShortString, int64_t> > sums;
+  for (auto* node = taxableAmounts.First(); node; node = node->next) sums.emplace_back(node->key, 0);
+  const int fixed = document.GetFixedPercentageDiscountItem();
+  int64_t fixedUnits = 0;
+  if (fixed >= 0 && !ToUnits(document.GetItemDiscount(fixed), &fixedUnits)) return kTaxOverflow;
+  auto lessFixed = [&](int64_t* value) {
+    int64_t cut = 0;
+    // The truncation of p x value / 100, towards zero for either sign.
+    const __int128 product = __int128(fixedUnits) * *value;
+    const __int128 quotient = product / kTaxHundredPercent;
+    if (quotient > INT64_MAX || quotient < -INT64_MAX) return false;
+    cut = int64_t(quotient);
+    return !__builtin_sub_overflow(*value, cut, value);
+  };
+
+  int64_t rest = 0;
+  const int count = document.GetItemCount();
+  LShortString name, rateText;
+  for (int line = 0; line < count; ++line) {
+    int64_t amount = 0;
+    if (LTaxError error = CalculateLineAmount(document, line, ignoreDiscounts,
+                                              LineScaleExponent(document, line, business.CurrencyDigits()), &amount))
+      return error;
+    const int index = document.GetItemTaxRate(line, rateText);
+    if (index >= 0) {
+      ReadTaxName(tax, index >= 1 ? index - 1 : defaultRate, name);
+    } else {
+      document.GetItemTaxName(line, name);
+    }
+    if (name.IsEmpty() || strcmp(name.c_str(), "Default") == 0) {
+      LShortString start;
+      if (defaultTaxName && *defaultTaxName)
+        start = defaultTaxName;
+      else
+        ReadTaxName(tax, defaultRate, start);
+      const int choice = GetTaxChoiceIndex(tax, start.c_str());
+      const int j = choice >= 1 ? choice - 1 : defaultRate;
+      ReadTaxName(tax, j, name);
+      if (name.IsEmpty()) ReadTaxCombined(tax, j, name);
+    }
+    if (line == fixed) continue;
+    bool taxed = false;
+    for (auto& entry : sums) {
+      if (strcmp(entry.first.c_str(), name.c_str()) != 0) continue;
+      if (fixed >= 0 && !lessFixed(&amount)) return kTaxOverflow;
+      if (__builtin_add_overflow(entry.second, amount, &entry.second)) return kTaxOverflow;
+      taxed = true;
+      break;
+    }
+    if (!taxed && __builtin_add_overflow(rest, amount, &rest)) return kTaxOverflow;
+  }
+  if (fixed >= 0 && !lessFixed(&rest)) return kTaxOverflow;
+  for (const auto& entry : sums) taxableAmounts.Set(entry.first, entry.second);
+  *untaxed = rest;
+  return kTaxOk;
+}
+
+LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& business, int line, int64_t* tax) {
+  if (document.GetInt("TaxRate", 0) != 0) {
+    *tax = 0;
+    return kTaxOk;
+  }
+  const bool ignore = ReadMiscFlag(business, kMiscOptions, "DontShowDiscountColumn", true);
+  int64_t amount = 0;
+  if (LTaxError error = CalculateLineAmount(document, line, ignore,
+                                            LineScaleExponent(document, line, business.CurrencyDigits()), &amount))
+    return error;
+  LDataRecord taxRecord;
+  LoadTaxRecord(business, taxRecord);
+  LTaxRate rate;
+  const int choice = document.ParseItemTaxRate(line, &rate.first, &rate.second, &rate.compound);
+  if (choice >= 1) {
+    LTaxRate stored;
+    if (LTaxError error = ReadTaxRate(taxRecord, choice - 1, &stored)) return error;
+    rate = LTaxRate();
+    rate.first = stored.first;
+  } else if (rate.first == 0.0 && rate.second == 0.0) {
+    if (choice == 0) rate = LTaxRate();
+    LShortString name;
+    document.GetItemTaxName(line, name);
+    const int number = GetTaxChoiceIndex(taxRecord, name.c_str());
+    const int j = number >= 1 ? number - 1 : taxRecord.GetInt("DefaultRate", 0);
+    if (LTaxError error = ReadTaxRate(taxRecord, j, &rate)) return error;
+  }
+  return CalculateTaxOnAmount(amount, taxRecord.GetInt("TaxInclusive", 0) != 0, rate.compound, rate.first,
+                              rate.second, tax);
+}
+
+void FormatLineTaxPercentage(const LDocumentRecord& document, const LProfile& business, int line, LShortString& out) {
+  LTaxRate rate;
+  const int choice = document.ParseItemTaxRate(line, &rate.first, &rate.second, &rate.compound);
+  if (choice >= 0) rate = LTaxRate();
+  const double tiny = std::ldexp(1.0, -52);
+  const bool hasFirst = std::fabs(rate.first) > tiny, hasSecond = std::fabs(rate.second) > tiny;
+  LShortString first, second;
+  if (hasFirst && hasSecond) {
+    if (ReadMiscFlag(business, kMiscInvoice, "DisplayCombinedTaxSeparately", true)) {
+      FormatTaxPercentage(business, first, rate.first);
+      FormatTaxPercentage(business, second, rate.second);
+      LFormatShortText(out, "%s, %s", first.c_str(), second.c_str());
+    } else {
+      const double sum = rate.compound ? rate.first + rate.second + rate.first * rate.second / 100.0
+                                       : rate.first + rate.second;
+      FormatTaxPercentage(business, out, sum);
+    }
+  } else {
+    FormatTaxPercentage(business, out, hasFirst ? rate.first : hasSecond ? rate.second : 0.0);
+  }
+}

@@ -1,0 +1,174 @@
+// Country tax defaults: every country of the table written into a new business's Tax record, the
+// first-use defaults of the UK, US, Australia and Canada, the 30-day look at dated changes kept per
+// business, and tax accounts made real.
+
+#include "business/tax/country_tax_defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/tax/tax_engine.h"
+#include "tests/business/context/business_fixture.h"
+
+namespace {
+
+std::string Text(const LDataRecord& record, const std::string& field) {
+  LShortString out;
+  record.GetString(field.c_str(), "", out);
+  return out.c_str();
+}
+
+TEST(CountryTaxTableTest, EveryCountryAndProvinceGivesItsRows) {
+  // Groups of the table by country and region, in table order.
+  std::vector<std::pair<std::string, std::string> > order;
+  std::map<std::pair<std::string, std::string>, std::vector<const LCountryTaxRow*> > groups;
+  int rows = 0;
+  for (const LCountryTaxRow* row = LGetCountryTaxDefaults(); row->country; ++row, ++rows) {
+    const auto key = std::make_pair(std::string(row->country), std::string(row->region));
+    if (groups[key].empty()) order.push_back(key);
+    groups[key].push_back(row);
+  }
+  EXPECT_EQ(283, rows);
+  EXPECT_EQ(165u, order.size());
+  for (const auto& key : order) {
+    LDataRecord tax;
+    SetCountryTaxRates(tax, key.first.c_str(), key.second.c_str(), "2026-12-15");
+    const auto& expected = groups[key];
+    ASSERT_EQ(int(expected.size()), tax.GetInt("TaxSystem", 0)) << key.first << key.second;
+    EXPECT_EQ(1, tax.GetInt("DefaultRate", 0));
+    EXPECT_EQ(key.first, Text(tax, "CountryCode"));
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const int k = int(i) + 1;
+      LShortString name;
+      ReadTaxName(tax, k, name);
+      EXPECT_STREQ(expected[i]->name, name.c_str()) << key.first;
+      LTaxRate rate;
+      ASSERT_EQ(kTaxOk, ReadTaxRate(tax, k, &rate));
+      if (strchr(expected[i]->name, '+')) {
+        EXPECT_EQ(expected[i]->name, Text(tax, "TaxCombined" + std::to_string(k)));
+        EXPECT_NEAR(expected[i]->rate, rate.first + rate.second, 1e-9) << key.first << key.second;
+      } else {
+        EXPECT_DOUBLE_EQ(expected[i]->rate, rate.first) << key.first;
+      }
+      EXPECT_EQ(std::to_string(2299 + 2 * k), Text(tax, "TaxAccountCollectedPrefillNumber" + std::to_string(k)));
+      EXPECT_EQ(std::to_string(2300 + 2 * k), Text(tax, "TaxAccountPaidPrefillNumber" + std::to_string(k)));
+    }
+  }
+}
+
+TEST(CountryTaxTableTest, CanadaWaitsForItsProvinceAndQuebecComputes) {
+  LDataRecord tax;
+  SetCountryTaxRates(tax, "CA", "", "2026-12-15");
+  EXPECT_FALSE(tax.HasField("TaxSystem"));
+  EXPECT_FALSE(tax.HasField(kTaxUpdatesCheckDateField));
+  SetCountryTaxRates(tax, "CA", "QC", "2026-12-15");
+  EXPECT_EQ("GST+PST", Text(tax, "TaxCombined1"));
+  int64_t result = 0;
+  // 100.00 in Quebec: GST 5.00 and QST 9.975 % = 9.975 -> 9.98 (the table's rates are not compound).
+  ASSERT_EQ(kTaxOk, CalculateTaxForRate(tax, 1, 10000, false, &result));
+  EXPECT_EQ(500 + 998, result);
+  EXPECT_EQ("Sales Tax Paid 2", Text(tax, "TaxAccountPaidPrefillDescription2"));
+  EXPECT_EQ("Sales Tax Paid 3", Text(tax, "TaxAccountPaidPrefillDescription3")) << "paid accounts told apart";
+}
+
+class CountryDefaultsTest : public LBusinessTest {
+ protected:
+  void SetUp() override {
+    LBusinessTest::SetUp();
+    ASSERT_TRUE(m_profile.Open(m_business.c_str()));
+    ASSERT_TRUE(LOpenMiscTable(m_profile, m_misc));
+  }
+  struct Result {
+    std::string label, methods, invoiceTitle, orderTitle;
+    int paper = -1, rates = 0;
+  };
+  Result Apply(const char* country) {
+    LDataRecord options, tax, invoice, order;
+    EXPECT_TRUE(ApplyCountryDefaults(m_profile, country, options, tax, invoice, order, "2026-12-15"));
+    Result r;
+    r.label = Text(options, "SalesTaxLabel");
+    r.paper = GetPaperSize(options);
+    r.rates = tax.GetInt("TaxSystem", 0);
+    r.invoiceTitle = Text(invoice, "Title");
+    r.orderTitle = Text(order, "Title");
+    LDataRecord company;
+    EXPECT_TRUE(company.Load(m_misc.c_str(), kMiscCompany));
+    r.methods = Text(company, "PaymentMethodsList");
+    return r;
+  }
+  LProfile m_profile;
+  LShortString m_misc;
+};
+
+TEST_F(CountryDefaultsTest, FirstUseDefaults) {
+  Result uk = Apply("GB");
+  EXPECT_EQ(3, uk.rates);
+  EXPECT_EQ("VAT/Sales Tax", uk.label);
+  EXPECT_EQ(0, uk.paper);
+  EXPECT_EQ("Cash,Cheque,Credit Card,Bank Deposit,Other", uk.methods);
+  Result us = Apply("US");
+  EXPECT_EQ(0, us.rates);
+  EXPECT_EQ("Sales Tax", us.label);
+  EXPECT_EQ(1, us.paper);
+  EXPECT_EQ("Cash,Check,Credit Card,Bank Deposit,Other", us.methods);
+  Result au = Apply("AU");
+  EXPECT_EQ(1, au.rates);
+  EXPECT_EQ("Tax Invoice", au.invoiceTitle);
+  EXPECT_EQ("Sales Order", au.orderTitle);
+  EXPECT_EQ("", uk.invoiceTitle);
+}
+
+TEST_F(CountryDefaultsTest, DatedUpdatesAreLookedAtEveryThirtyDaysPerBusiness) {
+  LDataRecord first, second;
+  SetCountryTaxRates(first, "GB", "", "2026-01-01");
+  ApplyTaxRateUpdates("GB", first, "", "2026-01-30");
+  EXPECT_EQ("2026-01-01", Text(first, kTaxUpdatesCheckDateField)) << "29 days: no look";
+  ApplyTaxRateUpdates("GB", first, "", "2026-02-01");
+  EXPECT_EQ("2026-02-01", Text(first, kTaxUpdatesCheckDateField)) << "31 days: a look";
+  EXPECT_EQ(3, first.GetInt("TaxSystem", 0)) << "the table has no dated rows";
+  // Another business was never looked at: its own check date decides, not the other's.
+  ApplyTaxRateUpdates("GB", second, "", "2026-02-01");
+  EXPECT_EQ("2026-02-01", Text(second, kTaxUpdatesCheckDateField));
+}
+
+TEST_F(CountryDefaultsTest, TaxAccountsAreMadeRealAndDeletedOnesRestored) {
+  LDataRecord tax;
+  tax.Get(m_misc.c_str(), kMiscTax);
+  SetCountryTaxRates(tax, "GB", "", "2026-12-15");
+  ASSERT_TRUE(tax.Commit());
+  LShortString accounts;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(accounts, kAccountsTable));
+  LDataRecord deleted;
+  deleted.Bind(accounts.c_str(), "2303");
+  deleted.SetString("Description", "Old VAT account");
+  deleted.SetString("Deleted", "1");
+  ASSERT_TRUE(deleted.Commit());
+
+  ASSERT_TRUE(CreateTaxAccounts(m_profile));
+  for (int number = 2301; number <= 2306; ++number) {
+    LDataRecord account;
+    ASSERT_TRUE(account.Load(accounts.c_str(), std::to_string(number).c_str())) << number;
+    EXPECT_EQ(0, account.GetInt("Deleted", 0)) << number;
+    if (number != 2303) EXPECT_EQ(2, account.GetInt("Type", 0)) << "a new liability account";
+  }
+  LDataRecord restored;
+  ASSERT_TRUE(restored.Load(accounts.c_str(), "2303"));
+  EXPECT_EQ("Old VAT account", Text(restored, "Description"));
+  LDataRecord options;
+  ASSERT_TRUE(options.Load(m_misc.c_str(), kMiscOptions));
+  EXPECT_EQ("2301", Text(options, "DefAccount5Number"));
+  EXPECT_EQ("2302", Text(options, "DefAccount6Number"));
+  LDataRecord saved;
+  ASSERT_TRUE(saved.Load(m_misc.c_str(), kMiscTax));
+  LShortString bound;
+  GetTaxPayableAccount(saved, m_profile, 2, bound);
+  EXPECT_STREQ("Old VAT account", bound.c_str());
+}
+
+}  // namespace
