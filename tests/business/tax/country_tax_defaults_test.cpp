@@ -155,7 +155,9 @@ TEST_F(CountryDefaultsTest, TaxAccountsAreMadeRealAndDeletedOnesRestored) {
     LDataRecord account;
     ASSERT_TRUE(account.Load(accounts.c_str(), std::to_string(number).c_str())) << number;
     EXPECT_EQ(0, account.GetInt("Deleted", 0)) << number;
-    if (number != 2303) EXPECT_EQ(2, account.GetInt("Type", 0)) << "a new liability account";
+    if (number != 2303) {
+      EXPECT_EQ(2, account.GetInt("Type", 0)) << "a new liability account";
+    }
   }
   LDataRecord restored;
   ASSERT_TRUE(restored.Load(accounts.c_str(), "2303"));
