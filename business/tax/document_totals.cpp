@@ -3,10 +3,16 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "business/context/profile.h"
+#include "business/context/settings_records.h"
 #include "business/documents/document_record.h"
+#include "business/tax/line_amounts.h"
+#include "business/tax/tax_engine.h"
+#include "foundation/text/format.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/threads/wait_handler.h"
 #include "foundation/store/record_file.h"
@@ -174,4 +180,133 @@ bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, c
   LSetOldestDueChange change(folder, customerName, oldestDue.c_str());
   (void)LChangeRecordLocked(folder, customerName, change);
   return false;
+}
+
+namespace {
+
+void WriteTaxList(LDataRecord& record, LTaxAmountMap& taxes, const char* countField, const char* amountFormat,
+                  const char* nameFormat) {
+  taxes.SortByKey();
+  int d = 0;
+  for (auto* node = taxes.First(); node; node = node->next) {
+    ++d;
+    char field[LDataField::kMaxNameLength + 1];
+    LFormatToBuffer(field, sizeof field, amountFormat, d);
+    record.SetInt64(field, node->value);
+    LFormatToBuffer(field, sizeof field, nameFormat, d);
+    record.SetString(field, node->key.c_str());
+  }
+  record.SetInt(countField, d);
+}
+
+// Adds the shipping costs to the maps as the invoice's shipping tax asks.
+LTaxError AddShipping(const LDocumentRecord& invoice, int64_t shipping, LTaxDefinitionMap& definitions,
+                      LTaxPercentageMap& percentages, LTaxAmountMap& taxes, LTaxAmountMap& taxable) {
+  LShortString name, combined, rateText;
+  invoice.GetShippingTaxName(name);
+  if (name.IsEmpty() || strcmp(name.c_str(), "None") == 0) return kTaxOk;
+  LTaxRate rate;
+  invoice.GetString("ShippingTaxRate", "", rateText);
+  if (LTaxError error = LParseTaxRateText(rateText.c_str(), &rate); error != kTaxOk) return error;
+  long long zero = 0;
+  long long base = *taxable.Find(name.c_str(), &zero);
+  long long sum = 0;
+  if (__builtin_add_overflow(base, static_cast<long long>(shipping), &sum)) return kTaxOverflow;
+  taxable.Set(name.c_str(), sum);
+  invoice.GetShippingCombinedTaxName(combined);
+  if (strchr(combined.c_str(), '+')) {
+    definitions.Set(name.c_str(), LStringLongTemplate<char>(combined.c_str()));
+    const char* p = combined.c_str();
+    if (*p == '*') ++p;
+    std::string text(p);
+    const size_t plus = text.find('+');
+    const std::string first = text.substr(0, plus);
+    std::string second = text.substr(plus + 1);
+    second = second.substr(0, second.find('+'));
+    const std::pair<std::string, double> components[2] = {{first, rate.first}, {second, rate.second}};
+    for (const auto& component : components) {
+      if (component.first.empty() || percentages.Contains(component.first.c_str())) continue;
+      percentages.Set(component.first.c_str(), component.second);
+      taxes.Set(component.first.c_str(), 0);
+      definitions.Set(component.first.c_str(), LStringLongTemplate<char>(component.first.c_str()));
+    }
+  } else {
+    percentages.Set(name.c_str(), rate.first);
+    taxes.Set(name.c_str(), 0);
+    definitions.Set(name.c_str(), LStringLongTemplate<char>(name.c_str()));
+  }
+  return kTaxOk;
+}
+
+}  // namespace
+
+LTaxError CalculateInvoiceTotals(const LProfile& profile, LInvoiceRecord& invoice, bool* saved) {
+  if (saved) *saved = true;
+  const int64_t oldTotal = invoice.GetInt64("Total", 0);
+  LDataRecord options, tax;
+  if (profile.m_dataStore) {
+    (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+    (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
+  }
+  const bool ignoreDiscounts = options.GetInt("DontShowDiscountColumn", 1) != 0;
+  const int taxRate = invoice.GetInt("TaxRate", 0);
+  const int defaultRate = taxRate == 0 ? tax.GetInt("DefaultRate", 0) : 0;
+  const bool inclusive = tax.GetInt("TaxInclusive", 0) != 0;
+  LTaxDefinitionMap definitions;
+  LTaxPercentageMap percentages;
+  LTaxAmountMap taxes, taxable;
+  LShortString label;
+  if (LTaxError e = CollectDocumentTaxes(profile, tax, invoice, definitions, percentages, taxes, taxable, defaultRate,
+                                         invoice.GetInt("UseOldTaxRates", 1) != 0, &label);
+      e != kTaxOk) {
+    return e;
+  }
+  int64_t subtotal = 0;
+  if (LTaxError e = SumTaxableAmounts(profile, invoice, taxable, defaultRate, ignoreDiscounts, label.c_str(), &subtotal);
+      e != kTaxOk) {
+    return e;
+  }
+  for (auto* node = taxable.First(); node; node = node->next) {
+    if (__builtin_add_overflow(subtotal, static_cast<int64_t>(node->value), &subtotal)) return kTaxOverflow;
+  }
+  const int64_t shipping = invoice.GetInt64("ShippingCosts", 0);
+  if (LTaxError e = AddShipping(invoice, shipping, definitions, percentages, taxes, taxable); e != kTaxOk) return e;
+  if (__builtin_add_overflow(subtotal, shipping, &subtotal)) return kTaxOverflow;
+
+  int64_t total = subtotal;
+  if (taxRate != 1) {
+    if (LTaxError e = CalculateDocumentTaxes(&total, definitions, percentages, taxes, taxable, nullptr, inclusive, true);
+        e != kTaxOk) {
+      return e;
+    }
+  }
+  LTaxAmountMap combined;
+  total = subtotal;
+  LStringList missing;
+  if (taxRate != 1) {
+    if (LTaxError e =
+            CalculateDocumentTaxes(&total, definitions, percentages, combined, taxable, &missing, inclusive, false);
+        e != kTaxOk) {
+      return e;
+    }
+  }
+  // Everything is computed: now the record is written.
+  WriteTaxList(invoice, taxes, "TaxAmountCount", "TaxAmount%d", "TaxAmountName%d");
+  WriteTaxList(invoice, combined, "TaxAmountCountCombined", "TaxAmountCombined%d", "TaxAmountNameCombined%d");
+  if (total == oldTotal) return kTaxOk;
+  invoice.SetInt64("Total", total);
+  if (!invoice.Commit()) {
+    if (saved) *saved = false;
+    return kTaxOk;
+  }
+  // A recorded invoice: saved in the Invoices table (not a draft, recurring or in-memory one).
+  const auto* storage = dynamic_cast<const LFileRecordStorage*>(invoice.Storage());
+  if (profile.m_invoices && storage && strcmp(storage->TableFolder(), profile.m_invoices->Folder()) == 0) {
+    LShortString customer;
+    invoice.GetString("Customer", "", customer);
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(total, oldTotal, &difference)) return kTaxOverflow;
+    (void)AddToCustomerBalance(profile, customer.c_str(), difference);
+  }
+  return kTaxOk;
 }

@@ -74,3 +74,15 @@ class LWaitHandler;
 // nothing. A name without a customer record changes nothing: no record is created. The field is
 // written under the customer's lock, so other fields saved meanwhile are kept.
 bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, const char* customerName);
+
+class LInvoiceRecord;
+enum LTaxError : int;
+
+// Re-totals an invoice: its taxes per component tax (TaxAmountCount, TaxAmount%d,
+// TaxAmountName%d) and per combined tax (TaxAmountCountCombined, TaxAmountCombined%d,
+// TaxAmountNameCombined%d), both in ascending byte order of the names, and Total (lines, shipping
+// costs and, with prices excluding tax, the taxes). When Total changed the invoice is committed and,
+// for a recorded invoice, its customer's Balance moves by the difference. On an error (an unknown
+// or malformed rate, an overflow) nothing of the invoice is changed and no balance moves. *saved
+// (may be null) is false when the commit failed; the Balance then does not move.
+[[nodiscard]] LTaxError CalculateInvoiceTotals(const LProfile& profile, LInvoiceRecord& invoice, bool* saved = nullptr);

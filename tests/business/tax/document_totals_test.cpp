@@ -7,6 +7,9 @@
 #include <thread>
 
 #include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/document_record.h"
+#include "business/tax/tax_engine.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/context/business_fixture.h"
@@ -216,6 +219,105 @@ TEST_F(OldestDueTest, CancellationAndMissingCustomersChangeNothing) {
   LTestJobWaiter waiter;
   EXPECT_FALSE(RecalculateCustomerOldestDue(waiter, m_profile, "Nobody"));
   EXPECT_FALSE(LRecordExists(m_profile.m_customers->Folder(), "Nobody"));
+}
+
+}  // namespace
+
+namespace {
+
+class InvoiceTotalsTest : public CustomerBalanceTest {
+ protected:
+  void SetUp() override {
+    CustomerBalanceTest::SetUp();
+    ASSERT_TRUE(LOpenMiscTable(m_profile, m_misc));
+    LDataRecord tax;
+    tax.Get(m_misc.c_str(), kMiscTax);
+    tax.SetString("TaxName1", "VAT(20%)");
+    tax.SetString("TaxRate1", "20.000000/0.000000/0");
+    tax.SetString("TaxName2", "VAT(5%)");
+    tax.SetString("TaxRate2", "5.000000/0.000000/0");
+    tax.SetInt("TaxSystem", 2);
+    tax.SetInt("DefaultRate", 1);
+    ASSERT_TRUE(tax.Commit());
+  }
+  static void Line(LDataRecord& doc, int line, double qty, int64_t unit, const char* taxName) {
+    const std::string n = std::to_string(line);
+    doc.SetDouble(("Item" + n + "Qty").c_str(), qty);
+    doc.SetInt64(("Item" + n + "UnitValue").c_str(), unit);
+    doc.SetString(("Item" + n + "TaxName").c_str(), taxName);
+    doc.SetInt("ItemCount", line);
+  }
+  static std::string Text(const LDataRecord& r, const char* field) {
+    LShortString v;
+    r.GetString(field, "<none>", v);
+    return v.c_str();
+  }
+  LShortString m_misc;
+};
+
+TEST_F(InvoiceTotalsTest, ARecordedInvoiceIsReTotalledAndMovesItsCustomersBalance) {
+  AddCustomer("Acme", 1000);
+  LInvoiceRecord invoice;
+  invoice.Bind(m_profile.m_invoices->Folder(), "10001");
+  invoice.SetString("Customer", "Acme");
+  invoice.SetInt64("Total", 1000);
+  Line(invoice, 1, 3, 1249, "VAT(20%)");
+  Line(invoice, 2, 1, 999, "VAT(5%)");
+  Line(invoice, 3, -1, 1249, "VAT(20%)");
+  invoice.SetInt64("ShippingCosts", 500);
+  invoice.SetString("ShippingTaxName", "None");
+  ASSERT_TRUE(invoice.Commit());
+  bool saved = false;
+  ASSERT_EQ(CalculateInvoiceTotals(m_profile, invoice, &saved), kTaxOk);
+  EXPECT_TRUE(saved);
+  // 20 %: (3747 - 1249) x 0.2 = 499.6 -> 500; 5 %: 49.95 -> 50; shipping 500 untaxed.
+  const int64_t total = 3747 - 1249 + 999 + 500 + 50 + 500;
+  EXPECT_EQ(invoice.GetInt64("Total", 0), total);
+  EXPECT_EQ(Text(invoice, "TaxAmountCount"), "2");
+  EXPECT_EQ(Text(invoice, "TaxAmountName1"), "VAT(20%)");
+  EXPECT_EQ(Text(invoice, "TaxAmount1"), "500");
+  EXPECT_EQ(Text(invoice, "TaxAmountName2"), "VAT(5%)");
+  EXPECT_EQ(Text(invoice, "TaxAmount2"), "50");
+  EXPECT_EQ(Text(invoice, "TaxAmountCountCombined"), "2");
+  EXPECT_FALSE(invoice.IsDirty());
+  EXPECT_EQ(Balance("Acme"), 1000 + total - 1000);
+  // Unchanged: no commit needed, no second move.
+  ASSERT_EQ(CalculateInvoiceTotals(m_profile, invoice), kTaxOk);
+  EXPECT_EQ(Balance("Acme"), total);
+
+  // A tax-exempt invoice: the names with zero amounts, no combined list, lines + shipping.
+  invoice.SetInt("TaxRate", 1);
+  ASSERT_EQ(CalculateInvoiceTotals(m_profile, invoice), kTaxOk);
+  EXPECT_EQ(invoice.GetInt64("Total", 0), 3747 - 1249 + 999 + 500);
+  EXPECT_EQ(Text(invoice, "TaxAmountCount"), "2");
+  EXPECT_EQ(Text(invoice, "TaxAmount1"), "0");
+  EXPECT_EQ(Text(invoice, "TaxAmountCountCombined"), "0");
+  EXPECT_EQ(Balance("Acme"), 3747 - 1249 + 999 + 500);
+}
+
+TEST_F(InvoiceTotalsTest, DraftsMoveNoBalanceAndBadRatesChangeNothing) {
+  AddCustomer("Acme", 0);
+  LInvoiceRecord draft;
+  draft.Bind(m_profile.m_draftInvoices->Folder(), "DFT1");
+  draft.SetString("Customer", "Acme");
+  Line(draft, 1, 1, 1000, "VAT(20%)");
+  ASSERT_EQ(CalculateInvoiceTotals(m_profile, draft), kTaxOk);
+  EXPECT_EQ(draft.GetInt64("Total", 0), 1200);
+  EXPECT_EQ(Balance("Acme"), 0);
+
+  LInvoiceRecord bad;
+  bad.Bind(m_profile.m_invoices->Folder(), "10002");
+  bad.SetString("Customer", "Acme");
+  bad.SetInt64("Total", 77);
+  Line(bad, 1, 1, 1000, "VAT(20%)");
+  bad.SetInt64("ShippingCosts", 100);
+  bad.SetString("ShippingTaxName", "VAT(20%)");
+  bad.SetString("ShippingTaxRate", "twenty");
+  ASSERT_TRUE(bad.Commit());
+  EXPECT_NE(CalculateInvoiceTotals(m_profile, bad), kTaxOk);
+  EXPECT_EQ(bad.GetInt64("Total", 0), 77);
+  EXPECT_FALSE(bad.HasField("TaxAmountCount"));
+  EXPECT_EQ(Balance("Acme"), 0);
 }
 
 }  // namespace
