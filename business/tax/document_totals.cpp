@@ -9,6 +9,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/document_numbers.h"
 #include "business/documents/document_record.h"
 #include "business/tax/line_amounts.h"
 #include "business/tax/tax_engine.h"
@@ -309,4 +310,62 @@ LTaxError CalculateInvoiceTotals(const LProfile& profile, LInvoiceRecord& invoic
     (void)AddToCustomerBalance(profile, customer.c_str(), difference);
   }
   return kTaxOk;
+}
+
+namespace {
+
+// Keeps OldestDue, LastInvoice and SalesPerson of an existing customer after an invoice was
+// recorded.
+class LRecordedInvoiceChange : public LRecordChange {
+ public:
+  LRecordedInvoiceChange(const char* folder, const char* key, LTime due, const char* number, const char* salesPerson)
+      : m_folder(folder), m_key(key), m_due(due), m_number(number), m_salesPerson(salesPerson) {}
+  bool Apply(LDataRecord& record) override {
+    if (!LRecordExists(m_folder, m_key)) return false;
+    LShortString oldest;
+    record.GetString(kCustomerOldestDue, "", oldest);
+    LTime oldestTime = 0;
+    if (!oldest.IsEmpty()) LParseDateTime(&oldestTime, oldest.c_str(), "00:00:00");
+    if (oldest.IsEmpty() || oldestTime > m_due) {
+      LShortString due;
+      LFormatDate(m_due, due);
+      record.SetString(kCustomerOldestDue, due.c_str());
+    }
+    record.SetString(kCustomerLastInvoice, m_number);
+    record.SetString(kCustomerSalesPerson, m_salesPerson);
+    return true;
+  }
+
+ private:
+  const char* m_folder;
+  const char* m_key;
+  LTime m_due;
+  const char* m_number;
+  const char* m_salesPerson;
+};
+
+}  // namespace
+
+bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDraft, const char* typed) {
+  if (!profile.m_draftInvoices || !profile.m_customers || number.IsEmpty()) return false;
+  const char* drafts = profile.m_draftInvoices->Folder();
+  LInvoiceRecord draft;
+  if (!draft.Load(drafts, number.c_str())) return false;
+  LInvoiceRecord recorded;
+  recorded.CopyFields(draft);
+  if (!AssignRecordedInvoiceNumber(&profile, &recorded, typed ? typed : "")) return false;
+  const LShortString draftKey = number;
+  number = recorded.Key();
+  (void)AddInvoiceToCustomerBalance(profile, recorded);
+  draft.Reset();  // clean: nothing is saved
+  if (!keepDraft && LDeleteRecord(drafts, draftKey.c_str())) ReleaseDraftNumber(&profile, kDocumentInvoice);
+  LShortString customer, salesPerson;
+  recorded.GetString("Customer", "", customer);
+  recorded.GetString("SalesPerson", "", salesPerson);
+  if (!customer.IsEmpty() && LRecordExists(profile.m_customers->Folder(), customer.c_str())) {
+    LRecordedInvoiceChange change(profile.m_customers->Folder(), customer.c_str(), recorded.GetDueDate(),
+                                  number.c_str(), salesPerson.c_str());
+    (void)LChangeRecordLocked(profile.m_customers->Folder(), customer.c_str(), change);
+  }
+  return true;
 }

@@ -86,3 +86,12 @@ enum LTaxError : int;
 // or malformed rate, an overflow) nothing of the invoice is changed and no balance moves. *saved
 // (may be null) is false when the commit failed; the Balance then does not move.
 [[nodiscard]] LTaxError CalculateInvoiceTotals(const LProfile& profile, LInvoiceRecord& invoice, bool* saved = nullptr);
+
+// Records the draft invoice number (a record of InvoicesDrafts) under a recorded number (typed when
+// not empty, else the next number), returned in number: the recorded invoice is created whole with
+// the draft's fields, its Total is added to the customer's Balance, the draft is deleted and the
+// draft counter stepped back unless keepDraft, and the customer's OldestDue (moved earlier to the
+// invoice's due date), LastInvoice and SalesPerson are kept under the customer's lock (a missing
+// customer is not created). False, with nothing written, when number is no draft or the invoice
+// could not be created. Recurring templates are not recorded here.
+[[nodiscard]] bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDraft, const char* typed);

@@ -321,3 +321,41 @@ TEST_F(InvoiceTotalsTest, DraftsMoveNoBalanceAndBadRatesChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InvoiceTotalsTest, RecordingADraftNumbersItAndKeepsTheCustomer) {
+  AddCustomer("Acme", 100);
+  LDataRecord customer;
+  customer.Bind(m_profile.m_customers->Folder(), "Acme");
+  customer.SetString(kCustomerOldestDue, "2026-12-01");
+  ASSERT_TRUE(customer.Commit());
+  customer.Reset();
+  LInvoiceRecord draft;
+  draft.Bind(m_profile.m_draftInvoices->Folder(), "DFT1");
+  draft.SetString("Customer", "Acme");
+  draft.SetString("SalesPerson", "Jo");
+  draft.SetString("Date", "2026-03-01");
+  draft.SetInt("PaymentTerms", 0);
+  draft.SetInt64("Total", 1200);
+  ASSERT_TRUE(draft.Commit());
+  draft.Reset();
+
+  LShortString number("DFT1");
+  ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+  EXPECT_STRNE(number.c_str(), "DFT1");
+  EXPECT_TRUE(LRecordExists(m_profile.m_invoices->Folder(), number.c_str()));
+  EXPECT_FALSE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
+  EXPECT_EQ(Balance("Acme"), 1300);
+  ASSERT_TRUE(customer.Load(m_profile.m_customers->Folder(), "Acme"));
+  EXPECT_EQ(Text(customer, kCustomerOldestDue), "2026-03-01");
+  EXPECT_EQ(Text(customer, kCustomerLastInvoice), number.c_str());
+  EXPECT_EQ(Text(customer, kCustomerSalesPerson), "Jo");
+
+  // Not a draft: nothing happens.
+  LShortString missing("DFT9");
+  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, missing, false, ""));
+  EXPECT_EQ(Balance("Acme"), 1300);
+}
+
+}  // namespace
