@@ -9,6 +9,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/document_lookup.h"
 #include "business/documents/document_numbers.h"
 #include "business/documents/document_record.h"
 #include "business/tax/line_amounts.h"
@@ -241,9 +242,11 @@ LTaxError AddShipping(const LDocumentRecord& invoice, int64_t shipping, LTaxDefi
 
 }  // namespace
 
-LTaxError CalculateInvoiceTotals(const LProfile& profile, LInvoiceRecord& invoice, bool* saved) {
-  if (saved) *saved = true;
-  const int64_t oldTotal = invoice.GetInt64("Total", 0);
+namespace {
+
+// Computes and writes a document's tax lists; *total receives the new Total. Nothing is written
+// on an error.
+LTaxError RetotalDocument(const LProfile& profile, LDocumentRecord& invoice, bool withShipping, int64_t* outTotal) {
   LDataRecord options, tax;
   if (profile.m_dataStore) {
     (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
@@ -270,8 +273,8 @@ LTaxError CalculateInvoiceTotals(const LProfile& profile, LInvoiceRecord& invoic
   for (auto* node = taxable.First(); node; node = node->next) {
     if (__builtin_add_overflow(subtotal, static_cast<int64_t>(node->value), &subtotal)) return kTaxOverflow;
   }
-  const int64_t shipping = invoice.GetInt64("ShippingCosts", 0);
-  if (LTaxError e = AddShipping(invoice, shipping, definitions, percentages, taxes, taxable); e != kTaxOk) return e;
+  const int64_t shipping = withShipping ? invoice.GetInt64("ShippingCosts", 0) : 0;
+  if (LTaxError e = withShipping ? AddShipping(invoice, shipping, definitions, percentages, taxes, taxable) : kTaxOk; e != kTaxOk) return e;
   if (__builtin_add_overflow(subtotal, shipping, &subtotal)) return kTaxOverflow;
 
   int64_t total = subtotal;
@@ -291,9 +294,26 @@ LTaxError CalculateInvoiceTotals(const LProfile& profile, LInvoiceRecord& invoic
       return e;
     }
   }
-  // Everything is computed: now the record is written.
   WriteTaxList(invoice, taxes, "TaxAmountCount", "TaxAmount%d", "TaxAmountName%d");
   WriteTaxList(invoice, combined, "TaxAmountCountCombined", "TaxAmountCombined%d", "TaxAmountNameCombined%d");
+  *outTotal = total;
+  return kTaxOk;
+}
+
+}  // namespace
+
+LTaxError CalculateOrderTotals(const LProfile& profile, LOrderRecord& order) {
+  int64_t total = 0;
+  if (LTaxError e = RetotalDocument(profile, order, false, &total); e != kTaxOk) return e;
+  if (total != order.GetInt64("Total", 0)) order.SetInt64("Total", total);
+  return kTaxOk;
+}
+
+LTaxError CalculateInvoiceTotals(const LProfile& profile, LInvoiceRecord& invoice, bool* saved) {
+  if (saved) *saved = true;
+  const int64_t oldTotal = invoice.GetInt64("Total", 0);
+  int64_t total = 0;
+  if (LTaxError e = RetotalDocument(profile, invoice, true, &total); e != kTaxOk) return e;
   if (total == oldTotal) return kTaxOk;
   invoice.SetInt64("Total", total);
   if (!invoice.Commit()) {
@@ -368,4 +388,24 @@ bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDr
     (void)LChangeRecordLocked(profile.m_customers->Folder(), customer.c_str(), change);
   }
   return true;
+}
+
+void AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, int sign) {
+  LShortString items;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(items, "Items")) return;
+  const int count = document.GetItemCount();
+  for (int line = 0; line < count; ++line) {  // the typed record numbers its lines from 0
+    LShortString code;
+    document.GetItemCode(line, code);
+    if (code.IsEmpty()) continue;
+    LDataRecord item;
+    if (!item.Load(items.c_str(), code.c_str()) || item.GetInt("ManageInventory", 0) == 0) continue;
+    (void)AdjustItemQuantity(&item, document.GetItemQty(line) * sign);
+  }
+}
+
+void ReduceStockForInvoice(LProfile& profile, const char* number) {
+  LInvoiceRecord invoice;
+  if (!FindInvoiceByNumber(&profile, &invoice, number)) return;
+  AdjustItemStock(profile, invoice, -1);
 }

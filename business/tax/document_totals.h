@@ -76,6 +76,8 @@ class LWaitHandler;
 bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, const char* customerName);
 
 class LInvoiceRecord;
+class LOrderRecord;
+class LDocumentRecord;
 enum LTaxError : int;
 
 // Re-totals an invoice: its taxes per component tax (TaxAmountCount, TaxAmount%d,
@@ -95,3 +97,13 @@ enum LTaxError : int;
 // customer is not created). False, with nothing written, when number is no draft or the invoice
 // could not be created. Recurring templates are not recorded here.
 [[nodiscard]] bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDraft, const char* typed);
+
+// The re-total of a sales order: the tax lists and Total as for an invoice, without shipping
+// costs. The order is not committed (the caller saves it) and no balance moves.
+[[nodiscard]] LTaxError CalculateOrderTotals(const LProfile& profile, LOrderRecord& order);
+
+// Adds quantity x sign of every line to the Quantity of its item when the item exists and has
+// ManageInventory set; other lines change nothing.
+void AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, int sign);
+// Takes the invoice's line quantities out of the stock of its managed items.
+void ReduceStockForInvoice(LProfile& profile, const char* number);

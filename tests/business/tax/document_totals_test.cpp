@@ -359,3 +359,42 @@ TEST_F(InvoiceTotalsTest, RecordingADraftNumbersItAndKeepsTheCustomer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InvoiceTotalsTest, OrdersAreReTotalledWithoutShippingAndStockIsReduced) {
+  LOrderRecord order;
+  Line(order, 1, 2, 1000, "VAT(20%)");
+  order.SetInt64("ShippingCosts", 500);
+  order.SetString("ShippingTaxName", "VAT(20%)");
+  ASSERT_EQ(CalculateOrderTotals(m_profile, order), kTaxOk);
+  EXPECT_EQ(order.GetInt64("Total", 0), 2400);
+  EXPECT_EQ(Text(order, "TaxAmount1"), "400");
+
+  LShortString items;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+  LDataRecord managed, unmanaged;
+  managed.Bind(items.c_str(), "W1");
+  managed.SetInt("ManageInventory", 1);
+  managed.SetString("Quantity", "10");
+  ASSERT_TRUE(managed.Commit());
+  unmanaged.Bind(items.c_str(), "W2");
+  unmanaged.SetString("Quantity", "10");
+  ASSERT_TRUE(unmanaged.Commit());
+  managed.Reset();
+  unmanaged.Reset();
+  LInvoiceRecord invoice;
+  invoice.Bind(m_profile.m_invoices->Folder(), "10007");
+  Line(invoice, 1, 3, 100, "");
+  Line(invoice, 2, 4, 100, "");
+  invoice.SetString("Item1Code", "W1");
+  invoice.SetString("Item2Code", "W2");
+  ASSERT_TRUE(invoice.Commit());
+  ReduceStockForInvoice(m_profile, "10007");
+  ASSERT_TRUE(managed.Load(items.c_str(), "W1"));
+  ASSERT_TRUE(unmanaged.Load(items.c_str(), "W2"));
+  EXPECT_DOUBLE_EQ(managed.GetDouble("Quantity"), 7);
+  EXPECT_DOUBLE_EQ(unmanaged.GetDouble("Quantity"), 10);
+}
+
+}  // namespace
