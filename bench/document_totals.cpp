@@ -1,0 +1,141 @@
+// Document totals on a business under MultiBus: the re-total of one 2,000-line invoice under
+// three tax rates, and recording 1,000 ordinary draft invoices (numbered, customer Balance moved
+// under its lock, OldestDue and LastInvoice kept) in a business that already holds 50,000 invoices;
+// the recording runs in two halves so that the time per invoice can be compared as the book grows.
+// Runs in a temporary HOME made at start and removed at the end.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "business/context/profile.h"
+#include "business/documents/document_record.h"
+#include "business/tax/document_totals.h"
+#include "business/tax/tax_engine.h"
+#include "foundation/files/data_folders.h"
+
+namespace {
+
+constexpr int kInvoices = 50000;
+constexpr int kCustomers = 500;
+
+std::string g_home;
+std::string g_business;
+
+void WriteFile(const std::string& path, const char* text) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) abort();
+  ssize_t written = write(fd, text, strlen(text));
+  (void)written;
+  close(fd);
+}
+
+void MakeBusiness() {
+  char home[] = "/tmp/qmbench.XXXXXX";
+  if (!mkdtemp(home)) abort();
+  g_home = home;
+  setenv("HOME", home, 1);
+  setenv("XDG_DATA_HOME", (g_home + "/.local/share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (g_home + "/.cache").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (g_home + "/.config").c_str(), 1);
+  std::string shared = LGetSharedFolderCached();
+  if (shared.empty()) abort();
+  mkdir((shared + "/MultiBus").c_str(), 0700);
+  g_business = shared + "/MultiBus/Bench";
+  mkdir(g_business.c_str(), 0700);
+  for (const char* table : {"Misc", "Invoices", "InvoicesDrafts", "Customers"})
+    mkdir((g_business + "/" + table).c_str(), 0700);
+  WriteFile(g_business + "/Misc/Options.dat", "Init=1");
+  WriteFile(g_business + "/Misc/Invoice.dat", "Number=60000&DraftNumber=1");
+  WriteFile(g_business + "/Misc/Tax.dat",
+            "TaxSystem=3&DefaultRate=1&TaxName1=VAT&TaxRate1=20.000000%2F0.000000%2F0&TaxName2=GST&"
+            "TaxRate2=5.000000%2F0.000000%2F0&TaxName3=QST&TaxRate3=9.975000%2F0.000000%2F0");
+  char text[256];
+  for (int c = 0; c < kCustomers; ++c) {
+    snprintf(text, sizeof text, "Balance=%d&OldestDue=2026-01-01", 1000 * c);
+    WriteFile(g_business + "/Customers/Customer%20" + std::to_string(c) + ".dat", text);
+  }
+  for (int i = 0; i < kInvoices; ++i) {
+    snprintf(text, sizeof text, "Customer=Customer%%20%d&Date=2026-%02d-%02d&PaymentTerms=2&Total=%d",
+             i % kCustomers, 1 + i % 12, 1 + i % 28, 1000 + i);
+    WriteFile(g_business + "/Invoices/" + std::to_string(10000 + i) + ".dat", text);
+  }
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+void BM_RetotalInvoice2000Lines(benchmark::State& state) {
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
+  LInvoiceRecord invoice;  // in memory: only the computation is timed
+  static const char* const kTaxes[] = {"VAT", "GST", "QST", ""};
+  for (int line = 1; line <= 2000; ++line) {
+    char field[64];
+    snprintf(field, sizeof field, "Item%dQty", line);
+    invoice.SetDouble(field, 1 + line % 7);
+    snprintf(field, sizeof field, "Item%dUnitValue", line);
+    invoice.SetInt64(field, 199 + line);
+    snprintf(field, sizeof field, "Item%dTaxName", line);
+    invoice.SetString(field, kTaxes[line % 4]);
+  }
+  invoice.SetInt("ItemCount", 2000);
+  invoice.SetInt64("ShippingCosts", 1500);
+  invoice.SetString("ShippingTaxName", "VAT");
+  invoice.SetString("ShippingTaxRate", "20.000000/0.000000/0");
+  for (auto _ : state) {
+    if (CalculateInvoiceTotals(profile, invoice) != kTaxOk) abort();
+    benchmark::DoNotOptimize(invoice.GetInt64("Total", 0));
+  }
+}
+BENCHMARK(BM_RetotalInvoice2000Lines)->Unit(benchmark::kMillisecond);
+
+// Each iteration saves a 5-line draft and records it. Arg 0 and 1 are the first and second 500.
+void BM_RecordInvoiceAmong50000(benchmark::State& state) {
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
+  int n = static_cast<int>(state.range(0)) * 500;
+  for (auto _ : state) {
+    LInvoiceRecord draft;
+    char key[32];
+    snprintf(key, sizeof key, "DFT%d", n + 1);
+    draft.Bind(profile.m_draftInvoices->Folder(), key);
+    char customer[32];
+    snprintf(customer, sizeof customer, "Customer %d", n % kCustomers);
+    draft.SetString("Customer", customer);
+    draft.SetString("Date", "2026-06-15");
+    for (int line = 1; line <= 5; ++line) {
+      char field[32];
+      snprintf(field, sizeof field, "Item%dQty", line);
+      draft.SetDouble(field, line);
+      snprintf(field, sizeof field, "Item%dUnitValue", line);
+      draft.SetInt64(field, 1000 + line);
+      snprintf(field, sizeof field, "Item%dTaxName", line);
+      draft.SetString(field, "VAT");
+    }
+    draft.SetInt("ItemCount", 5);
+    if (CalculateInvoiceTotals(profile, draft) != kTaxOk || !draft.Commit()) abort();
+    draft.Reset();
+    LShortString number(key);
+    if (!RecordInvoiceFromDraft(profile, number, false, "")) abort();
+    ++n;
+  }
+}
+BENCHMARK(BM_RecordInvoiceAmong50000)->Arg(0)->Arg(1)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  umask(077);
+  MakeBusiness();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  nftw(g_home.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  return 0;
+}

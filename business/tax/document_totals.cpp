@@ -1,0 +1,411 @@
+#include "business/tax/document_totals.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_numbers.h"
+#include "business/documents/document_record.h"
+#include "business/tax/line_amounts.h"
+#include "business/tax/tax_engine.h"
+#include "foundation/text/format.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/threads/wait_handler.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+
+namespace {
+
+// Adds an amount to Balance while the customer's file is locked. Declines (so nothing is written)
+// when the customer's file does not exist: LChangeRecordLocked would otherwise create it. The
+// existence test is stable while the file is held: deleting a record takes its exclusive lock.
+class LAddBalanceChange : public LRecordChange {
+ public:
+  LAddBalanceChange(const char* folder, const char* key, int64_t amount)
+      : m_folder(folder), m_key(key), m_amount(amount) {}
+  bool Apply(LDataRecord& record) override {
+    if (!LRecordExists(m_folder, m_key)) {
+      m_missing = true;
+      return false;
+    }
+    int64_t sum = 0;
+    if (__builtin_add_overflow(record.GetInt64(kCustomerBalance, 0), m_amount, &sum)) {
+      m_overflow = true;
+      return false;
+    }
+    record.SetInt64(kCustomerBalance, sum);
+    return true;
+  }
+  bool m_missing = false;
+  bool m_overflow = false;
+
+ private:
+  const char* m_folder;
+  const char* m_key;
+  int64_t m_amount;
+};
+
+// -(amount x sign), or false when it does not fit 64 bits.
+bool NegatedProduct(int64_t amount, int sign, int64_t* out) {
+  int64_t product = 0;
+  if (__builtin_mul_overflow(amount, static_cast<int64_t>(sign), &product)) return false;
+  return !__builtin_sub_overflow(int64_t{0}, product, out);
+}
+
+LBalanceMove PostNegated(const LProfile& profile, const LDataRecord& record, const char* field, int sign) {
+  int64_t amount = 0;
+  if (!NegatedProduct(record.GetInt64(field, 0), sign, &amount)) return LBalanceMove::kOverflow;
+  LShortString customer;
+  record.GetString("Customer", "", customer);
+  return AddToCustomerBalance(profile, customer.c_str(), amount);
+}
+
+// Sets OldestDue of an existing customer under its lock.
+class LSetOldestDueChange : public LRecordChange {
+ public:
+  LSetOldestDueChange(const char* folder, const char* key, const char* date) : m_folder(folder), m_key(key), m_date(date) {}
+  bool Apply(LDataRecord& record) override {
+    if (!LRecordExists(m_folder, m_key)) return false;
+    record.SetString(kCustomerOldestDue, m_date);
+    return true;
+  }
+
+ private:
+  const char* m_folder;
+  const char* m_key;
+  const char* m_date;
+};
+
+}  // namespace
+
+LBalanceMove AddToCustomerBalance(const LProfile& profile, const char* customerName, int64_t amount) {
+  if (!profile.m_customers || !customerName || !*customerName) return LBalanceMove::kNoCustomer;
+  const char* folder = profile.m_customers->Folder();
+  if (!LRecordExists(folder, customerName)) return LBalanceMove::kNoCustomer;
+  LAddBalanceChange change(folder, customerName, amount);
+  if (LChangeRecordLocked(folder, customerName, change)) return LBalanceMove::kMoved;
+  if (change.m_missing) return LBalanceMove::kNoCustomer;
+  if (change.m_overflow) return LBalanceMove::kOverflow;
+  return LBalanceMove::kSaveFailed;
+}
+
+LBalanceMove PostPaymentToCustomerBalance(const LProfile& profile, const LDataRecord& payment, int sign) {
+  return PostNegated(profile, payment, "Amount", sign);
+}
+
+bool ApplyPaymentToCustomerBalance(const LProfile& profile, LDataRecord& payment, bool apply) {
+  const int sign = apply ? 1 : -1;
+  LBalanceMove moved = PostPaymentToCustomerBalance(profile, payment, sign);
+  if (moved == LBalanceMove::kOverflow || moved == LBalanceMove::kSaveFailed) return false;
+  if (payment.Commit()) return true;
+  if (moved == LBalanceMove::kMoved) {
+    // The payment was not saved: its Balance move is taken back.
+    (void)PostPaymentToCustomerBalance(profile, payment, -sign);
+  }
+  return false;
+}
+
+LBalanceMove PostDocumentToCustomerBalance(const LProfile& profile, const LDataRecord& document, int sign) {
+  return PostNegated(profile, document, "Total", sign);
+}
+
+LBalanceMove AddInvoiceToCustomerBalance(const LProfile& profile, const LDataRecord& invoice) {
+  LShortString customer;
+  invoice.GetString("Customer", "", customer);
+  return AddToCustomerBalance(profile, customer.c_str(), invoice.GetInt64("Total", 0));
+}
+
+void ListCustomerNames(const LProfile& profile, LStringListTemplate<char>& names, bool activeOnly) {
+  if (!profile.m_customers) return;
+  LDataTableScan scan(profile.m_customers->Folder());
+  for (; scan.Record().IsBound(); scan.Next()) {
+    if (activeOnly && !scan.Record().GetBool(kCustomerActive, true)) continue;
+    names.Add(scan.Record().Key());
+  }
+}
+
+bool SortListByInt64Key(LInt64KeyNode** head) {
+  if (!head || !*head || !(*head)->m_next) return false;
+  std::vector<LInt64KeyNode*> nodes;
+  for (LInt64KeyNode* node = *head; node; node = node->m_next) nodes.push_back(node);
+  std::stable_sort(nodes.begin(), nodes.end(),
+                   [](const LInt64KeyNode* a, const LInt64KeyNode* b) { return a->m_key < b->m_key; });
+  for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i]->m_next = nodes[i + 1];
+  nodes.back()->m_next = nullptr;
+  *head = nodes.front();
+  return true;
+}
+
+bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, const char* customerName) {
+  task.SetStatusText("Please wait...", 1);
+  if (!profile.m_customers || !profile.m_invoices || !customerName || !*customerName) return false;
+  const char* folder = profile.m_customers->Folder();
+  LDataRecord customer;
+  if (!customer.Load(folder, customerName)) return false;  // no customer: nothing to keep
+  const int64_t balance = customer.GetInt64(kCustomerBalance, 0);
+  customer.Reset();
+  LShortString oldestDue;
+  if (balance >= 1) {
+    std::vector<LInt64KeyNode> nodes;
+    __int128 sum = 0;
+    LInvoiceRecord invoice;
+    LDataRecordIterator scan(profile.m_invoices->Folder(), &invoice);
+    for (; invoice.IsBound(); scan.Next(&invoice)) {
+      const int64_t total = invoice.GetInt64("Total", 0);
+      if (total == 0) continue;
+      if (task.Idle()) return true;
+      LShortString name;
+      invoice.GetString("Customer", "", name);
+      if (strcasecmp(name.c_str(), customerName) != 0) continue;
+      nodes.push_back({nullptr, invoice.GetDueDate(), total});
+      sum += total;
+    }
+    if (!nodes.empty() && sum >= balance) {
+      for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i].m_next = &nodes[i + 1];
+      LInt64KeyNode* head = &nodes[0];
+      SortListByInt64Key(&head);
+      LTime due = 0;
+      for (LInt64KeyNode* node = head; node; node = node->m_next) {
+        due = node->m_key;  // when no node brings the sum below the balance, the newest one
+        sum -= node->m_value;
+        if (sum < balance) break;
+      }
+      LFormatDate(due, oldestDue);
+    }
+  }
+  LSetOldestDueChange change(folder, customerName, oldestDue.c_str());
+  (void)LChangeRecordLocked(folder, customerName, change);
+  return false;
+}
+
+namespace {
+
+void WriteTaxList(LDataRecord& record, LTaxAmountMap& taxes, const char* countField, const char* amountFormat,
+                  const char* nameFormat) {
+  taxes.SortByKey();
+  int d = 0;
+  for (auto* node = taxes.First(); node; node = node->next) {
+    ++d;
+    char field[LDataField::kMaxNameLength + 1];
+    LFormatToBuffer(field, sizeof field, amountFormat, d);
+    record.SetInt64(field, node->value);
+    LFormatToBuffer(field, sizeof field, nameFormat, d);
+    record.SetString(field, node->key.c_str());
+  }
+  record.SetInt(countField, d);
+}
+
+// Adds the shipping costs to the maps as the invoice's shipping tax asks.
+LTaxError AddShipping(const LDocumentRecord& invoice, int64_t shipping, LTaxDefinitionMap& definitions,
+                      LTaxPercentageMap& percentages, LTaxAmountMap& taxes, LTaxAmountMap& taxable) {
+  LShortString name, combined, rateText;
+  invoice.GetShippingTaxName(name);
+  if (name.IsEmpty() || strcmp(name.c_str(), "None") == 0) return kTaxOk;
+  LTaxRate rate;
+  invoice.GetString("ShippingTaxRate", "", rateText);
+  if (LTaxError error = LParseTaxRateText(rateText.c_str(), &rate); error != kTaxOk) return error;
+  long long zero = 0;
+  long long base = *taxable.Find(name.c_str(), &zero);
+  long long sum = 0;
+  if (__builtin_add_overflow(base, static_cast<long long>(shipping), &sum)) return kTaxOverflow;
+  taxable.Set(name.c_str(), sum);
+  invoice.GetShippingCombinedTaxName(combined);
+  if (strchr(combined.c_str(), '+')) {
+    definitions.Set(name.c_str(), LStringLongTemplate<char>(combined.c_str()));
+    const char* p = combined.c_str();
+    if (*p == '*') ++p;
+    std::string text(p);
+    const size_t plus = text.find('+');
+    const std::string first = text.substr(0, plus);
+    std::string second = text.substr(plus + 1);
+    second = second.substr(0, second.find('+'));
+    const std::pair<std::string, double> components[2] = {{first, rate.first}, {second, rate.second}};
+    for (const auto& component : components) {
+      if (component.first.empty() || percentages.Contains(component.first.c_str())) continue;
+      percentages.Set(component.first.c_str(), component.second);
+      taxes.Set(component.first.c_str(), 0);
+      definitions.Set(component.first.c_str(), LStringLongTemplate<char>(component.first.c_str()));
+    }
+  } else {
+    percentages.Set(name.c_str(), rate.first);
+    taxes.Set(name.c_str(), 0);
+    definitions.Set(name.c_str(), LStringLongTemplate<char>(name.c_str()));
+  }
+  return kTaxOk;
+}
+
+}  // namespace
+
+namespace {
+
+// Computes and writes a document's tax lists; *total receives the new Total. Nothing is written
+// on an error.
+LTaxError RetotalDocument(const LProfile& profile, LDocumentRecord& invoice, bool withShipping, int64_t* outTotal) {
+  LDataRecord options, tax;
+  if (profile.m_dataStore) {
+    (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+    (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
+  }
+  const bool ignoreDiscounts = options.GetInt("DontShowDiscountColumn", 1) != 0;
+  const int taxRate = invoice.GetInt("TaxRate", 0);
+  const int defaultRate = taxRate == 0 ? tax.GetInt("DefaultRate", 0) : 0;
+  const bool inclusive = tax.GetInt("TaxInclusive", 0) != 0;
+  LTaxDefinitionMap definitions;
+  LTaxPercentageMap percentages;
+  LTaxAmountMap taxes, taxable;
+  LShortString label;
+  if (LTaxError e = CollectDocumentTaxes(profile, tax, invoice, definitions, percentages, taxes, taxable, defaultRate,
+                                         invoice.GetInt("UseOldTaxRates", 1) != 0, &label);
+      e != kTaxOk) {
+    return e;
+  }
+  int64_t subtotal = 0;
+  if (LTaxError e = SumTaxableAmounts(profile, invoice, taxable, defaultRate, ignoreDiscounts, label.c_str(), &subtotal);
+      e != kTaxOk) {
+    return e;
+  }
+  for (auto* node = taxable.First(); node; node = node->next) {
+    if (__builtin_add_overflow(subtotal, static_cast<int64_t>(node->value), &subtotal)) return kTaxOverflow;
+  }
+  const int64_t shipping = withShipping ? invoice.GetInt64("ShippingCosts", 0) : 0;
+  if (LTaxError e = withShipping ? AddShipping(invoice, shipping, definitions, percentages, taxes, taxable) : kTaxOk; e != kTaxOk) return e;
+  if (__builtin_add_overflow(subtotal, shipping, &subtotal)) return kTaxOverflow;
+
+  int64_t total = subtotal;
+  if (taxRate != 1) {
+    if (LTaxError e = CalculateDocumentTaxes(&total, definitions, percentages, taxes, taxable, nullptr, inclusive, true);
+        e != kTaxOk) {
+      return e;
+    }
+  }
+  LTaxAmountMap combined;
+  total = subtotal;
+  LStringList missing;
+  if (taxRate != 1) {
+    if (LTaxError e =
+            CalculateDocumentTaxes(&total, definitions, percentages, combined, taxable, &missing, inclusive, false);
+        e != kTaxOk) {
+      return e;
+    }
+  }
+  WriteTaxList(invoice, taxes, "TaxAmountCount", "TaxAmount%d", "TaxAmountName%d");
+  WriteTaxList(invoice, combined, "TaxAmountCountCombined", "TaxAmountCombined%d", "TaxAmountNameCombined%d");
+  *outTotal = total;
+  return kTaxOk;
+}
+
+}  // namespace
+
+LTaxError CalculateOrderTotals(const LProfile& profile, LOrderRecord& order) {
+  int64_t total = 0;
+  if (LTaxError e = RetotalDocument(profile, order, false, &total); e != kTaxOk) return e;
+  if (total != order.GetInt64("Total", 0)) order.SetInt64("Total", total);
+  return kTaxOk;
+}
+
+LTaxError CalculateInvoiceTotals(const LProfile& profile, LInvoiceRecord& invoice, bool* saved) {
+  if (saved) *saved = true;
+  const int64_t oldTotal = invoice.GetInt64("Total", 0);
+  int64_t total = 0;
+  if (LTaxError e = RetotalDocument(profile, invoice, true, &total); e != kTaxOk) return e;
+  if (total == oldTotal) return kTaxOk;
+  invoice.SetInt64("Total", total);
+  if (!invoice.Commit()) {
+    if (saved) *saved = false;
+    return kTaxOk;
+  }
+  // A recorded invoice: saved in the Invoices table (not a draft, recurring or in-memory one).
+  const auto* storage = dynamic_cast<const LFileRecordStorage*>(invoice.Storage());
+  if (profile.m_invoices && storage && strcmp(storage->TableFolder(), profile.m_invoices->Folder()) == 0) {
+    LShortString customer;
+    invoice.GetString("Customer", "", customer);
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(total, oldTotal, &difference)) return kTaxOverflow;
+    (void)AddToCustomerBalance(profile, customer.c_str(), difference);
+  }
+  return kTaxOk;
+}
+
+namespace {
+
+// Keeps OldestDue, LastInvoice and SalesPerson of an existing customer after an invoice was
+// recorded.
+class LRecordedInvoiceChange : public LRecordChange {
+ public:
+  LRecordedInvoiceChange(const char* folder, const char* key, LTime due, const char* number, const char* salesPerson)
+      : m_folder(folder), m_key(key), m_due(due), m_number(number), m_salesPerson(salesPerson) {}
+  bool Apply(LDataRecord& record) override {
+    if (!LRecordExists(m_folder, m_key)) return false;
+    LShortString oldest;
+    record.GetString(kCustomerOldestDue, "", oldest);
+    LTime oldestTime = 0;
+    if (!oldest.IsEmpty()) LParseDateTime(&oldestTime, oldest.c_str(), "00:00:00");
+    if (oldest.IsEmpty() || oldestTime > m_due) {
+      LShortString due;
+      LFormatDate(m_due, due);
+      record.SetString(kCustomerOldestDue, due.c_str());
+    }
+    record.SetString(kCustomerLastInvoice, m_number);
+    record.SetString(kCustomerSalesPerson, m_salesPerson);
+    return true;
+  }
+
+ private:
+  const char* m_folder;
+  const char* m_key;
+  LTime m_due;
+  const char* m_number;
+  const char* m_salesPerson;
+};
+
+}  // namespace
+
+bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDraft, const char* typed) {
+  if (!profile.m_draftInvoices || !profile.m_customers || number.IsEmpty()) return false;
+  const char* drafts = profile.m_draftInvoices->Folder();
+  LInvoiceRecord draft;
+  if (!draft.Load(drafts, number.c_str())) return false;
+  LInvoiceRecord recorded;
+  recorded.CopyFields(draft);
+  if (!AssignRecordedInvoiceNumber(&profile, &recorded, typed ? typed : "")) return false;
+  const LShortString draftKey = number;
+  number = recorded.Key();
+  (void)AddInvoiceToCustomerBalance(profile, recorded);
+  draft.Reset();  // clean: nothing is saved
+  if (!keepDraft && LDeleteRecord(drafts, draftKey.c_str())) ReleaseDraftNumber(&profile, kDocumentInvoice);
+  LShortString customer, salesPerson;
+  recorded.GetString("Customer", "", customer);
+  recorded.GetString("SalesPerson", "", salesPerson);
+  if (!customer.IsEmpty() && LRecordExists(profile.m_customers->Folder(), customer.c_str())) {
+    LRecordedInvoiceChange change(profile.m_customers->Folder(), customer.c_str(), recorded.GetDueDate(),
+                                  number.c_str(), salesPerson.c_str());
+    (void)LChangeRecordLocked(profile.m_customers->Folder(), customer.c_str(), change);
+  }
+  return true;
+}
+
+void AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, int sign) {
+  LShortString items;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(items, "Items")) return;
+  const int count = document.GetItemCount();
+  for (int line = 0; line < count; ++line) {  // the typed record numbers its lines from 0
+    LShortString code;
+    document.GetItemCode(line, code);
+    if (code.IsEmpty()) continue;
+    LDataRecord item;
+    if (!item.Load(items.c_str(), code.c_str()) || item.GetInt("ManageInventory", 0) == 0) continue;
+    (void)AdjustItemQuantity(&item, document.GetItemQty(line) * sign);
+  }
+}
+
+void ReduceStockForInvoice(LProfile& profile, const char* number) {
+  LInvoiceRecord invoice;
+  if (!FindInvoiceByNumber(&profile, &invoice, number)) return;
+  AdjustItemStock(profile, invoice, -1);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// Customer bookkeeping that documents drive: the customer Balance moved by invoices, payments and
+// credit notes, and the customer list.
+//
+// Every change of a Balance is one locked read-modify-write of the customer's record file (the
+// record store's LChangeRecordLocked): the desktop application and the service may record for the
+// same customer at once and no increment is lost. A Balance move never creates a customer record.
+//
+// Thread safety: reentrant; records belong to the calling thread. Callers pass a context that is
+// open.
+#include <cstdint>
+
+#include "foundation/store/data_record.h"
+#include "foundation/text/string.h"
+
+class LProfile;
+
+// Customer table fields.
+inline constexpr const char* kCustomerBalance = "Balance";
+inline constexpr const char* kCustomerOldestDue = "OldestDue";
+inline constexpr const char* kCustomerLastInvoice = "LastInvoice";
+inline constexpr const char* kCustomerSalesPerson = "SalesPerson";
+inline constexpr const char* kCustomerActive = "Active";
+
+// The result of a Balance move.
+enum class LBalanceMove {
+  kMoved,            // the customer's Balance now holds the sum
+  kNoCustomer,       // no customer record of that name (or an empty name): nothing written
+  kOverflow,         // the sum does not fit 64 bits: nothing written
+  kSaveFailed,       // the record could not be written: nothing written
+};
+
+// Adds amount to the Balance of the customer named customerName, under the exclusive lock of the
+// customer's record from read to write. Nothing is written unless the move succeeds.
+[[nodiscard]] LBalanceMove AddToCustomerBalance(const LProfile& profile, const char* customerName, int64_t amount);
+
+// AddToCustomerBalance(Customer, -(Amount x sign)) of a payment record. Recording a payment passes
+// sign 1, deleting it -1.
+[[nodiscard]] LBalanceMove PostPaymentToCustomerBalance(const LProfile& profile, const LDataRecord& payment, int sign);
+
+// PostPaymentToCustomerBalance with sign 1 when apply is set (else -1), then commits the payment
+// record. When the commit fails the Balance move is taken back, so a payment is either saved with
+// its Balance move or not at all. Returns the commit result.
+[[nodiscard]] bool ApplyPaymentToCustomerBalance(const LProfile& profile, LDataRecord& payment, bool apply);
+
+// AddToCustomerBalance(Customer, -(Total x sign)) of a document (a credit note applied passes 1,
+// removed -1).
+[[nodiscard]] LBalanceMove PostDocumentToCustomerBalance(const LProfile& profile, const LDataRecord& document, int sign);
+
+// AddToCustomerBalance(Customer, Total) of a recorded invoice.
+[[nodiscard]] LBalanceMove AddInvoiceToCustomerBalance(const LProfile& profile, const LDataRecord& invoice);
+
+// Appends the key of every customer (or of every customer whose Active is set, default 1) in table
+// order.
+void ListCustomerNames(const LProfile& profile, LStringListTemplate<char>& names, bool activeOnly);
+
+// A node of a singly linked list sorted by SortListByInt64Key.
+struct LInt64KeyNode {
+  LInt64KeyNode* m_next = nullptr;
+  int64_t m_key = 0;
+  int64_t m_value = 0;
+};
+
+// Sorts the list by ascending key, keeping nodes of equal keys in their order, and makes *head the
+// first node. False (list untouched) when it holds fewer than two nodes.
+bool SortListByInt64Key(LInt64KeyNode** head);
+
+class LWaitHandler;
+
+// Recomputes the customer's OldestDue, the due date of the oldest invoice not yet covered by
+// payments (payments are taken to settle the oldest invoices first): empty when Balance < 1, when
+// the customer has no invoice with a non-zero Total, or when those invoices sum to less than the
+// Balance. Asks the waiter before each such invoice; on cancellation returns true and changes
+// nothing. A name without a customer record changes nothing: no record is created. The field is
+// written under the customer's lock, so other fields saved meanwhile are kept.
+bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, const char* customerName);
+
+class LInvoiceRecord;
+class LOrderRecord;
+class LDocumentRecord;
+enum LTaxError : int;
+
+// Re-totals an invoice: its taxes per component tax (TaxAmountCount, TaxAmount%d,
+// TaxAmountName%d) and per combined tax (TaxAmountCountCombined, TaxAmountCombined%d,
+// TaxAmountNameCombined%d), both in ascending byte order of the names, and Total (lines, shipping
+// costs and, with prices excluding tax, the taxes). When Total changed the invoice is committed and,
+// for a recorded invoice, its customer's Balance moves by the difference. On an error (an unknown
+// or malformed rate, an overflow) nothing of the invoice is changed and no balance moves. *saved
+// (may be null) is false when the commit failed; the Balance then does not move.
+[[nodiscard]] LTaxError CalculateInvoiceTotals(const LProfile& profile, LInvoiceRecord& invoice, bool* saved = nullptr);
+
+// Records the draft invoice number (a record of InvoicesDrafts) under a recorded number (typed when
+// not empty, else the next number), returned in number: the recorded invoice is created whole with
+// the draft's fields, its Total is added to the customer's Balance, the draft is deleted and the
+// draft counter stepped back unless keepDraft, and the customer's OldestDue (moved earlier to the
+// invoice's due date), LastInvoice and SalesPerson are kept under the customer's lock (a missing
+// customer is not created). False, with nothing written, when number is no draft or the invoice
+// could not be created. Recurring templates are not recorded here.
+[[nodiscard]] bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDraft, const char* typed);
+
+// The re-total of a sales order: the tax lists and Total as for an invoice, without shipping
+// costs. The order is not committed (the caller saves it) and no balance moves.
+[[nodiscard]] LTaxError CalculateOrderTotals(const LProfile& profile, LOrderRecord& order);
+
+// Adds quantity x sign of every line to the Quantity of its item when the item exists and has
+// ManageInventory set; other lines change nothing.
+void AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, int sign);
+// Takes the invoice's line quantities out of the stock of its managed items.
+void ReduceStockForInvoice(LProfile& profile, const char* number);
