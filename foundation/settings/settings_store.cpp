@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "foundation/text/scanning.h"
 #include "platform/os/preferences.h"
 
 namespace {
@@ -68,6 +69,13 @@ int LGetSettingInt(const char* section, const char* key, int defaultValue) {
   LGetSetting(section, key, "", &text);
   if (text.IsEmpty()) return defaultValue;
   return static_cast<int>(strtol(text.c_str(), nullptr, 10));
+}
+
+int64_t LGetSettingInt64(const char* section, const char* key, int64_t defaultValue) {
+  LStringShortTemplate<char> text;
+  LGetSetting(section, key, "", &text);
+  if (text.IsEmpty()) return defaultValue;
+  return LParseInt64(text.c_str());
 }
 
 bool LSettingExists(const char* section, const char* key) {

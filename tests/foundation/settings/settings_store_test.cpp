@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,21 @@ TEST_F(SettingsStoreTest, Numbers) {
     EXPECT_EQ(LGetSettingInt("N", "v", 7), c.expected) << c.stored;
   }
   EXPECT_EQ(LGetSettingInt("N", "missing", 9), 9);
+
+  struct Case64 {
+    const char* stored;
+    int64_t expected;
+  } cases64[] = {{"", -3},
+                 {"9000000000", 9000000000LL},
+                 {"-9000000000x", -9000000000LL},
+                 {"abc", 0},
+                 {"99999999999999999999", INT64_MAX},
+                 {"-99999999999999999999", -INT64_MAX}};
+  for (const auto& c : cases64) {
+    ASSERT_TRUE(LSetCurrentUserSetting("N", "w", c.stored));
+    EXPECT_EQ(LGetSettingInt64("N", "w", -3), c.expected) << c.stored;
+  }
+  EXPECT_EQ(LGetSettingInt64("N", "missing", 1LL << 40), 1LL << 40);
 }
 
 TEST_F(SettingsStoreTest, ChildrenInCaseInsensitiveOrder) {
