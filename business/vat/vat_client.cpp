@@ -91,7 +91,8 @@ void DeleteAllObligations(const char* table) {
   LStringList keys;
   {
     LDataTableScan scan(table);
-    while (scan.Next()) keys.Add(scan.Record().Key());
+    // The scan holds the first record from its start.
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) keys.Add(scan.Record().Key());
   }
   for (uint64_t i = 0; i < keys.Count(); ++i) LDeleteRecord(table, keys[i]);
 }
