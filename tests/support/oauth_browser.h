@@ -11,6 +11,7 @@
 
 struct LTestBrowser {
   std::string profileFolder;  // Chromium's user-data folder
+  std::string caFile;         // the test authority, for the python opener
   std::string lastUrl;
 };
 
@@ -30,7 +31,7 @@ inline int LTestChromiumOpener(LWaitHandler* wait, const char* url, void* contex
 inline int LTestPythonOpener(LWaitHandler* wait, const char* url, void* context) {
   auto* browser = static_cast<LTestBrowser*>(context);
   browser->lastUrl = url;
-  std::string ca = browser->profileFolder + "/../ca.pem";
+  std::string ca = browser->caFile;
   const char* argv[] = {"/usr/bin/python3", "-c",
                         "import ssl,sys,urllib.request\n"
                         "ctx=ssl.create_default_context(cafile=sys.argv[2])\n"

@@ -71,6 +71,7 @@ class VatClientTest : public LTempFolderTest {
     g_peer->SetMode("{}");
     g_peer->ClearLog();
     m_browser.profileFolder = g_certs + "/chrome";
+    m_browser.caFile = g_certs + "/ca.pem";
     LSetOAuthBrowserOpener(LTestChromiumOpener, &m_browser);
     m_dialog.dataFolder = PathOf("business").c_str();
     mkdir(m_dialog.dataFolder.c_str(), 0700);
