@@ -194,7 +194,9 @@ bool RequestMTDTokens(LWaitHandler* wait, LShortString* accessToken, LShortStrin
     return false;
   LJsonParseState state;
   LJsonValue root;
-  if (LJsonValue::Parse(state, *wait, root, reply.c_str()) != 0 || root.GetType() != LJsonValue::kObject) return false;
+  if (!LIsCompleteJsonObjectText(reply.c_str()) || LJsonValue::Parse(state, *wait, root, reply.c_str()) != 0 ||
+      root.GetType() != LJsonValue::kObject)
+    return false;
   LShortString access, refresh;
   if (!IsUsableToken(root, "access_token", &access) || !IsUsableToken(root, "refresh_token", &refresh)) return false;
   // Both values are stored, or neither: a failed second write puts the first back.
@@ -227,7 +229,7 @@ bool ParseMTDErrorReply(LWaitHandler* wait, const char* reply, LShortString* cod
 bool ParseVATObligations(LWaitHandler* wait, LVatDialog& dialog, const char* reply) {
   LJsonParseState state;
   LJsonValue root;
-  if (LJsonValue::Parse(state, *wait, root, reply ? reply : "") != 0) return false;
+  if (!LIsCompleteJsonObjectText(reply) || LJsonValue::Parse(state, *wait, root, reply) != 0) return false;
   if (root.GetType() != LJsonValue::kObject || root.MemberCount() != 1) return false;
   const LJsonMember* list = root.FindMember("obligations");
   if (!list || list->value.GetType() != LJsonValue::kArray) return false;
@@ -374,7 +376,7 @@ bool SubmitVATReturn(LWaitHandler* wait, LVatDialog& dialog, const VATReturnData
 bool ParseVATReturn(LWaitHandler* wait, const char* reply, VATReturnData* data) {
   LJsonParseState state;
   LJsonValue root;
-  if (LJsonValue::Parse(state, *wait, root, reply ? reply : "") != 0) return false;
+  if (!LIsCompleteJsonObjectText(reply) || LJsonValue::Parse(state, *wait, root, reply) != 0) return false;
   if (root.GetType() != LJsonValue::kObject || root.MemberCount() != 10) return false;
   LShortString key;
   if (!TextMember(root, "periodKey", &key)) return false;

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/settings/settings_store.h"
@@ -50,7 +51,7 @@ bool LIsSafeHttpsAddress(const char* address, bool allowPath) {
     ++p;
     const char* digits = p;
     while (*p >= '0' && *p <= '9') ++p;
-    if (p == digits || p - digits > 5) return false;
+    if (p == digits || p - digits > 5 || atoi(digits) > 65535) return false;
   }
   if (*p == 0) return true;
   if (!allowPath || *p != '/') return false;
@@ -113,4 +114,12 @@ bool LTextsEqualConstantTime(const char* a, const char* b) {
   unsigned char diff = 0;
   for (size_t i = 0; i < length; ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
+}
+
+bool LIsCompleteJsonObjectText(const char* text) {
+  size_t length = text ? strlen(text) : 0;
+  while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t' || text[length - 1] == '\r' ||
+                        text[length - 1] == '\n'))
+    --length;
+  return length > 0 && text[length - 1] == '}';
 }

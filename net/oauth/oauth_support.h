@@ -44,5 +44,9 @@ void LAppendPercentEncoded(LLongString& out, const char* text);
 // The S256 challenge of a PKCE verifier: base64url, without padding, of its SHA-256 digest.
 [[nodiscard]] bool LMakePkceChallenge(const char* verifier, LShortString* out);
 
+// True when the last byte of text other than blanks and line ends is '}': a reply that broke off
+// inside an object is refused before it is read.
+bool LIsCompleteJsonObjectText(const char* text);
+
 // Compares two texts in time that does not depend on where they differ.
 bool LTextsEqualConstantTime(const char* a, const char* b);

@@ -176,6 +176,7 @@ int LParseOAuthTokenResponse(LWaitHandler* wait, LLongString* access, int64_t* e
   int64_t now = Now();
   LJsonParseState state;
   LJsonValue root;
+  if (!LIsCompleteJsonObjectText(json)) return 2;
   int rc = LJsonValue::Parse(state, *wait, root, json ? json : "");
   if (rc != 0) return rc;
   if (root.GetType() != LJsonValue::kObject || root.FindMember("error")) return 2;

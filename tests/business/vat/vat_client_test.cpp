@@ -212,7 +212,7 @@ TEST_F(VatClientTest, ErrorRepliesAndThrottlingKeepTokensAndTable) {
   // Status F without "received" ends the reading with failure; a body that is not the one
   // expected object is refused.
   for (const char* body : {R"({"obligations":[{"periodKey":"1","start":"a","end":"b","due":"c","status":"F"}]})",
-                           R"({"obligations":[], "extra": 1})", R"({"obligations":{}})"}) {
+                           R"({"obligations":[], "extra": 1})", R"({"obligations":{}})", "{\"obligations\": ["}) {
     std::string escaped;
     for (const char* p = body; *p; ++p) escaped += *p == '"' ? std::string("\\\"") : std::string(1, *p);
     g_peer->SetMode("{\"obligations_body\": \"" + escaped + "\"}");
