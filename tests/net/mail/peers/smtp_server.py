@@ -1,0 +1,135 @@
+"""A real SMTP server on loopback for the mail transport tests (aiosmtpd).
+
+Writes into --out: commands.log (every command line and AUTH attempt it saw), msg-N.eml (the
+raw DATA of each accepted message) and msg-N.env (sender and recipients, one per line).
+Options: --starttls CERT KEY offers STARTTLS; --implicit PORT CERT KEY also listens with TLS from
+the first byte; --auth USER:PASS requires AUTH LOGIN for MAIL; --refuse ADDR answers 550 to that
+recipient; --data-reply "552 ..." answers the end of DATA with that line instead of storing.
+"""
+import argparse
+import asyncio
+import os
+import ssl
+import sys
+
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+p = argparse.ArgumentParser()
+p.add_argument("--host", default="127.0.0.1")
+p.add_argument("--port", type=int, required=True)
+p.add_argument("--out", required=True)
+p.add_argument("--starttls", nargs=2)
+p.add_argument("--implicit", nargs=3)
+p.add_argument("--auth")
+p.add_argument("--refuse", action="append", default=[])
+p.add_argument("--data-reply")
+args = p.parse_args()
+
+log = open(os.path.join(args.out, "commands.log"), "a", buffering=1)
+count = [0]
+
+
+class Handler:
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in args.refuse:
+            return "550 5.1.1 <%s>: Recipient address rejected: mailbox unavailable" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        if args.data_reply:
+            return args.data_reply
+        count[0] += 1
+        base = os.path.join(args.out, "msg-%d" % count[0])
+        with open(base + ".eml.part", "wb") as f:
+            f.write(envelope.original_content)
+        with open(base + ".env", "w") as f:
+            f.write(envelope.mail_from + "\n" + "\n".join(envelope.rcpt_tos) + "\n")
+        os.rename(base + ".eml.part", base + ".eml")
+        return "250 OK queued"
+
+
+def authenticator(server, session, envelope, mechanism, auth_data):
+    log.write("AUTH-ATTEMPT %s tls=%s\n" % (mechanism, session.ssl is not None))
+    if not args.auth or not isinstance(auth_data, LoginPassword):
+        return AuthResult(success=False, handled=False)
+    user, password = args.auth.split(":", 1)
+    ok = auth_data.login.decode() == user and auth_data.password.decode() == password
+    return AuthResult(success=ok, handled=False)
+
+
+class LoggingSMTP(SMTP):
+    async def push(self, status):
+        await super().push(status)
+
+    def _set_rset_state(self):
+        super()._set_rset_state()
+
+    async def smtp_EHLO(self, hostname):
+        log.write("EHLO %s\n" % hostname)
+        return await super().smtp_EHLO(hostname)
+
+    async def smtp_HELO(self, hostname):
+        log.write("HELO %s\n" % hostname)
+        return await super().smtp_HELO(hostname)
+
+    async def smtp_STARTTLS(self, arg):
+        log.write("STARTTLS\n")
+        return await super().smtp_STARTTLS(arg)
+
+    async def smtp_AUTH(self, arg):
+        log.write("AUTH %s\n" % arg.split(" ")[0])
+        return await super().smtp_AUTH(arg)
+
+    async def smtp_MAIL(self, arg):
+        log.write("MAIL %s\n" % arg)
+        return await super().smtp_MAIL(arg)
+
+    async def smtp_RCPT(self, arg):
+        log.write("RCPT %s\n" % arg)
+        return await super().smtp_RCPT(arg)
+
+    async def smtp_DATA(self, arg):
+        log.write("DATA\n")
+        return await super().smtp_DATA(arg)
+
+
+def context(cert, key):
+    c = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    c.load_cert_chain(cert, key)
+    return c
+
+
+def factory(tls, implicit=False):
+    def make():
+        return LoggingSMTP(
+            Handler(),
+            hostname="mail.test",
+            tls_context=tls,
+            require_starttls=False,
+            auth_required=bool(args.auth),
+            auth_require_tls=not implicit,
+            authenticator=authenticator,
+            data_size_limit=64 * 1024 * 1024,
+            timeout=30,
+        )
+    return make
+
+
+async def main():
+    loop = asyncio.get_running_loop()
+    starttls = context(*args.starttls) if args.starttls else None
+    servers = [await loop.create_server(factory(starttls), args.host, args.port)]
+    if args.implicit:
+        port, cert, key = args.implicit
+        implicit_ctx = context(cert, key)
+
+        def make_implicit():
+            s = factory(None, True)()
+            return s
+        servers.append(await loop.create_server(make_implicit, args.host, int(port), ssl=implicit_ctx))
+    print("ready", flush=True)
+    await asyncio.gather(*(s.serve_forever() for s in servers))
+
+
+asyncio.run(main())
