@@ -206,25 +206,33 @@ class LFieldSnapshot {
   bool m_taken = false;
 };
 
-// Parses pairs of text, calling take(name, value) for each pair with a non-empty name. The text
+// Parses pairs of text, calling take(name) for each pair with a non-empty name; take returns the
+// text that receives the pair's value, or null to drop it. The text
 // must have passed LIsWellFormedUrlEncoding (so it holds no NUL byte and reads as a C string).
 template <typename Take>
 void ForEachPair(const char* text, uint64_t length, Take take) {
   const char* p = text;
   const char* end = text + length;
-  LLongString name;
-  LLongString scratch;
+  // Scratch texts of this thread, reused from record to record (the callbacks never parse).
+  thread_local LLongString name;
+  thread_local LLongString value;
   while (p < end) {
     name.Clear();
+    value.Clear();
     p += LUrlDecodeUntilAnyOf(name, p, "=&");
-    LLongString* value = &scratch;
-    if (!name.IsEmpty()) value = take(name);
-    value->Clear();
     if (p < end && *p == '=') {
       ++p;
-      p += LUrlDecodeUntilChar(*value, p, '&');
+      p += LUrlDecodeUntilChar(value, p, '&');
     }
     if (p < end && *p == '&') ++p;
+    // The value is copied at its exact size (fields live long; the scratch text is reused).
+    LLongString* target = name.IsEmpty() ? nullptr : take(name);
+    if (!target) continue;
+    if (!value.IsEmpty()) {
+      target->AssignText(value.View());
+    } else if (target->IsSet()) {
+      target->Clear();
+    }
   }
 }
 
@@ -333,21 +341,30 @@ void LAppendRecordText(LLongString& out, const LDataRecord& record) {
 bool LDataRecord::ReadFile(const char* tableFolder, const char* key, LDataRecord* record) {
   LShortString path;
   if (!LGetRecordFilePath(path, tableFolder, key)) return false;
+  return LReadRecordFileAt(path.c_str(), record);
+}
+
+bool LReadRecordFileAt(const char* path, LDataRecord* record) {
   const LRecordFileCalls& calls = LRecordFileCallTable();
-  int fd = calls.open(path.c_str(), O_RDONLY, 0);
+  int fd = calls.open(path, O_RDONLY, 0);
   if (fd < 0) return false;
   if (LLockFile(fd, LOCK_SH | LOCK_NB, LGetRecordLockTimeout()) != 0) {
     CloseFd(fd);
     return false;
   }
-  LLongString text;
+  // The file's bytes go into a buffer of this thread that is reused by the next read, unless it
+  // grew large.
+  thread_local LLongString text;
   bool read = ReadAll(fd, text);
   CloseFd(fd);
-  if (!read || !LIsWellFormedUrlEncoding(text.View())) return false;
-  record->FreeFields();
-  ForEachPair(text.c_str(), text.Length(),
-              [record](const LLongString& name) { return &record->AppendField(name.c_str())->m_value; });
-  return true;
+  bool parsed = read && LIsWellFormedUrlEncoding(text.View());
+  if (parsed) {
+    record->FreeFields();
+    ForEachPair(text.c_str(), text.Length(),
+                [record](const LLongString& name) { return &record->AppendField(name.c_str())->m_value; });
+  }
+  if (text.Capacity() > 65536) text = LLongString();
+  return parsed;
 }
 
 // ---- Saving -----------------------------------------------------------------------------------
@@ -361,8 +378,7 @@ namespace {
 bool MergeDisk(LDataRecord& record, const LLongString& disk) {
   if (!LIsWellFormedUrlEncoding(disk.View())) return false;
   for (LDataField* f = LRecordFileAccess::Fields(record); f; f = f->m_next) f->m_mergeSeen = false;
-  LLongString ignored;
-  ForEachPair(disk.c_str(), disk.Length(), [&record, &ignored](const LLongString& name) -> LLongString* {
+  ForEachPair(disk.c_str(), disk.Length(), [&record](const LLongString& name) -> LLongString* {
     LDataField cut;
     cut.SetName(name.c_str());
     // The k-th pair of a name on disk meets the k-th field of that name in memory.
@@ -370,7 +386,7 @@ bool MergeDisk(LDataRecord& record, const LLongString& disk) {
     while (field && (field->m_mergeSeen || strcmp(field->m_name, cut.m_name) != 0)) field = field->m_next;
     if (!field) field = record.AppendField(cut.m_name);
     field->m_mergeSeen = true;
-    if (field->m_modified) return &ignored;  // the memory version wins
+    if (field->m_modified) return nullptr;  // the memory version wins
     return &field->m_value;
   });
   // An unmodified field is one that came from disk; when it is no longer there, another writer

@@ -63,6 +63,10 @@ bool LRecordExists(const char* tableFolder, const char* key);
 // lock was not granted within the time-out.
 bool LDeleteRecord(const char* tableFolder, const char* key);
 
+// LDataRecord::ReadFile of a record file path made by LGetRecordFilePath (for table scans, which
+// have the path already).
+[[nodiscard]] bool LReadRecordFileAt(const char* path, LDataRecord* record);
+
 // Parses the text of a record file into record's field list (appended in file order, neither
 // modified nor deleted). False, with nothing appended, when the text is not a well-formed record
 // file (a raw NUL byte, an escape that is cut or not hexadecimal).

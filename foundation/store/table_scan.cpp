@@ -44,9 +44,12 @@ void LDataRecordIterator::Next(LDataRecord* record) {
     LShortString expected;
     LAppendEscapedKey(expected, key.c_str());
     expected.Append(".dat");
-    if (!key.IsEmpty() && expected == name && LDataRecord::ReadFile(m_tableFolder, key.c_str(), record)) {
-      record->SetKeys(key.c_str(), key.c_str());
-      return;
+    if (!key.IsEmpty() && expected == name) {
+      LShortString path;
+      if (LGetRecordFilePath(path, m_tableFolder, key.c_str()) && LReadRecordFileAt(path.c_str(), record)) {
+        record->SetKeys(key.c_str(), key.c_str());
+        return;
+      }
     }
     if (!m_scanner.IsOpen()) {
       record->Reset();

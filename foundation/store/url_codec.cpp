@@ -52,16 +52,19 @@ struct LDecodeSink {
   }
 };
 
-// Decodes text until a byte marked in stop (or the end) into sink; returns the bytes consumed.
-uint64_t DecodeInto(LDecodeSink& sink, const char* text, const bool* stop) {
+// Decodes text until stop1 or stop2 (or the end) into sink; returns the bytes consumed. A stop
+// byte of 0 stops nowhere but at the end.
+// A longer set of stop bytes may be given in stopSet instead.
+uint64_t DecodeInto(LDecodeSink& sink, const char* text, char stop1, char stop2, const char* stopSet = nullptr) {
   if (!text) return 0;
   const char* p = text;
+  auto isStop = [&](char c) { return c == stop1 || c == stop2 || (stopSet && c && strchr(stopSet, c)); };
   for (;;) {
     const char* run = p;
-    while (*p && *p != '%' && *p != '+' && !(stop && stop[static_cast<unsigned char>(*p)])) ++p;
+    while (*p && *p != '%' && *p != '+' && !isStop(*p)) ++p;
     sink.Append(run, static_cast<uint64_t>(p - run));
     char c = *p;
-    if (c == 0 || (stop && stop[static_cast<unsigned char>(c)])) break;
+    if (c == 0 || isStop(c)) break;
     if (c == '+') {
       sink.Append(" ", 1);
       ++p;
@@ -81,10 +84,10 @@ uint64_t DecodeInto(LDecodeSink& sink, const char* text, const bool* stop) {
   return static_cast<uint64_t>(p - text);
 }
 
-uint64_t DecodeToText(LLongString& out, const char* text, const bool* stop) {
+uint64_t DecodeToText(LLongString& out, const char* text, char stop1, char stop2, const char* stopSet = nullptr) {
   LDecodeSink sink;
   sink.text = &out;
-  uint64_t used = DecodeInto(sink, text, stop);
+  uint64_t used = DecodeInto(sink, text, stop1, stop2, stopSet);
   if (!out.IsSet()) out.Reserve(1);  // the result is always a terminated text
   out.SetLength(out.Length());
   return used;
@@ -93,25 +96,21 @@ uint64_t DecodeToText(LLongString& out, const char* text, const bool* stop) {
 }  // namespace
 
 uint64_t LUrlDecodeUntilAnyOf(LLongString& out, const char* text, const char* stopSet) {
-  bool stop[256] = {};
-  for (const char* s = stopSet; s && *s; ++s) stop[static_cast<unsigned char>(*s)] = true;
-  return DecodeToText(out, text, stop);
+  size_t stops = stopSet ? strlen(stopSet) : 0;
+  if (stops <= 2) return DecodeToText(out, text, stops > 0 ? stopSet[0] : 0, stops > 1 ? stopSet[1] : 0);
+  return DecodeToText(out, text, 0, 0, stopSet);
 }
 
-uint64_t LUrlDecodeUntilChar(LLongString& out, const char* text, char stop) {
-  bool table[256] = {};
-  table[static_cast<unsigned char>(stop)] = true;
-  return DecodeToText(out, text, table);
-}
+uint64_t LUrlDecodeUntilChar(LLongString& out, const char* text, char stop) { return DecodeToText(out, text, stop, stop); }
 
-uint64_t LUrlDecodeAppend(LLongString& out, const char* text) { return DecodeToText(out, text, nullptr); }
+uint64_t LUrlDecodeAppend(LLongString& out, const char* text) { return DecodeToText(out, text, 0, 0); }
 
 uint64_t LUrlDecodeToBuffer(char* data, uint64_t* length, uint64_t capacity, const char* text) {
   LDecodeSink sink;
   sink.data = data;
   sink.length = *length;
   sink.capacity = capacity;
-  uint64_t used = DecodeInto(sink, text, nullptr);
+  uint64_t used = DecodeInto(sink, text, 0, 0);
   if (sink.dropped) {
     // The buffer filled up: do not keep the first bytes of a character whose rest was dropped.
     uint64_t cut = sink.length;

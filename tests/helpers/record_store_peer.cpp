@@ -25,13 +25,18 @@
 namespace {
 
 void WaitForGo(const std::string& table) {
-  std::string go = table + "/../go";
+  std::string go = table;
+  go.append("/../go");
   for (int i = 0; i < 5000 && access(go.c_str(), F_OK) != 0; ++i) usleep(1000);
 }
 
+// 200 letters and the number of fields of the version (snprintf: string concatenation trips a
+// false warning of the optimiser).
 std::string Content(char letter, int fields) {
-  std::string value(200, letter);
-  return value + std::to_string(fields);
+  char text[240];
+  memset(text, letter, 200);
+  snprintf(text + 200, sizeof text - 200, "%d", fields);
+  return text;
 }
 
 }  // namespace
@@ -85,11 +90,12 @@ int main(int argc, char** argv) {
       record.Get(table.c_str(), argv[3]);
       int fields = i % 2 ? 40 : 5;
       for (int f = 0; f < 40; ++f) {
-        std::string name = "F" + std::to_string(f);
+        char name[16];
+        snprintf(name, sizeof name, "F%d", f);
         if (f < fields) {
-          record.SetString(name.c_str(), Content(i % 2 ? 'b' : 'a', fields).c_str());
+          record.SetString(name, Content(i % 2 ? 'b' : 'a', fields).c_str());
         } else {
-          record.DeleteField(name.c_str());
+          record.DeleteField(name);
         }
       }
       if (!record.Commit()) return 1;

@@ -119,6 +119,7 @@ TEST(Money, ParseTable) {
       {&dollars, "99999999999.99", true, 9999999999999},
       {&dollars, "100000000000.00", true, LRegionalSettings::kMoneyCap},
       {&dollars, "1 234.56", true, 123456},
+      {&dollars, "1,23,45,678.00", true, 1234567800},
       {&whole, "5.7", true, 5},
       {&whole, "1,234", true, 1234},
       {&whole, "-$12", true, -12},

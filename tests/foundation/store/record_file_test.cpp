@@ -290,6 +290,28 @@ TEST_F(RecordFile, AKeyChangeOntoAnExistingFileWritesUnderTheOldKey) {
   EXPECT_EQ(Read("taken.dat"), "A=3");
 }
 
+int NoRenameNoReplace(const char*, const char*) {
+  errno = EINVAL;  // a file system that cannot rename without replacing
+  return -1;
+}
+
+TEST_F(RecordFile, KeyChangesNeverReplaceAnotherRecordEvenWithoutNoReplaceRenames) {
+  LRecordFileCallTable().renameNoReplace = NoRenameNoReplace;
+  Write("a.dat", "A=1");
+  Write("b.dat", "B=1");
+  LDataRecord first;
+  ASSERT_TRUE(first.Load(Table(), "a"));
+  LDataRecord second;
+  ASSERT_TRUE(second.Load(Table(), "b"));
+  first.SetKey("new");
+  second.SetKey("new");
+  ASSERT_TRUE(first.Commit());
+  ASSERT_TRUE(second.Commit());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"b.dat", "new.dat"}));
+  EXPECT_EQ(Read("new.dat"), "A=1");
+  EXPECT_EQ(Read("b.dat"), "B=1");
+}
+
 // ---- Failures that must be reported, with the record's changes kept ------------------------
 
 TEST_F(RecordFile, ALockThatIsNeverGrantedFailsTheSaveAndKeepsTheChanges) {

@@ -1,0 +1,309 @@
+// Settings records: the table of defaults, reading Misc records, regional settings, paper size,
+// tax rate slots, then the default accounts and the account getters and setters.
+
+#include "business/context/settings_records.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "business/context/profile.h"
+#include "foundation/files/path.h"
+#include "foundation/formats/numbers.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+
+namespace {
+
+struct MiscDefault {
+  const char* record;  // null: any record
+  const char* field;
+  const char* value;
+};
+
+// Defaults of the fields the business data relies on. A null record name applies to every record
+// that is not listed with the field itself.
+constexpr MiscDefault kMiscDefaults[] = {
+    {"Options", "Init", "0"},
+    {"Options", "CurrencySymbol", "$"},
+    {"Options", "CurrencyOrder", "0"},
+    {"Options", "CurrencyDigits", "2"},
+    {"Options", "DecimalSymbol", "."},
+    {"Options", "ThousandsSymbol", ","},
+    {"Options", "MeasurementUnits", "1"},
+    {"Options", "PaperSize", "0"},
+    {"Options", "RefNumberSales", "10000"},
+    {"Options", "RefPrefixSales", "SLS"},
+    {"Tax", "TaxSystem", "0"},
+    {"Tax", "DefaultRate", "0"},
+    {"Invoice", "DraftNumber", "1"},
+    {"Invoice", "RecurringNumber", "1"},
+    {"Order", "DraftNumber", "1"},
+    {"Order", "RecurringNumber", "1"},
+    {"Quote", "DraftNumber", "1"},
+    {"CreditNote", "DraftNumber", "1"},
+    {"POrder", "DraftNumber", "1"},
+    {"Bill", "DraftNumber", "1"},
+    {nullptr, "Number", "10000"},
+};
+
+bool HasNumberCounter(const char* record) {
+  static const char* const kWith[] = {"Invoice", "Order", "Quote", "CreditNote", "POrder", "Bill", "Receipt", "Budget"};
+  for (const char* name : kWith) {
+    if (strcmp(name, record) == 0) return true;
+  }
+  return false;
+}
+
+// A whole decimal number (optional sign, digits, nothing else) in range; false otherwise.
+bool ParseWholeNumber(const char* text, int64_t minValue, int64_t maxValue, int64_t* value) {
+  if (!text || !*text) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long parsed = strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != 0) return false;
+  if (text[0] == ' ' || text[0] == '\t') return false;
+  if (parsed < minValue || parsed > maxValue) return false;
+  *value = parsed;
+  return true;
+}
+
+void FieldName(LShortString& out, const char* format, int n) { LFormatShortText(out, format, n); }
+
+bool AccountExists(const LProfile& profile, const char* number) {
+  if (!profile.m_dataStore || !number || !*number) return false;
+  LShortString table;
+  if (!profile.m_dataStore->TablePath(table, kAccountsTable)) return false;
+  return LRecordExists(table.c_str(), number);
+}
+
+// The shared pattern of the five account getters.
+void GetAccountWithFallback(const LDataRecord& record, const LProfile& profile, const char* field, int kind,
+                            LShortString& out) {
+  record.GetString(field, "", out);
+  LShortString number;
+  if (!out.IsEmpty() && FindAccountByDescription(profile, out.c_str(), number)) return;
+  LDataRecord options;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  GetDefaultAccount(options, profile, kind, number);
+  GetAccountDescription(profile, number.c_str(), out);
+}
+
+bool SetSlotAccount(LDataRecord& tax, const LProfile& profile, const char* format, int slot, const char* description,
+                    int kind) {
+  LShortString field;
+  FieldName(field, format, slot);
+  tax.SetString(field.c_str(), description ? description : "");
+  LShortString number;
+  if (!description || !FindAccountByDescription(profile, description, number)) return true;
+  LShortString misc;
+  if (!LOpenMiscTable(profile, misc)) return false;
+  LDataRecord options;
+  (void)LoadOptionsRecord(options, misc.c_str());
+  SetDefaultAccount(options, kind, number.c_str());
+  return options.Commit();
+}
+
+}  // namespace
+
+// ---- Defaults and reading ------------------------------------------------------------------------
+
+const char* LMiscFieldDefault(const char* recordName, const char* fieldName) {
+  if (!recordName || !fieldName) return "";
+  for (const MiscDefault& d : kMiscDefaults) {
+    if (strcmp(d.field, fieldName) != 0) continue;
+    if (d.record ? strcmp(d.record, recordName) == 0 : HasNumberCounter(recordName)) return d.value;
+  }
+  return "";
+}
+
+void LGetMiscString(const LDataRecord& record, const char* recordName, const char* fieldName, LShortString& out) {
+  record.GetString(fieldName, LMiscFieldDefault(recordName, fieldName), out);
+}
+
+int64_t LGetMiscInt(const LDataRecord& record, const char* recordName, const char* fieldName, int64_t defaultValue,
+                    int64_t minValue, int64_t maxValue) {
+  int64_t fallback = defaultValue;
+  const char* listed = LMiscFieldDefault(recordName, fieldName);
+  if (*listed) (void)ParseWholeNumber(listed, INT64_MIN, INT64_MAX, &fallback);
+  LShortString text;
+  record.GetString(fieldName, "", text);
+  int64_t value = 0;
+  return ParseWholeNumber(text.c_str(), minValue, maxValue, &value) ? value : fallback;
+}
+
+bool LReadMiscRecord(const LFileStoreDataStore& store, const char* name, LDataRecord& record) {
+  record.Reset();
+  LShortString table;
+  if (!store.TablePath(table, kMiscTable)) return false;
+  if (LDataRecord::ReadFile(table.c_str(), name, &record)) return true;
+  // A corrupt file may have left part of its fields: start from nothing so defaults apply.
+  record.Reset();
+  return false;
+}
+
+bool LOpenMiscTable(const LProfile& profile, LShortString& out) {
+  out.Clear();
+  return profile.m_dataStore && profile.m_dataStore->OpenTable(out, kMiscTable);
+}
+
+bool LoadOptionsRecord(LDataRecord& record, const char* miscTable) {
+  record.Get(miscTable, kMiscOptions);
+  return record.FileKey()[0] != 0;
+}
+
+void LReadRegionalSettings(const LDataRecord& options, LRegionalSettings* settings, int32_t* measurementUnits) {
+  if (settings) {
+    LGetMiscString(options, kMiscOptions, "CurrencySymbol", settings->m_currencySymbol);
+    settings->m_currencyOrder = static_cast<int32_t>(LGetMiscInt(options, kMiscOptions, "CurrencyOrder", 0, 0, 1));
+    settings->m_currencyDigits = static_cast<int32_t>(
+        LGetMiscInt(options, kMiscOptions, "CurrencyDigits", 2, 0, LRegionalSettings::kMaxCurrencyDigits));
+    LGetMiscString(options, kMiscOptions, "DecimalSymbol", settings->m_decimalSymbol);
+    if (settings->m_decimalSymbol.IsEmpty()) settings->m_decimalSymbol = ".";
+    LGetMiscString(options, kMiscOptions, "ThousandsSymbol", settings->m_thousandsSymbol);
+    settings->m_numberDigits = 2;
+    settings->CutSymbols();
+  }
+  if (measurementUnits) {
+    *measurementUnits = static_cast<int32_t>(LGetMiscInt(options, kMiscOptions, "MeasurementUnits", 1, 0, 1));
+  }
+}
+
+// ---- Paper size and tax rate slots ---------------------------------------------------------------
+
+int GetPaperSize(const LDataRecord& options) {
+  int64_t code = LGetMiscInt(options, kMiscOptions, "PaperSize", 0, 0, 1000);
+  return (code == 1 || code == 2 || code == 24 || code == 25) ? static_cast<int>(code) : 0;
+}
+
+void SetPaperSize(LDataRecord& options, int code) {
+  options.SetInt("PaperSize", (code == 1 || code == 2 || code == 24 || code == 25) ? code : 0);
+}
+
+void WriteTaxRate(LDataRecord& tax, int slot, bool compound, double percent1, double percent2) {
+  LShortString first;
+  LShortString second;
+  LFormatDouble(first, percent1);
+  LFormatDouble(second, percent2);
+  LShortString value;
+  LFormatShortText(value, "%s/%s/%d", first.c_str(), second.c_str(), compound ? 1 : 0);
+  LShortString field;
+  FieldName(field, "TaxRate%d", slot);
+  tax.SetString(field.c_str(), value.c_str());
+}
+
+void ClearTaxRate(LDataRecord& tax, int slot) {
+  LShortString field;
+  for (const char* format : {"TaxRate%d", "TaxName%d", "TaxCombined%d"}) {
+    FieldName(field, format, slot);
+    tax.DeleteField(field.c_str());
+  }
+}
+
+void ClearAllTaxRates(LDataRecord& tax) {
+  // A corrupt count is bounded: slots are small numbers, and a huge count must not spin.
+  int64_t count = LGetMiscInt(tax, kMiscTax, "TaxSystem", 0, 0, 10000);
+  for (int64_t slot = 1; slot <= count; ++slot) ClearTaxRate(tax, static_cast<int>(slot));
+  tax.SetInt("DefaultRate", 0);
+  tax.SetInt("TaxSystem", 0);
+}
+
+void SetTaxRateDates(LDataRecord& tax, int slot, const char* startDate, const char* endDate) {
+  LShortString field;
+  FieldName(field, "StartDate%d", slot);
+  tax.SetString(field.c_str(), startDate ? startDate : "");
+  FieldName(field, "EndDate%d", slot);
+  tax.SetString(field.c_str(), endDate ? endDate : "");
+}
+
+// ---- Accounts ------------------------------------------------------------------------------------
+
+const char* LBuiltInAccountNumber(int kind) {
+  static const char* const kNumbers[] = {"1110", "1210", "4110", "4210", "2410", "2390", "2210", "6190", "6110"};
+  return kind >= 1 && kind <= 9 ? kNumbers[kind - 1] : "";
+}
+
+void GetAccountDescription(const LProfile& profile, const char* accountNumber, LShortString& out) {
+  out.Clear();
+  if (!profile.m_dataStore || !accountNumber || !*accountNumber) return;
+  LShortString table;
+  if (!profile.m_dataStore->TablePath(table, kAccountsTable)) return;
+  LDataRecord account;
+  if (LDataRecord::ReadFile(table.c_str(), accountNumber, &account)) account.GetString("Description", "", out);
+}
+
+bool FindAccountByDescription(const LProfile& profile, const char* description, LShortString& outNumber) {
+  outNumber.Clear();
+  if (!profile.m_dataStore || !description || !*description) return false;
+  LShortString table;
+  if (!profile.m_dataStore->TablePath(table, kAccountsTable)) return false;
+  LDataTableScan scan(table.c_str());
+  LShortString text;
+  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Iterator().Next(&record)) {
+    record.GetString("Description", "", text);
+    if (text == description) {
+      outNumber = record.Key();
+      return true;
+    }
+  }
+  return false;
+}
+
+void GetDefaultAccount(const LDataRecord& options, const LProfile& profile, int kind, LShortString& out) {
+  out.Clear();
+  if (kind < 1 || kind > 9) return;
+  LShortString field;
+  FieldName(field, "DefAccount%dNumber", kind);
+  options.GetString(field.c_str(), "", out);
+  if (!options.HasField(field.c_str())) {
+    const char* builtIn = LBuiltInAccountNumber(kind);
+    if (AccountExists(profile, builtIn)) out = builtIn;
+  }
+}
+
+void SetDefaultAccount(LDataRecord& options, int kind, const char* number) {
+  LShortString field;
+  LShortString held;
+  if (number && *number) {
+    for (int k = 1; k <= 9; ++k) {
+      FieldName(field, "DefAccount%dNumber", k);
+      options.GetString(field.c_str(), "", held);
+      if (held == number) options.SetString(field.c_str(), "");
+    }
+  }
+  if (kind < 1 || kind > 9) return;
+  FieldName(field, "DefAccount%dNumber", kind);
+  options.SetString(field.c_str(), number ? number : "");
+}
+
+void GetTaxPayableAccount(const LDataRecord& tax, const LProfile& profile, int slot, LShortString& out) {
+  LShortString field;
+  FieldName(field, "TaxAccountPayable%d", slot);
+  GetAccountWithFallback(tax, profile, field.c_str(), kAccountSalesTaxCollected, out);
+}
+
+void GetTaxPaidAccount(const LDataRecord& tax, const LProfile& profile, int slot, LShortString& out) {
+  LShortString field;
+  FieldName(field, "TaxAccountPaid%d", slot);
+  GetAccountWithFallback(tax, profile, field.c_str(), kAccountSalesTaxPaid, out);
+}
+
+void GetFreightCollectedAccount(const LDataRecord& invoice, const LProfile& profile, LShortString& out) {
+  GetAccountWithFallback(invoice, profile, "FreightCollected", kAccountFreightCollected, out);
+}
+
+void GetAccountsPayableAccount(const LDataRecord& bill, const LProfile& profile, LShortString& out) {
+  GetAccountWithFallback(bill, profile, "AccountsPayable", kAccountPayable, out);
+}
+
+void GetFreightPaidAccount(const LDataRecord& bill, const LProfile& profile, LShortString& out) {
+  GetAccountWithFallback(bill, profile, "FreightPaid", kAccountFreightPaid, out);
+}
+
+bool SetTaxPayableAccount(LDataRecord& tax, const LProfile& profile, int slot, const char* description) {
+  return SetSlotAccount(tax, profile, "TaxAccountPayable%d", slot, description, kAccountSalesTaxCollected);
+}
+
+bool SetTaxPaidAccount(LDataRecord& tax, const LProfile& profile, int slot, const char* description) {
+  return SetSlotAccount(tax, profile, "TaxAccountPaid%d", slot, description, kAccountSalesTaxPaid);
+}

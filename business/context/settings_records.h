@@ -1,0 +1,120 @@
+#pragma once
+// A business's settings records: the records of its table "Misc", one per settings group, their
+// fields' defaults, the regional settings read from "Options", the paper size, the tax rate slots
+// of "Tax", and the ledger accounts for sales tax, freight and accounts payable with the nine
+// default account kinds they fall back to.
+//
+// Every field is stored as text; a missing record, a missing field, an unreadable or corrupt
+// record file and a value that is out of range all read as the field's default. Readers here never
+// write: a table folder is created only by operations that save.
+//
+// Thread safety: functions are reentrant; records belong to their thread. Record files are guarded
+// by the record store's file locks.
+
+#include <cstdint>
+
+#include "foundation/formats/money.h"
+#include "foundation/store/data_record.h"
+#include "foundation/text/string.h"
+
+class LProfile;
+class LFileStoreDataStore;
+
+// The settings table and its record names.
+inline constexpr const char* kMiscTable = "Misc";
+inline constexpr const char* kAccountsTable = "Accounts";
+inline constexpr const char* kMiscOptions = "Options";
+inline constexpr const char* kMiscCompany = "Company";
+inline constexpr const char* kMiscTax = "Tax";
+inline constexpr const char* kMiscInvoice = "Invoice";
+inline constexpr const char* kMiscOrder = "Order";
+inline constexpr const char* kMiscQuote = "Quote";
+inline constexpr const char* kMiscCreditNote = "CreditNote";
+inline constexpr const char* kMiscPOrder = "POrder";
+inline constexpr const char* kMiscBill = "Bill";
+inline constexpr const char* kMiscReceipt = "Receipt";
+inline constexpr const char* kMiscPackingSlip = "PackingSlip";
+inline constexpr const char* kMiscBudget = "Budget";
+
+// The default text of a field of a Misc record ("Invoice"/"Number" gives "10000",
+// "Options"/"CurrencySymbol" gives "$"); "" for fields without a listed default.
+const char* LMiscFieldDefault(const char* recordName, const char* fieldName);
+// A field of a Misc record read as text with its listed default.
+void LGetMiscString(const LDataRecord& record, const char* recordName, const char* fieldName, LShortString& out);
+// A field read as an integer: its listed default (defaultValue when none is listed) unless the
+// stored text is a whole decimal number within [minValue, maxValue].
+int64_t LGetMiscInt(const LDataRecord& record, const char* recordName, const char* fieldName, int64_t defaultValue,
+                    int64_t minValue, int64_t maxValue);
+
+// Reads the business's Misc record name into record without binding it and without creating the
+// table folder: true when the file was read. On false the record is empty, so every field reads
+// as its default.
+bool LReadMiscRecord(const LFileStoreDataStore& store, const char* name, LDataRecord& record);
+// Opens the business's Misc table into out (created when missing), for records that will be
+// saved. False when the context is closed or the folder could not be made.
+[[nodiscard]] bool LOpenMiscTable(const LProfile& profile, LShortString& out);
+
+// Constructs record and reads Options into it (LDataRecord::Get: bound to "Options" even when the
+// file does not exist yet). miscTable is the caller's text and must outlive the binding. True when
+// the file was read.
+bool LoadOptionsRecord(LDataRecord& record, const char* miscTable);
+
+// The regional fields of an Options record (defaults for anything missing or out of range): the
+// currency symbol, order and digits, the decimal and thousands symbols (cut to 10 bytes; an empty
+// decimal symbol reads as "."), and the measurement units.
+void LReadRegionalSettings(const LDataRecord& options, LRegionalSettings* settings, int32_t* measurementUnits);
+
+// The paper size code stored in Options (0 when missing or unknown).
+int GetPaperSize(const LDataRecord& options);
+// PaperSize = code when it is 1, 2, 24 or 25, otherwise 0.
+void SetPaperSize(LDataRecord& options, int code);
+
+// Tax rate slots of the Tax record, numbered from 1.
+void WriteTaxRate(LDataRecord& tax, int slot, bool compound, double percent1, double percent2);
+void ClearTaxRate(LDataRecord& tax, int slot);
+// ClearTaxRate of slots 1 to TaxSystem, then DefaultRate and TaxSystem = 0.
+void ClearAllTaxRates(LDataRecord& tax);
+void SetTaxRateDates(LDataRecord& tax, int slot, const char* startDate, const char* endDate);
+
+// The default account kinds.
+enum LDefaultAccountKind : int {
+  kAccountDeposit = 1,
+  kAccountReceivable = 2,
+  kAccountIncome = 3,
+  kAccountFreightCollected = 4,
+  kAccountSalesTaxCollected = 5,
+  kAccountSalesTaxPaid = 6,
+  kAccountPayable = 7,
+  kAccountFreightPaid = 8,
+  kAccountExpense = 9,
+};
+// The built-in account number of a kind ("1110" for 1 ... "6110" for 9); "" for another kind.
+const char* LBuiltInAccountNumber(int kind);
+
+// The account's Description; empty for an empty number or a missing account.
+void GetAccountDescription(const LProfile& profile, const char* accountNumber, LShortString& out);
+// The number (key) of the first account whose Description equals description exactly (full
+// scan); false, out empty, when there is none or description is empty.
+bool FindAccountByDescription(const LProfile& profile, const char* description, LShortString& outNumber);
+
+// The default account number of kind: DefAccount<kind>Number of Options, else the kind's
+// built-in number when that account exists, else "".
+void GetDefaultAccount(const LDataRecord& options, const LProfile& profile, int kind, LShortString& out);
+// Stores number as the default of kind (1 to 9); a non-empty number is first removed from every
+// kind that held it. The caller saves the record.
+void SetDefaultAccount(LDataRecord& options, int kind, const char* number);
+
+// The account descriptions (not numbers) used for a tax slot, freight and accounts payable. Each
+// gives the stored description when it names an existing account, else the description of the
+// kind's default account, else "".
+void GetTaxPayableAccount(const LDataRecord& tax, const LProfile& profile, int slot, LShortString& out);
+void GetTaxPaidAccount(const LDataRecord& tax, const LProfile& profile, int slot, LShortString& out);
+void GetFreightCollectedAccount(const LDataRecord& invoice, const LProfile& profile, LShortString& out);
+void GetAccountsPayableAccount(const LDataRecord& bill, const LProfile& profile, LShortString& out);
+void GetFreightPaidAccount(const LDataRecord& bill, const LProfile& profile, LShortString& out);
+
+// Store description in the slot's TaxAccountPayable / TaxAccountPaid field. When an account of
+// that description exists it also becomes the default of kind 5 / 6 and Options is saved; false
+// only when that save failed (nothing of Options was then written).
+[[nodiscard]] bool SetTaxPayableAccount(LDataRecord& tax, const LProfile& profile, int slot, const char* description);
+[[nodiscard]] bool SetTaxPaidAccount(LDataRecord& tax, const LProfile& profile, int slot, const char* description);
