@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "business/context/profile.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/json.h"
 #include "foundation/settings/enciphered_setting.h"
@@ -107,6 +108,18 @@ bool LGetMTDApiBase(LVatDialog* dialog, LShortString* base) {
                         "The address of the VAT service must be a secure (https) address of a host.");
   base->Clear();
   return false;
+}
+
+bool LInitVatDialog(const LProfile& profile, LVatDialog* dialog) {
+  dialog->dataFolder.Clear();
+  dialog->vatNumber.Clear();
+  if (!profile.IsOpen()) return false;
+  dialog->dataFolder = profile.DataFolder();
+  LShortString misc;
+  if (!LOpenTable(misc, dialog->dataFolder.c_str(), "Misc", "ID")) return true;
+  LDataRecord company;
+  if (LDataRecord::ReadFile(misc.c_str(), "Company", &company)) company.GetString("Number", "", dialog->vatNumber);
+  return true;
 }
 
 int64_t LPoundsToPence(double pounds) { return static_cast<int64_t>(std::llround(pounds * 100.0)); }

@@ -32,6 +32,13 @@ class LVatDialog {
   LMTDDisplay display;
 };
 
+class LProfile;
+
+// Fills dialog's business fields from an open business context: its data folder and the VAT
+// registration number (`Number` of the record "Company" of Misc, at most 259 bytes). False when
+// the context is closed.
+bool LInitVatDialog(const LProfile& profile, LVatDialog* dialog);
+
 // The nine boxes of one return with its period. Boxes 1 to 5 are pounds (two decimals in use),
 // boxes 6 to 9 whole pounds.
 struct VATReturnData {

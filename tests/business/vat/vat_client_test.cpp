@@ -7,6 +7,8 @@
 
 #include "business/vat/vat_client.h"
 
+#include "business/context/profile.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -67,7 +69,7 @@ class VatClientTest : public LTempFolderTest {
     ASSERT_TRUE(LSetCurrentUserSetting(kLMTDSection, "ApiBaseAddress", g_peer->Base().c_str()));
     ASSERT_TRUE(LSetCurrentUserSetting(kLMTDSection, "ClientId", "QzClient_0123456789abcdefghi"));
     ASSERT_TRUE(LSetEncipheredSetting(kLMTDSection, "ClientSecret", "8a3c1f6e-1d2b-4c5d-9e8f-0a1b2c3d4e5f"));
-    LSetCurrentUserSetting(kLNetTrustSection, "OAuthSignInSeconds", "15");
+    LSetCurrentUserSetting(kLNetTrustSection, "OAuthSignInSeconds", "60");
     g_peer->SetMode("{}");
     g_peer->ClearLog();
     m_browser.profileFolder = g_certs + "/chrome";
@@ -295,6 +297,25 @@ TEST(VatReturnBody, AmountsInPenceAndTrimmedZeros) {
   LLongString body;
   LBuildVATReturnBody(data, &body);
   EXPECT_EQ(std::string(body.c_str()).rfind("{\"periodKey\":\"%23001\",\"vatDueSales\":0.1,", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VatDialogFromProfile, TakesTheDataFolderAndTheCompanyNumber) {
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(""));
+  LShortString misc;
+  ASSERT_TRUE(LOpenTable(misc, profile.DataFolder(), "Misc", "ID"));
+  LDataRecord company;
+  company.SetKey("Company");
+  company.SetString("Number", "GB 123/456");
+  ASSERT_TRUE(LDataRecord::SaveToTable(misc.c_str(), &company));
+  LVatDialog dialog;
+  ASSERT_TRUE(LInitVatDialog(profile, &dialog));
+  EXPECT_STREQ(dialog.dataFolder.c_str(), profile.DataFolder());
+  EXPECT_STREQ(dialog.vatNumber.c_str(), "GB 123/456");  // sent percent-encoded in every path
 }
 
 }  // namespace

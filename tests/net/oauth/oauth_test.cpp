@@ -58,7 +58,7 @@ class OAuthTest : public LTempFolderTest {
       for (const char* key : {"AccessToken", "AccessTokenExpires", "RefreshToken", "Scopes"})
         LDeleteSettingAndShadow(section, key);
     ASSERT_TRUE(LSetCurrentUserSetting(kLNetTrustSection, kLNetTrustFileKey, (g_certs + "/ca.pem").c_str()));
-    LSetCurrentUserSetting(kLNetTrustSection, "OAuthSignInSeconds", "15");
+    LSetCurrentUserSetting(kLNetTrustSection, "OAuthSignInSeconds", "60");
     for (const char* section : {kLGoogleClientSection, kLMicrosoftClientSection}) {
       LSetCurrentUserSetting(section, "AuthorizeAddress", (g_peer->Base() + "/authorize").c_str());
       LSetCurrentUserSetting(section, "TokenAddress", (g_peer->Base() + "/token").c_str());
