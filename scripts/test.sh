@@ -10,4 +10,8 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON "${launcher[@]}"
 cmake --build "$build"
 jobs=$(nproc)
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# The tests that drive a real browser run alone afterwards: a browser starved of CPU by the rest of
+# the suite can miss its sign-in time-out.
+browser='^(OAuthTest|VatClientTest)\.'
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$browser"
+ctest --test-dir "$build" --output-on-failure -j 1 -R "$browser"

@@ -112,6 +112,7 @@ const char kFailedValue[] = "Failed to parse value.";
 const char kBadHex[] = "Character isn't in range [0; F]";
 const char kNotOneRoot[] = "Must be exactly one root value.";
 const char kTooDeep[] = "Containers are nested too deeply.";
+const char kCutShort[] = "The text ends inside an object or array.";
 const char kTokenEnds[] = ",]} \t\r\n";
 
 bool IsBlank(char c) { return c >= 1 && c <= 32; }
@@ -310,7 +311,12 @@ int LJsonReader::ParseContainer(LJsonValue& container, bool objectMode, bool ask
     if (askIdle && m_wait.Idle()) return 1;
     SkipBlanks();
     char c = Peek();
-    if (c == 0) return 0;  // containers left open at the end are accepted
+    if (c == 0) {
+      // A document that breaks off inside a container is a cut reply, not a complete one.
+      if (depth == 0) return 0;
+      Fail(kCutShort);
+      return 2;
+    }
     if (c == ']' || c == '}') {
       ++m_state.position;
       SkipComma();

@@ -214,6 +214,14 @@ TEST(JsonReader, FaultsNameTheirReasonAndPosition) {
     snprintf(expected, sizeof expected, "Error near(%d:%d): %s", c.line, c.column, c.reason);
     EXPECT_EQ(wait.m_reports, expected) << c.text;
   }
+  // A document cut off inside a container is refused, however far it got.
+  for (const char* cut : {"{\"a\":1", "{\"access_token\": \"AT-x\", ", "[1, [2", "{\"a\": {"}) {
+    LJsonValue root;
+    LJsonParseState state;
+    RecordingWaitHandler wait;
+    EXPECT_EQ(Parse(cut, root, state, wait), 2) << cut;
+    EXPECT_NE(wait.m_reports.find("ends inside"), std::string::npos) << cut;
+  }
   // A bare name and value is refused without a report.
   LJsonValue root;
   LJsonParseState state;
@@ -227,7 +235,6 @@ TEST(JsonReader, ForgivingForms) {
     const char* text;
     const char* canonical;
   } cases[] = {
-      {"{\"a\":1", "{61:int:1}"},                 // left open at the end
       {"{\"a\":1,\"a\":2}", "{61:int:2}"},        // a repeated name reuses the first member
       {"[\"x\":1]", "{78:int:1}"},               // a name inside an array makes a member
       {"[1 2]", "[int:1,int:2]"},
