@@ -274,7 +274,7 @@ TEST(JsonReader, DeepNestingIsRefusedNotOverflowed) {
     EXPECT_EQ(Parse(text.c_str(), root, state, wait), 2);
     EXPECT_STREQ(state.error.c_str(), "Containers are nested too deeply.");
   }
-  std::string ok(kLJsonMaxDepth, '[');
+  std::string ok = std::string(kLJsonMaxDepth, '[') + std::string(kLJsonMaxDepth, ']');
   LJsonValue root;
   LJsonParseState state;
   RecordingWaitHandler wait;
