@@ -136,25 +136,6 @@ const char kCurrencyCodes[] =
     "PKR PLN PYG QAR RON RSD RUB RWF SAR SBD SCR SDG SEK SGD SHP SLL SOS SRD SSP STD SYP SZL THB TJS TMT TND TOP "
     "TRY TTD TWD TZS UAH UGX USD UYU UZS VEF VND VUV WST";
 
-constexpr uint64_t kPowers[] = {1ull,
-                                10ull,
-                                100ull,
-                                1000ull,
-                                10000ull,
-                                100000ull,
-                                1000000ull,
-                                10000000ull,
-                                100000000ull,
-                                1000000000ull,
-                                10000000000ull,
-                                100000000000ull,
-                                1000000000000ull,
-                                10000000000000ull,
-                                100000000000000ull,
-                                1000000000000000ull,
-                                10000000000000000ull,
-                                100000000000000000ull,
-                                1000000000000000000ull};
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
@@ -309,8 +290,8 @@ bool ParseMoneyTextChecked(const LRegionalSettings& settings, const char* text, 
   unsigned __int128 value = units;
   if (scale > 0) {
     unsigned __int128 scaledFraction = fraction;
-    if (currencyDigits > fractionDigits) scaledFraction *= kPowers[currencyDigits - fractionDigits];
-    value = units * kPowers[scale] + scaledFraction;
+    if (currencyDigits > fractionDigits) scaledFraction *= kLPowersOfTen[currencyDigits - fractionDigits];
+    value = units * kLPowersOfTen[scale] + scaledFraction;
   }
   if (value > cap) value = cap;
   *amount = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);

@@ -12,25 +12,6 @@
 
 namespace {
 
-constexpr uint64_t kPowersOfTen[] = {1ull,
-                                     10ull,
-                                     100ull,
-                                     1000ull,
-                                     10000ull,
-                                     100000ull,
-                                     1000000ull,
-                                     10000000ull,
-                                     100000000ull,
-                                     1000000000ull,
-                                     10000000000ull,
-                                     100000000000ull,
-                                     1000000000000ull,
-                                     10000000000000ull,
-                                     100000000000000ull,
-                                     1000000000000000ull,
-                                     10000000000000000ull,
-                                     100000000000000000ull,
-                                     1000000000000000000ull};
 
 // Zero-padded fractions of 1 to 18 digits; the formats are constants.
 constexpr const char* kFractionFormats[] = {
@@ -70,8 +51,8 @@ void LRegionalSettings::Format(int64_t amount, LShortString& out, const char* su
   uint64_t units = magnitude;
   uint64_t fraction = 0;
   if (digits > 0) {
-    units = magnitude / kPowersOfTen[digits];
-    fraction = magnitude % kPowersOfTen[digits];
+    units = magnitude / kLPowersOfTen[digits];
+    fraction = magnitude % kLPowersOfTen[digits];
   }
   if (units < 1000) {
     LAppendFormatToWriter(writer, "%llu", units);
@@ -184,8 +165,8 @@ bool LRegionalSettings::ParseMoneyChecked(const char* text, int64_t* amount) con
   if (digits > 0) {
     fraction[fractionLength] = 0;
     uint64_t fractionValue = fractionLength > 0 ? static_cast<uint64_t>(LParseInt64(fraction)) : 0;
-    fractionValue *= kPowersOfTen[digits - fractionLength];
-    value = value * kPowersOfTen[digits] + fractionValue;
+    fractionValue *= kLPowersOfTen[digits - fractionLength];
+    value = value * kLPowersOfTen[digits] + fractionValue;
   }
   if (value > static_cast<unsigned __int128>(kMoneyCap)) value = kMoneyCap;
   int64_t result = static_cast<int64_t>(value);

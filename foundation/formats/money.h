@@ -11,6 +11,27 @@
 
 #include "foundation/text/string.h"
 
+// 10 to the powers 0 to 18: every power of ten an int64 amount can be scaled by.
+inline constexpr uint64_t kLPowersOfTen[19] = {1ull,
+                                               10ull,
+                                               100ull,
+                                               1000ull,
+                                               10000ull,
+                                               100000ull,
+                                               1000000ull,
+                                               10000000ull,
+                                               100000000ull,
+                                               1000000000ull,
+                                               10000000000ull,
+                                               100000000000ull,
+                                               1000000000000ull,
+                                               10000000000000ull,
+                                               100000000000000ull,
+                                               1000000000000000ull,
+                                               10000000000000000ull,
+                                               100000000000000000ull,
+                                               1000000000000000000ull};
+
 class LRegionalSettings {
  public:
   // The symbols of a business are used cut to this many bytes.
