@@ -269,19 +269,33 @@ bool ParseVATObligations(LWaitHandler* wait, LVatDialog& dialog, const char* rep
   return true;
 }
 
-bool RetrieveVATObligations(LWaitHandler* wait, LVatDialog& dialog, bool retryAllowed) {
-  LShortString access, base;
+// Where the fraud-prevention headers stand among the request headers.
+enum class HeaderOrder { kAcceptFirst, kFraudHeadersFirst };
+
+// The common start of a request with the stored access token: the base address and the headers.
+// Without a token, or when the base address is refused, the user is told (under failTitle) and
+// false is returned.
+bool BeginAuthorizedRequest(LVatDialog& dialog, const char* failTitle, HeaderOrder order, LShortString* base,
+                            LLongString* headers) {
+  LShortString access;
   LGetEncipheredSetting(kLMTDSection, "AccessToken", &access);
   if (access.IsEmpty()) {
-    dialog.ShowMessage(true, "VAT Obligations Retrieval Failed", kNotAuthorized);
+    dialog.ShowMessage(true, failTitle, kNotAuthorized);
     return false;
   }
-  if (!PrepareRequest(&dialog, &base)) return false;
+  if (!PrepareRequest(&dialog, base)) return false;
+  if (order == HeaderOrder::kFraudHeadersFirst) AppendMTDHeaders(dialog.display, *headers);
+  headers->Append(kAccept);
+  AppendAuthorization(*headers, access);
+  if (order == HeaderOrder::kAcceptFirst) AppendMTDHeaders(dialog.display, *headers);
+  FinishHeaders(*headers);
+  return true;
+}
+
+bool RetrieveVATObligations(LWaitHandler* wait, LVatDialog& dialog, bool retryAllowed) {
+  LShortString base;
   LLongString headers;
-  headers.Append(kAccept);
-  AppendAuthorization(headers, access);
-  AppendMTDHeaders(dialog.display, headers);
-  FinishHeaders(headers);
+  if (!BeginAuthorizedRequest(dialog, "VAT Obligations Retrieval Failed", HeaderOrder::kAcceptFirst, &base, &headers)) return false;
 
   LTime now = static_cast<LTime>(time(nullptr));
   LTime from = LAddMonths(&now, -6), to = LAddMonths(&now, 6);
@@ -358,18 +372,9 @@ void LBuildVATReturnBody(const VATReturnData& data, LLongString* body) {
 }
 
 bool SubmitVATReturn(LWaitHandler* wait, LVatDialog& dialog, const VATReturnData& data) {
-  LShortString access, base;
-  LGetEncipheredSetting(kLMTDSection, "AccessToken", &access);
-  if (access.IsEmpty()) {
-    dialog.ShowMessage(true, "Failed Submission", kNotAuthorized);
-    return false;
-  }
-  if (!PrepareRequest(&dialog, &base)) return false;
+  LShortString base;
   LLongString headers;
-  AppendMTDHeaders(dialog.display, headers);
-  headers.Append(kAccept);
-  AppendAuthorization(headers, access);
-  FinishHeaders(headers);
+  if (!BeginAuthorizedRequest(dialog, "Failed Submission", HeaderOrder::kFraudHeadersFirst, &base, &headers)) return false;
   LLongString body, reply;
   LBuildVATReturnBody(data, &body);
   LShortString number, url;
@@ -406,18 +411,9 @@ bool ParseVATReturn(LWaitHandler* wait, const char* reply, VATReturnData* data) 
 }
 
 bool ViewVATReturn(LWaitHandler* wait, LVatDialog& dialog, const char* periodKey, VATReturnData* data) {
-  LShortString access, base;
-  LGetEncipheredSetting(kLMTDSection, "AccessToken", &access);
-  if (access.IsEmpty()) {
-    dialog.ShowMessage(true, "Viewing of VAT Return Failed", kNotAuthorized);
-    return false;
-  }
-  if (!PrepareRequest(&dialog, &base)) return false;
+  LShortString base;
   LLongString headers;
-  headers.Append(kAccept);
-  AppendAuthorization(headers, access);
-  AppendMTDHeaders(dialog.display, headers);
-  FinishHeaders(headers);
+  if (!BeginAuthorizedRequest(dialog, "Viewing of VAT Return Failed", HeaderOrder::kAcceptFirst, &base, &headers)) return false;
   LShortString number, key, url;
   PercentEncodeText(dialog.vatNumber.c_str(), &number);
   PercentEncodeText(periodKey, &key);
