@@ -14,6 +14,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "bench/bench_business.h"
 #include "foundation/files/data_folders.h"
 
 namespace {
@@ -23,38 +24,19 @@ constexpr int kInvoices = 50000;
 std::string g_home;
 std::string g_business;
 
-void WriteFile(const std::string& path, const std::string& text) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return;
-  ssize_t written = write(fd, text.data(), text.size());
-  (void)written;
-  close(fd);
-}
 
 void MakeBusiness() {
-  char home[] = "/tmp/qmbench.XXXXXX";
-  if (!mkdtemp(home)) abort();
-  g_home = home;
-  setenv("HOME", home, 1);
-  setenv("XDG_DATA_HOME", (g_home + "/.local/share").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (g_home + "/.cache").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (g_home + "/.config").c_str(), 1);
-  std::string shared = LGetSharedFolderCached();
-  if (shared.empty()) abort();
-  mkdir((shared + "/MultiBus").c_str(), 0700);
-  g_business = shared + "/MultiBus/Bench";
-  mkdir(g_business.c_str(), 0700);
-  mkdir((g_business + "/Misc").c_str(), 0700);
-  WriteFile(g_business + "/Misc/Options.dat",
+  LBenchMakeBusiness(&g_home, &g_business, {"Misc"});
+  LBenchWriteFile(g_business + "/Misc/Options.dat",
             "Init=1&CurrencySymbol=%E2%82%AC&CurrencyOrder=1&CurrencyDigits=2&DecimalSymbol=%2C&"
             "ThousandsSymbol=.&MeasurementUnits=0&PaperSize=2");
-  WriteFile(g_business + "/Misc/Company.dat", "Name=Bench%20Ltd");
+  LBenchWriteFile(g_business + "/Misc/Company.dat", "Name=Bench%20Ltd");
   mkdir((g_business + "/Invoices").c_str(), 0700);
   char text[256];
   for (int i = 0; i < kInvoices; ++i) {
     snprintf(text, sizeof text, "Customer=Customer%%20%d&Date=20260101&Total=%d&AmountPaid=0&Status=0", i % 997,
              1000 + i);
-    WriteFile(g_business + "/Invoices/" + std::to_string(10000 + i) + ".dat", text);
+    LBenchWriteFile(g_business + "/Invoices/" + std::to_string(10000 + i) + ".dat", text);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "business/documents/document_numbers.h"
 #include "business/documents/document_record.h"
 #include "business/documents/invoice_payment_list.h"
+#include "bench/bench_business.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/store/record_file.h"
 
@@ -29,32 +30,12 @@ constexpr int kCustomers = 500;  // 100 invoices and 40 payments each
 std::string g_home;
 std::string g_business;
 
-void WriteFile(const std::string& path, const char* text) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) abort();
-  ssize_t written = write(fd, text, strlen(text));
-  (void)written;
-  close(fd);
-}
 
 void MakeBusiness() {
-  char home[] = "/tmp/qmbench.XXXXXX";
-  if (!mkdtemp(home)) abort();
-  g_home = home;
-  setenv("HOME", home, 1);
-  setenv("XDG_DATA_HOME", (g_home + "/.local/share").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (g_home + "/.cache").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (g_home + "/.config").c_str(), 1);
-  std::string shared = LGetSharedFolderCached();
-  if (shared.empty()) abort();
-  mkdir((shared + "/MultiBus").c_str(), 0700);
-  g_business = shared + "/MultiBus/Bench";
-  mkdir(g_business.c_str(), 0700);
-  for (const char* table : {"Misc", "Invoices", "InvoicesDrafts", "Payments"})
-    mkdir((g_business + "/" + table).c_str(), 0700);
-  WriteFile(g_business + "/Misc/Options.dat", "Init=1");
-  WriteFile(g_business + "/Misc/Invoice.dat", "Number=60000&DraftNumber=2");
-  WriteFile(g_business + "/InvoicesDrafts/DFT1.dat", "Customer=Customer%200&Total=100");
+  LBenchMakeBusiness(&g_home, &g_business, {"Misc", "Invoices", "InvoicesDrafts", "Payments"});
+  LBenchWriteFile(g_business + "/Misc/Options.dat", "Init=1");
+  LBenchWriteFile(g_business + "/Misc/Invoice.dat", "Number=60000&DraftNumber=2");
+  LBenchWriteFile(g_business + "/InvoicesDrafts/DFT1.dat", "Customer=Customer%200&Total=100");
   char text[256];
   for (int i = 0; i < kInvoices; ++i) {
     // Every third invoice is paid in full; the others are partly paid or open.
@@ -64,12 +45,12 @@ void MakeBusiness() {
              "Customer=Customer%%20%d&Date=2026-%02d-%02d&PaymentTerms=2&PaymentTermsDays=30&Total=%lld&"
              "AmountPaid=%lld&AmountRefunded=0",
              i % kCustomers, 1 + i % 12, 1 + i % 28, total, paid);
-    WriteFile(g_business + "/Invoices/" + std::to_string(10000 + i) + ".dat", text);
+    LBenchWriteFile(g_business + "/Invoices/" + std::to_string(10000 + i) + ".dat", text);
   }
   for (int i = 0; i < kPayments; ++i) {
     snprintf(text, sizeof text, "Customer=Customer%%20%d&Amount=%d&InvoiceNumber=%d&InvoiceAmounts=%d",
              i % kCustomers, 500, 10000 + (i * 7) % kInvoices, 500);
-    WriteFile(g_business + "/Payments/" + std::to_string(i + 1) + ".dat", text);
+    LBenchWriteFile(g_business + "/Payments/" + std::to_string(i + 1) + ".dat", text);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "business/documents/document_record.h"
 #include "business/tax/document_totals.h"
 #include "business/tax/tax_engine.h"
+#include "bench/bench_business.h"
 #include "foundation/files/data_folders.h"
 
 namespace {
@@ -28,43 +29,23 @@ constexpr int kCustomers = 500;
 std::string g_home;
 std::string g_business;
 
-void WriteFile(const std::string& path, const char* text) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) abort();
-  ssize_t written = write(fd, text, strlen(text));
-  (void)written;
-  close(fd);
-}
 
 void MakeBusiness() {
-  char home[] = "/tmp/qmbench.XXXXXX";
-  if (!mkdtemp(home)) abort();
-  g_home = home;
-  setenv("HOME", home, 1);
-  setenv("XDG_DATA_HOME", (g_home + "/.local/share").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (g_home + "/.cache").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (g_home + "/.config").c_str(), 1);
-  std::string shared = LGetSharedFolderCached();
-  if (shared.empty()) abort();
-  mkdir((shared + "/MultiBus").c_str(), 0700);
-  g_business = shared + "/MultiBus/Bench";
-  mkdir(g_business.c_str(), 0700);
-  for (const char* table : {"Misc", "Invoices", "InvoicesDrafts", "Customers"})
-    mkdir((g_business + "/" + table).c_str(), 0700);
-  WriteFile(g_business + "/Misc/Options.dat", "Init=1");
-  WriteFile(g_business + "/Misc/Invoice.dat", "Number=60000&DraftNumber=1");
-  WriteFile(g_business + "/Misc/Tax.dat",
+  LBenchMakeBusiness(&g_home, &g_business, {"Misc", "Invoices", "InvoicesDrafts", "Customers"});
+  LBenchWriteFile(g_business + "/Misc/Options.dat", "Init=1");
+  LBenchWriteFile(g_business + "/Misc/Invoice.dat", "Number=60000&DraftNumber=1");
+  LBenchWriteFile(g_business + "/Misc/Tax.dat",
             "TaxSystem=3&DefaultRate=1&TaxName1=VAT&TaxRate1=20.000000%2F0.000000%2F0&TaxName2=GST&"
             "TaxRate2=5.000000%2F0.000000%2F0&TaxName3=QST&TaxRate3=9.975000%2F0.000000%2F0");
   char text[256];
   for (int c = 0; c < kCustomers; ++c) {
     snprintf(text, sizeof text, "Balance=%d&OldestDue=2026-01-01", 1000 * c);
-    WriteFile(g_business + "/Customers/Customer%20" + std::to_string(c) + ".dat", text);
+    LBenchWriteFile(g_business + "/Customers/Customer%20" + std::to_string(c) + ".dat", text);
   }
   for (int i = 0; i < kInvoices; ++i) {
     snprintf(text, sizeof text, "Customer=Customer%%20%d&Date=2026-%02d-%02d&PaymentTerms=2&Total=%d",
              i % kCustomers, 1 + i % 12, 1 + i % 28, 1000 + i);
-    WriteFile(g_business + "/Invoices/" + std::to_string(10000 + i) + ".dat", text);
+    LBenchWriteFile(g_business + "/Invoices/" + std::to_string(10000 + i) + ".dat", text);
   }
 }
 
