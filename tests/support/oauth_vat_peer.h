@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/net_peers.h"
+#include "tests/support/temp_folder.h"
 
 inline const char kLOAuthVatPeerScript[] = R"PY(
 import base64, hashlib, json, os, ssl, sys, urllib.parse
@@ -161,3 +162,18 @@ class LTestOAuthVatPeer {
   uint16_t m_port = 0;
   LTestPeerProcess m_process;
 };
+
+// Starts the peer for a test suite: test certificates in LTestHome()/<name>-certs (stored in
+// *certs) and the peer in LTestHome()/<name>-peer (stored in *peer). False when either failed.
+inline bool LTestStartOAuthVatPeer(const char* name, std::string* certs, LTestOAuthVatPeer** peer) {
+  *certs = LTestHome() + "/" + name + "-certs";
+  mkdir(certs->c_str(), 0700);
+  if (!LTestMakeCertificates(*certs)) return false;
+  *peer = new LTestOAuthVatPeer;
+  return (*peer)->Start(LTestHome() + "/" + name + "-peer", *certs, "good");
+}
+
+inline void LTestStopOAuthVatPeer(LTestOAuthVatPeer** peer) {
+  delete *peer;
+  *peer = nullptr;
+}

@@ -50,15 +50,10 @@ std::string Stored(const char* key) {
 class VatClientTest : public LTempFolderTest {
  protected:
   static void SetUpTestSuite() {
-    g_certs = LTestHome() + "/vat-certs";
-    mkdir(g_certs.c_str(), 0700);
-    ASSERT_TRUE(LTestMakeCertificates(g_certs));
-    g_peer = new LTestOAuthVatPeer;
-    ASSERT_TRUE(g_peer->Start(LTestHome() + "/vat-peer", g_certs, "good"));
+    ASSERT_TRUE(LTestStartOAuthVatPeer("vat", &g_certs, &g_peer));
   }
   static void TearDownTestSuite() {
-    delete g_peer;
-    g_peer = nullptr;
+    LTestStopOAuthVatPeer(&g_peer);
     LSetOAuthBrowserOpener(nullptr, nullptr);
   }
   void SetUp() override {

@@ -41,15 +41,10 @@ std::string Enciphered(const char* section, const char* key) {
 class OAuthTest : public LTempFolderTest {
  protected:
   static void SetUpTestSuite() {
-    g_certs = LTestHome() + "/oauth-certs";
-    mkdir(g_certs.c_str(), 0700);
-    ASSERT_TRUE(LTestMakeCertificates(g_certs));
-    g_peer = new LTestOAuthVatPeer;
-    ASSERT_TRUE(g_peer->Start(LTestHome() + "/oauth-peer", g_certs, "good"));
+    ASSERT_TRUE(LTestStartOAuthVatPeer("oauth", &g_certs, &g_peer));
   }
   static void TearDownTestSuite() {
-    delete g_peer;
-    g_peer = nullptr;
+    LTestStopOAuthVatPeer(&g_peer);
     LSetOAuthBrowserOpener(nullptr, nullptr);
   }
   void SetUp() override {
