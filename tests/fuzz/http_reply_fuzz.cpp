@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/fuzz/fuzz_connection.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_parse.h"
 #include "net/http_reply.h"
@@ -44,21 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The reader on a real connection that holds the input and then ends.
-  int pair[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) return 0;
-  int buffer = 1 << 20;
-  setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
-  setsockopt(pair[0], SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-  size_t off = 0;
-  while (off < size) {
-    ssize_t n = send(pair[1], data + off, size - off, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    off += static_cast<size_t>(n);
-  }
-  close(pair[1]);
+  int connection = LFuzzConnectionHolding(data, size);
+  if (connection < 0) return 0;
   LBlockingWaitHandler wait;
   LSocketStream stream;
-  stream.Attach(&pair[0]);
+  stream.Attach(&connection);
   LHttpReplyTimeouts timeouts{100, 100, 100};
   LHttpReplyHead head;
   if (LHttpReadReplyHead(&wait, &stream, timeouts, &head) == 0) {
