@@ -307,6 +307,7 @@ void ReleaseInvoiceOrderAndQuote(LProfile& business, LInvoiceRecord& invoice, bo
   if (!orderNumber.IsEmpty()) {
     LOrderRecord order;
     if (FindOrderByNumber(&business, &order, orderNumber.c_str())) {
+      if (restoreStock) AdjustOrderStock(business, order, -1);
       order.Reset();
       (void)SetOrdersStatus(business, orderNumber.c_str(), 0);
     }

@@ -293,6 +293,14 @@ TEST_F(PaymentLinksTest, ReleasingAnInvoiceReopensItsOrderAndQuote) {
     EXPECT_EQ(Text(m_profile.m_quotes->Folder(), c.quote, "Status"), c.quoteStatus);
   }
   EXPECT_EQ(Text(m_items, "I1", "Quantity"), "10");
+  // With stock restored, the invoice's quantities come back and its order's are taken out again.
+  Put(m_profile.m_orders->Folder(), "O1", {{"ItemCount", "1"}, {"Item1Code", "I1"}, {"Item1Qty", "2"}});
+  Put(Invoices(), "A", {{"OrderNumber", "O1"}, {"QuoteNumber", ""}});
+  LInvoiceRecord a;
+  ASSERT_TRUE(a.Load(Invoices(), "A"));
+  ReleaseInvoiceOrderAndQuote(m_profile, a, true);
+  EXPECT_EQ(Text(m_items, "I1", "Quantity"), "11.000000");
+  Put(m_items, "I1", {{"Quantity", "10"}});
   // A missing order or quote is passed over; the invoice's quantities go back into stock.
   Put(Invoices(), "B",
       {{"OrderNumber", "NONE"}, {"QuoteNumber", "NONE"}, {"ItemCount", "1"}, {"Item1Code", "I1"}, {"Item1Qty", "3"}});
