@@ -1,6 +1,7 @@
 #include "business/documents/payment_links.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -136,25 +137,20 @@ TEST_F(PaymentLinksTest, AnOverpaymentIsTrimmedFromThePaymentsInTableOrder) {
   EXPECT_FALSE(a.TrimOverpayment(&m_profile));
 }
 
-TEST_F(PaymentLinksTest, TwoThreadsApplyingToOneInvoiceLoseNothing) {
+TEST_F(PaymentLinksTest, TwoProcessesApplyingToOneInvoiceLoseNothing) {
   Invoice("A", 1000000, 0);
-  constexpr int kEach = 20;
-  auto apply = [this](const char* prefix) {
-    LProfile business;
-    ASSERT_TRUE(business.Open(m_business.c_str()));
-    for (int i = 0; i < kEach; ++i) {
-      const std::string key = prefix + std::to_string(i);
-      Payment(key.c_str(), "", "", 10);
-      LDataRecord payment;
-      ASSERT_TRUE(payment.Load(m_payments, key.c_str()));
-      LInvoiceRecord invoice;
-      ASSERT_TRUE(invoice.Load(business.m_invoices->Folder(), "A"));
-      EXPECT_EQ(ApplyPaymentToInvoice(payment, invoice, 10, business, false), 10);
-    }
+  constexpr int kEach = 25;
+  int status[2] = {-1, -1};
+  auto run = [&](int slot, const char* prefix) {
+    status[slot] = LTestRun({LTestHelperPath("payment_applier"), m_business, "A", prefix, std::to_string(kEach), "10"});
   };
-  std::thread first(apply, "X"), second(apply, "Y");
+  std::thread first(run, 0, "X"), second(run, 1, "Y");
+  usleep(50 * 1000);
+  LTestWriteFile(m_business + "/go", "");
   first.join();
   second.join();
+  ASSERT_EQ(status[0], 0);
+  ASSERT_EQ(status[1], 0);
   EXPECT_EQ(Paid("A"), std::to_string(2 * kEach * 10));
 }
 
