@@ -1,6 +1,7 @@
 #include "business/documents/payment_links.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -89,6 +90,27 @@ TEST_F(PaymentLinksTest, APaymentsEntriesAreReadAndOneInvoiceTakenOut) {
   // Taking out an invoice the payment does not name changes nothing.
   EXPECT_EQ(RemovePaymentFromInvoice(payment, a, m_profile, false), 0);
   EXPECT_EQ(Text(m_payments, "P1", "InvoiceNumber"), "B");
+}
+
+TEST_F(PaymentLinksTest, APaymentThatCannotBeSavedMovesNoAmount) {
+  Invoice("A", 100, 100);
+  Payment("P1", "A", "100", 100);
+  LDataRecord payment;
+  ASSERT_TRUE(payment.Load(m_payments, "P1"));
+  // The payment's file is taken by a folder: its save fails.
+  const std::string file = std::string(m_payments.c_str()) + "/P1.dat";
+  ASSERT_EQ(unlink(file.c_str()), 0);
+  ASSERT_EQ(mkdir(file.c_str(), 0700), 0);
+  LInvoiceRecord a;
+  ASSERT_TRUE(a.Load(Invoices(), "A"));
+  EXPECT_EQ(RemovePaymentFromInvoice(payment, a, m_profile, false), 0);
+  EXPECT_EQ(ApplyPaymentToInvoice(payment, a, 40, m_profile, false), 0);
+  EXPECT_EQ(Paid("A"), "100");
+  // What the record would save later is the lists as they were.
+  ASSERT_EQ(rmdir(file.c_str()), 0);
+  ASSERT_TRUE(payment.Commit());
+  EXPECT_EQ(Text(m_payments, "P1", "InvoiceNumber"), "A");
+  EXPECT_EQ(Text(m_payments, "P1", "InvoiceAmounts"), "100");
 }
 
 TEST_F(PaymentLinksTest, ApplyingReplacesAnEarlierEntryAndStartsFromTheComputedSum) {
