@@ -49,11 +49,17 @@ bool IsMonthFieldName(const char* name) {
   return true;
 }
 
-// Replaces an account's balances by the rebuilt ones while its file is locked.
+// Replaces an account's balances by the rebuilt ones while its file is locked. Declines for an
+// account deleted meanwhile, which LChangeRecordLocked would otherwise create again.
 class LRebuiltBalancesChange : public LRecordChange {
  public:
-  explicit LRebuiltBalancesChange(const LAccountSums* sums) : m_sums(sums) {}
+  LRebuiltBalancesChange(const char* folder, const char* key, const LAccountSums* sums)
+      : m_folder(folder), m_key(key), m_sums(sums) {}
   bool Apply(LDataRecord& record) override {
+    if (!LRecordExists(m_folder, m_key)) {
+      m_missing = true;
+      return false;
+    }
     std::vector<std::string> stale;
     for (const LDataField* field = record.FirstField(); field; field = field->m_next)
       if (field->IsLive() && IsMonthFieldName(field->m_name)) stale.push_back(field->m_name);
@@ -72,7 +78,11 @@ class LRebuiltBalancesChange : public LRecordChange {
     return true;
   }
 
+  bool m_missing = false;
+
  private:
+  const char* m_folder;
+  const char* m_key;
   const LAccountSums* m_sums;
 };
 
@@ -159,8 +169,8 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
   // balances or the rebuilt ones, account by account.
   uint64_t failed = 0, done = 0;
   for (const std::string& key : keys) {
-    LRebuiltBalancesChange change(&sums[key]);
-    if (!LChangeRecordLocked(accounts, key.c_str(), change)) {
+    LRebuiltBalancesChange change(accounts, key.c_str(), &sums[key]);
+    if (!LChangeRecordLocked(accounts, key.c_str(), change) && !change.m_missing) {
       ++failed;
       LLogErrorFormat("Balance rebuild: account %s of %s could not be saved", key.c_str(), data);
     }
