@@ -189,8 +189,9 @@ class LSideBySideReporter : public benchmark::ConsoleReporter {
         if (name.find("/" + std::to_string(postings)) == std::string::npos) continue;
         printf("  %-40s %.6f s", name.c_str(), seconds);
         int figure = name.rfind("Trial", 0) == 0 ? 0 : name.rfind("OneAccount", 0) == 0 ? 2 : 1;
-        if (name.rfind("Rebuild", 0) == 0) figure = 0;  // reads every line, like a trial balance
-        if (fastest[figure] > 0) printf("  (%.0fx faster than the faster tool)", fastest[figure] / seconds);
+        // The rebuild reads every line and rewrites every account: no tool does the same.
+        if (name.rfind("Rebuild", 0) == 0) figure = -1;
+        if (figure >= 0 && fastest[figure] > 0) printf("  (%.0fx faster than the faster tool)", fastest[figure] / seconds);
         printf("\n");
       }
     }

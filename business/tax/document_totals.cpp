@@ -67,20 +67,22 @@ LBalanceMove PostNegated(const LProfile& profile, const LDataRecord& record, con
   return AddToCustomerBalance(profile, customer.c_str(), amount);
 }
 
-// Sets OldestDue of an existing customer under its lock.
-class LSetOldestDueChange : public LRecordChange {
+// Sets a text field of an existing record under its lock.
+class LSetFieldChange : public LRecordChange {
  public:
-  LSetOldestDueChange(const char* folder, const char* key, const char* date) : m_folder(folder), m_key(key), m_date(date) {}
+  LSetFieldChange(const char* folder, const char* key, const char* field, const char* value)
+      : m_folder(folder), m_key(key), m_field(field), m_value(value) {}
   bool Apply(LDataRecord& record) override {
     if (!LRecordExists(m_folder, m_key)) return false;
-    record.SetString(kCustomerOldestDue, m_date);
+    record.SetString(m_field, m_value);
     return true;
   }
 
  private:
   const char* m_folder;
   const char* m_key;
-  const char* m_date;
+  const char* m_field;
+  const char* m_value;
 };
 
 }  // namespace
@@ -93,6 +95,12 @@ LBalanceMove AddToExistingRecordInt64(const char* tableFolder, const char* key, 
   if (change.m_missing) return LBalanceMove::kNoCustomer;
   if (change.m_overflow) return LBalanceMove::kOverflow;
   return LBalanceMove::kSaveFailed;
+}
+
+bool SetExistingRecordText(const char* tableFolder, const char* key, const char* field, const char* value) {
+  if (!tableFolder || !*tableFolder || !key || !*key || !LRecordExists(tableFolder, key)) return false;
+  LSetFieldChange change(tableFolder, key, field, value ? value : "");
+  return LChangeRecordLocked(tableFolder, key, change);
 }
 
 LBalanceMove AddToCustomerBalance(const LProfile& profile, const char* customerName, int64_t amount) {
@@ -194,8 +202,7 @@ bool RecalculateOldestDue(LWaitHandler& task, const char* partyFolder, const cha
       LFormatDate(due, oldestDue);
     }
   }
-  LSetOldestDueChange change(partyFolder, name, oldestDue.c_str());
-  (void)LChangeRecordLocked(partyFolder, name, change);
+  (void)SetExistingRecordText(partyFolder, name, kCustomerOldestDue, oldestDue.c_str());
   return false;
 }
 

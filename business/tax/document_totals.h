@@ -40,6 +40,11 @@ enum class LBalanceMove {
 [[nodiscard]] LBalanceMove AddToExistingRecordInt64(const char* tableFolder, const char* key, const char* field,
                                                     int64_t amount);
 
+// Sets the text field of the record key of tableFolder under the record's exclusive lock, keeping
+// what other writers saved meanwhile. False, nothing written, when there is no such record (it is
+// never created) or the save failed.
+bool SetExistingRecordText(const char* tableFolder, const char* key, const char* field, const char* value);
+
 // AddToCustomerBalance(Customer, -(Amount x sign)) of a payment record. Recording a payment passes
 // sign 1, deleting it -1.
 [[nodiscard]] LBalanceMove PostPaymentToCustomerBalance(const LProfile& profile, const LDataRecord& payment, int sign);
