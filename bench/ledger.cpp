@@ -186,7 +186,9 @@ class LSideBySideReporter : public benchmark::ConsoleReporter {
           if (times[i] > 0 && (fastest[i] < 0 || times[i] < fastest[i])) fastest[i] = times[i];
       }
       for (const auto& [name, seconds] : m_seconds) {
-        if (name.find("/" + std::to_string(postings)) == std::string::npos) continue;
+        // The size is the name's second part: "TrialBalance/100000" is not one of 1,000,000.
+        std::string size = name.substr(name.find('/') + 1);
+        if (size.substr(0, size.find('/')) != std::to_string(postings)) continue;
         printf("  %-40s %.6f s", name.c_str(), seconds);
         int figure = name.rfind("Trial", 0) == 0 ? 0 : name.rfind("OneAccount", 0) == 0 ? 2 : 1;
         // The rebuild reads every line and rewrites every account: no tool does the same.
