@@ -30,6 +30,17 @@ void DeleteFromTable(const LProfile& business, const char* table, const char* nu
     (void)LDeleteRecord(folder, number);
 }
 
+// Re-applies every payment of the comma list of keys that still exists in the table.
+void ReapplyListedPayments(LProfile* business, const char* table, const LLongString& keys,
+                           void (*reapply)(LDataRecord*, LProfile*)) {
+  LShortString folder;
+  if (keys.IsEmpty() || !business->m_dataStore || !business->m_dataStore->TablePath(folder, table)) return;
+  for (LCsvFieldTokenizer t(keys); !t.AtEnd(); t.Next()) {
+    LDataRecord payment;
+    if (payment.Load(folder, t.Field())) reapply(&payment, business);
+  }
+}
+
 }  // namespace
 
 bool DeleteBill(LProfile* business, const char* number) {
@@ -70,19 +81,10 @@ void DeleteBillAndReapplyPayments(const char* number, LProfile* business) {
   ListLinkedPurchaseOrders(business, &bill, orders);
   bill.Reset();
   (void)DeleteBill(business, number);
-  LShortString paymentsFolder;
-  if (business->m_dataStore && business->m_dataStore->TablePath(paymentsFolder, "BillPayments")) {
-    for (LCsvFieldTokenizer t(payments); !t.AtEnd(); t.Next()) {
-      LDataRecord payment;
-      if (payment.Load(paymentsFolder, t.Field())) ReapplyBillPaymentToOpenBills(&payment, business);
-    }
-  }
-  for (LCsvFieldTokenizer t(orders); !t.AtEnd(); t.Next()) {
-    LDataRecord order;
-    if (!order.Load(business->m_pOrders->Folder(), t.Field())) continue;
-    order.SetInt("Status", 0);
-    (void)order.Commit();
-  }
+  ReapplyListedPayments(business, "BillPayments", payments, ReapplyBillPaymentToOpenBills);
+  // The purchase orders are open again.
+  for (LCsvFieldTokenizer t(orders); !t.AtEnd(); t.Next())
+    (void)SetExistingRecordText(business->m_pOrders->Folder(), t.Field(), "Status", "0");
 }
 
 // ---- Invoices ------------------------------------------------------------------------------------
@@ -188,12 +190,8 @@ void DeleteInvoiceAndReapplyPayments(const char* number, LProfile* business) {
   invoice.GetString("Customer", "", customer);
   invoice.Reset();
   (void)DeleteInvoice(business, number);
-  LShortString folder;
-  if (payments.IsEmpty() || !business->m_dataStore || !business->m_dataStore->TablePath(folder, "Payments")) return;
-  for (LCsvFieldTokenizer t(payments); !t.AtEnd(); t.Next()) {
-    LDataRecord payment;
-    if (payment.Load(folder, t.Field())) ReapplyPaymentToOpenInvoices(&payment, business);
-  }
+  if (payments.IsEmpty()) return;
+  ReapplyListedPayments(business, "Payments", payments, ReapplyPaymentToOpenInvoices);
   // The payments now settle other invoices: the oldest one still due may have changed.
   UpdateCustomerOldestDue(business, customer);
 }

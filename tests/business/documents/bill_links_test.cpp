@@ -86,7 +86,7 @@ TEST_F(LBillsTest, RetotalSetsTheDueDateOfTheOldestBillTheBalanceCovers) {
     Write("Suppliers", "Acme", "OldestDue=1999-01-01&Balance=" + std::to_string(c.balance));
     LTestJobWaiter waiter;
     EXPECT_FALSE(RetotalSupplier(waiter, &m_profile, "Acme"));
-    EXPECT_EQ(Text("Suppliers", "Acme", "OldestDue"), c.bill ? DueDateText(c.bill) : "");
+    EXPECT_EQ(Text("Suppliers", "Acme", "OldestDue"), c.bill ? DueDateText("Bills", c.bill) : "");
   }
   Write("Suppliers", "Acme", "OldestDue=1999-01-01&Balance=100");
   LRetotalSupplierArgs args;
@@ -98,7 +98,7 @@ TEST_F(LBillsTest, RetotalSetsTheDueDateOfTheOldestBillTheBalanceCovers) {
   EXPECT_EQ(Text("Suppliers", "Acme", "OldestDue"), "1999-01-01");
   EXPECT_TRUE(task.Work());
   EXPECT_EQ(task.result, kAccountJobDone);
-  EXPECT_EQ(Text("Suppliers", "Acme", "OldestDue"), DueDateText("B3"));
+  EXPECT_EQ(Text("Suppliers", "Acme", "OldestDue"), DueDateText("Bills", "B3"));
   UpdateSupplierOldestDue(m_profile, "Nobody");
   EXPECT_FALSE(Exists("Suppliers", "Nobody"));
 }

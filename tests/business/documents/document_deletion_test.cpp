@@ -13,29 +13,6 @@ namespace {
 
 class LDeletionTest : public LDocumentsTest {
  protected:
-  // What every customer payment applies to each invoice.
-  std::map<std::string, int64_t> PaidPerInvoice() {
-    std::map<std::string, int64_t> applied;
-    LShortString folder;
-    EXPECT_TRUE(LOpenTable(folder, Data(), "Payments", "ID"));
-    LDataTableScan scan(folder);
-    LLongString numbers, amounts;
-    for (; scan.Record().IsBound(); scan.Next()) {
-      scan.Record().GetLongString("InvoiceNumber", "", numbers);
-      scan.Record().GetLongString("InvoiceAmounts", "", amounts);
-      LCsvFieldTokenizer n(numbers), a(amounts);
-      for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) applied[n.Field()] += LParseInt64(a.Field());
-    }
-    return applied;
-  }
-  std::string DueDate(const char* invoice) {
-    LShortString folder, text;
-    EXPECT_TRUE(LOpenTable(folder, Data(), "Invoices", "ID"));
-    LInvoiceRecord record;
-    EXPECT_TRUE(record.Load(folder, invoice));
-    LFormatDate(record.GetDueDate(), text);
-    return text.c_str();
-  }
   void WriteInvoice(const char* number, const char* date, int64_t total, const std::string& extra = "") {
     Write("Invoices", number,
           std::string("Customer=Bob&Date=") + date + "&Total=" + std::to_string(total) +
@@ -69,7 +46,7 @@ TEST_F(LBillDeletionTest, DeletingABillUndoesEverythingAndReappliesItsPayments) 
   EXPECT_EQ(LTestReadFile(m_business + "/Ledger/2024-01-05.csv"), "");
   // Both payments now pay the other bills, oldest due first, and what they apply is what the
   // bills hold; 2000 of them is left unapplied.
-  const std::map<std::string, int64_t> applied = AppliedPerBill();
+  const std::map<std::string, int64_t> applied = AppliedPerDocument("BillPayments", "BillNumber", "BillAmounts");
   EXPECT_EQ(applied, (std::map<std::string, int64_t>{{"B2", 6000}, {"B3", 4000}}));
   EXPECT_EQ(Number("Bills", "B2", "AmountPaid"), 6000);
   EXPECT_EQ(Number("Bills", "B3", "AmountPaid"), 4000);
@@ -130,11 +107,11 @@ TEST_F(LDeletionTest, DeletingAnInvoiceUndoesEverythingAndReappliesItsPayments) 
   EXPECT_EQ(Text("Quotes", "Q1", "Status"), "0");
   EXPECT_EQ(LTestReadFile(m_business + "/Ledger/2024-01-05.csv"), "");
   // Both payments now pay the other invoices, oldest due first.
-  EXPECT_EQ(PaidPerInvoice(), (std::map<std::string, int64_t>{{"I2", 500}, {"I3", 400}}));
+  EXPECT_EQ(AppliedPerDocument("Payments", "InvoiceNumber", "InvoiceAmounts"), (std::map<std::string, int64_t>{{"I2", 500}, {"I3", 400}}));
   EXPECT_EQ(Number("Invoices", "I2", "AmountPaid"), 500);
   EXPECT_EQ(Number("Invoices", "I3", "AmountPaid"), 400);
   // I2 is paid in full now, so the oldest due is I3's; the last invoice is I3.
-  EXPECT_EQ(Text("Customers", "Bob", "OldestDue"), DueDate("I3"));
+  EXPECT_EQ(Text("Customers", "Bob", "OldestDue"), DueDateText("Invoices", "I3"));
   EXPECT_EQ(Text("Customers", "Bob", "LastInvoice"), "I3");
   ExpectLedgerInvariants();
 

@@ -49,26 +49,29 @@ class LDocumentsTest : public LLedgerTest {
               "&AmountPaid=" + std::to_string(paid) + "&JournalTxnRef=" + reference + extra);
   }
 
-  // What every bill payment applies to each bill.
-  std::map<std::string, int64_t> AppliedPerBill() {
+  // What the payments of a table apply to each document, from their two parallel lists.
+  std::map<std::string, int64_t> AppliedPerDocument(const char* table, const char* numbersField,
+                                                    const char* amountsField) {
     std::map<std::string, int64_t> applied;
     LShortString folder;
-    EXPECT_TRUE(LOpenTable(folder, Data(), "BillPayments", "ID"));
+    EXPECT_TRUE(LOpenTable(folder, Data(), table, "ID"));
     LDataTableScan scan(folder);
     LLongString numbers, amounts;
     for (; scan.Record().IsBound(); scan.Next()) {
-      GetBillPaymentLists(m_profile, scan.Record(), numbers, amounts);
+      scan.Record().GetLongString(numbersField, "", numbers);
+      scan.Record().GetLongString(amountsField, "", amounts);
       LCsvFieldTokenizer n(numbers), a(amounts);
       for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) applied[n.Field()] += LParseInt64(a.Field());
     }
     return applied;
   }
 
-  std::string DueDateText(const char* bill) {
+  // A document's due date as a stored date.
+  std::string DueDateText(const char* table, const char* number) {
     LShortString folder, text;
-    EXPECT_TRUE(LOpenTable(folder, Data(), "Bills", "ID"));
-    LBillRecord record;
-    EXPECT_TRUE(record.Load(folder, bill));
+    EXPECT_TRUE(LOpenTable(folder, Data(), table, "ID"));
+    LBillRecord record;  // every kind has the same due date
+    EXPECT_TRUE(record.Load(folder, number));
     LFormatDate(record.GetDueDate(), text);
     return text.c_str();
   }
