@@ -13,6 +13,7 @@
 #include "business/documents/payment_links.h"
 #include "business/ledger/invoice_posting.h"
 #include "business/ledger/ledger_files.h"
+#include "business/ledger/ledger_reader.h"
 #include "business/tax/document_totals.h"
 #include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
@@ -41,6 +42,19 @@ void ReapplyListedPayments(LProfile* business, const char* table, const LLongStr
   }
 }
 
+// After a removal of the document's transaction reported nothing removed: true when the ledger
+// surely holds no line of the reference on that day, false when it does or its day file could not
+// be read (the removal then failed for a lock or a write, and the document must stay).
+bool LedgerHoldsNoLineOf(const LProfile& business, const char* date, const char* reference) {
+  if (!reference || !*reference) return true;
+  LShortString day;
+  if (!LCanonicalLedgerDate(date, day)) return true;  // no day file can hold it
+  LLedgerReader reader;
+  for (bool more = reader.Open(business, day, day); more; more = reader.Next())
+    if (strcasecmp(reader.Line().reference.c_str(), reference) == 0) return false;
+  return reader.SkippedFileCount() == 0;
+}
+
 }  // namespace
 
 bool DeleteBill(LProfile* business, const char* number) {
@@ -53,9 +67,13 @@ bool DeleteBill(LProfile* business, const char* number) {
   bill.GetString("Supplier", "", supplier);
   bill.GetString("JournalTxnRef", "", reference);
   bill.GetString("Date", "", date);
+  // The transaction goes first: a bill whose transaction could not be taken out of the ledger is
+  // kept whole, never deleted with its lines left in the books.
+  if (!reference.IsEmpty() && !UnpostLedgerTransaction(*business, date, reference) &&
+      !LedgerHoldsNoLineOf(*business, date, reference))
+    return false;
   int64_t total = bill.GetInt64("Total", 0);
   if (total != 0) (void)AddToSupplierBalance(*business, supplier, -total);
-  if (!reference.IsEmpty()) (void)UnpostLedgerTransaction(*business, date, reference);
   (void)DetachBillFromBillPayments(business, &bill);
   bill.Reset();
   bool deleted = LDeleteRecord(business->m_bills->Folder(), number);
@@ -80,7 +98,7 @@ void DeleteBillAndReapplyPayments(const char* number, LProfile* business) {
   ListBillPaymentsForBill(business, &bill, payments);
   ListLinkedPurchaseOrders(business, &bill, orders);
   bill.Reset();
-  (void)DeleteBill(business, number);
+  if (!DeleteBill(business, number) && LRecordExists(business->m_bills->Folder(), number)) return;  // kept
   ReapplyListedPayments(business, "BillPayments", payments, ReapplyBillPaymentToOpenBills);
   // The purchase orders are open again.
   for (LCsvFieldTokenizer t(orders); !t.AtEnd(); t.Next())
@@ -153,11 +171,15 @@ bool DeleteInvoice(LProfile* business, const char* number) {
   bool deleted = false;
   LInvoiceRecord invoice;
   if (business->m_invoices && invoice.Load(business->m_invoices->Folder(), number)) {
-    LShortString customer;
+    LShortString customer, reference, date;
     invoice.GetString("Customer", "", customer);
+    invoice.GetString("JournalTxnRef", "", reference);
+    invoice.GetString("Date", "", date);
+    // As for bills: an invoice whose transaction is still in the ledger is kept whole.
+    if (!UnpostInvoiceTransaction(*business, invoice) && !LedgerHoldsNoLineOf(*business, date, reference))
+      return false;
     (void)AddToCustomerBalance(*business, customer, -invoice.GetInt64("Total", 0));
     ReleaseInvoiceOrderAndQuote(*business, invoice, true);
-    (void)UnpostInvoiceTransaction(*business, invoice);
     (void)DetachInvoiceFromCreditNotes(*business, invoice);
     (void)DetachInvoiceFromPayments(*business, invoice);
     (void)DetachInvoiceFromRefunds(*business, invoice);
@@ -189,7 +211,8 @@ void DeleteInvoiceAndReapplyPayments(const char* number, LProfile* business) {
   LShortString customer;
   invoice.GetString("Customer", "", customer);
   invoice.Reset();
-  (void)DeleteInvoice(business, number);
+  if (!DeleteInvoice(business, number) && business->m_invoices && LRecordExists(business->m_invoices->Folder(), number))
+    return;  // kept
   if (payments.IsEmpty()) return;
   ReapplyListedPayments(business, "Payments", payments, ReapplyPaymentToOpenInvoices);
   // The payments now settle other invoices: the oldest one still due may have changed.

@@ -19,7 +19,8 @@ class LWaitHandler;
 // customer's Balance by minus its Total, gives its quantities back to stock and releases its order
 // and quote, has its Sales transaction removed from the ledger and is taken out of the credit notes,
 // payments and refunds applied to it; after its file is deleted the customer's OldestDue and
-// LastInvoice are recomputed. True when a recorded invoice was deleted.
+// LastInvoice are recomputed. True when a recorded invoice was deleted. As for bills, a recorded
+// invoice whose transaction cannot be taken out of the ledger is left whole (false).
 bool DeleteInvoice(LProfile* business, const char* number);
 
 // Spreads the payment's unapplied amount over its customer's invoices that are not paid in full,
@@ -28,7 +29,7 @@ void ReapplyPaymentToOpenInvoices(LDataRecord* payment, LProfile* business);
 
 // Deletes the invoice number wherever it is (nothing happens when FindInvoiceByNumber does not
 // find it), then applies every payment that referred to it and still exists to the customer's
-// other outstanding invoices.
+// other outstanding invoices; no payment is moved when the recorded invoice had to be kept.
 void DeleteInvoiceAndReapplyPayments(const char* number, LProfile* business);
 
 // The job of the invoice list: deletes each invoice of numbers (the selected rows, in selection
@@ -50,7 +51,9 @@ void UpdateCustomerLastInvoice(LProfile* business, const char* customer);
 // Deletes the bill number from BillsDrafts, BillsRecurring and Bills. A recorded bill first moves
 // its supplier's Balance by minus its Total, has its ledger transaction (JournalTxnRef posted on
 // Date) removed and is taken out of the bill payments applied to it; after its file is deleted
-// the supplier's OldestDue is recomputed. True when a recorded bill was deleted.
+// the supplier's OldestDue is recomputed. True when a recorded bill was deleted. When its
+// transaction cannot be taken out of the ledger (the day file cannot be locked or rewritten), the
+// recorded bill is left whole and the result is false: its lines never stay in the books without it.
 bool DeleteBill(LProfile* business, const char* number);
 
 // Applies the bill payment's unapplied amount to its supplier's outstanding bills (oldest due
@@ -59,5 +62,6 @@ void ReapplyBillPaymentToOpenBills(LDataRecord* payment, LProfile* business);
 
 // Deletes the recorded bill number (nothing happens when it is not in Bills), then applies every
 // bill payment that referred to it and still exists to the supplier's other bills, and reopens
-// (Status 0) every purchase order of its LinkedPONumbers that still exists.
+// (Status 0) every purchase order of its LinkedPONumbers that still exists. Nothing of that when
+// the bill had to be kept (see DeleteBill).
 void DeleteBillAndReapplyPayments(const char* number, LProfile* business);

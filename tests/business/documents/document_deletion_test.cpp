@@ -1,7 +1,9 @@
 #include "business/documents/document_deletion.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -175,4 +177,39 @@ TEST_F(LDeletionTest, TheListJobQueuesStockOnlyForAClientsInvoicesNotFromARecord
   EXPECT_FALSE(DeleteSelectedInvoicesFromList(cancelling, &m_profile, numbers));
   EXPECT_FALSE(Exists("Invoices", "I6"));
   EXPECT_TRUE(Exists("Invoices", "I7"));
+}
+
+// A document whose transaction cannot be taken out of the ledger stays whole, so the books never
+// hold lines of a document that no longer exists.
+TEST_F(LDeletionTest, ADocumentWhoseTransactionCannotBeRemovedIsKept) {
+  RecordBill("B1", "2024-01-05", 1000, 400);
+  Write("Suppliers", "Acme", "Balance=600");
+  Write("BillPayments", "P1", "Supplier=Acme&Amount=400&BillNumber=B1&BillAmounts=400");
+  Post("2024-02-01", "SLS1", "1200", "4110", 900, "Sales");
+  Write("Customers", "Bob", "Balance=900");
+  WriteInvoice("I1", "2024-02-01", 900, "&JournalTxnRef=SLS1");
+  // Neither day file can be rewritten, as when another writer holds it past the lock's time-out:
+  // each is moved aside and a folder takes its name.
+  for (const char* day : {"2024-01-05", "2024-02-01"}) {
+    const std::string file = m_business + "/Ledger/" + day + ".csv";
+    ASSERT_EQ(rename(file.c_str(), (file + ".held").c_str()), 0);
+    ASSERT_EQ(mkdir(file.c_str(), 0700), 0);
+  }
+  const auto before = LTestSnapshotRecords(m_business);
+  EXPECT_FALSE(DeleteBill(&m_profile, "B1"));
+  DeleteBillAndReapplyPayments("B1", &m_profile);
+  EXPECT_FALSE(DeleteInvoice(&m_profile, "I1"));
+  DeleteInvoiceAndReapplyPayments("I1", &m_profile);
+  EXPECT_EQ(LTestSnapshotRecords(m_business), before);
+  for (const char* day : {"2024-01-05", "2024-02-01"}) {
+    const std::string file = m_business + "/Ledger/" + day + ".csv";
+    ASSERT_EQ(rmdir(file.c_str()), 0);
+    ASSERT_EQ(rename((file + ".held").c_str(), file.c_str()), 0);
+  }
+  ExpectLedgerInvariants();
+  EXPECT_TRUE(DeleteBill(&m_profile, "B1"));
+  EXPECT_TRUE(DeleteInvoice(&m_profile, "I1"));
+  EXPECT_EQ(Number("Suppliers", "Acme", "Balance"), -400);
+  EXPECT_EQ(Number("Customers", "Bob", "Balance"), 0);
+  ExpectLedgerInvariants();
 }
