@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,24 +23,24 @@
 
 namespace {
 
-// Adds an amount to Balance while the customer's file is locked. Declines (so nothing is written)
-// when the customer's file does not exist: LChangeRecordLocked would otherwise create it. The
+// Adds an amount to an int64 field while the record's file is locked. Declines (so nothing is
+// written) when the record's file does not exist: LChangeRecordLocked would otherwise create it. The
 // existence test is stable while the file is held: deleting a record takes its exclusive lock.
 class LAddBalanceChange : public LRecordChange {
  public:
-  LAddBalanceChange(const char* folder, const char* key, int64_t amount)
-      : m_folder(folder), m_key(key), m_amount(amount) {}
+  LAddBalanceChange(const char* folder, const char* key, const char* field, int64_t amount)
+      : m_folder(folder), m_key(key), m_field(field), m_amount(amount) {}
   bool Apply(LDataRecord& record) override {
     if (!LRecordExists(m_folder, m_key)) {
       m_missing = true;
       return false;
     }
     int64_t sum = 0;
-    if (__builtin_add_overflow(record.GetInt64(kCustomerBalance, 0), m_amount, &sum)) {
+    if (__builtin_add_overflow(record.GetInt64(m_field, 0), m_amount, &sum)) {
       m_overflow = true;
       return false;
     }
-    record.SetInt64(kCustomerBalance, sum);
+    record.SetInt64(m_field, sum);
     return true;
   }
   bool m_missing = false;
@@ -48,6 +49,7 @@ class LAddBalanceChange : public LRecordChange {
  private:
   const char* m_folder;
   const char* m_key;
+  const char* m_field;
   int64_t m_amount;
 };
 
@@ -66,33 +68,45 @@ LBalanceMove PostNegated(const LProfile& profile, const LDataRecord& record, con
   return AddToCustomerBalance(profile, customer.c_str(), amount);
 }
 
-// Sets OldestDue of an existing customer under its lock.
-class LSetOldestDueChange : public LRecordChange {
+// Sets a text field of an existing record under its lock.
+class LSetFieldChange : public LRecordChange {
  public:
-  LSetOldestDueChange(const char* folder, const char* key, const char* date) : m_folder(folder), m_key(key), m_date(date) {}
+  LSetFieldChange(const char* folder, const char* key, const char* field, const char* value)
+      : m_folder(folder), m_key(key), m_field(field), m_value(value) {}
   bool Apply(LDataRecord& record) override {
     if (!LRecordExists(m_folder, m_key)) return false;
-    record.SetString(kCustomerOldestDue, m_date);
+    record.SetString(m_field, m_value);
     return true;
   }
 
  private:
   const char* m_folder;
   const char* m_key;
-  const char* m_date;
+  const char* m_field;
+  const char* m_value;
 };
 
 }  // namespace
 
-LBalanceMove AddToCustomerBalance(const LProfile& profile, const char* customerName, int64_t amount) {
-  if (!profile.m_customers || !customerName || !*customerName) return LBalanceMove::kNoCustomer;
-  const char* folder = profile.m_customers->Folder();
-  if (!LRecordExists(folder, customerName)) return LBalanceMove::kNoCustomer;
-  LAddBalanceChange change(folder, customerName, amount);
-  if (LChangeRecordLocked(folder, customerName, change)) return LBalanceMove::kMoved;
+LBalanceMove AddToExistingRecordInt64(const char* tableFolder, const char* key, const char* field, int64_t amount) {
+  if (!tableFolder || !*tableFolder || !key || !*key) return LBalanceMove::kNoCustomer;
+  if (!LRecordExists(tableFolder, key)) return LBalanceMove::kNoCustomer;
+  LAddBalanceChange change(tableFolder, key, field, amount);
+  if (LChangeRecordLocked(tableFolder, key, change)) return LBalanceMove::kMoved;
   if (change.m_missing) return LBalanceMove::kNoCustomer;
   if (change.m_overflow) return LBalanceMove::kOverflow;
   return LBalanceMove::kSaveFailed;
+}
+
+bool SetExistingRecordText(const char* tableFolder, const char* key, const char* field, const char* value) {
+  if (!tableFolder || !*tableFolder || !key || !*key || !LRecordExists(tableFolder, key)) return false;
+  LSetFieldChange change(tableFolder, key, field, value ? value : "");
+  return LChangeRecordLocked(tableFolder, key, change);
+}
+
+LBalanceMove AddToCustomerBalance(const LProfile& profile, const char* customerName, int64_t amount) {
+  if (!profile.m_customers) return LBalanceMove::kNoCustomer;
+  return AddToExistingRecordInt64(profile.m_customers->Folder(), customerName, kCustomerBalance, amount);
 }
 
 LBalanceMove PostPaymentToCustomerBalance(const LProfile& profile, const LDataRecord& payment, int sign) {
@@ -142,28 +156,38 @@ bool SortListByInt64Key(LInt64KeyNode** head) {
   return true;
 }
 
-bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, const char* customerName) {
+namespace {
+
+// Any document, read only for its Total, party and due date.
+class LDueDateRecord : public LDocumentRecord {
+ public:
+  bool IsDraft() const override { return IsDraftByKey(); }
+};
+
+}  // namespace
+
+bool RecalculateOldestDue(LWaitHandler& task, const char* partyFolder, const char* documentFolder,
+                          const char* partyField, const char* name) {
   task.SetStatusText("Please wait...", 1);
-  if (!profile.m_customers || !profile.m_invoices || !customerName || !*customerName) return false;
-  const char* folder = profile.m_customers->Folder();
-  LDataRecord customer;
-  if (!customer.Load(folder, customerName)) return false;  // no customer: nothing to keep
-  const int64_t balance = customer.GetInt64(kCustomerBalance, 0);
-  customer.Reset();
+  if (!partyFolder || !*partyFolder || !documentFolder || !*documentFolder || !name || !*name) return false;
+  LDataRecord party;
+  if (!party.Load(partyFolder, name)) return false;  // no such party: nothing to keep
+  const int64_t balance = party.GetInt64(kCustomerBalance, 0);
+  party.Reset();
   LShortString oldestDue;
   if (balance >= 1) {
     std::vector<LInt64KeyNode> nodes;
     __int128 sum = 0;
-    LInvoiceRecord invoice;
-    LDataRecordIterator scan(profile.m_invoices->Folder(), &invoice);
-    for (; invoice.IsBound(); scan.Next(&invoice)) {
-      const int64_t total = invoice.GetInt64("Total", 0);
+    LDueDateRecord document;
+    LDataRecordIterator scan(documentFolder, &document);
+    for (; document.IsBound(); scan.Next(&document)) {
+      const int64_t total = document.GetInt64("Total", 0);
       if (total == 0) continue;
       if (task.Idle()) return true;
-      LShortString name;
-      invoice.GetString("Customer", "", name);
-      if (strcasecmp(name.c_str(), customerName) != 0) continue;
-      nodes.push_back({nullptr, invoice.GetDueDate(), total});
+      LShortString documentParty;
+      document.GetString(partyField, "", documentParty);
+      if (strcasecmp(documentParty.c_str(), name) != 0) continue;
+      nodes.push_back({nullptr, document.GetDueDate(), total});
       sum += total;
     }
     if (!nodes.empty() && sum >= balance) {
@@ -179,9 +203,17 @@ bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, c
       LFormatDate(due, oldestDue);
     }
   }
-  LSetOldestDueChange change(folder, customerName, oldestDue.c_str());
-  (void)LChangeRecordLocked(folder, customerName, change);
+  (void)SetExistingRecordText(partyFolder, name, kCustomerOldestDue, oldestDue.c_str());
   return false;
+}
+
+bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, const char* customerName) {
+  if (!profile.m_customers || !profile.m_invoices) {
+    task.SetStatusText("Please wait...", 1);
+    return false;
+  }
+  return RecalculateOldestDue(task, profile.m_customers->Folder(), profile.m_invoices->Folder(), "Customer",
+                              customerName);
 }
 
 namespace {
@@ -244,9 +276,40 @@ LTaxError AddShipping(const LDocumentRecord& invoice, int64_t shipping, LTaxDefi
 
 namespace {
 
-// Computes and writes a document's tax lists; *total receives the new Total. Nothing is written
-// on an error.
-LTaxError RetotalDocument(const LProfile& profile, LDocumentRecord& invoice, bool withShipping, int64_t* outTotal) {
+// A document's re-total before it is stored: the two tax lists and the new Total.
+struct LDocumentTotals {
+  LTaxAmountMap byComponent;
+  LTaxAmountMap byCombined;
+  int64_t total = 0;
+};
+
+void WriteTaxLists(LDocumentRecord& document, LDocumentTotals& totals) {
+  WriteTaxList(document, totals.byComponent, "TaxAmountCount", "TaxAmount%d", "TaxAmountName%d");
+  WriteTaxList(document, totals.byCombined, "TaxAmountCountCombined", "TaxAmountCombined%d", "TaxAmountNameCombined%d");
+}
+
+// Refuses what the sums would otherwise tax at some other rate or not at all: a default rate or a
+// line's rate choice (Item%dTaxRate without '/': 0 the default, 1 no tax, k + 1 rate k) that names
+// no rate of the business, and a line's rate text ("r1/r2/flag") that is not a percentage.
+LTaxError CheckRateChoices(const LDataRecord& tax, const LDocumentRecord& document, int defaultRate) {
+  const int rates = ReadTaxSystem(tax);
+  if (defaultRate < 0 || defaultRate > rates) return kTaxUnknownRate;
+  const int count = document.GetItemCount();
+  LShortString text;
+  for (int line = 0; line < count; ++line) {
+    text.Clear();  // a choice leaves it as it was
+    const int choice = document.GetItemTaxRate(line, text);
+    if (choice < -1 || choice > rates + 1) return kTaxUnknownRate;
+    LTaxRate rate;
+    if (choice == -1 && !text.IsEmpty())
+      if (LTaxError e = LParseTaxRateText(text.c_str(), &rate); e != kTaxOk) return e;
+  }
+  return kTaxOk;
+}
+
+// Computes a document's tax lists and Total into out; the document is not changed.
+LTaxError RetotalDocument(const LProfile& profile, const LDocumentRecord& invoice, bool withShipping,
+                          LDocumentTotals& out) {
   LDataRecord options, tax;
   if (profile.m_dataStore) {
     (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
@@ -256,6 +319,7 @@ LTaxError RetotalDocument(const LProfile& profile, LDocumentRecord& invoice, boo
   const int taxRate = invoice.GetInt("TaxRate", 0);
   const int defaultRate = taxRate == 0 ? tax.GetInt("DefaultRate", 0) : 0;
   const bool inclusive = tax.GetInt("TaxInclusive", 0) != 0;
+  if (LTaxError e = CheckRateChoices(tax, invoice, defaultRate); e != kTaxOk) return e;
   LTaxDefinitionMap definitions;
   LTaxPercentageMap percentages;
   LTaxAmountMap taxes, taxable;
@@ -284,50 +348,71 @@ LTaxError RetotalDocument(const LProfile& profile, LDocumentRecord& invoice, boo
       return e;
     }
   }
-  LTaxAmountMap combined;
   total = subtotal;
   LStringList missing;
   if (taxRate != 1) {
     if (LTaxError e =
-            CalculateDocumentTaxes(&total, definitions, percentages, combined, taxable, &missing, inclusive, false);
+            CalculateDocumentTaxes(&total, definitions, percentages, out.byCombined, taxable, &missing, inclusive, false);
         e != kTaxOk) {
       return e;
     }
   }
-  WriteTaxList(invoice, taxes, "TaxAmountCount", "TaxAmount%d", "TaxAmountName%d");
-  WriteTaxList(invoice, combined, "TaxAmountCountCombined", "TaxAmountCombined%d", "TaxAmountNameCombined%d");
-  *outTotal = total;
+  out.byComponent = std::move(taxes);
+  out.total = total;
   return kTaxOk;
 }
 
 }  // namespace
 
 LTaxError CalculateOrderTotals(const LProfile& profile, LOrderRecord& order) {
-  int64_t total = 0;
-  if (LTaxError e = RetotalDocument(profile, order, false, &total); e != kTaxOk) return e;
-  if (total != order.GetInt64("Total", 0)) order.SetInt64("Total", total);
+  LDocumentTotals totals;
+  if (LTaxError e = RetotalDocument(profile, order, false, totals); e != kTaxOk) return e;
+  WriteTaxLists(order, totals);
+  if (totals.total != order.GetInt64("Total", 0)) order.SetInt64("Total", totals.total);
   return kTaxOk;
 }
+
+namespace {
+
+// A recorded invoice: saved in the Invoices table (not a draft, recurring or in-memory one).
+bool IsRecordedInvoice(const LProfile& profile, const LInvoiceRecord& invoice) {
+  const auto* storage = dynamic_cast<const LFileRecordStorage*>(invoice.Storage());
+  return profile.m_invoices && storage && strcmp(storage->TableFolder(), profile.m_invoices->Folder()) == 0;
+}
+
+}  // namespace
 
 LTaxError CalculateInvoiceTotals(const LProfile& profile, LInvoiceRecord& invoice, bool* saved) {
   if (saved) *saved = true;
   const int64_t oldTotal = invoice.GetInt64("Total", 0);
-  int64_t total = 0;
-  if (LTaxError e = RetotalDocument(profile, invoice, true, &total); e != kTaxOk) return e;
-  if (total == oldTotal) return kTaxOk;
-  invoice.SetInt64("Total", total);
-  if (!invoice.Commit()) {
-    if (saved) *saved = false;
+  LDocumentTotals totals;
+  if (LTaxError e = RetotalDocument(profile, invoice, true, totals); e != kTaxOk) return e;
+  if (totals.total == oldTotal) {
+    WriteTaxLists(invoice, totals);
     return kTaxOk;
   }
-  // A recorded invoice: saved in the Invoices table (not a draft, recurring or in-memory one).
-  const auto* storage = dynamic_cast<const LFileRecordStorage*>(invoice.Storage());
-  if (profile.m_invoices && storage && strcmp(storage->TableFolder(), profile.m_invoices->Folder()) == 0) {
-    LShortString customer;
+  // The customer's Balance moves before the invoice is written, so that a move that cannot be made
+  // (an overflow, a customer file that cannot be saved) leaves the invoice as it was.
+  LShortString customer;
+  int64_t difference = 0;
+  bool moved = false;
+  if (IsRecordedInvoice(profile, invoice)) {
+    if (__builtin_sub_overflow(totals.total, oldTotal, &difference)) return kTaxOverflow;
     invoice.GetString("Customer", "", customer);
-    int64_t difference = 0;
-    if (__builtin_sub_overflow(total, oldTotal, &difference)) return kTaxOverflow;
-    (void)AddToCustomerBalance(profile, customer.c_str(), difference);
+    switch (AddToCustomerBalance(profile, customer.c_str(), difference)) {
+      case LBalanceMove::kMoved: moved = true; break;
+      case LBalanceMove::kNoCustomer: break;
+      case LBalanceMove::kOverflow: return kTaxOverflow;
+      case LBalanceMove::kSaveFailed:
+        if (saved) *saved = false;
+        return kTaxOk;
+    }
+  }
+  WriteTaxLists(invoice, totals);
+  invoice.SetInt64("Total", totals.total);
+  if (!invoice.Commit()) {
+    if (saved) *saved = false;
+    if (moved) (void)AddToCustomerBalance(profile, customer.c_str(), -difference);  // taken back
   }
   return kTaxOk;
 }
@@ -366,19 +451,78 @@ class LRecordedInvoiceChange : public LRecordChange {
 
 }  // namespace
 
-bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDraft, const char* typed) {
-  if (!profile.m_draftInvoices || !profile.m_customers || number.IsEmpty()) return false;
-  const char* drafts = profile.m_draftInvoices->Folder();
-  LInvoiceRecord draft;
-  if (!draft.Load(drafts, number.c_str())) return false;
-  LInvoiceRecord recorded;
+namespace {
+
+std::atomic<LRecurringRunRecorder> g_recurringInvoiceRecorder{nullptr};
+std::atomic<LRecurringRunRecorder> g_recurringOrderRecorder{nullptr};
+
+enum class LDraftRecording { kNotADraft, kRecorded, kFailed };
+
+// Records the draft of number in drafts as recorded (whose fields are the draft's once numbered):
+// assign numbers and creates it; then accept(recorded) decides whether it stays: when it declines,
+// the recorded document is deleted again and nothing else changes. On success number holds the
+// recorded number and, unless keepDraft, the draft is deleted and the kind's draft counter stepped
+// back.
+template <typename Assign, typename Accept>
+LDraftRecording RecordDraft(LProfile& profile, int kind, const char* drafts, LShortString& number, bool keepDraft,
+                            LDataRecord& recorded, Assign assign, Accept accept) {
+  LDataRecord draft;
+  if (!draft.Load(drafts, number.c_str())) return LDraftRecording::kNotADraft;
   recorded.CopyFields(draft);
-  if (!AssignRecordedInvoiceNumber(&profile, &recorded, typed ? typed : "")) return false;
+  draft.Reset();  // clean: nothing is saved
+  if (!assign()) return LDraftRecording::kFailed;
+  if (!accept(recorded)) {
+    const LShortString key(recorded.Key());
+    const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
+    const LShortString folder(storage ? storage->TableFolder() : "");
+    recorded.Reset();
+    if (!folder.IsEmpty()) (void)LDeleteRecord(folder.c_str(), key.c_str());
+    return LDraftRecording::kFailed;
+  }
   const LShortString draftKey = number;
   number = recorded.Key();
-  (void)AddInvoiceToCustomerBalance(profile, recorded);
-  draft.Reset();  // clean: nothing is saved
-  if (!keepDraft && LDeleteRecord(drafts, draftKey.c_str())) ReleaseDraftNumber(&profile, kDocumentInvoice);
+  if (!keepDraft && LDeleteRecord(drafts, draftKey.c_str())) ReleaseDraftNumber(&profile, kind);
+  return LDraftRecording::kRecorded;
+}
+
+// Hands a number of the recurring table to the installed recorder.
+bool RecordRecurringRun(LProfile& profile, const LTableHandle* recurring, const std::atomic<LRecurringRunRecorder>& hook,
+                        LShortString& number, bool skipRecurring) {
+  if (skipRecurring || !recurring || !LRecordExists(recurring->Folder(), number.c_str())) return false;
+  LRecurringRunRecorder recorder = hook.load();
+  return recorder && recorder(profile, number);
+}
+
+}  // namespace
+
+void SetRecurringRunRecorders(LRecurringRunRecorder invoice, LRecurringRunRecorder order) {
+  g_recurringInvoiceRecorder = invoice;
+  g_recurringOrderRecorder = order;
+}
+
+bool AssignDraftInvoiceNumber(LProfile& profile, LInvoiceRecord& invoice) {
+  return AssignDraftNumber(&profile, kDocumentInvoice, &invoice);
+}
+
+bool AssignDraftOrderNumber(LProfile& profile, LOrderRecord& order) {
+  return AssignDraftNumber(&profile, kDocumentOrder, &order);
+}
+
+bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDraft, const char* typed,
+                            bool skipRecurring) {
+  if (!profile.m_draftInvoices || !profile.m_customers || number.IsEmpty()) return false;
+  LInvoiceRecord recorded;
+  const LDraftRecording result = RecordDraft(
+      profile, kDocumentInvoice, profile.m_draftInvoices->Folder(), number, keepDraft, recorded,
+      [&] { return AssignRecordedInvoiceNumber(&profile, &recorded, typed ? typed : ""); },
+      [&](LDataRecord& invoice) {
+        const LBalanceMove moved = AddInvoiceToCustomerBalance(profile, invoice);
+        return moved == LBalanceMove::kMoved || moved == LBalanceMove::kNoCustomer;
+      });
+  if (result == LDraftRecording::kNotADraft)
+    return RecordRecurringRun(profile, profile.m_recurringInvoices.get(), g_recurringInvoiceRecorder, number,
+                              skipRecurring);
+  if (result == LDraftRecording::kFailed) return false;
   LShortString customer, salesPerson;
   recorded.GetString("Customer", "", customer);
   recorded.GetString("SalesPerson", "", salesPerson);
@@ -388,6 +532,18 @@ bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDr
     (void)LChangeRecordLocked(profile.m_customers->Folder(), customer.c_str(), change);
   }
   return true;
+}
+
+bool RecordOrderFromDraft(LProfile& profile, LShortString& number, bool keepDraft, bool skipRecurring) {
+  if (!profile.m_draftOrders || number.IsEmpty()) return false;
+  LOrderRecord recorded;
+  const LDraftRecording result = RecordDraft(
+      profile, kDocumentOrder, profile.m_draftOrders->Folder(), number, keepDraft, recorded,
+      [&] { return AssignRecordedOrderNumber(&profile, &recorded); }, [](LDataRecord&) { return true; });
+  if (result == LDraftRecording::kNotADraft)
+    return RecordRecurringRun(profile, profile.m_recurringOrders.get(), g_recurringOrderRecorder, number,
+                              skipRecurring);
+  return result == LDraftRecording::kRecorded;
 }
 
 void AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, int sign) {
@@ -412,4 +568,10 @@ void ReduceStockForInvoice(LProfile& profile, const char* number) {
   LInvoiceRecord invoice;
   if (!FindInvoiceByNumber(&profile, &invoice, number)) return;
   AdjustItemStock(profile, invoice, -1);
+}
+
+void ReduceStockForOrder(LProfile& profile, const char* number) {
+  LOrderRecord order;
+  if (!FindOrderByNumber(&profile, &order, number)) return;
+  AdjustOrderStock(profile, order, -1);
 }
