@@ -227,7 +227,14 @@ void ApplyPaymentToInvoiceList(LDataRecord& payment, LProfile& business, const L
     LInvoiceRecord invoice;
     if (!invoice.Load(business.m_invoices->Folder(), entry->number.c_str())) continue;
     const int64_t share = owed < left ? owed : left;
-    left -= ApplyPaymentToInvoice(payment, invoice, share, business, refund);
+    // An invoice the payment already pays part of keeps that part: its entry grows by the share
+    // (applying replaces an entry, so the new entry carries both).
+    const int64_t already = GetPaymentAmountForInvoice(payment, entry->number.c_str(), business);
+    int64_t entryAmount = 0;
+    if (__builtin_add_overflow(already, share, &entryAmount)) continue;
+    const int64_t applied = ApplyPaymentToInvoice(payment, invoice, entryAmount, business, refund);
+    if (applied == 0) continue;
+    left -= applied - already;
   }
 }
 

@@ -196,6 +196,22 @@ TEST_F(PaymentLinksTest, APaymentIsSpreadOverTheListInOrder) {
   EXPECT_EQ(Text(m_payments, "P1", "InvoiceAmounts"), "100,50");
 }
 
+TEST_F(PaymentLinksTest, SpreadingKeepsWhatThePaymentAlreadyPaysOnAListedInvoice) {
+  Invoice("A", 500, 100, "2024-01-01");
+  Invoice("B", 500, 0, "2024-02-01");
+  Payment("P1", "A", "100", 400);
+  LDataRecord payment;
+  ASSERT_TRUE(payment.Load(m_payments, "P1"));
+  LInvoicePaymentList list(&m_profile);
+  list.LoadNumbers("A,B");
+  ApplyPaymentToInvoiceList(payment, m_profile, list);
+  // 300 was unapplied: all of it goes to A on top of the 100 already there.
+  EXPECT_EQ(Text(m_payments, "P1", "InvoiceNumber"), "A");
+  EXPECT_EQ(Text(m_payments, "P1", "InvoiceAmounts"), "400");
+  EXPECT_EQ(Paid("A"), "400");
+  EXPECT_EQ(Paid("B"), "0");
+}
+
 TEST_F(PaymentLinksTest, ACreditNoteThatOverpaysIsReducedAndCanBeTakenOff) {
   Invoice("A", 100, 50);
   Put(CreditNotes(), "CN1", {{"Customer", "Acme"}, {"Total", "60"}, {"InvoiceNumbers", ""}, {"InvoiceAmounts", ""}});
