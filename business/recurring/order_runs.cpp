@@ -40,7 +40,7 @@ class LOrderMaker : public LRecurringMaker {
       return LRecurringMade::kFailed;
     }
     m_newNumber = order.Key();
-    AdjustItemStock(m_profile, order, -1);
+    AdjustOrderStock(m_profile, order, -1);
     if (LIsStockClientEnabled(m_profile)) {
       LShortString syncTable;
       if (!m_profile.m_dataStore->OpenTable(syncTable, "SyncItems") ||

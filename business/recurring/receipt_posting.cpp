@@ -11,18 +11,15 @@
 
 namespace {
 
-// The number of the account the receivables are kept in: the Invoice record's
-// AccountsReceivable when an account of that description exists, else the default receivable.
+// The number of the account the receivables are kept in (empty when there is none).
 void ReceivableAccountNumber(const LProfile& profile, LShortString& number) {
   number.Clear();
-  LDataRecord invoice, options;
+  LDataRecord invoiceSettings;
   if (!profile.m_dataStore) return;
-  LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoice);
+  (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoiceSettings);
   LShortString description;
-  invoice.GetString("AccountsReceivable", "", description);
-  if (!description.IsEmpty() && FindAccountByDescription(profile, description.c_str(), number)) return;
-  LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
-  GetDefaultAccount(options, profile, kAccountReceivable, number);
+  GetCustomerReceivableAccount(invoiceSettings, profile, description);
+  if (!description.IsEmpty()) (void)FindAccountByDescription(profile, description.c_str(), number);
 }
 
 }  // namespace
