@@ -8,6 +8,7 @@
 #include "business/documents/document_lookup.h"
 #include "business/documents/document_numbers.h"
 #include "business/documents/document_record.h"
+#include "business/documents/payment_links.h"
 #include "business/ledger/invoice_posting.h"
 #include "business/ledger/ledger_files.h"
 #include "business/recurring/invoice_log.h"
@@ -171,6 +172,10 @@ LRecurringRun RunRecurringInvoiceStep(LWaitHandler& task, RecurringJob& job, LTi
                     job.newNumber.c_str());
     return run;
   }
+  if (!ChargeRecurringInvoice(*job.profile, invoice)) {
+    LLogErrorFormat("Recurring invoice %s: the card payment of %s could not be recorded", job.invoice->Key(),
+                    job.newNumber.c_str());
+  }
   if (withActions) RunInvoiceAction(task, *job.profile, *job.invoice, job.newNumber.c_str());
   return run;
 }
@@ -203,4 +208,55 @@ LRecurringRun RunRecurringInvoiceByNumber(LProfile& profile, const char* number,
   const LRecurringRun run = RunRecurringInvoiceStep(waiter, job, expected, false);
   newNumber = job.newNumber;
   return run;
+}
+
+bool ChargeRecurringInvoice(LProfile& profile, LInvoiceRecord& invoice) {
+  if (invoice.GetInt(kRecurCharge, 0) == 0) return true;
+  const int64_t total = invoice.GetInt64("Total", 0);
+  if (total <= 0) return true;  // nothing to pay
+  LShortString payments, number, error;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(payments, "Payments") ||
+      !GetNextReceiptNumber(&profile, number)) {
+    LLogErrorFormat("Card payment of invoice %s not recorded: no receipt number", invoice.Key());
+    return false;
+  }
+  // Built unbound, so that a payment that cannot be posted leaves nothing on file.
+  LDataRecord payment;
+  payment.SetKey(number.c_str());
+  LShortString text;
+  invoice.GetString("Date", "", text);
+  payment.SetString("Date", text.c_str());
+  payment.SetInt64("Amount", total);
+  payment.SetString("PaymentMethod", "Credit Card");
+  invoice.GetString("Customer", "", text);
+  payment.SetString("Customer", text.c_str());
+  GetPaymentDepositAccount(profile, invoice, text);
+  payment.SetString("DepositAccount", text.c_str());
+  if (!PostReceiptToLedger(profile, payment, LDesktopUserName(), error)) {
+    LLogErrorFormat("Card payment of invoice %s not recorded: %s", invoice.Key(), error.c_str());
+    return false;
+  }
+  LShortString date, reference;
+  payment.GetString("Date", "", date);
+  payment.GetString("JournalTxnRef", "", reference);
+  if (!LCreateDocumentFile(payments.c_str(), number.c_str(), &payment)) {
+    LLogErrorFormat("Card payment of invoice %s not recorded: payment %s could not be saved", invoice.Key(),
+                    number.c_str());
+    (void)UnpostLedgerTransaction(profile, date.c_str(), reference.c_str());
+    return false;
+  }
+  const LBalanceMove move = PostPaymentToCustomerBalance(profile, payment, 1);
+  if (move == LBalanceMove::kSaveFailed || move == LBalanceMove::kOverflow) {
+    LLogErrorFormat("Card payment of invoice %s not recorded: the customer's balance could not be moved",
+                    invoice.Key());
+    (void)UnpostLedgerTransaction(profile, date.c_str(), reference.c_str());
+    (void)LDeleteRecord(payments.c_str(), number.c_str());
+    return false;
+  }
+  if (ApplyPaymentToInvoice(payment, invoice, total, profile, false) != total) {
+    LLogErrorFormat("Card payment %s of invoice %s was recorded but could not be applied to it", number.c_str(),
+                    invoice.Key());
+    return false;
+  }
+  return true;
 }

@@ -165,6 +165,56 @@ TEST_F(RecurringInvoiceTest, CurrentPricesRaiseTheBalanceByTheNewInvoicesTotal) 
   ExpectLedgerInvariants();
 }
 
+TEST_F(RecurringInvoiceTest, ACardChargeIsRecordedAsACustomerPaymentWithItsPosting) {
+  AddTemplate("RCR1", DaysFromToday(0), kRecurMonthly);
+  SetTemplateField("RCR1", kRecurCharge, "1");
+  LShortString made;
+  ASSERT_EQ(RunRecurringInvoiceByNumber(m_profile, "RCR1", "", made), LRecurringRun::kCreated);
+  const auto invoices = Invoices();
+  ASSERT_EQ(invoices.count(made.c_str()), 1u);
+  EXPECT_EQ(invoices.at(made.c_str()).at("AmountPaid"), "2000");
+
+  LShortString paymentsTable;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(paymentsTable, "Payments"));
+  std::vector<std::string> payments;
+  LDataTableScan scan(paymentsTable.c_str());
+  for (LDataRecord& payment = scan.Record(); payment.IsBound(); scan.Next()) {
+    payments.push_back(payment.Key());
+    EXPECT_EQ(Text(payment, "PaymentMethod"), "Credit Card");
+    EXPECT_EQ(Text(payment, "Amount"), "2000");
+    EXPECT_EQ(Text(payment, "Customer"), "Acme");
+    EXPECT_EQ(Text(payment, "Date"), DaysFromToday(0));
+    EXPECT_EQ(Text(payment, "InvoiceNumber"), made.c_str());
+    EXPECT_EQ(Text(payment, "DepositAccount"), "Bank");
+    const auto postings = Postings();
+    ASSERT_EQ(postings.count(Text(payment, "JournalTxnRef")), 1u);
+    const Posting& receipt = postings.at(Text(payment, "JournalTxnRef"));
+    EXPECT_EQ(receipt.journal, "Receipts");
+    EXPECT_EQ(receipt.source, payment.Key());
+    EXPECT_EQ(receipt.debit, 2000);
+  }
+  EXPECT_EQ(payments.size(), 1u);
+  EXPECT_EQ(Balance("Acme"), 0);  // invoiced and paid
+  EXPECT_EQ(Field("1110", "TotalBalance"), 2000);
+  EXPECT_EQ(Field("1210", "TotalBalance"), 0);
+  ExpectLedgerInvariants();
+}
+
+TEST_F(RecurringInvoiceTest, ACardChargeThatCannotBePostedKeepsNothingOfThePayment) {
+  WriteMisc(m_business, "Options", "DefAccount1Number=9999");  // a deposit account that does not exist
+  AddTemplate("RCR1", DaysFromToday(0), kRecurMonthly);
+  SetTemplateField("RCR1", kRecurCharge, "1");
+  LShortString made;
+  ASSERT_EQ(RunRecurringInvoiceByNumber(m_profile, "RCR1", "", made), LRecurringRun::kCreated);
+  EXPECT_EQ(Invoices().at(made.c_str()).at("AmountPaid"), "0");
+  LShortString paymentsTable;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(paymentsTable, "Payments"));
+  EXPECT_TRUE(IsTableEmpty(paymentsTable.c_str()));
+  EXPECT_EQ(Balance("Acme"), 2000);
+  EXPECT_EQ(Postings().size(), 1u);  // the sale only
+  ExpectLedgerInvariants();
+}
+
 // Records which output operations a run asked for and answers as told.
 class LRecordingOutput : public LRecurringOutput {
  public:
