@@ -34,13 +34,11 @@ class LInvoiceMaker : public LRecurringMaker {
   LRecurringMade Make(LDocumentRecord&, const char* runDate) override {
     m_newNumber.Clear();
     LInvoiceRecord invoice;
-    invoice.CopyFields(m_recurring);
-    invoice.SetString("Date", runDate);
+    LStartRecurringDocument(invoice, m_recurring, runDate);
     invoice.SetInt64("AmountPaid", 0);
     invoice.SetString("OrderNumber", "");
     // The invoice is posted under a reference of its own, never the template's.
     invoice.DeleteField("JournalTxnRef");
-    invoice.SetDraft(false);
     ApplyRecurringInvoiceOptions(m_profile, invoice);
     // Totalled before it is numbered: a template whose totals cannot be computed records nothing.
     if (LTaxError e = CalculateInvoiceTotals(m_profile, invoice); e != kTaxOk) {
@@ -66,14 +64,7 @@ class LInvoiceMaker : public LRecurringMaker {
       LLogErrorFormat("Recurring invoice %s: invoice %s was posted but its reference could not be saved",
                       m_recurring.Key(), m_newNumber.c_str());
     }
-    if (LIsStockClientEnabled(m_profile)) {
-      LShortString syncTable;
-      if (!m_profile.m_dataStore->OpenTable(syncTable, "SyncItems") ||
-          !QueueItemSyncQuantities(syncTable.c_str(), &invoice, nullptr, false)) {
-        LLogErrorFormat("Recurring invoice %s: stock changes of %s could not be queued", m_recurring.Key(),
-                        m_newNumber.c_str());
-      }
-    }
+    LQueueRecurringStockSync(m_profile, invoice, m_recurring.Key());
     return LRecurringMade::kMade;
   }
 
@@ -165,7 +156,7 @@ LRecurringRun RunRecurringInvoiceStep(LWaitHandler& task, RecurringJob& job, LTi
   LInvoiceMaker maker(*job.profile, *job.invoice, job.newNumber);
   const LRecurringRun run =
       LRunDueStep(job.profile->m_recurringInvoices->Folder(), *job.invoice, expectedRunDate, maker);
-  if (run != LRecurringRun::kCreated) return run;
+  if (!LRecurringRunMadeDocument(run)) return run;
   LInvoiceRecord invoice;
   if (!FindInvoiceByNumber(job.profile, &invoice, job.newNumber.c_str())) {
     LLogErrorFormat("Recurring invoice %s: the new invoice %s could not be read", job.invoice->Key(),
@@ -197,8 +188,8 @@ LRecurringRun RunRecurringInvoiceByNumber(LProfile& profile, const char* number,
   newNumber.Clear();
   LInvoiceRecord recurring;
   LTime expected = 0;
-  if (!profile.m_recurringInvoices || !number || !*number || !LReadExpectedRunDate(expectedRunDate, &expected) ||
-      !recurring.Load(profile.m_recurringInvoices->Folder(), number)) {
+  if (!profile.m_recurringInvoices ||
+      !LLoadRequestedTemplate(profile.m_recurringInvoices->Folder(), number, expectedRunDate, recurring, &expected)) {
     return LRecurringRun::kFailed;
   }
   LBlockingWaitHandler waiter;

@@ -27,9 +27,7 @@ class LOrderMaker : public LRecurringMaker {
     m_newNumber.Clear();
     if (m_parentCheck && IsParentOrderOnNextRun(m_profile, m_recurring)) return LRecurringMade::kSkipped;
     LOrderRecord order;
-    order.CopyFields(m_recurring);
-    order.SetString("Date", runDate);
-    order.SetDraft(false);
+    LStartRecurringDocument(order, m_recurring, runDate);
     ApplyRecurringOrderOptions(m_profile, order);
     if (LTaxError e = CalculateOrderTotals(m_profile, order); e != kTaxOk) {
       LLogErrorFormat("Recurring order %s: the totals could not be computed (%d)", m_recurring.Key(), static_cast<int>(e));
@@ -41,14 +39,7 @@ class LOrderMaker : public LRecurringMaker {
     }
     m_newNumber = order.Key();
     AdjustOrderStock(m_profile, order, -1);
-    if (LIsStockClientEnabled(m_profile)) {
-      LShortString syncTable;
-      if (!m_profile.m_dataStore->OpenTable(syncTable, "SyncItems") ||
-          !QueueItemSyncQuantities(syncTable.c_str(), &order, nullptr, false)) {
-        LLogErrorFormat("Recurring order %s: stock changes of %s could not be queued", m_recurring.Key(),
-                        m_newNumber.c_str());
-      }
-    }
+    LQueueRecurringStockSync(m_profile, order, m_recurring.Key());
     return LRecurringMade::kMade;
   }
 
@@ -93,10 +84,10 @@ class LOrderBatch : public LRecurringBatchKind {
     job.order = &m_recurring;
     int sendResult = 0;
     LRecurringRun run = RunRecurringOrderStep(task, job, runDate, true, &sendResult);
-    if (run != LRecurringRun::kCreated) return run;
+    if (!LRecurringRunMadeDocument(run) || sendResult == 0) return run;
     if (sendResult == 1) *stop = true;
     // A failed print or send leaves the order recorded but is not counted.
-    return sendResult == 0 ? LRecurringRun::kCreated : LRecurringRun::kAdvanced;
+    return run == LRecurringRun::kCreated ? LRecurringRun::kAdvanced : LRecurringRun::kFailed;
   }
 
  private:
@@ -119,7 +110,7 @@ LRecurringRun RunRecurringOrderStep(LWaitHandler& task, RecurringJob& job, LTime
   if (!job.profile || !job.order || !job.profile->m_recurringOrders) return LRecurringRun::kFailed;
   LOrderMaker maker(*job.profile, *job.order, true, job.newNumber);
   LRecurringRun run = LRunDueStep(job.profile->m_recurringOrders->Folder(), *job.order, expectedRunDate, maker);
-  if (run == LRecurringRun::kCreated && withActions) {
+  if (LRecurringRunMadeDocument(run) && withActions) {
     int result = RunOrderAction(task, *job.profile, *job.order, job.newNumber.c_str());
     if (sendResult) *sendResult = result;
   }
@@ -129,7 +120,7 @@ LRecurringRun RunRecurringOrderStep(LWaitHandler& task, RecurringJob& job, LTime
 int RunRecurringOrderOnce(LWaitHandler& task, RecurringJob& job) {
   int sendResult = 0;
   LRecurringRun run = RunRecurringOrderStep(task, job, 0, true, &sendResult);
-  return run == LRecurringRun::kCreated ? sendResult : 2;
+  return LRecurringRunMadeDocument(run) ? sendResult : 2;
 }
 
 int RunRecurringOrders(LWaitHandler& task, LProfile& profile) {
@@ -143,12 +134,11 @@ LRecurringRun RunRecurringOrderByNumber(LProfile& profile, const char* number, c
                                         LShortString& newNumber) {
   newNumber.Clear();
   LOrderRecord recurring;
-  if (!profile.m_recurringOrders || !number || !*number ||
-      !recurring.Load(profile.m_recurringOrders->Folder(), number)) {
+  LTime expected = 0;
+  if (!profile.m_recurringOrders ||
+      !LLoadRequestedTemplate(profile.m_recurringOrders->Folder(), number, expectedRunDate, recurring, &expected)) {
     return LRecurringRun::kFailed;
   }
-  LTime expected = 0;
-  if (!LReadExpectedRunDate(expectedRunDate, &expected)) return LRecurringRun::kFailed;
   LBlockingWaitHandler waiter;
   RecurringJob job;
   job.profile = &profile;

@@ -152,24 +152,30 @@ bool IsParentOrderOnNextRun(const LProfile& profile, const LOrderRecord& recurri
   return orderDate == runDay;
 }
 
-bool IsRecurringInvoiceDue(const LProfile& profile) {
-  if (!profile.m_recurringInvoices) return false;
+namespace {
+
+// True at the first template of table that is due at the current time (taken once) and that
+// alsoDue accepts.
+template <typename Record, typename Predicate>
+bool IsAnyTemplateDue(const LTableHandle* table, Predicate alsoDue) {
+  if (!table) return false;
   const LTime now = time(nullptr);
-  LInvoiceRecord recurring;
-  LDataRecordIterator scan(profile.m_recurringInvoices->Folder(), &recurring);
+  Record recurring;
+  LDataRecordIterator scan(table->Folder(), &recurring);
   for (; recurring.IsBound(); scan.Next(&recurring)) {
-    if (recurring.GetNextRecurrenceDate() <= now) return true;
+    if (recurring.GetNextRecurrenceDate() <= now && alsoDue(recurring)) return true;
   }
   return false;
 }
 
+}  // namespace
+
+bool IsRecurringInvoiceDue(const LProfile& profile) {
+  return IsAnyTemplateDue<LInvoiceRecord>(profile.m_recurringInvoices.get(), [](const LInvoiceRecord&) { return true; });
+}
+
 bool IsRecurringOrderDue(const LProfile& profile) {
-  if (!profile.m_recurringOrders) return false;
-  const LTime now = time(nullptr);
-  LOrderRecord recurring;
-  LDataRecordIterator scan(profile.m_recurringOrders->Folder(), &recurring);
-  for (; recurring.IsBound(); scan.Next(&recurring)) {
-    if (recurring.GetNextRecurrenceDate() <= now && !IsParentOrderOnNextRun(profile, recurring)) return true;
-  }
-  return false;
+  return IsAnyTemplateDue<LOrderRecord>(profile.m_recurringOrders.get(), [&profile](const LOrderRecord& recurring) {
+    return !IsParentOrderOnNextRun(profile, recurring);
+  });
 }

@@ -12,6 +12,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/document_lookup.h"
 #include "business/documents/document_record.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "business/recurring/recurring_output.h"
@@ -47,7 +48,13 @@ LRecurringRun LRunDueStep(const char* tableFolder, LDocumentRecord& recurring, L
                           LRecurringMaker& maker) {
   const LShortString key(recurring.Key());
   if (expectedRunDate == 0 || expectedRunDate == kRecurNever) expectedRunDate = LNextRecurrenceDate(recurring);
-  if (expectedRunDate == kRecurNever) return LRecurringRun::kNotDue;
+  if (expectedRunDate == kRecurNever) {
+    LShortString reason;
+    if (!LCheckRecurrenceSchedule(recurring, reason)) {
+      LLogWarningFormat("Recurring template %s not run: %s", key.c_str(), reason.c_str());
+    }
+    return LRecurringRun::kNotDue;
+  }
 
   LRecurringTemplateLock lock;
   if (!lock.Acquire(tableFolder, key.c_str(), LGetRecordLockTimeout())) {
@@ -71,18 +78,41 @@ LRecurringRun LRunDueStep(const char* tableFolder, LDocumentRecord& recurring, L
 
   LShortString runDate;
   LFormatRecurrenceDate(expectedRunDate, runDate);
-  const LRecurringMade made = maker.Make(recurring, runDate.c_str());
-  if (made == LRecurringMade::kFailed) return LRecurringRun::kFailed;
+  const LRecurringMade result = maker.Make(recurring, runDate.c_str());
+  if (result == LRecurringMade::kFailed) return LRecurringRun::kFailed;
   recurring.SetString(kRecurLast, runDate.c_str());
+  const bool made = result == LRecurringMade::kMade;
   if (!recurring.Commit()) {
-    LLogErrorFormat("Recurring template %s: RecurLast %s could not be saved", key.c_str(), runDate.c_str());
-    return LRecurringRun::kFailed;
+    LLogErrorFormat("Recurring template %s: RecurLast %s could not be saved; the template is not run again now",
+                    key.c_str(), runDate.c_str());
+    return made ? LRecurringRun::kCreatedNotAdvanced : LRecurringRun::kFailed;
   }
   if (LNextRecurrenceDate(recurring) <= expectedRunDate) {
     LLogErrorFormat("Recurring template %s: the schedule does not advance past %s", key.c_str(), runDate.c_str());
-    return LRecurringRun::kFailed;
+    return made ? LRecurringRun::kCreatedNotAdvanced : LRecurringRun::kFailed;
   }
-  return made == LRecurringMade::kMade ? LRecurringRun::kCreated : LRecurringRun::kAdvanced;
+  return made ? LRecurringRun::kCreated : LRecurringRun::kAdvanced;
+}
+
+void LStartRecurringDocument(LDocumentRecord& document, const LDocumentRecord& recurring, const char* runDate) {
+  document.CopyFields(recurring);
+  document.SetString("Date", runDate);
+  document.SetDraft(false);
+}
+
+void LQueueRecurringStockSync(const LProfile& profile, const LDocumentRecord& document, const char* recurringKey) {
+  if (!LIsStockClientEnabled(profile)) return;
+  LShortString syncTable;
+  if (!profile.m_dataStore->OpenTable(syncTable, "SyncItems") ||
+      !QueueItemSyncQuantities(syncTable.c_str(), &document, nullptr, false)) {
+    LLogErrorFormat("Recurring template %s: stock changes of %s could not be queued", recurringKey, document.Key());
+  }
+}
+
+bool LLoadRequestedTemplate(const char* tableFolder, const char* number, const char* expectedRunDate,
+                            LDocumentRecord& recurring, LTime* expected) {
+  return tableFolder && number && *number && LReadExpectedRunDate(expectedRunDate, expected) &&
+         recurring.Load(tableFolder, number);
 }
 
 void LGetCustomerContact(const LProfile& profile, const LDataRecord& document, LShortString& email,
@@ -168,8 +198,8 @@ int LRunRecurringBatch(LWaitHandler& task, const char* tableFolder, LRecurringBa
       bool stop = false;
       const LRecurringRun run = kind.RunOnce(task, next, &stop);
       if (stop) return 1;
-      if (run == LRecurringRun::kCreated) ++count;
-      if (run == LRecurringRun::kNotDue || run == LRecurringRun::kFailed) break;
+      if (run == LRecurringRun::kCreated || run == LRecurringRun::kCreatedNotAdvanced) ++count;
+      if (run != LRecurringRun::kCreated && run != LRecurringRun::kAdvanced && run != LRecurringRun::kAlreadyRun) break;
     }
   }
   LShortString message;

@@ -48,6 +48,17 @@ class LRecurringMaker {
 LRecurringRun LRunDueStep(const char* tableFolder, LDocumentRecord& recurring, LTime expectedRunDate,
                           LRecurringMaker& maker);
 
+// Starts the document of a run: every field of the template, Date = runDate, IsDraft "0".
+void LStartRecurringDocument(LDocumentRecord& document, const LDocumentRecord& recurring, const char* runDate);
+// Queues the stock changes of a new document for the stock synchronisation when the business is
+// a stock client (Options ClientEnabled); a failure is logged under the template's key.
+void LQueueRecurringStockSync(const LProfile& profile, const LDocumentRecord& document, const char* recurringKey);
+// Loads the template number of tableFolder for a run requested for expectedRunDate (see
+// LReadExpectedRunDate). False when the number is empty, the date unreadable or there is no such
+// template.
+[[nodiscard]] bool LLoadRequestedTemplate(const char* tableFolder, const char* number, const char* expectedRunDate,
+                                          LDocumentRecord& recurring, LTime* expected);
+
 // The Email and Fax of the customer the document names (empty when there is no such customer).
 void LGetCustomerContact(const LProfile& profile, const LDataRecord& document, LShortString& email,
                          LShortString& fax);

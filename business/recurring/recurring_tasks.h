@@ -10,46 +10,25 @@
 
 class LProfile;
 
-// "Run Recurring Invoices": RunRecurringInvoices over the business.
-class LRunRecurringInvoicesTask : public LProgressTask {
+// A task whose work stores Operation(task, argument) as its result and reports success. The
+// argument is the caller's and must outlive the run.
+template <typename Argument, int (*Operation)(LWaitHandler&, Argument&)>
+class LRecurringProgressTask : public LProgressTask {
  public:
-  LRunRecurringInvoicesTask(const char* title, LProfile* profile) : LProgressTask(title), m_profile(profile) {}
-  ~LRunRecurringInvoicesTask() override = default;
-  bool Work() override;
+  LRecurringProgressTask(const char* title, Argument* argument) : LProgressTask(title), m_argument(argument) {}
+  ~LRecurringProgressTask() override = default;
+  bool Work() override {
+    result = Operation(*this, *m_argument);
+    return true;
+  }
 
  private:
-  LProfile* m_profile;
+  Argument* m_argument;
 };
 
-// "Run Recurring Orders": RunRecurringOrders over the business.
-class LRunRecurringOrdersTask : public LProgressTask {
- public:
-  LRunRecurringOrdersTask(const char* title, LProfile* profile) : LProgressTask(title), m_profile(profile) {}
-  ~LRunRecurringOrdersTask() override = default;
-  bool Work() override;
-
- private:
-  LProfile* m_profile;
-};
-
-// "Running Recurring" / "Running Invoice": RunRecurringInvoiceOnce of the job.
-class LRecurringInvoiceRunTask : public LProgressTask {
- public:
-  LRecurringInvoiceRunTask(const char* title, RecurringJob* job) : LProgressTask(title), m_job(job) {}
-  ~LRecurringInvoiceRunTask() override = default;
-  bool Work() override;
-
- private:
-  RecurringJob* m_job;
-};
-
-// "Running Recurring Order" / "Running Invoice": RunRecurringOrderOnce of the job.
-class LRecurringOrderRunTask : public LProgressTask {
- public:
-  LRecurringOrderRunTask(const char* title, RecurringJob* job) : LProgressTask(title), m_job(job) {}
-  ~LRecurringOrderRunTask() override = default;
-  bool Work() override;
-
- private:
-  RecurringJob* m_job;
-};
+// "Run Recurring Invoices" and "Run Recurring Orders": the batches over a business.
+using LRunRecurringInvoicesTask = LRecurringProgressTask<LProfile, RunRecurringInvoices>;
+using LRunRecurringOrdersTask = LRecurringProgressTask<LProfile, RunRecurringOrders>;
+// "Running Recurring", "Running Recurring Order" or "Running Invoice": one run of a job's template.
+using LRecurringInvoiceRunTask = LRecurringProgressTask<RecurringJob, RunRecurringInvoiceOnce>;
+using LRecurringOrderRunTask = LRecurringProgressTask<RecurringJob, RunRecurringOrderOnce>;

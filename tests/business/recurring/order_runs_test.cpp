@@ -1,4 +1,6 @@
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -6,7 +8,9 @@
 #include "business/recurring/recurrence_schedule.h"
 #include "business/recurring/recurring_runs.h"
 #include "business/recurring/recurring_step.h"
+#include "business/recurring/recurring_tasks.h"
 #include "foundation/log/program_log.h"
+#include "foundation/store/record_io.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/recurring/recurring_fixture.h"
 #include "tests/business/tax/job_test_support.h"
@@ -167,6 +171,52 @@ TEST_F(RecurringOrderTest, ATemplateLockedByAnotherRunOrAlreadyRunMakesNothing) 
   EXPECT_EQ(RunRecurringOrderByNumber(m_profile, "RCR1", "soon", made), LRecurringRun::kFailed);
   EXPECT_EQ(RunRecurringOrderByNumber(m_profile, "RCR9", "", made), LRecurringRun::kFailed);
   EXPECT_EQ(OrderDates().size(), 1u);
+}
+
+TEST_F(RecurringOrderTest, ProgressTasksStoreTheResultOfTheirRun) {
+  AddTemplate("RCR1", DaysFromToday(0), kRecurMonthly);
+  LRunRecurringOrdersTask batch("Run Recurring Orders", &m_profile);
+  EXPECT_FALSE(LProgressTask::Run(&batch, nullptr));  // no window layer in this process
+  EXPECT_EQ(batch.result, 2);
+  ASSERT_TRUE(batch.Work());
+  EXPECT_EQ(batch.result, 0);
+  EXPECT_EQ(OrderDates().size(), 1u);
+
+  LOrderRecord recurring;
+  ASSERT_TRUE(recurring.Load(m_profile.m_recurringOrders->Folder(), "RCR1"));
+  RecurringJob job;
+  job.profile = &m_profile;
+  job.order = &recurring;
+  LRecurringOrderRunTask once("Running Recurring Order", &job);
+  ASSERT_TRUE(once.Work());
+  EXPECT_EQ(once.result, 0);  // run now makes the next date's order at once
+  EXPECT_EQ(OrderDates().size(), 2u);
+  EXPECT_FALSE(job.newNumber.IsEmpty());
+}
+
+// A save of a recurring order template fails; every other file is written.
+int FailTemplateRename(const char* from, const char* to) {
+  if (strstr(to, "/OrdersRecurring/")) {
+    errno = EIO;
+    return -1;
+  }
+  return rename(from, to);
+}
+
+TEST_F(RecurringOrderTest, ARunWhoseTemplateCannotBeAdvancedStopsAfterItsDocument) {
+  AddTemplate("RCR1", DaysFromToday(-21), kRecurWeekly);
+  LRecordFileCallTable().rename = FailTemplateRename;
+  LTestJobWaiter waiter;
+  const int result = RunRecurringOrders(waiter, m_profile);
+  LResetRecordFileCalls();
+  // The template still names its first date, so the batch stopped after one order instead of
+  // making it again and again.
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(OrderDates(), std::vector<std::string>{DaysFromToday(-21)});
+  EXPECT_EQ(waiter.m_errors.back(), "Generated 1 recurring Order(s) successfully.");
+  EXPECT_EQ(TemplateField("RCR1", kRecurLast), "<none>");
+  EXPECT_NE(LogText().find("Recurring template RCR1: RecurLast " + DaysFromToday(-21) + " could not be saved"),
+            std::string::npos);
 }
 
 }  // namespace
