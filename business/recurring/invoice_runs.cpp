@@ -185,20 +185,12 @@ int RunRecurringInvoices(LWaitHandler& task, LProfile& profile) {
 
 LRecurringRun RunRecurringInvoiceByNumber(LProfile& profile, const char* number, const char* expectedRunDate,
                                           LShortString& newNumber) {
-  newNumber.Clear();
-  LInvoiceRecord recurring;
-  LTime expected = 0;
-  if (!profile.m_recurringInvoices ||
-      !LLoadRequestedTemplate(profile.m_recurringInvoices->Folder(), number, expectedRunDate, recurring, &expected)) {
-    return LRecurringRun::kFailed;
-  }
-  LBlockingWaitHandler waiter;
-  RecurringJob job;
-  job.profile = &profile;
-  job.invoice = &recurring;
-  const LRecurringRun run = RunRecurringInvoiceStep(waiter, job, expected, false);
-  newNumber = job.newNumber;
-  return run;
+  return LRunTemplateOnRequest<LInvoiceRecord>(
+      profile, profile.m_recurringInvoices.get(), number, expectedRunDate, newNumber,
+      [](LWaitHandler& waiter, RecurringJob& job, LInvoiceRecord& recurring, LTime expected) {
+        job.invoice = &recurring;
+        return RunRecurringInvoiceStep(waiter, job, expected, false);
+      });
 }
 
 bool ChargeRecurringInvoice(LProfile& profile, LInvoiceRecord& invoice) {

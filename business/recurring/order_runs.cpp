@@ -132,18 +132,10 @@ int RunRecurringOrders(LWaitHandler& task, LProfile& profile) {
 
 LRecurringRun RunRecurringOrderByNumber(LProfile& profile, const char* number, const char* expectedRunDate,
                                         LShortString& newNumber) {
-  newNumber.Clear();
-  LOrderRecord recurring;
-  LTime expected = 0;
-  if (!profile.m_recurringOrders ||
-      !LLoadRequestedTemplate(profile.m_recurringOrders->Folder(), number, expectedRunDate, recurring, &expected)) {
-    return LRecurringRun::kFailed;
-  }
-  LBlockingWaitHandler waiter;
-  RecurringJob job;
-  job.profile = &profile;
-  job.order = &recurring;
-  LRecurringRun run = RunRecurringOrderStep(waiter, job, expected, false, nullptr);
-  newNumber = job.newNumber;
-  return run;
+  return LRunTemplateOnRequest<LOrderRecord>(
+      profile, profile.m_recurringOrders.get(), number, expectedRunDate, newNumber,
+      [](LWaitHandler& waiter, RecurringJob& job, LOrderRecord& recurring, LTime expected) {
+        job.order = &recurring;
+        return RunRecurringOrderStep(waiter, job, expected, false, nullptr);
+      });
 }

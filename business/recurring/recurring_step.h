@@ -4,7 +4,9 @@
 //
 // Thread safety: reentrant; records belong to the calling thread.
 
+#include "business/context/profile.h"
 #include "business/recurring/recurring_runs.h"
+#include "foundation/threads/wait_handler.h"
 
 class LDataRecord;
 class LDocumentRecord;
@@ -58,6 +60,26 @@ void LQueueRecurringStockSync(const LProfile& profile, const LDocumentRecord& do
 // template.
 [[nodiscard]] bool LLoadRequestedTemplate(const char* tableFolder, const char* number, const char* expectedRunDate,
                                           LDocumentRecord& recurring, LTime* expected);
+
+// The run of one template on request: loads it (LLoadRequestedTemplate) into a Record and calls
+// step(waiter, job, recurring, expected) with a waiter that never cancels; newNumber gets the
+// number of the document made. kFailed when the template cannot be loaded.
+template <typename Record, typename Step>
+LRecurringRun LRunTemplateOnRequest(LProfile& profile, const LTableHandle* table, const char* number,
+                                    const char* expectedRunDate, LShortString& newNumber, Step step) {
+  newNumber.Clear();
+  Record recurring;
+  LTime expected = 0;
+  if (!table || !LLoadRequestedTemplate(table->Folder(), number, expectedRunDate, recurring, &expected)) {
+    return LRecurringRun::kFailed;
+  }
+  LBlockingWaitHandler waiter;
+  RecurringJob job;
+  job.profile = &profile;
+  const LRecurringRun run = step(waiter, job, recurring, expected);
+  newNumber = job.newNumber;
+  return run;
+}
 
 // The Email and Fax of the customer the document names (empty when there is no such customer).
 void LGetCustomerContact(const LProfile& profile, const LDataRecord& document, LShortString& email,
