@@ -68,6 +68,10 @@ LRecurringRun LRunDueStep(const char* tableFolder, LDocumentRecord& recurring, L
   }
   if (LNextRecurrenceDate(onFile) != expectedRunDate) {
     // Another run made this date first, or the schedule was changed meanwhile.
+    LShortString date;
+    LFormatRecurrenceDate(expectedRunDate, date);
+    LLogFormat("Recurring template %s: the run of %s was already made or its schedule changed", key.c_str(),
+               date.c_str());
     if (!recurring.Commit() || !recurring.Load(tableFolder, key.c_str())) return LRecurringRun::kFailed;
     return LRecurringRun::kAlreadyRun;
   }
