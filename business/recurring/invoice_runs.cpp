@@ -150,6 +150,19 @@ bool CreateInvoiceFromRecurring(LProfile& profile, LInvoiceRecord& recurringInvo
   return LRunDueStep(profile.m_recurringInvoices->Folder(), recurringInvoice, 0, maker) == LRecurringRun::kCreated;
 }
 
+bool RecordRecurringInvoiceRun(LProfile& profile, LShortString& number) {
+  LShortString made;
+  const LRecurringRun run = LRunTemplateOnRequest<LInvoiceRecord>(
+      profile, profile.m_recurringInvoices.get(), number.c_str(), "", made,
+      [&profile](LWaitHandler&, RecurringJob& job, LInvoiceRecord& recurring, LTime) {
+        return CreateInvoiceFromRecurring(profile, recurring, job.newNumber) ? LRecurringRun::kCreated
+                                                                              : LRecurringRun::kFailed;
+      });
+  if (run != LRecurringRun::kCreated) return false;
+  number = made;
+  return true;
+}
+
 LRecurringRun RunRecurringInvoiceStep(LWaitHandler& task, RecurringJob& job, LTime expectedRunDate, bool withActions) {
   job.newNumber.Clear();
   if (!job.profile || !job.invoice || !job.profile->m_recurringInvoices) return LRecurringRun::kFailed;

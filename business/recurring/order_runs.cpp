@@ -103,6 +103,21 @@ bool CreateOrderFromRecurringOrder(LProfile& profile, LOrderRecord& recurringOrd
   return LRunDueStep(profile.m_recurringOrders->Folder(), recurringOrder, 0, maker) == LRecurringRun::kCreated;
 }
 
+bool RecordRecurringOrderRun(LProfile& profile, LShortString& number) {
+  LShortString made;
+  const LRecurringRun run = LRunTemplateOnRequest<LOrderRecord>(
+      profile, profile.m_recurringOrders.get(), number.c_str(), "", made,
+      [&profile](LWaitHandler&, RecurringJob& job, LOrderRecord& recurring, LTime) {
+        return CreateOrderFromRecurringOrder(profile, recurring, job.newNumber) ? LRecurringRun::kCreated
+                                                                                : LRecurringRun::kFailed;
+      });
+  if (run != LRecurringRun::kCreated) return false;
+  number = made;
+  return true;
+}
+
+void LInstallRecurringRunRecorders() { SetRecurringRunRecorders(RecordRecurringInvoiceRun, RecordRecurringOrderRun); }
+
 LRecurringRun RunRecurringOrderStep(LWaitHandler& task, RecurringJob& job, LTime expectedRunDate, bool withActions,
                                     int* sendResult) {
   if (sendResult) *sendResult = 0;

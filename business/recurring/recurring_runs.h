@@ -58,6 +58,14 @@ inline bool LRecurringRunMadeDocument(LRecurringRun run) {
 [[nodiscard]] bool CreateOrderFromRecurringOrder(LProfile& profile, LOrderRecord& recurringOrder,
                                                  LShortString& newNumber);
 
+// The recorders that RecordInvoiceFromDraft and RecordOrderFromDraft hand a recurring number to:
+// the template of number makes the document of its next run date (CreateInvoiceFromRecurring,
+// CreateOrderFromRecurringOrder) and number becomes the new document's. False when none was made.
+[[nodiscard]] bool RecordRecurringInvoiceRun(LProfile& profile, LShortString& number);
+[[nodiscard]] bool RecordRecurringOrderRun(LProfile& profile, LShortString& number);
+// Installs both (SetRecurringRunRecorders); the application calls it once at start-up.
+void LInstallRecurringRunRecorders();
+
 // The due step of a template with the run date the caller expects (kRecurNever or 0: the
 // template's own next run date). withActions adds the post-record action (desktop runs only) and,
 // for invoices, the card charge; the service passes false for the action.

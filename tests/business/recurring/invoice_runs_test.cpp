@@ -13,6 +13,7 @@
 #include "business/recurring/recurrence_schedule.h"
 #include "business/recurring/recurring_output.h"
 #include "business/recurring/recurring_runs.h"
+#include "business/tax/document_totals.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/recurring/recurring_fixture.h"
 #include "tests/business/tax/job_test_support.h"
@@ -212,6 +213,29 @@ TEST_F(RecurringInvoiceTest, ACardChargeThatCannotBePostedKeepsNothingOfThePayme
   EXPECT_TRUE(IsTableEmpty(paymentsTable.c_str()));
   EXPECT_EQ(Balance("Acme"), 2000);
   EXPECT_EQ(Postings().size(), 1u);  // the sale only
+  ExpectLedgerInvariants();
+}
+
+TEST_F(RecurringInvoiceTest, RecordingARecurringNumberMakesTheDocumentOfItsNextRun) {
+  LInstallRecurringRunRecorders();
+  AddTemplate("RCR1", DaysFromToday(0), kRecurMonthly);
+  LShortString number("RCR1");
+  ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+  EXPECT_STRNE(number.c_str(), "RCR1");
+  EXPECT_EQ(Invoices().at(number.c_str()).at("Date"), DaysFromToday(0));
+  EXPECT_EQ(TemplateField("RCR1", kRecurLast), DaysFromToday(0));
+
+  LOrderRecord recurringOrder;
+  recurringOrder.Bind(m_profile.m_recurringOrders->Folder(), "RCR1");
+  FillTemplate(recurringOrder, "Acme", DaysFromToday(0).c_str(), kRecurMonthly, "W1", 1, 500);
+  ASSERT_TRUE(recurringOrder.Commit());
+  LShortString order("RCR1");
+  ASSERT_TRUE(RecordOrderFromDraft(m_profile, order, false));
+  EXPECT_TRUE(LRecordExists(m_profile.m_orders->Folder(), order.c_str()));
+  LShortString missing("RCR9");
+  EXPECT_FALSE(RecordOrderFromDraft(m_profile, missing, false));
+  EXPECT_STREQ(missing.c_str(), "RCR9");
+  SetRecurringRunRecorders(nullptr, nullptr);
   ExpectLedgerInvariants();
 }
 
