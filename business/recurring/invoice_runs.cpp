@@ -77,8 +77,9 @@ class LInvoiceMaker : public LRecurringMaker {
 // The text of the box shown when the e-mail or fax of a new invoice failed.
 void ShowSendFailed(const char* number) {
   LShortString text;
-  LFormatShortText(text, "A copy of the recurring invoice has been recorded: Invoice %s.\nPlease see (Recorded) Invoices List.",
-                   number);
+  LFormatShortText(
+      text, "A copy of the recurring invoice has been recorded: Invoice %s.\nPlease see (Recorded) Invoices List.",
+      number);
   LGetRecurringOutput().ShowCriticalMessage(text.c_str(), "Email Sending Failed");
 }
 
@@ -151,16 +152,8 @@ bool CreateInvoiceFromRecurring(LProfile& profile, LInvoiceRecord& recurringInvo
 }
 
 bool RecordRecurringInvoiceRun(LProfile& profile, LShortString& number) {
-  LShortString made;
-  const LRecurringRun run = LRunTemplateOnRequest<LInvoiceRecord>(
-      profile, profile.m_recurringInvoices.get(), number.c_str(), "", made,
-      [&profile](LWaitHandler&, RecurringJob& job, LInvoiceRecord& recurring, LTime) {
-        return CreateInvoiceFromRecurring(profile, recurring, job.newNumber) ? LRecurringRun::kCreated
-                                                                              : LRecurringRun::kFailed;
-      });
-  if (run != LRecurringRun::kCreated) return false;
-  number = made;
-  return true;
+  return LRecordRecurringNumber<LInvoiceRecord>(profile, profile.m_recurringInvoices.get(), number,
+                                                CreateInvoiceFromRecurring);
 }
 
 LRecurringRun RunRecurringInvoiceStep(LWaitHandler& task, RecurringJob& job, LTime expectedRunDate, bool withActions) {

@@ -30,7 +30,8 @@ class LOrderMaker : public LRecurringMaker {
     LStartRecurringDocument(order, m_recurring, runDate);
     ApplyRecurringOrderOptions(m_profile, order);
     if (LTaxError e = CalculateOrderTotals(m_profile, order); e != kTaxOk) {
-      LLogErrorFormat("Recurring order %s: the totals could not be computed (%d)", m_recurring.Key(), static_cast<int>(e));
+      LLogErrorFormat("Recurring order %s: the totals could not be computed (%d)", m_recurring.Key(),
+                      static_cast<int>(e));
       return LRecurringMade::kFailed;
     }
     if (!AssignRecordedOrderNumber(&m_profile, &order)) {
@@ -104,16 +105,8 @@ bool CreateOrderFromRecurringOrder(LProfile& profile, LOrderRecord& recurringOrd
 }
 
 bool RecordRecurringOrderRun(LProfile& profile, LShortString& number) {
-  LShortString made;
-  const LRecurringRun run = LRunTemplateOnRequest<LOrderRecord>(
-      profile, profile.m_recurringOrders.get(), number.c_str(), "", made,
-      [&profile](LWaitHandler&, RecurringJob& job, LOrderRecord& recurring, LTime) {
-        return CreateOrderFromRecurringOrder(profile, recurring, job.newNumber) ? LRecurringRun::kCreated
-                                                                                : LRecurringRun::kFailed;
-      });
-  if (run != LRecurringRun::kCreated) return false;
-  number = made;
-  return true;
+  return LRecordRecurringNumber<LOrderRecord>(profile, profile.m_recurringOrders.get(), number,
+                                              CreateOrderFromRecurringOrder);
 }
 
 void LInstallRecurringRunRecorders() { SetRecurringRunRecorders(RecordRecurringInvoiceRun, RecordRecurringOrderRun); }

@@ -48,13 +48,20 @@ bool IsDateFieldReadable(const LDataRecord& schedule, const char* name) {
 // Months added for the interval codes 2 to 7.
 int MonthsOfInterval(long code) {
   switch (code) {
-    case kRecurMonthly: return 1;
-    case kRecurBimonthly: return 2;
-    case kRecurQuarterly: return 3;
-    case kRecurSixMonthly: return 6;
-    case kRecurAnnually: return 12;
-    case kRecurTwoYears: return 24;
-    default: return 0;
+    case kRecurMonthly:
+      return 1;
+    case kRecurBimonthly:
+      return 2;
+    case kRecurQuarterly:
+      return 3;
+    case kRecurSixMonthly:
+      return 6;
+    case kRecurAnnually:
+      return 12;
+    case kRecurTwoYears:
+      return 24;
+    default:
+      return 0;
   }
 }
 
@@ -171,7 +178,8 @@ bool IsAnyTemplateDue(const LTableHandle* table, Predicate alsoDue) {
 }  // namespace
 
 bool IsRecurringInvoiceDue(const LProfile& profile) {
-  return IsAnyTemplateDue<LInvoiceRecord>(profile.m_recurringInvoices.get(), [](const LInvoiceRecord&) { return true; });
+  return IsAnyTemplateDue<LInvoiceRecord>(profile.m_recurringInvoices.get(),
+                                          [](const LInvoiceRecord&) { return true; });
 }
 
 bool IsRecurringOrderDue(const LProfile& profile) {

@@ -123,5 +123,7 @@ bool UpdateRecurringOrderPrices(const LProfile& profile, LOrderRecord& document)
   return UpdatePrices(profile, document);
 }
 
-void ApplyRecurringInvoiceOptions(const LProfile& profile, LInvoiceRecord& document) { ApplyOptions(profile, document); }
+void ApplyRecurringInvoiceOptions(const LProfile& profile, LInvoiceRecord& document) {
+  ApplyOptions(profile, document);
+}
 void ApplyRecurringOrderOptions(const LProfile& profile, LOrderRecord& document) { ApplyOptions(profile, document); }

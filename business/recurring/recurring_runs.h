@@ -33,12 +33,12 @@ struct RecurringJob {
 
 // The outcome of one due step.
 enum class LRecurringRun {
-  kCreated,     // a document was made for the run date and RecurLast advanced
+  kCreated,             // a document was made for the run date and RecurLast advanced
   kCreatedNotAdvanced,  // a document was made but RecurLast could not be saved: see the log
-  kAdvanced,    // RecurLast advanced without a document (the parent order's own date)
-  kAlreadyRun,  // the schedule on file had moved on: nothing made; the caller's record re-read
-  kNotDue,      // the schedule gives no run date (missing or malformed fields): nothing made
-  kFailed,      // nothing could be made or the template could not be advanced: see the log
+  kAdvanced,            // RecurLast advanced without a document (the parent order's own date)
+  kAlreadyRun,          // the schedule on file had moved on: nothing made; the caller's record re-read
+  kNotDue,              // the schedule gives no run date (missing or malformed fields): nothing made
+  kFailed,              // nothing could be made or the template could not be advanced: see the log
 };
 
 // True for the outcomes in which a document was made.

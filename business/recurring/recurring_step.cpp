@@ -14,13 +14,13 @@
 #include "business/context/settings_records.h"
 #include "business/documents/document_lookup.h"
 #include "business/documents/document_record.h"
+#include "business/ledger/ledger_files.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "business/recurring/recurring_output.h"
-#include "business/ledger/ledger_files.h"
 #include "foundation/files/file_lock.h"
 #include "foundation/files/path.h"
-#include "foundation/settings/settings_store.h"
 #include "foundation/log/program_log.h"
+#include "foundation/settings/settings_store.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/threads/wait_handler.h"
@@ -119,8 +119,7 @@ bool LLoadRequestedTemplate(const char* tableFolder, const char* number, const c
          recurring.Load(tableFolder, number);
 }
 
-void LGetCustomerContact(const LProfile& profile, const LDataRecord& document, LShortString& email,
-                         LShortString& fax) {
+void LGetCustomerContact(const LProfile& profile, const LDataRecord& document, LShortString& email, LShortString& fax) {
   email.Clear();
   fax.Clear();
   LShortString name;

@@ -81,9 +81,22 @@ LRecurringRun LRunTemplateOnRequest(LProfile& profile, const LTableHandle* table
   return run;
 }
 
+// A recurring number handed to the recording of drafts: create(profile, recurring, newNumber)
+// makes the document of the template's next run, and number becomes the new document's number.
+template <typename Record, typename Create>
+bool LRecordRecurringNumber(LProfile& profile, const LTableHandle* table, LShortString& number, Create create) {
+  LShortString made;
+  const LRecurringRun run = LRunTemplateOnRequest<Record>(
+      profile, table, number.c_str(), "", made, [&](LWaitHandler&, RecurringJob& job, Record& recurring, LTime) {
+        return create(profile, recurring, job.newNumber) ? LRecurringRun::kCreated : LRecurringRun::kFailed;
+      });
+  if (run != LRecurringRun::kCreated) return false;
+  number = made;
+  return true;
+}
+
 // The Email and Fax of the customer the document names (empty when there is no such customer).
-void LGetCustomerContact(const LProfile& profile, const LDataRecord& document, LShortString& email,
-                         LShortString& fax);
+void LGetCustomerContact(const LProfile& profile, const LDataRecord& document, LShortString& email, LShortString& fax);
 // The business's paper size (Options).
 int LGetBusinessPaperSize(const LProfile& profile);
 // True when Options has ClientEnabled set.

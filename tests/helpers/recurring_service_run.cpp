@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     LShortString made;
     const LRecurringRun run = RunRecurringInvoiceByNumber(profile, argv[i], argv[2], made);
-    const char* outcome = run == LRecurringRun::kCreated ? "created" : run == LRecurringRun::kAlreadyRun ? "already" : "failed";
+    const char* outcome = run == LRecurringRun::kCreated      ? "created"
+                          : run == LRecurringRun::kAlreadyRun ? "already"
+                                                              : "failed";
     if (run != LRecurringRun::kCreated && run != LRecurringRun::kAlreadyRun) status = 1;
     printf("%s %s\n", argv[i], outcome);
   }

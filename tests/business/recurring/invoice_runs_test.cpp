@@ -128,7 +128,8 @@ TEST_F(RecurringInvoiceTest, EachMissedDateGivesAnInvoicePostedUnderItsOwnRefere
     EXPECT_EQ(fields.at("AmountPaid"), "0");
     EXPECT_EQ(fields.at("IsDraft"), "0");
   }
-  EXPECT_EQ(dates, (std::set<std::string>{DaysFromToday(-21), DaysFromToday(-14), DaysFromToday(-7), DaysFromToday(0)}));
+  EXPECT_EQ(dates,
+            (std::set<std::string>{DaysFromToday(-21), DaysFromToday(-14), DaysFromToday(-7), DaysFromToday(0)}));
   EXPECT_EQ(references.size(), 4u);
   EXPECT_EQ(postings.size(), 4u);
   EXPECT_EQ(TemplateField("RCR1", "JournalTxnRef"), "<none>");

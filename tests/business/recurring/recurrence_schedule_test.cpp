@@ -33,21 +33,21 @@ struct NextDateCase {
 // month's end carries into the following month.
 const NextDateCase kNextDates[] = {
     {"2021-01-31", kRecurMonthly, "2021-03-03"},
-    {"2020-01-29", kRecurMonthly, "2020-03-01"},    // leap year: not 29 February
+    {"2020-01-29", kRecurMonthly, "2020-03-01"},  // leap year: not 29 February
     {"2020-02-29", kRecurAnnually, "2021-03-01"},
-    {"2023-12-31", kRecurMonthly, "2024-01-31"},    // year end
+    {"2023-12-31", kRecurMonthly, "2024-01-31"},  // year end
     {"2024-01-28", kRecurMonthly, "2024-02-28"},
-    {"2024-03-31", kRecurMonthly, "2024-05-01"},    // 30-day month
+    {"2024-03-31", kRecurMonthly, "2024-05-01"},  // 30-day month
     {"2024-11-30", kRecurMonthly, "2024-12-30"},
     {"2024-12-31", kRecurBimonthly, "2025-03-03"},  // over the year end into February
     {"2024-11-30", kRecurQuarterly, "2025-03-02"},
     {"2024-12-15", kRecurQuarterly, "2025-03-15"},
     {"2024-08-31", kRecurSixMonthly, "2025-03-03"},
     {"2023-12-31", kRecurAnnually, "2024-12-31"},
-    {"2022-02-28", kRecurTwoYears, "2024-02-28"},   // never 29 February
+    {"2022-02-28", kRecurTwoYears, "2024-02-28"},  // never 29 February
     {"2022-01-29", kRecurTwoYears, "2024-01-29"},
-    {"2024-12-28", kRecurWeekly, "2025-01-04"},     // calendar days, over the year end
-    {"2024-02-26", kRecurWeekly, "2024-03-04"},     // the leap day counts for weeks
+    {"2024-12-28", kRecurWeekly, "2025-01-04"},  // calendar days, over the year end
+    {"2024-02-26", kRecurWeekly, "2024-03-04"},  // the leap day counts for weeks
     {"2024-02-20", kRecurFortnightly, "2024-03-05"},
     {"2023-02-20", kRecurFortnightly, "2023-03-06"},
 };
@@ -78,7 +78,7 @@ TEST(RecurrenceDateTest, TheFirstRunIsTheStartAndBrokenSchedulesAreNeverDue) {
 
   invoice.SetString(kRecurStart, "2024-01-31");
   EXPECT_EQ(invoice.GetNextRecurrenceDate(), LocalMidnight(2024, 1, 31));  // never run yet
-  invoice.SetString(kRecurLast, "2024-01-31");  // interval missing: monthly
+  invoice.SetString(kRecurLast, "2024-01-31");                             // interval missing: monthly
   EXPECT_EQ(NextDateText(invoice), "2024-03-03");
   EXPECT_TRUE(LCheckRecurrenceSchedule(invoice, reason));
 
@@ -87,9 +87,8 @@ TEST(RecurrenceDateTest, TheFirstRunIsTheStartAndBrokenSchedulesAreNeverDue) {
     const char* value;
   };
   const Broken broken[] = {
-      {kRecurInterval, "8"},         {kRecurInterval, "-1"},        {kRecurInterval, "monthly"},
-      {kRecurInterval, "2x"},        {kRecurLast, "2024-02-30"},    {kRecurLast, "yesterday"},
-      {kRecurLast, "2024-01-31 x"},  {kRecurLast, "1969-12-31"},
+      {kRecurInterval, "8"},      {kRecurInterval, "-1"},    {kRecurInterval, "monthly"},  {kRecurInterval, "2x"},
+      {kRecurLast, "2024-02-30"}, {kRecurLast, "yesterday"}, {kRecurLast, "2024-01-31 x"}, {kRecurLast, "1969-12-31"},
   };
   for (const Broken& b : broken) {
     LInvoiceRecord bad;

@@ -55,8 +55,8 @@ class LRecurringTest : public LLedgerTest {
     return item.GetDouble("Quantity");
   }
   // A template of one untaxed line (item code, quantity, unit value) in the given table.
-  static void FillTemplate(LDataRecord& doc, const char* customer, const char* start, int interval,
-                           const char* code, double qty, int64_t unit) {
+  static void FillTemplate(LDataRecord& doc, const char* customer, const char* start, int interval, const char* code,
+                           double qty, int64_t unit) {
     doc.SetString("Customer", customer);
     doc.SetString("RecurStart", start);
     doc.SetInt("RecurInterval", interval);

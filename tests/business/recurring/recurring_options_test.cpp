@@ -21,9 +21,9 @@ TEST(PeriodTokenTest, TokensAreReplacedDroppedOrCopiedByTheScanRules) {
       {"%period% (%vat%)", "P ()", true},
       {"%period%%period%", "PP", true},
       {"100%% sure", "100% sure", false},
-      {"50% off", "50% off", false},           // no closing "%": copied
+      {"50% off", "50% off", false},         // no closing "%": copied
       {"a % b %period", "a period", false},  // " b " is a token name and dropped
-      {"%Period%", "", false},                   // case-sensitive
+      {"%Period%", "", false},               // case-sensitive
       {"", "", false},
       {"%period%%", "P%", true},
   };
@@ -103,7 +103,7 @@ TEST_F(RecurringOptionsTest, CurrentPricesReplaceChangedLinePrices) {
   EXPECT_TRUE(UpdateRecurringInvoicePrices(m_profile, invoice));
   EXPECT_EQ(invoice.GetItemUnitValue(0), 1200);
   EXPECT_EQ(invoice.GetItemUnitValue(1), 500);
-  EXPECT_EQ(invoice.GetItemUnitValue(2), 700);  // no item record: kept
+  EXPECT_EQ(invoice.GetItemUnitValue(2), 700);                     // no item record: kept
   EXPECT_FALSE(UpdateRecurringInvoicePrices(m_profile, invoice));  // nothing changes now
 }
 
