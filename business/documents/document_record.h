@@ -90,6 +90,8 @@ class LInvoiceRecord : public LDocumentRecord {
  public:
   bool IsDraft() const override { return IsDraftByKey(); }
   virtual void SetDraftFlag(bool draft) { SetDraft(draft); }
+  // The next run date of a recurring invoice's schedule (business/recurring/recurrence_schedule.h).
+  LTime GetNextRecurrenceDate() const;
 
   // What is paid: 0 without a key or for a draft; AmountPaid when present; otherwise recomputed
   // from the customer's payments (RecalculateAmountPaid) and stored.
@@ -121,6 +123,8 @@ class LOrderRecord : public LDocumentRecord {
  public:
   bool IsDraft() const override { return IsDraftByKey(); }
   virtual void SetDraftFlag(bool draft) { SetDraft(draft); }
+  // The next run date of a recurring order's schedule (business/recurring/recurrence_schedule.h).
+  LTime GetNextRecurrenceDate() const;
 };
 
 class LBillRecord : public LDocumentRecord {

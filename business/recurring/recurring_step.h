@@ -1,0 +1,133 @@
+#pragma once
+// The locked due step shared by invoice and order runs, and the pieces of a run that do not depend
+// on the document kind: the template lock, the customer's addresses, the batch loop.
+//
+// Thread safety: reentrant; records belong to the calling thread.
+
+#include "business/context/profile.h"
+#include "business/recurring/recurring_runs.h"
+#include "foundation/threads/wait_handler.h"
+
+class LDataRecord;
+class LDocumentRecord;
+
+// The exclusive lock of one template, held from the re-read of its schedule until its RecurLast
+// is committed. It is a lock file beside the template's record file ("<file>.lock", outside the
+// table scans' "*.dat"), because the record store itself replaces the record file on every save.
+// Released on destruction.
+class LRecurringTemplateLock {
+ public:
+  LRecurringTemplateLock() = default;
+  LRecurringTemplateLock(const LRecurringTemplateLock&) = delete;
+  LRecurringTemplateLock& operator=(const LRecurringTemplateLock&) = delete;
+  ~LRecurringTemplateLock();
+  // Waits at most timeoutMs for the lock. False when the key cannot name a file, the lock file
+  // cannot be opened or another holder keeps it past the time-out.
+  [[nodiscard]] bool Acquire(const char* tableFolder, const char* key, int timeoutMs);
+
+ private:
+  int m_fd = -1;
+};
+
+// What a due step makes for a run date.
+enum class LRecurringMade { kMade, kSkipped, kFailed };
+
+class LRecurringMaker {
+ public:
+  // Makes the document of runDate (a stored date text) from the template. kSkipped advances the
+  // template without a document; kFailed leaves the template as it is.
+  virtual LRecurringMade Make(LDocumentRecord& recurring, const char* runDate) = 0;
+
+ protected:
+  ~LRecurringMaker() = default;
+};
+
+// Under the template's lock: re-reads the template's file and compares the next run date it gives
+// with expectedRunDate (kRecurNever or 0: the caller's own copy's); when they differ the caller's
+// record is saved and re-read and kAlreadyRun is the answer. Otherwise maker makes the document,
+// RecurLast becomes the run date and the template is committed; the template must then give a
+// later next run date, or the step answers kFailed.
+LRecurringRun LRunDueStep(const char* tableFolder, LDocumentRecord& recurring, LTime expectedRunDate,
+                          LRecurringMaker& maker);
+
+// Starts the document of a run: every field of the template, Date = runDate, IsDraft "0".
+void LStartRecurringDocument(LDocumentRecord& document, const LDocumentRecord& recurring, const char* runDate);
+// Queues the stock changes of a new document for the stock synchronisation when the business is
+// a stock client (Options ClientEnabled); a failure is logged under the template's key.
+void LQueueRecurringStockSync(const LProfile& profile, const LDocumentRecord& document, const char* recurringKey);
+// Loads the template number of tableFolder for a run requested for expectedRunDate (see
+// LReadExpectedRunDate). False when the number is empty, the date unreadable or there is no such
+// template.
+[[nodiscard]] bool LLoadRequestedTemplate(const char* tableFolder, const char* number, const char* expectedRunDate,
+                                          LDocumentRecord& recurring, LTime* expected);
+
+// The run of one template on request: loads it (LLoadRequestedTemplate) into a Record and calls
+// step(waiter, job, recurring, expected) with a waiter that never cancels; newNumber gets the
+// number of the document made. kFailed when the template cannot be loaded.
+template <typename Record, typename Step>
+LRecurringRun LRunTemplateOnRequest(LProfile& profile, const LTableHandle* table, const char* number,
+                                    const char* expectedRunDate, LShortString& newNumber, Step step) {
+  newNumber.Clear();
+  Record recurring;
+  LTime expected = 0;
+  if (!table || !LLoadRequestedTemplate(table->Folder(), number, expectedRunDate, recurring, &expected)) {
+    return LRecurringRun::kFailed;
+  }
+  LBlockingWaitHandler waiter;
+  RecurringJob job;
+  job.profile = &profile;
+  const LRecurringRun run = step(waiter, job, recurring, expected);
+  newNumber = job.newNumber;
+  return run;
+}
+
+// A recurring number handed to the recording of drafts: create(profile, recurring, newNumber)
+// makes the document of the template's next run, and number becomes the new document's number.
+template <typename Record, typename Create>
+bool LRecordRecurringNumber(LProfile& profile, const LTableHandle* table, LShortString& number, Create create) {
+  LShortString made;
+  const LRecurringRun run = LRunTemplateOnRequest<Record>(
+      profile, table, number.c_str(), "", made, [&](LWaitHandler&, RecurringJob& job, Record& recurring, LTime) {
+        return create(profile, recurring, job.newNumber) ? LRecurringRun::kCreated : LRecurringRun::kFailed;
+      });
+  if (run != LRecurringRun::kCreated) return false;
+  number = made;
+  return true;
+}
+
+// The Email and Fax of the customer the document names (empty when there is no such customer).
+void LGetCustomerContact(const LProfile& profile, const LDataRecord& document, LShortString& email, LShortString& fax);
+// The business's paper size (Options).
+int LGetBusinessPaperSize(const LProfile& profile);
+// True when Options has ClientEnabled set.
+bool LIsStockClientEnabled(const LProfile& profile);
+// The login name of the desktop user: LOGNAME, else USER, else empty.
+const char* LDesktopUserName();
+
+// The attachment name of a run's e-mail: the company Name with "-Invoice-" and the invoice number,
+// or with "-Order" when invoiceNumber is null, made safe as a file name; empty (the e-mail's own
+// default) when the setting Settings/UseSpecialPDFFileNames starts with "0".
+void LRecurringAttachmentName(const LProfile& profile, const char* invoiceNumber, LShortString& out);
+// The run date a request names: empty gives 0 (the template's own next run date), a real stored
+// date its local midnight. False for any other text.
+[[nodiscard]] bool LReadExpectedRunDate(const char* text, LTime* date);
+
+// One kind's part of a batch run.
+class LRecurringBatchKind {
+ public:
+  // The template record the batch loads each template into.
+  virtual LDocumentRecord& Template() = 0;
+  // One run of the loaded template for its due date. Sets *stop when the user stopped the run.
+  virtual LRecurringRun RunOnce(LWaitHandler& task, LTime runDate, bool* stop) = 0;
+
+ protected:
+  ~LRecurringBatchKind() = default;
+};
+
+// The batch loop: the status lines, now taken once, every template of tableFolder in scan order
+// (the cancel test asked before each), each run while its next run date is at or before now; a
+// template whose schedule cannot be read is skipped with its reason in the log, and a template
+// whose run fails is left for the next batch. The result message counts the documents made
+// (resultFormat has one %d). 0 when one was made, 2 when none, 1 when stopped.
+int LRunRecurringBatch(LWaitHandler& task, const char* tableFolder, LRecurringBatchKind& kind, const char* status,
+                       const char* resultFormat);
