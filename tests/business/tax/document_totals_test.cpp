@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "business/documents/document_record.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/record_io.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/context/business_fixture.h"
 #include "tests/business/tax/job_test_support.h"
@@ -634,6 +638,66 @@ TEST_F(InvoiceTotalsTest, UnknownRateChoicesAndMalformedRateTextsChangeNothing) 
   invoice.SetString("Item2TaxRate", "1");
   invoice.SetString("Item3TaxRate", "3");
   EXPECT_EQ(CalculateInvoiceTotals(m_profile, invoice), kTaxOk);
+}
+
+}  // namespace
+
+namespace {
+
+int FailCustomerRenames(const char* from, const char* to) {
+  if (strstr(to, "/Customers/")) {
+    errno = EIO;
+    return -1;
+  }
+  return rename(from, to);
+}
+
+// While it lives, every save of a customer record fails.
+struct LCustomerSavesFail {
+  LCustomerSavesFail() { LRecordFileCallTable().rename = FailCustomerRenames; }
+  ~LCustomerSavesFail() { LResetRecordFileCalls(); }
+};
+
+TEST_F(InvoiceTotalsTest, ACustomerThatCannotBeSavedLeavesTheInvoiceAndTheDraftAsTheyWere) {
+  AddCustomer("Acme", 700);
+  LInvoiceRecord invoice;
+  invoice.Bind(m_profile.m_invoices->Folder(), "10070");
+  invoice.SetString("Customer", "Acme");
+  Line(invoice, 1, 1, 1000, "VAT(20%)");
+  ASSERT_TRUE(invoice.Commit());
+  LInvoiceRecord draft;
+  draft.Bind(m_profile.m_draftInvoices->Folder(), "DFT1");
+  draft.SetString("Customer", "Acme");
+  draft.SetInt64("Total", 300);
+  ASSERT_TRUE(draft.Commit());
+  draft.Reset();
+  const std::string file = std::string(m_profile.m_invoices->Folder()) + "/10070.dat";
+  const std::string before = LTestReadFile(file);
+  {
+    LCustomerSavesFail failing;
+    bool saved = true;
+    EXPECT_EQ(CalculateInvoiceTotals(m_profile, invoice, &saved), kTaxOk);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(invoice.IsDirty());
+    EXPECT_FALSE(invoice.HasField("Total"));
+    LShortString number("DFT1");
+    EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+    EXPECT_STREQ(number.c_str(), "DFT1");
+  }
+  EXPECT_EQ(LTestReadFile(file), before);
+  EXPECT_EQ(Balance("Acme"), 700);
+  EXPECT_TRUE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
+  LDataTableScan invoices(m_profile.m_invoices->Folder());
+  ASSERT_TRUE(invoices.Record().IsBound());
+  EXPECT_STREQ(invoices.Record().Key(), "10070");
+  invoices.Next();
+  EXPECT_FALSE(invoices.Record().IsBound());
+
+  // Once the customer can be saved again, both go through.
+  bool saved = false;
+  EXPECT_EQ(CalculateInvoiceTotals(m_profile, invoice, &saved), kTaxOk);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(Balance("Acme"), 700 + 1200);
 }
 
 }  // namespace
