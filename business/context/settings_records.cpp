@@ -300,6 +300,14 @@ void GetFreightPaidAccount(const LDataRecord& bill, const LProfile& profile, LSh
   GetAccountWithFallback(bill, profile, "FreightPaid", kAccountFreightPaid, out);
 }
 
+void GetCustomerReceivableAccount(const LDataRecord& record, const LProfile& profile, LShortString& out) {
+  GetAccountWithFallback(record, profile, "AccountsReceivable", kAccountReceivable, out);
+}
+
+void GetItemPLAccount(const LDataRecord& item, const LProfile& profile, LShortString& out) {
+  GetAccountWithFallback(item, profile, "PLAccount", kAccountIncome, out);
+}
+
 bool SetTaxPayableAccount(LDataRecord& tax, const LProfile& profile, int slot, const char* description) {
   return SetSlotAccount(tax, profile, "TaxAccountPayable%d", slot, description, kAccountSalesTaxCollected);
 }

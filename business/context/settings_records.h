@@ -112,6 +112,10 @@ void GetTaxPaidAccount(const LDataRecord& tax, const LProfile& profile, int slot
 void GetFreightCollectedAccount(const LDataRecord& invoice, const LProfile& profile, LShortString& out);
 void GetAccountsPayableAccount(const LDataRecord& bill, const LProfile& profile, LShortString& out);
 void GetFreightPaidAccount(const LDataRecord& bill, const LProfile& profile, LShortString& out);
+// The receivable account of a record carrying AccountsReceivable (the Misc record Invoice) and the
+// income account of an item (its PLAccount), with the default kinds 2 and 3 as fallbacks.
+void GetCustomerReceivableAccount(const LDataRecord& record, const LProfile& profile, LShortString& out);
+void GetItemPLAccount(const LDataRecord& item, const LProfile& profile, LShortString& out);
 
 // Store description in the slot's TaxAccountPayable / TaxAccountPaid field. When an account of
 // that description exists it also becomes the default of kind 5 / 6 and Options is saved; false

@@ -131,12 +131,30 @@ void ListLinkedPurchaseOrders(LProfile* profile, LBillRecord* bill, LLongString&
     if (*t.Field() && LRecordExists(profile->m_pOrders->Folder(), t.Field())) LAppendCommaListItem(out, t.Field());
 }
 
+namespace {
+
+// Adds a quantity to Quantity as it is on disk while the item's file is locked, so two processes
+// moving one item's stock lose no change.
+class LAddQuantityChange : public LRecordChange {
+ public:
+  explicit LAddQuantityChange(double quantity) : m_quantity(quantity) {}
+  bool Apply(LDataRecord& record) override {
+    record.SetDouble("Quantity", record.GetDouble("Quantity") + m_quantity);
+    return true;
+  }
+
+ private:
+  double m_quantity;
+};
+
+}  // namespace
+
 bool AdjustItemQuantity(LDataRecord* item, double quantity) {
   if (!item) return false;
   const LDataField* field = item->FindField("Quantity");
   if (!field || !field->IsLive()) return false;
-  item->SetDouble("Quantity", item->GetDouble("Quantity") + quantity);
-  return item->Commit();
+  LAddQuantityChange change(quantity);
+  return item->CommitWithChange(change);
 }
 
 void SumItemQuantities(const LDocumentRecord* document, LItemQuantityMap& map) {

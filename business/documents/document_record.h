@@ -105,6 +105,11 @@ class LInvoiceRecord : public LDocumentRecord {
   // changed in memory; it is saved when its owner commits it.
   int64_t RecalculateAmountPaid(LProfile* profile);
   int64_t RecalculateAmountRefunded(LProfile* profile);
+
+  // After a payment was applied: when AmountPaid exceeds Total, the payments of the business that
+  // apply to this invoice are reduced or taken off it, in table order, until it no longer does.
+  // Refunds are left alone. True when something changed (the invoice is then saved).
+  bool TrimOverpayment(LProfile* profile);
 };
 
 class LQuoteRecord : public LDocumentRecord {

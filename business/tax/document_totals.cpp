@@ -404,6 +404,10 @@ void AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, i
   }
 }
 
+void AdjustOrderStock(const LProfile& profile, const LOrderRecord& order, int sign) {
+  AdjustItemStock(profile, order, order.GetInt("OrderType", 2) == 1 ? -sign : sign);
+}
+
 void ReduceStockForInvoice(LProfile& profile, const char* number) {
   LInvoiceRecord invoice;
   if (!FindInvoiceByNumber(&profile, &invoice, number)) return;

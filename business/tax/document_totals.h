@@ -105,5 +105,8 @@ enum LTaxError : int;
 // Adds quantity x sign of every line to the Quantity of its item when the item exists and has
 // ManageInventory set; other lines change nothing.
 void AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, int sign);
+// AdjustItemStock of a sales order, with sign negated once when the order's OrderType (default 2)
+// is 1.
+void AdjustOrderStock(const LProfile& profile, const LOrderRecord& order, int sign);
 // Takes the invoice's line quantities out of the stock of its managed items.
 void ReduceStockForInvoice(LProfile& profile, const char* number);

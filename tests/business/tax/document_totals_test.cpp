@@ -398,3 +398,71 @@ TEST_F(InvoiceTotalsTest, OrdersAreReTotalledWithoutShippingAndStockIsReduced) {
 }
 
 }  // namespace
+
+namespace {
+
+class ItemStockTest : public InvoiceTotalsTest {
+ protected:
+  void SetUp() override {
+    InvoiceTotalsTest::SetUp();
+    ASSERT_TRUE(m_profile.m_dataStore->OpenTable(m_items, "Items"));
+  }
+  void AddItem(const char* code, bool managed, const char* quantity) {
+    LDataRecord item;
+    item.Bind(m_items.c_str(), code);
+    if (managed) item.SetInt("ManageInventory", 1);
+    item.SetString("Quantity", quantity);
+    ASSERT_TRUE(item.Commit());
+  }
+  double Quantity(const char* code) {
+    LDataRecord item;
+    if (!item.Load(m_items.c_str(), code)) return -999;
+    return item.GetDouble("Quantity");
+  }
+  LShortString m_items;
+};
+
+TEST_F(ItemStockTest, OrderStockFollowsTheOrderType) {
+  AddItem("W1", true, "10");
+  AddItem("W2", false, "10");
+  LOrderRecord order;
+  Line(order, 1, 3, 100, "");
+  Line(order, 2, 4, 100, "");
+  Line(order, 3, 5, 100, "");
+  order.SetString("Item1Code", "W1");
+  order.SetString("Item2Code", "W2");
+  order.SetString("Item3Code", "Nothing");
+  struct Case {
+    const char* orderType;  // null: no OrderType field
+    int sign;
+    double expected;
+  } cases[] = {{nullptr, -1, 7}, {"2", -1, 4}, {"1", -1, 7}, {"1", 1, 4}, {"0", 1, 7}};
+  for (const Case& c : cases) {
+    if (c.orderType) order.SetString("OrderType", c.orderType);
+    AdjustOrderStock(m_profile, order, c.sign);
+    EXPECT_DOUBLE_EQ(Quantity("W1"), c.expected) << (c.orderType ? c.orderType : "default") << " " << c.sign;
+  }
+  EXPECT_DOUBLE_EQ(Quantity("W2"), 10);
+  EXPECT_FALSE(LRecordExists(m_items.c_str(), "Nothing"));
+}
+
+TEST_F(ItemStockTest, TwoProcessesMovingOneItemsStockLoseNoChange) {
+  AddItem("W1", true, "5");
+  const int count = 60;
+  int status[2] = {-1, -1};
+  std::thread first([&] {
+    status[0] = LTestRun({LTestHelperPath("stock_adjuster"), m_business, "W1", std::to_string(count), "1"});
+  });
+  std::thread second([&] {
+    status[1] = LTestRun({LTestHelperPath("stock_adjuster"), m_business, "W1", std::to_string(count), "-3"});
+  });
+  usleep(50 * 1000);
+  LTestWriteFile(m_business + "/go", "");
+  first.join();
+  second.join();
+  ASSERT_EQ(status[0], 0);
+  ASSERT_EQ(status[1], 0);
+  EXPECT_DOUBLE_EQ(Quantity("W1"), 5 + count * 1 - count * 3);
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+// Payment and credit-note links of invoices: the list helpers and the locked amount change first,
+// then payments (reading, removal, application, trimming), then credit notes, then what a deleted
+// invoice undoes, then order and quote status and the conversion of older credit notes.
+#include "business/documents/payment_links.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "business/context/profile.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_record.h"
+#include "business/documents/invoice_payment_list.h"
+#include "business/tax/document_totals.h"
+#include "foundation/files/csv.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+
+namespace {
+
+constexpr const char* kAmountPaid = "AmountPaid";
+constexpr const char* kAmountRefunded = "AmountRefunded";
+
+// The amount of the first entry of number with an amount other than 0; 0 when none.
+int64_t AmountInLists(const LLongString& numbers, const LLongString& amounts, const char* number) {
+  LCsvFieldTokenizer n(numbers), a(amounts);
+  for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) {
+    if (strcmp(n.Field(), number) != 0) continue;
+    const int64_t amount = LParseInt64(a.Field());
+    if (amount != 0) return amount;
+  }
+  return 0;
+}
+
+// Rebuilds both lists without the entries of number (exact match), the other numbers as
+// comma-list items and their amounts as quoted CSV fields, in their order. Returns whether an
+// entry was removed; *removed is the amount of the last one.
+bool RemoveFromLists(LLongString& numbers, LLongString& amounts, const char* number, int64_t* removed) {
+  LLongString keptNumbers, keptAmounts;
+  bool found = false;
+  *removed = 0;
+  LCsvFieldTokenizer n(numbers), a(amounts);
+  for (; !n.AtEnd(); n.Next()) {
+    const bool hasAmount = !a.AtEnd();
+    if (strcmp(n.Field(), number) == 0) {
+      found = true;
+      *removed = hasAmount ? LParseInt64(a.Field()) : 0;
+    } else {
+      LAppendCommaListItem(keptNumbers, n.Field());
+      if (hasAmount) LAppendCsvField(keptAmounts, a.Field());
+    }
+    if (hasAmount) a.Next();
+  }
+  numbers = keptNumbers;
+  amounts = keptAmounts;
+  return found;
+}
+
+void AppendEntry(LLongString& numbers, LLongString& amounts, const char* number, int64_t amount) {
+  LShortString text;
+  LFormatToBuffer(text.Buffer(), LShortString::kSize, "%lld", static_cast<long long>(amount));
+  LAppendCommaListItem(numbers, number);
+  LAppendCommaListItem(amounts, text.c_str());
+}
+
+// Adds delta to AmountPaid or AmountRefunded of the invoice while its file is held.
+class LAddInvoiceAmountChange : public LRecordChange {
+ public:
+  LAddInvoiceAmountChange(LInvoiceRecord& invoice, LProfile& business, bool refunded, int64_t delta)
+      : m_invoice(invoice), m_business(business), m_refunded(refunded), m_delta(delta) {}
+  bool Apply(LDataRecord& record) override {
+    if (&record != &m_invoice) return false;
+    const int64_t current =
+        m_refunded ? m_invoice.GetAmountRefunded(&m_business) : m_invoice.GetAmountPaid(&m_business);
+    int64_t sum = 0;
+    if (__builtin_add_overflow(current, m_delta, &sum)) return false;
+    m_invoice.SetInt64(m_refunded ? kAmountRefunded : kAmountPaid, sum);
+    return true;
+  }
+
+ private:
+  LInvoiceRecord& m_invoice;
+  LProfile& m_business;
+  bool m_refunded;
+  int64_t m_delta;
+};
+
+bool AddToInvoiceAmount(LInvoiceRecord& invoice, LProfile& business, bool refunded, int64_t delta) {
+  if (delta == 0) return true;
+  LAddInvoiceAmountChange change(invoice, business, refunded, delta);
+  return invoice.CommitWithChange(change);
+}
+
+// An invoice without AmountPaid or AmountRefunded gets them computed from the payments and saved
+// before a payment's lists change, so the later locked additions start from the sums before it.
+void PrepareInvoiceAmounts(LInvoiceRecord& invoice, LProfile& business) {
+  if (invoice.HasField(kAmountPaid) && invoice.HasField(kAmountRefunded)) return;
+  (void)invoice.GetAmountPaid(&business);
+  (void)invoice.GetAmountRefunded(&business);
+  (void)invoice.Commit();
+}
+
+bool OpenPayments(LProfile& business, LShortString& table) {
+  return business.m_dataStore && business.m_dataStore->OpenTable(table, "Payments");
+}
+
+// Walks the records of a table in order while more() holds, handing each to visit. A record whose
+// key is that of the caller's own copy is visited as that copy, so the caller's record stays
+// current.
+template <typename Record, typename More, typename Visit>
+void WalkTable(const char* table, Record* own, More more, Visit visit) {
+  Record record;
+  LDataRecordIterator scan(table, &record);
+  for (; record.IsBound() && more(); scan.Next(&record)) {
+    if (own && strcmp(record.Key(), own->Key()) == 0) {
+      record.Reset();  // unchanged: the caller's copy is used
+      visit(*own);
+      continue;
+    }
+    visit(record);
+  }
+}
+
+}  // namespace
+
+// ---- Payments ------------------------------------------------------------------------------------
+
+int64_t GetPaymentAmountForInvoice(LDataRecord& payment, const char* invoiceNumber, LProfile& business) {
+  if (!invoiceNumber) return 0;
+  LLongString numbers, amounts;
+  GetPaymentInvoiceNumbers(&payment, numbers, &business);
+  GetPaymentInvoiceAmounts(&payment, amounts, &business);
+  return AmountInLists(numbers, amounts, invoiceNumber);
+}
+
+int64_t RemovePaymentFromInvoice(LDataRecord& payment, LInvoiceRecord& invoice, LProfile& business, bool isRefund) {
+  PrepareInvoiceAmounts(invoice, business);
+  LLongString numbers, amounts;
+  GetPaymentInvoiceNumbers(&payment, numbers, &business);
+  GetPaymentInvoiceAmounts(&payment, amounts, &business);
+  int64_t removed = 0;
+  if (!RemoveFromLists(numbers, amounts, invoice.Key(), &removed)) return 0;
+  payment.SetString("InvoiceNumber", numbers.View());
+  payment.SetString("InvoiceAmounts", amounts.View());
+  if (!payment.Commit()) return 0;
+  if (removed != 0) (void)AddToInvoiceAmount(invoice, business, isRefund, -removed);
+  return removed;
+}
+
+int64_t ApplyPaymentToInvoice(LDataRecord& payment, LInvoiceRecord& invoice, int64_t amount, LProfile& business,
+                              bool refund) {
+  (void)RemovePaymentFromInvoice(payment, invoice, business, refund);
+  PrepareInvoiceAmounts(invoice, business);
+  LLongString numbers, amounts;
+  GetPaymentInvoiceNumbers(&payment, numbers, &business);
+  GetPaymentInvoiceAmounts(&payment, amounts, &business);
+  AppendEntry(numbers, amounts, invoice.Key(), amount);
+  payment.SetString("InvoiceNumber", numbers.View());
+  payment.SetString("InvoiceAmounts", amounts.View());
+  if (!payment.Commit()) return 0;
+  (void)AddToInvoiceAmount(invoice, business, refund, amount);
+  (void)invoice.TrimOverpayment(&business);
+  return amount;
+}
+
+void ApplyPaymentToInvoiceList(LDataRecord& payment, LProfile& business, const LInvoicePaymentList& list) {
+  if (!business.m_invoices) return;
+  const bool refund = payment.GetBool("IsRefund", false);
+  LLongString amounts;
+  GetPaymentInvoiceAmounts(&payment, amounts, &business);
+  int64_t left = payment.GetInt64("Amount", 0);
+  for (LCsvFieldTokenizer a(amounts); !a.AtEnd(); a.Next()) {
+    if (__builtin_sub_overflow(left, LParseInt64(a.Field()), &left)) return;
+  }
+  for (const LInvoicePaymentEntry* entry = list.First(); entry && left > 0; entry = entry->next) {
+    int64_t owed = 0;
+    if (__builtin_sub_overflow(entry->total, refund ? entry->refunded : entry->paid, &owed) || owed <= 0) continue;
+    LInvoiceRecord invoice;
+    if (!invoice.Load(business.m_invoices->Folder(), entry->number.c_str())) continue;
+    const int64_t share = owed < left ? owed : left;
+    left -= ApplyPaymentToInvoice(payment, invoice, share, business, refund);
+  }
+}
+
+bool LInvoiceRecord::TrimOverpayment(LProfile* profile) {
+  if (!profile) return false;
+  LProfile& business = *profile;
+  int64_t excess = 0;
+  if (__builtin_sub_overflow(GetAmountPaid(profile), GetInt64("Total", 0), &excess) || excess <= 0) return false;
+  LShortString payments;
+  if (!OpenPayments(business, payments)) return false;
+  bool changed = false;
+  WalkTable<LDataRecord>(payments.c_str(), nullptr, [&] { return excess > 0; }, [&](LDataRecord& payment) {
+    if (payment.GetBool("IsRefund", false)) return;
+    const int64_t applied = GetPaymentAmountForInvoice(payment, Key(), business);
+    if (applied == 0) return;
+    if (excess < applied) {
+      (void)ApplyPaymentToInvoice(payment, *this, applied - excess, business, false);
+      excess = 0;
+    } else {
+      excess -= RemovePaymentFromInvoice(payment, *this, business, false);
+    }
+    changed = true;
+  });
+  return changed;
+}
+
+// ---- Credit notes --------------------------------------------------------------------------------
+
+int64_t RemoveCreditNoteFromInvoice(LCreditNoteRecord& creditNote, LInvoiceRecord& invoice, LProfile& business) {
+  PrepareInvoiceAmounts(invoice, business);
+  LLongString numbers, amounts;
+  creditNote.GetInvoiceNumbers(numbers, &business);
+  creditNote.GetInvoiceAmounts(amounts, &business);
+  int64_t removed = 0;
+  if (!RemoveFromLists(numbers, amounts, invoice.Key(), &removed)) return 0;
+  creditNote.SetString("InvoiceNumbers", numbers.View());
+  creditNote.SetString("InvoiceAmounts", amounts.View());
+  if (!creditNote.Commit()) return 0;
+  if (removed != 0) (void)AddToInvoiceAmount(invoice, business, removed <= 0, -removed);
+  return removed;
+}
+
+int64_t ApplyCreditNoteToInvoice(LCreditNoteRecord& creditNote, LInvoiceRecord& invoice, int64_t amount,
+                                 LProfile& business) {
+  (void)RemoveCreditNoteFromInvoice(creditNote, invoice, business);
+  PrepareInvoiceAmounts(invoice, business);
+  LLongString numbers, amounts;
+  creditNote.GetInvoiceNumbers(numbers, &business);
+  creditNote.GetInvoiceAmounts(amounts, &business);
+  AppendEntry(numbers, amounts, invoice.Key(), amount);
+  creditNote.SetString("InvoiceNumbers", numbers.View());
+  creditNote.SetString("InvoiceAmounts", amounts.View());
+  if (!creditNote.Commit()) return 0;
+  (void)AddToInvoiceAmount(invoice, business, invoice.GetAmountRefunded(&business) != 0, amount);
+
+  int64_t excess = 0;
+  if (__builtin_sub_overflow(invoice.GetAmountPaid(&business), invoice.GetInt64("Total", 0), &excess) || excess <= 0)
+    return amount;
+  if (!business.m_creditNotes) return amount;
+  WalkTable<LCreditNoteRecord>(business.m_creditNotes->Folder(), &creditNote, [&] { return excess > 0; },
+                               [&](LCreditNoteRecord& note) {
+                                 LLongString noteNumbers, noteAmounts;
+                                 note.GetInvoiceNumbers(noteNumbers, &business);
+                                 note.GetInvoiceAmounts(noteAmounts, &business);
+                                 const int64_t applied = AmountInLists(noteNumbers, noteAmounts, invoice.Key());
+                                 if (applied <= 0) return;
+                                 if (excess < applied) {
+                                   (void)ApplyCreditNoteToInvoice(note, invoice, applied - excess, business);
+                                   excess = 0;
+                                 } else {
+                                   excess -= RemoveCreditNoteFromInvoice(note, invoice, business);
+                                 }
+                               });
+  return amount;
+}
+
+// ---- A deleted invoice ---------------------------------------------------------------------------
+
+namespace {
+
+int64_t DetachFromPayments(LProfile& business, LInvoiceRecord& invoice, bool refunds, int64_t bound) {
+  LShortString payments;
+  if (!OpenPayments(business, payments)) return 0;
+  int64_t taken = 0;
+  WalkTable<LDataRecord>(payments.c_str(), nullptr, [&] { return taken < bound; }, [&](LDataRecord& payment) {
+    if (payment.GetBool("IsRefund", false) != refunds) return;
+    LLongString numbers;
+    GetPaymentInvoiceNumbers(&payment, numbers, &business);
+    if (!LCsvListContains(numbers.c_str(), invoice.Key())) return;
+    taken += RemovePaymentFromInvoice(payment, invoice, business, refunds);
+  });
+  return taken;
+}
+
+}  // namespace
+
+int64_t DetachInvoiceFromPayments(LProfile& business, LInvoiceRecord& invoice) {
+  return DetachFromPayments(business, invoice, false, invoice.GetInt64("Total", 0));
+}
+
+int64_t DetachInvoiceFromRefunds(LProfile& business, LInvoiceRecord& invoice) {
+  return DetachFromPayments(business, invoice, true, invoice.GetAmountRefunded(&business));
+}
+
+int64_t DetachInvoiceFromCreditNotes(LProfile& business, LInvoiceRecord& invoice) {
+  if (!business.m_creditNotes) return 0;
+  const int64_t total = invoice.GetInt64("Total", 0);
+  int64_t taken = 0;
+  WalkTable<LCreditNoteRecord>(business.m_creditNotes->Folder(), nullptr, [&] { return taken < total; },
+                               [&](LCreditNoteRecord& note) {
+                                 LLongString numbers;
+                                 note.GetInvoiceNumbers(numbers, &business);
+                                 if (!LCsvListContains(numbers.c_str(), invoice.Key())) return;
+                                 taken += RemoveCreditNoteFromInvoice(note, invoice, business);
+                               });
+  return taken;
+}
+
+void ReleaseInvoiceOrderAndQuote(LProfile& business, LInvoiceRecord& invoice, bool restoreStock) {
+  if (restoreStock) AdjustItemStock(business, invoice, +1);
+  LShortString orderNumber, quoteNumber;
+  invoice.GetString("OrderNumber", "", orderNumber);
+  invoice.GetString("QuoteNumber", "", quoteNumber);
+  if (!orderNumber.IsEmpty()) {
+    LOrderRecord order;
+    if (FindOrderByNumber(&business, &order, orderNumber.c_str())) {
+      if (restoreStock) AdjustOrderStock(business, order, -1);
+      order.Reset();
+      (void)SetOrdersStatus(business, orderNumber.c_str(), 0);
+    }
+  }
+  if (!quoteNumber.IsEmpty()) {
+    LQuoteRecord quote;
+    if (FindQuoteByNumber(&business, &quote, quoteNumber.c_str())) {
+      quote.Reset();
+      (void)SetQuotesStatus(business, quoteNumber.c_str(), orderNumber.IsEmpty() ? 0 : 1);
+    }
+  }
+}
+
+// ---- Status and older credit notes --------------------------------------------------------------
+
+namespace {
+
+template <typename Record, typename Find>
+bool SetStatus(LProfile& business, const char* numbers, int status, Find find) {
+  bool saved = true;
+  for (LCsvFieldTokenizer t(numbers ? numbers : ""); !t.AtEnd(); t.Next()) {
+    Record record;
+    if (!find(&business, &record, t.Field())) continue;
+    record.SetInt("Status", status);
+    saved = record.Commit() && saved;
+  }
+  return saved;
+}
+
+}  // namespace
+
+bool SetOrdersStatus(LProfile& business, const char* numbers, int status) {
+  return SetStatus<LOrderRecord>(business, numbers, status, FindOrderByNumber);
+}
+
+bool SetQuotesStatus(LProfile& business, const char* numbers, int status) {
+  return SetStatus<LQuoteRecord>(business, numbers, status, FindQuoteByNumber);
+}
+
+void MigrateCreditNoteInvoiceLinks(LProfile& business) {
+  if (!business.m_creditNotes || !business.m_invoices) return;
+  WalkTable<LCreditNoteRecord>(business.m_creditNotes->Folder(), nullptr, [] { return true; },
+                               [&](LCreditNoteRecord& note) {
+                                 if (!note.HasField("Invoice")) return;
+                                 LShortString number;
+                                 note.GetString("Invoice", "", number);
+                                 // Saved with the application, so a second run never applies it again.
+                                 note.DeleteField("Invoice");
+                                 LInvoiceRecord invoice;
+                                 if (number.IsEmpty() || !invoice.Load(business.m_invoices->Folder(), number.c_str()))
+                                   return;
+                                 if (ApplyCreditNoteToInvoice(note, invoice, note.GetInt64("Total", 0), business) != 0)
+                                   (void)PostDocumentToCustomerBalance(business, note, 1);
+                               });
+}

@@ -1,0 +1,66 @@
+#pragma once
+// A recorded invoice in the general ledger: its "Sales" transaction (receivable debited with the
+// Total; income per item line, freight and each sales tax credited), posted and removed; and the
+// ways a new invoice is filled: from a draft, a recorded sales order or a recorded quote, and the
+// draft number of an invoice held only in memory.
+//
+// Posting goes through PostLedgerTransaction, which refuses a transaction that has a line without
+// an account or with an account that has no record, and reports a day file that cannot be
+// written. An invoice keeps its JournalTxnRef only when its transaction is in the ledger, so a
+// failed posting never leaves a reference that names nothing.
+//
+// Thread safety: every function runs on the caller's thread with the caller's business context and
+// records. The ledger files, counters and records are guarded by their file locks.
+
+#include "foundation/text/string.h"
+
+class LProfile;
+class LInvoiceRecord;
+
+// Posts the invoice's "Sales" transaction, dated at its Date, or at runDate (a stored date text)
+// when the posting is made for a run of a recurring schedule. The reference is the invoice's
+// JournalTxnRef when it has one (a re-posting keeps it and takes no counter value), else a new
+// reference of the journal "Sales". Every line is described "Sale; <Customer>", carries userName
+// and the invoice number as its source.
+//
+// True when the transaction is in the ledger with its balances moved; the invoice then holds the
+// reference in JournalTxnRef (in memory: the caller saves the invoice). False with error set to a
+// message for the user, and JournalTxnRef left as it was, when the transaction could not be built
+// (a line amount or tax that cannot be computed), a needed account is missing (the message names
+// the kind of account: income, accounts receivable, freight collected or sales tax collected), or
+// PostLedgerTransaction refused or failed.
+[[nodiscard]] bool PostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice, const char* userName,
+                                          LShortString& error, const char* runDate = nullptr);
+
+// Removes the invoice's transaction (JournalTxnRef under its Date) from the ledger with its
+// reconciliation lines and balance moves. JournalTxnRef stays, so a later posting carries the same
+// reference. True when lines were removed; false when the invoice has no reference or nothing of
+// it was found on that day.
+bool UnpostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice);
+
+// Loads the invoice of number (FindInvoiceByNumber), posts it and saves its JournalTxnRef. False,
+// with error set, when there is no such invoice, the posting failed, or the invoice could not be
+// saved after it was posted (the message then says so: the ledger holds a transaction the invoice
+// does not name).
+[[nodiscard]] bool PostInvoiceByNumber(LProfile& business, const char* number, const char* userName,
+                                       LShortString& error);
+
+// Copies every field of the draft draftNumber (InvoicesDrafts) into invoice. False, invoice
+// untouched, when there is no such draft.
+[[nodiscard]] bool CopyDraftInvoiceInto(LInvoiceRecord& invoice, LProfile& business, const char* draftNumber);
+
+// Fills invoice from the recorded sales order orderNumber (Orders only): customer, dates, terms,
+// addresses, notes and the lines, each line's tax rate as an explicit rate pair; OrderNumber and
+// the order's QuoteNumber. False, invoice untouched, when there is no such order.
+[[nodiscard]] bool FillInvoiceFromOrder(LInvoiceRecord& invoice, LProfile& business, const char* orderNumber);
+
+// Fills invoice from the recorded quote quoteNumber (Quotes only) as from an order, without its
+// Date, with PaymentTerms 2 and PaymentTermsDays 30 whatever the quote says, and QuoteNumber.
+// False, invoice untouched, when there is no such quote.
+[[nodiscard]] bool FillInvoiceFromQuote(LInvoiceRecord& invoice, LProfile& business, const char* quoteNumber);
+
+// Gives an invoice held only in memory a draft number "DFT%d" from DraftNumber of the Misc record
+// Invoice (advanced under its lock), the first one that names no invoice of the business's
+// in-memory store, and creates it there (invoice is then loaded from the store). False when the
+// counter could not be advanced or the business has no in-memory store.
+[[nodiscard]] bool AssignTempDraftInvoiceNumber(LProfile& business, LInvoiceRecord& invoice);
