@@ -11,6 +11,7 @@
 #include "business/import/address_block.h"
 #include "business/import/import_ui.h"
 #include "business/import/xml_import_reader.h"
+#include "business/ledger/invoice_posting.h"
 #include "business/tax/document_totals.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/xml.h"
@@ -63,9 +64,18 @@ void KeepCustomerAddressBlocks(const LImportDocument& document, LProfile& profil
   if (document.shippingFromCustomer) (void)GetAddressBlock(customer, kLShippingAddressFields, block);
 }
 
-// Records one checked document: a draft first, then the recorded document made from it, the
-// stock of its managed items reduced. number receives the recorded number. False with reason set
-// when the document could not be recorded; nothing of it is then left on file.
+// The login name of the desktop user, the user name of the postings: LOGNAME, else USER.
+const char* LoginName() {
+  const char* name = getenv("LOGNAME");
+  if (!name || !*name) name = getenv("USER");
+  return name ? name : "";
+}
+
+// Records one checked document: a draft first, then the recorded document made from it, posted to
+// the ledger when it is an invoice, and the stock of its managed items reduced. number receives
+// the recorded number. False with reason set when the document could not be recorded (nothing of
+// it is then left on file, number is empty) or when the recorded invoice could not be posted
+// (number then names it).
 bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile& profile, LShortString& number,
                     LShortString& reason) {
   if (!AssignDraftNumber(&profile, kind.documentKind, document.record.get())) {
@@ -82,7 +92,17 @@ bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile
                                                                : profile.m_draftOrders->Folder();
     if (LDeleteRecord(drafts, draft.c_str())) ReleaseDraftNumber(&profile, kind.documentKind);
     reason.Assign("the document could not be recorded");
+    number.Clear();
     return false;
+  }
+  if (kind.postsToLedger) {
+    LShortString error;
+    if (!PostInvoiceByNumber(profile, number.c_str(), LoginName(), error)) {
+      char text[LShortString::kSize];
+      LFormatToBuffer(text, sizeof text, "%s The invoice is recorded.", error.c_str());
+      reason.Assign(text);
+      return false;
+    }
   }
   ReduceStockForInvoice(profile, number.c_str());
   return true;
@@ -128,6 +148,8 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
         ui.ShowOrder(profile, number.c_str());
       }
       continue;
+    } else if (!number.IsEmpty()) {
+      result.numbers.Add(number.c_str());  // recorded, but not posted
     }
     result.status = LXmlImportStatus::kFailed;
     ShowMessage(ui, kind, result.reason.c_str(), false);
@@ -159,7 +181,7 @@ void LFormatXmlImportAnswer(const LXmlImportResult& result, bool invoices, LLong
     out.Append(result.reason.c_str());
   }
   if (result.status == LXmlImportStatus::kFailed && result.numbers.Count() > 0) {
-    out.Append("; recorded before the failure:");
+    out.Append("; recorded:");
     for (uint64_t i = 0; i < result.numbers.Count(); ++i) {
       out.Append(" ");
       out.Append(result.numbers[i]);

@@ -27,7 +27,8 @@ class LImportUi;
 enum class LXmlImportStatus {
   kImported,  // every document of the file was recorded
   kRejected,  // the file failed a check: nothing was written
-  kFailed,    // a write failed part way: the documents in numbers were recorded, the rest not
+  kFailed,    // a write failed part way: the documents in numbers were recorded (the last one, when
+              // the reason says so, without its ledger posting), the rest not
 };
 
 struct LXmlImportResult {
@@ -46,7 +47,7 @@ LXmlImportResult ImportOrdersFromXml(const char* path, LProfile& profile, LImpor
 
 // The answer for the program that handed the file over: "OK" when everything was imported;
 // otherwise "ERROR: " followed by the message title, the reason when there is one, and for a
-// failed write the numbers that were recorded before it; always one line (control bytes become
+// failed write "; recorded:" and the numbers of the documents on file; always one line (control bytes become
 // blanks).
 void LFormatXmlImportAnswer(const LXmlImportResult& result, bool invoices, LLongString& out);
 

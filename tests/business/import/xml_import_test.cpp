@@ -219,6 +219,12 @@ TEST_F(XmlImportTest, AFullInvoiceIsRecordedWithEveryFieldAndItsItems) {
   EXPECT_EQ(Field("Items", "STOCKED", "Value"), "700");
   EXPECT_EQ(Field("Items", "STOCKED", "Quantity"), "7.500000");
   EXPECT_EQ(Field("Items", "STOCKED", "LastUsed"), Today());
+
+  // Posted: the receivable holds the Total, and the books balance.
+  const std::string reference = Field("Invoices", n, "JournalTxnRef");
+  EXPECT_EQ(reference, "SLS10000");
+  EXPECT_EQ(this->LLedgerTest::Field("1210", "TotalBalance"), std::stoll(Field("Invoices", n, "Total")));
+  EXPECT_EQ(ExpectLedgerInvariants(), 3u);  // the receivable and two income lines
 }
 
 TEST_F(XmlImportTest, MissingFieldsTakeTheCustomersAndTheBusinesssDefaults) {
@@ -391,11 +397,26 @@ TEST_F(XmlImportTest, AFailedWriteIsAnsweredWithWhatWasRecorded) {
   EXPECT_EQ(result.status, LXmlImportStatus::kFailed);
   ASSERT_EQ(result.numbers.Count(), 1u);
   EXPECT_EQ(Answer(result),
-            "ERROR: Invoice Import Error: the document's items could not be saved; recorded before the failure: 10000");
+            "ERROR: Invoice Import Error: the document's items could not be saved; recorded: 10000");
   EXPECT_EQ(m_ui.shown, std::vector<std::string>{"invoice 10000"});
   ASSERT_EQ(m_ui.messages.size(), 1u);
   EXPECT_FALSE(LRecordExists(m_profile.m_invoices->Folder(), "10001"));
   EXPECT_FALSE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
+}
+
+// An invoice that is recorded but cannot be posted is answered as a failure that names it.
+TEST_F(XmlImportTest, AnInvoiceThatCannotBePostedIsAnsweredAsAFailure) {
+  ASSERT_EQ(unlink((m_business + "/Accounts/1210.dat").c_str()), 0);
+  LXmlImportResult result = ImportInvoices(WriteXml(
+      "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>1</itemqty>"
+      "<itemunitvalue>1</itemunitvalue></item></items></invoice>"));
+  EXPECT_EQ(result.status, LXmlImportStatus::kFailed);
+  ASSERT_EQ(result.numbers.Count(), 1u);
+  const std::string answer = Answer(result);
+  EXPECT_EQ(answer.rfind("ERROR: Invoice Import Error: Invoice 10000 was not posted: ", 0), 0u) << answer;
+  EXPECT_NE(answer.find("The invoice is recorded."), std::string::npos) << answer;
+  EXPECT_TRUE(answer.ends_with("; recorded: 10000")) << answer;
+  EXPECT_EQ(ExpectLedgerInvariants(), 0u);
 }
 
 // UTF-16 files with a byte-order mark, as other XML tools write them, read like UTF-8 ones.
@@ -489,6 +510,14 @@ TEST_F(XmlImportCommandTest, TheProgramAnswersTheOutcomeAndExitsNonZeroOnFailure
   customer.Bind(business.m_customers->Folder(), "Acme");
   customer.SetString("Balance", "0");
   ASSERT_TRUE(customer.Commit());
+  LShortString accounts;
+  ASSERT_TRUE(business.m_dataStore->OpenTable(accounts, "Accounts"));
+  for (const char* account : {"1210", "4110"}) {
+    LDataRecord record;
+    record.Bind(accounts.c_str(), account);
+    record.SetString("Description", account);
+    ASSERT_TRUE(record.Commit());
+  }
   const std::string good = PathOf("good.xml");
   LTestWriteFile(good,
                  "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>2</itemqty>"
