@@ -159,47 +159,37 @@ class LDocumentReader {
     return m_misc.GetInt64(name, def);
   }
 
-  bool ReadPaymentTerms(const LXmlElement& element) {
-    const LXmlElement* child = element.FindChild("paymentterms");
-    int64_t terms = 0;
-    if (!child) {
-      terms = CustomerOrMiscInt("PaymentTerms", 2);
-      if (terms < 0 || terms > 2) terms = 2;
-    } else if (!ReadDigits(child->GetText(), &terms)) {
-      return Fail("'paymentterms' should be numeric");
-    } else if (terms > 2) {
-      return Fail("'paymentterms' should be 0, 1 or 2");
+  // An optional element of digits stored as field: def when absent; otherwise one or more digits
+  // (else numericError) with a value of at most max (else rangeError).
+  bool ReadDigitsField(const LXmlElement& element, const char* name, const char* field, int64_t def, int64_t max,
+                       const char* numericError, const char* rangeError) {
+    int64_t value = def;
+    if (const LXmlElement* child = element.FindChild(name)) {
+      if (!ReadDigits(child->GetText(), &value)) return Fail(numericError);
+      if (value > max) return Fail(rangeError);
     }
-    m_document->SetInt("PaymentTerms", int(terms));
+    m_document->SetInt(field, int(value));
     return true;
+  }
+
+  bool ReadPaymentTerms(const LXmlElement& element) {
+    int64_t terms = CustomerOrMiscInt("PaymentTerms", 2);
+    if (terms < 0 || terms > 2) terms = 2;
+    return ReadDigitsField(element, "paymentterms", "PaymentTerms", terms, 2, "'paymentterms' should be numeric",
+                           "'paymentterms' should be 0, 1 or 2");
   }
 
   bool ReadPaymentTermsDays(const LXmlElement& element) {
-    const LXmlElement* child = element.FindChild("paymenttermsdays");
-    int64_t days = 0;
-    if (!child) {
-      days = CustomerOrMiscInt("PaymentTermsDays", 30);
-      // Every reader of the field takes it as a 32-bit number.
-      if (days < 0 || days > INT32_MAX) days = 30;
-    } else if (!ReadDigits(child->GetText(), &days) || days > INT32_MAX) {
-      return Fail("'paymenttermsdays' should be numeric");
-    }
-    m_document->SetInt("PaymentTermsDays", int(days));
-    return true;
+    int64_t days = CustomerOrMiscInt("PaymentTermsDays", 30);
+    // Every reader of the field takes it as a 32-bit number.
+    if (days < 0 || days > INT32_MAX) days = 30;
+    return ReadDigitsField(element, "paymenttermsdays", "PaymentTermsDays", days, INT32_MAX,
+                           "'paymenttermsdays' should be numeric", "'paymenttermsdays' should be numeric");
   }
 
   bool ReadTaxRate(const LXmlElement& element) {
-    const LXmlElement* child = element.FindChild("taxrate");
-    int64_t rate = 0;
-    if (!child) {
-      rate = m_customer.GetInt("Tax", 0) == 1 ? 1 : 0;
-    } else if (!ReadDigits(child->GetText(), &rate)) {
-      return Fail("'taxrate' should be numeric");
-    } else if (rate > 1) {
-      return Fail("'taxrate' should be 0 or 1");
-    }
-    m_document->SetInt("TaxRate", int(rate));
-    return true;
+    return ReadDigitsField(element, "taxrate", "TaxRate", m_customer.GetInt("Tax", 0) == 1 ? 1 : 0, 1,
+                           "'taxrate' should be numeric", "'taxrate' should be 0 or 1");
   }
 
   bool ReadSalesPerson(const LXmlElement& element) {
