@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -244,9 +245,40 @@ LTaxError AddShipping(const LDocumentRecord& invoice, int64_t shipping, LTaxDefi
 
 namespace {
 
-// Computes and writes a document's tax lists; *total receives the new Total. Nothing is written
-// on an error.
-LTaxError RetotalDocument(const LProfile& profile, LDocumentRecord& invoice, bool withShipping, int64_t* outTotal) {
+// A document's re-total before it is stored: the two tax lists and the new Total.
+struct LDocumentTotals {
+  LTaxAmountMap byComponent;
+  LTaxAmountMap byCombined;
+  int64_t total = 0;
+};
+
+void WriteTaxLists(LDocumentRecord& document, LDocumentTotals& totals) {
+  WriteTaxList(document, totals.byComponent, "TaxAmountCount", "TaxAmount%d", "TaxAmountName%d");
+  WriteTaxList(document, totals.byCombined, "TaxAmountCountCombined", "TaxAmountCombined%d", "TaxAmountNameCombined%d");
+}
+
+// Refuses what the sums would otherwise tax at some other rate or not at all: a default rate or a
+// line's rate choice (Item%dTaxRate without '/': 0 the default, 1 no tax, k + 1 rate k) that names
+// no rate of the business, and a line's rate text ("r1/r2/flag") that is not a percentage.
+LTaxError CheckRateChoices(const LDataRecord& tax, const LDocumentRecord& document, int defaultRate) {
+  const int rates = ReadTaxSystem(tax);
+  if (defaultRate < 0 || defaultRate > rates) return kTaxUnknownRate;
+  const int count = document.GetItemCount();
+  LShortString text;
+  for (int line = 0; line < count; ++line) {
+    text.Clear();  // a choice leaves it as it was
+    const int choice = document.GetItemTaxRate(line, text);
+    if (choice < -1 || choice > rates + 1) return kTaxUnknownRate;
+    LTaxRate rate;
+    if (choice == -1 && !text.IsEmpty())
+      if (LTaxError e = LParseTaxRateText(text.c_str(), &rate); e != kTaxOk) return e;
+  }
+  return kTaxOk;
+}
+
+// Computes a document's tax lists and Total into out; the document is not changed.
+LTaxError RetotalDocument(const LProfile& profile, const LDocumentRecord& invoice, bool withShipping,
+                          LDocumentTotals& out) {
   LDataRecord options, tax;
   if (profile.m_dataStore) {
     (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
@@ -256,6 +288,7 @@ LTaxError RetotalDocument(const LProfile& profile, LDocumentRecord& invoice, boo
   const int taxRate = invoice.GetInt("TaxRate", 0);
   const int defaultRate = taxRate == 0 ? tax.GetInt("DefaultRate", 0) : 0;
   const bool inclusive = tax.GetInt("TaxInclusive", 0) != 0;
+  if (LTaxError e = CheckRateChoices(tax, invoice, defaultRate); e != kTaxOk) return e;
   LTaxDefinitionMap definitions;
   LTaxPercentageMap percentages;
   LTaxAmountMap taxes, taxable;
@@ -284,50 +317,71 @@ LTaxError RetotalDocument(const LProfile& profile, LDocumentRecord& invoice, boo
       return e;
     }
   }
-  LTaxAmountMap combined;
   total = subtotal;
   LStringList missing;
   if (taxRate != 1) {
     if (LTaxError e =
-            CalculateDocumentTaxes(&total, definitions, percentages, combined, taxable, &missing, inclusive, false);
+            CalculateDocumentTaxes(&total, definitions, percentages, out.byCombined, taxable, &missing, inclusive, false);
         e != kTaxOk) {
       return e;
     }
   }
-  WriteTaxList(invoice, taxes, "TaxAmountCount", "TaxAmount%d", "TaxAmountName%d");
-  WriteTaxList(invoice, combined, "TaxAmountCountCombined", "TaxAmountCombined%d", "TaxAmountNameCombined%d");
-  *outTotal = total;
+  out.byComponent = std::move(taxes);
+  out.total = total;
   return kTaxOk;
 }
 
 }  // namespace
 
 LTaxError CalculateOrderTotals(const LProfile& profile, LOrderRecord& order) {
-  int64_t total = 0;
-  if (LTaxError e = RetotalDocument(profile, order, false, &total); e != kTaxOk) return e;
-  if (total != order.GetInt64("Total", 0)) order.SetInt64("Total", total);
+  LDocumentTotals totals;
+  if (LTaxError e = RetotalDocument(profile, order, false, totals); e != kTaxOk) return e;
+  WriteTaxLists(order, totals);
+  if (totals.total != order.GetInt64("Total", 0)) order.SetInt64("Total", totals.total);
   return kTaxOk;
 }
+
+namespace {
+
+// A recorded invoice: saved in the Invoices table (not a draft, recurring or in-memory one).
+bool IsRecordedInvoice(const LProfile& profile, const LInvoiceRecord& invoice) {
+  const auto* storage = dynamic_cast<const LFileRecordStorage*>(invoice.Storage());
+  return profile.m_invoices && storage && strcmp(storage->TableFolder(), profile.m_invoices->Folder()) == 0;
+}
+
+}  // namespace
 
 LTaxError CalculateInvoiceTotals(const LProfile& profile, LInvoiceRecord& invoice, bool* saved) {
   if (saved) *saved = true;
   const int64_t oldTotal = invoice.GetInt64("Total", 0);
-  int64_t total = 0;
-  if (LTaxError e = RetotalDocument(profile, invoice, true, &total); e != kTaxOk) return e;
-  if (total == oldTotal) return kTaxOk;
-  invoice.SetInt64("Total", total);
-  if (!invoice.Commit()) {
-    if (saved) *saved = false;
+  LDocumentTotals totals;
+  if (LTaxError e = RetotalDocument(profile, invoice, true, totals); e != kTaxOk) return e;
+  if (totals.total == oldTotal) {
+    WriteTaxLists(invoice, totals);
     return kTaxOk;
   }
-  // A recorded invoice: saved in the Invoices table (not a draft, recurring or in-memory one).
-  const auto* storage = dynamic_cast<const LFileRecordStorage*>(invoice.Storage());
-  if (profile.m_invoices && storage && strcmp(storage->TableFolder(), profile.m_invoices->Folder()) == 0) {
-    LShortString customer;
+  // The customer's Balance moves before the invoice is written, so that a move that cannot be made
+  // (an overflow, a customer file that cannot be saved) leaves the invoice as it was.
+  LShortString customer;
+  int64_t difference = 0;
+  bool moved = false;
+  if (IsRecordedInvoice(profile, invoice)) {
+    if (__builtin_sub_overflow(totals.total, oldTotal, &difference)) return kTaxOverflow;
     invoice.GetString("Customer", "", customer);
-    int64_t difference = 0;
-    if (__builtin_sub_overflow(total, oldTotal, &difference)) return kTaxOverflow;
-    (void)AddToCustomerBalance(profile, customer.c_str(), difference);
+    switch (AddToCustomerBalance(profile, customer.c_str(), difference)) {
+      case LBalanceMove::kMoved: moved = true; break;
+      case LBalanceMove::kNoCustomer: break;
+      case LBalanceMove::kOverflow: return kTaxOverflow;
+      case LBalanceMove::kSaveFailed:
+        if (saved) *saved = false;
+        return kTaxOk;
+    }
+  }
+  WriteTaxLists(invoice, totals);
+  invoice.SetInt64("Total", totals.total);
+  if (!invoice.Commit()) {
+    if (saved) *saved = false;
+    if (moved) (void)AddToCustomerBalance(profile, customer.c_str(), -difference);  // taken back
   }
   return kTaxOk;
 }
@@ -366,19 +420,78 @@ class LRecordedInvoiceChange : public LRecordChange {
 
 }  // namespace
 
-bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDraft, const char* typed) {
-  if (!profile.m_draftInvoices || !profile.m_customers || number.IsEmpty()) return false;
-  const char* drafts = profile.m_draftInvoices->Folder();
-  LInvoiceRecord draft;
-  if (!draft.Load(drafts, number.c_str())) return false;
-  LInvoiceRecord recorded;
+namespace {
+
+std::atomic<LRecurringRunRecorder> g_recurringInvoiceRecorder{nullptr};
+std::atomic<LRecurringRunRecorder> g_recurringOrderRecorder{nullptr};
+
+enum class LDraftRecording { kNotADraft, kRecorded, kFailed };
+
+// Records the draft of number in drafts as recorded (whose fields are the draft's once numbered):
+// assign numbers and creates it; then accept(recorded) decides whether it stays: when it declines,
+// the recorded document is deleted again and nothing else changes. On success number holds the
+// recorded number and, unless keepDraft, the draft is deleted and the kind's draft counter stepped
+// back.
+template <typename Assign, typename Accept>
+LDraftRecording RecordDraft(LProfile& profile, int kind, const char* drafts, LShortString& number, bool keepDraft,
+                            LDataRecord& recorded, Assign assign, Accept accept) {
+  LDataRecord draft;
+  if (!draft.Load(drafts, number.c_str())) return LDraftRecording::kNotADraft;
   recorded.CopyFields(draft);
-  if (!AssignRecordedInvoiceNumber(&profile, &recorded, typed ? typed : "")) return false;
+  draft.Reset();  // clean: nothing is saved
+  if (!assign()) return LDraftRecording::kFailed;
+  if (!accept(recorded)) {
+    const LShortString key(recorded.Key());
+    const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
+    const LShortString folder(storage ? storage->TableFolder() : "");
+    recorded.Reset();
+    if (!folder.IsEmpty()) (void)LDeleteRecord(folder.c_str(), key.c_str());
+    return LDraftRecording::kFailed;
+  }
   const LShortString draftKey = number;
   number = recorded.Key();
-  (void)AddInvoiceToCustomerBalance(profile, recorded);
-  draft.Reset();  // clean: nothing is saved
-  if (!keepDraft && LDeleteRecord(drafts, draftKey.c_str())) ReleaseDraftNumber(&profile, kDocumentInvoice);
+  if (!keepDraft && LDeleteRecord(drafts, draftKey.c_str())) ReleaseDraftNumber(&profile, kind);
+  return LDraftRecording::kRecorded;
+}
+
+// Hands a number of the recurring table to the installed recorder.
+bool RecordRecurringRun(LProfile& profile, const LTableHandle* recurring, const std::atomic<LRecurringRunRecorder>& hook,
+                        LShortString& number, bool skipRecurring) {
+  if (skipRecurring || !recurring || !LRecordExists(recurring->Folder(), number.c_str())) return false;
+  LRecurringRunRecorder recorder = hook.load();
+  return recorder && recorder(profile, number);
+}
+
+}  // namespace
+
+void SetRecurringRunRecorders(LRecurringRunRecorder invoice, LRecurringRunRecorder order) {
+  g_recurringInvoiceRecorder = invoice;
+  g_recurringOrderRecorder = order;
+}
+
+bool AssignDraftInvoiceNumber(LProfile& profile, LInvoiceRecord& invoice) {
+  return AssignDraftNumber(&profile, kDocumentInvoice, &invoice);
+}
+
+bool AssignDraftOrderNumber(LProfile& profile, LOrderRecord& order) {
+  return AssignDraftNumber(&profile, kDocumentOrder, &order);
+}
+
+bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDraft, const char* typed,
+                            bool skipRecurring) {
+  if (!profile.m_draftInvoices || !profile.m_customers || number.IsEmpty()) return false;
+  LInvoiceRecord recorded;
+  const LDraftRecording result = RecordDraft(
+      profile, kDocumentInvoice, profile.m_draftInvoices->Folder(), number, keepDraft, recorded,
+      [&] { return AssignRecordedInvoiceNumber(&profile, &recorded, typed ? typed : ""); },
+      [&](LDataRecord& invoice) {
+        const LBalanceMove moved = AddInvoiceToCustomerBalance(profile, invoice);
+        return moved == LBalanceMove::kMoved || moved == LBalanceMove::kNoCustomer;
+      });
+  if (result == LDraftRecording::kNotADraft)
+    return RecordRecurringRun(profile, profile.m_recurringInvoices.get(), g_recurringInvoiceRecorder, number,
+                              skipRecurring);
+  if (result == LDraftRecording::kFailed) return false;
   LShortString customer, salesPerson;
   recorded.GetString("Customer", "", customer);
   recorded.GetString("SalesPerson", "", salesPerson);
@@ -388,6 +501,18 @@ bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDr
     (void)LChangeRecordLocked(profile.m_customers->Folder(), customer.c_str(), change);
   }
   return true;
+}
+
+bool RecordOrderFromDraft(LProfile& profile, LShortString& number, bool keepDraft, bool skipRecurring) {
+  if (!profile.m_draftOrders || number.IsEmpty()) return false;
+  LOrderRecord recorded;
+  const LDraftRecording result = RecordDraft(
+      profile, kDocumentOrder, profile.m_draftOrders->Folder(), number, keepDraft, recorded,
+      [&] { return AssignRecordedOrderNumber(&profile, &recorded); }, [](LDataRecord&) { return true; });
+  if (result == LDraftRecording::kNotADraft)
+    return RecordRecurringRun(profile, profile.m_recurringOrders.get(), g_recurringOrderRecorder, number,
+                              skipRecurring);
+  return result == LDraftRecording::kRecorded;
 }
 
 void AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, int sign) {
@@ -412,4 +537,10 @@ void ReduceStockForInvoice(LProfile& profile, const char* number) {
   LInvoiceRecord invoice;
   if (!FindInvoiceByNumber(&profile, &invoice, number)) return;
   AdjustItemStock(profile, invoice, -1);
+}
+
+void ReduceStockForOrder(LProfile& profile, const char* number) {
+  LOrderRecord order;
+  if (!FindOrderByNumber(&profile, &order, number)) return;
+  AdjustOrderStock(profile, order, -1);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/formats/numbers.h"
 #include "foundation/store/record_file.h"
@@ -24,11 +26,38 @@ bool LRecordStorage::SaveRecordWithChange(LDataRecord* record, LRecordChange& ch
   return SaveRecord(record);
 }
 
+// The first field of each name, keyed by views of the names stored in the fields (a field's name
+// lives as long as the field).
+struct LDataFieldIndex {
+  std::unordered_map<std::string_view, LDataField*> m_first;
+};
+
+namespace {
+
+// A look-up that walks past this many fields builds the index: below it, walking the list costs
+// less than hashing, and small records (most of them) carry no index.
+constexpr int kIndexAfterFields = 24;
+
+}  // namespace
+
 LDataField* LDataRecord::FindField(const char* name) const {
-  for (LDataField* f = m_fields; f; f = f->m_next) {
-    if (strcmp(f->m_name, name) == 0) return f;
+  if (m_fieldIndex) {
+    auto it = m_fieldIndex->m_first.find(std::string_view(name));
+    return it == m_fieldIndex->m_first.end() ? nullptr : it->second;
   }
-  return nullptr;
+  int walked = 0;
+  LDataField* found = nullptr;
+  for (LDataField* f = m_fields; f; f = f->m_next, ++walked) {
+    if (strcmp(f->m_name, name) == 0) {
+      found = f;
+      break;
+    }
+  }
+  if (walked > kIndexAfterFields) {
+    m_fieldIndex = new LDataFieldIndex;
+    for (LDataField* f = m_fields; f; f = f->m_next) m_fieldIndex->m_first.emplace(f->m_name, f);  // first wins
+  }
+  return found;
 }
 
 LDataField* LDataRecord::AppendField(const char* name) {
@@ -40,10 +69,17 @@ LDataField* LDataRecord::AppendField(const char* name) {
     m_fields = field;
   }
   m_lastField = field;
+  if (m_fieldIndex) m_fieldIndex->m_first.emplace(field->m_name, field);
   return field;
 }
 
+void LDataRecord::DropFieldIndex() {
+  delete m_fieldIndex;
+  m_fieldIndex = nullptr;
+}
+
 void LDataRecord::FreeFields() {
+  DropFieldIndex();
   LDataField* f = m_fields;
   while (f) {
     LDataField* next = f->m_next;
@@ -55,6 +91,7 @@ void LDataRecord::FreeFields() {
 }
 
 void LDataRecord::RemoveDeletedFields() {
+  DropFieldIndex();
   LDataField* prev = nullptr;
   LDataField* f = m_fields;
   while (f) {

@@ -17,6 +17,7 @@
 #include "foundation/text/string.h"
 
 class LDataRecord;
+struct LDataFieldIndex;
 
 // One field of a record in memory, a node of the record's singly linked field list.
 struct LDataField {
@@ -169,6 +170,8 @@ class LDataRecord {
   [[nodiscard]] static bool SaveToTableWithChange(const char* tableFolder, LDataRecord* record, LRecordChange* change);
 
   // ---- For the file side: the field list.
+  // The first field of the name (deleted ones included), or null. A record with many fields keeps
+  // an index from name to field beside the list, so a look-up does not walk the list.
   LDataField* FindField(const char* name) const;
   LDataField* AppendField(const char* name);  // a new live, unmodified text field at the end
   void FreeFields();
@@ -177,12 +180,16 @@ class LDataRecord {
   friend class LDataRecordIterator;
   void DropStorage();
   void RemoveDeletedFields();
+  // Forgets the index after fields were taken out of the list; the next look-up that walks far
+  // builds it again.
+  void DropFieldIndex();
 
   LRecordStorage* m_storage = nullptr;
   LShortString m_key;
   LShortString m_fileKey;
   LDataField* m_fields = nullptr;
   LDataField* m_lastField = nullptr;
+  mutable LDataFieldIndex* m_fieldIndex = nullptr;  // null until a look-up walked far
   bool m_dirty = false;
 
   friend struct LRecordFileAccess;

@@ -27,6 +27,7 @@ struct LRecordFileAccess {
   static LDataField* Fields(LDataRecord& record) { return record.m_fields; }
   // Removes the unmodified fields that the merge did not meet on disk.
   static void RemoveFieldsGoneFromDisk(LDataRecord& record) {
+    record.DropFieldIndex();
     LDataField* prev = nullptr;
     LDataField* f = record.m_fields;
     while (f) {
@@ -382,7 +383,7 @@ bool MergeDisk(LDataRecord& record, const LLongString& disk) {
     LDataField cut;
     cut.SetName(name.c_str());
     // The k-th pair of a name on disk meets the k-th field of that name in memory.
-    LDataField* field = LRecordFileAccess::Fields(record);
+    LDataField* field = record.FindField(cut.m_name);  // no field before it has the name
     while (field && (field->m_mergeSeen || strcmp(field->m_name, cut.m_name) != 0)) field = field->m_next;
     if (!field) field = record.AppendField(cut.m_name);
     field->m_mergeSeen = true;

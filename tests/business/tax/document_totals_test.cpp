@@ -466,3 +466,176 @@ TEST_F(ItemStockTest, TwoProcessesMovingOneItemsStockLoseNoChange) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_recurringRuns = 0;
+
+bool RecordTestRun(LProfile&, LShortString& number) {
+  ++g_recurringRuns;
+  number = "RUN-OF-" + std::string(number.c_str());
+  return true;
+}
+
+TEST_F(ItemStockTest, OrdersAreRecordedFromDraftsAndTheirStockReduced) {
+  AddItem("W1", true, "10");
+  LOrderRecord order;
+  Line(order, 1, 4, 100, "");
+  order.SetString("Item1Code", "W1");
+  ASSERT_TRUE(AssignDraftOrderNumber(m_profile, order));
+  EXPECT_STREQ(order.Key(), "DFT1");
+  EXPECT_TRUE(LRecordExists(m_profile.m_draftOrders->Folder(), "DFT1"));
+  order.Reset();
+
+  LShortString number("DFT1");
+  ASSERT_TRUE(RecordOrderFromDraft(m_profile, number, false));
+  EXPECT_STREQ(number.c_str(), "10000");
+  LOrderRecord recorded;
+  ASSERT_TRUE(recorded.Load(m_profile.m_orders->Folder(), "10000"));
+  EXPECT_EQ(Text(recorded, "Item1Code"), "W1");
+  EXPECT_FALSE(LRecordExists(m_profile.m_draftOrders->Folder(), "DFT1"));
+  LDataRecord counter;
+  ASSERT_TRUE(counter.Load(m_misc.c_str(), "Order"));
+  EXPECT_EQ(counter.GetInt("DraftNumber", 0), 1);  // taken and given back
+  recorded.Reset();
+
+  ReduceStockForOrder(m_profile, "10000");
+  EXPECT_DOUBLE_EQ(Quantity("W1"), 6);
+  ReduceStockForOrder(m_profile, "99999");  // unknown: nothing
+  EXPECT_DOUBLE_EQ(Quantity("W1"), 6);
+
+  // Kept drafts stay; numbers that are no draft record nothing.
+  ASSERT_TRUE(AssignDraftOrderNumber(m_profile, order));
+  order.Reset();
+  number = "DFT1";
+  ASSERT_TRUE(RecordOrderFromDraft(m_profile, number, true));
+  EXPECT_STREQ(number.c_str(), "10001");
+  EXPECT_TRUE(LRecordExists(m_profile.m_draftOrders->Folder(), "DFT1"));
+  LShortString missing("DFT7");
+  EXPECT_FALSE(RecordOrderFromDraft(m_profile, missing, false));
+  EXPECT_STREQ(missing.c_str(), "DFT7");
+}
+
+TEST_F(InvoiceTotalsTest, RecurringNumbersGoToTheInstalledRecorder) {
+  for (const LTableHandle* table : {static_cast<const LTableHandle*>(m_profile.m_recurringInvoices.get()),
+                                    static_cast<const LTableHandle*>(m_profile.m_recurringOrders.get())}) {
+    LDataRecord templ;
+    templ.Bind(table->Folder(), "RCR1");
+    templ.SetString("Customer", "Acme");
+    ASSERT_TRUE(templ.Commit());
+  }
+  g_recurringRuns = 0;
+  LShortString number("RCR1");
+  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, false, ""));  // no recorder installed
+  EXPECT_FALSE(RecordOrderFromDraft(m_profile, number, false));
+  SetRecurringRunRecorders(RecordTestRun, RecordTestRun);
+  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, false, "", true));  // skipped
+  EXPECT_FALSE(RecordOrderFromDraft(m_profile, number, false, true));
+  EXPECT_EQ(g_recurringRuns, 0);
+  ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+  EXPECT_STREQ(number.c_str(), "RUN-OF-RCR1");
+  number = "RCR1";
+  ASSERT_TRUE(RecordOrderFromDraft(m_profile, number, false));
+  EXPECT_EQ(g_recurringRuns, 2);
+  number = "RCR2";  // not a template
+  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+  EXPECT_EQ(g_recurringRuns, 2);
+  SetRecurringRunRecorders(nullptr, nullptr);
+}
+
+TEST_F(InvoiceTotalsTest, BalancesThatCannotMoveLeaveInvoicesAndDraftsAsTheyWere) {
+  const int64_t max = std::numeric_limits<int64_t>::max();
+  AddCustomer("Full", max - 10);
+  LInvoiceRecord draft;
+  ASSERT_TRUE(AssignDraftInvoiceNumber(m_profile, draft));
+  EXPECT_STREQ(draft.Key(), "DFT1");
+  draft.SetString("Customer", "Full");
+  draft.SetInt64("Total", 100);
+  ASSERT_TRUE(draft.Commit());
+  draft.Reset();
+  LShortString number("DFT1");
+  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+  EXPECT_STREQ(number.c_str(), "DFT1");
+  EXPECT_TRUE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
+  LDataTableScan none(m_profile.m_invoices->Folder());
+  EXPECT_FALSE(none.Record().IsBound());
+  EXPECT_EQ(Balance("Full"), max - 10);
+
+  // A recorded invoice whose new Total would overflow its customer's Balance is not re-totalled.
+  LInvoiceRecord invoice;
+  invoice.Bind(m_profile.m_invoices->Folder(), "10050");
+  invoice.SetString("Customer", "Full");
+  Line(invoice, 1, 1, 1000, "VAT(20%)");
+  ASSERT_TRUE(invoice.Commit());
+  const std::string file = std::string(m_profile.m_invoices->Folder()) + "/10050.dat";
+  const std::string before = LTestReadFile(file);
+  EXPECT_EQ(CalculateInvoiceTotals(m_profile, invoice), kTaxOverflow);
+  EXPECT_FALSE(invoice.IsDirty());
+  EXPECT_FALSE(invoice.HasField("Total"));
+  EXPECT_EQ(LTestReadFile(file), before);
+  EXPECT_EQ(Balance("Full"), max - 10);
+
+  // A draft for a customer that does not exist is recorded; no customer appears.
+  draft.Bind(m_profile.m_draftInvoices->Folder(), "DFT1");
+  draft.SetString("Customer", "Nobody");
+  ASSERT_TRUE(draft.Commit());
+  draft.Reset();
+  ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+  EXPECT_TRUE(LRecordExists(m_profile.m_invoices->Folder(), number.c_str()));
+  EXPECT_FALSE(LRecordExists(m_profile.m_customers->Folder(), "Nobody"));
+}
+
+TEST_F(InvoiceTotalsTest, UnknownRateChoicesAndMalformedRateTextsChangeNothing) {
+  AddCustomer("Acme", 500);
+  struct Case {
+    const char* what;
+    const char* lineRate;    // Item1TaxRate
+    const char* taxField;    // a field of the Tax record, set to taxValue
+    const char* taxValue;
+    LTaxError expected;
+  } cases[] = {
+      {"a line's choice past the rates", "4", nullptr, nullptr, kTaxUnknownRate},
+      {"a negative choice", "-2", nullptr, nullptr, kTaxUnknownRate},
+      {"a default rate past the rates", "", "DefaultRate", "3", kTaxUnknownRate},
+      {"a line rate text that is no percentage", "abc/0/0", nullptr, nullptr, kTaxMalformedRate},
+      {"a stored rate that is no percentage", "", "TaxRate1", "twenty/0/0", kTaxMalformedRate},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LDataRecord tax;
+    tax.Get(m_misc.c_str(), kMiscTax);
+    const LShortString saved = [&] {
+      LShortString v;
+      if (c.taxField) tax.GetString(c.taxField, "", v);
+      return v;
+    }();
+    if (c.taxField) tax.SetString(c.taxField, c.taxValue);
+    ASSERT_TRUE(tax.Commit());
+    LInvoiceRecord invoice;
+    invoice.Bind(m_profile.m_invoices->Folder(), "10060");
+    invoice.SetString("Customer", "Acme");
+    invoice.SetInt64("Total", 500);
+    Line(invoice, 1, 1, 1000, "VAT(20%)");
+    invoice.SetString("Item1TaxRate", c.lineRate);
+    ASSERT_TRUE(invoice.Commit());
+    const std::string file = std::string(m_profile.m_invoices->Folder()) + "/10060.dat";
+    const std::string before = LTestReadFile(file);
+    EXPECT_EQ(CalculateInvoiceTotals(m_profile, invoice), c.expected);
+    EXPECT_FALSE(invoice.IsDirty());
+    EXPECT_EQ(LTestReadFile(file), before);
+    EXPECT_EQ(Balance("Acme"), 500);
+    if (c.taxField) tax.SetString(c.taxField, saved.c_str());
+    ASSERT_TRUE(tax.Commit());
+  }
+  // The choices that name a rate are accepted: 0 the default, 1 no tax, 3 the second rate.
+  LInvoiceRecord invoice;
+  Line(invoice, 1, 1, 1000, "");
+  Line(invoice, 2, 1, 1000, "");
+  Line(invoice, 3, 1, 1000, "");
+  invoice.SetString("Item1TaxRate", "0");
+  invoice.SetString("Item2TaxRate", "1");
+  invoice.SetString("Item3TaxRate", "3");
+  EXPECT_EQ(CalculateInvoiceTotals(m_profile, invoice), kTaxOk);
+}
+
+}  // namespace

@@ -170,4 +170,63 @@ TEST_F(DataRecord, LifecycleOfBindingLoadingAndGetting) {
   EXPECT_FALSE(record.IsDirty());
 }
 
+// A record of many fields, including names that occur twice, read, changed, merged with another
+// writer's save and saved again: every look-up sees the first field of its name, and the file
+// keeps its field order exactly.
+TEST_F(DataRecord, ManyFieldsKeepFirstOfANameAndTheirOrderThroughSavesAndMerges) {
+  auto fields = [](int from, int to) {
+    std::string text;
+    for (int i = from; i < to; ++i) text += "&F" + std::to_string(i) + "=v" + std::to_string(i);
+    return text;
+  };
+  Write("k.dat", "F0=v0" + fields(1, 60) + "&F5=second&F59=last");
+  LDataRecord record;
+  ASSERT_TRUE(record.Load(Table(), "k"));
+  LShortString value;
+  record.GetString("F58", "", value);  // far down the list
+  EXPECT_STREQ(value.c_str(), "v58");
+  record.GetString("F5", "", value);
+  EXPECT_STREQ(value.c_str(), "v5");
+  record.GetString("F59", "", value);
+  EXPECT_STREQ(value.c_str(), "v59");
+  EXPECT_FALSE(record.HasField("F60"));
+  EXPECT_FALSE(record.HasField("F"));
+
+  // Deleted, set again, appended: the deleted field is gone after the save; a later field of the
+  // same name takes its place as the first; a new field goes at the end.
+  record.DeleteField("F5");
+  EXPECT_FALSE(record.HasField("F5"));
+  record.SetString("F7", "seven");
+  record.SetString("New", "n");
+  ASSERT_TRUE(record.Commit());
+  const std::string saved = "F0=v0" + fields(1, 5) + "&F6=v6&F7=seven" + fields(8, 60) + "&F5=second&F59=last&New=n";
+  EXPECT_EQ(Read("k.dat"), saved);
+  record.GetString("F5", "", value);
+  EXPECT_STREQ(value.c_str(), "second");
+
+  // Another writer changes one field, deletes another and adds a third; this record's own change
+  // wins where it has one and takes the rest from disk.
+  {
+    LDataRecord other;
+    ASSERT_TRUE(other.Load(Table(), "k"));
+    other.SetString("F30", "theirs");
+    other.DeleteField("F40");
+    other.SetString("Z", "z");
+    ASSERT_TRUE(other.Commit());
+  }
+  record.SetString("F50", "mine");
+  ASSERT_TRUE(record.Commit());
+  record.GetString("F30", "", value);
+  EXPECT_STREQ(value.c_str(), "theirs");
+  EXPECT_FALSE(record.HasField("F40"));
+  record.GetString("Z", "", value);
+  EXPECT_STREQ(value.c_str(), "z");
+  EXPECT_EQ(Read("k.dat"), "F0=v0" + fields(1, 5) + "&F6=v6&F7=seven" + fields(8, 30) + "&F30=theirs" +
+                               fields(31, 40) + fields(41, 50) + "&F50=mine" + fields(51, 60) +
+                               "&F5=second&F59=last&New=n&Z=z");
+  ASSERT_TRUE(record.Load(Table(), "k"));
+  record.GetString("F59", "", value);
+  EXPECT_STREQ(value.c_str(), "v59");
+}
+
 }  // namespace
