@@ -78,7 +78,11 @@ const char* LoginName() {
 // (number then names it).
 bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile& profile, LShortString& number,
                     LShortString& reason) {
-  if (!AssignDraftNumber(&profile, kind.documentKind, document.record.get())) {
+  const bool invoice = kind.documentKind == kDocumentInvoice;
+  auto* record = document.record.get();
+  const bool drafted = invoice ? AssignDraftInvoiceNumber(profile, static_cast<LInvoiceRecord&>(*record))
+                               : AssignDraftOrderNumber(profile, static_cast<LOrderRecord&>(*record));
+  if (!drafted) {
     reason.Assign("the document could not be saved");
     return false;
   }
@@ -86,10 +90,10 @@ bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile
   const LShortString draft = number;
   // The draft file now holds every field; the record must never save over it again.
   document.record->AttachStorage(nullptr);
-  const bool recorded = kind.documentKind == kDocumentInvoice && RecordInvoiceFromDraft(profile, number, false, "");
+  const bool recorded = invoice ? RecordInvoiceFromDraft(profile, number, false, "", true)
+                                 : RecordOrderFromDraft(profile, number, false, true);
   if (!recorded) {
-    const char* drafts = kind.documentKind == kDocumentInvoice ? profile.m_draftInvoices->Folder()
-                                                               : profile.m_draftOrders->Folder();
+    const char* drafts = invoice ? profile.m_draftInvoices->Folder() : profile.m_draftOrders->Folder();
     if (LDeleteRecord(drafts, draft.c_str())) ReleaseDraftNumber(&profile, kind.documentKind);
     reason.Assign("the document could not be recorded");
     number.Clear();
@@ -104,7 +108,11 @@ bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile
       return false;
     }
   }
-  ReduceStockForInvoice(profile, number.c_str());
+  if (invoice) {
+    ReduceStockForInvoice(profile, number.c_str());
+  } else {
+    ReduceStockForOrder(profile, number.c_str());
+  }
   return true;
 }
 

@@ -267,6 +267,50 @@ TEST_F(XmlImportTest, SeveralDocumentsAreRecordedAndShownInFileOrder) {
   EXPECT_EQ(Field("Invoices", "10001", "Total"), "<none>");
 }
 
+TEST_F(XmlImportTest, OrdersAreRecordedWithTheirTypeAndStockButNotPosted) {
+  WriteMisc(m_business, "Order", "NotesText=Order%20notes");
+  std::string xml;
+  for (const char* type : {"0", "1", "7", "x"}) {
+    xml += std::string("<order><customer>Acme</customer><type>") + type +
+           "</type><customerpo>ignored</customerpo><items><item><itemcode>STOCKED</itemcode><itemqty>2</itemqty>"
+           "<itemunitvalue>7</itemunitvalue></item><item><itemcode>FRESH</itemcode><itemdescription>New"
+           "</itemdescription><itemqty>1</itemqty><itemunitvalue>1</itemunitvalue></item></items></order>\n";
+  }
+  LXmlImportResult result = ImportOrders(WriteXml(xml));
+  ASSERT_EQ(result.status, LXmlImportStatus::kImported) << result.reason.c_str();
+  EXPECT_EQ(Answer(result, false), "OK");
+  EXPECT_EQ(m_ui.shown, (std::vector<std::string>{"order 10000", "order 10001", "order 10002", "order 10003"}));
+  const char* types[] = {"0", "1", "2", "0"};
+  for (int i = 0; i < 4; ++i) {
+    const char* n = result.numbers[i];
+    EXPECT_EQ(Field("Orders", n, "OrderType"), types[i]) << n;
+    EXPECT_EQ(Field("Orders", n, "CustomerPO"), "<none>") << n;
+    EXPECT_EQ(Field("Orders", n, "Notes"), "Order notes") << n;
+    EXPECT_EQ(Field("Orders", n, "Total"), "1500") << n;
+  }
+  // A new item from an order manages its stock; a returned order (type 1) puts stock back.
+  EXPECT_EQ(Field("Items", "FRESH", "ManageInventory"), "1");
+  EXPECT_EQ(Field("Items", "FRESH", "Value"), "0");
+  EXPECT_EQ(Field("Items", "STOCKED", "Quantity"), "6.000000");  // 10 - 2 + 2 - 2 - 2
+  // No posting and no balance move.
+  EXPECT_EQ(ExpectLedgerInvariants(), 0u);
+  EXPECT_EQ(Field("Customers", "Acme", "Balance"), "100");
+  EXPECT_FALSE(LRecordExists(m_profile.m_draftOrders->Folder(), "DFT1"));
+
+  // The type is required, and an invoice element is no order.
+  const auto before = Snapshot(m_business);
+  for (const char* bad : {"<order><customer>Acme</customer><items/></order>",
+                          "<invoice><customer>Acme</customer><items/></invoice>"}) {
+    m_ui.messages.clear();
+    LXmlImportResult rejected = ImportOrders(WriteXml(bad));
+    EXPECT_EQ(rejected.status, LXmlImportStatus::kRejected);
+    EXPECT_EQ(Answer(rejected, false), "ERROR: Order Import Error");
+    EXPECT_EQ(m_ui.messages,
+              std::vector<std::string>{"Order Import Error|You tried to import order, but there are errors in the file:\n\r"});
+  }
+  EXPECT_TRUE(Snapshot(m_business) == before);
+}
+
 // Every broken or hostile file is answered with its reason and leaves the business byte for byte
 // as it was: no item, draft, counter, customer, ledger line or folder appears.
 TEST_F(XmlImportTest, ARejectedFileChangesNothing) {
