@@ -265,6 +265,7 @@ TEST_F(XmlImportTest, SeveralDocumentsAreRecordedAndShownInFileOrder) {
   // An items element without item children records a document without lines.
   EXPECT_EQ(Field("Invoices", "10001", "ItemCount"), "0");
   EXPECT_EQ(Field("Invoices", "10001", "Total"), "<none>");
+  EXPECT_EQ(ExpectLedgerInvariants(), 2u);  // the empty invoice posts nothing
 }
 
 TEST_F(XmlImportTest, OrdersAreRecordedWithTheirTypeAndStockButNotPosted) {
@@ -328,6 +329,8 @@ TEST_F(XmlImportTest, ARejectedFileChangesNothing) {
   const std::string billionLaughs =
       "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol1 \"&lol;&lol;&lol;&lol;\">"
       "<!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;\">]><invoice><customer>&lol2;</customer></invoice>";
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<a>";
   const std::vector<Case> cases = {
       {"truncated", std::string(kFullInvoice).substr(0, 400), "Ln 14, Col 28: Tag <a> does not have a closing '>'"},
       {"external entity",
@@ -335,6 +338,7 @@ TEST_F(XmlImportTest, ARejectedFileChangesNothing) {
            invoice("<customer>&x;</customer>", item),
        "Ln 1, Col 82: Entity declarations in <!DOCTYPE> are refused"},
       {"billion laughs", billionLaughs, "Ln 1, Col 137: Entity declarations in <!DOCTYPE> are refused"},
+      {"nested too deep", invoice(customer, item + deep), "Ln 1, Col 890: Elements are nested more than 256 levels deep."},
       {"wrong root", "<invoices>" + invoice(customer, item) + "</invoices>", ""},
       {"empty file", "", ""},
       {"unknown customer", invoice("<customer>Nobody</customer>", item), "unknown customer 'Nobody'"},
