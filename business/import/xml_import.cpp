@@ -71,8 +71,8 @@ const char* LoginName() {
   return name ? name : "";
 }
 
-// Records one checked document: a draft first, then the recorded document made from it, posted to
-// the ledger when it is an invoice, and the stock of its managed items reduced. number receives
+// Records one checked document: a draft first, then the recorded document made from it, the stock
+// of its managed items reduced, and an invoice posted to the ledger. number receives
 // the recorded number. False with reason set when the document could not be recorded (nothing of
 // it is then left on file, number is empty) or when the recorded invoice could not be posted
 // (number then names it).
@@ -99,19 +99,17 @@ bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile
     number.Clear();
     return false;
   }
-  if (kind.postsToLedger) {
-    LShortString error;
-    if (!PostInvoiceByNumber(profile, number.c_str(), LoginName(), error)) {
-      char text[LShortString::kSize];
-      LFormatToBuffer(text, sizeof text, "%s The invoice is recorded.", error.c_str());
-      reason.Assign(text);
-      return false;
-    }
-  }
-  if (invoice) {
-    ReduceStockForInvoice(profile, number.c_str());
-  } else {
+  if (!invoice) {
     ReduceStockForOrder(profile, number.c_str());
+    return true;
+  }
+  ReduceStockForInvoice(profile, number.c_str());
+  LShortString error;
+  if (!PostInvoiceByNumber(profile, number.c_str(), LoginName(), error)) {
+    char text[LShortString::kSize];
+    LFormatToBuffer(text, sizeof text, "%s The invoice is recorded.", error.c_str());
+    reason.Assign(text);
+    return false;
   }
   return true;
 }
