@@ -6,6 +6,8 @@
 
 #include <ctime>
 #include <map>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -548,24 +550,45 @@ TEST(XmlImportValuesTest, UnitValuesAreConvertedExactly) {
 namespace {
 
 // The command line: the real program imports into the default business and answers the outcome.
-class XmlImportCommandTest : public LLedgerTest {};
+// The default business (the Shared folder of the test's private HOME) with a customer and the
+// accounts a posting needs; the ledger checks run over it.
+class XmlImportCommandTest : public LLedgerTest {
+ protected:
+  void SetUp() override {
+    LLedgerTest::SetUp();
+    ASSERT_TRUE(m_profile.IsOpen());
+    m_ownBusiness = m_business;
+    m_business = m_profile.DataFolder();  // the ledger checks take this folder
+    AddAccount("1210", "Accounts Receivable", 1);
+    AddAccount("4110", "Sales", 4);
+    LDataRecord customer;
+    customer.Bind(m_profile.m_customers->Folder(), "Acme");
+    customer.SetString("Balance", "0");
+    ASSERT_TRUE(customer.Commit());
+    m_program = LTestHelperPath("../app/quillmere");
+    ASSERT_TRUE(LTestExists(m_program)) << "the quillmere program is built with the tests";
+  }
+  // Empties the default business again (its further businesses and the log stay), so the tests
+  // that follow in this process find it as it was.
+  void TearDown() override {
+    if (DIR* dir = opendir(m_business.c_str())) {
+      while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && name != "MultiBus" && name != "Logs") LTestRemoveTree(m_business + "/" + name);
+      }
+      closedir(dir);
+    }
+    m_business = m_ownBusiness;
+    LLedgerTest::TearDown();
+  }
+  LProfile m_profile;  // the default business
+  std::string m_program;
+  std::string m_ownBusiness;
+};
 
 TEST_F(XmlImportCommandTest, TheProgramAnswersTheOutcomeAndExitsNonZeroOnFailure) {
-  const std::string program = LTestHelperPath("../app/quillmere");
-  LProfile business;  // the default business, in the test's private HOME
-  ASSERT_TRUE(business.IsOpen());
-  LDataRecord customer;
-  customer.Bind(business.m_customers->Folder(), "Acme");
-  customer.SetString("Balance", "0");
-  ASSERT_TRUE(customer.Commit());
-  LShortString accounts;
-  ASSERT_TRUE(business.m_dataStore->OpenTable(accounts, "Accounts"));
-  for (const char* account : {"1210", "4110"}) {
-    LDataRecord record;
-    record.Bind(accounts.c_str(), account);
-    record.SetString("Description", account);
-    ASSERT_TRUE(record.Commit());
-  }
+  const std::string& program = m_program;
+  LProfile& business = m_profile;
   const std::string good = PathOf("good.xml");
   LTestWriteFile(good,
                  "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>2</itemqty>"
@@ -593,6 +616,48 @@ TEST_F(XmlImportCommandTest, TheProgramAnswersTheOutcomeAndExitsNonZeroOnFailure
     return files;
   };
   EXPECT_TRUE(withoutLogs(Snapshot(business.DataFolder())) == withoutLogs(before));
+}
+
+// Two programs importing into one business at once: every invoice gets its own number and its
+// own posting, and the books balance.
+TEST_F(XmlImportCommandTest, TwoProgramsImportingAtOnceRecordAndPostEveryInvoiceOnce) {
+  std::string xml;
+  for (int i = 1; i <= 5; ++i) {
+    xml += "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>" + std::to_string(i) +
+           "</itemqty><itemunitvalue>1</itemunitvalue></item></items></invoice>\n";
+  }
+  const std::string path = PathOf("five.xml");
+  LTestWriteFile(path, xml);
+  std::string out[2];
+  int status[2] = {-1, -1};
+  {
+    std::thread first([&] { status[0] = LTestRun({m_program, "--createinvoice", path}, &out[0]); });
+    std::thread second([&] { status[1] = LTestRun({m_program, "--createinvoice", path}, &out[1]); });
+    first.join();
+    second.join();
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(status[i], 0);
+    EXPECT_EQ(out[i], "OK\n");
+  }
+  std::set<std::string> references;
+  int64_t totals = 0;
+  for (int n = 10000; n < 10010; ++n) {
+    LDataRecord invoice;
+    ASSERT_TRUE(invoice.Load(m_profile.m_invoices->Folder(), std::to_string(n).c_str())) << n;
+    LShortString reference;
+    invoice.GetString("JournalTxnRef", "", reference);
+    references.insert(reference.c_str());
+    totals += invoice.GetInt64("Total", 0);
+  }
+  EXPECT_FALSE(LRecordExists(m_profile.m_invoices->Folder(), "10010"));
+  EXPECT_EQ(references.size(), 10u);
+  EXPECT_EQ(totals, 2 * (100 + 200 + 300 + 400 + 500));
+  LDataRecord customer;
+  ASSERT_TRUE(customer.Load(m_profile.m_customers->Folder(), "Acme"));
+  EXPECT_EQ(customer.GetInt64("Balance", 0), totals);
+  EXPECT_EQ(this->LLedgerTest::Field("1210", "TotalBalance"), totals);
+  EXPECT_EQ(ExpectLedgerInvariants(), 20u);
 }
 
 }  // namespace
