@@ -66,10 +66,11 @@ void ListTree(const std::string& path, std::string& out) {
 
 LProfile& Business() {
   static LProfile* business = [] {
-    char templ[] = "/tmp/qm_xml_import_fuzz.XXXXXX";
-    if (!mkdtemp(templ)) abort();
+    const char* base = getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/qm_xml_import_fuzz.XXXXXX";
+    if (!mkdtemp(templ.data())) abort();
     g_home = templ;
-    setenv("HOME", templ, 1);
+    setenv("HOME", g_home.c_str(), 1);
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
       setenv(name, (g_home + "/" + name).c_str(), 1);
     }
