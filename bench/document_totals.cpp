@@ -1,8 +1,10 @@
 // Document totals on a business under MultiBus: the re-total of one 2,000-line invoice under
-// three tax rates, and recording 1,000 ordinary draft invoices (numbered, customer Balance moved
-// under its lock, OldestDue and LastInvoice kept) in a business that already holds 50,000 invoices;
-// the recording runs in two halves so that the time per invoice can be compared as the book grows.
-// Runs in a temporary HOME made at start and removed at the end.
+// three tax rates (in memory, and recorded on file so that each changed Total is saved and moves
+// the customer's Balance), and recording 1,000 ordinary draft invoices (re-totalled, numbered,
+// customer Balance moved under its lock, OldestDue and LastInvoice kept) in a business that already
+// holds 50,000 invoices. The recording runs in ten batches of 100 in order, so the time per invoice
+// of the first batch (the start) and of the last (the end) show whether it stays flat as the book
+// grows. Runs in a temporary HOME made at start and removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -51,10 +53,8 @@ void MakeBusiness() {
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
-void BM_RetotalInvoice2000Lines(benchmark::State& state) {
-  LProfile profile;
-  if (!profile.Open(g_business.c_str())) abort();
-  LInvoiceRecord invoice;  // in memory: only the computation is timed
+// Fills a 2,000-line invoice under the three rates, a quarter of the lines untaxed.
+void FillLargeInvoice(LInvoiceRecord& invoice) {
   static const char* const kTaxes[] = {"VAT", "GST", "QST", ""};
   for (int line = 1; line <= 2000; ++line) {
     char field[64];
@@ -69,6 +69,13 @@ void BM_RetotalInvoice2000Lines(benchmark::State& state) {
   invoice.SetInt64("ShippingCosts", 1500);
   invoice.SetString("ShippingTaxName", "VAT");
   invoice.SetString("ShippingTaxRate", "20.000000/0.000000/0");
+}
+
+void BM_RetotalInvoice2000Lines(benchmark::State& state) {
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
+  LInvoiceRecord invoice;  // in memory: only the computation is timed
+  FillLargeInvoice(invoice);
   for (auto _ : state) {
     if (CalculateInvoiceTotals(profile, invoice) != kTaxOk) abort();
     benchmark::DoNotOptimize(invoice.GetInt64("Total", 0));
@@ -76,11 +83,31 @@ void BM_RetotalInvoice2000Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_RetotalInvoice2000Lines)->Unit(benchmark::kMillisecond);
 
-// Each iteration saves a 5-line draft and records it. Arg 0 and 1 are the first and second 500.
+// A recorded 2,000-line invoice whose first line changes before every re-total: each iteration
+// computes, saves the invoice (merging with its file) and moves the customer's Balance.
+void BM_RetotalRecordedInvoice2000Lines(benchmark::State& state) {
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
+  LInvoiceRecord invoice;
+  invoice.Bind(profile.m_invoices->Folder(), "Large");
+  invoice.SetString("Customer", "Customer 1");
+  FillLargeInvoice(invoice);
+  if (!invoice.Commit()) abort();
+  int qty = 1;
+  for (auto _ : state) {
+    invoice.SetDouble("Item1Qty", ++qty);
+    bool saved = false;
+    if (CalculateInvoiceTotals(profile, invoice, &saved) != kTaxOk || !saved) abort();
+  }
+}
+BENCHMARK(BM_RetotalRecordedInvoice2000Lines)->Unit(benchmark::kMillisecond);
+
+// Each iteration saves a 5-line draft, re-totals and records it. Arg b is the b-th batch of 100 of
+// the 1,000 recorded in order; batches run in ascending order.
 void BM_RecordInvoiceAmong50000(benchmark::State& state) {
   LProfile profile;
   if (!profile.Open(g_business.c_str())) abort();
-  int n = static_cast<int>(state.range(0)) * 500;
+  int n = static_cast<int>(state.range(0)) * 100;
   for (auto _ : state) {
     LInvoiceRecord draft;
     char key[32];
@@ -106,8 +133,9 @@ void BM_RecordInvoiceAmong50000(benchmark::State& state) {
     if (!RecordInvoiceFromDraft(profile, number, false, "")) abort();
     ++n;
   }
+  state.counters["invoices_on_file"] = kInvoices + n;
 }
-BENCHMARK(BM_RecordInvoiceAmong50000)->Arg(0)->Arg(1)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordInvoiceAmong50000)->DenseRange(0, 9)->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

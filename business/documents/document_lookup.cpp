@@ -134,16 +134,22 @@ void ListLinkedPurchaseOrders(LProfile* profile, LBillRecord* bill, LLongString&
 namespace {
 
 // Adds a quantity to Quantity as it is on disk while the item's file is locked, so two processes
-// moving one item's stock lose no change.
+// moving one item's stock lose no change. Declines for an item of a table folder whose file is gone
+// (deleted by another process meanwhile): the save would otherwise create it again. The test is
+// stable while the file is held: deleting a record takes its exclusive lock.
 class LAddQuantityChange : public LRecordChange {
  public:
-  explicit LAddQuantityChange(double quantity) : m_quantity(quantity) {}
+  LAddQuantityChange(const char* folder, const char* key, double quantity)
+      : m_folder(folder), m_key(key), m_quantity(quantity) {}
   bool Apply(LDataRecord& record) override {
+    if (m_folder && !LRecordExists(m_folder, m_key)) return false;
     record.SetDouble("Quantity", record.GetDouble("Quantity") + m_quantity);
     return true;
   }
 
  private:
+  const char* m_folder;  // null for an item that is not kept in a table folder
+  const char* m_key;
   double m_quantity;
 };
 
@@ -153,7 +159,9 @@ bool AdjustItemQuantity(LDataRecord* item, double quantity) {
   if (!item) return false;
   const LDataField* field = item->FindField("Quantity");
   if (!field || !field->IsLive()) return false;
-  LAddQuantityChange change(quantity);
+  const auto* storage = dynamic_cast<const LFileRecordStorage*>(item->Storage());
+  const LShortString fileKey(*item->FileKey() ? item->FileKey() : item->Key());
+  LAddQuantityChange change(storage ? storage->TableFolder() : nullptr, fileKey.c_str(), quantity);
   return item->CommitWithChange(change);
 }
 

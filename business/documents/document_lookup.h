@@ -43,7 +43,8 @@ void ListLinkedPurchaseOrders(LProfile* profile, LBillRecord* bill, LLongString&
 // Quantity = Quantity + quantity and commits, when the item has a live Quantity field (manages
 // stock); the commit's result. The sum is taken from the item's file under its exclusive lock, so
 // processes changing one item's stock at once lose no change; the record then holds the saved
-// Quantity. False, nothing changed, for an item without one.
+// Quantity. False, nothing changed, for an item without one and for an item whose file was deleted
+// since it was read (it is not created again).
 [[nodiscard]] bool AdjustItemQuantity(LDataRecord* item, double quantity);
 
 // Adds each line's quantity to map under its item code (lines without a code are skipped).

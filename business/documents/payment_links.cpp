@@ -106,6 +106,68 @@ bool OpenPayments(LProfile& business, LShortString& table) {
   return business.m_dataStore && business.m_dataStore->OpenTable(table, "Payments");
 }
 
+// The two lists of a payment (InvoiceNumber) and of a credit note (InvoiceNumbers), read with the
+// conversion of older records that lack InvoiceAmounts.
+const char* NumbersField(const LDataRecord&) { return "InvoiceNumber"; }
+const char* NumbersField(const LCreditNoteRecord&) { return "InvoiceNumbers"; }
+void ReadLists(LDataRecord& payment, LLongString& numbers, LLongString& amounts, LProfile& business) {
+  GetPaymentInvoiceNumbers(&payment, numbers, &business);
+  GetPaymentInvoiceAmounts(&payment, amounts, &business);
+}
+void ReadLists(LCreditNoteRecord& note, LLongString& numbers, LLongString& amounts, LProfile& business) {
+  note.GetInvoiceNumbers(numbers, &business);
+  note.GetInvoiceAmounts(amounts, &business);
+}
+
+// Stores both lists and commits the record. When the save fails the lists read before are put
+// back, so a later save of the record cannot write a change whose amounts were never moved.
+template <typename Record>
+bool StoreLists(Record& record, const LLongString& numbers, const LLongString& amounts, const LLongString& oldNumbers,
+                const LLongString& oldAmounts) {
+  record.SetString(NumbersField(record), numbers.View());
+  record.SetString("InvoiceAmounts", amounts.View());
+  if (record.Commit()) return true;
+  record.SetString(NumbersField(record), oldNumbers.View());
+  record.SetString("InvoiceAmounts", oldAmounts.View());
+  return false;
+}
+
+// Takes the invoice's entries out of the record's lists and saves it; the amount of the last one
+// taken out in *removed. False when the record did not name the invoice or could not be saved.
+template <typename Record>
+bool TakeEntryOut(Record& record, LInvoiceRecord& invoice, LProfile& business, int64_t* removed) {
+  *removed = 0;
+  PrepareInvoiceAmounts(invoice, business);
+  LLongString numbers, amounts;
+  ReadLists(record, numbers, amounts, business);
+  const LLongString oldNumbers = numbers, oldAmounts = amounts;
+  return RemoveFromLists(numbers, amounts, invoice.Key(), removed) &&
+         StoreLists(record, numbers, amounts, oldNumbers, oldAmounts);
+}
+
+// Appends the invoice and amount to the record's lists and saves it.
+template <typename Record>
+bool PutEntryIn(Record& record, LInvoiceRecord& invoice, int64_t amount, LProfile& business) {
+  PrepareInvoiceAmounts(invoice, business);
+  LLongString numbers, amounts;
+  ReadLists(record, numbers, amounts, business);
+  const LLongString oldNumbers = numbers, oldAmounts = amounts;
+  AppendEntry(numbers, amounts, invoice.Key(), amount);
+  return StoreLists(record, numbers, amounts, oldNumbers, oldAmounts);
+}
+
+// An application of applied to an invoice paid excess too much: reduced to what it may keep when
+// that is more than nothing, else taken out whole; excess goes down by what was taken off.
+template <typename Reduce, typename TakeOut>
+void TrimApplication(int64_t& excess, int64_t applied, Reduce reduce, TakeOut takeOut) {
+  if (excess < applied) {
+    reduce(applied - excess);
+    excess = 0;
+  } else {
+    excess -= takeOut();
+  }
+}
+
 // Walks the records of a table in order while more() holds, handing each to visit. A record whose
 // key is that of the caller's own copy is visited as that copy, so the caller's record stays
 // current.
@@ -130,21 +192,13 @@ void WalkTable(const char* table, Record* own, More more, Visit visit) {
 int64_t GetPaymentAmountForInvoice(LDataRecord& payment, const char* invoiceNumber, LProfile& business) {
   if (!invoiceNumber) return 0;
   LLongString numbers, amounts;
-  GetPaymentInvoiceNumbers(&payment, numbers, &business);
-  GetPaymentInvoiceAmounts(&payment, amounts, &business);
+  ReadLists(payment, numbers, amounts, business);
   return AmountInLists(numbers, amounts, invoiceNumber);
 }
 
 int64_t RemovePaymentFromInvoice(LDataRecord& payment, LInvoiceRecord& invoice, LProfile& business, bool isRefund) {
-  PrepareInvoiceAmounts(invoice, business);
-  LLongString numbers, amounts;
-  GetPaymentInvoiceNumbers(&payment, numbers, &business);
-  GetPaymentInvoiceAmounts(&payment, amounts, &business);
   int64_t removed = 0;
-  if (!RemoveFromLists(numbers, amounts, invoice.Key(), &removed)) return 0;
-  payment.SetString("InvoiceNumber", numbers.View());
-  payment.SetString("InvoiceAmounts", amounts.View());
-  if (!payment.Commit()) return 0;
+  if (!TakeEntryOut(payment, invoice, business, &removed)) return 0;
   if (removed != 0) (void)AddToInvoiceAmount(invoice, business, isRefund, -removed);
   return removed;
 }
@@ -152,14 +206,7 @@ int64_t RemovePaymentFromInvoice(LDataRecord& payment, LInvoiceRecord& invoice, 
 int64_t ApplyPaymentToInvoice(LDataRecord& payment, LInvoiceRecord& invoice, int64_t amount, LProfile& business,
                               bool refund) {
   (void)RemovePaymentFromInvoice(payment, invoice, business, refund);
-  PrepareInvoiceAmounts(invoice, business);
-  LLongString numbers, amounts;
-  GetPaymentInvoiceNumbers(&payment, numbers, &business);
-  GetPaymentInvoiceAmounts(&payment, amounts, &business);
-  AppendEntry(numbers, amounts, invoice.Key(), amount);
-  payment.SetString("InvoiceNumber", numbers.View());
-  payment.SetString("InvoiceAmounts", amounts.View());
-  if (!payment.Commit()) return 0;
+  if (!PutEntryIn(payment, invoice, amount, business)) return 0;
   (void)AddToInvoiceAmount(invoice, business, refund, amount);
   (void)invoice.TrimOverpayment(&business);
   return amount;
@@ -196,12 +243,9 @@ bool LInvoiceRecord::TrimOverpayment(LProfile* profile) {
     if (payment.GetBool("IsRefund", false)) return;
     const int64_t applied = GetPaymentAmountForInvoice(payment, Key(), business);
     if (applied == 0) return;
-    if (excess < applied) {
-      (void)ApplyPaymentToInvoice(payment, *this, applied - excess, business, false);
-      excess = 0;
-    } else {
-      excess -= RemovePaymentFromInvoice(payment, *this, business, false);
-    }
+    TrimApplication(
+        excess, applied, [&](int64_t kept) { (void)ApplyPaymentToInvoice(payment, *this, kept, business, false); },
+        [&] { return RemovePaymentFromInvoice(payment, *this, business, false); });
     changed = true;
   });
   return changed;
@@ -210,15 +254,8 @@ bool LInvoiceRecord::TrimOverpayment(LProfile* profile) {
 // ---- Credit notes --------------------------------------------------------------------------------
 
 int64_t RemoveCreditNoteFromInvoice(LCreditNoteRecord& creditNote, LInvoiceRecord& invoice, LProfile& business) {
-  PrepareInvoiceAmounts(invoice, business);
-  LLongString numbers, amounts;
-  creditNote.GetInvoiceNumbers(numbers, &business);
-  creditNote.GetInvoiceAmounts(amounts, &business);
   int64_t removed = 0;
-  if (!RemoveFromLists(numbers, amounts, invoice.Key(), &removed)) return 0;
-  creditNote.SetString("InvoiceNumbers", numbers.View());
-  creditNote.SetString("InvoiceAmounts", amounts.View());
-  if (!creditNote.Commit()) return 0;
+  if (!TakeEntryOut(creditNote, invoice, business, &removed)) return 0;
   if (removed != 0) (void)AddToInvoiceAmount(invoice, business, removed <= 0, -removed);
   return removed;
 }
@@ -226,14 +263,7 @@ int64_t RemoveCreditNoteFromInvoice(LCreditNoteRecord& creditNote, LInvoiceRecor
 int64_t ApplyCreditNoteToInvoice(LCreditNoteRecord& creditNote, LInvoiceRecord& invoice, int64_t amount,
                                  LProfile& business) {
   (void)RemoveCreditNoteFromInvoice(creditNote, invoice, business);
-  PrepareInvoiceAmounts(invoice, business);
-  LLongString numbers, amounts;
-  creditNote.GetInvoiceNumbers(numbers, &business);
-  creditNote.GetInvoiceAmounts(amounts, &business);
-  AppendEntry(numbers, amounts, invoice.Key(), amount);
-  creditNote.SetString("InvoiceNumbers", numbers.View());
-  creditNote.SetString("InvoiceAmounts", amounts.View());
-  if (!creditNote.Commit()) return 0;
+  if (!PutEntryIn(creditNote, invoice, amount, business)) return 0;
   (void)AddToInvoiceAmount(invoice, business, invoice.GetAmountRefunded(&business) != 0, amount);
 
   int64_t excess = 0;
@@ -242,17 +272,14 @@ int64_t ApplyCreditNoteToInvoice(LCreditNoteRecord& creditNote, LInvoiceRecord& 
   if (!business.m_creditNotes) return amount;
   WalkTable<LCreditNoteRecord>(business.m_creditNotes->Folder(), &creditNote, [&] { return excess > 0; },
                                [&](LCreditNoteRecord& note) {
-                                 LLongString noteNumbers, noteAmounts;
-                                 note.GetInvoiceNumbers(noteNumbers, &business);
-                                 note.GetInvoiceAmounts(noteAmounts, &business);
-                                 const int64_t applied = AmountInLists(noteNumbers, noteAmounts, invoice.Key());
+                                 LLongString numbers, amounts;
+                                 ReadLists(note, numbers, amounts, business);
+                                 const int64_t applied = AmountInLists(numbers, amounts, invoice.Key());
                                  if (applied <= 0) return;
-                                 if (excess < applied) {
-                                   (void)ApplyCreditNoteToInvoice(note, invoice, applied - excess, business);
-                                   excess = 0;
-                                 } else {
-                                   excess -= RemoveCreditNoteFromInvoice(note, invoice, business);
-                                 }
+                                 TrimApplication(
+                                     excess, applied,
+                                     [&](int64_t kept) { (void)ApplyCreditNoteToInvoice(note, invoice, kept, business); },
+                                     [&] { return RemoveCreditNoteFromInvoice(note, invoice, business); });
                                });
   return amount;
 }

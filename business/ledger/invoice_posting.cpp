@@ -3,6 +3,8 @@
 // draft number of an in-memory invoice.
 #include "business/ledger/invoice_posting.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -12,6 +14,7 @@
 #include "business/documents/document_lookup.h"
 #include "business/documents/document_record.h"
 #include "business/ledger/ledger_files.h"
+#include "business/ledger/ledger_reader.h"
 #include "business/tax/line_amounts.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
@@ -239,6 +242,17 @@ class LInvoiceTransactionBuilder {
   const char* m_missing = nullptr;
 };
 
+// True when the day file of date holds a line of reference.
+bool DayFileHoldsReference(const LProfile& business, const char* date, const char* reference) {
+  LShortString day;
+  if (!LCanonicalLedgerDate(date, day)) return false;
+  LLedgerReader reader;
+  for (bool more = reader.Open(business, day.c_str(), day.c_str()); more; more = reader.Next()) {
+    if (strcasecmp(reader.Line().reference.c_str(), reference) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool PostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice, const char* userName,
@@ -265,6 +279,10 @@ bool PostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice, c
     if (const char* missing = builder.MissingAccount()) {
       LFormatShortText(error, "Invoice %s was not posted: the business has no %s account. Set it up first.",
                        invoice.Key(), missing);
+    } else if (newReference && DayFileHoldsReference(business, date.c_str(), reference.c_str())) {
+      // The lines are in the ledger though a balance could not be moved: the invoice must name
+      // them, or a later posting would add a second transaction beside them.
+      invoice.SetString("JournalTxnRef", reference.c_str());
     }
     return false;
   }

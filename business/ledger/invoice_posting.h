@@ -28,7 +28,9 @@ class LInvoiceRecord;
 // message for the user, and JournalTxnRef left as it was, when the transaction could not be built
 // (a line amount or tax that cannot be computed), a needed account is missing (the message names
 // the kind of account: income, accounts receivable, freight collected or sales tax collected), or
-// PostLedgerTransaction refused or failed.
+// PostLedgerTransaction refused or failed. When the lines reached the day file but a balance could
+// not be moved (the ledger then needs a balance rebuild), the result is false as well, yet the new
+// reference is kept in JournalTxnRef, because the ledger holds the transaction under it.
 [[nodiscard]] bool PostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice, const char* userName,
                                           LShortString& error, const char* runDate = nullptr);
 

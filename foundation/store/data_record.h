@@ -171,7 +171,8 @@ class LDataRecord {
 
   // ---- For the file side: the field list.
   // The first field of the name (deleted ones included), or null. A record with many fields keeps
-  // an index from name to field beside the list, so a look-up does not walk the list.
+  // an index from name to field beside the list, so a look-up does not walk the list; the first
+  // look-up that walks far builds it, so even const look-ups belong to the record's own thread.
   LDataField* FindField(const char* name) const;
   LDataField* AppendField(const char* name);  // a new live, unmodified text field at the end
   void FreeFields();

@@ -8,6 +8,7 @@
 #include "business/context/profile.h"
 #include "business/documents/document_record.h"
 #include "foundation/files/csv.h"
+#include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/context/business_fixture.h"
 
@@ -141,6 +142,14 @@ TEST_F(DocumentLookupTest, StockChangesAndTheirSyncQueue) {
   ASSERT_TRUE(item.Load(items.c_str(), "S"));
   EXPECT_FALSE(AdjustItemQuantity(&item, 1));
   EXPECT_FALSE(item.HasField("Quantity"));
+  // An item deleted after it was read is not brought back by a stock change.
+  ASSERT_TRUE(item.Load(items.c_str(), "A"));
+  ASSERT_TRUE(LDeleteRecord(items.c_str(), "A"));
+  EXPECT_FALSE(AdjustItemQuantity(&item, 1));
+  EXPECT_FALSE(LRecordExists(items.c_str(), "A"));
+  item.Reset();
+  EXPECT_FALSE(LRecordExists(items.c_str(), "A"));
+  Write("Items", "A", "Name=A&Quantity=7.500000");
 
   // A went from 5 to 3, B (2) was removed, C (4) added, D unchanged.
   LInvoiceRecord before;

@@ -1,6 +1,8 @@
 #include "business/documents/payment_links.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -90,6 +92,27 @@ TEST_F(PaymentLinksTest, APaymentsEntriesAreReadAndOneInvoiceTakenOut) {
   EXPECT_EQ(Text(m_payments, "P1", "InvoiceNumber"), "B");
 }
 
+TEST_F(PaymentLinksTest, APaymentThatCannotBeSavedMovesNoAmount) {
+  Invoice("A", 100, 100);
+  Payment("P1", "A", "100", 100);
+  LDataRecord payment;
+  ASSERT_TRUE(payment.Load(m_payments, "P1"));
+  // The payment's file is taken by a folder: its save fails.
+  const std::string file = std::string(m_payments.c_str()) + "/P1.dat";
+  ASSERT_EQ(unlink(file.c_str()), 0);
+  ASSERT_EQ(mkdir(file.c_str(), 0700), 0);
+  LInvoiceRecord a;
+  ASSERT_TRUE(a.Load(Invoices(), "A"));
+  EXPECT_EQ(RemovePaymentFromInvoice(payment, a, m_profile, false), 0);
+  EXPECT_EQ(ApplyPaymentToInvoice(payment, a, 40, m_profile, false), 0);
+  EXPECT_EQ(Paid("A"), "100");
+  // What the record would save later is the lists as they were.
+  ASSERT_EQ(rmdir(file.c_str()), 0);
+  ASSERT_TRUE(payment.Commit());
+  EXPECT_EQ(Text(m_payments, "P1", "InvoiceNumber"), "A");
+  EXPECT_EQ(Text(m_payments, "P1", "InvoiceAmounts"), "100");
+}
+
 TEST_F(PaymentLinksTest, ApplyingReplacesAnEarlierEntryAndStartsFromTheComputedSum) {
   // An invoice without AmountPaid: what the payments on file apply is counted once.
   Put(Invoices(), "A", {{"Customer", "Acme"}, {"Date", "2024-03-01"}, {"Total", "1000"}});
@@ -136,25 +159,20 @@ TEST_F(PaymentLinksTest, AnOverpaymentIsTrimmedFromThePaymentsInTableOrder) {
   EXPECT_FALSE(a.TrimOverpayment(&m_profile));
 }
 
-TEST_F(PaymentLinksTest, TwoThreadsApplyingToOneInvoiceLoseNothing) {
+TEST_F(PaymentLinksTest, TwoProcessesApplyingToOneInvoiceLoseNothing) {
   Invoice("A", 1000000, 0);
-  constexpr int kEach = 20;
-  auto apply = [this](const char* prefix) {
-    LProfile business;
-    ASSERT_TRUE(business.Open(m_business.c_str()));
-    for (int i = 0; i < kEach; ++i) {
-      const std::string key = prefix + std::to_string(i);
-      Payment(key.c_str(), "", "", 10);
-      LDataRecord payment;
-      ASSERT_TRUE(payment.Load(m_payments, key.c_str()));
-      LInvoiceRecord invoice;
-      ASSERT_TRUE(invoice.Load(business.m_invoices->Folder(), "A"));
-      EXPECT_EQ(ApplyPaymentToInvoice(payment, invoice, 10, business, false), 10);
-    }
+  constexpr int kEach = 25;
+  int status[2] = {-1, -1};
+  auto run = [&](int slot, const char* prefix) {
+    status[slot] = LTestRun({LTestHelperPath("payment_applier"), m_business, "A", prefix, std::to_string(kEach), "10"});
   };
-  std::thread first(apply, "X"), second(apply, "Y");
+  std::thread first(run, 0, "X"), second(run, 1, "Y");
+  usleep(50 * 1000);
+  LTestWriteFile(m_business + "/go", "");
   first.join();
   second.join();
+  ASSERT_EQ(status[0], 0);
+  ASSERT_EQ(status[1], 0);
   EXPECT_EQ(Paid("A"), std::to_string(2 * kEach * 10));
 }
 

@@ -167,6 +167,21 @@ TEST_F(InvoicePostingTest, AFailedPostingLeavesNoReference) {
   EXPECT_EQ(ExpectLedgerInvariants(), 0u);
 }
 
+TEST_F(InvoicePostingTest, LinesThatReachedTheLedgerKeepTheirReferenceWhenABalanceCannotMove) {
+  // The income account's record file is not a record file any more: its balance cannot be saved.
+  LTestWriteFile(m_business + "/Accounts/4110.dat", std::string("Description=Sales&Type=4\0", 25));
+  WriteInvoice("INV1", "Customer=Acme&Date=2024-03-07&ItemCount=1&Item1Qty=1&Item1UnitValue=500&Total=500");
+  LInvoiceRecord invoice;
+  ASSERT_TRUE(Load(invoice, "INV1"));
+  LShortString error;
+  EXPECT_FALSE(PostInvoiceTransaction(m_profile, invoice, "clerk", error));
+  EXPECT_NE(std::string(error.c_str()).find("rebuild the balances"), std::string::npos) << error.c_str();
+  LShortString reference;
+  invoice.GetString("JournalTxnRef", "", reference);
+  EXPECT_STREQ(reference.c_str(), "SLS10000");
+  EXPECT_EQ(Lines("SLS10000"), (LPostedLines{{"1210", 500}, {"4110", -500}}));
+}
+
 TEST_F(InvoicePostingTest, AMissingAccountIsRefusedNamingIt) {
   struct Case {
     const char* account;  // removed from the chart

@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -33,6 +34,25 @@ class CustomerBalanceTest : public LBusinessTest {
     LDataRecord customer;
     if (!customer.Load(m_profile.m_customers->Folder(), name)) return -999;
     return customer.GetInt64(kCustomerBalance, 0);
+  }
+  // Runs the helper twice at once on this business, each with the business folder and its own
+  // arguments; both wait for the go file so that their work overlaps. Both must exit 0.
+  void RunTwoPeers(const char* helper, const std::vector<std::string>& first,
+                   const std::vector<std::string>& second) {
+    int status[2] = {-1, -1};
+    auto run = [&](int i, const std::vector<std::string>& args) {
+      std::vector<std::string> argv = {LTestHelperPath(helper), m_business};
+      argv.insert(argv.end(), args.begin(), args.end());
+      status[i] = LTestRun(argv);
+    };
+    std::thread a([&] { run(0, first); });
+    std::thread b([&] { run(1, second); });
+    usleep(50 * 1000);
+    LTestWriteFile(m_business + "/go", "");
+    a.join();
+    b.join();
+    ASSERT_EQ(status[0], 0);
+    ASSERT_EQ(status[1], 0);
   }
   LProfile m_profile;
 };
@@ -102,19 +122,8 @@ TEST_F(CustomerBalanceTest, APaymentThatCannotBeSavedTakesItsBalanceMoveBack) {
 TEST_F(CustomerBalanceTest, TwoProcessesRecordingForOneCustomerLoseNoUpdate) {
   AddCustomer("Shared Customer", 0);
   const int count = 80;
-  int status[2] = {-1, -1};
-  std::thread first([&] {
-    status[0] = LTestRun({LTestHelperPath("invoice_recorder"), m_business, "Shared Customer", std::to_string(count), "1000"});
-  });
-  std::thread second([&] {
-    status[1] = LTestRun({LTestHelperPath("invoice_recorder"), m_business, "Shared Customer", std::to_string(count), "5000"});
-  });
-  usleep(50 * 1000);
-  LTestWriteFile(m_business + "/go", "");
-  first.join();
-  second.join();
-  ASSERT_EQ(status[0], 0);
-  ASSERT_EQ(status[1], 0);
+  ASSERT_NO_FATAL_FAILURE(RunTwoPeers("invoice_recorder", {"Shared Customer", std::to_string(count), "1000"},
+                                      {"Shared Customer", std::to_string(count), "5000"}));
 
   int64_t sum = 0;
   int invoices = 0;
@@ -449,19 +458,8 @@ TEST_F(ItemStockTest, OrderStockFollowsTheOrderType) {
 TEST_F(ItemStockTest, TwoProcessesMovingOneItemsStockLoseNoChange) {
   AddItem("W1", true, "5");
   const int count = 60;
-  int status[2] = {-1, -1};
-  std::thread first([&] {
-    status[0] = LTestRun({LTestHelperPath("stock_adjuster"), m_business, "W1", std::to_string(count), "1"});
-  });
-  std::thread second([&] {
-    status[1] = LTestRun({LTestHelperPath("stock_adjuster"), m_business, "W1", std::to_string(count), "-3"});
-  });
-  usleep(50 * 1000);
-  LTestWriteFile(m_business + "/go", "");
-  first.join();
-  second.join();
-  ASSERT_EQ(status[0], 0);
-  ASSERT_EQ(status[1], 0);
+  ASSERT_NO_FATAL_FAILURE(RunTwoPeers("stock_adjuster", {"W1", std::to_string(count), "1"},
+                                      {"W1", std::to_string(count), "-3"}));
   EXPECT_DOUBLE_EQ(Quantity("W1"), 5 + count * 1 - count * 3);
 }
 
