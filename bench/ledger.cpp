@@ -1,6 +1,7 @@
 // Ledger balances over generated books of 100,000 and 1,000,000 postings on 500 accounts over
 // three years (2022-2024): a trial balance, a year's income statement figures (whole months and
-// a period with part-months at both ends) and a one-account enquiry over part-months. The same
+// a period with part-months at both ends), a one-account enquiry over part-months, and a rebuild of
+// every account's balances from the day files. The same
 // books are written as a plain-text journal, and an independent journal tool's balance report is
 // timed on identical data when it is installed; all figures are printed side by side at the end.
 #include <benchmark/benchmark.h>
@@ -15,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_business.h"
+#include "business/context/profile.h"
 #include "business/ledger/account_balances.h"
+#include "business/ledger/account_jobs.h"
 #include "business/ledger/ledger_files.h"
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
@@ -47,9 +51,11 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 // Writes the day files, the account records with their month balances, and the journal.
 void MakeBooks(int64_t postings) {
-  char base[] = "/tmp/qmledger.XXXXXX";
-  if (!mkdtemp(base)) abort();
-  Books books{base, std::string(base) + "/books.journal"};
+  // Each book is a business of its own under the benchmark's MultiBus folder.
+  const std::string folder = std::string(LGetSharedFolderCached()) + "/MultiBus/Books" + std::to_string(postings);
+  if (mkdir(folder.c_str(), 0700) != 0) abort();
+  const char* base = folder.c_str();
+  Books books{base, folder + "/books.journal"};
   LShortString ledger;
   if (!GetLedgerFolder(base, ledger)) abort();
   std::vector<std::string> days;
@@ -126,6 +132,16 @@ void Engine(benchmark::State& state, int64_t postings, const char* from, const c
   }
 }
 
+void Rebuild(benchmark::State& state, int64_t postings) {
+  LProfile business;
+  if (!business.Open(g_books[postings].folder.c_str())) abort();
+  LRecalculateAccountsArgs args;
+  args.business = &business;
+  LBlockingWaitHandler never;
+  for (auto _ : state)
+    if (RebuildAccountBalances(never, args) != kAccountJobDone) abort();
+}
+
 double RunTool(const std::vector<std::string>& argv) {
   fflush(stdout);  // the child must not write the parent's buffered output again
   auto start = std::chrono::steady_clock::now();
@@ -170,10 +186,14 @@ class LSideBySideReporter : public benchmark::ConsoleReporter {
           if (times[i] > 0 && (fastest[i] < 0 || times[i] < fastest[i])) fastest[i] = times[i];
       }
       for (const auto& [name, seconds] : m_seconds) {
-        if (name.find("/" + std::to_string(postings)) == std::string::npos) continue;
+        // The size is the name's second part: "TrialBalance/100000" is not one of 1,000,000.
+        std::string size = name.substr(name.find('/') + 1);
+        if (size.substr(0, size.find('/')) != std::to_string(postings)) continue;
         printf("  %-40s %.6f s", name.c_str(), seconds);
         int figure = name.rfind("Trial", 0) == 0 ? 0 : name.rfind("OneAccount", 0) == 0 ? 2 : 1;
-        if (fastest[figure] > 0) printf("  (%.0fx faster than the faster tool)", fastest[figure] / seconds);
+        // The rebuild reads every line and rewrites every account: no tool does the same.
+        if (name.rfind("Rebuild", 0) == 0) figure = -1;
+        if (figure >= 0 && fastest[figure] > 0) printf("  (%.0fx faster than the faster tool)", fastest[figure] / seconds);
         printf("\n");
       }
     }
@@ -187,6 +207,8 @@ class LSideBySideReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   umask(077);
+  std::string home, unused;
+  LBenchMakeBusiness(&home, &unused, {});
   // QM_LEDGER_BENCH_POSTINGS=N builds only books of N postings (for a quick run).
   std::vector<int64_t> sizes = {100000, 1000000};
   if (const char* only = getenv("QM_LEDGER_BENCH_POSTINGS")) sizes = {atoll(only)};
@@ -203,15 +225,16 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("OneAccountEnquiry" + p).c_str(), Engine, postings, "2024-03-10", "2024-09-20",
                                  "1110")
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("RebuildBalances" + p).c_str(), Rebuild, postings)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(postings >= 1000000 ? 1 : 3);
   }
   benchmark::Initialize(&argc, argv);
   LSideBySideReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintSideBySide();
-  for (const auto& [postings, books] : g_books) {
-    // The generated books live only for this run.
-    RunTool({"/bin/rm", "-rf", books.folder});
-  }
+  // The generated books live only for this run.
+  RunTool({"/bin/rm", "-rf", home});
   benchmark::Shutdown();
   return 0;
 }

@@ -23,24 +23,24 @@
 
 namespace {
 
-// Adds an amount to Balance while the customer's file is locked. Declines (so nothing is written)
-// when the customer's file does not exist: LChangeRecordLocked would otherwise create it. The
+// Adds an amount to an int64 field while the record's file is locked. Declines (so nothing is
+// written) when the record's file does not exist: LChangeRecordLocked would otherwise create it. The
 // existence test is stable while the file is held: deleting a record takes its exclusive lock.
 class LAddBalanceChange : public LRecordChange {
  public:
-  LAddBalanceChange(const char* folder, const char* key, int64_t amount)
-      : m_folder(folder), m_key(key), m_amount(amount) {}
+  LAddBalanceChange(const char* folder, const char* key, const char* field, int64_t amount)
+      : m_folder(folder), m_key(key), m_field(field), m_amount(amount) {}
   bool Apply(LDataRecord& record) override {
     if (!LRecordExists(m_folder, m_key)) {
       m_missing = true;
       return false;
     }
     int64_t sum = 0;
-    if (__builtin_add_overflow(record.GetInt64(kCustomerBalance, 0), m_amount, &sum)) {
+    if (__builtin_add_overflow(record.GetInt64(m_field, 0), m_amount, &sum)) {
       m_overflow = true;
       return false;
     }
-    record.SetInt64(kCustomerBalance, sum);
+    record.SetInt64(m_field, sum);
     return true;
   }
   bool m_missing = false;
@@ -49,6 +49,7 @@ class LAddBalanceChange : public LRecordChange {
  private:
   const char* m_folder;
   const char* m_key;
+  const char* m_field;
   int64_t m_amount;
 };
 
@@ -67,33 +68,45 @@ LBalanceMove PostNegated(const LProfile& profile, const LDataRecord& record, con
   return AddToCustomerBalance(profile, customer.c_str(), amount);
 }
 
-// Sets OldestDue of an existing customer under its lock.
-class LSetOldestDueChange : public LRecordChange {
+// Sets a text field of an existing record under its lock.
+class LSetFieldChange : public LRecordChange {
  public:
-  LSetOldestDueChange(const char* folder, const char* key, const char* date) : m_folder(folder), m_key(key), m_date(date) {}
+  LSetFieldChange(const char* folder, const char* key, const char* field, const char* value)
+      : m_folder(folder), m_key(key), m_field(field), m_value(value) {}
   bool Apply(LDataRecord& record) override {
     if (!LRecordExists(m_folder, m_key)) return false;
-    record.SetString(kCustomerOldestDue, m_date);
+    record.SetString(m_field, m_value);
     return true;
   }
 
  private:
   const char* m_folder;
   const char* m_key;
-  const char* m_date;
+  const char* m_field;
+  const char* m_value;
 };
 
 }  // namespace
 
-LBalanceMove AddToCustomerBalance(const LProfile& profile, const char* customerName, int64_t amount) {
-  if (!profile.m_customers || !customerName || !*customerName) return LBalanceMove::kNoCustomer;
-  const char* folder = profile.m_customers->Folder();
-  if (!LRecordExists(folder, customerName)) return LBalanceMove::kNoCustomer;
-  LAddBalanceChange change(folder, customerName, amount);
-  if (LChangeRecordLocked(folder, customerName, change)) return LBalanceMove::kMoved;
+LBalanceMove AddToExistingRecordInt64(const char* tableFolder, const char* key, const char* field, int64_t amount) {
+  if (!tableFolder || !*tableFolder || !key || !*key) return LBalanceMove::kNoCustomer;
+  if (!LRecordExists(tableFolder, key)) return LBalanceMove::kNoCustomer;
+  LAddBalanceChange change(tableFolder, key, field, amount);
+  if (LChangeRecordLocked(tableFolder, key, change)) return LBalanceMove::kMoved;
   if (change.m_missing) return LBalanceMove::kNoCustomer;
   if (change.m_overflow) return LBalanceMove::kOverflow;
   return LBalanceMove::kSaveFailed;
+}
+
+bool SetExistingRecordText(const char* tableFolder, const char* key, const char* field, const char* value) {
+  if (!tableFolder || !*tableFolder || !key || !*key || !LRecordExists(tableFolder, key)) return false;
+  LSetFieldChange change(tableFolder, key, field, value ? value : "");
+  return LChangeRecordLocked(tableFolder, key, change);
+}
+
+LBalanceMove AddToCustomerBalance(const LProfile& profile, const char* customerName, int64_t amount) {
+  if (!profile.m_customers) return LBalanceMove::kNoCustomer;
+  return AddToExistingRecordInt64(profile.m_customers->Folder(), customerName, kCustomerBalance, amount);
 }
 
 LBalanceMove PostPaymentToCustomerBalance(const LProfile& profile, const LDataRecord& payment, int sign) {
@@ -143,28 +156,38 @@ bool SortListByInt64Key(LInt64KeyNode** head) {
   return true;
 }
 
-bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, const char* customerName) {
+namespace {
+
+// Any document, read only for its Total, party and due date.
+class LDueDateRecord : public LDocumentRecord {
+ public:
+  bool IsDraft() const override { return IsDraftByKey(); }
+};
+
+}  // namespace
+
+bool RecalculateOldestDue(LWaitHandler& task, const char* partyFolder, const char* documentFolder,
+                          const char* partyField, const char* name) {
   task.SetStatusText("Please wait...", 1);
-  if (!profile.m_customers || !profile.m_invoices || !customerName || !*customerName) return false;
-  const char* folder = profile.m_customers->Folder();
-  LDataRecord customer;
-  if (!customer.Load(folder, customerName)) return false;  // no customer: nothing to keep
-  const int64_t balance = customer.GetInt64(kCustomerBalance, 0);
-  customer.Reset();
+  if (!partyFolder || !*partyFolder || !documentFolder || !*documentFolder || !name || !*name) return false;
+  LDataRecord party;
+  if (!party.Load(partyFolder, name)) return false;  // no such party: nothing to keep
+  const int64_t balance = party.GetInt64(kCustomerBalance, 0);
+  party.Reset();
   LShortString oldestDue;
   if (balance >= 1) {
     std::vector<LInt64KeyNode> nodes;
     __int128 sum = 0;
-    LInvoiceRecord invoice;
-    LDataRecordIterator scan(profile.m_invoices->Folder(), &invoice);
-    for (; invoice.IsBound(); scan.Next(&invoice)) {
-      const int64_t total = invoice.GetInt64("Total", 0);
+    LDueDateRecord document;
+    LDataRecordIterator scan(documentFolder, &document);
+    for (; document.IsBound(); scan.Next(&document)) {
+      const int64_t total = document.GetInt64("Total", 0);
       if (total == 0) continue;
       if (task.Idle()) return true;
-      LShortString name;
-      invoice.GetString("Customer", "", name);
-      if (strcasecmp(name.c_str(), customerName) != 0) continue;
-      nodes.push_back({nullptr, invoice.GetDueDate(), total});
+      LShortString documentParty;
+      document.GetString(partyField, "", documentParty);
+      if (strcasecmp(documentParty.c_str(), name) != 0) continue;
+      nodes.push_back({nullptr, document.GetDueDate(), total});
       sum += total;
     }
     if (!nodes.empty() && sum >= balance) {
@@ -180,9 +203,17 @@ bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, c
       LFormatDate(due, oldestDue);
     }
   }
-  LSetOldestDueChange change(folder, customerName, oldestDue.c_str());
-  (void)LChangeRecordLocked(folder, customerName, change);
+  (void)SetExistingRecordText(partyFolder, name, kCustomerOldestDue, oldestDue.c_str());
   return false;
+}
+
+bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, const char* customerName) {
+  if (!profile.m_customers || !profile.m_invoices) {
+    task.SetStatusText("Please wait...", 1);
+    return false;
+  }
+  return RecalculateOldestDue(task, profile.m_customers->Folder(), profile.m_invoices->Folder(), "Customer",
+                              customerName);
 }
 
 namespace {

@@ -25,7 +25,7 @@ inline constexpr const char* kCustomerActive = "Active";
 // The result of a Balance move.
 enum class LBalanceMove {
   kMoved,            // the customer's Balance now holds the sum
-  kNoCustomer,       // no customer record of that name (or an empty name): nothing written
+  kNoCustomer,       // no customer (or other) record of that name, or an empty name: nothing written
   kOverflow,         // the sum does not fit 64 bits: nothing written
   kSaveFailed,       // the record could not be written: nothing written
 };
@@ -33,6 +33,17 @@ enum class LBalanceMove {
 // Adds amount to the Balance of the customer named customerName, under the exclusive lock of the
 // customer's record from read to write. Nothing is written unless the move succeeds.
 [[nodiscard]] LBalanceMove AddToCustomerBalance(const LProfile& profile, const char* customerName, int64_t amount);
+
+// The machinery of every such move: adds amount to the int64 field of the record key of tableFolder
+// (a customer's or supplier's Balance, a document's AmountPaid) under the record's exclusive lock.
+// kNoCustomer when there is no such record: it is never created.
+[[nodiscard]] LBalanceMove AddToExistingRecordInt64(const char* tableFolder, const char* key, const char* field,
+                                                    int64_t amount);
+
+// Sets the text field of the record key of tableFolder under the record's exclusive lock, keeping
+// what other writers saved meanwhile. False, nothing written, when there is no such record (it is
+// never created) or the save failed.
+bool SetExistingRecordText(const char* tableFolder, const char* key, const char* field, const char* value);
 
 // AddToCustomerBalance(Customer, -(Amount x sign)) of a payment record. Recording a payment passes
 // sign 1, deleting it -1.
@@ -74,6 +85,10 @@ class LWaitHandler;
 // nothing. A name without a customer record changes nothing: no record is created. The field is
 // written under the customer's lock, so other fields saved meanwhile are kept.
 bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, const char* customerName);
+// The same rule for any party whose Balance its documents raise: the records of documentFolder whose
+// partyField names the party of partyFolder (customers and invoices, suppliers and bills).
+bool RecalculateOldestDue(LWaitHandler& task, const char* partyFolder, const char* documentFolder,
+                          const char* partyField, const char* name);
 
 class LInvoiceRecord;
 class LOrderRecord;

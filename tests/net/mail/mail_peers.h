@@ -12,10 +12,9 @@
 #include "tests/support/net_peers.h"
 #include "tests/support/temp_folder.h"
 
-inline std::string LMailPeersFolder() {
-  std::string file = __FILE__;
-  return file.substr(0, file.rfind('/')) + "/peers";
-}
+// From the source tree's path given by the build (not __FILE__, which a compiler cache may make
+// relative).
+inline std::string LMailPeersFolder() { return std::string(QM_SOURCE_DIR) + "/tests/net/mail/peers"; }
 
 // Records every error and status text; cancels once cancelAfterIdle calls of Idle have been made
 // (never when negative).

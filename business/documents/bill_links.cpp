@@ -1,0 +1,242 @@
+#include "business/documents/bill_links.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/documents/document_deletion.h"
+#include "business/documents/document_record.h"
+#include "business/documents/invoice_payment_list.h"
+#include "business/ledger/account_jobs.h"
+#include "foundation/files/csv.h"
+#include "foundation/files/path.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+#include "foundation/threads/wait_handler.h"
+
+namespace {
+
+constexpr const char* kBillPaymentsTable = "BillPayments";
+
+const char* BillsFolder(const LProfile& business) { return business.m_bills ? business.m_bills->Folder() : nullptr; }
+
+bool OpenBillPayments(const LProfile& business, LShortString& folder) {
+  return business.m_dataStore && business.m_dataStore->OpenTable(folder, kBillPaymentsTable);
+}
+
+struct LBillShare {
+  std::string number;
+  int64_t amount;
+};
+
+// The payment's bills with their amounts, in list order.
+std::vector<LBillShare> ReadShares(const LProfile& business, const LDataRecord& payment) {
+  std::vector<LBillShare> shares;
+  LLongString numbers;
+  payment.GetLongString("BillNumber", "", numbers);
+  if (payment.HasField("BillAmounts")) {
+    LLongString amounts;
+    payment.GetLongString("BillAmounts", "", amounts);
+    LCsvFieldTokenizer n(numbers), a(amounts);
+    for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) shares.push_back({n.Field(), LParseInt64(a.Field())});
+    return shares;
+  }
+  // The older layout: Amount over the listed bills in order, each taking at most its Total.
+  int64_t left = payment.GetInt64("Amount", 0);
+  const char* bills = BillsFolder(business);
+  for (LCsvFieldTokenizer n(numbers); !n.AtEnd(); n.Next()) {
+    int64_t share = 0;
+    LBillRecord bill;
+    if (bills && bill.Load(bills, n.Field())) share = std::max<int64_t>(0, std::min(bill.GetInt64("Total", 0), left));
+    left -= share;
+    shares.push_back({n.Field(), share});
+  }
+  return shares;
+}
+
+void FormatShares(const std::vector<LBillShare>& shares, LLongString& numbers, LLongString& amounts) {
+  numbers.Clear();
+  amounts.Clear();
+  LShortString amount;
+  for (const LBillShare& share : shares) {
+    LAppendCommaListItem(numbers, share.number.c_str());
+    LFormatShortText(amount, "%lld", static_cast<long long>(share.amount));
+    LAppendCommaListItem(amounts, amount);
+  }
+}
+
+void WriteShares(LDataRecord& payment, const std::vector<LBillShare>& shares) {
+  LLongString numbers, amounts;
+  FormatShares(shares, numbers, amounts);
+  payment.SetString("BillNumber", numbers.View());
+  payment.SetString("BillAmounts", amounts.View());
+}
+
+// Takes a bill out of a bill payment's lists, or applies an amount to it in place of what the
+// payment applied to it before (kSet) or on top of that (kAdd); made while the payment's file is
+// locked, from the lists as they are on disk.
+class LBillShareChange : public LRecordChange {
+ public:
+  enum Mode { kRemove, kSet, kAdd };
+  LBillShareChange(const LProfile& business, const char* folder, const char* key, const char* bill, Mode mode,
+                   int64_t amount)
+      : m_business(business), m_folder(folder), m_key(key), m_bill(bill), m_mode(mode), m_amount(amount) {}
+  bool Apply(LDataRecord& record) override {
+    if (!LRecordExists(m_folder, m_key)) return false;  // deleted meanwhile: nothing to change
+    std::vector<LBillShare> kept;
+    int64_t others = 0;
+    m_removed = 0;
+    for (LBillShare& share : ReadShares(m_business, record)) {
+      if (strcasecmp(share.number.c_str(), m_bill) == 0) {
+        m_removed += share.amount;
+        continue;
+      }
+      others += share.amount;
+      kept.push_back(std::move(share));
+    }
+    if (m_mode != kRemove) {
+      int64_t wanted = m_mode == kAdd ? m_removed + m_amount : m_amount;
+      // Never more than the payment has left once its other bills are paid.
+      m_applied = std::min(wanted, std::max<int64_t>(0, record.GetInt64("Amount", 0) - others));
+      if (m_applied > 0) kept.push_back({m_bill, m_applied});
+    }
+    WriteShares(record, kept);
+    return true;
+  }
+  int64_t m_removed = 0;  // what the payment applied to the bill before
+  int64_t m_applied = 0;  // what it applies now
+
+ private:
+  const LProfile& m_business;
+  const char* m_folder;
+  const char* m_key;
+  const char* m_bill;
+  Mode m_mode;
+  int64_t m_amount;
+};
+
+// Applies the change to the payment and moves the bill's AmountPaid by what changed (stored in
+// *moved when given). Returns the amount the payment now applies to the bill (0 when nothing could
+// be saved).
+int64_t ChangeBillShare(const LProfile& business, const char* paymentKey, const char* billNumber,
+                        LBillShareChange::Mode mode, int64_t amount, int64_t* moved = nullptr) {
+  if (moved) *moved = 0;
+  LShortString payments;
+  const char* bills = BillsFolder(business);
+  if (amount <= 0 || !bills || !paymentKey || !*paymentKey || !billNumber || !*billNumber ||
+      !OpenBillPayments(business, payments) || !LRecordExists(bills, billNumber))
+    return 0;
+  LBillShareChange change(business, payments, paymentKey, billNumber, mode, amount);
+  if (!LChangeRecordLocked(payments, paymentKey, change)) return 0;
+  if (change.m_applied != change.m_removed)
+    (void)AddToExistingRecordInt64(bills, billNumber, "AmountPaid", change.m_applied - change.m_removed);
+  if (moved) *moved = change.m_applied - change.m_removed;
+  return change.m_applied;
+}
+
+}  // namespace
+
+LBalanceMove AddToSupplierBalance(const LProfile& business, const char* supplier, int64_t amount) {
+  if (!business.m_suppliers) return LBalanceMove::kNoCustomer;
+  return AddToExistingRecordInt64(business.m_suppliers->Folder(), supplier, "Balance", amount);
+}
+
+void GetBillPaymentLists(const LProfile& business, const LDataRecord& payment, LLongString& numbers,
+                         LLongString& amounts) {
+  FormatShares(ReadShares(business, payment), numbers, amounts);
+}
+
+int64_t GetBillPaymentAmountForBill(const LProfile& business, const LDataRecord& payment, const char* billNumber) {
+  for (const LBillShare& share : ReadShares(business, payment))
+    if (share.number == billNumber && share.amount != 0) return share.amount;
+  return 0;
+}
+
+int64_t GetBillPaymentUnapplied(const LProfile& business, const LDataRecord& payment) {
+  int64_t applied = 0;
+  for (const LBillShare& share : ReadShares(business, payment)) applied += share.amount;
+  return payment.GetInt64("Amount", 0) - applied;
+}
+
+int64_t ApplyBillPaymentToBill(const LProfile& business, const char* paymentKey, const char* billNumber,
+                               int64_t amount) {
+  return ChangeBillShare(business, paymentKey, billNumber, LBillShareChange::kSet, amount);
+}
+
+int64_t DetachBillFromBillPayments(LProfile* business, LBillRecord* bill) {
+  LShortString payments;
+  const char* bills = business ? BillsFolder(*business) : nullptr;
+  if (!bills || !bill || !*bill->Key() || !OpenBillPayments(*business, payments)) return 0;
+  const LShortString number(bill->Key());
+  const int64_t total = bill->GetInt64("Total", 0);
+  std::vector<std::string> keys;
+  {
+    LDataTableScan scan(payments);
+    LLongString numbers;
+    for (; scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetLongString("BillNumber", "", numbers);
+      if (LCsvListContains(numbers, number)) keys.push_back(scan.Record().Key());
+    }
+  }
+  int64_t takenBack = 0;
+  for (const std::string& key : keys) {
+    if (takenBack >= total) break;
+    LBillShareChange change(*business, payments, key.c_str(), number, LBillShareChange::kRemove, 0);
+    if (LChangeRecordLocked(payments, key.c_str(), change)) takenBack += change.m_removed;
+  }
+  if (takenBack != 0) (void)AddToExistingRecordInt64(bills, number, "AmountPaid", -takenBack);
+  return takenBack;
+}
+
+int64_t ApplyBillPaymentToBillList(LDataRecord* payment, LProfile* business, LBillPaymentList& list) {
+  LShortString payments;
+  if (!payment || !business || !*payment->Key() || !OpenBillPayments(*business, payments)) return 0;
+  const LShortString key(payment->Key());
+  LDataRecord current;
+  if (!current.Load(payments, key)) return 0;
+  int64_t left = GetBillPaymentUnapplied(*business, current);
+  current.Reset();
+  int64_t applied = 0;
+  for (LBillPaymentEntry* entry = list.First(); entry && left > 0; entry = entry->next) {
+    int64_t take = std::min(left, std::max<int64_t>(0, entry->total - entry->paid));
+    if (take <= 0) continue;
+    // The payment may already pay part of this bill: the share grows by what it takes.
+    int64_t added = 0;
+    (void)ChangeBillShare(*business, key, entry->number, LBillShareChange::kAdd, take, &added);
+    entry->applied = added;
+    entry->paid += added;
+    left -= added;
+    applied += added;
+  }
+  // The caller's copy shows the lists as they now are.
+  (void)payment->Load(payments, key);
+  return applied;
+}
+
+bool RetotalSupplier(LWaitHandler& waiter, const LProfile* business, const char* supplier) {
+  if (!business || !business->m_suppliers || !business->m_bills) return false;
+  return RecalculateOldestDue(waiter, business->m_suppliers->Folder(), business->m_bills->Folder(), "Supplier",
+                              supplier);
+}
+
+void UpdateSupplierOldestDue(const LProfile& business, const char* supplier) {
+  LBlockingWaitHandler never;
+  (void)RetotalSupplier(never, &business, supplier);
+}
+
+int32_t DeleteSelectedBills(LWaitHandler& waiter, LProfile* business, const LStringList& billNumbers) {
+  for (uint64_t i = 0; i < billNumbers.Count(); ++i) {
+    if (waiter.Idle()) return kAccountJobCancelled;
+    LWaitHandler::FormatStatusText(&waiter, 0, "Deleting bill %s", billNumbers[i]);
+    waiter.SetProgress(static_cast<double>(i) / static_cast<double>(billNumbers.Count()));
+    DeleteBillAndReapplyPayments(billNumbers[i], business);
+  }
+  waiter.SetProgress(1.0);
+  return kAccountJobDone;
+}

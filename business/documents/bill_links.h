@@ -1,0 +1,64 @@
+#pragma once
+// Bills and the bill payments applied to them, and the supplier's Balance and OldestDue that they
+// drive.
+//
+// A bill payment (table BillPayments) names the bills it pays in two parallel comma lists,
+// BillNumber (bill numbers) and BillAmounts (the amount applied to each, an integer in minor
+// units); an older bill payment has BillNumber without BillAmounts and reads as its Amount spread
+// over the listed bills in order, each taking at most its Total. A bill (table Bills) keeps what it
+// has received in AmountPaid.
+//
+// Every change of a Balance, an AmountPaid or a bill payment's lists is one locked
+// read-modify-write of that record's file, so the desktop application and the service can work on
+// the same supplier at once and lose nothing. Runs on the caller's thread.
+
+#include <cstdint>
+
+#include "business/tax/document_totals.h"
+#include "foundation/text/string.h"
+
+class LBillPaymentList;
+class LBillRecord;
+class LDataRecord;
+class LProfile;
+class LWaitHandler;
+
+// Adds amount to the Balance of the supplier named supplier, under the lock of its record. A name
+// without a Suppliers record changes nothing (kNoCustomer); no record is created.
+[[nodiscard]] LBalanceMove AddToSupplierBalance(const LProfile& business, const char* supplier, int64_t amount);
+
+// The bills a bill payment pays and the amount applied to each, in step (older payments read as
+// described above).
+void GetBillPaymentLists(const LProfile& business, const LDataRecord& payment, LLongString& numbers,
+                         LLongString& amounts);
+// The amount the payment applies to the bill (the first non-zero entry of that number); 0 when none.
+int64_t GetBillPaymentAmountForBill(const LProfile& business, const LDataRecord& payment, const char* billNumber);
+// Amount minus what the payment applies to its bills.
+int64_t GetBillPaymentUnapplied(const LProfile& business, const LDataRecord& payment);
+
+// Applies amount of the payment to the bill: an earlier entry of that bill is replaced, and the
+// bill's AmountPaid moves by the difference. Returns the amount now applied; 0, nothing changed,
+// when the payment or the bill could not be saved or amount is not positive.
+int64_t ApplyBillPaymentToBill(const LProfile& business, const char* paymentKey, const char* billNumber,
+                               int64_t amount);
+
+// Takes the bill out of every bill payment that names it (ASCII case ignored), in table order,
+// until the amounts taken back reach the bill's Total, and lowers the bill's AmountPaid by what was
+// taken back. Returns that amount.
+int64_t DetachBillFromBillPayments(LProfile* business, LBillRecord* bill);
+
+// Spreads the payment's unapplied amount over the list's bills in list order, each taking at most
+// what is still owed on it. Returns the amount applied.
+int64_t ApplyBillPaymentToBillList(LDataRecord* payment, LProfile* business, LBillPaymentList& list);
+
+// The job "Re-total supplier": sets the supplier's OldestDue to the due date of the oldest bill
+// that its Balance still covers (bills by due date, latest first); empty when the Balance is below
+// 1. True when the waiter cancelled (nothing changed). An unknown supplier changes nothing.
+bool RetotalSupplier(LWaitHandler& waiter, const LProfile* business, const char* supplier);
+// The same without a waiter.
+void UpdateSupplierOldestDue(const LProfile& business, const char* supplier);
+
+// Deletes the bills of the list, in order, each with its payments re-applied
+// (DeleteBillAndReapplyPayments). Asks the waiter before each bill: kAccountJobCancelled when it
+// cancelled (the bills before were deleted, the rest left); kAccountJobDone otherwise.
+int32_t DeleteSelectedBills(LWaitHandler& waiter, LProfile* business, const LStringList& billNumbers);

@@ -1,0 +1,67 @@
+#pragma once
+// Deleting an invoice or a bill with everything that hangs on it (the customer's or supplier's
+// Balance, OldestDue and LastInvoice, stock, the ledger transaction, the payments and credit notes
+// applied to it, its sales order and quote, its draft, recurring and in-memory copies), and
+// applying the payments that referred to it again to the other outstanding documents of the same
+// customer or supplier. Then the job that deletes the invoices selected in the invoice list.
+//
+// A number that exists nowhere changes nothing; each step that finds nothing is skipped and the
+// following steps still run. Runs on the caller's thread with the caller's open business.
+
+#include "foundation/text/string.h"
+
+class LDataRecord;
+class LProfile;
+class LWaitHandler;
+
+// Deletes the invoice number from InvoicesDrafts (its order and quote released, stock untouched),
+// InvoicesRecurring, Invoices and the in-memory invoice store. A recorded invoice first moves its
+// customer's Balance by minus its Total, gives its quantities back to stock and releases its order
+// and quote, has its Sales transaction removed from the ledger and is taken out of the credit notes,
+// payments and refunds applied to it; after its file is deleted the customer's OldestDue and
+// LastInvoice are recomputed. True when a recorded invoice was deleted. As for bills, a recorded
+// invoice whose transaction cannot be taken out of the ledger is left whole (false).
+bool DeleteInvoice(LProfile* business, const char* number);
+
+// Spreads the payment's unapplied amount over its customer's invoices that are not paid in full,
+// in payment order (oldest due first).
+void ReapplyPaymentToOpenInvoices(LDataRecord* payment, LProfile* business);
+
+// Deletes the invoice number wherever it is (nothing happens when FindInvoiceByNumber does not
+// find it), then applies every payment that referred to it and still exists to the customer's
+// other outstanding invoices; no payment is moved when the recorded invoice had to be kept.
+void DeleteInvoiceAndReapplyPayments(const char* number, LProfile* business);
+
+// The job of the invoice list: deletes each invoice of numbers (the selected rows, in selection
+// order) with DeleteInvoiceAndReapplyPayments. When the business is a stock client (ClientEnabled
+// in Options), a recorded invoice that did not come from an existing sales order first queues
+// its quantities back into SyncItems. Asks the waiter before each invoice and stops when it
+// cancels. Returns true when anything was queued: the list window then sends its items' changes
+// (the command it is sent in that case).
+bool DeleteSelectedInvoicesFromList(LWaitHandler& waiter, LProfile* business, const LStringList& numbers);
+
+// The customer's OldestDue: the earliest due date of its invoices (Customer equal ignoring ASCII
+// case) that are unpaid or partly paid, as a stored date; empty when there is none. Written under
+// the customer's lock; nothing for a name without a customer record.
+void UpdateCustomerOldestDue(LProfile* business, const char* customer);
+// The customer's LastInvoice: the number of its invoice with the latest Date (at equal dates the
+// greater number, byte by byte); empty when it has none.
+void UpdateCustomerLastInvoice(LProfile* business, const char* customer);
+
+// Deletes the bill number from BillsDrafts, BillsRecurring and Bills. A recorded bill first moves
+// its supplier's Balance by minus its Total, has its ledger transaction (JournalTxnRef posted on
+// Date) removed and is taken out of the bill payments applied to it; after its file is deleted
+// the supplier's OldestDue is recomputed. True when a recorded bill was deleted. When its
+// transaction cannot be taken out of the ledger (the day file cannot be locked or rewritten), the
+// recorded bill is left whole and the result is false: its lines never stay in the books without it.
+bool DeleteBill(LProfile* business, const char* number);
+
+// Applies the bill payment's unapplied amount to its supplier's outstanding bills (oldest due
+// first, as the outstanding-bill list orders them).
+void ReapplyBillPaymentToOpenBills(LDataRecord* payment, LProfile* business);
+
+// Deletes the recorded bill number (nothing happens when it is not in Bills), then applies every
+// bill payment that referred to it and still exists to the supplier's other bills, and reopens
+// (Status 0) every purchase order of its LinkedPONumbers that still exists. Nothing of that when
+// the bill had to be kept (see DeleteBill).
+void DeleteBillAndReapplyPayments(const char* number, LProfile* business);

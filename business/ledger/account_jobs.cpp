@@ -1,0 +1,322 @@
+// The account maintenance jobs: the balance rebuild (read everything, then write), the account
+// renumbering over day files and the reconciliation file, and the progress tasks of all four jobs.
+#include "business/ledger/account_jobs.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/bill_links.h"
+#include "business/ledger/account_balances.h"
+#include "business/ledger/ledger_files.h"
+#include "business/ledger/ledger_reader.h"
+#include "business/ledger/reconcile_files.h"
+#include "foundation/files/csv.h"
+#include "foundation/files/directory_scanner.h"
+#include "foundation/files/file_ops.h"
+#include "foundation/files/path.h"
+#include "foundation/files/text_file_io.h"
+#include "foundation/files/text_file_rewriter.h"
+#include "foundation/log/program_log.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+
+// ---- Rebuilding the balances ---------------------------------------------------------------------
+
+namespace {
+
+// What the ledger says of one account: its lines' sum per month index and in all.
+struct LAccountSums {
+  std::map<int32_t, int64_t> months;
+  int64_t total = 0;
+  bool used = false;
+};
+
+bool IsMonthFieldName(const char* name) {
+  if (strncmp(name, "Balance", 7) != 0 || !name[7]) return false;
+  for (const char* p = name + 7; *p; ++p)
+    if (*p < '0' || *p > '9') return false;
+  return true;
+}
+
+// Replaces an account's balances by the rebuilt ones while its file is locked. Declines for an
+// account deleted meanwhile, which LChangeRecordLocked would otherwise create again.
+class LRebuiltBalancesChange : public LRecordChange {
+ public:
+  LRebuiltBalancesChange(const char* folder, const char* key, const LAccountSums* sums)
+      : m_folder(folder), m_key(key), m_sums(sums) {}
+  bool Apply(LDataRecord& record) override {
+    if (!LRecordExists(m_folder, m_key)) {
+      m_missing = true;
+      return false;
+    }
+    std::vector<std::string> stale;
+    for (const LDataField* field = record.FirstField(); field; field = field->m_next)
+      if (field->IsLive() && IsMonthFieldName(field->m_name)) stale.push_back(field->m_name);
+    for (const std::string& name : stale) record.DeleteField(name.c_str());
+    int64_t total = 0;
+    if (__builtin_add_overflow(record.GetInt64("OpeningBalance", 0), m_sums ? m_sums->total : 0, &total)) return false;
+    record.SetInt64("TotalBalance", total);
+    if (!m_sums || m_sums->months.empty()) return true;
+    LShortString name;
+    for (const auto& [index, amount] : m_sums->months) {
+      LFormatShortText(name, "Balance%d", index);
+      record.SetInt64(name, amount);
+    }
+    record.SetInt64("BalanceFirst", m_sums->months.begin()->first);
+    if (m_sums->used && !record.GetBool("IsAccountUsed", false)) record.SetString("IsAccountUsed", "1");
+    return true;
+  }
+
+  bool m_missing = false;
+
+ private:
+  const char* m_folder;
+  const char* m_key;
+  const LAccountSums* m_sums;
+};
+
+// The month index of a line: its own date, else the date of the day file it stands in.
+bool LineMonthIndex(const LLedgerLine& line, const char* fileName, int32_t* index) {
+  int year = 0, month = 0;
+  LShortString canonical;
+  if (LCanonicalLedgerDate(line.date, canonical, &year, &month)) {
+    *index = LAccountMonthIndex(year, month);
+    return true;
+  }
+  LShortString title(fileName);
+  if (title.Length() > 4) title.Truncate(title.Length() - 4);  // without ".csv"
+  if (!LCanonicalLedgerDate(title, canonical, &year, &month)) return false;
+  *index = LAccountMonthIndex(year, month);
+  return true;
+}
+
+}  // namespace
+
+int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsArgs& args) {
+  if (waiter.Idle()) return kAccountJobCancelled;
+  waiter.SetProgress(0);
+  waiter.SetStatusText("Initializing....", 0);
+  LShortString accounts;
+  if (!args.business || !args.business->IsOpen() ||
+      !LOpenTable(accounts, args.business->DataFolder(), kAccountsTable, "ID")) {
+    waiter.ReportError("The business's accounts cannot be opened.");
+    return kAccountJobFailed;
+  }
+  const char* data = args.business->DataFolder();
+
+  // The accounts that exist, in table order.
+  std::vector<std::string> keys;
+  {
+    LDataTableScan scan(accounts);
+    for (; scan.Record().IsBound(); scan.Next()) keys.push_back(scan.Record().Key());
+  }
+  std::map<std::string, LAccountSums> sums;
+  for (const std::string& key : keys) sums[key];
+
+  // Read the whole ledger; nothing is written yet.
+  waiter.SetStatusText("Recalculating balances....", 0);
+  uint64_t unplaced = 0;
+  bool overflow = false;
+  LLedgerReader reader;
+  for (bool more = reader.Open(data, "", ""); more; more = reader.Next()) {
+    if (waiter.Idle()) return kAccountJobCancelled;
+    const LLedgerLine& line = reader.Line();
+    if (line.account.IsEmpty()) continue;
+    auto found = sums.find(line.account.c_str());
+    if (found == sums.end()) continue;  // no record: the line reaches no balance, as when it was posted
+    int32_t index = 0;
+    if (!LineMonthIndex(line, reader.FileName(), &index)) {
+      ++unplaced;
+      continue;
+    }
+    LAccountSums& account = found->second;
+    int64_t& month = account.months[index];
+    if (__builtin_add_overflow(month, line.amount, &month) ||
+        __builtin_add_overflow(account.total, line.amount, &account.total))
+      overflow = true;
+    account.used = true;
+  }
+  waiter.SetProgress(0.5);
+  if (reader.SkippedFileCount() || unplaced || overflow) {
+    if (reader.SkippedFileCount())
+      LWaitHandler::FormatError(&waiter, "%llu ledger files could not be read; the balances were left as they were.",
+                                static_cast<unsigned long long>(reader.SkippedFileCount()));
+    if (unplaced)
+      LWaitHandler::FormatError(&waiter, "%llu ledger lines have no usable date; the balances were left as they were.",
+                                static_cast<unsigned long long>(unplaced));
+    if (overflow) waiter.ReportError("An account's ledger lines sum beyond the largest amount; the balances were left as they were.");
+    LLogErrorFormat("Balance rebuild of %s not written: %llu unreadable ledger files, %llu undated lines, overflow %d",
+                    data, static_cast<unsigned long long>(reader.SkippedFileCount()),
+                    static_cast<unsigned long long>(unplaced), overflow ? 1 : 0);
+    return kAccountJobFailed;
+  }
+  if (reader.MalformedLineCount())
+    LWaitHandler::FormatError(&waiter, "%llu ledger lines are malformed; they were counted as far as they could be read.",
+                              static_cast<unsigned long long>(reader.MalformedLineCount()));
+
+  // Write: one locked change per account, never stopped halfway, so the books are either the old
+  // balances or the rebuilt ones, account by account.
+  uint64_t failed = 0, done = 0;
+  for (const std::string& key : keys) {
+    LRebuiltBalancesChange change(accounts, key.c_str(), &sums[key]);
+    if (!LChangeRecordLocked(accounts, key.c_str(), change) && !change.m_missing) {
+      ++failed;
+      LLogErrorFormat("Balance rebuild: account %s of %s could not be saved", key.c_str(), data);
+    }
+    waiter.SetProgress(0.5 + 0.5 * static_cast<double>(++done) / static_cast<double>(keys.size()));
+  }
+  if (failed) {
+    LWaitHandler::FormatError(&waiter, "%llu accounts could not be saved; rebuild the balances again.",
+                              static_cast<unsigned long long>(failed));
+    return kAccountJobFailed;
+  }
+  return kAccountJobDone;
+}
+
+// ---- Changing an account number ------------------------------------------------------------------
+
+namespace {
+
+bool IsUsableAccountNumber(const char* number) {
+  if (!number || !*number) return false;
+  for (const char* p = number; *p; ++p)
+    if (static_cast<unsigned char>(*p) <= 32 || *p == '"') return false;
+  return true;
+}
+
+void NoteFailedFile(LChangeAccountNumberArgs& args, const char* path, const char* why) {
+  args.failedFiles.Add(path);
+  LLogErrorFormat("Account number change %s to %s: %s %s", args.oldNumber.c_str(), args.newNumber.c_str(), why, path);
+}
+
+// Rewrites one day file with the account field of every matching line replaced. A file without
+// such a line is left as it is. False when the file could not be locked or rewritten.
+bool RenumberDayFile(const char* path, const char* oldNumber, const char* newNumber) {
+  LTextFileRewriter rewriter;
+  if (!rewriter.Open(path, kLedgerWriteTimeoutMs)) return false;
+  bool changed = false;
+  LCsvRowWriter row;
+  std::vector<std::string> fields;
+  for (; rewriter.HasLine(); rewriter.NextLine()) {
+    fields.clear();
+    for (LCsvFieldTokenizer t(rewriter.Reader()); !t.AtEnd(); t.Next()) fields.emplace_back(t.Field());
+    if (fields.size() < 4 || fields[3] != oldNumber) {
+      rewriter.KeepLine();
+      continue;
+    }
+    fields[3] = newNumber;
+    row.Clear();
+    for (const std::string& field : fields) row.AddField(field.c_str());
+    rewriter.WriteRow(row);
+    changed = true;
+  }
+  return !changed || rewriter.Commit();
+}
+
+// Moves the reconciliation file of the old number to the new number while holding its lock, so no
+// reconciliation is appended to it halfway. "" when done or when there is nothing to move; else why not.
+const char* MoveReconcileFile(const char* data, const char* oldNumber, const char* newNumber, LShortString& oldPath,
+                              LShortString& newPath) {
+  if (!GetReconcileFilePath(data, oldPath, oldNumber) || !GetReconcileFilePath(data, newPath, newNumber))
+    return "no reconciliation file path for";
+  if (!LFileExists(oldPath)) return "";
+  int fd = LOpenLockedFile(oldPath, O_RDWR, 0600, LOCK_EX, kLedgerWriteTimeoutMs);
+  if (fd < 0) return "could not lock the reconciliation file";
+  const char* why = "";
+  if (renameat2(AT_FDCWD, oldPath, AT_FDCWD, newPath, RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) {
+      why = "left the reconciliation file because the new number has one already:";
+    } else if (errno == EXDEV && !LFileExists(newPath) && LCopyFile(oldPath, newPath)) {
+      if (unlink(oldPath) != 0) why = "copied but could not delete the reconciliation file";
+    } else {
+      why = "could not move the reconciliation file";
+    }
+  }
+  close(fd);
+  return why;
+}
+
+}  // namespace
+
+int32_t ChangeLedgerAccountNumber(LWaitHandler& waiter, LChangeAccountNumberArgs& args) {
+  args.failedFiles.RemoveAll();
+  if (waiter.Idle()) return kAccountJobCancelled;
+  if (!args.business || !args.business->IsOpen() || !IsUsableAccountNumber(args.oldNumber) ||
+      !IsUsableAccountNumber(args.newNumber) || args.oldNumber == args.newNumber) {
+    waiter.ReportError("The account numbers cannot be used.");
+    return kAccountJobFailed;
+  }
+  const char* data = args.business->DataFolder();
+  LShortString folder;
+  if (GetLedgerFolder(data, folder)) {
+    // The names first: the rewrites rename files into the folder that is being scanned.
+    std::vector<std::string> names;
+    LDirectoryScanner scan;
+    for (bool more = scan.FindFirstIn(folder, "*.csv"); more; more = scan.FindNext()) names.push_back(scan.GetName());
+    size_t done = 0;
+    for (const std::string& name : names) {
+      LShortString path;
+      if (!LJoinPathIfFits(path, folder, name.c_str())) continue;
+      LWaitHandler::FormatStatusText(&waiter, 0, "Changing account %s to %s in %s", args.oldNumber.c_str(),
+                                     args.newNumber.c_str(), name.c_str());
+      if (!RenumberDayFile(path, args.oldNumber, args.newNumber)) NoteFailedFile(args, path, "could not rewrite");
+      waiter.SetProgress(static_cast<double>(++done) / static_cast<double>(names.size() + 1));
+    }
+  }
+  LShortString oldPath, newPath;
+  const char* why = MoveReconcileFile(data, args.oldNumber, args.newNumber, oldPath, newPath);
+  if (*why) NoteFailedFile(args, oldPath.IsEmpty() ? args.oldNumber.c_str() : oldPath.c_str(), why);
+  waiter.SetProgress(1.0);
+  if (args.failedFiles.Count() == 0) return kAccountJobDone;
+  for (uint64_t i = 0; i < args.failedFiles.Count(); ++i)
+    LWaitHandler::FormatError(&waiter, "The account number was not changed in %s.", args.failedFiles[i]);
+  return kAccountJobFailed;
+}
+
+// ---- The tasks -----------------------------------------------------------------------------------
+
+LRecalculateAccountsTask::LRecalculateAccountsTask(const LRecalculateAccountsArgs* args)
+    : LProgressTask("Recalculating account balances"), m_args(args) {}
+
+bool LRecalculateAccountsTask::Work() {
+  result = m_args ? RebuildAccountBalances(*this, *m_args) : kAccountJobFailed;
+  return true;
+}
+
+LChangeAccountNumberTask::LChangeAccountNumberTask(LChangeAccountNumberArgs* args)
+    : LProgressTask("Changing account number"), m_args(args) {}
+
+bool LChangeAccountNumberTask::Work() {
+  result = m_args ? ChangeLedgerAccountNumber(*this, *m_args) : kAccountJobFailed;
+  return true;
+}
+
+LDeleteBillsTask::LDeleteBillsTask(const LDeleteBillsArgs* args) : LProgressTask("Deleting bills"), m_args(args) {}
+
+bool LDeleteBillsTask::Work() {
+  result = m_args ? DeleteSelectedBills(*this, m_args->business, m_args->billNumbers) : kAccountJobFailed;
+  return true;
+}
+
+LRetotalSupplierTask::LRetotalSupplierTask(const LRetotalSupplierArgs* args)
+    : LProgressTask("Re-total supplier"), m_args(args) {}
+
+bool LRetotalSupplierTask::Work() {
+  if (!m_args) {
+    result = kAccountJobFailed;
+    return true;
+  }
+  result = RetotalSupplier(*this, m_args->business, m_args->supplier) ? kAccountJobCancelled : kAccountJobDone;
+  return true;
+}
