@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "business/context/profile.h"
+#include "business/documents/document_deletion.h"
 #include "business/documents/document_numbers.h"
 #include "business/import/address_block.h"
 #include "business/import/import_ui.h"
@@ -73,9 +74,10 @@ const char* LoginName() {
 
 // Records one checked document: a draft first, then the recorded document made from it, the stock
 // of its managed items reduced, and an invoice posted to the ledger. number receives
-// the recorded number. False with reason set when the document could not be recorded (nothing of
-// it is then left on file, number is empty) or when the recorded invoice could not be posted
-// (number then names it).
+// the recorded number. False with reason set when the document could not be recorded or its
+// invoice could not be posted: nothing of the document is then left on file but its number's
+// counter step and its items, and number is empty; only an unposted invoice that could not be
+// deleted again stays, and number then names it.
 bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile& profile, LShortString& number,
                     LShortString& reason) {
   const bool invoice = kind.documentKind == kDocumentInvoice;
@@ -105,13 +107,16 @@ bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile
   }
   ReduceStockForInvoice(profile, number.c_str());
   LShortString error;
-  if (!PostInvoiceByNumber(profile, number.c_str(), LoginName(), error)) {
-    char text[LShortString::kSize];
-    LFormatToBuffer(text, sizeof text, "%s The invoice is recorded.", error.c_str());
-    reason.Assign(text);
-    return false;
-  }
-  return true;
+  if (PostInvoiceByNumber(profile, number.c_str(), LoginName(), error)) return true;
+  // An invoice the ledger does not hold would put the books out of step with the sales: it is
+  // deleted again with its Balance and stock moves. Only when that fails too does it stay.
+  char text[LShortString::kSize];
+  const bool removed = DeleteInvoice(&profile, number.c_str());
+  LFormatToBuffer(text, sizeof text, removed ? "%s The invoice was not kept." : "%s The invoice is recorded.",
+                  error.c_str());
+  reason.Assign(text);
+  if (removed) number.Clear();
+  return false;
 }
 
 LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, const LImportKind& kind) {

@@ -14,7 +14,8 @@
 // business (no drafts, no items, no counters) and its reason is shown and answered. Only then
 // is each document recorded in file order: its new items are created and every item's LastUsed
 // set, it is recorded under the next number, the stock of managed items is reduced, an invoice is
-// posted to the ledger, and the document is shown through the LImportUi.
+// posted to the ledger (an invoice the ledger refuses is deleted again), and the document is shown
+// through the LImportUi.
 //
 // Runs on the caller's thread with the caller's open business. The record store's file locks are
 // the only guard against the other process writing the same tables meanwhile.
@@ -27,8 +28,8 @@ class LImportUi;
 enum class LXmlImportStatus {
   kImported,  // every document of the file was recorded
   kRejected,  // the file failed a check: nothing was written
-  kFailed,    // a write failed part way: the documents in numbers were recorded (the last one, when
-              // the reason says so, without its ledger posting), the rest not
+  kFailed,    // a write or a posting failed part way: the documents in numbers were recorded (the
+              // last one, when the reason says so, without its ledger posting), the rest not
 };
 
 struct LXmlImportResult {

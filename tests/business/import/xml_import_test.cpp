@@ -454,18 +454,23 @@ TEST_F(XmlImportTest, AFailedWriteIsAnsweredWithWhatWasRecorded) {
   EXPECT_FALSE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
 }
 
-// An invoice that is recorded but cannot be posted is answered as a failure that names it.
-TEST_F(XmlImportTest, AnInvoiceThatCannotBePostedIsAnsweredAsAFailure) {
+// An invoice the ledger refuses is answered as a failure and not kept: the sales and the books
+// stay in step, and the customer owes nothing for it.
+TEST_F(XmlImportTest, AnInvoiceThatCannotBePostedIsNotKept) {
   ASSERT_EQ(unlink((m_business + "/Accounts/1210.dat").c_str()), 0);
   LXmlImportResult result = ImportInvoices(WriteXml(
-      "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>1</itemqty>"
+      "<invoice><customer>Acme</customer><items><item><itemcode>STOCKED</itemcode><itemqty>1</itemqty>"
       "<itemunitvalue>1</itemunitvalue></item></items></invoice>"));
   EXPECT_EQ(result.status, LXmlImportStatus::kFailed);
-  ASSERT_EQ(result.numbers.Count(), 1u);
+  EXPECT_EQ(result.numbers.Count(), 0u);
   const std::string answer = Answer(result);
   EXPECT_EQ(answer.rfind("ERROR: Invoice Import Error: Invoice 10000 was not posted: ", 0), 0u) << answer;
-  EXPECT_NE(answer.find("The invoice is recorded."), std::string::npos) << answer;
-  EXPECT_TRUE(answer.ends_with("; recorded: 10000")) << answer;
+  EXPECT_TRUE(answer.ends_with("The invoice was not kept.")) << answer;
+  EXPECT_FALSE(LRecordExists(m_profile.m_invoices->Folder(), "10000"));
+  EXPECT_FALSE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
+  EXPECT_EQ(Field("Customers", "Acme", "Balance"), "100");
+  EXPECT_EQ(Field("Items", "STOCKED", "Quantity"), "10.000000");
+  EXPECT_TRUE(m_ui.shown.empty());
   EXPECT_EQ(ExpectLedgerInvariants(), 0u);
 }
 
