@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "business/import/import_command.h"
 #include "net/mail/mail_services.h"
 #include "platform/os/process_setup.h"
 
@@ -11,6 +12,15 @@ int main(int argc, char** argv) {
   if (argc > 1 && strcmp(argv[1], "--version") == 0) {
     printf("Quillmere 0.1.0\n");
     return 0;
+  }
+  // Invoices and sales orders from an XML file another program wrote; the outcome is answered on
+  // standard output and in the exit status.
+  if (argc > 1 && LIsXmlImportOption(argv[1])) {
+    LLongString answer;
+    const int status = argc == 3 ? LRunXmlImportCommand(argv[1], argv[2], answer)
+                                 : LRunXmlImportCommand(argv[1], nullptr, answer);
+    printf("%s\n", answer.c_str());
+    return status;
   }
   printf("Quillmere 0.1.0: the desktop application and the background service are not built yet.\n");
   return 0;

@@ -1,0 +1,205 @@
+// The writing half of the XML document import, after the whole file was checked
+// (xml_import_reader.cpp): the item records, the recorded document with its stock and ledger
+// posting, the message and the answer; then the two entry points.
+#include "business/import/xml_import.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "business/context/profile.h"
+#include "business/documents/document_deletion.h"
+#include "business/documents/document_numbers.h"
+#include "business/import/address_block.h"
+#include "business/import/import_ui.h"
+#include "business/import/xml_import_reader.h"
+#include "business/ledger/invoice_posting.h"
+#include "business/tax/document_totals.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/formats/xml.h"
+#include "foundation/store/record_file.h"
+#include "foundation/threads/wait_handler.h"
+
+namespace {
+
+// The import message: the kind's informative text with the reason, or a load error alone; the
+// whole text cut to 258 bytes.
+void ShowMessage(LImportUi& ui, const LImportKind& kind, const char* reason, bool loadError) {
+  char informative[259];
+  if (loadError) {
+    LFormatToBuffer(informative, sizeof informative, "%s", reason);
+  } else {
+    LFormatToBuffer(informative, sizeof informative, kind.messageFormat, reason);
+  }
+  ui.ShowImportMessage(kind.messageTitle, informative);
+}
+
+// Makes the item record of each line that has none (Description when the file gave one, Value 0,
+// for orders ManageInventory 1) and sets LastUsed of every one. False when one could not be read
+// or saved.
+bool WriteItems(const LImportDocument& document, const LImportKind& kind, const char* itemsTable, const char* today) {
+  for (const LImportItem& item : document.items) {
+    LDataRecord record;
+    if (LRecordExists(itemsTable, item.code.c_str())) {
+      // An item on file that cannot be read is left alone rather than overwritten.
+      if (!record.Load(itemsTable, item.code.c_str())) return false;
+    } else {
+      record.Bind(itemsTable, item.code.c_str());
+      if (item.hasDescription) record.SetString("Description", item.description.c_str());
+      record.SetInt64("Value", 0);
+      if (kind.newItemsManageInventory) record.SetString("ManageInventory", "1");
+    }
+    record.SetString("LastUsed", today);
+    if (!record.Commit()) return false;
+  }
+  return true;
+}
+
+// The customer's full-address fields keep the blocks the document took from its address fields.
+// They only cache the block, so a failed save is not an import error.
+void KeepCustomerAddressBlocks(const LImportDocument& document, LProfile& profile) {
+  if (!document.billingFromCustomer && !document.shippingFromCustomer) return;
+  LDataRecord customer;
+  if (!customer.Load(profile.m_customers->Folder(), document.customer.c_str())) return;
+  LLongString block;
+  if (document.billingFromCustomer) (void)GetAddressBlock(customer, kLBillingAddressFields, block);
+  if (document.shippingFromCustomer) (void)GetAddressBlock(customer, kLShippingAddressFields, block);
+}
+
+// The login name of the desktop user, the user name of the postings: LOGNAME, else USER.
+const char* LoginName() {
+  const char* name = getenv("LOGNAME");
+  if (!name || !*name) name = getenv("USER");
+  return name ? name : "";
+}
+
+// Records one checked document: a draft first, then the recorded document made from it, the stock
+// of its managed items reduced, and an invoice posted to the ledger. number receives
+// the recorded number. False with reason set when the document could not be recorded or its
+// invoice could not be posted: nothing of the document is then left on file but its number's
+// counter step and its items, and number is empty; only an unposted invoice that could not be
+// deleted again stays, and number then names it.
+bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile& profile, LShortString& number,
+                    LShortString& reason) {
+  const bool invoice = kind.documentKind == kDocumentInvoice;
+  auto* record = document.record.get();
+  const bool drafted = invoice ? AssignDraftInvoiceNumber(profile, static_cast<LInvoiceRecord&>(*record))
+                               : AssignDraftOrderNumber(profile, static_cast<LOrderRecord&>(*record));
+  if (!drafted) {
+    reason.Assign("the document could not be saved");
+    return false;
+  }
+  number = document.record->Key();
+  const LShortString draft = number;
+  // The draft file now holds every field; the record must never save over it again.
+  document.record->AttachStorage(nullptr);
+  const bool recorded = invoice ? RecordInvoiceFromDraft(profile, number, false, "", true)
+                                 : RecordOrderFromDraft(profile, number, false, true);
+  if (!recorded) {
+    const char* drafts = invoice ? profile.m_draftInvoices->Folder() : profile.m_draftOrders->Folder();
+    if (LDeleteRecord(drafts, draft.c_str())) ReleaseDraftNumber(&profile, kind.documentKind);
+    reason.Assign("the document could not be recorded");
+    number.Clear();
+    return false;
+  }
+  if (!invoice) {
+    ReduceStockForOrder(profile, number.c_str());
+    return true;
+  }
+  ReduceStockForInvoice(profile, number.c_str());
+  LShortString error;
+  if (PostInvoiceByNumber(profile, number.c_str(), LoginName(), error)) return true;
+  // An invoice the ledger does not hold would put the books out of step with the sales: it is
+  // deleted again with its Balance and stock moves. Only when that fails too does it stay.
+  char text[LShortString::kSize];
+  const bool removed = DeleteInvoice(&profile, number.c_str());
+  LFormatToBuffer(text, sizeof text, removed ? "%s The invoice was not kept." : "%s The invoice is recorded.",
+                  error.c_str());
+  reason.Assign(text);
+  if (removed) number.Clear();
+  return false;
+}
+
+LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, const LImportKind& kind) {
+  LXmlImportResult result;
+  LXmlElement root;
+  root.preserve = true;
+  LBlockingWaitHandler wait;
+  LShortString error;
+  if (LLoadXmlFile(root, wait, path ? path : "", error) != 0 || !error.IsEmpty()) {
+    result.reason = error;
+    ShowMessage(ui, kind, result.reason.c_str(), true);
+    return result;
+  }
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  std::vector<LImportDocument> documents;
+  LShortString itemsTable;
+  if (!profile.IsOpen()) {
+    result.reason.Assign("the business is not open");
+  } else if (LCheckImportDocuments(root, kind, profile, today.c_str(), documents, result.reason) &&
+             !profile.m_dataStore->OpenTable(itemsTable, "Items")) {
+    result.reason.Assign("the business's items cannot be opened");
+    documents.clear();
+  }
+  if (documents.empty()) {
+    ShowMessage(ui, kind, result.reason.c_str(), false);
+    return result;
+  }
+
+  for (LImportDocument& document : documents) {
+    LShortString number;
+    if (!WriteItems(document, kind, itemsTable.c_str(), today.c_str())) {
+      result.reason.Assign("the document's items could not be saved");
+    } else if (RecordDocument(document, kind, profile, number, result.reason)) {
+      result.numbers.Add(number.c_str());
+      KeepCustomerAddressBlocks(document, profile);
+      if (kind.documentKind == kDocumentInvoice) {
+        ui.ShowInvoice(profile, number.c_str());
+      } else {
+        ui.ShowOrder(profile, number.c_str());
+      }
+      continue;
+    } else if (!number.IsEmpty()) {
+      result.numbers.Add(number.c_str());  // recorded, but not posted
+    }
+    result.status = LXmlImportStatus::kFailed;
+    ShowMessage(ui, kind, result.reason.c_str(), false);
+    return result;
+  }
+  result.status = LXmlImportStatus::kImported;
+  return result;
+}
+
+}  // namespace
+
+LXmlImportResult ImportInvoicesFromXml(const char* path, LProfile& profile, LImportUi& ui) {
+  return Import(path, profile, ui, kLInvoiceImport);
+}
+
+LXmlImportResult ImportOrdersFromXml(const char* path, LProfile& profile, LImportUi& ui) {
+  return Import(path, profile, ui, kLOrderImport);
+}
+
+void LFormatXmlImportAnswer(const LXmlImportResult& result, bool invoices, LLongString& out) {
+  if (result.status == LXmlImportStatus::kImported) {
+    out.AssignText("OK");
+    return;
+  }
+  out.AssignText("ERROR: ");
+  out.Append(invoices ? kLInvoiceImport.messageTitle : kLOrderImport.messageTitle);
+  if (!result.reason.IsEmpty()) {
+    out.Append(": ");
+    out.Append(result.reason.c_str());
+  }
+  if (result.status == LXmlImportStatus::kFailed && result.numbers.Count() > 0) {
+    out.Append("; recorded:");
+    for (uint64_t i = 0; i < result.numbers.Count(); ++i) {
+      out.Append(" ");
+      out.Append(result.numbers[i]);
+    }
+  }
+  // One line, whatever the reason quotes from the file.
+  for (uint64_t i = 0; i < out.Length(); ++i) {
+    if (static_cast<unsigned char>(out.Data()[i]) < 32) out.Data()[i] = ' ';
+  }
+}

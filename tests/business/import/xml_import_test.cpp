@@ -1,0 +1,668 @@
+#include "business/import/xml_import.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <map>
+#include <set>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_record.h"
+#include "business/import/import_ui.h"
+#include "business/import/xml_import_reader.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/unicode.h"
+#include "tests/business/ledger/ledger_fixture.h"
+
+namespace {
+
+// Keeps what the import showed.
+class LRecordingImportUi : public LImportUi {
+ public:
+  void ShowImportMessage(const char* message, const char* informative) override {
+    messages.push_back(std::string(message) + "|" + informative);
+  }
+  void ShowInvoice(LProfile&, const char* number) override { shown.push_back(std::string("invoice ") + number); }
+  void ShowOrder(LProfile&, const char* number) override { shown.push_back(std::string("order ") + number); }
+  std::vector<std::string> messages;
+  std::vector<std::string> shown;
+};
+
+// Every folder and file below root with the files' bytes, so that a rejected import can be shown
+// to leave the business exactly as it was (no new folder, file, counter or draft).
+void SnapshotTree(const std::string& root, const std::string& relative, std::map<std::string, std::string>& out) {
+  DIR* dir = opendir((root + relative).c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    std::string path = relative + "/" + name;
+    struct stat st;
+    if (lstat((root + path).c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      out[path + "/"] = "";
+      SnapshotTree(root, path, out);
+    } else {
+      out[path] = LTestReadFile(root + path);
+    }
+  }
+  closedir(dir);
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> files;
+  SnapshotTree(root, "", files);
+  return files;
+}
+
+std::string Today() {
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  return today.c_str();
+}
+
+// A complete invoice element; every test changes what it is about.
+const char* const kFullInvoice = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!-- written by hand -->
+<invoice id="ignored">
+  <customer>Acme</customer>
+  <date>2024-02-29</date>
+  <paymentterms>1</paymentterms>
+  <paymenttermsdays>14</paymenttermsdays>
+  <taxrate>0</taxrate>
+  <salesperson> Sam </salesperson>
+  <address>
+    <address1>City Road</address1>
+    <address2> Springfield </address2>
+  </address>
+  <shippingaddress>Dock 4<addressline>Harbour</addressline></shippingaddress>
+  <shipby> Courier </shipby>
+  <trackingref>TR-1</trackingref>
+  <customerpo>PO 77</customerpo>
+  <notes>
+    Thank you
+  </notes>
+  <items>
+    <item>
+      <itemcode>WIDGET</itemcode>
+      <itemdescription>A widget</itemdescription>
+      <itemqty>3</itemqty>
+      <itemtaxrate>3</itemtaxrate>
+      <itemunitvalue>19.999</itemunitvalue>
+    </item>
+    <item>
+      <itemcode>STOCKED</itemcode>
+      <itemqty>2.5</itemqty>
+      <itemunitvalue>-5</itemunitvalue>
+    </item>
+  </items>
+</invoice>
+)";
+
+class XmlImportTest : public LLedgerTest {
+ protected:
+  void SetUp() override {
+    LLedgerTest::SetUp();
+    AddAccount("1210", "Accounts Receivable", 1);
+    ASSERT_TRUE(m_profile.Open(m_business.c_str()));
+    AddCustomer("Acme", {{"PaymentTerms", "5"},
+                         {"PaymentTermsDays", "21"},
+                         {"Tax", "1"},
+                         {"SalesPerson", "Pat"},
+                         {"Address", "1 High St"},
+                         {"City", "Leeds"},
+                         {"ZIPCode", "LS1"},
+                         {"Country", "UK"},
+                         {"ShippingAddress", "Yard 2"},
+                         {"Balance", "100"}});
+    // An item that manages its stock.
+    LShortString items;
+    ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+    LDataRecord item;
+    item.Bind(items.c_str(), "STOCKED");
+    item.SetString("Description", "Kept in stock");
+    item.SetString("Value", "700");
+    item.SetString("ManageInventory", "1");
+    item.SetString("Quantity", "10");
+    ASSERT_TRUE(item.Commit());
+  }
+
+  void AddCustomer(const char* name, const std::vector<std::pair<const char*, const char*>>& fields) {
+    LDataRecord customer;
+    customer.Bind(m_profile.m_customers->Folder(), name);
+    for (const auto& [field, value] : fields) customer.SetString(field, value);
+    ASSERT_TRUE(customer.Commit());
+  }
+
+  std::string Field(const char* table, const char* key, const char* field) {
+    LDataRecord record;
+    LShortString folder;
+    EXPECT_TRUE(m_profile.m_dataStore->OpenTable(folder, table));
+    EXPECT_TRUE(record.Load(folder.c_str(), key)) << table << "/" << key;
+    LLongString value;
+    record.GetLongString(field, "<none>", value);
+    return value.c_str();
+  }
+
+  std::string WriteXml(const std::string& text, const char* name = "in.xml") {
+    std::string path = PathOf(name);
+    LTestWriteFile(path, text);
+    return path;
+  }
+
+  LXmlImportResult ImportInvoices(const std::string& path) { return ImportInvoicesFromXml(path.c_str(), m_profile, m_ui); }
+  LXmlImportResult ImportOrders(const std::string& path) { return ImportOrdersFromXml(path.c_str(), m_profile, m_ui); }
+
+  static std::string Answer(const LXmlImportResult& result, bool invoices = true) {
+    LLongString answer;
+    LFormatXmlImportAnswer(result, invoices, answer);
+    return answer.c_str();
+  }
+
+  LProfile m_profile;
+  LRecordingImportUi m_ui;
+};
+
+TEST_F(XmlImportTest, AFullInvoiceIsRecordedWithEveryFieldAndItsItems) {
+  LXmlImportResult result = ImportInvoices(WriteXml(kFullInvoice));
+  ASSERT_EQ(result.status, LXmlImportStatus::kImported) << result.reason.c_str();
+  EXPECT_EQ(Answer(result), "OK");
+  ASSERT_EQ(result.numbers.Count(), 1u);
+  const std::string number = result.numbers[0];
+  EXPECT_EQ(number, "10000");
+  EXPECT_EQ(m_ui.shown, std::vector<std::string>{"invoice 10000"});
+  EXPECT_TRUE(m_ui.messages.empty());
+
+  const char* n = number.c_str();
+  const std::vector<std::pair<const char*, const char*>> expected = {
+      {"Customer", "Acme"},
+      {"Date", "2024-02-29"},
+      {"PaymentTerms", "1"},
+      {"PaymentTermsDays", "14"},
+      {"TaxRate", "0"},
+      {"SalesPerson", " Sam "},
+      {"Address", "City Road\r\nSpringfield"},
+      {"ShippingAddress", "Dock 4\r\nHarbour"},
+      {"ShipBy", "Courier"},
+      {"TrackingRef", "TR-1"},
+      {"CustomerPO", "PO 77"},
+      {"Notes", "Thank you"},
+      {"ItemCount", "2"},
+      {"Item1Code", "WIDGET"},
+      {"Item1Description", "A widget"},
+      {"Item1Qty", "3.000000"},
+      {"Item1TaxRate", "3.000000/0.000000/0"},  // explicit rates, not the business's rate 3
+      {"Item1UnitValue", "1999"},               // 19.999 with two currency digits
+      {"Item2Code", "STOCKED"},
+      {"Item2Description", "<none>"},
+      {"Item2UnitValue", "-500"},
+  };
+  for (const auto& [field, value] : expected) EXPECT_EQ(Field("Invoices", n, field), value) << field;
+
+  // The draft is gone and its counter stepped back; the customer owes the invoice.
+  EXPECT_FALSE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
+  EXPECT_EQ(Field("Customers", "Acme", "Balance"), std::to_string(100 + std::stoll(Field("Invoices", n, "Total"))));
+  EXPECT_EQ(Field("Customers", "Acme", "LastInvoice"), number);
+
+  // A new item for the unknown code, stock taken out of the managed one; both used today.
+  EXPECT_EQ(Field("Items", "WIDGET", "Description"), "A widget");
+  EXPECT_EQ(Field("Items", "WIDGET", "Value"), "0");
+  EXPECT_EQ(Field("Items", "WIDGET", "ManageInventory"), "<none>");
+  EXPECT_EQ(Field("Items", "WIDGET", "LastUsed"), Today());
+  EXPECT_EQ(Field("Items", "STOCKED", "Description"), "Kept in stock");
+  EXPECT_EQ(Field("Items", "STOCKED", "Value"), "700");
+  EXPECT_EQ(Field("Items", "STOCKED", "Quantity"), "7.500000");
+  EXPECT_EQ(Field("Items", "STOCKED", "LastUsed"), Today());
+
+  // Posted: the receivable holds the Total, and the books balance.
+  const std::string reference = Field("Invoices", n, "JournalTxnRef");
+  EXPECT_EQ(reference, "SLS10000");
+  EXPECT_EQ(this->LLedgerTest::Field("1210", "TotalBalance"), std::stoll(Field("Invoices", n, "Total")));
+  EXPECT_EQ(ExpectLedgerInvariants(), 3u);  // the receivable and two income lines
+}
+
+TEST_F(XmlImportTest, MissingFieldsTakeTheCustomersAndTheBusinesssDefaults) {
+  WriteMisc(m_business, "Invoice", "NotesText=Paid%20with%20thanks");
+  LXmlImportResult result = ImportInvoices(WriteXml(
+      "<invoice><customer>\n   Acme \t</customer><items><item><itemcode>A</itemcode><itemqty>1</itemqty>"
+      "<itemunitvalue>2</itemunitvalue></item></items></invoice>"));
+  ASSERT_EQ(result.status, LXmlImportStatus::kImported) << result.reason.c_str();
+  const char* n = result.numbers[0];
+  const std::vector<std::pair<const char*, std::string>> expected = {
+      {"Customer", "Acme"},
+      {"Date", Today()},
+      {"PaymentTerms", "2"},  // the customer's 5 is out of range
+      {"PaymentTermsDays", "21"},
+      {"TaxRate", "1"},  // the customer is tax exempt
+      {"SalesPerson", "Pat"},
+      {"Address", "1 High St\r\nLeeds, LS1\r\nUK"},
+      {"ShippingAddress", "Yard 2"},
+      {"ShipBy", "<none>"},
+      {"CustomerPO", "<none>"},
+      {"Notes", "Paid with thanks"},
+  };
+  for (const auto& [field, value] : expected) EXPECT_EQ(Field("Invoices", n, field), value) << field;
+  // The blocks the invoice took are kept in the customer's full-address fields.
+  EXPECT_EQ(Field("Customers", "Acme", "FullAddress"), "1 High St\r\nLeeds, LS1\r\nUK");
+  EXPECT_EQ(Field("Customers", "Acme", "FullShipAddress"), "Yard 2");
+}
+
+TEST_F(XmlImportTest, SeveralDocumentsAreRecordedAndShownInFileOrder) {
+  const std::string one =
+      "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>1</itemqty>"
+      "<itemunitvalue>1</itemunitvalue></item></items></invoice>";
+  const std::string none = "<invoice><customer>Acme</customer><items/></invoice>";
+  LXmlImportResult result = ImportInvoices(WriteXml(one + "\n" + none));
+  ASSERT_EQ(result.status, LXmlImportStatus::kImported) << result.reason.c_str();
+  ASSERT_EQ(result.numbers.Count(), 2u);
+  EXPECT_EQ(m_ui.shown, (std::vector<std::string>{"invoice 10000", "invoice 10001"}));
+  // An items element without item children records a document without lines.
+  EXPECT_EQ(Field("Invoices", "10001", "ItemCount"), "0");
+  EXPECT_EQ(Field("Invoices", "10001", "Total"), "<none>");
+  EXPECT_EQ(ExpectLedgerInvariants(), 2u);  // the empty invoice posts nothing
+}
+
+TEST_F(XmlImportTest, OrdersAreRecordedWithTheirTypeAndStockButNotPosted) {
+  WriteMisc(m_business, "Order", "NotesText=Order%20notes");
+  std::string xml;
+  for (const char* type : {"0", "1", "7", "x"}) {
+    xml += std::string("<order><customer>Acme</customer><type>") + type +
+           "</type><customerpo>ignored</customerpo><items><item><itemcode>STOCKED</itemcode><itemqty>2</itemqty>"
+           "<itemunitvalue>7</itemunitvalue></item><item><itemcode>FRESH</itemcode><itemdescription>New"
+           "</itemdescription><itemqty>1</itemqty><itemunitvalue>1</itemunitvalue></item></items></order>\n";
+  }
+  LXmlImportResult result = ImportOrders(WriteXml(xml));
+  ASSERT_EQ(result.status, LXmlImportStatus::kImported) << result.reason.c_str();
+  EXPECT_EQ(Answer(result, false), "OK");
+  EXPECT_EQ(m_ui.shown, (std::vector<std::string>{"order 10000", "order 10001", "order 10002", "order 10003"}));
+  const char* types[] = {"0", "1", "2", "0"};
+  for (int i = 0; i < 4; ++i) {
+    const char* n = result.numbers[i];
+    EXPECT_EQ(Field("Orders", n, "OrderType"), types[i]) << n;
+    EXPECT_EQ(Field("Orders", n, "CustomerPO"), "<none>") << n;
+    EXPECT_EQ(Field("Orders", n, "Notes"), "Order notes") << n;
+    EXPECT_EQ(Field("Orders", n, "Total"), "1500") << n;
+  }
+  // A new item from an order manages its stock; a returned order (type 1) puts stock back.
+  EXPECT_EQ(Field("Items", "FRESH", "ManageInventory"), "1");
+  EXPECT_EQ(Field("Items", "FRESH", "Value"), "0");
+  EXPECT_EQ(Field("Items", "STOCKED", "Quantity"), "6.000000");  // 10 - 2 + 2 - 2 - 2
+  // No posting and no balance move.
+  EXPECT_EQ(ExpectLedgerInvariants(), 0u);
+  EXPECT_EQ(Field("Customers", "Acme", "Balance"), "100");
+  EXPECT_FALSE(LRecordExists(m_profile.m_draftOrders->Folder(), "DFT1"));
+
+  // The type is required, and an invoice element is no order.
+  const auto before = Snapshot(m_business);
+  for (const char* bad : {"<order><customer>Acme</customer><items/></order>",
+                          "<invoice><customer>Acme</customer><items/></invoice>"}) {
+    m_ui.messages.clear();
+    LXmlImportResult rejected = ImportOrders(WriteXml(bad));
+    EXPECT_EQ(rejected.status, LXmlImportStatus::kRejected);
+    EXPECT_EQ(Answer(rejected, false), "ERROR: Order Import Error");
+    EXPECT_EQ(m_ui.messages,
+              std::vector<std::string>{"Order Import Error|You tried to import order, but there are errors in the file:\n\r"});
+  }
+  EXPECT_TRUE(Snapshot(m_business) == before);
+}
+
+// Every broken or hostile file is answered with its reason and leaves the business byte for byte
+// as it was: no item, draft, counter, customer, ledger line or folder appears.
+TEST_F(XmlImportTest, ARejectedFileChangesNothing) {
+  auto invoice = [](const std::string& fields, const std::string& item) {
+    return "<invoice>" + fields + "<items><item>" + item + "</item></items></invoice>";
+  };
+  const std::string customer = "<customer>Acme</customer>";
+  const std::string item = "<itemcode>NEWITEM</itemcode><itemqty>1</itemqty><itemunitvalue>1</itemunitvalue>";
+  auto withItem = [&](const std::string& lineFields) { return invoice(customer, lineFields); };
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::string reason;
+  };
+  const std::string billionLaughs =
+      "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol1 \"&lol;&lol;&lol;&lol;\">"
+      "<!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;\">]><invoice><customer>&lol2;</customer></invoice>";
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<a>";
+  const std::vector<Case> cases = {
+      {"truncated", std::string(kFullInvoice).substr(0, 400), "Ln 14, Col 28: Tag <a> does not have a closing '>'"},
+      {"external entity",
+       "<?xml version=\"1.0\"?><!DOCTYPE invoice [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
+           invoice("<customer>&x;</customer>", item),
+       "Ln 1, Col 82: Entity declarations in <!DOCTYPE> are refused"},
+      {"billion laughs", billionLaughs, "Ln 1, Col 137: Entity declarations in <!DOCTYPE> are refused"},
+      {"nested too deep", invoice(customer, item + deep), "Ln 1, Col 890: Elements are nested more than 256 levels deep."},
+      {"wrong root", "<invoices>" + invoice(customer, item) + "</invoices>", ""},
+      {"empty file", "", ""},
+      {"unknown customer", invoice("<customer>Nobody</customer>", item), "unknown customer 'Nobody'"},
+      {"empty customer", invoice("<customer> </customer>", item), "unknown customer ''"},
+      {"customer missing", invoice("", item), ""},
+      {"items missing", "<invoice>" + customer + "</invoice>", ""},
+      {"leap day of a common year", invoice(customer + "<date>2023-02-29</date>", item), "wrong 'date' value"},
+      {"short date", invoice(customer + "<date>2024-2-9</date>", item), "wrong 'date' value"},
+      {"date the ledger cannot keep", invoice(customer + "<date>1969-12-31</date>", item), "wrong 'date' value"},
+      {"payment terms 3", invoice(customer + "<paymentterms>3</paymentterms>", item),
+       "'paymentterms' should be 0, 1 or 2"},
+      {"payment terms -1", invoice(customer + "<paymentterms>-1</paymentterms>", item),
+       "'paymentterms' should be numeric"},
+      {"payment terms days", invoice(customer + "<paymenttermsdays>30 days</paymenttermsdays>", item),
+       "'paymenttermsdays' should be numeric"},
+      {"payment terms days beyond 32 bits", invoice(customer + "<paymenttermsdays>4294967296</paymenttermsdays>", item),
+       "'paymenttermsdays' should be numeric"},
+      {"tax rate 2", invoice(customer + "<taxrate>2</taxrate>", item), "'taxrate' should be 0 or 1"},
+      {"empty tax rate", invoice(customer + "<taxrate></taxrate>", item), "'taxrate' should be numeric"},
+      {"quantity", withItem("<itemcode>A</itemcode><itemqty>two</itemqty><itemunitvalue>1</itemunitvalue>"),
+       "'itemqty' should be numeric"},
+      {"quantity in hexadecimal", withItem("<itemcode>A</itemcode><itemqty>0x10</itemqty><itemunitvalue>1</itemunitvalue>"),
+       "'itemqty' should be numeric"},
+      {"line tax rate 5",
+       withItem("<itemcode>A</itemcode><itemqty>1</itemqty><itemtaxrate>5</itemtaxrate><itemunitvalue>1</itemunitvalue>"),
+       "'itemtaxrate' should have value between 0 and 4"},
+      {"line tax rate text",
+       withItem("<itemcode>A</itemcode><itemqty>1</itemqty><itemtaxrate>low</itemtaxrate><itemunitvalue>1</itemunitvalue>"),
+       "'itemtaxrate' should be numeric"},
+      {"unit value text", withItem("<itemcode>A</itemcode><itemqty>1</itemqty><itemunitvalue>free</itemunitvalue>"),
+       "'itemunitvalue' should be numeric"},
+      {"unit value with a tail", withItem("<itemcode>A</itemcode><itemqty>1</itemqty><itemunitvalue>12abc</itemunitvalue>"),
+       "'itemunitvalue' should be numeric"},
+      {"unit value too large",
+       withItem("<itemcode>A</itemcode><itemqty>1</itemqty><itemunitvalue>100000000000.01</itemunitvalue>"),
+       "'itemunitvalue' is out of range"},
+      {"total too large",
+       withItem("<itemcode>A</itemcode><itemqty>1000000000</itemqty><itemunitvalue>99999999999</itemunitvalue>"),
+       "the amounts of the document are out of range"},
+      {"item code missing", withItem("<itemqty>1</itemqty><itemunitvalue>1</itemunitvalue>"), ""},
+      {"quantity missing", withItem("<itemcode>A</itemcode><itemunitvalue>1</itemunitvalue>"), ""},
+      {"item code too long", withItem("<itemcode>" + std::string(300, 'C') + "</itemcode><itemqty>1</itemqty>"
+                                      "<itemunitvalue>1</itemunitvalue>"),
+       "'itemcode' is too long"},
+      // The first document is in error: the second, which is sound, is not recorded either, and
+      // its new item is not made.
+      {"second of two", withItem("<itemcode>A</itemcode><itemqty>x</itemqty><itemunitvalue>1</itemunitvalue>") +
+                            invoice(customer, item),
+       "'itemqty' should be numeric"},
+  };
+  const auto before = Snapshot(m_business);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_ui.messages.clear();
+    LXmlImportResult result = ImportInvoices(WriteXml(c.xml));
+    EXPECT_EQ(result.status, LXmlImportStatus::kRejected);
+    EXPECT_EQ(result.numbers.Count(), 0u);
+    EXPECT_EQ(std::string(result.reason.c_str()).substr(0, c.reason.size()), c.reason);
+    if (c.reason.empty()) {
+      EXPECT_STREQ(result.reason.c_str(), "");
+    }
+    const bool loadError = c.reason.rfind("Ln ", 0) == 0;
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0],
+              "Invoice Import Error|" +
+                  (loadError ? std::string(result.reason.c_str())
+                             : "You tried to import invoice, but there are errors in the file:\n\r" + c.reason));
+    EXPECT_EQ(Answer(result), "ERROR: Invoice Import Error" + (c.reason.empty() ? "" : ": " + std::string(result.reason.c_str())));
+    EXPECT_TRUE(m_ui.shown.empty());
+    EXPECT_TRUE(Snapshot(m_business) == before);
+  }
+  LXmlImportResult missing = ImportInvoices(PathOf("no such file.xml"));
+  EXPECT_EQ(missing.status, LXmlImportStatus::kRejected);
+  EXPECT_EQ(std::string(missing.reason.c_str()), "File does not exist: " + PathOf("no such file.xml"));
+  EXPECT_TRUE(Snapshot(m_business) == before);
+}
+
+// The message text is cut to 258 bytes, never inside a character.
+TEST_F(XmlImportTest, TheMessageIsCutTo258Bytes) {
+  std::string name;
+  for (int i = 0; i < 150; ++i) name += "\xc3\xa9";  // 300 bytes of é
+  (void)ImportInvoices(WriteXml("<invoice><customer>" + name + "</customer><items/></invoice>"));
+  ASSERT_EQ(m_ui.messages.size(), 1u);
+  const std::string informative = m_ui.messages[0].substr(strlen("Invoice Import Error|"));
+  EXPECT_LE(informative.size(), 258u);
+  EXPECT_GE(informative.size(), 257u);
+  EXPECT_EQ(informative.rfind("You tried to import invoice", 0), 0u);
+  EXPECT_TRUE(LIsValidUtf8(informative.c_str(), informative.size()));
+}
+
+// A write that fails part way is answered as a failure naming what was recorded before it.
+TEST_F(XmlImportTest, AFailedWriteIsAnsweredWithWhatWasRecorded) {
+  // An item record file that cannot be read: the second document's item cannot be saved.
+  LShortString items;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+  ASSERT_EQ(mkdir((std::string(items.c_str()) + "/BROKEN.dat").c_str(), 0700), 0);
+  const std::string good =
+      "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>1</itemqty>"
+      "<itemunitvalue>1</itemunitvalue></item></items></invoice>";
+  const std::string bad =
+      "<invoice><customer>Acme</customer><items><item><itemcode>BROKEN</itemcode><itemqty>1</itemqty>"
+      "<itemunitvalue>1</itemunitvalue></item></items></invoice>";
+  LXmlImportResult result = ImportInvoices(WriteXml(good + bad + good));
+  EXPECT_EQ(result.status, LXmlImportStatus::kFailed);
+  ASSERT_EQ(result.numbers.Count(), 1u);
+  EXPECT_EQ(Answer(result),
+            "ERROR: Invoice Import Error: the document's items could not be saved; recorded: 10000");
+  EXPECT_EQ(m_ui.shown, std::vector<std::string>{"invoice 10000"});
+  ASSERT_EQ(m_ui.messages.size(), 1u);
+  EXPECT_FALSE(LRecordExists(m_profile.m_invoices->Folder(), "10001"));
+  EXPECT_FALSE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
+}
+
+// An invoice the ledger refuses is answered as a failure and not kept: the sales and the books
+// stay in step, and the customer owes nothing for it.
+TEST_F(XmlImportTest, AnInvoiceThatCannotBePostedIsNotKept) {
+  ASSERT_EQ(unlink((m_business + "/Accounts/1210.dat").c_str()), 0);
+  LXmlImportResult result = ImportInvoices(WriteXml(
+      "<invoice><customer>Acme</customer><items><item><itemcode>STOCKED</itemcode><itemqty>1</itemqty>"
+      "<itemunitvalue>1</itemunitvalue></item></items></invoice>"));
+  EXPECT_EQ(result.status, LXmlImportStatus::kFailed);
+  EXPECT_EQ(result.numbers.Count(), 0u);
+  const std::string answer = Answer(result);
+  EXPECT_EQ(answer.rfind("ERROR: Invoice Import Error: Invoice 10000 was not posted: ", 0), 0u) << answer;
+  EXPECT_TRUE(answer.ends_with("The invoice was not kept.")) << answer;
+  EXPECT_FALSE(LRecordExists(m_profile.m_invoices->Folder(), "10000"));
+  EXPECT_FALSE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
+  EXPECT_EQ(Field("Customers", "Acme", "Balance"), "100");
+  EXPECT_EQ(Field("Items", "STOCKED", "Quantity"), "10.000000");
+  EXPECT_TRUE(m_ui.shown.empty());
+  EXPECT_EQ(ExpectLedgerInvariants(), 0u);
+}
+
+// UTF-16 files with a byte-order mark, as other XML tools write them, read like UTF-8 ones.
+TEST_F(XmlImportTest, Utf16FilesFromOtherToolsAreRead) {
+  AddCustomer("Zo\xc3\xab Caf\xc3\xa9", {{"Tax", "0"}});
+  const std::string utf8 = WriteXml(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<invoice><customer>Zo\xc3\xab Caf\xc3\xa9</customer>"
+      "<notes>\xe2\x82\xac 5 \xf0\x9f\x98\x80</notes><items><item><itemcode>A</itemcode><itemqty>1</itemqty>"
+      "<itemunitvalue>1.5</itemunitvalue></item></items></invoice>\n",
+      "utf8.xml");
+  // xmllint writes little-endian UTF-16 with a byte-order mark.
+  std::string xmllintOut;
+  ASSERT_EQ(LTestRun({"xmllint", "--encode", "UTF-16", utf8}, &xmllintOut), 0);
+  ASSERT_EQ(xmllintOut.substr(0, 2), "\xff\xfe");
+  const std::string fromXmllint = WriteXml(xmllintOut, "xmllint.xml");
+  // Python's ElementTree writes the same document big-endian, mark first.
+  const std::string fromPython = PathOf("python.xml");
+  ASSERT_EQ(LTestRun({"python3", "-c",
+                      "import sys, xml.etree.ElementTree as ET\n"
+                      "t = ET.parse(sys.argv[1])\n"
+                      "data = ET.tostring(t.getroot(), encoding='unicode')\n"
+                      "open(sys.argv[2], 'wb').write(b'\\xfe\\xff' + data.encode('utf-16-be'))\n",
+                      utf8, fromPython}),
+            0);
+  for (const std::string& path : {fromXmllint, fromPython}) {
+    SCOPED_TRACE(path);
+    LXmlImportResult result = ImportInvoices(path);
+    ASSERT_EQ(result.status, LXmlImportStatus::kImported) << result.reason.c_str();
+    EXPECT_EQ(Field("Invoices", result.numbers[0], "Customer"), "Zo\xc3\xab Caf\xc3\xa9");
+    EXPECT_EQ(Field("Invoices", result.numbers[0], "Notes"), "\xe2\x82\xac 5 \xf0\x9f\x98\x80");
+    EXPECT_EQ(Field("Invoices", result.numbers[0], "Item1UnitValue"), "150");
+  }
+  // Without the mark a UTF-16 file is not one the import reads: it is refused and changes nothing.
+  std::string bare;
+  ASSERT_EQ(LTestRun({"xmllint", "--encode", "UTF-16LE", utf8}, &bare), 0);
+  const auto before = Snapshot(m_business);
+  EXPECT_EQ(ImportInvoices(WriteXml(bare, "bare.xml")).status, LXmlImportStatus::kRejected);
+  EXPECT_TRUE(Snapshot(m_business) == before);
+}
+
+TEST(XmlImportValuesTest, DatesFollowTheCalendar) {
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"2024-02-29", true},  {"2023-02-29", false}, {"2000-02-29", true},  {"1900-02-29", false},
+      {"2024-2-9", false},   {"2024-04-31", false}, {"2024-12-31", true},  {"2024-13-01", false},
+      {"2024-00-10", false}, {"2024-01-00", false}, {"0001-01-01", true},  {"2024/01/01", false},
+      {" 2024-01-01", false}, {"2024-01-011", false}, {"", false},
+  };
+  for (const auto& [text, valid] : cases) EXPECT_EQ(IsValidImportDate(text), valid) << text;
+  EXPECT_FALSE(IsValidImportDate(nullptr));
+}
+
+TEST(XmlImportValuesTest, UnitValuesAreConvertedExactly) {
+  constexpr LImportAmount kOk = LImportAmount::kOk, kNaN = LImportAmount::kNotANumber,
+                          kRange = LImportAmount::kOutOfRange;
+  struct Case {
+    const char* text;
+    int digits;
+    LImportAmount result;
+    int64_t amount;
+  };
+  const Case cases[] = {
+      {"19.99", 2, kOk, 1999},  {"19.999", 2, kOk, 1999},  {"-5", 2, kOk, -500},  {" +0.5\n", 2, kOk, 50},
+      {".25", 2, kOk, 25},      {"7.", 2, kOk, 700},       {"19.99", 0, kOk, 19}, {"1.2345", 3, kOk, 1234},
+      {"0.1", 2, kOk, 10},      {"100000000000", 2, kOk, 10000000000000},        {"-100000000000", 2, kOk, -10000000000000},
+      {"0000000000000000000000001", 2, kOk, 100},        {"100000000000.01", 2, kRange, 0},
+      {"99999999999999999999999", 2, kRange, 0},         {"1e3", 2, kNaN, 0},   {"1,000", 2, kNaN, 0},
+      {"..5", 2, kNaN, 0},      {"--5", 2, kNaN, 0},       {"", 2, kNaN, 0},      {"-", 2, kNaN, 0},
+      {".", 2, kNaN, 0},        {"1 2", 2, kNaN, 0},       {"12abc", 2, kNaN, 0},
+  };
+  for (const Case& c : cases) {
+    int64_t amount = 0;
+    EXPECT_EQ(LParseImportAmount(c.text, c.digits, &amount), c.result) << c.text;
+    if (c.result == kOk) {
+      EXPECT_EQ(amount, c.amount) << c.text;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The command line: the real program imports into the default business and answers the outcome.
+// The default business (the Shared folder of the test's private HOME) with a customer and the
+// accounts a posting needs; the ledger checks run over it.
+class XmlImportCommandTest : public LLedgerTest {
+ protected:
+  void SetUp() override {
+    LLedgerTest::SetUp();
+    ASSERT_TRUE(m_profile.IsOpen());
+    m_ownBusiness = m_business;
+    m_business = m_profile.DataFolder();  // the ledger checks take this folder
+    AddAccount("1210", "Accounts Receivable", 1);
+    AddAccount("4110", "Sales", 4);
+    LDataRecord customer;
+    customer.Bind(m_profile.m_customers->Folder(), "Acme");
+    customer.SetString("Balance", "0");
+    ASSERT_TRUE(customer.Commit());
+    m_program = LTestHelperPath("../app/quillmere");
+    ASSERT_TRUE(LTestExists(m_program)) << "the quillmere program is built with the tests";
+  }
+  // Empties the default business again (its further businesses and the log stay), so the tests
+  // that follow in this process find it as it was.
+  void TearDown() override {
+    if (DIR* dir = opendir(m_business.c_str())) {
+      while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && name != "MultiBus" && name != "Logs") LTestRemoveTree(m_business + "/" + name);
+      }
+      closedir(dir);
+    }
+    m_business = m_ownBusiness;
+    LLedgerTest::TearDown();
+  }
+  LProfile m_profile;  // the default business
+  std::string m_program;
+  std::string m_ownBusiness;
+};
+
+TEST_F(XmlImportCommandTest, TheProgramAnswersTheOutcomeAndExitsNonZeroOnFailure) {
+  const std::string& program = m_program;
+  LProfile& business = m_profile;
+  const std::string good = PathOf("good.xml");
+  LTestWriteFile(good,
+                 "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>2</itemqty>"
+                 "<itemunitvalue>3</itemunitvalue></item></items></invoice>");
+  const std::string bad = PathOf("bad.xml");
+  LTestWriteFile(bad, "<invoice><customer>Acme\nCorp</customer><items/></invoice>");
+
+  std::string out;
+  EXPECT_EQ(LTestRun({program, "--createinvoice", good}, &out), 0);
+  EXPECT_EQ(out, "OK\n");
+  LDataRecord invoice;
+  ASSERT_TRUE(invoice.Load(business.m_invoices->Folder(), "10000"));
+  EXPECT_EQ(invoice.GetInt64("Total", 0), 600);
+
+  const auto before = Snapshot(business.DataFolder());
+  EXPECT_EQ(LTestRun({program, "--createinvoice", bad}, &out), 1);
+  EXPECT_EQ(out, "ERROR: Invoice Import Error: unknown customer 'Acme Corp'\n");
+  EXPECT_EQ(LTestRun({program, "--createorder", good}, &out), 1);
+  EXPECT_EQ(out, "ERROR: Order Import Error\n");  // an invoice element is no order
+  EXPECT_EQ(LTestRun({program, "--createinvoice"}, &out), 2);
+  EXPECT_EQ(out, "ERROR: usage: --createinvoice PATH\n");
+  // The log may grow; the business may not.
+  auto withoutLogs = [](std::map<std::string, std::string> files) {
+    std::erase_if(files, [](const auto& entry) { return entry.first.rfind("/Logs", 0) == 0; });
+    return files;
+  };
+  EXPECT_TRUE(withoutLogs(Snapshot(business.DataFolder())) == withoutLogs(before));
+}
+
+// Two programs importing into one business at once: every invoice gets its own number and its
+// own posting, and the books balance.
+TEST_F(XmlImportCommandTest, TwoProgramsImportingAtOnceRecordAndPostEveryInvoiceOnce) {
+  std::string xml;
+  for (int i = 1; i <= 5; ++i) {
+    xml += "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>" + std::to_string(i) +
+           "</itemqty><itemunitvalue>1</itemunitvalue></item></items></invoice>\n";
+  }
+  const std::string path = PathOf("five.xml");
+  LTestWriteFile(path, xml);
+  std::string out[2];
+  int status[2] = {-1, -1};
+  {
+    std::thread first([&] { status[0] = LTestRun({m_program, "--createinvoice", path}, &out[0]); });
+    std::thread second([&] { status[1] = LTestRun({m_program, "--createinvoice", path}, &out[1]); });
+    first.join();
+    second.join();
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(status[i], 0);
+    EXPECT_EQ(out[i], "OK\n");
+  }
+  std::set<std::string> references;
+  int64_t totals = 0;
+  for (int n = 10000; n < 10010; ++n) {
+    LDataRecord invoice;
+    ASSERT_TRUE(invoice.Load(m_profile.m_invoices->Folder(), std::to_string(n).c_str())) << n;
+    LShortString reference;
+    invoice.GetString("JournalTxnRef", "", reference);
+    references.insert(reference.c_str());
+    totals += invoice.GetInt64("Total", 0);
+  }
+  EXPECT_FALSE(LRecordExists(m_profile.m_invoices->Folder(), "10010"));
+  EXPECT_EQ(references.size(), 10u);
+  EXPECT_EQ(totals, 2 * (100 + 200 + 300 + 400 + 500));
+  LDataRecord customer;
+  ASSERT_TRUE(customer.Load(m_profile.m_customers->Folder(), "Acme"));
+  EXPECT_EQ(customer.GetInt64("Balance", 0), totals);
+  EXPECT_EQ(this->LLedgerTest::Field("1210", "TotalBalance"), totals);
+  EXPECT_EQ(ExpectLedgerInvariants(), 20u);
+}
+
+}  // namespace
