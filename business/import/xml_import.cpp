@@ -18,6 +18,7 @@
 #include "foundation/formats/xml.h"
 #include "foundation/store/record_file.h"
 #include "foundation/threads/wait_handler.h"
+#include "platform/os/login_name.h"
 
 namespace {
 
@@ -65,13 +66,6 @@ void KeepCustomerAddressBlocks(const LImportDocument& document, LProfile& profil
   if (document.shippingFromCustomer) (void)GetAddressBlock(customer, kLShippingAddressFields, block);
 }
 
-// The login name of the desktop user, the user name of the postings: LOGNAME, else USER.
-const char* LoginName() {
-  const char* name = getenv("LOGNAME");
-  if (!name || !*name) name = getenv("USER");
-  return name ? name : "";
-}
-
 // Records one checked document: a draft first, then the recorded document made from it, the stock
 // of its managed items reduced, and an invoice posted to the ledger. number receives
 // the recorded number. False with reason set when the document could not be recorded or its
@@ -107,7 +101,7 @@ bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile
   }
   ReduceStockForInvoice(profile, number.c_str());
   LShortString error;
-  if (PostInvoiceByNumber(profile, number.c_str(), LoginName(), error)) return true;
+  if (PostInvoiceByNumber(profile, number.c_str(), LOsLoginName(), error)) return true;
   // An invoice the ledger does not hold would put the books out of step with the sales: it is
   // deleted again with its Balance and stock moves. Only when that fails too does it stay.
   char text[LShortString::kSize];

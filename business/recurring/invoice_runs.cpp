@@ -23,6 +23,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/store/record_file.h"
 #include "foundation/threads/wait_handler.h"
+#include "platform/os/login_name.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ class LInvoiceMaker : public LRecurringMaker {
     }
     AdjustItemStock(m_profile, invoice, -1);
     LShortString error;
-    if (!PostInvoiceTransaction(m_profile, invoice, LDesktopUserName(), error)) {
+    if (!PostInvoiceTransaction(m_profile, invoice, LOsLoginName(), error)) {
       LLogErrorFormat("Recurring invoice %s: invoice %s was recorded but not posted: %s", m_recurring.Key(),
                       m_newNumber.c_str(), error.c_str());
     } else if (!invoice.Commit()) {
@@ -221,7 +222,7 @@ bool ChargeRecurringInvoice(LProfile& profile, LInvoiceRecord& invoice) {
   payment.SetString("Customer", text.c_str());
   GetPaymentDepositAccount(profile, invoice, text);
   payment.SetString("DepositAccount", text.c_str());
-  if (!PostReceiptToLedger(profile, payment, LDesktopUserName(), error)) {
+  if (!PostReceiptToLedger(profile, payment, LOsLoginName(), error)) {
     LLogErrorFormat("Card payment of invoice %s not recorded: %s", invoice.Key(), error.c_str());
     return false;
   }

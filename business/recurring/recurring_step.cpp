@@ -142,12 +142,6 @@ bool LIsStockClientEnabled(const LProfile& profile) {
   return options.GetBool("ClientEnabled", false);
 }
 
-const char* LDesktopUserName() {
-  const char* name = getenv("LOGNAME");
-  if (!name || !*name) name = getenv("USER");
-  return name ? name : "";
-}
-
 void LRecurringAttachmentName(const LProfile& profile, const char* invoiceNumber, LShortString& out) {
   out.Clear();
   LShortString special;

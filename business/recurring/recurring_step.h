@@ -101,8 +101,6 @@ void LGetCustomerContact(const LProfile& profile, const LDataRecord& document, L
 int LGetBusinessPaperSize(const LProfile& profile);
 // True when Options has ClientEnabled set.
 bool LIsStockClientEnabled(const LProfile& profile);
-// The login name of the desktop user: LOGNAME, else USER, else empty.
-const char* LDesktopUserName();
 
 // The attachment name of a run's e-mail: the company Name with "-Invoice-" and the invoice number,
 // or with "-Order" when invoiceNumber is null, made safe as a file name; empty (the e-mail's own

@@ -18,6 +18,7 @@
 #include "net/local_address.h"
 #include "net/oauth/oauth_support.h"
 #include "platform/os/standard_folders.h"
+#include "platform/os/login_name.h"
 
 namespace {
 
@@ -253,9 +254,7 @@ void AppendUserAgentHeader(LLongString& headers) {
 }
 
 void AppendUserIDsHeader(LLongString& headers) {
-  const char* name = getenv("LOGNAME");
-  if (!name || !*name) name = getenv("USER");
-  if (!name) name = "";
+  const char* name = LOsLoginName();
   LShortString encoded;
   PercentEncodeText(name, &encoded);
   LLongString value;
