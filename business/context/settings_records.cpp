@@ -237,7 +237,13 @@ bool FindAccountByDescription(const LProfile& profile, const char* description, 
   if (!profile.m_dataStore || !description || !*description) return false;
   LShortString table;
   if (!profile.m_dataStore->TablePath(table, kAccountsTable)) return false;
-  LDataTableScan scan(table.c_str());
+  return FindAccountInTable(table.c_str(), description, outNumber);
+}
+
+bool FindAccountInTable(const char* accountsTable, const char* description, LShortString& outNumber) {
+  outNumber.Clear();
+  if (!accountsTable || !description || !*description) return false;
+  LDataTableScan scan(accountsTable);
   LShortString text;
   for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Iterator().Next(&record)) {
     record.GetString("Description", "", text);

@@ -96,6 +96,8 @@ void GetAccountDescription(const LProfile& profile, const char* accountNumber, L
 // The number (key) of the first account whose Description equals description exactly (full
 // scan); false, out empty, when there is none or description is empty.
 bool FindAccountByDescription(const LProfile& profile, const char* description, LShortString& outNumber);
+// The same over the Accounts table folder accountsTable, in table order, deleted accounts included.
+bool FindAccountInTable(const char* accountsTable, const char* description, LShortString& outNumber);
 
 // The default account number of kind: DefAccount<kind>Number of Options, else the kind's
 // built-in number when that account exists, else "".

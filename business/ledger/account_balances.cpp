@@ -6,6 +6,7 @@
 #include "business/context/settings_records.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
+#include "business/tax/business_text.h"
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -381,7 +382,7 @@ bool AreDefaultAccountsMissing(const LProfile& business) {
   LShortString accounts;
   if (!LJoinPathIfFits(accounts, business.DataFolder(), kAccountsTable)) return true;
   for (int kind = kAccountDeposit; kind <= kAccountExpense; ++kind) {
-    if (kind == kAccountSalesTaxPaid && !options.GetBool("TrackTaxPaid", true)) continue;
+    if (kind == kAccountSalesTaxPaid && !options.GetBool("TrackTaxPaid", IsCountryNotUSOrHK())) continue;
     LShortString number;
     GetDefaultAccount(options, business, kind, number);
     if (number.IsEmpty() || !LRecordExists(accounts, number)) return true;

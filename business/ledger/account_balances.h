@@ -130,7 +130,8 @@ int64_t GetCashAccountBalance(const char* dataFolder, int index, LShortString& d
 [[nodiscard]] bool CreateOrRestoreAccount(const char* dataFolder, const char* number, const char* description, int type,
                                           bool cash, int subClass, int classification);
 // True when a default account kind from 1 to 9 has no account (kind 6, Sales Tax Paid, only
-// while the Options setting TrackTaxPaid is on; on when unset).
+// while the Options setting TrackTaxPaid is on; when unset it is on unless the locale's country
+// is US or HK).
 bool AreDefaultAccountsMissing(const LProfile& business);
 // The sum of the Balance fields of every Customers / Suppliers record (missing fields count 0).
 int64_t GetCustomersTotalBalance(const char* dataFolder);

@@ -174,7 +174,8 @@ class LInvoiceTransactionBuilder {
   }
 
   // Quantity times unit value (scaled to minor units by the line's unit-value digits), truncated
-  // to whole minor units, less the line discount percentage of it, truncated toward zero.
+  // to whole minor units; the net is that less the line discount percentage of it, truncated
+  // toward zero.
   bool LineNet(int line, int64_t* net) const {
     const double qty = m_invoice.GetItemQty(line), discount = m_invoice.GetItemDiscount(line);
     if (!std::isfinite(qty) || !std::isfinite(discount) || std::fabs(qty) > 9.2e12 || std::fabs(discount) > 9.2e12)
@@ -190,10 +191,10 @@ class LInvoiceTransactionBuilder {
       if (__builtin_mul_overflow(product, __int128(10), &product)) return false;
     const __int128 gross = product / divisor;
     if (gross > INT64_MAX || gross < INT64_MIN) return false;
-    __int128 cut = 0;
-    if (__builtin_mul_overflow(gross, discountUnits, &cut)) return false;
-    cut /= kTaxHundredPercent;
-    const __int128 result = gross - cut;
+    // The net itself is truncated, not the discount: 10.00 less 33.33 % is 6.66 (6.667 cut).
+    __int128 result = 0;
+    if (__builtin_mul_overflow(gross, __int128(kTaxHundredPercent) - discountUnits, &result)) return false;
+    result /= kTaxHundredPercent;
     if (result > INT64_MAX || result < INT64_MIN) return false;
     *net = static_cast<int64_t>(result);
     return true;

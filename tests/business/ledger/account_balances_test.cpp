@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
 #include "foundation/files/csv.h"
 
 #include "tests/business/ledger/ledger_fixture.h"
@@ -260,4 +262,49 @@ TEST_F(LLedgerTest, ConsolidationAddsBusinessesAtTheirRates) {
   EXPECT_STREQ(description.c_str(), "Cash box");
   LTestRemoveTree(second);
   ExpectLedgerInvariants();
+}
+
+// Sales Tax Paid is a needed default account only where tax paid is tracked: by TrackTaxPaid, or
+// when that is unset, everywhere but in the US and Hong Kong.
+TEST_F(LLedgerTest, TheTaxPaidAccountIsNeededOnlyWhereTaxPaidIsTracked) {
+  struct Case {
+    const char* locale;
+    const char* trackTaxPaid;  // "" when unset
+    bool missing;
+  };
+  const Case cases[] = {{"en_US.UTF-8", "", false}, {"zh_HK.UTF-8", "", false}, {"en_GB.UTF-8", "", true},
+                        {"en_GB.UTF-8", "0", false}, {"en_US.UTF-8", "1", true}};
+  const char* saved = getenv("LC_ALL");
+  const std::string savedLocale = saved ? saved : "";
+  // Every kind has an account but Sales Tax Paid (kind 6), which names none.
+  const std::string options =
+      "DefAccount1Number=1110&DefAccount2Number=1200&DefAccount3Number=4110&DefAccount4Number=4910"
+      "&DefAccount5Number=2100&DefAccount6Number=2999&DefAccount7Number=2100&DefAccount8Number=6110"
+      "&DefAccount9Number=6110";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " TrackTaxPaid=" + c.trackTaxPaid);
+    setenv("LC_ALL", c.locale, 1);
+    WriteMisc(m_business, "Options", options + (*c.trackTaxPaid ? std::string("&TrackTaxPaid=") + c.trackTaxPaid : ""));
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(Data()));
+    EXPECT_EQ(AreDefaultAccountsMissing(profile), c.missing);
+  }
+  if (saved) setenv("LC_ALL", savedLocale.c_str(), 1);
+  else unsetenv("LC_ALL");
+}
+
+TEST_F(LLedgerTest, AnAccountIsFoundByItsExactDescriptionEvenWhenDeleted) {
+  AddAccount("7000", "Closed branch", 5);
+  LShortString table, number;
+  ASSERT_TRUE(LOpenTable(table, Data(), "Accounts", "ID"));
+  LDataRecord closed;
+  ASSERT_TRUE(closed.Load(table, "7000"));
+  closed.SetString("Deleted", "1");
+  ASSERT_TRUE(closed.Commit());
+  EXPECT_TRUE(FindAccountInTable(table, "Closed branch", number));
+  EXPECT_STREQ(number, "7000");
+  EXPECT_TRUE(FindAccountInTable(table, "Rent", number));
+  EXPECT_STREQ(number, "6110");
+  EXPECT_FALSE(FindAccountInTable(table, "rent", number));  // exact bytes only
+  EXPECT_STREQ(number, "");
 }

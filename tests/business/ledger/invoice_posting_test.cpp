@@ -97,6 +97,12 @@ TEST_F(InvoicePostingTest, PostsOneBalancedSalesTransactionPerInvoice) {
       {"shipping and a discount", "",
        "ItemCount=1&Item1Qty=2&Item1UnitValue=1000&Item1Discount=12.5&ShippingCosts=500&Total=2250", nullptr,
        {{"1210", 2250}, {"4110", -1750}, {"4210", -500}}, "2024-03-07"},
+      {"the discounted net is truncated, not the discount: 10.00 less 33.33 % is 6.66", "",
+       "ItemCount=1&Item1Qty=1&Item1UnitValue=1000&Item1Discount=33.33&Total=667", nullptr,
+       {{"1210", 667}, {"4110", -666}, {"4110", -1}}, "2024-03-07"},
+      {"a discounted credit line truncates toward zero as well", "",
+       "ItemCount=1&Item1Qty=-1&Item1UnitValue=1000&Item1Discount=33.33&Total=-667", nullptr,
+       {{"1210", -667}, {"4110", 1}, {"4110", 666}}, "2024-03-07"},
       {"a run of a schedule is dated at its run date", "", "ItemCount=1&Item1Qty=1&Item1UnitValue=700&Total=700",
        "2024-05-01", {{"1210", 700}, {"4110", -700}}, "2024-05-01"},
   };
