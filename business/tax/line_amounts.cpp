@@ -195,8 +195,10 @@ LTaxError SumTaxableAmounts(const LProfile& business, const LDocumentRecord& doc
                                               LineScaleExponent(document, line, business.CurrencyDigits()), &amount))
       return error;
     const int index = document.GetItemTaxRate(line, rateText);
-    if (index >= 0) {
-      ReadTaxName(tax, index >= 1 ? index - 1 : defaultRate, name);
+    if (index == 1) {
+      name = "None";  // the choice of no tax: never the default rate's name, which rate 0 would read as
+    } else if (index >= 0) {
+      ReadTaxName(tax, index >= 2 ? index - 1 : defaultRate, name);
     } else {
       document.GetItemTaxName(line, name);
     }

@@ -127,6 +127,29 @@ TEST_F(LineAmountsTest, FixedPercentageLineReducesTaxedAndUntaxedLines) {
   EXPECT_TRUE(HasLineDiscount(doc));
 }
 
+// Older lines hold a tax choice number in Item%dTaxRate: 0 the default rate, 1 no tax, k + 1 rate k.
+// A line whose choice is "None" stays untaxed beside lines of the default rate, as its line tax says.
+TEST_F(LineAmountsTest, OlderTaxChoiceNumbersSortLinesLikeTheirLineTax) {
+  WriteTax({{"VAT", "20.000000/0.000000/0", ""}, {"Low", "5.000000/0.000000/0", ""}}, 1, false);
+  LInvoiceRecord doc;
+  Line(doc, 0, 1, 1000, "VAT", "0");
+  Line(doc, 1, 1, 300, "", "1");
+  Line(doc, 2, 1, 200, "Low", "3");
+  LTaxAmountMap taxable;
+  taxable.Set("VAT", 0);
+  taxable.Set("Low", 0);
+  int64_t untaxed = -1;
+  ASSERT_EQ(kTaxOk, SumTaxableAmounts(m_profile, doc, taxable, 1, true, "", &untaxed));
+  EXPECT_EQ(1000, Of(taxable, "VAT"));
+  EXPECT_EQ(200, Of(taxable, "Low"));
+  EXPECT_EQ(300, untaxed);
+  int64_t tax = -1;
+  ASSERT_EQ(kTaxOk, CalculateLineTax(doc, m_profile, 1, &tax));
+  EXPECT_EQ(0, tax);
+  ASSERT_EQ(kTaxOk, CalculateLineTax(doc, m_profile, 2, &tax));
+  EXPECT_EQ(10, tax);
+}
+
 TEST_F(LineAmountsTest, CollectsCombinedTaxesAndTheirFirstTwoComponents) {
   WriteTax({{"HST", "5.000000/7.000000/0", "GST+PST"},
             {"GST", "5.000000/0.000000/0", ""},
