@@ -600,6 +600,8 @@ TEST_F(InvoiceTotalsTest, UnknownRateChoicesAndMalformedRateTextsChangeNothing) 
       {"a negative choice", "-2", nullptr, nullptr, kTaxUnknownRate},
       {"a default rate past the rates", "", "DefaultRate", "3", kTaxUnknownRate},
       {"a line rate text that is no percentage", "abc/0/0", nullptr, nullptr, kTaxMalformedRate},
+      {"a line's choice that is no number", "abc", nullptr, nullptr, kTaxMalformedRate},
+      {"a line's choice with a fraction", "2.5", nullptr, nullptr, kTaxMalformedRate},
       {"a stored rate that is no percentage", "", "TaxRate1", "twenty/0/0", kTaxMalformedRate},
   };
   for (const Case& c : cases) {
