@@ -534,9 +534,22 @@ bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDr
         const LBalanceMove moved = AddInvoiceToCustomerBalance(profile, invoice);
         return moved == LBalanceMove::kMoved || moved == LBalanceMove::kNoCustomer;
       });
-  if (result == LDraftRecording::kNotADraft)
-    return RecordRecurringRun(profile, profile.m_recurringInvoices.get(), g_recurringInvoiceRecorder, number,
-                              skipRecurring);
+  if (result == LDraftRecording::kNotADraft) {
+    // The template's salesperson made the customer's latest recorded invoice.
+    LDataRecord templ;
+    LShortString customer, salesPerson;
+    if (profile.m_recurringInvoices && templ.Load(profile.m_recurringInvoices->Folder(), number.c_str())) {
+      templ.GetString("Customer", "", customer);
+      templ.GetString("SalesPerson", "", salesPerson);
+    }
+    templ.Reset();
+    if (!RecordRecurringRun(profile, profile.m_recurringInvoices.get(), g_recurringInvoiceRecorder, number,
+                            skipRecurring))
+      return false;
+    (void)SetExistingRecordText(profile.m_customers->Folder(), customer.c_str(), kCustomerSalesPerson,
+                                salesPerson.c_str());
+    return true;
+  }
   if (result == LDraftRecording::kFailed) return false;
   LShortString customer, salesPerson;
   recorded.GetString("Customer", "", customer);

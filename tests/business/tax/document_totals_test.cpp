@@ -39,6 +39,13 @@ class CustomerBalanceTest : public LBusinessTest {
     if (!customer.Load(m_profile.m_customers->Folder(), name)) return -999;
     return customer.GetInt64(kCustomerBalance, 0);
   }
+  std::string CustomerText(const char* name, const char* field) {
+    LDataRecord customer;
+    LShortString value;
+    if (!customer.Load(m_profile.m_customers->Folder(), name)) return "<no customer>";
+    customer.GetString(field, "", value);
+    return value.c_str();
+  }
   // Runs the helper twice at once on this business, each with the business folder and its own
   // arguments; both wait for the go file so that their work overlaps. Both must exit 0.
   void RunTwoPeers(const char* helper, const std::vector<std::string>& first,
@@ -524,8 +531,10 @@ TEST_F(InvoiceTotalsTest, RecurringNumbersGoToTheInstalledRecorder) {
     LDataRecord templ;
     templ.Bind(table->Folder(), "RCR1");
     templ.SetString("Customer", "Acme");
+    templ.SetString("SalesPerson", "Sam");
     ASSERT_TRUE(templ.Commit());
   }
+  AddCustomer("Acme", 0);
   g_recurringRuns = 0;
   LShortString number("RCR1");
   EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, false, ""));  // no recorder installed
@@ -534,8 +543,10 @@ TEST_F(InvoiceTotalsTest, RecurringNumbersGoToTheInstalledRecorder) {
   EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, false, "", true));  // skipped
   EXPECT_FALSE(RecordOrderFromDraft(m_profile, number, false, true));
   EXPECT_EQ(g_recurringRuns, 0);
+  EXPECT_EQ(CustomerText("Acme", "SalesPerson"), "");  // no run made, no invoice recorded
   ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, false, ""));
   EXPECT_STREQ(number.c_str(), "RUN-OF-RCR1");
+  EXPECT_EQ(CustomerText("Acme", "SalesPerson"), "Sam");
   number = "RCR1";
   ASSERT_TRUE(RecordOrderFromDraft(m_profile, number, false));
   EXPECT_EQ(g_recurringRuns, 2);
