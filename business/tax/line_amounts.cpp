@@ -202,7 +202,12 @@ LTaxError SumTaxableAmounts(const LProfile& business, const LDocumentRecord& doc
     } else {
       document.GetItemTaxName(line, name);
     }
-    if (name.IsEmpty() || strcmp(name.c_str(), "Default") == 0) {
+    const bool unnamed = name.IsEmpty() || strcmp(name.c_str(), "Default") == 0;
+    if (unnamed && defaultTaxName && *defaultTaxName && taxableAmounts.Contains(defaultTaxName)) {
+      // The collection registered the document's default tax under this very name (with the
+      // lines' stored rates, also one that is no rate of the business): the line is taxed there.
+      name = defaultTaxName;
+    } else if (unnamed) {
       LShortString start;
       if (defaultTaxName && *defaultTaxName)
         start = defaultTaxName;

@@ -150,6 +150,37 @@ TEST_F(LineAmountsTest, OlderTaxChoiceNumbersSortLinesLikeTheirLineTax) {
   EXPECT_EQ(10, tax);
 }
 
+// With the lines' stored rates in force, a line without a tax name is taxed under the document's
+// default tax name (or "Historical Default Tax") at its stored rate, as its line tax says, even
+// when that name is no rate of the business.
+TEST_F(LineAmountsTest, StoredRatesTaxUnnamedLinesUnderTheDocumentsDefaultName) {
+  WriteTax({{"VAT", "20.000000/0.000000/0", ""}}, 1, false);
+  for (const char* defaultName : {"", "Old VAT"}) {
+    SCOPED_TRACE(defaultName);
+    LInvoiceRecord doc;
+    Line(doc, 0, 1, 1000, "", "17.500000/0.000000/0");
+    if (*defaultName) doc.SetDefaultTaxName(defaultName);
+    LTaxDefinitionMap definitions;
+    LTaxPercentageMap percentages;
+    LTaxAmountMap taxes, taxable;
+    LShortString label;
+    ASSERT_EQ(kTaxOk, CollectDocumentTaxes(m_profile, m_tax, doc, definitions, percentages, taxes, taxable, 1, true,
+                                           &label));
+    const std::string expected = *defaultName ? defaultName : "Historical Default Tax";
+    EXPECT_EQ(expected, label.c_str());
+    int64_t untaxed = -1;
+    ASSERT_EQ(kTaxOk, SumTaxableAmounts(m_profile, doc, taxable, 1, true, label.c_str(), &untaxed));
+    EXPECT_EQ(0, untaxed);
+    EXPECT_EQ(1000, Of(taxable, expected.c_str()));
+    int64_t total = 0;
+    ASSERT_EQ(kTaxOk, CalculateDocumentTaxes(&total, definitions, percentages, taxes, taxable, nullptr, false, true));
+    int64_t lineTax = -1;
+    ASSERT_EQ(kTaxOk, CalculateLineTax(doc, m_profile, 0, &lineTax));
+    EXPECT_EQ(175, lineTax);
+    EXPECT_EQ(lineTax, Of(taxes, expected.c_str()));
+  }
+}
+
 TEST_F(LineAmountsTest, CollectsCombinedTaxesAndTheirFirstTwoComponents) {
   WriteTax({{"HST", "5.000000/7.000000/0", "GST+PST"},
             {"GST", "5.000000/0.000000/0", ""},
