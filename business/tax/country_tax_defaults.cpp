@@ -15,6 +15,7 @@
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/numbers.h"
+#include "platform/os/locale.h"
 
 namespace {
 
@@ -295,4 +296,10 @@ bool CreateTaxAccounts(const LProfile& business) {
   ok = tax.Commit() && ok;
   ok = options.Commit() && ok;
   return ok;
+}
+
+double GetMapDouble(const LStringMap& map, const char* key, double defaultValue) {
+  const char* value = key ? map.FindValue(key) : nullptr;
+  if (!value || !*value) return defaultValue;
+  return LOsStrtodC(value, nullptr);
 }

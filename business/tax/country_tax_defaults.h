@@ -14,6 +14,7 @@
 
 #include "foundation/store/data_record.h"
 #include "foundation/text/string.h"
+#include "foundation/text/string_map.h"
 
 class LProfile;
 
@@ -59,3 +60,7 @@ void ApplyTaxRateUpdates(const char* country, LDataRecord& tax, const char* regi
 // Makes sure the account exists: an existing one is undeleted (its description kept), a new one is
 // a liability with the description. False when the number is empty or the save failed.
 [[nodiscard]] bool CreateTaxAccount(const LProfile& business, const char* description, const char* number);
+
+// The value of key read as a number ('.' as the decimal point under every locale; what follows the
+// number is ignored); defaultValue when the key is missing, holds no value or an empty one.
+double GetMapDouble(const LStringMap& map, const char* key, double defaultValue);

@@ -15,6 +15,7 @@
 #include "business/documents/document_record.h"
 #include "business/tax/line_amounts.h"
 #include "business/tax/tax_engine.h"
+#include "foundation/files/path.h"
 #include "foundation/text/format.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/threads/wait_handler.h"
@@ -288,15 +289,29 @@ void WriteTaxLists(LDocumentRecord& document, LDocumentTotals& totals) {
   WriteTaxList(document, totals.byCombined, "TaxAmountCountCombined", "TaxAmountCombined%d", "TaxAmountNameCombined%d");
 }
 
+// A rate choice as stored: an integer, blanks around it allowed.
+bool IsChoiceNumber(const char* text) {
+  while (*text == ' ') ++text;
+  if (*text == '-' || *text == '+') ++text;
+  if (*text < '0' || *text > '9') return false;
+  while (*text >= '0' && *text <= '9') ++text;
+  while (*text == ' ') ++text;
+  return *text == 0;
+}
+
 // Refuses what the sums would otherwise tax at some other rate or not at all: a default rate or a
 // line's rate choice (Item%dTaxRate without '/': 0 the default, 1 no tax, k + 1 rate k) that names
-// no rate of the business, and a line's rate text ("r1/r2/flag") that is not a percentage.
+// no rate of the business or is no number ("7.5" would read as choice 7), and a line's rate text
+// ("r1/r2/flag") that is not a percentage.
 LTaxError CheckRateChoices(const LDataRecord& tax, const LDocumentRecord& document, int defaultRate) {
   const int rates = ReadTaxSystem(tax);
   if (defaultRate < 0 || defaultRate > rates) return kTaxUnknownRate;
   const int count = document.GetItemCount();
-  LShortString text;
+  LShortString text, field;
   for (int line = 0; line < count; ++line) {
+    LFormatShortText(field, "Item%dTaxRate", line + 1);
+    document.GetString(field.c_str(), "", text);
+    if (!text.IsEmpty() && !strchr(text.c_str(), '/') && !IsChoiceNumber(text.c_str())) return kTaxMalformedRate;
     text.Clear();  // a choice leaves it as it was
     const int choice = document.GetItemTaxRate(line, text);
     if (choice < -1 || choice > rates + 1) return kTaxUnknownRate;
@@ -519,9 +534,22 @@ bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDr
         const LBalanceMove moved = AddInvoiceToCustomerBalance(profile, invoice);
         return moved == LBalanceMove::kMoved || moved == LBalanceMove::kNoCustomer;
       });
-  if (result == LDraftRecording::kNotADraft)
-    return RecordRecurringRun(profile, profile.m_recurringInvoices.get(), g_recurringInvoiceRecorder, number,
-                              skipRecurring);
+  if (result == LDraftRecording::kNotADraft) {
+    // The template's salesperson made the customer's latest recorded invoice.
+    LDataRecord templ;
+    LShortString customer, salesPerson;
+    if (profile.m_recurringInvoices && templ.Load(profile.m_recurringInvoices->Folder(), number.c_str())) {
+      templ.GetString("Customer", "", customer);
+      templ.GetString("SalesPerson", "", salesPerson);
+    }
+    templ.Reset();
+    if (!RecordRecurringRun(profile, profile.m_recurringInvoices.get(), g_recurringInvoiceRecorder, number,
+                            skipRecurring))
+      return false;
+    (void)SetExistingRecordText(profile.m_customers->Folder(), customer.c_str(), kCustomerSalesPerson,
+                                salesPerson.c_str());
+    return true;
+  }
   if (result == LDraftRecording::kFailed) return false;
   LShortString customer, salesPerson;
   recorded.GetString("Customer", "", customer);

@@ -195,12 +195,19 @@ LTaxError SumTaxableAmounts(const LProfile& business, const LDocumentRecord& doc
                                               LineScaleExponent(document, line, business.CurrencyDigits()), &amount))
       return error;
     const int index = document.GetItemTaxRate(line, rateText);
-    if (index >= 0) {
-      ReadTaxName(tax, index >= 1 ? index - 1 : defaultRate, name);
+    if (index == 1) {
+      name = "None";  // the choice of no tax: never the default rate's name, which rate 0 would read as
+    } else if (index >= 0) {
+      ReadTaxName(tax, index >= 2 ? index - 1 : defaultRate, name);
     } else {
       document.GetItemTaxName(line, name);
     }
-    if (name.IsEmpty() || strcmp(name.c_str(), "Default") == 0) {
+    const bool unnamed = name.IsEmpty() || strcmp(name.c_str(), "Default") == 0;
+    if (unnamed && defaultTaxName && *defaultTaxName && taxableAmounts.Contains(defaultTaxName)) {
+      // The collection registered the document's default tax under this very name (with the
+      // lines' stored rates, also one that is no rate of the business): the line is taxed there.
+      name = defaultTaxName;
+    } else if (unnamed) {
       LShortString start;
       if (defaultTaxName && *defaultTaxName)
         start = defaultTaxName;

@@ -291,8 +291,10 @@ void FormatTaxPercentageWith(const char* decimalSymbol, LShortString& out, doubl
     return;
   }
   char* end = result.ptr;
-  if (!whole)
+  if (!whole) {
     for (int removed = 0; removed < 3 && end[-1] == '0'; ++removed) --end;
+    if (end[-1] == '.') --end;  // a fraction below the third decimal: "7%", never "7.%"
+  }
   *end++ = '%';
   *end = 0;
   if (decimalSymbol && decimalSymbol[0] && decimalSymbol[0] != '.')

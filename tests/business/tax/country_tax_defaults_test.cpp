@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
 #include <map>
 #include <string>
@@ -22,6 +23,24 @@ std::string Text(const LDataRecord& record, const std::string& field) {
   LShortString out;
   record.GetString(field.c_str(), "", out);
   return out.c_str();
+}
+
+TEST(GetMapDoubleTest, ValuesAndDefaultsUnderACommaLocale) {
+  LStringMap map;
+  map.Set("rate", "7.5");
+  map.Set("whole", "20");
+  map.Set("empty", "");
+  map.Set("tail", "9.975%");
+  map.Add("none", static_cast<LStringLongTemplate<char>*>(nullptr));
+  const std::string saved = setlocale(LC_NUMERIC, nullptr) ? setlocale(LC_NUMERIC, nullptr) : "C";
+  (void)setlocale(LC_NUMERIC, "de_DE.UTF-8");  // where installed, ',' is the locale's point
+  EXPECT_DOUBLE_EQ(7.5, GetMapDouble(map, "rate", -1));
+  EXPECT_DOUBLE_EQ(20, GetMapDouble(map, "whole", -1));
+  EXPECT_DOUBLE_EQ(9.975, GetMapDouble(map, "tail", -1));
+  EXPECT_DOUBLE_EQ(-1, GetMapDouble(map, "empty", -1));
+  EXPECT_DOUBLE_EQ(-1, GetMapDouble(map, "none", -1));
+  EXPECT_DOUBLE_EQ(-1, GetMapDouble(map, "absent", -1));
+  (void)setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(CountryTaxTableTest, EveryCountryAndProvinceGivesItsRows) {

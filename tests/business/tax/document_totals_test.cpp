@@ -39,6 +39,13 @@ class CustomerBalanceTest : public LBusinessTest {
     if (!customer.Load(m_profile.m_customers->Folder(), name)) return -999;
     return customer.GetInt64(kCustomerBalance, 0);
   }
+  std::string CustomerText(const char* name, const char* field) {
+    LDataRecord customer;
+    LShortString value;
+    if (!customer.Load(m_profile.m_customers->Folder(), name)) return "<no customer>";
+    customer.GetString(field, "", value);
+    return value.c_str();
+  }
   // Runs the helper twice at once on this business, each with the business folder and its own
   // arguments; both wait for the go file so that their work overlaps. Both must exit 0.
   void RunTwoPeers(const char* helper, const std::vector<std::string>& first,
@@ -524,8 +531,10 @@ TEST_F(InvoiceTotalsTest, RecurringNumbersGoToTheInstalledRecorder) {
     LDataRecord templ;
     templ.Bind(table->Folder(), "RCR1");
     templ.SetString("Customer", "Acme");
+    templ.SetString("SalesPerson", "Sam");
     ASSERT_TRUE(templ.Commit());
   }
+  AddCustomer("Acme", 0);
   g_recurringRuns = 0;
   LShortString number("RCR1");
   EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, false, ""));  // no recorder installed
@@ -534,8 +543,10 @@ TEST_F(InvoiceTotalsTest, RecurringNumbersGoToTheInstalledRecorder) {
   EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, false, "", true));  // skipped
   EXPECT_FALSE(RecordOrderFromDraft(m_profile, number, false, true));
   EXPECT_EQ(g_recurringRuns, 0);
+  EXPECT_EQ(CustomerText("Acme", "SalesPerson"), "");  // no run made, no invoice recorded
   ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, false, ""));
   EXPECT_STREQ(number.c_str(), "RUN-OF-RCR1");
+  EXPECT_EQ(CustomerText("Acme", "SalesPerson"), "Sam");
   number = "RCR1";
   ASSERT_TRUE(RecordOrderFromDraft(m_profile, number, false));
   EXPECT_EQ(g_recurringRuns, 2);
@@ -600,6 +611,8 @@ TEST_F(InvoiceTotalsTest, UnknownRateChoicesAndMalformedRateTextsChangeNothing) 
       {"a negative choice", "-2", nullptr, nullptr, kTaxUnknownRate},
       {"a default rate past the rates", "", "DefaultRate", "3", kTaxUnknownRate},
       {"a line rate text that is no percentage", "abc/0/0", nullptr, nullptr, kTaxMalformedRate},
+      {"a line's choice that is no number", "abc", nullptr, nullptr, kTaxMalformedRate},
+      {"a line's choice with a fraction", "2.5", nullptr, nullptr, kTaxMalformedRate},
       {"a stored rate that is no percentage", "", "TaxRate1", "twenty/0/0", kTaxMalformedRate},
   };
   for (const Case& c : cases) {

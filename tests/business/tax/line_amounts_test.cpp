@@ -127,6 +127,60 @@ TEST_F(LineAmountsTest, FixedPercentageLineReducesTaxedAndUntaxedLines) {
   EXPECT_TRUE(HasLineDiscount(doc));
 }
 
+// Older lines hold a tax choice number in Item%dTaxRate: 0 the default rate, 1 no tax, k + 1 rate k.
+// A line whose choice is "None" stays untaxed beside lines of the default rate, as its line tax says.
+TEST_F(LineAmountsTest, OlderTaxChoiceNumbersSortLinesLikeTheirLineTax) {
+  WriteTax({{"VAT", "20.000000/0.000000/0", ""}, {"Low", "5.000000/0.000000/0", ""}}, 1, false);
+  LInvoiceRecord doc;
+  Line(doc, 0, 1, 1000, "VAT", "0");
+  Line(doc, 1, 1, 300, "", "1");
+  Line(doc, 2, 1, 200, "Low", "3");
+  LTaxAmountMap taxable;
+  taxable.Set("VAT", 0);
+  taxable.Set("Low", 0);
+  int64_t untaxed = -1;
+  ASSERT_EQ(kTaxOk, SumTaxableAmounts(m_profile, doc, taxable, 1, true, "", &untaxed));
+  EXPECT_EQ(1000, Of(taxable, "VAT"));
+  EXPECT_EQ(200, Of(taxable, "Low"));
+  EXPECT_EQ(300, untaxed);
+  int64_t tax = -1;
+  ASSERT_EQ(kTaxOk, CalculateLineTax(doc, m_profile, 1, &tax));
+  EXPECT_EQ(0, tax);
+  ASSERT_EQ(kTaxOk, CalculateLineTax(doc, m_profile, 2, &tax));
+  EXPECT_EQ(10, tax);
+}
+
+// With the lines' stored rates in force, a line without a tax name is taxed under the document's
+// default tax name (or "Historical Default Tax") at its stored rate, as its line tax says, even
+// when that name is no rate of the business.
+TEST_F(LineAmountsTest, StoredRatesTaxUnnamedLinesUnderTheDocumentsDefaultName) {
+  WriteTax({{"VAT", "20.000000/0.000000/0", ""}}, 1, false);
+  for (const char* defaultName : {"", "Old VAT"}) {
+    SCOPED_TRACE(defaultName);
+    LInvoiceRecord doc;
+    Line(doc, 0, 1, 1000, "", "17.500000/0.000000/0");
+    if (*defaultName) doc.SetDefaultTaxName(defaultName);
+    LTaxDefinitionMap definitions;
+    LTaxPercentageMap percentages;
+    LTaxAmountMap taxes, taxable;
+    LShortString label;
+    ASSERT_EQ(kTaxOk, CollectDocumentTaxes(m_profile, m_tax, doc, definitions, percentages, taxes, taxable, 1, true,
+                                           &label));
+    const std::string expected = *defaultName ? defaultName : "Historical Default Tax";
+    EXPECT_EQ(expected, label.c_str());
+    int64_t untaxed = -1;
+    ASSERT_EQ(kTaxOk, SumTaxableAmounts(m_profile, doc, taxable, 1, true, label.c_str(), &untaxed));
+    EXPECT_EQ(0, untaxed);
+    EXPECT_EQ(1000, Of(taxable, expected.c_str()));
+    int64_t total = 0;
+    ASSERT_EQ(kTaxOk, CalculateDocumentTaxes(&total, definitions, percentages, taxes, taxable, nullptr, false, true));
+    int64_t lineTax = -1;
+    ASSERT_EQ(kTaxOk, CalculateLineTax(doc, m_profile, 0, &lineTax));
+    EXPECT_EQ(175, lineTax);
+    EXPECT_EQ(lineTax, Of(taxes, expected.c_str()));
+  }
+}
+
 TEST_F(LineAmountsTest, CollectsCombinedTaxesAndTheirFirstTwoComponents) {
   WriteTax({{"HST", "5.000000/7.000000/0", "GST+PST"},
             {"GST", "5.000000/0.000000/0", ""},

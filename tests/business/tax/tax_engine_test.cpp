@@ -140,7 +140,8 @@ TEST(TaxEngineTest, FormatTaxPercentage) {
   const struct {
     double percent;
     const char* text;
-  } cases[] = {{8, "8%"}, {7.25, "7.25%"}, {7.125, "7.125%"}, {15.47375, "15.474%"}, {0, "0%"}, {12.5, "12.5%"}};
+  } cases[] = {{8, "8%"}, {7.25, "7.25%"}, {7.125, "7.125%"}, {15.47375, "15.474%"}, {0, "0%"}, {12.5, "12.5%"},
+               {7.0001, "7%"}, {-2.5, "-2.5%"}, {19.9999, "20%"}};
   for (const auto& c : cases) {
     LShortString text;
     FormatTaxPercentageWith(".", text, c.percent);
