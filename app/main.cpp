@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "business/context/new_business.h"
 #include "business/import/import_command.h"
 #include "business/recurring/recurring_runs.h"
 #include "net/mail/mail_services.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   LOsSetUpProcess("quillmere");
   LInstallMailServices();
   LInstallRecurringRunRecorders();
+  LInstallBusinessSetUp();
   if (argc > 1 && strcmp(argv[1], "--version") == 0) {
     printf("Quillmere 0.1.0\n");
     return 0;

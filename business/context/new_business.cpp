@@ -8,6 +8,7 @@
 #include "business/context/settings_records.h"
 #include "business/tax/business_text.h"
 #include "business/tax/country_tax_defaults.h"
+#include "foundation/log/program_log.h"
 
 namespace {
 
@@ -181,3 +182,18 @@ bool SetUpBusiness(LProfile& profile, const char* country, const char* today) {
   options.SetString("Init", "1");
   return options.Commit();
 }
+
+namespace {
+
+void SetUpOpenedBusiness(LProfile& profile) {
+  LShortString country;
+  LGetLocaleCountryCode(country);
+  if (!SetUpBusiness(profile, country.c_str())) {
+    LLogErrorFormat("The set-up of the business in %s could not be saved; it is done again at its next opening.",
+                    profile.DataFolder());
+  }
+}
+
+}  // namespace
+
+void LInstallBusinessSetUp() { LProfile::SetOpenHook(SetUpOpenedBusiness); }

@@ -27,3 +27,8 @@ void GetBusinessCurrencyNames(const char* symbol, const char* country, LShortStr
 // with Init written last, so a set-up that fails part way is done again at the next load. today:
 // a stored date text ("" for the current date). False when a record could not be saved.
 [[nodiscard]] bool SetUpBusiness(LProfile& profile, const char* country, const char* today = "");
+
+// Makes every load of a business's regional settings end with SetUpBusiness for the system
+// locale's country (a failure is logged; the business stays open and is set up at its next load).
+// The program calls this once at start, before any thread opens a business.
+void LInstallBusinessSetUp();

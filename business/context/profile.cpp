@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -197,12 +198,26 @@ void LProfile::CloseTables() {
   m_dataStore.reset();
 }
 
+namespace {
+std::atomic<LProfile::OpenHook> g_openHook{nullptr};
+}  // namespace
+
+void LProfile::SetOpenHook(OpenHook hook) { g_openHook.store(hook); }
+
 void LProfile::LoadRegionalSettings() {
   LDataRecord options;
   if (m_dataStore) (void)LReadMiscRecord(*m_dataStore, kMiscOptions, options);
   LReadRegionalSettings(options, &m_regional, &m_measurementUnits);
-  // The first-time set-up of a new business (country tax rates, texts, Init) is run by the
-  // business set-up code on top of this; reading the settings never writes.
+  // A hook that loads the settings again itself does not run the hook a second time.
+  static thread_local bool inHook = false;
+  OpenHook hook = g_openHook.load();
+  if (!hook || !m_dataStore || inHook) return;
+  inHook = true;
+  hook(*this);
+  inHook = false;
+  LDataRecord updated;
+  (void)LReadMiscRecord(*m_dataStore, kMiscOptions, updated);
+  LReadRegionalSettings(updated, &m_regional, &m_measurementUnits);
 }
 
 bool LProfile::IsDefaultBusiness() const {

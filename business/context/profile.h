@@ -113,8 +113,15 @@ class LProfile {
   // Frees every table handle and the data store, leaving them null; the in-memory stores stay.
   void CloseTables();
   // Reads the regional fields from the business's Misc record "Options" (defaults for a missing
-  // or unreadable record or field). Writes nothing.
+  // or unreadable record or field), then runs the business open hook when one is installed (the
+  // program installs the business set-up there) and, after it, reads the fields again. Writes
+  // nothing itself.
   void LoadRegionalSettings();
+
+  // What runs at the end of every load of the regional settings. Null (the default, and what the
+  // tests keep unless they install one) runs nothing. Install it before any thread opens a business.
+  using OpenHook = void (*)(LProfile& profile);
+  static void SetOpenHook(OpenHook hook);
 
   bool IsOpen() const { return m_dataStore != nullptr; }
   const char* DataFolder() const { return m_dataFolder.c_str(); }

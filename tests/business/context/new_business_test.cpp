@@ -44,6 +44,33 @@ TEST(CurrencyNames, SymbolAndCountryGiveTheNames) {
 
 class NewBusinessTest : public LBusinessTest {};
 
+// The program's open hook: a business opened for the first time is set up for the locale's
+// country, and its regional settings are those the set-up wrote.
+TEST_F(NewBusinessTest, OpeningABusinessSetsItUpOnceTheProgramInstalledTheSetUp) {
+  const char* saved = getenv("LC_ALL");
+  const std::string savedAll = saved ? saved : "";
+  setenv("LC_ALL", "en_GB.UTF-8", 1);
+  LInstallBusinessSetUp();
+  LProfile profile;
+  const bool opened = profile.Open(m_business.c_str());
+  LProfile::SetOpenHook(nullptr);
+  saved ? setenv("LC_ALL", savedAll.c_str(), 1) : unsetenv("LC_ALL");
+  ASSERT_TRUE(opened);
+  LShortString misc;
+  ASSERT_TRUE(LOpenMiscTable(profile, misc));
+  LDataRecord options, tax;
+  ASSERT_TRUE(options.Load(misc.c_str(), kMiscOptions));
+  ASSERT_TRUE(tax.Load(misc.c_str(), kMiscTax));
+  EXPECT_EQ(Text(options, "Init"), "1");
+  EXPECT_EQ(Text(options, "CountryCode"), "GB");
+  EXPECT_NE(Text(tax, "TaxName1"), "<none>");
+  // Without the hook, opening writes nothing.
+  LProfile other;
+  const std::string before = LTestReadFile(misc.c_str() + std::string("/Options.dat"));
+  ASSERT_TRUE(other.Open(m_business.c_str()));
+  EXPECT_EQ(LTestReadFile(misc.c_str() + std::string("/Options.dat")), before);
+}
+
 TEST_F(NewBusinessTest, ANewBusinessIsSetUpOnceWithItsTextsAndCurrency) {
   WriteMisc(m_business, "Options", "CurrencySymbol=kr");
   LProfile profile;

@@ -112,6 +112,7 @@ class XmlImportTest : public LLedgerTest {
   void SetUp() override {
     LLedgerTest::SetUp();
     AddAccount("1210", "Accounts Receivable", 1);
+    AddAccount("2301", "Sales Tax Collected", 2);  // the explicit 3% of the full invoice's first line
     ASSERT_TRUE(m_profile.Open(m_business.c_str()));
     AddCustomer("Acme", {{"PaymentTerms", "5"},
                          {"PaymentTermsDays", "21"},
@@ -226,7 +227,11 @@ TEST_F(XmlImportTest, AFullInvoiceIsRecordedWithEveryFieldAndItsItems) {
   const std::string reference = Field("Invoices", n, "JournalTxnRef");
   EXPECT_EQ(reference, "SLS10000");
   EXPECT_EQ(this->LLedgerTest::Field("1210", "TotalBalance"), std::stoll(Field("Invoices", n, "Total")));
-  EXPECT_EQ(ExpectLedgerInvariants(), 3u);  // the receivable and two income lines
+  // The tax the re-total put on the invoice is credited to the tax account.
+  EXPECT_EQ(Field("Invoices", n, "TaxAmountCount"), "1");
+  EXPECT_NE(Field("Invoices", n, "TaxAmount1"), "0");
+  EXPECT_EQ(this->LLedgerTest::Field("2301", "TotalBalance"), -std::stoll(Field("Invoices", n, "TaxAmount1")));
+  EXPECT_EQ(ExpectLedgerInvariants(), 4u);  // the receivable, two income lines and the tax
 }
 
 TEST_F(XmlImportTest, MissingFieldsTakeTheCustomersAndTheBusinesssDefaults) {
