@@ -215,6 +215,8 @@ void LProfile::LoadRegionalSettings() {
   inHook = true;
   hook(*this);
   inHook = false;
+  // Only the first-time set-up writes regional fields; later openings keep those just read.
+  if (options.GetInt("Init", 0) != 0) return;
   LDataRecord updated;
   (void)LReadMiscRecord(*m_dataStore, kMiscOptions, updated);
   LReadRegionalSettings(updated, &m_regional, &m_measurementUnits);

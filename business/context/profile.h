@@ -114,8 +114,8 @@ class LProfile {
   void CloseTables();
   // Reads the regional fields from the business's Misc record "Options" (defaults for a missing
   // or unreadable record or field), then runs the business open hook when one is installed (the
-  // program installs the business set-up there) and, after it, reads the fields again. Writes
-  // nothing itself.
+  // program installs the business set-up there) and, after it, reads the fields again when the
+  // business was not yet initialised. Writes nothing itself.
   void LoadRegionalSettings();
 
   // What runs at the end of every load of the regional settings. Null (the default, and what the

@@ -122,20 +122,25 @@ LInvoicePaymentEntry* LInvoicePaymentList::Push(LInvoiceRecord& invoice, int64_t
   return entry;
 }
 
-void LInvoicePaymentList::AddCustomerInvoices(const char* customer, const char* exclude) {
+template <typename Keep>
+void LInvoicePaymentList::PushCustomerInvoices(const char* customer, Keep keep) {
   const char* folder = InvoicesFolder(m_profile);
-  if (folder && customer) {
-    LInvoiceRecord invoice;
-    LDataRecordIterator scan(folder, &invoice);
-    LShortString name;
-    for (; invoice.IsBound(); scan.Next(&invoice)) {
-      if (invoice.GetInt64("Total", 0) == 0) continue;
-      invoice.GetString("Customer", "", name);
-      if (strcmp(name.c_str(), customer) != 0) continue;
-      if (exclude && *exclude && LCsvListContains(exclude, invoice.Key())) continue;
-      Push(invoice, 0);
-    }
+  if (!folder || !customer) return;
+  LInvoiceRecord invoice;
+  LDataRecordIterator scan(folder, &invoice);
+  LShortString name;
+  for (; invoice.IsBound(); scan.Next(&invoice)) {
+    if (invoice.GetInt64("Total", 0) == 0) continue;
+    invoice.GetString("Customer", "", name);
+    if (strcmp(name.c_str(), customer) != 0 || !keep(invoice)) continue;
+    Push(invoice, 0);
   }
+}
+
+void LInvoicePaymentList::AddCustomerInvoices(const char* customer, const char* exclude) {
+  PushCustomerInvoices(customer, [&](LInvoiceRecord& invoice) {
+    return !(exclude && *exclude && LCsvListContains(exclude, invoice.Key()));
+  });
   Sort();
   CutOldPaid();
 }
@@ -188,19 +193,7 @@ void LInvoicePaymentList::LoadForPayment(LDataRecord* payment) {
 }
 
 void LInvoicePaymentList::Load(const char* customer) {
-  const char* folder = InvoicesFolder(m_profile);
-  if (folder && customer) {
-    LInvoiceRecord invoice;
-    LDataRecordIterator scan(folder, &invoice);
-    LShortString name;
-    for (; invoice.IsBound(); scan.Next(&invoice)) {
-      if (invoice.GetInt64("Total", 0) == 0) continue;
-      invoice.GetString("Customer", "", name);
-      if (strcmp(name.c_str(), customer) != 0) continue;
-      if (invoice.GetPaymentStatus(m_profile) == 1) continue;
-      Push(invoice, 0);
-    }
-  }
+  PushCustomerInvoices(customer, [&](LInvoiceRecord& invoice) { return invoice.GetPaymentStatus(m_profile) != 1; });
   Sort();
 }
 

@@ -88,6 +88,9 @@ class LInvoicePaymentList {
 
   // A new entry from a loaded invoice, pushed at the head.
   LInvoicePaymentEntry* Push(LInvoiceRecord& invoice, int64_t preselected);
+  // Pushes every invoice of the customer with a non-zero Total for which keep(invoice) is true.
+  template <typename Keep>
+  void PushCustomerInvoices(const char* customer, Keep keep);
   void CutOldPaid();
   void SortEditOrder();
   void MarkEdited(LInvoicePaymentEntry* entry);

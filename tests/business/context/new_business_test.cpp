@@ -67,6 +67,7 @@ TEST_F(NewBusinessTest, OpeningABusinessSetsItUpOnceTheProgramInstalledTheSetUp)
   // Without the hook, opening writes nothing.
   LProfile other;
   const std::string before = LTestReadFile(misc.c_str() + std::string("/Options.dat"));
+  ASSERT_NE(before.find("Init="), std::string::npos);
   ASSERT_TRUE(other.Open(m_business.c_str()));
   EXPECT_EQ(LTestReadFile(misc.c_str() + std::string("/Options.dat")), before);
 }
