@@ -2,7 +2,7 @@
 # Builds the benchmarks (optimised, no sanitizers) and runs them all, or those named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=ON -DQM_TESTS=OFF -DQM_WERROR=OFF
 cmake --build "$build"

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Quillmere needs: the union of
-# the lists in scripts/packages/*.txt (one package a line, '#' starts a comment).
+# Installs the Debian packages Quillmere needs: `setup.sh run` (the default) what building and
+# running the program needs (scripts/packages/run/*.txt); `setup.sh test` that and what the tests and
+# benchmarks need besides (scripts/packages/test/*.txt). One package a line, '#' starts a comment.
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-mapfile -t packages < <(cat packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
+lists=(packages/run/*.txt)
+case "${1:-run}" in
+  run) ;;
+  test) lists+=(packages/test/*.txt) ;;
+  *) echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+esac
+mapfile -t packages < <(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer) and runs every test. Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 build=${QM_TEST_BUILD_DIR:-build/test}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
