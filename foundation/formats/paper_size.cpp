@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -89,4 +90,25 @@ void LGetPaperSizeDots(int index, uint64_t unitsPerInch, uint64_t* width, uint64
   if (!ToUnits(inchesWide * units, &w) || !ToUnits(inchesHigh * units, &h)) return;
   *width = w;
   *height = h;
+}
+
+bool LGetPageTypePaperSizeMm(int pageType, double* width, double* height) {
+  // Paper index of each page type (0 none) and whether the type is landscape.
+  struct PageType {
+    int paper;
+    bool landscape;
+  };
+  static constexpr PageType kPageTypes[30] = {
+      {5, false},  {18, false}, {19, false}, {18, false}, {18, true},  {18, false}, {18, true},
+      {15, false}, {22, false}, {5, false},  {18, false}, {19, false}, {5, true},   {18, true},
+      {19, true},  {8, false},  {1, false},  {1, true},   {2, false},  {2, true},   {3, false},
+      {3, true},   {4, false},  {4, true},   {0, false},  {0, false},  {23, false}, {24, false},
+      {25, false}, {26, false},
+  };
+  *width = 0;
+  *height = 0;
+  if (pageType < 0 || pageType >= 30 || kPageTypes[pageType].paper == 0) return false;
+  LGetPaperSizeMm(kPageTypes[pageType].paper, width, height);
+  if (kPageTypes[pageType].landscape) std::swap(*width, *height);
+  return true;
 }

@@ -35,3 +35,10 @@ void LGetPaperSizeMm(int index, double* width, double* height);
 // truncated to whole units. The outputs are left as they were for any other index, for a zero
 // size, and when the size in units would not fit in 64 bits.
 void LGetPaperSizeDots(int index, uint64_t unitsPerInch, uint64_t* width, uint64_t* height);
+
+// Paper size of a document page type (codes 0 to 29), in millimetres with the orientation applied:
+// 0 and 9 A4, 12 A4 landscape, 1, 3, 5 and 10 Letter, 4, 6 and 13 Letter landscape, 2 and 11
+// Legal, 14 Legal landscape, 7 paper 15, 8 paper 22, 15 A7, 16 to 23 A0 to A3 (the odd codes
+// landscape), 26 to 29 papers 23 to 26. True when the code has a paper; codes 24 and 25 and every
+// other code give 0 x 0 and false.
+bool LGetPageTypePaperSizeMm(int pageType, double* width, double* height);

@@ -72,3 +72,27 @@ TEST(PaperSize, DotsTruncateAndLeaveOutputsAloneOutsideTheTable) {
   EXPECT_EQ(w, 7u);
   EXPECT_EQ(h, 7u);
 }
+
+TEST(PaperSize, PageTypesMapToPapersWithTheirOrientation) {
+  struct Case {
+    int type;
+    double width, height;
+  } cases[] = {
+      {0, 210, 297},   {9, 210, 297},   {12, 297, 210},  {1, 216, 279},    {5, 216, 279},
+      {4, 279, 216},   {13, 279, 216},  {2, 216, 356},   {14, 356, 216},   {7, 125, 176},
+      {8, 127.54, 178.54}, {15, 75, 105}, {16, 841, 1189}, {17, 1189, 841}, {23, 420, 297},
+      {26, 56, 5000},  {29, 80, 5000},
+  };
+  for (const Case& c : cases) {
+    double w = -1, h = -1;
+    EXPECT_TRUE(LGetPageTypePaperSizeMm(c.type, &w, &h)) << c.type;
+    EXPECT_EQ(w, c.width) << c.type;
+    EXPECT_EQ(h, c.height) << c.type;
+  }
+  for (int type : {24, 25, 30, -1, 1000}) {
+    double w = -1, h = -1;
+    EXPECT_FALSE(LGetPageTypePaperSizeMm(type, &w, &h)) << type;
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+  }
+}

@@ -1,0 +1,5 @@
+# The graphics layer wraps cairo (drawing, PDF), pango/pangocairo (text) and fontconfig (fonts).
+# Their headers appear only in the layer's .cpp files, so the flags stay private.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QM_GRAPHICS REQUIRED IMPORTED_TARGET pangocairo pangoft2 cairo cairo-pdf cairo-png fontconfig)
+target_link_libraries(${name} PRIVATE PkgConfig::QM_GRAPHICS)

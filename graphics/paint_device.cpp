@@ -1,0 +1,230 @@
+// The PDF device (cairo's PDF surface streamed into a replacement file that Close renames into
+// place) and the bitmap device (a zeroed cairo image surface handed to an image at destruction).
+
+#include "graphics/paint_device.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/files/text_file_io.h"
+#include "foundation/formats/paper_size.h"
+#include "foundation/threads/allocate.h"
+#include "graphics/image.h"
+
+namespace {
+
+// Nearest integer, halves away from zero.
+float RoundDots(double value) { return static_cast<float>(value < 0 ? std::ceil(value - 0.5) : std::floor(value + 0.5)); }
+
+void FormatPdfDate(time_t when, char* out, size_t size) {
+  struct tm parts;
+  gmtime_r(&when, &parts);
+  strftime(out, size, "%Y-%m-%dT%H:%M:%SZ", &parts);
+}
+
+}  // namespace
+
+// The cairo stream callback: writes every byte to the replacement file and remembers a failure.
+struct LPdfWriter {
+  static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* device = static_cast<LPdfPaintDevice*>(closure);
+    while (length > 0) {
+      ssize_t written = ::write(device->m_fd, data, length);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        device->m_writeFailed = true;
+        return CAIRO_STATUS_WRITE_ERROR;
+      }
+      data += written;
+      length -= static_cast<unsigned int>(written);
+    }
+    return CAIRO_STATUS_SUCCESS;
+  }
+};
+
+float LGetPageTypeResolution(int pageType) {
+  if (pageType < 0 || pageType >= 30) return 0;
+  if (pageType == 3 || pageType == 4) return 150;
+  if (pageType == 5 || pageType == 6) return 600;
+  if ((pageType >= 9 && pageType <= 11) || pageType >= 26) return 96;
+  return 72;
+}
+
+bool LGetPageTypePageSizeMm(int pageType, double* width, double* height) {
+  if (pageType == 24 || pageType == 25) {
+    LGetPaperSizeMm(pageType == 24 ? 6 : 7, width, height);
+    return true;
+  }
+  return LGetPageTypePaperSizeMm(pageType, width, height);
+}
+
+LPdfPaintDevice::LPdfPaintDevice(const char* path, int pageType) {
+  double widthMm = 0;
+  double heightMm = 0;
+  float resolution = LGetPageTypeResolution(pageType);
+  if (resolution <= 0 || !LGetPageTypePageSizeMm(pageType, &widthMm, &heightMm)) {
+    m_resolution = 0;
+    return;
+  }
+  m_resolution = resolution;
+  Open(path, RoundDots(widthMm / 25.4 * resolution), RoundDots(heightMm / 25.4 * resolution));
+}
+
+LPdfPaintDevice::LPdfPaintDevice(const char* path, int paperIndex, int orientation, float resolution) {
+  if (!(resolution > 0) || !std::isfinite(resolution) || resolution > 100000) {
+    m_resolution = 0;
+    return;
+  }
+  uint64_t width = 0;
+  uint64_t height = 0;
+  LGetPaperSizeDots(paperIndex, static_cast<uint64_t>(resolution), &width, &height);
+  if (width == 0 || height == 0) LGetPaperSizeDots(5, static_cast<uint64_t>(resolution), &width, &height);
+  if (orientation == 1) std::swap(width, height);
+  m_resolution = resolution;
+  Open(path, static_cast<float>(width), static_cast<float>(height));
+}
+
+void LPdfPaintDevice::Open(const char* path, float width, float height) {
+  if (!path || !*path || !(width > 0) || !(height > 0)) return;
+  LReplacementFile file;
+  if (!LCreateReplacementFile(path, file)) return;
+  m_target = path;
+  m_fd = file.fd;
+  m_tempPath = file.path.c_str();
+  m_pageWidth = width;
+  m_pageHeight = height;
+  m_width = 0;
+  m_height = 0;
+
+  double points = 72.0 / m_resolution;
+  m_surface = cairo_pdf_surface_create_for_stream(&LPdfWriter::Write, this, width * points, height * points);
+  if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
+    Discard();
+    return;
+  }
+  cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_TITLE, "Varnholt PDF File");
+  cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_CREATOR, "Varnholt Software");
+  SetCreationTime(time(nullptr));
+  m_cr = cairo_create(m_surface);
+  m_context.m_clipWidth = width;
+  m_context.m_clipHeight = height;
+}
+
+void LPdfPaintDevice::SetCreationTime(time_t when) {
+  if (!m_surface) return;
+  char date[32];
+  FormatPdfDate(when, date, sizeof date);
+  cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_CREATE_DATE, date);
+  cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_MOD_DATE, date);
+}
+
+void LPdfPaintDevice::StartPage() {
+  if (!m_cr) return;
+  cairo_save(m_cr);
+  cairo_scale(m_cr, 72.0 / m_resolution, 72.0 / m_resolution);
+  cairo_translate(m_cr, 0.5, 0.5);
+  m_context.SetPlatformContext(m_cr);
+  ++m_openPages;
+}
+
+void LPdfPaintDevice::EndPage() {
+  if (!m_cr || m_openPages <= 0) return;
+  cairo_restore(m_cr);
+  cairo_show_page(m_cr);
+  m_context.SetPlatformContext(nullptr);
+  --m_openPages;
+}
+
+bool LPdfPaintDevice::Close() {
+  if (!m_cr) return false;
+  while (m_openPages > 0) EndPage();
+  m_context.SetPlatformContext(nullptr);
+  bool ok = cairo_status(m_cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(m_cr);
+  m_cr = nullptr;
+  cairo_surface_finish(m_surface);
+  ok = ok && cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS && !m_writeFailed;
+  cairo_surface_destroy(m_surface);
+  m_surface = nullptr;
+  if (!ok) {
+    Discard();
+    return false;
+  }
+  LReplacementFile file;
+  file.fd = m_fd;
+  file.path = m_tempPath.c_str();
+  m_fd = -1;
+  m_tempPath.clear();
+  bool committed = LCommitReplacementFile(file, m_target.c_str());
+  if (file.fd >= 0) ::close(file.fd);
+  return committed;
+}
+
+void LPdfPaintDevice::Discard() {
+  m_context.SetPlatformContext(nullptr);
+  if (m_cr) cairo_destroy(m_cr);
+  m_cr = nullptr;
+  if (m_surface) {
+    // Finishing flushes into the file that is about to go; nothing reaches the target.
+    cairo_surface_finish(m_surface);
+    cairo_surface_destroy(m_surface);
+  }
+  m_surface = nullptr;
+  if (m_fd >= 0) {
+    LReplacementFile file;
+    file.fd = m_fd;
+    file.path = m_tempPath.c_str();
+    LDiscardReplacementFile(file);
+  }
+  m_fd = -1;
+  m_tempPath.clear();
+}
+
+LPdfPaintDevice::~LPdfPaintDevice() { Discard(); }
+
+namespace {
+
+void FreePixels(void* pixels) { delete[] static_cast<uint8_t*>(pixels); }
+const cairo_user_data_key_t kPixelsKey = {0};
+
+}  // namespace
+
+LImagePaintDevice::LImagePaintDevice(LGuiCocoaImage* target, int width, int height) : m_target(target) {
+  if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return;
+  uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
+  uint8_t* pixels = LAllocateChecked(bytes);
+  if (!pixels) return;
+  // Old heap contents must never reach a preview or a PDF.
+  memset(pixels, 0, bytes);
+  m_surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(m_surface, &kPixelsKey, pixels, &FreePixels) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(m_surface);
+    m_surface = nullptr;
+    delete[] pixels;
+    return;
+  }
+  m_cr = cairo_create(m_surface);
+  cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
+  m_context.m_antialias = false;
+  m_context.m_clipWidth = width;
+  m_context.m_clipHeight = height;
+  m_context.SetPlatformContext(m_cr);
+}
+
+LImagePaintDevice::~LImagePaintDevice() {
+  m_context.SetPlatformContext(nullptr);
+  if (!m_surface) {
+    if (m_target) m_target->Release();
+    return;
+  }
+  cairo_destroy(m_cr);
+  cairo_surface_flush(m_surface);
+  if (m_target) m_target->SetSurface(m_surface);
+  cairo_surface_destroy(m_surface);
+}

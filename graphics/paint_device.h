@@ -1,0 +1,108 @@
+#pragma once
+// Paint devices: where a page composer's drawing ends up. Every device embeds an LPaintContext,
+// so a composer draws a page on the context and never needs to know whether it goes into a PDF
+// file or a bitmap.
+//   LPdfPaintDevice    a PDF file, written to a temporary file and renamed into place by Close
+//   LImagePaintDevice  an offscreen bitmap whose pixels become an image when the device is destroyed
+//
+// Thread rule: a device belongs to the thread that made it; PDF devices may be made and drawn on
+// any thread (background e-mail and fax jobs among them).
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "graphics/paint_context.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+class LGuiCocoaImage;
+
+class LPaintDevice {
+ public:
+  virtual ~LPaintDevice() = default;
+  virtual int GetOriginX() { return m_originX; }
+  virtual int GetOriginY() { return m_originY; }
+
+  int m_width = 0;   // drawing area in device pixels (0 for pages and bitmaps, see the devices)
+  int m_height = 0;
+  int m_originX = 0;
+  int m_originY = 0;
+};
+
+// Resolution (dots per inch) at which the PDF device lays out a page type; 0 for a code without a
+// page size.
+float LGetPageTypeResolution(int pageType);
+
+// Page size in millimetres of a page type as the devices size their pages: the page-type mapping
+// of the paper table (LGetPageTypePaperSizeMm), and A5 and A6 for the types 24 and 25, which that
+// mapping leaves without a paper. False and 0 x 0 for every other code.
+bool LGetPageTypePageSizeMm(int pageType, double* width, double* height);
+
+class LPdfPaintDevice : public LPaintDevice {
+ public:
+  // A PDF of the page type's size at the type's resolution (LGetPageTypeResolution): one drawing
+  // unit is one dot; the media box is the page in points. A page type without a size, an empty
+  // path or a file that cannot be made leaves the device closed (IsOpen false) and no file is
+  // touched.
+  LPdfPaintDevice(const char* path, int pageType);
+  // A PDF of a paper of the paper table (index 5, A4, when the paper has no size) at the given
+  // resolution, turned when orientation is 1. A resolution not above 0 is refused (closed device).
+  LPdfPaintDevice(const char* path, int paperIndex, int orientation, float resolution);
+  // A device that was not closed removes its temporary file: the target is never half-written.
+  ~LPdfPaintDevice() override;
+
+  bool IsOpen() const { return m_cr != nullptr; }
+
+  // The creation and modification dates of the document information (now unless set).
+  void SetCreationTime(time_t when);
+
+  // Page protocol: StartPage begins a page and readies the paint context (origin at the top left,
+  // one unit a dot); EndPage ends it. Nothing happens on a closed device.
+  void StartPage();
+  void EndPage();
+
+  // Finishes the document and renames it over the target path. True only when every byte was
+  // written and synced and the rename succeeded; on failure the target is left as it was (an
+  // older file stays whole) and the temporary file is removed. A second call returns false.
+  [[nodiscard]] bool Close();
+
+  LPaintContext m_context;
+  float m_pageWidth = 0;   // dots
+  float m_pageHeight = 0;  // dots
+  float m_resolution = 72;
+  double m_scale = 1.0;
+  int m_openPages = 0;
+
+ private:
+  void Open(const char* path, float width, float height);
+  void Discard();
+
+  std::string m_target;
+  int m_fd = -1;
+  std::string m_tempPath;
+  bool m_writeFailed = false;
+  cairo_surface_t* m_surface = nullptr;
+  cairo_t* m_cr = nullptr;
+
+  friend struct LPdfWriter;
+};
+
+class LImagePaintDevice : public LPaintDevice {
+ public:
+  // A zeroed width x height bitmap (transparent black) to draw on; origin at the top left,
+  // antialiasing of shapes off. A size not above 0, too large to count, or refused by the memory
+  // check (LAllocateChecked) leaves the device without a platform context and the target image
+  // empty at destruction.
+  LImagePaintDevice(LGuiCocoaImage* target, int width, int height);
+  // Hands the drawn pixels to the target image as its only representation.
+  ~LImagePaintDevice() override;
+
+  bool IsValid() const { return m_cr != nullptr; }
+
+  LPaintContext m_context;
+
+ private:
+  LGuiCocoaImage* m_target;
+  cairo_surface_t* m_surface = nullptr;
+  cairo_t* m_cr = nullptr;
+};
