@@ -11,6 +11,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "foundation/files/data_folders.h"
+
 namespace {
 
 // The program's family names and the installed families that carry their metrics, best first.
@@ -58,6 +60,13 @@ std::string BuildConfigXml(const std::vector<std::string>& folders) {
   std::string xml =
       "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
       "<fontconfig>\n";
+  // The scan of the font folders is kept in the program's caches folder.
+  LShortString caches;
+  if (LGetCachesFolder(caches)) {
+    xml += "<cachedir>";
+    AppendEscaped(xml, std::string(caches.c_str()) + "/Fonts");
+    xml += "</cachedir>\n";
+  }
   for (const std::string& folder : folders) {
     xml += "<dir>";
     AppendEscaped(xml, folder);
@@ -113,6 +122,10 @@ FcConfig* BuildConfig(const std::vector<std::string>& folders) {
   return config;
 }
 
+// Makes the configuration fontconfig's default as well, so the text library never loads the
+// machine's own configuration (and its fonts) behind the program's back.
+void MakeCurrent(FcConfig* config) { FcConfigSetCurrent(config); }
+
 // The current configuration with a reference for the caller (FcConfigDestroy releases it), built
 // on first use. Null only when fontconfig cannot make an empty configuration.
 FcConfig* AcquireConfig() {
@@ -122,6 +135,7 @@ FcConfig* AcquireConfig() {
     if (state.folders.empty()) state.folders = PackageFontFolders();
     state.config = BuildConfig(state.folders);
     if (!state.config) return nullptr;
+    MakeCurrent(state.config);
   }
   return FcConfigReference(state.config);
 }
@@ -163,6 +177,7 @@ bool LSetFontFolders(const std::vector<std::string>& folders) {
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.config) FcConfigDestroy(state.config);
     state.config = config;
+    if (config) MakeCurrent(config);
     state.folders = folders.empty() ? PackageFontFolders() : folders;
     state.generation.fetch_add(1);
   }
