@@ -23,7 +23,11 @@ void CopyCairoPath(cairo_t* cr, LPath* out) {
     for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
       const cairo_path_data_t* data = &path->data[i];
       switch (data->header.type) {
-        case CAIRO_PATH_MOVE_TO: out->MoveTo(data[1].point.x, data[1].point.y); break;
+        case CAIRO_PATH_MOVE_TO:
+          // A move that starts nothing (cairo adds one after every close) is left out.
+          if (!out->ops.empty() && out->ops.back().kind == LPath::kMove) out->ops.pop_back();
+          out->MoveTo(data[1].point.x, data[1].point.y);
+          break;
         case CAIRO_PATH_LINE_TO: out->LineTo(data[1].point.x, data[1].point.y); break;
         case CAIRO_PATH_CURVE_TO:
           out->CurveTo(data[1].point.x, data[1].point.y, data[2].point.x, data[2].point.y, data[3].point.x,
@@ -34,6 +38,7 @@ void CopyCairoPath(cairo_t* cr, LPath* out) {
     }
   }
   cairo_path_destroy(path);
+  if (!out->ops.empty() && out->ops.back().kind == LPath::kMove) out->ops.pop_back();
 }
 
 }  // namespace
