@@ -91,6 +91,36 @@ bool LGuiFont::Create(int sizePixels, bool bold, bool underline, bool italic, co
   return CreateFont(face, bold, italic, 0, static_cast<float>(sizePixels) / LGetSystemFontScale());
 }
 
+void LGuiFont::CopyViewFont(void* view, LGuiFont* target) {
+  LViewFontInfo info;
+  LViewMetrics* metrics = LGetViewMetrics();
+  if (!view || !metrics || !metrics->GetViewFont(view, &info) || !(info.pointSize > 0)) {
+    info = LViewFontInfo();
+    info.pointSize = static_cast<float>(kLSystemFontSize);
+  }
+  float scale = LGetSystemFontScale();
+  int pixels = static_cast<int>(scale * info.pointSize + 0.5f);
+  int scaled = static_cast<int>(LGetBackingScaleFactor(view) * pixels);
+  LGuiFont made;
+  made.CreateFont(info.family.c_str(), info.bold, info.italic, 0, static_cast<float>(scaled) / scale);
+  made.m_underline = info.underline;
+  made.m_strikeOut = info.strikeOut;
+  target->Assign(made);
+}
+
+void LGuiFont::SetFromViewWithDelta(void* view, int delta, bool bold, bool underline) {
+  m_underline = underline;
+  std::string face;
+  float base = static_cast<float>(kLSystemFontSize);
+  if (view) {
+    LGuiFont viewFont;
+    CopyViewFont(view, &viewFont);
+    base = viewFont.GetPointSize();
+    if (!viewFont.m_systemFont) face = viewFont.GetFamily();
+  }
+  CreateFont(face.c_str(), bold, false, 0, base + static_cast<float>(delta) / LGetSystemFontScale());
+}
+
 void LGuiFont::SetBold(bool bold) {
   if (!m_font) return;
   pango_font_description_set_weight(m_font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);

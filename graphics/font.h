@@ -41,6 +41,15 @@ class LGuiFont {
   // The same font with the bold weight added (true) or taken away (false).
   void SetBold(bool bold);
 
+  // Sets target from the view's font (LViewMetrics::GetViewFont; the system font at the system size
+  // when the view has none), sized for the view's backing scale: the point size becomes whole pixels
+  // at the system font scale, times the scale factor, back in points.
+  static void CopyViewFont(void* view, LGuiFont* target);
+
+  // Sets the underline flag and makes the view's font family (the system font without a view)
+  // bold as asked, not italic, at the view's size plus delta pixels.
+  void SetFromViewWithDelta(void* view, int delta, bool bold, bool underline);
+
   // Releases the own font and takes a copy of the other's (none stays none) and its three flags.
   void Assign(const LGuiFont& other);
 
@@ -58,6 +67,16 @@ class LGuiFont {
 };
 using LGuiFontEx = LGuiFont;
 
+// A view's font as the window layer reports it.
+struct LViewFontInfo {
+  std::string family;
+  float pointSize = 0;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;  // over the whole title or text
+  bool strikeOut = false;
+};
+
 // What the window layer knows about its views. Registered once at start-up, before any window
 // exists; every call comes from the main thread.
 class LViewMetrics {
@@ -71,6 +90,8 @@ class LViewMetrics {
   // Runs the colour panel for a view (null: no window) from an initial colour of three components
   // 0 to 1; true and the chosen components stored when the user chose a colour.
   virtual bool RunColorPanel(void* view, const double initial[3], double chosen[3]) = 0;
+  // The view's font; false when the view has none.
+  virtual bool GetViewFont(void* view, LViewFontInfo* out) { return false; }
 };
 // Registers the window layer's metrics (null removes them). The object must outlive every use.
 void LSetViewMetrics(LViewMetrics* metrics);

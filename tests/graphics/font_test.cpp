@@ -131,6 +131,14 @@ struct LFakeMetrics : LViewMetrics {
     chosen[2] = 0.0;
     return choose;
   }
+  bool GetViewFont(void* view, LViewFontInfo* out) override {
+    if (!view) return false;
+    out->family = "Times";
+    out->pointSize = 13;
+    out->italic = true;
+    out->underline = true;
+    return true;
+  }
   double seen[3] = {};
 };
 
@@ -153,6 +161,29 @@ TEST(LGuiFont, ViewMetricsGiveScaleFactorsAndChosenColours) {
   LRGBColor kept{1, 2, 3};
   EXPECT_TRUE(LChooseColorForView(&kept, nullptr));
   EXPECT_EQ(kept.red, 1);
+
+  // A 13-point view font on a 2x screen: whole pixels at the font scale, doubled, back in points.
+  metrics.scale = 2.0;
+  int view = 0;
+  LGuiFont copied;
+  LGuiFont::CopyViewFont(&view, &copied);
+  float fontScale = LGetSystemFontScale();
+  float expected = static_cast<float>(static_cast<int>(2.0 * static_cast<int>(fontScale * 13 + 0.5f))) / fontScale;
+  EXPECT_NEAR(copied.GetPointSize(), expected, 0.001);  // sizes are kept in 1/1024 points
+  EXPECT_EQ(copied.GetFamily(), "Times");
+  EXPECT_TRUE(copied.IsItalic());
+  EXPECT_TRUE(copied.m_underline);
+  LGuiFont bigger;
+  bigger.SetFromViewWithDelta(&view, 4, true, false);
+  EXPECT_NEAR(bigger.GetPointSize(), expected + 4 / fontScale, 0.002);
+  EXPECT_EQ(bigger.GetFamily(), "Times");
+  EXPECT_TRUE(bigger.IsBold());
+  EXPECT_FALSE(bigger.IsItalic());
+  EXPECT_FALSE(bigger.m_underline);
+  LGuiFont noView;
+  noView.SetFromViewWithDelta(nullptr, 0, false, true);
+  EXPECT_TRUE(noView.m_systemFont);
+  EXPECT_FLOAT_EQ(noView.GetPointSize(), kLSystemFontSize);
   LSetViewMetrics(nullptr);
 }
 
