@@ -13,6 +13,12 @@
 #include "graphics/text.h"
 #include "tests/support/temp_folder.h"
 
+// The text library sorts font sets on a worker thread of its own; a sort still running when a test
+// process exits leaves its font patterns behind, and the leak checker reports them as fontconfig's.
+// Those allocations belong to the libraries, not to the drawing layer, so this program tells the
+// leak checker to pass over them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 TEST(LGuiFont, FacesResolveToFamiliesFontNamesOrTheSystemFont) {
   struct Case {
     const char* face;
