@@ -66,8 +66,15 @@ const LKeyboardLayoutTable* g_layout = nullptr;
 uint64_t g_layoutGeneration = 0;
 bool g_layoutFailed = false;
 
-uint16_t Upper(uint16_t c) { return static_cast<uint16_t>(std::towupper(static_cast<wint_t>(c))); }
-uint16_t Lower(uint16_t c) { return static_cast<uint16_t>(std::towlower(static_cast<wint_t>(c))); }
+// Latin-1 letters change case under every locale; other characters follow the current locale.
+uint16_t Upper(uint16_t c) {
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<uint16_t>(c - 0x20);
+  return static_cast<uint16_t>(std::towupper(static_cast<wint_t>(c)));
+}
+uint16_t Lower(uint16_t c) {
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<uint16_t>(c + 0x20);
+  return static_cast<uint16_t>(std::towlower(static_cast<wint_t>(c)));
+}
 
 // -1 when no key of the layout types the character.
 int FindKey(uint16_t ch, const LKeyboardLayoutTable* layout) {

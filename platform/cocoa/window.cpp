@@ -131,7 +131,10 @@ void LCocoaWindow::ToggleFullScreen() {
 
 void LCocoaWindow::PerformClose() {
   if (m_closed) return;
+  // The delegate may end the window object, and with it the last reference but this one.
+  Retain();
   if (!m_delegate || m_delegate->WindowShouldClose()) Close();
+  Release();
 }
 
 void LCocoaWindow::Close() {
