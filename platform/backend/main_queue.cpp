@@ -16,7 +16,6 @@ bool LMainQueue::Post(LMainTask* task) {
     std::lock_guard<std::mutex> hold(m_mutex);
     if (!m_shutDown) {
       task->m_nextTask = nullptr;
-      task->m_sequence = ++m_posted;
       if (m_tail)
         m_tail->m_nextTask = task;
       else
@@ -48,41 +47,36 @@ void LMainQueue::ClearWake() {
 }
 
 int LMainQueue::RunPending() {
-  // One task at a time: a task may run a nested loop (a modal window) that drains the queue
-  // itself, and the order of posting must hold across that.
-  uint64_t last;
+  // The batch moves to a list of the main thread's own, so the tasks run without the lock. A task
+  // may run a nested loop (a modal window) that calls RunPending again: that call first finishes
+  // the same list, so the order of posting holds across it.
   {
     std::lock_guard<std::mutex> hold(m_mutex);
-    last = m_posted;
+    if (m_head) {
+      if (m_localTail)
+        m_localTail->m_nextTask = m_head;
+      else
+        m_localHead = m_head;
+      m_localTail = m_tail;
+      m_head = m_tail = nullptr;
+    }
+    if (m_wakePending) {
+      m_wakePending = false;
+      ClearWake();
+    }
   }
   int count = 0;
-  for (;;) {
-    LMainTask* task;
-    {
-      std::lock_guard<std::mutex> hold(m_mutex);
-      task = m_head;
-      if (!task || task->m_sequence > last) {
-        if (!task && m_wakePending) {
-          m_wakePending = false;
-          ClearWake();
-        }
-        return count;
-      }
-      m_head = task->m_nextTask;
-      if (!m_head) {
-        m_tail = nullptr;
-        if (m_wakePending) {
-          m_wakePending = false;
-          ClearWake();
-        }
-      }
-    }
+  while (LMainTask* task = m_localHead) {
+    m_localHead = task->m_nextTask;
+    if (!m_localHead) m_localTail = nullptr;
     task->Run();
     ++count;
   }
+  return count;
 }
 
 bool LMainQueue::HasPending() {
+  if (m_localHead) return true;
   std::lock_guard<std::mutex> hold(m_mutex);
   return m_head != nullptr;
 }
@@ -98,6 +92,12 @@ void LMainQueue::Shutdown() {
       m_wakePending = false;
       ClearWake();
     }
+  }
+  // Tasks the main thread had taken but not yet run go first.
+  if (m_localHead) {
+    m_localTail->m_nextTask = batch;
+    batch = m_localHead;
+    m_localHead = m_localTail = nullptr;
   }
   while (batch) {
     LMainTask* next = batch->m_nextTask;

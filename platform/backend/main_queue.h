@@ -26,7 +26,6 @@ class LMainTask {
  private:
   friend class LMainQueue;
   LMainTask* m_nextTask = nullptr;
-  uint64_t m_sequence = 0;
 };
 
 class LMainQueue {
@@ -39,7 +38,8 @@ class LMainQueue {
   // Appends the task; false (and the task cancelled) after Shutdown.
   bool Post(LMainTask* task);
   // Runs the tasks that were queued when the call began, in order (tasks posted meanwhile wait
-  // for the next call). A task may itself run the queue again. Returns the number run here.
+  // for the next call). A task may itself run the queue again; the nested call finishes the
+  // older tasks first. Returns the number run by this call.
   int RunPending();
   bool HasPending();
   // Cancels every queued task and refuses later posts.
@@ -55,8 +55,10 @@ class LMainQueue {
   std::mutex m_mutex;
   LMainTask* m_head = nullptr;
   LMainTask* m_tail = nullptr;
-  uint64_t m_posted = 0;
   bool m_wakePending = false;
+  // Taken from the queue by the main thread, not yet run (main thread only).
+  LMainTask* m_localHead = nullptr;
+  LMainTask* m_localTail = nullptr;
   bool m_shutDown = false;
   int m_eventFd = -1;
 };

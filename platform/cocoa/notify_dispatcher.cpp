@@ -9,12 +9,14 @@
 LNotifyDataObject::LNotifyDataObject(uint32_t c, const void* bytes, uint64_t lengthOrValue)
     : code(c), intData(lengthOrValue) {
   if (bytes && lengthOrValue > 0) {
-    data = static_cast<unsigned char*>(malloc(lengthOrValue));
+    data = lengthOrValue <= kInlineBytes ? inlineData : static_cast<unsigned char*>(malloc(lengthOrValue));
     if (data) memcpy(data, bytes, lengthOrValue);
   }
 }
 
-LNotifyDataObject::~LNotifyDataObject() { free(data); }
+LNotifyDataObject::~LNotifyDataObject() {
+  if (data != inlineData) free(data);
+}
 
 void LNotifyDataObject::Run() {
   LNotifyMessageDispatcher* d = dispatcher;
@@ -49,10 +51,7 @@ void LNotifyMessageDispatcher::Deliver(LNotifyDataObject* object) {
 }
 
 void LNotifyMessageDispatcher::DrainMessages() {
-  {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    m_draining = true;
-  }
+  m_draining = true;
   // Runs after every notification queued so far (the queue is first in, first out).
   struct DrainEnd : LMainTask {
     LNotifyMessageDispatcher* d;
@@ -74,15 +73,9 @@ void LNotifyMessageDispatcher::DrainMessages() {
   backend->Queue().Post(end);
 }
 
-void LNotifyMessageDispatcher::DrainDone() {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  m_draining = false;
-}
+void LNotifyMessageDispatcher::DrainDone() { m_draining = false; }
 
-bool LNotifyMessageDispatcher::IsDraining() {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  return m_draining;
-}
+bool LNotifyMessageDispatcher::IsDraining() { return m_draining.load(); }
 
 LNotifyMessageDispatcher::Receiver* LNotifyMessageDispatcher::GetReceiver() {
   std::lock_guard<std::mutex> hold(m_mutex);
@@ -127,11 +120,9 @@ LQueuedNotifyDataHandler::LQueuedNotifyDataHandler() : impl(new LQueuedNotifyDat
 LQueuedNotifyDataHandler::~LQueuedNotifyDataHandler() { Destroy(); }
 
 void LQueuedNotifyDataHandler::Destroy() {
-  LQueuedNotifyDataHandlerImpl* gone;
-  {
-    std::lock_guard<std::mutex> hold(m_implLock);
-    gone = impl;
-    impl = nullptr;
+  LQueuedNotifyDataHandlerImpl* gone = impl.exchange(nullptr);
+  // A poster that read the old pointer has its reference within a few instructions.
+  while (m_posting.load() != 0) {
   }
   if (!gone) return;
   gone->DestroyNotify();
@@ -140,9 +131,11 @@ void LQueuedNotifyDataHandler::Destroy() {
 }
 
 LQueuedNotifyDataHandlerImpl* LQueuedNotifyDataHandler::CopyImpl() {
-  std::lock_guard<std::mutex> hold(m_implLock);
-  if (impl) impl->Retain();
-  return impl;
+  m_posting.fetch_add(1);
+  LQueuedNotifyDataHandlerImpl* p = impl.load();
+  if (p) p->Retain();
+  m_posting.fetch_sub(1);
+  return p;
 }
 
 void LPostNotifyData(LQueuedNotifyDataHandler* const* handlerField, uint32_t id, const void* data,

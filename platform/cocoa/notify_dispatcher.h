@@ -12,6 +12,7 @@
 // handler exists; construction, Destroy and the receivers on the main thread.
 
 #include <cstdint>
+#include <atomic>
 #include <mutex>
 
 #include "platform/backend/main_queue.h"
@@ -29,6 +30,9 @@ class LNotifyDataObject : public LMainTask {
   uint32_t code;
   uint64_t intData;
   unsigned char* data = nullptr;  // the private copy, or null
+  // Copies of up to this many bytes live inside the object: one allocation per notification.
+  static constexpr size_t kInlineBytes = 520;
+  unsigned char inlineData[kInlineBytes];
 
   class LNotifyMessageDispatcher* dispatcher = nullptr;  // retained while queued
   void Run() override;
@@ -62,7 +66,7 @@ class LNotifyMessageDispatcher : public LCocoaObject {
  private:
   std::mutex m_mutex;
   Receiver* m_receiver = nullptr;
-  bool m_draining = false;
+  std::atomic<bool> m_draining{false};
 };
 
 class LQueuedNotifyDataHandlerImpl : public LCocoaObject, public LNotifyMessageDispatcher::Receiver {
@@ -115,8 +119,10 @@ class LQueuedNotifyDataHandler {
   LQueuedNotifyDataHandlerImpl* CopyImpl();
 
  private:
-  std::mutex m_implLock;
-  LQueuedNotifyDataHandlerImpl* impl = nullptr;
+  // Posters announce themselves in m_posting while they take their reference to impl; Destroy
+  // takes impl away and waits for the announced ones, so no lock is shared by the posters.
+  std::atomic<int> m_posting{0};
+  std::atomic<LQueuedNotifyDataHandlerImpl*> impl{nullptr};
 };
 
 // Posts a notification to the handler that *handlerField points to; nothing when the field or the
