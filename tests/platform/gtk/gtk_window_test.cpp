@@ -68,7 +68,8 @@ class GtkWindowTest : public ::testing::Test {
   std::string Xid() { return std::to_string(window.m_platformWindow->Peer()->NativeId()); }
   void Screenshot(const std::string& name) {
     const char* dir = getenv("QM_SCREENSHOT_DIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + ".png";
+    std::string scale = backend->Screen(0).scale > 1 ? "-2x" : "";
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + scale + ".png";
     LPumpPendingEvents();
     EXPECT_EQ(Run({"import", "-window", Xid(), path}), 0) << path;
   }
@@ -95,7 +96,8 @@ TEST_F(GtkWindowTest, AWindowTakesItsFramesFromTheModelAndClosesThroughTheWindow
   Screenshot("gtk-window-opened");
   // The whole screen, with the window manager's frame around the window.
   const char* dir = getenv("QM_SCREENSHOT_DIR");
-  EXPECT_EQ(Run({"import", "-window", "root", std::string(dir && *dir ? dir : "/tmp") + "/gtk-desktop.png"}), 0);
+  EXPECT_EQ(Run({"import", "-window", "root", std::string(dir && *dir ? dir : "/tmp") + "/gtk-desktop" +
+                    (backend->Screen(0).scale > 1 ? "-2x" : "") + ".png"}), 0);
 
   // The model moves and sizes the window; the screen follows, content and child with it.
   LPointRect moved{120, 140, 360, 240};

@@ -124,6 +124,26 @@ TEST_F(WindowClassTest, ModalRunsEndByScriptedSteps) {
   }
 }
 
+TEST_F(WindowClassTest, TheDriverClicksByControlIdAndChoosesByCommandId) {
+  // A control that sends its ID to its window when clicked, as a push button does.
+  struct Button : LCocoaView {
+    Button(LWindow* w, int id) : LCocoaView({10, 10, 80, 24}), window(w) { SetTag(id); }
+    bool PerformClick() override { return SendCommand(Tag(), window); }
+    LWindow* window;
+  };
+  Button* button = new Button(&window, 1201);
+  window.m_view->AddSubview(button);
+  EXPECT_TRUE(LHeadlessDriver::ClickControl(&window, 1201));
+  EXPECT_FALSE(LHeadlessDriver::ClickControl(&window, 1202));
+  EXPECT_TRUE(LHeadlessDriver::ChooseCommand(&window, 1300));
+  EXPECT_EQ(window.Log(), "cmd:1201 update update cmd:1300 update update");
+  button->Release();
+  // A closed window takes neither.
+  window.Destroy();
+  EXPECT_FALSE(LHeadlessDriver::ClickControl(&window, 1201));
+  EXPECT_FALSE(LHeadlessDriver::ChooseCommand(&window, 1300));
+}
+
 TEST_F(WindowClassTest, AnUnscriptedModalWindowFailsTheTest) {
   RecordingWindow dialog;
   dialog.Open();
