@@ -15,6 +15,7 @@
 #include "platform/cocoa/notify_dispatcher.h"
 #include "platform/gtk/gtk_backend.h"
 #include "tests/support/recording_window.h"
+#include "tests/support/view_cell.h"
 
 extern char** environ;
 
@@ -121,6 +122,22 @@ TEST_F(GtkWindowTest, AWindowTakesItsFramesFromTheModelAndClosesThroughTheWindow
   EXPECT_EQ(Run({"wmctrl", "-i", "-c", Xid()}), 0);
   EXPECT_TRUE(WaitFor([&] { return !window.IsOpen(); }));
   EXPECT_NE(window.Log().find("canclose close destroy"), std::string::npos) << window.Log();
+}
+
+TEST_F(GtkWindowTest, AResizeByTheWindowManagerLaysTheWindowOutAgain) {
+  OpenAndWaitForFocus();
+  LCocoaView* view = LayOutOneStretchingView(window);
+  double s = window.GetBackingScaleFactor();
+  EXPECT_EQ(Run({"xdotool", "windowsize", Xid(), "500", "320"}), 0);
+  // xdotool sizes in screen pixels; the model keeps points.
+  EXPECT_TRUE(WaitFor([&] { return window.m_platformWindow->Frame().width == 500 / s; }))
+      << window.m_platformWindow->Frame().width << " shown "
+      << window.m_platformWindow->Peer()->ShownFrame().width;
+  EXPECT_TRUE(WaitFor([&] {
+    return view->Peer()->ShownFrame() == LPointRect{10 / s, 10 / s, 500 / s - 10 / s, 320 / s - 10 / s};
+  })) << view->Frame().width << " " << view->Peer()->ShownFrame().width;
+  Screenshot("gtk-window-resized");
+  window.m_layout.ClearRows();
 }
 
 TEST_F(GtkWindowTest, RealKeyPressesReachTheShortcutTableAndEscapeCancels) {

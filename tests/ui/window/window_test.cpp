@@ -9,6 +9,7 @@
 #include "platform/cocoa/key_values.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
+#include "tests/support/view_cell.h"
 
 namespace {
 
@@ -142,6 +143,18 @@ TEST_F(WindowClassTest, TheDriverClicksByControlIdAndChoosesByCommandId) {
   window.Destroy();
   EXPECT_FALSE(LHeadlessDriver::ClickControl(&window, 1201));
   EXPECT_FALSE(LHeadlessDriver::ChooseCommand(&window, 1300));
+}
+
+TEST_F(WindowClassTest, AResizeLaysTheWindowOutAgainOnScreensOfBothScales) {
+  Backend()->SetScreens({{{0, 0, 1000, 800}, {0, 0, 1000, 800}, 1.0},
+                         {{1000, 0, 1000, 800}, {1000, 0, 1000, 800}, 2.0}});
+  LCocoaView* view = LayOutOneStretchingView(window);
+  LHeadlessDriver::MoveWindow(window.m_platformWindow, {100, 100, 300, 200});
+  EXPECT_EQ(view->Frame(), (LPointRect{10, 10, 290, 190}));
+  // On the 2x screen the margin is 10 pixels, 5 points.
+  LHeadlessDriver::MoveWindow(window.m_platformWindow, {1100, 100, 300, 200});
+  EXPECT_EQ(view->Frame(), (LPointRect{5, 5, 295, 195}));
+  window.m_layout.ClearRows();
 }
 
 TEST_F(WindowClassTest, AnUnscriptedModalWindowFailsTheTest) {
