@@ -88,6 +88,8 @@ int FindKey(uint16_t ch, const LKeyboardLayoutTable* layout) {
 bool IsPrintable(uint16_t c) { return c > 0x20 && c != 0x7f && !(c >= 0x80 && c < 0xa0); }
 
 void AppendUtf8(LStringShortTemplate<char>& out, uint16_t c) {
+  // Half of a surrogate pair is no character of its own.
+  if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
   char32_t in[2] = {c, 0};
   char buf[8];
   LUtf32ToUtf8(buf, in, sizeof buf);

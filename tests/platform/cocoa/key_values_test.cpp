@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/text/unicode.h"
 #include "platform/backend/keyboard_tables.h"
 #include "tests/support/headless_fixture.h"
 
@@ -110,6 +111,27 @@ TEST_F(KeyValuesTest, TheShiftedFlagMarksCapitalsAndShiftOnlyCharacters) {
   EXPECT_EQ(LKey('!').shifted, 1);    // typed only with Shift on the US layout
   EXPECT_EQ(LKey('1').shifted, 0);
   EXPECT_EQ(LKey(0x10041).shifted, 0);  // with modifiers the flag stays clear
+}
+
+TEST_F(KeyValuesTest, AnyKeyValueGivesValidTextOnEveryLayout) {
+  // Values from tables and saved shortcuts can hold anything: every one gives a text, never a
+  // crash, and the text is valid UTF-8 (a Latin-1 character is encoded, not appended as a byte).
+  uint32_t v = 0x9E3779B9;
+  for (const LKeyboardLayoutTable* layout : {&LUsKeyboardLayout(), &LGermanKeyboardLayout(),
+                                             static_cast<const LKeyboardLayoutTable*>(nullptr)}) {
+    Backend()->SetKeyboardLayout(layout);
+    for (int i = 0; i < 20000; ++i) {
+      v = v * 1664525u + 1013904223u;
+      LKey key(v, (v & 1) != 0);
+      LStringShortTemplate<char> text, ch;
+      LKeyShortcutText(key, text);
+      LKeyCharacterText(key, ch);
+      ASSERT_TRUE(LIsValidUtf8(text.c_str(), text.Length())) << std::hex << v;
+      ASSERT_TRUE(LIsValidUtf8(ch.c_str(), ch.Length())) << std::hex << v;
+    }
+  }
+  EXPECT_EQ(LTranslateKeyCode(-1, 0), 0);
+  EXPECT_EQ(LTranslateKeyCode(500, 0), 0);
 }
 
 }  // namespace
