@@ -173,6 +173,89 @@ void LCocoaView::PostCommandInternal(LCocoaView* sender, int command, int64_t no
   }
 }
 
+// ---- Focus and editing shortcuts ----
+
+void LCocoaView::LoseEditControlFocus() {
+  LCocoaWindow* window = Window();
+  LBackend* backend = LGetBackend();
+  if (!window || window->FirstResponderResignDone()) return;
+  if (LCocoaView* responder = window->FirstResponder()) {
+    if (responder->IsTextEditor()) {
+      responder->EndEditing();
+      window->MakeFirstResponder(nullptr);
+    }
+  }
+  window->SetFirstResponderResignDone(true);
+  if (!backend) return;
+  struct ClearLater : LMainTask {
+    LCocoaWindow* w;
+    void Run() override {
+      w->SetFirstResponderResignDone(false);
+      w->Release();
+      delete this;
+    }
+    void Cancel() override {
+      w->Release();
+      delete this;
+    }
+  };
+  auto* task = new ClearLater;
+  task->w = window;
+  window->Retain();
+  backend->Queue().Post(task);
+}
+
+bool LCocoaView::PerformKeyEquivalentCommon(const LKeyEventData& key) {
+  LCocoaWindow* window = Window();
+  if (!window || window->FirstResponder() != this) return false;
+  uint32_t mods = key.modifiers & (kKeyModShift | kKeyModCtrl | kKeyModAlt | kKeyModSuper);
+  uint32_t c = key.baseKeysym;
+  if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+  if (mods == kKeyModCtrl && c == 'z') {
+    Undo();
+    return true;
+  }
+  if (mods == (kKeyModCtrl | kKeyModShift) && c == 'z') {
+    Redo();
+    return true;
+  }
+  if (mods == kKeyModCtrl && (c == 'x' || c == 'c' || c == 'v' || c == 'a')) {
+    LEditAction action = c == 'x' ? kLEditCut : c == 'c' ? kLEditCopy : c == 'v' ? kLEditPaste : kLEditSelectAll;
+    LCocoaView* responder = window->FirstResponder();
+    return responder->RespondsToEditAction(action) && responder->PerformEditAction(action);
+  }
+  if (mods & (kKeyModCtrl | kKeyModAlt)) {
+    // The window's own shortcuts, while a text control has the focus.
+    if (window->FirstResponder() == this && IsTextEditor() && window->ContentView())
+      return window->ContentView()->HandleKeyDown(key);
+    return false;
+  }
+  if (key.keysym == 0xff1b) return false;  // Escape goes on to the window's cancel action
+  // Any other key is typed into the view in a later turn, if it still has the focus then.
+  LBackend* backend = LGetBackend();
+  if (!backend) return true;
+  struct Resend : LMainTask {
+    LCocoaView* v;
+    LKeyEventData key;
+    void Run() override {
+      LCocoaWindow* w = v->Window();
+      if (w && w->FirstResponder() == v) v->KeyDown(key);
+      v->Release();
+      delete this;
+    }
+    void Cancel() override {
+      v->Release();
+      delete this;
+    }
+  };
+  auto* task = new Resend;
+  task->v = this;
+  task->key = key;
+  Retain();
+  backend->Queue().Post(task);
+  return true;
+}
+
 // ---- Geometry helpers ----
 
 namespace {

@@ -27,6 +27,9 @@ class LPaintControlCommandTarget {
   ~LPaintControlCommandTarget() = default;
 };
 
+// The editing actions a text control answers to.
+enum LEditAction { kLEditCut, kLEditCopy, kLEditPaste, kLEditSelectAll };
+
 class LCocoaView : public LCocoaObject {
  public:
   explicit LCocoaView(const LPointRect& frame);
@@ -67,6 +70,22 @@ class LCocoaView : public LCocoaObject {
   virtual bool IsTextEditor() const { return false; }
   // The control's click, as the test driver performs it; false when the view takes no clicks.
   virtual bool PerformClick() { return false; }
+  // Editing of text controls: which actions the view answers to, performing one (true when it
+  // did), its undo and redo, the view's own handling of a key, and ending the edit in progress
+  // (a text field commits its text).
+  virtual bool RespondsToEditAction(LEditAction action) { return false; }
+  virtual bool PerformEditAction(LEditAction action) { return false; }
+  virtual void Undo() {}
+  virtual void Redo() {}
+  virtual void KeyDown(const LKeyEventData& key) {}
+  virtual void EndEditing() {}
+
+  // ---- Focus and editing shortcuts ----
+  // Ends text editing in the view's window before a control acts on a mouse press; only the
+  // first call in one turn of the main loop acts.
+  void LoseEditControlFocus();
+  // The key-equivalent handling of text inputs; true when the key was taken.
+  bool PerformKeyEquivalentCommon(const LKeyEventData& key);
 
   // ---- Event keys ----
   void SetCommandIdForKey(int command, const void* key);

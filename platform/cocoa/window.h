@@ -91,6 +91,10 @@ class LCocoaWindow : public LCocoaObject, public LWindowPeerClient {
   const std::vector<LCocoaWindow*>& ChildWindows() const { return m_children; }
   LCocoaWindow* ParentWindow() const { return m_parent; }
 
+  // Set by LoseEditControlFocus until the end of the current turn of the main loop.
+  bool FirstResponderResignDone() const { return m_resignDone; }
+  void SetFirstResponderResignDone(bool flag) { m_resignDone = flag; }
+
   LWindowPeer* Peer() const { return m_peer; }
   // Gives the window its screen peer (owned), made for it at creation.
   void AttachPeer(LWindowPeer* peer);
@@ -140,6 +144,7 @@ class LCocoaWindow : public LCocoaObject, public LWindowPeerClient {
   bool m_miniaturized = false;
   bool m_closed = false;
   bool m_hasScreen = true;
+  bool m_resignDone = false;
   double m_scale = 1.0;
   LPointRect m_frameBeforeFullScreen;
   LMacWindowManager* m_delegate = nullptr;

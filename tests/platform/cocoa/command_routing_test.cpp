@@ -142,6 +142,82 @@ TEST_F(CommandRoutingTest, SenderPostsClimbToTheRegisteredWindowAndStopAtWindowV
   inner->Release();
 }
 
+// A text field as far as the editing shortcuts see it: it records what reaches it.
+class FakeTextField : public LCocoaView {
+ public:
+  FakeTextField() : LCocoaView({0, 0, 100, 21}) {}
+  bool IsTextEditor() const override { return true; }
+  bool RespondsToEditAction(LEditAction a) override { return a != kLEditSelectAll; }
+  bool PerformEditAction(LEditAction a) override {
+    got += "action" + std::to_string(a) + " ";
+    return true;
+  }
+  void Undo() override { got += "undo "; }
+  void Redo() override { got += "redo "; }
+  void KeyDown(const LKeyEventData& key) override { got += "key:" + std::to_string(key.keysym) + " "; }
+  void EndEditing() override { got += "end "; }
+  std::string got;
+};
+
+TEST_F(CommandRoutingTest, EditingShortcutsOfTheFocusedTextField) {
+  static const LShortcutRow rows[] = {{0x10051, 0, 0, 901}};  // Ctrl+Q
+  window.SetShortcutTable(rows, 1);
+  auto* field = new FakeTextField;
+  window.m_view->AddSubview(field);
+  auto key = [](uint32_t sym, uint32_t mods) {
+    LKeyEventData k;
+    k.keysym = k.baseKeysym = sym;
+    k.modifiers = mods;
+    return k;
+  };
+  // Not the first responder: nothing is taken.
+  EXPECT_FALSE(field->PerformKeyEquivalentCommon(key('c', kKeyModCtrl)));
+  window.m_platformWindow->MakeFirstResponder(field);
+  struct Case {
+    uint32_t sym, mods;
+    bool taken;
+    const char* got;
+  };
+  const Case cases[] = {
+      {'x', kKeyModCtrl, true, "action0 "},  {'c', kKeyModCtrl, true, "action1 "},
+      {'v', kKeyModCtrl, true, "action2 "},  {'a', kKeyModCtrl, false, ""},  // no select-all here
+      {'z', kKeyModCtrl, true, "undo "},     {'Z', kKeyModCtrl | kKeyModShift, true, "redo "},
+      {0xff1b, 0, false, ""},                {'k', kKeyModAlt, false, ""},
+  };
+  for (const Case& c : cases) {
+    field->got.clear();
+    EXPECT_EQ(field->PerformKeyEquivalentCommon(key(c.sym, c.mods)), c.taken) << c.sym;
+    EXPECT_EQ(field->got, c.got) << c.sym;
+  }
+  // The window's shortcut reaches it while the field has the focus.
+  EXPECT_TRUE(field->PerformKeyEquivalentCommon(key('q', kKeyModCtrl)));
+  EXPECT_EQ(window.Log(), "cmd:901 update update");
+  // A plain key is typed into the field in a later turn, only if it still has the focus.
+  field->got.clear();
+  EXPECT_TRUE(field->PerformKeyEquivalentCommon(key('m', 0)));
+  EXPECT_EQ(field->got, "");
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(field->got, "key:109 ");
+  EXPECT_TRUE(field->PerformKeyEquivalentCommon(key('n', 0)));
+  window.m_platformWindow->MakeFirstResponder(nullptr);
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(field->got, "key:109 ");
+
+  // Losing the edit focus ends the edit once per turn of the loop.
+  window.m_platformWindow->MakeFirstResponder(field);
+  field->got.clear();
+  control->LoseEditControlFocus();
+  EXPECT_EQ(field->got, "end ");
+  EXPECT_EQ(window.m_platformWindow->FirstResponder(), nullptr);
+  window.m_platformWindow->MakeFirstResponder(field);
+  control->LoseEditControlFocus();
+  EXPECT_EQ(field->got, "end ");
+  LHeadlessDriver::Settle();
+  control->LoseEditControlFocus();
+  EXPECT_EQ(field->got, "end end ");
+  field->Release();
+}
+
 // Posts `count` commands numbered from `first` to the window.
 class PostingThread : public LThread {
  public:
