@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/backend/peer.h"
+#include "platform/cocoa/run_later.h"
 
 LNotifyDataObject::LNotifyDataObject(uint32_t c, const void* bytes, uint64_t lengthOrValue)
     : code(c), intData(lengthOrValue) {
@@ -53,24 +54,7 @@ void LNotifyMessageDispatcher::Deliver(LNotifyDataObject* object) {
 void LNotifyMessageDispatcher::DrainMessages() {
   m_draining = true;
   // Runs after every notification queued so far (the queue is first in, first out).
-  struct DrainEnd : LMainTask {
-    LNotifyMessageDispatcher* d;
-    void Run() override {
-      d->DrainDone();
-      d->Release();
-      delete this;
-    }
-    void Cancel() override {
-      d->Release();
-      delete this;
-    }
-  };
-  LBackend* backend = LGetBackend();
-  if (!backend) return;
-  auto* end = new DrainEnd;
-  end->d = this;
-  Retain();
-  backend->Queue().Post(end);
+  LRunLater(this, [this] { DrainDone(); });
 }
 
 void LNotifyMessageDispatcher::DrainDone() { m_draining = false; }

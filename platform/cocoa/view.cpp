@@ -7,6 +7,7 @@
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/command_routing.h"
 #include "platform/cocoa/event_performer.h"
+#include "platform/cocoa/run_later.h"
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_object.h"
 
@@ -177,7 +178,6 @@ void LCocoaView::PostCommandInternal(LCocoaView* sender, int command, int64_t no
 
 void LCocoaView::LoseEditControlFocus() {
   LCocoaWindow* window = Window();
-  LBackend* backend = LGetBackend();
   if (!window || window->FirstResponderResignDone()) return;
   if (LCocoaView* responder = window->FirstResponder()) {
     if (responder->IsTextEditor()) {
@@ -186,23 +186,7 @@ void LCocoaView::LoseEditControlFocus() {
     }
   }
   window->SetFirstResponderResignDone(true);
-  if (!backend) return;
-  struct ClearLater : LMainTask {
-    LCocoaWindow* w;
-    void Run() override {
-      w->SetFirstResponderResignDone(false);
-      w->Release();
-      delete this;
-    }
-    void Cancel() override {
-      w->Release();
-      delete this;
-    }
-  };
-  auto* task = new ClearLater;
-  task->w = window;
-  window->Retain();
-  backend->Queue().Post(task);
+  LRunLater(window, [window] { window->SetFirstResponderResignDone(false); });
 }
 
 bool LCocoaView::PerformKeyEquivalentCommon(const LKeyEventData& key) {
@@ -232,27 +216,10 @@ bool LCocoaView::PerformKeyEquivalentCommon(const LKeyEventData& key) {
   }
   if (key.keysym == 0xff1b) return false;  // Escape goes on to the window's cancel action
   // Any other key is typed into the view in a later turn, if it still has the focus then.
-  LBackend* backend = LGetBackend();
-  if (!backend) return true;
-  struct Resend : LMainTask {
-    LCocoaView* v;
-    LKeyEventData key;
-    void Run() override {
-      LCocoaWindow* w = v->Window();
-      if (w && w->FirstResponder() == v) v->KeyDown(key);
-      v->Release();
-      delete this;
-    }
-    void Cancel() override {
-      v->Release();
-      delete this;
-    }
-  };
-  auto* task = new Resend;
-  task->v = this;
-  task->key = key;
-  Retain();
-  backend->Queue().Post(task);
+  LRunLater(this, [this, key] {
+    LCocoaWindow* w = Window();
+    if (w && w->FirstResponder() == this) KeyDown(key);
+  });
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/backend/main_queue.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/key_values.h"
+#include "platform/cocoa/run_later.h"
 #include "platform/cocoa/window_manager.h"
 #include "platform/cocoa/window_object.h"
 
@@ -90,43 +91,24 @@ void LCocoaWindow::Deminiaturize() {
 
 void LCocoaWindow::ToggleFullScreen() {
   // The transition completes in a later turn of the loop, as the platform's animation does.
-  struct Finish : LMainTask {
-    LCocoaWindow* w;
-    bool entering;
-    void Run() override {
-      if (entering) {
-        if (w->m_delegate) w->m_delegate->WindowDidEnterFullScreen();
-      } else {
-        if (w->m_delegate) w->m_delegate->WindowDidExitFullScreen();
-      }
-      w->Release();
-      delete this;
-    }
-    void Cancel() override {
-      w->Release();
-      delete this;
-    }
-  };
-  auto* finish = new Finish;
-  finish->w = this;
-  Retain();
-  if (!IsInFullScreen()) {
+  bool entering = !IsInFullScreen();
+  if (entering) {
     if (m_delegate) m_delegate->WindowWillEnterFullScreen();
     m_frameBeforeFullScreen = m_frame;
     m_styleMask |= kLStyleFullScreen;
-    LBackend* b = LGetBackend();
-    if (b) SetFrame(b->Screen(b->ScreenForRect(m_frame)).frame);
-    finish->entering = true;
+    if (LBackend* b = LGetBackend()) SetFrame(b->Screen(b->ScreenForRect(m_frame)).frame);
   } else {
     if (m_delegate) m_delegate->WindowWillExitFullScreen();
     m_styleMask &= ~kLStyleFullScreen;
     SetFrame(m_frameBeforeFullScreen);
-    finish->entering = false;
   }
-  if (LBackend* b = LGetBackend())
-    b->Queue().Post(finish);
-  else
-    finish->Cancel();
+  LRunLater(this, [this, entering] {
+    if (!m_delegate) return;
+    if (entering)
+      m_delegate->WindowDidEnterFullScreen();
+    else
+      m_delegate->WindowDidExitFullScreen();
+  });
 }
 
 void LCocoaWindow::PerformClose() {

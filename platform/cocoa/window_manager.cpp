@@ -7,6 +7,7 @@
 
 #include "platform/backend/main_queue.h"
 #include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/run_later.h"
 #include "platform/cocoa/view.h"
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_object.h"
@@ -16,26 +17,7 @@ constexpr const char* kCellText = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs
 
 // Runs a step of the manager in a later turn of the main loop, keeping the manager alive.
 void Later(LMacWindowManager* manager, void (*step)(LMacWindowManager*)) {
-  struct Task : LMainTask {
-    LMacWindowManager* m;
-    void (*step)(LMacWindowManager*);
-    void Run() override {
-      step(m);
-      m->Release();
-      delete this;
-    }
-    void Cancel() override {
-      m->Release();
-      delete this;
-    }
-  };
-  LBackend* backend = LGetBackend();
-  if (!backend) return;
-  auto* t = new Task;
-  t->m = manager;
-  t->step = step;
-  manager->Retain();
-  backend->Queue().Post(t);
+  LRunLater(manager, [manager, step] { step(manager); });
 }
 }  // namespace
 
