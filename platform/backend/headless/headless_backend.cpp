@@ -1,0 +1,276 @@
+// The headless backend: virtual clock and timers, the scripted input queue, modal loops fed by
+// scripted steps, virtual screens, then the window and view peers.
+#include "platform/backend/headless/headless_backend.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/backend/keyboard_tables.h"
+
+namespace {
+
+// Every character is 7 points wide and a line 16 points high: a fixed, round cell.
+class LFixedTextMetrics : public LTextMetrics {
+ public:
+  void MeasureSystemText(const char* utf8, double* width, double* height) override {
+    size_t chars = 0;
+    for (const char* p = utf8; p && *p; ++p)
+      if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) ++chars;
+    *width = 7.0 * static_cast<double>(chars);
+    *height = 16.0;
+  }
+};
+
+double Overlap(const LPointRect& a, const LPointRect& b) {
+  double w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+  double h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  return (w > 0 && h > 0) ? w * h : 0;
+}
+
+}  // namespace
+
+LHeadlessBackend::LHeadlessBackend()
+    : m_layout(&LUsKeyboardLayout()), m_builtInMetrics(new LFixedTextMetrics) {
+  m_metrics = m_builtInMetrics;
+  LScreenInfo main;
+  main.frame = {0, 0, 1920, 1080};
+  main.visibleFrame = {0, 30, 1920, 1050};
+  main.scale = 1.0;
+  m_screens.push_back(main);
+}
+
+LHeadlessBackend::~LHeadlessBackend() {
+  m_queue.Shutdown();
+  delete m_builtInMetrics;
+}
+
+void LHeadlessBackend::SetKeyboardLayout(const LKeyboardLayoutTable* layout) {
+  m_layout = layout;
+  ++m_layoutGeneration;
+}
+
+void LHeadlessBackend::SetTextMetrics(LTextMetrics* metrics) {
+  m_metrics = metrics ? metrics : m_builtInMetrics;
+}
+
+LScreenInfo LHeadlessBackend::Screen(int index) {
+  if (index < 0 || index >= ScreenCount()) return m_screens.empty() ? LScreenInfo{} : m_screens[0];
+  return m_screens[index];
+}
+
+int LHeadlessBackend::ScreenForRect(const LPointRect& rect) {
+  int best = 0;
+  double bestArea = 0;
+  for (int i = 0; i < ScreenCount(); ++i) {
+    double area = Overlap(rect, m_screens[i].frame);
+    if (area > bestArea) {
+      bestArea = area;
+      best = i;
+    }
+  }
+  return best;
+}
+
+uint64_t LHeadlessBackend::AddTimer(int64_t delayMs, LTimerCallback* callback) {
+  uint64_t id = m_nextTimerId++;
+  m_timers.emplace(m_now + std::max<int64_t>(delayMs, 0), Timer{id, callback});
+  return id;
+}
+
+void LHeadlessBackend::CancelTimer(uint64_t timerId) {
+  for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+    if (it->second.id == timerId) {
+      m_timers.erase(it);
+      return;
+    }
+  }
+}
+
+bool LHeadlessBackend::FireNextTimerBefore(int64_t deadline) {
+  if (m_timers.empty()) return false;
+  auto it = m_timers.begin();
+  if (deadline >= 0 && it->first > deadline) return false;
+  m_now = std::max(m_now, it->first);
+  Timer timer = it->second;
+  m_timers.erase(it);
+  timer.callback->OnTimer(timer.id);
+  return true;
+}
+
+void LHeadlessBackend::AdvanceMs(int64_t ms) {
+  int64_t deadline = m_now + ms;
+  while (FireNextTimerBefore(deadline)) {
+  }
+  m_now = std::max(m_now, deadline);
+}
+
+void LHeadlessBackend::Dispatch(const LHeadlessInput& input) {
+  LHeadlessWindowPeer* w = input.window;
+  if (!w) return;
+  LWindowPeerClient* c = w->Client();
+  switch (input.kind) {
+    case LHeadlessInput::kKeyDown: c->PeerKeyDown(input.key); break;
+    case LHeadlessInput::kKeyUp: c->PeerKeyUp(input.key); break;
+    case LHeadlessInput::kModifiers: c->PeerModifiersChanged(input.key.modifiers); break;
+    case LHeadlessInput::kClose: c->PeerCloseRequested(); break;
+    case LHeadlessInput::kMouseDown: break;  // controls take clicks through the driver
+    case LHeadlessInput::kFocus: c->PeerBecameKey(); break;
+    case LHeadlessInput::kUnfocus: c->PeerResignedKey(); break;
+    case LHeadlessInput::kFrame: {
+      double oldScale = Screen(ScreenForRect(w->ShownFrame())).scale;
+      w->SetFrame(input.frame);
+      c->PeerFrameChanged(input.frame);
+      double newScale = Screen(ScreenForRect(input.frame)).scale;
+      if (newScale != oldScale) c->PeerScaleChanged(oldScale, newScale);
+      break;
+    }
+    case LHeadlessInput::kMiniaturize: c->PeerMiniaturized(); break;
+    case LHeadlessInput::kDeminiaturize: c->PeerDeminiaturized(); break;
+  }
+}
+
+void LHeadlessBackend::PumpPendingEvents(LWindowPeer* modalWindow) {
+  while (!m_input.empty()) {
+    LHeadlessInput input = m_input.front();
+    m_input.pop_front();
+    bool userInput = input.kind == LHeadlessInput::kKeyDown || input.kind == LHeadlessInput::kKeyUp ||
+                     input.kind == LHeadlessInput::kMouseDown || input.kind == LHeadlessInput::kClose;
+    if (modalWindow && userInput && input.window != modalWindow) continue;
+    Dispatch(input);
+  }
+}
+
+bool LHeadlessBackend::RunOnce(int64_t limitMs) {
+  if (m_queue.HasPending()) {
+    m_queue.RunPending();
+    return true;
+  }
+  if (!m_input.empty()) {
+    LHeadlessInput input = m_input.front();
+    m_input.pop_front();
+    Dispatch(input);
+    return true;
+  }
+  if (FireNextTimerBefore(limitMs < 0 ? -1 : m_now + limitMs)) return true;
+  if (!m_modal.empty() && !m_modal.back().stopped) {
+    if (!m_script.empty()) {
+      std::function<void()> step = std::move(m_script.front());
+      m_script.pop_front();
+      step();
+      return true;
+    }
+    if (limitMs < 0) {
+      // Nothing will ever end this loop: the window was not expected.
+      LWindowPeer* window = m_modal.back().window;
+      if (m_unscripted)
+        m_unscripted(window);
+      else
+        fprintf(stderr, "headless backend: a modal window ran with no scripted step\n");
+      StopModal(kModalAbandoned);
+      return true;
+    }
+  }
+  if (limitMs >= 0) {
+    m_now += limitMs;
+    return false;
+  }
+  // Untimed and idle: only another thread can bring work now.
+  pollfd p{m_queue.WakeDescriptor(), POLLIN, 0};
+  int n = p.fd >= 0 ? poll(&p, 1, kIdleSafetyMs) : 0;
+  if (n <= 0) {
+    fprintf(stderr, "headless backend: an untimed wait found nothing to wait for\n");
+    return false;
+  }
+  m_queue.RunPending();
+  return true;
+}
+
+int LHeadlessBackend::RunModal(LWindowPeer* window) {
+  m_modal.push_back(ModalLevel{window});
+  size_t level = m_modal.size() - 1;
+  while (!m_modal[level].stopped) RunOnce(-1);
+  int code = m_modal[level].code;
+  m_modal.pop_back();
+  return code;
+}
+
+void LHeadlessBackend::StopModal(int code) {
+  if (m_modal.empty()) return;
+  m_modal.back().stopped = true;
+  m_modal.back().code = code;
+}
+
+LWindowPeer* LHeadlessBackend::CreateWindowPeer(LWindowPeerClient* client,
+                                                const LWindowPeerParams& params) {
+  auto* peer = new LHeadlessWindowPeer(this, client, params);
+  m_windows.push_back(peer);
+  return peer;
+}
+
+LViewPeer* LHeadlessBackend::CreateViewPeer(const LPointRect& frame) {
+  return new LHeadlessViewPeer(frame);
+}
+
+void LHeadlessBackend::PeerMadeKey(LHeadlessWindowPeer* peer) {
+  if (m_key == peer) return;
+  // Focus changes reach the model as events, in a later turn, as on a real screen.
+  if (m_key) QueueInput(LHeadlessInput::Of(LHeadlessInput::kUnfocus, m_key));
+  m_key = peer;
+  QueueInput(LHeadlessInput::Of(LHeadlessInput::kFocus, peer));
+}
+
+void LHeadlessBackend::PeerHidden(LHeadlessWindowPeer* peer) {
+  if (m_key == peer) {
+    QueueInput(LHeadlessInput::Of(LHeadlessInput::kUnfocus, peer));
+    m_key = nullptr;
+  }
+}
+
+void LHeadlessBackend::PeerGone(LHeadlessWindowPeer* peer) {
+  if (m_key == peer) m_key = nullptr;
+  m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), peer), m_windows.end());
+  // Input still queued for the window has nowhere to go.
+  m_input.erase(std::remove_if(m_input.begin(), m_input.end(),
+                               [peer](const LHeadlessInput& i) { return i.window == peer; }),
+                m_input.end());
+  for (LHeadlessWindowPeer* w : m_windows)
+    if (w->Parent() == peer) w->SetParent(nullptr);
+}
+
+LHeadlessViewPeer::~LHeadlessViewPeer() {
+  RemoveFromParent();
+  for (LHeadlessViewPeer* child : m_children) child->m_parent = nullptr;
+}
+
+void LHeadlessViewPeer::AddChild(LViewPeer* child) {
+  auto* c = static_cast<LHeadlessViewPeer*>(child);
+  c->RemoveFromParent();
+  c->m_parent = this;
+  m_children.push_back(c);
+}
+
+void LHeadlessViewPeer::RemoveFromParent() {
+  if (!m_parent) return;
+  auto& siblings = m_parent->m_children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  m_parent = nullptr;
+}
+
+LHeadlessWindowPeer::LHeadlessWindowPeer(LHeadlessBackend* backend, LWindowPeerClient* client,
+                                         const LWindowPeerParams& params)
+    : m_backend(backend),
+      m_client(client),
+      m_frame(params.contentFrame),
+      m_styleMask(params.styleMask),
+      m_panel(params.panel),
+      m_content(static_cast<LHeadlessViewPeer*>(params.content)) {}
+
+LHeadlessWindowPeer::~LHeadlessWindowPeer() { m_backend->PeerGone(this); }
+
+void LHeadlessWindowPeer::Hide() {
+  m_visible = false;
+  m_backend->PeerHidden(this);
+}

@@ -1,0 +1,188 @@
+#pragma once
+// LHeadlessBackend: the backend without a display, for tests and for machines with no screen.
+//
+// - Time is virtual: NowMs starts at 0 and moves only when the loop is idle, jumping straight to
+//   the next timer or to the end of a timed wait. Nothing sleeps for real, except an untimed wait
+//   with nothing scheduled, which blocks on the main queue's eventfd for work from real threads.
+// - Input is scripted: the driver (platform/cocoa/headless_driver.h) queues events; the loop hands
+//   them to the window peers' clients one per turn, as a screen would.
+// - A modal loop that runs out of work takes the next scripted step; when there is none, the
+//   window was not expected: the unscripted-modal handler reports it and the loop ends with
+//   kModalAbandoned, so a test fails instead of hanging.
+// - Screens are virtual, at any scale (1x and 2x in the tests).
+//
+// Main thread only, except the queue's Post.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/backend/main_queue.h"
+#include "platform/backend/peer.h"
+
+class LHeadlessWindowPeer;
+class LHeadlessViewPeer;
+
+struct LHeadlessInput {
+  enum Kind { kKeyDown, kKeyUp, kModifiers, kClose, kMouseDown, kFocus, kUnfocus, kFrame,
+              kMiniaturize, kDeminiaturize };
+  Kind kind = kKeyDown;
+  LHeadlessWindowPeer* window = nullptr;  // null: belongs to no window
+  LKeyEventData key;
+  LPointRect frame;
+
+  static LHeadlessInput Of(Kind kind, LHeadlessWindowPeer* window) {
+    LHeadlessInput input;
+    input.kind = kind;
+    input.window = window;
+    return input;
+  }
+};
+
+class LHeadlessBackend : public LBackend {
+ public:
+  static constexpr int kModalAbandoned = -1000;
+  // How long an untimed wait with nothing scheduled blocks on real work before it reports a hang.
+  static constexpr int kIdleSafetyMs = 60000;
+
+  LHeadlessBackend();
+  ~LHeadlessBackend() override;
+
+  const char* Name() override { return "headless"; }
+  int64_t NowMs() override { return m_now; }
+  bool RunOnce(int64_t limitMs) override;
+  void PumpPendingEvents(LWindowPeer* modalWindow) override;
+  uint64_t AddTimer(int64_t delayMs, LTimerCallback* callback) override;
+  void CancelTimer(uint64_t timerId) override;
+  int RunModal(LWindowPeer* window) override;
+  void StopModal(int code) override;
+  int ScreenCount() override { return static_cast<int>(m_screens.size()); }
+  LScreenInfo Screen(int index) override;
+  int ScreenForRect(const LPointRect& rect) override;
+  const LKeyboardLayoutTable* KeyboardLayout() override { return m_layout; }
+  uint64_t KeyboardLayoutGeneration() override { return m_layoutGeneration; }
+  LTextMetrics* TextMetrics() override { return m_metrics; }
+  LWindowPeer* CreateWindowPeer(LWindowPeerClient* client, const LWindowPeerParams& params) override;
+  LViewPeer* CreateViewPeer(const LPointRect& frame) override;
+  LMainQueue& Queue() override { return m_queue; }
+
+  // Set-up by tests and the driver.
+  void SetScreens(std::vector<LScreenInfo> screens) { m_screens = std::move(screens); }
+  // Null means the input source has no layout table.
+  void SetKeyboardLayout(const LKeyboardLayoutTable* layout);
+  void SetTextMetrics(LTextMetrics* metrics);  // not owned; null restores the built-in one
+  // A step the next modal loop runs when it has nothing else to do; steps run in order.
+  void ScriptModalStep(std::function<void()> step) { m_script.push_back(std::move(step)); }
+  size_t ScriptedStepsLeft() const { return m_script.size(); }
+  // Called with the modal window when a modal loop finds no scripted step.
+  void SetUnscriptedModalHandler(std::function<void(LWindowPeer*)> handler) {
+    m_unscripted = std::move(handler);
+  }
+  void QueueInput(const LHeadlessInput& input) { m_input.push_back(input); }
+  size_t PendingInput() const { return m_input.size(); }
+  // Advances the virtual clock, firing the timers that fall due on the way.
+  void AdvanceMs(int64_t ms);
+  int ModalDepth() const { return static_cast<int>(m_modal.size()); }
+  LHeadlessWindowPeer* KeyWindow() const { return m_key; }
+  const std::vector<LHeadlessWindowPeer*>& Windows() const { return m_windows; }
+
+  // Used by the peers.
+  void PeerMadeKey(LHeadlessWindowPeer* peer);
+  void PeerGone(LHeadlessWindowPeer* peer);
+  void PeerHidden(LHeadlessWindowPeer* peer);
+
+ private:
+  struct Timer {
+    uint64_t id;
+    LTimerCallback* callback;
+  };
+  struct ModalLevel {
+    LWindowPeer* window;
+    bool stopped = false;
+    int code = 0;
+  };
+  void Dispatch(const LHeadlessInput& input);
+  bool FireNextTimerBefore(int64_t deadline);
+
+  int64_t m_now = 0;
+  uint64_t m_nextTimerId = 1;
+  std::multimap<int64_t, Timer> m_timers;
+  std::deque<LHeadlessInput> m_input;
+  std::deque<std::function<void()>> m_script;
+  std::function<void(LWindowPeer*)> m_unscripted;
+  std::vector<ModalLevel> m_modal;
+  std::vector<LScreenInfo> m_screens;
+  std::vector<LHeadlessWindowPeer*> m_windows;
+  LHeadlessWindowPeer* m_key = nullptr;
+  const LKeyboardLayoutTable* m_layout;
+  uint64_t m_layoutGeneration = 1;
+  LTextMetrics* m_metrics;
+  LTextMetrics* m_builtInMetrics;
+  LMainQueue m_queue;
+};
+
+class LHeadlessViewPeer : public LViewPeer {
+ public:
+  explicit LHeadlessViewPeer(const LPointRect& frame) : m_frame(frame) {}
+  ~LHeadlessViewPeer() override;
+  void SetFrame(const LPointRect& frame) override { m_frame = frame; }
+  void SetHidden(bool hidden) override { m_hidden = hidden; }
+  void AddChild(LViewPeer* child) override;
+  void RemoveFromParent() override;
+  void SetNeedsDisplay() override { ++m_redraws; }
+  LPointRect ShownFrame() override { return m_frame; }
+
+  bool Hidden() const { return m_hidden; }
+  int Redraws() const { return m_redraws; }
+  LHeadlessViewPeer* Parent() const { return m_parent; }
+  const std::vector<LHeadlessViewPeer*>& Children() const { return m_children; }
+
+ private:
+  LPointRect m_frame;
+  bool m_hidden = false;
+  int m_redraws = 0;
+  LHeadlessViewPeer* m_parent = nullptr;
+  std::vector<LHeadlessViewPeer*> m_children;
+};
+
+class LHeadlessWindowPeer : public LWindowPeer {
+ public:
+  LHeadlessWindowPeer(LHeadlessBackend* backend, LWindowPeerClient* client,
+                      const LWindowPeerParams& params);
+  ~LHeadlessWindowPeer() override;
+  void SetFrame(const LPointRect& contentFrame) override { m_frame = contentFrame; }
+  void SetTitle(const char* utf8) override { m_title = utf8 ? utf8 : ""; }
+  void Show() override { m_visible = true; }
+  void Hide() override;
+  void MakeKey() override { m_backend->PeerMadeKey(this); }
+  void SetModal(bool modal) override { m_modal = modal; }
+  void SetParent(LWindowPeer* parent) override {
+    m_parent = static_cast<LHeadlessWindowPeer*>(parent);
+  }
+  uint64_t NativeId() override { return 0; }
+  LPointRect ShownFrame() override { return m_frame; }
+
+  LWindowPeerClient* Client() const { return m_client; }
+  const std::string& Title() const { return m_title; }
+  bool Visible() const { return m_visible; }
+  bool Modal() const { return m_modal; }
+  uint32_t StyleMask() const { return m_styleMask; }
+  bool Panel() const { return m_panel; }
+  LHeadlessViewPeer* Content() const { return m_content; }
+  LHeadlessWindowPeer* Parent() const { return m_parent; }
+
+ private:
+  LHeadlessBackend* m_backend;
+  LWindowPeerClient* m_client;
+  LPointRect m_frame;
+  std::string m_title;
+  uint32_t m_styleMask;
+  bool m_panel;
+  bool m_visible = false;
+  bool m_modal = false;
+  LHeadlessViewPeer* m_content;
+  LHeadlessWindowPeer* m_parent = nullptr;
+};

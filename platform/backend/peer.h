@@ -1,0 +1,190 @@
+#pragma once
+// The peer interface: the one door through which the view layer (platform/cocoa) reaches a screen.
+// The view layer's objects hold all state and behaviour; a backend only shows them and reports
+// what the user did. Two backends implement it: the headless backend (platform/backend/headless),
+// which runs on a virtual clock with scripted input, and the GTK 3 backend (platform/gtk).
+//
+// Rules every backend keeps, so both run one body of code:
+// - Geometry is in points (device-independent units), origin at the top left of the primary
+//   screen, y downwards. A view's frame is relative to its parent view. Pixels are points times
+//   the screen's scale.
+// - A peer never decides anything itself: user actions reach the model only through the client
+//   interfaces below (LWindowPeerClient), and the model then calls the peer back.
+// - Every call happens on the main thread, except LMainQueue::Post.
+//
+// Later window-layer work (controls, menus, lists) adds peer kinds beside LViewPeer; keep each
+// one as narrow as this.
+
+#include <cstdint>
+
+class LMainQueue;
+
+struct LPointRect {
+  double x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const LPointRect&) const = default;
+};
+
+// One screen: its whole area, the part windows may use (without panels and docks), and its scale.
+struct LScreenInfo {
+  LPointRect frame;
+  LPointRect visibleFrame;
+  double scale = 1.0;
+};
+
+// Modifier bits of a key event, as the desktop names them.
+enum LKeyModifier : uint32_t {
+  kKeyModShift = 1u << 0,
+  kKeyModCtrl = 1u << 1,
+  kKeyModAlt = 1u << 2,
+  kKeyModSuper = 1u << 3,
+  kKeyModCapsLock = 1u << 4,
+};
+
+// A key press or release as the backend saw it. Key symbols are X11/GDK key values; `keysym` is
+// the symbol the key typed with the modifiers held, `baseKeysym` the symbol of the same key with
+// no modifier (level 0 of the current layout).
+struct LKeyEventData {
+  uint32_t keysym = 0;
+  uint32_t baseKeysym = 0;
+  uint32_t modifiers = 0;  // LKeyModifier bits
+  bool isRepeat = false;
+};
+
+// The character table of the current keyboard layout: for each key number of the key-value
+// scheme (see platform/cocoa/key_values.h), the character it types without and with Shift.
+struct LKeyboardLayoutTable {
+  static constexpr int kKeys = 128;
+  uint16_t plain[kKeys] = {};
+  uint16_t shifted[kKeys] = {};
+  uint16_t withCommand[kKeys] = {};  // what the key types with the command modifier held
+};
+
+// What a window's content reports to its model. Implemented by the view layer's window class.
+class LWindowPeerClient {
+ public:
+  // The close box (or the window manager's close action) was used. The model decides.
+  virtual void PeerCloseRequested() = 0;
+  virtual void PeerBecameKey() = 0;
+  virtual void PeerResignedKey() = 0;
+  // True when the model handled the key.
+  virtual bool PeerKeyDown(const LKeyEventData& key) = 0;
+  virtual bool PeerKeyUp(const LKeyEventData& key) = 0;
+  // Modifier keys changed while the window is key; the model only notes it.
+  virtual void PeerModifiersChanged(uint32_t modifiers) = 0;
+  // The user (or the window manager) moved or resized the window's content to this frame.
+  virtual void PeerFrameChanged(const LPointRect& contentFrame) = 0;
+  // The window now lies on a screen with another scale.
+  virtual void PeerScaleChanged(double oldScale, double newScale) = 0;
+  virtual void PeerMiniaturized() = 0;
+  virtual void PeerDeminiaturized() = 0;
+
+ protected:
+  ~LWindowPeerClient() = default;
+};
+
+// A plain view: a rectangle inside its parent that places its children at their model frames.
+class LViewPeer {
+ public:
+  virtual ~LViewPeer() = default;
+  virtual void SetFrame(const LPointRect& frame) = 0;
+  virtual void SetHidden(bool hidden) = 0;
+  // Makes child a child of this view (taking it from its previous parent).
+  virtual void AddChild(LViewPeer* child) = 0;
+  virtual void RemoveFromParent() = 0;
+  virtual void SetNeedsDisplay() = 0;
+  // What the screen gave the view, in points relative to its parent; the model frame in the
+  // headless backend.
+  virtual LPointRect ShownFrame() = 0;
+};
+
+struct LWindowPeerParams {
+  LPointRect contentFrame;  // in screen points
+  uint32_t styleMask = 0;   // 1 titled, 2 closable, 4 miniaturisable, 8 resizable
+  bool panel = false;
+  LViewPeer* content = nullptr;  // the content view's peer, shown inside the window
+};
+
+class LWindowPeer {
+ public:
+  // Destroying the peer removes the native window; the client hears nothing more.
+  virtual ~LWindowPeer() = default;
+  virtual void SetFrame(const LPointRect& contentFrame) = 0;
+  virtual void SetTitle(const char* utf8) = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual void MakeKey() = 0;
+  // Keeps the other windows of the program from taking input while set.
+  virtual void SetModal(bool modal) = 0;
+  // Places this window above parent and keeps it there; null detaches it.
+  virtual void SetParent(LWindowPeer* parent) = 0;
+  // The screen's native window id (the X11 window in GTK), 0 when there is none.
+  virtual uint64_t NativeId() = 0;
+  // What the screen gave the window's content, in screen points.
+  virtual LPointRect ShownFrame() = 0;
+};
+
+// A fixed measure of text in the system font, in points. The drawing layer installs the real one;
+// until then each backend answers from its own means.
+class LTextMetrics {
+ public:
+  virtual ~LTextMetrics() = default;
+  // Width and height of the UTF-8 text in the system font at the system font size.
+  virtual void MeasureSystemText(const char* utf8, double* width, double* height) = 0;
+};
+
+// A callback the backend runs later on the main thread (timers).
+class LTimerCallback {
+ public:
+  virtual void OnTimer(uint64_t timerId) = 0;
+
+ protected:
+  ~LTimerCallback() = default;
+};
+
+class LBackend {
+ public:
+  virtual ~LBackend() = default;
+  virtual const char* Name() = 0;
+
+  // Run loop. Now: a monotonic clock in milliseconds (virtual in the headless backend).
+  virtual int64_t NowMs() = 0;
+  // Runs the loop once: waits at most limitMs (-1 = no limit) for a source, handles the first
+  // one (queued main-thread tasks count as one), and returns true, or false when the limit passed.
+  virtual bool RunOnce(int64_t limitMs) = 0;
+  // Handles every input event already waiting, without waiting. While modalWindow is set, key and
+  // mouse input of other windows is dropped.
+  virtual void PumpPendingEvents(LWindowPeer* modalWindow) = 0;
+  // One-shot timers on the main thread.
+  virtual uint64_t AddTimer(int64_t delayMs, LTimerCallback* callback) = 0;
+  virtual void CancelTimer(uint64_t timerId) = 0;
+  // A nested main loop for a modal window; returns the code given to StopModal for the
+  // innermost loop.
+  virtual int RunModal(LWindowPeer* window) = 0;
+  virtual void StopModal(int code) = 0;
+
+  // Screens; index 0 is the primary (main) screen.
+  virtual int ScreenCount() = 0;
+  virtual LScreenInfo Screen(int index) = 0;
+  // The screen that holds most of the rectangle (screen points); 0 when none does.
+  virtual int ScreenForRect(const LPointRect& rect) = 0;
+
+  // Null when the current layout has no table.
+  virtual const LKeyboardLayoutTable* KeyboardLayout() = 0;
+  // Counts layout changes; a cache compares it to know when to reload.
+  virtual uint64_t KeyboardLayoutGeneration() = 0;
+  virtual LTextMetrics* TextMetrics() = 0;
+
+  virtual LWindowPeer* CreateWindowPeer(LWindowPeerClient* client,
+                                        const LWindowPeerParams& params) = 0;
+  virtual LViewPeer* CreateViewPeer(const LPointRect& frame) = 0;
+
+  // The queue of work for the main thread; the loop runs it as one source.
+  virtual LMainQueue& Queue() = 0;
+};
+
+// The backend the process uses. Installing one makes the calling thread the main thread; the
+// caller keeps ownership and uninstalls (null) before deleting it.
+void LInstallBackend(LBackend* backend);
+LBackend* LGetBackend();
+// True on the thread that installed the backend (the main thread).
+bool LIsMainThread();

@@ -1,0 +1,564 @@
+// The GTK 3 backend: the view container widget (QmViewBox) first, then the view and window peers,
+// text metrics and the keyboard layout, then the run loop, timers, modal loops and screens.
+#include "platform/gtk/gtk_backend.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/backend/keyboard_tables.h"
+
+class LGtkViewPeer;
+
+// ---- QmViewBox: places each child at its model frame ----------------------------------------
+
+struct QmViewBox {
+  GtkContainer parent;
+  GList* children;  // GtkWidget*, in stacking order
+};
+struct QmViewBoxClass {
+  GtkContainerClass parent_class;
+};
+
+G_DEFINE_TYPE(QmViewBox, qm_view_box, GTK_TYPE_CONTAINER)
+
+namespace {
+const char kPeerKey[] = "qm-view-peer";
+LGtkViewPeer* PeerOfWidget(GtkWidget* w) {
+  return static_cast<LGtkViewPeer*>(g_object_get_data(G_OBJECT(w), kPeerKey));
+}
+}  // namespace
+
+class LGtkViewPeer : public LViewPeer {
+ public:
+  explicit LGtkViewPeer(const LPointRect& frame) : m_frame(frame) {
+    m_widget = GTK_WIDGET(g_object_new(qm_view_box_get_type(), nullptr));
+    g_object_ref_sink(m_widget);
+    g_object_set_data(G_OBJECT(m_widget), kPeerKey, this);
+    gtk_widget_show(m_widget);
+  }
+  ~LGtkViewPeer() override {
+    RemoveFromParent();
+    g_object_set_data(G_OBJECT(m_widget), kPeerKey, nullptr);
+    g_object_unref(m_widget);
+  }
+  void SetFrame(const LPointRect& frame) override {
+    m_frame = frame;
+    if (GtkWidget* parent = gtk_widget_get_parent(m_widget)) gtk_widget_queue_resize(parent);
+  }
+  void SetHidden(bool hidden) override { gtk_widget_set_visible(m_widget, !hidden); }
+  void AddChild(LViewPeer* child) override {
+    GtkWidget* w = static_cast<LGtkViewPeer*>(child)->m_widget;
+    child->RemoveFromParent();
+    gtk_container_add(GTK_CONTAINER(m_widget), w);
+  }
+  void RemoveFromParent() override {
+    if (GtkWidget* parent = gtk_widget_get_parent(m_widget))
+      gtk_container_remove(GTK_CONTAINER(parent), m_widget);
+  }
+  void SetNeedsDisplay() override { gtk_widget_queue_draw(m_widget); }
+  LPointRect ShownFrame() override {
+    GtkAllocation a;
+    gtk_widget_get_allocation(m_widget, &a);
+    GtkWidget* parent = gtk_widget_get_parent(m_widget);
+    if (parent && !GTK_IS_WINDOW(parent)) {
+      GtkAllocation p;
+      gtk_widget_get_allocation(parent, &p);
+      a.x -= p.x;
+      a.y -= p.y;
+    }
+    return {double(a.x), double(a.y), double(a.width), double(a.height)};
+  }
+
+  const LPointRect& Frame() const { return m_frame; }
+  GtkWidget* Widget() const { return m_widget; }
+
+ private:
+  LPointRect m_frame;
+  GtkWidget* m_widget;
+};
+
+static void qm_view_box_init(QmViewBox* box) {
+  gtk_widget_set_has_window(GTK_WIDGET(box), FALSE);
+  box->children = nullptr;
+}
+
+static void qm_view_box_add(GtkContainer* container, GtkWidget* child) {
+  QmViewBox* box = reinterpret_cast<QmViewBox*>(container);
+  box->children = g_list_append(box->children, child);
+  gtk_widget_set_parent(child, GTK_WIDGET(container));
+}
+
+static void qm_view_box_remove(GtkContainer* container, GtkWidget* child) {
+  QmViewBox* box = reinterpret_cast<QmViewBox*>(container);
+  if (!g_list_find(box->children, child)) return;
+  box->children = g_list_remove(box->children, child);
+  gtk_widget_unparent(child);
+  gtk_widget_queue_resize(GTK_WIDGET(container));
+}
+
+static void qm_view_box_forall(GtkContainer* container, gboolean, GtkCallback callback,
+                               gpointer data) {
+  QmViewBox* box = reinterpret_cast<QmViewBox*>(container);
+  // A callback may remove the child it is given.
+  GList* copy = g_list_copy(box->children);
+  for (GList* l = copy; l; l = l->next) callback(GTK_WIDGET(l->data), data);
+  g_list_free(copy);
+}
+
+static GType qm_view_box_child_type(GtkContainer*) { return GTK_TYPE_WIDGET; }
+
+static void qm_view_box_size_allocate(GtkWidget* widget, GtkAllocation* allocation) {
+  gtk_widget_set_allocation(widget, allocation);
+  QmViewBox* box = reinterpret_cast<QmViewBox*>(widget);
+  for (GList* l = box->children; l; l = l->next) {
+    GtkWidget* child = GTK_WIDGET(l->data);
+    if (!gtk_widget_get_visible(child)) continue;
+    LPointRect f{0, 0, 0, 0};
+    if (LGtkViewPeer* peer = PeerOfWidget(child)) f = peer->Frame();
+    // GTK wants every child asked for its size before it is given one; a child never gets less
+    // than its minimum.
+    GtkRequisition minimum;
+    gtk_widget_get_preferred_size(child, &minimum, nullptr);
+    GtkAllocation a;
+    a.x = allocation->x + static_cast<int>(std::lround(f.x));
+    a.y = allocation->y + static_cast<int>(std::lround(f.y));
+    a.width = std::max(static_cast<int>(std::lround(f.width)), minimum.width);
+    a.height = std::max(static_cast<int>(std::lround(f.height)), minimum.height);
+    gtk_widget_size_allocate(child, &a);
+  }
+}
+
+static void qm_view_box_preferred(GtkWidget*, gint* minimum, gint* natural) {
+  *minimum = 0;
+  *natural = 0;
+}
+
+static gboolean qm_view_box_draw(GtkWidget* widget, cairo_t* cr) {
+  // Nested views show a thin outline, so a screenshot shows where the model put them.
+  if (!GTK_IS_WINDOW(gtk_widget_get_parent(widget))) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    cairo_set_source_rgb(cr, 0.55, 0.6, 0.7);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, 0.5, 0.5, a.width - 1, a.height - 1);
+    cairo_stroke(cr);
+  }
+  return GTK_WIDGET_CLASS(qm_view_box_parent_class)->draw(widget, cr);
+}
+
+static void qm_view_box_finalize(GObject* object) {
+  QmViewBox* box = reinterpret_cast<QmViewBox*>(object);
+  g_list_free(box->children);
+  box->children = nullptr;
+  G_OBJECT_CLASS(qm_view_box_parent_class)->finalize(object);
+}
+
+static void qm_view_box_class_init(QmViewBoxClass* klass) {
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  GtkContainerClass* container = GTK_CONTAINER_CLASS(klass);
+  G_OBJECT_CLASS(klass)->finalize = qm_view_box_finalize;
+  widget->size_allocate = qm_view_box_size_allocate;
+  widget->get_preferred_width = qm_view_box_preferred;
+  widget->get_preferred_height = qm_view_box_preferred;
+  widget->draw = qm_view_box_draw;
+  container->add = qm_view_box_add;
+  container->remove = qm_view_box_remove;
+  container->forall = qm_view_box_forall;
+  container->child_type = qm_view_box_child_type;
+}
+
+// ---- Window peer ------------------------------------------------------------------------------
+
+// The X11 window of a realised widget (0 elsewhere); at the end of the file, away from Xlib's
+// names.
+uint64_t LNativeIdOfWidget(GtkWidget* widget);
+
+namespace {
+
+uint32_t ModifiersOf(guint state) {
+  uint32_t m = 0;
+  if (state & GDK_SHIFT_MASK) m |= kKeyModShift;
+  if (state & GDK_CONTROL_MASK) m |= kKeyModCtrl;
+  if (state & GDK_MOD1_MASK) m |= kKeyModAlt;
+  if (state & (GDK_SUPER_MASK | GDK_MOD4_MASK)) m |= kKeyModSuper;
+  if (state & GDK_LOCK_MASK) m |= kKeyModCapsLock;
+  return m;
+}
+
+class LGtkWindowPeer : public LWindowPeer {
+ public:
+  LGtkWindowPeer(LWindowPeerClient* client, const LWindowPeerParams& p)
+      : m_client(client), m_content(static_cast<LGtkViewPeer*>(p.content)), m_frame(p.contentFrame) {
+    m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref_sink(m_window);
+    GtkWindow* w = GTK_WINDOW(m_window);
+    gtk_window_set_gravity(w, GDK_GRAVITY_STATIC);
+    gtk_window_set_decorated(w, (p.styleMask & 1) != 0);
+    gtk_window_set_resizable(w, (p.styleMask & 8) != 0);
+    gtk_window_set_deletable(w, (p.styleMask & 2) != 0);
+    if (p.panel) gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
+    int width = std::max(1, static_cast<int>(std::lround(m_frame.width)));
+    int height = std::max(1, static_cast<int>(std::lround(m_frame.height)));
+    gtk_window_set_default_size(w, width, height);
+    gtk_widget_set_size_request(m_window, (p.styleMask & 8) ? 1 : width, (p.styleMask & 8) ? 1 : height);
+    gtk_window_move(w, static_cast<int>(std::lround(m_frame.x)), static_cast<int>(std::lround(m_frame.y)));
+    if (m_content) {
+      m_content->RemoveFromParent();
+      gtk_container_add(GTK_CONTAINER(m_window), m_content->Widget());
+    }
+    g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(m_window, "focus-in-event", G_CALLBACK(OnFocusIn), this);
+    g_signal_connect(m_window, "focus-out-event", G_CALLBACK(OnFocusOut), this);
+    g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeyPress), this);
+    g_signal_connect(m_window, "key-release-event", G_CALLBACK(OnKeyRelease), this);
+    g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnWindowState), this);
+    g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(OnScale), this);
+    m_scale = gtk_widget_get_scale_factor(m_window);
+  }
+
+  ~LGtkWindowPeer() override {
+    g_signal_handlers_disconnect_by_data(m_window, this);
+    // The content view's widget belongs to its view and outlives the window.
+    if (m_content && gtk_widget_get_parent(m_content->Widget()) == m_window)
+      gtk_container_remove(GTK_CONTAINER(m_window), m_content->Widget());
+    gtk_widget_destroy(m_window);
+    g_object_unref(m_window);
+  }
+
+  void SetFrame(const LPointRect& f) override {
+    m_frame = f;
+    int width = std::max(1, static_cast<int>(std::lround(f.width)));
+    int height = std::max(1, static_cast<int>(std::lround(f.height)));
+    if (!gtk_window_get_resizable(GTK_WINDOW(m_window))) gtk_widget_set_size_request(m_window, width, height);
+    gtk_window_resize(GTK_WINDOW(m_window), width, height);
+    gtk_window_move(GTK_WINDOW(m_window), static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)));
+  }
+  void SetTitle(const char* utf8) override { gtk_window_set_title(GTK_WINDOW(m_window), utf8 ? utf8 : ""); }
+  void Show() override { gtk_widget_show(m_window); }
+  void Hide() override { gtk_widget_hide(m_window); }
+  void MakeKey() override { gtk_window_present(GTK_WINDOW(m_window)); }
+  void SetModal(bool modal) override { gtk_window_set_modal(GTK_WINDOW(m_window), modal); }
+  void SetParent(LWindowPeer* parent) override {
+    GtkWindow* p = parent ? GTK_WINDOW(static_cast<LGtkWindowPeer*>(parent)->m_window) : nullptr;
+    gtk_window_set_transient_for(GTK_WINDOW(m_window), p);
+  }
+  uint64_t NativeId() override { return LNativeIdOfWidget(m_window); }
+  LPointRect ShownFrame() override {
+    GdkWindow* g = gtk_widget_get_window(m_window);
+    if (!g || !gtk_widget_get_mapped(m_window)) return {};
+    int x = 0, y = 0;
+    gdk_window_get_origin(g, &x, &y);
+    return {double(x), double(y), double(gdk_window_get_width(g)), double(gdk_window_get_height(g))};
+  }
+
+ private:
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+    // The model decides; it may destroy this peer before the call returns.
+    static_cast<LGtkWindowPeer*>(self)->m_client->PeerCloseRequested();
+    return TRUE;
+  }
+  static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer self) {
+    static_cast<LGtkWindowPeer*>(self)->m_client->PeerBecameKey();
+    return FALSE;
+  }
+  static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer self) {
+    auto* p = static_cast<LGtkWindowPeer*>(self);
+    p->m_pressed.clear();
+    p->m_client->PeerResignedKey();
+    return FALSE;
+  }
+  static LKeyEventData KeyOf(GdkEventKey* e) {
+    LKeyEventData k;
+    k.keysym = e->keyval;
+    k.modifiers = ModifiersOf(e->state);
+    guint base = 0;
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    if (!gdk_keymap_translate_keyboard_state(keymap, e->hardware_keycode, GdkModifierType(0), e->group,
+                                             &base, nullptr, nullptr, nullptr))
+      base = e->keyval;
+    k.baseKeysym = base;
+    return k;
+  }
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self) {
+    auto* p = static_cast<LGtkWindowPeer*>(self);
+    LKeyEventData k = KeyOf(e);
+    k.isRepeat = !p->m_pressed.insert(e->hardware_keycode).second;
+    return p->m_client->PeerKeyDown(k);
+  }
+  static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* e, gpointer self) {
+    auto* p = static_cast<LGtkWindowPeer*>(self);
+    p->m_pressed.erase(e->hardware_keycode);
+    return p->m_client->PeerKeyUp(KeyOf(e));
+  }
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
+    auto* p = static_cast<LGtkWindowPeer*>(self);
+    LPointRect shown = p->ShownFrame();
+    if (shown.width <= 0) shown = {double(e->x), double(e->y), double(e->width), double(e->height)};
+    // Our own SetFrame comes back as a configure event too; only a change the model did not ask
+    // for is news to it.
+    if (shown != p->m_frame) {
+      p->m_frame = shown;
+      p->m_client->PeerFrameChanged(shown);
+    }
+    return FALSE;
+  }
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer self) {
+    auto* p = static_cast<LGtkWindowPeer*>(self);
+    if (e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) {
+      if (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED)
+        p->m_client->PeerMiniaturized();
+      else
+        p->m_client->PeerDeminiaturized();
+    }
+    return FALSE;
+  }
+  static void OnScale(GObject*, GParamSpec*, gpointer self) {
+    auto* p = static_cast<LGtkWindowPeer*>(self);
+    double now = gtk_widget_get_scale_factor(p->m_window);
+    if (now == p->m_scale) return;
+    double old = p->m_scale;
+    p->m_scale = now;
+    p->m_client->PeerScaleChanged(old, now);
+  }
+
+  LWindowPeerClient* m_client;
+  LGtkViewPeer* m_content;
+  LPointRect m_frame;
+  GtkWidget* m_window;
+  double m_scale = 1;
+  std::unordered_set<guint> m_pressed;
+};
+
+// Text in the desktop's interface font, measured with Pango at the desktop's resolution.
+class LPangoTextMetrics : public LTextMetrics {
+ public:
+  void MeasureSystemText(const char* utf8, double* width, double* height) override {
+    gchar* fontName = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-font-name", &fontName, nullptr);
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    PangoContext* context = pango_font_map_create_context(map);
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* desc = pango_font_description_from_string(fontName ? fontName : "Sans 10");
+    pango_layout_set_font_description(layout, desc);
+    pango_layout_set_text(layout, utf8 ? utf8 : "", -1);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    *width = w;
+    *height = h;
+    pango_font_description_free(desc);
+    g_object_unref(layout);
+    g_object_unref(context);
+    g_free(fontName);
+  }
+};
+
+struct LGtkTimer {
+  LTimerCallback* callback;
+  guint id;
+};
+std::unordered_map<guint, LGtkTimer*> g_timers;
+
+gboolean FireTimer(gpointer data) {
+  auto* t = static_cast<LGtkTimer*>(data);
+  g_timers.erase(t->id);
+  LTimerCallback* cb = t->callback;
+  guint id = t->id;
+  delete t;
+  cb->OnTimer(id);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean RunQueue(gint, GIOCondition, gpointer data) {
+  static_cast<LMainQueue*>(data)->RunPending();
+  return G_SOURCE_CONTINUE;
+}
+
+void OnKeysChanged(GdkKeymap*, gpointer self) { static_cast<LGtkBackend*>(self)->KeymapChanged(); }
+
+}  // namespace
+
+
+// ---- Backend ----------------------------------------------------------------------------------
+
+LGtkBackend::LGtkBackend() {
+  m_usable = gtk_init_check(nullptr, nullptr);
+  if (!m_usable) return;
+  m_metrics = new LPangoTextMetrics;
+  if (m_queue.WakeDescriptor() >= 0)
+    m_queueSource = g_unix_fd_add(m_queue.WakeDescriptor(), G_IO_IN, RunQueue, &m_queue);
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+  g_signal_connect(keymap, "keys-changed", G_CALLBACK(OnKeysChanged), this);
+}
+
+LGtkBackend::~LGtkBackend() {
+  m_queue.Shutdown();
+  if (m_queueSource) g_source_remove(m_queueSource);
+  if (m_usable) {
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    g_signal_handlers_disconnect_by_data(keymap, this);
+  }
+  for (auto& t : g_timers) {
+    g_source_remove(t.first);
+    delete t.second;
+  }
+  g_timers.clear();
+  delete m_metrics;
+}
+
+int64_t LGtkBackend::NowMs() { return g_get_monotonic_time() / 1000; }
+
+bool LGtkBackend::RunOnce(int64_t limitMs) {
+  if (limitMs == 0) return g_main_context_iteration(nullptr, FALSE);
+  bool timedOut = false;
+  guint timeout = 0;
+  if (limitMs > 0) {
+    guint ms = static_cast<guint>(std::min<int64_t>(limitMs, INT_MAX));
+    timeout = g_timeout_add(ms, [](gpointer p) -> gboolean {
+      *static_cast<bool*>(p) = true;
+      return G_SOURCE_REMOVE;
+    }, &timedOut);
+  }
+  g_main_context_iteration(nullptr, TRUE);
+  if (timeout && !timedOut) g_source_remove(timeout);
+  return !timedOut;
+}
+
+void LGtkBackend::PumpPendingEvents(LWindowPeer*) {
+  // A modal window holds GTK's grab: input for other windows is dropped by GTK itself.
+  for (int i = 0; i < 10000 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+}
+
+uint64_t LGtkBackend::AddTimer(int64_t delayMs, LTimerCallback* callback) {
+  auto* t = new LGtkTimer{callback, 0};
+  guint ms = static_cast<guint>(std::clamp<int64_t>(delayMs, 0, INT_MAX));
+  t->id = g_timeout_add(ms, FireTimer, t);
+  g_timers[t->id] = t;
+  return t->id;
+}
+
+void LGtkBackend::CancelTimer(uint64_t timerId) {
+  auto it = g_timers.find(static_cast<guint>(timerId));
+  if (it == g_timers.end()) return;
+  g_source_remove(it->first);
+  delete it->second;
+  g_timers.erase(it);
+}
+
+int LGtkBackend::RunModal(LWindowPeer*) {
+  Modal level;
+  Modal* outer = m_modal;
+  m_modal = &level;
+  while (!level.stopped) g_main_context_iteration(nullptr, TRUE);
+  m_modal = outer;
+  return level.code;
+}
+
+void LGtkBackend::StopModal(int code) {
+  if (!m_modal) return;
+  m_modal->stopped = true;
+  m_modal->code = code;
+  g_main_context_wakeup(nullptr);
+}
+
+namespace {
+std::vector<GdkMonitor*> Monitors() {
+  std::vector<GdkMonitor*> list;
+  GdkDisplay* d = gdk_display_get_default();
+  if (!d) return list;
+  GdkMonitor* primary = gdk_display_get_primary_monitor(d);
+  if (primary) list.push_back(primary);
+  for (int i = 0; i < gdk_display_get_n_monitors(d); ++i) {
+    GdkMonitor* m = gdk_display_get_monitor(d, i);
+    if (m != primary) list.push_back(m);
+  }
+  return list;
+}
+LPointRect RectOf(const GdkRectangle& r) { return {double(r.x), double(r.y), double(r.width), double(r.height)}; }
+}  // namespace
+
+int LGtkBackend::ScreenCount() { return static_cast<int>(Monitors().size()); }
+
+LScreenInfo LGtkBackend::Screen(int index) {
+  std::vector<GdkMonitor*> list = Monitors();
+  LScreenInfo info;
+  if (list.empty()) {
+    info.frame = info.visibleFrame = {0, 0, 1024, 768};
+    return info;
+  }
+  GdkMonitor* m = list[(index >= 0 && index < static_cast<int>(list.size())) ? index : 0];
+  GdkRectangle r;
+  gdk_monitor_get_geometry(m, &r);
+  info.frame = RectOf(r);
+  gdk_monitor_get_workarea(m, &r);
+  info.visibleFrame = RectOf(r);
+  info.scale = gdk_monitor_get_scale_factor(m);
+  return info;
+}
+
+int LGtkBackend::ScreenForRect(const LPointRect& rect) {
+  int best = 0;
+  double bestArea = 0;
+  for (int i = 0; i < ScreenCount(); ++i) {
+    LPointRect f = Screen(i).frame;
+    double w = std::min(rect.x + rect.width, f.x + f.width) - std::max(rect.x, f.x);
+    double h = std::min(rect.y + rect.height, f.y + f.height) - std::max(rect.y, f.y);
+    if (w > 0 && h > 0 && w * h > bestArea) {
+      bestArea = w * h;
+      best = i;
+    }
+  }
+  return best;
+}
+
+void LGtkBackend::KeymapChanged() {
+  m_layoutLoaded = false;
+  ++m_layoutGeneration;
+}
+
+const LKeyboardLayoutTable* LGtkBackend::KeyboardLayout() {
+  if (!m_usable) return nullptr;
+  if (!m_layoutLoaded) {
+    m_layoutLoaded = true;
+    m_layout = LKeyboardLayoutTable();
+    m_layoutValid = false;
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    for (int k = 0; k < LKeyboardLayoutTable::kKeys; ++k) {
+      int evdev = LEvdevCodeForKeyNumber(k);
+      if (evdev == 0) continue;
+      guint plain = 0, shifted = 0;
+      gdk_keymap_translate_keyboard_state(keymap, evdev + 8, GdkModifierType(0), 0, &plain, nullptr, nullptr, nullptr);
+      gdk_keymap_translate_keyboard_state(keymap, evdev + 8, GDK_SHIFT_MASK, 0, &shifted, nullptr, nullptr, nullptr);
+      gunichar p = gdk_keyval_to_unicode(plain), s = gdk_keyval_to_unicode(shifted);
+      if (p > 0 && p <= 0xffff) m_layout.plain[k] = static_cast<uint16_t>(p);
+      if (s > 0 && s <= 0xffff) m_layout.shifted[k] = static_cast<uint16_t>(s);
+      m_layout.withCommand[k] = m_layout.plain[k];
+      if (m_layout.plain[k]) m_layoutValid = true;
+    }
+  }
+  return m_layoutValid ? &m_layout : nullptr;
+}
+
+LWindowPeer* LGtkBackend::CreateWindowPeer(LWindowPeerClient* client, const LWindowPeerParams& params) {
+  return new LGtkWindowPeer(client, params);
+}
+
+LViewPeer* LGtkBackend::CreateViewPeer(const LPointRect& frame) { return new LGtkViewPeer(frame); }
+
+// ---- X11 ids (Xlib's names stay below this line) -----------------------------------------------
+
+#include <gdk/gdkx.h>
+
+uint64_t LNativeIdOfWidget(GtkWidget* widget) {
+  GdkWindow* g = gtk_widget_get_window(widget);
+  if (!g || !GDK_IS_X11_WINDOW(g)) return 0;
+  return gdk_x11_window_get_xid(g);
+}

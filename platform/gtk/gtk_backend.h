@@ -1,0 +1,57 @@
+#pragma once
+// LGtkBackend: the backend on real GTK 3 windows. The GLib main loop is the run loop: the main
+// queue's eventfd is one of its sources, timers are GLib timeouts, and a modal run is a nested
+// loop over the same context. Each window is a GtkWindow whose only child is the content view's
+// container; a container (our own GtkContainer, "QmViewBox") places each child at its model
+// frame. Key, focus, close and configure events go to the window's client as they arrive.
+//
+// Main thread only (the thread that made the backend), except the queue's Post.
+
+#include <cstdint>
+
+#include "platform/backend/main_queue.h"
+#include "platform/backend/peer.h"
+
+class LGtkBackend : public LBackend {
+ public:
+  // Opens the display; Usable() is false when there is none (no DISPLAY or WAYLAND_DISPLAY).
+  LGtkBackend();
+  ~LGtkBackend() override;
+  bool Usable() const { return m_usable; }
+
+  const char* Name() override { return "gtk"; }
+  int64_t NowMs() override;
+  bool RunOnce(int64_t limitMs) override;
+  void PumpPendingEvents(LWindowPeer* modalWindow) override;
+  uint64_t AddTimer(int64_t delayMs, LTimerCallback* callback) override;
+  void CancelTimer(uint64_t timerId) override;
+  int RunModal(LWindowPeer* window) override;
+  void StopModal(int code) override;
+  int ScreenCount() override;
+  LScreenInfo Screen(int index) override;
+  int ScreenForRect(const LPointRect& rect) override;
+  const LKeyboardLayoutTable* KeyboardLayout() override;
+  uint64_t KeyboardLayoutGeneration() override { return m_layoutGeneration; }
+  LTextMetrics* TextMetrics() override { return m_metrics; }
+  LWindowPeer* CreateWindowPeer(LWindowPeerClient* client, const LWindowPeerParams& params) override;
+  LViewPeer* CreateViewPeer(const LPointRect& frame) override;
+  LMainQueue& Queue() override { return m_queue; }
+
+  // Called when the desktop's keymap changes.
+  void KeymapChanged();
+
+ private:
+  struct Modal {
+    bool stopped = false;
+    int code = 0;
+  };
+  bool m_usable = false;
+  unsigned m_queueSource = 0;
+  Modal* m_modal = nullptr;
+  LKeyboardLayoutTable m_layout;
+  bool m_layoutLoaded = false;
+  bool m_layoutValid = false;
+  uint64_t m_layoutGeneration = 1;
+  LTextMetrics* m_metrics = nullptr;
+  LMainQueue m_queue;
+};

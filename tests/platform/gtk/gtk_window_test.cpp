@@ -1,0 +1,206 @@
+// The GTK backend on a real X display (Xvfb with openbox in the test command): real windows take
+// their frames from the model, real key presses (XTest, through xdotool) and the window
+// manager's close action reach the model's commands, and work from other threads arrives through
+// the GLib main loop. A screenshot of each window is kept in QM_SCREENSHOT_DIR.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "foundation/threads/thread.h"
+#include "platform/cocoa/event_performer.h"
+#include "platform/cocoa/notify_dispatcher.h"
+#include "platform/gtk/gtk_backend.h"
+#include "tests/support/recording_window.h"
+#include "tests/support/view_cell.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int64_t kPatienceMs = 10000;  // how long a real screen may take; not a measurement
+
+class GtkWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!getenv("DISPLAY")) {
+      if (getenv("QM_REQUIRE_DISPLAY")) FAIL() << "no display for the GTK tests";
+      GTEST_SKIP() << "no display: the test command runs these under Xvfb";
+    }
+    backend = new LGtkBackend;
+    ASSERT_TRUE(backend->Usable());
+    LInstallBackend(backend);
+  }
+  void TearDown() override {
+    if (!backend) return;
+    if (window.m_view) window.Destroy();
+    LPumpPendingEvents();
+    LInstallBackend(nullptr);
+    delete backend;
+  }
+
+ public:
+  // Runs a program with an argument vector while the main loop keeps running; its exit status.
+  int Run(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    int64_t start = backend->NowMs();
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      backend->RunOnce(20);
+      if (backend->NowMs() - start > kPatienceMs) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+      }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool WaitFor(const std::function<bool()>& condition) {
+    return LRunLoopWaitUntil(condition, true, kPatienceMs) == 1;
+  }
+ protected:
+  std::string Xid() { return std::to_string(window.m_platformWindow->Peer()->NativeId()); }
+  void Screenshot(const std::string& name) {
+    const char* dir = getenv("QM_SCREENSHOT_DIR");
+    std::string scale = backend->Screen(0).scale > 1 ? "-2x" : "";
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + scale + ".png";
+    LPumpPendingEvents();
+    EXPECT_EQ(Run({"import", "-window", Xid(), path}), 0) << path;
+  }
+  void OpenAndWaitForFocus() {
+    window.Open();
+    window.m_platformWindow->SetTitle("Quillmere view spine");
+    window.m_platformWindow->MakeKeyAndOrderFront();
+    ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->IsKeyWindow(); }));
+    ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->Peer()->ShownFrame().width > 0; }));
+  }
+
+  LGtkBackend* backend = nullptr;
+  RecordingWindow window;
+};
+
+TEST_F(GtkWindowTest, AWindowTakesItsFramesFromTheModelAndClosesThroughTheWindowManager) {
+  OpenAndWaitForFocus();
+  LCocoaView* child = new LCocoaView({20, 30, 120, 40});
+  window.m_view->AddSubview(child);
+  LPointRect model = window.m_platformWindow->Frame();
+  ASSERT_TRUE(WaitFor([&] { return window.m_view->Peer()->ShownFrame().width == model.width; }));
+  EXPECT_EQ(window.m_view->Peer()->ShownFrame(), (LPointRect{0, 0, model.width, model.height}));
+  ASSERT_TRUE(WaitFor([&] { return child->Peer()->ShownFrame() == child->Frame(); }));
+  Screenshot("gtk-window-opened");
+  // The whole screen, with the window manager's frame around the window.
+  const char* dir = getenv("QM_SCREENSHOT_DIR");
+  EXPECT_EQ(Run({"import", "-window", "root", std::string(dir && *dir ? dir : "/tmp") + "/gtk-desktop" +
+                    (backend->Screen(0).scale > 1 ? "-2x" : "") + ".png"}), 0);
+
+  // The model moves and sizes the window; the screen follows, content and child with it.
+  LPointRect moved{120, 140, 360, 240};
+  window.m_platformWindow->SetFrame(moved);
+  child->SetFrame({40, 50, 200, 60});
+  EXPECT_TRUE(WaitFor([&] { return window.m_platformWindow->Peer()->ShownFrame() == moved; }))
+      << window.m_platformWindow->Peer()->ShownFrame().x;
+  EXPECT_TRUE(WaitFor([&] { return window.m_view->Peer()->ShownFrame() == LPointRect{0, 0, 360, 240}; }));
+  EXPECT_TRUE(WaitFor([&] { return child->Peer()->ShownFrame() == child->Frame(); }));
+  EXPECT_EQ(window.m_platformWindow->Frame(), moved);
+  Screenshot("gtk-window-moved");
+  child->Release();
+
+  // The window manager's close action is the close box: CanClose refuses first, then agrees.
+  window.canClose = false;
+  window.log.clear();
+  EXPECT_EQ(Run({"wmctrl", "-i", "-c", Xid()}), 0);
+  EXPECT_TRUE(WaitFor([&] { return window.Log().find("canclose") != std::string::npos; }));
+  EXPECT_TRUE(window.IsOpen());
+  window.canClose = true;
+  EXPECT_EQ(Run({"wmctrl", "-i", "-c", Xid()}), 0);
+  EXPECT_TRUE(WaitFor([&] { return !window.IsOpen(); }));
+  EXPECT_NE(window.Log().find("canclose close destroy"), std::string::npos) << window.Log();
+}
+
+TEST_F(GtkWindowTest, AResizeByTheWindowManagerLaysTheWindowOutAgain) {
+  OpenAndWaitForFocus();
+  LCocoaView* view = LayOutOneStretchingView(window);
+  double s = window.GetBackingScaleFactor();
+  EXPECT_EQ(Run({"xdotool", "windowsize", Xid(), "500", "320"}), 0);
+  // xdotool sizes in screen pixels; the model keeps points.
+  EXPECT_TRUE(WaitFor([&] { return window.m_platformWindow->Frame().width == 500 / s; }))
+      << window.m_platformWindow->Frame().width << " shown "
+      << window.m_platformWindow->Peer()->ShownFrame().width;
+  EXPECT_TRUE(WaitFor([&] {
+    return view->Peer()->ShownFrame() == LPointRect{10 / s, 10 / s, 500 / s - 10 / s, 320 / s - 10 / s};
+  })) << view->Frame().width << " " << view->Peer()->ShownFrame().width;
+  Screenshot("gtk-window-resized");
+  window.m_layout.ClearRows();
+}
+
+TEST_F(GtkWindowTest, RealKeyPressesReachTheShortcutTableAndEscapeCancels) {
+  static const LShortcutRow rows[] = {{0x10053, 0, 0, 601}, {0x60000000, 0, 0, 602}};
+  window.SetShortcutTable(rows, 2);
+  OpenAndWaitForFocus();
+  window.log.clear();
+  EXPECT_EQ(Run({"xdotool", "key", "--clearmodifiers", "ctrl+s"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return window.Log().find("cmd:601") != std::string::npos; })) << window.Log();
+  EXPECT_EQ(Run({"xdotool", "key", "F5"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return window.Log().find("cmd:602") != std::string::npos; })) << window.Log();
+  Screenshot("gtk-window-keys");
+  window.m_manager->SetCloseWindowByEsc(true);
+  EXPECT_EQ(Run({"xdotool", "key", "Escape"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return !window.IsOpen(); })) << window.Log();
+  EXPECT_NE(window.Log().find("cmd:1852797985 canclose destroy"), std::string::npos);
+}
+
+TEST_F(GtkWindowTest, AModalRunIsANestedMainLoopEndedByARealKey) {
+  OpenAndWaitForFocus();
+  RecordingWindow dialog;
+  dialog.Open();
+  dialog.m_platformWindow->SetTitle("Modal");
+  struct Presser : LTimerCallback {
+    GtkWindowTest* test;
+    RecordingWindow* dialog;
+    void OnTimer(uint64_t) override {
+      // Runs inside the modal loop once the dialog has focus.
+      test->WaitFor([&] { return dialog->m_platformWindow->IsKeyWindow(); });
+      test->Run({"xdotool", "key", "Escape"});
+    }
+  } presser;
+  presser.test = this;
+  presser.dialog = &dialog;
+  backend->AddTimer(50, &presser);
+  EXPECT_FALSE(dialog.RunModal(&window, nullptr));
+  EXPECT_FALSE(dialog.IsOpen());
+  EXPECT_TRUE(window.IsOpen());
+  EXPECT_TRUE(window.m_platformWindow->Enabled());
+}
+
+TEST_F(GtkWindowTest, NotificationsFromAWorkerArriveThroughTheMainLoopInOrder) {
+  struct Receiver : LQueuedNotifyDataHandler {
+    void OnNotifyData(uint32_t id, const void*, uint64_t value) override {
+      if (value != static_cast<uint64_t>(next)) outOfOrder = true;
+      ++next;
+    }
+    int next = 0;
+    bool outOfOrder = false;
+  } receiver;
+  LQueuedNotifyDataHandler* field = &receiver;
+  class Poster : public LThread {
+   public:
+    explicit Poster(LQueuedNotifyDataHandler** f) : m_f(f) {}
+    ~Poster() override { StopAndWait(); }
+    void Run() override {
+      for (int i = 0; i < 5000; ++i) LPostNotifyData(m_f, 1, nullptr, i);
+    }
+    LQueuedNotifyDataHandler** m_f;
+  } poster(&field);
+  poster.Start(0);
+  EXPECT_TRUE(WaitFor([&] { return receiver.next == 5000; }));
+  EXPECT_FALSE(receiver.outOfOrder);
+}
+
+}  // namespace

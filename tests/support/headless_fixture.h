@@ -1,0 +1,27 @@
+#pragma once
+// A fixture that installs a fresh headless backend for each test: virtual clock at 0, one 1x
+// screen, the US layout, and a modal loop that finds no scripted step failing the test.
+
+#include <gtest/gtest.h>
+
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/cocoa/headless_driver.h"
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_backend = new LHeadlessBackend;
+    LInstallBackend(m_backend);
+    m_backend->SetUnscriptedModalHandler(
+        [](LWindowPeer*) { ADD_FAILURE() << "a modal window ran with no scripted step"; });
+  }
+  void TearDown() override {
+    LHeadlessDriver::Settle();
+    LInstallBackend(nullptr);
+    delete m_backend;
+  }
+  LHeadlessBackend* Backend() { return m_backend; }
+
+ private:
+  LHeadlessBackend* m_backend = nullptr;
+};

@@ -1,0 +1,259 @@
+// LWindow's own operations and teardown, the default command table and EndDialog of LMacWindow,
+// the dialog base's modal run and sizing, and the key and resize parts.
+#include "ui/window/window.h"
+
+#include <cmath>
+
+#include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/event_performer.h"
+
+LWindow::LWindow() {
+  // The cell until the window manager measures the system font: 8 x 17 points.
+  double scale = 1.0;
+  if (LBackend* b = LGetBackend()) scale = b->Screen(0).scale;
+  m_charWidthPoints = 8;
+  m_charHeightPoints = 17;
+  m_charWidthPixels = static_cast<float>(8 * scale);
+  m_charHeightPixels = static_cast<float>(17 * scale);
+}
+
+LWindow::~LWindow() { DeleteChildren(); }
+
+void LWindow::DeleteChildren() {
+  while (LWindowDeleteChildSafeListItemBase* c = m_children) {
+    m_children = c->m_next;
+    delete c;
+  }
+}
+
+void LWindow::AddChild(LWindowDeleteChildSafeListItemBase* child) {
+  child->m_next = m_children;
+  m_children = child;
+}
+
+void LWindow::PostCommand(int command) {
+  LCocoaView* view = CopyContentView();
+  if (!view) return;
+  if (LCocoaView* route = LFindCommandView(view)) {
+    if (LViewWindow* target = LWindowOfContentView(route))
+      route->PostCommandExtraDetailToWindow(command, 0, target);
+  }
+  view->Release();
+}
+
+double LWindow::GetBackingScaleFactor() const {
+  double s = m_platformWindow ? m_platformWindow->BackingScaleFactor() : 1.0;
+  return s < 1.0 ? 1.0 : s;
+}
+
+void LWindow::SetOwner(LWindow* owner) {
+  if (!m_view) return;
+  LAssociatedData::SetDataForObject(reinterpret_cast<uint64_t>(owner), m_view, &kLOwnerWindowKey);
+  LAssociatedData::SetDataDirect(owner ? owner->m_view : nullptr, m_view, &kLCommandViewKey);
+}
+
+LWindow* LWindow::Owner() const {
+  return reinterpret_cast<LWindow*>(LAssociatedData::GetDataForObject(m_view, &kLOwnerWindowKey));
+}
+
+LWindow* LWindow::GetTopLevelWindow() const {
+  if (!m_view) return nullptr;
+  LCocoaWindow* w = m_view->Window();
+  if (!w || !w->ContentView()) return nullptr;
+  return static_cast<LWindow*>(LWindowOfContentView(w->ContentView()));
+}
+
+void LWindow::Destroy() {
+  m_created = false;
+  LWindow* owner = nullptr;
+  if (m_view) {
+    if (m_platformWindow) m_platformWindow->MakeFirstResponder(nullptr);
+    OnDestroy();
+    LCocoaApplication::Shared().Notifications().Post(kLMacWindowDestroyNotification, m_view);
+    if (m_platformWindow && m_platformWindow->IsPanel()) {
+      auto* panel = static_cast<LCocoaPanelImpl*>(m_platformWindow);
+      LCocoaWindow* parent = panel->ParentWindow();
+      if (parent && parent->IsPanel() && !panel->IsAutoCloseOnFocusLost())
+        parent->MakeKeyAndOrderFront();
+    }
+    owner = Owner();
+  }
+  DeleteChildren();
+  if (m_view) {
+    LSetWindowOfContentView(m_view, nullptr);
+    SetOwner(nullptr);
+  }
+  if (m_manager) {
+    if (m_topLevel) m_manager->CloseWindow();
+    m_manager->Release();
+  }
+  SetContentView(nullptr);
+  m_closing = false;
+  m_manager = nullptr;
+  m_platformWindow = nullptr;
+  if (owner && owner->IsOpen() && owner->m_platformWindow) owner->m_platformWindow->SetEnabled(true);
+}
+
+void LWindow::Show(bool show) {
+  if (m_topLevel) {
+    if (!m_platformWindow) return;
+    if (!show && m_manager && m_manager->IsWindowInFullScreen()) {
+      m_manager->HideWindowOnExitingFullScreen();
+      m_platformWindow->ToggleFullScreen();
+      return;
+    }
+    if (show)
+      m_platformWindow->MakeKeyAndOrderFront();
+    else
+      m_platformWindow->OrderOut();
+  } else if (LCocoaView* v = m_scrollView ? m_scrollView : m_view) {
+    v->SetHidden(!show);
+  }
+}
+
+void LWindow::CenterOnScreen() {
+  LBackend* b = LGetBackend();
+  if (!b || !m_platformWindow) return;
+  LPointRect f = m_platformWindow->Frame();
+  LScreenInfo s = b->Screen(b->ScreenForRect(f));
+  f.x = s.visibleFrame.x + (s.visibleFrame.width - f.width) / 2;
+  f.y = s.visibleFrame.y + (s.visibleFrame.height - f.height) / 2;
+  m_platformWindow->SetFrame(f);
+  m_placementState = 2;
+}
+
+bool LWindow::HandleShortcutKey(uint32_t keyValue) {
+  for (int i = 0; i < m_shortcutCount; ++i) {
+    if (m_shortcuts[i].key != keyValue) continue;
+    if (m_view) m_view->SendCommand(m_shortcuts[i].command, this);
+    return true;
+  }
+  return false;
+}
+
+bool LWindow::WaitForClose(int64_t ms) {
+  LRunLoopWaitUntil([this] { return !m_view || !m_view->HasSuperview() || m_closing; }, true, ms);
+  return IsOpen();
+}
+
+// ---- LMacWindow ----
+
+void LMacWindow::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case kLCmdOK:
+      // Ending editing first commits the text of the field being edited.
+      if (m_platformWindow) m_platformWindow->MakeFirstResponder(nullptr);
+      if (OnOK()) EndDialog(kLCmdOK);
+      break;
+    case kLCmdCancel:
+      if (CanClose()) EndDialog(kLCmdCancel);
+      break;
+    case kLCmdHelp:
+      OnHelp();
+      return;
+    case kLCmdReady:
+      OnInitialUpdate();
+      break;
+    case kLCmdToggleToolBar:
+      break;
+    default:
+      break;
+  }
+  if (IsOpen() && IsVisible()) UpdateCommandStates();
+}
+
+void LMacWindow::EndDialog(int code) {
+  m_closing = true;
+  LWindow* runner = this;
+  if (!m_topLevel) {
+    if (LWindow* top = GetTopLevelWindow()) runner = top;
+  }
+  if (!runner->m_modal) {
+    Destroy();
+    return;
+  }
+  LCocoaApplication::Shared().StopModalWithCode(code);
+  m_modal = false;
+  runner->m_modal = false;
+}
+
+void LMacWindow::CreateCocoaWindow(int widthPixels, int heightPixels, uint32_t styleMask,
+                                   bool panel, LCocoaView* ownerView) {
+  LCreateCocoaWindow(this, widthPixels, heightPixels, styleMask, panel, ownerView);
+}
+
+// ---- LDialogBase ----
+
+LDialogBase::LDialogBase() { m_layout.m_responsive = 1; m_layout.BeginForWindow(this); }
+
+LDialogBase::~LDialogBase() {
+  if (m_panel && IsOpen()) Destroy();
+}
+
+bool LDialogBase::RunModal(LWindow* owner, const char* placement) {
+  if (!m_platformWindow) return false;
+  if (m_manager) m_manager->SetCloseWindowByEsc(true);
+  LCocoaWindow* ownerWindow = owner ? owner->m_platformWindow : nullptr;
+  if (owner) SetOwner(owner);
+  if (ownerWindow) ownerWindow->SetEnabled(false);
+  m_modal = true;
+  m_platformWindow->MakeKeyAndOrderFront();
+  QueueCommand(kLCmdReady);
+  m_created = true;
+  UpdateCommandStates();
+  LCocoaWindow* platform = m_platformWindow;
+  platform->Retain();
+  int code = LCocoaApplication::Shared().RunModalForWindow(platform);
+  platform->Release();
+  m_modal = false;
+  if (m_view) Destroy();
+  if (ownerWindow && owner->IsOpen()) ownerWindow->SetEnabled(true);
+  m_layout.ClearRows();
+  return code == kLCmdOK;
+}
+
+void LDialogBase::OnSize(int x, int y, int width, int height) {
+  if (m_layout.HasRows()) m_layout.Arrange(this, x, y, width, height);
+}
+
+int LDialogBase::GetBottomMargin() {
+  float h = m_charHeightPixels;
+  return static_cast<int>(0.94f * h + 0.5f) + static_cast<int>(1.23f * h + 0.5f);
+}
+
+// ---- LKeyHandlingDialog and LResizableDialog ----
+
+LKeyHandlingDialog::~LKeyHandlingDialog() {
+  if (m_view && m_view->IsWindowContentView()) {
+    auto* content = static_cast<LCocoaWindowContentView*>(m_view);
+    if (content->KeyHandler() == this) content->SetKeyHandler(nullptr);
+  }
+  if (IsOpen()) Destroy();
+}
+
+void LKeyHandlingDialog::AttachKeyHandler() {
+  if (m_view && m_view->IsWindowContentView())
+    static_cast<LCocoaWindowContentView*>(m_view)->SetKeyHandler(this);
+}
+
+void LResizableDialog::OnDidResize(LCocoaWindow* window, const LPointRect&) {
+  if (!IsOpen() || window != m_platformWindow) return;
+  double s = GetBackingScaleFactor();
+  OnResize(static_cast<int>(window->Frame().width * s), static_cast<int>(window->Frame().height * s));
+}
+
+void LResizableDialog::FitToScreen() {
+  if (!IsOpen() || !m_platformWindow) return;
+  m_ready = false;
+  OnDidResize(m_platformWindow, m_platformWindow->Frame());
+  m_ready = true;
+}
+
+LCocoaView* LFindCommandView(LCocoaView* view) {
+  if (!view) return nullptr;
+  if (LCocoaObject* route = LAssociatedData::GetDataDirect(view, &kLCommandViewKey))
+    return static_cast<LCocoaView*>(route);
+  for (LCocoaView* v = view->Superview(); v; v = v->Superview())
+    if (LWindowOfContentView(v) || v->CanRouteCommands()) return v;
+  return nullptr;
+}

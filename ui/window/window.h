@@ -1,0 +1,178 @@
+#pragma once
+// The window class chain of the window layer: LWindow -> LMacWindow -> LDialogBase ->
+// LKeyHandlingDialog -> LResizableDialog. A window object is a plain object owned by whoever opened
+// it; it owns a platform window (top-level) or a view inside its parent (embedded), tied to it by
+// associations on the view. Every user action reaches it as a command ID handed to OnCommand;
+// after each command UpdateCommandStates refreshes the enabled and checked states.
+//
+// None of LWindow, LMacWindow and LDialogBase is deleted through a base pointer (most windows are
+// locals); the virtual destructor enters at LKeyHandlingDialog.
+//
+// Main thread only, except QueueCommand and PostCommand (any thread).
+
+#include <cstdint>
+
+#include "platform/cocoa/window.h"
+#include "platform/cocoa/window_manager.h"
+#include "platform/cocoa/window_object.h"
+#include "ui/layout/layout_engine.h"
+
+// The commands every window knows.
+constexpr int kLCmdOK = 0x6F6B2020;      // 'ok  '
+constexpr int kLCmdCancel = 0x6E6F7421;  // 'not!'
+constexpr int kLCmdHelp = 0x61686C70;    // 'ahlp'
+constexpr int kLCmdReady = 0x77726479;   // 'wrdy'
+constexpr int kLCmdToggleToolBar = 9500;
+
+// An object owned by a window, deleted when the window is destroyed.
+class LWindowDeleteChildSafeListItemBase {
+ public:
+  virtual ~LWindowDeleteChildSafeListItemBase() = default;
+  LWindowDeleteChildSafeListItemBase* m_next = nullptr;
+};
+
+// One row of a window's shortcut table: a key value, two flag bytes and the command it sends.
+struct LShortcutRow {
+  uint32_t key;
+  uint8_t flags1;
+  uint8_t flags2;
+  int command;
+};
+
+class LWindow : public LViewWindow {
+ public:
+  LWindow();
+
+  // ---- Virtual operations, in the order of their slots ----
+  virtual void OnCreate() {}
+  virtual void OnInitialUpdate() {}
+  virtual void OnDestroy() {}
+  virtual bool OnOK() { return true; }
+  bool CanClose() override { return true; }
+  void UpdateCommandStates() override {}
+  virtual void EndDialog(int code) {}
+  void OnClose() override { EndDialog(kLCmdCancel); }
+  virtual void ReservedHook() {}
+
+  // ---- Non-virtual operations ----
+  // Posts command (extra detail 0) to the window that routes this window's commands: the owner
+  // for a dialog over an owner or an embedded page; nothing when there is none. Any thread.
+  void PostCommand(int command);
+  double GetBackingScaleFactor() const;
+  // Stores the owner window and its view as this view's command route; null clears both.
+  void SetOwner(LWindow* owner);
+  LWindow* Owner() const;
+  // The window object of the top-level window this window's view is in, or null.
+  LWindow* GetTopLevelWindow() const;
+  // Tears the window down: view, platform window and manager go; the object can be opened again.
+  void Destroy();
+  void Show(bool show);
+  void CenterOnScreen();
+  // Maps a key value through the shortcut table to a command and sends it; true when handled.
+  bool HandleShortcutKey(uint32_t keyValue);
+  void SetShortcutTable(const LShortcutRow* rows, int count) {
+    m_shortcuts = rows;
+    m_shortcutCount = count;
+  }
+  // Waits (run loop) up to ms for the window to close; true when it is still open afterwards.
+  bool WaitForClose(int64_t ms);
+  // Adds an object the window deletes when it is destroyed.
+  void AddChild(LWindowDeleteChildSafeListItemBase* child);
+
+  int m_placementState = 0;
+  bool m_templateBuilt = false;
+  bool m_ready = true;
+
+ protected:
+  ~LWindow();
+
+ private:
+  void DeleteChildren();
+
+  LWindowDeleteChildSafeListItemBase* m_children = nullptr;
+  void* m_platformReference = nullptr;
+  const LShortcutRow* m_shortcuts = nullptr;
+  int m_shortcutCount = 0;
+};
+
+class LMacWindow : public LWindow {
+ public:
+  void OnCommand(int command, int extraDetail) override;
+  virtual void OnHelp() {}
+  void OnRestore() override {}
+  void OnMinimize() override {}
+  void OnActivate() override {}
+  void OnDeactivate() override {}
+  virtual void SavePlacement(const char* section) {}
+  virtual void EnableMenuCommand(int command, bool enabled) {}
+  virtual void EnableMenuCommandList(const int* commands, bool enabled) {}
+  virtual void EnableMenuCommandRange(int first, int last, bool enabled) {}
+  virtual void ReservedMenuHook() {}
+  virtual void CheckMenuCommand(int command, bool checked) {}
+  virtual void CheckMenuCommandInRange(int first, int last, int command) {}
+  virtual void SetMenuCommandTitle(int command, const char* title) {}
+  virtual void SetMenuItemText(int command, const char* title) {}
+  virtual void SetMenuCommandTitleAndShortcut(int command, const char* title, uint32_t key) {}
+  virtual void RemoveMenuCommand(int command) {}
+  virtual void InsertMenuCommand(int command, const char* title, int beforeCommand) {}
+  virtual void InsertMenuSeparator(void* menu) {}
+  virtual void InsertMenuSeparatorBefore(int command) {}
+  virtual void OnHScroll(int position) {}
+  virtual void OnVScroll(int position) {}
+
+  // Ends the window with a code: sets the closing flag; a window that runs no modal loop is
+  // destroyed at once, otherwise the modal loop stops with the code.
+  void EndDialog(int code) override;
+  // Creates the platform window, manager and content view (see LCreateCocoaWindow).
+  void CreateCocoaWindow(int widthPixels, int heightPixels, uint32_t styleMask, bool panel,
+                         LCocoaView* ownerView);
+};
+
+class LDialogBase : public LMacWindow {
+ public:
+  LDialogBase();
+
+  // Runs the created window modally: shows it, posts 'wrdy', runs the modal loop until
+  // EndDialog, then destroys it. True when it ended with OK. The owner window is disabled
+  // meanwhile. (The full run from a dialog template builds on this.)
+  virtual bool RunModal(LWindow* owner, const char* placement);
+  // Lays the controls out again through the layout root table when it has rows.
+  virtual void OnSize(int x, int y, int width, int height);
+  virtual int GetBottomMargin();
+
+  bool m_panel = false;
+  LGUILayoutRootTableTemplate<LWindow> m_layout;
+
+ protected:
+  ~LDialogBase();
+};
+
+class LKeyHandlingDialog : public LDialogBase, public LKeyHandler {
+ public:
+  LKeyHandlingDialog() = default;
+  // Detaches the key handler from the view.
+  virtual ~LKeyHandlingDialog();
+  virtual bool OnShortcutKey(uint32_t keyValue) { return HandleShortcutKey(keyValue); }
+  // Attaches this dialog's key handler to its content view (after creation).
+  void AttachKeyHandler();
+
+  // LKeyHandler: key down goes to the shortcut table; the other three stay unhandled.
+  bool OnKeyDown(uint32_t keyValue) override { return OnShortcutKey(keyValue); }
+};
+
+class LResizableDialog : public LKeyHandlingDialog, public LResizableHandler {
+ public:
+  virtual void OnResize(int width, int height) { OnSize(0, 0, width, height); }
+  void OnClose() override { EndDialog(m_panel ? kLCmdOK : kLCmdCancel); }
+  void OnSize(int x, int y, int width, int height) override { LDialogBase::OnSize(x, y, width, height); }
+
+  // LResizableHandler.
+  void OnDidResize(LCocoaWindow* window, const LPointRect& previousFrame) override;
+  bool ShouldZoom() override { return true; }
+  void OnMiniaturize() override {}
+  void FitToScreen() override;
+};
+
+// The view whose window receives this view's posted commands: its command-view association, else
+// the nearest ancestor with a window association or that routes commands; null when none.
+LCocoaView* LFindCommandView(LCocoaView* view);
