@@ -83,6 +83,9 @@ void LServerEngineClient::Run() {
     if (WaitForDescriptors(set, m_engine->Limits().answerWaitMs) != 0) break;
   }
   m_engine->Unregister(this);
+  if (const int missed = m_missedLines.load()) {
+    LLogWarningFormat("Local socket: a client that did not read missed %d log lines", missed);
+  }
 }
 
 void LServerEngineClient::HandleRequest() {
@@ -124,7 +127,10 @@ bool LServerEngineClient::Send(const void* data, size_t length, bool dropWhenFul
   if (dropWhenFull) {
     ssize_t n = send(m_fd, at, length, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return false;  // nothing went out: the stream is whole
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        m_missedLines.fetch_add(1);  // nothing went out: the stream is whole
+        return false;
+      }
       Cut();
       return false;
     }
@@ -376,7 +382,9 @@ int RunService() {
     if (signalFd >= 0) close(signalFd);
     return 1;
   }
-  auto* engine = new LServerEngine;
+  LServiceLimits limits;
+  limits.messageTimeoutMs = std::max(1, LGetSettingInt("Service", "MessageTimeout", limits.messageTimeoutMs));
+  auto* engine = new LServerEngine(limits);
   if (!engine->SetChannel(kLServiceChannel)) {
     fprintf(stderr, "quillmere: the service's socket path is too long for a socket address.\n");
     delete engine;

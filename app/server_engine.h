@@ -55,6 +55,7 @@ class LServerEngineClient : public LDetachedThread {
   int m_fd;
   std::atomic<bool> m_cut{false};
   std::atomic<bool> m_pending{false};
+  std::atomic<int> m_missedLines{0};
   LServiceMessageHeader m_header{};
   std::vector<unsigned char> m_payload;
   LSignalObject m_answered;
@@ -121,7 +122,8 @@ void LStopServerEngine();
 
 // The "-service" process. Blocks SIGTERM and SIGINT (taken through a signalfd), ignores SIGPIPE,
 // takes the service channel's lock (a second service exits with 1), listens, waits the start delay
-// (Service/Delay ms, default 1000; a signal ends the service at once), starts the web server, says
+// (Service/Delay ms, default 1000; a signal ends the service at once; Service/MessageTimeout ms
+// bounds a whole local message, default 10000), starts the web server, says
 // on standard output where web access answers, and runs the main loop until a stop request or a
 // signal. Returns the exit status: 0 after an orderly stop.
 int RunService();

@@ -122,6 +122,8 @@ class LMainWindowPipeListenerThread : public LDetachedThread {
     if (LSendAll(this, m_fd, &kTaken, 1, 1000) != 0) return;
     auto outcome = std::make_shared<ForwardedOutcome>();
     m_listener->MainQueue()->Post([outcome, arguments = LCommandLineArguments(*block)] {
+      LLogFormat("Single instance: running a command line handed over by a second instance (%d arguments)",
+                 static_cast<int>(arguments.size()));
       outcome->status = LHandleForwardedCommandLine(arguments, outcome->reply);
       outcome->done.Set();
     });
