@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,41 @@ TEST_F(ServiceTest, TheSecureListenerServesTlsWithTheConfiguredCertificate) {
   EXPECT_NE(m_service.text.find("Web access could not be started"), std::string::npos) << m_service.text;
   m_service.Signal(SIGTERM);
   EXPECT_EQ(m_service.Wait(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServiceTest, TheProxyReconnectsWhenTheServiceListensAgain) {
+  StartService(LTestFreePort());
+  LEngineProxy proxy;
+  ASSERT_TRUE(proxy.Connect());
+  EXPECT_EQ(proxy.SendRequest(kLServicePing, nullptr, 0), 1u);
+  m_service.Signal(SIGTERM);
+  ASSERT_EQ(m_service.Wait(), 0);
+  for (int i = 0; i < 400 && proxy.IsConnected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(proxy.IsConnected());
+  EXPECT_EQ(proxy.SendRequest(kLServicePing, nullptr, 0), 0u);  // nothing to send to: no wait
+  StartService(LTestFreePort());
+  for (int i = 0; i < 400 && !proxy.IsConnected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(proxy.IsConnected());
+  EXPECT_EQ(proxy.SendRequest(kLServicePing, nullptr, 0), 1u);
+  m_service.Signal(SIGTERM);
+  EXPECT_EQ(m_service.Wait(), 0);
+}
+
+TEST_F(ServiceTest, WithoutAServiceTheProxyLogsOnceAndRequestsAnswerZero) {
+  LEngineProxy proxy;
+  EXPECT_FALSE(proxy.Connect());
+  EXPECT_EQ(proxy.SendRequest(kLServicePing, nullptr, 0), 0u);
+  EXPECT_FALSE(proxy.SendCommand(kLServiceRestartWebServer, nullptr, 0));
+  EXPECT_EQ(proxy.Sequence(), 0u);  // without a connection attempt that held, nothing is counted
+  LShortString logs;
+  ASSERT_TRUE(LGetSharedSubfolder("Logs", logs));
+  std::string all;
+  for (const auto& entry : std::filesystem::directory_iterator(logs.c_str())) all += LTestReadFile(entry.path());
+  EXPECT_NE(all.find("Unable to start the background service!."), std::string::npos) << all;
 }
 
 }  // namespace
