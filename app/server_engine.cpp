@@ -402,8 +402,11 @@ int RunService() {
     if (signalFd >= 0) close(signalFd);
     return 1;
   }
-  printf("<STOP_PIPE_BLOCKING>\n");
-  fflush(stdout);
+  // A parent that started the service reads this marker from the pipe; a terminal is spared it.
+  if (!isatty(STDOUT_FILENO)) {
+    printf("<STOP_PIPE_BLOCKING>\n");
+    fflush(stdout);
+  }
   const int delay = std::max(0, LGetSettingInt("Service", "Delay", 1000));
   if (WaitStartDelay(engine, signalFd, delay)) {
     LStartServerEngine();
