@@ -376,6 +376,12 @@ int RunService() {
   const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
   signal(SIGPIPE, SIG_IGN);
 
+  LShortString socketPath;
+  if (!BuildPipePath(socketPath, kLServiceChannel)) {
+    fprintf(stderr, "quillmere: the service's socket path is too long for a socket address.\n");
+    if (signalFd >= 0) close(signalFd);
+    return 1;
+  }
   LChannelLock lock;
   if (!lock.TryAcquire(kLServiceChannel)) {
     fprintf(stderr, "quillmere: the background service already runs for this user.\n");

@@ -201,6 +201,9 @@ bool ForwardToRunningInstance(int argc, const char* const* argv, LChannelLock* l
   auto block = std::make_unique<LCommandLineBlock>();
   LBuildCommandLineBlock(block.get(), static_cast<int>(pointers.size()), pointers.data());
 
+  // Without a usable socket path there is no channel: this process runs on its own.
+  LShortString path;
+  if (!BuildPipePath(path, kLDesktopChannel)) return false;
   const int64_t deadline = LNetDeadline(limits.forwardTimeoutMs);
   LBlockingWaitHandler wait;
   while (LNetNowMs() < deadline) {

@@ -83,6 +83,7 @@ class LSingleInstanceListener : public LPipeListener {
 // The second instance's side. Tries until the limit passes: takes the channel lock when nobody
 // holds it (false: this process is the first instance and now owns *lock), or sends the command
 // line to the instance that holds it and waits for its answer (true, with *status and reply).
+// Without a usable socket path (too long) it returns false at once without the lock.
 // Relative paths after "--createinvoice" and "--createorder" are sent absolute, since the first
 // instance works in its own folder.
 bool ForwardToRunningInstance(int argc, const char* const* argv, LChannelLock* lock, int* status, LLongString& reply,
