@@ -16,6 +16,7 @@
 namespace {
 
 std::atomic<LEngineProxy*> g_proxy{nullptr};
+constexpr int kReaderPriority = 31;
 std::mutex g_hooksMutex;
 LAgentHooks g_hooks;
 
@@ -95,10 +96,7 @@ uint32_t LEngineProxy::Send(uint16_t kind, uint32_t ident, const void* payload, 
   uint32_t result = 0;
   if (*sent) {
     const int limit = kind == kLServiceRequest ? m_limits.requestWaitMs : m_limits.requestWithReplyWaitMs;
-    const int priority = Priority();
-    SetPriority(LGetThreadPriority(pthread_self()));
     (void)m_replySignal.Wait(limit);
-    SetPriority(priority);
   }
   std::lock_guard<std::mutex> hold(m_replyMutex);
   if (m_replySignal.IsSet()) result = m_replyResult;
@@ -136,7 +134,9 @@ bool LEngineProxy::Connect() {
   }
   ReplaceDescriptor(fd);
   m_hasHolder = true;
-  Start(4);
+  // The reader runs at the normal priority: an unprivileged process can lower a thread's priority
+  // but never raise it again, so a reader lowered between requests would answer late ever after.
+  Start(kReaderPriority);
   return true;
 }
 

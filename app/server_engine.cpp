@@ -168,7 +168,9 @@ void LServerEngine::AddClient(int* fd) {
   auto* client = new LServerEngineClient(this, *fd);
   *fd = -1;
   m_threads.Push(client);
-  (void)client->StartInList(&m_threads, 20);
+  // Client threads run at the main thread's normal priority: every request passes through one,
+  // and a lowered thread waits behind every other process of a busy machine.
+  (void)client->StartInList(&m_threads, 31);
 }
 
 void LServerEngine::Register(LServerEngineClient* client) {
