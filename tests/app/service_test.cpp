@@ -181,9 +181,9 @@ TEST_F(ServiceTest, AClientOfAnotherUserIsRefused) {
       "import socket,struct,sys\n"
       "s=socket.socket(socket.AF_UNIX,socket.SOCK_STREAM)\n"
       "try:\n s.connect(sys.argv[1])\nexcept PermissionError:\n print('denied');sys.exit(0)\n"
-      "s.sendall(struct.pack('=HHIII',0x1234,2,0x100000F,0,1))\n"
       "s.settimeout(5)\n"
-      "try:\n d=s.recv(16)\nexcept ConnectionResetError:\n d=b''\n"
+      "try:\n s.sendall(struct.pack('=HHIII',0x1234,2,0x100000F,0,1))\n d=s.recv(16)\n"
+      "except (BrokenPipeError,ConnectionResetError):\n d=b''\n"
       "print('answered' if d else 'closed')\n";
   const std::vector<std::string> asNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   std::vector<std::string> plain = asNobody;
