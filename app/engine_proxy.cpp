@@ -240,3 +240,31 @@ void LEngineProxy::OnLocalNotification(uint32_t ident, const void* data, uint32_
   if (LEngineNotifyHandler* owner = m_owner.load()) owner->OnEngineNotification(ident, data, length);
   if (ident == kLServiceStop) Disconnect();
 }
+
+bool IsAgentRunning(int limitMs) {
+  int fd = -1;
+  if (!ConnectPipe(&fd, kLServiceChannel)) return false;
+  LBlockingWaitHandler wait;
+  const int64_t deadline = LNetDeadline(limitMs);
+  LServiceMessageHeader ping = {kLServiceMagic, kLServiceRequest, kLServicePing, 0, 1};
+  bool answered = LSendAll(&wait, fd, &ping, sizeof ping, limitMs) == 0;
+  while (answered) {
+    LServiceMessageHeader header;
+    if (LChannelReceive(&wait, fd, &header, sizeof header, deadline) != 0 || header.magic != kLServiceMagic) {
+      answered = false;
+      break;
+    }
+    if (header.kind == kLServiceReply) {
+      answered = header.ident == 1 && header.sequence == 1;
+      break;
+    }
+    // A log line or notification sent meanwhile: its payload is skipped.
+    std::vector<unsigned char> skip(header.length <= kLServiceMaxPayload ? header.length : 0);
+    if (header.length > kLServiceMaxPayload ||
+        (!skip.empty() && LChannelReceive(&wait, fd, skip.data(), skip.size(), deadline) != 0)) {
+      answered = false;
+    }
+  }
+  close(fd);
+  return answered;
+}

@@ -103,3 +103,7 @@ class LEngineProxy : public LThread {
 
 // The proxy of this process (the last one constructed that still lives); null in the service.
 LEngineProxy* LCurrentEngineProxy();
+
+// True when the background service of this user runs: its socket accepts and it answers a ping
+// within limitMs (only the holder of the service's lock listens there). Any thread may call.
+bool IsAgentRunning(int limitMs = 2000);

@@ -255,7 +255,9 @@ TEST_F(ServiceTest, TheSecureListenerServesTlsWithTheConfiguredCertificate) {
 namespace {
 
 TEST_F(ServiceTest, TheProxyReconnectsWhenTheServiceListensAgain) {
+  EXPECT_FALSE(IsAgentRunning());
   StartService(LTestFreePort());
+  EXPECT_TRUE(IsAgentRunning());
   LEngineProxy proxy;
   ASSERT_TRUE(proxy.Connect());
   EXPECT_EQ(proxy.SendRequest(kLServicePing, nullptr, 0), 1u);
