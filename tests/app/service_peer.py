@@ -97,5 +97,29 @@ def nonreader(path):
     time.sleep(600)
 
 
+def fakeservice(path):
+    """Stands in for the service on its socket: answers the first request with a log line whose
+    split offset lies past its payload, a reply of another sequence, the true reply, then a
+    notification."""
+    import os
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    server.bind(path)
+    os.chmod(path, 0o600)
+    server.listen(1)
+    print('listening', flush=True)
+    s, _ = server.accept()
+    magic, kind, ident, length, sequence = HEADER.unpack(read_exact(s, 16))
+    line = b'12:00:00\x00hello\x00'
+    s.sendall(HEADER.pack(0x1234, 19, 2, len(line), 999) + line)
+    s.sendall(HEADER.pack(0x1234, 18, 7, 0, sequence + 5))
+    s.sendall(HEADER.pack(0x1234, 18, 1, 0, sequence))
+    s.sendall(HEADER.pack(0x1234, 17, 5044, 3, 3) + b'abc')
+    s.settimeout(10)
+    try:
+        s.recv(1)
+    except OSError:
+        pass
+
+
 if __name__ == '__main__':
-    {'hostile': hostile, 'nonreader': nonreader}[sys.argv[1]](sys.argv[2])
+    {'hostile': hostile, 'nonreader': nonreader, 'fakeservice': fakeservice}[sys.argv[1]](sys.argv[2])

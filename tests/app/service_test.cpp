@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/engine_proxy.h"
+#include "app/main_queue.h"
 #include "app/service_messages.h"
 #include "foundation/files/data_folders.h"
 #include "tests/app/program_fixture.h"
@@ -38,6 +39,32 @@ class ServiceTest : public LProgramTest {
     std::string out;
     LTestRun(argv, &out);
     return out;
+  }
+
+  // The python peer of service_peer.py in a mode, on the service's socket path.
+  void StartPeer(LTestChild& child, const char* mode) {
+    std::vector<std::string> argv = {"python3", std::string(QM_SOURCE_DIR) + "/tests/app/service_peer.py", mode,
+                                     SocketPath(kLServiceChannel)};
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, pipeFds[1], 1);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    ASSERT_EQ(posix_spawnp(&child.pid, "python3", &fa, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    close(pipeFds[1]);
+    child.out = pipeFds[0];
+  }
+
+  std::string ServiceLogs() {
+    LShortString logs;
+    std::string all;
+    if (!LGetSharedSubfolder("Logs", logs)) return all;
+    for (const auto& entry : std::filesystem::directory_iterator(logs.c_str())) all += LTestReadFile(entry.path());
+    return all;
   }
 
   LTestChild m_service;
@@ -126,6 +153,10 @@ TEST_F(ServiceTest, HostilePeersAreDroppedWhileOtherClientsAreAnswered) {
   EXPECT_NE(out.find("unknown request: ok"), std::string::npos) << out;
   m_service.Signal(SIGTERM);
   EXPECT_EQ(m_service.Wait(), 0);
+  const std::string logs = ServiceLogs();
+  EXPECT_NE(logs.find("dropped a client that sent the magic number 0x4321"), std::string::npos);
+  EXPECT_NE(logs.find("dropped a client that announced a payload of 4294967295 bytes"), std::string::npos);
+  EXPECT_NE(logs.find("dropped a client whose message did not arrive whole"), std::string::npos);
 }
 
 // A client that never reads misses log lines once its socket is full; the service goes on
@@ -133,24 +164,8 @@ TEST_F(ServiceTest, HostilePeersAreDroppedWhileOtherClientsAreAnswered) {
 TEST_F(ServiceTest, AClientThatStopsReadingDoesNotStallTheService) {
   StartService(LTestFreePort());
   LTestChild stuck;
-  {
-    std::vector<std::string> argv = {"python3", std::string(QM_SOURCE_DIR) + "/tests/app/service_peer.py",
-                                     "nonreader", SocketPath(kLServiceChannel)};
-    // The peer is python, not the program: started directly.
-    int pipeFds[2];
-    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, pipeFds[1], 1);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    ASSERT_EQ(posix_spawnp(&stuck.pid, "python3", &fa, nullptr, args.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    close(pipeFds[1]);
-    stuck.out = pipeFds[0];
-    ASSERT_TRUE(stuck.ReadUntil("connected"));
-  }
+  StartPeer(stuck, "nonreader");
+  ASSERT_TRUE(stuck.ReadUntil("connected"));
   LEngineProxy proxy;
   LogLines log;
   proxy.SetLogLineReceiver([&](const char* t, const char* m, int level) { log.Add(t, m, level); });
@@ -165,11 +180,7 @@ TEST_F(ServiceTest, AClientThatStopsReadingDoesNotStallTheService) {
   EXPECT_EQ(proxy.SendRequest(kLServicePing, nullptr, 0), 1u);
   m_service.Signal(SIGTERM);
   EXPECT_EQ(m_service.Wait(), 0);
-  LShortString logs;
-  ASSERT_TRUE(LGetSharedSubfolder("Logs", logs));
-  std::string all;
-  for (const auto& entry : std::filesystem::directory_iterator(logs.c_str())) all += LTestReadFile(entry.path());
-  EXPECT_NE(all.find("Local socket: a client that did not read missed "), std::string::npos);
+  EXPECT_NE(ServiceLogs().find("Local socket: a client that did not read missed "), std::string::npos);
 }
 
 // Only the same user reaches the service: another user can't pass the private folder, and one
@@ -280,11 +291,64 @@ TEST_F(ServiceTest, WithoutAServiceTheProxyLogsOnceAndRequestsAnswerZero) {
   EXPECT_EQ(proxy.SendRequest(kLServicePing, nullptr, 0), 0u);
   EXPECT_FALSE(proxy.SendCommand(kLServiceRestartWebServer, nullptr, 0));
   EXPECT_EQ(proxy.Sequence(), 0u);  // without a connection attempt that held, nothing is counted
-  LShortString logs;
-  ASSERT_TRUE(LGetSharedSubfolder("Logs", logs));
-  std::string all;
-  for (const auto& entry : std::filesystem::directory_iterator(logs.c_str())) all += LTestReadFile(entry.path());
-  EXPECT_NE(all.find("Unable to start the background service!."), std::string::npos) << all;
+  EXPECT_NE(ServiceLogs().find("Unable to start the background service!."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+struct Notifications : LEngineNotifyHandler {
+  void OnEngineNotification(uint32_t ident, const void* data, uint32_t length) override {
+    received.push_back(std::to_string(ident) + ":" + std::string(static_cast<const char*>(data), length));
+  }
+  std::vector<std::string> received;
+};
+
+// The proxy's reader against a stand-in service: a log line cut at its payload's end, a reply of
+// another sequence dropped, and a notification handed to the main thread.
+TEST_F(ServiceTest, TheProxyTakesOnlyItsOwnReplyAndHandsNotificationsToTheMainThread) {
+  LTestChild fake;
+  std::filesystem::create_directories(m_runtime + "/quillmere");
+  StartPeer(fake, "fakeservice");
+  ASSERT_TRUE(fake.ReadUntil("listening"));
+  LPipeMainQueue queue;
+  LEngineProxy proxy(&queue);
+  Notifications owner;
+  proxy.SetOwnerHandler(&owner);
+  LogLines log;
+  std::string timeText;
+  proxy.SetLogLineReceiver([&](const char* t, const char* m, int level) {
+    timeText = t;
+    log.Add(t, m, level);
+  });
+  ASSERT_TRUE(proxy.Connect());
+  EXPECT_EQ(proxy.SendRequest(kLServicePing, nullptr, 0), 1u);  // not the 7 of the other sequence
+  EXPECT_EQ(timeText, "12:00:00");
+  EXPECT_EQ(log.Count(""), 1);  // the message ends at the payload's last byte
+  for (int i = 0; i < 400 && owner.received.empty(); ++i) {
+    struct pollfd entry = {queue.WakeDescriptor(), POLLIN, 0};
+    poll(&entry, 1, 10);
+    queue.RunPending();
+  }
+  ASSERT_EQ(owner.received.size(), 1u);
+  EXPECT_EQ(owner.received[0], "5044:abc");
+  proxy.SetOwnerHandler(nullptr);
+  fake.Signal(SIGTERM);
+  fake.Wait();
+}
+
+// The terminal form of the web access switch tells a running service to restart its web server.
+TEST_F(ServiceTest, SwitchingThePortFromTheTerminalMovesTheRunningWebServer) {
+  StartService(LTestFreePort());
+  const uint16_t port = LTestFreePort();
+  std::string out;
+  ASSERT_EQ(Run({"-webaccess", "on", std::to_string(port)}, &out), 0) << out;
+  EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(port) + "/").substr(0, 15), "<!DOCTYPE html>");
+  ASSERT_EQ(Run({"-webaccess", "off"}, &out), 0) << out;
+  EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(port) + "/"), "\n000");
+  m_service.Signal(SIGTERM);
+  EXPECT_EQ(m_service.Wait(), 0);
 }
 
 }  // namespace
