@@ -49,6 +49,18 @@ bool IsDesktopSwitch(const char* argument) {
   return strncmp(argument, "-installrelated", 15) == 0 || LIsAnsweringCommand(argument);
 }
 
+// Hexadecimal digits of either case up to the first other character (no sign, blank or "0x").
+uint32_t ReadHexMask(const char* text) {
+  uint32_t mask = 0;
+  for (; *text; ++text) {
+    const char c = *text;
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) break;
+    mask = mask * 16 + static_cast<uint32_t>(digit);
+  }
+  return mask;
+}
+
 int Usage() {
   fputs(kUsage, stderr);
   return 2;
@@ -245,7 +257,7 @@ int LRunProgramRole() {
   if (strcmp(first, "-elevated") == 0 && count >= 3) return 1;
   if (strcmp(first, "-installer") == 0) g_installerLaunch = true;
   if (strncmp(first, "-installrelated", 15) == 0 && count >= 2) {
-    g_relatedMask = count >= 3 ? static_cast<uint32_t>(strtoul(items[2], nullptr, 16)) : 0;
+    g_relatedMask = count >= 3 ? ReadHexMask(items[2]) : 0;
     if (g_relatedMask == 0) return 0;
     return RunWindowRole("installing related programs");
   }

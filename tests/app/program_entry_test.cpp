@@ -32,6 +32,7 @@ TEST_F(ProgramEntryTest, EachRoleAnswersWithItsStatusAndUnknownSwitchesGiveTheUs
       {{"-crashhandler"}, 1, "needs the desktop windows"},
       {{"-installrelated"}, 0, ""},
       {{"-installrelatedX", "0"}, 0, ""},
+      {{"-installrelated", "0x1f"}, 0, ""},  // reading stops at the x
       {{"-installrelated", "1f"}, 1, "needs the desktop windows"},
       {{"-call_launchctl_script", "/nonexistent/script"}, 0, ""},
       {{"-call_launchctl_script", PathOf("script.sh")}, 0, ""},
