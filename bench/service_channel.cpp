@@ -87,6 +87,33 @@ void BM_PingRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_PingRoundTrip)->MinTime(2.0);
 
+// The same ping without the proxy's reader thread: the caller writes the header and reads the
+// reply itself, so only the service's own hand-over to its main thread remains.
+void BM_RawPingRoundTrip(benchmark::State& state) {
+  int fd = -1;
+  if (!ConnectPipe(&fd, kLServiceChannel)) {
+    state.SkipWithError("no service");
+    return;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::vector<double> samples;
+  uint32_t sequence = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    LServiceMessageHeader ping = {kLServiceMagic, kLServiceRequest, kLServicePing, 0, ++sequence};
+    LServiceMessageHeader reply;
+    if (write(fd, &ping, sizeof ping) != sizeof ping || read(fd, &reply, sizeof reply) != sizeof reply ||
+        reply.sequence != sequence) {
+      state.SkipWithError("ping failed");
+    }
+    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  close(fd);
+  state.counters["p50_us"] = Percentile(samples, 0.50);
+  state.counters["p99_us"] = Percentile(samples, 0.99);
+}
+BENCHMARK(BM_RawPingRoundTrip)->MinTime(2.0);
+
 // The floor under any local request: one 16-byte message to an echo thread and back.
 void BM_BareUnixEchoRoundTrip(benchmark::State& state) {
   int pair[2];
