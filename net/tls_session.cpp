@@ -228,3 +228,58 @@ void LTlsClose(LTlsSession* session) {
   SSL_free(session->ssl);
   delete session;
 }
+
+struct LTlsServerContext {
+  SSL_CTX* ctx = nullptr;
+};
+
+LTlsServerContext* LTlsCreateServerContext(const char* chainPath, const char* keyPath, char* detail,
+                                           size_t detailSize) {
+  if (detail && detailSize) detail[0] = 0;
+  IgnoreSigpipe();
+  ERR_clear_error();
+  SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+  bool ok = ctx && SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) == 1 && chainPath && *chainPath && keyPath &&
+            *keyPath && SSL_CTX_use_certificate_chain_file(ctx, chainPath) == 1 &&
+            SSL_CTX_use_PrivateKey_file(ctx, keyPath, SSL_FILETYPE_PEM) == 1 && SSL_CTX_check_private_key(ctx) == 1;
+  if (!ok) {
+    unsigned long err = ERR_peek_last_error();
+    if (detail && detailSize) {
+      if (err) {
+        ERR_error_string_n(err, detail, detailSize);
+      } else {
+        snprintf(detail, detailSize, "no certificate chain or key file");
+      }
+    }
+    if (ctx) SSL_CTX_free(ctx);
+    ERR_clear_error();
+    return nullptr;
+  }
+  SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
+  SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  SSL_CTX_set_options(ctx, SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+  LTlsServerContext* context = new LTlsServerContext;
+  context->ctx = ctx;
+  return context;
+}
+
+void LTlsFreeServerContext(LTlsServerContext* context) {
+  if (!context) return;
+  SSL_CTX_free(context->ctx);
+  delete context;
+}
+
+LTlsSession* LTlsAccept(LTlsServerContext* context, int fd, LNetError* error) {
+  *error = LNetError::kNone;
+  ERR_clear_error();
+  SSL* ssl = context ? SSL_new(context->ctx) : nullptr;
+  if (!ssl || SSL_set_fd(ssl, fd) != 1) {
+    if (ssl) SSL_free(ssl);
+    *error = LNetError::kTlsSetupFailed;
+    return nullptr;
+  }
+  SSL_set_accept_state(ssl);
+  LTlsSession* session = new LTlsSession;
+  session->ssl = ssl;
+  return session;
+}

@@ -38,3 +38,18 @@ void LTlsClose(LTlsSession* session);
 // the call (the system's store stays trusted). An empty path or null removes the extra file.
 // False when the file cannot be loaded. Any thread may call.
 bool LTlsSetExtraTrustFile(const char* pemPath);
+
+// ---- Server side ----
+// A server context made from a PEM certificate chain (the server's certificate first, then its
+// intermediates) and the PEM private key that matches it; TLS 1.2 or later, no client
+// certificates. Contexts are immutable once made and may be shared by any number of threads.
+struct LTlsServerContext;
+
+// Loads the chain and key. Null when either file can't be read or the key does not match the
+// certificate, with the library's reason in detail (260 bytes).
+LTlsServerContext* LTlsCreateServerContext(const char* chainPath, const char* keyPath, char* detail,
+                                           size_t detailSize);
+void LTlsFreeServerContext(LTlsServerContext* context);
+// A server session for an accepted non-blocking socket; the handshake then runs through
+// LTlsHandshake, and reads and writes as for client sessions. Null on failure.
+LTlsSession* LTlsAccept(LTlsServerContext* context, int fd, LNetError* error);

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the program (release build) and starts it.
+# Sets up the machine, builds the program (release build) and starts it. Without arguments it runs
+# the program's main job: the background service in the foreground on the default data folder,
+# with web access switched on; it says where web access answers, and Ctrl-C stops it. Arguments
+# are handed to the program instead (scripts/run.sh --createinvoice FILE, ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,4 +11,9 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_WERROR=OFF "${launcher[@]}"
 cmake --build "$build" --target quillmere
-exec "$build/app/quillmere" "$@"
+program="$build/app/quillmere"
+if [ $# -gt 0 ]; then
+  exec "$program" "$@"
+fi
+"$program" -webaccess on >/dev/null
+exec "$program" -service

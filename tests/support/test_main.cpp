@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
   setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
   setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
+  // The program's local sockets then live in the private HOME too (its caches folder).
+  unsetenv("XDG_RUNTIME_DIR");
   setenv("LC_ALL", "C", 1);
   setlocale(LC_ALL, "C");
   ::testing::InitGoogleTest(&argc, argv);

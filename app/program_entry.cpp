@@ -1,0 +1,268 @@
+// The program entry: argument list, bookkeeping, then the role table in its specified order, with
+// the terminal forms and the desktop application's single-instance start.
+#include "app/program_entry.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/engine_proxy.h"
+#include "app/main_queue.h"
+#include "app/server_engine.h"
+#include "app/service_messages.h"
+#include "app/single_instance.h"
+#include "app/web_access_settings.h"
+#include "foundation/log/program_log.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/threads/poll_wait.h"
+#include "foundation/threads/run_command.h"
+#include "platform/os/process_setup.h"
+
+namespace {
+
+LProgramArguments g_arguments;
+bool g_installerLaunch = false;
+uint32_t g_relatedMask = 0;
+
+const char kUsage[] =
+    "usage: quillmere [--createinvoice FILE | --createorder FILE | -testapi TEXT | -version]\n"
+    "       quillmere -service                 run the background service (web access)\n"
+    "       quillmere -webaccess on [PORT]     switch web access on (the port is kept when not given)\n"
+    "       quillmere -webaccess off           switch web access off\n"
+    "       quillmere --version                print the program's version\n"
+    "With no arguments the desktop application starts; a second start hands its command line to\n"
+    "the first and prints its answer.\n";
+
+// Switches that reach the desktop application and its command line.
+bool IsDesktopSwitch(const char* argument) {
+  static const char* const kKnown[] = {"-scheduled_launch", "-logon", "-surveysched", "-installer", "-service",
+                                       "-exe", "-call_launchctl_script", "-elevated", "-crashhandler"};
+  for (const char* known : kKnown) {
+    if (strcmp(argument, known) == 0) return true;
+  }
+  return strncmp(argument, "-installrelated", 15) == 0 || LIsAnsweringCommand(argument);
+}
+
+// Hexadecimal digits of either case up to the first other character (no sign, blank or "0x").
+uint32_t ReadHexMask(const char* text) {
+  uint32_t mask = 0;
+  for (; *text; ++text) {
+    const char c = *text;
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) break;
+    mask = mask * 16 + static_cast<uint32_t>(digit);
+  }
+  return mask;
+}
+
+int Usage() {
+  fputs(kUsage, stderr);
+  return 2;
+}
+
+// Blocks SIGINT and SIGTERM for this thread and every thread started later, and gives a
+// descriptor that reads them.
+int BlockTerminationSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+// Runs the main-thread tasks until every connection taken by the listener has been answered.
+void DrainListener(LSingleInstanceListener& listener, LPipeMainQueue& queue) {
+  listener.StopAccepting();
+  while (listener.ConnectionCount() > 0) {
+    struct pollfd entry = {queue.WakeDescriptor(), POLLIN, 0};
+    LPollRetrying(&entry, 1, 20);
+    queue.RunPending();
+  }
+  queue.RunPending();
+  listener.StopConnections();
+}
+
+// The desktop application. A second start forwards its command line and prints the answer; the
+// first instance keeps the channel. An answering command is run here and ends the process; with
+// anything else the instance stays, without windows until the window layer exists.
+int RunDesktopApplication() {
+  const LProgramArguments& args = LGetProgramArguments();
+  const bool answering = args.count >= 2 && LIsAnsweringCommand(args.items[1]);
+  // Termination signals are taken on the main loop; set before any thread starts.
+  const int signalFd = answering ? -1 : BlockTerminationSignals();
+  LChannelLock lock;
+  int status = 0;
+  LLongString reply;
+  if (ForwardToRunningInstance(args.count, args.items, &lock, &status, reply)) {
+    if (!reply.IsEmpty()) printf("%s\n", reply.c_str());
+    if (signalFd >= 0) close(signalFd);
+    return status;
+  }
+  LPipeMainQueue queue;
+  LSingleInstanceListener listener(&queue);
+  if (listener.SetChannel(kLDesktopChannel)) {
+    listener.Start(20);
+    if (!listener.WaitUntilReady(5000)) LLogErrorFormat("Single instance: the channel cannot listen");
+  } else {
+    LLogErrorFormat("Single instance: the channel's socket path is too long");
+  }
+  std::vector<std::string> own(args.items, args.items + args.count);
+  if (answering) {
+    status = LHandleForwardedCommandLine(own, reply);
+    DrainListener(listener, queue);
+    printf("%s\n", reply.c_str());
+    return status;
+  }
+  printf("Quillmere: the desktop windows are not part of this version yet. This instance keeps the "
+         "single-instance channel (later starts hand their command lines to it) until Ctrl-C.\n");
+  fflush(stdout);
+  (void)LHandleForwardedCommandLine(own, reply);
+  for (;;) {
+    struct pollfd entries[2] = {{queue.WakeDescriptor(), POLLIN, 0}, {signalFd, POLLIN, 0}};
+    if (LPollRetrying(entries, signalFd >= 0 ? 2 : 1, -1) < 0) break;
+    if (LPollEntryReadable(entries[0])) queue.RunPending();
+    if (signalFd >= 0 && LPollEntryReadable(entries[1])) break;
+  }
+  DrainListener(listener, queue);
+  if (signalFd >= 0) close(signalFd);
+  return 0;
+}
+
+// "-webaccess on [PORT]" / "-webaccess off": the terminal form of the web access switch. A running
+// service is told to restart its web server.
+int RunWebAccessSwitch(int count, const char* const* items) {
+  if (count < 3 || count > 4 || (strcmp(items[2], "on") != 0 && strcmp(items[2], "off") != 0) ||
+      (count == 4 && strcmp(items[2], "on") != 0)) {
+    return Usage();
+  }
+  const bool on = strcmp(items[2], "on") == 0;
+  if (count == 4) {
+    uint16_t port = 0;
+    if (!LParseWebPort(items[3], 0, &port) || port == 0) {
+      fprintf(stderr, "quillmere: the port %s is refused: a port is a number from 1 to 65535.\n", items[3]);
+      return 2;
+    }
+    char text[16];
+    snprintf(text, sizeof text, "%u", static_cast<unsigned>(port));
+    if (!LSetCurrentUserSetting("WebServer", "Port", text)) {
+      fprintf(stderr, "quillmere: the setting could not be written.\n");
+      return 1;
+    }
+  }
+  if (!LSetCurrentUserSetting("WebServer", "Enabled", on ? "1" : "0")) {
+    fprintf(stderr, "quillmere: the setting could not be written.\n");
+    return 1;
+  }
+  int probe = -1;
+  if (ConnectPipe(&probe, kLServiceChannel)) {
+    close(probe);
+    LEngineProxy proxy;
+    if (proxy.Connect() && proxy.SendCommand(kLServiceRestartWebServer, nullptr, 0)) {
+      // A request after the command: its reply shows the command has been handled.
+      (void)proxy.SendRequest(kLServicePing, nullptr, 0);
+    }
+  }
+  if (on) {
+    printf("Web access is on (port %u).\n", static_cast<unsigned>(GetWebServerPort()));
+  } else {
+    printf("Web access is off.\n");
+  }
+  return 0;
+}
+
+int RunWindowRole(const char* what) {
+  fprintf(stderr, "quillmere: %s needs the desktop windows, which are not part of this version yet.\n", what);
+  return 1;
+}
+
+}  // namespace
+
+const LProgramArguments& LGetProgramArguments() { return g_arguments; }
+
+void CopyCommandLine(int argc, char** argv) {
+  g_arguments.items = new const char*[static_cast<size_t>(argc < 1 ? 1 : argc) + 1];
+  int count = 0;
+  for (int i = 0; i < argc; ++i) {
+    if (i == 1 && strncmp(argv[i], "-psn", 4) == 0) continue;
+    g_arguments.items[count++] = argv[i];
+  }
+  g_arguments.items[count] = nullptr;
+  g_arguments.count = count;
+}
+
+void InitProcess(int argc, char** argv) {
+  LOsSetUpProcess("quillmere");
+  CopyCommandLine(argc, argv);
+}
+
+void LUpdateInstalledVersion() {
+  LShortString version, installedBy;
+  LGetSetting("Software", "InstalledByVersion", "", &version);
+  if (version.IsEmpty()) {
+    LGetSetting("Software", "InstalledBy", "", &installedBy);
+    if (!installedBy.IsEmpty()) (void)LSetCurrentUserSetting("Software", "InstalledByVersion", "13.00");
+  } else if (strcmp(version.c_str(), "13.00") != 0) {
+    (void)LDeleteSettingAndShadow("Software", "InstalledBy");
+    (void)LDeleteSettingAndShadow("Software", "InstalledByVersion");
+  }
+}
+
+bool IsRootUser() {
+  const char* user = getenv("USER");
+  return getuid() == 0 || (user && strcmp(user, "root") == 0);
+}
+
+bool LIsInstallerLaunch() { return g_installerLaunch; }
+uint32_t LRelatedProgramsMask() { return g_relatedMask; }
+
+int LRunProgramRole() {
+  LUpdateInstalledVersion();
+  const int count = g_arguments.count;
+  const char* const* items = g_arguments.items;
+  const char* first = count >= 2 ? items[1] : "";
+  if (strcmp(first, "--version") == 0) {
+    printf("Quillmere 0.1.0\n");
+    return 0;
+  }
+  if (strcmp(first, "-webaccess") == 0) return RunWebAccessSwitch(count, items);
+  if (strcmp(first, "-service") == 0 && count == 2) return RunService();
+  if (strcmp(first, "-service") == 0 && count >= 3) {
+    if (strcmp(items[2], "-install") == 0 || strcmp(items[2], "-uninstall") == 0) {
+      fprintf(stderr, "quillmere: setting up the service's launch agent is not part of this version yet.\n");
+      return 1;
+    }
+    return 0;  // any other word does nothing
+  }
+  if (strcmp(first, "-exe") == 0 && count >= 3) {
+    fprintf(stderr, "quillmere: there is no helper task named %s.\n", items[2]);
+    return 1;
+  }
+  if (strcmp(first, "-call_launchctl_script") == 0 && count >= 3) {
+    struct stat st;
+    if (stat(items[2], &st) == 0 && S_ISREG(st.st_mode)) {
+      // The script path reaches bash as one argument, never through a shell line.
+      const char* argv[] = {"/bin/bash", items[2], nullptr};
+      int exitStatus = -1;
+      (void)LRunCommandDetached(nullptr, argv, -1, &exitStatus);
+    }
+    return 0;
+  }
+  if (strcmp(first, "-elevated") == 0 && count >= 3) return 1;
+  if (strcmp(first, "-installer") == 0) g_installerLaunch = true;
+  if (strncmp(first, "-installrelated", 15) == 0 && count >= 2) {
+    g_relatedMask = count >= 3 ? ReadHexMask(items[2]) : 0;
+    if (g_relatedMask == 0) return 0;
+    return RunWindowRole("installing related programs");
+  }
+  if (strcmp(first, "-crashhandler") == 0 && count == 2) return RunWindowRole("the crash report dialog");
+  // Every other first argument starts the desktop application; a switch it does not know is refused.
+  if (first[0] == '-' && !IsDesktopSwitch(first)) return Usage();
+  return RunDesktopApplication();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The program's entry: process set-up, the program argument list, the installed-version
+// bookkeeping, and the choice of the role from the first argument (the background service, its
+// set-up, helper roles, the terminal form of the web access switch, and the desktop application
+// with its single-instance channel). Runs on the main thread before any other thread starts.
+
+#include <cstdint>
+
+// The process-wide copy of the command line: the platform's arguments without a "-psn" entry at
+// index 1, ending in a null entry. Written once by CopyCommandLine.
+struct LProgramArguments {
+  int count = 0;
+  const char** items = nullptr;
+};
+const LProgramArguments& LGetProgramArguments();
+void CopyCommandLine(int argc, char** argv);
+
+// Process set-up (umask 077, locale, open-file limit, thread name) and CopyCommandLine.
+void InitProcess(int argc, char** argv);
+// Keeps Software/InstalledByVersion at "13.00" for the installer's Software/InstalledBy: written
+// when empty and InstalledBy is set, both deleted when another version is stored.
+void LUpdateInstalledVersion();
+// True when the real user is root or USER is "root".
+bool IsRootUser();
+// Set by a first argument "-installer".
+bool LIsInstallerLaunch();
+// The hexadecimal mask after "-installrelated".
+uint32_t LRelatedProgramsMask();
+
+// The whole entry after InitProcess; returns the exit status.
+int LRunProgramRole();
