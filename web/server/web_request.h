@@ -7,7 +7,7 @@
 // (nothing is buffered beyond one call).
 //
 // Header names compare without regard to letter case: they are stored lower-cased. Parameters may
-// hold one name more than once (query and body); a look-up finds the first.
+// hold one name more than once (query and body); a look-up then finds one of them.
 //
 // Reply headers: every reply that the writer starts carries the security headers
 // (X-Frame-Options: DENY, X-Content-Type-Options: nosniff, Referrer-Policy: same-origin) and the

@@ -334,8 +334,8 @@ LWebServer::LWebServer(LWebServerSettings settings)
 
 LWebServer::~LWebServer() { Stop(); }
 
-bool LWebServer::Start(int waitMs) {
-  Stop();
+bool LWebServer::Prepare() {
+  if (m_rootFd >= 0 && m_sessions) return true;
   LShortString folder;
   if (m_settings.webRoot.empty()) {
     if (!LGetSharedSubfolder("Web", folder)) return false;
@@ -351,6 +351,22 @@ bool LWebServer::Start(int waitMs) {
     return false;
   }
   m_sessions = std::make_unique<LWebSessionStore>(m_settings.sessionFolder.c_str(), m_settings.clock);
+  return true;
+}
+
+void LWebServer::ServeOnThisThread(int fd, uint32_t address) {
+  {
+    std::lock_guard<std::mutex> hold(m_countMutex);
+    ++m_perAddress[address];
+    ++m_active;
+  }
+  LWebConnectionThread thread(this, fd, address);
+  thread.Run();
+}
+
+bool LWebServer::Start(int waitMs) {
+  Stop();
+  if (!Prepare()) return false;
   {
     std::lock_guard<std::mutex> hold(m_bindMutex);
     m_bindAttempts = 0;

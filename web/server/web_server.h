@@ -87,6 +87,12 @@ class LWebServer {
   // listener then keeps trying every retryDelayMs until Stop. Also false when the web root or the
   // session folder cannot be had.
   bool Start(int waitMs = 5000);
+  // Opens the web root and the session store without listening; Start does this first. False
+  // when either cannot be had.
+  bool Prepare();
+  // Serves one connection (taking fd) on the calling thread, as a connection thread would, until
+  // its request loop ends. For fuzz targets and tests that drive a socket pair.
+  void ServeOnThisThread(int fd, uint32_t address);
   // Stops the listener, sets the stop signal of every connection thread, waits for each and
   // deletes it. Safe to call more than once.
   void Stop();
