@@ -67,11 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Harness harness;
   std::string input(reinterpret_cast<const char*>(data), size);
 
-  size_t start = 0;
-  while (start <= input.size()) {
-    size_t end = input.find('\n', start);
-    if (end == std::string::npos) end = input.size();
-    std::string line = input.substr(start, end - start);
+  LFuzzForEachLine(input, [](const std::string& line) {
     LRequestLine requestLine;
     if (LSplitRequestLine(line, &requestLine)) {
       LParseHttpMethod(requestLine.method.View());
@@ -84,8 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string_view name, value;
     LSplitHeaderLine(line, &name, &value);
-    start = end + 1;
-  }
+  });
 
   int connection = LFuzzConnectionHolding(data, size);
   if (connection < 0) return 0;
