@@ -365,6 +365,56 @@ TEST_F(WebServerTest, SessionsAndTheAdmissionRulesOfThePageFlags) {
   EXPECT_EQ(changes.load(), 2);
 }
 
+TEST_F(WebServerTest, AnAddressOverTheSessionLimitIsNotLookedUp) {
+  settings.limits.rates.sessionShort = 3;
+  pages.Register("logon", [](LWebRequest& r) {
+    r.CreateSession(false);
+    r.SendStatus("200 OK", r.Session().Id(), false);
+  }, kLPageNoFlags);
+  pages.Register("main", [](LWebRequest& r) { r.SendStatus("200 OK", "in", false); }, kLPageNeedsSession);
+  StartServer();
+  std::string id = BodyOf(Get("/logon", "", "127.0.0.6"));  // a look-up without cookie counts one
+  ASSERT_EQ(id.size(), 33u);
+  const std::string cookie = "Cookie: quillmere_sess=" + id + "\r\n";
+  EXPECT_EQ(BodyOf(Get("/main", cookie, "127.0.0.6")), "in");
+  // The valid session trusted the address: five times the limit, 15 failed look-ups, pass.
+  for (int i = 0; i < 15; ++i) Get("/main", "Cookie: quillmere_sess=s" + std::string(32, 'z') + "\r\n", "127.0.0.6");
+  // Now over: even the right cookie is not looked up, and another address is not affected.
+  EXPECT_EQ(StatusOf(Get("/main", cookie, "127.0.0.6")), "HTTP/1.1 302 Found");
+  EXPECT_EQ(BodyOf(Get("/main", cookie, "127.0.0.7")), "in");
+  now += 90000;
+  EXPECT_EQ(BodyOf(Get("/main", cookie, "127.0.0.6")), "in");
+}
+
+class CountingTlsHook : public LWebTlsAcceptor {
+ public:
+  explicit CountingTlsHook(bool accept) : m_accept(accept) {}
+  bool Accept(LWaitHandler*, LSocketStream*, int) override {
+    ++calls;
+    return m_accept;
+  }
+  std::atomic<int> calls{0};
+
+ private:
+  bool m_accept;
+};
+
+TEST_F(WebServerTest, TheTlsHookRunsBeforeTheFirstRequest) {
+  CountingTlsHook refusing(false);
+  settings.tls = &refusing;
+  StartServer();
+  bool closed = false;
+  EXPECT_EQ(LTestExchange(port, "GET /s.css HTTP/1.0\r\n\r\n", 3000, "127.0.0.1", &closed), "");
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(refusing.calls.load(), 1);
+  server->Stop();
+  CountingTlsHook accepting(true);
+  settings.tls = &accepting;
+  StartServer();
+  EXPECT_EQ(StatusOf(Get("/s.css")), "HTTP/1.1 200 OK");
+  EXPECT_EQ(accepting.calls.load(), 1);
+}
+
 TEST_F(WebServerTest, StopEndsEveryConnectionThread) {
   StartServer();
   std::vector<int> held;
