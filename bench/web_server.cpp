@@ -85,7 +85,16 @@ double TimedRequest(uint16_t port, bool* ok) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The load tools count any reply: make sure the file itself is what they get.
+bool ServesTheFile(uint16_t port) {
+  bool ok = false;
+  TimedRequest(port, &ok);
+  if (!ok) fprintf(stderr, "the server on port %u does not answer 200 for the file\n", port);
+  return ok;
+}
+
 void Measure(uint16_t port, const std::string& folder, Figures* f) {
+  if (!ServesTheFile(port)) exit(1);
   std::string url = "http://127.0.0.1:" + std::to_string(port) + "/file10k.bin";
   // Warm-up, then the measured runs.
   RunCapture({"wrk", "-t2", "-c64", "-d1s", url}, folder);
@@ -153,10 +162,13 @@ int main() {
   char folderBuffer[] = "/tmp/qmwebbench.XXXXXX";
   if (!mkdtemp(folderBuffer)) return 1;
   std::string folder = folderBuffer;
-  mkdir((folder + "/www").c_str(), 0700);
+  // nginx's workers run as another user: the served folder must be readable by them.
+  chmod(folder.c_str(), 0755);
+  mkdir((folder + "/www").c_str(), 0755);
   std::string body(10240, 'x');
   for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + (i * 7) % 26);
   LPeerWriteFile(folder + "/www/file10k.bin", body);
+  chmod((folder + "/www/file10k.bin").c_str(), 0644);
 
   LWebPageRegistry pages;
   LWebServerSettings settings;
@@ -169,7 +181,7 @@ int main() {
   settings.limits.maxConnections = 4096;
   settings.limits.rates.connectionShort = 100000000;
   settings.limits.rates.connectionLong = 1000000000;
-  Figures ours, theirs;
+  Figures ours, oursNormal, theirs;
   {
     LWebServer server(settings);
     if (!server.Start()) {
@@ -177,6 +189,15 @@ int main() {
       return 1;
     }
     Measure(server.Port(), folder, &ours);
+  }
+  {
+    // The same at the normal thread priority (nice 0, as nginx runs): the shipped priority 20 is
+    // nice 8, which loses the processor to everything else on a busy machine.
+    LWebServerSettings normal = settings;
+    normal.limits.threadPriority = 31;
+    LWebServer server(normal);
+    if (!server.Start()) return 1;
+    Measure(server.Port(), folder, &oursNormal);
   }
   {
     // The slowloris run with the shipped per-address bound, rate limits raised only for the
@@ -204,6 +225,10 @@ int main() {
   Print("churn p99 ms (ab -c 32)", ours.churnP99Ms, theirs.churnP99Ms, "", "ours <= 15 ms");
   Print("slowloris 1000: normal p50 ms", ours.slowlorisMedianMs, theirs.slowlorisMedianMs, "", "");
   Print("slowloris 1000: normal p99 ms", ours.slowlorisP99Ms, theirs.slowlorisP99Ms, "", "ours <= 50 ms");
+  Print("keep-alive requests/s, priority 31", oursNormal.keepAliveRps, theirs.keepAliveRps, "", "");
+  Print("keep-alive p99 ms, priority 31", oursNormal.keepAliveP99Ms, theirs.keepAliveP99Ms, "", "");
+  Print("churn requests/s, priority 31", oursNormal.churnRps, theirs.churnRps, "", "");
+  Print("churn p99 ms, priority 31", oursNormal.churnP99Ms, theirs.churnP99Ms, "", "");
   printf("slowloris 1000: normal requests served: ours %d of %d, nginx %d of %d\n", ours.slowlorisServed,
          ours.slowlorisAsked, theirs.slowlorisServed, theirs.slowlorisAsked);
   LPeerRun({"rm", "-rf", folder});

@@ -21,6 +21,10 @@
 inline int LTestConnect(uint16_t port, const char* source = "127.0.0.1") {
   int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return -1;
+  // The port is chosen at connect time by the whole address pair, so the many closed connections of
+  // a load run (in TIME_WAIT) do not use up the ports a bind would pick from.
+  int on = 1;
+  setsockopt(s, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
   struct sockaddr_in from = {};
   from.sin_family = AF_INET;
   from.sin_addr.s_addr = inet_addr(source);

@@ -376,7 +376,7 @@ bool LWebServer::Start(int waitMs) {
   m_listener->m_port = m_settings.port;
   m_listener->m_bindAddress = m_settings.address;
   m_listener->m_retryDelayMs = static_cast<unsigned>(m_settings.limits.retryDelayMs);
-  m_listener->Start(20);
+  m_listener->Start(m_settings.limits.threadPriority);
   std::unique_lock<std::mutex> hold(m_bindMutex);
   m_bindChanged.wait_for(hold, std::chrono::milliseconds(waitMs), [&] { return m_bindAttempts > 0; });
   return m_listening;
@@ -443,7 +443,7 @@ void LWebServer::Accept(int* fd, uint32_t address) {
   *fd = -1;
   m_listener->m_threads.Push(thread);
   // A thread that could not start stays in the list; Stop deletes it, which gives its place back.
-  (void)thread->StartInList(&m_listener->m_threads, 20);
+  (void)thread->StartInList(&m_listener->m_threads, limits.threadPriority);
 }
 
 void LWebServer::Release(uint32_t address) {

@@ -50,6 +50,7 @@ struct LWebServerLimits {
   int maxPerAddress = 32;                // open connections of one client address
   int sessionPenaltyMs = 550;            // delay of a request with a cookie while over the session limit
   int retryDelayMs = 30000;              // between attempts to bind the port
+  int threadPriority = 20;               // of the listener and connection threads (thread scale)
   LRateLimits rates;
 };
 
