@@ -30,6 +30,8 @@ class WebServerFixture : public LTempFolderTest {
     settings.limits.headMs = 2000;
     settings.limits.sessionPenaltyMs = 0;
     settings.limits.retryDelayMs = 50;
+    // The normal priority: on a busy test machine niced threads can miss the shrunk time-outs.
+    settings.limits.threadPriority = 31;
   }
   void TearDown() override {
     if (server) server->Stop();
