@@ -141,12 +141,21 @@ void PutJson(Sink& out, std::string_view text) {
 
 template <class Sink>
 void PutBackslashEscaped(Sink& out, std::string_view text) {
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    unsigned separator = 0;
     if (c == '"' || c == '\'' || c == '\\') {
       out.Put('\\');
       out.Put(c);
+    } else if (c == '\r') {
+      PutText(out, "\\r");
+    } else if (c == '\n') {
+      PutText(out, "\\n");
     } else if (c == '<' || c == '>') {
       PutUnicodeEscape(out, static_cast<unsigned char>(c));
+    } else if (IsLineSeparatorAt(text, i, &separator)) {
+      PutUnicodeEscape(out, separator);
+      i += 2;
     } else {
       out.Put(c);
     }

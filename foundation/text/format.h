@@ -7,8 +7,8 @@
 //     optional run of '0' flags, a width, '.' and a precision (each at most 255), and a length
 //     ("l", "ll", "z" or "L");
 //   - %s copies a text; %H escapes it for HTML, %J for the inside of a JSON or script string, %U
-//     percent-encodes every byte, %V puts a backslash before quotes and backslashes; modifiers are
-//     ignored for these and a null text writes nothing;
+//     percent-encodes every byte, %V escapes quotes, backslashes and line ends for a script string;
+//     modifiers are ignored for these and a null text writes nothing;
 //   - %d %i (signed), %u %x %X %o (unsigned), %c take an integer; %e %f %g a double or long
 //     double; %p a pointer. Their text is at most 271 bytes.
 // Safe forms: a conversion the formatter does not know (%n, '*', '-', '+', '#', ' ', 'h', 'E', 'a'
@@ -39,8 +39,9 @@ void LHtmlEscapeParagraphs(LStringLongTemplate<char>& out, const char* text);
 // \u00XX; < > & as \u003C \u003E \u0026 and the line separators U+2028 and U+2029 as \u2028 and
 // \u2029, so the text cannot end a script element or a script string early. Other bytes are copied.
 void LAppendJsonEscaped(LStringLongTemplate<char>& out, const char* text);
-// Backslash before " ' and \; < and > as \u003C and \u003E (a script string in a page must not
-// close its script element); every other byte, line breaks included, is copied.
+// Backslash before " ' and \; CR and LF as \r and \n; < and > as \u003C and \u003E and the line
+// separators U+2028 and U+2029 as \u2028 and \u2029 (a script string in a page must neither
+// close its script element nor end its line); every other byte is copied.
 void LBackslashEscape(LStringLongTemplate<char>& out, const char* text);
 // A-Z a-z 0-9 ! - . _ ~ as they are; every other byte as '%' and two upper-case hex digits.
 void LAppendUrlEncodedChar(LStringLongTemplate<char>& out, unsigned char byte);

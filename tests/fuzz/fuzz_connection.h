@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The near end's descriptor, or -1 when no socket pair could be made.
 inline int LFuzzConnectionHolding(const uint8_t* data, size_t size) {
@@ -23,4 +24,16 @@ inline int LFuzzConnectionHolding(const uint8_t* data, size_t size) {
   }
   close(pair[1]);
   return pair[0];
+}
+
+// Calls each(line) for every line of the input split at '\n' (the last one may be empty).
+template <typename Each>
+void LFuzzForEachLine(const std::string& input, Each&& each) {
+  size_t start = 0;
+  while (start <= input.size()) {
+    size_t end = input.find('\n', start);
+    if (end == std::string::npos) end = input.size();
+    each(input.substr(start, end - start));
+    start = end + 1;
+  }
 }

@@ -47,12 +47,12 @@ const EscapeCase kEscapes[] = {
     {"\b\f\x01\x1F\x7F", "\b\f\x01\x1F\x7F", "\\b\\f\\u0001\\u001F\x7F", "%08%0C%01%1F%7F", "\b\f\x01\x1F\x7F"},
     {"back\\slash", "back\\slash", "back\\\\slash", "back%5Cslash", "back\\\\slash"},
     {"one\r\ntwo\n\nthree\n", "one<br>two<p>three<br>", "one\\r\\ntwo\\n\\nthree\\n",
-     "one%0D%0Atwo%0A%0Athree%0A", "one\r\ntwo\n\nthree\n"},
-    {"a\n\n\nb", "a<br><p>b", "a\\n\\n\\nb", "a%0A%0A%0Ab", "a\n\n\nb"},
+     "one%0D%0Atwo%0A%0Athree%0A", "one\\r\\ntwo\\n\\nthree\\n"},
+    {"a\n\n\nb", "a<br><p>b", "a\\n\\n\\nb", "a%0A%0A%0Ab", "a\\n\\n\\nb"},
     {"\xC3\xA9\xFF\xC3", "\xC3\xA9\xFF\xC3", "\xC3\xA9\xFF\xC3", "%C3%A9%FF%C3", "\xC3\xA9\xFF\xC3"},
     {"a b/c", "a b/c", "a b/c", "a%20b%2Fc", "a b/c"},
     {"x\xE2\x80\xA8y\xE2\x80\xA9", "x\xE2\x80\xA8y\xE2\x80\xA9", "x\\u2028y\\u2029", "x%E2%80%A8y%E2%80%A9",
-     "x\xE2\x80\xA8y\xE2\x80\xA9"},
+     "x\\u2028y\\u2029"},
     {"!-._~AZaz09", "!-._~AZaz09", "!-._~AZaz09", "!-._~AZaz09", "!-._~AZaz09"},
 };
 

@@ -1,0 +1,236 @@
+// The web server against nginx serving the same folder on 127.0.0.1, in the same run: a 10 KB
+// static file with keep-alive (wrk, 2 threads, 64 connections), connection churn (ab, 32 at once),
+// and a normal request's latency while 1,000 slowloris connections (slowhttptest) are open. Both
+// servers' figures and the ratios are printed side by side. Our server runs with its limits
+// raised for the load tools (they connect from one address many times a second); the slowloris
+// run keeps the default per-address bound, which is what protects it.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/net_peers.h"
+#include "tests/support/web_client.h"
+#include "web/server/page_registry.h"
+#include "web/server/web_server.h"
+
+namespace {
+
+struct Figures {
+  double keepAliveRps = 0, keepAliveP99Ms = 0;
+  double churnRps = 0, churnP99Ms = 0;
+  double slowlorisP99Ms = 0, slowlorisMedianMs = 0;
+  int slowlorisServed = 0, slowlorisAsked = 0;
+};
+
+// Runs a command and returns its standard output (through a file, no shell).
+std::string RunCapture(const std::vector<std::string>& argv, const std::string& folder) {
+  std::string log = folder + "/tool.out";
+  LTestPeerProcess process;
+  if (!process.Start(argv, log)) return "";
+  int status = 0;
+  waitpid(process.Pid(), &status, 0);
+  FILE* f = fopen(log.c_str(), "r");
+  std::string out;
+  if (f) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    fclose(f);
+  }
+  return out;
+}
+
+// The number after label in text (with an optional unit: us, ms, s), in milliseconds for times.
+double NumberAfter(const std::string& text, const std::string& label, bool isTime) {
+  size_t at = text.find(label);
+  if (at == std::string::npos) return -1;
+  const char* p = text.c_str() + at + label.size();
+  while (*p == ' ' || *p == ':' || *p == '\t') ++p;
+  char* end = nullptr;
+  double value = strtod(p, &end);
+  if (!isTime || !end) return value;
+  if (strncmp(end, "us", 2) == 0) return value / 1000;
+  if (strncmp(end, "ms", 2) == 0) return value;
+  if (*end == 's') return value * 1000;
+  return value;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  size_t i = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(i, values.size() - 1)];
+}
+
+// A normal client from 127.0.0.2: one request per new connection, its time in milliseconds.
+double TimedRequest(uint16_t port, bool* ok) {
+  auto start = std::chrono::steady_clock::now();
+  int fd = LTestConnect(port, "127.0.0.2");
+  std::string reply;
+  if (fd >= 0) {
+    LTestSendAll(fd, "GET /file10k.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    reply = LTestReadReply(fd, 5000);
+    close(fd);
+  }
+  *ok = reply.rfind("HTTP/1.1 200", 0) == 0;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The load tools count any reply: make sure the file itself is what they get.
+bool ServesTheFile(uint16_t port) {
+  bool ok = false;
+  TimedRequest(port, &ok);
+  if (!ok) fprintf(stderr, "the server on port %u does not answer 200 for the file\n", port);
+  return ok;
+}
+
+void Measure(uint16_t port, const std::string& folder, Figures* f) {
+  if (!ServesTheFile(port)) exit(1);
+  std::string url = "http://127.0.0.1:" + std::to_string(port) + "/file10k.bin";
+  // Warm-up, then the measured runs.
+  RunCapture({"wrk", "-t2", "-c64", "-d1s", url}, folder);
+  std::string wrk = RunCapture({"wrk", "-t2", "-c64", "-d5s", "--latency", url}, folder);
+  f->keepAliveRps = NumberAfter(wrk, "Requests/sec", false);
+  f->keepAliveP99Ms = NumberAfter(wrk, "99%", true);
+  std::string ab = RunCapture({"ab", "-q", "-n", "20000", "-c", "32", url}, folder);
+  f->churnRps = NumberAfter(ab, "Requests per second", false);
+  f->churnP99Ms = NumberAfter(ab, "  99%", false);
+  if (wrk.find("Requests/sec") == std::string::npos) fprintf(stderr, "wrk said:\n%s\n", wrk.c_str());
+  if (ab.find("Requests per second") == std::string::npos) fprintf(stderr, "ab said:\n%s\n", ab.c_str());
+}
+
+void MeasureUnderSlowloris(uint16_t port, const std::string& folder, Figures* f) {
+  std::string url = "http://127.0.0.1:" + std::to_string(port) + "/file10k.bin";
+  std::atomic<bool> done{false};
+  std::thread attack([&] {
+    RunCapture({"slowhttptest", "-H", "-c", "1000", "-r", "500", "-i", "5", "-l", "12", "-x", "16", "-u", url}, folder);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // the 1,000 connections are being opened
+  std::vector<double> times;
+  while (!done && times.size() < 2000) {
+    bool ok = false;
+    double ms = TimedRequest(port, &ok);
+    ++f->slowlorisAsked;
+    if (ok) {
+      ++f->slowlorisServed;
+      times.push_back(ms);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  attack.join();
+  f->slowlorisP99Ms = Percentile(times, 0.99);
+  f->slowlorisMedianMs = Percentile(times, 0.5);
+}
+
+bool StartNginx(LTestPeerProcess* process, const std::string& folder, uint16_t* port) {
+  *port = LTestFreePort();
+  mkdir((folder + "/nginx").c_str(), 0700);
+  std::string conf = "daemon off;\nworker_processes auto;\nworker_rlimit_nofile 8192;\nerror_log " + folder +
+                     "/nginx/error.log;\npid " + folder + "/nginx/nginx.pid;\nevents { worker_connections 4096; }\n"
+                     "http {\n  access_log off;\n  client_body_temp_path " + folder + "/nginx/body;\n"
+                     "  proxy_temp_path " + folder + "/nginx/proxy;\n  fastcgi_temp_path " + folder + "/nginx/fcgi;\n"
+                     "  uwsgi_temp_path " + folder + "/nginx/uwsgi;\n  scgi_temp_path " + folder + "/nginx/scgi;\n"
+                     "  sendfile on;\n  keepalive_requests 1000000;\n  default_type application/octet-stream;\n"
+                     "  server {\n    listen 127.0.0.1:" + std::to_string(*port) + " backlog=4096;\n    root " + folder +
+                     "/www;\n  }\n}\n";
+  if (!LPeerWriteFile(folder + "/nginx/nginx.conf", conf)) return false;
+  if (!process->Start({"nginx", "-p", folder + "/nginx", "-c", folder + "/nginx/nginx.conf"}, folder + "/nginx/out"))
+    return false;
+  return LTestWaitForPort(*port, 5000);
+}
+
+void Print(const char* what, double ours, double theirs, const char* unit, const char* target) {
+  printf("%-34s %12.2f %12.2f %9.2f   %s\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, target);
+  (void)unit;
+}
+
+}  // namespace
+
+int main() {
+  struct rlimit files = {16384, 16384};
+  setrlimit(RLIMIT_NOFILE, &files);
+  char folderBuffer[] = "/tmp/qmwebbench.XXXXXX";
+  if (!mkdtemp(folderBuffer)) return 1;
+  std::string folder = folderBuffer;
+  // nginx's workers run as another user: the served folder must be readable by them.
+  chmod(folder.c_str(), 0755);
+  mkdir((folder + "/www").c_str(), 0755);
+  std::string body(10240, 'x');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + (i * 7) % 26);
+  LPeerWriteFile(folder + "/www/file10k.bin", body);
+  chmod((folder + "/www/file10k.bin").c_str(), 0644);
+
+  LWebPageRegistry pages;
+  LWebServerSettings settings;
+  settings.address = htonl(INADDR_LOOPBACK);
+  settings.port = 0;
+  settings.webRoot = folder + "/www";
+  settings.sessionFolder = folder + "/sessions";
+  settings.pages = &pages;
+  settings.limits.maxPerAddress = 4096;
+  settings.limits.maxConnections = 4096;
+  settings.limits.rates.connectionShort = 100000000;
+  settings.limits.rates.connectionLong = 1000000000;
+  Figures ours, oursNormal, theirs;
+  {
+    LWebServer server(settings);
+    if (!server.Start()) {
+      fprintf(stderr, "our server did not start\n");
+      return 1;
+    }
+    Measure(server.Port(), folder, &ours);
+  }
+  {
+    // The same at the normal thread priority (nice 0, as nginx runs): the shipped priority 20 is
+    // nice 8, which loses the processor to everything else on a busy machine.
+    LWebServerSettings normal = settings;
+    normal.limits.threadPriority = 31;
+    LWebServer server(normal);
+    if (!server.Start()) return 1;
+    Measure(server.Port(), folder, &oursNormal);
+  }
+  {
+    // The slowloris run with the shipped per-address bound, rate limits raised only for the
+    // normal client's many connections.
+    settings.limits.maxPerAddress = LWebServerLimits().maxPerAddress;
+    settings.limits.maxConnections = LWebServerLimits().maxConnections;
+    LWebServer server(settings);
+    if (!server.Start()) return 1;
+    MeasureUnderSlowloris(server.Port(), folder, &ours);
+  }
+  LTestPeerProcess nginx;
+  uint16_t nginxPort = 0;
+  if (!StartNginx(&nginx, folder, &nginxPort)) {
+    fprintf(stderr, "nginx did not start in %s\n", folder.c_str());
+    return 1;
+  }
+  Measure(nginxPort, folder, &theirs);
+  MeasureUnderSlowloris(nginxPort, folder, &theirs);
+  nginx.Stop();
+
+  printf("\n%-34s %12s %12s %9s   %s\n", "10 KB file, 127.0.0.1", "ours", "nginx", "ratio", "target");
+  Print("keep-alive requests/s (wrk)", ours.keepAliveRps, theirs.keepAliveRps, "", "ratio >= 0.50");
+  Print("keep-alive p99 ms (wrk)", ours.keepAliveP99Ms, theirs.keepAliveP99Ms, "", "ours <= 15 ms");
+  Print("churn requests/s (ab -c 32)", ours.churnRps, theirs.churnRps, "", "");
+  Print("churn p99 ms (ab -c 32)", ours.churnP99Ms, theirs.churnP99Ms, "", "ours <= 15 ms");
+  Print("slowloris 1000: normal p50 ms", ours.slowlorisMedianMs, theirs.slowlorisMedianMs, "", "");
+  Print("slowloris 1000: normal p99 ms", ours.slowlorisP99Ms, theirs.slowlorisP99Ms, "", "ours <= 50 ms");
+  Print("keep-alive requests/s, priority 31", oursNormal.keepAliveRps, theirs.keepAliveRps, "", "");
+  Print("keep-alive p99 ms, priority 31", oursNormal.keepAliveP99Ms, theirs.keepAliveP99Ms, "", "");
+  Print("churn requests/s, priority 31", oursNormal.churnRps, theirs.churnRps, "", "");
+  Print("churn p99 ms, priority 31", oursNormal.churnP99Ms, theirs.churnP99Ms, "", "");
+  printf("slowloris 1000: normal requests served: ours %d of %d, nginx %d of %d\n", ours.slowlorisServed,
+         ours.slowlorisAsked, theirs.slowlorisServed, theirs.slowlorisAsked);
+  LPeerRun({"rm", "-rf", folder});
+  return 0;
+}

@@ -1,0 +1,126 @@
+// The rate-limit tables on a clock the tests move: the short window with its halving and reset,
+// clamping, trust, penalties, slot reuse in a full bucket, and logon attempts raced by threads.
+#include "web/server/rate_limit.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+uint32_t Ip(const char* text) { return inet_addr(text); }
+
+class RateLimitTest : public ::testing::Test {
+ protected:
+  std::atomic<int64_t> now{1000};
+  LRateLimitTable table{[this] { return now.load(); }};
+};
+
+TEST_F(RateLimitTest, SeventySixthConnectionWithinTheWindowIsRefused) {
+  uint32_t a = Ip("10.1.2.3");
+  for (int i = 0; i < 75; ++i) ASSERT_FALSE(table.CountAndCheck(a, 75, 3000)) << i;
+  EXPECT_TRUE(table.CountAndCheck(a, 75, 3000));
+  EXPECT_TRUE(table.IsOver(a, 75, 3000));
+  // Another address of the same bucket is not affected.
+  EXPECT_FALSE(table.CountAndCheck(Ip("10.9.9.9"), 75, 3000));
+  now += 90000;  // quiet for 90 seconds
+  EXPECT_FALSE(table.IsOver(a, 75, 3000));
+  EXPECT_FALSE(table.CountAndCheck(a, 75, 3000));
+}
+
+TEST_F(RateLimitTest, AnExpiredShortWindowHalvesItsCount) {
+  uint32_t a = Ip("10.0.0.7");
+  for (int i = 0; i < 80; ++i) table.Count(a);
+  uint32_t shortCount = 0, longCount = 0;
+  now += 31000;
+  table.Count(a);
+  ASSERT_TRUE(table.GetCounts(a, &shortCount, &longCount));
+  EXPECT_EQ(shortCount, 41u);  // 80 halved, then this event
+  EXPECT_EQ(longCount, 81u);
+}
+
+TEST_F(RateLimitTest, CountsAreClampedSoABlockLifts) {
+  uint32_t a = Ip("10.0.0.8");
+  for (int i = 0; i < 10000; ++i) table.Count(a);
+  EXPECT_TRUE(table.IsOver(a, 75, 30000));
+  uint32_t shortCount = 0, longCount = 0;
+  table.GetCounts(a, &shortCount, &longCount);
+  EXPECT_EQ(shortCount, 600u);  // 8 x 75
+  now += 31000;
+  table.Count(a);  // halved to 300, plus one
+  now += 30000;
+  table.Count(a);  // 150 + 1
+  table.GetCounts(a, &shortCount, &longCount);
+  EXPECT_EQ(shortCount, 151u);
+}
+
+TEST_F(RateLimitTest, TrustedAddressesGetFiveTimesTheLimits) {
+  uint32_t a = Ip("192.168.1.4");
+  table.Trust(a);
+  for (int i = 0; i < 375; ++i) ASSERT_FALSE(table.CountAndCheck(a, 75, 3000)) << i;
+  EXPECT_TRUE(table.CountAndCheck(a, 75, 3000));
+}
+
+TEST_F(RateLimitTest, AnAddressWithoutSlotIsNeverOver) {
+  uint32_t a = Ip("10.0.0.9");
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(table.IsOver(a, 35, 2000));
+  EXPECT_FALSE(table.GetCounts(a, nullptr, nullptr));
+}
+
+TEST_F(RateLimitTest, ThreeProbesBlockTheFourthConnection) {
+  uint32_t a = Ip("10.3.3.3");
+  for (int probe = 0; probe < 3; ++probe) {
+    ASSERT_FALSE(table.CountAndCheck(a, 75, 3000)) << probe;
+    table.Penalize(a);
+  }
+  EXPECT_TRUE(table.CountAndCheck(a, 75, 3000));
+}
+
+TEST_F(RateLimitTest, SeventeenthAddressOfABucketTakesTheOldestSlot) {
+  // All these addresses start with byte 10: one bucket of 16 slots.
+  std::vector<uint32_t> addresses;
+  for (int i = 0; i < 17; ++i) addresses.push_back(Ip(("10.0.1." + std::to_string(i + 1)).c_str()));
+  for (int i = 0; i < 16; ++i) {
+    table.Count(addresses[i]);
+    now += 10;
+  }
+  table.Count(addresses[16]);
+  uint32_t s, l;
+  EXPECT_FALSE(table.GetCounts(addresses[0], &s, &l));  // the oldest window lost its slot
+  for (int i = 1; i < 17; ++i) EXPECT_TRUE(table.GetCounts(addresses[i], &s, &l)) << i;
+}
+
+TEST_F(RateLimitTest, RacingLogonAttemptsAreAllCounted) {
+  LRateLimits limits;
+  uint32_t a = Ip("10.4.4.4");
+  std::atomic<int> admitted{0};
+  auto attempts = [&] {
+    for (int i = 0; i < 500; ++i) {
+      if (!LCheckLogonRateLimit(&table, limits, a)) ++admitted;
+    }
+  };
+  std::thread first(attempts), second(attempts);
+  first.join();
+  second.join();
+  // Exactly the limit passed, whatever the interleaving, and every attempt was counted in the
+  // long window (the short count is clamped at 8 x its limit once over).
+  EXPECT_EQ(admitted.load(), 5);
+  uint32_t shortCount = 0, longCount = 0;
+  table.GetCounts(a, &shortCount, &longCount);
+  EXPECT_EQ(shortCount, 40u);
+  EXPECT_EQ(longCount, 1000u);
+}
+
+TEST_F(RateLimitTest, ASuccessfulLogonGivesItsAttemptBack) {
+  LRateLimits limits;
+  uint32_t a = Ip("10.5.5.5");
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_FALSE(LCheckLogonRateLimit(&table, limits, a)) << i;
+    table.Uncount(a);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The reply writer on a real socket pair: the page header for desktop and phone browsers,
+// redirects (also to the logon page), text-area escaping, status replies with queued headers,
+// downloads with hostile file names, and formatted output with every escape.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "foundation/threads/wait_handler.h"
+#include "net/socket_stream.h"
+#include "tests/support/web_client.h"
+#include "web/server/static_files.h"
+#include "web/server/web_request.h"
+
+namespace {
+
+class ReplyWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    int fd = pair[0];
+    stream.Attach(&fd);
+    request = std::make_unique<LWebRequest>(&wait, &stream, htonl(0x7F000001), nullptr);
+    request->SetKeepAlive(true);
+  }
+  void TearDown() override {
+    request.reset();
+    close(pair[1]);
+  }
+  // Everything written so far.
+  std::string Written() {
+    return LTestReadAll(pair[1], 50);
+  }
+
+  int pair[2] = {-1, -1};
+  LBlockingWaitHandler wait;
+  LSocketStream stream;
+  std::unique_ptr<LWebRequest> request;
+};
+
+TEST_F(ReplyWriterTest, PageHeaderForDesktopAndPhone) {
+  request->SetHeader("user-agent", "Mozilla/5.0 (X11; Linux x86_64)");
+  request->WritePageHeader("<a href=main>Main</a>", "Invoices & <Quotes>", "ann's", "td{}");
+  request->EndHtmlPage();
+  std::string page = Written();
+  EXPECT_EQ(page.rfind("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-store\r\n", 0), 0u) << page;
+  EXPECT_NE(page.find("X-Frame-Options: DENY\r\n"), std::string::npos);
+  EXPECT_NE(page.find("<title>Quillmere - Invoices &amp; &lt;Quotes&gt;</title>"), std::string::npos);
+  EXPECT_NE(page.find("<style type='text/css'>td{}</style>"), std::string::npos);
+  EXPECT_NE(page.find("<td class=headernavlinks><a href=main>Main</a></td>"), std::string::npos);
+  EXPECT_NE(page.find("Logged on as ann&#39;s"), std::string::npos);
+  EXPECT_NE(page.find("</tr></table><br></body></html>"), std::string::npos);
+  EXPECT_EQ(page.find("viewport"), std::string::npos);
+  EXPECT_FALSE(request->KeepAlive());
+
+  request->SetHeader("User-Agent", "Mozilla/5.0 (Linux; Android 14) Mobile Safari");
+  request->WritePageHeader("<a>x</a>", "T", nullptr, nullptr);
+  page = Written();
+  EXPECT_NE(page.find("<meta name='viewport' content='width=device-width'></head><body><div class=headernavlinks"),
+            std::string::npos);
+  EXPECT_EQ(page.find("headertable"), std::string::npos);
+}
+
+TEST_F(ReplyWriterTest, RedirectsKeepTheConnectionAndDropLineBreaks) {
+  request->SendRedirect("main\r\nSet-Cookie: evil=1");
+  std::string reply = Written();
+  EXPECT_NE(reply.find("Location: mainSet-Cookie: evil=1\r\n"), std::string::npos) << reply;
+  EXPECT_TRUE(request->KeepAlive());
+
+  request->SetPageName("invoicelist");
+  request->RedirectToLogon();
+  EXPECT_NE(Written().find("Location: logon?onok=invoicelist%3F\r\n"), std::string::npos);
+  request->Params().Add("c", "a b");
+  request->Params().Add("b", "1");
+  request->RedirectToLogon();
+  EXPECT_NE(Written().find("Location: logon?onok=invoicelist%3Fb%3D1%26c%3Da%2520b\r\n"), std::string::npos);
+  request->Params().Add("long", std::string(300, 'x').c_str());
+  request->RedirectToLogon();
+  EXPECT_NE(Written().find("Location: logon\r\n"), std::string::npos);
+}
+
+TEST_F(ReplyWriterTest, PrintfEscapesAndTextAreas) {
+  const char* nothing = nullptr;
+  uint64_t n = request->Printf("%s|%H|%J|%U|%V|%d|%s", "<b>", "a'b\n", "t\t\"", "a b/", "it's\n</script>", -7, nothing);
+  std::string out = Written();
+  EXPECT_EQ(out, "<b>|a&#39;b<br>|t\\t\\\"|a%20b%2F|it\\'s\\n\\u003C/script\\u003E|-7|");
+  EXPECT_EQ(n, out.size());
+  request->WriteEscapedText("it's \"q\" & <x>\n");
+  EXPECT_EQ(Written(), "it's &quot;q&quot; &amp; &lt;x&gt;\n");
+  request->WriteEscapedText("");
+  EXPECT_EQ(Written(), "");
+}
+
+TEST_F(ReplyWriterTest, QueuedHeadersGoOutOnceWithTheNextReply) {
+  request->AddReplyHeader("Set-Cookie: a=1\r\nInjected: yes");
+  request->SendStatus("403 Forbidden", "no\n", false);
+  std::string first = Written();
+  EXPECT_NE(first.find("\r\nSet-Cookie: a=1Injected: yes\r\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("Content-Length: 3\r\n"), std::string::npos);
+  EXPECT_TRUE(request->KeepAlive());
+  request->SendStatus("200 OK", "", true);
+  std::string second = Written();
+  EXPECT_EQ(second.find("Set-Cookie"), std::string::npos);
+  EXPECT_NE(second.find("Connection: close\r\n"), std::string::npos);
+  EXPECT_FALSE(request->KeepAlive());
+}
+
+TEST_F(ReplyWriterTest, DownloadNamesCannotBreakTheHeader) {
+  ASSERT_TRUE(LSendDownload(*request, "%PDF", 4, "application/pdf", "Invoice \"7\"\r\nX: 1 é.pdf", false));
+  std::string reply = Written();
+  EXPECT_NE(reply.find("Content-Disposition: attachment; filename=\"Invoice 7X: 1 é.pdf\"; "
+                       "filename*=UTF-8''Invoice%20%227%22%0D%0AX%3A%201%20%C3%A9.pdf\r\n"),
+            std::string::npos)
+      << reply;
+  EXPECT_NE(reply.find("Cache-Control: private\r\n"), std::string::npos);
+  EXPECT_EQ(reply.substr(reply.size() - 8), "\r\n\r\n%PDF");
+}
+
+TEST_F(ReplyWriterTest, MobileBrowsers) {
+  const std::pair<const char*, bool> agents[] = {
+      {"Mozilla/5.0 (iPhone; CPU iPhone OS 17_0)", true}, {"Mozilla/5.0 (Linux; Android 14) Mobile", true},
+      {"Mozilla/5.0 (Linux; Android 14) Tablet", false},  {"BlackBerry9700", true},
+      {"IEMobile/10.0", true},                             {"Mozilla/5.0 (Windows NT 10.0)", false},
+  };
+  EXPECT_FALSE(LIsMobileBrowser(*request));
+  for (const auto& [agent, mobile] : agents) {
+    request->SetHeader("User-Agent", agent);
+    EXPECT_EQ(LIsMobileBrowser(*request), mobile) << agent;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The text rules of a request: method numbers, the request line, target and path, probe paths,
+// header lines, cookies and byte ranges.
+#include "web/server/request_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/text/string_map.h"
+
+namespace {
+
+TEST(RequestText, MethodsAreExactAndCaseSensitive) {
+  const std::pair<const char*, int> cases[] = {
+      {"GET", kLHttpGet},   {"POST", kLHttpPost},         {"OPTIONS", kLHttpOptions}, {"HEAD", kLHttpHead},
+      {"PROPFIND", kLHttpPropfind}, {"get", kLHttpOther}, {"GETX", kLHttpOther},      {"", kLHttpOther},
+  };
+  for (const auto& [text, number] : cases) EXPECT_EQ(LParseHttpMethod(text), number) << text;
+}
+
+TEST(RequestText, RequestLineWords) {
+  struct Case {
+    const char* line;
+    bool ok;
+    const char* method;
+    const char* target;
+    int version;
+  };
+  const Case cases[] = {
+      {"GET /s.css HTTP/1.1", true, "GET", "/s.css", 11},
+      {"POST /invoiceprop?x=1 HTTP/1.0", true, "POST", "/invoiceprop?x=1", 10},
+      {"GET /", true, "GET", "/", 0},
+      {"GET  /a   HTTP/2", true, "GET", "/a", 20},
+      {"GET / HTTP/x", true, "GET", "/", 0},
+      {"GET", false, "", "", 0},
+      {"", false, "", "", 0},
+  };
+  for (const auto& c : cases) {
+    LRequestLine line;
+    EXPECT_EQ(LSplitRequestLine(c.line, &line), c.ok) << c.line;
+    if (!c.ok) continue;
+    EXPECT_STREQ(line.method.c_str(), c.method);
+    EXPECT_STREQ(line.target.c_str(), c.target);
+    EXPECT_EQ(line.versionTenths, c.version) << c.line;
+  }
+}
+
+TEST(RequestText, TargetIsDecodedAndQueryParsed) {
+  LShortString path;
+  LStringMap params;
+  ASSERT_TRUE(LSplitRequestTarget("/a%20b+c?x=1&y=%21&x=2&=skip&flag", &path, &params));
+  EXPECT_STREQ(path.c_str(), "/a b c");
+  EXPECT_STREQ(params.FindValue("y"), "!");
+  EXPECT_STREQ(params.FindValue("flag"), "");
+  EXPECT_EQ(params.Count(), 4u);  // both values of x are kept, the empty name is dropped
+
+  // A path that does not fit is refused, never cut into another name.
+  std::string longTarget = "/" + std::string(300, 'a');
+  EXPECT_FALSE(LSplitRequestTarget(longTarget.c_str(), &path, &params));
+  EXPECT_TRUE(path.IsEmpty());
+}
+
+TEST(RequestText, ProbesAndPageNames) {
+  EXPECT_TRUE(LIsProbePath("/wp-admin"));
+  EXPECT_TRUE(LIsProbePath("/stager64"));
+  EXPECT_TRUE(LIsProbePath("/x/index.PHP"));
+  EXPECT_TRUE(LIsProbePath("/a.php"));
+  EXPECT_FALSE(LIsProbePath("/wp-admin/"));      // compared exactly
+  EXPECT_FALSE(LIsProbePath("/WP-ADMIN"));       // and case-sensitively
+  EXPECT_FALSE(LIsProbePath("/a.php/readme"));   // the extension is the last component's
+  EXPECT_FALSE(LIsProbePath("/s.css"));
+
+  EXPECT_TRUE(LIsAcceptablePageName("invoicelist"));
+  EXPECT_TRUE(LIsAcceptablePageName("img/a.b.gif"));
+  EXPECT_FALSE(LIsAcceptablePageName("../etc/passwd"));
+  EXPECT_FALSE(LIsAcceptablePageName("a\\b"));
+  EXPECT_FALSE(LIsAcceptablePageName("a\x01"));
+}
+
+TEST(RequestText, HeaderLines) {
+  struct Case {
+    const char* line;
+    bool ok;
+    const char* name;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"Host: example", true, "Host", "example"},
+      {"content-length:12", true, "content-length", "12"},
+      {"X-A: \t spaced value \t", true, "X-A", "spaced value"},
+      {"Empty:", true, "Empty", ""},
+      {"Colon: a:b", true, "Colon", "a:b"},
+      {"No colon", false, "", ""},
+      {": value", false, "", ""},
+      {"Bad Name: x", false, "", ""},
+      {"Bad\x01: x", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string_view name, value;
+    EXPECT_EQ(LSplitHeaderLine(c.line, &name, &value), c.ok) << c.line;
+    if (!c.ok) continue;
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(value, c.value);
+  }
+}
+
+TEST(RequestText, Cookies) {
+  LStringMap cookies;
+  LParseCookieHeader(&cookies, "a=1; quillmere_sess=%61bc;\tb=x+y; =skip; a=2;flag; long=");
+  EXPECT_STREQ(cookies.FindValue("quillmere_sess"), "abc");
+  EXPECT_STREQ(cookies.FindValue("b"), "x y");
+  EXPECT_STREQ(cookies.FindValue("a"), "2");  // a repeated name keeps the last value
+  EXPECT_STREQ(cookies.FindValue("flag"), "");
+  EXPECT_STREQ(cookies.FindValue("long"), "");
+  EXPECT_EQ(cookies.FindValue(""), nullptr);
+  EXPECT_EQ(cookies.FindValue("A"), nullptr);  // names are case-sensitive
+  LParseCookieHeader(&cookies, nullptr);
+}
+
+TEST(RequestText, ByteRanges) {
+  struct Case {
+    const char* header;
+    uint64_t size;
+    LByteRange result;
+    uint64_t first, last;
+  };
+  const Case cases[] = {
+      {"bytes=0-99", 1000, LByteRange::kPart, 0, 99},
+      {"bytes=-100", 1000, LByteRange::kPart, 900, 999},
+      {"bytes=950-2000", 1000, LByteRange::kPart, 950, 999},
+      {"bytes=1000-", 1000, LByteRange::kUnsatisfiable, 0, 0},
+      {"bytes=5-", 1000, LByteRange::kPart, 5, 999},
+      {"bytes=-5000", 1000, LByteRange::kPart, 0, 999},
+      {"bytes=0-0,5-9", 1000, LByteRange::kPart, 0, 0},
+      {"bytes=500-100", 1000, LByteRange::kUnsatisfiable, 0, 0},
+      {"bytes=0-", 0, LByteRange::kUnsatisfiable, 0, 0},
+      {"bytes=-0", 1000, LByteRange::kUnsatisfiable, 0, 0},
+      {"items=0-5", 1000, LByteRange::kWhole, 0, 0},
+      {"bytes=abc", 1000, LByteRange::kWhole, 0, 0},
+      {"bytes=-", 1000, LByteRange::kWhole, 0, 0},
+      {"bytes=99999999999999999999999-", 1000, LByteRange::kWhole, 0, 0},
+  };
+  for (const auto& c : cases) {
+    uint64_t first = 0, last = 0;
+    EXPECT_EQ(LParseByteRange(c.header, c.size, &first, &last), c.result) << c.header;
+    if (c.result != LByteRange::kPart) continue;
+    EXPECT_EQ(first, c.first) << c.header;
+    EXPECT_EQ(last, c.last) << c.header;
+  }
+  uint64_t first, last;
+  EXPECT_EQ(LParseByteRange(nullptr, 10, &first, &last), LByteRange::kWhole);
+}
+
+}  // namespace

@@ -1,0 +1,445 @@
+// The server on 127.0.0.1 with real clients (curl, python3 http.client, raw sockets): static files
+// with ranges and conditional requests, keep-alive, the refusals of bad requests, bounded heads and
+// bodies, slow senders, per-address limits, and pages with their sessions and admission rules.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/socket_stream.h"
+#include "tests/web/server/web_server_fixture.h"
+#include "web/server/request_text.h"
+#include "web/server/static_files.h"
+
+namespace {
+
+class WebServerTest : public WebServerFixture {
+ protected:
+  void SetUp() override {
+    WebServerFixture::SetUp();
+    thousand.resize(1000);
+    for (size_t i = 0; i < thousand.size(); ++i) thousand[i] = static_cast<char>('a' + i % 26);
+    LTestWriteFile(PathOf("www/data.bin"), thousand);
+    LTestWriteFile(PathOf("www/s.css"), "body { color: #222; }\n");
+    LTestWriteFile(PathOf("www/doc.pdf"), "%PDF-1.4 tiny\n");
+    pages.Register("echo", [](LWebRequest& r) {
+      r.PrintfShortTimeout("HTTP/1.1 200 OK\r\nContent-Length: %zu\r\n\r\n%s", strlen(r.Param("v", "-")), r.Param("v", "-"));
+    }, kLPageNoFlags);
+  }
+  // Runs curl with the arguments; returns its standard output.
+  std::string Curl(std::vector<std::string> args) {
+    std::vector<std::string> argv = {"curl", "-s", "--max-time", "10"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out;
+    EXPECT_EQ(LTestRun(argv, &out), 0);
+    return out;
+  }
+  std::string Python(const std::string& script) {
+    std::string out;
+    EXPECT_EQ(LTestRun({"/usr/bin/python3", "-c", script, std::to_string(port)}, &out), 0) << script;
+    return out;
+  }
+
+  std::string thousand;
+};
+
+TEST_F(WebServerTest, FilesRangesAndConditionalRequestsWithCurl) {
+  StartServer();
+  std::string whole = Curl({"-i", Url("/s.css")});
+  EXPECT_EQ(StatusOf(whole), "HTTP/1.1 200 OK");
+  for (const char* line : {"Content-Type: text/css", "Cache-Control: max-age=3600", "Accept-Ranges: bytes",
+                           "X-Frame-Options: DENY", "X-Content-Type-Options: nosniff",
+                           "Referrer-Policy: same-origin"})
+    EXPECT_TRUE(HasHeader(whole, line)) << line << "\n" << whole;
+  EXPECT_EQ(BodyOf(whole), "body { color: #222; }\n");
+
+  struct stat st;
+  stat(PathOf("www/s.css").c_str(), &st);
+  char etag[48], modified[40];
+  LMakeFileETag(etag, st.st_mtime, static_cast<uint64_t>(st.st_size));
+  LMakeHttpDate(modified, st.st_mtime);
+  EXPECT_TRUE(HasHeader(whole, std::string("ETag: \"") + etag + "\""));
+  std::string lowerDate = modified;
+  for (char& c : lowerDate) c = static_cast<char>(tolower(c));
+
+  struct Case {
+    std::string header;
+    std::string status;
+  };
+  const Case conditional[] = {
+      {std::string("If-None-Match: W/\"x\", \"") + etag + "\"", "HTTP/1.1 304 Not Modified"},
+      {"If-Modified-Since: " + lowerDate, "HTTP/1.1 304 Not Modified"},
+      {"If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT", "HTTP/1.1 200 OK"},
+      {"If-None-Match: \"other\"", "HTTP/1.1 200 OK"},
+  };
+  for (const auto& c : conditional) {
+    std::string reply = Curl({"-i", "-H", c.header, Url("/s.css")});
+    EXPECT_EQ(StatusOf(reply), c.status) << c.header;
+    if (c.status.find("304") != std::string::npos) {
+      EXPECT_TRUE(HasHeader(reply, "Cache-Control: max-age=3600"));
+    }
+  }
+
+  const std::pair<const char*, const char*> ranges[] = {
+      {"0-99", "bytes 0-99/1000"}, {"-100", "bytes 900-999/1000"}, {"950-2000", "bytes 950-999/1000"}};
+  for (const auto& [range, contentRange] : ranges) {
+    std::string reply = Curl({"-i", "-r", range, Url("/data.bin")});
+    EXPECT_EQ(StatusOf(reply), "HTTP/1.1 206 Partial Content") << range;
+    EXPECT_TRUE(HasHeader(reply, std::string("Content-Range: ") + contentRange)) << reply;
+    uint64_t first = 0, last = 0;
+    LParseByteRange((std::string("bytes=") + range).c_str(), 1000, &first, &last);
+    EXPECT_EQ(BodyOf(reply), thousand.substr(first, last - first + 1));
+  }
+  std::string unsatisfiable = Curl({"-i", "-r", "1000-", Url("/data.bin")});
+  EXPECT_EQ(StatusOf(unsatisfiable), "HTTP/1.1 416 Requested Range Not Satisfiable");
+  EXPECT_TRUE(HasHeader(unsatisfiable, "Content-Range: bytes */1000"));
+
+  std::string pdf = Curl({"-i", Url("/doc.pdf")});
+  EXPECT_TRUE(HasHeader(pdf, "Content-Disposition: attachment; filename=\"doc.pdf\"; filename*=UTF-8''doc.pdf")) << pdf;
+  EXPECT_TRUE(HasHeader(pdf, "Cache-Control: max-age=0"));
+  EXPECT_TRUE(HasHeader(pdf, "Content-Type: application/pdf"));
+}
+
+TEST_F(WebServerTest, KeepAliveForHttp11AndCloseForHttp10) {
+  StartServer();
+  // curl reuses its connection for the second file: 0 new connections for it. A 404 keeps it too.
+  std::string counts = Curl({"-o", "/dev/null", "-o", "/dev/null", "-o", "/dev/null", "-w", "%{num_connects} ",
+                             Url("/s.css"), Url("/missing.gif"), Url("/data.bin")});
+  EXPECT_EQ(counts, "1 0 0 ");
+
+  bool closed = false;
+  std::string reply = LTestExchange(port, "GET /s.css HTTP/1.0\r\n\r\n", 3000, "127.0.0.1", &closed);
+  EXPECT_EQ(StatusOf(reply), "HTTP/1.1 200 OK");
+  EXPECT_TRUE(closed);
+
+  int fd = LTestConnect(port);
+  ASSERT_TRUE(LTestSendAll(fd, "GET /s.css HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(StatusOf(LTestReadReply(fd, 3000)), "HTTP/1.1 200 OK");
+  ASSERT_TRUE(LTestSendAll(fd, "GET /echo?v=again HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(BodyOf(LTestReadReply(fd, 3000)), "again");
+  close(fd);
+}
+
+TEST_F(WebServerTest, BadRequestsGetTheirStatusAndAClosedConnection) {
+  settings.limits.maxBodyBytes = 1000;
+  settings.limits.rates.connectionShort = 1000;  // the probes below would block the address otherwise
+  StartServer();
+  std::atomic<int> calls{0};
+  pages.Register("form", [&](LWebRequest& r) {
+    ++calls;
+    r.SendStatus("200 OK", "ok", false);
+  }, kLPageNoFlags);
+  std::string manyHeaders;
+  for (int i = 0; i < 101; ++i) manyHeaders += "X-" + std::to_string(i) + ": v\r\n";
+  struct Case {
+    std::string request;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"HEAD / HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 501 Not Implemented"},
+      {"OPTIONS * HTTP/1.1\r\n\r\n", "HTTP/1.1 501 Not Implemented"},
+      {"GET /wp-admin HTTP/1.1\r\n", "HTTP/1.1 404 Not Found"},  // answered before any header
+      {"GET /shell.PHP HTTP/1.1\r\n", "HTTP/1.1 404 Not Found"},
+      {"GET /a/../data.bin HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404 Not Found"},
+      {"GET /a/%2e%2e/data.bin HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404 Not Found"},
+      {"GET data.bin HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404 Not Found"},
+      {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n", "HTTP/1.1 414 URI Too Long"},
+      {"GET /x?" + std::string(300, 'a') + "=1 HTTP/1.1\r\nConnection: close\r\n\r\n", "HTTP/1.1 404 Not Found"},
+      {"GET /%2f" + std::string(300, 'a') + " HTTP/1.1\r\n\r\n", "HTTP/1.1 414 URI Too Long"},
+      {"GET /s.css HTTP/1.1\r\nX-Big: " + std::string(9000, 'b') + "\r\n\r\n", "HTTP/1.1 431 Request Header Fields Too Large"},
+      {"GET /s.css HTTP/1.1\r\n" + manyHeaders + "\r\n", "HTTP/1.1 431 Request Header Fields Too Large"},
+      {"GET /s.css HTTP/1.1\r\nno colon here\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /s.css HTTP/1.1\r\nX-A: 1\r\n folded\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"POST /form HTTP/1.1\r\nContent-Length: 5\r\ncontent-length: 6\r\n\r\nabcdef", "HTTP/1.1 400 Bad Request"},
+      {"POST /form HTTP/1.1\r\nContent-Length: -5\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"POST /form HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nv=1\r\n0\r\n\r\n", "HTTP/1.1 501 Not Implemented"},
+      {"POST /form HTTP/1.1\r\nContent-Length: 1001\r\n\r\n", "HTTP/1.1 413 Content Too Large"},
+  };
+  for (const auto& c : cases) {
+    bool closed = false;
+    std::string reply = LTestExchange(port, c.request, 3000, "127.0.0.1", &closed);
+    EXPECT_EQ(StatusOf(reply), c.status) << c.request.substr(0, 60);
+    EXPECT_TRUE(closed) << c.request.substr(0, 60);
+  }
+  EXPECT_EQ(calls.load(), 0);
+  // The probes raised the address's connection counts.
+  uint32_t shortCount = 0, longCount = 0;
+  ASSERT_TRUE(server->ConnectionTable().GetCounts(htonl(INADDR_LOOPBACK), &shortCount, &longCount));
+  EXPECT_GE(shortCount, 64u);
+}
+
+TEST_F(WebServerTest, AMegabyteRequestLineIsCutOffAtTheBound) {
+  StartServer();
+  int fd = LTestConnect(port);
+  std::string line = "GET /" + std::string(1 << 20, 'x');
+  // The server stops reading at the bound and answers; the rest of the send may fail.
+  send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  bool closed = false;
+  std::string reply = LTestReadAll(fd, 3000, &closed);
+  close(fd);
+  EXPECT_EQ(StatusOf(reply), "HTTP/1.1 414 URI Too Long");
+}
+
+TEST_F(WebServerTest, PythonClientHeadersInAnyCaseAndChunkedBodies) {
+  StartServer();
+  std::string out = Python(
+      "import http.client, sys\n"
+      "c = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=5)\n"
+      "c.putrequest('POST', '/echo', skip_accept_encoding=True)\n"
+      "c.putheader('content-length', '3')\n"
+      "c.putheader('content-type', 'application/x-www-form-urlencoded')\n"
+      "c.endheaders(b'v=7')\n"
+      "r = c.getresponse()\n"
+      "print(r.status, r.read().decode())\n"
+      "c = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=5)\n"
+      "c.request('POST', '/echo', body=iter([b'v=', b'8']), encode_chunked=True)\n"
+      "r = c.getresponse()\n"
+      "print(r.status, r.getheader('Connection'))\n");
+  EXPECT_EQ(out, "200 7\n501 close\n");
+}
+
+TEST_F(WebServerTest, ByteAtATimeSendersAreServedWithinTheHeadBoundAndCutOffAfterIt) {
+  settings.limits.headMs = 600;
+  StartServer();
+  auto dribble = [&](const std::string& request, int gapMs, bool* closed) {
+    int fd = LTestConnect(port);
+    for (char c : request) {
+      if (send(fd, &c, 1, MSG_NOSIGNAL) != 1) break;
+      usleep(static_cast<useconds_t>(gapMs * 1000));
+    }
+    std::string reply = LTestReadAll(fd, 3000, closed);
+    close(fd);
+    return reply;
+  };
+  bool closed = false;
+  EXPECT_EQ(BodyOf(dribble("GET /echo?v=slow HTTP/1.0\r\n\r\n", 5, &closed)), "slow");
+  // One byte every 50 ms never finishes the head: the connection ends at the head's deadline.
+  auto start = std::chrono::steady_clock::now();
+  std::string reply = dribble("GET /echo?v=slower HTTP/1.1\r\nX-Pad: " + std::string(100, 'p') + "\r\n\r\n", 50, &closed);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(reply, "");
+  EXPECT_TRUE(closed);
+  EXPECT_LT(seconds, 6.0);  // far short of the whole dribble (7 s): it was cut off
+}
+
+TEST_F(WebServerTest, AnIdleConnectionIsClosed) {
+  settings.limits.idleMs = 300;
+  StartServer();
+  int fd = LTestConnect(port);
+  bool closed = false;
+  EXPECT_EQ(LTestReadAll(fd, 3000, &closed), "");
+  EXPECT_TRUE(closed);
+  close(fd);
+}
+
+TEST_F(WebServerTest, ConnectionsPerAddressAreCappedAndOtherAddressesStillServed) {
+  settings.limits.maxPerAddress = 4;
+  StartServer();
+  std::vector<int> held;
+  for (int i = 0; i < 4; ++i) held.push_back(LTestConnect(port, "127.0.0.3"));
+  ASSERT_TRUE(LTestSendAll(held[0], "GET /echo?v=held HTTP/1.1\r\n\r\n"));
+  EXPECT_EQ(BodyOf(LTestReadReply(held[0], 3000)), "held");  // all four are being served
+  bool closed = false;
+  EXPECT_EQ(LTestExchange(port, "GET /s.css HTTP/1.0\r\n\r\n", 3000, "127.0.0.3", &closed), "");
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(StatusOf(Get("/s.css", "", "127.0.0.4")), "HTTP/1.1 200 OK");
+  for (int fd : held) close(fd);
+}
+
+TEST_F(WebServerTest, TheConnectionRateLimitRefusesAndForgives) {
+  settings.limits.rates.connectionShort = 10;
+  StartServer();
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(StatusOf(Get("/s.css", "", "127.0.0.5")), "HTTP/1.1 200 OK") << i;
+  bool closed = false;
+  EXPECT_EQ(LTestExchange(port, "GET /s.css HTTP/1.0\r\n\r\n", 3000, "127.0.0.5", &closed), "");
+  EXPECT_TRUE(closed);
+  now += 90000;
+  EXPECT_EQ(StatusOf(Get("/s.css", "", "127.0.0.5")), "HTTP/1.1 200 OK");
+}
+
+TEST_F(WebServerTest, LinksOutOfTheWebRootAreNotFollowed) {
+  LTestWriteFile(PathOf("secret.txt"), "secret");
+  mkdir(PathOf("outside").c_str(), 0700);
+  LTestWriteFile(PathOf("outside/in.txt"), "outside");
+  mkdir(PathOf("www/sub").c_str(), 0700);
+  LTestWriteFile(PathOf("www/sub/ok.txt"), "fine");
+  ASSERT_EQ(symlink(PathOf("secret.txt").c_str(), PathOf("www/abs.txt").c_str()), 0);
+  ASSERT_EQ(symlink("../secret.txt", PathOf("www/rel.txt").c_str()), 0);
+  ASSERT_EQ(symlink(PathOf("outside").c_str(), PathOf("www/linkdir").c_str()), 0);
+  ASSERT_EQ(symlink("sub/ok.txt", PathOf("www/inside.txt").c_str()), 0);
+  mkfifo(PathOf("www/pipe").c_str(), 0600);
+  StartServer();
+  EXPECT_EQ(BodyOf(Get("/sub/ok.txt")), "fine");
+  for (const char* path : {"/abs.txt", "/rel.txt", "/linkdir/in.txt", "/inside.txt", "/sub", "/pipe", "/sub//ok.txt",
+                           "/sub/./ok.txt", "/.hidden", "/"}) {
+    std::string reply = Get(path);
+    EXPECT_EQ(StatusOf(reply), "HTTP/1.1 404 Not Found") << path;
+    EXPECT_EQ(reply.find("secret"), std::string::npos);
+  }
+}
+
+TEST_F(WebServerTest, PagesGetQueryAndBodyAndThePostMapReadsItsOwnBody) {
+  std::string seen;
+  pages.Register("", [&](LWebRequest& r) { r.SendStatus("200 OK", "root", false); }, kLPageNoFlags);
+  pages.Register("invoiceprop", [&](LWebRequest& r) {
+    seen = std::string(r.Param("a")) + "|" + r.Param("b") + "|" + std::to_string(r.Params().Count());
+    r.SendStatus("200 OK", "ok", false);
+  }, kLPageNoFlags);
+  pages.RegisterPost("loadbankstatement", [&](LWebRequest& r) {
+    char body[6] = {};
+    EXPECT_EQ(r.Stream()->ReceiveExact(r.Connection(), body, 5, 2000), 0);
+    seen = body;
+    r.SendStatus("200 OK", "uploaded", true);
+  }, kLPageNoFlags);
+  StartServer();
+  EXPECT_EQ(BodyOf(Get("/")), "root");
+  std::string reply = LTestExchange(
+      port, "POST /invoiceprop?a=1 HTTP/1.1\r\nContent-Length: 9\r\nConnection: close\r\n\r\nb=x+y&a=2");
+  EXPECT_EQ(BodyOf(reply), "ok");
+  // Both values of a are kept; which one a look-up finds is not promised.
+  EXPECT_TRUE(seen == "1|x y|3" || seen == "2|x y|3") << seen;
+  reply = LTestExchange(port, "POST /loadbankstatement HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello");
+  EXPECT_EQ(BodyOf(reply), "uploaded");
+  EXPECT_EQ(seen, "hello");
+}
+
+TEST_F(WebServerTest, SessionsAndTheAdmissionRulesOfThePageFlags) {
+  pages.Register("logon", [](LWebRequest& r) {
+    ASSERT_TRUE(r.CreateSession(false));
+    r.Session().SetValue("user", "ann@example.com");
+    r.SendStatus("200 OK", r.Session().CsrfToken(), false);
+  }, kLPageNoFlags);
+  pages.Register("main", [](LWebRequest& r) { r.SendStatus("200 OK", r.Session().GetValue("user"), false); },
+                 kLPageNeedsSession);
+  std::atomic<int> changes{0};
+  pages.Register("itemdelete", [&](LWebRequest& r) {
+    ++changes;
+    r.SendStatus("200 OK", "deleted", false);
+  }, kLPageNeedsSession | kLPageChangesData);
+  StartServer();
+
+  // Without a session: the logon page, with the way back.
+  std::string reply = Get("/main?x=1");
+  EXPECT_EQ(StatusOf(reply), "HTTP/1.1 302 Found");
+  EXPECT_TRUE(HasHeader(reply, "Location: logon?onok=main%3Fx%3D1")) << reply;
+
+  reply = Get("/logon");
+  std::string token = BodyOf(reply);
+  size_t at = reply.find("Set-Cookie: quillmere_sess=");
+  ASSERT_NE(at, std::string::npos) << reply;
+  std::string cookieLine = reply.substr(at, reply.find("\r\n", at) - at);
+  EXPECT_NE(cookieLine.find("; HttpOnly; SameSite=Lax; Path=/"), std::string::npos) << cookieLine;
+  EXPECT_EQ(cookieLine.find("Secure"), std::string::npos);
+  std::string id = cookieLine.substr(27, cookieLine.find(';') - 27);
+  ASSERT_TRUE(LWebSessionStore::IsWellFormedId(id.c_str()));
+  std::string cookie = "Cookie: quillmere_sess=" + id + "\r\n";
+
+  // curl with the cookie: logged on; the address is trusted from now on.
+  EXPECT_EQ(Curl({"-H", "Cookie: other=1; quillmere_sess=" + id, Url("/main")}), "ann@example.com");
+  EXPECT_TRUE(server->ConnectionTable().IsTrusted(htonl(INADDR_LOOPBACK)));
+
+  auto post = [&](const std::string& headers, const std::string& body) {
+    return StatusOf(LTestExchange(port, "POST /itemdelete HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                            headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                                            body));
+  };
+  const std::string good = "csrftoken=" + token;
+  const std::string origin = "Origin: http://127.0.0.1\r\n";
+  EXPECT_EQ(StatusOf(Get("/itemdelete?" + good, cookie + origin)), "HTTP/1.1 403 Forbidden");  // GET
+  EXPECT_EQ(post(origin, good), "HTTP/1.1 403 Forbidden");                                    // no session
+  EXPECT_EQ(post(cookie + origin, "csrftoken=wrong"), "HTTP/1.1 403 Forbidden");
+  EXPECT_EQ(post(cookie, good), "HTTP/1.1 403 Forbidden");  // neither Origin nor Sec-Fetch-Site
+  EXPECT_EQ(post(cookie + "Origin: http://evil.example\r\n", good), "HTTP/1.1 403 Forbidden");
+  EXPECT_EQ(post(cookie + "Sec-Fetch-Site: cross-site\r\n" + origin, good), "HTTP/1.1 403 Forbidden");
+  EXPECT_EQ(changes.load(), 0);
+  EXPECT_EQ(post(cookie + origin, good), "HTTP/1.1 200 OK");
+  EXPECT_EQ(post(cookie + "Sec-Fetch-Site: same-origin\r\n", good), "HTTP/1.1 200 OK");
+  EXPECT_EQ(changes.load(), 2);
+
+  pages.SetViewerCheck([](const LWebRequest& r) { return strcmp(r.Session().GetValue("user"), "ann@example.com") == 0; });
+  EXPECT_EQ(post(cookie + origin, good), "HTTP/1.1 403 Forbidden");
+  EXPECT_EQ(changes.load(), 2);
+}
+
+TEST_F(WebServerTest, AnAddressOverTheSessionLimitIsNotLookedUp) {
+  settings.limits.rates.sessionShort = 3;
+  pages.Register("logon", [](LWebRequest& r) {
+    r.CreateSession(false);
+    r.SendStatus("200 OK", r.Session().Id(), false);
+  }, kLPageNoFlags);
+  pages.Register("main", [](LWebRequest& r) { r.SendStatus("200 OK", "in", false); }, kLPageNeedsSession);
+  StartServer();
+  std::string id = BodyOf(Get("/logon", "", "127.0.0.6"));  // a look-up without cookie counts one
+  ASSERT_EQ(id.size(), 33u);
+  const std::string cookie = "Cookie: quillmere_sess=" + id + "\r\n";
+  EXPECT_EQ(BodyOf(Get("/main", cookie, "127.0.0.6")), "in");
+  // The valid session trusted the address: five times the limit, 15 failed look-ups, pass.
+  for (int i = 0; i < 15; ++i) Get("/main", "Cookie: quillmere_sess=s" + std::string(32, 'z') + "\r\n", "127.0.0.6");
+  // Now over: even the right cookie is not looked up, and another address is not affected.
+  EXPECT_EQ(StatusOf(Get("/main", cookie, "127.0.0.6")), "HTTP/1.1 302 Found");
+  EXPECT_EQ(BodyOf(Get("/main", cookie, "127.0.0.7")), "in");
+  now += 90000;
+  EXPECT_EQ(BodyOf(Get("/main", cookie, "127.0.0.6")), "in");
+}
+
+class CountingTlsHook : public LWebTlsAcceptor {
+ public:
+  explicit CountingTlsHook(bool accept) : m_accept(accept) {}
+  bool Accept(LWaitHandler*, LSocketStream*, int) override {
+    ++calls;
+    return m_accept;
+  }
+  std::atomic<int> calls{0};
+
+ private:
+  bool m_accept;
+};
+
+TEST_F(WebServerTest, TheTlsHookRunsBeforeTheFirstRequest) {
+  CountingTlsHook refusing(false);
+  settings.tls = &refusing;
+  StartServer();
+  bool closed = false;
+  EXPECT_EQ(LTestExchange(port, "GET /s.css HTTP/1.0\r\n\r\n", 3000, "127.0.0.1", &closed), "");
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(refusing.calls.load(), 1);
+  server->Stop();
+  CountingTlsHook accepting(true);
+  settings.tls = &accepting;
+  StartServer();
+  EXPECT_EQ(StatusOf(Get("/s.css")), "HTTP/1.1 200 OK");
+  EXPECT_EQ(accepting.calls.load(), 1);
+}
+
+TEST_F(WebServerTest, StopEndsEveryConnectionThread) {
+  StartServer();
+  std::vector<int> held;
+  for (int i = 0; i < 8; ++i) held.push_back(LTestConnect(port));
+  for (int i = 0; i < 100 && server->ActiveConnections() < 8; ++i) usleep(10000);
+  EXPECT_EQ(server->ActiveConnections(), 8);
+  auto start = std::chrono::steady_clock::now();
+  server->Stop();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+  EXPECT_EQ(server->ActiveConnections(), 0);
+  for (int fd : held) {
+    bool closed = false;
+    LTestReadAll(fd, 1000, &closed);
+    EXPECT_TRUE(closed);
+    close(fd);
+  }
+}
+
+TEST_F(WebServerTest, APortInUseIsReported) {
+  StartServer();
+  LWebServerSettings second = settings;
+  second.port = port;
+  LWebServer other(second);
+  EXPECT_FALSE(other.Start(2000));
+  other.Stop();
+}
+
+}  // namespace

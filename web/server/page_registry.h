@@ -1,0 +1,90 @@
+#pragma once
+// The page registry: every web page and action of the system is a named handler, registered in
+// the GET map or the POST map with two flags, "needs a session" and "changes data". The registry
+// is also the one place that enforces what those flags promise, before any handler runs:
+//
+//   needs a session   without a valid session the browser is sent to the logon page (a 302 with
+//                     the way back); the handler is not called.
+//   changes data      only POST; only with a valid session; the request must carry the session's
+//                     form token (parameter "csrftoken", or header X-CSRF-Token for handlers that
+//                     read their own body); the request must come from this site's own pages
+//                     (Sec-Fetch-Site: same-origin, or an Origin equal to the scheme and Host of
+//                     the request); a viewer (see SetViewerCheck) is refused. Anything else is
+//                     answered "403 Forbidden" and the handler is not called.
+//
+// Handlers of the GET map are called after the connection thread has read a form body into the
+// parameters, for GET and for POST requests; handlers of the POST map read their own body (file
+// uploads) and are looked up first for POST requests.
+//
+// A handler writes its complete reply through the request's reply writer, status line included;
+// it never closes the connection itself. A reply with "Connection: close" clears the request's
+// keep-alive flag.
+//
+// Thread safety: registrations may happen at any time (the service registers again when it
+// restarts the server); look-ups copy the entry under a shared lock, so a handler being replaced
+// while a request runs is not a race.
+
+#include <functional>
+#include <map>
+#include <shared_mutex>
+#include <string>
+
+class LWebRequest;
+
+using LWebPageHandler = std::function<void(LWebRequest&)>;
+
+enum LWebPageFlags : unsigned {
+  kLPageNoFlags = 0,
+  kLPageNeedsSession = 1,
+  kLPageChangesData = 2,
+};
+
+struct LWebPageEntry {
+  std::string name;
+  LWebPageHandler handler;
+  unsigned flags = kLPageNoFlags;
+  // True when found in the GET map: the connection thread reads the form body before the call.
+  bool readsBody = true;
+};
+
+class LWebPageRegistry {
+ public:
+  LWebPageRegistry() = default;
+  LWebPageRegistry(const LWebPageRegistry&) = delete;
+  LWebPageRegistry& operator=(const LWebPageRegistry&) = delete;
+
+  // Inserts into the GET map; a name already there gets the new handler and flags. Names are
+  // case-sensitive; the empty name is the root page ("/").
+  void Register(const char* name, LWebPageHandler handler, unsigned flags);
+  // Inserts into the POST map.
+  void RegisterPost(const char* name, LWebPageHandler handler, unsigned flags);
+  // For POST (method 1) the POST map first (readsBody false), then the GET map (readsBody true);
+  // for GET the GET map only. False when the name is in neither.
+  bool Find(const char* name, int method, LWebPageEntry* out) const;
+  size_t GetCount() const;
+  size_t PostCount() const;
+
+  // Decides who is a viewer (a user who may look but not change anything). Until one is set,
+  // nobody is.
+  void SetViewerCheck(std::function<bool(const LWebRequest&)> check);
+
+  // The flags' rules above; true when the handler may run. Otherwise the reply (302 to the logon
+  // page, or 403) has been sent.
+  bool Admit(LWebRequest& request, const LWebPageEntry& entry) const;
+
+ private:
+  mutable std::shared_mutex m_mutex;
+  std::map<std::string, LWebPageEntry, std::less<>> m_get;
+  std::map<std::string, LWebPageEntry, std::less<>> m_post;
+  std::function<bool(const LWebRequest&)> m_isViewer;
+};
+
+// The process-wide registry that the service's server uses (never destroyed).
+LWebPageRegistry& LWebPages();
+// Registrations on the process-wide registry.
+void LRegisterWebPage(const char* name, LWebPageHandler handler, unsigned flags);
+void LRegisterWebPostPage(const char* name, LWebPageHandler handler, unsigned flags);
+
+// True when the request came from a page of this site: Sec-Fetch-Site is "same-origin", or Origin
+// equals "http://" (or "https://" over TLS) followed by the Host header.
+bool LIsSameOriginRequest(const LWebRequest& request);

@@ -1,0 +1,217 @@
+// Slot choice, counting, the limit test, trust and penalties of the rate-limit tables.
+#include "web/server/rate_limit.h"
+
+#include <arpa/inet.h>
+#include <time.h>
+
+#include <cstdio>
+
+#include "foundation/log/program_log.h"
+
+int64_t LWebMonotonicMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void LFormatIPv4(char out[16], uint32_t address) {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(&address);
+  snprintf(out, 16, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+}
+
+LRateLimitTable::LRateLimitTable(LWebClock clock) : m_clock(std::move(clock)) {}
+
+LRateLimitTable::Bucket& LRateLimitTable::BucketOf(Bucket* buckets, uint32_t address) {
+  // The first byte of the address in network order is the first byte in memory.
+  return buckets[reinterpret_cast<const unsigned char*>(&address)[0] & 0x3F];
+}
+
+LRateLimitSlot* LRateLimitTable::FindSlot(Bucket& bucket, uint32_t address) {
+  for (auto& slot : bucket.slots) {
+    if (slot.address == address && address != 0) return &slot;
+  }
+  return nullptr;
+}
+
+LRateLimitSlot* LRateLimitTable::FindOrCreateSlot(Bucket& bucket, uint32_t address, int64_t now) {
+  if (LRateLimitSlot* slot = FindSlot(bucket, address)) return slot;
+  LRateLimitSlot* chosen = nullptr;
+  for (auto& slot : bucket.slots) {
+    if (slot.address == 0 || now - slot.shortStart > kSlotReuseMs) {
+      chosen = &slot;
+      break;
+    }
+  }
+  if (!chosen) {
+    chosen = &bucket.slots[0];
+    for (auto& slot : bucket.slots) {
+      if (slot.shortStart < chosen->shortStart) chosen = &slot;
+    }
+  }
+  *chosen = LRateLimitSlot{address, 0, now, 0, now};
+  return chosen;
+}
+
+void LRateLimitTable::CountSlot(LRateLimitSlot* slot, int64_t now) {
+  int64_t age = now - slot->shortStart;
+  if (age >= 3 * kShortWindowMs) {
+    slot->shortCount = 0;
+    slot->shortStart = now;
+  } else if (age >= kShortWindowMs) {
+    slot->shortCount /= 2;
+    slot->shortStart += kShortWindowMs;
+  }
+  ++slot->shortCount;
+  age = now - slot->longStart;
+  if (age >= kSlotReuseMs) {
+    slot->longCount = 0;
+    slot->longStart = now;
+  } else if (age >= kLongWindowMs) {
+    slot->longCount /= 2;
+    slot->longStart += kLongWindowMs;
+  }
+  ++slot->longCount;
+}
+
+bool LRateLimitTable::IsSlotOver(LRateLimitSlot* slot, uint32_t shortLimit, uint32_t longLimit, int64_t now) {
+  if (slot->longCount > longLimit) {
+    if (now - slot->longStart < kSlotReuseMs) {
+      if (slot->longCount > 8 * longLimit) slot->longCount = 8 * longLimit;
+      return true;
+    }
+    slot->longCount = 0;
+    slot->longStart = now;
+  }
+  if (slot->shortCount <= shortLimit) return false;
+  if (now - slot->shortStart >= 3 * kShortWindowMs) {
+    slot->shortCount = 0;
+    slot->shortStart = now;
+    return false;
+  }
+  if (slot->shortCount > 8 * shortLimit) slot->shortCount = 8 * shortLimit;
+  return true;
+}
+
+bool LRateLimitTable::IsTrustedIn(const Bucket& bucket, uint32_t address) {
+  for (const auto& entry : bucket.trusted) {
+    if (entry.address == address && address != 0) return true;
+  }
+  return false;
+}
+
+void LRateLimitTable::Count(uint32_t address) {
+  int64_t now = Now();
+  Bucket& bucket = BucketOf(m_buckets, address);
+  std::lock_guard<std::mutex> hold(bucket.mutex);
+  CountSlot(FindOrCreateSlot(bucket, address, now), now);
+}
+
+bool LRateLimitTable::IsOver(uint32_t address, uint32_t shortLimit, uint32_t longLimit) {
+  int64_t now = Now();
+  Bucket& bucket = BucketOf(m_buckets, address);
+  std::lock_guard<std::mutex> hold(bucket.mutex);
+  LRateLimitSlot* slot = FindSlot(bucket, address);
+  if (!slot) return false;
+  if (IsTrustedIn(bucket, address)) {
+    shortLimit *= kTrustFactor;
+    longLimit *= kTrustFactor;
+  }
+  return IsSlotOver(slot, shortLimit, longLimit, now);
+}
+
+bool LRateLimitTable::CountAndCheck(uint32_t address, uint32_t shortLimit, uint32_t longLimit) {
+  int64_t now = Now();
+  Bucket& bucket = BucketOf(m_buckets, address);
+  std::lock_guard<std::mutex> hold(bucket.mutex);
+  LRateLimitSlot* slot = FindOrCreateSlot(bucket, address, now);
+  CountSlot(slot, now);
+  if (IsTrustedIn(bucket, address)) {
+    shortLimit *= kTrustFactor;
+    longLimit *= kTrustFactor;
+  }
+  if (slot->shortCount > shortLimit) {
+    if (slot->shortCount > 8 * shortLimit) slot->shortCount = 8 * shortLimit;
+    return true;
+  }
+  if (slot->longCount > longLimit) {
+    if (slot->longCount > 8 * longLimit) slot->longCount = 8 * longLimit;
+    return true;
+  }
+  return false;
+}
+
+void LRateLimitTable::Uncount(uint32_t address) {
+  Bucket& bucket = BucketOf(m_buckets, address);
+  std::lock_guard<std::mutex> hold(bucket.mutex);
+  if (LRateLimitSlot* slot = FindSlot(bucket, address)) {
+    if (slot->shortCount > 0) --slot->shortCount;
+    if (slot->longCount > 0) --slot->longCount;
+  }
+}
+
+void LRateLimitTable::Trust(uint32_t address) {
+  if (address == 0) return;
+  int64_t now = Now();
+  Bucket& bucket = BucketOf(m_buckets, address);
+  std::lock_guard<std::mutex> hold(bucket.mutex);
+  Trusted* chosen = nullptr;
+  for (auto& entry : bucket.trusted) {
+    if (entry.address == address) {
+      chosen = &entry;
+      break;
+    }
+  }
+  if (!chosen) {
+    chosen = &bucket.trusted[0];
+    for (auto& entry : bucket.trusted) {
+      if (entry.address == 0) {
+        chosen = &entry;
+        break;
+      }
+      if (entry.seen < chosen->seen) chosen = &entry;
+    }
+    chosen->address = address;
+  }
+  chosen->seen = now;
+}
+
+bool LRateLimitTable::IsTrusted(uint32_t address) {
+  Bucket& bucket = BucketOf(m_buckets, address);
+  std::lock_guard<std::mutex> hold(bucket.mutex);
+  return IsTrustedIn(bucket, address);
+}
+
+void LRateLimitTable::Penalize(uint32_t address) {
+  int64_t now = Now();
+  Bucket& bucket = BucketOf(m_buckets, address);
+  std::lock_guard<std::mutex> hold(bucket.mutex);
+  LRateLimitSlot* slot = FindOrCreateSlot(bucket, address, now);
+  slot->shortCount = (slot->shortCount > 4 ? slot->shortCount : 4) * 4;
+  slot->longCount = (slot->longCount > 16 ? slot->longCount : 16) * 4;
+}
+
+void LRateLimitTable::Clear() {
+  for (auto& bucket : m_buckets) {
+    std::lock_guard<std::mutex> hold(bucket.mutex);
+    for (auto& slot : bucket.slots) slot = LRateLimitSlot{};
+    for (auto& entry : bucket.trusted) entry = Trusted{};
+  }
+}
+
+bool LRateLimitTable::GetCounts(uint32_t address, uint32_t* shortCount, uint32_t* longCount) {
+  Bucket& bucket = BucketOf(m_buckets, address);
+  std::lock_guard<std::mutex> hold(bucket.mutex);
+  LRateLimitSlot* slot = FindSlot(bucket, address);
+  if (!slot) return false;
+  *shortCount = slot->shortCount;
+  *longCount = slot->longCount;
+  return true;
+}
+
+bool LCheckLogonRateLimit(LRateLimitTable* logons, const LRateLimits& limits, uint32_t address) {
+  if (!logons->CountAndCheck(address, limits.logonShort, limits.logonLong)) return false;
+  char text[16];
+  LFormatIPv4(text, address);
+  LLogRateLimitedError(30, "IPRateLimit: Login attempts exceeded the limit. Block IP  %s", text);
+  return true;
+}

@@ -1,0 +1,316 @@
+// Content types, ETag and dates, opening beneath the web root, the 200/206/304/416/404 replies of
+// web-root files, the rate-limited not-found line, and generated downloads.
+#include "web/server/static_files.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <strings.h>
+
+#include "foundation/files/file_lock.h"
+#include "foundation/log/program_log.h"
+#include "foundation/text/string.h"
+#include "net/socket_stream.h"
+#include "web/server/request_text.h"
+#include "web/server/web_request.h"
+
+namespace {
+
+struct MimeEntry {
+  const char* extension;
+  const char* type;
+  int age;
+  bool inlineShown;
+};
+
+const MimeEntry kMimeTypes[] = {
+    {"html", "text/html", 3600, true},     {"css", "text/css", 3600, true},     {"jpg", "image/jpeg", 14400, true},
+    {"png", "image/png", 14400, true},     {"jpeg", "image/jpeg", 14400, true}, {"gif", "image/gif", 14400, true},
+    {"webp", "image/webp", 14400, true},   {"ico", "image/x-icon", 14400, true}, {"js", "text/javascript", 3600, true},
+    {"pdf", "application/pdf", 0, false},
+};
+
+constexpr size_t kChunk = 65536;
+constexpr int kLockMs = 1000;
+constexpr int kHeadSendMs = 20000;
+constexpr int kDataSendMs = 60000;
+
+bool SendHead(LWebRequest& request, LLongString& head) {
+  request.TakeReplyHeaders(head);
+  head.Append("\r\n");
+  return request.Send(head.c_str(), head.Length(), kHeadSendMs);
+}
+
+void SendNotFound(LWebRequest& request) {
+  LLongString head(256);
+  head.Append("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n");
+  SendHead(request, head);
+}
+
+// The file-name part of a path, at most 258 bytes.
+void FileNameOf(const char* path, LShortString* out) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p) {
+    if (*p == '/' || *p == '\\') name = p + 1;
+  }
+  *out = name;
+  out->Truncate(258);
+}
+
+void AppendDisposition(LLongString& head, const char* kind, const char* fileName) {
+  LLongString plain;
+  for (const char* p = fileName; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 32 || c == 127 || c == '"' || c == '\\') continue;
+    plain.AppendChar(*p);
+  }
+  head.AppendFormat("Content-Disposition: %s; filename=\"%s\"; filename*=UTF-8''%U\r\n", kind, plain.c_str(),
+                    fileName);
+}
+
+}  // namespace
+
+const char* LGetMimeType(const char* path, int* cacheAge, bool* inlineShown) {
+  const char* slash = strrchr(path, '/');
+  const char* dot = strrchr(slash ? slash : path, '.');
+  if (dot) {
+    for (const auto& entry : kMimeTypes) {
+      if (strcasecmp(dot + 1, entry.extension) == 0) {
+        *cacheAge = entry.age;
+        *inlineShown = entry.inlineShown;
+        return entry.type;
+      }
+    }
+  }
+  *cacheAge = 0;
+  *inlineShown = false;
+  return "application/octet-stream";
+}
+
+void LMakeFileETag(char out[48], time_t modified, uint64_t size) {
+  LFormatToBuffer(out, 48, "%x%zx", static_cast<unsigned>(static_cast<uint64_t>(modified) % 10000000u),
+                  static_cast<size_t>(size));
+}
+
+void LMakeHttpDate(char out[40], time_t when) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  struct tm t;
+  gmtime_r(&when, &t);
+  LFormatToBuffer(out, 40, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[t.tm_wday % 7], t.tm_mday,
+                  kMonths[t.tm_mon % 12], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+}
+
+bool LIsServableName(const char* name) {
+  if (!name || !*name || !LIsAcceptablePageName(name)) return false;
+  const char* p = name;
+  for (;;) {
+    const char* end = strchr(p, '/');
+    size_t n = end ? static_cast<size_t>(end - p) : strlen(p);
+    if (n == 0 || p[0] == '.') return false;
+    if (!end) return true;
+    p = end + 1;
+  }
+}
+
+int LOpenBeneathByWalk(int rootFd, const char* name) {
+  if (!LIsServableName(name)) {
+    errno = EACCES;
+    return -1;
+  }
+  int dir = rootFd;
+  const char* p = name;
+  for (;;) {
+    const char* end = strchr(p, '/');
+    if (!end) break;
+    char component[256];
+    size_t n = static_cast<size_t>(end - p);
+    if (n >= sizeof component) {
+      if (dir != rootFd) close(dir);
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    memcpy(component, p, n);
+    component[n] = 0;
+    int next = openat(dir, component, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int saved = errno;
+    if (dir != rootFd) close(dir);
+    if (next < 0) {
+      errno = saved;
+      return -1;
+    }
+    dir = next;
+    p = end + 1;
+  }
+  int fd = openat(dir, p, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int saved = errno;
+  if (dir != rootFd) close(dir);
+  errno = saved;
+  return fd;
+}
+
+int LOpenBeneath(int rootFd, const char* name) {
+  if (!LIsServableName(name)) {
+    errno = EACCES;
+    return -1;
+  }
+  int fd = -1;
+#ifdef SYS_openat2
+  struct open_how how;
+  memset(&how, 0, sizeof how);
+  how.flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+  fd = static_cast<int>(syscall(SYS_openat2, rootFd, name, &how, sizeof how));
+  if (fd < 0 && errno != ENOSYS) return -1;
+#endif
+  if (fd < 0) fd = LOpenBeneathByWalk(rootFd, name);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+void LWebNotFoundLog::Note(const char* path, const char* client) {
+  int64_t now = m_clock ? m_clock() : LWebMonotonicMs();
+  uint64_t suppressed = 0;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_any && now - m_last < m_intervalMs) {
+      ++m_suppressed;
+      return;
+    }
+    m_any = true;
+    m_last = now;
+    suppressed = m_suppressed;
+    m_suppressed = 0;
+    ++m_written;
+  }
+  if (suppressed)
+    LLogWarningFormat("Weblet: File not found: %s for connection %s (%llu more not logged)", path, client,
+                      static_cast<unsigned long long>(suppressed));
+  else
+    LLogWarningFormat("Weblet: File not found: %s for connection %s", path, client);
+}
+
+bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFoundLog* notFound) {
+  int fd = rootFd >= 0 ? LOpenBeneath(rootFd, name) : -1;
+  if (fd >= 0 && LLockFile(fd, LOCK_SH | LOCK_NB, kLockMs) != 0) {
+    close(fd);
+    fd = -1;
+  }
+  struct stat st;
+  if (fd >= 0 && fstat(fd, &st) != 0) {
+    close(fd);
+    fd = -1;
+  }
+  if (fd < 0) {
+    if (notFound) notFound->Note(name, request.ClientAddressText());
+    SendNotFound(request);
+    return false;
+  }
+  int cacheAge = 0;
+  bool inlineShown = false;
+  const char* type = LGetMimeType(name, &cacheAge, &inlineShown);
+  uint64_t size = static_cast<uint64_t>(st.st_size);
+  char etag[48], modified[40];
+  LMakeFileETag(etag, st.st_mtime, size);
+  LMakeHttpDate(modified, st.st_mtime);
+
+  const char* ifNoneMatch = request.Header("If-None-Match");
+  const char* ifModifiedSince = request.Header("If-Modified-Since");
+  if ((ifNoneMatch && *ifNoneMatch && strstr(ifNoneMatch, etag)) ||
+      (ifModifiedSince && *ifModifiedSince && strcasecmp(ifModifiedSince, modified) == 0)) {
+    close(fd);
+    LLongString head(512);
+    head.AppendFormat("HTTP/1.1 304 Not Modified\r\nCache-Control: max-age=%d\r\nLast-Modified: %s\r\nETag: \"%s\"\r\n",
+                      cacheAge, modified, etag);
+    return SendHead(request, head);
+  }
+
+  LLongString disposition;
+  if (!inlineShown) {
+    LShortString fileName;
+    FileNameOf(name, &fileName);
+    AppendDisposition(disposition, "attachment", fileName.c_str());
+  }
+  uint64_t first = 0, last = size ? size - 1 : 0;
+  LByteRange range = LParseByteRange(request.Header("Range"), size, &first, &last);
+  LLongString head(kChunk + 1024);
+  if (range == LByteRange::kUnsatisfiable) {
+    close(fd);
+    head.AppendFormat("HTTP/1.1 416 Requested Range Not Satisfiable\r\nContent-Range: bytes */%llu\r\nContent-Length: 0\r\n",
+                      static_cast<unsigned long long>(size));
+    SendHead(request, head);
+    return false;
+  }
+  uint64_t count = size;
+  if (range == LByteRange::kPart) {
+    count = last - first + 1;
+    head.AppendFormat(
+        "HTTP/1.1 206 Partial Content\r\nContent-Length: %llu\r\nContent-Range: bytes %llu-%llu/%llu\r\nContent-Type: "
+        "%s\r\n%sCache-Control: max-age=%d\r\nLast-Modified: %s\r\nETag: \"%s\"\r\n",
+        static_cast<unsigned long long>(count), static_cast<unsigned long long>(first),
+        static_cast<unsigned long long>(last), static_cast<unsigned long long>(size), type, disposition.c_str(),
+        cacheAge, modified, etag);
+  } else {
+    head.AppendFormat(
+        "HTTP/1.1 200 OK\r\nContent-Length: %llu\r\nContent-Type: %s\r\nAccept-Ranges: bytes\r\n%sCache-Control: "
+        "max-age=%d\r\nLast-Modified: %s\r\nETag: \"%s\"\r\n",
+        static_cast<unsigned long long>(count), type, disposition.c_str(), cacheAge, modified, etag);
+  }
+  request.TakeReplyHeaders(head);
+  head.Append("\r\n");
+
+  // The head and the first piece of the file go out in one send: a small file is one packet.
+  bool ok = true;
+  uint64_t offset = first, left = count;
+  bool headSent = false;
+  char* buffer = head.Data();
+  for (;;) {
+    size_t used = headSent ? 0 : static_cast<size_t>(head.Length());
+    size_t room = kChunk;
+    if (!headSent && head.Capacity() > used + 1) room = static_cast<size_t>(head.Capacity() - used - 1);
+    if (room > kChunk) room = kChunk;
+    size_t want = left < room ? static_cast<size_t>(left) : room;
+    ssize_t n = want ? pread(fd, buffer + used, want, static_cast<off_t>(offset)) : 0;
+    if (n < 0 || (want > 0 && n == 0)) {
+      ok = false;  // the file shrank or failed under us: the promised length cannot be kept
+      request.SetKeepAlive(false);
+      break;
+    }
+    size_t total = used + static_cast<size_t>(n);
+    if (total && !request.Send(buffer, total, headSent ? kDataSendMs : kHeadSendMs)) {
+      ok = false;
+      break;
+    }
+    headSent = true;
+    offset += static_cast<uint64_t>(n);
+    left -= static_cast<uint64_t>(n);
+    if (left == 0) break;
+  }
+  close(fd);
+  return ok;
+}
+
+bool LSendDownload(LWebRequest& request, const void* data, size_t length, const char* contentType,
+                   const char* fileName, bool inlineShown) {
+  LLongString head(2048);
+  head.AppendFormat("HTTP/1.1 200 OK\r\nContent-Length: %zu\r\nContent-Type: %s\r\n", length, contentType);
+  AppendDisposition(head, inlineShown ? "inline" : "attachment", fileName ? fileName : "");
+  head.Append("Cache-Control: private\r\nExpires: Sun, 01 Jan 2012 00:00:01 GMT\r\n");
+  request.TakeReplyHeaders(head);
+  head.Append("\r\n");
+  if (!request.Send(head.c_str(), head.Length(), kHeadSendMs)) return false;
+  return request.Send(data, length, LWebRequest::SendTimeout(kDataSendMs, length));
+}

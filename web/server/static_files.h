@@ -1,0 +1,80 @@
+#pragma once
+// Files of the web root, and generated downloads.
+//
+// A web-root file is opened beneath the root only: openat2 with RESOLVE_BENEATH and
+// RESOLVE_NO_SYMLINKS where the kernel has it, else a walk that opens each component with
+// O_NOFOLLOW relative to the one before. Names with an empty, "." or ".." component, a component
+// that starts with '.', a backslash or a control byte are refused before any file is touched, and
+// only regular files are served. A symbolic link anywhere on the way, even one that points inside
+// the root, makes the file missing.
+//
+// Replies: 200 with the whole file, 206 for a byte range, 304 when If-None-Match holds the file's
+// ETag or If-Modified-Since equals its Last-Modified text (letter case ignored), 416 for a range
+// that cannot be satisfied, 404 for a missing or refused file. All keep the connection open. Every
+// head carries the security headers of the request's reply writer.
+//
+// Thread safety: all functions may run on any connection thread; LWebNotFoundLog is shared and
+// guarded.
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+
+#include "web/server/rate_limit.h"
+
+class LWebRequest;
+
+// The content type of a file by the extension of its name (compared in lower case), with the
+// cache age in seconds and whether the browser may show it inline.
+const char* LGetMimeType(const char* path, int* cacheAge, bool* inlineShown);
+
+// The ETag text of a file: "%x%zx" of (modification time modulo 10,000,000) and the size.
+void LMakeFileETag(char out[48], time_t modified, uint64_t size);
+// "Sun, 06 Nov 1994 08:49:37 GMT" of a time.
+void LMakeHttpDate(char out[40], time_t when);
+
+// Opens name (a relative path of '/'-separated components) beneath the folder rootFd for reading:
+// openat2 where the kernel has it, else LOpenBeneathByWalk. Returns the descriptor of a regular
+// file, or -1 (errno set) for a refused name, a link on the way, a missing file or anything that
+// is not a regular file.
+int LOpenBeneath(int rootFd, const char* name);
+// The fallback: each folder component opened with O_NOFOLLOW | O_DIRECTORY relative to the one
+// before, the file itself with O_NOFOLLOW.
+int LOpenBeneathByWalk(int rootFd, const char* name);
+// The name rule above: true when every component is a plain name.
+bool LIsServableName(const char* name);
+
+// The "File not found" log line of the web root: written at most once per interval (a minute),
+// as a warning, with the number of misses left out since the last line. Kept in memory: a miss
+// never writes a setting, and no client can fill the log or start error e-mails by asking for
+// missing files.
+class LWebNotFoundLog {
+ public:
+  explicit LWebNotFoundLog(LWebClock clock = nullptr, int64_t intervalMs = 60000)
+      : m_clock(std::move(clock)), m_intervalMs(intervalMs) {}
+  void Note(const char* path, const char* client);
+  // How many lines were written (tests).
+  int Written() const { return m_written; }
+
+ private:
+  std::mutex m_mutex;
+  LWebClock m_clock;
+  int64_t m_intervalMs;
+  bool m_any = false;
+  int64_t m_last = 0;
+  uint64_t m_suppressed = 0;
+  int m_written = 0;
+};
+
+// Serves the file name beneath rootFd on the request's connection, with its If-None-Match,
+// If-Modified-Since and Range headers. True when the file was sent completely or answered 304;
+// false when it was missing or refused (404 sent), the range could not be satisfied (416 sent),
+// or a send failed. notFound may be null.
+bool LSendWebFile(LWebRequest& request, int rootFd, const char* name, LWebNotFoundLog* notFound);
+
+// The whole reply of a generated file: 200, its length and type, Content-Disposition inline or
+// attachment with the file name (CR, LF, quotes and backslashes left out of the plain form, the
+// exact name in filename*), Cache-Control: private. True when head and data were both sent.
+bool LSendDownload(LWebRequest& request, const void* data, size_t length, const char* contentType,
+                   const char* fileName, bool inlineShown);

@@ -1,0 +1,93 @@
+// The request object: headers, cookies, parameters, the session and its cookie.
+#include "web/server/web_request.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "web/server/rate_limit.h"
+#include "web/server/request_text.h"
+
+namespace {
+
+void LowerInto(LShortString& out, const char* name) {
+  out = name;
+  for (char* p = out.Buffer(); *p; ++p) *p = static_cast<char>(tolower(static_cast<unsigned char>(*p)));
+}
+
+}  // namespace
+
+const char* LGetMapValue(const LStringMap& map, const char* name, const char* defaultText) {
+  const char* value = name ? map.FindValue(name) : nullptr;
+  return value ? value : defaultText;
+}
+
+LWebRequest::LWebRequest(LWaitHandler* connection, LSocketStream* stream, uint32_t clientAddress,
+                         LWebSessionStore* sessions)
+    : m_connection(connection), m_stream(stream), m_clientAddress(clientAddress), m_session(sessions) {
+  LFormatIPv4(m_clientText, clientAddress);
+}
+
+LWebRequest::~LWebRequest() { m_session.Save(); }
+
+void LWebRequest::SetHeader(const char* name, const char* value) {
+  LShortString lower;
+  LowerInto(lower, name);
+  m_headers.Set(lower.c_str(), value);
+}
+
+const char* LWebRequest::Header(const char* name) const {
+  LShortString lower;
+  LowerInto(lower, name);
+  return m_headers.FindValue(lower.c_str());
+}
+
+void LWebRequest::ParseCookies(const char* header) { LParseCookieHeader(&m_cookies, header); }
+
+const char* LWebRequest::Param(const char* name, const char* defaultText) const {
+  return LGetMapValue(m_params, name, defaultText);
+}
+
+int LWebRequest::ParamInt(const char* name, int defaultValue) const {
+  const char* value = Param(name, nullptr);
+  if (!value || !*value) return defaultValue;
+  LShortString copy(value);
+  return static_cast<int>(strtol(copy.c_str(), nullptr, 10));
+}
+
+bool LWebRequest::ParamFlag(const char* name, bool defaultValue) const {
+  const char* value = Param(name, nullptr);
+  if (!value || !*value) return defaultValue;
+  return value[0] == '1';
+}
+
+bool LWebRequest::CreateSession(bool rememberMe) {
+  if (!m_session.Create(rememberMe)) return false;
+  LLongString line;
+  line.AppendFormat("Set-Cookie: %s=%s; HttpOnly; SameSite=Lax; Path=/%s", kLSessionCookie, m_session.Id(),
+                    m_tls ? "; Secure" : "");
+  if (rememberMe) line.Append("; Max-Age=15768000");
+  AddReplyHeader(line.c_str());
+  return true;
+}
+
+void LWebRequest::EndSession() {
+  m_session.End();
+  LLongString line;
+  line.AppendFormat("Set-Cookie: %s=; HttpOnly; SameSite=Lax; Path=/; Max-Age=0%s", kLSessionCookie,
+                    m_tls ? "; Secure" : "");
+  AddReplyHeader(line.c_str());
+}
+
+void LWebRequest::AddReplyHeader(const char* line) {
+  for (const char* p = line; p && *p; ++p) {
+    if (*p != '\r' && *p != '\n') m_replyHeaders.AppendChar(*p);
+  }
+  m_replyHeaders.Append("\r\n");
+}
+
+void LWebRequest::TakeReplyHeaders(LLongString& out) {
+  out.Append("X-Frame-Options: DENY\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: same-origin\r\n");
+  out.Append(m_replyHeaders.c_str());
+  m_replyHeaders.Clear();
+}

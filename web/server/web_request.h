@@ -1,0 +1,168 @@
+#pragma once
+// LWebRequest: one HTTP request on its connection thread, built by the connection thread, handed
+// to the page handler and destroyed after the reply (which writes the session back). It carries
+// the method, the request target, the decoded page name, the query and form parameters, the
+// cookies, the headers, the client's address, the session, and the keep-alive flag; and it is the
+// reply writer: everything a handler sends goes through its operations straight to the connection
+// (nothing is buffered beyond one call).
+//
+// Header names compare without regard to letter case: they are stored lower-cased. Parameters may
+// hold one name more than once (query and body); a look-up then finds one of them.
+//
+// Reply headers: every reply that the writer starts carries the security headers
+// (X-Frame-Options: DENY, X-Content-Type-Options: nosniff, Referrer-Policy: same-origin) and the
+// headers queued with AddReplyHeader (a new session's Set-Cookie), which are sent once.
+//
+// Failed sends are not reported to the handler: the writer stops that piece, clears keep-alive so
+// the connection ends after the handler, and later pieces fail the same way.
+//
+// Thread safety: a request belongs to its connection thread.
+
+#include <cstdint>
+
+#include "foundation/text/format.h"
+#include "foundation/text/string.h"
+#include "foundation/text/string_map.h"
+#include "web/server/web_session.h"
+
+class LSocketStream;
+class LWaitHandler;
+
+// The name of the session cookie.
+inline constexpr const char kLSessionCookie[] = "quillmere_sess";
+
+class LWebRequest {
+ public:
+  // Time-outs of the writer, milliseconds.
+  static constexpr int kLongSendMs = 60000;
+  static constexpr int kShortSendMs = 20000;
+
+  LWebRequest(LWaitHandler* connection, LSocketStream* stream, uint32_t clientAddress, LWebSessionStore* sessions);
+  ~LWebRequest();
+  LWebRequest(const LWebRequest&) = delete;
+  LWebRequest& operator=(const LWebRequest&) = delete;
+
+  // ---- What was asked ----
+  int Method() const { return m_method; }
+  void SetMethod(int method) { m_method = method; }
+  // The target as it appeared in the request line, query included.
+  const char* Target() const { return m_target.c_str(); }
+  void SetTarget(const char* target) { m_target.AssignText(target); }
+  // The decoded path without its leading '/' and without the query.
+  const char* PageName() const { return m_pageName.c_str(); }
+  void SetPageName(const char* name) { m_pageName = name; }
+  uint32_t ClientAddress() const { return m_clientAddress; }
+  // "a.b.c.d".
+  const char* ClientAddressText() const { return m_clientText; }
+  bool IsTls() const { return m_tls; }
+  void SetTls(bool tls) { m_tls = tls; }
+
+  LStringMap& Params() { return m_params; }
+  const LStringMap& Params() const { return m_params; }
+  LStringMap& Cookies() { return m_cookies; }
+  LStringMap& Headers() { return m_headers; }
+
+  // Stores a header (the name lower-cased; a repeated name keeps the last value).
+  void SetHeader(const char* name, const char* value);
+  // The value of a header (any letter case), or null when absent.
+  const char* Header(const char* name) const;
+  // Adds the pairs of a Cookie header to the cookies.
+  void ParseCookies(const char* header);
+
+  // Parameter values: the text, or defaultText when absent.
+  const char* Param(const char* name, const char* defaultText = "") const;
+  // strtol base 10 of the value taken as a 32-bit integer; the default when absent or empty.
+  int ParamInt(const char* name, int defaultValue) const;
+  // The default when absent or empty; otherwise true exactly when the value starts with '1'.
+  bool ParamFlag(const char* name, bool defaultValue) const;
+
+  // ---- Session ----
+  LWebSession& Session() { return m_session; }
+  const LWebSession& Session() const { return m_session; }
+  // Creates a new session (LWebSession::Create) and queues its cookie: "Set-Cookie:
+  // quillmere_sess=ID; HttpOnly; SameSite=Lax; Path=/" with "; Secure" over TLS. False when the
+  // session could not be made.
+  bool CreateSession(bool rememberMe);
+  // Ends the session and queues a cookie that expires it in the browser.
+  void EndSession();
+
+  // ---- Connection ----
+  bool KeepAlive() const { return m_keepAlive; }
+  void SetKeepAlive(bool on) { m_keepAlive = on; }
+  LWaitHandler* Connection() const { return m_connection; }
+  LSocketStream* Stream() const { return m_stream; }
+
+  // ---- Reply writer ----
+  // Queues one header line (without its CR LF) for the next reply head; CR and LF are removed.
+  void AddReplyHeader(const char* line);
+  // The security headers and the queued headers, each ending in CR LF, appended to out; the queue
+  // is emptied. Every reply head the writer or the file server sends includes this.
+  void TakeReplyHeaders(LLongString& out);
+
+  // Formats with the system's formatter (%s %H %J %U %V and the number conversions; the format must
+  // be a constant of the program) and sends it all; time-out 60 s plus 1 ms per byte. Returns the
+  // length of the formatted text.
+  template <typename... Args>
+  uint64_t Printf(const char* format, const Args&... args) {
+    return FormatAndSend(kLongSendMs, format, args...);
+  }
+  // The same with a time-out of 20 s plus 1 ms per byte.
+  template <typename... Args>
+  uint64_t PrintfShortTimeout(const char* format, const Args&... args) {
+    return FormatAndSend(kShortSendMs, format, args...);
+  }
+  // base plus 1 ms per byte, capped at a day.
+  static int SendTimeout(int baseMs, uint64_t length) {
+    return static_cast<int>(length > 86400000u ? 86400000u + baseMs : length + baseMs);
+  }
+  // Sends bytes as they are; false when the send failed (keep-alive is then cleared).
+  bool Send(const void* data, uint64_t length, int timeoutMs);
+
+  // The status line, headers (Connection: close, Cache-Control: no-store, the security and queued
+  // headers), the HTML head and the header bar of a page. Clears keep-alive. navLinks is HTML and
+  // written as it is; title and user are escaped; style is written into a style element.
+  void WritePageHeader(const char* navLinks, const char* title, const char* user, const char* style);
+  // "</body></html>".
+  void EndHtmlPage();
+  // 302 to location (CR and LF removed); keep-alive is left as it is.
+  void SendRedirect(const char* location);
+  // 302 to the logon page with this page and its parameters as the way back.
+  void RedirectToLogon();
+  // The text with only " & < > replaced; nothing for an empty text.
+  void WriteEscapedText(const char* text);
+  // A small complete reply: status line (e.g. "403 Forbidden"), the security and queued headers,
+  // Content-Type text/plain, the body; with close, "Connection: close" and keep-alive cleared.
+  void SendStatus(const char* status, const char* body, bool close);
+
+ private:
+  template <typename... Args>
+  uint64_t FormatAndSend(int baseMs, const char* format, const Args&... args) {
+    LLongString text(8192);
+    text.AppendFormat(format, args...);
+    Send(text.c_str(), text.Length(), SendTimeout(baseMs, text.Length()));
+    return text.Length();
+  }
+
+  LWaitHandler* m_connection;
+  LSocketStream* m_stream;
+  LStringMap m_params;
+  LStringMap m_cookies;
+  LStringMap m_headers;
+  LShortString m_pageName;
+  uint32_t m_clientAddress;
+  char m_clientText[16];
+  LLongString m_target;
+  LWebSession m_session;
+  LLongString m_replyHeaders;
+  int m_method = 0;
+  bool m_keepAlive = false;
+  bool m_tls = false;
+};
+
+// Appends text with only " & < > replaced by entities; apostrophes and line breaks pass.
+void LHtmlEscapeBasic(LLongString& out, const char* text);
+// True for the user agents of phones ("iPhone"; "Android" with "Mobile"; "BlackBerry"; "IEMobile";
+// "Windows CE").
+bool LIsMobileBrowser(const LWebRequest& request);
+// The value of name in map, or defaultText when absent.
+const char* LGetMapValue(const LStringMap& map, const char* name, const char* defaultText);

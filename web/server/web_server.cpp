@@ -1,0 +1,454 @@
+// The listener (accept, per-address limits), the connection thread (the request loop: head,
+// dispatch, body), and the server object that owns them.
+//
+// Order: helpers for fixed replies and head lines; LWebServerListener; LWebConnectionThread;
+// LWebServer.
+#include "web/server/web_server.h"
+
+#include <fcntl.h>
+#include <netinet/tcp.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <strings.h>
+
+#include "foundation/files/data_folders.h"
+#include "foundation/log/program_log.h"
+#include "foundation/threads/thread.h"
+#include "net/local_address.h"
+#include "net/socket_stream.h"
+#include "net/tcp_listener.h"
+#include "web/server/page_registry.h"
+#include "web/server/request_text.h"
+#include "web/server/web_request.h"
+
+namespace {
+
+// A fixed reply that ends the connection.
+void SendClosingStatus(LWaitHandler* wait, LSocketStream* stream, const char* status) {
+  char head[256];
+  size_t n = LFormatToBuffer(head, sizeof head,
+                             "HTTP/1.1 %s\r\nConnection: close\r\nContent-Length: 0\r\nX-Content-Type-Options: "
+                             "nosniff\r\nX-Frame-Options: DENY\r\n\r\n",
+                             status);
+  (void)stream->SendAll(wait, head, n, 20000);
+}
+
+enum class LineResult { kOk, kEnded, kTooLong, kStopped };
+
+// Reads one head line (its "\n" or "\r\n" removed) by the deadline, taking no byte behind it from
+// the connection. A line longer than maxBytes is kTooLong; a time-out or the end of the connection
+// is kEnded; the thread's stop request is kStopped.
+LineResult ReadHeadLine(LWaitHandler* wait, LSocketStream* stream, LLongString* line, size_t maxBytes,
+                        int64_t deadlineMs) {
+  line->Clear();
+  char chunk[2048];
+  for (;;) {
+    int64_t left = deadlineMs - LWebMonotonicMs();
+    if (left <= 0) return LineResult::kEnded;
+    size_t room = maxBytes + 2 - line->Length();
+    if (room > sizeof chunk) room = sizeof chunk;
+    size_t count = 0;
+    int rc = stream->ReceiveUntil(wait, chunk, room, &count, "\n", static_cast<int>(left));
+    if (rc == 1) return LineResult::kStopped;
+    if (rc != 0) return LineResult::kEnded;
+    bool end = count > 0 && chunk[count - 1] == '\n';
+    line->Append(std::string_view(chunk, end ? count - 1 : count));
+    if (end) {
+      if (line->Length() > 0 && line->c_str()[line->Length() - 1] == '\r') line->Truncate(line->Length() - 1);
+      return line->Length() > maxBytes ? LineResult::kTooLong : LineResult::kOk;
+    }
+    if (line->Length() > maxBytes) return LineResult::kTooLong;
+  }
+}
+
+bool ContainsNoCase(const char* text, const char* word) {
+  size_t n = strlen(word);
+  for (const char* p = text; p && *p; ++p) {
+    if (strncasecmp(p, word, n) == 0) return true;
+  }
+  return false;
+}
+
+bool IsDecimal(const char* text) {
+  if (!text || !*text) return false;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+  }
+  return true;
+}
+
+bool MayUsePlainHttp(uint32_t address) {
+  return reinterpret_cast<const unsigned char*>(&address)[0] == 127 || LIsPrivateIPv4Address(address);
+}
+
+}  // namespace
+
+// ---- Listener -----------------------------------------------------------------------------------
+
+class LWebServerListener : public LTCPListener {
+ public:
+  explicit LWebServerListener(LWebServer* server) : m_server(server) {}
+  ~LWebServerListener() override { StopAndWait(); }
+
+  void OnConnection(int* connection) override {
+    m_server->Accept(connection, m_peerAddress.sin_addr.s_addr);
+  }
+  void OnBindFailed() override {
+    LLogErrorFormat("Webserver cannot bind to TCP/IP port.");
+    LLogErrorFormat("Some other program may be using port %d.", static_cast<int>(m_port));
+    m_server->OnBindResult(false);
+  }
+  void OnListening() override { m_server->OnBindResult(true); }
+
+  LDetachedThreadList m_threads;
+
+ private:
+  LWebServer* m_server;
+};
+
+// ---- Connection thread --------------------------------------------------------------------------
+
+class LWebConnectionThread : public LDetachedThread {
+ public:
+  LWebConnectionThread(LWebServer* server, int fd, uint32_t address) : m_server(server), m_address(address) {
+    m_stream.Attach(&fd);
+  }
+  // Gives the connection's place back, whether or not the thread ever ran.
+  ~LWebConnectionThread() override { m_server->Release(m_address); }
+
+  void Run() override;
+
+ private:
+  // One request; false when the connection is to end.
+  bool ServeOne();
+  bool ReadHead(LWebRequest& request, int64_t deadline);
+  bool ReadBody(LWebRequest& request);
+  void ResolveSession(LWebRequest& request);
+
+  LWebServer* m_server;
+  LSocketStream m_stream;
+  uint32_t m_address;
+};
+
+void LWebConnectionThread::Run() {
+  pthread_setname_np(pthread_self(), "WEBC");
+  int on = 1;
+  setsockopt(m_stream.Descriptor(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  const LWebServerLimits& limits = m_server->Settings().limits;
+  bool ok = true;
+  if (LWebTlsAcceptor* tls = m_server->Settings().tls) ok = tls->Accept(this, &m_stream, limits.headMs);
+  while (ok && !Idle()) ok = ServeOne();
+  m_stream.Close();
+}
+
+bool LWebConnectionThread::ServeOne() {
+  const LWebServerLimits& limits = m_server->Settings().limits;
+  // Between requests: wait for the first byte; from then on the whole head has its own deadline.
+  if (m_stream.WaitReadable(this, limits.idleMs) != 0) return false;
+  int64_t deadline = LWebMonotonicMs() + limits.headMs;
+
+  LLongString line;
+  LineResult got = LineResult::kOk;
+  // Empty lines before a request line are skipped (a client may send CR LF after a body).
+  for (int blank = 0; blank < 4; ++blank) {
+    got = ReadHeadLine(this, &m_stream, &line, limits.maxLineBytes, deadline);
+    if (got != LineResult::kOk || line.Length() > 0) break;
+  }
+  if (got == LineResult::kTooLong) {
+    SendClosingStatus(this, &m_stream, "414 URI Too Long");
+    return false;
+  }
+  if (got != LineResult::kOk || line.Length() == 0) return false;
+
+  LRequestLine requestLine;
+  if (!LSplitRequestLine(line.View(), &requestLine)) {
+    SendClosingStatus(this, &m_stream, "400 Bad Request");
+    return false;
+  }
+  int method = LParseHttpMethod(requestLine.method.View());
+  if (method != kLHttpGet && method != kLHttpPost) {
+    SendClosingStatus(this, &m_stream, "501 Not Implemented");
+    return false;
+  }
+
+  LWebRequest request(this, &m_stream, m_address, m_server->Sessions());
+  request.SetMethod(method);
+  request.SetTls(m_stream.IsTls());
+  request.SetTarget(requestLine.target.c_str());
+  LShortString path;
+  if (!LSplitRequestTarget(requestLine.target.c_str(), &path, &request.Params())) {
+    SendClosingStatus(this, &m_stream, "414 URI Too Long");
+    return false;
+  }
+  if (path.c_str()[0] != '/') {
+    LLogErrorFormat("Weblet: Invalid Request URI: %s %s", request.ClientAddressText(), path.c_str());
+    SendClosingStatus(this, &m_stream, "404 Not Found");
+    return false;
+  }
+  if (LIsProbePath(path.c_str())) {
+    m_server->ConnectionTable().Penalize(m_address);
+    LLogFormat("Weblet: Bot access request URI: %s %s", request.ClientAddressText(), path.c_str());
+    SendClosingStatus(this, &m_stream, "404 Not Found");
+    return false;
+  }
+  request.SetPageName(path.c_str() + 1);
+
+  if (!ReadHead(request, deadline)) return false;
+  request.SetKeepAlive(requestLine.versionTenths >= 11 && !ContainsNoCase(request.Header("Connection"), "close"));
+
+  LWebPageEntry entry;
+  if (m_server->Pages().Find(request.PageName(), method, &entry)) {
+    ResolveSession(request);
+    if (entry.readsBody) {
+      if (!ReadBody(request)) return false;
+    }
+    if (m_server->Pages().Admit(request, entry)) {
+      if (entry.handler) entry.handler(request);
+    } else if (!entry.readsBody) {
+      request.SetKeepAlive(false);  // its body is still in the connection
+    }
+    return request.KeepAlive();
+  }
+
+  if (!LIsAcceptablePageName(request.PageName())) {
+    LLogErrorFormat(
+        "Weblet: Bad request: %s %s. If this is a bot, please add the filepath to gszaWebletURLPathGreyList.",
+        request.ClientAddressText(), request.PageName());
+    SendClosingStatus(this, &m_stream, "404 Not Found");
+    return false;
+  }
+  // A body sent to a file is not read; the connection cannot carry another request after it.
+  const char* length = request.Header("Content-Length");
+  if (method == kLHttpPost && length && strcmp(length, "0") != 0) request.SetKeepAlive(false);
+  LSendWebFile(request, m_server->WebRootDescriptor(), request.PageName(), &m_server->NotFoundLog());
+  return request.KeepAlive();
+}
+
+bool LWebConnectionThread::ReadHead(LWebRequest& request, int64_t deadline) {
+  const LWebServerLimits& limits = m_server->Settings().limits;
+  LLongString line;
+  int count = 0;
+  for (;;) {
+    LineResult got = ReadHeadLine(this, &m_stream, &line, limits.maxLineBytes, deadline);
+    if (got == LineResult::kTooLong) {
+      SendClosingStatus(this, &m_stream, "431 Request Header Fields Too Large");
+      return false;
+    }
+    if (got != LineResult::kOk) return false;
+    if (line.Length() == 0) break;
+    if (++count > limits.maxHeaders) {
+      SendClosingStatus(this, &m_stream, "431 Request Header Fields Too Large");
+      return false;
+    }
+    std::string_view name, value;
+    // A folded line (leading blank) or a line that is no header cannot be read exactly.
+    if (line.c_str()[0] == ' ' || line.c_str()[0] == '\t' || !LSplitHeaderLine(line.View(), &name, &value)) {
+      SendClosingStatus(this, &m_stream, "400 Bad Request");
+      return false;
+    }
+    LShortString nameText(name);
+    LLongString valueText;
+    valueText.AssignText(value);
+    if (strcasecmp(nameText.c_str(), "Content-Length") == 0) {
+      const char* earlier = request.Header("Content-Length");
+      if (!IsDecimal(valueText.c_str()) || (earlier && strcmp(earlier, valueText.c_str()) != 0)) {
+        SendClosingStatus(this, &m_stream, "400 Bad Request");
+        return false;
+      }
+    }
+    request.SetHeader(nameText.c_str(), valueText.c_str());
+  }
+  if (request.Header("Transfer-Encoding")) {
+    SendClosingStatus(this, &m_stream, "501 Not Implemented");
+    return false;
+  }
+  return true;
+}
+
+void LWebConnectionThread::ResolveSession(LWebRequest& request) {
+  const LWebServerLimits& limits = m_server->Settings().limits;
+  request.ParseCookies(request.Header("Cookie"));
+  const char* cookie = LGetMapValue(request.Cookies(), kLSessionCookie, "");
+  LRateLimitTable& table = m_server->SessionTable();
+  if (table.IsOver(m_address, limits.rates.sessionShort, limits.rates.sessionLong)) {
+    table.Count(m_address);
+    LLogRateLimitedError(30, "IPRateLimit: Session login attempts exceeded the limit. Block IP  %s",
+                         request.ClientAddressText());
+    if (*cookie && limits.sessionPenaltyMs > 0) Sleep(static_cast<unsigned>(limits.sessionPenaltyMs));
+    return;
+  }
+  if (request.Session().Load(cookie)) {
+    m_server->ConnectionTable().Trust(m_address);
+    table.Trust(m_address);
+  } else {
+    table.Count(m_address);
+  }
+}
+
+bool LWebConnectionThread::ReadBody(LWebRequest& request) {
+  const LWebServerLimits& limits = m_server->Settings().limits;
+  const char* header = request.Header("Content-Length");
+  if (!header || !*header) return true;
+  uint64_t length = 0;
+  for (const char* p = header; *p; ++p) {
+    if (length > limits.maxBodyBytes) break;
+    length = length * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  if (length == 0) return true;
+  if (length > limits.maxBodyBytes) {
+    LLogErrorFormat("Weblet: Content too long: %s %s", request.ClientAddressText(), request.Target());
+    SendClosingStatus(this, &m_stream, "413 Content Too Large");
+    return false;
+  }
+  uint32_t floor = limits.bodyFloorBytesPerSecond ? limits.bodyFloorBytesPerSecond : 1;
+  int64_t deadline = LWebMonotonicMs() + limits.bodyBaseMs + static_cast<int64_t>(length * 1000 / floor);
+  LLongString body(static_cast<size_t>(length) + 1);
+  if (!body.IsSet()) return false;
+  size_t have = 0;
+  while (have < length) {
+    int64_t left = deadline - LWebMonotonicMs();
+    if (left <= 0) return false;
+    size_t got = 0;
+    if (m_stream.Receive(this, body.Data() + have, static_cast<size_t>(length) - have, &got, static_cast<int>(left)) != 0)
+      return false;
+    have += got;
+  }
+  body.Data()[have] = 0;
+  body.SetLength(have);
+  request.Params().ParseUrlEncoded(body.c_str());
+  return true;
+}
+
+// ---- Server -------------------------------------------------------------------------------------
+
+LWebServer::LWebServer(LWebServerSettings settings)
+    : m_settings(std::move(settings)),
+      m_pages(m_settings.pages ? m_settings.pages : &LWebPages()),
+      m_connections(m_settings.clock),
+      m_sessionLookups(m_settings.clock),
+      m_logons(m_settings.clock),
+      m_notFound(m_settings.clock) {}
+
+LWebServer::~LWebServer() { Stop(); }
+
+bool LWebServer::Prepare() {
+  if (m_rootFd >= 0 && m_sessions) return true;
+  LShortString folder;
+  if (m_settings.webRoot.empty()) {
+    if (!LGetSharedSubfolder("Web", folder)) return false;
+    m_settings.webRoot = folder.c_str();
+  }
+  if (m_settings.sessionFolder.empty()) {
+    if (!LGetSharedSubfolder("SessionData", folder)) return false;
+    m_settings.sessionFolder = folder.c_str();
+  }
+  m_rootFd = open(m_settings.webRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (m_rootFd < 0) {
+    LLogErrorFormat("Weblet: The web root %s cannot be opened.", m_settings.webRoot.c_str());
+    return false;
+  }
+  m_sessions = std::make_unique<LWebSessionStore>(m_settings.sessionFolder.c_str(), m_settings.clock);
+  return true;
+}
+
+void LWebServer::ServeOnThisThread(int fd, uint32_t address) {
+  {
+    std::lock_guard<std::mutex> hold(m_countMutex);
+    ++m_perAddress[address];
+    ++m_active;
+  }
+  LWebConnectionThread thread(this, fd, address);
+  thread.Run();
+}
+
+bool LWebServer::Start(int waitMs) {
+  Stop();
+  if (!Prepare()) return false;
+  {
+    std::lock_guard<std::mutex> hold(m_bindMutex);
+    m_bindAttempts = 0;
+    m_listening = false;
+  }
+  m_listener = std::make_unique<LWebServerListener>(this);
+  m_listener->m_port = m_settings.port;
+  m_listener->m_bindAddress = m_settings.address;
+  m_listener->m_retryDelayMs = static_cast<unsigned>(m_settings.limits.retryDelayMs);
+  m_listener->Start(m_settings.limits.threadPriority);
+  std::unique_lock<std::mutex> hold(m_bindMutex);
+  m_bindChanged.wait_for(hold, std::chrono::milliseconds(waitMs), [&] { return m_bindAttempts > 0; });
+  return m_listening;
+}
+
+void LWebServer::Stop() {
+  if (m_listener) {
+    m_listener->StopAndWait();
+    LSignalStopAll(&m_listener->m_threads);
+    LStopAndDeleteAll(&m_listener->m_threads);
+    m_listener.reset();
+  }
+  {
+    std::lock_guard<std::mutex> hold(m_bindMutex);
+    m_listening = false;
+  }
+  if (m_rootFd >= 0) close(m_rootFd);
+  m_rootFd = -1;
+}
+
+bool LWebServer::IsListening() const {
+  std::lock_guard<std::mutex> hold(const_cast<std::mutex&>(m_bindMutex));
+  return m_listening;
+}
+
+uint16_t LWebServer::Port() const { return m_listener ? m_listener->BoundPort() : 0; }
+
+int LWebServer::ActiveConnections() {
+  std::lock_guard<std::mutex> hold(m_countMutex);
+  return m_active;
+}
+
+void LWebServer::OnBindResult(bool listening) {
+  std::lock_guard<std::mutex> hold(m_bindMutex);
+  ++m_bindAttempts;
+  m_listening = listening;
+  m_bindChanged.notify_all();
+}
+
+void LWebServer::Accept(int* fd, uint32_t address) {
+  char text[16];
+  LFormatIPv4(text, address);
+  if (!m_settings.tls && !MayUsePlainHttp(address)) {
+    LLogRateLimitedError(30, "Weblet: Plain HTTP refused for the public address %s", text);
+    return;
+  }
+  const LWebServerLimits& limits = m_settings.limits;
+  if (m_connections.CountAndCheck(address, limits.rates.connectionShort, limits.rates.connectionLong)) {
+    LLogRateLimitedError(30, "IPRateLimit: HTTP connections exceeded the limit. Block IP  %s", text);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> hold(m_countMutex);
+    int& mine = m_perAddress[address];
+    if (m_active >= limits.maxConnections || mine >= limits.maxPerAddress) {
+      if (mine == 0) m_perAddress.erase(address);
+      LLogRateLimitedError(30, "Weblet: Too many connections; closed one from %s", text);
+      return;
+    }
+    ++mine;
+    ++m_active;
+  }
+  auto* thread = new LWebConnectionThread(this, *fd, address);
+  *fd = -1;
+  m_listener->m_threads.Push(thread);
+  // A thread that could not start stays in the list; Stop deletes it, which gives its place back.
+  (void)thread->StartInList(&m_listener->m_threads, limits.threadPriority);
+}
+
+void LWebServer::Release(uint32_t address) {
+  std::lock_guard<std::mutex> hold(m_countMutex);
+  auto it = m_perAddress.find(address);
+  if (it != m_perAddress.end() && --it->second <= 0) m_perAddress.erase(it);
+  --m_active;
+}

@@ -1,0 +1,142 @@
+#pragma once
+// The web server: a listener thread that accepts TCP connections on one port, applies the
+// per-address limits, and serves each connection on a thread of its own. A connection thread reads
+// HTTP/1.1 requests one after another: the request line (probe paths and methods other than GET
+// and POST are answered before any header is read), the headers, then either a registered page
+// (session cookie resolved, form body read, the registry's admission rules, the handler) or a file
+// of the web root.
+//
+// Bounds (LWebServerLimits, all passed in so tests can shrink them): the wait for a request's
+// first byte; the whole head within a time from its first byte; each line of the head; the number
+// of headers; the body's size and a floor on its rate; connection threads in all and per address.
+// What breaks a bound gets its status (400, 413, 414, 431, 501) or a closed connection. Request
+// bodies in chunked coding, and two Content-Length headers that differ, are refused and the
+// connection closed, since such a request cannot be read exactly.
+//
+// Plain HTTP is answered only for loopback and private addresses; other peers need the TLS hook.
+//
+// Use: make the server from an LWebServerSettings value, Start, and Stop (or destroy). Start and
+// Stop are for one controlling thread; the tables and the session store are shared with the
+// connection threads and guarded inside.
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "web/server/rate_limit.h"
+#include "web/server/static_files.h"
+#include "web/server/web_session.h"
+
+class LSocketStream;
+class LWaitHandler;
+class LWebPageRegistry;
+class LWebServerListener;
+
+struct LWebServerLimits {
+  int idleMs = 30000;                    // for the first byte of a request (also between requests)
+  int headMs = 20000;                    // for the rest of the head once its first byte came
+  size_t maxLineBytes = 8192;            // request line (414) and each header line (431)
+  int maxHeaders = 100;                  // 431 past this
+  uint64_t maxBodyBytes = 3000000;       // 413 past this
+  int bodyBaseMs = 20000;                // a body may take this long plus its size at the floor rate
+  uint32_t bodyFloorBytesPerSecond = 4096;
+  int maxConnections = 512;              // connection threads in all
+  int maxPerAddress = 32;                // open connections of one client address
+  int sessionPenaltyMs = 550;            // delay of a request with a cookie while over the session limit
+  int retryDelayMs = 30000;              // between attempts to bind the port
+  int threadPriority = 20;               // of the listener and connection threads (thread scale)
+  LRateLimits rates;
+};
+
+// Turns an accepted connection into a TLS server session (the service's public listener). The
+// server calls it on the connection thread before reading the first request.
+class LWebTlsAcceptor {
+ public:
+  virtual ~LWebTlsAcceptor() = default;
+  // False when the handshake failed, timed out or was cancelled; the connection is then closed.
+  virtual bool Accept(LWaitHandler* wait, LSocketStream* stream, int timeoutMs) = 0;
+};
+
+struct LWebServerSettings {
+  uint32_t address = htonl(INADDR_ANY);  // network order
+  uint16_t port = 1098;                  // 0 lets the system choose (see Port)
+  std::string webRoot;                   // empty: the Web folder of the Shared data folder
+  std::string sessionFolder;             // empty: the SessionData folder of the Shared data folder
+  LWebServerLimits limits;
+  LWebClock clock;                       // monotonic milliseconds; empty: LWebMonotonicMs
+  LWebPageRegistry* pages = nullptr;     // null: the process-wide registry
+  LWebTlsAcceptor* tls = nullptr;        // not owned; set for a public TLS listener
+};
+
+class LWebServer {
+ public:
+  explicit LWebServer(LWebServerSettings settings);
+  // Stop.
+  ~LWebServer();
+  LWebServer(const LWebServer&) = delete;
+  LWebServer& operator=(const LWebServer&) = delete;
+
+  // Starts the listener and waits up to waitMs for its first attempt to bind. True once it listens.
+  // False when the port is in use (the error lines "Webserver cannot bind to TCP/IP port." and "Some
+  // other program may be using port N." are logged) or the attempt did not finish in time; the
+  // listener then keeps trying every retryDelayMs until Stop. Also false when the web root or the
+  // session folder cannot be had.
+  bool Start(int waitMs = 5000);
+  // Opens the web root and the session store without listening; Start does this first. False
+  // when either cannot be had.
+  bool Prepare();
+  // Serves one connection (taking fd) on the calling thread, as a connection thread would, until
+  // its request loop ends. For fuzz targets and tests that drive a socket pair.
+  void ServeOnThisThread(int fd, uint32_t address);
+  // Stops the listener, sets the stop signal of every connection thread, waits for each and
+  // deletes it. Safe to call more than once.
+  void Stop();
+
+  bool IsListening() const;
+  // The bound port (useful with port 0), 0 while not listening.
+  uint16_t Port() const;
+  int ActiveConnections();
+
+  const LWebServerSettings& Settings() const { return m_settings; }
+  LWebPageRegistry& Pages() const { return *m_pages; }
+  LRateLimitTable& ConnectionTable() { return m_connections; }
+  LRateLimitTable& SessionTable() { return m_sessionLookups; }
+  LRateLimitTable& LogonTable() { return m_logons; }
+  LWebSessionStore* Sessions() { return m_sessions.get(); }
+  LWebNotFoundLog& NotFoundLog() { return m_notFound; }
+  int WebRootDescriptor() const { return m_rootFd; }
+
+ private:
+  friend class LWebServerListener;
+  friend class LWebConnectionThread;
+
+  // Called by the listener thread for each accepted connection; takes *fd when it keeps it.
+  void Accept(int* fd, uint32_t address);
+  void Release(uint32_t address);
+  void OnBindResult(bool listening);
+
+  LWebServerSettings m_settings;
+  LWebPageRegistry* m_pages;
+  LRateLimitTable m_connections;
+  LRateLimitTable m_sessionLookups;
+  LRateLimitTable m_logons;
+  LWebNotFoundLog m_notFound;
+  std::unique_ptr<LWebSessionStore> m_sessions;
+  std::unique_ptr<LWebServerListener> m_listener;
+  int m_rootFd = -1;
+
+  std::mutex m_countMutex;
+  int m_active = 0;
+  std::unordered_map<uint32_t, int> m_perAddress;
+
+  std::mutex m_bindMutex;
+  std::condition_variable m_bindChanged;
+  int m_bindAttempts = 0;
+  bool m_listening = false;
+};
