@@ -17,6 +17,7 @@
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
 #include "foundation/text/format.h"
+#include "business/documents/customer_renames.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/threads/wait_handler.h"
 #include "foundation/store/record_file.h"
@@ -32,7 +33,8 @@ class LAddBalanceChange : public LRecordChange {
   LAddBalanceChange(const char* folder, const char* key, const char* field, int64_t amount)
       : m_folder(folder), m_key(key), m_field(field), m_amount(amount) {}
   bool Apply(LDataRecord& record) override {
-    if (!LRecordExists(m_folder, m_key)) {
+    // A customer being renamed away takes no more moves: the rename has read its Balance.
+    if (!LRecordExists(m_folder, m_key) || record.HasField(kCustomerRenamedTo)) {
       m_missing = true;
       return false;
     }
@@ -531,7 +533,10 @@ bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDr
       profile, kDocumentInvoice, profile.m_draftInvoices->Folder(), number, keepDraft, recorded,
       [&] { return AssignRecordedInvoiceNumber(&profile, &recorded, typed ? typed : ""); },
       [&](LDataRecord& invoice) {
-        const LBalanceMove moved = AddInvoiceToCustomerBalance(profile, invoice);
+        LBalanceMove moved = AddInvoiceToCustomerBalance(profile, invoice);
+        // A customer renamed while the invoice was being recorded: the invoice follows it.
+        if (moved == LBalanceMove::kNoCustomer && FollowCustomerRename(profile, invoice))
+          moved = AddInvoiceToCustomerBalance(profile, invoice);
         return moved == LBalanceMove::kMoved || moved == LBalanceMove::kNoCustomer;
       });
   if (result == LDraftRecording::kNotADraft) {
