@@ -9,6 +9,7 @@
 #include "business/context/profile.h"
 #include "business/documents/customer_renames.h"
 #include "business/tax/document_totals.h"
+#include "contacts/record_keys.h"
 #include "contacts/reference_rewrite.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -74,13 +75,6 @@ class LTakeOverBalanceChange : public LRecordChange {
   int64_t m_final;
 };
 
-bool SameFile(const char* folder, const char* a, const char* b) {
-  LShortString pa, pb;
-  struct stat sa, sb;
-  return LGetRecordFilePath(pa, folder, a) && LGetRecordFilePath(pb, folder, b) && stat(pa.c_str(), &sa) == 0 &&
-         stat(pb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 LOperationOutcome FromRewrite(LReferenceRewrite& rewrite, const char* what) {
   LOperationOutcome outcome = LOperationOutcome::Failed("");
   if (rewrite.cancelled)
@@ -145,7 +139,7 @@ LOperationOutcome RenameCustomer(LWaitHandler* waiter, LProfile& profile, const 
     LShortString from;
     if (existing.Load(folder, newName)) existing.GetString(kCustomerRenamingFrom, "", from);
     existing.Reset();
-    if (oldExists && SameFile(folder, oldName, newName)) {
+    if (oldExists && LIsSameRecordFile(folder, oldName, newName)) {
       // One file under both spellings (a file system that ignores letter case): the documents
       // first, then the record's own key.
       if (!RewriteReferences(waiter, profile, kCustomerReferenceTables, kCustomerReferenceTableCount, "Customer",

@@ -1,5 +1,7 @@
 #include "contacts/record_keys.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "business/context/profile.h"
@@ -43,4 +45,11 @@ void LTrimmedCopy(const char* text, LShortString& out) {
   LLongString copy(text ? text : "");
   LTrim(copy);
   out = copy.View();
+}
+
+bool LIsSameRecordFile(const char* tableFolder, const char* a, const char* b) {
+  LShortString pa, pb;
+  struct stat sa, sb;
+  return LGetRecordFilePath(pa, tableFolder, a) && LGetRecordFilePath(pb, tableFolder, b) &&
+         stat(pa.c_str(), &sa) == 0 && stat(pb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

@@ -29,5 +29,9 @@ LKeyCheck LCheckRecordKey(const char* tableFolder, const char* name);
 // name's record file path does not fit at all (the store would refuse the key).
 bool IsCustomerNameTooLong(const LProfile& profile, const char* name);
 
+// True when the record files of keys a and b in tableFolder both exist and are one file (a file
+// system that ignores letter case).
+bool LIsSameRecordFile(const char* tableFolder, const char* a, const char* b);
+
 // Copies text with bytes 1 to 32 removed at both ends, at most 259 bytes.
 void LTrimmedCopy(const char* text, LShortString& out);
