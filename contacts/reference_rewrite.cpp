@@ -19,11 +19,12 @@ namespace {
 // Compare-and-set of one field while the record's file is locked.
 class LReplaceFieldChange : public LRecordChange {
  public:
-  LReplaceFieldChange(const char* folder, const char* key, const char* field, const char* from, const char* to)
-      : m_folder(folder), m_key(key), m_field(field), m_from(from), m_to(to) {}
+  LReplaceFieldChange(const char* folder, const char* key, const char* field, const char* from, const char* to,
+                      const char* missingAs)
+      : m_folder(folder), m_key(key), m_field(field), m_from(from), m_to(to), m_missingAs(missingAs) {}
   bool Apply(LDataRecord& record) override {
     LShortString value;
-    record.GetString(m_field, "", value);
+    record.GetString(m_field, m_missingAs, value);
     if (!LRecordExists(m_folder, m_key) || !(value == m_from)) {
       m_skipped = true;  // deleted or changed by someone else since the scan
       return false;
@@ -39,12 +40,14 @@ class LReplaceFieldChange : public LRecordChange {
   const char* m_field;
   const char* m_from;
   const char* m_to;
+  const char* m_missingAs;
 };
 
 }  // namespace
 
 bool RewriteReferences(LWaitHandler* waiter, const LProfile& profile, const char* const* tables, size_t tableCount,
-                       const char* field, const char* from, const char* to, LReferenceRewrite& result) {
+                       const char* field, const char* from, const char* to, LReferenceRewrite& result,
+                       const char* missingAs) {
   if (!profile.m_dataStore || !from || !to) return false;
   for (size_t t = 0; t < tableCount; ++t) {
     if (waiter && waiter->Idle()) {
@@ -60,7 +63,7 @@ bool RewriteReferences(LWaitHandler* waiter, const LProfile& profile, const char
       LDataTableScan scan(folder.c_str());
       LShortString value, file;
       for (; scan.Record().IsBound(); scan.Next()) {
-        scan.Record().GetString(field, "", value);
+        scan.Record().GetString(field, missingAs, value);
         if (value == from) keys.emplace_back(scan.Record().Key());
         file.Clear();
         LAppendEscapedKey(file, scan.Record().Key());
@@ -85,7 +88,7 @@ bool RewriteReferences(LWaitHandler* waiter, const LProfile& profile, const char
       }
     }
     for (const std::string& key : keys) {
-      LReplaceFieldChange change(folder.c_str(), key.c_str(), field, from, to);
+      LReplaceFieldChange change(folder.c_str(), key.c_str(), field, from, to, missingAs);
       LShortString name(tables[t]);
       name.Append("/");
       name.Append(key.c_str());

@@ -24,5 +24,7 @@ struct LReferenceRewrite {
 // (may be null) is asked before each table; a cancel stops there. True when every matching record
 // was rewritten; false when cancelled or when a record could not be saved (result.failed names
 // it, and nothing after it was touched).
+// A record without the field counts as holding missingAs.
 bool RewriteReferences(LWaitHandler* waiter, const LProfile& profile, const char* const* tables, size_t tableCount,
-                       const char* field, const char* from, const char* to, LReferenceRewrite& result);
+                       const char* field, const char* from, const char* to, LReferenceRewrite& result,
+                       const char* missingAs = "");
