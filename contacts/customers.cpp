@@ -8,6 +8,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/ledger/printed_numbers.h"
 #include "business/documents/document_deletion.h"
 #include "business/tax/business_text.h"
 #include "business/tax/document_totals.h"
@@ -209,7 +210,9 @@ LOperationOutcome SaveCustomer(LWaitHandler* waiter, LProfile& profile, const LC
   // ---- Info page check and question.
   LBalanceCheck balance;
   if (exists && values.info.opened) {
-    if (!profile.ParseMoneyChecked(values.info.openingBalance.c_str(), &balance.opening))
+    // An empty box is 0; anything else must be a well-formed amount.
+    if ((!values.info.openingBalance.IsEmpty() && !IsValidAmountText(profile, values.info.openingBalance.c_str())) ||
+        !profile.ParseMoneyChecked(values.info.openingBalance.c_str(), &balance.opening))
       return LOperationOutcome::Refused(kOpeningControl, "OpeningBalance", "Wrong Opening Balance");
     SumAgainstBalance(profile, name.c_str(), balance);
     int64_t target = 0;
