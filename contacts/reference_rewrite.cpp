@@ -12,6 +12,7 @@
 #include "foundation/files/path.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/store/url_codec.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {
@@ -71,19 +72,25 @@ bool RewriteReferences(LWaitHandler* waiter, const LProfile& profile, const char
         seen.emplace(file.c_str());
       }
     }
-    // A record the scan passed over because another writer held it past the time-out may name
-    // the old name: the rewrite cannot be complete, so it stops there.
+    // A record the scan passed over (held by another writer at that moment, or written since)
+    // is read once more, waiting for its lock; one that still cannot be read while its file is
+    // locked may name the old name, so the rewrite cannot be complete and stops there.
     LDirectoryScanner files;
     for (bool more = files.FindFirstIn(folder.c_str(), "*.dat"); more; more = files.FindNext()) {
       if (seen.count(files.GetName())) continue;
-      LShortString path;
-      LJoinPath(path, folder.c_str(), files.GetName());
-      if (LIsFileLocked(path.c_str())) {
-        LShortString title;
-        LGetFileTitle(title, files.GetName());
+      LShortString title, path, value;
+      LGetFileTitle(title, files.GetName());
+      LLongString key;
+      LUrlDecodeAppend(key, title.c_str());
+      LDataRecord record;
+      if (!LGetRecordFilePath(path, folder.c_str(), key.c_str())) continue;
+      if (LReadRecordFileAt(path.c_str(), &record)) {
+        record.GetString(field, missingAs, value);
+        if (value == from) keys.emplace_back(key.c_str());
+      } else if (LIsFileLocked(path.c_str())) {
         result.failed = tables[t];
         result.failed.Append("/");
-        result.failed.Append(title.c_str());
+        result.failed.Append(key.c_str());
         return false;
       }
     }

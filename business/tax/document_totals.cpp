@@ -488,6 +488,19 @@ LDraftRecording RecordDraft(LProfile& profile, int kind, const char* drafts, LSh
   recorded.CopyFields(draft);
   draft.Reset();  // clean: nothing is saved
   if (!assign()) return LDraftRecording::kFailed;
+  {
+    // The new file holds the document now. The copy in memory still counts every field as
+    // changed, so saving it later would write its fields over what another process (a customer
+    // rename) changed in the file meanwhile: it is dropped and read back instead.
+    const LShortString key(recorded.Key());
+    const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
+    const char* folder = storage ? storage->TableFolder() : nullptr;  // the context's table text
+    recorded.AttachStorage(nullptr);
+    if (!folder || !recorded.Load(folder, key.c_str())) {
+      if (folder) (void)LDeleteRecord(folder, key.c_str());
+      return LDraftRecording::kFailed;
+    }
+  }
   if (!accept(recorded)) {
     const LShortString key(recorded.Key());
     const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
@@ -534,8 +547,10 @@ bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDr
       [&] { return AssignRecordedInvoiceNumber(&profile, &recorded, typed ? typed : ""); },
       [&](LDataRecord& invoice) {
         LBalanceMove moved = AddInvoiceToCustomerBalance(profile, invoice);
-        // A customer renamed while the invoice was being recorded: the invoice follows it.
-        if (moved == LBalanceMove::kNoCustomer && FollowCustomerRename(profile, invoice))
+        // A customer renamed while the invoice was being recorded: the invoice follows it, again
+        // when the new name is itself renamed before the Balance could move.
+        for (int step = 0; moved == LBalanceMove::kNoCustomer && step < 16 && FollowCustomerRename(profile, invoice);
+             ++step)
           moved = AddInvoiceToCustomerBalance(profile, invoice);
         return moved == LBalanceMove::kMoved || moved == LBalanceMove::kNoCustomer;
       });
