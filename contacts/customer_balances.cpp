@@ -47,10 +47,17 @@ class LRecalculatedChange : public LRecordChange {
         __builtin_sub_overflow(record.GetInt64(kCustomerBalance, 0), m_seen, &since) ||
         __builtin_add_overflow(balance, since, &balance))
       return false;
+    LShortString oldest;
+    record.GetString(kCustomerOldestDue, "", oldest);
+    if (record.GetInt64(kCustomerBalance, 0) == balance && oldest == m_oldest) {
+      m_unchanged = true;  // nothing to write
+      return false;
+    }
     record.SetInt64(kCustomerBalance, balance);
     record.SetString(kCustomerOldestDue, m_oldest);
     return true;
   }
+  bool m_unchanged = false;
 
  private:
   const char* m_folder;
@@ -140,7 +147,8 @@ int RecalculateCustomerBalances(LWaitHandler& waiter, LProfile& profile, const L
     LShortString oldest;
     if (totals->oldest != LCustomerTotalsMap::kNoDueDate) LFormatDate(totals->oldest, oldest);
     LRecalculatedChange change(folder, customer.c_str(), totals->amount, it->second, oldest.c_str());
-    if (!LChangeRecordLocked(folder, customer.c_str(), change) && failed && LRecordExists(folder, customer.c_str()))
+    if (!LChangeRecordLocked(folder, customer.c_str(), change) && !change.m_unchanged && failed &&
+        LRecordExists(folder, customer.c_str()))
       ++*failed;
   }
   waiter.SetProgress(1.0);

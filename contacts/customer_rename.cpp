@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <ctime>
 
 #include "business/context/profile.h"
 #include "business/documents/customer_renames.h"
@@ -89,7 +90,7 @@ LOperationOutcome FromRewrite(LReferenceRewrite& rewrite, const char* what) {
 }
 
 // Steps 3 and 4 of the rename from -> to (also the second half of an undo, the other way round).
-LOperationOutcome Finish(LWaitHandler* waiter, LProfile& profile, const char* from, const char* to,
+LOperationOutcome Finish(LProfile& profile, const char* from, const char* to, int64_t since,
                          LReferenceRewrite& rewrite) {
   const char* folder = profile.m_customers->Folder();
   if (LRecordExists(folder, from)) {
@@ -118,9 +119,8 @@ LOperationOutcome Finish(LWaitHandler* waiter, LProfile& profile, const char* fr
   }
   // Documents another process wrote under the old name while the rename ran.
   if (!RewriteReferences(nullptr, profile, kCustomerReferenceTables, kCustomerReferenceTableCount, "Customer", from,
-                         to, rewrite))
+                         to, rewrite, "", since))
     return FromRewrite(rewrite, "customer rename");
-  (void)waiter;
   return LOperationOutcome::Saved();
 }
 
@@ -133,6 +133,9 @@ LOperationOutcome RenameCustomer(LWaitHandler* waiter, LProfile& profile, const 
   const char* folder = profile.m_customers->Folder();
   const bool oldExists = LRecordExists(folder, oldName);
   LReferenceRewrite rewrite;
+  // The sweep after the pass reads only what was written from here on (with a margin for the
+  // file system's time stamps).
+  const int64_t started = static_cast<int64_t>(time(nullptr)) - 2;
 
   if (LRecordExists(folder, newName)) {
     LDataRecord existing;
@@ -194,7 +197,7 @@ LOperationOutcome RenameCustomer(LWaitHandler* waiter, LProfile& profile, const 
     }
     return FromRewrite(rewrite, "customer rename");
   }
-  return Finish(waiter, profile, oldName, newName, rewrite);
+  return Finish(profile, oldName, newName, started, rewrite);
 }
 
 LOperationOutcome UndoCustomerRename(LWaitHandler* waiter, LProfile& profile, const char* oldName,
@@ -210,6 +213,7 @@ LOperationOutcome UndoCustomerRename(LWaitHandler* waiter, LProfile& profile, co
     return LOperationOutcome::Refused(kNameControl, "Name", "There is no unfinished rename of this customer.");
   old.Reset();
   LReferenceRewrite rewrite;
+  const int64_t started = static_cast<int64_t>(time(nullptr)) - 2;
   if (!RecordCustomerRename(profile, newName, oldName))
     return LOperationOutcome::Failed("The customer rename could not be recorded.");
   if (!RewriteReferences(waiter, profile, kCustomerReferenceTables, kCustomerReferenceTableCount, "Customer", newName,
@@ -227,7 +231,7 @@ LOperationOutcome UndoCustomerRename(LWaitHandler* waiter, LProfile& profile, co
     (void)LDeleteRecord(folder, newName);
   }
   if (!RewriteReferences(nullptr, profile, kCustomerReferenceTables, kCustomerReferenceTableCount, "Customer", newName,
-                         oldName, rewrite))
+                         oldName, rewrite, "", started))
     return FromRewrite(rewrite, "undo of the customer rename");
   (void)RemoveCustomerRename(profile, oldName);
   return LOperationOutcome::Saved();

@@ -1,5 +1,7 @@
 #include "contacts/reference_rewrite.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -48,7 +50,7 @@ class LReplaceFieldChange : public LRecordChange {
 
 bool RewriteReferences(LWaitHandler* waiter, const LProfile& profile, const char* const* tables, size_t tableCount,
                        const char* field, const char* from, const char* to, LReferenceRewrite& result,
-                       const char* missingAs) {
+                       const char* missingAs, int64_t changedSince) {
   if (!profile.m_dataStore || !from || !to) return false;
   for (size_t t = 0; t < tableCount; ++t) {
     if (waiter && waiter->Idle()) {
@@ -60,7 +62,7 @@ bool RewriteReferences(LWaitHandler* waiter, const LProfile& profile, const char
     if (!profile.m_dataStore->TablePath(folder, tables[t]) || !LDirectoryExists(folder.c_str())) continue;
     std::vector<std::string> keys;
     std::unordered_set<std::string> seen;  // file names of the records the scan could read
-    {
+    if (changedSince == 0) {
       LDataTableScan scan(folder.c_str());
       LShortString value, file;
       for (; scan.Record().IsBound(); scan.Next()) {
@@ -84,6 +86,9 @@ bool RewriteReferences(LWaitHandler* waiter, const LProfile& profile, const char
       LUrlDecodeAppend(key, title.c_str());
       LDataRecord record;
       if (!LGetRecordFilePath(path, folder.c_str(), key.c_str())) continue;
+      struct stat st;
+      if (changedSince > 0 && (stat(path.c_str(), &st) != 0 || (st.st_mtime < changedSince && st.st_ctime < changedSince)))
+        continue;  // not written since: the earlier pass saw it
       if (LReadRecordFileAt(path.c_str(), &record)) {
         record.GetString(field, missingAs, value);
         if (value == from) keys.emplace_back(key.c_str());

@@ -6,6 +6,7 @@
 // Thread safety: reentrant; main thread when run inside a progress task.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "foundation/text/string.h"
 
@@ -24,7 +25,9 @@ struct LReferenceRewrite {
 // (may be null) is asked before each table; a cancel stops there. True when every matching record
 // was rewritten; false when cancelled or when a record could not be saved (result.failed names
 // it, and nothing after it was touched).
-// A record without the field counts as holding missingAs.
+// A record without the field counts as holding missingAs. A changedSince above 0 (seconds since the
+// epoch) reads only the record files written from then on: the sweep after a complete pass, for what
+// other processes wrote meanwhile.
 bool RewriteReferences(LWaitHandler* waiter, const LProfile& profile, const char* const* tables, size_t tableCount,
                        const char* field, const char* from, const char* to, LReferenceRewrite& result,
-                       const char* missingAs = "");
+                       const char* missingAs = "", int64_t changedSince = 0);

@@ -39,7 +39,7 @@ TEST_F(CustomerRenameProcessesTest, AnInvoiceRecordedDuringTheRenameNeverNamesAG
   // A book large enough that the rename's scans overlap the recording.
   Write("Customers", "Acme", "Balance=0");
   Write("Customers", "Other", "Balance=0");
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 600; ++i) {
     const std::string key = "H" + std::to_string(i);
     Write(i % 2 ? "Quotes" : "Payments", key.c_str(), i % 3 ? "Customer=Other&Amount=0" : "Customer=Acme&Amount=0");
   }
