@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "business/context/profile.h"
+#include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/scanning.h"
 
@@ -52,4 +53,10 @@ bool LIsSameRecordFile(const char* tableFolder, const char* a, const char* b) {
   struct stat sa, sb;
   return LGetRecordFilePath(pa, tableFolder, a) && LGetRecordFilePath(pb, tableFolder, b) &&
          stat(pa.c_str(), &sa) == 0 && stat(pb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void LSetTrimmedField(LDataRecord& record, const char* field, const char* text) {
+  LShortString trimmed;
+  LTrimmedCopy(text, trimmed);
+  record.SetString(field, trimmed.c_str());
 }

@@ -13,6 +13,7 @@
 
 #include "foundation/text/string.h"
 
+class LDataRecord;
 class LProfile;
 
 enum class LKeyCheck { kOk, kEmpty, kTooLong, kBadCharacter };
@@ -35,3 +36,5 @@ bool LIsSameRecordFile(const char* tableFolder, const char* a, const char* b);
 
 // Copies text with bytes 1 to 32 removed at both ends, at most 259 bytes.
 void LTrimmedCopy(const char* text, LShortString& out);
+// Sets the record's field to the trimmed text (a one-line box of a sheet).
+void LSetTrimmedField(LDataRecord& record, const char* field, const char* text);

@@ -133,27 +133,20 @@ LOperationOutcome SaveSupplier(LProfile& profile, const LSupplierPageValues& pag
   }
 
   if (!exists) record.CreateIn(folder);
-  LShortString country, text;
+  LShortString country;
   AddressCountryCode(profile, page.address.c_str(), country);
   record.SetString("Name", name.c_str());
-  LTrimmedCopy(page.contact.c_str(), text);
-  record.SetString("Contact", text.c_str());
-  LTrimmedCopy(page.contactFirst.c_str(), text);
-  record.SetString("ContactFirst", text.c_str());
+  LSetTrimmedField(record, "Contact", page.contact.c_str());
+  LSetTrimmedField(record, "ContactFirst", page.contactFirst.c_str());
   record.SetString("FullAddress", page.address.View());
   record.SetString("CountryCode", country.c_str());
-  LTrimmedCopy(page.phone.c_str(), text);
-  record.SetString("Phone", text.c_str());
-  LTrimmedCopy(page.phone2.c_str(), text);
-  record.SetString("Phone2", text.c_str());
-  LTrimmedCopy(page.fax.c_str(), text);
-  record.SetString("Fax", text.c_str());
+  LSetTrimmedField(record, "Phone", page.phone.c_str());
+  LSetTrimmedField(record, "Phone2", page.phone2.c_str());
+  LSetTrimmedField(record, "Fax", page.fax.c_str());
   record.SetString("Email", email.c_str());
   record.SetInt("Tax", page.taxExempt ? 1 : 0);
-  LTrimmedCopy(page.vrn.c_str(), text);
-  record.SetString("SupplierVRN", text.c_str());
-  LTrimmedCopy(page.additionalInfo.c_str(), text);
-  record.SetString("AdditionalInfo", text.c_str());
+  LSetTrimmedField(record, "SupplierVRN", page.vrn.c_str());
+  LSetTrimmedField(record, "AdditionalInfo", page.additionalInfo.c_str());
   record.SetInt("PaymentTerms", page.paymentTerms == 1 ? 1 : 2);
   record.SetInt("PaymentTermsDays", page.paymentTermsDays);
   if (!record.Commit()) return LOperationOutcome::Failed("The supplier could not be saved.");
