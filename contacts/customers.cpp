@@ -21,6 +21,7 @@
 #include "foundation/text/country_codes.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
+#include "foundation/threads/wait_handler.h"
 
 namespace {
 
@@ -341,4 +342,30 @@ void AddressCountryCode(const LProfile& profile, const char* address, LShortStri
     (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
     options.GetString("CountryCode", "", out);
   }
+}
+
+bool ListCustomerInvoices(LWaitHandler* waiter, const LProfile& profile, const char* customer,
+                          std::vector<LCustomerInvoiceRow>& rows) {
+  rows.clear();
+  if (!customer || !*customer) return false;
+  const LTableHandle* tables[] = {profile.m_invoices.get(), profile.m_draftInvoices.get()};
+  LShortString name;
+  for (const LTableHandle* table : tables) {
+    if (waiter && waiter->Idle()) return true;
+    if (!table) continue;
+    LDataTableScan scan(table->Folder());
+    for (; scan.Record().IsBound(); scan.Next()) {
+      const LDataRecord& invoice = scan.Record();
+      invoice.GetString("Customer", "", name);
+      if (strcasecmp(name.c_str(), customer) != 0) continue;
+      LCustomerInvoiceRow row;
+      invoice.GetString("Date", "", row.date);
+      row.number = invoice.Key();
+      invoice.GetString("SalesPerson", "", row.salesPerson);
+      row.total = invoice.GetInt64("Total", 0);
+      row.draft = table == profile.m_draftInvoices.get();
+      rows.push_back(row);
+    }
+  }
+  return false;
 }

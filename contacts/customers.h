@@ -11,6 +11,7 @@
 // Thread safety: reentrant; a context belongs to its thread.
 
 #include <cstdint>
+#include <vector>
 
 #include "business/context/operation_outcome.h"
 #include "foundation/text/string.h"
@@ -83,3 +84,17 @@ bool IsCustomerTaxExempt(const LProfile& profile, const char* customer);
 // The ISO code of the country MatchCountryName finds in the address (its first 259 bytes), else
 // the business's CountryCode.
 void AddressCountryCode(const LProfile& profile, const char* address, LShortString& out);
+
+// One row of the Info page's invoice search.
+struct LCustomerInvoiceRow {
+  LShortString date;         // as stored
+  LShortString number;       // the record key
+  LShortString salesPerson;
+  int64_t total = 0;
+  bool draft = false;
+};
+
+// The customer's invoices (Customer equal ignoring ASCII case): the recorded ones in table order,
+// then the drafts. The waiter (may be null) is asked before each table; true when it cancelled.
+bool ListCustomerInvoices(LWaitHandler* waiter, const LProfile& profile, const char* customer,
+                          std::vector<LCustomerInvoiceRow>& rows);

@@ -95,6 +95,11 @@ LOperationOutcome SaveSalesPerson(LWaitHandler* waiter, LProfile& profile, const
     return LOperationOutcome::Saved();
   }
   if (oldName == newName) return LOperationOutcome::Saved();
+  if (!LRecordExists(folder, oldName.c_str())) {
+    char text[600];
+    LFormatToBuffer(text, sizeof text, "The salesperson '%s' no longer exists.", oldName.c_str());
+    return LOperationOutcome::Refused(kNameControl, "Name", text);
+  }
   const bool oneFile = LIsSameRecordFile(folder, oldName.c_str(), newName.c_str());
   if (LRecordExists(folder, newName.c_str()) && !oneFile)
     return LOperationOutcome::Refused(kNameControl, "Name", kExistsText);

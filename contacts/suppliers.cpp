@@ -18,6 +18,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
+#include "foundation/threads/wait_handler.h"
 
 namespace {
 
@@ -241,4 +242,22 @@ int64_t CalculateSupplierBillBalance(const LProfile& profile, const LDataRecord&
   ForEachOfSupplier(profile, "BillPayments", name.c_str(),
                     [&](LDataRecord& payment) { balance -= payment.GetInt64("Amount", 0); });
   return balance;
+}
+
+bool ListSupplierOrders(LWaitHandler* waiter, const LProfile& profile, const char* name,
+                        std::vector<LSupplierOrderRow>& rows) {
+  rows.clear();
+  if (!name || !*name) return false;
+  for (const char* table : {"POrders", "POrdersDrafts"}) {
+    if (waiter && waiter->Idle()) return true;
+    ForEachOfSupplier(profile, table, name, [&](LDataRecord& order) {
+      LSupplierOrderRow row;
+      order.GetString("Date", "", row.date);
+      row.number = order.Key();
+      row.total = order.GetInt64("Total", 0);
+      row.draft = strcmp(table, "POrdersDrafts") == 0;
+      rows.push_back(row);
+    });
+  }
+  return false;
 }

@@ -10,6 +10,7 @@
 // Thread safety: reentrant; a context belongs to its thread.
 
 #include <cstdint>
+#include <vector>
 
 #include "business/context/operation_outcome.h"
 #include "foundation/formats/date_time.h"
@@ -17,6 +18,7 @@
 
 class LDataRecord;
 class LProfile;
+class LWaitHandler;
 
 struct LSupplierPageValues {
   LShortString name;
@@ -66,3 +68,16 @@ void CalculateSupplierOldestDue(const LProfile& profile, const LDataRecord& supp
 // Totals of the supplier's bills minus its bill payments (Supplier matched ignoring case); the
 // opening balance is not included. 0 for an unbound record.
 int64_t CalculateSupplierBillBalance(const LProfile& profile, const LDataRecord& supplier);
+
+// One row of the Info page's order search.
+struct LSupplierOrderRow {
+  LShortString date;
+  LShortString number;
+  int64_t total = 0;
+  bool draft = false;
+};
+
+// The supplier's purchase orders (Supplier equal to name ignoring ASCII case): POrders, then
+// POrdersDrafts. The waiter (may be null) is asked before each table; true when it cancelled.
+bool ListSupplierOrders(LWaitHandler* waiter, const LProfile& profile, const char* name,
+                        std::vector<LSupplierOrderRow>& rows);

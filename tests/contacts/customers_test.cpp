@@ -235,4 +235,20 @@ TEST_F(CustomerSaveTest, CustomerBalanceFollowsTheDocumentsAndTaxExemption) {
   EXPECT_FALSE(IsCustomerTaxExempt(m_profile, "Nobody"));
 }
 
+TEST_F(CustomerSaveTest, TheInvoiceSearchListsRecordedThenDraftInvoicesIgnoringCase) {
+  Write("Invoices", "1001", "Customer=ACME&Date=2026-01-02&SalesPerson=Sam&Total=1250");
+  Write("Invoices", "1002", "Customer=Other&Total=1");
+  Write("InvoicesDrafts", "DFT1", "Customer=acme&Total=99");
+  std::vector<LCustomerInvoiceRow> rows;
+  EXPECT_FALSE(ListCustomerInvoices(nullptr, m_profile, "Acme", rows));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_STREQ(rows[0].number.c_str(), "1001");
+  EXPECT_STREQ(rows[0].salesPerson.c_str(), "Sam");
+  EXPECT_EQ(rows[0].total, 1250);
+  EXPECT_TRUE(rows[1].draft);
+  LCancellingWaiter cancel(1);
+  EXPECT_TRUE(ListCustomerInvoices(&cancel, m_profile, "Acme", rows));
+  EXPECT_TRUE(rows.empty());
+}
+
 }  // namespace

@@ -64,6 +64,11 @@ TEST_F(SalesPersonTest, ARenameAsksThenChangesEveryTableThatCarriesTheName) {
   EXPECT_EQ(Text("Invoices", "2", "SalesPerson"), "sam");
   EXPECT_FALSE(Exists("SalesPerson", "Sam"));
   EXPECT_TRUE(Exists("SalesPerson", "Samuel"));
+  // A salesperson deleted meanwhile is not renamed.
+  LShortString gone("Gone");
+  EXPECT_STREQ(SaveSalesPerson(nullptr, m_profile, "Back", yes, gone).message.c_str(),
+               "The salesperson 'Gone' no longer exists.");
+  EXPECT_FALSE(Exists("SalesPerson", "Back"));
   // The same name asks nothing and writes nothing.
   const auto before = Snapshot("Invoices");
   EXPECT_TRUE(SaveSalesPerson(nullptr, m_profile, "Samuel", {}, name).IsSaved());

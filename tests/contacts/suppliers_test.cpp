@@ -142,4 +142,16 @@ TEST_F(SupplierTest, BillDueDatesStatesAndTheOldestOpenBill) {
   EXPECT_FALSE(IsSupplierUsed(m_profile, ""));
 }
 
+TEST_F(SupplierTest, TheOrderSearchListsOrdersThenDraftsIgnoringCase) {
+  Write("POrders", "500", "Supplier=ACME&Date=2026-02-02&Total=700");
+  Write("POrdersDrafts", "DFT1", "Supplier=acme&Total=5");
+  Write("POrders", "501", "Supplier=Other&Total=1");
+  std::vector<LSupplierOrderRow> rows;
+  EXPECT_FALSE(ListSupplierOrders(nullptr, m_profile, "Acme", rows));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_STREQ(rows[0].number.c_str(), "500");
+  EXPECT_EQ(rows[0].total, 700);
+  EXPECT_TRUE(rows[1].draft);
+}
+
 }  // namespace
