@@ -3,6 +3,7 @@
 // "MultiBus/Bench" in its Shared data folder, for the benchmarks of the business layer.
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,4 +38,11 @@ inline void LBenchMakeBusiness(std::string* home, std::string* business, std::in
   *business = shared + "/MultiBus/Bench";
   mkdir(business->c_str(), 0700);
   for (const char* table : tables) mkdir((*business + "/" + table).c_str(), 0700);
+}
+
+// Removes the temporary HOME again, deepest entries first.
+inline void LBenchRemoveHome(const std::string& home) {
+  nftw(
+      home.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path) == 0 ? 0 : 0; },
+      32, FTW_DEPTH | FTW_PHYS);
 }

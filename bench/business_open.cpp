@@ -92,9 +92,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  // The temporary HOME goes again, deepest entries first.
-  nftw(
-      g_home.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path) == 0 ? 0 : 0; },
-      32, FTW_DEPTH | FTW_PHYS);
+  LBenchRemoveHome(g_home);
   return 0;
 }

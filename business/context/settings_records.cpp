@@ -89,11 +89,11 @@ void GetAccountWithFallback(const LDataRecord& record, const LProfile& profile, 
   GetAccountDescription(profile, number.c_str(), out);
 }
 
-bool SetSlotAccount(LDataRecord& tax, const LProfile& profile, const char* format, int slot, const char* description,
-                    int kind) {
-  LShortString field;
-  FieldName(field, format, slot);
-  tax.SetString(field.c_str(), description ? description : "");
+// Stores description in the record's field; when it names an account, that account becomes the
+// default of kind and Options is saved.
+bool SetAccountField(LDataRecord& record, const LProfile& profile, const char* field, const char* description,
+                     int kind) {
+  record.SetString(field, description ? description : "");
   LShortString number;
   if (!description || !FindAccountByDescription(profile, description, number)) return true;
   LShortString misc;
@@ -102,6 +102,13 @@ bool SetSlotAccount(LDataRecord& tax, const LProfile& profile, const char* forma
   (void)LoadOptionsRecord(options, misc.c_str());
   SetDefaultAccount(options, kind, number.c_str());
   return options.Commit();
+}
+
+bool SetSlotAccount(LDataRecord& tax, const LProfile& profile, const char* format, int slot, const char* description,
+                    int kind) {
+  LShortString field;
+  FieldName(field, format, slot);
+  return SetAccountField(tax, profile, field.c_str(), description, kind);
 }
 
 }  // namespace
@@ -312,6 +319,18 @@ void GetCustomerReceivableAccount(const LDataRecord& record, const LProfile& pro
 
 void GetItemPLAccount(const LDataRecord& item, const LProfile& profile, LShortString& out) {
   GetAccountWithFallback(item, profile, "PLAccount", kAccountIncome, out);
+}
+
+void GetItemExpenseAccount(const LDataRecord& item, const LProfile& profile, LShortString& out) {
+  GetAccountWithFallback(item, profile, "ExpenseAccount", kAccountExpense, out);
+}
+
+bool SetItemPLAccount(LDataRecord& item, const LProfile& profile, const char* description) {
+  return SetAccountField(item, profile, "PLAccount", description, kAccountIncome);
+}
+
+bool SetItemExpenseAccount(LDataRecord& item, const LProfile& profile, const char* description) {
+  return SetAccountField(item, profile, "ExpenseAccount", description, kAccountExpense);
 }
 
 bool SetTaxPayableAccount(LDataRecord& tax, const LProfile& profile, int slot, const char* description) {

@@ -118,6 +118,12 @@ void GetFreightPaidAccount(const LDataRecord& bill, const LProfile& profile, LSh
 // income account of an item (its PLAccount), with the default kinds 2 and 3 as fallbacks.
 void GetCustomerReceivableAccount(const LDataRecord& record, const LProfile& profile, LShortString& out);
 void GetItemPLAccount(const LDataRecord& item, const LProfile& profile, LShortString& out);
+// The same for an item's ExpenseAccount, with the default kind 9.
+void GetItemExpenseAccount(const LDataRecord& item, const LProfile& profile, LShortString& out);
+// Store description as the item's PLAccount / ExpenseAccount; when it names an account, that account
+// also becomes the default of kind 3 / 9 and Options is saved (false only when that save failed).
+[[nodiscard]] bool SetItemPLAccount(LDataRecord& item, const LProfile& profile, const char* description);
+[[nodiscard]] bool SetItemExpenseAccount(LDataRecord& item, const LProfile& profile, const char* description);
 
 // Store description in the slot's TaxAccountPayable / TaxAccountPaid field. When an account of
 // that description exists it also becomes the default of kind 5 / 6 and Options is saved; false

@@ -124,9 +124,8 @@ void ForEachCustomerInvoice(LProfile* business, const char* customer, Visit visi
 
 }  // namespace
 
-void UpdateCustomerOldestDue(LProfile* business, const char* customer) {
-  if (!business || !business->m_customers || !customer || !LRecordExists(business->m_customers->Folder(), customer))
-    return;
+void CalculateCustomerOldestDue(LProfile* business, const char* customer, LShortString& out) {
+  out.Clear();
   bool any = false;
   LTime oldest = 0;
   ForEachCustomerInvoice(business, customer, [&](LInvoiceRecord& invoice) {
@@ -136,23 +135,35 @@ void UpdateCustomerOldestDue(LProfile* business, const char* customer) {
     if (!any || due < oldest) oldest = due;
     any = true;
   });
+  if (any) LFormatDate(oldest, out);
+}
+
+void FindCustomerLastInvoice(LProfile* business, const char* customer, LShortString& out) {
+  out.Clear();
+  LShortString lastDate, date;
+  ForEachCustomerInvoice(business, customer, [&](LInvoiceRecord& invoice) {
+    invoice.GetString("Date", "", date);
+    int order = strcmp(date.c_str(), lastDate.c_str());
+    if (out.IsEmpty() || order > 0 || (order == 0 && strcmp(invoice.Key(), out.c_str()) > 0)) {
+      out = invoice.Key();
+      lastDate = date;
+    }
+  });
+}
+
+void UpdateCustomerOldestDue(LProfile* business, const char* customer) {
+  if (!business || !business->m_customers || !customer || !LRecordExists(business->m_customers->Folder(), customer))
+    return;
   LShortString text;
-  if (any) LFormatDate(oldest, text);
+  CalculateCustomerOldestDue(business, customer, text);
   (void)SetExistingRecordText(business->m_customers->Folder(), customer, kCustomerOldestDue, text);
 }
 
 void UpdateCustomerLastInvoice(LProfile* business, const char* customer) {
   if (!business || !business->m_customers || !customer || !LRecordExists(business->m_customers->Folder(), customer))
     return;
-  LShortString last, lastDate, date;
-  ForEachCustomerInvoice(business, customer, [&](LInvoiceRecord& invoice) {
-    invoice.GetString("Date", "", date);
-    int order = strcmp(date.c_str(), lastDate.c_str());
-    if (last.IsEmpty() || order > 0 || (order == 0 && strcmp(invoice.Key(), last.c_str()) > 0)) {
-      last = invoice.Key();
-      lastDate = date;
-    }
-  });
+  LShortString last;
+  FindCustomerLastInvoice(business, customer, last);
   (void)SetExistingRecordText(business->m_customers->Folder(), customer, kCustomerLastInvoice, last);
 }
 

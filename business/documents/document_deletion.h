@@ -44,9 +44,13 @@ bool DeleteSelectedInvoicesFromList(LWaitHandler& waiter, LProfile* business, co
 // case) that are unpaid or partly paid, as a stored date; empty when there is none. Written under
 // the customer's lock; nothing for a name without a customer record.
 void UpdateCustomerOldestDue(LProfile* business, const char* customer);
+// The same figure without storing it: the stored date text, or empty.
+void CalculateCustomerOldestDue(LProfile* business, const char* customer, LShortString& out);
 // The customer's LastInvoice: the number of its invoice with the latest Date (at equal dates the
 // greater number, byte by byte); empty when it has none.
 void UpdateCustomerLastInvoice(LProfile* business, const char* customer);
+// The same number without storing it; empty when the customer has no invoice.
+void FindCustomerLastInvoice(LProfile* business, const char* customer, LShortString& out);
 
 // Deletes the bill number from BillsDrafts, BillsRecurring and Bills. A recorded bill first moves
 // its supplier's Balance by minus its Total, has its ledger transaction (JournalTxnRef posted on

@@ -17,6 +17,7 @@
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
 #include "foundation/text/format.h"
+#include "business/documents/customer_renames.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/threads/wait_handler.h"
 #include "foundation/store/record_file.h"
@@ -32,7 +33,8 @@ class LAddBalanceChange : public LRecordChange {
   LAddBalanceChange(const char* folder, const char* key, const char* field, int64_t amount)
       : m_folder(folder), m_key(key), m_field(field), m_amount(amount) {}
   bool Apply(LDataRecord& record) override {
-    if (!LRecordExists(m_folder, m_key)) {
+    // A customer being renamed away takes no more moves: the rename has read its Balance.
+    if (!LRecordExists(m_folder, m_key) || record.HasField(kCustomerRenamedTo)) {
       m_missing = true;
       return false;
     }
@@ -486,6 +488,19 @@ LDraftRecording RecordDraft(LProfile& profile, int kind, const char* drafts, LSh
   recorded.CopyFields(draft);
   draft.Reset();  // clean: nothing is saved
   if (!assign()) return LDraftRecording::kFailed;
+  {
+    // The new file holds the document now. The copy in memory still counts every field as
+    // changed, so saving it later would write its fields over what another process (a customer
+    // rename) changed in the file meanwhile: it is dropped and read back instead.
+    const LShortString key(recorded.Key());
+    const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
+    const char* folder = storage ? storage->TableFolder() : nullptr;  // the context's table text
+    recorded.AttachStorage(nullptr);
+    if (!folder || !recorded.Load(folder, key.c_str())) {
+      if (folder) (void)LDeleteRecord(folder, key.c_str());
+      return LDraftRecording::kFailed;
+    }
+  }
   if (!accept(recorded)) {
     const LShortString key(recorded.Key());
     const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
@@ -531,7 +546,12 @@ bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDr
       profile, kDocumentInvoice, profile.m_draftInvoices->Folder(), number, keepDraft, recorded,
       [&] { return AssignRecordedInvoiceNumber(&profile, &recorded, typed ? typed : ""); },
       [&](LDataRecord& invoice) {
-        const LBalanceMove moved = AddInvoiceToCustomerBalance(profile, invoice);
+        LBalanceMove moved = AddInvoiceToCustomerBalance(profile, invoice);
+        // A customer renamed while the invoice was being recorded: the invoice follows it, again
+        // when the new name is itself renamed before the Balance could move.
+        for (int step = 0; moved == LBalanceMove::kNoCustomer && step < 16 && FollowCustomerRename(profile, invoice);
+             ++step)
+          moved = AddInvoiceToCustomerBalance(profile, invoice);
         return moved == LBalanceMove::kMoved || moved == LBalanceMove::kNoCustomer;
       });
   if (result == LDraftRecording::kNotADraft) {

@@ -1,0 +1,103 @@
+#pragma once
+// The answer of a display-free operation (saving a customer, recording a document, applying a
+// payment): what the window, the web page, the import or the test that called it must do next.
+//
+//   kSaved      the operation did what was asked;
+//   kRefused    a field is wrong: `control` (the window's control ID) and `field` (the record
+//               field or form name the web pages use) name it and `message` holds the text to
+//               show there; nothing was written;
+//   kQuestion   the operation needs the user's answer to `question` (text, title, two buttons)
+//               before it goes on; nothing was written. The caller asks, records the answer in
+//               the LAnswers it passes and calls the operation again with the same values;
+//   kCancelled  the user answered no to a question, or cancelled a running task before it
+//               changed anything; nothing was written;
+//   kFailed     a write failed part-way: `message` says what failed and `changed` lists every
+//               record ("Table/key") that was written before it, so nothing is left unreported.
+//
+// Thread safety: a plain value; it belongs to the thread that holds it.
+
+#include <cstdint>
+
+#include "foundation/text/string.h"
+
+// The questions that operations ask. Each has its own number so that one LAnswers can carry the
+// answers of several questions of one save.
+enum class LQuestion : int32_t {
+  kNone = 0,
+  kChangeCustomerName,       // "Change Customer Name": Continue / Cancel
+  kCustomerBalanceUpdate,    // "Customer Balance Update": Save (Recommended) / Discard
+  kChangeSalesPersonName,    // "Change salesperson name": Continue / Cancel
+  kReplaceCustomerGroup,     // "Confirm replace": Confirm replace / Cancel
+  kSupplierBalanceUpdate,    // "Supplier Balance Update": Save (Recommended) / Discard
+  kCount
+};
+
+enum class LAnswer : int8_t { kUnasked = 0, kYes, kNo };
+
+// The answers the caller has collected so far; every question starts unasked.
+class LAnswers {
+ public:
+  LAnswer Get(LQuestion question) const {
+    const auto i = static_cast<int32_t>(question);
+    return i > 0 && i < kSlots ? m_answers[i] : LAnswer::kUnasked;
+  }
+  void Set(LQuestion question, bool yes) {
+    const auto i = static_cast<int32_t>(question);
+    if (i > 0 && i < kSlots) m_answers[i] = yes ? LAnswer::kYes : LAnswer::kNo;
+  }
+  bool IsYes(LQuestion question) const { return Get(question) == LAnswer::kYes; }
+
+ private:
+  static constexpr int32_t kSlots = static_cast<int32_t>(LQuestion::kCount);
+  LAnswer m_answers[kSlots] = {};
+};
+
+enum class LOutcomeKind : int32_t { kSaved, kRefused, kQuestion, kCancelled, kFailed };
+
+struct LOperationOutcome {
+  LOutcomeKind kind = LOutcomeKind::kSaved;
+  int32_t control = 0;          // control ID of the field refused (0: none)
+  const char* field = "";       // record field or form name of that field (a constant)
+  LLongString message;          // refusal text, question text or failure text
+  LQuestion question = LQuestion::kNone;
+  LShortString title;           // title of a question
+  LShortString yesButton;       // its two buttons
+  LShortString noButton;
+  LStringList changed;          // kFailed: the records written before the failure ("Table/key")
+
+  bool IsSaved() const { return kind == LOutcomeKind::kSaved; }
+  bool IsRefused() const { return kind == LOutcomeKind::kRefused; }
+  bool IsQuestion() const { return kind == LOutcomeKind::kQuestion; }
+
+  static LOperationOutcome Saved() { return LOperationOutcome(); }
+  static LOperationOutcome Refused(int32_t control, const char* field, const char* message) {
+    LOperationOutcome outcome;
+    outcome.kind = LOutcomeKind::kRefused;
+    outcome.control = control;
+    outcome.field = field;
+    outcome.message.AssignText(message);
+    return outcome;
+  }
+  static LOperationOutcome Ask(LQuestion question, const char* text, const char* title, const char* yes,
+                               const char* no) {
+    LOperationOutcome outcome;
+    outcome.kind = LOutcomeKind::kQuestion;
+    outcome.question = question;
+    outcome.message.AssignText(text);
+    outcome.title = title;
+    outcome.yesButton = yes;
+    outcome.noButton = no;
+    return outcome;
+  }
+  static LOperationOutcome Cancelled() {
+    LOperationOutcome outcome;
+    outcome.kind = LOutcomeKind::kCancelled;
+    return outcome;
+  }
+  static LOperationOutcome Failed(const char* message) {
+    LOperationOutcome outcome;
+    outcome.kind = LOutcomeKind::kFailed;
+    outcome.message.AssignText(message);
+    return outcome;
+  }
+};

@@ -1,0 +1,371 @@
+// The customer sheet's OK steps in page order (Customer, Other, Info), then the shared customer
+// figures.
+#include "contacts/customers.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/documents/document_deletion.h"
+#include "business/tax/business_text.h"
+#include "business/tax/document_totals.h"
+#include "contacts/account_opening.h"
+#include "contacts/customer_rename.h"
+#include "contacts/record_keys.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/country_codes.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+#include "foundation/threads/wait_handler.h"
+
+namespace {
+
+constexpr int32_t kNameControl = 17601;
+constexpr int32_t kFaxControl = 17621;
+constexpr int32_t kEmailControl = 17623;
+constexpr int32_t kDaysControl = 18611;
+constexpr int32_t kSalesPersonControl = 18613;
+constexpr int32_t kGroupControl = 18617;
+constexpr int32_t kOpeningControl = 19600;
+
+const char kBadKeyText[] = "A name cannot hold control characters or the characters / and \\.";
+
+// The Info page's recomputation, made before anything is written.
+struct LBalanceCheck {
+  bool needed = false;
+  int64_t opening = 0;     // a: typed
+  int64_t documents = 0;   // b: from the documents
+  int64_t stored = 0;      // c: stored OpeningBalance
+  int64_t seenBalance = 0; // the Balance the documents were summed against
+};
+
+// Sums the documents with the Balance unchanged from before to after the scan, so the sum and
+// the Balance describe one moment (three tries; the last is taken as it is).
+void SumAgainstBalance(const LProfile& profile, const char* name, LBalanceCheck& check) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    LDataRecord before, after;
+    (void)before.Load(profile.m_customers->Folder(), name);
+    check.documents = CalculateCustomerBalance(profile, name, true);
+    (void)after.Load(profile.m_customers->Folder(), name);
+    check.seenBalance = after.GetInt64(kCustomerBalance, 0);
+    check.stored = after.GetInt64("OpeningBalance", 0);
+    if (before.GetInt64(kCustomerBalance, 0) == check.seenBalance) return;
+  }
+}
+
+// OpeningBalance = a and Balance = a + b under the customer's lock; a move that another process
+// made since the documents were summed is kept on top.
+class LInfoBalanceChange : public LRecordChange {
+ public:
+  LInfoBalanceChange(const char* folder, const char* key, const LBalanceCheck& check)
+      : m_folder(folder), m_key(key), m_check(check) {}
+  bool Apply(LDataRecord& record) override {
+    if (!LRecordExists(m_folder, m_key)) return false;
+    int64_t target = 0, since = 0, balance = 0;
+    if (__builtin_add_overflow(m_check.opening, m_check.documents, &target) ||
+        __builtin_sub_overflow(record.GetInt64(kCustomerBalance, 0), m_check.seenBalance, &since) ||
+        __builtin_add_overflow(target, since, &balance))
+      return false;
+    m_previousOpening = record.GetInt64("OpeningBalance", 0);
+    record.SetInt64("OpeningBalance", m_check.opening);
+    record.SetInt64(kCustomerBalance, balance);
+    return true;
+  }
+  int64_t m_previousOpening = 0;
+
+ private:
+  const char* m_folder;
+  const char* m_key;
+  const LBalanceCheck& m_check;
+};
+
+void StoredPreferredTitle(const LDataRecord& record, bool exists, const LCustomerOtherPageValues& other,
+                          LShortString& out) {
+  if (other.opened)
+    out = other.preferredMethod;
+  else
+    out = exists ? PreferredMethodTitle(record.GetInt("PreferredMethod", 0)) : "Default";
+}
+
+LOperationOutcome CheckKey(const char* folder, const char* name, int32_t control, const char* field,
+                           const char* tooLong) {
+  switch (LCheckRecordKey(folder, name)) {
+    case LKeyCheck::kBadCharacter: return LOperationOutcome::Refused(control, field, kBadKeyText);
+    case LKeyCheck::kTooLong: return LOperationOutcome::Refused(control, field, tooLong);
+    default: return LOperationOutcome::Saved();
+  }
+}
+
+bool EnsureRecord(const LProfile& profile, const char* table, const char* key, bool groupType) {
+  LShortString folder;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return false;
+  if (LRecordExists(folder, key)) return true;
+  LDataRecord record;
+  record.CreateIn(folder);
+  record.SetKey(key);  // a new key: saved even without fields
+  if (groupType) record.SetInt("Type", 0);
+  return record.Commit();
+}
+
+}  // namespace
+
+const char* PreferredMethodTitle(int method) {
+  switch (method) {
+    case 1: return "Print";
+    case 2: return "Email";
+    case 3: return "Fax";
+    case 4: return "Record";
+    case 5: return "Pay";
+    default: return "Default";
+  }
+}
+
+int PreferredMethodFromTitle(const char* title) {
+  static const char* const kTitles[] = {"Print", "Email", "Fax", "Record", "Pay"};
+  for (int i = 0; i < 5; ++i) {
+    if (title && strcmp(title, kTitles[i]) == 0) return i + 1;
+  }
+  return 0;
+}
+
+LOperationOutcome SaveCustomer(LWaitHandler* waiter, LProfile& profile, const LCustomerSheetValues& values,
+                               const LAnswers& answers, LShortString& name) {
+  if (!profile.m_customers) return LOperationOutcome::Failed("The business is not open.");
+  const char* folder = profile.m_customers->Folder();
+  const LCustomerPageValues& page = values.customer;
+  const LCustomerOtherPageValues& other = values.other;
+
+  // ---- Customer page checks.
+  LShortString newName;
+  LTrimmedCopy(page.name.c_str(), newName);
+  if (newName.IsEmpty()) return LOperationOutcome::Refused(kNameControl, "Name", "Please enter the customer name.");
+  if (IsCustomerNameTooLong(profile, newName.c_str()))
+    return LOperationOutcome::Refused(kNameControl, "Name", "Customer name is too long");
+  if (LOperationOutcome bad = CheckKey(folder, newName.c_str(), kNameControl, "Name", "Customer name is too long");
+      !bad.IsSaved())
+    return bad;
+
+  LDataRecord stored;
+  const bool exists = !name.IsEmpty() && stored.Load(folder, name.c_str());
+  const bool renaming = exists && !(newName == name);
+  if (renaming) {
+    switch (answers.Get(LQuestion::kChangeCustomerName)) {
+      case LAnswer::kUnasked: {
+        char text[260];
+        LFormatToBuffer(text, sizeof text,
+                        "You are about to change customer name '%s' to '%s'.\nAll data associated with '%s' will be "
+                        "re-associated to '%s'.\nDo you want to continue?",
+                        name.c_str(), newName.c_str(), name.c_str(), newName.c_str());
+        return LOperationOutcome::Ask(LQuestion::kChangeCustomerName, text, "Change Customer Name", "Continue",
+                                      "Cancel");
+      }
+      case LAnswer::kNo: return LOperationOutcome::Cancelled();
+      case LAnswer::kYes: break;
+    }
+  }
+  LShortString preferred, fax, email;
+  StoredPreferredTitle(stored, exists, other, preferred);
+  LTrimmedCopy(page.fax.c_str(), fax);
+  LTrimmedCopy(page.email.c_str(), email);
+  if (fax.IsEmpty() && preferred == "Fax")
+    return LOperationOutcome::Refused(kFaxControl, "Fax",
+                                      "Preference Method in the Other Tab was set to Fax.  Please enter a valid fax no.");
+  if (!email.IsEmpty() && !LIsValidEmailList(email.c_str()))
+    return LOperationOutcome::Refused(
+        kEmailControl, "Email", "Email address is not valid. Email addresses must be in the form: name@example.com.");
+  if (email.IsEmpty() && preferred == "Email")
+    return LOperationOutcome::Refused(
+        kEmailControl, "Email",
+        "Preference Method in the Other Tab was set to Email.  Please enter a valid email address.");
+  if (!exists && LRecordExists(folder, newName.c_str()))
+    return LOperationOutcome::Refused(kNameControl, "Name", "A customer with the same name already exists.");
+
+  // ---- Other page checks.
+  LShortString salesPerson, group;
+  if (other.opened) {
+    if (other.paymentTermsDays < 1 || other.paymentTermsDays > 365)
+      return LOperationOutcome::Refused(kDaysControl, "PaymentTermsDays", "Please only enter number from 1 to 365.");
+    LTrimmedCopy(other.salesPerson.c_str(), salesPerson);
+    group = other.group;
+    LShortString table;
+    if (!salesPerson.IsEmpty() && profile.m_salesPeople) {
+      if (LOperationOutcome bad = CheckKey(profile.m_salesPeople->Folder(), salesPerson.c_str(), kSalesPersonControl,
+                                           "SalesPerson", "The salesperson name is too long.");
+          !bad.IsSaved())
+        return bad;
+    }
+    if (!group.IsEmpty() && !(group == "Default") && profile.m_dataStore &&
+        profile.m_dataStore->TablePath(table, "CustomerGroups")) {
+      if (LOperationOutcome bad =
+              CheckKey(table, group.c_str(), kGroupControl, "Group", "The customer group name is too long.");
+          !bad.IsSaved())
+        return bad;
+    }
+  }
+
+  // ---- Info page check and question.
+  LBalanceCheck balance;
+  if (exists && values.info.opened) {
+    // An empty box is 0; anything else must be a well-formed amount.
+    if ((!values.info.openingBalance.IsEmpty() && !IsValidAmountText(profile, values.info.openingBalance.c_str())) ||
+        !profile.ParseMoneyChecked(values.info.openingBalance.c_str(), &balance.opening))
+      return LOperationOutcome::Refused(kOpeningControl, "OpeningBalance", "Wrong Opening Balance");
+    SumAgainstBalance(profile, name.c_str(), balance);
+    int64_t target = 0;
+    if (__builtin_add_overflow(balance.opening, balance.documents, &target))
+      return LOperationOutcome::Refused(kOpeningControl, "OpeningBalance", "Wrong Opening Balance");
+    balance.needed = balance.opening != balance.stored || target != balance.seenBalance;
+    if (balance.needed) {
+      switch (answers.Get(LQuestion::kCustomerBalanceUpdate)) {
+        case LAnswer::kUnasked:
+          return LOperationOutcome::Ask(LQuestion::kCustomerBalanceUpdate,
+                                        "Quillmere Accounting Software has recalculated the balance of this customer "
+                                        "and the due balance has been corrected. Do you want to save this new balance "
+                                        "figure?",
+                                        "Customer Balance Update", "Save (Recommended)", "Discard");
+        case LAnswer::kNo: balance.needed = false; break;
+        case LAnswer::kYes: break;
+      }
+    }
+  }
+  stored.Reset();
+
+  // ---- Writes: the rename, the Customer page, the Other page, the Info page.
+  if (renaming) {
+    LOperationOutcome renamed = RenameCustomer(waiter, profile, name.c_str(), newName.c_str());
+    if (!renamed.IsSaved()) return renamed;
+  }
+  name = newName;
+  LShortString country;
+  AddressCountryCode(profile, page.address.c_str(), country);
+  LDataRecord record;
+  record.Get(folder, name.c_str());
+  LSetTrimmedField(record, "Contact", page.contact.c_str());
+  LSetTrimmedField(record, "ContactFirst", page.contactFirst.c_str());
+  record.SetString("FullAddress", page.address.View());
+  record.SetString("CustomerCountryCode", country.c_str());
+  LSetTrimmedField(record, "CustomerVRN", page.vrn.c_str());
+  LSetTrimmedField(record, "Phone", page.phone.c_str());
+  LSetTrimmedField(record, "Phone2", page.phone2.c_str());
+  record.SetString("Fax", fax.c_str());
+  record.SetString("Email", email.c_str());
+  LSetTrimmedField(record, "AdditionalInfo", page.additionalInfo.c_str());
+  record.SetString("UseForShipping", page.useForShipping ? "1" : "0");
+  if (page.useForShipping) record.SetString("FullShipAddress", page.address.View());
+  record.SetString("Active", page.active ? "1" : "0");
+
+  if (other.opened) {
+    if (!page.useForShipping) {
+      LShortString ship(other.shipAddress.View());  // the box is read into 260 bytes
+      record.SetString("FullShipAddress", ship.c_str());
+    }
+    record.SetInt("PreferredMethod", PreferredMethodFromTitle(other.preferredMethod.c_str()));
+    record.SetInt("Tax", other.taxExempt ? 1 : 0);
+    record.SetInt("PaymentTerms", other.paymentTerms == 1 ? 1 : 2);
+    record.SetInt("PaymentTermsDays", other.paymentTermsDays);
+    if (!salesPerson.IsEmpty() && !EnsureRecord(profile, "SalesPerson", salesPerson.c_str(), false))
+      return LOperationOutcome::Failed("The salesperson could not be saved.");
+    record.SetString("SalesPerson", salesPerson.c_str());
+    LShortString notes(other.notes.View());
+    record.SetString("Notes", notes.c_str());
+    if (!group.IsEmpty() && !(group == "Default") && !EnsureRecord(profile, "CustomerGroups", group.c_str(), true))
+      return LOperationOutcome::Failed("The customer group could not be saved.");
+    record.SetString("Group", group.c_str());
+  }
+  if (!record.Commit()) return LOperationOutcome::Failed("The customer could not be saved.");
+  record.Reset();
+
+  if (balance.needed) {
+    LInfoBalanceChange change(folder, name.c_str(), balance);
+    if (!LChangeRecordLocked(folder, name.c_str(), change))
+      return LOperationOutcome::Failed("The customer's balance could not be saved.");
+    const int64_t moved = balance.opening - change.m_previousOpening;
+    if (moved != 0) {
+      LDataRecord invoiceOptions;
+      LShortString description, number;
+      if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscInvoice, invoiceOptions);
+      GetCustomerReceivableAccount(invoiceOptions, profile, description);
+      if (FindAccountByDescription(profile, description.c_str(), number) &&
+          !AddToAccountOpeningBalance(profile, number.c_str(), moved))
+        return LOperationOutcome::Failed("The receivables account's opening balance could not be saved.");
+    }
+    UpdateCustomerOldestDue(&profile, name.c_str());
+  }
+  return LOperationOutcome::Saved();
+}
+
+int64_t CalculateCustomerBalance(const LProfile& profile, const char* customer, bool includeRefunds) {
+  if (!customer || !*customer || !profile.m_dataStore) return 0;
+  int64_t sum = 0;
+  LShortString name, payments;
+  auto scan = [&](const char* folder, auto add) {
+    LDataTableScan table(folder);
+    for (; table.Record().IsBound(); table.Next()) {
+      table.Record().GetString("Customer", "", name);
+      if (strcasecmp(name.c_str(), customer) == 0) add(table.Record());
+    }
+  };
+  if (profile.m_invoices)
+    scan(profile.m_invoices->Folder(), [&](LDataRecord& r) { sum += r.GetInt64("Total", 0); });
+  if (profile.m_dataStore->TablePath(payments, "Payments")) {
+    scan(payments.c_str(), [&](LDataRecord& r) {
+      const int64_t amount = r.GetInt64("Amount", 0);
+      if (!r.GetBool("IsRefund", false))
+        sum -= amount;
+      else if (includeRefunds)
+        sum += amount;
+    });
+  }
+  if (profile.m_creditNotes)
+    scan(profile.m_creditNotes->Folder(), [&](LDataRecord& r) { sum -= r.GetInt64("Total", 0); });
+  return sum;
+}
+
+bool IsCustomerTaxExempt(const LProfile& profile, const char* customer) {
+  LDataRecord record;
+  return profile.m_customers && customer && *customer && record.Load(profile.m_customers->Folder(), customer) &&
+         record.GetInt("Tax", 0) == 1;
+}
+
+void AddressCountryCode(const LProfile& profile, const char* address, LShortString& out) {
+  LShortString trimmed, country;
+  LTrimmedCopy(address, trimmed);
+  out.Clear();
+  if (MatchCountryName(trimmed.c_str(), country)) out = LCountryNameToCode(country.c_str());
+  if (out.IsEmpty() && profile.m_dataStore) {
+    LDataRecord options;
+    (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+    options.GetString("CountryCode", "", out);
+  }
+}
+
+bool ListCustomerInvoices(LWaitHandler* waiter, const LProfile& profile, const char* customer,
+                          std::vector<LCustomerInvoiceRow>& rows) {
+  rows.clear();
+  if (!customer || !*customer) return false;
+  const LTableHandle* tables[] = {profile.m_invoices.get(), profile.m_draftInvoices.get()};
+  LShortString name;
+  for (const LTableHandle* table : tables) {
+    if (waiter && waiter->Idle()) return true;
+    if (!table) continue;
+    LDataTableScan scan(table->Folder());
+    for (; scan.Record().IsBound(); scan.Next()) {
+      const LDataRecord& invoice = scan.Record();
+      invoice.GetString("Customer", "", name);
+      if (strcasecmp(name.c_str(), customer) != 0) continue;
+      LCustomerInvoiceRow row;
+      invoice.GetString("Date", "", row.date);
+      row.number = invoice.Key();
+      invoice.GetString("SalesPerson", "", row.salesPerson);
+      row.total = invoice.GetInt64("Total", 0);
+      row.draft = table == profile.m_draftInvoices.get();
+      rows.push_back(row);
+    }
+  }
+  return false;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Customers: the values of the customer window's three pages, the operation that checks and saves
+// them (the pages' OK steps), and the customer figures the pages and the document code share.
+//
+// SaveCustomer answers with an LOperationOutcome: saved; refused at a control of the Customer
+// page (17601 name, 17621 fax, 17623 e-mail), the Other page (18611 days, 18613 salesperson,
+// 18617 group) or the Info page (19600 opening balance); or one of two questions: the rename
+// (kChangeCustomerName) and the recomputed balance (kCustomerBalanceUpdate). Every check and
+// question comes before the first write.
+//
+// Thread safety: reentrant; a context belongs to its thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "business/context/operation_outcome.h"
+#include "foundation/text/string.h"
+
+class LDataRecord;
+class LProfile;
+class LWaitHandler;
+
+// The Customer page.
+struct LCustomerPageValues {
+  LShortString name;  // trimmed by the operation
+  LShortString contact;
+  LShortString contactFirst;
+  LLongString address;  // the whole mailing address text
+  bool useForShipping = true;
+  LShortString vrn;
+  LShortString phone;
+  LShortString phone2;
+  LShortString fax;
+  LShortString email;
+  LShortString additionalInfo;
+  bool active = true;
+};
+
+// The Other page; written only when the user opened it.
+struct LCustomerOtherPageValues {
+  bool opened = false;
+  LLongString shipAddress;       // used when the mailing address is not the shipping address
+  LShortString preferredMethod;  // "Default", "Email", "Fax", "Pay", "Record" or "Print"
+  bool taxExempt = false;
+  int32_t paymentTerms = 2;       // 1 COD, 2 pay in days
+  int32_t paymentTermsDays = 30;  // 1 to 365
+  LShortString salesPerson;       // created when it does not exist
+  LLongString notes;
+  LShortString group;             // created when it does not exist and is not "Default"
+};
+
+// The Info page (existing customers only); checked only when the user opened it.
+struct LCustomerInfoPageValues {
+  bool opened = false;
+  LShortString openingBalance;  // as typed
+};
+
+struct LCustomerSheetValues {
+  LCustomerPageValues customer;
+  LCustomerOtherPageValues other;
+  LCustomerInfoPageValues info;
+};
+
+// The OK of the customer sheet. name is in/out: empty for a new customer, else the customer
+// being edited; on kSaved it holds the customer's final name. A rename runs RenameCustomer with
+// the waiter (may be null); its failure is returned as it is.
+LOperationOutcome SaveCustomer(LWaitHandler* waiter, LProfile& profile, const LCustomerSheetValues& values,
+                               const LAnswers& answers, LShortString& name);
+
+// The preferred method's item title for a stored PreferredMethod: 1 "Print", 2 "Email", 3 "Fax",
+// 4 "Record", 5 "Pay", anything else "Default"; and back (unknown titles give 0).
+const char* PreferredMethodTitle(int method);
+int PreferredMethodFromTitle(const char* title);
+
+// The customer's documents summed: plus every recorded invoice's Total, minus every payment's
+// Amount (plus a refund's Amount when includeRefunds, else refunds are left out), minus every
+// credit note's Total; Customer compared ignoring ASCII case. Drafts and the opening balance are
+// not included. 0 for an empty name.
+int64_t CalculateCustomerBalance(const LProfile& profile, const char* customer, bool includeRefunds);
+
+// The customer's Tax is 1; a missing customer is not exempt.
+bool IsCustomerTaxExempt(const LProfile& profile, const char* customer);
+
+// The ISO code of the country MatchCountryName finds in the address (its first 259 bytes), else
+// the business's CountryCode.
+void AddressCountryCode(const LProfile& profile, const char* address, LShortString& out);
+
+// One row of the Info page's invoice search.
+struct LCustomerInvoiceRow {
+  LShortString date;         // as stored
+  LShortString number;       // the record key
+  LShortString salesPerson;
+  int64_t total = 0;
+  bool draft = false;
+};
+
+// The customer's invoices (Customer equal ignoring ASCII case): the recorded ones in table order,
+// then the drafts. The waiter (may be null) is asked before each table; true when it cancelled.
+bool ListCustomerInvoices(LWaitHandler* waiter, const LProfile& profile, const char* customer,
+                          std::vector<LCustomerInvoiceRow>& rows);

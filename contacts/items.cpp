@@ -1,0 +1,249 @@
+// The item sheet's checks and save, then the item look-ups, then the document-line operations.
+#include "contacts/items.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/document_record.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/tax/business_text.h"
+#include "business/tax/document_totals.h"
+#include "business/tax/tax_engine.h"
+#include "contacts/record_keys.h"
+#include "foundation/formats/numbers.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+
+namespace {
+
+constexpr int32_t kCodeControl = 8601;
+constexpr int32_t kDescriptionControl = 8603;
+constexpr int32_t kPriceControl = 8606;
+constexpr int32_t kCostControl = 8608;
+constexpr int32_t kIncomeControl = 8612;
+constexpr int32_t kExpenseControl = 8614;
+constexpr int32_t kLinesControl = 143;
+constexpr size_t kMaxItemCode = 100;
+constexpr int64_t kMoneyCap = 10000000000000LL;
+
+const char kPriceText[] = "Enter a proper currency value. For description only (non charge items) enter 0.";
+
+bool OpenItems(const LProfile& profile, LShortString& folder) {
+  return profile.m_dataStore && profile.m_dataStore->OpenTable(folder, "Items");
+}
+
+// A typed price: digits present and a well-formed amount; the amount and its decimals.
+bool ReadPrice(const LProfile& profile, const char* text, int64_t* amount, int* decimals) {
+  return LHasDigit(&profile, text) && IsValidAmountText(profile, text) &&
+         ParseMoneyTextChecked(profile.m_regional, text, amount, decimals);
+}
+
+bool IsAccountTitle(const LShortString& title) { return !title.IsEmpty() && !(title == kCreateAccountItem); }
+
+// A quantity box: empty, or digits with thousands symbols and one decimal symbol.
+bool ReadQuantity(const LProfile& profile, const LShortString& typed, double* value, bool* empty) {
+  LShortString text = typed;
+  if (!NormalizeAmountText(&profile, text)) return false;
+  *empty = text.IsEmpty();
+  *value = *empty ? 0.0 : LParseLocaleNumber(profile.DecimalSymbol(), text.c_str());
+  return true;
+}
+
+}  // namespace
+
+LOperationOutcome SaveItem(LProfile& profile, const LItemPageValues& item, const LItemInventoryValues& inventory,
+                           LShortString& code) {
+  LShortString folder;
+  if (!OpenItems(profile, folder)) return LOperationOutcome::Failed("The business is not open.");
+
+  // ---- Item page.
+  LShortString newCode;
+  LTrimmedCopy(item.code.c_str(), newCode);
+  if (newCode.IsEmpty())
+    return LOperationOutcome::Refused(kCodeControl, "Code",
+                                      "Enter an item code. The item code must be unique. It is usually just a few "
+                                      "letters.");
+  if (newCode.Length() > kMaxItemCode || LCheckRecordKey(folder, newCode.c_str()) == LKeyCheck::kTooLong)
+    return LOperationOutcome::Refused(kCodeControl, "Code", "Enter a shorter item code.");
+  if (LCheckRecordKey(folder, newCode.c_str()) == LKeyCheck::kBadCharacter)
+    return LOperationOutcome::Refused(kCodeControl, "Code",
+                                      "A name cannot hold control characters or the characters / and \\.");
+  LLongString description(item.description.c_str());
+  LTrim(description);
+  if (description.IsEmpty()) return LOperationOutcome::Refused(kDescriptionControl, "Description", "Enter a description text.");
+  int64_t value = 0, cost = 0;
+  int valueDigits = 0, costDigits = 0;
+  if (!ReadPrice(profile, item.price.c_str(), &value, &valueDigits))
+    return LOperationOutcome::Refused(kPriceControl, "Value", kPriceText);
+  if (!ReadPrice(profile, item.cost.c_str(), &cost, &costDigits))
+    return LOperationOutcome::Refused(kCostControl, "Cost", kPriceText);
+  if (!IsAccountTitle(item.incomeAccount))
+    return LOperationOutcome::Refused(kIncomeControl, "PLAccount",
+                                      "Enter an account (usually just Sales) for the Accounting Report.");
+  if (!IsAccountTitle(item.expenseAccount))
+    return LOperationOutcome::Refused(kExpenseControl, "ExpenseAccount",
+                                      "Enter an expense account for the Accounting Report.");
+  const bool exists = !code.IsEmpty() && LRecordExists(folder, code.c_str());
+  if (!(exists && newCode == code) && LRecordExists(folder, newCode.c_str()) &&
+      !(exists && LIsSameRecordFile(folder, code.c_str(), newCode.c_str())))
+    return LOperationOutcome::Refused(kCodeControl, "Code", "An item with the same code already exists.");
+
+  // ---- Inventory page.
+  double quantities[3] = {0, 0, 0};
+  bool empty[3] = {true, true, true};
+  if (inventory.opened) {
+    const LShortString* texts[3] = {&inventory.quantity, &inventory.ideal, &inventory.warning};
+    static const int32_t kControls[3] = {9602, 9604, 9606};
+    static const char* const kFields[3] = {"Quantity", "IdealQuantity", "WarnQuantity"};
+    for (int i = 0; i < 3; ++i) {
+      if (!ReadQuantity(profile, *texts[i], &quantities[i], &empty[i]))
+        return LOperationOutcome::Refused(kControls[i], kFields[i], "Must be positive number.");
+    }
+    if (quantities[2] > 0 && quantities[2] > quantities[1])
+      return LOperationOutcome::Refused(9606, "WarnQuantity", "Must not be greater than ideal quantity.");
+    if (!inventory.manage) quantities[0] = quantities[1] = quantities[2] = 0;
+  }
+
+  // ---- Writes.
+  LDataRecord record;
+  if (exists) {
+    if (!record.Load(folder, code.c_str())) return LOperationOutcome::Failed("The item could not be read.");
+    record.SetKey(newCode.c_str());
+  } else {
+    record.Bind(folder, newCode.c_str());
+  }
+  record.SetString("Description", description.View());
+  record.SetInt64("Value", value);
+  record.SetInt("ValueDigits", valueDigits);
+  record.SetInt64("Cost", cost);
+  record.SetInt("CostDigits", costDigits);
+  record.SetInt("TaxRate", item.taxChoice);
+  if (!SetItemPLAccount(record, profile, item.incomeAccount.c_str()) ||
+      !SetItemExpenseAccount(record, profile, item.expenseAccount.c_str()))
+    return LOperationOutcome::Failed("The default accounts could not be saved.");
+  if (inventory.opened) {
+    static const char* const kFields[3] = {"Quantity", "IdealQuantity", "WarnQuantity"};
+    for (int i = 0; i < 3; ++i) {
+      if (empty[i])
+        record.DeleteField(kFields[i]);
+      else
+        record.SetDouble(kFields[i], quantities[i]);
+    }
+    record.SetString("ManageInventory", inventory.manage ? "1" : "0");
+  }
+  if (!record.Commit()) return LOperationOutcome::Failed("The item could not be saved.");
+  code = newCode;
+  return LOperationOutcome::Saved();
+}
+
+bool ItemCodeExists(const LProfile& profile, const char* code) {
+  LShortString folder;
+  if (!code || !*code || !profile.m_dataStore || !profile.m_dataStore->TablePath(folder, "Items")) return false;
+  LDataTableScan scan(folder.c_str());
+  for (; scan.Record().IsBound(); scan.Next()) {
+    if (strcasecmp(scan.Record().Key(), code) == 0) return true;
+  }
+  return false;
+}
+
+LOperationOutcome ValidateItemLines(const LProfile& profile, std::vector<LItemLineValues>& lines, bool stockAware,
+                                    const LItemQuantityMap* quantitiesAtOpen) {
+  auto isEmpty = [](const LItemLineValues& line) {
+    LShortString code;
+    LTrimmedCopy(line.code.c_str(), code);
+    return code.IsEmpty() && line.description.IsEmpty();
+  };
+  while (!lines.empty() && isEmpty(lines.back())) lines.pop_back();
+  LDataRecord options;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  const bool warnAboutQty = options.GetBool("WarnAboutQty", false);
+  LShortString items;
+  const bool haveItems = profile.m_dataStore && profile.m_dataStore->TablePath(items, "Items");
+  auto refuse = [](const char* text) { return LOperationOutcome::Refused(kLinesControl, "Lines", text); };
+  for (const LItemLineValues& line : lines) {
+    LShortString code;
+    LTrimmedCopy(line.code.c_str(), code);
+    int64_t price = 0;
+    int digits = 0;
+    (void)ParseMoneyTextChecked(profile.m_regional, line.price.c_str(), &price, &digits);
+    if (code.Length() > kMaxItemCode)
+      return refuse("Please enter a shorter item code.");
+    if (line.quantity < 0) return refuse("Item quantity cannot be negative.");
+    if (line.quantity > 0 && !(code == "Discount") && line.description.IsEmpty())
+      return refuse("All items with a quantity must also have a Description.");
+    if (price == 0 && line.discount != 0) return refuse("All items with a discount must also have a unit value.");
+    if (line.discount > 100 || line.discount < 0) return refuse("Item discount must be between 0 and 100 percent.");
+    LDataRecord item;
+    if (warnAboutQty && stockAware && haveItems && !code.IsEmpty() && item.Load(items, code.c_str())) {
+      double atOpen = 0;
+      if (quantitiesAtOpen) {
+        const double* found = quantitiesAtOpen->Find(code.c_str(), static_cast<const double*>(nullptr));
+        if (found) atOpen = *found;
+      }
+      if (item.GetBool("ManageInventory", false) && item.HasField("Quantity") &&
+          line.quantity - atOpen > item.GetDouble("Quantity")) {
+        LShortString itemDescription;
+        item.GetString("Description", "", itemDescription);
+        char text[1024];
+        LFormatToBuffer(text, sizeof text, "%s\n%s [%s] %.2f unit(s) left",
+                        "Managed item quantity is greater than current inventory quantity.", code.c_str(),
+                        itemDescription.c_str(), item.GetDouble("Quantity") + atOpen);
+        return refuse(text);
+      }
+    }
+  }
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome SaveNewLineItems(LProfile& profile, const std::vector<LItemLineValues>& lines, bool purchase) {
+  LShortString folder;
+  if (!OpenItems(profile, folder)) return LOperationOutcome::Failed("The business is not open.");
+  LStringList written;
+  for (const LItemLineValues& line : lines) {
+    LShortString code;
+    LTrimmedCopy(line.code.c_str(), code);
+    if (code.IsEmpty() || code == "Discount" || line.description.IsEmpty() ||
+        LCheckRecordKey(folder, code.c_str()) != LKeyCheck::kOk || ItemCodeExists(profile, code.c_str()) ||
+        LRecordExists(folder, code.c_str()))
+      continue;
+    int64_t price = profile.ParseMoney(line.price.c_str());
+    // Held within the money bound, keeping its sign.
+    if (price > kMoneyCap) price = kMoneyCap;
+    if (price < -kMoneyCap) price = -kMoneyCap;
+    LDataRecord item;
+    item.Bind(folder, code.c_str());
+    item.SetString("Description", line.description.View());
+    item.SetInt64(purchase ? "Cost" : "Value", price);
+    item.SetInt("TaxRate", GetTaxChoiceIndex(profile, line.taxName.c_str()));
+    if (!SetItemPLAccount(item, profile, "General Sales") || !item.Commit()) {
+      LOperationOutcome outcome = LOperationOutcome::Failed("A new item could not be saved.");
+      outcome.changed = written;
+      return outcome;
+    }
+    LShortString name("Items/");
+    name.Append(code.c_str());
+    written.Add(name.c_str());
+  }
+  return LOperationOutcome::Saved();
+}
+
+void ReturnInvoiceStock(LProfile& profile, const char* number) {
+  LInvoiceRecord invoice;
+  if (number && *number && FindInvoiceByNumber(&profile, &invoice, number)) AdjustItemStock(profile, invoice, 1);
+}
+
+bool IsZeroRatedTax(const LDataRecord& tax, const char* name) {
+  if (!name || !*name) return false;
+  const int index = FindTaxIndexByName(tax, name);
+  if (index <= 0) return false;
+  char field[32];
+  LFormatToBuffer(field, sizeof field, "ZeroRate%d", index);
+  return tax.GetBool(field, false);
+}

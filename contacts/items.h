@@ -1,0 +1,80 @@
+#pragma once
+// Items: the values of the item window's two pages and the operation that checks and saves them,
+// the item look-ups the documents share, and the checks and item creation that documents run over
+// their lines before they are recorded.
+//
+// Outcomes name the window's controls: 8601 code, 8603 description, 8606 price, 8608 cost, 8612
+// income account, 8614 expense account, 9602 / 9604 / 9606 the quantities; 143 the lines list.
+// Every check of both pages comes before the first write.
+//
+// Thread safety: reentrant; a context belongs to its thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "business/context/operation_outcome.h"
+#include "business/documents/document_lookup.h"
+#include "foundation/text/string.h"
+
+class LDataRecord;
+class LProfile;
+
+// The pull-down item that opens the add-account dialog instead of naming an account.
+inline constexpr const char* kCreateAccountItem = "-- Create a new account --";
+
+struct LItemPageValues {
+  LShortString code;
+  LLongString description;
+  LShortString price;  // as typed
+  LShortString cost;
+  int32_t taxChoice = 0;  // 0 default, 1 none, k + 1 tax rate k
+  LShortString incomeAccount;   // the chosen account's description
+  LShortString expenseAccount;
+};
+
+struct LItemInventoryValues {
+  bool opened = false;  // written only when the user opened the page
+  bool manage = false;
+  LShortString quantity;
+  LShortString ideal;
+  LShortString warning;
+};
+
+// The OK of the item sheet. code is in/out: empty for a new item, else the item being edited; on
+// kSaved it holds the final code. Changing a code renames the item's record only: documents keep
+// the code they were recorded with.
+LOperationOutcome SaveItem(LProfile& profile, const LItemPageValues& item, const LItemInventoryValues& inventory,
+                           LShortString& code);
+
+// True when some Items record's key equals code ignoring ASCII case.
+bool ItemCodeExists(const LProfile& profile, const char* code);
+
+// One line of a document's item-lines editor, as the editor's columns hold it.
+struct LItemLineValues {
+  double quantity = 0;
+  LShortString code;
+  LLongString description;
+  LShortString price;  // as typed
+  double discount = 0;
+  LShortString taxName;
+};
+
+// The check of the lines before a document is recorded: trailing lines without code and
+// description are removed from lines first; then the first fault is refused at control 143. The
+// stock check runs only for stock-aware documents with the Options WarnAboutQty set;
+// quantitiesAtOpen holds what the loaded document had per code (may be null).
+LOperationOutcome ValidateItemLines(const LProfile& profile, std::vector<LItemLineValues>& lines, bool stockAware,
+                                    const LItemQuantityMap* quantitiesAtOpen);
+
+// Creates an Items record for each line whose code is new (in any letter case), is not "Discount"
+// and whose description is not empty: Description, the price as Value (Cost when purchase), the
+// line's tax choice as TaxRate and "General Sales" as income account. Codes that cannot be record
+// keys are left out. Failed when a record could not be saved (the items before it stay).
+LOperationOutcome SaveNewLineItems(LProfile& profile, const std::vector<LItemLineValues>& lines, bool purchase);
+
+// Gives the line quantities of the invoice number back to the stock of its managed items.
+void ReturnInvoiceStock(LProfile& profile, const char* number);
+
+// The ZeroRate%d flag of the tax rate named name in the Misc Tax record; false for an empty name
+// or a name that is no tax rate.
+bool IsZeroRatedTax(const LDataRecord& tax, const char* name);

@@ -1,0 +1,62 @@
+#include "contacts/record_keys.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "business/context/profile.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/text/scanning.h"
+
+namespace {
+
+bool IsKeptByte(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '!' || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+}  // namespace
+
+size_t LEscapedKeyLength(const char* name) {
+  size_t length = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name ? name : ""); *p; ++p)
+    length += IsKeptByte(*p) ? 1 : 3;
+  return length;
+}
+
+LKeyCheck LCheckRecordKey(const char* tableFolder, const char* name) {
+  if (!name || !*name) return LKeyCheck::kEmpty;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+    if (*p < 0x20 || *p == 0x7F || *p == '/' || *p == '\\') return LKeyCheck::kBadCharacter;
+  }
+  // The whole path, checked without the 259-byte cut of the short text.
+  const size_t path = strlen(tableFolder ? tableFolder : "") + 1 + LEscapedKeyLength(name) + 4;
+  if (path > LShortString::kMaxLength) return LKeyCheck::kTooLong;
+  return LKeyCheck::kOk;
+}
+
+bool IsCustomerNameTooLong(const LProfile& profile, const char* name) {
+  const char* folder = profile.m_customers ? profile.m_customers->Folder() : "";
+  if (strlen(folder) + LEscapedKeyLength(name) > 260) return true;
+  return LCheckRecordKey(folder, name) == LKeyCheck::kTooLong;
+}
+
+void LTrimmedCopy(const char* text, LShortString& out) {
+  LLongString copy(text ? text : "");
+  LTrim(copy);
+  out = copy.View();
+}
+
+bool LIsSameRecordFile(const char* tableFolder, const char* a, const char* b) {
+  LShortString pa, pb;
+  struct stat sa, sb;
+  return LGetRecordFilePath(pa, tableFolder, a) && LGetRecordFilePath(pb, tableFolder, b) &&
+         stat(pa.c_str(), &sa) == 0 && stat(pb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void LSetTrimmedField(LDataRecord& record, const char* field, const char* text) {
+  LShortString trimmed;
+  LTrimmedCopy(text, trimmed);
+  record.SetString(field, trimmed.c_str());
+}

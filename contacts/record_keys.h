@@ -1,0 +1,40 @@
+#pragma once
+// Checks of the names and codes that become record keys (customer names, item codes, group and
+// salesperson names), before any operation writes under them.
+//
+// A key is refused when it holds a control byte or a path separator (bytes that no typed name
+// needs and that would make a file name mean something else to other tools), or when its
+// record file path would not fit: the record store refuses such keys, so a save under one would
+// fail after the checks had passed.
+//
+// Thread safety: reentrant.
+
+#include <cstddef>
+
+#include "foundation/text/string.h"
+
+class LDataRecord;
+class LProfile;
+
+enum class LKeyCheck { kOk, kEmpty, kTooLong, kBadCharacter };
+
+// The length of name escaped as record file names are (bytes outside A-Z a-z 0-9 ! - . _ ~ take
+// three bytes), without any cut.
+size_t LEscapedKeyLength(const char* name);
+
+// kEmpty for an empty name, kBadCharacter for a control byte (below 0x20, or 0x7F) or '/' or
+// '\\', kTooLong when the name's record file in tableFolder would not fit a path; else kOk.
+LKeyCheck LCheckRecordKey(const char* tableFolder, const char* name);
+
+// True when the Customers folder path plus the escaped name is longer than 260 bytes, or when the
+// name's record file path does not fit at all (the store would refuse the key).
+bool IsCustomerNameTooLong(const LProfile& profile, const char* name);
+
+// True when the record files of keys a and b in tableFolder both exist and are one file (a file
+// system that ignores letter case).
+bool LIsSameRecordFile(const char* tableFolder, const char* a, const char* b);
+
+// Copies text with bytes 1 to 32 removed at both ends, at most 259 bytes.
+void LTrimmedCopy(const char* text, LShortString& out);
+// Sets the record's field to the trimmed text (a one-line box of a sheet).
+void LSetTrimmedField(LDataRecord& record, const char* field, const char* text);

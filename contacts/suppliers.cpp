@@ -1,0 +1,263 @@
+// The supplier sheet's checks and save, then the figures from the bills.
+#include "contacts/suppliers.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/documents/bill_links.h"
+#include "business/documents/document_lookup.h"
+#include "business/tax/document_totals.h"
+#include "contacts/account_opening.h"
+#include "contacts/customers.h"
+#include "contacts/record_keys.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
+#include "foundation/threads/wait_handler.h"
+
+namespace {
+
+constexpr int32_t kNameControl = 12601;
+constexpr int32_t kEmailControl = 12617;
+constexpr int32_t kDaysControl = 12628;
+constexpr int32_t kOpeningControl = 13600;
+
+// Another supplier (not key) whose Name equals name ignoring case.
+bool OtherSupplierNamed(const LProfile& profile, const char* name, const char* key) {
+  LDataTableScan scan(profile.m_suppliers->Folder());
+  LShortString stored;
+  for (; scan.Record().IsBound(); scan.Next()) {
+    scan.Record().GetString("Name", "", stored);
+    if (strcasecmp(stored.c_str(), name) == 0 && strcmp(scan.Record().Key(), key) != 0) return true;
+  }
+  return false;
+}
+
+// OpeningBalance = a, Balance = a + b under the supplier's lock, keeping moves made since seen.
+class LSupplierBalanceChange : public LRecordChange {
+ public:
+  LSupplierBalanceChange(int64_t opening, int64_t bills, int64_t seen) : m_opening(opening), m_bills(bills), m_seen(seen) {}
+  bool Apply(LDataRecord& record) override {
+    int64_t target = 0, since = 0;
+    if (__builtin_add_overflow(m_opening, m_bills, &target) ||
+        __builtin_sub_overflow(record.GetInt64(kCustomerBalance, 0), m_seen, &since) ||
+        __builtin_add_overflow(target, since, &target))
+      return false;
+    m_previousOpening = record.GetInt64("OpeningBalance", 0);
+    record.SetInt64("OpeningBalance", m_opening);
+    record.SetInt64(kCustomerBalance, target);
+    return true;
+  }
+  int64_t m_previousOpening = 0;
+
+ private:
+  int64_t m_opening;
+  int64_t m_bills;
+  int64_t m_seen;
+};
+
+template <typename Visit>
+void ForEachOfSupplier(const LProfile& profile, const char* table, const char* name, Visit visit) {
+  LShortString folder, supplier;
+  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(folder, table)) return;
+  LDataTableScan scan(folder.c_str());
+  for (; scan.Record().IsBound(); scan.Next()) {
+    scan.Record().GetString("Supplier", "", supplier);
+    if (strcasecmp(supplier.c_str(), name) == 0) visit(scan.Record());
+  }
+}
+
+}  // namespace
+
+LOperationOutcome SaveSupplier(LProfile& profile, const LSupplierPageValues& page, const LSupplierInfoPageValues& info,
+                               const LAnswers& answers, LShortString& key) {
+  if (!profile.m_suppliers) return LOperationOutcome::Failed("The business is not open.");
+  const char* folder = profile.m_suppliers->Folder();
+  LShortString name, email;
+  LTrimmedCopy(page.name.c_str(), name);
+  LTrimmedCopy(page.email.c_str(), email);
+  if (name.IsEmpty()) return LOperationOutcome::Refused(kNameControl, "Name", "Please enter the supplier name.");
+  if (page.paymentTermsDays < 1 || page.paymentTermsDays > 365)
+    return LOperationOutcome::Refused(kDaysControl, "PaymentTermsDays", "Please only enter number from 1 to 365.");
+  if (!email.IsEmpty() && !LIsValidEmailList(email.c_str()))
+    return LOperationOutcome::Refused(
+        kEmailControl, "Email", "Email address is not valid. Email addresses must be in the form: name@example.com.");
+
+  LDataRecord record;
+  const bool exists = !key.IsEmpty() && record.Load(folder, key.c_str());
+  if (exists) {
+    LShortString stored;
+    record.GetString("Name", "", stored);
+    if (!(stored == name)) {
+      if (strcasecmp(stored.c_str(), name.c_str()) != 0 && OtherSupplierNamed(profile, name.c_str(), key.c_str()))
+        return LOperationOutcome::Refused(kNameControl, "Name", "A supplier with this name already exists.");
+      if (IsSupplierUsed(profile, stored.c_str()))
+        return LOperationOutcome::Refused(kNameControl, "Name",
+                                          "You cannot rename the supplier because it has transactions associated "
+                                          "with it.");
+    }
+  } else if (OtherSupplierNamed(profile, name.c_str(), "")) {
+    return LOperationOutcome::Refused(kNameControl, "Name", "A supplier with the same name already exists.");
+  }
+
+  // The Info page: the balance from the bills, asked about before anything is written.
+  int64_t opening = 0, bills = 0;
+  bool saveBalance = false;
+  const int64_t seen = record.GetInt64(kCustomerBalance, 0);
+  if (exists && info.opened) {
+    // An empty box is 0; anything else must be a well-formed amount.
+    if ((!info.openingBalance.IsEmpty() && !IsValidAmountText(profile, info.openingBalance.c_str())) ||
+        !profile.ParseMoneyChecked(info.openingBalance.c_str(), &opening))
+      return LOperationOutcome::Refused(kOpeningControl, "OpeningBalance", "Wrong Opening Balance");
+    bills = CalculateSupplierBillBalance(profile, record);
+    int64_t target = 0;
+    if (__builtin_add_overflow(opening, bills, &target))
+      return LOperationOutcome::Refused(kOpeningControl, "OpeningBalance", "Wrong Opening Balance");
+    saveBalance = opening != record.GetInt64("OpeningBalance", 0) || target != seen;
+    if (saveBalance) {
+      switch (answers.Get(LQuestion::kSupplierBalanceUpdate)) {
+        case LAnswer::kUnasked:
+          return LOperationOutcome::Ask(LQuestion::kSupplierBalanceUpdate,
+                                        "Quillmere Accounting Software has recalculated the balance of this supplier "
+                                        "and the due balance has been corrected. Do you want to save this new balance "
+                                        "figure?",
+                                        "Supplier Balance Update", "Save (Recommended)", "Discard");
+        case LAnswer::kNo: saveBalance = false; break;
+        case LAnswer::kYes: break;
+      }
+    }
+  }
+
+  if (!exists) record.CreateIn(folder);
+  LShortString country;
+  AddressCountryCode(profile, page.address.c_str(), country);
+  record.SetString("Name", name.c_str());
+  LSetTrimmedField(record, "Contact", page.contact.c_str());
+  LSetTrimmedField(record, "ContactFirst", page.contactFirst.c_str());
+  record.SetString("FullAddress", page.address.View());
+  record.SetString("CountryCode", country.c_str());
+  LSetTrimmedField(record, "Phone", page.phone.c_str());
+  LSetTrimmedField(record, "Phone2", page.phone2.c_str());
+  LSetTrimmedField(record, "Fax", page.fax.c_str());
+  record.SetString("Email", email.c_str());
+  record.SetInt("Tax", page.taxExempt ? 1 : 0);
+  LSetTrimmedField(record, "SupplierVRN", page.vrn.c_str());
+  LSetTrimmedField(record, "AdditionalInfo", page.additionalInfo.c_str());
+  record.SetInt("PaymentTerms", page.paymentTerms == 1 ? 1 : 2);
+  record.SetInt("PaymentTermsDays", page.paymentTermsDays);
+  if (!record.Commit()) return LOperationOutcome::Failed("The supplier could not be saved.");
+  key = record.Key();
+  record.Reset();
+
+  if (saveBalance) {
+    LSupplierBalanceChange change(opening, bills, seen);
+    if (!LChangeRecordLocked(folder, key.c_str(), change))
+      return LOperationOutcome::Failed("The supplier's balance could not be saved.");
+    if (opening != change.m_previousOpening) {
+      LDataRecord billOptions;
+      LShortString description, number;
+      if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscBill, billOptions);
+      GetAccountsPayableAccount(billOptions, profile, description);
+      if (FindAccountByDescription(profile, description.c_str(), number) &&
+          !AddToAccountOpeningBalance(profile, number.c_str(), change.m_previousOpening - opening))
+        return LOperationOutcome::Failed("The payables account's opening balance could not be saved.");
+    }
+  }
+  return LOperationOutcome::Saved();
+}
+
+bool IsSupplierUsed(const LProfile& profile, const char* name) {
+  if (!name || !*name || !profile.m_dataStore) return false;
+  for (const char* table : {"Bills", "BillPayments", "POrders", "POrdersDrafts"}) {
+    LShortString folder, supplier;
+    if (!profile.m_dataStore->TablePath(folder, table)) continue;
+    LDataTableScan scan(folder.c_str());
+    for (; scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetString("Supplier", "", supplier);
+      if (supplier == name) return true;
+    }
+  }
+  return false;
+}
+
+LTime GetBillDueDate(const LDataRecord& bill, LTime now) {
+  LShortString date;
+  bill.GetString("Date", "", date);
+  if (date.IsEmpty()) return now;
+  const int64_t days = bill.GetInt("PaymentTerms", 2) >= 2 ? bill.GetInt("BillPaymentTermsDays", 30) : 30;
+  LTime time = 0;
+  LParseDateTime(&time, date.c_str(), "01:00:00");
+  return time + days * 86400;
+}
+
+int64_t GetBillAmountPaid(const LProfile& profile, const LDataRecord& bill) {
+  if (bill.HasField("AmountPaid")) return bill.GetInt64("AmountPaid", 0);
+  LShortString supplier;
+  bill.GetString("Supplier", "", supplier);
+  int64_t paid = 0;
+  ForEachOfSupplier(profile, "BillPayments", supplier.c_str(), [&](LDataRecord& payment) {
+    paid += GetBillPaymentAmountForBill(profile, payment, bill.Key());
+  });
+  return paid;
+}
+
+int GetBillPaymentStatus(const LProfile& profile, const LDataRecord& bill, LTime now) {
+  const int64_t total = bill.GetInt64("Total", 0);
+  const int64_t paid = GetBillAmountPaid(profile, bill);
+  LShortString dueText;
+  bill.GetString("DueDate", "", dueText);
+  LTime due = 0;
+  LParseDateTime(&due, dueText.c_str(), "12:00:00");
+  if ((paid != 0 && paid >= total) || due >= now) return paid == 0 ? 0 : paid < total ? 2 : 1;
+  return 3;
+}
+
+void CalculateSupplierOldestDue(const LProfile& profile, const LDataRecord& supplier, LShortString& out, LTime now) {
+  out.Clear();
+  if (!supplier.IsBound()) return;
+  LShortString name;
+  supplier.GetString("Name", "", name);
+  LTime best = now;
+  ForEachOfSupplier(profile, "Bills", name.c_str(), [&](LDataRecord& bill) {
+    if (GetBillPaymentStatus(profile, bill, now) == 1) return;
+    const LTime due = GetBillDueDate(bill, now);
+    if (due < best || out.IsEmpty()) {
+      best = due;
+      LFormatDate(due, out);
+    }
+  });
+}
+
+int64_t CalculateSupplierBillBalance(const LProfile& profile, const LDataRecord& supplier) {
+  if (!supplier.IsBound()) return 0;
+  LShortString name;
+  supplier.GetString("Name", "", name);
+  int64_t balance = 0;
+  ForEachOfSupplier(profile, "Bills", name.c_str(), [&](LDataRecord& bill) { balance += bill.GetInt64("Total", 0); });
+  ForEachOfSupplier(profile, "BillPayments", name.c_str(),
+                    [&](LDataRecord& payment) { balance -= payment.GetInt64("Amount", 0); });
+  return balance;
+}
+
+bool ListSupplierOrders(LWaitHandler* waiter, const LProfile& profile, const char* name,
+                        std::vector<LSupplierOrderRow>& rows) {
+  rows.clear();
+  if (!name || !*name) return false;
+  for (const char* table : {"POrders", "POrdersDrafts"}) {
+    if (waiter && waiter->Idle()) return true;
+    ForEachOfSupplier(profile, table, name, [&](LDataRecord& order) {
+      LSupplierOrderRow row;
+      order.GetString("Date", "", row.date);
+      row.number = order.Key();
+      row.total = order.GetInt64("Total", 0);
+      row.draft = strcmp(table, "POrdersDrafts") == 0;
+      rows.push_back(row);
+    });
+  }
+  return false;
+}

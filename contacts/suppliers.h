@@ -1,0 +1,83 @@
+#pragma once
+// Suppliers (table Suppliers, keyed by the number the store gives a new record, found by Name
+// ignoring case): the supplier sheet's two pages and the operation that checks and saves them, the
+// test whether a supplier has transactions, and the supplier figures from its bills.
+//
+// Outcomes name the sheet's controls: 12601 name, 12617 e-mail, 12628 days, 13600 opening
+// balance; the Info page asks kSupplierBalanceUpdate. Every check and question comes before the
+// first write.
+//
+// Thread safety: reentrant; a context belongs to its thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "business/context/operation_outcome.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/text/string.h"
+
+class LDataRecord;
+class LProfile;
+class LWaitHandler;
+
+struct LSupplierPageValues {
+  LShortString name;
+  LShortString contact;
+  LShortString contactFirst;
+  LLongString address;
+  LShortString phone;
+  LShortString phone2;
+  LShortString fax;
+  LShortString email;
+  LShortString vrn;
+  bool taxExempt = false;
+  LShortString additionalInfo;
+  int32_t paymentTerms = 2;       // 1 COD, 2 pay in days
+  int32_t paymentTermsDays = 30;  // 1 to 365
+};
+
+struct LSupplierInfoPageValues {
+  bool opened = false;
+  LShortString openingBalance;
+};
+
+// The OK of the supplier sheet. key is in/out: empty for a new supplier (it then receives the new
+// record's key), else the supplier's key.
+LOperationOutcome SaveSupplier(LProfile& profile, const LSupplierPageValues& page, const LSupplierInfoPageValues& info,
+                               const LAnswers& answers, LShortString& key);
+
+// True when a Bills, BillPayments, POrders or POrdersDrafts record's Supplier equals name exactly.
+bool IsSupplierUsed(const LProfile& profile, const char* name);
+
+// The bill's due date: Date at 01:00:00 local time plus BillPaymentTermsDays (default 30) days when
+// PaymentTerms (default 2) is 2 or more, else plus 30 days; now when Date is empty.
+LTime GetBillDueDate(const LDataRecord& bill, LTime now);
+
+// What the bill has received: AmountPaid, or when missing the sum that the supplier's bill payments
+// apply to it.
+int64_t GetBillAmountPaid(const LProfile& profile, const LDataRecord& bill);
+
+// 0 unpaid, 1 paid in full, 2 partly paid, 3 overdue (its stored DueDate, at noon, has passed and it
+// is not paid in full).
+int GetBillPaymentStatus(const LProfile& profile, const LDataRecord& bill, LTime now);
+
+// The due date of the supplier's oldest bill not paid in full (Supplier matched ignoring case), as a
+// stored date; empty when there is none.
+void CalculateSupplierOldestDue(const LProfile& profile, const LDataRecord& supplier, LShortString& out, LTime now);
+
+// Totals of the supplier's bills minus its bill payments (Supplier matched ignoring case); the
+// opening balance is not included. 0 for an unbound record.
+int64_t CalculateSupplierBillBalance(const LProfile& profile, const LDataRecord& supplier);
+
+// One row of the Info page's order search.
+struct LSupplierOrderRow {
+  LShortString date;
+  LShortString number;
+  int64_t total = 0;
+  bool draft = false;
+};
+
+// The supplier's purchase orders (Supplier equal to name ignoring ASCII case): POrders, then
+// POrdersDrafts. The waiter (may be null) is asked before each table; true when it cancelled.
+bool ListSupplierOrders(LWaitHandler* waiter, const LProfile& profile, const char* name,
+                        std::vector<LSupplierOrderRow>& rows);
