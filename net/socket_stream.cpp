@@ -211,14 +211,34 @@ bool LSocketStream::StartTls(LWaitHandler* wait, int timeoutMs) {
     m_lastError = m_fd < 0 ? LNetError::kNotConnected : LNetError::kTlsSetupFailed;
     return false;
   }
-  if (timeoutMs < 0 || timeoutMs > kTlsHandshakeLimitMs) timeoutMs = kTlsHandshakeLimitMs;
-  int64_t deadline = LNetDeadline(timeoutMs);
   LNetError error = LNetError::kNone;
   m_tls = LTlsCreate(m_fd, m_peerName.c_str(), &error);
   if (!m_tls) {
     m_lastError = error;
     return false;
   }
+  return RunTlsHandshake(wait, timeoutMs);
+}
+
+bool LSocketStream::AcceptTls(LWaitHandler* wait, LTlsServerContext* context, int timeoutMs) {
+  m_errorDetail.Clear();
+  if (m_fd < 0 || m_tls || !context) {
+    m_lastError = m_fd < 0 ? LNetError::kNotConnected : LNetError::kTlsSetupFailed;
+    return false;
+  }
+  LNetError error = LNetError::kNone;
+  m_tls = LTlsAccept(context, m_fd, &error);
+  if (!m_tls) {
+    m_lastError = error;
+    return false;
+  }
+  return RunTlsHandshake(wait, timeoutMs);
+}
+
+bool LSocketStream::RunTlsHandshake(LWaitHandler* wait, int timeoutMs) {
+  if (timeoutMs < 0 || timeoutMs > kTlsHandshakeLimitMs) timeoutMs = kTlsHandshakeLimitMs;
+  int64_t deadline = LNetDeadline(timeoutMs);
+  LNetError error = LNetError::kNone;
   for (;;) {
     char detail[260];
     LTlsIo io = LTlsHandshake(m_tls, &error, detail, sizeof detail);

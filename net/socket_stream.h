@@ -18,6 +18,7 @@
 
 class LWaitHandler;
 struct LTlsSession;
+struct LTlsServerContext;
 
 class LSocketStream {
  public:
@@ -58,6 +59,9 @@ class LSocketStream {
   // waits in the wait handler; it is bounded by timeoutMs and by kTlsHandshakeLimitMs. False when
   // not connected, already TLS, without a peer name, cancelled, timed out or refused.
   [[nodiscard]] bool StartTls(LWaitHandler* wait, int timeoutMs);
+  // The server side of the same: turns an accepted plain stream into a TLS server session made
+  // from context (see LTlsCreateServerContext), with the same bounds and results.
+  [[nodiscard]] bool AcceptTls(LWaitHandler* wait, LTlsServerContext* context, int timeoutMs);
 
   // Ends the TLS session (close notification sent, not awaited), closes the descriptor, empties
   // peerName. Safe on a closed stream.
@@ -83,6 +87,7 @@ class LSocketStream {
   void SetLastError(LNetError error) { m_lastError = error; }
 
  private:
+  bool RunTlsHandshake(LWaitHandler* wait, int timeoutMs);
   int Fail(LNetError error) {
     m_lastError = error;
     return error == LNetError::kCancelled ? 1 : 2;

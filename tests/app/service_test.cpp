@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr const char kHello[] = "<!DOCTYPE html>\n<title>Hello</title>\n";
+
 class ServiceTest : public LProgramTest {
  protected:
   // Web access on port, no start delay; then the service, once it says where web access answers.
@@ -26,6 +28,10 @@ class ServiceTest : public LProgramTest {
     Set("WebServer", "Enabled", "1");
     Set("WebServer", "Port", std::to_string(port));
     Set("Service", "Delay", "0");
+    // A file of the web root, the one thing the web server serves before pages are registered.
+    LShortString web;
+    ASSERT_TRUE(LGetSharedSubfolder("Web", web));
+    LTestWriteFile(std::string(web.c_str()) + "/hello.html", kHello);
     Start(m_service, {"-service"});
     ASSERT_TRUE(m_service.ReadUntil("Web access ")) << m_service.text;
     ASSERT_TRUE(m_service.ReadUntil("\n")) << m_service.text;
@@ -92,9 +98,10 @@ TEST_F(ServiceTest, AnswersTheProxyRestartsTheWebServerOnAnotherPortAndStopsOnRe
   EXPECT_NE(m_service.text.find("Web access answers at http://127.0.0.1:" + std::to_string(first) + "/"),
             std::string::npos)
       << m_service.text;
-  const std::string page = Fetch("http://127.0.0.1:" + std::to_string(first) + "/");
-  EXPECT_NE(page.find("Web pages are not available yet"), std::string::npos) << page;
-  EXPECT_EQ(page.substr(page.size() - 3), "503");
+  EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(first) + "/hello.html"), std::string(kHello) + "\n200");
+  // No page is registered yet: the root is an unknown name.
+  const std::string root = Fetch("http://127.0.0.1:" + std::to_string(first) + "/");
+  EXPECT_EQ(root.substr(root.size() - 3), "404") << root;
 
   LEngineProxy proxy;
   LogLines log;
@@ -114,7 +121,7 @@ TEST_F(ServiceTest, AnswersTheProxyRestartsTheWebServerOnAnotherPortAndStopsOnRe
   Set("WebServer", "Port", std::to_string(second));
   ASSERT_TRUE(proxy.SendCommand(kLServiceRestartWebServer, nullptr, 0));
   EXPECT_EQ(proxy.SendRequest(kLServicePing, nullptr, 0), 1u);
-  EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(second) + "/any/page?x=1").substr(0, 15), "<!DOCTYPE html>");
+  EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(second) + "/hello.html?x=1").substr(0, 15), "<!DOCTYPE html>");
   EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(first) + "/"), "\n000");
   EXPECT_EQ(log.Count("Stopping web server (Non-secure)"), 1);
   EXPECT_EQ(log.Count("Restarting web server"), 1);
@@ -247,10 +254,9 @@ TEST_F(ServiceTest, TheSecureListenerServesTlsWithTheConfiguredCertificate) {
   const uint16_t plainPort = LTestFreePort();
   StartService(plainPort);
   const std::string url = "https://localhost:" + std::to_string(securePort) + "/";
-  const std::string page = Fetch(url, {"--cacert", PathOf("ca.pem")});
-  EXPECT_NE(page.find("Web pages are not available yet"), std::string::npos) << page;
+  EXPECT_EQ(Fetch(url + "hello.html", {"--cacert", PathOf("ca.pem")}), std::string(kHello) + "\n200");
   EXPECT_EQ(Fetch(url, {"--cacert", PathOf("ca.pem"), "--tlsv1.0", "--tls-max", "1.1"}).substr(0, 4), "\n000");
-  EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(plainPort) + "/").substr(0, 15), "<!DOCTYPE html>");
+  EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(plainPort) + "/hello.html").substr(0, 15), "<!DOCTYPE html>");
   m_service.Signal(SIGTERM);
   ASSERT_EQ(m_service.Wait(), 0);
 
@@ -344,7 +350,7 @@ TEST_F(ServiceTest, SwitchingThePortFromTheTerminalMovesTheRunningWebServer) {
   const uint16_t port = LTestFreePort();
   std::string out;
   ASSERT_EQ(Run({"-webaccess", "on", std::to_string(port)}, &out), 0) << out;
-  EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(port) + "/").substr(0, 15), "<!DOCTYPE html>");
+  EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(port) + "/hello.html").substr(0, 15), "<!DOCTYPE html>");
   ASSERT_EQ(Run({"-webaccess", "off"}, &out), 0) << out;
   EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(port) + "/"), "\n000");
   m_service.Signal(SIGTERM);
