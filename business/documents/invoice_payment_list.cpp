@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/document_index.h"
 #include "business/documents/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/table_scan.h"
@@ -126,10 +127,12 @@ template <typename Keep>
 void LInvoicePaymentList::PushCustomerInvoices(const char* customer, Keep keep) {
   const char* folder = InvoicesFolder(m_profile);
   if (!folder || !customer) return;
-  LInvoiceRecord invoice;
-  LDataRecordIterator scan(folder, &invoice);
+  std::vector<std::string> keys;
+  ListCustomerDocumentKeys(folder, customer, keys);
   LShortString name;
-  for (; invoice.IsBound(); scan.Next(&invoice)) {
+  for (const std::string& key : keys) {
+    LInvoiceRecord invoice;
+    if (!invoice.Load(folder, key.c_str())) continue;
     if (invoice.GetInt64("Total", 0) == 0) continue;
     invoice.GetString("Customer", "", name);
     if (strcmp(name.c_str(), customer) != 0 || !keep(invoice)) continue;
