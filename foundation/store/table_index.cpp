@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -150,13 +151,29 @@ CounterLayout* MapCounter(const char* folder, bool create) {
   return nullptr;
 }
 
-// Opens the counter file and locks it (LOCK_SH or LOCK_EX) within the record lock time-out: the
-// table's index lock. -1 when it cannot be had.
+// Locks fd (LOCK_SH or LOCK_EX) within the record lock time-out. The index lock is held by every
+// save of the table for a few milliseconds, so it is tried again after short waits (1 ms, doubling
+// up to 16 ms) rather than the record locks' waits, which start at a thirty-second of the time-out.
+bool LockWithin(int fd, int operation) {
+  const int timeoutMs = LGetRecordLockTimeout();
+  const auto start = std::chrono::steady_clock::now();
+  int waitMs = 1;
+  while (flock(fd, operation | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (timeoutMs >= 0 && waited >= std::chrono::milliseconds(timeoutMs)) return false;
+    usleep(static_cast<useconds_t>(waitMs) * 1000);
+    waitMs = std::min(waitMs * 2, 16);
+  }
+  return true;
+}
+
+// Opens the counter file and locks it: the table's index lock. -1 when it cannot be had.
 int LockIndex(const char* folder, int operation) {
   const std::string path = PathIn(folder, kCounterName);
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return -1;
-  if (LLockFile(fd, operation | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+  if (!LockWithin(fd, operation)) {
     close(fd);
     return -1;
   }
@@ -501,7 +518,7 @@ bool LFindIndexedKeys(const char* tableFolder, std::string_view term, std::vecto
   if (!Refresh(copy, tableFolder, counter)) {
     // Stale: rebuilt under the exclusive lock, unless another process did so meanwhile.
     flock(fd, LOCK_UN);
-    if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+    if (!LockWithin(fd, LOCK_EX)) {
       close(fd);
       return false;
     }
