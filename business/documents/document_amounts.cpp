@@ -64,6 +64,13 @@ int64_t LInvoiceRecord::RecalculateAmountRefunded(LProfile* profile) {
   return refunded;
 }
 
+bool LInvoiceRecord::ReadForLookup(const char* folder, const char* key) {
+  Reset();
+  if (!key || !*key || !LDataRecord::ReadFile(folder, key, this)) return false;
+  SetKeys(key, key);
+  return true;
+}
+
 int64_t LInvoiceRecord::GetAmountPaid(LProfile* profile) {
   if (!*Key() || IsDraft()) return 0;
   if (HasField("AmountPaid")) return GetInt64("AmountPaid", 0);

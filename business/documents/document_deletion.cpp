@@ -119,7 +119,7 @@ void ForEachCustomerInvoice(LProfile* business, const char* customer, Visit visi
   LShortString name;
   for (const std::string& key : keys) {
     LInvoiceRecord invoice;
-    if (!invoice.Load(business->m_invoices->Folder(), key.c_str())) continue;
+    if (!invoice.ReadForLookup(business->m_invoices->Folder(), key.c_str())) continue;
     invoice.GetString("Customer", "", name);
     if (strcasecmp(name.c_str(), customer) == 0) visit(invoice);
   }
