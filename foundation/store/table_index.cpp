@@ -332,25 +332,32 @@ struct LookupCopy {
   uint64_t stamp = 0;
   bool stamped = false;
   std::unordered_map<std::string, std::vector<std::string>> entries;  // term -> keys
+  uint64_t liveBytes = 0;  // about what the entries take in the file
 
   void Clear() {
     loaded = false;
     offset = 0;
     stamped = false;
     entries.clear();
+    liveBytes = 0;
   }
   bool IsCurrent(const CounterLayout* counter) const {
     return stamped && stamp == LoadCount(counter) && epoch == EpochOf(counter);
   }
   void Add(const std::string& term, const std::string& key) {
     auto& keys = entries[term];
-    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return;
+    keys.push_back(key);
+    liveBytes += term.size() + key.size() + 3;
   }
   void Remove(const std::string& term, const std::string& key) {
     auto it = entries.find(term);
     if (it == entries.end()) return;
     auto& keys = it->second;
-    keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end());
+    auto gone = std::remove(keys.begin(), keys.end(), key);
+    if (gone == keys.end()) return;
+    keys.erase(gone, keys.end());
+    liveBytes -= std::min<uint64_t>(liveBytes, term.size() + key.size() + 3);
     if (keys.empty()) entries.erase(it);
   }
 };
@@ -440,36 +447,15 @@ bool Refresh(LookupCopy& copy, const char* folder, const CounterLayout* counter)
   return copy.IsCurrent(counter);
 }
 
-// Rebuilds the look-up table from every record of the table and writes it (temporary file,
-// renamed over the old one). The copy holds the new table even when the file cannot be written.
-// Runs under the exclusive index lock, so no save that keeps the table runs meanwhile; the stamp is
-// the count before the scan, so a change by a writer that does not keep the table, made during the
-// scan, leaves it stale.
-void Rebuild(LookupCopy& copy, const char* folder, const CounterLayout* counter, LTableIndexTerms terms) {
-  const std::string epoch = EpochOf(counter);
-  const uint64_t count = LoadCount(counter);
-  copy.Clear();
-  std::vector<std::pair<std::string, std::string>> pairs;  // (term, key)
-  {
-    LDataRecord record;
-    LDataRecordIterator scan(folder, &record);
-    std::vector<std::string> recordTerms;
-    for (; record.IsBound(); scan.Next(&record)) {
-      TermsOfRecord(terms, record, recordTerms);
-      for (auto& term : recordTerms) pairs.emplace_back(std::move(term), record.Key());
-    }
-  }
+// Writes the copy's entries with its stamp as the new look-up file (temporary file, renamed over
+// the old one) and makes the copy stand for that file. Under the exclusive index lock only. When
+// the file cannot be written the copy keeps its entries and is read again from the old file next.
+void WriteCopy(LookupCopy& copy, const char* folder) {
   std::string text(kLookupHeader);
-  for (const auto& [term, key] : pairs) {
-    AppendEntry(text, '+', term, key);
-    copy.Add(term, key);
-  }
-  AppendStamp(text, epoch, count);
-  copy.epoch = epoch;
-  copy.stamp = count;
-  copy.stamped = true;
-  copy.loaded = false;  // until the file is in place
-
+  for (const auto& [term, keys] : copy.entries)
+    for (const std::string& key : keys) AppendEntry(text, '+', term, key);
+  AppendStamp(text, copy.epoch, copy.stamp);
+  copy.loaded = false;
   std::string temp = PathIn(folder, kTempPattern);
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return;
@@ -484,6 +470,32 @@ void Rebuild(LookupCopy& copy, const char* folder, const CounterLayout* counter,
   } else {
     unlink(temp.c_str());
   }
+}
+
+// Rebuilds the look-up table from every record of the table and writes it. Runs under the
+// exclusive index lock, so no save that keeps the table runs meanwhile; the stamp is the count
+// before the scan, so a change by a writer that does not keep the table, made during the scan,
+// leaves it stale.
+void Rebuild(LookupCopy& copy, const char* folder, const CounterLayout* counter, LTableIndexTerms terms) {
+  copy.Clear();
+  copy.epoch = EpochOf(counter);
+  copy.stamp = LoadCount(counter);
+  copy.stamped = true;
+  LDataRecord record;
+  LDataRecordIterator scan(folder, &record);
+  std::vector<std::string> recordTerms;
+  for (; record.IsBound(); scan.Next(&record)) {
+    TermsOfRecord(terms, record, recordTerms);
+    for (const auto& term : recordTerms) copy.Add(term, record.Key());
+  }
+  WriteCopy(copy, folder);
+}
+
+// The differences appended by saves make the file grow; once it is mostly differences it is
+// written again from the entries.
+bool WorthCompacting(const LookupCopy& copy) {
+  constexpr uint64_t kSmallFile = 1 << 20;
+  return copy.loaded && copy.offset > kSmallFile && copy.offset > 3 * copy.liveBytes;
 }
 
 }  // namespace
@@ -515,14 +527,20 @@ bool LFindIndexedKeys(const char* tableFolder, std::string_view term, std::vecto
   std::lock_guard<std::mutex> guard(copy.mutex);
   int fd = LockIndex(tableFolder, LOCK_SH);
   if (fd < 0) return false;
-  if (!Refresh(copy, tableFolder, counter)) {
-    // Stale: rebuilt under the exclusive lock, unless another process did so meanwhile.
+  const bool current = Refresh(copy, tableFolder, counter);
+  if (!current || WorthCompacting(copy)) {
+    // Stale: rebuilt under the exclusive lock, unless another process did so meanwhile. A current
+    // table that is mostly differences is written again from its entries.
     flock(fd, LOCK_UN);
-    if (!LockWithin(fd, LOCK_EX)) {
+    if (LockWithin(fd, LOCK_EX)) {
+      if (!Refresh(copy, tableFolder, counter))
+        Rebuild(copy, tableFolder, counter, terms);
+      else if (WorthCompacting(copy))
+        WriteCopy(copy, tableFolder);
+    } else if (!current) {
       close(fd);
       return false;
-    }
-    if (!Refresh(copy, tableFolder, counter)) Rebuild(copy, tableFolder, counter, terms);
+    }  // else compacting waits for another look-up; the copy was current when it was read
   }
   close(fd);
   auto it = copy.entries.find(std::string(term));

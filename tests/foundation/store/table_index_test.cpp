@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <functional>
 
 #include "foundation/store/table_scan.h"
@@ -191,6 +192,29 @@ TEST_F(TableIndexTest, ASaveInsideALockedChangeOfTheSameTableIsNotLost) {
   ASSERT_TRUE(record.CommitWithChange(change));
   EXPECT_EQ(Find("a"), (Keys{"1", "2"}));
   EXPECT_EQ(Find("b"), (Keys{"1"}));
+}
+
+TEST_F(TableIndexTest, ATableThatIsMostlyDifferencesIsWrittenAgain) {
+  Save("1", "kept");
+  ASSERT_EQ(Find("kept"), (Keys{"1"}));
+  // Two megabytes of a record that came and went, then the stamp of the counter as it stands.
+  const std::string lookup = std::string(m_things.c_str()) + "/.lookup";
+  const std::string counter = LTestReadFile(std::string(m_things.c_str()) + "/.changes");
+  ASSERT_EQ(counter.size(), 64u);
+  uint64_t count = 0;
+  memcpy(&count, counter.data() + 24, sizeof count);
+  std::string text = LTestReadFile(lookup);
+  text.resize(text.rfind('=', text.size() - 2));
+  for (int i = 0; i < 100000; ++i) text += "+gone\t2\n-gone\t2\n";
+  text += "=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
+  LTestWriteFile(lookup + ".new", text);  // replaced whole, as the store replaces it
+  ASSERT_EQ(rename((lookup + ".new").c_str(), lookup.c_str()), 0);
+  Save("2", "kept");  // kept by appending; this process reads the file again
+  EXPECT_EQ(Find("kept"), (Keys{"1", "2"}));
+  EXPECT_EQ(Find("gone"), Keys{});
+  EXPECT_LT(LTestReadFile(lookup).size(), 1000u);
+  Save("3", "kept");  // the written table is kept as before
+  EXPECT_EQ(Find("kept"), (Keys{"1", "2", "3"}));
 }
 
 TEST_F(TableIndexTest, TermsAndKeysHoldAnyBytes) {
