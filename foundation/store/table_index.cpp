@@ -19,7 +19,6 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "foundation/files/file_lock.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -33,33 +32,47 @@ constexpr char kTempPattern[] = "/.record-XXXXXX";  // the record store's own te
 constexpr char kCounterMagic[8] = {'Q', 'M', 'C', 'H', 'G', '0', '0', '1'};
 constexpr std::string_view kLookupHeader = "QMLOOKUP1\n";
 constexpr size_t kEpochSize = 16;
-constexpr size_t kBootSize = 32;
+constexpr size_t kPlaceSize = 32;
+constexpr size_t kBootPart = 16;  // of the place: the boot id's first bytes, then the folder's identity
 
 // The 64 bytes of a counter file. count is changed only by atomic operations on the shared
 // mapping, so the processes on one machine count every change exactly once.
 struct CounterLayout {
   char magic[8];
-  char epoch[kEpochSize];  // renewed at creation and after a restart of the machine
+  char epoch[kEpochSize];  // renewed at creation, after a restart and in a copied folder
   uint64_t count;
-  char boot[kBootSize];  // the machine's boot id when the epoch was made
+  char place[kPlaceSize];  // boot id and table folder (device, inode) when the epoch was made
 };
 static_assert(sizeof(CounterLayout) == 64);
 
 std::string PathIn(const char* folder, const char* name) { return std::string(folder) + name; }
 
-// The boot id of the running machine (its first 32 bytes), or blanks when it cannot be read.
+// The boot id of the running machine (its first bytes), or blanks when it cannot be read.
 const std::string& BootId() {
   static const std::string id = [] {
-    std::string text(kBootSize, ' ');
+    std::string text(kBootPart, ' ');
     if (FILE* f = fopen("/proc/sys/kernel/random/boot_id", "re")) {
       char line[64] = {};
-      if (fgets(line, sizeof line, f)) memcpy(text.data(), line, std::min(kBootSize, strnlen(line, sizeof line)));
+      if (fgets(line, sizeof line, f)) memcpy(text.data(), line, std::min(kBootPart, strnlen(line, sizeof line)));
       fclose(f);
     }
     return text;
   }();
   return id;
 }
+
+// Where a counter counts: this boot of the machine and this table folder. A counter of another
+// boot may have lost changes that never reached the disk; one copied with its folder (a backup, a
+// copied business) counts for the folder it came from. Either renews the epoch.
+std::string PlaceOf(const char* folder) {
+  std::string place = BootId();
+  struct stat status {};
+  if (stat(folder, &status) != 0) status = {};
+  const uint64_t identity[2] = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+  place.append(reinterpret_cast<const char*>(identity), sizeof identity);
+  return place;
+}
+static_assert(kBootPart + 16 == kPlaceSize);
 
 uint64_t LoadCount(const CounterLayout* counter) { return __atomic_load_n(&counter->count, __ATOMIC_SEQ_CST); }
 
@@ -69,11 +82,11 @@ std::string EpochOf(const CounterLayout* counter) {
   return std::string(epoch, kEpochSize);
 }
 
-bool FillNewEpoch(CounterLayout* counter) {
+bool FillNewEpoch(CounterLayout* counter, const std::string& place) {
   char epoch[kEpochSize + 1];
   if (!LRandomLowercase(epoch, kEpochSize)) return false;
   memcpy(counter->epoch, epoch, kEpochSize);
-  memcpy(counter->boot, BootId().data(), kBootSize);
+  memcpy(counter->place, place.data(), kPlaceSize);
   return true;
 }
 
@@ -85,7 +98,7 @@ bool CreateCounterFile(const char* folder, const std::string& path) {
   if (fd < 0) return false;
   CounterLayout initial{};
   memcpy(initial.magic, kCounterMagic, sizeof kCounterMagic);
-  bool ok = FillNewEpoch(&initial) && write(fd, &initial, sizeof initial) == static_cast<ssize_t>(sizeof initial);
+  bool ok = FillNewEpoch(&initial, PlaceOf(folder)) && write(fd, &initial, sizeof initial) == static_cast<ssize_t>(sizeof initial);
   if (close(fd) != 0) ok = false;
   if (ok && link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) ok = false;
   unlink(temp.c_str());
@@ -106,9 +119,11 @@ std::unordered_map<std::string, CounterMapping>& Counters() {
   return *counters;
 }
 
-// Maps the counter file at path. After a restart of the machine the count may have lost changes
-// that never reached the disk, so the first process of a new boot renews the epoch.
-CounterLayout* MapCounterFile(const std::string& path, CounterMapping& mapping) {
+int LockIndex(const char* folder, int operation);
+
+// Maps the counter file of folder at path; the first process that maps it in another place than
+// the one it was made for renews the epoch (see PlaceOf).
+CounterLayout* MapCounterFile(const char* folder, const std::string& path, CounterMapping& mapping) {
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat status {};
@@ -121,11 +136,16 @@ CounterLayout* MapCounterFile(const std::string& path, CounterMapping& mapping) 
   }
   auto* layout = static_cast<CounterLayout*>(base);
   bool usable = memcmp(layout->magic, kCounterMagic, sizeof kCounterMagic) == 0;
-  if (usable && memcmp(layout->boot, BootId().data(), kBootSize) != 0) {
-    usable = LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) == 0;
-    if (usable && memcmp(layout->boot, BootId().data(), kBootSize) != 0) usable = FillNewEpoch(layout);
-  }
+  const std::string place = PlaceOf(folder);
   close(fd);
+  if (usable && memcmp(layout->place, place.data(), kPlaceSize) != 0) {
+    // Locked through a descriptor of its own: a lock taken through the mapped one would last as
+    // long as the mapping.
+    int lockFd = LockIndex(folder, LOCK_EX);
+    usable = lockFd >= 0;
+    if (usable && memcmp(layout->place, place.data(), kPlaceSize) != 0) usable = FillNewEpoch(layout, place);
+    if (lockFd >= 0) close(lockFd);
+  }
   if (!usable) {
     munmap(base, sizeof(CounterLayout));
     return nullptr;
@@ -144,7 +164,7 @@ CounterLayout* MapCounter(const char* folder, bool create) {
     if (stat(path.c_str(), &status) == 0) {
       CounterMapping& mapping = Counters()[folder];
       if (mapping.layout && mapping.dev == status.st_dev && mapping.ino == status.st_ino) return mapping.layout;
-      return MapCounterFile(path, mapping);
+      return MapCounterFile(folder, path, mapping);
     }
     if (errno != ENOENT || !create || !CreateCounterFile(folder, path)) return nullptr;
   }

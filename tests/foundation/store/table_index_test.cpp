@@ -217,6 +217,21 @@ TEST_F(TableIndexTest, ATableThatIsMostlyDifferencesIsWrittenAgain) {
   EXPECT_EQ(Find("kept"), (Keys{"1", "2", "3"}));
 }
 
+TEST_F(TableIndexTest, ATableCopiedWithItsLookUpFilesIsLookedAtAfresh) {
+  Save("1", "old");
+  ASSERT_EQ(Find("old"), (Keys{"1"}));
+  // A copy of the folder, as a backup or a copied business makes it, whose records then differ
+  // from what the copied look-up file says (a copy taken while a record was being saved).
+  const std::string copy = Folder() + "/copy/Things";
+  ASSERT_EQ(LTestRun({"/bin/mkdir", "-p", Folder() + "/copy"}), 0);
+  ASSERT_EQ(LTestRun({"/bin/cp", "-a", m_things.c_str(), copy}), 0);
+  LTestWriteFile(copy + "/1.dat", "Tags=new");
+  std::vector<std::string> keys;
+  ASSERT_TRUE(LFindIndexedKeys(copy.c_str(), "new", keys));
+  EXPECT_EQ(keys, (Keys{"1"}));
+  EXPECT_EQ(Find("old"), (Keys{"1"}));  // the original is its own
+}
+
 TEST_F(TableIndexTest, TermsAndKeysHoldAnyBytes) {
   const char* term = "tab\tline\nper%cent \x7f\xc3\xa9";
   Save("key with/slash%", term);
