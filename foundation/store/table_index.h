@@ -21,8 +21,11 @@
 //    table made while another save of this thread held the lock) leaves the stamp behind the
 //    counter, and the next reader rebuilds the table by a full scan. Such a writer costs time,
 //    never correctness.
-//  - After a restart of the machine the counter may have lost changes that never reached the disk;
-//    its epoch is then renewed, which makes every look-up table of the table stale.
+//  - After a restart of the machine the counter may have lost changes that never reached the disk,
+//    and a counter copied with its folder (a backup, a copied business) says nothing of the copy's
+//    records; in both cases its epoch is renewed, which makes the table's look-up table stale.
+//  - Record files changed other than through the record store (written by hand) are not seen until
+//    the table's next rebuild.
 //
 // Files in the table folder (their names start with '.', so table scans never take them for
 // records): ".changes" (the counter, mapped into every process that uses it) and ".lookup" (the
