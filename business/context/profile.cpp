@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "business/context/settings_records.h"
+#include "business/documents/document_index.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/directory_scanner.h"
 #include "foundation/files/path.h"
@@ -145,6 +146,8 @@ LProfile::~LProfile() {
 }
 
 bool LProfile::Open(const char* folder) {
+  // Every save this process makes keeps the document look-up tables current.
+  LRegisterDocumentIndexes();
   CloseTables();
   m_dataFolder.Clear();
   LShortString resolved;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "business/context/profile.h"
+#include "business/documents/document_index.h"
 #include "business/documents/document_record.h"
 #include "business/documents/invoice_payment_list.h"
 #include "foundation/files/csv.h"
@@ -19,14 +20,17 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
 }
 
 // The sum of what the customer's payments (refunds when refunds is set) apply to invoice number.
+// Reads only the payments that name the invoice.
 int64_t SumAppliedPayments(LProfile* profile, const char* customer, const char* number, bool refunds) {
   LShortString payments;
   if (!profile || !profile->m_dataStore || !profile->m_dataStore->OpenTable(payments, "Payments")) return 0;
   int64_t sum = 0;
-  LDataTableScan scan(payments.c_str());
+  std::vector<std::string> keys;
+  ListInvoicePaymentKeys(payments.c_str(), number, keys);
   LShortString payer;
-  for (; scan.Record().IsBound(); scan.Next()) {
-    LDataRecord& payment = scan.Record();
+  for (const std::string& key : keys) {
+    LDataRecord payment;
+    if (!payment.Load(payments.c_str(), key.c_str())) continue;
     if (payment.GetBool("IsRefund", false) != refunds) continue;
     payment.GetString("Customer", "", payer);
     if (strcmp(payer.c_str(), customer) != 0) continue;
@@ -58,6 +62,13 @@ int64_t LInvoiceRecord::RecalculateAmountRefunded(LProfile* profile) {
   int64_t refunded = SumAppliedPayments(profile, customer.c_str(), Key(), true);
   SetInt64("AmountRefunded", refunded);
   return refunded;
+}
+
+bool LInvoiceRecord::ReadForLookup(const char* folder, const char* key) {
+  Reset();
+  if (!key || !*key || !LDataRecord::ReadFile(folder, key, this)) return false;
+  SetKeys(key, key);
+  return true;
 }
 
 int64_t LInvoiceRecord::GetAmountPaid(LProfile* profile) {

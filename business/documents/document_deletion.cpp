@@ -7,6 +7,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/bill_links.h"
+#include "business/documents/document_index.h"
 #include "business/documents/document_lookup.h"
 #include "business/documents/document_record.h"
 #include "business/documents/invoice_payment_list.h"
@@ -113,10 +114,12 @@ namespace {
 template <typename Visit>
 void ForEachCustomerInvoice(LProfile* business, const char* customer, Visit visit) {
   if (!business || !business->m_invoices || !customer || !*customer) return;
-  LInvoiceRecord invoice;
-  LDataRecordIterator scan(business->m_invoices->Folder(), &invoice);
+  std::vector<std::string> keys;
+  ListCustomerDocumentKeys(business->m_invoices->Folder(), customer, keys);
   LShortString name;
-  for (; invoice.IsBound(); scan.Next(&invoice)) {
+  for (const std::string& key : keys) {
+    LInvoiceRecord invoice;
+    if (!invoice.ReadForLookup(business->m_invoices->Folder(), key.c_str())) continue;
     invoice.GetString("Customer", "", name);
     if (strcasecmp(name.c_str(), customer) == 0) visit(invoice);
   }

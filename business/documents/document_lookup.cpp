@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "business/context/profile.h"
+#include "business/documents/document_index.h"
 #include "business/documents/document_record.h"
 #include "business/documents/invoice_payment_list.h"
 #include "foundation/files/csv.h"
@@ -99,12 +100,27 @@ void ListPaymentsForInvoice(LProfile* profile, LInvoiceRecord* invoice, LLongStr
       !profile->m_dataStore->OpenTable(payments, "Payments"))
     return;
   const LShortString number(invoice->Key());
-  LDataTableScan scan(payments.c_str());
+  std::vector<std::string> keys;
+  ListInvoicePaymentKeys(payments.c_str(), number.c_str(), keys);
   LLongString numbers;
-  for (; scan.Record().IsBound(); scan.Next()) {
-    GetPaymentInvoiceNumbers(&scan.Record(), numbers, profile);
-    if (LCsvListContains(numbers.c_str(), number.c_str())) LAppendCommaListItem(out, scan.Record().Key());
+  for (const std::string& key : keys) {
+    LDataRecord payment;
+    if (!payment.Load(payments.c_str(), key.c_str())) continue;
+    GetPaymentInvoiceNumbers(&payment, numbers, profile);
+    if (LCsvListContains(numbers.c_str(), number.c_str())) LAppendCommaListItem(out, payment.Key());
   }
+}
+
+void ListCustomerDocuments(LProfile* profile, const char* customer, LCustomerDocuments& out) {
+  out = LCustomerDocuments();
+  if (!profile || !customer || !*customer) return;
+  const std::pair<const LTableHandle*, std::vector<std::string>*> tables[] = {
+      {profile->m_invoices.get(), &out.invoices},
+      {profile->m_orders.get(), &out.orders},
+      {profile->m_quotes.get(), &out.quotes},
+      {profile->m_creditNotes.get(), &out.creditNotes}};
+  for (const auto& [table, keys] : tables)
+    if (table) ListCustomerDocumentKeys(table->Folder(), customer, *keys);
 }
 
 void ListBillPaymentsForBill(LProfile* profile, LBillRecord* bill, LLongString& out) {

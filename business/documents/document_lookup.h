@@ -6,6 +6,9 @@
 // Lookups report absence by false; an unknown number never creates or changes anything. Every
 // function runs on the caller's thread with the caller's business context.
 
+#include <string>
+#include <vector>
+
 #include "foundation/text/map.h"
 #include "foundation/text/string.h"
 
@@ -32,8 +35,16 @@ using LItemQuantityMap = LMap<LMapStringKeyTemplate<char>, double>;
 // for an empty name (without scanning) and when none matches.
 [[nodiscard]] bool FindRecordByName(const char* table, LDataRecord* record, const char* name);
 
+// The recorded documents of a customer (Customer equal ignoring ASCII case): the keys of its
+// invoices, sales orders, quotes and credit notes, each in key order. Reads only the look-up
+// tables when they are current (see document_index.h).
+struct LCustomerDocuments {
+  std::vector<std::string> invoices, orders, quotes, creditNotes;
+};
+void ListCustomerDocuments(LProfile* profile, const char* customer, LCustomerDocuments& out);
+
 // The keys of the customer payments (table Payments) whose invoice list holds the invoice's
-// number, as a comma list.
+// number, as a comma list in key order. Reads only the payments that name the invoice.
 void ListPaymentsForInvoice(LProfile* profile, LInvoiceRecord* invoice, LLongString& out);
 // The keys of the bill payments (table BillPayments) whose bill list (BillNumber) holds the bill.
 void ListBillPaymentsForBill(LProfile* profile, LBillRecord* bill, LLongString& out);

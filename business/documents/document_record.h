@@ -108,6 +108,12 @@ class LInvoiceRecord : public LDocumentRecord {
   int64_t RecalculateAmountPaid(LProfile* profile);
   int64_t RecalculateAmountRefunded(LProfile* profile);
 
+  // Reads the invoice key of folder for looking at it: the record holds its fields, key and file
+  // key but is bound to no table, so amounts computed for it are never saved. (A bound record
+  // would write them back with a plain save when it is dropped, over an amount that a payment
+  // moved under the invoice's lock meanwhile.) False, the record empty, when it cannot be read.
+  [[nodiscard]] bool ReadForLookup(const char* folder, const char* key);
+
   // After a payment was applied: when AmountPaid exceeds Total, the payments of the business that
   // apply to this invoice are reduced or taken off it, in table order, until it no longer does.
   // Refunds are left alone. True when something changed (the invoice is then saved).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/document_index.h"
 #include "business/documents/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/table_scan.h"
@@ -126,10 +127,12 @@ template <typename Keep>
 void LInvoicePaymentList::PushCustomerInvoices(const char* customer, Keep keep) {
   const char* folder = InvoicesFolder(m_profile);
   if (!folder || !customer) return;
-  LInvoiceRecord invoice;
-  LDataRecordIterator scan(folder, &invoice);
+  std::vector<std::string> keys;
+  ListCustomerDocumentKeys(folder, customer, keys);
   LShortString name;
-  for (; invoice.IsBound(); scan.Next(&invoice)) {
+  for (const std::string& key : keys) {
+    LInvoiceRecord invoice;
+    if (!invoice.ReadForLookup(folder, key.c_str())) continue;
     if (invoice.GetInt64("Total", 0) == 0) continue;
     invoice.GetString("Customer", "", name);
     if (strcmp(name.c_str(), customer) != 0 || !keep(invoice)) continue;
@@ -181,7 +184,7 @@ void LInvoicePaymentList::LoadForPayment(LDataRecord* payment) {
   LCsvFieldTokenizer n(numbers), a(amounts);
   for (; folder && !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) {
     LInvoiceRecord invoice;
-    if (invoice.Load(folder, n.Field())) Push(invoice, LParseInt64(a.Field()));
+    if (invoice.ReadForLookup(folder, n.Field())) Push(invoice, LParseInt64(a.Field()));
   }
   LShortString customer;
   payment->GetString("Customer", "", customer);
@@ -201,7 +204,7 @@ void LInvoicePaymentList::LoadNumbers(const char* numbers) {
   const char* folder = InvoicesFolder(m_profile);
   for (LCsvFieldTokenizer t(numbers ? numbers : ""); folder && !t.AtEnd(); t.Next()) {
     LInvoiceRecord invoice;
-    if (invoice.Load(folder, t.Field())) Push(invoice, 0);
+    if (invoice.ReadForLookup(folder, t.Field())) Push(invoice, 0);
   }
   Sort();
 }

@@ -179,6 +179,8 @@ class LDataRecord {
 
  private:
   friend class LDataRecordIterator;
+  // SaveToTableWithChange without the look-up tables' bookkeeping.
+  [[nodiscard]] static bool SaveRecordFile(const char* tableFolder, LDataRecord* record, LRecordChange* change);
   void DropStorage();
   void RemoveDeletedFields();
   // Forgets the index after fields were taken out of the list; the next look-up that walks far

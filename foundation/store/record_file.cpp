@@ -15,6 +15,7 @@
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
 #include "foundation/store/record_io.h"
+#include "foundation/store/table_index.h"
 #include "foundation/store/url_codec.h"
 #include "foundation/text/format.h"
 
@@ -290,7 +291,9 @@ bool LRecordExists(const char* tableFolder, const char* key) {
   return LGetRecordFilePath(path, tableFolder, key) && LFileExists(path.c_str());
 }
 
-bool LDeleteRecord(const char* tableFolder, const char* key) {
+namespace {
+
+bool DeleteRecordFile(const char* tableFolder, const char* key) {
   LShortString path;
   if (!LGetRecordFilePath(path, tableFolder, key)) return false;
   const LRecordFileCalls& calls = LRecordFileCallTable();
@@ -310,6 +313,20 @@ bool LDeleteRecord(const char* tableFolder, const char* key) {
     return removed;
   }
   return false;
+}
+
+}  // namespace
+
+// Every change of a record file is counted for the table's look-up tables after it is visible,
+// whether or not the operation then reports success (see table_index.h).
+bool LDeleteRecord(const char* tableFolder, const char* key) {
+  LTableIndexKeeper keeper(tableFolder, key);
+  const bool removed = DeleteRecordFile(tableFolder, key);
+  if (removed) {
+    LNoteTableChange(tableFolder);
+    keeper.Changed(nullptr, nullptr);
+  }
+  return removed;
 }
 
 // ---- The text format --------------------------------------------------------------------------
@@ -470,6 +487,16 @@ bool LDataRecord::SaveToTable(const char* tableFolder, LDataRecord* record) {
 
 bool LDataRecord::SaveToTableWithChange(const char* tableFolder, LDataRecord* record, LRecordChange* change) {
   if (!tableFolder || !record) return false;
+  const LShortString& oldKey = record->m_fileKey.IsEmpty() ? record->m_key : record->m_fileKey;
+  LTableIndexKeeper keeper(tableFolder, oldKey.c_str());
+  const bool saved = SaveRecordFile(tableFolder, record, change);
+  // A failed save may still have replaced the file (a failed folder sync): it counts as a change.
+  LNoteTableChange(tableFolder);
+  if (saved) keeper.Changed(record->m_fileKey.c_str(), record);
+  return saved;
+}
+
+bool LDataRecord::SaveRecordFile(const char* tableFolder, LDataRecord* record, LRecordChange* change) {
   if (record->m_key.IsEmpty()) return SaveNumbered(tableFolder, *record, change);
   const LRecordFileCalls& calls = LRecordFileCallTable();
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -105,4 +106,14 @@ void LTempFolderTest::SetUp() {
 
 void LTempFolderTest::TearDown() {
   if (!m_folder.empty()) LTestRemoveTree(m_folder);
+}
+
+std::vector<int> LTestRunAtOnce(const std::vector<std::vector<std::string>>& argvs, const std::string& goFile) {
+  std::vector<int> status(argvs.size(), -1);
+  std::vector<std::thread> runs;
+  for (size_t i = 0; i < argvs.size(); ++i) runs.emplace_back([&, i] { status[i] = LTestRun(argvs[i]); });
+  usleep(50 * 1000);
+  LTestWriteFile(goFile, "");
+  for (std::thread& run : runs) run.join();
+  return status;
 }

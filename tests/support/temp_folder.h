@@ -21,6 +21,10 @@ std::string LTestReadFile(const std::string& path);
 // Runs an argument vector (no shell), returns its exit status (or -1) and its standard output.
 int LTestRun(const std::vector<std::string>& argv, std::string* out = nullptr, const std::string& input = "");
 
+// Runs the argument vectors at once, each in a process of its own, writes goFile once all have
+// started (helpers wait for it, so their work overlaps), and returns their exit statuses in order.
+std::vector<int> LTestRunAtOnce(const std::vector<std::vector<std::string>>& argvs, const std::string& goFile);
+
 // Path of a helper program built from tests/helpers/.
 std::string LTestHelperPath(const char* name);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <string>
 #include <vector>
@@ -88,6 +90,27 @@ TEST_F(InvoicePaymentListTest, PaymentsOwnInvoicesComeFirst) {
   list.LoadNumbers("C,missing,B");
   EXPECT_EQ(Numbers(list), (std::vector<std::string>{"A", "B", "B", "C", "C"}));
   payment.AttachStorage(nullptr);  // the payment was only a form: never saved
+}
+
+TEST_F(InvoicePaymentListTest, InvoicesWithoutAmountsTakeThemFromTheirPaymentsAndStayUnwritten) {
+  // As a draft is recorded: no AmountPaid, no AmountRefunded.
+  LTestWriteFile(m_business + "/Invoices/N1.dat", "Customer=Acme&Date=2026-01-05&PaymentTerms=1&Total=100");
+  LTestWriteFile(m_business + "/Invoices/N2.dat", "Customer=Acme&Date=2026-01-06&PaymentTerms=1&Total=100");
+  const std::string payments = m_business + "/Payments/";
+  mkdir(payments.c_str(), 0700);
+  LTestWriteFile(payments + "1.dat", "Customer=Acme&Amount=70&InvoiceNumber=N1%2Cn2&InvoiceAmounts=30%2C40");
+  LTestWriteFile(payments + "2.dat", "Customer=Acme&Amount=5&IsRefund=1&InvoiceNumber=N1&InvoiceAmounts=5");
+  LTestWriteFile(payments + "3.dat", "Customer=Other&Amount=9&InvoiceNumber=N1&InvoiceAmounts=9");
+  LTestWriteFile(payments + "4.dat", "Customer=Acme&Amount=9&InvoiceNumber=N3&InvoiceAmounts=9");
+  const std::string before = LTestReadFile(m_business + "/Invoices/N1.dat");
+  LInvoicePaymentList list(&m_profile);
+  list.LoadForCustomer("Acme");
+  ASSERT_EQ(Numbers(list), (std::vector<std::string>{"N1", "N2"}));
+  EXPECT_EQ(list.First()->paid, 30);
+  EXPECT_EQ(list.First()->refunded, 5);
+  EXPECT_EQ(list.First()->next->paid, 40);  // the payment names it as n2: numbers match ignoring case
+  // Looking is not writing: a listing never saves amounts over what a payment changes meanwhile.
+  EXPECT_EQ(LTestReadFile(m_business + "/Invoices/N1.dat"), before);
 }
 
 TEST_F(InvoicePaymentListTest, DistributeAndClampInEditOrder) {

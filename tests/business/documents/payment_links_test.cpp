@@ -162,17 +162,10 @@ TEST_F(PaymentLinksTest, AnOverpaymentIsTrimmedFromThePaymentsInTableOrder) {
 TEST_F(PaymentLinksTest, TwoProcessesApplyingToOneInvoiceLoseNothing) {
   Invoice("A", 1000000, 0);
   constexpr int kEach = 25;
-  int status[2] = {-1, -1};
-  auto run = [&](int slot, const char* prefix) {
-    status[slot] = LTestRun({LTestHelperPath("payment_applier"), m_business, "A", prefix, std::to_string(kEach), "10"});
+  const auto applier = [&](const char* prefix) {
+    return std::vector<std::string>{LTestHelperPath("payment_applier"), m_business, "A", prefix, std::to_string(kEach), "10"};
   };
-  std::thread first(run, 0, "X"), second(run, 1, "Y");
-  usleep(50 * 1000);
-  LTestWriteFile(m_business + "/go", "");
-  first.join();
-  second.join();
-  ASSERT_EQ(status[0], 0);
-  ASSERT_EQ(status[1], 0);
+  ASSERT_EQ(LTestRunAtOnce({applier("X"), applier("Y")}, m_business + "/go"), (std::vector<int>{0, 0}));
   EXPECT_EQ(Paid("A"), std::to_string(2 * kEach * 10));
 }
 

@@ -50,20 +50,12 @@ class CustomerBalanceTest : public LBusinessTest {
   // arguments; both wait for the go file so that their work overlaps. Both must exit 0.
   void RunTwoPeers(const char* helper, const std::vector<std::string>& first,
                    const std::vector<std::string>& second) {
-    int status[2] = {-1, -1};
-    auto run = [&](int i, const std::vector<std::string>& args) {
-      std::vector<std::string> argv = {LTestHelperPath(helper), m_business};
-      argv.insert(argv.end(), args.begin(), args.end());
-      status[i] = LTestRun(argv);
-    };
-    std::thread a([&] { run(0, first); });
-    std::thread b([&] { run(1, second); });
-    usleep(50 * 1000);
-    LTestWriteFile(m_business + "/go", "");
-    a.join();
-    b.join();
-    ASSERT_EQ(status[0], 0);
-    ASSERT_EQ(status[1], 0);
+    std::vector<std::vector<std::string>> argvs;
+    for (const auto* args : {&first, &second}) {
+      argvs.push_back({LTestHelperPath(helper), m_business});
+      argvs.back().insert(argvs.back().end(), args->begin(), args->end());
+    }
+    ASSERT_EQ(LTestRunAtOnce(argvs, m_business + "/go"), (std::vector<int>{0, 0}));
   }
   LProfile m_profile;
 };

@@ -1,0 +1,79 @@
+// The terms of the document tables' look-up tables, their registration, and the two look-ups with
+// their full-scan fallbacks.
+#include "business/documents/document_index.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "foundation/files/csv.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_index.h"
+#include "foundation/store/table_scan.h"
+
+namespace {
+
+constexpr const char* kCustomerTables[] = {"Invoices", "Orders", "Quotes", "CreditNotes"};
+constexpr const char* kPayments = "Payments";
+
+std::string LowerAscii(const char* text) {
+  std::string lower(text ? text : "");
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+void CustomerTerms(const LDataRecord& record, std::vector<std::string>& terms) {
+  LShortString customer;
+  record.GetString("Customer", "", customer);
+  if (!customer.IsEmpty()) terms.push_back(LowerAscii(customer.c_str()));
+}
+
+// The fields of InvoiceNumber as LCsvListContains reads them.
+void InvoiceNumberTerms(const LDataRecord& record, std::vector<std::string>& terms) {
+  LLongString numbers;
+  record.GetLongString("InvoiceNumber", "", numbers);
+  for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next())
+    if (*t.Field()) terms.push_back(LowerAscii(t.Field()));
+}
+
+// The keys of the records of folder that terms gives term, by a full scan, in key order.
+void ScanForTerm(const char* folder, LTableIndexTerms terms, const std::string& term, std::vector<std::string>& keys) {
+  keys.clear();
+  if (!folder || !*folder) return;
+  LDataRecord record;
+  LDataRecordIterator scan(folder, &record);
+  std::vector<std::string> found;
+  for (; record.IsBound(); scan.Next(&record)) {
+    found.clear();
+    terms(record, found);
+    if (std::find(found.begin(), found.end(), term) != found.end()) keys.emplace_back(record.Key());
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+}
+
+void FindKeys(const char* folder, LTableIndexTerms terms, const char* value, std::vector<std::string>& keys) {
+  keys.clear();
+  if (!folder || !*folder || !value || !*value) return;
+  const std::string term = LowerAscii(value);
+  if (!LFindIndexedKeys(folder, term, keys)) ScanForTerm(folder, terms, term, keys);
+}
+
+}  // namespace
+
+void LRegisterDocumentIndexes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const char* table : kCustomerTables) LRegisterTableIndex(table, CustomerTerms);
+    LRegisterTableIndex(kPayments, InvoiceNumberTerms);
+  });
+}
+
+void ListCustomerDocumentKeys(const char* tableFolder, const char* customer, std::vector<std::string>& keys) {
+  FindKeys(tableFolder, CustomerTerms, customer, keys);
+}
+
+void ListInvoicePaymentKeys(const char* paymentsFolder, const char* number, std::vector<std::string>& keys) {
+  FindKeys(paymentsFolder, InvoiceNumberTerms, number, keys);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The business's look-up tables over its documents (see foundation/store/table_index.h for how
+// they stay current): the documents of a customer in the recorded tables Invoices, Orders, Quotes
+// and CreditNotes (term: Customer, ASCII letters lower-cased), and the payments that name an
+// invoice in Payments (terms: the numbers of InvoiceNumber, lower-cased). Every look-up here falls
+// back to a full scan, with the same result, when its look-up table cannot be used.
+//
+// Thread safety: any thread; records read here belong to the calling thread.
+
+#include <string>
+#include <vector>
+
+// Names the terms of the document tables for this process; every business opening calls it
+// (LProfile::Open), so every save made by this program keeps the tables current. Idempotent.
+void LRegisterDocumentIndexes();
+
+// The keys of the records of tableFolder (one of the tables above, or any other, which is then
+// scanned) whose Customer equals customer ignoring ASCII case, in key order.
+void ListCustomerDocumentKeys(const char* tableFolder, const char* customer, std::vector<std::string>& keys);
+
+// The keys of the payments of paymentsFolder whose InvoiceNumber list holds number (ignoring
+// ASCII case), in key order.
+void ListInvoicePaymentKeys(const char* paymentsFolder, const char* number, std::vector<std::string>& keys);

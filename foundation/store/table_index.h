@@ -1,0 +1,85 @@
+#pragma once
+// Look-up tables of the record store: for a table, which records carry a given term (the
+// customer of an invoice, the invoice numbers a payment names), so that a look-up reads what it
+// returns and not the whole table.
+//
+// The contract between writers and readers:
+//  - The record files are the only truth. A look-up table is derived from them, is never the only
+//    copy of anything, and is rebuilt from the records whenever it cannot be shown current.
+//  - Every change of a record file made by the record store (LDataRecord::SaveToTable and
+//    everything built on it, LDeleteRecord) counts one change of its table in the table's change
+//    counter, after the change is visible. Nothing a writer does, or forgets to do, can keep the
+//    counter still.
+//  - A table's terms are named once per process by LRegisterTableIndex. While they are named, the
+//    record store keeps the table's look-up table current itself: the save holds the table's
+//    index lock from before it reads the old record to after it appended the difference, and
+//    stamps the table with the counter value its own change produced. The one API for writers is
+//    therefore the ordinary save; no writer updates a look-up table by hand.
+//  - A reader takes the index lock shared and uses the look-up table only when its stamp equals
+//    the counter. A change the table did not take in (a process that never named the terms, a
+//    save that could not get the index lock, a write that failed half-way, a change in the same
+//    table made while another save of this thread held the lock) leaves the stamp behind the
+//    counter, and the next reader rebuilds the table by a full scan. Such a writer costs time,
+//    never correctness.
+//  - After a restart of the machine the counter may have lost changes that never reached the disk,
+//    and a counter copied with its folder (a backup, a copied business) says nothing of the copy's
+//    records; in both cases its epoch is renewed, which makes the table's look-up table stale.
+//  - Record files changed other than through the record store (written by hand) are not seen until
+//    the table's next rebuild.
+//
+// Files in the table folder (their names start with '.', so table scans never take them for
+// records): ".changes" (the counter, mapped into every process that uses it) and ".lookup" (the
+// look-up table: the entries at its last rebuild followed by the differences appended by saves).
+//
+// Thread safety: every function may be called from any thread. Each process keeps a parsed copy of
+// every look-up table it read, checked against the counter at every look-up.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class LDataRecord;
+
+// The terms of a record for its table's look-up table. Must only read the record (no file, no
+// other record, no lock): it runs while the table's index lock is held.
+using LTableIndexTerms = void (*)(const LDataRecord& record, std::vector<std::string>& terms);
+
+// Names the terms of the tables called tableName (the last part of the table folder's path) for
+// the rest of the process; null takes them back (saves then leave the look-up table behind, and
+// readers rebuild it). Idempotent.
+void LRegisterTableIndex(const char* tableName, LTableIndexTerms terms);
+
+// The keys of the records of tableFolder whose terms include term, in key order (shorter keys
+// first, so numbered records come in number order). False, keys empty, when the table has no
+// registered terms or its look-up table cannot be used (a folder that cannot be written, a lock
+// not granted in time); the caller then scans the table.
+[[nodiscard]] bool LFindIndexedKeys(const char* tableFolder, std::string_view term, std::vector<std::string>& keys);
+
+// Counts one change of the table's records. Called by the record store after every record file it
+// renamed, replaced, created or removed; nothing happens for a table that never had a look-up
+// table (no counter file).
+void LNoteTableChange(const char* tableFolder);
+
+// Keeps the table's look-up table current across one change of a record file. Made by the record
+// store before the change (it takes the index lock and reads the record's terms from its file
+// oldKey, null for a new record); Changed is called when the change is done (newKey null for a
+// deletion, record null then too). The destructor releases the lock. Does nothing for a table
+// without registered terms or look-up table.
+class LTableIndexKeeper {
+ public:
+  LTableIndexKeeper(const char* tableFolder, const char* oldKey);
+  ~LTableIndexKeeper();
+  LTableIndexKeeper(const LTableIndexKeeper&) = delete;
+  LTableIndexKeeper& operator=(const LTableIndexKeeper&) = delete;
+
+  void Changed(const char* newKey, const LDataRecord* record);
+
+ private:
+  const char* m_folder = nullptr;
+  int m_lockFd = -1;
+  bool m_current = false;  // the look-up table was current when the lock was taken
+  LTableIndexTerms m_terms = nullptr;
+  unsigned long long m_countBefore = 0;
+  std::string m_oldKey;
+  std::vector<std::string> m_oldTerms;
+};
