@@ -1,7 +1,6 @@
 // Program entry: sets up the process, installs the business layer's services, then runs the role
 // the command line chooses.
 #include "app/program_entry.h"
-#include "app/web_access_server.h"
 #include "business/context/new_business.h"
 #include "business/recurring/recurring_runs.h"
 #include "net/mail/mail_services.h"
@@ -11,6 +10,5 @@ int main(int argc, char** argv) {
   LInstallMailServices();
   LInstallRecurringRunRecorders();
   LInstallBusinessSetUp();
-  LInstallWebAccessServer();
   return LRunProgramRole();
 }

@@ -88,8 +88,6 @@ class WebAccessServer : public LWebServerHost {
   std::unique_ptr<TlsAcceptor> m_tls;
 };
 
-LWebServerHost* CreateWebAccessServer() { return new WebAccessServer; }
-
 }  // namespace
 
-void LInstallWebAccessServer() { LSetWebServerHostFactory(&CreateWebAccessServer); }
+LWebServerHost* LCreateWebAccessServer() { return new WebAccessServer; }

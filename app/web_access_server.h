@@ -3,5 +3,8 @@
 // access port and, when public access is on, a second one on the public port whose connections are
 // TLS server sessions made from the certificate chain and key the settings name.
 
-// Registers the web access server as the service's web server host (LSetWebServerHostFactory).
-void LInstallWebAccessServer();
+class LWebServerHost;
+
+// A new web access server; the caller owns it. LCreateWebServerHost makes one unless another
+// factory was registered.
+LWebServerHost* LCreateWebAccessServer();

@@ -1,8 +1,7 @@
 #pragma once
 // The one seam between the service and the web server it hosts. The service starts, restarts and
-// stops "the web server" only through LWebServerHost; the program registers the real server's
-// factory at start-up, and without one the service uses a placeholder that answers every request
-// with a short 503 page ("Web pages are not available yet").
+// stops "the web server" only through LWebServerHost: the web access server (web/server), unless a
+// test registers another factory.
 //
 // A host serves plain HTTP on settings.port and, when settings.publicEnabled is on, HTTPS on
 // settings.publicPort with the certificate chain and key the settings name. Start, Stop and the
@@ -30,7 +29,7 @@ class LWebServerHost {
 };
 
 using LWebServerHostFactory = LWebServerHost* (*)();
-// Registers the factory of the real web server (null restores the placeholder).
+// Registers another web server factory (null restores the web access server).
 void LSetWebServerHostFactory(LWebServerHostFactory factory);
-// A new host from the registered factory, or the placeholder. The caller owns it.
+// A new host from the registered factory, or the web access server. The caller owns it.
 LWebServerHost* LCreateWebServerHost();
