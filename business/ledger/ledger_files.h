@@ -49,11 +49,14 @@ inline constexpr int64_t kLedgerMaxAmount = 9999999999999LL;
 // when every line is in the file.
 [[nodiscard]] bool AppendLedgerTransactionLines(const char* dataFolder, const LLedgerTransaction& transaction);
 
-// Posts the transaction: checks it, appends its lines, then adds them to the balances. A
+// Posts the transaction: checks it, appends its lines (dated in the stored form), then adds them
+// to the balances, holding the books lock shared from the append to the last balance move. A
 // transaction without lines posts nothing and succeeds. Refused, with nothing written and error
 // set to a message for the user, when the date is not a valid date, a line has no account (the
-// message names the line, so a missing default account is found), a line's account has no record
-// in Accounts (the message names the account), or an amount is beyond kLedgerMaxAmount. False
+// message names the line, so a missing default account is found), an amount is beyond
+// kLedgerMaxAmount, the lines do not sum to zero, the books lock is not granted in time (a
+// balance rebuild or an account number change runs), a line's account has no record in Accounts
+// (the message names the account) or holds a balance field that is not a number. False
 // with a message when the day file could not be locked or written. When the balance update of an
 // account record fails after the lines were written the result is false with a message naming
 // the account; the day file then holds the lines and a balance rebuild puts the balances right.
@@ -63,6 +66,7 @@ inline constexpr int64_t kLedgerMaxAmount = 9999999999999LL;
 [[nodiscard]] bool PostLedgerTransaction(const LProfile& business, const LLedgerTransaction& transaction,
                                          LShortString& error);
 
+// Takes no books lock: a caller that moves the balances of what it took holds one around both.
 // Moves every line whose reference equals reference (ASCII case ignored) out of the day file of
 // date into transaction, rewriting the file atomically with the other lines in their order. True
 // when lines were taken (the transaction then has the given date and reference and the journal
@@ -72,7 +76,9 @@ inline constexpr int64_t kLedgerMaxAmount = 9999999999999LL;
                                                     const char* date, const char* reference);
 
 // Removes the transaction of reference from the day file of date, with its reconciliation lines
-// and its effect on the balances. True when lines were removed. Only the given day is searched.
+// and its effect on the balances, holding the books lock shared throughout. True when lines were
+// removed; false, changing nothing, when none matched or the books lock was not granted in time
+// (logged). Only the given day is searched.
 bool UnpostLedgerTransaction(const char* dataFolder, const char* date, const char* reference);
 bool UnpostLedgerTransaction(const LProfile& business, const char* date, const char* reference);
 
