@@ -112,7 +112,8 @@ bool PostLedgerTransaction(const char* dataFolder, const LLedgerTransaction& tra
   error.Clear();
   if (!transaction.m_lines) return true;
   LShortString canonical;
-  if (!LCanonicalLedgerDate(transaction.m_date, canonical)) {
+  int year = 0, month = 0;
+  if (!LCanonicalLedgerDate(transaction.m_date, canonical, &year, &month)) {
     LFormatShortText(error, "The transaction %s has no valid date (\"%s\").", transaction.m_reference.c_str(),
                      transaction.m_date.c_str());
     return false;
@@ -155,8 +156,6 @@ bool PostLedgerTransaction(const char* dataFolder, const LLedgerTransaction& tra
                      transaction.m_reference.c_str());
     return false;
   }
-  int year = 0, month = 0;
-  (void)LCanonicalLedgerDate(canonical, canonical, &year, &month);
   for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
     if (!CheckAccountBalances(accounts, line->account, LAccountMonthIndex(year, month), transaction.m_reference, error))
       return false;
