@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "business/context/profile.h"
@@ -131,22 +133,36 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
     LDataTableScan scan(accounts);
     for (; scan.Record().IsBound(); scan.Next()) keys.push_back(scan.Record().Key());
   }
-  std::map<std::string, LAccountSums> sums;
+  std::map<std::string, LAccountSums, std::less<>> sums;  // found by views, without a copy per line
   for (const std::string& key : keys) sums[key];
 
   // Read the whole ledger; nothing is written yet.
   waiter.SetStatusText("Recalculating balances....", 0);
   uint64_t unplaced = 0;
   bool overflow = false;
+  LShortString lastDate;
+  int32_t lastIndex = 0;
   LLedgerReader reader;
   for (bool more = reader.Open(data, "", ""); more; more = reader.Next()) {
     if (waiter.Idle()) return kAccountJobCancelled;
     const LLedgerLine& line = reader.Line();
     if (line.account.IsEmpty()) continue;
-    auto found = sums.find(line.account.c_str());
+    auto found = sums.find(std::string_view(line.account.c_str(), line.account.Length()));
     if (found == sums.end()) continue;  // no record: the line reaches no balance, as when it was posted
+    // Lines come day file by day file, so the month of the last date read serves most lines.
     int32_t index = 0;
-    if (!LineMonthIndex(line, reader.FileName(), &index)) {
+    if (line.date == lastDate && !lastDate.IsEmpty()) {
+      index = lastIndex;
+    } else if (LineMonthIndex(line, reader.FileName(), &index)) {
+      // Only a date of the line's own serves the next lines; one taken from the file name does not.
+      LShortString canonical;
+      if (LCanonicalLedgerDate(line.date, canonical)) {
+        lastDate = line.date;
+        lastIndex = index;
+      } else {
+        lastDate.Clear();
+      }
+    } else {
       ++unplaced;
       continue;
     }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -163,16 +165,24 @@ class LTempRecordFile {
     if (!ok) Remove();
     return ok;
   }
-  // Finishes the sync of a file written with kStartSync and closes it; the file then no longer
-  // counts as held by its writer, so only its age protects it from the clean-up.
-  bool SyncAndClose() {
-    if (m_fd < 0) return true;
-    bool ok = LRecordFileCallTable().fdatasync(m_fd) == 0;
-    LRecordFileCallTable().close(m_fd);
+  // Closes the descriptor of a file written with kStartSync, keeping the file for a later Sync.
+  // The file then no longer counts as held by its writer: only its age (seconds, against the
+  // clean-up's hour) protects it.
+  void CloseKeepingFile() {
+    if (m_fd >= 0) LRecordFileCallTable().close(m_fd);
     m_fd = -1;
+  }
+  // Makes the file's content durable (through a new descriptor after CloseKeepingFile).
+  bool Sync() {
+    const LRecordFileCalls& calls = LRecordFileCallTable();
+    if (m_fd >= 0) return calls.fdatasync(m_fd) == 0;
+    if (m_path.IsEmpty()) return false;
+    int fd = calls.open(m_path.c_str(), O_RDONLY, 0);
+    if (fd < 0) return false;
+    bool ok = calls.fdatasync(fd) == 0;
+    calls.close(fd);
     return ok;
   }
-  bool Sync() { return m_fd < 0 || LRecordFileCallTable().fdatasync(m_fd) == 0; }
   bool IsOpen() const { return m_fd >= 0; }
   const char* Path() const { return m_path.c_str(); }
   // Unlinks the file (after a failure, or once it was linked under its record's name).
@@ -726,9 +736,12 @@ void LSweepStaleTempRecordFiles(const char* tableFolder) {
 
 namespace {
 
-// A batch keeps this many temporary files open (and locked); the files staged past it are synced
-// and closed at once, which costs the batching of their syncs but no open-file limit.
+// A batch keeps this many temporary files open (and locked); the files staged past it are closed
+// once written and opened again for their sync, so a batch never runs into the open-file limit.
 constexpr size_t kMaxOpenBatchFiles = 256;
+// Syncs of a batch's files: at most this many threads, each with at least this many files.
+constexpr size_t kMaxSyncThreads = 8;
+constexpr size_t kFilesPerSyncThread = 16;
 
 }  // namespace
 
@@ -784,11 +797,7 @@ LRecordBatch::StageResult LRecordBatch::Stage(const char* key, LRecordChange& ch
   if (text.View() == staged->disk.View()) return kUnchanged;
   if (!staged->temp.Write(m_tableFolder, text.View(), LTempRecordFile::kStartSync)) return kFailed;
   if (m_openFiles >= kMaxOpenBatchFiles) {
-    if (!staged->temp.SyncAndClose()) {
-      staged->temp.Remove();
-      return kFailed;
-    }
-    staged->synced = true;
+    staged->temp.CloseKeepingFile();
   } else {
     ++m_openFiles;
   }
@@ -804,11 +813,30 @@ LRecordBatch::StageResult LRecordBatch::Stage(const char* key, LRecordChange& ch
 bool LRecordBatch::Commit(uint64_t* failed) {
   const LRecordFileCalls& calls = LRecordFileCallTable();
   if (failed) *failed = 0;
-  // Everything on disk first; a single failure replaces nothing.
-  for (Staged* s = m_first; s; s = s->next) {
-    if (!s->synced && !s->temp.Sync()) return false;
-    s->synced = true;
+  // Everything on disk first; a single failure replaces nothing. Large batches sync from a few
+  // threads at once: the file system then makes many files durable in one journal commit instead
+  // of one commit after another, which is what a busy disk makes slow.
+  std::vector<Staged*> unsynced;
+  for (Staged* s = m_first; s; s = s->next)
+    if (!s->synced) unsynced.push_back(s);
+  std::atomic<bool> syncFailed{false};
+  auto syncSome = [&unsynced, &syncFailed](size_t first, size_t step) {
+    for (size_t i = first; i < unsynced.size(); i += step)
+      if (!unsynced[i]->temp.Sync()) syncFailed = true;
+  };
+  const size_t threads = std::min<size_t>(kMaxSyncThreads, unsynced.size() / kFilesPerSyncThread);
+  if (threads <= 1) {
+    syncSome(0, 1);
+  } else {
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < threads; ++t) workers.emplace_back(syncSome, t, threads);
+    for (std::thread& worker : workers) worker.join();
   }
+  if (syncFailed) {
+    for (Staged* s = m_first; s; s = s->next) s->temp.Remove();
+    return false;
+  }
+  for (Staged* s : unsynced) s->synced = true;
   uint64_t notDone = 0;
   bool replacedAny = false;
   for (Staged* s = m_first; s; s = s->next) {

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <string>
@@ -590,7 +591,7 @@ TEST_F(RecordFile, StaleTemporaryFilesGoWhenOldAndNoWriterHoldsThem) {
 
 // ---- Batches ----------------------------------------------------------------------------------------
 
-int g_syncs = 0, g_folderSyncs = 0, g_failSyncAt = 0;
+std::atomic<int> g_syncs{0}, g_folderSyncs{0}, g_failSyncAt{0};  // syncs may come from several threads
 int CountingFdatasync(int fd) {
   if (++g_syncs == g_failSyncAt) {
     errno = EIO;
@@ -651,6 +652,33 @@ TEST_F(RecordFile, ABatchReplacesNothingUntilEveryFileIsSyncedThenSyncsTheFolder
   EXPECT_EQ(Read("b.dat"), "Total=2&Note=other");
   EXPECT_EQ(Read("d.dat"), "Total=1");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"a.dat", "b.dat", "d.dat"}));
+}
+
+
+// Past the files a batch keeps open, and with its syncs spread over threads, the same promises hold.
+TEST_F(RecordFile, ALargeBatchKeepsItsPromises) {
+  constexpr int kRecords = 300;
+  for (int i = 0; i < kRecords; ++i) Write(std::to_string(i) + ".dat", "Total=1");
+  LSetField two("Total", "2");
+  for (int failAt : {kRecords - 10, 0}) {
+    SCOPED_TRACE(failAt);
+    LRecordBatch batch(Table());
+    for (int i = 0; i < kRecords; ++i) ASSERT_EQ(batch.Stage(std::to_string(i).c_str(), two), LRecordBatch::kStaged);
+    LRecordFileCallTable().fdatasync = CountingFdatasync;
+    LRecordFileCallTable().fsync = CountingFsync;
+    g_syncs = g_folderSyncs = 0;
+    g_failSyncAt = failAt;
+    EXPECT_EQ(batch.Commit(), failAt == 0);
+    LResetRecordFileCalls();
+    if (failAt) {
+      EXPECT_EQ(Entries().size(), static_cast<size_t>(kRecords));  // no temporary file left
+      for (int i = 0; i < kRecords; ++i) ASSERT_EQ(Read(std::to_string(i) + ".dat"), "Total=1") << i;
+    } else {
+      EXPECT_EQ(g_syncs, kRecords);
+      EXPECT_EQ(g_folderSyncs, 1);
+      for (int i = 0; i < kRecords; ++i) ASSERT_EQ(Read(std::to_string(i) + ".dat"), "Total=2") << i;
+    }
+  }
 }
 
 }  // namespace
