@@ -52,17 +52,13 @@ bool IsMonthFieldName(const char* name) {
   return true;
 }
 
-// Replaces an account's balances by the rebuilt ones while its file is locked. Declines for an
-// account deleted meanwhile, which LChangeRecordLocked would otherwise create again.
+// Replaces an account's balances by the rebuilt ones while its file is locked (staged in a
+// LRecordBatch, which never creates a record that was deleted meanwhile). Declines when the
+// account's OpeningBalance is not a number.
 class LRebuiltBalancesChange : public LRecordChange {
  public:
-  LRebuiltBalancesChange(const char* folder, const char* key, const LAccountSums* sums)
-      : m_folder(folder), m_key(key), m_sums(sums) {}
+  explicit LRebuiltBalancesChange(const LAccountSums* sums) : m_sums(sums) {}
   bool Apply(LDataRecord& record) override {
-    if (!LRecordExists(m_folder, m_key)) {
-      m_missing = true;
-      return false;
-    }
     int64_t opening = 0;
     if (!record.ReadInt64ForChange("OpeningBalance", 0, &opening)) return false;
     std::vector<std::string> stale;
@@ -83,11 +79,8 @@ class LRebuiltBalancesChange : public LRecordChange {
     return true;
   }
 
-  bool m_missing = false;
 
  private:
-  const char* m_folder;
-  const char* m_key;
   const LAccountSums* m_sums;
 };
 
@@ -199,7 +192,7 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
   LRecordBatch batch(accounts);
   uint64_t failed = 0, done = 0;
   for (const std::string& key : keys) {
-    changes.emplace_back(accounts, key.c_str(), &sums[key]);
+    changes.emplace_back(&sums[key]);
     switch (batch.Stage(key.c_str(), changes.back())) {
       case LRecordBatch::kStaged:
       case LRecordBatch::kUnchanged:

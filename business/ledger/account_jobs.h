@@ -5,8 +5,10 @@
 // classes that carry them.
 //
 // The jobs run on the caller's thread (the main thread inside a modal progress task, or any thread
-// with a plain wait handler). The background service may post meanwhile; the file locks of the
-// record store and of the ledger files keep each file consistent.
+// with a plain wait handler). The background service may post meanwhile: the rebuild and the
+// renumbering hold the books lock exclusively, so postings wait for them (or fail cleanly at
+// their time-out) instead of falling into the middle; the file locks of the record store and of
+// the ledger files keep each file consistent.
 
 #include <cstdint>
 

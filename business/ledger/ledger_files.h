@@ -13,7 +13,9 @@
 // Concurrency: the desktop application and the background service share the files. An append
 // is one write under the day file's exclusive lock; a removal rewrites the file under that lock
 // through a temporary file renamed over it. Balances change afterwards, each account record under
-// its own exclusive lock, so two processes posting at once lose nothing. Any thread may call
+// its own exclusive lock, so two processes posting at once lose nothing. Posting and removal hold
+// the books lock (books_lock.h) shared throughout, so the whole-books jobs never see a
+// transaction half applied. Any thread may call
 // these functions; nothing is cached in memory.
 
 #include <cstdint>
@@ -66,12 +68,12 @@ inline constexpr int64_t kLedgerMaxAmount = 9999999999999LL;
 [[nodiscard]] bool PostLedgerTransaction(const LProfile& business, const LLedgerTransaction& transaction,
                                          LShortString& error);
 
-// Takes no books lock: a caller that moves the balances of what it took holds one around both.
 // Moves every line whose reference equals reference (ASCII case ignored) out of the day file of
 // date into transaction, rewriting the file atomically with the other lines in their order. True
 // when lines were taken (the transaction then has the given date and reference and the journal
 // of the last taken line); false when none matched, the file could not be locked or the rewrite
-// failed, and the file is then as it was.
+// failed, and the file is then as it was. Takes no books lock: a caller that moves the balances
+// of what it took holds one (LBooksLock::kPosting) around both.
 [[nodiscard]] bool TakeLedgerTransactionFromDayFile(const char* dataFolder, LLedgerTransaction& transaction,
                                                     const char* date, const char* reference);
 
