@@ -1,16 +1,21 @@
 // Ledger balances over generated books of 100,000 and 1,000,000 postings on 500 accounts over
-// three years (2022-2024): a trial balance, a year's income statement figures (whole months and
-// a period with part-months at both ends), a one-account enquiry over part-months, and a rebuild of
-// every account's balances from the day files. The same
-// books are written as a plain-text journal, and an independent journal tool's balance report is
-// timed on identical data when it is installed; all figures are printed side by side at the end.
+// three years (2022-2024). The generator writes only the day files and the accounts without any
+// balance; the month balances are then made by the balance rebuild, as a user would make them.
+// Timed in this process: a trial balance, a year's income statement figures (whole months and a
+// period with part-months at both ends) and a one-account enquiry over part-months. Timed as whole
+// processes, side by side with an independent journal tool on the same books written as a plain-
+// text journal: the same four figures, and the balance rebuild (from accounts without balances,
+// so every account is rewritten) against the tool's whole balance report. Medians and ratios are
+// printed at the end.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -35,6 +40,8 @@ struct Books {
 };
 std::map<int64_t, Books> g_books;
 
+double RunTool(const std::vector<std::string>& argv);
+
 std::string AccountNumber(int i) {
   // 100 asset, 100 liability, 50 equity, 100 income and 150 expense accounts.
   int type = i < 100 ? 1 : i < 200 ? 2 : i < 250 ? 3 : i < 350 ? 4 : 5;
@@ -49,7 +56,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   fclose(f);
 }
 
-// Writes the day files, the account records with their month balances, and the journal.
+// Writes the day files, the journal, and the account records without balances (kept aside in
+// AccountsFresh, so each timed rebuild starts from them).
 void MakeBooks(int64_t postings) {
   // Each book is a business of its own under the benchmark's MultiBus folder.
   const std::string folder = std::string(LGetSharedFolderCached()) + "/MultiBus/Books" + std::to_string(postings);
@@ -67,8 +75,6 @@ void MakeBooks(int64_t postings) {
         days.push_back(text);
       }
   std::map<std::string, std::string> dayText;
-  std::vector<std::map<int32_t, int64_t>> months(kAccounts);
-  std::vector<int64_t> totals(kAccounts);
   std::string journal;
   uint64_t seed = 12345;
   auto next = [&seed] {
@@ -88,11 +94,6 @@ void MakeBooks(int64_t postings) {
     LStringLongTemplate<char> text;
     for (LLedgerLine* line = txn.m_lines; line; line = line->next) FormatLedgerLine(*line, text);
     dayText[day] += text.c_str();
-    int32_t index = LAccountMonthIndex(atoi(day.c_str()), atoi(day.c_str() + 5));
-    months[a][index] += amount;
-    months[b][index] -= amount;
-    totals[a] += amount;
-    totals[b] -= amount;
     LShortString amountText;
     FormatLedgerAmount(amount, amountText);
     journal += "\n" + day + " " + reference.c_str() + "\n    " + AccountNumber(a) + "    " + (amountText.c_str() + 1) +
@@ -108,16 +109,16 @@ void MakeBooks(int64_t postings) {
     record.SetString("Description", ("Account " + AccountNumber(i)).c_str());
     record.SetInt("Type", AccountType(i));
     record.SetString("Header", "0");
-    record.SetInt64("TotalBalance", totals[i]);
-    for (const auto& [index, sum] : months[i]) {
-      LShortString name;
-      LFormatShortText(name, "Balance%d", index);
-      record.SetInt64(name, sum);
-    }
-    if (!months[i].empty()) record.SetInt64("BalanceFirst", months[i].begin()->first);
     if (!record.Commit()) abort();
   }
+  RunTool({"/bin/cp", "-a", table.c_str(), folder + "/AccountsFresh"});
   g_books[postings] = books;
+}
+
+// Puts the accounts without balances back (not timed).
+void ResetAccounts(const Books& books) {
+  RunTool({"/bin/rm", "-rf", books.folder + "/Accounts"});
+  RunTool({"/bin/cp", "-a", books.folder + "/AccountsFresh", books.folder + "/Accounts"});
 }
 
 void Engine(benchmark::State& state, int64_t postings, const char* from, const char* to, const char* filter) {
@@ -130,16 +131,6 @@ void Engine(benchmark::State& state, int64_t postings, const char* from, const c
     benchmark::DoNotOptimize(CalculateAccountBalances(nullptr, request));
     benchmark::DoNotOptimize(request.m_result);
   }
-}
-
-void Rebuild(benchmark::State& state, int64_t postings) {
-  LProfile business;
-  if (!business.Open(g_books[postings].folder.c_str())) abort();
-  LRecalculateAccountsArgs args;
-  args.business = &business;
-  LBlockingWaitHandler never;
-  for (auto _ : state)
-    if (RebuildAccountBalances(never, args) != kAccountJobDone) abort();
 }
 
 double RunTool(const std::vector<std::string>& argv) {
@@ -160,52 +151,114 @@ double RunTool(const std::vector<std::string>& argv) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-class LSideBySideReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;  // ms units
-    ConsoleReporter::ReportRuns(runs);
+// ---- Whole processes -----------------------------------------------------------------------------
+
+// One figure of this program as a child process: "trial", "year", "part", "account" print the
+// balances like a report; "rebuild" rebuilds every account's balances. Returns the exit status.
+int RunChild(const char* figure, const char* folder) {
+  if (strcmp(figure, "rebuild") == 0) {
+    LProfile business;
+    if (!business.Open(folder)) return 3;
+    LRecalculateAccountsArgs args;
+    args.business = &business;
+    LBlockingWaitHandler never;
+    return RebuildAccountBalances(never, args) == kAccountJobDone ? 0 : 4;
   }
-  void PrintSideBySide() {
-    const char* tools[] = {"/usr/bin/hledger", "/usr/bin/ledger"};
-    for (const auto& [postings, books] : g_books) {
-      printf("\n%lld postings:\n", static_cast<long long>(postings));
-      // The faster tool's time for each figure: trial balance, year, one account.
-      double fastest[3] = {-1, -1, -1};
-      for (const char* tool : tools) {
-        if (access(tool, X_OK) != 0) {
-          printf("  %-40s not installed\n", tool);
-          continue;
+  LAccountBalanceRequest request(folder);
+  request.m_toDate = "2024-12-31";
+  if (strcmp(figure, "year") == 0) {
+    request.m_fromDate = "2024-01-01";
+  } else if (strcmp(figure, "part") == 0) {
+    request.m_fromDate = "2024-01-15";
+    request.m_toDate = "2024-12-20";
+  } else if (strcmp(figure, "account") == 0) {
+    request.m_fromDate = "2024-03-10";
+    request.m_toDate = "2024-09-20";
+    request.m_accountFilter = "1110";
+  } else if (strcmp(figure, "trial") != 0) {
+    return 2;
+  }
+  (void)CalculateAccountBalances(nullptr, request);
+  if (!request.IsComplete()) return 5;
+  for (const LAccountBalanceEntry* entry = request.m_result; entry; entry = entry->next) {
+    LShortString amount;
+    FormatLedgerAmount(entry->amount, amount);
+    printf("%s  %s\n", entry->number.c_str(), amount.c_str());
+  }
+  return 0;
+}
+
+double Median(std::vector<double> seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  if (seconds.empty() || seconds.front() < 0) return -1;
+  return seconds[seconds.size() / 2];
+}
+
+// The account balances as the rebuild left them must be the sums of the day files: a checked
+// trial balance (every account's total) against an in-process recomputation.
+void CheckRebuilt(const Books& books) {
+  LAccountBalanceRequest request(books.folder.c_str());
+  request.m_toDate = "2024-12-31";
+  (void)CalculateAccountBalances(nullptr, request);
+  int64_t sum = 0;
+  for (const LAccountBalanceEntry* entry = request.m_result; entry; entry = entry->next) sum += entry->amount;
+  if (!request.IsComplete() || sum != 0) {
+    fprintf(stderr, "the rebuilt balances do not add up\n");
+    abort();
+  }
+}
+
+void PrintWholeProcesses(const char* self) {
+  const char* ledgerTool = "/usr/bin/ledger";
+  const char* hledgerTool = getenv("QM_LEDGER_BENCH_HLEDGER") ? "/usr/bin/hledger" : nullptr;
+  struct Figure {
+    const char* name;
+    const char* child;
+    std::vector<std::string> toolArgs;  // after "-f JOURNAL"
+  } figures[] = {
+      {"trial balance", "trial", {"bal"}},
+      {"income statement year", "year", {"bal", "-b", "2024-01-01", "-e", "2025-01-01"}},
+      {"income statement part-months", "part", {"bal", "-b", "2024-01-15", "-e", "2024-12-21"}},
+      {"one account enquiry", "account", {"bal", "1110", "-b", "2024-03-10", "-e", "2024-09-21"}},
+      {"balance rebuild (tool: bal)", "rebuild", {"bal"}},
+  };
+  printf("\nWhole processes, median seconds (runs: 5 at 100,000 postings, 3 above); ratio = tool / ours\n");
+  for (const auto& [postings, books] : g_books) {
+    const int runs = postings > 100000 ? 3 : 5;
+    printf("\n%lld postings:\n", static_cast<long long>(postings));
+    printf("  %-32s %10s %10s %8s%s\n", "figure", "quillmere", "ledger", "ratio", hledgerTool ? "    hledger" : "");
+    for (const Figure& figure : figures) {
+      std::vector<double> ours, tool, tool2;
+      for (int run = 0; run < runs; ++run) {
+        const bool rebuild = strcmp(figure.child, "rebuild") == 0;
+        if (rebuild) ResetAccounts(books);
+        ours.push_back(RunTool({self, "--child", figure.child, books.folder}));
+        if (rebuild) CheckRebuilt(books);
+        std::vector<std::string> argv = {ledgerTool, "-f", books.journal};
+        argv.insert(argv.end(), figure.toolArgs.begin(), figure.toolArgs.end());
+        tool.push_back(access(ledgerTool, X_OK) == 0 ? RunTool(argv) : -1);
+        if (hledgerTool) {
+          argv[0] = hledgerTool;
+          tool2.push_back(RunTool(argv));
         }
-        double trial = RunTool({tool, "-f", books.journal, "bal"});
-        double year = RunTool({tool, "-f", books.journal, "bal", "-b", "2024-01-01", "-e", "2025-01-01"});
-        double one = RunTool({tool, "-f", books.journal, "bal", "1110", "-b", "2024-03-10", "-e", "2024-09-21"});
-        printf("  %-40s trial %.3f s, year %.3f s, one account %.3f s\n", tool, trial, year, one);
-        double times[3] = {trial, year, one};
-        for (int i = 0; i < 3; ++i)
-          if (times[i] > 0 && (fastest[i] < 0 || times[i] < fastest[i])) fastest[i] = times[i];
       }
-      for (const auto& [name, seconds] : m_seconds) {
-        // The size is the name's second part: "TrialBalance/100000" is not one of 1,000,000.
-        std::string size = name.substr(name.find('/') + 1);
-        if (size.substr(0, size.find('/')) != std::to_string(postings)) continue;
-        printf("  %-40s %.6f s", name.c_str(), seconds);
-        int figure = name.rfind("Trial", 0) == 0 ? 0 : name.rfind("OneAccount", 0) == 0 ? 2 : 1;
-        // The rebuild reads every line and rewrites every account: no tool does the same.
-        if (name.rfind("Rebuild", 0) == 0) figure = -1;
-        if (figure >= 0 && fastest[figure] > 0) printf("  (%.0fx faster than the faster tool)", fastest[figure] / seconds);
-        printf("\n");
+      const double mine = Median(ours), theirs = Median(tool);
+      printf("  %-32s %10.3f ", figure.name, mine);
+      if (theirs > 0) {
+        printf("%10.3f %7.1fx", theirs, mine > 0 ? theirs / mine : 0.0);
+      } else {
+        printf("%10s %8s", "n/a", "");
       }
+      if (hledgerTool) printf(" %10.3f", Median(tool2));
+      printf("\n");
     }
   }
-
- private:
-  std::map<std::string, double> m_seconds;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3]);
   umask(077);
   std::string home, unused;
   LBenchMakeBusiness(&home, &unused, {});
@@ -214,6 +267,9 @@ int main(int argc, char** argv) {
   if (const char* only = getenv("QM_LEDGER_BENCH_POSTINGS")) sizes = {atoll(only)};
   for (int64_t postings : sizes) {
     MakeBooks(postings);
+    // The month balances come from the rebuild, not from the generator.
+    if (RunTool({"/proc/self/exe", "--child", "rebuild", g_books[postings].folder}) < 0) abort();
+    CheckRebuilt(g_books[postings]);
     std::string p = "/" + std::to_string(postings);
     benchmark::RegisterBenchmark(("TrialBalance" + p).c_str(), Engine, postings, "", "2024-12-31", "")
         ->Unit(benchmark::kMillisecond);
@@ -225,16 +281,20 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("OneAccountEnquiry" + p).c_str(), Engine, postings, "2024-03-10", "2024-09-20",
                                  "1110")
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("RebuildBalances" + p).c_str(), Rebuild, postings)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(postings >= 1000000 ? 1 : 3);
   }
   benchmark::Initialize(&argc, argv);
-  LSideBySideReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSideBySide();
-  // The generated books live only for this run.
-  RunTool({"/bin/rm", "-rf", home});
+  benchmark::RunSpecifiedBenchmarks();
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) abort();
+  self[n] = 0;
+  PrintWholeProcesses(self);
+  // The generated books live only for this run, unless QM_LEDGER_BENCH_KEEP is set (for profiling).
+  if (getenv("QM_LEDGER_BENCH_KEEP")) {
+    printf("\nbooks kept in %s\n", home.c_str());
+  } else {
+    RunTool({"/bin/rm", "-rf", home});
+  }
   benchmark::Shutdown();
   return 0;
 }

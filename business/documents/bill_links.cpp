@@ -89,6 +89,8 @@ class LBillShareChange : public LRecordChange {
       : m_business(business), m_folder(folder), m_key(key), m_bill(bill), m_mode(mode), m_amount(amount) {}
   bool Apply(LDataRecord& record) override {
     if (!LRecordExists(m_folder, m_key)) return false;  // deleted meanwhile: nothing to change
+    int64_t paymentAmount = 0;
+    if (!record.ReadInt64ForChange("Amount", 0, &paymentAmount)) return false;
     std::vector<LBillShare> kept;
     int64_t others = 0;
     m_removed = 0;
@@ -103,7 +105,7 @@ class LBillShareChange : public LRecordChange {
     if (m_mode != kRemove) {
       int64_t wanted = m_mode == kAdd ? m_removed + m_amount : m_amount;
       // Never more than the payment has left once its other bills are paid.
-      m_applied = std::min(wanted, std::max<int64_t>(0, record.GetInt64("Amount", 0) - others));
+      m_applied = std::min(wanted, std::max<int64_t>(0, paymentAmount - others));
       if (m_applied > 0) kept.push_back({m_bill, m_applied});
     }
     WriteShares(record, kept);

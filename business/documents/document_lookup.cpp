@@ -159,7 +159,9 @@ class LAddQuantityChange : public LRecordChange {
       : m_folder(folder), m_key(key), m_quantity(quantity) {}
   bool Apply(LDataRecord& record) override {
     if (m_folder && !LRecordExists(m_folder, m_key)) return false;
-    record.SetDouble("Quantity", record.GetDouble("Quantity") + m_quantity);
+    double quantity = 0;
+    if (!record.ReadDoubleForChange("Quantity", 0, &quantity)) return false;
+    record.SetDouble("Quantity", quantity + m_quantity);
     return true;
   }
 

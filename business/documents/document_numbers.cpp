@@ -44,7 +44,8 @@ class LTakeNumberChange : public LRecordChange {
   bool Apply(LDataRecord& record) override {
     LShortString prefix;
     CounterPrefix(m_counter, record, prefix);
-    int64_t n = record.GetInt64(m_counter.counterName, m_counter.defaultValue);
+    int64_t n = 0;
+    if (!record.ReadInt64ForChange(m_counter.counterName, m_counter.defaultValue, &n)) return false;
     for (;;) {
       FormatNumber(m_key, prefix.c_str(), n);
       if (!LRecordExists(m_tableFolder, m_key.c_str())) break;
@@ -69,7 +70,8 @@ class LAdvancePastTypedChange : public LRecordChange {
   bool Apply(LDataRecord& record) override {
     LShortString prefix, current;
     CounterPrefix(m_counter, record, prefix);
-    int64_t n = record.GetInt64(m_counter.counterName, m_counter.defaultValue);
+    int64_t n = 0;
+    if (!record.ReadInt64ForChange(m_counter.counterName, m_counter.defaultValue, &n)) return false;
     FormatNumber(current, prefix.c_str(), n);
     if (!(current == m_typed) || n == INT64_MAX) return false;  // nothing to write
     record.SetInt64(m_counter.counterName, n + 1);

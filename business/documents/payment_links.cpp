@@ -72,6 +72,10 @@ class LAddInvoiceAmountChange : public LRecordChange {
       : m_invoice(invoice), m_business(business), m_refunded(refunded), m_delta(delta) {}
   bool Apply(LDataRecord& record) override {
     if (&record != &m_invoice) return false;
+    // A stored amount must be a number; an absent one is computed from the payments.
+    const char* field = m_refunded ? kAmountRefunded : kAmountPaid;
+    int64_t stored = 0;
+    if (!record.ReadInt64ForChange(field, 0, &stored)) return false;
     const int64_t current =
         m_refunded ? m_invoice.GetAmountRefunded(&m_business) : m_invoice.GetAmountPaid(&m_business);
     int64_t sum = 0;

@@ -23,18 +23,25 @@ class LAccountPostingChange : public LRecordChange {
   LAccountPostingChange(int32_t monthIndex, int64_t month, int64_t total)
       : m_monthIndex(monthIndex), m_month(month), m_total(total) {}
   bool Apply(LDataRecord& record) override {
+    // Every number is read before anything is set, so a damaged one declines the whole change.
+    LShortString name;
+    int64_t month = 0, first = 0, total = 0;
     if (m_monthIndex >= 0) {
-      LShortString name;
       MonthFieldName(m_monthIndex, name);
-      int64_t sum = 0;
-      if (__builtin_add_overflow(record.GetInt64(name, 0), m_month, &sum)) return false;
-      record.SetInt64(name, sum);
-      if (!record.HasField("BalanceFirst") || record.GetInt64("BalanceFirst", 0) > m_monthIndex)
-        record.SetInt64("BalanceFirst", m_monthIndex);
+      if (!record.ReadInt64ForChange(name, 0, &month) || !record.ReadInt64ForChange("BalanceFirst", -1, &first))
+        return false;
     }
-    if (m_total != 0 || m_monthIndex < 0) {
+    const bool moveTotal = m_total != 0 || m_monthIndex < 0;
+    if (moveTotal && !record.ReadInt64ForChange("TotalBalance", 0, &total)) return false;
+    if (m_monthIndex >= 0) {
       int64_t sum = 0;
-      if (__builtin_add_overflow(record.GetInt64("TotalBalance", 0), m_total, &sum)) return false;
+      if (__builtin_add_overflow(month, m_month, &sum)) return false;
+      record.SetInt64(name, sum);
+      if (first < 0 || first > m_monthIndex) record.SetInt64("BalanceFirst", m_monthIndex);
+    }
+    if (moveTotal) {
+      int64_t sum = 0;
+      if (__builtin_add_overflow(total, m_total, &sum)) return false;
       record.SetInt64("TotalBalance", sum);
     }
     if (!record.GetBool("IsAccountUsed", false)) record.SetString("IsAccountUsed", "1");
@@ -50,7 +57,9 @@ class LAccountPostingChange : public LRecordChange {
 class LResetTotalChange : public LRecordChange {
  public:
   bool Apply(LDataRecord& record) override {
-    record.SetInt64("TotalBalance", record.GetInt64("OpeningBalance", 0));
+    int64_t opening = 0;
+    if (!record.ReadInt64ForChange("OpeningBalance", 0, &opening)) return false;
+    record.SetInt64("TotalBalance", opening);
     return true;
   }
 };

@@ -9,14 +9,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/bill_links.h"
 #include "business/ledger/account_balances.h"
+#include "business/ledger/books_lock.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
 #include "business/ledger/reconcile_files.h"
@@ -49,23 +52,21 @@ bool IsMonthFieldName(const char* name) {
   return true;
 }
 
-// Replaces an account's balances by the rebuilt ones while its file is locked. Declines for an
-// account deleted meanwhile, which LChangeRecordLocked would otherwise create again.
+// Replaces an account's balances by the rebuilt ones while its file is locked (staged in a
+// LRecordBatch, which never creates a record that was deleted meanwhile). Declines when the
+// account's OpeningBalance is not a number.
 class LRebuiltBalancesChange : public LRecordChange {
  public:
-  LRebuiltBalancesChange(const char* folder, const char* key, const LAccountSums* sums)
-      : m_folder(folder), m_key(key), m_sums(sums) {}
+  explicit LRebuiltBalancesChange(const LAccountSums* sums) : m_sums(sums) {}
   bool Apply(LDataRecord& record) override {
-    if (!LRecordExists(m_folder, m_key)) {
-      m_missing = true;
-      return false;
-    }
+    int64_t opening = 0;
+    if (!record.ReadInt64ForChange("OpeningBalance", 0, &opening)) return false;
     std::vector<std::string> stale;
     for (const LDataField* field = record.FirstField(); field; field = field->m_next)
       if (field->IsLive() && IsMonthFieldName(field->m_name)) stale.push_back(field->m_name);
     for (const std::string& name : stale) record.DeleteField(name.c_str());
     int64_t total = 0;
-    if (__builtin_add_overflow(record.GetInt64("OpeningBalance", 0), m_sums ? m_sums->total : 0, &total)) return false;
+    if (__builtin_add_overflow(opening, m_sums ? m_sums->total : 0, &total)) return false;
     record.SetInt64("TotalBalance", total);
     if (!m_sums || m_sums->months.empty()) return true;
     LShortString name;
@@ -78,11 +79,8 @@ class LRebuiltBalancesChange : public LRecordChange {
     return true;
   }
 
-  bool m_missing = false;
 
  private:
-  const char* m_folder;
-  const char* m_key;
   const LAccountSums* m_sums;
 };
 
@@ -114,6 +112,13 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
     return kAccountJobFailed;
   }
   const char* data = args.business->DataFolder();
+  // Alone with the books from the first read to the last write: no posting can fall between the
+  // reading of its lines and the writing of the sums.
+  LBooksLock books;
+  if (!books.Acquire(data, LBooksLock::kWholeBooks)) {
+    waiter.ReportError("The books are in use by postings that did not finish in time; try the rebuild again.");
+    return kAccountJobFailed;
+  }
 
   // The accounts that exist, in table order.
   std::vector<std::string> keys;
@@ -121,22 +126,36 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
     LDataTableScan scan(accounts);
     for (; scan.Record().IsBound(); scan.Next()) keys.push_back(scan.Record().Key());
   }
-  std::map<std::string, LAccountSums> sums;
+  std::map<std::string, LAccountSums, std::less<>> sums;  // found by views, without a copy per line
   for (const std::string& key : keys) sums[key];
 
   // Read the whole ledger; nothing is written yet.
   waiter.SetStatusText("Recalculating balances....", 0);
   uint64_t unplaced = 0;
   bool overflow = false;
+  LShortString lastDate;
+  int32_t lastIndex = 0;
   LLedgerReader reader;
   for (bool more = reader.Open(data, "", ""); more; more = reader.Next()) {
     if (waiter.Idle()) return kAccountJobCancelled;
     const LLedgerLine& line = reader.Line();
     if (line.account.IsEmpty()) continue;
-    auto found = sums.find(line.account.c_str());
+    auto found = sums.find(std::string_view(line.account.c_str(), line.account.Length()));
     if (found == sums.end()) continue;  // no record: the line reaches no balance, as when it was posted
+    // Lines come day file by day file, so the month of the last date read serves most lines.
     int32_t index = 0;
-    if (!LineMonthIndex(line, reader.FileName(), &index)) {
+    if (line.date == lastDate && !lastDate.IsEmpty()) {
+      index = lastIndex;
+    } else if (LineMonthIndex(line, reader.FileName(), &index)) {
+      // Only a date of the line's own serves the next lines; one taken from the file name does not.
+      LShortString canonical;
+      if (LCanonicalLedgerDate(line.date, canonical)) {
+        lastDate = line.date;
+        lastIndex = index;
+      } else {
+        lastDate.Clear();
+      }
+    } else {
       ++unplaced;
       continue;
     }
@@ -165,22 +184,47 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
     LWaitHandler::FormatError(&waiter, "%llu ledger lines are malformed; they were counted as far as they could be read.",
                               static_cast<unsigned long long>(reader.MalformedLineCount()));
 
-  // Write: one locked change per account, never stopped halfway, so the books are either the old
-  // balances or the rebuilt ones, account by account.
+  // Write: every account's new text goes to a temporary file first, and the accounts are replaced
+  // only once all of them are on disk, each under its lock (one sync per file, one of the folder).
+  // The writing is never stopped halfway.
+  std::vector<LRebuiltBalancesChange> changes;
+  changes.reserve(keys.size());
+  LRecordBatch batch(accounts);
   uint64_t failed = 0, done = 0;
   for (const std::string& key : keys) {
-    LRebuiltBalancesChange change(accounts, key.c_str(), &sums[key]);
-    if (!LChangeRecordLocked(accounts, key.c_str(), change) && !change.m_missing) {
-      ++failed;
-      LLogErrorFormat("Balance rebuild: account %s of %s could not be saved", key.c_str(), data);
+    changes.emplace_back(&sums[key]);
+    switch (batch.Stage(key.c_str(), changes.back())) {
+      case LRecordBatch::kStaged:
+      case LRecordBatch::kUnchanged:
+      case LRecordBatch::kMissing:  // deleted meanwhile: nothing to rebuild
+        break;
+      case LRecordBatch::kDeclined:
+      case LRecordBatch::kFailed:
+        ++failed;
+        LLogErrorFormat("Balance rebuild: account %s of %s could not be read or holds a damaged number", key.c_str(),
+                        data);
+        break;
     }
-    waiter.SetProgress(0.5 + 0.5 * static_cast<double>(++done) / static_cast<double>(keys.size()));
+    waiter.SetProgress(0.5 + 0.4 * static_cast<double>(++done) / static_cast<double>(keys.size()));
   }
   if (failed) {
-    LWaitHandler::FormatError(&waiter, "%llu accounts could not be saved; rebuild the balances again.",
+    LWaitHandler::FormatError(&waiter,
+                              "%llu accounts could not be read or hold a damaged number; the balances were left as "
+                              "they were.",
                               static_cast<unsigned long long>(failed));
     return kAccountJobFailed;
   }
+  if (!batch.Commit(&failed)) {
+    if (failed) {
+      LWaitHandler::FormatError(&waiter, "%llu accounts could not be saved; rebuild the balances again.",
+                                static_cast<unsigned long long>(failed));
+    } else {
+      waiter.ReportError("The rebuilt balances could not be written; the balances were left as they were.");
+    }
+    LLogErrorFormat("Balance rebuild of %s: %llu accounts not saved", data, static_cast<unsigned long long>(failed));
+    return kAccountJobFailed;
+  }
+  waiter.SetProgress(1.0);
   return kAccountJobDone;
 }
 
@@ -258,6 +302,13 @@ int32_t ChangeLedgerAccountNumber(LWaitHandler& waiter, LChangeAccountNumberArgs
     return kAccountJobFailed;
   }
   const char* data = args.business->DataFolder();
+  // Alone with the books, so no posting appends a line of the old number to a file already done.
+  LBooksLock books;
+  if (!books.Acquire(data, LBooksLock::kWholeBooks)) {
+    waiter.ReportError("The books are in use by postings that did not finish in time; the account number was not "
+                       "changed.");
+    return kAccountJobFailed;
+  }
   LShortString folder;
   if (GetLedgerFolder(data, folder)) {
     // The names first: the rewrites rename files into the folder that is being scanned.

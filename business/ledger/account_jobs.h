@@ -5,8 +5,10 @@
 // classes that carry them.
 //
 // The jobs run on the caller's thread (the main thread inside a modal progress task, or any thread
-// with a plain wait handler). The background service may post meanwhile; the file locks of the
-// record store and of the ledger files keep each file consistent.
+// with a plain wait handler). The background service may post meanwhile: the rebuild and the
+// renumbering hold the books lock exclusively, so postings wait for them (or fail cleanly at
+// their time-out) instead of falling into the middle; the file locks of the record store and of
+// the ledger files keep each file consistent.
 
 #include <cstdint>
 
@@ -28,11 +30,15 @@ struct LRecalculateAccountsArgs {
 };
 
 // Rebuilds TotalBalance, every Balance%d and BalanceFirst of every account from the ledger.
-// Computes first, writes after: every ledger line is read into a working map (asking Idle before
-// each line) while nothing is changed, so a cancel or a failure before the writing leaves every
-// balance as it was. Then each account record is rewritten in one locked change (TotalBalance =
-// OpeningBalance plus its lines, its month fields replaced by the sums of its lines per month,
-// BalanceFirst the first of them); the writing is not cancelled halfway. Lines of every date are
+// Holds the books lock exclusively for the whole job, so no posting or removal runs meanwhile
+// (fails, changing nothing, when it is not granted in time). Computes first, writes after: every
+// ledger line is read into a working map (asking Idle before each line) while nothing is changed,
+// so a cancel or a failure before the writing leaves every balance as it was. Then every account's
+// new record (TotalBalance = OpeningBalance plus its lines, its month fields replaced by the sums
+// of its lines per month, BalanceFirst the first of them) is written to a temporary file, and
+// only when all of them are on disk are the accounts replaced, each under its lock; an account
+// whose OpeningBalance is not a number fails the job before anything is replaced. The writing is
+// not cancelled halfway; an account already right is not written at all. Lines of every date are
 // counted, those dated after today included, exactly as posting counted them. Lines without an
 // account or whose account has no record are passed over. Fails, writing nothing, when a day file
 // could not be read, a sum overflows or a line of an existing account has no usable date; lines
@@ -47,7 +53,8 @@ struct LChangeAccountNumberArgs {
   LStringList failedFiles;
 };
 
-// Replaces the account oldNumber by newNumber in the account field of every line of every day
+// Holds the books lock exclusively for the whole job (fails, changing nothing, when it is not
+// granted in time), then replaces the account oldNumber by newNumber in the account field of every line of every day
 // file (other lines keep their text; a file without such a line is left untouched), each file
 // rewritten atomically under its exclusive lock, and moves the reconciliation file of the old
 // number to the new number. kAccountJobDone only when all of that was done; kAccountJobFailed

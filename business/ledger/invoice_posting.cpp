@@ -410,7 +410,8 @@ class LTempDraftNumberChange : public LRecordChange {
  public:
   LTempDraftNumberChange(const LQZTempRecordStorage& store, LShortString& key) : m_store(store), m_key(key) {}
   bool Apply(LDataRecord& record) override {
-    int64_t n = record.GetInt64("DraftNumber", 1);
+    int64_t n = 0;
+    if (!record.ReadInt64ForChange("DraftNumber", 1, &n)) return false;
     for (;; ++n) {
       if (n == INT64_MAX) return false;
       LFormatShortText(m_key, "DFT%lld", static_cast<long long>(n));

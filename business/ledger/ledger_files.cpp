@@ -6,16 +6,42 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/account_balances.h"
+#include "business/ledger/books_lock.h"
 #include "business/ledger/reconcile_files.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
 #include "foundation/files/text_file_io.h"
 #include "foundation/files/text_file_rewriter.h"
+#include "foundation/log/program_log.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 
 namespace {
+
+// True when the account's record exists and every balance field a posting in monthIndex moves
+// holds a number; otherwise error says why and nothing may be written.
+bool CheckAccountBalances(const char* accounts, const char* account, int32_t monthIndex, const char* reference,
+                          LShortString& error) {
+  LDataRecord record;
+  if (!record.Load(accounts, account)) {
+    LFormatShortText(error, "The account %s of transaction %s does not exist.", account, reference);
+    return false;
+  }
+  LShortString month;
+  LFormatShortText(month, "Balance%d", monthIndex);
+  int64_t unused = 0;
+  for (const char* name : {month.c_str(), "BalanceFirst", "TotalBalance"}) {
+    if (!record.ReadInt64ForChange(name, 0, &unused)) {
+      LFormatShortText(error, "The field %s of account %s holds no number; transaction %s was not posted.", name,
+                       account, reference);
+      record.Reset();
+      return false;
+    }
+  }
+  record.Reset();
+  return true;
+}
 
 // Reads 1 to 4 digits; false for none or more.
 bool ReadNumber(const char*& p, int maxDigits, int* value) {
@@ -73,10 +99,11 @@ bool GetLedgerDayFilePath(const char* dataFolder, LShortString& path, const char
 }
 
 bool AppendLedgerTransactionLines(const char* dataFolder, const LLedgerTransaction& transaction) {
-  LShortString path;
-  if (!GetLedgerDayFilePath(dataFolder, path, transaction.m_date)) return false;
+  LShortString path, date;
+  if (!LCanonicalLedgerDate(transaction.m_date, date) || !GetLedgerDayFilePath(dataFolder, path, date)) return false;
   LStringLongTemplate<char> text;
-  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) FormatLedgerLine(*line, text);
+  // Every line carries the date in its stored form, whatever form the caller typed it in.
+  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) FormatLedgerLine(*line, text, date);
   if (text.IsEmpty()) return true;
   return LAppendToFile(path, text.c_str(), text.Length(), kLedgerWriteTimeoutMs);
 }
@@ -85,7 +112,8 @@ bool PostLedgerTransaction(const char* dataFolder, const LLedgerTransaction& tra
   error.Clear();
   if (!transaction.m_lines) return true;
   LShortString canonical;
-  if (!LCanonicalLedgerDate(transaction.m_date, canonical)) {
+  int year = 0, month = 0;
+  if (!LCanonicalLedgerDate(transaction.m_date, canonical, &year, &month)) {
     LFormatShortText(error, "The transaction %s has no valid date (\"%s\").", transaction.m_reference.c_str(),
                      transaction.m_date.c_str());
     return false;
@@ -103,16 +131,34 @@ bool PostLedgerTransaction(const char* dataFolder, const LLedgerTransaction& tra
                        index, transaction.m_reference.c_str(), line->description.c_str());
       return false;
     }
-    if (!LRecordExists(accounts, line->account)) {
-      LFormatShortText(error, "The account %s of transaction %s does not exist.", line->account.c_str(),
-                       transaction.m_reference.c_str());
-      return false;
-    }
     if (line->amount > kLedgerMaxAmount || line->amount < -kLedgerMaxAmount) {
       LFormatShortText(error, "Line %d of transaction %s has an amount too large for the ledger.", index,
                        transaction.m_reference.c_str());
       return false;
     }
+  }
+  // Double entry: the debits equal the credits, or nothing is posted.
+  int64_t sum = 0;
+  if (!transaction.Sum(&sum) || sum != 0) {
+    LShortString amount("beyond the largest amount");
+    if (sum != 0) FormatLedgerAmount(sum, amount);
+    LFormatShortText(error, "Transaction %s does not balance: its lines sum to %s instead of zero. It was not posted.",
+                     transaction.m_reference.c_str(), amount.c_str());
+    return false;
+  }
+  // Postings share the books lock from the append to the last balance move, so a balance rebuild
+  // runs either wholly before or wholly after this transaction.
+  LBooksLock books;
+  if (!books.Acquire(dataFolder, LBooksLock::kPosting)) {
+    LFormatShortText(error,
+                     "The books are in use by a balance rebuild or an account number change; transaction %s was "
+                     "not posted. Try again when it has finished.",
+                     transaction.m_reference.c_str());
+    return false;
+  }
+  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
+    if (!CheckAccountBalances(accounts, line->account, LAccountMonthIndex(year, month), transaction.m_reference, error))
+      return false;
   }
   if (!AppendLedgerTransactionLines(dataFolder, transaction)) {
     LFormatShortText(error, "The ledger file of %s could not be written; transaction %s was not posted.",
@@ -172,6 +218,12 @@ bool TakeLedgerTransactionFromDayFile(const char* dataFolder, LLedgerTransaction
 }
 
 bool UnpostLedgerTransaction(const char* dataFolder, const char* date, const char* reference) {
+  LBooksLock books;
+  if (!books.Acquire(dataFolder, LBooksLock::kPosting)) {
+    LLogErrorFormat("Transaction %s of %s was not removed: the books lock was not granted", reference ? reference : "",
+                    date ? date : "");
+    return false;
+  }
   LLedgerTransaction transaction;
   if (!TakeLedgerTransactionFromDayFile(dataFolder, transaction, date, reference)) return false;
   for (const LLedgerLine* line = transaction.m_lines; line; line = line->next)

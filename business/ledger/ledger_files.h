@@ -13,7 +13,9 @@
 // Concurrency: the desktop application and the background service share the files. An append
 // is one write under the day file's exclusive lock; a removal rewrites the file under that lock
 // through a temporary file renamed over it. Balances change afterwards, each account record under
-// its own exclusive lock, so two processes posting at once lose nothing. Any thread may call
+// its own exclusive lock, so two processes posting at once lose nothing. Posting and removal hold
+// the books lock (books_lock.h) shared throughout, so the whole-books jobs never see a
+// transaction half applied. Any thread may call
 // these functions; nothing is cached in memory.
 
 #include <cstdint>
@@ -49,11 +51,14 @@ inline constexpr int64_t kLedgerMaxAmount = 9999999999999LL;
 // when every line is in the file.
 [[nodiscard]] bool AppendLedgerTransactionLines(const char* dataFolder, const LLedgerTransaction& transaction);
 
-// Posts the transaction: checks it, appends its lines, then adds them to the balances. A
+// Posts the transaction: checks it, appends its lines (dated in the stored form), then adds them
+// to the balances, holding the books lock shared from the append to the last balance move. A
 // transaction without lines posts nothing and succeeds. Refused, with nothing written and error
 // set to a message for the user, when the date is not a valid date, a line has no account (the
-// message names the line, so a missing default account is found), a line's account has no record
-// in Accounts (the message names the account), or an amount is beyond kLedgerMaxAmount. False
+// message names the line, so a missing default account is found), an amount is beyond
+// kLedgerMaxAmount, the lines do not sum to zero, the books lock is not granted in time (a
+// balance rebuild or an account number change runs), a line's account has no record in Accounts
+// (the message names the account) or holds a balance field that is not a number. False
 // with a message when the day file could not be locked or written. When the balance update of an
 // account record fails after the lines were written the result is false with a message naming
 // the account; the day file then holds the lines and a balance rebuild puts the balances right.
@@ -67,12 +72,15 @@ inline constexpr int64_t kLedgerMaxAmount = 9999999999999LL;
 // date into transaction, rewriting the file atomically with the other lines in their order. True
 // when lines were taken (the transaction then has the given date and reference and the journal
 // of the last taken line); false when none matched, the file could not be locked or the rewrite
-// failed, and the file is then as it was.
+// failed, and the file is then as it was. Takes no books lock: a caller that moves the balances
+// of what it took holds one (LBooksLock::kPosting) around both.
 [[nodiscard]] bool TakeLedgerTransactionFromDayFile(const char* dataFolder, LLedgerTransaction& transaction,
                                                     const char* date, const char* reference);
 
 // Removes the transaction of reference from the day file of date, with its reconciliation lines
-// and its effect on the balances. True when lines were removed. Only the given day is searched.
+// and its effect on the balances, holding the books lock shared throughout. True when lines were
+// removed; false, changing nothing, when none matched or the books lock was not granted in time
+// (logged). Only the given day is searched.
 bool UnpostLedgerTransaction(const char* dataFolder, const char* date, const char* reference);
 bool UnpostLedgerTransaction(const LProfile& business, const char* date, const char* reference);
 

@@ -107,13 +107,13 @@ int64_t ParseLedgerAmount(const char* text, bool* wellFormed) {
 
 void FormatLedgerExtras(const LStringMap& extras, LStringLongTemplate<char>& out) { extras.ToUrlEncoded(out); }
 
-void FormatLedgerLine(const LLedgerLine& line, LStringLongTemplate<char>& out) {
+void FormatLedgerLine(const LLedgerLine& line, LStringLongTemplate<char>& out, const char* date) {
   LShortString amount;
   FormatLedgerAmount(line.amount, amount);
   LStringLongTemplate<char> extras;
   FormatLedgerExtras(line.extras, extras);
   LCsvRowWriter row;
-  row.AddField(line.date);
+  row.AddField(date ? date : line.date.c_str());
   row.AddField(line.reference);
   row.AddField(line.journal);
   row.AddField(line.account);

@@ -70,8 +70,9 @@ int64_t ParseLedgerAmount(const char* text, bool* wellFormed = nullptr);
 // The extras text of a map (appended to out).
 void FormatLedgerExtras(const LStringMap& extras, LStringLongTemplate<char>& out);
 
-// The whole line as one CSV row ending in CR LF (appended to out).
-void FormatLedgerLine(const LLedgerLine& line, LStringLongTemplate<char>& out);
+// The whole line as one CSV row ending in CR LF (appended to out), with date in place of the
+// line's own date when given.
+void FormatLedgerLine(const LLedgerLine& line, LStringLongTemplate<char>& out, const char* date = nullptr);
 // Formats the line and writes it to fd with one write. True when every byte was written.
 [[nodiscard]] bool WriteLedgerLine(const LLedgerLine& line, int fd);
 

@@ -38,8 +38,9 @@ class LAddBalanceChange : public LRecordChange {
       m_missing = true;
       return false;
     }
-    int64_t sum = 0;
-    if (__builtin_add_overflow(record.GetInt64(m_field, 0), m_amount, &sum)) {
+    int64_t current = 0, sum = 0;
+    if (!record.ReadInt64ForChange(m_field, 0, &current)) return false;  // a damaged Balance: a failed save
+    if (__builtin_add_overflow(current, m_amount, &sum)) {
       m_overflow = true;
       return false;
     }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "foundation/formats/numbers.h"
+#include "foundation/log/program_log.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
@@ -317,6 +318,81 @@ int64_t LDataRecord::GetInt64(const char* name, int64_t defaultValue) const {
   GetString(name, "", text);
   if (text.IsEmpty()) return defaultValue;
   return LParseInt64(text.c_str());
+}
+
+namespace {
+
+// True for the stored text of a number: an optional sign, at least one digit and, when fraction
+// is allowed, an optional '.' with digits after it. Nothing else, not even a blank.
+bool IsStoredNumberText(std::string_view text, bool fraction) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (fraction && i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  return digits > 0 && i == text.size();
+}
+
+// The live, non-empty text of a field, or null when it counts as absent.
+const LLongString* NumberText(const LDataRecord& record, const char* name) {
+  const LDataField* field = record.FindField(name);
+  if (!field || field->m_deleted || field->m_binary || field->m_value.IsEmpty()) return nullptr;
+  return &field->m_value;
+}
+
+void LogDamagedNumber(const LDataRecord& record, const char* name, const LLongString& text) {
+  const char* where = record.Storage() ? record.Storage()->Location() : "";
+  LShortString shown(text.View().substr(0, 40));
+  LLogErrorFormat("Record %s%s%s: the field %s holds \"%s\", which is not a number; the change was refused", where,
+                  *where ? "/" : "", record.Key(), name, shown.c_str());
+}
+
+}  // namespace
+
+bool LDataRecord::ReadInt64ForChange(const char* name, int64_t defaultValue, int64_t* value) const {
+  const LLongString* text = NumberText(*this, name);
+  if (!text) {
+    *value = defaultValue;
+    return true;
+  }
+  // Checked digit by digit: the saturating reader would turn a number beyond 64 bits into the
+  // largest one.
+  std::string_view view = text->View();
+  bool ok = IsStoredNumberText(view, false);
+  int64_t result = 0;
+  if (ok) {
+    size_t i = view[0] == '-' || view[0] == '+' ? 1 : 0;
+    const bool negative = view[0] == '-';
+    for (; i < view.size() && ok; ++i) {
+      const int digit = view[i] - '0';
+      ok = !__builtin_mul_overflow(result, int64_t{10}, &result) &&
+           !(negative ? __builtin_sub_overflow(result, int64_t{digit}, &result)
+                      : __builtin_add_overflow(result, int64_t{digit}, &result));
+    }
+  }
+  if (!ok) {
+    LogDamagedNumber(*this, name, *text);
+    return false;
+  }
+  *value = result;
+  return true;
+}
+
+bool LDataRecord::ReadDoubleForChange(const char* name, double defaultValue, double* value) const {
+  const LLongString* text = NumberText(*this, name);
+  if (!text) {
+    *value = defaultValue;
+    return true;
+  }
+  if (!IsStoredNumberText(text->View(), true)) {
+    LogDamagedNumber(*this, name, *text);
+    return false;
+  }
+  *value = LParseStoredDouble(text->c_str());
+  return true;
 }
 
 void LDataRecord::CopyFields(const LDataRecord& source) {

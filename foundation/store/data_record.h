@@ -64,6 +64,8 @@ class LRecordStorage {
   // Applies change and saves the record as one step that no other writer can interleave with.
   // The default, for stores that live in one thread's memory, applies and then saves.
   [[nodiscard]] virtual bool SaveRecordWithChange(LDataRecord* record, LRecordChange& change);
+  // Where records are saved, for messages and the log (a table folder, or "" for a store in memory).
+  virtual const char* Location() const { return ""; }
 };
 
 class LDataRecord {
@@ -148,6 +150,14 @@ class LDataRecord {
   // An empty or missing value gives defaultValue; otherwise the saturating 64-bit integer parse.
   int64_t GetInt64(const char* name, int64_t defaultValue) const;
   int64_t GetInt64Or(const char* name, int64_t defaultValue) const { return GetInt64(name, defaultValue); }
+  // Read a number that a locked change (LRecordChange) writes back. An absent or empty field
+  // gives defaultValue; a value in its stored form (an optional sign and decimal digits within 64
+  // bits; for the real number also a '.' and fraction digits) gives that number. Any other value
+  // ("abc", "12abc", " 12", a number beyond 64 bits) is a damaged number: the result is false with
+  // *value untouched, and the field and the record are named in the program log, so that the
+  // change declines instead of writing a guess over what was stored.
+  [[nodiscard]] bool ReadInt64ForChange(const char* name, int64_t defaultValue, int64_t* value) const;
+  [[nodiscard]] bool ReadDoubleForChange(const char* name, double defaultValue, double* value) const;
   // Replaces this record's fields by modified copies of the source's live fields, in order. Key,
   // file key and binding stay; the record becomes dirty.
   void CopyFields(const LDataRecord& source);

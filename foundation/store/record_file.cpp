@@ -7,10 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
+#include "foundation/files/directory_scanner.h"
 #include "foundation/files/file_lock.h"
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
@@ -127,20 +136,72 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Writes bytes into a new temporary file of the table folder (mode 0600) and syncs it. The name
-// starts with '.' and does not end in ".dat", so table scans never take it for a record. On
-// failure nothing is left behind.
-bool WriteTempFile(const char* folder, std::string_view bytes, LShortString& tempPath) {
-  const LRecordFileCalls& calls = LRecordFileCallTable();
-  LJoinPath(tempPath, folder, ".record-", "XXXXXX");
-  if (tempPath.Length() < 6 || strcmp(tempPath.c_str() + tempPath.Length() - 6, "XXXXXX") != 0) return false;
-  int fd = calls.mkstemp(tempPath.Buffer());
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && calls.fdatasync(fd) == 0;
-  if (calls.close(fd) != 0) ok = false;
-  if (!ok) calls.unlink(tempPath.c_str());
-  return ok;
-}
+// A temporary file of a table folder, written whole and synced. Its writer holds an exclusive
+// lock on it until the file is renamed or linked into place and the object is destroyed, so the
+// clean-up of stale temporary files never removes one that a live writer may still use.
+class LTempRecordFile {
+ public:
+  LTempRecordFile() = default;
+  LTempRecordFile(const LTempRecordFile&) = delete;
+  LTempRecordFile& operator=(const LTempRecordFile&) = delete;
+  ~LTempRecordFile() {
+    if (m_fd >= 0) LRecordFileCallTable().close(m_fd);
+  }
+
+  // Writes bytes into a new temporary file (mode 0600) and syncs it (with kStartSync the sync is
+  // only started: Sync finishes it). The name starts with ".record-" and does not end in ".dat",
+  // so table scans never take it for a record. On failure nothing is left behind.
+  enum SyncMode { kSync, kStartSync };
+  bool Write(const char* folder, std::string_view bytes, SyncMode mode = kSync) {
+    const LRecordFileCalls& calls = LRecordFileCallTable();
+    LJoinPath(m_path, folder, kLTempRecordPrefix, "XXXXXX");
+    if (m_path.Length() < 6 || strcmp(m_path.c_str() + m_path.Length() - 6, "XXXXXX") != 0) return false;
+    m_fd = calls.mkstemp(m_path.Buffer());
+    if (m_fd < 0) return false;
+    // A fresh file: no one else can hold its lock yet.
+    bool ok = flock(m_fd, LOCK_EX | LOCK_NB) == 0 && WriteAll(m_fd, bytes);
+    if (ok && mode == kSync) ok = calls.fdatasync(m_fd) == 0;
+    // Starting the write-back is only a hint; Sync makes it durable.
+    if (ok && mode == kStartSync) (void)sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!ok) Remove();
+    return ok;
+  }
+  // Closes the descriptor of a file written with kStartSync, keeping the file for a later Sync.
+  // The file then no longer counts as held by its writer: only its age (seconds, against the
+  // clean-up's hour) protects it.
+  void CloseKeepingFile() {
+    if (m_fd >= 0) LRecordFileCallTable().close(m_fd);
+    m_fd = -1;
+  }
+  // Makes the file's content durable (through a new descriptor after CloseKeepingFile).
+  bool Sync() {
+    const LRecordFileCalls& calls = LRecordFileCallTable();
+    if (m_fd >= 0) return calls.fdatasync(m_fd) == 0;
+    if (m_path.IsEmpty()) return false;
+    int fd = calls.open(m_path.c_str(), O_RDONLY, 0);
+    if (fd < 0) return false;
+    bool ok = calls.fdatasync(fd) == 0;
+    calls.close(fd);
+    return ok;
+  }
+  bool IsOpen() const { return m_fd >= 0; }
+  const char* Path() const { return m_path.c_str(); }
+  // Unlinks the file (after a failure, or once it was linked under its record's name).
+  void Remove() {
+    if (!m_path.IsEmpty()) LRecordFileCallTable().unlink(m_path.c_str());
+    m_path.Clear();
+  }
+  // Forgets a file that was renamed into place, releasing its lock.
+  void Release() {
+    if (m_fd >= 0) LRecordFileCallTable().close(m_fd);
+    m_fd = -1;
+    m_path.Clear();
+  }
+
+ private:
+  LShortString m_path;
+  int m_fd = -1;
+};
 
 // Makes a rename, link or unlink in the folder durable. File systems that cannot sync a folder
 // (EINVAL) count as done.
@@ -438,8 +499,8 @@ bool SaveNumbered(const char* folder, LDataRecord& record, LRecordChange* change
   if (!ApplyChange(record, change, snapshot)) return false;
   LLongString text;
   LAppendRecordText(text, record);
-  LShortString temp;
-  if (!WriteTempFile(folder, text.View(), temp)) {
+  LTempRecordFile temp;
+  if (!temp.Write(folder, text.View())) {
     snapshot.Restore(record);
     return false;
   }
@@ -448,7 +509,7 @@ bool SaveNumbered(const char* folder, LDataRecord& record, LRecordChange* change
   for (unsigned n = 1; n != 0; ++n) {
     LFormatToBuffer(number.Buffer(), LShortString::kSize, "%u", n);
     if (!LGetRecordFilePath(path, folder, number.c_str())) break;
-    if (calls.link(temp.c_str(), path.c_str()) == 0) {
+    if (calls.link(temp.Path(), path.c_str()) == 0) {
       saved = true;
       break;
     }
@@ -468,7 +529,7 @@ bool SaveNumbered(const char* folder, LDataRecord& record, LRecordChange* change
     }
     break;
   }
-  calls.unlink(temp.c_str());
+  temp.Remove();
   if (saved && !SyncFolder(folder)) saved = false;
   if (!saved) {
     snapshot.Restore(record);
@@ -487,6 +548,7 @@ bool LDataRecord::SaveToTable(const char* tableFolder, LDataRecord* record) {
 
 bool LDataRecord::SaveToTableWithChange(const char* tableFolder, LDataRecord* record, LRecordChange* change) {
   if (!tableFolder || !record) return false;
+  LSweepStaleTempRecordFiles(tableFolder);
   const LShortString& oldKey = record->m_fileKey.IsEmpty() ? record->m_key : record->m_fileKey;
   LTableIndexKeeper keeper(tableFolder, oldKey.c_str());
   const bool saved = SaveRecordFile(tableFolder, record, change);
@@ -517,14 +579,14 @@ bool LDataRecord::SaveRecordFile(const char* tableFolder, LDataRecord* record, L
       if (!ApplyChange(*record, change, snapshot)) return false;
       LLongString text;
       LAppendRecordText(text, *record);
-      LShortString temp;
-      if (!WriteTempFile(tableFolder, text.View(), temp)) {
+      LTempRecordFile temp;
+      if (!temp.Write(tableFolder, text.View())) {
         snapshot.Restore(*record);
         return false;
       }
-      int linked = calls.link(temp.c_str(), path.c_str());
+      int linked = calls.link(temp.Path(), path.c_str());
       int linkError = errno;
-      calls.unlink(temp.c_str());
+      temp.Remove();
       if (linked == 0) {
         if (!SyncFolder(tableFolder)) {
           snapshot.Restore(*record);
@@ -572,10 +634,10 @@ bool LDataRecord::SaveRecordFile(const char* tableFolder, LDataRecord* record, L
     }
     LLongString text;
     LAppendRecordText(text, *record);
-    LShortString temp;
-    bool written = WriteTempFile(tableFolder, text.View(), temp);
-    if (written && calls.rename(temp.c_str(), target->c_str()) != 0) {
-      calls.unlink(temp.c_str());
+    LTempRecordFile temp;
+    bool written = temp.Write(tableFolder, text.View());
+    if (written && calls.rename(temp.Path(), target->c_str()) != 0) {
+      temp.Remove();
       written = false;
     }
     if (written && !SyncFolder(tableFolder)) written = false;
@@ -612,7 +674,8 @@ class LAddInt64Change : public LRecordChange {
   LAddInt64Change(const char* name, int64_t delta, int64_t defaultValue)
       : m_name(name), m_delta(delta), m_default(defaultValue) {}
   bool Apply(LDataRecord& record) override {
-    int64_t value = record.GetInt64(m_name, m_default);
+    int64_t value = 0;
+    if (!record.ReadInt64ForChange(m_name, m_default, &value)) return false;
     if (__builtin_add_overflow(value, m_delta, &m_result)) return false;
     record.SetInt64(m_name, m_result);
     return true;
@@ -634,4 +697,223 @@ bool LAddToRecordInt64(const char* tableFolder, const char* key, const char* nam
   if (!LChangeRecordLocked(tableFolder, key, change)) return false;
   if (result) *result = change.Result();
   return true;
+}
+
+// ---- Temporary files left behind --------------------------------------------------------------
+
+namespace {
+
+std::atomic<int> g_sweepIntervalSeconds{600};
+std::mutex g_sweptMutex;
+std::unordered_map<std::string, int64_t>* g_sweptFolders = nullptr;  // folder -> time of its last sweep
+
+// Removes path when it is an old regular file whose lock nobody holds. The lock is taken on the
+// very file found at path (opened without following links, checked to be still there), so a
+// writer that still holds its temporary file keeps it.
+bool RemoveIfStale(const char* path, time_t now) {
+  struct stat named {};
+  if (lstat(path, &named) != 0 || !S_ISREG(named.st_mode)) return false;
+  if (now - named.st_mtime < kLStaleTempRecordAgeSeconds) return false;
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool removed = false;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && IsSameFile(fd, path)) removed = unlink(path) == 0;
+  close(fd);
+  return removed;
+}
+
+}  // namespace
+
+void LSetStaleTempSweepInterval(int seconds) { g_sweepIntervalSeconds.store(seconds, std::memory_order_relaxed); }
+
+int LRemoveStaleTempRecordFiles(const char* tableFolder) {
+  if (!tableFolder || !*tableFolder) return 0;
+  // The names first: removing entries while the folder is read may make it skip others.
+  std::vector<std::string> names;
+  LDirectoryScanner scan;
+  for (bool more = scan.FindFirstIn(tableFolder, ".record-*"); more; more = scan.FindNext())
+    names.push_back(scan.GetName());
+  const time_t now = time(nullptr);
+  int removed = 0;
+  for (const std::string& name : names) {
+    // The scan compares without letter case; the prefix is written in lower case.
+    if (name.compare(0, sizeof kLTempRecordPrefix - 1, kLTempRecordPrefix) != 0) continue;
+    LShortString path;
+    if (LJoinPathIfFits(path, tableFolder, name.c_str()) && RemoveIfStale(path.c_str(), now)) ++removed;
+  }
+  return removed;
+}
+
+void LSweepStaleTempRecordFiles(const char* tableFolder) {
+  if (!tableFolder || !*tableFolder) return;
+  const int64_t now = static_cast<int64_t>(time(nullptr));
+  {
+    std::lock_guard<std::mutex> hold(g_sweptMutex);
+    if (!g_sweptFolders) g_sweptFolders = new std::unordered_map<std::string, int64_t>;
+    auto [it, fresh] = g_sweptFolders->try_emplace(tableFolder, now);
+    if (!fresh) {
+      if (now - it->second < g_sweepIntervalSeconds.load(std::memory_order_relaxed)) return;
+      it->second = now;
+    }
+  }
+  (void)LRemoveStaleTempRecordFiles(tableFolder);
+}
+
+// ---- Batches of locked changes ----------------------------------------------------------------
+
+namespace {
+
+// A batch keeps this many temporary files open (and locked); the files staged past it are closed
+// once written and opened again for their sync, so a batch never runs into the open-file limit.
+constexpr size_t kMaxOpenBatchFiles = 256;
+// Syncs of a batch's files: at most this many threads, each with at least this many files.
+constexpr size_t kMaxSyncThreads = 8;
+constexpr size_t kFilesPerSyncThread = 16;
+
+}  // namespace
+
+struct LRecordBatch::Staged {
+  Staged* next = nullptr;
+  LShortString key;
+  LShortString path;
+  LLongString disk;  // the file's text the staged text was made from
+  LRecordChange* change = nullptr;
+  LTempRecordFile temp;
+  bool synced = false;
+};
+
+LRecordBatch::LRecordBatch(const char* tableFolder) : m_tableFolder(tableFolder) {}
+
+LRecordBatch::~LRecordBatch() {
+  while (m_first) {
+    Staged* next = m_first->next;
+    m_first->temp.Remove();
+    delete m_first;
+    m_first = next;
+  }
+}
+
+size_t LRecordBatch::StagedCount() const { return m_count; }
+
+namespace {
+
+// The record text of disk with change applied; false when the change declined or the disk text
+// is not a record file.
+bool ApplyToText(const LLongString& disk, LRecordChange& change, LLongString& out) {
+  LDataRecord record;
+  if (!LParseRecordText(disk.View(), &record)) return false;
+  if (!change.Apply(record)) return false;
+  out.SetLength(0);
+  LAppendRecordText(out, record);
+  return true;
+}
+
+}  // namespace
+
+LRecordBatch::StageResult LRecordBatch::Stage(const char* key, LRecordChange& change) {
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  auto staged = std::make_unique<Staged>();
+  if (!LGetRecordFilePath(staged->path, m_tableFolder, key)) return kFailed;
+  int fd = calls.open(staged->path.c_str(), O_RDONLY, 0);
+  if (fd < 0) return errno == ENOENT ? kMissing : kFailed;
+  const bool read = LLockFile(fd, LOCK_SH | LOCK_NB, LGetRecordLockTimeout()) == 0 && ReadAll(fd, staged->disk);
+  CloseFd(fd);
+  if (!read || !LIsWellFormedUrlEncoding(staged->disk.View())) return kFailed;
+  LLongString text;
+  if (!ApplyToText(staged->disk, change, text)) return kDeclined;
+  if (text.View() == staged->disk.View()) return kUnchanged;
+  if (!staged->temp.Write(m_tableFolder, text.View(), LTempRecordFile::kStartSync)) return kFailed;
+  if (m_openFiles >= kMaxOpenBatchFiles) {
+    staged->temp.CloseKeepingFile();
+  } else {
+    ++m_openFiles;
+  }
+  staged->key = key;
+  staged->change = &change;
+  Staged* entry = staged.release();
+  (m_last ? m_last->next : m_first) = entry;
+  m_last = entry;
+  ++m_count;
+  return kStaged;
+}
+
+bool LRecordBatch::Commit(uint64_t* failed) {
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  if (failed) *failed = 0;
+  // Everything on disk first; a single failure replaces nothing. Large batches sync from a few
+  // threads at once: the file system then makes many files durable in one journal commit instead
+  // of one commit after another, which is what a busy disk makes slow.
+  std::vector<Staged*> unsynced;
+  for (Staged* s = m_first; s; s = s->next)
+    if (!s->synced) unsynced.push_back(s);
+  std::atomic<bool> syncFailed{false};
+  auto syncSome = [&unsynced, &syncFailed](size_t first, size_t step) {
+    for (size_t i = first; i < unsynced.size(); i += step)
+      if (!unsynced[i]->temp.Sync()) syncFailed = true;
+  };
+  const size_t threads = std::min<size_t>(kMaxSyncThreads, unsynced.size() / kFilesPerSyncThread);
+  if (threads <= 1) {
+    syncSome(0, 1);
+  } else {
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < threads; ++t) workers.emplace_back(syncSome, t, threads);
+    for (std::thread& worker : workers) worker.join();
+  }
+  if (syncFailed) {
+    for (Staged* s = m_first; s; s = s->next) s->temp.Remove();
+    return false;
+  }
+  for (Staged* s : unsynced) s->synced = true;
+  uint64_t notDone = 0;
+  bool replacedAny = false;
+  for (Staged* s = m_first; s; s = s->next) {
+    bool done = false, gone = false;
+    for (int attempt = 0; attempt < kMaxReplacedRetries && !done && !gone; ++attempt) {
+      int fd = calls.open(s->path.c_str(), O_RDWR, 0);
+      if (fd < 0) {
+        gone = errno == ENOENT;  // deleted since it was staged: it stays deleted
+        break;
+      }
+      if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+        CloseFd(fd);
+        break;
+      }
+      if (!IsSameFile(fd, s->path.c_str())) {
+        CloseFd(fd);
+        continue;
+      }
+      LLongString disk;
+      if (ReadAll(fd, disk)) {
+        if (disk.View() == s->disk.View()) {
+          done = calls.rename(s->temp.Path(), s->path.c_str()) == 0;
+        } else {
+          // Another writer changed the record since it was staged: the change is made again on
+          // what is there now.
+          LLongString text;
+          LTempRecordFile again;
+          done = ApplyToText(disk, *s->change, text) && again.Write(m_tableFolder, text.View()) &&
+                 calls.rename(again.Path(), s->path.c_str()) == 0;
+          if (done) {
+            s->temp.Remove();
+          } else {
+            again.Remove();
+          }
+        }
+      }
+      CloseFd(fd);
+      break;
+    }
+    if (done) {
+      s->temp.Release();  // the renamed file is the record now (or was replaced by the new one)
+      replacedAny = true;
+    } else {
+      s->temp.Remove();
+      if (!gone) ++notDone;
+    }
+  }
+  if (replacedAny && !SyncFolder(m_tableFolder)) notDone = m_count;
+  // A batch does not keep the table's look-up tables: counting the change makes readers rebuild.
+  if (replacedAny) LNoteTableChange(m_tableFolder.c_str());
+  if (failed) *failed = notDone;
+  return notDone == 0;
 }

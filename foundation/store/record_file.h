@@ -31,10 +31,26 @@ class LFileRecordStorage : public LRecordStorage {
   [[nodiscard]] bool SaveRecord(LDataRecord* record) override;
   [[nodiscard]] bool SaveRecordWithChange(LDataRecord* record, LRecordChange& change) override;
   const char* TableFolder() const { return m_tableFolder; }
+  const char* Location() const override { return m_tableFolder; }
 
  private:
   const char* m_tableFolder;
 };
+
+// Saves write a record's new text to a temporary file of the table folder whose name starts with
+// this prefix, then rename or link it into place. A writer that was killed in between leaves the
+// file behind; such files are removed once they are older than kLStaleTempRecordAgeSeconds and no
+// writer holds them (a writer keeps its temporary file locked until it is in place).
+inline constexpr char kLTempRecordPrefix[] = ".record-";
+inline constexpr int kLStaleTempRecordAgeSeconds = 3600;
+
+// Removes the stale temporary files of a table folder now; returns how many were removed.
+int LRemoveStaleTempRecordFiles(const char* tableFolder);
+// The same, at most once per interval for each folder in this process (the folder's first save
+// or scan does it at once). Saves and table scans call it.
+void LSweepStaleTempRecordFiles(const char* tableFolder);
+// The interval in seconds: 600 unless changed; 0 sweeps at every save and scan (for tests).
+void LSetStaleTempSweepInterval(int seconds);
 
 // Lock time-out of record reads and saves in milliseconds: 10000 unless changed. Tools and tests
 // may shorten it; it applies to the whole process.
@@ -80,9 +96,51 @@ void LAppendRecordText(LLongString& out, const LDataRecord& record);
 // refused, the change declined or the save failed; nothing is then written.
 [[nodiscard]] bool LChangeRecordLocked(const char* tableFolder, const char* key, LRecordChange& change);
 
-// Adds delta to the 64-bit integer field name of key's record (a missing field counts as
+// Adds delta to the 64-bit integer field name of key's record (a missing or empty field counts as
 // defaultValue) under the record's exclusive lock and stores the sum in *result. False when the
-// sum would overflow or the save failed; nothing is written then. Document numbers are taken
+// field holds no number (it is named in the log), the sum would overflow or the save failed;
+// nothing is written then. Document numbers are taken
 // with delta 1: the number handed out is *result - 1.
 [[nodiscard]] bool LAddToRecordInt64(const char* tableFolder, const char* key, const char* name, int64_t delta,
                                      int64_t defaultValue, int64_t* result);
+
+// Locked changes of many records of one table made durable together, with one sync of each
+// record file and one of the folder: Stage reads a record, applies its change and writes the
+// result to a temporary file of the folder whose write-back starts at once; Commit first syncs
+// every temporary file, and only when all of them are on disk replaces each record by its file,
+// under the record's exclusive lock, then syncs the folder. So nothing is replaced until
+// everything is written. A record changed by another writer between Stage and Commit is read
+// again under its lock and the change applied anew, so no other writer's change is lost.
+//
+// A batch belongs to one thread. The changes given to Stage must live until Commit or the
+// batch's destruction; a batch destroyed without Commit removes its temporary files and changes
+// nothing.
+class LRecordBatch {
+ public:
+  explicit LRecordBatch(const char* tableFolder);
+  LRecordBatch(const LRecordBatch&) = delete;
+  LRecordBatch& operator=(const LRecordBatch&) = delete;
+  ~LRecordBatch();
+
+  enum StageResult { kStaged, kUnchanged, kMissing, kDeclined, kFailed };
+  // Reads key's record and stages change for it. kUnchanged when the change leaves the file as it
+  // is (nothing will be written for it); kMissing when the record has no file; kDeclined when the
+  // change declined; kFailed when the record could not be read or the temporary file not written.
+  [[nodiscard]] StageResult Stage(const char* key, LRecordChange& change);
+
+  // Replaces the staged records. False, with nothing replaced, when a temporary file could not be
+  // synced; false as well, after the others were replaced, for records that could not be locked
+  // or rewritten (counted in *failed, which is set in every case when given). Records deleted
+  // since they were staged are left deleted. A batch is committed once.
+  [[nodiscard]] bool Commit(uint64_t* failed = nullptr);
+
+  size_t StagedCount() const;
+
+ private:
+  struct Staged;
+  const char* m_tableFolder;
+  Staged* m_first = nullptr;
+  Staged* m_last = nullptr;
+  size_t m_count = 0;
+  size_t m_openFiles = 0;
+};

@@ -8,6 +8,7 @@
 #include "foundation/store/url_codec.h"
 
 LDataRecordIterator::LDataRecordIterator(const char* tableFolder, LDataRecord* record) : m_tableFolder(tableFolder) {
+  LSweepStaleTempRecordFiles(tableFolder);
   m_scanner.FindFirstIn(tableFolder, "*.dat");
   record->CreateIn(tableFolder);
   Next(record);

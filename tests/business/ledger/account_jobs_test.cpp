@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <map>
+#include <thread>
 #include <set>
 #include <string>
 #include <utility>
@@ -344,4 +347,50 @@ TEST_F(LAccountJobsTest, AProcessKilledWhilePostingLeavesWholeTransactionsAndReb
     EXPECT_EQ(RebuildAccountBalances(waiter, args), kAccountJobDone);
     ExpectLedgerInvariants();
   }
+}
+
+// A rebuild in one process while another posts: without the books lock a posting that falls
+// between the rebuild's reading and its writing is lost from the balances, or counted twice.
+TEST_F(LAccountJobsTest, RebuildsWhileAnotherProcessPostsLeaveEveryBalanceRight) {
+  constexpr int kPostings = 300;
+  auto lines = [&] {
+    int count = 0;
+    for (const char* date : {"2024-03-07", "2024-03-08"}) {
+      const std::string day = DayFile(date);
+      const std::string text = LTestExists(day) ? LTestReadFile(day) : std::string();
+      count += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    }
+    return count;
+  };
+  std::atomic<bool> done{false};
+  int status = -1;
+  std::thread poster([&] {
+    // Two day files, so the postings do not wait for a day file that the rebuild is reading.
+    status = LTestRun({LTestHelperPath("ledger_poster"), m_business, std::to_string(kPostings), "3", "2"});
+    done = true;
+  });
+  std::vector<int> seenAtRebuild;
+  for (int threshold : {4 * 60, 4 * 180}) {
+    while (!done && lines() < threshold) std::this_thread::yield();
+    seenAtRebuild.push_back(lines());
+    // The rebuild pauses between its reading and its writing (when it reports half its progress),
+    // so postings would fall into that gap if nothing kept them out.
+    struct LPausingRebuild : LTestJobWaiter {
+      void SetProgress(double fraction) override {
+        LTestJobWaiter::SetProgress(fraction);
+        if (fraction != 0.5) return;
+        timespec pause{0, 300000000};
+        nanosleep(&pause, nullptr);
+      }
+    } waiter;
+    EXPECT_EQ(Rebuild(waiter), kAccountJobDone);
+    EXPECT_TRUE(waiter.m_errors.empty());
+  }
+  poster.join();
+  EXPECT_EQ(status, 0);
+  // Both rebuilds ran while the postings went on.
+  EXPECT_LT(seenAtRebuild[1], 4 * kPostings);
+  EXPECT_EQ(ExpectLedgerInvariants(), 4u * kPostings);
+  EXPECT_EQ(Field("1110", "TotalBalance"), 3 * (kPostings * (kPostings + 1) / 2));
+  EXPECT_EQ(Field("2100", "TotalBalance"), -3 * kPostings);
 }

@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "business/context/profile.h"
 #include "business/documents/document_record.h"
+#include "foundation/store/record_io.h"
 #include "tests/business/ledger/ledger_fixture.h"
 
 namespace {
@@ -174,13 +178,20 @@ TEST_F(InvoicePostingTest, AFailedPostingLeavesNoReference) {
 }
 
 TEST_F(InvoicePostingTest, LinesThatReachedTheLedgerKeepTheirReferenceWhenABalanceCannotMove) {
-  // The income account's record file is not a record file any more: its balance cannot be saved.
-  LTestWriteFile(m_business + "/Accounts/4110.dat", std::string("Description=Sales&Type=4\0", 25));
+  // The income account's record can be read but not saved: its new text never replaces the file.
+  LRecordFileCallTable().rename = [](const char* from, const char* to) {
+    if (strstr(to, "/Accounts/4110.dat")) {
+      errno = EIO;
+      return -1;
+    }
+    return ::rename(from, to);
+  };
   WriteInvoice("INV1", "Customer=Acme&Date=2024-03-07&ItemCount=1&Item1Qty=1&Item1UnitValue=500&Total=500");
   LInvoiceRecord invoice;
   ASSERT_TRUE(Load(invoice, "INV1"));
   LShortString error;
   EXPECT_FALSE(PostInvoiceTransaction(m_profile, invoice, "clerk", error));
+  LResetRecordFileCalls();
   EXPECT_NE(std::string(error.c_str()).find("rebuild the balances"), std::string::npos) << error.c_str();
   LShortString reference;
   invoice.GetString("JournalTxnRef", "", reference);

@@ -3,13 +3,22 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "business/context/profile.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_numbers.h"
+#include "business/documents/document_record.h"
+#include "business/ledger/account_jobs.h"
+#include "business/ledger/books_lock.h"
 #include "business/ledger/reconcile_files.h"
+#include "business/tax/document_totals.h"
 #include "tests/business/ledger/ledger_fixture.h"
+#include "tests/business/tax/job_test_support.h"
 
 namespace {
 
@@ -181,4 +190,127 @@ TEST_F(LLedgerTest, AFailedAppendIsReportedAndMovesNoBalance) {
   EXPECT_EQ(Field("1110", "Balance24290"), 0);
   rmdir(DayFile(m_business, "2024-03-07").c_str());
   ExpectLedgerInvariants();
+}
+
+TEST_F(LLedgerTest, UnbalancedTransactionsAreRefusedAndTypedDatesAreStoredCanonically) {
+  struct Case {
+    std::vector<int64_t> amounts;
+    const char* sumText;
+  } cases[] = {{{1}, "+0.01"}, {{500, -499}, "+0.01"}, {{-300, 100, 100}, "-1.00"}};
+  for (const Case& c : cases) {
+    LLedgerTransaction txn("2025-03-07", "GJ1", "General");
+    for (int64_t amount : c.amounts) txn.AddLine(amount > 0 ? "1110" : "4110", "line", amount, "clerk", "", "");
+    LShortString error;
+    EXPECT_FALSE(PostLedgerTransaction(Data(), txn, error));
+    EXPECT_NE(std::string(error.c_str()).find(std::string("does not balance: its lines sum to ") + c.sumText),
+              std::string::npos)
+        << error.c_str();
+  }
+  EXPECT_FALSE(LTestExists(DayFile(m_business, "2025-03-07")));
+  EXPECT_EQ(Field("1110", "TotalBalance"), 0);
+
+  // A date typed without leading zeros files the lines under the stored form, and they carry it.
+  Post("2025-3-7", "GJ2", "1110", "4110", 250);
+  const std::string text = LTestReadFile(DayFile(m_business, "2025-03-07"));
+  EXPECT_EQ(text.find("2025-3-7"), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("\"2025-03-07\",\"GJ2\"", 0), 0u) << text;
+  EXPECT_TRUE(UnpostLedgerTransaction(Data(), "2025-3-7", "GJ2"));
+  EXPECT_EQ(Field("1110", "TotalBalance"), 0);
+  ExpectLedgerInvariants();
+}
+
+TEST_F(LLedgerTest, WhileTheBooksAreHeldWholePostingAndRemovalFailWritingNothing) {
+  Post("2024-03-07", "GJ1", "1110", "4110", 100);
+  const std::string before = LTestReadFile(DayFile(m_business, "2024-03-07"));
+  LSetBooksLockTimeout(100);
+  {
+    LBooksLock job;
+    ASSERT_TRUE(job.Acquire(Data(), LBooksLock::kWholeBooks));
+    LLedgerTransaction txn("2024-03-07", "GJ2", "General");
+    txn.AddLine("1110", "debit", 5, "clerk", "", "");
+    txn.AddLine("4110", "credit", -5, "clerk", "", "");
+    LShortString error;
+    EXPECT_FALSE(PostLedgerTransaction(Data(), txn, error));
+    EXPECT_NE(std::string(error.c_str()).find("The books are in use"), std::string::npos) << error.c_str();
+    EXPECT_FALSE(UnpostLedgerTransaction(Data(), "2024-03-07", "GJ1"));
+    EXPECT_EQ(LTestReadFile(DayFile(m_business, "2024-03-07")), before);
+    EXPECT_EQ(Field("1110", "TotalBalance"), 100);
+    // Postings share the books with each other, not with a whole-books job.
+    LBooksLock other;
+    EXPECT_FALSE(other.Acquire(Data(), LBooksLock::kPosting));
+  }
+  LBooksLock a, b;
+  EXPECT_TRUE(a.Acquire(Data(), LBooksLock::kPosting));
+  EXPECT_TRUE(b.Acquire(Data(), LBooksLock::kPosting));
+  LBooksLock job;
+  EXPECT_FALSE(job.Acquire(Data(), LBooksLock::kWholeBooks));
+  a.Release();
+  b.Release();
+  LSetBooksLockTimeout(10000);
+  Post("2024-03-07", "GJ2", "1110", "4110", 5);
+  EXPECT_EQ(Field("1110", "TotalBalance"), 105);
+  ExpectLedgerInvariants();
+}
+
+// Every change that reads a stored number and writes it back refuses one that is not a number,
+// leaving every file as it was.
+TEST_F(LLedgerTest, DamagedNumbersAreRefusedByEveryLockedChangeWritingNothing) {
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(Data()));
+  auto post = [&] {
+    LLedgerTransaction txn("2024-03-07", "GJ1", "General");
+    txn.AddLine("1110", "debit", 100, "clerk", "", "");
+    txn.AddLine("4110", "credit", -100, "clerk", "", "");
+    LShortString error;
+    return PostLedgerTransaction(Data(), txn, error);
+  };
+  struct Case {
+    const char* file;  // under the business folder
+    const char* text;
+    std::function<bool()> change;
+  } cases[] = {
+      {"Accounts/1110.dat", "Description=Bank&Type=1&TotalBalance=abc", post},
+      {"Accounts/1110.dat", "Description=Bank&Type=1&Balance24290=12abc", post},
+      {"Accounts/4110.dat", "Description=Sales&Type=4&BalanceFirst=x", post},
+      {"Accounts/1110.dat", "Description=Bank&Type=1&OpeningBalance=1x",
+       [&] {
+         LTestJobWaiter waiter;
+         LRecalculateAccountsArgs args;
+         args.business = &profile;
+         return RebuildAccountBalances(waiter, args) == kAccountJobDone;
+       }},
+      {"Misc/Options.dat", "RefNumberGenJournal=ten",
+       [&] {
+         LShortString reference;
+         return NewLedgerReference(Data(), LLedgerJournal::kGeneral, reference);
+       }},
+      {"Misc/Invoice.dat", "Number=10000x",
+       [&] {
+         LInvoiceRecord invoice;
+         return AssignRecordedInvoiceNumber(&profile, &invoice, "");
+       }},
+      {"Customers/Acme.dat", "Balance=5%2C00",
+       [&] { return AddToCustomerBalance(profile, "Acme", 100) == LBalanceMove::kMoved; }},
+      {"Items/W1.dat", "Quantity=three",
+       [&] {
+         LDataRecord item;
+         return item.Load((m_business + "/Items").c_str(), "W1") && AdjustItemQuantity(&item, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + std::string(" ") + c.text);
+    const std::string path = m_business + "/" + c.file;
+    mkdir(path.substr(0, path.rfind('/')).c_str(), 0700);
+    const std::string saved = LTestExists(path) ? LTestReadFile(path) : std::string();
+    LTestWriteFile(path, c.text);
+    const auto before = LTestSnapshotRecords(m_business);
+    EXPECT_FALSE(c.change());
+    EXPECT_EQ(LTestSnapshotRecords(m_business), before);
+    if (saved.empty()) {
+      unlink(path.c_str());
+    } else {
+      LTestWriteFile(path, saved);
+    }
+  }
+  EXPECT_FALSE(LTestExists(DayFile(m_business, "2024-03-07")));
 }

@@ -5,8 +5,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/log/program_log.h"
+#include "foundation/store/table_scan.h"
 
 #include "foundation/store/url_codec.h"
 #include "tests/foundation/store/record_store_fixture.h"
@@ -487,6 +496,189 @@ TEST_F(RecordFile, AFailedLockedChangeIsNotLeftInTheRecord) {
   record.SetString("Note", "n");
   ASSERT_TRUE(record.Commit());
   EXPECT_EQ(Read("k.dat"), "Balance=100&Note=n");
+}
+
+// ---- Damaged numbers ----------------------------------------------------------------------------
+
+std::vector<std::string>* g_errorLines = nullptr;
+void KeepErrorLine(const char* text) {
+  if (g_errorLines) g_errorLines->push_back(text);
+}
+
+TEST_F(RecordFile, LockedChangesRefuseAStoredNumberThatIsNotOne) {
+  std::vector<std::string> lines;
+  g_errorLines = &lines;
+  LSetLogErrorHook(KeepErrorLine);
+  for (const char* damaged : {"abc", "12abc", " 12", "12 ", "1.5", "--1", "-", "99999999999999999999"}) {
+    SCOPED_TRACE(damaged);
+    const std::string text = std::string("Other=x&Total=") + damaged;
+    LTestWriteFile(FileOf("Acme.dat"), text);
+    lines.clear();
+    int64_t result = -1;
+    EXPECT_FALSE(LAddToRecordInt64(Table(), "Acme", "Total", 5, 0, &result));
+    EXPECT_EQ(result, -1);
+    // The file is as it was (the stored text is escaped, so compare what reads back).
+    LDataRecord record;
+    ASSERT_TRUE(record.Load(Table(), "Acme"));
+    LShortString total;
+    record.GetString("Total", "", total);
+    EXPECT_STREQ(total.c_str(), damaged);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Total"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(std::string(Table()) + "/Acme"), std::string::npos) << lines[0];
+  }
+  LSetLogErrorHook(nullptr);
+  g_errorLines = nullptr;
+  // An absent or empty field takes the default; stored forms of numbers are read.
+  for (const auto& [text, expected] : std::vector<std::pair<std::string, int64_t>>{
+           {"Other=x", 105}, {"Total=", 105}, {"Total=-7", -2}, {"Total=%2B7", 12}, {"Total=007", 12}}) {
+    SCOPED_TRACE(text);
+    Write("Acme.dat", text);
+    int64_t result = 0;
+    ASSERT_TRUE(LAddToRecordInt64(Table(), "Acme", "Total", 5, 100, &result));
+    EXPECT_EQ(result, expected);
+  }
+  // The real-number reader takes the stored form and refuses what the lenient getter would guess.
+  Write("Item.dat", "A=1.500000&B=-2&C=1%2C5&D=.5.&E=");
+  LDataRecord item;
+  ASSERT_TRUE(item.Load(Table(), "Item"));
+  double value = 0;
+  EXPECT_TRUE(item.ReadDoubleForChange("A", 0, &value));
+  EXPECT_EQ(value, 1.5);
+  EXPECT_TRUE(item.ReadDoubleForChange("B", 0, &value));
+  EXPECT_EQ(value, -2.0);
+  EXPECT_FALSE(item.ReadDoubleForChange("C", 0, &value));
+  EXPECT_FALSE(item.ReadDoubleForChange("D", 0, &value));
+  EXPECT_TRUE(item.ReadDoubleForChange("E", 3, &value));
+  EXPECT_EQ(value, 3.0);
+}
+
+// ---- Temporary files left behind -------------------------------------------------------------------
+
+TEST_F(RecordFile, StaleTemporaryFilesGoWhenOldAndNoWriterHoldsThem) {
+  LSetStaleTempSweepInterval(0);
+  const timespec twoHoursAgo[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+  auto make = [&](const char* name, bool old) {
+    Write(name, "A=1");
+    if (old) {
+      ASSERT_EQ(utimensat(AT_FDCWD, FileOf(name).c_str(), twoHoursAgo, 0), 0);
+    }
+  };
+  make(".record-old1", true);
+  make(".record-fresh", false);
+  make(".record-held", true);
+  make("notes.record-x", true);
+  ASSERT_EQ(mkdir(FileOf(".record-dir").c_str(), 0700), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, FileOf(".record-dir").c_str(), twoHoursAgo, 0), 0);
+  {
+    // A writer that is still at work holds its temporary file locked.
+    LHeldLock writer(FileOf(".record-held"), LOCK_EX);
+    ASSERT_GE(writer.fd, 0);
+    LDataRecord record;
+    record.Bind(Table(), "k");
+    record.SetString("A", "1");
+    ASSERT_TRUE(record.Commit());
+    EXPECT_EQ(Entries(), (std::vector<std::string>{".record-dir", ".record-fresh", ".record-held", "k.dat",
+                                                   "notes.record-x"}));
+  }
+  // A table scan sweeps too; now the writer is gone.
+  make(".record-old2", true);
+  EXPECT_FALSE(IsTableEmpty(Table()));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{".record-dir", ".record-fresh", "k.dat", "notes.record-x"}));
+  LSetStaleTempSweepInterval(600);
+}
+
+// ---- Batches ----------------------------------------------------------------------------------------
+
+std::atomic<int> g_syncs{0}, g_folderSyncs{0}, g_failSyncAt{0};  // syncs may come from several threads
+int CountingFdatasync(int fd) {
+  if (++g_syncs == g_failSyncAt) {
+    errno = EIO;
+    return -1;
+  }
+  return ::fdatasync(fd);
+}
+int CountingFsync(int fd) {
+  ++g_folderSyncs;
+  return ::fsync(fd);
+}
+
+struct LSetField : LRecordChange {
+  const char* name;
+  const char* value;
+  LSetField(const char* n, const char* v) : name(n), value(v) {}
+  bool Apply(LDataRecord& r) override {
+    r.SetString(name, value);
+    return true;
+  }
+};
+
+TEST_F(RecordFile, ABatchReplacesNothingUntilEveryFileIsSyncedThenSyncsTheFolderOnce) {
+  for (const char* key : {"a", "b", "c", "d"}) Write(std::string(key) + ".dat", "Total=1");
+  LSetField two("Total", "2"), one("Total", "1");
+  // A failed sync of the third file: no record is replaced and no temporary file stays.
+  {
+    LRecordBatch batch(Table());
+    LRecordFileCallTable().fdatasync = CountingFdatasync;
+    g_syncs = 0;
+    g_failSyncAt = 3;
+    for (const char* key : {"a", "b", "c"}) ASSERT_EQ(batch.Stage(key, two), LRecordBatch::kStaged);
+    EXPECT_FALSE(batch.Commit());
+    LResetRecordFileCalls();
+  }
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.dat", "b.dat", "c.dat", "d.dat"}));
+  for (const char* key : {"a", "b", "c"}) EXPECT_EQ(Read(std::string(key) + ".dat"), "Total=1");
+
+  // The whole batch: one sync per file written, one of the folder; a record changed by another
+  // writer after it was staged keeps that change, a deleted one stays deleted, an unchanged one
+  // is not written.
+  LRecordBatch batch(Table());
+  LRecordFileCallTable().fdatasync = CountingFdatasync;
+  LRecordFileCallTable().fsync = CountingFsync;
+  g_syncs = g_folderSyncs = g_failSyncAt = 0;
+  for (const char* key : {"a", "b", "c"}) ASSERT_EQ(batch.Stage(key, two), LRecordBatch::kStaged);
+  EXPECT_EQ(batch.Stage("d", one), LRecordBatch::kUnchanged);
+  EXPECT_EQ(batch.Stage("e", one), LRecordBatch::kMissing);
+  Write("b.dat", "Total=1&Note=other");
+  ASSERT_EQ(unlink(FileOf("c.dat").c_str()), 0);
+  uint64_t failed = 9;
+  EXPECT_TRUE(batch.Commit(&failed));
+  EXPECT_EQ(failed, 0u);
+  EXPECT_EQ(g_folderSyncs, 1);
+  EXPECT_EQ(g_syncs, 4);  // a, b and c staged; b written again on top of the other writer's change
+  LResetRecordFileCalls();
+  EXPECT_EQ(Read("a.dat"), "Total=2");
+  EXPECT_EQ(Read("b.dat"), "Total=2&Note=other");
+  EXPECT_EQ(Read("d.dat"), "Total=1");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.dat", "b.dat", "d.dat"}));
+}
+
+
+// Past the files a batch keeps open, and with its syncs spread over threads, the same promises hold.
+TEST_F(RecordFile, ALargeBatchKeepsItsPromises) {
+  constexpr int kRecords = 300;
+  for (int i = 0; i < kRecords; ++i) Write(std::to_string(i) + ".dat", "Total=1");
+  LSetField two("Total", "2");
+  for (int failAt : {kRecords - 10, 0}) {
+    SCOPED_TRACE(failAt);
+    LRecordBatch batch(Table());
+    for (int i = 0; i < kRecords; ++i) ASSERT_EQ(batch.Stage(std::to_string(i).c_str(), two), LRecordBatch::kStaged);
+    LRecordFileCallTable().fdatasync = CountingFdatasync;
+    LRecordFileCallTable().fsync = CountingFsync;
+    g_syncs = g_folderSyncs = 0;
+    g_failSyncAt = failAt;
+    EXPECT_EQ(batch.Commit(), failAt == 0);
+    LResetRecordFileCalls();
+    if (failAt) {
+      EXPECT_EQ(Entries().size(), static_cast<size_t>(kRecords));  // no temporary file left
+      for (int i = 0; i < kRecords; ++i) ASSERT_EQ(Read(std::to_string(i) + ".dat"), "Total=1") << i;
+    } else {
+      EXPECT_EQ(g_syncs, kRecords);
+      EXPECT_EQ(g_folderSyncs, 1);
+      for (int i = 0; i < kRecords; ++i) ASSERT_EQ(Read(std::to_string(i) + ".dat"), "Total=2") << i;
+    }
+  }
 }
 
 }  // namespace
