@@ -542,6 +542,76 @@ TEST_F(XmlImportTest, Utf16FilesFromOtherToolsAreRead) {
   EXPECT_TRUE(Snapshot(m_business) == before);
 }
 
+// Files that independent checks made to break the reader: each is refused with its reason and
+// nothing recorded, at once (a FIFO without a writer would otherwise hold the import for ever).
+TEST_F(XmlImportTest, HostileFilesAreRefusedWithTheirReason) {
+  const std::string one =
+      "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>1</itemqty>"
+      "<itemunitvalue>1</itemunitvalue></item></items></invoice>";
+  const std::string nulSplit = WriteXml(one + "\n\n  " + std::string(1, '\0') + one, "nul.xml");
+  // The same with U+0000 in a UTF-16 file with its mark, written by Python.
+  const std::string nul16 = PathOf("nul16.xml");
+  ASSERT_EQ(LTestRun({"python3", "-c",
+                      "import sys\n"
+                      "data = open(sys.argv[1], 'rb').read().decode('utf-8')\n"
+                      "open(sys.argv[2], 'wb').write(b'\\xff\\xfe' + data.encode('utf-16-le'))\n",
+                      nulSplit, nul16}),
+            0);
+  const std::string fifo = PathOf("fifo.xml");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string shiftJis =
+      WriteXml("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" + one, "sjis.xml");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {nulSplit, "Ln 3, Col 3: The file holds a NUL character, which XML does not allow"},
+      {nul16, "Ln 3, Col 3: The file holds a NUL character, which XML does not allow"},
+      {fifo, "Not a regular file: " + fifo},
+      {"/dev/zero", "Not a regular file: /dev/zero"},
+      {shiftJis, "The encoding \"Shift_JIS\" of " + shiftJis +
+                     " cannot be read: use UTF-8, UTF-16, ISO-8859-1 or Windows-1252"},
+  };
+  const auto before = Snapshot(m_business);
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
+    m_ui.messages.clear();
+    LXmlImportResult result = ImportInvoices(path);
+    EXPECT_EQ(result.status, LXmlImportStatus::kRejected);
+    EXPECT_EQ(std::string(result.reason.c_str()), reason);
+    EXPECT_EQ(m_ui.messages, std::vector<std::string>{"Invoice Import Error|" + reason});
+  }
+  EXPECT_TRUE(Snapshot(m_business) == before);
+  EXPECT_TRUE(m_ui.shown.empty());
+}
+
+// Files in the 8-bit encodings they declare, as iconv writes them, are stored as UTF-8.
+TEST_F(XmlImportTest, DeclaredLatin1AndWindows1252FilesAreConverted) {
+  AddCustomer("Zo\xc3\xab Caf\xc3\xa9", {{"Tax", "0"}});
+  struct Case {
+    const char* declared;
+    const char* iconvName;
+    std::string notes;
+  };
+  const std::vector<Case> cases = {
+      {"ISO-8859-1", "ISO-8859-1", "\xc2\xbd price \xc3\xbf"},
+      {"windows-1252", "WINDOWS-1252", "\xe2\x82\xac 5 \xe2\x80\x9cthanks\xe2\x80\x9d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declared);
+    const std::string utf8 = WriteXml(std::string("<?xml version=\"1.0\" encoding=\"") + c.declared +
+                                          "\"?>\n<invoice><customer>Zo\xc3\xab Caf\xc3\xa9</customer><notes>" + c.notes +
+                                          "</notes><items><item><itemcode>Caf\xc3\xa9</itemcode><itemqty>1</itemqty>"
+                                          "<itemunitvalue>2</itemunitvalue></item></items></invoice>\n",
+                                      "utf8.xml");
+    std::string converted;
+    ASSERT_EQ(LTestRun({"iconv", "-f", "UTF-8", "-t", c.iconvName, utf8}, &converted), 0);
+    ASSERT_EQ(converted.find("\xc3"), std::string::npos);  // no UTF-8 left
+    LXmlImportResult result = ImportInvoices(WriteXml(converted, "latin.xml"));
+    ASSERT_EQ(result.status, LXmlImportStatus::kImported) << result.reason.c_str();
+    EXPECT_EQ(Field("Invoices", result.numbers[0], "Customer"), "Zo\xc3\xab Caf\xc3\xa9");
+    EXPECT_EQ(Field("Invoices", result.numbers[0], "Notes"), c.notes);
+    EXPECT_EQ(Field("Items", "Caf\xc3\xa9", "Value"), "0");
+  }
+}
+
 TEST(XmlImportValuesTest, DatesFollowTheCalendar) {
   const std::vector<std::pair<const char*, bool>> cases = {
       {"2024-02-29", true},  {"2023-02-29", false}, {"2000-02-29", true},  {"1900-02-29", false},
