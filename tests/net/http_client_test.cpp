@@ -291,6 +291,18 @@ LTestScriptedServer::Handler Trickle(std::string head, char byte) {
   };
 }
 
+// Connects stream to the scripted server and makes one GET exchange on it; 3 when the
+// connection failed.
+int ExchangeWith(const LTestScriptedServer& server, LSocketStream& stream, LByteBuffer& reply, int* status,
+                 int receiveTimeoutMs) {
+  LBlockingWaitHandler wait;
+  LResolvedHost host;
+  LResolveHost(&host, "127.0.0.1");
+  host.port = server.Port();
+  if (stream.ConnectToHost(&wait, "127.0.0.1", host, 2000) != 0) return 3;
+  return LHttpExchange(&wait, &stream, "GET", "127.0.0.1", "/", "", nullptr, 0, status, &reply, 2000, receiveTimeoutMs);
+}
+
 // A call with a time-out ends by it however the server spreads its reply: the status line, a
 // header line or the body trickled one byte at a time each fail as a time-out. Before, each byte
 // started the time-out afresh, so such a server could hold a call for hours.
@@ -312,13 +324,9 @@ TEST(HttpClientDeadline, ATricklingServerCannotOutlastTheCallersTimeOut) {
     {
       LTestScriptedServer server(handler);
       LSocketStream stream;
-      LResolvedHost host;
-      LResolveHost(&host, "127.0.0.1");
-      host.port = server.Port();
-      ASSERT_EQ(stream.ConnectToHost(&wait, "127.0.0.1", host, 2000), 0);
       LByteBuffer reply;
       int status = 0;
-      EXPECT_EQ(LHttpExchange(&wait, &stream, "GET", "127.0.0.1", "/", "", nullptr, 0, &status, &reply, 2000, 300), 2);
+      EXPECT_EQ(ExchangeWith(server, stream, reply, &status, 300), 2);
       EXPECT_EQ(stream.LastError(), LNetError::kTimedOut);
       EXPECT_EQ(stream.GetDeadline(), -1);  // the caller's stream is left as it was
     }
@@ -337,13 +345,9 @@ TEST(HttpClientDeadline, AnAnnouncedLengthReservesNothing) {
   LBlockingWaitHandler wait;
   LTestScriptedServer server(LTestScriptedServer::Reply("HTTP/1.0 200 OK\r\nContent-Length: 536870000\r\n\r\nsmall"));
   LSocketStream stream;
-  LResolvedHost host;
-  LResolveHost(&host, "127.0.0.1");
-  host.port = server.Port();
-  ASSERT_EQ(stream.ConnectToHost(&wait, "127.0.0.1", host, 2000), 0);
   LByteBuffer reply;
   int status = 0;
-  EXPECT_EQ(LHttpExchange(&wait, &stream, "GET", "127.0.0.1", "/", "", nullptr, 0, &status, &reply, 2000, 5000), 2);
+  EXPECT_EQ(ExchangeWith(server, stream, reply, &status, 5000), 2);
   EXPECT_EQ(status, 200);
   EXPECT_EQ(stream.LastError(), LNetError::kHttpTruncated);
   EXPECT_LT(reply.Capacity(), uint64_t{1} << 20);
