@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the program (release build) and starts it.
+# Sets up the machine, builds the program (release build, the same warnings as errors as the test
+# build) and starts it. Paths among the arguments are taken from where the command is run, not
+# from the repository.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+here=$(pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 bash scripts/setup.sh
 build=${QM_RUN_BUILD_DIR:-build/release}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_WERROR=OFF "${launcher[@]}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF "${launcher[@]}"
 cmake --build "$build" --target quillmere
-exec "$build/app/quillmere" "$@"
+program=$(cd "$build" && pwd)/app/quillmere
+cd "$here"
+exec "$program" "$@"
