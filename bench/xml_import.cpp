@@ -74,7 +74,7 @@ void BM_ImportInvoiceFile(benchmark::State& state) {
   }
   state.counters["invoices_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ImportInvoiceFile)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ImportInvoiceFile)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
