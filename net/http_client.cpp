@@ -111,6 +111,7 @@ int LHttpRequest(LWaitHandler* wait, const char* method, const char* url, const 
   timeouts.statusMs = timeoutMs;
   timeouts.lineMs = 40000;
   timeouts.bodyMs = 60000;
+  stream.SetDeadline(LNetDeadline(timeoutMs));
   rc = LHttpReadReplyHead(wait, &stream, timeouts, &reply);
   if (rc != 0) return rc;
   LHttpTextSink sink(response);
@@ -222,6 +223,7 @@ int LHttpsPost(LWaitHandler* wait, const char* url, const LLongString& body, LLo
 
   LHttpReplyHead reply;
   LHttpReplyTimeouts timeouts{timeoutMs, timeoutMs, timeoutMs};
+  stream.SetDeadline(LNetDeadline(timeoutMs));
   rc = LHttpReadReplyHead(wait, &stream, timeouts, &reply);
   if (rc != 0) return rc;
   LHttpTextSink sink(response);
@@ -248,6 +250,7 @@ int RawGet(LWaitHandler* wait, LSocketStream* stream, const LShortString& host, 
   int rc = stream->SendAll(wait, head.c_str(), head.Length(), timeoutMs < 0 ? -1 : timeoutMs + 15025);
   if (rc != 0) return rc;
   size_t count = 0;
+  stream->SetDeadline(LNetDeadline(timeoutMs));
   rc = stream->ReceiveExact(wait, buffer, size - 1, &count, timeoutMs);
   buffer[count] = 0;
   if (rc == 2 && stream->LastError() == LNetError::kClosed) return 0;
@@ -310,12 +313,16 @@ int LHttpExchange(LWaitHandler* wait, LSocketStream* stream, const char* method,
   if (rc != 0) return rc;
   LHttpReplyHead replyHead;
   LHttpReplyTimeouts timeouts{receiveTimeoutMs, receiveTimeoutMs, receiveTimeoutMs};
+  // The stream is the caller's: its own deadline is put back afterwards.
+  const int64_t callerDeadline = stream->GetDeadline();
+  stream->SetDeadline(LNetEarlierDeadline(callerDeadline, LNetDeadline(receiveTimeoutMs)));
   rc = LHttpReadReplyHead(wait, stream, timeouts, &replyHead);
-  if (rc != 0) return rc;
-  if (status) *status = replyHead.status;
-  if (replyHead.info.contentLength > 0 && !replyHead.info.chunked &&
-      static_cast<uint64_t>(replyHead.info.contentLength) <= kHttpMaxTextBody)
-    reply->SetCapacity(static_cast<uint64_t>(replyHead.info.contentLength));
-  LHttpByteSink sink(reply);
-  return LHttpReadReplyBody(wait, stream, replyHead, timeouts, kHttpMaxTextBody, &sink);
+  if (rc == 0) {
+    if (status) *status = replyHead.status;
+    // The buffer grows with the bytes that come, never by what the head announces.
+    LHttpByteSink sink(reply);
+    rc = LHttpReadReplyBody(wait, stream, replyHead, timeouts, kHttpMaxTextBody, &sink);
+  }
+  stream->SetDeadline(callerDeadline);
+  return rc;
 }

@@ -19,8 +19,9 @@ class LWaitHandler;
 
 // HTTP/1.1 request with any method and a body from memory. A "Content-Type" line is sent only for
 // "POST" and "PUT" with a non-empty content type. extraHeaders: complete "Name: value" lines
-// separated by "\r\n", without a trailing one (may be empty). The time-out applies to the wait
-// for the status line. Result 0 only for a status 200-299.
+// separated by "\r\n", without a trailing one (may be empty). The time-out bounds the whole
+// reply, counted from the end of the request: status line, header lines and body. Result 0 only
+// for a status 200-299.
 [[nodiscard]] int LHttpRequest(LWaitHandler* wait, const char* method, const char* url, const LLongString& extraHeaders,
                                const LLongString& body, LLongString* response, const char* contentType, int timeoutMs);
 [[nodiscard]] int LHttpPost(LWaitHandler* wait, const char* url, const LLongString& extraHeaders,
@@ -32,7 +33,8 @@ class LWaitHandler;
                                const LLongString& extraHeaders, LLongString* response, int* status);
 
 // HTTP/1.0 POST over TLS (port 443 unless the URL names one). The reply body, at most 200,000,000
-// bytes, goes to response; a status outside 200-299 gives 2.
+// bytes, goes to response; a status outside 200-299 gives 2. The time-out bounds the connection
+// set-up, the sending, and the whole reply from the end of the request.
 [[nodiscard]] int LHttpsPost(LWaitHandler* wait, const char* url, const LLongString& body, LLongString* response,
                              int timeoutMs, const char* contentType, const char* extraHeaderLine);
 
@@ -41,13 +43,15 @@ class LWaitHandler;
 
 // HTTP/1.0 GET whose raw reply (status line and headers included) fills buffer, at most size - 1
 // bytes, terminated. The reply ends at a full buffer or when the server closes the connection;
-// 1 when cancelled, 2 on any other failure.
+// 1 when cancelled, 2 on any other failure. The whole reply must come within the time-out.
 [[nodiscard]] int LHttpGet(LWaitHandler* wait, const char* url, char* buffer, size_t size, int timeoutMs);
 [[nodiscard]] int LHttpsGet(LWaitHandler* wait, const char* url, char* buffer, size_t size, int timeoutMs);
 
 // HTTP/1.0 exchange on a connected stream: method, path, Host and Content-Length lines, the
 // extra headers, then the body. status receives the code; the reply body (bytes, not text) goes to
-// reply. A status line that is not "HTTP/x.y nnn" gives 2; the status is otherwise not judged.
+// reply, which grows as the bytes arrive (an announced Content-Length reserves nothing). A status
+// line that is not "HTTP/x.y nnn" gives 2; the status is otherwise not judged. The whole reply
+// must come within receiveTimeoutMs (and by the stream's own deadline, which is kept).
 [[nodiscard]] int LHttpExchange(LWaitHandler* wait, LSocketStream* stream, const char* method, const char* host,
                                 const char* path, const char* extraHeaders, const void* body, size_t bodyLength,
                                 int* status, LByteBuffer* reply, int sendTimeoutMs, int receiveTimeoutMs);

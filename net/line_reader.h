@@ -4,12 +4,15 @@
 // line leaves the connection. Internal to the net library.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "foundation/text/string.h"
 
-// receiveUntil(buffer, capacity, &count) -> transfer result, delimiter "\n".
-// append(bytes, n) keeps what it can. Result: 0 line read (a partial last line counts), 1
-// cancelled, 2 failed before any byte of the line or when the line passes maxLength (*tooLong set).
+// receiveUntil(buffer, capacity, &count) -> transfer result, delimiter "\n", or 3 when the line's
+// time-out has passed. append(bytes, n) keeps what it can. Result: 0 line read (a partial last line
+// cut by the end of the connection counts), 1 cancelled, 2 failed before any byte of the line,
+// when the time-out passed (even with part of the line read: a header cut by a time-out is no
+// header) or when the line passes maxLength (*tooLong set).
 template <typename ReceiveUntil, typename Append>
 int LReadLineChunks(ReceiveUntil&& receiveUntil, Append&& append, size_t maxLength, bool* tooLong) {
   *tooLong = false;
@@ -20,6 +23,7 @@ int LReadLineChunks(ReceiveUntil&& receiveUntil, Append&& append, size_t maxLeng
     size_t count = 0;
     int rc = receiveUntil(chunk, sizeof chunk, &count);
     if (rc == 1) return 1;
+    if (rc == 3) return 2;
     if (rc != 0) return any ? 0 : 2;
     any = true;
     bool end = count > 0 && chunk[count - 1] == '\n';
@@ -38,6 +42,12 @@ int LReadLineChunks(ReceiveUntil&& receiveUntil, Append&& append, size_t maxLeng
     append(chunk, keep);
     if (end) return 0;
   }
+}
+
+// The result of one piece of a line whose reading ends at deadline: a failure once the deadline
+// has passed is the line's time-out (3).
+inline int LLinePieceResult(int rc, int64_t deadlineMs, int remainingMs) {
+  return rc == 2 && deadlineMs >= 0 && remainingMs == 0 ? 3 : rc;
 }
 
 // Appending into a bounded text: only what fits is kept.

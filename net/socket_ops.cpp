@@ -43,6 +43,19 @@ int64_t LNetNowMs() {
 
 int64_t LNetDeadline(int timeoutMs) { return timeoutMs < 0 ? -1 : LNetNowMs() + timeoutMs; }
 
+int64_t LNetEarlierDeadline(int64_t a, int64_t b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return a < b ? a : b;
+}
+
+int LNetRemainingMs(int64_t deadlineMs) {
+  if (deadlineMs < 0) return -1;
+  const int64_t left = deadlineMs - LNetNowMs();
+  if (left <= 0) return 0;
+  return left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
+}
+
 uint16_t LSplitHostPort(const char* text, LShortString* host, uint16_t defaultPort) {
   host->Assign(text ? text : "");
   char* colon = strchr(host->Buffer(), ':');
@@ -255,20 +268,26 @@ int LSendAll(LWaitHandler* wait, int fd, const void* data, size_t length, int ti
 
 int LReadLine(LWaitHandler* wait, int fd, LShortString* line, int timeoutMs, size_t maxLength) {
   line->Clear();
+  // The time-out bounds the whole line, however slowly its bytes come.
+  const int64_t deadline = LNetDeadline(timeoutMs);
   bool tooLong = false;
   return LReadLineChunks(
       [&](char* buffer, size_t capacity, size_t* count) {
-        return LReceiveUntil(wait, fd, buffer, capacity, count, "\n", timeoutMs);
+        const int rc = LReceiveUntil(wait, fd, buffer, capacity, count, "\n", LNetRemainingMs(deadline));
+        return LLinePieceResult(rc, deadline, LNetRemainingMs(deadline));
       },
       [&](const char* bytes, size_t n) { LAppendBounded(line, bytes, n); }, maxLength, &tooLong);
 }
 
 int LReadLineLong(LWaitHandler* wait, int fd, LLongString* line, int timeoutMs, size_t maxLength) {
   line->Clear();
+  // The time-out bounds the whole line, however slowly its bytes come.
+  const int64_t deadline = LNetDeadline(timeoutMs);
   bool tooLong = false;
   return LReadLineChunks(
       [&](char* buffer, size_t capacity, size_t* count) {
-        return LReceiveUntil(wait, fd, buffer, capacity, count, "\n", timeoutMs);
+        const int rc = LReceiveUntil(wait, fd, buffer, capacity, count, "\n", LNetRemainingMs(deadline));
+        return LLinePieceResult(rc, deadline, LNetRemainingMs(deadline));
       },
       [&](const char* bytes, size_t n) { line->Append(std::string_view(bytes, n)); }, maxLength, &tooLong);
 }

@@ -44,6 +44,10 @@ int LWaitWritableUntil(LWaitHandler* wait, int fd, int64_t deadlineMs);
 int LWaitReadableUntil(LWaitHandler* wait, int fd, int64_t deadlineMs);
 // Deadline of a time-out counted from now (negative time-out: none).
 int64_t LNetDeadline(int timeoutMs);
+// The earlier of two deadlines (negative: none).
+int64_t LNetEarlierDeadline(int64_t a, int64_t b);
+// The time-out left until a deadline, 0 once it passed; -1 for no deadline.
+int LNetRemainingMs(int64_t deadlineMs);
 
 // Connects *fd (closing a descriptor it held) to an IPv4 address and port: a non-blocking,
 // close-on-exec stream socket with 256 KB send and 512 KB receive buffers. 0 connected, 1

@@ -39,7 +39,7 @@ int LSocketStream::ConnectAddress(LWaitHandler* wait, const char* hostText, uint
   SetPeerNameFromHostText(hostText);
   m_lastError = LNetError::kNone;
   int fd = -1;
-  int rc = LConnectAddress(wait, &fd, address, port, timeoutMs);
+  int rc = LConnectAddress(wait, &fd, address, port, LNetRemainingMs(Deadline(timeoutMs)));
   if (rc == 1) return Fail(LNetError::kCancelled);
   if (rc != 0) return Fail(LNetError::kConnectFailed);
   m_fd = fd;
@@ -47,7 +47,7 @@ int LSocketStream::ConnectAddress(LWaitHandler* wait, const char* hostText, uint
 }
 
 int LSocketStream::SendAll(LWaitHandler* wait, const void* data, size_t length, int timeoutMs) {
-  int64_t deadline = LNetDeadline(timeoutMs);
+  int64_t deadline = Deadline(timeoutMs);
   if (wait->Idle()) return Fail(LNetError::kCancelled);
   if (m_fd < 0) return Fail(LNetError::kNotConnected);
   const char* at = static_cast<const char*>(data);
@@ -85,14 +85,14 @@ int LSocketStream::WaitReadable(LWaitHandler* wait, int timeoutMs) {
   if (m_fd < 0) return Fail(LNetError::kNotConnected);
   if (m_tls && LTlsHasBuffered(m_tls)) return 0;
   if (wait->Idle()) return Fail(LNetError::kCancelled);
-  return WaitResult(LWaitReadableUntil(wait, m_fd, LNetDeadline(timeoutMs)));
+  return WaitResult(LWaitReadableUntil(wait, m_fd, Deadline(timeoutMs)));
 }
 
 int LSocketStream::Receive(LWaitHandler* wait, void* buffer, size_t capacity, size_t* count, int timeoutMs) {
   *count = 0;
   if (capacity == 0) return 0;
   if (m_fd < 0) return Fail(LNetError::kNotConnected);
-  int64_t deadline = LNetDeadline(timeoutMs);
+  int64_t deadline = Deadline(timeoutMs);
   if (wait->Idle()) return Fail(LNetError::kCancelled);
   for (;;) {
     bool wantWrite = false;
@@ -139,7 +139,7 @@ int LSocketStream::ReceiveUntil(LWaitHandler* wait, void* buffer, size_t capacit
   *count = 0;
   if (capacity == 0) return 0;
   if (m_fd < 0) return Fail(LNetError::kNotConnected);
-  int64_t deadline = LNetDeadline(timeoutMs);
+  int64_t deadline = Deadline(timeoutMs);
   if (wait->Idle()) return Fail(LNetError::kCancelled);
   char* bytes = static_cast<char*>(buffer);
   for (;;) {
@@ -183,10 +183,12 @@ int LSocketStream::ReceiveUntil(LWaitHandler* wait, void* buffer, size_t capacit
 
 int LSocketStream::ReadLine(LWaitHandler* wait, LShortString* line, int timeoutMs, size_t maxLength) {
   line->Clear();
+  const int64_t deadline = Deadline(timeoutMs);
   bool tooLong = false;
   int rc = LReadLineChunks(
       [&](char* buffer, size_t capacity, size_t* count) {
-        return ReceiveUntil(wait, buffer, capacity, count, "\n", timeoutMs);
+        const int rc = ReceiveUntil(wait, buffer, capacity, count, "\n", LNetRemainingMs(deadline));
+        return LLinePieceResult(rc, deadline, LNetRemainingMs(deadline));
       },
       [&](const char* bytes, size_t n) { LAppendBounded(line, bytes, n); }, maxLength, &tooLong);
   if (tooLong) return Fail(LNetError::kLineTooLong);
@@ -195,10 +197,12 @@ int LSocketStream::ReadLine(LWaitHandler* wait, LShortString* line, int timeoutM
 
 int LSocketStream::ReadLineLong(LWaitHandler* wait, LLongString* line, int timeoutMs, size_t maxLength) {
   line->Clear();
+  const int64_t deadline = Deadline(timeoutMs);
   bool tooLong = false;
   int rc = LReadLineChunks(
       [&](char* buffer, size_t capacity, size_t* count) {
-        return ReceiveUntil(wait, buffer, capacity, count, "\n", timeoutMs);
+        const int rc = ReceiveUntil(wait, buffer, capacity, count, "\n", LNetRemainingMs(deadline));
+        return LLinePieceResult(rc, deadline, LNetRemainingMs(deadline));
       },
       [&](const char* bytes, size_t n) { line->Append(std::string_view(bytes, n)); }, maxLength, &tooLong);
   if (tooLong) return Fail(LNetError::kLineTooLong);
@@ -237,7 +241,7 @@ bool LSocketStream::AcceptTls(LWaitHandler* wait, LTlsServerContext* context, in
 
 bool LSocketStream::RunTlsHandshake(LWaitHandler* wait, int timeoutMs) {
   if (timeoutMs < 0 || timeoutMs > kTlsHandshakeLimitMs) timeoutMs = kTlsHandshakeLimitMs;
-  int64_t deadline = LNetDeadline(timeoutMs);
+  int64_t deadline = Deadline(timeoutMs);
   LNetError error = LNetError::kNone;
   for (;;) {
     char detail[260];

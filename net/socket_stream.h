@@ -49,9 +49,10 @@ class LSocketStream {
   // behind it in the connection.
   [[nodiscard]] int ReceiveUntil(LWaitHandler* wait, void* buffer, size_t capacity, size_t* count,
                                  const char* delimiters, int timeoutMs);
-  // One line without its "\n" or "\r\n". The bounded form keeps what fits and drops the rest of
-  // the line; both fail (kLineTooLong) once a line passes maxLength. A last line cut by the end
-  // of the connection counts as a line; the next read then fails.
+  // One line without its "\n" or "\r\n"; the time-out bounds the whole line, and a line cut by
+  // it fails. The bounded form keeps what fits and drops the rest of the line; both fail
+  // (kLineTooLong) once a line passes maxLength. A last line cut by the end of the connection
+  // counts as a line; the next read then fails.
   [[nodiscard]] int ReadLine(LWaitHandler* wait, LShortString* line, int timeoutMs, size_t maxLength = 65536);
   [[nodiscard]] int ReadLineLong(LWaitHandler* wait, LLongString* line, int timeoutMs, size_t maxLength = 0x1FFFFFFF);
 
@@ -80,6 +81,12 @@ class LSocketStream {
   bool IsTls() const { return m_tls != nullptr; }
   const char* PeerName() const { return m_peerName.c_str(); }
   void SetPeerName(const char* host) { m_peerName = host; }
+  // A point of LNetNowMs time (negative: none) by which every operation of the stream ends,
+  // whatever its own time-out: an exchange with a time-out sets it once, so a peer that sends a
+  // byte now and then cannot stretch the exchange past it. Close keeps it.
+  void SetDeadline(int64_t deadlineMs) { m_deadline = deadlineMs; }
+  int64_t GetDeadline() const { return m_deadline; }
+
   // Why the last operation failed (kNone after a success), with a detail text from the TLS
   // library where it gave one.
   LNetError LastError() const { return m_lastError; }
@@ -93,6 +100,8 @@ class LSocketStream {
     return error == LNetError::kCancelled ? 1 : 2;
   }
   int WaitResult(int rc);
+  // The deadline of an operation with this time-out, no later than the stream's deadline.
+  int64_t Deadline(int timeoutMs) const { return LNetEarlierDeadline(LNetDeadline(timeoutMs), m_deadline); }
   void SetPeerNameFromHostText(const char* hostText);
 
   int m_fd = -1;
@@ -100,4 +109,5 @@ class LSocketStream {
   LShortString m_peerName;
   LNetError m_lastError = LNetError::kNone;
   LShortString m_errorDetail;
+  int64_t m_deadline = -1;
 };

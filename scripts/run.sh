@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the program (release build) and starts it. Without arguments it runs
-# the program's main job: the background service in the foreground on the default data folder,
-# with web access switched on; it says where web access answers, and Ctrl-C stops it. Arguments
-# are handed to the program instead (scripts/run.sh --createinvoice FILE, ...).
+# Sets up the machine, builds the program (release build, the same warnings as errors as the test
+# build) and starts it. Without arguments it runs the program's main job: the background service in
+# the foreground on the default data folder, with web access switched on; it says where web access
+# answers, and Ctrl-C stops it. Arguments are handed to the program instead
+# (scripts/run.sh --createinvoice FILE, ...); paths among them are taken from where the command is
+# run, not from the repository.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+here=$(pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 bash scripts/setup.sh
 build=${QM_RUN_BUILD_DIR:-build/release}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_WERROR=OFF "${launcher[@]}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF "${launcher[@]}"
 cmake --build "$build" --target quillmere
-program="$build/app/quillmere"
+program=$(cd "$build" && pwd)/app/quillmere
+cd "$here"
 if [ $# -gt 0 ]; then
   exec "$program" "$@"
 fi

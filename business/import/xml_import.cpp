@@ -66,31 +66,18 @@ void KeepCustomerAddressBlocks(const LImportDocument& document, LProfile& profil
   if (document.shippingFromCustomer) (void)GetAddressBlock(customer, kLShippingAddressFields, block);
 }
 
-// Records one checked document: a draft first, then the recorded document made from it, the stock
-// of its managed items reduced, and an invoice posted to the ledger. number receives
-// the recorded number. False with reason set when the document could not be recorded or its
-// invoice could not be posted: nothing of the document is then left on file but its number's
-// counter step and its items, and number is empty; only an unposted invoice that could not be
-// deleted again stays, and number then names it.
+// Records one checked document straight from its fields (a draft would only be written and
+// deleted again), the stock of its managed items reduced, and an invoice posted to the ledger.
+// number receives the recorded number. False with reason set when the document could not be
+// recorded or its invoice could not be posted: nothing of the document is then left on file but
+// its number's counter step and its items, and number is empty; only an unposted invoice that
+// could not be deleted again stays, and number then names it.
 bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile& profile, LShortString& number,
                     LShortString& reason) {
   const bool invoice = kind.documentKind == kDocumentInvoice;
-  auto* record = document.record.get();
-  const bool drafted = invoice ? AssignDraftInvoiceNumber(profile, static_cast<LInvoiceRecord&>(*record))
-                               : AssignDraftOrderNumber(profile, static_cast<LOrderRecord&>(*record));
-  if (!drafted) {
-    reason.Assign("the document could not be saved");
-    return false;
-  }
-  number = document.record->Key();
-  const LShortString draft = number;
-  // The draft file now holds every field; the record must never save over it again.
-  document.record->AttachStorage(nullptr);
-  const bool recorded = invoice ? RecordInvoiceFromDraft(profile, number, false, "", true)
-                                 : RecordOrderFromDraft(profile, number, false, true);
+  const bool recorded = invoice ? RecordInvoiceFromFields(profile, static_cast<LInvoiceRecord&>(*document.record), number)
+                                : RecordOrderFromFields(profile, static_cast<LOrderRecord&>(*document.record), number);
   if (!recorded) {
-    const char* drafts = invoice ? profile.m_draftInvoices->Folder() : profile.m_draftOrders->Folder();
-    if (LDeleteRecord(drafts, draft.c_str())) ReleaseDraftNumber(&profile, kind.documentKind);
     reason.Assign("the document could not be recorded");
     number.Clear();
     return false;

@@ -10,7 +10,7 @@
 //
 // The whole file is checked before anything is written: it must load without a syntax error,
 // have at least one document element, and every document must read without an error, name an
-// existing customer and total within range. A file that fails any check changes nothing in the
+// existing customer and total within range; every account an invoice's posting reaches must exist. A file that fails any check changes nothing in the
 // business (no drafts, no items, no counters) and its reason is shown and answered. Only then
 // is each document recorded in file order: its new items are created and every item's LastUsed
 // set, it is recorded under the next number, the stock of managed items is reduced, an invoice is

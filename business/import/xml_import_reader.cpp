@@ -9,6 +9,7 @@
 #include "business/documents/document_numbers.h"
 #include "business/import/address_block.h"
 #include "business/import/xml_import.h"
+#include "business/ledger/invoice_posting.h"
 #include "business/ledger/ledger_files.h"
 #include "business/tax/document_totals.h"
 #include "business/tax/tax_engine.h"
@@ -102,7 +103,7 @@ class LDocumentReader {
                        &m_out.shippingFromCustomer) &&
            ReadTrimmed(element, "shipby", "ShipBy") && ReadTrimmed(element, "trackingref", "TrackingRef") &&
            (!m_kind.readsCustomerPO || ReadTrimmed(element, "customerpo", "CustomerPO")) && ReadNotes(element) &&
-           ReadItems(element) && Total();
+           ReadItems(element) && Total() && CheckPosting();
   }
 
  private:
@@ -336,6 +337,15 @@ class LDocumentReader {
     return true;
   }
 
+  // An invoice is posted as soon as it is recorded: every account its transaction reaches must
+  // exist now, so that a business that is not set up refuses the file before anything is written.
+  bool CheckPosting() {
+    if (!m_kind.postsToLedger) return true;
+    LShortString error;
+    if (CheckInvoicePostingAccounts(m_profile, static_cast<LInvoiceRecord&>(*m_document), error)) return true;
+    return Fail(error.c_str());
+  }
+
   const LImportKind& m_kind;
   LProfile& m_profile;
   const LDataRecord& m_misc;
@@ -380,7 +390,24 @@ bool LCheckImportDocuments(const LXmlElement& root, const LImportKind& kind, LPr
       return false;
     }
   }
-  return !documents.empty();
+  if (documents.empty()) {
+    // Say what the file should have held: a file of the other kind is the usual mistake.
+    const char* found = nullptr;
+    for (const LXmlElement* child = root.FirstChild(); child && !found; child = child->Next()) {
+      // The declaration and comments are kept as nodes named "?xml" and "!--".
+      if (!child->IsText() && child->Name()[0] != '?' && child->Name()[0] != '!') found = child->Name();
+    }
+    char text[LShortString::kSize];
+    if (found) {
+      LFormatToBuffer(text, sizeof text, "the file should hold <%s> elements, but its top element is <%s>",
+                      kind.element, found);
+    } else {
+      LFormatToBuffer(text, sizeof text, "the file should hold <%s> elements, but it holds none", kind.element);
+    }
+    reason.Assign(text);
+    return false;
+  }
+  return true;
 }
 
 bool IsValidImportDate(const char* text) {

@@ -52,8 +52,9 @@ struct LImportDocument {
 
 // Reads and checks every top-level kind.element child of root, in file order. today is the
 // stored form of today's date (the default Date). True with one document per element. False with
-// documents emptied and the reason for the person in reason, which is empty when a required
-// element is missing or the root holds no document element at all.
+// documents emptied and the reason for the person in reason, which is empty only when a required
+// element is missing. A root without a kind.element child names the element it expected and the
+// one it found. An invoice is refused when an account its posting would reach does not exist.
 [[nodiscard]] bool LCheckImportDocuments(const LXmlElement& root, const LImportKind& kind, LProfile& profile,
                                          const char* today, std::vector<LImportDocument>& documents,
                                          LShortString& reason);

@@ -1,6 +1,8 @@
 #include "business/ledger/account_balances.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -109,13 +111,30 @@ bool ApplyLedgerTransactionToBalances(const char* dataFolder, const LLedgerTrans
     if (failedAccount) failedAccount->Clear();
     return false;
   }
-  bool ok = true;
+  // The lines of one account move its record once, by their sum, in the order the accounts first
+  // appear: each move is a locked rewrite of the record file, and a document's lines often share
+  // their income account. A sum that would overflow is moved in parts.
+  struct Move {
+    const LShortString* account;
+    int64_t amount;
+  };
+  std::vector<Move> moves;
   for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
     if (line->account.IsEmpty() || !LRecordExists(accounts, line->account)) continue;
-    int64_t amount = sign < 0 ? -line->amount : line->amount;
-    LAccountPostingChange change(LAccountMonthIndex(year, month), amount, amount);
-    if (!LChangeRecordLocked(accounts, line->account, change)) {
-      if (ok && failedAccount) *failedAccount = line->account;
+    const int64_t amount = sign < 0 ? -line->amount : line->amount;
+    auto same = std::find_if(moves.begin(), moves.end(), [&](const Move& m) { return *m.account == line->account; });
+    int64_t sum = 0;
+    if (same != moves.end() && !__builtin_add_overflow(same->amount, amount, &sum)) {
+      same->amount = sum;
+    } else {
+      moves.push_back({&line->account, amount});
+    }
+  }
+  bool ok = true;
+  for (const Move& move : moves) {
+    LAccountPostingChange change(LAccountMonthIndex(year, month), move.amount, move.amount);
+    if (!LChangeRecordLocked(accounts, *move.account, change)) {
+      if (ok && failedAccount) *failedAccount = *move.account;
       ok = false;
     }
   }

@@ -291,6 +291,36 @@ bool PostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice, c
   return true;
 }
 
+bool CheckInvoicePostingAccounts(const LProfile& business, LInvoiceRecord& invoice, LShortString& error) {
+  error.Clear();
+  LShortString accounts;
+  if (!business.IsOpen() || !business.m_dataStore->TablePath(accounts, kAccountsTable)) {
+    error = "The business's accounts cannot be read.";
+    return false;
+  }
+  LShortString date;
+  invoice.GetString("Date", "", date);
+  LLedgerTransaction transaction(date.c_str(), "", LedgerJournalName(LLedgerJournal::kSales));
+  LInvoiceTransactionBuilder builder(business, invoice, transaction, "");
+  if (!builder.Build(error)) return false;
+  if (const char* missing = builder.MissingAccount()) {
+    LFormatShortText(error, "The business has no %s account. Set it up first.", missing);
+    return false;
+  }
+  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
+    if (line->account.IsEmpty()) {
+      error = "A line of the invoice has no account. Set up the default accounts first.";
+      return false;
+    }
+    if (!LRecordExists(accounts, line->account)) {
+      LFormatShortText(error, "The account %s that the invoice is posted to does not exist. Set it up first.",
+                       line->account.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 bool UnpostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice) {
   LShortString reference, date;
   invoice.GetString("JournalTxnRef", "", reference);

@@ -34,6 +34,14 @@ class LInvoiceRecord;
 [[nodiscard]] bool PostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice, const char* userName,
                                           LShortString& error, const char* runDate = nullptr);
 
+// Builds the invoice's transaction as PostInvoiceTransaction would, without taking a reference or
+// writing anything, and checks every account it reaches. True when each line has an account with
+// a record in Accounts; false with error set to a message for the user naming the first missing
+// kind of account (or account number), or why the transaction could not be built. An importer
+// calls it before writing anything, so that a business not set up for posting refuses the import
+// instead of failing after the invoice was recorded.
+[[nodiscard]] bool CheckInvoicePostingAccounts(const LProfile& business, LInvoiceRecord& invoice, LShortString& error);
+
 // Removes the invoice's transaction (JournalTxnRef under its Date) from the ledger with its
 // reconciliation lines and balance moves. JournalTxnRef stays, so a later posting carries the same
 // reference. True when lines were removed; false when the invoice has no reference or nothing of

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwctype>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -52,10 +53,19 @@ std::string Lowered(std::string_view text) {
   return copy.c_str();
 }
 
+// Builds the result in a new string rather than replacing in place: the text and its pieces
+// never overlap, so the copies stay plain appends.
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
+  if (what.empty()) return;
+  std::string result;
+  size_t from = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
+    result.append(text, from, at - from);
+    result.append(with);
+    from = at + what.size();
   }
+  result.append(text, from);
+  text = std::move(result);
 }
 
 struct CountryRule {

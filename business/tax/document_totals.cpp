@@ -481,6 +481,34 @@ enum class LDraftRecording { kNotADraft, kRecorded, kFailed };
 // the recorded document is deleted again and nothing else changes. On success number holds the
 // recorded number and, unless keepDraft, the draft is deleted and the kind's draft counter stepped
 // back.
+// Numbers and creates recorded (holding the document's fields) through assign; then
+// accept(recorded) decides whether it stays: when it declines, the recorded document is deleted
+// again. True when it stays.
+template <typename Assign, typename Accept>
+bool RecordCopiedFields(LDataRecord& recorded, Assign assign, Accept accept) {
+  if (!assign()) return false;
+  {
+    // The new file holds the document now. The copy in memory still counts every field as
+    // changed, so saving it later would write its fields over what another process (a customer
+    // rename) changed in the file meanwhile: it is dropped and read back instead.
+    const LShortString key(recorded.Key());
+    const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
+    const LShortString folder(storage ? storage->TableFolder() : "");
+    recorded.AttachStorage(nullptr);
+    if (folder.IsEmpty() || !recorded.Load(folder.c_str(), key.c_str())) {
+      if (!folder.IsEmpty()) (void)LDeleteRecord(folder.c_str(), key.c_str());
+      return false;
+    }
+  }
+  if (accept(recorded)) return true;
+  const LShortString key(recorded.Key());
+  const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
+  const LShortString folder(storage ? storage->TableFolder() : "");
+  recorded.Reset();
+  if (!folder.IsEmpty()) (void)LDeleteRecord(folder.c_str(), key.c_str());
+  return false;
+}
+
 template <typename Assign, typename Accept>
 LDraftRecording RecordDraft(LProfile& profile, int kind, const char* drafts, LShortString& number, bool keepDraft,
                             LDataRecord& recorded, Assign assign, Accept accept) {
@@ -488,28 +516,7 @@ LDraftRecording RecordDraft(LProfile& profile, int kind, const char* drafts, LSh
   if (!draft.Load(drafts, number.c_str())) return LDraftRecording::kNotADraft;
   recorded.CopyFields(draft);
   draft.Reset();  // clean: nothing is saved
-  if (!assign()) return LDraftRecording::kFailed;
-  {
-    // The new file holds the document now. The copy in memory still counts every field as
-    // changed, so saving it later would write its fields over what another process (a customer
-    // rename) changed in the file meanwhile: it is dropped and read back instead.
-    const LShortString key(recorded.Key());
-    const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
-    const char* folder = storage ? storage->TableFolder() : nullptr;  // the context's table text
-    recorded.AttachStorage(nullptr);
-    if (!folder || !recorded.Load(folder, key.c_str())) {
-      if (folder) (void)LDeleteRecord(folder, key.c_str());
-      return LDraftRecording::kFailed;
-    }
-  }
-  if (!accept(recorded)) {
-    const LShortString key(recorded.Key());
-    const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
-    const LShortString folder(storage ? storage->TableFolder() : "");
-    recorded.Reset();
-    if (!folder.IsEmpty()) (void)LDeleteRecord(folder.c_str(), key.c_str());
-    return LDraftRecording::kFailed;
-  }
+  if (!RecordCopiedFields(recorded, assign, accept)) return LDraftRecording::kFailed;
   const LShortString draftKey = number;
   number = recorded.Key();
   if (!keepDraft && LDeleteRecord(drafts, draftKey.c_str())) ReleaseDraftNumber(&profile, kind);
@@ -539,6 +546,57 @@ bool AssignDraftOrderNumber(LProfile& profile, LOrderRecord& order) {
   return AssignDraftNumber(&profile, kDocumentOrder, &order);
 }
 
+namespace {
+
+// A recorded invoice stays only when its Total reached the customer's Balance (or it has none).
+bool AcceptRecordedInvoice(LProfile& profile, LDataRecord& invoice) {
+  LBalanceMove moved = AddInvoiceToCustomerBalance(profile, invoice);
+  // A customer renamed while the invoice was being recorded: the invoice follows it, again when
+  // the new name is itself renamed before the Balance could move.
+  for (int step = 0; moved == LBalanceMove::kNoCustomer && step < 16 && FollowCustomerRename(profile, invoice); ++step)
+    moved = AddInvoiceToCustomerBalance(profile, invoice);
+  return moved == LBalanceMove::kMoved || moved == LBalanceMove::kNoCustomer;
+}
+
+// The customer's OldestDue, LastInvoice and SalesPerson after a recorded invoice.
+void NoteRecordedInvoice(LProfile& profile, const LInvoiceRecord& recorded, const LShortString& number) {
+  LShortString customer, salesPerson;
+  recorded.GetString("Customer", "", customer);
+  recorded.GetString("SalesPerson", "", salesPerson);
+  if (!customer.IsEmpty() && LRecordExists(profile.m_customers->Folder(), customer.c_str())) {
+    LRecordedInvoiceChange change(profile.m_customers->Folder(), customer.c_str(), recorded.GetDueDate(),
+                                  number.c_str(), salesPerson.c_str());
+    (void)LChangeRecordLocked(profile.m_customers->Folder(), customer.c_str(), change);
+  }
+}
+
+}  // namespace
+
+bool RecordInvoiceFromFields(LProfile& profile, const LInvoiceRecord& fields, LShortString& number) {
+  number.Clear();
+  if (!profile.m_customers) return false;
+  LInvoiceRecord recorded;
+  recorded.CopyFields(fields);
+  if (!RecordCopiedFields(
+          recorded, [&] { return AssignRecordedInvoiceNumber(&profile, &recorded, ""); },
+          [&](LDataRecord& invoice) { return AcceptRecordedInvoice(profile, invoice); }))
+    return false;
+  number = recorded.Key();
+  NoteRecordedInvoice(profile, recorded, number);
+  return true;
+}
+
+bool RecordOrderFromFields(LProfile& profile, const LOrderRecord& fields, LShortString& number) {
+  number.Clear();
+  LOrderRecord recorded;
+  recorded.CopyFields(fields);
+  if (!RecordCopiedFields(
+          recorded, [&] { return AssignRecordedOrderNumber(&profile, &recorded); }, [](LDataRecord&) { return true; }))
+    return false;
+  number = recorded.Key();
+  return true;
+}
+
 bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDraft, const char* typed,
                             bool skipRecurring) {
   if (!profile.m_draftInvoices || !profile.m_customers || number.IsEmpty()) return false;
@@ -546,15 +604,7 @@ bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDr
   const LDraftRecording result = RecordDraft(
       profile, kDocumentInvoice, profile.m_draftInvoices->Folder(), number, keepDraft, recorded,
       [&] { return AssignRecordedInvoiceNumber(&profile, &recorded, typed ? typed : ""); },
-      [&](LDataRecord& invoice) {
-        LBalanceMove moved = AddInvoiceToCustomerBalance(profile, invoice);
-        // A customer renamed while the invoice was being recorded: the invoice follows it, again
-        // when the new name is itself renamed before the Balance could move.
-        for (int step = 0; moved == LBalanceMove::kNoCustomer && step < 16 && FollowCustomerRename(profile, invoice);
-             ++step)
-          moved = AddInvoiceToCustomerBalance(profile, invoice);
-        return moved == LBalanceMove::kMoved || moved == LBalanceMove::kNoCustomer;
-      });
+      [&](LDataRecord& invoice) { return AcceptRecordedInvoice(profile, invoice); });
   if (result == LDraftRecording::kNotADraft) {
     // The template's salesperson made the customer's latest recorded invoice.
     LDataRecord templ;
@@ -572,14 +622,7 @@ bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDr
     return true;
   }
   if (result == LDraftRecording::kFailed) return false;
-  LShortString customer, salesPerson;
-  recorded.GetString("Customer", "", customer);
-  recorded.GetString("SalesPerson", "", salesPerson);
-  if (!customer.IsEmpty() && LRecordExists(profile.m_customers->Folder(), customer.c_str())) {
-    LRecordedInvoiceChange change(profile.m_customers->Folder(), customer.c_str(), recorded.GetDueDate(),
-                                  number.c_str(), salesPerson.c_str());
-    (void)LChangeRecordLocked(profile.m_customers->Folder(), customer.c_str(), change);
-  }
+  NoteRecordedInvoice(profile, recorded, number);
   return true;
 }
 

@@ -137,6 +137,13 @@ void SetRecurringRunRecorders(LRecurringRunRecorder invoice, LRecurringRunRecord
 [[nodiscard]] bool RecordOrderFromDraft(LProfile& profile, LShortString& number, bool keepDraft,
                                         bool skipRecurring = false);
 
+// Record a document held only in memory (unbound, every field set) as the two functions above
+// record a draft, without a draft file: the next recorded number (returned in number), the same
+// balance and customer changes, the same undoing when the Balance cannot move. For a caller that
+// has the whole document at hand, such as an import; it saves the draft's writes.
+[[nodiscard]] bool RecordInvoiceFromFields(LProfile& profile, const LInvoiceRecord& fields, LShortString& number);
+[[nodiscard]] bool RecordOrderFromFields(LProfile& profile, const LOrderRecord& fields, LShortString& number);
+
 // The re-total of a sales order: the tax lists and Total as for an invoice, without shipping
 // costs. The order is not committed (the caller saves it) and no balance moves.
 [[nodiscard]] LTaxError CalculateOrderTotals(const LProfile& profile, LOrderRecord& order);

@@ -2,10 +2,14 @@
 // file loader, and the writer.
 #include "foundation/formats/xml.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "foundation/files/file_ops.h"
 #include "foundation/text/format.h"
@@ -635,6 +639,78 @@ void LXmlElement::WriteChildren(LStringLongTemplate<char>& out) const {
 
 // ---- Loading a file ----
 
+namespace {
+
+// The declared encoding of an unmarked text: the value of "encoding" in an XML declaration at the
+// very start, or empty when there is none.
+std::string_view DeclaredEncoding(std::string_view text) {
+  if (text.substr(0, 6) != "<?xml " && text.substr(0, 6) != "<?xml\t" && text.substr(0, 6) != "<?xml\r" &&
+      text.substr(0, 6) != "<?xml\n")
+    return {};
+  const size_t close = text.find("?>");
+  if (close == std::string_view::npos) return {};
+  std::string_view declaration = text.substr(0, close);
+  size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return {};
+  at += 8;
+  auto skipBlanks = [&] {
+    while (at < declaration.size() && strchr(" \t\r\n", declaration[at])) ++at;
+  };
+  skipBlanks();
+  if (at >= declaration.size() || declaration[at] != '=') return {};
+  ++at;
+  skipBlanks();
+  if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) return {};
+  const char quote = declaration[at++];
+  const size_t end = declaration.find(quote, at);
+  if (end == std::string_view::npos) return {};
+  return declaration.substr(at, end - at);
+}
+
+bool IsOneOf(std::string_view name, std::initializer_list<const char*> names) {
+  for (const char* candidate : names) {
+    if (name.size() == strlen(candidate) && strncasecmp(name.data(), candidate, name.size()) == 0) return true;
+  }
+  return false;
+}
+
+enum class DeclaredCharset { kUtf8, kLatin1, kWindows1252, kUnknown };
+
+DeclaredCharset CharsetOf(std::string_view name) {
+  if (name.empty() || IsOneOf(name, {"UTF-8", "UTF8", "US-ASCII", "ASCII", "UTF-16", "UTF-16LE", "UTF-16BE"}))
+    return DeclaredCharset::kUtf8;
+  if (IsOneOf(name, {"ISO-8859-1", "ISO_8859-1", "ISO8859-1", "LATIN1", "LATIN-1", "L1"})) return DeclaredCharset::kLatin1;
+  if (IsOneOf(name, {"WINDOWS-1252", "CP1252"})) return DeclaredCharset::kWindows1252;
+  return DeclaredCharset::kUnknown;
+}
+
+// XML cannot hold U+0000, and the reader would take a zero byte for the end of the text: the
+// first one is reported where the reader would have met it (lines counted as the reader counts
+// them: CR, LF, CR LF and LF CR each end one line).
+bool ReportZeroByte(const LStringLongTemplate<char>& text, LStringShortTemplate<char>& error) {
+  const char* begin = text.c_str();
+  const char* zero = static_cast<const char*>(memchr(begin, 0, text.Length()));
+  if (!zero) return false;
+  int line = 1, column = 1;
+  for (const char* p = begin; p < zero; ++p) {
+    if (*p == '\r' || *p == '\n') {
+      const char pair = *p == '\r' ? '\n' : '\r';
+      if (p + 1 < zero && p[1] == pair) ++p;
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  char message[LStringShortTemplate<char>::kSize];
+  LFormatToBuffer(message, sizeof message, "Ln %d, Col %d: The file holds a NUL character, which XML does not allow",
+                  line, column);
+  error.Assign(message);
+  return true;
+}
+
+}  // namespace
+
 int LLoadXmlFile(LXmlElement& root, LWaitHandler& wait, const char* path, LStringShortTemplate<char>& error) {
   char message[LStringShortTemplate<char>::kSize];
   if (!LFileExists(path)) {
@@ -644,19 +720,43 @@ int LLoadXmlFile(LXmlElement& root, LWaitHandler& wait, const char* path, LStrin
   }
   // Parsing needs about 20 bytes of memory per byte of file; a size that can't be read counts as 0.
   struct stat st;
-  uint64_t size = stat(path, &st) == 0 ? uint64_t(st.st_size) : 0;
+  const bool known = stat(path, &st) == 0;
+  // A FIFO, a device or a folder is no XML file: reading one could block or never end.
+  if (known && !S_ISREG(st.st_mode)) {
+    LFormatToBuffer(message, sizeof message, "Not a regular file: %s", path);
+    error.Assign(message);
+    return 2;
+  }
+  uint64_t size = known ? uint64_t(st.st_size) : 0;
   if ((unsigned __int128)size * 20 >= LGetAvailableMemory()) {
     LFormatToBuffer(message, sizeof message, "Not enough memory available to load %s", path);
     error.Assign(message);
     return 2;
   }
   if (wait.Idle()) return 1;
-  LStringLongTemplate<char> text;
-  if (!LReadTextFile(path, text)) {
+  LStringLongTemplate<char> bytes, text;
+  if (!LReadWholeFile(path, bytes)) {
     LFormatToBuffer(message, sizeof message, "Cannot open xml file: %s", path);
     error.Assign(message);
     return 2;
   }
+  if (LDecodeTextBytes(bytes, text) == LTextMark::kNone) {
+    const std::string_view declared = DeclaredEncoding(text.View());
+    switch (CharsetOf(declared)) {
+      case DeclaredCharset::kUtf8: break;
+      case DeclaredCharset::kLatin1: LAssignLatin1(text, text.View(), false); break;
+      case DeclaredCharset::kWindows1252: LAssignLatin1(text, text.View(), true); break;
+      case DeclaredCharset::kUnknown: {
+        const std::string name(declared.substr(0, 64));
+        LFormatToBuffer(message, sizeof message,
+                        "The encoding \"%s\" of %s cannot be read: use UTF-8, UTF-16, ISO-8859-1 or Windows-1252",
+                        name.c_str(), path);
+        error.Assign(message);
+        return 2;
+      }
+    }
+  }
   if (wait.Idle()) return 1;
+  if (ReportZeroByte(text, error)) return 0;
   return root.ParseText(wait, text.c_str(), error);
 }

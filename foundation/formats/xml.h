@@ -110,9 +110,13 @@ class LXmlChildIterator {
 };
 
 // Loads an XML file into root (a nameless element). Returns 2 with "File does not exist: PATH",
-// "Not enough memory available to load PATH" or "Cannot open xml file: PATH" in error; 1 when the
-// wait handler cancelled; else 0, with the first syntax error (if any) left in error. UTF-16 files
-// with a byte-order mark are converted to UTF-8; a UTF-8 byte-order mark is dropped.
+// "Not a regular file: PATH" (a FIFO or a device is never opened for reading), "Not enough memory
+// available to load PATH", "Cannot open xml file: PATH" or, for a declared encoding it cannot
+// read, a text naming it, in error; 1 when the wait handler cancelled; else 0, with the first
+// syntax error (if any) left in error. A NUL character anywhere in the file is such an error, with
+// its line and column. UTF-16 files with a byte-order mark are converted to UTF-8; a UTF-8
+// byte-order mark is dropped; an unmarked file that declares ISO-8859-1 or Windows-1252 is
+// converted from it, one that declares UTF-8, US-ASCII or UTF-16 (or nothing) is read as UTF-8.
 int LLoadXmlFile(LXmlElement& root, LWaitHandler& wait, const char* path, LStringShortTemplate<char>& error);
 
 // Appends text with " & < > written as &quot; &amp; &lt; &gt;; every other byte is copied.

@@ -913,7 +913,7 @@ bool LRecordBatch::Commit(uint64_t* failed) {
   }
   if (replacedAny && !SyncFolder(m_tableFolder)) notDone = m_count;
   // A batch does not keep the table's look-up tables: counting the change makes readers rebuild.
-  if (replacedAny) LNoteTableChange(m_tableFolder.c_str());
+  if (replacedAny) LNoteTableChange(m_tableFolder);
   if (failed) *failed = notDone;
   return notDone == 0;
 }

@@ -249,40 +249,25 @@ constexpr int kReadLockTimeoutMs = 5000;
 
 bool LReadWholeFile(const char* path, LStringLongTemplate<char>& out) {
   if (!path || !*path) return false;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info;
-  if (LLockFile(fd, LOCK_SH | LOCK_NB, kReadLockTimeoutMs) != 0 || fstat(fd, &info) != 0 || info.st_size < 0 ||
-      static_cast<uint64_t>(info.st_size) > kMaxWholeFile) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+      static_cast<uint64_t>(info.st_size) > kMaxWholeFile || LLockFile(fd, LOCK_SH | LOCK_NB, kReadLockTimeoutMs) != 0) {
     close(fd);
     return false;
   }
   LStringLongTemplate<char> text;
-  uint64_t size = static_cast<uint64_t>(info.st_size);
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
   if (!text.TryReserve(size + 1)) {
     close(fd);
     return false;
   }
-  // Read until the end of the file; a file that has grown since fstat makes the text grow.
+  // Read up to the reported size; a file that shrank meanwhile ends early.
   uint64_t length = 0;
   bool failed = false;
-  for (;;) {
-    uint64_t room = text.Capacity() - 1 - length;
-    if (room == 0) {
-      char probe;
-      ssize_t got = read(fd, &probe, 1);
-      if (got < 0 && errno == EINTR) continue;
-      if (got == 0) break;
-      uint64_t grown = text.Capacity() * 2 + 260;
-      text.SetLength(length);
-      if (got < 0 || grown > kMaxWholeFile + 1 || !text.TryReserve(grown)) {
-        failed = true;
-        break;
-      }
-      text.Data()[length++] = probe;
-      continue;
-    }
-    ssize_t got = read(fd, text.Data() + length, room);
+  while (length < size) {
+    ssize_t got = read(fd, text.Data() + length, size - length);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       failed = true;
@@ -291,11 +276,8 @@ bool LReadWholeFile(const char* path, LStringLongTemplate<char>& out) {
     if (got == 0) break;
     length += static_cast<uint64_t>(got);
   }
-  if (failed) {
-    close(fd);
-    return false;
-  }
   close(fd);
+  if (failed) return false;
   text.SetLength(length);
   out = static_cast<LStringLongTemplate<char>&&>(text);
   return true;
@@ -311,9 +293,7 @@ void LAssignUtf16(LStringLongTemplate<char>& out, const char16_t* text) {
   out = static_cast<LStringLongTemplate<char>&&>(converted);
 }
 
-bool LReadTextFile(const char* path, LStringLongTemplate<char>& out) {
-  LStringLongTemplate<char> bytes;
-  if (!LReadWholeFile(path, bytes)) return false;
+LTextMark LDecodeTextBytes(LStringLongTemplate<char>& bytes, LStringLongTemplate<char>& out) {
   const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.c_str());
   uint64_t n = bytes.Length();
   if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
@@ -324,15 +304,59 @@ bool LReadTextFile(const char* path, LStringLongTemplate<char>& out) {
       unsigned first = b[2 + 2 * i], second = b[3 + 2 * i];
       text[i] = static_cast<char16_t>(bigEndian ? (first << 8 | second) : (second << 8 | first));
     }
-    LAssignUtf16(out, text.data());
-    return true;
+    // Each run between zero units is converted on its own; the zeros stay as zero bytes.
+    LStringLongTemplate<char> converted, run;
+    converted.AssignText("");
+    for (uint64_t i = 0; i < units;) {
+      LAssignUtf16(run, text.data() + i);
+      converted.AppendString(run);
+      i += LUtf16Length(text.data() + i);
+      if (i < units) {
+        converted.AppendChar(0);
+        ++i;
+      }
+    }
+    out = static_cast<LStringLongTemplate<char>&&>(converted);
+    return LTextMark::kUtf16;
   }
   if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
     out.AssignText(bytes.View().substr(3));
-    return true;
+    return LTextMark::kUtf8;
   }
   out = static_cast<LStringLongTemplate<char>&&>(bytes);
+  return LTextMark::kNone;
+}
+
+bool LReadTextFile(const char* path, LStringLongTemplate<char>& out) {
+  LStringLongTemplate<char> bytes;
+  if (!LReadWholeFile(path, bytes)) return false;
+  (void)LDecodeTextBytes(bytes, out);
   return true;
+}
+
+void LAssignLatin1(LStringLongTemplate<char>& out, std::string_view bytes, bool windows1252) {
+  // Windows-1252's characters for 0x80-0x9F; 0 where it defines none.
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  LStringLongTemplate<char> converted(bytes.size() * 3 + 1);
+  converted.AssignText("");
+  for (unsigned char c : bytes) {
+    char32_t code = c;
+    if (windows1252 && c >= 0x80 && c <= 0x9F && kHigh[c - 0x80] != 0) code = kHigh[c - 0x80];
+    if (code < 0x80) {
+      converted.AppendChar(static_cast<char>(code));
+    } else if (code < 0x800) {
+      converted.AppendChar(static_cast<char>(0xC0 | (code >> 6)));
+      converted.AppendChar(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+      converted.AppendChar(static_cast<char>(0xE0 | (code >> 12)));
+      converted.AppendChar(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      converted.AppendChar(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+  }
+  out = static_cast<LStringLongTemplate<char>&&>(converted);
 }
 
 const char* LGrowableTextOrEmpty(const LStringLongTemplate<char>& text) { return text.c_str(); }

@@ -83,14 +83,28 @@ char* LReplaceChar(char* text, char from, char to);
 
 // ---- Files and encodings --------------------------------------------------------------------------
 
-// Opens the file read-only (close-on-exec), takes a shared lock (waiting at most 5000 ms) and reads
-// the whole file into out, terminated. False, out unchanged, when the file cannot be opened, locked
-// or read, is larger than 3,000,000,000 bytes, or the memory cannot be had.
+// Opens the file read-only (close-on-exec, non-blocking, so a FIFO cannot hold the open), checks
+// that it is a regular file, takes a shared lock (waiting at most 5000 ms) and reads the whole file
+// into out, terminated: at most the size the file reported when it was opened, so neither a
+// device nor a file that keeps growing can make the read go on. False, out unchanged, when the
+// file cannot be opened, is not a regular file, cannot be locked or read, is larger than
+// 3,000,000,000 bytes, or the memory cannot be had. The text may hold zero bytes: its Length()
+// counts every byte read.
 [[nodiscard]] bool LReadWholeFile(const char* path, LStringLongTemplate<char>& out);
 [[nodiscard]] bool LReadWholeTextFile(const char* path, LStringLongTemplate<char>& out);
-// LReadWholeFile, then the text as UTF-8: a UTF-16 file (byte-order mark FF FE or FE FF) is
-// converted, a UTF-8 mark (EF BB BF) is dropped, anything else is kept as it is.
+
+// The byte-order mark LDecodeTextBytes found.
+enum class LTextMark { kNone, kUtf8, kUtf16 };
+// The bytes of a whole file as UTF-8: a UTF-16 text (mark FF FE or FE FF) is converted, a UTF-8
+// mark (EF BB BF) is dropped, anything else is kept as it is. A U+0000 of a UTF-16 text becomes a
+// zero byte, so out's Length() still covers the whole file. bytes may be emptied.
+LTextMark LDecodeTextBytes(LStringLongTemplate<char>& bytes, LStringLongTemplate<char>& out);
+// LReadWholeFile, then LDecodeTextBytes.
 [[nodiscard]] bool LReadTextFile(const char* path, LStringLongTemplate<char>& out);
+// Replaces out by the UTF-8 form of bytes read as ISO-8859-1, or as Windows-1252 (0x80-0x9F are
+// then its printable characters; the five bytes it leaves undefined keep their ISO-8859-1 code
+// points, the C1 controls). bytes may be out's own text.
+void LAssignLatin1(LStringLongTemplate<char>& out, std::string_view bytes, bool windows1252);
 // Replaces out by the UTF-8 form of the terminated UTF-16 text.
 void LAssignUtf16(LStringLongTemplate<char>& out, const char16_t* text);
 // The text, or "" when it holds none.

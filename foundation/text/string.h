@@ -15,9 +15,14 @@
 // split: a cut that would fall inside a multi-byte sequence moves back to its lead byte.
 inline size_t LUtf8CutLength(const char* s, size_t len, size_t max) {
   if (len <= max) return len;
-  size_t cut = max;
-  // Step back over continuation bytes (10xxxxxx) to the start of the character that would be split.
-  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+  // The cut is the last byte at or before s[max] that is no continuation byte (10xxxxxx), else 0.
+  // The bytes are read forward from s[0], each index below len, so that the compiler can see
+  // that no read passes the text (a walk back from s[max] looks to it like a read past a short
+  // literal on paths where len cannot exceed max).
+  size_t cut = 0;
+  for (size_t i = 0; i <= max && i < len; ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) cut = i;
+  }
   return cut;
 }
 

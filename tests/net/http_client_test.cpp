@@ -7,7 +7,10 @@
 #include <sys/file.h>
 
 #include <random>
+#include <thread>
+#include <vector>
 
+#include "foundation/text/byte_buffer.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_reply.h"
 #include "net/http_transfer.h"
@@ -274,6 +277,80 @@ TEST(HttpRequestHead, WhatIsSent) {
   EXPECT_EQ(LHttpRequest(&wait, "GET", "http://127.0.0.1:1/a\r\nX-Evil: 1", LLongString(), body, &response, "", 100), 2);
   // A URL without "://" has no host: nothing to connect to.
   EXPECT_EQ(LHttpRequest(&wait, "GET", "127.0.0.1/x", LLongString(), body, &response, "", 100), 2);
+}
+
+// A server that answers the given head at once and then trickles one byte every 20 ms for as
+// long as the client listens.
+LTestScriptedServer::Handler Trickle(std::string head, char byte) {
+  return [head, byte](int fd, const std::atomic<bool>& stop) {
+    LTestScriptedServer::ReadHead(fd);
+    if (!LTestScriptedServer::WriteAll(fd, head)) return;
+    while (!stop && LTestScriptedServer::WriteAll(fd, std::string(1, byte))) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+}
+
+// Connects stream to the scripted server and makes one GET exchange on it; 3 when the
+// connection failed.
+int ExchangeWith(const LTestScriptedServer& server, LSocketStream& stream, LByteBuffer& reply, int* status,
+                 int receiveTimeoutMs) {
+  LBlockingWaitHandler wait;
+  LResolvedHost host;
+  LResolveHost(&host, "127.0.0.1");
+  host.port = server.Port();
+  if (stream.ConnectToHost(&wait, "127.0.0.1", host, 2000) != 0) return 3;
+  return LHttpExchange(&wait, &stream, "GET", "127.0.0.1", "/", "", nullptr, 0, status, &reply, 2000, receiveTimeoutMs);
+}
+
+// A call with a time-out ends by it however the server spreads its reply: the status line, a
+// header line or the body trickled one byte at a time each fail as a time-out. Before, each byte
+// started the time-out afresh, so such a server could hold a call for hours.
+TEST(HttpClientDeadline, ATricklingServerCannotOutlastTheCallersTimeOut) {
+  LBlockingWaitHandler wait;
+  const std::vector<std::pair<const char*, LTestScriptedServer::Handler>> servers = {
+      {"status line", Trickle("HTTP/1.1 200 ", 'O')},
+      {"header line", Trickle("HTTP/1.1 200 OK\r\nX-Slow: ", 'a')},
+      {"body", Trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 'b')},
+  };
+  for (const auto& [name, handler] : servers) {
+    SCOPED_TRACE(name);
+    {
+      LTestScriptedServer server(handler);
+      const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+      LLongString response;
+      EXPECT_EQ(LHttpRequest(&wait, "GET", url.c_str(), LLongString(), LLongString(), &response, "", 300), 2);
+    }
+    {
+      LTestScriptedServer server(handler);
+      LSocketStream stream;
+      LByteBuffer reply;
+      int status = 0;
+      EXPECT_EQ(ExchangeWith(server, stream, reply, &status, 300), 2);
+      EXPECT_EQ(stream.LastError(), LNetError::kTimedOut);
+      EXPECT_EQ(stream.GetDeadline(), -1);  // the caller's stream is left as it was
+    }
+    {
+      LTestScriptedServer server(handler);
+      const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+      std::vector<char> buffer(1 << 20);
+      EXPECT_EQ(LHttpGet(&wait, url.c_str(), buffer.data(), buffer.size(), 300), 2);
+    }
+  }
+}
+
+// An announced length is not a reservation: the reply buffer holds what came, and a reply cut
+// short fails.
+TEST(HttpClientDeadline, AnAnnouncedLengthReservesNothing) {
+  LBlockingWaitHandler wait;
+  LTestScriptedServer server(LTestScriptedServer::Reply("HTTP/1.0 200 OK\r\nContent-Length: 536870000\r\n\r\nsmall"));
+  LSocketStream stream;
+  LByteBuffer reply;
+  int status = 0;
+  EXPECT_EQ(ExchangeWith(server, stream, reply, &status, 5000), 2);
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(stream.LastError(), LNetError::kHttpTruncated);
+  EXPECT_LT(reply.Capacity(), uint64_t{1} << 20);
 }
 
 }  // namespace

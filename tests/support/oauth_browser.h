@@ -2,20 +2,51 @@
 // Browsers that play the user in the sign-in tests: headless Chromium (the Debian package), which
 // loads the provider's page, presses its button and follows the redirect to the loopback listener;
 // and python3's URL opener, which follows the same redirects without a page. Both are started by
-// argument vector and left to run on their own; the sign-in waits for the redirect.
+// argument vector; the sign-in waits for the redirect.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/threads/run_command.h"
 #include "foundation/threads/wait_handler.h"
+#include "tests/support/temp_folder.h"
 
+// Every Chromium a test starts runs in a process group of its own; when the browser object goes
+// (the end of each test) the groups still running are ended and reaped and the profile folder and
+// its log are removed, so no browser outlives its test or leaves a profile in the temporary folder.
 struct LTestBrowser {
   std::string profileFolder;  // Chromium's user-data folder
   std::string caFile;         // the test authority, for the python opener
   std::string lastUrl;
+  std::vector<pid_t> chromiums;
+
+  LTestBrowser() = default;
+  LTestBrowser(const LTestBrowser&) = delete;
+  LTestBrowser& operator=(const LTestBrowser&) = delete;
+  ~LTestBrowser() {
+    for (pid_t pid : chromiums) {
+      kill(-pid, SIGTERM);
+      int status = 0;
+      for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(20000);
+      kill(-pid, SIGKILL);  // the group's helpers, and a main process that did not stop
+      (void)waitpid(pid, &status, 0);
+    }
+    if (!chromiums.empty()) {
+      LTestRemoveTree(profileFolder);
+      unlink((profileFolder + ".log").c_str());
+    }
+  }
 };
 
-inline int LTestChromiumOpener(LWaitHandler* wait, const char* url, void* context) {
+extern char** environ;
+
+inline int LTestChromiumOpener(LWaitHandler*, const char* url, void* context) {
   auto* browser = static_cast<LTestBrowser*>(context);
   browser->lastUrl = url;
   std::string profile = "--user-data-dir=" + browser->profileFolder;
@@ -24,8 +55,23 @@ inline int LTestChromiumOpener(LWaitHandler* wait, const char* url, void* contex
   const char* argv[] = {"/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu",
                         "--disable-background-networking", "--no-first-run", "--ignore-certificate-errors",
                         profile.c_str(), "--virtual-time-budget=8000", "--dump-dom", url, nullptr};
-  int exitStatus = 0;
-  return LRunCommandDetached(wait, argv, 0, &exitStatus, (browser->profileFolder + ".log").c_str()) == 0 ? 0 : 2;
+  const std::string log = browser->profileFolder + ".log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, const_cast<char* const*>(argv), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return 2;
+  browser->chromiums.push_back(pid);
+  return 0;
 }
 
 inline int LTestPythonOpener(LWaitHandler* wait, const char* url, void* context) {

@@ -305,16 +305,20 @@ TEST_F(XmlImportTest, OrdersAreRecordedWithTheirTypeAndStockButNotPosted) {
   EXPECT_EQ(Field("Customers", "Acme", "Balance"), "100");
   EXPECT_FALSE(LRecordExists(m_profile.m_draftOrders->Folder(), "DFT1"));
 
-  // The type is required, and an invoice element is no order.
+  // The type is required, and an invoice element is no order: the answer says what was expected.
   const auto before = Snapshot(m_business);
-  for (const char* bad : {"<order><customer>Acme</customer><items/></order>",
-                          "<invoice><customer>Acme</customer><items/></invoice>"}) {
+  const std::string expected = "the file should hold <order> elements, but its top element is <invoice>";
+  for (const auto& [bad, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"<order><customer>Acme</customer><items/></order>", ""},
+           {"<?xml version=\"1.0\"?>\n<!-- an invoice -->\n<invoice><customer>Acme</customer><items/></invoice>",
+            expected}}) {
     m_ui.messages.clear();
     LXmlImportResult rejected = ImportOrders(WriteXml(bad));
     EXPECT_EQ(rejected.status, LXmlImportStatus::kRejected);
-    EXPECT_EQ(Answer(rejected, false), "ERROR: Order Import Error");
-    EXPECT_EQ(m_ui.messages,
-              std::vector<std::string>{"Order Import Error|You tried to import order, but there are errors in the file:\n\r"});
+    EXPECT_EQ(Answer(rejected, false), "ERROR: Order Import Error" + (reason.empty() ? "" : ": " + reason));
+    EXPECT_EQ(m_ui.messages, std::vector<std::string>{
+                                 "Order Import Error|You tried to import order, but there are errors in the file:\n\r" +
+                                 reason});
   }
   EXPECT_TRUE(Snapshot(m_business) == before);
 }
@@ -346,8 +350,9 @@ TEST_F(XmlImportTest, ARejectedFileChangesNothing) {
        "Ln 1, Col 82: Entity declarations in <!DOCTYPE> are refused"},
       {"billion laughs", billionLaughs, "Ln 1, Col 137: Entity declarations in <!DOCTYPE> are refused"},
       {"nested too deep", invoice(customer, item + deep), "Ln 1, Col 890: Elements are nested more than 256 levels deep."},
-      {"wrong root", "<invoices>" + invoice(customer, item) + "</invoices>", ""},
-      {"empty file", "", ""},
+      {"wrong root", "<invoices>" + invoice(customer, item) + "</invoices>",
+       "the file should hold <invoice> elements, but its top element is <invoices>"},
+      {"empty file", "", "the file should hold <invoice> elements, but it holds none"},
       {"unknown customer", invoice("<customer>Nobody</customer>", item), "unknown customer 'Nobody'"},
       {"empty customer", invoice("<customer> </customer>", item), "unknown customer ''"},
       {"customer missing", invoice("", item), ""},
@@ -459,24 +464,44 @@ TEST_F(XmlImportTest, AFailedWriteIsAnsweredWithWhatWasRecorded) {
   EXPECT_FALSE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
 }
 
-// An invoice the ledger refuses is answered as a failure and not kept: the sales and the books
-// stay in step, and the customer owes nothing for it.
-TEST_F(XmlImportTest, AnInvoiceThatCannotBePostedIsNotKept) {
-  ASSERT_EQ(unlink((m_business + "/Accounts/1210.dat").c_str()), 0);
-  LXmlImportResult result = ImportInvoices(WriteXml(
+// A business that is not set up for posting refuses the invoice file before anything is written:
+// no item, draft, number, customer field or ledger line appears, and the reason names what is
+// missing. Orders are not posted, so the same business takes them.
+TEST_F(XmlImportTest, ABusinessThatCannotPostRefusesTheFileUnchanged) {
+  const std::string file = WriteXml(
+      "<invoice><customer>Acme</customer><items><item><itemcode>NEWITEM</itemcode><itemqty>1</itemqty>"
+      "<itemunitvalue>1</itemunitvalue></item></items></invoice>"
       "<invoice><customer>Acme</customer><items><item><itemcode>STOCKED</itemcode><itemqty>1</itemqty>"
-      "<itemunitvalue>1</itemunitvalue></item></items></invoice>"));
-  EXPECT_EQ(result.status, LXmlImportStatus::kFailed);
-  EXPECT_EQ(result.numbers.Count(), 0u);
-  const std::string answer = Answer(result);
-  EXPECT_EQ(answer.rfind("ERROR: Invoice Import Error: Invoice 10000 was not posted: ", 0), 0u) << answer;
-  EXPECT_TRUE(answer.ends_with("The invoice was not kept.")) << answer;
-  EXPECT_FALSE(LRecordExists(m_profile.m_invoices->Folder(), "10000"));
-  EXPECT_FALSE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
-  EXPECT_EQ(Field("Customers", "Acme", "Balance"), "100");
-  EXPECT_EQ(Field("Items", "STOCKED", "Quantity"), "10.000000");
-  EXPECT_TRUE(m_ui.shown.empty());
-  EXPECT_EQ(ExpectLedgerInvariants(), 0u);
+      "<itemunitvalue>1</itemunitvalue></item></items></invoice>");
+  struct Case {
+    const char* name;
+    std::vector<std::string> removed;  // account record files, or the whole table
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"no receivable account", {"/Accounts/1210.dat"}, "The business has no Accounts Receivable account. Set it up first."},
+      {"no income account", {"/Accounts/4110.dat", "/Accounts/4910.dat"}, "The business has no Income account. Set it up first."},
+      {"no accounts at all", {"/Accounts"}, "The business has no Income account. Set it up first."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string saved = PathOf("saved-accounts");
+    ASSERT_EQ(LTestRun({"cp", "-a", m_business + "/Accounts", saved}), 0);
+    for (const std::string& path : c.removed) LTestRemoveTree(m_business + path);
+    const auto before = Snapshot(m_business);
+    m_ui.messages.clear();
+    LXmlImportResult result = ImportInvoices(file);
+    EXPECT_EQ(result.status, LXmlImportStatus::kRejected);
+    EXPECT_EQ(Answer(result), "ERROR: Invoice Import Error: " + c.reason);
+    EXPECT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_TRUE(m_ui.shown.empty());
+    EXPECT_TRUE(Snapshot(m_business) == before);
+    LTestRemoveTree(m_business + "/Accounts");
+    ASSERT_EQ(rename(saved.c_str(), (m_business + "/Accounts").c_str()), 0);
+  }
+  ASSERT_EQ(unlink((m_business + "/Accounts/1210.dat").c_str()), 0);
+  EXPECT_EQ(ImportOrders(WriteXml("<order><customer>Acme</customer><type>0</type><items/></order>")).status,
+            LXmlImportStatus::kImported);
 }
 
 // UTF-16 files with a byte-order mark, as other XML tools write them, read like UTF-8 ones.
@@ -515,6 +540,76 @@ TEST_F(XmlImportTest, Utf16FilesFromOtherToolsAreRead) {
   const auto before = Snapshot(m_business);
   EXPECT_EQ(ImportInvoices(WriteXml(bare, "bare.xml")).status, LXmlImportStatus::kRejected);
   EXPECT_TRUE(Snapshot(m_business) == before);
+}
+
+// Files that independent checks made to break the reader: each is refused with its reason and
+// nothing recorded, at once (a FIFO without a writer would otherwise hold the import for ever).
+TEST_F(XmlImportTest, HostileFilesAreRefusedWithTheirReason) {
+  const std::string one =
+      "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>1</itemqty>"
+      "<itemunitvalue>1</itemunitvalue></item></items></invoice>";
+  const std::string nulSplit = WriteXml(one + "\n\n  " + std::string(1, '\0') + one, "nul.xml");
+  // The same with U+0000 in a UTF-16 file with its mark, written by Python.
+  const std::string nul16 = PathOf("nul16.xml");
+  ASSERT_EQ(LTestRun({"python3", "-c",
+                      "import sys\n"
+                      "data = open(sys.argv[1], 'rb').read().decode('utf-8')\n"
+                      "open(sys.argv[2], 'wb').write(b'\\xff\\xfe' + data.encode('utf-16-le'))\n",
+                      nulSplit, nul16}),
+            0);
+  const std::string fifo = PathOf("fifo.xml");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string shiftJis =
+      WriteXml("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" + one, "sjis.xml");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {nulSplit, "Ln 3, Col 3: The file holds a NUL character, which XML does not allow"},
+      {nul16, "Ln 3, Col 3: The file holds a NUL character, which XML does not allow"},
+      {fifo, "Not a regular file: " + fifo},
+      {"/dev/zero", "Not a regular file: /dev/zero"},
+      {shiftJis, "The encoding \"Shift_JIS\" of " + shiftJis +
+                     " cannot be read: use UTF-8, UTF-16, ISO-8859-1 or Windows-1252"},
+  };
+  const auto before = Snapshot(m_business);
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
+    m_ui.messages.clear();
+    LXmlImportResult result = ImportInvoices(path);
+    EXPECT_EQ(result.status, LXmlImportStatus::kRejected);
+    EXPECT_EQ(std::string(result.reason.c_str()), reason);
+    EXPECT_EQ(m_ui.messages, std::vector<std::string>{"Invoice Import Error|" + reason});
+  }
+  EXPECT_TRUE(Snapshot(m_business) == before);
+  EXPECT_TRUE(m_ui.shown.empty());
+}
+
+// Files in the 8-bit encodings they declare, as iconv writes them, are stored as UTF-8.
+TEST_F(XmlImportTest, DeclaredLatin1AndWindows1252FilesAreConverted) {
+  AddCustomer("Zo\xc3\xab Caf\xc3\xa9", {{"Tax", "0"}});
+  struct Case {
+    const char* declared;
+    const char* iconvName;
+    std::string notes;
+  };
+  const std::vector<Case> cases = {
+      {"ISO-8859-1", "ISO-8859-1", "\xc2\xbd price \xc3\xbf"},
+      {"windows-1252", "WINDOWS-1252", "\xe2\x82\xac 5 \xe2\x80\x9cthanks\xe2\x80\x9d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declared);
+    const std::string utf8 = WriteXml(std::string("<?xml version=\"1.0\" encoding=\"") + c.declared +
+                                          "\"?>\n<invoice><customer>Zo\xc3\xab Caf\xc3\xa9</customer><notes>" + c.notes +
+                                          "</notes><items><item><itemcode>Caf\xc3\xa9</itemcode><itemqty>1</itemqty>"
+                                          "<itemunitvalue>2</itemunitvalue></item></items></invoice>\n",
+                                      "utf8.xml");
+    std::string converted;
+    ASSERT_EQ(LTestRun({"iconv", "-f", "UTF-8", "-t", c.iconvName, utf8}, &converted), 0);
+    ASSERT_EQ(converted.find("\xc3"), std::string::npos);  // no UTF-8 left
+    LXmlImportResult result = ImportInvoices(WriteXml(converted, "latin.xml"));
+    ASSERT_EQ(result.status, LXmlImportStatus::kImported) << result.reason.c_str();
+    EXPECT_EQ(Field("Invoices", result.numbers[0], "Customer"), "Zo\xc3\xab Caf\xc3\xa9");
+    EXPECT_EQ(Field("Invoices", result.numbers[0], "Notes"), c.notes);
+    EXPECT_EQ(Field("Items", "Caf\xc3\xa9", "Value"), "0");
+  }
 }
 
 TEST(XmlImportValuesTest, DatesFollowTheCalendar) {
@@ -617,7 +712,8 @@ TEST_F(XmlImportCommandTest, TheProgramAnswersTheOutcomeAndExitsNonZeroOnFailure
   EXPECT_EQ(LTestRun({program, "--createinvoice", bad}, &out), 1);
   EXPECT_EQ(out, "ERROR: Invoice Import Error: unknown customer 'Acme Corp'\n");
   EXPECT_EQ(LTestRun({program, "--createorder", good}, &out), 1);
-  EXPECT_EQ(out, "ERROR: Order Import Error\n");  // an invoice element is no order
+  EXPECT_EQ(out, "ERROR: Order Import Error: the file should hold <order> elements, but its top element is "
+                 "<invoice>\n");
   EXPECT_EQ(LTestRun({program, "--createinvoice"}, &out), 2);
   EXPECT_EQ(out, "ERROR: usage: --createinvoice PATH\n");
   // The log may grow; the business may not.

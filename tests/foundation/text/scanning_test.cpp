@@ -1,6 +1,7 @@
 #include "foundation/text/scanning.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 #include <string>
@@ -210,11 +211,48 @@ TEST_F(ScanningFiles, WholeFilesAndTheirEncodings) {
   EXPECT_FALSE(LReadWholeFile(PathOf("missing").c_str(), kept));
   EXPECT_FALSE(LReadTextFile(Folder().c_str(), kept));  // a folder cannot be read
   EXPECT_STREQ(kept.c_str(), "kept");
+  // Only regular files are read: a FIFO with no writer is refused at once instead of blocking the
+  // open, and a device is not read on and on.
+  ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(LReadWholeFile(PathOf("fifo").c_str(), kept));
+  EXPECT_FALSE(LReadWholeFile("/dev/zero", kept));
+  EXPECT_STREQ(kept.c_str(), "kept");
+
+  // A U+0000 in UTF-16 stays a zero byte, with the text after it kept.
+  std::string withZero;
+  ASSERT_EQ(LTestRun({"python3", "-c", "import sys; sys.stdout.buffer.write('\\ufeffa\\0b\\u20ac'.encode('utf-16-le'))"},
+                     &withZero),
+            0);
+  LTestWriteFile(PathOf("zero16.txt"), withZero);
+  ASSERT_TRUE(LReadTextFile(PathOf("zero16.txt").c_str(), read));
+  EXPECT_EQ(read.View(), std::string_view("a\0b\xE2\x82\xAC", 6));
 
   std::string big(1 << 20, 'b');
   LTestWriteFile(PathOf("big"), big);
   ASSERT_TRUE(LReadWholeTextFile(PathOf("big").c_str(), read));
   EXPECT_EQ(read.Length(), big.size());
+}
+
+// The 8-bit encodings, as iconv writes them, read back as the UTF-8 text they came from.
+TEST_F(ScanningFiles, Latin1AndWindows1252) {
+  const std::string text = "Zo\xC3\xAB Caf\xC3\xA9 \xC2\xBD \xC3\xBF";  // Zoë Café ½ ÿ
+  const std::string euro = text + " \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D \xC5\xB8";  // € “q” Ÿ
+  LTestWriteFile(PathOf("latin.txt"), text);
+  LTestWriteFile(PathOf("euro.txt"), euro);
+  std::string latin1, cp1252;
+  ASSERT_EQ(LTestRun({"iconv", "-f", "UTF-8", "-t", "ISO-8859-1", PathOf("latin.txt")}, &latin1), 0);
+  ASSERT_EQ(LTestRun({"iconv", "-f", "UTF-8", "-t", "WINDOWS-1252", PathOf("euro.txt")}, &cp1252), 0);
+  LStringLongTemplate<char> out;
+  LAssignLatin1(out, latin1, false);
+  EXPECT_EQ(out.View(), text);
+  LAssignLatin1(out, latin1, true);  // the same bytes in both
+  EXPECT_EQ(out.View(), text);
+  LAssignLatin1(out, cp1252, true);
+  EXPECT_EQ(out.View(), euro);
+  LAssignLatin1(out, "\x80\x81", false);  // ISO-8859-1 has C1 controls there
+  EXPECT_EQ(out.View(), "\xC2\x80\xC2\x81");
+  LAssignLatin1(out, "\x80\x81", true);  // 0x81 is undefined in Windows-1252
+  EXPECT_EQ(out.View(), "\xE2\x82\xAC\xC2\x81");
 }
 
 TEST(Scanning, AssignUtf16) {

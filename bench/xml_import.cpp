@@ -1,0 +1,81 @@
+// The XML document import of one file of many invoices into a fresh business: every invoice is
+// checked, recorded, its stock reduced and posted, with each save as durable as always.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench/bench_business.h"
+#include "business/context/profile.h"
+#include "business/import/import_ui.h"
+#include "business/import/xml_import.h"
+#include "foundation/files/folder_tree.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+
+namespace {
+
+class LSilentImportUi : public LImportUi {
+ public:
+  void ShowImportMessage(const char*, const char*) override {}
+  void ShowInvoice(LProfile&, const char*) override {}
+  void ShowOrder(LProfile&, const char*) override {}
+};
+
+void AddRecord(const std::string& table, const char* key, std::initializer_list<std::pair<const char*, const char*>> fields) {
+  LShortString folder(table.c_str());
+  LDataRecord record;
+  record.Bind(folder, key);
+  for (const auto& [name, value] : fields) record.SetString(name, value);
+  if (!record.Commit()) abort();
+}
+
+// A file of count invoices for ten customers, two lines each over twenty items.
+std::string InvoiceFile(int count) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  for (int i = 0; i < count; ++i) {
+    xml += "<invoice><customer>Customer " + std::to_string(i % 10) + "</customer><date>2026-03-" +
+           std::to_string(10 + i % 18) + "</date><items>";
+    for (int line = 0; line < 2; ++line) {
+      xml += "<item><itemcode>ITEM" + std::to_string((i + line * 7) % 20) + "</itemcode><itemqty>" +
+             std::to_string(1 + line) + "</itemqty><itemunitvalue>12.50</itemunitvalue></item>";
+    }
+    xml += "</items></invoice>\n";
+  }
+  return xml;
+}
+
+void BM_ImportInvoiceFile(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string home, business;
+    LBenchMakeBusiness(&home, &business, {"Accounts", "Customers", "Items"});
+    AddRecord(business + "/Accounts", "1210", {{"Description", "Accounts Receivable"}, {"Type", "1"}, {"Header", "0"}});
+    AddRecord(business + "/Accounts", "4110", {{"Description", "Sales"}, {"Type", "4"}, {"Header", "0"}});
+    for (int c = 0; c < 10; ++c) {
+      const std::string name = "Customer " + std::to_string(c);
+      AddRecord(business + "/Customers", name.c_str(), {{"Balance", "0"}});
+    }
+    const std::string path = home + "/invoices.xml";
+    LBenchWriteFile(path, InvoiceFile(count));
+    LProfile profile;
+    if (!profile.Open(business.c_str())) abort();
+    LSilentImportUi ui;
+    state.ResumeTiming();
+
+    const LXmlImportResult result = ImportInvoicesFromXml(path.c_str(), profile, ui);
+
+    state.PauseTiming();
+    if (result.status != LXmlImportStatus::kImported || result.numbers.Count() != uint64_t(count)) {
+      state.SkipWithError(result.reason.c_str());
+    }
+    if (!LDeleteFolderTreePlain(home.c_str())) abort();
+    state.ResumeTiming();
+  }
+  state.counters["invoices_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ImportInvoiceFile)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
