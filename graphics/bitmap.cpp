@@ -276,7 +276,7 @@ void LPixelCursor::Empty() { *this = LPixelCursor(); reader = ReadRaw4; writer =
 
 void LPixelCursor::InitReadRect(LBitmap& bitmap, int x, int y, int w, int h, int orientation) {
   Empty();
-  if (!bitmap.IsValid()) return;
+  if (!bitmap.IsValidGeometry()) return;
   uint8_t* pixels = bitmap.GetPixels();
   if (!pixels) return;
   const uint64_t R64 = bitmap.rowBytes;
@@ -306,7 +306,7 @@ void LPixelCursor::InitReadRect(LBitmap& bitmap, int x, int y, int w, int h, int
 
 void LPixelCursor::InitRead(LBitmap& bitmap, int orientation) {
   Empty();
-  if (!bitmap.IsValid() || bitmap.rowBytes > 0x7FFFFFFEull) return;
+  if (!bitmap.IsValidGeometry() || !bitmap.GetPixels() || bitmap.rowBytes > 0x7FFFFFFEull) return;
   InitReadRect(bitmap, 0, 0, bitmap.width, bitmap.height, orientation);
 }
 
