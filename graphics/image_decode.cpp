@@ -122,7 +122,7 @@ void JpegErrorExit(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(inf
 void JpegMessage(j_common_ptr info, int level) {
   auto* err = reinterpret_cast<JpegError*>(info->err);
   // Data that ends before the picture does is damage, not a warning to pass over.
-  if (level < 0 && err->base.msg_code == JWRN_JPEG_EOF) err->truncated = true;
+  if (level < 0 && (err->base.msg_code == JWRN_JPEG_EOF || err->base.msg_code == JWRN_HIT_MARKER)) err->truncated = true;
 }
 
 struct JpegJob {
@@ -142,8 +142,9 @@ int DecodeJpegJob(JpegJob* job) {
   jpeg_mem_src(info, job->data, static_cast<unsigned long>(job->size));
   jpeg_save_markers(info, JPEG_APP0 + 14, 0xFFFF);
   if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return kRefused;
+  // The check comes before libjpeg sizes its buffers (whole-image coefficients for progressive
+  // files), so a hostile header costs nothing.
   if (!WithinLimit(info->image_width, info->image_height, job->maxPixels)) return kRefused;
-  // Coefficient buffers of progressive files grow with the image; keep libjpeg to what it needs.
   const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
   info->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   job->bitsPerPixel = info->jpeg_color_space == JCS_GRAYSCALE ? 8 : 24;
