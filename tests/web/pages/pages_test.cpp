@@ -43,6 +43,18 @@ class NameForm : public LWebFormPage {
   }
 };
 
+// The form of NameForm without a logon, which submits itself once loaded: for a browser that has
+// no session.
+class OpenNameForm : public NameForm {
+ public:
+  explicit OpenNameForm(LWebRequest& r) : NameForm(r) {}
+  bool Authenticate() override { return true; }
+  void BuildForm() override { SetFieldText(101, ""); }
+  void WriteFormExtras() override {
+    AddScriptText("LAddEventListener(window, 'onload', function() {document.pressed = '  OK  '; CmSubmit();});");
+  }
+};
+
 class PagesTest : public WebServerFixture {
  protected:
   void SetUp() override {
@@ -211,6 +223,21 @@ TEST_F(PagesTest, HostsOtherThanTheAllowedNamesGet421) {
   EXPECT_EQ(ask("Quillmere.Local"), "HTTP/1.1 200 OK");
   EXPECT_EQ(ask("evil.example"), "HTTP/1.1 421 Misdirected Request");
   EXPECT_EQ(StatusOf(LTestExchange(port, "GET /logon HTTP/1.0\r\n\r\n")), "HTTP/1.1 421 Misdirected Request");
+}
+
+TEST_F(PagesTest, ChromiumSubmitsTheFormAndShowsTheFieldError) {
+  LTestWriteFile(PathOf("www/ajax.js"), LTestReadFile(std::string(QM_SOURCE_DIR) + "/web/root/ajax.js"));
+  pages.Register("openname", [](LWebRequest& r) { OpenNameForm(r).Serve(); }, kLPageNoFlags);
+  StartServer();
+  std::string dom;
+  ASSERT_EQ(LTestRun({"/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                      "--disable-background-networking", "--no-first-run", "--user-data-dir=" + PathOf("chrome"),
+                      "--virtual-time-budget=5000", "--dump-dom", Url("/openname")},
+                     &dom),
+            0);
+  EXPECT_NE(dom.find("<div id=\"invalidTag\" style=\"color: rgb(160, 0, 0);\">Please enter a name.</div>"),
+            std::string::npos)
+      << dom;
 }
 
 }  // namespace
