@@ -197,6 +197,11 @@ bool LWebConnectionThread::ServeOne() {
   request.SetPageName(path.c_str() + 1);
 
   if (!ReadHead(request, deadline)) return false;
+  if (!LIsAllowedHost(request.Header("Host"), m_server->Settings().allowedHosts)) {
+    LLogFormat("Weblet: Misdirected request: %s %s", request.ClientAddressText(), LGetMapValue(request.Headers(), "host", ""));
+    SendClosingStatus(this, &m_stream, "421 Misdirected Request");
+    return false;
+  }
   request.SetKeepAlive(requestLine.versionTenths >= 11 && !ContainsNoCase(request.Header("Connection"), "close"));
 
   LWebPageEntry entry;
@@ -451,4 +456,15 @@ void LWebServer::Release(uint32_t address) {
   auto it = m_perAddress.find(address);
   if (it != m_perAddress.end() && --it->second <= 0) m_perAddress.erase(it);
   --m_active;
+}
+
+bool LIsAllowedHost(const char* hostHeader, const std::vector<std::string>& allowed) {
+  if (allowed.empty()) return true;
+  if (!hostHeader) return false;
+  std::string host = hostHeader;
+  size_t colon = host[0] == '[' ? host.find("]:") : host.rfind(':');
+  if (colon != std::string::npos) host.resize(host[0] == '[' ? colon + 1 : colon);
+  for (const std::string& name : allowed)
+    if (strcasecmp(name.c_str(), host.c_str()) == 0) return true;
+  return false;
 }

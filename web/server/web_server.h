@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 #include <unordered_map>
 
 #include "web/server/rate_limit.h"
@@ -72,7 +73,15 @@ struct LWebServerSettings {
   LWebClock clock;                       // monotonic milliseconds; empty: LWebMonotonicMs
   LWebPageRegistry* pages = nullptr;     // null: the process-wide registry
   LWebTlsAcceptor* tls = nullptr;        // not owned; set for a public TLS listener
+  // The names (without port) this server answers to; a request naming another host in its Host
+  // header gets "421 Misdirected Request", which keeps pages away from foreign names that resolve
+  // here. Empty: any host.
+  std::vector<std::string> allowedHosts;
 };
+
+// True when the Host header (its port and letter case aside) is one of the allowed names, or the
+// list is empty.
+bool LIsAllowedHost(const char* hostHeader, const std::vector<std::string>& allowed);
 
 class LWebServer {
  public:

@@ -1,0 +1,243 @@
+// Pages, form pages and confirmation pages served by the real server on 127.0.0.1 and asked by
+// raw HTTP clients: the life cycle and its short-cut, return targets, the form driver's script
+// replies, error rows and the POST answers of the confirmation pages; the Host check.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/web/server/web_server_fixture.h"
+#include "web/pages/form_page.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/web_page.h"
+
+namespace {
+
+class SidePage : public LWebPage {
+ public:
+  explicit SidePage(LWebRequest& r) : LWebPage(r, "Side") { SetSideWidth(6); }
+  void WriteBody() override {
+    m_request.Printf("BODY");
+    AddScriptText("var twice = 1;");
+    AddScriptText("var twice = 1;");
+    WriteScripts();
+    WriteScripts();
+  }
+  void WriteSidePanel() override { m_request.Printf("SIDE"); }
+  void OnAjax(int id, const char*) override { m_request.Printf("ajax %d", id); }
+};
+
+class NameForm : public LWebFormPage {
+ public:
+  explicit NameForm(LWebRequest& r) : LWebFormPage(r, 0) {
+    dialogCaption = "Name";
+    AddSubmitButton("Save and New", "namepage?new=1");
+  }
+  void BuildForm() override { SetFieldText(101, "Ann <b>"); }
+  void WriteBody() override { WriteTextField(101, "Name:", 40, 20); }
+  bool OnSubmit() override {
+    if (GetFieldTextTrimmed(101).empty()) {
+      SetFieldError(101, "Please enter a name.");
+      return false;
+    }
+    return true;
+  }
+};
+
+// The form of NameForm without a logon, which submits itself once loaded: for a browser that has
+// no session.
+class OpenNameForm : public NameForm {
+ public:
+  explicit OpenNameForm(LWebRequest& r) : NameForm(r) {}
+  bool Authenticate() override { return true; }
+  void BuildForm() override { SetFieldText(101, ""); }
+  void WriteFormExtras() override {
+    AddScriptText("LAddEventListener(window, 'onload', function() {document.pressed = '  OK  '; CmSubmit();});");
+  }
+};
+
+class PagesTest : public WebServerFixture {
+ protected:
+  void SetUp() override {
+    WebServerFixture::SetUp();
+    pages.Register("logon", [](LWebRequest& r) {
+      ASSERT_TRUE(r.CreateSession(false));
+      r.Session().SetValue("user", "ann@example.com");
+      r.SendStatus("200 OK", r.Session().CsrfToken(), false);
+    }, kLPageNoFlags);
+    pages.Register("side", [](LWebRequest& r) { SidePage(r).Serve(); }, kLPageNoFlags);
+    pages.Register("namepage", [](LWebRequest& r) { NameForm(r).Serve(); }, kLPageNoFlags);
+    pages.Register("delete", [](LWebRequest& r) {
+      if (LConfirmDelete(r, "delete", "list?x=1", "list=open&page=2")) return;
+      r.SendStatus("200 OK", (std::string("deleted ") + r.Param("id") + " " + r.Param("list")).c_str(), false);
+    }, kLPageNeedsSession);
+    pages.Register("deletedo", [](LWebRequest& r) { r.SendStatus("200 OK", r.Param("id"), false); },
+                   kLPageNeedsSession | kLPageChangesData);
+  }
+  void LogOn() {
+    std::string reply = Get("/logon");
+    token = BodyOf(reply);
+    size_t at = reply.find("quillmere_sess=");
+    ASSERT_NE(at, std::string::npos);
+    cookie = "Cookie: " + reply.substr(at, reply.find(';', at) - at) + "\r\n";
+  }
+  std::string Post(const std::string& path, const std::string& body, const std::string& headers = "") {
+    return LTestExchange(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + cookie +
+                                   headers + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                   std::to_string(body.size()) + "\r\n\r\n" + body);
+  }
+  std::string token, cookie;
+};
+
+TEST_F(PagesTest, PageLifeCycleFrameAndAjaxShortcut) {
+  StartServer();
+  EXPECT_NE(Get("/side").find("\r\nLocation: logon?onok=side"), std::string::npos);
+  LogOn();
+  std::string page = Get("/side", cookie);
+  std::string body = BodyOf(page);
+  EXPECT_NE(body.find("<table border=0 style='border-spacing:0px'><tr><td valign=top>BODY"), std::string::npos);
+  EXPECT_NE(body.find("<td width='6%' valign=top>SIDE</td></tr></table>"), std::string::npos);
+  EXPECT_NE(body.find("function LAddEventListener"), std::string::npos);
+  for (const char* once : {"var twice = 1;", "src='popup.js'", "src='datepicker.js'", "function getOffset", "aMonthNames"}) {
+    size_t first = body.find(once);
+    ASSERT_NE(first, std::string::npos) << once;
+    EXPECT_EQ(body.find(once, first + 1), std::string::npos) << once;
+  }
+  EXPECT_TRUE(body.ends_with("</script></body></html>")) << body;
+
+  // A phone gets the body alone.
+  std::string phone = BodyOf(Get("/side", cookie + "User-Agent: Mozilla (iPhone)\r\n"));
+  EXPECT_EQ(phone.find("SIDE"), std::string::npos);
+  EXPECT_NE(phone.find("<div class=contenttable style='margin:0px'>BODY"), std::string::npos);
+
+  // The short-cut answers only with a control id.
+  std::string ajax = Get("/side?isComAJAX=1&MainControlId=42", cookie);
+  EXPECT_TRUE(HasHeader(ajax, "Content-Type: text/plain"));
+  EXPECT_EQ(BodyOf(ajax), "ajax 42");
+  EXPECT_NE(BodyOf(Get("/side?isComAJAX=1&MainControlId=", cookie)).find("BODY"), std::string::npos);
+}
+
+TEST(ReturnTargets, OnlyAddressesInsideTheSiteAreKept) {
+  struct Case {
+    const char* target;
+    const char* kept;
+  } cases[] = {
+      {"main", "main"},
+      {"invoices?list=open&page=2", "invoices?list=open&page=2"},
+      {"/customers", "/customers"},
+      {"", "main"},
+      {nullptr, "main"},
+      {"http://evil.example/", "main"},
+      {"javascript:alert(1)", "main"},
+      {"JavaScript:alert(1)", "main"},
+      {"//evil.example/x", "main"},
+      {"/\\evil.example", "main"},
+      {"a\\b", "main"},
+      {"main\r\nSet-Cookie: x=1", "main"},
+      {"page?next=http://x", "page?next=http://x"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(LSafeReturnTarget(c.target), c.kept) << (c.target ? c.target : "null");
+}
+
+TEST_F(PagesTest, FormFirstDisplayHoldsFieldsTargetsAndToken) {
+  StartServer();
+  LogOn();
+  std::string body = BodyOf(Get("/namepage", cookie));
+  EXPECT_NE(body.find("<form id=dialogform action='namepage' method=post"), std::string::npos);
+  EXPECT_NE(body.find("value='Ann &lt;b&gt;'"), std::string::npos) << body;
+  EXPECT_NE(body.find("width:auto"), std::string::npos);
+  EXPECT_NE(body.find("<tr class=dc><td>Name</td>"), std::string::npos);
+  EXPECT_NE(body.find("<input type=hidden name=onok value='main'><input type=hidden name=oncancel value='main'>"),
+            std::string::npos);
+  EXPECT_NE(body.find("name=csrftoken value='" + token + "'"), std::string::npos);
+  EXPECT_NE(body.find("value='Save and New'"), std::string::npos);
+
+  // A same-site Referer becomes the target; a foreign one or a foreign onok does not.
+  body = BodyOf(Get("/namepage", cookie + "Referer: http://127.0.0.1/invoices?page=2\r\n"));
+  EXPECT_NE(body.find("name=onok value='invoices?page=2'"), std::string::npos);
+  body = BodyOf(Get("/namepage?onok=http%3A%2F%2Fevil.example%2F", cookie + "Referer: http://evil.example/x\r\n"));
+  EXPECT_NE(body.find("name=onok value='main'><input type=hidden name=oncancel value='main'>"), std::string::npos);
+}
+
+TEST_F(PagesTest, FormSubmissionsAnswerWithScript) {
+  StartServer();
+  LogOn();
+  struct Case {
+    std::string body;
+    std::string reply;
+  } cases[] = {
+      {"101=Bob&submit=++OK++&onok=customers", "window.location = 'customers';\n"},
+      {"101=Bob&submit=&submitdef=++OK++&onok=customers", "window.location = 'customers';\n"},
+      {"101=Bob&submit=++OK++&onok=javascript%3Aalert(1)", "window.location = 'main';\n"},
+      {"101=Bob&submit=Cancel&oncancel=list", "window.location = 'list';\n"},
+      {"101=Bob&submit=SAVE+AND+NEW", "window.location = 'namepage?new=1';\n"},
+      {"101=Bob&submit=Nothing", ""},
+  };
+  for (const Case& c : cases) {
+    std::string reply = Post("/namepage", c.body);
+    EXPECT_TRUE(HasHeader(reply, "Content-Type: text/plain")) << c.body;
+    EXPECT_EQ(BodyOf(reply), c.reply) << c.body;
+  }
+  // An empty name: the error row and the buttons back, no redirect.
+  std::string reply = BodyOf(Post("/namepage", "101=++&submit=++OK++"));
+  EXPECT_NE(reply.find("\"Please enter a name.\""), std::string::npos) << reply;
+  EXPECT_NE(reply.find("getElementById('101')"), std::string::npos);
+  EXPECT_TRUE(reply.ends_with("DisableSubmits(false);\n")) << reply;
+  EXPECT_EQ(reply.find("window.location"), std::string::npos);
+}
+
+TEST_F(PagesTest, ConfirmationAsksWithAPostFormAndActsOnTheAnswer) {
+  StartServer();
+  LogOn();
+  std::string body = BodyOf(Get("/delete?id=INV%3C7%3E", cookie));
+  EXPECT_NE(body.find("Are you sure you want to delete the selected item?"), std::string::npos);
+  EXPECT_NE(body.find("<form method=post action='delete'"), std::string::npos);
+  EXPECT_NE(body.find("name=id value='INV&lt;7&gt;'"), std::string::npos) << body;
+  EXPECT_NE(body.find("name=confirmed value=yes"), std::string::npos);
+  EXPECT_NE(body.find("name=csrftoken value='" + token + "'"), std::string::npos);
+  EXPECT_NE(body.find("name='list' value='open'"), std::string::npos);
+  EXPECT_NE(body.find("value='Yes, delete it'"), std::string::npos);
+  EXPECT_NE(body.find("<a href=\"list?x=1\">No, do not delete it</a>"), std::string::npos);
+  EXPECT_EQ(BodyOf(Post("/delete", "id=INV7&confirmed=yes&list=open&csrftoken=" + token)), "deleted INV7 open");
+}
+
+TEST(LineEnds, LoneLineFeedsBecomeCrLf) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"", ""}, {"one line", "one line"}, {"\nlead", "\r\nlead"}, {"a\r\nb\nc\n", "a\r\nb\r\nc\r\n"},
+               {"\n\n", "\r\n\r\n"}};
+  for (const Case& c : cases) {
+    LLongString text(c.in);
+    LConvertLineEndsToCrLf(text);
+    EXPECT_STREQ(text.c_str(), c.out) << c.in;
+  }
+}
+
+TEST_F(PagesTest, HostsOtherThanTheAllowedNamesGet421) {
+  settings.allowedHosts = {"127.0.0.1", "quillmere.local"};
+  StartServer();
+  auto ask = [this](const std::string& host) {
+    return StatusOf(LTestExchange(port, "GET /logon HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n"));
+  };
+  EXPECT_EQ(ask("127.0.0.1:8080"), "HTTP/1.1 200 OK");
+  EXPECT_EQ(ask("Quillmere.Local"), "HTTP/1.1 200 OK");
+  EXPECT_EQ(ask("evil.example"), "HTTP/1.1 421 Misdirected Request");
+  EXPECT_EQ(StatusOf(LTestExchange(port, "GET /logon HTTP/1.0\r\n\r\n")), "HTTP/1.1 421 Misdirected Request");
+}
+
+TEST_F(PagesTest, ChromiumSubmitsTheFormAndShowsTheFieldError) {
+  LTestWriteFile(PathOf("www/ajax.js"), LTestReadFile(std::string(QM_SOURCE_DIR) + "/web/root/ajax.js"));
+  pages.Register("openname", [](LWebRequest& r) { OpenNameForm(r).Serve(); }, kLPageNoFlags);
+  StartServer();
+  std::string dom;
+  ASSERT_EQ(LTestRun({"/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                      "--disable-background-networking", "--no-first-run", "--user-data-dir=" + PathOf("chrome"),
+                      "--virtual-time-budget=5000", "--dump-dom", Url("/openname")},
+                     &dom),
+            0);
+  EXPECT_NE(dom.find("<div id=\"invalidTag\" style=\"color: rgb(160, 0, 0);\">Please enter a name.</div>"),
+            std::string::npos)
+      << dom;
+}
+
+}  // namespace

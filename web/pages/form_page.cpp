@@ -1,0 +1,361 @@
+// The form page: construction and targets, the driver, rendering with its button rows, field
+// values, the error scripts and the field builders.
+#include "web/pages/form_page.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr const char kButtonStyle[] = "style='font-family: Arial,sans-serif; font-size: 10pt;'";
+
+}  // namespace
+
+LWebFormPage::LWebFormPage(LWebRequest& request, int width) : LWebPage(request, ""), formWidth(width) {
+  AddScriptFormat(
+      "function CmSubmit() {window.onbeforeunload = null;DisableSubmits(true);SimpleAjaxCall('%V', "
+      "GetParams('dialogform') + 'submit=' + encodeURIComponent(document.pressed), HandleAjaxJSReturn, function() { "
+      "DisableSubmits(false); }, function() { DisableSubmits(false); }, 1200000);return false;}",
+      request.PageName());
+  AddScriptText(
+      "function DisableSubmits(bDisable) {submits = document.getElementsByName('submit');for (i = 0; i < "
+      "submits.length; i++) {submits[i].disabled = bDisable;}}");
+}
+
+void LWebFormPage::SetDefaultOnOk(const char* target) {
+  if (!m_request.Params().FindValue("onok")) m_request.Params().Set("onok", target);
+}
+
+void LWebFormPage::SetDefaultOnCancel(const char* target) {
+  if (!m_request.Params().FindValue("oncancel")) m_request.Params().Set("oncancel", target);
+}
+
+void LWebFormPage::AddSubmitButton(const char* caption, const char* target, const char* attributes) {
+  auto button = std::make_unique<LWebSubmitButton>();
+  button->caption = caption;
+  button->target = target ? target : "";
+  button->attributes = attributes ? attributes : "";
+  button->next = std::move(m_buttons);
+  m_buttons = std::move(button);
+}
+
+void LWebFormPage::AddConfirmSubmitButton(const char* caption, const char* target, const char* question) {
+  LLongString attributes;
+  attributes.AppendFormat(" onclick=\"document.pressed=this.value; return window.confirm('%V');\"", question);
+  // The attribute text is HTML too: the %V output may hold '"' escaped as \", which must not end it.
+  attributes.ReplaceAll("\\\"", "&quot;");
+  AddSubmitButton(caption, target, attributes.c_str());
+}
+
+// ---- Driver ----
+
+void LWebFormPage::Serve() {
+  if (!Authenticate()) return;
+  if (LHandleAjaxShortcut(*this)) return;
+  std::string pressed = m_request.Param("submit");
+  if (pressed.empty()) pressed = m_request.Param("submitdef");
+  if (pressed.empty()) {
+    BuildForm();
+    WriteForm();
+    return;
+  }
+  LWriteNoCacheHead(m_request, "text/plain");
+  auto submit = [this](const std::string& target) {
+    m_submitted = true;
+    if (!OnSubmit()) {
+      if (!m_redirected) m_request.PrintfShortTimeout("DisableSubmits(false);\n");
+    } else if (!m_redirected) {
+      Redirect(target.c_str());
+    }
+  };
+  if (okCaption && pressed == okCaption) {
+    submit(m_request.Param("onok"));
+  } else if (cancelCaption && pressed == cancelCaption) {
+    m_submitted = true;
+    OnCancel();
+    if (!m_redirected) Redirect(m_request.Param("oncancel"));
+  } else {
+    for (LWebSubmitButton* b = m_buttons.get(); b; b = b->next.get()) {
+      if (strcasecmp(b->caption.c_str(), pressed.c_str()) != 0) continue;
+      submit(b->target.IsEmpty() ? LSameSiteReferer(m_request) : std::string(b->target.c_str()));
+      break;
+    }
+  }
+}
+
+void LWebFormPage::Redirect(const char* location) {
+  if (!m_submitted) {
+    LWebPage::Redirect(location);
+    return;
+  }
+  m_redirected = true;
+  m_request.PrintfShortTimeout("window.location = '%V';\n", LSafeReturnTarget(location));
+}
+
+void LWebFormPage::WriteScripts() {
+  AddGetOffsetScript();
+  IncludeScriptFile("popup.js");
+  IncludeScriptFile("datetime.js");
+  AddDatePickerScripts();
+  WriteHiddenField("gmtzone", "");
+  m_request.Printf(
+      "<script type='text/javascript'>document.forms[0].gmtzone.value=(new Date).getTimezoneOffset();</script>");
+}
+
+// ---- Rendering ----
+
+void LWebFormPage::WriteForm() {
+  bool mobile = LIsMobileBrowser(m_request);
+  WritePage();
+  IncludeScriptFile("ajax.js");
+  if (uploadForm) {
+    AddGetOffsetScript();
+    IncludeScriptFile("postfile.js");
+  }
+  WriteFormExtras();
+  if (!m_formError.IsEmpty())
+    m_request.Printf("<div%s id=errorTag style='color:#a00000; font-weight:bold; padding:0px 12px;'>%H</div><br>",
+                     centred ? " class=centerwrapper" : "", m_formError.c_str());
+  if (centred) m_request.Printf("<div class=centerwrapper>");
+  if (mobile)
+    m_request.Printf("<div id=dialogcontainer%s>", centred ? " style='width:100%;'" : "");
+  else
+    m_request.Printf("<table id=dialogcontainer border=0%s><tr><td>",
+                     centred ? " style='margin:auto; text-align:left'" : "");
+  const char* validate = validationScript.IsEmpty() ? "" : "validatedata() && ";
+  m_request.Printf("<form id=dialogform action='%H' method=post style='width:100%%'", m_request.PageName());
+  if (uploadForm)
+    m_request.Printf(" enctype='multipart/form-data' target=uploadIFrame onsubmit='return (%sstartUpload());'", validate);
+  else
+    m_request.Printf(" onsubmit='return (%sCmSubmit())'", validate);
+  m_request.Printf(">");
+  bool captionRow = false;
+  if (mobile) {
+    m_request.Printf("<table id=controltable style='border:0px;'>");
+  } else {
+    std::string width = formWidth == 0 ? "auto" : std::to_string(formWidth) + "%";
+    m_request.Printf("<table id=controltable style='border:#bbbbbb 1px solid; width:%s'>", width.c_str());
+    if (!dialogCaption.IsEmpty()) {
+      captionRow = true;
+      m_request.Printf("<tr class=dc><td%s>%H</td>", topButtonRow ? "" : " colspan=2", dialogCaption.c_str());
+    }
+  }
+  if (topButtonRow) {
+    WriteButtonRow("top");
+    if (captionRow) m_request.Printf("</tr>");
+  } else if (captionRow) {
+    m_request.Printf("</tr>");
+  }
+  m_request.Printf("<tr style='background-color:#fbfbfb;'><td colspan=2 style='%sborder-bottom: 1px solid #bbbbbb;'><table border=0>",
+                   topButtonRow && dialogCaption.IsEmpty() ? "border-top: 1px solid #bbbbbb; " : "");
+  WriteBody();
+  m_request.Printf("</table></td></tr>");
+  WriteButtonRow("bottom");
+
+  std::string onok = m_request.Params().FindValue("onok") ? m_request.Param("onok") : LSameSiteReferer(m_request);
+  onok = LSafeReturnTarget(onok.c_str());
+  std::string oncancel =
+      m_request.Params().FindValue("oncancel") ? LSafeReturnTarget(m_request.Param("oncancel")) : onok;
+  m_request.Printf("<input type=hidden name=onok value='%H'><input type=hidden name=oncancel value='%H'>", onok.c_str(),
+                   oncancel.c_str());
+  // The form token goes with every submission, so pages that change data admit it.
+  if (m_request.Session().IsValid())
+    m_request.Printf("<input type=hidden name=csrftoken value='%H'>", m_request.Session().CsrfToken());
+  m_request.Printf("</td></tr></table></form>");
+  m_request.Printf(mobile ? "</div>" : "</td>");
+  if (m_sideWidth > 0 && !mobile) {
+    m_request.Printf("<td style='vertical-align:top; width:%d%%;'>", m_sideWidth);
+    WriteSidePanel();
+    m_request.Printf("</td>");
+  }
+  if (!mobile) m_request.Printf("</tr></table>");
+  if (centred) m_request.Printf("</div>");
+
+  if (!enablingScript.IsEmpty())
+    AddScriptFormat("function enablectls() {%s\n}\nLAddEventListener(window, 'onload', enablectls);",
+                    enablingScript.c_str());
+  if (!validationScript.IsEmpty()) AddScriptFormat("function validatedata() {%s\nreturn true;}\n", validationScript.c_str());
+  if (focusControl != 0)
+    AddScriptFormat("LAddEventListener(window, 'onload', function() {setTimeout('document.getElementById(%d).focus();', 1)});",
+                    focusControl);
+  if (uploadForm)
+    m_request.Printf(
+        "<iframe id=uploadIFrame name=uploadIFrame onload=uploadDone()  height=1 width=1 "
+        "style='visibility:hidden;'></iframe>");
+  WriteScriptBlock(false);
+  m_request.EndHtmlPage();
+}
+
+void LWebFormPage::WriteButtonRow(const char* position) {
+  bool top = strcmp(position, "top") == 0;
+  bool bottom = strcmp(position, "bottom") == 0;
+  if (!top) m_request.Printf("<tr>");
+  bool extras = !top && m_buttons != nullptr;
+  if (!okCaption && !cancelCaption) {
+    m_request.Printf("<td style='text-align:left;'>");
+  } else {
+    if (extras)
+      m_request.Printf(
+          "<td colspan=2 style='padding:0px'><table class=submittable><tr style='vertical-align:bottom'><td></td>"
+          "<td rowspan=2 style='text-align:right;'>");
+    else
+      m_request.Printf("<td %sstyle='text-align:right;'>", top ? "" : "colspan=2 ");
+    if (okCaption) {
+      std::string id = top ? "id=54545" : bottom ? "id=54546" : "";
+      m_request.Printf("<input type=submit name=submit value='%H' %s onclick='document.pressed=this.value' %s>",
+                       okCaption, id.c_str(), kButtonStyle);
+      if (bottom) m_request.Printf("<input type=hidden name=submitdef value='%H'>", okCaption);
+    }
+    if (cancelCaption) {
+      std::string id = top ? "id=54547" : bottom ? "id=54548" : "";
+      m_request.Printf("&nbsp;<input type=submit name=submit value='%H' %s onclick='%s' %s>", cancelCaption, id.c_str(),
+                       uploadForm ? "document.pressed=this.value; cancelUpload();" : "document.pressed=this.value",
+                       kButtonStyle);
+    }
+    if (extras) m_request.Printf("</td></tr><tr><td style='text-align:left;'>");
+  }
+  if (extras) {
+    for (LWebSubmitButton* b = m_buttons.get(); b; b = b->next.get())
+      m_request.Printf("<input type=submit name=submit value='%H' onclick='document.pressed=this.value' %s%s>",
+                       b->caption.c_str(), kButtonStyle, b->attributes.c_str());
+    m_request.Printf("&nbsp;</td><td style='text-align:right;'>");
+    if (okCaption || cancelCaption) m_request.Printf("</table></td></tr><tr><td>");
+  }
+}
+
+// ---- Field values ----
+
+const char* LWebFormPage::GetFieldText(int id) const { return m_request.Param(IdText(id).c_str(), ""); }
+
+const char* LWebFormPage::GetFieldTextOr(int id, const char* defaultText) const {
+  const char* value = m_request.Param(IdText(id).c_str(), "");
+  return *value ? value : defaultText;
+}
+
+std::string LWebFormPage::GetFieldTextTrimmed(int id) const {
+  std::string value = GetFieldText(id);
+  size_t first = value.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+int LWebFormPage::GetFieldInt(int id) const { return static_cast<int>(strtol(GetFieldText(id), nullptr, 10)); }
+
+void LWebFormPage::SetFieldText(int id, const char* text) { m_request.Params().Set(IdText(id).c_str(), text); }
+
+void LWebFormPage::SetFieldInt(int id, int value) { SetFieldText(id, std::to_string(value).c_str()); }
+
+void LWebFormPage::SetFieldSelectedText(int id, const char* text) {
+  LShortString value("$");
+  value.Append(text);
+  SetFieldText(id, value.c_str());
+}
+
+const char* LWebFormPage::GetFieldSelectedText(int id) const {
+  const char* dollar = strchr(GetFieldText(id), '$');
+  return dollar ? dollar + 1 : "";
+}
+
+void LWebFormPage::SetRadioChecked(int id, bool checked) {
+  if (checked) m_request.Params().Set(("rbg" + IdText(id / 100)).c_str(), IdText(id).c_str());
+}
+
+bool LWebFormPage::IsRadioChecked(int id) const {
+  return m_request.ParamInt(("rbg" + IdText(id / 100)).c_str(), -1) == id;
+}
+
+void LWebFormPage::SetFieldTitle(int id, const char* title) { m_titles.Set(IdText(id).c_str(), title); }
+
+const char* LWebFormPage::GetFieldTitle(int id) const {
+  const char* title = m_titles.FindValue(IdText(id).c_str());
+  return title ? title : "";
+}
+
+// ---- Errors ----
+
+void LWebFormPage::SetFieldError(int id, const char* message) {
+  m_invalidField = id;
+  focusControl = id;
+  ShowFieldErrorScript(IdText(id).c_str(), message);
+}
+
+void LWebFormPage::ShowFieldErrorScript(const char* idText, const char* message) {
+  m_fieldError.AssignText(message);
+  if (strchr(message, '\n') || strchr(message, '"')) return;
+  m_request.PrintfShortTimeout(
+      "var et = document.getElementById('errorTag'); if (et) et.innerHTML = '';\n"
+      "var it = document.getElementById('invalidTag'); var row;\n"
+      "if (it) { row = it.parentNode.parentNode; row.parentNode.removeChild(row); }\n"
+      "row = document.createElement('tr'); var cell = document.createElement('td'); cell.colSpan = 2;\n"
+      "var div = document.createElement('div'); div.id = 'invalidTag'; div.style.color = '#a00000';\n"
+      "cell.appendChild(div); row.appendChild(cell);\n"
+      "var parts = \"%V\".split('\\n'); for (var i = 0; i < parts.length; i++) { if (i) "
+      "div.appendChild(document.createElement('br')); div.appendChild(document.createTextNode(parts[i])); }\n"
+      "var ctl = document.getElementById('%V');\n"
+      "if (ctl) { var tr = ctl; while (tr && tr.tagName != 'TR') tr = tr.parentNode; if (tr) "
+      "tr.parentNode.insertBefore(row, tr); ctl.focus(); }\n"
+      "window.scroll(0,0);\n",
+      message, idText);
+}
+
+void LWebFormPage::ShowFormError(const char* message) {
+  m_formError.AssignText(message);
+  if (strchr(message, '\n')) return;
+  m_request.PrintfShortTimeout(
+      "var it = document.getElementById('invalidTag');\n"
+      "if (it) { var r = it.parentNode.parentNode; r.parentNode.removeChild(r); }\n"
+      "var et = document.getElementById('errorTag');\n"
+      "if (!et) { et = document.createElement('div'); et.id = 'errorTag'; et.className = 'centerwrapper';\n"
+      "  var dc = document.getElementById('dialogcontainer'); dc.parentNode.insertBefore(et, dc); }\n"
+      "et.innerHTML = ''; var inner = document.createElement('div'); inner.style.color = '#a00000';\n"
+      "inner.style.fontSize = 'medium'; inner.style.fontWeight = 'bold'; et.appendChild(inner);\n"
+      "var parts = \"%V\".split('\\n'); for (var i = 0; i < parts.length; i++) { if (i) "
+      "inner.appendChild(document.createElement('br')); inner.appendChild(document.createTextNode(parts[i])); }\n",
+      message);
+}
+
+// ---- Field builders ----
+
+void LWebFormPage::WriteInputRow(int id, const char* label, const char* type, int maxLength, int size) {
+  m_request.Printf(
+      "<tr><td>%H</td><td><input type=%s name=%d id=%d value='%H' maxlength=%d size=%d title='%H' %s></td></tr>",
+      label, type, id, id, GetFieldText(id), maxLength, size, GetFieldTitle(id), kButtonStyle);
+}
+
+void LWebFormPage::WriteTextField(int id, const char* label, int maxLength, int size) {
+  WriteInputRow(id, label, "text", maxLength, size);
+}
+
+void LWebFormPage::WritePasswordField(int id, const char* label, int maxLength, int size) {
+  // A password is never written back into the page.
+  m_request.Printf(
+      "<tr><td>%H</td><td><input type=password name=%d id=%d value='' maxlength=%d size=%d title='%H' "
+      "autocomplete=off %s></td></tr>",
+      label, id, id, maxLength, size, GetFieldTitle(id), kButtonStyle);
+}
+
+void LWebFormPage::WriteCheckBox(int id, const char* label) {
+  m_request.Printf(
+      "<tr><td></td><td><label><input type=checkbox name=%d id=%d value=1%s title='%H'>%H</label></td></tr>", id, id,
+      *GetFieldText(id) ? " checked" : "", GetFieldTitle(id), label);
+}
+
+void LWebFormPage::WriteHiddenField(const char* name, const char* value) {
+  m_request.Printf("<input type=hidden name='%H' id='%H' value='%H'>", name, name, value);
+}
+
+void LWebFormPage::WriteSelect(int id, const char* label, const char* const* options, int count) {
+  m_request.Printf("<tr><td>%H</td><td><select name=%d id=%d title='%H' %s>", label, id, id, GetFieldTitle(id),
+                   kButtonStyle);
+  const char* chosen = GetFieldSelectedText(id);
+  for (int i = 0; i < count; ++i)
+    m_request.Printf("<option value='%d$%H'%s>%H</option>", i, options[i],
+                     strcmp(chosen, options[i]) == 0 ? " selected" : "", options[i]);
+  m_request.Printf("</select></td></tr>");
+}
+
+void LWebFormPage::WriteTextArea(int id, const char* label, int rows, int cols) {
+  m_request.Printf("<tr><td valign=top>%H</td><td><textarea name=%d id=%d rows=%d cols=%d title='%H'>%H</textarea></td></tr>",
+                   label, id, id, rows, cols, GetFieldTitle(id), GetFieldText(id));
+}

@@ -1,0 +1,98 @@
+#pragma once
+// LWebFormPage: a page with one form ("dialogform") in a bordered dialog table, button rows above
+// and below the fields, and an asynchronous submission whose reply is script the browser runs.
+// Field values are request parameters named by the decimal control ID. Serve either writes the
+// form (no button pressed) or handles a submission (OnSubmit / OnCancel, then a script redirect to
+// a checked return target, or "DisableSubmits(false)" with the error scripts).
+//
+// Thread safety: a form page belongs to the connection thread of its request.
+
+#include <memory>
+#include <string>
+
+#include "web/pages/web_page.h"
+
+struct LWebSubmitButton {
+  std::unique_ptr<LWebSubmitButton> next;
+  LShortString caption;
+  LShortString target;
+  LShortString attributes;
+};
+
+class LWebFormPage : public LWebPage {
+ public:
+  static constexpr int kNoInvalidField = -2;
+
+  LWebFormPage(LWebRequest& request, int formWidth);
+
+  // First display or submission; see the file comment.
+  void Serve() override;
+  // During a submission a script line that moves the browser; otherwise a 302.
+  void Redirect(const char* location) override;
+  void WriteScripts() override;
+  virtual void BuildForm() {}
+  virtual bool OnSubmit() { return true; }
+  virtual void OnCancel() {}
+  virtual void WriteFormExtras() {}
+  virtual void WriteButtonRow(const char* position);
+
+  void WriteForm();
+  void SetDefaultOnOk(const char* target);
+  void SetDefaultOnCancel(const char* target);
+  void AddSubmitButton(const char* caption, const char* target, const char* attributes = "");
+  void AddConfirmSubmitButton(const char* caption, const char* target, const char* question);
+
+  // ---- Field values ----
+  const char* GetFieldText(int id) const;
+  const char* GetFieldTextOr(int id, const char* defaultText) const;
+  std::string GetFieldTextTrimmed(int id) const;
+  int GetFieldInt(int id) const;
+  void SetFieldText(int id, const char* text);
+  void SetFieldInt(int id, int value);
+  void SetFieldSelectedText(int id, const char* text);
+  // The text after the first '$' of the value; empty when there is none.
+  const char* GetFieldSelectedText(int id) const;
+  void SetRadioChecked(int id, bool checked);
+  bool IsRadioChecked(int id) const;
+  void SetFieldTitle(int id, const char* title);
+  const char* GetFieldTitle(int id) const;
+
+  // ---- Errors ----
+  void SetFieldError(int id, const char* message);
+  void ShowFieldErrorScript(const char* idText, const char* message);
+  void ShowFormError(const char* message);
+  int InvalidField() const { return m_invalidField; }
+
+  // ---- Field builders: each writes one table row of the form ----
+  void WriteTextField(int id, const char* label, int maxLength, int size);
+  void WritePasswordField(int id, const char* label, int maxLength, int size);
+  void WriteCheckBox(int id, const char* label);
+  void WriteHiddenField(const char* name, const char* value);
+  // Options are written with values "index$text"; the selected one is the field's value.
+  void WriteSelect(int id, const char* label, const char* const* options, int count);
+  void WriteTextArea(int id, const char* label, int rows, int cols);
+
+  // Settings of the page, public for the page constructors.
+  const char* okCaption = "  OK  ";
+  const char* cancelCaption = "Cancel";
+  LShortString dialogCaption;
+  LLongString validationScript;
+  LLongString enablingScript;
+  int focusControl = 0;
+  int formWidth = 0;
+  bool uploadForm = false;
+  bool centred = true;
+  bool topButtonRow = true;
+
+ protected:
+  static std::string IdText(int id) { return std::to_string(id); }
+  void WriteInputRow(int id, const char* label, const char* type, int maxLength, int size);
+
+  std::unique_ptr<LWebSubmitButton> m_buttons;
+  LStringMap m_titles;
+  LLongString m_formError;
+  int m_invalidField = kNoInvalidField;
+  LLongString m_fieldError;
+  bool m_redirected = false;
+  bool m_submitted = false;
+};

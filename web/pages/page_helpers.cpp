@@ -1,0 +1,102 @@
+// Session guard, return targets, confirmation and message pages, line ends.
+#include "web/pages/page_helpers.h"
+
+#include <cstring>
+
+#include "foundation/text/string_map.h"
+#include "web/pages/web_page.h"
+#include "web/server/web_request.h"
+
+void LSetDefaultReturnTargets(LWebRequest& request, const char* onOk, const char* onCancel) {
+  if (!*request.Param("onok")) request.Params().Set("onok", onOk);
+  if (!*request.Param("oncancel")) request.Params().Set("oncancel", onCancel);
+}
+
+bool LRequireWebSession(LWebRequest& request) {
+  if (request.Session().IsValid()) return true;
+  LSetDefaultReturnTargets(request, "logon", "logon");
+  LWriteSessionExpiredPage(request);
+  return false;
+}
+
+void LWriteSessionExpiredPage(LWebRequest& request) {
+  request.WritePageHeader("", "", "", "");
+  request.Printf("<center>Your session is expired. Please <a href=\"logon\"><b>Click Here</b></a> to relogin.</center>");
+  request.EndHtmlPage();
+}
+
+void LWriteConfirmPageHeader(LWebRequest& request) {
+  // The session travels in its cookie; the links carry no session id.
+  request.WritePageHeader(
+      "<a href=\"main\" class=toptext>Main</a>&nbsp;|&nbsp;<a href=\"logoff\" class=toptext>Log Off</a>&nbsp;|&nbsp;"
+      "<a href=\"help/index.html\" target=\"_blank\" class=toptext>Help</a>",
+      "", "", "");
+}
+
+namespace {
+
+// The question, a POST form whose button answers "Yes", and the "No" link.
+bool WriteQuestion(LWebRequest& request, const char* answerName, const char* question, const char* actionPage,
+                   const char* extraQuery, const char* yesCaption, const char* noAddress, const char* noCaption) {
+  if (*request.Param(answerName)) return false;
+  LWriteConfirmPageHeader(request);
+  request.Printf("<center><font color=#a00000>%H</font><p><form method=post action='%H' style='margin:0'>", question,
+                 LSafeReturnTarget(actionPage, ""));
+  request.Printf("<input type=hidden name=id value='%H'><input type=hidden name=%s value=yes>", request.Param("id"),
+                 answerName);
+  if (request.Session().IsValid())
+    request.Printf("<input type=hidden name=csrftoken value='%H'>", request.Session().CsrfToken());
+  LStringMap extra;
+  extra.ParseUrlEncoded(extraQuery ? extraQuery : "");
+  for (LStringMap::Node* n = extra.First(); n; n = LStringMap::Next(n))
+    request.Printf("<input type=hidden name='%H' value='%H'>", n->key.c_str(), n->value ? n->value->c_str() : "");
+  request.Printf("<input type=submit value='%H'></form><br><a href=\"%H\">%H</a><p></center>", yesCaption,
+                 LSafeReturnTarget(noAddress), noCaption);
+  request.EndHtmlPage();
+  return true;
+}
+
+}  // namespace
+
+bool LConfirmDelete(LWebRequest& request, const char* actionPage, const char* noAddress, const char* extraQuery) {
+  return WriteQuestion(request, "confirmed", "Are you sure you want to delete the selected item?", actionPage,
+                       extraQuery, "Yes, delete it", noAddress, "No, do not delete it");
+}
+
+bool LConfirmAction(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question,
+                    const char* extraQuery) {
+  return WriteQuestion(request, "confirmed", question, actionPage, extraQuery, "Yes", noAddress, "No");
+}
+
+bool LConfirmVoid(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question) {
+  return WriteQuestion(request, "confirmed", question, actionPage, "", "Yes, void it", noAddress, "No, do not void it");
+}
+
+bool LConfirmDeletePaidInvoice(LWebRequest& request, const char* actionPage, const char* noAddress,
+                               const char* extraQuery) {
+  return WriteQuestion(request, "confirmeddelpaid",
+                       "A payment has been made against this invoice. Are you sure you want to delete it?", actionPage,
+                       extraQuery, "Yes, delete it", noAddress, "No, do not delete it");
+}
+
+void LWriteMessagePage(LWebRequest& request, const char* okAddress, const char* message) {
+  LWriteConfirmPageHeader(request);
+  request.Printf("<center><font color=#a00000>%H</font><p><a href=\"%H\">OK</a><br><p></center>", message,
+                 LSafeReturnTarget(okAddress));
+  request.EndHtmlPage();
+}
+
+void LConvertLineEndsToCrLf(LLongString& text) {
+  if (!strchr(text.c_str(), '\n')) return;
+  LLongString copy(text);
+  LCopyWithCrLf(copy, text);
+}
+
+void LCopyWithCrLf(const LLongString& source, LLongString& destination) {
+  destination.Clear();
+  const char* s = source.c_str();
+  for (size_t i = 0; s[i]; ++i) {
+    if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) destination.AppendChar('\r');
+    destination.AppendChar(s[i]);
+  }
+}

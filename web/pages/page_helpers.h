@@ -1,0 +1,34 @@
+#pragma once
+// Helpers that pages and handlers share: the session guard of handlers without a page object,
+// default return targets, the confirmation pages that ask before deleting or voiding, the plain
+// message page and the line-end conversion of text-area input.
+//
+// The confirmation pages answer with a POST form: the "Yes" button posts the action with the id,
+// the answer ("confirmed" or "confirmeddelpaid") and the session's form token, so that following a
+// link can never delete anything. The extra query text is split into hidden fields. Each returns
+// true when it wrote the question and false when the request already carries the answer, so that
+// the caller goes on with the action.
+//
+// Thread safety: all run on the connection thread of their request.
+
+#include "foundation/text/string.h"
+
+class LWebRequest;
+
+void LSetDefaultReturnTargets(LWebRequest& request, const char* onOk, const char* onCancel);
+// True with a logged-on session; otherwise the session-expired page and false.
+bool LRequireWebSession(LWebRequest& request);
+void LWriteSessionExpiredPage(LWebRequest& request);
+
+void LWriteConfirmPageHeader(LWebRequest& request);
+bool LConfirmDelete(LWebRequest& request, const char* actionPage, const char* noAddress, const char* extraQuery);
+bool LConfirmAction(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question,
+                    const char* extraQuery);
+bool LConfirmVoid(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question);
+bool LConfirmDeletePaidInvoice(LWebRequest& request, const char* actionPage, const char* noAddress,
+                               const char* extraQuery);
+void LWriteMessagePage(LWebRequest& request, const char* okAddress, const char* message);
+
+// Every line feed not preceded by a carriage return becomes CR LF.
+void LConvertLineEndsToCrLf(LLongString& text);
+void LCopyWithCrLf(const LLongString& source, LLongString& destination);

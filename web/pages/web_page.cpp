@@ -1,0 +1,219 @@
+// The page base classes: script collection, the frame of HTML pages, XML pages, the short-cut of
+// asynchronous requests and the check of return targets.
+#include "web/pages/web_page.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "foundation/files/path.h"
+
+namespace {
+
+constexpr int kPageSendMs = 600000;
+
+const char kEventListenerScript[] =
+    "<script type='text/javascript'>\n"
+    "function LAddEventListener(obj, evName, handler) {\n"
+    "  if (!obj) return;\n"
+    "  if (evName.substring(0, 2) == 'on') evName = evName.substring(2);\n"
+    "  var fn = (typeof handler == 'string') ? function(e) { eval(handler); }\n"
+    "                                        : function(e) { handler(e || window.event); };\n"
+    "  if (obj.addEventListener) obj.addEventListener(evName, fn, false);\n"
+    "  else if (obj.attachEvent) obj.attachEvent('on' + evName, fn);\n"
+    "}\n"
+    "</script>";
+
+const char kDatePickerTexts[] =
+    "var aMonthNames = ['January','February','March','April','May','June','July','August','September',"
+    "'October','November','December'];\nvar aWeekDayNames = ['Mon','Tue','Wed','Thu','Fri','Sat','Sun'];\n"
+    "var aSelectDate = 'Select Date';\nvar aTodayIs = 'Today is';\n";
+
+}  // namespace
+
+void LWriteNoCacheHead(LWebRequest& request, const char* contentType) {
+  LLongString head(512);
+  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-cache\r\n");
+  request.TakeReplyHeaders(head);
+  head.AppendFormat("Content-Type: %s\r\n\r\n", contentType);
+  request.Send(head.c_str(), head.Length(), kPageSendMs);
+  request.SetKeepAlive(false);
+}
+
+// ---- LWebPageBase ----
+
+bool LWebPageBase::Authenticate() {
+  if (m_request.Session().IsValid()) return true;
+  m_request.RedirectToLogon();
+  return false;
+}
+
+void LWebPageBase::Serve() {
+  if (!Authenticate()) return;
+  LLongString head(1024);
+  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-cache\r\n");
+  m_request.TakeReplyHeaders(head);
+  head.Append(
+      "Content-Type: text/html; charset=utf-8\r\n\r\n<html><head><title>Quillmere Accounting Software</title>"
+      "<link href=s.css type='text/css' rel=stylesheet><link href=print.css type='text/css' media=print "
+      "rel=stylesheet>");
+  if (!m_style.IsEmpty()) head.AppendFormat("<style type='text/css'>%s</style>", m_style.c_str());
+  head.Append("</head><body>");
+  m_request.Send(head.c_str(), head.Length(), kPageSendMs);
+  m_request.SetKeepAlive(false);
+  WriteBody();
+  WriteScriptBlock(false);
+  m_request.EndHtmlPage();
+}
+
+void LWebPageBase::AddScriptText(const char* text) {
+  if (!text || !*text) return;
+  if (strstr(m_script.c_str(), text) != nullptr) return;
+  m_script.Append(text);
+}
+
+void LWebPageBase::AddGetOffsetScript() {
+  if (m_hasGetOffset) return;
+  m_hasGetOffset = true;
+  m_script.Append(
+      "function getOffset(el) {var top = 0, left = 0;while (el && typeof el.offsetLeft == 'number' && "
+      "typeof el.offsetTop == 'number') {left += el.offsetLeft; top += el.offsetTop; el = el.offsetParent;}"
+      "return {top: top, left: left};}\n");
+}
+
+void LWebPageBase::WriteScriptBlock(bool bare) {
+  if (m_script.IsEmpty()) return;
+  if (bare) {
+    m_request.Send(m_script.c_str(), m_script.Length(), LWebRequest::SendTimeout(kPageSendMs, m_script.Length()));
+    return;
+  }
+  m_request.Printf("<script type='text/javascript'><!--\n%s\n//-->\n</script>", m_script.c_str());
+}
+
+void LWebPageBase::IncludeScriptFile(const char* name) {
+  for (const std::string& done : m_included)
+    if (done == name) return;
+  m_included.emplace_back(name);
+  m_request.Printf("<script type='text/javascript' src='%H'></script>", name);
+}
+
+// ---- LWebPage ----
+
+LWebPage::LWebPage(LWebRequest& request, const char* title) : LWebPageBase(request), m_title(title ? title : "") {}
+
+void LWebPage::Serve() {
+  if (!Authenticate()) return;
+  if (LHandleAjaxShortcut(*this)) return;
+  WritePage();
+  WriteContent();
+  m_request.EndHtmlPage();
+}
+
+void LWebPage::WritePage() {
+  m_request.WritePageHeader(m_topLinks.c_str(), m_title.c_str(), m_request.Session().GetValue("user"),
+                            m_style.c_str());
+  m_request.Send(kEventListenerScript, sizeof kEventListenerScript - 1, kPageSendMs);
+}
+
+void LWebPage::WriteContent() {
+  const char* agent = m_request.Header("User-Agent");
+  bool mobile = LIsMobileBrowser(m_request);
+  m_request.Printf("<div class=contenttable%s%s>", agent && strstr(agent, "MSIE") ? " style='width:100%;'" : "",
+                   mobile ? " style='margin:0px'" : "");
+  bool side = m_sideWidth > 0 && !mobile;
+  if (side) m_request.Printf("<table border=0 style='border-spacing:0px'><tr><td valign=top>");
+  WriteBody();
+  if (side) {
+    m_request.Printf("</td><td width=10></td><td width='%d%%' valign=top>", m_sideWidth);
+    WriteSidePanel();
+    m_request.Printf("</td></tr></table>");
+  }
+  m_request.Printf("</div>");
+  WriteScriptBlock(false);
+}
+
+void LWebPage::AddDatePickerScripts() {
+  AddScriptText(kDatePickerTexts);
+  IncludeScriptFile("datepicker.js");
+}
+
+void LWebPage::WriteScripts() {
+  AddGetOffsetScript();
+  IncludeScriptFile("popup.js");
+  AddDatePickerScripts();
+}
+
+void LWebPage::WriteDatePickerButton(int controlId) {
+  m_request.Printf(
+      "&nbsp;<button name=%d_datepick type=button style=\"position: relative; bottom: -3;\" "
+      "onclick='NewCalendar(event, %d)'><img src='cal.gif' width=16 height=16 border=0 alt='%H' "
+      "title='%H'></button>",
+      controlId, controlId, "Click to select a date.", "Click to select a date.");
+}
+
+void LWebPage::WriteDateField(int controlId, const char* label, const char* value, const char* title) {
+  m_request.Printf(
+      "%H</td><td><input type=text name=%d id=%d value='%H' maxlength=15 size=15 "
+      "style='font-family: Arial,sans-serif; font-size: 10pt;' title='%H'>",
+      label, controlId, controlId, value, title);
+  WriteDatePickerButton(controlId);
+}
+
+void LWebPage::Redirect(const char* location) { m_request.SendRedirect(LSafeReturnTarget(location)); }
+
+void LWebPage::AddTopLinks(const LWebTopLink* links) {
+  for (const LWebTopLink* link = links; link && link->caption; ++link) {
+    std::string address = link->address ? link->address : "";
+    if (strcmp(link->caption, "Help") == 0) {
+      LShortString topic;
+      LGetFileTitle(topic, address.c_str());
+      address = std::string("help/") + topic.c_str() + ".html";
+    }
+    m_topLinks.AppendFormat("<a href='%H' class=toptext%s>%H</a>&nbsp;&nbsp;", address.c_str(),
+                            link->newWindow ? " target=_blank" : "", link->caption);
+  }
+}
+
+// ---- LWebXmlPage ----
+
+void LWebXmlPage::Serve() {
+  if (!Authenticate()) return;
+  LWriteNoCacheHead(m_request, "text/xml; charset=utf-8");
+  WriteBody();
+}
+
+// ---- Short-cut and targets ----
+
+bool LHandleAjaxShortcut(LWebPage& page) {
+  LWebRequest& request = page.Request();
+  if (!request.ParamFlag("isComAJAX", false)) return false;
+  LShortString id(request.Param("MainControlId"));
+  if (id.IsEmpty()) return false;
+  LWriteNoCacheHead(request, "text/plain");
+  page.OnAjax(static_cast<int>(strtol(id.c_str(), nullptr, 10)), id.c_str());
+  return true;
+}
+
+const char* LSafeReturnTarget(const char* target, const char* fallback) {
+  if (!target || !*target) return fallback;
+  if (target[0] == '/' && (target[1] == '/' || target[1] == '\\')) return fallback;
+  for (const char* p = target; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7f || c == '\\') return fallback;
+  }
+  // A scheme ("http:", "javascript:") is a colon before the first '/', '?' or '#'.
+  size_t head = strcspn(target, "/?#");
+  if (memchr(target, ':', head) != nullptr) return fallback;
+  return target;
+}
+
+std::string LSameSiteReferer(const LWebRequest& request) {
+  const char* referer = request.Header("Referer");
+  const char* host = request.Header("Host");
+  if (!referer || !host || !*host) return "";
+  std::string origin = std::string(request.IsTls() ? "https://" : "http://") + host;
+  if (strncasecmp(referer, origin.c_str(), origin.size()) != 0) return "";
+  const char* rest = referer + origin.size();
+  if (*rest != '/') return "";
+  return LSafeReturnTarget(rest + 1, "") == rest + 1 ? std::string(rest + 1) : std::string();
+}

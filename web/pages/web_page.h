@@ -1,0 +1,124 @@
+#pragma once
+// The page objects of the web server: LWebPageBase (the root of every page), LWebPage (the frame
+// of an HTML page with its header bar, content area, side column and script block) and
+// LWebXmlPage (a page that answers with an XML document). A page is built by its handler for one
+// request, served once and destroyed; it never owns the request.
+//
+// Return targets: every address that a request names as the place to go afterwards ("onok",
+// "oncancel", "returnurl", the Referer header) passes LSafeReturnTarget, which keeps only
+// addresses inside this site and falls back to "main" for anything else.
+//
+// Thread safety: a page belongs to the connection thread of its request.
+
+#include <string>
+#include <vector>
+
+#include "foundation/text/string.h"
+#include "web/server/web_request.h"
+
+class LWebPageBase {
+ public:
+  explicit LWebPageBase(LWebRequest& request) : m_request(request) {}
+  virtual ~LWebPageBase() = default;
+  LWebPageBase(const LWebPageBase&) = delete;
+  LWebPageBase& operator=(const LWebPageBase&) = delete;
+
+  // A plain HTML head, the body and the script block.
+  virtual void Serve();
+  // True when the request carries a logged-on session; otherwise the browser is sent to the
+  // logon page and the result is false.
+  virtual bool Authenticate();
+  virtual void WriteBody() = 0;
+
+  LWebRequest& Request() { return m_request; }
+
+  // Appends the formatted text to the script text unless exactly that text is already there.
+  template <typename... Args>
+  void AddScriptFormat(const char* format, const Args&... args) {
+    LLongString text;
+    text.AppendFormat(format, args...);
+    AddScriptText(text.c_str());
+  }
+  // The same for a text used as it is.
+  void AddScriptText(const char* text);
+  // Once per page: the function getOffset(element), returning {top, left} of an element.
+  void AddGetOffsetScript();
+  const char* GetStyle() const { return m_style.c_str(); }
+  void SetStyle(const char* style) { m_style.AssignText(style); }
+  const char* ScriptText() const { return m_script.c_str(); }
+  // Nothing when the script text is empty; otherwise the text, in a script element unless bare.
+  void WriteScriptBlock(bool bare);
+  // Writes the script element of a script file the first time the name is asked for.
+  void IncludeScriptFile(const char* name);
+
+ protected:
+  LWebRequest& m_request;
+  LLongString m_script;
+  std::vector<std::string> m_included;
+  bool m_hasGetOffset = false;
+  LLongString m_style;
+};
+
+// An entry of a table of top links; a table ends with an entry whose caption is null.
+struct LWebTopLink {
+  const char* address;
+  const char* caption;
+  bool newWindow;
+};
+
+class LWebPage : public LWebPageBase {
+ public:
+  LWebPage(LWebRequest& request, const char* title);
+
+  // Authenticate, the short-cut of asynchronous requests, WritePage, WriteContent, end of page.
+  void Serve() override;
+  virtual void OnAjax(int controlId, const char* controlIdText) {
+    (void)controlId;
+    (void)controlIdText;
+  }
+  virtual void WriteSidePanel() {}
+  // The script texts and files of the date picker.
+  virtual void WriteScripts();
+  virtual void WriteDatePickerButton(int controlId);
+  virtual void WriteDateField(int controlId, const char* label, const char* value, const char* title);
+  // A 302 to the location after LSafeReturnTarget.
+  virtual void Redirect(const char* location);
+  // The header bar and the event-listener script.
+  virtual void WritePage();
+
+  void AddTopLinks(const LWebTopLink* links);
+  // The content area with the body and the side column, then the script block.
+  void WriteContent();
+  const char* Title() const { return m_title.c_str(); }
+  void SetTitle(const char* title) { m_title = title; }
+  void SetSideWidth(int percent) { m_sideWidth = percent; }
+
+ protected:
+  // The date-picker texts and files shared by the WriteScripts of every kind of page.
+  void AddDatePickerScripts();
+
+  int m_sideWidth = 0;
+  LShortString m_title;
+  LLongString m_topLinks;
+};
+
+class LWebXmlPage : public LWebPageBase {
+ public:
+  using LWebPageBase::LWebPageBase;
+  // Authenticate, a text/xml head, then WriteBody writes the whole document.
+  void Serve() override;
+};
+
+// The short-cut of asynchronous requests: with "isComAJAX" set and a "MainControlId", a text/plain
+// head and OnAjax answer the request; true when it did.
+bool LHandleAjaxShortcut(LWebPage& page);
+
+// The head of a reply whose body the page writes itself, keep-alive cleared.
+void LWriteNoCacheHead(LWebRequest& request, const char* contentType);
+
+// A return target fit for a redirect: target when it is an address inside this site (no scheme,
+// no "//" or "\" at its start, no control bytes), otherwise fallback.
+const char* LSafeReturnTarget(const char* target, const char* fallback = "main");
+// The page address (path and query without the leading '/') of a Referer of this site, or empty
+// when the request has none or it points elsewhere.
+std::string LSameSiteReferer(const LWebRequest& request);
