@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/engine_proxy.h"
+#include "app/launch_agent.h"
 #include "app/main_queue.h"
 #include "app/server_engine.h"
 #include "app/service_messages.h"
@@ -113,6 +114,7 @@ int RunDesktopApplication() {
   } else {
     LLogErrorFormat("Single instance: the channel's socket path is too long");
   }
+  LRegisterAgentHooks();
   std::vector<std::string> own(args.items, args.items + args.count);
   if (answering) {
     status = LHandleForwardedCommandLine(own, reply);
@@ -124,6 +126,7 @@ int RunDesktopApplication() {
          "single-instance channel (later starts hand their command lines to it) until Ctrl-C.\n");
   fflush(stdout);
   (void)LHandleForwardedCommandLine(own, reply);
+  LCheckServiceAgentAtStartup();
   for (;;) {
     struct pollfd entries[2] = {{queue.WakeDescriptor(), POLLIN, 0}, {signalFd, POLLIN, 0}};
     if (LPollRetrying(entries, signalFd >= 0 ? 2 : 1, -1) < 0) break;
@@ -235,8 +238,10 @@ int LRunProgramRole() {
   if (strcmp(first, "-service") == 0 && count == 2) return RunService();
   if (strcmp(first, "-service") == 0 && count >= 3) {
     if (strcmp(items[2], "-install") == 0 || strcmp(items[2], "-uninstall") == 0) {
-      fprintf(stderr, "quillmere: setting up the service's launch agent is not part of this version yet.\n");
-      return 1;
+      const LAgentResult result =
+          strcmp(items[2], "-install") == 0 ? InstallAgent(LAgentInstallMode::kEnableNow) : UninstallAgent();
+      fprintf(result.ok ? stdout : stderr, "%s%s\n", result.ok ? "" : "quillmere: ", result.message.c_str());
+      return result.ok ? 0 : 1;
     }
     return 0;  // any other word does nothing
   }

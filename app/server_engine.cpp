@@ -2,6 +2,8 @@
 // sends, the web server controller, and the service process with its main loop.
 #include "app/server_engine.h"
 
+#include "platform/os/service_notify.h"
+
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -415,12 +417,16 @@ int RunService() {
     printf("<STOP_PIPE_BLOCKING>\n");
     fflush(stdout);
   }
+  // Under a service manager the unit is of the notify type: the service counts as started once it
+  // listens, the same moment a parent reading the pipe sees the marker above.
+  (void)LNotifyServiceManager("READY=1");
   const int delay = std::max(0, LGetSettingInt("Service", "Delay", 1000));
   if (WaitStartDelay(engine, signalFd, delay)) {
     LStartServerEngine();
     AnnounceWebAccess(engine);
     RunServiceLoop(engine, signalFd);
   }
+  (void)LNotifyServiceManager("STOPPING=1");
   StopServiceEngine(engine);
   LSetLogBroadcastHook(nullptr);
   g_engine = nullptr;

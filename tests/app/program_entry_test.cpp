@@ -27,7 +27,7 @@ TEST_F(ProgramEntryTest, EachRoleAnswersWithItsStatusAndUnknownSwitchesGiveTheUs
       {{"--createinvoices", "x"}, 2, "usage: quillmere"},
       {{"-exe", "nosuchtask"}, 1, "no helper task named nosuchtask"},
       {{"-elevated", "x"}, 1, ""},
-      {{"-service", "-install"}, 1, "launch agent"},
+      {{"-service", "-install"}, 1, "No user service manager runs here"},
       {{"-service", "-other"}, 0, ""},
       {{"-crashhandler"}, 1, "needs the desktop windows"},
       {{"-installrelated"}, 0, ""},

@@ -1,0 +1,226 @@
+// The launch agent: units that the manager's own checker accepts for awkward executable paths, the
+// systemctl argument vectors, installing through a stand-in systemctl (success, refusal rolled
+// back, systemctl missing), the marker file, and the fallback with real processes: the desktop
+// starts the service, the service is killed with SIGKILL and is started again.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/engine_proxy.h"
+#include "app/launch_agent.h"
+#include "foundation/files/file_ops.h"
+#include "foundation/files/data_folders.h"
+#include "tests/app/program_fixture.h"
+#include "tests/support/net_peers.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class LaunchAgentTest : public LProgramTest {
+ protected:
+  void SetUp() override {
+    LProgramTest::SetUp();
+    setenv("XDG_CONFIG_HOME", (Folder() + "/config").c_str(), 1);
+    m_savedPath = getenv("PATH") ? getenv("PATH") : "";
+  }
+  void TearDown() override {
+    setenv("PATH", m_savedPath.c_str(), 1);
+    LProgramTest::TearDown();
+  }
+
+  // A stand-in systemctl first on PATH that logs its arguments and fails an "enable" when asked,
+  // and the manager's private socket, so the program takes the manager to be running.
+  void FakeUserManager(bool refuseEnable) {
+    const std::string bin = Folder() + "/bin";
+    mkdir(bin.c_str(), 0700);
+    m_log = Folder() + "/systemctl.log";
+    const std::string script = std::string("#!/bin/sh\necho \"$@\" >> '") + m_log + "'\n" +
+                               (refuseEnable ? "case \"$2\" in enable) exit 1;; esac\n" : "") + "exit 0\n";
+    ASSERT_TRUE(LPeerWriteFile(bin + "/systemctl", script));
+    chmod((bin + "/systemctl").c_str(), 0700);
+    setenv("PATH", (bin + ":" + m_savedPath).c_str(), 1);
+    const std::string folder = m_runtime + "/systemd";
+    mkdir(folder.c_str(), 0700);
+    m_socket = socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    snprintf(address.sun_path, sizeof address.sun_path, "%s/private", folder.c_str());
+    ASSERT_EQ(bind(m_socket, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+  }
+  ~LaunchAgentTest() override {
+    if (m_socket >= 0) close(m_socket);
+  }
+
+  std::string UnitPath() {
+    LShortString path;
+    EXPECT_TRUE(LGetAgentUnitPath(path));
+    return path.c_str();
+  }
+
+  std::string m_savedPath, m_log;
+  int m_socket = -1;
+};
+
+TEST_F(LaunchAgentTest, UnitsForAwkwardPathsPassTheManagersCheckAndUnquotablePathsAreRefused) {
+  struct Case {
+    const char* name;
+    bool quotable;
+  } cases[] = {{"quillmere", true}, {"with blank", true}, {"50%off", true}, {"cost$x", true},
+               {"quo\"te", false}, {"back\\slash", false}, {"apo'strophe", false}, {"line\nbreak", false}};
+  for (const Case& c : cases) {
+    const std::string folder = Folder() + "/exe/" + c.name;
+    const std::string executable = folder + "/quillmere";
+    std::string unit;
+    ASSERT_EQ(LBuildAgentUnit(executable.c_str(), &unit), c.quotable) << c.name;
+    if (!c.quotable) continue;
+    (void)LCreateFolderPath(folder.c_str());
+    ASSERT_TRUE(LPeerRun({"cp", m_program, executable}));
+    const std::string unitPath = Folder() + "/units/" + kLAgentUnitName;
+    ASSERT_TRUE(LWriteUnitFile(unitPath.c_str(), unit));
+    // The checker reports an ExecStart that does not name the executable as not executable.
+    std::string output;
+    EXPECT_EQ(LTestRun({"systemd-analyze", "--user", "verify", unitPath}, &output), 0) << c.name << "\n" << output << unit;
+    struct stat st;
+    ASSERT_EQ(stat(unitPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+  }
+  std::string unit;
+  EXPECT_FALSE(LBuildAgentUnit("relative/quillmere", &unit));
+}
+
+TEST_F(LaunchAgentTest, SystemctlArgumentVectors) {
+  using V = std::vector<std::string>;
+  const char* u = kLAgentUnitName;
+  EXPECT_EQ(LSystemctlArguments(LSystemctlAction::kDaemonReload, u), (V{"systemctl", "--user", "daemon-reload"}));
+  EXPECT_EQ(LSystemctlArguments(LSystemctlAction::kEnableNow, u), (V{"systemctl", "--user", "enable", "--now", "--", u}));
+  EXPECT_EQ(LSystemctlArguments(LSystemctlAction::kStart, u), (V{"systemctl", "--user", "start", "--", u}));
+  EXPECT_EQ(LSystemctlArguments(LSystemctlAction::kStop, u), (V{"systemctl", "--user", "stop", "--", u}));
+  EXPECT_EQ(LSystemctlArguments(LSystemctlAction::kDisable, u), (V{"systemctl", "--user", "disable", "--", u}));
+  EXPECT_EQ(LSystemctlArguments(LSystemctlAction::kIsActive, u), (V{"systemctl", "--user", "is-active", "--quiet", "--", u}));
+  // A hostile name stays one argument after the end of the options.
+  EXPECT_EQ(LSystemctlArguments(LSystemctlAction::kStop, "--now x; rm").back(), "--now x; rm");
+}
+
+TEST_F(LaunchAgentTest, InstallWritesReloadsAndEnablesAndADamagedUnitCountsAsNotInstalled) {
+  FakeUserManager(false);
+  ASSERT_TRUE(LUserManagerRuns());
+  EXPECT_FALSE(IsAgentInstalled());
+  const LAgentResult result = InstallAgent(LAgentInstallMode::kEnableNow);
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_TRUE(IsAgentInstalled());
+  EXPECT_EQ(ReadFile(m_log), std::string("--user daemon-reload\n--user enable --now -- ") + kLAgentUnitName + "\n");
+
+  ASSERT_TRUE(LPeerWriteFile(UnitPath(), "[Service\nExecStart=garbage"));
+  EXPECT_FALSE(IsAgentInstalled());
+  ASSERT_TRUE(InstallAgent(LAgentInstallMode::kWriteOnly).ok);
+  EXPECT_TRUE(IsAgentInstalled());
+
+  const LAgentResult removed = UninstallAgent();
+  EXPECT_TRUE(removed.ok) << removed.message;
+  EXPECT_NE(access(UnitPath().c_str(), F_OK), 0);
+  EXPECT_NE(ReadFile(m_log).find(std::string("--user stop -- ") + kLAgentUnitName + "\n--user disable -- "), std::string::npos);
+}
+
+TEST_F(LaunchAgentTest, ARefusedEnableLeavesNothingInstalled) {
+  FakeUserManager(true);
+  const LAgentResult result = InstallAgent(LAgentInstallMode::kEnableNow);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.message.find("nothing was installed"), std::string::npos);
+  EXPECT_NE(access(UnitPath().c_str(), F_OK), 0);
+  EXPECT_NE(ReadFile(m_log).find("--user daemon-reload\n"), ReadFile(m_log).rfind("--user daemon-reload\n"));
+}
+
+TEST_F(LaunchAgentTest, WithoutSystemctlTheInstallCommandSaysSoAndWritesNothing) {
+  setenv("PATH", Folder().c_str(), 1);
+  EXPECT_FALSE(LUserManagerRuns());
+  std::string output;
+  EXPECT_EQ(Run({"-service", "-install"}, &output), 1);
+  EXPECT_NE(output.find("No user service manager runs here"), std::string::npos) << output;
+  EXPECT_NE(access(UnitPath().c_str(), F_OK), 0);
+  EXPECT_EQ(Run({"-service", "-uninstall"}, &output), 0);
+  EXPECT_NE(output.find("was not installed"), std::string::npos) << output;
+}
+
+TEST_F(LaunchAgentTest, MarkerFileSuppressesAutorun) {
+  EXPECT_FALSE(IsServiceAutorunDisabled());
+  ASSERT_TRUE(SetServiceAutorun(false));
+  ASSERT_TRUE(SetServiceAutorun(false));
+  LShortString path;
+  ASSERT_TRUE(LGetServiceMarkerPath(path));
+  EXPECT_EQ(ReadFile(path.c_str()), "// This file is for disabling service autorun.\r\n");
+  EXPECT_TRUE(IsServiceAutorunDisabled());
+  ASSERT_TRUE(SetServiceAutorun(true));
+  ASSERT_TRUE(SetServiceAutorun(true));
+  EXPECT_FALSE(IsServiceAutorunDisabled());
+}
+
+// The children of pid (from /proc).
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> found;
+  DIR* dir = opendir("/proc");
+  while (dirent* entry = dir ? readdir(dir) : nullptr) {
+    const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
+    if (pid <= 0) continue;
+    const std::string stat = ReadFile("/proc/" + std::string(entry->d_name) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    int ppid = 0;
+    char state = 0;
+    if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent && state != 'Z') found.push_back(pid);
+  }
+  if (dir) closedir(dir);
+  return found;
+}
+
+TEST_F(LaunchAgentTest, WithoutAManagerTheDesktopStartsTheServiceAndRestartsItAfterSigkill) {
+  setenv("PATH", "/usr/bin:/bin", 1);  // no manager socket in the test's runtime folder either
+  ASSERT_FALSE(LUserManagerRuns());
+  const uint16_t port = LTestFreePort();
+  Set("Settings", "FirstRun", "1");
+  Set("WebServer", "Enabled", "1");
+  Set("WebServer", "Port", std::to_string(port));
+  Set("Service", "Delay", "0");
+  LTestChild desktop;
+  Start(desktop, {});
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  auto answers = [&] {
+    for (int i = 0; i < 200; ++i) {
+      std::string out;
+      if (LTestRun({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "5", url}, &out) == 0 && out != "000") return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_TRUE(answers()) << desktop.text;
+  std::vector<pid_t> services = ChildrenOf(desktop.pid);
+  ASSERT_EQ(services.size(), 1u);
+  ASSERT_EQ(kill(services[0], SIGKILL), 0);
+  std::vector<pid_t> again;
+  for (int i = 0; i < 200; ++i) {
+    again = ChildrenOf(desktop.pid);
+    if (!again.empty() && again[0] != services[0]) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_NE(again[0], services[0]);
+  EXPECT_TRUE(answers());
+  EXPECT_TRUE(IsAgentRunning());
+  // The service is in a session of its own, so it is ended here, then the desktop.
+  kill(again[0], SIGTERM);
+  desktop.Signal(SIGTERM);
+  EXPECT_EQ(desktop.Wait(), 0) << desktop.text;
+  for (int i = 0; i < 200 && kill(again[0], 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+}
+
+}  // namespace
