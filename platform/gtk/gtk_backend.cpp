@@ -364,8 +364,24 @@ class LGtkWindowPeer : public LWindowPeer {
     k.baseKeysym = base;
     return k;
   }
-  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self) {
+  // Typing into a focused entry is the entry's own: plain keys go to it. Return, Enter, Escape,
+  // Tab and keys with Ctrl, Alt or Super still go to the model (default button, cancel, focus
+  // order, shortcuts).
+  static bool EntryTakesKey(GtkWidget* window, GdkEventKey* e) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (!focus || !GTK_IS_ENTRY(focus)) return false;
+    if (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_MOD4_MASK)) return false;
+    switch (e->keyval) {
+      case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_Escape: case GDK_KEY_Tab:
+      case GDK_KEY_ISO_Left_Tab:
+        return false;
+      default:
+        return true;
+    }
+  }
+  static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* e, gpointer self) {
     auto* p = static_cast<LGtkWindowPeer*>(self);
+    if (EntryTakesKey(widget, e)) return FALSE;
     LKeyEventData k = KeyOf(e);
     k.isRepeat = !p->m_pressed.insert(e->hardware_keycode).second;
     return p->m_client->PeerKeyDown(k);
