@@ -97,6 +97,37 @@ class LViewPeer {
   virtual LPointRect ShownFrame() = 0;
 };
 
+// The kinds of native control a backend makes.
+enum LControlKind {
+  kLControlPushButton,
+  kLControlCheckBox,
+  kLControlRadioButton,
+  kLControlStaticText,
+  kLControlTextInput,
+};
+
+// What a control reports to its model. Implemented by the view layer's control classes.
+class LControlPeerClient {
+ public:
+  // The user clicked the control (a button, check box or radio button).
+  virtual void PeerClicked() = 0;
+  // The user changed the text of a text input; utf8 is the whole new text.
+  virtual void PeerTextEdited(const char* utf8) = 0;
+
+ protected:
+  ~LControlPeerClient() = default;
+};
+
+// A native control: a view that shows a text, an on/off state and whether it is enabled. The
+// model holds the values; the peer only shows them and reports clicks and edits.
+class LControlPeer : public LViewPeer {
+ public:
+  virtual void SetText(const char* utf8) = 0;
+  // 0 off, 1 on, 2 mixed; ignored by controls without a state.
+  virtual void SetState(int state) = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+};
+
 struct LWindowPeerParams {
   LPointRect contentFrame;  // in screen points
   uint32_t styleMask = 0;   // 1 titled, 2 closable, 4 miniaturisable, 8 resizable
@@ -177,6 +208,8 @@ class LBackend {
   virtual LWindowPeer* CreateWindowPeer(LWindowPeerClient* client,
                                         const LWindowPeerParams& params) = 0;
   virtual LViewPeer* CreateViewPeer(const LPointRect& frame) = 0;
+  virtual LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
+                                          const LPointRect& frame) = 0;
 
   // The queue of work for the main thread; the loop runs it as one source.
   virtual LMainQueue& Queue() = 0;

@@ -64,6 +64,7 @@ const char* NameOfKey(int key) {
 
 const LKeyboardLayoutTable* g_layout = nullptr;
 uint64_t g_layoutGeneration = 0;
+LBackend* g_layoutBackend = nullptr;
 bool g_layoutFailed = false;
 
 // Latin-1 letters change case under every locale; other characters follow the current locale.
@@ -122,9 +123,11 @@ const LKeyboardLayoutTable* LGetKeyboardLayoutData() {
   LBackend* backend = LGetBackend();
   if (!backend) return nullptr;
   uint64_t generation = backend->KeyboardLayoutGeneration();
-  if (generation != g_layoutGeneration) {
+  // The table belongs to the backend: another backend (even at the same generation) loads again.
+  if (generation != g_layoutGeneration || backend != g_layoutBackend) {
     // The input source changed: load again.
     g_layoutGeneration = generation;
+    g_layoutBackend = backend;
     g_layout = backend->KeyboardLayout();
     g_layoutFailed = g_layout == nullptr;
   }

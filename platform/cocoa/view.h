@@ -30,6 +30,8 @@ class LPaintControlCommandTarget {
 // The editing actions a text control answers to.
 enum LEditAction { kLEditCut, kLEditCopy, kLEditPaste, kLEditSelectAll };
 
+class LCocoaControl;
+
 class LCocoaView : public LCocoaObject {
  public:
   explicit LCocoaView(const LPointRect& frame);
@@ -61,6 +63,8 @@ class LCocoaView : public LCocoaObject {
 
   // ---- Kinds and hooks that controls override ----
   virtual bool IsWindowContentView() const { return false; }
+  // The control this view is (buttons, texts, inputs), or null for other views.
+  virtual LCocoaControl* AsControl() { return nullptr; }
   virtual LPaintControlCommandTarget* PaintControlTarget() { return nullptr; }
   virtual bool CanRouteCommands() { return false; }
   // Key handling of the view (the content view's keyboard shortcuts); true when handled.
@@ -121,6 +125,8 @@ class LCocoaView : public LCocoaObject {
   LCocoaView* GetControlContainer();
 
  protected:
+  // For a view shown by a peer made elsewhere (a control); takes ownership of the peer.
+  LCocoaView(const LPointRect& frame, LViewPeer* peer) : m_frame(frame), m_peer(peer) {}
   ~LCocoaView() override;
 
  private:

@@ -36,18 +36,42 @@ LGtkViewPeer* PeerOfWidget(GtkWidget* w) {
 }
 }  // namespace
 
-class LGtkViewPeer : public LViewPeer {
+// One peer class serves plain views (a QmViewBox) and native controls: the box places any child
+// whose widget carries a peer at that peer's frame.
+class LGtkViewPeer : public LControlPeer {
  public:
-  explicit LGtkViewPeer(const LPointRect& frame) : m_frame(frame) {
-    m_widget = GTK_WIDGET(g_object_new(qm_view_box_get_type(), nullptr));
-    g_object_ref_sink(m_widget);
-    g_object_set_data(G_OBJECT(m_widget), kPeerKey, this);
-    gtk_widget_show(m_widget);
+  explicit LGtkViewPeer(const LPointRect& frame)
+      : LGtkViewPeer(frame, GTK_WIDGET(g_object_new(qm_view_box_get_type(), nullptr))) {}
+  LGtkViewPeer(LControlKind kind, LControlPeerClient* client, const LPointRect& frame)
+      : LGtkViewPeer(frame, NewControlWidget(kind)) {
+    m_isControl = true;
+    m_kind = kind;
+    m_client = client;
+    if (kind == kLControlRadioButton) {
+      // A radio button cannot be switched off alone: switching on a partner nobody sees does it.
+      m_radioPartner = gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(m_widget));
+      g_object_ref_sink(m_radioPartner);
+    }
+    if (kind == kLControlTextInput)
+      g_signal_connect(m_widget, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer self) {
+        auto* peer = static_cast<LGtkViewPeer*>(self);
+        if (!peer->m_updating) peer->m_client->PeerTextEdited(gtk_entry_get_text(GTK_ENTRY(e)));
+      }), this);
+    else if (kind != kLControlStaticText)
+      g_signal_connect(m_widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
+        auto* peer = static_cast<LGtkViewPeer*>(self);
+        if (peer->m_updating) return;
+        // The model owns the state: put back what it last set, then let it decide.
+        peer->ShowState();
+        peer->m_client->PeerClicked();
+      }), this);
   }
   ~LGtkViewPeer() override {
     RemoveFromParent();
+    if (m_isControl) g_signal_handlers_disconnect_by_data(m_widget, this);
     g_object_set_data(G_OBJECT(m_widget), kPeerKey, nullptr);
     g_object_unref(m_widget);
+    if (m_radioPartner) g_object_unref(m_radioPartner);
   }
   void SetFrame(const LPointRect& frame) override {
     m_frame = frame;
@@ -55,6 +79,7 @@ class LGtkViewPeer : public LViewPeer {
   }
   void SetHidden(bool hidden) override { gtk_widget_set_visible(m_widget, !hidden); }
   void AddChild(LViewPeer* child) override {
+    if (m_isControl) return;  // controls hold no children
     GtkWidget* w = static_cast<LGtkViewPeer*>(child)->m_widget;
     child->RemoveFromParent();
     gtk_container_add(GTK_CONTAINER(m_widget), w);
@@ -76,13 +101,64 @@ class LGtkViewPeer : public LViewPeer {
     }
     return {double(a.x), double(a.y), double(a.width), double(a.height)};
   }
+  void SetText(const char* utf8) override {
+    if (!m_isControl) return;
+    const char* text = utf8 ? utf8 : "";
+    m_updating = true;
+    if (m_kind == kLControlStaticText) gtk_label_set_text(GTK_LABEL(m_widget), text);
+    else if (m_kind == kLControlTextInput) gtk_entry_set_text(GTK_ENTRY(m_widget), text);
+    else gtk_button_set_label(GTK_BUTTON(m_widget), text);
+    m_updating = false;
+  }
+  void SetState(int state) override {
+    m_state = state;
+    ShowState();
+  }
+  void SetEnabled(bool enabled) override { gtk_widget_set_sensitive(m_widget, enabled); }
 
   const LPointRect& Frame() const { return m_frame; }
   GtkWidget* Widget() const { return m_widget; }
 
  private:
+  LGtkViewPeer(const LPointRect& frame, GtkWidget* widget) : m_frame(frame), m_widget(widget) {
+    g_object_ref_sink(m_widget);
+    g_object_set_data(G_OBJECT(m_widget), kPeerKey, this);
+    gtk_widget_show(m_widget);
+  }
+  static GtkWidget* NewControlWidget(LControlKind kind) {
+    switch (kind) {
+      case kLControlPushButton: return gtk_button_new_with_label("");
+      case kLControlCheckBox: return gtk_check_button_new_with_label("");
+      case kLControlRadioButton: return gtk_radio_button_new_with_label(nullptr, "");
+      case kLControlStaticText: {
+        GtkWidget* label = gtk_label_new("");
+        gtk_label_set_xalign(GTK_LABEL(label), 0);
+        return label;
+      }
+      case kLControlTextInput: return gtk_entry_new();
+    }
+    return gtk_label_new("");
+  }
+  void ShowState() {
+    if (m_kind != kLControlCheckBox && m_kind != kLControlRadioButton) return;
+    m_updating = true;
+    GtkToggleButton* toggle = GTK_TOGGLE_BUTTON(m_widget);
+    gtk_toggle_button_set_inconsistent(toggle, m_state == 2);
+    if (m_radioPartner && m_state != 1)
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(m_radioPartner), TRUE);
+    else
+      gtk_toggle_button_set_active(toggle, m_state == 1);
+    m_updating = false;
+  }
+
   LPointRect m_frame;
   GtkWidget* m_widget;
+  bool m_isControl = false;
+  LControlKind m_kind = kLControlPushButton;
+  LControlPeerClient* m_client = nullptr;
+  GtkWidget* m_radioPartner = nullptr;
+  int m_state = 0;
+  bool m_updating = false;
 };
 
 static void qm_view_box_init(QmViewBox* box) {
@@ -288,8 +364,24 @@ class LGtkWindowPeer : public LWindowPeer {
     k.baseKeysym = base;
     return k;
   }
-  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self) {
+  // Typing into a focused entry is the entry's own: plain keys go to it. Return, Enter, Escape,
+  // Tab and keys with Ctrl, Alt or Super still go to the model (default button, cancel, focus
+  // order, shortcuts).
+  static bool EntryTakesKey(GtkWidget* window, GdkEventKey* e) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (!focus || !GTK_IS_ENTRY(focus)) return false;
+    if (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_MOD4_MASK)) return false;
+    switch (e->keyval) {
+      case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_Escape: case GDK_KEY_Tab:
+      case GDK_KEY_ISO_Left_Tab:
+        return false;
+      default:
+        return true;
+    }
+  }
+  static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* e, gpointer self) {
     auto* p = static_cast<LGtkWindowPeer*>(self);
+    if (EntryTakesKey(widget, e)) return FALSE;
     LKeyEventData k = KeyOf(e);
     k.isRepeat = !p->m_pressed.insert(e->hardware_keycode).second;
     return p->m_client->PeerKeyDown(k);
@@ -552,6 +644,11 @@ LWindowPeer* LGtkBackend::CreateWindowPeer(LWindowPeerClient* client, const LWin
 }
 
 LViewPeer* LGtkBackend::CreateViewPeer(const LPointRect& frame) { return new LGtkViewPeer(frame); }
+
+LControlPeer* LGtkBackend::CreateControlPeer(LControlKind kind, LControlPeerClient* client,
+                                             const LPointRect& frame) {
+  return new LGtkViewPeer(kind, client, frame);
+}
 
 // ---- X11 ids (Xlib's names stay below this line) -----------------------------------------------
 

@@ -35,6 +35,8 @@ class LGtkBackend : public LBackend {
   LTextMetrics* TextMetrics() override { return m_metrics; }
   LWindowPeer* CreateWindowPeer(LWindowPeerClient* client, const LWindowPeerParams& params) override;
   LViewPeer* CreateViewPeer(const LPointRect& frame) override;
+  LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
+                                  const LPointRect& frame) override;
   LMainQueue& Queue() override { return m_queue; }
 
   // Called when the desktop's keymap changes.

@@ -214,6 +214,26 @@ LViewPeer* LHeadlessBackend::CreateViewPeer(const LPointRect& frame) {
   return new LHeadlessViewPeer(frame);
 }
 
+LControlPeer* LHeadlessBackend::CreateControlPeer(LControlKind kind, LControlPeerClient* client,
+                                                  const LPointRect& frame) {
+  return new LHeadlessViewPeer(kind, client, frame);
+}
+
+bool LHeadlessViewPeer::Click() {
+  if (!m_isControl || !m_enabled || m_hidden || !m_client) return false;
+  if (m_kind == kLControlStaticText || m_kind == kLControlTextInput) return false;
+  m_client->PeerClicked();
+  return true;
+}
+
+bool LHeadlessViewPeer::Type(const char* utf8) {
+  if (!m_isControl || !m_enabled || m_hidden || !m_client || m_kind != kLControlTextInput)
+    return false;
+  m_text = utf8 ? utf8 : "";
+  m_client->PeerTextEdited(m_text.c_str());
+  return true;
+}
+
 void LHeadlessBackend::PeerMadeKey(LHeadlessWindowPeer* peer) {
   if (m_key == peer) return;
   // Focus changes reach the model as events, in a later turn, as on a real screen.

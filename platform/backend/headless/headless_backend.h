@@ -67,6 +67,8 @@ class LHeadlessBackend : public LBackend {
   LTextMetrics* TextMetrics() override { return m_metrics; }
   LWindowPeer* CreateWindowPeer(LWindowPeerClient* client, const LWindowPeerParams& params) override;
   LViewPeer* CreateViewPeer(const LPointRect& frame) override;
+  LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
+                                  const LPointRect& frame) override;
   LMainQueue& Queue() override { return m_queue; }
 
   // Set-up by tests and the driver.
@@ -124,9 +126,13 @@ class LHeadlessBackend : public LBackend {
   LMainQueue m_queue;
 };
 
-class LHeadlessViewPeer : public LViewPeer {
+// One peer class serves plain views and controls headless: it records what it was told, and the
+// driver plays the user through Click and Type.
+class LHeadlessViewPeer : public LControlPeer {
  public:
   explicit LHeadlessViewPeer(const LPointRect& frame) : m_frame(frame) {}
+  LHeadlessViewPeer(LControlKind kind, LControlPeerClient* client, const LPointRect& frame)
+      : m_frame(frame), m_isControl(true), m_kind(kind), m_client(client) {}
   ~LHeadlessViewPeer() override;
   void SetFrame(const LPointRect& frame) override { m_frame = frame; }
   void SetHidden(bool hidden) override { m_hidden = hidden; }
@@ -134,7 +140,20 @@ class LHeadlessViewPeer : public LViewPeer {
   void RemoveFromParent() override;
   void SetNeedsDisplay() override { ++m_redraws; }
   LPointRect ShownFrame() override { return m_frame; }
+  void SetText(const char* utf8) override { m_text = utf8 ? utf8 : ""; }
+  void SetState(int state) override { m_state = state; }
+  void SetEnabled(bool enabled) override { m_enabled = enabled; }
 
+  // The user's side: a click, or typing a whole new text into a text input. Both do nothing on
+  // a disabled or hidden control, as on a screen.
+  bool Click();
+  bool Type(const char* utf8);
+
+  bool IsControl() const { return m_isControl; }
+  LControlKind Kind() const { return m_kind; }
+  const std::string& Text() const { return m_text; }
+  int State() const { return m_state; }
+  bool Enabled() const { return m_enabled; }
   bool Hidden() const { return m_hidden; }
   int Redraws() const { return m_redraws; }
   LHeadlessViewPeer* Parent() const { return m_parent; }
@@ -144,6 +163,12 @@ class LHeadlessViewPeer : public LViewPeer {
   LPointRect m_frame;
   bool m_hidden = false;
   int m_redraws = 0;
+  bool m_isControl = false;
+  LControlKind m_kind = kLControlPushButton;
+  LControlPeerClient* m_client = nullptr;
+  std::string m_text;
+  int m_state = 0;
+  bool m_enabled = true;
   LHeadlessViewPeer* m_parent = nullptr;
   std::vector<LHeadlessViewPeer*> m_children;
 };

@@ -104,6 +104,26 @@ TEST_F(KeyValuesTest, CharactersFollowTheCurrentLayout) {
   EXPECT_STREQ(text.c_str(), "Return");
 }
 
+TEST_F(KeyValuesTest, ANewBackendAtTheSameGenerationLoadsItsOwnLayout) {
+  // The layout table read from the first backend goes with it; the second must not see it.
+  auto* first = new LHeadlessBackend;
+  first->SetKeyboardLayout(&LGermanKeyboardLayout());
+  LInstallBackend(first);
+  EXPECT_EQ(LTranslateKeyCode(6, 0), u'y');
+  uint64_t generation = first->KeyboardLayoutGeneration();
+  LInstallBackend(nullptr);
+  delete first;
+  auto* second = new LHeadlessBackend;  // US layout
+  while (second->KeyboardLayoutGeneration() < generation)
+    second->SetKeyboardLayout(second->KeyboardLayout());
+  ASSERT_EQ(second->KeyboardLayoutGeneration(), generation);
+  LInstallBackend(second);
+  EXPECT_EQ(LTranslateKeyCode(6, 0), u'z');
+  LInstallBackend(nullptr);
+  delete second;
+  LInstallBackend(Backend());
+}
+
 TEST_F(KeyValuesTest, TheShiftedFlagMarksCapitalsAndShiftOnlyCharacters) {
   EXPECT_EQ(LKey('A').shifted, 1);
   EXPECT_EQ(LKey(0xC4).shifted, 1);   // Ä

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "platform/cocoa/event_performer.h"
 #include "platform/cocoa/notify_dispatcher.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/cocoa/controls.h"
 #include "tests/support/recording_window.h"
+#include "ui/controls/controls.h"
 #include "tests/support/view_cell.h"
 
 extern char** environ;
@@ -122,6 +125,52 @@ TEST_F(GtkWindowTest, AWindowTakesItsFramesFromTheModelAndClosesThroughTheWindow
   EXPECT_EQ(Run({"wmctrl", "-i", "-c", Xid()}), 0);
   EXPECT_TRUE(WaitFor([&] { return !window.IsOpen(); }));
   EXPECT_NE(window.Log().find("canclose close destroy"), std::string::npos) << window.Log();
+}
+
+TEST_F(GtkWindowTest, ControlsAreRealWidgetsAtTheirModelFramesAndTakeRealClicksAndTyping) {
+  OpenAndWaitForFocus();
+  constexpr int kName = 10, kAgree = 11, kRadioA = 12, kRadioB = 13, kLabel = 14;
+  double s = window.GetBackingScaleFactor();
+  auto px = [&](int points) { return static_cast<int>(points * s); };
+  LCreateStaticText(&window, kLabel, "Name:", {px(10), px(12), px(60), px(20)});
+  LCreateTextInput(&window, kName, "", {px(80), px(6), px(200), px(36)});
+  LCreateCheckBox(&window, kAgree, "I agree", {px(10), px(50), px(200), px(22)});
+  LCreateRadioButton(&window, kRadioA, "Monthly", {px(10), px(80), px(120), px(22)});
+  LCreateRadioButton(&window, kRadioB, "Yearly", {px(140), px(80), px(120), px(22)});
+  LCreateButton(&window, kLCmdOK, "OK", {px(10), px(120), px(90), px(36)});
+  LRadioButtonSetState(&window, kRadioA, true);
+  for (int id : {kName, kAgree, kRadioA, kRadioB, kLabel, kLCmdOK}) {
+    LCocoaView* v = LFindControl(window.m_view, id);
+    EXPECT_TRUE(WaitFor([&] { return v->Peer()->ShownFrame() == v->Frame(); })) << id;
+  }
+  // Real pointer clicks (XTest) at the controls' centres, in screen pixels.
+  auto click = [&](int id) {
+    const LPointRect& f = LFindControl(window.m_view, id)->Frame();
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(int((f.x + 10) * s)),
+                   std::to_string(int((f.y + f.height / 2) * s)), "click", "1"}), 0);
+  };
+  click(kAgree);
+  EXPECT_TRUE(WaitFor([&] { return LCheckBoxGetState(&window, kAgree); }));
+  click(kRadioB);
+  EXPECT_TRUE(WaitFor([&] { return LRadioButtonGetState(&window, kRadioB); }));
+  EXPECT_FALSE(LRadioButtonGetState(&window, kRadioA));
+  click(kName);
+  EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "Acme Ltd"}), 0);
+  char text[260];
+  EXPECT_TRUE(WaitFor([&] {
+    return strcmp(LGetControlText(&window, kName, text, sizeof text), "Acme Ltd") == 0;
+  })) << text;
+  EXPECT_TRUE(LIsControlTextChanged(&window, kName));
+  // A disabled box takes no click.
+  LEnableControl(&window, kAgree, false);
+  click(kAgree);
+  LPumpPendingEvents();
+  EXPECT_TRUE(LCheckBoxGetState(&window, kAgree));
+  Screenshot("gtk-controls");
+  window.log.clear();
+  click(kLCmdOK);
+  EXPECT_TRUE(WaitFor([&] { return window.Log().find("cmd:1869291552") != std::string::npos; }))
+      << window.Log();
 }
 
 TEST_F(GtkWindowTest, AResizeByTheWindowManagerLaysTheWindowOutAgain) {
