@@ -493,10 +493,10 @@ bool RecordCopiedFields(LDataRecord& recorded, Assign assign, Accept accept) {
     // rename) changed in the file meanwhile: it is dropped and read back instead.
     const LShortString key(recorded.Key());
     const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
-    const LShortString folder(storage ? storage->TableFolder() : "");
+    const char* folder = storage ? storage->TableFolder() : nullptr;  // the context's table text
     recorded.AttachStorage(nullptr);
-    if (folder.IsEmpty() || !recorded.Load(folder.c_str(), key.c_str())) {
-      if (!folder.IsEmpty()) (void)LDeleteRecord(folder.c_str(), key.c_str());
+    if (!folder || !recorded.Load(folder, key.c_str())) {
+      if (folder) (void)LDeleteRecord(folder, key.c_str());
       return false;
     }
   }

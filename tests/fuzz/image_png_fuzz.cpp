@@ -1,33 +1,6 @@
-// Fuzz target for the PNG decoder: any input is decoded under a small pixel limit and must
-// give either a refusal with an empty bitmap or a BGRA32 bitmap within the limit.
-#include <cstddef>
-#include <cstdint>
-
-#include "graphics/image_decode.h"
-
-namespace {
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-}  // namespace
+// Fuzz target for the PNG decoder (see fuzz_image_decoder.h for what it checks).
+#include "tests/fuzz/fuzz_image_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  constexpr uint64_t kLimit = 1u << 20;
-  LBitmap bitmap;
-  int bits = 0;
-  int result = LDecodePng(data, size, bitmap, &bits, kLimit);
-  if (result != 0) {
-    Check(result == 2 && !bitmap.IsValid());
-    return 0;
-  }
-  Check(bitmap.IsValid() && bitmap.format == kPixelBGRA32);
-  Check(static_cast<uint64_t>(bitmap.width) * static_cast<uint64_t>(bitmap.height) <= kLimit);
-  Check(bits == 8 || bits == 24 || bits == 32);
-  // Touch every pixel, so a short buffer shows under the sanitizers.
-  LPixelCursor cursor;
-  cursor.InitRead(bitmap, 0);
-  uint32_t all = 0;
-  for (; cursor.More(); cursor.Advance()) all |= cursor.Read();
-  (void)all;
-  return 0;
+  return LFuzzImageDecoder(&LDecodePng, data, size);
 }
