@@ -67,7 +67,8 @@ bool RunningExecutable(std::string* out) {
 // ---- Unit text ----
 
 bool LQuoteUnitWord(const char* word, std::string* out) {
-  out->assign("\"");
+  out->clear();
+  out->push_back('"');
   for (const char* p = word; *p; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
     // The manager refuses an executable name with quotes or backslashes whatever the escaping.

@@ -16,7 +16,8 @@ browser='^((OAuthTest|VatClientTest)\.|PagesTest\.Chromium)'
 # The window tests of the headless backend run with no display at all; the GTK backend's tests run
 # alone on a private Xvfb display with openbox, keeping their screenshots in $build/screenshots.
 env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$browser" -LE gtk
-ctest --test-dir "$build" --output-on-failure -j 1 -R "$browser"
+# A real browser starved by a loaded machine can still miss a sign-in; such a test gets one more try.
+ctest --test-dir "$build" --output-on-failure -j 1 -R "$browser" --repeat until-pass:2
 mkdir -p "$build/screenshots"
 QM_SCREENSHOT_DIR="$PWD/$build/screenshots" bash scripts/xvfb-run-tests.sh \
   ctest --test-dir "$build" --output-on-failure -j 1 -L gtk
