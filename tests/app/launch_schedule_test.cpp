@@ -32,7 +32,7 @@ TEST_F(LaunchScheduleTest, CalendarValuesMeanTheChosenTimes) {
   struct Case {
     LScheduleOptions options;
     time_t start;
-    const char* spec;
+    const char* calendar;
     const char* normalized;  // as the manager's parser prints it back
   } cases[] = {
       {{true, false, 0}, Utc(2026, 3, 4, 7, 5), "*-*-* 07:05:00", "*-*-* 07:05:00"},
@@ -41,15 +41,15 @@ TEST_F(LaunchScheduleTest, CalendarValuesMeanTheChosenTimes) {
       {{true, true, 1u}, Utc(2026, 1, 1, 0, 0), "*-*-* 00:00:00", "*-*-* 00:00:00"},  // daily wins
   };
   for (const Case& c : cases) {
-    std::string spec;
-    ASSERT_TRUE(LBuildCalendarSpec(c.options, c.start, &spec));
-    EXPECT_EQ(spec, c.spec);
+    std::string calendar;
+    ASSERT_TRUE(LBuildCalendarSpec(c.options, c.start, &calendar));
+    EXPECT_EQ(calendar, c.calendar);
     std::string output;
-    EXPECT_EQ(LTestRun({"systemd-analyze", "calendar", spec}, &output), 0) << output;
+    EXPECT_EQ(LTestRun({"systemd-analyze", "calendar", calendar}, &output), 0) << output;
     EXPECT_NE(output.find(std::string("Normalized form: ") + c.normalized), std::string::npos) << output;
   }
-  std::string spec;
-  EXPECT_FALSE(LBuildCalendarSpec({false, true, 0}, Utc(2026, 1, 1, 0, 0), &spec));
+  std::string calendar;
+  EXPECT_FALSE(LBuildCalendarSpec({false, true, 0}, Utc(2026, 1, 1, 0, 0), &calendar));
 }
 
 TEST_F(LaunchScheduleTest, ScheduleUnitsPassTheCheckerAndBadNamesAreRefused) {
