@@ -154,19 +154,10 @@ LOperationOutcome SaveCustomer(LWaitHandler* waiter, LProfile& profile, const LC
   const bool exists = !name.IsEmpty() && stored.Load(folder, name.c_str());
   const bool renaming = exists && !(newName == name);
   if (renaming) {
-    switch (answers.Get(LQuestion::kChangeCustomerName)) {
-      case LAnswer::kUnasked: {
-        char text[260];
-        LFormatToBuffer(text, sizeof text,
-                        "You are about to change customer name '%s' to '%s'.\nAll data associated with '%s' will be "
-                        "re-associated to '%s'.\nDo you want to continue?",
-                        name.c_str(), newName.c_str(), name.c_str(), newName.c_str());
-        return LOperationOutcome::Ask(LQuestion::kChangeCustomerName, text, "Change Customer Name", "Continue",
-                                      "Cancel");
-      }
-      case LAnswer::kNo: return LOperationOutcome::Cancelled();
-      case LAnswer::kYes: break;
-    }
+    LOperationOutcome asked;
+    if (!LConfirmRename(answers, LQuestion::kChangeCustomerName, "customer", name.c_str(), newName.c_str(),
+                        "Change Customer Name", &asked))
+      return asked;
   }
   LShortString preferred, fax, email;
   StoredPreferredTitle(stored, exists, other, preferred);

@@ -7,6 +7,7 @@
 #include "business/context/profile.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 
 namespace {
@@ -59,4 +60,21 @@ void LSetTrimmedField(LDataRecord& record, const char* field, const char* text) 
   LShortString trimmed;
   LTrimmedCopy(text, trimmed);
   record.SetString(field, trimmed.c_str());
+}
+
+bool LConfirmRename(const LAnswers& answers, LQuestion question, const char* kind, const char* from, const char* to,
+                    const char* title, LOperationOutcome* outcome) {
+  switch (answers.Get(question)) {
+    case LAnswer::kYes: return true;
+    case LAnswer::kNo: *outcome = LOperationOutcome::Cancelled(); return false;
+    case LAnswer::kUnasked: break;
+  }
+  // Room for four names of a full field each, so the question is never cut.
+  char text[1200];
+  LFormatToBuffer(text, sizeof text,
+                  "You are about to change %s name '%s' to '%s'.\nAll data associated with '%s' will be "
+                  "re-associated to '%s'.\nDo you want to continue?",
+                  kind, from, to, from, to);
+  *outcome = LOperationOutcome::Ask(question, text, title, "Continue", "Cancel");
+  return false;
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 
+#include "business/context/operation_outcome.h"
 #include "foundation/text/string.h"
 
 class LDataRecord;
@@ -38,3 +39,9 @@ bool LIsSameRecordFile(const char* tableFolder, const char* a, const char* b);
 void LTrimmedCopy(const char* text, LShortString& out);
 // Sets the record's field to the trimmed text (a one-line box of a sheet).
 void LSetTrimmedField(LDataRecord& record, const char* field, const char* text);
+
+// The question before a record is renamed: "You are about to change <kind> name 'from' to 'to'.
+// ...". True when the caller goes on (the question was answered yes); otherwise *outcome holds the
+// question to ask (not yet answered) or the cancellation (answered no).
+bool LConfirmRename(const LAnswers& answers, LQuestion question, const char* kind, const char* from, const char* to,
+                    const char* title, LOperationOutcome* outcome);

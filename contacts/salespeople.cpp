@@ -73,19 +73,10 @@ LOperationOutcome SaveSalesPerson(LWaitHandler* waiter, LProfile& profile, const
   }
   const LShortString oldName = name;
   if (!oldName.IsEmpty() && !(oldName == newName)) {
-    switch (answers.Get(LQuestion::kChangeSalesPersonName)) {
-      case LAnswer::kUnasked: {
-        char text[1200];
-        LFormatToBuffer(text, sizeof text,
-                        "You are about to change salesperson name '%s' to '%s'.\nAll data associated with '%s' will be "
-                        "re-associated to '%s'.\nDo you want to continue?",
-                        oldName.c_str(), newName.c_str(), oldName.c_str(), newName.c_str());
-        return LOperationOutcome::Ask(LQuestion::kChangeSalesPersonName, text, "Change salesperson name", "Continue",
-                                      "Cancel");
-      }
-      case LAnswer::kNo: return LOperationOutcome::Cancelled();
-      case LAnswer::kYes: break;
-    }
+    LOperationOutcome asked;
+    if (!LConfirmRename(answers, LQuestion::kChangeSalesPersonName, "salesperson", oldName.c_str(), newName.c_str(),
+                        "Change salesperson name", &asked))
+      return asked;
   }
   if (oldName.IsEmpty()) {
     if (LRecordExists(folder, newName.c_str())) return LOperationOutcome::Refused(kNameControl, "Name", kExistsText);

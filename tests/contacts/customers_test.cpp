@@ -152,6 +152,13 @@ TEST_F(CustomerSaveTest, ARenameAsksFirstAndANoChangesNothing) {
                "You are about to change customer name 'Acme' to 'Acme Ltd'.\nAll data associated with 'Acme' will be "
                "re-associated to 'Acme Ltd'.\nDo you want to continue?");
   EXPECT_STREQ(asked.title.c_str(), "Change Customer Name");
+  // A long new name still ends the question whole (a question of four names used to be cut).
+  const std::string longName(120, 'x');
+  LCustomerSheetValues longValues = Values(longName.c_str());
+  const LOperationOutcome longAsked = Save(longValues, name);
+  ASSERT_TRUE(longAsked.IsQuestion());
+  const std::string longText = longAsked.message.c_str();
+  EXPECT_NE(longText.find("re-associated to '" + longName + "'.\nDo you want to continue?"), std::string::npos);
   LAnswers no;
   no.Set(LQuestion::kChangeCustomerName, false);
   EXPECT_EQ(Save(values, name, no).kind, LOutcomeKind::kCancelled);
