@@ -113,11 +113,12 @@ class LWebServerListener : public LTCPListener {
 
 class LWebConnectionThread : public LDetachedThread {
  public:
-  LWebConnectionThread(LWebServer* server, int fd, uint32_t address) : m_server(server), m_address(address) {
+  LWebConnectionThread(LWebServer* server, int fd, uint32_t address, bool threaded)
+      : m_server(server), m_address(address), m_threaded(threaded) {
     m_stream.Attach(&fd);
   }
   // Gives the connection's place back, whether or not the thread ever ran.
-  ~LWebConnectionThread() override { m_server->Release(m_address); }
+  ~LWebConnectionThread() override { m_server->Release(m_address, m_threaded); }
 
   void Run() override;
 
@@ -131,6 +132,7 @@ class LWebConnectionThread : public LDetachedThread {
   LWebServer* m_server;
   LSocketStream m_stream;
   uint32_t m_address;
+  bool m_threaded;
 };
 
 void LWebConnectionThread::Run() {
@@ -365,7 +367,7 @@ void LWebServer::ServeOnThisThread(int fd, uint32_t address) {
     ++m_perAddress[address];
     ++m_active;
   }
-  LWebConnectionThread thread(this, fd, address);
+  LWebConnectionThread thread(this, fd, address, false);
   thread.Run();
 }
 
@@ -393,6 +395,11 @@ void LWebServer::Stop() {
     LSignalStopAll(&m_listener->m_threads);
     LStopAndDeleteAll(&m_listener->m_threads);
     m_listener.reset();
+  }
+  {
+    // A thread that ended by itself has left the list but may still be on its way out.
+    std::unique_lock<std::mutex> hold(m_countMutex);
+    m_threadsGone.wait(hold, [&] { return m_threaded == 0; });
   }
   {
     std::lock_guard<std::mutex> hold(m_bindMutex);
@@ -443,19 +450,21 @@ void LWebServer::Accept(int* fd, uint32_t address) {
     }
     ++mine;
     ++m_active;
+    ++m_threaded;
   }
-  auto* thread = new LWebConnectionThread(this, *fd, address);
+  auto* thread = new LWebConnectionThread(this, *fd, address, true);
   *fd = -1;
   m_listener->m_threads.Push(thread);
   // A thread that could not start stays in the list; Stop deletes it, which gives its place back.
   (void)thread->StartInList(&m_listener->m_threads, limits.threadPriority);
 }
 
-void LWebServer::Release(uint32_t address) {
+void LWebServer::Release(uint32_t address, bool threaded) {
   std::lock_guard<std::mutex> hold(m_countMutex);
   auto it = m_perAddress.find(address);
   if (it != m_perAddress.end() && --it->second <= 0) m_perAddress.erase(it);
   --m_active;
+  if (threaded && --m_threaded == 0) m_threadsGone.notify_all();
 }
 
 bool LIsAllowedHost(const char* hostHeader, const std::vector<std::string>& allowed) {

@@ -127,7 +127,8 @@ class LWebServer {
 
   // Called by the listener thread for each accepted connection; takes *fd when it keeps it.
   void Accept(int* fd, uint32_t address);
-  void Release(uint32_t address);
+  // Gives a connection's place back; `threaded` for a connection that had a thread of its own.
+  void Release(uint32_t address, bool threaded);
   void OnBindResult(bool listening);
 
   LWebServerSettings m_settings;
@@ -142,6 +143,10 @@ class LWebServer {
 
   std::mutex m_countMutex;
   int m_active = 0;
+  // Connection threads not yet destroyed. A thread unlinks itself from the listener's list before
+  // it deletes itself, so Stop waits for this count as well as for the list.
+  int m_threaded = 0;
+  std::condition_variable m_threadsGone;
   std::unordered_map<uint32_t, int> m_perAddress;
 
   std::mutex m_bindMutex;
