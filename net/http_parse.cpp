@@ -21,7 +21,9 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+}  // namespace
+
+bool LEqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
@@ -31,8 +33,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   }
   return true;
 }
-
-}  // namespace
 
 int LParseHttpStatus(const char* line) {
   if (!line) return 0;
@@ -64,7 +64,7 @@ void LParseHttpHeaderLine(std::string_view line, LHttpHeaderInfo* info) {
   if (colon == std::string_view::npos) return;
   std::string_view name = line.substr(0, colon);
   std::string_view value = TrimBlanks(line.substr(colon + 1));
-  if (EqualsIgnoringCase(name, "Content-Length")) {
+  if (LEqualsIgnoringCase(name, "Content-Length")) {
     if (value.empty() || value.size() > 18) {
       info->invalid = true;
       return;
@@ -79,11 +79,11 @@ void LParseHttpHeaderLine(std::string_view line, LHttpHeaderInfo* info) {
     }
     if (info->contentLength >= 0 && info->contentLength != n) info->invalid = true;
     info->contentLength = n;
-  } else if (EqualsIgnoringCase(name, "Transfer-Encoding")) {
+  } else if (LEqualsIgnoringCase(name, "Transfer-Encoding")) {
     // The last coding decides; "gzip, chunked" is chunked, "chunked, gzip" is not.
     size_t comma = value.rfind(',');
     std::string_view last = TrimBlanks(comma == std::string_view::npos ? value : value.substr(comma + 1));
-    info->chunked = EqualsIgnoringCase(last, "chunked");
+    info->chunked = LEqualsIgnoringCase(last, "chunked");
   }
 }
 
@@ -144,7 +144,7 @@ void LParseHttpUrl(const char* url, LHttpUrl* out) {
   std::string_view u(url);
   size_t sep = u.find("://");
   if (sep == std::string_view::npos) return;
-  out->tls = EqualsIgnoringCase(u.substr(0, sep), "https");
+  out->tls = LEqualsIgnoringCase(u.substr(0, sep), "https");
   out->port = out->tls ? 443 : 80;
   std::string_view rest = u.substr(sep + 3);
   size_t hostEnd = 0;

@@ -46,6 +46,9 @@ bool LParseChunkSizeLine(std::string_view line, uint64_t* size);
 // an empty text gives 0. Values that do not fit wrap (callers give short texts).
 int LParseHex(const char* text);
 
+// ASCII letters compared without regard to case; other bytes as they are.
+bool LEqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // Splits a URL the simple way: the host is the text after the last "//" met before the first
 // single '/', at most 259 bytes (a colon and port stay in it); the path is everything from that
 // '/' to the end, cut to fit pathSize - 1 bytes. A URL without a path gives an empty path.

@@ -1,5 +1,7 @@
 #include "net/local_address.h"
 
+#include <arpa/inet.h>
+
 #include <cstring>
 
 #include "platform/os/network_interfaces.h"
@@ -62,6 +64,21 @@ bool LParseIPv4Address(const char* text, uint32_t* address, uint16_t* port) {
   memcpy(address, octets, 4);
   if (inPort) *port = portValue;
   return true;
+}
+
+bool LParseDottedIPv4(const char* text, uint32_t* address) {
+  struct in_addr in;
+  if (!text || inet_pton(AF_INET, text, &in) != 1) return false;
+  *address = in.s_addr;
+  return true;
+}
+
+void LFormatIPv4Address(uint32_t address, LShortString* out) {
+  char text[INET_ADDRSTRLEN] = "";
+  struct in_addr in;
+  in.s_addr = address;
+  inet_ntop(AF_INET, &in, text, sizeof text);
+  *out = text;
 }
 
 void LGetHardwareAddress(uint8_t out[6]) { LOsGetBuiltInHardwareAddress(out); }

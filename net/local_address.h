@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "foundation/text/string.h"
+
 // 10/8, 127.0/16, 169.254/16, 172.16/12 and 192.168/16 are private; every other address is public.
 bool LIsPrivateIPv4Address(uint32_t address);
 // The first private address of an interface that is up and running and neither loopback nor
@@ -16,6 +18,11 @@ bool LGetPublicIPv4Address(uint32_t* address);
 // Parses "a.b.c.d" with an optional ":port". A text without a colon leaves *port unchanged; a
 // bare colon gives port 0. False for anything else (three or five octets, two dots in a row, ...).
 bool LParseIPv4Address(const char* text, uint32_t* address, uint16_t* port);
+// Strictly "a.b.c.d" (each part 0 to 255, nothing else), as routers and address services must
+// write it.
+bool LParseDottedIPv4(const char* text, uint32_t* address);
+// The dotted text of an address.
+void LFormatIPv4Address(uint32_t address, LShortString* out);
 // The hardware address of the built-in network interface; zeros when none can be read.
 void LGetHardwareAddress(uint8_t out[6]);
 // True when any of the six bytes is not zero.
