@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "app/engine_proxy.h"
+#include "app/public_access.h"
 #include "app/web_access_settings.h"
 #include "app/web_server_host.h"
 #include "foundation/log/program_log.h"
@@ -277,12 +278,15 @@ bool LStartWebServer() {
     LLogErrorFormat("%s", error.c_str());
     return false;
   }
+  // The router mapping and its renewal belong to the secure listener that now runs.
+  if (settings.publicEnabled) LStartPublicPortThread();
   return true;
 }
 
 bool LRestartWebServer() {
   LServerEngine* engine = g_engine.load();
   if (!engine) return false;
+  LStopPublicPortThread();
   if (engine->WebServer()->IsRunning()) LLogInfo("Stopping web server (Non-secure)");
   engine->WebServer()->Stop();
   if (!IsWebServerEnabled()) return false;
@@ -293,6 +297,7 @@ bool LRestartWebServer() {
 void LStopServerEngine() {
   LLogInfo("Stopping server engine");
   LBoostBackgroundEmailSender();
+  LStopPublicPortThread();
   if (LServerEngine* engine = g_engine.load()) {
     if (engine->WebServer()->IsRunning()) LLogInfo("Stopping web server (Non-secure)");
     engine->WebServer()->Stop();

@@ -32,16 +32,8 @@ class WebAccessServer : public LWebServerHost {
   bool Start(const LWebAccessSettings& settings, LShortString* error) override {
     Stop();
     if (settings.publicEnabled) {
-      char detail[260] = "";
-      LTlsServerContext* context =
-          LTlsCreateServerContext(settings.certificateFile.c_str(), settings.keyFile.c_str(), detail, sizeof detail);
-      if (!context) {
-        LFormatShortText(*error,
-                         "The secure web server needs the certificate chain and key of "
-                         "WebServer/CertificateFile and WebServer/KeyFile (%s).",
-                         detail);
-        return false;
-      }
+      LTlsServerContext* context = LCreatePublicTlsContext(settings, error);
+      if (!context) return false;
       m_tls = std::make_unique<TlsAcceptor>(context);
       if (!StartServer(m_secure, settings.publicPort, m_tls.get(), error)) {
         Stop();
@@ -91,3 +83,22 @@ class WebAccessServer : public LWebServerHost {
 }  // namespace
 
 LWebServerHost* LCreateWebAccessServer() { return new WebAccessServer; }
+
+LTlsServerContext* LCreatePublicTlsContext(const LWebAccessSettings& settings, LShortString* error) {
+  if (settings.certificateFile.IsEmpty() || settings.keyFile.IsEmpty()) {
+    *error =
+        "Access from the internet is served over TLS only: set WebServer/CertificateFile and WebServer/KeyFile "
+        "to the PEM files of the server's certificate chain and its private key.";
+    return nullptr;
+  }
+  char detail[260] = "";
+  LTlsServerContext* context =
+      LTlsCreateServerContext(settings.certificateFile.c_str(), settings.keyFile.c_str(), detail, sizeof detail);
+  if (!context) {
+    LFormatShortText(*error,
+                     "The certificate chain or key named by WebServer/CertificateFile and WebServer/KeyFile cannot be "
+                     "used (%s).",
+                     detail);
+  }
+  return context;
+}

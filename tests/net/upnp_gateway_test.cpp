@@ -5,7 +5,6 @@
 #include "net/upnp_gateway.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "foundation/threads/wait_handler.h"
 #include "net/local_address.h"
 #include "tests/support/net_peers.h"
+#include "tests/support/router_network.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -200,95 +200,15 @@ TEST_F(ScriptedRouterTest, ARouterThatNeverAnswersGetsEverySearchThenGivesUpAndA
 
 // ---- miniupnpd in network namespaces ----
 
-// A router namespace (LAN 192.168.77.1 facing the client, WAN 5.6.7.8) and a client namespace
-// (192.168.77.2, default route through the router), with miniupnpd on the router.
 class MiniupnpdTest : public LTempFolderTest {
  protected:
   void SetUp() override {
     LTempFolderTest::SetUp();
-    if (access("/usr/sbin/miniupnpd", X_OK) != 0 || access("/usr/bin/upnpc", X_OK) != 0) {
-      GTEST_SKIP() << "miniupnpd and upnpc are not installed (scripts/packages/test/agents.txt)";
-    }
-    const std::string id = std::to_string(getpid());
-    m_router = "qmr" + id;
-    m_client = "qmc" + id;
-    if (!LPeerRun({"ip", "netns", "add", m_router})) {
-      GTEST_SKIP() << "network namespaces cannot be made here (needs CAP_NET_ADMIN)";
-    }
-    m_made = true;
-    const std::vector<std::vector<std::string>> steps = {
-        {"ip", "netns", "add", m_client},
-        {"ip", "link", "add", "lan0", "netns", m_router, "type", "veth", "peer", "name", "eth0", "netns", m_client},
-        {"ip", "-n", m_router, "addr", "add", "192.168.77.1/24", "dev", "lan0"},
-        {"ip", "-n", m_router, "link", "set", "lan0", "up"},
-        {"ip", "-n", m_router, "link", "set", "lo", "up"},
-        {"ip", "-n", m_router, "link", "add", "wan0", "type", "veth", "peer", "name", "wan1"},
-        {"ip", "-n", m_router, "addr", "add", "5.6.7.8/24", "dev", "wan0"},
-        {"ip", "-n", m_router, "link", "set", "wan0", "up"},
-        {"ip", "-n", m_router, "link", "set", "wan1", "up"},
-        {"ip", "-n", m_client, "addr", "add", "192.168.77.2/24", "dev", "eth0"},
-        {"ip", "-n", m_client, "link", "set", "eth0", "up"},
-        {"ip", "-n", m_client, "link", "set", "lo", "up"},
-        {"ip", "-n", m_client, "route", "add", "default", "via", "192.168.77.1"},
-    };
-    for (const auto& step : steps) {
-      if (!LPeerRun(step)) GTEST_SKIP() << "the test network could not be made: " << step[3];
-    }
-    const std::string folder = Folder();
-    ASSERT_TRUE(LPeerWriteFile(folder + "/rules.nft",
-                               "table inet filter {\n"
-                               " chain forward { type filter hook forward priority 0; policy drop; jump miniupnpd; }\n"
-                               " chain miniupnpd { }\n"
-                               " chain prerouting { type nat hook prerouting priority -100; policy accept; jump prerouting_miniupnpd; }\n"
-                               " chain postrouting { type nat hook postrouting priority 100; policy accept; jump postrouting_miniupnpd; }\n"
-                               " chain prerouting_miniupnpd { }\n"
-                               " chain postrouting_miniupnpd { }\n"
-                               "}\n"));
-    if (!LPeerRun({"ip", "netns", "exec", m_router, "nft", "-f", folder + "/rules.nft"})) {
-      GTEST_SKIP() << "nftables tables cannot be made in the router namespace (nftables package, nf_tables module)";
-    }
-    ASSERT_TRUE(LPeerWriteFile(folder + "/miniupnpd.conf",
-                               "ext_ifname=wan0\nlistening_ip=lan0\nhttp_port=5555\nenable_natpmp=no\nenable_upnp=yes\n"
-                               "secure_mode=yes\nsystem_uptime=yes\nuuid=3d3cec3a-8cf0-11e0-98ee-001a6bd2d07b\n"
-                               "allow 1024-65535 192.168.77.0/24 1024-65535\ndeny 0-65535 0.0.0.0/0 0-65535\n"));
-    ASSERT_TRUE(m_daemon.Start({"ip", "netns", "exec", m_router, "/usr/sbin/miniupnpd", "-d", "-f", folder + "/miniupnpd.conf",
-                                "-P", folder + "/miniupnpd.pid"},
-                               folder + "/miniupnpd.log"));
-    for (int i = 0; i < 300 && ReadText(folder + "/miniupnpd.log").find("HTTP listening") == std::string::npos; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    std::string whyNot;
+    if (!m_network.Make(Folder(), &whyNot)) GTEST_SKIP() << whyNot;
+    ASSERT_TRUE(m_network.StartDaemon()) << m_network.DaemonLog();
   }
-  void TearDown() override {
-    m_daemon.Stop();
-    if (m_made) {
-      LPeerRun({"ip", "netns", "del", m_client});
-      LPeerRun({"ip", "netns", "del", m_router});
-    }
-    LTempFolderTest::TearDown();
-  }
-
-  // Runs work on a thread that lives in the client namespace.
-  template <typename Work>
-  void InClient(Work work) {
-    std::thread thread([&] {
-      const int ns = open(("/run/netns/" + m_client).c_str(), O_RDONLY | O_CLOEXEC);
-      ASSERT_GE(ns, 0);
-      ASSERT_EQ(setns(ns, CLONE_NEWNET), 0);
-      close(ns);
-      work();
-    });
-    thread.join();
-  }
-
-  std::string ListMappings() {
-    std::string out;
-    EXPECT_EQ(LTestRun({"ip", "netns", "exec", m_client, "timeout", "20", "upnpc", "-l"}, &out), 0) << out;
-    return out;
-  }
-
-  LTestPeerProcess m_daemon;
-  std::string m_router, m_client;
-  bool m_made = false;
+  LTestRouterNetwork m_network;
 };
 
 TEST_F(MiniupnpdTest, TheRouterHoldsTheMappingWithItsLeaseUntilItIsRemoved) {
@@ -299,13 +219,13 @@ TEST_F(MiniupnpdTest, TheRouterHoldsTheMappingWithItsLeaseUntilItIsRemoved) {
   mapping.externalPort = 8443;
   LPortMappingOutcome outcome;
   int rc = -1;
-  InClient([&] {
+  ASSERT_TRUE(m_network.InClient([&] {
     LBlockingWaitHandler wait;
     rc = LMapPortOnRouter(&wait, mapping, options, &outcome);
-  });
-  ASSERT_EQ(rc, 0) << ReadText(Folder() + "/miniupnpd.log");
+  }));
+  ASSERT_EQ(rc, 0) << m_network.DaemonLog();
   EXPECT_STREQ(outcome.externalAddress.c_str(), "5.6.7.8");
-  std::string listed = ListMappings();
+  std::string listed = m_network.ListMappings();
   EXPECT_NE(listed.find("TCP  8443->192.168.77.2:8443  'Quillmere Accounting Software TCP Redirection'"), std::string::npos) << listed;
   // The lease runs: what is left of one day, never a permanent 0.
   const size_t at = listed.find("Redirection' '' ");
@@ -314,12 +234,12 @@ TEST_F(MiniupnpdTest, TheRouterHoldsTheMappingWithItsLeaseUntilItIsRemoved) {
   EXPECT_GT(left, 86000);
   EXPECT_LE(left, 86400);
 
-  InClient([&] {
+  ASSERT_TRUE(m_network.InClient([&] {
     LBlockingWaitHandler wait;
     rc = LDeleteRouterPortMapping(&wait, outcome.gateway, 8443, false, options);
-  });
+  }));
   EXPECT_EQ(rc, 0);
-  listed = ListMappings();
+  listed = m_network.ListMappings();
   EXPECT_EQ(listed.find("8443->"), std::string::npos) << listed;
 }
 
