@@ -505,6 +505,27 @@ bool SetWebServerEnabled(bool on) {
   return true;
 }
 
+bool DisableWebServerSetting() {
+  if (!IsWebServerEnabled()) return true;
+  (void)SetWebServerEnabled(false);
+  if (IsAgentRunning()) {
+    LEngineProxy temporary;
+    if (temporary.Connect()) {
+      (void)temporary.SendCommand(kLServiceRestartWebServer, nullptr, 0);
+      (void)temporary.SendRequest(kLServicePing, nullptr, 0);  // its answer shows the command was handled
+    }
+    temporary.StopAndWait();
+  }
+  return true;
+}
+
+void LServiceStepsAtQuit() {
+  if (!IsAgentRunning()) return;
+  (void)DisableWebServerSetting();
+  LShortString marker;
+  if (LGetServiceMarkerPath(marker)) (void)unlink(marker.c_str());
+}
+
 bool EnsureAgentRunning() {
   if (PingAgent()) return true;
   return SetWebServerEnabled(IsWebServerEnabled());

@@ -149,6 +149,14 @@ bool EnsureAgentRunning();
 // Stores WebServer/Enabled and tells the service (starting it when on, stopping it when off).
 bool SetWebServerEnabled(bool on);
 
+// When web access is on, switches it off (SetWebServerEnabled); a service that still answers
+// afterwards (one this desktop did not start) is told to restart its web server, which then stays
+// off. True.
+bool DisableWebServerSetting();
+// The desktop's quit: when the service answers, web access is turned off and the marker file is
+// deleted.
+void LServiceStepsAtQuit();
+
 // The service steps of the desktop's start-up: the first run writes the marker; a running service
 // of another version is stopped; the unit is installed when a user manager runs and it is missing
 // or differs; without the marker the service is made to run.

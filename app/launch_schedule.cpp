@@ -1,9 +1,19 @@
 #include "app/launch_schedule.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/launch_agent.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/files/path.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/text/scanning.h"
+#include "platform/os/standard_folders.h"
 
 bool LBuildCalendarSpec(const LScheduleOptions& options, time_t start, std::string* out) {
   struct tm local;
@@ -79,5 +89,114 @@ bool LBuildAutostartEntry(const char* executablePath, std::string* out) {
   quoted += "\"";
   *out = "[Desktop Entry]\nType=Application\nName=Quillmere\nComment=Small-business accounting\nExec=" + quoted +
          " -logon\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+  return true;
+}
+
+// ---- Installing and removing ----
+
+namespace {
+
+bool ScheduleUnitPaths(const char* name, LShortString* timer, LShortString* service, std::string* timerUnit) {
+  LShortString folder;
+  if (!LIsScheduleNameValid(name) || !LGetUserUnitFolder(folder)) return false;
+  const std::string base = std::string("quillmere-schedule-") + name;
+  *timerUnit = base + ".timer";
+  return LJoinPathIfFits(*timer, folder.c_str(), timerUnit->c_str()) &&
+         LJoinPathIfFits(*service, folder.c_str(), (base + ".service").c_str());
+}
+
+bool RemoveIfPresent(const char* path) { return unlink(path) == 0 || errno == ENOENT; }
+
+bool AutostartText(std::string* out) {
+  char path[4096];
+  return LGetExecutablePath(path, sizeof path) && path[0] && LBuildAutostartEntry(path, out);
+}
+
+}  // namespace
+
+LAgentResult ScheduleLaunch(const LScheduleOptions& options, const char* name, const char* programPath,
+                            const char* extraArgument, time_t start) {
+  LAgentResult result;
+  if (!LUserManagerRuns()) {
+    result.message = "Scheduled launches need a user service manager (systemd --user), which does not run here.";
+    return result;
+  }
+  std::string calendar, timer, service, timerUnit;
+  LShortString timerPath, servicePath;
+  if (!LBuildCalendarSpec(options, start, &calendar) ||
+      !LBuildScheduleUnits(name, programPath, extraArgument, calendar, &timer, &service) ||
+      !ScheduleUnitPaths(name, &timerPath, &servicePath, &timerUnit)) {
+    result.message = "The schedule cannot be written as a timer (its name, the program's path or no weekday).";
+    return result;
+  }
+  if (!LWriteUnitFile(servicePath.c_str(), service) || !LWriteUnitFile(timerPath.c_str(), timer) ||
+      LRunSystemctl(LSystemctlAction::kDaemonReload, nullptr) != 0 ||
+      LRunSystemctl(LSystemctlAction::kEnableNow, timerUnit.c_str()) != 0) {
+    (void)LRunSystemctl(LSystemctlAction::kDisable, timerUnit.c_str());
+    (void)RemoveIfPresent(timerPath.c_str());
+    (void)RemoveIfPresent(servicePath.c_str());
+    (void)LRunSystemctl(LSystemctlAction::kDaemonReload, nullptr);
+    result.message = "The scheduled launch could not be set up; nothing was installed.";
+    return result;
+  }
+  result.ok = true;
+  result.message = std::string("The launch is scheduled by ") + timerPath.c_str() + ".";
+  return result;
+}
+
+LAgentResult RemoveScheduledLaunch(const char* name) {
+  LAgentResult result;
+  std::string timerUnit;
+  LShortString timerPath, servicePath;
+  if (!ScheduleUnitPaths(name, &timerPath, &servicePath, &timerUnit)) {
+    result.message = "There is no such schedule.";
+    return result;
+  }
+  struct stat st;
+  const bool present = lstat(timerPath.c_str(), &st) == 0 || lstat(servicePath.c_str(), &st) == 0;
+  const bool manager = LUserManagerRuns();
+  if (present && manager) {
+    // Only the timer is stopped: the launch it may have started right now goes on.
+    (void)LRunSystemctl(LSystemctlAction::kStop, timerUnit.c_str());
+    (void)LRunSystemctl(LSystemctlAction::kDisable, timerUnit.c_str());
+  }
+  if (!RemoveIfPresent(timerPath.c_str()) || !RemoveIfPresent(servicePath.c_str())) {
+    result.message = std::string("The schedule's units could not be removed from ") + timerPath.c_str() + ".";
+    return result;
+  }
+  if (present && manager) (void)LRunSystemctl(LSystemctlAction::kDaemonReload, nullptr);
+  result.ok = true;
+  result.message = present ? "The scheduled launch is removed." : "The launch was not scheduled.";
+  return result;
+}
+
+bool LGetAutostartEntryPath(LShortString& out) {
+  out.Clear();
+  const char* config = getenv("XDG_CONFIG_HOME");
+  if (config && config[0] == '/') return LJoinPathIfFits(out, config, "autostart/quillmere.desktop");
+  char home[1024];
+  return LGetHomeFolderPath(home, sizeof home) && LJoinPathIfFits(out, home, ".config/autostart/quillmere.desktop");
+}
+
+bool IsLaunchAtLoginInstalled() {
+  LShortString path;
+  std::string expected;
+  LLongString present;
+  return LGetAutostartEntryPath(path) && AutostartText(&expected) && LReadWholeFile(path.c_str(), present) &&
+         present.View() == expected;
+}
+
+bool InstallLaunchAtLogin() {
+  LShortString path;
+  std::string text;
+  if (!LGetAutostartEntryPath(path) || !AutostartText(&text)) return false;
+  (void)LDeleteSettingAndShadow("Settings", "DisableLaunchAtLogin");
+  return LWriteUnitFile(path.c_str(), text);
+}
+
+bool RemoveLaunchAtLogin() {
+  LShortString path;
+  if (!LGetAutostartEntryPath(path) || unlink(path.c_str()) != 0) return false;
+  (void)LSetCurrentUserSetting("Settings", "DisableLaunchAtLogin", "1");
   return true;
 }

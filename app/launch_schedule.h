@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 
+#include "foundation/text/string.h"
+
 // How a scheduled launch repeats. Weekday bit i is weekday i, 0 = Sunday to 6 = Saturday.
 struct LScheduleOptions {
   bool daily = false;
@@ -30,3 +32,26 @@ bool LIsScheduleNameValid(const char* name);
 // The autostart entry that starts the desktop application at login; false when the path cannot be
 // quoted for an Exec key.
 [[nodiscard]] bool LBuildAutostartEntry(const char* executablePath, std::string* out);
+
+// ---- Installing and removing ----
+
+struct LAgentResult;
+
+// Writes the schedule's timer and service units into the user unit folder and enables the timer
+// (daemon-reload, enable --now). Only where a user manager runs, and only for a schedule the user
+// chose; when a step fails the files are removed again and the manager reloaded.
+LAgentResult ScheduleLaunch(const LScheduleOptions& options, const char* name, const char* programPath,
+                            const char* extraArgument, time_t start);
+// Stops and disables the schedule's timer, removes both units and reloads the manager. A launch
+// that runs at this moment is left to end by itself. Succeeds when there was nothing to remove.
+LAgentResult RemoveScheduledLaunch(const char* name);
+
+// $XDG_CONFIG_HOME/autostart/quillmere.desktop (else ~/.config/autostart/...).
+bool LGetAutostartEntryPath(LShortString& out);
+// The entry exists and its text is what InstallLaunchAtLogin writes for the running executable.
+bool IsLaunchAtLoginInstalled();
+// Only by the user's explicit choice: deletes Settings/DisableLaunchAtLogin and writes the entry.
+// False when it could not be written.
+bool InstallLaunchAtLogin();
+// Deletes the entry; when it was there, writes Settings/DisableLaunchAtLogin "1" and returns true.
+bool RemoveLaunchAtLogin();

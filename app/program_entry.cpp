@@ -133,6 +133,7 @@ int RunDesktopApplication() {
     if (LPollEntryReadable(entries[0])) queue.RunPending();
     if (signalFd >= 0 && LPollEntryReadable(entries[1])) break;
   }
+  LServiceStepsAtQuit();
   DrainListener(listener, queue);
   if (signalFd >= 0) close(signalFd);
   return 0;

@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/engine_proxy.h"
@@ -39,27 +38,23 @@ class LaunchAgentTest : public LProgramTest {
     LProgramTest::TearDown();
   }
 
-  // A stand-in systemctl first on PATH that logs its arguments and fails an "enable" when asked,
-  // and the manager's private socket, so the program takes the manager to be running.
   void FakeUserManager(bool refuseEnable) {
-    const std::string bin = Folder() + "/bin";
-    mkdir(bin.c_str(), 0700);
-    m_log = Folder() + "/systemctl.log";
-    const std::string script = std::string("#!/bin/sh\necho \"$@\" >> '") + m_log + "'\n" +
-                               (refuseEnable ? "case \"$2\" in enable) exit 1;; esac\n" : "") + "exit 0\n";
-    ASSERT_TRUE(LPeerWriteFile(bin + "/systemctl", script));
-    chmod((bin + "/systemctl").c_str(), 0700);
-    setenv("PATH", (bin + ":" + m_savedPath).c_str(), 1);
-    const std::string folder = m_runtime + "/systemd";
-    mkdir(folder.c_str(), 0700);
-    m_socket = socket(AF_UNIX, SOCK_STREAM, 0);
-    struct sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    snprintf(address.sun_path, sizeof address.sun_path, "%s/private", folder.c_str());
-    ASSERT_EQ(bind(m_socket, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+    m_manager = std::make_unique<LFakeUserManager>(Folder(), m_runtime, refuseEnable);
+    ASSERT_TRUE(m_manager->Ok());
+    m_log = m_manager->LogPath();
   }
-  ~LaunchAgentTest() override {
-    if (m_socket >= 0) close(m_socket);
+
+  // The desktop application with web access on and no user manager (no systemctl on PATH, no
+  // manager socket), so it starts the service itself; the web port.
+  uint16_t StartDesktopWithWebAccess(LTestChild& desktop) {
+    setenv("PATH", "/usr/bin:/bin", 1);
+    const uint16_t port = LTestFreePort();
+    Set("Settings", "FirstRun", "1");
+    Set("WebServer", "Enabled", "1");
+    Set("WebServer", "Port", std::to_string(port));
+    Set("Service", "Delay", "0");
+    Start(desktop, {});
+    return port;
   }
 
   std::string UnitPath() {
@@ -69,7 +64,7 @@ class LaunchAgentTest : public LProgramTest {
   }
 
   std::string m_savedPath, m_log;
-  int m_socket = -1;
+  std::unique_ptr<LFakeUserManager> m_manager;
 };
 
 TEST_F(LaunchAgentTest, UnitsForAwkwardPathsPassTheManagersCheckAndUnquotablePathsAreRefused) {
@@ -184,15 +179,9 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
 }
 
 TEST_F(LaunchAgentTest, WithoutAManagerTheDesktopStartsTheServiceAndRestartsItAfterSigkill) {
-  setenv("PATH", "/usr/bin:/bin", 1);  // no manager socket in the test's runtime folder either
-  ASSERT_FALSE(LUserManagerRuns());
-  const uint16_t port = LTestFreePort();
-  Set("Settings", "FirstRun", "1");
-  Set("WebServer", "Enabled", "1");
-  Set("WebServer", "Port", std::to_string(port));
-  Set("Service", "Delay", "0");
   LTestChild desktop;
-  Start(desktop, {});
+  const uint16_t port = StartDesktopWithWebAccess(desktop);
+  ASSERT_FALSE(LUserManagerRuns());
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
   auto answers = [&] {
     for (int i = 0; i < 200; ++i) {
@@ -221,6 +210,22 @@ TEST_F(LaunchAgentTest, WithoutAManagerTheDesktopStartsTheServiceAndRestartsItAf
   desktop.Signal(SIGTERM);
   EXPECT_EQ(desktop.Wait(), 0) << desktop.text;
   for (int i = 0; i < 200 && kill(again[0], 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+}
+
+TEST_F(LaunchAgentTest, QuittingTheDesktopTurnsWebAccessOffStopsItsServiceAndDeletesTheMarker) {
+  LTestChild desktop;
+  StartDesktopWithWebAccess(desktop);
+  bool running = false;
+  for (int i = 0; i < 400 && !(running = IsAgentRunning(200)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_TRUE(running) << desktop.text;
+  ASSERT_TRUE(SetServiceAutorun(false));
+  desktop.Signal(SIGTERM);
+  EXPECT_EQ(desktop.Wait(), 0) << desktop.text;
+  EXPECT_FALSE(IsAgentRunning(500));
+  EXPECT_FALSE(IsServiceAutorunDisabled());
+  LShortString enabled;
+  LGetSetting("WebServer", "Enabled", "", &enabled);
+  EXPECT_STREQ(enabled.c_str(), "0");
 }
 
 }  // namespace

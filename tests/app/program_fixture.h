@@ -7,7 +7,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "foundation/settings/settings_store.h"
+#include "tests/support/net_peers.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -135,4 +138,41 @@ class LProgramTest : public LTempFolderTest {
 
   std::string m_runtime;
   std::string m_program;
+};
+
+// A stand-in user manager: a systemctl first on PATH that logs its arguments to folder/systemctl.log
+// and fails an "enable" when asked, and the manager's private socket in the runtime folder, so
+// the program takes a user manager to be running. The caller puts PATH back.
+class LFakeUserManager {
+ public:
+  LFakeUserManager(const std::string& folder, const std::string& runtime, bool refuseEnable) {
+    const std::string bin = folder + "/bin";
+    mkdir(bin.c_str(), 0700);
+    m_log = folder + "/systemctl.log";
+    const std::string script = std::string("#!/bin/sh\necho \"$@\" >> '") + m_log + "'\n" +
+                               (refuseEnable ? "case \"$2\" in enable) exit 1;; esac\n" : "") + "exit 0\n";
+    m_ok = LPeerWriteFile(bin + "/systemctl", script) && chmod((bin + "/systemctl").c_str(), 0700) == 0;
+    const char* path = getenv("PATH");
+    setenv("PATH", (bin + ":" + (path ? path : "")).c_str(), 1);
+    const std::string manager = runtime + "/systemd";
+    mkdir(manager.c_str(), 0700);
+    m_socket = socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    snprintf(address.sun_path, sizeof address.sun_path, "%s/private", manager.c_str());
+    unlink(address.sun_path);
+    m_ok = m_ok && bind(m_socket, reinterpret_cast<struct sockaddr*>(&address), sizeof address) == 0;
+    m_socketPath = address.sun_path;
+  }
+  ~LFakeUserManager() {
+    if (m_socket >= 0) close(m_socket);
+    unlink(m_socketPath.c_str());
+  }
+  bool Ok() const { return m_ok; }
+  const std::string& LogPath() const { return m_log; }
+
+ private:
+  std::string m_log, m_socketPath;
+  int m_socket = -1;
+  bool m_ok = false;
 };
