@@ -15,6 +15,7 @@
 #include "app/engine_proxy.h"
 #include "app/launch_agent.h"
 #include "app/main_queue.h"
+#include "app/public_access.h"
 #include "app/server_engine.h"
 #include "app/service_messages.h"
 #include "app/single_instance.h"
@@ -23,6 +24,7 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/threads/poll_wait.h"
 #include "foundation/threads/run_command.h"
+#include "foundation/threads/wait_handler.h"
 #include "platform/os/process_setup.h"
 
 namespace {
@@ -36,6 +38,8 @@ const char kUsage[] =
     "       quillmere -service                 run the background service (web access)\n"
     "       quillmere -webaccess on [PORT]     switch web access on (the port is kept when not given)\n"
     "       quillmere -webaccess off           switch web access off\n"
+    "       quillmere -webaccess public on|off access from the internet over TLS (needs a certificate)\n"
+    "       quillmere -webaccess routing       test the router and the public port, mapping it by UPnP\n"
     "       quillmere --version                print the program's version\n"
     "With no arguments the desktop application starts; a second start hands its command line to\n"
     "the first and prints its answer.\n";
@@ -141,7 +145,55 @@ int RunDesktopApplication() {
 
 // "-webaccess on [PORT]" / "-webaccess off": the terminal form of the web access switch. A running
 // service is told to restart its web server.
+// Shows the routing test's steps on standard output.
+class TerminalWaitHandler : public LBlockingWaitHandler {
+ public:
+  void SetStatusText(const char* text, int line) override {
+    if (line == 1 && text && *text) printf("  %s\n", text);
+    fflush(stdout);
+  }
+};
+
+// "-webaccess public on|off" switches access from the internet (refused, with what to configure,
+// without a usable certificate); "-webaccess routing" runs the routing test here and prints what
+// it found.
+int RunPublicAccessSwitch(int count, const char* const* items) {
+  if (strcmp(items[2], "routing") == 0 && count == 3) {
+    if (!IsWebServerEnabled() || !IsWebServerPublicEnabled()) {
+      fprintf(stderr, "quillmere: access from the internet is off (quillmere -webaccess on, then -webaccess public on).\n");
+      return 1;
+    }
+    TerminalWaitHandler wait;
+    printf("Routing test for access from the internet:\n");
+    const bool finished = RunRoutingWizardTask(&wait);
+    LShortString error;
+    int article = 0;
+    if (LGetRoutingError(error, &article)) {
+      printf("%s\n", error.c_str());
+    } else if (finished) {
+      LShortString address;
+      LGetPublicServerAddress(address);
+      printf("Access from the internet works at https://%s/\n", address.c_str());
+    }
+    return finished && error.IsEmpty() ? 0 : 1;
+  }
+  if (strcmp(items[2], "public") != 0 || count != 4 || (strcmp(items[3], "on") != 0 && strcmp(items[3], "off") != 0)) {
+    return Usage();
+  }
+  LShortString message;
+  if (!SetWebServerPublicEnabled(strcmp(items[3], "on") == 0, &message)) {
+    fprintf(stderr, "quillmere: %s\n", message.c_str());
+    return 1;
+  }
+  printf(strcmp(items[3], "on") == 0 ? "Access from the internet is on (quillmere -webaccess routing tests it).\n"
+                                      : "Access from the internet is off.\n");
+  return 0;
+}
+
 int RunWebAccessSwitch(int count, const char* const* items) {
+  if (count >= 3 && (strcmp(items[2], "public") == 0 || strcmp(items[2], "routing") == 0)) {
+    return RunPublicAccessSwitch(count, items);
+  }
   if (count < 3 || count > 4 || (strcmp(items[2], "on") != 0 && strcmp(items[2], "off") != 0) ||
       (count == 4 && strcmp(items[2], "on") != 0)) {
     return Usage();

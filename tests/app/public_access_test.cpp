@@ -11,6 +11,7 @@
 
 #include "foundation/settings/settings_store.h"
 #include "foundation/threads/wait_handler.h"
+#include "tests/app/program_fixture.h"
 #include "tests/support/net_peers.h"
 #include "tests/support/router_network.h"
 #include "tests/support/temp_folder.h"
@@ -23,7 +24,7 @@ std::string Setting(const char* section, const char* key) {
   return value.c_str();
 }
 
-void Set(const char* section, const char* key, const std::string& value) {
+void SetValue(const char* section, const char* key, const std::string& value) {
   ASSERT_TRUE(LSetCurrentUserSetting(section, key, value.c_str()));
 }
 
@@ -73,11 +74,11 @@ class PublicAccessTest : public LTempFolderTest {
   // Web access on with a certificate, plain port 18080 and the secure port 18443.
   void ReadyForPublicAccess() {
     ASSERT_TRUE(LTestMakeCertificates(Folder()));
-    Set("WebServer", "Enabled", "1");
-    Set("WebServer", "Port", "18080");
-    Set("WebServer", "PublicPort", "18443");
-    Set("WebServer", "CertificateFile", Folder() + "/good.pem");
-    Set("WebServer", "KeyFile", Folder() + "/good.key");
+    SetValue("WebServer", "Enabled", "1");
+    SetValue("WebServer", "Port", "18080");
+    SetValue("WebServer", "PublicPort", "18443");
+    SetValue("WebServer", "CertificateFile", Folder() + "/good.pem");
+    SetValue("WebServer", "KeyFile", Folder() + "/good.key");
   }
 
   LPublicAccessOptions m_options;
@@ -103,7 +104,7 @@ TEST_F(PublicAccessTest, TestServiceAnswersAndTheirMeaning) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
     TestService service(c.reply);
-    Set("Routing", "TestService", service.Url());
+    SetValue("Routing", "TestService", service.Url());
     LShortString address;
     EXPECT_EQ(LDetectPublicAddress(&wait, &address, m_options), c.detect);
     EXPECT_STREQ(address.c_str(), c.address);
@@ -112,7 +113,7 @@ TEST_F(PublicAccessTest, TestServiceAnswersAndTheirMeaning) {
   }
   // Without a test service, or with one that cannot be reached, nothing is found or passed.
   for (const std::string& url : {std::string(), "http://127.0.0.1:" + std::to_string(LTestFreePort()) + "/x"}) {
-    Set("Routing", "TestService", url);
+    SetValue("Routing", "TestService", url);
     LShortString address;
     EXPECT_EQ(LDetectPublicAddress(&wait, &address, m_options), 2) << url;
     EXPECT_EQ(LTestPublicPort(&wait, 8443, &address, m_options), LPortTestResult::kNotTested) << url;
@@ -127,28 +128,51 @@ TEST_F(PublicAccessTest, PublicAccessNeedsAUsableCertificateAndASecurePortOfItsO
   EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "");
 
   ReadyForPublicAccess();
-  Set("WebServer", "KeyFile", Folder() + "/wrong.key");  // not the certificate's key
+  SetValue("WebServer", "KeyFile", Folder() + "/wrong.key");  // not the certificate's key
   EXPECT_FALSE(SetWebServerPublicEnabled(true, &message));
   EXPECT_NE(std::string(message.c_str()).find("cannot be used"), std::string::npos) << message.c_str();
 
-  Set("WebServer", "KeyFile", Folder() + "/good.key");
-  Set("WebServer", "PublicPort", "18080");
+  SetValue("WebServer", "KeyFile", Folder() + "/good.key");
+  SetValue("WebServer", "PublicPort", "18080");
   EXPECT_FALSE(SetWebServerPublicEnabled(true, &message));
   EXPECT_NE(std::string(message.c_str()).find("WebServer/PublicPort"), std::string::npos) << message.c_str();
   EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "");
 
-  Set("WebServer", "PublicPort", "18443");
+  SetValue("WebServer", "PublicPort", "18443");
   EXPECT_TRUE(SetWebServerPublicEnabled(true, &message)) << message.c_str();
   EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "1");
   EXPECT_TRUE(SetWebServerPublicEnabled(false, &message));
   EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "0");
 
   // The wizard refuses to map anything without a certificate and says why.
-  Set("WebServer", "CertificateFile", "");
+  SetValue("WebServer", "CertificateFile", "");
   LBlockingWaitHandler wait;
   EXPECT_EQ(LRunRoutingWizard(&wait, m_options, nullptr), 2);
   EXPECT_NE(Setting("Routing", "Error").find("served over TLS only"), std::string::npos);
   EXPECT_EQ(Setting("WebServer", "AutoRouting"), "");
+}
+
+class PublicAccessProgramTest : public LProgramTest {};
+
+TEST_F(PublicAccessProgramTest, TheTerminalFormSaysWhatToConfigureFirst) {
+  for (const char* key : {"Enabled", "PublicEnabled", "CertificateFile", "KeyFile", "PublicPort"}) {
+    LDeleteSettingForUser(LSettingsUser::kCurrent, "WebServer", key);
+  }
+  std::string out;
+  EXPECT_EQ(Run({"-webaccess", "public", "on"}, &out), 1);
+  EXPECT_NE(out.find("served over TLS only: set WebServer/CertificateFile and WebServer/KeyFile"), std::string::npos) << out;
+  EXPECT_EQ(Run({"-webaccess", "routing"}, &out), 1);
+  EXPECT_NE(out.find("access from the internet is off"), std::string::npos) << out;
+  EXPECT_EQ(Run({"-webaccess", "public", "maybe"}, &out), 2);
+
+  ASSERT_TRUE(LTestMakeCertificates(Folder()));
+  Set("WebServer", "CertificateFile", Folder() + "/good.pem");
+  Set("WebServer", "KeyFile", Folder() + "/good.key");
+  Set("WebServer", "PublicPort", "18443");
+  EXPECT_EQ(Run({"-webaccess", "public", "on"}, &out), 0) << out;
+  EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "1");
+  EXPECT_EQ(Run({"-webaccess", "public", "off"}, &out), 0) << out;
+  EXPECT_EQ(Setting("WebServer", "PublicEnabled"), "0");
 }
 
 class RoutingNetworkTest : public PublicAccessTest {
@@ -169,7 +193,7 @@ TEST_F(RoutingNetworkTest, TheWizardMapsTheSecurePortAndThePublicPortThreadRenew
   LUpnpGateway mapped;
   ASSERT_TRUE(m_network.InClient([&] {
     TestService service("HTTP/1.0 200 OK\r\n\r\n\nCONNECT 5.6.7.8\r\n");
-    Set("Routing", "TestService", service.Url());
+    SetValue("Routing", "TestService", service.Url());
     LBlockingWaitHandler wait;
     rc = LRunRoutingWizard(&wait, m_options, &mapped);
     requests = service.Requests();
@@ -188,7 +212,7 @@ TEST_F(RoutingNetworkTest, TheWizardMapsTheSecurePortAndThePublicPortThreadRenew
   EXPECT_EQ(listed.find("18080"), std::string::npos) << listed;  // the plain port is never mapped
 
   // The refresh renews the mapping and notices a changed public address.
-  Set("Routing", "StaticIPAddress", "9.9.9.9");
+  SetValue("Routing", "StaticIPAddress", "9.9.9.9");
   ASSERT_TRUE(m_network.InClient([&] {
     LBlockingWaitHandler wait;
     rc = LRefreshRouterMapping(&wait, 18443, 18443, m_options, &mapped);
@@ -257,7 +281,7 @@ TEST_F(RoutingNetworkTest, AComputerWithItsOwnPublicAddressTriesNoRouter) {
     ASSERT_TRUE(m_network.InRouter([&] {
       std::unique_ptr<TestService> service;
       if (c.reply) service = std::make_unique<TestService>(c.reply);
-      Set("Routing", "TestService", service ? service->Url() : "");
+      SetValue("Routing", "TestService", service ? service->Url() : "");
       LBlockingWaitHandler wait;
       uint16_t publicPort = 18443;
       rc = LRunRoutingTest(&wait, 18443, &publicPort, m_options, nullptr);
