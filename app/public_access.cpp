@@ -2,6 +2,7 @@
 // routing test and wizard, the service's refresh, then the public-port thread.
 #include "app/public_access.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "net/http_client.h"
 #include "net/http_parse.h"
 #include "net/local_address.h"
+#include "net/socket_ops.h"
 #include "net/tls_session.h"
 
 namespace {
@@ -103,6 +105,25 @@ bool ReadAddressLine(const std::string& answer, const char* word, LShortString* 
   *address = text.c_str();
   return true;
 }
+
+// Cancels once its time is up; every wait ends by then.
+class DeadlineWaitHandler : public LBlockingWaitHandler {
+ public:
+  explicit DeadlineWaitHandler(int ms) : m_deadline(LNetDeadline(ms)) {}
+  bool Idle() override { return LNetRemainingMs(m_deadline) == 0; }
+  int Sleep(unsigned ms) override {
+    return LBlockingWaitHandler::Sleep(std::min(ms, static_cast<unsigned>(LNetRemainingMs(m_deadline)))) == 0 && !Idle() ? 0 : 1;
+  }
+  int WaitForDescriptor(int fd, int timeoutMs) override {
+    if (Idle()) return 1;
+    const int left = LNetRemainingMs(m_deadline);
+    const int rc = LBlockingWaitHandler::WaitForDescriptor(fd, timeoutMs < 0 || timeoutMs > left ? left : timeoutMs);
+    return rc == 2 && Idle() ? 1 : rc;
+  }
+
+ private:
+  int64_t m_deadline;
+};
 
 }  // namespace
 
@@ -423,8 +444,9 @@ void LPublicPortThread::RemoveMapping() {
     m_mapped = LUpnpGateway();
   }
   if (gateway.address == 0) return;
-  // The thread's own waits are cancelled by now; the removal gets a short wait of its own.
-  LBlockingWaitHandler wait;
+  // The thread's own waits are cancelled by now; the removal gets a short time of its own, so a
+  // router that went away cannot hold up the end of the service.
+  DeadlineWaitHandler wait(3000);
   LUpnpOptions quick = m_options.upnp;
   quick.soapTimeoutMs = 3000;
   if (LDeleteRouterPortMapping(&wait, gateway, port, false, quick) != 0) {

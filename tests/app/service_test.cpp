@@ -248,6 +248,9 @@ TEST_F(ServiceTest, TheSecureListenerServesTlsWithTheConfiguredCertificate) {
   ASSERT_TRUE(LTestMakeCertificates(Folder()));
   const uint16_t securePort = LTestFreePort();
   Set("WebServer", "PublicEnabled", "1");
+  // The routing was set up by hand: the service asks no router on the machine's network.
+  Set("WebServer", "AutoRouting", "1");
+  Set("Routing", "UpdateuPNP", "0");
   Set("WebServer", "PublicPort", std::to_string(securePort));
   Set("WebServer", "CertificateFile", PathOf("good.pem"));
   Set("WebServer", "KeyFile", PathOf("good.key"));
