@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 // jpeglib.h needs FILE declared before it.
+#include <algorithm>
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
@@ -155,11 +156,15 @@ int DecodeJpegJob(JpegJob* job) {
   const bool inverted = info->saw_Adobe_marker;
   uint8_t* pixels = job->bitmap->GetPixels();
   if (cmyk) job->cmykRow->resize(static_cast<size_t>(w) * 4);
+  // Colour files decode straight into the bitmap's rows, as many rows per call as the decoder
+  // gives (two at once for merged upsampling, which saves it a copy per row).
+  JSAMPROW rows[16];
   while (info->output_scanline < h) {
-    uint8_t* row = pixels + static_cast<uint64_t>(info->output_scanline) * job->bitmap->rowBytes;
-    JSAMPROW target = cmyk ? job->cmykRow->data() : row;
-    if (jpeg_read_scanlines(info, &target, 1) != 1) return kRefused;
+    const uint32_t first = info->output_scanline;
     if (cmyk) {
+      rows[0] = job->cmykRow->data();
+      if (jpeg_read_scanlines(info, rows, 1) != 1) return kRefused;
+      uint8_t* row = pixels + static_cast<uint64_t>(first) * job->bitmap->rowBytes;
       const uint8_t* s = job->cmykRow->data();
       for (uint32_t x = 0; x < w; ++x, s += 4, row += 4) {
         uint32_t c = s[0], m = s[1], yy = s[2], k = s[3];
@@ -175,6 +180,10 @@ int DecodeJpegJob(JpegJob* job) {
         row[2] = static_cast<uint8_t>((c * k + 127) / 255);
         row[3] = 255;
       }
+    } else {
+      const uint32_t count = std::min<uint32_t>(h - first, 16);
+      for (uint32_t i = 0; i < count; ++i) rows[i] = pixels + static_cast<uint64_t>(first + i) * job->bitmap->rowBytes;
+      if (jpeg_read_scanlines(info, rows, count) == 0) return kRefused;
     }
     if (job->err.truncated) return kRefused;
   }
