@@ -96,6 +96,22 @@ std::vector<uint8_t> LGuiCocoaImage::GetRGBA() const {
   return out;
 }
 
+std::vector<uint32_t> LGuiCocoaImage::GetPremultipliedWords() const {
+  std::vector<uint32_t> out;
+  if (!m_surface) return out;
+  cairo_surface_flush(m_surface);
+  const unsigned char* data = cairo_image_surface_get_data(m_surface);
+  const cairo_format_t format = cairo_image_surface_get_format(m_surface);
+  if (!data || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)) return out;
+  const int w = Width(), h = Height(), stride = cairo_image_surface_get_stride(m_surface);
+  out.resize(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w; ++x) out[static_cast<size_t>(y) * w + x] = format == CAIRO_FORMAT_RGB24 ? row[x] | 0xFF000000u : row[x];
+  }
+  return out;
+}
+
 bool LGuiCocoaImage::SetFromBitmap(const LBitmap& bitmap, bool ignoreAlpha) {
   Release();
   m_surface = LCreateSurfaceFromBitmap(bitmap, ignoreAlpha);

@@ -36,6 +36,9 @@ class LGuiCocoaImage {
 
   // The pixels as straight (not premultiplied) RGBA bytes, row by row; empty for an empty image.
   std::vector<uint8_t> GetRGBA() const;
+  // The pixels as the surface keeps them: premultiplied words 0xAARRGGBB, row after row without
+  // padding (alpha 255 for an opaque image); empty for an empty image.
+  std::vector<uint32_t> GetPremultipliedWords() const;
 
   // Replaces the image by one made from a bitmap of any convertible format (straight alpha,
   // premultiplied on the way in); with ignoreAlpha the image is opaque. An empty or

@@ -12,61 +12,16 @@
 #include <vector>
 
 #include "graphics/image.h"
+#include "tests/support/image_peers.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-// ImageMagick itself: PATH may hold a stand-in named convert.
-const char* kConvert = "/usr/bin/convert-im6.q16";
-const char* kPython = "/usr/bin/python3";
+const char* kConvert = kLTestConvert;
+using Decoded = LTestPicture;
 
-// Prints width, height and straight RGBA bytes of a file as python3-pil decodes it. CMYK files
-// are turned to RGB with (255 - ink) x (255 - black) / 255, rounded.
-const char* kPilScript = R"(
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1])
-if im.mode == 'CMYK':
-    px = im.tobytes()
-    out = bytearray()
-    for i in range(0, len(px), 4):
-        c, m, y, k = px[i:i+4]
-        for v in (c, m, y):
-            out.append(((255 - v) * (255 - k) + 127) // 255)
-        out.append(255)
-    data = bytes(out)
-else:
-    data = im.convert('RGBA').tobytes()
-sys.stdout.write('%d %d\n' % im.size)
-sys.stdout.flush()
-sys.stdout.buffer.write(data)
-)";
-
-struct Decoded {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;
-};
-
-Decoded FromBitmap(LBitmap& b) {
-  Decoded d;
-  d.width = b.width;
-  d.height = b.height;
-  for (int y = 0; y < b.height; ++y) {
-    const uint8_t* p = b.GetPixels() + y * b.rowBytes;
-    for (int x = 0; x < b.width; ++x, p += 4) d.rgba.insert(d.rgba.end(), {p[2], p[1], p[0], p[3]});
-  }
-  return d;
-}
-
-Decoded ByPil(const std::string& path) {
-  std::string out;
-  Decoded d;
-  if (LTestRun({kPython, "-c", kPilScript, path}, &out) != 0) return d;
-  size_t eol = out.find('\n');
-  if (eol == std::string::npos || std::sscanf(out.c_str(), "%d %d", &d.width, &d.height) != 2) return d;
-  d.rgba.assign(out.begin() + static_cast<long>(eol) + 1, out.end());
-  return d;
-}
+Decoded FromBitmap(LBitmap& b) { return LTestPictureOf(b); }
+Decoded ByPil(const std::string& path) { return LTestPictureByPil(path); }
 
 // djpeg's PNM output as RGBA.
 Decoded ByDjpeg(const std::string& path) {
@@ -84,12 +39,7 @@ Decoded ByDjpeg(const std::string& path) {
   return d;
 }
 
-int MaxDifference(const Decoded& a, const Decoded& b) {
-  if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size()) return 1000;
-  int worst = 0;
-  for (size_t i = 0; i < a.rgba.size(); ++i) worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
-  return worst;
-}
+int MaxDifference(const Decoded& a, const Decoded& b) { return LTestMaxDifference(a, b); }
 
 std::string Bytes(const std::string& path) { return LTestReadFile(path); }
 
