@@ -21,6 +21,24 @@ inline bool LTestMagick(std::vector<std::string> args) {
   return LTestRun(args) == 0;
 }
 
+// A cursor file: ImageMagick draws the picture (its arguments, after which the picture is
+// written) as an icon file, which becomes a cursor with the hot spot (x, y): type 2 and the
+// hot spot in the first directory entry, as cursor files have them.
+inline bool LTestMakeCursor(const std::string& path, std::vector<std::string> picture, int x, int y) {
+  picture.push_back("ico:" + path);
+  if (!LTestMagick(picture)) return false;
+  std::string bytes = LTestReadFile(path);
+  if (bytes.size() < 14) return false;
+  bytes[2] = 2;
+  bytes[3] = 0;
+  bytes[10] = static_cast<char>(x & 0xFF);
+  bytes[11] = static_cast<char>(x >> 8);
+  bytes[12] = static_cast<char>(y & 0xFF);
+  bytes[13] = static_cast<char>(y >> 8);
+  LTestWriteFile(path, bytes);
+  return true;
+}
+
 // Width, height and straight RGBA bytes, row by row.
 struct LTestPicture {
   int width = 0, height = 0;
