@@ -175,13 +175,8 @@ class BitmapDrawingPeers : public LTempFolderTest {};
 
 TEST_F(BitmapDrawingPeers, AlphaPictureOnWhiteMatchesPil) {
   const std::string path = PathOf("alpha.png");
-  // Colour across, alpha down: every alpha from transparent to opaque meets several colours.
-  ASSERT_TRUE(LTestMagick({"-size", "16x12", "gradient:red-blue", "-rotate", "90", "(", "-size", "12x16",
-                           "gradient:white-black", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite",
-                           "png32:" + path}));
-  std::string bytes = LTestReadFile(path);
   LBitmap decoded;
-  ASSERT_EQ(LDecodeImageBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), decoded, nullptr), 0);
+  ASSERT_TRUE(LTestMakeAlphaPicture(path, 12, 16, "red", "blue", decoded));
   LBitmap page;
   page.Create(decoded.width, decoded.height, kPixelBGRA32);
   ASSERT_EQ(page.Fill(0), 0);
@@ -190,8 +185,7 @@ TEST_F(BitmapDrawingPeers, AlphaPictureOnWhiteMatchesPil) {
     device.m_context.Erase(LMakeColorAlpha(255, 255, 255));
     device.m_context.DrawBitmap(decoded, 0, 0, decoded.width, decoded.height, 1.0f);
   }
-  LTestPicture byPil = LTestPictureByPil(
-      path, "bg = Image.new('RGBA', im.size, (255, 255, 255, 255))\nim = Image.alpha_composite(bg, im.convert('RGBA'))");
+  LTestPicture byPil = LTestPictureByPil(path, kLTestPilOnWhite);
   ASSERT_GT(byPil.width, 0);
   EXPECT_LE(LTestMaxDifference(LTestPictureOf(page), byPil), 2);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
+#include "graphics/image_decode.h"
 #include "tests/support/temp_folder.h"
 
 // ImageMagick itself: PATH may hold a stand-in named convert.
@@ -38,6 +39,15 @@ inline bool LTestMakeCursor(const std::string& path, std::vector<std::string> pi
   LTestWriteFile(path, bytes);
   return true;
 }
+
+// A w x h PNG whose colour runs across from one colour to the other and whose alpha runs down
+// from opaque to transparent, so every alpha meets several colours; decoded into bitmap.
+inline bool LTestMakeAlphaPicture(const std::string& path, int w, int h, const std::string& from,
+                                  const std::string& to, LBitmap& bitmap);
+
+// python3-pil's change that lays a picture over opaque white.
+inline const char* const kLTestPilOnWhite =
+    "bg = Image.new('RGBA', im.size, (255, 255, 255, 255))\nim = Image.alpha_composite(bg, im.convert('RGBA'))";
 
 // Width, height and straight RGBA bytes, row by row.
 struct LTestPicture {
@@ -96,4 +106,16 @@ inline int LTestMaxDifference(const LTestPicture& a, const LTestPicture& b) {
   int worst = 0;
   for (size_t i = 0; i < a.rgba.size(); ++i) worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
   return worst;
+}
+
+inline bool LTestMakeAlphaPicture(const std::string& path, int w, int h, const std::string& from,
+                                  const std::string& to, LBitmap& bitmap) {
+  const std::string across = std::to_string(h) + "x" + std::to_string(w);
+  const std::string down = std::to_string(w) + "x" + std::to_string(h);
+  if (!LTestMagick({"-size", across, "gradient:" + from + "-" + to, "-rotate", "90", "(", "-size", down,
+                    "gradient:white-black", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite",
+                    "png32:" + path}))
+    return false;
+  std::string bytes = LTestReadFile(path);
+  return LDecodeImageBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), bitmap, nullptr) == 0;
 }

@@ -173,12 +173,8 @@ gboolean DrawBitmapOnWhite(GtkWidget* widget, cairo_t* cr, gpointer data) {
 
 TEST_F(GtkImageTest, ABitmapDrawnInAWindowLooksLikeThePeersComposite) {
   const std::string path = PathOf("logo.png");
-  ASSERT_TRUE(LTestMagick({"-size", "40x30", "gradient:orange-purple", "-rotate", "90", "(", "-size", "30x40",
-                           "gradient:white-black", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite",
-                           "png32:" + path}));
-  std::string bytes = LTestReadFile(path);
   LBitmap logo;
-  ASSERT_EQ(LDecodeImageBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), logo, nullptr), 0);
+  ASSERT_TRUE(LTestMakeAlphaPicture(path, 30, 40, "orange", "purple", logo));
   DrawJob job{&logo};
   OpenWindow(100, 300, logo.width * 5 + 8, logo.height * 4, G_CALLBACK(DrawBitmapOnWhite), &job);
   ASSERT_TRUE(WaitFor([&] { return job.draws > 0; }));
@@ -190,8 +186,7 @@ TEST_F(GtkImageTest, ABitmapDrawnInAWindowLooksLikeThePeersComposite) {
   LBitmap screen;
   ASSERT_EQ(LDecodeImageBytes(reinterpret_cast<const uint8_t*>(png.data()), png.size(), screen, nullptr), 0);
   LTestPicture onScreen = LTestPictureOf(screen);
-  LTestPicture byPil = LTestPictureByPil(
-      path, "bg = Image.new('RGBA', im.size, (255, 255, 255, 255))\nim = Image.alpha_composite(bg, im.convert('RGBA'))");
+  LTestPicture byPil = LTestPictureByPil(path, kLTestPilOnWhite);
   ASSERT_EQ(byPil.width, logo.width);
   int worst = 0;
   for (int y = 0; y < logo.height; ++y) {
