@@ -9,6 +9,7 @@
 #include <string>
 
 #include "graphics/image.h"
+#include "graphics/image_decode.h"
 #include "graphics/paint_device.h"
 #include "graphics/resources.h"
 #include "tests/support/image_peers.h"
@@ -206,3 +207,21 @@ TEST_F(ImageResources, DrawingWholeImagesPartsAndAtOpacity) {
 }
 
 }  // namespace
+
+// The resource folder that the build copies beside the programs, found from the program's own
+// location as an installed program finds PREFIX/share/quillmere.
+TEST(InstalledResources, TheWaitCursorIsFoundBesideTheProgram) {
+  LSetBundleResourcesPath(nullptr);
+  LShortString bundle, path;
+  LGetBundleResourcesPath(bundle);
+  ASSERT_FALSE(bundle.IsEmpty());
+  EXPECT_NE(bundle.View().find("/share/quillmere"), std::string_view::npos) << bundle.c_str();
+  ASSERT_TRUE(LMakeResourcePath(path, "345", "cur"));
+  int x = -1, y = -1;
+  ASSERT_TRUE(LReadCursorHotSpot(path.c_str(), &x, &y)) << path.c_str();
+  EXPECT_EQ(x, 15);
+  EXPECT_EQ(y, 15);
+  LGuiCocoaImage wait;
+  ASSERT_TRUE(wait.LoadResource("345"));
+  EXPECT_EQ(wait.Width(), 32);
+}
