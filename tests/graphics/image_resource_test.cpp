@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -22,6 +23,7 @@ const char* ColourOf(const std::string& extension) {
   if (extension == "cur") return "#ff0000";
   if (extension == "png") return "#00ff00";
   if (extension == "jpg") return "#0000ff";
+  if (extension == "icns") return "#ff00ff";
   return "#ffff00";
 }
 
@@ -40,9 +42,17 @@ class ImageResources : public LTempFolderTest {
   // A w x h picture of the sub-folder's colour, as name.extension in that sub-folder.
   void Add(const std::string& name, const std::string& extension, int w = 6, int h = 4) {
     const std::string path = Folder() + "/resources/" + extension + "/" + name + "." + extension;
-    ASSERT_TRUE(LTestMagick({"-size", std::to_string(w) + "x" + std::to_string(h), std::string("xc:") + ColourOf(extension),
-                             extension + ":" + path}))
-        << path;
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    if (extension == "icns") {
+      // ImageMagick writes no icon families; python3-pil does, from a PNG.
+      ASSERT_TRUE(LTestMagick({"-size", size, std::string("xc:") + ColourOf(extension), "png32:" + path + ".png"}));
+      ASSERT_EQ(LTestRun({kLTestPython, "-c", "import sys\nfrom PIL import Image\nImage.open(sys.argv[1]).save(sys.argv[2])",
+                          path + ".png", path}),
+                0);
+      unlink((path + ".png").c_str());
+      return;
+    }
+    ASSERT_TRUE(LTestMagick({"-size", size, std::string("xc:") + ColourOf(extension), extension + ":" + path})) << path;
   }
   // A file that exists but is no picture.
   void AddDamaged(const std::string& name, const std::string& extension) {
@@ -67,6 +77,8 @@ TEST_F(ImageResources, LookUpOrderDiffersBetweenImagesAndIcons) {
   Add("curandpng", "png");
   AddDamaged("brokentiff", "tiff");
   Add("brokentiff", "png");
+  Add("tiffandicns", "tiff");
+  Add("tiffandicns", "icns");
   struct Case {
     const char* name;
     const char* asImage;  // colour LoadResource gives, "none" for no image
@@ -78,6 +90,7 @@ TEST_F(ImageResources, LookUpOrderDiffersBetweenImagesAndIcons) {
       {"onlyjpg", "#0000ff", true, "none", false},
       {"onlycur", "#ff0000", true, "none", false},
       {"curandpng", "#ff0000", true, "#00ff00", true},
+      {"tiffandicns", "#ff00ff", true, "#ffff00", true},
       // A file that exists but does not decode stops the look-up with no image.
       {"brokentiff", "none", false, "none", false},
       {"missing", "none", false, "none", false},
