@@ -150,7 +150,7 @@ class LPaintContext {
   // as before afterwards. An empty or unconvertible bitmap draws nothing.
   void DrawBitmap(const LBitmap& bitmap, float x, float y, float width, float height, float opacity);
   // Clears the clip rectangle (truncated to integers) to transparent, then fills it with the
-  // colour; with a view, the view is also marked for redisplay by its owner.
+  // colour. A view's context draws inside the view's paint pass, so nothing is marked here.
   void Erase(LGuiColorAlpha color);
 
   // Transformations. ConcatMatrix multiplies the platform transformation by the matrix's affine
