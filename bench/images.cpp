@@ -27,21 +27,28 @@ std::string ReadAll(const std::string& path) {
   return bytes;
 }
 
+// One 4000 x 3000 photograph-like JPEG (a plasma fractal, about 3 MB at quality 90), made once
+// by ImageMagick for the whole run and removed at exit.
+const std::string& PhotoPath() {
+  static std::string path = [] {
+    static char folder[] = "/tmp/qmbench.XXXXXX";
+    if (!mkdtemp(folder)) return std::string();
+    std::string file = std::string(folder) + "/photo.jpg";
+    std::string command = "/usr/bin/convert-im6.q16 -seed 7 -size 4000x3000 plasma:fractal -quality 90 " + file;
+    if (std::system(command.c_str()) != 0) return std::string();
+    std::atexit([] {
+      unlink((std::string(folder) + "/photo.jpg").c_str());
+      rmdir(folder);
+    });
+    return file;
+  }();
+  return path;
+}
+
 }  // namespace
 
 static void BM_DecodeJpeg4000x3000(benchmark::State& state) {
-  char folder[] = "/tmp/qmbench.XXXXXX";
-  if (!mkdtemp(folder)) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  std::string path = std::string(folder) + "/photo.jpg";
-  std::string command = "/usr/bin/convert-im6.q16 -size 4000x3000 gradient:navy-orange -attenuate 0.3 "
-                        "+noise Uniform -quality 90 " + path;
-  std::string bytes;
-  if (std::system(command.c_str()) == 0) bytes = ReadAll(path);
-  unlink(path.c_str());
-  rmdir(folder);
+  std::string bytes = PhotoPath().empty() ? std::string() : ReadAll(PhotoPath());
   if (bytes.empty()) {
     state.SkipWithError("ImageMagick could not make the JPEG");
     return;
@@ -54,7 +61,23 @@ static void BM_DecodeJpeg4000x3000(benchmark::State& state) {
   }
   state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
-BENCHMARK(BM_DecodeJpeg4000x3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeJpeg4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer: libjpeg-turbo's own djpeg decoding the same file to RGB (PPM) into /dev/null, one
+// process per iteration. It writes each row into one reused buffer, so it never pays for
+// touching a whole picture's memory; its BMP writer is left out, since it spends more time
+// turning the rows over than decoding.
+static void BM_DjpegDecode4000x3000(benchmark::State& state) {
+  if (PhotoPath().empty()) {
+    state.SkipWithError("ImageMagick could not make the JPEG");
+    return;
+  }
+  std::string command = "djpeg -outfile /dev/null " + PhotoPath();
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("djpeg failed");
+  }
+}
+BENCHMARK(BM_DjpegDecode4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_Convert12Megapixels(benchmark::State& state) {
   const LPixelFormat from = static_cast<LPixelFormat>(state.range(0));

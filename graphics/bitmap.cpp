@@ -1,6 +1,9 @@
 #include "graphics/bitmap.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -59,16 +62,45 @@ uint64_t LBitmapInfo::ComputeRowBytes() const {
 
 // --- storage ---------------------------------------------------------------------------------
 
+namespace {
+
+// Large blocks come on 2 MB boundaries in whole huge pages, which the kernel is asked to back
+// with huge pages: a decoded photograph then costs a few dozen page faults instead of thousands,
+// which on a virtual machine is most of the decode time.
+constexpr uint64_t kHugePage = 2ull << 20;
+constexpr uint64_t kHugeThreshold = 4ull << 20;
+bool UsesHugePages(uint64_t blockSize) { return blockSize >= kHugeThreshold; }
+
+uint8_t* AllocateBlock(uint64_t blockSize) {
+  if (!UsesHugePages(blockSize)) return LAllocateChecked(blockSize);
+  if (!LAllocationAllowed(blockSize, LGetAvailableMemory())) return nullptr;
+  const uint64_t rounded = (blockSize + kHugePage - 1) & ~(kHugePage - 1);
+  void* block = std::aligned_alloc(kHugePage, rounded);
+  if (block) madvise(block, rounded, MADV_HUGEPAGE);
+  return static_cast<uint8_t*>(block);
+}
+
+void FreeBlock(uint8_t* block, uint64_t blockSize) {
+  if (UsesHugePages(blockSize))
+    std::free(block);
+  else
+    delete[] block;
+}
+
+}  // namespace
+
 LPixelStorage::LPixelStorage(uint64_t n) : size(n) {
   if (n == 0) return;
-  rawBlock = LAllocateChecked(n + 64);
+  rawBlock = AllocateBlock(n + 64);
   if (rawBlock) {
     uintptr_t a = reinterpret_cast<uintptr_t>(rawBlock);
     pixelStart = rawBlock + ((64 - (a & 63)) & 63);
   }
 }
 
-LPixelStorage::~LPixelStorage() { delete[] rawBlock; }
+LPixelStorage::~LPixelStorage() {
+  if (rawBlock) FreeBlock(rawBlock, size + 64);
+}
 
 bool LPixelStorage::CanHold(int k, uint64_t n) const { return k == 1 && size >= n && n >= size / 2; }
 

@@ -5,13 +5,19 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <cstring>
 
 #include "foundation/files/file_lock.h"
 #include "foundation/threads/wait_handler.h"
 #include "graphics/bitmap.h"
+#include "graphics/bitmap_surface.h"
 #include "graphics/image_decode.h"
+#include "graphics/resources.h"
+#include "foundation/files/file_ops.h"
 
 int LGuiCocoaImage::Width() const { return m_surface ? cairo_image_surface_get_width(m_surface) : 0; }
 int LGuiCocoaImage::Height() const { return m_surface ? cairo_image_surface_get_height(m_surface) : 0; }
@@ -90,64 +96,31 @@ std::vector<uint8_t> LGuiCocoaImage::GetRGBA() const {
   return out;
 }
 
+std::vector<uint32_t> LGuiCocoaImage::GetPremultipliedWords() const {
+  std::vector<uint32_t> out;
+  if (!m_surface) return out;
+  cairo_surface_flush(m_surface);
+  const unsigned char* data = cairo_image_surface_get_data(m_surface);
+  const cairo_format_t format = cairo_image_surface_get_format(m_surface);
+  if (!data || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)) return out;
+  const int w = Width(), h = Height(), stride = cairo_image_surface_get_stride(m_surface);
+  out.resize(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w; ++x) out[static_cast<size_t>(y) * w + x] = format == CAIRO_FORMAT_RGB24 ? row[x] | 0xFF000000u : row[x];
+  }
+  return out;
+}
+
 bool LGuiCocoaImage::SetFromBitmap(const LBitmap& bitmap, bool ignoreAlpha) {
   Release();
-  if (!bitmap.IsValid()) return false;
-  LBitmap converted;
-  const LBitmap* source = &bitmap;
-  if (bitmap.format != kPixelBGRA32) {
-    converted.Create(bitmap.width, bitmap.height, kPixelBGRA32);
-    if (!converted.IsValid() || !converted.ConvertFrom(bitmap)) return false;
-    source = &converted;
-  }
-  const uint8_t* pixels = source->GetPixels();
-  if (!pixels) return false;
-  cairo_surface_t* surface = cairo_image_surface_create(ignoreAlpha ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
-                                                        source->width, source->height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return false;
-  }
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  // Cairo keeps native-endian 32-bit words of premultiplied colour.
-  for (int32_t y = 0; y < source->height; ++y) {
-    const uint8_t* in = pixels + static_cast<uint64_t>(y) * source->rowBytes;
-    uint32_t* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int32_t x = 0; x < source->width; ++x, in += 4) {
-      uint32_t a = ignoreAlpha ? 255 : in[3];
-      uint32_t r = in[2], g = in[1], b = in[0];
-      if (a != 255) {
-        r = (r * a + 127) / 255;
-        g = (g * a + 127) / 255;
-        b = (b * a + 127) / 255;
-      }
-      out[x] = a << 24 | r << 16 | g << 8 | b;
-    }
-  }
-  cairo_surface_mark_dirty(surface);
-  m_surface = surface;
-  return true;
+  m_surface = LCreateSurfaceFromBitmap(bitmap, ignoreAlpha);
+  return m_surface != nullptr;
 }
 
 bool LGuiCocoaImage::GetBitmap(LBitmap& bitmap) const {
   bitmap.Reset();
-  std::vector<uint8_t> rgba = GetRGBA();
-  if (rgba.empty()) return false;
-  bitmap.Create(Width(), Height(), kPixelRGBA32);
-  if (!bitmap.IsValid()) return false;
-  uint8_t* pixels = bitmap.GetPixels();
-  const size_t row = static_cast<size_t>(Width()) * 4;
-  for (int y = 0; y < Height(); ++y) std::memcpy(pixels + static_cast<uint64_t>(y) * bitmap.rowBytes, &rgba[y * row], row);
-  LBitmap bgra;
-  bgra.Create(Width(), Height(), kPixelBGRA32);
-  if (!bgra.IsValid() || !bgra.ConvertFrom(bitmap)) {
-    bitmap.Reset();
-    return false;
-  }
-  bitmap.MoveFrom(bgra);
-  return true;
+  return m_surface && LSetBitmapFromSurface(nullptr, bitmap, m_surface) == 0;
 }
 
 bool LGuiCocoaImage::LoadFromPath(const char* path) {
@@ -184,3 +157,72 @@ bool LGuiJPG::LoadFile(const char* path) {
   SetFromBitmap(bitmap);
   return true;
 }
+
+namespace {
+
+// Loads the first of the sub-folders in which a file of that name exists.
+bool LoadFirstExisting(LGuiCocoaImage& image, const char* name, std::initializer_list<const char*> extensions) {
+  if (!LIsValidResourceName(name)) return false;
+  for (const char* extension : extensions) {
+    LShortString path;
+    if (LMakeResourcePath(path, name, extension) && LFileExists(path.c_str())) return image.LoadFromPath(path.c_str());
+  }
+  return false;
+}
+
+}  // namespace
+
+bool LGuiCocoaImage::LoadResource(const char* name) {
+  return LoadFirstExisting(*this, name, {"cur", "icns", "tiff", "png", "jpg"});
+}
+
+bool LGuiCocoaImage::LoadIconResource(const char* name) {
+  return LoadFirstExisting(*this, name, {"tiff", "icns", "png"});
+}
+
+void LGuiCocoaImage::GetSize(int* width, int* height) const {
+  if (width) *width = Width();
+  if (height) *height = Height();
+}
+
+void LGuiCocoaImage::DrawPart(cairo_t* cr, double opacity, double dx, double dy, double dw, double dh, double sx,
+                              double sy, double sw, double sh) const {
+  if (!cr || !m_surface) return;
+  if (sx == 0 && sy == 0 && sw == 0 && sh == 0) {
+    sw = Width();
+    sh = Height();
+  }
+  if (!(dw > 0 && dh > 0 && sw > 0 && sh > 0) || !std::isfinite(dx) || !std::isfinite(dy) ||
+      !std::isfinite(dw) || !std::isfinite(dh) || !std::isfinite(sx) || !std::isfinite(sy))
+    return;
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, dx, dy, dw, dh);
+  cairo_clip(cr);
+  cairo_translate(cr, dx, dy);
+  cairo_scale(cr, dw / sw, dh / sh);
+  cairo_set_source_surface(cr, m_surface, -sx, -sy);
+  // Edge pixels repeat outwards, so a stretched image keeps sharp borders.
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_paint_with_alpha(cr, std::clamp(opacity, 0.0, 1.0));
+  cairo_restore(cr);
+}
+
+void LGuiCocoaImage::Draw(cairo_t* cr, int x, int y, int width, int height) const {
+  DrawPart(cr, 1.0, x, y, width, height);
+}
+
+void LGuiCocoaImage::DrawWithOpacity(cairo_t* cr, int x, int y, int width, int height, float opacity) const {
+  DrawPart(cr, opacity, x, y, width, height);
+}
+
+void LGuiCocoaImage::DrawScaled(cairo_t* cr, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) const {
+  if (!m_surface) return;
+  if (sx == 0 && sy == 0 && sw == Width() && sh == Height())
+    Draw(cr, dx, dy, dw, dh);
+  else
+    DrawPart(cr, 1.0, dx, dy, dw, dh, sx, sy, sw, sh);
+}
+
+void LGuiCocoaImage::DrawAt(cairo_t* cr, int x, int y) const { Draw(cr, x, y, Width(), Height()); }

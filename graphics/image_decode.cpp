@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 // jpeglib.h needs FILE declared before it.
+#include <algorithm>
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
@@ -31,6 +32,11 @@ inline uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[
 inline uint32_t Le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
+}
+
+inline uint32_t Be32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+         static_cast<uint32_t>(p[3]);
 }
 
 bool WithinLimit(uint64_t w, uint64_t h, uint64_t maxPixels) {
@@ -155,11 +161,15 @@ int DecodeJpegJob(JpegJob* job) {
   const bool inverted = info->saw_Adobe_marker;
   uint8_t* pixels = job->bitmap->GetPixels();
   if (cmyk) job->cmykRow->resize(static_cast<size_t>(w) * 4);
+  // Colour files decode straight into the bitmap's rows, as many rows per call as the decoder
+  // gives (two at once for merged upsampling, which saves it a copy per row).
+  JSAMPROW rows[16];
   while (info->output_scanline < h) {
-    uint8_t* row = pixels + static_cast<uint64_t>(info->output_scanline) * job->bitmap->rowBytes;
-    JSAMPROW target = cmyk ? job->cmykRow->data() : row;
-    if (jpeg_read_scanlines(info, &target, 1) != 1) return kRefused;
+    const uint32_t first = info->output_scanline;
     if (cmyk) {
+      rows[0] = job->cmykRow->data();
+      if (jpeg_read_scanlines(info, rows, 1) != 1) return kRefused;
+      uint8_t* row = pixels + static_cast<uint64_t>(first) * job->bitmap->rowBytes;
       const uint8_t* s = job->cmykRow->data();
       for (uint32_t x = 0; x < w; ++x, s += 4, row += 4) {
         uint32_t c = s[0], m = s[1], yy = s[2], k = s[3];
@@ -175,6 +185,10 @@ int DecodeJpegJob(JpegJob* job) {
         row[2] = static_cast<uint8_t>((c * k + 127) / 255);
         row[3] = 255;
       }
+    } else {
+      const uint32_t count = std::min<uint32_t>(h - first, 16);
+      for (uint32_t i = 0; i < count; ++i) rows[i] = pixels + static_cast<uint64_t>(first + i) * job->bitmap->rowBytes;
+      if (jpeg_read_scanlines(info, rows, count) == 0) return kRefused;
     }
     if (job->err.truncated) return kRefused;
   }
@@ -271,6 +285,8 @@ LImageKind LSniffImage(const uint8_t* data, size_t size) {
     if (Le16(data + 2) == 1) return LImageKind::Icon;
     if (Le16(data + 2) == 2) return LImageKind::Cursor;
   }
+  if (size >= 8 && std::memcmp(data, "icns", 4) == 0) return LImageKind::Icns;
+  if (size >= 8 && (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0)) return LImageKind::Tiff;
   return LImageKind::Unknown;
 }
 
@@ -340,12 +356,44 @@ int LDecodeIconFile(const uint8_t* data, size_t size, LBitmap& bitmap, int* bits
   return result;
 }
 
+int LDecodeIcns(const uint8_t* data, size_t size, LBitmap& bitmap, int* bitsPerPixel, uint64_t maxPixels) {
+  bitmap.Reset();
+  if (!data || LSniffImage(data, size) != LImageKind::Icns) return kRefused;
+  // Entries: a four-byte type and a big-endian length that counts the eight header bytes. The
+  // family's own length bounds the walk as well as the file's.
+  const uint64_t end = std::min<uint64_t>(size, Be32(data + 4));
+  const uint8_t* best = nullptr;
+  uint64_t bestLength = 0, bestArea = 0;
+  for (uint64_t at = 8; at + 8 <= end;) {
+    const uint64_t length = Be32(data + at + 4);
+    if (length < 8 || length > end - at) return kRefused;
+    const uint8_t* image = data + at + 8;
+    const uint64_t imageLength = length - 8;
+    // A PNG's size is in its header chunk, so the largest is found without decoding any.
+    if (imageLength >= 24 && LSniffImage(image, static_cast<size_t>(imageLength)) == LImageKind::Png) {
+      const uint64_t area = static_cast<uint64_t>(Be32(image + 16)) * Be32(image + 20);
+      if (area > bestArea) {
+        bestArea = area;
+        best = image;
+        bestLength = imageLength;
+      }
+    }
+    at += length;
+  }
+  if (!best) return kRefused;
+  const int result = LDecodePng(best, static_cast<size_t>(bestLength), bitmap, nullptr, maxPixels);
+  if (result == kDone && bitsPerPixel) *bitsPerPixel = 32;
+  return result;
+}
+
 int LDecodeImageBytes(const uint8_t* data, size_t size, LBitmap& bitmap, int* bitsPerPixel, uint64_t maxPixels) {
   switch (data ? LSniffImage(data, size) : LImageKind::Unknown) {
     case LImageKind::Png: return LDecodePng(data, size, bitmap, bitsPerPixel, maxPixels);
     case LImageKind::Jpeg: return LDecodeJpeg(data, size, bitmap, bitsPerPixel, maxPixels);
     case LImageKind::Icon:
     case LImageKind::Cursor: return LDecodeIconFile(data, size, bitmap, bitsPerPixel, maxPixels);
+    case LImageKind::Icns: return LDecodeIcns(data, size, bitmap, bitsPerPixel, maxPixels);
+    case LImageKind::Tiff: return LDecodeTiff(data, size, bitmap, bitsPerPixel, maxPixels);
     default: bitmap.Reset(); return kRefused;
   }
 }

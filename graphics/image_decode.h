@@ -1,8 +1,9 @@
 #pragma once
 // Image file decoding into BGRA32 bitmaps (straight alpha, row 0 on top) and PNG writing.
 // Read formats: PNG (every bit depth, palette, grey, interlaced, 16-bit), JPEG (baseline,
-// progressive, grey, RGB, CMYK and inverted CMYK), and the icon and cursor files (.ico, .cur)
-// whose images are PNG or device-independent bitmaps of 1, 4, 8, 24 or 32 bits.
+// progressive, grey, RGB, CMYK and inverted CMYK), the icon and cursor files (.ico, .cur)
+// whose images are PNG or device-independent bitmaps of 1, 4, 8, 24 or 32 bits, icon families
+// (.icns) whose images are PNG, and TIFF (the first image, through libtiff).
 //
 // Every decoder refuses (result 2, bitmap empty) a damaged, truncated or hostile file: it
 // checks the dimensions against a pixel limit before it allocates, never reads past its input,
@@ -21,7 +22,7 @@ inline constexpr uint64_t kImageMaxPixels = 100'000'000;
 // Largest image file read into memory.
 inline constexpr uint64_t kImageMaxFileBytes = 256ull << 20;
 
-enum class LImageKind { Unknown, Png, Jpeg, Icon, Cursor };
+enum class LImageKind { Unknown, Png, Jpeg, Icon, Cursor, Icns, Tiff };
 LImageKind LSniffImage(const uint8_t* data, size_t size);
 
 // Each returns 0 when decoded, 2 when refused. bitsPerPixel (may be null) receives the file's
@@ -33,6 +34,12 @@ int LDecodeJpeg(const uint8_t* data, size_t size, LBitmap& bitmap, int* bitsPerP
 // The largest image of an icon or cursor file (the first of equal ones).
 int LDecodeIconFile(const uint8_t* data, size_t size, LBitmap& bitmap, int* bitsPerPixel,
                     uint64_t maxPixels = kImageMaxPixels);
+// The largest PNG image of an icon family (the first of equal ones); families holding no PNG
+// image are refused.
+int LDecodeIcns(const uint8_t* data, size_t size, LBitmap& bitmap, int* bitsPerPixel,
+                uint64_t maxPixels = kImageMaxPixels);
+int LDecodeTiff(const uint8_t* data, size_t size, LBitmap& bitmap, int* bitsPerPixel,
+                uint64_t maxPixels = kImageMaxPixels);
 // By content, whatever the file's name says.
 int LDecodeImageBytes(const uint8_t* data, size_t size, LBitmap& bitmap, int* bitsPerPixel,
                       uint64_t maxPixels = kImageMaxPixels);

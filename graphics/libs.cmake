@@ -3,6 +3,6 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QM_GRAPHICS REQUIRED IMPORTED_TARGET pangocairo pangoft2 cairo cairo-pdf cairo-png fontconfig)
 target_link_libraries(${name} PRIVATE PkgConfig::QM_GRAPHICS)
-# Image files: PNG through libpng, JPEG through libjpeg-turbo.
-pkg_check_modules(QM_IMAGES REQUIRED IMPORTED_TARGET libpng libjpeg)
+# Image files: PNG through libpng, JPEG through libjpeg-turbo, TIFF through libtiff.
+pkg_check_modules(QM_IMAGES REQUIRED IMPORTED_TARGET libpng libjpeg libtiff-4)
 target_link_libraries(${name} PRIVATE PkgConfig::QM_IMAGES)

@@ -5,8 +5,11 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "graphics/bitmap.h"
+#include "graphics/bitmap_surface.h"
 #include "graphics/font_config.h"
 #include "graphics/image.h"
 #include "graphics/vector_shape.h"
@@ -416,6 +419,44 @@ void LPaintContext::DrawImage(const LGuiCocoaImage& image, double x, double y, d
   cairo_set_source_surface(m_cr, image.GetSurface(), 0, 0);
   cairo_paint(m_cr);
   cairo_restore(m_cr);
+}
+
+void LPaintContext::DrawBitmap(const LBitmap& bitmap, float x, float y, float width, float height, float opacity) {
+  if (!m_cr || !(width > 0) || !(height > 0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) ||
+      !std::isfinite(height))
+    return;
+  cairo_surface_t* surface = LCreateSurfaceFromBitmap(bitmap, false);
+  if (!surface) return;
+  const float savedAlpha = m_alpha;
+  m_alpha = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f;
+  cairo_save(m_cr);
+  cairo_new_path(m_cr);
+  cairo_rectangle(m_cr, x, y, width, height);
+  cairo_clip(m_cr);
+  cairo_translate(m_cr, x, y);
+  cairo_scale(m_cr, width / bitmap.width, height / bitmap.height);
+  cairo_set_source_surface(m_cr, surface, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
+  cairo_paint_with_alpha(m_cr, m_alpha);
+  cairo_restore(m_cr);
+  cairo_surface_destroy(surface);
+  m_alpha = savedAlpha;
+}
+
+void LPaintContext::Erase(LGuiColorAlpha color) {
+  if (!m_cr) return;
+  const double x = std::trunc(m_clipX), y = std::trunc(m_clipY);
+  const double w = std::trunc(m_clipWidth), h = std::trunc(m_clipHeight);
+  if (!(w > 0 && h > 0)) return;
+  cairo_save(m_cr);
+  cairo_set_operator(m_cr, CAIRO_OPERATOR_CLEAR);
+  cairo_new_path(m_cr);
+  cairo_rectangle(m_cr, x, y, w, h);
+  cairo_fill(m_cr);
+  cairo_restore(m_cr);
+  FillRect(LGuiSolidBrush(color), static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+           static_cast<float>(h));
 }
 
 void LPaintContext::ConcatMatrix(const LListableMatrix<float>& matrix) {

@@ -20,6 +20,7 @@
 #include "graphics/text.h"
 
 typedef struct _cairo cairo_t;
+class LBitmap;
 class LGuiCocoaImage;
 class LVectorShape;
 
@@ -144,6 +145,13 @@ class LPaintContext {
   void SetAntialias(bool on);
   // Draws the image with its top-left corner at (x, y) and its natural size times scale.
   void DrawImage(const LGuiCocoaImage& image, double x, double y, double scale = 1.0);
+  // Draws the bitmap (formats 0 to 6, straight alpha honoured) stretched into the rectangle at
+  // the given opacity (0 to 1), smoothly filtered. The context's transformation and alpha are
+  // as before afterwards. An empty or unconvertible bitmap draws nothing.
+  void DrawBitmap(const LBitmap& bitmap, float x, float y, float width, float height, float opacity);
+  // Clears the clip rectangle (truncated to integers) to transparent, then fills it with the
+  // colour. A view's context draws inside the view's paint pass, so nothing is marked here.
+  void Erase(LGuiColorAlpha color);
 
   // Transformations. ConcatMatrix multiplies the platform transformation by the matrix's affine
   // part; a singular matrix is ignored, since it would leave nothing drawable.

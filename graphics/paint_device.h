@@ -4,6 +4,9 @@
 // file or a bitmap.
 //   LPdfPaintDevice    a PDF file, written to a temporary file and renamed into place by Close
 //   LImagePaintDevice  an offscreen bitmap whose pixels become an image when the device is destroyed
+//   LBitmapPaintDevice a bitmap of any convertible format, drawn in a BGRA32 working copy and
+//                      written back by Flush or destruction
+//   LDirectBitmapPaintDevice  a BGRA32 bitmap drawn into in place
 //
 // Thread rule: a device belongs to the thread that made it; PDF devices may be made and drawn on
 // any thread (background e-mail and fax jobs among them).
@@ -16,6 +19,7 @@
 
 typedef struct _cairo_surface cairo_surface_t;
 class LGuiCocoaImage;
+class LBitmap;
 
 class LPaintDevice {
  public:
@@ -103,6 +107,53 @@ class LImagePaintDevice : public LPaintDevice {
 
  private:
   LGuiCocoaImage* m_target;
+  cairo_surface_t* m_surface = nullptr;
+  cairo_t* m_cr = nullptr;
+};
+
+// Draws into a bitmap (not owned; it must outlive the device) of formats 0 to 6. The target is
+// copied into a working BGRA32 bitmap, premultiplied for drawing; Flush, or the destruction when
+// there was no flush, writes the drawing back in the target's format with straight alpha. A
+// target that is empty or cannot be converted (Raw4, Raw8) gives a device without a platform
+// context, which draws nothing and leaves the target unchanged.
+class LBitmapPaintDevice : public LPaintDevice {
+ public:
+  explicit LBitmapPaintDevice(LBitmap* target);
+  ~LBitmapPaintDevice() override;
+  LBitmapPaintDevice(const LBitmapPaintDevice&) = delete;
+  LBitmapPaintDevice& operator=(const LBitmapPaintDevice&) = delete;
+
+  bool IsValid() const { return m_cr != nullptr; }
+  // Writes the drawing into the target; drawing on the device ends here.
+  void Flush();
+
+  LPaintContext m_context;
+
+ private:
+  void ReleaseContext();
+
+  LBitmap* m_target;
+  LBitmap* m_working;  // owned
+  cairo_surface_t* m_surface = nullptr;
+  cairo_t* m_cr = nullptr;
+};
+
+// Draws straight into a BGRA32 bitmap (not owned): its pixels are premultiplied while the device
+// lives and made straight again when it is destroyed. Any other format gives a device without a
+// platform context.
+class LDirectBitmapPaintDevice : public LPaintDevice {
+ public:
+  explicit LDirectBitmapPaintDevice(LBitmap* target);
+  ~LDirectBitmapPaintDevice() override;
+  LDirectBitmapPaintDevice(const LDirectBitmapPaintDevice&) = delete;
+  LDirectBitmapPaintDevice& operator=(const LDirectBitmapPaintDevice&) = delete;
+
+  bool IsValid() const { return m_cr != nullptr; }
+
+  LPaintContext m_context;
+
+ private:
+  LBitmap* m_target;
   cairo_surface_t* m_surface = nullptr;
   cairo_t* m_cr = nullptr;
 };

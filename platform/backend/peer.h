@@ -163,6 +163,19 @@ class LTextMetrics {
   virtual void MeasureSystemText(const char* utf8, double* width, double* height) = 0;
 };
 
+// A cursor picture handed to the backend: premultiplied 32-bit words 0xAARRGGBB, row after row
+// without padding, and the hot spot in pixels from the top left.
+struct LCursorImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  const uint32_t* pixels = nullptr;
+  int32_t hotX = 0;
+  int32_t hotY = 0;
+};
+
+// The id of the arrow cursor, the one shown when nothing else is.
+inline constexpr int kLArrowCursorId = 0;
+
 // A callback the backend runs later on the main thread (timers).
 class LTimerCallback {
  public:
@@ -213,6 +226,16 @@ class LBackend {
 
   // The queue of work for the main thread; the loop runs it as one source.
   virtual LMainQueue& Queue() = 0;
+
+  // Cursors. The backend keeps every cursor made, under the caller's id (a resource id above
+  // 0), for its whole life: HasCursor tells whether an id was made, MakeCursor makes one (false
+  // when the picture is empty or refused; an id already made is kept as it is), SetCursor shows
+  // one over every window of the program (kLArrowCursorId or an unknown id: the arrow).
+  // While hidden, no cursor shows until SetCursorHidden(false).
+  virtual bool HasCursor(int id) { return false; }
+  virtual bool MakeCursor(int id, const LCursorImage& image) { return false; }
+  virtual void SetCursor(int id) {}
+  virtual void SetCursorHidden(bool hidden) {}
 };
 
 // The backend the process uses. Installing one makes the calling thread the main thread; the

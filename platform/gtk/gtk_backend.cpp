@@ -7,6 +7,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstring>
 #include <climits>
 #include <cmath>
 #include <unordered_map>
@@ -269,6 +270,13 @@ uint32_t ModifiersOf(guint state) {
   return m;
 }
 
+// The cursor every toplevel window shows (null: the arrow); windows realized later take it too.
+GdkCursor* g_shownCursor = nullptr;
+
+void OnRealizeShowCursor(GtkWidget* widget, gpointer) {
+  if (GdkWindow* w = gtk_widget_get_window(widget)) gdk_window_set_cursor(w, g_shownCursor);
+}
+
 class LGtkWindowPeer : public LWindowPeer {
  public:
   LGtkWindowPeer(LWindowPeerClient* client, const LWindowPeerParams& p)
@@ -298,6 +306,7 @@ class LGtkWindowPeer : public LWindowPeer {
     g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnWindowState), this);
     g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(OnScale), this);
+    g_signal_connect(m_window, "realize", G_CALLBACK(OnRealizeShowCursor), nullptr);
     m_scale = gtk_widget_get_scale_factor(m_window);
   }
 
@@ -504,6 +513,60 @@ LGtkBackend::~LGtkBackend() {
   }
   g_timers.clear();
   delete m_metrics;
+  if (g_shownCursor) {
+    m_cursor = kLArrowCursorId;
+    m_cursorHidden = false;
+    ShowCursor();
+  }
+  for (auto& c : m_cursors) g_object_unref(c.second);
+  if (m_blankCursor) g_object_unref(m_blankCursor);
+}
+
+bool LGtkBackend::HasCursor(int id) { return m_cursors.count(id) != 0; }
+
+bool LGtkBackend::MakeCursor(int id, const LCursorImage& image) {
+  if (m_cursors.count(id)) return true;
+  if (!m_usable || id == kLArrowCursorId || image.width <= 0 || image.height <= 0 || !image.pixels ||
+      image.hotX < 0 || image.hotY < 0 || image.hotX >= image.width || image.hotY >= image.height)
+    return false;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < image.height; ++y)
+    memcpy(data + static_cast<size_t>(y) * stride, image.pixels + static_cast<size_t>(y) * image.width,
+           static_cast<size_t>(image.width) * 4);
+  cairo_surface_mark_dirty(surface);
+  GdkCursor* cursor = gdk_cursor_new_from_surface(gdk_display_get_default(), surface, image.hotX, image.hotY);
+  cairo_surface_destroy(surface);
+  if (!cursor) return false;
+  m_cursors[id] = cursor;
+  return true;
+}
+
+void LGtkBackend::SetCursor(int id) {
+  m_cursor = m_cursors.count(id) ? id : kLArrowCursorId;
+  ShowCursor();
+}
+
+void LGtkBackend::SetCursorHidden(bool hidden) {
+  m_cursorHidden = hidden;
+  ShowCursor();
+}
+
+void LGtkBackend::ShowCursor() {
+  if (!m_usable) return;
+  if (m_cursorHidden && !m_blankCursor) m_blankCursor = gdk_cursor_new_for_display(gdk_display_get_default(), GDK_BLANK_CURSOR);
+  g_shownCursor = m_cursorHidden ? m_blankCursor : (m_cursor == kLArrowCursorId ? nullptr : m_cursors[m_cursor]);
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    if (GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w->data))) gdk_window_set_cursor(g, g_shownCursor);
+  }
+  g_list_free(windows);
 }
 
 int64_t LGtkBackend::NowMs() { return g_get_monotonic_time() / 1000; }

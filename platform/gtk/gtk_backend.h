@@ -8,9 +8,12 @@
 // Main thread only (the thread that made the backend), except the queue's Post.
 
 #include <cstdint>
+#include <map>
 
 #include "platform/backend/main_queue.h"
 #include "platform/backend/peer.h"
+
+typedef struct _GdkCursor GdkCursor;
 
 class LGtkBackend : public LBackend {
  public:
@@ -38,6 +41,12 @@ class LGtkBackend : public LBackend {
   LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
                                   const LPointRect& frame) override;
   LMainQueue& Queue() override { return m_queue; }
+  // Cursors are GdkCursors made from the pictures, set on every toplevel window (and on each
+  // window made later, when it is realized).
+  bool HasCursor(int id) override;
+  bool MakeCursor(int id, const LCursorImage& image) override;
+  void SetCursor(int id) override;
+  void SetCursorHidden(bool hidden) override;
 
   // Called when the desktop's keymap changes.
   void KeymapChanged();
@@ -56,4 +65,9 @@ class LGtkBackend : public LBackend {
   uint64_t m_layoutGeneration = 1;
   LTextMetrics* m_metrics = nullptr;
   LMainQueue m_queue;
+  void ShowCursor();
+  std::map<int, GdkCursor*> m_cursors;  // one reference each
+  int m_cursor = kLArrowCursorId;
+  bool m_cursorHidden = false;
+  GdkCursor* m_blankCursor = nullptr;
 };

@@ -12,61 +12,16 @@
 #include <vector>
 
 #include "graphics/image.h"
+#include "tests/support/image_peers.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-// ImageMagick itself: PATH may hold a stand-in named convert.
-const char* kConvert = "/usr/bin/convert-im6.q16";
-const char* kPython = "/usr/bin/python3";
+const char* kConvert = kLTestConvert;
+using Decoded = LTestPicture;
 
-// Prints width, height and straight RGBA bytes of a file as python3-pil decodes it. CMYK files
-// are turned to RGB with (255 - ink) x (255 - black) / 255, rounded.
-const char* kPilScript = R"(
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1])
-if im.mode == 'CMYK':
-    px = im.tobytes()
-    out = bytearray()
-    for i in range(0, len(px), 4):
-        c, m, y, k = px[i:i+4]
-        for v in (c, m, y):
-            out.append(((255 - v) * (255 - k) + 127) // 255)
-        out.append(255)
-    data = bytes(out)
-else:
-    data = im.convert('RGBA').tobytes()
-sys.stdout.write('%d %d\n' % im.size)
-sys.stdout.flush()
-sys.stdout.buffer.write(data)
-)";
-
-struct Decoded {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;
-};
-
-Decoded FromBitmap(LBitmap& b) {
-  Decoded d;
-  d.width = b.width;
-  d.height = b.height;
-  for (int y = 0; y < b.height; ++y) {
-    const uint8_t* p = b.GetPixels() + y * b.rowBytes;
-    for (int x = 0; x < b.width; ++x, p += 4) d.rgba.insert(d.rgba.end(), {p[2], p[1], p[0], p[3]});
-  }
-  return d;
-}
-
-Decoded ByPil(const std::string& path) {
-  std::string out;
-  Decoded d;
-  if (LTestRun({kPython, "-c", kPilScript, path}, &out) != 0) return d;
-  size_t eol = out.find('\n');
-  if (eol == std::string::npos || std::sscanf(out.c_str(), "%d %d", &d.width, &d.height) != 2) return d;
-  d.rgba.assign(out.begin() + static_cast<long>(eol) + 1, out.end());
-  return d;
-}
+Decoded FromBitmap(LBitmap& b) { return LTestPictureOf(b); }
+Decoded ByPil(const std::string& path) { return LTestPictureByPil(path); }
 
 // djpeg's PNM output as RGBA.
 Decoded ByDjpeg(const std::string& path) {
@@ -84,12 +39,7 @@ Decoded ByDjpeg(const std::string& path) {
   return d;
 }
 
-int MaxDifference(const Decoded& a, const Decoded& b) {
-  if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size()) return 1000;
-  int worst = 0;
-  for (size_t i = 0; i < a.rgba.size(); ++i) worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
-  return worst;
-}
+int MaxDifference(const Decoded& a, const Decoded& b) { return LTestMaxDifference(a, b); }
 
 std::string Bytes(const std::string& path) { return LTestReadFile(path); }
 
@@ -133,6 +83,24 @@ std::string WithJpegSize(std::string jpeg, uint16_t w, uint16_t h) {
   return jpeg;
 }
 
+// A little-endian TIFF whose first directory claims w x h.
+std::string WithTiffSize(std::string tiff, uint32_t w, uint32_t h) {
+  auto le = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(tiff[at + i]);
+    return v;
+  };
+  const size_t ifd = le(4, 4);
+  for (uint32_t i = 0, count = le(ifd, 2); i < count; ++i) {
+    const size_t entry = ifd + 2 + i * 12;
+    const uint32_t tag = le(entry, 2), type = le(entry + 2, 2);
+    if (tag != 256 && tag != 257) continue;
+    const uint32_t value = tag == 256 ? w : h;
+    for (int b = 0; b < (type == 3 ? 2 : 4); ++b) tiff[entry + 8 + b] = static_cast<char>(value >> (8 * b));
+  }
+  return tiff;
+}
+
 class ImageFiles : public LTempFolderTest {
  protected:
   // Makes a 37 x 23 picture (odd sizes, so no row is a round number) with ImageMagick.
@@ -170,6 +138,13 @@ TEST_F(ImageFiles, DecodeLikeThePeers) {
       {"subsampled.jpg", {"-sampling-factor", "2x2", "-quality", "60"}, 24, 0, true},
       {"cmyk.jpg", {"-colorspace", "CMYK"}, 24, 1, false},
       {"cmykprogressive.jpg", {"-colorspace", "CMYK", "-interlace", "JPEG"}, 24, 1, false},
+      {"TIFF:rgb.tif", {"-depth", "8"}, 24, 0, false},
+      {"TIFF:lzw.tif", {"-depth", "8", "-compress", "LZW"}, 24, 0, false},
+      {"TIFF:grey.tif", {"-colorspace", "Gray", "-depth", "8"}, 8, 0, false},
+      {"TIFF:cmyk.tif", {"-colorspace", "CMYK", "-depth", "8"}, 24, 1, false},
+      // libtiff hands alpha premultiplied: straight colour comes back within one step while alpha
+      // is at least half.
+      {"TIFF:alpha.tif", {"-depth", "8", "-alpha", "set", "-channel", "A", "-fx", "0.5+i/w/2", "+channel"}, 32, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,6 +160,32 @@ TEST_F(ImageFiles, DecodeLikeThePeers) {
       EXPECT_EQ(MaxDifference(ours, ByDjpeg(path)), 0);
     }
   }
+}
+
+TEST_F(ImageFiles, IconFamiliesGiveTheirLargestPngLikeThePeer) {
+  // python3-pil writes the family: one PNG image per size, up to 1024 x 1024.
+  const std::string png = Make("PNG32:icon.png", {"-resize", "64x64!", "-alpha", "set", "-channel", "A", "-fx", "i/w",
+                                                  "+channel"});
+  const std::string icns = PathOf("icon.icns");
+  ASSERT_EQ(LTestRun({kLTestPython, "-c", "import sys\nfrom PIL import Image\nImage.open(sys.argv[1]).save(sys.argv[2])",
+                      png, icns}),
+            0);
+  const std::string bytes = Bytes(icns);
+  LBitmap b;
+  int bits = 0;
+  ASSERT_EQ(Decode(bytes, b, &bits), 0);
+  EXPECT_EQ(bits, 32);
+  Decoded byPil = ByPil(icns);
+  EXPECT_EQ(b.width, byPil.width);
+  EXPECT_EQ(MaxDifference(FromBitmap(b), byPil), 0);
+  // Damaged families: cut inside an entry, an entry shorter than its header, no PNG at all.
+  std::string cut = bytes.substr(0, bytes.size() / 2);
+  std::string shortEntry = bytes;
+  PutBe32(shortEntry, 12, 4);
+  std::string noPng = bytes.substr(0, 8);
+  PutBe32(noPng, 4, 8);
+  for (const std::string& damaged : {cut, shortEntry, noPng}) EXPECT_EQ(Decode(damaged, b), 2);
+  EXPECT_EQ(Decode(bytes, b, nullptr, 1000), 2);  // the largest image is over the pixel limit
 }
 
 TEST_F(ImageFiles, ResolutionBecomesPixelsPerMetre) {
@@ -265,6 +266,7 @@ TEST_F(ImageFiles, DamagedLyingAndHostileFilesAreRefused) {
   const std::string jpeg = Bytes(Make("a.jpg", {}));
   const std::string progressive = Bytes(Make("p.jpg", {"-interlace", "JPEG"}));
   const std::string ico = Bytes(Make("a.ico", {}));
+  const std::string tiff = Bytes(Make("TIFF:a.tif", {"-endian", "LSB"}));
   struct Case {
     const char* what;
     std::string bytes;
@@ -286,6 +288,11 @@ TEST_F(ImageFiles, DamagedLyingAndHostileFilesAreRefused) {
       {"JPEG over a small limit", jpeg, 100},
       {"icon entry past the end", ico.substr(0, 22), kImageMaxPixels},
       {"truncated icon", ico.substr(0, ico.size() - 40), kImageMaxPixels},
+      {"truncated TIFF", tiff.substr(0, tiff.size() / 2), kImageMaxPixels},
+      {"TIFF header only", tiff.substr(0, 8), kImageMaxPixels},
+      {"TIFF taller than its data", WithTiffSize(tiff, 37, 230), kImageMaxPixels},
+      {"TIFF of 60000 x 60000", WithTiffSize(tiff, 60000, 60000), kImageMaxPixels},
+      {"TIFF over a small limit", tiff, 37 * 23 - 1},
   };
   for (const Case& c : cases) {
     LBitmap b;

@@ -294,3 +294,15 @@ void LHeadlessWindowPeer::Hide() {
   m_visible = false;
   m_backend->PeerHidden(this);
 }
+
+bool LHeadlessBackend::MakeCursor(int id, const LCursorImage& image) {
+  if (m_cursors.count(id)) return true;
+  if (id == kLArrowCursorId || image.width <= 0 || image.height <= 0 || !image.pixels) return false;
+  RecordedCursor& cursor = m_cursors[id];
+  cursor.width = image.width;
+  cursor.height = image.height;
+  cursor.hotX = image.hotX;
+  cursor.hotY = image.hotY;
+  cursor.pixels.assign(image.pixels, image.pixels + static_cast<size_t>(image.width) * image.height);
+  return true;
+}

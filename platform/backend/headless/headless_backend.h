@@ -70,6 +70,23 @@ class LHeadlessBackend : public LBackend {
   LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
                                   const LPointRect& frame) override;
   LMainQueue& Queue() override { return m_queue; }
+  bool HasCursor(int id) override { return m_cursors.count(id) != 0; }
+  bool MakeCursor(int id, const LCursorImage& image) override;
+  void SetCursor(int id) override { m_cursor = m_cursors.count(id) ? id : kLArrowCursorId; }
+  void SetCursorHidden(bool hidden) override { m_cursorHidden = hidden; }
+
+  // What a screen would show: the current cursor's id, whether it is hidden, and the pictures
+  // made (with the hot spot as the backend keeps it).
+  struct RecordedCursor {
+    int32_t width = 0, height = 0, hotX = 0, hotY = 0;
+    std::vector<uint32_t> pixels;
+  };
+  int CurrentCursor() const { return m_cursor; }
+  bool CursorHidden() const { return m_cursorHidden; }
+  const RecordedCursor* Cursor(int id) const {
+    auto found = m_cursors.find(id);
+    return found == m_cursors.end() ? nullptr : &found->second;
+  }
 
   // Set-up by tests and the driver.
   void SetScreens(std::vector<LScreenInfo> screens) { m_screens = std::move(screens); }
@@ -121,6 +138,9 @@ class LHeadlessBackend : public LBackend {
   LHeadlessWindowPeer* m_key = nullptr;
   const LKeyboardLayoutTable* m_layout;
   uint64_t m_layoutGeneration = 1;
+  std::map<int, RecordedCursor> m_cursors;
+  int m_cursor = kLArrowCursorId;
+  bool m_cursorHidden = false;
   LTextMetrics* m_metrics;
   LTextMetrics* m_builtInMetrics;
   LMainQueue m_queue;

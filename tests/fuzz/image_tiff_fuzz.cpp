@@ -1,0 +1,6 @@
+// Fuzz target for the TIFF decoder (see fuzz_image_decoder.h for what it checks).
+#include "tests/fuzz/fuzz_image_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return LFuzzImageDecoder(&LDecodeTiff, data, size);
+}
