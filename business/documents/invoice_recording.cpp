@@ -950,6 +950,132 @@ bool AskAboutOpenCredit(LProfile& profile, const char* customer, int64_t total, 
 
 }  // namespace
 
+namespace {
+
+// The questions of an invoice already recorded: a paid invoice that changes its customer or its
+// Total, and a customer name changed to one that has no customer.
+bool AskAboutRecordedInvoice(LProfile& profile, LInvoiceRecord& stored, const char* customer, int64_t total,
+                             const LAnswers& answers, LOperationOutcome& outcome) {
+  LShortString old;
+  stored.GetString("Customer", "", old);
+  LInvoiceRecord look;
+  if (look.ReadForLookup(profile.m_invoices->Folder(), stored.Key()) && look.GetPaymentStatus(&profile) != 0) {
+    if (strcasecmp(old.c_str(), customer) != 0) {
+      if (Pending(answers, LQuestion::kInvoicePaidCustomerChange, outcome,
+                  "This invoice has a payment from the previous customer. Are you sure you want to change the "
+                  "customer name?",
+                  "Save invoice", "Yes", "No"))
+        return true;
+    } else if (look.GetInt64("Total", 0) != total &&
+               Pending(answers, LQuestion::kInvoicePaidTotalChange, outcome,
+                       "This invoice already has a payment.  This action will change the Total.", "Save invoice",
+                       "Change", "Cancel")) {
+      return true;
+    }
+  }
+  if (old.IsEmpty() || old == customer || CustomerExists(profile, customer)) return false;
+  if (answers.Get(LQuestion::kInvoiceCustomerName) != LAnswer::kUnasked) return false;
+  LShortString rename, create;
+  LFormatShortText(rename, "Change the name of the customer '%s' to '%s'", old.c_str(), customer);
+  LFormatShortText(create, "Create a new customer '%s', leave '%s' as it is", customer, old.c_str());
+  outcome = LOperationOutcome::Ask(LQuestion::kInvoiceCustomerName, "The Customer name has been changed, do you want to?",
+                                   "Save Customer", rename.c_str(), create.c_str());
+  return true;
+}
+
+// Copies every live field of from into to, Total excepted.
+void OverlayFields(LDataRecord& to, const LDataRecord& from) {
+  for (const LDataField* field = from.FirstField(); field; field = field->m_next) {
+    if (field->IsLive() && strcmp(field->m_name, "Total") != 0) to.SetString(field->m_name, field->m_value.c_str());
+  }
+}
+
+}  // namespace
+
+// Records an invoice that is already recorded again with new values: its stock effect and ledger
+// transaction are taken back, the values written over it (the customer's Balance moved by the
+// change of Total), then stock and posting are made again under its number and an overpayment is
+// trimmed. A failure after the invoice was taken back puts the old invoice, its stock and its
+// posting back.
+LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, const LInvoiceRecord& built,
+                                  const LInvoiceValues& values, const LAnswers& answers, LInvoiceResult& result) {
+  const LShortString number(stored.Key());
+  LShortString oldCustomer, customer;
+  stored.GetString("Customer", "", oldCustomer);
+  built.GetString("Customer", "", customer);
+  if (!(oldCustomer == customer.c_str()) && !oldCustomer.IsEmpty() && !CustomerExists(profile, customer.c_str())) {
+    if (answers.IsYes(LQuestion::kInvoiceCustomerName)) {
+      const LCustomerRenameRunner runner = g_renameRunner.load();
+      if (!runner) return LOperationOutcome::Failed("Customers cannot be renamed here. Nothing was recorded.");
+      if (!runner(profile, oldCustomer.c_str(), customer.c_str()))
+        return LOperationOutcome::Failed("The customer could not be renamed. Nothing was recorded.");
+      if (!stored.Load(profile.m_invoices->Folder(), number.c_str()))
+        return LOperationOutcome::Failed("The invoice could not be read after the rename.");
+      stored.GetString("Customer", "", oldCustomer);
+    } else {
+      bool failed = false;
+      (void)CreateCustomer(profile, values, customer.c_str(), &failed);
+      if (failed) return LOperationOutcome::Failed("The customer could not be saved. Nothing was recorded.");
+    }
+  }
+  LInvoiceRecord before;
+  before.CopyFields(stored);
+  if (!AdjustItemStock(profile, stored, 1))
+    return LOperationOutcome::Failed("The stock of the invoice's items could not be changed. Nothing was recorded.");
+  const bool wasPosted = UnpostInvoiceTransaction(profile, stored);
+  // Puts the invoice as it was back: its fields and Total (moving the Balance back), its stock and
+  // its posting.
+  auto restore = [&](const char* what) {
+    LInvoiceRecord again;
+    if (again.Load(profile.m_invoices->Folder(), number.c_str())) {
+      OverlayFields(again, before);
+      (void)CalculateInvoiceTotals(profile, again);
+      (void)again.Commit();
+    }
+    (void)AdjustItemStock(profile, before, -1);
+    LShortString error;
+    if (wasPosted) (void)PostInvoiceByNumber(profile, number.c_str(), LOsLoginName(), error);
+    char text[LShortString::kSize * 2];
+    LFormatToBuffer(text, sizeof text, "%s The invoice was left as it was.", what);
+    return LOperationOutcome::Failed(text);
+  };
+  // An invoice that moves to another customer leaves the old one's Balance and payments.
+  if (strcasecmp(oldCustomer.c_str(), customer.c_str()) != 0) {
+    (void)AddToCustomerBalance(profile, oldCustomer.c_str(), -stored.GetInt64("Total", 0));
+    (void)DetachInvoiceFromPayments(profile, stored);
+    stored.SetInt64("Total", 0);
+    stored.SetInt64("AmountPaid", 0);
+  }
+  OverlayFields(stored, built);
+  bool saved = true;
+  if (CalculateInvoiceTotals(profile, stored, &saved) != kTaxOk || !saved || !stored.Commit())
+    return restore("The invoice could not be saved.");
+  if (!AdjustItemStock(profile, stored, -1)) return restore("The stock of the invoice's items could not be changed.");
+  LShortString error;
+  if (!PostInvoiceByNumber(profile, number.c_str(), LOsLoginName(), error)) {
+    (void)AdjustItemStock(profile, stored, 1);
+    return restore(error.IsEmpty() ? "The invoice could not be posted." : error.c_str());
+  }
+  LInvoiceRecord invoice;
+  if (!invoice.Load(profile.m_invoices->Folder(), number.c_str()))
+    return LOperationOutcome::Failed("The recorded invoice could not be read.");
+  if (invoice.GetAmountPaid(&profile) > invoice.GetInt64("Total", 0)) {
+    (void)invoice.TrimOverpayment(&profile);
+    (void)invoice.Load(profile.m_invoices->Folder(), number.c_str());
+  }
+  bool ok = true;
+  if (answers.IsYes(LQuestion::kInvoiceApplyCredit)) result.creditApplied = ApplyCreditNotesToInvoice(profile, invoice, &ok);
+  if (ok && answers.IsYes(LQuestion::kInvoiceApplyPayments) &&
+      invoice.GetAmountPaid(&profile) < invoice.GetInt64("Total", 0))
+    result.paymentsApplied = ApplyPaymentsToInvoice(profile, invoice, &ok);
+  invoice.SetDraft(false);
+  (void)invoice.Commit();
+  result.number = number;
+  result.total = invoice.GetInt64("Total", 0);
+  if (!ok) return LOperationOutcome::Failed("The invoice is recorded, but a credit note or payment could not be applied.");
+  return LOperationOutcome::Saved();
+}
+
 LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers,
                                 LInvoiceResult& result) {
   result = LInvoiceResult();
@@ -966,6 +1092,16 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
   LShortString customer;
   TrimInto(values.customer.c_str(), customer);
   if (AskAboutOpenCredit(profile, customer.c_str(), built.GetInt64("Total", 0), answers, outcome)) return outcome;
+
+  LInvoiceRecord stored;
+  if (!values.newDocument && !values.number.IsEmpty() &&
+      stored.Load(profile.m_invoices->Folder(), values.number.c_str())) {
+    if (AskAboutRecordedInvoice(profile, stored, customer.c_str(), built.GetInt64("Total", 0), answers, outcome))
+      return outcome;
+    outcome = RerecordInvoice(profile, stored, built, values, answers, result);
+    if (outcome.IsSaved()) NoteInvoiceRecorded(profile, values, result.number.c_str());
+    return outcome;
+  }
 
   LShortString typed;
   if (values.newDocument && !values.useNextNumber) {

@@ -421,6 +421,73 @@ TEST_F(InvoiceRecordingTest, OpenCreditNotesAndPaymentsAreAppliedOnlyWhenAnswere
   ExpectLedgerInvariants();
 }
 
+// ---- A recorded invoice recorded again.
+
+TEST_F(InvoiceRecordingTest, ARecordedInvoiceRecordedAgainCountsOnceAndAsksAboutItsPayment) {
+  LInvoiceResult recorded;
+  ASSERT_TRUE(RecordInvoice(m_profile, Values({Line("2", "WIDGET", "Widget", "10.00")}), LAnswers(), recorded).IsSaved());
+  const char* number = recorded.number.c_str();
+  LPayNowValues pay;
+  pay.amount = "10.00";
+  LInvoiceResult receipt;
+  ASSERT_TRUE(RecordInvoicePayment(m_profile, number, pay, receipt).IsSaved());
+
+  // Unchanged lines: stock, Balance and ledger stay as they were.
+  LInvoiceValues values;
+  ASSERT_TRUE(LoadInvoiceValues(m_profile, number, values));
+  LInvoiceResult again;
+  ASSERT_TRUE(RecordInvoice(m_profile, values, LAnswers(), again).IsSaved());
+  EXPECT_STREQ(again.number.c_str(), number);
+  EXPECT_EQ(Stock("WIDGET"), 8);
+  EXPECT_EQ(CustomerBalance("Acme"), 2165 - 1000);
+  EXPECT_EQ(Posted(number), (LAccountAmounts{{"1210", 2165}, {"2410", -165}, {"4110", -2000}}));
+
+  // A paid invoice whose Total changes asks first; no changes nothing.
+  values.lines[0].quantity = "3";  // 30.00 + 2.475 = 32.48
+  LAnswers answers;
+  LOperationOutcome outcome = RecordInvoice(m_profile, values, answers, again);
+  ASSERT_TRUE(outcome.IsQuestion());
+  EXPECT_EQ(outcome.question, LQuestion::kInvoicePaidTotalChange);
+  EXPECT_STREQ(outcome.message.c_str(), "This invoice already has a payment.  This action will change the Total.");
+  answers.Set(LQuestion::kInvoicePaidTotalChange, false);
+  EXPECT_EQ(RecordInvoice(m_profile, values, answers, again).kind, LOutcomeKind::kCancelled);
+  EXPECT_EQ(InvoiceField(number, "Total"), "2165");
+  answers.Set(LQuestion::kInvoicePaidTotalChange, true);
+  ASSERT_TRUE(RecordInvoice(m_profile, values, answers, again).IsSaved());
+  EXPECT_EQ(Stock("WIDGET"), 7);
+  EXPECT_EQ(CustomerBalance("Acme"), 3248 - 1000);
+  EXPECT_EQ(Posted(number), (LAccountAmounts{{"1210", 3248}, {"2410", -248}, {"4110", -3000}}));
+
+  // Lowered below what was paid: the payment is trimmed to the new Total.
+  values.lines[0].quantity = "1";
+  values.lines[0].unitPrice = "5.00";  // 5.00 + 0.4125 = 5.41
+  ASSERT_TRUE(RecordInvoice(m_profile, values, answers, again).IsSaved());
+  EXPECT_EQ(AmountPaid(number), 541);
+  EXPECT_EQ(CustomerBalance("Acme"), 541 - 1000);
+
+  // Moved to a name without a customer: asked twice (the payment, then the customer); "create"
+  // moves the invoice's Total and takes it off the old customer's payment.
+  values.customer = "Bolt";
+  answers = LAnswers();
+  outcome = RecordInvoice(m_profile, values, answers, again);
+  ASSERT_TRUE(outcome.IsQuestion());
+  EXPECT_EQ(outcome.question, LQuestion::kInvoicePaidCustomerChange);
+  answers.Set(LQuestion::kInvoicePaidCustomerChange, true);
+  outcome = RecordInvoice(m_profile, values, answers, again);
+  ASSERT_TRUE(outcome.IsQuestion());
+  EXPECT_EQ(outcome.question, LQuestion::kInvoiceCustomerName);
+  EXPECT_STREQ(outcome.yesButton.c_str(), "Change the name of the customer 'Acme' to 'Bolt'");
+  EXPECT_STREQ(outcome.noButton.c_str(), "Create a new customer 'Bolt', leave 'Acme' as it is");
+  EXPECT_EQ(CustomerBalance("Bolt"), -1);  // not made while asking
+  answers.Set(LQuestion::kInvoiceCustomerName, false);
+  ASSERT_TRUE(RecordInvoice(m_profile, values, answers, again).IsSaved());
+  EXPECT_EQ(CustomerBalance("Acme"), -1000);
+  EXPECT_EQ(CustomerBalance("Bolt"), 541);
+  EXPECT_EQ(AmountPaid(number), 0);
+  EXPECT_EQ(InvoiceCount(), 1u);
+  ExpectLedgerInvariants();
+}
+
 // ---- All or nothing.
 
 TEST_F(InvoiceRecordingTest, APostingThatFailsLeavesTheBusinessAsItWas) {
