@@ -1114,6 +1114,10 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
   if (failed) return LOperationOutcome::Failed("The customer could not be saved. Nothing was recorded.");
   outcome = RecordBuiltInvoice(profile, built, typed.c_str(), answers, result, &created);
   if (!outcome.IsSaved()) return outcome;
+  // The sales order took its stock when it was recorded; the invoice has taken it now.
+  LOrderRecord order;
+  if (!values.sourceOrder.IsEmpty() && FindOrderByNumber(&profile, &order, values.sourceOrder.c_str()))
+    (void)AdjustOrderStock(profile, order, 1);
   // A draft the window held is replaced by the recorded invoice.
   if (profile.m_draftInvoices && !values.number.IsEmpty() &&
       LRecordExists(profile.m_draftInvoices->Folder(), values.number.c_str()) &&
@@ -1188,12 +1192,36 @@ LOperationOutcome SaveInvoiceAsRecurring(LProfile& profile, const LInvoiceValues
   return LOperationOutcome::Saved();
 }
 
-bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& values) {
-  LInvoiceRecord invoice;
-  if (!number || !FindInvoiceByNumber(&profile, &invoice, number)) return false;
-  values = LInvoiceValues();
-  values.number = number;
-  values.newDocument = false;
+namespace {
+
+// The lines of a document appended to values, each tax shown by name as the line editor shows it.
+void AppendLinesFromRecord(LProfile& profile, const LDocumentRecord& invoice, LInvoiceValues& values) {
+  LDataRecord tax;
+  (void)ReadTax(profile, tax);
+  for (int line = 0; line < invoice.GetItemCount(); ++line) {
+    LInvoiceLine out;
+    invoice.GetItemCode(line, out.code);
+    invoice.GetItemDescription(line, out.description);
+    FormatPlainDecimal(profile.m_regional, out.quantity, invoice.GetItemQty(line));
+    int digits = invoice.GetItemUnitValueDigits(line);
+    if (digits < 0) digits = profile.CurrencyDigits();
+    FormatMoneyText(profile, invoice.GetItemUnitValue(line), out.unitPrice, "", digits, false, false, false);
+    FormatPlainDecimal(profile.m_regional, out.discount, invoice.GetItemDiscount(line));
+    LShortString rate;
+    const int index = invoice.GetItemTaxRate(line, rate);
+    if (index == 1) {
+      out.taxName = "None";
+    } else if (index > 1) {
+      ReadTaxName(tax, index - 1, out.taxName);
+    } else {
+      invoice.GetItemTaxName(line, out.taxName);
+    }
+    values.lines.push_back(out);
+  }
+}
+
+// The header of a document into values (the fields a sales order or quote lacks read empty).
+void ReadHeaderFromRecord(LProfile& profile, const LDocumentRecord& invoice, LInvoiceValues& values) {
   invoice.GetString("Customer", "", values.customer);
   invoice.GetString("Date", "", values.date);
   values.paymentTerms = invoice.GetInt("PaymentTerms", 2) >= 2 ? 2 : 1;
@@ -1229,28 +1257,71 @@ bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& va
       list.push_back(field);
     }
   }
-  LDataRecord tax;
-  (void)ReadTax(profile, tax);
-  for (int line = 0; line < invoice.GetItemCount(); ++line) {
-    LInvoiceLine out;
-    invoice.GetItemCode(line, out.code);
-    invoice.GetItemDescription(line, out.description);
-    FormatPlainDecimal(profile.m_regional, out.quantity, invoice.GetItemQty(line));
-    int digits = invoice.GetItemUnitValueDigits(line);
-    if (digits < 0) digits = profile.CurrencyDigits();
-    FormatMoneyText(profile, invoice.GetItemUnitValue(line), out.unitPrice, "", digits, false, false, false);
-    FormatPlainDecimal(profile.m_regional, out.discount, invoice.GetItemDiscount(line));
-    LShortString rate;
-    const int index = invoice.GetItemTaxRate(line, rate);
-    if (index == 1) {
-      out.taxName = "None";
-    } else if (index > 1) {
-      ReadTaxName(tax, index - 1, out.taxName);
-    } else {
-      invoice.GetItemTaxName(line, out.taxName);
+}
+
+}  // namespace
+
+bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& values) {
+  LInvoiceRecord invoice;
+  if (!number || !FindInvoiceByNumber(&profile, &invoice, number)) return false;
+  values = LInvoiceValues();
+  values.number = number;
+  values.newDocument = false;
+  ReadHeaderFromRecord(profile, invoice, values);
+  AppendLinesFromRecord(profile, invoice, values);
+  return true;
+}
+
+bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const char* presetCustomer,
+                                 bool fromQuotes, LInvoiceValues& values) {
+  bool found = false, stopped = false;
+  LShortString joinedPO;
+  std::vector<LInvoiceLine> lines;
+  for (LCsvFieldTokenizer t(numbers ? numbers : ""); !t.AtEnd(); t.Next()) {
+    LShortString number;
+    TrimInto(t.Field(), number);
+    LInvoiceRecord source;
+    if (!(fromQuotes ? FillInvoiceFromQuote(source, profile, number.c_str())
+                     : FillInvoiceFromOrder(source, profile, number.c_str())))
+      continue;
+    LInvoiceValues one;
+    AppendLinesFromRecord(profile, source, one);
+    lines.insert(lines.end(), one.lines.begin(), one.lines.end());
+    if (stopped) continue;  // later documents still give their lines
+    found = true;
+    ReadHeaderFromRecord(profile, source, one);
+    LShortString po;
+    source.GetString("CustomerPO", "", po);
+    if (!po.IsEmpty()) {
+      if (joinedPO.IsEmpty()) {
+        joinedPO = po;
+      } else {
+        LShortString both;
+        LFormatShortText(both, "%s, %s", joinedPO.c_str(), po.c_str());
+        joinedPO = both;
+      }
     }
-    values.lines.push_back(out);
+    const LShortString orderCustomer = one.customer;
+    if (presetCustomer && *presetCustomer) one.customer = presetCustomer;
+    // The header follows each document in turn; the invoice keeps its own state and lines.
+    one.number = values.number;
+    one.newDocument = values.newDocument;
+    one.typedNumber = values.typedNumber;
+    one.useNextNumber = values.useNextNumber;
+    one.method = values.method;
+    one.date = fromQuotes || one.date.IsEmpty() ? values.date : one.date;
+    if (fromQuotes) {
+      one.sourceOrder.Clear();
+      one.sourceQuote = number;
+    } else {
+      one.sourceOrder = number;
+    }
+    values = one;
+    if (presetCustomer && *presetCustomer && orderCustomer == presetCustomer) stopped = true;
   }
+  if (!found) return false;
+  if (!fromQuotes) values.customerPO = joinedPO;
+  values.lines = std::move(lines);
   return true;
 }
 

@@ -159,6 +159,15 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
 // itself from a draft. False when the number names none.
 [[nodiscard]] bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& values);
 
+// Fills values from the recorded sales orders (quotes with fromQuotes) of the comma list, as the
+// window does when an invoice is made from them: the header follows each existing document in
+// turn (with a preset customer, up to the first document of that customer), the orders' customer
+// POs are joined with ", ", and the lines of every existing listed document are appended in list
+// order. The source order (quote) becomes the one the header came from. The values' own number,
+// date and record method stay. False, values untouched, when none of the numbers exists.
+[[nodiscard]] bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const char* presetCustomer,
+                                               bool fromQuotes, LInvoiceValues& values);
+
 // Replaces every whole %period% placeholder of the line descriptions and Notes by the period
 // text: the date in the business's printed form, or "<start + 1 day> to <date>" when start is
 // given. "%%" gives '%'; other %name% placeholders are dropped; a lone '%' stays. A text is

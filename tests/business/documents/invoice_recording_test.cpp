@@ -567,6 +567,62 @@ TEST_F(InvoiceRecordingTest, ARecurringTemplateKeepsItsPlaceholdersAndTheRecorde
   EXPECT_EQ(InvoiceCount(), 1u);
 }
 
+// ---- Invoices made from sales orders.
+
+TEST_F(InvoiceRecordingTest, AnInvoiceFromTwoOrdersJoinsThemAndGivesTheOrdersStockBack) {
+  AddCustomer("Bolt");
+  LShortString orders;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(orders, "Orders"));
+  auto order = [&](const char* number, const char* customer, const char* po, const char* qty) {
+    LDataRecord record;
+    record.Bind(orders.c_str(), number);
+    record.SetString("Customer", customer);
+    record.SetString("CustomerPO", po);
+    record.SetString("Notes", customer);
+    record.SetString("ItemCount", "1");
+    record.SetString("Item1Code", "WIDGET");
+    record.SetString("Item1Description", "Widget");
+    record.SetString("Item1Qty", qty);
+    record.SetString("Item1UnitValue", "1000");
+    ASSERT_TRUE(record.Commit());
+  };
+  order("SO1", "Acme", "PO-A", "1");
+  order("SO2", "Bolt", "PO-B", "2");
+  // The orders' stock was taken when they were recorded.
+  LShortString items;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+  LDataRecord item;
+  ASSERT_TRUE(item.Load(items.c_str(), "WIDGET"));
+  item.SetString("Quantity", "7");
+  ASSERT_TRUE(item.Commit());
+
+  LInvoiceValues values = Values({});
+  EXPECT_FALSE(FillInvoiceValuesFromOrders(m_profile, "NOPE", "", false, values));
+  ASSERT_TRUE(FillInvoiceValuesFromOrders(m_profile, "SO1, NOPE, SO2", "", false, values));
+  EXPECT_STREQ(values.customer.c_str(), "Bolt");
+  EXPECT_STREQ(values.customerPO.c_str(), "PO-A, PO-B");
+  EXPECT_STREQ(values.notes.c_str(), "Bolt");
+  EXPECT_STREQ(values.sourceOrder.c_str(), "SO2");
+  ASSERT_EQ(values.lines.size(), 2u);
+  EXPECT_STREQ(values.lines[1].quantity.c_str(), "2");
+
+  // With a preset customer the header stops at that customer's order; the lines still come.
+  LInvoiceValues preset = Values({});
+  ASSERT_TRUE(FillInvoiceValuesFromOrders(m_profile, "SO1,SO2", "Acme", false, preset));
+  EXPECT_STREQ(preset.customer.c_str(), "Acme");
+  EXPECT_STREQ(preset.sourceOrder.c_str(), "SO1");
+  EXPECT_EQ(preset.lines.size(), 2u);
+
+  LInvoiceResult result;
+  ASSERT_TRUE(RecordInvoice(m_profile, values, LAnswers(), result).IsSaved());
+  LOrderRecord recorded;
+  ASSERT_TRUE(recorded.Load(orders.c_str(), "SO2"));
+  EXPECT_EQ(recorded.GetInt("Status", 0), 1);
+  // The invoice's 3 taken, the source order's (SO2) 2 given back.
+  EXPECT_EQ(Stock("WIDGET"), 6);
+  EXPECT_EQ(InvoiceField(result.number.c_str(), "OrderNumber"), "SO2");
+}
+
 // ---- Pay now and the output marks.
 
 TEST_F(InvoiceRecordingTest, PayNowPostsAReceiptAndMarksOnlyWhatWasOutput) {
