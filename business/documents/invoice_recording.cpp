@@ -889,14 +889,27 @@ LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& bu
   }
   steps.stockTaken = true;
   LShortString error;
-  if (!PostInvoiceByNumber(profile, steps.number.c_str(), LOsLoginName(), error)) {
-    steps.posted = !error.IsEmpty() && strstr(error.c_str(), "does not name") != nullptr;
-    return Failed(profile, steps, error.IsEmpty() ? "The invoice could not be posted." : error.c_str());
-  }
-  steps.posted = true;
   LInvoiceRecord invoice;
   if (!invoice.Load(profile.m_invoices->Folder(), steps.number.c_str()))
     return Failed(profile, steps, "The recorded invoice could not be read.");
+  if (!PostInvoiceTransaction(profile, invoice, LOsLoginName(), error)) {
+    LShortString reference, date;
+    invoice.GetString("JournalTxnRef", "", reference);
+    invoice.GetString("Date", "", date);
+    // Lines that reached the ledger under a new reference go again with the rest.
+    if (!reference.IsEmpty()) (void)UnpostLedgerTransaction(profile, date.c_str(), reference.c_str());
+    invoice.AttachStorage(nullptr);  // dropped unsaved
+    return Failed(profile, steps, error.IsEmpty() ? "The invoice could not be posted." : error.c_str());
+  }
+  if (!invoice.Commit()) {
+    LShortString reference, date;
+    invoice.GetString("JournalTxnRef", "", reference);
+    invoice.GetString("Date", "", date);
+    (void)UnpostLedgerTransaction(profile, date.c_str(), reference.c_str());
+    invoice.AttachStorage(nullptr);  // dropped unsaved
+    return Failed(profile, steps, "The invoice's ledger reference could not be saved.");
+  }
+  steps.posted = true;
   if (answers.IsYes(LQuestion::kInvoiceApplyCredit)) {
     bool ok = true;
     steps.applied = true;
@@ -1026,6 +1039,7 @@ LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, con
   // Puts the invoice as it was back: its fields and Total (moving the Balance back), its stock and
   // its posting.
   auto restore = [&](const char* what) {
+    stored.AttachStorage(nullptr);  // what was written over it is dropped unsaved
     LInvoiceRecord again;
     if (again.Load(profile.m_invoices->Folder(), number.c_str())) {
       OverlayFields(again, before);
@@ -1397,7 +1411,7 @@ LOperationOutcome RecordInvoicePayment(LProfile& profile, const char* invoiceNum
   payment.SetString("DepositAccount", account.c_str());
   // The receipt is posted first: a payment the ledger refused is never saved.
   if (!PostReceiptToLedger(profile, payment, LOsLoginName(), error)) {
-    payment.Reset();
+    payment.AttachStorage(nullptr);  // dropped unsaved
     return LOperationOutcome::Failed(error.IsEmpty() ? "The payment could not be posted." : error.c_str());
   }
   if (!payment.Commit() || (amount > 0 && ApplyPaymentToInvoice(payment, invoice, amount, profile, false) != amount) ||

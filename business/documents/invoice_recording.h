@@ -136,8 +136,8 @@ LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& bu
 LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers);
 
 // The checks of the lines alone, in line order: code length, quantity, description, discount and,
-// with WarnAboutQty, stock. quantitiesAtOpen gives, per code, what the stored invoice already
-// held (may be null).
+// with WarnAboutQty, stock. stored (may be null) is the invoice as it is on file: what it already
+// holds of an item counts as available.
 LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines,
                                     const LInvoiceRecord* stored);
 

@@ -567,6 +567,46 @@ TEST_F(InvoiceRecordingTest, ARecurringTemplateKeepsItsPlaceholdersAndTheRecorde
   EXPECT_EQ(InvoiceCount(), 1u);
 }
 
+// ---- Stored rates against the business's current rates.
+
+TEST_F(InvoiceRecordingTest, ChangedTaxRatesAreSeenOnRecordedInvoicesOnly) {
+  LInvoiceValues values = Values({Line("1", "", "Labour", "10.00"), Line("1", "", "Tins", "4.00", "Reduced")});
+  LInvoiceResult plain, exempt;
+  ASSERT_TRUE(RecordInvoice(m_profile, values, LAnswers(), plain).IsSaved());
+  values.taxExempt = true;
+  ASSERT_TRUE(RecordInvoice(m_profile, values, LAnswers(), exempt).IsSaved());
+  auto changed = [&](const char* number) {
+    LInvoiceRecord invoice;
+    EXPECT_TRUE(invoice.ReadForLookup(m_profile.m_invoices->Folder(), number));
+    return HaveInvoiceTaxRatesChanged(m_profile, invoice);
+  };
+  const std::string inclusive = std::string(kTaxRecord) + "&TaxInclusive=1";
+  const struct {
+    const char* name;
+    const char* taxRecord;
+    bool plainChanged;
+  } cases[] = {
+      {"the rates it was recorded with", kTaxRecord, false},
+      {"the reduced rate raised", "TaxSystem=2&DefaultRate=1&TaxName1=Sales%20Tax&TaxRate1=8.250000%2F0.000000%2F0"
+                                  "&TaxName2=Reduced&TaxRate2=6.000000%2F0.000000%2F0", true},
+      {"another default rate", "TaxSystem=2&DefaultRate=2&TaxName1=Sales%20Tax&TaxRate1=8.250000%2F0.000000%2F0"
+                               "&TaxName2=Reduced&TaxRate2=5.000000%2F0.000000%2F0", true},
+      {"prices now include the tax", inclusive.c_str(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteMisc(m_business, "Tax", c.taxRecord);
+    EXPECT_EQ(changed(plain.number.c_str()), c.plainChanged);
+    EXPECT_FALSE(changed(exempt.number.c_str()));
+  }
+  // An older invoice whose lines name rate numbers never counts as changed.
+  LInvoiceRecord older;
+  ASSERT_TRUE(older.Load(m_profile.m_invoices->Folder(), plain.number.c_str()));
+  older.SetString("Item1TaxRate", "2");
+  ASSERT_TRUE(older.Commit());
+  EXPECT_FALSE(changed(plain.number.c_str()));
+}
+
 // ---- Invoices made from sales orders.
 
 TEST_F(InvoiceRecordingTest, AnInvoiceFromTwoOrdersJoinsThemAndGivesTheOrdersStockBack) {
