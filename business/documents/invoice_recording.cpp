@@ -27,6 +27,7 @@
 #include "business/ledger/printed_numbers.h"
 #include "business/recurring/invoice_log.h"
 #include "business/recurring/receipt_posting.h"
+#include "business/recurring/recurring_options.h"
 #include "business/tax/business_text.h"
 #include "business/tax/document_totals.h"
 #include "business/tax/line_amounts.h"
@@ -431,7 +432,7 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
   invoice.SetString("CommonFootNotes", values.commonFootNotes.c_str());
   invoice.SetString("DepositAccount", values.depositAccount.c_str());
   if (values.method != LInvoiceRecordMethod::kRecurring)
-    ReplacePeriodPlaceholders(profile, invoice, values.date.c_str(), "");
+    ReplacePeriodText(profile, invoice, values.date.c_str(), "");
 
   const LTaxError error = CalculateInvoiceTotals(profile, invoice);
   const int64_t total = invoice.GetInt64("Total", 0);
@@ -446,71 +447,6 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
     return false;
   }
   return true;
-}
-
-// ---- Period placeholders ------------------------------------------------------------------------
-
-namespace {
-
-constexpr size_t kMostPlaceholderText = 16383;
-
-// Rewrites text with its placeholders resolved; true when it held a %period% placeholder.
-bool ResolvePlaceholders(std::string_view text, const char* period, std::string& out) {
-  out.clear();
-  bool found = false;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] != '%') {
-      out += text[i++];
-      continue;
-    }
-    const size_t close = text.find('%', i + 1);
-    if (close == std::string_view::npos) {  // a lone '%' stays
-      out.append(text.substr(i));
-      break;
-    }
-    const std::string_view name = text.substr(i + 1, close - i - 1);
-    if (name.empty()) {
-      out += '%';
-    } else if (name == "period") {
-      out += period;
-      found = true;
-    }  // any other placeholder is dropped
-    i = close + 1;
-  }
-  if (out.size() > kMostPlaceholderText) out.resize(kMostPlaceholderText);
-  return found;
-}
-
-}  // namespace
-
-void ReplacePeriodPlaceholders(LProfile& profile, LDataRecord& record, const char* date, const char* start) {
-  LShortString period, printedDate;
-  FormatPrintedDateForProfile(profile, date, printedDate);
-  period = printedDate;
-  if (start && *start) {
-    LTime startTime = 0;
-    LParseDate(&startTime, start);
-    LShortString startDate, printedStart;
-    if (startTime != 0) {
-      LFormatDate(startTime + 86400, startDate);
-      FormatPrintedDateForProfile(profile, startDate.c_str(), printedStart);
-    }
-    if (!printedStart.IsEmpty()) LFormatShortText(period, "%s to %s", printedStart.c_str(), printedDate.c_str());
-  }
-  auto resolve = [&](const char* field) {
-    LLongString text;
-    record.GetLongString(field, "", text);
-    if (!strchr(text.c_str(), '%')) return;
-    std::string out;
-    if (ResolvePlaceholders(text.View(), period.c_str(), out)) record.SetString(field, out.c_str());
-  };
-  const int count = record.GetInt("ItemCount", 0);
-  LShortString field;
-  for (int n = 1; n <= count; ++n) {
-    LFormatShortText(field, "Item%dDescription", n);
-    resolve(field.c_str());
-  }
-  resolve("Notes");
 }
 
 // ---- Checks and questions -----------------------------------------------------------------------

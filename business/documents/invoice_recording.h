@@ -148,7 +148,8 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
                                   int defaultRate, int* line);
 
 // Builds the whole unbound invoice of values: header, custom fields, shipping tax, default tax,
-// lines, period placeholders and totals (CalculateInvoiceTotals). Nothing of the invoice is
+// lines, the %period% placeholders replaced by the invoice date (ReplacePeriodText; not for a
+// recurring template, whose runs replace them) and totals (CalculateInvoiceTotals). Nothing of the invoice is
 // written; lines with a discount switch the business's DontShowDiscountColumn off, as loading
 // them into the line editor does, so that their discounts count. False with
 // the refusal in outcome when a value cannot be stored or the totals cannot be computed.
@@ -167,12 +168,6 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
 // date and record method stay. False, values untouched, when none of the numbers exists.
 [[nodiscard]] bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const char* presetCustomer,
                                                bool fromQuotes, LInvoiceValues& values);
-
-// Replaces every whole %period% placeholder of the line descriptions and Notes by the period
-// text: the date in the business's printed form, or "<start + 1 day> to <date>" when start is
-// given. "%%" gives '%'; other %name% placeholders are dropped; a lone '%' stays. A text is
-// changed only when it held a %period% placeholder.
-void ReplacePeriodPlaceholders(LProfile& profile, LDataRecord& record, const char* date, const char* start);
 
 // True when the rates stored on a recorded invoice differ from the business's current rates.
 bool HaveInvoiceTaxRatesChanged(LProfile& profile, const LInvoiceRecord& invoice);
