@@ -449,6 +449,46 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
   return true;
 }
 
+bool CalculateInvoiceValuesTotals(LProfile& profile, const LInvoiceValues& values, LInvoiceTotals& totals,
+                                  LOperationOutcome& outcome) {
+  totals = LInvoiceTotals();
+  LInvoiceRecord invoice;
+  if (!BuildInvoiceRecord(profile, values, invoice, outcome)) return false;
+  totals.total = invoice.GetInt64("Total", 0);
+  totals.shipping = invoice.GetInt64("ShippingCosts", 0);
+  int64_t shown = 0;
+  LShortString field;
+  const int count = invoice.GetInt("TaxAmountCount", 0);
+  for (int d = 1; d <= count; ++d) {
+    LInvoiceTaxRow row;
+    LFormatShortText(field, "TaxAmount%d", d);
+    row.amount = invoice.GetInt64(field.c_str(), 0);
+    if (row.amount == 0) continue;
+    LFormatShortText(field, "TaxAmountName%d", d);
+    invoice.GetString(field.c_str(), "", row.name);
+    shown += row.amount;
+    totals.taxes.push_back(row);
+  }
+  totals.subtotal = totals.total - totals.shipping - shown;
+  return true;
+}
+
+bool InvoiceLineAmount(LProfile& profile, const LInvoiceLine& line, int64_t* amount) {
+  double quantity = 0, discount = 0;
+  int64_t price = 0;
+  int digits = 0;
+  *amount = 0;
+  if (!ReadTypedNumber(profile, line.quantity.c_str(), &quantity) || std::fabs(quantity) > kMostQuantity ||
+      ReadTypedMoney(profile, line.unitPrice.c_str(), &price, &digits) != LMoneyRead::kOk ||
+      !ReadTypedNumber(profile, line.discount.c_str(), &discount))
+    return false;
+  LDataRecord options;
+  (void)ReadMisc(profile, kMiscOptions, options);
+  const bool hideDiscount = options.GetInt("DontShowDiscountColumn", 1) != 0 && discount == 0;
+  const int k = digits - profile.CurrencyDigits();
+  return LLineAmountOf(quantity, price, discount, !hideDiscount, k > 0 ? k : 0, amount) == kTaxOk;
+}
+
 // ---- Checks and questions -----------------------------------------------------------------------
 
 namespace {

@@ -156,6 +156,27 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
 [[nodiscard]] bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoiceRecord& invoice,
                                       LOperationOutcome& outcome);
 
+// What the invoice window's totals panel shows for values: the tax rows (by name, ascending,
+// those with an amount), the subtotal (Total less shipping and the shown taxes), the shipping
+// cost and the Total; computed by BuildInvoiceRecord, so they are the recorded figures.
+struct LInvoiceTaxRow {
+  LShortString name;
+  int64_t amount = 0;
+};
+struct LInvoiceTotals {
+  std::vector<LInvoiceTaxRow> taxes;
+  int64_t subtotal = 0;
+  int64_t shipping = 0;
+  int64_t total = 0;
+};
+[[nodiscard]] bool CalculateInvoiceValuesTotals(LProfile& profile, const LInvoiceValues& values, LInvoiceTotals& totals,
+                                                LOperationOutcome& outcome);
+
+// The amount column of one line: quantity x unit price less the discount, in minor units of the
+// currency, rounded as the totals round it. False when the line's numbers do not read or the
+// amount does not fit.
+[[nodiscard]] bool InvoiceLineAmount(LProfile& profile, const LInvoiceLine& line, int64_t* amount);
+
 // Reads a stored invoice (recorded, draft or template) back into values, as the window fills
 // itself from a draft. False when the number names none.
 [[nodiscard]] bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& values);

@@ -224,6 +224,40 @@ TEST_F(InvoiceRecordingTest, HandWorkedInvoicesReachTheLedgerToTheCent) {
   EXPECT_EQ(oracle, all);
 }
 
+// The window's figures come from the same computation as the recorded invoice.
+TEST_F(InvoiceRecordingTest, TheTotalsPanelAndLineAmountsAreTheRecordedFigures) {
+  LInvoiceValues values = Values({Line("3", "", "Tins", "9.99", "Reduced", "10"), Line("2", "", "Labour", "10.00"),
+                                  Line("1", "", "Fuel", "1.255")});
+  values.shippingCost = "4.00";
+  const struct {
+    size_t line;
+    int64_t amount;
+  } amounts[] = {{0, 2697}, {1, 2000}, {2, 126}};  // 26.973; 20.00; 1.255 rounded half away to 1.26
+  for (const auto& a : amounts) {
+    int64_t amount = 0;
+    ASSERT_TRUE(InvoiceLineAmount(m_profile, values.lines[a.line], &amount));
+    EXPECT_EQ(amount, a.amount) << a.line;
+  }
+  int64_t amount = 0;
+  EXPECT_FALSE(InvoiceLineAmount(m_profile, Line("x", "", "Bad", "1.00"), &amount));
+
+  LInvoiceTotals totals;
+  LOperationOutcome outcome;
+  ASSERT_TRUE(CalculateInvoiceValuesTotals(m_profile, values, totals, outcome));
+  // Reduced 5 % of 26.97 = 1.35 (1.3485); Sales Tax 8.25 % of 21.26 = 1.75 (1.75395).
+  ASSERT_EQ(totals.taxes.size(), 2u);
+  EXPECT_STREQ(totals.taxes[0].name.c_str(), "Reduced");
+  EXPECT_EQ(totals.taxes[0].amount, 135);
+  EXPECT_STREQ(totals.taxes[1].name.c_str(), "Sales Tax");
+  EXPECT_EQ(totals.taxes[1].amount, 175);
+  EXPECT_EQ(totals.subtotal, 2697 + 2000 + 126);
+  EXPECT_EQ(totals.shipping, 400);
+  EXPECT_EQ(totals.total, 2697 + 2000 + 126 + 400 + 135 + 175);
+  LInvoiceResult result;
+  ASSERT_TRUE(RecordInvoice(m_profile, values, LAnswers(), result).IsSaved());
+  EXPECT_EQ(result.total, totals.total);
+}
+
 // ---- Refusals: the first wrong value, its text and heading; nothing written.
 
 struct RefusalCase {
