@@ -1,7 +1,8 @@
 // Recording an invoice from plain values. In this order: small readers of typed texts; the lines
-// (their checks and storing); the whole record built from the values; the period placeholders;
-// the checks and questions of recording; the writing with its undo; credit notes and payments
-// applied; drafts, templates and reading values back; the pay-now step; output.
+// (their checks and storing); the whole record built from the values, with the totals panel's
+// figures; the checks and questions of recording; credit notes and payments applied; the writing
+// with its undo (new invoices, then invoices recorded again); drafts, templates, values read back
+// and filled from orders; the pay-now step; output.
 #include "business/documents/invoice_recording.h"
 
 #include <strings.h>
