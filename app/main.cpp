@@ -3,12 +3,14 @@
 #include "app/program_entry.h"
 #include "business/context/new_business.h"
 #include "business/recurring/recurring_runs.h"
+#include "contacts/customer_rename.h"
 #include "net/mail/mail_services.h"
 
 int main(int argc, char** argv) {
   InitProcess(argc, argv);
   LInstallMailServices();
   LInstallRecurringRunRecorders();
+  LInstallInvoiceCustomerRename();
   LInstallBusinessSetUp();
   return LRunProgramRole();
 }

@@ -167,56 +167,6 @@ bool LRetotalCustomerTask::Work() {
 
 // ---- Unapplied amounts ----------------------------------------------------------------------------
 
-namespace {
-
-int64_t SumList(const char* list) {
-  int64_t sum = 0;
-  for (LCsvFieldTokenizer t(list); !t.AtEnd(); t.Next()) sum += LParseInt64(t.Field());
-  return sum;
-}
-
-template <typename Visit>
-void ForEachOfCustomer(const char* folder, const char* customer, Visit visit) {
-  LShortString name;
-  LDataTableScan scan(folder);
-  for (; scan.Record().IsBound(); scan.Next()) {
-    scan.Record().GetString("Customer", "", name);
-    if (name == customer) visit(scan.Record());
-  }
-}
-
-}  // namespace
-
-int64_t GetPaymentUnappliedAmount(LDataRecord& payment, LProfile& profile) {
-  LLongString amounts;
-  GetPaymentInvoiceAmounts(&payment, amounts, &profile);
-  return payment.GetInt64("Amount", 0) - SumList(amounts.c_str());
-}
-
-void SumCustomerUnappliedPayments(LProfile& profile, const char* customer, int64_t* total) {
-  LShortString payments;
-  if (!total || !customer || !*customer || !profile.m_dataStore ||
-      !profile.m_dataStore->TablePath(payments, "Payments"))
-    return;
-  ForEachOfCustomer(payments.c_str(), customer, [&](LDataRecord& payment) {
-    if (!payment.GetBool("IsRefund", false)) *total += GetPaymentUnappliedAmount(payment, profile);
-  });
-}
-
-void SumCustomerUnappliedCredits(LProfile& profile, const char* customer, int64_t* total) {
-  if (!total || !customer || !*customer || !profile.m_creditNotes) return;
-  LShortString name;
-  LCreditNoteRecord note;
-  LDataRecordIterator scan(profile.m_creditNotes->Folder(), &note);
-  LLongString amounts;
-  for (; note.IsBound(); scan.Next(&note)) {
-    note.GetString("Customer", "", name);
-    if (!(name == customer)) continue;
-    note.GetInvoiceAmounts(amounts, &profile);
-    *total += note.GetInt64("Total", 0) - SumList(amounts.c_str());
-  }
-}
-
 void GetCustomerUnappliedPayments(LProfile& profile, const char* customer, int64_t* total) {
   if (profile.m_customers && customer && LRecordExists(profile.m_customers->Folder(), customer))
     SumCustomerUnappliedPayments(profile, customer, total);

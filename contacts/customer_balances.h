@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "business/documents/payment_links.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/text/string.h"
 #include "foundation/threads/progress_task.h"
@@ -74,13 +75,7 @@ class LRetotalCustomerTask : public LProgressTask {
   const char* m_customer;
 };
 
-// Amount minus the amounts the payment applies to its invoices.
-int64_t GetPaymentUnappliedAmount(LDataRecord& payment, LProfile& profile);
-
-// Add to *total the unapplied amounts of the customer's payments that are not refunds, and of its
-// credit notes (Total minus what they apply), Customer compared exactly. The Get forms do nothing
-// when the customer has no record.
-void SumCustomerUnappliedPayments(LProfile& profile, const char* customer, int64_t* total);
-void SumCustomerUnappliedCredits(LProfile& profile, const char* customer, int64_t* total);
+// The unapplied sums of a customer's payments and credit notes (business/documents/payment_links.h);
+// the Get forms do nothing when the customer has no record.
 void GetCustomerUnappliedPayments(LProfile& profile, const char* customer, int64_t* total);
 void GetCustomerUnappliedCredits(LProfile& profile, const char* customer, int64_t* total);

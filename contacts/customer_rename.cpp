@@ -9,6 +9,7 @@
 
 #include "business/context/profile.h"
 #include "business/documents/customer_renames.h"
+#include "business/documents/invoice_recording.h"
 #include "business/tax/document_totals.h"
 #include "contacts/record_keys.h"
 #include "contacts/reference_rewrite.h"
@@ -241,4 +242,10 @@ bool LChangeCustomerNameTask::Work() {
   outcome = RenameCustomer(this, m_profile, m_oldName, m_newName);
   result = outcome.IsSaved() ? 0 : outcome.kind == LOutcomeKind::kCancelled ? 1 : 2;
   return true;
+}
+
+void LInstallInvoiceCustomerRename() {
+  SetInvoiceCustomerRenameRunner([](LProfile& profile, const char* from, const char* to) {
+    return RenameCustomer(nullptr, profile, from, to).IsSaved();
+  });
 }

@@ -38,6 +38,10 @@ extern const size_t kCustomerReferenceTableCount;
 // records changed so far, when a record could not be written or the waiter cancelled part-way.
 LOperationOutcome RenameCustomer(LWaitHandler* waiter, LProfile& profile, const char* oldName, const char* newName);
 
+// Makes RenameCustomer the rename that recording an invoice runs when its customer is given a
+// new name (business/documents/invoice_recording.h). Call at start-up.
+void LInstallInvoiceCustomerRename();
+
 // Takes back a rename from oldName to newName that did not finish: the documents go back to the
 // old name, the new record's Balance moves since the copy go to the old one, the new record is
 // removed. Refused when no such rename is under way.

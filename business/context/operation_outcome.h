@@ -29,6 +29,13 @@ enum class LQuestion : int32_t {
   kChangeSalesPersonName,    // "Change salesperson name": Continue / Cancel
   kReplaceCustomerGroup,     // "Confirm replace": Confirm replace / Cancel
   kSupplierBalanceUpdate,    // "Supplier Balance Update": Save (Recommended) / Discard
+  kInvoicePaidCustomerChange,  // "Save invoice": Yes / No
+  kInvoicePaidTotalChange,     // "Save invoice": Change / Cancel
+  kInvoiceOldDate,             // "Wrong Date": Record / Cancel
+  kInvoiceStockWarning,        // "Manage Items Inventory": Continue / Cancel
+  kInvoiceCustomerName,        // "Save Customer": rename the customer / create a new one
+  kInvoiceApplyCredit,         // "Payment Credit": Apply Credit / Don't Apply
+  kInvoiceApplyPayments,       // "Payment Credit": Apply Payment / Don't Apply
   kCount
 };
 

@@ -23,16 +23,6 @@ namespace {
 constexpr const char* kAmountPaid = "AmountPaid";
 constexpr const char* kAmountRefunded = "AmountRefunded";
 
-// The amount of the first entry of number with an amount other than 0; 0 when none.
-int64_t AmountInLists(const LLongString& numbers, const LLongString& amounts, const char* number) {
-  LCsvFieldTokenizer n(numbers), a(amounts);
-  for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) {
-    if (strcmp(n.Field(), number) != 0) continue;
-    const int64_t amount = LParseInt64(a.Field());
-    if (amount != 0) return amount;
-  }
-  return 0;
-}
 
 // Rebuilds both lists without the entries of number (exact match), the other numbers as
 // comma-list items and their amounts as quoted CSV fields, in their order. Returns whether an
@@ -401,3 +391,67 @@ void MigrateCreditNoteInvoiceLinks(LProfile& business) {
                                    (void)PostDocumentToCustomerBalance(business, note, 1);
                                });
 }
+
+// The amount of the first entry of number with an amount other than 0; 0 when none.
+int64_t AmountInLists(const LLongString& numbers, const LLongString& amounts, const char* number) {
+  LCsvFieldTokenizer n(numbers), a(amounts);
+  for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) {
+    if (strcmp(n.Field(), number) != 0) continue;
+    const int64_t amount = LParseInt64(a.Field());
+    if (amount != 0) return amount;
+  }
+  return 0;
+}
+
+// ---- Unapplied amounts ----------------------------------------------------------------------------
+
+int64_t SumAmountList(const char* list) {
+  int64_t sum = 0;
+  for (LCsvFieldTokenizer t(list); !t.AtEnd(); t.Next()) sum += LParseInt64(t.Field());
+  return sum;
+}
+
+namespace {
+
+template <typename Visit>
+void ForEachOfCustomer(const char* folder, const char* customer, Visit visit) {
+  LShortString name;
+  LDataTableScan scan(folder);
+  for (; scan.Record().IsBound(); scan.Next()) {
+    scan.Record().GetString("Customer", "", name);
+    if (name == customer) visit(scan.Record());
+  }
+}
+
+}  // namespace
+
+int64_t GetPaymentUnappliedAmount(LDataRecord& payment, LProfile& profile) {
+  LLongString amounts;
+  GetPaymentInvoiceAmounts(&payment, amounts, &profile);
+  return payment.GetInt64("Amount", 0) - SumAmountList(amounts.c_str());
+}
+
+void SumCustomerUnappliedPayments(LProfile& profile, const char* customer, int64_t* total) {
+  LShortString payments;
+  if (!total || !customer || !*customer || !profile.m_dataStore ||
+      !profile.m_dataStore->TablePath(payments, "Payments"))
+    return;
+  ForEachOfCustomer(payments.c_str(), customer, [&](LDataRecord& payment) {
+    if (!payment.GetBool("IsRefund", false)) *total += GetPaymentUnappliedAmount(payment, profile);
+  });
+}
+
+void SumCustomerUnappliedCredits(LProfile& profile, const char* customer, int64_t* total) {
+  if (!total || !customer || !*customer || !profile.m_creditNotes) return;
+  LShortString name;
+  LCreditNoteRecord note;
+  LDataRecordIterator scan(profile.m_creditNotes->Folder(), &note);
+  LLongString amounts;
+  for (; note.IsBound(); scan.Next(&note)) {
+    note.GetString("Customer", "", name);
+    if (!(name == customer)) continue;
+    note.GetInvoiceAmounts(amounts, &profile);
+    *total += note.GetInt64("Total", 0) - SumAmountList(amounts.c_str());
+  }
+}
+

@@ -87,3 +87,17 @@ bool SetQuotesStatus(LProfile& business, const char* numbers, int status);
 // the credit note is applied to it for its whole Total and the customer's Balance is lowered by
 // it; the field is removed in every case.
 void MigrateCreditNoteInvoiceLinks(LProfile& business);
+
+// The sum of a list of amounts (CSV fields of decimal minor units).
+int64_t SumAmountList(const char* list);
+// The amount of the first entry of number in the parallel lists whose amount is not 0; 0 when
+// none.
+int64_t AmountInLists(const LLongString& numbers, const LLongString& amounts, const char* number);
+
+// Amount minus the amounts the payment applies to its invoices.
+int64_t GetPaymentUnappliedAmount(LDataRecord& payment, LProfile& profile);
+
+// Add to *total the unapplied amounts of the customer's payments that are not refunds, and of its
+// credit notes (Total minus what they apply), Customer compared exactly.
+void SumCustomerUnappliedPayments(LProfile& profile, const char* customer, int64_t* total);
+void SumCustomerUnappliedCredits(LProfile& profile, const char* customer, int64_t* total);

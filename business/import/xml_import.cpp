@@ -7,18 +7,16 @@
 #include <ctime>
 
 #include "business/context/profile.h"
-#include "business/documents/document_deletion.h"
 #include "business/documents/document_numbers.h"
+#include "business/documents/invoice_recording.h"
 #include "business/import/address_block.h"
 #include "business/import/import_ui.h"
 #include "business/import/xml_import_reader.h"
-#include "business/ledger/invoice_posting.h"
 #include "business/tax/document_totals.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/xml.h"
 #include "foundation/store/record_file.h"
 #include "foundation/threads/wait_handler.h"
-#include "platform/os/login_name.h"
 
 namespace {
 
@@ -67,36 +65,33 @@ void KeepCustomerAddressBlocks(const LImportDocument& document, LProfile& profil
 }
 
 // Records one checked document straight from its fields (a draft would only be written and
-// deleted again), the stock of its managed items reduced, and an invoice posted to the ledger.
-// number receives the recorded number. False with reason set when the document could not be
-// recorded or its invoice could not be posted: nothing of the document is then left on file but
-// its number's counter step and its items, and number is empty; only an unposted invoice that
-// could not be deleted again stays, and number then names it.
+// deleted again). An invoice goes the road of every recorded invoice (RecordBuiltInvoice): its
+// number, the customer's Balance, the stock of its managed items and its ledger posting, all or
+// nothing; the questions are answered as the import always has: the customer's open credit notes
+// and payments stay open. A sales order is recorded and its stock reduced. number receives the
+// recorded number. False with reason set when the document could not be recorded: nothing of it
+// is then left on file but its number's counter step and its items, and number is empty.
 bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile& profile, LShortString& number,
                     LShortString& reason) {
-  const bool invoice = kind.documentKind == kDocumentInvoice;
-  const bool recorded = invoice ? RecordInvoiceFromFields(profile, static_cast<LInvoiceRecord&>(*document.record), number)
-                                : RecordOrderFromFields(profile, static_cast<LOrderRecord&>(*document.record), number);
-  if (!recorded) {
-    reason.Assign("the document could not be recorded");
-    number.Clear();
-    return false;
-  }
-  if (!invoice) {
+  if (kind.documentKind != kDocumentInvoice) {
+    if (!RecordOrderFromFields(profile, static_cast<LOrderRecord&>(*document.record), number)) {
+      reason.Assign("the document could not be recorded");
+      number.Clear();
+      return false;
+    }
     ReduceStockForOrder(profile, number.c_str());
     return true;
   }
-  ReduceStockForInvoice(profile, number.c_str());
-  LShortString error;
-  if (PostInvoiceByNumber(profile, number.c_str(), LOsLoginName(), error)) return true;
-  // An invoice the ledger does not hold would put the books out of step with the sales: it is
-  // deleted again with its Balance and stock moves. Only when that fails too does it stay.
-  char text[LShortString::kSize];
-  const bool removed = DeleteInvoice(&profile, number.c_str());
-  LFormatToBuffer(text, sizeof text, removed ? "%s The invoice was not kept." : "%s The invoice is recorded.",
-                  error.c_str());
-  reason.Assign(text);
-  if (removed) number.Clear();
+  LAnswers answers;
+  answers.Set(LQuestion::kInvoiceApplyCredit, false);
+  answers.Set(LQuestion::kInvoiceApplyPayments, false);
+  LInvoiceResult result;
+  const LOperationOutcome outcome = RecordBuiltInvoice(
+      profile, static_cast<LInvoiceRecord&>(*document.record), "", answers, result, nullptr);
+  number = result.number;
+  if (outcome.IsSaved()) return true;
+  reason.Assign(outcome.message.c_str());
+  number.Clear();
   return false;
 }
 

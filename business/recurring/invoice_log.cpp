@@ -29,7 +29,8 @@ bool AppendLogLine(LDataRecord& record, const char* outcome, const char* target)
 }  // namespace
 
 bool LogInvoicePrinted(LDataRecord& record, bool printed) {
-  record.SetString("InvoiceWasPrinted", "1");
+  // The mark says the invoice is on paper: a print that failed leaves it as it was.
+  if (printed) record.SetString("InvoiceWasPrinted", "1");
   return AppendLogLine(record, printed ? "was printed" : "printing failed", nullptr);
 }
 

@@ -7,7 +7,7 @@
 
 class LDataRecord;
 
-// Also sets InvoiceWasPrinted to "1", printed or not.
+// Also sets InvoiceWasPrinted to "1" when printed.
 bool LogInvoicePrinted(LDataRecord& record, bool printed);
 bool LogInvoiceEmailed(LDataRecord& record, bool sent, const char* recipient);
 bool LogInvoiceFaxed(LDataRecord& record, bool sent, const char* faxNumber);

@@ -155,9 +155,6 @@ bool ReadMisc(const LProfile& profile, const char* name, LDataRecord& record) {
   return LReadMiscRecord(*profile.m_dataStore, name, record);
 }
 
-constexpr const char* kFutureRefusal =
-    "You may not enter transactions beyond 1 year in the future. You can disable this behavior on the Accounting "
-    "tab in Options.";
 
 bool ProhibitsFuture(const LProfile& profile) {
   LDataRecord options;

@@ -76,6 +76,11 @@ class LWebFieldErrors {
   virtual void SetFieldError(const char* fieldId, const char* text) = 0;
 };
 
+// The refusal of a date more than a year ahead.
+inline constexpr const char* kFutureRefusal =
+    "You may not enter transactions beyond 1 year in the future. You can disable this behavior on the Accounting "
+    "tab in Options.";
+
 // The check of a date at now, without speaking to anyone.
 LTransactionDateCheck ClassifyTransactionDate(const LProfile& profile, int64_t time, int64_t now);
 // True when the date may be recorded: asks "Wrong Date" for a date more than a year past (false

@@ -572,13 +572,14 @@ void NoteRecordedInvoice(LProfile& profile, const LInvoiceRecord& recorded, cons
 
 }  // namespace
 
-bool RecordInvoiceFromFields(LProfile& profile, const LInvoiceRecord& fields, LShortString& number) {
+bool RecordInvoiceFromFields(LProfile& profile, const LInvoiceRecord& fields, LShortString& number,
+                             const char* typed) {
   number.Clear();
   if (!profile.m_customers) return false;
   LInvoiceRecord recorded;
   recorded.CopyFields(fields);
   if (!RecordCopiedFields(
-          recorded, [&] { return AssignRecordedInvoiceNumber(&profile, &recorded, ""); },
+          recorded, [&] { return AssignRecordedInvoiceNumber(&profile, &recorded, typed ? typed : ""); },
           [&](LDataRecord& invoice) { return AcceptRecordedInvoice(profile, invoice); }))
     return false;
   number = recorded.Key();
@@ -638,18 +639,26 @@ bool RecordOrderFromDraft(LProfile& profile, LShortString& number, bool keepDraf
   return result == LDraftRecording::kRecorded;
 }
 
-void AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, int sign) {
+bool AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, int sign) {
   LShortString items;
-  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(items, "Items")) return;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(items, "Items")) return true;
   const int count = document.GetItemCount();
-  for (int line = 0; line < count; ++line) {  // the typed record numbers its lines from 0
+  // Moves line's quantity x direction; 1 moved, 0 nothing to move, -1 failed.
+  auto move = [&](int line, int direction) {
     LShortString code;
     document.GetItemCode(line, code);
-    if (code.IsEmpty()) continue;
+    if (code.IsEmpty()) return 0;
     LDataRecord item;
-    if (!item.Load(items.c_str(), code.c_str()) || item.GetInt("ManageInventory", 0) == 0) continue;
-    (void)AdjustItemQuantity(&item, document.GetItemQty(line) * sign);
+    if (!item.Load(items.c_str(), code.c_str()) || item.GetInt("ManageInventory", 0) == 0) return 0;
+    if (!item.HasField("Quantity")) return 0;  // a managed item without a count is not counted
+    return AdjustItemQuantity(&item, document.GetItemQty(line) * direction) ? 1 : -1;
+  };
+  for (int line = 0; line < count; ++line) {  // the typed record numbers its lines from 0
+    if (move(line, sign) >= 0) continue;
+    for (int back = line - 1; back >= 0; --back) (void)move(back, -sign);
+    return false;
   }
+  return true;
 }
 
 void AdjustOrderStock(const LProfile& profile, const LOrderRecord& order, int sign) {

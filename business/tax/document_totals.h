@@ -141,7 +141,9 @@ void SetRecurringRunRecorders(LRecurringRunRecorder invoice, LRecurringRunRecord
 // record a draft, without a draft file: the next recorded number (returned in number), the same
 // balance and customer changes, the same undoing when the Balance cannot move. For a caller that
 // has the whole document at hand, such as an import; it saves the draft's writes.
-[[nodiscard]] bool RecordInvoiceFromFields(LProfile& profile, const LInvoiceRecord& fields, LShortString& number);
+// An invoice is recorded under typed when it is not empty (the number the user typed).
+[[nodiscard]] bool RecordInvoiceFromFields(LProfile& profile, const LInvoiceRecord& fields, LShortString& number,
+                                           const char* typed = "");
 [[nodiscard]] bool RecordOrderFromFields(LProfile& profile, const LOrderRecord& fields, LShortString& number);
 
 // The re-total of a sales order: the tax lists and Total as for an invoice, without shipping
@@ -149,8 +151,10 @@ void SetRecurringRunRecorders(LRecurringRunRecorder invoice, LRecurringRunRecord
 [[nodiscard]] LTaxError CalculateOrderTotals(const LProfile& profile, LOrderRecord& order);
 
 // Adds quantity x sign of every line to the Quantity of its item when the item exists and has
-// ManageInventory set; other lines change nothing.
-void AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, int sign);
+// ManageInventory set; other lines change nothing. Each item moves by a locked read-modify-write.
+// False when an item that manages its stock could not be changed: the lines moved before it are
+// moved back, so the stock is as it was.
+bool AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, int sign);
 // AdjustItemStock of a sales order, with sign negated once when the order's OrderType (default 2)
 // is 1.
 void AdjustOrderStock(const LProfile& profile, const LOrderRecord& order, int sign);

@@ -1,5 +1,7 @@
 #include "contacts/customer_rename.h"
 
+#include "business/documents/invoice_recording.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -153,3 +155,38 @@ TEST_F(CustomerRenameTest, TheProgressTaskReportsItsOutcome) {
 }
 
 }  // namespace
+
+// Recording an invoice moved to a new customer name, answered "rename": the customer and every
+// document follow the new name, with the Balance.
+TEST_F(CustomerRenameTest, AnInvoiceGivenANewCustomerNameRenamesTheCustomerWhenAskedTo) {
+  AddAccount("1210", "Accounts Receivable", 1);
+  Write("Customers", "CornerShop", "Balance=0&Active=1");
+  LInstallInvoiceCustomerRename();
+  LInvoiceValues values;
+  values.customer = "CornerShop";
+  values.date = "2026-12-01";
+  values.useNextNumber = true;
+  LInvoiceLine line;
+  line.quantity = "1";
+  line.description.AssignText("Work");
+  line.unitPrice = "40.00";
+  line.taxName = "None";
+  values.lines.push_back(line);
+  LInvoiceResult first;
+  ASSERT_TRUE(RecordInvoice(m_profile, values, LAnswers(), first).IsSaved());
+  ASSERT_TRUE(LoadInvoiceValues(m_profile, first.number.c_str(), values));
+  values.customer = "HighStreet";
+  LAnswers answers;
+  LInvoiceResult again;
+  LOperationOutcome outcome = RecordInvoice(m_profile, values, answers, again);
+  ASSERT_TRUE(outcome.IsQuestion());
+  ASSERT_EQ(outcome.question, LQuestion::kInvoiceCustomerName);
+  answers.Set(LQuestion::kInvoiceCustomerName, true);
+  outcome = RecordInvoice(m_profile, values, answers, again);
+  ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+  EXPECT_FALSE(Exists("Customers", "CornerShop"));
+  EXPECT_EQ(Number("Customers", "HighStreet", "Balance"), 4000);
+  EXPECT_EQ(Text("Invoices", first.number.c_str(), "Customer"), "HighStreet");
+  SetInvoiceCustomerRenameRunner(nullptr);
+  ExpectLedgerInvariants();
+}

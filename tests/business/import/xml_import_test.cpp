@@ -1,4 +1,5 @@
 #include "business/import/xml_import.h"
+#include "business/documents/invoice_recording.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -767,3 +768,48 @@ TEST_F(XmlImportCommandTest, TwoProgramsImportingAtOnceRecordAndPostEveryInvoice
 }
 
 }  // namespace
+
+// The import and the invoice window's road record one invoice alike: every field the import
+// writes holds the same value on an invoice recorded from the same data as plain values (the
+// window writes more fields, which the import leaves to their defaults).
+TEST_F(XmlImportTest, AnImportedInvoiceEqualsOneRecordedFromPlainValues) {
+  LXmlImportResult result = ImportInvoices(WriteXml(
+      "<invoice><customer>Acme</customer><date>2026-12-01</date><taxrate>0</taxrate><customerpo>PO 9</customerpo>"
+      "<items><item><itemcode>STOCKED</itemcode><itemdescription>Kept</itemdescription><itemqty>2</itemqty>"
+      "<itemunitvalue>7.00</itemunitvalue></item><item><itemcode></itemcode><itemdescription>Fee</itemdescription>"
+      "<itemqty>1</itemqty><itemunitvalue>-1.50</itemunitvalue></item></items></invoice>"));
+  ASSERT_EQ(result.status, LXmlImportStatus::kImported);
+  LInvoiceValues values;
+  ASSERT_TRUE(LoadInvoiceValues(m_profile, result.numbers[0], values));
+  values.newDocument = true;
+  values.number.Clear();
+  values.useNextNumber = true;
+  LInvoiceResult again;
+  const LOperationOutcome outcome = RecordInvoice(m_profile, values, LAnswers(), again);
+  ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+  LInvoiceRecord imported, recorded;
+  ASSERT_TRUE(imported.Load(m_profile.m_invoices->Folder(), result.numbers[0]));
+  ASSERT_TRUE(recorded.Load(m_profile.m_invoices->Folder(), again.number.c_str()));
+  int compared = 0;
+  for (const LDataField* field = imported.FirstField(); field; field = field->m_next) {
+    if (!field->IsLive() || strcmp(field->m_name, "JournalTxnRef") == 0) continue;  // each has its own
+    LLongString value;
+    recorded.GetLongString(field->m_name, "<missing>", value);
+    EXPECT_STREQ(value.c_str(), field->m_value.c_str()) << field->m_name;
+    ++compared;
+  }
+  EXPECT_GE(compared, 20);
+  // Both transactions have the same lines.
+  auto posted = [&](const LInvoiceRecord& invoice) {
+    LShortString reference;
+    invoice.GetString("JournalTxnRef", "", reference);
+    std::map<std::string, int64_t> sums;
+    LLedgerReader reader;
+    for (bool more = reader.Open(Data(), "", ""); more; more = reader.Next()) {
+      if (reader.Line().reference == reference) sums[reader.Line().account.c_str()] += reader.Line().amount;
+    }
+    return sums;
+  };
+  EXPECT_EQ(posted(imported), posted(recorded));
+  EXPECT_FALSE(posted(imported).empty());
+}

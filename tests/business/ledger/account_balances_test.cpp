@@ -195,33 +195,16 @@ TEST_F(LAccountBalanceTest, IndependentJournalToolAgreesToTheCent) {
     LShortString error;
     ASSERT_TRUE(PostLedgerTransaction(Data(), txn, error)) << error.c_str();
   }
-  std::string journal;
-  ASSERT_EQ(LTestRun({LTestHelperPath("ledger_journal_export"), m_business}, &journal), 0);
-  std::string path = PathOf("books.journal");
-  LTestWriteFile(path, journal);
+  std::map<std::string, int64_t> all;
+  ASSERT_TRUE(OracleBalances(all));
   std::string out;
-  ASSERT_EQ(LTestRun({"/usr/bin/hledger", "-f", path, "check"}, &out), 0) << out;
+  ASSERT_EQ(LTestRun({"/usr/bin/hledger", "-f", PathOf("books.journal"), "check"}, &out), 0) << out;
 
   const char* periods[][2] = {{"2024-03-01", "2024-03-31"}, {"2024-03-15", "2024-05-31"}, {"2024-03-10", "2024-03-20"},
                               {"2024-01-01", "2024-02-29"}, {"2023-12-31", "2024-12-31"}, {"2024-02-29", "2024-05-01"}};
   for (auto& p : periods) {
-    std::string csv;
-    ASSERT_EQ(LTestRun({"/usr/bin/hledger", "-f", path, "bal", "--flat", "-O", "csv", "-b", p[0], "-e", NextDay(p[1])},
-                       &csv),
-              0);
     std::map<std::string, int64_t> oracle;
-    size_t start = 0;
-    while (start < csv.size()) {
-      size_t end = csv.find('\n', start);
-      if (end == std::string::npos) end = csv.size();
-      std::string row = csv.substr(start, end - start);
-      start = end + 1;
-      LCsvFieldTokenizer fields(row.c_str());
-      LShortString account, amount;
-      fields.TakeFields(&account, &amount);
-      if (account.IsEmpty() || account == "account" || account == "total") continue;
-      oracle[account.c_str()] = ParseLedgerAmount(amount);
-    }
+    ASSERT_TRUE(OracleBalances(oracle, p[0], NextDay(p[1]).c_str()));
     LAccountBalanceRequest request(Data());
     Balance(p[0], p[1], "1110", &request);
     ASSERT_NE(request.m_result, nullptr);

@@ -11,8 +11,11 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "business/ledger/account_balances.h"
+#include "business/ledger/ledger_transaction.h"
+#include "foundation/files/csv.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
 #include "foundation/files/path.h"
@@ -120,5 +123,32 @@ class LLedgerTest : public LBusinessTest {
     }
     EXPECT_EQ(trial, 0);
     return lines;
+  }
+
+  // The independent journal tool's balance per account of the business's ledger (the plain-text
+  // journal the helper writes), over [begin, end) when they are given. False when the tool failed.
+  bool OracleBalances(std::map<std::string, int64_t>& out, const char* begin = nullptr, const char* end = nullptr) {
+    std::string journal, csv;
+    if (LTestRun({LTestHelperPath("ledger_journal_export"), m_business}, &journal) != 0) return false;
+    const std::string path = PathOf("books.journal");
+    LTestWriteFile(path, journal);
+    std::vector<std::string> argv = {"/usr/bin/hledger", "-f", path, "bal", "--flat", "-O", "csv"};
+    if (begin) argv.insert(argv.end(), {"-b", begin});
+    if (end) argv.insert(argv.end(), {"-e", end});
+    if (LTestRun(argv, &csv) != 0) return false;
+    out.clear();
+    size_t start = 0;
+    while (start < csv.size()) {
+      size_t stop = csv.find('\n', start);
+      if (stop == std::string::npos) stop = csv.size();
+      const std::string row = csv.substr(start, stop - start);
+      start = stop + 1;
+      LCsvFieldTokenizer fields(row.c_str());
+      LShortString account, amount;
+      fields.TakeFields(&account, &amount);
+      if (account.IsEmpty() || account == "account" || account == "total") continue;
+      out[account.c_str()] = ParseLedgerAmount(amount);
+    }
+    return true;
   }
 };

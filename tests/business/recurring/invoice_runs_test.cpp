@@ -292,7 +292,7 @@ TEST_F(RecurringInvoiceTest, PostRecordActionsGoToTheOutputAndTheirOutcomeToTheT
   ASSERT_TRUE(recurring.Load(m_profile.m_recurringInvoices->Folder(), "RCR1"));
   EXPECT_EQ(RunRecurringInvoiceOnce(waiter, job), 0);
   EXPECT_NE(TemplateField("RCR1", "InvLog").find("printing failed."), std::string::npos);
-  EXPECT_EQ(TemplateField("RCR1", "InvoiceWasPrinted"), "1");
+  EXPECT_EQ(TemplateField("RCR1", "InvoiceWasPrinted"), "<none>");  // nothing reached paper
   EXPECT_EQ(Invoices().size(), 2u);
   ExpectLedgerInvariants();
 }

@@ -1,0 +1,1447 @@
+// Recording an invoice from plain values. In this order: small readers of typed texts; the lines
+// (their checks and storing); the whole record built from the values, with the totals panel's
+// figures; the checks and questions of recording; credit notes and payments applied; the writing
+// with its undo (new invoices, then invoices recorded again); drafts, templates, values read back
+// and filled from orders; the pay-now step; output.
+#include "business/documents/invoice_recording.h"
+
+#include <strings.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/document_deletion.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_numbers.h"
+#include "business/documents/document_record.h"
+#include "business/documents/invoice_payment_list.h"
+#include "business/documents/payment_links.h"
+#include "business/ledger/invoice_posting.h"
+#include "business/ledger/ledger_files.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/recurring/invoice_log.h"
+#include "business/recurring/receipt_posting.h"
+#include "business/recurring/recurring_options.h"
+#include "business/tax/business_text.h"
+#include "business/tax/document_totals.h"
+#include "business/tax/line_amounts.h"
+#include "business/tax/tax_engine.h"
+#include "foundation/files/csv.h"
+#include "foundation/files/path.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/formats/numbers.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
+#include "platform/os/login_name.h"
+
+namespace {
+
+std::atomic<LCustomerRenameRunner> g_renameRunner{nullptr};
+LInvoiceOutputHooks g_outputHooks;
+
+constexpr const char* kDiscountCode = "Discount";
+constexpr const char* kNewAccountEntry = "-- Create a new account --";
+constexpr double kMostQuantity = 1e12;  // beyond this a line amount cannot be formed exactly
+
+LOperationOutcome Refuse(int32_t control, const char* field, const char* message, const char* heading = "") {
+  LOperationOutcome outcome = LOperationOutcome::Refused(control, field, message);
+  outcome.title = heading;
+  return outcome;
+}
+
+void TrimInto(const char* text, LShortString& out) {
+  LLongString copy(text);
+  LTrim(copy);
+  out.Assign(copy.c_str());
+}
+
+bool IsBlankText(const char* text) {
+  for (; *text; ++text)
+    if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
+  return true;
+}
+
+// A number typed with the business's symbols: the thousands symbols are taken out, the decimal
+// symbol read as '.', and the whole text must be one finite number. Empty (or blank) text is 0.
+bool ReadTypedNumber(const LProfile& profile, const char* text, double* value) {
+  *value = 0;
+  if (IsBlankText(text)) return true;
+  std::string plain;
+  const std::string_view decimal = profile.DecimalSymbol();
+  const std::string_view thousands = profile.ThousandsSymbol();
+  for (const char* p = text; *p;) {
+    if (!decimal.empty() && strncmp(p, decimal.data(), decimal.size()) == 0) {
+      plain += '.';
+      p += decimal.size();
+    } else if (!thousands.empty() && thousands != decimal && strncmp(p, thousands.data(), thousands.size()) == 0) {
+      p += thousands.size();
+    } else {
+      plain += *p++;
+    }
+  }
+  if (!LooksLikeNumber(plain.c_str())) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double parsed = strtod(plain.c_str(), &end);
+  while (end && (*end == ' ' || *end == '\t')) ++end;
+  if (!end || *end || errno == ERANGE || !std::isfinite(parsed)) return false;
+  *value = parsed;
+  return true;
+}
+
+enum class LMoneyRead { kOk, kNotAmount, kTooLarge };
+
+// A money text in minor units; digits receives the decimals it was written with (at least the
+// currency digits). Empty text is 0.
+LMoneyRead ReadTypedMoney(const LProfile& profile, const char* text, int64_t* amount, int* digits) {
+  *amount = 0;
+  *digits = profile.CurrencyDigits();
+  if (IsBlankText(text)) return LMoneyRead::kOk;
+  if (!ParseMoneyTextChecked(profile.m_regional, text, amount, digits)) return LMoneyRead::kNotAmount;
+  if (*amount >= LRegionalSettings::kMoneyCap || *amount <= -LRegionalSettings::kMoneyCap) return LMoneyRead::kTooLarge;
+  return LMoneyRead::kOk;
+}
+
+bool ReadTax(const LProfile& profile, LDataRecord& tax) {
+  tax.Reset();
+  return profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
+}
+
+bool ReadMisc(const LProfile& profile, const char* name, LDataRecord& record) {
+  record.Reset();
+  return profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, name, record);
+}
+
+// The lines without the empty ones at the end (neither code nor description).
+size_t TrimmedLineCount(const std::vector<LInvoiceLine>& lines) {
+  size_t count = lines.size();
+  while (count > 0) {
+    LShortString code;
+    TrimInto(lines[count - 1].code.c_str(), code);
+    if (!code.IsEmpty() || !lines[count - 1].description.IsEmpty()) break;
+    --count;
+  }
+  return count;
+}
+
+// The tax choice of a line's tax name: "Default" and empty are 0, an unknown name is "None" (1).
+int LineTaxChoice(const LDataRecord& tax, const char* name) {
+  if (!*name || strcmp(name, "Default") == 0) return 0;
+  const int choice = GetTaxChoiceIndex(tax, name);
+  return choice == 0 ? 1 : choice;
+}
+
+bool ItemsTable(const LProfile& profile, LShortString& out) {
+  return profile.m_dataStore && profile.m_dataStore->TablePath(out, "Items");
+}
+
+// The stock a line may still take: the item's Quantity plus what the stored invoice held of it.
+struct LManagedItem {
+  bool managed = false;
+  bool hasQuantity = false;
+  double quantity = 0;
+  double warnQuantity = 0;
+  LShortString description;
+};
+
+bool ReadManagedItem(const LProfile& profile, const char* code, LManagedItem& out) {
+  LShortString items;
+  LDataRecord item;
+  if (!*code || !ItemsTable(profile, items) || !LDataRecord::ReadFile(items.c_str(), code, &item)) return false;
+  out.managed = item.GetInt("ManageInventory", 0) != 0;
+  out.hasQuantity = item.HasField("Quantity");
+  out.quantity = item.GetDouble("Quantity");
+  out.warnQuantity = item.GetDouble("WarnQuantity");
+  item.GetString("Description", "", out.description);
+  return true;
+}
+
+double StoredQuantityOf(const LInvoiceRecord* stored, const char* code) {
+  if (!stored) return 0;
+  double quantity = 0;
+  LShortString lineCode;
+  for (int line = 0; line < stored->GetItemCount(); ++line) {
+    stored->GetItemCode(line, lineCode);
+    if (lineCode == code) quantity = stored->GetItemQty(line);  // a later line replaces an earlier one
+  }
+  return quantity;
+}
+
+double QuantityInLines(const LProfile& profile, const std::vector<LInvoiceLine>& lines, const char* code) {
+  double sum = 0;
+  for (const LInvoiceLine& line : lines) {
+    LShortString lineCode;
+    TrimInto(line.code.c_str(), lineCode);
+    double quantity = 0;
+    if (lineCode == code && ReadTypedNumber(profile, line.quantity.c_str(), &quantity)) sum += quantity;
+  }
+  return sum;
+}
+
+}  // namespace
+
+// ---- Lines --------------------------------------------------------------------------------------
+
+LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines,
+                                    const LInvoiceRecord* stored) {
+  LDataRecord options;
+  (void)ReadMisc(profile, kMiscOptions, options);
+  const bool warnAboutQty = options.GetInt("WarnAboutQty", 0) != 0;
+  const size_t count = TrimmedLineCount(lines);
+  for (size_t i = 0; i < count; ++i) {
+    const LInvoiceLine& line = lines[i];
+    LShortString code;
+    TrimInto(line.code.c_str(), code);
+    double quantity = 0, discount = 0;
+    int64_t price = 0;
+    int digits = 0;
+    if (code.Length() >= 101) return Refuse(kInvoiceControlLines, "ItemCode", "Please enter a shorter item code.");
+    if (!ReadTypedNumber(profile, line.quantity.c_str(), &quantity))
+      return Refuse(kInvoiceControlLines, "ItemQty", "Please enter a valid item quantity.");
+    if (std::fabs(quantity) > kMostQuantity)
+      return Refuse(kInvoiceControlLines, "ItemQty", "Item quantity is too large.");
+    switch (ReadTypedMoney(profile, line.unitPrice.c_str(), &price, &digits)) {
+      case LMoneyRead::kOk: break;
+      case LMoneyRead::kNotAmount:
+        return Refuse(kInvoiceControlLines, "ItemUnitValue",
+                      "If you want to change the default currency, use the Regional page of the Settings window.");
+      case LMoneyRead::kTooLarge:
+        return Refuse(kInvoiceControlLines, "ItemUnitValue", "Item unit value is too large.");
+    }
+    if (!ReadTypedNumber(profile, line.discount.c_str(), &discount))
+      return Refuse(kInvoiceControlLines, "ItemDiscount", "Item discount must be between 0 and 100 percent.");
+    if (quantity < 0) return Refuse(kInvoiceControlLines, "ItemQty", "Item quantity cannot be negative.");
+    if (quantity > 0 && !(code == kDiscountCode) && line.description.IsEmpty())
+      return Refuse(kInvoiceControlLines, "ItemDescription", "All items with a quantity must also have a Description.");
+    if (price == 0 && discount != 0)
+      return Refuse(kInvoiceControlLines, "ItemUnitValue", "All items with a discount must also have a unit value.");
+    if (discount > 100 || discount < 0)
+      return Refuse(kInvoiceControlLines, "ItemDiscount", "Item discount must be between 0 and 100 percent.");
+    LManagedItem item;
+    if (warnAboutQty && ReadManagedItem(profile, code.c_str(), item) && item.managed && item.hasQuantity) {
+      const double atOpen = StoredQuantityOf(stored, code.c_str());
+      if (quantity - atOpen > item.quantity) {
+        char text[LShortString::kSize * 2];
+        LFormatToBuffer(text, sizeof text, "%s\n%s [%s] %.2f unit(s) left",
+                        "Managed item quantity is greater than current inventory quantity.", code.c_str(),
+                        item.description.c_str(), item.quantity + atOpen);
+        return Refuse(kInvoiceControlLines, "ItemQty", text);
+      }
+    }
+  }
+  return LOperationOutcome::Saved();
+}
+
+bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, LInvoiceRecord& invoice,
+                    int defaultRate, int* badLine) {
+  LDataRecord tax;
+  (void)ReadTax(profile, tax);
+  const size_t count = TrimmedLineCount(lines);
+  LShortString field;
+  for (size_t i = 0; i < count; ++i) {
+    const LInvoiceLine& line = lines[i];
+    const int n = int(i) + 1;
+    LShortString code;
+    TrimInto(line.code.c_str(), code);
+    double quantity = 0, discount = 0;
+    int64_t price = 0;
+    int digits = 0;
+    if (!ReadTypedNumber(profile, line.quantity.c_str(), &quantity) ||
+        ReadTypedMoney(profile, line.unitPrice.c_str(), &price, &digits) != LMoneyRead::kOk ||
+        !ReadTypedNumber(profile, line.discount.c_str(), &discount)) {
+      if (badLine) *badLine = int(i);
+      return false;
+    }
+    if (quantity == 0 && price != 0) quantity = 1;
+    LFormatShortText(field, "Item%dDescription", n);
+    invoice.SetString(field.c_str(), line.description.c_str());
+    LFormatShortText(field, "Item%dQty", n);
+    invoice.SetDouble(field.c_str(), quantity);
+    LFormatShortText(field, "Item%dCode", n);
+    invoice.SetString(field.c_str(), code.c_str());
+    LFormatShortText(field, "Item%dDiscount", n);
+    invoice.SetDouble(field.c_str(), discount);
+
+    const int choice = LineTaxChoice(tax, line.taxName.c_str());
+    const int rate = choice == 0 ? defaultRate : choice - 1;
+    LTaxRate current;
+    if (rate > 0) (void)ReadTaxRate(tax, rate, &current);
+    invoice.SetItemTaxRates(int(i), current.compound, current.first, current.second);
+    LShortString name(line.taxName.c_str()), combined;
+    if (name.IsEmpty()) name = "Default";
+    if (choice == 1) name = "None";
+    LFormatShortText(field, "Item%dTaxName", n);
+    invoice.SetString(field.c_str(), name.c_str());
+    if (rate > 0) ReadTaxCombined(tax, rate, combined);
+    LFormatShortText(field, "Item%dCombinedTaxName", n);
+    invoice.SetString(field.c_str(), combined.IsEmpty() ? name.c_str() : combined.c_str());
+    LFormatShortText(field, "Item%dUnitValue", n);
+    invoice.SetInt64(field.c_str(), price);
+    LFormatShortText(field, "Item%dUnitValueDigits", n);
+    invoice.SetInt(field.c_str(), digits);
+  }
+  invoice.SetInt("ItemCount", int(count));
+  invoice.SetString("IsTaxInclusive", tax.GetInt("TaxInclusive", 0) != 0 ? "1" : "0");
+  // The tax figures of each line, now that every line is in place.
+  for (size_t i = 0; i < count; ++i) {
+    const int n = int(i) + 1;
+    LShortString percentage;
+    FormatLineTaxPercentage(invoice, profile, int(i), percentage);
+    LFormatShortText(field, "Item%dVATPercentage", n);
+    invoice.SetString(field.c_str(), percentage.c_str());
+    int64_t lineTax = 0;
+    if (CalculateLineTax(invoice, profile, int(i), &lineTax) != kTaxOk) lineTax = 0;
+    LFormatShortText(field, "Item%dVATAmount", n);
+    invoice.SetInt64(field.c_str(), lineTax);
+  }
+  return true;
+}
+
+// ---- The record ---------------------------------------------------------------------------------
+
+namespace {
+
+// Lines with a discount show the discount column from now on, in every document window, and so
+// their discounts count (the totals ignore discounts while the column is hidden). The window's
+// loading of such lines does the same.
+void ShowDiscountColumnFor(LProfile& profile, const std::vector<LInvoiceLine>& lines) {
+  bool discounted = false;
+  for (const LInvoiceLine& line : lines) {
+    double discount = 0;
+    if (ReadTypedNumber(profile, line.discount.c_str(), &discount) && discount != 0) discounted = true;
+  }
+  LDataRecord options;
+  LShortString misc;
+  if (!discounted || !LOpenMiscTable(profile, misc)) return;
+  options.Get(misc.c_str(), kMiscOptions);
+  if (options.GetInt("DontShowDiscountColumn", 1) == 0) return;
+  options.SetString("DontShowDiscountColumn", "0");
+  (void)options.Commit();
+}
+
+void WriteCustomFields(LInvoiceRecord& invoice, const char* side, const std::vector<LInvoiceCustomField>& fields) {
+  LShortString name;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    LFormatShortText(name, "CustomFields%sName%d", side, int(i) + 1);
+    invoice.SetString(name.c_str(), fields[i].name.c_str());
+    LFormatShortText(name, "CustomFields%sValue%d", side, int(i) + 1);
+    invoice.SetString(name.c_str(), fields[i].value.c_str());
+  }
+  LFormatShortText(name, "CustomFields%sCount", side);
+  invoice.SetInt(name.c_str(), int(fields.size()));
+}
+
+void SetInvoiceDefaultTax(const LDataRecord& tax, LInvoiceRecord& invoice, int rate) {
+  LShortString name("None"), combined;
+  LTaxRate current;
+  if (rate > 0) {
+    ReadTaxName(tax, rate, name);
+    ReadTaxCombined(tax, rate, combined);
+    (void)ReadTaxRate(tax, rate, &current);
+  }
+  invoice.SetDefaultTaxName(name.c_str());
+  invoice.SetDefaultCombinedTaxName(combined.c_str());
+  invoice.SetDefaultTaxRate(current.first, current.second, current.compound);
+}
+
+void WriteShippingTax(const LDataRecord& tax, LInvoiceRecord& invoice, const char* name) {
+  invoice.SetString("ShippingTaxName", name);
+  const int k = FindTaxIndexByName(tax, name);
+  LTaxRate current;
+  LShortString combined, text;
+  if (k > 0) {
+    (void)ReadTaxRate(tax, k, &current);
+    ReadTaxCombined(tax, k, combined);
+  }
+  if (strchr(combined.c_str(), '+')) {
+    invoice.SetString("ShippingCombinedTaxName", combined.c_str());
+    LFormatTaxRateText(text, current.first, current.second, current.compound);
+  } else {
+    LFormatTaxRateText(text, current.first, 0.0, false);
+  }
+  invoice.SetString("ShippingTaxRate", text.c_str());
+}
+
+}  // namespace
+
+bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoiceRecord& invoice,
+                        LOperationOutcome& outcome) {
+  ShowDiscountColumnFor(profile, values.lines);
+  LDataRecord tax, invoiceSettings;
+  (void)ReadTax(profile, tax);
+  (void)ReadMisc(profile, kMiscInvoice, invoiceSettings);
+  LShortString text;
+  TrimInto(values.customer.c_str(), text);
+  invoice.SetString("Customer", text.c_str());
+  if (!values.sourceQuote.IsEmpty()) invoice.SetString("QuoteNumber", values.sourceQuote.c_str());
+  if (!values.sourceOrder.IsEmpty()) invoice.SetString("OrderNumber", values.sourceOrder.c_str());
+  WriteCustomFields(invoice, "Top", values.customTop);
+  WriteCustomFields(invoice, "Bottom", values.customBottom);
+  invoice.SetString("Date", values.date.c_str());
+  invoice.SetInt("PaymentTerms", values.paymentTerms);
+  invoice.SetInt("PaymentTermsDays", values.paymentTermsDays);
+  TrimInto(values.salesPerson.c_str(), text);
+  invoice.SetString("SalesPerson", text.c_str());
+  invoice.SetInt("TaxRate", values.taxExempt ? 1 : 0);
+  invoice.SetString("Address", values.address.c_str());
+  int64_t shipping = 0;
+  int digits = 0;
+  if (ReadTypedMoney(profile, values.shippingCost.c_str(), &shipping, &digits) != LMoneyRead::kOk) {
+    outcome = Refuse(kInvoiceControlShipping, "ShippingCosts", "Please enter a valid shipping cost.",
+                     "Wrong Shipping Costs");
+    return false;
+  }
+  invoice.SetInt64("ShippingCosts", shipping);
+  WriteShippingTax(tax, invoice, values.shippingTaxName.IsEmpty() ? "None" : values.shippingTaxName.c_str());
+
+  // The ship-to address: with HideBillLabelSameAsShip (the default) an address equal to the
+  // billing one is stored empty.
+  const bool hideSame = invoiceSettings.GetInt("HideBillLabelSameAsShip", 1) != 0;
+  LLongString shipTo;
+  if (!hideSame) {
+    shipTo.Assign(values.sameAsBilling ? values.address : values.shipToAddress);
+  } else if (!values.sameAsBilling && !(values.shipToAddress.View() == values.address.View())) {
+    shipTo.Assign(values.shipToAddress);
+  }
+  invoice.SetString("ShippingAddress", shipTo.c_str());
+  invoice.SetString("ShippingAddressRequired", values.sameAsBilling ? "0" : "1");
+  invoice.SetString("ShipBy", values.shipBy.c_str());
+  TrimInto(values.trackingRef.c_str(), text);
+  invoice.SetString("TrackingRef", text.c_str());
+  TrimInto(values.customerPO.c_str(), text);
+  invoice.SetString("CustomerPO", text.c_str());
+  invoice.SetString("UseOldTaxRates", "0");
+  const int defaultRate = values.taxExempt ? 0 : tax.GetInt("DefaultRate", 0);
+  SetInvoiceDefaultTax(tax, invoice, defaultRate);
+  int badLine = 0;
+  if (!StoreItemLines(profile, values.lines, invoice, defaultRate, &badLine)) {
+    outcome = ValidateItemLines(profile, values.lines, nullptr);
+    if (outcome.IsSaved()) outcome = Refuse(kInvoiceControlLines, "ItemLines", "Please check the item lines.");
+    return false;
+  }
+  invoice.SetString("Notes", values.notes.c_str());
+  invoice.SetString("NotesIternal", values.internalNotes.c_str());
+  invoice.SetString("CommonNotes", values.commonNotes.c_str());
+  invoice.SetString("CommonFootNotes", values.commonFootNotes.c_str());
+  invoice.SetString("DepositAccount", values.depositAccount.c_str());
+  if (values.method != LInvoiceRecordMethod::kRecurring)
+    ReplacePeriodText(profile, invoice, values.date.c_str(), "");
+
+  const LTaxError error = CalculateInvoiceTotals(profile, invoice);
+  const int64_t total = invoice.GetInt64("Total", 0);
+  if (error == kTaxOverflow || total > kLedgerMaxAmount || total < -kLedgerMaxAmount) {
+    outcome = Refuse(kInvoiceControlLines, "Total", "The amounts of the invoice are too large.");
+    return false;
+  }
+  if (error != kTaxOk) {
+    char message[LShortString::kSize];
+    LFormatToBuffer(message, sizeof message, "The taxes of the invoice cannot be computed: %s.", LTaxErrorText(error));
+    outcome = Refuse(kInvoiceControlLines, "Total", message);
+    return false;
+  }
+  return true;
+}
+
+bool CalculateInvoiceValuesTotals(LProfile& profile, const LInvoiceValues& values, LInvoiceTotals& totals,
+                                  LOperationOutcome& outcome) {
+  totals = LInvoiceTotals();
+  LInvoiceRecord invoice;
+  if (!BuildInvoiceRecord(profile, values, invoice, outcome)) return false;
+  totals.total = invoice.GetInt64("Total", 0);
+  totals.shipping = invoice.GetInt64("ShippingCosts", 0);
+  int64_t shown = 0;
+  LShortString field;
+  const int count = invoice.GetInt("TaxAmountCount", 0);
+  for (int d = 1; d <= count; ++d) {
+    LInvoiceTaxRow row;
+    LFormatShortText(field, "TaxAmount%d", d);
+    row.amount = invoice.GetInt64(field.c_str(), 0);
+    if (row.amount == 0) continue;
+    LFormatShortText(field, "TaxAmountName%d", d);
+    invoice.GetString(field.c_str(), "", row.name);
+    shown += row.amount;
+    totals.taxes.push_back(row);
+  }
+  totals.subtotal = totals.total - totals.shipping - shown;
+  return true;
+}
+
+bool InvoiceLineAmount(LProfile& profile, const LInvoiceLine& line, int64_t* amount) {
+  double quantity = 0, discount = 0;
+  int64_t price = 0;
+  int digits = 0;
+  *amount = 0;
+  if (!ReadTypedNumber(profile, line.quantity.c_str(), &quantity) || std::fabs(quantity) > kMostQuantity ||
+      ReadTypedMoney(profile, line.unitPrice.c_str(), &price, &digits) != LMoneyRead::kOk ||
+      !ReadTypedNumber(profile, line.discount.c_str(), &discount))
+    return false;
+  LDataRecord options;
+  (void)ReadMisc(profile, kMiscOptions, options);
+  const bool hideDiscount = options.GetInt("DontShowDiscountColumn", 1) != 0 && discount == 0;
+  const int k = digits - profile.CurrencyDigits();
+  return LLineAmountOf(quantity, price, discount, !hideDiscount, k > 0 ? k : 0, amount) == kTaxOk;
+}
+
+// ---- Checks and questions -----------------------------------------------------------------------
+
+namespace {
+
+// The question of an answer still unasked; a no ends with kCancelled.
+bool Pending(const LAnswers& answers, LQuestion question, LOperationOutcome& outcome, const char* text,
+             const char* title, const char* yes, const char* no) {
+  switch (answers.Get(question)) {
+    case LAnswer::kYes: return false;
+    case LAnswer::kNo: outcome = LOperationOutcome::Cancelled(); return true;
+    case LAnswer::kUnasked: outcome = LOperationOutcome::Ask(question, text, title, yes, no); return true;
+  }
+  return false;
+}
+
+// The recorded number a typed text gives: the stored NumberPrefix followed by its decimal value.
+void TypedInvoiceNumber(const LProfile& profile, const char* typed, LShortString& out) {
+  LDataRecord settings;
+  (void)ReadMisc(profile, kMiscInvoice, settings);
+  LShortString prefix;
+  settings.GetString("NumberPrefix", "", prefix);
+  LFormatShortText(out, "%s%d", prefix.c_str(), int(strtol(typed, nullptr, 10)));
+}
+
+bool IsCustomerNameTooLong(const LProfile& profile, const char* name) {
+  LShortString path;
+  return profile.m_customers && !LGetRecordFilePath(path, profile.m_customers->Folder(), name);
+}
+
+bool CustomerExists(const LProfile& profile, const char* name) {
+  return *name && profile.m_customers && LRecordExists(profile.m_customers->Folder(), name);
+}
+
+}  // namespace
+
+LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers) {
+  LOperationOutcome outcome;
+  if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str()))
+    return Refuse(kInvoiceControlDate, "Date", "Please enter a valid invoice date.", "Date Required");
+  LTime when = 0;
+  LParseDate(&when, values.date.c_str());
+  switch (ClassifyTransactionDate(profile, when, int64_t(time(nullptr)))) {
+    case LTransactionDateCheck::kAccept: break;
+    case LTransactionDateCheck::kAskPast: {
+      if (values.skipWarnings) break;
+      char text[LShortString::kSize * 2];
+      LFormatToBuffer(text, sizeof text,
+                      "You have entered the date \"%s\" which is more than year ago.\n\nAre you sure you want to record?",
+                      values.date.c_str());
+      if (Pending(answers, LQuestion::kInvoiceOldDate, outcome, text, "Wrong Date", "Record", "Cancel")) return outcome;
+      break;
+    }
+    case LTransactionDateCheck::kRefuseFuture:
+      return Refuse(kInvoiceControlDate, "Date", kFutureRefusal);
+    case LTransactionDateCheck::kRefuseClosed:
+      return Refuse(kInvoiceControlDate, "Date",
+                    "The entered date is prior to the closed date. Please disable the closed-to-date feature from the "
+                    "Accounts tab on the Main Window to enter for the specified date.",
+                    "Invalid Date");
+  }
+  LShortString customer;
+  TrimInto(values.customer.c_str(), customer);
+  if (customer.IsEmpty())
+    return Refuse(kInvoiceControlCustomer, "Customer", "Please enter the customer name.", "Customer Name Required");
+  if (IsCustomerNameTooLong(profile, customer.c_str()))
+    return Refuse(kInvoiceControlCustomer, "Customer", "Customer name is too long");
+  if (values.newDocument && !values.useNextNumber) {
+    LShortString typed;
+    TrimInto(values.typedNumber.c_str(), typed);
+    if (typed.IsEmpty()) return Refuse(kInvoiceControlNumber, "Number", "The invoice number cannot be blank.");
+    const uint32_t value = uint32_t(strtoll(typed.c_str(), nullptr, 10));
+    if (value > 2000000000u)
+      return Refuse(kInvoiceControlNumber, "Number",
+                    "The number you have entered is too large. Please enter a different number.");
+    LShortString number;
+    TypedInvoiceNumber(profile, typed.c_str(), number);
+    if (profile.m_invoices && LRecordExists(profile.m_invoices->Folder(), number.c_str()))
+      return Refuse(kInvoiceControlNumber, "Number",
+                    "The number you have entered conflicts with an existing invoice. Please enter a different number.");
+  }
+  LInvoiceRecord stored;
+  const bool haveStored = !values.newDocument && FindInvoiceByNumber(&profile, &stored, values.number.c_str());
+  outcome = ValidateItemLines(profile, values.lines, haveStored ? &stored : nullptr);
+  if (!outcome.IsSaved()) return outcome;
+  if (TrimmedLineCount(values.lines) == 0)
+    return Refuse(kInvoiceControlLines, "ItemLines", "A blank invoice cannot be saved. Fill in at least one line in the list.",
+                  "Blank Invoice");
+  int64_t shipping = 0;
+  int digits = 0;
+  const LMoneyRead shippingRead = ReadTypedMoney(profile, values.shippingCost.c_str(), &shipping, &digits);
+  if (shippingRead != LMoneyRead::kOk)
+    return Refuse(kInvoiceControlShipping, "ShippingCosts", "Please enter a valid shipping cost.", "Wrong Shipping Costs");
+  if (shipping < 0)
+    return Refuse(kInvoiceControlShipping, "ShippingCosts", "Shipping Costs can't be negative.", "Wrong Shipping Costs");
+  if (values.notes.Length() >= 1025) return Refuse(kInvoiceControlNotes, "Notes", "Notes text is too long.");
+
+  // The stock warning: the first line, in line order, whose item would fall below its warning
+  // quantity.
+  LDataRecord options;
+  (void)ReadMisc(profile, kMiscOptions, options);
+  if (!values.skipWarnings && options.GetInt("WarnAboutQty", 0) != 0) {
+    const size_t count = TrimmedLineCount(values.lines);
+    for (size_t i = 0; i < count; ++i) {
+      LShortString code;
+      TrimInto(values.lines[i].code.c_str(), code);
+      LManagedItem item;
+      if (!ReadManagedItem(profile, code.c_str(), item) || !item.managed || !(item.warnQuantity > 0)) continue;
+      const double before = haveStored ? stored.GetItemQty(int(i)) : 0.0;
+      const double remaining = item.quantity - (QuantityInLines(profile, values.lines, code.c_str()) - before);
+      if (item.warnQuantity > remaining) {
+        if (Pending(answers, LQuestion::kInvoiceStockWarning, outcome,
+                    "Some Items in your invoice have stock levels below warning quantity.  Do you want to continue?",
+                    "Manage Items Inventory", "Continue", "Cancel"))
+          return outcome;
+        break;
+      }
+    }
+  }
+  if (!values.sameAsBilling) {
+    LLongString shipTo(values.shipToAddress);
+    LTrim(shipTo);
+    if (shipTo.IsEmpty()) return Refuse(kInvoiceControlShipTo, "ShippingAddress", "Please enter a valid shipping address.");
+  }
+  return LOperationOutcome::Saved();
+}
+
+// ---- Credit notes and payments on file ----------------------------------------------------------
+
+int64_t ApplyCreditNotesToInvoice(LProfile& profile, LInvoiceRecord& invoice, bool* ok) {
+  if (ok) *ok = true;
+  if (!profile.m_creditNotes) return 0;
+  const int64_t refunded = invoice.GetAmountRefunded(&profile);
+  int64_t due = refunded > 0 ? refunded : invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&profile);
+  const int64_t first = due;
+  LShortString customer, name;
+  invoice.GetString("Customer", "", customer);
+  LCreditNoteRecord note;
+  LLongString numbers, amounts;
+  for (LDataRecordIterator scan(profile.m_creditNotes->Folder(), &note); note.IsBound() && due > 0; scan.Next(&note)) {
+    note.GetString("Customer", "", name);
+    if (!(name == customer.c_str())) continue;
+    note.GetInvoiceAmounts(amounts, &profile);
+    note.GetInvoiceNumbers(numbers, &profile);
+    const int64_t remaining = note.GetInt64("Total", 0) - SumAmountList(amounts.c_str());
+    if (remaining <= 0) continue;
+    const int64_t already = AmountInLists(numbers, amounts, invoice.Key());
+    const int64_t share = remaining < due ? remaining : due;
+    if (ApplyCreditNoteToInvoice(note, invoice, already + share, profile) != already + share) {
+      if (ok) *ok = false;
+      break;
+    }
+    due -= share;
+  }
+  return first - due;
+}
+
+int64_t ApplyPaymentsToInvoice(LProfile& profile, LInvoiceRecord& invoice, bool* ok) {
+  if (ok) *ok = true;
+  LShortString payments;
+  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(payments, "Payments")) return 0;
+  int64_t due = invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&profile);
+  const int64_t first = due;
+  LShortString customer, name;
+  invoice.GetString("Customer", "", customer);
+  LDataTableScan scan(payments.c_str());
+  for (; scan.Record().IsBound() && due > 0; scan.Next()) {
+    LDataRecord& payment = scan.Record();
+    payment.GetString("Customer", "", name);
+    if (!(name == customer.c_str()) || payment.GetBool("IsRefund", false)) continue;
+    const int64_t unapplied = GetPaymentUnappliedAmount(payment, profile);
+    if (unapplied <= 0) continue;
+    const int64_t already = GetPaymentAmountForInvoice(payment, invoice.Key(), profile);
+    const int64_t share = unapplied < due ? unapplied : due;
+    if (ApplyPaymentToInvoice(payment, invoice, already + share, profile, false) != already + share) {
+      if (ok) *ok = false;
+      break;
+    }
+    due -= share;
+  }
+  return first - due;
+}
+
+// ---- Writing ------------------------------------------------------------------------------------
+
+namespace {
+
+// The method as customers and the business store it: 4 and 5 exchanged; 0 for none.
+int StoredMethodCode(LInvoiceRecordMethod method) {
+  switch (method) {
+    case LInvoiceRecordMethod::kPrint: return 1;
+    case LInvoiceRecordMethod::kEmail: return 2;
+    case LInvoiceRecordMethod::kWithPayment: return 5;
+    case LInvoiceRecordMethod::kRecord: return 4;
+    case LInvoiceRecordMethod::kPdf: return 10;
+    default: return 0;
+  }
+}
+
+// A record of table under key, made with no fields when missing (salespeople, ship-by methods).
+void EnsureNamedRecord(const LProfile& profile, const char* table, const char* key) {
+  LShortString folder, trimmed;
+  TrimInto(key, trimmed);
+  if (trimmed.IsEmpty() || !profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return;
+  if (LRecordExists(folder.c_str(), trimmed.c_str())) return;
+  LDataRecord record;
+  record.Bind(folder.c_str(), trimmed.c_str());
+  record.SetString("Name", trimmed.c_str());
+  (void)record.Commit();
+}
+
+// The customer details the invoice keeps on its customer.
+void WriteCustomerDetails(LDataRecord& customer, const LInvoiceValues& values, const char* number) {
+  if (!values.address.IsEmpty()) customer.SetString("FullAddress", values.address.c_str());
+  if (!values.sameAsBilling && !values.shipToAddress.IsEmpty())
+    customer.SetString("FullShipAddress", values.shipToAddress.c_str());
+  customer.SetString("UseForShipping", values.sameAsBilling ? "1" : "0");
+  customer.SetInt("PaymentTerms", values.paymentTerms);
+  if (values.paymentTerms == 2) customer.SetInt("PaymentTermsDays", values.paymentTermsDays);
+  const int code = StoredMethodCode(values.method);
+  if (customer.GetInt("LastMethod", -1) != 2 && code != 0) customer.SetInt("LastMethod", code);
+  if (number && *number) customer.SetString("LastInvoice", number);
+}
+
+// Creates the customer of a new name before its first invoice; true when it made one.
+bool CreateCustomer(LProfile& profile, const LInvoiceValues& values, const char* name, bool* failed) {
+  *failed = false;
+  if (CustomerExists(profile, name)) return false;
+  LDataRecord options;
+  (void)ReadMisc(profile, kMiscOptions, options);
+  LDataRecord customer;
+  customer.Bind(profile.m_customers->Folder(), name);
+  LShortString text;
+  TrimInto(values.salesPerson.c_str(), text);
+  customer.SetString("SalesPerson", text.c_str());
+  options.GetString("CountryCode", "", text);
+  customer.SetString("CustomerCountryCode", text.c_str());
+  customer.SetString("Active", "1");
+  WriteCustomerDetails(customer, values, "");
+  if (!customer.Commit()) {
+    *failed = true;
+    return false;
+  }
+  return true;
+}
+
+// Everything that follows a recorded invoice and only keeps settings and look-ups in step: the
+// customer's details, new salespeople, ship-by methods and items, the business's defaults for the
+// next invoice, the source documents. A failure here leaves the invoice recorded.
+void NoteInvoiceRecorded(LProfile& profile, const LInvoiceValues& values, const char* number) {
+  LShortString customerName;
+  TrimInto(values.customer.c_str(), customerName);
+  if (CustomerExists(profile, customerName.c_str())) {
+    LDataRecord customer;
+    if (customer.Load(profile.m_customers->Folder(), customerName.c_str())) {
+      customer.SetString("Active", "1");
+      WriteCustomerDetails(customer, values, number);
+      (void)customer.Commit();
+    }
+  }
+  EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
+  EnsureNamedRecord(profile, "ShipBy", values.shipBy.c_str());
+
+  // New item codes become items; every item used gets LastUsed.
+  LShortString items, today, code;
+  LFormatDate(time(nullptr), today);
+  if (ItemsTable(profile, items)) {
+    LShortString folder;
+    (void)profile.m_dataStore->OpenTable(folder, "Items");
+    for (size_t i = 0; i < TrimmedLineCount(values.lines); ++i) {
+      const LInvoiceLine& line = values.lines[i];
+      TrimInto(line.code.c_str(), code);
+      if (code.IsEmpty() || code == kDiscountCode) continue;
+      LDataRecord item;
+      if (!LRecordExists(folder.c_str(), code.c_str())) {
+        if (line.description.IsEmpty()) continue;
+        int64_t price = 0;
+        int digits = 0;
+        (void)ReadTypedMoney(profile, line.unitPrice.c_str(), &price, &digits);
+        LDataRecord tax;
+        (void)ReadTax(profile, tax);
+        item.Bind(folder.c_str(), code.c_str());
+        item.SetString("Description", line.description.c_str());
+        item.SetInt64("Value", price);
+        if (digits != profile.CurrencyDigits()) item.SetInt("ValueDigits", digits);
+        item.SetInt("TaxRate", GetTaxChoiceIndex(tax, line.taxName.c_str()));
+        (void)SetItemPLAccount(item, profile, "General Sales");
+      } else if (!item.Load(folder.c_str(), code.c_str())) {
+        continue;
+      }
+      item.SetString("LastUsed", today.c_str());
+      (void)item.Commit();
+    }
+  }
+
+  LShortString misc;
+  if (LOpenMiscTable(profile, misc)) {
+    LDataRecord settings;
+    settings.Get(misc.c_str(), kMiscInvoice);
+    const int code = StoredMethodCode(values.method);
+    if (code != 0) settings.SetInt("PreferredMethod", code);
+    settings.SetInt("PaymentTerms", values.paymentTerms);
+    settings.SetInt("PaymentTermsDays", values.paymentTermsDays);
+    (void)settings.Commit();
+    LShortString account;
+    if (!values.depositAccount.IsEmpty() && FindAccountByDescription(profile, values.depositAccount.c_str(), account)) {
+      LDataRecord options;
+      options.Get(misc.c_str(), kMiscOptions);
+      SetDefaultAccount(options, kAccountDeposit, account.c_str());
+      (void)options.Commit();
+    }
+  }
+  if (!values.sourceQuote.IsEmpty()) (void)SetQuotesStatus(profile, values.sourceQuote.c_str(), 2);
+  if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(profile, values.sourceOrder.c_str(), 1);
+}
+
+// The steps of one recording that have been carried out, so a failure can take them back.
+struct LRecordingSteps {
+  LShortString number;
+  LShortString customer;
+  int64_t total = 0;
+  bool recorded = false;
+  bool stockTaken = false;
+  bool posted = false;
+  bool applied = false;
+  bool customerCreated = false;
+};
+
+// Takes back what steps records, newest first, and deletes the recorded invoice: the business is
+// then as before the recording, but for the number's counter step.
+void UndoRecording(LProfile& profile, const LRecordingSteps& steps) {
+  if (steps.recorded) {
+    LInvoiceRecord invoice;
+    if (invoice.Load(profile.m_invoices->Folder(), steps.number.c_str())) {
+      if (steps.applied) {
+        (void)DetachInvoiceFromCreditNotes(profile, invoice);
+        (void)DetachInvoiceFromPayments(profile, invoice);
+      }
+      if (steps.posted) (void)UnpostInvoiceTransaction(profile, invoice);
+      if (steps.stockTaken) (void)AdjustItemStock(profile, invoice, 1);
+      invoice.Reset();
+    }
+    (void)AddToCustomerBalance(profile, steps.customer.c_str(), -steps.total);
+    (void)LDeleteRecord(profile.m_invoices->Folder(), steps.number.c_str());
+    UpdateCustomerOldestDue(&profile, steps.customer.c_str());
+    UpdateCustomerLastInvoice(&profile, steps.customer.c_str());
+  }
+  if (steps.customerCreated) (void)LDeleteRecord(profile.m_customers->Folder(), steps.customer.c_str());
+}
+
+LOperationOutcome Failed(LProfile& profile, const LRecordingSteps& steps, const char* what) {
+  UndoRecording(profile, steps);
+  char text[LShortString::kSize * 2];
+  LFormatToBuffer(text, sizeof text, "%s Nothing was recorded; the invoice number may have been used up.", what);
+  return LOperationOutcome::Failed(text);
+}
+
+}  // namespace
+
+// The recording of an invoice whose record is built and checked: the answers for the credit
+// notes and payments are in answers.
+LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& built, const char* typed,
+                                     const LAnswers& answers, LInvoiceResult& result, bool* customerCreated) {
+  LRecordingSteps steps;
+  built.GetString("Customer", "", steps.customer);
+  steps.total = built.GetInt64("Total", 0);
+  steps.customerCreated = customerCreated && *customerCreated;
+  if (!RecordInvoiceFromFields(profile, built, steps.number, typed ? typed : ""))
+    return Failed(profile, steps, "The invoice could not be recorded.");
+  steps.recorded = true;
+  {
+    LInvoiceRecord recorded;
+    if (!recorded.Load(profile.m_invoices->Folder(), steps.number.c_str()) || !AdjustItemStock(profile, recorded, -1))
+      return Failed(profile, steps, "The stock of the invoice's items could not be changed.");
+  }
+  steps.stockTaken = true;
+  LShortString error;
+  LInvoiceRecord invoice;
+  if (!invoice.Load(profile.m_invoices->Folder(), steps.number.c_str()))
+    return Failed(profile, steps, "The recorded invoice could not be read.");
+  if (!PostInvoiceTransaction(profile, invoice, LOsLoginName(), error)) {
+    LShortString reference, date;
+    invoice.GetString("JournalTxnRef", "", reference);
+    invoice.GetString("Date", "", date);
+    // Lines that reached the ledger under a new reference go again with the rest.
+    if (!reference.IsEmpty()) (void)UnpostLedgerTransaction(profile, date.c_str(), reference.c_str());
+    invoice.AttachStorage(nullptr);  // dropped unsaved
+    return Failed(profile, steps, error.IsEmpty() ? "The invoice could not be posted." : error.c_str());
+  }
+  if (!invoice.Commit()) {
+    LShortString reference, date;
+    invoice.GetString("JournalTxnRef", "", reference);
+    invoice.GetString("Date", "", date);
+    (void)UnpostLedgerTransaction(profile, date.c_str(), reference.c_str());
+    invoice.AttachStorage(nullptr);  // dropped unsaved
+    return Failed(profile, steps, "The invoice's ledger reference could not be saved.");
+  }
+  steps.posted = true;
+  if (answers.IsYes(LQuestion::kInvoiceApplyCredit)) {
+    bool ok = true;
+    steps.applied = true;
+    result.creditApplied = ApplyCreditNotesToInvoice(profile, invoice, &ok);
+    if (!ok) return Failed(profile, steps, "A credit note could not be applied to the invoice.");
+  }
+  if (answers.IsYes(LQuestion::kInvoiceApplyPayments) && invoice.GetAmountPaid(&profile) < invoice.GetInt64("Total", 0)) {
+    bool ok = true;
+    steps.applied = true;
+    result.paymentsApplied = ApplyPaymentsToInvoice(profile, invoice, &ok);
+    if (!ok) return Failed(profile, steps, "A payment could not be applied to the invoice.");
+  }
+  invoice.SetDraft(false);
+  if (!invoice.Commit()) return Failed(profile, steps, "The recorded invoice could not be saved.");
+  result.number = steps.number;
+  result.total = steps.total;
+  return LOperationOutcome::Saved();
+}
+
+namespace {
+
+// The questions about the customer's open credit and payments, asked before anything is written.
+bool AskAboutOpenCredit(LProfile& profile, const char* customer, int64_t total, const LAnswers& answers,
+                        LOperationOutcome& outcome) {
+  if (!CustomerExists(profile, customer)) return false;
+  int64_t credit = 0, payments = 0;
+  SumCustomerUnappliedCredits(profile, customer, &credit);
+  // One of the two offers, with the amount in the business's money format.
+  auto offer = [&](LQuestion question, int64_t amount, const char* format, const char* yes) {
+    LShortString money;
+    char text[LShortString::kSize * 2];
+    profile.FormatMoney(amount, money);
+    LFormatToBuffer(text, sizeof text, format, money.c_str());
+    outcome = LOperationOutcome::Ask(question, text, "Payment Credit", yes, "Don't Apply");
+    return true;
+  };
+  if (credit > 0 && answers.Get(LQuestion::kInvoiceApplyCredit) == LAnswer::kUnasked)
+    return offer(LQuestion::kInvoiceApplyCredit, credit,
+                 "Customer has extra credit note(s) totaling amount %s. Do you want to apply the note(s) to this "
+                 "invoice?",
+                 "Apply Credit");
+  const int64_t covered = answers.IsYes(LQuestion::kInvoiceApplyCredit) ? credit : 0;
+  SumCustomerUnappliedPayments(profile, customer, &payments);
+  if (payments > 0 && covered < total && answers.Get(LQuestion::kInvoiceApplyPayments) == LAnswer::kUnasked)
+    return offer(LQuestion::kInvoiceApplyPayments, payments,
+                 "Customer has extra payment(s) totaling amount %s. Do you want to apply that amount to this "
+                 "invoice?",
+                 "Apply Payment");
+  return false;
+}
+
+}  // namespace
+
+namespace {
+
+// The questions of an invoice already recorded: a paid invoice that changes its customer or its
+// Total, and a customer name changed to one that has no customer.
+bool AskAboutRecordedInvoice(LProfile& profile, LInvoiceRecord& stored, const char* customer, int64_t total,
+                             const LAnswers& answers, LOperationOutcome& outcome) {
+  LShortString old;
+  stored.GetString("Customer", "", old);
+  LInvoiceRecord look;
+  if (look.ReadForLookup(profile.m_invoices->Folder(), stored.Key()) && look.GetPaymentStatus(&profile) != 0) {
+    if (strcasecmp(old.c_str(), customer) != 0) {
+      if (Pending(answers, LQuestion::kInvoicePaidCustomerChange, outcome,
+                  "This invoice has a payment from the previous customer. Are you sure you want to change the "
+                  "customer name?",
+                  "Save invoice", "Yes", "No"))
+        return true;
+    } else if (look.GetInt64("Total", 0) != total &&
+               Pending(answers, LQuestion::kInvoicePaidTotalChange, outcome,
+                       "This invoice already has a payment.  This action will change the Total.", "Save invoice",
+                       "Change", "Cancel")) {
+      return true;
+    }
+  }
+  if (old.IsEmpty() || old == customer || CustomerExists(profile, customer)) return false;
+  if (answers.Get(LQuestion::kInvoiceCustomerName) != LAnswer::kUnasked) return false;
+  LShortString rename, create;
+  LFormatShortText(rename, "Change the name of the customer '%s' to '%s'", old.c_str(), customer);
+  LFormatShortText(create, "Create a new customer '%s', leave '%s' as it is", customer, old.c_str());
+  outcome = LOperationOutcome::Ask(LQuestion::kInvoiceCustomerName, "The Customer name has been changed, do you want to?",
+                                   "Save Customer", rename.c_str(), create.c_str());
+  return true;
+}
+
+// Copies every live field of from into to, Total excepted.
+void OverlayFields(LDataRecord& to, const LDataRecord& from) {
+  for (const LDataField* field = from.FirstField(); field; field = field->m_next) {
+    if (field->IsLive() && strcmp(field->m_name, "Total") != 0) to.SetString(field->m_name, field->m_value.c_str());
+  }
+}
+
+}  // namespace
+
+// Records an invoice that is already recorded again with new values: its stock effect and ledger
+// transaction are taken back, the values written over it (the customer's Balance moved by the
+// change of Total), then stock and posting are made again under its number and an overpayment is
+// trimmed. A failure after the invoice was taken back puts the old invoice, its stock and its
+// posting back.
+LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, const LInvoiceRecord& built,
+                                  const LInvoiceValues& values, const LAnswers& answers, LInvoiceResult& result) {
+  const LShortString number(stored.Key());
+  LShortString oldCustomer, customer;
+  stored.GetString("Customer", "", oldCustomer);
+  built.GetString("Customer", "", customer);
+  if (!(oldCustomer == customer.c_str()) && !oldCustomer.IsEmpty() && !CustomerExists(profile, customer.c_str())) {
+    if (answers.IsYes(LQuestion::kInvoiceCustomerName)) {
+      const LCustomerRenameRunner runner = g_renameRunner.load();
+      if (!runner) return LOperationOutcome::Failed("Customers cannot be renamed here. Nothing was recorded.");
+      if (!runner(profile, oldCustomer.c_str(), customer.c_str()))
+        return LOperationOutcome::Failed("The customer could not be renamed. Nothing was recorded.");
+      if (!stored.Load(profile.m_invoices->Folder(), number.c_str()))
+        return LOperationOutcome::Failed("The invoice could not be read after the rename.");
+      stored.GetString("Customer", "", oldCustomer);
+    } else {
+      bool failed = false;
+      (void)CreateCustomer(profile, values, customer.c_str(), &failed);
+      if (failed) return LOperationOutcome::Failed("The customer could not be saved. Nothing was recorded.");
+    }
+  }
+  LInvoiceRecord before;
+  before.CopyFields(stored);
+  if (!AdjustItemStock(profile, stored, 1))
+    return LOperationOutcome::Failed("The stock of the invoice's items could not be changed. Nothing was recorded.");
+  const bool wasPosted = UnpostInvoiceTransaction(profile, stored);
+  // Puts the invoice as it was back: its fields and Total (moving the Balance back), its stock and
+  // its posting.
+  auto restore = [&](const char* what) {
+    stored.AttachStorage(nullptr);  // what was written over it is dropped unsaved
+    LInvoiceRecord again;
+    if (again.Load(profile.m_invoices->Folder(), number.c_str())) {
+      OverlayFields(again, before);
+      (void)CalculateInvoiceTotals(profile, again);
+      (void)again.Commit();
+    }
+    (void)AdjustItemStock(profile, before, -1);
+    LShortString error;
+    if (wasPosted) (void)PostInvoiceByNumber(profile, number.c_str(), LOsLoginName(), error);
+    char text[LShortString::kSize * 2];
+    LFormatToBuffer(text, sizeof text, "%s The invoice was left as it was.", what);
+    return LOperationOutcome::Failed(text);
+  };
+  // An invoice that moves to another customer leaves the old one's Balance and payments.
+  if (strcasecmp(oldCustomer.c_str(), customer.c_str()) != 0) {
+    (void)AddToCustomerBalance(profile, oldCustomer.c_str(), -stored.GetInt64("Total", 0));
+    (void)DetachInvoiceFromPayments(profile, stored);
+    stored.SetInt64("Total", 0);
+    stored.SetInt64("AmountPaid", 0);
+  }
+  OverlayFields(stored, built);
+  bool saved = true;
+  if (CalculateInvoiceTotals(profile, stored, &saved) != kTaxOk || !saved || !stored.Commit())
+    return restore("The invoice could not be saved.");
+  if (!AdjustItemStock(profile, stored, -1)) return restore("The stock of the invoice's items could not be changed.");
+  LShortString error;
+  if (!PostInvoiceByNumber(profile, number.c_str(), LOsLoginName(), error)) {
+    (void)AdjustItemStock(profile, stored, 1);
+    return restore(error.IsEmpty() ? "The invoice could not be posted." : error.c_str());
+  }
+  LInvoiceRecord invoice;
+  if (!invoice.Load(profile.m_invoices->Folder(), number.c_str()))
+    return LOperationOutcome::Failed("The recorded invoice could not be read.");
+  if (invoice.GetAmountPaid(&profile) > invoice.GetInt64("Total", 0)) {
+    (void)invoice.TrimOverpayment(&profile);
+    (void)invoice.Load(profile.m_invoices->Folder(), number.c_str());
+  }
+  bool ok = true;
+  if (answers.IsYes(LQuestion::kInvoiceApplyCredit)) result.creditApplied = ApplyCreditNotesToInvoice(profile, invoice, &ok);
+  if (ok && answers.IsYes(LQuestion::kInvoiceApplyPayments) &&
+      invoice.GetAmountPaid(&profile) < invoice.GetInt64("Total", 0))
+    result.paymentsApplied = ApplyPaymentsToInvoice(profile, invoice, &ok);
+  invoice.SetDraft(false);
+  (void)invoice.Commit();
+  result.number = number;
+  result.total = invoice.GetInt64("Total", 0);
+  if (!ok) return LOperationOutcome::Failed("The invoice is recorded, but a credit note or payment could not be applied.");
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers,
+                                LInvoiceResult& result) {
+  result = LInvoiceResult();
+  if (!profile.IsOpen() || !profile.m_invoices || !profile.m_customers)
+    return LOperationOutcome::Failed("The business is not open.");
+  if (values.depositAccount == kNewAccountEntry)
+    return Refuse(kInvoiceControlDeposit, "DepositAccount", "Please select the account for the payment");
+  LOperationOutcome outcome = ValidateInvoice(profile, values, answers);
+  if (!outcome.IsSaved()) return outcome;
+  LInvoiceRecord built;
+  if (!BuildInvoiceRecord(profile, values, built, outcome)) return outcome;
+  LShortString error;
+  if (!CheckInvoicePostingAccounts(profile, built, error)) return Refuse(0, "", error.c_str());
+  LShortString customer;
+  TrimInto(values.customer.c_str(), customer);
+  if (AskAboutOpenCredit(profile, customer.c_str(), built.GetInt64("Total", 0), answers, outcome)) return outcome;
+
+  LInvoiceRecord stored;
+  if (!values.newDocument && !values.number.IsEmpty() &&
+      stored.Load(profile.m_invoices->Folder(), values.number.c_str())) {
+    if (AskAboutRecordedInvoice(profile, stored, customer.c_str(), built.GetInt64("Total", 0), answers, outcome))
+      return outcome;
+    outcome = RerecordInvoice(profile, stored, built, values, answers, result);
+    if (outcome.IsSaved()) NoteInvoiceRecorded(profile, values, result.number.c_str());
+    return outcome;
+  }
+
+  LShortString typed;
+  if (values.newDocument && !values.useNextNumber) {
+    LShortString trimmed;
+    TrimInto(values.typedNumber.c_str(), trimmed);
+    TypedInvoiceNumber(profile, trimmed.c_str(), typed);
+  }
+  bool failed = false;
+  bool created = CreateCustomer(profile, values, customer.c_str(), &failed);
+  if (failed) return LOperationOutcome::Failed("The customer could not be saved. Nothing was recorded.");
+  outcome = RecordBuiltInvoice(profile, built, typed.c_str(), answers, result, &created);
+  if (!outcome.IsSaved()) return outcome;
+  // The sales order took its stock when it was recorded; the invoice has taken it now.
+  LOrderRecord order;
+  if (!values.sourceOrder.IsEmpty() && FindOrderByNumber(&profile, &order, values.sourceOrder.c_str()))
+    (void)AdjustOrderStock(profile, order, 1);
+  // A draft the window held is replaced by the recorded invoice.
+  if (profile.m_draftInvoices && !values.number.IsEmpty() &&
+      LRecordExists(profile.m_draftInvoices->Folder(), values.number.c_str()) &&
+      LDeleteRecord(profile.m_draftInvoices->Folder(), values.number.c_str()))
+    ReleaseDraftNumber(&profile, kDocumentInvoice);
+  NoteInvoiceRecorded(profile, values, result.number.c_str());
+  return outcome;
+}
+
+void SetInvoiceCustomerRenameRunner(LCustomerRenameRunner runner) { g_renameRunner = runner; }
+
+// ---- Drafts, templates and values read back -----------------------------------------------------
+
+LOperationOutcome SaveInvoiceAsDraft(LProfile& profile, const LInvoiceValues& values, LInvoiceResult& result) {
+  result = LInvoiceResult();
+  if (!profile.IsOpen() || !profile.m_draftInvoices) return LOperationOutcome::Failed("The business is not open.");
+  LShortString customer;
+  TrimInto(values.customer.c_str(), customer);
+  if (!customer.IsEmpty() && IsCustomerNameTooLong(profile, customer.c_str()))
+    return Refuse(kInvoiceControlCustomer, "Customer", "Customer name is too long");
+  LInvoiceRecord built;
+  LOperationOutcome outcome;
+  if (!BuildInvoiceRecord(profile, values, built, outcome)) return outcome;
+  built.SetDraft(true);
+  const char* drafts = profile.m_draftInvoices->Folder();
+  if (!values.number.IsEmpty() && LRecordExists(drafts, values.number.c_str())) {
+    LInvoiceRecord draft;
+    if (!draft.Load(drafts, values.number.c_str())) return LOperationOutcome::Failed("The draft could not be read.");
+    // The values replace the draft's fields; fields the values do not carry stay.
+    for (const LDataField* field = built.FirstField(); field; field = field->m_next) {
+      if (field->IsLive()) draft.SetString(field->m_name, field->m_value.c_str());
+    }
+    if (!draft.Commit()) return LOperationOutcome::Failed("The draft could not be saved.");
+    result.number = values.number;
+  } else {
+    if (!AssignDraftInvoiceNumber(profile, built)) return LOperationOutcome::Failed("The draft could not be saved.");
+    result.number = built.Key();
+  }
+  result.total = built.GetInt64("Total", 0);
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome SaveInvoiceAsRecurring(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers,
+                                         LInvoiceResult& result) {
+  result = LInvoiceResult();
+  if (!profile.IsOpen() || !profile.m_recurringInvoices) return LOperationOutcome::Failed("The business is not open.");
+  LOperationOutcome outcome = ValidateInvoice(profile, values, answers);
+  if (!outcome.IsSaved()) return outcome;
+  LInvoiceValues recurring = values;
+  recurring.method = LInvoiceRecordMethod::kRecurring;  // the placeholders stay for the runs
+  LInvoiceRecord built;
+  if (!BuildInvoiceRecord(profile, recurring, built, outcome)) return outcome;
+  LInvoiceRecord source;
+  const bool haveSource = !values.number.IsEmpty() && FindInvoiceByNumber(&profile, &source, values.number.c_str());
+  LShortString reference;
+  if (haveSource) source.GetString("JournalTxnRef", "", reference);
+  built.SetInt64("AmountPaid", 0);
+  if (!reference.IsEmpty()) built.SetString("JournalTxnRef", reference.c_str());
+  const bool recordedSource = haveSource && LRecordExists(profile.m_invoices->Folder(), values.number.c_str());
+  if (recordedSource) {
+    LShortString date;
+    source.GetString("Date", "", date);
+    built.SetString("RecurLast", date.c_str());
+  }
+  source.Reset();
+  if (!AssignRecurringNumber(&profile, kDocumentInvoice, &built))
+    return LOperationOutcome::Failed("The recurring invoice could not be saved.");
+  result.number = built.Key();
+  result.total = built.GetInt64("Total", 0);
+  if (haveSource && profile.m_draftInvoices && LRecordExists(profile.m_draftInvoices->Folder(), values.number.c_str()))
+    (void)LDeleteRecord(profile.m_draftInvoices->Folder(), values.number.c_str());
+  return LOperationOutcome::Saved();
+}
+
+namespace {
+
+// The lines of a document appended to values, each tax shown by name as the line editor shows it.
+void AppendLinesFromRecord(LProfile& profile, const LDocumentRecord& invoice, LInvoiceValues& values) {
+  LDataRecord tax;
+  (void)ReadTax(profile, tax);
+  for (int line = 0; line < invoice.GetItemCount(); ++line) {
+    LInvoiceLine out;
+    invoice.GetItemCode(line, out.code);
+    invoice.GetItemDescription(line, out.description);
+    FormatPlainDecimal(profile.m_regional, out.quantity, invoice.GetItemQty(line));
+    int digits = invoice.GetItemUnitValueDigits(line);
+    if (digits < 0) digits = profile.CurrencyDigits();
+    FormatMoneyText(profile, invoice.GetItemUnitValue(line), out.unitPrice, "", digits, false, false, false);
+    FormatPlainDecimal(profile.m_regional, out.discount, invoice.GetItemDiscount(line));
+    LShortString rate;
+    const int index = invoice.GetItemTaxRate(line, rate);
+    if (index == 1) {
+      out.taxName = "None";
+    } else if (index > 1) {
+      ReadTaxName(tax, index - 1, out.taxName);
+    } else {
+      invoice.GetItemTaxName(line, out.taxName);
+    }
+    values.lines.push_back(out);
+  }
+}
+
+// The header of a document into values (the fields a sales order or quote lacks read empty).
+void ReadHeaderFromRecord(LProfile& profile, const LDocumentRecord& invoice, LInvoiceValues& values) {
+  invoice.GetString("Customer", "", values.customer);
+  invoice.GetString("Date", "", values.date);
+  values.paymentTerms = invoice.GetInt("PaymentTerms", 2) >= 2 ? 2 : 1;
+  values.paymentTermsDays = invoice.GetInt("PaymentTermsDays", 30);
+  invoice.GetString("SalesPerson", "", values.salesPerson);
+  values.taxExempt = invoice.GetInt("TaxRate", 0) == 1;
+  invoice.GetLongString("Address", "", values.address);
+  invoice.GetLongString("ShippingAddress", "", values.shipToAddress);
+  values.sameAsBilling = values.shipToAddress.IsEmpty() || values.shipToAddress.View() == values.address.View();
+  LShortString text;
+  profile.FormatMoney(invoice.GetInt64("ShippingCosts", 0), values.shippingCost);
+  invoice.GetString("ShippingTaxName", "None", values.shippingTaxName);
+  invoice.GetString("ShipBy", "", values.shipBy);
+  invoice.GetString("TrackingRef", "", values.trackingRef);
+  invoice.GetString("CustomerPO", "", values.customerPO);
+  invoice.GetLongString("Notes", "", values.notes);
+  invoice.GetLongString("NotesIternal", "", values.internalNotes);
+  invoice.GetLongString("CommonNotes", "", values.commonNotes);
+  invoice.GetLongString("CommonFootNotes", "", values.commonFootNotes);
+  invoice.GetString("DepositAccount", "", values.depositAccount);
+  invoice.GetString("QuoteNumber", "", values.sourceQuote);
+  invoice.GetString("OrderNumber", "", values.sourceOrder);
+  for (const char* side : {"Top", "Bottom"}) {
+    auto& list = strcmp(side, "Top") == 0 ? values.customTop : values.customBottom;
+    LFormatShortText(text, "CustomFields%sCount", side);
+    const int count = invoice.GetInt(text.c_str(), 0);
+    for (int n = 1; n <= count; ++n) {
+      LInvoiceCustomField field;
+      LFormatShortText(text, "CustomFields%sName%d", side, n);
+      invoice.GetString(text.c_str(), "", field.name);
+      LFormatShortText(text, "CustomFields%sValue%d", side, n);
+      invoice.GetString(text.c_str(), "", field.value);
+      list.push_back(field);
+    }
+  }
+}
+
+}  // namespace
+
+bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& values) {
+  LInvoiceRecord invoice;
+  if (!number || !FindInvoiceByNumber(&profile, &invoice, number)) return false;
+  values = LInvoiceValues();
+  values.number = number;
+  values.newDocument = false;
+  ReadHeaderFromRecord(profile, invoice, values);
+  AppendLinesFromRecord(profile, invoice, values);
+  return true;
+}
+
+bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const char* presetCustomer,
+                                 bool fromQuotes, LInvoiceValues& values) {
+  bool found = false, stopped = false;
+  LShortString joinedPO;
+  std::vector<LInvoiceLine> lines;
+  for (LCsvFieldTokenizer t(numbers ? numbers : ""); !t.AtEnd(); t.Next()) {
+    LShortString number;
+    TrimInto(t.Field(), number);
+    LInvoiceRecord source;
+    if (!(fromQuotes ? FillInvoiceFromQuote(source, profile, number.c_str())
+                     : FillInvoiceFromOrder(source, profile, number.c_str())))
+      continue;
+    LInvoiceValues one;
+    AppendLinesFromRecord(profile, source, one);
+    lines.insert(lines.end(), one.lines.begin(), one.lines.end());
+    if (stopped) continue;  // later documents still give their lines
+    found = true;
+    ReadHeaderFromRecord(profile, source, one);
+    LShortString po;
+    source.GetString("CustomerPO", "", po);
+    if (!po.IsEmpty()) {
+      if (joinedPO.IsEmpty()) {
+        joinedPO = po;
+      } else {
+        LShortString both;
+        LFormatShortText(both, "%s, %s", joinedPO.c_str(), po.c_str());
+        joinedPO = both;
+      }
+    }
+    const LShortString orderCustomer = one.customer;
+    if (presetCustomer && *presetCustomer) one.customer = presetCustomer;
+    // The header follows each document in turn; the invoice keeps its own state and lines.
+    one.number = values.number;
+    one.newDocument = values.newDocument;
+    one.typedNumber = values.typedNumber;
+    one.useNextNumber = values.useNextNumber;
+    one.method = values.method;
+    one.date = fromQuotes || one.date.IsEmpty() ? values.date : one.date;
+    if (fromQuotes) {
+      one.sourceOrder.Clear();
+      one.sourceQuote = number;
+    } else {
+      one.sourceOrder = number;
+    }
+    values = one;
+    if (presetCustomer && *presetCustomer && orderCustomer == presetCustomer) stopped = true;
+  }
+  if (!found) return false;
+  if (!fromQuotes) values.customerPO = joinedPO;
+  values.lines = std::move(lines);
+  return true;
+}
+
+bool HaveInvoiceTaxRatesChanged(LProfile& profile, const LInvoiceRecord& invoice) {
+  if (invoice.IsDraft() || invoice.GetInt("TaxRate", 0) == 1) return false;
+  LDataRecord tax;
+  (void)ReadTax(profile, tax);
+  const int defaultRate = tax.GetInt("DefaultRate", 0);
+  auto differs = [&](const char* name, double first, double second, bool compound, bool* flagsDiffer) {
+    LTaxRate current;
+    const int k = FindTaxIndexByName(tax, name);
+    if (k > 0) (void)ReadTaxRate(tax, k, &current);
+    constexpr double kEpsilon = 2.220446049250313e-16;
+    if (std::fabs(first - current.first) > kEpsilon || std::fabs(second - current.second) > kEpsilon) return true;
+    if (compound != current.compound) *flagsDiffer = true;
+    return false;
+  };
+  bool flagsDiffer = false;
+  LShortString name, defaultName;
+  invoice.GetDefaultTaxName(defaultName);
+  for (int line = 0; line < invoice.GetItemCount(); ++line) {
+    double first = 0, second = 0;
+    bool compound = false;
+    if (invoice.ParseItemTaxRate(line, &first, &second, &compound) != -1) return false;
+    invoice.GetItemTaxName(line, name);
+    if (name.IsEmpty() || name == "Default") {
+      name = defaultName;
+      if (FindTaxIndexByName(tax, name.c_str()) != defaultRate) return true;
+    }
+    if (name == "None") continue;
+    if (invoice.IsTaxInclusive() != (tax.GetInt("TaxInclusive", 0) != 0)) return true;
+    if (differs(name.c_str(), first, second, compound, &flagsDiffer)) return true;
+  }
+  invoice.GetShippingTaxName(name);
+  if (name.IsEmpty() || name == "None") return false;
+  double first = 0, second = 0;
+  bool compound = false;
+  if (invoice.GetShippingTaxRate(&first, &second, &compound) != -1) return false;
+  if (differs(name.c_str(), first, second, compound, &flagsDiffer)) return true;
+  return flagsDiffer;
+}
+
+// ---- Pay now ------------------------------------------------------------------------------------
+
+LOperationOutcome RecordInvoicePayment(LProfile& profile, const char* invoiceNumber, const LPayNowValues& values,
+                                       LInvoiceResult& result) {
+  result = LInvoiceResult();
+  LInvoiceRecord invoice;
+  if (!profile.IsOpen() || !invoiceNumber || !FindInvoiceByNumber(&profile, &invoice, invoiceNumber))
+    return LOperationOutcome::Failed("The invoice could not be found.");
+  if (invoice.IsDraft() || !profile.m_invoices || !LRecordExists(profile.m_invoices->Folder(), invoiceNumber))
+    return Refuse(0, "", "Payments cannot be applied toward draft invoices.", "Cannot Apply Payment");
+  if (invoice.GetInt64("Total", 0) == invoice.GetAmountPaid(&profile)) return LOperationOutcome::Cancelled();
+  int64_t amount = 0;
+  int digits = 0;
+  if (ReadTypedMoney(profile, values.amount.c_str(), &amount, &digits) != LMoneyRead::kOk || amount < 0)
+    return Refuse(102, "Amount", "Please check your invoice and enter a non-negative amount.");
+  LShortString payments, number, customer, date, account, error;
+  if (!profile.m_dataStore->OpenTable(payments, "Payments") || !GetNextReceiptNumber(&profile, number))
+    return LOperationOutcome::Failed("The payment could not be numbered.");
+  invoice.GetString("Customer", "", customer);
+  invoice.GetString("Date", "", date);
+  GetPaymentDepositAccount(profile, invoice, account);
+  LDataRecord payment;
+  payment.Bind(payments.c_str(), number.c_str());
+  payment.SetString("Date", date.c_str());
+  payment.SetInt64("Amount", amount);
+  payment.SetString("PaymentMethod", values.cheque ? "Check" : "Cash");
+  LShortString cheque;
+  if (values.cheque) TrimInto(values.chequeNumber.c_str(), cheque);
+  payment.SetString("PayRefNumber", cheque.c_str());
+  payment.SetString("Customer", customer.c_str());
+  payment.SetString("DepositAccount", account.c_str());
+  // The receipt is posted first: a payment the ledger refused is never saved.
+  if (!PostReceiptToLedger(profile, payment, LOsLoginName(), error)) {
+    payment.AttachStorage(nullptr);  // dropped unsaved
+    return LOperationOutcome::Failed(error.IsEmpty() ? "The payment could not be posted." : error.c_str());
+  }
+  if (!payment.Commit() || (amount > 0 && ApplyPaymentToInvoice(payment, invoice, amount, profile, false) != amount) ||
+      !ApplyPaymentToCustomerBalance(profile, payment, true)) {
+    (void)RemovePaymentFromInvoice(payment, invoice, profile, false);
+    LShortString reference;
+    payment.GetString("JournalTxnRef", "", reference);
+    (void)UnpostLedgerTransaction(profile, date.c_str(), reference.c_str());
+    payment.Reset();
+    (void)LDeleteRecord(payments.c_str(), number.c_str());
+    return LOperationOutcome::Failed("The payment could not be saved. Nothing was recorded.");
+  }
+  LShortString misc;
+  if (LOpenMiscTable(profile, misc)) {
+    LDataRecord options;
+    options.Get(misc.c_str(), kMiscOptions);
+    options.SetString("LastAccountReceipt", account.c_str());
+    (void)options.Commit();
+  }
+  UpdateCustomerOldestDue(&profile, customer.c_str());
+  result.number = number;
+  result.total = amount;
+  return LOperationOutcome::Saved();
+}
+
+// ---- Output -------------------------------------------------------------------------------------
+
+void SetInvoiceOutputHooks(const LInvoiceOutputHooks& hooks) { g_outputHooks = hooks; }
+
+bool RunInvoiceOutput(LProfile& profile, const char* number, LInvoiceRecordMethod method, LShortString& error) {
+  error.Clear();
+  bool made = true;
+  switch (method) {
+    case LInvoiceRecordMethod::kPrint:
+      made = g_outputHooks.print && g_outputHooks.print(profile, number);
+      break;
+    case LInvoiceRecordMethod::kEmail:
+      made = g_outputHooks.email && g_outputHooks.email(profile, number, error);
+      break;
+    case LInvoiceRecordMethod::kPdf:
+      made = g_outputHooks.savePdf && g_outputHooks.savePdf(profile, number);
+      break;
+    default:
+      return true;
+  }
+  LInvoiceRecord invoice;
+  if (!profile.m_invoices || !invoice.Load(profile.m_invoices->Folder(), number)) return made;
+  if (method == LInvoiceRecordMethod::kPrint) {
+    (void)LogInvoicePrinted(invoice, made);
+  } else if (method == LInvoiceRecordMethod::kEmail) {
+    LShortString customer, address;
+    invoice.GetString("Customer", "", customer);
+    (void)LogInvoiceEmailed(invoice, made, customer.c_str());
+  }
+  return made;
+}

@@ -1,0 +1,243 @@
+#pragma once
+// Recording an invoice without a window. The invoice window, the web pages, the XML import and
+// the tests gather what they show into an LInvoiceValues and call one operation:
+//
+//   RecordInvoice          checks, then writes the invoice with its number, stock, ledger posting,
+//                          customer and the credit notes and payments it was asked to take;
+//   SaveInvoiceAsDraft     writes the values into a draft of InvoicesDrafts;
+//   SaveInvoiceAsRecurring makes a recurring template of InvoicesRecurring from the values;
+//   RecordInvoicePayment   the pay-now step: one payment for the invoice, posted as a receipt.
+//
+// Each answers with an LOperationOutcome: kSaved (the number in LInvoiceResult), kRefused (the
+// control and field of the first wrong value, the message and its heading in title), or
+// kQuestion (nothing written yet: the caller asks, sets the answer and calls again with the same
+// values). Every check and question comes before the first write.
+//
+// All or nothing: once writing starts, a step that fails (a number, a balance, stock, the
+// posting, an applied payment) takes back the steps before it, so the business is left as it
+// was; only a counter step stays used, and the outcome (kFailed) says so. Numbers, balances,
+// stock quantities and AmountPaid change by locked read-modify-writes, so another process
+// recording at the same moment never shares a number or loses an update.
+//
+// Thread safety: reentrant; a context and its records belong to the calling thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "business/context/operation_outcome.h"
+#include "foundation/text/string.h"
+
+class LProfile;
+class LDataRecord;
+class LInvoiceRecord;
+
+// The record methods of the invoice window's record button.
+enum class LInvoiceRecordMethod : int32_t {
+  kPrint = 1,
+  kEmail = 2,
+  kWithPayment = 4,
+  kRecord = 5,
+  kDraft = 6,
+  kRecurring = 7,
+  kPreview = 8,
+  kPdf = 10,
+};
+
+// One item line as the line editor holds it: texts as typed.
+struct LInvoiceLine {
+  LShortString quantity;     // a number in the business's symbols; empty is 0
+  LShortString code;         // trimmed by the operation; "Discount" marks the discount line
+  LLongString description;
+  LShortString unitPrice;    // a money text; empty is 0
+  LShortString discount;     // a percentage; empty is 0
+  LShortString taxName;      // "Default", "None", a tax name, or empty (the default tax)
+};
+
+struct LInvoiceCustomField {
+  LShortString name;   // with its trailing colon
+  LShortString value;
+};
+
+struct LInvoiceValues {
+  // The document: empty or a draft number for a new invoice; the key of a draft or of a recorded
+  // invoice opened for editing otherwise.
+  LShortString number;
+  bool newDocument = true;
+  // The number field of a new invoice. With useNextNumber the business's next number is taken
+  // instead (the import and the web pages, where no number was offered).
+  LShortString typedNumber;
+  bool useNextNumber = false;
+  LInvoiceRecordMethod method = LInvoiceRecordMethod::kRecord;
+
+  LShortString customer;
+  LShortString date;             // "YYYY-MM-DD"
+  int32_t paymentTerms = 2;      // 1 COD, 2 pay in days
+  int32_t paymentTermsDays = 30;
+  LShortString salesPerson;
+  bool taxExempt = false;        // the customer tax choice "Exempt"
+  LLongString address;
+  bool sameAsBilling = true;
+  LLongString shipToAddress;
+  LShortString shippingCost;     // a money text; empty is 0
+  LShortString shippingTaxName;  // "None" or a tax name
+  LShortString shipBy;
+  LShortString trackingRef;
+  LShortString customerPO;
+  LLongString notes;
+  LLongString internalNotes;
+  LLongString commonNotes;
+  LLongString commonFootNotes;
+  LShortString depositAccount;   // an account description
+  std::vector<LInvoiceCustomField> customTop;
+  std::vector<LInvoiceCustomField> customBottom;
+  LShortString sourceQuote;      // the quote and sales order the invoice is made from
+  LShortString sourceOrder;
+  std::vector<LInvoiceLine> lines;
+  // The date check's question on an old date and the stock warning are not asked (the import).
+  bool skipWarnings = false;
+};
+
+struct LInvoiceResult {
+  LShortString number;            // the recorded (draft, template) number on kSaved
+  int64_t total = 0;              // the invoice's Total
+  int64_t creditApplied = 0;      // what the customer's credit notes and payments paid of it
+  int64_t paymentsApplied = 0;
+};
+
+// The control IDs of the invoice window that refusals name.
+inline constexpr int32_t kInvoiceControlDate = 213;
+inline constexpr int32_t kInvoiceControlCustomer = 108;
+inline constexpr int32_t kInvoiceControlNumber = 121;
+inline constexpr int32_t kInvoiceControlLines = 143;
+inline constexpr int32_t kInvoiceControlShipping = 138;
+inline constexpr int32_t kInvoiceControlNotes = 154;
+inline constexpr int32_t kInvoiceControlShipTo = 136;
+inline constexpr int32_t kInvoiceControlDeposit = 171;
+
+// Records the invoice of values. Questions, in their order: a paid invoice that changes its
+// customer (kInvoicePaidCustomerChange) or its Total (kInvoicePaidTotalChange); a date more than a
+// year ago (kInvoiceOldDate); the stock warning (kInvoiceStockWarning); a recorded invoice moved to
+// a name that has no customer (kInvoiceCustomerName: yes renames the customer, no creates a new
+// one; not calling again is "Do nothing"); the customer's open credit notes (kInvoiceApplyCredit)
+// and payments (kInvoiceApplyPayments), where no keeps them open.
+LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers,
+                                LInvoiceResult& result);
+
+// The writing half of RecordInvoice for an invoice already built and checked (the XML import
+// builds its own): number (typed when not empty, else the next), customer Balance, stock,
+// posting, then the credit notes and payments when answers says yes to them; all or nothing.
+// customerCreated (may be null) says the customer was made for this invoice, so a failure
+// deletes it again.
+LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& built, const char* typed,
+                                     const LAnswers& answers, LInvoiceResult& result, bool* customerCreated);
+
+// The checks of recording over the values (date, customer, number, lines, notes, shipping), with
+// the stock warning and the date question. kSaved when they all pass; nothing is written.
+LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers);
+
+// The checks of the lines alone, in line order: code length, quantity, description, discount and,
+// with WarnAboutQty, stock. stored (may be null) is the invoice as it is on file: what it already
+// holds of an item counts as available.
+LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines,
+                                    const LInvoiceRecord* stored);
+
+// Writes the lines into the invoice (Item%d fields, ItemCount, IsTaxInclusive) with the default
+// tax choice d (the business's DefaultRate, 0 for an exempt invoice). False, with *line the
+// 0-based index, when a line's quantity, price or discount does not read as a number.
+[[nodiscard]] bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, LInvoiceRecord& invoice,
+                                  int defaultRate, int* line);
+
+// Builds the whole unbound invoice of values: header, custom fields, shipping tax, default tax,
+// lines, the %period% placeholders replaced by the invoice date (ReplacePeriodText; not for a
+// recurring template, whose runs replace them) and totals (CalculateInvoiceTotals). Nothing of the invoice is
+// written; lines with a discount switch the business's DontShowDiscountColumn off, as loading
+// them into the line editor does, so that their discounts count. False with
+// the refusal in outcome when a value cannot be stored or the totals cannot be computed.
+[[nodiscard]] bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoiceRecord& invoice,
+                                      LOperationOutcome& outcome);
+
+// What the invoice window's totals panel shows for values: the tax rows (by name, ascending,
+// those with an amount), the subtotal (Total less shipping and the shown taxes), the shipping
+// cost and the Total; computed by BuildInvoiceRecord, so they are the recorded figures.
+struct LInvoiceTaxRow {
+  LShortString name;
+  int64_t amount = 0;
+};
+struct LInvoiceTotals {
+  std::vector<LInvoiceTaxRow> taxes;
+  int64_t subtotal = 0;
+  int64_t shipping = 0;
+  int64_t total = 0;
+};
+[[nodiscard]] bool CalculateInvoiceValuesTotals(LProfile& profile, const LInvoiceValues& values, LInvoiceTotals& totals,
+                                                LOperationOutcome& outcome);
+
+// The amount column of one line: quantity x unit price less the discount, in minor units of the
+// currency, rounded as the totals round it. False when the line's numbers do not read or the
+// amount does not fit.
+[[nodiscard]] bool InvoiceLineAmount(LProfile& profile, const LInvoiceLine& line, int64_t* amount);
+
+// Reads a stored invoice (recorded, draft or template) back into values, as the window fills
+// itself from a draft. False when the number names none.
+[[nodiscard]] bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& values);
+
+// Fills values from the recorded sales orders (quotes with fromQuotes) of the comma list, as the
+// window does when an invoice is made from them: the header follows each existing document in
+// turn (with a preset customer, up to the first document of that customer), the orders' customer
+// POs are joined with ", ", and the lines of every existing listed document are appended in list
+// order. The source order (quote) becomes the one the header came from. The values' own number,
+// date and record method stay. False, values untouched, when none of the numbers exists.
+[[nodiscard]] bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const char* presetCustomer,
+                                               bool fromQuotes, LInvoiceValues& values);
+
+// True when the rates stored on a recorded invoice differ from the business's current rates.
+bool HaveInvoiceTaxRatesChanged(LProfile& profile, const LInvoiceRecord& invoice);
+
+// Saves values as a draft (a new draft number when values.number names none). kSaved with the
+// draft number.
+LOperationOutcome SaveInvoiceAsDraft(LProfile& profile, const LInvoiceValues& values, LInvoiceResult& result);
+
+// Makes a recurring template of the checked values: a new RCR number, AmountPaid 0, the source's
+// ledger reference or a new sales reference, RecurLast = the Date of a recorded source. A draft
+// source is deleted. The schedule fields are the caller's (the schedule dialog).
+LOperationOutcome SaveInvoiceAsRecurring(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers,
+                                         LInvoiceResult& result);
+
+// The customer's open credit notes and payments applied to the recorded invoice, in table
+// order, until it is paid. Each returns the amount applied; false in *ok when a record could
+// not be saved.
+int64_t ApplyCreditNotesToInvoice(LProfile& profile, LInvoiceRecord& invoice, bool* ok);
+int64_t ApplyPaymentsToInvoice(LProfile& profile, LInvoiceRecord& invoice, bool* ok);
+
+// The pay-now dialog's answer.
+struct LPayNowValues {
+  LShortString amount;        // money text, prefilled with the amount due
+  bool cheque = false;        // "Check" chosen (else "Cash")
+  LShortString chequeNumber;
+};
+
+// Takes the payment for a recorded invoice: a new Payments record dated with the invoice, applied
+// to it, posted as a receipt and taken off the customer's Balance. Refused for a draft ("Payments
+// cannot be applied toward draft invoices.") and for a negative amount; kCancelled when nothing
+// is due. result.number receives the receipt number.
+LOperationOutcome RecordInvoicePayment(LProfile& profile, const char* invoiceNumber, const LPayNowValues& values,
+                                       LInvoiceResult& result);
+
+// The output hooks of the record methods. The document output layer installs them; each returns
+// true when the output was made. Without a hook the output is not made (false).
+struct LInvoiceOutputHooks {
+  bool (*print)(LProfile& profile, const char* number) = nullptr;
+  bool (*email)(LProfile& profile, const char* number, LShortString& error) = nullptr;
+  bool (*savePdf)(LProfile& profile, const char* number) = nullptr;
+};
+void SetInvoiceOutputHooks(const LInvoiceOutputHooks& hooks);
+
+// Runs the output of a record method for a recorded invoice and writes its log line; the printed
+// and e-mailed marks are set only when the output was made. True when it was made (or the method
+// has no output).
+bool RunInvoiceOutput(LProfile& profile, const char* number, LInvoiceRecordMethod method, LShortString& error);
+
+// The rename of a customer across the document tables (the customers layer installs it); without
+// it the rename answer is refused.
+using LCustomerRenameRunner = bool (*)(LProfile& profile, const char* from, const char* to);
+void SetInvoiceCustomerRenameRunner(LCustomerRenameRunner runner);
