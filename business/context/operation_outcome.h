@@ -29,6 +29,7 @@ enum class LQuestion : int32_t {
   kChangeSalesPersonName,    // "Change salesperson name": Continue / Cancel
   kReplaceCustomerGroup,     // "Confirm replace": Confirm replace / Cancel
   kSupplierBalanceUpdate,    // "Supplier Balance Update": Save (Recommended) / Discard
+  kRecordOldDate,            // "Wrong Date": Record / Cancel (a date more than a year ago)
   kCount
 };
 
