@@ -15,6 +15,7 @@
 #include "business/documents/document_numbers.h"
 #include "business/documents/document_record.h"
 #include "business/documents/purchase_records.h"
+#include "business/ledger/printed_numbers.h"
 #include "business/ledger/purchase_posting.h"
 #include "business/tax/business_text.h"
 #include "business/tax/document_totals.h"
@@ -41,15 +42,32 @@ constexpr int32_t kBillAmountControl = 110;
 constexpr int32_t kBillMemoControl = 114;
 constexpr int32_t kBillSupplierControl = 125;
 
-// The date checks before recording, as an outcome: true when the date may be recorded.
-bool CheckRecordDate(const LProfile& business, const char* date, int32_t control, const char* field,
-                     const LAnswers& answers, LOperationOutcome& outcome) {
+constexpr const char* kClosedDateRefusal =
+    "Entered date is prior to the closed date. Please disable the closed-to-date feature to enter for the specified "
+    "date.";
+
+}  // namespace
+
+bool LParseTypedAmount(const LProfile& business, const char* text, int64_t* amount) {
+  LShortString trimmed;
+  LTrimmedCopy(text, trimmed);
+  *amount = 0;
+  if (trimmed.IsEmpty()) return true;
+  return IsValidAmountText(business, trimmed.c_str()) && business.ParseMoneyChecked(trimmed.c_str(), amount);
+}
+
+bool LCheckRecordDate(const LProfile& business, const char* date, int32_t control, const char* field,
+                      const LAnswers& answers, LOperationOutcome& outcome) {
   LTime time = 0;
   LParseDateTime(&time, date, "12:00:00");
   switch (ClassifyTransactionDate(business, time, static_cast<int64_t>(::time(nullptr)))) {
     case LTransactionDateCheck::kAccept: return true;
     case LTransactionDateCheck::kAskPast: {
-      if (answers.IsYes(LQuestion::kRecordOldDate)) return true;
+      if (answers.IsYes(LQuestion::kRecordOldDate)) {
+        if (!IsBeforeClosedDate(business, time)) return true;
+        outcome = LOperationOutcome::Refused(control, field, kClosedDateRefusal);
+        return false;
+      }
       if (answers.Get(LQuestion::kRecordOldDate) == LAnswer::kNo) {
         outcome = LOperationOutcome::Cancelled();
         return false;
@@ -67,13 +85,13 @@ bool CheckRecordDate(const LProfile& business, const char* date, int32_t control
                                            "disable this behavior on the Accounting tab in Options.");
       return false;
     case LTransactionDateCheck::kRefuseClosed:
-      outcome = LOperationOutcome::Refused(control, field,
-                                           "Entered date is prior to the closed date. Please disable the "
-                                           "closed-to-date feature to enter for the specified date.");
+      outcome = LOperationOutcome::Refused(control, field, kClosedDateRefusal);
       return false;
   }
   return true;
 }
+
+namespace {
 
 // Finds the supplier named name (ignoring case), or creates it with its address; then its
 // LastMethod when lastMethod > 0. False when a write failed.
@@ -174,9 +192,7 @@ LOperationOutcome CheckOrderValues(LProfile& business, LPurchaseOrderValues& val
   LTime time = 0;
   LParseDateTime(&time, values.date.c_str(), "12:00:00");
   if (IsBeforeClosedDate(business, time))
-    return LOperationOutcome::Refused(kOrderDateControl, "Date",
-                                      "Entered date is prior to the closed date. Please disable the closed-to-date "
-                                      "feature to enter for the specified date.");
+    return LOperationOutcome::Refused(kOrderDateControl, "Date", kClosedDateRefusal);
   LShortString supplier;
   LTrimmedCopy(values.supplier.c_str(), supplier);
   if (supplier.IsEmpty())
@@ -266,7 +282,7 @@ bool TracksTaxPaid(const LDataRecord& options) { return options.GetInt("TrackTax
 
 // A line's signed amount; false when its text is no amount.
 bool SignedLineAmount(const LProfile& business, const LBillAllocationLine& line, int64_t* amount) {
-  if (!business.ParseMoneyChecked(line.amount.c_str(), amount)) return false;
+  if (!LParseTypedAmount(business, line.amount.c_str(), amount)) return false;
   if (*amount < 0) *amount = -*amount;
   if (line.credit) *amount = -*amount;
   return true;
@@ -279,13 +295,13 @@ void AddOrMergeAllocationLine(const LProfile& business, LBillEntryValues& values
   for (LBillAllocationLine& line : values.lines) {
     if (line.account == account && line.taxName == taxName && line.credit == credit) {
       int64_t sum = business.ParseMoney(line.amount.c_str()) + amount;
-      business.FormatMoney(sum, line.amount);
+      business.FormatAmount(sum, line.amount);
       return;
     }
   }
   LBillAllocationLine line;
   line.account = account;
-  business.FormatMoney(amount, line.amount);
+  business.FormatAmount(amount, line.amount);
   line.taxName = taxName;
   line.credit = credit;
   values.lines.push_back(line);
@@ -323,7 +339,7 @@ bool CalculateBillAllocation(const LProfile& business, const LBillEntryValues& v
     for (int d = 1; d <= rates; ++d) allocated += out.taxes[static_cast<size_t>(d)];
   }
   int64_t amount = 0;
-  if (!business.ParseMoneyChecked(values.amount.c_str(), &amount)) return false;
+  if (!LParseTypedAmount(business, values.amount.c_str(), &amount)) return false;
   out.allocated = allocated;
   out.outOfBalance = amount - allocated;
   return true;
@@ -357,7 +373,7 @@ void AddLinkedOrderLines(LProfile& business, LBillEntryValues& values) {
       AddOrMergeAllocationLine(business, values, account.c_str(), amount < 0 ? -amount : amount, "None", amount < 0);
     }
   }
-  business.FormatMoney(sum, values.amount);
+  business.FormatAmount(sum, values.amount);
   if (sum == 0) return;
   LBillAllocation allocation;
   if (!CalculateBillAllocation(business, values, allocation) || allocation.outOfBalance == 0) return;
@@ -371,7 +387,7 @@ void AddLinkedOrderLines(LProfile& business, LBillEntryValues& values) {
   LBillAllocationLine first;
   first.account = account;
   first.credit = allocation.outOfBalance < 0;
-  business.FormatMoney(allocation.outOfBalance < 0 ? -allocation.outOfBalance : allocation.outOfBalance, first.amount);
+  business.FormatAmount(allocation.outOfBalance < 0 ? -allocation.outOfBalance : allocation.outOfBalance, first.amount);
   first.taxName = "None";
   values.lines.insert(values.lines.begin(), first);
 }
@@ -391,7 +407,7 @@ LOperationOutcome CheckBillValues(LProfile& business, const LBillEntryValues& va
   }
   if (allocation.outOfBalance != 0) {
     LShortString allocated;
-    business.FormatMoney(allocation.allocated, allocated);
+    business.FormatAmount(allocation.allocated, allocated);
     LLongString text;
     text.AssignText("You need to allocate the payment amount. The payment amount is ");
     text.Append(values.amount.c_str());
@@ -403,13 +419,13 @@ LOperationOutcome CheckBillValues(LProfile& business, const LBillEntryValues& va
   if (!LIsValidDateText(values.date.c_str()))
     return LOperationOutcome::Refused(kBillDateControl, "Date", "Please enter a valid date.");
   LOperationOutcome outcome;
-  if (!CheckRecordDate(business, values.date.c_str(), kBillDateControl, "Date", answers, outcome)) return outcome;
+  if (!LCheckRecordDate(business, values.date.c_str(), kBillDateControl, "Date", answers, outcome)) return outcome;
   if (values.payableAccount.IsEmpty() || values.payableAccount == kCreateAccountItem)
     return LOperationOutcome::Refused(kBillPayableControl, "DepositAccount", "Select account.");
   if (!FindAccountByDescription(business, values.payableAccount.c_str(), payableNumber))
     return LOperationOutcome::Refused(kBillPayableControl, "DepositAccount", "Select account.");
   int64_t amount = 0;
-  if (!business.ParseMoneyChecked(values.amount.c_str(), &amount) || amount == 0)
+  if (!LParseTypedAmount(business, values.amount.c_str(), &amount) || amount == 0)
     return LOperationOutcome::Refused(kBillAmountControl, "Total", "Please enter an amount.");
   if (values.memo.IsEmpty())
     return LOperationOutcome::Refused(kBillMemoControl, "Notes", "Please enter a transaction description.");
@@ -443,7 +459,7 @@ LOperationOutcome RecordBill(LProfile& business, LBillEntryValues& values, const
   LBillAllocation allocation;
   if (!CalculateBillAllocation(business, values, allocation)) {
     int64_t ignored = 0;
-    if (!business.ParseMoneyChecked(values.amount.c_str(), &ignored))
+    if (!LParseTypedAmount(business, values.amount.c_str(), &ignored))
       return LOperationOutcome::Refused(kBillAmountControl, "Total", "Please enter an amount.");
     return LOperationOutcome::Refused(kBillLinesControl, "Lines", "Please enter a valid amount.");
   }
