@@ -55,8 +55,9 @@ class LPurchasesTest : public LContactsTest {
     values.lines.push_back(line);
   }
   // Records a bill of one untaxed line on Rent; returns its number.
-  std::string RecordPlainBill(const char* supplier, const char* amount) {
+  std::string RecordPlainBill(const char* supplier, const char* amount, const char* date = nullptr) {
     LBillEntryValues values = Bill(supplier, amount);
+    if (date) values.date = date;
     Line(values, "6110", amount);
     LOperationOutcome outcome = ::RecordBill(m_profile, values, {});
     EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
