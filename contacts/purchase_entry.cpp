@@ -579,6 +579,7 @@ LOperationOutcome RecordBill(LProfile& business, LBillEntryValues& values, const
   bill.Reset();
   if (AddToSupplierBalance(business, values.supplier.c_str(), amount) == LBalanceMove::kOverflow)
     return LOperationOutcome::Failed("The supplier's balance cannot hold the bill.");
+  if (editing) (void)RebalanceOverpaidBill(business, values.number.c_str());
   if (editing && !(oldSupplier == values.supplier.c_str())) UpdateSupplierOldestDue(business, oldSupplier.c_str());
   UpdateSupplierOldestDue(business, values.supplier.c_str());
   if (!SetPurchaseOrdersStatus(business, linked.c_str(), 1))

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/bill_links.h"
+#include "business/documents/document_deletion.h"
 #include "business/documents/document_lookup.h"
 #include "business/documents/document_numbers.h"
 #include "business/documents/document_record.h"
@@ -219,6 +221,7 @@ LTaxError RetotalBill(LProfile& business, LBillRecord& bill) {
     LShortString supplier;
     bill.GetString("Supplier", "", supplier);
     (void)AddToSupplierBalance(business, supplier.c_str(), total - old);
+    if (total < old) (void)RebalanceOverpaidBill(business, bill.Key());
   }
   return kTaxOk;
 }
@@ -284,6 +287,40 @@ int FixTotalVatPaid(LProfile& business) {
     if (business.m_dataStore && business.m_dataStore->OpenTable(folder, table)) failed += RecomputeTotalVatPaid(folder);
   }
   return failed;
+}
+
+bool RebalanceOverpaidBill(LProfile& business, const char* billNumber) {
+  LShortString payments;
+  LDataRecord bill;
+  if (!business.m_bills || !business.m_dataStore || !business.m_dataStore->OpenTable(payments, "BillPayments") ||
+      !bill.Load(business.m_bills->Folder(), billNumber))
+    return false;
+  int64_t excess = bill.GetInt64("AmountPaid", 0) - bill.GetInt64("Total", 0);
+  bill.Reset();
+  if (excess <= 0) return false;
+  std::vector<std::string> keys;
+  {
+    LDataTableScan scan(payments.c_str());
+    for (; scan.Record().IsBound(); scan.Next())
+      if (GetBillPaymentAmountForBill(business, scan.Record(), billNumber) > 0) keys.push_back(scan.Record().Key());
+  }
+  bool changed = false;
+  for (const std::string& key : keys) {
+    if (excess <= 0) break;
+    LDataRecord payment;
+    if (!payment.Load(payments.c_str(), key.c_str())) continue;
+    const int64_t share = GetBillPaymentAmountForBill(business, payment, billNumber);
+    payment.Reset();
+    if (excess < share) {
+      if (ApplyBillPaymentToBill(business, key.c_str(), billNumber, share - excess) == share - excess) excess = 0;
+    } else {
+      excess -= RemoveBillPaymentFromBill(business, key.c_str(), billNumber);
+    }
+    changed = true;
+    // What the payment no longer pays here goes to the supplier's other open bills.
+    if (payment.Load(payments.c_str(), key.c_str())) ReapplyBillPaymentToOpenBills(&payment, &business);
+  }
+  return changed;
 }
 
 void ReleaseBillPaymentApplications(LProfile& business, const char* paymentKey) {

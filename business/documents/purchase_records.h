@@ -96,6 +96,11 @@ int RecomputeTotalVatPaid(const char* tableFolder);
 // RecomputeTotalVatPaid over Bills, BillsDrafts and BillsRecurring of the business.
 int FixTotalVatPaid(LProfile& business);
 
+// When the bill's AmountPaid exceeds its Total (its Total was lowered), the excess is taken back
+// from the payments that apply to it, in table order, and what each payment no longer pays there
+// is spread over its supplier's other open bills. True when a payment changed.
+bool RebalanceOverpaidBill(LProfile& business, const char* billNumber);
+
 // Takes every bill out of the bill payment's lists, each bill's AmountPaid lowered by what the
 // payment applied to it.
 void ReleaseBillPaymentApplications(LProfile& business, const char* paymentKey);

@@ -86,6 +86,22 @@ TEST_F(BillPaymentEntryTest, ChangingTheSupplierMovesTheAmountsOffTheOldSupplier
   ExpectBooksAgree();
 }
 
+TEST_F(BillPaymentEntryTest, LoweringAPaidBillsTotalMovesTheExcessToTheOtherOpenBills) {
+  TwoBills();
+  LBillPaymentValues payment = Payment("Acme", "600.00");
+  ASSERT_TRUE(SaveBillPayment(m_profile, payment, {}).IsSaved());
+  const std::string third = RecordPlainBill("Acme", "100.00");
+  LBillEntryValues edit = Bill("Acme", "300.00");
+  edit.number = m_second.c_str();
+  Line(edit, "6110", "300.00");
+  ASSERT_TRUE(::RecordBill(m_profile, edit, {}).IsSaved());
+  EXPECT_EQ(Number("Bills", m_second.c_str(), "AmountPaid"), 30000);
+  EXPECT_EQ(Number("Bills", third.c_str(), "AmountPaid"), 10000);
+  EXPECT_EQ(Applied(), (std::map<std::string, int64_t>{{m_first, 20000}, {m_second, 30000}, {third, 10000}}));
+  EXPECT_EQ(Balance("1"), 0);
+  ExpectBooksAgree();
+}
+
 TEST_F(BillPaymentEntryTest, AChequePaymentWritesItsChequeAndVoidsItWhenPaidOtherwise) {
   TwoBills();
   Write("Misc", "Options", "DefAccount7Number=2100&TrackTaxPaid=1&RefNumberCheck=101");
