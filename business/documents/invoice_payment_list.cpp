@@ -353,11 +353,16 @@ void LBillPaymentList::Push(const LDataRecord& bill, int64_t preselected) {
 template <typename Keep>
 void LBillPaymentList::PushSupplierBills(const char* supplier, Keep keep) {
   if (!m_profile || !m_profile->m_bills || !supplier) return;
-  LDataTableScan scan(m_profile->m_bills->Folder());
+  const char* folder = m_profile->m_bills->Folder();
+  std::vector<std::string> keys;
+  ListSupplierBillKeys(folder, supplier, keys);
   LShortString name;
-  for (; scan.Record().IsBound(); scan.Next()) {
-    scan.Record().GetString("Supplier", "", name);
-    if (strcmp(name.c_str(), supplier) == 0 && keep(scan.Record())) Push(scan.Record(), 0);
+  for (const std::string& key : keys) {
+    LDataRecord bill;
+    if (!bill.Load(folder, key.c_str())) continue;
+    bill.GetString("Supplier", "", name);
+    if (strcmp(name.c_str(), supplier) == 0 && keep(bill)) Push(bill, 0);
+    bill.Reset();
   }
 }
 
