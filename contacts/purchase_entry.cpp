@@ -474,24 +474,12 @@ LOperationOutcome RecordBill(LProfile& business, LBillEntryValues& values, const
   LDataRecord options, tax;
   (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
   (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, tax);
-  if (!values.lines.empty()) {
-    LShortString misc, description;
-    GetAccountDescription(business, values.lines.back().account.c_str(), description);
-    if (LOpenMiscTable(business, misc) && !description.IsEmpty()) {
-      LDataRecord settings;
-      settings.Get(misc.c_str(), kMiscOptions);
-      settings.SetString("LastAccountPurchases", description.c_str());
-      (void)settings.Commit();
-    }
-  }
-  if (!KeepSupplier(business, values.supplier.c_str(), values.supplierAddress, 0))
-    return LOperationOutcome::Failed("The supplier could not be saved.");
-
   LShortString oldSupplier;
+  const int64_t oldTotal = editing ? bill.GetInt64("Total", 0) : 0;
+  LBillRecord old;  // the stored bill's fields, for taking its transaction out
   if (editing) {
     bill.GetString("Supplier", "", oldSupplier);
-    (void)UnpostBill(business, bill);  // a bill never posted has nothing to take back
-    (void)AddToSupplierBalance(business, oldSupplier.c_str(), -bill.GetInt64("Total", 0));
+    old.CopyFields(bill);
   }
   int64_t amount = business.ParseMoney(values.amount.c_str());
   LShortString supplierKey;
@@ -561,20 +549,51 @@ LOperationOutcome RecordBill(LProfile& business, LBillEntryValues& values, const
   }
   if (IsCountryGB()) bill.SetInt64("TotalVatPaid", vatPaid);
 
+  // The new transaction must be postable before the stored one is taken out.
+  LShortString error;
+  if (!CheckBillPosting(business, bill, error)) {
+    bill.AttachStorage(nullptr);  // the stored bill stays as it is
+    return LOperationOutcome::Failed(error.c_str());
+  }
+  if (!values.lines.empty()) {
+    LShortString misc, description;
+    GetAccountDescription(business, values.lines.back().account.c_str(), description);
+    if (LOpenMiscTable(business, misc) && !description.IsEmpty()) {
+      LDataRecord settings;
+      settings.Get(misc.c_str(), kMiscOptions);
+      settings.SetString("LastAccountPurchases", description.c_str());
+      (void)settings.Commit();
+    }
+  }
+  if (!KeepSupplier(business, values.supplier.c_str(), values.supplierAddress, 0))
+    return LOperationOutcome::Failed("The supplier could not be saved.");
+
+  if (editing) {
+    (void)UnpostBill(business, old);  // a bill never posted has nothing to take back
+    (void)AddToSupplierBalance(business, oldSupplier.c_str(), -oldTotal);
+  }
   if (!editing && !NumberNewBill(business, bill))
     return LOperationOutcome::Failed("No bill number could be had.");
   values.number = bill.Key();
-  LShortString error;
-  if (!PostBill(business, bill, values.userName.c_str(), error) || !bill.Commit()) {
-    LOperationOutcome failed = LOperationOutcome::Failed(error.IsEmpty() ? "The bill could not be saved." : error.c_str());
+  const bool posted = PostBill(business, bill, values.userName.c_str(), error);
+  if (!posted || !bill.Commit()) {
+    // Nothing of this recording stays: its transaction goes, its unsaved fields are dropped, and
+    // a bill being changed gets its stored transaction and Total back.
+    if (posted) (void)UnpostBill(business, bill);
+    const LShortString number = values.number;
+    bill.AttachStorage(nullptr);
     if (!editing) {
-      bill.Reset();
-      (void)LDeleteRecord(business.m_bills->Folder(), values.number.c_str());
+      (void)LDeleteRecord(business.m_bills->Folder(), number.c_str());
       values.number.Clear();
     } else {
-      failed.changed.Add((std::string("Bills/") + values.number.c_str()).c_str());
+      LBillRecord stored;
+      LShortString ignored;
+      if (stored.Load(business.m_bills->Folder(), number.c_str()))
+        (void)PostBill(business, stored, values.userName.c_str(), ignored);
+      stored.AttachStorage(nullptr);  // its reference is unchanged: nothing to save
+      (void)AddToSupplierBalance(business, oldSupplier.c_str(), oldTotal);
     }
-    return failed;
+    return LOperationOutcome::Failed(error.IsEmpty() ? "The bill could not be saved." : error.c_str());
   }
   bill.Reset();
   if (AddToSupplierBalance(business, values.supplier.c_str(), amount) == LBalanceMove::kOverflow)

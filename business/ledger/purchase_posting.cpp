@@ -10,6 +10,7 @@
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
 
 namespace {
 
@@ -25,14 +26,12 @@ bool UnpostRecordTransaction(const LProfile& business, const LDataRecord& record
   return !reference.IsEmpty() && UnpostLedgerTransaction(business, date.c_str(), reference.c_str());
 }
 
-}  // namespace
-
-bool PostBill(const LProfile& business, LBillRecord& bill, const char* userName, LShortString& error) {
-  error.Clear();
-  LShortString reference, date, payable;
+// The bill's transaction under reference, as PostBill posts it; false with error set when an
+// account it needs is missing.
+bool BuildBillTransaction(const LProfile& business, const LBillRecord& bill, const char* userName,
+                          const char* reference, LLedgerTransaction& transaction, LShortString& error) {
+  LShortString date, payable;
   LLongString notes;
-  bill.GetString("JournalTxnRef", "", reference);
-  if (reference.IsEmpty()) reference = bill.Key();
   bill.GetString("Date", "", date);
   bill.GetLongString("Notes", "", notes);
   GetBillPayableAccount(bill, business, payable);
@@ -40,17 +39,18 @@ bool PostBill(const LProfile& business, LBillRecord& bill, const char* userName,
     error = "There is no accounts payable account.";
     return false;
   }
-  LLedgerTransaction transaction(date.c_str(), reference.c_str(), LedgerJournalName(LLedgerJournal::kPurchases));
+  transaction.m_date = date;
+  transaction.m_reference = reference;
+  transaction.m_journal = LedgerJournalName(LLedgerJournal::kPurchases);
   const char* description = notes.c_str();
-  transaction.AddLine(payable.c_str(), description, -bill.GetInt64("Total", 0), userName, "", reference.c_str());
+  transaction.AddLine(payable.c_str(), description, -bill.GetInt64("Total", 0), userName, "", reference);
   const int count = bill.GetItemCount();
   LShortString field, account, taxName;
   for (int line = 0; line < count; ++line) {
     LFormatShortText(field, "Item%dAccount", line + 1);
     bill.GetString(field.c_str(), "", account);
     bill.GetItemTaxName(line, taxName);
-    transaction.AddLine(account.c_str(), description, bill.GetItemUnitValue(line), userName, taxName.c_str(),
-                        reference.c_str());
+    transaction.AddLine(account.c_str(), description, bill.GetItemUnitValue(line), userName, taxName.c_str(), reference);
   }
   LDataRecord tax;
   ReadMisc(business, kMiscTax, tax);
@@ -65,10 +65,47 @@ bool PostBill(const LProfile& business, LBillRecord& bill, const char* userName,
       LFormatShortText(error, "There is no tax paid account for tax rate %d.", d);
       return false;
     }
-    transaction.AddLine(account.c_str(), description, amount, userName, "", reference.c_str());
+    transaction.AddLine(account.c_str(), description, amount, userName, "", reference);
   }
-  if (!PostLedgerTransaction(business, transaction, error)) return false;
+  return true;
+}
+
+void BillReference(const LBillRecord& bill, LShortString& reference) {
+  bill.GetString("JournalTxnRef", "", reference);
+  if (reference.IsEmpty()) reference = bill.Key();
+}
+
+}  // namespace
+
+bool PostBill(const LProfile& business, LBillRecord& bill, const char* userName, LShortString& error) {
+  error.Clear();
+  LShortString reference;
+  BillReference(bill, reference);
+  LLedgerTransaction transaction;
+  if (!BuildBillTransaction(business, bill, userName, reference.c_str(), transaction, error) ||
+      !PostLedgerTransaction(business, transaction, error))
+    return false;
   bill.SetString("JournalTxnRef", reference.c_str());
+  return true;
+}
+
+bool CheckBillPosting(const LProfile& business, const LBillRecord& bill, LShortString& error) {
+  error.Clear();
+  LLedgerTransaction transaction;
+  if (!BuildBillTransaction(business, bill, "", "PRC", transaction, error)) return false;
+  LShortString accounts;
+  if (!business.m_dataStore || !business.m_dataStore->TablePath(accounts, kAccountsTable)) return false;
+  int64_t sum = 0;
+  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
+    if (line->account.IsEmpty() || !LRecordExists(accounts.c_str(), line->account.c_str())) {
+      LFormatShortText(error, "The account \"%s\" does not exist.", line->account.c_str());
+      return false;
+    }
+  }
+  if (!transaction.Sum(&sum) || sum != 0) {
+    error = "The bill's lines do not add up to its amount.";
+    return false;
+  }
   return true;
 }
 

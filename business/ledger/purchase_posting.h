@@ -26,6 +26,11 @@ class LProfile;
 // refused or failed.
 [[nodiscard]] bool PostBill(const LProfile& business, LBillRecord& bill, const char* userName, LShortString& error);
 
+// Builds the bill's transaction as PostBill would and checks it without writing anything: every
+// line has an account with a record in Accounts and the lines balance. False with error set
+// otherwise. A change of a bill calls it before it takes the stored transaction out.
+[[nodiscard]] bool CheckBillPosting(const LProfile& business, const LBillRecord& bill, LShortString& error);
+
 // Removes the bill's transaction (JournalTxnRef on Date). True when lines were removed; a bill
 // without a reference has nothing to remove (false).
 bool UnpostBill(const LProfile& business, const LBillRecord& bill);

@@ -222,4 +222,27 @@ TEST_F(PurchaseEntryTest, BillChecksRefuseInOrderAndWriteNothing) {
   }
 }
 
+TEST_F(PurchaseEntryTest, ABillThatCannotBePostedLeavesEverythingAsItWas) {
+  Write("Suppliers", "1", "Name=Acme");
+  LBillEntryValues bill = Bill("Acme", "110.00");
+  Line(bill, "6110", "100.00", "Default");
+  ASSERT_TRUE(::RecordBill(m_profile, bill, {}).IsSaved());
+  // The tax paid account is gone: neither a new bill nor a change of this one can post.
+  Write("Misc", "Tax", "TaxSystem=1&TaxName1=VAT&TaxRate1=10.000000/0.000000/0&DefaultRate=1&TaxAccountPaid1=Gone");
+  const auto before = Everything();
+  LBillEntryValues other = Bill("Acme", "22.00");
+  Line(other, "6110", "20.00", "Default");
+  LOperationOutcome outcome = ::RecordBill(m_profile, other, {});
+  EXPECT_EQ(outcome.kind, LOutcomeKind::kFailed);
+  EXPECT_TRUE(other.number.IsEmpty());
+  EXPECT_EQ(Everything(), before);
+  bill.amount = "55.00";
+  bill.lines[0].amount = "50.00";
+  outcome = ::RecordBill(m_profile, bill, {});
+  EXPECT_EQ(outcome.kind, LOutcomeKind::kFailed);
+  EXPECT_EQ(Everything(), before);
+  EXPECT_EQ(Balance("1"), 11000);
+  ExpectLedgerInvariants();
+}
+
 }  // namespace
