@@ -598,7 +598,9 @@ LOperationOutcome RecordBill(LProfile& business, LBillEntryValues& values, const
   bill.Reset();
   if (AddToSupplierBalance(business, values.supplier.c_str(), amount) == LBalanceMove::kOverflow)
     return LOperationOutcome::Failed("The supplier's balance cannot hold the bill.");
+  // A credit the supplier holds (a payment not yet applied) pays a new bill at once.
   if (editing) (void)RebalanceOverpaidBill(business, values.number.c_str());
+  else (void)ApplyUnappliedPaymentsToBill(business, values.number.c_str());
   if (editing && !(oldSupplier == values.supplier.c_str())) UpdateSupplierOldestDue(business, oldSupplier.c_str());
   UpdateSupplierOldestDue(business, values.supplier.c_str());
   if (!SetPurchaseOrdersStatus(business, linked.c_str(), 1))

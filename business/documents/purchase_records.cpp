@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -321,6 +322,39 @@ bool RebalanceOverpaidBill(LProfile& business, const char* billNumber) {
     if (payment.Load(payments.c_str(), key.c_str())) ReapplyBillPaymentToOpenBills(&payment, &business);
   }
   return changed;
+}
+
+int64_t ApplyUnappliedPaymentsToBill(LProfile& business, const char* billNumber) {
+  LShortString payments, supplier;
+  LDataRecord bill;
+  if (!business.m_bills || !business.m_dataStore || !business.m_dataStore->OpenTable(payments, "BillPayments") ||
+      !bill.Load(business.m_bills->Folder(), billNumber))
+    return 0;
+  bill.GetString("Supplier", "", supplier);
+  const int64_t owedAtStart = bill.GetInt64("Total", 0) - bill.GetInt64("AmountPaid", 0);
+  bill.Reset();
+  std::vector<std::string> keys;
+  {
+    LDataTableScan scan(payments.c_str());
+    LShortString name;
+    for (; scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetString("Supplier", "", name);
+      if (name == supplier.c_str() && GetBillPaymentUnapplied(business, scan.Record()) > 0)
+        keys.push_back(scan.Record().Key());
+    }
+  }
+  int64_t owed = owedAtStart;
+  for (const std::string& key : keys) {
+    if (owed <= 0) break;
+    LDataRecord payment;
+    if (!payment.Load(payments.c_str(), key.c_str())) continue;
+    const int64_t current = GetBillPaymentAmountForBill(business, payment, billNumber);
+    const int64_t take = std::min(GetBillPaymentUnapplied(business, payment), owed);
+    payment.Reset();
+    if (take <= 0) continue;
+    owed -= ApplyBillPaymentToBill(business, key.c_str(), billNumber, current + take) - current;
+  }
+  return owedAtStart - owed;
 }
 
 void ReleaseBillPaymentApplications(LProfile& business, const char* paymentKey) {

@@ -101,6 +101,10 @@ int FixTotalVatPaid(LProfile& business);
 // is spread over its supplier's other open bills. True when a payment changed.
 bool RebalanceOverpaidBill(LProfile& business, const char* billNumber);
 
+// Applies what the supplier's bill payments (Supplier equal exactly) have not yet applied to the
+// bill, in table order, until it is paid. Returns the amount newly counted as paid.
+int64_t ApplyUnappliedPaymentsToBill(LProfile& business, const char* billNumber);
+
 // Takes every bill out of the bill payment's lists, each bill's AmountPaid lowered by what the
 // payment applied to it.
 void ReleaseBillPaymentApplications(LProfile& business, const char* paymentKey);

@@ -102,6 +102,18 @@ TEST_F(BillPaymentEntryTest, LoweringAPaidBillsTotalMovesTheExcessToTheOtherOpen
   ExpectBooksAgree();
 }
 
+TEST_F(BillPaymentEntryTest, WhatAnOverpaymentLeftPaysTheNextBill) {
+  TwoBills();
+  LBillPaymentValues payment = Payment("Acme", "700.00");
+  ASSERT_TRUE(SaveBillPayment(m_profile, payment, {}).IsSaved());
+  EXPECT_EQ(Balance("1"), -10000);
+  const std::string next = RecordPlainBill("Acme", "250.00");
+  EXPECT_EQ(Number("Bills", next.c_str(), "AmountPaid"), 10000);
+  EXPECT_EQ(Applied()[next], 10000);
+  EXPECT_EQ(Balance("1"), 15000);
+  ExpectBooksAgree();
+}
+
 TEST_F(BillPaymentEntryTest, AChequePaymentWritesItsChequeAndVoidsItWhenPaidOtherwise) {
   TwoBills();
   Write("Misc", "Options", "DefAccount7Number=2100&TrackTaxPaid=1&RefNumberCheck=101");
