@@ -31,11 +31,11 @@ enum class LQuestion : int32_t {
   kSupplierBalanceUpdate,    // "Supplier Balance Update": Save (Recommended) / Discard
   kInvoicePaidCustomerChange,  // "Save invoice": Yes / No
   kInvoicePaidTotalChange,     // "Save invoice": Change / Cancel
-  kInvoiceOldDate,             // "Wrong Date": Record / Cancel
   kInvoiceStockWarning,        // "Manage Items Inventory": Continue / Cancel
   kInvoiceCustomerName,        // "Save Customer": rename the customer / create a new one
   kInvoiceApplyCredit,         // "Payment Credit": Apply Credit / Don't Apply
   kInvoiceApplyPayments,       // "Payment Credit": Apply Payment / Don't Apply
+  kRecordOldDate,            // "Wrong Date": Record / Cancel (a date more than a year ago)
   kCount
 };
 

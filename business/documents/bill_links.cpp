@@ -8,6 +8,7 @@
 
 #include "business/context/profile.h"
 #include "business/documents/document_deletion.h"
+#include "business/documents/document_lookup.h"
 #include "business/documents/document_record.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/ledger/account_jobs.h"
@@ -123,17 +124,69 @@ class LBillShareChange : public LRecordChange {
   int64_t m_amount;
 };
 
+// Raises a bill's AmountPaid by up to the wanted amount, never past its Total: what two payments
+// give one bill at once is granted in turn under the bill's lock, so a bill is never over-paid.
+class LBillPaidRaise : public LRecordChange {
+ public:
+  LBillPaidRaise(const char* folder, const char* key, int64_t wanted) : m_folder(folder), m_key(key), m_wanted(wanted) {}
+  bool Apply(LDataRecord& record) override {
+    int64_t paid = 0, total = 0;
+    if (!LRecordExists(m_folder, m_key) || !record.ReadInt64ForChange("AmountPaid", 0, &paid) ||
+        !record.ReadInt64ForChange("Total", 0, &total))
+      return false;
+    int64_t owed = 0;
+    if (__builtin_sub_overflow(total, paid, &owed)) owed = 0;
+    m_granted = std::min(m_wanted, std::max<int64_t>(0, owed));
+    if (m_granted == 0) return false;  // nothing to write
+    record.SetInt64("AmountPaid", paid + m_granted);
+    return true;
+  }
+  int64_t m_granted = 0;
+
+ private:
+  const char* m_folder;
+  const char* m_key;
+  int64_t m_wanted;
+};
+
 // Applies the change to the payment and moves the bill's AmountPaid by what changed (stored in
-// *moved when given). Returns the amount the payment now applies to the bill (0 when nothing could
-// be saved).
+// *moved when given). A share that grows is first granted by the bill (LBillPaidRaise), so it
+// never takes the bill past its Total. Returns the amount the payment now applies to the bill (0
+// when nothing could be saved).
 int64_t ChangeBillShare(const LProfile& business, const char* paymentKey, const char* billNumber,
                         LBillShareChange::Mode mode, int64_t amount, int64_t* moved = nullptr) {
   if (moved) *moved = 0;
   LShortString payments;
   const char* bills = BillsFolder(business);
-  if (amount <= 0 || !bills || !paymentKey || !*paymentKey || !billNumber || !*billNumber ||
+  if ((mode != LBillShareChange::kRemove && amount <= 0) || !bills || !paymentKey || !*paymentKey || !billNumber || !*billNumber ||
       !OpenBillPayments(business, payments) || !LRecordExists(bills, billNumber))
     return 0;
+  int64_t target = 0;
+  {
+    // What the payment would apply, from its lists as they are now.
+    // An unbound copy: the plan is never saved.
+    LDataRecord current, lists;
+    if (!current.Load(payments, paymentKey)) return 0;
+    lists.CopyFields(current);
+    current.Reset();
+    LBillShareChange plan(business, payments, paymentKey, billNumber, mode, amount);
+    if (!plan.Apply(lists)) return 0;
+    target = plan.m_applied;
+    if (target > plan.m_removed) {
+      LBillPaidRaise raise(bills, billNumber, target - plan.m_removed);
+      if (!LChangeRecordLocked(bills, billNumber, raise)) raise.m_granted = 0;
+      target = plan.m_removed + raise.m_granted;
+      LBillShareChange change(business, payments, paymentKey, billNumber, LBillShareChange::kSet, target);
+      // A share of 0 (nothing granted) takes the bill out of the payment's lists.
+      const bool saved = LChangeRecordLocked(payments, paymentKey, change);
+      // The bill gave raise.m_granted; the payment now differs from before by m_applied - m_removed.
+      const int64_t needed = saved ? change.m_applied - change.m_removed : 0;
+      if (needed != raise.m_granted)
+        (void)AddToExistingRecordInt64(bills, billNumber, "AmountPaid", needed - raise.m_granted);
+      if (moved) *moved = needed;
+      return saved ? change.m_applied : 0;
+    }
+  }
   LBillShareChange change(business, payments, paymentKey, billNumber, mode, amount);
   if (!LChangeRecordLocked(payments, paymentKey, change)) return 0;
   if (change.m_applied != change.m_removed)
@@ -144,9 +197,23 @@ int64_t ChangeBillShare(const LProfile& business, const char* paymentKey, const 
 
 }  // namespace
 
+bool FindSupplierKey(const LProfile& business, const char* name, LShortString& key) {
+  key.Clear();
+  if (!business.m_suppliers || !name || !*name) return false;
+  LDataRecord supplier;
+  if (FindRecordByName(business.m_suppliers->Folder(), &supplier, name)) {
+    key = supplier.Key();
+    return true;
+  }
+  if (!LRecordExists(business.m_suppliers->Folder(), name)) return false;
+  key = name;
+  return true;
+}
+
 LBalanceMove AddToSupplierBalance(const LProfile& business, const char* supplier, int64_t amount) {
-  if (!business.m_suppliers) return LBalanceMove::kNoCustomer;
-  return AddToExistingRecordInt64(business.m_suppliers->Folder(), supplier, "Balance", amount);
+  LShortString key;
+  if (!FindSupplierKey(business, supplier, key)) return LBalanceMove::kNoCustomer;
+  return AddToExistingRecordInt64(business.m_suppliers->Folder(), key.c_str(), "Balance", amount);
 }
 
 void GetBillPaymentLists(const LProfile& business, const LDataRecord& payment, LLongString& numbers,
@@ -169,6 +236,12 @@ int64_t GetBillPaymentUnapplied(const LProfile& business, const LDataRecord& pay
 int64_t ApplyBillPaymentToBill(const LProfile& business, const char* paymentKey, const char* billNumber,
                                int64_t amount) {
   return ChangeBillShare(business, paymentKey, billNumber, LBillShareChange::kSet, amount);
+}
+
+int64_t RemoveBillPaymentFromBill(const LProfile& business, const char* paymentKey, const char* billNumber) {
+  int64_t moved = 0;
+  (void)ChangeBillShare(business, paymentKey, billNumber, LBillShareChange::kRemove, 0, &moved);
+  return -moved;
 }
 
 int64_t DetachBillFromBillPayments(LProfile* business, LBillRecord* bill) {
@@ -223,8 +296,10 @@ int64_t ApplyBillPaymentToBillList(LDataRecord* payment, LProfile* business, LBi
 
 bool RetotalSupplier(LWaitHandler& waiter, const LProfile* business, const char* supplier) {
   if (!business || !business->m_suppliers || !business->m_bills) return false;
+  LShortString key;
+  if (!FindSupplierKey(*business, supplier, key)) return false;
   return RecalculateOldestDue(waiter, business->m_suppliers->Folder(), business->m_bills->Folder(), "Supplier",
-                              supplier);
+                              supplier, key.c_str());
 }
 
 void UpdateSupplierOldestDue(const LProfile& business, const char* supplier) {

@@ -23,8 +23,12 @@ class LDataRecord;
 class LProfile;
 class LWaitHandler;
 
-// Adds amount to the Balance of the supplier named supplier, under the lock of its record. A name
-// without a Suppliers record changes nothing (kNoCustomer); no record is created.
+// The key of the supplier named name: the first Suppliers record whose Name equals it ignoring
+// ASCII case, else a record keyed by the name itself. False, key empty, when there is none.
+bool FindSupplierKey(const LProfile& business, const char* name, LShortString& key);
+
+// Adds amount to the Balance of the supplier named supplier (FindSupplierKey), under the lock of
+// its record. A name without a Suppliers record changes nothing (kNoCustomer); no record is created.
 [[nodiscard]] LBalanceMove AddToSupplierBalance(const LProfile& business, const char* supplier, int64_t amount);
 
 // The bills a bill payment pays and the amount applied to each, in step (older payments read as
@@ -37,10 +41,16 @@ int64_t GetBillPaymentAmountForBill(const LProfile& business, const LDataRecord&
 int64_t GetBillPaymentUnapplied(const LProfile& business, const LDataRecord& payment);
 
 // Applies amount of the payment to the bill: an earlier entry of that bill is replaced, and the
-// bill's AmountPaid moves by the difference. Returns the amount now applied; 0, nothing changed,
+// bill's AmountPaid moves by the difference. A share that grows takes at most what the bill still
+// owes, decided under the bill's lock, so payments made at once never pay a bill beyond its Total. Returns the amount now applied; 0, nothing changed,
 // when the payment or the bill could not be saved or amount is not positive.
 int64_t ApplyBillPaymentToBill(const LProfile& business, const char* paymentKey, const char* billNumber,
                                int64_t amount);
+
+// Takes the bill out of the payment's lists and lowers the bill's AmountPaid by what the payment
+// applied to it. Returns that amount (0 when the payment did not name the bill or could not be
+// saved).
+int64_t RemoveBillPaymentFromBill(const LProfile& business, const char* paymentKey, const char* billNumber);
 
 // Takes the bill out of every bill payment that names it (ASCII case ignored), in table order,
 // until the amounts taken back reach the bill's Total, and lowers the bill's AmountPaid by what was

@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kCustomerTables[] = {"Invoices", "Orders", "Quotes", "CreditNotes"};
 constexpr const char* kPayments = "Payments";
+constexpr const char* kBills = "Bills";
 
 std::string LowerAscii(const char* text) {
   std::string lower(text ? text : "");
@@ -26,6 +27,12 @@ void CustomerTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   LShortString customer;
   record.GetString("Customer", "", customer);
   if (!customer.IsEmpty()) terms.push_back(LowerAscii(customer.c_str()));
+}
+
+void SupplierTerms(const LDataRecord& record, std::vector<std::string>& terms) {
+  LShortString supplier;
+  record.GetString("Supplier", "", supplier);
+  if (!supplier.IsEmpty()) terms.push_back(LowerAscii(supplier.c_str()));
 }
 
 // The fields of InvoiceNumber as LCsvListContains reads them.
@@ -67,6 +74,7 @@ void LRegisterDocumentIndexes() {
   std::call_once(once, [] {
     for (const char* table : kCustomerTables) LRegisterTableIndex(table, CustomerTerms);
     LRegisterTableIndex(kPayments, InvoiceNumberTerms);
+    LRegisterTableIndex(kBills, SupplierTerms);
   });
 }
 
@@ -76,4 +84,8 @@ void ListCustomerDocumentKeys(const char* tableFolder, const char* customer, std
 
 void ListInvoicePaymentKeys(const char* paymentsFolder, const char* number, std::vector<std::string>& keys) {
   FindKeys(paymentsFolder, InvoiceNumberTerms, number, keys);
+}
+
+void ListSupplierBillKeys(const char* billsFolder, const char* supplier, std::vector<std::string>& keys) {
+  FindKeys(billsFolder, SupplierTerms, supplier, keys);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The business's look-up tables over its documents (see foundation/store/table_index.h for how
 // they stay current): the documents of a customer in the recorded tables Invoices, Orders, Quotes
-// and CreditNotes (term: Customer, ASCII letters lower-cased), and the payments that name an
+// and CreditNotes (term: Customer, ASCII letters lower-cased), the bills of a supplier in Bills
+// (term: Supplier, lower-cased), and the payments that name an
 // invoice in Payments (terms: the numbers of InvoiceNumber, lower-cased). Every look-up here falls
 // back to a full scan, with the same result, when its look-up table cannot be used.
 //
@@ -21,3 +22,7 @@ void ListCustomerDocumentKeys(const char* tableFolder, const char* customer, std
 // The keys of the payments of paymentsFolder whose InvoiceNumber list holds number (ignoring
 // ASCII case), in key order.
 void ListInvoicePaymentKeys(const char* paymentsFolder, const char* number, std::vector<std::string>& keys);
+
+// The keys of the bills of billsFolder whose Supplier equals supplier ignoring ASCII case, in key
+// order.
+void ListSupplierBillKeys(const char* billsFolder, const char* supplier, std::vector<std::string>& keys);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/bill_links.h"
 #include "business/documents/document_index.h"
 #include "business/documents/document_record.h"
 #include "foundation/files/csv.h"
@@ -51,6 +52,28 @@ void SortLinked(Entry*& head, Less less) {
   }
 }
 
+// Cuts old paid entries off a sorted list: from the first entry that the payment leaves alone
+// and that is paid in full, the eight latest stay, then the first one due more than 180 days ago
+// goes with every entry after it.
+template <typename Entry>
+void CutOldPaidEntries(Entry*& head) {
+  Entry** link = &head;
+  while (*link && !((*link)->applied == 0 && (*link)->IsPaid())) link = &(*link)->next;
+  const LTime oldest = static_cast<LTime>(time(nullptr)) - kOldPaidAge;
+  for (int counted = 0; *link; ++counted, link = &(*link)->next) {
+    if (counted >= kPaidKept && (*link)->dueDate < oldest) {
+      Entry* cut = *link;
+      *link = nullptr;
+      while (cut) {
+        Entry* next = cut->next;
+        delete cut;
+        cut = next;
+      }
+      return;
+    }
+  }
+}
+
 LTime DateAtMidnight(const LDataRecord& record) {
   LShortString date;
   record.GetString("Date", "", date);
@@ -84,14 +107,7 @@ void LInvoicePaymentList::RemoveAll() {
   }
 }
 
-void LInvoicePaymentList::ClearEditOrder() {
-  while (m_editOrder) {
-    EditNode* next = m_editOrder->next;
-    delete m_editOrder;
-    m_editOrder = next;
-  }
-  m_highestEdit = 0;
-}
+void LInvoicePaymentList::ClearEditOrder() { m_editOrder.Clear(); }
 
 size_t LInvoicePaymentList::Count() const {
   size_t n = 0;
@@ -148,23 +164,7 @@ void LInvoicePaymentList::AddCustomerInvoices(const char* customer, const char* 
   CutOldPaid();
 }
 
-void LInvoicePaymentList::CutOldPaid() {
-  LInvoicePaymentEntry** link = &m_entries;
-  while (*link && !((*link)->applied == 0 && (*link)->IsPaid())) link = &(*link)->next;
-  const LTime oldest = static_cast<LTime>(time(nullptr)) - kOldPaidAge;
-  for (int counted = 0; *link; ++counted, link = &(*link)->next) {
-    if (counted >= kPaidKept && (*link)->dueDate < oldest) {
-      LInvoicePaymentEntry* cut = *link;
-      *link = nullptr;
-      while (cut) {
-        LInvoicePaymentEntry* next = cut->next;
-        delete cut;
-        cut = next;
-      }
-      return;
-    }
-  }
-}
+void LInvoicePaymentList::CutOldPaid() { CutOldPaidEntries(m_entries); }
 
 void LInvoicePaymentList::LoadForCustomer(const char* customer) {
   ClearEditOrder();
@@ -227,58 +227,32 @@ void LInvoicePaymentList::Distribute(int64_t amount, bool refund) {
 
 void LInvoicePaymentList::ClampInEditOrder(int64_t amount, bool refund) {
   int64_t left = amount;
-  for (EditNode* node = m_editOrder; node; node = node->next) {
-    LInvoicePaymentEntry* e = node->entry;
+  m_editOrder.ForEach([&](LInvoicePaymentEntry& e) {
     if (left <= 0) {
-      e->applied = 0;
-      e->refundApplied = 0;
-      continue;
+      e.applied = 0;
+      e.refundApplied = 0;
+      return;
     }
-    int64_t& value = refund ? e->refundApplied : e->applied;
+    int64_t& value = refund ? e.refundApplied : e.applied;
     value = std::min(value, left);
     left -= value;
-  }
+  });
 }
 
-void LInvoicePaymentList::BuildEditOrder() {
-  ClearEditOrder();
-  int32_t n = static_cast<int32_t>(Count());
-  m_highestEdit = n;
-  int32_t number = n;
-  EditNode** tail = &m_editOrder;
-  for (LInvoicePaymentEntry* e = m_entries; e; e = e->next) {
-    *tail = new EditNode{nullptr, e, number--};
-    tail = &(*tail)->next;
-  }
-  SortEditOrder();
-}
-
-void LInvoicePaymentList::SortEditOrder() {
-  SortLinked(m_editOrder, [](const EditNode& a, const EditNode& b) { return a.editNumber > b.editNumber; });
-}
-
-void LInvoicePaymentList::MarkEdited(LInvoicePaymentEntry* entry) {
-  for (EditNode* node = m_editOrder; node; node = node->next) {
-    if (node->entry != entry) continue;
-    if (node->editNumber == m_highestEdit) return;
-    node->editNumber = ++m_highestEdit;
-    SortEditOrder();
-    return;
-  }
-}
+void LInvoicePaymentList::BuildEditOrder() { m_editOrder.Build(m_entries); }
 
 void LInvoicePaymentList::SetAppliedAmount(const char* number, int64_t amount) {
   LInvoicePaymentEntry* e = Find(number);
   if (!e) return;
   e->applied = amount;
-  MarkEdited(e);
+  m_editOrder.MarkEdited(e);
 }
 
 void LInvoicePaymentList::SetRefundAmount(const char* number, int64_t amount) {
   LInvoicePaymentEntry* e = Find(number);
   if (!e) return;
   e->refundApplied = amount;
-  MarkEdited(e);
+  m_editOrder.MarkEdited(e);
 }
 
 // ---- A payment's per-invoice lists -------------------------------------------------------------
@@ -348,26 +322,124 @@ void LBillPaymentList::Sort() { SortLinked(m_entries, LBillPaymentEntry::ComesBe
 
 void LBillPaymentList::Load(const char* supplier) {
   RemoveAll();
-  if (m_profile && m_profile->m_bills && supplier) {
-    LBillRecord bill;
-    LDataRecordIterator scan(m_profile->m_bills->Folder(), &bill);
-    LShortString name;
-    for (; bill.IsBound(); scan.Next(&bill)) {
-      int64_t total = bill.GetInt64("Total", 0);
-      if (total == 0) continue;
-      bill.GetString("Supplier", "", name);
-      if (strcmp(name.c_str(), supplier) != 0) continue;
-      int64_t paid = bill.GetInt64("AmountPaid", 0);
-      if (paid >= total) continue;
-      auto* entry = new LBillPaymentEntry;
-      entry->number = bill.Key();
-      entry->date = DateAtMidnight(bill);
-      entry->dueDate = bill.GetDueDate();
-      entry->total = total;
-      entry->paid = paid;
-      entry->next = m_entries;
-      m_entries = entry;
-    }
-  }
+  PushSupplierBills(supplier, [](const LDataRecord& bill) {
+    const int64_t total = bill.GetInt64("Total", 0);
+    return total != 0 && bill.GetInt64("AmountPaid", 0) < total;
+  });
   Sort();
+}
+
+LBillPaymentEntry* LBillPaymentList::Find(const char* number) const {
+  for (LBillPaymentEntry* e = m_entries; e; e = e->next)
+    if (number && strcmp(e->number.c_str(), number) == 0) return e;
+  return nullptr;
+}
+
+void LBillPaymentList::Push(const LDataRecord& bill, int64_t preselected) {
+  auto* entry = new LBillPaymentEntry;
+  entry->number = bill.Key();
+  entry->date = DateAtMidnight(bill);
+  LBillRecord typed;  // the due date of the record's fields
+  typed.CopyFields(bill);
+  entry->dueDate = typed.GetDueDate();
+  entry->total = bill.GetInt64("Total", 0);
+  entry->paid = bill.GetInt64("AmountPaid", 0);
+  entry->preselected = preselected;
+  entry->applied = preselected;
+  entry->next = m_entries;
+  m_entries = entry;
+}
+
+template <typename Keep>
+void LBillPaymentList::PushSupplierBills(const char* supplier, Keep keep) {
+  if (!m_profile || !m_profile->m_bills || !supplier) return;
+  const char* folder = m_profile->m_bills->Folder();
+  std::vector<std::string> keys;
+  ListSupplierBillKeys(folder, supplier, keys);
+  LShortString name;
+  for (const std::string& key : keys) {
+    LDataRecord bill;
+    if (!bill.Load(folder, key.c_str())) continue;
+    bill.GetString("Supplier", "", name);
+    if (strcmp(name.c_str(), supplier) == 0 && keep(bill)) Push(bill, 0);
+    bill.Reset();
+  }
+}
+
+void LBillPaymentList::LoadSupplier(const char* supplier) {
+  ClearEditOrder();
+  RemoveAll();
+  PushSupplierBills(supplier, [](const LDataRecord&) { return true; });
+  Sort();
+  CutOldPaidEntries(m_entries);
+  BuildEditOrder();
+}
+
+void LBillPaymentList::LoadPayment(const LDataRecord& payment) {
+  ClearEditOrder();
+  RemoveAll();
+  if (!m_profile || !m_profile->m_bills) return;
+  LLongString numbers, amounts;
+  GetBillPaymentLists(*m_profile, payment, numbers, amounts);
+  LCsvFieldTokenizer n(numbers), a(amounts);
+  for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) {
+    LDataRecord bill;
+    if (bill.Load(m_profile->m_bills->Folder(), n.Field())) Push(bill, LParseInt64(a.Field()));
+  }
+  LShortString supplier;
+  payment.GetString("Supplier", "", supplier);
+  if (!supplier.IsEmpty()) {
+    PushSupplierBills(supplier.c_str(), [&](const LDataRecord& bill) {
+      return !LCsvListContains(numbers.c_str(), bill.Key());
+    });
+    Sort();
+    CutOldPaidEntries(m_entries);
+  } else {
+    Sort();
+  }
+  BuildEditOrder();
+}
+
+void LBillPaymentList::AddNumbers(const char* numbers) {
+  if (!m_profile || !m_profile->m_bills) return;
+  for (LCsvFieldTokenizer t(numbers ? numbers : ""); !t.AtEnd(); t.Next()) {
+    LDataRecord bill;
+    if (!Find(t.Field()) && bill.Load(m_profile->m_bills->Folder(), t.Field())) Push(bill, 0);
+  }
+}
+
+void LBillPaymentList::LoadNumbers(const char* numbers) {
+  ClearEditOrder();
+  RemoveAll();
+  AddNumbers(numbers);
+  Sort();
+}
+
+void LBillPaymentList::AllocateInOrder(int64_t amount) {
+  int64_t left = amount;
+  for (LBillPaymentEntry* e = m_entries; e; e = e->next) {
+    e->applied = left <= 0 ? 0 : std::min(left, std::max<int64_t>(0, Owed(e->total, e->paid)));
+    left -= e->applied;
+  }
+}
+
+void LBillPaymentList::SetApplied(const char* number, int64_t amount) {
+  LBillPaymentEntry* e = Find(number);
+  if (!e) return;
+  e->applied = amount;
+  m_editOrder.MarkEdited(e);
+}
+
+void LBillPaymentList::LimitToAmount(int64_t amount) {
+  int64_t left = amount;
+  m_editOrder.ForEach([&](LBillPaymentEntry& e) {
+    e.applied = left <= 0 ? 0 : std::min(e.applied, left);
+    left -= e.applied;
+  });
+}
+
+int64_t LBillPaymentList::AppliedTotal() const {
+  int64_t sum = 0;
+  for (const LBillPaymentEntry* e = m_entries; e; e = e->next) sum += e->applied;
+  return sum;
 }

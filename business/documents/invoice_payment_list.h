@@ -10,12 +10,53 @@
 
 #include <cstdint>
 
+#include <algorithm>
+#include <vector>
+
 #include "foundation/formats/date_time.h"
 #include "foundation/text/string.h"
 
 class LProfile;
 class LDataRecord;
 class LInvoiceRecord;
+
+// The order in which the user edited a list's rows, most recently edited first: a payment that
+// is too small for what was applied keeps the latest edits whole and takes from the older ones.
+template <typename Entry>
+class LPaymentEditOrder {
+ public:
+  // Every entry of the list from head, ranked in list order (the first ranks highest).
+  void Build(Entry* head) {
+    m_nodes.clear();
+    for (Entry* e = head; e; e = e->next) m_nodes.push_back({e, 0});
+    m_highest = static_cast<int32_t>(m_nodes.size());
+    int32_t rank = m_highest;
+    for (Node& node : m_nodes) node.rank = rank--;
+  }
+  void Clear() {
+    m_nodes.clear();
+    m_highest = 0;
+  }
+  // Makes entry the most recently edited one; an entry not in the order changes nothing.
+  void MarkEdited(const Entry* entry) {
+    auto it = std::find_if(m_nodes.begin(), m_nodes.end(), [entry](const Node& n) { return n.entry == entry; });
+    if (it == m_nodes.end() || it->rank == m_highest) return;
+    it->rank = ++m_highest;
+    std::stable_sort(m_nodes.begin(), m_nodes.end(), [](const Node& a, const Node& b) { return a.rank > b.rank; });
+  }
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    for (const Node& node : m_nodes) visit(*node.entry);
+  }
+
+ private:
+  struct Node {
+    Entry* entry;
+    int32_t rank;
+  };
+  std::vector<Node> m_nodes;
+  int32_t m_highest = 0;
+};
 
 struct LInvoicePaymentEntry {
   LInvoicePaymentEntry* next = nullptr;
@@ -76,15 +117,10 @@ class LInvoicePaymentList {
   // The entries in edit order, most recently edited first (for callers and tests).
   template <typename Visit>
   void ForEachInEditOrder(Visit visit) const {
-    for (const EditNode* node = m_editOrder; node; node = node->next) visit(*node->entry);
+    m_editOrder.ForEach(visit);
   }
 
  private:
-  struct EditNode {
-    EditNode* next;
-    LInvoicePaymentEntry* entry;
-    int32_t editNumber;
-  };
 
   // A new entry from a loaded invoice, pushed at the head.
   LInvoicePaymentEntry* Push(LInvoiceRecord& invoice, int64_t preselected);
@@ -92,13 +128,10 @@ class LInvoicePaymentList {
   template <typename Keep>
   void PushCustomerInvoices(const char* customer, Keep keep);
   void CutOldPaid();
-  void SortEditOrder();
-  void MarkEdited(LInvoicePaymentEntry* entry);
 
   LInvoicePaymentEntry* m_entries = nullptr;
   LProfile* m_profile;
-  EditNode* m_editOrder = nullptr;
-  int32_t m_highestEdit = 0;
+  LPaymentEditOrder<LInvoicePaymentEntry> m_editOrder;
 };
 
 // The invoice numbers a payment applies to (InvoiceNumber). An older payment without
@@ -112,7 +145,8 @@ void GetPaymentInvoiceAmounts(LDataRecord* payment, LLongString& out, LProfile* 
 // commit failed (the lists are still output).
 bool SplitPaymentOverInvoices(LDataRecord* payment, LLongString& numbers, LLongString& amounts, LProfile* profile);
 
-// The bill twin: a supplier's outstanding bills in the same order, without refunds.
+// The bill twin: a supplier's bills in the same order, without refunds; preselected is what the
+// payment being changed applied to the bill when the list was loaded.
 struct LBillPaymentEntry {
   LBillPaymentEntry* next = nullptr;
   LShortString number;
@@ -137,13 +171,48 @@ class LBillPaymentList {
   // The supplier's bills of Bills with a non-zero Total that are not paid in full (AmountPaid
   // below Total), sorted in payment order.
   void Load(const char* supplier);
+  // Every bill of the supplier (Supplier equal exactly), sorted, old paid bills cut (the eight
+  // latest paid stay, older ones only while due within 180 days), with a fresh edit order.
+  void LoadSupplier(const char* supplier);
+  // The bills the stored payment applies to (that still exist), preselected and applied with its
+  // amounts, then the supplier's other bills as LoadSupplier takes them; with a fresh edit order.
+  void LoadPayment(const LDataRecord& payment);
+  // The bills of a comma list that exist, in payment order; no cut, no edit order.
+  void LoadNumbers(const char* numbers);
+  // Bills of the comma list that are not yet entries (exact numbers) and exist become entries.
+  void AddNumbers(const char* numbers);
+
+  // Spreads amount over the entries in list order, each taking at most what it still owes (an
+  // overpaid bill takes 0, never a negative share); once it is used up every further entry gets 0.
+  void AllocateInOrder(int64_t amount);
+  // Sets the applied amount of the entry of number (exact) and makes it the most recently edited.
+  void SetApplied(const char* number, int64_t amount);
+  // Cuts the applied amounts down to amount in edit order: the latest edits keep theirs first.
+  void LimitToAmount(int64_t amount);
+  // The sum of the applied amounts.
+  int64_t AppliedTotal() const;
+
   void RemoveAll();
   void Sort();
+  void BuildEditOrder() { m_editOrder.Build(m_entries); }
+  void ClearEditOrder() { m_editOrder.Clear(); }
 
   LBillPaymentEntry* First() const { return m_entries; }
+  LBillPaymentEntry* Find(const char* number) const;
   size_t Count() const;
+  template <typename Visit>
+  void ForEachInEditOrder(Visit visit) const {
+    m_editOrder.ForEach(visit);
+  }
 
  private:
+  // A new entry from a bill record, pushed at the head.
+  void Push(const LDataRecord& bill, int64_t preselected);
+  // Every bill of the supplier for which keep(bill) holds, pushed.
+  template <typename Keep>
+  void PushSupplierBills(const char* supplier, Keep keep);
+
   LBillPaymentEntry* m_entries = nullptr;
   LProfile* m_profile;
+  LPaymentEditOrder<LBillPaymentEntry> m_editOrder;
 };

@@ -539,7 +539,7 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
       LFormatToBuffer(text, sizeof text,
                       "You have entered the date \"%s\" which is more than year ago.\n\nAre you sure you want to record?",
                       values.date.c_str());
-      if (Pending(answers, LQuestion::kInvoiceOldDate, outcome, text, "Wrong Date", "Record", "Cancel")) return outcome;
+      if (Pending(answers, LQuestion::kRecordOldDate, outcome, text, "Wrong Date", "Record", "Cancel")) return outcome;
       break;
     }
     case LTransactionDateCheck::kRefuseFuture:

@@ -116,7 +116,7 @@ inline constexpr int32_t kInvoiceControlDeposit = 171;
 
 // Records the invoice of values. Questions, in their order: a paid invoice that changes its
 // customer (kInvoicePaidCustomerChange) or its Total (kInvoicePaidTotalChange); a date more than a
-// year ago (kInvoiceOldDate); the stock warning (kInvoiceStockWarning); a recorded invoice moved to
+// year ago (kRecordOldDate); the stock warning (kInvoiceStockWarning); a recorded invoice moved to
 // a name that has no customer (kInvoiceCustomerName: yes renames the customer, no creates a new
 // one; not calling again is "Do nothing"); the customer's open credit notes (kInvoiceApplyCredit)
 // and payments (kInvoiceApplyPayments), where no keeps them open.

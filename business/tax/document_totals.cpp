@@ -171,11 +171,12 @@ class LDueDateRecord : public LDocumentRecord {
 }  // namespace
 
 bool RecalculateOldestDue(LWaitHandler& task, const char* partyFolder, const char* documentFolder,
-                          const char* partyField, const char* name) {
+                          const char* partyField, const char* name, const char* key) {
   task.SetStatusText("Please wait...", 1);
   if (!partyFolder || !*partyFolder || !documentFolder || !*documentFolder || !name || !*name) return false;
+  if (!key || !*key) key = name;
   LDataRecord party;
-  if (!party.Load(partyFolder, name)) return false;  // no such party: nothing to keep
+  if (!party.Load(partyFolder, key)) return false;  // no such party: nothing to keep
   const int64_t balance = party.GetInt64(kCustomerBalance, 0);
   party.Reset();
   LShortString oldestDue;
@@ -207,7 +208,7 @@ bool RecalculateOldestDue(LWaitHandler& task, const char* partyFolder, const cha
       LFormatDate(due, oldestDue);
     }
   }
-  (void)SetExistingRecordText(partyFolder, name, kCustomerOldestDue, oldestDue.c_str());
+  (void)SetExistingRecordText(partyFolder, key, kCustomerOldestDue, oldestDue.c_str());
   return false;
 }
 
@@ -387,6 +388,15 @@ LTaxError CalculateOrderTotals(const LProfile& profile, LOrderRecord& order) {
   if (LTaxError e = RetotalDocument(profile, order, false, totals); e != kTaxOk) return e;
   WriteTaxLists(order, totals);
   if (totals.total != order.GetInt64("Total", 0)) order.SetInt64("Total", totals.total);
+  return kTaxOk;
+}
+
+LTaxError CalculateDocumentTaxLists(const LProfile& profile, LDocumentRecord& document, bool withShipping,
+                                    int64_t* total) {
+  LDocumentTotals totals;
+  if (LTaxError e = RetotalDocument(profile, document, withShipping, totals); e != kTaxOk) return e;
+  WriteTaxLists(document, totals);
+  if (total) *total = totals.total;
   return kTaxOk;
 }
 

@@ -86,9 +86,10 @@ class LWaitHandler;
 // written under the customer's lock, so other fields saved meanwhile are kept.
 bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, const char* customerName);
 // The same rule for any party whose Balance its documents raise: the records of documentFolder whose
-// partyField names the party of partyFolder (customers and invoices, suppliers and bills).
+// partyField names the party of partyFolder (customers and invoices, suppliers and bills). The
+// party's record is keyed by key, or by its name when key is null.
 bool RecalculateOldestDue(LWaitHandler& task, const char* partyFolder, const char* documentFolder,
-                          const char* partyField, const char* name);
+                          const char* partyField, const char* name, const char* key = nullptr);
 
 class LInvoiceRecord;
 class LOrderRecord;
@@ -149,6 +150,12 @@ void SetRecurringRunRecorders(LRecurringRunRecorder invoice, LRecurringRunRecord
 // The re-total of a sales order: the tax lists and Total as for an invoice, without shipping
 // costs. The order is not committed (the caller saves it) and no balance moves.
 [[nodiscard]] LTaxError CalculateOrderTotals(const LProfile& profile, LOrderRecord& order);
+
+// The re-total of any document kind (purchase orders and bills): writes the two tax lists as for
+// an invoice (withShipping adds ShippingCosts with its shipping tax) and gives the new Total in
+// *total; the Total field itself, the record's binding and every balance are left to the caller.
+[[nodiscard]] LTaxError CalculateDocumentTaxLists(const LProfile& profile, LDocumentRecord& document, bool withShipping,
+                                                  int64_t* total);
 
 // Adds quantity x sign of every line to the Quantity of its item when the item exists and has
 // ManageInventory set; other lines change nothing. Each item moves by a locked read-modify-write.

@@ -1,0 +1,378 @@
+// Purchase orders first (finding, recording drafts, stock, deletion, default tax, re-total), then
+// bills (finding, numbering, recording drafts, re-total, copying an order, the tax-paid repair).
+#include "business/documents/purchase_records.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/bill_links.h"
+#include "business/documents/document_deletion.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_numbers.h"
+#include "business/documents/document_record.h"
+#include "business/tax/document_totals.h"
+#include "business/tax/tax_engine.h"
+#include "foundation/files/csv.h"
+#include "foundation/files/path.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+
+namespace {
+
+// Loads number from the first of the two tables that has it.
+bool LoadFromEither(LDataRecord& record, const LTableHandle* first, const LTableHandle* second, const char* number) {
+  if (!number || !*number) return false;
+  if (first && record.Load(first->Folder(), number)) return true;
+  return second && record.Load(second->Folder(), number);
+}
+
+// Copies the live fields of the draft of number into recorded, numbers and creates it through
+// assign, then drops the in-memory copy and reads the new file back (so a later save never writes
+// the copy's fields over what another process changed since). False, nothing written, when there
+// is no such draft or no number could be had.
+template <typename Assign>
+bool RecordFromDraft(const char* drafts, const char* number, LDataRecord& recorded, Assign assign) {
+  LDataRecord draft;
+  if (!drafts || !draft.Load(drafts, number)) return false;
+  recorded.CopyFields(draft);
+  recorded.SetString("IsDraft", "0");
+  draft.Reset();
+  if (!assign()) return false;
+  const LShortString key(recorded.Key());
+  const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
+  const LShortString folder(storage ? storage->TableFolder() : "");
+  recorded.AttachStorage(nullptr);
+  return !folder.IsEmpty() && recorded.Load(folder.c_str(), key.c_str());
+}
+
+}  // namespace
+
+// ---- Purchase orders -----------------------------------------------------------------------------
+
+bool FindPurchaseOrder(LProfile& business, LPurchaseOrderRecord& order, const char* number) {
+  return LoadFromEither(order, business.m_pOrders.get(), business.m_draftPOrders.get(), number);
+}
+
+bool RecordPurchaseOrderDraft(LProfile& business, LShortString& number, bool keepDraft) {
+  if (!business.m_draftPOrders || !business.m_pOrders || !business.m_suppliers || number.IsEmpty()) return false;
+  LPurchaseOrderRecord recorded;
+  if (!RecordFromDraft(business.m_draftPOrders->Folder(), number.c_str(), recorded,
+                       [&] { return AssignRecordedNumber(&business, kDocumentPurchaseOrder, &recorded, nullptr); }))
+    return false;
+  const LShortString draft = number;
+  number = recorded.Key();
+  if (!keepDraft) (void)LDeleteRecord(business.m_draftPOrders->Folder(), draft.c_str());
+  LShortString supplier, key;
+  recorded.GetString("Supplier", "", supplier);
+  if (FindSupplierKey(business, supplier.c_str(), key))
+    (void)SetExistingRecordText(business.m_suppliers->Folder(), key.c_str(), "LastOrder", number.c_str());
+  return true;
+}
+
+void AdjustStockForPurchaseOrder(const LProfile& business, const LDocumentRecord& order, int sign) {
+  AdjustItemStock(business, order, sign);
+}
+
+bool DeletePurchaseOrder(LProfile& business, const char* number) {
+  if (!number || !*number || !business.m_pOrders || !business.m_draftPOrders) return false;
+  bool deleted = LDeleteRecord(business.m_draftPOrders->Folder(), number);
+  LPurchaseOrderRecord order;
+  if (order.Load(business.m_pOrders->Folder(), number)) {
+    AdjustStockForPurchaseOrder(business, order, -1);
+    order.Reset();
+    deleted = LDeleteRecord(business.m_pOrders->Folder(), number) || deleted;
+  }
+  return deleted;
+}
+
+void StorePurchaseOrderDefaultTax(const LDataRecord& tax, LDocumentRecord& document, int index) {
+  if (index <= 0) {
+    document.SetDefaultTaxName("None");
+    document.SetDefaultCombinedTaxName("");
+    document.SetDefaultTaxRate(0, 0, false);
+    return;
+  }
+  LShortString name, combined, rateField, rateText;
+  ReadTaxName(tax, index, name);
+  ReadTaxCombined(tax, index, combined);
+  LFormatShortText(rateField, "TaxRate%d", index);
+  tax.GetString(rateField.c_str(), "", rateText);
+  double first = 0, second = 0;
+  bool compound = false;
+  if (ParseTaxRateText(rateText.c_str(), &first, &second, &compound) != -1) {
+    first = strtod(rateText.c_str(), nullptr);  // a single rate
+    second = 0;
+    compound = false;
+  }
+  document.SetDefaultTaxName(name.c_str());
+  document.SetDefaultCombinedTaxName(combined.c_str());
+  document.SetDefaultTaxRate(first, second, compound);
+}
+
+bool IsPurchaseOrderBilled(const LProfile& business, const char* number) {
+  if (!business.m_bills || !number || !*number) return false;
+  LDataTableScan scan(business.m_bills->Folder());
+  LLongString linked;
+  for (; scan.Record().IsBound(); scan.Next()) {
+    scan.Record().GetLongString("LinkedPONumbers", "", linked);
+    if (!linked.IsEmpty() && LCsvListContains(linked.c_str(), number)) return true;
+  }
+  return false;
+}
+
+LTaxError RetotalPurchaseOrder(LProfile& business, LPurchaseOrderRecord& order) {
+  const int64_t old = order.GetInt64("Total", 0);
+  int64_t total = 0;
+  if (LTaxError e = CalculateDocumentTaxLists(business, order, false, &total); e != kTaxOk) return e;
+  if (total != old) {
+    if (order.GetInt("Status", 0) != 0 && !IsPurchaseOrderBilled(business, order.Key())) order.SetInt("Status", 0);
+    order.SetInt64("Total", total);
+  }
+  return kTaxOk;
+}
+
+bool SetPurchaseOrdersStatus(const LProfile& business, const char* numbers, int status) {
+  if (!business.m_pOrders) return false;
+  bool ok = true;
+  for (LCsvFieldTokenizer t(numbers ? numbers : ""); !t.AtEnd(); t.Next()) {
+    if (!LRecordExists(business.m_pOrders->Folder(), t.Field())) continue;
+    LShortString text;
+    LFormatShortText(text, "%d", status);
+    ok = SetExistingRecordText(business.m_pOrders->Folder(), t.Field(), "Status", text.c_str()) && ok;
+  }
+  return ok;
+}
+
+// ---- Bills ---------------------------------------------------------------------------------------
+
+bool FindBill(LProfile& business, LBillRecord& bill, const char* number) {
+  return LoadFromEither(bill, business.m_bills.get(), business.m_draftBills.get(), number);
+}
+
+void GetBillPayableAccount(const LBillRecord& bill, const LProfile& business, LShortString& out) {
+  bill.GetString("DepositAccount", "", out);
+  if (!out.IsEmpty()) return;
+  LDataRecord options;
+  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  GetDefaultAccount(options, business, kAccountPayable, out);
+}
+
+bool NumberNewBill(LProfile& business, LBillRecord& bill) {
+  LShortString misc, prefix;
+  if (!business.m_bills || !LOpenMiscTable(business, misc)) return false;
+  LDataRecord options;
+  (void)options.Load(misc.c_str(), kMiscOptions);
+  options.GetString("RefPrefixPurchases", "PRC", prefix);
+  options.Reset();
+  LNumberCounter counter{misc.c_str(), kMiscOptions, "RefNumberPurchases", 10000, LNumberPrefix::kFixed,
+                         prefix.c_str()};
+  return LNumberNewDocument(counter, business.m_bills->Folder(), &bill);
+}
+
+bool RecordBillDraft(LProfile& business, LShortString& number) {
+  if (!business.m_draftBills || !business.m_bills || !business.m_suppliers || number.IsEmpty()) return false;
+  LBillRecord recorded;
+  if (!RecordFromDraft(business.m_draftBills->Folder(), number.c_str(), recorded,
+                       [&] { return AssignRecordedNumber(&business, kDocumentBill, &recorded, nullptr); }))
+    return false;
+  LShortString supplier;
+  recorded.GetString("Supplier", "", supplier);
+  const int64_t total = recorded.GetInt64("Total", 0);
+  if (total != 0) {
+    const LBalanceMove move = AddToSupplierBalance(business, supplier.c_str(), total);
+    if (move != LBalanceMove::kMoved && move != LBalanceMove::kNoCustomer) {
+      const LShortString key(recorded.Key());
+      recorded.Reset();
+      (void)LDeleteRecord(business.m_bills->Folder(), key.c_str());
+      return false;
+    }
+  }
+  const LShortString draft = number;
+  number = recorded.Key();
+  (void)LDeleteRecord(business.m_draftBills->Folder(), draft.c_str());
+  LShortString key;
+  UpdateSupplierOldestDue(business, supplier.c_str());
+  if (FindSupplierKey(business, supplier.c_str(), key)) {
+    (void)SetExistingRecordText(business.m_suppliers->Folder(), key.c_str(), "LastBill", number.c_str());
+  }
+  return true;
+}
+
+LTaxError RetotalBill(LProfile& business, LBillRecord& bill) {
+  const int64_t old = bill.GetInt64("Total", 0);
+  LBillRecord work;
+  work.CopyFields(bill);  // nothing of the bill changes on an error
+  int64_t total = 0;
+  if (LTaxError e = CalculateDocumentTaxLists(business, work, true, &total); e != kTaxOk) return e;
+  bill.CopyFields(work);
+  if (total == old) return kTaxOk;
+  bill.SetInt64("Total", total);
+  (void)bill.Commit();
+  const auto* storage = dynamic_cast<const LFileRecordStorage*>(bill.Storage());
+  if (business.m_bills && storage && strcmp(storage->TableFolder(), business.m_bills->Folder()) == 0) {
+    LShortString supplier;
+    bill.GetString("Supplier", "", supplier);
+    (void)AddToSupplierBalance(business, supplier.c_str(), total - old);
+    if (total < old) (void)RebalanceOverpaidBill(business, bill.Key());
+  }
+  return kTaxOk;
+}
+
+bool CopyPurchaseOrderToBill(LBillRecord& bill, LProfile& business, const char* orderNumber) {
+  LPurchaseOrderRecord order;
+  if (!business.m_pOrders || !orderNumber || !order.Load(business.m_pOrders->Folder(), orderNumber)) return false;
+  LLongString text;
+  for (const char* field : {"Supplier", "Date", "Address", "ShippingAddress", "ShipBy", "TrackingRef", "Notes",
+                            "NotesIternal"}) {
+    order.GetLongString(field, "", text);
+    bill.SetString(field, text.View());
+  }
+  const uint32_t terms = static_cast<uint32_t>(order.GetInt("PaymentTerms", 2));
+  bill.SetInt("BillPaymentTerms", terms <= 1 ? static_cast<int>(terms) : 2);
+  bill.SetInt("BillPaymentTermsDays", order.GetInt("PaymentTermsDays", 30));
+  bill.SetInt("TaxRate", order.GetInt("TaxRate", 0));
+  const int count = order.GetItemCount();
+  LShortString field, value;
+  for (int line = 0; line < count; ++line) {
+    const int n = line + 1;
+    for (const char* name : {"Item%dCode", "Item%dDescription", "Item%dQty", "Item%dUnitValue", "Item%dDiscount"}) {
+      LFormatShortText(field, name, n);
+      order.GetLongString(field.c_str(), "", text);
+      bill.SetString(field.c_str(), text.View());
+    }
+    double first = 0, second = 0;
+    bool compound = order.GetInt("IsTaxInclusive", 0) != 0;
+    LShortString rates;
+    if (order.GetItemTaxRate(line, rates) != -1 || rates.IsEmpty()) {
+      first = second = 0;
+    } else {
+      (void)order.ParseItemTaxRate(line, &first, &second, &compound);
+    }
+    bill.SetItemTaxRates(line, compound, first, second);
+  }
+  bill.SetString("OrderNumber", orderNumber);
+  bill.SetInt("ItemCount", count);
+  return true;
+}
+
+int RecomputeTotalVatPaid(const char* tableFolder) {
+  int failed = 0;
+  LDataTableScan scan(tableFolder);
+  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
+    int64_t sum = 0;
+    for (const LDataField* f = record.FirstField(); f; f = f->m_next) {
+      if (!f->IsLive() || strncmp(f->m_name, "TaxAmount", 9) != 0) continue;
+      const char* digits = f->m_name + 9;
+      if (*digits < '1' || *digits > '9' || strspn(digits, "0123456789") != strlen(digits)) continue;
+      sum += LParseInt64(f->m_value.c_str());
+    }
+    record.SetInt64("TotalVatPaid", sum);
+    if (!record.Commit()) ++failed;
+  }
+  return failed;
+}
+
+int FixTotalVatPaid(LProfile& business) {
+  int failed = 0;
+  for (const char* table : {"Bills", "BillsDrafts", "BillsRecurring"}) {
+    LShortString folder;
+    if (business.m_dataStore && business.m_dataStore->OpenTable(folder, table)) failed += RecomputeTotalVatPaid(folder);
+  }
+  return failed;
+}
+
+bool RebalanceOverpaidBill(LProfile& business, const char* billNumber) {
+  LShortString payments;
+  LDataRecord bill;
+  if (!business.m_bills || !business.m_dataStore || !business.m_dataStore->OpenTable(payments, "BillPayments") ||
+      !bill.Load(business.m_bills->Folder(), billNumber))
+    return false;
+  int64_t excess = bill.GetInt64("AmountPaid", 0) - bill.GetInt64("Total", 0);
+  bill.Reset();
+  if (excess <= 0) return false;
+  std::vector<std::string> keys;
+  {
+    LDataTableScan scan(payments.c_str());
+    for (; scan.Record().IsBound(); scan.Next())
+      if (GetBillPaymentAmountForBill(business, scan.Record(), billNumber) > 0) keys.push_back(scan.Record().Key());
+  }
+  bool changed = false;
+  for (const std::string& key : keys) {
+    if (excess <= 0) break;
+    LDataRecord payment;
+    if (!payment.Load(payments.c_str(), key.c_str())) continue;
+    const int64_t share = GetBillPaymentAmountForBill(business, payment, billNumber);
+    payment.Reset();
+    if (excess < share) {
+      if (ApplyBillPaymentToBill(business, key.c_str(), billNumber, share - excess) == share - excess) excess = 0;
+    } else {
+      excess -= RemoveBillPaymentFromBill(business, key.c_str(), billNumber);
+    }
+    changed = true;
+    // What the payment no longer pays here goes to the supplier's other open bills.
+    if (payment.Load(payments.c_str(), key.c_str())) ReapplyBillPaymentToOpenBills(&payment, &business);
+  }
+  return changed;
+}
+
+int64_t ApplyUnappliedPaymentsToBill(LProfile& business, const char* billNumber) {
+  LShortString payments, supplier;
+  LDataRecord bill;
+  if (!business.m_bills || !business.m_dataStore || !business.m_dataStore->OpenTable(payments, "BillPayments") ||
+      !bill.Load(business.m_bills->Folder(), billNumber))
+    return 0;
+  bill.GetString("Supplier", "", supplier);
+  const int64_t owedAtStart = bill.GetInt64("Total", 0) - bill.GetInt64("AmountPaid", 0);
+  bill.Reset();
+  std::vector<std::string> keys;
+  {
+    LDataTableScan scan(payments.c_str());
+    LShortString name;
+    for (; scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetString("Supplier", "", name);
+      if (name == supplier.c_str() && GetBillPaymentUnapplied(business, scan.Record()) > 0)
+        keys.push_back(scan.Record().Key());
+    }
+  }
+  int64_t owed = owedAtStart;
+  for (const std::string& key : keys) {
+    if (owed <= 0) break;
+    LDataRecord payment;
+    if (!payment.Load(payments.c_str(), key.c_str())) continue;
+    const int64_t current = GetBillPaymentAmountForBill(business, payment, billNumber);
+    const int64_t take = std::min(GetBillPaymentUnapplied(business, payment), owed);
+    payment.Reset();
+    if (take <= 0) continue;
+    owed -= ApplyBillPaymentToBill(business, key.c_str(), billNumber, current + take) - current;
+  }
+  return owedAtStart - owed;
+}
+
+void ReleaseBillPaymentApplications(LProfile& business, const char* paymentKey) {
+  LShortString payments;
+  LDataRecord payment;
+  if (!business.m_dataStore || !business.m_dataStore->OpenTable(payments, "BillPayments") ||
+      !payment.Load(payments.c_str(), paymentKey))
+    return;
+  LLongString numbers, amounts;
+  GetBillPaymentLists(business, payment, numbers, amounts);
+  payment.Reset();
+  for (LCsvFieldTokenizer n(numbers); !n.AtEnd(); n.Next())
+    (void)RemoveBillPaymentFromBill(business, paymentKey, n.Field());
+  // An older payment's lists are stored empty too, so it no longer reads as spread over its bills.
+  LDataRecord cleared;
+  if (cleared.Load(payments.c_str(), paymentKey)) {
+    cleared.SetString("BillNumber", "");
+    cleared.SetString("BillAmounts", "");
+    (void)cleared.Commit();
+  }
+}

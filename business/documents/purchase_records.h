@@ -1,0 +1,110 @@
+#pragma once
+// Purchase orders (tables POrders and POrdersDrafts) and bills (Bills, BillsDrafts,
+// BillsRecurring) as records: finding them, numbering and recording drafts, their stock effect,
+// their re-totals, copying an order into a bill, linking orders to bills, and the tax-paid repair.
+//
+// Numbers: a draft order or bill takes "DFT%d" of its kind's DraftNumber, a recorded order or a
+// recorded draft bill the prefix and Number of the Misc record POrder / Bill; a bill entered
+// directly is numbered by its purchase journal reference (RefPrefixPurchases and
+// RefNumberPurchases of Options). Every number is taken under its counter's lock and its record
+// file created exclusively (document_numbers.h), so two processes never share one.
+//
+// Purchase order Status: 0 (or missing) open, 1 received, that is listed by a recorded bill's
+// LinkedPONumbers.
+//
+// Thread safety: the caller's thread, with the caller's business context and records.
+
+#include <cstdint>
+
+#include "foundation/text/string.h"
+
+class LBillRecord;
+class LDataRecord;
+class LDocumentRecord;
+class LProfile;
+class LPurchaseOrderRecord;
+enum LTaxError : int;
+
+// Loads the order of number from POrders, else from POrdersDrafts, bound to that table. False,
+// the record untouched, when neither has it.
+[[nodiscard]] bool FindPurchaseOrder(LProfile& business, LPurchaseOrderRecord& order, const char* number);
+
+// Records the draft number: a new record of POrders under the next recorded number, created
+// whole with the draft's fields; the draft is deleted unless keepDraft; the supplier found by
+// Name (ignoring case) gets LastOrder = the new number. number becomes the recorded number. False,
+// nothing written, when number is no draft or no number could be had.
+[[nodiscard]] bool RecordPurchaseOrderDraft(LProfile& business, LShortString& number, bool keepDraft);
+
+// Adds quantity x sign of each line to the stock of its managed item (recording raises stock).
+void AdjustStockForPurchaseOrder(const LProfile& business, const LDocumentRecord& order, int sign);
+
+// Deletes the draft of number and the recorded order of number, taking the recorded one's stock
+// back first. True when something was deleted.
+bool DeletePurchaseOrder(LProfile& business, const char* number);
+
+// Stores the default tax of tax rate index (0: "None", no rates) as the document's DefaultTaxName,
+// DefaultCombinedTaxName and DefaultTaxRate.
+void StorePurchaseOrderDefaultTax(const LDataRecord& tax, LDocumentRecord& document, int index);
+
+// Re-totals the order (both tax lists and Total; no shipping). A changed Total reopens the order
+// (Status 0), unless a recorded bill lists it: a billed order stays received. The order is not
+// saved (its owner commits it).
+[[nodiscard]] LTaxError RetotalPurchaseOrder(LProfile& business, LPurchaseOrderRecord& order);
+
+// True when a record of Bills lists number in its LinkedPONumbers.
+bool IsPurchaseOrderBilled(const LProfile& business, const char* number);
+
+// Sets Status of every recorded order of the comma list that exists (others are skipped). False
+// when one could not be saved.
+bool SetPurchaseOrdersStatus(const LProfile& business, const char* numbers, int status);
+
+// Loads the bill of number from Bills, else from BillsDrafts, bound to that table. False, the
+// record untouched, when neither has it.
+[[nodiscard]] bool FindBill(LProfile& business, LBillRecord& bill, const char* number);
+
+// The number of the accounts payable account the bill is credited to: its DepositAccount, else
+// the default account of kind 7.
+void GetBillPayableAccount(const LBillRecord& bill, const LProfile& business, LShortString& out);
+
+// A bill entered directly: its record is created in Bills under the next purchase journal
+// reference that names no bill (RefPrefixPurchases, default "PRC", and RefNumberPurchases,
+// default 10000, advanced under the Options lock), with the bill's fields. False, the bill
+// untouched, when no number could be had.
+[[nodiscard]] bool NumberNewBill(LProfile& business, LBillRecord& bill);
+
+// Records the draft bill number into Bills under the Misc record Bill's next recorded number
+// (created whole, race free), adds its Total to the supplier's Balance, deletes the draft, and on
+// the supplier found by Name (ignoring case) moves OldestDue earlier to the bill's due date and
+// sets LastBill. number becomes the recorded number. Posting is a separate step. False, nothing
+// written, when number is no draft or the recorded bill could not be made; a supplier Balance that
+// cannot move (an overflow) deletes the recorded bill again.
+[[nodiscard]] bool RecordBillDraft(LProfile& business, LShortString& number);
+
+// Re-totals a bill from its lines and shipping (both tax lists, Total). When Total changed the
+// bill is saved and, when it is a record of Bills, its supplier's Balance moves by the difference.
+// On an error nothing of the bill changes.
+[[nodiscard]] LTaxError RetotalBill(LProfile& business, LBillRecord& bill);
+
+// Copies the recorded order number into the bill (supplier, date, terms, tax option, addresses,
+// shipping details, notes and lines with explicit rates; OrderNumber). The bill is not saved.
+// False, the bill untouched, when there is no such order.
+bool CopyPurchaseOrderToBill(LBillRecord& bill, LProfile& business, const char* orderNumber);
+
+// Sets TotalVatPaid of every record of the bill table folder to the sum of all its TaxAmount%d
+// fields, and saves each. Records whose file cannot be saved are counted in the result.
+int RecomputeTotalVatPaid(const char* tableFolder);
+// RecomputeTotalVatPaid over Bills, BillsDrafts and BillsRecurring of the business.
+int FixTotalVatPaid(LProfile& business);
+
+// When the bill's AmountPaid exceeds its Total (its Total was lowered), the excess is taken back
+// from the payments that apply to it, in table order, and what each payment no longer pays there
+// is spread over its supplier's other open bills. True when a payment changed.
+bool RebalanceOverpaidBill(LProfile& business, const char* billNumber);
+
+// Applies what the supplier's bill payments (Supplier equal exactly) have not yet applied to the
+// bill, in table order, until it is paid. Returns the amount newly counted as paid.
+int64_t ApplyUnappliedPaymentsToBill(LProfile& business, const char* billNumber);
+
+// Takes every bill out of the bill payment's lists, each bill's AmountPaid lowered by what the
+// payment applied to it.
+void ReleaseBillPaymentApplications(LProfile& business, const char* paymentKey);
