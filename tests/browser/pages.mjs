@@ -149,11 +149,11 @@ async function upload() {
   await page.fill("[id='101']", 'May statements');
   await page.setInputFiles("[id='301']", join(files, 'first.bin'));
   await page.setInputFiles("[id='302']", join(files, 'second.csv'));
-  rmSync(files, { recursive: true, force: true });
   await page.locator("button[name='submit'], input[name='submit']").first().click();
   await page.waitForFunction(() => { const p = document.getElementById('progressTag301'); return p && p.value > 0 && p.value < 100; });
   await page.screenshot({ path: join(outDir, 'upload-progress.png') });
   await page.waitForFunction(() => document.getElementById('uploadresult').textContent !== '', null, { timeout: 60000 });
+  rmSync(files, { recursive: true, force: true });
   const result = await page.textContent('#uploadresult');
   const expected = `May statements;301:first.bin:${first.length}:${digest(first)};302:second.csv:${second.length}:${digest(second)}`;
   check(result === expected, 'both files arrive whole and in order', `${result}\n expected ${expected}`);
