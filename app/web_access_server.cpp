@@ -21,6 +21,7 @@
 #include "net/socket_stream.h"
 #include "net/tls_session.h"
 #include "web/install/web_root_install.h"
+#include "web/pages/upload_page.h"
 #include "web/server/web_server.h"
 
 namespace {
@@ -97,6 +98,7 @@ class WebAccessServer : public LWebServerHost {
   bool Start(const LWebAccessSettings& settings, LShortString* error) override {
     Stop();
     InstallWebRoot();
+    LRegisterUploadPages();
     if (settings.publicEnabled) {
       char detail[260] = "";
       LTlsServerContext* context =

@@ -18,6 +18,7 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/text/string_map.h"
 #include "net/socket_stream.h"
+#include "web/server/page_registry.h"
 #include "web/server/request_text.h"
 #include "web/server/web_request.h"
 
@@ -490,6 +491,8 @@ class UploadProgressPage : public LWebXmlPage {
 
 void HandleUploadProgress(LWebRequest& request) { UploadProgressPage(request).Serve(); }
 
+void LRegisterUploadPages() { LRegisterWebPage("uploadProgress", HandleUploadProgress, kLPageNeedsSession); }
+
 // ---- Upload form page ----
 
 int LWebUploadFormPage::readTimeoutMs = 30000;
@@ -523,7 +526,7 @@ LWebUploadFormPage::LWebUploadFormPage(LWebRequest& request, uint64_t maximumBod
   uint64_t length = lengthText ? strtoull(lengthText, nullptr, 10) : 0;
   if (length == 0) return;
   if (length > kMaxUrlEncodedBody) {
-    m_readFailed = true;
+    m_tooLarge = true;
     request.SetKeepAlive(false);
     return;
   }

@@ -115,6 +115,8 @@ bool LReadMultipartUpload(LWebRequest& request, std::vector<LUploadedFile>* file
 // "uploadProgress": the XML reply <Upload><bytesRead/><totalBytes/></Upload> for the parameter
 // uBrowserID of the asking session.
 void HandleUploadProgress(LWebRequest& request);
+// Registers "uploadProgress" (needs a session) on the process-wide registry.
+void LRegisterUploadPages();
 
 class LWebUploadFormPage : public LWebFormPage {
  public:

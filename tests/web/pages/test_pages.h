@@ -7,7 +7,7 @@
 //                integer keys, a hidden column, link cells and a second row group
 //   testslow     a form whose submission waits until "testrelease" is asked (ten seconds at most)
 //   testupload   an upload form with two file fields; the reply names each file with its size and
-//                a digest of its content
+//                a digest of its content ("nohash=1": the size alone)
 //   testchange   an action that changes data (counts its calls)
 //   uploadProgress
 //
@@ -134,8 +134,9 @@ class LTestUploadPage : public LWebUploadFormPage {
   }
   bool OnSubmit() override {
     std::string summary = GetFieldText(101);
+    bool digest = !m_request.ParamFlag("nohash", false);
     for (const LUploadedFile& file : UploadedFiles()) {
-      FILE* in = fopen(file.tempPath.c_str(), "rb");
+      FILE* in = digest ? fopen(file.tempPath.c_str(), "rb") : nullptr;
       uint64_t hash = 1469598103934665603ull, size = 0;
       int c;
       while (in && (c = fgetc(in)) != EOF) {
@@ -143,6 +144,7 @@ class LTestUploadPage : public LWebUploadFormPage {
         ++size;
       }
       if (in) fclose(in);
+      if (!digest) size = file.size;
       char line[400];
       snprintf(line, sizeof line, ";%s:%s:%llu:%016llx", file.fieldName.c_str(), file.fileName.c_str(),
                static_cast<unsigned long long>(size), static_cast<unsigned long long>(hash));

@@ -253,6 +253,7 @@ TEST(MultipartBody, PartsInAnyPieceSize) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_STREQ(files[0].fileName.c_str(), "y.txt");
     EXPECT_EQ(LTestReadFile(files[0].tempPath.c_str()), "ab\r\n-b");
+    EXPECT_EQ(files[0].size, 6u);
   }
 }
 
