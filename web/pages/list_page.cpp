@@ -29,8 +29,8 @@ int Sign(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 // ---- Cells and rows ----
 
-LWebTableCell::LWebTableCell(const char* sortKey, const char* cellText) : text(cellText), hasKey(true) {
-  key.Assign(std::string_view(sortKey ? sortKey : "", strnlen(sortKey ? sortKey : "", LWebTableRowBase::kMaxKeyBytes)));
+LWebTableCell::LWebTableCell(const char* sortKey, const char* cellText) : text(cellText ? cellText : ""), hasKey(true) {
+  key.assign(sortKey ? sortKey : "", strnlen(sortKey ? sortKey : "", LWebTableRowBase::kMaxKeyBytes));
 }
 
 const LWebTableCell* LWebTableRowBase::SortCell() const {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/text/string.h"
@@ -45,13 +46,14 @@ struct LWebColumnSpec {
 };
 
 struct LWebTableCell {
-  explicit LWebTableCell(const char* text) : text(text) {}
+  explicit LWebTableCell(const char* cellText) : text(cellText ? cellText : "") {}
   LWebTableCell(const char* key, const char* text);
   // The sort key: the text itself unless the cell has a key of its own.
   const char* SortKey() const { return hasKey ? key.c_str() : text.c_str(); }
 
-  LLongString text;  // HTML
-  LShortString key;  // at most 63 bytes
+  // Plain strings: a long list holds thousands of cells, most of them short.
+  std::string text;  // HTML
+  std::string key;   // at most 63 bytes
   bool hasKey = false;
 };
 
