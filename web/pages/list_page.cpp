@@ -179,7 +179,7 @@ void LWebTable::WriteHtml(LWebRequest& request, int width, int id, bool topAlign
   WriteHeader(request, width, id);
   request.Printf("<tbody>");
   SortRows();
-  LLongString html(16384);
+  LLongString html(65536 + 8192);
   for (const auto& row : m_rows) {
     // The group goes with the row, so that table.js keeps lower groups first as the server does.
     if (row->Group() != 0 && BrowserSorting())
@@ -203,8 +203,8 @@ void LWebTable::WriteHtml(LWebRequest& request, int width, int id, bool topAlign
     }
     html.Append("</tr>");
     ++m_rowsWritten;
-    // Sent in pieces of about 16 KB, so a long list neither waits for its end nor costs a send per row.
-    if (html.Length() > 16000) {
+    // Sent in pieces of about 64 KB, so a long list neither waits for its end nor costs a send per row.
+    if (html.Length() > 64000) {
       request.Send(html.c_str(), html.Length(), LWebRequest::SendTimeout(LWebRequest::kLongSendMs, html.Length()));
       html.Clear();
     }
