@@ -2,13 +2,26 @@
 // and the acceptor that turns a public connection into a TLS server session.
 #include "app/web_access_server.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/web_access_settings.h"
 #include "app/web_server_host.h"
+#include "foundation/files/data_folders.h"
 #include "foundation/files/path.h"
+#include "foundation/log/program_log.h"
+#include "foundation/settings/settings_store.h"
 #include "net/socket_stream.h"
 #include "net/tls_session.h"
+#include "web/install/web_root_install.h"
+#include "web/pages/upload_page.h"
 #include "web/server/web_server.h"
 
 namespace {
@@ -25,12 +38,67 @@ class TlsAcceptor : public LWebTlsAcceptor {
   LTlsServerContext* m_context;
 };
 
+// The names a browser may use for this server: localhost, the machine's host name (and its
+// ".local" form), every IPv4 address of its interfaces, the public address of the settings and
+// the names of WebServer/HostNames.
+// A request naming any other host is refused, so a foreign name that resolves here (DNS
+// rebinding) reaches no page.
+std::vector<std::string> ServerHostNames() {
+  std::vector<std::string> names = {"localhost", "127.0.0.1"};
+  char host[256] = "";
+  if (gethostname(host, sizeof host - 1) == 0 && host[0]) {
+    names.emplace_back(host);
+    if (!strchr(host, '.')) names.emplace_back(std::string(host) + ".local");
+  }
+  struct ifaddrs* list = nullptr;
+  if (getifaddrs(&list) == 0) {
+    for (struct ifaddrs* a = list; a; a = a->ifa_next) {
+      if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+      char text[INET_ADDRSTRLEN];
+      if (inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text))
+        names.emplace_back(text);
+    }
+    freeifaddrs(list);
+  }
+  LShortString address;
+  LGetPublicServerAddress(address);
+  std::string publicHost = address.c_str();
+  size_t scheme = publicHost.find("://");
+  if (scheme != std::string::npos) publicHost.erase(0, scheme + 3);
+  publicHost = publicHost.substr(0, publicHost.find_first_of(":/"));
+  if (!publicHost.empty()) names.push_back(publicHost);
+  // Further names (a router's DNS name for the machine), separated by commas or blanks.
+  LShortString extra;
+  LGetSetting("WebServer", "HostNames", "", &extra);
+  std::string more = extra.c_str();
+  for (size_t at = 0; at < more.size();) {
+    size_t end = more.find_first_of(", ", at);
+    if (end == std::string::npos) end = more.size();
+    if (end > at) names.push_back(more.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
+
+// Puts the program's own web-root files into the Shared "Web" folder. A failure is logged and the
+// server starts with the files the folder has.
+void InstallWebRoot() {
+  LShortString folder;
+  if (!LGetSharedSubfolder("Web", folder)) {
+    LLogErrorFormat("Weblet: The web root folder cannot be made.");
+    return;
+  }
+  (void)LInstallWebRoot(folder.c_str());
+}
+
 class WebAccessServer : public LWebServerHost {
  public:
   ~WebAccessServer() override { Stop(); }
 
   bool Start(const LWebAccessSettings& settings, LShortString* error) override {
     Stop();
+    InstallWebRoot();
+    LRegisterUploadPages();
     if (settings.publicEnabled) {
       LTlsServerContext* context = LCreatePublicTlsContext(settings, error);
       if (!context) return false;
@@ -66,6 +134,7 @@ class WebAccessServer : public LWebServerHost {
     LWebServerSettings settings;
     settings.port = port;
     settings.tls = tls;
+    settings.allowedHosts = ServerHostNames();
     slot = std::make_unique<LWebServer>(settings);
     if (slot->Start()) return true;
     // A server that could not bind keeps retrying; the service reports the failure instead and

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_web.h"
 #include "tests/support/net_peers.h"
 #include "tests/support/web_client.h"
 #include "web/server/page_registry.h"
@@ -30,46 +31,6 @@ struct Figures {
   double slowlorisP99Ms = 0, slowlorisMedianMs = 0;
   int slowlorisServed = 0, slowlorisAsked = 0;
 };
-
-// Runs a command and returns its standard output (through a file, no shell).
-std::string RunCapture(const std::vector<std::string>& argv, const std::string& folder) {
-  std::string log = folder + "/tool.out";
-  LTestPeerProcess process;
-  if (!process.Start(argv, log)) return "";
-  int status = 0;
-  waitpid(process.Pid(), &status, 0);
-  FILE* f = fopen(log.c_str(), "r");
-  std::string out;
-  if (f) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    fclose(f);
-  }
-  return out;
-}
-
-// The number after label in text (with an optional unit: us, ms, s), in milliseconds for times.
-double NumberAfter(const std::string& text, const std::string& label, bool isTime) {
-  size_t at = text.find(label);
-  if (at == std::string::npos) return -1;
-  const char* p = text.c_str() + at + label.size();
-  while (*p == ' ' || *p == ':' || *p == '\t') ++p;
-  char* end = nullptr;
-  double value = strtod(p, &end);
-  if (!isTime || !end) return value;
-  if (strncmp(end, "us", 2) == 0) return value / 1000;
-  if (strncmp(end, "ms", 2) == 0) return value;
-  if (*end == 's') return value * 1000;
-  return value;
-}
-
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return -1;
-  std::sort(values.begin(), values.end());
-  size_t i = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(i, values.size() - 1)];
-}
 
 // A normal client from 127.0.0.2: one request per new connection, its time in milliseconds.
 double TimedRequest(uint16_t port, bool* ok) {
@@ -132,23 +93,6 @@ void MeasureUnderSlowloris(uint16_t port, const std::string& folder, Figures* f)
   f->slowlorisMedianMs = Percentile(times, 0.5);
 }
 
-bool StartNginx(LTestPeerProcess* process, const std::string& folder, uint16_t* port) {
-  *port = LTestFreePort();
-  mkdir((folder + "/nginx").c_str(), 0700);
-  std::string conf = "daemon off;\nworker_processes auto;\nworker_rlimit_nofile 8192;\nerror_log " + folder +
-                     "/nginx/error.log;\npid " + folder + "/nginx/nginx.pid;\nevents { worker_connections 4096; }\n"
-                     "http {\n  access_log off;\n  client_body_temp_path " + folder + "/nginx/body;\n"
-                     "  proxy_temp_path " + folder + "/nginx/proxy;\n  fastcgi_temp_path " + folder + "/nginx/fcgi;\n"
-                     "  uwsgi_temp_path " + folder + "/nginx/uwsgi;\n  scgi_temp_path " + folder + "/nginx/scgi;\n"
-                     "  sendfile on;\n  keepalive_requests 1000000;\n  default_type application/octet-stream;\n"
-                     "  server {\n    listen 127.0.0.1:" + std::to_string(*port) + " backlog=4096;\n    root " + folder +
-                     "/www;\n  }\n}\n";
-  if (!LPeerWriteFile(folder + "/nginx/nginx.conf", conf)) return false;
-  if (!process->Start({"nginx", "-p", folder + "/nginx", "-c", folder + "/nginx/nginx.conf"}, folder + "/nginx/out"))
-    return false;
-  return LTestWaitForPort(*port, 5000);
-}
-
 void Print(const char* what, double ours, double theirs, const char* unit, const char* target) {
   printf("%-34s %12.2f %12.2f %9.2f   %s\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, target);
   (void)unit;
@@ -171,16 +115,7 @@ int main() {
   chmod((folder + "/www/file10k.bin").c_str(), 0644);
 
   LWebPageRegistry pages;
-  LWebServerSettings settings;
-  settings.address = htonl(INADDR_LOOPBACK);
-  settings.port = 0;
-  settings.webRoot = folder + "/www";
-  settings.sessionFolder = folder + "/sessions";
-  settings.pages = &pages;
-  settings.limits.maxPerAddress = 4096;
-  settings.limits.maxConnections = 4096;
-  settings.limits.rates.connectionShort = 100000000;
-  settings.limits.rates.connectionLong = 1000000000;
+  LWebServerSettings settings = LBenchServerSettings(folder, &pages);
   Figures ours, oursNormal, theirs;
   {
     LWebServer server(settings);

@@ -361,3 +361,23 @@ TEST_F(ServiceTest, SwitchingThePortFromTheTerminalMovesTheRunningWebServer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServiceTest, InstallsTheWebRootAndAnswersOnlyItsOwnHostNames) {
+  const uint16_t port = LTestFreePort();
+  StartService(port);
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const std::string table = LTestReadFile(std::string(QM_SOURCE_DIR) + "/web/root/table.js");
+  ASSERT_FALSE(table.empty());
+  EXPECT_EQ(Fetch(base + "/table.js"), table + "\n200");
+  EXPECT_EQ(Fetch(base + "/hello.html"), std::string(kHello) + "\n200");
+  EXPECT_EQ(Fetch(base + "/table.js", {"-H", "Host: localhost:" + std::to_string(port)}).substr(table.size()), "\n200");
+  EXPECT_EQ(Fetch(base + "/table.js", {"-H", "Host: rebound.example"}).substr(0, 4), "\n421");
+  LEngineProxy proxy;
+  ASSERT_TRUE(proxy.Connect());
+  EXPECT_EQ(proxy.SendRequest(kLServiceStop, nullptr, 0), 1u);
+  EXPECT_EQ(m_service.Wait(), 0);
+}
+
+}  // namespace

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "tests/web/pages/test_pages.h"
 #include "tests/web/server/web_server_fixture.h"
+#include "web/install/web_root_install.h"
 #include "web/pages/form_page.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/web_page.h"
@@ -238,6 +240,78 @@ TEST_F(PagesTest, ChromiumSubmitsTheFormAndShowsTheFieldError) {
   EXPECT_NE(dom.find("<div id=\"invalidTag\" style=\"color: rgb(160, 0, 0);\">Please enter a name.</div>"),
             std::string::npos)
       << dom;
+}
+
+// ---- The list, form and upload test pages in Chromium, driven by playwright-core ----
+
+// Runs tests/browser/pages.mjs in a mode against the test pages with the installed web root, and
+// fails with its report unless every check passed. Screenshots go to the build's screenshots
+// folder (QM_SCREENSHOT_DIR when set).
+class BrowserPagesTest {
+ public:
+  static std::string ScreenshotDir(const char* mode) {
+    const char* dir = getenv("QM_SCREENSHOT_DIR");
+    return std::string(dir && *dir ? dir : std::string(QM_HELPER_DIR) + "/../screenshots") + "/pages-" + mode;
+  }
+  static std::string Run(const char* mode, const std::string& base, const std::string& foreign = "") {
+    std::vector<std::string> argv = {"node", std::string(QM_SOURCE_DIR) + "/tests/browser/pages.mjs", mode, base,
+                                     ScreenshotDir(mode)};
+    if (!foreign.empty()) argv.push_back(foreign);
+    std::string out;
+    int status = LTestRun(argv, &out);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
+    EXPECT_NE(out.find("PASS"), std::string::npos) << out;
+    return out;
+  }
+};
+
+TEST_F(PagesTest, ChromiumSortsListTablesInTheServersOrder) {
+  ASSERT_GT(LInstallWebRoot(PathOf("www").c_str()), 0);
+  LRegisterTestPages(pages);
+  StartServer();
+  BrowserPagesTest::Run("tables", Url(""));
+}
+
+TEST_F(PagesTest, ChromiumSubmitsAsynchronouslyWithSubmitsDisabledAndShowsTheErrorRow) {
+  ASSERT_GT(LInstallWebRoot(PathOf("www").c_str()), 0);
+  LRegisterTestPages(pages);
+  StartServer();
+  BrowserPagesTest::Run("form", Url(""));
+  EXPECT_EQ(LTestPages().slowRunning.load(), 0);
+}
+
+TEST_F(PagesTest, ChromiumUploadsTwoFilesWhileProgressIsPolled) {
+  ASSERT_GT(LInstallWebRoot(PathOf("www").c_str()), 0);
+  LRegisterTestPages(pages);
+  StartServer();
+  BrowserPagesTest::Run("upload", Url(""));
+  std::lock_guard<std::mutex> hold(LTestPages().mutex);
+  EXPECT_NE(LTestPages().lastUpload.find(";301:first.bin:3145728:"), std::string::npos) << LTestPages().lastUpload;
+}
+
+// A page of a second origin, served by python3's http.server, posts a form to an action that
+// changes data and loads it as an image; neither reaches the handler.
+TEST_F(PagesTest, ChromiumCrossSiteRequestsAreRefused) {
+  ASSERT_GT(LInstallWebRoot(PathOf("www").c_str()), 0);
+  LRegisterTestPages(pages);
+  StartServer();
+  const std::string site = PathOf("foreign");
+  ASSERT_EQ(mkdir(site.c_str(), 0700), 0);
+  LTestWriteFile(site + "/attack.html",
+                 "<!DOCTYPE html><title>Prize</title><form id=f method=post action='" + Url("/testchange") +
+                     "'><input name=csrftoken value=guessed></form><img src='" + Url("/testchange?amount=1") +
+                     "' onerror=\"document.getElementById('f').submit()\" onload=\"document.getElementById('f').submit()\">");
+  const uint16_t foreignPort = LTestFreePort();
+  LTestPeerProcess python;
+  ASSERT_TRUE(python.Start({"python3", "-m", "http.server", std::to_string(foreignPort), "--bind", "127.0.0.1",
+                            "--directory", site},
+                           PathOf("http.server.log")));
+  ASSERT_TRUE(LTestWaitForPort(foreignPort, 10000));
+  LTestPages().changes = 0;
+  BrowserPagesTest::Run("crosssite", Url(""), "http://127.0.0.1:" + std::to_string(foreignPort));
+  // Only the site's own request with its token was taken.
+  EXPECT_EQ(LTestPages().changes.load(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,215 @@
+// List tables and list pages: the order of rows (text, numbers, integer keys, groups, missing
+// cells, insert in order), and the HTML of the test list page served by the real server: header
+// and cells, hidden columns, the empty list, the browser-sorting attributes, escaping of stored
+// texts, navigation tabs and filter controls.
+#include "web/pages/list_page.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/web/pages/test_pages.h"
+#include "tests/web/server/web_server_fixture.h"
+
+namespace {
+
+struct KeyedRow {
+  const char* key;
+  int group;
+};
+
+// The keys of the table's rows in their order after sorting.
+std::vector<std::string> Sorted(const std::vector<KeyedRow>& rows, bool numeric, bool ascending, bool inOrder = false) {
+  LWebTable table;
+  table.SetSorted(true);
+  table.SetInsertInOrder(inOrder);
+  table.SetSortColumn(1, ascending);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    auto row = std::make_unique<LWebTableRow>();
+    row->AddCell(std::to_string(i).c_str());
+    if (rows[i].key) row->AddCell(rows[i].key);
+    if (numeric) row->AddNumericSortColumn(1);
+    row->SetGroup(rows[i].group);
+    table.AddRow(std::move(row));
+  }
+  table.SortRows();
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < table.GetRowCount(); ++i) {
+    const auto& cells = table.Row(i).Cells();
+    keys.push_back(cells.size() > 1 ? cells[1]->SortKey() : "-");
+  }
+  return keys;
+}
+
+using Keys = std::vector<std::string>;
+
+TEST(WebTableOrder, TextNumbersGroupsAndMissingCells) {
+  // Text without letter case; numbers by their digits; rows without the cell first.
+  EXPECT_EQ(Sorted({{"beta", 0}, {"Alpha", 0}, {"alpha2", 0}, {nullptr, 0}}, false, true),
+            (Keys{"-", "Alpha", "alpha2", "beta"}));
+  EXPECT_EQ(Sorted({{"10", 0}, {"9", 0}, {"DFT100", 0}, {"-3", 0}}, false, true), (Keys{"-3", "10", "9", "DFT100"}));
+  EXPECT_EQ(Sorted({{"10", 0}, {"9", 0}, {"DFT100", 0}, {"-3", 0}}, true, true), (Keys{"-3", "9", "10", "DFT100"}));
+  EXPECT_EQ(Sorted({{"10", 0}, {"9", 0}, {" +7", 0}}, true, false), (Keys{"10", "9", " +7"}));
+  // Group 1 after group 0 in both directions; a missing cell stays first in both.
+  EXPECT_EQ(Sorted({{"a", 1}, {"c", 0}, {"b", 0}, {"z", 1}}, false, true), (Keys{"b", "c", "a", "z"}));
+  EXPECT_EQ(Sorted({{"a", 1}, {"c", 0}, {"b", 0}, {"z", 1}, {nullptr, 0}}, false, false), (Keys{"-", "c", "b", "z", "a"}));
+  // Digits beyond what 64 bits hold do not wrap a key round to a small number.
+  EXPECT_EQ(Sorted({{"99999999999999999999999", 0}, {"5", 0}}, true, true), (Keys{"5", "99999999999999999999999"}));
+}
+
+TEST(WebTableOrder, EqualKeysKeepTheirOrderWhenSortedOrInsertedInOrder) {
+  for (bool inOrder : {false, true}) {
+    LWebTable table;
+    table.SetSorted(true);
+    table.SetInsertInOrder(inOrder);
+    table.SetSortColumn(0, false);
+    for (const char* key : {"b", "a", "B", "c", "A"}) {
+      auto row = std::make_unique<LWebTableRowBase>();
+      row->AddCell(key);
+      table.AddRow(std::move(row));
+    }
+    table.SortRows();
+    std::string order;
+    for (size_t i = 0; i < table.GetRowCount(); ++i) order += table.Row(i).Cells()[0]->SortKey();
+    EXPECT_EQ(order, "cbBaA") << inOrder;
+  }
+}
+
+TEST(WebTableOrder, IntegerKeysOrderAsText) {
+  LWebTableRow row;
+  for (int value : {5, -5, 0, 2147483647, -2147483647 - 1}) row.AddCellWithIntSortKey(value, "x");
+  std::vector<std::string> keys;
+  for (const auto& cell : row.Cells()) keys.push_back(cell->SortKey());
+  EXPECT_EQ(keys[0], "2147483652");
+  EXPECT_EQ(keys[1], "2147483642");
+  EXPECT_EQ(keys[2], "2147483647");
+  EXPECT_LT(keys[1], keys[2]);
+  EXPECT_LT(keys[2], keys[0]);
+  EXPECT_LT(keys[0], keys[3]);
+  // The smallest number wraps to the largest key: the one value the ten-digit key cannot order.
+  EXPECT_EQ(keys[4], "4294967295");
+}
+
+class ListPageTest : public WebServerFixture {
+ protected:
+  void SetUp() override {
+    WebServerFixture::SetUp();
+    LRegisterTestPages(pages);
+    StartServer();
+    std::string reply = Get("/testlogon");
+    size_t at = reply.find("quillmere_sess=");
+    ASSERT_NE(at, std::string::npos);
+    cookie = "Cookie: " + reply.substr(at, reply.find(';', at) - at) + "\r\n";
+  }
+  std::string Page(const std::string& path, const std::string& headers = "") { return BodyOf(Get(path, cookie + headers)); }
+  std::string cookie;
+};
+
+// The first cell texts of the body rows.
+std::vector<std::string> Column(const std::string& page, const std::string& cellStart) {
+  std::vector<std::string> out;
+  size_t body = page.find("<tbody>");
+  for (size_t at = page.find("<tr", body); at != std::string::npos; at = page.find("<tr", at + 1)) {
+    size_t cell = page.find(cellStart, at);
+    size_t next = page.find("<tr", at + 1);
+    if (cell == std::string::npos || (next != std::string::npos && cell > next)) continue;
+    size_t open = page.find('"', cell + cellStart.size());
+    out.push_back(page.substr(cell + cellStart.size(), open - cell - cellStart.size()));
+  }
+  return out;
+}
+
+TEST_F(ListPageTest, TheTableIsWrittenWithItsColumnsCellsAndEscapes) {
+  std::string page = Page("/testlist");
+  EXPECT_NE(page.find("<table style='width:100%' class='hltbl' data-sortcolumn=0 data-asc=1><thead>"), std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<th data-sort='true' data-column=0 data-numeric='true' style='width:15%; text-align:left; "
+                      "cursor:pointer'><span class=hlhtd>Number</span></th>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<span class=hlhtd title=\"The customer&#39;s name\">Customer</span>"), std::string::npos);
+  // The hidden column has no header and hidden cells; the centred column cannot be sorted.
+  EXPECT_EQ(page.find(">Id<"), std::string::npos);
+  EXPECT_NE(page.find("<td align=left class=hltd style='display:none'>0</td>"), std::string::npos);
+  EXPECT_NE(page.find("<th style='text-align:center; width:10%;' class=hlhtd>Edit</th>"), std::string::npos);
+  // Stored markup reaches the page only escaped, in the cell and in its sort key.
+  EXPECT_EQ(page.find("<script>window.injected"), std::string::npos);
+  EXPECT_NE(page.find("data-order=\"&amp;lt;script&amp;gt;window.injected=1&amp;lt;/script&amp;gt;\" align=left "
+                      "class=hltd title=\"The customer&#39;s name\">&lt;script&gt;window.injected=1&lt;/script&gt;</td>"),
+            std::string::npos);
+  // Link cells: the row's parameters in the address, escaped for the attribute.
+  EXPECT_NE(page.find("<a href=\"testlist?id=INV186&amp;list=Beta%20%26%20Sons\">INV186</a>"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"testlist?id=DFT1&amp;list=alpha%20Ltd\"><img src=\"edit.gif\" height=16 width=16 "
+                      "title=\"Edit this row\" alt=\"Edit this row\" border=0></a>"),
+            std::string::npos);
+  // Amounts carry their integer keys; the second group is marked for the browser.
+  EXPECT_NE(page.find("data-order=\"2147482647\" align=right class=hltd>-10.00 </td>"), std::string::npos);
+  EXPECT_NE(page.find("<tr data-group=1>"), std::string::npos);
+  EXPECT_TRUE(page.find("<script type='text/javascript' src='table.js'></script>") < page.find("<table style"));
+}
+
+TEST_F(ListPageTest, TheServerOrdersByTheRequestedColumnAndDirection) {
+  // Numbers by their digits, the DFT and INV prefixes aside; group 1 (row 10) last.
+  std::vector<std::string> numbers = Column(Page("/testlist"), "<td data-order=\"");
+  ASSERT_EQ(numbers.size(), 12u);
+  EXPECT_EQ(numbers.front(), "DFT1");
+  EXPECT_EQ(numbers[1], "INV38");
+  EXPECT_EQ(numbers[2], "INV75");
+  EXPECT_EQ(numbers.back(), "INV371");
+  std::vector<std::string> descending = Column(Page("/testlist?iCol=0&bAsc=0"), "<td data-order=\"");
+  EXPECT_EQ(descending.front(), "INV408");
+  EXPECT_EQ(descending.back(), "INV371");
+  EXPECT_EQ(descending[descending.size() - 2], "DFT1");
+  // Amounts: ascending by value.
+  std::string page = Page("/testlist?iCol=2&bAsc=1");
+  EXPECT_NE(page.find("data-sortcolumn=2 data-asc=1"), std::string::npos);
+  std::vector<std::string> amounts;
+  for (size_t at = page.find("align=right class=hltd>"); at != std::string::npos;
+       at = page.find("align=right class=hltd>", at + 1)) {
+    size_t key = page.rfind("data-order=\"", at) + 12;
+    amounts.push_back(page.substr(key, 10));
+  }
+  ASSERT_EQ(amounts.size(), 12u);
+  EXPECT_TRUE(std::is_sorted(amounts.begin(), amounts.end() - 1));
+}
+
+TEST_F(ListPageTest, AnEmptyListSpansEveryColumn) {
+  std::string page = Page("/testlist?rows=0");
+  EXPECT_NE(page.find("<tbody><tr style='height:20px'><td colspan=5 style='text-align:center' class=hltd>There are no "
+                      "items in this list</td></tbody></table>"),
+            std::string::npos)
+      << page;
+}
+
+TEST_F(ListPageTest, TabsFiltersAndTheirScripts) {
+  std::string page = Page("/testlist?121=12%2F01%2F2026&period=0");
+  EXPECT_NE(page.find("<table id=navtable border=0 class=noprint><tr><td class=activetab><div style='padding: 2px "
+                      "15px;'><a href=testlist class=active>List</a></div></td><td class=inactivetab>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<tr class=subnavrow><td><a href='testlist?rows=3' class=subnavlink>Short</a>&nbsp;|&nbsp;<a "
+                      "href='testslow' class=subnavlink>Slow form</a></td></tr></table>"),
+            std::string::npos);
+  // The option text goes back URL-encoded after its index.
+  EXPECT_NE(page.find("<option value=\"0$All\" selected>All</option><option value=\"1$A%24B%20%26%20C\">A$B &amp; "
+                      "C</option>"),
+            std::string::npos);
+  EXPECT_NE(page.find("name=121 id=121 value=\"12/01/2026\" maxlength=15 size=10"), std::string::npos);
+  EXPECT_NE(page.find("disabled=\"disabled\" name=121"), std::string::npos);
+  EXPECT_NE(page.find("onclick=\"javascript:NewCalendar(event, '121')\""), std::string::npos);
+  EXPECT_NE(page.find("<button id=\"122\" name=\"122\" value=\"\" type=button onclick='this.form.submit()'>Show</button>"),
+            std::string::npos);
+  EXPECT_EQ(Page("/testlist?period=1").find("disabled=\"disabled\" name=121"), std::string::npos);
+  for (const char* once : {"src='popup.js'", "src='datetime.js'", "src='datepicker.js'", "name=gmtzone", "aMonthNames"}) {
+    size_t first = page.find(once);
+    ASSERT_NE(first, std::string::npos) << once;
+    EXPECT_EQ(page.find(once, first + 1), std::string::npos) << once;
+  }
+  // A phone gets the tall tabs.
+  EXPECT_NE(Page("/testlist", "User-Agent: Mozilla/5.0 (iPhone; CPU iPhone OS 17_0)\r\n")
+                .find("<div style='line-height:44px; padding: 0px 2px;'><a href=testlist style='font-size:17pt' class=active>"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+# The files of web/root are built into the program, which installs them into the web root when the
+# service starts (web/install/web_root_install.h).
+file(GLOB qm_web_root_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/web/root/*")
+set(qm_web_root_source "${CMAKE_BINARY_DIR}/generated/web_root_files.cpp")
+add_custom_command(OUTPUT "${qm_web_root_source}"
+  COMMAND ${CMAKE_COMMAND} -DOUT=${qm_web_root_source} -DROOT=${PROJECT_SOURCE_DIR}/web/root
+          -P ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
+  DEPENDS ${qm_web_root_files} "${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake"
+  COMMENT "Embedding the web root")
+target_sources(web PRIVATE "${qm_web_root_source}")

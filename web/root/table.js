@@ -1,0 +1,119 @@
+// Sorting of list tables (class "hltbl") in the browser. A header cell with data-sort='true' sorts
+// the body rows by the data-order values of its column (data-column), in the same order the server
+// uses: rows of a lower data-group first, rows without the cell first, then the keys compared as
+// text without regard to ASCII letter case, code point by code point, or as numbers for headers
+// marked data-numeric. A click on the column the table is sorted by turns the direction round.
+// The sort is stable, so rows with equal keys keep their order.
+(function() {
+  function fold(c) { return c >= 65 && c <= 90 ? c + 32 : c; }
+
+  function compareText(a, b) {
+    var i = 0, j = 0;
+    while (i < a.length && j < b.length) {
+      var x = fold(a.codePointAt(i)), y = fold(b.codePointAt(j));
+      if (x != y) return x < y ? -1 : 1;
+      i += x > 0xffff ? 2 : 1;
+      j += y > 0xffff ? 2 : 1;
+    }
+    if (i < a.length) return 1;
+    if (j < b.length) return -1;
+    return 0;
+  }
+
+  // Leading blanks, one optional sign, then every digit of the rest; a number past 64 bits stays
+  // at the largest one, as on the server.
+  var largest = BigInt('9223372036854775807');
+  function keyNumber(text) {
+    var p = 0;
+    while (p < text.length && text.charAt(p) == ' ') p++;
+    var negative = false;
+    if (text.charAt(p) == '+' || text.charAt(p) == '-') negative = text.charAt(p++) == '-';
+    var value = BigInt(0);
+    for (; p < text.length; p++) {
+      var c = text.charCodeAt(p);
+      if (c < 48 || c > 57) continue;
+      var digit = BigInt(c - 48);
+      if (value > (largest - digit) / BigInt(10)) { value = largest; break; }
+      value = value * BigInt(10) + digit;
+    }
+    return negative ? -value : value;
+  }
+
+  function compareNumbers(a, b) {
+    var x = keyNumber(a), y = keyNumber(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+
+  function sortKey(row, column) {
+    if (row.cells.length <= column) return null;
+    var cell = row.cells[column];
+    return cell.hasAttribute('data-order') ? cell.getAttribute('data-order') : null;
+  }
+
+  function sortTable(table, column, ascending, numeric) {
+    var body = table.tBodies[0];
+    if (!body) return;
+    var rows = Array.prototype.slice.call(body.rows);
+    if (rows.length == 1 && rows[0].cells.length == 1 && rows[0].cells[0].colSpan > 1) return;  // the empty list
+    var compare = numeric ? compareNumbers : compareText;
+    var entries = rows.map(function(row, index) {
+      return {row: row, index: index, group: parseInt(row.getAttribute('data-group') || '0', 10),
+              key: sortKey(row, column)};
+    });
+    entries.sort(function(a, b) {
+      if (a.group != b.group) return a.group < b.group ? -1 : 1;
+      if (a.key === null || b.key === null) {
+        if (a.key === null && b.key !== null) return -1;
+        if (b.key === null && a.key !== null) return 1;
+        return a.index - b.index;
+      }
+      var result = compare(a.key, b.key);
+      if (!ascending) result = -result;
+      return result != 0 ? result : a.index - b.index;
+    });
+    for (var i = 0; i < entries.length; i++) body.appendChild(entries[i].row);
+    table.setAttribute('data-sortcolumn', String(column));
+    table.setAttribute('data-asc', ascending ? '1' : '0');
+    markHeader(table);
+  }
+
+  function markHeader(table) {
+    var column = table.getAttribute('data-sortcolumn');
+    var ascending = table.getAttribute('data-asc') == '1';
+    var headers = table.querySelectorAll("th[data-sort='true']");
+    for (var i = 0; i < headers.length; i++) {
+      var mark = headers[i].querySelector('.sortmark');
+      if (!mark) {
+        mark = document.createElement('span');
+        mark.className = 'sortmark';
+        headers[i].appendChild(mark);
+      }
+      var active = headers[i].getAttribute('data-column') == column;
+      mark.textContent = active ? (ascending ? ' \u25B2' : ' \u25BC') : '';
+      headers[i].setAttribute('aria-sort', active ? (ascending ? 'ascending' : 'descending') : 'none');
+    }
+  }
+
+  function onHeaderClick(event) {
+    var header = event.currentTarget;
+    var table = header.closest('table');
+    var column = parseInt(header.getAttribute('data-column'), 10);
+    if (!table || isNaN(column)) return;
+    var ascending = true;
+    if (table.getAttribute('data-sortcolumn') == String(column)) ascending = table.getAttribute('data-asc') != '1';
+    sortTable(table, column, ascending, header.getAttribute('data-numeric') == 'true');
+  }
+
+  function setUp() {
+    var tables = document.querySelectorAll('table.hltbl[data-sortcolumn]');
+    for (var t = 0; t < tables.length; t++) {
+      var headers = tables[t].querySelectorAll("th[data-sort='true']");
+      for (var i = 0; i < headers.length; i++) headers[i].addEventListener('click', onHeaderClick, false);
+      markHeader(tables[t]);
+    }
+  }
+
+  window.LSortWebTable = sortTable;
+  if (document.readyState == 'loading') document.addEventListener('DOMContentLoaded', setUp, false);
+  else setUp();
+})();
