@@ -14,6 +14,7 @@
 #include "contacts/purchase_entry.h"
 #include "foundation/files/csv.h"
 #include "tests/contacts/contacts_fixture.h"
+#include "tests/support/journal_oracle.h"
 
 class LPurchasesTest : public LContactsTest {
  protected:
@@ -79,24 +80,8 @@ class LPurchasesTest : public LContactsTest {
   // when the tool is not installed.
   std::map<std::string, int64_t> OracleBalances() {
     std::map<std::string, int64_t> balances;
-    if (access("/usr/bin/hledger", X_OK) != 0) return balances;
-    std::string journal, csv;
-    EXPECT_EQ(LTestRun({LTestHelperPath("ledger_journal_export"), m_business}, &journal), 0);
-    const std::string path = m_business + "/books.journal";
-    LTestWriteFile(path, journal);
-    EXPECT_EQ(LTestRun({"/usr/bin/hledger", "-f", path, "bal", "--flat", "-O", "csv"}, &csv), 0) << csv;
-    size_t start = 0;
-    while (start < csv.size()) {
-      size_t end = csv.find('\n', start);
-      if (end == std::string::npos) end = csv.size();
-      const std::string row = csv.substr(start, end - start);
-      start = end + 1;
-      LCsvFieldTokenizer fields(row.c_str());
-      LShortString account, amount;
-      fields.TakeFields(&account, &amount);
-      if (account.IsEmpty() || account == "account" || account == "total") continue;
-      balances[account.c_str()] = ParseLedgerAmount(amount);
-    }
+    if (access(kLJournalTool, X_OK) != 0) return balances;
+    EXPECT_TRUE(LTestJournalBalances(m_business, m_business + "/books.journal", balances));
     return balances;
   }
   // Checks the ledger invariants and that the tool agrees with every account's TotalBalance.

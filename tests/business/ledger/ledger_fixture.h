@@ -23,6 +23,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/context/business_fixture.h"
+#include "tests/support/journal_oracle.h"
 
 class LLedgerTest : public LBusinessTest {
  protected:
@@ -128,27 +129,6 @@ class LLedgerTest : public LBusinessTest {
   // The independent journal tool's balance per account of the business's ledger (the plain-text
   // journal the helper writes), over [begin, end) when they are given. False when the tool failed.
   bool OracleBalances(std::map<std::string, int64_t>& out, const char* begin = nullptr, const char* end = nullptr) {
-    std::string journal, csv;
-    if (LTestRun({LTestHelperPath("ledger_journal_export"), m_business}, &journal) != 0) return false;
-    const std::string path = PathOf("books.journal");
-    LTestWriteFile(path, journal);
-    std::vector<std::string> argv = {"/usr/bin/hledger", "-f", path, "bal", "--flat", "-O", "csv"};
-    if (begin) argv.insert(argv.end(), {"-b", begin});
-    if (end) argv.insert(argv.end(), {"-e", end});
-    if (LTestRun(argv, &csv) != 0) return false;
-    out.clear();
-    size_t start = 0;
-    while (start < csv.size()) {
-      size_t stop = csv.find('\n', start);
-      if (stop == std::string::npos) stop = csv.size();
-      const std::string row = csv.substr(start, stop - start);
-      start = stop + 1;
-      LCsvFieldTokenizer fields(row.c_str());
-      LShortString account, amount;
-      fields.TakeFields(&account, &amount);
-      if (account.IsEmpty() || account == "account" || account == "total") continue;
-      out[account.c_str()] = ParseLedgerAmount(amount);
-    }
-    return true;
+    return LTestJournalBalances(m_business, PathOf("books.journal"), out, begin, end);
   }
 };
