@@ -5,9 +5,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+// The key derivation works on SHA-256 states kept on the stack (see Pbkdf2Sha256), which OpenSSL 3
+// still offers under its deprecated low-level names.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -50,13 +53,59 @@ std::counting_semaphore<1024>& HashSlots() {
   return slots;
 }
 
+// PBKDF2 with HMAC-SHA-256 for one block of output (32 bytes, all we store). The inner and outer
+// HMAC states are computed once and copied by value for every iteration, so a derivation allocates
+// nothing; OpenSSL's own PKCS5_PBKDF2_HMAC duplicates a MAC context on the heap per iteration, which
+// costs more than the hashing under the memory checkers of the test build.
+bool Pbkdf2Sha256(const char* password, const unsigned char* salt, size_t saltLength, long iterations,
+                  unsigned char out[kHashBytes]) {
+  unsigned char key[SHA256_CBLOCK] = {};
+  size_t keyLength = strlen(password);
+  if (keyLength > SHA256_CBLOCK) {
+    SHA256(reinterpret_cast<const unsigned char*>(password), keyLength, key);
+  } else {
+    memcpy(key, password, keyLength);
+  }
+  unsigned char pad[SHA256_CBLOCK];
+  SHA256_CTX inner, outer;
+  for (size_t i = 0; i < SHA256_CBLOCK; ++i) pad[i] = key[i] ^ 0x36;
+  if (SHA256_Init(&inner) != 1 || SHA256_Update(&inner, pad, sizeof pad) != 1) return false;
+  for (size_t i = 0; i < SHA256_CBLOCK; ++i) pad[i] = key[i] ^ 0x5c;
+  if (SHA256_Init(&outer) != 1 || SHA256_Update(&outer, pad, sizeof pad) != 1) return false;
+  OPENSSL_cleanse(key, sizeof key);
+  OPENSSL_cleanse(pad, sizeof pad);
+  auto hmac = [&](const unsigned char* data, size_t length, const unsigned char* tail, size_t tailLength,
+                  unsigned char result[kHashBytes]) {
+    SHA256_CTX context = inner;
+    SHA256_Update(&context, data, length);
+    if (tailLength) SHA256_Update(&context, tail, tailLength);
+    unsigned char innerHash[kHashBytes];
+    SHA256_Final(innerHash, &context);
+    context = outer;
+    SHA256_Update(&context, innerHash, sizeof innerHash);
+    SHA256_Final(result, &context);
+    OPENSSL_cleanse(&context, sizeof context);
+  };
+  const unsigned char blockIndex[4] = {0, 0, 0, 1};
+  unsigned char u[kHashBytes];
+  hmac(salt, saltLength, blockIndex, sizeof blockIndex, u);
+  memcpy(out, u, kHashBytes);
+  for (long i = 1; i < iterations; ++i) {
+    hmac(u, sizeof u, nullptr, 0, u);
+    for (size_t j = 0; j < kHashBytes; ++j) out[j] ^= u[j];
+  }
+  OPENSSL_cleanse(u, sizeof u);
+  OPENSSL_cleanse(&inner, sizeof inner);
+  OPENSSL_cleanse(&outer, sizeof outer);
+  return true;
+}
+
 bool Derive(const char* password, const unsigned char* salt, size_t saltLength, long iterations,
             unsigned char out[kHashBytes]) {
   HashSlots().acquire();
-  int ok = PKCS5_PBKDF2_HMAC(password, static_cast<int>(strlen(password)), salt, static_cast<int>(saltLength),
-                             static_cast<int>(iterations), EVP_sha256(), static_cast<int>(kHashBytes), out);
+  bool ok = Pbkdf2Sha256(password, salt, saltLength, iterations, out);
   HashSlots().release();
-  return ok == 1;
+  return ok;
 }
 
 void AppendHex(LShortString& out, const unsigned char* bytes, size_t n) {
