@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/scanning.h"
@@ -126,7 +127,10 @@ LResetRequestResult LRequestWebPasswordReset(const char* email) {
     return change.result == LResetRequestResult::kMailed ? LResetRequestResult::kFailed : change.result;
   std::string link = LWebLinkBase() + "resetpassword?u=" + UrlEncoded(key.c_str()) + "&t=" + token;
   OPENSSL_cleanse(token, sizeof token);
-  LQueueBackgroundEmail(key.c_str(), "Quillmere Accounting Software: Logon Details", "",
+  // The mail comes from the business's reply address, as the service's other mails do.
+  LShortString from;
+  (void)LGetSetting("Email", "ReplyToEmail", "", &from);
+  LQueueBackgroundEmail(key.c_str(), "Quillmere Accounting Software: Logon Details", from.c_str(),
                         LFormatResetMailBody(key.c_str(), link.c_str()).c_str(), nullptr, 0, false);
   return LResetRequestResult::kMailed;
 }
