@@ -25,3 +25,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# The browser tests drive Debian's Chromium through playwright-core, pinned in its package lock.
+if [ "${1:-run}" = test ] && [ ! -d ../tests/browser/node_modules/playwright-core ]; then
+  npm ci --prefix ../tests/browser --no-audit --no-fund --loglevel=error
+fi

@@ -11,6 +11,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "tests/web/server/web_server_fixture.h"
+#include "tests/web/users/account_data.h"
 #include "web/users/logon_pages.h"
 #include "web/users/web_accounts.h"
 
@@ -25,7 +26,7 @@ class UsersFixture : public WebServerFixture {
     LTestRemoveTree(shared + "/MultiBus");
     ASSERT_TRUE(LOpenWebAccountsTable(folder));
     table = folder.c_str();
-    SetBusinessName(shared, "Main Books");
+    LTestSetBusinessName(shared, "Main Books");
     LRegisterWebUserPages(pages);
   }
   void TearDown() override {
@@ -33,33 +34,19 @@ class UsersFixture : public WebServerFixture {
     WebServerFixture::TearDown();
   }
 
-  static void SetBusinessName(const std::string& folder, const char* name) {
-    LShortString misc;
-    ASSERT_TRUE(LOpenTable(misc, folder.c_str(), "Misc", "ID"));
-    LDataRecord company;
-    company.Get(misc.c_str(), "Company");
-    company.SetString("Name", name);
-    ASSERT_TRUE(company.Commit());
-  }
   // A further business under MultiBus; its folder.
   std::string AddBusiness(const char* folderName, const char* name) {
     std::string folder = shared + "/MultiBus/" + folderName;
     LTestRun({"mkdir", "-p", folder});
-    SetBusinessName(folder, name);
+    LTestSetBusinessName(folder, name);
     return folder;
   }
-  // An account saved through the one save operation.
+  // An account saved through the one save operation, with its last business when given.
   void MakeAccount(const std::string& email, int privilege, const std::vector<std::string>& profiles = {},
                    const char* lastUsed = "", const char* password = "secret1") {
-    LWebAccountInput input;
-    input.displayName = "Name of " + email;
-    input.email = email;
-    input.password = input.passwordAgain = password;
-    input.privilege = privilege;
-    input.profiles = profiles;
-    LWebAccountOutcome outcome = LSaveWebAccount(input);
-    ASSERT_TRUE(outcome.ok()) << outcome.message;
-    if (*lastUsed) SetField(outcome.key, "LastUsedProfiles", lastUsed);
+    std::string key;
+    LTestMakeAccount(email, privilege, profiles, &key, password);
+    if (*lastUsed) SetField(key, "LastUsedProfiles", lastUsed);
   }
   void SetField(const std::string& key, const char* name, const char* value) {
     LDataRecord account;
