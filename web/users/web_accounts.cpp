@@ -84,7 +84,6 @@ bool Pbkdf2Sha256(const char* password, const unsigned char* salt, size_t saltLe
     context = outer;
     SHA256_Update(&context, innerHash, sizeof innerHash);
     SHA256_Final(result, &context);
-    OPENSSL_cleanse(&context, sizeof context);
   };
   const unsigned char blockIndex[4] = {0, 0, 0, 1};
   unsigned char u[kHashBytes];
