@@ -18,6 +18,7 @@
 #include "web/server/static_files.h"
 #include "web/server/web_server.h"
 #include "web/users/password_reset.h"
+#include "web/users/request_jobs.h"
 #include "web/users/user_pages.h"
 #include "web/users/web_accounts.h"
 
@@ -657,5 +658,8 @@ void LRegisterWebUserPages(LWebPageRegistry& registry) {
   registry.Register("userlist", HandleUserList, kLPageNeedsSession);
   registry.Register("userprop", HandleUserProp, kLPageNeedsSession);
   registry.Register("userdelete", HandleUserDelete, kLPageNeedsSession);
+  registry.Register("searchinvoices", HandleSearchInvoices, kLPageNeedsSession);
+  registry.Register("runrecurringinvoice", HandleRunRecurringInvoice, kLPageNeedsSession | kLPageChangesData);
+  registry.Register("runrecurringorder", HandleRunRecurringOrder, kLPageNeedsSession | kLPageChangesData);
   registry.SetViewerCheck([](const LWebRequest& request) { return LIsWebViewer(request); });
 }
