@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/engine_proxy.h"
 #include "app/public_access.h"
@@ -25,6 +26,9 @@
 #include "foundation/threads/poll_wait.h"
 #include "net/mail/background_sender.h"
 #include "net/socket_ops.h"
+#include "web/server/page_registry.h"
+#include "web/users/logon_pages.h"
+#include "web/users/password_reset.h"
 
 namespace {
 
@@ -333,6 +337,11 @@ void AnnounceWebAccess(LServerEngine* engine) {
       printf(", from the internet at https://%s/", publicAddress.c_str());
     }
     printf(" (Ctrl-C stops the service).\n");
+    // Mailed links (password resets) lead to the address the local network knows the server by.
+    std::string base = !local.IsEmpty() && local.c_str()[0] != ':'
+                           ? std::string("http://") + local.c_str() + "/"
+                           : "http://127.0.0.1:" + std::to_string(web->BoundPort(LWebListenerKind::kPlain)) + "/";
+    LSetWebLinkBase(base.c_str());
   }
   fflush(stdout);
 }
@@ -408,6 +417,7 @@ int RunService() {
   }
   g_engine = engine;
   LSetLogBroadcastHook(SendServiceLogLine);
+  LRegisterWebUserPages(LWebPages());
   engine->Start(20);
   if (!engine->WaitUntilReady(10000)) {
     fprintf(stderr, "quillmere: the service cannot listen on %s.\n", engine->SocketPath());

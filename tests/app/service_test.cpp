@@ -99,9 +99,9 @@ TEST_F(ServiceTest, AnswersTheProxyRestartsTheWebServerOnAnotherPortAndStopsOnRe
             std::string::npos)
       << m_service.text;
   EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(first) + "/hello.html"), std::string(kHello) + "\n200");
-  // No page is registered yet: the root is an unknown name.
+  // The root is the main page, which sends a browser without a session to the logon page.
   const std::string root = Fetch("http://127.0.0.1:" + std::to_string(first) + "/");
-  EXPECT_EQ(root.substr(root.size() - 3), "404") << root;
+  EXPECT_EQ(root.substr(root.size() - 3), "302") << root;
 
   LEngineProxy proxy;
   LogLines log;

@@ -86,6 +86,13 @@ bool LIsSameOriginRequest(const LWebRequest& request) {
   return strncmp(origin, scheme, n) == 0 && strcmp(origin + n, host) == 0;
 }
 
+bool LIsTrustedDataChange(const LWebRequest& request) {
+  const char* token = request.Param(LWebSession::kCsrfValue, nullptr);
+  if (!token) token = request.Header("X-CSRF-Token");
+  return request.Method() == kLHttpPost && request.Session().IsValid() && token &&
+         SameSecret(token, request.Session().CsrfToken()) && LIsSameOriginRequest(request);
+}
+
 bool LWebPageRegistry::Admit(LWebRequest& request, const LWebPageEntry& entry) const {
   bool hasSession = request.Session().IsValid();
   if ((entry.flags & kLPageChangesData) != 0) {
@@ -94,11 +101,7 @@ bool LWebPageRegistry::Admit(LWebRequest& request, const LWebPageEntry& entry) c
       std::shared_lock<std::shared_mutex> hold(m_mutex);
       isViewer = m_isViewer;
     }
-    const char* token = request.Param(LWebSession::kCsrfValue, nullptr);
-    if (!token) token = request.Header("X-CSRF-Token");
-    bool allowed = request.Method() == kLHttpPost && hasSession && token &&
-                   SameSecret(token, request.Session().CsrfToken()) && LIsSameOriginRequest(request) &&
-                   !(isViewer && isViewer(request));
+    bool allowed = LIsTrustedDataChange(request) && !(isViewer && isViewer(request));
     if (!allowed) {
       request.SendStatus("403 Forbidden", "Forbidden\n", false);
       return false;

@@ -88,3 +88,7 @@ void LRegisterWebPostPage(const char* name, LWebPageHandler handler, unsigned fl
 // True when the request came from a page of this site: Sec-Fetch-Site is "same-origin", or Origin
 // equals "http://" (or "https://" over TLS) followed by the Host header.
 bool LIsSameOriginRequest(const LWebRequest& request);
+// The test that a data change passes besides the viewer check: a POST with a valid session whose
+// form token (parameter "csrftoken" or header X-CSRF-Token) is the session's, from this site. For
+// pages that show a form on GET and change data only on their POST submission.
+bool LIsTrustedDataChange(const LWebRequest& request);

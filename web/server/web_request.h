@@ -27,6 +27,7 @@
 
 class LSocketStream;
 class LWaitHandler;
+class LWebServer;
 
 // The name of the session cookie.
 inline constexpr const char kLSessionCookie[] = "quillmere_sess";
@@ -56,6 +57,10 @@ class LWebRequest {
   const char* ClientAddressText() const { return m_clientText; }
   bool IsTls() const { return m_tls; }
   void SetTls(bool tls) { m_tls = tls; }
+  // The server whose connection thread serves the request (its rate-limit tables and settings);
+  // null for a request made outside a server.
+  LWebServer* Server() const { return m_server; }
+  void SetServer(LWebServer* server) { m_server = server; }
 
   LStringMap& Params() { return m_params; }
   const LStringMap& Params() const { return m_params; }
@@ -154,6 +159,7 @@ class LWebRequest {
   LLongString m_target;
   LWebSession m_session;
   LLongString m_replyHeaders;
+  LWebServer* m_server = nullptr;
   int m_method = 0;
   bool m_keepAlive = false;
   bool m_tls = false;

@@ -179,6 +179,7 @@ bool LWebConnectionThread::ServeOne() {
   LWebRequest request(this, &m_stream, m_address, m_server->Sessions());
   request.SetMethod(method);
   request.SetTls(m_stream.IsTls());
+  request.SetServer(m_server);
   request.SetTarget(requestLine.target.c_str());
   LShortString path;
   if (!LSplitRequestTarget(requestLine.target.c_str(), &path, &request.Params())) {

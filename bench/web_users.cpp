@@ -1,0 +1,265 @@
+// The web user pages under load, with a peer for each figure:
+//   - the logged-on main page with 1,000 live sessions and 200 accounts (ab with the session cookie,
+//     16 at once), against nginx serving the same page's bytes as a static file;
+//   - one logon's key derivation (PBKDF2-HMAC-SHA-256, the stored iteration count), against
+//     python's hashlib (OpenSSL) deriving the same;
+//   - the main page's p99 while a storm of 40 logons a second runs, against its p99 without one.
+// Everything runs in a temporary HOME on 127.0.0.1.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/files/data_folders.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "tests/support/net_peers.h"
+#include "tests/support/web_client.h"
+#include "web/server/page_registry.h"
+#include "web/server/web_server.h"
+#include "web/server/web_session.h"
+#include "web/users/logon_pages.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+constexpr int kAccounts = 200;
+constexpr int kSessions = 1000;
+
+std::string RunCapture(const std::vector<std::string>& argv, const std::string& folder) {
+  std::string log = folder + "/tool.out";
+  LTestPeerProcess process;
+  if (!process.Start(argv, log)) return "";
+  int status = 0;
+  waitpid(process.Pid(), &status, 0);
+  FILE* f = fopen(log.c_str(), "r");
+  std::string out;
+  if (f) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    fclose(f);
+  }
+  return out;
+}
+
+double NumberAfter(const std::string& text, const std::string& label) {
+  size_t at = text.find(label);
+  if (at == std::string::npos) return -1;
+  const char* p = text.c_str() + at + label.size();
+  while (*p == ' ' || *p == ':' || *p == '\t') ++p;
+  return strtod(p, nullptr);
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct AbFigures {
+  double rps = -1, p99 = -1, failed = -1;
+};
+
+AbFigures RunAb(const std::string& url, const std::string& cookie, int requests, const std::string& folder) {
+  std::vector<std::string> argv = {"ab", "-q", "-n", std::to_string(requests), "-c", "16"};
+  if (!cookie.empty()) argv.insert(argv.end(), {"-C", cookie});
+  argv.push_back(url);
+  std::string out = RunCapture(argv, folder);
+  if (out.find("Requests per second") == std::string::npos) fprintf(stderr, "ab said:\n%s\n", out.c_str());
+  return {NumberAfter(out, "Requests per second"), NumberAfter(out, "  99%"), NumberAfter(out, "Failed requests")};
+}
+
+bool StartNginx(LTestPeerProcess* process, const std::string& folder, uint16_t* port) {
+  *port = LTestFreePort();
+  mkdir((folder + "/nginx").c_str(), 0700);
+  std::string conf = "daemon off;\nworker_processes 2;\nerror_log " + folder + "/nginx/error.log;\npid " + folder +
+                     "/nginx/nginx.pid;\nevents { worker_connections 1024; }\nhttp {\n  access_log off;\n"
+                     "  client_body_temp_path " + folder + "/nginx/body;\n  proxy_temp_path " + folder +
+                     "/nginx/proxy;\n  fastcgi_temp_path " + folder + "/nginx/fcgi;\n  uwsgi_temp_path " + folder +
+                     "/nginx/uwsgi;\n  scgi_temp_path " + folder + "/nginx/scgi;\n  default_type text/html;\n"
+                     "  server {\n    listen 127.0.0.1:" + std::to_string(*port) + ";\n    root " + folder +
+                     "/peer;\n    keepalive_timeout 0;\n  }\n}\n";
+  if (!LPeerWriteFile(folder + "/nginx/nginx.conf", conf)) return false;
+  if (!process->Start({"nginx", "-p", folder + "/nginx", "-c", folder + "/nginx/nginx.conf"}, folder + "/nginx/out"))
+    return false;
+  return LTestWaitForPort(*port, 5000);
+}
+
+std::string Encode(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (isalnum(c) || c == '.' || c == '-') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[4];
+      snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int main() {
+  struct rlimit files = {16384, 16384};
+  setrlimit(RLIMIT_NOFILE, &files);
+  char folderBuffer[] = "/tmp/qmusersbench.XXXXXX";
+  if (!mkdtemp(folderBuffer)) return 1;
+  const std::string folder = folderBuffer;
+  chmod(folder.c_str(), 0755);
+  setenv("HOME", folder.c_str(), 1);
+  setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+
+  LShortString shared, misc, table;
+  if (!LGetSharedFolder(shared) || !LOpenTable(misc, shared.c_str(), "Misc", "ID") || !LOpenWebAccountsTable(table)) {
+    fprintf(stderr, "the Shared data folder cannot be made\n");
+    return 1;
+  }
+  {
+    LDataRecord company;
+    company.Get(misc.c_str(), "Company");
+    company.SetString("Name", "Main Books");
+    if (!company.Commit()) return 1;
+  }
+  // 200 accounts; one stored password serves them all, so setting up costs one derivation.
+  LShortString stored;
+  if (!LHashWebPassword("secret1", &stored)) return 1;
+  std::vector<std::string> keys;
+  for (int i = 0; i < kAccounts; ++i) {
+    keys.push_back("user" + std::to_string(i) + "@example.com");
+    LDataRecord account;
+    account.Bind(table.c_str(), keys.back().c_str());
+    account.SetString("DisplayName", ("User " + std::to_string(i)).c_str());
+    account.SetString("Password", stored.c_str());
+    account.SetString("Enabled", "1");
+    account.SetString("Administrator", i == 0 ? "1" : "0");
+    account.SetInt("Priviligies", i == 0 ? 1 : 2);
+    account.SetString("Profiles", "\"Main Books\",");
+    account.SetString("LastUsedProfiles", "Main Books");
+    if (!account.Commit()) return 1;
+  }
+
+  LWebPageRegistry pages;
+  LRegisterWebUserPages(pages);
+  LWebServerSettings settings;
+  settings.address = htonl(INADDR_LOOPBACK);
+  settings.port = 0;
+  mkdir((folder + "/www").c_str(), 0700);
+  settings.webRoot = folder + "/www";
+  settings.sessionFolder = folder + "/sessions";
+  settings.pages = &pages;
+  // The load tools connect from one address many times a second.
+  settings.limits.maxPerAddress = 4096;
+  settings.limits.maxConnections = 4096;
+  settings.limits.rates.connectionShort = 100000000;
+  settings.limits.rates.connectionLong = 1000000000;
+  settings.limits.rates.sessionShort = 100000000;
+  settings.limits.rates.sessionLong = 1000000000;
+  settings.limits.threadPriority = 31;
+  LWebServer server(settings);
+  if (!server.Start()) {
+    fprintf(stderr, "our server did not start\n");
+    return 1;
+  }
+  const uint16_t port = server.Port();
+  // 1,000 live sessions spread over the accounts.
+  std::string cookie;
+  for (int i = 0; i < kSessions; ++i) {
+    LWebSession session(server.Sessions());
+    if (!session.Create(false)) return 1;
+    session.SetValue("user", keys[static_cast<size_t>(i % kAccounts)].c_str());
+    session.SetValue("profile", shared.c_str());
+    if (!session.Save()) return 1;
+    if (i == 1) cookie = std::string(kLSessionCookie) + "=" + session.Id();
+  }
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/main";
+  std::string page = LTestExchange(port, "GET /main HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie + "\r\n\r\n");
+  if (page.rfind("HTTP/1.1 200", 0) != 0 || page.find("<tr class=tile>") == std::string::npos) {
+    fprintf(stderr, "the main page did not answer:\n%s\n", page.substr(0, 400).c_str());
+    return 1;
+  }
+
+  // The peer: nginx serving the same page bytes as a static file.
+  mkdir((folder + "/peer").c_str(), 0755);
+  LPeerWriteFile(folder + "/peer/main.html", page.substr(page.find("\r\n\r\n") + 4));
+  chmod((folder + "/peer/main.html").c_str(), 0644);
+  LTestPeerProcess nginx;
+  uint16_t nginxPort = 0;
+  const bool haveNginx = StartNginx(&nginx, folder, &nginxPort);
+
+  RunAb(url, cookie, 2000, folder);  // warm-up
+  AbFigures ours = RunAb(url, cookie, 20000, folder);
+  AbFigures theirs;
+  if (haveNginx) theirs = RunAb("http://127.0.0.1:" + std::to_string(nginxPort) + "/main.html", "", 20000, folder);
+
+  // One logon's key derivation: ours and python's hashlib on the same parameters.
+  std::vector<double> derivations;
+  for (int i = 0; i < 21; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    bool plain = false;
+    (void)LVerifyWebPassword(stored.c_str(), "secret1", &plain);
+    derivations.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::string python = RunCapture(
+      {"python3", "-c",
+       "import hashlib,time,statistics\nt=[]\nfor i in range(21):\n s=time.perf_counter()\n"
+       " hashlib.pbkdf2_hmac('sha256',b'secret1',b'0123456789abcdef',150000)\n t.append((time.perf_counter()-s)*1000)\n"
+       "print(statistics.median(t))"},
+      folder);
+  const double pythonMs = strtod(python.c_str(), nullptr);
+
+  // The main page while 40 logons a second arrive for 8 seconds from other addresses.
+  std::atomic<bool> storming{true};
+  std::atomic<int> logons{0}, logonsRefused{0};
+  std::thread storm([&] {
+    auto next = std::chrono::steady_clock::now();
+    std::vector<std::thread> inFlight;
+    for (int i = 0; storming && i < 320; ++i) {
+      next += std::chrono::milliseconds(25);
+      std::this_thread::sleep_until(next);
+      inFlight.emplace_back([&, i] {
+        std::string source = "127.0.1." + std::to_string(1 + i % 200);
+        std::string body = "101=" + Encode(keys[static_cast<size_t>(i % kAccounts)]) + "&102=secret1&submit=++Login++";
+        std::string reply = LTestExchange(port,
+                                          "POST /logon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                              std::to_string(body.size()) + "\r\n\r\n" + body,
+                                          5000, source.c_str());
+        (reply.find("Set-Cookie: quillmere_sess=") != std::string::npos ? logons : logonsRefused)++;
+      });
+    }
+    for (auto& t : inFlight) t.join();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  AbFigures duringStorm = RunAb(url, cookie, 8000, folder);
+  storming = false;
+  storm.join();
+
+  printf("%-44s %12s %12s %9s   %s\n", "", "ours", "peer", "ratio", "target");
+  printf("%-44s %12.0f %12.0f %9.2f   %s\n", "main page requests/s (ab -c 16, 1,000 sessions)", ours.rps, theirs.rps,
+         theirs.rps > 0 ? ours.rps / theirs.rps : 0.0, ">= 2,000 on 2 cores (peer: nginx, same bytes)");
+  printf("%-44s %12.1f %12.1f %9.2f   %s\n", "main page p99 ms", ours.p99, theirs.p99,
+         theirs.p99 > 0 ? ours.p99 / theirs.p99 : 0.0, "<= 20 ms");
+  printf("%-44s %12.1f %12.1f %9.2f   %s\n", "one logon's key derivation, median ms", Median(derivations), pythonMs,
+         pythonMs > 0 ? Median(derivations) / pythonMs : 0.0, "<= 80 ms (peer: python hashlib)");
+  printf("%-44s %12.1f %12.1f %9.2f   %s\n", "main page p99 ms during 40 logons/s", duringStorm.p99, ours.p99,
+         ours.p99 > 0 ? duringStorm.p99 / ours.p99 : 0.0, "<= 50 ms (peer: the same without the storm)");
+  printf("logons in the storm: %d accepted, %d refused; failed main pages: %.0f, %.0f, %.0f\n", logons.load(),
+         logonsRefused.load(), ours.failed, duringStorm.failed, theirs.failed);
+  server.Stop();
+  RunCapture({"rm", "-rf", folder}, folder);
+  return 0;
+}

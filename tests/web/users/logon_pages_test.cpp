@@ -1,0 +1,335 @@
+// The logon, main, choose-business and password pages through the real server on 127.0.0.1:
+// the logon's answers and cookie, where it leads, the tiles by privilege, the access check against
+// the session's business, log-off, password change, the user pages' administrator rule, brute force
+// from several addresses, and two requests changing one account at once.
+#include "web/users/logon_pages.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "tests/web/users/users_fixture.h"
+#include "web/server/page_registry.h"
+
+namespace {
+
+class LogonPagesTest : public UsersFixture {};
+
+TEST_F(LogonPagesTest, LogonAnswersAndTheCookieItSets) {
+  MakeAccount("ann@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  MakeAccount("off@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  SetField("off@example.com", "Enabled", "0");
+  StartServer();
+  const std::string failed = "Login failed. Please check you have the right password.";
+  struct Case {
+    std::string email, password, message;
+  } cases[] = {
+      {"   ", "secret1", "Please enter your email address."},
+      {"ann at example", "secret1", "Please enter a valid email address."},
+      {std::string(300, 'a') + "@example.com", "secret1", "Please enter a valid email address."},
+      {"ann@example.com", "wrong", failed},
+      {"ann@example.com", std::string(400, 'p'), failed},
+      {"nobody@example.com", "secret1", failed},
+      {"off@example.com", "secret1", failed},
+  };
+  for (const Case& c : cases) {
+    std::string reply = SubmitLogon(c.email, c.password, false, "127.0.0.2");
+    EXPECT_NE(BodyOf(reply).find("\"" + c.message + "\""), std::string::npos) << c.email << "\n" << reply;
+    EXPECT_EQ(CookieOf(reply), "") << c.email;
+  }
+
+  // Typed in capitals with blanks; the cookie comes in the head only, never in the script.
+  std::string reply = SubmitLogon("  ANN@Example.com ", "secret1");
+  EXPECT_EQ(BodyOf(reply), "window.location = 'main';\n");
+  size_t at = reply.find("Set-Cookie: quillmere_sess=s");
+  ASSERT_NE(at, std::string::npos) << reply;
+  std::string line = reply.substr(at, reply.find("\r\n", at) - at);
+  EXPECT_TRUE(line.ends_with("; HttpOnly; SameSite=Lax; Path=/")) << line;
+  EXPECT_EQ(reply.find("document.cookie"), std::string::npos);
+  std::string remembered = SubmitLogon("ann@example.com", "secret1", true);
+  EXPECT_NE(remembered.find("Set-Cookie: quillmere_sess=l"), std::string::npos);
+  EXPECT_NE(remembered.find("; Max-Age=15768000"), std::string::npos);
+
+  // Logged on, the logon page sends the browser on to a page of this site only.
+  std::string cookie = CookieOf(reply);
+  EXPECT_NE(Get("/logon?onok=invoicelist", cookie).find("\r\nLocation: invoicelist\r\n"), std::string::npos);
+  EXPECT_NE(Get("/logon?onok=http%3A%2F%2Fevil.example%2F", cookie).find("\r\nLocation: main\r\n"), std::string::npos);
+  EXPECT_NE(Get("/logon?onok=javascript%3Aalert(1)", cookie).find("\r\nLocation: main\r\n"), std::string::npos);
+  // A tampered or unknown cookie is no session.
+  std::string tampered = cookie;
+  tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == 'a' ? 'b' : 'a';
+  EXPECT_NE(Get("/main", tampered).find("\r\nLocation: logon"), std::string::npos);
+  EXPECT_NE(Get("/main", "Cookie: quillmere_sess=../../etc/passwd\r\n").find("\r\nLocation: logon"), std::string::npos);
+}
+
+TEST_F(LogonPagesTest, TheLastBusinessDecidesWhereTheLogonLeads) {
+  AddBusiness("second", "Second Books");
+  AddBusiness("third", "Third Books");
+  MakeAccount("none@example.com", kLPrivUser, {"Main Books"});
+  MakeAccount("main@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  MakeAccount("moved@example.com", kLPrivUser, {"Main Books"}, "Second Books");
+  MakeAccount("second@example.com", kLPrivUser, {"Second Books"}, "Second Books");
+  MakeAccount("empty@example.com", kLPrivUser, {}, "Main Books");
+  MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Third Books");
+  StartServer();
+  struct Case {
+    const char* email;
+    const char* body;
+  } cases[] = {
+      {"none@example.com", "window.location = 'chooseprofile';\n"},
+      {"main@example.com", "window.location = 'main';\n"},
+      {"moved@example.com", "window.location = 'chooseprofile';\n"},
+      {"second@example.com", "window.location = 'main';\n"},
+      {"boss@example.com", "window.location = 'main';\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BodyOf(SubmitLogon(c.email, "secret1")), c.body) << c.email;
+  EXPECT_NE(BodyOf(SubmitLogon("empty@example.com", "secret1")).find("have allowed company profiles"),
+            std::string::npos);
+
+  // The drop-down lists only the allowed businesses; the choice is stored and opens the business.
+  std::string cookie = LogOn("moved@example.com");
+  std::string page = BodyOf(Get("/chooseprofile", cookie));
+  EXPECT_NE(page.find("Current Company Profile: Second Books"), std::string::npos);
+  EXPECT_NE(page.find(">Main Books</option>"), std::string::npos);
+  EXPECT_EQ(page.find(">Second Books</option>"), std::string::npos);
+  std::string token = TokenOf(cookie);
+  EXPECT_EQ(BodyOf(Post("/chooseprofile", "104=0%24Main+Books&submit=++OK++&csrftoken=" + token, cookie)),
+            "window.location = 'main';\n");
+  EXPECT_EQ(Field("moved@example.com", "LastUsedProfiles"), "Main Books");
+  EXPECT_EQ(StatusOf(Get("/main", cookie)), "HTTP/1.1 200 OK");
+  // A business that is not the account's cannot be chosen.
+  EXPECT_NE(BodyOf(Post("/chooseprofile", "104=0%24Second+Books&submit=++OK++&csrftoken=" + token, cookie))
+                .find("DisableSubmits(false)"),
+            std::string::npos);
+  EXPECT_EQ(Field("moved@example.com", "LastUsedProfiles"), "Main Books");
+
+  // The administrator sees every business.
+  page = BodyOf(Get("/chooseprofile", LogOn("boss@example.com")));
+  for (const char* name : {"Main Books", "Second Books", "Third Books"})
+    EXPECT_NE(page.find(std::string(">") + name + "</option>"), std::string::npos) << name;
+}
+
+TEST_F(LogonPagesTest, TheAccessCheckEndsSessionsOfOtherBusinessesAndDisabledAccounts) {
+  AddBusiness("second", "Second Books");
+  MakeAccount("ann@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Second Books");
+  StartServer();
+  std::string cookie = LogOn("ann@example.com");
+  ASSERT_EQ(StatusOf(Get("/main", cookie)), "HTTP/1.1 200 OK");
+  // The account loses the business of its session: the next page ends the session.
+  SetField("ann@example.com", "Profiles", "\"Second Books\",");
+  EXPECT_NE(Get("/main", cookie).find("\r\nLocation: logon\r\n"), std::string::npos);
+  EXPECT_NE(Get("/main", cookie).find("\r\nLocation: logon?"), std::string::npos);  // no session any more
+  // Case counts in business names.
+  SetField("ann@example.com", "Profiles", "\"main books\",");
+  EXPECT_EQ(LogOn("ann@example.com").empty(), false);
+  EXPECT_NE(Get("/main", LogOn("ann@example.com")).find("\r\nLocation: logon\r\n"), std::string::npos);
+
+  // An administrator passes for every business; disabling ends the session at its next page.
+  std::string boss = LogOn("boss@example.com");
+  EXPECT_EQ(StatusOf(Get("/main", boss)), "HTTP/1.1 200 OK");
+  MakeAccount("deputy@example.com", kLPrivAdministrator);
+  SetField("boss@example.com", "Enabled", "0");
+  EXPECT_NE(Get("/main", boss).find("\r\nLocation: logon\r\n"), std::string::npos);
+}
+
+TEST_F(LogonPagesTest, MainPageOffersTilesAndActionsByPrivilege) {
+  MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Main Books");
+  MakeAccount("user@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  MakeAccount("viewer@example.com", kLPrivViewer, {"Main Books"}, "Main Books");
+  StartServer();
+  struct Case {
+    const char* email;
+    int tiles, actions;
+    bool journalEntry, userList;
+    const char* profileCaption;
+  } cases[] = {
+      {"boss@example.com", 12, 22, true, true, "Select company profile"},
+      {"user@example.com", 12, 21, true, false, "Select Company Profile"},
+      {"viewer@example.com", 10, 6, false, false, "Select Company Profile"},
+  };
+  for (const Case& c : cases) {
+    std::string page = BodyOf(Get("/", LogOn(c.email)));
+    EXPECT_EQ(Count(page, "<tr class=tile>"), c.tiles) << c.email;
+    EXPECT_EQ(Count(page, "<li class=action>"), c.actions) << c.email;
+    EXPECT_EQ(page.find("'journalentry'") != std::string::npos, c.journalEntry) << c.email;
+    EXPECT_EQ(page.find("'userlist'") != std::string::npos, c.userList) << c.email;
+    EXPECT_NE(page.find(c.profileCaption), std::string::npos) << c.email;
+    EXPECT_NE(page.find("Current Company Profile:&nbsp;Main Books"), std::string::npos);
+  }
+  // The user's tiles come in their own order: Reconcile account is seventh.
+  std::string user = BodyOf(Get("/main", LogOn("user@example.com")));
+  EXPECT_LT(user.find("'porderlistperiod'"), user.find("'loadbankstatement'"));
+  EXPECT_NE(user.find(">View journal<"), std::string::npos);
+  EXPECT_NE(Get("/", "").find("\r\nLocation: logon"), std::string::npos);
+}
+
+TEST_F(LogonPagesTest, LogoffEndsTheSessionAndADataChangeOfAViewerIsRefused) {
+  MakeAccount("viewer@example.com", kLPrivViewer, {"Main Books"}, "Main Books");
+  MakeAccount("user@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  pages.Register("savething", [](LWebRequest& r) { r.SendStatus("200 OK", "saved\n", false); },
+                 kLPageNeedsSession | kLPageChangesData);
+  StartServer();
+  std::string viewer = LogOn("viewer@example.com");
+  EXPECT_EQ(StatusOf(Post("/savething", "csrftoken=" + TokenOf(viewer), viewer)), "HTTP/1.1 403 Forbidden");
+  std::string user = LogOn("user@example.com");
+  EXPECT_EQ(BodyOf(Post("/savething", "csrftoken=" + TokenOf(user), user)), "saved\n");
+
+  std::string logoff = Get("/logoff", user);
+  EXPECT_NE(BodyOf(logoff).find("You have successfully logged out."), std::string::npos);
+  EXPECT_NE(logoff.find("Set-Cookie: quillmere_sess=; HttpOnly; SameSite=Lax; Path=/; Max-Age=0"), std::string::npos);
+  EXPECT_NE(Get("/main", user).find("\r\nLocation: logon"), std::string::npos);
+  EXPECT_NE(BodyOf(Get("/logoff", user)).find("Your session is expired."), std::string::npos);
+}
+
+TEST_F(LogonPagesTest, PasswordChangeChecksTheOldPasswordAndEndsTheOtherSessions) {
+  MakeAccount("ann@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  StartServer();
+  std::string here = LogOn("ann@example.com"), elsewhere = LogOn("ann@example.com");
+  std::string token = TokenOf(here);
+  struct Case {
+    const char* body;
+    const char* message;
+  } cases[] = {
+      {"101=secret1&102=&103=", "A blank password is not allowed. Please enter a password"},
+      {"101=secret1&102=12345&103=12345", "The account password must have a minimum of 6 characters."},
+      {"101=secret1&102=newpass1&103=newpass2",
+       "The reentered new password does not match the first entry of the new password."},
+      {"101=wrong&102=newpass1&103=newpass1", "Invalid password. Please try again."},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(BodyOf(Post("/changepassword", std::string(c.body) + "&submit=++OK++&csrftoken=" + token, here))
+                  .find(c.message),
+              std::string::npos)
+        << c.body;
+  // Without the form token nothing changes.
+  Post("/changepassword", "101=secret1&102=newpass1&103=newpass1&submit=++OK++", here);
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1"), kLLogonAccepted);
+
+  EXPECT_EQ(BodyOf(Post("/changepassword", "101=secret1&102=newpass1&103=newpass1&submit=++OK++&csrftoken=" + token, here)),
+            "window.location = 'changepasswordchanged';\n");
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "newpass1"), kLLogonAccepted);
+  EXPECT_EQ(StatusOf(Get("/main", here)), "HTTP/1.1 200 OK");
+  EXPECT_NE(Get("/main", elsewhere).find("\r\nLocation: logon"), std::string::npos);
+  EXPECT_EQ(Field("ann@example.com", "Password").find("newpass1"), std::string::npos);
+}
+
+TEST_F(LogonPagesTest, OnlyAdministratorsManageUsers) {
+  MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Main Books");
+  MakeAccount("user@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  SetField("user@example.com", "DisplayName", "");
+  StartServer();
+  std::string user = LogOn("user@example.com");
+  std::string userToken = TokenOf(user);
+  EXPECT_NE(Get("/userlist", user).find("\r\nLocation: main\r\n"), std::string::npos);
+  EXPECT_NE(Get("/userprop?id=boss%40example.com", user).find("\r\nLocation: main\r\n"), std::string::npos);
+  EXPECT_NE(Post("/userdelete", "id=boss%40example.com&confirmed=yes&csrftoken=" + userToken, user)
+                .find("\r\nLocation: main\r\n"),
+            std::string::npos);
+  EXPECT_NE(Post("/userprop", "id=&101=Eve&102=eve%40example.com&103=secret1&104=secret1&200=1&rbg3=301&submit=++OK++"
+                 "&csrftoken=" + userToken, user)
+                .find("\r\nLocation: main\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Field("eve@example.com", "ID"), "<none>");
+  EXPECT_EQ(Field("boss@example.com", "Enabled"), "1");
+
+  std::string boss = LogOn("boss@example.com");
+  std::string token = TokenOf(boss);
+  std::string list = BodyOf(Get("/userlist", boss));
+  EXPECT_NE(list.find("<a href=\"userprop?id=user%40example.com\">user@example.com</a>"), std::string::npos) << list;
+  EXPECT_NE(list.find("userdelete?id=user%40example.com"), std::string::npos);
+  // A new account typed in capitals, its errors at the fields.
+  std::string form = "id=&101=Eve&102=EVE%40Example.com&200=1&rbg3=302&400=1&submit=++OK++&csrftoken=" + token;
+  EXPECT_NE(BodyOf(Post("/userprop", form + "&103=12345&104=12345", boss)).find("minimum of 6 characters"), std::string::npos);
+  EXPECT_NE(BodyOf(Post("/userprop", form + "&103=secret1&104=secret2", boss)).find("The passwords must match."),
+            std::string::npos);
+  EXPECT_EQ(BodyOf(Post("/userprop", form + "&103=secret1&104=secret1", boss)), "window.location = 'userlist';\n");
+  EXPECT_EQ(Field("eve@example.com", "Profiles"), "\"Main Books\",");
+  EXPECT_EQ(Field("eve@example.com", "Priviligies"), "2");
+  EXPECT_NE(BodyOf(Post("/userprop", form + "&103=secret1&104=secret1", boss)).find("currently being used"),
+            std::string::npos);
+  EXPECT_FALSE(LogOn("Eve@EXAMPLE.com").empty());
+  // The edit form shows no password; the last administrator cannot be demoted.
+  std::string edit = BodyOf(Get("/userprop?id=boss%40example.com", boss));
+  EXPECT_NE(edit.find("Edit User Details"), std::string::npos);
+  EXPECT_EQ(edit.find("pbkdf2"), std::string::npos);
+  EXPECT_NE(BodyOf(Post("/userprop", "id=boss%40example.com&101=Boss&200=1&rbg3=302&submit=++OK++&csrftoken=" + token, boss))
+                .find("last administrator"),
+            std::string::npos);
+  EXPECT_EQ(Field("boss@example.com", "Priviligies"), "1");
+  // Deleting asks first, then removes the account and its sessions.
+  std::string eve = LogOn("eve@example.com");
+  EXPECT_NE(BodyOf(Get("/userdelete?id=eve%40example.com", boss)).find("Are you sure you want to delete"), std::string::npos);
+  EXPECT_NE(Field("eve@example.com", "ID"), "<none>");
+  EXPECT_NE(Post("/userdelete", "id=eve%40example.com&confirmed=yes&csrftoken=" + token, boss).find("Location: userlist"),
+            std::string::npos);
+  EXPECT_EQ(Field("eve@example.com", "DisplayName"), "<none>");
+  EXPECT_NE(Get("/main", eve).find("\r\nLocation: logon?"), std::string::npos);
+}
+
+// Guesses from eight addresses at once: the account's lock-out counts them all, and the right
+// password is refused while it lasts.
+TEST_F(LogonPagesTest, BruteForceFromSeveralAddressesLocksTheAccount) {
+  MakeAccount("ann@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  StartServer();
+  std::vector<std::thread> guessers;
+  for (int i = 0; i < 8; ++i) {
+    guessers.emplace_back([this, i] {
+      std::string source = "127.0.0." + std::to_string(10 + i);
+      std::string reply = SubmitLogon("ann@example.com", "guess" + std::to_string(i), false, source.c_str());
+      EXPECT_NE(reply.find("Login failed."), std::string::npos) << reply;
+    });
+  }
+  for (auto& t : guessers) t.join();
+  EXPECT_EQ(Field("ann@example.com", "LogonFailures"), "6");  // the seventh and eighth met the lock
+  std::string reply = SubmitLogon("ann@example.com", "secret1", false, "127.0.0.30");
+  EXPECT_NE(reply.find("Login failed. Please check you have the right password."), std::string::npos);
+  EXPECT_EQ(CookieOf(reply), "");
+
+  // One address alone meets its logon limit before the account's: its later tries are not checked.
+  MakeAccount("bob@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  for (int i = 0; i < 8; ++i) SubmitLogon("bob@example.com", "guess", false, "127.0.0.40");
+  EXPECT_EQ(Field("bob@example.com", "LogonFailures"), "5");
+  EXPECT_EQ(CookieOf(SubmitLogon("bob@example.com", "secret1", false, "127.0.0.40")), "");
+  EXPECT_NE(CookieOf(SubmitLogon("bob@example.com", "secret1", false, "127.0.0.41")), "");
+}
+
+// A password change and an administrator's edit of the same account at the same moment: both land.
+TEST_F(LogonPagesTest, TwoRequestsChangingOneAccountAtOnceLoseNothing) {
+  MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Main Books");
+  MakeAccount("ann@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  StartServer();
+  std::string boss = LogOn("boss@example.com"), ann = LogOn("ann@example.com");
+  std::string bossToken = TokenOf(boss), annToken = TokenOf(ann);
+  for (int round = 0; round < 3; ++round) {
+    std::string name = "Ann " + std::to_string(round), password = "newpass" + std::to_string(round);
+    std::string old = round == 0 ? "secret1" : "newpass" + std::to_string(round - 1);
+    std::thread edit([&] {
+      Post("/userprop",
+           "id=ann%40example.com&101=" + Encode(name) + "&200=1&rbg3=302&400=1&submit=++OK++&csrftoken=" + bossToken, boss);
+    });
+    std::thread change([&] {
+      Post("/changepassword",
+           "101=" + old + "&102=" + password + "&103=" + password + "&submit=++OK++&csrftoken=" + annToken, ann);
+    });
+    edit.join();
+    change.join();
+    EXPECT_EQ(Field("ann@example.com", "DisplayName"), name);
+    EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", password.c_str()), kLLogonAccepted) << round;
+  }
+}
+
+TEST_F(LogonPagesTest, LanguageFilesComeFromTheLangFolderOnly) {
+  LShortString lang;
+  ASSERT_TRUE(LGetSharedSubfolder("Lang", lang));
+  LTestWriteFile(std::string(lang.c_str()) + "/de.xml", "<lang/>");
+  LTestWriteFile(shared + "/secret.txt", "no");
+  StartServer();
+  EXPECT_EQ(BodyOf(Get("/_webscriptlxamapdownload?file=de.xml")), "<lang/>");
+  EXPECT_EQ(BodyOf(Get("/_webscriptlxamapdownload?file=..%2F..%2Fde.xml")), "<lang/>");
+  EXPECT_EQ(StatusOf(Get("/_webscriptlxamapdownload?file=..%2Fsecret.txt")), "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(StatusOf(Get("/_webscriptlxamapdownload?file=..")), "HTTP/1.1 404 Not Found");
+}
+
+}  // namespace

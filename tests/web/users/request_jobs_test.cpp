@@ -1,0 +1,101 @@
+// The job requests through the server: a customer's invoices and drafts as text lines, the
+// recurring order run recording every missed date once, and a viewer refused the run.
+#include "web/users/request_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "business/context/profile.h"
+#include "business/documents/document_record.h"
+#include "business/recurring/recurrence_schedule.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/table_scan.h"
+#include "tests/web/users/users_fixture.h"
+
+namespace {
+
+std::string DaysFromToday(int days) {
+  time_t t = time(nullptr);
+  struct tm local;
+  localtime_r(&t, &local);
+  LTime day = 0;
+  LMakeTime(&day, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday + days, 12, 0, 0);
+  LShortString out;
+  LFormatDate(day, out);
+  return out.c_str();
+}
+
+class RequestJobsTest : public UsersFixture {
+ protected:
+  void SetUp() override {
+    UsersFixture::SetUp();
+    ASSERT_TRUE(profile.Open(""));
+    MakeAccount("user@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+    MakeAccount("viewer@example.com", kLPrivViewer, {"Main Books"}, "Main Books");
+  }
+  void AddDocument(const char* table, const char* key, const char* customer, int64_t total, const char* date) {
+    LDataRecord record;
+    record.Bind(table, key);
+    record.SetString("Customer", customer);
+    record.SetInt64("Total", total);
+    record.SetString("Date", date);
+    record.SetString("SalesPerson", "Sam");
+    ASSERT_TRUE(record.Commit());
+  }
+  LProfile profile;
+};
+
+TEST_F(RequestJobsTest, SearchInvoicesListsInvoicesThenDraftsOfTheCustomer) {
+  AddDocument(profile.m_invoices->Folder(), "INV1", "Acme", 12345, "2026-01-02");
+  AddDocument(profile.m_invoices->Folder(), "INV2", "ACME", 100, "2026-02-03");
+  AddDocument(profile.m_invoices->Folder(), "INV3", "Other", 100, "2026-02-03");
+  AddDocument(profile.m_draftInvoices->Folder(), "DFT1", "acme", 700, "2026-03-04");
+  StartServer();
+  std::string user = LogOn("user@example.com");
+  std::string body = BodyOf(Get("/searchinvoices?cust=Acme", user));
+  ASSERT_TRUE(body.starts_with(" date=")) << body;
+  EXPECT_EQ(Count(body, "date="), 3) << body;
+  EXPECT_EQ(body.find("INV3"), std::string::npos);
+  EXPECT_LT(std::max(body.find("invoice=INV1"), body.find("invoice=INV2")), body.find("invoice=DFT1"));
+  EXPECT_NE(body.find("date=2026-01-02&invoice=INV1&sp=Sam&amount="), std::string::npos) << body;
+  EXPECT_EQ(BodyOf(Get("/searchinvoices?cust=", user)), " ");
+  EXPECT_NE(Get("/searchinvoices?cust=Acme").find("Location: logon"), std::string::npos);
+}
+
+TEST_F(RequestJobsTest, RecurringOrderRunRecordsEachMissedDateOnceAndViewersAreRefused) {
+  LDataRecord customer;
+  customer.Bind(profile.m_customers->Folder(), "Acme");
+  customer.SetInt64("Balance", 0);
+  ASSERT_TRUE(customer.Commit());
+  LOrderRecord schedule;
+  schedule.Bind(profile.m_recurringOrders->Folder(), "RCR1");
+  schedule.SetString("Customer", "Acme");
+  schedule.SetString(kRecurStart, DaysFromToday(-21).c_str());
+  schedule.SetInt(kRecurInterval, kRecurWeekly);
+  schedule.SetInt("ItemCount", 1);
+  schedule.SetString("Item1Code", "W1");
+  schedule.SetDouble("Item1Qty", 2);
+  schedule.SetInt64("Item1UnitValue", 1000);
+  schedule.SetString("Item1TaxRate", "0.000000/0.000000/0");
+  schedule.SetInt64("Total", 2000);
+  ASSERT_TRUE(schedule.Commit());
+  StartServer();
+  const std::string body = "reservedpara=0&ref0=RCR1&cust=1&csrftoken=";
+  std::string viewer = LogOn("viewer@example.com");
+  EXPECT_EQ(StatusOf(Post("/runrecurringorder", body + TokenOf(viewer), viewer)), "HTTP/1.1 403 Forbidden");
+  EXPECT_TRUE(IsTableEmpty(profile.m_orders->Folder()));
+
+  std::string user = LogOn("user@example.com");
+  std::string token = TokenOf(user);
+  EXPECT_EQ(BodyOf(Post("/runrecurringorder", body + token, user)), " Generated 4 recurring Order(s) successfully.");
+  EXPECT_EQ(BodyOf(Post("/runrecurringorder", body + token, user)), " Generated 0 recurring Order(s) successfully.");
+  EXPECT_EQ(BodyOf(Post("/runrecurringinvoice", "reservedpara=0&ref0=NONE&cust=1&csrftoken=" + token, user)),
+            " No recurring invoices are due to be recorded.");
+  int orders = 0;
+  LDataTableScan scan(profile.m_orders->Folder());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) ++orders;
+  EXPECT_EQ(orders, 4);
+}
+
+}  // namespace

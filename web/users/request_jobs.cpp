@@ -1,0 +1,124 @@
+// The job threads of web requests: the invoice search and the recurring runs.
+#include "web/users/request_jobs.h"
+
+#include <strings.h>
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <thread>
+#include <type_traits>
+
+#include "business/context/profile.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_record.h"
+#include "business/recurring/recurring_runs.h"
+#include "foundation/store/table_scan.h"
+#include "web/pages/page_helpers.h"
+#include "web/server/web_request.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+constexpr int kJobSendMs = 9000;
+
+void SendText(LWebRequest& request, const std::string& text) {
+  request.SetKeepAlive(false);
+  LLongString head;
+  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-cache\r\n");
+  request.TakeReplyHeaders(head);
+  head.Append("Content-Type: text/plain; charset=utf-8\r\n\r\n ");
+  head.Append(text.c_str());
+  (void)request.Send(head.c_str(), head.Length(), kJobSendMs);
+}
+
+// The common frame: a session, the access check, the session's business, then the job on a thread
+// of its own, waited for. An empty cust answers an empty text.
+void RunJob(LWebRequest& request, const std::function<void(LProfile&, const std::string&)>& job) {
+  if (!LRequireWebSession(request)) return;
+  if (!LCheckWebUserAccess(request)) return;
+  std::string cust = request.Param("cust");
+  LProfile profile;
+  if (cust.empty() || !profile.Open(request.Session().GetValue("profile"))) {
+    SendText(request, "");
+    return;
+  }
+  std::thread worker([&] { job(profile, cust); });
+  worker.join();
+}
+
+}  // namespace
+
+void HandleSearchInvoices(LWebRequest& request) {
+  RunJob(request, [&request](LProfile& profile, const std::string& customer) {
+    // One answer, one line per invoice: the recorded invoices first, then the drafts.
+    std::string lines;
+    for (const char* table : {profile.m_invoices->Folder(), profile.m_draftInvoices->Folder()}) {
+      LDataTableScan scan(table);
+      for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+        const LDataRecord& invoice = scan.Record();
+        LShortString name, date, salesPerson, total;
+        invoice.GetString("Customer", "", name);
+        if (strcasecmp(name.c_str(), customer.c_str()) != 0) continue;
+        invoice.GetString("Date", "", date);
+        invoice.GetString("SalesPerson", "", salesPerson);
+        profile.FormatMoney(invoice.GetInt64("Total", 0), total, " ");
+        if (!lines.empty()) lines += "\r\n";
+        lines += std::string("date=") + date.c_str() + "&invoice=" + invoice.Key() + "&sp=" + salesPerson.c_str() +
+                 "&amount=" + total.c_str();
+      }
+    }
+    SendText(request, lines);
+  });
+}
+
+namespace {
+
+// Runs every posted schedule ("ref0", "ref1", ...) until it is not due at the time the run began;
+// the number of documents made.
+template <typename Record>
+int RunSchedules(LWebRequest& request, LProfile& profile, const char* table, const std::string& countText,
+                 bool (*create)(LProfile&, Record&, LShortString&), bool charge) {
+  const LTime started = static_cast<LTime>(time(nullptr));
+  const int count = static_cast<int>(strtol(countText.c_str(), nullptr, 10));
+  int made = 0;
+  for (int i = 0; i < count && i < 10000; ++i) {
+    std::string key = request.Param(("ref" + std::to_string(i)).c_str(), "0");
+    Record schedule;
+    if (!schedule.Load(table, key.c_str())) continue;
+    // Each step advances the schedule; a step that makes nothing ends this schedule's run.
+    while (schedule.GetNextRecurrenceDate() <= started) {
+      LShortString number;
+      if (!create(profile, schedule, number)) break;
+      ++made;
+      if constexpr (std::is_same_v<Record, LInvoiceRecord>) {
+        LInvoiceRecord invoice;
+        if (charge && FindInvoiceByNumber(&profile, &invoice, number.c_str()))
+          (void)ChargeRecurringInvoice(profile, invoice);
+      }
+    }
+  }
+  return made;
+}
+
+}  // namespace
+
+void HandleRunRecurringInvoice(LWebRequest& request) {
+  RunJob(request, [&request](LProfile& profile, const std::string& cust) {
+    int made = RunSchedules<LInvoiceRecord>(request, profile, profile.m_recurringInvoices->Folder(), cust,
+                                            CreateInvoiceFromRecurring, true);
+    if (made == 0) {
+      SendText(request, "No recurring invoices are due to be recorded.");
+      return;
+    }
+    SendText(request, "Generated " + std::to_string(made) + " recurring invoice(s) successfully.");
+  });
+}
+
+void HandleRunRecurringOrder(LWebRequest& request) {
+  RunJob(request, [&request](LProfile& profile, const std::string& cust) {
+    int made = RunSchedules<LOrderRecord>(request, profile, profile.m_recurringOrders->Folder(), cust,
+                                          CreateOrderFromRecurringOrder, false);
+    SendText(request, "Generated " + std::to_string(made) + " recurring Order(s) successfully.");
+  });
+}

@@ -1,0 +1,262 @@
+// User list, user property form and user delete.
+#include "web/users/user_pages.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "web/pages/form_page.h"
+#include "web/pages/page_helpers.h"
+#include "web/server/page_registry.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+const LWebTopLink kListLinks[] = {{"main", "Main", false},
+                                  {"logoff", "Log Off", false},
+                                  {"help/quillmereweb.html", "Help", true},
+                                  {nullptr, nullptr, false}};
+const LWebTopLink kPropLinks[] = {{"main", "Main", false},
+                                  {"userlist", "User List", false},
+                                  {"logoff", "Log Off", false},
+                                  {"help/useraccount.html", "Help", true},
+                                  {nullptr, nullptr, false}};
+
+std::string EncodedKey(const char* key) {
+  LShortString out;
+  LAppendEscapedKey(out, key);
+  return out.c_str();
+}
+
+struct Row {
+  std::string key;
+  std::string shown;
+  bool enabled;
+};
+
+class UserListPage : public LWebPage {
+ public:
+  explicit UserListPage(LWebRequest& request) : LWebPage(request, "User Account List") { AddTopLinks(kListLinks); }
+  bool Authenticate() override {
+    if (LIsWebUserAdministrator(m_request)) return true;
+    m_request.SendRedirect("main");
+    return false;
+  }
+  void WriteBody() override {
+    std::vector<Row> rows;
+    LShortString table;
+    if (LOpenWebAccountsTable(table)) {
+      LDataTableScan scan(table.c_str());
+      for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+        LShortString name;
+        scan.Record().GetString("DisplayName", "", name);
+        std::string key = scan.Record().Key();
+        rows.push_back({key, name.IsEmpty() ? key : name.c_str(), scan.Record().GetInt("Enabled", 0) == 1});
+      }
+    }
+    const int column = m_request.ParamInt("iCol", 1);
+    const bool ascending = m_request.ParamInt("bAsc", 1) != 0;
+    std::stable_sort(rows.begin(), rows.end(), [column, ascending](const Row& a, const Row& b) {
+      const std::string& x = column == 2 ? a.key : a.shown;
+      const std::string& y = column == 2 ? b.key : b.shown;
+      int order = strcasecmp(x.c_str(), y.c_str());
+      return ascending ? order < 0 : order > 0;
+    });
+    m_request.Printf(
+        "<form action='%s' method=post><input type=hidden name=csrftoken value='%H'><button type=submit "
+        "class=noprint>%H</button></form>",
+        "userprop?onok=userlist&oncancel=userlist", m_request.Session().CsrfToken(), "Add New User");
+    m_request.Printf(
+        "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%%\"><tr><td height=\"15\">&nbsp;</td></tr>"
+        "</table>");
+    m_request.Printf(
+        "<table id=userlist class=webtable width='100%%'><tr><th width='10%%' align=center>Enabled</th>"
+        "<th width='71%%' align=left><a href='userlist?iCol=1&bAsc=%d'>Display Name</a></th><th width='18%%' "
+        "align=left><a href='userlist?iCol=2&bAsc=%d'>Email Address</a></th><th width='2%%' align=center>Edit</th>"
+        "<th width='2%%' align=center>Delete</th></tr>",
+        column == 1 && ascending ? 0 : 1, column == 2 && ascending ? 0 : 1);
+    int number = 300;
+    for (const Row& row : rows) {
+      std::string encoded = EncodedKey(row.key.c_str());
+      m_request.Printf(
+          "<tr><td align=center><input type=checkbox name=\"check%d\" value=\"1\" %s disabled></td>"
+          "<td><a href=\"userprop?id=%s\">%H</a>&nbsp;&nbsp;</td><td><a href=\"userprop?id=%s\">%H</a>&nbsp;&nbsp;</td>"
+          "<td align=center><a href=\"userprop?id=%s\" title=\"Edit User\"><img src=\"edit.gif\" alt=\"Edit User\"></a></td>"
+          "<td align=center><a href=\"userdelete?id=%s\" title=\"Delete User\"><img src=\"trash.gif\" alt=\"Delete "
+          "User\"></a></td></tr>",
+          number++, row.enabled ? "checked" : "", encoded.c_str(), row.shown.c_str(), encoded.c_str(), row.key.c_str(),
+          encoded.c_str(), encoded.c_str());
+    }
+    m_request.Printf("</table><p>");
+  }
+};
+
+class UserPropPage : public LWebFormPage {
+ public:
+  explicit UserPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
+    m_key = m_request.Param("id");
+    SetTitle(m_key.empty() ? "Add New User" : "Edit User Details");
+    AddTopLinks(kPropLinks);
+    SetDefaultOnOk("userlist");
+    SetDefaultOnCancel("userlist");
+    LShortString table;
+    m_exists = !m_key.empty() && LOpenWebAccountsTable(table) && m_account.Load(table.c_str(), m_key.c_str());
+    m_businesses = LListWebBusinesses();
+  }
+  ~UserPropPage() override { m_account.Reset(); }
+  bool Authenticate() override {
+    if (!LCheckWebUserAccess(m_request)) return false;
+    if (LIsWebUserAdministrator(m_request)) return true;
+    m_request.SendRedirect("main");
+    return false;
+  }
+  void BuildForm() override {
+    if (m_exists) {
+      LShortString name;
+      m_account.GetString("DisplayName", "", name);
+      SetFieldText(101, name.c_str());
+      SetFieldText(102, m_key.c_str());
+      SetFieldText(200, m_account.GetInt("Enabled", 0) == 1 ? "1" : "");
+      int privilege = m_account.GetInt("Priviligies", kLPrivUser);
+      SetRadioChecked(privilege == 1 ? 301 : privilege == 3 ? 303 : 302, true);
+    } else {
+      SetFieldText(200, "1");
+      SetRadioChecked(302, true);
+    }
+    SetFieldTitle(101, "Enter the user name.");
+    SetFieldTitle(102, "Enter the email address of the user.");
+    SetFieldTitle(103, "Enter the password that the user can use to access the web panel.");
+  }
+  void WriteBody() override {
+    WriteHiddenField("id", m_key.c_str());
+    WriteHiddenField("donotpocess", "0");
+    WriteTextField(101, "User Name:", 259, 24);
+    if (!m_key.empty()) {
+      m_request.Printf("<tr><td>Email Address:</td><td><input type=text name=102 id=102 value='%H' size=24 readonly "
+                       "style='color:#808080'></td></tr>",
+                       m_exists ? m_key.c_str() : "");
+    } else {
+      WriteTextField(102, "Email Address:", 259, 24);
+    }
+    WritePasswordField(103, "Web Access Password:", 259, 24);
+    WritePasswordField(104, "Password Again:", 259, 24);
+    m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
+    WriteCheckBox(200, "Account Enabled");
+    const char* captions[] = {"Administrator", "User", "Viewer"};
+    for (int i = 0; i < 3; ++i) {
+      int id = 301 + i;
+      m_request.Printf(
+          "<tr><td></td><td><label><input type=radio name=rbg3 id=%d value=%d%s onclick='enablectls()'>%H</label>"
+          "</td></tr>",
+          id, id, IsRadioChecked(id) ? " checked" : "", captions[i]);
+    }
+    m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
+    LLongString profiles;
+    if (m_exists) m_account.GetLongString("Profiles", "", profiles);
+    const bool administrator = m_exists && m_account.GetInt("Priviligies", kLPrivUser) == kLPrivAdministrator;
+    m_request.Printf("<tr><td colspan=2><table id=businesses class=webtable width='100%%'><tr><th width='5%%'></th>"
+                     "<th width='25%%' align=left>Organization</th></tr>");
+    if (!m_exists) enablingScript.AppendFormat("document.getElementById('%d').checked = true;\r\n", 400);
+    for (size_t i = 0; i < m_businesses.size(); ++i) {
+      const int id = 400 + static_cast<int>(i);
+      const bool checked = administrator || (m_exists && LIsProfileListed(profiles.c_str(), m_businesses[i].name.c_str()));
+      m_request.Printf("<tr><td align=center><input type=checkbox  id=%d name=\"%d\" value=\"1\"%s%s></td><td>%H</td></tr>",
+                       id, id, checked ? " checked" : "", administrator ? " disabled" : "",
+                       m_businesses[i].name.c_str());
+      enablingScript.AppendFormat(
+          "document.getElementById('%d').disabled = document.getElementById('%d').checked;\r\n"
+          "if(document.getElementById('%d').checked){document.getElementById('%d').checked=true;}\r\n",
+          id, 301, 301, id);
+    }
+    m_request.Printf("</table></td></tr>");
+  }
+  bool OnSubmit() override {
+    if (!LIsTrustedDataChange(m_request)) return false;
+    LWebAccountInput input;
+    input.key = m_key;
+    input.displayName = GetFieldText(101);
+    input.email = GetFieldTextTrimmed(102);
+    input.password = GetFieldText(103);
+    input.passwordAgain = GetFieldText(104);
+    input.enabled = *GetFieldText(200) != 0;
+    input.privilege = IsRadioChecked(301) ? kLPrivAdministrator : IsRadioChecked(302) ? kLPrivUser : kLPrivViewer;
+    for (size_t i = 0; i < m_businesses.size(); ++i) {
+      if (*GetFieldText(400 + static_cast<int>(i))) input.profiles.push_back(m_businesses[i].name);
+    }
+    input.sessionFolder = LRequestSessionFolder(m_request);
+    input.keepSessionPath = m_request.Session().FilePath();
+    if (!m_key.empty() && !m_exists) return true;  // an id without a record stores nothing
+    m_account.Reset();
+    LWebAccountOutcome outcome = LSaveWebAccount(input);
+    switch (outcome.error) {
+      case LWebAccountError::kNone:
+        return true;
+      case LWebAccountError::kNameEmpty:
+        SetFieldError(101, "Please enter a name for the user.");
+        break;
+      case LWebAccountError::kEmailInvalid:
+        SetFieldError(102, "Invalid Email address.\\nPlease enter a valid Email address to create a new Account.");
+        break;
+      case LWebAccountError::kEmailTaken:
+        SetFieldError(102,
+                      "This email address is currently being used by another account.\\nPlease enter another email "
+                      "address to create a new account.");
+        break;
+      case LWebAccountError::kPasswordShort:
+        SetFieldError(103, "Please enter the Account password.\\nThe password must have a minimum of 6 characters.");
+        break;
+      case LWebAccountError::kPasswordMismatch:
+        SetFieldError(104, "Please enter the Account Password twice.\\nThe passwords must match.");
+        break;
+      default:
+        ShowFormError(outcome.message.c_str());
+        break;
+    }
+    return false;
+  }
+
+ private:
+  std::string m_key;
+  LDataRecord m_account;
+  bool m_exists = false;
+  std::vector<LWebBusiness> m_businesses;
+};
+
+}  // namespace
+
+void HandleUserList(LWebRequest& request) {
+  UserListPage page(request);
+  page.Serve();
+}
+
+void HandleUserProp(LWebRequest& request) {
+  UserPropPage page(request);
+  page.Serve();
+}
+
+void HandleUserDelete(LWebRequest& request) {
+  if (!LRequireWebSession(request)) return;
+  if (!LIsWebUserAdministrator(request)) {
+    request.SendRedirect("main");
+    return;
+  }
+  std::string id = request.Param("id");
+  if (LConfirmDelete(request, "userdelete", "userlist", "")) return;
+  // The answer is a POST of the confirmation form; anything else deletes nothing.
+  if (!LIsTrustedDataChange(request)) {
+    request.SendStatus("403 Forbidden", "Forbidden\n", false);
+    return;
+  }
+  LWebAccountError error = LDeleteWebAccount(id.c_str(), LRequestSessionFolder(request).c_str());
+  if (error == LWebAccountError::kLastAdministrator) {
+    LWriteMessagePage(request, "userlist", "The last administrator account cannot be deleted.");
+    return;
+  }
+  request.SendRedirect("userlist");
+}

@@ -1,0 +1,552 @@
+// Web accounts: keys and the table, the password form (PBKDF2 through OpenSSL), the logon check
+// with its lock-out under the record lock, the access check, businesses, the end of sessions, and
+// saving and deleting accounts.
+#include "web/users/web_accounts.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+// The key derivation works on SHA-256 states kept on the stack (see Pbkdf2Sha256), which OpenSSL 3
+// still offers under its deprecated low-level names.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <semaphore>
+#include <thread>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "foundation/files/csv.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/files/directory_scanner.h"
+#include "foundation/files/path.h"
+#include "foundation/files/text_file_io.h"
+#include "foundation/formats/email_address.h"
+#include "foundation/log/program_log.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/string_map.h"
+#include "web/server/web_request.h"
+#include "web/server/web_server.h"
+
+namespace {
+
+constexpr const char kScheme[] = "pbkdf2-sha256";
+constexpr size_t kSaltBytes = 16;
+constexpr size_t kHashBytes = 32;
+// Stored forms name their count; counts outside this range are not ours and never verified.
+constexpr long kMinIterations = 100000;
+constexpr long kMaxIterations = 10000000;
+
+int64_t (*g_clock)() = nullptr;
+
+// Key derivations at once: one per core.
+std::counting_semaphore<1024>& HashSlots() {
+  static std::counting_semaphore<1024> slots(
+      static_cast<std::ptrdiff_t>(std::max(1u, std::min(1024u, std::thread::hardware_concurrency()))));
+  return slots;
+}
+
+// PBKDF2 with HMAC-SHA-256 for one block of output (32 bytes, all we store). The inner and outer
+// HMAC states are computed once and copied by value for every iteration, so a derivation allocates
+// nothing; OpenSSL's own PKCS5_PBKDF2_HMAC duplicates a MAC context on the heap per iteration, which
+// costs more than the hashing under the memory checkers of the test build.
+bool Pbkdf2Sha256(const char* password, const unsigned char* salt, size_t saltLength, long iterations,
+                  unsigned char out[kHashBytes]) {
+  unsigned char key[SHA256_CBLOCK] = {};
+  size_t keyLength = strlen(password);
+  if (keyLength > SHA256_CBLOCK) {
+    SHA256(reinterpret_cast<const unsigned char*>(password), keyLength, key);
+  } else {
+    memcpy(key, password, keyLength);
+  }
+  unsigned char pad[SHA256_CBLOCK];
+  SHA256_CTX inner, outer;
+  for (size_t i = 0; i < SHA256_CBLOCK; ++i) pad[i] = key[i] ^ 0x36;
+  if (SHA256_Init(&inner) != 1 || SHA256_Update(&inner, pad, sizeof pad) != 1) return false;
+  for (size_t i = 0; i < SHA256_CBLOCK; ++i) pad[i] = key[i] ^ 0x5c;
+  if (SHA256_Init(&outer) != 1 || SHA256_Update(&outer, pad, sizeof pad) != 1) return false;
+  OPENSSL_cleanse(key, sizeof key);
+  OPENSSL_cleanse(pad, sizeof pad);
+  auto hmac = [&](const unsigned char* data, size_t length, const unsigned char* tail, size_t tailLength,
+                  unsigned char result[kHashBytes]) {
+    SHA256_CTX context = inner;
+    SHA256_Update(&context, data, length);
+    if (tailLength) SHA256_Update(&context, tail, tailLength);
+    unsigned char innerHash[kHashBytes];
+    SHA256_Final(innerHash, &context);
+    context = outer;
+    SHA256_Update(&context, innerHash, sizeof innerHash);
+    SHA256_Final(result, &context);
+  };
+  const unsigned char blockIndex[4] = {0, 0, 0, 1};
+  unsigned char u[kHashBytes];
+  hmac(salt, saltLength, blockIndex, sizeof blockIndex, u);
+  memcpy(out, u, kHashBytes);
+  for (long i = 1; i < iterations; ++i) {
+    hmac(u, sizeof u, nullptr, 0, u);
+    for (size_t j = 0; j < kHashBytes; ++j) out[j] ^= u[j];
+  }
+  OPENSSL_cleanse(u, sizeof u);
+  OPENSSL_cleanse(&inner, sizeof inner);
+  OPENSSL_cleanse(&outer, sizeof outer);
+  return true;
+}
+
+bool Derive(const char* password, const unsigned char* salt, size_t saltLength, long iterations,
+            unsigned char out[kHashBytes]) {
+  HashSlots().acquire();
+  bool ok = Pbkdf2Sha256(password, salt, saltLength, iterations, out);
+  HashSlots().release();
+  return ok;
+}
+
+void AppendHex(LShortString& out, const unsigned char* bytes, size_t n) {
+  static const char kHex[] = "0123456789abcdef";
+  for (size_t i = 0; i < n; ++i) {
+    out.AppendChar(kHex[bytes[i] >> 4]);
+    out.AppendChar(kHex[bytes[i] & 15]);
+  }
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool ReadHex(const char* text, size_t length, unsigned char* out) {
+  for (size_t i = 0; i < length; ++i) {
+    int hi = HexValue(text[2 * i]), lo = HexValue(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out[i] = static_cast<unsigned char>(hi * 16 + lo);
+  }
+  return true;
+}
+
+struct ParsedHash {
+  long iterations = 0;
+  unsigned char salt[kSaltBytes];
+  unsigned char hash[kHashBytes];
+};
+
+bool ParseStored(const char* stored, ParsedHash* parsed) {
+  size_t n = strlen(kScheme);
+  if (!stored || strncmp(stored, kScheme, n) != 0 || stored[n] != '$') return false;
+  const char* p = stored + n + 1;
+  char* end = nullptr;
+  if (!isdigit(static_cast<unsigned char>(*p))) return false;
+  parsed->iterations = strtol(p, &end, 10);
+  if (*end != '$' || parsed->iterations < kMinIterations || parsed->iterations > kMaxIterations) return false;
+  p = end + 1;
+  if (strlen(p) != 2 * kSaltBytes + 1 + 2 * kHashBytes || p[2 * kSaltBytes] != '$') return false;
+  return ReadHex(p, kSaltBytes, parsed->salt) && ReadHex(p + 2 * kSaltBytes + 1, kHashBytes, parsed->hash);
+}
+
+// Compares two texts in time that depends only on the typed length.
+bool SameText(const char* stored, const char* typed) {
+  size_t ls = strlen(stored), lt = strlen(typed);
+  unsigned char diff = ls == lt ? 0 : 1;
+  for (size_t i = 0; i < lt; ++i) diff |= static_cast<unsigned char>(typed[i] ^ (i < ls ? stored[i] : 0));
+  return diff == 0;
+}
+
+// The lock-out rule applied to the record as it is on disk while its file is locked.
+class LogonChange : public LRecordChange {
+ public:
+  explicit LogonChange(const char* typed) : m_typed(typed) {}
+  bool Apply(LDataRecord& record) override {
+    if (!record.FirstField()) {  // the file vanished or is empty: no account
+      LShortString ignored;
+      (void)LHashWebPassword(m_typed, &ignored);
+      result = kLLogonNoAccount;
+      return false;
+    }
+    result = LVerifyWebAccountLogon(record, m_typed);
+    return record.IsDirty() || result != kLLogonLocked;
+  }
+  int result = kLLogonNoAccount;
+
+ private:
+  const char* m_typed;
+};
+
+// The stored value that an unknown account is verified against, so that its logon costs one key
+// derivation like a known one.
+const char* DummyStored() {
+  static const std::string stored = [] {
+    LShortString out;
+    (void)LHashWebPassword("not a password of anybody", &out);
+    return std::string(out.c_str());
+  }();
+  return stored.c_str();
+}
+
+bool IsAdministratorRecord(const LDataRecord& record) { return record.GetInt("Administrator", 0) == 1; }
+
+std::string SessionFolderOr(const std::string& folder) {
+  if (!folder.empty()) return folder;
+  LShortString shared;
+  if (!LGetSharedSubfolder("SessionData", shared)) return "";
+  return shared.c_str();
+}
+
+std::string RequestSessionFolder(const LWebRequest& request) {
+  LWebServer* server = request.Server();
+  if (server && server->Sessions()) return server->Sessions()->Folder();
+  return SessionFolderOr("");
+}
+
+}  // namespace
+
+// ---- Table and keys ----
+
+bool LOpenWebAccountsTable(LShortString& out) {
+  LShortString shared;
+  out.Clear();
+  if (!LGetSharedFolder(shared)) return false;
+  return LOpenTable(out, shared.c_str(), kLWebAccountsTable, "ID");
+}
+
+std::string LWebAccountKey(const char* typed) {
+  std::string key = typed ? typed : "";
+  size_t first = key.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  key = key.substr(first, key.find_last_not_of(" \t") - first + 1);
+  for (char& c : key) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+// ---- Passwords ----
+
+bool LHashWebPassword(const char* password, LShortString* out) {
+  out->Clear();
+  unsigned char salt[kSaltBytes], hash[kHashBytes];
+  if (RAND_bytes(salt, sizeof salt) != 1) return false;
+  if (!Derive(password ? password : "", salt, sizeof salt, kLWebPasswordIterations, hash)) return false;
+  char prefix[64];
+  snprintf(prefix, sizeof prefix, "%s$%d$", kScheme, kLWebPasswordIterations);
+  out->Append(prefix);
+  AppendHex(*out, salt, sizeof salt);
+  out->AppendChar('$');
+  AppendHex(*out, hash, sizeof hash);
+  OPENSSL_cleanse(hash, sizeof hash);
+  return true;
+}
+
+bool LIsHashedWebPassword(const char* stored) {
+  ParsedHash parsed;
+  return ParseStored(stored, &parsed);
+}
+
+bool LVerifyWebPassword(const char* stored, const char* typed, bool* plain) {
+  if (plain) *plain = false;
+  if (!stored || !*stored || !typed) return false;
+  ParsedHash parsed;
+  if (!ParseStored(stored, &parsed)) {
+    if (plain) *plain = true;
+    return SameText(stored, typed);
+  }
+  unsigned char hash[kHashBytes];
+  if (!Derive(typed, parsed.salt, kSaltBytes, parsed.iterations, hash)) return false;
+  bool same = CRYPTO_memcmp(hash, parsed.hash, kHashBytes) == 0;
+  OPENSSL_cleanse(hash, sizeof hash);
+  return same;
+}
+
+bool LSetWebAccountPassword(LDataRecord& account, const char* password) {
+  LShortString stored;
+  if (!LHashWebPassword(password, &stored)) return false;
+  account.SetString("Password", stored.c_str());
+  return true;
+}
+
+void LGetWebAccountPassword(const LDataRecord& account, LShortString& out) { account.GetString("Password", "", out); }
+
+void LSetWebAccountClock(int64_t (*clock)()) { g_clock = clock; }
+
+int64_t LWebAccountNow() { return g_clock ? g_clock() : static_cast<int64_t>(time(nullptr)); }
+
+// ---- Logon ----
+
+int LVerifyWebAccountLogon(LDataRecord& account, const char* typed) {
+  const int64_t now = LWebAccountNow();
+  const int64_t failTime = account.GetInt64("LogonFailTime", 0);
+  const int failures = account.GetInt("LogonFailures", 0);
+  const bool inWindow = now - failTime < kLLogonLockSeconds;
+  if (inWindow && failures > kLLogonFailureLimit) return kLLogonLocked;
+  LShortString stored;
+  LGetWebAccountPassword(account, stored);
+  bool plain = false;
+  if (!LVerifyWebPassword(stored.c_str(), typed, &plain)) {
+    account.SetInt64("LogonFailTime", now);
+    account.SetInt("LogonFailures", inWindow ? failures + 1 : 1);
+    return kLLogonWrongPassword;
+  }
+  account.SetInt64("LogonFailTime", 0);
+  account.SetInt("LogonFailures", 0);
+  if (plain) (void)LSetWebAccountPassword(account, typed);
+  return kLLogonAccepted;
+}
+
+int LCheckWebAccountPassword(const char* email, const char* password) {
+  LShortString table;
+  std::string key = LWebAccountKey(email);
+  bool dummy = false;
+  if (key.empty() || !LOpenWebAccountsTable(table) || !LRecordExists(table.c_str(), key.c_str())) {
+    (void)LVerifyWebPassword(DummyStored(), password ? password : "", &dummy);
+    return kLLogonNoAccount;
+  }
+  LogonChange change(password ? password : "");
+  // A declined change (a lock-out, a vanished file) writes nothing; the change holds the answer.
+  (void)LChangeRecordLocked(table.c_str(), key.c_str(), change);
+  return change.result;
+}
+
+// ---- Accounts of requests ----
+
+bool LoadRequestWebAccount(const LStringMap& values, LDataRecord& record, const char* tableFolder) {
+  const char* user = values.FindValue("user");
+  if (!user || !*user || !record.Load(tableFolder, user)) {
+    record.Reset();
+    return false;
+  }
+  return true;
+}
+
+int LWebAccountPrivilege(const LDataRecord& account) {
+  int privilege = account.GetInt("Priviligies", kLPrivViewer);
+  return privilege == kLPrivAdministrator || privilege == kLPrivUser ? privilege : kLPrivViewer;
+}
+
+namespace {
+
+// The session's account when it exists and is enabled.
+bool LoadEnabledAccount(const LWebRequest& request, LDataRecord& account, LShortString& table) {
+  if (!request.Session().IsValid() || !LOpenWebAccountsTable(table)) return false;
+  if (!LoadRequestWebAccount(request.Session().Values(), account, table.c_str())) return false;
+  return account.GetInt("Enabled", 0) == 1;
+}
+
+}  // namespace
+
+bool LIsWebUserAdministrator(const LWebRequest& request) {
+  LShortString table;
+  LDataRecord account;
+  return LoadEnabledAccount(request, account, table) && IsAdministratorRecord(account);
+}
+
+bool LIsWebViewer(const LWebRequest& request) {
+  LShortString table;
+  LDataRecord account;
+  if (!LoadEnabledAccount(request, account, table)) return true;
+  return LWebAccountPrivilege(account) == kLPrivViewer;
+}
+
+bool LCheckWebUserAccess(LWebRequest& request) {
+  if (!request.Session().IsValid()) {
+    request.RedirectToLogon();
+    return false;
+  }
+  LShortString table;
+  LDataRecord account;
+  bool allowed = LoadEnabledAccount(request, account, table);
+  if (allowed && !IsAdministratorRecord(account)) {
+    // The business is resolved by the business context's own folder check; a folder that is not a
+    // business of this Shared folder reads as no business and no account but an administrator's
+    // may stay.
+    LShortString folder;
+    allowed = LResolveBusinessFolder(request.Session().GetValue("profile"), folder);
+    std::string name = allowed ? LWebBusinessName(folder.c_str()) : "";
+    LLongString profiles;
+    account.GetLongString("Profiles", "", profiles);
+    allowed = allowed && !profiles.IsEmpty() && LIsProfileListed(profiles.c_str(), name.c_str());
+  }
+  if (!allowed) {
+    request.EndSession();
+    request.SendRedirect("logon");
+    return false;
+  }
+  return true;
+}
+
+// ---- Businesses ----
+
+std::string LWebBusinessName(const char* folder) {
+  LFileStoreDataStore store(folder);
+  LDataRecord company;
+  LShortString name;
+  if (LReadMiscRecord(store, kMiscCompany, company)) company.GetString("Name", "", name);
+  return name.c_str();
+}
+
+std::vector<LWebBusiness> LListWebBusinesses() {
+  std::vector<LWebBusiness> list;
+  LShortString shared;
+  if (!LResolveBusinessFolder("", shared)) return list;
+  list.push_back({LWebBusinessName(shared.c_str()), shared.c_str()});
+  LShortString multi;
+  LJoinPath(multi, shared.c_str(), "MultiBus");
+  LDirectoryScanner scan;
+  for (bool more = scan.FindFirstIn(multi.c_str(), "*"); more; more = scan.FindNext()) {
+    LShortString folder;
+    if (!LGetMultiBusFolder(scan.GetName(), folder)) continue;
+    list.push_back({LWebBusinessName(folder.c_str()), folder.c_str()});
+  }
+  return list;
+}
+
+bool LIsProfileListed(const char* profiles, const char* name) {
+  LLongString text(profiles ? profiles : "");
+  for (LCsvFieldTokenizer fields(text); !fields.AtEnd(); fields.Next()) {
+    if (strcmp(fields.Field(), name) == 0) return true;
+  }
+  return false;
+}
+
+std::string LFormatProfileList(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    std::string quoted;
+    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    text += "\"" + quoted + "\",";
+  }
+  return text;
+}
+
+// ---- Sessions ----
+
+int LEndWebUserSessions(const char* sessionFolder, const char* key, const char* keepPath) {
+  std::string folder = SessionFolderOr(sessionFolder ? sessionFolder : "");
+  if (folder.empty() || !key || !*key) return 0;
+  int ended = 0;
+  LDirectoryScanner scan;
+  for (bool more = scan.FindFirstIn(folder.c_str(), "*.sess"); more; more = scan.FindNext()) {
+    LShortString path;
+    LJoinPath(path, folder.c_str(), scan.GetName());
+    if (keepPath && strcmp(path.c_str(), keepPath) == 0) continue;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    LLongString text;
+    (void)LReadLineFromDescriptor(fd, text);
+    close(fd);
+    LStringMap values;
+    values.ParseUrlEncoded(text.c_str());
+    const char* user = values.FindValue("user");
+    if (user && strcmp(user, key) == 0 && unlink(path.c_str()) == 0) ++ended;
+  }
+  return ended;
+}
+
+// ---- Saving and deleting ----
+
+int LCountEnabledAdministrators(const char* exceptKey) {
+  LShortString table;
+  if (!LOpenWebAccountsTable(table)) return 0;
+  int count = 0;
+  LDataTableScan scan(table.c_str());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+    const LDataRecord& record = scan.Record();
+    if (exceptKey && strcmp(record.Key(), exceptKey) == 0) continue;
+    if (IsAdministratorRecord(record) && record.GetInt("Enabled", 0) == 1) ++count;
+  }
+  return count;
+}
+
+LWebAccountOutcome LSaveWebAccount(const LWebAccountInput& input) {
+  LWebAccountOutcome outcome;
+  auto fail = [&outcome](LWebAccountError error, const char* message) {
+    outcome.error = error;
+    outcome.message = message;
+    return outcome;
+  };
+  const bool editing = !input.key.empty();
+  const size_t first = input.displayName.find_first_not_of(' ');
+  if (first == std::string::npos) return fail(LWebAccountError::kNameEmpty, "Please enter the account name.");
+  const std::string name = input.displayName.substr(first, input.displayName.find_last_not_of(' ') - first + 1);
+  LShortString table;
+  if (!LOpenWebAccountsTable(table)) return fail(LWebAccountError::kSaveFailed, "The web accounts cannot be saved.");
+  std::string key = editing ? LWebAccountKey(input.key.c_str()) : LWebAccountKey(input.email.c_str());
+  if (!editing) {
+    LShortString path;
+    if (!LIsValidEmailAddress(key.c_str()) || !LGetRecordFilePath(path, table.c_str(), key.c_str()))
+      return fail(LWebAccountError::kEmailInvalid, "Please enter correct email address to create a new account.");
+    if (LRecordExists(table.c_str(), key.c_str()))
+      return fail(LWebAccountError::kEmailTaken,
+                  "This email address is currently being used by another account.\n"
+                  "Please enter another email address to create a new account.");
+  }
+  const bool keepPassword = editing && input.password.empty() && input.passwordAgain.empty();
+  if (!keepPassword) {
+    if (input.password.size() < kLMinPasswordLength)
+      return fail(LWebAccountError::kPasswordShort,
+                  "Please enter the account password.\nThe password must have a minimum of 6 characters.");
+    if (input.password != input.passwordAgain)
+      return fail(LWebAccountError::kPasswordMismatch, "Please enter the account password twice.\nThe passwords must match.");
+  }
+  LDataRecord account;
+  if (editing) {
+    if (!account.Load(table.c_str(), key.c_str()))
+      return fail(LWebAccountError::kNoSuchAccount, "This account does not exist any more.");
+  } else {
+    account.Bind(table.c_str(), key.c_str());
+  }
+  const int privilege = input.privilege == 0 ? account.GetInt("Priviligies", kLPrivUser) : input.privilege;
+  const bool wasAdministrator = editing && IsAdministratorRecord(account) && account.GetInt("Enabled", 0) == 1;
+  const bool staysAdministrator = privilege == kLPrivAdministrator && input.enabled;
+  if (wasAdministrator && !staysAdministrator && LCountEnabledAdministrators(key.c_str()) == 0) {
+    account.Reset();  // nothing changed yet: nothing is written
+    return fail(LWebAccountError::kLastAdministrator,
+                "This is the last administrator account. Make another account an administrator before this one "
+                "is disabled or loses its administrator privileges.");
+  }
+  account.SetString("DisplayName", name.c_str());
+  if (!keepPassword && !LSetWebAccountPassword(account, input.password.c_str())) {
+    account.Reset();
+    return fail(LWebAccountError::kSaveFailed, "The password cannot be stored.");
+  }
+  const bool wasEnabled = account.GetInt("Enabled", 0) == 1;
+  const bool enabledChanged = !editing || wasEnabled != input.enabled;
+  account.SetString("Enabled", input.enabled ? "1" : "0");
+  account.SetString("Administrator", privilege == kLPrivAdministrator ? "1" : "0");
+  account.SetInt("Priviligies", privilege == kLPrivAdministrator || privilege == kLPrivUser ? privilege : kLPrivViewer);
+  std::vector<std::string> profiles = input.profiles;
+  if (privilege == kLPrivAdministrator) {
+    profiles.clear();
+    for (const LWebBusiness& business : LListWebBusinesses()) profiles.push_back(business.name);
+  }
+  account.SetString("Profiles", LFormatProfileList(profiles).c_str());
+  if (!account.Commit()) {
+    account.Reset();
+    return fail(LWebAccountError::kSaveFailed, "The account cannot be saved.");
+  }
+  if (editing && enabledChanged)
+    LLogInfoWithSuffix(input.enabled ? "Account has been enabled for " : "Account has been disabled for ", key.c_str());
+  if (editing && (!keepPassword || !input.enabled))
+    LEndWebUserSessions(input.sessionFolder.c_str(), key.c_str(), input.keepSessionPath.c_str());
+  outcome.key = key;
+  return outcome;
+}
+
+LWebAccountError LDeleteWebAccount(const char* key, const char* sessionFolder) {
+  LShortString table;
+  std::string lower = LWebAccountKey(key);
+  if (lower.empty() || !LOpenWebAccountsTable(table) || !LRecordExists(table.c_str(), lower.c_str()))
+    return LWebAccountError::kNoSuchAccount;
+  LDataRecord account;
+  if (account.Load(table.c_str(), lower.c_str()) && IsAdministratorRecord(account) &&
+      account.GetInt("Enabled", 0) == 1 && LCountEnabledAdministrators(lower.c_str()) == 0)
+    return LWebAccountError::kLastAdministrator;
+  account.Reset();
+  if (!LDeleteRecord(table.c_str(), lower.c_str())) return LWebAccountError::kSaveFailed;
+  LEndWebUserSessions(sessionFolder, lower.c_str());
+  return LWebAccountError::kNone;
+}
+
+std::string LRequestSessionFolder(const LWebRequest& request) { return RequestSessionFolder(request); }

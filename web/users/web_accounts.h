@@ -1,0 +1,156 @@
+#pragma once
+// Web user accounts: the WebAccounts table of the Shared data folder (one record per account, keyed
+// by the lower-cased e-mail address), the stored form of passwords, the logon check with its
+// lock-out, the access check of the application pages, the businesses an account may open, the
+// end of a user's sessions, and the one display-free operation that saves an account (the user
+// pages, the set-up steps and the terminal form all call it).
+//
+// Passwords are stored as "pbkdf2-sha256$ITERATIONS$SALT$HASH" (salt 16 random bytes, hash 32
+// bytes, both lower-case hexadecimal). Any other stored value is a plain password of an earlier
+// version: it is compared byte for byte and rewritten in the hashed form at its next good logon.
+//
+// Thread safety: every function may be called from any connection thread. Logon failures and
+// lock-outs change under the record file's exclusive lock, so parallel guesses all count. Key
+// derivations run at most as many at once as the machine has cores.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/text/string.h"
+
+class LDataRecord;
+class LStringMap;
+class LWebRequest;
+
+inline constexpr const char kLWebAccountsTable[] = "WebAccounts";
+inline constexpr int kLWebPasswordIterations = 150000;
+inline constexpr int kLMinPasswordLength = 6;
+// A failure run longer than this many failures locks the account.
+inline constexpr int kLLogonFailureLimit = 5;
+inline constexpr int64_t kLLogonLockSeconds = 1200;
+
+// Privilege levels of the field Priviligies.
+enum LWebPrivilege : int { kLPrivAdministrator = 1, kLPrivUser = 2, kLPrivViewer = 3 };
+
+// Results of a logon check.
+enum LWebLogonResult : int { kLLogonAccepted = 0, kLLogonWrongPassword = 1, kLLogonNoAccount = 2, kLLogonLocked = 3 };
+
+// ---- Table and keys ----
+
+// The WebAccounts folder of the Shared data folder, created when missing. False when it cannot be.
+bool LOpenWebAccountsTable(LShortString& out);
+// The account key of a typed address: blanks at both ends removed, ASCII letters lower-cased.
+std::string LWebAccountKey(const char* typed);
+
+// ---- Passwords ----
+
+// The stored form of password with a fresh salt; false when the random source or the derivation
+// fails (out is then empty).
+[[nodiscard]] bool LHashWebPassword(const char* password, LShortString* out);
+// True when stored is a well-formed hashed value (not a plain password of an earlier version).
+bool LIsHashedWebPassword(const char* stored);
+// Verifies typed against a stored value in time independent of where they differ. A plain stored
+// value sets *plain. An empty stored value never matches.
+bool LVerifyWebPassword(const char* stored, const char* typed, bool* plain);
+// Stores the hashed form of password in the account's Password field; false (nothing changed) when
+// hashing fails.
+[[nodiscard]] bool LSetWebAccountPassword(LDataRecord& account, const char* password);
+// The stored form of the account's password (never shown to anybody; for comparisons).
+void LGetWebAccountPassword(const LDataRecord& account, LShortString& out);
+
+// The clock of the lock-out, seconds since 1970; null restores the system clock. For tests.
+void LSetWebAccountClock(int64_t (*clock)());
+int64_t LWebAccountNow();
+
+// The lock-out rule on an account in memory: a locked account answers kLLogonLocked without
+// looking at the password; a wrong one counts a failure, a right one clears the count and upgrades
+// a plain stored password.
+int LVerifyWebAccountLogon(LDataRecord& account, const char* typed);
+// Loads the account of email and runs LVerifyWebAccountLogon under the record's exclusive lock.
+// An unknown address costs one key derivation all the same and answers kLLogonNoAccount.
+int LCheckWebAccountPassword(const char* email, const char* password);
+
+// ---- Accounts of requests ----
+
+// Loads the account named by the session value "user"; false (record unbound) when there is none.
+bool LoadRequestWebAccount(const LStringMap& values, LDataRecord& record, const char* tableFolder);
+// The privilege the pages read: Priviligies 1 or 2 as stored, anything else a viewer.
+int LWebAccountPrivilege(const LDataRecord& account);
+// True when the session's account exists, is enabled and has Administrator set.
+bool LIsWebUserAdministrator(const LWebRequest& request);
+// True when the request's session belongs to a viewer (or to no usable account).
+bool LIsWebViewer(const LWebRequest& request);
+// The access check of the application pages: a loaded session, an enabled account, and a business
+// (session value "profile") that the account may open. Otherwise the session is ended, the browser
+// is sent to "logon" and the result is false.
+bool LCheckWebUserAccess(LWebRequest& request);
+
+// ---- Businesses ----
+
+struct LWebBusiness {
+  std::string name;    // Misc/Company Name; empty when it cannot be read
+  std::string folder;  // the data folder
+};
+// The default business, then every further business under MultiBus in directory order.
+std::vector<LWebBusiness> LListWebBusinesses();
+// The Company Name of a business folder; empty when it cannot be read.
+std::string LWebBusinessName(const char* folder);
+// True when the Profiles text (quoted names each followed by a comma) holds name exactly.
+bool LIsProfileListed(const char* profiles, const char* name);
+// The Profiles text of names.
+std::string LFormatProfileList(const std::vector<std::string>& names);
+
+// ---- Sessions ----
+
+// Deletes every session file of sessionFolder (empty: the Shared SessionData folder) whose "user"
+// value is key, except the file keepPath. Returns how many were ended.
+int LEndWebUserSessions(const char* sessionFolder, const char* key, const char* keepPath = "");
+// The session folder of the server that serves the request (the Shared SessionData outside one).
+std::string LRequestSessionFolder(const LWebRequest& request);
+
+// ---- Saving and deleting accounts ----
+
+enum class LWebAccountError {
+  kNone,
+  kNameEmpty,
+  kEmailInvalid,
+  kEmailTaken,
+  kPasswordShort,
+  kPasswordMismatch,
+  kLastAdministrator,
+  kNoSuchAccount,
+  kSaveFailed,
+};
+
+struct LWebAccountInput {
+  std::string key;            // the account edited; empty for a new account
+  std::string displayName;
+  std::string email;          // for a new account
+  std::string password;       // both empty on an existing account keep the stored password
+  std::string passwordAgain;
+  bool enabled = true;
+  int privilege = kLPrivUser;  // 1, 2 or 3; 0 keeps the stored value
+  std::vector<std::string> profiles;  // business names; an administrator gets every business
+  std::string sessionFolder;  // where the user's sessions live (empty: the Shared SessionData)
+  std::string keepSessionPath;  // a session not to end (the one making the change)
+};
+
+struct LWebAccountOutcome {
+  LWebAccountError error = LWebAccountError::kNone;
+  std::string message;  // the account dialog's text for the error
+  std::string key;      // the saved account's key
+  bool ok() const { return error == LWebAccountError::kNone; }
+};
+
+// Checks and saves an account: the name must not be empty; a new account's address must be valid
+// and not yet in use (its key is the lower-cased address); a password of at least six characters
+// typed twice alike (both empty keep an existing account's password); the last enabled
+// administrator can be neither disabled nor demoted. Changing the password or disabling the account
+// ends the user's other sessions. An enabled change is logged.
+LWebAccountOutcome LSaveWebAccount(const LWebAccountInput& input);
+// Deletes the account of key and ends its sessions. Refused (kLastAdministrator) for the last
+// enabled administrator; kNoSuchAccount for an empty key or a key without a record.
+LWebAccountError LDeleteWebAccount(const char* key, const char* sessionFolder = "");
+// Number of enabled administrators, leaving out the account exceptKey.
+int LCountEnabledAdministrators(const char* exceptKey);
