@@ -19,49 +19,70 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
   return sum;
 }
 
-// The sum of what the customer's payments (refunds when refunds is set) apply to invoice number.
-// Reads only the payments that name the invoice.
-int64_t SumAppliedPayments(LProfile* profile, const char* customer, const char* number, bool refunds) {
+struct LAppliedSums {
+  int64_t paid = 0;
+  int64_t refunded = 0;
+};
+
+// What the customer's payments and, apart, its refunds apply to invoice number, in one pass that
+// reads only the payments naming the invoice.
+LAppliedSums SumAppliedPayments(LProfile* profile, const char* customer, const char* number) {
+  LAppliedSums sums;
   LShortString payments;
-  if (!profile || !profile->m_dataStore || !profile->m_dataStore->OpenTable(payments, "Payments")) return 0;
-  int64_t sum = 0;
+  if (!profile || !profile->m_dataStore || !profile->m_dataStore->OpenTable(payments, "Payments")) return sums;
   std::vector<std::string> keys;
   ListInvoicePaymentKeys(payments.c_str(), number, keys);
   LShortString payer;
   for (const std::string& key : keys) {
     LDataRecord payment;
     if (!payment.Load(payments.c_str(), key.c_str())) continue;
-    if (payment.GetBool("IsRefund", false) != refunds) continue;
     payment.GetString("Customer", "", payer);
     if (strcmp(payer.c_str(), customer) != 0) continue;
     LLongString numbers, amounts;
     payment.GetLongString("InvoiceNumber", "", numbers);
     if (!LCsvListContains(numbers.c_str(), number)) continue;
+    int64_t& sum = payment.GetBool("IsRefund", false) ? sums.refunded : sums.paid;
     GetPaymentInvoiceNumbers(&payment, numbers, profile);
     GetPaymentInvoiceAmounts(&payment, amounts, profile);
     LCsvFieldTokenizer n(numbers), a(amounts);
     for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next())
       if (strcasecmp(n.Field(), number) == 0) sum = SaturatingAdd(sum, LParseInt64(a.Field()));
   }
-  return sum;
+  return sums;
 }
+
+constexpr const char* kAmountPaid = "AmountPaid";
+constexpr const char* kAmountRefunded = "AmountRefunded";
+
+// A stored AmountRefunded of -1 counts as missing, as it always has.
+bool HasAmountRefunded(const LInvoiceRecord& invoice) { return invoice.GetInt64(kAmountRefunded, -1) != -1; }
 
 }  // namespace
 
 int64_t LInvoiceRecord::RecalculateAmountPaid(LProfile* profile) {
   LShortString customer;
   GetString("Customer", "", customer);
-  int64_t paid = SumAppliedPayments(profile, customer.c_str(), Key(), false);
-  SetInt64("AmountPaid", paid);
+  int64_t paid = SumAppliedPayments(profile, customer.c_str(), Key()).paid;
+  SetInt64(kAmountPaid, paid);
   return paid;
 }
 
 int64_t LInvoiceRecord::RecalculateAmountRefunded(LProfile* profile) {
   LShortString customer;
   GetString("Customer", "", customer);
-  int64_t refunded = SumAppliedPayments(profile, customer.c_str(), Key(), true);
-  SetInt64("AmountRefunded", refunded);
+  int64_t refunded = SumAppliedPayments(profile, customer.c_str(), Key()).refunded;
+  SetInt64(kAmountRefunded, refunded);
   return refunded;
+}
+
+void LInvoiceRecord::FillMissingPaymentAmounts(LProfile* profile) {
+  const bool paidMissing = !HasField(kAmountPaid), refundedMissing = !HasAmountRefunded(*this);
+  if (!paidMissing && !refundedMissing) return;
+  LShortString customer;
+  GetString("Customer", "", customer);
+  const LAppliedSums sums = SumAppliedPayments(profile, customer.c_str(), Key());
+  if (paidMissing) SetInt64(kAmountPaid, sums.paid);
+  if (refundedMissing) SetInt64(kAmountRefunded, sums.refunded);
 }
 
 bool LInvoiceRecord::ReadForLookup(const char* folder, const char* key) {
@@ -73,15 +94,14 @@ bool LInvoiceRecord::ReadForLookup(const char* folder, const char* key) {
 
 int64_t LInvoiceRecord::GetAmountPaid(LProfile* profile) {
   if (!*Key() || IsDraft()) return 0;
-  if (HasField("AmountPaid")) return GetInt64("AmountPaid", 0);
-  return RecalculateAmountPaid(profile);
+  if (!HasField(kAmountPaid)) FillMissingPaymentAmounts(profile);
+  return GetInt64(kAmountPaid, 0);
 }
 
 int64_t LInvoiceRecord::GetAmountRefunded(LProfile* profile) {
   if (!*Key() || IsDraft()) return 0;
-  int64_t refunded = GetInt64("AmountRefunded", -1);
-  if (refunded == -1) return RecalculateAmountRefunded(profile);
-  return refunded;
+  if (!HasAmountRefunded(*this)) FillMissingPaymentAmounts(profile);
+  return GetInt64(kAmountRefunded, 0);
 }
 
 int LInvoiceRecord::GetPaymentStatus(LProfile* profile) {

@@ -94,11 +94,15 @@ class LInvoiceRecord : public LDocumentRecord {
   LTime GetNextRecurrenceDate() const;
 
   // What is paid: 0 without a key or for a draft; AmountPaid when present; otherwise recomputed
-  // from the customer's payments (RecalculateAmountPaid) and stored.
+  // from the customer's payments and stored (FillMissingPaymentAmounts).
   int64_t GetAmountPaid(LProfile* profile);
   // What is refunded: 0 without a key or for a draft; AmountRefunded when present; otherwise
-  // recomputed from the refunds (RecalculateAmountRefunded) and stored.
+  // recomputed from the refunds and stored (FillMissingPaymentAmounts).
   int64_t GetAmountRefunded(LProfile* profile);
+  // Stores whichever of AmountPaid and AmountRefunded is missing, both sums taken in one reading
+  // of the payments that name this invoice; a present field is kept as it is. In memory only,
+  // like the recalculations below.
+  void FillMissingPaymentAmounts(LProfile* profile);
   // 0 unpaid, 1 paid in full, 2 partly paid, 3 nothing to pay (Total 0).
   int GetPaymentStatus(LProfile* profile);
 

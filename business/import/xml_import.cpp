@@ -124,9 +124,19 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
 
   for (LImportDocument& document : documents) {
     LShortString number;
+    // Everything one document writes is made durable together.
+    LRecordStoreStep step;
+    bool recorded = false;
     if (!WriteItems(document, kind, itemsTable.c_str(), today.c_str())) {
       result.reason.Assign("the document's items could not be saved");
-    } else if (RecordDocument(document, kind, profile, number, result.reason)) {
+    } else {
+      recorded = RecordDocument(document, kind, profile, number, result.reason);
+    }
+    if (recorded && !step.Commit()) {
+      result.reason.Assign("the document could not be saved");
+      recorded = false;  // its number stays listed: the document is on file
+    }
+    if (recorded) {
       result.numbers.Add(number.c_str());
       KeepCustomerAddressBlocks(document, profile);
       if (kind.documentKind == kDocumentInvoice) {
@@ -135,9 +145,8 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
         ui.ShowOrder(profile, number.c_str());
       }
       continue;
-    } else if (!number.IsEmpty()) {
-      result.numbers.Add(number.c_str());  // recorded, but not posted
     }
+    if (!number.IsEmpty()) result.numbers.Add(number.c_str());  // recorded, but not posted or saved whole
     result.status = LXmlImportStatus::kFailed;
     ShowMessage(ui, kind, result.reason.c_str(), false);
     return result;

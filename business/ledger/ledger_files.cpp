@@ -105,6 +105,8 @@ bool AppendLedgerTransactionLines(const char* dataFolder, const LLedgerTransacti
   // Every line carries the date in its stored form, whatever form the caller typed it in.
   for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) FormatLedgerLine(*line, text, date);
   if (text.IsEmpty()) return true;
+  // The reference counter's step of an open store step reaches the disk before the lines that use it.
+  if (!LFlushRecordStoreStep()) return false;
   return LAppendToFile(path, text.c_str(), text.Length(), kLedgerWriteTimeoutMs);
 }
 
@@ -192,6 +194,7 @@ bool TakeLedgerTransactionFromDayFile(const char* dataFolder, LLedgerTransaction
     return false;
   struct stat st;
   if (stat(path, &st) != 0) return false;  // no day file: nothing to take, and none is made
+  if (!LFlushRecordStoreStep()) return false;
   LTextFileRewriter rewriter;
   if (!rewriter.Open(path, kLedgerWriteTimeoutMs)) return false;
   LLedgerTransaction taken;

@@ -231,6 +231,48 @@ bool MoveNoReplace(const char* from, const char* to) {
   return calls.rename(from, to) == 0;
 }
 
+// The saves an open store step of this thread keeps (see LRecordStoreStep): each holds its record
+// file under an exclusive lock, with the text read from it and the text it is to get.
+struct LStepEntry {
+  LStepEntry() = default;
+  LStepEntry(const LStepEntry&) = delete;
+  LStepEntry& operator=(const LStepEntry&) = delete;
+  ~LStepEntry() { CloseFd(fd); }
+  const char* folder = nullptr;  // the table folder text of the saving record's binding
+  LShortString folderCopy;       // the same, owned, for the commit
+  LShortString key;
+  LShortString path;
+  int fd = -1;
+  LLongString disk;  // on disk now
+  LLongString text;  // what the commit writes
+};
+
+struct LStepState {
+  int depth = 0;
+  bool failed = false;      // a commit forced within the open step failed
+  bool committing = false;  // reads see what is on disk, for the look-up tables' bookkeeping
+  std::vector<std::unique_ptr<LStepEntry>> entries;
+};
+
+thread_local LStepState t_step;
+
+LStepEntry* FindStaged(const char* path) {
+  if (t_step.depth == 0) return nullptr;
+  for (const auto& entry : t_step.entries)
+    if (strcmp(entry->path.c_str(), path) == 0) return entry.get();
+  return nullptr;
+}
+
+bool CommitStep();
+
+// Before a change that a step does not keep: commits what it keeps, so the change comes after it.
+bool FlushStep() {
+  if (t_step.depth == 0 || t_step.entries.empty() || t_step.committing) return true;
+  if (CommitStep()) return true;
+  t_step.failed = true;
+  return false;
+}
+
 // The record's fields and flags, kept while an LRecordChange runs so that a change that is
 // declined or not written leaves the record as it was before the change.
 class LFieldSnapshot {
@@ -381,6 +423,7 @@ bool DeleteRecordFile(const char* tableFolder, const char* key) {
 // Every change of a record file is counted for the table's look-up tables after it is visible,
 // whether or not the operation then reports success (see table_index.h).
 bool LDeleteRecord(const char* tableFolder, const char* key) {
+  if (!FlushStep()) return false;
   LTableIndexKeeper keeper(tableFolder, key);
   const bool removed = DeleteRecordFile(tableFolder, key);
   if (removed) {
@@ -424,6 +467,14 @@ bool LDataRecord::ReadFile(const char* tableFolder, const char* key, LDataRecord
 }
 
 bool LReadRecordFileAt(const char* path, LDataRecord* record) {
+  if (const LStepEntry* staged = FindStaged(path)) {
+    const LLongString& kept = t_step.committing ? staged->disk : staged->text;
+    record->FreeFields();
+    if (!kept.IsEmpty())
+      ForEachPair(kept.c_str(), kept.Length(),
+                  [record](const LLongString& name) { return &record->AppendField(name.c_str())->m_value; });
+    return true;
+  }
   const LRecordFileCalls& calls = LRecordFileCallTable();
   int fd = calls.open(path, O_RDONLY, 0);
   if (fd < 0) return false;
@@ -490,6 +541,92 @@ bool ApplyChange(LDataRecord& record, LRecordChange* change, LFieldSnapshot& sna
   return false;
 }
 
+// A save kept by the open store step: 1 when kept (the record as after a save), 0 when it failed
+// (nothing kept), -1 when it is not one a step keeps (no key, a key change, no file yet).
+int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) {
+  const LShortString& key = LRecordFileAccess::Key(record);
+  const LShortString& fileKey = LRecordFileAccess::FileKey(record);
+  if (key.IsEmpty() || (!fileKey.IsEmpty() && !(fileKey == key))) return -1;
+  LShortString path;
+  if (!LGetRecordFilePath(path, folder, key.c_str())) return 0;
+  LStepEntry* entry = FindStaged(path.c_str());
+  std::unique_ptr<LStepEntry> fresh;
+  if (!entry) {
+    const LRecordFileCalls& calls = LRecordFileCallTable();
+    for (int attempt = 0; attempt < kMaxReplacedRetries && !fresh; ++attempt) {
+      int fd = calls.open(path.c_str(), O_RDWR, 0);
+      if (fd < 0) return errno == ENOENT ? -1 : 0;
+      if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+        CloseFd(fd);
+        return 0;
+      }
+      if (!IsSameFile(fd, path.c_str())) {
+        CloseFd(fd);
+        continue;
+      }
+      fresh = std::make_unique<LStepEntry>();
+      fresh->fd = fd;
+      if (!ReadAll(fd, fresh->disk)) return 0;
+      fresh->text = fresh->disk;
+    }
+    if (!fresh) return 0;
+    entry = fresh.get();
+  }
+  if (!MergeDisk(record, entry->text)) return 0;
+  LFieldSnapshot snapshot;
+  if (!ApplyChange(record, change, snapshot)) return 0;
+  LLongString text;
+  LAppendRecordText(text, record);
+  entry->text = text;
+  FinishSave(record, key.c_str());
+  if (fresh && !(fresh->text.View() == fresh->disk.View())) {
+    fresh->folder = folder;
+    fresh->folderCopy = folder;
+    fresh->key = key;
+    fresh->path = path;
+    t_step.entries.push_back(std::move(fresh));
+  }
+  return 1;
+}
+
+// Writes and syncs every kept text, then renames them in order, syncs their folders once each and
+// releases their locks. The step is empty afterwards, whatever the outcome.
+bool CommitStep() {
+  LStepState& step = t_step;
+  if (step.entries.empty()) return true;
+  step.committing = true;
+  const size_t count = step.entries.size();
+  std::vector<LTempRecordFile> temps(count);
+  bool ok = true;
+  // All written before the first sync: the file system makes them durable together.
+  for (size_t i = 0; i < count && ok; ++i)
+    ok = temps[i].Write(step.entries[i]->folderCopy.c_str(), step.entries[i]->text.View(), LTempRecordFile::kStartSync);
+  for (size_t i = 0; i < count && ok; ++i) ok = temps[i].Sync();
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  std::vector<const char*> folders;
+  for (size_t i = 0; i < count && ok; ++i) {
+    LStepEntry& entry = *step.entries[i];
+    LTableIndexKeeper keeper(entry.folderCopy.c_str(), entry.key.c_str());
+    if (calls.rename(temps[i].Path(), entry.path.c_str()) != 0) {
+      ok = false;
+      break;
+    }
+    temps[i].Release();
+    LNoteTableChange(entry.folderCopy.c_str());
+    LDataRecord written;
+    if (LParseRecordText(entry.text.View(), &written)) keeper.Changed(entry.key.c_str(), &written);
+    if (std::none_of(folders.begin(), folders.end(),
+                     [&entry](const char* f) { return strcmp(f, entry.folderCopy.c_str()) == 0; }))
+      folders.push_back(entry.folderCopy.c_str());
+  }
+  for (const char* folder : folders)
+    if (!SyncFolder(folder)) ok = false;
+  for (LTempRecordFile& temp : temps) temp.Remove();  // those not renamed
+  step.entries.clear();  // releases the locks
+  step.committing = false;
+  return ok;
+}
+
 // Saves a record without a key: its text goes into a temporary file, which is then linked under
 // the first free number 1, 2, 3 ... (a link never replaces a file, so two writers can never take
 // the same number, and a number's file appears whole or not at all).
@@ -549,6 +686,11 @@ bool LDataRecord::SaveToTable(const char* tableFolder, LDataRecord* record) {
 bool LDataRecord::SaveToTableWithChange(const char* tableFolder, LDataRecord* record, LRecordChange* change) {
   if (!tableFolder || !record) return false;
   LSweepStaleTempRecordFiles(tableFolder);
+  if (t_step.depth > 0 && !t_step.committing) {
+    const int kept = StageInStep(tableFolder, *record, change);
+    if (kept >= 0) return kept == 1;
+    if (!FlushStep()) return false;
+  }
   const LShortString& oldKey = record->m_fileKey.IsEmpty() ? record->m_key : record->m_fileKey;
   LTableIndexKeeper keeper(tableFolder, oldKey.c_str());
   const bool saved = SaveRecordFile(tableFolder, record, change);
@@ -811,6 +953,7 @@ bool ApplyToText(const LLongString& disk, LRecordChange& change, LLongString& ou
 }  // namespace
 
 LRecordBatch::StageResult LRecordBatch::Stage(const char* key, LRecordChange& change) {
+  if (!FlushStep()) return kFailed;
   const LRecordFileCalls& calls = LRecordFileCallTable();
   auto staged = std::make_unique<Staged>();
   if (!LGetRecordFilePath(staged->path, m_tableFolder, key)) return kFailed;
@@ -838,6 +981,10 @@ LRecordBatch::StageResult LRecordBatch::Stage(const char* key, LRecordChange& ch
 }
 
 bool LRecordBatch::Commit(uint64_t* failed) {
+  if (!FlushStep()) {
+    if (failed) *failed = m_count;
+    return false;
+  }
   const LRecordFileCalls& calls = LRecordFileCallTable();
   if (failed) *failed = 0;
   // Everything on disk first; a single failure replaces nothing. Large batches sync from a few
@@ -917,3 +1064,26 @@ bool LRecordBatch::Commit(uint64_t* failed) {
   if (failed) *failed = notDone;
   return notDone == 0;
 }
+
+// ---- Store steps ------------------------------------------------------------------------------
+
+LRecordStoreStep::LRecordStoreStep() {
+  m_outer = t_step.depth == 0;
+  if (m_outer) t_step.failed = false;
+  ++t_step.depth;
+}
+
+LRecordStoreStep::~LRecordStoreStep() {
+  if (m_outer) (void)Commit();
+  --t_step.depth;
+}
+
+bool LRecordStoreStep::Commit() {
+  if (!m_outer) return !t_step.failed;
+  const bool committed = CommitStep();
+  const bool ok = committed && !t_step.failed;
+  t_step.failed = false;
+  return ok;
+}
+
+bool LFlushRecordStoreStep() { return FlushStep(); }

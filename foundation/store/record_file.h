@@ -144,3 +144,42 @@ class LRecordBatch {
   size_t m_count = 0;
   size_t m_openFiles = 0;
 };
+
+// One durable step of many saves on this thread, such as everything one recorded document writes.
+// While a step is open, a save of a record whose file exists (LDataRecord::SaveToTable, the locked
+// changes, LAddToRecordInt64) does everything a save does but the rename: it takes the file's
+// exclusive lock, merges, applies its change and keeps the new text in the step, still holding the
+// lock, so that no other writer can come between and a counter stays one read-modify-write. Reads
+// of such a record on this thread see the kept text. Commit writes every kept text to a temporary
+// file, syncs them all, and only then renames them into place in the order they were saved, syncs
+// each folder once and releases the locks. A kill leaves the renames of a prefix of the saves, as
+// the same saves made one by one could; a lost power leaves either a record's old or its new text.
+//
+// Every other kind of change on the thread (a new record, a numbered record, a key change, a
+// deletion, a batch) first commits what the step holds, so that what it writes comes after it,
+// on disk too: a document created after its number's counter step never outlives that step.
+//
+// Steps nest: only the outermost one commits. A step belongs to its thread; saves made after its
+// Commit are kept again, and the destructor commits what is kept then. Other threads and processes that want a record the step holds wait for
+// its lock until the step is committed, so keep a step to the saves of one action.
+class LRecordStoreStep {
+ public:
+  LRecordStoreStep();
+  LRecordStoreStep(const LRecordStoreStep&) = delete;
+  LRecordStoreStep& operator=(const LRecordStoreStep&) = delete;
+  ~LRecordStoreStep();
+
+  // Makes what the step holds durable. False when a kept text could not be written or synced
+  // (then nothing of it replaced its record), or a rename or folder sync failed; false as well
+  // when a commit forced earlier in the step (since its last Commit) failed. A nested step's
+  // Commit commits nothing and only reports that.
+  [[nodiscard]] bool Commit();
+
+ private:
+  bool m_outer = false;
+};
+
+// Commits what the open store step of this thread keeps, if any, before a durable write that the
+// record store does not make (an append to a file of another format), so that the write comes
+// after the step's saves. False when that commit failed; the step then reports failure too.
+[[nodiscard]] bool LFlushRecordStoreStep();

@@ -96,6 +96,9 @@ TEST_F(DocumentLookupTest, PaymentsAndLinkedPurchaseOrdersOfADocument) {
   // An older payment without amounts: converted when read, its Amount spread by invoice totals.
   Write("Payments", "3", "Customer=Acme&Amount=400&InvoiceNumber=100%2C101");
   Write("Payments", "4", "Customer=Acme&Amount=5&IsRefund=1&InvoiceNumber=100&InvoiceAmounts=5");
+  Write("Invoices", "102", "Customer=Acme&Total=300&AmountRefunded=9");
+  Write("Payments", "5", "Customer=Acme&Amount=30&InvoiceNumber=102&InvoiceAmounts=30");
+  Write("Payments", "6", "Customer=Acme&Amount=4&IsRefund=1&InvoiceNumber=102&InvoiceAmounts=4");
 
   LInvoiceRecord invoice;
   ASSERT_TRUE(FindInvoiceByNumber(&m_profile, &invoice, "101"));
@@ -116,6 +119,12 @@ TEST_F(DocumentLookupTest, PaymentsAndLinkedPurchaseOrdersOfADocument) {
   LInvoiceRecord first;
   ASSERT_TRUE(FindInvoiceByNumber(&m_profile, &first, "100"));
   EXPECT_EQ(first.GetAmountRefunded(&m_profile), 5);
+  // One reading of the payments fills whichever amount is missing and keeps one that is stored.
+  EXPECT_EQ(first.GetInt64("AmountPaid", -1), 100 + 300);
+  LInvoiceRecord third;
+  ASSERT_TRUE(FindInvoiceByNumber(&m_profile, &third, "102"));
+  EXPECT_EQ(third.GetAmountPaid(&m_profile), 30);
+  EXPECT_EQ(third.GetAmountRefunded(&m_profile), 9);
 
   Write("Bills", "B1", "Supplier=Parts&Total=100&LinkedPONumbers=PO1%2CPO2%2CPO3");
   Write("POrders", "PO1", "Status=1");

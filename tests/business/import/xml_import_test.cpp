@@ -17,10 +17,13 @@
 #include "business/documents/document_record.h"
 #include "business/import/import_ui.h"
 #include "business/import/xml_import_reader.h"
+#include "business/ledger/account_jobs.h"
+#include "business/ledger/ledger_reader.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/unicode.h"
+#include "foundation/threads/wait_handler.h"
 #include "tests/business/ledger/ledger_fixture.h"
 
 namespace {
@@ -506,6 +509,84 @@ TEST_F(XmlImportTest, ABusinessThatCannotPostRefusesTheFileUnchanged) {
 }
 
 // UTF-16 files with a byte-order mark, as other XML tools write them, read like UTF-8 ones.
+// A writer killed at any rename or link of a three-invoice import leaves books that the ledger's
+// balance rebuild makes right: every record whole, every invoice and ledger reference behind its
+// counter, every transaction balanced, and the customer owing no invoice that is not on file.
+TEST_F(XmlImportTest, AnImportKilledAtAnyRenameLeavesWhatRecoveryAccepts) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  for (int i = 0; i < 3; ++i)
+    xml += "<invoice><customer>Acme</customer><date>2024-03-0" + std::to_string(4 + i) +
+           "</date><items><item><itemcode>STOCKED</itemcode><itemqty>1</itemqty><itemunitvalue>10</itemunitvalue>"
+           "</item></items></invoice>\n";
+  const std::string path = WriteXml(xml);
+  const std::string pristine = PathOf("pristine");
+  ASSERT_EQ(LTestRun({"cp", "-a", m_business, pristine}), 0);
+  const std::string helper = LTestHelperPath("import_killer");
+  auto records = [this](const char* table) {
+    std::vector<std::string> keys;
+    const std::string folder = m_business + "/" + table;  // the scan keeps the folder text
+    LDataTableScan scan(folder.c_str());
+    for (; scan.Record().IsBound(); scan.Next()) keys.push_back(scan.Record().Key());
+    return keys;
+  };
+  auto counter = [this](const char* key, const char* name) {
+    LDataRecord record;
+    return record.Load((m_business + "/Misc").c_str(), key) ? record.GetInt64(name, 0) : 0;
+  };
+
+  bool finished = false;
+  for (int killAt = 1; killAt < 200 && !finished; ++killAt) {
+    SCOPED_TRACE("killed at rename or link " + std::to_string(killAt));
+    LTestRemoveTree(m_business);
+    ASSERT_EQ(LTestRun({"cp", "-a", pristine, m_business}), 0);
+    std::string out;
+    const int status = LTestRun({helper, m_business, path, std::to_string(killAt)}, &out);
+    finished = status == 0;
+    if (finished) {
+      EXPECT_EQ(out, "OK\n");
+    } else {
+      ASSERT_EQ(status, -1) << out;
+    }
+
+    // Every file that a table scan finds is a whole record, and no temporary file became one.
+    for (const char* table : {"Invoices", "Customers", "Misc", "Accounts", "Items"}) {
+      DIR* dir = opendir((m_business + "/" + table).c_str());
+      ASSERT_NE(dir, nullptr) << table;
+      size_t files = 0;
+      while (dirent* entry = readdir(dir)) files += strstr(entry->d_name, ".dat") != nullptr && entry->d_name[0] != '.';
+      closedir(dir);
+      EXPECT_EQ(records(table).size(), files) << table;
+    }
+    int64_t owed = 0;
+    const int64_t nextNumber = counter("Invoice", "Number");
+    for (const std::string& number : records("Invoices")) {
+      EXPECT_LT(std::stoll(number), nextNumber) << "invoice " << number << " without its counter step";
+      owed += std::stoll(Field("Invoices", number.c_str(), "Total"));
+    }
+    const int64_t moved = std::stoll(Field("Customers", "Acme", "Balance")) - 100;
+    EXPECT_GE(moved, 0);
+    EXPECT_LE(moved, owed);
+    const int64_t nextReference = counter("Options", "RefNumberSales");
+    LLedgerReader reader;
+    for (bool more = reader.Open(Data(), "", ""); more; more = reader.Next())
+      EXPECT_LT(std::stoll(reader.Line().reference.c_str() + 3), nextReference) << reader.Line().reference.c_str();
+
+    // The ledger's recovery: balances rebuilt from the day files agree with them.
+    LProfile business;
+    ASSERT_TRUE(business.Open(m_business.c_str()));
+    LRecalculateAccountsArgs args;
+    args.business = &business;
+    LBlockingWaitHandler waiter;
+    EXPECT_EQ(RebuildAccountBalances(waiter, args), kAccountJobDone);
+    ExpectLedgerInvariants();
+    if (finished) {
+      EXPECT_EQ(records("Invoices").size(), 3u);
+      EXPECT_EQ(moved, owed);
+    }
+  }
+  EXPECT_TRUE(finished);
+}
+
 TEST_F(XmlImportTest, Utf16FilesFromOtherToolsAreRead) {
   AddCustomer("Zo\xc3\xab Caf\xc3\xa9", {{"Tax", "0"}});
   const std::string utf8 = WriteXml(

@@ -3,6 +3,8 @@
 #include "foundation/store/record_file.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <sys/stat.h>
 
 #include <fcntl.h>
@@ -682,3 +684,73 @@ TEST_F(RecordFile, ALargeBatchKeepsItsPromises) {
 }
 
 }  // namespace
+
+// ---- Store steps ----------------------------------------------------------------------------------
+
+// A step keeps its saves under their locks until Commit: the disk and every other reader see the
+// old records meanwhile, this thread sees its own saves, and Commit makes them durable with one
+// sync of each file and of each folder.
+TEST_F(RecordFile, AStepReplacesItsRecordsTogetherAtItsCommit) {
+  LShortString other;
+  ASSERT_TRUE(LOpenTable(other, Folder().c_str(), "Misc", "ID"));
+  Write("a.dat", "Balance=1");
+  LTestWriteFile(std::string(other.c_str()) + "/Counter.dat", "Number=7");
+  LRecordFileCallTable().fdatasync = CountingFdatasync;
+  LRecordFileCallTable().fsync = CountingFsync;
+  g_syncs = g_folderSyncs = g_failSyncAt = 0;
+  LRecordStoreStep step;
+  int64_t result = 0;
+  ASSERT_TRUE(LAddToRecordInt64(other.c_str(), "Counter", "Number", 1, 0, &result));
+  ASSERT_TRUE(LAddToRecordInt64(other.c_str(), "Counter", "Number", 1, 0, &result));
+  EXPECT_EQ(result, 9);  // the second change read the first
+  ASSERT_TRUE(LAddToRecordInt64(Table(), "a", "Balance", 5, 0, &result));
+  LDataRecord seen;
+  ASSERT_TRUE(seen.Load(Table(), "a"));
+  EXPECT_EQ(seen.GetInt64("Balance", 0), 6);
+  EXPECT_EQ(Read("a.dat"), "Balance=1");
+  EXPECT_EQ(LTestReadFile(std::string(other.c_str()) + "/Counter.dat"), "Number=7");
+  // A reader on another thread waits for the step's lock and, past its time-out, reads nothing.
+  bool otherRead = true;
+  std::thread reader([&] {
+    LDataRecord record;
+    otherRead = LDataRecord::ReadFile(Table(), "a", &record);
+  });
+  reader.join();
+  EXPECT_FALSE(otherRead);
+  EXPECT_EQ(g_syncs + g_folderSyncs, 0);
+
+  EXPECT_TRUE(step.Commit());
+  EXPECT_EQ(g_syncs, 2);
+  EXPECT_EQ(g_folderSyncs, 2);
+  LResetRecordFileCalls();
+  EXPECT_EQ(Read("a.dat"), "Balance=6");
+  EXPECT_EQ(LTestReadFile(std::string(other.c_str()) + "/Counter.dat"), "Number=9");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.dat"}));
+}
+
+// A change a step does not keep comes after what it keeps, on disk too; a sync that fails at the
+// commit replaces nothing, and the step says so.
+TEST_F(RecordFile, AStepCommitsWhatItKeepsBeforeOtherChangesAndReportsAFailedSync) {
+  Write("counter.dat", "Number=1");
+  {
+    LRecordStoreStep step;
+    int64_t next = 0;
+    ASSERT_TRUE(LAddToRecordInt64(Table(), "counter", "Number", 1, 0, &next));
+    LDataRecord document;
+    document.Bind(Table(), "doc");
+    document.SetString("Number", "1");
+    ASSERT_TRUE(document.Commit());  // a new file: the counter is replaced first
+    EXPECT_EQ(Read("counter.dat"), "Number=2");
+    EXPECT_TRUE(step.Commit());
+  }
+  {
+    LRecordStoreStep step;
+    int64_t next = 0;
+    ASSERT_TRUE(LAddToRecordInt64(Table(), "counter", "Number", 1, 0, &next));
+    LRecordFileCallTable().fdatasync = FailSync;
+    EXPECT_FALSE(step.Commit());
+    LResetRecordFileCalls();
+  }
+  EXPECT_EQ(Read("counter.dat"), "Number=2");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"counter.dat", "doc.dat"}));
+}
