@@ -48,6 +48,14 @@ void LCocoaView::AddSubview(LCocoaView* view) {
   if (m_peer && view->m_peer) m_peer->AddChild(view->m_peer);
 }
 
+void LCocoaView::AddSubviewAtBack(LCocoaView* view) {
+  AddSubview(view);
+  if (view && view->m_superview == this) {
+    m_subviews.pop_back();
+    m_subviews.insert(m_subviews.begin(), view);
+  }
+}
+
 void LCocoaView::RemoveFromSuperview() {
   if (m_hostWindow) {
     LCocoaWindow* w = m_hostWindow;

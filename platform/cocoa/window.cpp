@@ -7,6 +7,7 @@
 
 #include "platform/backend/main_queue.h"
 #include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/controls.h"
 #include "platform/cocoa/key_values.h"
 #include "platform/cocoa/run_later.h"
 #include "platform/cocoa/window_manager.h"
@@ -190,10 +191,29 @@ bool LCocoaWindow::PerformKeyEquivalent(const LKeyEventData& key) {
   return false;
 }
 
+namespace {
+LCocoaButtonImpl* FindDefaultButton(LCocoaView* view) {
+  for (LCocoaView* v : view->Subviews()) {
+    if (LCocoaControl* c = v->AsControl()) {
+      if (c->Kind() == kLControlPushButton && static_cast<LCocoaButtonImpl*>(c)->IsDefaultButton())
+        return static_cast<LCocoaButtonImpl*>(c);
+    } else if (LCocoaButtonImpl* inner = FindDefaultButton(v)) {
+      return inner;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
 bool LCocoaWindow::PlatformKeyDown(const LKeyEventData& key) {
   if (key.keysym == kLKeysymEscape && m_delegate) {
     m_delegate->Cancel();
     return true;
+  }
+  uint32_t mods = key.modifiers & (kKeyModShift | kKeyModCtrl | kKeyModAlt | kKeyModSuper);
+  if ((key.keysym == 0xff0d || key.keysym == 0xff8d) && mods == 0 && m_content) {
+    // Return presses the default button, as a click would.
+    if (LCocoaButtonImpl* button = FindDefaultButton(m_content)) return button->PerformClick();
   }
   return false;
 }

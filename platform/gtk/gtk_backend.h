@@ -37,6 +37,7 @@ class LGtkBackend : public LBackend {
   LViewPeer* CreateViewPeer(const LPointRect& frame) override;
   LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
                                   const LPointRect& frame) override;
+  LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) override;
   LMainQueue& Queue() override { return m_queue; }
 
   // Called when the desktop's keymap changes.

@@ -222,7 +222,7 @@ TEST_F(GtkWindowTest, AModalRunIsANestedMainLoopEndedByARealKey) {
   presser.test = this;
   presser.dialog = &dialog;
   backend->AddTimer(50, &presser);
-  EXPECT_FALSE(dialog.RunModal(&window, nullptr));
+  EXPECT_FALSE(dialog.RunModal(&window, kLPlaceAsIs));
   EXPECT_FALSE(dialog.IsOpen());
   EXPECT_TRUE(window.IsOpen());
   EXPECT_TRUE(window.m_platformWindow->Enabled());
