@@ -1,6 +1,6 @@
 #include "platform/cocoa/text_formatters.h"
 
-#include <climits>
+#include <cstdint>
 
 uint64_t LUtf16LengthOfUtf8(const char* utf8) {
   uint64_t units = 0;
@@ -26,16 +26,14 @@ bool LScanWholeNumber(const char* text, int64_t* value) {
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   if (*p < '0' || *p > '9') return false;
+  // Saturates far beyond the int range, so that a range check refuses a long number.
+  constexpr int64_t kSaturation = INT64_C(1000000000000000000);
   int64_t v = 0;
   for (; *p >= '0' && *p <= '9'; ++p)
-    if (v <= INT_MAX) v = v * 10 + (*p - '0');
+    v = v >= kSaturation / 10 ? kSaturation : v * 10 + (*p - '0');
   while (IsBlank(*p)) ++p;
   if (*p) return false;
-  if (v > static_cast<int64_t>(INT_MAX) + 1) v = static_cast<int64_t>(INT_MAX) + 1;
-  if (value) {
-    int64_t signedValue = negative ? -v : v;
-    *value = signedValue > INT_MAX ? INT_MAX : signedValue;
-  }
+  if (value) *value = negative ? -v : v;
   return true;
 }
 

@@ -74,7 +74,8 @@ class LNumberValueFormatter : public LTextFormatter {
 };
 
 // True when text is a whole number as a field reads it: blanks, an optional '+' or '-', one or
-// more decimal digits, blanks. Stores the value, cut to the int range, when value is not null.
+// more decimal digits, blanks. Stores the value when value is not null; a number too long for
+// 64 bits reads as plus or minus 10^18.
 bool LScanWholeNumber(const char* text, int64_t* value);
 
 class LEditControlFormatter : public LTextFormatter {
