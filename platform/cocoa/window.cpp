@@ -188,6 +188,13 @@ bool LCocoaWindow::PerformKeyEquivalent(const LKeyEventData& key) {
     if (m_delegate) m_delegate->KeyDown();
     return true;
   }
+  // The editing keys (undo, redo, cut, copy, paste, select all) belong to the text being edited.
+  uint32_t mods = key.modifiers & (kKeyModShift | kKeyModCtrl | kKeyModAlt | kKeyModSuper);
+  uint32_t c = key.baseKeysym | 0x20;
+  bool editingKey = (mods == kKeyModCtrl && (c == 'z' || c == 'x' || c == 'c' || c == 'v' || c == 'a')) ||
+                    (mods == (kKeyModCtrl | kKeyModShift) && c == 'z');
+  if (editingKey && m_firstResponder && m_firstResponder->IsTextEditor())
+    return m_firstResponder->PerformKeyEquivalentCommon(key);
   return false;
 }
 
