@@ -157,12 +157,25 @@ bool LCheckDecimalField(LWindow* window, int id, double minimum, double maximum,
   return true;
 }
 
+namespace {
+// A thousands symbol after the decimal symbol ("1,234.50" typed where ',' is the decimal symbol)
+// would read as a small fraction of what was meant.
+bool GroupsAfterDecimal(const LRegionalSettings& settings, const char* text) {
+  const char* point = settings.m_decimalSymbol.c_str();
+  const char* group = settings.m_thousandsSymbol.c_str();
+  if (!*point || !*group) return false;
+  const char* p = strstr(text, point);
+  return p && strstr(p + strlen(point), group);
+}
+}  // namespace
+
 bool LCheckMoneyField(LWindow* window, int id, const LRegionalSettings& settings, int64_t minimum,
                       int64_t maximum, int64_t* amount) {
   char text[260];
   if (!LGetControlText(window, id, text, sizeof text)) return false;
   int64_t v = 0;
-  if (!IsValidAmountText(settings, text) || !settings.ParseMoneyChecked(text, &v))
+  if (!IsValidAmountText(settings, text) || GroupsAfterDecimal(settings, text) ||
+      !settings.ParseMoneyChecked(text, &v))
     return Refuse(window, id, kLMoneyMessage);
   if (v < minimum || v > maximum) {
     LShortString low, high;
