@@ -11,28 +11,11 @@
 #include "platform/os/locale.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
+#include "tests/support/scoped_locale.h"
 #include "ui/controls/controls.h"
 
 namespace {
 
-// Switches the calling thread's numeric category to a locale for one scope.
-class ScopedNumericLocale {
- public:
-  explicit ScopedNumericLocale(const char* name)
-      : m_locale(newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(nullptr))) {
-    if (m_locale) m_previous = uselocale(m_locale);
-  }
-  ~ScopedNumericLocale() {
-    if (!m_locale) return;
-    uselocale(m_previous);
-    freelocale(m_locale);
-  }
-  bool ok() const { return m_locale != static_cast<locale_t>(nullptr); }
-
- private:
-  locale_t m_locale;
-  locale_t m_previous = static_cast<locale_t>(nullptr);
-};
 
 TEST(FieldChecksTest, DecimalTextIsReadWithTheLocalesPointAndNothingElse) {
   struct Case {
@@ -51,7 +34,7 @@ TEST(FieldChecksTest, DecimalTextIsReadWithTheLocalesPointAndNothingElse) {
       {"fr_FR.UTF-8", "", false, 0},
   };
   for (const Case& c : cases) {
-    ScopedNumericLocale scope(c.locale);
+    ScopedLocale scope(c.locale, LC_NUMERIC_MASK);
     ASSERT_TRUE(scope.ok()) << c.locale << " (locales-all)";
     char point[16];
     LOsGetDecimalPoint(point, sizeof point);
@@ -130,7 +113,7 @@ TEST_F(FieldCheckDialogTest, OutOfRangeValuesAreRefusedWithTheRangeNeverClamped)
   EXPECT_EQ(Check("3.5", whole), "You can only type a number here.");
   EXPECT_EQ(days, 365);  // refusals leave the value alone
 
-  ScopedNumericLocale german("de_DE.UTF-8");
+  ScopedLocale german("de_DE.UTF-8", LC_NUMERIC_MASK);
   ASSERT_TRUE(german.ok());
   double rate = 0;
   auto decimal = [&] { return LCheckDecimalField(&window, 10, 0, 99.5, &rate); };
