@@ -92,6 +92,9 @@ class LViewPeer {
   virtual void AddChild(LViewPeer* child) = 0;
   virtual void RemoveFromParent() = 0;
   virtual void SetNeedsDisplay() = 0;
+  // Gives the view the keyboard focus of its window (the model's first responder); views that
+  // take no focus ignore it.
+  virtual void Focus() {}
   // What the screen gave the view, in points relative to its parent; the model frame in the
   // headless backend.
   virtual LPointRect ShownFrame() = 0;

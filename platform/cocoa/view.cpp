@@ -26,6 +26,9 @@ LCocoaView::~LCocoaView() {
 void LCocoaView::SetFrame(const LPointRect& frame) {
   m_frame = frame;
   if (m_peer) m_peer->SetFrame(frame);
+  // Radio groups always cover their superview.
+  for (LCocoaView* v : m_subviews)
+    if (v->IsRadioGroup()) v->SetFrame({0, 0, frame.width, frame.height});
 }
 
 void LCocoaView::SetHidden(bool hidden) {

@@ -160,6 +160,7 @@ void LCocoaWindow::ContentViewRemoved(LCocoaView* view) {
 bool LCocoaWindow::MakeFirstResponder(LCocoaView* view) {
   if (view && view->Window() != this) return false;
   m_firstResponder = view;
+  if (view && view->Peer()) view->Peer()->Focus();
   return true;
 }
 

@@ -45,6 +45,10 @@ class LGtkViewPeer : public LControlPeer {
   LGtkViewPeer(LControlKind kind, LControlPeerClient* client, const LPointRect& frame)
       : LGtkViewPeer(frame, NewControlWidget(kind)) {
     m_isControl = true;
+    // The model gives each control its height (a text input is 21 points): the theme's minimum
+    // heights and vertical padding must not make the control taller than its frame.
+    gtk_style_context_add_provider(gtk_widget_get_style_context(m_widget), CompactStyle(),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     m_kind = kind;
     m_client = client;
     if (kind == kLControlRadioButton) {
@@ -92,6 +96,9 @@ class LGtkViewPeer : public LControlPeer {
       gtk_container_remove(GTK_CONTAINER(parent), m_widget);
   }
   void SetNeedsDisplay() override { gtk_widget_queue_draw(m_widget); }
+  void Focus() override {
+    if (gtk_widget_get_can_focus(m_widget)) gtk_widget_grab_focus(m_widget);
+  }
   LPointRect ShownFrame() override {
     GtkAllocation a;
     gtk_widget_get_allocation(m_widget, &a);
@@ -164,6 +171,17 @@ class LGtkViewPeer : public LControlPeer {
     g_object_set_data(G_OBJECT(m_widget), kPeerKey, this);
     gtk_widget_show(m_widget);
   }
+  static GtkStyleProvider* CompactStyle() {
+    static GtkCssProvider* provider = [] {
+      GtkCssProvider* p = gtk_css_provider_new();
+      gtk_css_provider_load_from_data(p,
+                                      "entry, button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
+                                      "progressbar trough, progressbar progress { min-height: 0; }\n",
+                                      -1, nullptr);
+      return p;
+    }();
+    return GTK_STYLE_PROVIDER(provider);
+  }
   static GtkWidget* NewControlWidget(LControlKind kind) {
     switch (kind) {
       case kLControlPushButton: return gtk_button_new_with_label("");
@@ -172,6 +190,8 @@ class LGtkViewPeer : public LControlPeer {
       case kLControlStaticText: {
         GtkWidget* label = gtk_label_new("");
         gtk_label_set_xalign(GTK_LABEL(label), 0);
+        // A text wider than its frame is cut with an ellipsis instead of widening the label.
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
         return label;
       }
       case kLControlTextInput: return gtk_entry_new();
@@ -272,10 +292,13 @@ static void qm_view_box_preferred(GtkWidget*, gint* minimum, gint* natural) {
 }
 
 static gboolean qm_view_box_draw(GtkWidget* widget, cairo_t* cr) {
-  // Nested views show a thin outline, so a screenshot shows where the model put them.
-  if (!GTK_IS_WINDOW(gtk_widget_get_parent(widget))) {
-    GtkAllocation a;
-    gtk_widget_get_allocation(widget, &a);
+  // Nested views show a thin outline, so a screenshot shows where the model put them; a view as
+  // large as its parent (a radio group) draws none.
+  GtkWidget* parent = gtk_widget_get_parent(widget);
+  GtkAllocation a, p;
+  gtk_widget_get_allocation(widget, &a);
+  if (parent) gtk_widget_get_allocation(parent, &p);
+  if (parent && !GTK_IS_WINDOW(parent) && (a.width != p.width || a.height != p.height)) {
     cairo_set_source_rgb(cr, 0.55, 0.6, 0.7);
     cairo_set_line_width(cr, 1);
     cairo_rectangle(cr, 0.5, 0.5, a.width - 1, a.height - 1);
