@@ -92,6 +92,9 @@ class LViewPeer {
   virtual void AddChild(LViewPeer* child) = 0;
   virtual void RemoveFromParent() = 0;
   virtual void SetNeedsDisplay() = 0;
+  // Gives the view the keyboard focus of its window (the model's first responder); views that
+  // take no focus ignore it.
+  virtual void Focus() {}
   // What the screen gave the view, in points relative to its parent; the model frame in the
   // headless backend.
   virtual LPointRect ShownFrame() = 0;
@@ -104,6 +107,11 @@ enum LControlKind {
   kLControlRadioButton,
   kLControlStaticText,
   kLControlTextInput,
+  kLControlPasswordInput,  // a text input that shows bullets
+  kLControlGroupBox,       // a titled frame drawn behind other controls
+  kLControlSeparator,      // a horizontal line
+  kLControlProgressBar,
+  kLControlImage,          // a picture; the image itself is drawn by the graphics layer
 };
 
 // What a control reports to its model. Implemented by the view layer's control classes.
@@ -126,6 +134,34 @@ class LControlPeer : public LViewPeer {
   // 0 off, 1 on, 2 mixed; ignored by controls without a state.
   virtual void SetState(int state) = 0;
   virtual void SetEnabled(bool enabled) = 0;
+  // Text inputs: the grey hint of an empty input, and whether the user may type.
+  virtual void SetPlaceholder(const char* utf8) {}
+  virtual void SetEditable(bool editable) {}
+  // Push buttons: the button Return presses.
+  virtual void SetDefaultButton(bool isDefault) {}
+  // Progress bars: value 0 to 100; an indeterminate bar animates and ignores the value.
+  virtual void SetProgress(double value, bool indeterminate) {}
+};
+
+// A standard alert: a bold message, a smaller informative text, one to three buttons (the first
+// is the default and stands rightmost, the others to its left in order) and an optional check
+// box. Texts are UTF-8.
+struct LAlertParams {
+  int style = 1;  // 0 warning, 1 informational, 2 critical
+  const char* messageText = "";
+  const char* informativeText = "";
+  const char* buttons[3] = {"OK", nullptr, nullptr};
+  int buttonCount = 1;
+  bool showCheckBox = false;
+  const char* checkBoxCaption = "";
+  bool checkBoxState = false;
+};
+
+// How an alert ended: the index of the button pressed (0, 1, 2), or -1 when it ended otherwise
+// (closed by the window manager, Escape without a Cancel button); the check box as left.
+struct LAlertResult {
+  int button = -1;
+  bool checkBoxState = false;
 };
 
 struct LWindowPeerParams {
@@ -223,6 +259,10 @@ class LBackend {
   virtual LViewPeer* CreateViewPeer(const LPointRect& frame) = 0;
   virtual LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
                                           const LPointRect& frame) = 0;
+
+  // Runs an alert modally above parent (null: free-standing, centred on the main screen) and
+  // returns how it ended. Mouse and key input of other windows is held off meanwhile.
+  virtual LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) = 0;
 
   // The queue of work for the main thread; the loop runs it as one source.
   virtual LMainQueue& Queue() = 0;

@@ -1,6 +1,19 @@
+// The control base and buttons first, then radio groups, text inputs (guard, formatter, undo,
+// event commands), the simple controls, and the mouse capture.
 #include "platform/cocoa/controls.h"
 
+#include <algorithm>
+
+#include "foundation/text/unicode.h"
 #include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/run_later.h"
+#include "platform/cocoa/window.h"
+#include "platform/cocoa/window_object.h"
+
+const char kLEndEditingKey = 0;
+const char kLTextChangedKey = 0;
+const char kLRightMouseKey = 0;
+const char kLFocusKey = 0;
 
 namespace {
 LViewPeer* MakeControlPeer(LControlKind kind, LControlPeerClient* client, const LPointRect& frame) {
@@ -14,7 +27,6 @@ LCocoaControl::LCocoaControl(LControlKind kind, const LPointRect& frame)
 
 void LCocoaControl::SetText(const char* utf8) {
   m_text = utf8 ? utf8 : "";
-  if (m_kind == kLControlTextInput) static_cast<LCocoaTextInputImpl*>(this)->m_textChanged = false;
   if (LControlPeer* peer = ControlPeer()) peer->SetText(m_text.c_str());
 }
 
@@ -23,15 +35,17 @@ void LCocoaControl::SetEnabled(bool enabled) {
   if (LControlPeer* peer = ControlPeer()) peer->SetEnabled(enabled);
 }
 
+LViewWindow* LCocoaControl::OwnerWindow() const {
+  for (const LCocoaView* v = this; v; v = v->Superview())
+    if (LViewWindow* window = LWindowOfContentView(const_cast<LCocoaView*>(v))) return window;
+  return nullptr;
+}
+
 void LCocoaControl::PeerClicked() {
   if (m_enabled) PerformClick();
 }
 
-void LCocoaControl::PeerTextEdited(const char* utf8) {
-  if (m_kind != kLControlTextInput || !m_enabled) return;
-  m_text = utf8 ? utf8 : "";
-  static_cast<LCocoaTextInputImpl*>(this)->m_textChanged = true;
-}
+// ---- Buttons ----
 
 void LCocoaButtonImpl::SetState(int state) {
   if (state < 0 || state > 2) state = 1;
@@ -52,11 +66,245 @@ bool LCocoaButtonImpl::PerformClick() {
   if (IsCheckBox()) SetState(m_state == 1 ? 0 : 1);
   else if (IsRadio()) SetState(1);
   // The button's ID goes to the window whose content view holds it, in a later turn of the loop.
-  for (LCocoaView* v = this; v; v = v->Superview()) {
-    if (LViewWindow* window = LWindowOfContentView(v)) {
-      PostCommandExtraDetailToWindow(Tag(), 0, window);
-      break;
+  if (LViewWindow* window = OwnerWindow()) PostCommandExtraDetailToWindow(Tag(), 0, window);
+  return true;
+}
+
+void LCocoaButtonImpl::SetDefaultButton(bool isDefault) {
+  m_default = isDefault;
+  if (LControlPeer* peer = ControlPeer()) peer->SetDefaultButton(isDefault);
+}
+
+// ---- Radio groups ----
+
+void LCocoaRadioButtonGroupImpl::SetEnabled(bool enabled) {
+  if (enabled == m_enabled) return;
+  m_enabled = enabled;
+  if (!enabled) {
+    m_disabledChildren.clear();
+    for (LCocoaView* v : Subviews()) {
+      LCocoaControl* c = v->AsControl();
+      if (!c) continue;
+      if (c->IsEnabled())
+        c->SetEnabled(false);
+      else
+        m_disabledChildren.push_back(v);
+    }
+  } else {
+    for (LCocoaView* v : Subviews()) {
+      LCocoaControl* c = v->AsControl();
+      if (c && std::find(m_disabledChildren.begin(), m_disabledChildren.end(), v) ==
+                   m_disabledChildren.end())
+        c->SetEnabled(true);
+    }
+    m_disabledChildren.clear();
+  }
+  SetNeedsDisplay();
+}
+
+// ---- Text inputs ----
+
+LCocoaTextInputImpl::LCocoaTextInputImpl(LControlKind kind, const LPointRect& frame)
+    : LCocoaControl(kind, frame), m_formatter(new LCocoaTextFieldFormatter) {}
+
+std::string LCocoaTextInputImpl::CleanProposedText(const char* utf8) {
+  std::string out;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8 ? utf8 : "");
+  while (*p) {
+    unsigned char c = *p;
+    if (c < 0x80) {
+      if (c == '\t' || c == '\n' || c == '\r')
+        out += ' ';
+      else if (c >= 0x20 && c != 0x7F)
+        out += static_cast<char>(c);
+      ++p;
+      continue;
+    }
+    // A whole, well-formed multi-byte character is kept; anything else goes byte by byte.
+    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    size_t have = 0;
+    while (have < len && p[have]) ++have;
+    if (len && have == len && LIsValidUtf8(reinterpret_cast<const char*>(p), len)) {
+      // C1 control characters (U+0080 to U+009F) go as well.
+      bool c1 = c == 0xC2 && p[1] < 0xA0;
+      if (!c1) out.append(reinterpret_cast<const char*>(p), len);
+      p += len;
+    } else {
+      ++p;
     }
   }
+  return out;
+}
+
+void LCocoaTextInputImpl::SetText(const char* utf8) {
+  LCocoaControl::SetText(utf8);
+  m_textChanged = false;
+  // Text set by code is reported like typed text.
+  LCocoaApplication::Shared().Notifications().Post(kLTextInputSetText, this);
+  SendEventCommand(&kLTextChangedKey);
+  LCocoaApplication::Shared().Notifications().Post(kLTextInputChanged, this);
+}
+
+void LCocoaTextInputImpl::SetEnabled(bool enabled) {
+  LCocoaControl::SetEnabled(enabled);
+  if (LControlPeer* peer = ControlPeer()) peer->SetEditable(enabled && !m_readOnlyFlag && m_editable);
+  SetNeedsDisplay();
+}
+
+void LCocoaTextInputImpl::SetEditable(bool editable) {
+  m_editable = editable;
+  if (LControlPeer* peer = ControlPeer()) peer->SetEditable(editable && m_enabled);
+}
+
+void LCocoaTextInputImpl::SetPrompt(const char* utf8) {
+  m_prompt = utf8 ? utf8 : "";
+  if (LControlPeer* peer = ControlPeer()) peer->SetPlaceholder(m_prompt.c_str());
+  SetNeedsDisplay();
+}
+
+void LCocoaTextInputImpl::SetMaximumTextLength(uint64_t limit) {
+  if (m_formatter && m_formatter->Kind() != kLFormatterFilter) m_formatter->SetMaximumTextLength(limit);
+}
+
+void LCocoaTextInputImpl::SetNumberOnly() {
+  uint64_t limit = m_formatter ? m_formatter->MaximumTextLength() : 0;
+  auto number = std::make_unique<LNumberValueFormatter>();
+  number->SetMaximumTextLength(limit);
+  m_formatter = std::move(number);
+}
+
+void LCocoaTextInputImpl::SetFormatDecimal(bool decimal) {
+  auto number = std::make_unique<LNumberValueFormatter>();
+  number->SetDecimalFormat(decimal);
+  m_formatter = std::move(number);
+}
+
+void LCocoaTextInputImpl::PeerTextEdited(const char* utf8) {
+  if (!ProposeText(utf8)) {
+    // The screen shows what the user tried: put the model's text back.
+    if (LControlPeer* peer = ControlPeer()) peer->SetText(m_text.c_str());
+  }
+}
+
+bool LCocoaTextInputImpl::ProposeText(const char* utf8) {
+  if (!m_enabled || !m_editable) return false;
+  std::string proposed = CleanProposedText(utf8);
+  std::string error;
+  if (m_formatter && !m_formatter->IsPartialStringValid(proposed.c_str(), &error)) {
+    if (!error.empty()) {
+      // Shown once the edit has been refused, in a later turn, as the platform does.
+      LRunLater(this, [this, error] {
+        if (LViewWindow* window = OwnerWindow()) window->ShowBubbleTip(Tag(), error.c_str());
+      });
+    }
+    return false;
+  }
+  if (proposed == m_text) {
+    // The guard may have changed what the screen shows.
+    if (proposed != (utf8 ? utf8 : ""))
+      if (LControlPeer* peer = ControlPeer()) peer->SetText(m_text.c_str());
+    return true;
+  }
+  m_undo.push_back(m_text);
+  m_redo.clear();
+  TakeText(proposed, true);
+  if (proposed != (utf8 ? utf8 : ""))
+    if (LControlPeer* peer = ControlPeer()) peer->SetText(m_text.c_str());
   return true;
+}
+
+bool LCocoaTextInputImpl::Paste(const char* utf8) {
+  std::string whole = m_text + (utf8 ? utf8 : "");
+  bool taken = ProposeText(whole.c_str());
+  if (LControlPeer* peer = ControlPeer()) peer->SetText(m_text.c_str());
+  return taken;
+}
+
+void LCocoaTextInputImpl::TakeText(const std::string& text, bool fromUser) {
+  m_text = text;
+  if (fromUser) m_textChanged = true;
+  LViewWindow* window = OwnerWindow();
+  // A bubble at another control (or at none) goes; one at this input stays while it is edited.
+  if (window) {
+    int target = window->BubbleTipTarget();
+    if (target != -1 && target != Tag()) window->HideBubbleTip();
+  }
+  SendEventCommand(&kLTextChangedKey);
+  LCocoaApplication::Shared().Notifications().Post(kLTextInputChanged, this);
+}
+
+void LCocoaTextInputImpl::Undo() {
+  if (m_undo.empty() || !m_enabled || !m_editable) return;
+  m_redo.push_back(m_text);
+  std::string previous = std::move(m_undo.back());
+  m_undo.pop_back();
+  TakeText(previous, true);
+  if (LControlPeer* peer = ControlPeer()) peer->SetText(m_text.c_str());
+}
+
+void LCocoaTextInputImpl::Redo() {
+  if (m_redo.empty() || !m_enabled || !m_editable) return;
+  m_undo.push_back(m_text);
+  std::string next = std::move(m_redo.back());
+  m_redo.pop_back();
+  TakeText(next, true);
+  if (LControlPeer* peer = ControlPeer()) peer->SetText(m_text.c_str());
+}
+
+void LCocoaTextInputImpl::EndEditing() {
+  SendEventCommand(&kLEndEditingKey);
+  LCocoaApplication::Shared().Notifications().Post(kLTextDidEndEditing, this);
+}
+
+void LCocoaTextInputImpl::SendEventCommand(const void* key) {
+  LViewWindow* window = OwnerWindow();
+  if (!window) return;
+  int command = GetCommandId(key);
+  SendCommand(command >= 0 ? command : Tag(), window);
+}
+
+void LCocoaTextInputPasswdImpl::SendEventCommand(const void* key) {
+  if (LViewWindow* window = OwnerWindow()) SendCommandWithKey(key, window);
+}
+
+// ---- Simple controls ----
+
+void LCocoaImageControlImpl::SetImage(const char* name, double width, double height) {
+  SetText(name);
+  const LPointRect& f = Frame();
+  if ((f.width == 0 || f.height == 0) && width > 0 && height > 0)
+    SetFrame({f.x, f.y, width, height});
+  SetNeedsDisplay();
+}
+
+void LCocoaProgressBarImpl::SetDoubleValue(double value) {
+  m_value = value < 0 ? 0 : value > 100 ? 100 : value;
+  if (LControlPeer* peer = ControlPeer()) peer->SetProgress(m_value, m_indeterminate);
+}
+
+void LCocoaProgressBarImpl::EnableIndeterminate(bool on) {
+  m_indeterminate = on;
+  if (LControlPeer* peer = ControlPeer()) peer->SetProgress(m_value, m_indeterminate);
+}
+
+// ---- Mouse capture ----
+
+LCocoaMouseCaptureImpl& LCocoaMouseCaptureImpl::SharedMouseCapture() {
+  static LCocoaMouseCaptureImpl capture;  // made once, also under concurrent first use
+  return capture;
+}
+
+void LCocoaMouseCaptureImpl::SetCapture(LMouseHandler* handler, LCocoaView* view) {
+  ReleaseCapture();
+  m_handler = handler;
+  m_view = view;
+  if (m_view) m_view->Retain();
+}
+
+void LCocoaMouseCaptureImpl::ReleaseCapture() {
+  m_handler = nullptr;
+  if (LCocoaView* v = m_view) {
+    m_view = nullptr;
+    v->Release();
+  }
 }

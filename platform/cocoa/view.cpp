@@ -26,6 +26,9 @@ LCocoaView::~LCocoaView() {
 void LCocoaView::SetFrame(const LPointRect& frame) {
   m_frame = frame;
   if (m_peer) m_peer->SetFrame(frame);
+  // Radio groups always cover their superview.
+  for (LCocoaView* v : m_subviews)
+    if (v->IsRadioGroup()) v->SetFrame({0, 0, frame.width, frame.height});
 }
 
 void LCocoaView::SetHidden(bool hidden) {
@@ -46,6 +49,14 @@ void LCocoaView::AddSubview(LCocoaView* view) {
   view->m_superview = this;
   m_subviews.push_back(view);
   if (m_peer && view->m_peer) m_peer->AddChild(view->m_peer);
+}
+
+void LCocoaView::AddSubviewAtBack(LCocoaView* view) {
+  AddSubview(view);
+  if (view && view->m_superview == this) {
+    m_subviews.pop_back();
+    m_subviews.insert(m_subviews.begin(), view);
+  }
 }
 
 void LCocoaView::RemoveFromSuperview() {

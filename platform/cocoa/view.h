@@ -46,6 +46,8 @@ class LCocoaView : public LCocoaObject {
   // Hidden itself or through an ancestor.
   bool IsHiddenOrHasHiddenAncestor() const;
   void AddSubview(LCocoaView* view);
+  // Adds the view below all other subviews (drawn first).
+  void AddSubviewAtBack(LCocoaView* view);
   // Takes the view out of its superview (or its window, for a content view).
   void RemoveFromSuperview();
   LCocoaView* Superview() const { return m_superview; }
@@ -63,6 +65,8 @@ class LCocoaView : public LCocoaObject {
 
   // ---- Kinds and hooks that controls override ----
   virtual bool IsWindowContentView() const { return false; }
+  // A radio group view: LFindControl looks inside it.
+  virtual bool IsRadioGroup() const { return false; }
   // The control this view is (buttons, texts, inputs), or null for other views.
   virtual LCocoaControl* AsControl() { return nullptr; }
   virtual LPaintControlCommandTarget* PaintControlTarget() { return nullptr; }

@@ -7,6 +7,7 @@
 
 #include "platform/backend/main_queue.h"
 #include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/controls.h"
 #include "platform/cocoa/key_values.h"
 #include "platform/cocoa/run_later.h"
 #include "platform/cocoa/window_manager.h"
@@ -159,6 +160,7 @@ void LCocoaWindow::ContentViewRemoved(LCocoaView* view) {
 bool LCocoaWindow::MakeFirstResponder(LCocoaView* view) {
   if (view && view->Window() != this) return false;
   m_firstResponder = view;
+  if (view && view->Peer()) view->Peer()->Focus();
   return true;
 }
 
@@ -187,13 +189,39 @@ bool LCocoaWindow::PerformKeyEquivalent(const LKeyEventData& key) {
     if (m_delegate) m_delegate->KeyDown();
     return true;
   }
+  // The editing keys (undo, redo, cut, copy, paste, select all) belong to the text being edited.
+  uint32_t mods = key.modifiers & (kKeyModShift | kKeyModCtrl | kKeyModAlt | kKeyModSuper);
+  uint32_t c = key.baseKeysym | 0x20;
+  bool editingKey = (mods == kKeyModCtrl && (c == 'z' || c == 'x' || c == 'c' || c == 'v' || c == 'a')) ||
+                    (mods == (kKeyModCtrl | kKeyModShift) && c == 'z');
+  if (editingKey && m_firstResponder && m_firstResponder->IsTextEditor())
+    return m_firstResponder->PerformKeyEquivalentCommon(key);
   return false;
 }
+
+namespace {
+LCocoaButtonImpl* FindDefaultButton(LCocoaView* view) {
+  for (LCocoaView* v : view->Subviews()) {
+    if (LCocoaControl* c = v->AsControl()) {
+      if (c->Kind() == kLControlPushButton && static_cast<LCocoaButtonImpl*>(c)->IsDefaultButton())
+        return static_cast<LCocoaButtonImpl*>(c);
+    } else if (LCocoaButtonImpl* inner = FindDefaultButton(v)) {
+      return inner;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
 
 bool LCocoaWindow::PlatformKeyDown(const LKeyEventData& key) {
   if (key.keysym == kLKeysymEscape && m_delegate) {
     m_delegate->Cancel();
     return true;
+  }
+  uint32_t mods = key.modifiers & (kKeyModShift | kKeyModCtrl | kKeyModAlt | kKeyModSuper);
+  if ((key.keysym == 0xff0d || key.keysym == 0xff8d) && mods == 0 && m_content) {
+    // Return presses the default button, as a click would.
+    if (LCocoaButtonImpl* button = FindDefaultButton(m_content)) return button->PerformClick();
   }
   return false;
 }

@@ -218,8 +218,12 @@ class LCocoaWindowContentView : public LCocoaView {
   void SetKeyHandler(LKeyHandler* handler) { m_keyHandler = handler; }
   LKeyHandler* KeyHandler() const { return m_keyHandler; }
   void SetIsParentEmbeddedWindow(bool flag) { m_parentEmbedded = flag; }
+  // The radio group new radio buttons go into (a subview, not retained), or null.
+  LCocoaView* CurrentRadioButtonGroup() const { return m_radioGroup; }
+  void SetCurrentRadioButtonGroup(LCocoaView* group) { m_radioGroup = group; }
 
  private:
+  LCocoaView* m_radioGroup = nullptr;
   LKeyHandler* m_keyHandler = nullptr;
   bool m_parentEmbedded = false;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/backend/main_queue.h"
 #include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/controls.h"
 #include "platform/cocoa/run_later.h"
 #include "platform/cocoa/view.h"
 #include "platform/cocoa/window.h"
@@ -119,6 +120,10 @@ void LMacWindowManager::WindowDidResignKey() {
     }
     if (m_llibWindow) m_llibWindow->OnDeactivate();
   }
+  // A window that is no longer key keeps no hold on the mouse.
+  LCocoaMouseCaptureImpl& capture = LCocoaMouseCaptureImpl::SharedMouseCapture();
+  if (capture.CaptureView() && m_window && capture.CaptureView()->Window() == m_window)
+    capture.ReleaseCapture();
 }
 
 void LMacWindowManager::Cancel() {

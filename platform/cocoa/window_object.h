@@ -25,6 +25,10 @@ class LViewWindow {
   virtual void OnDeactivate() = 0;
   // Hides the window's error bubble, if one shows; windows without bubble tips do nothing.
   virtual void HideBubbleTip() {}
+  // Shows the window's error bubble with text at the control (0: at no control).
+  virtual void ShowBubbleTip(int controlId, const char* text) {}
+  // The control the showing bubble is attached to (0 for none), -1 when no bubble shows.
+  virtual int BubbleTipTarget() const { return -1; }
   // Lays the window out again after its client size changed (LFitWindowToScreen's second half).
   virtual void RelayoutForClientSize(int widthPixels, int heightPixels) {}
 

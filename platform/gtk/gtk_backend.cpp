@@ -46,6 +46,10 @@ class LGtkViewPeer : public LControlPeer {
   LGtkViewPeer(LControlKind kind, LControlPeerClient* client, const LPointRect& frame)
       : LGtkViewPeer(frame, NewControlWidget(kind)) {
     m_isControl = true;
+    // The model gives each control its height (a text input is 21 points): the theme's minimum
+    // heights and vertical padding must not make the control taller than its frame.
+    gtk_style_context_add_provider(gtk_widget_get_style_context(m_widget), CompactStyle(),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     m_kind = kind;
     m_client = client;
     if (kind == kLControlRadioButton) {
@@ -53,12 +57,14 @@ class LGtkViewPeer : public LControlPeer {
       m_radioPartner = gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(m_widget));
       g_object_ref_sink(m_radioPartner);
     }
-    if (kind == kLControlTextInput)
+    bool isInput = kind == kLControlTextInput || kind == kLControlPasswordInput;
+    bool isButton = kind == kLControlPushButton || kind == kLControlCheckBox || kind == kLControlRadioButton;
+    if (isInput)
       g_signal_connect(m_widget, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer self) {
         auto* peer = static_cast<LGtkViewPeer*>(self);
         if (!peer->m_updating) peer->m_client->PeerTextEdited(gtk_entry_get_text(GTK_ENTRY(e)));
       }), this);
-    else if (kind != kLControlStaticText)
+    else if (isButton)
       g_signal_connect(m_widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
         auto* peer = static_cast<LGtkViewPeer*>(self);
         if (peer->m_updating) return;
@@ -68,6 +74,7 @@ class LGtkViewPeer : public LControlPeer {
       }), this);
   }
   ~LGtkViewPeer() override {
+    StopPulse();
     RemoveFromParent();
     if (m_isControl) g_signal_handlers_disconnect_by_data(m_widget, this);
     g_object_set_data(G_OBJECT(m_widget), kPeerKey, nullptr);
@@ -90,6 +97,9 @@ class LGtkViewPeer : public LControlPeer {
       gtk_container_remove(GTK_CONTAINER(parent), m_widget);
   }
   void SetNeedsDisplay() override { gtk_widget_queue_draw(m_widget); }
+  void Focus() override {
+    if (gtk_widget_get_can_focus(m_widget)) gtk_widget_grab_focus(m_widget);
+  }
   LPointRect ShownFrame() override {
     GtkAllocation a;
     gtk_widget_get_allocation(m_widget, &a);
@@ -106,9 +116,16 @@ class LGtkViewPeer : public LControlPeer {
     if (!m_isControl) return;
     const char* text = utf8 ? utf8 : "";
     m_updating = true;
-    if (m_kind == kLControlStaticText) gtk_label_set_text(GTK_LABEL(m_widget), text);
-    else if (m_kind == kLControlTextInput) gtk_entry_set_text(GTK_ENTRY(m_widget), text);
-    else gtk_button_set_label(GTK_BUTTON(m_widget), text);
+    switch (m_kind) {
+      case kLControlStaticText: gtk_label_set_text(GTK_LABEL(m_widget), text); break;
+      case kLControlTextInput:
+      case kLControlPasswordInput: gtk_entry_set_text(GTK_ENTRY(m_widget), text); break;
+      case kLControlGroupBox: gtk_frame_set_label(GTK_FRAME(m_widget), *text ? text : nullptr); break;
+      case kLControlPushButton:
+      case kLControlCheckBox:
+      case kLControlRadioButton: gtk_button_set_label(GTK_BUTTON(m_widget), text); break;
+      default: break;  // separators, bars and images show no text
+    }
     m_updating = false;
   }
   void SetState(int state) override {
@@ -116,6 +133,35 @@ class LGtkViewPeer : public LControlPeer {
     ShowState();
   }
   void SetEnabled(bool enabled) override { gtk_widget_set_sensitive(m_widget, enabled); }
+  void SetPlaceholder(const char* utf8) override {
+    if (GTK_IS_ENTRY(m_widget)) gtk_entry_set_placeholder_text(GTK_ENTRY(m_widget), utf8 ? utf8 : "");
+  }
+  void SetEditable(bool editable) override {
+    if (GTK_IS_ENTRY(m_widget)) gtk_editable_set_editable(GTK_EDITABLE(m_widget), editable);
+  }
+  void SetDefaultButton(bool isDefault) override {
+    if (m_kind != kLControlPushButton) return;
+    gtk_widget_set_can_default(m_widget, isDefault);
+    if (isDefault && gtk_widget_get_toplevel(m_widget) != m_widget) gtk_widget_grab_default(m_widget);
+    GtkStyleContext* style = gtk_widget_get_style_context(m_widget);
+    if (isDefault)
+      gtk_style_context_add_class(style, GTK_STYLE_CLASS_SUGGESTED_ACTION);
+    else
+      gtk_style_context_remove_class(style, GTK_STYLE_CLASS_SUGGESTED_ACTION);
+  }
+  void SetProgress(double value, bool indeterminate) override {
+    if (m_kind != kLControlProgressBar) return;
+    if (indeterminate) {
+      if (!m_pulse)
+        m_pulse = g_timeout_add(100, +[](gpointer bar) -> gboolean {
+          gtk_progress_bar_pulse(GTK_PROGRESS_BAR(bar));
+          return G_SOURCE_CONTINUE;
+        }, m_widget);
+    } else {
+      StopPulse();
+      gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(m_widget), value / 100.0);
+    }
+  }
 
   const LPointRect& Frame() const { return m_frame; }
   GtkWidget* Widget() const { return m_widget; }
@@ -126,6 +172,17 @@ class LGtkViewPeer : public LControlPeer {
     g_object_set_data(G_OBJECT(m_widget), kPeerKey, this);
     gtk_widget_show(m_widget);
   }
+  static GtkStyleProvider* CompactStyle() {
+    static GtkCssProvider* provider = [] {
+      GtkCssProvider* p = gtk_css_provider_new();
+      gtk_css_provider_load_from_data(p,
+                                      "entry, button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
+                                      "progressbar trough, progressbar progress { min-height: 0; }\n",
+                                      -1, nullptr);
+      return p;
+    }();
+    return GTK_STYLE_PROVIDER(provider);
+  }
   static GtkWidget* NewControlWidget(LControlKind kind) {
     switch (kind) {
       case kLControlPushButton: return gtk_button_new_with_label("");
@@ -134,11 +191,27 @@ class LGtkViewPeer : public LControlPeer {
       case kLControlStaticText: {
         GtkWidget* label = gtk_label_new("");
         gtk_label_set_xalign(GTK_LABEL(label), 0);
+        // A text wider than its frame is cut with an ellipsis instead of widening the label.
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
         return label;
       }
       case kLControlTextInput: return gtk_entry_new();
+      case kLControlPasswordInput: {
+        GtkWidget* entry = gtk_entry_new();
+        gtk_entry_set_visibility(GTK_ENTRY(entry), FALSE);
+        gtk_entry_set_input_purpose(GTK_ENTRY(entry), GTK_INPUT_PURPOSE_PASSWORD);
+        return entry;
+      }
+      case kLControlGroupBox: return gtk_frame_new(nullptr);
+      case kLControlSeparator: return gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
+      case kLControlProgressBar: return gtk_progress_bar_new();
+      case kLControlImage: return gtk_image_new();
     }
     return gtk_label_new("");
+  }
+  void StopPulse() {
+    if (m_pulse) g_source_remove(m_pulse);
+    m_pulse = 0;
   }
   void ShowState() {
     if (m_kind != kLControlCheckBox && m_kind != kLControlRadioButton) return;
@@ -160,6 +233,7 @@ class LGtkViewPeer : public LControlPeer {
   GtkWidget* m_radioPartner = nullptr;
   int m_state = 0;
   bool m_updating = false;
+  guint m_pulse = 0;  // the pulse timer of an indeterminate bar
 };
 
 static void qm_view_box_init(QmViewBox* box) {
@@ -219,10 +293,13 @@ static void qm_view_box_preferred(GtkWidget*, gint* minimum, gint* natural) {
 }
 
 static gboolean qm_view_box_draw(GtkWidget* widget, cairo_t* cr) {
-  // Nested views show a thin outline, so a screenshot shows where the model put them.
-  if (!GTK_IS_WINDOW(gtk_widget_get_parent(widget))) {
-    GtkAllocation a;
-    gtk_widget_get_allocation(widget, &a);
+  // Nested views show a thin outline, so a screenshot shows where the model put them; a view as
+  // large as its parent (a radio group) draws none.
+  GtkWidget* parent = gtk_widget_get_parent(widget);
+  GtkAllocation a, p;
+  gtk_widget_get_allocation(widget, &a);
+  if (parent) gtk_widget_get_allocation(parent, &p);
+  if (parent && !GTK_IS_WINDOW(parent) && (a.width != p.width || a.height != p.height)) {
     cairo_set_source_rgb(cr, 0.55, 0.6, 0.7);
     cairo_set_line_width(cr, 1);
     cairo_rectangle(cr, 0.5, 0.5, a.width - 1, a.height - 1);
@@ -337,6 +414,7 @@ class LGtkWindowPeer : public LWindowPeer {
     gtk_window_set_transient_for(GTK_WINDOW(m_window), p);
   }
   uint64_t NativeId() override { return LNativeIdOfWidget(m_window); }
+  GtkWindow* GtkWindowOf() const { return GTK_WINDOW(m_window); }
   LPointRect ShownFrame() override {
     GdkWindow* g = gtk_widget_get_window(m_window);
     if (!g || !gtk_widget_get_mapped(m_window)) return {};
@@ -711,6 +789,41 @@ LViewPeer* LGtkBackend::CreateViewPeer(const LPointRect& frame) { return new LGt
 LControlPeer* LGtkBackend::CreateControlPeer(LControlKind kind, LControlPeerClient* client,
                                              const LPointRect& frame) {
   return new LGtkViewPeer(kind, client, frame);
+}
+
+// Alerts are GtkMessageDialogs. Response codes 1000, 1001 and 1002 stand for the first, second
+// and third button; the first is added last, so it stands rightmost as the default.
+LAlertResult LGtkBackend::RunAlert(const LAlertParams& params, LWindowPeer* parent) {
+  LAlertResult result;
+  result.checkBoxState = params.checkBoxState;
+  if (!m_usable) return result;
+  GtkMessageType type = params.style == 0   ? GTK_MESSAGE_WARNING
+                        : params.style == 2 ? GTK_MESSAGE_ERROR
+                                            : GTK_MESSAGE_INFO;
+  GtkWindow* parentWindow = parent ? static_cast<LGtkWindowPeer*>(parent)->GtkWindowOf() : nullptr;
+  GtkWidget* dialog = gtk_message_dialog_new(parentWindow, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE,
+                                             "%s", params.messageText ? params.messageText : "");
+  if (params.informativeText && *params.informativeText)
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", params.informativeText);
+  int count = std::min(std::max(params.buttonCount, 1), 3);
+  for (int i = count - 1; i >= 0; --i)
+    gtk_dialog_add_button(GTK_DIALOG(dialog), params.buttons[i] ? params.buttons[i] : "", 1000 + i);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), 1000);
+  GtkWidget* check = nullptr;
+  if (params.showCheckBox) {
+    check = gtk_check_button_new_with_label(params.checkBoxCaption ? params.checkBoxCaption : "");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(check), params.checkBoxState);
+    gtk_widget_set_halign(check, GTK_ALIGN_START);
+    gtk_container_add(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), check);
+    gtk_widget_show(check);
+  }
+  gtk_window_set_position(GTK_WINDOW(dialog),
+                          parentWindow ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+  int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  if (response >= 1000 && response < 1000 + count) result.button = response - 1000;
+  result.checkBoxState = check && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check));
+  gtk_widget_destroy(dialog);
+  return result;
 }
 
 // ---- X11 ids (Xlib's names stay below this line) -----------------------------------------------

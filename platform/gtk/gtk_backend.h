@@ -40,6 +40,7 @@ class LGtkBackend : public LBackend {
   LViewPeer* CreateViewPeer(const LPointRect& frame) override;
   LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
                                   const LPointRect& frame) override;
+  LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) override;
   LMainQueue& Queue() override { return m_queue; }
   // Cursors are GdkCursors made from the pictures, set on every toplevel window (and on each
   // window made later, when it is realized).

@@ -1,30 +1,23 @@
 #pragma once
 // A layout cell that places the view with its control ID in the window (pixels to points), the
-// way the window layer's control cells place their controls.
+// way the window layer's control cells place their controls, but finding the view anywhere in the
+// content view's tree.
 
 #include "platform/cocoa/view.h"
-#include "ui/layout/layout_engine.h"
+#include "ui/controls/control_cell.h"
 #include "ui/window/window.h"
 
-class ViewCell : public LGUILayoutItem {
+class ViewCell : public LGUILayoutControlCell {
  public:
-  ViewCell(int id, int minWidth, int minHeight, int hStretch, int vStretch) : m_id(id) {
-    m_geometry.minWidth = minWidth;
-    m_geometry.minHeight = minHeight;
-    m_geometry.hStretch = hStretch;
-    m_geometry.vStretch = vStretch;
-  }
-  int ControlId() override { return m_id; }
+  ViewCell(int id, int minWidth, int minHeight, int hStretch, int vStretch)
+      : LGUILayoutControlCell(id, minWidth, minHeight, hStretch, vStretch) {}
   void Arrange(LWindow* window, int x, int y, int w, int h) override {
     if (!window->m_view) return;
-    LCocoaView* view = window->m_view->ViewWithTag(m_id);
+    LCocoaView* view = window->m_view->ViewWithTag(ControlId());
     double s = window->GetBackingScaleFactor();
     if (view && view != window->m_view) view->SetFrame({x / s, y / s, w / s, h / s});
   }
-  LGUILayoutItem* Clone() override { return CopyBase(new ViewCell(m_id, 0, 0, 0, 0)); }
-
- private:
-  int m_id;
+  LGUILayoutItem* Clone() override { return CopyBase(new ViewCell(ControlId(), 0, 0, 0, 0)); }
 };
 
 // Lays out a resizable window: a fixed 10-pixel margin and one view (ID 500) that takes all the

@@ -1,9 +1,14 @@
 // Controls by window and ID: lookup, creators, then the text, state and enabling accessors.
 #include "ui/controls/controls.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 
+#include "foundation/text/scanning.h"
 #include "foundation/text/unicode.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/window.h"
@@ -15,6 +20,11 @@ LPointRect PointsOf(LWindow* window, const LPixelRect& r) {
   double s = window->GetBackingScaleFactor();
   if (s < 1.0) s = 1.0;
   return {r.x / s, r.y / s, r.width / s, r.height / s};
+}
+
+LCocoaWindowContentView* ContentOf(LWindow* window) {
+  if (!window || !window->m_view || !window->m_view->IsWindowContentView()) return nullptr;
+  return static_cast<LCocoaWindowContentView*>(window->m_view);
 }
 
 LCocoaView* Place(LWindow* window, LCocoaControl* control, int id, const char* text) {
@@ -43,8 +53,12 @@ LCocoaView* CreateButtonKind(LWindow* window, LControlKind kind, int id, const c
 
 LCocoaView* LFindControl(LCocoaView* view, int id) {
   if (!view) return nullptr;
-  for (LCocoaView* v : view->Subviews())
+  for (LCocoaView* v : view->Subviews()) {
     if (v->Tag() == id) return v;
+    if (v->IsRadioGroup())
+      for (LCocoaView* inner : v->Subviews())
+        if (inner->Tag() == id) return inner;
+  }
   return nullptr;
 }
 
@@ -61,7 +75,16 @@ LCocoaView* LCreateCheckBox(LWindow* window, int id, const char* text, const LPi
   return CreateButtonKind(window, kLControlCheckBox, id, text, rect);
 }
 LCocoaView* LCreateRadioButton(LWindow* window, int id, const char* text, const LPixelRect& rect) {
-  return CreateButtonKind(window, kLControlRadioButton, id, text, rect);
+  auto* content = ContentOf(window);
+  if (!content) return nullptr;
+  if (!content->CurrentRadioButtonGroup()) LStartRadioGroup(window);
+  LCocoaView* group = content->CurrentRadioButtonGroup();
+  auto* button = new LCocoaButtonImpl(kLControlRadioButton, PointsOf(window, rect));
+  button->SetTag(id);
+  button->SetText(text);
+  group->AddSubview(button);
+  button->Release();
+  return button;
 }
 LCocoaView* LCreateStaticText(LWindow* window, int id, const char* text, const LPixelRect& rect) {
   if (!window || !window->m_view) return nullptr;
@@ -137,4 +160,281 @@ void LShowControl(LWindow* window, int id, bool show) {
     v->SetHidden(!show);
     v->SetNeedsDisplay();
   }
+}
+
+// ---- More creators ----
+
+namespace {
+LCocoaTextInputImpl* InputOf(LWindow* window, int id) {
+  LCocoaControl* c = LFindControlOf(window, id);
+  if (!c || (c->Kind() != kLControlTextInput && c->Kind() != kLControlPasswordInput)) return nullptr;
+  return static_cast<LCocoaTextInputImpl*>(c);
+}
+
+LCocoaProgressBarImpl* BarOf(LWindow* window, int id) {
+  LCocoaControl* c = LFindControlOf(window, id);
+  return c && c->Kind() == kLControlProgressBar ? static_cast<LCocoaProgressBarImpl*>(c) : nullptr;
+}
+
+// The placeholder above the visible area where layout controls wait for their rectangles.
+LPixelRect Placeholder(LWindow* window, double widthPoints, double heightPoints) {
+  double s = window->GetBackingScaleFactor();
+  return {0, static_cast<int>(-300 * s), static_cast<int>(widthPoints * s),
+          static_cast<int>(heightPoints * s)};
+}
+
+int RoundHalfUp(double v) { return static_cast<int>(v + 0.5); }
+}  // namespace
+
+LCocoaView* LCreateTextInputWithFlags(LWindow* window, int id, const LEditFlags& flags,
+                                      const LPixelRect& rect) {
+  if (!window || !window->m_view) return nullptr;
+  LPointRect frame = PointsOf(window, rect);
+  LCocoaTextInputImpl* input = flags.flags[kLEditPassword]
+                                   ? new LCocoaTextInputPasswdImpl(frame)
+                                   : new LCocoaTextInputImpl(frame);
+  if (flags.flags[kLEditNumbersOnly]) input->SetNumberOnly();
+  if (flags.flags[kLEditReadOnly]) {
+    input->SetReadOnly();
+    input->SetReadOnlyFlag(true);
+  }
+  // Nothing is written to the settings store here: the focus ring is the backend's own.
+  return Place(window, input, id, "");
+}
+
+LCocoaView* LCreateGroupBox(LWindow* window, int id, const char* title, const LPixelRect& rect) {
+  if (!window || !window->m_view) return nullptr;
+  auto* box = new LCocoaGroupImpl(PointsOf(window, rect));
+  box->SetTag(id);
+  box->SetText(title);
+  window->m_view->AddSubviewAtBack(box);
+  box->Release();
+  LStartRadioGroup(window);
+  return box;
+}
+
+LCocoaView* LCreateSeparator(LWindow* window, int id, const LPixelRect& rect) {
+  if (!window || !window->m_view) return nullptr;
+  return Place(window, new LCocoaSeparatorImpl(PointsOf(window, rect)), id, "");
+}
+
+LCocoaView* LCreateProgressBar(LWindow* window, int id, const LPixelRect& rect) {
+  if (!window || !window->m_view) return nullptr;
+  return Place(window, new LCocoaProgressBarImpl(PointsOf(window, rect)), id, "");
+}
+
+LCocoaView* LCreateImageControl(LWindow* window, int id, const LPixelRect& rect) {
+  if (!window || !window->m_view) return nullptr;
+  return Place(window, new LCocoaImageControlImpl(PointsOf(window, rect)), id, "");
+}
+
+void LStartRadioGroup(LWindow* window) {
+  LCocoaWindowContentView* content = ContentOf(window);
+  if (!content) return;
+  const LPointRect& f = content->Frame();
+  auto* group = new LCocoaRadioButtonGroupImpl({0, 0, f.width, f.height});
+  content->AddSubview(group);
+  group->Release();
+  content->SetCurrentRadioButtonGroup(group);
+}
+
+LCocoaView* LCreateLayoutStaticText(LWindow* window, int id, const char* text) {
+  if (!window) return nullptr;
+  return LCreateStaticText(window, id, text,
+                           Placeholder(window, 8, RoundHalfUp(1.23 * window->m_charHeightPoints)));
+}
+
+LCocoaView* LCreateLayoutTextInput(LWindow* window, int id, const LEditFlags& flags) {
+  if (!window) return nullptr;
+  return LCreateTextInputWithFlags(window, id, flags, Placeholder(window, 500, 21));
+}
+
+LCocoaView* LCreateLayoutButton(LWindow* window, int id, const char* text) {
+  if (!window) return nullptr;
+  return LCreateButton(window, id, text, Placeholder(window, 500, 30));
+}
+
+LCocoaView* LCreateLayoutCheckBox(LWindow* window, int id, const char* text) {
+  if (!window) return nullptr;
+  return LCreateCheckBox(window, id, text, Placeholder(window, 500, 30));
+}
+
+LCocoaView* LCreateLayoutRadioButton(LWindow* window, int id, const char* text) {
+  if (!window) return nullptr;
+  return LCreateRadioButton(window, id, text, Placeholder(window, 500, 30));
+}
+
+LCocoaView* LCreateLayoutGroupBox(LWindow* window, int id, const char* title) {
+  return LCreateGroupBox(window, id, title, {0, 0, 0, 0});
+}
+
+LCocoaView* LCreateLayoutSeparator(LWindow* window, int id) {
+  if (!window) return nullptr;
+  return LCreateSeparator(window, id, Placeholder(window, 500, 30));
+}
+
+LCocoaView* LCreateLayoutProgressBar(LWindow* window, int id) {
+  if (!window) return nullptr;
+  return LCreateProgressBar(window, id, Placeholder(window, 500, 16));
+}
+
+void LCreateStandardButtons(LWindow* window, bool withHelp) {
+  LCreateLayoutSeparator(window, kLSeparatorId);
+  if (withHelp) LCreateLayoutButton(window, kLCmdHelp, "?");
+  LCreateLayoutButton(window, kLCmdCancel, "Cancel");
+  LCreateLayoutButton(window, kLCmdOK, "OK");
+  LSetDefaultButton(window, kLCmdOK);
+}
+
+void LSetDefaultButton(LWindow* window, int id) {
+  if (!window || !window->m_view) return;
+  LCocoaButtonImpl* chosen = ButtonOf(window, id);
+  if (!chosen || chosen->Kind() != kLControlPushButton) return;
+  for (LCocoaView* v : window->m_view->Subviews()) {
+    LCocoaControl* c = v->AsControl();
+    if (c && c != chosen && c->Kind() == kLControlPushButton)
+      static_cast<LCocoaButtonImpl*>(c)->SetDefaultButton(false);
+  }
+  chosen->SetDefaultButton(true);
+}
+
+LCocoaView* LFocusControl(LWindow* window, int id) {
+  LCocoaView* v = window ? LFindControl(window->m_view, id) : nullptr;
+  if (v && window->m_platformWindow) window->m_platformWindow->MakeFirstResponder(v);
+  return v;
+}
+
+// ---- Text inputs ----
+
+char* LGetControlTextTrimmed(LWindow* window, int id, char* buffer) {
+  if (!LGetControlText(window, id, buffer, 260)) return nullptr;
+  return LTrimSpaces(buffer);
+}
+
+void LSetControlPrompt(LWindow* window, int id, const char* text) {
+  if (LCocoaTextInputImpl* input = InputOf(window, id)) input->SetPrompt(text);
+}
+
+void LTextInputSetDecimalFormat(LWindow* window, int id, bool on) {
+  if (LCocoaTextInputImpl* input = InputOf(window, id)) input->SetFormatDecimal(on);
+}
+
+void LTextInputSetNumberOnly(LWindow* window, int id) {
+  if (LCocoaTextInputImpl* input = InputOf(window, id)) input->SetNumberOnly();
+}
+
+void LTextInputSetMaximumLength(LWindow* window, int id, unsigned length) {
+  if (LCocoaTextInputImpl* input = InputOf(window, id)) input->SetMaximumTextLength(length);
+}
+
+void LSetControlFilter(LWindow* window, int id, bool (*filter)(LViewWindow* window, const char* text)) {
+  LCocoaTextInputImpl* input = InputOf(window, id);
+  if (!input || (input->Formatter() && input->Formatter()->Kind() == kLFormatterNumber)) return;
+  auto formatter = std::make_unique<LEditControlFormatter>();
+  formatter->SetFilterFunction(filter);
+  formatter->SetLlibWindow(window);
+  input->SetFormatter(std::move(formatter));
+}
+
+bool LPasteIntoControl(LWindow* window, int id, const char* text) {
+  LCocoaTextInputImpl* input = InputOf(window, id);
+  return input && input->Paste(text);
+}
+
+// ---- Event commands ----
+
+namespace {
+void SetEventCommand(LWindow* window, int id, int command, const void* key) {
+  if (LCocoaView* v = window ? LFindControl(window->m_view, id) : nullptr)
+    v->SetCommandIdForKey(command, key);
+}
+}  // namespace
+
+void LSetTextChangeCommand(LWindow* window, int id, int command) {
+  SetEventCommand(window, id, command, &kLTextChangedKey);
+}
+void LSetFocusLostCommand(LWindow* window, int id, int command) {
+  SetEventCommand(window, id, command, &kLEndEditingKey);
+}
+void LSetFocusCommand(LWindow* window, int id, int command) {
+  SetEventCommand(window, id, command, &kLFocusKey);
+}
+void LSetContextMenuCommand(LWindow* window, int id, int command) {
+  SetEventCommand(window, id, command, &kLRightMouseKey);
+}
+
+// ---- Progress bars ----
+
+void LProgressBarSetFraction(LWindow* window, int id, double fraction) {
+  if (LCocoaProgressBarImpl* bar = BarOf(window, id)) bar->SetDoubleValue(fraction * 100.0);
+}
+void LProgressBarStartIndeterminate(LWindow* window, int id) {
+  if (LCocoaProgressBarImpl* bar = BarOf(window, id)) bar->EnableIndeterminate(true);
+}
+void LProgressBarStopIndeterminate(LWindow* window, int id) {
+  if (LCocoaProgressBarImpl* bar = BarOf(window, id)) bar->EnableIndeterminate(false);
+}
+
+// ---- The bubble tip ----
+
+void LShowBubbleTip(LWindow* window, int id, const char* text) {
+  if (window && window->IsOpen()) window->ShowBubbleTip(id, text);
+}
+
+void LHideBubbleTip(LWindow* window) {
+  if (window && window->IsOpen()) window->HideBubbleTip();
+}
+
+// ---- Measuring ----
+
+namespace {
+constexpr double kSystemFontSize = 13;
+
+double PointWidth(const char* text) {
+  double w = 0, h = 0;
+  LBackend* b = LGetBackend();
+  if (b && b->TextMetrics()) b->TextMetrics()->MeasureSystemText(text, &w, &h);
+  return w;
+}
+}  // namespace
+
+int LMeasureLabelText(LWindow* window, const char* text) {
+  double s = window ? window->GetBackingScaleFactor() : 1.0;
+  return static_cast<int>(std::ceil(s * PointWidth(text ? text : "")));
+}
+
+int LMeasureTextHeight(LWindow* window, const char* text, int widthPixels) {
+  if (!text || !*text) return 0;
+  double s = window ? window->GetBackingScaleFactor() : 1.0;
+  double width = widthPixels / s;
+  // Greedy wrapping at blanks; a word wider than the line stands on a line of its own.
+  int lines = 0;
+  std::string line;
+  auto flushParagraph = [&](const std::string& para) {
+    ++lines;
+    line.clear();
+    size_t pos = 0;
+    while (pos <= para.size()) {
+      size_t end = para.find(' ', pos);
+      if (end == std::string::npos) end = para.size();
+      std::string word = para.substr(pos, end - pos);
+      std::string candidate = line.empty() ? word : line + " " + word;
+      if (!line.empty() && PointWidth(candidate.c_str()) > width) {
+        ++lines;
+        line = word;
+      } else {
+        line = candidate;
+      }
+      pos = end + 1;
+    }
+  };
+  const char* p = text;
+  while (true) {
+    const char* nl = strchr(p, '\n');
+    flushParagraph(std::string(p, nl ? static_cast<size_t>(nl - p) : strlen(p)));
+    if (!nl) break;
+    p = nl + 1;
+  }
+  double pt = kSystemFontSize;
+  return static_cast<int>(std::ceil(s * (lines * pt + (lines + 1) * std::floor(pt / 3))));
 }

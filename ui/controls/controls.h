@@ -13,13 +13,28 @@
 class LWindow;
 class LCocoaView;
 class LCocoaControl;
+class LViewWindow;
 
 struct LPixelRect {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// The flags of a text input: flag 1 password, flag 4 numbers only, flag 5 read-only; the
+// alignment 0 left, 1 centre, 2 right.
+struct LEditFlags {
+  bool flags[12] = {};
+  int alignment = 0;
+};
+constexpr int kLEditPassword = 1;
+constexpr int kLEditNumbersOnly = 4;
+constexpr int kLEditReadOnly = 5;
+
+// Control IDs with a fixed meaning.
+constexpr int kLSeparatorId = 9501;
+
 // ---- Lookup ----
-// The direct subview of view with tag id, or null (also for a null view).
+// The direct subview of view with tag id, or the radio button with it inside a radio group
+// among those subviews; null otherwise (also for a null view).
 LCocoaView* LFindControl(LCocoaView* view, int id);
 // The control with the ID in the window's content view, or null.
 LCocoaControl* LFindControlOf(LWindow* window, int id);
@@ -30,6 +45,32 @@ LCocoaView* LCreateCheckBox(LWindow* window, int id, const char* text, const LPi
 LCocoaView* LCreateRadioButton(LWindow* window, int id, const char* text, const LPixelRect& rect);
 LCocoaView* LCreateStaticText(LWindow* window, int id, const char* text, const LPixelRect& rect);
 LCocoaView* LCreateTextInput(LWindow* window, int id, const char* text, const LPixelRect& rect);
+LCocoaView* LCreateTextInputWithFlags(LWindow* window, int id, const LEditFlags& flags,
+                                      const LPixelRect& rect);
+LCocoaView* LCreateGroupBox(LWindow* window, int id, const char* title, const LPixelRect& rect);
+LCocoaView* LCreateSeparator(LWindow* window, int id, const LPixelRect& rect);
+LCocoaView* LCreateProgressBar(LWindow* window, int id, const LPixelRect& rect);
+LCocoaView* LCreateImageControl(LWindow* window, int id, const LPixelRect& rect);
+// A new radio group as large as the content view; the radio buttons created next go into it.
+// Group boxes start one as well.
+void LStartRadioGroup(LWindow* window);
+
+// Creators for the layout pass: each control waits at a placeholder frame above the visible area
+// until the layout gives it its rectangle.
+LCocoaView* LCreateLayoutStaticText(LWindow* window, int id, const char* text);
+LCocoaView* LCreateLayoutTextInput(LWindow* window, int id, const LEditFlags& flags);
+LCocoaView* LCreateLayoutButton(LWindow* window, int id, const char* text);
+LCocoaView* LCreateLayoutCheckBox(LWindow* window, int id, const char* text);
+LCocoaView* LCreateLayoutRadioButton(LWindow* window, int id, const char* text);
+LCocoaView* LCreateLayoutGroupBox(LWindow* window, int id, const char* title);
+LCocoaView* LCreateLayoutSeparator(LWindow* window, int id);
+LCocoaView* LCreateLayoutProgressBar(LWindow* window, int id);
+// The standard buttons: Help ('ahlp'), OK ('ok  ', the default button) and Cancel ('not!'), and
+// the separator above them.
+void LCreateStandardButtons(LWindow* window, bool withHelp = true);
+// Makes the push button the one Return presses; the window's other buttons stop being it.
+void LSetDefaultButton(LWindow* window, int id);
+
 // Moves the control to the pixel rectangle.
 void LSetControlRect(LWindow* window, int id, const LPixelRect& rect);
 
@@ -55,3 +96,41 @@ bool LRadioButtonGetState(LWindow* window, int id);
 void LEnableControl(LWindow* window, int id, bool enable);
 bool LIsControlEnabled(LWindow* window, int id);
 void LShowControl(LWindow* window, int id, bool show);
+// Makes the control the window's first responder; null when there is no such control.
+LCocoaView* LFocusControl(LWindow* window, int id);
+
+// ---- Text inputs ----
+// The text with blanks taken off both ends, into a 260-byte buffer.
+char* LGetControlTextTrimmed(LWindow* window, int id, char* buffer);
+void LSetControlPrompt(LWindow* window, int id, const char* text);
+void LTextInputSetDecimalFormat(LWindow* window, int id, bool on);
+void LTextInputSetNumberOnly(LWindow* window, int id);
+void LTextInputSetMaximumLength(LWindow* window, int id, unsigned length);
+// A filter for a field without a number formatter: the filter sees every proposed text.
+void LSetControlFilter(LWindow* window, int id, bool (*filter)(LViewWindow* window, const char* text));
+// The user's paste into a text input; false when it was refused.
+bool LPasteIntoControl(LWindow* window, int id, const char* text);
+
+// ---- Event commands ----
+void LSetTextChangeCommand(LWindow* window, int id, int command);
+void LSetFocusLostCommand(LWindow* window, int id, int command);
+void LSetFocusCommand(LWindow* window, int id, int command);
+void LSetContextMenuCommand(LWindow* window, int id, int command);
+
+// ---- Progress bars ----
+// A fraction from 0 to 1.
+void LProgressBarSetFraction(LWindow* window, int id, double fraction);
+void LProgressBarStartIndeterminate(LWindow* window, int id);
+void LProgressBarStopIndeterminate(LWindow* window, int id);
+
+// ---- The bubble tip ----
+// Shows text in the window's bubble tip at the control; a later change of another input hides it.
+void LShowBubbleTip(LWindow* window, int id, const char* text);
+void LHideBubbleTip(LWindow* window);
+
+// ---- Measuring ----
+// Pixel width of the text in the label font: ceil(scale x width).
+int LMeasureLabelText(LWindow* window, const char* text);
+// Pixel height of the text wrapped at a pixel width: with n lines of point size p,
+// ceil(scale x (n x p + (n + 1) x floor(p / 3))); 0 for an empty text.
+int LMeasureTextHeight(LWindow* window, const char* text, int widthPixels);

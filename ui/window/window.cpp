@@ -2,10 +2,51 @@
 // the dialog base's modal run and sizing, and the key and resize parts.
 #include "ui/window/window.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "foundation/text/unicode.h"
 #include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/controls.h"
 #include "platform/cocoa/event_performer.h"
+#include "ui/controls/button_row.h"
+
+// ---- The modal menu lock and templates ----
+
+namespace {
+unsigned g_modalLevels = 0;
+void (*g_menuEnabler)(bool) = nullptr;
+}  // namespace
+
+void LSetMainMenuEnabler(void (*enableAll)(bool enabled)) { g_menuEnabler = enableAll; }
+unsigned LModalLevelCount() { return g_modalLevels; }
+
+void LEnterModalMenuLock() {
+  // The count is kept only while the main menu exists.
+  if (!g_menuEnabler) return;
+  if (++g_modalLevels == 1) g_menuEnabler(false);
+}
+
+void LLeaveModalMenuLock() {
+  if (!g_menuEnabler || g_modalLevels == 0) return;
+  if (--g_modalLevels == 0) g_menuEnabler(true);
+}
+
+void LDialogTemplate::Set(LDialogTemplate* t, const char* title, int width, int height,
+                          LayoutCallback layout, bool closable) {
+  if (!t) return;
+  t->width = width;
+  t->height = height;
+  LCopyUtf8Truncated(t->title, title ? title : "", sizeof t->title);
+  t->layout = layout;
+  t->closable = closable;
+}
+
+LWindow* LWindowOfView(LCocoaView* view) {
+  for (LCocoaView* v = view; v; v = v->Superview())
+    if (LViewWindow* w = LWindowOfContentView(v)) return static_cast<LWindow*>(w);
+  return nullptr;
+}
 
 LWindow::LWindow() {
   // The cell until the window manager measures the system font: 8 x 17 points.
@@ -79,7 +120,11 @@ void LWindow::Destroy() {
     owner = Owner();
   }
   DeleteChildren();
+  m_bubbleTipShown = false;  // the bubble goes with the window
   if (m_view) {
+    LCocoaMouseCaptureImpl& capture = LCocoaMouseCaptureImpl::SharedMouseCapture();
+    if (capture.CaptureView() && capture.CaptureView()->Window() == m_platformWindow)
+      capture.ReleaseCapture();
     LSetWindowOfContentView(m_view, nullptr);
     SetOwner(nullptr);
   }
@@ -109,6 +154,57 @@ void LWindow::Show(bool show) {
   } else if (LCocoaView* v = m_scrollView ? m_scrollView : m_view) {
     v->SetHidden(!show);
   }
+}
+
+void LWindow::PlaceOverOwner() {
+  LBackend* b = LGetBackend();
+  LWindow* owner = Owner();
+  if (!b || !m_platformWindow) return;
+  if (!owner || !owner->m_platformWindow) {
+    CenterOnScreen();
+    return;
+  }
+  LPointRect o = owner->m_platformWindow->Frame();
+  LPointRect f = m_platformWindow->Frame();
+  LScreenInfo s = b->Screen(b->ScreenForRect(o));
+  const LPointRect& v = s.visibleFrame;
+  f.x = o.x + (o.width - f.width) / 2;
+  f.y = o.y + (o.height - f.height) / 2;
+  f.x = std::max(v.x, std::min(f.x, v.x + v.width - f.width));
+  f.y = std::max(v.y, std::min(f.y, v.y + v.height - f.height));
+  m_platformWindow->SetFrame(f);
+  m_placementState = 1;
+}
+
+void LWindow::OpenTopLevel(int placement, bool show) {
+  m_placementState = 0;
+  if (m_platformWindow) m_platformWindow->SetCollectionBehavior(m_platformWindow->CollectionBehavior() | 2 | 4);
+  OnCreate();
+  if (!m_platformWindow) return;  // OnCreate ended the window
+  QueueCommand(kLCmdReady);
+  if (m_placementState == 0) {
+    if (placement == kLPlaceCentred)
+      CenterOnScreen();
+    else if (placement == kLPlaceOverOwner)
+      PlaceOverOwner();
+  }
+  UpdateCommandStates();
+  m_created = true;
+  double s = GetBackingScaleFactor();
+  LPointRect f = m_platformWindow->Frame();
+  RelayoutForClientSize(static_cast<int>(f.width * s), static_cast<int>(f.height * s));
+  if (show && m_platformWindow && !m_platformWindow->IsVisible()) Show(true);
+}
+
+void LWindow::ShowBubbleTip(int controlId, const char* text) {
+  m_bubbleTipShown = true;
+  m_bubbleTipControl = controlId;
+  m_bubbleTipText = text ? text : "";
+}
+
+void LWindow::HideBubbleTip() {
+  m_bubbleTipShown = false;
+  m_bubbleTipControl = 0;
 }
 
 void LWindow::CenterOnScreen() {
@@ -190,21 +286,94 @@ LDialogBase::~LDialogBase() {
   if (m_panel && IsOpen()) Destroy();
 }
 
-bool LDialogBase::RunModal(LWindow* owner, const char* placement) {
+bool LDialogBase::DoModal(LCocoaView* ownerView, const LDialogTemplate& t) {
+  CreateFromTemplate(t);
+  return RunModal(LWindowOfView(ownerView), kLPlaceCentred);
+}
+
+bool LDialogBase::CreateFromTemplate(const LDialogTemplate& t) {
+  m_templateBuilt = true;
+  if (m_view && m_view->HasSuperview() && !m_closing) {
+    PlaceOverOwner();
+    Show(true);
+    return true;
+  }
+  int tableWidth = 0, tableHeight = 0;
+  if (m_layout.HasRows()) MeasureLayout(&tableWidth, &tableHeight);
+  double scale = 1.0;
+  if (LBackend* b = LGetBackend()) scale = std::max(1.0, b->Screen(0).scale);
+  int width = std::max(tableWidth, static_cast<int>(t.width * scale));
+  int height = std::max(tableHeight + GetBottomMargin(), static_cast<int>(t.height * scale));
+  // Titled; the close box only when the template asks for it.
+  CreateCocoaWindow(width, height, t.closable ? kLStyleTitled | kLStyleClosable : kLStyleTitled,
+                    m_panel, nullptr);
+  if (!m_platformWindow) return true;
+  if (t.layout) t.layout(this, 0, 0, true);
+  // The rows the callback made decide the size as well: the window grows to hold them.
+  if (m_layout.HasRows()) {
+    MeasureLayout(&tableWidth, &tableHeight);
+    int w = std::max(width, tableWidth), h = std::max(height, tableHeight + GetBottomMargin());
+    if (w != width || h != height) {
+      double s = GetBackingScaleFactor();
+      LPointRect f = m_platformWindow->Frame();
+      m_platformWindow->SetFrame({f.x, f.y, w / s, h / s});
+      width = w;
+      height = h;
+    }
+  }
+  if (m_platformWindow->StyleMask() & kLStyleTitled) m_platformWindow->SetTitle(t.title);
+  LPlaceBottomButtonRow(this, 0, 0, width, height);
+  return true;
+}
+
+bool LDialogBase::DoModalFixedSize(LCocoaView* ownerView, int width, int height) {
+  double scale = 1.0;
+  if (LBackend* b = LGetBackend()) scale = std::max(1.0, b->Screen(0).scale);
+  CreateCocoaWindow(static_cast<int>(2 * width * scale), static_cast<int>(2 * height * scale),
+                    kLStyleTitled | kLStyleClosable, m_panel, nullptr);
+  return RunModal(LWindowOfView(ownerView), kLPlaceCentred);
+}
+
+void LDialogBase::MeasureLayout(int* width, int* height) {
+  m_layout.MeasureForClass(2.0);
+  m_layout.Distribute(m_layout.m_geometry.minWidth);
+  *width = m_layout.m_geometry.minWidth;
+  *height = m_layout.m_geometry.minHeight;
+}
+
+void LDialogBase::RelayoutForClientSize(int widthPixels, int heightPixels) {
+  if (m_templateBuilt) {
+    OnSize(0, 0, widthPixels, heightPixels - GetBottomMargin());
+    LPlaceBottomButtonRow(this, 0, 0, widthPixels, heightPixels);
+  } else {
+    OnSize(0, 0, widthPixels, heightPixels);
+  }
+}
+
+bool LDialogBase::RunModal(LWindow* owner, int placement) {
   if (!m_platformWindow) return false;
-  if (m_manager) m_manager->SetCloseWindowByEsc(true);
-  LCocoaWindow* ownerWindow = owner ? owner->m_platformWindow : nullptr;
   if (owner) SetOwner(owner);
-  if (ownerWindow) ownerWindow->SetEnabled(false);
-  m_modal = true;
-  m_platformWindow->MakeKeyAndOrderFront();
-  QueueCommand(kLCmdReady);
-  m_created = true;
-  UpdateCommandStates();
+  m_platformWindow->SetLevel(kLModalPanelWindowLevel);
+  LCocoaWindow* ownerWindow = owner ? owner->m_platformWindow : nullptr;
+  OpenTopLevel(placement, true);
+  if (ownerWindow && m_platformWindow) {
+    // The owner stays in sight with the dialog above it, and takes no input meanwhile.
+    if (!ownerWindow->IsVisible()) ownerWindow->OrderFront();
+    ownerWindow->AddChildWindow(m_platformWindow);
+    ownerWindow->SetEnabled(false);
+  }
+  if (m_manager) m_manager->SetCloseWindowByEsc(true);
+  int code = kLCmdCancel;
   LCocoaWindow* platform = m_platformWindow;
-  platform->Retain();
-  int code = LCocoaApplication::Shared().RunModalForWindow(platform);
-  platform->Release();
+  if (platform && !m_closing) {
+    platform->Retain();
+    m_modal = true;
+    LEnterModalMenuLock();
+    code = LCocoaApplication::Shared().RunModalForWindow(platform);
+    LLeaveModalMenuLock();
+    if (ownerWindow) ownerWindow->RemoveChildWindow(platform);
+    platform->Release();
+  }
   m_modal = false;
   if (m_view) Destroy();
   if (ownerWindow && owner->IsOpen()) ownerWindow->SetEnabled(true);

@@ -11,6 +11,7 @@
 // Main thread only, except QueueCommand and PostCommand (any thread).
 
 #include <cstdint>
+#include <string>
 
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_manager.h"
@@ -23,6 +24,34 @@ constexpr int kLCmdCancel = 0x6E6F7421;  // 'not!'
 constexpr int kLCmdHelp = 0x61686C70;    // 'ahlp'
 constexpr int kLCmdReady = 0x77726479;   // 'wrdy'
 constexpr int kLCmdToggleToolBar = 9500;
+
+// ---- The modal menu lock ----
+// One process-wide count of modal levels (modal dialog runs, message boxes). While the main menu
+// exists (its enabler is installed), the first level disables all its items and the end of the
+// last enables them again.
+void LEnterModalMenuLock();
+void LLeaveModalMenuLock();
+unsigned LModalLevelCount();
+// Installed by the main window with its menu; null when the menu goes.
+void LSetMainMenuEnabler(void (*enableAll)(bool enabled));
+
+// How a dialog is declared: the size of its content in points, its title, whether it has a close
+// box, and the callback that creates its controls and fills its layout table.
+struct LDialogTemplate {
+  using LayoutCallback = void (*)(class LWindow* window, int x, int y, bool withStandardButtons);
+  int width = 0;
+  int height = 0;
+  char title[260] = {};
+  bool closable = false;
+  LayoutCallback layout = nullptr;
+
+  // The title is copied, cut at a character boundary.
+  static void Set(LDialogTemplate* t, const char* title, int width, int height,
+                  LayoutCallback layout, bool closable);
+};
+
+// Where a window opens: 0 where it is, 1 centred over its owner, 2 centred on its screen.
+enum LPlacement { kLPlaceAsIs = 0, kLPlaceOverOwner = 1, kLPlaceCentred = 2 };
 
 // An object owned by a window, deleted when the window is destroyed.
 class LWindowDeleteChildSafeListItemBase {
@@ -68,6 +97,17 @@ class LWindow : public LViewWindow {
   void Destroy();
   void Show(bool show);
   void CenterOnScreen();
+  // Centres the window over its owner's window, inside the visible frame of that screen.
+  void PlaceOverOwner();
+  // The opening sequence of top-level windows: OnCreate, 'wrdy' queued, placement unless
+  // OnCreate placed the window, the state refresh, the layout, and showing.
+  void OpenTopLevel(int placement, bool show);
+
+  // ---- The bubble tip: the window's error balloon at one control ----
+  void ShowBubbleTip(int controlId, const char* text) override;
+  void HideBubbleTip() override;
+  int BubbleTipTarget() const override { return m_bubbleTipShown ? m_bubbleTipControl : -1; }
+  const std::string& BubbleTipText() const { return m_bubbleTipText; }
   // Maps a key value through the shortcut table to a command and sends it; true when handled.
   bool HandleShortcutKey(uint32_t keyValue);
   void SetShortcutTable(const LShortcutRow* rows, int count) {
@@ -91,6 +131,9 @@ class LWindow : public LViewWindow {
 
   LWindowDeleteChildSafeListItemBase* m_children = nullptr;
   void* m_platformReference = nullptr;
+  bool m_bubbleTipShown = false;
+  int m_bubbleTipControl = 0;
+  std::string m_bubbleTipText;
   const LShortcutRow* m_shortcuts = nullptr;
   int m_shortcutCount = 0;
 };
@@ -132,19 +175,31 @@ class LDialogBase : public LMacWindow {
  public:
   LDialogBase();
 
-  // Runs the created window modally: shows it, posts 'wrdy', runs the modal loop until
-  // EndDialog, then destroys it. True when it ended with OK. The owner window is disabled
-  // meanwhile. (The full run from a dialog template builds on this.)
-  virtual bool RunModal(LWindow* owner, const char* placement);
+  // Creates the dialog from the template and runs it over the window of the owner view (none:
+  // centred on the main screen). True when it ended with OK.
+  bool DoModal(LCocoaView* ownerView, const LDialogTemplate& t);
+  // Creates the platform window and the controls from the template; always true. A dialog that
+  // is already open is only brought to the front.
+  bool CreateFromTemplate(const LDialogTemplate& t);
+  // A fixed-size dialog of 2 x width by 2 x height points whose OnCreate builds its content.
+  bool DoModalFixedSize(LCocoaView* ownerView, int width, int height);
+  // Runs the created window modally over owner (may be null): opens it at the placement, makes
+  // it a child of the owner's window, runs the modal loop until EndDialog, then destroys it.
+  // True when it ended with OK. The owner's window takes no input meanwhile.
+  virtual bool RunModal(LWindow* owner, int placement);
   // Lays the controls out again through the layout root table when it has rows.
   virtual void OnSize(int x, int y, int width, int height);
   virtual int GetBottomMargin();
+  // A template dialog lays its table out above the bottom margin and places its button row.
+  void RelayoutForClientSize(int widthPixels, int heightPixels) override;
 
   bool m_panel = false;
   LGUILayoutRootTableTemplate<LWindow> m_layout;
 
  protected:
   ~LDialogBase();
+  // The minimum size of the layout table in pixels after measuring it at width class 2.0.
+  void MeasureLayout(int* width, int* height);
 };
 
 class LKeyHandlingDialog : public LDialogBase, public LKeyHandler {
@@ -172,6 +227,10 @@ class LResizableDialog : public LKeyHandlingDialog, public LResizableHandler {
   void OnMiniaturize() override {}
   void FitToScreen() override;
 };
+
+// The window object of the view's window: the nearest view upwards (itself included) that is a
+// window's content view; null when none is.
+LWindow* LWindowOfView(LCocoaView* view);
 
 // The view whose window receives this view's posted commands: its command-view association, else
 // the nearest ancestor with a window association or that routes commands; null when none.

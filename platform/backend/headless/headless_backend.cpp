@@ -219,16 +219,45 @@ LControlPeer* LHeadlessBackend::CreateControlPeer(LControlKind kind, LControlPee
   return new LHeadlessViewPeer(kind, client, frame);
 }
 
+LAlertResult LHeadlessBackend::RunAlert(const LAlertParams& params, LWindowPeer* parent) {
+  ShownAlert shown;
+  shown.style = params.style;
+  shown.messageText = params.messageText ? params.messageText : "";
+  shown.informativeText = params.informativeText ? params.informativeText : "";
+  for (int i = 0; i < params.buttonCount && i < 3; ++i)
+    shown.buttons.push_back(params.buttons[i] ? params.buttons[i] : "");
+  shown.showCheckBox = params.showCheckBox;
+  shown.checkBoxCaption = params.checkBoxCaption ? params.checkBoxCaption : "";
+  shown.checkBoxStateShown = params.checkBoxState;
+  shown.parent = parent;
+  m_shownAlerts.push_back(shown);
+  LAlertResult result;
+  if (m_alertScript.empty()) {
+    // An alert nobody expected: report it and end it as if closed.
+    if (m_unscripted) m_unscripted(parent);
+    result.checkBoxState = params.checkBoxState;
+    return result;
+  }
+  AlertAnswer answer = std::move(m_alertScript.front());
+  m_alertScript.pop_front();
+  if (answer.whileShown) answer.whileShown();
+  result.button = answer.button < params.buttonCount ? answer.button : -1;
+  result.checkBoxState = params.showCheckBox && answer.checkBoxState;
+  return result;
+}
+
 bool LHeadlessViewPeer::Click() {
   if (!m_isControl || !m_enabled || m_hidden || !m_client) return false;
-  if (m_kind == kLControlStaticText || m_kind == kLControlTextInput) return false;
+  if (m_kind != kLControlPushButton && m_kind != kLControlCheckBox &&
+      m_kind != kLControlRadioButton)
+    return false;
   m_client->PeerClicked();
   return true;
 }
 
 bool LHeadlessViewPeer::Type(const char* utf8) {
-  if (!m_isControl || !m_enabled || m_hidden || !m_client || m_kind != kLControlTextInput)
-    return false;
+  if (!m_isControl || !m_enabled || m_hidden || !m_client || !m_editable) return false;
+  if (m_kind != kLControlTextInput && m_kind != kLControlPasswordInput) return false;
   m_text = utf8 ? utf8 : "";
   m_client->PeerTextEdited(m_text.c_str());
   return true;

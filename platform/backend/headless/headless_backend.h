@@ -69,6 +69,7 @@ class LHeadlessBackend : public LBackend {
   LViewPeer* CreateViewPeer(const LPointRect& frame) override;
   LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
                                   const LPointRect& frame) override;
+  LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) override;
   LMainQueue& Queue() override { return m_queue; }
   bool HasCursor(int id) override { return m_cursors.count(id) != 0; }
   bool MakeCursor(int id, const LCursorImage& image) override;
@@ -87,6 +88,26 @@ class LHeadlessBackend : public LBackend {
     auto found = m_cursors.find(id);
     return found == m_cursors.end() ? nullptr : &found->second;
   }
+
+  // An alert as it was shown, kept for the test to read.
+  struct ShownAlert {
+    int style = 1;
+    std::string messageText;
+    std::string informativeText;
+    std::vector<std::string> buttons;
+    bool showCheckBox = false;
+    std::string checkBoxCaption;
+    bool checkBoxStateShown = false;
+    LWindowPeer* parent = nullptr;
+  };
+  // The answer the next alert gets (answers are taken in order): the button index or -1, the
+  // check box state the user leaves, and work done while the alert is up (a nested alert, say).
+  void ScriptAlertAnswer(int button, bool checkBoxState = false,
+                         std::function<void()> whileShown = {}) {
+    m_alertScript.push_back({button, checkBoxState, std::move(whileShown)});
+  }
+  size_t ScriptedAlertsLeft() const { return m_alertScript.size(); }
+  const std::vector<ShownAlert>& ShownAlerts() const { return m_shownAlerts; }
 
   // Set-up by tests and the driver.
   void SetScreens(std::vector<LScreenInfo> screens) { m_screens = std::move(screens); }
@@ -126,6 +147,13 @@ class LHeadlessBackend : public LBackend {
   void Dispatch(const LHeadlessInput& input);
   bool FireNextTimerBefore(int64_t deadline);
 
+  struct AlertAnswer {
+    int button;
+    bool checkBoxState;
+    std::function<void()> whileShown;
+  };
+  std::deque<AlertAnswer> m_alertScript;
+  std::vector<ShownAlert> m_shownAlerts;
   int64_t m_now = 0;
   uint64_t m_nextTimerId = 1;
   std::multimap<int64_t, Timer> m_timers;
@@ -163,9 +191,16 @@ class LHeadlessViewPeer : public LControlPeer {
   void SetText(const char* utf8) override { m_text = utf8 ? utf8 : ""; }
   void SetState(int state) override { m_state = state; }
   void SetEnabled(bool enabled) override { m_enabled = enabled; }
+  void SetPlaceholder(const char* utf8) override { m_placeholder = utf8 ? utf8 : ""; }
+  void SetEditable(bool editable) override { m_editable = editable; }
+  void SetDefaultButton(bool isDefault) override { m_default = isDefault; }
+  void SetProgress(double value, bool indeterminate) override {
+    m_progress = value;
+    m_indeterminate = indeterminate;
+  }
 
   // The user's side: a click, or typing a whole new text into a text input. Both do nothing on
-  // a disabled or hidden control, as on a screen.
+  // a disabled or hidden control (and typing nothing into a read-only input), as on a screen.
   bool Click();
   bool Type(const char* utf8);
 
@@ -175,6 +210,11 @@ class LHeadlessViewPeer : public LControlPeer {
   int State() const { return m_state; }
   bool Enabled() const { return m_enabled; }
   bool Hidden() const { return m_hidden; }
+  const std::string& Placeholder() const { return m_placeholder; }
+  bool Editable() const { return m_editable; }
+  bool IsDefaultButton() const { return m_default; }
+  double Progress() const { return m_progress; }
+  bool Indeterminate() const { return m_indeterminate; }
   int Redraws() const { return m_redraws; }
   LHeadlessViewPeer* Parent() const { return m_parent; }
   const std::vector<LHeadlessViewPeer*>& Children() const { return m_children; }
@@ -189,6 +229,11 @@ class LHeadlessViewPeer : public LControlPeer {
   std::string m_text;
   int m_state = 0;
   bool m_enabled = true;
+  std::string m_placeholder;
+  bool m_editable = true;
+  bool m_default = false;
+  double m_progress = 0;
+  bool m_indeterminate = false;
   LHeadlessViewPeer* m_parent = nullptr;
   std::vector<LHeadlessViewPeer*> m_children;
 };

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 
+#include "tests/support/scoped_locale.h"
+
 namespace {
 
 // Runs a test in one time zone (TZ set and tzset called), restoring the previous zone afterwards.
@@ -56,25 +58,6 @@ LTime Utc(int year, int month, int day, int hour, int minute, int second) {
 }
 
 const char* const kZones[] = {"Europe/London", "America/St_Johns", "Australia/Lord_Howe", "UTC"};
-
-class ThreadLocale {
- public:
-  explicit ThreadLocale(const char* name) {
-    m_locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
-    if (m_locale) m_previous = uselocale(m_locale);
-  }
-  ~ThreadLocale() {
-    if (m_locale) {
-      uselocale(m_previous);
-      freelocale(m_locale);
-    }
-  }
-  bool ok() const { return m_locale != static_cast<locale_t>(nullptr); }
-
- private:
-  locale_t m_locale = static_cast<locale_t>(nullptr);
-  locale_t m_previous = static_cast<locale_t>(nullptr);
-};
 
 }  // namespace
 
@@ -441,7 +424,7 @@ TEST(DateTime, DateOrderOfFormats) {
       {"fr_FR.UTF-8", kDateOrderDayMonthYear}, {"fr_CA.UTF-8", kDateOrderYearMonthDay},
   };
   for (const LocaleCase& c : locales) {
-    ThreadLocale scoped(c.name);
+    ScopedLocale scoped(c.name);
     ASSERT_TRUE(scoped.ok()) << c.name;
     EXPECT_EQ(LDetectSystemDateOrder(), c.order) << c.name;
     int order = -1;

@@ -222,7 +222,7 @@ TEST_F(EventPerformerTest, WhileAModalWindowIsUpKeysForOtherWindowsAreDroppedBut
     LHeadlessDriver::QueueKeyDown(modal.m_platformWindow, kLKeysymEscape);
     LPumpPendingEvents();
   });
-  EXPECT_FALSE(modal.RunModal(nullptr, nullptr));
+  EXPECT_FALSE(modal.RunModal(nullptr, kLPlaceAsIs));
   EXPECT_TRUE(stepRan);
   EXPECT_TRUE(window.IsOpen());
   EXPECT_EQ(window.Log(), "");

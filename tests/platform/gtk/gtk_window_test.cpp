@@ -15,79 +15,15 @@
 #include "platform/cocoa/event_performer.h"
 #include "platform/cocoa/notify_dispatcher.h"
 #include "platform/gtk/gtk_backend.h"
+#include "tests/platform/gtk/gtk_fixture.h"
 #include "platform/cocoa/controls.h"
 #include "tests/support/recording_window.h"
 #include "ui/controls/controls.h"
 #include "tests/support/view_cell.h"
 
-extern char** environ;
-
 namespace {
 
-constexpr int64_t kPatienceMs = 10000;  // how long a real screen may take; not a measurement
-
-class GtkWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!getenv("DISPLAY")) {
-      if (getenv("QM_REQUIRE_DISPLAY")) FAIL() << "no display for the GTK tests";
-      GTEST_SKIP() << "no display: the test command runs these under Xvfb";
-    }
-    backend = new LGtkBackend;
-    ASSERT_TRUE(backend->Usable());
-    LInstallBackend(backend);
-  }
-  void TearDown() override {
-    if (!backend) return;
-    if (window.m_view) window.Destroy();
-    LPumpPendingEvents();
-    LInstallBackend(nullptr);
-    delete backend;
-  }
-
- public:
-  // Runs a program with an argument vector while the main loop keeps running; its exit status.
-  int Run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    int64_t start = backend->NowMs();
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      backend->RunOnce(20);
-      if (backend->NowMs() - start > kPatienceMs) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-      }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  bool WaitFor(const std::function<bool()>& condition) {
-    return LRunLoopWaitUntil(condition, true, kPatienceMs) == 1;
-  }
- protected:
-  std::string Xid() { return std::to_string(window.m_platformWindow->Peer()->NativeId()); }
-  void Screenshot(const std::string& name) {
-    const char* dir = getenv("QM_SCREENSHOT_DIR");
-    std::string scale = backend->Screen(0).scale > 1 ? "-2x" : "";
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + scale + ".png";
-    LPumpPendingEvents();
-    EXPECT_EQ(Run({"import", "-window", Xid(), path}), 0) << path;
-  }
-  void OpenAndWaitForFocus() {
-    window.Open();
-    window.m_platformWindow->SetTitle("Quillmere view spine");
-    window.m_platformWindow->MakeKeyAndOrderFront();
-    ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->IsKeyWindow(); }));
-    ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->Peer()->ShownFrame().width > 0; }));
-  }
-
-  LGtkBackend* backend = nullptr;
-  RecordingWindow window;
-};
+class GtkWindowTest : public GtkTest {};
 
 TEST_F(GtkWindowTest, AWindowTakesItsFramesFromTheModelAndClosesThroughTheWindowManager) {
   OpenAndWaitForFocus();
@@ -222,7 +158,7 @@ TEST_F(GtkWindowTest, AModalRunIsANestedMainLoopEndedByARealKey) {
   presser.test = this;
   presser.dialog = &dialog;
   backend->AddTimer(50, &presser);
-  EXPECT_FALSE(dialog.RunModal(&window, nullptr));
+  EXPECT_FALSE(dialog.RunModal(&window, kLPlaceAsIs));
   EXPECT_FALSE(dialog.IsOpen());
   EXPECT_TRUE(window.IsOpen());
   EXPECT_TRUE(window.m_platformWindow->Enabled());

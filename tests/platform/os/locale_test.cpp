@@ -6,29 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-// Switches the calling thread's numeric and time categories to a locale for one scope.
-class ScopedLocale {
- public:
-  explicit ScopedLocale(const char* name) {
-    m_locale = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, name, static_cast<locale_t>(nullptr));
-    if (m_locale) m_previous = uselocale(m_locale);
-  }
-  ~ScopedLocale() {
-    if (m_locale) {
-      uselocale(m_previous);
-      freelocale(m_locale);
-    }
-  }
-  bool ok() const { return m_locale != static_cast<locale_t>(nullptr); }
-
- private:
-  locale_t m_locale = static_cast<locale_t>(nullptr);
-  locale_t m_previous = static_cast<locale_t>(nullptr);
-};
-
-}  // namespace
+#include "tests/support/scoped_locale.h"
 
 TEST(OsLocale, ShortDateFormatAndDecimalPointFollowTheThreadLocale) {
   char format[64];
@@ -38,7 +16,7 @@ TEST(OsLocale, ShortDateFormatAndDecimalPointFollowTheThreadLocale) {
   EXPECT_STREQ(format, "%m/%d/%y");
   EXPECT_STREQ(point, ".");
   {
-    ScopedLocale german("de_DE.UTF-8");
+    ScopedLocale german("de_DE.UTF-8", LC_NUMERIC_MASK | LC_TIME_MASK);
     ASSERT_TRUE(german.ok());
     LOsGetShortDateFormat(format, sizeof format);
     LOsGetDecimalPoint(point, sizeof point);

@@ -163,7 +163,7 @@ TEST_F(ControlsTest, AModalRunStaysOpenWhileOnOKRefuses) {
     LHeadlessDriver::ClickControl(&dialog, kAgree);
     LHeadlessDriver::ClickControl(&dialog, kLCmdOK);
   });
-  EXPECT_TRUE(dialog.RunModal(&window, nullptr));
+  EXPECT_TRUE(dialog.RunModal(&window, kLPlaceAsIs));
   EXPECT_TRUE(stillOpen);
   EXPECT_FALSE(dialog.IsOpen());
 }

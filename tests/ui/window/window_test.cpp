@@ -95,7 +95,7 @@ TEST_F(WindowClassTest, EndDialogOfAnEmbeddedPageEndsTheEnclosingModalLoop) {
   dialog.m_view->AddSubview(view);
   view->Release();
   Backend()->ScriptModalStep([&] { page.EndDialog(kLCmdOK); });
-  EXPECT_TRUE(dialog.RunModal(&window, nullptr));
+  EXPECT_TRUE(dialog.RunModal(&window, kLPlaceAsIs));
   EXPECT_FALSE(dialog.IsOpen());
   EXPECT_EQ(Backend()->ScriptedStepsLeft(), 0u);
   // The owner was disabled during the run and is enabled again.
@@ -118,7 +118,7 @@ TEST_F(WindowClassTest, ModalRunsEndByScriptedSteps) {
     RecordingWindow dialog;
     dialog.Open();
     Backend()->ScriptModalStep([&] { c.step(dialog); });
-    EXPECT_EQ(dialog.RunModal(nullptr, nullptr), c.result) << c.name;
+    EXPECT_EQ(dialog.RunModal(nullptr, kLPlaceAsIs), c.result) << c.name;
     EXPECT_FALSE(dialog.IsOpen()) << c.name;
     // 'wrdy' reached the window inside its modal loop, before the step.
     EXPECT_NE(dialog.Log().find("ready"), std::string::npos) << c.name;
@@ -161,7 +161,7 @@ TEST_F(WindowClassTest, AnUnscriptedModalWindowFailsTheTest) {
   RecordingWindow dialog;
   dialog.Open();
   bool result = true;
-  EXPECT_NONFATAL_FAILURE(result = dialog.RunModal(nullptr, nullptr), "no scripted step");
+  EXPECT_NONFATAL_FAILURE(result = dialog.RunModal(nullptr, kLPlaceAsIs), "no scripted step");
   EXPECT_FALSE(result);
   EXPECT_FALSE(dialog.IsOpen());
 }

@@ -1,0 +1,148 @@
+// Template dialogs and alerts as real GTK windows: the dialog the headless tests run, opened
+// modally on the X display; real typing (XTest, through xdotool) into its real entries reaches
+// the model, a refused keystroke is put back on the screen, every control is allocated its model
+// frame, Return presses the default button, and alerts are GtkMessageDialogs answered by real
+// keys. Screenshots are kept in QM_SCREENSHOT_DIR.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/cocoa/controls.h"
+#include "platform/cocoa/run_later.h"
+#include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/support/payment_dialog.h"
+#include "ui/window/choice_dialog.h"
+#include "ui/window/message_box.h"
+
+namespace {
+
+class GtkDialogTest : public GtkTest {
+ protected:
+  // Clicks into the control (XTest pointer) of the dialog, 8 points inside its left edge.
+  void ClickInto(LWindow& dialog, int id) {
+    const LPointRect& f = LFindControl(dialog.m_view, id)->Frame();
+    double s = dialog.GetBackingScaleFactor();
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", XidOf(dialog.m_platformWindow),
+                   std::to_string(int((f.x + 8) * s)), std::to_string(int((f.y + f.height / 2) * s)),
+                   "click", "1"}),
+              0);
+  }
+  // The model gives the entry the focus; the keys are real.
+  void TypeInto(LWindow& dialog, int id, const char* text) {
+    LFocusControl(&dialog, id);
+    LPumpPendingEvents();
+    EXPECT_EQ(Run({"xdotool", "type", "--delay", "30", text}), 0);
+  }
+  void SecondStep(PaymentDialog& dialog, bool* scripted);
+  std::string TextOf(LWindow& dialog, int id) {
+    char text[260];
+    return LGetControlText(&dialog, id, text, sizeof text) ? text : "";
+  }
+  // Screenshot of the window that has the focus (an alert, which has no model window).
+  void ScreenshotOfActive(const std::string& name) {
+    LPumpPendingEvents();
+    const char* dir = getenv("QM_SCREENSHOT_DIR");
+    std::string scale = backend->Screen(0).scale > 1 ? "-2x" : "";
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + scale + ".png";
+    EXPECT_EQ(Run({"sh", "-c", "import -window \"$(xdotool getactivewindow)\" \"$1\"", "sh", path}), 0);
+  }
+};
+
+TEST_F(GtkDialogTest, ATemplateDialogIsARealModalWindowThatTakesRealTyping) {
+  PaymentDialog dialog;
+  bool scripted = false;
+  LRunLater(nullptr, [&] {
+    LCocoaWindow* w = dialog.m_platformWindow;
+    ASSERT_TRUE(WaitFor([&] { return w->IsKeyWindow() && w->Peer()->ShownFrame().width > 0; }));
+    // Every control is where the model put it.
+    for (int id = PaymentDialog::kNameLabel; id <= PaymentDialog::kProgress; ++id) {
+      LCocoaView* v = LFindControl(dialog.m_view, id);
+      EXPECT_TRUE(WaitFor([&] { return v->Peer()->ShownFrame() == v->Frame(); }))
+          << id << ": " << v->Peer()->ShownFrame().x << "," << v->Peer()->ShownFrame().y << " "
+          << v->Peer()->ShownFrame().width << "x" << v->Peer()->ShownFrame().height << " model "
+          << v->Frame().x << "," << v->Frame().y << " " << v->Frame().width << "x" << v->Frame().height;
+    }
+    for (int id : {int(kLCmdOK), int(kLCmdCancel), int(kLCmdHelp), kLSeparatorId}) {
+      LCocoaView* v = LFindControl(dialog.m_view, id);
+      EXPECT_TRUE(WaitFor([&] { return v->Peer()->ShownFrame() == v->Frame(); }))
+          << id << ": " << v->Peer()->ShownFrame().width << "x" << v->Peer()->ShownFrame().height
+          << " model " << v->Frame().width << "x" << v->Frame().height;
+    }
+    LProgressBarSetFraction(&dialog, PaymentDialog::kProgress, 0.4);
+    ScreenshotOf(XidOf(w), "gtk-dialog-empty");
+
+    TypeInto(dialog, PaymentDialog::kName, "Acme Ltd");
+    TypeInto(dialog, PaymentDialog::kAmount, "$1,234.50");
+    TypeInto(dialog, PaymentDialog::kDate, "31/12/2026");
+    // The x is refused by the numbers-only field; the screen keeps what the model kept.
+    TypeInto(dialog, PaymentDialog::kDays, "3x0");
+    EXPECT_TRUE(WaitFor([&] { return TextOf(dialog, PaymentDialog::kDays) == "30"; }))
+        << TextOf(dialog, PaymentDialog::kDays);
+    EXPECT_EQ(TextOf(dialog, PaymentDialog::kName), "Acme Ltd");
+    // The bubble comes in a later turn of the queue than this step: go on in the next step.
+    LRunLater(nullptr, [&] { SecondStep(dialog, &scripted); });
+  });
+  EXPECT_TRUE(dialog.DoModal(nullptr, PaymentDialog::Template()));
+  EXPECT_TRUE(scripted);
+  EXPECT_EQ(dialog.amount, 123450);
+  EXPECT_EQ(dialog.days, 30);
+  EXPECT_FALSE(dialog.IsOpen());
+}
+
+void GtkDialogTest::SecondStep(PaymentDialog& dialog, bool* scripted) {
+  LCocoaWindow* w = dialog.m_platformWindow;
+  EXPECT_TRUE(WaitFor([&] { return dialog.BubbleTipTarget() == PaymentDialog::kDays; }));
+  EXPECT_EQ(dialog.BubbleTipText(), "You can only type a number here.");
+  ClickInto(dialog, PaymentDialog::kEmail);
+  EXPECT_TRUE(WaitFor([&] { return LCheckBoxGetState(&dialog, PaymentDialog::kEmail); }));
+  ClickInto(dialog, PaymentDialog::kCheque);
+  EXPECT_TRUE(WaitFor([&] { return LRadioButtonGetState(&dialog, PaymentDialog::kCheque); }));
+  EXPECT_FALSE(LRadioButtonGetState(&dialog, PaymentDialog::kCash));
+  ScreenshotOf(XidOf(w), "gtk-dialog-filled");
+  *scripted = true;
+  // Return in an entry presses the default button: OK, which now accepts.
+  LFocusControl(&dialog, PaymentDialog::kName);
+  EXPECT_EQ(Run({"xdotool", "key", "Return"}), 0);
+}
+
+TEST_F(GtkDialogTest, AlertsAreMessageDialogsAnsweredByRealKeys) {
+  OpenAndWaitForFocus();
+  struct Case {
+    const char* key;
+    int result;
+  } cases[] = {{"Return", 1}, {"Escape", 2}};
+  for (const Case& c : cases) {
+    LRunLater(nullptr, [&] {
+      // The alert takes the focus from the window it stands above.
+      EXPECT_TRUE(WaitFor([&] { return !window.m_platformWindow->IsKeyWindow(); }));
+      LRunLoopWaitUntil([] { return false; }, true, 300);  // let it draw before the picture
+      if (c.result == 1) ScreenshotOfActive("gtk-alert");
+      EXPECT_EQ(Run({"xdotool", "key", c.key}), 0);
+    });
+    EXPECT_EQ(LShowThreeButtonBox(window.m_view, "Do you want to save this invoice as a draft?",
+                                  "Save as Draft", "Save", "Discard", "Cancel"),
+              c.result)
+        << c.key;
+  }
+}
+
+TEST_F(GtkDialogTest, TheChoiceDialogEndsWithTheChoiceClicked) {
+  const LChoiceRow rows[] = {{2002, "Email Credit Note to Email Address", "Sends a PDF"},
+                             {2003, "Print to Printer", nullptr},
+                             {0, nullptr, nullptr}};
+  LChoiceDialog dialog(nullptr, "Record Option", "How do you want to record this credit note?", "",
+                       rows, 0);
+  LRunLater(nullptr, [&] {
+    ASSERT_TRUE(WaitFor([&] {
+      return dialog.m_platformWindow && dialog.m_platformWindow->Peer()->ShownFrame().width > 0;
+    }));
+    LCocoaView* second = LFindControl(dialog.m_view, 201);
+    EXPECT_TRUE(WaitFor([&] { return second->Peer()->ShownFrame() == second->Frame(); }));
+    ScreenshotOf(XidOf(dialog.m_platformWindow), "gtk-choice");
+    ClickInto(dialog, 201);
+  });
+  EXPECT_EQ(dialog.DoModal(), 2003);
+}
+
+}  // namespace

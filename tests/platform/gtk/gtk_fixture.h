@@ -1,0 +1,87 @@
+#pragma once
+// The fixture of the GTK backend's tests on a real X display (Xvfb with openbox in the test
+// command): a GTK backend installed per test, programs run while the main loop keeps turning,
+// waits with a patience for the real screen, and screenshots kept in QM_SCREENSHOT_DIR.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/cocoa/event_performer.h"
+#include "platform/gtk/gtk_backend.h"
+#include "tests/support/recording_window.h"
+
+extern char** environ;
+
+constexpr int64_t kPatienceMs = 10000;  // how long a real screen may take; not a measurement
+
+class GtkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!getenv("DISPLAY")) {
+      if (getenv("QM_REQUIRE_DISPLAY")) FAIL() << "no display for the GTK tests";
+      GTEST_SKIP() << "no display: the test command runs these under Xvfb";
+    }
+    backend = new LGtkBackend;
+    ASSERT_TRUE(backend->Usable());
+    LInstallBackend(backend);
+  }
+  void TearDown() override {
+    if (!backend) return;
+    if (window.m_view) window.Destroy();
+    LPumpPendingEvents();
+    LInstallBackend(nullptr);
+    delete backend;
+  }
+
+ public:
+  // Runs a program with an argument vector while the main loop keeps running; its exit status.
+  int Run(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    int64_t start = backend->NowMs();
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      backend->RunOnce(20);
+      if (backend->NowMs() - start > kPatienceMs) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+      }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool WaitFor(const std::function<bool()>& condition) {
+    return LRunLoopWaitUntil(condition, true, kPatienceMs) == 1;
+  }
+ protected:
+  std::string Xid() { return XidOf(window.m_platformWindow); }
+  static std::string XidOf(LCocoaWindow* w) { return std::to_string(w->Peer()->NativeId()); }
+  void Screenshot(const std::string& name) { ScreenshotOf(Xid(), name); }
+  // Keeps a picture of the X window with the id in QM_SCREENSHOT_DIR, "-2x" added at scale 2.
+  void ScreenshotOf(const std::string& xid, const std::string& name) {
+    const char* dir = getenv("QM_SCREENSHOT_DIR");
+    std::string scale = backend->Screen(0).scale > 1 ? "-2x" : "";
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + scale + ".png";
+    LPumpPendingEvents();
+    EXPECT_EQ(Run({"import", "-window", xid, path}), 0) << path;
+  }
+  void OpenAndWaitForFocus() {
+    window.Open();
+    window.m_platformWindow->SetTitle("Quillmere view spine");
+    window.m_platformWindow->MakeKeyAndOrderFront();
+    ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->IsKeyWindow(); }));
+    ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->Peer()->ShownFrame().width > 0; }));
+  }
+
+  LGtkBackend* backend = nullptr;
+  RecordingWindow window;
+};
