@@ -122,3 +122,10 @@ const char* LSafeReturnTarget(const char* target, const char* fallback = "main")
 // The page address (path and query without the leading '/') of a Referer of this site, or empty
 // when the request has none or it points elsewhere.
 std::string LSameSiteReferer(const LWebRequest& request);
+
+// A registry handler that serves one page object of the given kind for the request.
+template <class Page>
+void LServeWebPage(LWebRequest& request) {
+  Page page(request);
+  page.Serve();
+}

@@ -196,10 +196,7 @@ class LogoffPage : public LWebPage {
 
 }  // namespace
 
-void HandleLogoff(LWebRequest& request) {
-  LogoffPage page(request);
-  page.Serve();
-}
+void HandleLogoff(LWebRequest& request) { LServeWebPage<LogoffPage>(request); }
 
 void HandleAppLogoff(LWebRequest& request) {
   if (!LRequireWebSession(request)) return;
@@ -279,10 +276,7 @@ class MessagePage : public LWebPage {
 
 }  // namespace
 
-void HandleChangePassword(LWebRequest& request) {
-  ChangePasswordPage page(request);
-  page.Serve();
-}
+void HandleChangePassword(LWebRequest& request) { LServeWebPage<ChangePasswordPage>(request); }
 
 void HandleChangePasswordChanged(LWebRequest& request) {
   MessagePage page(request, "<center>Your password has been changed.<p>Click <a href='main'>here</a> to return.</center>",
@@ -371,10 +365,7 @@ class ResetPasswordPage : public LWebFormPage {
 
 }  // namespace
 
-void HandleLostPassword(LWebRequest& request) {
-  LostPasswordPage page(request);
-  page.Serve();
-}
+void HandleLostPassword(LWebRequest& request) { LServeWebPage<LostPasswordPage>(request); }
 
 void HandleLostPasswordSent(LWebRequest& request) {
   MessagePage page(request,
@@ -384,10 +375,7 @@ void HandleLostPasswordSent(LWebRequest& request) {
   page.Serve();
 }
 
-void HandleResetPassword(LWebRequest& request) {
-  ResetPasswordPage page(request);
-  page.Serve();
-}
+void HandleResetPassword(LWebRequest& request) { LServeWebPage<ResetPasswordPage>(request); }
 
 // ---- Language files ----
 
@@ -631,15 +619,9 @@ class ChooseProfilePage : public LWebFormPage {
 
 }  // namespace
 
-void HandleMainPage(LWebRequest& request) {
-  MainPage page(request);
-  page.Serve();
-}
+void HandleMainPage(LWebRequest& request) { LServeWebPage<MainPage>(request); }
 
-void HandleChooseProfile(LWebRequest& request) {
-  ChooseProfilePage page(request);
-  page.Serve();
-}
+void HandleChooseProfile(LWebRequest& request) { LServeWebPage<ChooseProfilePage>(request); }
 
 // ---- Registration ----
 

@@ -230,15 +230,9 @@ class UserPropPage : public LWebFormPage {
 
 }  // namespace
 
-void HandleUserList(LWebRequest& request) {
-  UserListPage page(request);
-  page.Serve();
-}
+void HandleUserList(LWebRequest& request) { LServeWebPage<UserListPage>(request); }
 
-void HandleUserProp(LWebRequest& request) {
-  UserPropPage page(request);
-  page.Serve();
-}
+void HandleUserProp(LWebRequest& request) { LServeWebPage<UserPropPage>(request); }
 
 void HandleUserDelete(LWebRequest& request) {
   if (!LRequireWebSession(request)) return;
