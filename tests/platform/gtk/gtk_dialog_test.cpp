@@ -58,14 +58,14 @@ TEST_F(GtkDialogTest, ATemplateDialogIsARealModalWindowThatTakesRealTyping) {
     // Every control is where the model put it.
     for (int id = PaymentDialog::kNameLabel; id <= PaymentDialog::kProgress; ++id) {
       LCocoaView* v = LFindControl(dialog.m_view, id);
-      EXPECT_TRUE(WaitFor([&] { return v->Peer()->ShownFrame() == v->Frame(); }))
+      EXPECT_TRUE(WaitFor([&] { return LShownAsModel(v->Peer()->ShownFrame(), v->Frame()); }))
           << id << ": " << v->Peer()->ShownFrame().x << "," << v->Peer()->ShownFrame().y << " "
           << v->Peer()->ShownFrame().width << "x" << v->Peer()->ShownFrame().height << " model "
           << v->Frame().x << "," << v->Frame().y << " " << v->Frame().width << "x" << v->Frame().height;
     }
     for (int id : {int(kLCmdOK), int(kLCmdCancel), int(kLCmdHelp), kLSeparatorId}) {
       LCocoaView* v = LFindControl(dialog.m_view, id);
-      EXPECT_TRUE(WaitFor([&] { return v->Peer()->ShownFrame() == v->Frame(); }))
+      EXPECT_TRUE(WaitFor([&] { return LShownAsModel(v->Peer()->ShownFrame(), v->Frame()); }))
           << id << ": " << v->Peer()->ShownFrame().width << "x" << v->Peer()->ShownFrame().height
           << " model " << v->Frame().width << "x" << v->Frame().height;
     }

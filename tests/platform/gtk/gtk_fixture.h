@@ -20,6 +20,14 @@ extern char** environ;
 
 constexpr int64_t kPatienceMs = 10000;  // how long a real screen may take; not a measurement
 
+// GTK 3 allocates whole logical pixels, so a model frame on a half point (one device pixel at
+// scale 2) is shown rounded to a whole point; anything further off is a placement fault.
+inline bool LShownAsModel(const LPointRect& shown, const LPointRect& model) {
+  auto near = [](double a, double b) { return a - b <= 0.5 && b - a <= 0.5; };
+  return near(shown.x, model.x) && near(shown.y, model.y) && near(shown.width, model.width) &&
+         near(shown.height, model.height);
+}
+
 class GtkTest : public ::testing::Test {
  protected:
   void SetUp() override {
