@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_web.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -34,31 +35,6 @@ namespace {
 
 constexpr int kAccounts = 200;
 constexpr int kSessions = 1000;
-
-std::string RunCapture(const std::vector<std::string>& argv, const std::string& folder) {
-  std::string log = folder + "/tool.out";
-  LTestPeerProcess process;
-  if (!process.Start(argv, log)) return "";
-  int status = 0;
-  waitpid(process.Pid(), &status, 0);
-  FILE* f = fopen(log.c_str(), "r");
-  std::string out;
-  if (f) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    fclose(f);
-  }
-  return out;
-}
-
-double NumberAfter(const std::string& text, const std::string& label) {
-  size_t at = text.find(label);
-  if (at == std::string::npos) return -1;
-  const char* p = text.c_str() + at + label.size();
-  while (*p == ' ' || *p == ':' || *p == '\t') ++p;
-  return strtod(p, nullptr);
-}
 
 double Median(std::vector<double> values) {
   if (values.empty()) return -1;
@@ -76,23 +52,7 @@ AbFigures RunAb(const std::string& url, const std::string& cookie, int requests,
   argv.push_back(url);
   std::string out = RunCapture(argv, folder);
   if (out.find("Requests per second") == std::string::npos) fprintf(stderr, "ab said:\n%s\n", out.c_str());
-  return {NumberAfter(out, "Requests per second"), NumberAfter(out, "  99%"), NumberAfter(out, "Failed requests")};
-}
-
-bool StartNginx(LTestPeerProcess* process, const std::string& folder, uint16_t* port) {
-  *port = LTestFreePort();
-  mkdir((folder + "/nginx").c_str(), 0700);
-  std::string conf = "daemon off;\nworker_processes 2;\nerror_log " + folder + "/nginx/error.log;\npid " + folder +
-                     "/nginx/nginx.pid;\nevents { worker_connections 1024; }\nhttp {\n  access_log off;\n"
-                     "  client_body_temp_path " + folder + "/nginx/body;\n  proxy_temp_path " + folder +
-                     "/nginx/proxy;\n  fastcgi_temp_path " + folder + "/nginx/fcgi;\n  uwsgi_temp_path " + folder +
-                     "/nginx/uwsgi;\n  scgi_temp_path " + folder + "/nginx/scgi;\n  default_type text/html;\n"
-                     "  server {\n    listen 127.0.0.1:" + std::to_string(*port) + ";\n    root " + folder +
-                     "/peer;\n    keepalive_timeout 0;\n  }\n}\n";
-  if (!LPeerWriteFile(folder + "/nginx/nginx.conf", conf)) return false;
-  if (!process->Start({"nginx", "-p", folder + "/nginx", "-c", folder + "/nginx/nginx.conf"}, folder + "/nginx/out"))
-    return false;
-  return LTestWaitForPort(*port, 5000);
+  return {NumberAfter(out, "Requests per second", false), NumberAfter(out, "  99%", false), NumberAfter(out, "Failed requests", false)};
 }
 
 std::string Encode(const std::string& text) {
@@ -154,18 +114,8 @@ int main() {
 
   LWebPageRegistry pages;
   LRegisterWebUserPages(pages);
-  LWebServerSettings settings;
-  settings.address = htonl(INADDR_LOOPBACK);
-  settings.port = 0;
   mkdir((folder + "/www").c_str(), 0700);
-  settings.webRoot = folder + "/www";
-  settings.sessionFolder = folder + "/sessions";
-  settings.pages = &pages;
-  // The load tools connect from one address many times a second.
-  settings.limits.maxPerAddress = 4096;
-  settings.limits.maxConnections = 4096;
-  settings.limits.rates.connectionShort = 100000000;
-  settings.limits.rates.connectionLong = 1000000000;
+  LWebServerSettings settings = LBenchServerSettings(folder, &pages);
   settings.limits.rates.sessionShort = 100000000;
   settings.limits.rates.sessionLong = 1000000000;
   settings.limits.threadPriority = 31;
@@ -193,9 +143,10 @@ int main() {
   }
 
   // The peer: nginx serving the same page bytes as a static file.
-  mkdir((folder + "/peer").c_str(), 0755);
-  LPeerWriteFile(folder + "/peer/main.html", page.substr(page.find("\r\n\r\n") + 4));
-  chmod((folder + "/peer/main.html").c_str(), 0644);
+  chmod(folder.c_str(), 0755);  // nginx's workers read www as another user
+  chmod((folder + "/www").c_str(), 0755);
+  LPeerWriteFile(folder + "/www/main.html", page.substr(page.find("\r\n\r\n") + 4));
+  chmod((folder + "/www/main.html").c_str(), 0644);
   LTestPeerProcess nginx;
   uint16_t nginxPort = 0;
   const bool haveNginx = StartNginx(&nginx, folder, &nginxPort);

@@ -92,10 +92,10 @@ LWebTable::LWebTable(const LWebRequest& request, int64_t defaultColumn, bool def
       m_ascending(request.ParamInt("bAsc", defaultAscending ? 1 : 0) == 1),
       m_sorted(true) {}
 
-void LWebTable::SetColumns(const LWebColumnSpec* specs) {
+void LWebTable::SetColumns(const LWebColumnSpec* columns) {
   m_columns.clear();
-  for (const LWebColumnSpec* spec = specs; spec && spec->caption; ++spec)
-    AddColumnText(spec->caption, spec->width, spec->alignment, spec->browserSortable, spec->title);
+  for (const LWebColumnSpec* column = columns; column && column->caption; ++column)
+    AddColumnText(column->caption, column->width, column->alignment, column->browserSortable, column->title);
 }
 
 void LWebTable::AddColumn(const char* caption, int width, int alignment, bool browserSortable, const char* title) {

@@ -147,7 +147,7 @@ class LWebTable {
   LWebTable(const LWebTable&) = delete;
   LWebTable& operator=(const LWebTable&) = delete;
 
-  void SetColumns(const LWebColumnSpec* specs);
+  void SetColumns(const LWebColumnSpec* columns);
   // The caption is plain text, HTML-escaped.
   void AddColumn(const char* caption, int width, int alignment, bool browserSortable, const char* title = nullptr);
   template <typename... Args>

@@ -209,6 +209,22 @@ void HandleAppLogoff(LWebRequest& request) {
 
 namespace {
 
+// The checks of a new password typed twice into fields 102 and 103; false with the field's error
+// set when it is too short, too long or the two entries differ.
+bool CheckNewPassword(LWebFormPage& page, const std::string& next, const std::string& again) {
+  if (next.size() < static_cast<size_t>(kLMinPasswordLength)) {
+    LShortString message;
+    LFormatShortText(message, "The account password must have a minimum of %d characters.", kLMinPasswordLength);
+    page.SetFieldError(102, message.c_str());
+    return false;
+  }
+  if (next.size() > kFieldMax || next != again) {
+    page.SetFieldError(103, "The reentered new password does not match the first entry of the new password.");
+    return false;
+  }
+  return true;
+}
+
 class ChangePasswordPage : public LWebFormPage {
  public:
   explicit ChangePasswordPage(LWebRequest& request) : LWebFormPage(request, 0) {
@@ -230,16 +246,7 @@ class ChangePasswordPage : public LWebFormPage {
       SetFieldError(102, "A blank password is not allowed. Please enter a password");
       return false;
     }
-    if (next.size() < static_cast<size_t>(kLMinPasswordLength)) {
-      LShortString message;
-      LFormatShortText(message, "The account password must have a minimum of %d characters.", kLMinPasswordLength);
-      SetFieldError(102, message.c_str());
-      return false;
-    }
-    if (next.size() > kFieldMax || next != again) {
-      SetFieldError(103, "The reentered new password does not match the first entry of the new password.");
-      return false;
-    }
+    if (!CheckNewPassword(*this, next, again)) return false;
     std::string user = m_request.Session().GetValue("user");
     // The old password is checked like a logon, so that this form cannot be used to guess it
     // without the lock-out.
@@ -343,16 +350,7 @@ class ResetPasswordPage : public LWebFormPage {
   }
   bool OnSubmit() override {
     std::string next = Trimmed(GetFieldText(102)), again = Trimmed(GetFieldText(103));
-    if (next.size() < static_cast<size_t>(kLMinPasswordLength)) {
-      LShortString message;
-      LFormatShortText(message, "The account password must have a minimum of %d characters.", kLMinPasswordLength);
-      SetFieldError(102, message.c_str());
-      return false;
-    }
-    if (next.size() > kFieldMax || next != again) {
-      SetFieldError(103, "The reentered new password does not match the first entry of the new password.");
-      return false;
-    }
+    if (!CheckNewPassword(*this, next, again)) return false;
     LResetUseResult result = LUseWebPasswordReset(m_request.Param("u"), m_request.Param("t"), next.c_str(),
                                                   LRequestSessionFolder(m_request).c_str());
     if (result != LResetUseResult::kChanged) {
