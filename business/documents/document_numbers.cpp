@@ -105,6 +105,8 @@ void LRecordedNumberPrefix(const char* storedPrefix, LShortString& prefix) {
 bool LTakeDocumentNumber(const LNumberCounter& counter, const char* tableFolder, LShortString& key) {
   LShortString taken;
   LTakeNumberChange change(counter, tableFolder, taken);
+  // Every number handed out is on disk before the document that carries it.
+  LStoreStepEarlyScope early;
   if (!LChangeRecordLocked(counter.miscFolder, counter.recordKey, change)) return false;
   key = taken;
   return true;
@@ -148,6 +150,7 @@ bool LNumberTypedDocument(const LNumberCounter& counter, const char* tableFolder
   if (!typed || !*typed) return false;
   if (!LCreateDocumentFile(tableFolder, typed, record)) return false;
   LAdvancePastTypedChange advance(counter, typed);
+  LStoreStepEarlyScope early;
   (void)LChangeRecordLocked(counter.miscFolder, counter.recordKey, advance);  // declined when not equal
   return true;
 }

@@ -3,8 +3,11 @@
 // posting, the message and the answer; then the two entry points.
 #include "business/import/xml_import.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/documents/document_numbers.h"
@@ -95,6 +98,11 @@ bool RecordDocument(LImportDocument& document, const LImportKind& kind, LProfile
   return false;
 }
 
+// Documents recorded in one store step: enough that the records they share are written once for
+// many of them, few enough that the customers and items they change are not held from other
+// writers for long (a step keeps their locks until it commits).
+constexpr size_t kDocumentsPerStep = 32;
+
 LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, const LImportKind& kind) {
   LXmlImportResult result;
   LXmlElement root;
@@ -122,31 +130,44 @@ LXmlImportResult Import(const char* path, LProfile& profile, LImportUi& ui, cons
     return result;
   }
 
-  for (LImportDocument& document : documents) {
-    LShortString number;
-    // Everything one document writes is made durable together.
-    LRecordStoreStep step;
-    bool recorded = false;
-    if (!WriteItems(document, kind, itemsTable.c_str(), today.c_str())) {
-      result.reason.Assign("the document's items could not be saved");
-    } else {
-      recorded = RecordDocument(document, kind, profile, number, result.reason);
+  // The documents are recorded a few at a time in one store step each: what they write is made
+  // durable together (a record that several of them change is written once), in an order a crash
+  // can stop anywhere (see LRecordStoreStep). A document that cannot be recorded ends the import
+  // after the step has made the ones before it durable.
+  for (size_t first = 0; first < documents.size(); first += kDocumentsPerStep) {
+    const size_t end = std::min(documents.size(), first + kDocumentsPerStep);
+    std::vector<std::pair<size_t, LShortString>> recorded;
+    bool failed = false, saved = true;
+    {
+      LRecordStoreStep step;
+      for (size_t i = first; i < end && !failed; ++i) {
+        LShortString number;
+        if (!WriteItems(documents[i], kind, itemsTable.c_str(), today.c_str())) {
+          result.reason.Assign("the document's items could not be saved");
+          failed = true;
+        } else if (RecordDocument(documents[i], kind, profile, number, result.reason)) {
+          recorded.emplace_back(i, number);
+        } else {
+          failed = true;
+        }
+      }
+      if (!step.Commit()) {
+        result.reason.Assign(recorded.size() > 1 ? "the documents could not be saved" : "the document could not be saved");
+        failed = true;
+        saved = false;  // their numbers stay listed: the documents may be on file
+      }
     }
-    if (recorded && !step.Commit()) {
-      result.reason.Assign("the document could not be saved");
-      recorded = false;  // its number stays listed: the document is on file
-    }
-    if (recorded) {
+    for (auto& [index, number] : recorded) {
       result.numbers.Add(number.c_str());
-      KeepCustomerAddressBlocks(document, profile);
+      if (!saved) continue;
+      KeepCustomerAddressBlocks(documents[index], profile);
       if (kind.documentKind == kDocumentInvoice) {
         ui.ShowInvoice(profile, number.c_str());
       } else {
         ui.ShowOrder(profile, number.c_str());
       }
-      continue;
     }
-    if (!number.IsEmpty()) result.numbers.Add(number.c_str());  // recorded, but not posted or saved whole
+    if (!failed) continue;
     result.status = LXmlImportStatus::kFailed;
     ShowMessage(ui, kind, result.reason.c_str(), false);
     return result;

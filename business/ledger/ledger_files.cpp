@@ -1,7 +1,10 @@
 #include "business/ledger/ledger_files.h"
 
+#include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
+
+#include <memory>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -98,6 +101,37 @@ bool GetLedgerDayFilePath(const char* dataFolder, LShortString& path, const char
   return true;
 }
 
+namespace {
+
+// The books lock held for the open store step of this thread, for the business whose folder it
+// names; released when the step commits.
+thread_local const char* t_stepBooksFolder = nullptr;
+
+class LStepBooksHold : public LStoreStepHold {
+ public:
+  LBooksLock lock;
+  LShortString folder;
+  ~LStepBooksHold() override {
+    if (t_stepBooksFolder == folder.c_str()) t_stepBooksFolder = nullptr;
+  }
+};
+
+// True when the open store step holds the books of dataFolder for posting, taking them for it
+// if need be (at once or not at all: a posting of this thread already holds them shared).
+bool HoldBooksForStoreStep(const char* dataFolder) {
+  if (!LIsStoreStepOpen()) return false;
+  if (t_stepBooksFolder && strcmp(t_stepBooksFolder, dataFolder) == 0) return true;
+  auto hold = std::make_unique<LStepBooksHold>();
+  if (!hold->lock.Acquire(dataFolder, LBooksLock::kPosting, 0)) return false;
+  hold->folder = dataFolder;
+  const char* folder = hold->folder.c_str();
+  if (!LHoldUntilStoreStepCommit(hold.release())) return false;
+  t_stepBooksFolder = folder;
+  return true;
+}
+
+}  // namespace
+
 bool AppendLedgerTransactionLines(const char* dataFolder, const LLedgerTransaction& transaction) {
   LShortString path, date;
   if (!LCanonicalLedgerDate(transaction.m_date, date) || !GetLedgerDayFilePath(dataFolder, path, date)) return false;
@@ -105,7 +139,11 @@ bool AppendLedgerTransactionLines(const char* dataFolder, const LLedgerTransacti
   // Every line carries the date in its stored form, whatever form the caller typed it in.
   for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) FormatLedgerLine(*line, text, date);
   if (text.IsEmpty()) return true;
-  // The reference counter's step of an open store step reaches the disk before the lines that use it.
+  // In an open store step the lines wait for its commit, in their place after the reference
+  // counter's step, while the step holds the books for posting: a balance rebuild then runs
+  // wholly before the step's lines and balance moves or wholly after them.
+  if (HoldBooksForStoreStep(dataFolder) && LKeepAppendInStoreStep(path, text.View())) return true;
+  // Otherwise the step's saves reach the disk before these lines.
   if (!LFlushRecordStoreStep()) return false;
   return LAppendToFile(path, text.c_str(), text.Length(), kLedgerWriteTimeoutMs);
 }
@@ -272,7 +310,11 @@ bool NewLedgerReference(const char* dataFolder, LLedgerJournal journal, LShortSt
   LShortString misc;
   if (!LOpenTable(misc, dataFolder, kMiscTable, "ID")) return false;
   int64_t next = 0;
-  if (!LAddToRecordInt64(misc, kMiscOptions, keys.counterKey, 1, 10000, &next)) return false;
+  {
+    // Every reference handed out is on disk before the lines that carry it.
+    LStoreStepEarlyScope early;
+    if (!LAddToRecordInt64(misc, kMiscOptions, keys.counterKey, 1, 10000, &next)) return false;
+  }
   LDataRecord options;
   LShortString prefix;
   if (options.Load(misc, kMiscOptions)) options.GetString(keys.prefixKey, keys.prefixDefault, prefix);

@@ -23,6 +23,7 @@
 #include "foundation/files/file_lock.h"
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
+#include "foundation/files/text_file_io.h"
 #include "foundation/store/record_io.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/url_codec.h"
@@ -191,6 +192,16 @@ class LTempRecordFile {
     if (!m_path.IsEmpty()) LRecordFileCallTable().unlink(m_path.c_str());
     m_path.Clear();
   }
+  // Forgets the name of a file that was renamed into place, keeping its lock until destruction.
+  void Forget() { m_path.Clear(); }
+  // Gives up this file (removed) and holds other's renamed file and its lock instead.
+  void TakeLockOf(LTempRecordFile& other) {
+    Remove();
+    if (m_fd >= 0) LRecordFileCallTable().close(m_fd);
+    m_fd = other.m_fd;
+    other.m_fd = -1;
+    other.m_path.Clear();
+  }
   // Forgets a file that was renamed into place, releasing its lock.
   void Release() {
     if (m_fd >= 0) LRecordFileCallTable().close(m_fd);
@@ -231,36 +242,73 @@ bool MoveNoReplace(const char* from, const char* to) {
   return calls.rename(from, to) == 0;
 }
 
-// The saves an open store step of this thread keeps (see LRecordStoreStep): each holds its record
-// file under an exclusive lock, with the text read from it and the text it is to get.
+// What an open store step of this thread keeps (see LRecordStoreStep). A replacement holds its
+// record file under an exclusive lock, with the text read from it and the text it is to get; a
+// creation holds a key that had no file, and its text; an append holds a path and the bytes.
 struct LStepEntry {
+  enum Kind { kReplace, kCreate, kAppend };
   LStepEntry() = default;
   LStepEntry(const LStepEntry&) = delete;
   LStepEntry& operator=(const LStepEntry&) = delete;
   ~LStepEntry() { CloseFd(fd); }
-  const char* folder = nullptr;  // the table folder text of the saving record's binding
-  LShortString folderCopy;       // the same, owned, for the commit
+  Kind kind = kReplace;
+  LShortString folderCopy;  // the table folder (for an append, the file's folder)
   LShortString key;
   LShortString path;
-  int fd = -1;
-  LLongString disk;  // on disk now
+  int fd = -1;       // a replacement's locked record file (-1 for one that follows a creation)
+  LLongString disk;  // on disk now (empty for a creation)
   LLongString text;  // what the commit writes
+  uint64_t firstSave = 0;
+  uint64_t lastSave = 0;
+  bool early = false;  // made visible at its first save's place
+  bool done = false;   // visible already, while the step commits
+  // The place of the entry in the commit's order.
+  uint64_t Place() const { return early || kind != kReplace ? firstSave : lastSave; }
 };
 
 struct LStepState {
   int depth = 0;
+  int earlyDepth = 0;
+  uint64_t saves = 0;
   bool failed = false;      // a commit forced within the open step failed
   bool committing = false;  // reads see what is on disk, for the look-up tables' bookkeeping
   std::vector<std::unique_ptr<LStepEntry>> entries;
+  std::vector<std::unique_ptr<LStoreStepHold>> holds;
 };
 
 thread_local LStepState t_step;
 
-LStepEntry* FindStaged(const char* path) {
+// The entry that the next save of path merges into: the latest replacement or creation of path.
+LStepEntry* LatestStaged(const char* path) {
   if (t_step.depth == 0) return nullptr;
-  for (const auto& entry : t_step.entries)
-    if (strcmp(entry->path.c_str(), path) == 0) return entry.get();
+  for (auto it = t_step.entries.rbegin(); it != t_step.entries.rend(); ++it)
+    if ((*it)->kind != LStepEntry::kAppend && strcmp((*it)->path.c_str(), path) == 0) return it->get();
   return nullptr;
+}
+
+// What this thread sees of a record that the open step keeps: *kept is set when the step keeps
+// it; the result is its text, or null when the record has no file (yet). While the step commits,
+// what is on disk: the text of the last entry made visible, else what was there before.
+const LLongString* StagedText(const char* path, bool* kept) {
+  *kept = false;
+  if (t_step.depth == 0) return nullptr;
+  if (!t_step.committing) {
+    const LStepEntry* latest = LatestStaged(path);
+    if (!latest) return nullptr;
+    *kept = true;
+    return &latest->text;
+  }
+  const LStepEntry* first = nullptr;
+  const LStepEntry* lastDone = nullptr;
+  for (const auto& entry : t_step.entries) {
+    if (entry->kind == LStepEntry::kAppend || strcmp(entry->path.c_str(), path) != 0) continue;
+    if (!first || entry->firstSave < first->firstSave) first = entry.get();
+    if (entry->done && (!lastDone || entry->Place() > lastDone->Place())) lastDone = entry.get();
+  }
+  if (!first) return nullptr;
+  *kept = true;
+  if (lastDone) return &lastDone->text;
+  return first->kind == LStepEntry::kCreate ? nullptr : &first->disk;
 }
 
 bool CommitStep();
@@ -391,7 +439,11 @@ bool LGetRecordFilePath(LShortString& out, const char* tableFolder, const char* 
 
 bool LRecordExists(const char* tableFolder, const char* key) {
   LShortString path;
-  return LGetRecordFilePath(path, tableFolder, key) && LFileExists(path.c_str());
+  if (!LGetRecordFilePath(path, tableFolder, key)) return false;
+  bool kept = false;
+  const LLongString* text = StagedText(path.c_str(), &kept);
+  if (kept) return text != nullptr;
+  return LFileExists(path.c_str());
 }
 
 namespace {
@@ -467,14 +519,15 @@ bool LDataRecord::ReadFile(const char* tableFolder, const char* key, LDataRecord
 }
 
 bool LReadRecordFileAt(const char* path, LDataRecord* record) {
-  if (const LStepEntry* staged = FindStaged(path)) {
-    const LLongString& kept = t_step.committing ? staged->disk : staged->text;
+  bool staged = false;
+  if (const LLongString* kept = StagedText(path, &staged)) {
     record->FreeFields();
-    if (!kept.IsEmpty())
-      ForEachPair(kept.c_str(), kept.Length(),
+    if (!kept->IsEmpty())
+      ForEachPair(kept->c_str(), kept->Length(),
                   [record](const LLongString& name) { return &record->AppendField(name.c_str())->m_value; });
     return true;
   }
+  if (staged) return false;  // a new record the step has not created yet
   const LRecordFileCalls& calls = LRecordFileCallTable();
   int fd = calls.open(path, O_RDONLY, 0);
   if (fd < 0) return false;
@@ -542,20 +595,31 @@ bool ApplyChange(LDataRecord& record, LRecordChange* change, LFieldSnapshot& sna
 }
 
 // A save kept by the open store step: 1 when kept (the record as after a save), 0 when it failed
-// (nothing kept), -1 when it is not one a step keeps (no key, a key change, no file yet).
+// (nothing kept), -1 when it is not one a step keeps (no key, a key change).
 int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) {
   const LShortString& key = LRecordFileAccess::Key(record);
   const LShortString& fileKey = LRecordFileAccess::FileKey(record);
   if (key.IsEmpty() || (!fileKey.IsEmpty() && !(fileKey == key))) return -1;
   LShortString path;
   if (!LGetRecordFilePath(path, folder, key.c_str())) return 0;
-  LStepEntry* entry = FindStaged(path.c_str());
+  LStepEntry* entry = LatestStaged(path.c_str());
   std::unique_ptr<LStepEntry> fresh;
-  if (!entry) {
+  if (entry && entry->kind == LStepEntry::kCreate) {
+    // The saves after a creation replace the created file at their own place.
+    fresh = std::make_unique<LStepEntry>();
+    fresh->disk = entry->text;
+    fresh->text = entry->text;
+    entry = fresh.get();
+  } else if (!entry) {
     const LRecordFileCalls& calls = LRecordFileCallTable();
     for (int attempt = 0; attempt < kMaxReplacedRetries && !fresh; ++attempt) {
       int fd = calls.open(path.c_str(), O_RDWR, 0);
-      if (fd < 0) return errno == ENOENT ? -1 : 0;
+      if (fd < 0) {
+        if (errno != ENOENT) return 0;
+        fresh = std::make_unique<LStepEntry>();
+        fresh->kind = LStepEntry::kCreate;
+        break;
+      }
       if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
         CloseFd(fd);
         return 0;
@@ -579,50 +643,175 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
   LAppendRecordText(text, record);
   entry->text = text;
   FinishSave(record, key.c_str());
-  if (fresh && !(fresh->text.View() == fresh->disk.View())) {
-    fresh->folder = folder;
+  const uint64_t save = ++t_step.saves;
+  entry->lastSave = save;
+  if (t_step.earlyDepth > 0) entry->early = true;
+  if (fresh && (fresh->kind == LStepEntry::kCreate || !(fresh->text.View() == fresh->disk.View()))) {
     fresh->folderCopy = folder;
     fresh->key = key;
     fresh->path = path;
+    fresh->firstSave = save;
     t_step.entries.push_back(std::move(fresh));
   }
   return 1;
 }
 
-// Writes and syncs every kept text, then renames them in order, syncs their folders once each and
-// releases their locks. The step is empty afterwards, whatever the outcome.
+// Syncs the files, from a few threads at once when there are many: the file system then makes
+// many files durable in one go instead of one after another, which is what a busy disk makes
+// slow. False when any sync failed.
+constexpr size_t kMaxSyncThreads = 8;
+constexpr size_t kFilesPerSyncThread = 16;
+
+bool SyncTempFiles(const std::vector<LTempRecordFile*>& files) {
+  std::atomic<bool> failed{false};
+  auto syncSome = [&files, &failed](size_t first, size_t step) {
+    for (size_t i = first; i < files.size(); i += step)
+      if (!files[i]->Sync()) failed = true;
+  };
+  const size_t threads = std::min<size_t>(kMaxSyncThreads, files.size() / kFilesPerSyncThread);
+  if (threads <= 1) {
+    syncSome(0, 1);
+  } else {
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < threads; ++t) workers.emplace_back(syncSome, t, threads);
+    for (std::thread& worker : workers) worker.join();
+  }
+  return !failed;
+}
+
+// Creates the record file of a kept new record from its synced temporary file. The temporary
+// file's lock (its writer holds it) is the new file's lock too, so the saves that follow in the
+// step replace it with no other writer between. A file that another writer created meanwhile gets
+// the kept fields merged in, as a later save would.
+bool CreateKeptRecord(LStepEntry& entry, LTempRecordFile& temp) {
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  if (calls.link(temp.Path(), entry.path.c_str()) == 0) {
+    temp.Remove();  // the name only: the descriptor and its lock stay
+    return true;
+  }
+  if (LinkUnsupported(errno)) {
+    if (MoveNoReplace(temp.Path(), entry.path.c_str())) {
+      temp.Forget();
+      return true;
+    }
+  } else if (errno != EEXIST) {
+    return false;
+  }
+  if (!LFileExists(entry.path.c_str())) return false;
+  LDataRecord kept;
+  if (!LParseRecordText(entry.text.View(), &kept)) return false;
+  for (LDataField* field = LRecordFileAccess::Fields(kept); field; field = field->m_next) field->m_modified = true;
+  for (int attempt = 0; attempt < kMaxReplacedRetries; ++attempt) {
+    int fd = calls.open(entry.path.c_str(), O_RDWR, 0);
+    if (fd < 0) return false;
+    if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+      CloseFd(fd);
+      return false;
+    }
+    if (!IsSameFile(fd, entry.path.c_str())) {
+      CloseFd(fd);
+      continue;
+    }
+    LLongString disk, text;
+    LTempRecordFile merged;
+    bool ok = ReadAll(fd, disk) && MergeDisk(kept, disk);
+    if (ok) {
+      LAppendRecordText(text, kept);
+      ok = merged.Write(entry.folderCopy.c_str(), text.View()) &&
+           calls.rename(merged.Path(), entry.path.c_str()) == 0;
+    }
+    // The saves that follow in the step replace the merged file: it stays locked by this thread.
+    if (ok) {
+      temp.TakeLockOf(merged);
+      entry.text = text;
+    } else {
+      merged.Remove();
+      temp.Remove();
+    }
+    CloseFd(fd);
+    return ok;
+  }
+  return false;
+}
+
+// Makes what the step keeps visible: every kept text written and synced first, then the creations,
+// replacements and appends in their order, then one sync of each folder and appended file; the
+// locks and holds are released at the end. The step is empty afterwards, whatever the outcome.
 bool CommitStep() {
   LStepState& step = t_step;
-  if (step.entries.empty()) return true;
+  if (step.entries.empty()) {
+    step.holds.clear();
+    return true;
+  }
   step.committing = true;
   const size_t count = step.entries.size();
+  std::vector<LStepEntry*> order;
+  for (const auto& entry : step.entries) order.push_back(entry.get());
+  std::stable_sort(order.begin(), order.end(),
+                   [](const LStepEntry* a, const LStepEntry* b) { return a->Place() < b->Place(); });
   std::vector<LTempRecordFile> temps(count);
+  std::vector<LTempRecordFile*> toSync;
   bool ok = true;
   // All written before the first sync: the file system makes them durable together.
-  for (size_t i = 0; i < count && ok; ++i)
-    ok = temps[i].Write(step.entries[i]->folderCopy.c_str(), step.entries[i]->text.View(), LTempRecordFile::kStartSync);
-  for (size_t i = 0; i < count && ok; ++i) ok = temps[i].Sync();
+  for (size_t i = 0; i < count && ok; ++i) {
+    if (order[i]->kind == LStepEntry::kAppend) continue;
+    ok = temps[i].Write(order[i]->folderCopy.c_str(), order[i]->text.View(), LTempRecordFile::kStartSync);
+    toSync.push_back(&temps[i]);
+  }
+  if (ok) ok = SyncTempFiles(toSync);
   const LRecordFileCalls& calls = LRecordFileCallTable();
   std::vector<const char*> folders;
+  std::vector<std::pair<const char*, int>> appended;  // each appended file, open and locked once
+  auto noteFolder = [&folders](const char* folder) {
+    if (std::none_of(folders.begin(), folders.end(), [folder](const char* f) { return strcmp(f, folder) == 0; }))
+      folders.push_back(folder);
+  };
   for (size_t i = 0; i < count && ok; ++i) {
-    LStepEntry& entry = *step.entries[i];
-    LTableIndexKeeper keeper(entry.folderCopy.c_str(), entry.key.c_str());
-    if (calls.rename(temps[i].Path(), entry.path.c_str()) != 0) {
-      ok = false;
-      break;
+    LStepEntry& entry = *order[i];
+    if (entry.kind == LStepEntry::kAppend) {
+      auto open = std::find_if(appended.begin(), appended.end(),
+                               [&entry](const auto& file) { return strcmp(file.first, entry.path.c_str()) == 0; });
+      int fd = open != appended.end() ? open->second : -1;
+      if (fd < 0) {
+        fd = LOpenLockedFile(entry.path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600, LOCK_EX, LGetRecordLockTimeout());
+        if (fd >= 0) appended.emplace_back(entry.path.c_str(), fd);
+      }
+      struct stat st {};
+      ok = fd >= 0 && fstat(fd, &st) == 0;
+      if (ok && !LWriteText(fd, entry.text.c_str(), entry.text.Length())) {
+        // A failed append leaves nothing of itself.
+        if (ftruncate(fd, st.st_size) == 0) (void)fdatasync(fd);
+        ok = false;
+      }
+      if (ok && st.st_size == 0) noteFolder(entry.folderCopy.c_str());
+      entry.done = ok;
+      continue;
     }
-    temps[i].Release();
+    LTableIndexKeeper keeper(entry.folderCopy.c_str(), entry.kind == LStepEntry::kCreate ? nullptr : entry.key.c_str());
+    if (entry.kind == LStepEntry::kCreate) {
+      ok = CreateKeptRecord(entry, temps[i]);
+    } else {
+      ok = calls.rename(temps[i].Path(), entry.path.c_str()) == 0;
+      // The replaced file's lock stays with the renamed temporary file until the end.
+      if (ok) temps[i].Forget();
+    }
+    if (!ok) break;
+    entry.done = true;
     LNoteTableChange(entry.folderCopy.c_str());
     LDataRecord written;
     if (LParseRecordText(entry.text.View(), &written)) keeper.Changed(entry.key.c_str(), &written);
-    if (std::none_of(folders.begin(), folders.end(),
-                     [&entry](const char* f) { return strcmp(f, entry.folderCopy.c_str()) == 0; }))
-      folders.push_back(entry.folderCopy.c_str());
+    noteFolder(entry.folderCopy.c_str());
   }
   for (const char* folder : folders)
     if (!SyncFolder(folder)) ok = false;
-  for (LTempRecordFile& temp : temps) temp.Remove();  // those not renamed
-  step.entries.clear();  // releases the locks
+  for (const auto& file : appended) {
+    if (fdatasync(file.second) != 0) ok = false;
+    close(file.second);
+  }
+  for (LTempRecordFile& temp : temps) temp.Remove();  // those not made visible
+  temps.clear();              // releases the locks of the new files
+  step.entries.clear();       // releases the locks of the replaced ones
+  step.holds.clear();
   step.committing = false;
   return ok;
 }
@@ -908,9 +1097,6 @@ namespace {
 // A batch keeps this many temporary files open (and locked); the files staged past it are closed
 // once written and opened again for their sync, so a batch never runs into the open-file limit.
 constexpr size_t kMaxOpenBatchFiles = 256;
-// Syncs of a batch's files: at most this many threads, each with at least this many files.
-constexpr size_t kMaxSyncThreads = 8;
-constexpr size_t kFilesPerSyncThread = 16;
 
 }  // namespace
 
@@ -987,26 +1173,15 @@ bool LRecordBatch::Commit(uint64_t* failed) {
   }
   const LRecordFileCalls& calls = LRecordFileCallTable();
   if (failed) *failed = 0;
-  // Everything on disk first; a single failure replaces nothing. Large batches sync from a few
-  // threads at once: the file system then makes many files durable in one journal commit instead
-  // of one commit after another, which is what a busy disk makes slow.
+  // Everything on disk first; a single failure replaces nothing.
   std::vector<Staged*> unsynced;
+  std::vector<LTempRecordFile*> files;
   for (Staged* s = m_first; s; s = s->next)
-    if (!s->synced) unsynced.push_back(s);
-  std::atomic<bool> syncFailed{false};
-  auto syncSome = [&unsynced, &syncFailed](size_t first, size_t step) {
-    for (size_t i = first; i < unsynced.size(); i += step)
-      if (!unsynced[i]->temp.Sync()) syncFailed = true;
-  };
-  const size_t threads = std::min<size_t>(kMaxSyncThreads, unsynced.size() / kFilesPerSyncThread);
-  if (threads <= 1) {
-    syncSome(0, 1);
-  } else {
-    std::vector<std::thread> workers;
-    for (size_t t = 0; t < threads; ++t) workers.emplace_back(syncSome, t, threads);
-    for (std::thread& worker : workers) worker.join();
-  }
-  if (syncFailed) {
+    if (!s->synced) {
+      unsynced.push_back(s);
+      files.push_back(&s->temp);
+    }
+  if (!SyncTempFiles(files)) {
     for (Staged* s = m_first; s; s = s->next) s->temp.Remove();
     return false;
   }
@@ -1066,6 +1241,31 @@ bool LRecordBatch::Commit(uint64_t* failed) {
 }
 
 // ---- Store steps ------------------------------------------------------------------------------
+
+LStoreStepEarlyScope::LStoreStepEarlyScope() { ++t_step.earlyDepth; }
+
+LStoreStepEarlyScope::~LStoreStepEarlyScope() { --t_step.earlyDepth; }
+
+bool LIsStoreStepOpen() { return t_step.depth > 0 && !t_step.committing; }
+
+bool LKeepAppendInStoreStep(const char* path, std::string_view bytes) {
+  if (!LIsStoreStepOpen() || !path || !*path) return false;
+  auto entry = std::make_unique<LStepEntry>();
+  entry->kind = LStepEntry::kAppend;
+  entry->path = path;
+  LGetFolderPath(entry->folderCopy, path);
+  entry->text.AssignText(bytes);
+  entry->firstSave = entry->lastSave = ++t_step.saves;
+  t_step.entries.push_back(std::move(entry));
+  return true;
+}
+
+bool LHoldUntilStoreStepCommit(LStoreStepHold* hold) {
+  std::unique_ptr<LStoreStepHold> owned(hold);
+  if (!LIsStoreStepOpen()) return false;
+  t_step.holds.push_back(std::move(owned));
+  return true;
+}
 
 LRecordStoreStep::LRecordStoreStep() {
   m_outer = t_step.depth == 0;

@@ -145,23 +145,34 @@ class LRecordBatch {
   size_t m_openFiles = 0;
 };
 
-// One durable step of many saves on this thread, such as everything one recorded document writes.
-// While a step is open, a save of a record whose file exists (LDataRecord::SaveToTable, the locked
-// changes, LAddToRecordInt64) does everything a save does but the rename: it takes the file's
-// exclusive lock, merges, applies its change and keeps the new text in the step, still holding the
-// lock, so that no other writer can come between and a counter stays one read-modify-write. Reads
-// of such a record on this thread see the kept text. Commit writes every kept text to a temporary
-// file, syncs them all, and only then renames them into place in the order they were saved, syncs
-// each folder once and releases the locks. A kill leaves the renames of a prefix of the saves, as
-// the same saves made one by one could; a lost power leaves either a record's old or its new text.
+// One durable step of many saves on this thread, such as everything a few recorded documents
+// write. While a step is open, a save of a record (LDataRecord::SaveToTable, the locked changes,
+// LAddToRecordInt64) does everything a save does but making it visible: a record whose file exists
+// has its file's exclusive lock taken, merged, its change applied and the new text kept in the step,
+// still holding the lock, so that no other writer can come between and a counter stays one
+// read-modify-write; a record with a key but no file yet is kept as a new record, created
+// exclusively at the commit. Reads of such a record on this thread (and LRecordExists) see the
+// kept text. Appends that a step keeps (LKeepAppendInStoreStep) wait for the commit as well.
 //
-// Every other kind of change on the thread (a new record, a numbered record, a key change, a
-// deletion, a batch) first commits what the step holds, so that what it writes comes after it,
-// on disk too: a document created after its number's counter step never outlives that step.
+// Commit writes every kept text to a temporary file, syncs them all, and only then makes them
+// visible in the order of the saves (a record saved several times in the step takes the place of
+// its last save; a new record is created at the place of its first save and the saves that follow
+// replace it at their own place; a counter saved in an LStoreStepEarlyScope takes the place of its
+// first save, with its last value, so every number it handed out is on file before anything that
+// uses the number), appends in their place, then syncs each folder and each appended file once
+// and releases the locks and holds. A kill leaves a prefix of that order; a lost power leaves
+// either a record's old or its new text.
+//
+// A new record whose key another writer created between its save and the commit is merged into
+// that writer's file (the step's fields win), as a later save of the same record would be.
+//
+// Every other kind of change on the thread (a numbered record, a key change, a deletion, a batch)
+// first commits what the step holds, so that what it writes comes after it, on disk too.
 //
 // Steps nest: only the outermost one commits. A step belongs to its thread; saves made after its
-// Commit are kept again, and the destructor commits what is kept then. Other threads and processes that want a record the step holds wait for
-// its lock until the step is committed, so keep a step to the saves of one action.
+// Commit are kept again, and the destructor commits what is kept then. Other threads and processes
+// that want a record the step holds wait for its lock until the step is committed, so keep a step
+// to the saves of a few actions.
 class LRecordStoreStep {
  public:
   LRecordStoreStep();
@@ -170,8 +181,8 @@ class LRecordStoreStep {
   ~LRecordStoreStep();
 
   // Makes what the step holds durable. False when a kept text could not be written or synced
-  // (then nothing of it replaced its record), or a rename or folder sync failed; false as well
-  // when a commit forced earlier in the step (since its last Commit) failed. A nested step's
+  // (then nothing of it replaced its record), or a rename, link, append or sync failed; false as
+  // well when a commit forced earlier in the step (since its last Commit) failed. A nested step's
   // Commit commits nothing and only reports that.
   [[nodiscard]] bool Commit();
 
@@ -179,7 +190,38 @@ class LRecordStoreStep {
   bool m_outer = false;
 };
 
+// Within this scope, the records that the open store step of this thread keeps are made visible
+// at the place of their first save in the step (see LRecordStoreStep): for counters, whose numbers
+// must be on disk before any record that carries one.
+class LStoreStepEarlyScope {
+ public:
+  LStoreStepEarlyScope();
+  ~LStoreStepEarlyScope();
+  LStoreStepEarlyScope(const LStoreStepEarlyScope&) = delete;
+  LStoreStepEarlyScope& operator=(const LStoreStepEarlyScope&) = delete;
+};
+
+// True while a store step is open on this thread and not committing.
+bool LIsStoreStepOpen();
+
+// Keeps an append of bytes to the file at path (made with mode 0600 when missing) in the open
+// store step of this thread: at the commit it is written, in its place among the saves, under the
+// file's exclusive lock, and synced. False, with nothing kept, when no step is open; the caller
+// then writes it itself.
+[[nodiscard]] bool LKeepAppendInStoreStep(const char* path, std::string_view bytes);
+
+// Something the open store step keeps until its next commit is done, such as a lock that must
+// cover the writes the step keeps.
+class LStoreStepHold {
+ public:
+  virtual ~LStoreStepHold() = default;
+};
+// Gives hold to the open store step of this thread. False, with hold destroyed at once, when no
+// step is open.
+bool LHoldUntilStoreStepCommit(LStoreStepHold* hold);
+
 // Commits what the open store step of this thread keeps, if any, before a durable write that the
-// record store does not make (an append to a file of another format), so that the write comes
-// after the step's saves. False when that commit failed; the step then reports failure too.
+// record store does not make (an append to a file of another format that is not kept in the
+// step), so that the write comes after the step's saves. False when that commit failed; the step
+// then reports failure too.
 [[nodiscard]] bool LFlushRecordStoreStep();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/log/program_log.h"
+#include "foundation/files/file_ops.h"
 #include "foundation/store/table_scan.h"
 
 #include "foundation/store/url_codec.h"
@@ -728,18 +729,16 @@ TEST_F(RecordFile, AStepReplacesItsRecordsTogetherAtItsCommit) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"a.dat"}));
 }
 
-// A change a step does not keep comes after what it keeps, on disk too; a sync that fails at the
-// commit replaces nothing, and the step says so.
+// A change a step does not keep (a deletion) comes after what it keeps, on disk too; a sync that
+// fails at the commit replaces nothing, and the step says so.
 TEST_F(RecordFile, AStepCommitsWhatItKeepsBeforeOtherChangesAndReportsAFailedSync) {
   Write("counter.dat", "Number=1");
+  Write("old.dat", "Gone=1");
   {
     LRecordStoreStep step;
     int64_t next = 0;
     ASSERT_TRUE(LAddToRecordInt64(Table(), "counter", "Number", 1, 0, &next));
-    LDataRecord document;
-    document.Bind(Table(), "doc");
-    document.SetString("Number", "1");
-    ASSERT_TRUE(document.Commit());  // a new file: the counter is replaced first
+    ASSERT_TRUE(LDeleteRecord(Table(), "old"));  // the counter is replaced first
     EXPECT_EQ(Read("counter.dat"), "Number=2");
     EXPECT_TRUE(step.Commit());
   }
@@ -747,10 +746,112 @@ TEST_F(RecordFile, AStepCommitsWhatItKeepsBeforeOtherChangesAndReportsAFailedSyn
     LRecordStoreStep step;
     int64_t next = 0;
     ASSERT_TRUE(LAddToRecordInt64(Table(), "counter", "Number", 1, 0, &next));
+    LDataRecord document;
+    document.Bind(Table(), "doc");
+    document.SetString("Number", "2");
+    ASSERT_TRUE(document.Commit());
     LRecordFileCallTable().fdatasync = FailSync;
     EXPECT_FALSE(step.Commit());
     LResetRecordFileCalls();
   }
   EXPECT_EQ(Read("counter.dat"), "Number=2");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"counter.dat", "doc.dat"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"counter.dat"}));
+}
+
+namespace {
+
+std::vector<std::string>* g_visible = nullptr;
+int RecordingRename(const char* from, const char* to) {
+  g_visible->push_back(std::string("rename ") + strrchr(to, '/'));
+  return rename(from, to);
+}
+int RecordingLink(const char* from, const char* to) {
+  g_visible->push_back(std::string("link ") + strrchr(to, '/'));
+  return link(from, to);
+}
+
+}  // namespace
+
+// Several documents in one step: a new record is kept, seen on this thread only, and created at
+// its first save's place; a record saved again takes its last save's place; a counter saved in an
+// early scope its first save's place with its last value; appends keep their place. So a kill at
+// any point leaves every number on file behind its counter and every balance behind the documents
+// on file.
+TEST_F(RecordFile, AStepOfSeveralDocumentsMakesThemVisibleInAnOrderACrashCanStopAnywhere) {
+  Write("counter.dat", "Number=1");
+  Write("balance.dat", "Total=0");
+  const std::string log = Folder() + "/log.txt";
+  std::vector<std::string> visible;
+  g_visible = &visible;
+  LRecordFileCallTable().rename = RecordingRename;
+  LRecordFileCallTable().link = RecordingLink;
+  {
+    LRecordStoreStep step;
+    for (int doc = 1; doc <= 2; ++doc) {
+      int64_t next = 0;
+      {
+        LStoreStepEarlyScope early;
+        ASSERT_TRUE(LAddToRecordInt64(Table(), "counter", "Number", 1, 0, &next));
+      }
+      const std::string key = "doc" + std::to_string(next - 1);
+      LDataRecord document;
+      document.Bind(Table(), key.c_str());
+      document.SetString("Total", "5");
+      ASSERT_TRUE(document.Commit());
+      EXPECT_TRUE(LRecordExists(Table(), key.c_str()));
+      EXPECT_FALSE(LFileExists(FileOf(key + ".dat").c_str()));
+      ASSERT_TRUE(LAddToRecordInt64(Table(), "balance", "Total", 5, 0, &next));
+      ASSERT_TRUE(LKeepAppendInStoreStep(log.c_str(), "line " + std::to_string(doc) + "\n"));
+      document.SetString("Posted", "1");
+      ASSERT_TRUE(document.Commit());
+      LDataRecord seen;
+      ASSERT_TRUE(seen.Load(Table(), key.c_str()));
+      EXPECT_EQ(seen.GetInt64("Posted", 0), 1);
+    }
+    EXPECT_TRUE(visible.empty());
+    EXPECT_FALSE(LFileExists(log.c_str()));
+    // Another thread sees none of it.
+    bool otherSees = true;
+    std::thread other([&] { otherSees = LRecordExists(Table(), "doc1"); });
+    other.join();
+    EXPECT_FALSE(otherSees);
+    EXPECT_TRUE(step.Commit());
+  }
+  LResetRecordFileCalls();
+  EXPECT_EQ(visible, (std::vector<std::string>{"rename /counter.dat", "link /doc1.dat", "rename /doc1.dat",
+                                               "link /doc2.dat", "rename /balance.dat", "rename /doc2.dat"}));
+  EXPECT_EQ(Read("counter.dat"), "Number=3");
+  EXPECT_EQ(Read("doc1.dat"), "Total=5&Posted=1");
+  EXPECT_EQ(Read("doc2.dat"), "Total=5&Posted=1");
+  EXPECT_EQ(Read("balance.dat"), "Total=10");
+  EXPECT_EQ(LTestReadFile(log), "line 1\nline 2\n");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"balance.dat", "counter.dat", "doc1.dat", "doc2.dat"}));
+}
+
+// A new record that another writer created between the step's save and its commit gets the step's
+// fields merged in; the other writer's own fields stay.
+TEST_F(RecordFile, AStepMergesANewRecordIntoOneCreatedMeanwhile) {
+  LRecordStoreStep step;
+  LDataRecord mine;
+  mine.Bind(Table(), "shared");
+  mine.SetString("Mine", "1");
+  mine.SetString("Both", "step");
+  ASSERT_TRUE(mine.Commit());
+  std::thread other([&] {
+    LDataRecord theirs;
+    theirs.Bind(Table(), "shared");
+    theirs.SetString("Theirs", "1");
+    theirs.SetString("Both", "other");
+    EXPECT_TRUE(theirs.Commit());
+  });
+  other.join();
+  EXPECT_TRUE(step.Commit());
+  LDataRecord read;
+  ASSERT_TRUE(read.Load(Table(), "shared"));
+  EXPECT_EQ(read.GetInt64("Mine", 0), 1);
+  EXPECT_EQ(read.GetInt64("Theirs", 0), 1);
+  LShortString both;
+  read.GetString("Both", "", both);
+  EXPECT_STREQ(both.c_str(), "step");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"shared.dat"}));
 }
