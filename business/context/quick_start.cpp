@@ -89,9 +89,11 @@ const char* LProvinceCode(int index) { return index >= 0 && index < kProvinceCou
 
 bool IsBusinessSetUp(const LProfile& business) {
   if (!business.IsOpen()) return false;
-  if (!CompanyName(business.DataFolder()).empty()) return true;
-  LShortString accounts;
-  return LJoinPathIfFits(accounts, business.DataFolder(), kAccountsTable) && !IsTableEmpty(accounts.c_str());
+  LDataRecord company;
+  (void)LReadMiscRecord(*business.m_dataStore, kMiscCompany, company);
+  LShortString name;
+  company.GetString("Name", "", name);
+  return !name.IsEmpty() || company.GetBool("AccountsUpdated", false);
 }
 
 bool IsCurrencyPageNeeded(const LProfile& business) {

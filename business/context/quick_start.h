@@ -45,7 +45,8 @@ const char* LProvinceName(int index);
 const char* LProvinceCode(int index);
 
 // True when the business has been through the quick start (or was set up by hand): a Company
-// Name is stored or the chart holds an account.
+// Name is stored, or the quick start's AccountsUpdated mark. (The tax accounts a business gets
+// when it is first opened do not count.)
 bool IsBusinessSetUp(const LProfile& business);
 // True when the business's currency symbol is empty, so the currency page is asked.
 bool IsCurrencyPageNeeded(const LProfile& business);
