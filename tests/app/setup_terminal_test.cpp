@@ -74,9 +74,9 @@ class SetupTest : public LProgramTest {
 
 // The answers of a whole set-up on standard input, in the order of the questions.
 std::string Answers(const std::string& email = "Boss@Example.com", const std::string& again = "secret1",
-                    const std::string& type = "1") {
+                    const std::string& type = "1", const std::string& access = "1") {
   return "Acme Books\n1 Main St\\nSpringfield\n\n" + type + "\n1\nyes\n1,000.00\n250\n1\nBoss\n" + email +
-         "\nsecret1\n" + again + "\n1\n1\n\n";
+         "\nsecret1\n" + again + "\n1\n" + access + "\n\n";
 }
 
 TEST_F(SetupTest, ChromiumLogsOnWithTheAdministratorATerminalSetUpMadeAndAnInvoicePostsToTheDefaultChart) {
@@ -162,6 +162,7 @@ TEST_F(SetupTest, BadAnswersOnStandardInputStoreNothing) {
        "Please answer with a number from 1 to 3."},
       {"no address", Answers("boss at example"), 1, "Please enter a valid Email address to create a new Account."},
       {"passwords that differ", Answers("Boss@Example.com", "secret2"), 1, "The passwords must match."},
+      {"public access without a certificate", Answers("Boss@Example.com", "secret1", "1", "2"), 1, "certificate"},
   };
   for (const Case& c : cases) {
     std::string out;

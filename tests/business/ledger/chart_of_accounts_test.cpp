@@ -339,6 +339,48 @@ TEST_F(ChartOfAccountsTest, DeletingTwiceRemovesForGoodAndClearsTheDefaultKind) 
   EXPECT_EQ(DeleteAccount(m_profile, "1000"), LAccountDeletion::kHasBalance);
 }
 
+TEST_F(ChartOfAccountsTest, ThePropertiesSaveChecksThenWritesTheAccountItsBalanceAndItsRole) {
+  ASSERT_TRUE(CreateStandardAccounts(m_profile, "US"));
+  auto edit = [](const char* number) {
+    LAccountPropertiesInput input;
+    input.number = input.newNumber = number;
+    input.name = "Loan from the bank";
+    input.classification = 3;
+    return input;
+  };
+  struct Case {
+    LAccountPropertiesInput input;
+    int control;
+  } cases[] = {{edit("2150"), 111}, {edit("2150"), 103}, {edit("2150"), 109}, {edit("2150"), 116}, {edit("2150"), 103}};
+  cases[0].input.name = " ";
+  cases[1].input.newNumber = "215";
+  cases[2].input.classification = 0;
+  cases[3].input.openingBalance = "none";
+  cases[4].input.newNumber = "2151";
+  for (const Case& c : cases) {
+    const LAccountFormOutcome outcome = SaveAccountProperties(m_profile, c.input);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.control, c.control) << outcome.message;
+  }
+  EXPECT_EQ(Text("2150", "Description"), "Loan");
+
+  LAccountPropertiesInput loan = edit("2150");
+  loan.openingBalance = "300.00";
+  loan.defaultKind = FindDefaultAccountKind("Accounts Payable");
+  ASSERT_TRUE(SaveAccountProperties(m_profile, loan).ok);
+  EXPECT_EQ(Text("2150", "Description"), "Loan from the bank");
+  EXPECT_EQ(Amount("2150", "OpeningBalance"), -30000);
+  EXPECT_EQ(DefaultOf(kAccountPayable), "2150");
+  // The balancing account's own opening balance is not offered: the rest is saved.
+  LAccountPropertiesInput balancing = edit("3999");
+  balancing.name = "Opening Balances";
+  balancing.openingBalance = "999";
+  ASSERT_TRUE(SaveAccountProperties(m_profile, balancing).ok);
+  EXPECT_EQ(Text("3999", "Description"), "Opening Balances");
+  EXPECT_EQ(Amount("3999", "OpeningBalance"), 30000);
+  EXPECT_EQ(TrialBalance(), std::make_pair(int64_t{0}, int64_t{0}));
+}
+
 TEST(ChartOfAccountsNames, TypesKindsAndMonthBalances) {
   EXPECT_STREQ(GetAccountTypeName(2), "Liability");
   EXPECT_STREQ(GetAccountTypeName(6), "");
