@@ -26,7 +26,8 @@ const char kUsage[] =
     "usage: quillmere -setup          set up the default business and web access (asks on the terminal)\n"
     "       quillmere -setup -check   exit status 0 when the default business is set up, 1 when not\n"
     "Without a terminal the answers are read from standard input, one a line in the order of the\n"
-    "questions (an empty line takes the default shown in brackets; a password is given twice).\n";
+    "questions (an empty line takes the default shown in brackets; a password is given twice). When\n"
+    "the business is set up already, the first answer (yes or no) says whether to change it.\n";
 
 bool InList(const char* country, const char* list) {
   for (const char* p = list; strlen(country) == 2 && *p; p += 3) {
@@ -247,7 +248,10 @@ class LSetupRun {
     if (!business.ok) return Fail(business.message);
     m_ask.Say("");
     m_ask.Say("The business \"" + LTrimmed(m_answers.name) + "\" is set up.");
-    if (!m_web.setUp) return 0;
+    if (!m_web.setUp) {
+      m_ask.Say("Web access is not set up; quillmere -webuser add EMAIL --privilege administrator adds its first account.");
+      return 0;
+    }
     const LWebAccessSetupOutcome web = ApplyWebAccessSetup(m_web, nullptr);
     if (!web.ok) return Fail(web.message);
     LShortString local;

@@ -6,7 +6,8 @@
 //
 // Without a terminal the answers come on standard input, one a line in the order of the
 // questions (an empty line takes the default; passwords are given twice, each on its line); a
-// refused answer or answers that end early store nothing. "-setup -check" exits 0 when the
+// refused answer or answers that end early store nothing. A business that is set up already is
+// changed only after a first "yes". "-setup -check" exits 0 when the
 // default business has been set up and 1 when it has not.
 //
 // Main thread only.
