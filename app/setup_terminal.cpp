@@ -14,6 +14,7 @@
 #include "business/context/profile.h"
 #include "business/context/quick_start.h"
 #include "business/context/settings_records.h"
+#include "business/ledger/account_balances.h"
 #include "business/tax/business_text.h"
 #include "foundation/formats/email_address.h"
 #include "foundation/store/data_record.h"
@@ -248,6 +249,11 @@ class LSetupRun {
     if (!business.ok) return Fail(business.message);
     m_ask.Say("");
     m_ask.Say("The business \"" + LTrimmed(m_answers.name) + "\" is set up.");
+    if (AreDefaultAccountsMissing(m_business)) {
+      m_ask.Say("You can't create or edit invoices, apply customer's payments or create purchase transactions until "
+                "you provide information about the following accounts:\nDeposit Account, Accounts Receivable, "
+                "Accounts Payable, Income Account, Freight Collected, Sales Tax Collected, Sales Tax Paid.");
+    }
     if (!m_web.setUp) {
       m_ask.Say("Web access is not set up; quillmere -webuser add EMAIL --privilege administrator adds its first account.");
       return 0;
