@@ -17,9 +17,12 @@
 #include "app/main_queue.h"
 #include "app/public_access.h"
 #include "app/server_engine.h"
+#include "app/setup_terminal.h"
 #include "app/service_messages.h"
 #include "app/single_instance.h"
 #include "app/web_access_settings.h"
+#include "app/web_access_setup.h"
+#include "app/webuser_command.h"
 #include "foundation/log/program_log.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/threads/poll_wait.h"
@@ -40,6 +43,8 @@ const char kUsage[] =
     "       quillmere -webaccess off           switch web access off\n"
     "       quillmere -webaccess public on|off access from the internet over TLS (needs a certificate)\n"
     "       quillmere -webaccess routing       test the router and the public port, mapping it by UPnP\n"
+    "       quillmere -setup                   set up the default business and web access\n"
+    "       quillmere -webuser add|passwd|disable|enable|delete|list ...  manage web accounts\n"
     "       quillmere --version                print the program's version\n"
     "With no arguments the desktop application starts; a second start hands its command line to\n"
     "the first and prints its answer.\n";
@@ -216,15 +221,7 @@ int RunWebAccessSwitch(int count, const char* const* items) {
     fprintf(stderr, "quillmere: the setting could not be written.\n");
     return 1;
   }
-  int probe = -1;
-  if (ConnectPipe(&probe, kLServiceChannel)) {
-    close(probe);
-    LEngineProxy proxy;
-    if (proxy.Connect() && proxy.SendCommand(kLServiceRestartWebServer, nullptr, 0)) {
-      // A request after the command: its reply shows the command has been handled.
-      (void)proxy.SendRequest(kLServicePing, nullptr, 0);
-    }
-  }
+  LRestartServiceWebServer();
   if (on) {
     printf("Web access is on (port %u).\n", static_cast<unsigned>(GetWebServerPort()));
   } else {
@@ -288,6 +285,8 @@ int LRunProgramRole() {
     return 0;
   }
   if (strcmp(first, "-webaccess") == 0) return RunWebAccessSwitch(count, items);
+  if (strcmp(first, "-setup") == 0) return RunSetupCommand(count, items);
+  if (strcmp(first, "-webuser") == 0) return RunWebUserCommand(count, items);
   if (strcmp(first, "-service") == 0 && count == 2) return RunService();
   if (strcmp(first, "-service") == 0 && count >= 3) {
     if (strcmp(items[2], "-install") == 0 || strcmp(items[2], "-uninstall") == 0) {

@@ -1,8 +1,8 @@
 #pragma once
 // The program's entry: process set-up, the program argument list, the installed-version
 // bookkeeping, and the choice of the role from the first argument (the background service, its
-// set-up, helper roles, the terminal form of the web access switch, and the desktop application
-// with its single-instance channel). Runs on the main thread before any other thread starts.
+// set-up, helper roles, the terminal forms of the web access switch, of the set-up and of the web
+// accounts, and the desktop application with its single-instance channel). Runs on the main thread before any other thread starts.
 
 #include <cstdint>
 

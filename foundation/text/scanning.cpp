@@ -115,6 +115,13 @@ char* LTrimSpaces(char* text) { return TrimInPlace(text, IsBlank); }
 void LTrim(LStringLongTemplate<char>& text) { TrimGrowable(text, IsControlOrBlank); }
 void LTrimSpaces(LStringLongTemplate<char>& text) { TrimGrowable(text, IsBlank); }
 
+std::string LTrimmed(std::string_view text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsControlOrBlank(text[begin])) ++begin;
+  while (end > begin && IsControlOrBlank(text[end - 1])) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
 size_t LCopyUntilAny(const char* text, const char* delimiters, LStringShortTemplate<char>& out) {
   if (!text) {
     out.Clear();

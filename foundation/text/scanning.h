@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "foundation/text/string.h"
 
@@ -32,6 +34,8 @@ char* LTrim(char* text);
 char* LTrimSpaces(char* text);
 void LTrim(LStringLongTemplate<char>& text);
 void LTrimSpaces(LStringLongTemplate<char>& text);
+// A copy of text without bytes 1 to 32 at both ends.
+std::string LTrimmed(std::string_view text);
 
 // Copies text up to the first byte of delimiters or the end into out, keeping at most 259 bytes
 // (never half a UTF-8 character); returns the offset of the delimiter or of the end.

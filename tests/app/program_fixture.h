@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/files/data_folders.h"
 #include "foundation/settings/settings_store.h"
 #include "tests/support/net_peers.h"
 #include "tests/support/temp_folder.h"
@@ -84,6 +85,16 @@ struct LTestChild {
     if (out >= 0) close(out);
   }
 };
+
+// Copies the web root's style sheets and scripts into the Shared data folder's Web folder, where
+// the installed program keeps them.
+inline void LTestCopyWebRoot() {
+  LShortString folder;
+  ASSERT_TRUE(LGetSharedSubfolder("Web", folder));
+  for (const char* file : {"ajax.js", "s.css", "print.css"})
+    LTestWriteFile(std::string(folder.c_str()) + "/" + file,
+                   LTestReadFile(std::string(QM_SOURCE_DIR) + "/web/root/" + file));
+}
 
 class LProgramTest : public LTempFolderTest {
  protected:

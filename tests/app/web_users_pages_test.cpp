@@ -30,10 +30,7 @@ class PagesTest : public LProgramTest {
     LTestSetBusinessName(shared, "Main Books");
     LTestRun({"mkdir", "-p", shared + "/MultiBus/second"});
     LTestSetBusinessName(shared + "/MultiBus/second", "Second Books");
-    ASSERT_TRUE(LGetSharedSubfolder("Web", folder));
-    for (const char* file : {"ajax.js", "s.css", "print.css"})
-      LTestWriteFile(std::string(folder.c_str()) + "/" + file,
-                     LTestReadFile(std::string(QM_SOURCE_DIR) + "/web/root/" + file));
+    LTestCopyWebRoot();
   }
   void TearDown() override {
     if (m_service.pid > 0) {

@@ -1,0 +1,573 @@
+// The chart of accounts, in this order: the standard and sample tables, names and balances,
+// opening balances, creating / importing / deleting / restoring accounts, and the checked saves of
+// the account dialogs.
+#include "business/ledger/chart_of_accounts.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/account_balances.h"
+#include "business/tax/business_text.h"
+#include "business/tax/country_tax_defaults.h"
+#include "foundation/files/path.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
+
+namespace {
+
+constexpr LStandardAccount kStandard[] = {
+#include "business/ledger/standard_accounts.inc"
+};
+
+constexpr LStandardAccount kSamples[] = {
+    {"1542", "Checking Account #1", 1, false, true, 0, false, 0, kCountryNot, QM_L1},
+    {"1542", "Cheque Account #1", 1, false, true, 0, false, 0, kCountryOnly, QM_L1},
+    {"2390", "Credit Card #1", 2, false, true, 0, false, 0, kCountryAny, ""},
+    {"3998", "Issued Capital #1", 3, false, false, 3, false, 0, kCountryAny, ""},
+    {"4911", "General Sales #1", 4, false, false, 0, false, 0, kCountryAny, ""},
+    {"6921", "General Products Purchased #1", 5, false, false, 0, true, 0, kCountryAny, ""},
+};
+#undef QM_L1
+
+bool CountryListed(const char* list, const char* country) {
+  if (!country || strlen(country) != 2) return false;
+  for (const char* p = list; *p;) {
+    const char* comma = strchr(p, ',');
+    const size_t length = comma ? static_cast<size_t>(comma - p) : strlen(p);
+    if (length == 2 && strncasecmp(p, country, 2) == 0) return true;
+    if (!comma) break;
+    p = comma + 1;
+  }
+  return false;
+}
+
+bool AccountsTable(const LProfile& business, LShortString& out) {
+  return business.IsOpen() && LOpenTable(out, business.DataFolder(), kAccountsTable, "ID");
+}
+
+// Adds delta to the opening and total balance of one account under its lock.
+class LOpeningDelta : public LRecordChange {
+ public:
+  LOpeningDelta(const char* folder, const char* key, int64_t delta) : m_folder(folder), m_key(key), m_delta(delta) {}
+  bool Apply(LDataRecord& record) override {
+    if (!LRecordExists(m_folder, m_key)) return false;
+    int64_t opening = 0, total = 0;
+    if (__builtin_add_overflow(record.GetInt64("OpeningBalance", 0), m_delta, &opening) ||
+        __builtin_add_overflow(record.GetInt64("TotalBalance", 0), m_delta, &total))
+      return false;
+    record.SetInt64("OpeningBalance", opening);
+    record.SetInt64("TotalBalance", total);
+    record.SetString("IsAccountUsed", "1");
+    return true;
+  }
+
+ private:
+  const char* m_folder;
+  const char* m_key;
+  int64_t m_delta;
+};
+
+// Sets the opening balance to a target under the lock and tells the difference it made.
+class LOpeningTarget : public LRecordChange {
+ public:
+  LOpeningTarget(const char* folder, const char* key, int64_t target) : m_folder(folder), m_key(key), m_target(target) {}
+  bool Apply(LDataRecord& record) override {
+    if (!LRecordExists(m_folder, m_key)) return false;
+    const int64_t old = record.GetInt64("OpeningBalance", 0);
+    int64_t total = 0;
+    if (__builtin_sub_overflow(m_target, old, &m_delta) ||
+        __builtin_add_overflow(record.GetInt64("TotalBalance", 0), m_delta, &total))
+      return false;
+    if (m_delta == 0) return true;
+    record.SetInt64("OpeningBalance", m_target);
+    record.SetInt64("TotalBalance", total);
+    record.SetString("IsAccountUsed", "1");
+    return true;
+  }
+  int64_t Delta() const { return m_delta; }
+
+ private:
+  const char* m_folder;
+  const char* m_key;
+  int64_t m_target;
+  int64_t m_delta = 0;
+};
+
+// The number of the balancing account, made (3999, Equity) when the business has none. False
+// when 3999 belongs to another account or the save failed.
+bool FindOrCreateBalancingAccount(const char* accounts, const char* dataFolder, LShortString& out) {
+  if (FindAccountInTable(accounts, kHistoricalBalancing, out)) return true;
+  if (LRecordExists(accounts, kHistoricalBalancingNumber)) return false;
+  if (!CreateOrRestoreAccount(dataFolder, kHistoricalBalancingNumber, kHistoricalBalancing, 3, false, 0, 3)) {
+    return false;
+  }
+  out = kHistoricalBalancingNumber;
+  return true;
+}
+
+bool HasDigit(const std::string& text) {
+  for (char c : text) {
+    if (c >= '0' && c <= '9') return true;
+  }
+  return false;
+}
+
+LAccountFormOutcome Refuse(int control, std::string message) {
+  LAccountFormOutcome outcome;
+  outcome.control = control;
+  outcome.message = std::move(message);
+  return outcome;
+}
+
+LAccountFormOutcome Accept() {
+  LAccountFormOutcome outcome;
+  outcome.ok = true;
+  return outcome;
+}
+
+int NumberOfDigits(const LProfile& business) {
+  LDataRecord company;
+  (void)LReadMiscRecord(*business.m_dataStore, kMiscCompany, company);
+  return static_cast<int>(LGetMiscInt(company, kMiscCompany, "NumberOfDigits", 4, 1, 25));
+}
+
+std::string DigitsMessage(const char* format, int digits) {
+  const char* mark = strstr(format, "%lu");
+  return std::string(format, static_cast<size_t>(mark - format)) + std::to_string(digits) + (mark + 3);
+}
+
+// Saves options after default kinds changed; false when it could not be saved.
+bool LinkDefaultKind(const LProfile& business, int kind, const char* number) {
+  if (kind < 1 || kind > 9) return true;
+  LShortString misc;
+  if (!LOpenMiscTable(business, misc)) return false;
+  LDataRecord options;
+  LoadOptionsRecord(options, misc.c_str());
+  SetDefaultAccount(options, kind, number);
+  return options.Commit();
+}
+
+}  // namespace
+
+// ---- The standard accounts ----
+
+const LStandardAccount* LStandardAccounts(size_t* count) {
+  *count = sizeof kStandard / sizeof kStandard[0];
+  return kStandard;
+}
+
+const LStandardAccount* LSampleAccounts(size_t* count) {
+  *count = sizeof kSamples / sizeof kSamples[0];
+  return kSamples;
+}
+
+bool LIsAccountForCountry(const LStandardAccount& row, const char* country) {
+  switch (row.rule) {
+    case kCountryOnly:
+      return CountryListed(row.countries, country);
+    case kCountryNot:
+      return !CountryListed(row.countries, country);
+    default:
+      return true;
+  }
+}
+
+// ---- Names and balances ----
+
+const char* GetAccountTypeName(int type) {
+  static const char* const kNames[] = {"Asset", "Liability", "Equity", "Income", "Expense"};
+  return type >= 1 && type <= 5 ? kNames[type - 1] : "";
+}
+
+const char* GetAccountTypeName(const LDataRecord& account) { return GetAccountTypeName(account.GetInt("Type", 0)); }
+
+const char* GetAccountTypePluralName(int type) {
+  static const char* const kNames[] = {"Assets", "Liabilities", "Equity", "Income", "Expenses"};
+  return type >= 1 && type <= 5 ? kNames[type - 1] : "";
+}
+
+namespace {
+const char* const kKindLabels[] = {"--- None ---",        "Deposit Account",  "Accounts Receivable",
+                                   "Income Account",      "Freight Collected", "Sales Tax Collected",
+                                   "Sales Tax Paid",      "Accounts Payable", "Freight Paid",
+                                   "Expense Account"};
+}  // namespace
+
+const char* GetDefaultAccountKindLabel(int kind) { return kind >= 0 && kind <= 9 ? kKindLabels[kind] : ""; }
+
+int FindDefaultAccountKind(const char* label) {
+  for (int kind = 1; kind <= 9; ++kind) {
+    if (label && strcmp(label, kKindLabels[kind]) == 0) return kind;
+  }
+  return 0;
+}
+
+int64_t SumAccountTypeBalances(const LProfile& business, int type) {
+  LShortString accounts;
+  if (!business.IsOpen() || !LJoinPathIfFits(accounts, business.DataFolder(), kAccountsTable)) return 0;
+  int64_t sum = 0;
+  LDataTableScan scan(accounts);
+  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
+    if (record.GetInt("Type", 0) == type && !record.GetBool("Header", false)) sum += record.GetInt64("TotalBalance", 0);
+  }
+  return sum;
+}
+
+int64_t GetAccountBalanceToMonth(const LDataRecord& account, int year, int month) {
+  const int32_t end = LAccountMonthIndex(year, month);
+  const int32_t start = account.GetInt("BalanceFirst", end);
+  int64_t balance = account.GetInt64("OpeningBalance", 0);
+  char field[32];
+  for (int32_t index = start; index <= end; ++index) {
+    snprintf(field, sizeof field, "Balance%d", index);
+    balance += account.GetInt64(field, 0);
+  }
+  return balance;
+}
+
+// ---- Opening balances ----
+
+bool LMoveOpeningBalance(const char* accountsTable, const char* number, const char* balancing, int64_t delta) {
+  if (delta == 0 || strcmp(number, balancing) == 0) return true;
+  LOpeningDelta change(accountsTable, number, delta);
+  if (!LChangeRecordLocked(accountsTable, number, change)) return false;
+  if (!*balancing) return true;
+  LOpeningDelta opposite(accountsTable, balancing, -delta);
+  if (LChangeRecordLocked(accountsTable, balancing, opposite)) return true;
+  LOpeningDelta back(accountsTable, number, -delta);
+  (void)LChangeRecordLocked(accountsTable, number, back);
+  return false;
+}
+
+bool SetAccountOpeningBalance(const LProfile& business, const char* number, int64_t amount) {
+  LShortString accounts, balancing;
+  if (!number || !*number || !AccountsTable(business, accounts)) return false;
+  LDataRecord account;
+  if (!account.Load(accounts.c_str(), number)) return false;
+  const int type = account.GetInt("Type", 0);
+  const int64_t target = type >= 2 && type <= 4 ? -amount : amount;
+  if (target == account.GetInt64("OpeningBalance", 0)) return true;
+  if (!FindOrCreateBalancingAccount(accounts.c_str(), business.DataFolder(), balancing)) return false;
+  if (balancing == number) return false;
+  LOpeningTarget change(accounts.c_str(), number, target);
+  if (!LChangeRecordLocked(accounts.c_str(), number, change)) return false;
+  if (change.Delta() == 0) return true;
+  // The account has moved; the balancing account moves opposite, or the account moves back.
+  if (LMoveOpeningBalance(accounts.c_str(), balancing.c_str(), "", -change.Delta())) return true;
+  LOpeningDelta back(accounts.c_str(), number, -change.Delta());
+  (void)LChangeRecordLocked(accounts.c_str(), number, back);
+  return false;
+}
+
+// ---- Creating, deleting and restoring ----
+
+bool AddStandardAccount(const LProfile& business, const LStandardAccount& row, LDataRecord& options, bool* created) {
+  if (created) *created = false;
+  LShortString accounts;
+  if (!AccountsTable(business, accounts)) return false;
+  LDataRecord existing;
+  if (existing.Load(accounts.c_str(), row.number) && !existing.GetBool("Deleted", false)) return true;
+  existing.Reset();
+  // Only the definition fields are written; the save merges them into an existing file.
+  LDataRecord record;
+  record.Bind(accounts.c_str(), row.number);
+  record.SetString("Deleted", "0");
+  record.SetString("Description", row.description);
+  record.SetInt("Type", row.type);
+  record.SetString("Header", row.header ? "1" : "0");
+  record.SetString("Cash", row.cash ? "1" : "0");
+  record.SetInt("Classification", row.classification);
+  record.SetString("TaxIncluded", row.taxIncluded ? "1" : "0");
+  if (!record.Commit()) return false;
+  if (row.kind != 0) SetDefaultAccount(options, row.kind, row.number);
+  if (created) *created = true;
+  return true;
+}
+
+bool CreateStandardAccounts(const LProfile& business, const char* country) {
+  LShortString misc;
+  if (!LOpenMiscTable(business, misc)) return false;
+  LDataRecord options;
+  LoadOptionsRecord(options, misc.c_str());
+  bool ok = true;
+  for (const LStandardAccount& row : kStandard) {
+    if (LIsAccountForCountry(row, country)) ok = AddStandardAccount(business, row, options) && ok;
+  }
+  ok = options.Commit() && ok;
+  return CreateTaxAccounts(business) && ok;
+}
+
+bool CreateDefaultChartOfAccounts(const LProfile& business) {
+  LShortString country;
+  LGetLocaleCountryCode(country);
+  return CreateStandardAccounts(business, country.c_str());
+}
+
+bool ImportChartOfAccounts(const LProfile& business, const char* sourceFolder) {
+  LShortString source, accounts, misc;
+  if (!sourceFolder || !LJoinPathIfFits(source, sourceFolder, kAccountsTable) || !AccountsTable(business, accounts) ||
+      !LOpenMiscTable(business, misc))
+    return false;
+  if (strcmp(source.c_str(), accounts.c_str()) == 0) return false;
+  // The fields that describe an account; balances, used flags and reconciliation dates belong to
+  // the other business's books and stay there.
+  static const char* const kDefinition[] = {"Description", "Type",     "Header",     "Cash", "Classification",
+                                            "TaxIncluded", "SubClass", "Deleted"};
+  bool ok = true, any = false;
+  LDataTableScan scan(source.c_str());
+  LShortString text;
+  for (LDataRecord& from = scan.Record(); from.IsBound(); scan.Next()) {
+    any = true;
+    if (LRecordExists(accounts.c_str(), from.Key())) continue;
+    LDataRecord to;
+    to.Bind(accounts.c_str(), from.Key());
+    for (const char* field : kDefinition) {
+      if (!from.HasField(field)) continue;
+      from.GetString(field, "", text);
+      to.SetString(field, text.c_str());
+    }
+    ok = to.Commit() && ok;
+  }
+  if (!any) return false;
+  LProfile primary;
+  if (!primary.Open(sourceFolder)) return false;
+  LDataRecord sourceOptions, options;
+  (void)LReadMiscRecord(*primary.m_dataStore, kMiscOptions, sourceOptions);
+  LoadOptionsRecord(options, misc.c_str());
+  LShortString number;
+  for (int kind = 1; kind <= 9; ++kind) {
+    GetDefaultAccount(sourceOptions, primary, kind, number);
+    if (!number.IsEmpty()) SetDefaultAccount(options, kind, number.c_str());
+  }
+  return options.Commit() && ok;
+}
+
+LAccountDeletion DeleteAccount(const LProfile& business, const char* number) {
+  LShortString accounts, misc;
+  if (!AccountsTable(business, accounts)) return LAccountDeletion::kFailed;
+  LDataRecord account;
+  if (!number || !account.Load(accounts.c_str(), number)) return LAccountDeletion::kMissing;
+  if (account.GetBool("IsAccountUsed", false)) return LAccountDeletion::kUsed;
+  if (account.GetInt64("TotalBalance", 0) != 0) return LAccountDeletion::kHasBalance;
+  if (!account.GetBool("Deleted", false)) {
+    account.SetString("Deleted", "1");
+    return account.Commit() ? LAccountDeletion::kDeleted : LAccountDeletion::kFailed;
+  }
+  account.Reset();
+  if (!LOpenMiscTable(business, misc)) return LAccountDeletion::kFailed;
+  LDataRecord options;
+  LoadOptionsRecord(options, misc.c_str());
+  LShortString held;
+  for (int kind = 1; kind <= 9; ++kind) {
+    GetDefaultAccount(options, business, kind, held);
+    if (held == number) {
+      SetDefaultAccount(options, kind, "");
+      break;
+    }
+  }
+  if (!options.Commit()) return LAccountDeletion::kFailed;
+  return LDeleteRecord(accounts.c_str(), number) ? LAccountDeletion::kRemoved : LAccountDeletion::kFailed;
+}
+
+bool RestoreAccount(const LProfile& business, const char* number) {
+  LShortString accounts;
+  if (!AccountsTable(business, accounts)) return false;
+  LDataRecord account;
+  if (!number || !account.Load(accounts.c_str(), number) || !account.GetBool("Deleted", false)) return false;
+  account.SetString("Deleted", "0");
+  return account.Commit();
+}
+
+// ---- The checked saves of the account dialogs ----
+
+bool IsNewAccountClassificationAsked(int type, int subType) {
+  switch (type) {
+    case 0:
+    case 3:
+      return true;
+    case 1:
+      return subType == 2;
+    case 2:
+      return subType == 2 || subType == 3;
+    default:
+      return false;
+  }
+}
+
+LAccountFormOutcome AddNewAccount(const LProfile& business, const LNewAccountInput& input) {
+  const std::string name = LTrimmed(input.name);
+  if (name.empty()) return Refuse(106, "Please enter a name for this new account.");
+  switch (input.type) {
+    case 1:
+      if (input.subType == 0) return Refuse(109, "Please select the type of asset account.");
+      break;
+    case 2:
+      if (input.subType == 0) return Refuse(111, "Please select the type of liability account.");
+      break;
+    case 3:
+      break;
+    case 4:
+      if (input.subType == 0) return Refuse(114, "Please select the type of income account.");
+      break;
+    case 5:
+      if (input.subType == 0) return Refuse(116, "Please select the type of expense account.");
+      break;
+    default:
+      return Refuse(108, "Please select the type account.");
+  }
+  const bool classificationAsked = IsNewAccountClassificationAsked(input.type, input.subType);
+  if (classificationAsked && input.classification <= 0) {
+    return Refuse(118, "Please select the classification for Cash Flow Statement.");
+  }
+  const std::string number = LTrimmed(input.number);
+  if (number.empty()) return Refuse(121, "Please set the number for this new account.");
+  const int digits = NumberOfDigits(business);
+  if (number.size() != static_cast<size_t>(digits)) {
+    return Refuse(121, DigitsMessage("The account number should have exactly %lu digits. Add zeros if required. The "
+                                     "number of digits used can be changed in Chart of Accounts dialog.",
+                                     digits));
+  }
+  int64_t opening = 0;
+  if (!HasDigit(input.openingBalance) || !business.ParseMoneyChecked(input.openingBalance.c_str(), &opening)) {
+    return Refuse(127, "Please enter a valid opening balance.");
+  }
+  LShortString accounts;
+  if (!AccountsTable(business, accounts)) return Refuse(0, "The account could not be saved.");
+  LDataRecord existing;
+  if (existing.Load(accounts.c_str(), number.c_str())) {
+    if (!existing.GetBool("Deleted", false)) {
+      return Refuse(121, "An account with this number already exists. Please select another account number.");
+    }
+    existing.Reset();
+    if (!LDeleteRecord(accounts.c_str(), number.c_str())) return Refuse(0, "The account could not be saved.");
+  }
+  // Bank accounts and credit cards are cash postable and never headers.
+  const bool forcedCash = (input.type == 1 || input.type == 2) && input.subType == 1;
+  const bool header = forcedCash ? false : input.header;
+  LDataRecord record;
+  record.Bind(accounts.c_str(), number.c_str());
+  record.SetString("Description", name.c_str());
+  record.SetInt("Type", input.type);
+  record.SetString("Header", header ? "1" : "0");
+  record.SetString("Cash", (forcedCash || input.cash) && !header ? "1" : "0");
+  record.SetInt("SubClass", input.type == 4 || input.type == 5 ? input.subType - 1 : 0);
+  record.SetInt("Classification", classificationAsked ? input.classification : 0);
+  record.SetString("TaxIncluded", (input.type == 4 || input.type == 5) && input.taxIncluded ? "1" : "0");
+  if (!record.Commit()) return Refuse(0, "The account could not be saved.");
+  if (!SetAccountOpeningBalance(business, number.c_str(), opening)) {
+    return Refuse(127, "The opening balance could not be saved.");
+  }
+  if (!LinkDefaultKind(business, input.defaultKind, number.c_str())) return Refuse(0, "The account could not be saved.");
+  return Accept();
+}
+
+namespace {
+
+struct LLinkedRow {
+  int kind;
+  int control;  // the number combo
+  int type;
+  bool cash;
+  int subClass;
+  int classification;
+};
+
+// In the dialog's order of saving.
+constexpr LLinkedRow kLinkedRows[] = {
+    {kAccountDeposit, 108, 1, true, 0, 0},         {kAccountReceivable, 112, 1, false, 0, 1},
+    {kAccountPayable, 116, 2, false, 0, 1},        {kAccountIncome, 120, 4, false, 0, 0},
+    {kAccountExpense, 124, 5, false, 1, 0},        {kAccountFreightCollected, 128, 4, false, 0, 0},
+    {kAccountFreightPaid, 132, 5, false, 0, 0},    {kAccountSalesTaxCollected, 136, 2, false, 0, 1},
+    {kAccountSalesTaxPaid, 140, 2, false, 0, 1},
+};
+
+}  // namespace
+
+LAccountFormOutcome SaveLinkedAccounts(const LProfile& business, const LLinkedAccountsInput& input) {
+  for (const LLinkedRow& row : kLinkedRows) {
+    if (LTrimmed(input.number[row.kind - 1]).empty() || LTrimmed(input.description[row.kind - 1]).empty()) {
+      return Refuse(row.control,
+                    "In order to create invoices, apply payments or create purchase transactions you should provide "
+                    "information about accounts. Check the help for more information.");
+    }
+  }
+  LShortString misc;
+  if (!LOpenMiscTable(business, misc)) return Refuse(0, "The accounts could not be saved.");
+  LDataRecord options;
+  LoadOptionsRecord(options, misc.c_str());
+  for (const LLinkedRow& row : kLinkedRows) {
+    const std::string number = LTrimmed(input.number[row.kind - 1]);
+    const std::string description = LTrimmed(input.description[row.kind - 1]);
+    SetDefaultAccount(options, row.kind, number.c_str());
+    if (!CreateOrRestoreAccount(business.DataFolder(), number.c_str(), description.c_str(), row.type, row.cash,
+                                row.subClass, row.classification)) {
+      return Refuse(row.control, "The accounts could not be saved.");
+    }
+  }
+  if (!options.Commit()) return Refuse(0, "The accounts could not be saved.");
+  return Accept();
+}
+
+LAccountFormOutcome SaveAccountProperties(const LProfile& business, const LAccountPropertiesInput& input) {
+  const std::string name = LTrimmed(input.name);
+  if (name.empty()) return Refuse(111, "You must enter a name for the account.");
+  const std::string newNumber = LTrimmed(input.newNumber);
+  const int digits = NumberOfDigits(business);
+  if (newNumber.size() != static_cast<size_t>(digits)) {
+    return Refuse(103, DigitsMessage("Number of digits should be equal to %lu. Add zeros if required. The number of "
+                                     "digits in an account is specified on Company Options.",
+                                     digits));
+  }
+  LShortString accounts;
+  LDataRecord account;
+  if (!AccountsTable(business, accounts) || !account.Load(accounts.c_str(), input.number.c_str())) {
+    return Refuse(0, "The account no longer exists.");
+  }
+  const int type = account.GetInt("Type", 0);
+  const bool header = input.header;
+  const bool cash = input.cash && !header;
+  const bool classificationAsked = type >= 1 && type <= 3 && !cash && !header;
+  if (classificationAsked && input.classification <= 0) {
+    return Refuse(109, "Please select the classification for Cash Flow Statement.");
+  }
+  int64_t opening = 0;
+  if (!HasDigit(input.openingBalance) || !business.ParseMoneyChecked(input.openingBalance.c_str(), &opening)) {
+    return Refuse(116, "Please enter a valid opening balance.");
+  }
+  if (newNumber != input.number) return Refuse(103, "The account number cannot be changed here.");
+  // The opening balance of the balancing, receivable and payable accounts is not offered.
+  LShortString description, receivable, payable;
+  account.GetString("Description", "", description);
+  {
+    LDataRecord invoice, bill;
+    (void)LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoice);
+    (void)LReadMiscRecord(*business.m_dataStore, kMiscBill, bill);
+    GetCustomerReceivableAccount(invoice, business, receivable);
+    GetAccountsPayableAccount(bill, business, payable);
+  }
+  const bool openingOffered = description != kHistoricalBalancing && description != receivable.c_str() &&
+                              description != payable.c_str();
+  account.Reset();
+  LDataRecord record;
+  record.Bind(accounts.c_str(), input.number.c_str());
+  record.SetString("Description", name.c_str());
+  record.SetString("Header", header ? "1" : "0");
+  record.SetString("Cash", cash ? "1" : "0");
+  record.SetString("TaxIncluded", (type == 4 || type == 5) && input.taxIncluded ? "1" : "0");
+  record.SetInt("SubClass", type == 4 || type == 5 ? input.subClass : -1);
+  record.SetInt("Classification", classificationAsked ? input.classification : 0);
+  if (!record.Commit()) return Refuse(0, "The account could not be saved.");
+  if (openingOffered && !SetAccountOpeningBalance(business, input.number.c_str(), opening)) {
+    return Refuse(116, "The opening balance could not be saved.");
+  }
+  if (!LinkDefaultKind(business, input.defaultKind, input.number.c_str())) {
+    return Refuse(0, "The account could not be saved.");
+  }
+  return Accept();
+}
