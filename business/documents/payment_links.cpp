@@ -235,8 +235,12 @@ void ApplyPaymentToInvoiceList(LDataRecord& payment, LProfile& business, const L
 bool LInvoiceRecord::TrimOverpayment(LProfile* profile) {
   if (!profile) return false;
   LProfile& business = *profile;
-  int64_t excess = 0;
-  if (__builtin_sub_overflow(GetAmountPaid(profile), GetInt64("Total", 0), &excess) || excess <= 0) return false;
+  // What was refunded is owed again: payments may cover the Total plus the refunds.
+  int64_t excess = 0, refunded = GetAmountRefunded(profile);
+  if (refunded < 0) refunded = 0;
+  if (__builtin_sub_overflow(GetAmountPaid(profile), GetInt64("Total", 0), &excess) ||
+      __builtin_sub_overflow(excess, refunded, &excess) || excess <= 0)
+    return false;
   LShortString payments;
   if (!OpenPayments(business, payments)) return false;
   bool changed = false;
