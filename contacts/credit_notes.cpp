@@ -58,7 +58,7 @@ std::vector<LInvoiceLine> TrimmedLines(const std::vector<LInvoiceLine>& lines) {
 }
 
 LOperationOutcome Validate(LProfile& business, const LCreditNoteValues& values, const LAnswers& answers) {
-  if (!LIsValidDateText(values.date.c_str())) {
+  if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
     LOperationOutcome outcome = Refuse(kDateControl, "Date", "Please enter a valid Credit Note Date.");
     outcome.title = "Date Required";
     return outcome;

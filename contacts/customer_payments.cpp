@@ -101,7 +101,8 @@ LOperationOutcome CheckValues(LProfile& business, const LCustomerPaymentValues& 
       return Refuse(kAmountControl, "Amount", text);
     }
   }
-  if (!LIsValidDateText(values.date.c_str())) return Refuse(kDateControl, "Date", "Please enter a valid date.");
+  if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str()))
+    return Refuse(kDateControl, "Date", "Please enter a valid date.");
   LOperationOutcome outcome;
   if (!LCheckRecordDate(business, values.date.c_str(), kDateControl, "Date", answers, outcome)) return outcome;
   LShortString number;
