@@ -151,14 +151,7 @@ LOperationOutcome RecordCashSale(LProfile& business, const LCashSaleValues& valu
     if (paid.IsRefused()) return LOperationOutcome::Failed(paid.message.c_str());
     return paid;
   }
-  if (!invoiceValues.salesPerson.IsEmpty() && business.m_dataStore) {
-    LShortString people;
-    if (business.m_dataStore->OpenTable(people, "SalesPerson") && !LRecordExists(people.c_str(), invoiceValues.salesPerson.c_str())) {
-      LDataRecord person;
-      person.Bind(people.c_str(), invoiceValues.salesPerson.c_str());
-      (void)person.Commit();
-    }
-  }
+  EnsureNamedRecord(business, "SalesPerson", invoiceValues.salesPerson.c_str());
   result.invoice = recorded.number;
   result.payment = payment.number;
   result.total = total;

@@ -207,6 +207,7 @@ LOperationOutcome RecordNew(LProfile& business, LCreditNoteValues& values, LCred
   // A draft made from the invoice gave its stock back when it was saved.
   if (!values.sourceInvoice.IsEmpty() && !wasDraft) (void)AdjustItemStock(business, built, +1);
   if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(business, values.sourceOrder.c_str(), 1);
+  EnsureNamedRecord(business, "SalesPerson", values.salesPerson.c_str());
   values.number = number;
   return LOperationOutcome::Saved();
 }

@@ -689,16 +689,6 @@ int StoredMethodCode(LInvoiceRecordMethod method) {
 }
 
 // A record of table under key, made with no fields when missing (salespeople, ship-by methods).
-void EnsureNamedRecord(const LProfile& profile, const char* table, const char* key) {
-  LShortString folder, trimmed;
-  TrimInto(key, trimmed);
-  if (trimmed.IsEmpty() || !profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return;
-  if (LRecordExists(folder.c_str(), trimmed.c_str())) return;
-  LDataRecord record;
-  record.Bind(folder.c_str(), trimmed.c_str());
-  record.SetString("Name", trimmed.c_str());
-  (void)record.Commit();
-}
 
 // The customer details the invoice keeps on its customer.
 void WriteCustomerDetails(LDataRecord& customer, const LInvoiceValues& values, const char* number) {
@@ -1444,4 +1434,15 @@ bool RunInvoiceOutput(LProfile& profile, const char* number, LInvoiceRecordMetho
     (void)LogInvoiceEmailed(invoice, made, customer.c_str());
   }
   return made;
+}
+
+void EnsureNamedRecord(const LProfile& profile, const char* table, const char* key) {
+  LShortString folder, trimmed;
+  TrimInto(key, trimmed);
+  if (trimmed.IsEmpty() || !profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return;
+  if (LRecordExists(folder.c_str(), trimmed.c_str())) return;
+  LDataRecord record;
+  record.Bind(folder.c_str(), trimmed.c_str());
+  record.SetString("Name", trimmed.c_str());
+  (void)record.Commit();
 }
