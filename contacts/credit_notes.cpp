@@ -412,25 +412,6 @@ LOperationOutcome TakeCreditNoteOff(LProfile& business, const char* number, cons
   return LOperationOutcome::Saved();
 }
 
-namespace {
-
-// Visits every credit note of the customer (exact name), in number order.
-template <typename Visit>
-void ForEachCustomerCreditNote(LProfile& business, const char* customer, Visit visit) {
-  const char* folder = CreditNotesFolder(business);
-  if (!folder || !customer || !*customer) return;
-  std::vector<std::string> keys;
-  ListCustomerDocumentKeys(folder, customer, keys);
-  LShortString name;
-  for (const std::string& key : keys) {
-    LCreditNoteRecord note;
-    if (!note.Load(folder, key.c_str())) continue;
-    note.GetString("Customer", "", name);
-    if (name == customer) visit(note);
-  }
-}
-
-}  // namespace
 
 int64_t ApplyCustomerCreditNotes(LProfile& business, const char* customer) {
   int64_t applied = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -165,59 +166,110 @@ void PrepareInvoice(LProfile& business, const char* number) {
   (void)invoice.Commit();
 }
 
-// Replaces the share of the invoice in the payment's lists by share (0 takes it out) and commits
-// the payment. False when it could not be saved; the lists are then as they were.
-bool StoreShare(LProfile& business, const char* payments, const char* key, const char* invoice, int64_t share) {
-  LDataRecord payment;
-  if (!payment.Load(payments, key)) return false;
-  LLongString numbers, amounts, keptNumbers, keptAmounts;
-  GetPaymentInvoiceNumbers(&payment, numbers, &business);
-  GetPaymentInvoiceAmounts(&payment, amounts, &business);
-  LCsvFieldTokenizer n(numbers), a(amounts);
-  for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) {
-    if (strcmp(n.Field(), invoice) == 0) continue;
-    LAppendCommaListItem(keptNumbers, n.Field());
-    LAppendCsvField(keptAmounts, a.Field());
-  }
-  if (share != 0) {
-    LShortString text;
-    LFormatShortText(text, "%lld", static_cast<long long>(share));
-    LAppendCommaListItem(keptNumbers, invoice);
-    LAppendCsvField(keptAmounts, text.c_str());
-  }
-  payment.SetString("InvoiceNumber", keptNumbers.View());
-  payment.SetString("InvoiceAmounts", keptAmounts.View());
-  return payment.Commit();
-}
+// Changes of one payment's shares: each invoice grants a rise (LInvoiceShareMove) or takes a cut at
+// once, under its own lock; the payment's lists are then written once, with every share. When
+// that write fails, every invoice gets back what it moved, so the business is as before.
+class LShareBatch {
+ public:
+  LShareBatch(LProfile& business, const char* payments, const char* key, bool refund)
+      : m_business(business), m_payments(payments), m_key(key), m_refund(refund) {}
 
-// Sets the payment's share of the invoice to wanted: the invoice grants a rise (LInvoiceShareMove)
-// before the payment names it, and gives a cut back after. Returns the share now applied; *failed
-// is set when a record could not be saved (the share is then the one before).
-int64_t SetShare(LProfile& business, const char* payments, const char* key, const char* invoice, int64_t wanted,
-                 bool refund, bool* failed) {
-  const char* invoices = business.m_invoices->Folder();
-  LDataRecord payment;
-  if (!payment.Load(payments, key)) {
-    *failed = true;
-    return 0;
+  // Reads the payment's shares. False when it cannot be read.
+  bool Load() {
+    LDataRecord payment;
+    if (!payment.Load(m_payments, m_key)) return false;
+    LLongString numbers, amounts;
+    GetPaymentInvoiceNumbers(&payment, numbers, &m_business);
+    GetPaymentInvoiceAmounts(&payment, amounts, &m_business);
+    LCsvFieldTokenizer n(numbers), a(amounts);
+    for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) {
+      const int64_t amount = LParseInt64(a.Field());
+      // The first entry of a number with an amount counts, as every reader takes it.
+      if (amount != 0 && !Share(n.Field())) Add(n.Field(), amount);
+    }
+    return true;
   }
-  const int64_t current = GetPaymentAmountForInvoice(payment, invoice, business);
-  payment.Reset();
-  if (wanted < 0) wanted = 0;
-  if (wanted == current || !LRecordExists(invoices, invoice)) return current;
-  PrepareInvoice(business, invoice);
-  LInvoiceShareMove move(invoices, invoice, refund, wanted - current);
-  if (!LChangeRecordLocked(invoices, invoice, move)) move.m_moved = 0;
-  if (wanted > current && move.m_moved == 0) return current;  // the invoice can take no more
-  const int64_t share = current + move.m_moved;
-  if (!StoreShare(business, payments, key, invoice, share)) {
-    if (move.m_moved != 0)
-      (void)AddToExistingRecordInt64(invoices, invoice, refund ? kAmountRefunded : kAmountPaid, -move.m_moved);
-    *failed = true;
-    return current;
+
+  int64_t ShareOf(const char* invoice) const {
+    const Entry* e = Share(invoice);
+    return e ? e->amount : 0;
   }
-  return share;
-}
+
+  // Makes the payment's share of the invoice wanted, as far as the invoice grants a rise. Returns
+  // the share it will have.
+  int64_t Set(const char* invoice, int64_t wanted) {
+    const char* invoices = m_business.m_invoices->Folder();
+    const int64_t current = ShareOf(invoice);
+    if (wanted < 0) wanted = 0;
+    if (wanted == current || !LRecordExists(invoices, invoice)) return current;
+    PrepareInvoice(m_business, invoice);
+    LInvoiceShareMove move(invoices, invoice, m_refund, wanted - current);
+    if (!LChangeRecordLocked(invoices, invoice, move) || move.m_moved == 0) return current;
+    m_moves.push_back({invoice, move.m_moved});
+    Entry* e = Share(invoice);
+    if (!e) e = Add(invoice, 0);
+    e->amount = current + move.m_moved;
+    return e->amount;
+  }
+
+  // Writes the payment's lists. False when it could not be saved: the moves are then given back.
+  bool Commit() {
+    if (m_moves.empty()) return true;
+    LDataRecord payment;
+    bool saved = payment.Load(m_payments, m_key);
+    if (saved) {
+      LLongString numbers, amounts;
+      LShortString text;
+      for (const Entry& e : m_shares) {
+        if (e.amount == 0) continue;
+        LFormatShortText(text, "%lld", static_cast<long long>(e.amount));
+        LAppendCommaListItem(numbers, e.invoice.c_str());
+        LAppendCsvField(amounts, text.c_str());
+      }
+      payment.SetString("InvoiceNumber", numbers.View());
+      payment.SetString("InvoiceAmounts", amounts.View());
+      saved = payment.Commit();
+    }
+    if (!saved) {
+      const char* field = m_refund ? kAmountRefunded : kAmountPaid;
+      for (const Move& m : m_moves)
+        (void)AddToExistingRecordInt64(m_business.m_invoices->Folder(), m.invoice.c_str(), field, -m.moved);
+    }
+    m_moves.clear();
+    return saved;
+  }
+
+ private:
+  struct Entry {
+    std::string invoice;
+    int64_t amount;
+  };
+  struct Move {
+    std::string invoice;
+    int64_t moved;
+  };
+  const Entry* Share(const char* invoice) const {
+    auto it = m_index.find(invoice);
+    return it == m_index.end() ? nullptr : &m_shares[it->second];
+  }
+  Entry* Share(const char* invoice) {
+    auto it = m_index.find(invoice);
+    return it == m_index.end() ? nullptr : &m_shares[it->second];
+  }
+  Entry* Add(const char* invoice, int64_t amount) {
+    m_index.emplace(invoice, m_shares.size());
+    m_shares.push_back({invoice, amount});
+    return &m_shares.back();
+  }
+
+  LProfile& m_business;
+  const char* m_payments;
+  const char* m_key;
+  bool m_refund;
+  std::vector<Entry> m_shares;  // in list order
+  std::vector<Move> m_moves;
+  std::unordered_map<std::string, size_t> m_index;  // invoice -> place in m_shares
+};
 
 // ---- Spreading -------------------------------------------------------------------------------------
 
@@ -228,6 +280,8 @@ struct LPlannedShare {
   int64_t due = 0;
   int64_t share = 0;
   int64_t atLoad = 0;  // what the stored payment applied when the list was loaded
+  LTime dueDate = 0;
+  bool openAtLoad = false;  // not paid in full when the list was loaded
 };
 
 // What a refund can still take back from an entry: what was paid less what was refunded.
@@ -307,6 +361,8 @@ LOperationOutcome PlanShares(LProfile& business, const LCustomerPaymentValues& v
     row.invoice = e->number;
     row.total = e->total;
     row.atLoad = e->preselected;
+    row.dueDate = e->dueDate;
+    row.openAtLoad = !e->IsPaid();
     if (values.refund) {
       // A refund takes back nothing from an invoice beyond what was paid on it.
       row.due = RefundRoom(*e) + e->preselected;
@@ -324,25 +380,22 @@ LOperationOutcome PlanShares(LProfile& business, const LCustomerPaymentValues& v
 // first (a refund: over those with money paid and not refunded). Returns false when a record
 // could not be saved.
 bool SpreadRest(LProfile& business, const char* payments, const char* key, const char* customer, bool refund) {
-  bool failed = false;
   LDataRecord payment;
   if (!payment.Load(payments, key)) return false;
   int64_t left = GetPaymentUnappliedAmount(payment, business);
   payment.Reset();
   if (left <= 0) return true;
+  LShareBatch batch(business, payments, key, refund);
+  if (!batch.Load()) return false;
   LInvoicePaymentList list(&business);
   list.LoadForCustomer(customer);
-  for (const LInvoicePaymentEntry* e = list.First(); e && left > 0 && !failed; e = e->next) {
+  for (const LInvoicePaymentEntry* e = list.First(); e && left > 0; e = e->next) {
     const int64_t room = refund ? e->paid - e->refunded : e->total - e->paid + e->refunded;
     if (room <= 0) continue;
-    if (!payment.Load(payments, key)) return false;
-    const int64_t current = GetPaymentAmountForInvoice(payment, e->number.c_str(), business);
-    payment.Reset();
-    const int64_t share = SetShare(business, payments, key, e->number.c_str(), current + std::min(left, room), refund,
-                                   &failed);
-    left -= share - current;
+    const int64_t current = batch.ShareOf(e->number.c_str());
+    left -= batch.Set(e->number.c_str(), current + std::min(left, room)) - current;
   }
-  return !failed;
+  return batch.Commit();
 }
 
 // ---- Recording ------------------------------------------------------------------------------------
@@ -366,7 +419,29 @@ void WriteFields(LDataRecord& payment, const LCustomerPaymentValues& values, con
 // The payment's effect on its customer's Balance: a payment lowers it, a refund raises it.
 int64_t BalanceEffect(bool refund, int64_t amount) { return refund ? amount : -amount; }
 
-void NoteRecorded(LProfile& business, const LCustomerPaymentValues& values, const char* customer) {
+// The customer's OldestDue after the payment: the earliest due date of its invoices that are not
+// paid in full. Only invoices that were open when the list was loaded can be, so those are read
+// again, earliest due first, until one is still open; the customer's other invoices are not read.
+void UpdateOldestDue(LProfile& business, const char* customer, const std::vector<LPlannedShare>& plan) {
+  std::vector<const LPlannedShare*> open;
+  for (const LPlannedShare& row : plan)
+    if (row.openAtLoad) open.push_back(&row);
+  std::stable_sort(open.begin(), open.end(),
+                   [](const LPlannedShare* a, const LPlannedShare* b) { return a->dueDate < b->dueDate; });
+  LShortString text;
+  for (const LPlannedShare* row : open) {
+    LInvoiceRecord invoice;
+    if (!invoice.ReadForLookup(business.m_invoices->Folder(), row->invoice.c_str())) continue;
+    const int status = invoice.GetPaymentStatus(&business);
+    if (status != 0 && status != 2) continue;
+    LFormatDate(invoice.GetDueDate(), text);
+    break;
+  }
+  (void)SetExistingRecordText(business.m_customers->Folder(), customer, kCustomerOldestDue, text.c_str());
+}
+
+void NoteRecorded(LProfile& business, const LCustomerPaymentValues& values, const char* customer,
+                  const std::vector<LPlannedShare>& plan) {
   (void)SetExistingRecordText(business.m_customers->Folder(), customer, kCustomerActive, "1");
   LShortString misc;
   if (LOpenMiscTable(business, misc)) {
@@ -375,28 +450,25 @@ void NoteRecorded(LProfile& business, const LCustomerPaymentValues& values, cons
     options.SetString("LastAccountReceipt", values.depositAccount.c_str());
     (void)options.Commit();
   }
-  UpdateCustomerOldestDue(&business, customer);
+  UpdateOldestDue(business, customer, plan);
 }
 
-// Applies the planned shares that differ from what the payment applies now. Returns false when a
-// record could not be saved; *shortfall is set when an invoice granted less than planned.
+// Applies the planned shares that differ from what the payment applies now; only the invoices
+// whose share changes are touched. Returns false when a record could not be saved (nothing of
+// the plan is then applied); *shortfall is set when an invoice granted less than planned.
 bool ApplyPlan(LProfile& business, const char* payments, const char* key, const std::vector<LPlannedShare>& plan,
                bool refund, bool* shortfall) {
-  bool failed = false;
+  LShareBatch batch(business, payments, key, refund);
+  if (!batch.Load()) return false;
   // Cuts first, so that the money they free is there for the rises.
-  for (int pass = 0; pass < 2 && !failed; ++pass) {
+  for (int pass = 0; pass < 2; ++pass) {
     for (const LPlannedShare& row : plan) {
-      LDataRecord payment;
-      if (!payment.Load(payments, key)) return false;
-      const int64_t current = GetPaymentAmountForInvoice(payment, row.invoice.c_str(), business);
-      payment.Reset();
-      if ((pass == 0) != (row.share < current) || row.share == current) continue;
-      const int64_t share = SetShare(business, payments, key, row.invoice.c_str(), row.share, refund, &failed);
-      if (failed) break;
-      if (share < row.share) *shortfall = true;
+      const int64_t now = batch.ShareOf(row.invoice.c_str());
+      if (row.share == now || (pass == 0) != (row.share < now)) continue;
+      if (batch.Set(row.invoice.c_str(), row.share) < row.share) *shortfall = true;
     }
   }
-  return !failed;
+  return batch.Commit();
 }
 
 // Takes a new record that failed part-way out again: its shares, its transaction and its file.
@@ -438,7 +510,7 @@ LOperationOutcome RecordNew(LProfile& business, LCustomerPaymentValues& values, 
     return LOperationOutcome::Failed("The payment could not be saved. Nothing was recorded.");
   }
   values.number = number;
-  NoteRecorded(business, values, customer);
+  NoteRecorded(business, values, customer, plan);
   return LOperationOutcome::Saved();
 }
 
@@ -499,7 +571,7 @@ LOperationOutcome RecordAgain(LProfile& business, LCustomerPaymentValues& values
     return failed;
   }
   if (otherCustomer) UpdateCustomerOldestDue(&business, oldCustomer.c_str());
-  NoteRecorded(business, values, customer);
+  NoteRecorded(business, values, customer, plan);
   return LOperationOutcome::Saved();
 }
 

@@ -205,7 +205,7 @@ TEST_F(CustomerPaymentsTest, ReversingAndDeletingGivesEverythingBackAndReapplies
   const std::string other = Record(Pay("Acme", "50.00"));
   ASSERT_EQ(Paid(m_first), 10000);
   ASSERT_EQ(Paid(m_second), 5000);
-  Write("Payments", "OLD1", "Customer=Acme&Date=" + m_today + "&Amount=2500&InvoiceNumber=&InvoiceAmounts=");
+  Save("Payments", "OLD1", "Customer=Acme&Date=" + m_today + "&Amount=2500&InvoiceNumber=&InvoiceAmounts=");
   Write("Customers", "Acme", "Active=1&Balance=-2500&OpeningBalance=0");  // 150 - 150 - 25
 
   EXPECT_TRUE(ReverseAndDeletePayment(m_profile, receipt.c_str(), true).IsRefused());  // not a refund
@@ -223,7 +223,7 @@ TEST_F(CustomerPaymentsTest, ReversingAndDeletingGivesEverythingBackAndReapplies
 
 TEST_F(CustomerPaymentsTest, AfterARefundTheCustomersCreditNotesAreOfferedWhenPaymentMoneyIsUnapplied) {
   TwoInvoices("Acme");
-  Write("CreditNotes", "CN1", "Customer=Acme&Date=" + m_today + "&Total=2000&InvoiceNumbers=&InvoiceAmounts=");
+  Save("CreditNotes", "CN1", "Customer=Acme&Date=" + m_today + "&Total=2000&InvoiceNumbers=&InvoiceAmounts=");
   Write("Customers", "Acme", "Active=1&Balance=13000&OpeningBalance=0");
   int64_t applied = 0;
   // No unapplied payment money: applied without a question, oldest due first.
@@ -231,7 +231,7 @@ TEST_F(CustomerPaymentsTest, AfterARefundTheCustomersCreditNotesAreOfferedWhenPa
   EXPECT_EQ(applied, 2000);
   EXPECT_EQ(Paid(m_first), 2000);
 
-  Write("CreditNotes", "CN2", "Customer=Acme&Date=" + m_today + "&Total=1000&InvoiceNumbers=&InvoiceAmounts=");
+  Save("CreditNotes", "CN2", "Customer=Acme&Date=" + m_today + "&Total=1000&InvoiceNumbers=&InvoiceAmounts=");
   Record(Pay("Acme", "200.00"));  // 70.00 unapplied
   const LOperationOutcome asked = OfferCreditNotes(m_profile, "Acme", {}, &applied);
   ASSERT_TRUE(asked.IsQuestion());

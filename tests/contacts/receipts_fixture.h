@@ -44,6 +44,19 @@ class LReceiptsTest : public LContactsTest {
     return text.c_str();
   }
 
+  // Saves a record of the text's fields through the record store, so the look-up tables see it.
+  void Save(const char* table, const char* key, const std::string& text) {
+    LDataRecord parsed;
+    ASSERT_TRUE(LParseRecordText(text, &parsed));
+    LShortString folder;
+    ASSERT_TRUE(LOpenTable(folder, Data(), table, "ID"));
+    LDataRecord record;
+    record.Bind(folder, key);
+    for (const LDataField* field = parsed.FirstField(); field; field = field->m_next)
+      record.SetString(field->m_name, field->m_value.c_str());
+    ASSERT_TRUE(record.Commit());
+  }
+
   void AddCustomer(const char* name, int64_t opening = 0) {
     Write("Customers", name, "Active=1&Balance=" + std::to_string(opening) + "&OpeningBalance=" + std::to_string(opening));
   }
