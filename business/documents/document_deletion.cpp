@@ -43,6 +43,8 @@ void ReapplyListedPayments(LProfile* business, const char* table, const LLongStr
   }
 }
 
+}  // namespace
+
 // After a removal of the document's transaction reported nothing removed: true when the ledger
 // surely holds no line of the reference on that day, false when it does or its day file could not
 // be read (the removal then failed for a lock or a write, and the document must stay).
@@ -55,8 +57,6 @@ bool LedgerHoldsNoLineOf(const LProfile& business, const char* date, const char*
     if (strcasecmp(reader.Line().reference.c_str(), reference) == 0) return false;
   return reader.SkippedFileCount() == 0;
 }
-
-}  // namespace
 
 bool DeleteBill(LProfile* business, const char* number) {
   if (!business || !business->IsOpen() || !number || !*number) return false;

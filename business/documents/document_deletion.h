@@ -52,6 +52,11 @@ void UpdateCustomerLastInvoice(LProfile* business, const char* customer);
 // The same number without storing it; empty when the customer has no invoice.
 void FindCustomerLastInvoice(LProfile* business, const char* customer, LShortString& out);
 
+// After a removal of a document's transaction reported nothing removed: true when the ledger surely
+// holds no line of reference on date, false when it does or its day file could not be read (the
+// removal then failed for a lock or a write, and the document must stay).
+bool LedgerHoldsNoLineOf(const LProfile& business, const char* date, const char* reference);
+
 // Deletes the bill number from BillsDrafts, BillsRecurring and Bills. A recorded bill first moves
 // its supplier's Balance by minus its Total, has its ledger transaction (JournalTxnRef posted on
 // Date) removed and is taken out of the bill payments applied to it; after its file is deleted

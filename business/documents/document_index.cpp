@@ -35,12 +35,18 @@ void SupplierTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   if (!supplier.IsEmpty()) terms.push_back(LowerAscii(supplier.c_str()));
 }
 
-// The fields of InvoiceNumber as LCsvListContains reads them.
-void InvoiceNumberTerms(const LDataRecord& record, std::vector<std::string>& terms) {
+// A payment's customer as a term of its own kind: a comma never stands in an invoice number.
+std::string PaymentCustomerTerm(const char* customer) { return "," + LowerAscii(customer); }
+
+// The fields of InvoiceNumber as LCsvListContains reads them, and the customer.
+void PaymentTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   LLongString numbers;
   record.GetLongString("InvoiceNumber", "", numbers);
   for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next())
     if (*t.Field()) terms.push_back(LowerAscii(t.Field()));
+  LShortString customer;
+  record.GetString("Customer", "", customer);
+  if (!customer.IsEmpty()) terms.push_back(PaymentCustomerTerm(customer.c_str()));
 }
 
 // The keys of the records of folder that terms gives term, by a full scan, in key order.
@@ -60,11 +66,16 @@ void ScanForTerm(const char* folder, LTableIndexTerms terms, const std::string& 
   });
 }
 
+void FindTerm(const char* folder, LTableIndexTerms terms, const std::string& term, std::vector<std::string>& keys) {
+  keys.clear();
+  if (!folder || !*folder || term.empty()) return;
+  if (!LFindIndexedKeys(folder, term, keys)) ScanForTerm(folder, terms, term, keys);
+}
+
 void FindKeys(const char* folder, LTableIndexTerms terms, const char* value, std::vector<std::string>& keys) {
   keys.clear();
-  if (!folder || !*folder || !value || !*value) return;
-  const std::string term = LowerAscii(value);
-  if (!LFindIndexedKeys(folder, term, keys)) ScanForTerm(folder, terms, term, keys);
+  if (!value || !*value) return;
+  FindTerm(folder, terms, LowerAscii(value), keys);
 }
 
 }  // namespace
@@ -73,7 +84,7 @@ void LRegisterDocumentIndexes() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (const char* table : kCustomerTables) LRegisterTableIndex(table, CustomerTerms);
-    LRegisterTableIndex(kPayments, InvoiceNumberTerms);
+    LRegisterTableIndex(kPayments, PaymentTerms);
     LRegisterTableIndex(kBills, SupplierTerms);
   });
 }
@@ -83,7 +94,13 @@ void ListCustomerDocumentKeys(const char* tableFolder, const char* customer, std
 }
 
 void ListInvoicePaymentKeys(const char* paymentsFolder, const char* number, std::vector<std::string>& keys) {
-  FindKeys(paymentsFolder, InvoiceNumberTerms, number, keys);
+  FindKeys(paymentsFolder, PaymentTerms, number, keys);
+}
+
+void ListCustomerPaymentKeys(const char* paymentsFolder, const char* customer, std::vector<std::string>& keys) {
+  keys.clear();
+  if (!customer || !*customer) return;
+  FindTerm(paymentsFolder, PaymentTerms, PaymentCustomerTerm(customer), keys);
 }
 
 void ListSupplierBillKeys(const char* billsFolder, const char* supplier, std::vector<std::string>& keys) {

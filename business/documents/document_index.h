@@ -23,6 +23,10 @@ void ListCustomerDocumentKeys(const char* tableFolder, const char* customer, std
 // ASCII case), in key order.
 void ListInvoicePaymentKeys(const char* paymentsFolder, const char* number, std::vector<std::string>& keys);
 
+// The keys of the payments and refunds of paymentsFolder whose Customer equals customer ignoring
+// ASCII case, in key order.
+void ListCustomerPaymentKeys(const char* paymentsFolder, const char* customer, std::vector<std::string>& keys);
+
 // The keys of the bills of billsFolder whose Supplier equals supplier ignoring ASCII case, in key
 // order.
 void ListSupplierBillKeys(const char* billsFolder, const char* supplier, std::vector<std::string>& keys);

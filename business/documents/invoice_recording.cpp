@@ -620,55 +620,51 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
 
 int64_t ApplyCreditNotesToInvoice(LProfile& profile, LInvoiceRecord& invoice, bool* ok) {
   if (ok) *ok = true;
-  if (!profile.m_creditNotes) return 0;
   const int64_t refunded = invoice.GetAmountRefunded(&profile);
   int64_t due = refunded > 0 ? refunded : invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&profile);
   const int64_t first = due;
-  LShortString customer, name;
+  LShortString customer;
   invoice.GetString("Customer", "", customer);
-  LCreditNoteRecord note;
+  bool failed = false;
   LLongString numbers, amounts;
-  for (LDataRecordIterator scan(profile.m_creditNotes->Folder(), &note); note.IsBound() && due > 0; scan.Next(&note)) {
-    note.GetString("Customer", "", name);
-    if (!(name == customer.c_str())) continue;
+  ForEachCustomerCreditNote(profile, customer.c_str(), [&](LCreditNoteRecord& note) {
+    if (due <= 0 || failed) return;
     note.GetInvoiceAmounts(amounts, &profile);
     note.GetInvoiceNumbers(numbers, &profile);
     const int64_t remaining = note.GetInt64("Total", 0) - SumAmountList(amounts.c_str());
-    if (remaining <= 0) continue;
+    if (remaining <= 0) return;
     const int64_t already = AmountInLists(numbers, amounts, invoice.Key());
     const int64_t share = remaining < due ? remaining : due;
     if (ApplyCreditNoteToInvoice(note, invoice, already + share, profile) != already + share) {
-      if (ok) *ok = false;
-      break;
+      failed = true;
+      return;
     }
     due -= share;
-  }
+  });
+  if (ok) *ok = !failed;
   return first - due;
 }
 
 int64_t ApplyPaymentsToInvoice(LProfile& profile, LInvoiceRecord& invoice, bool* ok) {
   if (ok) *ok = true;
-  LShortString payments;
-  if (!profile.m_dataStore || !profile.m_dataStore->TablePath(payments, "Payments")) return 0;
   int64_t due = invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&profile);
   const int64_t first = due;
-  LShortString customer, name;
+  LShortString customer;
   invoice.GetString("Customer", "", customer);
-  LDataTableScan scan(payments.c_str());
-  for (; scan.Record().IsBound() && due > 0; scan.Next()) {
-    LDataRecord& payment = scan.Record();
-    payment.GetString("Customer", "", name);
-    if (!(name == customer.c_str()) || payment.GetBool("IsRefund", false)) continue;
+  bool failed = false;
+  ForEachCustomerPayment(profile, customer.c_str(), [&](LDataRecord& payment) {
+    if (due <= 0 || failed || payment.GetBool("IsRefund", false)) return;
     const int64_t unapplied = GetPaymentUnappliedAmount(payment, profile);
-    if (unapplied <= 0) continue;
+    if (unapplied <= 0) return;
     const int64_t already = GetPaymentAmountForInvoice(payment, invoice.Key(), profile);
     const int64_t share = unapplied < due ? unapplied : due;
     if (ApplyPaymentToInvoice(payment, invoice, already + share, profile, false) != already + share) {
-      if (ok) *ok = false;
-      break;
+      failed = true;
+      return;
     }
     due -= share;
-  }
+  });
+  if (ok) *ok = !failed;
   return first - due;
 }
 
@@ -689,16 +685,6 @@ int StoredMethodCode(LInvoiceRecordMethod method) {
 }
 
 // A record of table under key, made with no fields when missing (salespeople, ship-by methods).
-void EnsureNamedRecord(const LProfile& profile, const char* table, const char* key) {
-  LShortString folder, trimmed;
-  TrimInto(key, trimmed);
-  if (trimmed.IsEmpty() || !profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return;
-  if (LRecordExists(folder.c_str(), trimmed.c_str())) return;
-  LDataRecord record;
-  record.Bind(folder.c_str(), trimmed.c_str());
-  record.SetString("Name", trimmed.c_str());
-  (void)record.Commit();
-}
 
 // The customer details the invoice keeps on its customer.
 void WriteCustomerDetails(LDataRecord& customer, const LInvoiceValues& values, const char* number) {
@@ -1063,6 +1049,10 @@ LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, con
   (void)invoice.Commit();
   result.number = number;
   result.total = invoice.GetInt64("Total", 0);
+  invoice.Reset();
+  // Its Total, date, terms or customer may have changed: the oldest due dates follow.
+  UpdateCustomerOldestDue(&profile, customer.c_str());
+  if (strcasecmp(oldCustomer.c_str(), customer.c_str()) != 0) UpdateCustomerOldestDue(&profile, oldCustomer.c_str());
   if (!ok) return LOperationOutcome::Failed("The invoice is recorded, but a credit note or payment could not be applied.");
   return LOperationOutcome::Saved();
 }
@@ -1444,4 +1434,15 @@ bool RunInvoiceOutput(LProfile& profile, const char* number, LInvoiceRecordMetho
     (void)LogInvoiceEmailed(invoice, made, customer.c_str());
   }
   return made;
+}
+
+void EnsureNamedRecord(const LProfile& profile, const char* table, const char* key) {
+  LShortString folder, trimmed;
+  TrimInto(key, trimmed);
+  if (trimmed.IsEmpty() || !profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return;
+  if (LRecordExists(folder.c_str(), trimmed.c_str())) return;
+  LDataRecord record;
+  record.Bind(folder.c_str(), trimmed.c_str());
+  record.SetString("Name", trimmed.c_str());
+  (void)record.Commit();
 }

@@ -241,3 +241,7 @@ bool RunInvoiceOutput(LProfile& profile, const char* number, LInvoiceRecordMetho
 // it the rename answer is refused.
 using LCustomerRenameRunner = bool (*)(LProfile& profile, const char* from, const char* to);
 void SetInvoiceCustomerRenameRunner(LCustomerRenameRunner runner);
+
+// Makes a record of key (trimmed; its Name the same) in the table (SalesPerson, ShipBy) unless one
+// exists; an empty key makes none.
+void EnsureNamedRecord(const LProfile& profile, const char* table, const char* key);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "business/context/profile.h"
+#include "business/documents/document_index.h"
 #include "business/documents/document_lookup.h"
 #include "business/documents/document_record.h"
 #include "business/documents/invoice_payment_list.h"
@@ -235,8 +236,12 @@ void ApplyPaymentToInvoiceList(LDataRecord& payment, LProfile& business, const L
 bool LInvoiceRecord::TrimOverpayment(LProfile* profile) {
   if (!profile) return false;
   LProfile& business = *profile;
-  int64_t excess = 0;
-  if (__builtin_sub_overflow(GetAmountPaid(profile), GetInt64("Total", 0), &excess) || excess <= 0) return false;
+  // What was refunded is owed again: payments may cover the Total plus the refunds.
+  int64_t excess = 0, refunded = GetAmountRefunded(profile);
+  if (refunded < 0) refunded = 0;
+  if (__builtin_sub_overflow(GetAmountPaid(profile), GetInt64("Total", 0), &excess) ||
+      __builtin_sub_overflow(excess, refunded, &excess) || excess <= 0)
+    return false;
   LShortString payments;
   if (!OpenPayments(business, payments)) return false;
   bool changed = false;
@@ -411,19 +416,33 @@ int64_t SumAmountList(const char* list) {
   return sum;
 }
 
-namespace {
-
-template <typename Visit>
-void ForEachOfCustomer(const char* folder, const char* customer, Visit visit) {
-  LShortString name;
-  LDataTableScan scan(folder);
-  for (; scan.Record().IsBound(); scan.Next()) {
-    scan.Record().GetString("Customer", "", name);
-    if (name == customer) visit(scan.Record());
+void ForEachCustomerPayment(LProfile& profile, const char* customer, const std::function<void(LDataRecord&)>& visit) {
+  LShortString payments, name;
+  if (!customer || !*customer || !profile.m_dataStore || !profile.m_dataStore->TablePath(payments, "Payments")) return;
+  std::vector<std::string> keys;
+  ListCustomerPaymentKeys(payments.c_str(), customer, keys);
+  for (const std::string& key : keys) {
+    LDataRecord payment;
+    if (!payment.Load(payments.c_str(), key.c_str())) continue;
+    payment.GetString("Customer", "", name);
+    if (name == customer) visit(payment);
   }
 }
 
-}  // namespace
+void ForEachCustomerCreditNote(LProfile& profile, const char* customer,
+                               const std::function<void(LCreditNoteRecord&)>& visit) {
+  if (!customer || !*customer || !profile.m_creditNotes) return;
+  const char* folder = profile.m_creditNotes->Folder();
+  std::vector<std::string> keys;
+  ListCustomerDocumentKeys(folder, customer, keys);
+  LShortString name;
+  for (const std::string& key : keys) {
+    LCreditNoteRecord note;
+    if (!note.Load(folder, key.c_str())) continue;
+    note.GetString("Customer", "", name);
+    if (name == customer) visit(note);
+  }
+}
 
 int64_t GetPaymentUnappliedAmount(LDataRecord& payment, LProfile& profile) {
   LLongString amounts;
@@ -432,26 +451,17 @@ int64_t GetPaymentUnappliedAmount(LDataRecord& payment, LProfile& profile) {
 }
 
 void SumCustomerUnappliedPayments(LProfile& profile, const char* customer, int64_t* total) {
-  LShortString payments;
-  if (!total || !customer || !*customer || !profile.m_dataStore ||
-      !profile.m_dataStore->TablePath(payments, "Payments"))
-    return;
-  ForEachOfCustomer(payments.c_str(), customer, [&](LDataRecord& payment) {
+  if (!total) return;
+  ForEachCustomerPayment(profile, customer, [&](LDataRecord& payment) {
     if (!payment.GetBool("IsRefund", false)) *total += GetPaymentUnappliedAmount(payment, profile);
   });
 }
 
 void SumCustomerUnappliedCredits(LProfile& profile, const char* customer, int64_t* total) {
-  if (!total || !customer || !*customer || !profile.m_creditNotes) return;
-  LShortString name;
-  LCreditNoteRecord note;
-  LDataRecordIterator scan(profile.m_creditNotes->Folder(), &note);
+  if (!total) return;
   LLongString amounts;
-  for (; note.IsBound(); scan.Next(&note)) {
-    note.GetString("Customer", "", name);
-    if (!(name == customer)) continue;
+  ForEachCustomerCreditNote(profile, customer, [&](LCreditNoteRecord& note) {
     note.GetInvoiceAmounts(amounts, &profile);
     *total += note.GetInt64("Total", 0) - SumAmountList(amounts.c_str());
-  }
+  });
 }
-

@@ -20,6 +20,7 @@
 // Thread safety: the caller's thread, with the caller's business context and records.
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/text/string.h"
 
@@ -101,3 +102,11 @@ int64_t GetPaymentUnappliedAmount(LDataRecord& payment, LProfile& profile);
 // credit notes (Total minus what they apply), Customer compared exactly.
 void SumCustomerUnappliedPayments(LProfile& profile, const char* customer, int64_t* total);
 void SumCustomerUnappliedCredits(LProfile& profile, const char* customer, int64_t* total);
+
+// Visits the customer's payments and refunds (Customer equal exactly) in key order, through the
+// Payments look-up table: only the customer's records are read.
+void ForEachCustomerPayment(LProfile& profile, const char* customer, const std::function<void(LDataRecord&)>& visit);
+// Visits the customer's recorded credit notes (Customer equal exactly) in key order, through the
+// CreditNotes look-up table.
+void ForEachCustomerCreditNote(LProfile& profile, const char* customer,
+                               const std::function<void(LCreditNoteRecord&)>& visit);

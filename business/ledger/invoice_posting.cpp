@@ -31,19 +31,22 @@ void AccountNumberOf(const LProfile& business, const LShortString& description, 
   if (!description.IsEmpty()) (void)FindAccountByDescription(business, description.c_str(), number);
 }
 
-// Builds one invoice's transaction; notes the first kind of account that is missing.
+// Builds one invoice's transaction, or the mirror image of a credit note's (every line with its
+// sign reversed, the receivable of the credit notes credited); notes the first kind of account
+// that is missing.
 class LInvoiceTransactionBuilder {
  public:
-  LInvoiceTransactionBuilder(const LProfile& business, LInvoiceRecord& invoice, LLedgerTransaction& transaction,
-                             const char* userName)
-      : m_business(business), m_invoice(invoice), m_transaction(transaction), m_userName(userName ? userName : "") {
+  LInvoiceTransactionBuilder(const LProfile& business, LDocumentRecord& invoice, LLedgerTransaction& transaction,
+                             const char* userName, bool creditNote = false)
+      : m_business(business), m_invoice(invoice), m_transaction(transaction), m_userName(userName ? userName : ""),
+        m_creditNote(creditNote) {
     if (business.m_dataStore) {
       (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, m_options);
       (void)LReadMiscRecord(*business.m_dataStore, kMiscTax, m_tax);
     }
     LShortString customer;
     invoice.GetString("Customer", "", customer);
-    LFormatShortText(m_description, "Sale; %s", customer.c_str());
+    LFormatShortText(m_description, creditNote ? "CreditNote; %s" : "Sale; %s", customer.c_str());
     const int taxRate = invoice.GetInt("TaxRate", 0);
     m_includedTax = taxRate != 1 && m_tax.GetInt("TaxInclusive", 0) != 0;
     m_defaultRate = taxRate == 0 ? m_tax.GetInt("DefaultRate", 0) : 0;
@@ -71,18 +74,20 @@ class LInvoiceTransactionBuilder {
 
  private:
   void Add(const LShortString& account, int64_t amount) {
-    m_transaction.AddLine(account.c_str(), m_description.c_str(), amount, m_userName, "", m_invoice.Key());
+    m_transaction.AddLine(account.c_str(), m_description.c_str(), m_creditNote ? -amount : amount, m_userName, "",
+                          m_invoice.Key());
   }
   // A credit of amount to account, added to the running sum of credits.
   bool Credit(const LShortString& account, int64_t amount, LShortString& error) {
     int64_t credit = 0;
     if (__builtin_sub_overflow(int64_t{0}, amount, &credit) || __builtin_add_overflow(m_credits, amount, &m_credits))
       return Overflow(error);
-    m_transaction.AddLine(account.c_str(), m_description.c_str(), credit, m_userName, "", m_invoice.Key());
+    m_transaction.AddLine(account.c_str(), m_description.c_str(), m_creditNote ? amount : credit, m_userName, "",
+                          m_invoice.Key());
     return true;
   }
   bool Overflow(LShortString& error) {
-    LFormatShortText(error, "Invoice %s was not posted: its amounts are too large for the ledger.", m_invoice.Key());
+    LFormatShortText(error, "%s %s was not posted: its amounts are too large for the ledger.", Kind(), m_invoice.Key());
     return false;
   }
   void NoteMissing(const LShortString& account, const char* kind) {
@@ -164,9 +169,12 @@ class LInvoiceTransactionBuilder {
     return Credit(account, freight, error);
   }
 
+  const char* Kind() const { return m_creditNote ? "Credit note" : "Invoice"; }
+
   void ReceivableAccount(LShortString& account) {
     LDataRecord invoiceSettings;
-    if (m_business.m_dataStore) (void)LReadMiscRecord(*m_business.m_dataStore, kMiscInvoice, invoiceSettings);
+    if (m_business.m_dataStore)
+      (void)LReadMiscRecord(*m_business.m_dataStore, m_creditNote ? kMiscCreditNote : kMiscInvoice, invoiceSettings);
     LShortString description;
     GetCustomerReceivableAccount(invoiceSettings, m_business, description);
     AccountNumberOf(m_business, description, account);
@@ -218,8 +226,8 @@ class LInvoiceTransactionBuilder {
       }
     }
     if (result == kTaxOk) return true;
-    LFormatShortText(error, "Invoice %s was not posted: the tax of a line cannot be computed (%s).", m_invoice.Key(),
-                     LTaxErrorText(result));
+    LFormatShortText(error, "%s %s was not posted: the tax of a line cannot be computed (%s).", Kind(),
+                     m_invoice.Key(), LTaxErrorText(result));
     return false;
   }
 
@@ -230,9 +238,10 @@ class LInvoiceTransactionBuilder {
   }
 
   const LProfile& m_business;
-  LInvoiceRecord& m_invoice;
+  LDocumentRecord& m_invoice;
   LLedgerTransaction& m_transaction;
   const char* m_userName;
+  bool m_creditNote;
   LDataRecord m_options;
   LDataRecord m_tax;
   LShortString m_description;
@@ -256,8 +265,10 @@ bool DayFileHoldsReference(const LProfile& business, const char* date, const cha
 
 }  // namespace
 
-bool PostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice, const char* userName,
-                            LShortString& error, const char* runDate) {
+namespace {
+
+bool PostDocumentTransaction(const LProfile& business, LDocumentRecord& invoice, const char* userName,
+                             LShortString& error, const char* runDate, bool creditNote) {
   error.Clear();
   if (!business.IsOpen()) {
     error = "No business is open.";
@@ -270,16 +281,17 @@ bool PostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice, c
   invoice.GetString("JournalTxnRef", "", reference);
   const bool newReference = reference.IsEmpty();
   if (newReference && !NewLedgerReference(business.DataFolder(), LLedgerJournal::kSales, reference)) {
-    LFormatShortText(error, "Invoice %s was not posted: no new ledger reference could be taken.", invoice.Key());
+    LFormatShortText(error, "%s %s was not posted: no new ledger reference could be taken.",
+                     creditNote ? "Credit note" : "Invoice", invoice.Key());
     return false;
   }
   LLedgerTransaction transaction(date.c_str(), reference.c_str(), LedgerJournalName(LLedgerJournal::kSales));
-  LInvoiceTransactionBuilder builder(business, invoice, transaction, userName);
+  LInvoiceTransactionBuilder builder(business, invoice, transaction, userName, creditNote);
   if (!builder.Build(error)) return false;
   if (!PostLedgerTransaction(business, transaction, error)) {
     if (const char* missing = builder.MissingAccount()) {
-      LFormatShortText(error, "Invoice %s was not posted: the business has no %s account. Set it up first.",
-                       invoice.Key(), missing);
+      LFormatShortText(error, "%s %s was not posted: the business has no %s account. Set it up first.",
+                       creditNote ? "Credit note" : "Invoice", invoice.Key(), missing);
     } else if (newReference && DayFileHoldsReference(business, date.c_str(), reference.c_str())) {
       // The lines are in the ledger though a balance could not be moved: the invoice must name
       // them, or a later posting would add a second transaction beside them.
@@ -291,7 +303,20 @@ bool PostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice, c
   return true;
 }
 
-bool CheckInvoicePostingAccounts(const LProfile& business, LInvoiceRecord& invoice, LShortString& error) {
+}  // namespace
+
+bool PostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice, const char* userName,
+                            LShortString& error, const char* runDate) {
+  return PostDocumentTransaction(business, invoice, userName, error, runDate, false);
+}
+
+bool PostCreditNoteTransaction(const LProfile& business, LCreditNoteRecord& creditNote, const char* userName,
+                               LShortString& error) {
+  return PostDocumentTransaction(business, creditNote, userName, error, nullptr, true);
+}
+
+bool CheckInvoicePostingAccounts(const LProfile& business, LDocumentRecord& invoice, LShortString& error,
+                                 bool creditNote) {
   error.Clear();
   LShortString accounts;
   if (!business.IsOpen() || !business.m_dataStore->TablePath(accounts, kAccountsTable)) {
@@ -301,7 +326,7 @@ bool CheckInvoicePostingAccounts(const LProfile& business, LInvoiceRecord& invoi
   LShortString date;
   invoice.GetString("Date", "", date);
   LLedgerTransaction transaction(date.c_str(), "", LedgerJournalName(LLedgerJournal::kSales));
-  LInvoiceTransactionBuilder builder(business, invoice, transaction, "");
+  LInvoiceTransactionBuilder builder(business, invoice, transaction, "", creditNote);
   if (!builder.Build(error)) return false;
   if (const char* missing = builder.MissingAccount()) {
     LFormatShortText(error, "The business has no %s account. Set it up first.", missing);
@@ -321,7 +346,7 @@ bool CheckInvoicePostingAccounts(const LProfile& business, LInvoiceRecord& invoi
   return true;
 }
 
-bool UnpostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice) {
+bool UnpostInvoiceTransaction(const LProfile& business, LDocumentRecord& invoice) {
   LShortString reference, date;
   invoice.GetString("JournalTxnRef", "", reference);
   if (reference.IsEmpty()) return false;

@@ -16,6 +16,8 @@
 
 class LProfile;
 class LInvoiceRecord;
+class LCreditNoteRecord;
+class LDocumentRecord;
 
 // Posts the invoice's "Sales" transaction, dated at its Date, or at runDate (a stored date text)
 // when the posting is made for a run of a recurring schedule. The reference is the invoice's
@@ -34,19 +36,30 @@ class LInvoiceRecord;
 [[nodiscard]] bool PostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice, const char* userName,
                                           LShortString& error, const char* runDate = nullptr);
 
+// A recorded credit note's "Sales" transaction: the mirror image of an invoice's, every line
+// described "CreditNote; <Customer>" (income per item line and each sales tax of the credit note
+// debited, each tax to the collected-tax account of the tax its entry names; the receivable of Misc
+// CreditNote AccountsReceivable, default the business's receivable account, credited with the
+// Total). Reference, results and JournalTxnRef as for PostInvoiceTransaction.
+[[nodiscard]] bool PostCreditNoteTransaction(const LProfile& business, LCreditNoteRecord& creditNote,
+                                             const char* userName, LShortString& error);
+
 // Builds the invoice's transaction as PostInvoiceTransaction would, without taking a reference or
 // writing anything, and checks every account it reaches. True when each line has an account with
 // a record in Accounts; false with error set to a message for the user naming the first missing
 // kind of account (or account number), or why the transaction could not be built. An importer
 // calls it before writing anything, so that a business not set up for posting refuses the import
 // instead of failing after the invoice was recorded.
-[[nodiscard]] bool CheckInvoicePostingAccounts(const LProfile& business, LInvoiceRecord& invoice, LShortString& error);
+// With creditNote the credit note's transaction is built and checked.
+[[nodiscard]] bool CheckInvoicePostingAccounts(const LProfile& business, LDocumentRecord& invoice, LShortString& error,
+                                               bool creditNote = false);
 
 // Removes the invoice's transaction (JournalTxnRef under its Date) from the ledger with its
 // reconciliation lines and balance moves. JournalTxnRef stays, so a later posting carries the same
 // reference. True when lines were removed; false when the invoice has no reference or nothing of
 // it was found on that day.
-bool UnpostInvoiceTransaction(const LProfile& business, LInvoiceRecord& invoice);
+// A credit note's transaction is removed the same way.
+bool UnpostInvoiceTransaction(const LProfile& business, LDocumentRecord& invoice);
 
 // Loads the invoice of number (FindInvoiceByNumber), posts it and saves its JournalTxnRef. False,
 // with error set, when there is no such invoice, the posting failed, or the invoice could not be

@@ -55,7 +55,9 @@ bool PostReceiptToLedger(const LProfile& profile, LDataRecord& payment, const ch
   payment.GetString("Customer", "", customer);
   payment.GetString("Date", "", date);
   LFormatShortText(description, "Receipt; %s", customer.c_str());
-  const int64_t amount = payment.GetInt64("Amount", 0);
+  // A refund pays money back: the same two lines with their signs reversed.
+  const int64_t stored = payment.GetInt64("Amount", 0);
+  const int64_t amount = payment.GetBool("IsRefund", false) ? -stored : stored;
   LLedgerTransaction transaction(date.c_str(), reference.c_str(), LedgerJournalName(LLedgerJournal::kReceipts));
   transaction.AddLine(receivable.c_str(), description.c_str(), -amount, userName, "", payment.Key());
   transaction.AddLine(deposit.c_str(), description.c_str(), amount, userName, "", payment.Key());

@@ -19,7 +19,8 @@ void GetPaymentDepositAccount(const LProfile& profile, const LInvoiceRecord& inv
 // reference of the journal when it has none): the receivable account credited with Amount, the
 // account of its DepositAccount (default "Checking Account") debited, both lines described
 // "Receipt; <Customer>" with the user name and the payment's key as source. Stores the reference
-// in JournalTxnRef (the caller commits the payment). False, with a message in error and nothing
+// in JournalTxnRef (the caller commits the payment). A refund (IsRefund) posts the same lines with
+// their signs reversed: the receivable debited, the deposit account credited. False, with a message in error and nothing
 // posted, when an account cannot be found or the posting is refused.
 [[nodiscard]] bool PostReceiptToLedger(const LProfile& profile, LDataRecord& payment, const char* userName,
                                        LShortString& error);

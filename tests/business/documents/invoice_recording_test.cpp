@@ -578,6 +578,30 @@ TEST_F(InvoiceRecordingTest, ADraftIsSavedReopenedAndRecorded) {
             std::string("The period ") + printed.c_str() + ", 100% done,  gone");
 }
 
+// Recorded again with an earlier date and then paid in full, the invoice moves its customer's
+// oldest due date each time.
+TEST_F(InvoiceRecordingTest, RecordingAgainRecomputesTheCustomersOldestDue) {
+  const auto oldestDue = [&] {
+    LDataRecord customer;
+    LShortString due;
+    if (customer.Load(m_profile.m_customers->Folder(), "Acme")) customer.GetString("OldestDue", "", due);
+    return std::string(due.c_str());
+  };
+  const auto dateAfter = [](int days) {
+    LShortString text;
+    LFormatDate(time(nullptr) + days * 86400, text);
+    return std::string(text.c_str());
+  };
+  LInvoiceValues values = Values({Line("1", "", "Labour", "100.00")});
+  LInvoiceResult recorded;
+  ASSERT_TRUE(RecordInvoice(m_profile, values, LAnswers(), recorded).IsSaved());
+  EXPECT_EQ(oldestDue(), dateAfter(30));
+  ASSERT_TRUE(LoadInvoiceValues(m_profile, recorded.number.c_str(), values));
+  values.date = dateAfter(-40).c_str();
+  ASSERT_TRUE(RecordInvoice(m_profile, values, LAnswers(), recorded).IsSaved());
+  EXPECT_EQ(oldestDue(), dateAfter(-10));
+}
+
 TEST_F(InvoiceRecordingTest, ARecurringTemplateKeepsItsPlaceholdersAndTheRecordedInvoice) {
   LInvoiceValues values = Values({Line("1", "", "Rent for %period%", "500.00")});
   LInvoiceResult recorded;

@@ -48,10 +48,10 @@ class PaymentLinksTest : public LBusinessTest {
   const char* CreditNotes() const { return m_profile.m_creditNotes->Folder(); }
   std::string Paid(const char* invoice) { return Text(Invoices(), invoice, "AmountPaid"); }
 
-  void Invoice(const char* number, int64_t total, int64_t paid, const char* date = "2024-03-01") {
+  void Invoice(const char* number, int64_t total, int64_t paid, const char* date = "2024-03-01", int64_t refunded = 0) {
     Put(Invoices(), number,
         {{"Customer", "Acme"}, {"Date", date}, {"Total", std::to_string(total)}, {"AmountPaid", std::to_string(paid)},
-         {"AmountRefunded", "0"}});
+         {"AmountRefunded", std::to_string(refunded)}});
   }
   void Payment(const char* key, const char* numbers, const char* amounts, int64_t amount, bool refund = false) {
     Put(m_payments.c_str(), key,
@@ -139,10 +139,12 @@ TEST_F(PaymentLinksTest, ApplyingReplacesAnEarlierEntryAndStartsFromTheComputedS
 }
 
 TEST_F(PaymentLinksTest, AnOverpaymentIsTrimmedFromThePaymentsInTableOrder) {
-  Invoice("A", 100, 160);
+  Invoice("A", 100, 160, "2024-03-01", 30);
   Payment("P1", "A", "80", 80);
   Payment("P2", "A", "80", 80);
-  Payment("R1", "A", "30", 30, true);  // a refund is not a payment of the invoice
+  // A refund is not a payment of the invoice, but what it paid back is owed again: the payments
+  // may keep the Total plus the 30 refunded.
+  Payment("R1", "A", "30", 30, true);
   LInvoiceRecord a;
   ASSERT_TRUE(a.Load(Invoices(), "A"));
   EXPECT_TRUE(a.TrimOverpayment(&m_profile));
@@ -151,11 +153,11 @@ TEST_F(PaymentLinksTest, AnOverpaymentIsTrimmedFromThePaymentsInTableOrder) {
     if (key != "R1") order.push_back(key);
   }
   ASSERT_EQ(order.size(), 2u);
-  EXPECT_EQ(Text(m_payments, order[0].c_str(), "InvoiceAmounts"), "20");
+  EXPECT_EQ(Text(m_payments, order[0].c_str(), "InvoiceAmounts"), "50");
   EXPECT_EQ(Text(m_payments, order[1].c_str(), "InvoiceAmounts"), "80");
   EXPECT_EQ(Text(m_payments, "R1", "InvoiceAmounts"), "30");
-  EXPECT_EQ(Paid("A"), "100");
-  // Paid exactly its Total: nothing to trim.
+  EXPECT_EQ(Paid("A"), "130");
+  // Paid its Total plus what was refunded: nothing to trim.
   EXPECT_FALSE(a.TrimOverpayment(&m_profile));
 }
 

@@ -1,0 +1,90 @@
+#pragma once
+// Credit notes without a window: recording one from the credit note window's values (drafts,
+// recorded numbers, the customer's Balance, the mirror-image Sales transaction, the stock of its
+// own lines when it was made from an invoice), its totals on the stored record, applying its
+// credit to the customer's invoices and taking it off again, and deleting it.
+//
+// Outcomes name the window's controls: 213 date, 108 customer, 143 lines, 154 notes; the apply
+// window's 119 invoice list and 105 credit note.
+//
+// All or nothing: a recording whose posting or Balance move fails takes back what it wrote, as
+// invoices do. Balances and AmountPaid move under their records' locks.
+//
+// Thread safety: reentrant; a context belongs to its thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "business/context/operation_outcome.h"
+#include "business/documents/invoice_recording.h"
+#include "foundation/text/string.h"
+
+class LCreditNoteRecord;
+class LInvoiceRecord;
+class LProfile;
+
+struct LCreditNoteValues {
+  // in/out: empty or a draft number for a new credit note, the recorded number to record again;
+  // the draft or recorded number after a save.
+  LShortString number;
+  LShortString customer;
+  LShortString date;  // YYYY-MM-DD
+  LShortString salesPerson;
+  bool taxExempt = false;
+  LLongString address;
+  LLongString notes;
+  LLongString internalNotes;
+  LShortString depositAccount;
+  LShortString sourceOrder;
+  // The invoice the credit note was made from: the quantities of the credit note's own lines go
+  // back into stock once, when it is first saved.
+  LShortString sourceInvoice;
+  std::vector<LInvoiceLine> lines;
+  bool saveAsDraft = false;
+  LShortString userName;  // carried by the posting
+};
+
+// Records the credit note of values (or saves it as a draft). A date more than a year ago asks
+// kRecordOldDate.
+LOperationOutcome RecordCreditNote(LProfile& business, LCreditNoteValues& values, const LAnswers& answers);
+
+// Writes the credit note's tax lists and Total from its lines (no shipping); when the Total changed
+// and the credit note is recorded, its customer's Balance moves by the old Total less the new one.
+// False when the totals cannot be computed or a record could not be saved (nothing moved then).
+[[nodiscard]] bool StoreCreditNoteTotals(LProfile& business, LCreditNoteRecord& creditNote);
+
+// What is still to apply of a recorded credit note: Total less its applications.
+int64_t CreditNoteUnapplied(LProfile& business, LCreditNoteRecord& creditNote);
+
+// An amount typed for one invoice in the apply window: the credit note's whole application to it.
+struct LCreditApplication {
+  LShortString invoice;
+  LShortString amount;
+};
+
+// The OK of the apply window: each typed application above 0 replaces the credit note's earlier
+// application to that invoice; the others stay. Refused, nothing written, for an amount that does
+// not read, is negative, exceeds the invoice's Total or what is open on it, an invoice that is not
+// one of the credit note's customer's, or applications that together take more than the credit
+// left (what an invoice already held of this credit note counts as its own).
+LOperationOutcome ApplyCreditNote(LProfile& business, const char* number,
+                                  const std::vector<LCreditApplication>& applications);
+
+// Spreads what is left of the credit note over its customer's open invoices, oldest due first.
+// *applied (may be null) receives what was newly applied.
+LOperationOutcome SpreadCreditNote(LProfile& business, const char* number, int64_t* applied = nullptr);
+
+// Takes the credit note off the invoice (the invoice's AmountPaid or AmountRefunded goes back).
+LOperationOutcome TakeCreditNoteOff(LProfile& business, const char* number, const char* invoice);
+
+// Every credit note of the customer (exact name) with credit left, in number order, spread over
+// the customer's open invoices. Returns what was applied.
+int64_t ApplyCustomerCreditNotes(LProfile& business, const char* customer);
+
+// Takes every credit note of the customer (exact name) off the invoice.
+void TakeCustomerCreditNotesOff(LProfile& business, const char* customer, LInvoiceRecord& invoice);
+
+// Deletes the credit note: a draft's file; a recorded one gives its Total back to the customer's
+// Balance, leaves the ledger and its invoices, then its file goes. kRefused when number names no
+// credit note; kFailed when its transaction could not be taken out of the ledger (it stays whole).
+LOperationOutcome DeleteCreditNote(LProfile& business, const char* number);
