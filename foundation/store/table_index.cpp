@@ -30,7 +30,9 @@ constexpr char kCounterName[] = "/.changes";
 constexpr char kLookupName[] = "/.lookup";
 constexpr char kTempPattern[] = "/.record-XXXXXX";  // the record store's own temporary-file names
 constexpr char kCounterMagic[8] = {'Q', 'M', 'C', 'H', 'G', '0', '0', '1'};
-constexpr std::string_view kLookupHeader = "QMLOOKUP1\n";
+// The number changes whenever a table's terms change, so that look-up tables made with the old
+// terms are rebuilt once.
+constexpr std::string_view kLookupHeader = "QMLOOKUP2\n";
 constexpr size_t kEpochSize = 16;
 constexpr size_t kPlaceSize = 32;
 constexpr size_t kBootPart = 16;  // of the place: the boot id's first bytes, then the folder's identity
