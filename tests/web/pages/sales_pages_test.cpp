@@ -17,6 +17,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "tests/business/ledger/ledger_fixture.h"
 #include "tests/web/users/users_fixture.h"
 #include "web/actions/page_table.h"
 
@@ -32,7 +33,7 @@ class SalesPagesTest : public UsersFixture {
     for (auto [number, description, type] : {std::tuple{"1110", "Bank", 1}, {"1210", "Accounts Receivable", 1},
                                              {"2410", "Sales Tax Collected", 2}, {"4110", "Sales", 4},
                                              {"4210", "Freight Collected", 4}, {"6110", "Rent", 5}})
-      AddAccount(number, description, type);
+      LTestAddAccount(profile.DataFolder(), number, description, type);
     AddCustomer("Acme");
     MakeAccount("user@example.com", kLPrivUser, {"Main Books"}, "Main Books");
     MakeAccount("viewer@example.com", kLPrivViewer, {"Main Books"}, "Main Books");
@@ -53,16 +54,6 @@ class SalesPagesTest : public UsersFixture {
     for (const std::string& name : names)
       if (name != "." && name != ".." && name != "WebAccounts" && name != "Misc") LTestRemoveTree(shared + "/" + name);
     for (const char* record : {"Options", "Tax", "Invoice"}) unlink((shared + "/Misc/" + record + ".dat").c_str());
-  }
-  void AddAccount(const char* number, const char* description, int type) {
-    LShortString table;
-    ASSERT_TRUE(profile.m_dataStore->OpenTable(table, "Accounts"));
-    LDataRecord record;
-    record.Bind(table.c_str(), number);
-    record.SetString("Description", description);
-    record.SetInt("Type", type);
-    record.SetString("Header", "0");
-    ASSERT_TRUE(record.Commit());
   }
   void AddCustomer(const char* name, int64_t balance = 0) {
     LDataRecord customer;
