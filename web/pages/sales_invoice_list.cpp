@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "business/context/profile.h"
@@ -235,7 +236,7 @@ class InvoiceListPage : public LWebListPage {
     }
     m_request.Printf("</td></tr></table>");
 
-    RowContext context{profile, table, filter, viewer, mobile, {}, {}};
+    RowContext context{profile, table, filter, viewer, mobile, {}, {}, {}};
     LoadCompany(context);
     if (m_type == "all" || m_type == "recorded") AddRows(context, profile.m_invoices->Folder());
     if (m_type == "all" || m_type == "draft") AddRows(context, profile.m_draftInvoices->Folder());
@@ -251,7 +252,8 @@ class InvoiceListPage : public LWebListPage {
     bool viewer;
     bool mobile;
     LShortString company;
-    std::vector<std::pair<std::string, std::string>> emails;  // customer -> e-mail, read once each
+    LDataRecord tax;                                      // Misc Tax, for the edit links
+    std::unordered_map<std::string, std::string> emails;  // customer -> e-mail, read once each
   };
 
   ListFilter ReadFilter(LProfile& profile) {
@@ -288,18 +290,18 @@ class InvoiceListPage : public LWebListPage {
   static void LoadCompany(RowContext& context) {
     LShortString misc;
     LDataRecord company;
-    if (LOpenMiscTable(context.profile, misc) && company.Load(misc.c_str(), kMiscCompany))
-      company.GetString("Name", "", context.company);
+    if (!LOpenMiscTable(context.profile, misc)) return;
+    if (company.Load(misc.c_str(), kMiscCompany)) company.GetString("Name", "", context.company);
+    (void)context.tax.Load(misc.c_str(), "Tax");
   }
 
   static const std::string& CustomerEmail(RowContext& context, const char* customer) {
-    for (const auto& [name, email] : context.emails)
-      if (name == customer) return email;
+    auto found = context.emails.find(customer);
+    if (found != context.emails.end()) return found->second;
     LDataRecord record;
     LShortString email;
     if (*customer && record.Load(context.profile.m_customers->Folder(), customer)) record.GetString("Email", "", email);
-    context.emails.emplace_back(customer, email.c_str());
-    return context.emails.back().second;
+    return context.emails.emplace(customer, email.c_str()).first->second;
   }
 
   // Whether the stored date passes the period's range (whole days, at local midnight).
@@ -355,7 +357,7 @@ class InvoiceListPage : public LWebListPage {
     const std::string id = LEscapedKeyText(invoice.Key());
     const bool draft = invoice.IsDraft();
     LLongString edit;
-    if (!context.viewer && !draft && HaveInvoiceTaxRatesChanged(context.profile, invoice))
+    if (!context.viewer && !draft && HaveInvoiceTaxRatesChanged(context.tax, invoice))
       edit.AppendFormat("ratechanged?class=invoiceprop&type=%U&id=%s", m_type.c_str(), id.c_str());
     else
       edit.AppendFormat("invoiceprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
