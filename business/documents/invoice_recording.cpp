@@ -1310,6 +1310,11 @@ bool HaveInvoiceTaxRatesChanged(LProfile& profile, const LInvoiceRecord& invoice
   if (invoice.IsDraft() || invoice.GetInt("TaxRate", 0) == 1) return false;
   LDataRecord tax;
   (void)ReadTax(profile, tax);
+  return HaveInvoiceTaxRatesChanged(tax, invoice);
+}
+
+bool HaveInvoiceTaxRatesChanged(const LDataRecord& tax, const LInvoiceRecord& invoice) {
+  if (invoice.IsDraft() || invoice.GetInt("TaxRate", 0) == 1) return false;
   const int defaultRate = tax.GetInt("DefaultRate", 0);
   auto differs = [&](const char* name, double first, double second, bool compound, bool* flagsDiffer) {
     LTaxRate current;

@@ -192,6 +192,8 @@ struct LInvoiceTotals {
 
 // True when the rates stored on a recorded invoice differ from the business's current rates.
 bool HaveInvoiceTaxRatesChanged(LProfile& profile, const LInvoiceRecord& invoice);
+// The same against the business's Misc record Tax read once by the caller (a list of many invoices).
+bool HaveInvoiceTaxRatesChanged(const LDataRecord& tax, const LInvoiceRecord& invoice);
 
 // Saves values as a draft (a new draft number when values.number names none). kSaved with the
 // draft number.

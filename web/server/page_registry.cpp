@@ -93,24 +93,36 @@ bool LIsTrustedDataChange(const LWebRequest& request) {
          SameSecret(token, request.Session().CsrfToken()) && LIsSameOriginRequest(request);
 }
 
+namespace {
+
+// The parameters that answer a page which asks first.
+bool CarriesAnswer(const LWebRequest& request) {
+  for (const char* name : {"confirmed", "confirmeddelpaid", "submit", "submitdef"})
+    if (*request.Param(name)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool LWebPageRegistry::Admit(LWebRequest& request, const LWebPageEntry& entry) const {
   bool hasSession = request.Session().IsValid();
-  if ((entry.flags & kLPageChangesData) != 0) {
+  const bool changes = (entry.flags & kLPageChangesData) != 0 ||
+                       ((entry.flags & kLPageChangesOnAnswer) != 0 && CarriesAnswer(request));
+  if (!changes && (entry.flags & (kLPageNeedsSession | kLPageChangesOnAnswer)) != 0 && !hasSession) {
+    request.RedirectToLogon();
+    return false;
+  }
+  if (changes || (entry.flags & kLPageRefusesViewers) != 0) {
     std::function<bool(const LWebRequest&)> isViewer;
     {
       std::shared_lock<std::shared_mutex> hold(m_mutex);
       isViewer = m_isViewer;
     }
-    bool allowed = LIsTrustedDataChange(request) && !(isViewer && isViewer(request));
-    if (!allowed) {
+    const bool viewer = hasSession && isViewer && isViewer(request);
+    if (viewer || (changes && !LIsTrustedDataChange(request))) {
       request.SendStatus("403 Forbidden", "Forbidden\n", false);
       return false;
     }
-    return true;
-  }
-  if ((entry.flags & kLPageNeedsSession) != 0 && !hasSession) {
-    request.RedirectToLogon();
-    return false;
   }
   return true;
 }

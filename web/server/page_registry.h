@@ -11,6 +11,12 @@
 //                     (Sec-Fetch-Site: same-origin, or an Origin equal to the scheme and Host of
 //                     the request); a viewer (see SetViewerCheck) is refused. Anything else is
 //                     answered "403 Forbidden" and the handler is not called.
+//   refuses viewers   a viewer is answered "403 Forbidden", whatever the request.
+//   changes on answer a page that shows something first (a question, a form) and changes data
+//                     only when it is answered: a request carrying an answer (a "confirmed" or
+//                     "confirmeddelpaid" value, or a form's "submit" or "submitdef" button) is
+//                     admitted only under the rules of "changes data"; any other request only
+//                     needs a session.
 //
 // Handlers of the GET map are called after the connection thread has read a form body into the
 // parameters, for GET and for POST requests; handlers of the POST map read their own body (file
@@ -37,6 +43,8 @@ enum LWebPageFlags : unsigned {
   kLPageNoFlags = 0,
   kLPageNeedsSession = 1,
   kLPageChangesData = 2,
+  kLPageRefusesViewers = 4,
+  kLPageChangesOnAnswer = 8,
 };
 
 struct LWebPageEntry {

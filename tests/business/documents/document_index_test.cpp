@@ -123,6 +123,59 @@ TEST_P(DocumentIndexTest, TwoProcessesRecordingPayingAndDeletingLeaveTablesEqual
   }
 }
 
+// A month's invoices come from the look-up table, follow a date that moves, and a look-up file of
+// the format before month terms existed is rebuilt rather than read as current.
+TEST_P(DocumentIndexTest, InvoicesOfAPeriodsMonthsComeFromTheLookUpTable) {
+  if (std::string(GetParam()) != "keep") GTEST_SKIP() << "one run is enough";
+  const char* invoices = m_profile.m_invoices->Folder();
+  const auto save = [&](const char* key, const char* date) {
+    LDataRecord invoice;
+    invoice.Get(invoices, key);
+    invoice.SetString("Customer", "Customer 1");
+    invoice.SetString("Date", date);
+    ASSERT_TRUE(invoice.Commit());
+  };
+  save("1", "2026-10-31");
+  save("2", "2026-11-01");
+  save("10", "2026-11-30");
+  save("3", "2026-12-01");
+  save("4", "");
+  Keys keys;
+  ASSERT_TRUE(ListInvoiceKeysInMonths(invoices, "2026-11-05", "2026-11-06", keys));
+  EXPECT_EQ(keys, (Keys{"2", "10"}));
+  ASSERT_TRUE(ListInvoiceKeysInMonths(invoices, "2026-10-15", "2026-12-02", keys));
+  EXPECT_EQ(keys, (Keys{"1", "2", "3", "10"}));
+  save("3", "2026-11-15");
+  ASSERT_TRUE(ListInvoiceKeysInMonths(invoices, "2026-11-01", "2026-11-30", keys));
+  EXPECT_EQ(keys, (Keys{"2", "3", "10"}));
+  ASSERT_TRUE(ListInvoiceKeysInMonths(invoices, "2026-12-01", "2026-11-01", keys));
+  EXPECT_TRUE(keys.empty());
+  // No date, no valid date, or more months than the table answers for: the caller scans.
+  EXPECT_FALSE(ListInvoiceKeysInMonths(invoices, "", "2026-11-30", keys));
+  EXPECT_FALSE(ListInvoiceKeysInMonths(invoices, "2026-02-30", "2026-11-30", keys));
+  EXPECT_FALSE(ListInvoiceKeysInMonths(invoices, "2020-01-01", "2026-11-30", keys));
+  // The customer look-up is unchanged by the month terms, and a name that looks like a month
+  // term finds no month's invoices.
+  ListCustomerDocumentKeys(invoices, "customer 1", keys);
+  EXPECT_EQ(keys, (Keys{"1", "2", "3", "4", "10"}));
+  ListCustomerDocumentKeys(invoices, "\x1fmonth 2026-11", keys);
+  EXPECT_TRUE(keys.empty());
+
+  // A file of the earlier format, stamped current, holds customer terms only.
+  const std::string lookup = std::string(invoices) + "/.lookup";
+  std::string text = LTestReadFile(lookup);
+  ASSERT_TRUE(text.starts_with("QMLOOKUP2\n")) << text;
+  std::string old = "QMLOOKUP1\n";
+  size_t at = text.find('\n') + 1;
+  for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = text.substr(at, end - at + 1);
+    if (line.find("month") == std::string::npos) old += line;
+  }
+  LTestWriteFile(lookup, old);
+  ASSERT_TRUE(ListInvoiceKeysInMonths(invoices, "2026-11-01", "2026-11-30", keys));
+  EXPECT_EQ(keys, (Keys{"2", "3", "10"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(SecondWriter, DocumentIndexTest, ::testing::Values("keep", "forget"));
 
 }  // namespace

@@ -1,0 +1,414 @@
+// The sales pages and actions through the real server: who is admitted to a delete, the invoice
+// list's period and filters, the pay page charging what was entered and only once, the item and
+// customer forms saving through their operations, the filter requests, and the item-row save.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <string>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/document_record.h"
+#include "business/documents/invoice_recording.h"
+#include "business/ledger/period_bounds.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "tests/business/ledger/ledger_fixture.h"
+#include "tests/web/users/users_fixture.h"
+#include "web/actions/page_table.h"
+
+namespace {
+
+class SalesPagesTest : public UsersFixture {
+ protected:
+  void SetUp() override {
+    UsersFixture::SetUp();
+    ClearBooks();
+    LRegisterSalesWebPages(pages);
+    ASSERT_TRUE(profile.Open(""));
+    for (auto [number, description, type] : {std::tuple{"1110", "Bank", 1}, {"1210", "Accounts Receivable", 1},
+                                             {"2410", "Sales Tax Collected", 2}, {"4110", "Sales", 4},
+                                             {"4210", "Freight Collected", 4}, {"6110", "Rent", 5}})
+      LTestAddAccount(profile.DataFolder(), number, description, type);
+    AddCustomer("Acme");
+    MakeAccount("user@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+    MakeAccount("viewer@example.com", kLPrivViewer, {"Main Books"}, "Main Books");
+  }
+  void TearDown() override {
+    profile.CloseTables();
+    ClearBooks();
+    UsersFixture::TearDown();
+  }
+  // The tests of this program share one Shared data folder: each starts from books without
+  // records, keeping only the accounts and the business's name.
+  void ClearBooks() {
+    DIR* dir = opendir(shared.c_str());
+    ASSERT_NE(dir, nullptr);
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+    closedir(dir);
+    for (const std::string& name : names)
+      if (name != "." && name != ".." && name != "WebAccounts" && name != "Misc") LTestRemoveTree(shared + "/" + name);
+    for (const char* record : {"Options", "Tax", "Invoice"}) unlink((shared + "/Misc/" + record + ".dat").c_str());
+  }
+  void AddCustomer(const char* name, int64_t balance = 0) {
+    LDataRecord customer;
+    customer.Bind(profile.m_customers->Folder(), name);
+    customer.SetInt64("Balance", balance);
+    ASSERT_TRUE(customer.Commit());
+  }
+  // A recorded invoice of one line through the recording operation; its number.
+  std::string Record(const char* customer, const char* price, const char* date, const char* code = "") {
+    LInvoiceValues values;
+    values.customer = customer;
+    values.date = date;
+    values.useNextNumber = true;
+    values.skipWarnings = true;
+    LInvoiceLine line;
+    line.quantity = "1";
+    line.code = code;
+    line.description = "Consulting";
+    line.unitPrice = price;
+    line.taxName = "None";
+    values.lines.push_back(line);
+    LInvoiceResult result;
+    LOperationOutcome outcome = RecordInvoice(profile, values, LAnswers(), result);
+    EXPECT_TRUE(outcome.IsSaved()) << static_cast<int>(outcome.kind) << " " << outcome.message.c_str() << " " << static_cast<int>(outcome.question);
+    return result.number.c_str();
+  }
+  void WriteDraft(const char* key, const char* customer, const char* date, int64_t total) {
+    LDataRecord draft;
+    draft.Bind(profile.m_draftInvoices->Folder(), key);
+    draft.SetString("Customer", customer);
+    draft.SetString("Date", date);
+    draft.SetInt64("Total", total);
+    ASSERT_TRUE(draft.Commit());
+  }
+  std::string Field(const char* table, const char* key, const char* field) {
+    LDataRecord record;
+    if (!record.Load(table, key)) return "<none>";
+    LLongString text;
+    record.GetLongString(field, "", text);
+    return text.c_str();
+  }
+  std::string Options(const char* field) {
+    LShortString misc;
+    EXPECT_TRUE(LOpenMiscTable(profile, misc));
+    return Field(misc.c_str(), kMiscOptions, field);
+  }
+  // A same-site POST of a logged-on browser: the body with the session's form token.
+  std::string PostAs(const std::string& cookie, const std::string& path, const std::string& body) {
+    return Post(path, body + "&csrftoken=" + TokenOf(cookie), cookie);
+  }
+  static std::string ValueOf(const std::string& page, const std::string& name) {
+    size_t at = page.find("name='" + name + "' id='" + name + "' value='");
+    if (at == std::string::npos) return "";
+    at = page.find("value='", at) + 7;
+    return page.substr(at, page.find('\'', at) - at);
+  }
+  static std::string Status(const std::string& reply) { return reply.substr(9, 3); }
+  size_t Payments() {
+    LShortString table;
+    EXPECT_TRUE(profile.m_dataStore->OpenTable(table, "Payments"));
+    size_t n = 0;
+    LDataTableScan scan(table.c_str());
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) ++n;
+    return n;
+  }
+
+  LProfile profile;
+};
+
+TEST_F(SalesPagesTest, ADeleteIsAskedOnAGetAndDoneOnlyByASameSitePostOfTheAnswerFromAUser) {
+  const std::string number = Record("Acme", "100.00", "2026-11-02");
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  const std::string token = TokenOf(user);
+  const std::string path = "/invoicedelete?id=" + number + "&type=recorded";
+  const std::string answer = "id=" + number + "&type=recorded&confirmed=yes";
+  const std::string post = "POST /invoicedelete HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+  const std::string form = "Content-Type: application/x-www-form-urlencoded\r\n";
+  struct Case {
+    const char* what;
+    std::string reply;
+    const char* status;
+  } cases[] = {
+      {"no session", Get(path), "302"},
+      {"a viewer's question", Get(path, viewer), "403"},
+      {"a link that carries the answer", Get(path + "&confirmed=yes", user), "403"},
+      {"an answer without the token", Post("/invoicedelete", answer, user), "403"},
+      {"a viewer's answer", PostAs(viewer, "/invoicedelete", answer), "403"},
+      {"an answer from another site",
+       LTestExchange(port,
+                     post + "Origin: http://evil.example\r\n" + user + form +
+                         "Content-Length: " + std::to_string(answer.size() + 11 + token.size()) + "\r\n\r\n" + answer +
+                         "&csrftoken=" + token,
+                     5000),
+       "403"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Status(c.reply), c.status) << c.what << "\n" << c.reply;
+  EXPECT_TRUE(LRecordExists(profile.m_invoices->Folder(), number.c_str()));
+
+  const std::string question = Get(path, user);
+  EXPECT_NE(question.find("Are you sure you want to delete the selected item?"), std::string::npos);
+  EXPECT_NE(question.find("<form method=post action='invoicedelete'"), std::string::npos) << question;
+  const std::string done = PostAs(user, "/invoicedelete", answer);
+  EXPECT_EQ(Status(done), "302") << done;
+  EXPECT_NE(done.find("Location: invoicelist?type=recorded"), std::string::npos);
+  EXPECT_FALSE(LRecordExists(profile.m_invoices->Folder(), number.c_str()));
+  EXPECT_EQ(Field(profile.m_customers->Folder(), "Acme", "Balance"), "0");
+}
+
+TEST_F(SalesPagesTest, APaidInvoiceIsAskedAboutTwiceAndItsPaymentIsKept) {
+  const std::string number = Record("Acme", "100.00", "2026-11-02");
+  LPayNowValues pay;
+  pay.amount = "30.00";
+  LInvoiceResult receipt;
+  ASSERT_TRUE(RecordInvoicePayment(profile, number.c_str(), pay, receipt).IsSaved());
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string second =
+      BodyOf(PostAs(user, "/invoicedelete", "id=" + number + "&type=recorded&confirmed=yes"));
+  EXPECT_NE(second.find("A payment has been made against this invoice."), std::string::npos) << second;
+  EXPECT_NE(second.find("name='confirmed' value='yes'"), std::string::npos) << second;
+  EXPECT_TRUE(LRecordExists(profile.m_invoices->Folder(), number.c_str()));
+  EXPECT_EQ(Status(PostAs(user, "/invoicedelete",
+                          "id=" + number + "&type=recorded&confirmed=yes&confirmeddelpaid=yes")),
+            "302");
+  EXPECT_FALSE(LRecordExists(profile.m_invoices->Folder(), number.c_str()));
+  EXPECT_EQ(Payments(), 1u);
+}
+
+TEST_F(SalesPagesTest, TheInvoiceListShowsOnePeriodTheRememberedFilterAndEscapedStoredText) {
+  AddCustomer("<b>Bold</b> & Co");
+  const std::string october = Record("Acme", "10.00", "2026-10-31");
+  const std::string november = Record("<b>Bold</b> & Co", "20.00", "2026-11-15");
+  const std::string december = Record("Acme", "30.00", "2026-12-01");
+  WriteDraft("DFT7", "Acme", "2026-11-20", 500);
+  LPayNowValues pay;
+  pay.amount = "5.00";
+  LInvoiceResult receipt;
+  ASSERT_TRUE(RecordInvoicePayment(profile, november.c_str(), pay, receipt).IsSaved());
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+
+  const std::string november_only =
+      BodyOf(Get("/invoicelist?type=all&filterperiod=1&filterdatestart=2026-11-01&filterdateend=2026-11-30", user));
+  EXPECT_EQ(november_only.find(">" + october + "<"), std::string::npos) << november_only;
+  EXPECT_EQ(november_only.find(">" + december + "<"), std::string::npos);
+  EXPECT_NE(november_only.find(">" + november + "<"), std::string::npos);
+  EXPECT_NE(november_only.find(">DFT7<"), std::string::npos);
+  EXPECT_NE(november_only.find("&lt;b&gt;Bold&lt;/b&gt; &amp; Co"), std::string::npos);
+  EXPECT_EQ(november_only.find("<b>Bold</b>"), std::string::npos);
+  EXPECT_NE(november_only.find("15.00 "), std::string::npos) << "what is still due";
+  EXPECT_NE(november_only.find("Partially Paid"), std::string::npos);
+  EXPECT_NE(november_only.find("invoicedelete?type=all&amp;id=" + november), std::string::npos);
+  EXPECT_NE(november_only.find("class=activetab><div style='padding: 2px 15px;'><a href=invoicelist?type=all"),
+            std::string::npos);
+
+  // Without a filter in the address the list shows what the business remembers.
+  LShortString misc;
+  ASSERT_TRUE(LOpenMiscTable(profile, misc));
+  {
+    LDataRecord options;
+    options.Get(misc.c_str(), kMiscOptions);
+    options.SetInt("InvoiceListFilterPeriod", 0);
+    options.SetString("InvoiceListFilterCustomer", "Acme");
+    ASSERT_TRUE(options.Commit());
+  }
+  const std::string acme = BodyOf(Get("/invoicelist", user));
+  EXPECT_NE(acme.find(">" + october + "<"), std::string::npos) << acme;
+  EXPECT_NE(acme.find(">" + december + "<"), std::string::npos);
+  EXPECT_EQ(acme.find(">" + november + "<"), std::string::npos);
+  EXPECT_EQ(BodyOf(Get("/invoicelist?filtercustomer=Nobody", user)).find(">" + november + "<") == std::string::npos,
+            false)
+      << "an unknown customer shows everyone's invoices";
+
+  // A viewer sees the invoices but no control that changes them.
+  const std::string seen = BodyOf(Get("/invoicelist?type=recorded&filterperiod=0&filtercustomer=All", viewer));
+  EXPECT_NE(seen.find(">" + november + "<"), std::string::npos);
+  for (const char* control : {"Add New Invoice", "invoicedelete", "Apply Payment", "Edit Invoice"})
+    EXPECT_EQ(seen.find(control), std::string::npos) << control;
+  EXPECT_NE(BodyOf(Get("/invoicelist?type=bogus", user)).find("There are no items in this list"), std::string::npos);
+}
+
+TEST_F(SalesPagesTest, ThePayPageChargesWhatWasEnteredAndOnlyOnce) {
+  const std::string number = Record("Acme", "100.00", "2026-11-02");
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string form = BodyOf(Get("/invoicepay?id=" + number, user));
+  EXPECT_NE(form.find("value='100.00'"), std::string::npos) << form;
+  const std::string key = ValueOf(form, "paykey");
+  ASSERT_EQ(key.size(), 32u) << form;
+  const std::string submit = "id=" + number + "&paykey=" + key + "&1000=40.00&rbg20=2002&2101=812&submit=Receive";
+  const std::string paid = BodyOf(PostAs(user, "/invoicepay", submit));
+  EXPECT_NE(paid.find("window.location = 'invoicelist?type=all'"), std::string::npos) << paid;
+  LInvoiceRecord invoice;
+  ASSERT_TRUE(invoice.ReadForLookup(profile.m_invoices->Folder(), number.c_str()));
+  EXPECT_EQ(invoice.GetAmountPaid(&profile), 4000);
+  EXPECT_EQ(Field(profile.m_customers->Folder(), "Acme", "Balance"), "6000");
+  EXPECT_EQ(Payments(), 1u);
+
+  // The same submission again (a second click, a repeated request) records nothing.
+  const std::string again = BodyOf(PostAs(user, "/invoicepay", submit));
+  EXPECT_NE(again.find("already been used"), std::string::npos) << again;
+  EXPECT_EQ(Payments(), 1u);
+  // A fresh form offers what is still due; a wrong amount is refused at its field.
+  const std::string next = BodyOf(Get("/invoicepay?id=" + number, user));
+  EXPECT_NE(next.find("value='60.00'"), std::string::npos);
+  const std::string bad = BodyOf(PostAs(
+      user, "/invoicepay", "id=" + number + "&paykey=" + ValueOf(next, "paykey") + "&1000=-5&rbg20=2001&submit=Receive"));
+  EXPECT_NE(bad.find("non-negative amount"), std::string::npos) << bad;
+  EXPECT_EQ(Payments(), 1u);
+}
+
+TEST_F(SalesPagesTest, TheItemFormSavesThroughTheItemsOperationAndTheDeleteKeepsItemsOfSchedules) {
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  LShortString items;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+  const std::string item = "101=WIDGET&102=Blue+widget&103=12.345&104=4.00&201=0%24None&400=0%24Sales&401=0%24Rent&301=1&302=7&303=&304=";
+  EXPECT_NE(BodyOf(PostAs(user, "/itemprop", item + "&submit=Save+Changes")).find("window.location = 'itemlist'"),
+            std::string::npos);
+  EXPECT_EQ(Field(items.c_str(), "WIDGET", "Value"), "12345");
+  EXPECT_EQ(Field(items.c_str(), "WIDGET", "ValueDigits"), "3");
+  EXPECT_EQ(Field(items.c_str(), "WIDGET", "ManageInventory"), "1");
+  const std::string twice = BodyOf(PostAs(user, "/itemprop", item + "&submit=Save+Changes"));
+  EXPECT_NE(twice.find("An item with the same code already exists."), std::string::npos) << twice;
+  EXPECT_EQ(Status(PostAs(viewer, "/itemprop", "101=OTHER&102=x&103=1&104=1&submit=Save+Changes")), "403");
+  EXPECT_FALSE(LRecordExists(items.c_str(), "OTHER"));
+
+  const std::string list = BodyOf(Get("/itemlist", user));
+  EXPECT_NE(list.find("12.345"), std::string::npos) << list;
+  EXPECT_NE(list.find("itemdelete?id=WIDGET"), std::string::npos);
+  EXPECT_EQ(BodyOf(Get("/itemlist", viewer)).find("itemdelete"), std::string::npos);
+
+  {
+    LDataRecord schedule;
+    schedule.Bind(profile.m_recurringInvoices->Folder(), "RCR1");
+    schedule.SetString("Customer", "Acme");
+    schedule.SetInt("ItemCount", 1);
+    schedule.SetString("Item1Code", "WIDGET");
+    ASSERT_TRUE(schedule.Commit());
+  }
+  const std::string refused = BodyOf(PostAs(user, "/itemdelete", "id=WIDGET&confirmed=yes"));
+  EXPECT_NE(refused.find("may be referenced by Recurring Invoices"), std::string::npos) << refused;
+  EXPECT_TRUE(LRecordExists(items.c_str(), "WIDGET"));
+  ASSERT_TRUE(LDeleteRecord(profile.m_recurringInvoices->Folder(), "RCR1"));
+  EXPECT_EQ(Status(PostAs(user, "/itemdelete", "id=WIDGET&confirmed=yes")), "302");
+  EXPECT_FALSE(LRecordExists(items.c_str(), "WIDGET"));
+}
+
+TEST_F(SalesPagesTest, TheCustomerFormCreatesRenamesAcrossDocumentsAndTheDeleteAsksAboutABalance) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string fields = "2004=1+High+Street%0ASpringfield&2008=ann%40example.com&2014=1&4001=0%24Default"
+                             "&4003=1%24Pay+in+Days&4004=14&4005=Sam&4007=Trade&submit=Save+Changes";
+  EXPECT_NE(BodyOf(PostAs(user, "/customerprop", "2001=+Beta+Ltd+&" + fields)).find("window.location"),
+            std::string::npos);
+  const char* customers = profile.m_customers->Folder();
+  EXPECT_EQ(Field(customers, "Beta Ltd", "FullAddress"), "1 High Street\r\nSpringfield");
+  EXPECT_EQ(Field(customers, "Beta Ltd", "PaymentTermsDays"), "14");
+  EXPECT_EQ(Field(customers, "Beta Ltd", "SalesPerson"), "Sam");
+  const std::string bad = BodyOf(PostAs(user, "/customerprop", "2001=Gamma&2008=not-an-address&submit=Save+Changes"));
+  EXPECT_NE(bad.find("Email address is not valid."), std::string::npos) << bad;
+  EXPECT_FALSE(LRecordExists(customers, "Gamma"));
+  const std::string days =
+      BodyOf(PostAs(user, "/customerprop", "2001=Gamma&4003=1%24Pay+in+Days&4004=45x&submit=Save+Changes"));
+  EXPECT_NE(days.find("Invalid entry! Please enter a positive number."), std::string::npos) << days;
+
+  const std::string number = Record("Beta Ltd", "50.00", "2026-11-02");
+  EXPECT_NE(BodyOf(PostAs(user, "/customerprop", "id=Beta+Ltd&2001=Beta+Limited&5001=0&" + fields))
+                .find("window.location"),
+            std::string::npos);
+  EXPECT_FALSE(LRecordExists(customers, "Beta Ltd"));
+  EXPECT_EQ(Field(profile.m_invoices->Folder(), number.c_str(), "Customer"), "Beta Limited");
+
+  const std::string question = BodyOf(Get("/customerdelete?id=Beta+Limited", user));
+  EXPECT_NE(question.find("Beta Limited has an outstanding balance."), std::string::npos) << question;
+  EXPECT_EQ(Status(PostAs(user, "/customerdelete", "id=Beta+Limited&confirmed=yes")), "302");
+  EXPECT_FALSE(LRecordExists(customers, "Beta Limited"));
+  const std::string list = BodyOf(Get("/customerlist", user));
+  EXPECT_EQ(list.find("Beta"), std::string::npos);
+  EXPECT_NE(list.find("customerprop?id=Acme"), std::string::npos);
+}
+
+TEST_F(SalesPagesTest, TheFilterRequestsStoreTheListsFieldsAndAnswerThePeriodsDates) {
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  LShortString monthStart, monthEnd, today, unused;
+  ASSERT_TRUE(GetFilterPeriodDates(6, monthStart, monthEnd));
+  (void)GetFilterPeriodDates(1, today, unused);
+  struct Case {
+    const char* path;
+    const char* body;
+    std::string answer;
+    const char* field;
+    std::string stored;
+  } cases[] = {
+      {"/porderlistperiodchange", "rps=6", std::string(" filterdatestart=") + monthStart.c_str() +
+                                               "&filterdateend=" + monthEnd.c_str(),
+       "POrderListFilterDateEnd", monthEnd.c_str()},
+      {"/billlistperiodchange", "rps=1", std::string(" filterdatestart=") + today.c_str() + "&filterdateend=" +
+                                             today.c_str(),
+       "BillListFilterDateStart", today.c_str()},
+      {"/invoicelistperiodchange", "rps=9", " filterdatestart=&filterdateend=", "InvoiceListFilterPeriod", "9"},
+      {"/billpaymentlistdatechange", "start=2026-01-02&end=2026-02-03", "", "BillPaymentListFilterDateEnd",
+       "2026-02-03"},
+      {"/billlistsupplierchange", "supplier=All", "", "BillListFilterSupplier", "All"},
+      {"/invoicelistcustomerchange", "customer=A%26B", "", "InvoiceListFilterCustomer", "A&B"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BodyOf(PostAs(user, c.path, c.body)), c.answer) << c.path;
+    EXPECT_EQ(Options(c.field), c.stored) << c.path;
+  }
+  EXPECT_EQ(Options("BillPaymentListFilterPeriod"), "1");
+  EXPECT_EQ(Status(PostAs(viewer, "/invoicelistcustomerchange", "customer=Acme")), "403");
+  EXPECT_EQ(Status(Get("/invoicelistcustomerchange?customer=Acme", user)), "403");
+  EXPECT_EQ(Options("InvoiceListFilterCustomer"), "A&B");
+}
+
+TEST_F(SalesPagesTest, TheItemRowSaveAddsAnInvoicesUnknownCodesOnceAsked) {
+  const std::string number = Record("Acme", "25.00", "2026-11-02", "GADGET");
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  LShortString items;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+  ASSERT_TRUE(LDeleteRecord(items.c_str(), "GADGET"));  // the item the invoice was recorded with is gone
+  const std::string question = BodyOf(Get("/invoiceitemssave?type=recorded&id=" + number, user));
+  EXPECT_NE(question.find("Some Items in this invoice are not in your Items list."), std::string::npos);
+  EXPECT_FALSE(LRecordExists(items.c_str(), "GADGET"));
+  const std::string done = PostAs(user, "/invoiceitemssave", "type=recorded&id=" + number + "&confirmed=yes");
+  EXPECT_NE(done.find("Location: invoicelist?type=recorded"), std::string::npos) << done;
+  EXPECT_EQ(Field(items.c_str(), "GADGET", "Value"), "2500");
+  EXPECT_EQ(Field(items.c_str(), "GADGET", "Description"), "Consulting");
+}
+
+TEST_F(SalesPagesTest, ThePeriodFormChecksItsDatesAndLeadsToTheList) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string form = BodyOf(Get("/invoicelistperiod", user));
+  EXPECT_NE(form.find("View Invoices"), std::string::npos);
+  struct Case {
+    const char* body;
+    const char* expected;
+  } cases[] = {
+      {"1001=2&1002=&1003=", "Invalid dates for the selected period."},
+      {"1001=1&1002=2026-02-30&1003=2026-03-01", "Invalid dates for the selected period."},
+      {"1001=1&1002=2026-03-02&1003=2026-03-01", "End date needs to be after start date."},
+      {"1001=1&1002=2026-03-01&1003=2026-03-01&1004=2%24Draft&1005=1%24A%26B",
+       "invoicelist?type=draft&filterperiod=1&filterdatestart=2026-03-01&filterdateend=2026-03-01&filtercustomer=A%26B"},
+      {"1001=0&1002=&1003=&1004=0%24All", "invoicelist?type=all&filterperiod=0"},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = BodyOf(PostAs(user, "/invoicelistperiod", std::string(c.body) + "&submit=View+Invoices"));
+    EXPECT_NE(reply.find(c.expected), std::string::npos) << c.body << "\n" << reply;
+  }
+  EXPECT_EQ(BodyOf(Get("/prdselchange?rps=1", user)), " datestart=&dateend=");
+}
+
+}  // namespace

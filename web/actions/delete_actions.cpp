@@ -1,0 +1,118 @@
+// The invoice, item and customer deletes.
+#include "web/actions/delete_actions.h"
+
+#include <cstdio>
+#include <string>
+
+#include "business/context/profile.h"
+#include "business/documents/document_deletion.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_record.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/threads/wait_handler.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/sales_common.h"
+#include "web/server/web_request.h"
+
+namespace {
+
+// The list a delete returns to, and the extra fields its confirmation carries.
+struct Back {
+  std::string list;
+  std::string extra;
+};
+
+Back InvoiceBack(const LWebRequest& request) {
+  LLongString type;
+  type.AppendFormat("%U", *request.Param("type") ? request.Param("type") : "recorded");
+  return {std::string("invoicelist?type=") + type.c_str(), std::string("type=") + type.c_str()};
+}
+
+void BusinessError(LWebRequest& request, const char* back) {
+  LWriteMessagePage(request, back, "The business cannot be opened.");
+}
+
+// True when a line of some recurring invoice names the code exactly.
+bool UsedByRecurringInvoice(LProfile& profile, const char* code) {
+  LDataTableScan scan(profile.m_recurringInvoices->Folder());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+    const int count = scan.Record().GetInt("ItemCount", 0);
+    for (int i = 1; i <= count; ++i) {
+      char name[32];
+      LShortString value;
+      snprintf(name, sizeof name, "Item%dCode", i);
+      scan.Record().GetString(name, "", value);
+      if (value == code) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void HandleInvoiceDelete(LWebRequest& request) {
+  const Back back = InvoiceBack(request);
+  if (LConfirmDelete(request, "invoicedelete", back.list.c_str(), back.extra.c_str())) return;
+  const std::string number = request.Param("id");
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile)) return BusinessError(request, back.list.c_str());
+  LInvoiceRecord invoice;
+  if (FindInvoiceByNumber(&profile, &invoice, number.c_str()) && invoice.GetAmountPaid(&profile) >= 1) {
+    invoice.Reset();
+    const std::string extra = "confirmed=yes&" + back.extra;
+    if (LConfirmDeletePaidInvoice(request, "invoicedelete", back.list.c_str(), extra.c_str())) return;
+  }
+  invoice.Reset();
+  LStringList numbers;
+  numbers.Add(number.c_str());
+  LBlockingWaitHandler waiter;
+  (void)DeleteSelectedInvoicesFromList(waiter, &profile, numbers);
+  request.SendRedirect(back.list.c_str());
+}
+
+void HandleItemDelete(LWebRequest& request) {
+  if (LConfirmDelete(request, "itemdelete", "itemlist", "")) return;
+  const std::string code = request.Param("id");
+  LProfile profile;
+  LShortString items;
+  if (!LOpenSessionBusiness(request, profile) || !profile.m_dataStore->OpenTable(items, "Items"))
+    return BusinessError(request, "itemlist");
+  if (UsedByRecurringInvoice(profile, code.c_str())) {
+    LLongString message;
+    message.AppendFormat("You can not delete Item %s because it may be referenced by Recurring Invoices.", code.c_str());
+    LWriteMessagePage(request, "itemlist", message.c_str());
+    return;
+  }
+  if (LRecordExists(items.c_str(), code.c_str()) && !LDeleteRecord(items.c_str(), code.c_str())) {
+    LWriteMessagePage(request, "itemlist", "The item could not be deleted.");
+    return;
+  }
+  request.SendRedirect("itemlist");
+}
+
+void HandleCustomerDelete(LWebRequest& request) {
+  const std::string name = request.Param("id");
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile)) return BusinessError(request, "customerlist");
+  const char* folder = profile.m_customers->Folder();
+  int64_t balance = 0;
+  {
+    LDataRecord customer;
+    if (customer.Load(folder, name.c_str())) balance = customer.GetInt64("Balance", 0);
+  }
+  if (balance > 0) {
+    LLongString question;
+    question.AppendFormat("%s has an outstanding balance.  Are you sure you want to delete this customer?",
+                          name.c_str());
+    if (LConfirmAction(request, "customerdelete", "customerlist", question.c_str(), "")) return;
+  } else if (LConfirmDelete(request, "customerdelete", "customerlist", "")) {
+    return;
+  }
+  if (LRecordExists(folder, name.c_str()) && !LDeleteRecord(folder, name.c_str())) {
+    LWriteMessagePage(request, "customerlist", "The customer could not be deleted.");
+    return;
+  }
+  request.SendRedirect("customerlist");
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The deletes of the sales lists: "invoicedelete", "itemdelete" and "customerdelete". Each asks on
+// a confirmation page whose "Yes" button posts the answer with the session's form token (the
+// registry admits an answer only as a data change of a user who is not a viewer), acts through
+// the business operations, and sends the browser to its list with a redirect, so that reloading
+// the list never repeats the delete.
+//
+// Thread safety: handlers run on the connection thread of their request.
+
+class LWebRequest;
+
+// "id" the invoice number, "type" the list (default "recorded"). An invoice with payments asks a
+// second time ("confirmeddelpaid"). Deletes through DeleteSelectedInvoicesFromList (stock queue
+// of a stock client, the invoice everywhere, its payments applied again).
+void HandleInvoiceDelete(LWebRequest& request);
+// "id" the item code. Refused with a message when a recurring invoice has a line with the code.
+void HandleItemDelete(LWebRequest& request);
+// "id" the customer. A customer with a balance above 0 is asked about with its balance.
+void HandleCustomerDelete(LWebRequest& request);

@@ -1,0 +1,11 @@
+#pragma once
+// "invoiceitemssave": after an invoice was recorded with item codes the business does not know,
+// asks whether to add them to the Items list and, once the user said yes, adds them through the
+// items layer's own creation of line items (SaveNewLineItems), then goes on to "onok".
+//
+// Parameters: "id" the invoice, "type" its list (default "recorded"), "onok" (default the list).
+// Thread safety: the handler runs on the connection thread of its request.
+
+class LWebRequest;
+
+void HandleInvoiceItemsSave(LWebRequest& request);

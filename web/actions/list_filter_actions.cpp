@@ -1,0 +1,122 @@
+// The three filter bodies over the eight lists' field names, and their registrations.
+#include "web/actions/list_filter_actions.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/period_bounds.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/sales_common.h"
+#include "web/pages/web_page.h"
+#include "web/server/page_registry.h"
+#include "web/server/web_request.h"
+
+namespace {
+
+struct ListNames {
+  const char* fieldPrefix;  // "InvoiceList" -> InvoiceListFilterPeriod ...
+  const char* party;        // "Customer" or "Supplier"
+  const char* pagePrefix;   // "invoicelist" -> invoicelistperiodchange ...
+};
+
+constexpr ListNames kLists[] = {
+    {"InvoiceList", "Customer", "invoicelist"},       {"QuoteList", "Customer", "quotelist"},
+    {"OrderList", "Customer", "orderlist"},           {"PaymentList", "Customer", "paymentlist"},
+    {"POrderList", "Supplier", "porderlist"},         {"CreditNoteList", "Customer", "creditnotelist"},
+    {"BillList", "Supplier", "billlist"},             {"BillPaymentList", "Supplier", "billpaymentlist"},
+};
+
+const ListNames& NamesOf(LListKind kind) { return kLists[static_cast<int>(kind)]; }
+
+std::string Field(LListKind kind, const char* what) { return std::string(NamesOf(kind).fieldPrefix) + "Filter" + what; }
+
+// The common frame: the session's business and its Options record, changed by store, saved; then
+// the reply. False when the business cannot be opened (a 500 has been sent).
+template <typename Store>
+bool ChangeOptions(LWebRequest& request, Store store) {
+  request.SetKeepAlive(false);
+  LProfile profile;
+  LShortString misc;
+  if (!LOpenSessionBusiness(request, profile) || !LOpenMiscTable(profile, misc)) {
+    request.SendStatus("500 Internal Server Error", "The business cannot be opened.\n", true);
+    return false;
+  }
+  LDataRecord options;
+  options.Get(misc.c_str(), kMiscOptions);
+  store(options);
+  if (!options.Commit()) {
+    request.SendStatus("500 Internal Server Error", "The filter could not be stored.\n", true);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void StoreListFilterPeriod(LWebRequest& request, LListKind kind) {
+  const int code = static_cast<int>(strtol(request.Param("rps", "0"), nullptr, 10));
+  LShortString start, end;
+  bool ok = ChangeOptions(request, [&](LDataRecord& options) {
+    if (code == 0) {
+      start = request.Param("filterdatestart");
+      end = request.Param("filterdateend");
+    } else if (code == 1) {
+      LShortString storedStart, storedEnd;
+      options.GetString(Field(kind, "DateStart").c_str(), "", storedStart);
+      options.GetString(Field(kind, "DateEnd").c_str(), "", storedEnd);
+      if (!storedStart.IsEmpty() && !storedEnd.IsEmpty()) {
+        LTime time = 0;
+        LParseDateTime(&time, storedStart.c_str(), "00:00:00");
+        LFormatDate(time, start);
+        LParseDateTime(&time, storedEnd.c_str(), "00:00:00");
+        LFormatDate(time, end);
+      } else {
+        (void)GetFilterPeriodDates(1, start, end);
+      }
+    } else if (code >= 2 && code <= 7) {
+      (void)GetFilterPeriodDates(code, start, end);
+    }
+    options.SetInt(Field(kind, "Period").c_str(), code);
+    options.SetString(Field(kind, "DateStart").c_str(), start.c_str());
+    options.SetString(Field(kind, "DateEnd").c_str(), end.c_str());
+  });
+  if (!ok) return;
+  LWriteNoCacheHead(request, "text/plain; charset=utf-8");
+  request.Printf(" filterdatestart=%s&filterdateend=%s", start.c_str(), end.c_str());
+}
+
+void StoreListFilterDates(LWebRequest& request, LListKind kind) {
+  bool ok = ChangeOptions(request, [&](LDataRecord& options) {
+    options.SetInt(Field(kind, "Period").c_str(), 1);
+    options.SetString(Field(kind, "DateStart").c_str(), request.Param("start"));
+    options.SetString(Field(kind, "DateEnd").c_str(), request.Param("end"));
+  });
+  if (ok) LWriteNoCacheHead(request, "text/plain; charset=utf-8");
+}
+
+void StoreListFilterParty(LWebRequest& request, LListKind kind) {
+  const char* party = NamesOf(kind).party;
+  const std::string parameter = party[0] == 'C' ? "customer" : "supplier";
+  bool ok = ChangeOptions(request, [&](LDataRecord& options) {
+    options.SetString(Field(kind, party).c_str(), request.Param(parameter.c_str()));
+  });
+  if (ok) LWriteNoCacheHead(request, "text/plain; charset=utf-8");
+}
+
+void LRegisterListFilterActions(LWebPageRegistry& registry) {
+  constexpr unsigned kFlags = kLPageNeedsSession | kLPageChangesData;
+  for (int i = 0; i < 8; ++i) {
+    const LListKind kind = static_cast<LListKind>(i);
+    const std::string prefix = kLists[i].pagePrefix;
+    const std::string party = kLists[i].party[0] == 'C' ? "customerchange" : "supplierchange";
+    registry.Register((prefix + "periodchange").c_str(), [kind](LWebRequest& r) { StoreListFilterPeriod(r, kind); },
+                      kFlags);
+    registry.Register((prefix + "datechange").c_str(), [kind](LWebRequest& r) { StoreListFilterDates(r, kind); },
+                      kFlags);
+    registry.Register((prefix + party).c_str(), [kind](LWebRequest& r) { StoreListFilterParty(r, kind); }, kFlags);
+  }
+}

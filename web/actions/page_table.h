@@ -1,0 +1,15 @@
+#pragma once
+// The table of the application's sales pages and their actions, registered with the web server's
+// page registry at every start of the server. A name is registered only once its page exists:
+// the names of pages still to come are answered like any unknown address (the web root's 404).
+//
+// The flags carry every access rule: pages need a session; the deletes and the item-row save ask
+// first and admit only a posted answer with the form token from a user who is not a viewer (who
+// is refused the question as well); the forms admit their submission only as a data change; the
+// filter requests are data changes.
+//
+// Thread safety: call while no request is served, or at any time (the registry locks).
+
+class LWebPageRegistry;
+
+void LRegisterSalesWebPages(LWebPageRegistry& registry);

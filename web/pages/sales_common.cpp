@@ -1,0 +1,37 @@
+// The session's business, escaped keys and the period captions.
+#include "web/pages/sales_common.h"
+
+#include "business/context/profile.h"
+#include "foundation/store/record_file.h"
+#include "web/pages/list_page.h"
+#include "web/server/web_request.h"
+
+const char* const kLListPeriodCaptions[] = {"All",       "Custom period", "Today",      "Yesterday",
+                                            "This Week", "Last Week",     "This Month", "Last Month",
+                                            nullptr};
+
+bool LOpenSessionBusiness(LWebRequest& request, LProfile& profile) {
+  return profile.Open(request.Session().GetValue("profile"));
+}
+
+std::string LEscapedKeyText(const char* key) {
+  LShortString out;
+  LAppendEscapedKey(out, key ? key : "");
+  return out.c_str();
+}
+
+void LWriteAddButtonForm(LWebRequest& request, const char* address, const char* caption) {
+  request.Printf(
+      "<form action='%H' method=post><input type=hidden name=csrftoken value='%H'><button type=submit "
+      "class=noprint>%H</button></form>",
+      address, request.Session().CsrfToken(), caption);
+}
+
+void LWriteListTable(LWebPage& page, LWebTable& table) {
+  page.Request().Printf(
+      "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%%\"><tr><td height=\"15\">&nbsp;</td>"
+      "</tr></table>");
+  page.IncludeScriptFile("table.js");
+  table.Write(page.Request(), 100, false);
+  page.Request().Printf("<p>");
+}

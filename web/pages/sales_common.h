@@ -1,0 +1,28 @@
+#pragma once
+// What the sales pages share: the business of the request's session, record keys written into
+// page addresses, and the captions of the list-filter periods.
+//
+// Thread safety: all run on the connection thread of their request.
+
+#include <string>
+
+class LProfile;
+class LWebPage;
+class LWebRequest;
+class LWebTable;
+
+// Opens the business named by the session value "profile" (the default business when it is
+// empty). The access check has already accepted that business for the session's account. False,
+// the context closed, when it cannot be opened.
+[[nodiscard]] bool LOpenSessionBusiness(LWebRequest& request, LProfile& profile);
+
+// A record key as page addresses carry it: escaped as record file names escape keys.
+std::string LEscapedKeyText(const char* key);
+
+// The captions of the period codes 0 "All" to 7 "Last Month", ended by null.
+extern const char* const kLListPeriodCaptions[];
+
+// The "Add New ..." button of a list: a form posting to address with the session's form token.
+void LWriteAddButtonForm(LWebRequest& request, const char* address, const char* caption);
+// The end of a list page: a 15-pixel spacer, table.js once, the table at full width, "<p>".
+void LWriteListTable(LWebPage& page, LWebTable& table);

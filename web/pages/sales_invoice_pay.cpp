@@ -1,0 +1,139 @@
+// The invoice pay page.
+#include "web/pages/sales_invoice_pay.h"
+
+#include <string>
+
+#include "business/context/profile.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_record.h"
+#include "business/documents/invoice_recording.h"
+#include "business/tax/business_text.h"
+#include "foundation/text/scanning.h"
+#include "web/pages/form_page.h"
+#include "web/pages/sales_common.h"
+#include "web/server/web_request.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+constexpr int kAmount = 1000;
+constexpr int kCash = 2001;
+constexpr int kCheque = 2002;
+constexpr int kChequeNumber = 2101;
+constexpr const char kKeyField[] = "paykey";
+
+const LWebTopLink kLinks[] = {{"main", "Main", false},
+                              {"invoicelist", "Invoices List", false},
+                              {"logoff", "Log Off", false},
+                              {"help/invoicepaynow.html", "Help", true},
+                              {nullptr, nullptr, false}};
+const LWebTopLink kMobileLinks[] = {{"invoicelist", "Invoices List", false},
+                                    {"logoff", "Log Off", false},
+                                    {"help/invoicepaynow.html", "Help", true},
+                                    {nullptr, nullptr, false}};
+
+class InvoicePayPage : public LWebFormPage {
+ public:
+  explicit InvoicePayPage(LWebRequest& request) : LWebFormPage(request, 0) {
+    m_id = m_request.Param("id");
+    std::string type = *m_request.Param("type") ? m_request.Param("type") : "all";
+    LLongString list;
+    list.AppendFormat("invoicelist?type=%U", type.c_str());
+    SetDefaultOnOk(list.c_str());
+    SetDefaultOnCancel(list.c_str());
+    SetTitle("Choose Payment Method");
+    okCaption = "Receive";
+    topButtonRow = false;
+    const bool mobile = LIsMobileBrowser(m_request);
+    AddTopLinks(mobile ? kMobileLinks : kLinks);
+    if (!mobile) SetSideWidth(6);
+    m_sessionKey = "invoicepay_" + LEscapedKeyText(m_id.c_str());
+  }
+  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
+
+  void BuildForm() override {
+    SetRadioChecked(kCash, true);
+    LProfile profile;
+    LInvoiceRecord invoice;
+    if (LOpenSessionBusiness(m_request, profile) && FindInvoiceByNumber(&profile, &invoice, m_id.c_str())) {
+      const int64_t due = invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&profile);
+      LShortString text;
+      if (due != 0) FormatMoneyText(profile, due, text, "", profile.CurrencyDigits(), false, false, false);
+      SetFieldText(kAmount, text.c_str());
+      invoice.Reset();
+    }
+    char key[33] = {};
+    if (!LRandomLowercase(key, 32)) return;  // no key: the form cannot be submitted
+    m_request.Session().SetValue(m_sessionKey.c_str(), key);
+    m_key = key;
+  }
+
+  void WriteBody() override {
+    WriteHiddenField("id", m_id.c_str());
+    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
+    WriteHiddenField(kKeyField, m_key.c_str());
+    IncludeScriptFile("combobox.js");
+    WriteTextField(kAmount, "Amount Due:", 30, 24);
+    m_request.Printf("<tr><td colspan=2><fieldset><legend>%H</legend><table>", "Payment method");
+    for (const auto& [id, caption] : {std::pair<int, const char*>{kCash, "Cash"}, {kCheque, "Check"}})
+      m_request.Printf(
+          "<tr><td colspan=2><label><input type=radio name=rbg%d id=%d value=%d%s onclick='enablectls()'>%H</label>"
+          "</td></tr>",
+          id / 100, id, id, IsRadioChecked(id) ? " checked" : "", caption);
+    WriteTextField(kChequeNumber, "Check Number:", 259, 24);
+    m_request.Printf("</table></fieldset></td></tr>");
+  }
+
+  void WriteFormExtras() override {
+    enablingScript.AppendFormat(
+        "document.getElementById('%d').disabled = document.getElementById('%d').disabled || "
+        "!document.getElementById('%d').checked;\r\n",
+        kChequeNumber, kCheque, kCheque);
+  }
+
+  bool OnSubmit() override {
+    if (LIsWebViewer(m_request)) return true;  // a viewer stores nothing
+    // Taken under the session's exclusive lock: of two submissions of one form only the first
+    // finds its key.
+    LWebSession& session = m_request.Session();
+    (void)session.OpenForWrite();
+    const std::string held = session.GetValue(m_sessionKey.c_str());
+    if (held.empty() || held != m_request.Param(kKeyField)) {
+      ShowFormError("This payment form has already been used. Open the invoice's payment page again.");
+      return false;
+    }
+    session.RemoveValue(m_sessionKey.c_str());
+    LProfile profile;
+    if (!LOpenSessionBusiness(m_request, profile)) {
+      ShowFormError("The business cannot be opened.");
+      return false;
+    }
+    {
+      LInvoiceRecord invoice;
+      if (!FindInvoiceByNumber(&profile, &invoice, m_id.c_str())) return true;  // nothing to pay
+    }
+    LPayNowValues values;
+    values.amount = GetFieldTextTrimmed(kAmount).c_str();
+    values.cheque = IsRadioChecked(kCheque);
+    values.chequeNumber = GetFieldText(kChequeNumber);
+    LInvoiceResult result;
+    LOperationOutcome outcome = RecordInvoicePayment(profile, m_id.c_str(), values, result);
+    if (outcome.IsSaved() || outcome.kind == LOutcomeKind::kCancelled) return true;
+    // Nothing was recorded: the same form may try again.
+    session.SetValue(m_sessionKey.c_str(), held.c_str());
+    if (outcome.IsRefused() && outcome.control == 102)
+      SetFieldError(kAmount, outcome.message.c_str());
+    else
+      ShowFormError(outcome.message.c_str());
+    return false;
+  }
+
+ private:
+  std::string m_id;
+  std::string m_sessionKey;
+  std::string m_key;
+};
+
+}  // namespace
+
+void HandleInvoicePay(LWebRequest& request) { LServeWebPage<InvoicePayPage>(request); }

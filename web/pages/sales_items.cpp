@@ -1,0 +1,342 @@
+// The item list and the item form.
+#include "web/pages/sales_items.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/tax/business_text.h"
+#include "business/tax/tax_engine.h"
+#include "contacts/items.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
+#include "web/pages/form_page.h"
+#include "web/pages/list_page.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/sales_common.h"
+#include "web/server/web_request.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+const LWebTopLink kListLinks[] = {{"main", "Main", false},
+                                  {"logoff", "Log Off", false},
+                                  {"help/itemslistweb.html", "Help", true},
+                                  {nullptr, nullptr, false}};
+const LWebTopLink kPropLinks[] = {{"main", "Main", false},
+                                  {"itemlist", "Items List", false},
+                                  {"logoff", "Log Off", false},
+                                  {"help/itemmainweb.html", "Help", true},
+                                  {nullptr, nullptr, false}};
+const LWebTopLink kMobilePropLinks[] = {{"itemlist", "Items List", false},
+                                        {"logoff", "Log Off", false},
+                                        {"help/itemmainweb.html", "Help", true},
+                                        {nullptr, nullptr, false}};
+
+// The captions of the item code and description columns (Misc record Invoice).
+void ReadItemCaptions(const LProfile& profile, LShortString& code, LShortString& description) {
+  LShortString misc;
+  LDataRecord invoice;
+  if (LOpenMiscTable(profile, misc)) (void)invoice.Load(misc.c_str(), kMiscInvoice);
+  invoice.GetString("ItemcodeColumnTitle", "Item", code);
+  invoice.GetString("DescriptionColumnTitle", "Description", description);
+}
+
+// The decimals an item's price is shown with: ValueDigits, at least the currency's.
+int PriceDigits(const LProfile& profile, const LDataRecord& item) {
+  const int digits = item.GetInt("ValueDigits", -1);
+  return digits < profile.CurrencyDigits() ? profile.CurrencyDigits() : digits;
+}
+
+std::string NumberKey(double value) {
+  char key[64];
+  snprintf(key, sizeof key, "%16.6f", value);
+  return key;
+}
+
+// The amount read back as a number of currency units, for sorting.
+double AmountValue(int64_t amount, int digits) {
+  double value = static_cast<double>(amount);
+  for (int i = 0; i < digits; ++i) value /= 10;
+  return value;
+}
+
+class ItemListPage : public LWebPage {
+ public:
+  explicit ItemListPage(LWebRequest& request) : LWebPage(request, "Items List") { AddTopLinks(kListLinks); }
+  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
+
+  void WriteBody() override {
+    const bool viewer = LIsWebViewer(m_request);
+    const bool mobile = LIsMobileBrowser(m_request);
+    LProfile profile;
+    LShortString items;
+    if (!LOpenSessionBusiness(m_request, profile) || !profile.m_dataStore->OpenTable(items, "Items")) {
+      m_request.Printf("<center>The business cannot be opened.</center>");
+      return;
+    }
+    LShortString codeCaption, descriptionCaption;
+    ReadItemCaptions(profile, codeCaption, descriptionCaption);
+    LWebTable table(m_request, 0, true);
+    table.SetSorted(true);
+    if (mobile) {
+      table.AddColumn(codeCaption.c_str(), 45, 0, true);
+      table.AddColumn("Value", 25, 2, true);
+      table.AddColumn("Qty", 15, 2, true);
+      if (!viewer) table.AddColumn("", 2, 1, false);
+    } else {
+      table.AddColumn(codeCaption.c_str(), 12, 0, true);
+      table.AddColumn(descriptionCaption.c_str(), 15, 0, true);
+      static const LWebColumnSpec kColumns[] = {{"Tax", 12, 2, true, nullptr},
+                                                {"Selling price", 12, 2, true, nullptr},
+                                                {"Purchase price", 12, 2, true, nullptr},
+                                                {"Quantity", 12, 2, true, nullptr},
+                                                {"Last Used", 12, 2, true, nullptr},
+                                                {nullptr, 0, 0, false, nullptr}};
+      for (const LWebColumnSpec* c = kColumns; c->caption; ++c)
+        table.AddColumn(c->caption, c->width, c->alignment, c->browserSortable);
+      if (!viewer) {
+        table.AddColumn("Edit", 2, 1, false);
+        table.AddColumn("Delete", 2, 1, false);
+      }
+    }
+    LDataTableScan scan(items.c_str());
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+      const LDataRecord& item = scan.Record();
+      const std::string id = LEscapedKeyText(item.Key());
+      auto row = std::make_unique<LWebTableRow>();
+      for (int column : mobile ? std::vector<int>{1, 2} : std::vector<int>{3, 4}) row->AddNumericSortColumn(column);
+      LLongString address;
+      address.AppendFormat("itemprop?id=%s", id.c_str());
+      row->AddCellFormatWithSortKey(item.Key(), "<a href=\"%H\">%H</a>&nbsp;&nbsp;", address.c_str(), item.Key());
+      if (!mobile) {
+        LLongString description;
+        LShortString tax;
+        item.GetLongString("Description", "", description);
+        row->AddCellFormat("%H", description.c_str());
+        GetItemTaxNameText(profile, item, tax);
+        row->AddCellFormat("%H", tax.IsEmpty() ? "Default" : tax.c_str());
+      }
+      const int digits = PriceDigits(profile, item);
+      const int64_t value = item.GetInt64("Value", 0);
+      LShortString text;
+      FormatMoneyText(profile, value, text, "", digits, false, true, true);
+      row->AddCellFormatWithSortKey(NumberKey(AmountValue(value, digits)).c_str(), "%H", text.c_str());
+      if (!mobile) {
+        const int64_t cost = item.GetInt64("Cost", 0);
+        profile.FormatMoney(cost, text);
+        row->AddCellFormatWithSortKey(NumberKey(AmountValue(cost, profile.CurrencyDigits())).c_str(), "%H",
+                                      text.c_str());
+      }
+      const double quantity = item.GetDouble("Quantity");
+      FormatDecimalNumber(profile, text, quantity);
+      row->AddCellFormatWithSortKey(NumberKey(quantity).c_str(), "%H", text.c_str());
+      if (!mobile) {
+        LShortString lastUsed;
+        item.GetString("LastUsed", "", lastUsed);
+        row->AddCellFormat("%H", lastUsed.c_str());
+      }
+      if (!viewer) {
+        if (!mobile) row->AddImageLinkCell(address.c_str(), "edit.gif", "Edit Item");
+        address.Clear();
+        address.AppendFormat("itemdelete?id=%s", id.c_str());
+        row->AddImageLinkCell(address.c_str(), "trash.gif", "Delete Item");
+      }
+      table.AddRow(std::move(row));
+    }
+    if (!viewer) LWriteAddButtonForm(m_request, "itemprop?onok=itemlist&oncancel=itemlist", "Add New Item");
+    LWriteListTable(*this, table);
+  }
+
+ private:
+  // The item's tax choice as the lists show it: "None", a rate's name, or empty for the default.
+  static void GetItemTaxNameText(const LProfile& profile, const LDataRecord& item, LShortString& out) {
+    out.Clear();
+    const int choice = item.GetInt("TaxRate", 0);
+    if (choice == 1) {
+      out = "None";
+    } else if (choice > 1) {
+      LShortString misc;
+      LDataRecord tax;
+      if (LOpenMiscTable(profile, misc) && tax.Load(misc.c_str(), "Tax")) ReadTaxName(tax, choice - 1, out);
+    }
+  }
+};
+
+constexpr int kCode = 101, kDescription = 102, kPrice = 103, kCost = 104, kTax = 201, kIncome = 400, kExpense = 401,
+              kManage = 301, kQuantity = 302, kIdeal = 303, kWarning = 304;
+
+class ItemPropPage : public LWebFormPage {
+ public:
+  explicit ItemPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
+    m_id = m_request.Param("id");
+    SetTitle(m_id.empty() ? "Add New Item" : "Edit Item");
+    SetDefaultOnOk("itemlist");
+    SetDefaultOnCancel("itemlist");
+    okCaption = "Save Changes";
+    topButtonRow = false;
+    AddTopLinks(LIsMobileBrowser(m_request) ? kMobilePropLinks : kPropLinks);
+    m_opened = LOpenSessionBusiness(m_request, m_profile) && m_profile.m_dataStore->OpenTable(m_items, "Items");
+    LShortString misc;
+    if (m_opened && LOpenMiscTable(m_profile, misc)) (void)m_tax.Load(misc.c_str(), "Tax");
+    m_hasTaxRates = ReadTaxSystem(m_tax) >= 1;
+    AddScriptFormat("var nPrivileges = %d;", LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
+    AddScriptFormat(
+        "function doOnLoad() {var inputs = document.getElementsByTagName('input'); for (var i = 0; i < "
+        "inputs.length; i++) {if (inputs[i].value == 'Save Changes') inputs[i].disabled = (nPrivileges == 3);}"
+        "var m = document.getElementById('%d'); var on = m && !m.disabled && m.checked; var ids = [%d, %d, %d];"
+        "for (var i = 0; i < 3; i++) {var f = document.getElementById(ids[i]); if (f) f.disabled = !on;}}\n"
+        "window.onload = doOnLoad;",
+        kManage, kQuantity, kIdeal, kWarning);
+  }
+  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
+
+  void BuildForm() override {
+    SetFieldTitle(kCode, "Enter a short (but memorable) code for this item");
+    SetFieldTitle(kDescription, "Enter the full description you want to be displayed");
+    SetFieldTitle(kPrice, "Enter the selling price for a single unit of the item");
+    SetFieldTitle(kCost, "Enter the purchase price or cost for a single unit of the item");
+    if (m_id.empty() || !m_opened) return;
+    LDataRecord item;
+    if (!item.Load(m_items.c_str(), m_id.c_str())) return;
+    SetFieldText(kCode, item.Key());
+    LLongString description;
+    item.GetLongString("Description", "", description);
+    SetFieldText(kDescription, description.c_str());
+    LShortString text;
+    FormatMoneyText(m_profile, item.GetInt64("Value", 0), text, "", PriceDigits(m_profile, item), false, false, false);
+    SetFieldText(kPrice, text.c_str());
+    FormatMoneyText(m_profile, item.GetInt64("Cost", 0), text, "", m_profile.CurrencyDigits(), false, false, false);
+    SetFieldText(kCost, text.c_str());
+    SetFieldInt(kTax, item.GetInt("TaxRate", 0));
+    GetItemPLAccount(item, m_profile, text);
+    SetFieldSelectedText(kIncome, text.c_str());
+    GetItemExpenseAccount(item, m_profile, text);
+    SetFieldSelectedText(kExpense, text.c_str());
+    const bool manage = item.GetBool("ManageInventory", false);
+    SetFieldText(kManage, manage ? "1" : "");
+    const char* fields[] = {"Quantity", "IdealQuantity", "WarnQuantity"};
+    for (int i = 0; i < 3; ++i) {
+      text.Clear();
+      if (manage && item.HasField(fields[i])) FormatDecimalNumber(m_profile, text, item.GetDouble(fields[i]));
+      SetFieldText(kQuantity + i, text.c_str());
+    }
+  }
+
+  void WriteBody() override {
+    WriteHiddenField("id", m_id.c_str());
+    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
+    LShortString codeCaption("Item"), descriptionCaption("Description");
+    if (m_opened) ReadItemCaptions(m_profile, codeCaption, descriptionCaption);
+    codeCaption.Append(":");
+    descriptionCaption.Append(":");
+    WriteTextField(kCode, codeCaption.c_str(), 100, 24);
+    WriteTextArea(kDescription, descriptionCaption.c_str(), 2, 24);
+    WriteTextField(kPrice, "Selling price:", 30, 24);
+    WriteTextField(kCost, "Purchase price:", 30, 24);
+    m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
+    WriteTaxSelect();
+    WriteAccountSelect(kIncome, "Income Account:", 4);
+    WriteAccountSelect(kExpense, "Expense Account:", 5);
+    m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
+    WriteCheckBox(kManage, "Manage the inventory stock levels");
+    m_request.Printf("<script>document.getElementById('%d').onclick = function() {enablectls(); doOnLoad();};</script>",
+                     kManage);
+    WriteTextField(kQuantity, "Current Quantity:", 30, 24);
+    WriteTextField(kIdeal, "Ideal Quantity:", 30, 24);
+    WriteTextField(kWarning, "Warning Quantity:", 30, 24);
+  }
+
+  void WriteFormExtras() override {
+    for (int id : {kQuantity, kIdeal, kWarning})
+      enablingScript.AppendFormat(
+          "document.getElementById('%d').disabled = document.getElementById('%d').disabled || "
+          "!document.getElementById('%d').checked;\r\n",
+          id, kManage, kManage);
+  }
+
+  bool OnSubmit() override {
+    if (LIsWebViewer(m_request) || !m_opened) return true;  // a viewer stores nothing
+    LItemPageValues values;
+    values.code = GetFieldTextTrimmed(kCode).c_str();
+    LLongString description(GetFieldText(kDescription));
+    LConvertLineEndsToCrLf(description);
+    values.description = description;
+    values.price = GetFieldText(kPrice);
+    values.cost = GetFieldText(kCost);
+    values.taxChoice = m_hasTaxRates ? GetFieldInt(kTax) : 0;
+    values.incomeAccount = GetFieldSelectedText(kIncome);
+    values.expenseAccount = GetFieldSelectedText(kExpense);
+    LItemInventoryValues inventory;
+    inventory.opened = true;
+    inventory.manage = *GetFieldText(kManage) != 0;
+    inventory.quantity = GetFieldText(kQuantity);
+    inventory.ideal = GetFieldText(kIdeal);
+    inventory.warning = GetFieldText(kWarning);
+    LShortString code(m_id.c_str());
+    LOperationOutcome outcome = SaveItem(m_profile, values, inventory, code);
+    if (outcome.IsSaved()) return true;
+    static const std::pair<int, int> kControls[] = {{8601, kCode},     {8603, kDescription}, {8606, kPrice},
+                                                    {8608, kCost},     {8612, kIncome},      {8614, kExpense},
+                                                    {9602, kQuantity}, {9604, kIdeal},       {9606, kWarning}};
+    for (const auto& [window, web] : kControls) {
+      if (outcome.control == window) {
+        SetFieldError(web, outcome.message.c_str());
+        return false;
+      }
+    }
+    ShowFormError(outcome.message.c_str());
+    return false;
+  }
+
+ private:
+  void WriteTaxSelect() {
+    std::vector<LShortString> names;
+    const int rates = ReadTaxSystem(m_tax);
+    if (m_hasTaxRates) names.emplace_back("Default");
+    names.emplace_back("None");
+    for (int k = 1; k <= rates; ++k) {
+      names.emplace_back();
+      ReadTaxName(m_tax, k, names.back());
+    }
+    std::vector<const char*> options;
+    for (const LShortString& name : names) options.push_back(name.c_str());
+    const int chosen = GetFieldInt(kTax);
+    if (chosen >= 0 && chosen < static_cast<int>(options.size())) SetFieldSelectedText(kTax, options[chosen]);
+    WriteSelect(kTax, "Tax:", options.data(), static_cast<int>(options.size()));
+  }
+
+  void WriteAccountSelect(int id, const char* label, int type) {
+    std::vector<std::string> names;
+    LShortString accounts;
+    if (m_opened && m_profile.m_dataStore->OpenTable(accounts, "Accounts")) {
+      LDataTableScan scan(accounts.c_str());
+      for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+        if (scan.Record().GetInt("Type", 0) != type || scan.Record().GetBool("Deleted", false)) continue;
+        LShortString description;
+        scan.Record().GetString("Description", "", description);
+        names.emplace_back(description.c_str());
+      }
+    }
+    std::vector<const char*> options;
+    for (const std::string& name : names) options.push_back(name.c_str());
+    WriteSelect(id, label, options.data(), static_cast<int>(options.size()));
+  }
+
+  std::string m_id;
+  LProfile m_profile;
+  LShortString m_items;
+  bool m_opened = false;
+  LDataRecord m_tax;
+  bool m_hasTaxRates = false;
+};
+
+}  // namespace
+
+void HandleItemList(LWebRequest& request) { LServeWebPage<ItemListPage>(request); }
+
+void HandleItemProp(LWebRequest& request) { LServeWebPage<ItemPropPage>(request); }
