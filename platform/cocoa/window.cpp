@@ -226,12 +226,17 @@ bool LCocoaWindow::PlatformKeyDown(const LKeyEventData& key) {
   return false;
 }
 
+// Keys go to the first responder, then to the content view, then to the platform's handling.
 void LCocoaWindow::KeyDown(const LKeyEventData& key) {
+  LCocoaView* responder = m_firstResponder;
+  if (responder && responder != m_content && !responder->IsTextEditor() && responder->HandleKeyDown(key)) return;
   if (m_content && m_content->HandleKeyDown(key)) return;
   PlatformKeyDown(key);
 }
 
 void LCocoaWindow::KeyUp(const LKeyEventData& key) {
+  LCocoaView* responder = m_firstResponder;
+  if (responder && responder != m_content && !responder->IsTextEditor() && responder->HandleKeyUp(key)) return;
   if (m_content) m_content->HandleKeyUp(key);
 }
 
@@ -261,7 +266,25 @@ void LCocoaWindow::ApplyKeyState(bool key) {
 void LCocoaWindow::PeerBecameKey() { ApplyKeyState(true); }
 void LCocoaWindow::PeerResignedKey() { ApplyKeyState(false); }
 
+namespace {
+// The modifier bit a modifier key stands for (Shift, Ctrl, Alt, Super; either side), else 0.
+uint32_t ModifierOfKeysym(uint32_t keysym) {
+  switch (keysym) {
+    case 0xffe1: case 0xffe2: return kKeyModShift;
+    case 0xffe3: case 0xffe4: return kKeyModCtrl;
+    case 0xffe9: case 0xffea: return kKeyModAlt;
+    case 0xffeb: case 0xffec: return kKeyModSuper;
+    default: return 0;
+  }
+}
+}  // namespace
+
 bool LCocoaWindow::PeerKeyDown(const LKeyEventData& key) {
+  // A modifier key alone is a change of the modifiers held; the event's state is the one before.
+  if (uint32_t bit = ModifierOfKeysym(key.keysym)) {
+    PeerModifiersChanged(key.modifiers | bit);
+    return true;
+  }
   KeyEventScope scope;
   Retain();
   bool handled = PerformKeyEquivalent(key);
@@ -271,11 +294,21 @@ bool LCocoaWindow::PeerKeyDown(const LKeyEventData& key) {
 }
 
 bool LCocoaWindow::PeerKeyUp(const LKeyEventData& key) {
+  if (uint32_t bit = ModifierOfKeysym(key.keysym)) {
+    PeerModifiersChanged(key.modifiers & ~bit);
+    return true;
+  }
   KeyUp(key);
   return true;
 }
 
-void LCocoaWindow::PeerModifiersChanged(uint32_t) {}
+void LCocoaWindow::PeerModifiersChanged(uint32_t modifiers) {
+  // The first responder's view takes the change, else the content view.
+  LCocoaView* responder = m_firstResponder;
+  if (responder && responder != m_content && !responder->IsTextEditor() && responder->FlagsChanged(modifiers))
+    return;
+  if (m_content) m_content->FlagsChanged(modifiers);
+}
 
 void LCocoaWindow::PeerFrameChanged(const LPointRect& contentFrame) {
   if (contentFrame == m_frame) return;
@@ -353,29 +386,6 @@ bool LCocoaPanelImpl::WorksWhenModal() const {
   LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
   if (modal && ParentWindow() == modal) return true;
   return m_autoClose;
-}
-
-// ---- Content view ----
-
-LCocoaWindowContentView::LCocoaWindowContentView(const LPointRect& frame, LViewWindow* window)
-    : LCocoaView(frame) {
-  LSetWindowOfContentView(this, window);
-}
-
-bool LCocoaWindowContentView::HandleKeyDown(const LKeyEventData& key) {
-  if (!m_keyHandler) return false;
-  LKey k = LKeyFromEvent(key);
-  bool handled = key.isRepeat ? m_keyHandler->OnKeyRepeat(k.value) : m_keyHandler->OnKeyDown(k.value);
-  if (handled) return true;
-  if (!(k.value & kLKeyCommand)) {
-    uint16_t ch = LKeyCharacter(k);
-    if (ch > 0 && ch < 0x100) return m_keyHandler->OnChar(static_cast<char>(ch));
-  }
-  return false;
-}
-
-bool LCocoaWindowContentView::HandleKeyUp(const LKeyEventData& key) {
-  return m_keyHandler && m_keyHandler->OnKeyUp(LKeyFromEvent(key).value);
 }
 
 // ---- Notifications ----

@@ -51,6 +51,8 @@ LCocoaView* CreateButtonKind(LWindow* window, LControlKind kind, int id, const c
 
 }  // namespace
 
+LPointRect LPointsOfPixelRect(LWindow* window, const LPixelRect& rect) { return PointsOf(window, rect); }
+
 LCocoaView* LFindControl(LCocoaView* view, int id) {
   if (!view) return nullptr;
   for (LCocoaView* v : view->Subviews()) {
@@ -143,16 +145,17 @@ void LRadioButtonSetState(LWindow* window, int id, bool on) { LCheckBoxSetState(
 bool LRadioButtonGetState(LWindow* window, int id) { return LCheckBoxGetState(window, id); }
 
 void LEnableControl(LWindow* window, int id, bool enable) {
-  LCocoaControl* c = LFindControlOf(window, id);
-  if (!c) return;
+  // Every view that can be enabled: controls, owner-drawn controls and scroll views.
+  LCocoaView* c = window ? LFindControl(window->m_view, id) : nullptr;
+  if (!c || !c->AnswersEnabled()) return;
   if (enable && window->m_platformWindow && !window->m_platformWindow->Enabled()) return;
   c->SetEnabled(enable);
   c->SetNeedsDisplay();
 }
 
 bool LIsControlEnabled(LWindow* window, int id) {
-  LCocoaControl* c = LFindControlOf(window, id);
-  return c && c->IsEnabled();
+  LCocoaView* c = window ? LFindControl(window->m_view, id) : nullptr;
+  return c && c->AnswersEnabled() && c->IsEnabled();
 }
 
 void LShowControl(LWindow* window, int id, bool show) {
