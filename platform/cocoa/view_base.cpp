@@ -70,6 +70,8 @@ void LCocoaViewBase::SetMouseHandler(LMouseHandler* handler) {
     old->m_view = nullptr;
   }
   m_mouseHandler = handler;
+  // The new handler has not heard of the pointer yet.
+  m_mouseIn = false;
   if (handler && m_controlPeer && m_controlPeer->PointerInside()) {
     LMouseEventData entered;
     entered.kind = kLMouseEntered;
@@ -194,14 +196,15 @@ void LCocoaViewBase::MouseDragged(const LMouseEventData& event) {
 }
 
 void LCocoaViewBase::MouseEntered(const LMouseEventData& event) {
-  if (!EventAllowedWhileModal() || !HandlerActive()) return;
+  // A second enter without a leave between (a screen may send one when a grab ends) is no news.
+  if (!EventAllowedWhileModal() || !HandlerActive() || m_mouseIn) return;
   m_mouseIn = true;
   if (g_draggedView && g_draggedView != this) return;
   m_mouseHandler->OnMouseEnter();
 }
 
 void LCocoaViewBase::MouseExited(const LMouseEventData& event) {
-  if (!EventAllowedWhileModal() || !HandlerActive()) return;
+  if (!EventAllowedWhileModal() || !HandlerActive() || !m_mouseIn) return;
   m_mouseIn = false;
   if (g_draggedView && g_draggedView != this) return;
   if (!m_mouseDragging) m_mouseHandler->OnMouseLeave();
