@@ -116,7 +116,7 @@ TEST_F(GtkPaintViewTest, ARealWheelScrollsTheScrollViewInTheModelAndOnTheScreen)
   OpenAndWaitForFocus();
   RecordingPaintControl control;
   LCustomCocoaScrollView* scroll =
-      LCreateScrollingPaintControl(&window, 30, &control, {Px(20), Px(20), Px(200), Px(100)}, Px(170), Px(300));
+      LCreateScrollingPaintControl(&window, 30, &control, {Px(20), Px(20), Px(150), Px(80)}, Px(130), Px(300));
   LCocoaView* document = scroll->DocumentView();
   ASSERT_TRUE(WaitFor([&] { return LShownAsModel(scroll->Peer()->ShownFrame(), scroll->Frame()); }));
   ASSERT_TRUE(WaitFor([&] { return control.paints > 0; }));
@@ -125,7 +125,7 @@ TEST_F(GtkPaintViewTest, ARealWheelScrollsTheScrollViewInTheModelAndOnTheScreen)
   LTestPicture before = Shot("gtk-scroll-view");
   EXPECT_EQ(Rgb(before.At(Px(30), Px(20))), "0,160,0");  // the document's top frame
 
-  PointerTo(60, 60);
+  PointerTo(60, 50);
   EXPECT_EQ(Run({"xdotool", "click", "5"}), 0);
   EXPECT_EQ(Run({"xdotool", "click", "5"}), 0);
   ASSERT_TRUE(WaitFor([&] { return scroll->ScrollY() == 20; })) << scroll->ScrollY();
@@ -135,15 +135,15 @@ TEST_F(GtkPaintViewTest, ARealWheelScrollsTheScrollViewInTheModelAndOnTheScreen)
   EXPECT_EQ(Rgb(after.At(Px(30), Px(20))), "255,0,0");
 
   // The model scrolls, the screen follows. The control paints in document coordinates the
-  // size of what shows (the scroll view's frame), so below its 100 points the document is bare.
+  // size of what shows (the scroll view's frame), so below its 80 points the document is bare.
   scroll->ScrollTo(0, 60);
   LTestPicture moved = Shot("gtk-scroll-view-moved");
   EXPECT_EQ(Rgb(moved.At(Px(30), Px(20))), "255,0,0");
-  EXPECT_NE(Rgb(moved.At(Px(30), Px(20 + 45))), "255,0,0");
+  EXPECT_NE(Rgb(moved.At(Px(30), Px(20 + 25))), "255,0,0");
   // The wheel over GTK's own scroller scrolls natively and reports back.
-  PointerTo(20 + 200 - 5, 60);
+  PointerTo(20 + 150 - 5, 50);
   EXPECT_EQ(Run({"xdotool", "click", "4"}), 0);
-  ASSERT_TRUE(WaitFor([&] { return scroll->ScrollY() < 100; })) << scroll->ScrollY();
+  ASSERT_TRUE(WaitFor([&] { return scroll->ScrollY() < 60; })) << scroll->ScrollY();
   (void)document;
 }
 
