@@ -8,6 +8,7 @@
 #include "platform/backend/main_queue.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/controls.h"
+#include "platform/cocoa/field_editor.h"
 #include "platform/cocoa/key_values.h"
 #include "platform/cocoa/run_later.h"
 #include "platform/cocoa/window_manager.h"
@@ -157,9 +158,21 @@ void LCocoaWindow::ContentViewRemoved(LCocoaView* view) {
   view->Release();
 }
 
+namespace {
+// The editor of a text or password input, or null.
+LCocoaTextInputFieldEditor* EditorOfResponder(LCocoaView* view) {
+  LCocoaControl* c = view ? view->AsControl() : nullptr;
+  if (!c || (c->Kind() != kLControlTextInput && c->Kind() != kLControlPasswordInput)) return nullptr;
+  return LCocoaTextInputFieldEditor::EditorOf(static_cast<LCocoaTextInputImpl*>(c));
+}
+}  // namespace
+
 bool LCocoaWindow::MakeFirstResponder(LCocoaView* view) {
   if (view && view->Window() != this) return false;
+  if (view == m_firstResponder) return true;
+  if (LCocoaTextInputFieldEditor* old = EditorOfResponder(m_firstResponder)) old->ResignFirstResponder();
   m_firstResponder = view;
+  if (LCocoaTextInputFieldEditor* editor = EditorOfResponder(view)) editor->BecomeFirstResponder();
   if (view && view->Peer()) view->Peer()->Focus();
   return true;
 }
@@ -229,6 +242,14 @@ bool LCocoaWindow::PlatformKeyDown(const LKeyEventData& key) {
 // Keys go to the first responder, then to the content view, then to the platform's handling.
 void LCocoaWindow::KeyDown(const LKeyEventData& key) {
   LCocoaView* responder = m_firstResponder;
+  // Tab and Shift-Tab in a text input move the focus; no tab is typed.
+  if (key.keysym == 0xff09 || key.keysym == 0xfe20) {
+    if (LCocoaTextInputFieldEditor* editor = EditorOfResponder(responder)) {
+      bool back = key.keysym == 0xfe20 || (key.modifiers & kKeyModShift);
+      back ? editor->InsertBacktab() : editor->InsertTab();
+      return;
+    }
+  }
   if (responder && responder != m_content && !responder->IsTextEditor() && responder->HandleKeyDown(key)) return;
   if (m_content && m_content->HandleKeyDown(key)) return;
   PlatformKeyDown(key);

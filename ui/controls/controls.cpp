@@ -11,6 +11,7 @@
 #include "foundation/text/scanning.h"
 #include "foundation/text/unicode.h"
 #include "platform/cocoa/controls.h"
+#include "platform/cocoa/field_editor.h"
 #include "platform/cocoa/window.h"
 #include "ui/window/window.h"
 
@@ -341,7 +342,7 @@ void LSetControlFilter(LWindow* window, int id, bool (*filter)(LViewWindow* wind
 
 bool LPasteIntoControl(LWindow* window, int id, const char* text) {
   LCocoaTextInputImpl* input = InputOf(window, id);
-  return input && input->Paste(text);
+  return input && LCocoaTextInputFieldEditor::EditorOf(input)->ReadSelectionFromPasteboard(text);
 }
 
 // ---- Event commands ----
@@ -364,6 +365,14 @@ void LSetFocusCommand(LWindow* window, int id, int command) {
 }
 void LSetContextMenuCommand(LWindow* window, int id, int command) {
   SetEventCommand(window, id, command, &kLRightMouseKey);
+}
+void LSetClickCommand(LWindow* window, int id, int command) {
+  SetEventCommand(window, id, command, &kLClickKey);
+}
+void LSetPasteCommand(LWindow* window, int id, int command) {
+  SetEventCommand(window, id, command, &kLPasteKey);
+  if (LCocoaTextInputImpl* input = InputOf(window, id))
+    LCocoaTextInputFieldEditor::EditorOf(input)->SetReadFromPasteboardDisabled(command >= 0);
 }
 
 // ---- Progress bars ----

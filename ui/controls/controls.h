@@ -120,6 +120,10 @@ void LSetTextChangeCommand(LWindow* window, int id, int command);
 void LSetFocusLostCommand(LWindow* window, int id, int command);
 void LSetFocusCommand(LWindow* window, int id, int command);
 void LSetContextMenuCommand(LWindow* window, int id, int command);
+// A text input's click command; and a command that replaces pasting into it (a negative command
+// lets pasting in again).
+void LSetClickCommand(LWindow* window, int id, int command);
+void LSetPasteCommand(LWindow* window, int id, int command);
 
 // ---- Progress bars ----
 // A fraction from 0 to 1.
