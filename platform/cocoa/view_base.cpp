@@ -104,8 +104,11 @@ LCocoaViewBase* LCocoaViewBase::DraggedView() { return g_draggedView; }
 void LCocoaViewBase::HandleMouseEvent(const LMouseEventData& event) {
   // A press makes a view that takes keys the first responder, before the view sees the press.
   Retain();
-  if (event.kind == kLMouseDown && AcceptsFirstResponder() && IsEnabled())
+  if (event.kind == kLMouseDown && AcceptsFirstResponder() && IsEnabled()) {
+    // A text input being edited ends its edit (and sends its command) before it loses the focus.
+    LoseEditControlFocus();
     if (LCocoaWindow* w = Window(); w && w->FirstResponder() != this) w->MakeFirstResponder(this);
+  }
   bool right = event.button == 1;
   switch (event.kind) {
     case kLMouseDown: right ? RightMouseDown(event) : MouseDown(event); break;

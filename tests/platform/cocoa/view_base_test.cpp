@@ -218,6 +218,16 @@ TEST_F(PaintControlTest, KeysGoToTheControlWhenItHasTheFocus) {
   }
 }
 
+TEST_F(PaintControlTest, APressInTheControlEndsTheEditOfTheInputThatHadTheFocus) {
+  Open(1.0);
+  LCreateTextInput(&window, 40, "", {200, 200, 100, 24});
+  LFocusControl(&window, 40);
+  window.log.clear();
+  LHeadlessDriver::Click(Screen(), 30, 25);
+  EXPECT_EQ(window.Log(), "cmd:40 update update");  // its end-editing command (the control ID)
+  EXPECT_EQ(Screen()->FirstResponder(), view);
+}
+
 TEST_F(PaintControlTest, ThePixelSizeFollowsTheFrameOnlyWhenItReallyChanges) {
   Open(2.0);
   view->SetFrame({20, 20, 100, 50});
