@@ -112,6 +112,35 @@ enum LControlKind {
   kLControlSeparator,      // a horizontal line
   kLControlProgressBar,
   kLControlImage,          // a picture; the image itself is drawn by the graphics layer
+  kLControlPaintView,      // an owner-drawn view: the model paints it and takes its mouse events
+  kLControlScrollView,     // a scroll view around one document view
+};
+
+// ---- Owner-drawn views and scroll views ----
+
+typedef struct _cairo cairo_t;
+
+enum LMouseEventKind {
+  kLMouseDown,
+  kLMouseUp,
+  kLMouseMoved,    // no button held
+  kLMouseDragged,  // a button held since a press in this view
+  kLMouseEntered,
+  kLMouseExited,
+  kLMouseScroll,
+};
+
+// A pointer event as the backend saw it over a view. The position is in points relative to the
+// view's own top-left corner (for a scroll view's document view: to the document's corner).
+struct LMouseEventData {
+  LMouseEventKind kind = kLMouseMoved;
+  int button = 0;      // 0 left, 1 right
+  int clickCount = 1;  // presses and releases: 2 for the second press of a double click
+  double x = 0, y = 0;
+  uint32_t modifiers = 0;  // LKeyModifier bits
+  // Scroll events: lines (wheel mice) or points (devices with precise deltas); positive down/right.
+  double deltaX = 0, deltaY = 0;
+  bool preciseDeltas = false;
 };
 
 // What a control reports to its model. Implemented by the view layer's control classes.
@@ -121,6 +150,12 @@ class LControlPeerClient {
   virtual void PeerClicked() = 0;
   // The user changed the text of a text input; utf8 is the whole new text.
   virtual void PeerTextEdited(const char* utf8) = 0;
+  // Owner-drawn views: a pointer event, and a paint pass into cr (points, origin at the view's
+  // top left; the device scale already set).
+  virtual void PeerMouse(const LMouseEventData& event) {}
+  virtual void PeerDraw(cairo_t* cr) {}
+  // Scroll views: the user scrolled the document to this position (points).
+  virtual void PeerScrolled(double x, double y) {}
 
  protected:
   ~LControlPeerClient() = default;
@@ -141,6 +176,13 @@ class LControlPeer : public LViewPeer {
   virtual void SetDefaultButton(bool isDefault) {}
   // Progress bars: value 0 to 100; an indeterminate bar animates and ignores the value.
   virtual void SetProgress(double value, bool indeterminate) {}
+  // Owner-drawn views: whether the pointer is over the view now.
+  virtual bool PointerInside() { return false; }
+  // Scroll views: the document shown inside (a view peer, not owned), its scroll position in
+  // points, and which scrollers may show (each hides itself while the document fits).
+  virtual void SetDocument(LViewPeer* document) {}
+  virtual void SetScrollPosition(double x, double y) {}
+  virtual void SetScrollers(bool horizontal, bool vertical) {}
 };
 
 // A standard alert: a bold message, a smaller informative text, one to three buttons (the first

@@ -34,8 +34,9 @@ class LCocoaControl : public LCocoaView, public LControlPeerClient {
 
   const std::string& Text() const { return m_text; }
   virtual void SetText(const char* utf8);
-  bool IsEnabled() const { return m_enabled; }
-  virtual void SetEnabled(bool enabled);
+  bool AnswersEnabled() const override { return true; }
+  bool IsEnabled() const override { return m_enabled; }
+  void SetEnabled(bool enabled) override;
   // The window object whose content view holds the control, or null.
   LViewWindow* OwnerWindow() const;
 
@@ -79,8 +80,9 @@ class LCocoaRadioButtonGroupImpl : public LCocoaView {
  public:
   explicit LCocoaRadioButtonGroupImpl(const LPointRect& frame) : LCocoaView(frame) {}
   bool IsRadioGroup() const override { return true; }
-  bool IsEnabled() const { return m_enabled; }
-  void SetEnabled(bool enabled);
+  bool AnswersEnabled() const override { return true; }
+  bool IsEnabled() const override { return m_enabled; }
+  void SetEnabled(bool enabled) override;
 
  private:
   bool m_enabled = true;

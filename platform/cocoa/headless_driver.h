@@ -6,11 +6,27 @@
 // Main thread only; the headless backend must be the installed one.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/backend/headless/headless_backend.h"
 
 class LCocoaWindow;
 class LViewWindow;
+class LCocoaView;
+
+// A view painted as the screen would show it: premultiplied ARGB words (0xAARRGGBB), row after
+// row, at the window's scale.
+struct LRenderedView {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  // The pixel at (x, y); 0 outside the picture.
+  uint32_t At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height ? pixels[static_cast<size_t>(y) * width + x] : 0;
+  }
+  // Writes the picture as a PNG file; false when it could not be written.
+  bool WritePng(const char* path) const;
+};
 
 class LHeadlessDriver {
  public:
@@ -35,4 +51,29 @@ class LHeadlessDriver {
   static bool ChooseCommand(LViewWindow* window, int command);
   // Clicks the control with the ID in the window; false when there is none or it takes no clicks.
   static bool ClickControl(LViewWindow* window, int controlId);
+
+  // ---- The pointer, over owner-drawn and scroll views ----
+  // Positions are in the window's content points. Moving the pointer sends exit and enter to
+  // the owner-drawn views it leaves and enters, then a move to the view under it, or, while a
+  // button is held, a drag to the view that took the press. A press goes to the view under the
+  // pointer; a second press of the same button within 500 ms (virtual clock) and 4 points counts
+  // as a double click. Each call settles the loop.
+  static void MovePointer(LCocoaWindow* window, double x, double y, uint32_t modifiers = 0);
+  static void PressButton(LCocoaWindow* window, int button = 0, uint32_t modifiers = 0);
+  static void ReleaseButton(LCocoaWindow* window, int button = 0, uint32_t modifiers = 0);
+  // Move, press and release.
+  static void Click(LCocoaWindow* window, double x, double y, int button = 0, uint32_t modifiers = 0);
+  // Press at the start, moves in steps, release at the end.
+  static void Drag(LCocoaWindow* window, double x0, double y0, double x1, double y1, int steps = 4);
+  // The wheel at the pointer: lines for a wheel mouse, points for precise devices; positive
+  // scrolls towards the bottom or the right.
+  static void ScrollWheel(LCocoaWindow* window, double deltaX, double deltaY, bool precise = false);
+  // The user drags a scroll view's scrollers to the document position (points).
+  static void ScrollTo(LCocoaView* scrollView, double x, double y);
+  // Forgets the pointer's state (views under it, a held button).
+  static void ResetPointer();
+
+  // Paints an owner-drawn view, or the owner-drawn document of a scroll view as far as it shows
+  // at the scroll position; false for other views.
+  static bool RenderView(LCocoaView* view, LRenderedView* out);
 };

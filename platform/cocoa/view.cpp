@@ -29,11 +29,15 @@ void LCocoaView::SetFrame(const LPointRect& frame) {
   // Radio groups always cover their superview.
   for (LCocoaView* v : m_subviews)
     if (v->IsRadioGroup()) v->SetFrame({0, 0, frame.width, frame.height});
+  FrameDidChange();
+  if (m_superview) m_superview->SubviewFrameDidChange(this);
 }
 
 void LCocoaView::SetHidden(bool hidden) {
+  bool changed = hidden != m_hidden;
   m_hidden = hidden;
   if (m_peer) m_peer->SetHidden(hidden);
+  if (changed) HiddenDidChange();
 }
 
 bool LCocoaView::IsHiddenOrHasHiddenAncestor() const {

@@ -74,6 +74,8 @@ class LCocoaView : public LCocoaObject {
   // Key handling of the view (the content view's keyboard shortcuts); true when handled.
   virtual bool HandleKeyDown(const LKeyEventData& key) { return false; }
   virtual bool HandleKeyUp(const LKeyEventData& key) { return false; }
+  // The modifier keys held changed (LKeyModifier bits); true when the change was taken.
+  virtual bool FlagsChanged(uint32_t modifiers) { return false; }
   // A text field or text view being edited: panels keep key equivalents from the menus then.
   virtual bool IsTextEditor() const { return false; }
   // The control's click, as the test driver performs it; false when the view takes no clicks.
@@ -87,6 +89,20 @@ class LCocoaView : public LCocoaObject {
   virtual void Redo() {}
   virtual void KeyDown(const LKeyEventData& key) {}
   virtual void EndEditing() {}
+
+  // ---- Enabling and scrolling, in the views that have them ----
+  // Whether the view answers IsEnabled and SetEnabled (controls, radio groups, owner-drawn views,
+  // content views, scroll views); the others count as always enabled.
+  virtual bool AnswersEnabled() const { return false; }
+  virtual bool IsEnabled() const { return true; }
+  virtual void SetEnabled(bool enabled) {}
+  virtual bool IsScrollView() const { return false; }
+  // Called after the frame or the hidden state changed.
+  virtual void FrameDidChange() {}
+  virtual void HiddenDidChange() {}
+  virtual void SubviewFrameDidChange(LCocoaView* subview) {}
+  // Where the coordinates of the view's subviews start, in points: a scroll view's position.
+  virtual void BoundsOrigin(double* x, double* y) const { *x = *y = 0; }
 
   // ---- Focus and editing shortcuts ----
   // Ends text editing in the view's window before a control acts on a mouse press; only the

@@ -8,6 +8,7 @@
 #include "platform/backend/main_queue.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/controls.h"
+#include "platform/cocoa/field_editor.h"
 #include "platform/cocoa/key_values.h"
 #include "platform/cocoa/run_later.h"
 #include "platform/cocoa/window_manager.h"
@@ -157,9 +158,21 @@ void LCocoaWindow::ContentViewRemoved(LCocoaView* view) {
   view->Release();
 }
 
+namespace {
+// The editor of a text or password input, or null.
+LCocoaTextInputFieldEditor* EditorOfResponder(LCocoaView* view) {
+  LCocoaControl* c = view ? view->AsControl() : nullptr;
+  if (!c || (c->Kind() != kLControlTextInput && c->Kind() != kLControlPasswordInput)) return nullptr;
+  return LCocoaTextInputFieldEditor::EditorOf(static_cast<LCocoaTextInputImpl*>(c));
+}
+}  // namespace
+
 bool LCocoaWindow::MakeFirstResponder(LCocoaView* view) {
   if (view && view->Window() != this) return false;
+  if (view == m_firstResponder) return true;
+  if (LCocoaTextInputFieldEditor* old = EditorOfResponder(m_firstResponder)) old->ResignFirstResponder();
   m_firstResponder = view;
+  if (LCocoaTextInputFieldEditor* editor = EditorOfResponder(view)) editor->BecomeFirstResponder();
   if (view && view->Peer()) view->Peer()->Focus();
   return true;
 }
@@ -226,12 +239,25 @@ bool LCocoaWindow::PlatformKeyDown(const LKeyEventData& key) {
   return false;
 }
 
+// Keys go to the first responder, then to the content view, then to the platform's handling.
 void LCocoaWindow::KeyDown(const LKeyEventData& key) {
+  LCocoaView* responder = m_firstResponder;
+  // Tab and Shift-Tab in a text input move the focus; no tab is typed.
+  if (key.keysym == 0xff09 || key.keysym == 0xfe20) {
+    if (LCocoaTextInputFieldEditor* editor = EditorOfResponder(responder)) {
+      bool back = key.keysym == 0xfe20 || (key.modifiers & kKeyModShift);
+      back ? editor->InsertBacktab() : editor->InsertTab();
+      return;
+    }
+  }
+  if (responder && responder != m_content && !responder->IsTextEditor() && responder->HandleKeyDown(key)) return;
   if (m_content && m_content->HandleKeyDown(key)) return;
   PlatformKeyDown(key);
 }
 
 void LCocoaWindow::KeyUp(const LKeyEventData& key) {
+  LCocoaView* responder = m_firstResponder;
+  if (responder && responder != m_content && !responder->IsTextEditor() && responder->HandleKeyUp(key)) return;
   if (m_content) m_content->HandleKeyUp(key);
 }
 
@@ -261,7 +287,25 @@ void LCocoaWindow::ApplyKeyState(bool key) {
 void LCocoaWindow::PeerBecameKey() { ApplyKeyState(true); }
 void LCocoaWindow::PeerResignedKey() { ApplyKeyState(false); }
 
+namespace {
+// The modifier bit a modifier key stands for (Shift, Ctrl, Alt, Super; either side), else 0.
+uint32_t ModifierOfKeysym(uint32_t keysym) {
+  switch (keysym) {
+    case 0xffe1: case 0xffe2: return kKeyModShift;
+    case 0xffe3: case 0xffe4: return kKeyModCtrl;
+    case 0xffe9: case 0xffea: return kKeyModAlt;
+    case 0xffeb: case 0xffec: return kKeyModSuper;
+    default: return 0;
+  }
+}
+}  // namespace
+
 bool LCocoaWindow::PeerKeyDown(const LKeyEventData& key) {
+  // A modifier key alone is a change of the modifiers held; the event's state is the one before.
+  if (uint32_t bit = ModifierOfKeysym(key.keysym)) {
+    PeerModifiersChanged(key.modifiers | bit);
+    return true;
+  }
   KeyEventScope scope;
   Retain();
   bool handled = PerformKeyEquivalent(key);
@@ -271,11 +315,21 @@ bool LCocoaWindow::PeerKeyDown(const LKeyEventData& key) {
 }
 
 bool LCocoaWindow::PeerKeyUp(const LKeyEventData& key) {
+  if (uint32_t bit = ModifierOfKeysym(key.keysym)) {
+    PeerModifiersChanged(key.modifiers & ~bit);
+    return true;
+  }
   KeyUp(key);
   return true;
 }
 
-void LCocoaWindow::PeerModifiersChanged(uint32_t) {}
+void LCocoaWindow::PeerModifiersChanged(uint32_t modifiers) {
+  // The first responder's view takes the change, else the content view.
+  LCocoaView* responder = m_firstResponder;
+  if (responder && responder != m_content && !responder->IsTextEditor() && responder->FlagsChanged(modifiers))
+    return;
+  if (m_content) m_content->FlagsChanged(modifiers);
+}
 
 void LCocoaWindow::PeerFrameChanged(const LPointRect& contentFrame) {
   if (contentFrame == m_frame) return;
@@ -353,29 +407,6 @@ bool LCocoaPanelImpl::WorksWhenModal() const {
   LCocoaWindow* modal = LCocoaApplication::Shared().ModalWindow();
   if (modal && ParentWindow() == modal) return true;
   return m_autoClose;
-}
-
-// ---- Content view ----
-
-LCocoaWindowContentView::LCocoaWindowContentView(const LPointRect& frame, LViewWindow* window)
-    : LCocoaView(frame) {
-  LSetWindowOfContentView(this, window);
-}
-
-bool LCocoaWindowContentView::HandleKeyDown(const LKeyEventData& key) {
-  if (!m_keyHandler) return false;
-  LKey k = LKeyFromEvent(key);
-  bool handled = key.isRepeat ? m_keyHandler->OnKeyRepeat(k.value) : m_keyHandler->OnKeyDown(k.value);
-  if (handled) return true;
-  if (!(k.value & kLKeyCommand)) {
-    uint16_t ch = LKeyCharacter(k);
-    if (ch > 0 && ch < 0x100) return m_keyHandler->OnChar(static_cast<char>(ch));
-  }
-  return false;
-}
-
-bool LCocoaWindowContentView::HandleKeyUp(const LKeyEventData& key) {
-  return m_keyHandler && m_keyHandler->OnKeyUp(LKeyFromEvent(key).value);
 }
 
 // ---- Notifications ----

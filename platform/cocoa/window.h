@@ -14,10 +14,10 @@
 #include "platform/backend/peer.h"
 #include "platform/cocoa/object.h"
 #include "platform/cocoa/view.h"
+#include "platform/cocoa/view_base.h"
 
 class LMacWindowManager;
 class LViewWindow;
-class LKeyHandler;
 
 // Window levels.
 constexpr int kLNormalWindowLevel = 0;
@@ -194,38 +194,6 @@ class LCocoaPanelImpl : public LCocoaWindow {
   int m_nonAutoCloseLevel = 0;
   uint64_t m_deactivationObserver = 0;
   uint64_t m_activationObserver = 0;
-};
-
-// The window layer's key handler interface: a handler attached to a view, offered key values.
-class LKeyHandler {
- public:
-  virtual bool OnChar(char character) { return false; }
-  virtual bool OnKeyDown(uint32_t keyValue) { return false; }
-  virtual bool OnKeyRepeat(uint32_t keyValue) { return false; }
-  virtual bool OnKeyUp(uint32_t keyValue) { return false; }
-
- protected:
-  ~LKeyHandler() = default;
-};
-
-// The content view of a window (top-level or embedded), tied to its window object.
-class LCocoaWindowContentView : public LCocoaView {
- public:
-  LCocoaWindowContentView(const LPointRect& frame, LViewWindow* window);
-  bool IsWindowContentView() const override { return true; }
-  bool HandleKeyDown(const LKeyEventData& key) override;
-  bool HandleKeyUp(const LKeyEventData& key) override;
-  void SetKeyHandler(LKeyHandler* handler) { m_keyHandler = handler; }
-  LKeyHandler* KeyHandler() const { return m_keyHandler; }
-  void SetIsParentEmbeddedWindow(bool flag) { m_parentEmbedded = flag; }
-  // The radio group new radio buttons go into (a subview, not retained), or null.
-  LCocoaView* CurrentRadioButtonGroup() const { return m_radioGroup; }
-  void SetCurrentRadioButtonGroup(LCocoaView* group) { m_radioGroup = group; }
-
- private:
-  LCocoaView* m_radioGroup = nullptr;
-  LKeyHandler* m_keyHandler = nullptr;
-  bool m_parentEmbedded = false;
 };
 
 // ---- Notifications ----

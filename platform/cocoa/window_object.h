@@ -31,6 +31,9 @@ class LViewWindow {
   virtual int BubbleTipTarget() const { return -1; }
   // Lays the window out again after its client size changed (LFitWindowToScreen's second half).
   virtual void RelayoutForClientSize(int widthPixels, int heightPixels) {}
+  // An embedded window that scrolls: its content was scrolled horizontally or vertically.
+  virtual void OnHScroll(int position) {}
+  virtual void OnVScroll(int position) {}
 
   // The content view exists, is in its window (or superview) and the window is not closing.
   bool IsOpen() const;

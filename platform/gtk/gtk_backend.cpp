@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend/keyboard_tables.h"
+#include "platform/gtk/gtk_paint_view.h"
 
 class LGtkViewPeer;
 
@@ -44,7 +45,7 @@ class LGtkViewPeer : public LControlPeer {
   explicit LGtkViewPeer(const LPointRect& frame)
       : LGtkViewPeer(frame, GTK_WIDGET(g_object_new(qm_view_box_get_type(), nullptr))) {}
   LGtkViewPeer(LControlKind kind, LControlPeerClient* client, const LPointRect& frame)
-      : LGtkViewPeer(frame, NewControlWidget(kind)) {
+      : LGtkViewPeer(frame, NewControlWidget(kind, client)) {
     m_isControl = true;
     // The model gives each control its height (a text input is 21 points): the theme's minimum
     // heights and vertical padding must not make the control taller than its frame.
@@ -75,6 +76,7 @@ class LGtkViewPeer : public LControlPeer {
   }
   ~LGtkViewPeer() override {
     StopPulse();
+    if (m_kind == kLControlPaintView || m_kind == kLControlScrollView) LGtkUnwireView(m_widget);
     RemoveFromParent();
     if (m_isControl) g_signal_handlers_disconnect_by_data(m_widget, this);
     g_object_set_data(G_OBJECT(m_widget), kPeerKey, nullptr);
@@ -83,6 +85,7 @@ class LGtkViewPeer : public LControlPeer {
   }
   void SetFrame(const LPointRect& frame) override {
     m_frame = frame;
+    LGtkFitDocument(m_widget, frame);
     if (GtkWidget* parent = gtk_widget_get_parent(m_widget)) gtk_widget_queue_resize(parent);
   }
   void SetHidden(bool hidden) override { gtk_widget_set_visible(m_widget, !hidden); }
@@ -163,6 +166,17 @@ class LGtkViewPeer : public LControlPeer {
     }
   }
 
+  // Owner-drawn and scroll views (platform/gtk/gtk_paint_view.cpp).
+  bool PointerInside() override { return LGtkPointerInside(m_widget); }
+  void SetDocument(LViewPeer* document) override {
+    auto* d = static_cast<LGtkViewPeer*>(document);
+    if (d) LGtkScrollSetDocument(m_widget, d->m_widget, d->m_frame);
+  }
+  void SetScrollPosition(double x, double y) override { LGtkScrollSetPosition(m_widget, x, y); }
+  void SetScrollers(bool horizontal, bool vertical) override {
+    LGtkScrollSetScrollers(m_widget, horizontal, vertical);
+  }
+
   const LPointRect& Frame() const { return m_frame; }
   GtkWidget* Widget() const { return m_widget; }
 
@@ -183,8 +197,10 @@ class LGtkViewPeer : public LControlPeer {
     }();
     return GTK_STYLE_PROVIDER(provider);
   }
-  static GtkWidget* NewControlWidget(LControlKind kind) {
+  static GtkWidget* NewControlWidget(LControlKind kind, LControlPeerClient* client) {
     switch (kind) {
+      case kLControlPaintView: return LGtkNewPaintArea(client);
+      case kLControlScrollView: return LGtkNewScrolledWindow(client);
       case kLControlPushButton: return gtk_button_new_with_label("");
       case kLControlCheckBox: return gtk_check_button_new_with_label("");
       case kLControlRadioButton: return gtk_radio_button_new_with_label(nullptr, "");
@@ -337,16 +353,6 @@ uint64_t LNativeIdOfWidget(GtkWidget* widget);
 
 namespace {
 
-uint32_t ModifiersOf(guint state) {
-  uint32_t m = 0;
-  if (state & GDK_SHIFT_MASK) m |= kKeyModShift;
-  if (state & GDK_CONTROL_MASK) m |= kKeyModCtrl;
-  if (state & GDK_MOD1_MASK) m |= kKeyModAlt;
-  if (state & (GDK_SUPER_MASK | GDK_MOD4_MASK)) m |= kKeyModSuper;
-  if (state & GDK_LOCK_MASK) m |= kKeyModCapsLock;
-  return m;
-}
-
 // The cursor every toplevel window shows (null: the arrow); windows realized later take it too.
 GdkCursor* g_shownCursor = nullptr;
 
@@ -442,7 +448,7 @@ class LGtkWindowPeer : public LWindowPeer {
   static LKeyEventData KeyOf(GdkEventKey* e) {
     LKeyEventData k;
     k.keysym = e->keyval;
-    k.modifiers = ModifiersOf(e->state);
+    k.modifiers = LGtkModifiersOf(e->state);
     guint base = 0;
     GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
     if (!gdk_keymap_translate_keyboard_state(keymap, e->hardware_keycode, GdkModifierType(0), e->group,

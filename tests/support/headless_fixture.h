@@ -17,6 +17,7 @@ class HeadlessTest : public ::testing::Test {
   }
   void TearDown() override {
     LHeadlessDriver::Settle();
+    LHeadlessDriver::ResetPointer();
     LInstallBackend(nullptr);
     delete m_backend;
   }

@@ -11,6 +11,7 @@
 #include "foundation/text/scanning.h"
 #include "foundation/text/unicode.h"
 #include "platform/cocoa/controls.h"
+#include "platform/cocoa/field_editor.h"
 #include "platform/cocoa/window.h"
 #include "ui/window/window.h"
 
@@ -50,6 +51,8 @@ LCocoaView* CreateButtonKind(LWindow* window, LControlKind kind, int id, const c
 }
 
 }  // namespace
+
+LPointRect LPointsOfPixelRect(LWindow* window, const LPixelRect& rect) { return PointsOf(window, rect); }
 
 LCocoaView* LFindControl(LCocoaView* view, int id) {
   if (!view) return nullptr;
@@ -143,16 +146,17 @@ void LRadioButtonSetState(LWindow* window, int id, bool on) { LCheckBoxSetState(
 bool LRadioButtonGetState(LWindow* window, int id) { return LCheckBoxGetState(window, id); }
 
 void LEnableControl(LWindow* window, int id, bool enable) {
-  LCocoaControl* c = LFindControlOf(window, id);
-  if (!c) return;
+  // Every view that can be enabled: controls, owner-drawn controls and scroll views.
+  LCocoaView* c = window ? LFindControl(window->m_view, id) : nullptr;
+  if (!c || !c->AnswersEnabled()) return;
   if (enable && window->m_platformWindow && !window->m_platformWindow->Enabled()) return;
   c->SetEnabled(enable);
   c->SetNeedsDisplay();
 }
 
 bool LIsControlEnabled(LWindow* window, int id) {
-  LCocoaControl* c = LFindControlOf(window, id);
-  return c && c->IsEnabled();
+  LCocoaView* c = window ? LFindControl(window->m_view, id) : nullptr;
+  return c && c->AnswersEnabled() && c->IsEnabled();
 }
 
 void LShowControl(LWindow* window, int id, bool show) {
@@ -338,7 +342,7 @@ void LSetControlFilter(LWindow* window, int id, bool (*filter)(LViewWindow* wind
 
 bool LPasteIntoControl(LWindow* window, int id, const char* text) {
   LCocoaTextInputImpl* input = InputOf(window, id);
-  return input && input->Paste(text);
+  return input && LCocoaTextInputFieldEditor::EditorOf(input)->ReadSelectionFromPasteboard(text);
 }
 
 // ---- Event commands ----
@@ -361,6 +365,14 @@ void LSetFocusCommand(LWindow* window, int id, int command) {
 }
 void LSetContextMenuCommand(LWindow* window, int id, int command) {
   SetEventCommand(window, id, command, &kLRightMouseKey);
+}
+void LSetClickCommand(LWindow* window, int id, int command) {
+  SetEventCommand(window, id, command, &kLClickKey);
+}
+void LSetPasteCommand(LWindow* window, int id, int command) {
+  SetEventCommand(window, id, command, &kLPasteKey);
+  if (LCocoaTextInputImpl* input = InputOf(window, id))
+    LCocoaTextInputFieldEditor::EditorOf(input)->SetReadFromPasteboardDisabled(command >= 0);
 }
 
 // ---- Progress bars ----

@@ -18,6 +18,10 @@ class LViewWindow;
 struct LPixelRect {
   int x = 0, y = 0, width = 0, height = 0;
 };
+struct LPointRect;
+
+// The pixel rectangle in the window's points (pixels divided by its backing scale factor).
+LPointRect LPointsOfPixelRect(LWindow* window, const LPixelRect& rect);
 
 // The flags of a text input: flag 1 password, flag 4 numbers only, flag 5 read-only; the
 // alignment 0 left, 1 centre, 2 right.
@@ -116,6 +120,10 @@ void LSetTextChangeCommand(LWindow* window, int id, int command);
 void LSetFocusLostCommand(LWindow* window, int id, int command);
 void LSetFocusCommand(LWindow* window, int id, int command);
 void LSetContextMenuCommand(LWindow* window, int id, int command);
+// A text input's click command; and a command that replaces pasting into it (a negative command
+// lets pasting in again).
+void LSetClickCommand(LWindow* window, int id, int command);
+void LSetPasteCommand(LWindow* window, int id, int command);
 
 // ---- Progress bars ----
 // A fraction from 0 to 1.

@@ -129,6 +129,12 @@ void LHeadlessBackend::Dispatch(const LHeadlessInput& input) {
     }
     case LHeadlessInput::kMiniaturize: c->PeerMiniaturized(); break;
     case LHeadlessInput::kDeminiaturize: c->PeerDeminiaturized(); break;
+    case LHeadlessInput::kViewMouse:
+      if (input.view) input.view->Mouse(input.mouse);
+      break;
+    case LHeadlessInput::kViewScroll:
+      if (input.view) input.view->Scrolled(input.mouse.x, input.mouse.y);
+      break;
   }
 }
 
@@ -137,7 +143,8 @@ void LHeadlessBackend::PumpPendingEvents(LWindowPeer* modalWindow) {
     LHeadlessInput input = m_input.front();
     m_input.pop_front();
     bool userInput = input.kind == LHeadlessInput::kKeyDown || input.kind == LHeadlessInput::kKeyUp ||
-                     input.kind == LHeadlessInput::kMouseDown || input.kind == LHeadlessInput::kClose;
+                     input.kind == LHeadlessInput::kMouseDown || input.kind == LHeadlessInput::kClose ||
+                     input.kind == LHeadlessInput::kViewMouse || input.kind == LHeadlessInput::kViewScroll;
     if (modalWindow && userInput && input.window != modalWindow) continue;
     Dispatch(input);
   }
@@ -289,7 +296,16 @@ void LHeadlessBackend::PeerGone(LHeadlessWindowPeer* peer) {
     if (w->Parent() == peer) w->SetParent(nullptr);
 }
 
+void LHeadlessBackend::ViewPeerGone(LHeadlessViewPeer* peer) {
+  m_input.erase(std::remove_if(m_input.begin(), m_input.end(),
+                               [peer](const LHeadlessInput& i) { return i.view == peer; }),
+                m_input.end());
+}
+
 LHeadlessViewPeer::~LHeadlessViewPeer() {
+  // Input still queued for the view has nowhere to go.
+  LBackend* b = LGetBackend();
+  if (m_isControl && b && strcmp(b->Name(), "headless") == 0) static_cast<LHeadlessBackend*>(b)->ViewPeerGone(this);
   RemoveFromParent();
   for (LHeadlessViewPeer* child : m_children) child->m_parent = nullptr;
 }

@@ -28,11 +28,15 @@ class LHeadlessViewPeer;
 
 struct LHeadlessInput {
   enum Kind { kKeyDown, kKeyUp, kModifiers, kClose, kMouseDown, kFocus, kUnfocus, kFrame,
-              kMiniaturize, kDeminiaturize };
+              kMiniaturize, kDeminiaturize, kViewMouse, kViewScroll };
   Kind kind = kKeyDown;
   LHeadlessWindowPeer* window = nullptr;  // null: belongs to no window
   LKeyEventData key;
   LPointRect frame;
+  // kViewMouse: a pointer event of the view; kViewScroll: the user moved a scroll view's
+  // scrollers to (mouse.x, mouse.y).
+  LHeadlessViewPeer* view = nullptr;
+  LMouseEventData mouse;
 
   static LHeadlessInput Of(Kind kind, LHeadlessWindowPeer* window) {
     LHeadlessInput input;
@@ -132,6 +136,7 @@ class LHeadlessBackend : public LBackend {
   // Used by the peers.
   void PeerMadeKey(LHeadlessWindowPeer* peer);
   void PeerGone(LHeadlessWindowPeer* peer);
+  void ViewPeerGone(LHeadlessViewPeer* peer);
   void PeerHidden(LHeadlessWindowPeer* peer);
 
  private:
@@ -204,6 +209,33 @@ class LHeadlessViewPeer : public LControlPeer {
   bool Click();
   bool Type(const char* utf8);
 
+  // Owner-drawn and scroll views: what the screen shows and does. Draw runs the model's paint
+  // pass into cr; Mouse and Scrolled deliver a pointer event or a scroller move (the driver
+  // queues them as input).
+  bool PointerInside() override { return m_pointerInside; }
+  void SetPointerInside(bool inside) { m_pointerInside = inside; }
+  void SetDocument(LViewPeer* document) override { m_document = static_cast<LHeadlessViewPeer*>(document); }
+  void SetScrollPosition(double x, double y) override {
+    m_scrollX = x;
+    m_scrollY = y;
+  }
+  void SetScrollers(bool horizontal, bool vertical) override {
+    m_hScroller = horizontal;
+    m_vScroller = vertical;
+  }
+  void Draw(cairo_t* cr) {
+    if (m_client) m_client->PeerDraw(cr);
+  }
+  void Mouse(const LMouseEventData& event) {
+    if (m_client) m_client->PeerMouse(event);
+  }
+  void Scrolled(double x, double y) {
+    if (m_client) m_client->PeerScrolled(x, y);
+  }
+  LHeadlessViewPeer* Document() const { return m_document; }
+  double ScrollX() const { return m_scrollX; }
+  double ScrollY() const { return m_scrollY; }
+
   bool IsControl() const { return m_isControl; }
   LControlKind Kind() const { return m_kind; }
   const std::string& Text() const { return m_text; }
@@ -236,6 +268,10 @@ class LHeadlessViewPeer : public LControlPeer {
   bool m_indeterminate = false;
   LHeadlessViewPeer* m_parent = nullptr;
   std::vector<LHeadlessViewPeer*> m_children;
+  bool m_pointerInside = false;
+  LHeadlessViewPeer* m_document = nullptr;
+  double m_scrollX = 0, m_scrollY = 0;
+  bool m_hScroller = false, m_vScroller = false;
 };
 
 class LHeadlessWindowPeer : public LWindowPeer {

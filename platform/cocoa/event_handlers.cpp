@@ -1,0 +1,26 @@
+#include "platform/cocoa/event_handlers.h"
+
+#include "platform/cocoa/controls.h"
+#include "platform/cocoa/view_base.h"
+#include "platform/cocoa/window_object.h"
+
+LMouseHandler::~LMouseHandler() { Detach(); }
+
+void LMouseHandler::Attach(LViewWindow* window, LCocoaViewBase* view) {
+  Detach();
+  m_window = window;
+  if (!view && window && window->m_view && window->m_view->IsWindowContentView())
+    view = static_cast<LCocoaViewBase*>(window->m_view);
+  m_view = view;
+  if (view) view->SetMouseHandler(this);
+}
+
+void LMouseHandler::Detach() {
+  LCocoaViewBase* view = m_view;
+  m_view = nullptr;
+  m_window = nullptr;
+  if (view && view->MouseHandler() == this) view->SetMouseHandler(nullptr);
+  // A capture by this handler ends with it: no event may reach a handler that is gone.
+  LCocoaMouseCaptureImpl& capture = LCocoaMouseCaptureImpl::SharedMouseCapture();
+  if (capture.GetCapture() == this) capture.ReleaseCapture();
+}

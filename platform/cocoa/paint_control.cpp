@@ -1,0 +1,103 @@
+#include "platform/cocoa/paint_control.h"
+
+#include <cairo.h>
+
+#include "graphics/paint_context.h"
+#include "platform/cocoa/mouse_dispatch.h"
+#include "platform/cocoa/window_object.h"
+
+LPaintControl::~LPaintControl() {
+  if (m_paintView && m_paintView->PaintControl() == this) m_paintView->SetPaintControl(nullptr);
+}
+
+void LPaintControl::Draw(cairo_t* cr) {
+  LCocoaPaintControlImpl* view = m_paintView;
+  LViewWindow* window = view ? view->LlibWindow() : nullptr;
+  if (!cr || !window || !window->IsOpen()) return;
+  double scale = LViewBackingScale(view);
+  bool dimmed = !m_enabled || !view->IsEnabled();
+  cairo_save(cr);
+  cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+  if (dimmed) cairo_push_group(cr);
+  {
+    LPaintContext context;
+    context.SetPlatformContext(cr);
+    context.m_clipWidth = m_pixelWidth;
+    context.m_clipHeight = m_pixelHeight;
+    OnPaint(context);
+    context.SetPlatformContext(nullptr);
+  }
+  if (dimmed) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, 0.5);
+  }
+  cairo_restore(cr);
+}
+
+LCocoaPaintControlImpl::LCocoaPaintControlImpl(const LPointRect& frame, int controlId)
+    : LCocoaViewBase(frame, kLControlPaintView) {
+  SetTag(controlId);
+}
+
+LCocoaPaintControlImpl::~LCocoaPaintControlImpl() {
+  if (m_control && m_control->m_paintView == this) m_control->m_paintView = nullptr;
+  m_control = nullptr;
+}
+
+void LCocoaPaintControlImpl::SetPaintControl(LPaintControl* control) {
+  if (m_control && m_control->m_paintView == this) m_control->m_paintView = nullptr;
+  m_control = control;
+  if (control) {
+    control->m_paintView = this;
+    UpdatePaintControlSize();
+  }
+  SetNeedsDisplay();
+}
+
+void LCocoaPaintControlImpl::SetEnabled(bool enabled) {
+  m_enabled = enabled;
+  if (LControlPeer* peer = ControlPeer()) peer->SetEnabled(enabled);
+  SetNeedsDisplay();
+}
+
+void LCocoaPaintControlImpl::UpdatePaintControlSize() {
+  if (!m_control || !LlibWindow()) return;
+  LPointRect points = Frame();
+  if (LCocoaView* super = Superview(); super && super->IsScrollView()) points = super->Frame();
+  double scale = LViewBackingScale(this);
+  int width = static_cast<int>(points.width * scale + 0.5);
+  int height = static_cast<int>(points.height * scale + 0.5);
+  if (width == m_control->m_pixelWidth && height == m_control->m_pixelHeight) return;
+  m_control->m_pixelWidth = width;
+  m_control->m_pixelHeight = height;
+  m_control->OnSize(width, height);
+}
+
+void LCocoaPaintControlImpl::HiddenDidChange() {
+  if (m_control) m_control->OnShow(!IsHidden());
+}
+
+void LCocoaPaintControlImpl::DrawRect(cairo_t* cr) {
+  LViewWindow* window = LlibWindow();
+  if (!cr || !window || !window->IsOpen() || !window->IsCreated()) return;
+  if (m_opaque) {
+    const double grey = kLWindowBackgroundGrey / 255.0;
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, grey, grey, grey);
+    cairo_rectangle(cr, 0, 0, Frame().width, Frame().height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+  if (m_control) m_control->Draw(cr);
+}
+
+LPaintControl* LGetPaintControlOfView(LCocoaView* view) {
+  if (!view) return nullptr;
+  if (LPaintControlCommandTarget* target = view->PaintControlTarget())
+    return static_cast<LPaintControl*>(target);
+  if (view->IsScrollView())
+    for (LCocoaView* v : view->Subviews())
+      if (LPaintControlCommandTarget* target = v->PaintControlTarget())
+        return static_cast<LPaintControl*>(target);
+  return nullptr;
+}

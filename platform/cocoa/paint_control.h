@@ -1,0 +1,94 @@
+#pragma once
+// Owner-drawn controls: LPaintControl, the window layer's control object that paints itself in
+// pixels and takes the keys, commands, size and show changes of its view; and
+// LCocoaPaintControlImpl, the view that shows it (a drawing area on the screen). The control is
+// also the view's mouse handler when the window layer attaches it so.
+//
+// Main thread only.
+
+#include <cstdint>
+
+#include "platform/cocoa/event_handlers.h"
+#include "platform/cocoa/view_base.h"
+
+class LPaintContext;
+class LCocoaPaintControlImpl;
+
+class LPaintControl : public LMouseHandler, public LPaintControlCommandTarget {
+ public:
+  // Unhooks the control from its view.
+  ~LPaintControl() override;
+  // Keys (key values) and typed characters; true when handled. The base takes none.
+  virtual bool OnKeyDown(uint32_t keyValue) { return false; }
+  virtual bool OnKeyRepeat(uint32_t keyValue) { return false; }
+  virtual bool OnKeyUp(uint32_t keyValue) { return false; }
+  virtual bool OnChar(char character) { return false; }
+  // A command posted to the control's view.
+  virtual void OnCommand(int command, int extraDetail) {}
+  // The control's pixel size changed (it is stored before the call).
+  virtual void OnSize(int widthPixels, int heightPixels) {}
+  virtual void OnShow(bool shown) {}
+  // Paints the whole control; one unit is one pixel, origin at the control's top left.
+  virtual void OnPaint(LPaintContext& context) {}
+
+  // The paint pass of the view: nothing unless the control's window is open; the context is
+  // scaled by 1 / backing scale so one unit is one pixel; a disabled control or view is drawn at
+  // half opacity.
+  void Draw(cairo_t* cr);
+
+  void OnPaintControlCommand(int command, int extraDetail) override { OnCommand(command, extraDetail); }
+
+  int m_pixelWidth = 0;
+  int m_pixelHeight = 0;
+  bool m_enabled = true;
+  LCocoaPaintControlImpl* m_paintView = nullptr;  // not retained; set by the view
+};
+
+class LCocoaPaintControlImpl : public LCocoaViewBase {
+ public:
+  LCocoaPaintControlImpl(const LPointRect& frame, int controlId);
+
+  LPaintControl* PaintControl() const { return m_control; }
+  // Hooks the control to this view (null unhooks) and measures it.
+  void SetPaintControl(LPaintControl* control);
+  bool IgnoresMouseEvents() const { return m_ignoresMouse; }
+  void SetIgnoresMouseEvents(bool flag) { m_ignoresMouse = flag; }
+  bool IsOpaque() const { return m_opaque; }
+  void SetOpaque(bool opaque) { m_opaque = opaque; }
+
+  bool AnswersEnabled() const override { return true; }
+  bool IsEnabled() const override { return m_enabled; }
+  // Redraws the view.
+  void SetEnabled(bool enabled) override;
+
+  // Stores the pixel size (points of this view, or of the scroll view around it when this view is
+  // its document, times the backing scale, + 0.5, truncated) in the control and calls its size
+  // operation, only when the size really changed.
+  void UpdatePaintControlSize();
+
+  // The paint pass (from the screen): nothing unless the window object is open and its
+  // controls are made; an opaque view is first filled with the window background.
+  void DrawRect(cairo_t* cr);
+
+  void PeerDraw(cairo_t* cr) override { DrawRect(cr); }
+  void FrameDidChange() override { UpdatePaintControlSize(); }
+  void HiddenDidChange() override;
+  LPaintControlCommandTarget* PaintControlTarget() override { return m_control; }
+
+ protected:
+  ~LCocoaPaintControlImpl() override;
+  LPaintControl* KeyControl() const override { return m_control; }
+
+ private:
+  LPaintControl* m_control = nullptr;
+  bool m_enabled = true;
+  bool m_ignoresMouse = false;
+  bool m_opaque = false;
+};
+
+// The control of an owner-drawn view, or of a scroll view whose document view is one; null
+// otherwise.
+LPaintControl* LGetPaintControlOfView(LCocoaView* view);
+
+// The window background colour the view layer fills opaque views with (RGB 0 to 255).
+constexpr uint8_t kLWindowBackgroundGrey = 236;
