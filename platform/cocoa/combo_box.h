@@ -59,6 +59,8 @@ class LCocoaComboBoxImpl : public LCocoaView, public LChoicePeerClient {
   void PeerChoiceChosen(int position) override;
   void PeerChoiceTextEdited(const char* utf8) override { ProposeText(utf8); }
   void PeerChoicePopup(bool open) override;
+  // The peer that shows the control (null without a backend).
+  LChoicePeer* ChoicePeer() const { return m_choicePeer; }
 
   // Shows the entries on the peer (the manager calls it after each change).
   void ShowEntries();

@@ -708,6 +708,8 @@ void LCocoaListViewManager::HandleEndEditing(int row, int displayColumn, const c
 
 bool LCocoaListViewManager::OpenPullDownCell(int row, int column) {
   if (!m_view || ColumnKind(column) != kLCellPullDown || !TreeNodeOfRow(row)) return false;
+  // The pull-down takes the keyboard focus, which ends an edit in another cell.
+  EndRowEditing();
   ClosePullDownCell();
   if (!dropDownColumnsHandler) return true;
   std::string title = TreeNodeOfRow(row)->GetColumnText(column);

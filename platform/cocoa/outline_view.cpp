@@ -363,7 +363,7 @@ void LCocoaOutlineViewManager::AddVisible(LCocoaOutlineViewRowModel* node) {
 }
 
 void LCocoaOutlineViewManager::RebuildVisibleIndex() {
-  for (LCocoaOutlineViewRowModel* node : m_visible) node->visibleRow = -1;
+  // The old index may name rows that are gone; a row's own index is checked against the new one.
   m_visible.clear();
   for (LCocoaOutlineViewRowModel* child : m_root->Children()) AddVisible(child);
   m_visibleDirty = false;

@@ -82,6 +82,8 @@ class LCocoaPullDownListImpl : public LCocoaView, public LChoicePeerClient {
   void PeerChoiceChosen(int position) override;
   void PeerChoiceTextEdited(const char*) override {}
   void PeerChoicePopup(bool open) override;
+  // The peer that shows the control (null without a backend).
+  LChoicePeer* ChoicePeer() const { return m_choicePeer; }
 
  protected:
   ~LCocoaPullDownListImpl() override;
