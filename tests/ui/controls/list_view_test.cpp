@@ -12,10 +12,13 @@
 
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
 #include "platform/backend/headless/headless_list_peer.h"
 #include "platform/cocoa/popup_button.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -399,6 +402,64 @@ TEST_F(ListViewTest, SearchesAndDeletions) {
   EXPECT_EQ(LListViewGetSelectedRow(&window, kList), -1);
   LVIterator it(&window, kList);
   EXPECT_FALSE(it.IsValid());
+}
+
+TEST_F(ListViewTest, InvoicesOfABusinessFolderListAndSortByTotalAndDate) {
+  // A generated book: 120 invoices saved through the record store, read back by a table scan
+  // and shown as a list window shows them (money and dates in the regional forms).
+  std::string table = LTestHome() + "/ListBook/Invoices";
+  ASSERT_EQ(LTestRun({"mkdir", "-p", table}), 0);
+  for (int i = 0; i < 120; ++i) {
+    LDataRecord record;
+    record.Bind(table.c_str(), std::to_string(1000 + i).c_str());
+    record.SetString("Customer", ("Customer " + std::to_string(i % 7)).c_str());
+    char date[16];
+    snprintf(date, sizeof date, "2025-%02d-%02d", 1 + (i * 5) % 12, 1 + (i * 11) % 28);
+    record.SetString("Date", date);
+    record.SetInt64("Total", (i * 7919) % 100000 - 20000);
+    ASSERT_TRUE(LDataRecord::SaveToTable(table.c_str(), &record)) << i;
+  }
+  LRegionalSettings dollars;
+  LDataTableScan scan(table.c_str());
+  int rows = 0;
+  for (; scan.Record().IsBound(); scan.Next(), ++rows) {
+    LShortString customer, stored, total, shortDate;
+    scan.Record().GetString("Customer", "", customer);
+    scan.Record().GetString("Date", "", stored);
+    LTime time = 0;
+    LParseDate(&time, stored.c_str());
+    LFormatShortDateInOrder(time, kDateOrderMonthDayYear, shortDate);
+    dollars.FormatMoney(scan.Record().GetInt64("Total", 0), total, "", true);
+    const char* texts[] = {scan.Record().Key(), customer.c_str(), total.c_str(), shortDate.c_str()};
+    LListViewAddRowTexts(&window, kList, texts, 4);
+  }
+  ASSERT_EQ(rows, 120);
+  LHeadlessDriver::Settle();
+  LAmountListViewSorter sorter(&dollars, kDateOrderMonthDayYear, 0);
+  sorter.AddAmountColumn(2);
+  sorter.AddDateColumn(3);
+  LListViewSorterAttach(&sorter, &window, kList);
+  EXPECT_EQ(Cell(0, 0), "1000");
+  EXPECT_EQ(Cell(119, 0), "1119");
+
+  LListViewSortByColumn(&window, kList, 2, true);
+  int64_t last = INT64_MIN;
+  for (int r = 0; r < 120; ++r) {
+    int64_t amount = dollars.ParseMoney(Cell(r, 2).c_str());
+    ASSERT_GE(amount, last) << r << " " << Cell(r, 2);
+    last = amount;
+  }
+  EXPECT_EQ(Cell(0, 2).front(), '(');  // the most negative total, in parentheses
+  Peer()->ClickHeader(3);
+  std::string previous;
+  for (int r = 0; r < 120; ++r) {
+    LTime t = 0;
+    LParseFreeDateInOrder(&t, Cell(r, 3).c_str(), kDateOrderMonthDayYear);
+    LShortString stored;
+    LFormatDate(t, stored);
+    ASSERT_GE(std::string(stored.c_str()), previous) << r;
+    previous = stored.c_str();
+  }
 }
 
 }  // namespace
