@@ -6,6 +6,7 @@
 
 #include "platform/cocoa/combo_box.h"
 #include "platform/cocoa/popup_button.h"
+#include "platform/cocoa/tab_view.h"
 #include "ui/window/window.h"
 
 namespace {
@@ -244,4 +245,70 @@ void LComboBoxSetChangeCommand(LWindow* window, int id, int command) {
 
 void LComboBoxSetDropDownCommand(LWindow* window, int id, int command) {
   if (LCocoaComboBoxManager* m = ComboManager(window, id)) m->dropdownCommand = command;
+}
+
+// ---- Tab views ----
+
+LCocoaTabViewImpl* LFindTabView(LWindow* window, int id) {
+  return window ? dynamic_cast<LCocoaTabViewImpl*>(LFindControl(window->m_view, id)) : nullptr;
+}
+
+LCocoaTabViewImpl* LCreateTabView(LWindow* window, int id, const LPixelRect& rect) {
+  if (!window || !window->m_view) return nullptr;
+  auto* tabs = new LCocoaTabViewImpl(AlignedPoints(window, rect.x, rect.y, rect.width, rect.height), id, window);
+  window->m_view->AddSubview(tabs);
+  tabs->Release();  // the content view holds it now
+  return tabs;
+}
+
+LCocoaTabViewImpl* LCreateLayoutTabView(LWindow* window, int id) {
+  double s = window ? window->GetBackingScaleFactor() : 1;
+  return LCreateTabView(window, id, {0, int(-300 * s), int(500 * s), int(30 * s)});
+}
+
+void LTabViewAddTabs(LWindow* window, int id, const char* const* labels) {
+  LCocoaTabViewImpl* tabs = LFindTabView(window, id);
+  for (int i = 0; tabs && labels && labels[i]; ++i) tabs->InsertTab(labels[i], nullptr, i);
+}
+
+void LTabViewInsertTab(LWindow* window, int id, const char* label, int index) {
+  if (LCocoaTabViewImpl* tabs = LFindTabView(window, id)) tabs->InsertTab(label, nullptr, index);
+}
+
+void LTabViewRemoveTab(LWindow* window, int id, int index) {
+  if (LCocoaTabViewImpl* tabs = LFindTabView(window, id)) tabs->RemoveTab(index);
+}
+
+void LTabViewRemoveAllTabs(LWindow* window, int id) {
+  LCocoaTabViewImpl* tabs = LFindTabView(window, id);
+  while (tabs && tabs->Count() > 0) tabs->RemoveTab(0);
+}
+
+int LTabViewGetCount(LWindow* window, int id) {
+  LCocoaTabViewImpl* tabs = LFindTabView(window, id);
+  return tabs ? tabs->Count() : 0;
+}
+
+void LTabViewSelectTab(LWindow* window, int id, int index) {
+  if (LCocoaTabViewImpl* tabs = LFindTabView(window, id)) tabs->SelectTab(index);
+}
+
+int LTabViewGetCurrentTab(LWindow* window, int id) {
+  LCocoaTabViewImpl* tabs = LFindTabView(window, id);
+  return tabs && tabs->GetCurrentTab() >= 0 ? tabs->GetCurrentTab() : 0;
+}
+
+char* LTabViewGetTabLabel(LWindow* window, int id, int index, char* buffer) {
+  buffer[0] = 0;
+  if (LCocoaTabViewImpl* tabs = LFindTabView(window, id)) CopyCut(buffer, tabs->GetTabLabel(index));
+  return buffer;
+}
+
+int LTabViewGetTabHeight(LWindow* window, int id) {
+  LCocoaTabViewImpl* tabs = LFindTabView(window, id);
+  return tabs ? static_cast<int>(tabs->GetTabHeight() * window->GetBackingScaleFactor()) : 0;
+}
+
+void LTabViewSetSelectCommand(LWindow* window, int id, int command) {
+  if (LCocoaTabViewImpl* tabs = LFindTabView(window, id)) tabs->selectedCmd = command;
 }

@@ -59,3 +59,23 @@ void LComboBoxSetText(LWindow* window, int id, const char* text);
 void LComboBoxSetPrompt(LWindow* window, int id, const char* text);
 void LComboBoxSetChangeCommand(LWindow* window, int id, int command);
 void LComboBoxSetDropDownCommand(LWindow* window, int id, int command);
+
+// ---- Tab views ----
+class LCocoaTabViewImpl;
+LCocoaTabViewImpl* LFindTabView(LWindow* window, int id);
+LCocoaTabViewImpl* LCreateTabView(LWindow* window, int id, const LPixelRect& rect);
+LCocoaTabViewImpl* LCreateLayoutTabView(LWindow* window, int id);
+// A null-ended list of labels, inserted at 0, 1, 2, ...
+void LTabViewAddTabs(LWindow* window, int id, const char* const* labels);
+void LTabViewInsertTab(LWindow* window, int id, const char* label, int index);
+void LTabViewRemoveTab(LWindow* window, int id, int index);
+void LTabViewRemoveAllTabs(LWindow* window, int id);
+// 0 when the control is no tab view.
+int LTabViewGetCount(LWindow* window, int id);
+void LTabViewSelectTab(LWindow* window, int id, int index);
+// 0 when the control is no tab view.
+int LTabViewGetCurrentTab(LWindow* window, int id);
+char* LTabViewGetTabLabel(LWindow* window, int id, int index, char* buffer);
+// Pixels: the tab strip's height in points times the backing scale.
+int LTabViewGetTabHeight(LWindow* window, int id);
+void LTabViewSetSelectCommand(LWindow* window, int id, int command);

@@ -10,6 +10,7 @@
 #include "platform/backend/headless/headless_list_peer.h"
 #include "platform/cocoa/combo_box.h"
 #include "platform/cocoa/popup_button.h"
+#include "platform/cocoa/tab_view.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 
@@ -163,6 +164,55 @@ TEST_F(ChoiceControlsTest, ANumberOnlyComboBoxRefusesLettersButTakesDeletions) {
   EXPECT_EQ(combo->Text(), "1234");
   EXPECT_TRUE(combo->ProposeText("124"));
   EXPECT_TRUE(combo->ProposeText(""));
+}
+
+}  // namespace
+
+namespace {
+
+enum { kTabs = 50, kTabChanged = 7000 };
+
+class TabViewTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    window.Open();
+  }
+  void TearDown() override {
+    if (window.m_view) window.Destroy();
+    HeadlessTest::TearDown();
+  }
+  RecordingWindow window;
+};
+
+TEST_F(TabViewTest, TabsSelectClampedSendTheirCommandAfterTheSwitchAndShowOnePage) {
+  LCreateTabView(&window, kTabs, {0, 0, 300, 300});
+  LTabViewSelectTab(&window, kTabs, 2);  // no tabs: nothing
+  EXPECT_EQ(LTabViewGetCount(&window, kTabs), 0);
+  const char* labels[] = {"General", "Taxes", "Printing", nullptr};
+  LTabViewAddTabs(&window, kTabs, labels);
+  LTabViewSetSelectCommand(&window, kTabs, kTabChanged);
+  LCocoaTabViewImpl* tabs = LFindTabView(&window, kTabs);
+  LCocoaView* page = new LCocoaView({0, 20, 300, 280});
+  window.m_view->AddSubview(page);
+  tabs->AddTab("Mail", page);
+  page->Release();
+  EXPECT_EQ(page->Superview(), tabs);
+  EXPECT_EQ(page->Association(&kLTabPageKey), tabs);
+  EXPECT_TRUE(page->IsHidden());
+
+  window.log.clear();
+  LTabViewSelectTab(&window, kTabs, 9);  // past the last: the last
+  EXPECT_EQ(LTabViewGetCurrentTab(&window, kTabs), 3);
+  EXPECT_FALSE(page->IsHidden());
+  EXPECT_EQ(window.log.front(), "cmd:" + std::to_string(kTabChanged));
+  char label[260];
+  EXPECT_STREQ(LTabViewGetTabLabel(&window, kTabs, 1, label), "Taxes");
+  EXPECT_STREQ(LTabViewGetTabLabel(&window, kTabs, 7, label), "");
+  LTabViewRemoveAllTabs(&window, kTabs);
+  EXPECT_EQ(LTabViewGetCount(&window, kTabs), 0);
+  LTabViewRemoveAllTabs(&window, kTabs);
+  EXPECT_EQ(LTabViewGetCount(&window, 999), 0);
 }
 
 }  // namespace
