@@ -136,7 +136,10 @@ class LGtkListPeer : public LListPeer {
     Reload(0);
   }
   ~LGtkListPeer() override {
-    // The view peer owns the scrolled window; it goes after this peer.
+    // The view peer owns the scrolled window; it goes after this peer. An open cell editor goes
+    // with it and reports nothing more.
+    m_editing = false;
+    if (m_editor) g_signal_handlers_disconnect_by_data(m_editor, this);
     g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree)), this);
     g_signal_handlers_disconnect_by_data(m_tree, this);
     for (GtkTreeViewColumn* c : m_columns) g_signal_handlers_disconnect_by_data(c, this);
@@ -369,6 +372,7 @@ class LGtkListPeer : public LListPeer {
   void Edited(GtkCellRenderer*, const char*, const char* text, bool commit) {
     if (!m_editing) return;
     m_editing = false;
+    if (m_editor) g_signal_handlers_disconnect_by_data(m_editor, this);
     m_editor = nullptr;
     if (!commit && !m_escaped) {
       commit = true;
