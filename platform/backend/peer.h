@@ -185,6 +185,106 @@ class LControlPeer : public LViewPeer {
   virtual void SetScrollers(bool horizontal, bool vertical) {}
 };
 
+// ---- Lists ----
+// A multi-column list of rows in its own scroll container. The list never holds the rows: it
+// asks its client for the row count at each Reload and for each cell's text when it shows the
+// cell, so a model of many rows is shown without copying it. Rows are visible rows counted
+// from 0; columns are display columns (the order the list shows).
+struct LListColumnSpec {
+  const char* title = "";
+  double width = 100;     // points
+  double minWidth = 20;   // points
+  int alignment = 0;      // 0 left, 1 right, 2 centre
+  bool editable = false;  // its text cells may be edited in place
+  bool checkBox = false;  // the column shows each row's check box instead of a text
+  bool hidden = false;
+  bool resizable = true;
+};
+
+// What a list reports to its model, and the questions it asks while it shows rows.
+class LListPeerClient {
+ public:
+  virtual int PeerRowCount() = 0;
+  // The text of a cell; the pointer stays valid until the next call on the client.
+  virtual const char* PeerCellText(int row, int column) = 0;
+  virtual bool PeerRowChecked(int row) = 0;
+  // The user changed the selection to these rows (ascending).
+  virtual void PeerSelectionChanged(const int* rows, int count) = 0;
+  // A press on a row, after the selection it made (count 1 or 2; right for the other button).
+  virtual void PeerRowClicked(int row, int clickCount, bool right) = 0;
+  virtual void PeerHeaderClicked(int column) = 0;
+  virtual void PeerCheckBoxClicked(int row) = 0;
+  virtual void PeerColumnResized(int column, double width) = 0;
+  // In-place editing of a text cell: the editor opened with text, its text changed, it closed
+  // with the final text (commit false: the user cancelled it).
+  virtual void PeerEditBegan(int row, int column, const char* text) = 0;
+  virtual void PeerEditChanged(int row, int column, const char* text) = 0;
+  virtual void PeerEditEnded(int row, int column, const char* text, bool commit) = 0;
+  // A row drag: it began on these rows, moved, and ended at a point in the list's row area
+  // (points from the top of the first row; y may be negative or below the last row).
+  virtual void PeerDragBegan(const int* rows, int count) = 0;
+  virtual void PeerDragMoved(double x, double y) = 0;
+  virtual void PeerDragEnded(double x, double y) = 0;
+  virtual void PeerListFocused() = 0;
+
+ protected:
+  ~LListPeerClient() = default;
+};
+
+class LListPeer {
+ public:
+  // The list's view peer, made with it: the caller places it in the view tree, deletes this list
+  // peer first and the view peer after it.
+  virtual ~LListPeer() = default;
+  virtual LViewPeer* View() = 0;
+  virtual void SetColumns(const LListColumnSpec* columns, int count) = 0;
+  // The model changed as a whole: rowCount rows now, nothing selected.
+  virtual void Reload(int rowCount) = 0;
+  // One row's cells changed.
+  virtual void ReloadRow(int row) = 0;
+  virtual void SetSelection(const int* rows, int count) = 0;
+  virtual void SetMultipleSelection(bool multiple) = 0;
+  virtual void ScrollToRow(int row) = 0;
+  // The header shows the sort arrow on column (-1: none).
+  virtual void SetSortIndicator(int column, bool ascending) = 0;
+  virtual void SetHeaderVisible(bool visible) = 0;
+  virtual void SetListEnabled(bool enabled) = 0;
+  // Opens the in-place editor on a text cell of an editable column.
+  virtual void BeginEdit(int row, int column) = 0;
+  // The height of every row in points.
+  virtual double RowHeight() = 0;
+};
+
+// ---- Pull-down lists and combo boxes ----
+// A pull-down list (a button that opens a fixed list of choices) or a combo box (a text input
+// with a list of suggestions). Entries are shown in order; separators show as lines and cannot
+// be chosen. Positions count every entry, separators included.
+class LChoicePeerClient {
+ public:
+  // The user chose the entry at position from the open list.
+  virtual void PeerChoiceChosen(int position) = 0;
+  // Combo boxes: the user changed the text; utf8 is the whole new text.
+  virtual void PeerChoiceTextEdited(const char* utf8) = 0;
+  // The list opened (true) or closed.
+  virtual void PeerChoicePopup(bool open) = 0;
+
+ protected:
+  ~LChoicePeerClient() = default;
+};
+
+class LChoicePeer {
+ public:
+  // As with LListPeer: the caller deletes this peer first and View() after it.
+  virtual ~LChoicePeer() = default;
+  virtual LViewPeer* View() = 0;
+  virtual void SetEntries(const char* const* titles, const bool* separators, int count) = 0;
+  // Shows the entry at position as chosen (-1: none); a pull-down shows its title on the button.
+  virtual void SetChosen(int position, const char* title) = 0;
+  // Combo boxes: the text of the input.
+  virtual void SetChoiceText(const char* utf8) = 0;
+  virtual void SetChoiceEnabled(bool enabled) = 0;
+};
+
 // A standard alert: a bold message, a smaller informative text, one to three buttons (the first
 // is the default and stands rightmost, the others to its left in order) and an optional check
 // box. Texts are UTF-8.
@@ -301,6 +401,15 @@ class LBackend {
   virtual LViewPeer* CreateViewPeer(const LPointRect& frame) = 0;
   virtual LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
                                           const LPointRect& frame) = 0;
+  // A list with its scroll container; null when the backend shows no lists.
+  virtual LListPeer* CreateListPeer(LListPeerClient* client, const LPointRect& frame) {
+    return nullptr;
+  }
+  // A pull-down list, or with comboBox a combo box; null when the backend shows none.
+  virtual LChoicePeer* CreateChoicePeer(bool comboBox, LChoicePeerClient* client,
+                                        const LPointRect& frame) {
+    return nullptr;
+  }
 
   // Runs an alert modally above parent (null: free-standing, centred on the main screen) and
   // returns how it ended. Mouse and key input of other windows is held off meanwhile.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend/keyboard_tables.h"
+#include "platform/gtk/gtk_list_view.h"
 #include "platform/gtk/gtk_paint_view.h"
 
 class LGtkViewPeer;
@@ -181,6 +182,7 @@ class LGtkViewPeer : public LControlPeer {
   GtkWidget* Widget() const { return m_widget; }
 
  private:
+  friend LViewPeer* LGtkWrapWidget(GtkWidget* widget, const LPointRect& frame);
   LGtkViewPeer(const LPointRect& frame, GtkWidget* widget) : m_frame(frame), m_widget(widget) {
     g_object_ref_sink(m_widget);
     g_object_set_data(G_OBJECT(m_widget), kPeerKey, this);
@@ -464,8 +466,12 @@ class LGtkWindowPeer : public LWindowPeer {
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
     if (!focus || !GTK_IS_ENTRY(focus)) return false;
     if (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_MOD4_MASK)) return false;
+    // The editor of a list cell ends its edit with Return and cancels it with Escape.
+    bool cellEditor = gtk_widget_get_ancestor(focus, GTK_TYPE_TREE_VIEW) != nullptr;
     switch (e->keyval) {
-      case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_Escape: case GDK_KEY_Tab:
+      case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_Escape:
+        return cellEditor;
+      case GDK_KEY_Tab:
       case GDK_KEY_ISO_Left_Tab:
         return false;
       default:
@@ -835,6 +841,15 @@ LAlertResult LGtkBackend::RunAlert(const LAlertParams& params, LWindowPeer* pare
 // ---- X11 ids (Xlib's names stay below this line) -----------------------------------------------
 
 #include <gdk/gdkx.h>
+
+// ---- Lists and choices (gtk_list_view.cpp) ----
+LViewPeer* LGtkWrapWidget(GtkWidget* widget, const LPointRect& frame) { return new LGtkViewPeer(frame, widget); }
+LListPeer* LGtkBackend::CreateListPeer(LListPeerClient* client, const LPointRect& frame) {
+  return LGtkCreateListPeer(client, frame);
+}
+LChoicePeer* LGtkBackend::CreateChoicePeer(bool comboBox, LChoicePeerClient* client, const LPointRect& frame) {
+  return LGtkCreateChoicePeer(comboBox, client, frame);
+}
 
 uint64_t LNativeIdOfWidget(GtkWidget* widget) {
   GdkWindow* g = gtk_widget_get_window(widget);

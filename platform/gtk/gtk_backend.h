@@ -42,6 +42,9 @@ class LGtkBackend : public LBackend {
                                   const LPointRect& frame) override;
   LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) override;
   LMainQueue& Queue() override { return m_queue; }
+  // Lists and choices: gtk_list_view.cpp.
+  LListPeer* CreateListPeer(LListPeerClient* client, const LPointRect& frame) override;
+  LChoicePeer* CreateChoicePeer(bool comboBox, LChoicePeerClient* client, const LPointRect& frame) override;
   // Cursors are GdkCursors made from the pictures, set on every toplevel window (and on each
   // window made later, when it is realized).
   bool HasCursor(int id) override;

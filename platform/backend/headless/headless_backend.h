@@ -75,6 +75,9 @@ class LHeadlessBackend : public LBackend {
                                   const LPointRect& frame) override;
   LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) override;
   LMainQueue& Queue() override { return m_queue; }
+  // Lists and choices: headless_list_peer.h.
+  LListPeer* CreateListPeer(LListPeerClient* client, const LPointRect& frame) override;
+  LChoicePeer* CreateChoicePeer(bool comboBox, LChoicePeerClient* client, const LPointRect& frame) override;
   bool HasCursor(int id) override { return m_cursors.count(id) != 0; }
   bool MakeCursor(int id, const LCursorImage& image) override;
   void SetCursor(int id) override { m_cursor = m_cursors.count(id) ? id : kLArrowCursorId; }

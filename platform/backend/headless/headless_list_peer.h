@@ -1,0 +1,125 @@
+#pragma once
+// The headless peers of lists, pull-down lists and combo boxes: each records what the model told
+// it and plays the user through its client (clicking rows and headers, editing cells, dragging
+// rows, choosing entries), as a screen would. Rows are 17 points high.
+//
+// Main thread only.
+
+#include <string>
+#include <vector>
+
+#include "platform/backend/peer.h"
+
+class LHeadlessViewPeer;
+
+class LHeadlessListPeer : public LListPeer {
+ public:
+  static constexpr double kRowHeight = 17;
+  LHeadlessListPeer(LListPeerClient* client, const LPointRect& frame);
+
+  LViewPeer* View() override;
+  void SetColumns(const LListColumnSpec* columns, int count) override;
+  void Reload(int rowCount) override;
+  void ReloadRow(int row) override { ++m_rowReloads; }
+  void SetSelection(const int* rows, int count) override { m_selection.assign(rows, rows + count); }
+  void SetMultipleSelection(bool multiple) override { m_multiple = multiple; }
+  void ScrollToRow(int row) override { m_scrolledTo = row; }
+  void SetSortIndicator(int column, bool ascending) override {
+    m_sortColumn = column;
+    m_sortAscending = ascending;
+  }
+  void SetHeaderVisible(bool visible) override { m_headerVisible = visible; }
+  void SetListEnabled(bool enabled) override { m_enabled = enabled; }
+  void BeginEdit(int row, int column) override;
+  double RowHeight() override { return kRowHeight; }
+
+  // ---- What the screen shows ----
+  struct Column {
+    std::string title;
+    double width = 0;
+    int alignment = 0;
+    bool editable = false, checkBox = false, hidden = false;
+  };
+  const std::vector<Column>& Columns() const { return m_columns; }
+  int RowCount() const { return m_rows; }
+  int Reloads() const { return m_reloads; }
+  int RowReloads() const { return m_rowReloads; }
+  const std::vector<int>& Selection() const { return m_selection; }
+  int SortColumn() const { return m_sortColumn; }
+  bool SortAscending() const { return m_sortAscending; }
+  bool HeaderVisible() const { return m_headerVisible; }
+  int ScrolledTo() const { return m_scrolledTo; }
+  bool Enabled() const { return m_enabled; }
+  // A cell's text as it would be drawn.
+  std::string CellText(int row, int column) { return m_client->PeerCellText(row, column); }
+  bool Editing() const { return m_editRow >= 0; }
+
+  // ---- The user ----
+  // A press on a row: plain selects it alone, extend adds it (or removes it when selected);
+  // count 2 is a double click. A press below the rows clears the selection.
+  void ClickRow(int row, int clickCount = 1, bool extend = false, bool right = false);
+  void ClickHeader(int column) { m_client->PeerHeaderClicked(column); }
+  void ClickCheckBox(int row);
+  void ResizeColumn(int column, double width) { m_client->PeerColumnResized(column, width); }
+  // Opens the editor on a cell (a click into an editable cell of the selected row).
+  bool StartEdit(int row, int column);
+  // Types a whole new text into the open editor.
+  void TypeInEditor(const char* text);
+  // Return (commit) or Escape.
+  void EndEdit(bool commit = true);
+  // Drags the rows and lets go at y points below the top of the first row.
+  void DragRows(const std::vector<int>& rows, double endY, double endX = 5);
+  void Focus() { m_client->PeerListFocused(); }
+
+ private:
+  LListPeerClient* m_client;
+  LHeadlessViewPeer* m_view;
+  std::vector<Column> m_columns;
+  std::vector<int> m_selection;
+  int m_rows = 0;
+  int m_reloads = 0;
+  int m_rowReloads = 0;
+  bool m_multiple = true;
+  int m_sortColumn = -1;
+  bool m_sortAscending = true;
+  bool m_headerVisible = true;
+  bool m_enabled = true;
+  int m_scrolledTo = -1;
+  int m_editRow = -1, m_editColumn = -1;
+  std::string m_editText;
+};
+
+class LHeadlessChoicePeer : public LChoicePeer {
+ public:
+  LHeadlessChoicePeer(bool comboBox, LChoicePeerClient* client, const LPointRect& frame);
+  LViewPeer* View() override;
+  void SetEntries(const char* const* titles, const bool* separators, int count) override;
+  void SetChosen(int position, const char* title) override {
+    m_chosen = position;
+    m_title = title ? title : "";
+  }
+  void SetChoiceText(const char* utf8) override { m_text = utf8 ? utf8 : ""; }
+  void SetChoiceEnabled(bool enabled) override { m_enabled = enabled; }
+
+  bool IsComboBox() const { return m_comboBox; }
+  const std::vector<std::string>& Entries() const { return m_entries; }
+  int Chosen() const { return m_chosen; }
+  const std::string& Title() const { return m_title; }
+  const std::string& Text() const { return m_text; }
+
+  // The user opens the list, chooses the entry at position (separators and disabled choices do
+  // nothing) and the list closes.
+  void Choose(int position);
+  void Type(const char* text) { m_client->PeerChoiceTextEdited(text); }
+
+ private:
+  bool m_comboBox;
+  LChoicePeerClient* m_client;
+  LHeadlessViewPeer* m_view;
+  std::vector<std::string> m_entries;
+  std::vector<bool> m_separators;
+  int m_chosen = -1;
+  std::string m_title;
+  std::string m_text;
+  bool m_enabled = true;
+};

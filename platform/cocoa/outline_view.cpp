@@ -1,0 +1,591 @@
+// The row model first, then the view (columns, selection, what the peer asks and reports), then
+// the manager (tree, visible-row index, reloads, sorting, clicks).
+#include "platform/cocoa/outline_view.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/controls.h"
+#include "platform/cocoa/run_later.h"
+#include "platform/cocoa/window.h"
+#include "platform/cocoa/window_object.h"
+
+// ---- Row model ----
+
+const char* LCocoaOutlineViewRowModel::GetColumnText(int dataColumn) {
+  LCocoaOutlineViewItemModel* item = GetColumnItem(dataColumn);
+  return item && item->hasText ? item->text.c_str() : "";
+}
+
+void LCocoaOutlineViewRowModel::InsertChild(LCocoaOutlineViewRowModel* child, int index) {
+  child->Retain();
+  if (child->m_parent) child->RemoveFromParent();
+  child->m_parent = this;
+  if (index < 0 || index >= static_cast<int>(m_children.size()))
+    m_children.push_back(child);
+  else
+    m_children.insert(m_children.begin() + index, child);
+}
+
+void LCocoaOutlineViewRowModel::RemoveFromParent() {
+  LCocoaOutlineViewRowModel* parent = m_parent;
+  if (!parent) return;
+  auto& siblings = parent->m_children;
+  auto found = std::find(siblings.begin(), siblings.end(), this);
+  if (found != siblings.end()) siblings.erase(found);
+  m_parent = nullptr;
+  visibleRow = -1;
+  Release();
+}
+
+void LCocoaOutlineViewRowModel::RemoveAllChildren() {
+  std::vector<LCocoaOutlineViewRowModel*> children;
+  children.swap(m_children);
+  for (LCocoaOutlineViewRowModel* child : children) {
+    child->m_parent = nullptr;
+    child->visibleRow = -1;
+    child->Release();
+  }
+}
+
+LCocoaOutlineViewRowModel::~LCocoaOutlineViewRowModel() { RemoveAllChildren(); }
+
+// ---- View ----
+
+namespace {
+LListPeer* MakeListPeer(LListPeerClient* client, const LPointRect& frame) {
+  LBackend* backend = LGetBackend();
+  return backend ? backend->CreateListPeer(client, frame) : nullptr;
+}
+}  // namespace
+
+LCocoaOutlineViewImpl::LCocoaOutlineViewImpl(const LPointRect& frame, LViewWindow* window)
+    : LCocoaOutlineViewImpl(frame, window, MakeListPeer(this, frame)) {}
+
+LCocoaOutlineViewImpl::LCocoaOutlineViewImpl(const LPointRect& frame, LViewWindow* window,
+                                             LListPeer* peer)
+    : LCocoaView(frame, peer ? peer->View() : (LGetBackend() ? LGetBackend()->CreateViewPeer(frame) : nullptr)),
+      m_window(window),
+      m_listPeer(peer) {}
+
+LCocoaOutlineViewImpl::~LCocoaOutlineViewImpl() {
+  if (m_manager) {
+    m_manager->asyncValid = false;
+    m_manager->DetachView();
+  }
+  // The view peer goes with the base class, after the list peer that shows through it.
+  delete m_listPeer;
+}
+
+void LCocoaOutlineViewImpl::SetManager(LCocoaOutlineViewManager* manager) {
+  if (m_manager && m_manager.get() != manager) m_manager->DetachView();
+  m_manager = LRef<LCocoaOutlineViewManager>::Share(manager);
+}
+
+void LCocoaOutlineViewImpl::SetEnabled(bool enabled) {
+  m_enabled = enabled;
+  if (m_listPeer) m_listPeer->SetListEnabled(enabled);
+  if (editable && m_manager && m_shownRows > 0) m_manager->ReloadAndRestoreSelections();
+}
+
+int LCocoaOutlineViewImpl::DisplayColumnOfData(int dataColumn) const {
+  if (dataColumn < 0) return -1;
+  for (size_t i = 0; i < m_columns.size(); ++i)
+    if (m_columns[i].dataColumn == dataColumn) return static_cast<int>(i);
+  return -1;
+}
+
+int LCocoaOutlineViewImpl::DisplayColumnOfIdentifier(const std::string& identifier) const {
+  for (size_t i = 0; i < m_columns.size(); ++i)
+    if (m_columns[i].identifier == identifier) return static_cast<int>(i);
+  return -1;
+}
+
+void LCocoaOutlineViewImpl::ColumnsChanged() {
+  if (!m_listPeer) return;
+  std::vector<LListColumnSpec> specs(m_columns.size());
+  for (size_t i = 0; i < m_columns.size(); ++i) {
+    const LOutlineColumn& c = m_columns[i];
+    specs[i].title = c.title.c_str();
+    specs[i].width = c.width;
+    specs[i].minWidth = c.minWidth;
+    specs[i].alignment = c.alignment;
+    specs[i].editable = editable && (c.editable || c.kind == 3);
+    specs[i].checkBox = c.dataColumn < 0;
+    specs[i].hidden = c.hidden;
+    specs[i].resizable = c.resizable;
+  }
+  m_listPeer->SetColumns(specs.data(), static_cast<int>(specs.size()));
+  m_listPeer->SetMultipleSelection(!singleRowSelection);
+  if (m_manager && m_manager->HasSort())
+    m_listPeer->SetSortIndicator(sortableHeader ? DisplayColumnOfData(m_manager->GetSortColumn()) : -1,
+                                 m_manager->IsSortAscending());
+}
+
+void LCocoaOutlineViewImpl::SetHeaderVisible(bool visible) {
+  m_headerVisible = visible;
+  if (m_listPeer) m_listPeer->SetHeaderVisible(visible);
+}
+
+void LCocoaOutlineViewImpl::ReloadData() {
+  m_shownRows = m_manager ? m_manager->VisibleRowCount() : 0;
+  m_selected.clear();
+  if (m_listPeer) m_listPeer->Reload(m_shownRows);
+  SetNeedsDisplay();
+}
+
+void LCocoaOutlineViewImpl::ReloadRow(int row) {
+  if (m_listPeer && row >= 0 && row < m_shownRows) m_listPeer->ReloadRow(row);
+}
+
+bool LCocoaOutlineViewImpl::IsRowSelected(int row) const {
+  return std::binary_search(m_selected.begin(), m_selected.end(), row);
+}
+
+void LCocoaOutlineViewImpl::ShowSelection() {
+  if (m_listPeer) m_listPeer->SetSelection(m_selected.data(), static_cast<int>(m_selected.size()));
+}
+
+void LCocoaOutlineViewImpl::SelectRowIndexes(const std::vector<int>& rows, bool extend) {
+  std::vector<int> next = extend ? m_selected : std::vector<int>();
+  for (int r : rows)
+    if (r >= 0 && r < m_shownRows) next.push_back(r);
+  std::sort(next.begin(), next.end());
+  next.erase(std::unique(next.begin(), next.end()), next.end());
+  if (singleRowSelection && next.size() > 1) next = {rows.empty() ? next.back() : next.back()};
+  if (next == m_selected) return;
+  m_selected = std::move(next);
+  ShowSelection();
+  if (m_manager) m_manager->OutlineViewSelectionDidChange();
+}
+
+void LCocoaOutlineViewImpl::DeselectAll() {
+  if (m_selected.empty()) return;
+  m_selected.clear();
+  ShowSelection();
+  if (m_manager) m_manager->OutlineViewSelectionDidChange();
+}
+
+void LCocoaOutlineViewImpl::DeselectRow(int row) {
+  auto found = std::lower_bound(m_selected.begin(), m_selected.end(), row);
+  if (found == m_selected.end() || *found != row) return;
+  m_selected.erase(found);
+  ShowSelection();
+  if (m_manager) m_manager->OutlineViewSelectionDidChange();
+}
+
+void LCocoaOutlineViewImpl::ScrollRowToVisible(int row) {
+  if (m_listPeer && row >= 0 && row < m_shownRows) m_listPeer->ScrollToRow(row);
+}
+
+LCocoaOutlineViewRowModel* LCocoaOutlineViewImpl::ItemAtRow(int row) const {
+  return m_manager ? m_manager->TreeNodeOfRow(row) : nullptr;
+}
+
+int LCocoaOutlineViewImpl::RowForItem(LCocoaOutlineViewRowModel* item) const {
+  return m_manager && item ? m_manager->IndexOfNode(item) : -1;
+}
+
+void LCocoaOutlineViewImpl::RunBlockEvenIfSuspended(const std::function<void()>& step) {
+  int saved = m_updates;
+  m_updates = 0;
+  step();
+  m_updates = saved;
+}
+
+void LCocoaOutlineViewImpl::EndCellEditing() {
+  if (m_editRow < 0) return;
+  int row = m_editRow, column = m_editColumn;
+  std::string text = m_editText;
+  m_editRow = m_editColumn = -1;
+  m_editChanged = false;
+  if (m_manager) m_manager->HandleEndEditing(row, column, text.c_str());
+}
+
+bool LCocoaOutlineViewImpl::EditItem(int row, int displayColumn) {
+  if (!editable || row < 0 || row >= m_shownRows || displayColumn < 0 ||
+      displayColumn >= static_cast<int>(m_columns.size()))
+    return false;
+  const LOutlineColumn& c = m_columns[displayColumn];
+  if (c.dataColumn < 0 || !(c.editable || c.kind == 3)) return false;
+  EndCellEditing();
+  // The edited row is the only selected one, as a click into the cell makes it.
+  SelectRowIndexes({row}, false);
+  if (m_listPeer) m_listPeer->BeginEdit(row, displayColumn);
+  if (m_editRow != row || m_editColumn != displayColumn)  // the peer opened no editor itself
+    PeerEditBegan(row, displayColumn, m_manager ? m_manager->CellText(row, displayColumn) : "");
+  return true;
+}
+
+// ---- What the peer asks and reports ----
+
+int LCocoaOutlineViewImpl::PeerRowCount() { return m_shownRows; }
+
+const char* LCocoaOutlineViewImpl::PeerCellText(int row, int column) {
+  if (!m_manager) return "";
+  if (row == m_editRow && column == m_editColumn) return m_editText.c_str();
+  return m_manager->CellText(row, column);
+}
+
+bool LCocoaOutlineViewImpl::PeerRowChecked(int row) {
+  LCocoaOutlineViewRowModel* node = ItemAtRow(row);
+  return node && node->checkboxState;
+}
+
+void LCocoaOutlineViewImpl::PeerSelectionChanged(const int* rows, int count) {
+  LoseEditControlFocus();
+  std::vector<int> next(rows, rows + count);
+  if (next.empty() && !allowsEmptySelection) {
+    ShowSelection();  // the old selection stays
+    return;
+  }
+  if (next.empty()) {
+    DeselectAll();
+    return;
+  }
+  SelectRowIndexes(next, false);
+}
+
+void LCocoaOutlineViewImpl::PeerRowClicked(int row, int clickCount, bool right) {
+  if (m_manager) m_manager->HandleClick(row, clickCount, right);
+}
+
+void LCocoaOutlineViewImpl::PeerHeaderClicked(int column) {
+  if (!m_manager || !sortableHeader || column < 0 || column >= static_cast<int>(m_columns.size()))
+    return;
+  LOutlineColumn& c = m_columns[column];
+  if (c.dataColumn < 0) return;
+  bool ascending = c.sortAscendingPrototype;
+  if (m_manager->HasSort() && m_manager->GetSortColumn() == c.dataColumn)
+    ascending = !m_manager->IsSortAscending();
+  m_manager->SortDescriptorsDidChange(c.dataColumn, ascending);
+}
+
+void LCocoaOutlineViewImpl::PeerCheckBoxClicked(int row) {
+  if (m_enabled && m_manager) m_manager->HandleCheckboxClick(row);
+}
+
+void LCocoaOutlineViewImpl::PeerColumnResized(int column, double width) {
+  if (column < 0 || column >= static_cast<int>(m_columns.size())) return;
+  LOutlineColumn& c = m_columns[column];
+  if (!c.resizable) return;
+  c.width = std::clamp(width, c.minWidth, std::max(c.minWidth, c.maxWidth));
+}
+
+void LCocoaOutlineViewImpl::PeerEditBegan(int row, int column, const char* text) {
+  if (!editable || row < 0 || row >= m_shownRows || column < 0 ||
+      column >= static_cast<int>(m_columns.size()))
+    return;
+  // A cell's editor refuses the focus while another row is selected.
+  if (!m_selected.empty() && !IsRowSelected(row)) return;
+  if (m_editRow >= 0 && (m_editRow != row || m_editColumn != column)) EndCellEditing();
+  m_editRow = row;
+  m_editColumn = column;
+  m_editChanged = false;
+  m_editText = text ? text : "";
+  if (m_manager) m_manager->TextFieldReceivedFocus(row, column, m_editText.c_str());
+}
+
+void LCocoaOutlineViewImpl::PeerEditChanged(int row, int column, const char* text) {
+  if (row != m_editRow || column != m_editColumn) return;
+  m_editText = LCocoaTextInputImpl::CleanProposedText(text);
+  if (!m_manager) return;
+  if (!m_editChanged) {
+    m_editChanged = true;
+    m_manager->HandleBeginEditing(row, column, m_editText.c_str());
+  } else {
+    m_manager->HandleEditChanging(row, column, m_editText.c_str());
+  }
+}
+
+void LCocoaOutlineViewImpl::PeerEditEnded(int row, int column, const char* text, bool commit) {
+  if (row != m_editRow || column != m_editColumn) return;
+  if (!commit) {
+    // A cancelled edit leaves the cell as it was and reports nothing.
+    m_editRow = m_editColumn = -1;
+    m_editChanged = false;
+    ReloadRow(row);
+    return;
+  }
+  m_editText = LCocoaTextInputImpl::CleanProposedText(text);
+  EndCellEditing();
+}
+
+void LCocoaOutlineViewImpl::PeerDragBegan(const int* rows, int count) {
+  if (m_manager) m_manager->DragBegan(rows, count);
+}
+void LCocoaOutlineViewImpl::PeerDragMoved(double x, double y) {
+  if (m_manager) m_manager->DragMoved(x, y);
+}
+void LCocoaOutlineViewImpl::PeerDragEnded(double x, double y) {
+  if (m_manager) m_manager->DragEnded(x, y);
+}
+
+void LCocoaOutlineViewImpl::PeerListFocused() {
+  if (LCocoaWindow* window = Window()) {
+    if (window->FirstResponder() != this) window->MakeFirstResponder(this);
+  }
+  SendCommandWithKey(&kLFocusKey, m_window);
+}
+
+// ---- Manager: the tree and the visible-row index ----
+
+LCocoaOutlineViewManager::LCocoaOutlineViewManager(LCocoaOutlineViewImpl* view, LViewWindow* window)
+    : m_view(view), m_window(window),
+      m_root(LRef<LCocoaOutlineViewRowModel>::Adopt(new LCocoaOutlineViewRootRow)) {
+  m_root->canHaveChildRows = true;
+  m_root->expanded = true;
+}
+
+LCocoaOutlineViewManager::~LCocoaOutlineViewManager() {
+  for (LCocoaOutlineViewRowModel* node : m_queuedSelection) node->Release();
+}
+
+void LCocoaOutlineViewManager::DetachView() { m_view = nullptr; }
+
+unsigned LCocoaOutlineViewManager::RowCountOfTree(LCocoaOutlineViewRowModel* node) {
+  unsigned n = 0;
+  for (LCocoaOutlineViewRowModel* child : node->Children()) n += 1 + RowCountOfTree(child);
+  return n;
+}
+
+unsigned LCocoaOutlineViewManager::RowCount() {
+  if (m_view && m_view->hierarchical) return RowCountOfTree(m_root.get());
+  return static_cast<unsigned>(m_root->Children().size());
+}
+
+void LCocoaOutlineViewManager::AddVisible(LCocoaOutlineViewRowModel* node) {
+  node->visibleRow = static_cast<int>(m_visible.size());
+  m_visible.push_back(node);
+  if (!node->expanded) return;
+  for (LCocoaOutlineViewRowModel* child : node->Children()) AddVisible(child);
+}
+
+void LCocoaOutlineViewManager::RebuildVisibleIndex() {
+  // The old index may name rows that are gone; a row's own index is checked against the new one.
+  m_visible.clear();
+  for (LCocoaOutlineViewRowModel* child : m_root->Children()) AddVisible(child);
+  m_visibleDirty = false;
+}
+
+int LCocoaOutlineViewManager::VisibleRowCount() {
+  if (m_visibleDirty) RebuildVisibleIndex();
+  return static_cast<int>(m_visible.size());
+}
+
+LCocoaOutlineViewRowModel* LCocoaOutlineViewManager::TreeNodeOfRow(int row) {
+  if (m_visibleDirty) RebuildVisibleIndex();
+  if (row < 0 || row >= static_cast<int>(m_visible.size())) return nullptr;
+  return m_visible[row];
+}
+
+int LCocoaOutlineViewManager::IndexOfNode(LCocoaOutlineViewRowModel* node) {
+  if (m_visibleDirty) RebuildVisibleIndex();
+  int row = node ? node->visibleRow : -1;
+  return row >= 0 && row < static_cast<int>(m_visible.size()) && m_visible[row] == node ? row : -1;
+}
+
+int LCocoaOutlineViewManager::SearchForTreeNode(
+    int start, const std::function<bool(LCocoaOutlineViewRowModel*)>& test) {
+  if (m_visibleDirty) RebuildVisibleIndex();
+  for (int row = std::max(start, 0); row < static_cast<int>(m_visible.size()); ++row)
+    if (test(m_visible[row])) return row;
+  return -1;
+}
+
+namespace {
+LCocoaOutlineViewRowModel* FindByText(LCocoaOutlineViewRowModel* node, const char* text, int column) {
+  for (LCocoaOutlineViewRowModel* child : node->Children()) {
+    if (std::strcmp(child->GetColumnText(column), text) == 0) return child;
+    if (LCocoaOutlineViewRowModel* inner = FindByText(child, text, column)) return inner;
+  }
+  return nullptr;
+}
+}  // namespace
+
+LCocoaOutlineViewRowModel* LCocoaOutlineViewManager::TreeNodeOfRowWithText(
+    const char* text, int dataColumn, LCocoaOutlineViewRowModel* parent) {
+  if (!parent) parent = m_root.get();
+  LCocoaOutlineViewRowModel* found = FindByText(parent, text ? text : "", dataColumn);
+  return found ? found : parent;
+}
+
+void LCocoaOutlineViewManager::AssignRow(LCocoaOutlineViewRowModel* row, const char* parentText,
+                                         int index) {
+  LCocoaOutlineViewRowModel* parent = m_root.get();
+  if (parentText && *parentText) parent = TreeNodeOfRowWithText(parentText, 0, nullptr);
+  bool append = index < 0 || index >= static_cast<int>(parent->Children().size());
+  parent->InsertChild(row, index);
+  row->Release();  // the parent holds it now
+  // Appending a top-level row to an index that is up to date extends the index in place.
+  if (append && parent == m_root.get() && !m_visibleDirty)
+    AddVisible(row);
+  else
+    m_visibleDirty = true;
+}
+
+void LCocoaOutlineViewManager::DeleteAllRows() {
+  EndRowEditing();
+  m_root->RemoveAllChildren();
+  m_visible.clear();
+  m_visibleDirty = false;
+  for (LCocoaOutlineViewRowModel* node : m_queuedSelection) node->Release();
+  m_queuedSelection.clear();
+  LRowArray none;
+  ReloadAndRestoreGivenSelections(&none);
+}
+
+void LCocoaOutlineViewManager::DeleteRow(int row) {
+  if (row < 0) return;
+  EndRowEditing();
+  if (m_view) m_view->DeselectRow(row);
+  LRowArray keep = SelectedNodes();
+  LCocoaOutlineViewRowModel* node = TreeNodeOfRow(row);
+  if (!node) return;
+  keep.erase(std::remove(keep.begin(), keep.end(), node), keep.end());
+  node->RemoveFromParent();
+  m_visibleDirty = true;
+  ReloadAndRestoreGivenSelections(&keep);
+}
+
+// ---- Reloads ----
+
+LRowArray LCocoaOutlineViewManager::SelectedNodes() {
+  LRowArray nodes;
+  if (!m_view) return nodes;
+  for (int row : m_view->SelectedRows())
+    if (LCocoaOutlineViewRowModel* node = TreeNodeOfRow(row)) nodes.push_back(node);
+  return nodes;
+}
+
+void LCocoaOutlineViewManager::ReloadAndRestoreGivenSelections(const LRowArray* nodes) {
+  if (!m_view) return;
+  LRef<LCocoaObject> keepAlive = LRef<LCocoaObject>::Share(this);
+  ignoreSelectionChange = true;
+  LRowArray kept = nodes ? *nodes : SelectedNodes();
+  for (LCocoaOutlineViewRowModel* node : kept) node->Retain();
+  EndRowEditing();
+  m_view->ReloadData();
+  std::vector<int> rows;
+  for (LCocoaOutlineViewRowModel* node : kept) {
+    int row = IndexOfNode(node);
+    if (row >= 0) rows.push_back(row);
+    node->Release();
+  }
+  if (!rows.empty()) m_view->SelectRowIndexes(rows, true);
+  ignoreSelectionChange = false;
+  m_view->SetNeedsDisplay();
+}
+
+void LCocoaOutlineViewManager::QueueReloadAndRestoreSelections(const LRowArray* nodes) {
+  if (nodes) {
+    for (LCocoaOutlineViewRowModel* node : *nodes) node->Retain();
+    for (LCocoaOutlineViewRowModel* node : m_queuedSelection) node->Release();
+    m_queuedSelection = *nodes;
+    m_hasQueuedSelection = true;
+  }
+  if (m_reloadQueued) return;
+  m_reloadQueued = true;
+  LCocoaView* windowView = m_window ? m_window->m_view : nullptr;
+  if (windowView) windowView->Retain();
+  LRunLater(this, [this, windowView] {
+    if (m_reloadQueued && asyncValid) ReloadAndRestoreSelectionsNow(true);
+    if (windowView) {
+      LViewWindow* window = LWindowOfContentView(windowView);
+      if (asyncValid && windowView->HasSuperview() && window && !window->m_closing)
+        window->UpdateCommandStates();
+      windowView->Release();
+    }
+  });
+}
+
+void LCocoaOutlineViewManager::ReloadAndRestoreSelectionsNow(bool onlyIfPending) {
+  if (onlyIfPending && !m_reloadQueued) return;
+  LRowArray selection;
+  selection.swap(m_queuedSelection);
+  bool given = m_hasQueuedSelection;
+  m_hasQueuedSelection = false;
+  m_reloadQueued = false;
+  ReloadAndRestoreGivenSelections(given ? &selection : nullptr);
+  for (LCocoaOutlineViewRowModel* node : selection) node->Release();
+}
+
+// ---- Editing ----
+
+void LCocoaOutlineViewManager::EndRowEditing() {
+  if (m_view && m_view->editable && m_view->IsEditingCell()) m_view->EndCellEditing();
+}
+
+void LCocoaOutlineViewManager::EndRowEditing(int row) {
+  if (m_view && m_view->editable && m_view->IsEditingCell() && m_view->EditRow() == row)
+    m_view->EndCellEditing();
+}
+
+// ---- Sorting ----
+
+void LCocoaOutlineViewManager::SortTree(LCocoaOutlineViewRowModel* node) {
+  if (node->Children().size() > 1) SortChildren(node->MutableChildren());
+  for (LCocoaOutlineViewRowModel* child : node->Children()) SortTree(child);
+}
+
+void LCocoaOutlineViewManager::SortDescriptorsDidChange(int dataColumn, bool ascending) {
+  if (!m_view || !m_view->sortableHeader) return;
+  EndRowEditing();
+  m_hasSort = true;
+  m_sortColumn = dataColumn;
+  m_sortAscending = ascending;
+  LRowArray selected = SelectedNodes();
+  SortTree(m_root.get());
+  m_visibleDirty = true;
+  if (LListPeer* peer = m_view->ListPeer())
+    peer->SetSortIndicator(m_view->DisplayColumnOfData(dataColumn), ascending);
+  ReloadAndRestoreGivenSelections(&selected);
+}
+
+void LCocoaOutlineViewManager::SortRows() {
+  if (m_hasSort) SortDescriptorsDidChange(m_sortColumn, m_sortAscending);
+}
+
+// ---- Commands ----
+
+void LCocoaOutlineViewManager::CreateClickHandler() {
+  if (m_window && !m_clickHandler) m_clickHandler = true;
+}
+
+void LCocoaOutlineViewManager::SetClickCommand(int command) {
+  CreateClickHandler();
+  m_clickCommand = command;
+}
+void LCocoaOutlineViewManager::SetDoubleClickCommand(int command) {
+  CreateClickHandler();
+  m_doubleClickCommand = command;
+}
+void LCocoaOutlineViewManager::SetRightClickCommand(int command) {
+  CreateClickHandler();
+  m_rightClickCommand = command;
+}
+
+void LCocoaOutlineViewManager::HandleClick(int row, int clickCount, bool right) {
+  if (!m_clickHandler || !m_view || !m_window) return;
+  if (!m_window->IsOpen() || !m_window->IsVisible()) return;
+  if (!m_view->IsEnabled() || m_view->IsHiddenOrHasHiddenAncestor()) return;
+  int command = -1;
+  if (right)
+    command = m_rightClickCommand;
+  else if (clickCount == 1)
+    command = m_clickCommand;
+  else if (clickCount == 2)
+    command = m_doubleClickCommand;
+  // Posted, so it runs after the list has handled the press (the selection already changed).
+  if (command >= 0) m_view->PostCommandToWindow(command, m_window);
+}
+
+void LCocoaOutlineViewManager::OutlineViewSelectionDidChange() {
+  if (ignoreSelectionChange) {
+    receivedSelectionChange = true;
+    return;
+  }
+  if (m_view) m_view->SendCommand(selectionChangeCommand, m_window);
+  OnSelectionChanged();
+}

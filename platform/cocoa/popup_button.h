@@ -1,0 +1,111 @@
+#pragma once
+// LCocoaPullDownListImpl: a pull-down list, a button that opens a fixed list of choices. Items
+// are addressed by index: 0 for the first item, counting only items that are not separators. The
+// list keeps a hidden title item in front of the others (made with the first item), whose title
+// the button shows: always the selected item's title. Each item carries a data word, all ones
+// when the item was added without one. The selected item is shown checked.
+//
+// Picking an item sends the selection-change command to the owning window; opening and closing
+// the list send the commands of the menu-opening and menu-closed keys, losing the keyboard focus
+// that of the end-editing key.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend/peer.h"
+#include "platform/cocoa/view.h"
+
+class LViewWindow;
+
+extern const char kLMenuOpeningKey;
+extern const char kLMenuClosedKey;
+
+class LCocoaPullDownListImpl : public LCocoaView, public LChoicePeerClient {
+ public:
+  // withPeer false: a list that is never shown by itself (the list of a list view's cell).
+  LCocoaPullDownListImpl(const LPointRect& frame, LViewWindow* window, bool withPeer = true);
+
+  LViewWindow* OwnerWindow() const { return m_window; }
+  void SetID(int id) { SetTag(id); }
+  int selectionChangeCommand = -1;
+
+  // ---- Items ----
+  int AddItem(const char* text);
+  int AddItemWithData(const char* text, uint64_t data);
+  // Inserts before the item with index; without one it appends as AddItem.
+  int InsertItem(const char* text, int index);
+  void AddItemSeparator();
+  // A separator directly after the item with index (nothing when there is none).
+  void InsertItemSeparatorAtIndex(int index);
+  void ClearSeparators();
+  void DeleteItemAtIndex(int index);
+  void DeleteAllItems();
+  int FindItem(const char* text) const;
+  int FindItemWithData(uint64_t data) const;
+  void SetItemData(uint64_t data, int index);
+  uint64_t GetItemDataAtIndex(int index) const;
+  // "" when there is no such item.
+  const char* GetItemTitleAtIndex(int index) const;
+  void EnableItemAtIndex(int index, bool enable);
+  void EnableAllItems(bool enable);
+  bool IsItemAtIndexEnabled(int index) const;
+  int GetItemCount() const;
+  bool IsItemChecked(int index) const;
+
+  // ---- Selection ----
+  // -1 leaves no item selected.
+  void SelectAtIndex(int index);
+  // The first item with that title; index 0 when none has it.
+  void SelectWithTitle(const char* text);
+  int GetSelectedItem() const;
+  // The selected item's whole title ("" when none); the button may show it shortened.
+  const char* GetSelectedItemTitle() const;
+  // The title as the button shows it: cut at the end with "..." to the frame width less 30.
+  std::string GetTruncatedItemTitle() const;
+  // What the button shows.
+  const std::string& ButtonTitle() const { return m_buttonTitle; }
+  void UpdateTitle();
+  // The user picked the item: the title follows and the selection-change command goes out.
+  void HandleSelection(int index);
+
+  // ---- The menu ----
+  void MenuWillOpen();
+  void MenuDidClose();
+  bool IsMenuOpen() const { return m_menuOpen; }
+  // The list lost the keyboard focus: the end-editing key's command.
+  void ResignFirstResponder();
+
+  // ---- LChoicePeerClient ----
+  void PeerChoiceChosen(int position) override;
+  void PeerChoiceTextEdited(const char*) override {}
+  void PeerChoicePopup(bool open) override;
+  // The peer that shows the control (null without a backend).
+  LChoicePeer* ChoicePeer() const { return m_choicePeer; }
+
+ protected:
+  ~LCocoaPullDownListImpl() override;
+
+ private:
+  struct Item {
+    std::string title;
+    uint64_t data = ~0ull;
+    bool separator = false;
+    bool enabled = true;
+  };
+  LCocoaPullDownListImpl(const LPointRect& frame, LViewWindow* window, LChoicePeer* peer);
+  // Menu position of the item with index, or -1 (position 0 is the title item).
+  int PositionOfIndex(int index) const;
+  int IndexOfPosition(int position) const;
+  void ShowItems();
+
+  LViewWindow* m_window;
+  LChoicePeer* m_choicePeer;
+  std::vector<Item> m_items;  // position 0: the title item, once there is any item
+  int m_selected = -1;        // menu position of the selected item
+  int m_selectedWhenOpened = -1;
+  bool m_menuOpen = false;
+  std::string m_buttonTitle;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// LCocoaTabViewImpl: a tab view whose tabs carry UTF-8 labels and optional page views, addressed
+// by index from 0. Changing the selected tab sends the selecting command before the change and
+// the selected command after it to the owning window (negative commands are not sent); the page
+// of the selected tab is shown, the others hidden.
+//
+// Main thread only.
+
+#include <string>
+#include <vector>
+
+#include "platform/cocoa/view.h"
+
+class LViewWindow;
+
+// The key under which a page view records the tab view that shows it.
+extern const char kLTabPageKey;
+
+class LCocoaTabViewImpl : public LCocoaView {
+ public:
+  LCocoaTabViewImpl(const LPointRect& frame, int controlId, LViewWindow* window);
+
+  void AddTab(const char* label) { InsertTab(label, nullptr, Count()); }
+  // The page leaves its present superview, becomes a subview of the tab view (hidden until its
+  // tab is selected) and records the tab view under kLTabPageKey.
+  void AddTab(const char* label, LCocoaView* page) { InsertTab(label, page, Count()); }
+  // An index past the end appends.
+  void InsertTab(const char* label, LCocoaView* page, int index);
+  // Nothing for an index outside the tabs.
+  void RemoveTab(int index);
+  // -1 when no tab is selected.
+  int GetCurrentTab() const { return m_selected; }
+  // Nothing without tabs; an index past the last selects the last.
+  void SelectTab(int index);
+  // "" for an index outside the tabs.
+  const char* GetTabLabel(int index) const;
+  void SetTabLabel(int index, const char* label);
+  int Count() const { return static_cast<int>(m_tabs.size()); }
+  LCocoaView* PageAt(int index) const;
+  // The height of the tab strip in points.
+  int GetTabHeight() const { return kTabStripHeight; }
+  int selectingCmd = -1;
+  int selectedCmd = -1;
+
+  static constexpr int kTabStripHeight = 15;
+
+ protected:
+  ~LCocoaTabViewImpl() override = default;
+
+ private:
+  struct Tab {
+    std::string label;
+    LCocoaView* page = nullptr;  // a subview of the tab view, or null
+  };
+  void ShowSelectedPage();
+
+  LViewWindow* m_window;
+  std::vector<Tab> m_tabs;
+  int m_selected = -1;
+};

@@ -1,0 +1,493 @@
+// The GTK lists: QmListModel, our own flat GtkTreeModel that asks the peer's client for row counts
+// and cell texts (so a model of any size is shown without copying it), then the list peer (a
+// GtkTreeView in fixed-height mode inside its own GtkScrolledWindow; header clicks run the
+// model's sort), then the choice peer (a GtkComboBox, with an entry for combo boxes).
+#include "platform/gtk/gtk_list_view.h"
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+// ---- QmListModel ----------------------------------------------------------------------------
+
+struct QmListModel {
+  GObject parent;
+  LListPeerClient* client;
+  gint rows;
+  gint columns;
+  gint stamp;
+  gboolean* checkColumns;  // per column: a boolean (check box) rather than a string
+};
+struct QmListModelClass {
+  GObjectClass parent_class;
+};
+
+static void qm_list_model_iface_init(GtkTreeModelIface* iface);
+G_DEFINE_TYPE_WITH_CODE(QmListModel, qm_list_model, G_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(GTK_TYPE_TREE_MODEL, qm_list_model_iface_init))
+
+namespace {
+QmListModel* ModelOf(GtkTreeModel* m) { return reinterpret_cast<QmListModel*>(m); }
+gint RowOf(GtkTreeIter* iter) { return GPOINTER_TO_INT(iter->user_data); }
+void SetIter(QmListModel* m, GtkTreeIter* iter, gint row) {
+  iter->stamp = m->stamp;
+  iter->user_data = GINT_TO_POINTER(row);
+  iter->user_data2 = nullptr;
+  iter->user_data3 = nullptr;
+}
+}  // namespace
+
+static void qm_list_model_init(QmListModel* m) {
+  m->client = nullptr;
+  m->rows = 0;
+  m->columns = 0;
+  m->stamp = g_random_int();
+  m->checkColumns = nullptr;
+}
+
+static void qm_list_model_finalize(GObject* object) {
+  g_free(ModelOf(GTK_TREE_MODEL(object))->checkColumns);
+  G_OBJECT_CLASS(qm_list_model_parent_class)->finalize(object);
+}
+
+static void qm_list_model_class_init(QmListModelClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = qm_list_model_finalize;
+}
+
+static void qm_list_model_iface_init(GtkTreeModelIface* iface) {
+  iface->get_flags = [](GtkTreeModel*) {
+    return static_cast<GtkTreeModelFlags>(GTK_TREE_MODEL_LIST_ONLY | GTK_TREE_MODEL_ITERS_PERSIST);
+  };
+  iface->get_n_columns = [](GtkTreeModel* m) { return ModelOf(m)->columns; };
+  iface->get_column_type = [](GtkTreeModel* m, gint column) -> GType {
+    QmListModel* model = ModelOf(m);
+    return column >= 0 && column < model->columns && model->checkColumns[column] ? G_TYPE_BOOLEAN : G_TYPE_STRING;
+  };
+  iface->get_iter = [](GtkTreeModel* m, GtkTreeIter* iter, GtkTreePath* path) -> gboolean {
+    QmListModel* model = ModelOf(m);
+    if (gtk_tree_path_get_depth(path) != 1) return FALSE;
+    gint row = gtk_tree_path_get_indices(path)[0];
+    if (row < 0 || row >= model->rows) return FALSE;
+    SetIter(model, iter, row);
+    return TRUE;
+  };
+  iface->get_path = [](GtkTreeModel*, GtkTreeIter* iter) { return gtk_tree_path_new_from_indices(RowOf(iter), -1); };
+  iface->get_value = [](GtkTreeModel* m, GtkTreeIter* iter, gint column, GValue* value) {
+    QmListModel* model = ModelOf(m);
+    gint row = RowOf(iter);
+    if (column >= 0 && column < model->columns && model->checkColumns[column]) {
+      g_value_init(value, G_TYPE_BOOLEAN);
+      g_value_set_boolean(value, model->client && model->client->PeerRowChecked(row));
+      return;
+    }
+    g_value_init(value, G_TYPE_STRING);
+    g_value_set_string(value, model->client ? model->client->PeerCellText(row, column) : "");
+  };
+  iface->iter_next = [](GtkTreeModel* m, GtkTreeIter* iter) -> gboolean {
+    gint next = RowOf(iter) + 1;
+    if (next >= ModelOf(m)->rows) return FALSE;
+    SetIter(ModelOf(m), iter, next);
+    return TRUE;
+  };
+  iface->iter_children = [](GtkTreeModel* m, GtkTreeIter* iter, GtkTreeIter* parent) -> gboolean {
+    if (parent || ModelOf(m)->rows == 0) return FALSE;
+    SetIter(ModelOf(m), iter, 0);
+    return TRUE;
+  };
+  iface->iter_has_child = [](GtkTreeModel*, GtkTreeIter*) -> gboolean { return FALSE; };
+  iface->iter_n_children = [](GtkTreeModel* m, GtkTreeIter* iter) -> gint { return iter ? 0 : ModelOf(m)->rows; };
+  iface->iter_nth_child = [](GtkTreeModel* m, GtkTreeIter* iter, GtkTreeIter* parent, gint n) -> gboolean {
+    if (parent || n < 0 || n >= ModelOf(m)->rows) return FALSE;
+    SetIter(ModelOf(m), iter, n);
+    return TRUE;
+  };
+  iface->iter_parent = [](GtkTreeModel*, GtkTreeIter*, GtkTreeIter*) -> gboolean { return FALSE; };
+}
+
+// ---- The list peer ------------------------------------------------------------------------
+
+namespace {
+
+class LGtkListPeer : public LListPeer {
+ public:
+  LGtkListPeer(LListPeerClient* client, const LPointRect& frame) : m_client(client) {
+    m_scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(m_scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(m_scrolled), GTK_SHADOW_IN);
+    m_tree = gtk_tree_view_new();
+    gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(m_tree), TRUE);
+    gtk_tree_view_set_enable_search(GTK_TREE_VIEW(m_tree), FALSE);
+    gtk_container_add(GTK_CONTAINER(m_scrolled), m_tree);
+    gtk_widget_show(m_tree);
+    m_view = LGtkWrapWidget(m_scrolled, frame);
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree));
+    gtk_tree_selection_set_mode(selection, GTK_SELECTION_MULTIPLE);
+    g_signal_connect(selection, "changed", G_CALLBACK(+[](GtkTreeSelection*, gpointer self) {
+      static_cast<LGtkListPeer*>(self)->SelectionChanged();
+    }), this);
+    g_signal_connect(m_tree, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) {
+      return static_cast<LGtkListPeer*>(self)->ButtonPressed(e);
+    }), this);
+    g_signal_connect(m_tree, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+      static_cast<LGtkListPeer*>(self)->m_client->PeerListFocused();
+      return FALSE;
+    }), this);
+    Reload(0);
+  }
+  ~LGtkListPeer() override {
+    // The view peer owns the scrolled window; it goes after this peer. An open cell editor goes
+    // with it and reports nothing more.
+    m_editing = false;
+    if (m_editor) g_signal_handlers_disconnect_by_data(m_editor, this);
+    g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree)), this);
+    g_signal_handlers_disconnect_by_data(m_tree, this);
+    for (GtkTreeViewColumn* c : m_columns) g_signal_handlers_disconnect_by_data(c, this);
+    for (GtkCellRenderer* r : m_renderers) g_signal_handlers_disconnect_by_data(r, this);
+    if (m_model) {
+      gtk_tree_view_set_model(GTK_TREE_VIEW(m_tree), nullptr);
+      m_model->client = nullptr;
+      g_object_unref(m_model);
+    }
+  }
+
+  LViewPeer* View() override { return m_view; }
+
+  void SetColumns(const LListColumnSpec* columns, int count) override {
+    m_updating = true;
+    // Renderers go with their columns: they are unhooked first.
+    for (GtkCellRenderer* r : m_renderers) g_signal_handlers_disconnect_by_data(r, this);
+    for (GtkTreeViewColumn* c : m_columns) {
+      g_signal_handlers_disconnect_by_data(c, this);
+      gtk_tree_view_remove_column(GTK_TREE_VIEW(m_tree), c);
+    }
+    m_columns.clear();
+    m_renderers.clear();
+    m_specs.assign(columns, columns + count);
+    m_titles.clear();
+    for (int i = 0; i < count; ++i) m_titles.push_back(columns[i].title ? columns[i].title : "");
+    for (int i = 0; i < count; ++i) {
+      const LListColumnSpec& spec = columns[i];
+      GtkCellRenderer* renderer;
+      GtkTreeViewColumn* column = gtk_tree_view_column_new();
+      gtk_tree_view_column_set_title(column, m_titles[i].c_str());
+      if (spec.checkBox) {
+        renderer = gtk_cell_renderer_toggle_new();
+        gtk_tree_view_column_pack_start(column, renderer, TRUE);
+        gtk_tree_view_column_add_attribute(column, renderer, "active", i);
+        g_signal_connect(renderer, "toggled", G_CALLBACK(+[](GtkCellRendererToggle*, gchar* path, gpointer self) {
+          static_cast<LGtkListPeer*>(self)->m_client->PeerCheckBoxClicked(atoi(path));
+        }), this);
+      } else {
+        renderer = gtk_cell_renderer_text_new();
+        g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, "editable", spec.editable, "xalign",
+                     spec.alignment == 1 ? 1.0 : spec.alignment == 2 ? 0.5 : 0.0, nullptr);
+        gtk_tree_view_column_pack_start(column, renderer, TRUE);
+        gtk_tree_view_column_add_attribute(column, renderer, "text", i);
+        g_object_set_data(G_OBJECT(renderer), "qm-column", GINT_TO_POINTER(i));
+        g_signal_connect(renderer, "editing-started", G_CALLBACK(+[](GtkCellRenderer* r, GtkCellEditable* editable,
+                                                                     gchar* path, gpointer self) {
+          static_cast<LGtkListPeer*>(self)->EditingStarted(r, editable, path);
+        }), this);
+        g_signal_connect(renderer, "edited", G_CALLBACK(+[](GtkCellRendererText* r, gchar* path, gchar* text, gpointer self) {
+          static_cast<LGtkListPeer*>(self)->Edited(GTK_CELL_RENDERER(r), path, text, true);
+        }), this);
+        g_signal_connect(renderer, "editing-canceled", G_CALLBACK(+[](GtkCellRenderer* r, gpointer self) {
+          static_cast<LGtkListPeer*>(self)->Edited(r, nullptr, nullptr, false);
+        }), this);
+      }
+      gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+      gtk_tree_view_column_set_fixed_width(column, spec.width > 1 ? static_cast<int>(spec.width) : 1);
+      gtk_tree_view_column_set_resizable(column, spec.resizable);
+      gtk_tree_view_column_set_clickable(column, TRUE);
+      gtk_tree_view_column_set_visible(column, !spec.hidden);
+      gtk_tree_view_column_set_alignment(column, spec.alignment == 1 ? 1.0f : spec.alignment == 2 ? 0.5f : 0.0f);
+      g_object_set_data(G_OBJECT(column), "qm-column", GINT_TO_POINTER(i));
+      g_signal_connect(column, "clicked", G_CALLBACK(+[](GtkTreeViewColumn* c, gpointer self) {
+        static_cast<LGtkListPeer*>(self)->m_client->PeerHeaderClicked(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(c), "qm-column")));
+      }), this);
+      g_signal_connect(column, "notify::fixed-width", G_CALLBACK(+[](GObject* c, GParamSpec*, gpointer self) {
+        auto* peer = static_cast<LGtkListPeer*>(self);
+        if (!peer->m_updating)
+          peer->m_client->PeerColumnResized(GPOINTER_TO_INT(g_object_get_data(c, "qm-column")),
+                                            gtk_tree_view_column_get_fixed_width(GTK_TREE_VIEW_COLUMN(c)));
+      }), this);
+      gtk_tree_view_append_column(GTK_TREE_VIEW(m_tree), column);
+      m_columns.push_back(column);
+      m_renderers.push_back(renderer);
+    }
+    m_updating = false;
+    Reload(m_model ? m_model->rows : 0);
+  }
+
+  void Reload(int rowCount) override {
+    m_updating = true;
+    m_editing = false;
+    QmListModel* model = static_cast<QmListModel*>(g_object_new(qm_list_model_get_type(), nullptr));
+    model->client = m_client;
+    model->rows = rowCount;
+    model->columns = static_cast<gint>(m_specs.size());
+    model->checkColumns = g_new0(gboolean, m_specs.size() + 1);
+    for (size_t i = 0; i < m_specs.size(); ++i) model->checkColumns[i] = m_specs[i].checkBox;
+    gtk_tree_view_set_model(GTK_TREE_VIEW(m_tree), GTK_TREE_MODEL(model));
+    if (m_model) {
+      m_model->client = nullptr;
+      g_object_unref(m_model);
+    }
+    m_model = model;
+    ShowSortIndicator();  // a new model takes the header's indicator away
+    m_updating = false;
+  }
+
+  void ReloadRow(int row) override {
+    if (!m_model || row < 0 || row >= m_model->rows) return;
+    GtkTreeIter iter;
+    SetIter(m_model, &iter, row);
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_model_row_changed(GTK_TREE_MODEL(m_model), path, &iter);
+    gtk_tree_path_free(path);
+  }
+
+  void SetSelection(const int* rows, int count) override {
+    m_updating = true;
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree));
+    gtk_tree_selection_unselect_all(selection);
+    for (int i = 0; i < count; ++i) {
+      if (!m_model || rows[i] < 0 || rows[i] >= m_model->rows) continue;
+      GtkTreePath* path = gtk_tree_path_new_from_indices(rows[i], -1);
+      gtk_tree_selection_select_path(selection, path);
+      gtk_tree_path_free(path);
+    }
+    m_updating = false;
+  }
+
+  void SetMultipleSelection(bool multiple) override {
+    m_updating = true;
+    gtk_tree_selection_set_mode(gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree)),
+                                multiple ? GTK_SELECTION_MULTIPLE : GTK_SELECTION_SINGLE);
+    m_updating = false;
+  }
+
+  void ScrollToRow(int row) override {
+    if (!m_model || row < 0 || row >= m_model->rows) return;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(m_tree), path, nullptr, FALSE, 0, 0);
+    gtk_tree_path_free(path);
+  }
+
+  void SetSortIndicator(int column, bool ascending) override {
+    m_sortColumn = column;
+    m_sortAscending = ascending;
+    ShowSortIndicator();
+  }
+  void ShowSortIndicator() {
+    int column = m_sortColumn;
+    bool ascending = m_sortAscending;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+      gtk_tree_view_column_set_sort_indicator(m_columns[i], static_cast<int>(i) == column);
+      if (static_cast<int>(i) == column)
+        gtk_tree_view_column_set_sort_order(m_columns[i], ascending ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
+    }
+  }
+
+  void SetHeaderVisible(bool visible) override { gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(m_tree), visible); }
+  void SetListEnabled(bool enabled) override { gtk_widget_set_sensitive(m_tree, enabled); }
+
+  void BeginEdit(int row, int column) override {
+    if (!m_model || row < 0 || row >= m_model->rows || column < 0 || column >= static_cast<int>(m_columns.size()))
+      return;
+    if (!m_specs[column].editable) return;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_widget_grab_focus(m_tree);
+    gtk_tree_view_set_cursor_on_cell(GTK_TREE_VIEW(m_tree), path, m_columns[column], m_renderers[column], TRUE);
+    gtk_tree_path_free(path);
+  }
+
+  double RowHeight() override {
+    if (!m_model || m_model->rows == 0 || !gtk_widget_get_realized(m_tree)) return 24;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(0, -1);
+    GdkRectangle r;
+    gtk_tree_view_get_background_area(GTK_TREE_VIEW(m_tree), path, nullptr, &r);
+    gtk_tree_path_free(path);
+    return r.height > 0 ? r.height : 24;
+  }
+
+  GtkWidget* TreeView() const { return m_tree; }
+  GtkCellEditable* Editor() const { return m_editor; }
+
+ private:
+  void SelectionChanged() {
+    if (m_updating) return;
+    std::vector<int> rows;
+    GList* paths = gtk_tree_selection_get_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree)), nullptr);
+    for (GList* p = paths; p; p = p->next) rows.push_back(gtk_tree_path_get_indices(static_cast<GtkTreePath*>(p->data))[0]);
+    g_list_free_full(paths, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+    m_client->PeerSelectionChanged(rows.data(), static_cast<int>(rows.size()));
+  }
+
+  gboolean ButtonPressed(GdkEventButton* e) {
+    if (e->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(m_tree))) return FALSE;  // the header
+    GtkTreePath* path = nullptr;
+    int row = -1;
+    if (gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(m_tree), static_cast<int>(e->x), static_cast<int>(e->y), &path,
+                                      nullptr, nullptr, nullptr)) {
+      row = gtk_tree_path_get_indices(path)[0];
+      gtk_tree_path_free(path);
+    }
+    int count = e->type == GDK_2BUTTON_PRESS ? 2 : e->type == GDK_3BUTTON_PRESS ? 3 : 1;
+    // The command is posted, so it runs after GTK has handled the press.
+    m_client->PeerRowClicked(row, count, e->button == 3);
+    return FALSE;
+  }
+
+  void EditingStarted(GtkCellRenderer* renderer, GtkCellEditable* editable, const char* path) {
+    int column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(renderer), "qm-column"));
+    m_editRow = atoi(path);
+    m_editColumn = column;
+    m_editing = true;
+    m_editor = editable;
+    m_escaped = false;
+    m_liveText = m_client->PeerCellText(m_editRow, column);
+    m_client->PeerEditBegan(m_editRow, column, m_liveText.c_str());
+    if (GTK_IS_ENTRY(editable)) {
+      g_signal_connect(editable, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer self) {
+        auto* peer = static_cast<LGtkListPeer*>(self);
+        if (!peer->m_editing) return;
+        peer->m_liveText = gtk_entry_get_text(GTK_ENTRY(e));
+        peer->m_client->PeerEditChanged(peer->m_editRow, peer->m_editColumn, peer->m_liveText.c_str());
+      }), this);
+      g_signal_connect(editable, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer self) -> gboolean {
+        if (e->keyval == GDK_KEY_Escape) static_cast<LGtkListPeer*>(self)->m_escaped = true;
+        return FALSE;
+      }), this);
+    }
+    g_signal_connect(editable, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer self) {
+      auto* peer = static_cast<LGtkListPeer*>(self);
+      if (peer->m_editor == GTK_CELL_EDITABLE(w)) peer->m_editor = nullptr;
+    }), this);
+  }
+
+  // GTK cancels a cell edit when the editor loses the focus; the model ends an edit that way
+  // with the text typed, as it does for any field, and cancels only on Escape.
+  void Edited(GtkCellRenderer*, const char*, const char* text, bool commit) {
+    if (!m_editing) return;
+    m_editing = false;
+    if (m_editor) g_signal_handlers_disconnect_by_data(m_editor, this);
+    m_editor = nullptr;
+    if (!commit && !m_escaped) {
+      commit = true;
+      text = m_liveText.c_str();
+    }
+    std::string final = text ? text : "";
+    m_client->PeerEditEnded(m_editRow, m_editColumn, final.c_str(), commit);
+  }
+
+  LListPeerClient* m_client;
+  GtkWidget* m_scrolled;
+  GtkWidget* m_tree;
+  LViewPeer* m_view;
+  QmListModel* m_model = nullptr;
+  std::vector<LListColumnSpec> m_specs;
+  std::vector<std::string> m_titles;
+  std::vector<GtkTreeViewColumn*> m_columns;
+  std::vector<GtkCellRenderer*> m_renderers;
+  bool m_updating = false;
+  int m_sortColumn = -1;
+  bool m_sortAscending = true;
+  bool m_editing = false;
+  bool m_escaped = false;
+  std::string m_liveText;
+  int m_editRow = -1, m_editColumn = -1;
+  GtkCellEditable* m_editor = nullptr;
+};
+
+// ---- The choice peer -----------------------------------------------------------------------
+
+class LGtkChoicePeer : public LChoicePeer {
+ public:
+  LGtkChoicePeer(bool comboBox, LChoicePeerClient* client, const LPointRect& frame) : m_client(client) {
+    m_store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_BOOLEAN);
+    if (comboBox) {
+      m_combo = gtk_combo_box_new_with_model_and_entry(GTK_TREE_MODEL(m_store));
+      gtk_combo_box_set_entry_text_column(GTK_COMBO_BOX(m_combo), 0);
+      m_entry = gtk_bin_get_child(GTK_BIN(m_combo));
+      g_signal_connect(m_entry, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer self) {
+        auto* peer = static_cast<LGtkChoicePeer*>(self);
+        if (!peer->m_updating) peer->m_client->PeerChoiceTextEdited(gtk_entry_get_text(GTK_ENTRY(e)));
+      }), this);
+    } else {
+      m_combo = gtk_combo_box_new_with_model(GTK_TREE_MODEL(m_store));
+      GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
+      g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+      gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(m_combo), renderer, TRUE);
+      gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(m_combo), renderer, "text", 0);
+    }
+    gtk_combo_box_set_row_separator_func(GTK_COMBO_BOX(m_combo), +[](GtkTreeModel* m, GtkTreeIter* iter, gpointer) -> gboolean {
+      gboolean separator = FALSE;
+      gtk_tree_model_get(m, iter, 1, &separator, -1);
+      return separator;
+    }, nullptr, nullptr);
+    g_signal_connect(m_combo, "changed", G_CALLBACK(+[](GtkComboBox* c, gpointer self) {
+      auto* peer = static_cast<LGtkChoicePeer*>(self);
+      int active = gtk_combo_box_get_active(c);
+      if (!peer->m_updating && active >= 0) peer->m_client->PeerChoiceChosen(active);
+    }), this);
+    g_signal_connect(m_combo, "notify::popup-shown", G_CALLBACK(+[](GObject* c, GParamSpec*, gpointer self) {
+      gboolean shown = FALSE;
+      g_object_get(c, "popup-shown", &shown, nullptr);
+      static_cast<LGtkChoicePeer*>(self)->m_client->PeerChoicePopup(shown);
+    }), this);
+    m_view = LGtkWrapWidget(m_combo, frame);
+  }
+  ~LGtkChoicePeer() override {
+    g_signal_handlers_disconnect_by_data(m_combo, this);
+    if (m_entry) g_signal_handlers_disconnect_by_data(m_entry, this);
+    g_object_unref(m_store);
+  }
+  LViewPeer* View() override { return m_view; }
+  void SetEntries(const char* const* titles, const bool* separators, int count) override {
+    m_updating = true;
+    gtk_list_store_clear(m_store);
+    for (int i = 0; i < count; ++i)
+      gtk_list_store_insert_with_values(m_store, nullptr, -1, 0, titles[i], 1, separators[i], -1);
+    m_updating = false;
+  }
+  void SetChosen(int position, const char*) override {
+    m_updating = true;
+    gtk_combo_box_set_active(GTK_COMBO_BOX(m_combo), position);
+    m_updating = false;
+  }
+  void SetChoiceText(const char* utf8) override {
+    if (!m_entry) return;
+    m_updating = true;
+    if (strcmp(gtk_entry_get_text(GTK_ENTRY(m_entry)), utf8 ? utf8 : "") != 0)
+      gtk_entry_set_text(GTK_ENTRY(m_entry), utf8 ? utf8 : "");
+    m_updating = false;
+  }
+  void SetChoiceEnabled(bool enabled) override { gtk_widget_set_sensitive(m_combo, enabled); }
+
+ private:
+  LChoicePeerClient* m_client;
+  GtkListStore* m_store;
+  GtkWidget* m_combo;
+  GtkWidget* m_entry = nullptr;
+  LViewPeer* m_view;
+  bool m_updating = false;
+};
+
+}  // namespace
+
+LListPeer* LGtkCreateListPeer(LListPeerClient* client, const LPointRect& frame) {
+  return new LGtkListPeer(client, frame);
+}
+
+LChoicePeer* LGtkCreateChoicePeer(bool comboBox, LChoicePeerClient* client, const LPointRect& frame) {
+  return new LGtkChoicePeer(comboBox, client, frame);
+}
+
+GtkWidget* LGtkListTreeView(LListPeer* peer) { return peer ? static_cast<LGtkListPeer*>(peer)->TreeView() : nullptr; }
+
+GtkWidget* LGtkListEditor(LListPeer* peer) {
+  GtkCellEditable* editor = peer ? static_cast<LGtkListPeer*>(peer)->Editor() : nullptr;
+  return editor ? GTK_WIDGET(editor) : nullptr;
+}

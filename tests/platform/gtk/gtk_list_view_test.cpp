@@ -1,0 +1,187 @@
+// Lists and choices on a real X display (Xvfb with openbox in the test command): a list of
+// 100,000 rows in seven columns is shown, scrolled, sorted by a real click on a header and edited
+// in place by real typing, and what the screen's model holds is read back; a pull-down list and a
+// combo box take real choices. Screenshots are kept in QM_SCREENSHOT_DIR.
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "foundation/formats/amount_sorter.h"
+#include "foundation/formats/date_time.h"
+#include "platform/cocoa/combo_box.h"
+#include "platform/cocoa/popup_button.h"
+#include "platform/gtk/gtk_list_view.h"
+#include "tests/platform/gtk/gtk_fixture.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/list_view.h"
+
+namespace {
+
+enum { kList = 40, kPull = 41, kCombo = 42 };
+constexpr int kRows = 100000;
+
+const LVColDynamicGlobal kColumns[] = {{"Invoice", 8, 0, false}, {"Date", 9, 0, false},  {"Customer", 14, 0, true},
+                                       {"Reference", 9, 0, false}, {"Total", 10, 1, false}, {"Paid", 10, 1, false},
+                                       {"Status", 8, 0, false},   {nullptr, 0, 0, false}};
+
+// Stores what the user typed into the cell, as a window's cell handler does.
+class StoringHandler : public LListViewExtColumnHandler {
+ public:
+  void OnEndEdit(int, int row, int column, const char* text, LCocoaView*) override {
+    ended = text;
+    if (m_manager) m_manager->SetItemText(text, row, column);
+  }
+  std::string ended;
+};
+
+class GtkListViewTest : public GtkTest {
+ protected:
+  // The text GTK's model gives for a cell.
+  std::string ShownCell(int row, int column) {
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(Tree()));
+    GtkTreeIter iter;
+    if (!gtk_tree_model_iter_nth_child(model, &iter, nullptr, row)) return "<none>";
+    gchar* text = nullptr;
+    gtk_tree_model_get(model, &iter, column, &text, -1);
+    std::string s = text ? text : "";
+    g_free(text);
+    return s;
+  }
+  GtkWidget* Tree() { return LGtkListTreeView(LFindListView(&window, kList)->ListPeer()); }
+  // Clicks at a point of a widget, in the window's pixels.
+  void ClickWidget(GtkWidget* widget, int x, int y) {
+    int wx = 0, wy = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget), x, y, &wx, &wy));
+    double s = window.GetBackingScaleFactor();
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(int(wx * s)), std::to_string(int(wy * s)),
+                   "click", "1"}),
+              0);
+  }
+};
+
+TEST_F(GtkListViewTest, AHundredThousandRowsAreShownScrolledSortedByAHeaderClickAndEditedInPlace) {
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 780, 420});
+  double s = window.GetBackingScaleFactor();
+  LCreateListView(&window, kList, LListFlags{{true}}, {int(10 * s), int(10 * s), int(760 * s), int(400 * s)});
+  StoringHandler handler;
+  const LVExtCol ext[] = {{2, kLCellEditable}, {-1, 0}};
+  LListViewSetColumnsEx(&window, kList, kColumns, nullptr, &handler, ext);
+  LRegionalSettings dollars;
+  LAmountListViewSorter sorter(&dollars, kDateOrderMonthDayYear, -1);
+  sorter.AddAmountColumn(4);
+  LListViewSorterSetList(&sorter, &window, kList);
+  for (int i = 0; i < kRows; ++i) {
+    char invoice[16], date[16], customer[32], reference[16], total[32];
+    snprintf(invoice, sizeof invoice, "%d", 100000 + i);
+    snprintf(date, sizeof date, "%02d/%02d/25", 1 + i % 12, 1 + i % 28);
+    snprintf(customer, sizeof customer, "Customer %d", i % 977);
+    snprintf(reference, sizeof reference, "R-%d", i);
+    snprintf(total, sizeof total, "$%d.%02d", (i * 7919) % 100000, i % 100);
+    const char* texts[] = {invoice, date, customer, reference, total, "$0.00", i % 3 ? "Open" : "Paid"};
+    LListViewAddRowTexts(&window, kList, texts, 7);
+  }
+  GtkWidget* tree = Tree();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(tree)), nullptr) == kRows;
+  }));
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree); }));
+  EXPECT_EQ(ShownCell(99999, 3), "R-99999");
+  Screenshot("gtk-list-filled");
+
+  // Scrolled to the middle by program: the row is among the visible rows.
+  LListViewSelectRow(&window, kList, 50000);
+  EXPECT_TRUE(WaitFor([&] {
+    GtkTreePath *start = nullptr, *end = nullptr;
+    bool inside = false;
+    if (gtk_tree_view_get_visible_range(GTK_TREE_VIEW(tree), &start, &end)) {
+      inside = gtk_tree_path_get_indices(start)[0] <= 50000 && gtk_tree_path_get_indices(end)[0] >= 50000;
+      gtk_tree_path_free(start);
+      gtk_tree_path_free(end);
+    }
+    return inside;
+  }));
+  Screenshot("gtk-list-scrolled");
+
+  // A real click on the Total header sorts by amount, smallest first; the selected row stays.
+  char selected[260];
+  LListViewGetSelectedText(&window, kList, selected);
+  GtkWidget* header = gtk_tree_view_column_get_button(gtk_tree_view_get_column(GTK_TREE_VIEW(tree), 4));
+  ClickWidget(header, 10, gtk_widget_get_allocated_height(header) / 2);
+  ASSERT_TRUE(WaitFor([&] { return LFindListManager(&window, kList)->GetSortColumn() == 4; }));
+  EXPECT_TRUE(LFindListManager(&window, kList)->IsSortAscending());
+  EXPECT_EQ(ShownCell(0, 4), "$0.00");
+  int64_t previous = INT64_MIN;
+  bool ordered = true;
+  for (int r = 0; r < kRows; r += 997) {
+    int64_t amount = dollars.ParseMoney(ShownCell(r, 4).c_str());
+    ordered = ordered && amount >= previous;
+    previous = amount;
+  }
+  EXPECT_TRUE(ordered);
+  char now[260];
+  EXPECT_STREQ(LListViewGetSelectedText(&window, kList, now), selected);
+  EXPECT_TRUE(gtk_tree_view_column_get_sort_indicator(gtk_tree_view_get_column(GTK_TREE_VIEW(tree), 4)));
+  Screenshot("gtk-list-sorted");
+
+  // Edited in place: the program opens the editor on the customer cell of row 0, the user types
+  // a new name and presses Return; the handler stores it and the screen shows it.
+  LListViewShowExtControl(&window, kList, 0, 2, false);
+  ASSERT_TRUE(WaitFor([&] { return LGtkListEditor(LFindListView(&window, kList)->ListPeer()) != nullptr; }));
+  EXPECT_EQ(Run({"xdotool", "key", "ctrl+a"}), 0);
+  EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "Renamed Ltd"}), 0);
+  char live[260];
+  EXPECT_TRUE(WaitFor([&] { return strcmp(LListViewGetItemText(&window, kList, 0, 2, live), "Renamed Ltd") == 0; }))
+      << live;
+  Screenshot("gtk-list-editing");
+  EXPECT_EQ(Run({"xdotool", "key", "Return"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return handler.ended == "Renamed Ltd"; })) << handler.ended;
+  EXPECT_EQ(ShownCell(0, 2), "Renamed Ltd");
+  std::string stored;
+  LListViewGetItemLongText(&window, kList, 0, 2, &stored);
+  EXPECT_EQ(stored, "Renamed Ltd");
+  Screenshot("gtk-list-edited");
+}
+
+TEST_F(GtkListViewTest, APullDownAndAComboBoxTakeRealChoices) {
+  OpenAndWaitForFocus();
+  double s = window.GetBackingScaleFactor();
+  LCreatePullDown(&window, kPull, {int(10 * s), int(10 * s), int(160 * s), int(28 * s)});
+  for (const char* t : {"Net 7", "Net 30", "Net 60"}) LPullDownAddItem(&window, kPull, t);
+  LPullDownSelect(&window, kPull, 0);
+  LCreateComboBox(&window, kCombo, int(10 * s), int(60 * s), int(220 * s));
+  LComboBoxAddItem(&window, kCombo, "smtp.example.org");
+  LComboBoxAddSeparator(&window, kCombo);
+  LComboBoxAddItem(&window, kCombo, "mail.example.net");
+  LCocoaView* pull = LFindPullDown(&window, kPull);
+  ASSERT_TRUE(WaitFor([&] { return pull->Peer()->ShownFrame().width > 0; }));
+  Screenshot("gtk-choices");
+
+  // The user opens the pull-down with a real click and picks the next item with the keyboard:
+  // the selection moves and the pull-down sends its own ID.
+  window.log.clear();
+  auto clickAt = [&](LCocoaView* v, double dx) {
+    const LPointRect& f = v->Frame();
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(int((f.x + dx) * s)),
+                   std::to_string(int((f.y + f.height / 2) * s)), "click", "1"}), 0);
+  };
+  clickAt(pull, 20);
+  ASSERT_TRUE(WaitFor([&] { return static_cast<LCocoaPullDownListImpl*>(pull)->IsMenuOpen(); }));
+  EXPECT_EQ(Run({"xdotool", "key", "Down", "Return"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return LPullDownGetSelection(&window, kPull) == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return window.Log().find("cmd:" + std::to_string(kPull)) != std::string::npos; }))
+      << window.Log();
+  char text[260];
+  EXPECT_STREQ(LPullDownGetSelectedText(&window, kPull, text), "Net 30");
+
+  // Typing into the combo box's entry reaches the model's text.
+  clickAt(LFindComboBox(&window, kCombo), 20);
+  EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "smtp.other.org"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return strcmp(LComboBoxGetText(&window, kCombo, text), "smtp.other.org") == 0; })) << text;
+  Screenshot("gtk-choices-chosen");
+}
+
+}  // namespace

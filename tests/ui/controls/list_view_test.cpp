@@ -1,0 +1,465 @@
+// List views in the headless backend, driven through the window layer's functions and through
+// the list peer as a user would: filling and reading before any redraw, sorting by header clicks
+// (natural, amounts, dates) with the selection kept by row, reloads, commands, check boxes,
+// in-place editing and the order of the cell handlers, row drops, column widths in the settings,
+// the selected-rows iterator, and bad input.
+#include "ui/controls/list_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/formats/amount_sorter.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
+#include "platform/backend/headless/headless_list_peer.h"
+#include "platform/cocoa/popup_button.h"
+#include "tests/support/headless_fixture.h"
+#include "tests/support/recording_window.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+enum { kList = 20, kSelect = 301, kClick = 302, kDouble = 303, kCheck = 304 };
+
+const LVColDynamicGlobal kColumns[] = {
+    {"Number", 8, 0, false}, {"Customer", 14, 0, true}, {"Amount", 10, 1, false}, {"Date", 9, 0, false}, {nullptr, 0, 0, false}};
+
+class ListViewTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    window.Open();
+    MakeList(LListFlags{{true}});
+  }
+  void TearDown() override {
+    if (window.m_view) window.Destroy();
+    HeadlessTest::TearDown();
+  }
+  void MakeList(const LListFlags& flags, const char* settings = nullptr) {
+    LCreateListView(&window, kList, flags, {0, 0, 380, 200});
+    LListViewSetColumns(&window, kList, kColumns, settings);
+    LListViewSetSelectionCommand(&window, kList, kSelect);
+  }
+  LHeadlessListPeer* Peer() { return static_cast<LHeadlessListPeer*>(LFindListView(&window, kList)->ListPeer()); }
+  std::string Cell(int row, int column) {
+    char buffer[260];
+    return LListViewGetItemText(&window, kList, row, column, buffer);
+  }
+  std::vector<std::string> ColumnTexts(int column) {
+    std::vector<std::string> texts;
+    for (int r = 0; r < LListViewGetRowCount(&window, kList); ++r) texts.push_back(Cell(r, column));
+    return texts;
+  }
+  void Fill(const std::vector<std::vector<const char*>>& rows) {
+    for (const auto& r : rows) LListViewAddRowTexts(&window, kList, r.data(), static_cast<int>(r.size()));
+    LHeadlessDriver::Settle();
+    window.log.clear();
+  }
+  int Commands(int command) {
+    int n = 0;
+    for (const std::string& s : window.log) n += s == "cmd:" + std::to_string(command);
+    return n;
+  }
+  RecordingWindow window;
+};
+
+TEST_F(ListViewTest, RowsReadBackBeforeTheViewReloadsOnceForAThousandAdditions) {
+  int reloads = Peer()->Reloads();
+  for (int i = 0; i < 1000; ++i) {
+    std::string n = std::to_string(i);
+    LListViewAddRow(&window, kList, n.c_str(), ("Customer " + n).c_str(), "$1.00", nullptr);
+  }
+  EXPECT_EQ(LListViewGetRowCount(&window, kList), 1000);
+  EXPECT_EQ(Cell(999, 1), "Customer 999");
+  EXPECT_EQ(Peer()->Reloads(), reloads);  // nothing on the screen yet
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(Peer()->Reloads(), reloads + 1);
+  EXPECT_EQ(Peer()->RowCount(), 1000);
+  EXPECT_EQ(Peer()->CellText(500, 1), "Customer 500");
+
+  // Out of range and over-long cells.
+  EXPECT_EQ(Cell(1000, 0), "");
+  EXPECT_EQ(Cell(-1, 0), "");
+  EXPECT_EQ(Cell(0, 9), "");
+  std::string longText(300, 'x');
+  LListViewSetItemText(&window, kList, 3, 1, longText.c_str());
+  EXPECT_EQ(Cell(3, 1), std::string(259, 'x'));
+  std::string whole;
+  LListViewGetItemLongText(&window, kList, 3, 1, &whole);
+  EXPECT_EQ(whole, longText);
+  EXPECT_EQ(LListViewAddRow(&window, kList, nullptr), -1);
+  EXPECT_EQ(LListViewAddRow(&window, 999, "x", nullptr), -1);
+}
+
+TEST_F(ListViewTest, HeaderClicksSortNaturallyBothWaysAndKeepTheSelectedRows) {
+  Fill({{"Invoice 10", "b"}, {"Invoice 9", "a"}, {"invoice 100", "c"}, {"Invoice 9", "d"}});
+  LListViewSelectRow(&window, kList, 3);  // "Invoice 9", "d"
+  LListViewSetRowSelected(&window, kList, 0, true);
+  window.log.clear();
+
+  Peer()->ClickHeader(0);  // the first column is the initial sort: a click reverses it
+  EXPECT_EQ(ColumnTexts(1), (std::vector<std::string>{"c", "b", "a", "d"}));
+  Peer()->ClickHeader(0);
+  EXPECT_EQ(ColumnTexts(1), (std::vector<std::string>{"a", "d", "b", "c"}));  // stable for equal texts
+  EXPECT_EQ(Peer()->SortColumn(), 0);
+  EXPECT_TRUE(Peer()->SortAscending());
+  // The selected rows followed their rows; the sort sent no selection command.
+  EXPECT_EQ(Peer()->Selection(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Commands(kSelect), 0);
+
+  // A reload by a new row keeps the selection too.
+  LListViewInsertRowTexts(&window, kList, 0, "Invoice 1", "z", nullptr);
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(LListViewGetSelectedCount(&window, kList), 2);
+  EXPECT_TRUE(LListViewIsRowSelected(&window, kList, 2));
+  EXPECT_TRUE(LListViewIsRowSelected(&window, kList, 3));
+  EXPECT_EQ(LListViewGetRowData(&window, kList, 0), 0u);
+
+  // Without a sortable header clicks do nothing.
+  LFindListView(&window, kList)->sortableHeader = false;
+  Peer()->ClickHeader(1);
+  EXPECT_EQ(Cell(0, 0), "Invoice 1");
+}
+
+TEST_F(ListViewTest, AnAmountSorterOrdersMoneyAndDatesOnceEach) {
+  Fill({{"1", "a", "$10.00", "12/01/24"},
+        {"2", "b", "$9.00", "01/12/25"},
+        {"3", "c", "($7.50)", "02/03/24"},
+        {"4", "d", "-$5.00", "12/01/24"},
+        {"5", "e", "$9.00", ""}});
+  LRegionalSettings dollars;
+  LAmountListViewSorter sorter(&dollars, kDateOrderMonthDayYear, -1);
+  sorter.AddAmountColumn(2);
+  sorter.AddDateColumn(3);
+  LListViewSorterAttach(&sorter, &window, kList);
+  EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"1", "2", "3", "4", "5"}));  // column -1: not sorted
+
+  LListViewSortByColumn(&window, kList, 2, true);
+  EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"3", "4", "2", "5", "1"}));
+  LListViewSortByColumn(&window, kList, 2, false);
+  EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"1", "2", "5", "4", "3"}));  // ties stay in order
+  Peer()->ClickHeader(3);  // a new column sorts ascending: dates as dates, an empty date first
+  EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"5", "3", "1", "4", "2"}));
+  Peer()->ClickHeader(1);
+  Peer()->ClickHeader(1);
+  EXPECT_EQ(ColumnTexts(1), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
+
+  // A sort asked for a column that does not exist changes nothing.
+  LListViewSortByColumn(&window, kList, 17, true);
+  LListViewSortByColumn(&window, kList, -5, true);
+  EXPECT_EQ(ColumnTexts(1), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
+  LListViewClearSorter(&window, kList);
+  // Back to the built-in order, the texts compared naturally; the column keeps the descending
+  // direction its last sort by program gave it.
+  Peer()->ClickHeader(2);
+  EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"-$5.00", "($7.50)", "$10.00", "$9.00", "$9.00"}));
+}
+
+TEST_F(ListViewTest, UserSelectionAndClicksSendTheirCommands) {
+  Fill({{"a"}, {"b"}, {"c"}});
+  LListViewSetClickCommand(&window, kList, kClick);
+  LListViewSetDoubleClickCommand(&window, kList, kDouble);
+  Peer()->ClickRow(1);
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(Commands(kSelect), 1);
+  EXPECT_EQ(Commands(kClick), 1);
+  Peer()->ClickRow(1, 2);
+  Peer()->ClickRow(1, 3);  // a third press posts nothing
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(Commands(kDouble), 1);
+  EXPECT_EQ(Commands(kClick), 1);
+  EXPECT_EQ(LListViewGetSelectedRow(&window, kList), 1);
+  char text[260];
+  EXPECT_STREQ(LListViewGetSelectedText(&window, kList, text), "b");
+
+  Peer()->ClickRow(2, 1, true);
+  EXPECT_EQ(Peer()->Selection(), (std::vector<int>{1, 2}));
+  LListViewSelectRow(&window, kList, -1);
+  EXPECT_EQ(LListViewGetSelectedRow(&window, kList), -1);
+
+  int next = 0;
+  const int columns[] = {0, -1};
+  EXPECT_TRUE(FindListRowByText(&window, kList, columns, "C", 0, &next));
+  EXPECT_EQ(next, 3);
+  EXPECT_FALSE(FindListRowByText(&window, kList, columns, "c", next, &next));
+  EXPECT_EQ(next, 0);
+  EXPECT_EQ(LListViewGetSelectedCount(&window, kList), 0);
+}
+
+TEST_F(ListViewTest, CheckBoxesToggleOnClickAndShiftTheDisplayColumns) {
+  LListViewAddCheckboxColumn(&window, kList);
+  LListViewSetCheckChangeCommand(&window, kList, kCheck);
+  Fill({{"a", "first"}, {"b", "second"}});
+  EXPECT_TRUE(Peer()->Columns()[0].checkBox);
+  EXPECT_EQ(Peer()->CellText(0, 1), "a");  // data column 0 is display column 1
+  EXPECT_EQ(Cell(0, 0), "a");
+
+  Peer()->ClickCheckBox(1);
+  EXPECT_TRUE(LListViewIsRowChecked(&window, kList, 1));
+  EXPECT_EQ(Commands(kCheck), 1);
+  LListViewSetRowChecked(&window, kList, 1, false);
+  LListViewSetRowChecked(&window, kList, 0, true);
+  EXPECT_FALSE(LListViewIsRowChecked(&window, kList, 1));
+  EXPECT_TRUE(LListViewIsRowChecked(&window, kList, 0));
+  EXPECT_FALSE(LListViewIsRowChecked(&window, kList, 7));
+}
+
+TEST_F(ListViewTest, ColumnWidthsAreSavedAndReadByDataColumn) {
+  LListViewAddCheckboxColumn(&window, kList);
+  LListViewSetColumnWidth(&window, kList, 2, 123);
+  LListViewSetColumnWidth(&window, kList, 3, 77);
+  LListViewShowColumn(&window, kList, 1, false);
+  EXPECT_TRUE(LListViewIsColumnHidden(&window, kList, 1));
+  const int order[] = {3, 2, 0, 1};
+  LListViewRearrangeColumns(&window, kList, 4, order);
+  LListViewSaveAndDetach(&window, kList, "TestListWidths");
+  EXPECT_EQ(LFindListManager(&window, kList), nullptr);
+
+  // A new list of the same columns takes each width back in its own column, whatever the order
+  // and the check-box column were.
+  LCreateListView(&window, kList + 1, LListFlags{}, {0, 0, 380, 200});
+  LListViewSetColumns(&window, kList + 1, kColumns, "TestListWidths");
+  EXPECT_EQ(LListViewGetColumnWidth(&window, kList + 1, 2), 123);
+  EXPECT_EQ(LListViewGetColumnWidth(&window, kList + 1, 3), 77);
+  EXPECT_EQ(LListViewGetColumnWidth(&window, kList + 1, 9), 0);
+}
+
+// Records every handler call in order.
+class RecordingHandler : public LListViewExtColumnHandler, public LListViewLabelEditHandler {
+ public:
+  void FillList(int listId, int column, int row) override {
+    Add("fill " + std::to_string(column) + "," + std::to_string(row));
+    LListViewDropDownAddItem(this, "Net 30");
+    LListViewDropDownAddItem(this, "");
+    LListViewDropDownAddItem(this, "Net 60");
+  }
+  void OnItemChosen(int, int row, int column, int index, const char* title) override {
+    Add("chosen " + std::to_string(row) + "," + std::to_string(column) + " " + std::to_string(index) + " " + title);
+  }
+  void OnEndEdit(int, int row, int column, const char* text, LCocoaView*) override {
+    Add("end " + std::to_string(row) + "," + std::to_string(column) + " " + text);
+    if (m_manager) m_manager->SetItemText(text, row, column);  // the handler stores the text
+  }
+  void OnCellClick(int row, int column) override { Add("click " + std::to_string(row) + "," + std::to_string(column)); }
+  void OnBeginEdit(int, int column, int row) override {
+    Add("begin " + std::to_string(row) + "," + std::to_string(column));
+  }
+  void OnTextChange(int, int row, int column, const char* text) override {
+    Add("text " + std::to_string(row) + "," + std::to_string(column) + " " + text);
+  }
+  void OnBeginLabelEdit(int) override { Add("label-begin"); }
+  void OnEndLabelEdit(int, const char* text) override { Add(std::string("label-end ") + text); }
+  void Add(const std::string& s) { calls += (calls.empty() ? "" : "; ") + s; }
+  std::string calls;
+};
+
+TEST_F(ListViewTest, EditingInPlaceCallsTheHandlersInOrderAndReadsTheLiveText) {
+  RecordingHandler handler;
+  const LVExtCol ext[] = {{1, kLCellEditable}, {2, kLCellButton}, {3, kLCellPullDown}, {-1, 0}};
+  LListViewSetColumnsEx(&window, kList, kColumns, nullptr, &handler, ext);
+  LFindListManager(&window, kList)->editHandler = &handler;
+  LListViewSetSelectionCommand(&window, kList, kSelect);
+  Fill({{"1", "Acme", "Go", "Net 60"}, {"2", "Bolt", "Go", ""}});
+  EXPECT_TRUE(Peer()->Columns()[1].editable);
+  EXPECT_FALSE(Peer()->Columns()[0].editable);
+
+  ASSERT_TRUE(Peer()->StartEdit(1, 1));
+  Peer()->TypeInEditor("Bo");
+  EXPECT_EQ(Cell(1, 1), "Bo");  // the value being typed is read before it is committed
+  Peer()->TypeInEditor("Bolt \x01Ltd\t");
+  Peer()->EndEdit();
+  EXPECT_EQ(handler.calls,
+            "text 1,1 Bolt; label-begin; begin 1,1; text 1,1 Bo; text 1,1 Bolt Ltd ; label-end Bolt Ltd ; "
+            "end 1,1 Bolt Ltd ");
+  EXPECT_EQ(Cell(1, 1), "Bolt Ltd ");  // control characters never reach the cell
+
+  // A cancelled edit reports nothing and leaves the cell; a column that is not editable opens
+  // no editor.
+  handler.calls.clear();
+  ASSERT_TRUE(Peer()->StartEdit(0, 1));
+  Peer()->TypeInEditor("gone");
+  Peer()->EndEdit(false);
+  EXPECT_EQ(Cell(0, 1), "Acme");
+  EXPECT_FALSE(Peer()->StartEdit(0, 0));
+
+  // By program: a button cell clicks only with the click flag; an editable cell starts an edit.
+  handler.calls.clear();
+  LListViewShowExtControl(&window, kList, 0, 2, false);
+  LListViewShowExtControl(&window, kList, 0, 2, true);
+  LListViewShowExtControl(&window, kList, 0, 1, false);
+  LListViewShowExtControl(&window, kList, 0, 42, true);
+  EXPECT_EQ(handler.calls, "click 0,2; text 0,1 Acme; begin 0,1");
+
+  // A pull-down cell is filled when it opens, shows the cell's choice, and reports the choice.
+  handler.calls.clear();
+  LCocoaListViewManager* m = LFindListManager(&window, kList);
+  ASSERT_TRUE(m->OpenPullDownCell(0, 3));
+  ASSERT_NE(m->OpenedPDL(), nullptr);
+  EXPECT_EQ(m->OpenedPDL()->GetItemCount(), 2);
+  EXPECT_EQ(m->OpenedPDL()->GetSelectedItem(), 1);
+  m->ChoosePullDownItem(0);
+  EXPECT_EQ(m->OpenedPDL(), nullptr);
+  EXPECT_EQ(handler.calls, "label-end Acme; end 0,1 Acme; fill 3,0; chosen 0,3 0 Net 30");
+  EXPECT_FALSE(m->OpenPullDownCell(0, 1));
+}
+
+TEST_F(ListViewTest, ExtendedColumnsWithoutAnEditableKindLeaveTheListNotEditable) {
+  LCreateListView(&window, kList + 2, LListFlags{{false, false, false, true}}, {0, 0, 100, 100});
+  RecordingHandler handler;
+  const LVExtCol ext[] = {{0, kLCellComboBox}, {1, kLCellButton}, {-1, 0}};
+  LListViewSetColumnsEx(&window, kList + 2, kColumns, nullptr, &handler, ext);
+  LCocoaListViewImpl* list = LFindListView(&window, kList + 2);
+  EXPECT_FALSE(list->editable);
+  // Kind 2 listed again as a drop-down column shows pull-downs.
+  EXPECT_EQ(list->ListManager()->ColumnKind(0), kLCellPullDown);
+}
+
+class RecordingDrag : public LListViewDragHandler {
+ public:
+  void OnDrop(int listId, int target) override { log += "drop " + std::to_string(target) + "; "; }
+  void OnDragStart(int) override { log += "start; "; }
+  void OnDragEnd(int, int x, int y) override { log += "end " + std::to_string(x) + "," + std::to_string(y) + "; "; }
+  void OnDragMove(int, int, int) override { log += "move; "; }
+  std::string log;
+};
+
+TEST_F(ListViewTest, RowDropsReportTheTargetRowAndSelectTheDraggedRows) {
+  Fill({{"a"}, {"b"}, {"c"}, {"d"}});
+  // Without a drag handler a drag does nothing.
+  Peer()->DragRows({1}, 40);
+  EXPECT_EQ(LListViewGetSelectedCount(&window, kList), 0);
+
+  RecordingDrag drag;
+  LListViewDragHandlerAttach(&drag, &window, kList);
+  EXPECT_EQ(drag.m_listId, kList);
+  const double h = LHeadlessListPeer::kRowHeight;
+  struct DropCase {
+    double y;
+    int target;
+  };
+  for (DropCase c : {DropCase{-3, 0}, DropCase{2.5 * h, 2}, DropCase{0, 0}, DropCase{4 * h, 4}, DropCase{900, 4}}) {
+    drag.log.clear();
+    Peer()->DragRows({1, 3}, c.y);
+    EXPECT_EQ(drag.log, "start; move; drop " + std::to_string(c.target) + "; end 5," +
+                            std::to_string(static_cast<int>(c.y + 0.5)) + "; ")
+        << c.y;
+  }
+  EXPECT_EQ(Peer()->Selection(), (std::vector<int>{1, 3}));
+  // Rows out of range drag nothing.
+  drag.log.clear();
+  Peer()->DragRows({99}, 10);
+  EXPECT_EQ(drag.log, "");
+  LListViewSaveAndDetach(&window, kList, nullptr);
+  EXPECT_EQ(drag.m_listId, -1);
+}
+
+TEST_F(ListViewTest, TheSelectionIteratorDeletesSelectedRowsInRowOrder) {
+  Fill({{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
+  for (int r : {1, 2, 4}) LListViewSetRowSelected(&window, kList, r, true);
+  window.log.clear();
+  std::vector<std::string> seen;
+  {
+    LVSelectionIterator it(&window, kList);
+    for (; it.IsValid(); it.Next()) {
+      char text[260];
+      seen.push_back(LListViewGetRowText(&window, kList, it.GetRow(), text));
+      if (seen.back() != "c") it.DeleteCurrentRow();
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"b", "c", "e"}));
+  EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"a", "c", "d"}));
+  EXPECT_EQ(Peer()->Selection(), (std::vector<int>{1}));
+  EXPECT_EQ(Commands(kSelect), 1);  // once, at the end of the iteration
+
+  int rows = 0;
+  for (LVIterator it(&window, kList); it.IsValid(); it.Next()) ++rows;
+  EXPECT_EQ(rows, 3);
+  LVIterator none(&window, 999);
+  EXPECT_FALSE(none.IsValid());
+  EXPECT_EQ(none.GetRow(), -1);
+}
+
+TEST_F(ListViewTest, SearchesAndDeletions) {
+  Fill({{"Alpha", "x"}, {"beta", "y"}, {"Alphabet", "z"}});
+  EXPECT_EQ(LListViewFindRow(&window, kList, 0, "Alpha", -1), 0);
+  EXPECT_EQ(LListViewFindRow(&window, kList, 0, "Alpha", -2), -1);
+  EXPECT_EQ(LListViewFindRow(&window, kList, 0, "Alpha", 1), -1);
+  EXPECT_EQ(LListViewFindRowPartial(&window, kList, 0, "alphab", 0), 2);
+  EXPECT_EQ(LListViewFindRowPartial(&window, kList, 0, "Alphabetical", 0), -1);
+  EXPECT_EQ(LListViewFindRowPartial(&window, kList, 0, "a", -1), -1);
+  const int columns[] = {1, 0, -1};
+  EXPECT_EQ(LListViewFindRowInColumns(&window, kList, columns, "Y", 0, false), 1);
+  EXPECT_EQ(LFindListManager(&window, kList)->FindRowWithData(0, 0, 0), 0);
+
+  LListViewSelectRow(&window, kList, 2);
+  LListViewDeleteRow(&window, kList, 0);
+  EXPECT_EQ(LListViewGetSelectedRow(&window, kList), 1);  // the selected row moved up
+  LListViewDeleteAllRows(&window, kList);
+  EXPECT_EQ(LListViewGetRowCount(&window, kList), 0);
+  EXPECT_EQ(LListViewGetSelectedRow(&window, kList), -1);
+  LVIterator it(&window, kList);
+  EXPECT_FALSE(it.IsValid());
+}
+
+TEST_F(ListViewTest, InvoicesOfABusinessFolderListAndSortByTotalAndDate) {
+  // A generated book: 120 invoices saved through the record store, read back by a table scan
+  // and shown as a list window shows them (money and dates in the regional forms).
+  std::string table = LTestHome() + "/ListBook/Invoices";
+  ASSERT_EQ(LTestRun({"mkdir", "-p", table}), 0);
+  for (int i = 0; i < 120; ++i) {
+    LDataRecord record;
+    record.Bind(table.c_str(), std::to_string(1000 + i).c_str());
+    record.SetString("Customer", ("Customer " + std::to_string(i % 7)).c_str());
+    char date[16];
+    snprintf(date, sizeof date, "2025-%02d-%02d", 1 + (i * 5) % 12, 1 + (i * 11) % 28);
+    record.SetString("Date", date);
+    record.SetInt64("Total", (i * 7919) % 100000 - 20000);
+    ASSERT_TRUE(LDataRecord::SaveToTable(table.c_str(), &record)) << i;
+  }
+  LRegionalSettings dollars;
+  LDataTableScan scan(table.c_str());
+  int rows = 0;
+  for (; scan.Record().IsBound(); scan.Next(), ++rows) {
+    LShortString customer, stored, total, shortDate;
+    scan.Record().GetString("Customer", "", customer);
+    scan.Record().GetString("Date", "", stored);
+    LTime time = 0;
+    LParseDate(&time, stored.c_str());
+    LFormatShortDateInOrder(time, kDateOrderMonthDayYear, shortDate);
+    dollars.FormatMoney(scan.Record().GetInt64("Total", 0), total, "", true);
+    const char* texts[] = {scan.Record().Key(), customer.c_str(), total.c_str(), shortDate.c_str()};
+    LListViewAddRowTexts(&window, kList, texts, 4);
+  }
+  ASSERT_EQ(rows, 120);
+  LHeadlessDriver::Settle();
+  LAmountListViewSorter sorter(&dollars, kDateOrderMonthDayYear, 0);
+  sorter.AddAmountColumn(2);
+  sorter.AddDateColumn(3);
+  LListViewSorterAttach(&sorter, &window, kList);
+  EXPECT_EQ(Cell(0, 0), "1000");
+  EXPECT_EQ(Cell(119, 0), "1119");
+
+  LListViewSortByColumn(&window, kList, 2, true);
+  int64_t last = INT64_MIN;
+  for (int r = 0; r < 120; ++r) {
+    int64_t amount = dollars.ParseMoney(Cell(r, 2).c_str());
+    ASSERT_GE(amount, last) << r << " " << Cell(r, 2);
+    last = amount;
+  }
+  EXPECT_EQ(Cell(0, 2).front(), '(');  // the most negative total, in parentheses
+  Peer()->ClickHeader(3);
+  std::string previous;
+  for (int r = 0; r < 120; ++r) {
+    LTime t = 0;
+    LParseFreeDateInOrder(&t, Cell(r, 3).c_str(), kDateOrderMonthDayYear);
+    LShortString stored;
+    LFormatDate(t, stored);
+    ASSERT_GE(std::string(stored.c_str()), previous) << r;
+    previous = stored.c_str();
+  }
+}
+
+}  // namespace

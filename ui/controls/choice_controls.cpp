@@ -1,0 +1,314 @@
+// Pull-down lists first, then combo boxes.
+#include "ui/controls/choice_controls.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/cocoa/combo_box.h"
+#include "platform/cocoa/popup_button.h"
+#include "platform/cocoa/tab_view.h"
+#include "ui/window/window.h"
+
+namespace {
+
+LPointRect AlignedPoints(LWindow* window, double x, double y, double w, double h) {
+  double s = window->GetBackingScaleFactor();
+  if (s < 1.0) s = 1.0;
+  return {std::round(x / s), std::round(y / s), std::round(w / s), std::round(h / s)};
+}
+
+void CopyCut(char* buffer, const char* text) {
+  size_t n = std::strlen(text);
+  if (n > 259) {
+    n = 259;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  }
+  std::memcpy(buffer, text, n);
+  buffer[n] = 0;
+}
+
+template <typename T>
+T* Place(LWindow* window, T* view, int id) {
+  view->SetID(id);
+  window->m_view->AddSubview(view);
+  view->Release();  // the content view holds it now
+  return view;
+}
+
+LCocoaComboBoxManager* ComboManager(LWindow* window, int id) {
+  LCocoaComboBoxImpl* combo = LFindComboBox(window, id);
+  return combo ? combo->Manager() : nullptr;
+}
+
+}  // namespace
+
+LCocoaPullDownListImpl* LFindPullDown(LWindow* window, int id) {
+  return window ? dynamic_cast<LCocoaPullDownListImpl*>(LFindControl(window->m_view, id)) : nullptr;
+}
+
+LCocoaComboBoxImpl* LFindComboBox(LWindow* window, int id) {
+  return window ? dynamic_cast<LCocoaComboBoxImpl*>(LFindControl(window->m_view, id)) : nullptr;
+}
+
+// ---- Pull-down lists ----
+
+LCocoaPullDownListImpl* LCreateLayoutPullDown(LWindow* window, int id) {
+  if (!window || !window->m_view) return nullptr;
+  auto* pdl = Place(window, new LCocoaPullDownListImpl({0, -300, 500, 30}, window), id);
+  pdl->selectionChangeCommand = id;
+  return pdl;
+}
+
+LCocoaPullDownListImpl* LCreatePullDown(LWindow* window, int id, const LPixelRect& rect) {
+  LCocoaPullDownListImpl* pdl = LCreateLayoutPullDown(window, id);
+  if (pdl) {
+    LPointRect r = AlignedPoints(window, rect.x, rect.y, rect.width, rect.height);
+    r.height += 3;
+    pdl->SetFrame(r);
+  }
+  return pdl;
+}
+
+int LPullDownAddItem(LWindow* window, int id, const char* text) {
+  LCocoaPullDownListImpl* pdl = LFindPullDown(window, id);
+  return pdl ? pdl->AddItem(text) : -1;
+}
+
+void LPullDownAddItems(LWindow* window, int id, const char* const* texts) {
+  for (const char* const* t = texts; t && *t; ++t) LPullDownAddItem(window, id, *t);
+}
+
+int LPullDownFindItem(LWindow* window, int id, const char* text) {
+  LCocoaPullDownListImpl* pdl = LFindPullDown(window, id);
+  return pdl ? pdl->FindItem(text) : -1;
+}
+
+char* LPullDownGetSelectedText(LWindow* window, int id, char* buffer) {
+  buffer[0] = 0;
+  LCocoaPullDownListImpl* pdl = LFindPullDown(window, id);
+  if (pdl && pdl->GetSelectedItem() >= 0) CopyCut(buffer, pdl->GetSelectedItemTitle());
+  return buffer;
+}
+
+void LPullDownDeleteAll(LWindow* window, int id) {
+  if (LCocoaPullDownListImpl* pdl = LFindPullDown(window, id)) pdl->DeleteAllItems();
+}
+
+int LPullDownGetCount(LWindow* window, int id) {
+  LCocoaPullDownListImpl* pdl = LFindPullDown(window, id);
+  return pdl ? pdl->GetItemCount() : -1;
+}
+
+void LPullDownSelect(LWindow* window, int id, int index) {
+  LCocoaPullDownListImpl* pdl = LFindPullDown(window, id);
+  if (pdl && pdl->GetItemCount() > 0) pdl->SelectAtIndex(index);
+}
+
+int LPullDownGetSelection(LWindow* window, int id) {
+  LCocoaPullDownListImpl* pdl = LFindPullDown(window, id);
+  return pdl ? pdl->GetSelectedItem() : -1;
+}
+
+void LPullDownSelectText(LWindow* window, int id, const char* title) {
+  if (LCocoaPullDownListImpl* pdl = LFindPullDown(window, id)) pdl->SelectWithTitle(title);
+}
+
+char* LPullDownGetItemText(LWindow* window, int id, int index, char* buffer) {
+  buffer[0] = 0;
+  LCocoaPullDownListImpl* pdl = LFindPullDown(window, id);
+  if (pdl && pdl->GetItemCount() > 0) CopyCut(buffer, pdl->GetItemTitleAtIndex(index));
+  return buffer;
+}
+
+void LPullDownSetItemData(LWindow* window, int id, int index, uint64_t data) {
+  LCocoaPullDownListImpl* pdl = LFindPullDown(window, id);
+  if (pdl && pdl->GetItemCount() > 0) pdl->SetItemData(data, index);
+}
+
+uint64_t LPullDownGetItemData(LWindow* window, int id, int index) {
+  LCocoaPullDownListImpl* pdl = LFindPullDown(window, id);
+  return pdl && pdl->GetItemCount() > 0 ? pdl->GetItemDataAtIndex(index) : 0;
+}
+
+int LPullDownFindData(LWindow* window, int id, uint64_t data) {
+  LCocoaPullDownListImpl* pdl = LFindPullDown(window, id);
+  return pdl ? pdl->FindItemWithData(data) : -1;
+}
+
+void LPullDownSetChangeCommand(LWindow* window, int id, int command) {
+  if (LCocoaPullDownListImpl* pdl = LFindPullDown(window, id)) pdl->selectionChangeCommand = command;
+}
+
+// ---- Combo boxes ----
+
+LCocoaComboBoxImpl* LCreateLayoutComboBox(LWindow* window, int id) {
+  if (!window || !window->m_view) return nullptr;
+  auto* combo = Place(window, new LCocoaComboBoxImpl({0, -300, 500, 30}, window), id);
+  auto* manager = new LCocoaComboBoxManager(combo, window);
+  manager->Release();  // the combo box holds it
+  return combo;
+}
+
+LCocoaComboBoxImpl* LCreateLayoutComboBoxEx(LWindow* window, int id) {
+  LCocoaComboBoxImpl* combo = LCreateLayoutComboBox(window, id);
+  if (combo) combo->isExtended = true;
+  return combo;
+}
+
+LCocoaComboBoxImpl* LCreateComboBox(LWindow* window, int id, int x, int y, int width) {
+  LCocoaComboBoxImpl* combo = LCreateLayoutComboBox(window, id);
+  if (combo) {
+    LPointRect r = AlignedPoints(window, x, y, width, 0);
+    r.height = 24;
+    combo->SetFrame(r);
+  }
+  return combo;
+}
+
+int LComboBoxAddItem(LWindow* window, int id, const char* text) {
+  LCocoaComboBoxManager* m = ComboManager(window, id);
+  return m ? m->AddItem(text) : -1;
+}
+
+void LComboBoxSelect(LWindow* window, int id, int index) {
+  if (LCocoaComboBoxManager* m = ComboManager(window, id)) m->SelectItemAtIndex(index);
+}
+
+int LComboBoxFindItem(LWindow* window, int id, const char* text) {
+  LCocoaComboBoxManager* m = ComboManager(window, id);
+  if (!m || !text) return -1;
+  char buffer[260];
+  for (int i = 0; i < m->GetItemCount(); ++i) {
+    m->GetItemText(buffer, i, true);
+    if (std::strcmp(buffer, text) == 0) return i;
+  }
+  return -1;
+}
+
+char* LComboBoxGetText(LWindow* window, int id, char* buffer) {
+  buffer[0] = 0;
+  if (LCocoaComboBoxManager* m = ComboManager(window, id)) m->GetCurrentText(buffer);
+  return buffer;
+}
+
+int LComboBoxAddItemEx(LWindow* window, int id, const char* text, int image, int selectedImage, uint64_t data) {
+  LCocoaComboBoxManager* m = ComboManager(window, id);
+  return m ? m->AddItemWithImages(text, data, image, selectedImage) : -1;
+}
+
+int LComboBoxInsertItem(LWindow* window, int id, int index, const char* text) {
+  LCocoaComboBoxManager* m = ComboManager(window, id);
+  return m ? m->InsertItem(text, index) : -1;
+}
+
+void LComboBoxAddSeparator(LWindow* window, int id) {
+  if (LCocoaComboBoxManager* m = ComboManager(window, id)) m->AddSeparator();
+}
+
+void LComboBoxDeleteAll(LWindow* window, int id) {
+  if (LCocoaComboBoxManager* m = ComboManager(window, id)) m->DeleteAllItems();
+}
+
+int LComboBoxGetCount(LWindow* window, int id) {
+  LCocoaComboBoxManager* m = ComboManager(window, id);
+  return m ? m->GetItemCount() : 0;
+}
+
+char* LComboBoxGetItemText(LWindow* window, int id, int index, char* buffer) {
+  buffer[0] = 0;
+  if (LCocoaComboBoxManager* m = ComboManager(window, id)) m->GetItemText(buffer, index, true);
+  return buffer;
+}
+
+void LComboBoxSelectText(LWindow* window, int id, const char* text) {
+  if (LCocoaComboBoxManager* m = ComboManager(window, id)) m->SelectItemWithText(text);
+}
+
+void LComboBoxSetText(LWindow* window, int id, const char* text) {
+  LCocoaComboBoxManager* m = ComboManager(window, id);
+  if (!m) return;
+  char present[260];
+  LComboBoxGetText(window, id, present);
+  if (std::strcmp(present, text ? text : "") == 0) return;
+  m->SetCurrentText(text);
+  int index = LComboBoxFindItem(window, id, text);
+  if (index >= 0) LComboBoxSelect(window, id, index);
+}
+
+void LComboBoxSetPrompt(LWindow* window, int id, const char* text) {
+  if (LCocoaComboBoxImpl* combo = LFindComboBox(window, id)) combo->SetPrompt(text);
+}
+
+void LComboBoxSetChangeCommand(LWindow* window, int id, int command) {
+  if (LCocoaComboBoxManager* m = ComboManager(window, id)) m->selectionChangeCommand = command;
+}
+
+void LComboBoxSetDropDownCommand(LWindow* window, int id, int command) {
+  if (LCocoaComboBoxManager* m = ComboManager(window, id)) m->dropdownCommand = command;
+}
+
+// ---- Tab views ----
+
+LCocoaTabViewImpl* LFindTabView(LWindow* window, int id) {
+  return window ? dynamic_cast<LCocoaTabViewImpl*>(LFindControl(window->m_view, id)) : nullptr;
+}
+
+LCocoaTabViewImpl* LCreateTabView(LWindow* window, int id, const LPixelRect& rect) {
+  if (!window || !window->m_view) return nullptr;
+  auto* tabs = new LCocoaTabViewImpl(AlignedPoints(window, rect.x, rect.y, rect.width, rect.height), id, window);
+  window->m_view->AddSubview(tabs);
+  tabs->Release();  // the content view holds it now
+  return tabs;
+}
+
+LCocoaTabViewImpl* LCreateLayoutTabView(LWindow* window, int id) {
+  double s = window ? window->GetBackingScaleFactor() : 1;
+  return LCreateTabView(window, id, {0, int(-300 * s), int(500 * s), int(30 * s)});
+}
+
+void LTabViewAddTabs(LWindow* window, int id, const char* const* labels) {
+  LCocoaTabViewImpl* tabs = LFindTabView(window, id);
+  for (int i = 0; tabs && labels && labels[i]; ++i) tabs->InsertTab(labels[i], nullptr, i);
+}
+
+void LTabViewInsertTab(LWindow* window, int id, const char* label, int index) {
+  if (LCocoaTabViewImpl* tabs = LFindTabView(window, id)) tabs->InsertTab(label, nullptr, index);
+}
+
+void LTabViewRemoveTab(LWindow* window, int id, int index) {
+  if (LCocoaTabViewImpl* tabs = LFindTabView(window, id)) tabs->RemoveTab(index);
+}
+
+void LTabViewRemoveAllTabs(LWindow* window, int id) {
+  LCocoaTabViewImpl* tabs = LFindTabView(window, id);
+  while (tabs && tabs->Count() > 0) tabs->RemoveTab(0);
+}
+
+int LTabViewGetCount(LWindow* window, int id) {
+  LCocoaTabViewImpl* tabs = LFindTabView(window, id);
+  return tabs ? tabs->Count() : 0;
+}
+
+void LTabViewSelectTab(LWindow* window, int id, int index) {
+  if (LCocoaTabViewImpl* tabs = LFindTabView(window, id)) tabs->SelectTab(index);
+}
+
+int LTabViewGetCurrentTab(LWindow* window, int id) {
+  LCocoaTabViewImpl* tabs = LFindTabView(window, id);
+  return tabs && tabs->GetCurrentTab() >= 0 ? tabs->GetCurrentTab() : 0;
+}
+
+char* LTabViewGetTabLabel(LWindow* window, int id, int index, char* buffer) {
+  buffer[0] = 0;
+  if (LCocoaTabViewImpl* tabs = LFindTabView(window, id)) CopyCut(buffer, tabs->GetTabLabel(index));
+  return buffer;
+}
+
+int LTabViewGetTabHeight(LWindow* window, int id) {
+  LCocoaTabViewImpl* tabs = LFindTabView(window, id);
+  return tabs ? static_cast<int>(tabs->GetTabHeight() * window->GetBackingScaleFactor()) : 0;
+}
+
+void LTabViewSetSelectCommand(LWindow* window, int id, int command) {
+  if (LCocoaTabViewImpl* tabs = LFindTabView(window, id)) tabs->selectedCmd = command;
+}

@@ -1,0 +1,552 @@
+// List views by window and ID: lookup and creation, columns, rows and cells, selection, commands,
+// sorting, cell handlers and drags, then the iterators.
+#include "ui/controls/list_view.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "foundation/settings/settings_store.h"
+#include "platform/cocoa/controls.h"
+#include "platform/cocoa/popup_button.h"
+#include "platform/cocoa/window.h"
+#include "ui/window/window.h"
+
+namespace {
+
+double ScaleOf(LWindow* window) {
+  double s = window ? window->GetBackingScaleFactor() : 1.0;
+  return s < 1.0 ? 1.0 : s;
+}
+
+LCocoaListViewImpl* CreateList(LWindow* window, int id, const LListFlags& flags, const LPointRect& frame) {
+  if (!window || !window->m_view) return nullptr;
+  auto* list = new LCocoaListViewImpl(frame, window);
+  list->SetID(id);
+  list->SetDefaultSettingsAndFlags(flags);
+  window->m_view->AddSubview(list);
+  list->Release();  // the content view holds it now
+  return list;
+}
+
+std::vector<const char*> CollectTexts(const char* first, va_list args) {
+  std::vector<const char*> texts;
+  for (const char* t = first; t; t = va_arg(args, const char*)) texts.push_back(t);
+  return texts;
+}
+
+}  // namespace
+
+LCocoaListViewImpl* LFindListView(LWindow* window, int id) {
+  if (!window) return nullptr;
+  return dynamic_cast<LCocoaListViewImpl*>(LFindControl(window->m_view, id));
+}
+
+LCocoaListViewManager* LFindListManager(LWindow* window, int id) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  return list ? list->ListManager() : nullptr;
+}
+
+// ---- Creation and columns ----
+
+LCocoaListViewImpl* LCreateLayoutListView(LWindow* window, int id, const LListFlags& flags) {
+  return CreateList(window, id, flags, {0, 0, 500, 30});
+}
+
+LCocoaListViewImpl* LCreateDefaultListView(LWindow* window, int id) {
+  LListFlags flags;
+  flags.flags[1] = true;
+  return LCreateLayoutListView(window, id, flags);
+}
+
+LCocoaListViewImpl* LCreateListView(LWindow* window, int id, const LListFlags& flags, const LPixelRect& rect) {
+  double s = ScaleOf(window);
+  return CreateList(window, id, flags,
+                    {std::round(rect.x / s), std::round(rect.y / s), std::round(rect.width / s),
+                     std::round(rect.height / s)});
+}
+
+void LListViewSetColumns(LWindow* window, int id, const LVColDynamicGlobal* columns, const char* settingsName) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  if (!list) return;
+  auto* manager = new LCocoaListViewManager(list, columns, settingsName, window);
+  manager->AdjustColumns(columns);
+  manager->Release();  // the list holds it
+}
+
+void LInitListViewColumns(LWindow* window, int id, const LVColDynamicGlobal* columns) {
+  LListViewSetColumns(window, id, columns, nullptr);
+}
+
+void LListViewExtColumnHandlerAttach(LListViewExtColumnHandler* handler, LWindow* window, int id,
+                                     const LVExtCol* table) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  if (!m || !handler) return;
+  handler->m_manager = m;
+  m->extendedColumnsHandler = handler;
+  m->SetExtColumns(table);
+}
+
+void LListViewSetDropDownColumns(LListViewExtColumnHandler* handler, LWindow* window, int id, const LVExtCol* table) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  if (!m || !handler || !table) return;
+  std::vector<LVDropDownCol> dropDowns;
+  int count = static_cast<int>(m->OutlineView()->Columns().size());
+  for (const LVExtCol* e = table; e->column >= 0 && e->column < count; ++e)
+    if (e->type == kLCellPullDown || e->type == kLCellComboBox) dropDowns.push_back({e->column, false});
+  if (dropDowns.empty()) return;
+  dropDowns.push_back({-1, false});
+  handler->m_manager = m;
+  m->dropDownColumnsHandler = handler;
+  m->SetDropDownColumns(dropDowns.data());
+}
+
+void LListViewSetColumnsEx(LWindow* window, int id, const LVColDynamicGlobal* columns, const char* settingsName,
+                           LListViewExtColumnHandler* handler, const LVExtCol* table) {
+  LListViewSetColumns(window, id, columns, settingsName);
+  LListViewExtColumnHandlerAttach(handler, window, id, table);
+  LListViewSetDropDownColumns(handler, window, id, table);
+}
+
+void LListViewAdjustColumns(LWindow* window, int id, const LVColDynamicGlobal* columns) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->AdjustColumns(columns);
+}
+
+void LListViewShowColumn(LWindow* window, int id, int column, bool show) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->ShowHideColumn(column, !show);
+}
+
+bool LListViewIsColumnHidden(LWindow* window, int id, int column) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  return m && m->IsColumnHidden(column);
+}
+
+void LListViewSetColumnTitle(LWindow* window, int id, int column, const char* text) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetColumnHeaderTitle(text, column);
+}
+
+int LListViewGetColumnWidth(LWindow* window, int id, int column) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  return m ? static_cast<int>(m->GetColumnWidth(column) * ScaleOf(window)) : 0;
+}
+
+void LListViewSetColumnWidth(LWindow* window, int id, int column, int pixels) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id))
+    m->SetColumnWidth(static_cast<int>(pixels / ScaleOf(window)), column);
+}
+
+void LListViewRearrangeColumns(LWindow* window, int id, int count, const int* order) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->RearrangeColumns(count, order);
+}
+
+void LListViewShowHeader(LWindow* window, int id, bool show) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->ShowHeader(show);
+}
+
+void LListViewAddCheckboxColumn(LWindow* window, int id) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetHasCheckboxColumn(true);
+}
+
+void LListViewSetCheckboxColumnTitle(LWindow* window, int id, const char* text) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetCheckboxColumnTitle(text);
+}
+
+void LListViewSetColumnEditable(LWindow* window, int id, int column, bool editable) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  if (list) list->SetColumnEditable(list->DisplayColumnOfData(column), editable);
+}
+
+void LListViewSetEmptyText(LWindow* window, int id, const char* text) {
+  if (LCocoaListViewImpl* list = LFindListView(window, id)) list->SetDefaultText(text);
+}
+
+void LListViewSaveAndDetach(LWindow* window, int id, const char* settingsName) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  LCocoaListViewManager* m = list ? list->ListManager() : nullptr;
+  if (!m) return;
+  m->DestroyClickHandler();
+  m->SaveColumnWidths(settingsName);
+  if (LListViewDragHandler* drag = m->lvDragHandler) {
+    drag->m_listId = -1;
+    drag->m_manager = nullptr;
+    m->lvDragHandler = nullptr;
+  }
+  m->asyncValid = false;
+  list->SetManager(nullptr);
+}
+
+// ---- Rows and cells ----
+
+int LListViewAddRowTexts(LWindow* window, int id, const char* const* texts, int count) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  if (!m || count < 1 || !texts[0]) return -1;
+  return m->AddRow(texts, count);
+}
+
+int LListViewAddRow(LWindow* window, int id, const char* first, ...) {
+  va_list args;
+  va_start(args, first);
+  std::vector<const char*> texts = CollectTexts(first, args);
+  va_end(args);
+  return LListViewAddRowTexts(window, id, texts.data(), static_cast<int>(texts.size()));
+}
+
+int LListViewInsertRowTexts(LWindow* window, int id, int index, const char* first, ...) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  if (!m || !first) return -1;
+  va_list args;
+  va_start(args, first);
+  std::vector<const char*> texts = CollectTexts(first, args);
+  va_end(args);
+  int row = m->InsertRow(texts[0], index, -1, static_cast<uint64_t>(index));
+  for (size_t i = 1; i < texts.size(); ++i) m->SetItemText(texts[i], row, static_cast<int>(i));
+  return row;
+}
+
+int LListViewAddRowWithData(LWindow* window, int id, const char* text, int image, uint64_t data) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  if (!m || !text) return -1;
+  return m->AddRow(&text, 1, image, data, true);
+}
+
+void LListViewSetItemText(LWindow* window, int id, int row, int column, const char* text) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetItemText(text, row, column);
+}
+
+char* LListViewGetItemText(LWindow* window, int id, int row, int column, char* buffer) {
+  buffer[0] = 0;
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->GetItemText(buffer, row, column);
+  return buffer;
+}
+
+void LListViewGetItemLongText(LWindow* window, int id, int row, int column, std::string* text) {
+  text->clear();
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->GetItemLongText(text, row, column);
+}
+
+char* LListViewGetRowText(LWindow* window, int id, int row, char* buffer) {
+  return LListViewGetItemText(window, id, row, 0, buffer);
+}
+
+uint64_t LListViewGetRowData(LWindow* window, int id, int row) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  return m ? m->GetItemData(row, 0) : 0;
+}
+
+void LListViewSetRowData(LWindow* window, int id, int row, uint64_t data) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetItemData(data, row, 0);
+}
+
+void LListViewDeleteRow(LWindow* window, int id, int row) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->DeleteRow(row);
+}
+
+void LListViewDeleteAllRows(LWindow* window, int id) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->DeleteAllRows();
+}
+
+int LListViewGetRowCount(LWindow* window, int id) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  return m ? static_cast<int>(m->RowCount()) : 0;
+}
+
+void LListViewSetRowTextColor(LWindow* window, int id, int row, const LRGBColor& color) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetTextColor(row, LGuiColor{color});
+}
+
+void LListViewResetRowTextColor(LWindow* window, int id, int row) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->ResetTextColor(row);
+}
+
+void LListViewSetRowBackground(LWindow* window, int id, int row, const LRGBColor& color) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetBackgroundColor(row, LGuiColor{color});
+}
+
+void LListViewSetRowChecked(LWindow* window, int id, int row, bool checked) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  if (!m) return;
+  m->ReloadAndRestoreSelectionsNow(true);
+  if (!m->TreeNodeOfRow(row)) return;
+  m->TreeNodeOfRow(row)->checkboxState = checked;
+  m->ChangeCheckState(row, checked);
+}
+
+bool LListViewIsRowChecked(LWindow* window, int id, int row) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  return m && m->RowCount() > 0 && m->IsRowChecked(row);
+}
+
+void LListViewScrollToRow(LWindow* window, int id, int row) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  if (!list) return;
+  if (list->Manager()) list->Manager()->ReloadAndRestoreSelectionsNow(true);
+  list->ScrollRowToVisible(row);
+}
+
+void LListViewBeginUpdates(LWindow* window, int id) {
+  if (LCocoaListViewImpl* list = LFindListView(window, id)) list->BeginUpdates();
+}
+
+void LListViewEndUpdates(LWindow* window, int id) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  if (!list) return;
+  list->EndUpdates();
+  list->SetNeedsDisplay();
+  if (window->m_view) window->m_view->SetNeedsDisplay();
+}
+
+void LListViewGetCellRect(LWindow* window, int id, int row, int column, LRectangle* rect) {
+  *rect = LRectangle();
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  if (!list) return;
+  LRectangle r = list->GetCellBounds(row, list->DisplayColumnOfData(column));
+  double s = ScaleOf(window);
+  rect->left = static_cast<int32_t>(std::lround(r.left * s));
+  rect->top = static_cast<int32_t>(std::lround(r.top * s));
+  rect->right = rect->left + static_cast<int32_t>(std::lround((r.right - r.left) * s));
+  rect->bottom = rect->top + static_cast<int32_t>(std::lround((r.bottom - r.top) * s));
+}
+
+// ---- Selection ----
+
+int LListViewGetSelectedRow(LWindow* window, int id) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  if (!list || !list->Manager() || list->Manager()->RowCount() == 0) return -1;
+  list->Manager()->ReloadAndRestoreSelectionsNow(true);
+  return list->FirstSelectedRow();
+}
+
+int LListViewGetSelectedCount(LWindow* window, int id) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  if (!list || !list->Manager() || list->Manager()->RowCount() == 0) return 0;
+  list->Manager()->ReloadAndRestoreSelectionsNow(true);
+  return list->NumberOfSelectedRows();
+}
+
+char* LListViewGetSelectedText(LWindow* window, int id, char* buffer) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  if (!list) return nullptr;
+  buffer[0] = 0;
+  int row = LListViewGetSelectedRow(window, id);
+  if (row >= 0) LListViewGetItemText(window, id, row, 0, buffer);
+  return buffer;
+}
+
+bool LListViewIsRowSelected(LWindow* window, int id, int row) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  return list && list->IsRowSelected(row);
+}
+
+void LListViewSelectRow(LWindow* window, int id, int row) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  if (!list || !list->Manager()) return;
+  list->RunBlockEvenIfSuspended([&] {
+    list->Manager()->ReloadAndRestoreSelectionsNow(false);
+    if (row == -1)
+      list->DeselectAll();
+    else
+      list->SelectRowIndexes({row}, false);
+  });
+  if (row >= 0 && row < static_cast<int>(list->Manager()->RowCount())) list->ScrollRowToVisible(row);
+}
+
+void LListViewSelectRowWithText(LWindow* window, int id, const char* text) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  LCocoaListViewManager* m = list ? list->ListManager() : nullptr;
+  if (!m) return;
+  list->RunBlockEvenIfSuspended([&] {
+    int row = m->FindRowWithText(text, 0, 0);
+    if (row < 0) return;
+    m->ReloadAndRestoreSelectionsNow(false);
+    list->SelectRowIndexes({row}, false);
+  });
+}
+
+void LListViewSetRowSelected(LWindow* window, int id, int row, bool selected) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  if (!list || !list->Manager()) return;
+  list->RunBlockEvenIfSuspended([&] {
+    list->Manager()->ReloadAndRestoreSelectionsNow(false);
+    if (selected)
+      list->SelectRowIndexes({row}, true);
+    else
+      list->DeselectRow(row);
+  });
+}
+
+int LListViewFindRow(LWindow* window, int id, int column, const char* text, int startRow) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  return m ? m->FindRowWithText(text, column, startRow) : -1;
+}
+
+int LListViewFindRowPartial(LWindow* window, int id, int column, const char* text, int startRow) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  return m ? m->FindRowWithTextPartialMatch(text, column, startRow, true) : -1;
+}
+
+int LListViewFindRowInColumns(LWindow* window, int id, const int* columns, const char* text, int startRow,
+                              bool partial) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  return m ? m->FindRowWithTextInColumns(text, columns, startRow, partial, true) : -1;
+}
+
+bool FindListRowByText(LWindow* window, int id, const int* columns, const char* text, int startRow,
+                       int* nextStart) {
+  if (text && *text && columns) {
+    for (const int* c = columns; *c >= 0; ++c) {
+      int hit = LListViewFindRowPartial(window, id, *c, text, startRow);
+      if (hit < 0) continue;
+      *nextStart = hit + 1;
+      LListViewScrollToRow(window, id, hit);
+      LListViewSelectRow(window, id, hit);
+      return true;
+    }
+  }
+  *nextStart = 0;
+  LListViewSelectRow(window, id, -1);
+  return false;
+}
+
+// ---- Commands ----
+
+void LListViewSetSelectionCommand(LWindow* window, int id, int command) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->selectionChangeCommand = command;
+}
+
+void LListViewSetClickCommand(LWindow* window, int id, int command) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetClickCommand(command);
+}
+
+void LListViewSetDoubleClickCommand(LWindow* window, int id, int command) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetDoubleClickCommand(command);
+}
+
+void LListViewSetCheckChangeCommand(LWindow* window, int id, int command) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->checkStateChangeCommand = command;
+}
+
+void LListViewSetFocusCommand(LWindow* window, int id, int command) {
+  if (LCocoaListViewImpl* list = LFindListView(window, id)) list->SetCommandIdForKey(command, &kLFocusKey);
+}
+
+// ---- Sorting ----
+
+void LListViewSorterAttach(LListViewSorter* sorter, LWindow* window, int id) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  if (!m || !sorter) return;
+  m->SetLvSorter(sorter);
+  sorter->BeforeSort(sorter->InitialSortColumn(), true);
+  if (sorter->InitialSortColumn() != -1) m->SortRowsUsingColumn(sorter->InitialSortColumn());
+}
+
+void LListViewSorterSetList(LListViewSorter* sorter, LWindow* window, int id) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetLvSorter(sorter);
+}
+
+void LListViewSorterResort(LWindow* window, int id) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SortRows();
+}
+
+void LListViewSortByColumn(LWindow* window, int id, int column, bool ascending) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  if (!m || column == -1) return;
+  m->SortRowsUsingColumn(column, ascending);
+}
+
+void LListViewClearSorter(LWindow* window, int id) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetLvSorter(nullptr);
+}
+
+// ---- Cell handlers and drags ----
+
+void LListViewDropDownAddItem(LListViewDropDownHandler* handler, const char* text) {
+  LCocoaPullDownListImpl* pdl = handler && handler->m_manager ? handler->m_manager->OpenedPDL() : nullptr;
+  if (pdl && text && *text) pdl->AddItem(text);
+}
+
+void LListViewDropDownClear(LListViewDropDownHandler* handler) {
+  LCocoaPullDownListImpl* pdl = handler && handler->m_manager ? handler->m_manager->OpenedPDL() : nullptr;
+  if (pdl) pdl->DeleteAllItems();
+}
+
+void LListViewDropDownFillFromSettings(LListViewDropDownHandler* handler, const char* section) {
+  LCocoaPullDownListImpl* pdl = handler && handler->m_manager ? handler->m_manager->OpenedPDL() : nullptr;
+  if (!pdl || !section) return;
+  pdl->DeleteAllItems();
+  int count = LGetSettingInt(section, "Count", 0);
+  for (int i = 1; i <= count; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "Item %d", i);
+    LShortString value;
+    if (LGetSetting(section, key, "", &value) && value.c_str()[0]) pdl->AddItem(value.c_str());
+  }
+}
+
+void LListViewShowExtControl(LWindow* window, int id, int row, int column, bool click) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->ShowExtControlForRow(row, column, click);
+}
+
+void LListViewDragHandlerAttach(LListViewDragHandler* handler, LWindow* window, int id) {
+  if (!handler) return;
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  if (!m) {
+    handler->m_listId = -1;
+    return;
+  }
+  handler->m_listId = id;
+  handler->m_manager = m;
+  m->lvDragHandler = handler;
+}
+
+// ---- Iterators ----
+
+LVIterator::LVIterator(LWindow* window, int id) : m_list(LFindListView(window, id)) {}
+
+bool LVIterator::IsValid() const {
+  return m_list && m_list->Manager() && m_list->Manager()->RowCount() > 0 && m_row >= 0 &&
+         m_row < static_cast<int>(m_list->Manager()->RowCount());
+}
+
+void LVIterator::Next() {
+  if (m_list && m_list->Manager() && m_row + 1 < static_cast<int>(m_list->Manager()->RowCount()))
+    ++m_row;
+  else
+    m_row = -1;
+}
+
+int LVIterator::GetRow() const { return m_list ? (m_row < -1 ? -1 : m_row) : -1; }
+
+LVSelectionIterator::LVSelectionIterator(LWindow* window, int id) : m_list(LFindListView(window, id)) {
+  if (m_list && m_list->ListManager()) {
+    m_manager = LRef<LCocoaListViewManager>::Share(m_list->ListManager());
+    m_manager->ReloadAndRestoreSelectionsNow(true);
+    m_rows = m_manager->CreateSelectedRowsArray();
+  }
+}
+
+LVSelectionIterator::~LVSelectionIterator() {
+  if (m_manager) m_manager->EndSelectedRowsIteration(m_rows);
+}
+
+bool LVSelectionIterator::IsValid() const {
+  return m_manager && m_rows && !m_rows->empty() && m_position >= 0 &&
+         m_position < static_cast<int>(m_rows->size());
+}
+
+void LVSelectionIterator::Next() {
+  if (m_rows && m_position + 1 < static_cast<int>(m_rows->size()))
+    ++m_position;
+  else
+    m_position = -1;
+}
+
+int LVSelectionIterator::GetRow() const {
+  if (!m_manager || !m_rows || m_position < 0 || m_position >= static_cast<int>(m_rows->size())) return -1;
+  return m_manager->IndexOfNode((*m_rows)[m_position]);
+}
+
+void LVSelectionIterator::DeleteCurrentRow() {
+  if (m_manager) m_manager->DeleteRowUsingIterator(m_position, m_rows);
+}

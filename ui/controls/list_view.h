@@ -1,0 +1,162 @@
+#pragma once
+// List views by (window, control ID): creation, columns from a static column table (with the
+// user's widths kept per data column under the list's settings name), rows and cells, selection,
+// commands, sorting, check boxes, colours, cell handlers, row drags, and the two row iterators.
+// Each function finds the list, checks its class and does nothing (returning the neutral value:
+// -1 for rows, 0 for counts, false, an empty text) when there is none.
+//
+// Rows are numbered from 0 in display order; columns from 0 in column-table order. Rectangles
+// and widths given in pixels are points times the window's backing scale.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/text/list_sorter.h"
+#include "graphics/color.h"
+#include "platform/cocoa/list_view.h"
+#include "ui/controls/controls.h"
+
+class LWindow;
+
+// The list view of the ID, or null when the control is no list.
+LCocoaListViewImpl* LFindListView(LWindow* window, int id);
+LCocoaListViewManager* LFindListManager(LWindow* window, int id);
+
+// ---- Creation and columns ----
+LCocoaListViewImpl* LCreateLayoutListView(LWindow* window, int id, const LListFlags& flags);
+LCocoaListViewImpl* LCreateDefaultListView(LWindow* window, int id);
+LCocoaListViewImpl* LCreateListView(LWindow* window, int id, const LListFlags& flags, const LPixelRect& rect);
+// Columns from the table (settings name: where the widths are kept; may be null).
+void LListViewSetColumns(LWindow* window, int id, const LVColDynamicGlobal* columns, const char* settingsName);
+void LInitListViewColumns(LWindow* window, int id, const LVColDynamicGlobal* columns);
+// Columns, the handler as extended-column handler with the table, and as drop-down handler for
+// the columns of kinds 1 and 2.
+void LListViewSetColumnsEx(LWindow* window, int id, const LVColDynamicGlobal* columns, const char* settingsName,
+                           LListViewExtColumnHandler* handler, const LVExtCol* table);
+void LListViewExtColumnHandlerAttach(LListViewExtColumnHandler* handler, LWindow* window, int id,
+                                     const LVExtCol* table);
+void LListViewSetDropDownColumns(LListViewExtColumnHandler* handler, LWindow* window, int id, const LVExtCol* table);
+void LListViewAdjustColumns(LWindow* window, int id, const LVColDynamicGlobal* columns);
+void LListViewShowColumn(LWindow* window, int id, int column, bool show);
+bool LListViewIsColumnHidden(LWindow* window, int id, int column);
+void LListViewSetColumnTitle(LWindow* window, int id, int column, const char* text);
+// Pixels: the width in points times the backing scale, truncated.
+int LListViewGetColumnWidth(LWindow* window, int id, int column);
+void LListViewSetColumnWidth(LWindow* window, int id, int column, int pixels);
+void LListViewRearrangeColumns(LWindow* window, int id, int count, const int* order);
+void LListViewShowHeader(LWindow* window, int id, bool show);
+void LListViewAddCheckboxColumn(LWindow* window, int id);
+void LListViewSetCheckboxColumnTitle(LWindow* window, int id, const char* text);
+void LListViewSetColumnEditable(LWindow* window, int id, int column, bool editable);
+void LListViewSetEmptyText(LWindow* window, int id, const char* text);
+// Saves the widths under the name, destroys the click handler, detaches the drag handler and
+// takes the manager from the list; the window's destroy operation calls it.
+void LListViewSaveAndDetach(LWindow* window, int id, const char* settingsName);
+
+// ---- Rows and cells ----
+// Appends a row with the texts, a null-ended list; -1 without list or first text.
+int LListViewAddRow(LWindow* window, int id, const char* first, ...);
+// The same from an array of count texts.
+int LListViewAddRowTexts(LWindow* window, int id, const char* const* texts, int count);
+// Inserts a row at index with the texts in columns 0, 1, ...; its data word is the index.
+int LListViewInsertRowTexts(LWindow* window, int id, int index, const char* first, ...);
+int LListViewAddRowWithData(LWindow* window, int id, const char* text, int image, uint64_t data);
+void LListViewSetItemText(LWindow* window, int id, int row, int column, const char* text);
+// At most 259 bytes into a 260-byte buffer; returns the buffer.
+char* LListViewGetItemText(LWindow* window, int id, int row, int column, char* buffer);
+void LListViewGetItemLongText(LWindow* window, int id, int row, int column, std::string* text);
+char* LListViewGetRowText(LWindow* window, int id, int row, char* buffer);
+uint64_t LListViewGetRowData(LWindow* window, int id, int row);
+void LListViewSetRowData(LWindow* window, int id, int row, uint64_t data);
+void LListViewDeleteRow(LWindow* window, int id, int row);
+void LListViewDeleteAllRows(LWindow* window, int id);
+int LListViewGetRowCount(LWindow* window, int id);
+void LListViewSetRowTextColor(LWindow* window, int id, int row, const LRGBColor& color);
+void LListViewResetRowTextColor(LWindow* window, int id, int row);
+void LListViewSetRowBackground(LWindow* window, int id, int row, const LRGBColor& color);
+void LListViewSetRowChecked(LWindow* window, int id, int row, bool checked);
+bool LListViewIsRowChecked(LWindow* window, int id, int row);
+void LListViewScrollToRow(LWindow* window, int id, int row);
+void LListViewBeginUpdates(LWindow* window, int id);
+void LListViewEndUpdates(LWindow* window, int id);
+// The cell's rectangle in pixels; all 0 without list or cell.
+void LListViewGetCellRect(LWindow* window, int id, int row, int column, LRectangle* rect);
+
+// ---- Selection ----
+int LListViewGetSelectedRow(LWindow* window, int id);
+int LListViewGetSelectedCount(LWindow* window, int id);
+// Column 0 of the first selected row; null without list.
+char* LListViewGetSelectedText(LWindow* window, int id, char* buffer);
+bool LListViewIsRowSelected(LWindow* window, int id, int row);
+// -1 clears the selection.
+void LListViewSelectRow(LWindow* window, int id, int row);
+void LListViewSelectRowWithText(LWindow* window, int id, const char* text);
+void LListViewSetRowSelected(LWindow* window, int id, int row, bool selected);
+int LListViewFindRow(LWindow* window, int id, int column, const char* text, int startRow);
+int LListViewFindRowPartial(LWindow* window, int id, int column, const char* text, int startRow);
+int LListViewFindRowInColumns(LWindow* window, int id, const int* columns, const char* text, int startRow,
+                              bool partial);
+// The find command of list windows: the first row from startRow whose text in one of the
+// columns (ended by -1) begins with text; selects it alone, scrolls to it and sets *nextStart to
+// the row after it. Without a hit (or for an empty text) the selection is cleared, *nextStart 0.
+bool FindListRowByText(LWindow* window, int id, const int* columns, const char* text, int startRow, int* nextStart);
+
+// ---- Commands ----
+void LListViewSetSelectionCommand(LWindow* window, int id, int command);
+void LListViewSetClickCommand(LWindow* window, int id, int command);
+void LListViewSetDoubleClickCommand(LWindow* window, int id, int command);
+void LListViewSetCheckChangeCommand(LWindow* window, int id, int command);
+void LListViewSetFocusCommand(LWindow* window, int id, int command);
+
+// ---- Sorting ----
+// The sorter becomes the list's; unless its initial column is -1 the rows are sorted by it.
+void LListViewSorterAttach(LListViewSorter* sorter, LWindow* window, int id);
+void LListViewSorterSetList(LListViewSorter* sorter, LWindow* window, int id);
+void LListViewSorterResort(LWindow* window, int id);
+void LListViewSortByColumn(LWindow* window, int id, int column, bool ascending);
+void LListViewClearSorter(LWindow* window, int id);
+
+// ---- Cell handlers and drags ----
+// Items for the cell pull-down being filled (nothing when none is open); empty texts are skipped.
+void LListViewDropDownAddItem(LListViewDropDownHandler* handler, const char* text);
+void LListViewDropDownClear(LListViewDropDownHandler* handler);
+// Empties the open list and adds the settings "Item 1" .. "Item n" of section, n = "Count".
+void LListViewDropDownFillFromSettings(LListViewDropDownHandler* handler, const char* section);
+void LListViewShowExtControl(LWindow* window, int id, int row, int column, bool click);
+void LListViewDragHandlerAttach(LListViewDragHandler* handler, LWindow* window, int id);
+
+// ---- Iterators ----
+class LVIterator {
+ public:
+  LVIterator(LWindow* window, int id);
+  bool IsValid() const;
+  void Next();
+  int GetRow() const;
+
+ protected:
+  LCocoaListViewImpl* m_list;
+  int m_row = 0;
+};
+
+// Walks the selected rows as they were when it was made; the list may change meanwhile (rows
+// are found again by identity). The destructor hands the rows back to the list.
+class LVSelectionIterator {
+ public:
+  LVSelectionIterator(LWindow* window, int id);
+  ~LVSelectionIterator();
+  LVSelectionIterator(const LVSelectionIterator&) = delete;
+  LVSelectionIterator& operator=(const LVSelectionIterator&) = delete;
+  bool IsValid() const;
+  void Next();
+  int GetRow() const;
+  // Deletes the current row; the other selected rows stay selected.
+  void DeleteCurrentRow();
+
+ private:
+  LCocoaListViewImpl* m_list;
+  LRef<LCocoaListViewManager> m_manager;
+  int m_position = 0;
+  LRowArray* m_rows = nullptr;
+};
