@@ -336,6 +336,12 @@ bool LReadPostedItemRows(LProfile& profile, const LStringMap& params, LPostedIte
     line.description.Assign(LGetMapValue(params, std::to_string(LItemRowId(i, 2)).c_str(), ""));
     line.unitPrice = price;
     RowText(params, LItemRowId(i, 4), line.discount);
+    // The row shows its discount as a percentage ("12.50%"); the line holds the number.
+    if (line.discount.Length() > 0 && line.discount.c_str()[line.discount.Length() - 1] == '%') {
+      LShortString number;
+      number.Assign(std::string_view(line.discount.c_str(), line.discount.Length() - 1));
+      line.discount = number;
+    }
     // The tax drop-down posts "index$text"; the text is the choice.
     const char* tax = LGetMapValue(params, std::to_string(LItemRowId(i, 5)).c_str(), "");
     const char* dollar = strchr(tax, '$');
@@ -386,7 +392,11 @@ bool LWebSessionFormPage::ValidateItemRows(LPostedItemRows& rows) {
   LShortString message;
   if (!LReadPostedItemRows(m_profile, m_request.Params(), rows, message) ||
       !LCheckPostedItemRows(m_profile, rows, message)) {
-    ShowFormError(message.c_str());
+    // The form error is one line.
+    std::string text = message.c_str();
+    for (char& c : text)
+      if (c == '\n') c = ' ';
+    ShowFormError(text.c_str());
     return false;
   }
   return true;

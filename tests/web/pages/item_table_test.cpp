@@ -1,0 +1,355 @@
+// The item table of document pages against the real server: the page's catalogue data and rows,
+// posted rows recorded through RecordInvoice into the same line fields as values recorded directly,
+// bad rows refused with nothing stored, the totals request against the recorded totals, the record
+// look-ups, and the table in Chromium.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/documents/document_record.h"
+#include "business/documents/invoice_recording.h"
+#include "foundation/store/table_scan.h"
+#include "tests/web/pages/test_document_page.h"
+#include "tests/web/users/users_fixture.h"
+#include "web/install/web_root_install.h"
+#include "web/pages/item_requests.h"
+#include "web/pages/item_table.h"
+
+namespace {
+
+// A business "Test Books" with two tax rates (Sales Tax 8.25 % the default, Reduced 5 %), the
+// customer Acme, the managed item WIDGET (10.00, 10 in stock, warning at 3), an item whose code
+// holds an ampersand and a blank, an item with a hostile description and one priced in four
+// decimals; the user ann@example.com logged on to it.
+class ItemTableTest : public UsersFixture {
+ protected:
+  void SetUp() override {
+    UsersFixture::SetUp();
+    business = AddBusiness("Books", "Test Books");
+    WriteMisc("Tax", {{"TaxSystem", "2"}, {"DefaultRate", "1"}, {"TaxName1", "Sales Tax"},
+                      {"TaxRate1", "8.250000/0.000000/0"}, {"TaxName2", "Reduced"}, {"TaxRate2", "5.000000/0.000000/0"}});
+    WriteMisc("Options", {{"DontShowDiscountColumn", "0"}});
+    AddItem("WIDGET", "Widget", "1000", {{"ManageInventory", "1"}, {"Quantity", "10"}, {"WarnQuantity", "3"}});
+    AddItem("A&B 7", "Bolts & nuts", "250", {{"TaxRate", "3"}});
+    AddItem("EVIL", "<script>window.injected=1</script>", "100", {});
+    AddItem("FINE", "Fine thread", "12345", {{"ValueDigits", "4"}});
+    SetRecord("Customers", "Acme", {{"Balance", "0"}});
+    // The accounts an invoice posts to.
+    for (const auto& [number, description, type] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"1110", "Bank", "1"}, {"1210", "Accounts Receivable", "1"}, {"2410", "Sales Tax Collected", "2"},
+             {"4110", "Sales", "4"}, {"4210", "Freight Collected", "4"}})
+      SetRecord("Accounts", number, {{"Description", description}, {"Type", type}, {"Header", "0"}, {"Cash", "0"}});
+    pages.Register("testdocument", LServeWebPage<LTestDocumentPage>, kLPageNeedsSession);
+    LRegisterItemTableRequests(pages);
+    ASSERT_GT(LInstallWebRoot(PathOf("www").c_str()), 0);
+    StartServer();
+    MakeAccount("ann@example.com", 2, {"Test Books"}, "Test Books");
+    cookie = LogOn("ann@example.com");
+    ASSERT_FALSE(cookie.empty());
+    token = TokenOf(cookie);
+    ASSERT_FALSE(token.empty());
+  }
+
+  void SetRecord(const char* table, const char* key, const std::map<std::string, std::string>& fields) {
+    LShortString folder;
+    ASSERT_TRUE(LOpenTable(folder, business.c_str(), table, "ID"));
+    LDataRecord record;
+    record.Get(folder.c_str(), key);
+    for (const auto& [name, value] : fields) record.SetString(name.c_str(), value.c_str());
+    ASSERT_TRUE(record.Commit());
+  }
+  void WriteMisc(const char* name, const std::map<std::string, std::string>& fields) { SetRecord("Misc", name, fields); }
+  void AddItem(const char* code, const char* description, const char* value, std::map<std::string, std::string> fields) {
+    fields["Description"] = description;
+    fields["Value"] = value;
+    SetRecord("Items", code, fields);
+  }
+  std::string Field(const char* table, const char* key, const char* name) {
+    LShortString folder;
+    EXPECT_TRUE(LOpenTable(folder, business.c_str(), table, "ID"));
+    LDataRecord record;
+    if (!record.Load(folder.c_str(), key)) return "<none>";
+    LLongString text;
+    record.GetLongString(name, "<none>", text);
+    return text.c_str();
+  }
+  using UsersFixture::Count;
+  int Count(const char* table) {
+    LShortString folder;
+    EXPECT_TRUE(LOpenTable(folder, business.c_str(), table, "ID"));
+    LDataRecord record;
+    int n = 0;
+    for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) ++n;
+    return n;
+  }
+
+  // The form fields of rows: {quantity, code, description, price, discount, tax choice}.
+  static std::string RowsBody(const std::vector<std::vector<std::string>>& rows, int fixed = -2) {
+    std::string body = "iRowLength=" + std::to_string(rows.size()) + "&iDiscountFixed=" + std::to_string(fixed);
+    for (size_t i = 0; i < rows.size(); ++i)
+      for (size_t f = 0; f < rows[i].size(); ++f)
+        body += "&" + std::to_string(LItemRowId(int(i), int(f))) + "=" + Encode(rows[i][f]);
+    return body;
+  }
+  std::string Submit(const std::string& fields) {
+    return BodyOf(Post("/testdocument", fields + "&submit=Record&csrftoken=" + token, cookie));
+  }
+  std::string Totals(const std::string& query, const std::string& body) {
+    return BodyOf(Post("/pdltaxselchange?" + query, body, cookie));
+  }
+  std::string Ask(const std::string& path) { return BodyOf(Get(path, cookie)); }
+
+  // The line fields (Item%d...), ItemCount, FixedPercentageDiscountItem and Total of a record.
+  std::map<std::string, std::string> LineFields(const char* table, const char* key) {
+    std::map<std::string, std::string> out;
+    LShortString folder;
+    EXPECT_TRUE(LOpenTable(folder, business.c_str(), table, "ID"));
+    LDataRecord record;
+    if (!record.Load(folder.c_str(), key)) return out;
+    for (const LDataField* f = record.FirstField(); f; f = f->m_next) {
+      if (!f->IsLive()) continue;
+      std::string name = f->m_name;
+      if (name.rfind("Item", 0) == 0 || name == "FixedPercentageDiscountItem" || name == "Total")
+        out[name] = f->m_value.c_str();
+    }
+    return out;
+  }
+
+  std::string business, cookie, token;
+};
+
+TEST_F(ItemTableTest, PageCarriesTheCatalogueOnceAndEscapesEveryText) {
+  const std::string page = Ask("/testdocument?rows=4");
+  // Codes and descriptions reach the script only percent-encoded.
+  EXPECT_NE(page.find("[\"A%26B%207\",\"Bolts%20%26%20nuts\",\"$2.50\",3,"), std::string::npos) << page;
+  EXPECT_NE(page.find("%3Cscript%3Ewindow.injected%3D1%3C%2Fscript%3E"), std::string::npos);
+  EXPECT_NE(page.find("\"$1.2345\""), std::string::npos);  // four price decimals kept
+  EXPECT_NE(page.find("var aItemTax = [\"Default\",\"None\",\"Sales Tax\",\"Reduced\"]"), std::string::npos);
+  // In the rows the texts are attribute values, escaped; no row repeats the catalogue.
+  EXPECT_NE(page.find("value=\"&lt;script&gt;window.injected=1&lt;/script&gt;\""), std::string::npos);
+  EXPECT_NE(page.find("value=\"A&amp;B 7\""), std::string::npos);
+  EXPECT_EQ(page.find("<script>window.injected"), std::string::npos);
+  EXPECT_EQ(Count(page, "Fine%20thread"), 1);
+  EXPECT_EQ(Count(page, "selectBoxOptions"), 0);
+  EXPECT_EQ(Count(page, "onblur=\"doQtyChange(this);\""), 4);
+  EXPECT_NE(page.find("id='iRowLength' value='4'"), std::string::npos);
+  EXPECT_NE(page.find("itemtable.js"), std::string::npos);
+}
+
+TEST_F(ItemTableTest, AnEmptyTableSpansItsColumns) {
+  struct Case {
+    const char* query;
+    const char* colspan;
+  } cases[] = {
+      {"/testdocument", "colspan=8"},                         // editor, discount column shown
+      {"/testdocument?hidediscount=1&readonly=1", "colspan=6"},  // read-only, discount hidden
+  };
+  for (const Case& c : cases) {
+    const std::string page = Ask(c.query);
+    EXPECT_NE(page.find(std::string("<td ") + c.colspan + " align=center class=hltd>There are no items in this list"),
+              std::string::npos)
+        << c.query;
+  }
+}
+
+// A row posted through the page and recorded by RecordInvoice gives the invoice the very line
+// fields that the same plain lines recorded directly give (the XML import's own test holds it to
+// those too).
+TEST_F(ItemTableTest, PostedRowsBecomeTheLineFieldsOfRecordedValues) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"2", "WIDGET", "Widget", "$10.00", "10.00%", "0$Default"},
+      {"-1", "WIDGET", "deleted in the browser", "$99.00", "0%", "0$Default"},
+      {"3", "FINE", "Fine thread", "$1.2345", "0%", "3$Reduced"},
+      {"0", "", "A note line", "5", "", "1$None"},
+  };
+  const std::string reply = Submit(RowsBody(rows));
+  ASSERT_NE(reply.find("testdocument?recorded="), std::string::npos) << reply;
+  const std::string posted = reply.substr(reply.find("recorded=") + 9, reply.find('\'', reply.find("recorded=")) - reply.find("recorded=") - 9);
+
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(business.c_str()));
+  LInvoiceValues values;
+  values.customer = "Acme";
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  values.date = today;
+  values.useNextNumber = true;
+  auto line = [](const char* q, const char* code, const char* d, const char* price, const char* disc, const char* tax) {
+    LInvoiceLine l;
+    l.quantity = q, l.code = code, l.description.Assign(d), l.unitPrice = price, l.discount = disc, l.taxName = tax;
+    return l;
+  };
+  values.lines = {line("2", "WIDGET", "Widget", "$10.00", "10.00", "Default"),
+                  line("3", "FINE", "Fine thread", "$1.2345", "0", "Reduced"), line("0", "", "A note line", "5", "", "None")};
+  LInvoiceResult result;
+  ASSERT_TRUE(RecordInvoice(profile, values, LAnswers(), result).IsSaved());
+
+  auto fromPage = LineFields("Invoices", posted.c_str());
+  auto direct = LineFields("Invoices", result.number.c_str());
+  ASSERT_FALSE(fromPage.empty());
+  EXPECT_EQ(fromPage, direct);
+  EXPECT_EQ(fromPage["ItemCount"], "3");
+  EXPECT_EQ(fromPage["Item1Qty"].substr(0, 1), "2");
+  EXPECT_EQ(fromPage["Item2UnitValue"], "12345");
+  EXPECT_EQ(fromPage["Item2UnitValueDigits"], "4");
+  EXPECT_EQ(fromPage["Item3Qty"].substr(0, 1), "1");  // quantity 0 with a price is one
+}
+
+TEST_F(ItemTableTest, AFixedPercentageRowIsTheLastLineAndCutsTheOthers) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"2", "WIDGET", "Widget", "$10.00", "10%", "1$None"},
+      {"1", "Discount", "Discount", "", "10%", "1$None"},
+      {"1", "EVIL", "Cheap", "$2.00", "0%", "1$None"},
+  };
+  const std::string reply = Submit(RowsBody(rows, 2));
+  ASSERT_NE(reply.find("recorded="), std::string::npos) << reply;
+  const std::string number = reply.substr(reply.find("recorded=") + 9, reply.find('\'', reply.find("recorded=")) - reply.find("recorded=") - 9);
+  auto fields = LineFields("Invoices", number.c_str());
+  EXPECT_EQ(fields["ItemCount"], "3");
+  EXPECT_EQ(fields["Item3Code"], "Discount");
+  EXPECT_EQ(fields["Item3UnitValue"], "-200");
+  EXPECT_EQ(fields["FixedPercentageDiscountItem"], "3");
+  EXPECT_EQ(fields["Total"], "1800");  // 18.00 + 2.00 less 10 %, untaxed
+}
+
+TEST_F(ItemTableTest, BadRowsShowTheirErrorAndStoreNothing) {
+  std::vector<std::vector<std::string>> many(kLMaxItemRows + 1, {"1", "WIDGET", "Widget", "$10.00", "", "0$Default"});
+  const std::string longCode(101, 'C');
+  struct Case {
+    std::string body;
+    const char* message;
+  } cases[] = {
+      {RowsBody({{"1", "WIDGET", "Widget", "12..5", "", "0$Default"}}), "use the Regional page"},
+      {RowsBody({{"abc", "WIDGET", "Widget", "$1.00", "", "0$Default"}}), "Please enter a valid item quantity."},
+      {RowsBody({{"-2", "WIDGET", "Widget", "$1.00", "", "0$Default"}}), "Item quantity cannot be negative."},
+      {RowsBody({{"1", longCode, "Long", "$1.00", "", "0$Default"}}), "Please enter a shorter item code."},
+      {RowsBody({{"1", "X", "", "$1.00", "", "0$Default"}}), "All items with a quantity must also have a Description."},
+      {RowsBody({{"1", "WIDGET", "Widget", "$1.00", "120%", "0$Default"}}), "between 0 and 100 percent"},
+      {RowsBody({{"-1", "WIDGET", "Widget", "$1.00", "", "0$Default"}}), "A blank document cannot be saved."},
+      {RowsBody({{"0", "", "only words", "0", "", "0$Default"}}), "A blank document cannot be saved."},
+      {RowsBody(many), "at most 500 lines"},
+      {RowsBody({{"1", "WIDGET", "Widget", "$1.00", "", "0$Default"}}, 7), "not a line of the list"},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = Submit(c.body);
+    EXPECT_NE(reply.find(c.message), std::string::npos) << c.message << "\n" << reply.substr(0, 600);
+    EXPECT_NE(reply.find("DisableSubmits(false)"), std::string::npos);
+  }
+  EXPECT_EQ(Count("Invoices"), 0);
+  EXPECT_EQ(Field("Items", "WIDGET", "Quantity"), "10");
+  // A 100-byte code is still a code.
+  const std::string reply = Submit(RowsBody({{"1", std::string(100, 'C'), "Long", "$1.00", "", "0$Default"}}));
+  EXPECT_NE(reply.find("recorded="), std::string::npos) << reply;
+}
+
+// The totals shown while typing are the totals the invoice is recorded with, to the cent.
+TEST_F(ItemTableTest, TotalsRequestShowsTheRecordedTotals) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> rows;
+    const char* shipping;
+    int exempt;
+    int shippingTax;
+    bool inclusive;
+  } cases[] = {
+      {"two rates and the default", {{"3", "WIDGET", "Widget", "$10.00", "0%", "0$Default"}, {"1", "A&B 7", "Bolts", "$2.50", "0%", "3$Reduced"}, {"2", "EVIL", "e", "$1.00", "0%", "2$Sales Tax"}}, "", 0, 0, false},
+      {"an exempt customer with shipping", {{"1", "WIDGET", "Widget", "$10.00", "0%", "0$Default"}}, "$5.00", 1, 1, false},
+      {"taxed shipping", {{"1", "WIDGET", "Widget", "$10.00", "0%", "0$Default"}}, "$5.00", 0, 1, false},
+      {"three price decimals and a discount", {{"3", "FINE", "Fine", "$1.005", "12.5%", "0$Default"}}, "", 0, 0, false},
+      {"prices with tax", {{"1", "WIDGET", "Widget", "$110.00", "0%", "2$Sales Tax"}}, "", 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    WriteMisc("Tax", {{"TaxInclusive", c.inclusive ? "1" : "0"}});
+    std::string body = "reservedpara=0";
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      const std::string n = std::to_string(i);
+      body += "&Qty" + n + "=" + c.rows[i][0] + "&UnitValue" + n + "=" + Encode(c.rows[i][3].substr(1)) + "&Discount" +
+              n + "=" + Encode(c.rows[i][4]) + "&TaxIndex" + n + "=" + c.rows[i][5].substr(0, 1);
+    }
+    const std::string totals =
+        Totals("cbtax=" + std::to_string(c.exempt) + "&sc=" + Encode(c.shipping) + "&cbshtax=" + std::to_string(c.shippingTax) +
+                   "&customer=Acme&itemcount=" + std::to_string(c.rows.size()) + "&iDiscountFixed=-2",
+               body);
+    const std::string reply = Submit(RowsBody(c.rows) + "&123=" + std::to_string(c.exempt) + "&138=" + Encode(c.shipping) +
+                                     "&215=" + (c.shippingTax ? "1%24Sales+Tax" : "0%24None"));
+    ASSERT_NE(reply.find("recorded="), std::string::npos) << c.what << reply;
+    const std::string number = reply.substr(reply.find("recorded=") + 9, reply.find('\'', reply.find("recorded=")) - reply.find("recorded=") - 9);
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(business.c_str()));
+    LShortString total;
+    profile.FormatMoney(std::stoll(Field("Invoices", number.c_str(), "Total")), total);
+    LLongString encoded;
+    for (const char* p = total.c_str(); *p; ++p) LAppendUrlEncodedChar(encoded, static_cast<unsigned char>(*p));
+    EXPECT_NE(totals.find(std::string("&textt=Total%3A") + encoded.c_str()), std::string::npos) << c.what << ": " << totals;
+    if (c.exempt) {
+      EXPECT_NE(totals.find("&taxcount=0"), std::string::npos) << c.what << ": " << totals;
+    }
+    if (*c.shipping) {
+      EXPECT_NE(totals.find("&textsc=Shipping%3A%245.00"), std::string::npos) << c.what;
+    } else {
+      EXPECT_EQ(totals.find("textsc"), std::string::npos) << c.what;
+    }
+  }
+}
+
+TEST_F(ItemTableTest, LookUpsAnswerFromTheRecords) {
+  SetRecord("Customers", "Acme", {{"PaymentTerms", "5"}, {"SalesPerson", "Sue"}, {"Tax", "1"},
+                                  {"FullAddress", "1 Main St\r\nA&B = 100%"}});
+  SetRecord("Orders", "20001", {{"Status", "0"}});
+  SetRecord("Orders", "20002", {{"Status", "1"}});
+  SetRecord("Invoices", "10001", {{"Total", "5000"}, {"AmountPaid", "5500"}});
+  SetRecord("Invoices", "10002", {{"Total", "2000"}, {"AmountPaid", "0"}});
+  struct Case {
+    const char* path;
+    const char* reply;
+  } cases[] = {
+      {"/cbcustselchange?cust=+Acme+", " paymentterms=2&paymenttermsdays=30&salesperson=Sue&tax=1&address=1%20Main%20St%0D%0AA%26B%20%3D%20100%25&shippingaddress="},
+      {"/cbcustselchange?cust=Nobody", ""},
+      {"/cbitemselchange?item=NOPE", " description=&value=$0.00&cost=$0.00&qty=0&warnqty=0&tax=0"},
+      {"/cbitemselchange?item=WIDGET", " description=Widget&value=$10.00&cost=$0.00&qty=10&warnqty=3&tax=0"},
+      {"/cbuseselchange?cust=x&type=1&current_draft=", "20001,"},
+      {"/getInvoiceInfo?invoice=", " "},
+      {"/getInvoiceInfo?invoice=10001,%2010002,99", " $70.00"},
+      {"/getInvoiceDueInfo?invoice=10001,10002", " $15.00"},
+      {"/getInvoiceInfo?invoice=99", " $0.00"},
+      {"/cbudselchange?bKey=none", " "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ask(c.path), c.reply) << c.path;
+  // Without a session the look-ups answer nothing of the business.
+  EXPECT_EQ(Get("/cbitemselchange?item=WIDGET").find("Widget"), std::string::npos);
+}
+
+// ---- In Chromium ----
+
+TEST_F(ItemTableTest, ChromiumEditsRowsAndShowsTheRecordedTotals) {
+  std::vector<std::string> argv = {"node", std::string(QM_SOURCE_DIR) + "/tests/browser/itemtable.mjs", Url(""),
+                                   "ann@example.com", "secret1"};
+  const char* dir = getenv("QM_SCREENSHOT_DIR");
+  argv.push_back(std::string(dir && *dir ? dir : std::string(QM_HELPER_DIR) + "/../screenshots") + "/itemtable");
+  std::string out;
+  const int status = LTestRun(argv, &out);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
+  ASSERT_NE(out.find("PASS"), std::string::npos) << out;
+  // The browser recorded one invoice; its Total is the one it showed.
+  const size_t at = out.find("SHOWN ");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string shown = out.substr(at + 6, out.find('\n', at) - at - 6);
+  ASSERT_EQ(Count("Invoices"), 1);
+  LShortString folder;
+  ASSERT_TRUE(LOpenTable(folder, business.c_str(), "Invoices", "ID"));
+  LDataRecord invoice;
+  LDataRecordIterator scan(folder.c_str(), &invoice);
+  ASSERT_TRUE(invoice.IsBound());
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(business.c_str()));
+  LShortString total;
+  profile.FormatMoney(invoice.GetInt64("Total", 0), total);
+  EXPECT_EQ(shown, std::string("Total:") + total.c_str());
+}
+
+}  // namespace
