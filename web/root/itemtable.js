@@ -345,7 +345,9 @@ function doUnitValueChange(obj) {
     return;
   }
   if (money.amount != 0 && !IsCurrency(priceField.value)) { alert('Please enter a proper "UnitValue".'); return; }
-  if (LCellField(row, 1).value !== '') priceField.value = LLocaleFormatCurrencyToText(money.amount, money.digits);
+  // An empty price stays empty: the user may be about to type it.
+  if (LCellField(row, 1).value !== '' && priceField.value !== '')
+    priceField.value = LLocaleFormatCurrencyToText(money.amount, money.digits);
   if (LDiscountShown()) {
     var discountField = LCellField(row, 4);
     var discount = LLocaleFormatPercentagesToFloat(discountField.value || '0');

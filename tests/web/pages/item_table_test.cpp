@@ -102,6 +102,11 @@ class ItemTableTest : public UsersFixture {
     return BodyOf(Post("/pdltaxselchange?" + query, body, cookie));
   }
   std::string Ask(const std::string& path) { return BodyOf(Get(path, cookie)); }
+  // The number of the invoice a submission's reply went on to, empty when it recorded none.
+  static std::string RecordedNumber(const std::string& reply) {
+    const size_t at = reply.find("recorded=");
+    return at == std::string::npos ? "" : reply.substr(at + 9, reply.find('\'', at) - at - 9);
+  }
 
   // The line fields (Item%d...), ItemCount, FixedPercentageDiscountItem and Total of a record.
   std::map<std::string, std::string> LineFields(const char* table, const char* key) {
@@ -168,16 +173,11 @@ TEST_F(ItemTableTest, PostedRowsBecomeTheLineFieldsOfRecordedValues) {
   };
   const std::string reply = Submit(RowsBody(rows));
   ASSERT_NE(reply.find("testdocument?recorded="), std::string::npos) << reply;
-  const std::string posted = reply.substr(reply.find("recorded=") + 9, reply.find('\'', reply.find("recorded=")) - reply.find("recorded=") - 9);
+  const std::string posted = RecordedNumber(reply);
 
   LProfile profile;
   ASSERT_TRUE(profile.Open(business.c_str()));
-  LInvoiceValues values;
-  values.customer = "Acme";
-  LShortString today;
-  LFormatDate(time(nullptr), today);
-  values.date = today;
-  values.useNextNumber = true;
+  LInvoiceValues values = LTestAcmeInvoice();
   auto line = [](const char* q, const char* code, const char* d, const char* price, const char* disc, const char* tax) {
     LInvoiceLine l;
     l.quantity = q, l.code = code, l.description.Assign(d), l.unitPrice = price, l.discount = disc, l.taxName = tax;
@@ -207,7 +207,7 @@ TEST_F(ItemTableTest, AFixedPercentageRowIsTheLastLineAndCutsTheOthers) {
   };
   const std::string reply = Submit(RowsBody(rows, 2));
   ASSERT_NE(reply.find("recorded="), std::string::npos) << reply;
-  const std::string number = reply.substr(reply.find("recorded=") + 9, reply.find('\'', reply.find("recorded=")) - reply.find("recorded=") - 9);
+  const std::string number = RecordedNumber(reply);
   auto fields = LineFields("Invoices", number.c_str());
   EXPECT_EQ(fields["ItemCount"], "3");
   EXPECT_EQ(fields["Item3Code"], "Discount");
@@ -277,7 +277,7 @@ TEST_F(ItemTableTest, TotalsRequestShowsTheRecordedTotals) {
     const std::string reply = Submit(RowsBody(c.rows) + "&123=" + std::to_string(c.exempt) + "&138=" + Encode(c.shipping) +
                                      "&215=" + (c.shippingTax ? "1%24Sales+Tax" : "0%24None"));
     ASSERT_NE(reply.find("recorded="), std::string::npos) << c.what << reply;
-    const std::string number = reply.substr(reply.find("recorded=") + 9, reply.find('\'', reply.find("recorded=")) - reply.find("recorded=") - 9);
+    const std::string number = RecordedNumber(reply);
     LProfile profile;
     ASSERT_TRUE(profile.Open(business.c_str()));
     LShortString total;
@@ -326,15 +326,20 @@ TEST_F(ItemTableTest, LookUpsAnswerFromTheRecords) {
 // ---- In Chromium ----
 
 TEST_F(ItemTableTest, ChromiumEditsRowsAndShowsTheRecordedTotals) {
-  std::vector<std::string> argv = {"node", std::string(QM_SOURCE_DIR) + "/tests/browser/itemtable.mjs", Url(""),
-                                   "ann@example.com", "secret1"};
-  const char* dir = getenv("QM_SCREENSHOT_DIR");
-  argv.push_back(std::string(dir && *dir ? dir : std::string(QM_HELPER_DIR) + "/../screenshots") + "/itemtable");
-  std::string out;
-  const int status = LTestRun(argv, &out);
-  EXPECT_EQ(status, 0) << out;
-  EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
-  ASSERT_NE(out.find("PASS"), std::string::npos) << out;
+  auto run = [this](const char* mode) {
+    const char* dir = getenv("QM_SCREENSHOT_DIR");
+    std::vector<std::string> argv = {"node", std::string(QM_SOURCE_DIR) + "/tests/browser/itemtable.mjs", Url(""),
+                                     "ann@example.com", "secret1",
+                                     std::string(dir && *dir ? dir : std::string(QM_HELPER_DIR) + "/../screenshots") +
+                                         "/itemtable",
+                                     mode};
+    std::string out;
+    EXPECT_EQ(LTestRun(argv, &out), 0) << out;
+    EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
+    EXPECT_NE(out.find("PASS"), std::string::npos) << out;
+    return out;
+  };
+  const std::string out = run("plain");
   // The browser recorded one invoice; its Total is the one it showed.
   const size_t at = out.find("SHOWN ");
   ASSERT_NE(at, std::string::npos) << out;
@@ -343,13 +348,19 @@ TEST_F(ItemTableTest, ChromiumEditsRowsAndShowsTheRecordedTotals) {
   LShortString folder;
   ASSERT_TRUE(LOpenTable(folder, business.c_str(), "Invoices", "ID"));
   LDataRecord invoice;
-  LDataRecordIterator scan(folder.c_str(), &invoice);
-  ASSERT_TRUE(invoice.IsBound());
+  {
+    LDataRecordIterator scan(folder.c_str(), &invoice);
+    ASSERT_TRUE(invoice.IsBound());
+  }
   LProfile profile;
   ASSERT_TRUE(profile.Open(business.c_str()));
   LShortString total;
   profile.FormatMoney(invoice.GetInt64("Total", 0), total);
   EXPECT_EQ(shown, std::string("Total:") + total.c_str());
+
+  // The same table in a business that writes "," for the decimal point and "." for thousands.
+  WriteMisc("Options", {{"DecimalSymbol", ","}, {"ThousandsSymbol", "."}});
+  run("comma");
 }
 
 }  // namespace

@@ -16,6 +16,17 @@
 #include "web/pages/item_table.h"
 #include "web/server/page_registry.h"
 
+// A new invoice for "Acme" dated today, numbered by the business.
+inline LInvoiceValues LTestAcmeInvoice() {
+  LInvoiceValues values;
+  values.customer = "Acme";
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  values.date = today;
+  values.useNextNumber = true;
+  return values;
+}
+
 class LTestDocumentPage : public LWebSessionFormPage {
  public:
   explicit LTestDocumentPage(LWebRequest& r) : LWebSessionFormPage(r, false) {
@@ -72,12 +83,7 @@ class LTestDocumentPage : public LWebSessionFormPage {
   bool OnSubmit() override {
     LPostedItemRows rows;
     if (!ValidateItemRows(rows)) return false;
-    LInvoiceValues values;
-    values.customer = "Acme";
-    LShortString today;
-    LFormatDate(time(nullptr), today);
-    values.date = today;
-    values.useNextNumber = true;
+    LInvoiceValues values = LTestAcmeInvoice();
     values.taxExempt = GetFieldInt(123) == 1;
     values.shippingCost = GetFieldText(138);
     values.shippingTaxName = *GetFieldSelectedText(215) ? GetFieldSelectedText(215) : "None";
