@@ -27,6 +27,7 @@
 #include "net/mail/background_sender.h"
 #include "net/socket_ops.h"
 #include "web/server/page_registry.h"
+#include "web/pages/invoice_edit.h"
 #include "web/users/logon_pages.h"
 #include "web/users/password_reset.h"
 
@@ -418,6 +419,7 @@ int RunService() {
   g_engine = engine;
   LSetLogBroadcastHook(SendServiceLogLine);
   LRegisterWebUserPages(LWebPages());
+  LRegisterInvoiceEditPages(LWebPages());
   engine->Start(20);
   if (!engine->WaitUntilReady(10000)) {
     fprintf(stderr, "quillmere: the service cannot listen on %s.\n", engine->SocketPath());
