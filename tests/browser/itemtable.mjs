@@ -2,15 +2,17 @@
 // web server: typing item codes, the stock-warning colour, discount rows, deleting rows, the totals
 // request, and recording.
 //
-//   node itemtable.mjs BASE_URL EMAIL PASSWORD OUT_DIR [MODE]
+//   node itemtable.mjs BASE_URL EMAIL PASSWORD OUT_DIR [MODE] [PATH]
 //
+// MODE "load" (for the benchmark) opens PATH five times and prints "DCL" and the median time to
+// DOMContentLoaded in milliseconds; EMAIL "-" skips the logon (a peer serving a plain file).
 // MODE "plain" (default) works in the business's "." decimals and records the invoice, printing
 // "SHOWN " and the total line it showed; MODE "comma" expects "," as decimal point and "." for
 // thousands. Prints "PASS ..." or "FAIL ..." lines and exits 0 only when nothing failed.
 import { chromium } from 'playwright-core';
 import { mkdirSync } from 'node:fs';
 
-const [base, email, password, outDir, mode = 'plain'] = process.argv.slice(2);
+const [base, email, password, outDir, mode = 'plain', path = '/'] = process.argv.slice(2);
 mkdirSync(outDir, { recursive: true });
 let failures = 0;
 const check = (ok, what, detail = '') => {
@@ -30,11 +32,51 @@ page.on('pageerror', (error) => check(false, 'no script error', String(error)));
 const alerts = [];
 page.on('dialog', async (dialog) => { alerts.push(dialog.message()); await dialog.accept(); });
 
-const logon = await context.request.post(base + '/logon', {
-  form: { '101': email, '102': password, submit: '  Login  ' },
-  headers: { Origin: base },
-});
-check(logon.ok(), 'logged on', String(logon.status()));
+if (email !== '-') {
+  const logon = await context.request.post(base + '/logon', {
+    form: { '101': email, '102': password, submit: '  Login  ' },
+    headers: { Origin: base },
+  });
+  check(logon.ok(), 'logged on', String(logon.status()));
+}
+if (mode === 'load') {
+  const times = [];
+  for (let i = 0; i < 6; i++) {
+    await page.goto(base + path, { waitUntil: 'domcontentloaded' });
+    const t = await page.evaluate(() => performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd);
+    if (i > 0) times.push(t);  // the first opening warms the browser
+  }
+  times.sort((a, b) => a - b);
+  console.log(`DCL ${times[Math.floor(times.length / 2)].toFixed(1)}`);
+  check(await page.locator('table.hltbl').count() > 0, 'the page has its item table');
+  await browser.close();
+  process.exit(failures ? 1 : 0);
+}
+
+if (mode === 'invoice') {
+  // The invoice page: the customer's look-up fills the address, an item row, the totals, Record.
+  await page.goto(base + '/invoiceprop');
+  await page.locator('[id="109"]').fill('Acme');
+  await page.locator('[id="109"]').dispatchEvent('change');
+  try {
+    await page.waitForFunction(() => document.getElementById('130').value.indexOf('1 Main St') == 0, null, { timeout: 5000 });
+    check(true, 'the customer look-up fills the address');
+  } catch (e) {
+    check(false, 'the customer look-up fills the address', await page.locator('[id="130"]').inputValue());
+  }
+  await page.click('[id="148"]');
+  await page.locator('[id="401"]').fill('WIDGET');
+  await page.locator('[id="401"]').press('Tab');
+  await page.waitForFunction(() => document.getElementById('textt').innerText == 'Total:$10.83', null, { timeout: 5000 })
+      .then(() => check(true, 'the invoice totals'), async () => check(false, 'the invoice totals', await page.locator('#textt').innerText()));
+  await page.screenshot({ path: `${outDir}/invoice.png`, fullPage: true });
+  console.log(`SHOWN ${await page.locator('#textt').innerText()}`);
+  // The list page is another page's; only the way there is looked at.
+  await Promise.all([page.waitForURL(/invoicelist/, { waitUntil: 'commit' }), page.click('input[name=submit][value=Record]')]);
+  check(/invoicelist/.test(page.url()), 'recorded and gone to the list', page.url());
+  await browser.close();
+  process.exit(failures ? 1 : 0);
+}
 
 await page.goto(base + '/testdocument');
 const value = (id) => page.locator(`[id="${id}"]`).inputValue();

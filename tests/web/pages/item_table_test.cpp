@@ -218,26 +218,26 @@ TEST_F(ItemTableTest, LookUpsAnswerFromTheRecords) {
 
 // ---- In Chromium ----
 
-TEST_F(ItemTableTest, ChromiumEditsRowsAndShowsTheRecordedTotals) {
-  auto run = [this](const char* mode) {
-    const char* dir = getenv("QM_SCREENSHOT_DIR");
-    std::vector<std::string> argv = {"node", std::string(QM_SOURCE_DIR) + "/tests/browser/itemtable.mjs", Url(""),
-                                     "ann@example.com", "secret1",
-                                     std::string(dir && *dir ? dir : std::string(QM_HELPER_DIR) + "/../screenshots") +
-                                         "/itemtable",
-                                     mode};
-    std::string out;
-    EXPECT_EQ(LTestRun(argv, &out), 0) << out;
-    EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
-    EXPECT_NE(out.find("PASS"), std::string::npos) << out;
-    return out;
-  };
-  const std::string out = run("plain");
-  // The browser recorded one invoice; its Total is the one it showed.
+// Runs tests/browser/itemtable.mjs in a mode; its output, failing unless every check passed.
+std::string RunBrowser(const std::string& base, const char* mode) {
+  const char* dir = getenv("QM_SCREENSHOT_DIR");
+  std::vector<std::string> argv = {"node", std::string(QM_SOURCE_DIR) + "/tests/browser/itemtable.mjs", base,
+                                   "ann@example.com", "secret1",
+                                   std::string(dir && *dir ? dir : std::string(QM_HELPER_DIR) + "/../screenshots") +
+                                       "/itemtable",
+                                   mode};
+  std::string out;
+  EXPECT_EQ(LTestRun(argv, &out), 0) << out;
+  EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
+  EXPECT_NE(out.find("PASS"), std::string::npos) << out;
+  return out;
+}
+
+// The total line the browser printed ("SHOWN ...") equals the Total of the one invoice recorded.
+void ExpectShownTotalRecorded(const std::string& out, const std::string& business) {
   const size_t at = out.find("SHOWN ");
   ASSERT_NE(at, std::string::npos) << out;
   const std::string shown = out.substr(at + 6, out.find('\n', at) - at - 6);
-  ASSERT_EQ(Count("Invoices"), 1);
   LShortString folder;
   ASSERT_TRUE(LOpenTable(folder, business.c_str(), "Invoices", "ID"));
   LDataRecord invoice;
@@ -250,10 +250,23 @@ TEST_F(ItemTableTest, ChromiumEditsRowsAndShowsTheRecordedTotals) {
   LShortString total;
   profile.FormatMoney(invoice.GetInt64("Total", 0), total);
   EXPECT_EQ(shown, std::string("Total:") + total.c_str());
+}
 
+TEST_F(ItemTableTest, ChromiumEditsRowsAndShowsTheRecordedTotals) {
+  ExpectShownTotalRecorded(RunBrowser(Url(""), "plain"), business);
+  EXPECT_EQ(Count("Invoices"), 1);
   // The same table in a business that writes "," for the decimal point and "." for thousands.
   WriteMisc("Options", {{"DecimalSymbol", ","}, {"ThousandsSymbol", "."}});
-  run("comma");
+  RunBrowser(Url(""), "comma");
+}
+
+TEST_F(ItemTableTest, ChromiumRecordsAnInvoiceFromTheInvoicePage) {
+  SetRecord("Customers", "Acme", {{"FullAddress", "1 Main St\r\nSpringfield"}});
+  // The invoice list is another page's; here it only has to answer.
+  pages.Register("invoicelist", [](LWebRequest& r) { r.SendStatus("200 OK", "the list", false); }, kLPageNeedsSession);
+  ExpectShownTotalRecorded(RunBrowser(Url(""), "invoice"), business);
+  EXPECT_EQ(Count("Invoices"), 1);
+  EXPECT_EQ(Count("InvoicesDrafts"), 0);
 }
 
 }  // namespace
