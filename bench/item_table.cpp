@@ -23,6 +23,7 @@
 #include "foundation/files/data_folders.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
 #include "foundation/text/string_map.h"
 #include "tests/support/web_client.h"
 #include "web/pages/invoice_edit.h"
@@ -137,7 +138,7 @@ int main() {
     if (i > 0) ours.push_back(Ms(start));
   }
   const std::string html = page.substr(page.find("\r\n\r\n") + 4);
-  if (html.find("ITEM9999") == std::string::npos || html.find("id=iRowLength") == std::string::npos) {
+  if (html.find("ITEM9999") == std::string::npos || html.find("id='iRowLength' value='20'") == std::string::npos) {
     fprintf(stderr, "the edit page did not come:\n%.600s\n", page.c_str());
     return 1;
   }
@@ -185,6 +186,21 @@ int main() {
     rows.Set(std::to_string(LItemRowId(i, 4)).c_str(), i % 4 ? "0.00%" : "10.00%");
     rows.Set(std::to_string(LItemRowId(i, 5)).c_str(), i % 2 ? "0$Default" : "3$Reduced");
   }
+  // The one reading of the catalogue that every page of the family makes.
+  std::vector<double> scanMs;
+  {
+    LProfile profile;
+    LShortString items;
+    if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(items, "Items")) return 1;
+    for (int i = 0; i <= 10; ++i) {
+      auto start = std::chrono::steady_clock::now();
+      LDataRecord item;
+      int n = 0;
+      for (LDataRecordIterator scan(items.c_str(), &item); item.IsBound(); scan.Next(&item)) ++n;
+      if (n != kItems) return 1;
+      if (i > 0) scanMs.push_back(Ms(start));
+    }
+  }
   std::vector<double> readMs;
   {
     LProfile profile;
@@ -228,6 +244,7 @@ int main() {
   line("totals request p50 ms (ab -c 2)", Median(p50), 0, "");
   line("totals request p99 ms (ab -c 2)", Median(p99), 0, "ours <= 30 ms");
   line("200 posted rows read and checked, ms", Median(readMs), 0, "ours <= 20 ms");
+  line("scan of the 10,000 item records, ms", Median(scanMs), 0, "");
   if (dclOurs < 0) fprintf(stderr, "the browser said:\n%s\n", dcl.c_str());
   return 0;
 }

@@ -300,14 +300,6 @@ std::string LEntryTotalsReply(LProfile& profile, const LStringMap& params) {
     values.lines = std::move(posted.lines);
     values.fixedPercentageLine = posted.fixedPercentageLine;
   }
-  // A line whose numbers do not read counts as nothing; the page's own checks name it.
-  for (LInvoiceLine& line : values.lines) {
-    int64_t amount = 0;
-    if (InvoiceLineAmount(profile, line, &amount)) continue;
-    line.quantity = "0";
-    line.unitPrice = "";
-    line.discount = "";
-  }
   for (LInvoiceLine& line : values.lines)
     if (line.code.IsEmpty()) line.code = "-";  // every posted line counts, with or without a code
   values.taxExempt = strtol(LGetMapValue(params, "cbtax", "0"), nullptr, 10) == 1;
@@ -324,8 +316,17 @@ std::string LEntryTotalsReply(LProfile& profile, const LStringMap& params) {
   LInvoiceTotals totals;
   LOperationOutcome outcome;
   if (!CalculateInvoiceValuesTotals(profile, values, totals, outcome)) {
-    // A shipping cost that does not read: the lines alone.
-    values.shippingCost = "";
+    // A line or a shipping cost whose numbers do not read counts as nothing; the page's own checks
+    // name it.
+    for (LInvoiceLine& line : values.lines) {
+      int64_t amount = 0;
+      if (InvoiceLineAmount(profile, line, &amount)) continue;
+      line.quantity = "0";
+      line.unitPrice = "";
+      line.discount = "";
+    }
+    int64_t shipping = 0;
+    if (!profile.ParseMoneyChecked(values.shippingCost.c_str(), &shipping)) values.shippingCost = "";
     if (!CalculateInvoiceValuesTotals(profile, values, totals, outcome)) totals = LInvoiceTotals();
   }
   std::stable_sort(totals.taxes.begin(), totals.taxes.end(), [](const LInvoiceTaxRow& a, const LInvoiceTaxRow& b) {

@@ -346,9 +346,10 @@ bool LReadPostedItemRows(LProfile& profile, const LStringMap& params, LPostedIte
     const char* tax = LGetMapValue(params, std::to_string(LItemRowId(i, 5)).c_str(), "");
     const char* dollar = strchr(tax, '$');
     line.taxName.Assign(dollar ? dollar + 1 : "");
+    // The sum that a percentage discount row takes its cut of; a line whose numbers do not read
+    // adds nothing here (the check before saving names it).
     int64_t amount = 0;
-    // A line whose numbers do not read adds nothing here; the check before saving names it.
-    if (InvoiceLineAmount(profile, line, &amount)) sum += amount;
+    if (fixedRow != kLNoFixedDiscountRow && InvoiceLineAmount(profile, line, &amount)) sum += amount;
     rows.lines.push_back(std::move(line));
   }
   if (fixedRow != kLNoFixedDiscountRow) {
