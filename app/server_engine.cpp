@@ -26,8 +26,9 @@
 #include "foundation/threads/poll_wait.h"
 #include "net/mail/background_sender.h"
 #include "net/socket_ops.h"
-#include "web/server/page_registry.h"
 #include "web/actions/page_table.h"
+#include "web/pages/invoice_edit.h"
+#include "web/server/page_registry.h"
 #include "web/users/logon_pages.h"
 #include "web/users/password_reset.h"
 
@@ -420,6 +421,7 @@ int RunService() {
   LSetLogBroadcastHook(SendServiceLogLine);
   LRegisterWebUserPages(LWebPages());
   LRegisterSalesWebPages(LWebPages());
+  LRegisterInvoiceEditPages(LWebPages());
   engine->Start(20);
   if (!engine->WaitUntilReady(10000)) {
     fprintf(stderr, "quillmere: the service cannot listen on %s.\n", engine->SocketPath());

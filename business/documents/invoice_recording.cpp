@@ -422,6 +422,8 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
   const int defaultRate = values.taxExempt ? 0 : tax.GetInt("DefaultRate", 0);
   SetInvoiceDefaultTax(tax, invoice, defaultRate);
   int badLine = 0;
+  if (values.fixedPercentageLine >= 0 && size_t(values.fixedPercentageLine) < values.lines.size())
+    invoice.SetFixedPercentageDiscountItem(values.fixedPercentageLine);
   if (!StoreItemLines(profile, values.lines, invoice, defaultRate, &badLine)) {
     outcome = ValidateItemLines(profile, values.lines, nullptr);
     if (outcome.IsSaved()) outcome = Refuse(kInvoiceControlLines, "ItemLines", "Please check the item lines.");
@@ -1250,6 +1252,8 @@ bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& va
   values.newDocument = false;
   ReadHeaderFromRecord(profile, invoice, values);
   AppendLinesFromRecord(profile, invoice, values);
+  const int fixed = invoice.GetFixedPercentageDiscountItem();
+  if (fixed >= 0 && size_t(fixed) < values.lines.size()) values.fixedPercentageLine = fixed;
   return true;
 }
 

@@ -93,6 +93,9 @@ struct LInvoiceValues {
   LShortString sourceQuote;      // the quote and sales order the invoice is made from
   LShortString sourceOrder;
   std::vector<LInvoiceLine> lines;
+  // The index in lines of the fixed percentage discount line (code "Discount", its percentage as
+  // discount, taken off every other line), -1 for none.
+  int fixedPercentageLine = -1;
   // The date check's question on an old date and the stock warning are not asked (the import).
   bool skipWarnings = false;
 };

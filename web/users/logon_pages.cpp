@@ -13,6 +13,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/store/data_record.h"
 #include "web/pages/page_helpers.h"
+#include "web/pages/session_drafts.h"
 #include "web/server/page_registry.h"
 #include "web/server/rate_limit.h"
 #include "web/server/static_files.h"
@@ -201,6 +202,7 @@ void HandleLogoff(LWebRequest& request) { LServeWebPage<LogoffPage>(request); }
 void HandleAppLogoff(LWebRequest& request) {
   if (!LRequireWebSession(request)) return;
   LShortString user(request.Session().GetValue("user"));
+  LDiscardSessionDrafts(request);
   LLogFormat("Web user \"%s\" logged out.", user.c_str());
   HandleLogoff(request);
 }

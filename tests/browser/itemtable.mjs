@@ -1,0 +1,160 @@
+// Drives Debian's Chromium through playwright-core against the test document page of a running
+// web server: typing item codes, the stock-warning colour, discount rows, deleting rows, the totals
+// request, and recording.
+//
+//   node itemtable.mjs BASE_URL EMAIL PASSWORD OUT_DIR [MODE] [PATH]
+//
+// MODE "load" (for the benchmark) opens PATH five times and prints "DCL" and the median time to
+// DOMContentLoaded in milliseconds; EMAIL "-" skips the logon (a peer serving a plain file).
+// MODE "plain" (default) works in the business's "." decimals and records the invoice, printing
+// "SHOWN " and the total line it showed; MODE "comma" expects "," as decimal point and "." for
+// thousands. Prints "PASS ..." or "FAIL ..." lines and exits 0 only when nothing failed.
+import { chromium } from 'playwright-core';
+import { mkdirSync } from 'node:fs';
+
+const [base, email, password, outDir, mode = 'plain', path = '/'] = process.argv.slice(2);
+mkdirSync(outDir, { recursive: true });
+let failures = 0;
+const check = (ok, what, detail = '') => {
+  console.log(`${ok ? 'PASS' : 'FAIL'} ${what}${ok || !detail ? '' : ': ' + detail}`);
+  if (!ok) failures++;
+};
+setTimeout(() => { console.log('FAIL the browser run took too long'); process.exit(3); }, 120000).unref();
+
+const browser = await chromium.launch({
+  executablePath: process.env.QM_CHROMIUM || '/usr/bin/chromium',
+  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
+});
+const context = await browser.newContext({ viewport: { width: 1200, height: 900 }, locale: mode === 'comma' ? 'de-DE' : 'en-US' });
+const page = await context.newPage();
+page.setDefaultTimeout(15000);
+page.on('pageerror', (error) => check(false, 'no script error', String(error)));
+const alerts = [];
+page.on('dialog', async (dialog) => { alerts.push(dialog.message()); await dialog.accept(); });
+
+if (email !== '-') {
+  const logon = await context.request.post(base + '/logon', {
+    form: { '101': email, '102': password, submit: '  Login  ' },
+    headers: { Origin: base },
+  });
+  check(logon.ok(), 'logged on', String(logon.status()));
+}
+if (mode === 'load') {
+  const times = [];
+  for (let i = 0; i < 6; i++) {
+    await page.goto(base + path, { waitUntil: 'domcontentloaded' });
+    const t = await page.evaluate(() => performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd);
+    if (i > 0) times.push(t);  // the first opening warms the browser
+  }
+  times.sort((a, b) => a - b);
+  console.log(`DCL ${times[Math.floor(times.length / 2)].toFixed(1)}`);
+  check(await page.locator('table.hltbl').count() > 0, 'the page has its item table');
+  await browser.close();
+  process.exit(failures ? 1 : 0);
+}
+
+if (mode === 'invoice') {
+  // The invoice page: the customer's look-up fills the address, an item row, the totals, Record.
+  await page.goto(base + '/invoiceprop');
+  await page.locator('[id="109"]').fill('Acme');
+  await page.locator('[id="109"]').dispatchEvent('change');
+  try {
+    await page.waitForFunction(() => document.getElementById('130').value.indexOf('1 Main St') == 0, null, { timeout: 5000 });
+    check(true, 'the customer look-up fills the address');
+  } catch (e) {
+    check(false, 'the customer look-up fills the address', await page.locator('[id="130"]').inputValue());
+  }
+  await page.click('[id="148"]');
+  await page.locator('[id="401"]').fill('WIDGET');
+  await page.locator('[id="401"]').press('Tab');
+  await page.waitForFunction(() => document.getElementById('textt').innerText == 'Total:$10.83', null, { timeout: 5000 })
+      .then(() => check(true, 'the invoice totals'), async () => check(false, 'the invoice totals', await page.locator('#textt').innerText()));
+  await page.screenshot({ path: `${outDir}/invoice.png`, fullPage: true });
+  console.log(`SHOWN ${await page.locator('#textt').innerText()}`);
+  // The list page is another page's; only the way there is looked at.
+  await Promise.all([page.waitForURL(/invoicelist/, { waitUntil: 'commit' }), page.click('input[name=submit][value=Record]')]);
+  check(/invoicelist/.test(page.url()), 'recorded and gone to the list', page.url());
+  await browser.close();
+  process.exit(failures ? 1 : 0);
+}
+
+await page.goto(base + '/testdocument');
+const value = (id) => page.locator(`[id="${id}"]`).inputValue();
+const type = async (id, text) => {
+  const field = page.locator(`[id="${id}"]`);
+  await field.fill(text);
+  await field.press('Tab');
+};
+const shown = (id) => page.locator(`#${id}`).innerText();
+async function totalIs(text, what) {
+  try {
+    await page.waitForFunction((t) => document.getElementById('textt').innerText == t, text, { timeout: 5000 });
+    check(true, what);
+  } catch (e) {
+    check(false, what, `${await shown('textt')} instead of ${text}`);
+  }
+}
+
+await page.click('[id="148"]');
+if (mode === 'comma') {
+  await type('401', 'WIDGET');
+  check(await value('403') === '$10,00', 'the price in the business symbols', await value('403'));
+  await type('400', '1.200');
+  check(await value('406') === '$12.000,00', 'a thousand and more with "." grouping', await value('406'));
+  await totalIs('Total:$12.990,00', 'the total with "," decimals');
+  await page.screenshot({ path: `${outDir}/comma.png`, fullPage: true });
+} else {
+  // Typing a code fills the row from the catalogue; the choices follow what is typed.
+  await page.locator('[id="401"]').fill('W');
+  await page.locator('[id="401"]').dispatchEvent('input');
+  const choices = await page.locator('#itemChoices .selectBoxAnOption').allInnerTexts();
+  check(choices.length === 1 && choices[0] === 'WIDGET', 'the choices start with what is typed', choices.join('|'));
+  await type('401', 'WIDGET');
+  check(await value('402') === 'Widget' && await value('403') === '$10.00', 'the item fills the row');
+  check(await value('406') === '$10.00', 'the line total', await value('406'));
+  await totalIs('Total:$10.83', 'the totals after the first item');
+  // Eight of ten in stock leave less than the warning quantity of three: the row turns red.
+  const colour = () => page.locator('[id="400"]').evaluate((e) => getComputedStyle(e).color);
+  const normal = await colour();
+  await type('400', '8');
+  check(await colour() === 'rgb(192, 0, 0)', 'the stock warning colour', await colour());
+  await type('400', '7');
+  check(await colour() === normal, 'the normal colour again', await colour());
+  await totalIs('Total:$75.78', 'the totals follow the quantity');
+
+  // A code of no item changes nothing but still refreshes the totals.
+  await page.click('[id="148"]');
+  await type('411', 'NO SUCH ITEM');
+  check(await value('412') === '', 'an unknown code leaves the row');
+  await type('410', '0');
+
+  // A flat discount refuses a positive price.
+  await page.click('[id="235"]');
+  await type('423', '-5');
+  check(await value('426') === '-$5.00', 'the flat discount line', [await value('423'), await value('426')].join('|'));
+  await type('423', '5');
+  check(alerts.includes('Please enter a proper value. Discount should be negative'), 'a positive discount is refused', alerts.join('|'));
+  check(await value('423') === '', 'the price is emptied');
+  await page.locator('[id="423"]').fill('-5');
+  await page.locator('[id="423"]').evaluate((e) => e.blur());
+  check(await value('426') === '-$5.00', 'the flat discount line again', [await value('423'), await value('426')].join('|'));
+
+  // A percentage discount row shows the discount column and locks its button until deleted.
+  await page.click('[id="236"]');
+  check(await page.locator('[id="236"]').isDisabled(), 'one percentage discount at a time');
+  await type('434', '10');
+  await totalIs('Total:$63.70', 'ten percent off the other lines');
+  check(await value('433') === '-$6.50', 'the discount amount from the server', await value('433'));
+  await page.screenshot({ path: `${outDir}/rows.png`, fullPage: true });
+  await page.locator('[id="430"]').locator('xpath=ancestor::tr[1]').locator('img').click();
+  check(!(await page.locator('[id="236"]').isDisabled()), 'the button is back once the row is deleted');
+  check(await page.locator('[id="430"]').inputValue() === '-1', 'the deleted row is marked');
+  await totalIs('Total:$70.78', 'the totals without the deleted row');
+
+  console.log(`SHOWN ${await shown('textt')}`);
+  await Promise.all([page.waitForURL(/recorded=/), page.click('input[name=submit][value=Record]')]);
+  check(/recorded=\d+/.test(page.url()), 'recorded', page.url());
+}
+
+await browser.close();
+process.exit(failures ? 1 : 0);

@@ -1,0 +1,180 @@
+// The invoice edit page on the real server: the working draft of each opening, recording through
+// the business layer exactly once, out-of-date forms refused, questions answered on the page,
+// Cancel and log-off dropping the working draft, viewers storing nothing, and the tax-rate prompt.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/formats/date_time.h"
+#include "tests/web/pages/item_table_fixture.h"
+
+namespace {
+
+class InvoiceEditTest : public ItemTableTest {
+ protected:
+  // Opens the page; the working draft's number from its hidden "id".
+  std::string Open(const std::string& query = "", std::string* page = nullptr) {
+    const std::string body = Ask("/invoiceprop" + query);
+    if (page) *page = body;
+    const size_t at = body.find("name='id' id='id' value='");
+    if (at == std::string::npos) return "";
+    return body.substr(at + 25, body.find('\'', at + 25) - at - 25);
+  }
+  static std::string Today() {
+    LShortString today;
+    LFormatDate(time(nullptr), today);
+    return today.c_str();
+  }
+  std::string Header(const std::string& id) {
+    return "id=" + id + "&109=Acme&213=" + Today() + "&115=1%24Pay+in+Days&117=30&138=0&123=0%24Default";
+  }
+  std::string Press(const std::string& fields, const char* button = "Record") {
+    return BodyOf(Post("/invoiceprop", fields + "&submit=" + Encode(button) + "&csrftoken=" + token, cookie));
+  }
+  std::string WidgetRows(const char* quantity = "2") {
+    return RowsBody({{quantity, "WIDGET", "Widget", "$10.00", "0%", "0$Default"}});
+  }
+};
+
+TEST_F(InvoiceEditTest, OpeningMakesAWorkingDraftThatRecordingUsesOnce) {
+  std::string page;
+  const std::string draft = Open("", &page);
+  ASSERT_EQ(draft.rfind("DFT", 0), 0u) << page.substr(0, 500);
+  EXPECT_NE(page.find("Add New Invoice"), std::string::npos);
+  EXPECT_NE(page.find("name='origid' id='origid' value=''"), std::string::npos);
+  EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Date"), Today());
+  const std::string submission = Header(draft) + "&" + WidgetRows();
+  const std::string reply = Press(submission);
+  EXPECT_NE(reply.find("window.location = 'invoicelist?type=recorded'"), std::string::npos) << reply;
+  EXPECT_EQ(Count("Invoices"), 1);
+  EXPECT_EQ(Count("InvoicesDrafts"), 0);
+  EXPECT_EQ(Field("Items", "WIDGET", "Quantity").substr(0, 1), "8");
+  // The same submission again (a reload, a second click) records nothing more.
+  EXPECT_NE(Press(submission).find("out of date"), std::string::npos);
+  EXPECT_EQ(Count("Invoices"), 1);
+}
+
+TEST_F(InvoiceEditTest, AFormOfAnEarlierOpeningIsOutOfDate) {
+  const std::string first = Open();
+  const std::string second = Open("?id=" + first);  // the first form's draft opened again
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(Count("InvoicesDrafts"), 1) << "the earlier working draft is replaced";
+  EXPECT_NE(Press(Header(first) + "&" + WidgetRows()).find("out of date"), std::string::npos);
+  EXPECT_EQ(Count("Invoices"), 0);
+  EXPECT_EQ(Field("Items", "WIDGET", "Quantity"), "10");
+}
+
+TEST_F(InvoiceEditTest, EditingARecordedInvoiceKeepsItsNumber) {
+  ASSERT_NE(Press(Header(Open()) + "&" + WidgetRows("2")).find("invoicelist"), std::string::npos);
+  LShortString folder;
+  ASSERT_TRUE(LOpenTable(folder, business.c_str(), "Invoices", "ID"));
+  LDataRecord invoice;
+  std::string number;
+  {
+    LDataRecordIterator scan(folder.c_str(), &invoice);
+    ASSERT_TRUE(invoice.IsBound());
+    number = invoice.Key();
+  }
+  std::string page;
+  const std::string draft = Open("?id=" + number, &page);
+  EXPECT_NE(page.find("Edit Invoice"), std::string::npos);
+  EXPECT_NE(page.find("name='origid' id='origid' value='" + number + "'"), std::string::npos);
+  EXPECT_NE(page.find("value=\"WIDGET\""), std::string::npos) << "the lines are in the rows";
+  EXPECT_NE(draft, number);
+  ASSERT_NE(Press(Header(draft) + "&" + WidgetRows("5")).find("invoicelist"), std::string::npos);
+  EXPECT_EQ(Count("Invoices"), 1);
+  EXPECT_EQ(Field("Invoices", number.c_str(), "Item1Qty").substr(0, 1), "5");
+  EXPECT_EQ(Field("Items", "WIDGET", "Quantity").substr(0, 1), "5") << "stock given back, then taken again";
+  EXPECT_EQ(Count("InvoicesDrafts"), 0);
+}
+
+TEST_F(InvoiceEditTest, QuestionsAreAnsweredOnThePage) {
+  const std::string draft = Open();
+  std::string fields = Header(draft) + "&" + WidgetRows();
+  fields.replace(fields.find("&213=") + 5, 10, "2020-01-15");  // more than a year ago
+  const std::string asked = Press(fields);
+  ASSERT_NE(asked.find("LAskInvoiceQuestion(" + std::to_string(int(LQuestion::kRecordOldDate))), std::string::npos)
+      << asked;
+  EXPECT_EQ(Count("Invoices"), 0);
+  const std::string answered = Press(fields + "&answers=" + std::to_string(int(LQuestion::kRecordOldDate)) + "%3D1");
+  EXPECT_NE(answered.find("invoicelist"), std::string::npos) << answered;
+  EXPECT_EQ(Count("Invoices"), 1);
+}
+
+TEST_F(InvoiceEditTest, StockBeyondTheInventoryIsRefusedWhenTheBusinessWarns) {
+  WriteMisc("Options", {{"WarnAboutQty", "1"}});
+  const std::string reply = Press(Header(Open()) + "&" + WidgetRows("12"));
+  EXPECT_NE(reply.find("Managed item quantity is greater than current inventory quantity. WIDGET [Widget] 10.00 unit(s) left"),
+            std::string::npos)
+      << reply;
+  EXPECT_EQ(Count("Invoices"), 0);
+}
+
+TEST_F(InvoiceEditTest, RefusalsKeepTheFormOpen) {
+  struct Case {
+    std::string fields;
+    const char* message;
+  } cases[] = {
+      {"&109=&213=" + Today() + "&117=30&138=0", "Please enter the customer name."},
+      {"&109=Acme&213=2026-13-45&117=30&138=0", "Please enter a valid invoice date."},
+      {"&109=Acme&213=" + Today() + "&117=-1&138=0", "The Days must be a positive number."},
+      {"&109=Acme&213=" + Today() + "&117=30&138=", "Enter a proper currency value."},
+  };
+  for (const Case& c : cases) {
+    const std::string draft = Open();
+    const std::string reply = Press("id=" + draft + c.fields + "&" + WidgetRows());
+    EXPECT_NE(reply.find(c.message), std::string::npos) << c.message << ": " << reply.substr(0, 400);
+  }
+  EXPECT_EQ(Count("Invoices"), 0);
+}
+
+TEST_F(InvoiceEditTest, SaveAsDraftCancelAndLogOffEndTheWorkingDraft) {
+  // Saved as a draft: the working draft is the saved draft; an empty customer is accepted.
+  std::string draft = Open();
+  EXPECT_NE(Press("id=" + draft + "&109=&213=" + Today() + "&" + WidgetRows(), "Save as Draft").find("invoicelist"),
+            std::string::npos);
+  EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Item1Code"), "WIDGET");
+  EXPECT_EQ(Count("Invoices"), 0);
+  // Cancel deletes the new working draft and steps the counter back.
+  const std::string before = Field("Misc", "Invoice", "DraftNumber");
+  draft = Open();
+  Press("id=" + draft, "Cancel");
+  EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Date"), "<none>");
+  EXPECT_EQ(Field("Misc", "Invoice", "DraftNumber"), before);
+  // Log-off drops the working draft of a form left open.
+  draft = Open();
+  EXPECT_NE(Field("InvoicesDrafts", draft.c_str(), "Date"), "<none>");
+  Get("/logoff", cookie);
+  EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Date"), "<none>");
+  EXPECT_EQ(Count("InvoicesDrafts"), 1);  // the saved draft stays
+}
+
+TEST_F(InvoiceEditTest, AViewerStoresNothing) {
+  MakeAccount("vic@example.com", 3, {"Test Books"}, "Test Books");
+  cookie = LogOn("vic@example.com");
+  token = TokenOf(cookie);
+  std::string page;
+  const std::string draft = Open("", &page);
+  EXPECT_EQ(page.find("Add Item"), std::string::npos);
+  EXPECT_EQ(page.find("value='Record and Pay'"), std::string::npos);
+  Press(Header(draft) + "&" + WidgetRows());
+  EXPECT_EQ(Count("Invoices"), 0);
+  EXPECT_EQ(Field("Items", "WIDGET", "Quantity"), "10");
+}
+
+TEST_F(InvoiceEditTest, TaxRatePromptLinksTheEntryPageWithAndWithoutOldRates) {
+  const std::string page = Ask("/ratechanged?class=invoiceprop&id=A%26B%20C");
+  EXPECT_NE(page.find("Tax rates have changed. Do you want to use old tax rates?"), std::string::npos);
+  EXPECT_NE(page.find("href=\"invoiceprop?type=recorded&amp;id=A%26B%20C&amp;oldrate=true\""), std::string::npos) << page;
+  EXPECT_NE(page.find("href=\"invoiceprop?type=recorded&amp;id=A%26B%20C&amp;oldrate=false\""), std::string::npos);
+  EXPECT_NE(Ask("/ratechanged?class=javascript:alert(1)&id=1").find("href=\"main?type"), std::string::npos);
+  std::string old;
+  const std::string draft = Open("?oldrate=true", &old);
+  EXPECT_NE(old.find("var bAllowEditing = false;"), std::string::npos);
+  EXPECT_NE(Press(Header(draft) + "&oldrate=true&" + WidgetRows()).find("old tax rates cannot be recorded"),
+            std::string::npos);
+  EXPECT_EQ(Count("Invoices"), 0);
+}
+
+}  // namespace

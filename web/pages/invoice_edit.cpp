@@ -1,0 +1,551 @@
+// The invoice edit page: construction (buttons, scripts), the opening with its working draft, the
+// form's fields and total lines, the submit with its questions, Cancel, then the tax-rate prompt
+// and the registration.
+#include "web/pages/invoice_edit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "business/context/settings_records.h"
+#include "business/documents/document_numbers.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/tax/business_text.h"
+#include "business/tax/tax_engine.h"
+#include "foundation/files/path.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "web/pages/item_requests.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/session_drafts.h"
+#include "web/server/page_registry.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+constexpr int kCustomerContainer = 107, kCustomerSelect = 108, kCustomerInput = 109, kOrderNumber = 110;
+constexpr int kTerms = 115, kDays = 117, kSalesPerson = 120, kTax = 123, kAddress = 130, kShipTo = 136;
+constexpr int kShipBy = 137, kShipping = 138, kTracking = 140, kCustomerPO = 150, kNotes = 155, kPrivateNotes = 156;
+constexpr int kDate = 213, kShippingTax = 215, kCreateFrom = 233, kCreateNumber = 234, kDepositAccount = 1007;
+
+const char kOutOfDate[] =
+    "This invoice form is out of date: another form was opened or its draft was discarded. Please open the invoice "
+    "again.";
+
+// The keys of a table of the business in scan order (at most limit).
+std::vector<std::string> TableKeys(LProfile& profile, const char* table, size_t limit = 100000) {
+  std::vector<std::string> keys;
+  LShortString folder;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return keys;
+  LDataRecord record;
+  for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound() && keys.size() < limit; scan.Next(&record))
+    keys.emplace_back(record.Key());
+  return keys;
+}
+
+std::vector<std::string> CashAccounts(LProfile& profile) {
+  std::vector<std::string> out;
+  LShortString folder, description;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, "Accounts")) return out;
+  LDataRecord record;
+  for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) {
+    if (record.GetInt("Cash", 0) != 1 || record.GetInt("Deleted", 0) == 1) continue;
+    record.GetString("Description", "", description);
+    out.emplace_back(description.c_str());
+  }
+  return out;
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+  LLongString out;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i) out.Append(";");
+    LHtmlEscapeBasic(out, texts[i].c_str());
+  }
+  return out.c_str();
+}
+
+bool IsDraftNumber(LProfile& profile, const char* number) {
+  return *number && profile.m_draftInvoices && LRecordExists(profile.m_draftInvoices->Folder(), number);
+}
+
+bool IsRecordedNumber(LProfile& profile, const char* number) {
+  return *number && profile.m_invoices && LRecordExists(profile.m_invoices->Folder(), number);
+}
+
+// The answers carried by the hidden field "answers": "question=1" or "=0" pairs joined by ','.
+LAnswers ReadAnswers(const char* text) {
+  LAnswers answers;
+  for (const char* p = text; *p;) {
+    char* end = nullptr;
+    const long question = strtol(p, &end, 10);
+    if (!end || *end != '=' || !end[1]) break;
+    if (question > 0 && question < long(LQuestion::kCount)) answers.Set(LQuestion(question), end[1] == '1');
+    p = end + 2;
+    if (*p == ',') ++p;
+  }
+  return answers;
+}
+
+const char kQuestionScript[] =
+    "function LAskInvoiceQuestion(question, title, text, yes, no) {\n"
+    "  var old = document.getElementById('questionBox'); if (old) old.parentNode.removeChild(old);\n"
+    "  var box = document.createElement('div'); box.id = 'questionBox'; box.className = 'questionbox';\n"
+    "  box.style.cssText = 'position:fixed;left:50%;top:30%;transform:translate(-50%,0);background:#fff;"
+    "border:1px solid #888;padding:16px;z-index:2000;max-width:36em;box-shadow:0 4px 16px rgba(0,0,0,.3)';\n"
+    "  var h = document.createElement('b'); h.textContent = title; box.appendChild(h);\n"
+    "  var lines = text.split('\\n');\n"
+    "  for (var i = 0; i < lines.length; i++) { var p = document.createElement('p'); p.textContent = lines[i]; box.appendChild(p); }\n"
+    "  function answer(value) { box.parentNode.removeChild(box); if (value === null) return;\n"
+    "    var a = document.getElementById('answers'); a.value += (a.value ? ',' : '') + question + '=' + value; CmSubmit(); }\n"
+    "  var texts = [[yes, 1], [no, 0], ['Cancel', null]];\n"
+    "  for (var k = 0; k < texts.length; k++) { var b = document.createElement('input'); b.type = 'button';\n"
+    "    b.value = texts[k][0]; b.className = 'questionanswer'; b.onclick = (function(v) { return function() { answer(v); }; })(texts[k][1]);\n"
+    "    box.appendChild(b); }\n"
+    "  document.body.appendChild(box);\n"
+    "}\n";
+
+}  // namespace
+
+// ---- Construction ----
+
+InvoicePropPage::InvoicePropPage(LWebRequest& request) : LWebSessionFormPage(request, false) {
+  okCaption = "Record";
+  m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
+  m_conversion = *request.Param("orderid") || *request.Param("quoteid") || *request.Param("fromdraftid");
+  m_fromOrder = *request.Param("orderid") != 0;
+  const char* type = request.Param("type", "recorded");
+  m_listTarget = std::string("invoicelist?type=") + (*type ? type : "recorded");
+  const bool viewer = IsViewer();
+  // Added in reverse order of their display.
+  if (!viewer)
+    AddConfirmSubmitButton("Record and Email", m_listTarget.c_str(),
+                           "An invoice in PDF format will be sent to the customer via email.");
+  const char* id = request.Param("id");
+  if (!*id || IsDraftNumber(m_profile, id) || strncmp(id, "DFT", 3) == 0)
+    AddSubmitButton("Save as Draft", m_listTarget.c_str());
+  if (!viewer) AddSubmitButton("Record and Pay", m_listTarget.c_str());
+  SetDefaultOnOk(m_listTarget.c_str());
+  if (*request.Param("cncl")) {
+    std::string cancel = std::string(request.Param("cncl")) + "?type=" + (*type ? type : "recorded");
+    request.Params().Set("oncancel", cancel.c_str());
+  } else {
+    SetDefaultOnCancel(m_listTarget.c_str());
+  }
+  SetTitle(*id ? "Edit Invoice" : "Add New Invoice");
+  AddScriptFormat("var iNoDiscountFixedItem = %d;\nvar szDiscountPercentageButton = \"%d\";\nvar bNewInvoice = %d;\n"
+                  "var bAllowEditing = %s;\nvar szDiscountText = 'Discount';\n",
+                  kLNoFixedDiscountRow, 236, *id ? 0 : 1, m_oldRates ? "false" : "true");
+  AddScriptText(kQuestionScript);
+  static const LWebTopLink links[] = {{"main", "Main", false},
+                                      {"invoicelist", "Invoices List", false},
+                                      {"logoff", "Log Off", false},
+                                      {"help/invoicemainweb.html", "Help", true},
+                                      {nullptr, nullptr, false}};
+  AddTopLinks(m_mobile ? links + 1 : links);
+}
+
+// ---- Opening ----
+
+std::string InvoicePropPage::MakeWorkingDraft(LInvoiceValues values) {
+  values.number = "";
+  values.newDocument = true;
+  LInvoiceResult result;
+  if (!SaveInvoiceAsDraft(m_profile, values, result).IsSaved()) return "";
+  return result.number.c_str();
+}
+
+void InvoicePropPage::DeleteWorkingDraft(const char* number, bool release) {
+  if (!*number || !m_profile.m_draftInvoices) return;
+  if (LRecordExists(m_profile.m_draftInvoices->Folder(), number) &&
+      LDeleteRecord(m_profile.m_draftInvoices->Folder(), number) && release)
+    ReleaseDraftNumber(&m_profile, kDocumentInvoice);
+}
+
+void InvoicePropPage::BuildForm() {
+  const std::string asked = m_request.Param("id");
+  m_request.Params().Set("origid", asked.c_str());
+  if (!IsBusinessOpen()) return;
+  LInvoiceValues values;
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  values.date = today;
+  LDataRecord invoiceSettings, tax;
+  if (m_profile.m_dataStore) {
+    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscInvoice, invoiceSettings);
+    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax);
+  }
+  values.paymentTerms = std::min(2, invoiceSettings.GetInt("PaymentTerms", 2));
+  values.paymentTermsDays = invoiceSettings.GetInt("PaymentTermsDays", 30);
+  values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
+  std::string oldId, fromOrder, fromQuote, fromDraft;
+  const std::string draftSource = m_request.Param("fromdraftid");
+  if (!draftSource.empty() && IsDraftNumber(m_profile, draftSource.c_str()) &&
+      LoadInvoiceValues(m_profile, draftSource.c_str(), values)) {
+    fromDraft = draftSource;
+  } else if (*m_request.Param("orderid")) {
+    fromOrder = m_request.Param("orderid");
+    (void)FillInvoiceValuesFromOrders(m_profile, fromOrder.c_str(), "", false, values);
+    values.sourceOrder = fromOrder.c_str();
+  } else if (*m_request.Param("quoteid")) {
+    fromQuote = m_request.Param("quoteid");
+    (void)FillInvoiceValuesFromOrders(m_profile, fromQuote.c_str(), "", true, values);
+    values.sourceQuote = fromQuote.c_str();
+    values.date = today;
+  } else if (!asked.empty() && LoadInvoiceValues(m_profile, asked.c_str(), values)) {
+    oldId = asked;
+  }
+  // The previous working draft of an invoice form is replaced.
+  if (!asked.empty() || m_conversion) DeleteWorkingDraft(LSessionDraftOf(m_request, kLDraftInvoice), false);
+  if (m_conversion && !asked.empty()) oldId = asked;
+  const std::string draft = MakeWorkingDraft(values);
+  LSetSessionDraft(m_request, kLDraftInvoice, draft.c_str(), oldId.c_str());
+  if (!fromOrder.empty()) m_request.Session().SetValue("fromorder", fromOrder.c_str());
+  if (!fromQuote.empty()) m_request.Session().SetValue("fromquote", fromQuote.c_str());
+  if (!fromDraft.empty()) m_request.Session().SetValue("fromdraftid", fromDraft.c_str());
+  m_request.Params().Set("id", draft.c_str());
+  LInvoiceValues shown;
+  if (!draft.empty() && LoadInvoiceValues(m_profile, draft.c_str(), shown)) values = std::move(shown);
+  SetFieldsFromValues(values);
+  if (m_conversion)
+    SetFieldSelectedText(kCreateFrom, !fromQuote.empty() ? "Quote" : !fromOrder.empty() ? "Order" : "Draft Invoice");
+}
+
+void InvoicePropPage::SetFieldsFromValues(const LInvoiceValues& values) {
+  SetFieldSelectedText(kCustomerSelect, values.customer.c_str());
+  SetFieldText(kCustomerInput, values.customer.c_str());
+  SetFieldText(kDate, values.date.c_str());
+  SetFieldText(kOrderNumber, values.sourceOrder.c_str());
+  SetFieldText(kSalesPerson, values.salesPerson.c_str());
+  SetFieldInt(kTax, values.taxExempt ? 1 : 0);
+  SetFieldText(kAddress, values.address.c_str());
+  SetFieldText(kShipTo, values.sameAsBilling ? "" : values.shipToAddress.c_str());
+  SetFieldInt(kTerms, values.paymentTerms >= 2 ? 1 : 0);
+  SetFieldInt(kDays, values.paymentTermsDays);
+  SetFieldText(kShipBy, values.shipBy.c_str());
+  SetFieldText(kTracking, values.trackingRef.c_str());
+  SetFieldText(kCustomerPO, values.customerPO.c_str());
+  SetFieldText(kNotes, values.notes.c_str());
+  SetFieldText(kPrivateNotes, values.internalNotes.c_str());
+  SetFieldText(kShipping, values.shippingCost.c_str());
+  SetFieldSelectedText(kShippingTax, values.shippingTaxName.IsEmpty() ? "None" : values.shippingTaxName.c_str());
+  SetFieldSelectedText(kDepositAccount, values.depositAccount.c_str());
+  const int count = std::min<int>(int(values.lines.size()), kLMaxItemRows);
+  for (int i = 0; i < count; ++i) {
+    const LInvoiceLine& line = values.lines[size_t(i)];
+    const double quantity = ParseDecimalNumber(m_profile, line.quantity.c_str());
+    const double discount = ParseDecimalNumber(m_profile, line.discount.c_str());
+    LShortString price;
+    int digits = 0;
+    const int64_t amount = ParseMoneyText(m_profile, line.unitPrice.c_str(), &digits);
+    FormatMoneyText(m_profile, amount, price, "", digits, false, true, true);
+    std::string description = line.description.c_str();
+    description.erase(std::remove(description.begin(), description.end(), '\r'), description.end());
+    SetItemRowFields(line.code.c_str(), description.c_str(), line.taxName.IsEmpty() ? "Default" : line.taxName.c_str(),
+                     price.c_str(), quantity, discount, LItemRowId(i, 0), i == values.fixedPercentageLine);
+  }
+  m_request.Params().Set("iRowLength", std::to_string(count).c_str());
+  m_request.Params().Set("iDiscountFixed",
+                         std::to_string(values.fixedPercentageLine >= 0 ? values.fixedPercentageLine + 1 : kLNoFixedDiscountRow).c_str());
+}
+
+// ---- The form ----
+
+void InvoicePropPage::WriteTotalLines(const LInvoiceValues& values) {
+  LInvoiceTotals totals;
+  LOperationOutcome outcome;
+  if (!CalculateInvoiceValuesTotals(m_profile, values, totals, outcome)) totals = LInvoiceTotals();
+  std::stable_sort(totals.taxes.begin(), totals.taxes.end(), [](const LInvoiceTaxRow& a, const LInvoiceTaxRow& b) {
+    return strcmp(a.name.c_str(), b.name.c_str()) < 0;
+  });
+  LShortString money;
+  auto line = [&](const char* id, const std::string& text) {
+    m_request.Printf("<tr><td colspan=\"6\"><div id=\"%s\" style=\"visibility:%s\" align=\"right\"><b>%H</b></div></td></tr>",
+                     id, text.empty() ? "hidden" : "visible", text.c_str());
+  };
+  m_profile.FormatMoney(totals.subtotal, money);
+  line("textst", std::string("Subtotal:") + money.c_str());
+  m_profile.FormatMoney(totals.shipping, money);
+  line("textsc", totals.shipping ? std::string("Shipping:") + money.c_str() : "");
+  const int rates = std::max<int>(int(m_taxChoices.size()) - 2, 0);
+  for (int k = 1; k <= std::max<int>(rates, int(totals.taxes.size())); ++k) {
+    std::string text;
+    if (size_t(k) <= totals.taxes.size()) {
+      m_profile.FormatMoney(totals.taxes[size_t(k - 1)].amount, money);
+      text = std::string(totals.taxes[size_t(k - 1)].name.c_str()) + ":" + money.c_str();
+    }
+    line(("text" + std::to_string(k)).c_str(), text);
+  }
+  m_profile.FormatMoney(totals.total, money);
+  line("textt", std::string("Total:") + money.c_str());
+}
+
+void InvoicePropPage::WriteBody() {
+  const bool viewer = IsViewer();
+  const bool readOnly = m_oldRates || m_fromOrder || viewer;
+  const bool lockShipping = m_oldRates || viewer;
+  LDataRecord options;
+  if (m_profile.m_dataStore) (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
+  bool hideDiscount = options.GetInt("DontShowDiscountColumn", 1) != 0;
+  const int rows = m_request.ParamInt("iRowLength", 0);
+  for (int i = 0; i < rows && hideDiscount; ++i)
+    if (ParsePercentageText(m_profile, GetFieldText(LItemRowId(i, 4))) != 0) hideDiscount = false;
+  AddScriptFormat("var bDontShowDiscountColumn = %s;\nvar iDiscountFixed = %d;\n", hideDiscount ? "true" : "false",
+                  m_request.ParamInt("iDiscountFixed", kLNoFixedDiscountRow));
+  AddScriptFormat(
+      "function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));createEditableSelect(document.getElementById(%d));\n"
+      "document.getElementById(%d).disabled = (document.getElementById(%d).selectedIndex != 1);\n%s}\n",
+      kSalesPerson, kShipBy, kDays, kTerms,
+      *m_request.Param("origid") && !m_conversion ? "document.getElementById(233).disabled = true;document.getElementById(234).disabled = true;\n" : "");
+  IncludeScriptFile("combobox.js");
+  m_request.Printf("<style> table.hidden { display: none } </style>");
+  WriteEditableSelectStyle();
+  WriteHiddenField("profile", m_request.Session().GetValue("profile"));
+  WriteHiddenField("type", m_request.Param("type"));
+  WriteHiddenField("id", m_request.Param("id"));
+  WriteHiddenField("origid", m_request.Param("origid"));
+  WriteHiddenField("oldrate", m_oldRates ? "true" : "");
+  WriteHiddenField("answers", "");
+
+  std::vector<std::string> customers = {""};
+  for (std::string& key : TableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
+  WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers,
+                           readOnly || lockShipping, "onchange=\"onCustomerSelChange(108)\"",
+                           "onchange=\"onCustomerEditChange(109)\"");
+  static const char* const kFrom[] = {"[New Invoice]", "Quote", "Order", "Draft Invoice"};
+  m_request.Printf("<tr><td>Create From:</td><td><select name=233 id=233 %s>",
+                   m_conversion ? "disabled" : "onchange=\"generateRequestUse();\"");
+  WriteSelectOptions(std::vector<std::string>(kFrom, kFrom + 4), GetFieldText(kCreateFrom));
+  m_request.Printf("</select> Number: <select name=234 id=234 onchange=\"generateRequestSelect();\"></select></td></tr>");
+  m_request.Printf("<tr><td>Order Number:</td><td><input name=110 id=110 size=24 readonly style='background:#eee' value=\"%H\"></td></tr>",
+                   GetFieldText(kOrderNumber));
+  m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%H\" onchange=\"doChangeDate();\"></td></tr>",
+                   GetFieldText(kDate));
+  static const char* const kTermsChoices[] = {"COD", "Pay in Days"};
+  m_request.Printf("<tr><td>Terms:</td><td><select name=115 id=115 onchange=\"doChangePaymentTerms();\">");
+  WriteSelectOptions(std::vector<std::string>(kTermsChoices, kTermsChoices + 2), GetFieldText(kTerms));
+  m_request.Printf("</select></td></tr>");
+  m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%H\" onblur=\"doChangeDays();\"></td></tr>",
+                   GetFieldText(kDays));
+  m_request.Printf("<tr><td>Deposit Account:</td><td><select name=1007 id=1007>");
+  WriteSelectOptions(CashAccounts(m_profile), GetFieldText(kDepositAccount));
+  m_request.Printf("</select></td></tr>");
+  m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%H\"></td></tr>",
+                   Joined(TableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kShipBy));
+  m_request.Printf("<tr><td>Shipping Costs:</td><td><input name=138 id=138 size=24 value=\"%H\" %s></td></tr>",
+                   GetFieldText(kShipping), lockShipping ? "readonly" : "onblur=\"doChangeShippingCost();\"");
+  std::vector<std::string> shippingTaxes = {"None"};
+  for (size_t k = 2; k < m_taxChoices.size(); ++k) shippingTaxes.push_back(m_taxChoices[k]);
+  m_request.Printf("<tr><td>Shipping Tax:</td><td><select name=215 id=215 %s>",
+                   lockShipping ? "disabled" : "onchange=\"doChangeShippingCost();\"");
+  WriteSelectOptions(shippingTaxes, GetFieldText(kShippingTax));
+  m_request.Printf("</select></td></tr>");
+  WriteComboTextField(kTracking, "Tracking Ref No.:", "", 24, true);
+  WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
+  m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%H\"></td></tr>",
+                   Joined(TableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesPerson));
+  static const char* const kTaxChoices[] = {"Default", "Exempt"};
+  m_request.Printf("<tr><td>Tax:</td><td><select name=123 %s>", readOnly ? "disabled" : "onchange=\"pdlCustomerTaxSelChange();\"");
+  WriteSelectOptions(std::vector<std::string>(kTaxChoices, kTaxChoices + 2), GetFieldText(kTax));
+  m_request.Printf("</select></td></tr>");
+  WriteTextArea(kAddress, "Bill To:", 3, 40);
+  WriteTextArea(kShipTo, "Ship To:", 3, 40);
+  WriteTextArea(kNotes, "Comments:", 2, 40);
+  WriteTextArea(kPrivateNotes, "Private Comments:", 2, 40);
+  m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
+  WriteItemTable(rows, hideDiscount, readOnly);
+  if (*m_request.Param("id")) {
+    LInvoiceValues draft;
+    if (LoadInvoiceValues(m_profile, m_request.Param("id"), draft)) WriteTotalLines(draft);
+  }
+  if (!readOnly)
+    m_request.Printf(
+        "<tr><td colspan=2><input type=button name=148 id=148 value='Add Item' onclick=\"doAddRow(0);\">"
+        "<input type=button name=235 id=235 value='Add Flat Discount' onclick=\"doAddRow(1);\">"
+        "<input type=button name=236 id=236 value='Add Percentage Discount' onclick=\"doAddRow(2);\">"
+        "<input type=button name=237 id=237 value='Add Discount per Item' onclick=\"showDiscountColumn();\"></td></tr>");
+  WriteHiddenField("iDiscountFixed", m_request.Param("iDiscountFixed", "-2"));
+}
+
+// ---- Submit ----
+
+void InvoicePropPage::ReadFormValues(const LPostedItemRows& rows, LInvoiceValues& values) {
+  values.customer = GetFieldTextTrimmed(kCustomerInput).c_str();
+  values.date = GetFieldTextTrimmed(kDate).c_str();
+  values.paymentTerms = GetFieldInt(kTerms) + 1;
+  values.paymentTermsDays = static_cast<int>(ParseDecimalNumber(m_profile, GetFieldText(kDays)));
+  values.salesPerson = GetFieldTextTrimmed(kSalesPerson).c_str();
+  values.taxExempt = GetFieldInt(kTax) == 1;
+  LLongString text(GetFieldText(kAddress));
+  LConvertLineEndsToCrLf(text);
+  values.address.Assign(text);
+  text.Assign(GetFieldText(kShipTo));
+  LConvertLineEndsToCrLf(text);
+  values.shipToAddress.Assign(text);
+  values.sameAsBilling = values.shipToAddress.IsEmpty() || values.shipToAddress.View() == values.address.View();
+  values.shippingCost = GetFieldText(kShipping);
+  values.shippingTaxName = *GetFieldSelectedText(kShippingTax) ? GetFieldSelectedText(kShippingTax) : "None";
+  values.shipBy = GetFieldTextTrimmed(kShipBy).c_str();
+  values.trackingRef = GetFieldTextTrimmed(kTracking).c_str();
+  values.customerPO = GetFieldTextTrimmed(kCustomerPO).c_str();
+  text.Assign(GetFieldText(kNotes));
+  LConvertLineEndsToCrLf(text);
+  values.notes.Assign(text);
+  text.Assign(GetFieldText(kPrivateNotes));
+  LConvertLineEndsToCrLf(text);
+  values.internalNotes.Assign(text);
+  values.depositAccount = GetFieldSelectedText(kDepositAccount);
+  values.sourceOrder = m_request.Session().GetValue("fromorder");
+  if (values.sourceOrder.IsEmpty()) values.sourceOrder = GetFieldText(kOrderNumber);
+  values.sourceQuote = m_request.Session().GetValue("fromquote");
+  values.lines = rows.lines;
+  values.fixedPercentageLine = rows.fixedPercentageLine;
+}
+
+bool InvoicePropPage::ValidateForm() {
+  if (!IsUnsignedDecimalText(m_profile, GetFieldText(kDays))) {
+    SetFieldError(kDays, "The Days must be a positive number.");
+    return false;
+  }
+  if (!strpbrk(GetFieldText(kShipping), "0123456789")) {
+    SetFieldError(kShipping, "Enter a proper currency value. For description only (non charge items) enter 0.");
+    return false;
+  }
+  const std::string date = GetFieldTextTrimmed(kDate);
+  if (date.empty() || !LIsValidDateText(date.c_str())) {
+    SetFieldError(kDate, "Please enter a valid invoice date.");
+    return false;
+  }
+  if (GetFieldTextTrimmed(kCustomerInput).empty()) {
+    SetFieldError(kCustomerContainer, "Please enter the customer name.");
+    return false;
+  }
+  return true;
+}
+
+void InvoicePropPage::AskQuestion(const LOperationOutcome& outcome) {
+  m_request.PrintfShortTimeout("LAskInvoiceQuestion(%d, \"%J\", \"%J\", \"%J\", \"%J\");\n", int(outcome.question),
+                               outcome.title.c_str(), outcome.message.c_str(), outcome.yesButton.c_str(),
+                               outcome.noButton.c_str());
+}
+
+void InvoicePropPage::ShowOutcome(const LOperationOutcome& outcome) {
+  std::string message = outcome.message.c_str();
+  for (char& c : message)
+    if (c == '\n') c = ' ';
+  if (outcome.control == kInvoiceControlDate)
+    SetFieldError(kDate, message.c_str());
+  else if (outcome.control == kInvoiceControlShipping)
+    SetFieldError(kShipping, message.c_str());
+  else if (outcome.control == kInvoiceControlCustomer)
+    SetFieldError(kCustomerContainer, message.c_str());
+  else
+    ShowFormError(message.empty() ? "The invoice could not be saved." : message.c_str());
+}
+
+bool InvoicePropPage::OnSubmit() {
+  if (!LIsTrustedDataChange(m_request)) {
+    ShowFormError("This form cannot be submitted from here.");
+    return false;
+  }
+  const std::string id = m_request.Param("id");
+  const std::string working = LSessionDraftOf(m_request, kLDraftInvoice);
+  if (!IsBusinessOpen() || id.empty() || id != working) {
+    ShowFormError(kOutOfDate);
+    return false;
+  }
+  const std::string pressed = m_request.Param("submit");
+  const bool draft = pressed == "Save as Draft";
+  if (!draft && m_oldRates) {
+    ShowFormError("An invoice opened with its old tax rates cannot be recorded.");
+    return false;
+  }
+  if (!draft && !ValidateForm()) return false;
+  LPostedItemRows rows;
+  if (!draft && !ValidateItemRows(rows)) return false;
+  if (draft) {
+    LShortString message;
+    if (!LReadPostedItemRows(m_profile, m_request.Params(), rows, message)) {
+      ShowFormError(message.c_str());
+      return false;
+    }
+  }
+  // A viewer's submission stores nothing.
+  if (IsViewer()) return true;
+  LInvoiceValues values;
+  ReadFormValues(rows, values);
+  const std::string oldId = m_request.Session().GetValue("oldid");
+  LInvoiceResult result;
+  if (draft) {
+    values.number = IsDraftNumber(m_profile, oldId.c_str()) ? oldId.c_str() : working.c_str();
+    const LOperationOutcome outcome = SaveInvoiceAsDraft(m_profile, values, result);
+    if (!outcome.IsSaved()) {
+      ShowOutcome(outcome);
+      return false;
+    }
+    if (working != result.number.c_str()) DeleteWorkingDraft(working.c_str(), false);
+    LClearSessionDraft(m_request);
+    return true;
+  }
+  const bool reRecord = IsRecordedNumber(m_profile, oldId.c_str());
+  values.number = reRecord ? oldId.c_str() : working.c_str();
+  values.newDocument = !reRecord;
+  values.useNextNumber = !reRecord;
+  if (pressed == "Record and Pay") values.method = LInvoiceRecordMethod::kWithPayment;
+  if (pressed == "Record and Email") values.method = LInvoiceRecordMethod::kEmail;
+  const LOperationOutcome outcome = RecordInvoice(m_profile, values, ReadAnswers(m_request.Param("answers")), result);
+  if (outcome.kind == LOutcomeKind::kQuestion) {
+    AskQuestion(outcome);
+    return false;
+  }
+  if (outcome.kind == LOutcomeKind::kCancelled) return false;
+  if (!outcome.IsSaved()) {
+    ShowOutcome(outcome);
+    return false;
+  }
+  // The working draft of a recorded invoice edited, and the draft this one was made from, go.
+  DeleteWorkingDraft(working.c_str(), false);
+  if (IsDraftNumber(m_profile, oldId.c_str())) DeleteWorkingDraft(oldId.c_str(), false);
+  LClearSessionDraft(m_request);
+  if (pressed == "Record and Pay") {
+    LLongString target;
+    target.AppendFormat("invoicepay?id=%U", result.number.c_str());
+    Redirect(target.c_str());
+  }
+  return true;
+}
+
+void InvoicePropPage::OnCancel() {
+  if (!LIsTrustedDataChange(m_request)) return;
+  const std::string working = LSessionDraftOf(m_request, kLDraftInvoice);
+  if (working.empty() || working != m_request.Param("id")) return;
+  DeleteWorkingDraft(working.c_str(), true);
+  LClearSessionDraft(m_request);
+}
+
+// ---- The tax-rate prompt ----
+
+void HandleRateChanged(LWebRequest& request) {
+  if (!LRequireWebSession(request)) return;
+  if (*request.Param("confirmed")) return;
+  static const char* const kPages[] = {"invoiceprop", "orderprop", "quoteprop", "creditnoteprop", "porderprop"};
+  const char* page = request.Param("class");
+  bool known = false;
+  for (const char* p : kPages) known = known || strcmp(p, page) == 0;
+  if (!known) page = "main";
+  const char* type = request.Param("type", "recorded");
+  if (!*type) type = "recorded";
+  LLongString yes, no;
+  yes.AppendFormat("%s?type=%U&id=%U&oldrate=true", page, type, request.Param("id"));
+  no.AppendFormat("%s?type=%U&id=%U&oldrate=false", page, type, request.Param("id"));
+  request.WritePageHeader("", "Tax rates", request.Session().GetValue("user"), "");
+  request.Printf("<center><font color=#a00000>%H</font><p><a href=\"%H\">Yes</a><br><a href=\"%H\">No</a><p></center>",
+                 "Tax rates have changed. Do you want to use old tax rates?", yes.c_str(), no.c_str());
+  request.EndHtmlPage();
+}
+
+void LRegisterInvoiceEditPages(LWebPageRegistry& registry) {
+  registry.Register("invoiceprop", LServeWebPage<InvoicePropPage>, kLPageNeedsSession);
+  registry.Register("ratechanged", HandleRateChanged, kLPageNeedsSession);
+  LRegisterItemTableRequests(registry);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The invoice edit page "invoiceprop": a new invoice, a draft or a recorded invoice edited, or an
+// invoice made from a quote, a sales order or another draft. Every opening works on a working draft
+// of InvoicesDrafts that the session names (session_drafts.h); the document edited stays untouched
+// until the form is submitted. Submitting checks that the form is still the session's invoice
+// form (a reload, a second tab or a discarded draft is refused as out of date, so nothing is ever
+// recorded twice), then records or saves through the business layer's RecordInvoice and
+// SaveInvoiceAsDraft; the questions those ask (the stock warning, a renamed customer, open credit,
+// an old date) are answered on the page and the form is submitted again with the answer.
+//
+// "ratechanged" asks whether a document whose stored tax rates differ from the business's is to be
+// opened with its old rates; its two links open the entry page with oldrate=true or false.
+//
+// Thread safety: a page belongs to the connection thread of its request.
+
+#include <string>
+#include <vector>
+
+#include "web/pages/item_table.h"
+
+class LWebPageRegistry;
+
+class InvoicePropPage : public LWebSessionFormPage {
+ public:
+  explicit InvoicePropPage(LWebRequest& request);
+
+  void BuildForm() override;
+  void WriteBody() override;
+  bool OnSubmit() override;
+  void OnCancel() override;
+
+  // Fills the header fields and item rows from values.
+  void SetFieldsFromValues(const LInvoiceValues& values);
+  // The invoice of the form's fields and posted rows (rows as read by ValidateItemRows).
+  void ReadFormValues(const LPostedItemRows& rows, LInvoiceValues& values);
+  // The header checks of recording; false after showing the message at its field.
+  bool ValidateForm();
+  // The total lines below the item table, from the working draft.
+  void WriteTotalLines(const LInvoiceValues& values);
+
+ private:
+  // A new working draft holding values; its number, empty when it could not be saved.
+  std::string MakeWorkingDraft(LInvoiceValues values);
+  void DeleteWorkingDraft(const char* number, bool release);
+  // Writes the script that asks the outcome's question on the page.
+  void AskQuestion(const LOperationOutcome& outcome);
+  void ShowOutcome(const LOperationOutcome& outcome);
+
+  bool m_oldRates = false;
+  bool m_conversion = false;
+  bool m_fromOrder = false;
+  std::string m_listTarget;
+};
+
+// The registry handler of "ratechanged".
+void HandleRateChanged(LWebRequest& request);
+
+// Registers "invoiceprop", "ratechanged" and the item table's requests.
+void LRegisterInvoiceEditPages(LWebPageRegistry& registry);

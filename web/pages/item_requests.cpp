@@ -1,0 +1,371 @@
+// The look-up requests and the totals request of the entry pages: the shared frame (session,
+// access check, business, plain-text reply), the look-ups in the order of the header, then the
+// totals and the registration.
+#include "web/pages/item_requests.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "business/context/settings_records.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_record.h"
+#include "business/documents/invoice_recording.h"
+#include "business/import/address_block.h"
+#include "business/tax/business_text.h"
+#include "business/tax/tax_engine.h"
+#include "contacts/customers.h"
+#include "contacts/suppliers.h"
+#include "foundation/files/csv.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/store/url_codec.h"
+#include "foundation/text/scanning.h"
+#include "web/pages/item_table.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/web_page.h"
+#include "web/server/page_registry.h"
+#include "web/server/web_request.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+// The plain-text reply: the no-cache head, then (unless bare) one blank and the text.
+void SendPlainText(LWebRequest& request, const std::string& text, bool bare = false) {
+  LWriteNoCacheHead(request, "text/plain; charset=utf-8");
+  std::string body = bare ? text : " " + text;
+  (void)request.Send(body.data(), body.size(), LWebRequest::SendTimeout(LWebRequest::kShortSendMs, body.size()));
+}
+
+// The frame of every request here: a session, the access check and the session's business. False
+// when the request has been answered already (the logon page) or the business cannot be opened
+// (an empty reply).
+bool OpenRequestBusiness(LWebRequest& request, LProfile& profile) {
+  if (!LRequireWebSession(request)) return false;
+  if (!LCheckWebUserAccess(request)) return false;
+  request.SetKeepAlive(false);
+  if (!profile.Open(request.Session().GetValue("profile"))) {
+    SendPlainText(request, "");
+    return false;
+  }
+  return true;
+}
+
+std::string Trimmed(const char* text) {
+  std::string value = text;
+  const size_t first = value.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+std::string Money(const LProfile& profile, int64_t amount) {
+  LShortString text;
+  profile.FormatMoney(amount, text);
+  return text.c_str();
+}
+
+std::string Number(const LProfile& profile, double value) {
+  LShortString text;
+  profile.FormatNumber(text, value);
+  return text.c_str();
+}
+
+std::string UrlEncoded(const char* text) {
+  LLongString out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) LAppendUrlEncodedChar(out, *p);
+  return out.c_str();
+}
+
+bool OpenTable(LProfile& profile, const char* name, LShortString& folder) {
+  return profile.m_dataStore && profile.m_dataStore->OpenTable(folder, name);
+}
+
+// The sums of a comma list of document numbers (quoted fields allowed); empty text for an empty
+// list.
+void SendNumberListSum(LWebRequest& request, const char* parameter,
+                       const std::function<int64_t(LProfile&, const char*)>& amountOf) {
+  LProfile profile;
+  if (!OpenRequestBusiness(request, profile)) return;
+  const char* list = request.Param(parameter);
+  if (!*list) {
+    SendPlainText(request, "");
+    return;
+  }
+  int64_t sum = 0;
+  for (LCsvFieldTokenizer fields(list); !fields.AtEnd(); fields.Next()) sum += amountOf(profile, fields.Field());
+  SendPlainText(request, Money(profile, sum));
+}
+
+int64_t InvoiceAmount(LProfile& profile, const char* number, bool due) {
+  LShortString table;
+  if (!*number || !OpenTable(profile, "Invoices", table) || !LRecordExists(table.c_str(), number)) return 0;
+  LInvoiceRecord invoice;
+  if (!invoice.Load(table.c_str(), number)) return 0;
+  const int64_t total = invoice.GetInt64("Total", 0);
+  return due ? total - invoice.GetAmountPaid(&profile) : total;
+}
+
+}  // namespace
+
+// ---- Look-ups ----
+
+void HandleItemSelChange(LWebRequest& request) {
+  LProfile profile;
+  if (!OpenRequestBusiness(request, profile)) return;
+  LShortString table;
+  LDataRecord item;
+  const char* key = request.Param("item");
+  if (!*key || !OpenTable(profile, "Items", table) || !item.Load(table.c_str(), key)) item.Reset();
+  LLongString description;
+  item.GetLongString("Description", "", description);
+  std::string text = std::string("description=") + description.c_str() + "&value=" +
+                     Money(profile, item.GetInt64("Value", 0)) + "&cost=" + Money(profile, item.GetInt64("Cost", 0)) +
+                     "&qty=" + Number(profile, item.GetDoubleOr("Quantity", 0)) +
+                     "&warnqty=" + Number(profile, item.GetDoubleOr("WarnQuantity", 0)) +
+                     "&tax=" + std::to_string(item.GetInt("TaxRate", 0));
+  SendPlainText(request, text);
+}
+
+void HandleCustomerSelChange(LWebRequest& request) {
+  LProfile profile;
+  if (!OpenRequestBusiness(request, profile)) return;
+  const std::string name = Trimmed(request.Param("cust"));
+  LShortString table;
+  LDataRecord customer;
+  if (name.empty() || !OpenTable(profile, "Customers", table) || !LRecordExists(table.c_str(), name.c_str()) ||
+      !customer.Load(table.c_str(), name.c_str()))
+    return;  // no reply: the browser's request fails and the form stays as it is
+  const unsigned terms = static_cast<unsigned>(customer.GetInt("PaymentTerms", 2));
+  LShortString salesPerson;
+  customer.GetString("SalesPerson", "", salesPerson);
+  LLongString address, shipping;
+  // A failed store of the composed address still answers with it.
+  (void)GetAddressBlock(customer, kLBillingAddressFields, address);
+  (void)GetAddressBlock(customer, kLShippingAddressFields, shipping);
+  std::string text = "paymentterms=" + std::to_string(terms <= 1 ? terms : 2u) +
+                     "&paymenttermsdays=" + std::to_string(customer.GetInt("PaymentTermsDays", 30)) +
+                     "&salesperson=" + salesPerson.c_str() + "&tax=" + (customer.GetInt("Tax", 0) == 1 ? "1" : "0") +
+                     "&address=" + UrlEncoded(address.c_str()) + "&shippingaddress=" + UrlEncoded(shipping.c_str());
+  SendPlainText(request, text);
+}
+
+namespace {
+
+void SendSupplierAddress(LWebRequest& request, const std::string& name, bool withTax) {
+  LProfile profile;
+  if (!OpenRequestBusiness(request, profile)) return;
+  LShortString table;
+  LDataRecord supplier;
+  const bool found = !name.empty() && OpenTable(profile, "Suppliers", table) &&
+                     FindRecordByName(table.c_str(), &supplier, name.c_str());
+  LLongString address;
+  if (found) (void)GetAddressBlock(supplier, kLBillingAddressFields, address);
+  if (!withTax) {
+    SendPlainText(request, std::string("address=") + address.c_str());
+    return;
+  }
+  if (!found) return;  // no reply, as for an unknown customer
+  SendPlainText(request, std::string("&address=") + address.c_str() + "&tax=" + (supplier.GetInt("Tax", 0) ? "1" : "0"));
+}
+
+}  // namespace
+
+void HandleSupplierSelChange(LWebRequest& request) { SendSupplierAddress(request, Trimmed(request.Param("sup")), true); }
+
+void HandleVendorChange(LWebRequest& request) {
+  // The value arrives encoded once more by its caller.
+  char name[260];
+  uint64_t length = 0;
+  LUrlDecodeToBuffer(name, &length, sizeof name - 1, request.Param("vendor"));
+  name[length] = 0;
+  SendSupplierAddress(request, name, false);
+}
+
+void HandleUseSelChange(LWebRequest& request) {
+  LProfile profile;
+  if (!OpenRequestBusiness(request, profile)) return;
+  const int type = request.ParamInt("type", -1);
+  if (!*request.Param("cust") || type < 0) {
+    SendPlainText(request, "", true);
+    return;
+  }
+  const char* tableName = type == 0 ? "Quotes" : type == 1 ? "Orders" : "InvoicesDrafts";
+  const char* current = request.Param("current_draft");
+  std::string text;
+  LShortString table;
+  if (OpenTable(profile, tableName, table)) {
+    LDataRecord record;
+    for (LDataRecordIterator scan(table.c_str(), &record); record.IsBound(); scan.Next(&record)) {
+      const int status = record.GetInt("Status", 0);
+      if ((type == 0 && status == 2) || (type == 1 && status == 1)) continue;
+      if (type >= 2 && *current && strcmp(record.Key(), current) == 0) continue;
+      LShortString key(record.Key());
+      text += key.c_str();
+      text += ',';
+    }
+  }
+  SendPlainText(request, text, true);
+}
+
+void HandleBudgetSelChange(LWebRequest& request) {
+  LProfile profile;
+  if (!OpenRequestBusiness(request, profile)) return;
+  LShortString table;
+  LDataRecord budget;
+  const char* key = request.Param("bKey");
+  if (!*key || !OpenTable(profile, "Budgets", table) || !LRecordExists(table.c_str(), key) ||
+      !budget.Load(table.c_str(), key)) {
+    SendPlainText(request, "");
+    return;
+  }
+  LShortString description;
+  budget.GetString("Description", "", description);
+  SendPlainText(request, std::string("desc=") + description.c_str());
+}
+
+void HandleSupplierBalance(LWebRequest& request) {
+  LProfile profile;
+  if (!OpenRequestBusiness(request, profile)) return;
+  LShortString table;
+  LDataRecord supplier;
+  const char* name = request.Param("supplier");
+  if (!OpenTable(profile, "Suppliers", table) || !FindRecordByName(table.c_str(), &supplier, name)) {
+    SendPlainText(request, "");
+    return;
+  }
+  SendPlainText(request, Money(profile, supplier.GetInt64("Balance", 0)));
+}
+
+void HandleCustomerBalance(LWebRequest& request) {
+  LProfile profile;
+  if (!OpenRequestBusiness(request, profile)) return;
+  LShortString table;
+  const char* name = request.Param("customer");
+  if (!*name || !OpenTable(profile, "Customers", table) || !LRecordExists(table.c_str(), name)) {
+    SendPlainText(request, "");
+    return;
+  }
+  SendPlainText(request, Money(profile, CalculateCustomerBalance(profile, name, false)));
+}
+
+void HandleInvoiceInfo(LWebRequest& request) {
+  SendNumberListSum(request, "invoice",
+                    [](LProfile& profile, const char* number) { return InvoiceAmount(profile, number, false); });
+}
+
+void HandleInvoiceDueInfo(LWebRequest& request) {
+  SendNumberListSum(request, "invoice",
+                    [](LProfile& profile, const char* number) { return InvoiceAmount(profile, number, true); });
+}
+
+void HandleBillInfo(LWebRequest& request) {
+  SendNumberListSum(request, "bill", [](LProfile& profile, const char* number) -> int64_t {
+    LShortString table;
+    if (!*number || !OpenTable(profile, "Bills", table) || !LRecordExists(table.c_str(), number)) return 0;
+    LBillRecord bill;
+    if (!bill.Load(table.c_str(), number)) return 0;
+    const int64_t due = bill.GetInt64("Total", 0) - GetBillAmountPaid(profile, bill);
+    return due > 0 ? due : 0;
+  });
+}
+
+// ---- Totals ----
+
+std::string LEntryTotalsReply(LProfile& profile, const LStringMap& params) {
+  // The request's lines as the rows of an item table, so that one reader turns both into lines.
+  LStringMap rows;
+  const int count = std::clamp(static_cast<int>(strtol(LGetMapValue(params, "itemcount", "0"), nullptr, 10)), 0,
+                               kLMaxItemRows);
+  std::vector<std::string> choices;
+  LItemTaxChoices(profile, choices);
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    rows.Set(std::to_string(LItemRowId(i, 0)).c_str(), LGetMapValue(params, ("Qty" + n).c_str(), "0"));
+    rows.Set(std::to_string(LItemRowId(i, 1)).c_str(), "");
+    rows.Set(std::to_string(LItemRowId(i, 3)).c_str(), LGetMapValue(params, ("UnitValue" + n).c_str(), "0"));
+    rows.Set(std::to_string(LItemRowId(i, 4)).c_str(), LGetMapValue(params, ("Discount" + n).c_str(), "0"));
+    const long choice = strtol(LGetMapValue(params, ("TaxIndex" + n).c_str(), "0"), nullptr, 10);
+    // An index beyond the choices is no tax.
+    std::string tax = choice >= 0 && size_t(choice) < choices.size() ? choices[size_t(choice)] : "None";
+    rows.Set(std::to_string(LItemRowId(i, 5)).c_str(), (std::to_string(choice) + "$" + tax).c_str());
+  }
+  rows.Set("iRowLength", std::to_string(count).c_str());
+  const long fixed = strtol(LGetMapValue(params, "iDiscountFixed", "-2"), nullptr, 10);
+  rows.Set("iDiscountFixed", fixed >= 1 && fixed <= count ? std::to_string(fixed).c_str() : "-2");
+
+  LInvoiceValues values;
+  LPostedItemRows posted;
+  LShortString message;
+  if (LReadPostedItemRows(profile, rows, posted, message)) {
+    values.lines = std::move(posted.lines);
+    values.fixedPercentageLine = posted.fixedPercentageLine;
+  }
+  for (LInvoiceLine& line : values.lines)
+    if (line.code.IsEmpty()) line.code = "-";  // every posted line counts, with or without a code
+  values.taxExempt = strtol(LGetMapValue(params, "cbtax", "0"), nullptr, 10) == 1;
+  values.shippingCost = LGetMapValue(params, "sc", "");
+  LDataRecord tax;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
+  const long shippingTax = strtol(LGetMapValue(params, "cbshtax", "0"), nullptr, 10);
+  LShortString shippingTaxName("None");
+  if (shippingTax >= 1 && shippingTax <= ReadTaxSystem(tax)) ReadTaxName(tax, int(shippingTax), shippingTaxName);
+  values.shippingTaxName = shippingTaxName;
+  values.date = "2000-01-01";
+  values.method = LInvoiceRecordMethod::kRecurring;  // no %period% text to replace
+
+  LInvoiceTotals totals;
+  LOperationOutcome outcome;
+  if (!CalculateInvoiceValuesTotals(profile, values, totals, outcome)) {
+    // A line or a shipping cost whose numbers do not read counts as nothing; the page's own checks
+    // name it.
+    for (LInvoiceLine& line : values.lines) {
+      int64_t amount = 0;
+      if (InvoiceLineAmount(profile, line, &amount)) continue;
+      line.quantity = "0";
+      line.unitPrice = "";
+      line.discount = "";
+    }
+    int64_t shipping = 0;
+    if (!profile.ParseMoneyChecked(values.shippingCost.c_str(), &shipping)) values.shippingCost = "";
+    if (!CalculateInvoiceValuesTotals(profile, values, totals, outcome)) totals = LInvoiceTotals();
+  }
+  std::stable_sort(totals.taxes.begin(), totals.taxes.end(), [](const LInvoiceTaxRow& a, const LInvoiceTaxRow& b) {
+    return strcmp(a.name.c_str(), b.name.c_str()) < 0;
+  });
+  std::string text;
+  int n = 0;
+  for (const LInvoiceTaxRow& row : totals.taxes)
+    text += "&tax" + std::to_string(++n) + "=" + UrlEncoded((std::string(row.name.c_str()) + ":" + Money(profile, row.amount)).c_str());
+  text += "&taxcount=" + std::to_string(n);
+  text += "&textt=" + UrlEncoded(("Total:" + Money(profile, totals.total)).c_str());
+  text += "&textst=" + UrlEncoded(("Subtotal:" + Money(profile, totals.subtotal)).c_str());
+  text += "&total=" + UrlEncoded(Money(profile, totals.total).c_str());
+  if (totals.shipping != 0) text += "&textsc=" + UrlEncoded(("Shipping:" + Money(profile, totals.shipping)).c_str());
+  if (values.fixedPercentageLine >= 0) {
+    int digits = 0;
+    const int64_t cut = ParseMoneyText(profile, values.lines[size_t(values.fixedPercentageLine)].unitPrice.c_str(), &digits);
+    text += "&fixeddisc=" + UrlEncoded(Money(profile, cut).c_str());
+  }
+  return text;
+}
+
+void HandleTaxSelChange(LWebRequest& request) {
+  LProfile profile;
+  if (!OpenRequestBusiness(request, profile)) return;
+  SendPlainText(request, LEntryTotalsReply(profile, request.Params()));
+}
+
+void LRegisterItemTableRequests(LWebPageRegistry& registry) {
+  const struct {
+    const char* name;
+    void (*handler)(LWebRequest&);
+  } requests[] = {
+      {"cbitemselchange", HandleItemSelChange},  {"cbcustselchange", HandleCustomerSelChange},
+      {"cbsupselchange", HandleSupplierSelChange}, {"vendorchange", HandleVendorChange},
+      {"cbuseselchange", HandleUseSelChange},    {"cbudselchange", HandleBudgetSelChange},
+      {"getSupplierBalance", HandleSupplierBalance}, {"getCustomerBalance", HandleCustomerBalance},
+      {"getInvoiceInfo", HandleInvoiceInfo},     {"getInvoiceDueInfo", HandleInvoiceDueInfo},
+      {"getBillInfo", HandleBillInfo},           {"pdltaxselchange", HandleTaxSelChange},
+  };
+  for (const auto& r : requests) registry.Register(r.name, r.handler, kLPageNeedsSession);
+}

@@ -1,0 +1,448 @@
+// The item table of document pages: the page base's construction (business, privilege, the one
+// reading of the catalogue into the script data), the table writers, the editable drop-down
+// fields, then the posted rows read into lines, their checks and the filling of one row.
+#include "web/pages/item_table.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "business/context/settings_records.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/tax/business_text.h"
+#include "business/tax/tax_engine.h"
+#include "foundation/files/path.h"
+#include "foundation/store/table_scan.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+// The item script data of one catalogue entry goes out as one array literal; the code and
+// description URL-encoded (so that no byte of them can end the script string), the price as a
+// script string.
+void AppendUrlEncoded(LLongString& out, const char* text, size_t limit) {
+  size_t n = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && n < limit; ++p, ++n)
+    LAppendUrlEncodedChar(out, *p);
+}
+
+bool ReadMisc(LProfile& profile, const char* name, LDataRecord& record) {
+  record.Reset();
+  return profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, name, record);
+}
+
+std::string ItemTitle(const LDataRecord& invoice, const char* field, const char* fallback) {
+  LShortString title;
+  invoice.GetString(field, fallback, title);
+  return title.IsEmpty() ? fallback : title.c_str();
+}
+
+const char* DeleteQuestion(const char* page) {
+  if (strcmp(page, "quoteprop") == 0) return "Are you sure you want to delete the selected item(s) from the quote?";
+  if (strcmp(page, "orderprop") == 0) return "Are you sure you want to delete the selected item(s) from the order?";
+  if (strcmp(page, "porderprop") == 0)
+    return "Are you sure you want to delete the selected item(s) from the purchase order?";
+  if (strcmp(page, "creditnoteprop") == 0)
+    return "Are you sure you want to delete the selected item(s) from the credit note?";
+  return "Are you sure you want to remove the selected item(s) from the invoice?";
+}
+
+// The posted text of a row field, cut to 259 bytes as every form field text is.
+void RowText(const LStringMap& params, int id, LShortString& out) {
+  const char* value = LGetMapValue(params, std::to_string(id).c_str(), "");
+  out.Assign(value);
+}
+
+}  // namespace
+
+void LItemTaxChoices(LProfile& profile, std::vector<std::string>& choices) {
+  choices.clear();
+  LDataRecord tax;
+  (void)ReadMisc(profile, kMiscTax, tax);
+  const int count = ReadTaxSystem(tax);
+  if (count < 1) {
+    choices.emplace_back("None");
+    return;
+  }
+  choices.emplace_back("Default");
+  choices.emplace_back("None");
+  LShortString name;
+  for (int k = 1; k <= count; ++k) {
+    ReadTaxName(tax, k, name);
+    choices.emplace_back(name.c_str());
+  }
+}
+
+// ---- Construction ----
+
+LWebSessionFormPage::LWebSessionFormPage(LWebRequest& request, bool purchase)
+    : LWebFormPage(request, 0), m_purchase(purchase), m_mobile(LIsMobileBrowser(request)), m_itemScript(1 << 16) {
+  m_businessOpen = m_profile.Open(request.Session().GetValue("profile"));
+  {
+    LShortString table;
+    LDataRecord account;
+    if (LOpenWebAccountsTable(table) && LoadRequestWebAccount(request.Session().Values(), account, table.c_str()))
+      m_privilege = account.GetInt("Priviligies", 0);
+  }
+  m_itemScript.AppendFormat("var nPrivileges = %d;\nvar aItems = [", m_privilege);
+  const int currencyDigits = m_profile.CurrencyDigits();
+  LShortString items;
+  if (m_businessOpen && m_profile.m_dataStore && m_profile.m_dataStore->OpenTable(items, "Items")) {
+    LDataRecord item;
+    LDataRecordIterator scan(items.c_str(), &item);
+    LShortString price, text;
+    LLongString description;
+    for (bool first = true; item.IsBound(); scan.Next(&item), first = false) {
+      const char* valueField = m_purchase ? "Cost" : "Value";
+      int digits = item.GetInt(m_purchase ? "CostDigits" : "ValueDigits", -1);
+      if (digits < 0) digits = currencyDigits;
+      FormatMoneyText(m_profile, item.GetInt64(valueField, 0), price, "", digits, false, true, true);
+      item.GetLongString("Description", "", description);
+      const double warn = item.GetInt("ManageInventory", 0) != 0 && item.GetDoubleOr("WarnQuantity", 0) > 0
+                              ? item.GetDoubleOr("WarnQuantity", 0)
+                              : 0.0;
+      m_itemScript.Append(first ? "\n[\"" : ",\n[\"");
+      AppendUrlEncoded(m_itemScript, item.Key(), 259);
+      m_itemScript.Append("\",\"");
+      AppendUrlEncoded(m_itemScript, description.c_str(), SIZE_MAX);
+      m_itemScript.AppendFormat("\",\"%J\",%d,%f,%f]", price.c_str(), item.GetInt("TaxRate", 0), warn,
+                                item.GetDoubleOr("Quantity", 0));
+      m_itemCodes.emplace_back(item.Key());
+    }
+  }
+  m_itemScript.Append("];\nvar aItemTax = [");
+  LItemTaxChoices(m_profile, m_taxChoices);
+  for (size_t i = 0; i < m_taxChoices.size(); ++i)
+    m_itemScript.AppendFormat("%s\"%J\"", i ? "," : "", m_taxChoices[i].c_str());
+  LDataRecord tax;
+  (void)ReadMisc(m_profile, kMiscTax, tax);
+  const char* symbol = m_profile.CurrencySymbol();
+  m_itemScript.AppendFormat(
+      "];\nvar iTaxRatesCount = %d;\nvar iDefaultTaxRate = 0;\n"
+      "var cDecimalCharacter = \"%J\";\nvar iCurrencyDigits = %d;\nvar szCurrencySymbol = \"%J\";\n"
+      "var szThousandsSymbol = \"%J\";\nvar iCurrencyOrder = %d;\nvar nCurrencySymbolLength = %d;\n"
+      "var iNumberOfDigitsAfterDecimalPoint = %d;\nvar bSmallScreen = %s;\nvar szDeleteRowQuestion = \"%J\";\n",
+      ReadTaxSystem(tax), m_profile.DecimalSymbol(), currencyDigits, symbol, m_profile.ThousandsSymbol(),
+      m_profile.CurrencyOrder(), int(strlen(symbol)), m_profile.NumberDigits(), m_mobile ? "true" : "false",
+      DeleteQuestion(request.PageName()));
+  AddScriptText(m_itemScript.c_str());
+  m_itemScript.Assign("");
+}
+
+bool LWebSessionFormPage::Authenticate() { return LCheckWebUserAccess(m_request); }
+
+bool LWebSessionFormPage::IsViewer() const { return m_privilege != kLPrivAdministrator && m_privilege != kLPrivUser; }
+
+void LWebSessionFormPage::WritePage() {
+  LWebFormPage::WritePage();
+  m_request.Printf("<link href=combobox.css type=\"text/css\" rel=stylesheet>");
+  IncludeScriptFile("itemtable.js");
+}
+
+// ---- The table ----
+
+int LWebSessionFormPage::WriteItemTableHeader(bool hideDiscount, bool readOnly) {
+  LDataRecord invoice;
+  (void)ReadMisc(m_profile, kMiscInvoice, invoice);
+  struct Column {
+    std::string title;
+    const char* width;
+    const char* align;
+    bool hidden;
+  };
+  std::vector<Column> columns = {
+      {ItemTitle(invoice, "QuantityColumnTitle", "Qty"), "20%", "center", false},
+      {ItemTitle(invoice, "ItemcodeColumnTitle", "Item"), "20%", "center", false},
+      {ItemTitle(invoice, "DescriptionColumnTitle", "Description"), "25%", "left", false},
+      {m_mobile ? "Value" : ItemTitle(invoice, "UnitPriceColumnTitle", "Unit Price"), "30%", "right", false},
+      {ItemTitle(invoice, "DiscountColumnTitle", "Discount"), "30%", "right", hideDiscount},
+  };
+  if (!m_mobile) columns.push_back({ItemTitle(invoice, "SalesTaxNameColumnTitle", "Tax"), "20%", "center", false});
+  columns.push_back({m_mobile ? "Total" : ItemTitle(invoice, "TotalColumnTitle", "Total"), "20%", "center", false});
+  const bool deleteColumn = !readOnly && !IsViewer();
+  if (deleteColumn) columns.push_back({m_mobile ? "" : "Delete", "2%", "center", false});
+  m_request.Printf(
+      "<table align=center width=\"100%%\" cellpadding=2 cellspacing=0 class=hltbl><tr style=\"height: 25px\" "
+      "class=hlhtr>");
+  for (const Column& c : columns) {
+    m_request.Printf("<td%s%s align=%s class=hlhtd%s><b>&nbsp;%H&nbsp;</b></td>", m_mobile ? "" : " width=",
+                     m_mobile ? "" : c.width, c.align, c.hidden ? " style=\"display:none\"" : "", c.title.c_str());
+  }
+  return (hideDiscount ? 6 : 7) + (deleteColumn ? 1 : 0);
+}
+
+void LWebSessionFormPage::WriteItemTable(int rows, bool hideDiscount, bool readOnly) {
+  if (rows < 0) rows = 0;
+  if (rows > kLMaxItemRows) rows = kLMaxItemRows;
+  m_request.Printf("<tr><td colspan=2>");
+  const int columns = WriteItemTableHeader(hideDiscount, readOnly);
+  for (int i = 0; i < rows; ++i) {
+    m_request.Printf(i == 0 || i % 2 == 0 ? "</tr><tr class=tr1>" : "</tr><tr class=tr0>");
+    WriteItemRow(LItemRowId(i, 0), hideDiscount, readOnly);
+  }
+  if (rows == 0)
+    m_request.Printf("</tr><tr height=20><td colspan=%d align=center class=hltd>There are no items in this list</td>",
+                     columns);
+  m_request.Printf("</tr></table></td></tr>");
+  WriteHiddenField("iRowLength", std::to_string(rows).c_str());
+}
+
+void LWebSessionFormPage::WriteItemRow(int base, bool hideDiscount, bool readOnly) {
+  static const std::vector<std::string> kNoChoices;
+  auto input = [&](int id, const char* align, const char* suffix, int size, const char* attributes) {
+    m_request.Printf("<td align=%s valign=middle class=hltd%s><input id=%d name=%d type=text value=\"%H\" size=%d %s></td>",
+                     align, suffix, id, id, GetFieldText(id), size, attributes);
+  };
+  const char* hiddenStyle = " style=display:none;";
+  if (readOnly) {
+    input(base, "center", "", 5, "readonly");
+    input(base + 1, "center", "", 15, "readonly");
+    input(base + 2, "left", "", 15, "readonly");
+    input(base + 3, "right", "", 10, "readonly");
+    input(base + 4, "right", hideDiscount ? hiddenStyle : "", 10, "readonly");
+    WriteItemCell("center", base + 5, m_taxChoices, "disabled", 7, false, m_mobile);
+    input(base + 6, "right", "", 10, "readonly");
+    return;
+  }
+  input(base, "center", "", m_mobile ? 3 : 5, "onblur=\"doQtyChange(this);\"");
+  WriteItemCell("center", base + 1, kNoChoices,
+                "onchange=\"doItemChange(this);\" onblur=\"doItemChange(this);\" "
+                "oninput=\"qzcomboItemMatchesShow(this);\" autocomplete=\"off\"",
+                m_mobile ? 5 : 8, true, false);
+  WriteItemCell("center", base + 2, kNoChoices,
+                "onchange=\"doItemChangeDescr(this);\" onblur=\"doItemChangeDescr(this);\" "
+                "oninput=\"qzcomboItemDescriptionMatchesShow(this);\" autocomplete=\"off\"",
+                m_mobile ? 5 : 8, true, false);
+  input(base + 3, "right", "", m_mobile ? 8 : 10, "onblur=\"doUnitValueChange(this);\"");
+  input(base + 4, "right", m_mobile || hideDiscount ? hiddenStyle : "", 10, "onblur=\"doUnitValueChange(this);\"");
+  WriteItemCell("center", base + 5, m_taxChoices, "onchange=\"generateRequestTax();\" onblur=\"generateRequestTax();\"",
+                7, false, m_mobile);
+  input(base + 6, "right", "", m_mobile ? 8 : 10, "readonly");
+  m_request.Printf(
+      "<td align=center valign=middle class=hltd><img height=16 width=16 src='trash.gif' alt='Delete Item' "
+      "title='Delete Item' border=0 onclick='doDeleteRow(this);'></td>");
+}
+
+int LWebSessionFormPage::SelectedTaxChoice(const char* value) const {
+  if (*value == '$' || strchr(value, '$')) {
+    const char* text = strchr(value, '$') + 1;
+    for (size_t i = 0; i < m_taxChoices.size(); ++i)
+      if (m_taxChoices[i] == text) return int(i);
+    return 0;
+  }
+  return static_cast<int>(strtol(value, nullptr, 10));
+}
+
+void LWebSessionFormPage::WriteSelectOptions(const std::vector<std::string>& choices, const char* value) {
+  const char* dollar = strchr(value, '$');
+  int selected = -1;
+  if (dollar) {
+    for (size_t i = 0; i < choices.size() && selected < 0; ++i)
+      if (choices[i] == dollar + 1) selected = int(i);
+  } else if (*value) {
+    selected = static_cast<int>(strtol(value, nullptr, 10));
+  }
+  for (size_t i = 0; i < choices.size(); ++i)
+    m_request.Printf("<option value=\"%d$%H\"%s>%H</option>", int(i), choices[i].c_str(),
+                     int(i) == selected ? " selected" : "", choices[i].c_str());
+}
+
+void LWebSessionFormPage::WriteItemCell(const char* align, int id, const std::vector<std::string>& choices,
+                                        const char* attributes, int widthEm, bool editable, bool hidden) {
+  m_request.Printf("<td align=%s valign=middle class=hltd%s>", align, hidden ? " style=display:none;" : "");
+  if (editable) {
+    if (widthEm < 0)
+      m_request.Printf("<input name=%d id=%d title=\"%H\" %s", id, id, GetFieldTitle(id), attributes);
+    else
+      m_request.Printf("<input style=\"width:%dem\" name=%d id=%d title=\"%H\" %s", widthEm, id, id, GetFieldTitle(id),
+                       attributes);
+    if (*GetFieldText(id)) m_request.Printf(" value=\"%H\"", GetFieldText(id));
+    m_request.Printf(">");
+  } else {
+    if (widthEm < 0)
+      m_request.Printf("<select name=%d id=%d title=\"%H\" %s>", id, id, GetFieldTitle(id), attributes);
+    else
+      m_request.Printf("<select style=\"width:%dem\" name=%d id=%d title=\"%H\" %s>", widthEm, id, id,
+                       GetFieldTitle(id), attributes);
+    WriteSelectOptions(choices, GetFieldText(id));
+    m_request.Printf("</select>");
+  }
+  m_request.Printf("</td>");
+}
+
+void LWebSessionFormPage::WriteEditableSelectField(int selectId, int inputId, int containerId, const char* label,
+                                                   const std::vector<std::string>& choices, bool disabled,
+                                                   const char* selectAttributes, const char* inputAttributes) {
+  m_request.Printf(
+      "<tr><td>%H</td><td><div id=%d class=\"select-editable\" style=\"height:20px;\"><select id=%d name=%d "
+      "title=\"%H\" %s %s>",
+      label, containerId, selectId, selectId, GetFieldTitle(selectId), selectAttributes, disabled ? "disabled" : "");
+  WriteSelectOptions(choices, GetFieldText(selectId));
+  const char* dollar = strchr(GetFieldText(selectId), '$');
+  const char* value = *GetFieldText(inputId) ? GetFieldText(inputId) : dollar ? dollar + 1 : "";
+  m_request.Printf("</select><input type=\"text\" name=%d maxlength=%d id=%d value=\"%H\" %s %s/></div></td></tr>",
+                   inputId, 260, inputId, value, inputAttributes, disabled ? "readonly" : "");
+}
+
+void LWebSessionFormPage::WriteEditableSelectStyle() {
+  m_request.Printf(
+      "<style>.select-editable {position:relative; background-color:white; border:solid grey 1px; width:200px; "
+      "height:18px;} .select-editable select {position:absolute; top:0px; left:0px; font-size:14px; border:none; "
+      "width:200px; margin:0;} .select-editable input {position:absolute; top:0px; left:0px; width:182px; "
+      "padding:1px; font-size:14px; border:none;} .select-editable select:focus, .select-editable input:focus "
+      "{outline:none;}</style>");
+}
+
+void LWebSessionFormPage::WriteComboTextField(int id, const char* label, const char* attributes, int size,
+                                              bool withValue) {
+  if (withValue)
+    m_request.Printf("<tr><td>%H</td><td><input id=\"%d\" name=\"%d\" type=\"text\" value=\"%H\" size=\"%d\" title=\"%H\" %s></td></tr>",
+                     label, id, id, GetFieldText(id), size, GetFieldTitle(id), attributes);
+  else
+    m_request.Printf("<tr><td>%H</td><td><input id=\"%d\" name=\"%d\" type=\"text\" size=\"%d\" title=\"%H\" %s></td></tr>",
+                     label, id, id, size, GetFieldTitle(id), attributes);
+}
+
+// ---- Posted rows ----
+
+bool LReadPostedItemRows(LProfile& profile, const LStringMap& params, LPostedItemRows& rows, LShortString& message) {
+  rows = LPostedItemRows();
+  const char* lengthText = LGetMapValue(params, "iRowLength", "0");
+  const long length = strtol(lengthText, nullptr, 10);
+  if (length < 0 || length > kLMaxItemRows) {
+    LFormatShortText(message, "A document holds at most %d lines.", kLMaxItemRows);
+    return false;
+  }
+  rows.rowCount = int(length);
+  const long fixedRow = strtol(LGetMapValue(params, "iDiscountFixed", "-2"), nullptr, 10);
+  if (fixedRow != kLNoFixedDiscountRow && (fixedRow < 1 || fixedRow > length)) {
+    message = "The percentage discount line is not a line of the list.";
+    return false;
+  }
+  LShortString quantity, price;
+  int64_t sum = 0;
+  for (int i = 0; i < rows.rowCount; ++i) {
+    RowText(params, LItemRowId(i, 0), quantity);
+    if (strcmp(quantity.c_str(), "-1") == 0) continue;
+    RowText(params, LItemRowId(i, 3), price);
+    if ((!quantity.IsEmpty() && strcmp(quantity.c_str(), "0") != 0) ||
+        (!price.IsEmpty() && strcmp(price.c_str(), "0") != 0))
+      rows.filled = true;
+    if (i == fixedRow - 1) continue;
+    LInvoiceLine line;
+    line.quantity = quantity;
+    RowText(params, LItemRowId(i, 1), line.code);
+    line.description.Assign(LGetMapValue(params, std::to_string(LItemRowId(i, 2)).c_str(), ""));
+    line.unitPrice = price;
+    RowText(params, LItemRowId(i, 4), line.discount);
+    // The row shows its discount as a percentage ("12.50%"); the line holds the number.
+    if (line.discount.Length() > 0 && line.discount.c_str()[line.discount.Length() - 1] == '%') {
+      LShortString number;
+      number.Assign(std::string_view(line.discount.c_str(), line.discount.Length() - 1));
+      line.discount = number;
+    }
+    // The tax drop-down posts "index$text"; the text is the choice.
+    const char* tax = LGetMapValue(params, std::to_string(LItemRowId(i, 5)).c_str(), "");
+    const char* dollar = strchr(tax, '$');
+    line.taxName.Assign(dollar ? dollar + 1 : "");
+    // The sum that a percentage discount row takes its cut of; a line whose numbers do not read
+    // adds nothing here (the check before saving names it).
+    int64_t amount = 0;
+    if (fixedRow != kLNoFixedDiscountRow && InvoiceLineAmount(profile, line, &amount)) sum += amount;
+    rows.lines.push_back(std::move(line));
+  }
+  if (fixedRow != kLNoFixedDiscountRow) {
+    LInvoiceLine line;
+    line.quantity = "1";
+    line.code = kLDiscountCode;
+    line.description.Assign(kLDiscountCode);
+    RowText(params, LItemRowId(int(fixedRow) - 1, 4), line.discount);
+    const double percentage = ParsePercentageText(profile, line.discount.c_str());
+    if (!std::isfinite(percentage) || percentage < 0 || percentage > 100) {
+      message = "The discount percent must be positive and less than 100.";
+      return false;
+    }
+    LShortString plain;
+    FormatPlainDecimal(profile, plain, percentage);
+    line.discount = plain;
+    // trunc(p x S / 100) in whole minor units, exact for any sum the lines can reach.
+    const __int128 cut = __int128(std::llround(percentage * 1000000.0)) * sum / 100000000;
+    FormatMoneyText(profile, -int64_t(cut), line.unitPrice, "", profile.CurrencyDigits(), false, false, false);
+    line.taxName = "None";
+    rows.fixedPercentageLine = int(rows.lines.size());
+    rows.lines.push_back(std::move(line));
+  }
+  return true;
+}
+
+bool LCheckPostedItemRows(LProfile& profile, const LPostedItemRows& rows, LShortString& message) {
+  const LOperationOutcome outcome = ValidateItemLines(profile, rows.lines, nullptr);
+  if (!outcome.IsSaved()) {
+    message = outcome.message.c_str();
+    return false;
+  }
+  if (!rows.filled) {
+    message = "A blank document cannot be saved. Fill in at least one line in the list.";
+    return false;
+  }
+  return true;
+}
+
+bool LWebSessionFormPage::ValidateItemRows(LPostedItemRows& rows) {
+  LShortString message;
+  if (!LReadPostedItemRows(m_profile, m_request.Params(), rows, message) ||
+      !LCheckPostedItemRows(m_profile, rows, message)) {
+    // The form error is one line.
+    std::string text = message.c_str();
+    for (char& c : text)
+      if (c == '\n') c = ' ';
+    ShowFormError(text.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool LWebSessionFormPage::HasUnknownItemCodes() const {
+  const int length = std::min(kLMaxItemRows, std::max(0, m_request.ParamInt("iRowLength", 0)));
+  for (int i = 0; i < length; ++i) {
+    std::string code = GetFieldTextTrimmed(LItemRowId(i, 1));
+    if (strcmp(GetFieldText(LItemRowId(i, 0)), "-1") == 0 || code.empty() || code == kLDiscountCode) continue;
+    bool known = false;
+    for (const std::string& item : m_itemCodes)
+      if (strcasecmp(item.c_str(), code.c_str()) == 0) {
+        known = true;
+        break;
+      }
+    if (!known) return true;
+  }
+  return false;
+}
+
+void LWebSessionFormPage::SetItemRowFields(const char* code, const char* description, const char* taxChoice,
+                                           const char* unitPrice, double quantity, double discount, int base,
+                                           bool fixedDiscountRow) {
+  LShortString text;
+  if (quantity != 0 || *code) {
+    FormatDecimalNumber(m_profile, text, quantity);
+    SetFieldText(base, text.c_str());
+  } else {
+    SetFieldText(base, "");
+  }
+  SetFieldText(base + 1, code);
+  SetFieldText(base + 2, description);
+  int digits = 0;
+  const int64_t price = ParseMoneyText(m_profile, unitPrice, &digits);
+  SetFieldText(base + 3, quantity > 0 && price != 0 ? unitPrice : "");
+  FormatTaxPercentage(m_profile, text, discount);
+  SetFieldText(base + 4, text.c_str());
+  SetFieldSelectedText(base + 5, taxChoice);
+  LInvoiceLine line;
+  FormatDecimalNumber(m_profile, line.quantity, quantity);
+  line.unitPrice = unitPrice;
+  if (!fixedDiscountRow) FormatPlainDecimal(m_profile, line.discount, discount);
+  int64_t amount = 0;
+  if (!InvoiceLineAmount(m_profile, line, &amount)) amount = 0;
+  m_profile.FormatMoney(amount, text, " ");
+  SetFieldText(base + 6, text.c_str());
+}

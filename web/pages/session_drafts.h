@@ -1,0 +1,26 @@
+#pragma once
+// The working draft of a document form, as the web session names it: "draftid" (the working draft),
+// "oldid" (the stored document the form edits, absent for a new one), the conversion values
+// "fromorder", "fromquote" and "fromdraftid", and "draftkind", the kind of the page that set them.
+// A page uses, deletes and removes only values of its own kind; values of another kind count as
+// absent for it, so no page deletes a draft that a form of another kind named.
+//
+// Thread safety: on the connection thread of the request that owns the session.
+
+class LWebRequest;
+
+enum LWebDraftKind : int { kLDraftInvoice = 0, kLDraftOrder = 1, kLDraftQuote = 2, kLDraftCreditNote = 3 };
+
+// The session's working draft number when its values are of kind; empty otherwise.
+const char* LSessionDraftOf(const LWebRequest& request, int kind);
+// Replaces every working-draft value by those of a new form of kind.
+void LSetSessionDraft(LWebRequest& request, int kind, const char* draftId, const char* oldId);
+// Removes every working-draft value.
+void LClearSessionDraft(LWebRequest& request);
+
+// When the session names a business and holds working-draft values of kind: deletes the working
+// draft from the drafts table of the kind (when it is there) and removes the values. The draft
+// counter is not stepped back. Values of another kind stay.
+void LDiscardSessionDraft(LWebRequest& request, int kind);
+// LDiscardSessionDraft for invoices, orders, quotes and credit notes, in that order (at log-off).
+void LDiscardSessionDrafts(LWebRequest& request);
