@@ -11,6 +11,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/account_balances.h"
+#include "business/ledger/account_jobs.h"
 #include "business/tax/business_text.h"
 #include "business/tax/country_tax_defaults.h"
 #include "foundation/files/path.h"
@@ -18,6 +19,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
+#include "foundation/threads/wait_handler.h"
 
 namespace {
 
@@ -540,7 +542,41 @@ LAccountFormOutcome SaveAccountProperties(const LProfile& business, const LAccou
   if (!HasDigit(input.openingBalance) || !business.ParseMoneyChecked(input.openingBalance.c_str(), &opening)) {
     return Refuse(116, "Please enter a valid opening balance.");
   }
-  if (newNumber != input.number) return Refuse(103, "The account number cannot be changed here.");
+  bool renumber = false;
+  if (newNumber != input.number) {
+    if (input.numberChange == LAccountPropertiesInput::kNumberChangeUnasked) {
+      LAccountFormOutcome ask;
+      ask.question = true;
+      ask.control = 103;
+      ask.message = "Are you sure you want to change the account number ?";
+      return ask;
+    }
+    renumber = input.numberChange == LAccountPropertiesInput::kNumberChangeYes;
+  }
+  if (renumber) {
+    LDataRecord existing;
+    if (existing.Load(accounts.c_str(), newNumber.c_str())) {
+      if (existing.GetInt("Deleted", 0) == 0) {
+        return Refuse(103, "An account with this number already exists. Please select another account number.");
+      }
+      existing.Reset();
+      if (!LDeleteRecord(accounts.c_str(), newNumber.c_str())) return Refuse(103, "The account could not be saved.");
+    }
+    LBlockingWaitHandler waiter;
+    LChangeAccountNumberArgs change;
+    change.oldNumber = input.number.c_str();
+    change.newNumber = newNumber.c_str();
+    change.business = &business;
+    if (ChangeLedgerAccountNumber(waiter, change) != kAccountJobDone) {
+      // Lines already moved go back, so that the ledger names one number for the account.
+      LChangeAccountNumberArgs back;
+      back.oldNumber = change.newNumber;
+      back.newNumber = change.oldNumber;
+      back.business = &business;
+      (void)ChangeLedgerAccountNumber(waiter, back);
+      return Refuse(103, "The account number could not be changed: the ledger could not be rewritten.");
+    }
+  }
   // The opening balance of the balancing, receivable and payable accounts is not offered.
   LShortString description, receivable, payable;
   account.GetString("Description", "", description);
@@ -555,18 +591,26 @@ LAccountFormOutcome SaveAccountProperties(const LProfile& business, const LAccou
                               description != payable.c_str();
   account.Reset();
   LDataRecord record;
-  record.Bind(accounts.c_str(), input.number.c_str());
+  // A number change renames the file the record was read from; a plain save merges into it.
+  if (!renumber) {
+    record.Bind(accounts.c_str(), input.number.c_str());
+  } else if (!record.Load(accounts.c_str(), input.number.c_str())) {
+    return Refuse(0, "The account no longer exists.");
+  }
   record.SetString("Description", name.c_str());
   record.SetString("Header", header ? "1" : "0");
   record.SetString("Cash", cash ? "1" : "0");
   record.SetString("TaxIncluded", (type == 4 || type == 5) && input.taxIncluded ? "1" : "0");
   record.SetInt("SubClass", type == 4 || type == 5 ? input.subClass : -1);
   record.SetInt("Classification", classificationAsked ? input.classification : 0);
+  // A confirmed number change moves the record's file to the new key.
+  if (renumber) record.SetKey(newNumber.c_str());
   if (!record.Commit()) return Refuse(0, "The account could not be saved.");
-  if (openingOffered && !SetAccountOpeningBalance(business, input.number.c_str(), opening)) {
+  const char* saved = renumber ? newNumber.c_str() : input.number.c_str();
+  if (openingOffered && !SetAccountOpeningBalance(business, saved, opening)) {
     return Refuse(116, "The opening balance could not be saved.");
   }
-  if (!LinkDefaultKind(business, input.defaultKind, input.number.c_str())) {
+  if (!LinkDefaultKind(business, input.defaultKind, saved)) {
     return Refuse(0, "The account could not be saved.");
   }
   return Accept();

@@ -114,8 +114,11 @@ LAccountDeletion DeleteAccount(const LProfile& business, const char* number);
 // ---- The checked saves of the account dialogs ----
 
 // An input error: the message and the control it is shown at (0 when none).
+// A question to answer first (question set, message its text, nothing written): the caller asks
+// it and calls again with the answer in the input.
 struct LAccountFormOutcome {
   bool ok = false;
+  bool question = false;
   int control = 0;
   std::string message;
 };
@@ -168,5 +171,11 @@ struct LAccountPropertiesInput {
   int classification = 0;
   std::string openingBalance = "0";
   int defaultKind = 0;
+  // The answer to "Are you sure you want to change the account number ?" (titled "Account
+  // Number", buttons "Change" and "No") when newNumber differs from number: unasked (the save
+  // asks it), change (every ledger line and the reconciliation file of the old number move to the
+  // new one, then the account's record) or keep the old number (the other fields are saved).
+  enum NumberChange { kNumberChangeUnasked, kNumberChangeYes, kNumberChangeNo };
+  NumberChange numberChange = kNumberChangeUnasked;
 };
 LAccountFormOutcome SaveAccountProperties(const LProfile& business, const LAccountPropertiesInput& input);

@@ -22,6 +22,7 @@
 #include "web/pages/form_page.h"
 #include "web/pages/list_page.h"
 #include "web/pages/sales_common.h"
+#include "web/pages/session_drafts.h"
 #include "web/server/web_request.h"
 #include "web/users/web_accounts.h"
 
@@ -660,7 +661,11 @@ class InvoiceListPeriodPage : public LWebFormPage {
 
 }  // namespace
 
-void HandleInvoiceList(LWebRequest& request) { LServeWebPage<InvoiceListPage>(request); }
+void HandleInvoiceList(LWebRequest& request) {
+  // Leaving an invoice page for the list abandons the session's working draft of it.
+  LDiscardSessionDraft(request, kLDraftInvoice);
+  LServeWebPage<InvoiceListPage>(request);
+}
 
 void HandleInvoiceListPeriod(LWebRequest& request) { LServeWebPage<InvoiceListPeriodPage>(request); }
 

@@ -13,6 +13,9 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/account_balances.h"
+#include "business/ledger/ledger_files.h"
+#include "business/ledger/ledger_reader.h"
+#include "business/ledger/ledger_transaction.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -356,7 +359,8 @@ TEST_F(ChartOfAccountsTest, ThePropertiesSaveChecksThenWritesTheAccountItsBalanc
   cases[1].input.newNumber = "215";
   cases[2].input.classification = 0;
   cases[3].input.openingBalance = "none";
-  cases[4].input.newNumber = "2151";
+  cases[4].input.newNumber = "1110";  // an account of that number exists
+  cases[4].input.numberChange = LAccountPropertiesInput::kNumberChangeYes;
   for (const Case& c : cases) {
     const LAccountFormOutcome outcome = SaveAccountProperties(m_profile, c.input);
     EXPECT_FALSE(outcome.ok);
@@ -378,6 +382,46 @@ TEST_F(ChartOfAccountsTest, ThePropertiesSaveChecksThenWritesTheAccountItsBalanc
   ASSERT_TRUE(SaveAccountProperties(m_profile, balancing).ok);
   EXPECT_EQ(Text("3999", "Description"), "Opening Balances");
   EXPECT_EQ(Amount("3999", "OpeningBalance"), 30000);
+  EXPECT_EQ(TrialBalance(), std::make_pair(int64_t{0}, int64_t{0}));
+}
+
+// A number change is asked first; answered "No" the rest is saved under the old number; answered
+// "Change" every ledger line of the account, its balances and its role move to the new number.
+TEST_F(ChartOfAccountsTest, ANumberChangeMovesTheAccountWithItsLedgerLines) {
+  ASSERT_TRUE(CreateStandardAccounts(m_profile, "US"));
+  LLedgerTransaction transaction;
+  transaction.m_date = "2024-05-02";
+  transaction.m_reference = "GJ10001";
+  transaction.AddLine("6110", "Rent", 5000, "", "", "");
+  transaction.AddLine("1110", "Rent", -5000, "", "", "");
+  LShortString error;
+  ASSERT_TRUE(PostLedgerTransaction(m_profile, transaction, error)) << error.c_str();
+  LAccountPropertiesInput input;
+  input.number = "6110";
+  input.newNumber = "6115";
+  input.name = "Rent or Lease";
+  input.defaultKind = 9;
+  LAccountFormOutcome asked = SaveAccountProperties(m_profile, input);
+  EXPECT_TRUE(asked.question);
+  EXPECT_EQ(asked.message, "Are you sure you want to change the account number ?");
+  EXPECT_EQ(Text("6115", "Description"), "<missing>");
+
+  input.numberChange = LAccountPropertiesInput::kNumberChangeNo;
+  ASSERT_TRUE(SaveAccountProperties(m_profile, input).ok);
+  EXPECT_EQ(Text("6110", "Description"), "Rent or Lease");
+  EXPECT_EQ(Text("6115", "Description"), "<missing>");
+
+  input.numberChange = LAccountPropertiesInput::kNumberChangeYes;
+  ASSERT_TRUE(SaveAccountProperties(m_profile, input).ok);
+  EXPECT_EQ(Text("6110", "Description"), "<missing>");
+  EXPECT_EQ(Text("6115", "Description"), "Rent or Lease");
+  EXPECT_EQ(Amount("6115", "TotalBalance"), 5000);
+  EXPECT_EQ(DefaultOf(9), "6115");
+  std::map<std::string, int64_t> posted;
+  LLedgerReader reader;
+  for (bool more = reader.Open(m_business.c_str(), "", ""); more; more = reader.Next())
+    posted[reader.Line().account.c_str()] += reader.Line().amount;
+  EXPECT_EQ(posted, (std::map<std::string, int64_t>{{"1110", -5000}, {"6115", 5000}}));
   EXPECT_EQ(TrialBalance(), std::make_pair(int64_t{0}, int64_t{0}));
 }
 
