@@ -52,9 +52,7 @@ constexpr const char* kNewAccountEntry = "-- Create a new account --";
 constexpr double kMostQuantity = 1e12;  // beyond this a line amount cannot be formed exactly
 
 LOperationOutcome Refuse(int32_t control, const char* field, const char* message, const char* heading = "") {
-  LOperationOutcome outcome = LOperationOutcome::Refused(control, field, message);
-  outcome.title = heading;
-  return outcome;
+  return LOperationOutcome::Refused(control, field, message, heading);
 }
 
 void TrimInto(const char* text, LShortString& out) {
@@ -164,7 +162,7 @@ bool ReadManagedItem(const LProfile& profile, const char* code, LManagedItem& ou
   return true;
 }
 
-double StoredQuantityOf(const LInvoiceRecord* stored, const char* code) {
+double StoredQuantityOf(const LDocumentRecord* stored, const char* code) {
   if (!stored) return 0;
   double quantity = 0;
   LShortString lineCode;
@@ -191,7 +189,7 @@ double QuantityInLines(const LProfile& profile, const std::vector<LInvoiceLine>&
 // ---- Lines --------------------------------------------------------------------------------------
 
 LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines,
-                                    const LInvoiceRecord* stored) {
+                                    const LDocumentRecord* stored) {
   LDataRecord options;
   (void)ReadMisc(profile, kMiscOptions, options);
   const bool warnAboutQty = options.GetInt("WarnAboutQty", 0) != 0;
@@ -240,7 +238,7 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
   return LOperationOutcome::Saved();
 }
 
-bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, LInvoiceRecord& invoice,
+bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, LDocumentRecord& invoice,
                     int defaultRate, int* badLine) {
   LDataRecord tax;
   (void)ReadTax(profile, tax);
@@ -339,7 +337,9 @@ void WriteCustomFields(LInvoiceRecord& invoice, const char* side, const std::vec
   invoice.SetInt(name.c_str(), int(fields.size()));
 }
 
-void SetInvoiceDefaultTax(const LDataRecord& tax, LInvoiceRecord& invoice, int rate) {
+}  // namespace
+
+void StoreDocumentDefaultTax(const LDataRecord& tax, LDocumentRecord& invoice, int rate) {
   LShortString name("None"), combined;
   LTaxRate current;
   if (rate > 0) {
@@ -351,6 +351,8 @@ void SetInvoiceDefaultTax(const LDataRecord& tax, LInvoiceRecord& invoice, int r
   invoice.SetDefaultCombinedTaxName(combined.c_str());
   invoice.SetDefaultTaxRate(current.first, current.second, current.compound);
 }
+
+namespace {
 
 void WriteShippingTax(const LDataRecord& tax, LInvoiceRecord& invoice, const char* name) {
   invoice.SetString("ShippingTaxName", name);
@@ -420,7 +422,7 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
   invoice.SetString("CustomerPO", text.c_str());
   invoice.SetString("UseOldTaxRates", "0");
   const int defaultRate = values.taxExempt ? 0 : tax.GetInt("DefaultRate", 0);
-  SetInvoiceDefaultTax(tax, invoice, defaultRate);
+  StoreDocumentDefaultTax(tax, invoice, defaultRate);
   int badLine = 0;
   if (!StoreItemLines(profile, values.lines, invoice, defaultRate, &badLine)) {
     outcome = ValidateItemLines(profile, values.lines, nullptr);
@@ -497,12 +499,7 @@ namespace {
 // The question of an answer still unasked; a no ends with kCancelled.
 bool Pending(const LAnswers& answers, LQuestion question, LOperationOutcome& outcome, const char* text,
              const char* title, const char* yes, const char* no) {
-  switch (answers.Get(question)) {
-    case LAnswer::kYes: return false;
-    case LAnswer::kNo: outcome = LOperationOutcome::Cancelled(); return true;
-    case LAnswer::kUnasked: outcome = LOperationOutcome::Ask(question, text, title, yes, no); return true;
-  }
-  return false;
+  return LAskUnlessAnswered(answers, question, outcome, text, title, yes, no);
 }
 
 // The recorded number a typed text gives: the stored NumberPrefix followed by its decimal value.
@@ -524,6 +521,28 @@ bool CustomerExists(const LProfile& profile, const char* name) {
 }
 
 }  // namespace
+
+bool AskLowStockWarning(LProfile& profile, const std::vector<LInvoiceLine>& lines, const LDocumentRecord* stored,
+                        const LAnswers& answers, LOperationOutcome& outcome) {
+  // The first line, in line order, whose item would fall below its warning quantity.
+  LDataRecord options;
+  (void)ReadMisc(profile, kMiscOptions, options);
+  if (options.GetInt("WarnAboutQty", 0) == 0) return false;
+  const size_t count = TrimmedLineCount(lines);
+  for (size_t i = 0; i < count; ++i) {
+    LShortString code;
+    TrimInto(lines[i].code.c_str(), code);
+    LManagedItem item;
+    if (!ReadManagedItem(profile, code.c_str(), item) || !item.managed || !(item.warnQuantity > 0)) continue;
+    const double before = stored ? stored->GetItemQty(int(i)) : 0.0;
+    const double remaining = item.quantity - (QuantityInLines(profile, lines, code.c_str()) - before);
+    if (item.warnQuantity > remaining)
+      return Pending(answers, LQuestion::kInvoiceStockWarning, outcome,
+                     "Some Items in your invoice have stock levels below warning quantity.  Do you want to continue?",
+                     "Manage Items Inventory", "Continue", "Cancel");
+  }
+  return false;
+}
 
 LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers) {
   LOperationOutcome outcome;
@@ -586,28 +605,8 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
     return Refuse(kInvoiceControlShipping, "ShippingCosts", "Shipping Costs can't be negative.", "Wrong Shipping Costs");
   if (values.notes.Length() >= 1025) return Refuse(kInvoiceControlNotes, "Notes", "Notes text is too long.");
 
-  // The stock warning: the first line, in line order, whose item would fall below its warning
-  // quantity.
-  LDataRecord options;
-  (void)ReadMisc(profile, kMiscOptions, options);
-  if (!values.skipWarnings && options.GetInt("WarnAboutQty", 0) != 0) {
-    const size_t count = TrimmedLineCount(values.lines);
-    for (size_t i = 0; i < count; ++i) {
-      LShortString code;
-      TrimInto(values.lines[i].code.c_str(), code);
-      LManagedItem item;
-      if (!ReadManagedItem(profile, code.c_str(), item) || !item.managed || !(item.warnQuantity > 0)) continue;
-      const double before = haveStored ? stored.GetItemQty(int(i)) : 0.0;
-      const double remaining = item.quantity - (QuantityInLines(profile, values.lines, code.c_str()) - before);
-      if (item.warnQuantity > remaining) {
-        if (Pending(answers, LQuestion::kInvoiceStockWarning, outcome,
-                    "Some Items in your invoice have stock levels below warning quantity.  Do you want to continue?",
-                    "Manage Items Inventory", "Continue", "Cancel"))
-          return outcome;
-        break;
-      }
-    }
-  }
+  if (!values.skipWarnings && AskLowStockWarning(profile, values.lines, haveStored ? &stored : nullptr, answers, outcome))
+    return outcome;
   if (!values.sameAsBilling) {
     LLongString shipTo(values.shipToAddress);
     LTrim(shipTo);
@@ -688,7 +687,9 @@ int StoredMethodCode(LInvoiceRecordMethod method) {
   }
 }
 
-// A record of table under key, made with no fields when missing (salespeople, ship-by methods).
+
+}  // namespace
+
 void EnsureNamedRecord(const LProfile& profile, const char* table, const char* key) {
   LShortString folder, trimmed;
   TrimInto(key, trimmed);
@@ -699,6 +700,41 @@ void EnsureNamedRecord(const LProfile& profile, const char* table, const char* k
   record.SetString("Name", trimmed.c_str());
   (void)record.Commit();
 }
+
+void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines) {
+  LShortString items, today, code;
+  LFormatDate(time(nullptr), today);
+  if (ItemsTable(profile, items)) {
+    LShortString folder;
+    (void)profile.m_dataStore->OpenTable(folder, "Items");
+    for (size_t i = 0; i < TrimmedLineCount(lines); ++i) {
+      const LInvoiceLine& line = lines[i];
+      TrimInto(line.code.c_str(), code);
+      if (code.IsEmpty() || code == kDiscountCode) continue;
+      LDataRecord item;
+      if (!LRecordExists(folder.c_str(), code.c_str())) {
+        if (line.description.IsEmpty()) continue;
+        int64_t price = 0;
+        int digits = 0;
+        (void)ReadTypedMoney(profile, line.unitPrice.c_str(), &price, &digits);
+        LDataRecord tax;
+        (void)ReadTax(profile, tax);
+        item.Bind(folder.c_str(), code.c_str());
+        item.SetString("Description", line.description.c_str());
+        item.SetInt64("Value", price);
+        if (digits != profile.CurrencyDigits()) item.SetInt("ValueDigits", digits);
+        item.SetInt("TaxRate", GetTaxChoiceIndex(tax, line.taxName.c_str()));
+        (void)SetItemPLAccount(item, profile, "General Sales");
+      } else if (!item.Load(folder.c_str(), code.c_str())) {
+        continue;
+      }
+      item.SetString("LastUsed", today.c_str());
+      (void)item.Commit();
+    }
+  }
+}
+
+namespace {
 
 // The customer details the invoice keeps on its customer.
 void WriteCustomerDetails(LDataRecord& customer, const LInvoiceValues& values, const char* number) {
@@ -751,38 +787,7 @@ void NoteInvoiceRecorded(LProfile& profile, const LInvoiceValues& values, const 
   }
   EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
   EnsureNamedRecord(profile, "ShipBy", values.shipBy.c_str());
-
-  // New item codes become items; every item used gets LastUsed.
-  LShortString items, today, code;
-  LFormatDate(time(nullptr), today);
-  if (ItemsTable(profile, items)) {
-    LShortString folder;
-    (void)profile.m_dataStore->OpenTable(folder, "Items");
-    for (size_t i = 0; i < TrimmedLineCount(values.lines); ++i) {
-      const LInvoiceLine& line = values.lines[i];
-      TrimInto(line.code.c_str(), code);
-      if (code.IsEmpty() || code == kDiscountCode) continue;
-      LDataRecord item;
-      if (!LRecordExists(folder.c_str(), code.c_str())) {
-        if (line.description.IsEmpty()) continue;
-        int64_t price = 0;
-        int digits = 0;
-        (void)ReadTypedMoney(profile, line.unitPrice.c_str(), &price, &digits);
-        LDataRecord tax;
-        (void)ReadTax(profile, tax);
-        item.Bind(folder.c_str(), code.c_str());
-        item.SetString("Description", line.description.c_str());
-        item.SetInt64("Value", price);
-        if (digits != profile.CurrencyDigits()) item.SetInt("ValueDigits", digits);
-        item.SetInt("TaxRate", GetTaxChoiceIndex(tax, line.taxName.c_str()));
-        (void)SetItemPLAccount(item, profile, "General Sales");
-      } else if (!item.Load(folder.c_str(), code.c_str())) {
-        continue;
-      }
-      item.SetString("LastUsed", today.c_str());
-      (void)item.Commit();
-    }
-  }
+  SaveLineItems(profile, values.lines);
 
   LShortString misc;
   if (LOpenMiscTable(profile, misc)) {
@@ -1119,6 +1124,7 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
 }
 
 void SetInvoiceCustomerRenameRunner(LCustomerRenameRunner runner) { g_renameRunner = runner; }
+LCustomerRenameRunner GetInvoiceCustomerRenameRunner() { return g_renameRunner.load(); }
 
 // ---- Drafts, templates and values read back -----------------------------------------------------
 
@@ -1252,6 +1258,11 @@ void ReadHeaderFromRecord(LProfile& profile, const LDocumentRecord& invoice, LIn
 
 }  // namespace
 
+void ReadDocumentIntoValues(LProfile& profile, const LDocumentRecord& document, LInvoiceValues& values) {
+  ReadHeaderFromRecord(profile, document, values);
+  AppendLinesFromRecord(profile, document, values);
+}
+
 bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& values) {
   LInvoiceRecord invoice;
   if (!number || !FindInvoiceByNumber(&profile, &invoice, number)) return false;
@@ -1316,7 +1327,7 @@ bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const c
   return true;
 }
 
-bool HaveInvoiceTaxRatesChanged(LProfile& profile, const LInvoiceRecord& invoice) {
+bool HaveInvoiceTaxRatesChanged(LProfile& profile, const LDocumentRecord& invoice) {
   if (invoice.IsDraft() || invoice.GetInt("TaxRate", 0) == 1) return false;
   LDataRecord tax;
   (void)ReadTax(profile, tax);

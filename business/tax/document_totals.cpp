@@ -671,8 +671,8 @@ bool AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, i
   return true;
 }
 
-void AdjustOrderStock(const LProfile& profile, const LOrderRecord& order, int sign) {
-  AdjustItemStock(profile, order, order.GetInt("OrderType", 2) == 1 ? -sign : sign);
+bool AdjustOrderStock(const LProfile& profile, const LOrderRecord& order, int sign) {
+  return AdjustItemStock(profile, order, order.GetInt("OrderType", 2) == 1 ? -sign : sign);
 }
 
 void ReduceStockForInvoice(LProfile& profile, const char* number) {
