@@ -301,4 +301,76 @@ TEST_F(OrderRecordingTest, TheQuoteLinkMarksAndReopensQuotes) {
   EXPECT_EQ(Field("Quotes", q2.c_str(), "Status"), "0");
 }
 
+// ---- Quotes.
+
+TEST_F(OrderRecordingTest, AQuoteIsDraftedRecordedReopenedAndRecordedAgainWithoutMovingStock) {
+  LSalesDocumentValues values = Values({SalesLine("4", "WIDGET", "Widget", "10.00", "Reduced")});
+  values.exitAction = LSalesExitAction::kDraft;
+  LSalesDocumentResult result;
+  ASSERT_TRUE(RecordQuote(m_profile, values, LAnswers(), result).IsSaved());
+  EXPECT_STREQ(result.number.c_str(), "DFT1");
+  EXPECT_EQ(Field("QuotesDrafts", "DFT1", "IsDraft"), "1");
+
+  ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kQuote, "DFT1", values));
+  values.exitAction = LSalesExitAction::kRecord;
+  ASSERT_TRUE(RecordQuote(m_profile, values, LAnswers(), result).IsSaved());
+  EXPECT_STREQ(result.number.c_str(), "10000");
+  EXPECT_EQ(result.total, 4200);  // 40.00 + 5 %
+  EXPECT_EQ(Field("Quotes", "10000", "IsDraft"), "0");
+  EXPECT_EQ(Field("Quotes", "10000", "Item1TaxName"), "Reduced");
+  EXPECT_EQ(Field("Quotes", "10000", "TaxAmountName1"), "Reduced");
+  EXPECT_EQ(Field("Quotes", "10000", "TaxAmount1"), "200");
+  EXPECT_EQ(Field("Quotes", "10000", "PaymentTerms"), "<absent>");
+  EXPECT_EQ(Field("QuotesDrafts", "DFT1", "Customer"), "<none>");
+  EXPECT_EQ(Field("Misc", "Quote", "DraftNumber"), "1");
+  EXPECT_EQ(Stock("WIDGET"), 10);
+
+  // Recorded again under its own number; an exempt quote keeps its Total untaxed.
+  ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kQuote, "10000", values));
+  values.taxExempt = true;
+  ASSERT_TRUE(RecordQuote(m_profile, values, LAnswers(), result).IsSaved());
+  EXPECT_STREQ(result.number.c_str(), "10000");
+  EXPECT_EQ(Field("Quotes", "10000", "Total"), "4000");
+  EXPECT_EQ(Field("Quotes", "10000", "TaxAmountCountCombined"), "0");
+  EXPECT_EQ(Count("Quotes"), 1u);
+  EXPECT_EQ(Field("Misc", "Quote", "PreferredMethod"), "4");
+
+  // A changed rate shows on the recorded quote, not on a draft.
+  LQuoteRecord quote;
+  ASSERT_TRUE(quote.Load(m_profile.m_quotes->Folder(), "10000"));
+  ASSERT_TRUE(SetExistingRecordText(m_profile.m_quotes->Folder(), "10000", "TaxRate", "0"));
+  ASSERT_TRUE(quote.Load(m_profile.m_quotes->Folder(), "10000"));
+  EXPECT_FALSE(QuoteTaxRatesChanged(m_profile, quote));
+  WriteMisc(m_business, "Tax",
+            "TaxSystem=2&DefaultRate=1&TaxName1=Sales%20Tax&TaxRate1=8.250000%2F0.000000%2F0"
+            "&TaxName2=Reduced&TaxRate2=6.000000%2F0.000000%2F0");
+  EXPECT_TRUE(QuoteTaxRatesChanged(m_profile, quote));
+}
+
+TEST_F(OrderRecordingTest, DeletingAQuoteClearsItsNumberInRecordedDocumentsOnly) {
+  const std::string quote = RecordedQuote("Acme", "1");
+  LSalesDocumentValues values = Values({SalesLine("1", "WIDGET", "Widget", "10")});
+  values.quoteLink = quote.c_str();
+  const std::string order = RecordOrder(values);
+  values.exitAction = LSalesExitAction::kDraft;
+  LSalesDocumentResult draft;
+  ASSERT_TRUE(Record(values, draft).IsSaved());
+  LDataRecord invoice;
+  invoice.Bind(m_profile.m_invoices->Folder(), "INV1");
+  invoice.SetString("QuoteNumber", quote.c_str());
+  ASSERT_TRUE(invoice.Commit());
+  invoice.Bind(m_profile.m_draftInvoices->Folder(), "DFT5");
+  invoice.SetString("QuoteNumber", quote.c_str());
+  ASSERT_TRUE(invoice.Commit());
+
+  DeleteQuote(m_profile, quote.c_str());
+  EXPECT_EQ(Field("Quotes", quote.c_str(), "Customer"), "<none>");
+  EXPECT_EQ(Field("Orders", order.c_str(), "QuoteNumber"), "");
+  EXPECT_EQ(Field("Invoices", "INV1", "QuoteNumber"), "");
+  EXPECT_EQ(Field("OrdersDrafts", draft.number.c_str(), "QuoteNumber"), quote);
+  EXPECT_EQ(Field("InvoicesDrafts", "DFT5", "QuoteNumber"), quote);
+  DeleteQuote(m_profile, "NOPE");  // nothing to delete
+  EXPECT_EQ(Count("Orders"), 1u);
+}
+
 }  // namespace

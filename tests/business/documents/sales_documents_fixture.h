@@ -99,6 +99,11 @@ class LSalesDocumentsTest : public LLedgerTest {
     record.GetLongString(field, "<absent>", text);
     return text.c_str();
   }
+  // Status as the documents read it (0 when absent); -1 without the record.
+  int Status(const char* table, const char* key) {
+    const std::string text = Field(table, key, "Status");
+    return text == "<none>" ? -1 : text == "<absent>" ? 0 : std::stoi(text);
+  }
   size_t Count(const char* table) {
     LShortString folder;
     EXPECT_TRUE(LOpenTable(folder, Data(), table, "ID"));
