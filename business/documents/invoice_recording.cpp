@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -461,14 +462,18 @@ bool CalculateInvoiceValuesTotals(LProfile& profile, const LInvoiceValues& value
   totals.shipping = invoice.GetInt64("ShippingCosts", 0);
   int64_t shown = 0;
   LShortString field;
+  LDataRecord tax;
+  (void)ReadTax(profile, tax);
+  // Outside the US and Hong Kong a zero-rated tax shows its row at 0.
+  const bool zeroRows = IsCountryNotUSOrHK();
   const int count = invoice.GetInt("TaxAmountCount", 0);
   for (int d = 1; d <= count; ++d) {
     LInvoiceTaxRow row;
     LFormatShortText(field, "TaxAmount%d", d);
     row.amount = invoice.GetInt64(field.c_str(), 0);
-    if (row.amount == 0) continue;
     LFormatShortText(field, "TaxAmountName%d", d);
     invoice.GetString(field.c_str(), "", row.name);
+    if (row.amount == 0 && !(zeroRows && IsZeroRatedTax(tax, row.name.c_str()))) continue;
     shown += row.amount;
     totals.taxes.push_back(row);
   }
@@ -1271,7 +1276,29 @@ bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& va
   values.newDocument = false;
   ReadHeaderFromRecord(profile, invoice, values);
   AppendLinesFromRecord(profile, invoice, values);
+  AddInvoiceCustomFieldNames(profile, values);
   return true;
+}
+
+void AddInvoiceCustomFieldNames(LProfile& profile, LInvoiceValues& values) {
+  LDataRecord settings;
+  (void)ReadMisc(profile, kMiscInvoice, settings);
+  auto merge = [&](const char* settingName, std::vector<LInvoiceCustomField>& fields) {
+    LLongString names;
+    settings.GetLongString(settingName, "", names);
+    for (LCsvFieldTokenizer t(names.c_str()); !t.AtEnd(); t.Next()) {
+      LInvoiceCustomField field;
+      LFormatShortText(field.name, "%s:", t.Field());
+      bool present = false;
+      for (const LInvoiceCustomField& own : fields) present = present || own.name == field.name.c_str();
+      if (!present) fields.push_back(field);
+    }
+    std::stable_sort(fields.begin(), fields.end(), [](const LInvoiceCustomField& a, const LInvoiceCustomField& b) {
+      return strcmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
+  };
+  merge("CustomFieldsTop", values.customTop);
+  merge("CustomFieldsNotes", values.customBottom);
 }
 
 bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const char* presetCustomer,

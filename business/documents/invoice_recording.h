@@ -199,8 +199,15 @@ struct LInvoiceTotals {
 [[nodiscard]] bool InvoiceLineAmount(LProfile& profile, const LInvoiceLine& line, int64_t* amount);
 
 // Reads a stored invoice (recorded, draft or template) back into values, as the window fills
-// itself from a draft. False when the number names none.
+// itself from a draft, with the custom fields merged as AddInvoiceCustomFieldNames merges them.
+// False when the number names none.
 [[nodiscard]] bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& values);
+
+// Adds the custom fields the business's settings name (Misc Invoice CustomFieldsTop and
+// CustomFieldsNotes, comma lists; each name with a trailing colon) that values does not have yet,
+// with empty values, and sorts both lists by name. A field of the invoice's own stays even when
+// the settings no longer name it. A new invoice's values start from this.
+void AddInvoiceCustomFieldNames(LProfile& profile, LInvoiceValues& values);
 
 // Appends the header and lines of any stored document (invoice, sales order, quote) to values as
 // the windows read them; fields its kind lacks read empty.
