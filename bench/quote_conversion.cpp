@@ -4,7 +4,7 @@
 // Balance, stock, posting, quote marked). Reports the median time of one conversion over the first
 // and the last hundred and their ratio (a conversion should not slow down as the business grows),
 // and, as the peer, the median of recording the same invoices from plain values through
-// RecordInvoice in a copy of the business, with the conversion's ratio to it.
+// RecordInvoice into the same business afterwards, with the conversion's ratio to it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -75,42 +75,32 @@ void BM_ConvertQuotesToInvoicesInALargeBusiness(benchmark::State& state) {
     std::string home, business;
     LBenchMakeBusiness(&home, &business, {"Misc", "Accounts", "Customers", "Items", "Invoices", "Orders", "Quotes"});
     WriteBusiness(business);
-    {
-      LProfile profile;
-      if (!profile.Open(business.c_str())) abort();
-      converted = TimeEach(kQuotes, [&](int q) {
-        LInvoiceResult result;
-        const std::string number = "Q" + std::to_string(q);
-        return ConvertQuotesToInvoice(profile, number.c_str(), "", today.c_str(), NoCreditOffers(), result).IsSaved();
-      });
-    }
-    LBenchRemoveHome(home);
-
-    // The peer: the same invoices recorded from plain values into a fresh copy of the business.
-    LBenchMakeBusiness(&home, &business, {"Misc", "Accounts", "Customers", "Items", "Invoices", "Orders", "Quotes"});
-    WriteBusiness(business);
-    {
-      LProfile profile;
-      if (!profile.Open(business.c_str())) abort();
-      recorded = TimeEach(kQuotes, [&](int q) {
-        LInvoiceValues values;
-        values.customer = ("C" + std::to_string(q % kCustomers)).c_str();
-        values.date = today;
-        values.useNextNumber = true;
-        values.address.AssignText("1 Road");
-        for (int l = 0; l < kLines; ++l) {
-          LInvoiceLine line;
-          line.quantity = "2";
-          line.code = Code(q, l).c_str();
-          line.description.AssignText("Item");
-          line.unitPrice = "10.00";
-          line.taxName = "Default";
-          values.lines.push_back(line);
-        }
-        LInvoiceResult result;
-        return RecordInvoice(profile, values, NoCreditOffers(), result).IsSaved();
-      });
-    }
+    LProfile profile;
+    if (!profile.Open(business.c_str())) abort();
+    converted = TimeEach(kQuotes, [&](int q) {
+      LInvoiceResult result;
+      const std::string number = "Q" + std::to_string(q);
+      return ConvertQuotesToInvoice(profile, number.c_str(), "", today.c_str(), NoCreditOffers(), result).IsSaved();
+    });
+    // The peer: the same invoices recorded from plain values into the same business.
+    recorded = TimeEach(kQuotes, [&](int q) {
+      LInvoiceValues values;
+      values.customer = ("C" + std::to_string(q % kCustomers)).c_str();
+      values.date = today;
+      values.useNextNumber = true;
+      values.address.AssignText("1 Road");
+      for (int l = 0; l < kLines; ++l) {
+        LInvoiceLine line;
+        line.quantity = "2";
+        line.code = Code(q, l).c_str();
+        line.description.AssignText("Item");
+        line.unitPrice = "10.00";
+        line.taxName = "Default";
+        values.lines.push_back(line);
+      }
+      LInvoiceResult result;
+      return RecordInvoice(profile, values, NoCreditOffers(), result).IsSaved();
+    });
     LBenchRemoveHome(home);
   }
   if (converted.size() != size_t(kQuotes) || recorded.size() != size_t(kQuotes)) {

@@ -14,6 +14,7 @@
 #include "business/documents/document_numbers.h"
 #include "business/documents/document_record.h"
 #include "business/documents/payment_links.h"
+#include "business/recurring/recurring_runs.h"
 #include "business/tax/business_text.h"
 #include "business/tax/document_totals.h"
 #include "business/tax/tax_engine.h"
@@ -64,6 +65,10 @@ bool AskCustomerRename(LProfile& profile, const LSalesDocumentValues& values, co
   Trimmed(values.customer.c_str(), name);
   const LShortString& chosen = values.chosenCustomer;
   if (chosen.IsEmpty() || chosen == name.c_str() || CustomerExists(profile, name.c_str())) return false;
+  if (answers.IsYes(LQuestion::kInvoiceCustomerName) && !GetInvoiceCustomerRenameRunner()) {
+    outcome = LOperationOutcome::Failed("Customers cannot be renamed here. Nothing was recorded.");
+    return true;
+  }
   if (answers.Get(LQuestion::kInvoiceCustomerName) != LAnswer::kUnasked) return false;
   LShortString rename, create;
   LFormatShortText(rename, "Change the name of the customer '%s' to '%s'", chosen.c_str(), name.c_str());
@@ -453,13 +458,19 @@ bool BeginOk(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentVal
   }
   switch (values.exitAction) {
     case LSalesExitAction::kDraft: outcome = saveDraft(profile, values, answers, result); return false;
+    case LSalesExitAction::kRecurring:
+      if (kind != LSalesDocumentKind::kOrder) break;
+      outcome = SaveSalesOrderAsRecurring(profile, values, answers, result);
+      return false;
     case LSalesExitAction::kRecordAndPrint:
     case LSalesExitAction::kRecordAndEmail:
     case LSalesExitAction::kRecord:
     case LSalesExitAction::kRecordAndPdf:
     case LSalesExitAction::kRecordAndPreview: return true;
-    default: outcome = LOperationOutcome::Refused(0, "ExitAction", ""); return false;
+    default: break;
   }
+  outcome = LOperationOutcome::Refused(0, "ExitAction", "");
+  return false;
 }
 
 }  // namespace
@@ -472,6 +483,70 @@ LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentV
       profile, LSalesDocumentKind::kOrder, profile.m_draftOrders.get(), values, answers, result,
       [&](LOrderRecord& order, LOperationOutcome& outcome) { return WriteWindowToOrder(profile, values, order, outcome); },
       [&](LOrderRecord& order) { return AssignDraftOrderNumber(profile, order); });
+}
+
+LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocumentValues& values,
+                                            const LAnswers& answers, LSalesDocumentResult& result) {
+  result = LSalesDocumentResult();
+  if (!OpenContext(profile, LSalesDocumentKind::kOrder)) return LOperationOutcome::Failed("The business is not open.");
+  LOrderRecord stored;
+  const bool haveStored = !values.number.IsEmpty() && FindOrderByNumber(&profile, &stored, values.number.c_str());
+  LOperationOutcome outcome = ValidateSalesDocument(profile, LSalesDocumentKind::kOrder, values,
+                                                    haveStored && !stored.IsDraft() ? &stored : nullptr, answers);
+  if (!outcome.IsSaved()) return outcome;
+  if (AskCustomerRename(profile, values, answers, outcome)) return outcome;
+  LShortString oldLink;
+  if (haveStored) stored.GetString("QuoteNumber", "", oldLink);
+  // The schedule dialog's answers and the window, written over what is kept of the order.
+  auto write = [&](LOrderRecord& schedule) {
+    if (!values.recurStart.IsEmpty()) schedule.SetString("RecurStart", values.recurStart.c_str());
+    schedule.SetInt("RecurInterval", values.recurInterval);
+    schedule.SetInt("RecurAction", values.recurAction);
+    schedule.SetString("RecurReplaceText", values.recurReplaceText ? "1" : "0");
+    schedule.SetString("RecurUpdatePrices", values.recurUpdatePrices ? "1" : "0");
+    return WriteWindowToOrder(profile, values, schedule, outcome);
+  };
+  const char* number = values.number.c_str();
+  LShortString scheduleNumber;
+  if (InTable(profile.m_recurringOrders.get(), number)) {
+    LOrderRecord schedule;
+    if (!schedule.Load(profile.m_recurringOrders->Folder(), number)) return FailedWith("The schedule could not be read.");
+    if (!write(schedule)) {
+      schedule.AttachStorage(nullptr);
+      return outcome;
+    }
+    if (!schedule.Commit()) {
+      schedule.AttachStorage(nullptr);
+      return FailedWith("The schedule could not be saved.");
+    }
+    scheduleNumber = number;
+  } else {
+    const bool draft = InTable(profile.m_draftOrders.get(), number);
+    LOrderRecord schedule;
+    if (haveStored) schedule.CopyFields(stored);
+    if (haveStored && !draft) {
+      LShortString date;
+      stored.GetString("Date", "", date);
+      schedule.SetString("RecurParentOrder", number);
+      schedule.SetString("RecurLast", date.c_str());
+    }
+    schedule.DeleteField("IsDraft");
+    schedule.DeleteField("Status");
+    if (!write(schedule)) return outcome;
+    if (!AssignRecurringNumber(&profile, kDocumentOrder, &schedule)) return FailedWith("The schedule could not be saved.");
+    scheduleNumber = schedule.Key();
+    stored.Reset();
+    if (draft) (void)LDeleteRecord(profile.m_draftOrders->Folder(), number);
+  }
+  NoteSalesDocumentSaved(profile, LSalesDocumentKind::kOrder, values, answers, oldLink.c_str());
+  result.number = scheduleNumber;
+  if (values.newOrder) {
+    LShortString made(scheduleNumber);
+    if (!RecordRecurringOrderRun(profile, made))
+      return LOperationOutcome::Failed("The schedule was saved, but its first order could not be made.");
+    result.number = made;
+  }
+  return LOperationOutcome::Saved();
 }
 
 LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,

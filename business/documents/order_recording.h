@@ -79,6 +79,14 @@ struct LSalesDocumentValues {
   // The window answered "Use Old" to the changed-rates question: it is read-only and OK writes
   // nothing.
   bool useOldTaxRates = false;
+  // Orders saved as recurring: the answers of the schedule dialog, and whether the window holds a
+  // new order (its new schedule then makes the first order at once).
+  LShortString recurStart;       // "YYYY-MM-DD"
+  int32_t recurInterval = 2;     // 0 weekly ... 7 every two years
+  int32_t recurAction = 0;       // 0 just record, 1 print, 2 e-mail, 3 fax
+  bool recurReplaceText = false;
+  bool recurUpdatePrices = false;
+  bool newOrder = false;
 };
 
 struct LSalesDocumentResult {
@@ -119,12 +127,19 @@ LOperationOutcome ValidateSalesDocument(LProfile& profile, LSalesDocumentKind ki
 bool SaveCustomerFromWindow(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values);
 
 // The OK of the sales order window for its exit action: record (1, 2, 4, 7, 8; the output is the
-// caller's), save as draft (5). Recurring saves (6) are not made here and fax (3) is never
-// offered: both are refused without a message. Questions: the rename of the chosen customer to an
+// caller's), save as draft (5), save as recurring (6). Fax (3) is never offered: it is refused
+// without a message. Questions: the rename of the chosen customer to an
 // unknown name (kInvoiceCustomerName: yes renames, no creates a new customer), an invoiced order
 // recorded again (kOrderAlreadyInvoiced), the stock warning (kInvoiceStockWarning).
 LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                                    LSalesDocumentResult& result);
+// Saves values as a recurring schedule (after the checks of recording): into the schedule
+// values.number names, else a new "RCR" schedule that takes every field of the stored order
+// (a draft is deleted; a recorded order stays and becomes the schedule's RecurParentOrder, its
+// Date the RecurLast). With newOrder the new schedule makes its first order at once, and the save
+// succeeds only when it did; result then names that order.
+LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocumentValues& values,
+                                            const LAnswers& answers, LSalesDocumentResult& result);
 // Saves values as a draft order: into the draft of values.number, or a new draft when the number
 // names a recorded order or schedule (which stays as it was) or nothing.
 LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,

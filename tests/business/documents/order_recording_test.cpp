@@ -173,6 +173,39 @@ TEST_F(OrderRecordingTest, AFailedSaveOrStockMoveLeavesTheOrderAndTheStockAsThey
   EXPECT_EQ(Stock("WIDGET"), 7);
 }
 
+TEST_F(OrderRecordingTest, SavedAsRecurringAScheduleTakesTheOrderAndANewOneMakesItsFirstOrder) {
+  // A recorded order becomes the parent of a new schedule and stays as it is.
+  LSalesDocumentValues values = Values({SalesLine("2", "WIDGET", "Widget", "10")});
+  values.date = "2026-03-02";
+  values.number = RecordOrder(values).c_str();
+  values.exitAction = LSalesExitAction::kRecurring;
+  values.recurInterval = 4;
+  values.recurStart = "2026-04-01";
+  LSalesDocumentResult result;
+  ASSERT_TRUE(Record(values, result).IsSaved());
+  EXPECT_STREQ(result.number.c_str(), "RCR1");
+  EXPECT_EQ(Field("OrdersRecurring", "RCR1", "RecurParentOrder"), "10000");
+  EXPECT_EQ(Field("OrdersRecurring", "RCR1", "RecurLast"), "2026-03-02");
+  EXPECT_EQ(Field("OrdersRecurring", "RCR1", "RecurInterval"), "4");
+  EXPECT_EQ(Field("Orders", "10000", "RecurInterval"), "<absent>");
+  EXPECT_EQ(Stock("WIDGET"), 8);  // saving a schedule moves no stock
+
+  // A new order saved as recurring: its draft goes, the schedule makes one order, which takes stock.
+  LSalesDocumentValues fresh = Values({SalesLine("3", "WIDGET", "Widget", "10")});
+  fresh.exitAction = LSalesExitAction::kDraft;
+  ASSERT_TRUE(Record(fresh, result).IsSaved());
+  fresh.number = result.number;
+  fresh.exitAction = LSalesExitAction::kRecurring;
+  fresh.newOrder = true;
+  fresh.recurStart = Today().c_str();
+  ASSERT_TRUE(Record(fresh, result).IsSaved());
+  EXPECT_STREQ(result.number.c_str(), "10001");
+  EXPECT_EQ(Field("OrdersDrafts", fresh.number.c_str(), "Customer"), "<none>");
+  EXPECT_EQ(Field("Orders", "10001", "Item1Qty"), "3.000000");
+  EXPECT_NE(Field("OrdersRecurring", "RCR2", "RecurLast"), "<absent>");
+  EXPECT_EQ(Stock("WIDGET"), 5);
+}
+
 // ---- Refusals and questions: nothing is written before they are answered.
 
 struct RefusalCase {
