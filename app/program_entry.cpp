@@ -23,6 +23,8 @@
 #include "app/web_access_settings.h"
 #include "app/web_access_setup.h"
 #include "app/webuser_command.h"
+#include "business/context/profile.h"
+#include "business/documents/purchase_records.h"
 #include "foundation/log/program_log.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/threads/poll_wait.h"
@@ -130,6 +132,10 @@ int RunDesktopApplication() {
     DrainListener(listener, queue);
     printf("%s\n", reply.c_str());
     return status;
+  }
+  {
+    LProfile profile;
+    if (!RunTaxPaidRepairAtStartup(profile)) LLogErrorFormat("Start-up: the tax paid on bills could not be repaired");
   }
   printf("Quillmere: the desktop windows are not part of this version yet. This instance keeps the "
          "single-instance channel (later starts hand their command lines to it) until Ctrl-C.\n");

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/files/data_folders.h"
 
@@ -45,4 +47,37 @@ inline void LBenchRemoveHome(const std::string& home) {
   nftw(
       home.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path) == 0 ? 0 : 0; },
       32, FTW_DEPTH | FTW_PHYS);
+}
+
+// A sales business for the recording benchmarks: one sales tax (8.25 %, the default), the
+// accounts that an invoice posts to, customers C0.. (Balance 0), managed items I0.. with ample
+// stock, and invoices 10000.. of one line dated 2025-06-01 spread over the customers; the
+// invoice counter stands after them.
+inline void LBenchWriteSalesBusiness(const std::string& business, int invoices, int customers, int items) {
+  LBenchWriteFile(business + "/Misc/Tax.dat",
+                  "TaxSystem=1&DefaultRate=1&TaxName1=Sales%20Tax&TaxRate1=8.250000%2F0.000000%2F0");
+  LBenchWriteFile(business + "/Misc/Invoice.dat", "Number=" + std::to_string(10000 + invoices));
+  const char* accounts[][3] = {{"1110", "Bank", "1"},
+                               {"1210", "Accounts Receivable", "1"},
+                               {"2410", "Sales Tax Collected", "2"},
+                               {"4110", "Sales", "4"},
+                               {"4210", "Freight Collected", "4"}};
+  for (auto& a : accounts)
+    LBenchWriteFile(business + "/Accounts/" + a[0] + ".dat",
+                    std::string("Description=") + a[1] + "&Type=" + a[2] + "&Header=0&Cash=0");
+  for (int c = 0; c < customers; ++c)
+    LBenchWriteFile(business + "/Customers/C" + std::to_string(c) + ".dat", "Balance=0&Active=1");
+  for (int i = 0; i < items; ++i)
+    LBenchWriteFile(business + "/Items/I" + std::to_string(i) + ".dat",
+                    "Description=Item&Value=1000&ManageInventory=1&Quantity=1000000");
+  for (int n = 0; n < invoices; ++n)
+    LBenchWriteFile(business + "/Invoices/" + std::to_string(10000 + n) + ".dat",
+                    "Customer=C" + std::to_string(n % customers) +
+                        "&Date=2025-06-01&ItemCount=1&Item1Code=I1&Item1Qty=1&Item1UnitValue=1000&Total=1083");
+}
+
+// The median of values (the upper one of an even count).
+inline double LBenchMedian(std::vector<double> values) {
+  std::stable_sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }

@@ -24,38 +24,10 @@ constexpr int kItems = 2000;
 constexpr int kRecorded = 1000;
 constexpr int kLines = 20;
 
-void WriteBusiness(const std::string& business) {
-  LBenchWriteFile(business + "/Misc/Tax.dat",
-                  "TaxSystem=1&DefaultRate=1&TaxName1=Sales%20Tax&TaxRate1=8.250000%2F0.000000%2F0");
-  LBenchWriteFile(business + "/Misc/Invoice.dat", "Number=" + std::to_string(10000 + kOnFile));
-  const char* accounts[][3] = {{"1110", "Bank", "1"},
-                               {"1210", "Accounts Receivable", "1"},
-                               {"2410", "Sales Tax Collected", "2"},
-                               {"4110", "Sales", "4"},
-                               {"4210", "Freight Collected", "4"}};
-  for (auto& a : accounts)
-    LBenchWriteFile(business + "/Accounts/" + a[0] + ".dat",
-                    std::string("Description=") + a[1] + "&Type=" + a[2] + "&Header=0&Cash=0");
-  for (int c = 0; c < kCustomers; ++c)
-    LBenchWriteFile(business + "/Customers/C" + std::to_string(c) + ".dat", "Balance=0&Active=1");
-  for (int i = 0; i < kItems; ++i)
-    LBenchWriteFile(business + "/Items/I" + std::to_string(i) + ".dat",
-                    "Description=Item&Value=1000&ManageInventory=1&Quantity=1000000");
-  for (int n = 0; n < kOnFile; ++n)
-    LBenchWriteFile(business + "/Invoices/" + std::to_string(10000 + n) + ".dat",
-                    "Customer=C" + std::to_string(n % kCustomers) +
-                        "&Date=2025-06-01&ItemCount=1&Item1Code=I1&Item1Qty=1&Item1UnitValue=1000&Total=1083");
-}
-
-double Median(std::vector<double> values) {
-  std::stable_sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 void BM_RecordInvoicesIntoALargeBusiness(benchmark::State& state) {
   std::string home, business;
   LBenchMakeBusiness(&home, &business, {"Misc", "Accounts", "Customers", "Items", "Invoices"});
-  WriteBusiness(business);
+  LBenchWriteSalesBusiness(business, kOnFile, kCustomers, kItems);
   LProfile profile;
   if (!profile.Open(business.c_str())) abort();
   LShortString today;
@@ -90,8 +62,8 @@ void BM_RecordInvoicesIntoALargeBusiness(benchmark::State& state) {
     }
   }
   if (millis.size() == size_t(kRecorded)) {
-    const double first = Median(std::vector<double>(millis.begin(), millis.begin() + 100));
-    const double last = Median(std::vector<double>(millis.end() - 100, millis.end()));
+    const double first = LBenchMedian(std::vector<double>(millis.begin(), millis.begin() + 100));
+    const double last = LBenchMedian(std::vector<double>(millis.end() - 100, millis.end()));
     state.counters["first100_median_ms"] = first;
     state.counters["last100_median_ms"] = last;
     state.counters["last_over_first"] = last / first;

@@ -239,11 +239,3 @@ void ReturnInvoiceStock(LProfile& profile, const char* number) {
   if (number && *number && FindInvoiceByNumber(&profile, &invoice, number)) AdjustItemStock(profile, invoice, 1);
 }
 
-bool IsZeroRatedTax(const LDataRecord& tax, const char* name) {
-  if (!name || !*name) return false;
-  const int index = FindTaxIndexByName(tax, name);
-  if (index <= 0) return false;
-  char field[32];
-  LFormatToBuffer(field, sizeof field, "ZeroRate%d", index);
-  return tax.GetBool(field, false);
-}

@@ -75,6 +75,4 @@ LOperationOutcome SaveNewLineItems(LProfile& profile, const std::vector<LItemLin
 // Gives the line quantities of the invoice number back to the stock of its managed items.
 void ReturnInvoiceStock(LProfile& profile, const char* number);
 
-// The ZeroRate%d flag of the tax rate named name in the Misc Tax record; false for an empty name
-// or a name that is no tax rate.
-bool IsZeroRatedTax(const LDataRecord& tax, const char* name);
+// IsZeroRatedTax is the tax engine's (business/tax/tax_engine.h).

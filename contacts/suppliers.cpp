@@ -4,11 +4,14 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/documents/bill_links.h"
+#include "business/documents/document_index.h"
 #include "business/documents/document_lookup.h"
 #include "business/tax/document_totals.h"
 #include "contacts/account_opening.h"
@@ -65,6 +68,18 @@ template <typename Visit>
 void ForEachOfSupplier(const LProfile& profile, const char* table, const char* name, Visit visit) {
   LShortString folder, supplier;
   if (!profile.m_dataStore || !profile.m_dataStore->TablePath(folder, table)) return;
+  if (strcmp(table, "Bills") == 0) {  // the look-up table names the supplier's bills
+    std::vector<std::string> keys;
+    ListSupplierBillKeys(folder.c_str(), name, keys);
+    LDataRecord bill;
+    for (const std::string& key : keys) {
+      if (!bill.Load(folder.c_str(), key.c_str())) continue;
+      bill.GetString("Supplier", "", supplier);
+      if (strcasecmp(supplier.c_str(), name) == 0) visit(bill);
+      bill.Reset();
+    }
+    return;
+  }
   LDataTableScan scan(folder.c_str());
   for (; scan.Record().IsBound(); scan.Next()) {
     scan.Record().GetString("Supplier", "", supplier);
@@ -193,17 +208,6 @@ LTime GetBillDueDate(const LDataRecord& bill, LTime now) {
   LTime time = 0;
   LParseDateTime(&time, date.c_str(), "01:00:00");
   return time + days * 86400;
-}
-
-int64_t GetBillAmountPaid(const LProfile& profile, const LDataRecord& bill) {
-  if (bill.HasField("AmountPaid")) return bill.GetInt64("AmountPaid", 0);
-  LShortString supplier;
-  bill.GetString("Supplier", "", supplier);
-  int64_t paid = 0;
-  ForEachOfSupplier(profile, "BillPayments", supplier.c_str(), [&](LDataRecord& payment) {
-    paid += GetBillPaymentAmountForBill(profile, payment, bill.Key());
-  });
-  return paid;
 }
 
 int GetBillPaymentStatus(const LProfile& profile, const LDataRecord& bill, LTime now) {

@@ -53,9 +53,7 @@ bool IsSupplierUsed(const LProfile& profile, const char* name);
 // PaymentTerms (default 2) is 2 or more, else plus 30 days; now when Date is empty.
 LTime GetBillDueDate(const LDataRecord& bill, LTime now);
 
-// What the bill has received: AmountPaid, or when missing the sum that the supplier's bill payments
-// apply to it.
-int64_t GetBillAmountPaid(const LProfile& profile, const LDataRecord& bill);
+// What the bill has received: GetBillAmountPaid (business/documents/bill_links.h).
 
 // 0 unpaid, 1 paid in full, 2 partly paid, 3 overdue (its stored DueDate, at noon, has passed and it
 // is not paid in full).

@@ -36,6 +36,7 @@ enum class LQuestion : int32_t {
   kInvoiceApplyCredit,         // "Payment Credit": Apply Credit / Don't Apply
   kInvoiceApplyPayments,       // "Payment Credit": Apply Payment / Don't Apply
   kRecordOldDate,            // "Wrong Date": Record / Cancel (a date more than a year ago)
+  kOrderAlreadyInvoiced,     // "Record order": Record / Cancel (an invoiced sales order recorded again)
   kCount
 };
 
@@ -77,12 +78,14 @@ struct LOperationOutcome {
   bool IsQuestion() const { return kind == LOutcomeKind::kQuestion; }
 
   static LOperationOutcome Saved() { return LOperationOutcome(); }
-  static LOperationOutcome Refused(int32_t control, const char* field, const char* message) {
+  // heading: the title of the refusal's bubble ("" for none).
+  static LOperationOutcome Refused(int32_t control, const char* field, const char* message, const char* heading = "") {
     LOperationOutcome outcome;
     outcome.kind = LOutcomeKind::kRefused;
     outcome.control = control;
     outcome.field = field;
     outcome.message.AssignText(message);
+    outcome.title = heading;
     return outcome;
   }
   static LOperationOutcome Ask(LQuestion question, const char* text, const char* title, const char* yes,
@@ -108,3 +111,16 @@ struct LOperationOutcome {
     return outcome;
   }
 };
+
+// The step of an operation that needs the answer to question: false when it was answered yes (go
+// on); true with outcome kCancelled when it was answered no, or with the question (text, title,
+// two buttons) while it is unasked.
+inline bool LAskUnlessAnswered(const LAnswers& answers, LQuestion question, LOperationOutcome& outcome,
+                               const char* text, const char* title, const char* yes, const char* no) {
+  switch (answers.Get(question)) {
+    case LAnswer::kYes: return false;
+    case LAnswer::kNo: outcome = LOperationOutcome::Cancelled(); return true;
+    case LAnswer::kUnasked: outcome = LOperationOutcome::Ask(question, text, title, yes, no); return true;
+  }
+  return false;
+}

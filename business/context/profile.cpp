@@ -92,6 +92,16 @@ bool LResolveBusinessFolder(const char* folder, LShortString& out) {
   return true;
 }
 
+void LListMultiBusFolders(std::vector<std::string>& folders) {
+  folders.clear();
+  const std::string shared = LGetSharedFolderCached();
+  LDirectoryScanner scan;
+  for (bool more = scan.FindFirstIn((shared + "/MultiBus").c_str(), "*"); more; more = scan.FindNext()) {
+    LShortString business;
+    if (LGetMultiBusFolder(scan.GetName(), business)) folders.emplace_back(business.c_str());
+  }
+}
+
 bool LGetMultiBusFolder(const char* name, LShortString& out) {
   out.Clear();
   LShortString shared;

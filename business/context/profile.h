@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "business/context/temp_record_storage.h"
 #include "foundation/formats/money.h"
@@ -198,6 +200,10 @@ class LProfile {
 // LIsSafePathComponent checks it). True when that folder exists and resolves inside MultiBus;
 // false, out empty, otherwise. Creates nothing.
 [[nodiscard]] bool LGetMultiBusFolder(const char* name, LShortString& out);
+
+// The folders of the further businesses under MultiBus (hidden entries skipped), in the order the
+// folder lists them, as LGetMultiBusFolder resolves them.
+void LListMultiBusFolders(std::vector<std::string>& folders);
 
 // True when at least one further business under MultiBus has a non-empty Company Name. Reads
 // only: no table folder is created in a business that is only looked at.

@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "business/context/profile.h"
-#include "foundation/files/data_folders.h"
-#include "foundation/files/directory_scanner.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -45,14 +43,7 @@ bool MigrateSalesPersonList(LProfile& profile) {
 
   bool ok = true;
   std::vector<std::string> businesses;
-  {
-    std::string sharedFolder = LGetSharedFolderCached();
-    LDirectoryScanner scan;
-    for (bool more = scan.FindFirstIn((sharedFolder + "/MultiBus").c_str(), "*"); more; more = scan.FindNext()) {
-      LShortString business;
-      if (LGetMultiBusFolder(scan.GetName(), business)) businesses.emplace_back(business.c_str());
-    }
-  }
+  LListMultiBusFolders(businesses);
   for (const std::string& business : businesses) {
     ok = (profile.Open(business.c_str()) && AddMissingNames(profile, names)) && ok;
   }

@@ -227,6 +227,20 @@ int64_t GetBillPaymentAmountForBill(const LProfile& business, const LDataRecord&
   return 0;
 }
 
+int64_t GetBillAmountPaid(const LProfile& business, const LDataRecord& bill) {
+  if (bill.HasField("AmountPaid")) return bill.GetInt64("AmountPaid", 0);
+  LShortString folder, supplier, name;
+  if (!business.m_dataStore || !business.m_dataStore->TablePath(folder, "BillPayments")) return 0;
+  bill.GetString("Supplier", "", supplier);
+  int64_t paid = 0;
+  for (LDataTableScan scan(folder.c_str()); scan.Record().IsBound(); scan.Next()) {
+    scan.Record().GetString("Supplier", "", name);
+    if (strcasecmp(name.c_str(), supplier.c_str()) == 0)
+      paid += GetBillPaymentAmountForBill(business, scan.Record(), bill.Key());
+  }
+  return paid;
+}
+
 int64_t GetBillPaymentUnapplied(const LProfile& business, const LDataRecord& payment) {
   int64_t applied = 0;
   for (const LBillShare& share : ReadShares(business, payment)) applied += share.amount;

@@ -37,6 +37,9 @@ void GetBillPaymentLists(const LProfile& business, const LDataRecord& payment, L
                          LLongString& amounts);
 // The amount the payment applies to the bill (the first non-zero entry of that number); 0 when none.
 int64_t GetBillPaymentAmountForBill(const LProfile& business, const LDataRecord& payment, const char* billNumber);
+// What the bill has received: AmountPaid, or when the field is missing (an older or imported
+// bill) the sum that its supplier's bill payments apply to it.
+int64_t GetBillAmountPaid(const LProfile& business, const LDataRecord& bill);
 // Amount minus what the payment applies to its bills.
 int64_t GetBillPaymentUnapplied(const LProfile& business, const LDataRecord& payment);
 

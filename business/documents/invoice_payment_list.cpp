@@ -322,9 +322,9 @@ void LBillPaymentList::Sort() { SortLinked(m_entries, LBillPaymentEntry::ComesBe
 
 void LBillPaymentList::Load(const char* supplier) {
   RemoveAll();
-  PushSupplierBills(supplier, [](const LDataRecord& bill) {
+  PushSupplierBills(supplier, [this](const LDataRecord& bill) {
     const int64_t total = bill.GetInt64("Total", 0);
-    return total != 0 && bill.GetInt64("AmountPaid", 0) < total;
+    return total != 0 && GetBillAmountPaid(*m_profile, bill) < total;
   });
   Sort();
 }
@@ -343,7 +343,7 @@ void LBillPaymentList::Push(const LDataRecord& bill, int64_t preselected) {
   typed.CopyFields(bill);
   entry->dueDate = typed.GetDueDate();
   entry->total = bill.GetInt64("Total", 0);
-  entry->paid = bill.GetInt64("AmountPaid", 0);
+  entry->paid = m_profile ? GetBillAmountPaid(*m_profile, bill) : bill.GetInt64("AmountPaid", 0);
   entry->preselected = preselected;
   entry->applied = preselected;
   entry->next = m_entries;

@@ -168,8 +168,8 @@ class LBillPaymentList {
   LBillPaymentList& operator=(const LBillPaymentList&) = delete;
   ~LBillPaymentList() { RemoveAll(); }
 
-  // The supplier's bills of Bills with a non-zero Total that are not paid in full (AmountPaid
-  // below Total), sorted in payment order.
+  // The supplier's bills of Bills with a non-zero Total that are not paid in full (what
+  // GetBillAmountPaid says they received is below Total), sorted in payment order.
   void Load(const char* supplier);
   // Every bill of the supplier (Supplier equal exactly), sorted, old paid bills cut (the eight
   // latest paid stay, older ones only while due within 180 days), with a fresh edit order.

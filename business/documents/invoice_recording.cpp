@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -52,9 +53,7 @@ constexpr const char* kNewAccountEntry = "-- Create a new account --";
 constexpr double kMostQuantity = 1e12;  // beyond this a line amount cannot be formed exactly
 
 LOperationOutcome Refuse(int32_t control, const char* field, const char* message, const char* heading = "") {
-  LOperationOutcome outcome = LOperationOutcome::Refused(control, field, message);
-  outcome.title = heading;
-  return outcome;
+  return LOperationOutcome::Refused(control, field, message, heading);
 }
 
 void TrimInto(const char* text, LShortString& out) {
@@ -164,7 +163,7 @@ bool ReadManagedItem(const LProfile& profile, const char* code, LManagedItem& ou
   return true;
 }
 
-double StoredQuantityOf(const LInvoiceRecord* stored, const char* code) {
+double StoredQuantityOf(const LDocumentRecord* stored, const char* code) {
   if (!stored) return 0;
   double quantity = 0;
   LShortString lineCode;
@@ -191,7 +190,7 @@ double QuantityInLines(const LProfile& profile, const std::vector<LInvoiceLine>&
 // ---- Lines --------------------------------------------------------------------------------------
 
 LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines,
-                                    const LInvoiceRecord* stored) {
+                                    const LDocumentRecord* stored) {
   LDataRecord options;
   (void)ReadMisc(profile, kMiscOptions, options);
   const bool warnAboutQty = options.GetInt("WarnAboutQty", 0) != 0;
@@ -240,7 +239,7 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
   return LOperationOutcome::Saved();
 }
 
-bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, LInvoiceRecord& invoice,
+bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, LDocumentRecord& invoice,
                     int defaultRate, int* badLine) {
   LDataRecord tax;
   (void)ReadTax(profile, tax);
@@ -339,7 +338,9 @@ void WriteCustomFields(LInvoiceRecord& invoice, const char* side, const std::vec
   invoice.SetInt(name.c_str(), int(fields.size()));
 }
 
-void SetInvoiceDefaultTax(const LDataRecord& tax, LInvoiceRecord& invoice, int rate) {
+}  // namespace
+
+void StoreDocumentDefaultTax(const LDataRecord& tax, LDocumentRecord& invoice, int rate) {
   LShortString name("None"), combined;
   LTaxRate current;
   if (rate > 0) {
@@ -351,6 +352,8 @@ void SetInvoiceDefaultTax(const LDataRecord& tax, LInvoiceRecord& invoice, int r
   invoice.SetDefaultCombinedTaxName(combined.c_str());
   invoice.SetDefaultTaxRate(current.first, current.second, current.compound);
 }
+
+namespace {
 
 void WriteShippingTax(const LDataRecord& tax, LInvoiceRecord& invoice, const char* name) {
   invoice.SetString("ShippingTaxName", name);
@@ -420,7 +423,7 @@ bool BuildInvoiceRecord(LProfile& profile, const LInvoiceValues& values, LInvoic
   invoice.SetString("CustomerPO", text.c_str());
   invoice.SetString("UseOldTaxRates", "0");
   const int defaultRate = values.taxExempt ? 0 : tax.GetInt("DefaultRate", 0);
-  SetInvoiceDefaultTax(tax, invoice, defaultRate);
+  StoreDocumentDefaultTax(tax, invoice, defaultRate);
   int badLine = 0;
   if (values.fixedPercentageLine >= 0 && size_t(values.fixedPercentageLine) < values.lines.size())
     invoice.SetFixedPercentageDiscountItem(values.fixedPercentageLine);
@@ -461,14 +464,18 @@ bool CalculateInvoiceValuesTotals(LProfile& profile, const LInvoiceValues& value
   totals.shipping = invoice.GetInt64("ShippingCosts", 0);
   int64_t shown = 0;
   LShortString field;
+  LDataRecord tax;
+  (void)ReadTax(profile, tax);
+  // Outside the US and Hong Kong a zero-rated tax shows its row at 0.
+  const bool zeroRows = IsCountryNotUSOrHK();
   const int count = invoice.GetInt("TaxAmountCount", 0);
   for (int d = 1; d <= count; ++d) {
     LInvoiceTaxRow row;
     LFormatShortText(field, "TaxAmount%d", d);
     row.amount = invoice.GetInt64(field.c_str(), 0);
-    if (row.amount == 0) continue;
     LFormatShortText(field, "TaxAmountName%d", d);
     invoice.GetString(field.c_str(), "", row.name);
+    if (row.amount == 0 && !(zeroRows && IsZeroRatedTax(tax, row.name.c_str()))) continue;
     shown += row.amount;
     totals.taxes.push_back(row);
   }
@@ -499,12 +506,7 @@ namespace {
 // The question of an answer still unasked; a no ends with kCancelled.
 bool Pending(const LAnswers& answers, LQuestion question, LOperationOutcome& outcome, const char* text,
              const char* title, const char* yes, const char* no) {
-  switch (answers.Get(question)) {
-    case LAnswer::kYes: return false;
-    case LAnswer::kNo: outcome = LOperationOutcome::Cancelled(); return true;
-    case LAnswer::kUnasked: outcome = LOperationOutcome::Ask(question, text, title, yes, no); return true;
-  }
-  return false;
+  return LAskUnlessAnswered(answers, question, outcome, text, title, yes, no);
 }
 
 // The recorded number a typed text gives: the stored NumberPrefix followed by its decimal value.
@@ -526,6 +528,28 @@ bool CustomerExists(const LProfile& profile, const char* name) {
 }
 
 }  // namespace
+
+bool AskLowStockWarning(LProfile& profile, const std::vector<LInvoiceLine>& lines, const LDocumentRecord* stored,
+                        const LAnswers& answers, LOperationOutcome& outcome) {
+  // The first line, in line order, whose item would fall below its warning quantity.
+  LDataRecord options;
+  (void)ReadMisc(profile, kMiscOptions, options);
+  if (options.GetInt("WarnAboutQty", 0) == 0) return false;
+  const size_t count = TrimmedLineCount(lines);
+  for (size_t i = 0; i < count; ++i) {
+    LShortString code;
+    TrimInto(lines[i].code.c_str(), code);
+    LManagedItem item;
+    if (!ReadManagedItem(profile, code.c_str(), item) || !item.managed || !(item.warnQuantity > 0)) continue;
+    const double before = stored ? stored->GetItemQty(int(i)) : 0.0;
+    const double remaining = item.quantity - (QuantityInLines(profile, lines, code.c_str()) - before);
+    if (item.warnQuantity > remaining)
+      return Pending(answers, LQuestion::kInvoiceStockWarning, outcome,
+                     "Some Items in your invoice have stock levels below warning quantity.  Do you want to continue?",
+                     "Manage Items Inventory", "Continue", "Cancel");
+  }
+  return false;
+}
 
 LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers) {
   LOperationOutcome outcome;
@@ -588,28 +612,8 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
     return Refuse(kInvoiceControlShipping, "ShippingCosts", "Shipping Costs can't be negative.", "Wrong Shipping Costs");
   if (values.notes.Length() >= 1025) return Refuse(kInvoiceControlNotes, "Notes", "Notes text is too long.");
 
-  // The stock warning: the first line, in line order, whose item would fall below its warning
-  // quantity.
-  LDataRecord options;
-  (void)ReadMisc(profile, kMiscOptions, options);
-  if (!values.skipWarnings && options.GetInt("WarnAboutQty", 0) != 0) {
-    const size_t count = TrimmedLineCount(values.lines);
-    for (size_t i = 0; i < count; ++i) {
-      LShortString code;
-      TrimInto(values.lines[i].code.c_str(), code);
-      LManagedItem item;
-      if (!ReadManagedItem(profile, code.c_str(), item) || !item.managed || !(item.warnQuantity > 0)) continue;
-      const double before = haveStored ? stored.GetItemQty(int(i)) : 0.0;
-      const double remaining = item.quantity - (QuantityInLines(profile, values.lines, code.c_str()) - before);
-      if (item.warnQuantity > remaining) {
-        if (Pending(answers, LQuestion::kInvoiceStockWarning, outcome,
-                    "Some Items in your invoice have stock levels below warning quantity.  Do you want to continue?",
-                    "Manage Items Inventory", "Continue", "Cancel"))
-          return outcome;
-        break;
-      }
-    }
-  }
+  if (!values.skipWarnings && AskLowStockWarning(profile, values.lines, haveStored ? &stored : nullptr, answers, outcome))
+    return outcome;
   if (!values.sameAsBilling) {
     LLongString shipTo(values.shipToAddress);
     LTrim(shipTo);
@@ -686,7 +690,54 @@ int StoredMethodCode(LInvoiceRecordMethod method) {
   }
 }
 
-// A record of table under key, made with no fields when missing (salespeople, ship-by methods).
+
+}  // namespace
+
+void EnsureNamedRecord(const LProfile& profile, const char* table, const char* key) {
+  LShortString folder, trimmed;
+  TrimInto(key, trimmed);
+  if (trimmed.IsEmpty() || !profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return;
+  if (LRecordExists(folder.c_str(), trimmed.c_str())) return;
+  LDataRecord record;
+  record.Bind(folder.c_str(), trimmed.c_str());
+  record.SetString("Name", trimmed.c_str());
+  (void)record.Commit();
+}
+
+void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines) {
+  LShortString items, today, code;
+  LFormatDate(time(nullptr), today);
+  if (ItemsTable(profile, items)) {
+    LShortString folder;
+    (void)profile.m_dataStore->OpenTable(folder, "Items");
+    for (size_t i = 0; i < TrimmedLineCount(lines); ++i) {
+      const LInvoiceLine& line = lines[i];
+      TrimInto(line.code.c_str(), code);
+      if (code.IsEmpty() || code == kDiscountCode) continue;
+      LDataRecord item;
+      if (!LRecordExists(folder.c_str(), code.c_str())) {
+        if (line.description.IsEmpty()) continue;
+        int64_t price = 0;
+        int digits = 0;
+        (void)ReadTypedMoney(profile, line.unitPrice.c_str(), &price, &digits);
+        LDataRecord tax;
+        (void)ReadTax(profile, tax);
+        item.Bind(folder.c_str(), code.c_str());
+        item.SetString("Description", line.description.c_str());
+        item.SetInt64("Value", price);
+        if (digits != profile.CurrencyDigits()) item.SetInt("ValueDigits", digits);
+        item.SetInt("TaxRate", GetTaxChoiceIndex(tax, line.taxName.c_str()));
+        (void)SetItemPLAccount(item, profile, "General Sales");
+      } else if (!item.Load(folder.c_str(), code.c_str())) {
+        continue;
+      }
+      item.SetString("LastUsed", today.c_str());
+      (void)item.Commit();
+    }
+  }
+}
+
+namespace {
 
 // The customer details the invoice keeps on its customer.
 void WriteCustomerDetails(LDataRecord& customer, const LInvoiceValues& values, const char* number) {
@@ -739,38 +790,7 @@ void NoteInvoiceRecorded(LProfile& profile, const LInvoiceValues& values, const 
   }
   EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
   EnsureNamedRecord(profile, "ShipBy", values.shipBy.c_str());
-
-  // New item codes become items; every item used gets LastUsed.
-  LShortString items, today, code;
-  LFormatDate(time(nullptr), today);
-  if (ItemsTable(profile, items)) {
-    LShortString folder;
-    (void)profile.m_dataStore->OpenTable(folder, "Items");
-    for (size_t i = 0; i < TrimmedLineCount(values.lines); ++i) {
-      const LInvoiceLine& line = values.lines[i];
-      TrimInto(line.code.c_str(), code);
-      if (code.IsEmpty() || code == kDiscountCode) continue;
-      LDataRecord item;
-      if (!LRecordExists(folder.c_str(), code.c_str())) {
-        if (line.description.IsEmpty()) continue;
-        int64_t price = 0;
-        int digits = 0;
-        (void)ReadTypedMoney(profile, line.unitPrice.c_str(), &price, &digits);
-        LDataRecord tax;
-        (void)ReadTax(profile, tax);
-        item.Bind(folder.c_str(), code.c_str());
-        item.SetString("Description", line.description.c_str());
-        item.SetInt64("Value", price);
-        if (digits != profile.CurrencyDigits()) item.SetInt("ValueDigits", digits);
-        item.SetInt("TaxRate", GetTaxChoiceIndex(tax, line.taxName.c_str()));
-        (void)SetItemPLAccount(item, profile, "General Sales");
-      } else if (!item.Load(folder.c_str(), code.c_str())) {
-        continue;
-      }
-      item.SetString("LastUsed", today.c_str());
-      (void)item.Commit();
-    }
-  }
+  SaveLineItems(profile, values.lines);
 
   LShortString misc;
   if (LOpenMiscTable(profile, misc)) {
@@ -1111,6 +1131,7 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
 }
 
 void SetInvoiceCustomerRenameRunner(LCustomerRenameRunner runner) { g_renameRunner = runner; }
+LCustomerRenameRunner GetInvoiceCustomerRenameRunner() { return g_renameRunner.load(); }
 
 // ---- Drafts, templates and values read back -----------------------------------------------------
 
@@ -1244,6 +1265,11 @@ void ReadHeaderFromRecord(LProfile& profile, const LDocumentRecord& invoice, LIn
 
 }  // namespace
 
+void ReadDocumentIntoValues(LProfile& profile, const LDocumentRecord& document, LInvoiceValues& values) {
+  ReadHeaderFromRecord(profile, document, values);
+  AppendLinesFromRecord(profile, document, values);
+}
+
 bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& values) {
   LInvoiceRecord invoice;
   if (!number || !FindInvoiceByNumber(&profile, &invoice, number)) return false;
@@ -1254,7 +1280,29 @@ bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& va
   AppendLinesFromRecord(profile, invoice, values);
   const int fixed = invoice.GetFixedPercentageDiscountItem();
   if (fixed >= 0 && size_t(fixed) < values.lines.size()) values.fixedPercentageLine = fixed;
+  AddInvoiceCustomFieldNames(profile, values);
   return true;
+}
+
+void AddInvoiceCustomFieldNames(LProfile& profile, LInvoiceValues& values) {
+  LDataRecord settings;
+  (void)ReadMisc(profile, kMiscInvoice, settings);
+  auto merge = [&](const char* settingName, std::vector<LInvoiceCustomField>& fields) {
+    LLongString names;
+    settings.GetLongString(settingName, "", names);
+    for (LCsvFieldTokenizer t(names.c_str()); !t.AtEnd(); t.Next()) {
+      LInvoiceCustomField field;
+      LFormatShortText(field.name, "%s:", t.Field());
+      bool present = false;
+      for (const LInvoiceCustomField& own : fields) present = present || own.name == field.name.c_str();
+      if (!present) fields.push_back(field);
+    }
+    std::stable_sort(fields.begin(), fields.end(), [](const LInvoiceCustomField& a, const LInvoiceCustomField& b) {
+      return strcmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
+  };
+  merge("CustomFieldsTop", values.customTop);
+  merge("CustomFieldsNotes", values.customBottom);
 }
 
 bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const char* presetCustomer,
@@ -1310,14 +1358,14 @@ bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const c
   return true;
 }
 
-bool HaveInvoiceTaxRatesChanged(LProfile& profile, const LInvoiceRecord& invoice) {
+bool HaveInvoiceTaxRatesChanged(LProfile& profile, const LDocumentRecord& invoice) {
   if (invoice.IsDraft() || invoice.GetInt("TaxRate", 0) == 1) return false;
   LDataRecord tax;
   (void)ReadTax(profile, tax);
   return HaveInvoiceTaxRatesChanged(tax, invoice);
 }
 
-bool HaveInvoiceTaxRatesChanged(const LDataRecord& tax, const LInvoiceRecord& invoice) {
+bool HaveInvoiceTaxRatesChanged(const LDataRecord& tax, const LDocumentRecord& invoice) {
   if (invoice.IsDraft() || invoice.GetInt("TaxRate", 0) == 1) return false;
   const int defaultRate = tax.GetInt("DefaultRate", 0);
   auto differs = [&](const char* name, double first, double second, bool compound, bool* flagsDiffer) {
@@ -1445,13 +1493,3 @@ bool RunInvoiceOutput(LProfile& profile, const char* number, LInvoiceRecordMetho
   return made;
 }
 
-void EnsureNamedRecord(const LProfile& profile, const char* table, const char* key) {
-  LShortString folder, trimmed;
-  TrimInto(key, trimmed);
-  if (trimmed.IsEmpty() || !profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return;
-  if (LRecordExists(folder.c_str(), trimmed.c_str())) return;
-  LDataRecord record;
-  record.Bind(folder.c_str(), trimmed.c_str());
-  record.SetString("Name", trimmed.c_str());
-  (void)record.Commit();
-}

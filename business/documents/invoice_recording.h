@@ -30,6 +30,7 @@
 class LProfile;
 class LDataRecord;
 class LInvoiceRecord;
+class LDocumentRecord;
 
 // The record methods of the invoice window's record button.
 enum class LInvoiceRecordMethod : int32_t {
@@ -142,12 +143,32 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
 // with WarnAboutQty, stock. stored (may be null) is the invoice as it is on file: what it already
 // holds of an item counts as available.
 LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines,
-                                    const LInvoiceRecord* stored);
+                                    const LDocumentRecord* stored);
+
+// The stock warning of documents that take stock, with WarnAboutQty set: true, with the
+// kInvoiceStockWarning question (or kCancelled when it was answered no) in outcome, when a line's
+// managed item would fall below its WarnQuantity; what stored (may be null) holds at the same
+// line counts as already taken.
+bool AskLowStockWarning(LProfile& profile, const std::vector<LInvoiceLine>& lines, const LDocumentRecord* stored,
+                        const LAnswers& answers, LOperationOutcome& outcome);
+
+// Items for the lines of a saved document: a code that names no item becomes one (its
+// description, price, tax choice and "General Sales"), when the line has a description; every
+// item used gets LastUsed = today. Failures to save an item are skipped.
+void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines);
+
+// A record of table under key (trimmed), made with only its Name when missing: salespeople and
+// ship-by methods typed into a document.
+void EnsureNamedRecord(const LProfile& profile, const char* table, const char* key);
+
+// The document's DefaultTaxName, DefaultCombinedTaxName and DefaultTaxRate from tax rate rate of
+// the Misc Tax record tax ("None" and no rates for 0).
+void StoreDocumentDefaultTax(const LDataRecord& tax, LDocumentRecord& document, int rate);
 
 // Writes the lines into the invoice (Item%d fields, ItemCount, IsTaxInclusive) with the default
 // tax choice d (the business's DefaultRate, 0 for an exempt invoice). False, with *line the
 // 0-based index, when a line's quantity, price or discount does not read as a number.
-[[nodiscard]] bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, LInvoiceRecord& invoice,
+[[nodiscard]] bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, LDocumentRecord& invoice,
                                   int defaultRate, int* line);
 
 // Builds the whole unbound invoice of values: header, custom fields, shipping tax, default tax,
@@ -181,8 +202,19 @@ struct LInvoiceTotals {
 [[nodiscard]] bool InvoiceLineAmount(LProfile& profile, const LInvoiceLine& line, int64_t* amount);
 
 // Reads a stored invoice (recorded, draft or template) back into values, as the window fills
-// itself from a draft. False when the number names none.
+// itself from a draft, with the custom fields merged as AddInvoiceCustomFieldNames merges them.
+// False when the number names none.
 [[nodiscard]] bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& values);
+
+// Adds the custom fields the business's settings name (Misc Invoice CustomFieldsTop and
+// CustomFieldsNotes, comma lists; each name with a trailing colon) that values does not have yet,
+// with empty values, and sorts both lists by name. A field of the invoice's own stays even when
+// the settings no longer name it. A new invoice's values start from this.
+void AddInvoiceCustomFieldNames(LProfile& profile, LInvoiceValues& values);
+
+// Appends the header and lines of any stored document (invoice, sales order, quote) to values as
+// the windows read them; fields its kind lacks read empty.
+void ReadDocumentIntoValues(LProfile& profile, const LDocumentRecord& document, LInvoiceValues& values);
 
 // Fills values from the recorded sales orders (quotes with fromQuotes) of the comma list, as the
 // window does when an invoice is made from them: the header follows each existing document in
@@ -193,10 +225,11 @@ struct LInvoiceTotals {
 [[nodiscard]] bool FillInvoiceValuesFromOrders(LProfile& profile, const char* numbers, const char* presetCustomer,
                                                bool fromQuotes, LInvoiceValues& values);
 
-// True when the rates stored on a recorded invoice differ from the business's current rates.
-bool HaveInvoiceTaxRatesChanged(LProfile& profile, const LInvoiceRecord& invoice);
+// True when the rates stored on a recorded document (invoice, sales order, quote) differ from the
+// business's current rates; false for drafts and exempt documents.
+bool HaveInvoiceTaxRatesChanged(LProfile& profile, const LDocumentRecord& invoice);
 // The same against the business's Misc record Tax read once by the caller (a list of many invoices).
-bool HaveInvoiceTaxRatesChanged(const LDataRecord& tax, const LInvoiceRecord& invoice);
+bool HaveInvoiceTaxRatesChanged(const LDataRecord& tax, const LDocumentRecord& invoice);
 
 // Saves values as a draft (a new draft number when values.number names none). kSaved with the
 // draft number.
@@ -246,7 +279,5 @@ bool RunInvoiceOutput(LProfile& profile, const char* number, LInvoiceRecordMetho
 // it the rename answer is refused.
 using LCustomerRenameRunner = bool (*)(LProfile& profile, const char* from, const char* to);
 void SetInvoiceCustomerRenameRunner(LCustomerRenameRunner runner);
-
-// Makes a record of key (trimmed; its Name the same) in the table (SalesPerson, ShipBy) unless one
-// exists; an empty key makes none.
-void EnsureNamedRecord(const LProfile& profile, const char* table, const char* key);
+// The installed runner, or null.
+LCustomerRenameRunner GetInvoiceCustomerRenameRunner();

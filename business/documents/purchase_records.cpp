@@ -17,10 +17,12 @@
 #include "business/documents/document_lookup.h"
 #include "business/documents/document_numbers.h"
 #include "business/documents/document_record.h"
+#include "business/tax/business_text.h"
 #include "business/tax/document_totals.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
+#include "foundation/settings/settings_store.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
@@ -288,6 +290,19 @@ int FixTotalVatPaid(LProfile& business) {
     if (business.m_dataStore && business.m_dataStore->OpenTable(folder, table)) failed += RecomputeTotalVatPaid(folder);
   }
   return failed;
+}
+
+bool RunTaxPaidRepairAtStartup(LProfile& profile) {
+  LShortString done, country;
+  LGetSetting("UpdateFunctions", "VATPaidFix", "", &done);
+  LGetLocaleCountryCode(country);
+  if ((!done.IsEmpty() && !(done == "0")) || !(country == "GB")) return true;
+  std::vector<std::string> businesses;
+  LListMultiBusFolders(businesses);
+  businesses.emplace_back("");  // the default business, last
+  bool ok = true;
+  for (const std::string& business : businesses) ok = profile.Open(business.c_str()) && FixTotalVatPaid(profile) == 0 && ok;
+  return ok && LSetCurrentUserSetting("UpdateFunctions", "VATPaidFix", "1");
 }
 
 bool RebalanceOverpaidBill(LProfile& business, const char* billNumber) {

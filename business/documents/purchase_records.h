@@ -96,6 +96,14 @@ int RecomputeTotalVatPaid(const char* tableFolder);
 // RecomputeTotalVatPaid over Bills, BillsDrafts and BillsRecurring of the business.
 int FixTotalVatPaid(LProfile& business);
 
+// The start-up repair of the tax paid on bills: while the current user's setting
+// UpdateFunctions/VATPaidFix is empty or "0" and the system locale's country is GB, FixTotalVatPaid
+// runs over every business under MultiBus and the default business (profile is left on the
+// default business), and the setting becomes "1" once every bill was saved, so a run that failed
+// is tried again at the next start. True when there was nothing to do or every business was
+// repaired.
+bool RunTaxPaidRepairAtStartup(LProfile& profile);
+
 // When the bill's AmountPaid exceeds its Total (its Total was lowered), the excess is taken back
 // from the payments that apply to it, in table order, and what each payment no longer pays there
 // is spread over its supplier's other open bills. True when a payment changed.

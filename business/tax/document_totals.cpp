@@ -10,6 +10,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/document_index.h"
 #include "business/documents/document_lookup.h"
 #include "business/documents/document_numbers.h"
 #include "business/documents/document_record.h"
@@ -183,16 +184,24 @@ bool RecalculateOldestDue(LWaitHandler& task, const char* partyFolder, const cha
   if (balance >= 1) {
     std::vector<LInt64KeyNode> nodes;
     __int128 sum = 0;
+    // Only the party's documents are read: the look-up tables name them.
+    std::vector<std::string> keys;
+    if (strcmp(partyField, "Supplier") == 0)
+      ListSupplierBillKeys(documentFolder, name, keys);
+    else
+      ListCustomerDocumentKeys(documentFolder, name, keys);
     LDueDateRecord document;
-    LDataRecordIterator scan(documentFolder, &document);
-    for (; document.IsBound(); scan.Next(&document)) {
+    for (const std::string& documentKey : keys) {
+      if (!LDataRecord::ReadFile(documentFolder, documentKey.c_str(), &document)) continue;
       const int64_t total = document.GetInt64("Total", 0);
-      if (total == 0) continue;
-      if (task.Idle()) return true;
       LShortString documentParty;
       document.GetString(partyField, "", documentParty);
+      const LTime due = document.GetDueDate();
+      document.FreeFields();
+      if (total == 0) continue;
+      if (task.Idle()) return true;
       if (strcasecmp(documentParty.c_str(), name) != 0) continue;
-      nodes.push_back({nullptr, document.GetDueDate(), total});
+      nodes.push_back({nullptr, due, total});
       sum += total;
     }
     if (!nodes.empty() && sum >= balance) {
@@ -671,8 +680,8 @@ bool AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, i
   return true;
 }
 
-void AdjustOrderStock(const LProfile& profile, const LOrderRecord& order, int sign) {
-  AdjustItemStock(profile, order, order.GetInt("OrderType", 2) == 1 ? -sign : sign);
+bool AdjustOrderStock(const LProfile& profile, const LOrderRecord& order, int sign) {
+  return AdjustItemStock(profile, order, order.GetInt("OrderType", 2) == 1 ? -sign : sign);
 }
 
 void ReduceStockForInvoice(LProfile& profile, const char* number) {

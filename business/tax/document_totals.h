@@ -163,8 +163,8 @@ void SetRecurringRunRecorders(LRecurringRunRecorder invoice, LRecurringRunRecord
 // moved back, so the stock is as it was.
 bool AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, int sign);
 // AdjustItemStock of a sales order, with sign negated once when the order's OrderType (default 2)
-// is 1.
-void AdjustOrderStock(const LProfile& profile, const LOrderRecord& order, int sign);
+// is 1; its result.
+bool AdjustOrderStock(const LProfile& profile, const LOrderRecord& order, int sign);
 // Takes the line quantities of the invoice / sales order of number (any table that
 // FindInvoiceByNumber / FindOrderByNumber looks in) out of the stock of its managed items; an
 // unknown number changes nothing.

@@ -13,6 +13,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "foundation/files/path.h"
+#include "foundation/text/format.h"
 
 namespace {
 
@@ -267,6 +268,15 @@ int FindTaxIndexByName(const LDataRecord& tax, const char* name) {
     if (strcmp(rateName.c_str(), name) == 0) return k;
   }
   return 0;
+}
+
+bool IsZeroRatedTax(const LDataRecord& tax, const char* name) {
+  if (!name || !*name) return false;
+  const int index = FindTaxIndexByName(tax, name);
+  if (index <= 0) return false;
+  char field[32];
+  LFormatToBuffer(field, sizeof field, "ZeroRate%d", index);
+  return tax.GetBool(field, false);
 }
 
 int GetTaxChoiceIndex(const LDataRecord& tax, const char* name) {

@@ -64,6 +64,9 @@ void ReadTaxName(const LDataRecord& tax, int k, LShortString& out);
 void ReadTaxCombined(const LDataRecord& tax, int k, LShortString& out);
 // The first k in 1..TaxSystem whose ReadTaxName equals name exactly; 0 when none.
 int FindTaxIndexByName(const LDataRecord& tax, const char* name);
+// The ZeroRate%d flag of the tax rate named name in the Misc Tax record; false for an empty name
+// or a name that is no tax rate.
+bool IsZeroRatedTax(const LDataRecord& tax, const char* name);
 // The tax choice number of name: 0 for "", 1 for "None", k + 1 for rate k, 0 when unknown.
 int GetTaxChoiceIndex(const LDataRecord& tax, const char* name);
 // The same, loading the business's Tax record itself (0 for everything but "None" when the

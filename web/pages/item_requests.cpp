@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "business/context/settings_records.h"
+#include "business/documents/bill_links.h"
 #include "business/documents/document_lookup.h"
 #include "business/documents/document_record.h"
 #include "business/documents/invoice_recording.h"

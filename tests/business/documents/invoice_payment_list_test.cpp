@@ -165,4 +165,32 @@ TEST_F(InvoicePaymentListTest, BillTwinListsUnpaidBillsInOrder) {
   EXPECT_STREQ(list.First()->next->number.c_str(), "B1");
 }
 
+TEST_F(InvoicePaymentListTest, ABillWithoutAmountPaidTakesItFromItsSuppliersPayments) {
+  // An imported bill without AmountPaid, paid in full by a bill payment; another paid in part.
+  auto bill = [&](const char* number, int64_t total) {
+    LDataRecord r;
+    r.Get(m_profile.m_bills->Folder(), number);
+    r.SetString("Supplier", "Parts");
+    r.SetString("Date", "2026-01-05");
+    r.SetInt64("Total", total);
+    ASSERT_TRUE(r.Commit());
+  };
+  bill("B7", 300);
+  bill("B8", 500);
+  LShortString payments;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(payments, "BillPayments"));
+  LDataRecord payment;
+  payment.Get(payments.c_str(), "1");
+  payment.SetString("Supplier", "parts");
+  payment.SetString("Amount", "500");
+  payment.SetString("BillNumber", "B7,B8");
+  payment.SetString("BillAmounts", "\"300\",\"200\"");
+  ASSERT_TRUE(payment.Commit());
+  LBillPaymentList list(&m_profile);
+  list.Load("Parts");
+  ASSERT_EQ(list.Count(), 1u);
+  EXPECT_STREQ(list.First()->number.c_str(), "B8");
+  EXPECT_EQ(list.First()->paid, 200);
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
@@ -256,6 +258,46 @@ TEST_F(InvoiceRecordingTest, TheTotalsPanelAndLineAmountsAreTheRecordedFigures) 
   LInvoiceResult result;
   ASSERT_TRUE(RecordInvoice(m_profile, values, LAnswers(), result).IsSaved());
   EXPECT_EQ(result.total, totals.total);
+}
+
+TEST_F(InvoiceRecordingTest, AZeroRatedTaxShowsItsRowOutsideTheUnitedStatesAndHongKong) {
+  WriteMisc(m_business, "Tax",
+            std::string(kTaxRecord).replace(0, strlen("TaxSystem=2"), "TaxSystem=3") +
+                "&TaxName3=Zero&TaxRate3=0.000000%2F0.000000%2F0&ZeroRate3=1");
+  const LInvoiceValues values = Values({Line("1", "", "Book", "8.00", "Zero"), Line("1", "", "Pen", "2.00")});
+  for (const auto& c : {std::pair<const char*, size_t>{"en_GB.UTF-8", 2}, {"en_US.UTF-8", 1}, {"zh_HK.UTF-8", 1}}) {
+    setenv("LC_ALL", c.first, 1);
+    LInvoiceTotals totals;
+    LOperationOutcome outcome;
+    ASSERT_TRUE(CalculateInvoiceValuesTotals(m_profile, values, totals, outcome));
+    unsetenv("LC_ALL");
+    ASSERT_EQ(totals.taxes.size(), c.second) << c.first;
+    EXPECT_STREQ(totals.taxes.back().name.c_str(), c.second == 2 ? "Zero" : "Sales Tax") << c.first;
+    EXPECT_EQ(totals.subtotal, 1000) << c.first;
+  }
+}
+
+TEST_F(InvoiceRecordingTest, CustomFieldsComeFromTheSettingsAndAnInvoiceKeepsItsOwn) {
+  WriteMisc(m_business, "Invoice", "CustomFieldsTop=Site%2CJob&CustomFieldsNotes=Terms");
+  LInvoiceValues values = Values({Line("1", "", "Work", "5.00")});
+  AddInvoiceCustomFieldNames(m_profile, values);
+  ASSERT_EQ(values.customTop.size(), 2u);
+  EXPECT_STREQ(values.customTop[0].name.c_str(), "Job:");
+  EXPECT_STREQ(values.customTop[1].name.c_str(), "Site:");
+  ASSERT_EQ(values.customBottom.size(), 1u);
+  values.customTop[1].value = "Leeds";
+  values.customTop.push_back({"Old:", "kept"});
+  LInvoiceResult result;
+  ASSERT_TRUE(RecordInvoice(m_profile, values, LAnswers(), result).IsSaved());
+
+  WriteMisc(m_business, "Invoice", "CustomFieldsTop=Site%2CPhase&Number=10001");
+  LInvoiceValues loaded;
+  ASSERT_TRUE(LoadInvoiceValues(m_profile, result.number.c_str(), loaded));
+  std::vector<std::string> top;
+  for (const LInvoiceCustomField& field : loaded.customTop) top.push_back(std::string(field.name.c_str()) + field.value.c_str());
+  EXPECT_EQ(top, (std::vector<std::string>{"Job:", "Old:kept", "Phase:", "Site:Leeds"}));
+  ASSERT_EQ(loaded.customBottom.size(), 1u);  // the invoice's own, though no longer named
+  EXPECT_STREQ(loaded.customBottom[0].name.c_str(), "Terms:");
 }
 
 // ---- Refusals: the first wrong value, its text and heading; nothing written.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "business/ledger/ledger_reader.h"
 #include "business/ledger/purchase_posting.h"
 #include "business/tax/tax_engine.h"
+#include "foundation/settings/settings_store.h"
 #include "tests/business/documents/documents_fixture.h"
 
 namespace {
@@ -99,6 +101,27 @@ TEST_F(PurchaseRecordsTest, CopyingAnOrderKeepsTermsAndRatesAndTotalVatPaidSumsE
   EXPECT_EQ(FixTotalVatPaid(m_profile), 0);
   EXPECT_EQ(Text("Bills", "B1", "TotalVatPaid"), "525");
   EXPECT_EQ(Text("BillsDrafts", "DFT1", "TotalVatPaid"), "100");
+}
+
+TEST_F(PurchaseRecordsTest, TheStartUpRepairRunsOnceAndOnlyInTheUnitedKingdom) {
+  Write("Bills", "B1", "TaxAmount1=300&TaxAmount2=20&TotalVatPaid=0");
+  setenv("LC_ALL", "en_US.UTF-8", 1);
+  LProfile profile;
+  EXPECT_TRUE(RunTaxPaidRepairAtStartup(profile));
+  EXPECT_EQ(Text("Bills", "B1", "TotalVatPaid"), "0");
+  setenv("LC_ALL", "en_GB.UTF-8", 1);
+  EXPECT_TRUE(RunTaxPaidRepairAtStartup(profile));
+  unsetenv("LC_ALL");
+  LShortString done;
+  LGetSetting("UpdateFunctions", "VATPaidFix", "", &done);
+  EXPECT_STREQ(done.c_str(), "1");
+  // The test business is the default one (the Shared data folder) or one under MultiBus.
+  EXPECT_EQ(Text("Bills", "B1", "TotalVatPaid"), "320");
+  Write("Bills", "B1", "TaxAmount1=999&TotalVatPaid=320");
+  setenv("LC_ALL", "en_GB.UTF-8", 1);
+  EXPECT_TRUE(RunTaxPaidRepairAtStartup(profile));
+  unsetenv("LC_ALL");
+  EXPECT_EQ(Text("Bills", "B1", "TotalVatPaid"), "320");  // done once
 }
 
 // The supplier's bill list: payment order, the cut of old paid bills, and typed amounts keeping

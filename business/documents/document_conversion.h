@@ -1,0 +1,43 @@
+#pragma once
+// Turning quotes into a sales order or an invoice, and a sales order into an invoice, without a
+// window: what the quote list's Create Order and Create Invoice and the order window's Convert to
+// Invoice end in once the receiving window would be confirmed.
+//
+// Each conversion is all or nothing. Before anything is made, every source document is claimed
+// by one locked change of its Status (a quote ordered: 0 to 1; a quote invoiced: anything but 2
+// to 2; an order invoiced: 0 to 1). A source another conversion claimed first, or one deleted
+// meanwhile, refuses the conversion with nothing written, so two processes converting one quote
+// at once make one document and the other is told the quote was already converted. Then the new
+// document is recorded (an invoice with its stock and ledger posting, an order with its stock);
+// when that fails or asks a question, the claims are given back, leaving the sources as they were.
+//
+// Thread safety: reentrant; a context belongs to its thread.
+
+#include "business/context/operation_outcome.h"
+#include "business/documents/invoice_recording.h"
+#include "business/documents/order_recording.h"
+
+class LProfile;
+
+// Where a conversion's refusal points: the field "QuoteNumber" or "OrderNumber" and the text
+// naming the source.
+inline constexpr const char* kConversionField = "Source";
+
+// Makes a recorded sales order of the recorded quotes of the comma list (each open, Status 0),
+// filled as the order window fills itself from them (presetCustomer may be empty), dated date
+// ("YYYY-MM-DD"). On kSaved the quotes are ordered (Status 1) and result names the order. The
+// questions are those of RecordSalesOrder.
+LOperationOutcome ConvertQuotesToOrder(LProfile& profile, const char* quoteNumbers, const char* presetCustomer,
+                                       const char* date, const LAnswers& answers, LSalesDocumentResult& result);
+
+// Makes a recorded invoice of the recorded quotes of the comma list (none invoiced yet), dated
+// date. On kSaved every listed quote is invoiced (Status 2). The questions are those of
+// RecordInvoice.
+LOperationOutcome ConvertQuotesToInvoice(LProfile& profile, const char* quoteNumbers, const char* presetCustomer,
+                                         const char* date, const LAnswers& answers, LInvoiceResult& result);
+
+// Makes a recorded invoice of the open recorded sales order: the invoice takes the order's header
+// and lines, the order's stock is given back as the invoice takes it, the order is invoiced
+// (Status 1) and its quote invoiced (Status 2).
+LOperationOutcome ConvertOrderToInvoice(LProfile& profile, const char* orderNumber, const char* date,
+                                        const LAnswers& answers, LInvoiceResult& result);

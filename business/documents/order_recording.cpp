@@ -1,0 +1,824 @@
+// Sales orders and quotes from plain values. In this order: small readers; the checks; the
+// window written into a record; the customer and what follows a saved document; recording and
+// drafts of orders, then of quotes; values read back and filled from quotes; deletion.
+#include "business/documents/order_recording.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <ctime>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_numbers.h"
+#include "business/documents/document_record.h"
+#include "business/documents/payment_links.h"
+#include "business/recurring/recurring_runs.h"
+#include "business/tax/business_text.h"
+#include "business/tax/document_totals.h"
+#include "business/tax/tax_engine.h"
+#include "foundation/files/csv.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/files/path.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+
+namespace {
+
+void Trimmed(const char* text, LShortString& out) {
+  LLongString copy(text);
+  LTrim(copy);
+  out.Assign(copy.c_str());
+}
+
+bool ReadMisc(const LProfile& profile, const char* name, LDataRecord& record) {
+  record.Reset();
+  return profile.m_dataStore && LReadMiscRecord(*profile.m_dataStore, name, record);
+}
+
+bool CustomerExists(const LProfile& profile, const char* name) {
+  return *name && profile.m_customers && LRecordExists(profile.m_customers->Folder(), name);
+}
+
+const char* KindWord(LSalesDocumentKind kind) { return kind == LSalesDocumentKind::kOrder ? "order" : "quote"; }
+
+// The lines up to the last one with a code or a description.
+size_t LineCount(const std::vector<LInvoiceLine>& lines) {
+  size_t count = lines.size();
+  while (count > 0) {
+    LShortString code;
+    Trimmed(lines[count - 1].code.c_str(), code);
+    if (!code.IsEmpty() || !lines[count - 1].description.IsEmpty()) break;
+    --count;
+  }
+  return count;
+}
+
+// The rename question: the chosen customer is not empty, the box names another customer that does
+// not exist. Not calling again is "Do nothing".
+bool AskCustomerRename(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+                       LOperationOutcome& outcome) {
+  LShortString name;
+  Trimmed(values.customer.c_str(), name);
+  const LShortString& chosen = values.chosenCustomer;
+  if (chosen.IsEmpty() || chosen == name.c_str() || CustomerExists(profile, name.c_str())) return false;
+  if (answers.IsYes(LQuestion::kInvoiceCustomerName) && !GetInvoiceCustomerRenameRunner()) {
+    outcome = LOperationOutcome::Failed("Customers cannot be renamed here. Nothing was recorded.");
+    return true;
+  }
+  if (answers.Get(LQuestion::kInvoiceCustomerName) != LAnswer::kUnasked) return false;
+  LShortString rename, create;
+  LFormatShortText(rename, "Change the name of the customer '%s' to '%s'", chosen.c_str(), name.c_str());
+  LFormatShortText(create, "Create a new customer '%s', leave '%s' as it is", name.c_str(), chosen.c_str());
+  outcome = LOperationOutcome::Ask(LQuestion::kInvoiceCustomerName, "The Customer name has been changed, do you want to?",
+                                   "Save Customer", rename.c_str(), create.c_str());
+  return true;
+}
+
+// The shipping text the document stores: with HideBillLabelSameAsShip (the default) an address
+// equal to the billing one is stored empty.
+void ShippingText(const LProfile& profile, const LSalesDocumentValues& values, LLongString& out) {
+  LDataRecord invoiceSettings;
+  (void)ReadMisc(profile, kMiscInvoice, invoiceSettings);
+  out.Clear();
+  if (invoiceSettings.GetInt("HideBillLabelSameAsShip", 1) == 0) {
+    out.Assign(values.sameAsBilling ? values.address : values.shipToAddress);
+  } else if (!values.sameAsBilling && !(values.shipToAddress.View() == values.address.View())) {
+    out.Assign(values.shipToAddress);
+  }
+}
+
+}  // namespace
+
+// ---- Checks -------------------------------------------------------------------------------------
+
+LOperationOutcome ValidateSalesDocument(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
+                                        const LDocumentRecord* stored, const LAnswers& answers) {
+  const bool order = kind == LSalesDocumentKind::kOrder;
+  char text[LShortString::kSize];
+  if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
+    LFormatToBuffer(text, sizeof text, "Please enter a valid %s date.", KindWord(kind));
+    return LOperationOutcome::Refused(kSalesControlDate, "Date", text, "Date Required");
+  }
+  LTime when = 0;
+  LParseDate(&when, values.date.c_str());
+  if (IsBeforeClosedDate(profile, when))
+    return LOperationOutcome::Refused(kSalesControlDate, "Date",
+                  "Entered date is prior to the closed date. Please disable the closed-to-date feature to enter for "
+                  "the specified date.",
+                  "Invalid Date");
+  LShortString customer, path;
+  Trimmed(values.customer.c_str(), customer);
+  if (customer.IsEmpty())
+    return LOperationOutcome::Refused(kSalesControlCustomer, "Customer", "Please enter the customer name.", "Customer Name Required");
+  if (!profile.m_customers || !LGetRecordFilePath(path, profile.m_customers->Folder(), customer.c_str()))
+    return LOperationOutcome::Refused(kSalesControlCustomer, "Customer", "Customer name is too long");
+  LOperationOutcome outcome = ValidateItemLines(profile, values.lines, stored);
+  if (!outcome.IsSaved()) return outcome;
+  if (LineCount(values.lines) == 0)
+    return LOperationOutcome::Refused(kSalesControlLines, "ItemLines",
+                  order ? "A blank invoice cannot be saved. Fill in at least one line in the list."
+                        : "A blank quote cannot be saved. Fill in at least one line in the list.",
+                  order ? "Blank Order" : "Blank Quote");
+  if (values.notes.Length() > 1024) return LOperationOutcome::Refused(kSalesControlNotes, "Notes", "Notes text is too long.");
+  if (order && AskLowStockWarning(profile, values.lines, stored, answers, outcome)) return outcome;
+  if (!values.sameAsBilling) {
+    LLongString shipTo(values.shipToAddress);
+    LTrim(shipTo);
+    if (shipTo.IsEmpty())
+      return LOperationOutcome::Refused(kSalesControlShipTo, "ShippingAddress", "Please enter a valid shipping address.");
+  }
+  return LOperationOutcome::Saved();
+}
+
+// ---- The window into a record -------------------------------------------------------------------
+
+namespace {
+
+// The fields both windows write; the order's own follow in WriteWindowToOrder.
+bool WriteWindowToDocument(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
+                           LDocumentRecord& document, const char* recordedFolder, LOperationOutcome& outcome) {
+  LShortString name, stored, text;
+  Trimmed(values.customer.c_str(), name);
+  document.GetString("Customer", "", stored);
+  if (!stored.IsEmpty() && strcasecmp(stored.c_str(), name.c_str()) != 0 && *document.Key() && recordedFolder &&
+      LRecordExists(recordedFolder, document.Key()))
+    document.SetInt64("Total", 0);
+  document.SetString("Customer", name.c_str());
+  document.SetString("Date", values.date.c_str());
+  if (kind == LSalesDocumentKind::kOrder) {
+    document.SetInt("PaymentTerms", values.paymentTerms);
+    document.SetInt("PaymentTermsDays", values.paymentTermsDays);
+  }
+  Trimmed(values.salesPerson.c_str(), text);
+  document.SetString("SalesPerson", text.c_str());
+  document.SetInt("TaxRate", values.taxExempt ? 1 : 0);
+  document.SetString("Address", values.address.c_str());
+  LLongString shipTo;
+  ShippingText(profile, values, shipTo);
+  document.SetString("ShippingAddress", shipTo.c_str());
+  document.SetString("ShippingAddressRequired", values.sameAsBilling ? "0" : "1");
+  if (kind == LSalesDocumentKind::kOrder) {
+    document.SetString("ShipBy", values.shipBy.c_str());
+    Trimmed(values.trackingRef.c_str(), text);
+    document.SetString("TrackingRef", text.c_str());
+    Trimmed(values.customerPO.c_str(), text);
+    document.SetString("CustomerPO", text.c_str());
+  }
+  document.SetString("UseOldTaxRates", "0");
+  LDataRecord tax;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
+  const int defaultRate = values.taxExempt ? 0 : tax.GetInt("DefaultRate", 0);
+  int badLine = 0;
+  if (!StoreItemLines(profile, values.lines, document, defaultRate, &badLine)) {
+    outcome = ValidateItemLines(profile, values.lines, nullptr);
+    if (outcome.IsSaved()) outcome = LOperationOutcome::Refused(kSalesControlLines, "ItemLines", "Please check the item lines.");
+    return false;
+  }
+  StoreDocumentDefaultTax(tax, document, defaultRate);
+  int64_t total = 0;
+  const LTaxError error = CalculateDocumentTaxLists(profile, document, false, &total);
+  if (error != kTaxOk) {
+    char message[LShortString::kSize];
+    LFormatToBuffer(message, sizeof message, "The taxes of the %s cannot be computed: %s.", KindWord(kind),
+                    LTaxErrorText(error));
+    outcome = LOperationOutcome::Refused(kSalesControlLines, "Total", message);
+    return false;
+  }
+  if (total != document.GetInt64("Total", 0)) document.SetInt64("Total", total);
+  document.SetString("Notes", values.notes.c_str());
+  document.SetString("NotesIternal", values.internalNotes.c_str());
+  return true;
+}
+
+}  // namespace
+
+bool WriteWindowToOrder(LProfile& profile, const LSalesDocumentValues& values, LOrderRecord& order,
+                        LOperationOutcome& outcome) {
+  outcome = LOperationOutcome::Saved();
+  if (values.useOldTaxRates) return true;
+  if (!WriteWindowToDocument(profile, LSalesDocumentKind::kOrder, values, order,
+                             profile.m_orders ? profile.m_orders->Folder() : nullptr, outcome))
+    return false;
+  order.SetString("QuoteNumber", values.quoteLink.c_str());
+  return true;
+}
+
+bool WriteWindowToQuote(LProfile& profile, const LSalesDocumentValues& values, LQuoteRecord& quote,
+                        LOperationOutcome& outcome) {
+  outcome = LOperationOutcome::Saved();
+  if (values.useOldTaxRates) return true;
+  return WriteWindowToDocument(profile, LSalesDocumentKind::kQuote, values, quote,
+                               profile.m_quotes ? profile.m_quotes->Folder() : nullptr, outcome);
+}
+
+// ---- The customer and what follows a saved document ---------------------------------------------
+
+bool SaveCustomerFromWindow(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values) {
+  LShortString name, text;
+  Trimmed(values.customer.c_str(), name);
+  if (name.IsEmpty() || !profile.m_customers) return true;
+  LDataRecord customer;
+  const bool exists = customer.Load(profile.m_customers->Folder(), name.c_str());
+  if (!exists) customer.Bind(profile.m_customers->Folder(), name.c_str());
+  if (!exists || values.saveCustomerChanges) {
+    if (kind == LSalesDocumentKind::kOrder) {
+      customer.SetInt("PaymentTerms", values.paymentTerms);
+      customer.SetInt("PaymentTermsDays", values.paymentTermsDays);
+    }
+    Trimmed(values.salesPerson.c_str(), text);
+    customer.SetString("SalesPerson", text.c_str());
+  } else {
+    customer.SetString("Active", "1");
+  }
+  if (!exists) {
+    LDataRecord options;
+    (void)ReadMisc(profile, kMiscOptions, options);
+    options.GetString("CountryCode", "", text);
+    customer.SetString("CustomerCountryCode", text.c_str());
+  }
+  if (!values.address.IsEmpty()) customer.SetString("FullAddress", values.address.c_str());
+  if (!values.shipToAddress.IsEmpty()) customer.SetString("FullShipAddress", values.shipToAddress.c_str());
+  customer.SetString("UseForShipping", values.sameAsBilling ? "1" : "0");
+  // The exit action as the customer's LastMethod; a customer that wants e-mail (2) keeps it.
+  int method = 0;
+  switch (values.exitAction) {
+    case LSalesExitAction::kRecordAndPrint: method = 1; break;
+    case LSalesExitAction::kRecordAndEmail: method = 2; break;
+    case LSalesExitAction::kRecord: method = 4; break;
+    case LSalesExitAction::kDraft: method = kind == LSalesDocumentKind::kOrder ? 6 : 0; break;
+    case LSalesExitAction::kRecurring: method = 7; break;
+    case LSalesExitAction::kRecordAndPdf: method = 10; break;
+    default: break;
+  }
+  if (method != 0 && customer.GetInt("LastMethod", -1) != 2) customer.SetInt("LastMethod", method);
+  return customer.Commit();
+}
+
+namespace {
+
+// After the document was saved: the customer (renamed on a yes to the rename question, else saved
+// from the window, then its shipping choice), new salespeople, ship-by methods and items, the
+// quotes an order's link moved between, and the business's defaults for the next document. A
+// failure here leaves the document saved.
+void NoteSalesDocumentSaved(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
+                            const LAnswers& answers, const char* oldQuoteLink) {
+  LShortString name;
+  Trimmed(values.customer.c_str(), name);
+  const LShortString& chosen = values.chosenCustomer;
+  const bool renamed = !chosen.IsEmpty() && !(chosen == name.c_str()) && !CustomerExists(profile, name.c_str()) &&
+                       answers.IsYes(LQuestion::kInvoiceCustomerName);
+  if (renamed) {
+    const LCustomerRenameRunner runner = GetInvoiceCustomerRenameRunner();
+    if (runner) (void)runner(profile, chosen.c_str(), name.c_str());
+  } else {
+    (void)SaveCustomerFromWindow(profile, kind, values);
+  }
+  if (CustomerExists(profile, name.c_str())) {
+    LDataRecord customer;
+    if (customer.Load(profile.m_customers->Folder(), name.c_str())) {
+      LLongString shipTo;
+      ShippingText(profile, values, shipTo);
+      customer.SetString("UseForShipping", values.sameAsBilling ? "1" : "0");
+      customer.SetString("FullShipAddress", shipTo.c_str());
+      (void)customer.Commit();
+    }
+  }
+  EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
+  if (kind == LSalesDocumentKind::kOrder) EnsureNamedRecord(profile, "ShipBy", values.shipBy.c_str());
+  SaveLineItems(profile, values.lines);
+
+  // The link's old quotes are reopened before the loaded ones are marked, so a quote in both stays
+  // ordered.
+  if (kind == LSalesDocumentKind::kOrder && !(values.quoteLink == oldQuoteLink)) {
+    if (*oldQuoteLink) (void)SetQuotesStatus(profile, oldQuoteLink, 0);
+    if (!values.loadedQuotes.IsEmpty()) (void)SetQuotesStatus(profile, values.loadedQuotes.c_str(), 1);
+  }
+  LShortString misc;
+  if (!LOpenMiscTable(profile, misc)) return;
+  LDataRecord settings;
+  settings.Get(misc.c_str(), kind == LSalesDocumentKind::kOrder ? kMiscOrder : kMiscQuote);
+  const int action = int(values.exitAction);
+  if (kind == LSalesDocumentKind::kOrder) {
+    if (action >= 1 && action <= 4) settings.SetInt("PreferredMethod", action);
+    settings.SetInt("PaymentTerms", values.paymentTerms);
+    settings.SetInt("PaymentTermsDays", values.paymentTermsDays);
+  } else if (action == 1 || action == 2 || action == 4 || action == 7) {
+    settings.SetInt("PreferredMethod", action == 7 ? 10 : action);
+  }
+  (void)settings.Commit();
+}
+
+bool InTable(const LTableHandle* table, const char* number) {
+  return table && *number && LRecordExists(table->Folder(), number);
+}
+
+LOperationOutcome FailedWith(const char* what) {
+  char text[LShortString::kSize * 2];
+  LFormatToBuffer(text, sizeof text, "%s Nothing was recorded.", what);
+  return LOperationOutcome::Failed(text);
+}
+
+// Puts back fields as they were in a recorded document of folder (a copy taken before a change).
+void RestoreFields(const char* folder, const char* number, const LDataRecord& before) {
+  LDataRecord again;
+  if (!again.Load(folder, number)) return;
+  again.CopyFields(before);
+  (void)again.Commit();
+}
+
+// The order of values built over what is on file (stored, may be null): every stored field the
+// window does not show (schedule fields, OrderType, Status) is kept.
+bool BuildOrder(LProfile& profile, const LSalesDocumentValues& values, const LOrderRecord* stored, LOrderRecord& built,
+                LOperationOutcome& outcome) {
+  if (stored) built.CopyFields(*stored);
+  return WriteWindowToOrder(profile, values, built, outcome);
+}
+
+// Records an order already on file in Orders again: the new version is saved first, then the old
+// version's stock is given back and the new one's taken; a failure puts the old order and its stock
+// back.
+LOperationOutcome RerecordOrder(LProfile& profile, LOrderRecord& stored, const LSalesDocumentValues& values,
+                                LSalesDocumentResult& result) {
+  const char* folder = profile.m_orders->Folder();
+  const LShortString number(stored.Key());
+  LOrderRecord before;
+  before.CopyFields(stored);
+  LOperationOutcome outcome;
+  if (!WriteWindowToOrder(profile, values, stored, outcome)) {
+    stored.AttachStorage(nullptr);  // dropped unsaved
+    return outcome;
+  }
+  stored.SetDraft(false);
+  if (!stored.Commit()) {
+    stored.AttachStorage(nullptr);
+    return FailedWith("The order could not be saved.");
+  }
+  if (!AdjustOrderStock(profile, before, 1)) {
+    RestoreFields(folder, number.c_str(), before);
+    return LOperationOutcome::Failed("The stock of the order's items could not be changed. The order was left as it was.");
+  }
+  if (!AdjustOrderStock(profile, stored, -1)) {
+    (void)AdjustOrderStock(profile, before, -1);
+    RestoreFields(folder, number.c_str(), before);
+    return LOperationOutcome::Failed("The stock of the order's items could not be changed. The order was left as it was.");
+  }
+  result.number = number;
+  result.total = stored.GetInt64("Total", 0);
+  return LOperationOutcome::Saved();
+}
+
+// Records a new order, or the draft values.number names: the whole order is created under the
+// next number, then takes its stock; only then is the draft deleted. A failure deletes the new
+// order again and leaves the draft.
+LOperationOutcome RecordNewOrder(LProfile& profile, const LOrderRecord* draft, const LSalesDocumentValues& values,
+                                 LSalesDocumentResult& result) {
+  LOrderRecord built;
+  LOperationOutcome outcome;
+  if (!BuildOrder(profile, values, draft, built, outcome)) return outcome;
+  built.SetDraft(false);
+  LShortString number;
+  if (!RecordOrderFromFields(profile, built, number)) return FailedWith("The order could not be recorded.");
+  LOrderRecord recorded;
+  if (!recorded.Load(profile.m_orders->Folder(), number.c_str()) || !AdjustOrderStock(profile, recorded, -1)) {
+    recorded.Reset();
+    (void)LDeleteRecord(profile.m_orders->Folder(), number.c_str());
+    return FailedWith("The stock of the order's items could not be changed.");
+  }
+  if (draft && LDeleteRecord(profile.m_draftOrders->Folder(), draft->Key())) ReleaseDraftNumber(&profile, kDocumentOrder);
+  result.number = number;
+  result.total = recorded.GetInt64("Total", 0);
+  return LOperationOutcome::Saved();
+}
+
+bool OpenContext(const LProfile& profile, LSalesDocumentKind kind) {
+  if (!profile.IsOpen() || !profile.m_customers) return false;
+  return kind == LSalesDocumentKind::kOrder ? profile.m_orders && profile.m_draftOrders && profile.m_recurringOrders
+                                            : profile.m_quotes && profile.m_draftQuotes;
+}
+
+// Saves values as a draft of drafts: into the draft values.number names, else into a new draft
+// (a recorded document or schedule saved as a draft stays as it is). write puts the window into a
+// record, assign numbers a new draft.
+template <typename Record, typename Write, typename Assign>
+LOperationOutcome SaveDraft(LProfile& profile, LSalesDocumentKind kind, const LTableHandle* drafts,
+                            const LSalesDocumentValues& values, const LAnswers& answers, LSalesDocumentResult& result,
+                            Write write, Assign assign) {
+  result = LSalesDocumentResult();
+  if (!OpenContext(profile, kind)) return LOperationOutcome::Failed("The business is not open.");
+  LShortString customer, path;
+  Trimmed(values.customer.c_str(), customer);
+  if (!customer.IsEmpty() && !LGetRecordFilePath(path, profile.m_customers->Folder(), customer.c_str()))
+    return LOperationOutcome::Refused(kSalesControlCustomer, "Customer", "Customer name is too long");
+  LOperationOutcome outcome;
+  if (AskCustomerRename(profile, values, answers, outcome)) return outcome;
+  Record draft;
+  LShortString oldLink;
+  if (draft.Load(drafts->Folder(), values.number.c_str())) {
+    draft.GetString("QuoteNumber", "", oldLink);
+    if (!write(draft, outcome)) {
+      draft.AttachStorage(nullptr);  // dropped unsaved
+      return outcome;
+    }
+    draft.SetDraft(true);
+    if (!draft.Commit()) {
+      draft.AttachStorage(nullptr);
+      return LOperationOutcome::Failed("The draft could not be saved.");
+    }
+  } else {
+    if (!write(draft, outcome)) return outcome;
+    draft.SetDraft(true);
+    if (!assign(draft)) return LOperationOutcome::Failed("The draft could not be saved.");
+  }
+  result.number = draft.Key();
+  result.total = draft.GetInt64("Total", 0);
+  NoteSalesDocumentSaved(profile, kind, values, answers, kind == LSalesDocumentKind::kOrder ? oldLink.c_str() : "");
+  return LOperationOutcome::Saved();
+}
+
+using LDraftSave = LOperationOutcome (*)(LProfile&, const LSalesDocumentValues&, const LAnswers&,
+                                         LSalesDocumentResult&);
+
+// The start of both windows' OK: false with the answer in outcome when nothing is recorded (a
+// read-only window, a draft save, an exit action that is not offered).
+bool BeginOk(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values, const LAnswers& answers,
+             LSalesDocumentResult& result, LDraftSave saveDraft, LOperationOutcome& outcome) {
+  result = LSalesDocumentResult();
+  if (!OpenContext(profile, kind)) {
+    outcome = LOperationOutcome::Failed("The business is not open.");
+    return false;
+  }
+  if (values.useOldTaxRates) {
+    result.number = values.number;
+    outcome = LOperationOutcome::Saved();
+    return false;
+  }
+  switch (values.exitAction) {
+    case LSalesExitAction::kDraft: outcome = saveDraft(profile, values, answers, result); return false;
+    case LSalesExitAction::kRecurring:
+      if (kind != LSalesDocumentKind::kOrder) break;
+      outcome = SaveSalesOrderAsRecurring(profile, values, answers, result);
+      return false;
+    case LSalesExitAction::kRecordAndPrint:
+    case LSalesExitAction::kRecordAndEmail:
+    case LSalesExitAction::kRecord:
+    case LSalesExitAction::kRecordAndPdf:
+    case LSalesExitAction::kRecordAndPreview: return true;
+    default: break;
+  }
+  outcome = LOperationOutcome::Refused(0, "ExitAction", "");
+  return false;
+}
+
+}  // namespace
+
+// ---- Orders -------------------------------------------------------------------------------------
+
+LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+                                        LSalesDocumentResult& result) {
+  return SaveDraft<LOrderRecord>(
+      profile, LSalesDocumentKind::kOrder, profile.m_draftOrders.get(), values, answers, result,
+      [&](LOrderRecord& order, LOperationOutcome& outcome) { return WriteWindowToOrder(profile, values, order, outcome); },
+      [&](LOrderRecord& order) { return AssignDraftOrderNumber(profile, order); });
+}
+
+LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocumentValues& values,
+                                            const LAnswers& answers, LSalesDocumentResult& result) {
+  result = LSalesDocumentResult();
+  if (!OpenContext(profile, LSalesDocumentKind::kOrder)) return LOperationOutcome::Failed("The business is not open.");
+  LOrderRecord stored;
+  const bool haveStored = !values.number.IsEmpty() && FindOrderByNumber(&profile, &stored, values.number.c_str());
+  LOperationOutcome outcome = ValidateSalesDocument(profile, LSalesDocumentKind::kOrder, values,
+                                                    haveStored && !stored.IsDraft() ? &stored : nullptr, answers);
+  if (!outcome.IsSaved()) return outcome;
+  if (AskCustomerRename(profile, values, answers, outcome)) return outcome;
+  LShortString oldLink;
+  if (haveStored) stored.GetString("QuoteNumber", "", oldLink);
+  // The schedule dialog's answers and the window, written over what is kept of the order.
+  auto write = [&](LOrderRecord& schedule) {
+    if (!values.recurStart.IsEmpty()) schedule.SetString("RecurStart", values.recurStart.c_str());
+    schedule.SetInt("RecurInterval", values.recurInterval);
+    schedule.SetInt("RecurAction", values.recurAction);
+    schedule.SetString("RecurReplaceText", values.recurReplaceText ? "1" : "0");
+    schedule.SetString("RecurUpdatePrices", values.recurUpdatePrices ? "1" : "0");
+    return WriteWindowToOrder(profile, values, schedule, outcome);
+  };
+  const char* number = values.number.c_str();
+  LShortString scheduleNumber;
+  if (InTable(profile.m_recurringOrders.get(), number)) {
+    LOrderRecord schedule;
+    if (!schedule.Load(profile.m_recurringOrders->Folder(), number)) return FailedWith("The schedule could not be read.");
+    if (!write(schedule)) {
+      schedule.AttachStorage(nullptr);
+      return outcome;
+    }
+    if (!schedule.Commit()) {
+      schedule.AttachStorage(nullptr);
+      return FailedWith("The schedule could not be saved.");
+    }
+    scheduleNumber = number;
+  } else {
+    const bool draft = InTable(profile.m_draftOrders.get(), number);
+    LOrderRecord schedule;
+    if (haveStored) schedule.CopyFields(stored);
+    if (haveStored && !draft) {
+      LShortString date;
+      stored.GetString("Date", "", date);
+      schedule.SetString("RecurParentOrder", number);
+      schedule.SetString("RecurLast", date.c_str());
+    }
+    schedule.DeleteField("IsDraft");
+    schedule.DeleteField("Status");
+    if (!write(schedule)) return outcome;
+    if (!AssignRecurringNumber(&profile, kDocumentOrder, &schedule)) return FailedWith("The schedule could not be saved.");
+    scheduleNumber = schedule.Key();
+    stored.Reset();
+    if (draft) (void)LDeleteRecord(profile.m_draftOrders->Folder(), number);
+  }
+  NoteSalesDocumentSaved(profile, LSalesDocumentKind::kOrder, values, answers, oldLink.c_str());
+  result.number = scheduleNumber;
+  if (values.newOrder) {
+    LShortString made(scheduleNumber);
+    if (!RecordRecurringOrderRun(profile, made))
+      return LOperationOutcome::Failed("The schedule was saved, but its first order could not be made.");
+    result.number = made;
+  }
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+                                   LSalesDocumentResult& result) {
+  LOperationOutcome outcome;
+  if (!BeginOk(profile, LSalesDocumentKind::kOrder, values, answers, result, SaveSalesOrderAsDraft, outcome))
+    return outcome;
+  LOrderRecord stored;
+  const bool haveStored = !values.number.IsEmpty() && FindOrderByNumber(&profile, &stored, values.number.c_str());
+  outcome = ValidateSalesDocument(profile, LSalesDocumentKind::kOrder, values,
+                                  haveStored && !stored.IsDraft() ? &stored : nullptr, answers);
+  if (!outcome.IsSaved()) return outcome;
+  if (haveStored && !stored.IsDraft() && stored.GetInt("Status", 0) == 1 &&
+      LAskUnlessAnswered(answers, LQuestion::kOrderAlreadyInvoiced, outcome,
+              "This order was already invoiced. Recording it may cause some problems in inventory. Do you want to "
+              "save the changes anyway?",
+              "Record order", "Record", "Cancel"))
+    return outcome;
+  if (AskCustomerRename(profile, values, answers, outcome)) return outcome;
+
+  LShortString oldLink;
+  if (haveStored) stored.GetString("QuoteNumber", "", oldLink);
+  const char* number = values.number.c_str();
+  if (InTable(profile.m_orders.get(), number)) {
+    LOrderRecord recorded;
+    if (!recorded.Load(profile.m_orders->Folder(), number)) return FailedWith("The order could not be read.");
+    outcome = RerecordOrder(profile, recorded, values, result);
+  } else if (InTable(profile.m_recurringOrders.get(), number)) {
+    // The schedule takes the window and makes one order, which took the schedule's stock.
+    LOrderRecord schedule;
+    if (!schedule.Load(profile.m_recurringOrders->Folder(), number)) return FailedWith("The schedule could not be read.");
+    if (!WriteWindowToOrder(profile, values, schedule, outcome)) {
+      schedule.AttachStorage(nullptr);
+      return outcome;
+    }
+    if (!schedule.Commit()) {
+      schedule.AttachStorage(nullptr);
+      return FailedWith("The schedule could not be saved.");
+    }
+    schedule.Reset();
+    LShortString made(number);
+    if (!RecordOrderFromDraft(profile, made, false)) return FailedWith("No order could be made from the schedule.");
+    result.number = made;
+  } else {
+    const bool draft = InTable(profile.m_draftOrders.get(), number);
+    outcome = RecordNewOrder(profile, draft ? &stored : nullptr, values, result);
+  }
+  if (!outcome.IsSaved()) return outcome;
+  NoteSalesDocumentSaved(profile, LSalesDocumentKind::kOrder, values, answers, oldLink.c_str());
+  return outcome;
+}
+
+// ---- Quotes -------------------------------------------------------------------------------------
+
+LOperationOutcome SaveQuoteAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+                                   LSalesDocumentResult& result) {
+  return SaveDraft<LQuoteRecord>(
+      profile, LSalesDocumentKind::kQuote, profile.m_draftQuotes.get(), values, answers, result,
+      [&](LQuoteRecord& quote, LOperationOutcome& outcome) { return WriteWindowToQuote(profile, values, quote, outcome); },
+      [&](LQuoteRecord& quote) { return AssignDraftNumber(&profile, kDocumentQuote, &quote); });
+}
+
+LOperationOutcome RecordQuote(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+                              LSalesDocumentResult& result) {
+  LOperationOutcome outcome;
+  if (!BeginOk(profile, LSalesDocumentKind::kQuote, values, answers, result, SaveQuoteAsDraft, outcome)) return outcome;
+  outcome = ValidateSalesDocument(profile, LSalesDocumentKind::kQuote, values, nullptr, answers);
+  if (!outcome.IsSaved()) return outcome;
+  if (AskCustomerRename(profile, values, answers, outcome)) return outcome;
+  const char* number = values.number.c_str();
+  LQuoteRecord stored;
+  if (InTable(profile.m_quotes.get(), number)) {
+    if (!stored.Load(profile.m_quotes->Folder(), number)) return FailedWith("The quote could not be read.");
+    if (!WriteWindowToQuote(profile, values, stored, outcome)) {
+      stored.AttachStorage(nullptr);
+      return outcome;
+    }
+    stored.SetDraft(false);
+    if (!stored.Commit()) {
+      stored.AttachStorage(nullptr);
+      return FailedWith("The quote could not be saved.");
+    }
+    result.number = number;
+    result.total = stored.GetInt64("Total", 0);
+  } else {
+    // A new quote or a draft: the whole quote is created under the next recorded number, and only
+    // then is the draft deleted.
+    const bool draft = InTable(profile.m_draftQuotes.get(), number) && stored.Load(profile.m_draftQuotes->Folder(), number);
+    LQuoteRecord built;
+    if (draft) built.CopyFields(stored);
+    stored.Reset();
+    if (!WriteWindowToQuote(profile, values, built, outcome)) return outcome;
+    built.SetDraft(false);
+    if (!AssignRecordedNumber(&profile, kDocumentQuote, &built, "")) return FailedWith("The quote could not be recorded.");
+    result.number = built.Key();
+    result.total = built.GetInt64("Total", 0);
+    if (draft && LDeleteRecord(profile.m_draftQuotes->Folder(), number)) ReleaseDraftNumber(&profile, kDocumentQuote);
+  }
+  NoteSalesDocumentSaved(profile, LSalesDocumentKind::kQuote, values, answers, "");
+  return LOperationOutcome::Saved();
+}
+
+// ---- Values read back and filled from quotes ----------------------------------------------------
+
+namespace {
+
+void FromInvoiceValues(const LInvoiceValues& from, LSalesDocumentValues& to) {
+  to.customer = from.customer;
+  to.date = from.date;
+  to.paymentTerms = from.paymentTerms;
+  to.paymentTermsDays = from.paymentTermsDays;
+  to.salesPerson = from.salesPerson;
+  to.taxExempt = from.taxExempt;
+  to.address = from.address;
+  to.sameAsBilling = from.sameAsBilling;
+  to.shipToAddress = from.shipToAddress;
+  to.shipBy = from.shipBy;
+  to.trackingRef = from.trackingRef;
+  to.customerPO = from.customerPO;
+  to.notes = from.notes;
+  to.internalNotes = from.internalNotes;
+}
+
+}  // namespace
+
+bool LoadSalesDocumentValues(LProfile& profile, LSalesDocumentKind kind, const char* number,
+                             LSalesDocumentValues& values) {
+  LOrderRecord order;
+  LQuoteRecord quote;
+  const bool found = number && (kind == LSalesDocumentKind::kOrder ? FindOrderByNumber(&profile, &order, number)
+                                                                   : FindQuoteByNumber(&profile, &quote, number));
+  if (!found) return false;
+  const LDocumentRecord& document = kind == LSalesDocumentKind::kOrder ? static_cast<const LDocumentRecord&>(order)
+                                                                       : static_cast<const LDocumentRecord&>(quote);
+  LInvoiceValues read;
+  ReadDocumentIntoValues(profile, document, read);
+  values = LSalesDocumentValues();
+  values.number = number;
+  FromInvoiceValues(read, values);
+  values.lines = std::move(read.lines);
+  values.chosenCustomer = values.customer;
+  if (kind == LSalesDocumentKind::kOrder) {
+    order.GetString("QuoteNumber", "", values.quoteLink);
+    values.loadedQuotes = values.quoteLink;
+  }
+  return true;
+}
+
+bool FillOrderValuesFromQuotes(LProfile& profile, const char* numbers, const char* presetCustomer,
+                               LSalesDocumentValues& values) {
+  if (!numbers || !*numbers || !profile.m_quotes) return false;
+  const bool preset = presetCustomer && *presetCustomer;
+  bool found = false;
+  bool stopped = false;
+  std::vector<LInvoiceLine> lines;
+  for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next()) {
+    LShortString number;
+    Trimmed(t.Field(), number);
+    LQuoteRecord quote;
+    if (!quote.Load(profile.m_quotes->Folder(), number.c_str())) break;
+    LInvoiceValues read;
+    ReadDocumentIntoValues(profile, quote, read);
+    lines.insert(lines.end(), read.lines.begin(), read.lines.end());
+    if (stopped) continue;
+    found = true;
+    const LShortString date = values.date;
+    FromInvoiceValues(read, values);
+    values.date = date;  // the order keeps its own date
+    values.quoteLink = number;
+    if (preset) {
+      values.customer = presetCustomer;
+    } else {
+      values.paymentTerms = 2;
+      values.paymentTermsDays = 30;
+      LDataRecord customer;
+      if (CustomerExists(profile, read.customer.c_str()) &&
+          customer.Load(profile.m_customers->Folder(), read.customer.c_str())) {
+        values.paymentTerms = customer.GetInt("PaymentTerms", 2) == 1 ? 1 : 2;
+        values.paymentTermsDays = customer.GetInt("PaymentTermsDays", 30);
+      }
+    }
+    values.chosenCustomer = values.customer;
+    if (preset && read.customer == presetCustomer) stopped = true;
+  }
+  if (!found) return false;
+  values.loadedQuotes = numbers;
+  values.lines = std::move(lines);
+  return true;
+}
+
+bool SalesOrderTaxRatesChanged(LProfile& profile, const LOrderRecord& order) {
+  return HaveInvoiceTaxRatesChanged(profile, order);
+}
+
+bool QuoteTaxRatesChanged(LProfile& profile, const LQuoteRecord& quote) {
+  return HaveInvoiceTaxRatesChanged(profile, quote);
+}
+
+// ---- Deletion -----------------------------------------------------------------------------------
+
+namespace {
+
+// Empties field in the records of folder whose field equals number exactly.
+void ClearReferences(const char* folder, const char* field, const char* number) {
+  std::vector<LShortString> keys;
+  LDataRecord record;
+  LShortString value;
+  for (LDataRecordIterator scan(folder, &record); record.IsBound(); scan.Next(&record)) {
+    record.GetString(field, "", value);
+    if (value == number) keys.emplace_back(record.Key());
+  }
+  for (const LShortString& key : keys) (void)SetExistingRecordText(folder, key.c_str(), field, "");
+}
+
+// The orders of folder whose QuoteNumber equals quotes exactly.
+int CountOrdersOfQuotes(const char* folder, const char* quotes) {
+  int count = 0;
+  LDataRecord record;
+  LShortString value;
+  for (LDataRecordIterator scan(folder, &record); record.IsBound(); scan.Next(&record)) {
+    record.GetString("QuoteNumber", "", value);
+    if (value == quotes) ++count;
+  }
+  return count;
+}
+
+// Before the order goes: a recorded open order gives its stock back; its quote is reopened when
+// this order is the only one (draft or recorded) that names it.
+void UndoSalesOrderEffects(LProfile& profile, const LOrderRecord& order, bool recorded) {
+  if (recorded && order.GetInt("Status", 0) != 1) (void)AdjustOrderStock(profile, order, 1);
+  LShortString quotes;
+  order.GetString("QuoteNumber", "", quotes);
+  if (quotes.IsEmpty()) return;
+  const int count = CountOrdersOfQuotes(profile.m_draftOrders->Folder(), quotes.c_str()) +
+                    CountOrdersOfQuotes(profile.m_orders->Folder(), quotes.c_str());
+  LQuoteRecord quote;
+  if (count == 1 && FindQuoteByNumber(&profile, &quote, quotes.c_str())) {
+    quote.Reset();
+    (void)SetQuotesStatus(profile, quotes.c_str(), 0);
+  }
+}
+
+}  // namespace
+
+void DeleteSalesOrder(LProfile& profile, const char* number) {
+  if (!number || !*number || !OpenContext(profile, LSalesDocumentKind::kOrder)) return;
+  if (profile.m_invoices) ClearReferences(profile.m_invoices->Folder(), "OrderNumber", number);
+  LOrderRecord order;
+  if (order.Load(profile.m_draftOrders->Folder(), number)) {
+    UndoSalesOrderEffects(profile, order, false);
+    order.Reset();
+    (void)LDeleteRecord(profile.m_draftOrders->Folder(), number);
+  }
+  (void)LDeleteRecord(profile.m_recurringOrders->Folder(), number);
+  if (order.Load(profile.m_orders->Folder(), number)) {
+    UndoSalesOrderEffects(profile, order, true);
+    order.Reset();
+    (void)LDeleteRecord(profile.m_orders->Folder(), number);
+  }
+  if (profile.m_tempOrders) (void)profile.m_tempOrders->Remove(number);
+}
+
+void ClearQuoteNumberReferences(LProfile& profile, const char* number) {
+  if (!number || !*number) return;
+  if (profile.m_invoices) ClearReferences(profile.m_invoices->Folder(), "QuoteNumber", number);
+  if (profile.m_orders) ClearReferences(profile.m_orders->Folder(), "QuoteNumber", number);
+}
+
+void DeleteQuote(LProfile& profile, const char* number) {
+  if (!number || !*number || !OpenContext(profile, LSalesDocumentKind::kQuote)) return;
+  ClearQuoteNumberReferences(profile, number);
+  (void)LDeleteRecord(profile.m_draftQuotes->Folder(), number);
+  (void)LDeleteRecord(profile.m_quotes->Folder(), number);
+  if (profile.m_tempQuotes) (void)profile.m_tempQuotes->Remove(number);
+}

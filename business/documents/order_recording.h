@@ -1,0 +1,182 @@
+#pragma once
+// Sales orders and quotes without a window. The sales order and quote windows, the web pages and
+// the tests gather what they show into an LSalesDocumentValues and call one operation:
+//
+//   RecordSalesOrder / RecordQuote     the OK of the window: by its exit action, record (checks,
+//                                      the document under its next number, for orders the stock)
+//                                      or save as a draft;
+//   SaveSalesOrderAsDraft / SaveQuoteAsDraft  the draft save alone;
+//   DeleteSalesOrder / DeleteQuote     removal with the document's effects undone.
+//
+// Each answers with an LOperationOutcome: kSaved (the number in LSalesDocumentResult), kRefused
+// (the window's control and the field of the first wrong value), kQuestion (nothing written: the
+// caller asks, sets the answer and calls again) or kFailed. Every check and question comes before
+// the first write, and the document is written before anything that hangs on it: an order
+// recorded again is saved first and only then gives back the stock of its old version and takes
+// the new one, so a failed save leaves order and stock as they were; a failed stock move puts the
+// old order and its stock back. The customer, salespeople, ship-by methods, items, the quotes an
+// order names and the business's defaults follow the saved document.
+//
+// Numbers come from the race-free numbering (document_numbers.h): two processes recording at once
+// never share a number.
+//
+// Thread safety: reentrant; a context and its records belong to the calling thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "business/context/operation_outcome.h"
+#include "business/documents/invoice_recording.h"
+#include "foundation/text/string.h"
+
+class LProfile;
+class LDocumentRecord;
+class LOrderRecord;
+class LQuoteRecord;
+
+enum class LSalesDocumentKind : int32_t { kOrder, kQuote };
+
+// The exit actions of the sales order and quote windows.
+enum class LSalesExitAction : int32_t {
+  kRecordAndPrint = 1,
+  kRecordAndEmail = 2,
+  kRecordAndFax = 3,  // never offered: OnOK refuses it
+  kRecord = 4,
+  kDraft = 5,
+  kRecurring = 6,     // orders only
+  kRecordAndPdf = 7,
+  kRecordAndPreview = 8,
+};
+
+// What the window holds. Quotes leave the terms, ship-by, tracking, customer PO and quote link
+// unused.
+struct LSalesDocumentValues {
+  // The window's number: empty for a new document, else a draft, recorded or recurring number.
+  LShortString number;
+  LSalesExitAction exitAction = LSalesExitAction::kRecord;
+  LShortString customer;         // the customer box, trimmed by the operations
+  // The customer the window was filled from: a stored document's Customer, a preset or picked
+  // customer; empty when none was chosen. A customer box that names another, unknown customer asks
+  // the rename question.
+  LShortString chosenCustomer;
+  bool saveCustomerChanges = false;  // "Save changes to this customer"
+  LShortString quoteLink;        // orders: the selected quote ("" for "[Select Quote]")
+  LShortString loadedQuotes;     // orders: the comma list of quotes the window was filled from
+  LShortString date;             // "YYYY-MM-DD"
+  int32_t paymentTerms = 2;      // 1 COD, 2 pay in days
+  int32_t paymentTermsDays = 30;
+  LShortString salesPerson;
+  bool taxExempt = false;
+  LLongString address;
+  bool sameAsBilling = true;
+  LLongString shipToAddress;
+  LShortString shipBy;
+  LShortString trackingRef;
+  LShortString customerPO;
+  LLongString notes;
+  LLongString internalNotes;
+  std::vector<LInvoiceLine> lines;
+  // The window answered "Use Old" to the changed-rates question: it is read-only and OK writes
+  // nothing.
+  bool useOldTaxRates = false;
+  // Orders saved as recurring: the answers of the schedule dialog, and whether the window holds a
+  // new order (its new schedule then makes the first order at once).
+  LShortString recurStart;       // "YYYY-MM-DD"
+  int32_t recurInterval = 2;     // 0 weekly ... 7 every two years
+  int32_t recurAction = 0;       // 0 just record, 1 print, 2 e-mail, 3 fax
+  bool recurReplaceText = false;
+  bool recurUpdatePrices = false;
+  bool newOrder = false;
+};
+
+struct LSalesDocumentResult {
+  LShortString number;  // the recorded or draft number on kSaved
+  int64_t total = 0;
+};
+
+// The control IDs the refusals name (the same in both windows).
+inline constexpr int32_t kSalesControlDate = 213;
+inline constexpr int32_t kSalesControlCustomer = 108;
+inline constexpr int32_t kSalesControlLines = 143;
+inline constexpr int32_t kSalesControlNotes = 154;
+inline constexpr int32_t kSalesControlShipTo = 136;
+
+// The checks before a record (date, closed period, customer, lines, notes, new items aside, the
+// stock warning for orders, the shipping address), in the window's order with its texts. stored
+// (may be null) is the document on file. kSaved when all pass; nothing is written.
+LOperationOutcome ValidateSalesDocument(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
+                                        const LDocumentRecord* stored, const LAnswers& answers);
+
+// Writes the window's fields into order (a record the caller loaded, bound or holds unbound):
+// customer, dates and terms, salesperson, tax option, addresses, shipping details, the quote
+// link, the lines with the default tax, the taxes and Total, the notes. A customer that changes on
+// a recorded order sets Total to 0 first. Nothing is written with useOldTaxRates. Only the record
+// changes: the customer, the linked quotes and the other records follow through
+// NoteSalesDocumentSaved once the caller saved it. False, with the refusal in outcome, when a
+// line does not read or the taxes cannot be computed.
+[[nodiscard]] bool WriteWindowToOrder(LProfile& profile, const LSalesDocumentValues& values, LOrderRecord& order,
+                                      LOperationOutcome& outcome);
+// The same for a quote.
+[[nodiscard]] bool WriteWindowToQuote(LProfile& profile, const LSalesDocumentValues& values, LQuoteRecord& quote,
+                                      LOperationOutcome& outcome);
+
+// Creates or updates the customer named in the window: a new one gets the terms (orders), the
+// salesperson and the business's country code; an existing one gets them only with
+// saveCustomerChanges, else Active = "1"; both get the addresses, UseForShipping and LastMethod
+// from the exit action (not over a LastMethod of 2). False when the record could not be saved.
+bool SaveCustomerFromWindow(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values);
+
+// The OK of the sales order window for its exit action: record (1, 2, 4, 7, 8; the output is the
+// caller's), save as draft (5), save as recurring (6). Fax (3) is never offered: it is refused
+// without a message. Questions: the rename of the chosen customer to an
+// unknown name (kInvoiceCustomerName: yes renames, no creates a new customer), an invoiced order
+// recorded again (kOrderAlreadyInvoiced), the stock warning (kInvoiceStockWarning).
+LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+                                   LSalesDocumentResult& result);
+// Saves values as a recurring schedule (after the checks of recording): into the schedule
+// values.number names, else a new "RCR" schedule that takes every field of the stored order
+// (a draft is deleted; a recorded order stays and becomes the schedule's RecurParentOrder, its
+// Date the RecurLast). With newOrder the new schedule makes its first order at once, and the save
+// succeeds only when it did; result then names that order.
+LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocumentValues& values,
+                                            const LAnswers& answers, LSalesDocumentResult& result);
+// Saves values as a draft order: into the draft of values.number, or a new draft when the number
+// names a recorded order or schedule (which stays as it was) or nothing.
+LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+                                        LSalesDocumentResult& result);
+
+// The OK of the quote window: record (1, 2, 4, 7, 8) or save as draft (5); nothing moves stock.
+LOperationOutcome RecordQuote(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+                              LSalesDocumentResult& result);
+LOperationOutcome SaveQuoteAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
+                                   LSalesDocumentResult& result);
+
+// Reads a stored order (recorded, draft or schedule) or quote back into values, as its window
+// fills itself. False when the number names none.
+[[nodiscard]] bool LoadSalesDocumentValues(LProfile& profile, LSalesDocumentKind kind, const char* number,
+                                           LSalesDocumentValues& values);
+
+// Fills a new order's values from the recorded quotes of the comma list, as the order window's
+// quote fill: the header follows each quote in turn (with a preset customer, up to the first
+// quote of that customer; terms from a quote's customer when none is preset), then the lines of
+// every listed quote in list order. The walk ends at the first number that is not a recorded
+// quote; when that is the first, nothing is filled and the result is false. The quote link
+// becomes the last quote the header came from, loadedQuotes the list.
+[[nodiscard]] bool FillOrderValuesFromQuotes(LProfile& profile, const char* numbers, const char* presetCustomer,
+                                             LSalesDocumentValues& values);
+
+// True when a recorded order's (quote's) stored tax rates differ from the business's.
+bool SalesOrderTaxRatesChanged(LProfile& profile, const LOrderRecord& order);
+bool QuoteTaxRatesChanged(LProfile& profile, const LQuoteRecord& quote);
+
+// Deletes the order number in every table: recorded invoices that name it lose their OrderNumber,
+// an open recorded order gives its stock back, and its quote is reopened when no other order
+// names it.
+void DeleteSalesOrder(LProfile& profile, const char* number);
+
+// Empties QuoteNumber in the recorded invoices and orders that name the quote exactly (drafts
+// keep it); nothing for an empty number.
+void ClearQuoteNumberReferences(LProfile& profile, const char* number);
+// Deletes the quote wherever it is after ClearQuoteNumberReferences; a number that exists nowhere
+// changes nothing.
+void DeleteQuote(LProfile& profile, const char* number);

@@ -1,0 +1,409 @@
+#include "business/documents/order_recording.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "business/documents/document_lookup.h"
+#include "foundation/store/record_io.h"
+#include "tests/business/documents/sales_documents_fixture.h"
+
+namespace {
+
+class OrderRecordingTest : public LSalesDocumentsTest {
+ protected:
+  void TearDown() override {
+    LResetRecordFileCalls();
+    LSalesDocumentsTest::TearDown();
+  }
+
+  LOperationOutcome Record(const LSalesDocumentValues& values, LSalesDocumentResult& result,
+                           const LAnswers& answers = LAnswers()) {
+    return RecordSalesOrder(m_profile, values, answers, result);
+  }
+  std::string RecordOrder(const LSalesDocumentValues& values) {
+    LSalesDocumentResult result;
+    const LOperationOutcome outcome = Record(values, result);
+    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    return result.number.c_str();
+  }
+};
+
+// ---- Drafts, recording and the stock an order holds.
+
+TEST_F(OrderRecordingTest, ADraftIsSavedReopenedChangedAndRecorded) {
+  LSalesDocumentValues values = Values({SalesLine("2", "WIDGET", "Widget", "10.00")});
+  values.exitAction = LSalesExitAction::kDraft;
+  values.shipBy = "Courier";
+  values.customerPO = " PO-7 ";
+  LSalesDocumentResult draft;
+  ASSERT_TRUE(Record(values, draft).IsSaved());
+  EXPECT_STREQ(draft.number.c_str(), "DFT1");
+  EXPECT_EQ(Field("OrdersDrafts", "DFT1", "IsDraft"), "1");
+  EXPECT_EQ(Stock("WIDGET"), 10);  // a draft holds no stock
+  EXPECT_EQ(Field("Misc", "Order", "DraftNumber"), "2");
+
+  LSalesDocumentValues reopened;
+  ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kOrder, "DFT1", reopened));
+  EXPECT_STREQ(reopened.customer.c_str(), "Acme");
+  EXPECT_STREQ(reopened.customerPO.c_str(), "PO-7");
+  EXPECT_STREQ(reopened.shipBy.c_str(), "Courier");
+  ASSERT_EQ(reopened.lines.size(), 1u);
+  EXPECT_STREQ(reopened.lines[0].code.c_str(), "WIDGET");
+  reopened.lines[0].quantity = "3";
+  reopened.exitAction = LSalesExitAction::kRecord;
+  LSalesDocumentResult recorded;
+  ASSERT_TRUE(Record(reopened, recorded).IsSaved());
+  EXPECT_STREQ(recorded.number.c_str(), "10000");
+  EXPECT_EQ(recorded.total, 3248);  // 30.00 + 8.25 % tax
+  EXPECT_EQ(Field("Orders", "10000", "Total"), "3248");
+  EXPECT_EQ(Field("Orders", "10000", "IsDraft"), "0");
+  EXPECT_EQ(Field("Orders", "10000", "Item1Qty"), "3.000000");
+  EXPECT_EQ(Field("Orders", "10000", "DefaultTaxName"), "Sales Tax");
+  EXPECT_EQ(Field("OrdersDrafts", "DFT1", "Customer"), "<none>");
+  EXPECT_EQ(Field("Misc", "Order", "DraftNumber"), "1");
+  EXPECT_EQ(Stock("WIDGET"), 7);
+  // What follows the recorded order: the salesperson, the ship-by method, the defaults.
+  EXPECT_EQ(Field("SalesPerson", "Jo", "Name"), "Jo");
+  EXPECT_EQ(Field("ShipBy", "Courier", "Name"), "Courier");
+  EXPECT_EQ(Field("Misc", "Order", "PreferredMethod"), "4");
+  EXPECT_EQ(Field("Customers", "Acme", "LastMethod"), "4");
+
+  // Saving the recorded order as a draft makes a new draft and leaves the order as it was.
+  reopened.number = "10000";
+  reopened.lines[0].quantity = "9";
+  reopened.exitAction = LSalesExitAction::kDraft;
+  LSalesDocumentResult copy;
+  ASSERT_TRUE(Record(reopened, copy).IsSaved());
+  EXPECT_STREQ(copy.number.c_str(), "DFT1");
+  EXPECT_EQ(Field("Orders", "10000", "Item1Qty"), "3.000000");
+  EXPECT_EQ(Stock("WIDGET"), 7);
+}
+
+// Each step records the order again with new lines; the stock after it is what the order holds.
+struct StockStep {
+  std::vector<LInvoiceLine> lines;
+  double widget;
+  double gadget;
+};
+
+TEST_F(OrderRecordingTest, StockIsExactAfterEveryChangeOfARecordedOrder) {
+  const std::vector<StockStep> steps = {
+      {{SalesLine("3", "WIDGET", "Widget", "10")}, 7, 4},
+      {{SalesLine("5", "WIDGET", "Widget", "10")}, 5, 4},
+      {{SalesLine("1", "WIDGET", "Widget", "10"), SalesLine("2", "WIDGET", "Widget", "10")}, 7, 4},
+      {{SalesLine("2", "GADGET", "Gadget", "10"), SalesLine("1", "NEWCODE", "New thing", "3")}, 10, 2},
+      {{SalesLine("6", "GADGET", "Gadget", "10")}, 10, -2},
+  };
+  LSalesDocumentValues values = Values({});
+  for (size_t i = 0; i < steps.size(); ++i) {
+    values.lines = steps[i].lines;
+    values.number = RecordOrder(values).c_str();
+    EXPECT_EQ(Stock("WIDGET"), steps[i].widget) << "step " << i;
+    EXPECT_EQ(Stock("GADGET"), steps[i].gadget) << "step " << i;
+  }
+  EXPECT_EQ(Count("Orders"), 1u);
+  EXPECT_EQ(Field("Items", "NEWCODE", "Description"), "New thing");  // a new code became an item
+
+  // Deleting an open order gives its stock back; an imported draft of OrderType 1 moves stock the
+  // other way; deleting an invoiced order leaves the stock.
+  DeleteSalesOrder(m_profile, "10000");
+  EXPECT_EQ(Stock("GADGET"), 4);
+  EXPECT_EQ(Count("Orders"), 0u);
+  LDataRecord imported;
+  imported.Bind(m_profile.m_draftOrders->Folder(), "DFT9");
+  imported.SetString("Customer", "Acme");
+  imported.SetString("OrderType", "1");
+  ASSERT_TRUE(imported.Commit());
+  values.number = "DFT9";
+  values.lines = {SalesLine("1", "GADGET", "Gadget", "10")};
+  const std::string reversed = RecordOrder(values);
+  EXPECT_EQ(Stock("GADGET"), 5);
+  EXPECT_EQ(Field("OrdersDrafts", "DFT9", "Customer"), "<none>");
+  DeleteSalesOrder(m_profile, reversed.c_str());
+  EXPECT_EQ(Stock("GADGET"), 4);
+
+  values.number.Clear();
+  const std::string invoiced = RecordOrder(values);
+  EXPECT_EQ(Stock("GADGET"), 3);
+  ASSERT_TRUE(SetExistingRecordText(m_profile.m_orders->Folder(), invoiced.c_str(), "Status", "1"));
+  DeleteSalesOrder(m_profile, invoiced.c_str());
+  EXPECT_EQ(Stock("GADGET"), 3);
+  EXPECT_EQ(Count("Orders"), 0u);
+}
+
+// Makes renames into the table named by g_failTable fail, as a full disk would.
+std::string g_failTable;
+int FailingRename(const char* from, const char* to) {
+  if (strstr(to, g_failTable.c_str())) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return rename(from, to);
+}
+
+TEST_F(OrderRecordingTest, AFailedSaveOrStockMoveLeavesTheOrderAndTheStockAsTheyWere) {
+  LSalesDocumentValues values = Values({SalesLine("3", "WIDGET", "Widget", "10")});
+  values.number = RecordOrder(values).c_str();
+  ASSERT_EQ(Stock("WIDGET"), 7);
+  values.lines = {SalesLine("5", "WIDGET", "Widget", "10"), SalesLine("1", "GADGET", "Gadget", "10")};
+  for (const char* table : {"/Orders/", "/Items/"}) {
+    g_failTable = table;
+    LRecordFileCallTable().rename = FailingRename;
+    LSalesDocumentResult result;
+    const LOperationOutcome outcome = Record(values, result);
+    LResetRecordFileCalls();
+    EXPECT_EQ(outcome.kind, LOutcomeKind::kFailed) << table;
+    EXPECT_EQ(Field("Orders", "10000", "Item1Qty"), "3.000000") << table;
+    EXPECT_EQ(Field("Orders", "10000", "ItemCount"), "1") << table;
+    EXPECT_EQ(Stock("WIDGET"), 7) << table;
+    EXPECT_EQ(Stock("GADGET"), 4) << table;
+  }
+  // A new order whose stock cannot move is not kept.
+  values.number.Clear();
+  g_failTable = "/Items/";
+  LRecordFileCallTable().rename = FailingRename;
+  LSalesDocumentResult result;
+  EXPECT_EQ(Record(values, result).kind, LOutcomeKind::kFailed);
+  LResetRecordFileCalls();
+  EXPECT_EQ(Count("Orders"), 1u);
+  EXPECT_EQ(Stock("WIDGET"), 7);
+}
+
+TEST_F(OrderRecordingTest, SavedAsRecurringAScheduleTakesTheOrderAndANewOneMakesItsFirstOrder) {
+  // A recorded order becomes the parent of a new schedule and stays as it is.
+  LSalesDocumentValues values = Values({SalesLine("2", "WIDGET", "Widget", "10")});
+  values.date = "2026-03-02";
+  values.number = RecordOrder(values).c_str();
+  values.exitAction = LSalesExitAction::kRecurring;
+  values.recurInterval = 4;
+  values.recurStart = "2026-04-01";
+  LSalesDocumentResult result;
+  ASSERT_TRUE(Record(values, result).IsSaved());
+  EXPECT_STREQ(result.number.c_str(), "RCR1");
+  EXPECT_EQ(Field("OrdersRecurring", "RCR1", "RecurParentOrder"), "10000");
+  EXPECT_EQ(Field("OrdersRecurring", "RCR1", "RecurLast"), "2026-03-02");
+  EXPECT_EQ(Field("OrdersRecurring", "RCR1", "RecurInterval"), "4");
+  EXPECT_EQ(Field("Orders", "10000", "RecurInterval"), "<absent>");
+  EXPECT_EQ(Stock("WIDGET"), 8);  // saving a schedule moves no stock
+
+  // A new order saved as recurring: its draft goes, the schedule makes one order, which takes stock.
+  LSalesDocumentValues fresh = Values({SalesLine("3", "WIDGET", "Widget", "10")});
+  fresh.exitAction = LSalesExitAction::kDraft;
+  ASSERT_TRUE(Record(fresh, result).IsSaved());
+  fresh.number = result.number;
+  fresh.exitAction = LSalesExitAction::kRecurring;
+  fresh.newOrder = true;
+  fresh.recurStart = Today().c_str();
+  ASSERT_TRUE(Record(fresh, result).IsSaved());
+  EXPECT_STREQ(result.number.c_str(), "10001");
+  EXPECT_EQ(Field("OrdersDrafts", fresh.number.c_str(), "Customer"), "<none>");
+  EXPECT_EQ(Field("Orders", "10001", "Item1Qty"), "3.000000");
+  EXPECT_NE(Field("OrdersRecurring", "RCR2", "RecurLast"), "<absent>");
+  EXPECT_EQ(Stock("WIDGET"), 5);
+}
+
+// ---- Refusals and questions: nothing is written before they are answered.
+
+struct RefusalCase {
+  const char* name;
+  void (*change)(LSalesDocumentValues&);
+  int32_t control;
+  const char* message;
+};
+
+TEST_F(OrderRecordingTest, WrongValuesAreRefusedInOrderAndNothingIsWritten) {
+  const std::vector<RefusalCase> cases = {
+      {"no date", [](LSalesDocumentValues& v) { v.date.Clear(); }, kSalesControlDate, "Please enter a valid order date."},
+      {"no customer", [](LSalesDocumentValues& v) { v.customer = "  "; }, kSalesControlCustomer,
+       "Please enter the customer name."},
+      {"no lines", [](LSalesDocumentValues& v) { v.lines.clear(); }, kSalesControlLines,
+       "A blank invoice cannot be saved. Fill in at least one line in the list."},
+      {"quantity", [](LSalesDocumentValues& v) { v.lines[0].quantity = "two"; }, kSalesControlLines,
+       "Please enter a valid item quantity."},
+      {"notes", [](LSalesDocumentValues& v) { v.notes.AssignText(std::string(1025, 'n').c_str()); },
+       kSalesControlNotes, "Notes text is too long."},
+      {"ship to", [](LSalesDocumentValues& v) { v.sameAsBilling = false; v.shipToAddress.AssignText(" \n"); },
+       kSalesControlShipTo, "Please enter a valid shipping address."},
+  };
+  for (const RefusalCase& c : cases) {
+    LSalesDocumentValues values = Values({SalesLine("1", "UNKNOWN", "Never made", "4.00")}, "New Customer");
+    c.change(values);
+    LSalesDocumentResult result;
+    const LOperationOutcome outcome = Record(values, result);
+    EXPECT_TRUE(outcome.IsRefused()) << c.name;
+    EXPECT_EQ(outcome.control, c.control) << c.name;
+    EXPECT_STREQ(outcome.message.c_str(), c.message) << c.name;
+  }
+  EXPECT_EQ(Count("Orders"), 0u);
+  EXPECT_EQ(Field("Customers", "New Customer", "Balance"), "<none>");
+  EXPECT_EQ(Field("Items", "UNKNOWN", "Description"), "<none>");
+  EXPECT_EQ(Field("Misc", "Order", "Number"), "<none>");
+}
+
+TEST_F(OrderRecordingTest, QuestionsComeBeforeAnyWriteAndTheirAnswersAreHonoured) {
+  LSalesDocumentValues values = Values({SalesLine("2", "WIDGET", "Widget", "10")});
+  values.number = RecordOrder(values).c_str();
+  ASSERT_TRUE(SetExistingRecordText(m_profile.m_orders->Folder(), "10000", "Status", "1"));
+
+  // An invoiced order recorded again.
+  values.lines[0].quantity = "4";
+  LSalesDocumentResult result;
+  LAnswers answers;
+  LOperationOutcome outcome = Record(values, result, answers);
+  ASSERT_TRUE(outcome.IsQuestion());
+  EXPECT_EQ(outcome.question, LQuestion::kOrderAlreadyInvoiced);
+  EXPECT_STREQ(outcome.title.c_str(), "Record order");
+  answers.Set(LQuestion::kOrderAlreadyInvoiced, false);
+  EXPECT_EQ(Record(values, result, answers).kind, LOutcomeKind::kCancelled);
+  EXPECT_EQ(Field("Orders", "10000", "Item1Qty"), "2.000000");
+
+  // The customer box renamed to a name no customer has: no creates a new customer, the old one
+  // stays.
+  answers.Set(LQuestion::kOrderAlreadyInvoiced, true);
+  values.customer = "Acme Ltd";
+  outcome = Record(values, result, answers);
+  ASSERT_TRUE(outcome.IsQuestion());
+  EXPECT_EQ(outcome.question, LQuestion::kInvoiceCustomerName);
+  EXPECT_STREQ(outcome.yesButton.c_str(), "Change the name of the customer 'Acme' to 'Acme Ltd'");
+  EXPECT_EQ(Field("Customers", "Acme Ltd", "Balance"), "<none>");
+  answers.Set(LQuestion::kInvoiceCustomerName, false);
+  values.paymentTerms = 1;
+  ASSERT_TRUE(Record(values, result, answers).IsSaved());
+  EXPECT_EQ(Field("Orders", "10000", "Customer"), "Acme Ltd");
+  EXPECT_EQ(Field("Orders", "10000", "Status"), "1");
+  EXPECT_EQ(Field("Customers", "Acme Ltd", "PaymentTerms"), "1");
+  EXPECT_EQ(Field("Customers", "Acme", "Balance"), "0");
+
+  // The stock warning.
+  SetMisc("Options", "WarnAboutQty", "1");
+  LShortString items;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+  ASSERT_TRUE(SetExistingRecordText(items.c_str(), "GADGET", "WarnQuantity", "3"));
+  LSalesDocumentValues low = Values({SalesLine("2", "GADGET", "Gadget", "10")});
+  outcome = Record(low, result);
+  ASSERT_TRUE(outcome.IsQuestion());
+  EXPECT_EQ(outcome.question, LQuestion::kInvoiceStockWarning);
+  EXPECT_EQ(Stock("GADGET"), 4);
+}
+
+TEST_F(OrderRecordingTest, RecordedNumbersFollowThePrefixAndSkipNumbersOnFile) {
+  SetMisc("Order", "NumberPrefix", "dft");
+  LSalesDocumentValues values = Values({SalesLine("1", "WIDGET", "Widget", "10")});
+  EXPECT_EQ(RecordOrder(values), "dft-10000");
+  SetMisc("Order", "NumberPrefix", "");
+  SetMisc("Order", "Number", "10005");
+  LShortString orders(m_profile.m_orders->Folder());
+  LDataRecord imported;
+  imported.Bind(orders.c_str(), "10005");
+  imported.SetString("Customer", "Bolt");
+  ASSERT_TRUE(imported.Commit());
+  EXPECT_EQ(RecordOrder(values), "10006");
+  EXPECT_EQ(Field("Misc", "Order", "Number"), "10007");
+}
+
+// ---- The quotes an order names.
+
+TEST_F(OrderRecordingTest, TheQuoteLinkMarksAndReopensQuotes) {
+  const std::string q1 = RecordedQuote("Acme", "1"), q2 = RecordedQuote("Acme", "2");
+  LSalesDocumentValues values = Values({SalesLine("1", "WIDGET", "Widget", "10")});
+  values.quoteLink = q1.c_str();
+  values.loadedQuotes = q1.c_str();
+  values.number = RecordOrder(values).c_str();
+  EXPECT_EQ(Field("Quotes", q1.c_str(), "Status"), "1");
+  EXPECT_EQ(Field("Orders", values.number.c_str(), "QuoteNumber"), q1);
+
+  // The link moved to the other quote.
+  values.quoteLink = q2.c_str();
+  values.loadedQuotes = q2.c_str();
+  ASSERT_EQ(RecordOrder(values), "10000");
+  EXPECT_EQ(Field("Quotes", q1.c_str(), "Status"), "0");
+  EXPECT_EQ(Field("Quotes", q2.c_str(), "Status"), "1");
+
+  // A second order of the same quote: deleting one keeps the quote ordered, deleting the last
+  // reopens it.
+  LSalesDocumentValues second = values;
+  second.number.Clear();
+  const std::string other = RecordOrder(second);
+  DeleteSalesOrder(m_profile, other.c_str());
+  EXPECT_EQ(Field("Quotes", q2.c_str(), "Status"), "1");
+  DeleteSalesOrder(m_profile, "10000");
+  EXPECT_EQ(Field("Quotes", q2.c_str(), "Status"), "0");
+}
+
+// ---- Quotes.
+
+TEST_F(OrderRecordingTest, AQuoteIsDraftedRecordedReopenedAndRecordedAgainWithoutMovingStock) {
+  LSalesDocumentValues values = Values({SalesLine("4", "WIDGET", "Widget", "10.00", "Reduced")});
+  values.exitAction = LSalesExitAction::kDraft;
+  LSalesDocumentResult result;
+  ASSERT_TRUE(RecordQuote(m_profile, values, LAnswers(), result).IsSaved());
+  EXPECT_STREQ(result.number.c_str(), "DFT1");
+  EXPECT_EQ(Field("QuotesDrafts", "DFT1", "IsDraft"), "1");
+
+  ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kQuote, "DFT1", values));
+  values.exitAction = LSalesExitAction::kRecord;
+  ASSERT_TRUE(RecordQuote(m_profile, values, LAnswers(), result).IsSaved());
+  EXPECT_STREQ(result.number.c_str(), "10000");
+  EXPECT_EQ(result.total, 4200);  // 40.00 + 5 %
+  EXPECT_EQ(Field("Quotes", "10000", "IsDraft"), "0");
+  EXPECT_EQ(Field("Quotes", "10000", "Item1TaxName"), "Reduced");
+  EXPECT_EQ(Field("Quotes", "10000", "TaxAmountName1"), "Reduced");
+  EXPECT_EQ(Field("Quotes", "10000", "TaxAmount1"), "200");
+  EXPECT_EQ(Field("Quotes", "10000", "PaymentTerms"), "<absent>");
+  EXPECT_EQ(Field("QuotesDrafts", "DFT1", "Customer"), "<none>");
+  EXPECT_EQ(Field("Misc", "Quote", "DraftNumber"), "1");
+  EXPECT_EQ(Stock("WIDGET"), 10);
+
+  // Recorded again under its own number; an exempt quote keeps its Total untaxed.
+  ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kQuote, "10000", values));
+  values.taxExempt = true;
+  ASSERT_TRUE(RecordQuote(m_profile, values, LAnswers(), result).IsSaved());
+  EXPECT_STREQ(result.number.c_str(), "10000");
+  EXPECT_EQ(Field("Quotes", "10000", "Total"), "4000");
+  EXPECT_EQ(Field("Quotes", "10000", "TaxAmountCountCombined"), "0");
+  EXPECT_EQ(Count("Quotes"), 1u);
+  EXPECT_EQ(Field("Misc", "Quote", "PreferredMethod"), "4");
+
+  // A changed rate shows on the recorded quote, not on a draft.
+  LQuoteRecord quote;
+  ASSERT_TRUE(quote.Load(m_profile.m_quotes->Folder(), "10000"));
+  ASSERT_TRUE(SetExistingRecordText(m_profile.m_quotes->Folder(), "10000", "TaxRate", "0"));
+  ASSERT_TRUE(quote.Load(m_profile.m_quotes->Folder(), "10000"));
+  EXPECT_FALSE(QuoteTaxRatesChanged(m_profile, quote));
+  WriteMisc(m_business, "Tax",
+            "TaxSystem=2&DefaultRate=1&TaxName1=Sales%20Tax&TaxRate1=8.250000%2F0.000000%2F0"
+            "&TaxName2=Reduced&TaxRate2=6.000000%2F0.000000%2F0");
+  EXPECT_TRUE(QuoteTaxRatesChanged(m_profile, quote));
+}
+
+TEST_F(OrderRecordingTest, DeletingAQuoteClearsItsNumberInRecordedDocumentsOnly) {
+  const std::string quote = RecordedQuote("Acme", "1");
+  LSalesDocumentValues values = Values({SalesLine("1", "WIDGET", "Widget", "10")});
+  values.quoteLink = quote.c_str();
+  const std::string order = RecordOrder(values);
+  values.exitAction = LSalesExitAction::kDraft;
+  LSalesDocumentResult draft;
+  ASSERT_TRUE(Record(values, draft).IsSaved());
+  LDataRecord invoice;
+  invoice.Bind(m_profile.m_invoices->Folder(), "INV1");
+  invoice.SetString("QuoteNumber", quote.c_str());
+  ASSERT_TRUE(invoice.Commit());
+  invoice.Bind(m_profile.m_draftInvoices->Folder(), "DFT5");
+  invoice.SetString("QuoteNumber", quote.c_str());
+  ASSERT_TRUE(invoice.Commit());
+
+  DeleteQuote(m_profile, quote.c_str());
+  EXPECT_EQ(Field("Quotes", quote.c_str(), "Customer"), "<none>");
+  EXPECT_EQ(Field("Orders", order.c_str(), "QuoteNumber"), "");
+  EXPECT_EQ(Field("Invoices", "INV1", "QuoteNumber"), "");
+  EXPECT_EQ(Field("OrdersDrafts", draft.number.c_str(), "QuoteNumber"), quote);
+  EXPECT_EQ(Field("InvoicesDrafts", "DFT5", "QuoteNumber"), quote);
+  DeleteQuote(m_profile, "NOPE");  // nothing to delete
+  EXPECT_EQ(Count("Orders"), 1u);
+}
+
+}  // namespace
