@@ -119,6 +119,23 @@ class LWindow : public LViewWindow {
   // Adds an object the window deletes when it is destroyed.
   void AddChild(LWindowDeleteChildSafeListItemBase* child);
 
+  // ---- Placement in global screen pixels (ui/window/placement.cpp) ----
+  // The top-left corner of the window's content frame; 0, 0 without a platform window.
+  void GetWindowPosition(int* x, int* y) const;
+  // The content frame's size in pixels (points times the window's scale, rounded half up).
+  void GetWindowSize(int* width, int* height) const;
+  // Places the window at a global pixel rectangle (placement state 3); an empty result changes
+  // nothing. With keepOnScreen a frame that leaves its screen is shrunk and moved inside it.
+  void SetWindowRect(int x, int y, int width, int height, bool keepOnScreen);
+  // Restores the size and place saved under the settings section: clamped into the visible area
+  // of the screen the saved rectangle lies on (the nearest screen when it lies on none), or zoomed
+  // when it was saved maximised. Damaged values count as missing. Only while the window is open.
+  void RestorePlacement(const char* section, int defaultWidth, int defaultHeight, int minimumWidth,
+                        int minimumHeight, bool defaultMaximized);
+  // Fills the visible frame of the window's screen, or gives the frame it had back.
+  void Zoom();
+  bool IsZoomed() const { return m_zoomed; }
+
   int m_placementState = 0;
   bool m_templateBuilt = false;
   bool m_ready = true;
@@ -136,6 +153,8 @@ class LWindow : public LViewWindow {
   std::string m_bubbleTipText;
   const LShortcutRow* m_shortcuts = nullptr;
   int m_shortcutCount = 0;
+  bool m_zoomed = false;
+  LPointRect m_unzoomedFrame;
 };
 
 class LMacWindow : public LWindow {
@@ -146,7 +165,8 @@ class LMacWindow : public LWindow {
   void OnMinimize() override {}
   void OnActivate() override {}
   void OnDeactivate() override {}
-  virtual void SavePlacement(const char* section) {}
+  // Writes "Maximized", "X", "Y", "Width" and "Height" under the section (ui/window/placement.cpp).
+  virtual void SavePlacement(const char* section);
   virtual void EnableMenuCommand(int command, bool enabled) {}
   virtual void EnableMenuCommandList(const int* commands, bool enabled) {}
   virtual void EnableMenuCommandRange(int first, int last, bool enabled) {}
