@@ -10,6 +10,7 @@
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/event_performer.h"
 #include "ui/controls/button_row.h"
+#include "ui/window/menus.h"
 
 // ---- The modal menu lock and templates ----
 
@@ -219,12 +220,37 @@ void LWindow::CenterOnScreen() {
 }
 
 bool LWindow::HandleShortcutKey(uint32_t keyValue) {
-  for (int i = 0; i < m_shortcutCount; ++i) {
-    if (m_shortcuts[i].key != keyValue) continue;
-    if (m_view) m_view->SendCommand(m_shortcuts[i].command, this);
-    return true;
+  // The main menu's shortcuts come first, whichever window is key, as a menu bar's do.
+  if (LMainMenu::PerformKeyEquivalent(keyValue)) return true;
+  int command = LShortcutCommand(keyValue, m_shortcuts, m_shortcutCount);
+  if (command == kLShortcutHelp) command = kLCmdHelp;  // reaches OnHelp at once
+  if (command == 0) return false;
+  if (m_view) m_view->SendCommand(command, this);
+  return true;
+}
+
+int LShortcutCommand(uint32_t keyValue, const LShortcutRow* rows, int count) {
+  auto rowCommand = [&](uint32_t key) {
+    for (int i = 0; rows && i < count; ++i)
+      if (rows[i].key == key) return rows[i].command;
+    return 0;
+  };
+  if (int command = rowCommand(keyValue)) return command;
+  // The keys every window knows (Ctrl is the command modifier here). Escape is the platform's
+  // cancel action, not a shortcut.
+  switch (keyValue) {
+    case 0x1002C: return 0x70726566;  // 'pref'
+    case 0x10048: return 0x68696465;  // 'hide'
+    case 0x1004D: return 0x6D696E69;  // 'mini'
+    case 0x10051: return 0x71756974;  // 'quit'
+    case 0x10057: return kLCmdCancel;
+    case 0x90048: return 0x6869646F;  // 'hido'
+    case 0x9004D: return 0x6D696E61;  // 'mina'
+    case 0x3002F: return kLShortcutHelp;
+    case 0x33000000: return rowCommand(0x33010000);  // Delete does what Ctrl+Delete is set to
+    case 0x33010000: return rowCommand(0x33000000);
+    default: return 0;
   }
-  return false;
 }
 
 bool LWindow::WaitForClose(int64_t ms) {

@@ -248,6 +248,13 @@ class LResizableDialog : public LKeyHandlingDialog, public LResizableHandler {
   void FitToScreen() override;
 };
 
+// The command of a key: the first shortcut row with the key value, else the built-in keys
+// (Ctrl+comma 'pref', Ctrl+H 'hide', Ctrl+M 'mini', Ctrl+Q 'quit', Ctrl+W 'not!', Ctrl+Alt+H 'hido',
+// Ctrl+Alt+M 'mina', Ctrl+Shift+slash help, Delete and Ctrl+Delete swapped through the table);
+// 0 when the key has none. kLShortcutHelp means the window's OnHelp runs.
+constexpr int kLShortcutHelp = -2;
+int LShortcutCommand(uint32_t keyValue, const LShortcutRow* rows, int count);
+
 // The window object of the view's window: the nearest view upwards (itself included) that is a
 // window's content view; null when none is.
 LWindow* LWindowOfView(LCocoaView* view);
