@@ -11,6 +11,8 @@
 #include "platform/cocoa/event_performer.h"
 #include "ui/controls/button_row.h"
 #include "ui/window/menus.h"
+#include "platform/cocoa/balloon_tip.h"
+#include "ui/controls/controls.h"
 
 // ---- The modal menu lock and templates ----
 
@@ -59,7 +61,10 @@ LWindow::LWindow() {
   m_charHeightPixels = static_cast<float>(17 * scale);
 }
 
-LWindow::~LWindow() { DeleteChildren(); }
+LWindow::~LWindow() {
+  DeleteChildren();
+  delete m_bubbleTip;
+}
 
 void LWindow::DeleteChildren() {
   while (LWindowDeleteChildSafeListItemBase* c = m_children) {
@@ -107,6 +112,8 @@ LWindow* LWindow::GetTopLevelWindow() const {
 
 void LWindow::Destroy() {
   m_created = false;
+  delete m_bubbleTip;  // its parent window goes
+  m_bubbleTip = nullptr;
   LWindow* owner = nullptr;
   if (m_view) {
     if (m_platformWindow) m_platformWindow->MakeFirstResponder(nullptr);
@@ -201,11 +208,23 @@ void LWindow::ShowBubbleTip(int controlId, const char* text) {
   m_bubbleTipShown = true;
   m_bubbleTipControl = controlId;
   m_bubbleTipText = text ? text : "";
+  if (!IsOpen() || !m_platformWindow) return;
+  // One balloon per window, reused for every message, pointing at the control.
+  if (!m_bubbleTip) m_bubbleTip = new LCocoaTooltipImpl("", true);
+  m_bubbleTip->Hide();
+  LCocoaView* control = LFindControl(m_view, controlId);
+  m_bubbleTip->SetParentWindow(m_platformWindow);
+  m_bubbleTip->SetText(m_bubbleTipText.c_str());
+  if (IsVisible() && control) {
+    m_bubbleTip->MoveToControl(control);
+    m_bubbleTip->Show();
+  }
 }
 
 void LWindow::HideBubbleTip() {
   m_bubbleTipShown = false;
   m_bubbleTipControl = 0;
+  if (m_bubbleTip) m_bubbleTip->Hide();
 }
 
 void LWindow::CenterOnScreen() {

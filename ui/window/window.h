@@ -18,6 +18,8 @@
 #include "platform/cocoa/window_object.h"
 #include "ui/layout/layout_engine.h"
 
+class LCocoaTooltipImpl;
+
 // The commands every window knows.
 constexpr int kLCmdOK = 0x6F6B2020;      // 'ok  '
 constexpr int kLCmdCancel = 0x6E6F7421;  // 'not!'
@@ -108,6 +110,8 @@ class LWindow : public LViewWindow {
   void HideBubbleTip() override;
   int BubbleTipTarget() const override { return m_bubbleTipShown ? m_bubbleTipControl : -1; }
   const std::string& BubbleTipText() const { return m_bubbleTipText; }
+  // The balloon that shows the bubble tip (made on first use), or null.
+  LCocoaTooltipImpl* BubbleTipPanel() const { return m_bubbleTip; }
   // Maps a key value through the shortcut table to a command and sends it; true when handled.
   bool HandleShortcutKey(uint32_t keyValue);
   void SetShortcutTable(const LShortcutRow* rows, int count) {
@@ -155,6 +159,7 @@ class LWindow : public LViewWindow {
   int m_shortcutCount = 0;
   bool m_zoomed = false;
   LPointRect m_unzoomedFrame;
+  LCocoaTooltipImpl* m_bubbleTip = nullptr;
 };
 
 class LMacWindow : public LWindow {

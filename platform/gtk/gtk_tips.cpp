@@ -1,0 +1,118 @@
+// Tips of the GTK backend: a popup window that draws the model's balloon or rectangle with cairo.
+#include <gtk/gtk.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/gtk/gtk_backend.h"
+
+GtkWidget* LGtkWindowWidget(LWindowPeer* peer);
+
+namespace {
+
+class LGtkTipPeer : public LTipPeer {
+ public:
+  LGtkTipPeer() {
+    m_window = gtk_window_new(GTK_WINDOW_POPUP);
+    g_object_ref_sink(m_window);
+    gtk_window_set_type_hint(GTK_WINDOW(m_window), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+    gtk_widget_set_app_paintable(m_window, TRUE);
+    GdkScreen* screen = gtk_widget_get_screen(m_window);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(m_window, rgba);
+    g_signal_connect(m_window, "draw", G_CALLBACK(OnDraw), this);
+  }
+  ~LGtkTipPeer() override {
+    g_signal_handlers_disconnect_by_data(m_window, this);
+    gtk_widget_destroy(m_window);
+    g_object_unref(m_window);
+  }
+  void SetContent(const LTipPeerContent& c) override {
+    m_content = c;
+    m_text = c.utf8 ? c.utf8 : "";
+    m_content.utf8 = m_text.c_str();
+    gtk_widget_queue_draw(m_window);
+  }
+  void SetFrame(const LPointRect& f) override {
+    m_frame = f;
+    int w = std::max(1, static_cast<int>(std::lround(f.width)));
+    int h = std::max(1, static_cast<int>(std::lround(f.height)));
+    gtk_widget_set_size_request(m_window, w, h);
+    gtk_window_resize(GTK_WINDOW(m_window), w, h);
+    gtk_window_move(GTK_WINDOW(m_window), static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)));
+  }
+  void Show(LWindowPeer* parent) override {
+    if (GtkWidget* p = LGtkWindowWidget(parent)) gtk_window_set_transient_for(GTK_WINDOW(m_window), GTK_WINDOW(p));
+    gtk_widget_show(m_window);
+  }
+  void Hide() override { gtk_widget_hide(m_window); }
+
+ private:
+  static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
+    static_cast<LGtkTipPeer*>(self)->Draw(widget, cr);
+    return TRUE;
+  }
+  void Draw(GtkWidget* widget, cairo_t* cr) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    const LTipPeerContent& c = m_content;
+    double W = gtk_widget_get_allocated_width(widget), H = gtk_widget_get_allocated_height(widget);
+    // The body: the text's rectangle and its margin, half a point in so the line is sharp.
+    double x = c.textRect.x + 0.5, y = c.textRect.y + 0.5, w = c.textRect.width - 1, h = c.textRect.height - 1;
+    double r = c.cornerRadius, A = c.arrowSize;
+    cairo_new_path(cr);
+    if (r > 0) {
+      cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+      cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+      cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+      cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+      cairo_close_path(cr);
+    } else {
+      cairo_rectangle(cr, x, y, w, h);
+    }
+    if (c.balloon && c.arrowSide >= 1 && c.arrowSide <= 8) {
+      // From a point on the body's edge to the tip and back to a second point on the edge.
+      double pts[8][6] = {
+          {x + w / 2 - A, y, x + w / 2, 0, x + w / 2 + A, y},
+          {x + w - A, y, W, 0, x + w, y + A},
+          {x, y + A, 0, 0, x + A, y},
+          {x + w / 2 - A, y + h, x + w / 2, H, x + w / 2 + A, y + h},
+          {x + w, y + h - A, W, H, x + w - A, y + h},
+          {x + A, y + h, 0, H, x, y + h - A},
+          {x, y + h / 2 - A, 0, y + h / 2, x, y + h / 2 + A},
+          {x + w, y + h / 2 - A, W, y + h / 2, x + w, y + h / 2 + A},
+      };
+      double* p = pts[c.arrowSide - 1];
+      cairo_move_to(cr, p[0], p[1]);
+      cairo_line_to(cr, p[2], p[3]);
+      cairo_line_to(cr, p[4], p[5]);
+      cairo_close_path(cr);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_source_rgb(cr, 235 / 255.0, 235 / 255.0, 235 / 255.0);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    // The body's fill covers the arrow's base line.
+    cairo_set_source_rgb(cr, 235 / 255.0, 235 / 255.0, 235 / 255.0);
+    cairo_rectangle(cr, x + 1, y + 1, w - 2, h - 2);
+    cairo_fill(cr);
+    // The lines as the model broke them.
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, m_text.c_str());
+    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    cairo_move_to(cr, c.textRect.x + c.textMargin, c.textRect.y + c.textMargin);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+  }
+
+  GtkWidget* m_window;
+  LTipPeerContent m_content;
+  std::string m_text;
+  LPointRect m_frame;
+};
+
+}  // namespace
+
+LTipPeer* LGtkBackend::CreateTipPeer() { return new LGtkTipPeer; }
