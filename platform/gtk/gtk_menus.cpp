@@ -2,6 +2,8 @@
 // bar), item peers (GtkCheckMenuItem, GtkSeparatorMenuItem), the menu bar and context menus.
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include "platform/gtk/gtk_backend.h"
 
 GtkWidget* LGtkWindowWidget(LWindowPeer* peer);
@@ -57,7 +59,7 @@ class LGtkMenuPeer : public LMenuPeer {
 class LGtkMenuItemPeer : public LMenuItemPeer {
  public:
   LGtkMenuItemPeer(LMenuItemPeerClient* client, bool separator) : m_client(client) {
-    m_item = separator ? gtk_separator_menu_item_new() : gtk_check_menu_item_new_with_label("");
+    m_item = separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label("");
     g_object_ref_sink(m_item);
     if (!separator) {
       gtk_menu_item_set_use_underline(GTK_MENU_ITEM(m_item), FALSE);
@@ -74,12 +76,13 @@ class LGtkMenuItemPeer : public LMenuItemPeer {
     g_object_unref(m_item);
   }
   void SetTitle(const char* utf8) override {
-    if (GTK_IS_CHECK_MENU_ITEM(m_item)) gtk_menu_item_set_label(GTK_MENU_ITEM(m_item), utf8 ? utf8 : "");
+    m_title = utf8 ? utf8 : "";
+    ShowLabel();
   }
   void SetEnabled(bool enabled) override { gtk_widget_set_sensitive(m_item, enabled); }
   void SetChecked(bool checked) override {
     m_checked = checked;
-    if (GTK_IS_CHECK_MENU_ITEM(m_item)) ShowChecked();
+    ShowLabel();
   }
   void SetShortcut(uint32_t keysym, uint32_t modifiers) override {
     GtkWidget* label = GTK_IS_BIN(m_item) ? gtk_bin_get_child(GTK_BIN(m_item)) : nullptr;
@@ -87,21 +90,21 @@ class LGtkMenuItemPeer : public LMenuItemPeer {
   }
   void SetToolTip(const char* utf8) override { gtk_widget_set_tooltip_text(m_item, utf8 && *utf8 ? utf8 : nullptr); }
   void SetSubmenu(LMenuPeer* submenu) override {
-    if (!GTK_IS_CHECK_MENU_ITEM(m_item)) return;
+    if (GTK_IS_SEPARATOR_MENU_ITEM(m_item)) return;
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(m_item), submenu ? static_cast<LGtkMenuPeer*>(submenu)->Shell() : nullptr);
   }
   GtkWidget* Widget() const { return m_item; }
 
  private:
-  void ShowChecked() {
-    g_signal_handler_block(m_item, m_activate);
-    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(m_item), m_checked);
-    g_signal_handler_unblock(m_item, m_activate);
+  // A checked item shows a check mark before its title; items are plain menu items, so the bar and
+  // unchecked items keep no room for an indicator.
+  void ShowLabel() {
+    if (GTK_IS_SEPARATOR_MENU_ITEM(m_item)) return;
+    std::string label = m_checked ? "\u2713 " + m_title : m_title;
+    gtk_menu_item_set_label(GTK_MENU_ITEM(m_item), label.c_str());
   }
   static void OnActivate(GtkMenuItem*, gpointer self) {
     auto* p = static_cast<LGtkMenuItemPeer*>(self);
-    // The check mark is the model's: GTK's own toggle on activation is taken back.
-    p->ShowChecked();
     if (!gtk_menu_item_get_submenu(GTK_MENU_ITEM(p->m_item))) p->m_client->PeerMenuItemChosen();
   }
 
@@ -109,6 +112,7 @@ class LGtkMenuItemPeer : public LMenuItemPeer {
   GtkWidget* m_item;
   gulong m_activate = 0;
   bool m_checked = false;
+  std::string m_title;
 };
 
 void LGtkMenuPeer::Insert(LMenuItemPeer* item, int index) {

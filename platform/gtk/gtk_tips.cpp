@@ -1,6 +1,7 @@
 // Tips of the GTK backend: a popup window that draws the model's balloon or rectangle with cairo.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -30,6 +31,7 @@ class LGtkTipPeer : public LTipPeer {
     m_content = c;
     m_text = c.utf8 ? c.utf8 : "";
     m_content.utf8 = m_text.c_str();
+    Shape();
     gtk_widget_queue_draw(m_window);
   }
   void SetFrame(const LPointRect& f) override {
@@ -39,6 +41,7 @@ class LGtkTipPeer : public LTipPeer {
     gtk_widget_set_size_request(m_window, w, h);
     gtk_window_resize(GTK_WINDOW(m_window), w, h);
     gtk_window_move(GTK_WINDOW(m_window), static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)));
+    Shape();
   }
   void Show(LWindowPeer* parent) override {
     if (GtkWidget* p = LGtkWindowWidget(parent)) gtk_window_set_transient_for(GTK_WINDOW(m_window), GTK_WINDOW(p));
@@ -51,14 +54,10 @@ class LGtkTipPeer : public LTipPeer {
     static_cast<LGtkTipPeer*>(self)->Draw(widget, cr);
     return TRUE;
   }
-  void Draw(GtkWidget* widget, cairo_t* cr) {
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  // The balloon's outline: the body with rounded corners and, in the balloon form, the arrow from
+  // a point on the body's edge to the tip and back to a second point on the edge.
+  void Outline(cairo_t* cr, double W, double H) const {
     const LTipPeerContent& c = m_content;
-    double W = gtk_widget_get_allocated_width(widget), H = gtk_widget_get_allocated_height(widget);
-    // The body: the text's rectangle and its margin, half a point in so the line is sharp.
     double x = c.textRect.x + 0.5, y = c.textRect.y + 0.5, w = c.textRect.width - 1, h = c.textRect.height - 1;
     double r = c.cornerRadius, A = c.arrowSize;
     cairo_new_path(cr);
@@ -71,24 +70,49 @@ class LGtkTipPeer : public LTipPeer {
     } else {
       cairo_rectangle(cr, x, y, w, h);
     }
-    if (c.balloon && c.arrowSide >= 1 && c.arrowSide <= 8) {
-      // From a point on the body's edge to the tip and back to a second point on the edge.
-      double pts[8][6] = {
-          {x + w / 2 - A, y, x + w / 2, 0, x + w / 2 + A, y},
-          {x + w - A, y, W, 0, x + w, y + A},
-          {x, y + A, 0, 0, x + A, y},
-          {x + w / 2 - A, y + h, x + w / 2, H, x + w / 2 + A, y + h},
-          {x + w, y + h - A, W, H, x + w - A, y + h},
-          {x + A, y + h, 0, H, x, y + h - A},
-          {x, y + h / 2 - A, 0, y + h / 2, x, y + h / 2 + A},
-          {x + w, y + h / 2 - A, W, y + h / 2, x + w, y + h / 2 + A},
-      };
-      double* p = pts[c.arrowSide - 1];
-      cairo_move_to(cr, p[0], p[1]);
-      cairo_line_to(cr, p[2], p[3]);
-      cairo_line_to(cr, p[4], p[5]);
-      cairo_close_path(cr);
-    }
+    if (!c.balloon || c.arrowSide < 1 || c.arrowSide > 8) return;
+    const double pts[8][6] = {
+        {x + w / 2 - A, y, x + w / 2, 0, x + w / 2 + A, y},
+        {x + w - A, y, W, 0, x + w, y + A},
+        {x, y + A, 0, 0, x + A, y},
+        {x + w / 2 - A, y + h, x + w / 2, H, x + w / 2 + A, y + h},
+        {x + w, y + h - A, W, H, x + w - A, y + h},
+        {x + A, y + h, 0, H, x, y + h - A},
+        {x, y + h / 2 - A, 0, y + h / 2, x, y + h / 2 + A},
+        {x + w, y + h / 2 - A, W, y + h / 2, x + w, y + h / 2 + A},
+    };
+    const double* p = pts[c.arrowSide - 1];
+    cairo_move_to(cr, p[0], p[1]);
+    cairo_line_to(cr, p[2], p[3]);
+    cairo_line_to(cr, p[4], p[5]);
+    cairo_close_path(cr);
+  }
+
+  // Without a compositor a popup cannot be see-through: the window takes the balloon's shape.
+  void Shape() {
+    int w = std::max(1, static_cast<int>(std::lround(m_frame.width)));
+    int h = std::max(1, static_cast<int>(std::lround(m_frame.height)));
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, w, h);
+    cairo_t* cr = cairo_create(mask);
+    Outline(cr, w, h);
+    cairo_set_line_width(cr, 1);
+    cairo_fill_preserve(cr);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    cairo_region_t* region = gdk_cairo_region_create_from_surface(mask);
+    gtk_widget_shape_combine_region(m_window, region);
+    cairo_region_destroy(region);
+    cairo_surface_destroy(mask);
+  }
+
+  void Draw(GtkWidget* widget, cairo_t* cr) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    const LTipPeerContent& c = m_content;
+    double W = gtk_widget_get_allocated_width(widget), H = gtk_widget_get_allocated_height(widget);
+    Outline(cr, W, H);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_set_source_rgb(cr, 235 / 255.0, 235 / 255.0, 235 / 255.0);
     cairo_fill_preserve(cr);
@@ -97,7 +121,7 @@ class LGtkTipPeer : public LTipPeer {
     cairo_stroke(cr);
     // The body's fill covers the arrow's base line.
     cairo_set_source_rgb(cr, 235 / 255.0, 235 / 255.0, 235 / 255.0);
-    cairo_rectangle(cr, x + 1, y + 1, w - 2, h - 2);
+    cairo_rectangle(cr, c.textRect.x + 1.5, c.textRect.y + 1.5, c.textRect.width - 3, c.textRect.height - 3);
     cairo_fill(cr);
     // The lines as the model broke them.
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, m_text.c_str());
