@@ -18,9 +18,14 @@ class LGtkTipPeer : public LTipPeer {
     g_object_ref_sink(m_window);
     gtk_window_set_type_hint(GTK_WINDOW(m_window), GDK_WINDOW_TYPE_HINT_TOOLTIP);
     gtk_widget_set_app_paintable(m_window, TRUE);
+    // See-through corners need a compositor; without one the window is shaped instead and keeps
+    // its opaque visual (an alpha visual would show black until the first draw).
     GdkScreen* screen = gtk_widget_get_screen(m_window);
-    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(m_window, rgba);
+    GdkVisual* rgba = gdk_screen_get_rgba_visual(screen);
+    m_transparent = rgba && gdk_screen_is_composited(screen);
+    if (m_transparent) gtk_widget_set_visual(m_window, rgba);
     g_signal_connect(m_window, "draw", G_CALLBACK(OnDraw), this);
+    if (!m_transparent) g_signal_connect(m_window, "realize", G_CALLBACK(OnRealize), this);
   }
   ~LGtkTipPeer() override {
     g_signal_handlers_disconnect_by_data(m_window, this);
@@ -50,6 +55,15 @@ class LGtkTipPeer : public LTipPeer {
   void Hide() override { gtk_widget_hide(m_window); }
 
  private:
+  // The X server fills a newly mapped window with its background until the first draw: the
+  // balloon's own grey, not black.
+  static void OnRealize(GtkWidget* widget, gpointer) {
+    GdkRGBA grey{235 / 255.0, 235 / 255.0, 235 / 255.0, 1};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    gdk_window_set_background_rgba(gtk_widget_get_window(widget), &grey);
+#pragma GCC diagnostic pop
+  }
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
     static_cast<LGtkTipPeer*>(self)->Draw(widget, cr);
     return TRUE;
@@ -107,7 +121,10 @@ class LGtkTipPeer : public LTipPeer {
 
   void Draw(GtkWidget* widget, cairo_t* cr) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    if (m_transparent)
+      cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    else
+      cairo_set_source_rgb(cr, 235 / 255.0, 235 / 255.0, 235 / 255.0);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     const LTipPeerContent& c = m_content;
@@ -132,6 +149,7 @@ class LGtkTipPeer : public LTipPeer {
   }
 
   GtkWidget* m_window;
+  bool m_transparent = false;
   LTipPeerContent m_content;
   std::string m_text;
   LPointRect m_frame;
