@@ -796,6 +796,11 @@ LWindowPeer* LGtkBackend::CreateWindowPeer(LWindowPeerClient* client, const LWin
   return new LGtkWindowPeer(client, params);
 }
 
+// For the menus and tips (gtk_menus.cpp, gtk_tips.cpp): the GtkWindow of a window peer.
+GtkWidget* LGtkWindowWidget(LWindowPeer* peer) {
+  return peer ? GTK_WIDGET(static_cast<LGtkWindowPeer*>(peer)->GtkWindowOf()) : nullptr;
+}
+
 LViewPeer* LGtkBackend::CreateViewPeer(const LPointRect& frame) { return new LGtkViewPeer(frame); }
 
 LControlPeer* LGtkBackend::CreateControlPeer(LControlKind kind, LControlPeerClient* client,

@@ -52,6 +52,15 @@ class LGtkBackend : public LBackend {
   void SetCursor(int id) override;
   void SetCursorHidden(bool hidden) override;
 
+  // Menus (gtk_menus.cpp): GtkMenu and GtkCheckMenuItem peers, the menu bar shown at the top of
+  // the window's content, context menus run in a nested loop until they close. Tips (gtk_tips.cpp):
+  // a popup window drawn with cairo.
+  LMenuPeer* CreateMenuPeer() override;
+  LMenuItemPeer* CreateMenuItemPeer(LMenuItemPeerClient* client, bool separator) override;
+  void SetMenuBar(LWindowPeer* window, LMenuPeer* bar) override;
+  void PopUpMenu(LMenuPeer* menu, LWindowPeer* window, double x, double y) override;
+  LTipPeer* CreateTipPeer() override;
+
   // Called when the desktop's keymap changes.
   void KeymapChanged();
 

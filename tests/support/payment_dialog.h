@@ -8,6 +8,7 @@
 #include "ui/controls/control_cell.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/field_checks.h"
+#include "ui/layout/layout_builders.h"
 #include "ui/window/window.h"
 
 class PaymentDialog : public LDialogBase {
@@ -30,25 +31,31 @@ class PaymentDialog : public LDialogBase {
     int margin = 2 * cw;
     auto& root = static_cast<PaymentDialog*>(w)->m_layout;
     root.BeginForWindow(w);
-    auto field = [&](int labelId, const char* label, int inputId, bool numbers) {
-      LCreateLayoutStaticText(w, labelId, label);
+    LCreateLayoutStaticText(w, kNameLabel, "Received from:");
+    LCreateLayoutStaticText(w, kAmountLabel, "Amount:");
+    LCreateLayoutStaticText(w, kDateLabel, "Date:");
+    LCreateLayoutStaticText(w, kDaysLabel, "Days to clear:");
+    // The label column is as wide as its widest text measures in the window's font.
+    const int labels[] = {kNameLabel, kAmountLabel, kDateLabel, kDaysLabel};
+    int labelWidth = LLabelColumnWidth(w, labels, 4);
+    auto field = [&](int labelId, int inputId, bool numbers) {
       LEditFlags flags;
       flags.flags[kLEditNumbersOnly] = numbers;
       LCreateLayoutTextInput(w, inputId, flags);
       root.BeginRow();
       root.Add(new LGUILayoutControlCell(-1, margin, ch));
-      root.Add(new LGUILayoutControlCell(labelId, 12 * cw, rowHeight));
+      root.Add(new LGUILayoutControlCell(labelId, labelWidth, rowHeight));
       root.Add(new LGUILayoutControlCell(inputId, 30 * cw, rowHeight, 100, 0));
       root.Add(new LGUILayoutControlCell(-1, margin, ch));
     };
-    field(kNameLabel, "Received from:", kName, false);
-    field(kAmountLabel, "Amount:", kAmount, false);
-    field(kDateLabel, "Date:", kDate, false);
-    field(kDaysLabel, "Days to clear:", kDays, true);
+    field(kNameLabel, kName, false);
+    field(kAmountLabel, kAmount, false);
+    field(kDateLabel, kDate, false);
+    field(kDaysLabel, kDays, true);
     LCreateLayoutCheckBox(w, kEmail, "Email a receipt");
     root.BeginRow();
     root.Add(new LGUILayoutControlCell(-1, margin, ch));
-    root.Add(new LGUILayoutControlCell(-1, 12 * cw, rowHeight));
+    root.Add(new LGUILayoutControlCell(-1, labelWidth, rowHeight));
     root.Add(new LGUILayoutControlCell(kEmail, 30 * cw, rowHeight, 100, 0));
     root.Add(new LGUILayoutControlCell(-1, margin, ch));
     root.Finish(w);

@@ -1,6 +1,7 @@
 #pragma once
-// A layout cell that places one control of the window, by its ID, at the rectangle the layout
-// gives it (window pixels, through LSetControlRect).
+// Layout cells that place one control of the window, by its ID, at the rectangle the layout
+// gives it (window pixels, through LSetControlRect): the plain control cell and the text-line
+// cell, which keeps its control one text line high whatever height its row has.
 
 #include "ui/controls/controls.h"
 #include "ui/layout/layout_engine.h"
@@ -14,12 +15,27 @@ class LGUILayoutControlCell : public LGUILayoutItem {
     m_geometry.hStretch = hStretch;
     m_geometry.vStretch = vStretch;
   }
+  LGUILayoutControlCell(int id, const LGUILayoutGeometry& geometry) : m_id(id) {
+    m_geometry = geometry;
+  }
   int ControlId() override { return m_id; }
+  LGUILayoutItem* FindById(int id) override { return id == m_id ? this : nullptr; }
   void Arrange(LWindow* window, int x, int y, int w, int h) override {
     LSetControlRect(window, m_id, {x, y, w, h});
   }
+  void Show(LWindow* window, bool show) override { LShowControl(window, m_id, show); }
+  // The control is in the window's view tree and neither it nor an ancestor is hidden.
+  bool AnyControlVisible(LWindow* window) override;
   LGUILayoutItem* Clone() override { return CopyBase(new LGUILayoutControlCell(m_id, 0, 0)); }
 
- private:
+ protected:
   int m_id;
+};
+
+class LGUILayoutTextLineCell : public LGUILayoutControlCell {
+ public:
+  using LGUILayoutControlCell::LGUILayoutControlCell;
+  // At y + 1, one text line (1.23 character heights) high.
+  void Arrange(LWindow* window, int x, int y, int w, int h) override;
+  LGUILayoutItem* Clone() override { return CopyBase(new LGUILayoutTextLineCell(m_id, 0, 0)); }
 };

@@ -435,6 +435,19 @@ LGUILayoutItem* LGUILayoutTableTemplate<W>::Clone() {
   return CopyTable(new LGUILayoutTableTemplate);
 }
 
+template <class W>
+int LGUILayoutTableTemplate<W>::MaxCellsInRow() const {
+  int most = 0;
+  auto count = [&](LGUILayoutHorizontalTemplate<W>* row) {
+    int n = 0;
+    for (LGUILayoutItem* e = row->m_first; e; e = e->m_next) ++n;
+    most = std::max(most, n);
+  };
+  for (auto* row = m_rows; row; row = row->m_next) count(row);
+  if (m_openRow) count(m_openRow);  // an open row is not yet in the list
+  return most;
+}
+
 template class LGUILayoutHorizontalTemplate<LWindow>;
 template class LGUILayoutTableTemplate<LWindow>;
 template class LGUILayoutRootTableTemplate<LWindow>;

@@ -10,6 +10,16 @@
 #include <vector>
 
 class LWindow;
+class LGUILayoutSpacer;
+class LGUILayoutItem;
+class LGUILayoutSwitch;
+class LGUILayoutFlow;
+class LGUILayoutSingleRowTable;
+class LGUILayoutCollapsibleRow;
+class LGUILayoutVerticalTable;
+class LGUILayoutGroupBoxTable;
+class LGUILayoutFramedTable;
+class LGUILayoutControlCell;
 
 constexpr int kLLayoutUnbounded = 2147483647;
 
@@ -141,6 +151,42 @@ class LGUILayoutTableTemplate : public LGUILayoutItem {
 
   bool m_collapsible = false;
   double m_collapseThreshold = 2.0;
+
+  W* Window() const { return m_window; }
+  LGUILayoutHorizontalTemplate<W>* FirstRow() const { return m_rows; }
+  bool HasOpenRow() const { return m_openRow != nullptr; }
+  void SetWindow(W* window) { m_window = window; }
+  // The largest number of elements in one row.
+  int MaxCellsInRow() const;
+
+  // ---- Builders (ui/layout/layout_builders.cpp): a dialog writes its layout with these. Sizes
+  // come from the window's character cell; a table without a window gets zero sizes. ----
+  LGUILayoutTableTemplate* AddMarginFrame(W* window, int left, int top, int right, int bottom);
+  LGUILayoutSpacer* AddGapRow();
+  LGUILayoutSpacer* AddGapCell();
+  LGUILayoutSpacer* AddSpacer(int width, int height);
+  LGUILayoutSpacer* AddVerticalFiller(int height, int vStretch);
+  LGUILayoutSpacer* AddSideMargin(int width, int vStretch);
+  LGUILayoutControlCell* AddControlRow(int id, int minWidth, int minHeight, int hStretch, int vStretch);
+  LGUILayoutSingleRowTable* AddRowGroup(W* window);
+  LGUILayoutCollapsibleRow* AddNestedTable(W* window, double threshold);
+  LGUILayoutCollapsibleRow* AddLabelControlRow(W* window, int labelId, int labelWidth, int controlId,
+                                               int controlHeight, double threshold);
+  void AddCellsWithGaps(LGUILayoutItem* const* cells, int count, bool hGap, bool vGap);
+  void AddControlPair(int firstId, const LGUILayoutGeometry& first, int secondId,
+                      const LGUILayoutGeometry& second, bool hGap, bool vGap);
+  void AddControlPairPlain(int firstId, const LGUILayoutGeometry& first, int secondId,
+                           const LGUILayoutGeometry& second, bool hGap, bool vGap);
+  LGUILayoutGroupBoxTable* AddGroupBox(int frameId);
+  LGUILayoutFramedTable* AddFramedTable(int frameId);
+  LGUILayoutVerticalTable* AddVerticalTable(W* window);
+  LGUILayoutSwitch* AddSwitch(double threshold);
+  LGUILayoutSwitch* AddControlSwitch(int id, const LGUILayoutGeometry& wide,
+                                     const LGUILayoutGeometry& narrow, double threshold);
+  LGUILayoutFlow* AddFlow(int hGap, int vGap);
+  // The standard row of dialog buttons: Help at the left, then extra, Cancel and OK at the right
+  // (an extra ID below 1 means none); narrow windows share the width among the buttons.
+  void AddButtonRow(bool withOK, bool withCancel, bool withHelp, int extraId);
 
  protected:
   // Copies the table's own fields and rows into copy.

@@ -10,6 +10,9 @@
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/event_performer.h"
 #include "ui/controls/button_row.h"
+#include "ui/window/menus.h"
+#include "platform/cocoa/balloon_tip.h"
+#include "ui/controls/controls.h"
 
 // ---- The modal menu lock and templates ----
 
@@ -58,7 +61,10 @@ LWindow::LWindow() {
   m_charHeightPixels = static_cast<float>(17 * scale);
 }
 
-LWindow::~LWindow() { DeleteChildren(); }
+LWindow::~LWindow() {
+  DeleteChildren();
+  delete m_bubbleTip;
+}
 
 void LWindow::DeleteChildren() {
   while (LWindowDeleteChildSafeListItemBase* c = m_children) {
@@ -106,6 +112,8 @@ LWindow* LWindow::GetTopLevelWindow() const {
 
 void LWindow::Destroy() {
   m_created = false;
+  delete m_bubbleTip;  // its parent window goes
+  m_bubbleTip = nullptr;
   LWindow* owner = nullptr;
   if (m_view) {
     if (m_platformWindow) m_platformWindow->MakeFirstResponder(nullptr);
@@ -200,11 +208,23 @@ void LWindow::ShowBubbleTip(int controlId, const char* text) {
   m_bubbleTipShown = true;
   m_bubbleTipControl = controlId;
   m_bubbleTipText = text ? text : "";
+  if (!IsOpen() || !m_platformWindow) return;
+  // One balloon per window, reused for every message, pointing at the control.
+  if (!m_bubbleTip) m_bubbleTip = new LCocoaTooltipImpl("", true);
+  m_bubbleTip->Hide();
+  LCocoaView* control = LFindControl(m_view, controlId);
+  m_bubbleTip->SetParentWindow(m_platformWindow);
+  m_bubbleTip->SetText(m_bubbleTipText.c_str());
+  if (IsVisible() && control) {
+    m_bubbleTip->MoveToControl(control);
+    m_bubbleTip->Show();
+  }
 }
 
 void LWindow::HideBubbleTip() {
   m_bubbleTipShown = false;
   m_bubbleTipControl = 0;
+  if (m_bubbleTip) m_bubbleTip->Hide();
 }
 
 void LWindow::CenterOnScreen() {
@@ -219,12 +239,37 @@ void LWindow::CenterOnScreen() {
 }
 
 bool LWindow::HandleShortcutKey(uint32_t keyValue) {
-  for (int i = 0; i < m_shortcutCount; ++i) {
-    if (m_shortcuts[i].key != keyValue) continue;
-    if (m_view) m_view->SendCommand(m_shortcuts[i].command, this);
-    return true;
+  // The main menu's shortcuts come first, whichever window is key, as a menu bar's do.
+  if (LMainMenu::PerformKeyEquivalent(keyValue)) return true;
+  int command = LShortcutCommand(keyValue, m_shortcuts, m_shortcutCount);
+  if (command == kLShortcutHelp) command = kLCmdHelp;  // reaches OnHelp at once
+  if (command == 0) return false;
+  if (m_view) m_view->SendCommand(command, this);
+  return true;
+}
+
+int LShortcutCommand(uint32_t keyValue, const LShortcutRow* rows, int count) {
+  auto rowCommand = [&](uint32_t key) {
+    for (int i = 0; rows && i < count; ++i)
+      if (rows[i].key == key) return rows[i].command;
+    return 0;
+  };
+  if (int command = rowCommand(keyValue)) return command;
+  // The keys every window knows (Ctrl is the command modifier here). Escape is the platform's
+  // cancel action, not a shortcut.
+  switch (keyValue) {
+    case 0x1002C: return 0x70726566;  // 'pref'
+    case 0x10048: return 0x68696465;  // 'hide'
+    case 0x1004D: return 0x6D696E69;  // 'mini'
+    case 0x10051: return 0x71756974;  // 'quit'
+    case 0x10057: return kLCmdCancel;
+    case 0x90048: return 0x6869646F;  // 'hido'
+    case 0x9004D: return 0x6D696E61;  // 'mina'
+    case 0x3002F: return kLShortcutHelp;
+    case 0x33000000: return rowCommand(0x33010000);  // Delete does what Ctrl+Delete is set to
+    case 0x33010000: return rowCommand(0x33000000);
+    default: return 0;
   }
-  return false;
 }
 
 bool LWindow::WaitForClose(int64_t ms) {

@@ -18,6 +18,8 @@
 #include "platform/cocoa/window_object.h"
 #include "ui/layout/layout_engine.h"
 
+class LCocoaTooltipImpl;
+
 // The commands every window knows.
 constexpr int kLCmdOK = 0x6F6B2020;      // 'ok  '
 constexpr int kLCmdCancel = 0x6E6F7421;  // 'not!'
@@ -108,6 +110,8 @@ class LWindow : public LViewWindow {
   void HideBubbleTip() override;
   int BubbleTipTarget() const override { return m_bubbleTipShown ? m_bubbleTipControl : -1; }
   const std::string& BubbleTipText() const { return m_bubbleTipText; }
+  // The balloon that shows the bubble tip (made on first use), or null.
+  LCocoaTooltipImpl* BubbleTipPanel() const { return m_bubbleTip; }
   // Maps a key value through the shortcut table to a command and sends it; true when handled.
   bool HandleShortcutKey(uint32_t keyValue);
   void SetShortcutTable(const LShortcutRow* rows, int count) {
@@ -118,6 +122,23 @@ class LWindow : public LViewWindow {
   bool WaitForClose(int64_t ms);
   // Adds an object the window deletes when it is destroyed.
   void AddChild(LWindowDeleteChildSafeListItemBase* child);
+
+  // ---- Placement in global screen pixels (ui/window/placement.cpp) ----
+  // The top-left corner of the window's content frame; 0, 0 without a platform window.
+  void GetWindowPosition(int* x, int* y) const;
+  // The content frame's size in pixels (points times the window's scale, rounded half up).
+  void GetWindowSize(int* width, int* height) const;
+  // Places the window at a global pixel rectangle (placement state 3); an empty result changes
+  // nothing. With keepOnScreen a frame that leaves its screen is shrunk and moved inside it.
+  void SetWindowRect(int x, int y, int width, int height, bool keepOnScreen);
+  // Restores the size and place saved under the settings section: clamped into the visible area
+  // of the screen the saved rectangle lies on (the nearest screen when it lies on none), or zoomed
+  // when it was saved maximised. Damaged values count as missing. Only while the window is open.
+  void RestorePlacement(const char* section, int defaultWidth, int defaultHeight, int minimumWidth,
+                        int minimumHeight, bool defaultMaximized);
+  // Fills the visible frame of the window's screen, or gives the frame it had back.
+  void Zoom();
+  bool IsZoomed() const { return m_zoomed; }
 
   int m_placementState = 0;
   bool m_templateBuilt = false;
@@ -136,6 +157,9 @@ class LWindow : public LViewWindow {
   std::string m_bubbleTipText;
   const LShortcutRow* m_shortcuts = nullptr;
   int m_shortcutCount = 0;
+  bool m_zoomed = false;
+  LPointRect m_unzoomedFrame;
+  LCocoaTooltipImpl* m_bubbleTip = nullptr;
 };
 
 class LMacWindow : public LWindow {
@@ -146,7 +170,8 @@ class LMacWindow : public LWindow {
   void OnMinimize() override {}
   void OnActivate() override {}
   void OnDeactivate() override {}
-  virtual void SavePlacement(const char* section) {}
+  // Writes "Maximized", "X", "Y", "Width" and "Height" under the section (ui/window/placement.cpp).
+  virtual void SavePlacement(const char* section);
   virtual void EnableMenuCommand(int command, bool enabled) {}
   virtual void EnableMenuCommandList(const int* commands, bool enabled) {}
   virtual void EnableMenuCommandRange(int first, int last, bool enabled) {}
@@ -227,6 +252,13 @@ class LResizableDialog : public LKeyHandlingDialog, public LResizableHandler {
   void OnMiniaturize() override {}
   void FitToScreen() override;
 };
+
+// The command of a key: the first shortcut row with the key value, else the built-in keys
+// (Ctrl+comma 'pref', Ctrl+H 'hide', Ctrl+M 'mini', Ctrl+Q 'quit', Ctrl+W 'not!', Ctrl+Alt+H 'hido',
+// Ctrl+Alt+M 'mina', Ctrl+Shift+slash help, Delete and Ctrl+Delete swapped through the table);
+// 0 when the key has none. kLShortcutHelp means the window's OnHelp runs.
+constexpr int kLShortcutHelp = -2;
+int LShortcutCommand(uint32_t keyValue, const LShortcutRow* rows, int count);
 
 // The window object of the view's window: the nearest view upwards (itself included) that is a
 // window's content view; null when none is.

@@ -351,3 +351,51 @@ bool LHeadlessBackend::MakeCursor(int id, const LCursorImage& image) {
   cursor.pixels.assign(image.pixels, image.pixels + static_cast<size_t>(image.width) * image.height);
   return true;
 }
+
+// ---- Menus and tips ----
+
+LMenuPeer* LHeadlessBackend::CreateMenuPeer() { return new LHeadlessMenuPeer; }
+
+LMenuItemPeer* LHeadlessBackend::CreateMenuItemPeer(LMenuItemPeerClient* client, bool separator) {
+  return new LHeadlessMenuItemPeer(client, separator);
+}
+
+void LHeadlessBackend::PopUpMenu(LMenuPeer* menu, LWindowPeer* window, double x, double y) {
+  m_poppedUp.push_back({menu, window, x, y});
+  if (m_script.empty()) return;
+  std::function<void()> step = std::move(m_script.front());
+  m_script.pop_front();
+  step();
+}
+
+LTipPeer* LHeadlessBackend::CreateTipPeer() { return new LHeadlessTipPeer; }
+
+LHeadlessMenuPeer::~LHeadlessMenuPeer() {
+  for (LHeadlessMenuItemPeer* item : m_items) item->m_menu = nullptr;
+}
+
+void LHeadlessMenuPeer::Insert(LMenuItemPeer* item, int index) {
+  auto* i = static_cast<LHeadlessMenuItemPeer*>(item);
+  if (i->m_menu) i->m_menu->Remove(i);
+  index = std::clamp(index, 0, static_cast<int>(m_items.size()));
+  m_items.insert(m_items.begin() + index, i);
+  i->m_menu = this;
+}
+
+void LHeadlessMenuPeer::Remove(LMenuItemPeer* item) {
+  auto* i = static_cast<LHeadlessMenuItemPeer*>(item);
+  auto found = std::find(m_items.begin(), m_items.end(), i);
+  if (found == m_items.end()) return;
+  m_items.erase(found);
+  i->m_menu = nullptr;
+}
+
+LHeadlessMenuItemPeer::~LHeadlessMenuItemPeer() {
+  if (m_menu) m_menu->Remove(this);
+}
+
+bool LHeadlessMenuItemPeer::Choose() {
+  if (m_separator || !m_enabled || m_submenu || !m_client) return false;
+  m_client->PeerMenuItemChosen();
+  return true;
+}

@@ -82,6 +82,23 @@ class LHeadlessBackend : public LBackend {
   bool MakeCursor(int id, const LCursorImage& image) override;
   void SetCursor(int id) override { m_cursor = m_cursors.count(id) ? id : kLArrowCursorId; }
   void SetCursorHidden(bool hidden) override { m_cursorHidden = hidden; }
+  // Menus and tips: recording peers. A context menu runs the next scripted modal step, if any,
+  // while it is open (the step chooses an item through its peer's Choose).
+  LMenuPeer* CreateMenuPeer() override;
+  LMenuItemPeer* CreateMenuItemPeer(LMenuItemPeerClient* client, bool separator) override;
+  void SetMenuBar(LWindowPeer* window, LMenuPeer* bar) override { m_menuBars[window] = bar; }
+  void PopUpMenu(LMenuPeer* menu, LWindowPeer* window, double x, double y) override;
+  LTipPeer* CreateTipPeer() override;
+  LMenuPeer* MenuBarOf(LWindowPeer* window) const {
+    auto found = m_menuBars.find(window);
+    return found == m_menuBars.end() ? nullptr : found->second;
+  }
+  struct PoppedUpMenu {
+    LMenuPeer* menu;
+    LWindowPeer* window;
+    double x, y;
+  };
+  const std::vector<PoppedUpMenu>& PoppedUpMenus() const { return m_poppedUp; }
 
   // What a screen would show: the current cursor's id, whether it is hidden, and the pictures
   // made (with the hot spot as the backend keeps it).
@@ -177,6 +194,8 @@ class LHeadlessBackend : public LBackend {
   std::map<int, RecordedCursor> m_cursors;
   int m_cursor = kLArrowCursorId;
   bool m_cursorHidden = false;
+  std::map<LWindowPeer*, LMenuPeer*> m_menuBars;
+  std::vector<PoppedUpMenu> m_poppedUp;
   LTextMetrics* m_metrics;
   LTextMetrics* m_builtInMetrics;
   LMainQueue m_queue;
@@ -314,4 +333,80 @@ class LHeadlessWindowPeer : public LWindowPeer {
   bool m_modal = false;
   LHeadlessViewPeer* m_content;
   LHeadlessWindowPeer* m_parent = nullptr;
+};
+
+// Menus and tips as a screen would hold them; the test plays the user through Choose.
+class LHeadlessMenuItemPeer;
+class LHeadlessMenuPeer : public LMenuPeer {
+ public:
+  ~LHeadlessMenuPeer() override;
+  void Insert(LMenuItemPeer* item, int index) override;
+  void Remove(LMenuItemPeer* item) override;
+  const std::vector<LHeadlessMenuItemPeer*>& Items() const { return m_items; }
+
+ private:
+  std::vector<LHeadlessMenuItemPeer*> m_items;
+};
+
+class LHeadlessMenuItemPeer : public LMenuItemPeer {
+ public:
+  LHeadlessMenuItemPeer(LMenuItemPeerClient* client, bool separator) : m_client(client), m_separator(separator) {}
+  ~LHeadlessMenuItemPeer() override;
+  void SetTitle(const char* utf8) override { m_title = utf8 ? utf8 : ""; }
+  void SetEnabled(bool enabled) override { m_enabled = enabled; }
+  void SetChecked(bool checked) override { m_checked = checked; }
+  void SetShortcut(uint32_t keysym, uint32_t modifiers) override {
+    m_keysym = keysym;
+    m_modifiers = modifiers;
+  }
+  void SetToolTip(const char* utf8) override { m_toolTip = utf8 ? utf8 : ""; }
+  void SetSubmenu(LMenuPeer* submenu) override { m_submenu = static_cast<LHeadlessMenuPeer*>(submenu); }
+  // The user's choice; nothing on a disabled item, a separator or a submenu's title.
+  bool Choose();
+
+  const std::string& Title() const { return m_title; }
+  bool Enabled() const { return m_enabled; }
+  bool Checked() const { return m_checked; }
+  bool Separator() const { return m_separator; }
+  uint32_t Keysym() const { return m_keysym; }
+  uint32_t Modifiers() const { return m_modifiers; }
+  const std::string& ToolTip() const { return m_toolTip; }
+  LHeadlessMenuPeer* Submenu() const { return m_submenu; }
+  LHeadlessMenuPeer* Menu() const { return m_menu; }
+
+ private:
+  friend class LHeadlessMenuPeer;
+  LMenuItemPeerClient* m_client;
+  bool m_separator;
+  std::string m_title, m_toolTip;
+  bool m_enabled = true, m_checked = false;
+  uint32_t m_keysym = 0, m_modifiers = 0;
+  LHeadlessMenuPeer* m_submenu = nullptr;
+  LHeadlessMenuPeer* m_menu = nullptr;
+};
+
+class LHeadlessTipPeer : public LTipPeer {
+ public:
+  void SetContent(const LTipPeerContent& c) override {
+    m_content = c;
+    m_text = c.utf8 ? c.utf8 : "";
+    m_content.utf8 = m_text.c_str();
+  }
+  void SetFrame(const LPointRect& frame) override { m_frame = frame; }
+  void Show(LWindowPeer* parent) override {
+    m_shown = true;
+    m_parent = parent;
+  }
+  void Hide() override { m_shown = false; }
+  const LTipPeerContent& Content() const { return m_content; }
+  const LPointRect& Frame() const { return m_frame; }
+  bool Shown() const { return m_shown; }
+  LWindowPeer* Parent() const { return m_parent; }
+
+ private:
+  LTipPeerContent m_content;
+  std::string m_text;
+  LPointRect m_frame;
+  bool m_shown = false;
+  LWindowPeer* m_parent = nullptr;
 };

@@ -82,6 +82,9 @@ TEST_F(DialogTemplateTest, ATemplateMakesATitledWindowWithItsControlsAndTheButto
         EXPECT_GT(r.width, 0) << id;
       }
       EXPECT_EQ(PeerOf(dialog, PaymentDialog::kName)->Placeholder(), "Customer name");
+      // The label column holds its widest text whole, at either scale.
+      EXPECT_GE(PixelsOf(dialog, PaymentDialog::kNameLabel).width,
+                LMeasureLabelText(&dialog, "Received from:"));
       checked = true;
       LHeadlessDriver::PressKey(w, kLKeysymEscape);
     });

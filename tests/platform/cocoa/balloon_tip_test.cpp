@@ -1,0 +1,122 @@
+// Balloon tips on the headless backend with a fixed text measure (7 x 14 points a character):
+// wrapping and sizes, the places tried at a control by where it sits on the screen, pixel points
+// on a second screen, the 10-second hide on the virtual clock, and a window's error balloon.
+#include "platform/cocoa/balloon_tip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/support/headless_fixture.h"
+#include "tests/support/recording_window.h"
+#include "ui/controls/controls.h"
+
+namespace {
+
+class FixedMetrics : public LTextMetrics {
+ public:
+  void MeasureSystemText(const char* utf8, double* width, double* height) override {
+    *width = 7.0 * std::strlen(utf8);
+    *height = 14;
+  }
+};
+
+class BalloonTipTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    Backend()->SetTextMetrics(&metrics);
+    Backend()->SetScreens({{{0, 0, 1440, 900}, {0, 25, 1440, 875}, 1.0}, {{1440, 0, 1280, 800}, {1440, 0, 1280, 800}, 2.0}});
+    window.Open();
+    window.m_platformWindow->SetFrame({100, 100, 400, 300});
+    LCreateTextInput(&window, 10, "", {100, 100, 120, 21});
+  }
+  void TearDown() override {
+    window.Destroy();
+    Backend()->SetTextMetrics(nullptr);
+    HeadlessTest::TearDown();
+  }
+
+  FixedMetrics metrics;
+  RecordingWindow window;
+};
+
+TEST_F(BalloonTipTest, ALongMessageWrapsAt290PointsAndTheBalloonAddsItsMarginAndArrow) {
+  LCocoaTooltipView view("", true);
+  EXPECT_EQ(view.GetSize(), LPointRect{});  // an empty text has no size
+  // 50 words of 4 letters: 290 points hold 8 words (8 x 5 - 1 = 39 characters, 273 points).
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += (i ? " " : "") + std::string("word");
+  view.SetText(text.c_str());
+  EXPECT_EQ(view.SizeText().width, 273);
+  EXPECT_EQ(view.SizeText().height, 7 * 14);  // 50 words on 7 lines
+  EXPECT_EQ(view.GetSizeWithArrow(kLArrowTop), (LPointRect{0, 0, 283, 98 + 10 + 7}));
+  EXPECT_EQ(view.GetSizeWithArrow(kLArrowTopLeft).width, 273 + 10 + 7);
+  EXPECT_EQ(view.GetSizeWithArrow(kLArrowRight).width, 273 + 10 + 7);
+  LCocoaTooltipView plain("Plain", false);
+  EXPECT_EQ(plain.GetSize(), (LPointRect{0, 0, 35 + 4, 14 + 4}));
+}
+
+TEST_F(BalloonTipTest, AtAControlTheTipGoesBelowElseAboveElseToTheSide) {
+  LCocoaView* field = LFindControl(window.m_view, 10);
+  struct Case {
+    LPointRect windowFrame;
+    int place;
+  };
+  const Case cases[] = {
+      {{500, 300, 400, 300}, 1},   // mid-screen: below, the arrow at the top centre
+      {{500, 760, 400, 140}, 4},   // at the bottom of the screen: above
+      {{1040, 760, 400, 140}, 4},  // bottom-right: above, reaching left would be next
+  };
+  LCocoaTooltipImpl tip("Enter a proper currency value.", true);
+  tip.SetParentWindow(window.m_platformWindow);
+  for (const Case& c : cases) {
+    window.m_platformWindow->SetFrame(c.windowFrame);
+    tip.MoveToControl(field);
+    EXPECT_EQ(tip.Place(), c.place) << c.windowFrame.y;
+    if (c.place == 1) {
+      // The arrow's tip touches the middle of the control's lower edge.
+      EXPECT_EQ(tip.AnchorX(), c.windowFrame.x + 100 + 60);
+      EXPECT_EQ(tip.AnchorY(), c.windowFrame.y + 100 + 21);
+      EXPECT_EQ(tip.Frame().y, tip.AnchorY());
+      EXPECT_EQ(tip.View().ArrowSide(), kLArrowTop);
+    }
+  }
+  // Fitting nowhere: below and to the right of the point (place 0).
+  tip.SetText(std::string(2000, 'x').c_str());
+  tip.MoveToScreenPoint(700, 400);
+  EXPECT_EQ(tip.Place(), 0);
+}
+
+TEST_F(BalloonTipTest, APixelPointBeyondThePrimaryLandsOnTheRightScreenInItsScale) {
+  LCocoaTooltipImpl tip("Tip", false);
+  tip.SetParentWindow(window.m_platformWindow);
+  tip.MoveToScreenPixel(1440 + 200, 100);  // 100 points into the 2x screen
+  EXPECT_EQ(tip.AnchorX(), 1540);
+  EXPECT_EQ(tip.AnchorY(), 50);
+}
+
+TEST_F(BalloonTipTest, TheErrorBalloonIsDrawnAtItsFieldAndHidesAfterTenSeconds) {
+  window.m_platformWindow->MakeKeyAndOrderFront();
+  LHeadlessDriver::Settle();
+  LShowBubbleTip(&window, 10, "You can only type a number here.");
+  LCocoaTooltipImpl* tip = window.BubbleTipPanel();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tip->IsShown());
+  EXPECT_EQ(tip->Control(), LFindControl(window.m_view, 10));
+  Backend()->AdvanceMs(LCocoaTooltipImpl::kHideAfterMs - 1);
+  EXPECT_TRUE(tip->IsShown());
+  // Showing again starts the ten seconds anew.
+  LShowBubbleTip(&window, 10, "Please only enter number from 1 to 365.");
+  Backend()->AdvanceMs(5000);
+  EXPECT_TRUE(tip->IsShown());
+  EXPECT_EQ(tip->View().Text(), "Please only enter number from 1 to 365.");
+  Backend()->AdvanceMs(5000);
+  EXPECT_FALSE(tip->IsShown());
+  // A window that is not visible shows no balloon.
+  window.m_platformWindow->OrderOut();
+  LShowBubbleTip(&window, 10, "Hidden");
+  EXPECT_FALSE(tip->IsShown());
+}
+
+}  // namespace
