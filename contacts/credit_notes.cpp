@@ -336,15 +336,27 @@ LOperationOutcome RecordCreditNote(LProfile& business, LCreditNoteValues& values
   return RecordNew(business, values, built, customer.c_str());
 }
 
+namespace {
+
+// The recorded credit note number, its customer and the customer's invoices; false when the
+// business holds no such recorded note.
+bool LoadNoteWithInvoices(LProfile& business, const char* number, LCreditNoteRecord& note, LShortString& customer,
+                          LInvoicePaymentList& list) {
+  if (!business.IsOpen() || !LoadRecorded(business, number, note)) return false;
+  note.GetString("Customer", "", customer);
+  list.LoadForCustomer(customer.c_str());
+  return true;
+}
+
+}  // namespace
+
 LOperationOutcome ApplyCreditNote(LProfile& business, const char* number,
                                   const std::vector<LCreditApplication>& applications) {
   LCreditNoteRecord note;
-  if (!business.IsOpen() || !LoadRecorded(business, number, note))
-    return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
   LShortString customer;
-  note.GetString("Customer", "", customer);
   LInvoicePaymentList list(&business);
-  list.LoadForCustomer(customer.c_str());
+  if (!LoadNoteWithInvoices(business, number, note, customer, list))
+    return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
   const int64_t credit = CreditNoteUnapplied(business, note);
   struct Planned {
     LShortString invoice;
@@ -387,12 +399,10 @@ LOperationOutcome ApplyCreditNote(LProfile& business, const char* number,
 LOperationOutcome SpreadCreditNote(LProfile& business, const char* number, int64_t* applied) {
   if (applied) *applied = 0;
   LCreditNoteRecord note;
-  if (!business.IsOpen() || !LoadRecorded(business, number, note))
-    return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
   LShortString customer;
-  note.GetString("Customer", "", customer);
   LInvoicePaymentList list(&business);
-  list.LoadForCustomer(customer.c_str());
+  if (!LoadNoteWithInvoices(business, number, note, customer, list))
+    return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
   const int64_t done = SpreadOverList(business, note, list);
   if (applied) *applied = done;
   UpdateCustomerOldestDue(&business, customer.c_str());

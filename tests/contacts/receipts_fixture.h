@@ -15,6 +15,7 @@
 #include "business/documents/invoice_recording.h"
 #include "contacts/customer_payments.h"
 #include "foundation/files/csv.h"
+#include "tests/business/documents/invoice_lines.h"
 #include "tests/contacts/contacts_fixture.h"
 #include "tests/support/journal_oracle.h"
 
@@ -63,13 +64,7 @@ class LReceiptsTest : public LContactsTest {
 
   static LInvoiceLine Line(const char* qty, const char* price, const char* tax = "None", const char* code = "",
                            const char* description = "Work") {
-    LInvoiceLine line;
-    line.quantity = qty;
-    line.code = code;
-    line.description.AssignText(description);
-    line.unitPrice = price;
-    line.taxName = tax;
-    return line;
+    return LTestLine(qty, code, description, price, tax);
   }
 
   // Records an invoice of one untaxed line; returns its number.

@@ -21,6 +21,7 @@
 #include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
+#include "tests/business/documents/invoice_lines.h"
 #include "tests/business/ledger/ledger_fixture.h"
 
 namespace {
@@ -35,14 +36,7 @@ std::string Today() {
 
 LInvoiceLine Line(const char* qty, const char* code, const char* description, const char* price,
                   const char* tax = "Default", const char* discount = "") {
-  LInvoiceLine line;
-  line.quantity = qty;
-  line.code = code;
-  line.description.AssignText(description);
-  line.unitPrice = price;
-  line.taxName = tax;
-  line.discount = discount;
-  return line;
+  return LTestLine(qty, code, description, price, tax, discount);
 }
 
 // A business with a receivable, income, freight and sales tax account, two rates (Sales Tax

@@ -18,17 +18,12 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "tests/business/documents/invoice_lines.h"
 #include "tests/business/ledger/ledger_fixture.h"
 
 inline LInvoiceLine SalesLine(const char* qty, const char* code, const char* description, const char* price,
                               const char* tax = "Default") {
-  LInvoiceLine line;
-  line.quantity = qty;
-  line.code = code;
-  line.description.AssignText(description);
-  line.unitPrice = price;
-  line.taxName = tax;
-  return line;
+  return LTestLine(qty, code, description, price, tax);
 }
 
 class LSalesDocumentsTest : public LLedgerTest {
