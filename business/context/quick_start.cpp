@@ -183,9 +183,9 @@ LQuickStartOutcome SaveQuickStartCurrencyPage(LProfile& business, const LQuickSt
   LShortString misc;
   if (!OpenMisc(business, misc)) return SaveFailed();
   std::string symbol = LTrimmed(answers.currencySymbol);
-  if (symbol.empty()) symbol = "$";
+  if (symbol.empty()) symbol = std::string("$");
   std::string name = LTrimmed(answers.currencyName);
-  if (strcasecmp(name.c_str(), "Dollar") == 0) name = "Dollars";
+  if (strcasecmp(name.c_str(), "Dollar") == 0) name = std::string("Dollars");
   LShortString proposed, subunit;
   GetCurrencyNames(symbol.c_str(), country, proposed, subunit);
   if (name.empty()) name = proposed.c_str();

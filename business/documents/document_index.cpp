@@ -58,7 +58,11 @@ void SupplierTerms(const LDataRecord& record, std::vector<std::string>& terms) {
 }
 
 // A payment's customer as a term of its own kind: a comma never stands in an invoice number.
-std::string PaymentCustomerTerm(const char* customer) { return "," + LowerAscii(customer); }
+std::string PaymentCustomerTerm(const char* customer) {
+  std::string term(1, ',');
+  term += LowerAscii(customer);
+  return term;
+}
 
 // The fields of InvoiceNumber as LCsvListContains reads them, and the customer.
 void PaymentTerms(const LDataRecord& record, std::vector<std::string>& terms) {

@@ -48,7 +48,12 @@ std::string Outcome(const std::string& body, size_t piece) {
   params.ToUrlEncoded(fields);
   out += fields.c_str();
   for (const LUploadedFile& file : files) {
-    out += "|" + std::string(file.fieldName.c_str()) + ":" + file.fileName.c_str() + ":" + std::to_string(file.size);
+    out += '|';
+    out += file.fieldName.c_str();
+    out += ':';
+    out += file.fileName.c_str();
+    out += ':';
+    out += std::to_string(file.size);
     if (access(file.tempPath.c_str(), F_OK) != 0) abort();
   }
   return out;

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   int count = atoi(argv[2]);
   for (int i = 0; i < count; ++i) {
-    std::string key = "k" + std::to_string(i);
+    std::string key = "k";
+    key += std::to_string(i);
     if (!LSetCurrentUserSetting(argv[1], key.c_str(), key.c_str())) {
       fprintf(stderr, "write %d failed\n", i);
       return 1;

@@ -26,7 +26,13 @@ class RecordingWindow : public LResizableDialog {
   }
 
   void OnCommand(int command, int extraDetail) override {
-    Record("cmd:" + std::to_string(command) + (extraDetail ? "/" + std::to_string(extraDetail) : ""));
+    std::string entry = "cmd:";
+    entry += std::to_string(command);
+    if (extraDetail) {
+      entry += '/';
+      entry += std::to_string(extraDetail);
+    }
+    Record(entry);
     if (command == endOnCommand) {
       EndDialog(command);
       return;

@@ -46,7 +46,10 @@ TEST_F(BalloonTipTest, ALongMessageWrapsAt290PointsAndTheBalloonAddsItsMarginAnd
   EXPECT_EQ(view.GetSize(), LPointRect{});  // an empty text has no size
   // 50 words of 4 letters: 290 points hold 8 words (8 x 5 - 1 = 39 characters, 273 points).
   std::string text;
-  for (int i = 0; i < 50; ++i) text += (i ? " " : "") + std::string("word");
+  for (int i = 0; i < 50; ++i) {
+    if (i) text += ' ';
+    text += "word";
+  }
   view.SetText(text.c_str());
   EXPECT_EQ(view.SizeText().width, 273);
   EXPECT_EQ(view.SizeText().height, 7 * 14);  // 50 words on 7 lines

@@ -19,7 +19,12 @@ constexpr int kList = 30;
 
 class RecordingHelper : public LScrollView {
  public:
-  void OnScroll(int x, int y) override { log += (log.empty() ? "" : " ") + std::to_string(x) + "," + std::to_string(y); }
+  void OnScroll(int x, int y) override {
+    if (!log.empty()) log += ' ';
+    log += std::to_string(x);
+    log += ',';
+    log += std::to_string(y);
+  }
   std::string log;
 };
 

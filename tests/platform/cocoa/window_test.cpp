@@ -47,7 +47,10 @@ TEST_F(WindowTest, TheCloseBoxAsksCanCloseThenOnClose) {
   EXPECT_TRUE(window.IsOpen());
   EXPECT_TRUE(window.m_platformWindow->IsKeyWindow());
   EXPECT_NE(window.Log().find("canclose"), std::string::npos);
-  EXPECT_EQ((" " + window.Log() + " ").find(" close "), std::string::npos);  // no OnClose
+  std::string words = " ";
+  words += window.Log();
+  words += ' ';
+  EXPECT_EQ(words.find(" close "), std::string::npos);  // no OnClose
 
   window.canClose = true;
   window.log.clear();

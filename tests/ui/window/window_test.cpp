@@ -62,7 +62,7 @@ TEST_F(WindowClassTest, ADestroyedWindowCanBeOpenedAgainAndPostsToTheOldOneAreDr
   window.Open();
   window.log.clear();
   LHeadlessDriver::Settle();
-  EXPECT_EQ((" " + window.Log() + " ").find("cmd:12"), std::string::npos);
+  EXPECT_EQ(window.Log().find("cmd:12"), std::string::npos);
   EXPECT_TRUE(window.IsOpen());
 }
 
