@@ -89,6 +89,7 @@ class LCreateOnlyChange : public LRecordChange {
  public:
   LCreateOnlyChange(const char* tableFolder, const char* key) : m_tableFolder(tableFolder), m_key(key) {}
   bool Apply(LDataRecord&) override { return !LRecordExists(m_tableFolder, m_key); }
+  bool OnlyCreates() const override { return true; }
 
  private:
   const char* m_tableFolder;

@@ -53,6 +53,11 @@ class LRecordChange {
   // Called with the record as it is on disk, merged with the record's own unsaved changes. Sets
   // fields through the record's setters. Returning false abandons the save: nothing is written.
   virtual bool Apply(LDataRecord& record) = 0;
+  // True for a change that only lets a record be created (it declines whenever the record's file
+  // exists): an open store step may then keep the new record until its commit, where a file that
+  // appeared meanwhile makes the creation fail. Any other change of a record that has no file is
+  // made at once, by exclusive creation, so that two writers' read-modify-writes never meet.
+  virtual bool OnlyCreates() const { return false; }
 };
 
 // Where a bound record is saved: a table folder (LFileRecordStorage) or an in-memory store.

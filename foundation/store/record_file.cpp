@@ -262,6 +262,7 @@ struct LStepEntry {
   uint64_t lastSave = 0;
   bool early = false;  // made visible at its first save's place
   bool done = false;   // visible already, while the step commits
+  bool onlyCreates = false;  // a creation that fails, rather than merges, when the file appeared
   // The place of the entry in the commit's order.
   uint64_t Place() const { return early || kind != kReplace ? firstSave : lastSave; }
 };
@@ -616,8 +617,12 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
       int fd = calls.open(path.c_str(), O_RDWR, 0);
       if (fd < 0) {
         if (errno != ENOENT) return 0;
+        // A read-modify-write of a record without a file (a counter's first use) is made at once
+        // by exclusive creation: kept, it would hold no lock against another writer's.
+        if (change && !change->OnlyCreates()) return -1;
         fresh = std::make_unique<LStepEntry>();
         fresh->kind = LStepEntry::kCreate;
+        fresh->onlyCreates = change != nullptr;
         break;
       }
       if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
@@ -697,7 +702,7 @@ bool CreateKeptRecord(LStepEntry& entry, LTempRecordFile& temp) {
   } else if (errno != EEXIST) {
     return false;
   }
-  if (!LFileExists(entry.path.c_str())) return false;
+  if (entry.onlyCreates || !LFileExists(entry.path.c_str())) return false;
   LDataRecord kept;
   if (!LParseRecordText(entry.text.View(), &kept)) return false;
   for (LDataField* field = LRecordFileAccess::Fields(kept); field; field = field->m_next) field->m_modified = true;

@@ -164,7 +164,10 @@ class LRecordBatch {
 // either a record's old or its new text.
 //
 // A new record whose key another writer created between its save and the commit is merged into
-// that writer's file (the step's fields win), as a later save of the same record would be.
+// that writer's file (the step's fields win), as a later save of the same record would be; one
+// saved with a change that only creates (LRecordChange::OnlyCreates) fails instead. A locked change
+// of a record that has no file (a counter's first use) is not kept: it first commits what the step
+// holds and creates the record at once, exclusively.
 //
 // Every other kind of change on the thread (a numbered record, a key change, a deletion, a batch)
 // first commits what the step holds, so that what it writes comes after it, on disk too.

@@ -828,6 +828,47 @@ TEST_F(RecordFile, AStepOfSeveralDocumentsMakesThemVisibleInAnOrderACrashCanStop
   EXPECT_EQ(Entries(), (std::vector<std::string>{"balance.dat", "counter.dat", "doc1.dat", "doc2.dat"}));
 }
 
+namespace {
+
+class CreateOnly : public LRecordChange {
+ public:
+  bool Apply(LDataRecord&) override { return true; }
+  bool OnlyCreates() const override { return true; }
+};
+
+}  // namespace
+
+// A counter's first use inside a step is made at once by exclusive creation, so another writer's
+// change of it reads it; a creation that only creates fails at the commit when the file appeared.
+TEST_F(RecordFile, AStepNeverKeepsAReadModifyWriteOfAMissingRecordAndRefusesACreationTakenMeanwhile) {
+  {
+    LRecordStoreStep step;
+    int64_t mine = 0, theirs = 0;
+    ASSERT_TRUE(LAddToRecordInt64(Table(), "fresh", "Number", 1, 0, &mine));
+    std::thread other([&] { EXPECT_TRUE(LAddToRecordInt64(Table(), "fresh", "Number", 1, 0, &theirs)); });
+    other.join();
+    EXPECT_NE(mine, theirs);
+    EXPECT_TRUE(step.Commit());
+  }
+  EXPECT_EQ(Read("fresh.dat"), "Number=2");
+
+  LRecordStoreStep step;
+  LDataRecord document;
+  document.Bind(Table(), "doc");
+  document.SetString("Mine", "1");
+  CreateOnly createOnly;
+  ASSERT_TRUE(document.CommitWithChange(createOnly));
+  std::thread other([&] {
+    LDataRecord theirs;
+    theirs.Bind(Table(), "doc");
+    theirs.SetString("Theirs", "1");
+    EXPECT_TRUE(theirs.Commit());
+  });
+  other.join();
+  EXPECT_FALSE(step.Commit());
+  EXPECT_EQ(Read("doc.dat"), "Theirs=1");
+}
+
 // A new record that another writer created between the step's save and its commit gets the step's
 // fields merged in; the other writer's own fields stay.
 TEST_F(RecordFile, AStepMergesANewRecordIntoOneCreatedMeanwhile) {
