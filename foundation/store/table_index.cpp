@@ -342,6 +342,12 @@ bool KeyBefore(const std::string& a, const std::string& b) {
   return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
+// Sorts keys in key order and drops repeats.
+void SortedUnique(std::vector<std::string>& keys) {
+  std::sort(keys.begin(), keys.end(), KeyBefore);
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
+
 // ---- The reader's copy --------------------------------------------------------------------------
 
 struct LookupCopy {
@@ -366,9 +372,11 @@ struct LookupCopy {
   bool IsCurrent(const CounterLayout* counter) const {
     return stamped && stamp == LoadCount(counter) && epoch == EpochOf(counter);
   }
+  // A key added twice is kept twice (looking for it first would make reading a term of many keys
+  // quadratic); readers of the entries drop the repeats.
   void Add(const std::string& term, const std::string& key) {
     auto& keys = entries[term];
-    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return;
+    if (!keys.empty() && keys.back() == key) return;
     keys.push_back(key);
     liveBytes += term.size() + key.size() + 3;
   }
@@ -474,8 +482,10 @@ bool Refresh(LookupCopy& copy, const char* folder, const CounterLayout* counter)
 // the file cannot be written the copy keeps its entries and is read again from the old file next.
 void WriteCopy(LookupCopy& copy, const char* folder) {
   std::string text(kLookupHeader);
-  for (const auto& [term, keys] : copy.entries)
+  for (auto& [term, keys] : copy.entries) {
+    SortedUnique(keys);
     for (const std::string& key : keys) AppendEntry(text, '+', term, key);
+  }
   AppendStamp(text, copy.epoch, copy.stamp);
   copy.loaded = false;
   std::string temp = PathIn(folder, kTempPattern);
@@ -567,7 +577,7 @@ bool LFindIndexedKeys(const char* tableFolder, std::string_view term, std::vecto
   close(fd);
   auto it = copy.entries.find(std::string(term));
   if (it != copy.entries.end()) keys = it->second;
-  std::sort(keys.begin(), keys.end(), KeyBefore);
+  SortedUnique(keys);
   return true;
 }
 
