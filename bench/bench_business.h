@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "foundation/files/data_folders.h"
 
 // Writes text to path (created 0600 or replaced); ends the benchmark when the file cannot be made.
@@ -47,6 +49,18 @@ inline void LBenchRemoveHome(const std::string& home) {
   nftw(
       home.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path) == 0 ? 0 : 0; },
       32, FTW_DEPTH | FTW_PHYS);
+}
+
+// The main of a benchmark over books made before its runs in a temporary HOME: make (which sets
+// home) runs once, then the benchmarks asked for, then home is removed.
+inline int LBenchMainOverBooks(int argc, char** argv, void (*make)(), const std::string& home) {
+  umask(077);
+  make();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  LBenchRemoveHome(home);
+  return 0;
 }
 
 // A sales business for the recording benchmarks: one sales tax (8.25 %, the default), the

@@ -87,13 +87,12 @@ BENCHMARK(BM_RecalculateEveryCustomer)->Arg(10000)->Arg(25000)->Arg(50000)->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
-  umask(077);
-  std::string first;
-  LBenchMakeBusiness(&g_home, &first, {});
-  for (int documents : {10000, 25000, 50000}) g_books[documents] = MakeBook(documents);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  LBenchRemoveHome(g_home);
-  return 0;
+  return LBenchMainOverBooks(
+      argc, argv,
+      [] {
+        std::string first;
+        LBenchMakeBusiness(&g_home, &first, {});
+        for (int documents : {10000, 25000, 50000}) g_books[documents] = MakeBook(documents);
+      },
+      g_home);
 }

@@ -92,12 +92,4 @@ BENCHMARK(BM_RecordPaymentOfTenInvoices)->Iterations(3)->Repetitions(3)->ReportA
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  umask(077);
-  MakeBook();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  LBenchRemoveHome(g_home);
-  return 0;
-}
+int main(int argc, char** argv) { return LBenchMainOverBooks(argc, argv, MakeBook, g_home); }

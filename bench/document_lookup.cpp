@@ -104,12 +104,4 @@ BENCHMARK(BM_NumberRecordedInvoice)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  umask(077);
-  MakeBusiness();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  LBenchRemoveHome(g_home);
-  return 0;
-}
+int main(int argc, char** argv) { return LBenchMainOverBooks(argc, argv, MakeBusiness, g_home); }

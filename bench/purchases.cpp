@@ -89,12 +89,4 @@ BENCHMARK(BM_RecordPaymentOfTenBills)->Iterations(3)->Repetitions(3)->ReportAggr
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  umask(077);
-  MakeBook();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  LBenchRemoveHome(g_home);
-  return 0;
-}
+int main(int argc, char** argv) { return LBenchMainOverBooks(argc, argv, MakeBook, g_home); }

@@ -190,7 +190,7 @@ class LControlPeer : public LViewPeer {
 // asks its client for the row count at each Reload and for each cell's text when it shows the
 // cell, so a model of many rows is shown without copying it. Rows are visible rows counted
 // from 0; columns are display columns (the order the list shows).
-struct LListColumnSpec {
+struct LListColumnLayout {
   const char* title = "";
   double width = 100;     // points
   double minWidth = 20;   // points
@@ -237,7 +237,7 @@ class LListPeer {
   // peer first and the view peer after it.
   virtual ~LListPeer() = default;
   virtual LViewPeer* View() = 0;
-  virtual void SetColumns(const LListColumnSpec* columns, int count) = 0;
+  virtual void SetColumns(const LListColumnLayout* columns, int count) = 0;
   // The model changed as a whole: rowCount rows now, nothing selected.
   virtual void Reload(int rowCount) = 0;
   // One row's cells changed.

@@ -113,15 +113,15 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
     : LCocoaOutlineViewManager(view, window) {
   double charWidth = window ? window->m_charWidthPoints : 8;
   for (int n = 0; columns && columns[n].title; ++n) {
-    const LVColDynamicGlobal& spec = columns[n];
+    const LVColDynamicGlobal& wanted = columns[n];
     LOutlineColumn c;
     char id[300];
-    std::snprintf(id, sizeof id, "%s_%d", spec.title, n);
+    std::snprintf(id, sizeof id, "%s_%d", wanted.title, n);
     c.identifier = id;
-    c.title = spec.title;
+    c.title = wanted.title;
     c.dataColumn = n;
-    c.alignment = static_cast<int>(spec.alignment);
-    c.minWidth = spec.width * charWidth;
+    c.alignment = static_cast<int>(wanted.alignment);
+    c.minWidth = wanted.width * charWidth;
     c.width = c.minWidth;
     if (settingsName && *settingsName) {
       char key[32];
@@ -132,7 +132,7 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
         if (std::isfinite(w) && w > 0 && w < 100000) c.width = w;
       }
     }
-    c.stretches = spec.stretches;
+    c.stretches = wanted.stretches;
     c.editable = view->editable && n == 0;
     view->Columns().push_back(c);
     m_columnIds.push_back(c.identifier);

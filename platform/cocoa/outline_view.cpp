@@ -104,7 +104,7 @@ int LCocoaOutlineViewImpl::DisplayColumnOfIdentifier(const std::string& identifi
 
 void LCocoaOutlineViewImpl::ColumnsChanged() {
   if (!m_listPeer) return;
-  std::vector<LListColumnSpec> specs(m_columns.size());
+  std::vector<LListColumnLayout> specs(m_columns.size());
   for (size_t i = 0; i < m_columns.size(); ++i) {
     const LOutlineColumn& c = m_columns[i];
     specs[i].title = c.title.c_str();

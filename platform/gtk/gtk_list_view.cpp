@@ -153,7 +153,7 @@ class LGtkListPeer : public LListPeer {
 
   LViewPeer* View() override { return m_view; }
 
-  void SetColumns(const LListColumnSpec* columns, int count) override {
+  void SetColumns(const LListColumnLayout* columns, int count) override {
     m_updating = true;
     // Renderers go with their columns: they are unhooked first.
     for (GtkCellRenderer* r : m_renderers) g_signal_handlers_disconnect_by_data(r, this);
@@ -167,11 +167,11 @@ class LGtkListPeer : public LListPeer {
     m_titles.clear();
     for (int i = 0; i < count; ++i) m_titles.push_back(columns[i].title ? columns[i].title : "");
     for (int i = 0; i < count; ++i) {
-      const LListColumnSpec& spec = columns[i];
+      const LListColumnLayout& wanted = columns[i];
       GtkCellRenderer* renderer;
       GtkTreeViewColumn* column = gtk_tree_view_column_new();
       gtk_tree_view_column_set_title(column, m_titles[i].c_str());
-      if (spec.checkBox) {
+      if (wanted.checkBox) {
         renderer = gtk_cell_renderer_toggle_new();
         gtk_tree_view_column_pack_start(column, renderer, TRUE);
         gtk_tree_view_column_add_attribute(column, renderer, "active", i);
@@ -180,8 +180,8 @@ class LGtkListPeer : public LListPeer {
         }), this);
       } else {
         renderer = gtk_cell_renderer_text_new();
-        g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, "editable", spec.editable, "xalign",
-                     spec.alignment == 1 ? 1.0 : spec.alignment == 2 ? 0.5 : 0.0, nullptr);
+        g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, "editable", wanted.editable, "xalign",
+                     wanted.alignment == 1 ? 1.0 : wanted.alignment == 2 ? 0.5 : 0.0, nullptr);
         gtk_tree_view_column_pack_start(column, renderer, TRUE);
         gtk_tree_view_column_add_attribute(column, renderer, "text", i);
         g_object_set_data(G_OBJECT(renderer), "qm-column", GINT_TO_POINTER(i));
@@ -197,11 +197,11 @@ class LGtkListPeer : public LListPeer {
         }), this);
       }
       gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
-      gtk_tree_view_column_set_fixed_width(column, spec.width > 1 ? static_cast<int>(spec.width) : 1);
-      gtk_tree_view_column_set_resizable(column, spec.resizable);
+      gtk_tree_view_column_set_fixed_width(column, wanted.width > 1 ? static_cast<int>(wanted.width) : 1);
+      gtk_tree_view_column_set_resizable(column, wanted.resizable);
       gtk_tree_view_column_set_clickable(column, TRUE);
-      gtk_tree_view_column_set_visible(column, !spec.hidden);
-      gtk_tree_view_column_set_alignment(column, spec.alignment == 1 ? 1.0f : spec.alignment == 2 ? 0.5f : 0.0f);
+      gtk_tree_view_column_set_visible(column, !wanted.hidden);
+      gtk_tree_view_column_set_alignment(column, wanted.alignment == 1 ? 1.0f : wanted.alignment == 2 ? 0.5f : 0.0f);
       g_object_set_data(G_OBJECT(column), "qm-column", GINT_TO_POINTER(i));
       g_signal_connect(column, "clicked", G_CALLBACK(+[](GtkTreeViewColumn* c, gpointer self) {
         static_cast<LGtkListPeer*>(self)->m_client->PeerHeaderClicked(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(c), "qm-column")));
@@ -387,7 +387,7 @@ class LGtkListPeer : public LListPeer {
   GtkWidget* m_tree;
   LViewPeer* m_view;
   QmListModel* m_model = nullptr;
-  std::vector<LListColumnSpec> m_specs;
+  std::vector<LListColumnLayout> m_specs;
   std::vector<std::string> m_titles;
   std::vector<GtkTreeViewColumn*> m_columns;
   std::vector<GtkCellRenderer*> m_renderers;

@@ -9,7 +9,7 @@ LHeadlessListPeer::LHeadlessListPeer(LListPeerClient* client, const LPointRect& 
 
 LViewPeer* LHeadlessListPeer::View() { return m_view; }
 
-void LHeadlessListPeer::SetColumns(const LListColumnSpec* columns, int count) {
+void LHeadlessListPeer::SetColumns(const LListColumnLayout* columns, int count) {
   m_columns.clear();
   for (int i = 0; i < count; ++i) {
     Column c;

@@ -18,7 +18,7 @@ class LHeadlessListPeer : public LListPeer {
   LHeadlessListPeer(LListPeerClient* client, const LPointRect& frame);
 
   LViewPeer* View() override;
-  void SetColumns(const LListColumnSpec* columns, int count) override;
+  void SetColumns(const LListColumnLayout* columns, int count) override;
   void Reload(int rowCount) override;
   void ReloadRow(int row) override { ++m_rowReloads; }
   void SetSelection(const int* rows, int count) override { m_selection.assign(rows, rows + count); }
