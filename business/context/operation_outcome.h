@@ -6,17 +6,23 @@
 //   kRefused    a field is wrong: `control` (the window's control ID) and `field` (the record
 //               field or form name the web pages use) name it and `message` holds the text to
 //               show there; nothing was written;
-//   kQuestion   the operation needs the user's answer to `question` (text, title, two buttons)
-//               before it goes on; nothing was written. The caller asks, records the answer in
-//               the LAnswers it passes and calls the operation again with the same values;
+//   kQuestion   the operation needs the user's answer to `question` (text, title, two buttons,
+//               or a list of `choices` for a question that offers more than two) before it goes
+//               on; nothing was written. The caller asks, records the answer in the LAnswers it
+//               passes and calls the operation again with the same values;
 //   kCancelled  the user answered no to a question, or cancelled a running task before it
 //               changed anything; nothing was written;
 //   kFailed     a write failed part-way: `message` says what failed and `changed` lists every
 //               record ("Table/key") that was written before it, so nothing is left unreported.
 //
+// A saved outcome may hand on a `followUp`: the output its record choice asks for (print, e-mail,
+// PDF, preview, a payment), which the operation does not make itself; and `stockQueued` says stock
+// changes were queued for the stock server, so the caller wakes the item synchronisation.
+//
 // Thread safety: a plain value; it belongs to the thread that holds it.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/text/string.h"
 
@@ -37,6 +43,8 @@ enum class LQuestion : int32_t {
   kInvoiceApplyPayments,       // "Payment Credit": Apply Payment / Don't Apply
   kRecordOldDate,            // "Wrong Date": Record / Cancel (a date more than a year ago)
   kOrderAlreadyInvoiced,     // "Record order": Record / Cancel (an invoiced sales order recorded again)
+  kRecordOption,             // "Record Option": a choice of what recording does (the first use)
+  kReplaceShipTo,            // "Warning: Customer Shipping Address Changed": Replace / No
   kCount
 };
 
@@ -54,11 +62,33 @@ class LAnswers {
     if (i > 0 && i < kSlots) m_answers[i] = yes ? LAnswer::kYes : LAnswer::kNo;
   }
   bool IsYes(LQuestion question) const { return Get(question) == LAnswer::kYes; }
+  // A question of choices: the ID of the row chosen (answered yes); Set(question, false) is the
+  // question closed without a choice.
+  void SetChoice(LQuestion question, int32_t choice) {
+    Set(question, true);
+    const auto i = static_cast<int32_t>(question);
+    if (i > 0 && i < kSlots) m_choices[i] = choice;
+  }
+  // The row chosen, 0 while unasked or closed without a choice.
+  int32_t Choice(LQuestion question) const {
+    const auto i = static_cast<int32_t>(question);
+    return IsYes(question) ? m_choices[i] : 0;
+  }
 
  private:
   static constexpr int32_t kSlots = static_cast<int32_t>(LQuestion::kCount);
   LAnswer m_answers[kSlots] = {};
+  int32_t m_choices[kSlots] = {};
 };
+
+// One row of a question of choices: its ID (the answer) and caption.
+struct LOutcomeChoice {
+  int32_t id = 0;
+  LShortString caption;
+};
+
+// The output that a saved record choice leaves to its caller.
+enum class LOutputFollowUp : int32_t { kNone, kPrint, kEmail, kSavePdf, kPreview, kTakePayment };
 
 enum class LOutcomeKind : int32_t { kSaved, kRefused, kQuestion, kCancelled, kFailed };
 
@@ -72,6 +102,9 @@ struct LOperationOutcome {
   LShortString yesButton;       // its two buttons
   LShortString noButton;
   LStringList changed;          // kFailed: the records written before the failure ("Table/key")
+  std::vector<LOutcomeChoice> choices;  // kQuestion of choices: the rows in their order
+  LOutputFollowUp followUp = LOutputFollowUp::kNone;  // kSaved: the output still to be made
+  bool stockQueued = false;     // kSaved: stock changes were queued for the stock server
 
   bool IsSaved() const { return kind == LOutcomeKind::kSaved; }
   bool IsRefused() const { return kind == LOutcomeKind::kRefused; }

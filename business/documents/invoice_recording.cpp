@@ -18,6 +18,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/client_stock_queue.h"
 #include "business/documents/document_deletion.h"
 #include "business/documents/document_lookup.h"
 #include "business/documents/document_numbers.h"
@@ -1095,6 +1096,11 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
   LShortString customer;
   TrimInto(values.customer.c_str(), customer);
   if (AskAboutOpenCredit(profile, customer.c_str(), built.GetInt64("Total", 0), answers, outcome)) return outcome;
+  // An invoice made from a sales order leaves the stock server to the order's own queue.
+  LClientStockQueue stockQueue;
+  if (values.sourceOrder.IsEmpty())
+    LBeginClientStockQueue(profile, profile.m_invoices->Folder(), values.newDocument ? "" : values.number.c_str(),
+                           stockQueue);
 
   LInvoiceRecord stored;
   if (!values.newDocument && !values.number.IsEmpty() &&
@@ -1102,7 +1108,9 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
     if (AskAboutRecordedInvoice(profile, stored, customer.c_str(), built.GetInt64("Total", 0), answers, outcome))
       return outcome;
     outcome = RerecordInvoice(profile, stored, built, values, answers, result);
-    if (outcome.IsSaved()) NoteInvoiceRecorded(profile, values, result.number.c_str());
+    if (!outcome.IsSaved()) return outcome;
+    LFinishClientStockQueue(profile, stockQueue, profile.m_invoices->Folder(), result.number.c_str(), outcome);
+    NoteInvoiceRecorded(profile, values, result.number.c_str());
     return outcome;
   }
 
@@ -1126,6 +1134,7 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
       LRecordExists(profile.m_draftInvoices->Folder(), values.number.c_str()) &&
       LDeleteRecord(profile.m_draftInvoices->Folder(), values.number.c_str()))
     ReleaseDraftNumber(&profile, kDocumentInvoice);
+  LFinishClientStockQueue(profile, stockQueue, profile.m_invoices->Folder(), result.number.c_str(), outcome);
   NoteInvoiceRecorded(profile, values, result.number.c_str());
   return outcome;
 }

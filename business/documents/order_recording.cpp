@@ -10,10 +10,12 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/client_stock_queue.h"
 #include "business/documents/document_lookup.h"
 #include "business/documents/document_numbers.h"
 #include "business/documents/document_record.h"
 #include "business/documents/payment_links.h"
+#include "business/recurring/recurring_options.h"
 #include "business/recurring/recurring_runs.h"
 #include "business/tax/business_text.h"
 #include "business/tax/document_totals.h"
@@ -439,6 +441,16 @@ LOperationOutcome SaveDraft(LProfile& profile, LSalesDocumentKind kind, const LT
   return LOperationOutcome::Saved();
 }
 
+// The schedule dialog's "Update the prices" taken at once, after the window was written into the
+// schedule (so the window's own prices do not undo it): the lines take their items' current
+// prices and the taxes and Total follow. False, with the refusal in outcome, when the taxes
+// cannot be computed.
+bool UpdateSchedulePrices(LProfile& profile, LOrderRecord& schedule, LOperationOutcome& outcome) {
+  if (!UpdateRecurringOrderPrices(profile, schedule) || CalculateOrderTotals(profile, schedule) == kTaxOk) return true;
+  outcome = LOperationOutcome::Refused(kSalesControlLines, "Total", "The taxes of the order cannot be computed.");
+  return false;
+}
+
 using LDraftSave = LOperationOutcome (*)(LProfile&, const LSalesDocumentValues&, const LAnswers&,
                                          LSalesDocumentResult&);
 
@@ -504,7 +516,7 @@ LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocum
     schedule.SetInt("RecurAction", values.recurAction);
     schedule.SetString("RecurReplaceText", values.recurReplaceText ? "1" : "0");
     schedule.SetString("RecurUpdatePrices", values.recurUpdatePrices ? "1" : "0");
-    return WriteWindowToOrder(profile, values, schedule, outcome);
+    return WriteWindowToOrder(profile, values, schedule, outcome) && UpdateSchedulePrices(profile, schedule, outcome);
   };
   const char* number = values.number.c_str();
   LShortString scheduleNumber;
@@ -570,6 +582,10 @@ LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues
   LShortString oldLink;
   if (haveStored) stored.GetString("QuoteNumber", "", oldLink);
   const char* number = values.number.c_str();
+  // A schedule's occurrence queues its own stock changes as it is made.
+  LClientStockQueue stockQueue;
+  if (!InTable(profile.m_recurringOrders.get(), number))
+    LBeginClientStockQueue(profile, profile.m_orders->Folder(), number, stockQueue);
   if (InTable(profile.m_orders.get(), number)) {
     LOrderRecord recorded;
     if (!recorded.Load(profile.m_orders->Folder(), number)) return FailedWith("The order could not be read.");
@@ -595,6 +611,7 @@ LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues
     outcome = RecordNewOrder(profile, draft ? &stored : nullptr, values, result);
   }
   if (!outcome.IsSaved()) return outcome;
+  LFinishClientStockQueue(profile, stockQueue, profile.m_orders->Folder(), result.number.c_str(), outcome);
   NoteSalesDocumentSaved(profile, LSalesDocumentKind::kOrder, values, answers, oldLink.c_str());
   return outcome;
 }

@@ -36,11 +36,19 @@ bool UpdatePrices(const LProfile& profile, LDocumentRecord& document) {
     document.GetItemCode(line, code);
     LDataRecord item;
     if (code.IsEmpty() || !item.Load(items.c_str(), code.c_str())) continue;
+    // The item's Value is in the currency's minor units; a line typed with more decimals keeps
+    // its price at that scale, so both are compared and written at the currency's scale.
     const int64_t value = item.GetInt64("Value", 0);
-    if (value == document.GetItemUnitValue(line)) continue;
+    const int digits = document.GetItemUnitValueDigits(line);
+    const bool currencyScale = digits < 0 || digits == profile.CurrencyDigits();
+    if (currencyScale && value == document.GetItemUnitValue(line)) continue;
     LShortString field;
     LFormatShortText(field, "Item%dUnitValue", line + 1);
     document.SetInt64(field.c_str(), value);
+    if (!currencyScale) {
+      LFormatShortText(field, "Item%dUnitValueDigits", line + 1);
+      document.SetInt(field.c_str(), profile.CurrencyDigits());
+    }
     changed = true;
   }
   return changed;

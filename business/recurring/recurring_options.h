@@ -33,8 +33,8 @@ void ReplaceInvoicePeriodText(const LProfile& profile, LInvoiceRecord& document)
 void ReplaceOrderPeriodText(const LProfile& profile, LOrderRecord& document);
 
 // When the document's RecurUpdatePrices is set, gives every line whose item code has an Items
-// record the item's Value as its unit value. True when a price changed. Totals are not
-// recomputed.
+// record the item's Value as its unit value, at the currency's scale (a line priced with more
+// decimals takes the currency's). True when a price changed. Totals are not recomputed.
 bool UpdateRecurringInvoicePrices(const LProfile& profile, LInvoiceRecord& document);
 bool UpdateRecurringOrderPrices(const LProfile& profile, LOrderRecord& document);
 

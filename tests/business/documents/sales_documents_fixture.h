@@ -59,6 +59,14 @@ class LSalesDocumentsTest : public LLedgerTest {
     item.SetString("Quantity", quantity);
     ASSERT_TRUE(item.Commit());
   }
+  void SetItemField(const char* code, const char* field, const char* value) {
+    LShortString items;
+    ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+    LDataRecord item;
+    ASSERT_TRUE(item.Load(items.c_str(), code));
+    item.SetString(field, value);
+    ASSERT_TRUE(item.Commit());
+  }
   double Stock(const char* code) {
     LShortString items;
     EXPECT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
