@@ -1,0 +1,183 @@
+#include "business/documents/client_stock_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "business/documents/document_conversion.h"
+#include "business/documents/invoice_recording.h"
+#include "business/documents/order_recording.h"
+#include "tests/business/documents/sales_documents_fixture.h"
+
+namespace {
+
+using LQueued = std::map<std::string, double>;
+
+// A stock client business: every recording below is followed by what it added to SyncItems.
+class ClientStockQueueTest : public LSalesDocumentsTest {
+ protected:
+  void SetUp() override {
+    LSalesDocumentsTest::SetUp();
+    SetMisc("Options", "ClientEnabled", "1");
+  }
+
+  // The queue summed per item code; the records are taken off, so each call sees what came since.
+  LQueued TakeQueued() {
+    LShortString folder;
+    EXPECT_TRUE(LOpenTable(folder, Data(), "SyncItems", "ID"));
+    LQueued queued;
+    std::vector<std::string> keys;
+    LDataRecord record;
+    for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) {
+      LShortString name;
+      record.GetString("Name", "", name);
+      queued[name.c_str()] += record.GetDouble("Qty");
+      keys.emplace_back(record.Key());
+    }
+    record.Reset();
+    for (const std::string& key : keys) EXPECT_TRUE(LDeleteRecord(folder.c_str(), key.c_str()));
+    return queued;
+  }
+
+  LInvoiceValues Invoice(std::vector<LInvoiceLine> lines, const char* number = "") {
+    LInvoiceValues values;
+    values.customer = "Acme";
+    values.date = Today().c_str();
+    values.useNextNumber = true;
+    values.number = number;
+    values.newDocument = !*number;
+    values.lines = std::move(lines);
+    return values;
+  }
+};
+
+TEST_F(ClientStockQueueTest, RecordedInvoicesAndOrdersQueueWhatTheyChangedOfEachItem) {
+  std::string invoice, order;
+  const struct {
+    const char* step;
+    std::function<LOperationOutcome()> run;
+    LQueued queued;
+  } steps[] = {
+      {"new invoice",
+       [&] {
+         LInvoiceResult result;
+         auto outcome = RecordInvoice(m_profile, Invoice({SalesLine("3", "WIDGET", "Widget", "10")}), LAnswers(), result);
+         invoice = result.number.c_str();
+         return outcome;
+       },
+       {{"WIDGET", -3}}},
+      {"invoice recorded again with more lines",
+       [&] {
+         LInvoiceResult result;
+         return RecordInvoice(m_profile,
+                              Invoice({SalesLine("5", "WIDGET", "Widget", "10"), SalesLine("1", "GADGET", "Gadget", "5"),
+                                       SalesLine("2", "GADGET", "Gadget", "5")},
+                                      invoice.c_str()),
+                              LAnswers(), result);
+       },
+       {{"WIDGET", -2}, {"GADGET", -3}}},
+      {"invoice recorded again unchanged",
+       [&] {
+         LInvoiceResult result;
+         return RecordInvoice(m_profile,
+                              Invoice({SalesLine("5", "WIDGET", "Widget", "10"), SalesLine("3", "GADGET", "Gadget", "5")},
+                                      invoice.c_str()),
+                              LAnswers(), result);
+       },
+       {}},
+      {"new order",
+       [&] {
+         LSalesDocumentResult result;
+         auto outcome = RecordSalesOrder(m_profile, Values({SalesLine("2", "WIDGET", "Widget", "10")}), LAnswers(), result);
+         order = result.number.c_str();
+         return outcome;
+       },
+       {{"WIDGET", -2}}},
+      {"order recorded again with less",
+       [&] {
+         LSalesDocumentValues values = Values({SalesLine("1", "WIDGET", "Widget", "10")});
+         values.number = order.c_str();
+         LSalesDocumentResult result;
+         return RecordSalesOrder(m_profile, values, LAnswers(), result);
+       },
+       {{"WIDGET", 1}}},
+      {"invoice of the order: the order queued its stock already",
+       [&] {
+         LInvoiceResult result;
+         return ConvertOrderToInvoice(m_profile, order.c_str(), Today().c_str(), LAnswers(), result);
+       },
+       {}},
+      {"quote: no stock",
+       [&] {
+         LSalesDocumentResult result;
+         return RecordQuote(m_profile, Values({SalesLine("4", "WIDGET", "Widget", "10")}), LAnswers(), result);
+       },
+       {}},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    const LOperationOutcome outcome = s.run();
+    ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    EXPECT_EQ(outcome.stockQueued, !s.queued.empty());
+    EXPECT_EQ(TakeQueued(), s.queued);
+  }
+  // The business's own stock moved as well: 5 on the invoice, 1 on the invoiced order.
+  EXPECT_EQ(Stock("WIDGET"), 4);
+  EXPECT_EQ(Stock("GADGET"), 1);
+}
+
+TEST_F(ClientStockQueueTest, NothingIsQueuedByARefusalOrOutsideClientMode) {
+  LInvoiceResult result;
+  LInvoiceValues refused = Invoice({SalesLine("abc", "WIDGET", "Widget", "10")});
+  EXPECT_TRUE(RecordInvoice(m_profile, refused, LAnswers(), result).IsRefused());
+  LSalesDocumentResult orderResult;
+  EXPECT_TRUE(RecordSalesOrder(m_profile, Values({}), LAnswers(), orderResult).IsRefused());
+  EXPECT_EQ(TakeQueued(), LQueued());
+
+  SetMisc("Options", "ClientEnabled", "0");
+  const LOperationOutcome outcome =
+      RecordInvoice(m_profile, Invoice({SalesLine("1", "WIDGET", "Widget", "10")}), LAnswers(), result);
+  ASSERT_TRUE(outcome.IsSaved());
+  EXPECT_FALSE(outcome.stockQueued);
+  EXPECT_EQ(TakeQueued(), LQueued());
+  EXPECT_EQ(Stock("WIDGET"), 9);
+}
+
+// ---- Recurring orders take their items' prices when saved ---------------------------------------
+
+class RecurringOrderPricesTest : public LSalesDocumentsTest {};
+
+TEST_F(RecurringOrderPricesTest, ASavedScheduleTakesTheItemPricesOverTheWindowsWhenAsked) {
+  // WIDGET's Value is 10.00: the schedule then totals as an order typed at 10.00.
+  LSalesDocumentResult reference;
+  ASSERT_TRUE(RecordQuote(m_profile, Values({SalesLine("3", "WIDGET", "Widget", "10.00")}), LAnswers(), reference)
+                  .IsSaved());
+  const std::string atItemPrice = Field("Quotes", reference.number.c_str(), "Total");
+  const struct {
+    const char* price;
+    bool update;
+    const char* unitValue;
+    bool itemTotal;
+  } cases[] = {
+      {"12.50", false, "1250", false},
+      {"12.50", true, "1000", true},
+      {"12.505", true, "1000", true},  // a price typed with more decimals than the currency has
+      {"10.00", true, "1000", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.price) + (c.update ? " updated" : " kept"));
+    LSalesDocumentValues values = Values({SalesLine("3", "WIDGET", "Widget", c.price)});
+    values.exitAction = LSalesExitAction::kRecurring;
+    values.recurStart = Today().c_str();
+    values.recurUpdatePrices = c.update;
+    LSalesDocumentResult result;
+    const LOperationOutcome outcome = SaveSalesOrderAsRecurring(m_profile, values, LAnswers(), result);
+    ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    EXPECT_EQ(Field("OrdersRecurring", result.number.c_str(), "Item1UnitValue"), c.unitValue);
+    EXPECT_EQ(Field("OrdersRecurring", result.number.c_str(), "Total") == atItemPrice, c.itemTotal);
+  }
+}
+
+}  // namespace
