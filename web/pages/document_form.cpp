@@ -6,9 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "business/context/settings_records.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
 #include "web/pages/item_table.h"
+#include "web/pages/session_drafts.h"
+#include "web/server/page_registry.h"
 #include "web/server/web_request.h"
 
 const char kLDocumentQuestionScript[] =
@@ -99,4 +102,40 @@ void LAskOutcomeQuestion(LWebRequest& request, const LOperationOutcome& outcome)
   request.PrintfShortTimeout("LAskDocumentQuestion(%d, \"%J\", \"%J\", \"%J\", \"%J\");\n", int(outcome.question),
                              outcome.title.c_str(), outcome.message.c_str(), outcome.yesButton.c_str(),
                              outcome.noButton.c_str());
+}
+
+bool LHideDiscountColumn(LWebSessionFormPage& page) {
+  LProfile& profile = page.Business();
+  LWebRequest& request = page.Request();
+  LDataRecord options;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  bool hide = options.GetInt("DontShowDiscountColumn", 1) != 0;
+  const int rows = request.ParamInt("iRowLength", 0);
+  for (int i = 0; i < rows && hide; ++i)
+    if (ParsePercentageText(profile, page.GetFieldText(LItemRowId(i, 4))) != 0) hide = false;
+  page.AddScriptFormat("var bDontShowDiscountColumn = %s;\nvar iDiscountFixed = %d;\n", hide ? "true" : "false",
+                       request.ParamInt("iDiscountFixed", kLNoFixedDiscountRow));
+  return hide;
+}
+
+void LWriteItemButtons(LWebRequest& request) {
+  request.Printf(
+      "<tr><td colspan=2><input type=button name=148 id=148 value='Add Item' onclick=\"doAddRow(0);\">"
+      "<input type=button name=235 id=235 value='Add Flat Discount' onclick=\"doAddRow(1);\">"
+      "<input type=button name=236 id=236 value='Add Percentage Discount' onclick=\"doAddRow(2);\">"
+      "<input type=button name=237 id=237 value='Add Discount per Item' onclick=\"showDiscountColumn();\"></td></tr>");
+}
+
+bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, int kind, const char* outOfDate) {
+  LWebRequest& request = page.Request();
+  if (!LIsTrustedDataChange(request)) {
+    page.ShowFormError("This form cannot be submitted from here.");
+    return false;
+  }
+  const std::string id = request.Param("id");
+  if (!page.IsBusinessOpen() || id.empty() || id != LSessionDraftOf(request, kind)) {
+    page.ShowFormError(outOfDate);
+    return false;
+  }
+  return true;
 }

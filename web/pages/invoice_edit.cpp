@@ -124,13 +124,6 @@ std::string InvoicePropPage::MakeWorkingDraft(LInvoiceValues values) {
   return result.number.c_str();
 }
 
-void InvoicePropPage::DeleteWorkingDraft(const char* number, bool release) {
-  if (!*number || !m_profile.m_draftInvoices) return;
-  if (LRecordExists(m_profile.m_draftInvoices->Folder(), number) &&
-      LDeleteRecord(m_profile.m_draftInvoices->Folder(), number) && release)
-    ReleaseDraftNumber(&m_profile, kDocumentInvoice);
-}
-
 void InvoicePropPage::BuildForm() {
   const std::string asked = m_request.Param("id");
   m_request.Params().Set("origid", asked.c_str());
@@ -165,7 +158,7 @@ void InvoicePropPage::BuildForm() {
     oldId = asked;
   }
   // The previous working draft of an invoice form is replaced.
-  if (!asked.empty() || m_conversion) DeleteWorkingDraft(LSessionDraftOf(m_request, kLDraftInvoice), false);
+  if (!asked.empty() || m_conversion) LDeleteDraftOf(m_profile, kLDraftInvoice, LSessionDraftOf(m_request, kLDraftInvoice), false);
   if (m_conversion && !asked.empty()) oldId = asked;
   const std::string draft = MakeWorkingDraft(values);
   LSetSessionDraft(m_request, kLDraftInvoice, draft.c_str(), oldId.c_str());
@@ -208,14 +201,8 @@ void InvoicePropPage::WriteBody() {
   const bool viewer = IsViewer();
   const bool readOnly = m_oldRates || m_fromOrder || viewer;
   const bool lockShipping = m_oldRates || viewer;
-  LDataRecord options;
-  if (m_profile.m_dataStore) (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
-  bool hideDiscount = options.GetInt("DontShowDiscountColumn", 1) != 0;
+  const bool hideDiscount = LHideDiscountColumn(*this);
   const int rows = m_request.ParamInt("iRowLength", 0);
-  for (int i = 0; i < rows && hideDiscount; ++i)
-    if (ParsePercentageText(m_profile, GetFieldText(LItemRowId(i, 4))) != 0) hideDiscount = false;
-  AddScriptFormat("var bDontShowDiscountColumn = %s;\nvar iDiscountFixed = %d;\n", hideDiscount ? "true" : "false",
-                  m_request.ParamInt("iDiscountFixed", kLNoFixedDiscountRow));
   AddScriptFormat(
       "function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));createEditableSelect(document.getElementById(%d));\n"
       "document.getElementById(%d).disabled = (document.getElementById(%d).selectedIndex != 1);\n%s}\n",
@@ -282,12 +269,7 @@ void InvoicePropPage::WriteBody() {
     LInvoiceValues draft;
     if (LoadInvoiceValues(m_profile, m_request.Param("id"), draft)) LWriteDocumentTotalLines(*this, draft);
   }
-  if (!readOnly)
-    m_request.Printf(
-        "<tr><td colspan=2><input type=button name=148 id=148 value='Add Item' onclick=\"doAddRow(0);\">"
-        "<input type=button name=235 id=235 value='Add Flat Discount' onclick=\"doAddRow(1);\">"
-        "<input type=button name=236 id=236 value='Add Percentage Discount' onclick=\"doAddRow(2);\">"
-        "<input type=button name=237 id=237 value='Add Discount per Item' onclick=\"showDiscountColumn();\"></td></tr>");
+  if (!readOnly) LWriteItemButtons(m_request);
   WriteHiddenField("iDiscountFixed", m_request.Param("iDiscountFixed", "-2"));
 }
 
@@ -362,16 +344,8 @@ void InvoicePropPage::ShowOutcome(const LOperationOutcome& outcome) {
 }
 
 bool InvoicePropPage::OnSubmit() {
-  if (!LIsTrustedDataChange(m_request)) {
-    ShowFormError("This form cannot be submitted from here.");
-    return false;
-  }
-  const std::string id = m_request.Param("id");
+  if (!LIsCurrentDraftSubmit(*this, kLDraftInvoice, kOutOfDate)) return false;
   const std::string working = LSessionDraftOf(m_request, kLDraftInvoice);
-  if (!IsBusinessOpen() || id.empty() || id != working) {
-    ShowFormError(kOutOfDate);
-    return false;
-  }
   const std::string pressed = m_request.Param("submit");
   const bool draft = pressed == "Save as Draft";
   if (!draft && m_oldRates) {
@@ -401,7 +375,7 @@ bool InvoicePropPage::OnSubmit() {
       ShowOutcome(outcome);
       return false;
     }
-    if (working != result.number.c_str()) DeleteWorkingDraft(working.c_str(), false);
+    if (working != result.number.c_str()) LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), false);
     LClearSessionDraft(m_request);
     return true;
   }
@@ -422,8 +396,8 @@ bool InvoicePropPage::OnSubmit() {
     return false;
   }
   // The working draft of a recorded invoice edited, and the draft this one was made from, go.
-  DeleteWorkingDraft(working.c_str(), false);
-  if (IsDraftNumber(m_profile, oldId.c_str())) DeleteWorkingDraft(oldId.c_str(), false);
+  LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), false);
+  if (IsDraftNumber(m_profile, oldId.c_str())) LDeleteDraftOf(m_profile, kLDraftInvoice, oldId.c_str(), false);
   LClearSessionDraft(m_request);
   if (pressed == "Record and Pay") {
     LLongString target;
@@ -437,7 +411,7 @@ void InvoicePropPage::OnCancel() {
   if (!LIsTrustedDataChange(m_request)) return;
   const std::string working = LSessionDraftOf(m_request, kLDraftInvoice);
   if (working.empty() || working != m_request.Param("id")) return;
-  DeleteWorkingDraft(working.c_str(), true);
+  LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), true);
   LClearSessionDraft(m_request);
 }
 

@@ -39,7 +39,6 @@ class InvoicePropPage : public LWebSessionFormPage {
  private:
   // A new working draft holding values; its number, empty when it could not be saved.
   std::string MakeWorkingDraft(LInvoiceValues values);
-  void DeleteWorkingDraft(const char* number, bool release);
   void ShowOutcome(const LOperationOutcome& outcome);
 
   bool m_oldRates = false;

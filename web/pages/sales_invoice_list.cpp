@@ -105,10 +105,7 @@ class InvoiceListPage : public LWebListPage {
 
   void WriteBody() override {
     LProfile profile;
-    if (!LOpenSessionBusiness(m_request, profile)) {
-      m_request.Printf("<center>The business cannot be opened.</center>");
-      return;
-    }
+    if (!LOpenListBusiness(m_request, profile)) return;
     LListFilter filter = LReadListFilter(m_request, profile, "InvoiceList");
     const bool viewer = LIsWebViewer(m_request);
     const bool mobile = LIsMobileBrowser(m_request);
