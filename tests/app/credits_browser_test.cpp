@@ -21,7 +21,8 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
-#include "tests/app/program_fixture.h"
+#include "tests/app/service_browser_fixture.h"
+#include "tests/business/documents/invoice_lines.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/support/net_peers.h"
 #include "tests/web/users/account_data.h"
@@ -30,50 +31,7 @@
 namespace {
 
 // Named for the browser tests' pattern of the test command, which runs them alone.
-class CreditsBrowserTest : public LProgramTest {
- protected:
-  void SetUp() override {
-    LProgramTest::SetUp();
-    LShortString folder;
-    ASSERT_TRUE(LGetSharedFolder(folder));
-    shared = folder.c_str();
-    LTestRemoveTree(shared + "/WebAccounts");
-    LTestSetBusinessName(shared, "Main Books");
-  }
-  void TearDown() override {
-    if (m_service.pid > 0) {
-      m_service.Signal(SIGTERM);
-      m_service.Wait();
-    }
-    LProgramTest::TearDown();
-  }
-  static std::string Today() {
-    LShortString today;
-    LFormatDate(time(nullptr), today);
-    return today.c_str();
-  }
-  static std::string Record(LProfile& profile, const char* customer, const char* price, const char* date) {
-    LInvoiceValues values;
-    values.customer = customer;
-    values.date = date;
-    values.paymentTerms = 1;
-    values.useNextNumber = true;
-    values.skipWarnings = true;
-    LInvoiceLine line;
-    line.quantity = "1";
-    line.description = "Consulting";
-    line.unitPrice = price;
-    line.taxName = "None";
-    values.lines.push_back(line);
-    LInvoiceResult result;
-    const LOperationOutcome outcome = RecordInvoice(profile, values, LAnswers(), result);
-    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
-    return result.number.c_str();
-  }
-
-  LTestChild m_service;
-  std::string shared;
-};
+class CreditsBrowserTest : public LServiceBrowserTest {};
 
 // Adds amount to sums[number] for every pair of the parallel comma lists.
 void AddShares(const LLongString& numbers, const LLongString& amounts, std::map<std::string, int64_t>& sums) {
@@ -82,15 +40,7 @@ void AddShares(const LLongString& numbers, const LLongString& amounts, std::map<
 }
 
 TEST_F(CreditsBrowserTest, ChromiumAppliesACreditNoteToTwoInvoicesAndSpreadsAndReversesAPayment) {
-  LTestMakeAccount("user@example.com", kLPrivUser, {"Main Books"});
-  LShortString accounts;
-  ASSERT_TRUE(LOpenWebAccountsTable(accounts));
-  {
-    LDataRecord account;
-    ASSERT_TRUE(account.Load(accounts.c_str(), "user@example.com"));
-    account.SetString("LastUsedProfiles", "Main Books");
-    ASSERT_TRUE(account.Commit());
-  }
+  AddWebUser("user@example.com", kLPrivUser);
   LInstallBusinessSetUp();
   std::string first;
   {
@@ -114,27 +64,14 @@ TEST_F(CreditsBrowserTest, ChromiumAppliesACreditNoteToTwoInvoicesAndSpreadsAndR
     item.SetString("Value", "3000");
     item.SetString("TaxRate", "1");
     ASSERT_TRUE(item.Commit());
-    first = Record(profile, "Acme", "60.00", Today().c_str());
+    first = LTestRecordInvoice(profile, "Acme", "60.00", Today().c_str());
     for (auto [price, date] : {std::pair{"20.00", "2026-02-01"}, {"30.00", "2026-03-01"}, {"40.00", "2026-04-01"}})
-      Record(profile, "Brook", price, date);
+      LTestRecordInvoice(profile, "Brook", price, date);
   }
 
-  const uint16_t port = LTestFreePort();
-  Set("WebServer", "Enabled", "1");
-  Set("WebServer", "Port", std::to_string(port));
-  Set("Service", "Delay", "0");
-  Start(m_service, {"-service"});
-  ASSERT_TRUE(m_service.ReadUntil("Web access answers")) << m_service.text;
-  ASSERT_TRUE(m_service.ReadUntil("\n")) << m_service.text;
-
-  const char* keep = getenv("QM_SCREENSHOT_DIR");
-  std::string seen;
-  ASSERT_EQ(LTestRun({"node", std::string(QM_SOURCE_DIR) + "/tests/browser/credits.mjs",
-                      "http://127.0.0.1:" + std::to_string(port), keep && *keep ? keep : Folder(), first},
-                     &seen),
-            0)
-      << seen;
-  EXPECT_EQ(seen.find("\"error\""), std::string::npos) << seen;
+  const std::string base = StartService();
+  ASSERT_FALSE(base.empty());
+  const std::string seen = RunBrowser("credits.mjs", base, {first});
   for (const std::string& expected : {
            std::string("\"scriptErrors\":[]"),
            std::string("\"creditForm\":\"Quillmere - Add New Credit Note\""),
@@ -159,8 +96,7 @@ TEST_F(CreditsBrowserTest, ChromiumAppliesACreditNoteToTwoInvoicesAndSpreadsAndR
   ASSERT_NE(after, std::string::npos);
   EXPECT_EQ(seen.find("Paid\"", after), seen.find("Not Paid\"", after) + 4) << "no invoice is still paid: " << seen;
 
-  m_service.Signal(SIGTERM);
-  m_service.Wait();
+  StopService();
   LProfile profile;
   ASSERT_TRUE(profile.Open(""));
   // Every customer's figures against what its documents add up to.
@@ -197,18 +133,7 @@ TEST_F(CreditsBrowserTest, ChromiumAppliesACreditNoteToTwoInvoicesAndSpreadsAndR
   EXPECT_EQ(count, 5u);
   EXPECT_EQ(applied[first], 6000);
 
-  EXPECT_GT(LExpectLedgerInvariants(shared.c_str()), 0u);
-  std::map<std::string, int64_t> oracle, books;
-  ASSERT_TRUE(LTestJournalBalances(shared, Folder() + "/books.journal", oracle));
-  LShortString chart;
-  ASSERT_TRUE(profile.m_dataStore->OpenTable(chart, "Accounts"));
-  LDataTableScan scan(chart.c_str());
-  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-    const int64_t moved = scan.Record().GetInt64("TotalBalance", 0) - scan.Record().GetInt64("OpeningBalance", 0);
-    if (moved != 0) books[scan.Record().Key()] = moved;
-  }
-  EXPECT_EQ(oracle, books);
-  EXPECT_FALSE(books.empty());
+  ExpectBooksAgree(profile);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "business/documents/invoice_recording.h"
 #include "contacts/customer_payments.h"
 #include "foundation/formats/date_time.h"
+#include "tests/business/documents/invoice_lines.h"
 #include "tests/web/pages/item_table_fixture.h"
 #include "web/actions/payment_actions.h"
 
@@ -37,24 +38,8 @@ class CreditPaymentPagesTest : public ItemTableTest {
     LFormatDate(time(nullptr), today);
     return today.c_str();
   }
-  // A recorded invoice of one untaxed line, due on its date; its number.
   std::string Invoice(const char* customer, const char* price, const char* date) {
-    LInvoiceValues values;
-    values.customer = customer;
-    values.date = date;
-    values.paymentTerms = 1;
-    values.useNextNumber = true;
-    values.skipWarnings = true;
-    LInvoiceLine line;
-    line.quantity = "1";
-    line.description = "Consulting";
-    line.unitPrice = price;
-    line.taxName = "None";
-    values.lines.push_back(line);
-    LInvoiceResult result;
-    const LOperationOutcome outcome = RecordInvoice(profile, values, LAnswers(), result);
-    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
-    return result.number.c_str();
+    return LTestRecordInvoice(profile, customer, price, date);
   }
   std::string Paid(const std::string& invoice) {
     LInvoiceRecord record;
