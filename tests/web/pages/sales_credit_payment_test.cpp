@@ -302,6 +302,33 @@ TEST_F(CreditPaymentPagesTest, AnOverpaymentIsAppliedOnlyAfterThePostedAnswer) {
   EXPECT_EQ(Field("Payments", "P-2", "InvoiceAmounts"), "7000");
 }
 
+TEST_F(CreditPaymentPagesTest, AViewerRecordsNothingAndTheBalanceFollowUpIsAPostedChange) {
+  const std::string invoice = Invoice("Acme", "100.00", Today().c_str());
+  MakeAccount("vic@example.com", 3, {"Test Books"}, "Test Books");
+  cookie = LogOn("vic@example.com");
+  token = TokenOf(cookie);
+  std::string page;
+  const std::string draft = Open("", &page);
+  EXPECT_EQ(page.find("value='Record and Apply'"), std::string::npos);
+  EXPECT_EQ(page.find("value='Add Item'"), std::string::npos);
+  Press("/creditnoteprop", Form(draft), "Record");
+  Press("/creditnoteprop", Form(draft), "Save as Draft");
+  Press("/paymentprop", PayForm("", "Acme", "10.00", invoice), "Record");
+  EXPECT_EQ(Count("CreditNotes"), 0);
+  EXPECT_EQ(Count("Payments"), 0);
+  EXPECT_EQ(Balance("Acme"), "10000");
+
+  cookie = LogOn("ann@example.com");
+  token = TokenOf(cookie);
+  Ask("/paymentprop?invid=" + invoice);  // the form opened for an invoice returns to the invoice list
+  SetRecord("Payments", "P-9", {{"Customer", "Acme"}, {"Amount", "100"}, {"Date", Today()}});
+  EXPECT_EQ(Status(Get("/applypayment?cust=P-9", cookie)), "403");
+  const std::string done = Post("/applypayment", "cust=P-9&csrftoken=" + token, cookie);
+  EXPECT_NE(done.find("Location: invoicelist"), std::string::npos) << done;
+  EXPECT_EQ(Balance("Acme"), "10000") << "the balance moved when the payment was recorded, not here";
+  EXPECT_EQ(Field("Customers", "Acme", "OldestDue"), Today());
+}
+
 TEST_F(CreditPaymentPagesTest, ThePeriodFormsOpenTheirListsAndCheckTheirDates) {
   struct Case {
     const char* page;
