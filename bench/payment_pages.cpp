@@ -160,7 +160,7 @@ int main() {
                            token;
   std::string reply;
   const Figures record = Measure(server.Port(), 20, 0, [&](int) { return Post("/paymentprop", body, cookie); }, &reply);
-  if (reply.find("paymentlist") == std::string::npos) {
+  if (reply.find("window.location") == std::string::npos) {
     fprintf(stderr, "the payment was not recorded:\n%.600s\n", reply.c_str());
     return 1;
   }
