@@ -21,6 +21,7 @@
 #include "contacts/purchase_entry.h"
 #include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/settings/settings_store.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "web/pages/document_form.h"
@@ -333,6 +334,8 @@ class PaymentPropPage : public LWebFormPage {
     }
     const std::string invoices = GetFieldTextTrimmed(kInvoices);
     if (!CheckInvoices(profile, invoices.c_str(), customer.c_str())) return false;
+    // The method chosen, as the desktop payment window remembers it.
+    (void)LSetCurrentUserSetting("Payments", "LastOption", std::to_string(GetFieldInt(kMethod)).c_str());
 
     LCustomerPaymentValues values;
     values.number = m_id.c_str();

@@ -14,6 +14,7 @@
 #include "business/documents/invoice_recording.h"
 #include "contacts/customer_payments.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/settings/settings_store.h"
 #include "tests/business/documents/invoice_lines.h"
 #include "tests/web/pages/item_table_fixture.h"
 #include "web/actions/payment_actions.h"
@@ -231,11 +232,13 @@ TEST_F(CreditPaymentPagesTest, APaymentSpreadsOverTheOldestInvoicesOrPaysTheOnes
     EXPECT_NE(Press("/paymentprop", c.fields, "Record").find(c.message), std::string::npos) << c.message;
   EXPECT_EQ(Count("Payments"), 0);
 
-  const std::string spread = Press("/paymentprop", PayForm("", "Acme", "150.00", ""), "Record");
+  const std::string spread =
+      Press("/paymentprop", PayForm("", "Acme", "150.00", "") + "&1003=3%24Bank+Deposit", "Record");
   EXPECT_NE(spread.find("paymentlist"), std::string::npos) << spread;
   EXPECT_EQ(Paid(february), "8000");
   EXPECT_EQ(Paid(march), "7000");
   EXPECT_EQ(Balance("Acme"), "3000");
+  EXPECT_EQ(LGetSettingInt("Payments", "LastOption", -1), 3);
   const std::string first = OnlyKey("Payments");
 
   // Named: the invoice takes what it owes, the rest stays unapplied.
