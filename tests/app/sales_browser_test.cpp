@@ -18,7 +18,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
-#include "tests/app/program_fixture.h"
+#include "tests/app/service_browser_fixture.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/support/net_peers.h"
 #include "tests/web/users/account_data.h"
@@ -27,44 +27,11 @@
 namespace {
 
 // Named for the browser tests' pattern of the test command, which runs them alone.
-class SalesBrowserTest : public LProgramTest {
- protected:
-  void SetUp() override {
-    LProgramTest::SetUp();
-    LShortString folder;
-    ASSERT_TRUE(LGetSharedFolder(folder));
-    shared = folder.c_str();
-    LTestRemoveTree(shared + "/WebAccounts");
-    LTestSetBusinessName(shared, "Main Books");
-  }
-  void TearDown() override {
-    if (m_service.pid > 0) {
-      m_service.Signal(SIGTERM);
-      m_service.Wait();
-    }
-    LProgramTest::TearDown();
-  }
-  static std::string Today() {
-    LShortString today;
-    LFormatDate(time(nullptr), today);
-    return today.c_str();
-  }
-
-  LTestChild m_service;
-  std::string shared;
-};
+class SalesBrowserTest : public LServiceBrowserTest {};
 
 TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIsRefused) {
-  LTestMakeAccount("user@example.com", kLPrivUser, {"Main Books"});
-  LTestMakeAccount("viewer@example.com", kLPrivViewer, {"Main Books"});
-  LShortString accounts;
-  ASSERT_TRUE(LOpenWebAccountsTable(accounts));
-  for (const char* key : {"user@example.com", "viewer@example.com"}) {
-    LDataRecord account;
-    ASSERT_TRUE(account.Load(accounts.c_str(), key));
-    account.SetString("LastUsedProfiles", "Main Books");
-    ASSERT_TRUE(account.Commit());
-  }
+  AddWebUser("user@example.com", kLPrivUser);
+  AddWebUser("viewer@example.com", kLPrivViewer);
 
   // The business as the program sets it up, with one invoice recorded through the operation.
   LInstallBusinessSetUp();
@@ -96,22 +63,9 @@ TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIs
     number = result.number.c_str();
   }
 
-  const uint16_t port = LTestFreePort();
-  Set("WebServer", "Enabled", "1");
-  Set("WebServer", "Port", std::to_string(port));
-  Set("Service", "Delay", "0");
-  Start(m_service, {"-service"});
-  ASSERT_TRUE(m_service.ReadUntil("Web access answers")) << m_service.text;
-  ASSERT_TRUE(m_service.ReadUntil("\n")) << m_service.text;
-
-  const char* keep = getenv("QM_SCREENSHOT_DIR");
-  std::string seen;
-  ASSERT_EQ(LTestRun({"node", std::string(QM_SOURCE_DIR) + "/tests/browser/sales.mjs",
-                      "http://127.0.0.1:" + std::to_string(port), keep && *keep ? keep : Folder(), number},
-                     &seen),
-            0)
-      << seen;
-  EXPECT_EQ(seen.find("\"error\""), std::string::npos) << seen;
+  const std::string base = StartService();
+  ASSERT_FALSE(base.empty());
+  const std::string seen = RunBrowser("sales.mjs", base, {number});
   for (const std::string& expected : {
            std::string("\"afterLogon\":\"/main\""),
            std::string("\"customerForm\":\"Quillmere - Add New Customer\""),
@@ -134,8 +88,7 @@ TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIs
        })
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
 
-  m_service.Signal(SIGTERM);
-  m_service.Wait();
+  StopService();
   LProfile profile;
   ASSERT_TRUE(profile.Open(""));
   LInvoiceRecord invoice;
@@ -153,18 +106,7 @@ TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIs
   EXPECT_STREQ(description.c_str(), "Steel bolt, 10 mm");
   record.Reset();
 
-  EXPECT_GT(LExpectLedgerInvariants(shared.c_str()), 0u);
-  std::map<std::string, int64_t> oracle, books;
-  ASSERT_TRUE(LTestJournalBalances(shared, Folder() + "/books.journal", oracle));
-  LShortString chart;
-  ASSERT_TRUE(profile.m_dataStore->OpenTable(chart, "Accounts"));
-  LDataTableScan scan(chart.c_str());
-  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-    const int64_t moved = scan.Record().GetInt64("TotalBalance", 0) - scan.Record().GetInt64("OpeningBalance", 0);
-    if (moved != 0) books[scan.Record().Key()] = moved;
-  }
-  EXPECT_EQ(oracle, books);
-  EXPECT_FALSE(books.empty());
+  ExpectBooksAgree(profile);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The invoice, item and customer deletes.
+// The invoice, credit note, customer payment, item and customer deletes.
 #include "web/actions/delete_actions.h"
 
 #include <cstdio>
@@ -8,6 +8,8 @@
 #include "business/documents/document_deletion.h"
 #include "business/documents/document_lookup.h"
 #include "business/documents/document_record.h"
+#include "contacts/credit_notes.h"
+#include "contacts/customer_payments.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -115,4 +117,32 @@ void HandleCustomerDelete(LWebRequest& request) {
     return;
   }
   request.SendRedirect("customerlist");
+}
+
+void HandleCreditNoteDelete(LWebRequest& request) {
+  LLongString type;
+  type.AppendFormat("%U", *request.Param("type") ? request.Param("type") : "recorded");
+  const std::string list = std::string("creditnotelist?type=") + type.c_str();
+  if (LConfirmDelete(request, "creditnotedelete", list.c_str(), (std::string("type=") + type.c_str()).c_str())) return;
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile)) return BusinessError(request, list.c_str());
+  const LOperationOutcome outcome = DeleteCreditNote(profile, request.Param("id"));
+  // A credit note that is already gone is no error: the list shows what is left.
+  if (outcome.kind == LOutcomeKind::kFailed) {
+    LWriteMessagePage(request, list.c_str(), outcome.message.c_str());
+    return;
+  }
+  request.SendRedirect(list.c_str());
+}
+
+void HandlePaymentDelete(LWebRequest& request) {
+  if (LConfirmDelete(request, "paymentdelete", "paymentlist", "")) return;
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile)) return BusinessError(request, "paymentlist");
+  const LOperationOutcome outcome = ReverseAndDeletePayment(profile, request.Param("id"), false);
+  if (outcome.kind == LOutcomeKind::kFailed) {
+    LWriteMessagePage(request, "paymentlist", outcome.message.c_str());
+    return;
+  }
+  request.SendRedirect("paymentlist");
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The deletes of the sales lists: "invoicedelete", "itemdelete" and "customerdelete". Each asks on
-// a confirmation page whose "Yes" button posts the answer with the session's form token (the
-// registry admits an answer only as a data change of a user who is not a viewer), acts through
-// the business operations, and sends the browser to its list with a redirect, so that reloading
-// the list never repeats the delete.
+// The deletes of the sales lists: "invoicedelete", "creditnotedelete", "paymentdelete", "itemdelete"
+// and "customerdelete". Each asks on a confirmation page whose "Yes" button posts the answer with
+// the session's form token (the registry admits an answer only as a data change of a user who is
+// not a viewer), acts through the business operations, and sends the browser to its list with a
+// redirect, so that reloading the list never repeats the delete.
 //
 // Thread safety: handlers run on the connection thread of their request.
 
@@ -13,6 +13,13 @@ class LWebRequest;
 // second time ("confirmeddelpaid"). Deletes through DeleteSelectedInvoicesFromList (stock queue
 // of a stock client, the invoice everywhere, its payments applied again).
 void HandleInvoiceDelete(LWebRequest& request);
+// "id" the credit note, "type" the list (default "recorded"). Through DeleteCreditNote: a draft's
+// file, or a recorded one's Total given back to its customer, its transaction and its applications
+// taken off the invoices.
+void HandleCreditNoteDelete(LWebRequest& request);
+// "id" the payment's key. Through ReverseAndDeletePayment: the customer's Balance gets the amount
+// back, the receipt leaves the ledger, the invoices their shares; refunds are not deleted here.
+void HandlePaymentDelete(LWebRequest& request);
 // "id" the item code. Refused with a message when a recurring invoice has a line with the code.
 void HandleItemDelete(LWebRequest& request);
 // "id" the customer. A customer with a balance above 0 is asked about with its balance.

@@ -1,4 +1,4 @@
-// The item-row save of invoices.
+// The item-row save of invoices and credit notes.
 #include "web/actions/item_row_actions.h"
 
 #include <cstdio>
@@ -14,34 +14,47 @@
 #include "web/pages/web_page.h"
 #include "web/server/web_request.h"
 
-void HandleInvoiceItemsSave(LWebRequest& request) {
+namespace {
+
+// The item-row save of one document kind: its list, its question, and how its document is found.
+struct DocumentKind {
+  const char* page;
+  const char* list;
+  const char* question;
+  bool (*find)(LProfile*, LDocumentRecord*, const char*);
+};
+
+bool FindInvoice(LProfile* profile, LDocumentRecord* record, const char* number) {
+  return FindInvoiceByNumber(profile, static_cast<LInvoiceRecord*>(record), number);
+}
+
+bool FindCreditNote(LProfile* profile, LDocumentRecord* record, const char* number) {
+  return FindCreditNoteByNumber(profile, static_cast<LCreditNoteRecord*>(record), number);
+}
+
+void SaveDocumentItems(LWebRequest& request, const DocumentKind& kind, LDocumentRecord& document) {
   LLongString list;
-  list.AppendFormat("invoicelist?type=%U", *request.Param("type") ? request.Param("type") : "recorded");
+  list.AppendFormat("%s?type=%U", kind.list, *request.Param("type") ? request.Param("type") : "recorded");
   const std::string back = LSafeReturnTarget(*request.Param("onok") ? request.Param("onok") : list.c_str(), list.c_str());
   LLongString extra;
   extra.AppendFormat("type=%U&onok=%U", request.Param("type"), back.c_str());
-  if (LConfirmAction(request, "invoiceitemssave", back.c_str(),
-                     "Some Items in this invoice are not in your Items list.  Do you want to create and save these "
-                     "items?",
-                     extra.c_str()))
-    return;
+  if (LConfirmAction(request, kind.page, back.c_str(), kind.question, extra.c_str())) return;
   LProfile profile;
-  LInvoiceRecord invoice;
-  if (LOpenSessionBusiness(request, profile) && FindInvoiceByNumber(&profile, &invoice, request.Param("id"))) {
+  if (LOpenSessionBusiness(request, profile) && kind.find(&profile, &document, request.Param("id"))) {
     std::vector<LItemLineValues> lines;
-    const int count = invoice.GetInt("ItemCount", 0);
+    const int count = document.GetInt("ItemCount", 0);
     for (int i = 1; i <= count; ++i) {
       char name[32];
       LItemLineValues line;
       snprintf(name, sizeof name, "Item%dCode", i);
-      invoice.GetString(name, "", line.code);
+      document.GetString(name, "", line.code);
       snprintf(name, sizeof name, "Item%dDescription", i);
-      invoice.GetLongString(name, "", line.description);
+      document.GetLongString(name, "", line.description);
       snprintf(name, sizeof name, "Item%dUnitValue", i);
-      profile.FormatMoney(invoice.GetInt64(name, 0), line.price);
+      profile.FormatMoney(document.GetInt64(name, 0), line.price);
       lines.push_back(std::move(line));
     }
-    invoice.Reset();
+    document.Reset();
     LOperationOutcome outcome = SaveNewLineItems(profile, lines, false);
     if (!outcome.IsSaved()) {
       LWriteMessagePage(request, back.c_str(), outcome.message.c_str());
@@ -49,4 +62,24 @@ void HandleInvoiceItemsSave(LWebRequest& request) {
     }
   }
   request.SendRedirect(back.c_str());
+}
+
+}  // namespace
+
+void HandleInvoiceItemsSave(LWebRequest& request) {
+  static const DocumentKind kInvoice = {
+      "invoiceitemssave", "invoicelist",
+      "Some Items in this invoice are not in your Items list.  Do you want to create and save these items?",
+      FindInvoice};
+  LInvoiceRecord invoice;
+  SaveDocumentItems(request, kInvoice, invoice);
+}
+
+void HandleCreditNoteItemsSave(LWebRequest& request) {
+  static const DocumentKind kCreditNote = {
+      "creditnoteitemssave", "creditnotelist",
+      "Some Items in this credit note are not in your Items list.  Do you want to create and save these items?",
+      FindCreditNote};
+  LCreditNoteRecord note;
+  SaveDocumentItems(request, kCreditNote, note);
 }

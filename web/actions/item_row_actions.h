@@ -9,3 +9,6 @@
 class LWebRequest;
 
 void HandleInvoiceItemsSave(LWebRequest& request);
+// The same for a credit note ("id"), its list "creditnotelist". Lines coded "Discount" are never
+// made items (SaveNewLineItems skips them).
+void HandleCreditNoteItemsSave(LWebRequest& request);

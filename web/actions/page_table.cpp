@@ -4,6 +4,7 @@
 #include "web/actions/delete_actions.h"
 #include "web/actions/item_row_actions.h"
 #include "web/actions/list_filter_actions.h"
+#include "web/actions/payment_actions.h"
 #include "web/pages/sales_customers.h"
 #include "web/pages/sales_invoice_list.h"
 #include "web/pages/sales_invoice_pay.h"
@@ -12,18 +13,12 @@
 
 namespace {
 
-struct PageEntry {
-  const char* name;
-  void (*handler)(LWebRequest&);
-  unsigned flags;
-};
-
-constexpr unsigned kPage = kLPageNeedsSession;
-constexpr unsigned kForm = kLPageNeedsSession | kLPageChangesOnAnswer;
-constexpr unsigned kAsksFirst = kLPageNeedsSession | kLPageChangesOnAnswer | kLPageRefusesViewers;
+constexpr unsigned kPage = kLSalesPage;
+constexpr unsigned kForm = kLSalesForm;
+constexpr unsigned kAsksFirst = kLSalesAsksFirst;
 
 // In the order of registration.
-constexpr PageEntry kSalesPages[] = {
+constexpr LSalesPageEntry kSalesPages[] = {
     {"invoicelist", HandleInvoiceList, kPage},
     {"invoicedelete", HandleInvoiceDelete, kAsksFirst},
     {"invoiceitemssave", HandleInvoiceItemsSave, kAsksFirst},
@@ -40,7 +35,12 @@ constexpr PageEntry kSalesPages[] = {
 
 }  // namespace
 
+void LRegisterSalesPageTable(LWebPageRegistry& registry, const LSalesPageEntry* entries, size_t count) {
+  for (size_t i = 0; i < count; ++i) registry.Register(entries[i].name, entries[i].handler, entries[i].flags);
+}
+
 void LRegisterSalesWebPages(LWebPageRegistry& registry) {
-  for (const PageEntry& entry : kSalesPages) registry.Register(entry.name, entry.handler, entry.flags);
+  LRegisterSalesPageTable(registry, kSalesPages, sizeof kSalesPages / sizeof kSalesPages[0]);
   LRegisterListFilterActions(registry);
+  LRegisterCreditNoteAndPaymentPages(registry);
 }

@@ -10,6 +10,25 @@
 //
 // Thread safety: call while no request is served, or at any time (the registry locks).
 
-class LWebPageRegistry;
+#include <cstddef>
+
+#include "web/server/page_registry.h"
+
+// An entry of a page table: the page name, its handler and its registry flags.
+struct LSalesPageEntry {
+  const char* name;
+  void (*handler)(LWebRequest&);
+  unsigned flags;
+};
+
+// The flags of the tables' entries: a page; a form whose submission is a data change; a question
+// whose posted answer is a data change of a user who is not a viewer; a plain data change.
+inline constexpr unsigned kLSalesPage = kLPageNeedsSession;
+inline constexpr unsigned kLSalesForm = kLPageNeedsSession | kLPageChangesOnAnswer;
+inline constexpr unsigned kLSalesAsksFirst = kLPageNeedsSession | kLPageChangesOnAnswer | kLPageRefusesViewers;
+inline constexpr unsigned kLSalesChange = kLPageNeedsSession | kLPageChangesData;
+
+// Registers every entry of the table, in its order.
+void LRegisterSalesPageTable(LWebPageRegistry& registry, const LSalesPageEntry* entries, size_t count);
 
 void LRegisterSalesWebPages(LWebPageRegistry& registry);

@@ -15,6 +15,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "web/pages/document_form.h"
 #include "web/pages/item_requests.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/session_drafts.h"
@@ -73,38 +74,6 @@ bool IsRecordedNumber(LProfile& profile, const char* number) {
   return *number && profile.m_invoices && LRecordExists(profile.m_invoices->Folder(), number);
 }
 
-// The answers carried by the hidden field "answers": "question=1" or "=0" pairs joined by ','.
-LAnswers ReadAnswers(const char* text) {
-  LAnswers answers;
-  for (const char* p = text; *p;) {
-    char* end = nullptr;
-    const long question = strtol(p, &end, 10);
-    if (!end || *end != '=' || !end[1]) break;
-    if (question > 0 && question < long(LQuestion::kCount)) answers.Set(LQuestion(question), end[1] == '1');
-    p = end + 2;
-    if (*p == ',') ++p;
-  }
-  return answers;
-}
-
-const char kQuestionScript[] =
-    "function LAskInvoiceQuestion(question, title, text, yes, no) {\n"
-    "  var old = document.getElementById('questionBox'); if (old) old.parentNode.removeChild(old);\n"
-    "  var box = document.createElement('div'); box.id = 'questionBox'; box.className = 'questionbox';\n"
-    "  box.style.cssText = 'position:fixed;left:50%;top:30%;transform:translate(-50%,0);background:#fff;"
-    "border:1px solid #888;padding:16px;z-index:2000;max-width:36em;box-shadow:0 4px 16px rgba(0,0,0,.3)';\n"
-    "  var h = document.createElement('b'); h.textContent = title; box.appendChild(h);\n"
-    "  var lines = text.split('\\n');\n"
-    "  for (var i = 0; i < lines.length; i++) { var p = document.createElement('p'); p.textContent = lines[i]; box.appendChild(p); }\n"
-    "  function answer(value) { box.parentNode.removeChild(box); if (value === null) return;\n"
-    "    var a = document.getElementById('answers'); a.value += (a.value ? ',' : '') + question + '=' + value; CmSubmit(); }\n"
-    "  var texts = [[yes, 1], [no, 0], ['Cancel', null]];\n"
-    "  for (var k = 0; k < texts.length; k++) { var b = document.createElement('input'); b.type = 'button';\n"
-    "    b.value = texts[k][0]; b.className = 'questionanswer'; b.onclick = (function(v) { return function() { answer(v); }; })(texts[k][1]);\n"
-    "    box.appendChild(b); }\n"
-    "  document.body.appendChild(box);\n"
-    "}\n";
-
 }  // namespace
 
 // ---- Construction ----
@@ -136,7 +105,7 @@ InvoicePropPage::InvoicePropPage(LWebRequest& request) : LWebSessionFormPage(req
   AddScriptFormat("var iNoDiscountFixedItem = %d;\nvar szDiscountPercentageButton = \"%d\";\nvar bNewInvoice = %d;\n"
                   "var bAllowEditing = %s;\nvar szDiscountText = 'Discount';\n",
                   kLNoFixedDiscountRow, 236, *id ? 0 : 1, m_oldRates ? "false" : "true");
-  AddScriptText(kQuestionScript);
+  AddScriptText(kLDocumentQuestionScript);
   static const LWebTopLink links[] = {{"main", "Main", false},
                                       {"invoicelist", "Invoices List", false},
                                       {"logoff", "Log Off", false},
@@ -153,13 +122,6 @@ std::string InvoicePropPage::MakeWorkingDraft(LInvoiceValues values) {
   LInvoiceResult result;
   if (!SaveInvoiceAsDraft(m_profile, values, result).IsSaved()) return "";
   return result.number.c_str();
-}
-
-void InvoicePropPage::DeleteWorkingDraft(const char* number, bool release) {
-  if (!*number || !m_profile.m_draftInvoices) return;
-  if (LRecordExists(m_profile.m_draftInvoices->Folder(), number) &&
-      LDeleteRecord(m_profile.m_draftInvoices->Folder(), number) && release)
-    ReleaseDraftNumber(&m_profile, kDocumentInvoice);
 }
 
 void InvoicePropPage::BuildForm() {
@@ -196,7 +158,7 @@ void InvoicePropPage::BuildForm() {
     oldId = asked;
   }
   // The previous working draft of an invoice form is replaced.
-  if (!asked.empty() || m_conversion) DeleteWorkingDraft(LSessionDraftOf(m_request, kLDraftInvoice), false);
+  if (!asked.empty() || m_conversion) LDeleteDraftOf(m_profile, kLDraftInvoice, LSessionDraftOf(m_request, kLDraftInvoice), false);
   if (m_conversion && !asked.empty()) oldId = asked;
   const std::string draft = MakeWorkingDraft(values);
   LSetSessionDraft(m_request, kLDraftInvoice, draft.c_str(), oldId.c_str());
@@ -230,68 +192,17 @@ void InvoicePropPage::SetFieldsFromValues(const LInvoiceValues& values) {
   SetFieldText(kShipping, values.shippingCost.c_str());
   SetFieldSelectedText(kShippingTax, values.shippingTaxName.IsEmpty() ? "None" : values.shippingTaxName.c_str());
   SetFieldSelectedText(kDepositAccount, values.depositAccount.c_str());
-  const int count = std::min<int>(int(values.lines.size()), kLMaxItemRows);
-  for (int i = 0; i < count; ++i) {
-    const LInvoiceLine& line = values.lines[size_t(i)];
-    const double quantity = ParseDecimalNumber(m_profile, line.quantity.c_str());
-    const double discount = ParseDecimalNumber(m_profile, line.discount.c_str());
-    LShortString price;
-    int digits = 0;
-    const int64_t amount = ParseMoneyText(m_profile, line.unitPrice.c_str(), &digits);
-    FormatMoneyText(m_profile, amount, price, "", digits, false, true, true);
-    std::string description = line.description.c_str();
-    description.erase(std::remove(description.begin(), description.end(), '\r'), description.end());
-    SetItemRowFields(line.code.c_str(), description.c_str(), line.taxName.IsEmpty() ? "Default" : line.taxName.c_str(),
-                     price.c_str(), quantity, discount, LItemRowId(i, 0), i == values.fixedPercentageLine);
-  }
-  m_request.Params().Set("iRowLength", std::to_string(count).c_str());
-  m_request.Params().Set("iDiscountFixed",
-                         std::to_string(values.fixedPercentageLine >= 0 ? values.fixedPercentageLine + 1 : kLNoFixedDiscountRow).c_str());
+  LSetItemRowsFromLines(*this, values.lines, values.fixedPercentageLine);
 }
 
 // ---- The form ----
-
-void InvoicePropPage::WriteTotalLines(const LInvoiceValues& values) {
-  LInvoiceTotals totals;
-  LOperationOutcome outcome;
-  if (!CalculateInvoiceValuesTotals(m_profile, values, totals, outcome)) totals = LInvoiceTotals();
-  std::stable_sort(totals.taxes.begin(), totals.taxes.end(), [](const LInvoiceTaxRow& a, const LInvoiceTaxRow& b) {
-    return strcmp(a.name.c_str(), b.name.c_str()) < 0;
-  });
-  LShortString money;
-  auto line = [&](const char* id, const std::string& text) {
-    m_request.Printf("<tr><td colspan=\"6\"><div id=\"%s\" style=\"visibility:%s\" align=\"right\"><b>%H</b></div></td></tr>",
-                     id, text.empty() ? "hidden" : "visible", text.c_str());
-  };
-  m_profile.FormatMoney(totals.subtotal, money);
-  line("textst", std::string("Subtotal:") + money.c_str());
-  m_profile.FormatMoney(totals.shipping, money);
-  line("textsc", totals.shipping ? std::string("Shipping:") + money.c_str() : "");
-  const int rates = std::max<int>(int(m_taxChoices.size()) - 2, 0);
-  for (int k = 1; k <= std::max<int>(rates, int(totals.taxes.size())); ++k) {
-    std::string text;
-    if (size_t(k) <= totals.taxes.size()) {
-      m_profile.FormatMoney(totals.taxes[size_t(k - 1)].amount, money);
-      text = std::string(totals.taxes[size_t(k - 1)].name.c_str()) + ":" + money.c_str();
-    }
-    line(("text" + std::to_string(k)).c_str(), text);
-  }
-  m_profile.FormatMoney(totals.total, money);
-  line("textt", std::string("Total:") + money.c_str());
-}
 
 void InvoicePropPage::WriteBody() {
   const bool viewer = IsViewer();
   const bool readOnly = m_oldRates || m_fromOrder || viewer;
   const bool lockShipping = m_oldRates || viewer;
-  LDataRecord options;
-  if (m_profile.m_dataStore) (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
-  bool hideDiscount = options.GetInt("DontShowDiscountColumn", 1) != 0;
+  const bool hideDiscount = LHideDiscountColumn(*this);
   const int rows = m_request.ParamInt("iRowLength", 0);
-  for (int i = 0; i < rows && hideDiscount; ++i)
-    if (ParsePercentageText(m_profile, GetFieldText(LItemRowId(i, 4))) != 0) hideDiscount = false;
-  AddScriptFormat("var bDontShowDiscountColumn = %s;\nvar iDiscountFixed = %d;\n", hideDiscount ? "true" : "false",
-                  m_request.ParamInt("iDiscountFixed", kLNoFixedDiscountRow));
   AddScriptFormat(
       "function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));createEditableSelect(document.getElementById(%d));\n"
       "document.getElementById(%d).disabled = (document.getElementById(%d).selectedIndex != 1);\n%s}\n",
@@ -356,14 +267,9 @@ void InvoicePropPage::WriteBody() {
   WriteItemTable(rows, hideDiscount, readOnly);
   if (*m_request.Param("id")) {
     LInvoiceValues draft;
-    if (LoadInvoiceValues(m_profile, m_request.Param("id"), draft)) WriteTotalLines(draft);
+    if (LoadInvoiceValues(m_profile, m_request.Param("id"), draft)) LWriteDocumentTotalLines(*this, draft);
   }
-  if (!readOnly)
-    m_request.Printf(
-        "<tr><td colspan=2><input type=button name=148 id=148 value='Add Item' onclick=\"doAddRow(0);\">"
-        "<input type=button name=235 id=235 value='Add Flat Discount' onclick=\"doAddRow(1);\">"
-        "<input type=button name=236 id=236 value='Add Percentage Discount' onclick=\"doAddRow(2);\">"
-        "<input type=button name=237 id=237 value='Add Discount per Item' onclick=\"showDiscountColumn();\"></td></tr>");
+  if (!readOnly) LWriteItemButtons(m_request);
   WriteHiddenField("iDiscountFixed", m_request.Param("iDiscountFixed", "-2"));
 }
 
@@ -423,12 +329,6 @@ bool InvoicePropPage::ValidateForm() {
   return true;
 }
 
-void InvoicePropPage::AskQuestion(const LOperationOutcome& outcome) {
-  m_request.PrintfShortTimeout("LAskInvoiceQuestion(%d, \"%J\", \"%J\", \"%J\", \"%J\");\n", int(outcome.question),
-                               outcome.title.c_str(), outcome.message.c_str(), outcome.yesButton.c_str(),
-                               outcome.noButton.c_str());
-}
-
 void InvoicePropPage::ShowOutcome(const LOperationOutcome& outcome) {
   std::string message = outcome.message.c_str();
   for (char& c : message)
@@ -444,16 +344,8 @@ void InvoicePropPage::ShowOutcome(const LOperationOutcome& outcome) {
 }
 
 bool InvoicePropPage::OnSubmit() {
-  if (!LIsTrustedDataChange(m_request)) {
-    ShowFormError("This form cannot be submitted from here.");
-    return false;
-  }
-  const std::string id = m_request.Param("id");
+  if (!LIsCurrentDraftSubmit(*this, kLDraftInvoice, kOutOfDate)) return false;
   const std::string working = LSessionDraftOf(m_request, kLDraftInvoice);
-  if (!IsBusinessOpen() || id.empty() || id != working) {
-    ShowFormError(kOutOfDate);
-    return false;
-  }
   const std::string pressed = m_request.Param("submit");
   const bool draft = pressed == "Save as Draft";
   if (!draft && m_oldRates) {
@@ -483,7 +375,7 @@ bool InvoicePropPage::OnSubmit() {
       ShowOutcome(outcome);
       return false;
     }
-    if (working != result.number.c_str()) DeleteWorkingDraft(working.c_str(), false);
+    if (working != result.number.c_str()) LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), false);
     LClearSessionDraft(m_request);
     return true;
   }
@@ -493,9 +385,9 @@ bool InvoicePropPage::OnSubmit() {
   values.useNextNumber = !reRecord;
   if (pressed == "Record and Pay") values.method = LInvoiceRecordMethod::kWithPayment;
   if (pressed == "Record and Email") values.method = LInvoiceRecordMethod::kEmail;
-  const LOperationOutcome outcome = RecordInvoice(m_profile, values, ReadAnswers(m_request.Param("answers")), result);
+  const LOperationOutcome outcome = RecordInvoice(m_profile, values, LPostedAnswers(m_request), result);
   if (outcome.kind == LOutcomeKind::kQuestion) {
-    AskQuestion(outcome);
+    LAskOutcomeQuestion(m_request, outcome);
     return false;
   }
   if (outcome.kind == LOutcomeKind::kCancelled) return false;
@@ -504,8 +396,8 @@ bool InvoicePropPage::OnSubmit() {
     return false;
   }
   // The working draft of a recorded invoice edited, and the draft this one was made from, go.
-  DeleteWorkingDraft(working.c_str(), false);
-  if (IsDraftNumber(m_profile, oldId.c_str())) DeleteWorkingDraft(oldId.c_str(), false);
+  LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), false);
+  if (IsDraftNumber(m_profile, oldId.c_str())) LDeleteDraftOf(m_profile, kLDraftInvoice, oldId.c_str(), false);
   LClearSessionDraft(m_request);
   if (pressed == "Record and Pay") {
     LLongString target;
@@ -519,7 +411,7 @@ void InvoicePropPage::OnCancel() {
   if (!LIsTrustedDataChange(m_request)) return;
   const std::string working = LSessionDraftOf(m_request, kLDraftInvoice);
   if (working.empty() || working != m_request.Param("id")) return;
-  DeleteWorkingDraft(working.c_str(), true);
+  LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), true);
   LClearSessionDraft(m_request);
 }
 

@@ -35,15 +35,10 @@ class InvoicePropPage : public LWebSessionFormPage {
   void ReadFormValues(const LPostedItemRows& rows, LInvoiceValues& values);
   // The header checks of recording; false after showing the message at its field.
   bool ValidateForm();
-  // The total lines below the item table, from the working draft.
-  void WriteTotalLines(const LInvoiceValues& values);
 
  private:
   // A new working draft holding values; its number, empty when it could not be saved.
   std::string MakeWorkingDraft(LInvoiceValues values);
-  void DeleteWorkingDraft(const char* number, bool release);
-  // Writes the script that asks the outcome's question on the page.
-  void AskQuestion(const LOperationOutcome& outcome);
   void ShowOutcome(const LOperationOutcome& outcome);
 
   bool m_oldRates = false;

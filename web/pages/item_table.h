@@ -111,6 +111,8 @@ class LWebSessionFormPage : public LWebFormPage {
   int Privilege() const { return m_privilege; }
   bool IsViewer() const;
   LProfile& Business() { return m_profile; }
+  // The tax choices of the row drop-down (LItemTaxChoices), as read by the constructor.
+  const std::vector<std::string>& TaxChoices() const { return m_taxChoices; }
 
  protected:
   // The index of choice text in the tax choices, or of the number the value reads as; 0 when none.

@@ -14,6 +14,12 @@ bool LOpenSessionBusiness(LWebRequest& request, LProfile& profile) {
   return profile.Open(request.Session().GetValue("profile"));
 }
 
+bool LOpenListBusiness(LWebRequest& request, LProfile& profile) {
+  if (LOpenSessionBusiness(request, profile)) return true;
+  request.Printf("<center>The business cannot be opened.</center>");
+  return false;
+}
+
 std::string LEscapedKeyText(const char* key) {
   LShortString out;
   LAppendEscapedKey(out, key ? key : "");

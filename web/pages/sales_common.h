@@ -16,6 +16,10 @@ class LWebTable;
 // the context closed, when it cannot be opened.
 [[nodiscard]] bool LOpenSessionBusiness(LWebRequest& request, LProfile& profile);
 
+// LOpenSessionBusiness for a list page: when the business cannot be opened, the page's content says
+// so and the result is false.
+[[nodiscard]] bool LOpenListBusiness(LWebRequest& request, LProfile& profile);
+
 // A record key as page addresses carry it: escaped as record file names escape keys.
 std::string LEscapedKeyText(const char* key);
 

@@ -21,6 +21,7 @@
 #include "foundation/text/string_map.h"
 #include "web/pages/form_page.h"
 #include "web/pages/list_page.h"
+#include "web/pages/list_filters.h"
 #include "web/pages/sales_common.h"
 #include "web/pages/session_drafts.h"
 #include "web/server/web_request.h"
@@ -28,10 +29,6 @@
 
 namespace {
 
-constexpr int kPeriodControl = 102;
-constexpr int kStartControl = 103;
-constexpr int kEndControl = 104;
-constexpr int kCustomerControl = 105;
 
 const char* const kRecurIntervals[] = {"Weekly",    "Fortnightly", "Monthly",  "Bimonthly",
                                        "Quarterly", "6 Monthly",   "Annually", "2 Years"};
@@ -67,64 +64,16 @@ const LWebColumnSpec kMobileRecurringColumns[] = {{"Customer", 45, 0, true, null
                                                   {"Last", 25, 2, true, nullptr},
                                                   {nullptr, 0, 0, false, nullptr}};
 
-// The scripts of the filter bar and the recurring run. Changes are posted with the session's
-// form token; the list is reloaded with the filter in its address whether or not the business
-// took the change (a viewer's is refused), so the list always shows what was chosen.
-constexpr const char kListScript[] =
-    "function listPost(url, body, done) {var r = new XMLHttpRequest(); r.open('POST', url, true);"
-    "r.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded');"
-    "r.setRequestHeader('X-CSRF-Token', csrfToken);"
-    "r.onreadystatechange = function() {if (r.readyState == 4) done(r);}; r.send(body);}\n"
-    "function trimAll(sString) {return sString.replace(/^\\s+|\\s+$/g, '');}\n"
-    "function findTable() {var t = document.getElementsByTagName('table'); for (var i = 0; i < t.length; i++) "
-    "{if (t[i].className.indexOf('hltbl') >= 0 || t[i].className.indexOf('webtable') >= 0) return t[i];} "
-    "return null;}\n"
+// The recurring run: the ticked schedules are posted with the session's form token and the answer
+// shown; the list then reloads.
+constexpr const char kRecurringScript[] =
     "function generateRequest() {var t = findTable(); if (!t) return; var body = 'reservedpara=0'; var n = 0;"
     "for (var i = 1; i < t.rows.length; i++) {var c = t.rows[i].cells; if (!c.length) continue;"
     "if (c[0].textContent == 'There are no items in this list') return;"
     "var box = c[0].getElementsByTagName('input')[0]; if (box && box.checked) {body += '&ref' + n + '=' + "
     "encodeURIComponent(trimAll(c[1].textContent)); n++;}}"
     "listPost('runrecurringinvoice?cust=' + n, body, function(r) {if (r.status == 200) alert(trimAll(r.responseText));"
-    "window.location = 'invoicelist?type=recurring';});}\n"
-    "function UpdateDateInfo(string) {var parts = string.split('&'); for (var i = 0; i < parts.length; i++) "
-    "{var at = parts[i].indexOf('='); if (at < 0) continue; var name = trimAll(parts[i].substring(0, at));"
-    "var value = parts[i].substring(at + 1); if (name == 'filterdatestart' && value) "
-    "document.getElementById('%d').value = value; if (name == 'filterdateend' && value) "
-    "document.getElementById('%d').value = value;}}\n"
-    "function selectedCustomer() {var s = document.getElementById('%d'); var v = s.options[s.selectedIndex].value;"
-    "return v.substring(v.lastIndexOf('$') + 1);}\n"
-    "function doUpdate(withDates) {var url = 'invoicelist?type=' + encodeURIComponent(document.getElementsByName("
-    "'type')[0].value) + '&filterperiod=' + document.getElementById('%d').selectedIndex;"
-    "if (withDates) url += '&filterdatestart=' + encodeURIComponent(document.getElementById('%d').value) + "
-    "'&filterdateend=' + encodeURIComponent(document.getElementById('%d').value);"
-    "window.location = url + '&filtercustomer=' + selectedCustomer();}\n"
-    "function enableDates(on) {var ids = ['%d', '%d']; for (var i = 0; i < 2; i++) {var f = "
-    "document.getElementById(ids[i]); if (!on) f.value = ''; f.disabled = !on; var b = "
-    "document.getElementsByName(ids[i] + '_datepick'); for (var j = 0; j < b.length; j++) b[j].disabled = !on;}}\n"
-    "function doOnChangePeriod() {var p = document.getElementById('%d').selectedIndex; var body = 'rps=' + p + "
-    "'&start=' + encodeURIComponent(document.getElementById('%d').value) + '&end=' + "
-    "encodeURIComponent(document.getElementById('%d').value); enableDates(p != 0);"
-    "listPost('invoicelistperiodchange', body, function(r) {if (r.status == 200) {UpdateDateInfo(r.responseText); "
-    "doUpdate(true);} else doUpdate(p == 0);});}\n"
-    "function checkDates(startChanged) {document.getElementById('%d').selectedIndex = 1;"
-    "var s = document.getElementById('%d'), e = document.getElementById('%d');"
-    "if (!s.value) {alert('Blank start date!'); return;} if (!e.value) {alert('Blank end date!'); return;}"
-    "if (s.value > e.value) {if (startChanged) {s.value = ''; alert('Invalid start date!');} else {e.value = ''; "
-    "alert('Invalid end date!');} return;}"
-    "listPost('invoicelistdatechange', 'start=' + encodeURIComponent(s.value) + '&end=' + "
-    "encodeURIComponent(e.value), function(r) {doUpdate(true);});}\n"
-    "function doOnChangeDateStart(ctrl) {checkDates(true);}\n"
-    "function doOnChangeDateEnd(ctrl) {checkDates(false);}\n"
-    "function doOnChangeCustomer(ctrl) {listPost('invoicelistcustomerchange', 'customer=' + selectedCustomer(), "
-    "function(r) {doUpdate(true);});}\n";
-
-// The filter the list shows: from the address, else as the business remembers it.
-struct ListFilter {
-  int period = 0;
-  LShortString start;
-  LShortString end;
-  std::string customer;  // empty: every customer
-};
+    "window.location = 'invoicelist?type=recurring';});}\n";
 
 struct Navigation {
   LWebNavEntry tabs[5];
@@ -148,21 +97,16 @@ class InvoiceListPage : public LWebListPage {
       m_nav.tabs[i] = {kAddresses[i], mobile ? kMobileCaptions[i] : kDesktopCaptions[i], m_type == kTypes[i]};
     m_nav.tabs[4] = {nullptr, nullptr, false};
     SetTabs(m_nav.tabs);
-    AddScriptFormat("var csrfToken = '%V';", m_request.Session().CsrfToken());
-    AddScriptFormat(kListScript, kStartControl, kEndControl, kCustomerControl, kPeriodControl, kStartControl,
-                    kEndControl, kStartControl, kEndControl, kPeriodControl, kStartControl, kEndControl,
-                    kPeriodControl, kStartControl, kEndControl);
+    LAddListFilterScript(*this, "invoicelist", true);
+    AddScriptText(kRecurringScript);
   }
 
   bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void WriteBody() override {
     LProfile profile;
-    if (!LOpenSessionBusiness(m_request, profile)) {
-      m_request.Printf("<center>The business cannot be opened.</center>");
-      return;
-    }
-    ListFilter filter = ReadFilter(profile);
+    if (!LOpenListBusiness(m_request, profile)) return;
+    LListFilter filter = LReadListFilter(m_request, profile, "InvoiceList");
     const bool viewer = LIsWebViewer(m_request);
     const bool mobile = LIsMobileBrowser(m_request);
     const bool recurring = m_type == "recurring";
@@ -187,43 +131,7 @@ class InvoiceListPage : public LWebListPage {
     WriteScripts();
     m_request.Printf("<input name=%s type=hidden value=\"%H\">", "type", m_type.c_str());
     m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"5\" cellspacing=\"0\"><tr><td>");
-    if (!recurring) {
-      SetFilterValue(kStartControl, filter.start.c_str());
-      SetFilterValue(kEndControl, filter.end.c_str());
-    }
-    WriteFilterSelect(kPeriodControl, "Period:", kLListPeriodCaptions, "onchange=\"doOnChangePeriod();\"",
-                      recurring ? 0 : filter.period);
-    if (recurring) WriteEnableScript(kPeriodControl, false);
-    m_request.Printf("&nbsp;&nbsp;");
-    WriteDateFilter(kStartControl, "Start:", "onchange='doOnChangeDateStart(this);'", !recurring, 15);
-    m_request.Printf("&nbsp;&nbsp;");
-    WriteDateFilter(kEndControl, "End:", "onchange='doOnChangeDateEnd(this);'", !recurring, 15);
-    if (filter.period == 0 && !recurring) {
-      WriteEnableScript(kStartControl, false);
-      WriteEnableScript(kEndControl, false);
-      WriteDateButtonsEnableScript("103_datepick", false);
-      WriteDateButtonsEnableScript("104_datepick", false);
-    }
-
-    // The customer captions: "All", then every customer in table order.
-    std::vector<std::string> names{"All"};
-    if (profile.m_customers) {
-      LDataTableScan scan(profile.m_customers->Folder());
-      for (bool more = scan.Record().IsBound(); more; more = scan.Next()) names.emplace_back(scan.Record().Key());
-    }
-    int selected = 0;
-    for (size_t i = 1; i < names.size() && !filter.customer.empty(); ++i) {
-      if (names[i] == filter.customer) {
-        selected = static_cast<int>(i);
-        break;
-      }
-    }
-    if (selected == 0) filter.customer.clear();
-    std::vector<const char*> captions;
-    for (const std::string& name : names) captions.push_back(name.c_str());
-    captions.push_back(nullptr);
-    m_request.Printf("&nbsp;&nbsp;&nbsp;");
-    WriteFilterSelect(kCustomerControl, "Customer:", captions.data(), "onchange='doOnChangeCustomer(this);'", selected);
+    LWriteListFilterBar(*this, profile, filter, !recurring);
     m_request.Printf("&nbsp;&nbsp;&nbsp;");
     if (!viewer && !recurring) {
       LLongString address;
@@ -249,44 +157,13 @@ class InvoiceListPage : public LWebListPage {
   struct RowContext {
     LProfile& profile;
     LWebTable& table;
-    const ListFilter& filter;
+    const LListFilter& filter;
     bool viewer;
     bool mobile;
     LShortString company;
     LDataRecord tax;                                      // Misc Tax, for the edit links
     std::unordered_map<std::string, std::string> emails;  // customer -> e-mail, read once each
   };
-
-  ListFilter ReadFilter(LProfile& profile) {
-    ListFilter filter;
-    LShortString misc;
-    LDataRecord options;
-    if (LOpenMiscTable(profile, misc)) (void)options.Load(misc.c_str(), kMiscOptions);
-    const char* period = m_request.Param("filterperiod");
-    filter.period = *period ? atoi(period) : options.GetInt("InvoiceListFilterPeriod", 0);
-    const bool datesGiven =
-        m_request.Params().FindValue("filterdatestart") && m_request.Params().FindValue("filterdateend");
-    if (datesGiven) {
-      filter.start = m_request.Param("filterdatestart");
-      filter.end = m_request.Param("filterdateend");
-    } else if (filter.period == 1) {
-      options.GetString("InvoiceListFilterDateStart", "", filter.start);
-      options.GetString("InvoiceListFilterDateEnd", "", filter.end);
-      if (filter.start.IsEmpty() || filter.end.IsEmpty()) (void)GetFilterPeriodDates(1, filter.start, filter.end);
-    } else if (filter.period != 0) {
-      (void)GetFilterPeriodDates(filter.period, filter.start, filter.end);
-    }
-    if (m_request.Params().FindValue("filtercustomer")) {
-      filter.customer = m_request.Param("filtercustomer");
-    } else {
-      LShortString stored;
-      options.GetString("InvoiceListFilterCustomer", "", stored);
-      filter.customer = stored.c_str();
-    }
-    if (filter.customer == "All") filter.customer.clear();
-    options.Reset();
-    return filter;
-  }
 
   static void LoadCompany(RowContext& context) {
     LShortString misc;
@@ -303,16 +180,6 @@ class InvoiceListPage : public LWebListPage {
     LShortString email;
     if (*customer && record.Load(context.profile.m_customers->Folder(), customer)) record.GetString("Email", "", email);
     return context.emails.emplace(customer, email.c_str()).first->second;
-  }
-
-  // Whether the stored date passes the period's range (whole days, at local midnight).
-  static bool InRange(const ListFilter& filter, const char* date) {
-    if (filter.period == 0) return true;
-    LTime day = 0, start = 0, end = 0;
-    LParseDateTime(&day, date, "00:00:00");
-    LParseDateTime(&start, filter.start.c_str(), "00:00:00");
-    LParseDateTime(&end, filter.end.c_str(), "00:00:00");
-    return day >= start && day <= end;
   }
 
   // The keys to look at: one period's months, or one customer's invoices, else the whole table.
@@ -334,7 +201,7 @@ class InvoiceListPage : public LWebListPage {
         LShortString date, customer;
         scan.Record().GetString("Date", "", date);
         scan.Record().GetString("Customer", "", customer);
-        if (!InRange(context.filter, date.c_str())) continue;
+        if (!LListFilterTakesDate(context.filter, date.c_str())) continue;
         if (!context.filter.customer.empty() && context.filter.customer != customer.c_str()) continue;
         keys.emplace_back(scan.Record().Key());
       }
@@ -350,7 +217,7 @@ class InvoiceListPage : public LWebListPage {
     LShortString date, customer, order, customerPO, salesPerson;
     invoice.GetString("Date", "", date);
     invoice.GetString("Customer", "", customer);
-    if (!InRange(context.filter, date.c_str())) return;
+    if (!LListFilterTakesDate(context.filter, date.c_str())) return;
     if (!context.filter.customer.empty() && context.filter.customer != customer.c_str()) return;
     invoice.GetString("OrderNumber", "", order);
     invoice.GetString("CustomerPO", "", customerPO);
@@ -528,137 +395,6 @@ class InvoiceListPage : public LWebListPage {
   Navigation m_nav{};
 };
 
-// ---- The period form ----
-
-constexpr int kFormPeriod = 1001;
-constexpr int kFormStart = 1002;
-constexpr int kFormEnd = 1003;
-constexpr int kFormKind = 1004;
-constexpr int kFormCustomer = 1005;
-
-const LWebTopLink kPeriodLinks[] = {{"main", "Main", false},
-                                    {"logoff", "Log Off", false},
-                                    {"help/selectinvoiceperiodweb.html", "Help", true},
-                                    {nullptr, nullptr, false}};
-
-constexpr const char kPeriodScript[] =
-    "function generateRequest() {var s = document.getElementsByName('%d')[0]; enablectls();"
-    "var r = new XMLHttpRequest(); r.open('GET', 'prdselchange?rps=' + s.selectedIndex, true);"
-    "r.onreadystatechange = function() {if (r.readyState == 4 && r.status == 200) UpdateCustInfo(r.responseText);};"
-    "r.send(null);}\n"
-    "function trimAll(sString) {return sString.replace(/^\\s+|\\s+$/g, '');}\n"
-    "function UpdateCustInfo(string) {var parts = string.split('&'); for (var i = 0; i < parts.length; i++) "
-    "{var at = parts[i].indexOf('='); if (at < 0) continue; var name = trimAll(parts[i].substring(0, at));"
-    "var value = parts[i].substring(at + 1); if (name == 'datestart' && value) "
-    "document.getElementsByName('%d')[0].value = value; if (name == 'dateend' && value) "
-    "document.getElementsByName('%d')[0].value = value;}}\n";
-
-class InvoiceListPeriodPage : public LWebFormPage {
- public:
-  explicit InvoiceListPeriodPage(LWebRequest& request) : LWebFormPage(request, 0) {
-    SetTitle("Select Invoices");
-    SetDefaultOnCancel("main");
-    okCaption = "View Invoices";
-    AddScriptFormat(kPeriodScript, kFormPeriod, kFormStart, kFormEnd);
-    AddTopLinks(kPeriodLinks);
-    topButtonRow = false;
-  }
-
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
-
-  void BuildForm() override {
-    (void)GetFilterPeriodDates(6, m_start, m_end);
-    SetFieldInt(kFormPeriod, 0);
-    SetFieldInt(kFormKind, 0);
-    SetFieldText(kFormStart, m_start.c_str());
-    SetFieldText(kFormEnd, m_end.c_str());
-  }
-
-  void WriteBody() override {
-    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
-    LProfile profile;
-    std::vector<std::string> names{"All"};
-    if (LOpenSessionBusiness(m_request, profile) && profile.m_customers) {
-      LDataTableScan scan(profile.m_customers->Folder());
-      for (bool more = scan.Record().IsBound(); more; more = scan.Next()) names.emplace_back(scan.Record().Key());
-    }
-    std::vector<const char*> captions;
-    for (const std::string& name : names) captions.push_back(name.c_str());
-    WriteSelect(kFormCustomer, "Select Customer:", captions.data(), static_cast<int>(captions.size()));
-    static const char* const kKinds[] = {"All", "Recorded", "Draft", "Recurring"};
-    WriteSelect(kFormKind, "Select Invoices:", kKinds, 4);
-    WriteSelectRow(kFormPeriod, "Select Period:", kLListPeriodCaptions, "onchange=\"generateRequest();\"");
-    WriteScripts();
-    WriteDateFieldRow(kFormStart, "Start Date:");
-    WriteDateFieldRow(kFormEnd, "End Date:");
-  }
-
-  void WriteFormExtras() override {
-    enablingScript.AppendFormat(
-        "var p = document.getElementsByName('%d')[0]; var on = !p.disabled && p.selectedIndex > 0;"
-        "document.getElementsByName('%d')[0].disabled = !on; document.getElementsByName('%d')[0].disabled = !on;"
-        "var b = document.getElementsByName('%d_datepick'); for (var i = 0; i < b.length; i++) b[i].disabled = "
-        "p.selectedIndex == 0; b = document.getElementsByName('%d_datepick'); for (var i = 0; i < b.length; i++) "
-        "b[i].disabled = p.selectedIndex == 0;\r\n",
-        kFormPeriod, kFormStart, kFormEnd, kFormStart, kFormEnd);
-  }
-
-  bool OnSubmit() override {
-    LShortString start(GetFieldText(kFormStart)), end(GetFieldText(kFormEnd));
-    const int period = GetFieldInt(kFormPeriod);
-    LTime startTime = 0, endTime = 0;
-    LParseDateTime(&startTime, start.c_str(), "00:00:00");
-    LParseDateTime(&endTime, end.c_str(), "23:59:59");
-    if ((period > 0 && (start.IsEmpty() || end.IsEmpty())) || !LIsValidDateText(start.c_str()) ||
-        !LIsValidDateText(end.c_str())) {
-      ShowFormError("Invalid dates for the selected period.");
-      return false;
-    }
-    if (startTime > endTime) {
-      ShowFormError("End date needs to be after start date.");
-      return false;
-    }
-    const std::string kind = GetFieldSelectedText(kFormKind);
-    const char* type = kind == "All" ? "all" : kind == "Recorded" ? "recorded" : kind == "Draft" ? "draft" : "recurring";
-    LLongString customer;
-    customer.AppendFormat("%U", GetFieldSelectedText(kFormCustomer));
-    LLongString target;
-    target.AppendFormat("invoicelist?type=%s&filterperiod=%d&filterdatestart=%U&filterdateend=%U&filtercustomer=%s",
-                        type, period, start.c_str(), end.c_str(), customer.c_str());
-    Redirect(target.c_str());
-    return true;
-  }
-
- private:
-  // A drop-down whose value is the chosen index ("$" and a caption select by caption).
-  void WriteSelectRow(int id, const char* label, const char* const* captions, const char* attributes) {
-    const char* value = GetFieldText(id);
-    int chosen = -1;
-    std::string caption;
-    if (*value == '$')
-      caption = value + 1;
-    else
-      chosen = atoi(value);
-    m_request.Printf("<tr><td>%H</td><td><select name=%d id=%d title=\"%H\" %s>", label, id, id, GetFieldTitle(id),
-                     attributes);
-    for (int i = 0; captions[i]; ++i) {
-      const bool selected = chosen >= 0 ? i == chosen : caption == captions[i];
-      m_request.Printf("<option value=\"%d$%H\"%s>%H</option>", i, captions[i], selected ? " selected" : "",
-                       captions[i]);
-    }
-    m_request.Printf("</select></td></tr>");
-  }
-
-  void WriteDateFieldRow(int id, const char* label) {
-    m_request.Printf("<tr><td>");
-    WriteDateField(id, label, GetFieldText(id), GetFieldTitle(id));
-    m_request.Printf("</td></tr>");
-  }
-
-  LShortString m_start;
-  LShortString m_end;
-};
-
 }  // namespace
 
 void HandleInvoiceList(LWebRequest& request) {
@@ -667,7 +403,12 @@ void HandleInvoiceList(LWebRequest& request) {
   LServeWebPage<InvoiceListPage>(request);
 }
 
-void HandleInvoiceListPeriod(LWebRequest& request) { LServeWebPage<InvoiceListPeriodPage>(request); }
+void HandleInvoiceListPeriod(LWebRequest& request) {
+  static const char* const kKinds[] = {"All", "Recorded", "Draft", "Recurring", nullptr};
+  static const LListPeriodForm kForm = {"Select Invoices", "View Invoices", "help/selectinvoiceperiodweb.html",
+                                        "invoicelist", kKinds, true, true};
+  LServeListPeriodPage(request, kForm);
+}
 
 void HandlePeriodSelectionChange(LWebRequest& request) {
   const int code = request.ParamInt("rps", 0);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "business/context/profile.h"
+#include "business/documents/document_numbers.h"
 #include "foundation/store/record_file.h"
 #include "web/server/web_request.h"
 
@@ -53,6 +54,12 @@ void LDiscardSessionDraft(LWebRequest& request, int kind) {
     if (table && LRecordExists(table, draft.c_str())) (void)LDeleteRecord(table, draft.c_str());
   }
   LClearSessionDraft(request);
+}
+
+void LDeleteDraftOf(LProfile& profile, int kind, const char* number, bool release) {
+  const char* table = DraftsTable(profile, kind);
+  if (!number || !*number || !table || !LRecordExists(table, number)) return;
+  if (LDeleteRecord(table, number) && release) ReleaseDraftNumber(&profile, kind);
 }
 
 void LDiscardSessionDrafts(LWebRequest& request) {

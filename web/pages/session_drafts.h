@@ -7,6 +7,7 @@
 //
 // Thread safety: on the connection thread of the request that owns the session.
 
+class LProfile;
 class LWebRequest;
 
 enum LWebDraftKind : int { kLDraftInvoice = 0, kLDraftOrder = 1, kLDraftQuote = 2, kLDraftCreditNote = 3 };
@@ -22,5 +23,9 @@ void LClearSessionDraft(LWebRequest& request);
 // draft from the drafts table of the kind (when it is there) and removes the values. The draft
 // counter is not stepped back. Values of another kind stay.
 void LDiscardSessionDraft(LWebRequest& request, int kind);
+// Deletes the draft number of kind from its drafts table when it is there; with release the draft
+// counter of the kind is stepped back once it was deleted.
+void LDeleteDraftOf(LProfile& profile, int kind, const char* number, bool release);
+
 // LDiscardSessionDraft for invoices, orders, quotes and credit notes, in that order (at log-off).
 void LDiscardSessionDrafts(LWebRequest& request);

@@ -94,7 +94,7 @@ TEST_F(InvoiceEditTest, QuestionsAreAnsweredOnThePage) {
   std::string fields = Header(draft) + "&" + WidgetRows();
   fields.replace(fields.find("&213=") + 5, 10, "2020-01-15");  // more than a year ago
   const std::string asked = Press(fields);
-  ASSERT_NE(asked.find("LAskInvoiceQuestion(" + std::to_string(int(LQuestion::kRecordOldDate))), std::string::npos)
+  ASSERT_NE(asked.find("LAskDocumentQuestion(" + std::to_string(int(LQuestion::kRecordOldDate))), std::string::npos)
       << asked;
   EXPECT_EQ(Count("Invoices"), 0);
   const std::string answered = Press(fields + "&answers=" + std::to_string(int(LQuestion::kRecordOldDate)) + "%3D1");

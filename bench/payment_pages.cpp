@@ -1,0 +1,187 @@
+// The customer payment page of a customer with 5,000 open invoices, in a business of 25,000
+// invoices of 500 customers, 15,000 payments of the others and 500 customers in its drop-down,
+// asked by a logged-on session one request at a time on 127.0.0.1:
+//
+//   - the form opened to pay one of the customer's invoices (target: within 200 ms);
+//   - the form's submission recording a payment spread over the customer's oldest open invoices
+//     (each submission takes the next ones), through the business layer's recording;
+//   - the peer: nginx serving the same form page's bytes as a static file.
+//
+// Each figure is the median (and the 99th percentile) of the requests' times; the ratio is ours
+// over nginx's.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/bench_business.h"
+#include "bench/bench_web.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "tests/support/web_client.h"
+#include "web/actions/page_table.h"
+#include "web/server/page_registry.h"
+#include "web/server/web_server.h"
+#include "web/users/logon_pages.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+constexpr int kOpenInvoices = 5000;
+constexpr int kOtherInvoices = 20000;
+constexpr int kPayments = 15000;
+constexpr int kCustomers = 500;
+
+struct Figures {
+  double median = 0, p99 = 0;
+  size_t bytes = 0;
+};
+
+// Times the requests that make(i) builds, one after another (after two warm-ups unless none); the
+// reply of the last one.
+template <typename Make>
+Figures Measure(uint16_t port, int count, int warmUps, Make make, std::string* last) {
+  std::vector<double> ms;
+  std::string reply;
+  for (int i = -warmUps; i < count; ++i) {
+    const std::string request = make(i + warmUps);
+    auto start = std::chrono::steady_clock::now();
+    reply = LTestExchange(port, request, 60000);
+    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (reply.rfind("HTTP/1.1 200", 0) != 0) {
+      fprintf(stderr, "a request was not answered:\n%.600s\n", reply.c_str());
+      exit(1);
+    }
+    if (i >= 0) ms.push_back(took);
+  }
+  if (last) *last = reply;
+  return {Percentile(ms, 0.5), Percentile(ms, 0.99), reply.size()};
+}
+
+std::string Get(const std::string& path, const std::string& cookie) {
+  return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + (cookie.empty() ? "" : "Cookie: " + cookie + "\r\n") +
+         "Connection: close\r\n\r\n";
+}
+
+std::string Post(const std::string& path, const std::string& body, const std::string& cookie) {
+  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://127.0.0.1\r\nCookie: " + cookie +
+         "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+void Print(const char* what, double ours, double theirs, const char* target) {
+  printf("%-52s %10.2f %10.2f %9.2f   %s\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, target);
+}
+
+}  // namespace
+
+int main() {
+  struct rlimit files = {16384, 16384};
+  setrlimit(RLIMIT_NOFILE, &files);
+  std::string home, unused;
+  LBenchMakeBusiness(&home, &unused, {});
+  chmod(home.c_str(), 0755);
+  const std::string shared = LGetSharedFolderCached();
+  LShortString misc, table;
+  if (!LOpenTable(misc, shared.c_str(), "Misc", "ID") || !LOpenWebAccountsTable(table)) return 1;
+  {
+    LDataRecord company;
+    company.Get(misc.c_str(), "Company");
+    company.SetString("Name", "Main Books");
+    LDataRecord options;
+    options.Get(misc.c_str(), "Options");
+    options.SetString("Init", "1");
+    LDataRecord invoice;
+    invoice.Get(misc.c_str(), "Invoice");
+    invoice.SetString("AccountsReceivable", "Receivables");
+    LDataRecord account;
+    account.Bind(table.c_str(), "clerk@example.com");
+    account.SetString("Password", "-");
+    account.SetString("Enabled", "1");
+    account.SetInt("Priviligies", kLPrivUser);
+    account.SetString("Profiles", "\"Main Books\",");
+    if (!company.Commit() || !options.Commit() || !invoice.Commit() || !account.Commit()) return 1;
+  }
+  for (const char* folder : {"/Accounts", "/Customers", "/Invoices", "/Payments"}) mkdir((shared + folder).c_str(), 0700);
+  LBenchWriteFile(shared + "/Accounts/1200.dat", "Description=Receivables&Type=1");
+  LBenchWriteFile(shared + "/Accounts/1110.dat", "Description=Bank&Type=1&Cash=1");
+  LBenchWriteFile(shared + "/Customers/Acme.dat", "Active=1&Balance=500000000");
+  for (int c = 2; c <= kCustomers; ++c)
+    LBenchWriteFile(shared + "/Customers/Customer%20" + std::to_string(c) + ".dat", "Active=1");
+  char text[256];
+  for (int i = 0; i < kOpenInvoices + kOtherInvoices; ++i) {
+    const bool acme = i % 5 == 0;
+    snprintf(text, sizeof text, "Customer=%s&Date=2026-%02d-%02d&Total=%d&AmountPaid=0&AmountRefunded=0",
+             acme ? "Acme" : "Customer%202", 1 + i % 11, 1 + i % 28, 10000 + i % 997);
+    LBenchWriteFile(shared + "/Invoices/" + std::to_string(10000 + i) + ".dat", text);
+  }
+  for (int i = 0; i < kPayments; ++i) {
+    snprintf(text, sizeof text,
+             "Customer=Customer%%20%d&Date=2026-03-01&Amount=100&IsRefund=0&InvoiceNumber=&InvoiceAmounts=",
+             2 + i % (kCustomers - 1));
+    LBenchWriteFile(shared + "/Payments/" + std::to_string(i + 1) + ".dat", text);
+  }
+
+  LWebPageRegistry pages;
+  LRegisterWebUserPages(pages);
+  LRegisterSalesWebPages(pages);
+  mkdir((home + "/www").c_str(), 0755);
+  LWebServerSettings settings = LBenchServerSettings(home, &pages);
+  settings.limits.rates.sessionShort = 100000000;
+  settings.limits.rates.sessionLong = 1000000000;
+  settings.limits.threadPriority = 31;
+  LWebServer server(settings);
+  if (!server.Start()) {
+    fprintf(stderr, "our server did not start\n");
+    return 1;
+  }
+  LWebSession session(server.Sessions());
+  if (!session.Create(false)) return 1;
+  session.SetValue("user", "clerk@example.com");
+  session.SetValue("profile", "");
+  if (!session.Save()) return 1;
+  const std::string cookie = std::string(kLSessionCookie) + "=" + session.Id();
+  const std::string token = session.CsrfToken();
+
+  // The form opened for one of the customer's invoices (the first request builds the look-up tables).
+  std::string page;
+  const Figures form = Measure(server.Port(), 50, 2, [&](int) { return Get("/paymentprop?invid=10000", cookie); }, &page);
+
+  // Submissions: 10.00 each, spread over the oldest invoices that are still open.
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  const std::string body = std::string("id=&1001=") + today.c_str() +
+                           "&1005=1%24Acme&1004=&1002=10.00&1003=0%24Cash&1008=&1007=0%24Bank&submit=Record&csrftoken=" +
+                           token;
+  std::string reply;
+  const Figures record = Measure(server.Port(), 20, 0, [&](int) { return Post("/paymentprop", body, cookie); }, &reply);
+  if (reply.find("window.location") == std::string::npos) {
+    fprintf(stderr, "the payment was not recorded:\n%.600s\n", reply.c_str());
+    return 1;
+  }
+
+  // The peer: nginx serving the same form page as a static file.
+  chmod((home + "/www").c_str(), 0755);
+  LPeerWriteFile(home + "/www/form.html", page.substr(page.find("\r\n\r\n") + 4));
+  chmod((home + "/www/form.html").c_str(), 0644);
+  LTestPeerProcess nginx;
+  uint16_t nginxPort = 0;
+  Figures peer;
+  if (StartNginx(&nginx, home, &nginxPort))
+    peer = Measure(nginxPort, 50, 2, [&](int) { return Get("/form.html", ""); }, nullptr);
+
+  printf("customer payment page, a customer of 5,000 open invoices (%zu bytes a page)\n", form.bytes);
+  printf("%-52s %10s %10s %9s\n", "", "ours", "nginx", "ratio");
+  Print("form opened for an invoice vs nginx file, median ms", form.median, peer.median, "target <= 200 ms");
+  Print("form opened for an invoice vs nginx file, p99 ms", form.p99, peer.p99, "");
+  Print("payment recorded over the oldest invoices, median ms", record.median, peer.median, "target <= 200 ms");
+  Print("payment recorded over the oldest invoices, p99 ms", record.p99, peer.p99, "");
+  server.Stop();
+  LBenchRemoveHome(home);
+  return 0;
+}

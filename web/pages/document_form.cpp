@@ -1,0 +1,141 @@
+// The document pages' shared pieces: rows from lines, the total lines, the questions.
+#include "web/pages/document_form.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "business/context/settings_records.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/tax/business_text.h"
+#include "web/pages/item_table.h"
+#include "web/pages/session_drafts.h"
+#include "web/server/page_registry.h"
+#include "web/server/web_request.h"
+
+const char kLDocumentQuestionScript[] =
+    "function LAskDocumentQuestion(question, title, text, yes, no) {\n"
+    "  var old = document.getElementById('questionBox'); if (old) old.parentNode.removeChild(old);\n"
+    "  var box = document.createElement('div'); box.id = 'questionBox'; box.className = 'questionbox';\n"
+    "  box.style.cssText = 'position:fixed;left:50%;top:30%;transform:translate(-50%,0);background:#fff;"
+    "border:1px solid #888;padding:16px;z-index:2000;max-width:36em;box-shadow:0 4px 16px rgba(0,0,0,.3)';\n"
+    "  var h = document.createElement('b'); h.textContent = title; box.appendChild(h);\n"
+    "  var lines = text.split('\\n');\n"
+    "  for (var i = 0; i < lines.length; i++) { var p = document.createElement('p'); p.textContent = lines[i]; box.appendChild(p); }\n"
+    "  function answer(value) { box.parentNode.removeChild(box); if (value === null) return;\n"
+    "    var a = document.getElementById('answers'); a.value += (a.value ? ',' : '') + question + '=' + value; CmSubmit(); }\n"
+    "  var texts = [[yes, 1], [no, 0], ['Cancel', null]];\n"
+    "  for (var k = 0; k < texts.length; k++) { var b = document.createElement('input'); b.type = 'button';\n"
+    "    b.value = texts[k][0]; b.className = 'questionanswer'; b.onclick = (function(v) { return function() { answer(v); }; })(texts[k][1]);\n"
+    "    box.appendChild(b); }\n"
+    "  document.body.appendChild(box);\n"
+    "}\n";
+
+void LSetItemRowsFromLines(LWebSessionFormPage& page, const std::vector<LInvoiceLine>& lines, int fixedPercentageLine) {
+  LProfile& profile = page.Business();
+  const int count = std::min<int>(int(lines.size()), kLMaxItemRows);
+  for (int i = 0; i < count; ++i) {
+    const LInvoiceLine& line = lines[size_t(i)];
+    const double quantity = ParseDecimalNumber(profile, line.quantity.c_str());
+    const double discount = ParseDecimalNumber(profile, line.discount.c_str());
+    LShortString price;
+    int digits = 0;
+    const int64_t amount = ParseMoneyText(profile, line.unitPrice.c_str(), &digits);
+    FormatMoneyText(profile, amount, price, "", digits, false, true, true);
+    std::string description = line.description.c_str();
+    description.erase(std::remove(description.begin(), description.end(), '\r'), description.end());
+    page.SetItemRowFields(line.code.c_str(), description.c_str(), line.taxName.IsEmpty() ? "Default" : line.taxName.c_str(),
+                          price.c_str(), quantity, discount, LItemRowId(i, 0), i == fixedPercentageLine);
+  }
+  LWebRequest& request = page.Request();
+  request.Params().Set("iRowLength", std::to_string(count).c_str());
+  request.Params().Set("iDiscountFixed",
+                       std::to_string(fixedPercentageLine >= 0 ? fixedPercentageLine + 1 : kLNoFixedDiscountRow).c_str());
+}
+
+void LWriteDocumentTotalLines(LWebSessionFormPage& page, const LInvoiceValues& values) {
+  LProfile& profile = page.Business();
+  LWebRequest& request = page.Request();
+  LInvoiceTotals totals;
+  LOperationOutcome outcome;
+  if (!CalculateInvoiceValuesTotals(profile, values, totals, outcome)) totals = LInvoiceTotals();
+  std::stable_sort(totals.taxes.begin(), totals.taxes.end(), [](const LInvoiceTaxRow& a, const LInvoiceTaxRow& b) {
+    return strcmp(a.name.c_str(), b.name.c_str()) < 0;
+  });
+  LShortString money;
+  auto line = [&](const char* id, const std::string& text) {
+    request.Printf("<tr><td colspan=\"6\"><div id=\"%s\" style=\"visibility:%s\" align=\"right\"><b>%H</b></div></td></tr>",
+                   id, text.empty() ? "hidden" : "visible", text.c_str());
+  };
+  profile.FormatMoney(totals.subtotal, money);
+  line("textst", std::string("Subtotal:") + money.c_str());
+  profile.FormatMoney(totals.shipping, money);
+  line("textsc", totals.shipping ? std::string("Shipping:") + money.c_str() : "");
+  const int rates = std::max<int>(int(page.TaxChoices().size()) - 2, 0);
+  for (int k = 1; k <= std::max<int>(rates, int(totals.taxes.size())); ++k) {
+    std::string text;
+    if (size_t(k) <= totals.taxes.size()) {
+      profile.FormatMoney(totals.taxes[size_t(k - 1)].amount, money);
+      text = std::string(totals.taxes[size_t(k - 1)].name.c_str()) + ":" + money.c_str();
+    }
+    line(("text" + std::to_string(k)).c_str(), text);
+  }
+  profile.FormatMoney(totals.total, money);
+  line("textt", std::string("Total:") + money.c_str());
+}
+
+LAnswers LPostedAnswers(const LWebRequest& request) {
+  LAnswers answers;
+  for (const char* p = request.Param("answers"); *p;) {
+    char* end = nullptr;
+    const long question = strtol(p, &end, 10);
+    if (!end || *end != '=' || !end[1]) break;
+    if (question > 0 && question < long(LQuestion::kCount)) answers.Set(LQuestion(question), end[1] == '1');
+    p = end + 2;
+    if (*p == ',') ++p;
+  }
+  return answers;
+}
+
+void LAskOutcomeQuestion(LWebRequest& request, const LOperationOutcome& outcome) {
+  request.PrintfShortTimeout("LAskDocumentQuestion(%d, \"%J\", \"%J\", \"%J\", \"%J\");\n", int(outcome.question),
+                             outcome.title.c_str(), outcome.message.c_str(), outcome.yesButton.c_str(),
+                             outcome.noButton.c_str());
+}
+
+bool LHideDiscountColumn(LWebSessionFormPage& page) {
+  LProfile& profile = page.Business();
+  LWebRequest& request = page.Request();
+  LDataRecord options;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  bool hide = options.GetInt("DontShowDiscountColumn", 1) != 0;
+  const int rows = request.ParamInt("iRowLength", 0);
+  for (int i = 0; i < rows && hide; ++i)
+    if (ParsePercentageText(profile, page.GetFieldText(LItemRowId(i, 4))) != 0) hide = false;
+  page.AddScriptFormat("var bDontShowDiscountColumn = %s;\nvar iDiscountFixed = %d;\n", hide ? "true" : "false",
+                       request.ParamInt("iDiscountFixed", kLNoFixedDiscountRow));
+  return hide;
+}
+
+void LWriteItemButtons(LWebRequest& request) {
+  request.Printf(
+      "<tr><td colspan=2><input type=button name=148 id=148 value='Add Item' onclick=\"doAddRow(0);\">"
+      "<input type=button name=235 id=235 value='Add Flat Discount' onclick=\"doAddRow(1);\">"
+      "<input type=button name=236 id=236 value='Add Percentage Discount' onclick=\"doAddRow(2);\">"
+      "<input type=button name=237 id=237 value='Add Discount per Item' onclick=\"showDiscountColumn();\"></td></tr>");
+}
+
+bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, int kind, const char* outOfDate) {
+  LWebRequest& request = page.Request();
+  if (!LIsTrustedDataChange(request)) {
+    page.ShowFormError("This form cannot be submitted from here.");
+    return false;
+  }
+  const std::string id = request.Param("id");
+  if (!page.IsBusinessOpen() || id.empty() || id != LSessionDraftOf(request, kind)) {
+    page.ShowFormError(outOfDate);
+    return false;
+  }
+  return true;
+}

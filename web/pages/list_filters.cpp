@@ -1,0 +1,306 @@
+// The document lists' shared filter: its reading, its bar and scripts, and the period form.
+#include "web/pages/list_filters.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/period_bounds.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
+#include "web/pages/form_page.h"
+#include "web/pages/list_page.h"
+#include "web/pages/sales_common.h"
+#include "web/server/web_request.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+std::string Field(const char* prefix, const char* name) { return std::string(prefix) + name; }
+
+// The filter bar's scripts; listPage and listReloads are set by LAddListFilterScript.
+constexpr const char kFilterScript[] =
+    "function listPost(url, body, done) {var r = new XMLHttpRequest(); r.open('POST', url, true);"
+    "r.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded');"
+    "r.setRequestHeader('X-CSRF-Token', csrfToken);"
+    "r.onreadystatechange = function() {if (r.readyState == 4) done(r);}; r.send(body);}\n"
+    "function trimAll(sString) {return sString.replace(/^\\s+|\\s+$/g, '');}\n"
+    "function findTable() {var t = document.getElementsByTagName('table'); for (var i = 0; i < t.length; i++) "
+    "{if (t[i].className.indexOf('hltbl') >= 0 || t[i].className.indexOf('webtable') >= 0) return t[i];} "
+    "return null;}\n"
+    "function UpdateDateInfo(string) {var parts = string.split('&'); for (var i = 0; i < parts.length; i++) "
+    "{var at = parts[i].indexOf('='); if (at < 0) continue; var name = trimAll(parts[i].substring(0, at));"
+    "var value = parts[i].substring(at + 1); if (name == 'filterdatestart' && value) "
+    "document.getElementById('%d').value = value; if (name == 'filterdateend' && value) "
+    "document.getElementById('%d').value = value;}}\n"
+    "function selectedCustomer() {var s = document.getElementById('%d'); var v = s.options[s.selectedIndex].value;"
+    "return v.substring(v.lastIndexOf('$') + 1);}\n"
+    "function doUpdate(withDates) {var t = document.getElementsByName('type')[0];"
+    "var url = listPage + '?' + (t ? 'type=' + encodeURIComponent(t.value) : '') + '&filterperiod=' + "
+    "document.getElementById('%d').selectedIndex;"
+    "if (withDates) url += '&filterdatestart=' + encodeURIComponent(document.getElementById('%d').value) + "
+    "'&filterdateend=' + encodeURIComponent(document.getElementById('%d').value);"
+    "window.location = url + '&filtercustomer=' + selectedCustomer();}\n"
+    "function enableDates(on) {var ids = ['%d', '%d']; for (var i = 0; i < 2; i++) {var f = "
+    "document.getElementById(ids[i]); if (!on) f.value = ''; f.disabled = !on; var b = "
+    "document.getElementsByName(ids[i] + '_datepick'); for (var j = 0; j < b.length; j++) b[j].disabled = !on;}}\n"
+    "function doOnChangePeriod() {var p = document.getElementById('%d').selectedIndex; var body = 'rps=' + p + "
+    "'&start=' + encodeURIComponent(document.getElementById('%d').value) + '&end=' + "
+    "encodeURIComponent(document.getElementById('%d').value); enableDates(p != 0);"
+    "listPost(listPage + 'periodchange', body, function(r) {if (r.status == 200) UpdateDateInfo(r.responseText);"
+    "if (listReloads) doUpdate(r.status == 200 || p == 0);});}\n"
+    "function checkDates(startChanged) {document.getElementById('%d').selectedIndex = 1;"
+    "var s = document.getElementById('%d'), e = document.getElementById('%d');"
+    "if (!s.value) {alert('Blank start date!'); return;} if (!e.value) {alert('Blank end date!'); return;}"
+    "if (s.value > e.value) {if (startChanged) {s.value = ''; alert('Invalid start date!');} else {e.value = ''; "
+    "alert('Invalid end date!');} return;}"
+    "listPost(listPage + 'datechange', 'start=' + encodeURIComponent(s.value) + '&end=' + "
+    "encodeURIComponent(e.value), function(r) {if (listReloads) doUpdate(true);});}\n"
+    "function doOnChangeDateStart(ctrl) {checkDates(true);}\n"
+    "function doOnChangeDateEnd(ctrl) {checkDates(false);}\n"
+    "function doOnChangeCustomer(ctrl) {listPost(listPage + 'customerchange', 'customer=' + selectedCustomer(), "
+    "function(r) {if (listReloads) doUpdate(true);});}\n";
+
+
+constexpr int kFormPeriod = 1001;
+constexpr int kFormStart = 1002;
+constexpr int kFormEnd = 1003;
+constexpr int kFormKind = 1004;
+constexpr int kFormCustomer = 1005;
+
+constexpr const char kPeriodScript[] =
+    "function generateRequest() {var s = document.getElementsByName('%d')[0]; enablectls();"
+    "var r = new XMLHttpRequest(); r.open('GET', 'prdselchange?rps=' + s.selectedIndex, true);"
+    "r.onreadystatechange = function() {if (r.readyState == 4 && r.status == 200) UpdateCustInfo(r.responseText);};"
+    "r.send(null);}\n"
+    "function trimAll(sString) {return sString.replace(/^\\s+|\\s+$/g, '');}\n"
+    "function UpdateCustInfo(string) {var parts = string.split('&'); for (var i = 0; i < parts.length; i++) "
+    "{var at = parts[i].indexOf('='); if (at < 0) continue; var name = trimAll(parts[i].substring(0, at));"
+    "var value = parts[i].substring(at + 1); if (name == 'datestart' && value) "
+    "document.getElementsByName('%d')[0].value = value; if (name == 'dateend' && value) "
+    "document.getElementsByName('%d')[0].value = value;}}\n";
+
+class ListPeriodPage : public LWebFormPage {
+ public:
+  ListPeriodPage(LWebRequest& request, const LListPeriodForm& form) : LWebFormPage(request, 0), m_form(form) {
+    SetTitle(form.title);
+    SetDefaultOnCancel("main");
+    okCaption = form.okCaption;
+    AddScriptFormat(kPeriodScript, kFormPeriod, kFormStart, kFormEnd);
+    m_links[0] = {"main", "Main", false};
+    m_links[1] = {"logoff", "Log Off", false};
+    m_links[2] = {form.help, "Help", true};
+    m_links[3] = {nullptr, nullptr, false};
+    AddTopLinks(m_links);
+    topButtonRow = false;
+  }
+
+  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
+
+  void BuildForm() override {
+    (void)GetFilterPeriodDates(6, m_start, m_end);
+    SetFieldInt(kFormPeriod, 0);
+    SetFieldInt(kFormKind, 0);
+    SetFieldText(kFormStart, m_start.c_str());
+    SetFieldText(kFormEnd, m_end.c_str());
+  }
+
+  void WriteBody() override {
+    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
+    if (m_form.customer) {
+      LProfile profile;
+      std::vector<std::string> names{"All"};
+      if (LOpenSessionBusiness(m_request, profile) && profile.m_customers) {
+        LDataTableScan scan(profile.m_customers->Folder());
+        for (bool more = scan.Record().IsBound(); more; more = scan.Next()) names.emplace_back(scan.Record().Key());
+      }
+      std::vector<const char*> captions;
+      for (const std::string& name : names) captions.push_back(name.c_str());
+      WriteSelect(kFormCustomer, "Select Customer:", captions.data(), static_cast<int>(captions.size()));
+    }
+    if (m_form.kinds) {
+      int count = 0;
+      while (m_form.kinds[count]) ++count;
+      LLongString label;
+      label.AppendFormat("Select %s:", m_form.title + strlen("Select "));
+      WriteSelect(kFormKind, label.c_str(), m_form.kinds, count);
+    }
+    WriteSelectRow(kFormPeriod, "Select Period:", kLListPeriodCaptions, "onchange=\"generateRequest();\"");
+    WriteScripts();
+    WriteDateFieldRow(kFormStart, "Start Date:");
+    WriteDateFieldRow(kFormEnd, "End Date:");
+  }
+
+  void WriteFormExtras() override {
+    enablingScript.AppendFormat(
+        "var p = document.getElementsByName('%d')[0]; var on = !p.disabled && p.selectedIndex > 0;"
+        "document.getElementsByName('%d')[0].disabled = !on; document.getElementsByName('%d')[0].disabled = !on;"
+        "var b = document.getElementsByName('%d_datepick'); for (var i = 0; i < b.length; i++) b[i].disabled = "
+        "p.selectedIndex == 0; b = document.getElementsByName('%d_datepick'); for (var i = 0; i < b.length; i++) "
+        "b[i].disabled = p.selectedIndex == 0;\r\n",
+        kFormPeriod, kFormStart, kFormEnd, kFormStart, kFormEnd);
+  }
+
+  bool OnSubmit() override {
+    LShortString start(GetFieldText(kFormStart)), end(GetFieldText(kFormEnd));
+    const int period = GetFieldInt(kFormPeriod);
+    LTime startTime = 0, endTime = 0;
+    LParseDateTime(&startTime, start.c_str(), "00:00:00");
+    LParseDateTime(&endTime, end.c_str(), "23:59:59");
+    if (m_form.checkDates) {
+      if ((period > 0 && (start.IsEmpty() || end.IsEmpty())) ||
+          (!start.IsEmpty() && !LIsValidDateText(start.c_str())) || (!end.IsEmpty() && !LIsValidDateText(end.c_str()))) {
+        ShowFormError("Invalid dates for the selected period.");
+        return false;
+      }
+      if (startTime > endTime) {
+        ShowFormError("End date needs to be after start date.");
+        return false;
+      }
+    }
+    LLongString target;
+    target.AppendFormat("%s?", m_form.list);
+    if (m_form.kinds) {
+      std::string type = GetFieldSelectedText(kFormKind);
+      for (char& c : type)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      target.AppendFormat("type=%U", type.c_str());
+    }
+    target.AppendFormat("&filterperiod=%d&filterdatestart=%U&filterdateend=%U&filtercustomer=%U", period, start.c_str(),
+                        end.c_str(), m_form.customer ? GetFieldSelectedText(kFormCustomer) : "All");
+    Redirect(target.c_str());
+    return true;
+  }
+
+ private:
+  // A drop-down whose value is the chosen index ("$" and a caption select by caption).
+  void WriteSelectRow(int id, const char* label, const char* const* captions, const char* attributes) {
+    const char* value = GetFieldText(id);
+    int chosen = -1;
+    std::string caption;
+    if (*value == '$')
+      caption = value + 1;
+    else
+      chosen = atoi(value);
+    m_request.Printf("<tr><td>%H</td><td><select name=%d id=%d title=\"%H\" %s>", label, id, id, GetFieldTitle(id),
+                     attributes);
+    for (int i = 0; captions[i]; ++i) {
+      const bool selected = chosen >= 0 ? i == chosen : caption == captions[i];
+      m_request.Printf("<option value=\"%d$%H\"%s>%H</option>", i, captions[i], selected ? " selected" : "",
+                       captions[i]);
+    }
+    m_request.Printf("</select></td></tr>");
+  }
+
+  void WriteDateFieldRow(int id, const char* label) {
+    m_request.Printf("<tr><td>");
+    WriteDateField(id, label, GetFieldText(id), GetFieldTitle(id));
+    m_request.Printf("</td></tr>");
+  }
+
+  const LListPeriodForm& m_form;
+  LWebTopLink m_links[4];
+  LShortString m_start;
+  LShortString m_end;
+};
+
+
+}  // namespace
+
+LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const char* prefix) {
+  LListFilter filter;
+  LShortString misc;
+  LDataRecord options;
+  if (LOpenMiscTable(profile, misc)) (void)options.Load(misc.c_str(), kMiscOptions);
+  const char* period = request.Param("filterperiod");
+  filter.period = *period ? atoi(period) : options.GetInt(Field(prefix, "FilterPeriod").c_str(), 0);
+  const bool datesGiven =
+      request.Params().FindValue("filterdatestart") && request.Params().FindValue("filterdateend");
+  if (datesGiven) {
+    filter.start = request.Param("filterdatestart");
+    filter.end = request.Param("filterdateend");
+  } else if (filter.period == 1) {
+    options.GetString(Field(prefix, "FilterDateStart").c_str(), "", filter.start);
+    options.GetString(Field(prefix, "FilterDateEnd").c_str(), "", filter.end);
+    if (filter.start.IsEmpty() || filter.end.IsEmpty()) (void)GetFilterPeriodDates(1, filter.start, filter.end);
+  } else if (filter.period != 0) {
+    (void)GetFilterPeriodDates(filter.period, filter.start, filter.end);
+  }
+  if (request.Params().FindValue("filtercustomer")) {
+    filter.customer = request.Param("filtercustomer");
+  } else {
+    LShortString stored;
+    options.GetString(Field(prefix, "FilterCustomer").c_str(), "", stored);
+    filter.customer = stored.c_str();
+  }
+  if (filter.customer == "All") filter.customer.clear();
+  options.Reset();
+  return filter;
+}
+
+bool LListFilterTakesDate(const LListFilter& filter, const char* date) {
+  if (filter.period == 0) return true;
+  LTime day = 0, start = 0, end = 0;
+  LParseDateTime(&day, date, "00:00:00");
+  LParseDateTime(&start, filter.start.c_str(), "00:00:00");
+  LParseDateTime(&end, filter.end.c_str(), "00:00:00");
+  return day >= start && day <= end;
+}
+
+void LAddListFilterScript(LWebPage& page, const char* list, bool reloadOnChange) {
+  page.AddScriptFormat("var csrfToken = '%V';\nvar listPage = '%V';\nvar listReloads = %s;\n",
+                       page.Request().Session().CsrfToken(), list, reloadOnChange ? "true" : "false");
+  page.AddScriptFormat(kFilterScript, kLListStartControl, kLListEndControl, kLListCustomerControl, kLListPeriodControl,
+                       kLListStartControl, kLListEndControl, kLListStartControl, kLListEndControl, kLListPeriodControl,
+                       kLListStartControl, kLListEndControl, kLListPeriodControl, kLListStartControl, kLListEndControl);
+}
+
+void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& filter, bool enabled) {
+  LWebRequest& request = page.Request();
+  if (enabled) {
+    page.SetFilterValue(kLListStartControl, filter.start.c_str());
+    page.SetFilterValue(kLListEndControl, filter.end.c_str());
+  }
+  page.WriteFilterSelect(kLListPeriodControl, "Period:", kLListPeriodCaptions, "onchange=\"doOnChangePeriod();\"",
+                         enabled ? filter.period : 0);
+  if (!enabled) page.WriteEnableScript(kLListPeriodControl, false);
+  request.Printf("&nbsp;&nbsp;");
+  page.WriteDateFilter(kLListStartControl, "Start:", "onchange='doOnChangeDateStart(this);'", enabled, 15);
+  request.Printf("&nbsp;&nbsp;");
+  page.WriteDateFilter(kLListEndControl, "End:", "onchange='doOnChangeDateEnd(this);'", enabled, 15);
+  if (filter.period == 0 && enabled) {
+    page.WriteEnableScript(kLListStartControl, false);
+    page.WriteEnableScript(kLListEndControl, false);
+    page.WriteDateButtonsEnableScript("103_datepick", false);
+    page.WriteDateButtonsEnableScript("104_datepick", false);
+  }
+  // The customer captions: "All", then every customer in table order.
+  std::vector<std::string> names{"All"};
+  if (profile.m_customers) {
+    LDataTableScan scan(profile.m_customers->Folder());
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) names.emplace_back(scan.Record().Key());
+  }
+  int selected = 0;
+  for (size_t i = 1; i < names.size() && !filter.customer.empty(); ++i) {
+    if (names[i] == filter.customer) {
+      selected = static_cast<int>(i);
+      break;
+    }
+  }
+  if (selected == 0) filter.customer.clear();
+  std::vector<const char*> captions;
+  for (const std::string& name : names) captions.push_back(name.c_str());
+  captions.push_back(nullptr);
+  request.Printf("&nbsp;&nbsp;&nbsp;");
+  page.WriteFilterSelect(kLListCustomerControl, "Customer:", captions.data(), "onchange='doOnChangeCustomer(this);'",
+                         selected);
+}
+
+void LServeListPeriodPage(LWebRequest& request, const LListPeriodForm& form) {
+  ListPeriodPage page(request, form);
+  page.Serve();
+}

@@ -1,0 +1,63 @@
+#pragma once
+// What the document lists (invoices, credit notes, payments) share: the filter a list shows (from
+// its address, else as the business remembers it in Misc "Options" under the list's field prefix),
+// the filter bar of period, dates and customer with its scripts, and the period form that opens a
+// list ("...listperiod").
+//
+// The filter bar's changes are posted with the session's form token to "<list>periodchange",
+// "<list>datechange" and "<list>customerchange". A list that reloads on change goes to the list
+// with the filter in its address whether or not the business took the change (a viewer's is
+// refused), so it always shows what was chosen; one that does not reload waits for "Update".
+//
+// Thread safety: on the connection thread of the request.
+
+#include <string>
+
+#include "foundation/text/string.h"
+
+class LProfile;
+class LWebListPage;
+class LWebPage;
+class LWebRequest;
+
+// Control IDs of the filter bar.
+inline constexpr int kLListPeriodControl = 102;
+inline constexpr int kLListStartControl = 103;
+inline constexpr int kLListEndControl = 104;
+inline constexpr int kLListCustomerControl = 105;
+inline constexpr int kLListUpdateControl = 106;
+
+struct LListFilter {
+  int period = 0;
+  LShortString start;
+  LShortString end;
+  std::string customer;  // empty: every customer
+};
+
+// The filter of the request, else the stored one (fields prefix + "FilterPeriod", ...): both dates
+// from the address when it names both; else period 1 the stored dates, 2 to 7 the period's range.
+// A customer "All" counts as none.
+LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const char* prefix);
+// Whether a stored date passes the filter's period (whole days at local midnight, ends included).
+bool LListFilterTakesDate(const LListFilter& filter, const char* date);
+
+// The filter bar's scripts for the list page name (doUpdate, doOnChangePeriod, ...).
+void LAddListFilterScript(LWebPage& page, const char* list, bool reloadOnChange);
+// The period drop-down, the two dates and the customer drop-down ("All" and every customer in table
+// order). A filter customer that is not a customer is cleared. disabled: the period shows "All",
+// and period and dates are disabled.
+void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& filter, bool enabled);
+
+// A period form: kinds (null-ended, or null for none) become "type" in lower case; without a
+// customer choice the list opens with "filtercustomer=All". checkDates refuses a period above 0
+// with an empty date and a start after the end.
+struct LListPeriodForm {
+  const char* title;
+  const char* okCaption;
+  const char* help;
+  const char* list;
+  const char* const* kinds;
+  bool customer;
+  bool checkDates;
+};
+void LServeListPeriodPage(LWebRequest& request, const LListPeriodForm& form);

@@ -1,0 +1,625 @@
+// The credit note pages: the list with its rows, the period form, then the edit page (construction,
+// the opening with its working draft, the form, the submit with the application, Cancel).
+#include "web/pages/sales_credit_notes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/document_index.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_numbers.h"
+#include "business/documents/document_record.h"
+#include "business/documents/invoice_recording.h"
+#include "business/documents/payment_links.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/tax/document_totals.h"
+#include "contacts/credit_notes.h"
+#include "contacts/record_keys.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "web/pages/document_form.h"
+#include "web/pages/item_table.h"
+#include "web/pages/list_filters.h"
+#include "web/pages/list_page.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/sales_common.h"
+#include "web/pages/session_drafts.h"
+#include "web/server/page_registry.h"
+#include "web/server/web_request.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+std::string ListAddress(const char* type) {
+  LLongString address;
+  address.AppendFormat("creditnotelist?type=%U", *type ? type : "recorded");
+  return address.c_str();
+}
+
+// ---- The list ----
+
+const LWebTopLink kListLinks[] = {{"main", "Main", false},
+                                  {"logoff", "Log Off", false},
+                                  {"help/creditnoteslistweb.html", "Help", true},
+                                  {nullptr, nullptr, false}};
+
+const LWebColumnSpec kDesktopColumns[] = {
+    {"Date", 12, 0, true, nullptr},       {"Credit Note", 8, 0, true, nullptr}, {"Invoice", 8, 0, true, nullptr},
+    {"Customer", 16, 0, true, nullptr},   {"Salesperson", 8, 0, true, nullptr}, {"Amount", 14, 2, true, nullptr},
+    {"Unapplied", 14, 2, true, nullptr},  {"Edit", 2, 1, false, nullptr},       {"PDF", 2, 1, false, nullptr},
+    {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kMobileColumns[] = {{"Date", 25, 0, true, nullptr},
+                                         {"Credit Note", 12, 0, true, nullptr},
+                                         {"Customer", 45, 0, true, nullptr},
+                                         {"PDF", 2, 1, false, nullptr},
+                                         {nullptr, 0, 0, false, nullptr}};
+
+class CreditNoteListPage : public LWebListPage {
+ public:
+  explicit CreditNoteListPage(LWebRequest& request) : LWebListPage(request, "Credit Notes List") {
+    AddTopLinks(kListLinks);
+    m_type = m_request.Param("type", "recorded");
+    if (m_type.empty()) m_type = "recorded";
+    static const char* const kTypes[] = {"recorded", "draft", "all"};
+    static const char* const kCaptions[] = {"Display Recorded", "Display Draft", "Display All"};
+    static const char* const kAddresses[] = {"creditnotelist?type=recorded", "creditnotelist?type=draft",
+                                             "creditnotelist?type=all"};
+    for (int i = 0; i < 3; ++i) m_tabs[i] = {kAddresses[i], kCaptions[i], m_type == kTypes[i]};
+    m_tabs[3] = {nullptr, nullptr, false};
+    SetTabs(m_tabs);
+    LAddListFilterScript(*this, "creditnotelist", false);
+  }
+
+  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
+
+  void WriteBody() override {
+    LProfile profile;
+    if (!LOpenListBusiness(m_request, profile)) return;
+    LListFilter filter = LReadListFilter(m_request, profile, "CreditNoteList");
+    m_viewer = LIsWebViewer(m_request);
+    m_mobile = LIsMobileBrowser(m_request);
+    LWebTable table(m_request, 0, true);
+    table.SetSorted(true);
+    table.SetColumns(m_mobile ? kMobileColumns : kDesktopColumns);
+    if (!m_viewer) table.AddColumn(m_mobile ? "" : "Delete", 2, 1, false);
+
+    WriteScripts();
+    m_request.Printf("<input name=%s type=hidden value=\"%H\">", "type", m_type.c_str());
+    m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"5\" cellspacing=\"0\"><tr><td>");
+    LWriteListFilterBar(*this, profile, filter, true);
+    m_request.Printf("&nbsp;&nbsp;&nbsp;");
+    WriteFilterButton(kLListUpdateControl, "Update", "onclick=\"doUpdate(true);\"");
+    if (!m_viewer) {
+      LLongString address;
+      address.AppendFormat("creditnoteprop?onok=creditnotelist&oncancel=creditnotelist&type=%U&dialogtype=creditnote",
+                           m_type.c_str());
+      m_request.Printf("&nbsp;&nbsp;&nbsp;");
+      LWriteAddButtonForm(m_request, address.c_str(), "Add New Credit Note");
+    }
+    m_request.Printf("</td></tr></table>");
+
+    LShortString misc;
+    if (LOpenMiscTable(profile, misc)) (void)m_tax.Load(misc.c_str(), "Tax");
+    if (m_type == "recorded" || m_type == "all") AddRows(profile, table, filter, profile.m_creditNotes->Folder());
+    if (m_type == "draft" || m_type == "all") AddRows(profile, table, filter, profile.m_draftCreditNotes->Folder());
+    LWriteListTable(*this, table);
+  }
+
+ private:
+  void AddRows(LProfile& profile, LWebTable& table, const LListFilter& filter, const char* folder) {
+    std::vector<std::string> keys;
+    if (!filter.customer.empty()) {
+      ListCustomerDocumentKeys(folder, filter.customer.c_str(), keys);
+    } else {
+      LDataTableScan scan(folder);
+      for (bool more = scan.Record().IsBound(); more; more = scan.Next()) keys.emplace_back(scan.Record().Key());
+    }
+    for (const std::string& key : keys) {
+      LCreditNoteRecord note;
+      if (!note.Load(folder, key.c_str())) continue;
+      LShortString date, customer, salesPerson;
+      note.GetString("Date", "", date);
+      note.GetString("Customer", "", customer);
+      if (!LListFilterTakesDate(filter, date.c_str())) continue;
+      if (!filter.customer.empty() && filter.customer != customer.c_str()) continue;
+      note.GetString("SalesPerson", "", salesPerson);
+      AddRow(profile, table, note, date.c_str(), customer.c_str(), salesPerson.c_str());
+    }
+  }
+
+  void AddRow(LProfile& profile, LWebTable& table, LCreditNoteRecord& note, const char* date, const char* customer,
+              const char* salesPerson) {
+    const std::string id = LEscapedKeyText(note.Key());
+    const bool draft = strncmp(note.Key(), "DFT", 3) == 0;
+    LLongString edit;
+    if (!m_viewer && !draft && HaveInvoiceTaxRatesChanged(m_tax, note))
+      edit.AppendFormat("ratechanged?class=creditnoteprop&type=%U&id=%s", m_type.c_str(), id.c_str());
+    else
+      edit.AppendFormat("creditnoteprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
+    auto row = std::make_unique<LWebTableRow>();
+    row->AddNumericSortColumn(0);
+    row->AddNumericSortColumn(1);
+    row->AddCellFormatWithSortKey(date, "%H", date);
+    if (m_mobile) {
+      row->AddLinkCell(edit.c_str(), note.Key());
+    } else if (draft && strlen(note.Key()) > 3) {
+      LLongString text;
+      text.AppendFormat("%H", note.Key());
+      row->AddCellWithIntSortKey(atoi(note.Key() + 3), text.c_str());
+    } else {
+      row->AddCellFormatWithSortKey(note.Key(), "%H", note.Key());
+    }
+    if (!m_mobile) {
+      row->AddNumericSortColumn(2);
+      row->AddNumericSortColumn(5);
+      row->AddNumericSortColumn(6);
+      LLongString invoices;
+      note.GetInvoiceNumbers(invoices, &profile);
+      row->AddCellFormat("%H", invoices.c_str());
+    }
+    row->AddCellFormatWithSortKey(customer, "%H", customer);
+    if (!m_mobile) {
+      row->AddCellFormat("%H", salesPerson);
+      const int64_t total = note.GetInt64("Total", 0);
+      const int64_t left = total - SumAppliedAmounts(profile, note);
+      LShortString money;
+      profile.FormatMoney(total, money, " ");
+      row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", money.c_str());
+      profile.FormatMoney(left, money, " ");
+      row->AddCellFormatWithSortKey(std::to_string(left).c_str(), "%H", money.c_str());
+      row->AddImageLinkCell(edit.c_str(), "edit.gif", "Edit Credit Note");
+    }
+    LLongString pdf, name;
+    name.AppendFormat("CreditNote-%s", note.Key());
+    pdf.AppendFormat("generatepdf?type=%d&profile=%U&key=%U&name=%U", 4, m_request.Session().GetValue("profile"),
+                     note.Key(), name.c_str());
+    row->AddImageLinkCell(pdf.c_str(), "pdf.gif", "Save as PDF");
+    if (!m_viewer) {
+      LLongString address;
+      address.AppendFormat("creditnotedelete?type=%U&id=%s", m_type.c_str(), id.c_str());
+      row->AddImageLinkCell(address.c_str(), "trash.gif", "Delete Credit Note");
+    }
+    table.AddRow(std::move(row));
+  }
+
+  static int64_t SumAppliedAmounts(LProfile& profile, LCreditNoteRecord& note) {
+    LLongString amounts;
+    note.GetInvoiceAmounts(amounts, &profile);
+    return SumAmountList(amounts.c_str());
+  }
+
+  std::string m_type;
+  LWebNavEntry m_tabs[4];
+  LDataRecord m_tax;
+  bool m_viewer = false;
+  bool m_mobile = false;
+};
+
+// ---- The edit page ----
+
+constexpr int kCustomerContainer = 107, kCustomerSelect = 108, kCustomerInput = 109, kInvoice = 110;
+constexpr int kSalesPerson = 120, kTax = 123, kAddress = 130, kNotes = 155, kPrivateNotes = 156, kDate = 213;
+
+constexpr const char kRecordAndApply[] = "Record and Apply";
+constexpr const char kRecordAndEmail[] = "Record and Email";
+constexpr const char kSaveAsDraft[] = "Save as Draft";
+
+const char kOutOfDate[] =
+    "This credit note form is out of date: another form was opened or its draft was discarded. Please open the "
+    "credit note again.";
+
+// Choosing an invoice reloads the page, which then makes the credit note from it.
+const char kInvoiceScript[] =
+    "function doChangeInvoice(obj) {var v = obj.options[obj.selectedIndex].value; v = v.substring(v.indexOf('$') + 1);"
+    "if (!v) return; window.location = 'creditnoteprop?type=' + encodeURIComponent(document.getElementsByName('type')[0].value) + "
+    "'&id=' + encodeURIComponent(document.getElementsByName('id')[0].value) + '&invoiceid=' + encodeURIComponent(v);}\n";
+
+const LWebTopLink kEditLinks[] = {{"main", "Main", false},
+                                  {"creditnotelist", "Credit Notes List", false},
+                                  {"logoff", "Log Off", false},
+                                  {"help/creditnotemainweb.html", "Help", true},
+                                  {nullptr, nullptr, false}};
+
+std::vector<std::string> TableKeys(const char* folder, size_t limit) {
+  std::vector<std::string> keys;
+  if (!folder) return keys;
+  LDataTableScan scan(folder);
+  for (bool more = scan.Record().IsBound(); more && keys.size() < limit; more = scan.Next())
+    keys.emplace_back(scan.Record().Key());
+  return keys;
+}
+
+class CreditNotePropPage : public LWebSessionFormPage {
+ public:
+  explicit CreditNotePropPage(LWebRequest& request) : LWebSessionFormPage(request, false) {
+    okCaption = "Record";
+    m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
+    m_type = request.Param("type", "recorded");
+    if (m_type.empty()) m_type = "recorded";
+    m_listTarget = ListAddress(m_type.c_str());
+    // Added in reverse order of their display.
+    if (!IsViewer()) {
+      AddSubmitButton(kRecordAndApply, m_listTarget.c_str(), " title='Apply credit to existing invoice'");
+      AddConfirmSubmitButton(kRecordAndEmail, m_listTarget.c_str(),
+                             "A credit note in PDF format will be sent to the customer via email");
+    }
+    AddSubmitButton(kSaveAsDraft, m_listTarget.c_str());
+    SetDefaultOnOk(m_listTarget.c_str());
+    if (*request.Param("cncl")) {
+      std::string cancel = std::string(request.Param("cncl")) + "?type=" + m_type;
+      request.Params().Set("oncancel", cancel.c_str());
+    } else {
+      SetDefaultOnCancel(m_listTarget.c_str());
+    }
+    SetTitle(*request.Param("id") ? "Edit Credit Note" : "Add New Credit Note");
+    if (!m_mobile) SetSideWidth(6);
+    AddScriptFormat("var iNoDiscountFixedItem = %d;\nvar szDiscountPercentageButton = \"%d\";\nvar nPrivileges = %d;\n"
+                    "var szDiscountText = 'Discount';\n",
+                    kLNoFixedDiscountRow, 236, Privilege());
+    AddScriptText(kLDocumentQuestionScript);
+    AddScriptText(kInvoiceScript);
+    AddTopLinks(m_mobile ? kEditLinks + 1 : kEditLinks);
+  }
+
+  void BuildForm() override {
+    const std::string asked = m_request.Param("id");
+    m_request.Params().Set("origid", asked.c_str());
+    if (!IsBusinessOpen()) return;
+    const std::string working = LSessionDraftOf(m_request, kLDraftCreditNote);
+    const std::string sessionOld = *working.c_str() ? m_request.Session().GetValue("oldid") : "";
+    const std::string fromInvoice = m_request.Param("invoiceid");
+    LInvoiceValues values;
+    LShortString today;
+    LFormatDate(time(nullptr), today);
+    std::string oldId, draft;
+    if (!fromInvoice.empty()) {
+      // The credit note edited before the invoice was chosen stays the one being edited.
+      oldId = !asked.empty() && asked == working ? sessionOld : asked;
+      LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), false);
+      // Only the fields a credit note has are taken over (the working draft keeps no others).
+      (void)LoadInvoiceValues(m_profile, fromInvoice.c_str(), values);
+      values.date = today;
+    } else if (!asked.empty() && !working.empty() && (asked == working || asked == sessionOld) &&
+               LoadCreditNoteValues(working.c_str(), values)) {
+      draft = working;  // the form of this session's working draft, opened again
+      oldId = sessionOld;
+    } else if (!asked.empty()) {
+      LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), false);
+      if (LoadCreditNoteValues(asked.c_str(), values)) oldId = asked;
+      else values.date = today;
+    } else {
+      values.date = today;
+      LDataRecord tax;
+      if (m_profile.m_dataStore) (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax);
+      values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
+    }
+    if (draft.empty()) draft = MakeWorkingDraft(values);
+    LSetSessionDraft(m_request, kLDraftCreditNote, draft.c_str(), oldId.c_str());
+    m_request.Params().Set("id", draft.c_str());
+    SetFieldSelectedText(kCustomerSelect, values.customer.c_str());
+    SetFieldText(kCustomerInput, values.customer.c_str());
+    SetFieldText(kDate, values.date.c_str());
+    SetFieldText(kSalesPerson, values.salesPerson.c_str());
+    SetFieldInt(kTax, values.taxExempt ? 1 : 0);
+    SetFieldText(kAddress, values.address.c_str());
+    SetFieldText(kNotes, values.notes.c_str());
+    SetFieldText(kPrivateNotes, values.internalNotes.c_str());
+    LSetItemRowsFromLines(*this, values.lines, values.fixedPercentageLine);
+    std::string invoices = fromInvoice;
+    if (invoices.empty() && IsRecorded(oldId.c_str())) {
+      LCreditNoteRecord note;
+      LLongString numbers;
+      if (note.Load(m_profile.m_creditNotes->Folder(), oldId.c_str())) note.GetInvoiceNumbers(numbers, &m_profile);
+      invoices = numbers.c_str();
+    }
+    SetFieldText(kInvoice, ("$" + invoices).c_str());
+  }
+
+  void WriteBody() override {
+    const bool readOnly = IsReadOnly();
+    AddScriptFormat("var bAllowEditing = %s;\n", readOnly && !IsViewer() ? "false" : "true");
+    const bool hideDiscount = LHideDiscountColumn(*this);
+    const int rows = m_request.ParamInt("iRowLength", 0);
+    AddScriptFormat("function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));\n}\n", kSalesPerson);
+    IncludeScriptFile("combobox.js");
+    m_request.Printf("<style> table.hidden { display: none } </style>");
+    WriteEditableSelectStyle();
+    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
+    WriteHiddenField("type", m_type.c_str());
+    WriteHiddenField("id", m_request.Param("id"));
+    WriteHiddenField("origid", m_request.Param("origid"));
+    WriteHiddenField("invoiceid", m_request.Param("invoiceid"));
+    WriteHiddenField("oldrate", m_oldRates ? "true" : "");
+    WriteHiddenField("answers", "");
+
+    std::vector<std::string> customers = {""};
+    LStringListTemplate<char> names;
+    ListCustomerNames(m_profile, names, true);
+    for (uint64_t i = 0; i < names.Count(); ++i) customers.emplace_back(names[i]);
+    WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers, readOnly,
+                             "onchange=\"onCustomerSelChange(108)\"", "onchange=\"onCustomerEditChange(109)\"");
+    m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%H\" %s></td></tr>",
+                     GetFieldText(kDate), readOnly ? "readonly" : "onchange=\"doChangeDate();\"");
+    const char* invoice = GetFieldSelectedText(kInvoice);
+    if (readOnly) {
+      m_request.Printf("<tr><td>Invoice Number:</td><td><input name=110 id=110 size=24 readonly style='background:#eee' "
+                       "value=\"$%H\"></td></tr>",
+                       invoice);
+    } else {
+      m_request.Printf("<tr><td>Create From Invoice (Optional):</td><td><select name=110 id=110 "
+                       "onchange=\"doChangeInvoice(this);\"><option value=\"0$\"></option>");
+      int index = 1;
+      for (const std::string& key : TableKeys(m_profile.m_invoices->Folder(), 100000))
+        m_request.Printf("<option value=\"%d$%H\"%s>%H</option>", index++, key.c_str(),
+                         key == invoice ? " selected" : "", key.c_str());
+      m_request.Printf("</select></td></tr>");
+    }
+    LLongString salesPeople;
+    for (const std::string& key : TableKeys(SalesPersonFolder(), 1000)) {
+      if (!salesPeople.IsEmpty()) salesPeople.Append(";");
+      LHtmlEscapeBasic(salesPeople, key.c_str());
+    }
+    m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%H\" %s>"
+                     "</td></tr>",
+                     salesPeople.c_str(), GetFieldText(kSalesPerson), readOnly ? "readonly" : "");
+    static const char* const kTaxChoices[] = {"Default", "Exempt"};
+    m_request.Printf("<tr><td>Tax:</td><td><select name=123 %s>", readOnly ? "disabled" : "onchange=\"pdlCustomerTaxSelChange();\"");
+    WriteSelectOptions(std::vector<std::string>(kTaxChoices, kTaxChoices + 2), GetFieldText(kTax));
+    m_request.Printf("</select></td></tr>");
+    WriteTextArea(kAddress, "Customer Address:", 3, 40);
+    WriteTextArea(kNotes, "Comments:", 2, 40);
+    WriteTextArea(kPrivateNotes, "Private Comments:", 2, 40);
+    m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
+    WriteItemTable(rows, hideDiscount, readOnly);
+    LInvoiceValues draft;
+    if (*m_request.Param("id") && LoadCreditNoteValues(m_request.Param("id"), draft)) LWriteDocumentTotalLines(*this, draft);
+    if (!readOnly) LWriteItemButtons(m_request);
+    WriteHiddenField("iDiscountFixed", m_request.Param("iDiscountFixed", "-2"));
+  }
+
+  bool OnSubmit() override {
+    if (!LIsCurrentDraftSubmit(*this, kLDraftCreditNote, kOutOfDate)) return false;
+    const std::string working = LSessionDraftOf(m_request, kLDraftCreditNote);
+    const std::string pressed = m_request.Param("submit");
+    const bool draft = pressed == kSaveAsDraft;
+    const std::string customer = GetFieldTextTrimmed(kCustomerInput);
+    LPostedItemRows rows;
+    if (draft) {
+      if (!customer.empty() && IsCustomerNameTooLong(m_profile, customer.c_str())) {
+        SetFieldError(kCustomerContainer, "Customer name is too long");
+        return false;
+      }
+      LShortString message;
+      if (!LReadPostedItemRows(m_profile, m_request.Params(), rows, message)) {
+        ShowFormError(message.c_str());
+        return false;
+      }
+    } else {
+      if (m_oldRates) {
+        ShowFormError("A credit note opened with its old tax rates cannot be recorded.");
+        return false;
+      }
+      if (!ValidateForm(pressed == kRecordAndApply) || !ValidateItemRows(rows)) return false;
+    }
+    // A viewer's submission stores nothing.
+    if (IsViewer()) return true;
+    LCreditNoteValues values;
+    ReadFormValues(rows, values);
+    const bool unknownItems = HasUnknownItemCodes();
+    const std::string oldId = m_request.Session().GetValue("oldid");
+    const std::string fromInvoice = m_request.Param("invoiceid");
+    if (draft) {
+      values.saveAsDraft = true;
+      if (IsDraft(oldId.c_str())) {
+        values.number = oldId.c_str();
+      } else if (!fromInvoice.empty() && !IsRecorded(oldId.c_str())) {
+        // A new draft of its own, so that the invoice's quantities go back into stock once.
+        values.sourceInvoice = fromInvoice.c_str();
+      } else {
+        values.number = working.c_str();
+      }
+      const LOperationOutcome outcome = RecordCreditNote(m_profile, values, LPostedAnswers(m_request));
+      if (!outcome.IsSaved()) return ShowOutcome(outcome);
+      if (working != values.number.c_str()) LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), false);
+      LClearSessionDraft(m_request);
+      if (unknownItems) OfferItems("creditnotelist", values.number.c_str());
+      return true;
+    }
+    const bool reRecord = IsRecorded(oldId.c_str());
+    const bool fromDraft = IsDraft(oldId.c_str());
+    values.number = reRecord || fromDraft ? oldId.c_str() : "";
+    if (!reRecord && !fromDraft) values.sourceInvoice = fromInvoice.c_str();
+    const LOperationOutcome outcome = RecordCreditNote(m_profile, values, LPostedAnswers(m_request));
+    if (outcome.kind == LOutcomeKind::kQuestion) {
+      LAskOutcomeQuestion(m_request, outcome);
+      return false;
+    }
+    if (outcome.kind == LOutcomeKind::kCancelled) return false;
+    if (!outcome.IsSaved()) return ShowOutcome(outcome);
+    // A new credit note takes the working draft's place: its number is released.
+    LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), !reRecord && !fromDraft);
+    LClearSessionDraft(m_request);
+    const std::string number = values.number.c_str();
+    if (pressed == kRecordAndApply) ApplyToInvoice(number.c_str(), GetFieldSelectedText(kInvoice));
+    const bool email = pressed == kRecordAndEmail;
+    if (email) StoreEmailRequest(number.c_str(), customer.c_str());
+    if (unknownItems)
+      OfferItems(email ? "recordemailinfo" : "creditnotelist", number.c_str());
+    else if (email)
+      Redirect("recordemailinfo");
+    return true;
+  }
+
+  void OnCancel() override {
+    if (!LIsTrustedDataChange(m_request)) return;
+    const std::string working = LSessionDraftOf(m_request, kLDraftCreditNote);
+    if (working.empty() || working != m_request.Param("id")) return;
+    LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), true);
+    LClearSessionDraft(m_request);
+  }
+
+ private:
+  const char* SalesPersonFolder() {
+    return m_profile.m_dataStore && m_profile.m_dataStore->OpenTable(m_salesPeople, "SalesPerson") ? m_salesPeople.c_str()
+                                                                                                      : nullptr;
+  }
+
+  bool IsDraft(const char* number) const {
+    return *number && m_profile.m_draftCreditNotes && LRecordExists(m_profile.m_draftCreditNotes->Folder(), number);
+  }
+  bool IsRecorded(const char* number) const {
+    return *number && m_profile.m_creditNotes && LRecordExists(m_profile.m_creditNotes->Folder(), number);
+  }
+
+  // Read-only: old tax rates, a viewer, or a recorded credit note being edited that has been applied.
+  bool IsReadOnly() {
+    if (m_oldRates || IsViewer()) return true;
+    const char* oldId = m_request.Session().GetValue("oldid");
+    if (!*LSessionDraftOf(m_request, kLDraftCreditNote) || !IsRecorded(oldId)) return false;
+    LCreditNoteRecord note;
+    if (!note.Load(m_profile.m_creditNotes->Folder(), oldId)) return false;
+    LLongString amounts;
+    note.GetInvoiceAmounts(amounts, &m_profile);
+    return SumAmountList(amounts.c_str()) >= 1;
+  }
+
+  bool LoadCreditNoteValues(const char* number, LInvoiceValues& values) {
+    LCreditNoteRecord note;
+    if (!FindCreditNoteByNumber(&m_profile, &note, number)) return false;
+    values = LInvoiceValues();
+    ReadDocumentIntoValues(m_profile, note, values);
+    values.shippingCost = "0";
+    values.shippingTaxName = "None";
+    const int fixed = note.GetFixedPercentageDiscountItem();
+    if (fixed >= 0 && size_t(fixed) < values.lines.size()) values.fixedPercentageLine = fixed;
+    return true;
+  }
+
+  // A new draft holding values (no stock moves); its number, empty when it could not be saved.
+  std::string MakeWorkingDraft(const LInvoiceValues& shown) {
+    LCreditNoteValues values;
+    values.customer = shown.customer;
+    values.date = shown.date;
+    values.salesPerson = shown.salesPerson;
+    values.taxExempt = shown.taxExempt;
+    values.address = shown.address;
+    values.notes = shown.notes;
+    values.internalNotes = shown.internalNotes;
+    values.lines = shown.lines;
+    values.saveAsDraft = true;
+    if (!RecordCreditNote(m_profile, values, LAnswers()).IsSaved()) return "";
+    return values.number.c_str();
+  }
+
+  bool ValidateForm(bool applying) {
+    const std::string date = GetFieldTextTrimmed(kDate);
+    if (date.empty() || !LIsValidDateText(date.c_str())) {
+      SetFieldError(kDate, "Please enter a valid credit note date.");
+      return false;
+    }
+    const std::string customer = GetFieldTextTrimmed(kCustomerInput);
+    if (customer.empty()) {
+      SetFieldError(kCustomerContainer, "Please enter the customer name.");
+      return false;
+    }
+    if (IsCustomerNameTooLong(m_profile, customer.c_str())) {
+      SetFieldError(kCustomerContainer, "Customer name is too long");
+      return false;
+    }
+    if (applying && !*GetFieldSelectedText(kInvoice)) {
+      SetFieldError(kCustomerContainer, "Invoice must be specified when applying this credit note");
+      return false;
+    }
+    return true;
+  }
+
+  void ReadFormValues(const LPostedItemRows& rows, LCreditNoteValues& values) {
+    values.customer = GetFieldTextTrimmed(kCustomerInput).c_str();
+    values.date = GetFieldTextTrimmed(kDate).c_str();
+    values.salesPerson = GetFieldTextTrimmed(kSalesPerson).c_str();
+    values.taxExempt = GetFieldInt(kTax) == 1;
+    for (auto [id, field] : {std::pair{kAddress, &values.address}, {kNotes, &values.notes},
+                             {kPrivateNotes, &values.internalNotes}}) {
+      LLongString text(GetFieldText(id));
+      LConvertLineEndsToCrLf(text);
+      field->Assign(text);
+    }
+    values.lines = rows.lines;
+    values.userName = m_request.Session().GetValue("user");
+  }
+
+  bool ShowOutcome(const LOperationOutcome& outcome) {
+    std::string message = outcome.message.c_str();
+    for (char& c : message)
+      if (c == '\n') c = ' ';
+    if (outcome.control == kDate)
+      SetFieldError(kDate, message.c_str());
+    else if (outcome.control == kCustomerSelect)
+      SetFieldError(kCustomerContainer, message.c_str());
+    else
+      ShowFormError(message.empty() ? "The credit note could not be saved." : message.c_str());
+    return false;
+  }
+
+  // What is left of the recorded credit note, at most what the invoice still owes, applied to it;
+  // nothing for a draft invoice or when nothing is left.
+  void ApplyToInvoice(const char* number, const char* invoiceNumber) {
+    LCreditNoteRecord note;
+    LInvoiceRecord invoice;
+    if (!*invoiceNumber || !FindInvoiceByNumber(&m_profile, &invoice, invoiceNumber) ||
+        !note.Load(m_profile.m_creditNotes->Folder(), number))
+      return;
+    const int64_t left = CreditNoteUnapplied(m_profile, note);
+    const int64_t due = invoice.IsDraft() ? 0 : invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&m_profile);
+    const int64_t amount = std::min(left, due);
+    if (amount > 0) (void)ApplyCreditNoteToInvoice(note, invoice, amount, m_profile);
+  }
+
+  void StoreEmailRequest(const char* number, const char* customerName) {
+    LShortString email;
+    LDataRecord customer;
+    if (customer.Load(m_profile.m_customers->Folder(), customerName)) customer.GetString("Email", "", email);
+    customer.Reset();
+    const char* business = m_request.Session().GetValue("profile");
+    LLongString info;
+    if (!email.IsEmpty())
+      info.AppendFormat("type=%d&email=%U&customer=%U&key=%U&profile=%U", 4, email.c_str(), customerName, number, business);
+    else
+      info.AppendFormat("type=%d&customer=%U&key=%U&profile=%U", 4, customerName, number, business);
+    m_request.Session().SetValue("recordEmailInfo", info.c_str());
+  }
+
+  void OfferItems(const char* next, const char* number) {
+    LLongString target;
+    target.AppendFormat("creditnoteitemssave?type=%U&onok=%U&oncancel=%U&id=%U", m_type.c_str(), next, next, number);
+    Redirect(target.c_str());
+  }
+
+  bool m_oldRates = false;
+  std::string m_type;
+  std::string m_listTarget;
+  LShortString m_salesPeople;
+};
+
+}  // namespace
+
+void HandleCreditNoteList(LWebRequest& request) {
+  // Leaving a credit note page for the list abandons the session's working draft of it.
+  LDiscardSessionDraft(request, kLDraftCreditNote);
+  LServeWebPage<CreditNoteListPage>(request);
+}
+
+void HandleCreditNoteListPeriod(LWebRequest& request) {
+  static const char* const kKinds[] = {"All", "Recorded", "Draft", nullptr};
+  static const LListPeriodForm kForm = {"Select Credit Notes", "View Credit Notes", "help/selectcreditnotesweb.html",
+                                        "creditnotelist", kKinds, false, false};
+  LServeListPeriodPage(request, kForm);
+}
+
+void HandleCreditNoteProp(LWebRequest& request) { LServeWebPage<CreditNotePropPage>(request); }

@@ -1,0 +1,465 @@
+// The customer payment pages: the list with its rows, the period form, then the payment form
+// (opening, fields, the page's own checks and the recording).
+#include "web/pages/sales_payments.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/document_index.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_record.h"
+#include "business/documents/invoice_payment_list.h"
+#include "business/documents/payment_links.h"
+#include "contacts/customer_payments.h"
+#include "contacts/purchase_entry.h"
+#include "foundation/files/csv.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "web/pages/document_form.h"
+#include "web/pages/form_page.h"
+#include "web/pages/list_filters.h"
+#include "web/pages/list_page.h"
+#include "web/pages/sales_common.h"
+#include "web/server/web_request.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+bool OpenPayments(LProfile& profile, LShortString& folder) {
+  return profile.m_dataStore && profile.m_dataStore->OpenTable(folder, "Payments");
+}
+
+// ---- The list ----
+
+const LWebTopLink kListLinks[] = {{"main", "Main", false},
+                                  {"logoff", "Log Off", false},
+                                  {"help/paymentslistweb.html", "Help", true},
+                                  {nullptr, nullptr, false}};
+
+const LWebColumnSpec kDesktopColumns[] = {
+    {"ID", 10, 0, true, nullptr},       {"Date", 10, 0, true, nullptr},   {"Customer", 14, 0, true, nullptr},
+    {"Method", 12, 0, true, nullptr},   {"Amount", 10, 0, true, nullptr}, {"Invoice", 12, 0, true, nullptr},
+    {"Receipt PDF", 8, 3, false, nullptr}, {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kMobileColumns[] = {{"Date", 25, 0, true, nullptr},
+                                         {"Customer", 45, 0, true, nullptr},
+                                         {"Amount", 12, 2, true, nullptr},
+                                         {nullptr, 0, 0, false, nullptr}};
+
+class PaymentListPage : public LWebListPage {
+ public:
+  explicit PaymentListPage(LWebRequest& request) : LWebListPage(request, "Payments List") {
+    AddTopLinks(kListLinks);
+    LAddListFilterScript(*this, "paymentlist", true);
+  }
+
+  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
+
+  void WriteBody() override {
+    LProfile profile;
+    LShortString payments;
+    if (!LOpenListBusiness(m_request, profile)) return;
+    if (!OpenPayments(profile, payments)) return;
+    LListFilter filter = LReadListFilter(m_request, profile, "PaymentList");
+    const std::string exact = m_request.Param("customer");
+    if (!exact.empty()) filter.customer = exact;
+    const bool viewer = LIsWebViewer(m_request);
+    const bool mobile = LIsMobileBrowser(m_request);
+    LWebTable table(m_request, 0, true);
+    table.SetSorted(true);
+    table.SetColumns(mobile ? kMobileColumns : kDesktopColumns);
+    if (!viewer) {
+      if (mobile) {
+        table.AddColumn("", 8, 1, false);
+      } else {
+        table.AddColumn("Edit", 8, 3, false);
+        table.AddColumn("Delete", 8, 3, false);
+      }
+    }
+    WriteScripts();
+    m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"5\" cellspacing=\"0\"><tr><td>");
+    LWriteListFilterBar(*this, profile, filter, true);
+    if (!exact.empty()) filter.customer = exact;  // the address's customer filters even when unlisted
+    m_request.Printf("&nbsp;&nbsp;&nbsp;");
+    WriteFilterButton(kLListUpdateControl, "Update", "onclick=\"doUpdate(true);\"");
+    if (!viewer) {
+      m_request.Printf("&nbsp;&nbsp;&nbsp;");
+      LWriteAddButtonForm(m_request, "paymentprop?onok=paymentlist&oncancel=paymentlist", "Apply Payment");
+    }
+    m_request.Printf("</td></tr></table>");
+
+    std::vector<std::string> keys;
+    if (!filter.customer.empty()) {
+      ListCustomerPaymentKeys(payments.c_str(), filter.customer.c_str(), keys);
+    } else {
+      LDataTableScan scan(payments.c_str());
+      for (bool more = scan.Record().IsBound(); more; more = scan.Next()) keys.emplace_back(scan.Record().Key());
+    }
+    for (const std::string& key : keys) {
+      LDataRecord payment;
+      if (!payment.Load(payments.c_str(), key.c_str()) || payment.GetBool("IsRefund", false)) continue;
+      LShortString date, customer, method;
+      payment.GetString("Date", "", date);
+      payment.GetString("Customer", "", customer);
+      if (!filter.customer.empty() && filter.customer != customer.c_str() &&
+          (exact.empty() || strcasecmp(exact.c_str(), customer.c_str()) != 0))
+        continue;
+      if (!LListFilterTakesDate(filter, date.c_str())) continue;
+      payment.GetString("PaymentMethod", "", method);
+      AddRow(profile, table, payment, date.c_str(), customer.c_str(), method.c_str(), viewer, mobile);
+    }
+    LWriteListTable(*this, table);
+  }
+
+ private:
+  static void AddRow(LProfile& profile, LWebTable& table, LDataRecord& payment, const char* date, const char* customer,
+                     const char* method, bool viewer, bool mobile) {
+    const std::string id = LEscapedKeyText(payment.Key());
+    const int64_t amount = payment.GetInt64("Amount", 0);
+    LShortString money;
+    profile.FormatMoney(amount, money, " ");
+    auto row = std::make_unique<LWebTableRow>();
+    if (!mobile) {
+      for (int column : {0, 1, 4}) row->AddNumericSortColumn(column);
+      row->AddCellFormatWithSortKey(payment.Key(), "%H", payment.Key());
+    } else {
+      row->AddNumericSortColumn(0);
+      row->AddNumericSortColumn(2);
+    }
+    row->AddCellFormatWithSortKey(date, "%H", date);
+    row->AddCellFormat("%H", customer);
+    if (!mobile) row->AddCellFormat("%H", method);
+    row->AddCellFormatWithSortKey(std::to_string(amount).c_str(), "%H", money.c_str());
+    LLongString address;
+    if (!mobile) {
+      LLongString invoices;
+      GetPaymentInvoiceNumbers(&payment, invoices, &profile);
+      if (invoices.IsEmpty()) {
+        row->AddCell("");
+      } else {
+        address.AppendFormat("invoiceprop?type=recorded&id=%s&oldrate=false&&oncancel=paymentlist",
+                             LEscapedKeyText(invoices.c_str()).c_str());
+        row->AddLinkCell(address.c_str(), invoices.c_str());
+      }
+      address.Clear();
+      address.AppendFormat("receiptsaveaspdf?id=%s", id.c_str());
+      row->AddImageLinkCell(address.c_str(), "pdf.gif", "Save Receipt");
+    }
+    if (!viewer) {
+      if (!mobile) {
+        address.Clear();
+        address.AppendFormat("paymentprop?oncancel=paymentlist&onok=paymentlist&id=%s", id.c_str());
+        row->AddImageLinkCell(address.c_str(), "edit.gif", "Edit");
+      }
+      address.Clear();
+      address.AppendFormat("paymentdelete?&id=%s", id.c_str());
+      row->AddImageLinkCell(address.c_str(), "trash.gif", "Delete Payment");
+    }
+    table.AddRow(std::move(row));
+  }
+};
+
+// ---- The payment form ----
+
+constexpr int kDate = 1001, kAmount = 1002, kMethod = 1003, kInvoices = 1004, kCustomer = 1005, kAccount = 1007;
+constexpr int kReference = 1008;
+
+const LWebTopLink kFormLinks[] = {{"main", "Main", false},
+                                  {"paymentlist", "Payments List", false},
+                                  {"logoff", "Log Off", false},
+                                  {"help/paymentmainweb.html", "Help", true},
+                                  {nullptr, nullptr, false}};
+
+// The look-ups fill the amount: the customer's balance, or what is still owed on the invoices.
+const char kFormScript[] =
+    "function paymentLookup(url, done) {var r = new XMLHttpRequest(); r.open('GET', url, true);"
+    "r.onreadystatechange = function() {if (r.readyState == 4 && r.status == 200) done(r.responseText);}; r.send(null);}\n"
+    "function doOnLoad() {if (nPrivileges != 3) return; var inputs = document.getElementsByTagName('input');"
+    "for (var i = 0; i < inputs.length; i++) if (inputs[i].value == 'Record') inputs[i].disabled = true;}\n"
+    "window.addEventListener('load', doOnLoad);\n"
+    "function doChangeCustomer(obj) {document.getElementsByName('1004')[0].value = '';"
+    "var v = obj.options[obj.selectedIndex].value; v = v.substring(v.indexOf('$') + 1); if (!v) return;"
+    "paymentLookup('getCustomerBalance?customer=' + encodeURIComponent(v), function(t) {"
+    "document.getElementsByName('1002')[0].value = t.replace(/^\\s+|\\s+$/g, '');});}\n"
+    "function doChangeInvoice(obj) {if (!obj.value) return; document.getElementsByName('1002')[0].value = '';"
+    "paymentLookup('getInvoiceDueInfo?invoice=' + encodeURIComponent(obj.value), function(t) {"
+    "document.getElementsByName('1002')[0].value = t.split('&')[0].replace(/^\\s+|\\s+$/g, '');});}\n";
+
+std::vector<std::string> PaymentMethods(LProfile& profile) {
+  LDataRecord company;
+  LLongString list;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscCompany, company);
+  company.GetLongString("PaymentMethodsList", "Cash,Check,Credit Card,Bank Deposit,Other", list);
+  std::vector<std::string> methods;
+  for (LCsvFieldTokenizer t(list.c_str()); !t.AtEnd(); t.Next()) methods.emplace_back(t.Field());
+  return methods;
+}
+
+std::vector<std::string> CashAccounts(LProfile& profile) {
+  std::vector<std::string> out;
+  LShortString folder, description;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, "Accounts")) return out;
+  LDataTableScan scan(folder.c_str());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+    if (scan.Record().GetInt("Cash", 0) != 1 || scan.Record().GetInt("Deleted", 0) == 1) continue;
+    scan.Record().GetString("Description", "", description);
+    out.emplace_back(description.c_str());
+  }
+  return out;
+}
+
+class PaymentPropPage : public LWebFormPage {
+ public:
+  explicit PaymentPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
+    SetTitle("Payment");
+    okCaption = "Record";
+    SetDefaultOnOk("paymentlist");
+    SetDefaultOnCancel("paymentlist");
+    AddTopLinks(kFormLinks);
+    m_id = m_request.Param("id");
+  }
+  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
+
+  void BuildForm() override {
+    LProfile profile;
+    if (!LOpenSessionBusiness(m_request, profile)) return;
+    LShortString payments, text;
+    LDataRecord payment;
+    const std::string invoiceNumber = m_request.Param("invid");
+    std::string returnTo = "paymentlist";
+    if (!m_id.empty() && OpenPayments(profile, payments) && payment.Load(payments.c_str(), m_id.c_str())) {
+      payment.GetString("Date", "", text);
+      SetFieldText(kDate, text.c_str());
+      profile.FormatMoney(payment.GetInt64("Amount", 0), text);
+      SetFieldText(kAmount, text.c_str());
+      payment.GetString("PaymentMethod", "", text);
+      SetFieldSelectedText(kMethod, text.c_str());
+      payment.GetString("Customer", "", text);
+      SetFieldSelectedText(kCustomer, text.c_str());
+      payment.GetString("PayRefNumber", "", text);
+      SetFieldText(kReference, text.c_str());
+      LLongString invoices;
+      GetPaymentInvoiceNumbers(&payment, invoices, &profile);
+      SetFieldText(kInvoices, invoices.c_str());
+      payment.GetString("DepositAccount", "Checking Account", text);
+    } else {
+      LFormatDate(time(nullptr), text);
+      SetFieldText(kDate, text.c_str());
+      if (!invoiceNumber.empty()) {
+        returnTo = "invoicelist";
+        SetFieldText(kInvoices, invoiceNumber.c_str());
+        LInvoiceRecord invoice;
+        if (invoice.Load(profile.m_invoices->Folder(), invoiceNumber.c_str())) {
+          invoice.GetString("Customer", "", text);
+          SetFieldSelectedText(kCustomer, text.c_str());
+          profile.FormatMoney(invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&profile), text);
+          SetFieldText(kAmount, text.c_str());
+        }
+      }
+      LDataRecord options;
+      if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+      options.GetString("LastAccountReceipt", "Checking Account", text);
+    }
+    SetFieldSelectedText(kAccount, text.c_str());
+    m_request.Session().SetValue("returnurl", returnTo.c_str());
+  }
+
+  void WriteBody() override {
+    LProfile profile;
+    if (!LOpenSessionBusiness(m_request, profile)) {
+      m_request.Printf("<tr><td>The business cannot be opened.</td></tr>");
+      return;
+    }
+    AddScriptFormat("var nPrivileges = %d;\n", LIsWebViewer(m_request) ? 3 : 1);
+    AddScriptText(kFormScript);
+    AddScriptText(kLDocumentQuestionScript);
+    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
+    WriteHiddenField("id", m_id.c_str());
+    WriteHiddenField("answers", "");
+    m_request.Printf("<tr><td>");
+    WriteDateField(kDate, "Date:", GetFieldText(kDate), GetFieldTitle(kDate));
+    m_request.Printf("</td></tr>");
+    std::vector<std::string> customers;
+    LDataTableScan scan(profile.m_customers->Folder());
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) customers.emplace_back(scan.Record().Key());
+    std::stable_sort(customers.begin(), customers.end());
+    customers.insert(customers.begin(), "");
+    WriteChoice(kCustomer, "Customer:", customers, "onchange=\"doChangeCustomer(this);\"");
+    m_request.Printf("<tr><td>Invoice:</td><td><input name=%d id=%d size=24 value=\"%H\" onblur=\"doChangeInvoice(this);\">"
+                     "</td></tr>",
+                     kInvoices, kInvoices, GetFieldText(kInvoices));
+    m_request.Printf("<tr><td></td><td><small><a id=1006 href=\"invoicelist?type=recorded\" target=\"t2\">%H</a></small>"
+                     "</td></tr><tr><td colspan=2>&nbsp;</td></tr>",
+                     "Click here to view list of invoices.");
+    WriteTextField(kAmount, "Amount:", 40, 24);
+    WriteChoice(kMethod, "Method:", PaymentMethods(profile), "");
+    WriteTextField(kReference, "Reference Number:", 100, 24);
+    WriteChoice(kAccount, "Deposit Account:", CashAccounts(profile), "");
+  }
+
+  bool OnSubmit() override {
+    if (LIsWebViewer(m_request)) return true;  // a viewer stores nothing
+    LProfile profile;
+    if (!LOpenSessionBusiness(m_request, profile)) {
+      ShowFormError("The business cannot be opened.");
+      return false;
+    }
+    const std::string date = GetFieldTextTrimmed(kDate);
+    if (date.empty() || !LIsValidDateText(date.c_str())) {
+      SetFieldError(kDate, "Please enter a valid data. Please follow this format YYYY-MM-DD.");
+      return false;
+    }
+    const std::string amountText = GetFieldTextTrimmed(kAmount);
+    int64_t amount = 0;
+    if (!LParseTypedAmount(profile, amountText.c_str(), &amount) || amount == 0) {
+      SetFieldError(kAmount, "Please enter the amount being paid.");
+      return false;
+    }
+    const std::string customer = GetFieldSelectedText(kCustomer);
+    if (customer.empty()) {
+      SetFieldError(kCustomer, "Please enter the customer who made the payment.");
+      return false;
+    }
+    if (!LRecordExists(profile.m_customers->Folder(), customer.c_str())) {
+      SetFieldError(kCustomer, "Cannot find this customer. Please use the select option to select the customer.");
+      return false;
+    }
+    const std::string invoices = GetFieldTextTrimmed(kInvoices);
+    if (!CheckInvoices(profile, invoices.c_str(), customer.c_str())) return false;
+    // The method chosen, as the desktop payment window remembers it.
+    (void)LSetCurrentUserSetting("Payments", "LastOption", std::to_string(GetFieldInt(kMethod)).c_str());
+
+    LCustomerPaymentValues values;
+    values.number = m_id.c_str();
+    values.customer = customer.c_str();
+    values.date = date.c_str();
+    values.amount = amountText.c_str();
+    values.method = GetFieldSelectedText(kMethod);
+    values.reference = GetFieldTextTrimmed(kReference).c_str();
+    values.depositAccount = GetFieldSelectedText(kAccount);
+    values.userName = m_request.Session().GetValue("user");
+    LDataRecord stored;
+    LShortString payments;
+    const bool existing = !m_id.empty() && OpenPayments(profile, payments) && stored.Load(payments.c_str(), m_id.c_str());
+    bool moved = !existing;
+    if (existing) {
+      LShortString storedCustomer;
+      stored.GetString("Customer", "", storedCustomer);
+      moved = strcasecmp(storedCustomer.c_str(), customer.c_str()) != 0 || stored.GetInt64("Amount", 0) != amount;
+      if (moved && !invoices.empty()) NamedShares(profile, stored, invoices.c_str(), customer.c_str(), amount, values);
+    } else {
+      values.number.Clear();
+      values.presetInvoices = invoices.c_str();
+    }
+    stored.Reset();
+    const LOperationOutcome outcome = RecordPayment(profile, values, LPostedAnswers(m_request));
+    if (outcome.kind == LOutcomeKind::kQuestion) {
+      LAskOutcomeQuestion(m_request, outcome);
+      return false;
+    }
+    if (outcome.kind == LOutcomeKind::kCancelled) return false;
+    if (!outcome.IsSaved()) {
+      const int control = outcome.control == 107 ? kCustomer : outcome.control == 112 ? kAmount
+                          : outcome.control == 104 ? kDate : outcome.control == 121 ? kAccount
+                          : outcome.control == 129 ? kInvoices : 0;
+      if (control)
+        SetFieldError(control, outcome.message.c_str());
+      else
+        ShowFormError(outcome.message.IsEmpty() ? "The payment could not be recorded." : outcome.message.c_str());
+      return false;
+    }
+    // A payment whose customer or amount moved returns where the form was opened from.
+    if (moved) Redirect(LSafeReturnTarget(m_request.Session().GetValue("returnurl"), "paymentlist"));
+    return true;
+  }
+
+ private:
+  void WriteChoice(int id, const char* label, const std::vector<std::string>& choices, const char* attributes) {
+    m_request.Printf("<tr><td>%H</td><td><select name=%d id=%d %s>", label, id, id, attributes);
+    const std::string chosen = GetFieldSelectedText(id);
+    for (size_t i = 0; i < choices.size(); ++i)
+      m_request.Printf("<option value=\"%d$%H\"%s>%H</option>", int(i), choices[i].c_str(),
+                       choices[i] == chosen ? " selected" : "", choices[i].c_str());
+    m_request.Printf("</select></td></tr>");
+  }
+
+  // Every invoice named must be a recorded invoice of the customer; the first that is not is named.
+  bool CheckInvoices(LProfile& profile, const char* invoices, const char* customer) {
+    for (LCsvFieldTokenizer t(invoices); !t.AtEnd(); t.Next()) {
+      std::string number = t.Field();
+      number.erase(0, number.find_first_not_of(' '));
+      number.erase(number.find_last_not_of(' ') + 1);
+      if (number.empty()) continue;
+      LInvoiceRecord invoice;
+      if (invoice.Load(profile.m_invoices->Folder(), number.c_str())) {
+        LShortString owner;
+        invoice.GetString("Customer", "", owner);
+        if (owner == customer) continue;
+        LLongString message;
+        message.AppendFormat("Invoice %s has been issued to a different customer.  Please only select invoices issued to %s",
+                             number.c_str(), customer);
+        SetFieldError(kInvoices, message.c_str());
+        return false;
+      }
+      invoice.Reset();
+      LInvoiceRecord draft;
+      if (FindInvoiceByNumber(&profile, &draft, number.c_str()) && draft.IsDraft() &&
+          !LRecordExists(profile.m_recurringInvoices->Folder(), number.c_str()))
+        SetFieldError(kInvoices, "Payments cannot be applied toward draft invoices.");
+      else
+        SetFieldError(kInvoices, "Cannot find the invoice(s). Please click on the 'Click here to view list of invoices.'");
+      return false;
+    }
+    return true;
+  }
+
+  // A payment recorded again with another customer or amount and named invoices: each named invoice
+  // takes at most what it owes (what this payment holds of it counting as owed), in payment order;
+  // every other invoice of the customer takes nothing, so what is left stays unapplied.
+  void NamedShares(LProfile& profile, LDataRecord& stored, const char* invoices, const char* customer, int64_t amount,
+                   LCustomerPaymentValues& values) {
+    LShortString storedCustomer;
+    stored.GetString("Customer", "", storedCustomer);
+    const bool sameCustomer = strcasecmp(storedCustomer.c_str(), customer) == 0;
+    LInvoicePaymentList named(&profile);
+    named.LoadNumbers(invoices);
+    int64_t left = amount;
+    LShortString money;
+    std::vector<std::string> taken;
+    for (const LInvoicePaymentEntry* e = named.First(); e; e = e->next) {
+      const int64_t held = sameCustomer ? GetPaymentAmountForInvoice(stored, e->number.c_str(), profile) : 0;
+      const int64_t share = std::max<int64_t>(0, std::min(left, e->total - e->paid + held));
+      left -= share;
+      profile.FormatMoney(share, money);
+      values.shares.push_back({e->number, money});
+      taken.emplace_back(e->number.c_str());
+    }
+    LInvoicePaymentList all(&profile);
+    all.LoadForCustomer(customer);
+    for (const LInvoicePaymentEntry* e = all.First(); e; e = e->next)
+      if (std::find(taken.begin(), taken.end(), e->number.c_str()) == taken.end())
+        values.shares.push_back({e->number, LShortString("0")});
+  }
+
+  std::string m_id;
+};
+
+}  // namespace
+
+void HandlePaymentList(LWebRequest& request) { LServeWebPage<PaymentListPage>(request); }
+
+void HandlePaymentListPeriod(LWebRequest& request) {
+  static const LListPeriodForm kForm = {"Select Payments", "View Payments", "help/selectpaymentperiodweb.html",
+                                        "paymentlist", nullptr, false, true};
+  LServeListPeriodPage(request, kForm);
+}
+
+void HandlePaymentProp(LWebRequest& request) { LServeWebPage<PaymentPropPage>(request); }
