@@ -250,6 +250,20 @@ TEST_F(WebServerTest, ConnectionsPerAddressAreCappedAndOtherAddressesStillServed
   for (int fd : held) close(fd);
 }
 
+TEST_F(WebServerTest, ConnectionThreadsServeOneConnectionAfterAnotherAndEndWhenLongSpare) {
+  settings.limits.maxConnections = 2;
+  settings.limits.spareThreadMs = 200;
+  StartServer();
+  // More connections than places, one after another: each place comes back while its thread waits.
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(StatusOf(Get("/s.css")), "HTTP/1.1 200 OK") << i;
+  EXPECT_LE(server->ConnectionThreads(), 2);
+  for (int i = 0; i < 500 && server->ActiveConnections() > 0; ++i) usleep(10000);
+  EXPECT_EQ(server->ActiveConnections(), 0);
+  for (int i = 0; i < 500 && server->ConnectionThreads() > 0; ++i) usleep(10000);
+  EXPECT_EQ(server->ConnectionThreads(), 0);
+  EXPECT_EQ(StatusOf(Get("/s.css")), "HTTP/1.1 200 OK");
+}
+
 TEST_F(WebServerTest, TheConnectionRateLimitRefusesAndForgives) {
   settings.limits.rates.connectionShort = 10;
   StartServer();
