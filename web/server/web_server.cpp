@@ -158,7 +158,8 @@ void LWebConnectionThread::Run() {
     m_address = next.address;
     m_holdsPlace = true;
   }
-  // A thread that served many connections ends with its TLS state freed, not after its end.
+  // The TLS library's state of the thread goes before the thread announces its end, so that a
+  // process that ends right after Stop leaves none of it behind.
   LTlsEndThread();
 }
 
