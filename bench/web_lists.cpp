@@ -5,7 +5,8 @@
 //   - a 50 MB multipart upload into a temporary file, against nginx storing the same bytes by PUT;
 //     the server's resident memory is sampled while the upload runs.
 //
-// Each figure is the median of five runs; the ratios are ours over nginx's.
+// Each figure is the median of five runs (the list runs of both servers taken in turn); the ratios
+// are ours over nginx's.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,31 +48,43 @@ struct ListFigures {
   double rps = 0, p99Ms = 0;
 };
 
-ListFigures MeasureList(const std::string& url, const std::string& cookie, const std::string& folder) {
-  std::vector<std::string> ab = {"ab", "-q", "-n", "1500", "-c", "2"};
+// One ab run against url: pages/s and p99 ms. Ends the benchmark when ab fails or gets other
+// replies than 200.
+void RunListAb(const std::string& url, const std::string& cookie, const std::string& folder, int requests,
+               std::vector<double>* rps, std::vector<double>* p99) {
+  std::vector<std::string> ab = {"ab", "-q", "-n", std::to_string(requests), "-c", "2"};
   if (!cookie.empty()) {
     ab.push_back("-C");
     ab.push_back(cookie);
   }
   ab.push_back(url);
-  std::vector<std::string> warm = ab;
-  warm[3] = "200";
-  RunCapture(warm, folder);
-  std::vector<double> rps, p99;
-  for (int i = 0; i < kRuns; ++i) {
-    std::string out = RunCapture(ab, folder);
-    if (out.find("Requests per second") == std::string::npos) {
-      fprintf(stderr, "ab said:\n%s\n", out.c_str());
-      exit(1);
-    }
-    if (out.find("Non-2xx responses") != std::string::npos) {
-      fprintf(stderr, "ab got replies other than 200:\n%s\n", out.c_str());
-      exit(1);
-    }
-    rps.push_back(NumberAfter(out, "Requests per second", false));
-    p99.push_back(NumberAfter(out, "  99%", false));
+  std::string out = RunCapture(ab, folder);
+  if (out.find("Requests per second") == std::string::npos) {
+    fprintf(stderr, "ab said:\n%s\n", out.c_str());
+    exit(1);
   }
-  return {Median(rps), Median(p99)};
+  if (out.find("Non-2xx responses") != std::string::npos) {
+    fprintf(stderr, "ab got replies other than 200:\n%s\n", out.c_str());
+    exit(1);
+  }
+  if (!rps) return;
+  rps->push_back(NumberAfter(out, "Requests per second", false));
+  p99->push_back(NumberAfter(out, "  99%", false));
+}
+
+// Our list page and the peer's file, one run of each in turn, so that both meet the same load of
+// a shared machine; medians of kRuns runs.
+void MeasureLists(const std::string& ourUrl, const std::string& cookie, const std::string& peerUrl,
+                  const std::string& folder, ListFigures* ours, ListFigures* theirs) {
+  RunListAb(ourUrl, cookie, folder, 200, nullptr, nullptr);
+  RunListAb(peerUrl, "", folder, 200, nullptr, nullptr);
+  std::vector<double> rps, p99, peerRps, peerP99;
+  for (int i = 0; i < kRuns; ++i) {
+    RunListAb(ourUrl, cookie, folder, 1500, &rps, &p99);
+    RunListAb(peerUrl, "", folder, 1500, &peerRps, &peerP99);
+  }
+  *ours = {Median(rps), Median(p99)};
+  *theirs = {Median(peerRps), Median(peerP99)};
 }
 
 // Sends head and body over one connection and waits for the reply; the seconds it took, or -1.
@@ -170,7 +183,16 @@ int main() {
   }
   LPeerWriteFile(folder + "/www/list1000.html", html);
   chmod((folder + "/www/list1000.html").c_str(), 0644);
-  ListFigures oursList = MeasureList("http://127.0.0.1:" + std::to_string(port) + listPath, cookie, folder);
+  LTestPeerProcess nginx;
+  uint16_t nginxPort = 0;
+  if (!StartNginx(&nginx, folder, &nginxPort,
+                  "    location /dav/ { dav_methods PUT; client_max_body_size 200m; client_body_buffer_size 64k; }\n")) {
+    fprintf(stderr, "nginx did not start in %s\n", folder.c_str());
+    return 1;
+  }
+  ListFigures oursList, theirsList;
+  MeasureLists("http://127.0.0.1:" + std::to_string(port) + listPath, cookie,
+               "http://127.0.0.1:" + std::to_string(nginxPort) + "/list1000.html", folder, &oursList, &theirsList);
 
   // 50 MB in one file part.
   std::string content(kUploadBytes, '\0');
@@ -188,14 +210,6 @@ int main() {
   UploadFigures oursUpload = MeasureUpload(port, head, body, "301:statement.bin:52428800");
   server.Stop();
 
-  LTestPeerProcess nginx;
-  uint16_t nginxPort = 0;
-  if (!StartNginx(&nginx, folder, &nginxPort,
-                  "    location /dav/ { dav_methods PUT; client_max_body_size 200m; client_body_buffer_size 64k; }\n")) {
-    fprintf(stderr, "nginx did not start in %s\n", folder.c_str());
-    return 1;
-  }
-  ListFigures theirsList = MeasureList("http://127.0.0.1:" + std::to_string(nginxPort) + "/list1000.html", "", folder);
   std::string put = "PUT /dav/statement.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
                     std::to_string(body.size()) + "\r\n\r\n";
   UploadFigures theirsUpload = MeasureUpload(nginxPort, put, body, " 20");
@@ -208,5 +222,6 @@ int main() {
   Print("list p99 ms (ab -c 2)", oursList.p99Ms, theirsList.p99Ms, "ours <= 40 ms");
   Print("upload MB/s", oursUpload.mbPerSecond, theirsUpload.mbPerSecond, "ours >= 100");
   Print("resident growth during upload, KB", oursUpload.residentGrowthKb, 0, "ours < 2048 KB (nginx: other process)");
+  RunCapture({"rm", "-rf", folder}, "/tmp");
   return 0;
 }

@@ -1,6 +1,6 @@
 // The web user pages under load, with a peer for each figure:
 //   - the logged-on main page with 1,000 live sessions and 200 accounts (ab with the session cookie,
-//     16 at once), against nginx serving the same page's bytes as a static file;
+//     16 at once, medians of five runs), against nginx serving the same page's bytes as a static file;
 //   - one logon's key derivation (PBKDF2-HMAC-SHA-256, the stored iteration count), against
 //     python's hashlib (OpenSSL) deriving the same;
 //   - the main page's p99 while a storm of 40 logons a second runs, against its p99 without one.
@@ -151,10 +151,31 @@ int main() {
   uint16_t nginxPort = 0;
   const bool haveNginx = StartNginx(&nginx, folder, &nginxPort);
 
+  // Medians of five runs, ours and nginx's in turn so that both meet the same load of a shared
+  // machine.
+  const std::string peerUrl = "http://127.0.0.1:" + std::to_string(nginxPort) + "/main.html";
   RunAb(url, cookie, 2000, folder);  // warm-up
-  AbFigures ours = RunAb(url, cookie, 20000, folder);
-  AbFigures theirs;
-  if (haveNginx) theirs = RunAb("http://127.0.0.1:" + std::to_string(nginxPort) + "/main.html", "", 20000, folder);
+  if (haveNginx) RunAb(peerUrl, "", 2000, folder);
+  std::vector<double> rps, p99, peerRps, peerP99;
+  AbFigures ours, theirs;
+  ours.failed = theirs.failed = 0;
+  for (int run = 0; run < 5; ++run) {
+    AbFigures one = RunAb(url, cookie, 8000, folder);
+    rps.push_back(one.rps);
+    p99.push_back(one.p99);
+    ours.failed += one.failed;
+    if (!haveNginx) continue;
+    one = RunAb(peerUrl, "", 8000, folder);
+    peerRps.push_back(one.rps);
+    peerP99.push_back(one.p99);
+    theirs.failed += one.failed;
+  }
+  ours.rps = Median(rps);
+  ours.p99 = Median(p99);
+  if (haveNginx) {
+    theirs.rps = Median(peerRps);
+    theirs.p99 = Median(peerP99);
+  }
 
   // One logon's key derivation: ours and python's hashlib on the same parameters.
   std::vector<double> derivations;

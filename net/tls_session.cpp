@@ -218,6 +218,8 @@ size_t LTlsPending(LTlsSession* session) {
 
 bool LTlsHasBuffered(LTlsSession* session) { return SSL_has_pending(session->ssl) == 1; }
 
+void LTlsEndThread() { OPENSSL_thread_stop(); }
+
 void LTlsClose(LTlsSession* session) {
   if (!session) return;
   if (SSL_is_init_finished(session->ssl)) {

@@ -33,6 +33,11 @@ size_t LTlsPending(LTlsSession* session);
 bool LTlsHasBuffered(LTlsSession* session);
 // Sends the close notification (without waiting for an answer) and frees the session.
 void LTlsClose(LTlsSession* session);
+// Frees the TLS library's state of the calling thread (its error queue and random generators),
+// which the library would otherwise free only after the thread has ended. A long-lived thread that
+// used TLS calls it before it announces its end, so that an owner may end the process right after
+// without that state left behind. Later TLS calls on the thread make it anew.
+void LTlsEndThread();
 
 // Adds the certificate authorities of a PEM file to the trust store of every session made after
 // the call (the system's store stays trusted). An empty path or null removes the extra file.

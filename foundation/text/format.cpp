@@ -3,6 +3,7 @@
 // public entry points.
 #include "foundation/text/format.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,28 @@ class GrowSink {
     m_text.Data()[m_length++] = byte;
   }
 
+  // The same as Put for each byte, with one check and one copy: the text grows by four until the
+  // run fits, and at the cap what does not fit is dropped.
+  void PutRun(const char* bytes, size_t n) {
+    if (n == 0) return;
+    uint64_t capacity = m_text.Capacity();
+    if (m_length + n >= capacity) {
+      uint64_t grown = capacity;
+      while (grown <= m_length + n && grown < LStringLongTemplate<char>::kMaxCapacity) {
+        grown *= 4;
+        if (grown > LStringLongTemplate<char>::kMaxCapacity) grown = LStringLongTemplate<char>::kMaxCapacity;
+      }
+      if (grown > capacity) {
+        m_text.SetLength(m_length);
+        m_text.Reserve(grown);
+        capacity = grown;
+      }
+      if (m_length + n >= capacity) n = static_cast<size_t>(capacity - 1 - m_length);
+    }
+    memcpy(m_text.Data() + m_length, bytes, n);
+    m_length += n;
+  }
+
   // Sets the text's length to what was written and terminates it; returns the length.
   uint64_t Finish() {
     m_text.SetLength(m_length);
@@ -42,14 +65,31 @@ class GrowSink {
   uint64_t m_length = 0;
 };
 
+// A run of bytes into either destination, as Put would write them one by one.
+void PutBytes(GrowSink& out, const char* bytes, size_t n) { out.PutRun(bytes, n); }
+void PutBytes(LBoundedWriter& out, const char* bytes, size_t n) {
+  if (n > out.limit - out.used) n = out.limit - out.used;
+  memcpy(out.buffer + out.used, bytes, n);
+  out.used += n;
+}
+
 // ---- Escape writers ------------------------------------------------------------------------------
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 template <class Sink>
 void PutText(Sink& out, std::string_view text) {
-  for (char c : text) out.Put(c);
+  PutBytes(out, text.data(), text.size());
 }
+
+// The bytes the HTML escape changes: the five entities and the line breaks.
+struct HtmlSpecials {
+  bool is[256] = {};
+  constexpr HtmlSpecials() {
+    for (unsigned char c : {'"', '&', '\'', '<', '>', '\n', '\r'}) is[c] = true;
+  }
+};
+constexpr HtmlSpecials kHtmlSpecials;
 
 template <class Sink>
 void PutPlain(Sink& out, std::string_view text) {
@@ -68,8 +108,11 @@ void PutHtml(Sink& out, std::string_view text) {
     breaks = 0;
     runByte = 0;
   };
-  for (char c : text) {
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const char c = text[i];
     if (c == '\n' || c == '\r') {
+      ++i;
       if (breaks == 0) runByte = c;
       if (c != runByte) continue;
       ++breaks;
@@ -77,13 +120,21 @@ void PutHtml(Sink& out, std::string_view text) {
       continue;
     }
     flush();
+    if (!kHtmlSpecials.is[static_cast<unsigned char>(c)]) {
+      // A run of bytes that pass unchanged goes in one piece.
+      const size_t start = i;
+      while (i < n && !kHtmlSpecials.is[static_cast<unsigned char>(text[i])]) ++i;
+      PutBytes(out, text.data() + start, i - start);
+      continue;
+    }
+    ++i;
     switch (c) {
       case '"': PutText(out, "&quot;"); break;
       case '&': PutText(out, "&amp;"); break;
       case '\'': PutText(out, "&#39;"); break;
       case '<': PutText(out, "&lt;"); break;
       case '>': PutText(out, "&gt;"); break;
-      default: out.Put(c);
+      default: break;
     }
   }
   flush();
@@ -284,6 +335,33 @@ bool IsInteger(const LFormatArg& arg) {
   return arg.kind == LFormatArg::Kind::kInt || arg.kind == LFormatArg::Kind::kUint;
 }
 
+// A decimal conversion without precision (%d, %i, %u with a width and zero padding or not) written
+// as C writes it, without a C format: the common case of page and record texts.
+void FormatDecimal(bool isSigned, const Modifiers& m, const LFormatArg& arg, char (&out)[kMaxConversionText + 1]) {
+  char digits[24];
+  char* end = isSigned ? std::to_chars(digits, digits + sizeof digits, AsSigned(arg)).ptr
+                       : std::to_chars(digits, digits + sizeof digits, AsUnsigned(arg)).ptr;
+  const size_t length = static_cast<size_t>(end - digits);
+  const size_t width = m.width > 0 ? static_cast<size_t>(m.width) : 0;  // at most kMaxWidth
+  const size_t pad = width > length ? width - length : 0;
+  char* at = out;
+  if (m.zeroPad) {
+    // Zeros go between the sign and the digits.
+    const char* from = digits;
+    if (*from == '-') *at++ = *from++;
+    memset(at, '0', pad);
+    at += pad;
+    memcpy(at, from, static_cast<size_t>(end - from));
+    at += end - from;
+  } else {
+    memset(at, ' ', pad);
+    at += pad;
+    memcpy(at, digits, length);
+    at += length;
+  }
+  *at = 0;
+}
+
 // Writes the text of one numeric conversion (at most 271 bytes) into out; false when the
 // conversion, its modifiers or its argument's kind is refused.
 bool FormatNumber(char conversion, const Modifiers& m, const LFormatArg& arg, char (&out)[kMaxConversionText + 1]) {
@@ -294,6 +372,10 @@ bool FormatNumber(char conversion, const Modifiers& m, const LFormatArg& arg, ch
     case 'd':
     case 'i':
       if (!IsInteger(arg) || !integerLength) return false;
+      if (m.precision < 0) {
+        FormatDecimal(true, m, arg, out);
+        return true;
+      }
       BuildCFormat(m, true, "ll", conversion, cFormat);
       snprintf(out, sizeof out, cFormat, static_cast<long long>(AsSigned(arg)));
       return true;
@@ -302,6 +384,10 @@ bool FormatNumber(char conversion, const Modifiers& m, const LFormatArg& arg, ch
     case 'X':
     case 'o':
       if (!IsInteger(arg) || !integerLength) return false;
+      if (conversion == 'u' && m.precision < 0) {
+        FormatDecimal(false, m, arg, out);
+        return true;
+      }
       BuildCFormat(m, true, "ll", conversion, cFormat);
       snprintf(out, sizeof out, cFormat, static_cast<unsigned long long>(AsUnsigned(arg)));
       return true;
@@ -347,7 +433,9 @@ void Format(Sink& out, const char* format, const LFormatArg* args, size_t count)
   const char* p = format;
   while (*p) {
     if (*p != '%') {
-      out.Put(*p++);
+      const char* literal = p;
+      p = strchrnul(p, '%');
+      PutBytes(out, literal, static_cast<size_t>(p - literal));
       continue;
     }
     ++p;

@@ -53,8 +53,14 @@ bool LWebTableRowBase::IsBeforeText(const LWebTableRowBase& other) const {
   return Ordered(other, [](const char* a, const char* b) { return strcasecmp(a, b); });
 }
 
+LLongString& LWebTableRowBase::CellScratch() {
+  static thread_local LLongString scratch(1024);
+  scratch.Clear();
+  return scratch;
+}
+
 void LWebTableRowBase::AddLinkCell(const char* address, const char* caption) {
-  LLongString text;
+  LLongString& text = CellScratch();
   if (!m_linkParameters.IsEmpty())
     text.AppendFormat("<a href=\"%H?%H\">%H</a>", address, m_linkParameters.c_str(), caption);
   else
@@ -63,7 +69,7 @@ void LWebTableRowBase::AddLinkCell(const char* address, const char* caption) {
 }
 
 void LWebTableRowBase::AddImageLinkCell(const char* address, const char* image, const char* toolTip) {
-  LLongString text;
+  LLongString& text = CellScratch();
   text.AppendFormat("<a href=\"%H%s%H\"><img src=\"%H\" height=16 width=16 title=\"%H\" alt=\"%H\" border=0></a>",
                     address, m_linkParameters.IsEmpty() ? "" : "?", m_linkParameters.c_str(), image, toolTip, toolTip);
   AddCell(text.c_str());
@@ -71,7 +77,7 @@ void LWebTableRowBase::AddImageLinkCell(const char* address, const char* image, 
 
 void LWebTableRowBase::AddCellWithIntSortKey(int32_t value, const char* text) {
   uint32_t shifted = static_cast<uint32_t>(static_cast<int64_t>(value) + 2147483647);
-  LLongString formatted;
+  LLongString& formatted = CellScratch();
   formatted.AppendFormat("%10u", shifted);
   AddCellWithKey(formatted.c_str(), text);
 }

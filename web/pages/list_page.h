@@ -82,13 +82,13 @@ class LWebTableRowBase {
   }
   template <typename... Args>
   void AddCellFormat(const char* format, const Args&... args) {
-    LLongString text;
+    LLongString& text = CellScratch();
     text.AppendFormat(format, args...);
     AddCell(text.c_str());
   }
   template <typename... Args>
   void AddCellFormatWithSortKey(const char* key, const char* format, const Args&... args) {
-    LLongString text;
+    LLongString& text = CellScratch();
     text.AppendFormat(format, args...);
     AddCellWithKey(key, text.c_str());
   }
@@ -112,6 +112,10 @@ class LWebTableRowBase {
   }
 
  protected:
+  // An empty text of the calling thread that the cell builders format into before the cell copies
+  // it, so that a list of thousands of cells does not make a buffer for each. The arguments of a
+  // builder never point into it: only the builders themselves reach it.
+  static LLongString& CellScratch();
   // The cell of the sort column, or null.
   const LWebTableCell* SortCell() const;
   // Applies group, missing cells and direction around a comparison of the two sort keys (<0, 0, >0).

@@ -15,11 +15,36 @@ constexpr const char kMakerNotice[] = "Varnholt Software";
 
 bool LWebRequest::Send(const void* data, uint64_t length, int timeoutMs) {
   if (length == 0) return true;
-  if (!m_stream || m_stream->SendAll(m_connection, data, length, timeoutMs) != 0) {
+  if (!m_stream || m_sendFailed) {
+    m_keepAlive = false;
+    return false;
+  }
+  if (m_replyBuffer.size() + length > kReplyBufferBytes && !Flush()) return false;
+  if (length <= kReplyBufferBytes) {
+    if (m_replyBuffer.capacity() < kReplyBufferBytes) m_replyBuffer.reserve(kReplyBufferBytes);
+    m_replyBuffer.append(static_cast<const char*>(data), static_cast<size_t>(length));
+    if (timeoutMs > m_bufferTimeoutMs) m_bufferTimeoutMs = timeoutMs;
+    return true;
+  }
+  if (m_stream->SendAll(m_connection, data, length, timeoutMs) != 0) {
+    m_sendFailed = true;
     m_keepAlive = false;
     return false;
   }
   return true;
+}
+
+bool LWebRequest::Flush() {
+  if (m_replyBuffer.empty()) return !m_sendFailed;
+  const int timeoutMs = SendTimeout(m_bufferTimeoutMs, m_replyBuffer.size());
+  const bool sent = m_stream->SendAll(m_connection, m_replyBuffer.data(), m_replyBuffer.size(), timeoutMs) == 0;
+  m_replyBuffer.clear();
+  m_bufferTimeoutMs = 0;
+  if (!sent) {
+    m_sendFailed = true;
+    m_keepAlive = false;
+  }
+  return sent;
 }
 
 void LWebRequest::WritePageHeader(const char* navLinks, const char* title, const char* user, const char* style) {

@@ -28,7 +28,10 @@ LWebRequest::LWebRequest(LWaitHandler* connection, LSocketStream* stream, uint32
   LFormatIPv4(m_clientText, clientAddress);
 }
 
-LWebRequest::~LWebRequest() { m_session.Save(); }
+LWebRequest::~LWebRequest() {
+  (void)Flush();
+  m_session.Save();
+}
 
 void LWebRequest::SetHeader(const char* name, const char* value) {
   LShortString lower;

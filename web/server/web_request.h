@@ -3,8 +3,10 @@
 // to the page handler and destroyed after the reply (which writes the session back). It carries
 // the method, the request target, the decoded page name, the query and form parameters, the
 // cookies, the headers, the client's address, the session, and the keep-alive flag; and it is the
-// reply writer: everything a handler sends goes through its operations straight to the connection
-// (nothing is buffered beyond one call).
+// reply writer: everything a handler sends goes through its operations to the connection. Small pieces
+// wait in a reply buffer of kReplyBufferBytes, so a page written in many small pieces leaves in few
+// sends; the buffer goes out when it is full, on Flush, and when the request ends (before the
+// session is written back). A handler that reads from the stream after writing calls Flush first.
 //
 // Header names compare without regard to letter case: they are stored lower-cased. Parameters may
 // hold one name more than once (query and body); a look-up then finds one of them.
@@ -14,11 +16,13 @@
 // headers queued with AddReplyHeader (a new session's Set-Cookie), which are sent once.
 //
 // Failed sends are not reported to the handler: the writer stops that piece, clears keep-alive so
-// the connection ends after the handler, and later pieces fail the same way.
+// the connection ends after the handler, and later pieces fail the same way. A piece that waits in
+// the buffer counts as sent; its failure shows at the flush that carries it.
 //
 // Thread safety: a request belongs to its connection thread.
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/text/format.h"
 #include "foundation/text/string.h"
@@ -37,6 +41,8 @@ class LWebRequest {
   // Time-outs of the writer, milliseconds.
   static constexpr int kLongSendMs = 60000;
   static constexpr int kShortSendMs = 20000;
+  // Pieces are gathered up to this many bytes before they are sent.
+  static constexpr size_t kReplyBufferBytes = 32768;
 
   LWebRequest(LWaitHandler* connection, LSocketStream* stream, uint32_t clientAddress, LWebSessionStore* sessions);
   ~LWebRequest();
@@ -120,8 +126,12 @@ class LWebRequest {
   static int SendTimeout(int baseMs, uint64_t length) {
     return static_cast<int>(length > 86400000u ? 86400000u + baseMs : length + baseMs);
   }
-  // Sends bytes as they are; false when the send failed (keep-alive is then cleared).
+  // Sends bytes as they are (through the reply buffer); false when the send failed (keep-alive is
+  // then cleared). The time-out bounds the sending of this piece; a flush gets the longest time-out
+  // of the pieces it carries plus 1 ms per byte.
   bool Send(const void* data, uint64_t length, int timeoutMs);
+  // Sends what waits in the reply buffer; true when nothing waits or it all went out.
+  bool Flush();
 
   // The status line, headers (Connection: close, Cache-Control: no-store, the security and queued
   // headers), the HTML head and the header bar of a page. Clears keep-alive. navLinks is HTML and
@@ -159,6 +169,9 @@ class LWebRequest {
   LLongString m_target;
   LWebSession m_session;
   LLongString m_replyHeaders;
+  std::string m_replyBuffer;
+  int m_bufferTimeoutMs = 0;
+  bool m_sendFailed = false;
   LWebServer* m_server = nullptr;
   int m_method = 0;
   bool m_keepAlive = false;

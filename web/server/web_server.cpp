@@ -20,6 +20,7 @@
 #include "net/local_address.h"
 #include "net/socket_stream.h"
 #include "net/tcp_listener.h"
+#include "net/tls_session.h"
 #include "web/server/page_registry.h"
 #include "web/server/request_text.h"
 #include "web/server/web_request.h"
@@ -113,16 +114,18 @@ class LWebServerListener : public LTCPListener {
 
 class LWebConnectionThread : public LDetachedThread {
  public:
-  LWebConnectionThread(LWebServer* server, int fd, uint32_t address, bool threaded)
-      : m_server(server), m_address(address), m_threaded(threaded) {
-    m_stream.Attach(&fd);
-  }
-  // Gives the connection's place back, whether or not the thread ever ran.
-  ~LWebConnectionThread() override { m_server->Release(m_address, m_threaded); }
+  // A thread for the connection fd from address, whose place the server has counted. A spare
+  // thread goes on to the connections the server hands it once this one ends.
+  LWebConnectionThread(LWebServer* server, int fd, uint32_t address, bool spare)
+      : m_server(server), m_fd(fd), m_address(address), m_spare(spare) {}
+  // Gives back the place of a connection the thread never served (it could not start).
+  ~LWebConnectionThread() override;
 
   void Run() override;
 
  private:
+  // The current connection, from the TLS hook to the end of its request loop.
+  void ServeConnection();
   // One request; false when the connection is to end.
   bool ServeOne();
   bool ReadHead(LWebRequest& request, int64_t deadline);
@@ -131,12 +134,36 @@ class LWebConnectionThread : public LDetachedThread {
 
   LWebServer* m_server;
   LSocketStream m_stream;
+  int m_fd;  // the connection not yet taken into m_stream, -1 once taken
   uint32_t m_address;
-  bool m_threaded;
+  bool m_spare;
+  bool m_holdsPlace = true;
 };
+
+LWebConnectionThread::~LWebConnectionThread() {
+  if (m_fd >= 0) close(m_fd);
+  if (m_holdsPlace) (void)m_server->Release(m_address, false, nullptr);
+  if (m_spare) m_server->ThreadGone();
+}
 
 void LWebConnectionThread::Run() {
   pthread_setname_np(pthread_self(), "WEBC");
+  for (;;) {
+    m_stream.Attach(&m_fd);
+    ServeConnection();
+    m_holdsPlace = false;
+    LWebServer::LPendingConnection next;
+    if (!m_server->Release(m_address, m_spare, &next)) break;
+    m_fd = next.fd;
+    m_address = next.address;
+    m_holdsPlace = true;
+  }
+  // The TLS library's state of the thread goes before the thread announces its end, so that a
+  // process that ends right after Stop leaves none of it behind.
+  LTlsEndThread();
+}
+
+void LWebConnectionThread::ServeConnection() {
   int on = 1;
   setsockopt(m_stream.Descriptor(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   const LWebServerLimits& limits = m_server->Settings().limits;
@@ -218,6 +245,7 @@ bool LWebConnectionThread::ServeOne() {
     } else if (!entry.readsBody) {
       request.SetKeepAlive(false);  // its body is still in the connection
     }
+    (void)request.Flush();
     return request.KeepAlive();
   }
 
@@ -232,6 +260,7 @@ bool LWebConnectionThread::ServeOne() {
   const char* length = request.Header("Content-Length");
   if (method == kLHttpPost && length && strcmp(length, "0") != 0) request.SetKeepAlive(false);
   LSendWebFile(request, m_server->WebRootDescriptor(), request.PageName(), &m_server->NotFoundLog());
+  (void)request.Flush();
   return request.KeepAlive();
 }
 
@@ -393,6 +422,11 @@ bool LWebServer::Start(int waitMs) {
 void LWebServer::Stop() {
   if (m_listener) {
     m_listener->StopAndWait();
+    {
+      std::lock_guard<std::mutex> hold(m_countMutex);
+      m_stopping = true;
+    }
+    m_connectionWaiting.notify_all();
     LSignalStopAll(&m_listener->m_threads);
     LStopAndDeleteAll(&m_listener->m_threads);
     m_listener.reset();
@@ -401,6 +435,22 @@ void LWebServer::Stop() {
     // A thread that ended by itself has left the list but may still be on its way out.
     std::unique_lock<std::mutex> hold(m_countMutex);
     m_threadsGone.wait(hold, [&] { return m_threaded == 0; });
+  }
+  // Connections promised to spare threads that were stopped first are closed unserved.
+  for (;;) {
+    LPendingConnection left;
+    {
+      std::lock_guard<std::mutex> hold(m_countMutex);
+      if (m_pending.empty()) {
+        m_spare = 0;
+        m_stopping = false;
+        break;
+      }
+      left = m_pending.front();
+      m_pending.pop_front();
+    }
+    close(left.fd);
+    (void)Release(left.address, false, nullptr);
   }
   {
     std::lock_guard<std::mutex> hold(m_bindMutex);
@@ -420,6 +470,11 @@ uint16_t LWebServer::Port() const { return m_listener ? m_listener->BoundPort() 
 int LWebServer::ActiveConnections() {
   std::lock_guard<std::mutex> hold(m_countMutex);
   return m_active;
+}
+
+int LWebServer::ConnectionThreads() {
+  std::lock_guard<std::mutex> hold(m_countMutex);
+  return m_threaded;
 }
 
 void LWebServer::OnBindResult(bool listening) {
@@ -451,6 +506,13 @@ void LWebServer::Accept(int* fd, uint32_t address) {
     }
     ++mine;
     ++m_active;
+    if (m_spare > 0) {
+      --m_spare;
+      m_pending.push_back({*fd, address});
+      *fd = -1;
+      m_connectionWaiting.notify_one();
+      return;
+    }
     ++m_threaded;
   }
   auto* thread = new LWebConnectionThread(this, *fd, address, true);
@@ -460,12 +522,28 @@ void LWebServer::Accept(int* fd, uint32_t address) {
   (void)thread->StartInList(&m_listener->m_threads, limits.threadPriority);
 }
 
-void LWebServer::Release(uint32_t address, bool threaded) {
-  std::lock_guard<std::mutex> hold(m_countMutex);
+bool LWebServer::Release(uint32_t address, bool asSpare, LPendingConnection* next) {
+  std::unique_lock<std::mutex> hold(m_countMutex);
   auto it = m_perAddress.find(address);
   if (it != m_perAddress.end() && --it->second <= 0) m_perAddress.erase(it);
   --m_active;
-  if (threaded && --m_threaded == 0) m_threadsGone.notify_all();
+  if (!asSpare || m_stopping) return false;
+  ++m_spare;
+  m_connectionWaiting.wait_for(hold, std::chrono::milliseconds(m_settings.limits.spareThreadMs),
+                               [&] { return !m_pending.empty() || m_stopping; });
+  if (m_pending.empty()) {
+    --m_spare;  // nobody promised this thread a connection
+    return false;
+  }
+  if (m_stopping) return false;  // Stop closes what is pending
+  *next = m_pending.front();
+  m_pending.pop_front();
+  return true;
+}
+
+void LWebServer::ThreadGone() {
+  std::lock_guard<std::mutex> hold(m_countMutex);
+  if (--m_threaded == 0) m_threadsGone.notify_all();
 }
 
 bool LIsAllowedHost(const char* hostHeader, const std::vector<std::string>& allowed) {

@@ -1,10 +1,15 @@
 #pragma once
 // The web server: a listener thread that accepts TCP connections on one port, applies the
-// per-address limits, and serves each connection on a thread of its own. A connection thread reads
+// per-address limits, and hands each connection to a connection thread of its own: a spare thread
+// that waits for work when there is one, else a new thread. A thread whose connection has ended
+// waits up to spareThreadMs as a spare for the next one, then ends. A connection thread reads
 // HTTP/1.1 requests one after another: the request line (probe paths and methods other than GET
 // and POST are answered before any header is read), the headers, then either a registered page
 // (session cookie resolved, form body read, the registry's admission rules, the handler) or a file
 // of the web root.
+//
+// Connection threads are never more than the connections open at once at any time since the
+// oldest of them started, so maxConnections bounds them as it bounds connections.
 //
 // Bounds (LWebServerLimits, all passed in so tests can shrink them): the wait for a request's
 // first byte; the whole head within a time from its first byte; each line of the head; the number
@@ -24,6 +29,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,7 +53,8 @@ struct LWebServerLimits {
   uint64_t maxBodyBytes = 3000000;       // 413 past this
   int bodyBaseMs = 20000;                // a body may take this long plus its size at the floor rate
   uint32_t bodyFloorBytesPerSecond = 4096;
-  int maxConnections = 512;              // connection threads in all
+  int maxConnections = 512;              // open connections (and so connection threads) in all
+  int spareThreadMs = 30000;             // a connection thread waits this long for the next connection
   int maxPerAddress = 32;                // open connections of one client address
   int sessionPenaltyMs = 550;            // delay of a request with a cookie while over the session limit
   int retryDelayMs = 30000;              // between attempts to bind the port
@@ -111,6 +118,8 @@ class LWebServer {
   // The bound port (useful with port 0), 0 while not listening.
   uint16_t Port() const;
   int ActiveConnections();
+  // Connection threads not yet ended: serving a connection or spare.
+  int ConnectionThreads();
 
   const LWebServerSettings& Settings() const { return m_settings; }
   LWebPageRegistry& Pages() const { return *m_pages; }
@@ -125,10 +134,19 @@ class LWebServer {
   friend class LWebServerListener;
   friend class LWebConnectionThread;
 
+  struct LPendingConnection {
+    int fd;
+    uint32_t address;
+  };
+
   // Called by the listener thread for each accepted connection; takes *fd when it keeps it.
   void Accept(int* fd, uint32_t address);
-  // Gives a connection's place back; `threaded` for a connection that had a thread of its own.
-  void Release(uint32_t address, bool threaded);
+  // Gives the place of a connection that has ended back. With asSpare, the calling connection
+  // thread then waits up to spareThreadMs for the next connection: true with it in *next, false
+  // when none came or the server stops (the thread then ends).
+  bool Release(uint32_t address, bool asSpare, LPendingConnection* next);
+  // A connection thread object of the listener's list is being destroyed.
+  void ThreadGone();
   void OnBindResult(bool listening);
 
   LWebServerSettings m_settings;
@@ -148,6 +166,11 @@ class LWebServer {
   int m_threaded = 0;
   std::condition_variable m_threadsGone;
   std::unordered_map<uint32_t, int> m_perAddress;
+  // Accepted connections promised to spare threads, oldest first; each was counted off m_spare.
+  std::deque<LPendingConnection> m_pending;
+  int m_spare = 0;  // spare threads waiting and not yet promised a connection
+  bool m_stopping = false;
+  std::condition_variable m_connectionWaiting;
 
   std::mutex m_bindMutex;
   std::condition_variable m_bindChanged;

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -135,6 +136,34 @@ TEST(Format, ConversionsAndModifiers) {
   char expected[64];
   snprintf(expected, sizeof expected, "%p", static_cast<void*>(&x));
   EXPECT_EQ(Fmt("%p", &x), expected);
+}
+
+TEST(Format, DecimalsAreWrittenAsCWritesThem) {
+  const char* const formats32[] = {"%d", "%i", "%5d", "%05d", "%012d", "%0d", "%1d", "%u", "%10u", "%010u", "%255d"};
+  const int values32[] = {0, 7, -7, 42, -42, 12345, INT_MAX, INT_MIN, -1};
+  for (const char* format : formats32) {
+    for (int value : values32) {
+      char expected[300];
+      if (strchr(format, 'u'))
+        snprintf(expected, sizeof expected, format, static_cast<unsigned>(value));
+      else
+        snprintf(expected, sizeof expected, format, value);
+      EXPECT_EQ(Fmt(format, value), expected) << format << " " << value;
+      EXPECT_EQ(Bounded(sizeof expected, format, value), expected) << format << " " << value;
+    }
+  }
+  const char* const formats64[] = {"%lld", "%20lld", "%021lld", "%llu", "%25llu"};
+  const long long values64[] = {0, -1, LLONG_MIN, LLONG_MAX, 1234567890123LL};
+  for (const char* format : formats64) {
+    for (long long value : values64) {
+      char expected[64];
+      if (strchr(format, 'u'))
+        snprintf(expected, sizeof expected, format, static_cast<unsigned long long>(value));
+      else
+        snprintf(expected, sizeof expected, format, value);
+      EXPECT_EQ(Fmt(format, value), expected) << format << " " << value;
+    }
+  }
 }
 
 TEST(Format, RefusedConversionsWriteNothingAndKeepTheirArgument) {

@@ -1,6 +1,6 @@
 // The reply writer on a real socket pair: the page header for desktop and phone browsers,
 // redirects (also to the logon page), text-area escaping, status replies with queued headers,
-// downloads with hostile file names, and formatted output with every escape.
+// downloads with hostile file names, formatted output with every escape, and the reply buffer.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,12 +26,15 @@ class ReplyWriterTest : public ::testing::Test {
   }
   void TearDown() override {
     request.reset();
-    close(pair[1]);
+    if (pair[1] >= 0) close(pair[1]);
   }
-  // Everything written so far.
+  // Everything written so far, the reply buffer flushed.
   std::string Written() {
-    return LTestReadAll(pair[1], 50);
+    EXPECT_TRUE(request->Flush());
+    return Arrived();
   }
+  // What reached the peer without a flush.
+  std::string Arrived() { return LTestReadAll(pair[1], 50); }
 
   int pair[2] = {-1, -1};
   LBlockingWaitHandler wait;
@@ -115,6 +118,36 @@ TEST_F(ReplyWriterTest, DownloadNamesCannotBreakTheHeader) {
       << reply;
   EXPECT_NE(reply.find("Cache-Control: private\r\n"), std::string::npos);
   EXPECT_EQ(reply.substr(reply.size() - 8), "\r\n\r\n%PDF");
+}
+
+TEST_F(ReplyWriterTest, SmallPiecesWaitAndEverythingLeavesInOrder) {
+  ASSERT_TRUE(request->Send("head|", 5, 1000));
+  request->Printf("%d|", 7);
+  EXPECT_EQ(Arrived(), "");
+  // A piece bigger than the buffer pushes out what waits, then goes itself.
+  const std::string big(LWebRequest::kReplyBufferBytes + 100, 'b');
+  ASSERT_TRUE(request->Send(big.data(), big.size(), 1000));
+  EXPECT_EQ(Arrived(), "head|7|" + big);
+  // Pieces that together pass the buffer's size leave at the crossing.
+  const std::string half(LWebRequest::kReplyBufferBytes / 2 + 1, 'h');
+  ASSERT_TRUE(request->Send(half.data(), half.size(), 1000));
+  ASSERT_TRUE(request->Send(half.data(), half.size(), 1000));
+  EXPECT_EQ(Arrived(), half);
+  request->Printf("tail");
+  // The end of the request sends what still waits.
+  request.reset();
+  EXPECT_EQ(Arrived(), half + "tail");
+}
+
+TEST_F(ReplyWriterTest, AFailedFlushEndsTheConnectionAndLaterPiecesFailAtOnce) {
+  close(pair[1]);
+  pair[1] = -1;
+  EXPECT_TRUE(request->Send("waits", 5, 1000));
+  EXPECT_TRUE(request->KeepAlive());
+  EXPECT_FALSE(request->Flush());
+  EXPECT_FALSE(request->KeepAlive());
+  EXPECT_FALSE(request->Send("more", 4, 1000));
+  EXPECT_FALSE(request->Flush());
 }
 
 TEST_F(ReplyWriterTest, MobileBrowsers) {

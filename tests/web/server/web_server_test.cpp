@@ -250,6 +250,35 @@ TEST_F(WebServerTest, ConnectionsPerAddressAreCappedAndOtherAddressesStillServed
   for (int fd : held) close(fd);
 }
 
+TEST_F(WebServerTest, ConnectionThreadsServeOneConnectionAfterAnotherAndEndWhenLongSpare) {
+  settings.limits.maxConnections = 2;
+  StartServer();
+  auto waitForNoConnection = [&] {
+    for (int i = 0; i < 500 && server->ActiveConnections() > 0; ++i) usleep(10000);
+    ASSERT_EQ(server->ActiveConnections(), 0);
+  };
+  // More connections than places, one after another: each place comes back while its thread
+  // waits as a spare, and that one thread serves them all.
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(StatusOf(Get("/s.css")), "HTTP/1.1 200 OK") << i;
+    waitForNoConnection();
+  }
+  EXPECT_EQ(server->ConnectionThreads(), 1);
+  // Stop ends a waiting spare at once.
+  auto start = std::chrono::steady_clock::now();
+  server->Stop();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+  EXPECT_EQ(server->ConnectionThreads(), 0);
+
+  // A spare that waits longer than its time ends by itself.
+  settings.limits.spareThreadMs = 100;
+  StartServer();
+  ASSERT_EQ(StatusOf(Get("/s.css")), "HTTP/1.1 200 OK");
+  for (int i = 0; i < 500 && server->ConnectionThreads() > 0; ++i) usleep(10000);
+  EXPECT_EQ(server->ConnectionThreads(), 0);
+  EXPECT_EQ(StatusOf(Get("/s.css")), "HTTP/1.1 200 OK");
+}
+
 TEST_F(WebServerTest, TheConnectionRateLimitRefusesAndForgives) {
   settings.limits.rates.connectionShort = 10;
   StartServer();
