@@ -1,5 +1,6 @@
 #pragma once
-// The deletes of the sales lists: "invoicedelete", "itemdelete" and "customerdelete". Each asks on
+// The deletes of the sales lists: "invoicedelete", "orderdelete", "quotedelete", "itemdelete" and
+// "customerdelete". Each asks on
 // a confirmation page whose "Yes" button posts the answer with the session's form token (the
 // registry admits an answer only as a data change of a user who is not a viewer), acts through
 // the business operations, and sends the browser to its list with a redirect, so that reloading
@@ -13,6 +14,11 @@ class LWebRequest;
 // second time ("confirmeddelpaid"). Deletes through DeleteSelectedInvoicesFromList (stock queue
 // of a stock client, the invoice everywhere, its payments applied again).
 void HandleInvoiceDelete(LWebRequest& request);
+// "id" the order number, "type" the list. A stock client gets the quantities of an open recorded
+// order queued back (SyncItems); DeleteSalesOrder undoes the rest.
+void HandleOrderDelete(LWebRequest& request);
+// "id" the quote number, "type" the list; through DeleteQuote.
+void HandleQuoteDelete(LWebRequest& request);
 // "id" the item code. Refused with a message when a recurring invoice has a line with the code.
 void HandleItemDelete(LWebRequest& request);
 // "id" the customer. A customer with a balance above 0 is asked about with its balance.

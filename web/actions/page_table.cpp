@@ -4,6 +4,7 @@
 #include "web/actions/delete_actions.h"
 #include "web/actions/item_row_actions.h"
 #include "web/actions/list_filter_actions.h"
+#include "web/actions/order_page_table.h"
 #include "web/pages/sales_customers.h"
 #include "web/pages/sales_invoice_list.h"
 #include "web/pages/sales_invoice_pay.h"
@@ -43,4 +44,5 @@ constexpr PageEntry kSalesPages[] = {
 void LRegisterSalesWebPages(LWebPageRegistry& registry) {
   for (const PageEntry& entry : kSalesPages) registry.Register(entry.name, entry.handler, entry.flags);
   LRegisterListFilterActions(registry);
+  LRegisterOrderQuoteWebPages(registry);
 }

@@ -17,6 +17,8 @@
 #include "foundation/store/table_scan.h"
 #include "web/pages/item_requests.h"
 #include "web/pages/page_helpers.h"
+#include "web/pages/page_questions.h"
+#include "web/pages/sales_common.h"
 #include "web/pages/session_drafts.h"
 #include "web/server/page_registry.h"
 #include "web/users/web_accounts.h"
@@ -32,17 +34,6 @@ const char kOutOfDate[] =
     "This invoice form is out of date: another form was opened or its draft was discarded. Please open the invoice "
     "again.";
 
-// The keys of a table of the business in scan order (at most limit).
-std::vector<std::string> TableKeys(LProfile& profile, const char* table, size_t limit = 100000) {
-  std::vector<std::string> keys;
-  LShortString folder;
-  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return keys;
-  LDataRecord record;
-  for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound() && keys.size() < limit; scan.Next(&record))
-    keys.emplace_back(record.Key());
-  return keys;
-}
-
 std::vector<std::string> CashAccounts(LProfile& profile) {
   std::vector<std::string> out;
   LShortString folder, description;
@@ -56,15 +47,6 @@ std::vector<std::string> CashAccounts(LProfile& profile) {
   return out;
 }
 
-std::string Joined(const std::vector<std::string>& texts) {
-  LLongString out;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    if (i) out.Append(";");
-    LHtmlEscapeBasic(out, texts[i].c_str());
-  }
-  return out.c_str();
-}
-
 bool IsDraftNumber(LProfile& profile, const char* number) {
   return *number && profile.m_draftInvoices && LRecordExists(profile.m_draftInvoices->Folder(), number);
 }
@@ -72,38 +54,6 @@ bool IsDraftNumber(LProfile& profile, const char* number) {
 bool IsRecordedNumber(LProfile& profile, const char* number) {
   return *number && profile.m_invoices && LRecordExists(profile.m_invoices->Folder(), number);
 }
-
-// The answers carried by the hidden field "answers": "question=1" or "=0" pairs joined by ','.
-LAnswers ReadAnswers(const char* text) {
-  LAnswers answers;
-  for (const char* p = text; *p;) {
-    char* end = nullptr;
-    const long question = strtol(p, &end, 10);
-    if (!end || *end != '=' || !end[1]) break;
-    if (question > 0 && question < long(LQuestion::kCount)) answers.Set(LQuestion(question), end[1] == '1');
-    p = end + 2;
-    if (*p == ',') ++p;
-  }
-  return answers;
-}
-
-const char kQuestionScript[] =
-    "function LAskInvoiceQuestion(question, title, text, yes, no) {\n"
-    "  var old = document.getElementById('questionBox'); if (old) old.parentNode.removeChild(old);\n"
-    "  var box = document.createElement('div'); box.id = 'questionBox'; box.className = 'questionbox';\n"
-    "  box.style.cssText = 'position:fixed;left:50%;top:30%;transform:translate(-50%,0);background:#fff;"
-    "border:1px solid #888;padding:16px;z-index:2000;max-width:36em;box-shadow:0 4px 16px rgba(0,0,0,.3)';\n"
-    "  var h = document.createElement('b'); h.textContent = title; box.appendChild(h);\n"
-    "  var lines = text.split('\\n');\n"
-    "  for (var i = 0; i < lines.length; i++) { var p = document.createElement('p'); p.textContent = lines[i]; box.appendChild(p); }\n"
-    "  function answer(value) { box.parentNode.removeChild(box); if (value === null) return;\n"
-    "    var a = document.getElementById('answers'); a.value += (a.value ? ',' : '') + question + '=' + value; CmSubmit(); }\n"
-    "  var texts = [[yes, 1], [no, 0], ['Cancel', null]];\n"
-    "  for (var k = 0; k < texts.length; k++) { var b = document.createElement('input'); b.type = 'button';\n"
-    "    b.value = texts[k][0]; b.className = 'questionanswer'; b.onclick = (function(v) { return function() { answer(v); }; })(texts[k][1]);\n"
-    "    box.appendChild(b); }\n"
-    "  document.body.appendChild(box);\n"
-    "}\n";
 
 }  // namespace
 
@@ -136,7 +86,7 @@ InvoicePropPage::InvoicePropPage(LWebRequest& request) : LWebSessionFormPage(req
   AddScriptFormat("var iNoDiscountFixedItem = %d;\nvar szDiscountPercentageButton = \"%d\";\nvar bNewInvoice = %d;\n"
                   "var bAllowEditing = %s;\nvar szDiscountText = 'Discount';\n",
                   kLNoFixedDiscountRow, 236, *id ? 0 : 1, m_oldRates ? "false" : "true");
-  AddScriptText(kQuestionScript);
+  AddScriptText(kLQuestionScript);
   static const LWebTopLink links[] = {{"main", "Main", false},
                                       {"invoicelist", "Invoices List", false},
                                       {"logoff", "Log Off", false},
@@ -230,55 +180,12 @@ void InvoicePropPage::SetFieldsFromValues(const LInvoiceValues& values) {
   SetFieldText(kShipping, values.shippingCost.c_str());
   SetFieldSelectedText(kShippingTax, values.shippingTaxName.IsEmpty() ? "None" : values.shippingTaxName.c_str());
   SetFieldSelectedText(kDepositAccount, values.depositAccount.c_str());
-  const int count = std::min<int>(int(values.lines.size()), kLMaxItemRows);
-  for (int i = 0; i < count; ++i) {
-    const LInvoiceLine& line = values.lines[size_t(i)];
-    const double quantity = ParseDecimalNumber(m_profile, line.quantity.c_str());
-    const double discount = ParseDecimalNumber(m_profile, line.discount.c_str());
-    LShortString price;
-    int digits = 0;
-    const int64_t amount = ParseMoneyText(m_profile, line.unitPrice.c_str(), &digits);
-    FormatMoneyText(m_profile, amount, price, "", digits, false, true, true);
-    std::string description = line.description.c_str();
-    description.erase(std::remove(description.begin(), description.end(), '\r'), description.end());
-    SetItemRowFields(line.code.c_str(), description.c_str(), line.taxName.IsEmpty() ? "Default" : line.taxName.c_str(),
-                     price.c_str(), quantity, discount, LItemRowId(i, 0), i == values.fixedPercentageLine);
-  }
-  m_request.Params().Set("iRowLength", std::to_string(count).c_str());
-  m_request.Params().Set("iDiscountFixed",
-                         std::to_string(values.fixedPercentageLine >= 0 ? values.fixedPercentageLine + 1 : kLNoFixedDiscountRow).c_str());
+  LSetItemRowsFromLines(*this, values.lines, values.fixedPercentageLine);
 }
 
 // ---- The form ----
 
-void InvoicePropPage::WriteTotalLines(const LInvoiceValues& values) {
-  LInvoiceTotals totals;
-  LOperationOutcome outcome;
-  if (!CalculateInvoiceValuesTotals(m_profile, values, totals, outcome)) totals = LInvoiceTotals();
-  std::stable_sort(totals.taxes.begin(), totals.taxes.end(), [](const LInvoiceTaxRow& a, const LInvoiceTaxRow& b) {
-    return strcmp(a.name.c_str(), b.name.c_str()) < 0;
-  });
-  LShortString money;
-  auto line = [&](const char* id, const std::string& text) {
-    m_request.Printf("<tr><td colspan=\"6\"><div id=\"%s\" style=\"visibility:%s\" align=\"right\"><b>%H</b></div></td></tr>",
-                     id, text.empty() ? "hidden" : "visible", text.c_str());
-  };
-  m_profile.FormatMoney(totals.subtotal, money);
-  line("textst", std::string("Subtotal:") + money.c_str());
-  m_profile.FormatMoney(totals.shipping, money);
-  line("textsc", totals.shipping ? std::string("Shipping:") + money.c_str() : "");
-  const int rates = std::max<int>(int(m_taxChoices.size()) - 2, 0);
-  for (int k = 1; k <= std::max<int>(rates, int(totals.taxes.size())); ++k) {
-    std::string text;
-    if (size_t(k) <= totals.taxes.size()) {
-      m_profile.FormatMoney(totals.taxes[size_t(k - 1)].amount, money);
-      text = std::string(totals.taxes[size_t(k - 1)].name.c_str()) + ":" + money.c_str();
-    }
-    line(("text" + std::to_string(k)).c_str(), text);
-  }
-  m_profile.FormatMoney(totals.total, money);
-  line("textt", std::string("Total:") + money.c_str());
-}
+void InvoicePropPage::WriteTotalLines(const LInvoiceValues& values) { LWriteDocumentTotalLines(*this, values, true); }
 
 void InvoicePropPage::WriteBody() {
   const bool viewer = IsViewer();
@@ -308,7 +215,7 @@ void InvoicePropPage::WriteBody() {
   WriteHiddenField("answers", "");
 
   std::vector<std::string> customers = {""};
-  for (std::string& key : TableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
+  for (std::string& key : LTableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
   WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers,
                            readOnly || lockShipping, "onchange=\"onCustomerSelChange(108)\"",
                            "onchange=\"onCustomerEditChange(109)\"");
@@ -331,7 +238,7 @@ void InvoicePropPage::WriteBody() {
   WriteSelectOptions(CashAccounts(m_profile), GetFieldText(kDepositAccount));
   m_request.Printf("</select></td></tr>");
   m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%H\"></td></tr>",
-                   Joined(TableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kShipBy));
+                   LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kShipBy));
   m_request.Printf("<tr><td>Shipping Costs:</td><td><input name=138 id=138 size=24 value=\"%H\" %s></td></tr>",
                    GetFieldText(kShipping), lockShipping ? "readonly" : "onblur=\"doChangeShippingCost();\"");
   std::vector<std::string> shippingTaxes = {"None"};
@@ -343,7 +250,7 @@ void InvoicePropPage::WriteBody() {
   WriteComboTextField(kTracking, "Tracking Ref No.:", "", 24, true);
   WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
   m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%H\"></td></tr>",
-                   Joined(TableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesPerson));
+                   LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesPerson));
   static const char* const kTaxChoices[] = {"Default", "Exempt"};
   m_request.Printf("<tr><td>Tax:</td><td><select name=123 %s>", readOnly ? "disabled" : "onchange=\"pdlCustomerTaxSelChange();\"");
   WriteSelectOptions(std::vector<std::string>(kTaxChoices, kTaxChoices + 2), GetFieldText(kTax));
@@ -423,12 +330,6 @@ bool InvoicePropPage::ValidateForm() {
   return true;
 }
 
-void InvoicePropPage::AskQuestion(const LOperationOutcome& outcome) {
-  m_request.PrintfShortTimeout("LAskInvoiceQuestion(%d, \"%J\", \"%J\", \"%J\", \"%J\");\n", int(outcome.question),
-                               outcome.title.c_str(), outcome.message.c_str(), outcome.yesButton.c_str(),
-                               outcome.noButton.c_str());
-}
-
 void InvoicePropPage::ShowOutcome(const LOperationOutcome& outcome) {
   std::string message = outcome.message.c_str();
   for (char& c : message)
@@ -493,9 +394,9 @@ bool InvoicePropPage::OnSubmit() {
   values.useNextNumber = !reRecord;
   if (pressed == "Record and Pay") values.method = LInvoiceRecordMethod::kWithPayment;
   if (pressed == "Record and Email") values.method = LInvoiceRecordMethod::kEmail;
-  const LOperationOutcome outcome = RecordInvoice(m_profile, values, ReadAnswers(m_request.Param("answers")), result);
+  const LOperationOutcome outcome = RecordInvoice(m_profile, values, LReadPageAnswers(m_request.Param("answers")), result);
   if (outcome.kind == LOutcomeKind::kQuestion) {
-    AskQuestion(outcome);
+    LAskPageQuestion(m_request, outcome);
     return false;
   }
   if (outcome.kind == LOutcomeKind::kCancelled) return false;
@@ -521,6 +422,63 @@ void InvoicePropPage::OnCancel() {
   if (working.empty() || working != m_request.Param("id")) return;
   DeleteWorkingDraft(working.c_str(), true);
   LClearSessionDraft(m_request);
+}
+
+// ---- What the order and quote pages share ----
+
+void LSetItemRowsFromLines(LWebSessionFormPage& page, const std::vector<LInvoiceLine>& lines, int fixedLine) {
+  LProfile& profile = page.Business();
+  const int count = std::min<int>(int(lines.size()), kLMaxItemRows);
+  for (int i = 0; i < count; ++i) {
+    const LInvoiceLine& line = lines[size_t(i)];
+    const double quantity = ParseDecimalNumber(profile, line.quantity.c_str());
+    const double discount = ParseDecimalNumber(profile, line.discount.c_str());
+    LShortString price;
+    int digits = 0;
+    const int64_t amount = ParseMoneyText(profile, line.unitPrice.c_str(), &digits);
+    FormatMoneyText(profile, amount, price, "", digits, false, true, true);
+    std::string description = line.description.c_str();
+    description.erase(std::remove(description.begin(), description.end(), '\r'), description.end());
+    page.SetItemRowFields(line.code.c_str(), description.c_str(), line.taxName.IsEmpty() ? "Default" : line.taxName.c_str(),
+                          price.c_str(), quantity, discount, LItemRowId(i, 0), i == fixedLine);
+  }
+  page.Request().Params().Set("iRowLength", std::to_string(count).c_str());
+  page.Request().Params().Set("iDiscountFixed", std::to_string(fixedLine >= 0 ? fixedLine + 1 : kLNoFixedDiscountRow).c_str());
+}
+
+void LWriteDocumentTotalLines(LWebSessionFormPage& page, const LInvoiceValues& values, bool withShipping) {
+  LProfile& profile = page.Business();
+  LWebRequest& request = page.Request();
+  LInvoiceTotals totals;
+  LOperationOutcome outcome;
+  if (!CalculateInvoiceValuesTotals(profile, values, totals, outcome)) totals = LInvoiceTotals();
+  std::stable_sort(totals.taxes.begin(), totals.taxes.end(), [](const LInvoiceTaxRow& a, const LInvoiceTaxRow& b) {
+    return strcmp(a.name.c_str(), b.name.c_str()) < 0;
+  });
+  LShortString money;
+  auto line = [&](const char* id, const std::string& text) {
+    request.Printf("<tr><td colspan=\"6\"><div id=\"%s\" style=\"visibility:%s\" align=\"right\"><b>%H</b></div></td></tr>",
+                   id, text.empty() ? "hidden" : "visible", text.c_str());
+  };
+  profile.FormatMoney(totals.subtotal, money);
+  line("textst", std::string("Subtotal:") + money.c_str());
+  if (withShipping) {
+    profile.FormatMoney(totals.shipping, money);
+    line("textsc", totals.shipping ? std::string("Shipping:") + money.c_str() : "");
+  }
+  std::vector<std::string> choices;
+  LItemTaxChoices(profile, choices);
+  const int rates = std::max<int>(int(choices.size()) - 2, 0);
+  for (int k = 1; k <= std::max<int>(rates, int(totals.taxes.size())); ++k) {
+    std::string text;
+    if (size_t(k) <= totals.taxes.size()) {
+      profile.FormatMoney(totals.taxes[size_t(k - 1)].amount, money);
+      text = std::string(totals.taxes[size_t(k - 1)].name.c_str()) + ":" + money.c_str();
+    }
+    line(("text" + std::to_string(k)).c_str(), text);
+  }
+  profile.FormatMoney(totals.total, money);
+  line("textt", std::string("Total:") + money.c_str());
 }
 
 // ---- The tax-rate prompt ----

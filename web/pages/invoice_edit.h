@@ -42,8 +42,6 @@ class InvoicePropPage : public LWebSessionFormPage {
   // A new working draft holding values; its number, empty when it could not be saved.
   std::string MakeWorkingDraft(LInvoiceValues values);
   void DeleteWorkingDraft(const char* number, bool release);
-  // Writes the script that asks the outcome's question on the page.
-  void AskQuestion(const LOperationOutcome& outcome);
   void ShowOutcome(const LOperationOutcome& outcome);
 
   bool m_oldRates = false;
@@ -51,6 +49,12 @@ class InvoicePropPage : public LWebSessionFormPage {
   bool m_fromOrder = false;
   std::string m_listTarget;
 };
+
+// Sets the item rows of page (and "iRowLength", "iDiscountFixed") from document lines.
+void LSetItemRowsFromLines(LWebSessionFormPage& page, const std::vector<LInvoiceLine>& lines, int fixedLine);
+// The total lines below an item table: subtotal, (shipping,) one per tax name in ascending order
+// (hidden rows up to the business's rates) and total, computed as recording computes them.
+void LWriteDocumentTotalLines(LWebSessionFormPage& page, const LInvoiceValues& values, bool withShipping);
 
 // The registry handler of "ratechanged".
 void HandleRateChanged(LWebRequest& request);
