@@ -13,6 +13,7 @@
 #include "business/context/settings_records.h"
 #include "business/documents/document_record.h"
 #include "business/documents/invoice_recording.h"
+#include "business/documents/order_recording.h"
 #include "business/ledger/period_bounds.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
@@ -118,6 +119,29 @@ class SalesPagesTest : public UsersFixture {
     LDataTableScan scan(table.c_str());
     for (bool more = scan.Record().IsBound(); more; more = scan.Next()) ++n;
     return n;
+  }
+
+  size_t Count(const char* folder) {
+    size_t n = 0;
+    LDataTableScan scan(folder);
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) ++n;
+    return n;
+  }
+  // A recorded quote of one line through the quote operation; its number.
+  std::string RecordQuoteOf(const char* customer, const char* price) {
+    LSalesDocumentValues values;
+    values.customer = customer;
+    values.date = "2026-11-02";
+    LInvoiceLine line;
+    line.quantity = "2";
+    line.description = "Consulting";
+    line.unitPrice = price;
+    line.taxName = "None";
+    values.lines.push_back(line);
+    LSalesDocumentResult result;
+    const LOperationOutcome outcome = RecordQuote(profile, values, LAnswers(), result);
+    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    return result.number.c_str();
   }
 
   LProfile profile;
@@ -412,3 +436,71 @@ TEST_F(SalesPagesTest, ThePeriodFormChecksItsDatesAndLeadsToTheList) {
 }
 
 }  // namespace
+
+TEST_F(SalesPagesTest, AQuoteBecomesAnOrderAndTheOrderAnInvoiceOnceEachByFormTokenPosts) {
+  const std::string quote = RecordQuoteOf("Acme", "50.00");
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  const std::string list = Get("/quotelist?type=recorded", user);
+  EXPECT_NE(list.find("<form method=post action=\"quoteco?type=recorded&amp;id=" + quote + "\""), std::string::npos)
+      << list;
+  EXPECT_NE(list.find("quotedelete?type=recorded&amp;id=" + quote), std::string::npos);
+  EXPECT_EQ(Get("/quotelist?type=recorded", viewer).find("quoteco?"), std::string::npos);
+  // A link, a post without the token and a viewer convert nothing.
+  EXPECT_EQ(Status(Get("/quoteco?type=recorded&id=" + quote, user)), "403");
+  EXPECT_EQ(Status(Post("/quoteco", "type=recorded&id=" + quote, user)), "403");
+  EXPECT_EQ(Status(PostAs(viewer, "/quoteco", "type=recorded&id=" + quote)), "403");
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 0u);
+
+  const std::string converted = PostAs(user, "/quoteco", "type=recorded&id=" + quote);
+  EXPECT_EQ(Status(converted), "302") << converted;
+  EXPECT_NE(converted.find("Location: orderlist?type=recorded"), std::string::npos);
+  EXPECT_EQ(Field(profile.m_quotes->Folder(), quote.c_str(), "Status"), "1");
+  ASSERT_EQ(Count(profile.m_orders->Folder()), 1u);
+  // The same post again (a resent form) is refused by the quote's claim: still one order.
+  EXPECT_EQ(Status(PostAs(user, "/quoteco", "type=recorded&id=" + quote)), "200");
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);
+
+  LDataTableScan orders(profile.m_orders->Folder());
+  ASSERT_TRUE(orders.Record().IsBound());
+  const std::string order = orders.Record().Key();
+  EXPECT_EQ(Field(profile.m_orders->Folder(), order.c_str(), "QuoteNumber"), quote);
+  const std::string orderList = Get("/orderlist?type=recorded", user);
+  EXPECT_NE(orderList.find("orderci?type=recorded&amp;id=" + order), std::string::npos) << orderList;
+  EXPECT_NE(orderList.find("Sales Orders List"), std::string::npos);
+
+  const std::string invoiced = PostAs(user, "/orderci", "type=recorded&id=" + order);
+  EXPECT_EQ(Status(invoiced), "302") << invoiced;
+  EXPECT_NE(invoiced.find("Location: invoicelist?type=recorded"), std::string::npos);
+  EXPECT_EQ(Field(profile.m_orders->Folder(), order.c_str(), "Status"), "1");
+  EXPECT_EQ(Count(profile.m_invoices->Folder()), 1u);
+  EXPECT_EQ(Status(PostAs(user, "/orderci", "type=recorded&id=" + order)), "200");
+  EXPECT_EQ(Count(profile.m_invoices->Folder()), 1u);
+  EXPECT_EQ(Field(profile.m_customers->Folder(), "Acme", "Balance"), "10000");
+  // An invoiced order offers no conversion any more.
+  EXPECT_EQ(Get("/orderlist?type=recorded", user).find("orderci?"), std::string::npos);
+}
+
+TEST_F(SalesPagesTest, TheOrderPageRecordsItsWorkingDraftOnceAndTheQuoteDeleteAsksFirst) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string form = Get("/orderprop?onok=orderlist&oncancel=orderlist&type=recorded", user);
+  const std::string id = ValueOf(form, "id");
+  ASSERT_EQ(id.rfind("DFT", 0), 0u) << id;
+  const std::string body = "id=" + id + "&type=recorded&109=Acme&213=2026-11-03&115=1%24Pay+in+Days&117=30&123=0&"
+                           "iRowLength=1&iDiscountFixed=-2&400=3&401=&402=Hours&403=20.00&404=0&405=None&submit=Record";
+  const std::string recorded = PostAs(user, "/orderprop", body);
+  EXPECT_NE(recorded.find("orderlist"), std::string::npos) << recorded;
+  ASSERT_EQ(Count(profile.m_orders->Folder()), 1u);
+  EXPECT_EQ(Count(profile.m_draftOrders->Folder()), 0u);
+  // The same form again is out of date: no second order.
+  EXPECT_NE(PostAs(user, "/orderprop", body).find("out of date"), std::string::npos);
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);
+
+  const std::string quote = RecordQuoteOf("Acme", "10.00");
+  const std::string ask = Get("/quotedelete?type=recorded&id=" + quote, user);
+  EXPECT_NE(ask.find("Are you sure you want to delete the selected item?"), std::string::npos) << ask;
+  EXPECT_TRUE(LRecordExists(profile.m_quotes->Folder(), quote.c_str()));
+  EXPECT_EQ(Status(PostAs(user, "/quotedelete", "type=recorded&confirmed=yes&id=" + quote)), "302");
+  EXPECT_FALSE(LRecordExists(profile.m_quotes->Folder(), quote.c_str()));
+}
