@@ -9,7 +9,11 @@
 
 #include "business/context/settings_records.h"
 #include "business/documents/document_numbers.h"
+#include "business/documents/document_record.h"
 #include "business/ledger/printed_numbers.h"
+#include "business/recurring/recurrence_schedule.h"
+#include "business/recurring/recurring_options.h"
+#include "business/recurring/recurring_step.h"
 #include "business/tax/business_text.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
@@ -429,33 +433,46 @@ void SalesDocumentPropPage::OnCancel() {
   LClearSessionDraft(m_request);
 }
 
-// ---- The recurring schedule of an order ----
+// ---- The recurring schedule pages ----
 
 namespace {
 
-constexpr int kRecurStart = 162, kRecurInterval = 163, kRecurReplaceText = 160, kRecurUpdatePrices = 161;
 const char* const kIntervals[] = {"Weekly",    "Fortnightly", "Monthly",  "Bimonthly",
                                   "Quarterly", "6 Monthly",   "Annually", "2 Years"};
 
-// "orderschedule" (save: false) edits the schedule of the recurring order "id"; "orderschedulesave"
-// (save: true) turns the working draft "id" that the order page just saved into a schedule. Both
-// save through SaveSalesOrderAsRecurring.
-class OrderSchedulePage : public LWebFormPage {
+// The control IDs of the start date, interval and the two check boxes.
+struct ScheduleControls {
+  int start, interval, replaceText, updatePrices;
+};
+constexpr ScheduleControls kInvoiceSchedule = {141, 142, 139, 158};
+constexpr ScheduleControls kOrderSchedule = {162, 163, 160, 161};
+
+// "invoiceschedule" and "orderschedule" (save: false) edit the schedule of the recurring document
+// "id": its fields are written under the template's run lock, so an edit never crosses a run that
+// is making a document of it. "orderschedulesave" (save: true) turns the working draft "id" that
+// the order page just saved into a schedule through SaveSalesOrderAsRecurring.
+class RecurringSchedulePage : public LWebFormPage {
  public:
-  OrderSchedulePage(LWebRequest& request, bool save) : LWebFormPage(request, 0), m_save(save) {
+  RecurringSchedulePage(LWebRequest& request, bool invoices, bool save)
+      : LWebFormPage(request, 0), m_invoices(invoices), m_save(save), m_ids(invoices ? kInvoiceSchedule : kOrderSchedule) {
     okCaption = "Record";
-    SetTitle("Recurring Order Schedule");
+    SetTitle(invoices ? "Recurring Invoice Schedule" : "Recurring Order Schedule");
     const char* type = request.Param("type", "recorded");
     if (save) {
       m_back = std::string("orderlist?type=") + (*type ? type : "recorded");
       request.Params().Set("onok", m_back.c_str());
     }
-    AddScriptFormat("var nPrivileges = %d;\n", LIsWebViewer(request) ? 3 : 0);
-    static const LWebTopLink links[] = {{"main", "Main", false},
-                                        {"orderlist", "Orders List", false},
-                                        {"logoff", "Log Off", false},
-                                        {"help/recurringorderscheduleweb.html", "Help", true},
-                                        {nullptr, nullptr, false}};
+    AddScriptFormat("var nPrivileges = %d;\n"
+                    "function doOnLoad() {if (nPrivileges == 3) {var f = document.getElementsByTagName('input');"
+                    "for (var i = 0; i < f.length; i++) if (f[i].value == 'Record') f[i].disabled = true;}"
+                    "if (typeof EvOnLoad == 'function') EvOnLoad();}\nwindow.onload = doOnLoad;\n",
+                    LIsWebViewer(request) ? 3 : 0);
+    const LWebTopLink links[] = {
+        {"main", "Main", false},
+        {invoices ? "invoicelist" : "orderlist", invoices ? "Invoices List" : "Orders List", false},
+        {"logoff", "Log Off", false},
+        {invoices ? "help/recurringinvoicescheduleweb.html" : "help/recurringorderscheduleweb.html", "Help", true},
+        {nullptr, nullptr, false}};
     AddTopLinks(links);
   }
 
@@ -463,15 +480,16 @@ class OrderSchedulePage : public LWebFormPage {
 
   void BuildForm() override {
     LProfile profile;
-    LSalesDocumentValues values;
-    if (!LOpenSessionBusiness(m_request, profile) ||
-        !LoadSalesDocumentValues(profile, LSalesDocumentKind::kOrder, m_request.Param("id"), values))
-      return;
-    SetFieldText(kRecurStart, values.recurStart.IsEmpty() ? values.date.c_str() : values.recurStart.c_str());
-    SetFieldInt(kRecurInterval, values.recurInterval);
+    LDataRecord schedule;
+    if (!LOpenSessionBusiness(m_request, profile) || !Load(profile, m_request.Param("id"), schedule)) return;
+    LShortString start;
+    schedule.GetString(kRecurStart, "", start);
+    if (start.IsEmpty()) schedule.GetString("Date", "", start);
+    SetFieldText(m_ids.start, start.c_str());
+    SetFieldInt(m_ids.interval, schedule.GetInt(kRecurInterval, kRecurMonthly));
     if (!m_save) {
-      SetRadioChecked(kRecurReplaceText, values.recurReplaceText);
-      SetRadioChecked(kRecurUpdatePrices, values.recurUpdatePrices);
+      SetRadioChecked(m_ids.replaceText, schedule.GetInt(kRecurReplaceText, 0) == 1);
+      SetRadioChecked(m_ids.updatePrices, schedule.GetInt(kRecurUpdatePrices, 0) == 1);
     }
   }
 
@@ -480,10 +498,12 @@ class OrderSchedulePage : public LWebFormPage {
     WriteHiddenField("type", m_request.Param("type", "recorded"));
     WriteHiddenField("id", m_request.Param("id"));
     WriteScripts();
-    WriteTextField(kRecurStart, "Start Date:", 10, 12);
-    WriteSelect(kRecurInterval, "Interval:", kIntervals, 8);
-    WriteCheckBox(kRecurReplaceText, "Replace the string %period% in any description with dates");
-    WriteCheckBox(kRecurUpdatePrices, "Update the prices of any items which have been changed");
+    m_request.Printf("<tr><td>");
+    WriteDateField(m_ids.start, "Start Date:", GetFieldText(m_ids.start), GetFieldTitle(m_ids.start));
+    m_request.Printf("</td></tr>");
+    WriteSelect(m_ids.interval, "Interval:", kIntervals, 8);
+    WriteCheckBox(m_ids.replaceText, "Replace the string %period% in any description with dates");
+    WriteCheckBox(m_ids.updatePrices, "Update the prices of any items which have been changed");
   }
 
   bool OnSubmit() override {
@@ -497,45 +517,17 @@ class OrderSchedulePage : public LWebFormPage {
       return false;
     }
     if (LIsWebViewer(m_request)) return true;
-    const std::string start = GetFieldTextTrimmed(kRecurStart);
+    const std::string start = GetFieldTextTrimmed(m_ids.start);
     if (start.empty() || !LIsValidDateText(start.c_str())) {
-      SetFieldError(kRecurStart, "Please enter a valid recurring start date.");
+      SetFieldError(m_ids.start, "Please enter a valid recurring start date.");
       return false;
     }
     LProfile profile;
-    LSalesDocumentValues values;
-    if (!LOpenSessionBusiness(m_request, profile) ||
-        !LoadSalesDocumentValues(profile, LSalesDocumentKind::kOrder, id.c_str(), values)) {
-      SetFieldError(kRecurStart, "The order of this schedule cannot be found.");
+    if (!LOpenSessionBusiness(m_request, profile)) {
+      ShowFormError("The business cannot be opened.");
       return false;
     }
-    LTime day = 0;
-    LParseDateTime(&day, start.c_str(), "00:00:00");
-    LShortString startText;
-    LFormatDate(day, startText);
-    values.recurStart = startText;
-    values.recurInterval = std::clamp(GetFieldInt(kRecurInterval), 0, 7);
-    values.recurReplaceText = IsRadioChecked(kRecurReplaceText);
-    values.recurUpdatePrices = IsRadioChecked(kRecurUpdatePrices);
-    values.exitAction = LSalesExitAction::kRecurring;
-    const std::string oldId = m_save ? m_request.Session().GetValue("oldid") : "";
-    const bool oldSchedule = !oldId.empty() && profile.m_recurringOrders &&
-                             LRecordExists(profile.m_recurringOrders->Folder(), oldId.c_str());
-    // An existing schedule is updated; a new order's schedule makes its first order at once when due.
-    values.number = oldSchedule ? oldId.c_str() : id.c_str();
-    values.newOrder = m_save && oldId.empty();
-    LSalesDocumentResult result;
-    const LOperationOutcome outcome = SaveSalesOrderAsRecurring(profile, values, LAnswers(), result);
-    if (!outcome.IsSaved()) {
-      ShowFormError(outcome.message.IsEmpty() ? "The schedule could not be saved." : outcome.message.c_str());
-      return false;
-    }
-    if (m_save) {
-      if (profile.m_draftOrders && LRecordExists(profile.m_draftOrders->Folder(), id.c_str()))
-        (void)LDeleteRecord(profile.m_draftOrders->Folder(), id.c_str());
-      LClearSessionDraft(m_request);
-    }
-    return true;
+    return m_save ? SaveNewSchedule(profile, id, start) : EditSchedule(profile, id, start);
   }
 
   void OnCancel() override {
@@ -550,17 +542,101 @@ class OrderSchedulePage : public LWebFormPage {
   }
 
  private:
+  const char* RecurringFolder(LProfile& profile) const {
+    if (m_invoices) return profile.m_recurringInvoices ? profile.m_recurringInvoices->Folder() : nullptr;
+    return profile.m_recurringOrders ? profile.m_recurringOrders->Folder() : nullptr;
+  }
+
+  // The schedule of the edit pages, the working draft of the save page.
+  bool Load(LProfile& profile, const char* id, LDataRecord& record) {
+    const char* folder = m_save ? (profile.m_draftOrders ? profile.m_draftOrders->Folder() : nullptr)
+                                : RecurringFolder(profile);
+    return *id && folder && record.Load(folder, id);
+  }
+
+  static void StartText(const std::string& typed, LShortString& out) {
+    LTime day = 0;
+    LParseDateTime(&day, typed.c_str(), "00:00:00");
+    LFormatDate(day, out);
+  }
+
+  // An id that names no schedule stores nothing and still succeeds.
+  bool EditSchedule(LProfile& profile, const std::string& id, const std::string& start) {
+    const char* folder = RecurringFolder(profile);
+    if (!folder || !LRecordExists(folder, id.c_str())) return true;
+    LRecurringTemplateLock lock;
+    if (!lock.Acquire(folder, id.c_str(), LGetRecordLockTimeout())) {
+      ShowFormError("The schedule is being run at the moment. Please try again.");
+      return false;
+    }
+    LInvoiceRecord invoice;
+    LOrderRecord order;
+    LDocumentRecord& schedule = m_invoices ? static_cast<LDocumentRecord&>(invoice) : order;
+    if (!schedule.Load(folder, id.c_str())) return true;
+    schedule.SetInt(kRecurInterval, std::clamp(GetFieldInt(m_ids.interval), 0, 7));
+    schedule.SetString(kRecurReplaceText, IsRadioChecked(m_ids.replaceText) ? "1" : "0");
+    schedule.SetString(kRecurUpdatePrices, IsRadioChecked(m_ids.updatePrices) ? "1" : "0");
+    LShortString stored;
+    schedule.GetString(kRecurStart, "", stored);
+    if (m_invoices) {
+      // A new start date starts the schedule again from it.
+      if (start != stored.c_str()) {
+        schedule.SetString(kRecurLast, "");
+        schedule.SetString(kRecurStart, start.c_str());
+        (void)UpdateRecurringInvoicePrices(profile, invoice);
+      }
+    } else {
+      // An order's schedule keeps its last run: a new start date moves only a schedule not yet run.
+      schedule.SetString(kRecurStart, start.c_str());
+      (void)UpdateRecurringOrderPrices(profile, order);
+    }
+    if (!schedule.Commit()) {
+      ShowFormError("The schedule could not be saved.");
+      return false;
+    }
+    return true;
+  }
+
+  bool SaveNewSchedule(LProfile& profile, const std::string& id, const std::string& start) {
+    LSalesDocumentValues values;
+    if (!LoadSalesDocumentValues(profile, LSalesDocumentKind::kOrder, id.c_str(), values)) {
+      SetFieldError(m_ids.start, "The order of this schedule cannot be found.");
+      return false;
+    }
+    LShortString startText;
+    StartText(start, startText);
+    values.recurStart = startText;
+    values.recurInterval = std::clamp(GetFieldInt(m_ids.interval), 0, 7);
+    values.recurReplaceText = IsRadioChecked(m_ids.replaceText);
+    values.recurUpdatePrices = IsRadioChecked(m_ids.updatePrices);
+    values.exitAction = LSalesExitAction::kRecurring;
+    const std::string oldId = m_request.Session().GetValue("oldid");
+    const char* recurring = RecurringFolder(profile);
+    const bool oldSchedule = !oldId.empty() && recurring && LRecordExists(recurring, oldId.c_str());
+    // An existing schedule is updated; a new order's schedule makes its first order at once when due.
+    values.number = oldSchedule ? oldId.c_str() : id.c_str();
+    values.newOrder = oldId.empty();
+    LSalesDocumentResult result;
+    const LOperationOutcome outcome = SaveSalesOrderAsRecurring(profile, values, LAnswers(), result);
+    if (!outcome.IsSaved()) {
+      ShowFormError(outcome.message.IsEmpty() ? "The schedule could not be saved." : outcome.message.c_str());
+      return false;
+    }
+    if (profile.m_draftOrders && LRecordExists(profile.m_draftOrders->Folder(), id.c_str()))
+      (void)LDeleteRecord(profile.m_draftOrders->Folder(), id.c_str());
+    LClearSessionDraft(m_request);
+    return true;
+  }
+
+  bool m_invoices;
   bool m_save;
+  ScheduleControls m_ids;
   std::string m_back;
 };
 
-void HandleOrderSchedule(LWebRequest& request) {
-  OrderSchedulePage page(request, false);
-  page.Serve();
-}
-
-void HandleOrderScheduleSave(LWebRequest& request) {
-  OrderSchedulePage page(request, true);
+template <bool kInvoices, bool kSave>
+void HandleSchedulePage(LWebRequest& request) {
+  RecurringSchedulePage page(request, kInvoices, kSave);
   page.Serve();
 }
 
@@ -569,6 +645,7 @@ void HandleOrderScheduleSave(LWebRequest& request) {
 void LRegisterSalesOrderEditPages(LWebPageRegistry& registry) {
   registry.Register("orderprop", LServeWebPage<OrderPropPage>, kLPageNeedsSession);
   registry.Register("quoteprop", LServeWebPage<QuotePropPage>, kLPageNeedsSession);
-  registry.Register("orderschedule", HandleOrderSchedule, kLPageNeedsSession);
-  registry.Register("orderschedulesave", HandleOrderScheduleSave, kLPageNeedsSession);
+  registry.Register("invoiceschedule", HandleSchedulePage<true, false>, kLPageNeedsSession);
+  registry.Register("orderschedule", HandleSchedulePage<false, false>, kLPageNeedsSession);
+  registry.Register("orderschedulesave", HandleSchedulePage<false, true>, kLPageNeedsSession);
 }

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -73,10 +74,9 @@ void HandleSearchInvoices(LWebRequest& request) {
 
 namespace {
 
-// The most documents one run request makes, over all its schedules, and the most schedules it
-// names: a schedule far behind is caught up over several requests.
-constexpr int kMaxRunsPerRequest = 400;
+// The most schedules one run request names.
 constexpr int kMaxSchedulesPerRequest = 10000;
+std::atomic<int> g_maxRunsPerRequest{kLDefaultRecurringRunsPerRequest};
 
 using RunByNumber = LRecurringRun (*)(LProfile&, const char*, const char*, LShortString&);
 
@@ -89,8 +89,9 @@ int RunSchedules(LWebRequest& request, LProfile& profile, const char* table, con
                  RunByNumber run) {
   const LTime started = static_cast<LTime>(time(nullptr));
   const int count = static_cast<int>(strtol(countText.c_str(), nullptr, 10));
+  const int limit = g_maxRunsPerRequest.load();
   int made = 0, runs = 0;
-  for (int i = 0; i < count && i < kMaxSchedulesPerRequest && runs < kMaxRunsPerRequest; ++i) {
+  for (int i = 0; i < count && i < kMaxSchedulesPerRequest && runs < limit; ++i) {
     const std::string key = request.Param(("ref" + std::to_string(i)).c_str(), "0");
     auto nextDate = [&](LTime* next) {
       Record schedule;
@@ -100,7 +101,7 @@ int RunSchedules(LWebRequest& request, LProfile& profile, const char* table, con
     };
     LTime next = 0;
     if (!nextDate(&next)) continue;
-    while (next <= started && runs < kMaxRunsPerRequest) {
+    while (next <= started && runs < limit) {
       ++runs;
       LShortString date, number;
       LFormatDate(next, date);
@@ -116,6 +117,8 @@ int RunSchedules(LWebRequest& request, LProfile& profile, const char* table, con
 }
 
 }  // namespace
+
+void LSetRecurringRunsPerRequest(int runs) { g_maxRunsPerRequest = runs > 0 ? runs : kLDefaultRecurringRunsPerRequest; }
 
 void HandleRunRecurringInvoice(LWebRequest& request) {
   RunJob(request, [&request](LProfile& profile, const std::string& cust) {
