@@ -14,6 +14,8 @@
 #include "business/context/profile.h"
 #include "business/documents/document_record.h"
 #include "business/documents/invoice_recording.h"
+#include "business/documents/order_recording.h"
+#include "business/recurring/recurrence_schedule.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
@@ -44,6 +46,71 @@ class SalesBrowserTest : public LProgramTest {
     }
     LProgramTest::TearDown();
   }
+  // The web accounts (their last business the default one) and the business as the program sets it
+  // up, with its accounts and the customer Acme.
+  void SetUpBusiness() {
+    LTestMakeAccount("user@example.com", kLPrivUser, {"Main Books"});
+    LTestMakeAccount("viewer@example.com", kLPrivViewer, {"Main Books"});
+    LShortString accounts;
+    ASSERT_TRUE(LOpenWebAccountsTable(accounts));
+    for (const char* key : {"user@example.com", "viewer@example.com"}) {
+      LDataRecord account;
+      ASSERT_TRUE(account.Load(accounts.c_str(), key));
+      account.SetString("LastUsedProfiles", "Main Books");
+      ASSERT_TRUE(account.Commit());
+    }
+    LInstallBusinessSetUp();
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(""));
+    for (auto [account, description, type] : {std::tuple{"1110", "Bank", 1}, {"1210", "Accounts Receivable", 1},
+                                              {"4110", "Sales", 4}, {"6110", "Rent", 5}})
+      LTestAddAccount(shared.c_str(), account, description, type);
+    LDataRecord customer;
+    customer.Bind(profile.m_customers->Folder(), "Acme");
+    customer.SetInt64("Balance", 0);
+    ASSERT_TRUE(customer.Commit());
+  }
+  // Starts the service on a free port; its address.
+  std::string StartService() {
+    const uint16_t port = LTestFreePort();
+    Set("WebServer", "Enabled", "1");
+    Set("WebServer", "Port", std::to_string(port));
+    Set("Service", "Delay", "0");
+    Start(m_service, {"-service"});
+    EXPECT_TRUE(m_service.ReadUntil("Web access answers")) << m_service.text;
+    EXPECT_TRUE(m_service.ReadUntil("\n")) << m_service.text;
+    return "http://127.0.0.1:" + std::to_string(port);
+  }
+  // After the session: the ledger invariants, the independent journal tool agreeing with the
+  // accounts, and every customer's Balance equal to what its invoices leave unpaid.
+  void ExpectBooksAgree() {
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(""));
+    EXPECT_GT(LExpectLedgerInvariants(shared.c_str()), 0u);
+    std::map<std::string, int64_t> oracle, books;
+    ASSERT_TRUE(LTestJournalBalances(shared, Folder() + "/books.journal", oracle));
+    LShortString chart;
+    ASSERT_TRUE(profile.m_dataStore->OpenTable(chart, "Accounts"));
+    LDataTableScan scan(chart.c_str());
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+      const int64_t moved = scan.Record().GetInt64("TotalBalance", 0) - scan.Record().GetInt64("OpeningBalance", 0);
+      if (moved != 0) books[scan.Record().Key()] = moved;
+    }
+    EXPECT_EQ(oracle, books);
+    EXPECT_FALSE(books.empty());
+    std::map<std::string, int64_t> owed;
+    LDataTableScan invoices(profile.m_invoices->Folder());
+    for (bool more = invoices.Record().IsBound(); more; more = invoices.Next()) {
+      LInvoiceRecord invoice;
+      ASSERT_TRUE(invoice.ReadForLookup(profile.m_invoices->Folder(), invoices.Record().Key()));
+      LShortString customer;
+      invoice.GetString("Customer", "", customer);
+      owed[customer.c_str()] += invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&profile);
+    }
+    LDataTableScan customers(profile.m_customers->Folder());
+    for (bool more = customers.Record().IsBound(); more; more = customers.Next())
+      EXPECT_EQ(customers.Record().GetInt64("Balance", 0), owed[customers.Record().Key()]) << customers.Record().Key();
+  }
   static std::string Today() {
     LShortString today;
     LFormatDate(time(nullptr), today);
@@ -55,30 +122,11 @@ class SalesBrowserTest : public LProgramTest {
 };
 
 TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIsRefused) {
-  LTestMakeAccount("user@example.com", kLPrivUser, {"Main Books"});
-  LTestMakeAccount("viewer@example.com", kLPrivViewer, {"Main Books"});
-  LShortString accounts;
-  ASSERT_TRUE(LOpenWebAccountsTable(accounts));
-  for (const char* key : {"user@example.com", "viewer@example.com"}) {
-    LDataRecord account;
-    ASSERT_TRUE(account.Load(accounts.c_str(), key));
-    account.SetString("LastUsedProfiles", "Main Books");
-    ASSERT_TRUE(account.Commit());
-  }
-
-  // The business as the program sets it up, with one invoice recorded through the operation.
-  LInstallBusinessSetUp();
+  ASSERT_NO_FATAL_FAILURE(SetUpBusiness());
   std::string number;
   {
     LProfile profile;
     ASSERT_TRUE(profile.Open(""));
-    for (auto [account, description, type] : {std::tuple{"1110", "Bank", 1}, {"1210", "Accounts Receivable", 1},
-                                              {"4110", "Sales", 4}, {"6110", "Rent", 5}})
-      LTestAddAccount(shared.c_str(), account, description, type);
-    LDataRecord customer;
-    customer.Bind(profile.m_customers->Folder(), "Acme");
-    customer.SetInt64("Balance", 0);
-    ASSERT_TRUE(customer.Commit());
     LInvoiceValues values;
     values.customer = "Acme";
     values.date = Today().c_str();
@@ -96,18 +144,12 @@ TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIs
     number = result.number.c_str();
   }
 
-  const uint16_t port = LTestFreePort();
-  Set("WebServer", "Enabled", "1");
-  Set("WebServer", "Port", std::to_string(port));
-  Set("Service", "Delay", "0");
-  Start(m_service, {"-service"});
-  ASSERT_TRUE(m_service.ReadUntil("Web access answers")) << m_service.text;
-  ASSERT_TRUE(m_service.ReadUntil("\n")) << m_service.text;
+  const std::string base = StartService();
 
   const char* keep = getenv("QM_SCREENSHOT_DIR");
   std::string seen;
   ASSERT_EQ(LTestRun({"node", std::string(QM_SOURCE_DIR) + "/tests/browser/sales.mjs",
-                      "http://127.0.0.1:" + std::to_string(port), keep && *keep ? keep : Folder(), number},
+                      base, keep && *keep ? keep : Folder(), number},
                      &seen),
             0)
       << seen;
@@ -152,19 +194,90 @@ TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIs
   record.GetLongString("Description", "", description);
   EXPECT_STREQ(description.c_str(), "Steel bolt, 10 mm");
   record.Reset();
+  ExpectBooksAgree();
+}
 
-  EXPECT_GT(LExpectLedgerInvariants(shared.c_str()), 0u);
-  std::map<std::string, int64_t> oracle, books;
-  ASSERT_TRUE(LTestJournalBalances(shared, Folder() + "/books.journal", oracle));
-  LShortString chart;
-  ASSERT_TRUE(profile.m_dataStore->OpenTable(chart, "Accounts"));
-  LDataTableScan scan(chart.c_str());
-  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-    const int64_t moved = scan.Record().GetInt64("TotalBalance", 0) - scan.Record().GetInt64("OpeningBalance", 0);
-    if (moved != 0) books[scan.Record().Key()] = moved;
+TEST_F(SalesBrowserTest, ChromiumConvertsAQuoteToAnOrderAndAnInvoiceAndTwoSessionsRunARecurringInvoiceOnce) {
+  ASSERT_NO_FATAL_FAILURE(SetUpBusiness());
+  std::string quote, schedule;
+  {
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(""));
+    LInvoiceLine line;
+    line.quantity = "3";
+    line.description = "Garden design";
+    line.unitPrice = "40.00";
+    line.taxName = "None";
+    LSalesDocumentValues values;
+    values.customer = "Acme";
+    values.date = Today().c_str();
+    values.lines.push_back(line);
+    LSalesDocumentResult made;
+    LOperationOutcome outcome = RecordQuote(profile, values, LAnswers(), made);
+    ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    quote = made.number.c_str();
+    // A monthly recurring invoice whose first run is today.
+    LInvoiceValues invoice;
+    invoice.customer = "Acme";
+    invoice.date = Today().c_str();
+    invoice.useNextNumber = true;
+    invoice.skipWarnings = true;
+    line.quantity = "1";
+    line.description = "Maintenance";
+    line.unitPrice = "25.00";
+    invoice.lines.push_back(line);
+    LInvoiceResult result;
+    outcome = SaveInvoiceAsRecurring(profile, invoice, LAnswers(), result);
+    ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    schedule = result.number.c_str();
+    LInvoiceRecord recurring;
+    ASSERT_TRUE(recurring.Load(profile.m_recurringInvoices->Folder(), schedule.c_str()));
+    recurring.SetString(kRecurStart, Today().c_str());
+    recurring.SetString(kRecurLast, "");
+    recurring.SetInt(kRecurInterval, kRecurMonthly);
+    ASSERT_TRUE(recurring.Commit());
   }
-  EXPECT_EQ(oracle, books);
-  EXPECT_FALSE(books.empty());
+  const std::string base = StartService();
+  const char* keep = getenv("QM_SCREENSHOT_DIR");
+  std::string seen;
+  ASSERT_EQ(LTestRun({"node", std::string(QM_SOURCE_DIR) + "/tests/browser/orders.mjs", base,
+                      keep && *keep ? keep : Folder(), quote, schedule},
+                     &seen),
+            0)
+      << seen;
+  EXPECT_EQ(seen.find("\"error\""), std::string::npos) << seen;
+  for (const std::string& expected : {
+           std::string("\"quoteRow\":\"") + Today() + " " + quote + " Acme",
+           std::string("\"afterCreateOrder\":\"/orderlist\""),
+           std::string("\"afterCreateInvoice\":\"/invoicelist\""),
+           std::string("\"orderCreateInvoiceButtons\":0"),
+           std::string("\"quoteButtonsAfter\":0"),
+           std::string("\"orderCustomer\":\"Acme\""),
+           std::string("\"orderFirstRow\":\"Garden design\""),
+       })
+    EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
+  // One of the two runs made the invoice; the other found nothing due.
+  EXPECT_NE(seen.find("Generated 1 recurring invoice(s) successfully."), std::string::npos) << seen;
+  EXPECT_NE(seen.find("No recurring invoices are due to be recorded."), std::string::npos) << seen;
+
+  m_service.Signal(SIGTERM);
+  m_service.Wait();
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(""));
+  size_t invoices = 0, orders = 0;
+  LDataTableScan scan(profile.m_invoices->Folder());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) ++invoices;
+  LDataTableScan orderScan(profile.m_orders->Folder());
+  for (bool more = orderScan.Record().IsBound(); more; more = orderScan.Next()) ++orders;
+  EXPECT_EQ(invoices, 2u);  // from the order, and the recurring run
+  EXPECT_EQ(orders, 1u);
+  LDataRecord record;
+  ASSERT_TRUE(record.Load(profile.m_quotes->Folder(), quote.c_str()));
+  EXPECT_EQ(record.GetInt("Status", 0), 2);
+  ASSERT_TRUE(record.Load(profile.m_customers->Folder(), "Acme"));
+  EXPECT_EQ(record.GetInt64("Balance", 0), 12000 + 2500);
+  record.Reset();
+  ExpectBooksAgree();
 }
 
 }  // namespace

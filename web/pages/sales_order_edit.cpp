@@ -108,6 +108,8 @@ const char* SalesDocumentPropPage::RecordedFolder() {
 std::string SalesDocumentPropPage::MakeWorkingDraft(LSalesDocumentValues values) {
   values.number = "";
   values.exitAction = LSalesExitAction::kDraft;
+  // Opening a form marks no quote: the quotes follow the order only when it is saved from the form.
+  values.loadedQuotes.Clear();
   LSalesDocumentResult result;
   const LOperationOutcome outcome = IsOrder() ? SaveSalesOrderAsDraft(m_profile, values, LAnswers(), result)
                                               : SaveQuoteAsDraft(m_profile, values, LAnswers(), result);
@@ -307,7 +309,9 @@ void SalesDocumentPropPage::ReadFormValues(const LPostedItemRows& rows, LSalesDo
     values.trackingRef = GetFieldTextTrimmed(kTracking).c_str();
     values.customerPO = GetFieldTextTrimmed(kCustomerPO).c_str();
     values.quoteLink = GetFieldSelectedText(kQuoteNumber);
+    // The quote this form was made from, else the one chosen, is ordered by the save.
     values.loadedQuotes = m_request.Session().GetValue("fromquote");
+    if (values.loadedQuotes.IsEmpty()) values.loadedQuotes = values.quoteLink;
   }
   values.lines = rows.lines;
   values.useOldTaxRates = m_oldRates;
