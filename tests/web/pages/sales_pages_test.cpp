@@ -504,3 +504,52 @@ TEST_F(SalesPagesTest, TheOrderPageRecordsItsWorkingDraftOnceAndTheQuoteDeleteAs
   EXPECT_EQ(Status(PostAs(user, "/quotedelete", "type=recorded&confirmed=yes&id=" + quote)), "302");
   EXPECT_FALSE(LRecordExists(profile.m_quotes->Folder(), quote.c_str()));
 }
+
+TEST_F(SalesPagesTest, TheSchedulePagesKeepOrRestartTheRunsAsTheirKindSaysAndRefuseABadStart) {
+  for (const char* table : {profile.m_recurringInvoices->Folder(), profile.m_recurringOrders->Folder()}) {
+    LDataRecord schedule;
+    schedule.Bind(table, "RCR1");
+    schedule.SetString("Customer", "Acme");
+    schedule.SetString("RecurStart", "2026-01-05");
+    schedule.SetString("RecurLast", "2026-03-05");
+    schedule.SetInt("RecurInterval", 2);
+    ASSERT_TRUE(schedule.Commit());
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  const std::string form = Get("/invoiceschedule?type=recurring&id=RCR1", user);
+  EXPECT_NE(form.find("Recurring Invoice Schedule"), std::string::npos);
+  EXPECT_NE(form.find("name=141 id=141 value='2026-01-05'"), std::string::npos) << form;
+  const char* invoices = profile.m_recurringInvoices->Folder();
+  const char* orders = profile.m_recurringOrders->Folder();
+  struct Case {
+    const char* what;
+    std::string cookie;
+    std::string page;
+    std::string body;
+    const char* table;
+    const char* start;
+    const char* last;
+    const char* interval;
+  } cases[] = {
+      {"a viewer stores nothing", viewer, "/invoiceschedule", "141=2026-06-01&142=0", invoices, "2026-01-05",
+       "2026-03-05", "2"},
+      {"a start date that is no date", user, "/invoiceschedule", "141=2024-02-30&142=0", invoices, "2026-01-05",
+       "2026-03-05", "2"},
+      {"only the interval keeps the last run", user, "/invoiceschedule", "141=2026-01-05&142=0", invoices,
+       "2026-01-05", "2026-03-05", "0"},
+      {"a new start starts the invoices again", user, "/invoiceschedule", "141=2026-06-01&142=0", invoices,
+       "2026-06-01", "", "0"},
+      {"an order keeps its last run", user, "/orderschedule", "162=2026-06-01&163=4", orders, "2026-06-01",
+       "2026-03-05", "4"},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = PostAs(c.cookie, c.page, "id=RCR1&type=recurring&" + c.body + "&submit=Record");
+    EXPECT_EQ(Field(c.table, "RCR1", "RecurStart"), c.start) << c.what << "\n" << reply;
+    EXPECT_EQ(Field(c.table, "RCR1", "RecurLast"), c.last) << c.what;
+    EXPECT_EQ(Field(c.table, "RCR1", "RecurInterval"), c.interval) << c.what;
+  }
+  EXPECT_NE(PostAs(user, "/invoiceschedule", "id=RCR1&type=recurring&141=&142=0&submit=Record")
+                .find("Please enter a valid recurring start date."),
+            std::string::npos);
+}
