@@ -25,10 +25,12 @@
 
 namespace {
 
-constexpr int kCustomerContainer = 107, kCustomerSelect = 108, kCustomerInput = 109, kOrderNumber = 110;
-constexpr int kTerms = 115, kDays = 117, kSalesPerson = 120, kTax = 123, kAddress = 130, kShipTo = 136;
-constexpr int kShipBy = 137, kShipping = 138, kTracking = 140, kCustomerPO = 150, kNotes = 155, kPrivateNotes = 156;
-constexpr int kDate = 213, kShippingTax = 215, kCreateFrom = 233, kCreateNumber = 234, kDepositAccount = 1007;
+constexpr int kCustomerContainer = kLDocCustomerContainer, kCustomerSelect = kLDocCustomerSelect;
+constexpr int kCustomerInput = kLDocCustomerInput, kOrderNumber = 110, kTerms = 115, kDays = 117;
+constexpr int kSalesPerson = kLDocSalesPerson, kTax = kLDocTax, kAddress = kLDocAddress, kShipTo = kLDocShipTo;
+constexpr int kShipBy = 137, kShipping = 138, kTracking = 140, kCustomerPO = 150, kNotes = kLDocNotes;
+constexpr int kPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate, kShippingTax = 215, kCreateFrom = 233;
+constexpr int kCreateNumber = 234, kDepositAccount = 1007;
 
 const char kOutOfDate[] =
     "This invoice form is out of date: another form was opened or its draft was discarded. Please open the invoice "
@@ -59,7 +61,7 @@ bool IsRecordedNumber(LProfile& profile, const char* number) {
 
 // ---- Construction ----
 
-InvoicePropPage::InvoicePropPage(LWebRequest& request) : LWebSessionFormPage(request, false) {
+InvoicePropPage::InvoicePropPage(LWebRequest& request) : LDocumentFormPage(request, kLDraftInvoice) {
   okCaption = "Record";
   m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
   m_conversion = *request.Param("orderid") || *request.Param("quoteid") || *request.Param("fromdraftid");
@@ -191,12 +193,8 @@ void InvoicePropPage::WriteBody() {
   const bool viewer = IsViewer();
   const bool readOnly = m_oldRates || m_fromOrder || viewer;
   const bool lockShipping = m_oldRates || viewer;
-  LDataRecord options;
-  if (m_profile.m_dataStore) (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
-  bool hideDiscount = options.GetInt("DontShowDiscountColumn", 1) != 0;
   const int rows = m_request.ParamInt("iRowLength", 0);
-  for (int i = 0; i < rows && hideDiscount; ++i)
-    if (ParsePercentageText(m_profile, GetFieldText(LItemRowId(i, 4))) != 0) hideDiscount = false;
+  const bool hideDiscount = HidesDiscountColumn(rows);
   AddScriptFormat("var bDontShowDiscountColumn = %s;\nvar iDiscountFixed = %d;\n", hideDiscount ? "true" : "false",
                   m_request.ParamInt("iDiscountFixed", kLNoFixedDiscountRow));
   AddScriptFormat(
@@ -204,15 +202,7 @@ void InvoicePropPage::WriteBody() {
       "document.getElementById(%d).disabled = (document.getElementById(%d).selectedIndex != 1);\n%s}\n",
       kSalesPerson, kShipBy, kDays, kTerms,
       *m_request.Param("origid") && !m_conversion ? "document.getElementById(233).disabled = true;document.getElementById(234).disabled = true;\n" : "");
-  IncludeScriptFile("combobox.js");
-  m_request.Printf("<style> table.hidden { display: none } </style>");
-  WriteEditableSelectStyle();
-  WriteHiddenField("profile", m_request.Session().GetValue("profile"));
-  WriteHiddenField("type", m_request.Param("type"));
-  WriteHiddenField("id", m_request.Param("id"));
-  WriteHiddenField("origid", m_request.Param("origid"));
-  WriteHiddenField("oldrate", m_oldRates ? "true" : "");
-  WriteHiddenField("answers", "");
+  WriteFormStart(m_oldRates);
 
   std::vector<std::string> customers = {""};
   for (std::string& key : LTableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
@@ -283,24 +273,16 @@ void InvoicePropPage::ReadFormValues(const LPostedItemRows& rows, LInvoiceValues
   values.paymentTermsDays = static_cast<int>(ParseDecimalNumber(m_profile, GetFieldText(kDays)));
   values.salesPerson = GetFieldTextTrimmed(kSalesPerson).c_str();
   values.taxExempt = GetFieldInt(kTax) == 1;
-  LLongString text(GetFieldText(kAddress));
-  LConvertLineEndsToCrLf(text);
-  values.address.Assign(text);
-  text.Assign(GetFieldText(kShipTo));
-  LConvertLineEndsToCrLf(text);
-  values.shipToAddress.Assign(text);
+  ReadText(kAddress, values.address);
+  ReadText(kShipTo, values.shipToAddress);
   values.sameAsBilling = values.shipToAddress.IsEmpty() || values.shipToAddress.View() == values.address.View();
   values.shippingCost = GetFieldText(kShipping);
   values.shippingTaxName = *GetFieldSelectedText(kShippingTax) ? GetFieldSelectedText(kShippingTax) : "None";
   values.shipBy = GetFieldTextTrimmed(kShipBy).c_str();
   values.trackingRef = GetFieldTextTrimmed(kTracking).c_str();
   values.customerPO = GetFieldTextTrimmed(kCustomerPO).c_str();
-  text.Assign(GetFieldText(kNotes));
-  LConvertLineEndsToCrLf(text);
-  values.notes.Assign(text);
-  text.Assign(GetFieldText(kPrivateNotes));
-  LConvertLineEndsToCrLf(text);
-  values.internalNotes.Assign(text);
+  ReadText(kNotes, values.notes);
+  ReadText(kPrivateNotes, values.internalNotes);
   values.depositAccount = GetFieldSelectedText(kDepositAccount);
   values.sourceOrder = m_request.Session().GetValue("fromorder");
   if (values.sourceOrder.IsEmpty()) values.sourceOrder = GetFieldText(kOrderNumber);
@@ -330,31 +312,9 @@ bool InvoicePropPage::ValidateForm() {
   return true;
 }
 
-void InvoicePropPage::ShowOutcome(const LOperationOutcome& outcome) {
-  std::string message = outcome.message.c_str();
-  for (char& c : message)
-    if (c == '\n') c = ' ';
-  if (outcome.control == kInvoiceControlDate)
-    SetFieldError(kDate, message.c_str());
-  else if (outcome.control == kInvoiceControlShipping)
-    SetFieldError(kShipping, message.c_str());
-  else if (outcome.control == kInvoiceControlCustomer)
-    SetFieldError(kCustomerContainer, message.c_str());
-  else
-    ShowFormError(message.empty() ? "The invoice could not be saved." : message.c_str());
-}
-
 bool InvoicePropPage::OnSubmit() {
-  if (!LIsTrustedDataChange(m_request)) {
-    ShowFormError("This form cannot be submitted from here.");
-    return false;
-  }
-  const std::string id = m_request.Param("id");
+  if (!IsCurrentForm(kOutOfDate)) return false;
   const std::string working = LSessionDraftOf(m_request, kLDraftInvoice);
-  if (!IsBusinessOpen() || id.empty() || id != working) {
-    ShowFormError(kOutOfDate);
-    return false;
-  }
   const std::string pressed = m_request.Param("submit");
   const bool draft = pressed == "Save as Draft";
   if (!draft && m_oldRates) {
@@ -363,14 +323,7 @@ bool InvoicePropPage::OnSubmit() {
   }
   if (!draft && !ValidateForm()) return false;
   LPostedItemRows rows;
-  if (!draft && !ValidateItemRows(rows)) return false;
-  if (draft) {
-    LShortString message;
-    if (!LReadPostedItemRows(m_profile, m_request.Params(), rows, message)) {
-      ShowFormError(message.c_str());
-      return false;
-    }
-  }
+  if (!ReadRows(!draft, rows)) return false;
   // A viewer's submission stores nothing.
   if (IsViewer()) return true;
   LInvoiceValues values;
@@ -381,7 +334,8 @@ bool InvoicePropPage::OnSubmit() {
     values.number = IsDraftNumber(m_profile, oldId.c_str()) ? oldId.c_str() : working.c_str();
     const LOperationOutcome outcome = SaveInvoiceAsDraft(m_profile, values, result);
     if (!outcome.IsSaved()) {
-      ShowOutcome(outcome);
+      ShowOutcomeAt(outcome, kInvoiceControlDate, kInvoiceControlCustomer, kInvoiceControlShipping, kShipping,
+                    "The invoice could not be saved.");
       return false;
     }
     if (working != result.number.c_str()) DeleteWorkingDraft(working.c_str(), false);
@@ -401,7 +355,8 @@ bool InvoicePropPage::OnSubmit() {
   }
   if (outcome.kind == LOutcomeKind::kCancelled) return false;
   if (!outcome.IsSaved()) {
-    ShowOutcome(outcome);
+    ShowOutcomeAt(outcome, kInvoiceControlDate, kInvoiceControlCustomer, kInvoiceControlShipping, kShipping,
+                  "The invoice could not be saved.");
     return false;
   }
   // The working draft of a recorded invoice edited, and the draft this one was made from, go.

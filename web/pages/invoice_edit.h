@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "web/pages/item_table.h"
+#include "web/pages/document_form.h"
 
 class LWebPageRegistry;
 
-class InvoicePropPage : public LWebSessionFormPage {
+class InvoicePropPage : public LDocumentFormPage {
  public:
   explicit InvoicePropPage(LWebRequest& request);
 
@@ -42,7 +42,6 @@ class InvoicePropPage : public LWebSessionFormPage {
   // A new working draft holding values; its number, empty when it could not be saved.
   std::string MakeWorkingDraft(LInvoiceValues values);
   void DeleteWorkingDraft(const char* number, bool release);
-  void ShowOutcome(const LOperationOutcome& outcome);
 
   bool m_oldRates = false;
   bool m_conversion = false;

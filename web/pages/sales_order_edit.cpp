@@ -28,9 +28,11 @@
 
 namespace {
 
-constexpr int kCustomerContainer = 107, kCustomerSelect = 108, kCustomerInput = 109, kQuoteNumber = 110;
-constexpr int kTerms = 115, kDays = 117, kSalesPerson = 120, kTax = 123, kAddress = 130, kShipTo = 136;
-constexpr int kShipBy = 137, kTracking = 140, kCustomerPO = 150, kNotes = 155, kPrivateNotes = 156, kDate = 213;
+constexpr int kCustomerContainer = kLDocCustomerContainer, kCustomerSelect = kLDocCustomerSelect;
+constexpr int kCustomerInput = kLDocCustomerInput, kQuoteNumber = 110, kTerms = 115, kDays = 117;
+constexpr int kSalesPerson = kLDocSalesPerson, kTax = kLDocTax, kAddress = kLDocAddress, kShipTo = kLDocShipTo;
+constexpr int kShipBy = 137, kTracking = 140, kCustomerPO = 150, kNotes = kLDocNotes;
+constexpr int kPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate;
 
 const char kOrderOutOfDate[] =
     "This order form is out of date: another form was opened or its draft was discarded. Please open the order "
@@ -55,7 +57,7 @@ LInvoiceValues TotalsValues(const LSalesDocumentValues& document) {
 // ---- Construction ----
 
 SalesDocumentPropPage::SalesDocumentPropPage(LWebRequest& request, LSalesDocumentKind kind)
-    : LWebSessionFormPage(request, false), m_kind(kind) {
+    : LDocumentFormPage(request, kind == LSalesDocumentKind::kOrder ? kLDraftOrder : kLDraftQuote), m_kind(kind) {
   okCaption = "Record";
   m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
   const char* type = request.Param("type", "recorded");
@@ -91,8 +93,6 @@ SalesDocumentPropPage::SalesDocumentPropPage(LWebRequest& request, LSalesDocumen
   AddTopLinks(m_mobile ? links + 1 : links);
 }
 
-int SalesDocumentPropPage::DraftKind() const { return IsOrder() ? kLDraftOrder : kLDraftQuote; }
-
 const char* SalesDocumentPropPage::DraftsFolder() {
   if (IsOrder()) return m_profile.m_draftOrders ? m_profile.m_draftOrders->Folder() : nullptr;
   return m_profile.m_draftQuotes ? m_profile.m_draftQuotes->Folder() : nullptr;
@@ -127,7 +127,7 @@ void SalesDocumentPropPage::BuildForm() {
   const std::string asked = m_request.Param("id");
   m_request.Params().Set("origid", asked.c_str());
   if (!IsBusinessOpen()) return;
-  const std::string working = LSessionDraftOf(m_request, DraftKind());
+  const std::string working = LSessionDraftOf(m_request, m_draftKind);
   const std::string oldId = *working.c_str() ? m_request.Session().GetValue("oldid") : "";
   const std::string quote = IsOrder() ? m_request.Param("quoteid") : "";
   LSalesDocumentValues values;
@@ -161,7 +161,7 @@ void SalesDocumentPropPage::BuildForm() {
   // The previous working draft of an order form is replaced; a quote's stays (it may be a saved draft).
   if (IsOrder() && !working.empty()) DeleteDraft(working.c_str(), false);
   const std::string draft = MakeWorkingDraft(values);
-  LSetSessionDraft(m_request, DraftKind(), draft.c_str(), editedId.c_str());
+  LSetSessionDraft(m_request, m_draftKind, draft.c_str(), editedId.c_str());
   if (!quote.empty()) m_request.Session().SetValue("fromquote", quote.c_str());
   m_request.Params().Set("id", draft.c_str());
   LSalesDocumentValues shown;
@@ -197,12 +197,8 @@ void SalesDocumentPropPage::SetFieldsFromValues(const LSalesDocumentValues& valu
 
 void SalesDocumentPropPage::WriteBody() {
   const bool readOnly = m_oldRates || IsViewer();
-  LDataRecord options;
-  if (m_profile.m_dataStore) (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
-  bool hideDiscount = options.GetInt("DontShowDiscountColumn", 1) != 0;
   const int rows = m_request.ParamInt("iRowLength", 0);
-  for (int i = 0; i < rows && hideDiscount; ++i)
-    if (ParsePercentageText(m_profile, GetFieldText(LItemRowId(i, 4))) != 0) hideDiscount = false;
+  const bool hideDiscount = HidesDiscountColumn(rows);
   AddScriptFormat("var bDontShowDiscountColumn = %s;\nvar iDiscountFixed = %d;\n", hideDiscount ? "true" : "false",
                   m_request.ParamInt("iDiscountFixed", kLNoFixedDiscountRow));
   if (IsOrder())
@@ -212,15 +208,7 @@ void SalesDocumentPropPage::WriteBody() {
         kDays, kTerms, kSalesPerson, kShipBy);
   else
     AddScriptFormat("function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));\n}\n", kSalesPerson);
-  IncludeScriptFile("combobox.js");
-  m_request.Printf("<style> table.hidden { display: none } </style>");
-  WriteEditableSelectStyle();
-  WriteHiddenField("profile", m_request.Session().GetValue("profile"));
-  WriteHiddenField("type", m_request.Param("type"));
-  WriteHiddenField("id", m_request.Param("id"));
-  WriteHiddenField("origid", m_request.Param("origid"));
-  WriteHiddenField("oldrate", m_oldRates ? "true" : "");
-  WriteHiddenField("answers", "");
+  WriteFormStart(m_oldRates);
 
   std::vector<std::string> customers = {""};
   for (std::string& key : LTableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
@@ -289,19 +277,11 @@ void SalesDocumentPropPage::ReadFormValues(const LPostedItemRows& rows, LSalesDo
   values.date = GetFieldTextTrimmed(kDate).c_str();
   values.salesPerson = GetFieldTextTrimmed(kSalesPerson).c_str();
   values.taxExempt = GetFieldInt(kTax) == 1;
-  LLongString text(GetFieldText(kAddress));
-  LConvertLineEndsToCrLf(text);
-  values.address.Assign(text);
-  text.Assign(GetFieldText(kShipTo));
-  LConvertLineEndsToCrLf(text);
-  values.shipToAddress.Assign(text);
+  ReadText(kAddress, values.address);
+  ReadText(kShipTo, values.shipToAddress);
   values.sameAsBilling = values.shipToAddress.IsEmpty() || values.shipToAddress.View() == values.address.View();
-  text.Assign(GetFieldText(kNotes));
-  LConvertLineEndsToCrLf(text);
-  values.notes.Assign(text);
-  text.Assign(GetFieldText(kPrivateNotes));
-  LConvertLineEndsToCrLf(text);
-  values.internalNotes.Assign(text);
+  ReadText(kNotes, values.notes);
+  ReadText(kPrivateNotes, values.internalNotes);
   if (IsOrder()) {
     values.paymentTerms = GetFieldInt(kTerms) + 1;
     values.paymentTermsDays = static_cast<int>(ParseDecimalNumber(m_profile, GetFieldText(kDays)));
@@ -337,29 +317,9 @@ bool SalesDocumentPropPage::ValidateForm() {
   return true;
 }
 
-void SalesDocumentPropPage::ShowOutcome(const LOperationOutcome& outcome) {
-  std::string message = outcome.message.c_str();
-  for (char& c : message)
-    if (c == '\n') c = ' ';
-  if (outcome.control == kSalesControlDate)
-    SetFieldError(kDate, message.c_str());
-  else if (outcome.control == kSalesControlCustomer)
-    SetFieldError(kCustomerContainer, message.c_str());
-  else
-    ShowFormError(message.empty() ? "The document could not be saved." : message.c_str());
-}
-
 bool SalesDocumentPropPage::OnSubmit() {
-  if (!LIsTrustedDataChange(m_request)) {
-    ShowFormError("This form cannot be submitted from here.");
-    return false;
-  }
-  const std::string id = m_request.Param("id");
-  const std::string working = LSessionDraftOf(m_request, DraftKind());
-  if (!IsBusinessOpen() || id.empty() || id != working) {
-    ShowFormError(IsOrder() ? kOrderOutOfDate : kQuoteOutOfDate);
-    return false;
-  }
+  if (!IsCurrentForm(IsOrder() ? kOrderOutOfDate : kQuoteOutOfDate)) return false;
+  const std::string working = LSessionDraftOf(m_request, m_draftKind);
   const std::string pressed = m_request.Param("submit");
   const bool draft = pressed == "Save as Draft";
   const bool recurring = IsOrder() && pressed == "Save as Recurring";
@@ -369,14 +329,7 @@ bool SalesDocumentPropPage::OnSubmit() {
   }
   if (!draft && !recurring && !ValidateForm()) return false;
   LPostedItemRows rows;
-  if (!draft && !recurring && !ValidateItemRows(rows)) return false;
-  if (draft || recurring) {
-    LShortString message;
-    if (!LReadPostedItemRows(m_profile, m_request.Params(), rows, message)) {
-      ShowFormError(message.c_str());
-      return false;
-    }
-  }
+  if (!ReadRows(!draft && !recurring, rows)) return false;
   // A viewer's submission stores nothing.
   if (IsViewer()) return true;
   LSalesDocumentValues values;
@@ -393,7 +346,7 @@ bool SalesDocumentPropPage::OnSubmit() {
     const LOperationOutcome outcome = IsOrder() ? SaveSalesOrderAsDraft(m_profile, values, LAnswers(), result)
                                                 : SaveQuoteAsDraft(m_profile, values, LAnswers(), result);
     if (!outcome.IsSaved()) {
-      ShowOutcome(outcome);
+      ShowOutcomeAt(outcome, kSalesControlDate, kSalesControlCustomer, 0, 0, "The document could not be saved.");
       return false;
     }
     if (recurring) {
@@ -419,7 +372,7 @@ bool SalesDocumentPropPage::OnSubmit() {
   }
   if (outcome.kind == LOutcomeKind::kCancelled) return false;
   if (!outcome.IsSaved()) {
-    ShowOutcome(outcome);
+    ShowOutcomeAt(outcome, kSalesControlDate, kSalesControlCustomer, 0, 0, "The document could not be saved.");
     return false;
   }
   // The working draft of a recorded document edited, and the draft this one was made from, go.
@@ -431,7 +384,7 @@ bool SalesDocumentPropPage::OnSubmit() {
 
 void SalesDocumentPropPage::OnCancel() {
   if (!LIsTrustedDataChange(m_request)) return;
-  const std::string working = LSessionDraftOf(m_request, DraftKind());
+  const std::string working = LSessionDraftOf(m_request, m_draftKind);
   if (working.empty() || working != m_request.Param("id")) return;
   DeleteDraft(working.c_str(), true);
   LClearSessionDraft(m_request);

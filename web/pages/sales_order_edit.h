@@ -13,11 +13,11 @@
 #include <string>
 
 #include "business/documents/order_recording.h"
-#include "web/pages/item_table.h"
+#include "web/pages/document_form.h"
 
 class LWebPageRegistry;
 
-class SalesDocumentPropPage : public LWebSessionFormPage {
+class SalesDocumentPropPage : public LDocumentFormPage {
  public:
   SalesDocumentPropPage(LWebRequest& request, LSalesDocumentKind kind);
 
@@ -33,13 +33,11 @@ class SalesDocumentPropPage : public LWebSessionFormPage {
 
  protected:
   bool IsOrder() const { return m_kind == LSalesDocumentKind::kOrder; }
-  int DraftKind() const;
   const char* DraftsFolder();
   const char* RecordedFolder();
   // A new working draft holding values; its number, empty when it could not be saved.
   std::string MakeWorkingDraft(LSalesDocumentValues values);
   void DeleteDraft(const char* number, bool release);
-  void ShowOutcome(const LOperationOutcome& outcome);
 
   LSalesDocumentKind m_kind;
   bool m_oldRates = false;
