@@ -334,6 +334,11 @@ bool SalesDocumentPropPage::OnSubmit() {
   if (IsViewer()) return true;
   LSalesDocumentValues values;
   ReadFormValues(rows, values);
+  {
+    // The customer the form was opened with: a different, unknown name asks whether to rename it.
+    LSalesDocumentValues stored;
+    if (LoadSalesDocumentValues(m_profile, m_kind, working.c_str(), stored)) values.chosenCustomer = stored.customer;
+  }
   const std::string oldId = m_request.Session().GetValue("oldid");
   const char* drafts = DraftsFolder();
   const bool oldIsDraft = !oldId.empty() && drafts && LRecordExists(drafts, oldId.c_str());

@@ -477,8 +477,12 @@ TEST_F(SalesPagesTest, AQuoteBecomesAnOrderAndTheOrderAnInvoiceOnceEachByFormTok
   EXPECT_EQ(Status(PostAs(user, "/orderci", "type=recorded&id=" + order)), "200");
   EXPECT_EQ(Count(profile.m_invoices->Folder()), 1u);
   EXPECT_EQ(Field(profile.m_customers->Folder(), "Acme", "Balance"), "10000");
-  // An invoiced order offers no conversion any more.
+  // An invoiced order offers no conversion any more; a viewer sees only the PDF link.
   EXPECT_EQ(Get("/orderlist?type=recorded", user).find("orderci?"), std::string::npos);
+  const std::string viewed = Get("/orderlist?type=recorded", viewer);
+  EXPECT_NE(viewed.find("generatepdf?type=2"), std::string::npos) << viewed;
+  for (const char* action : {"orderdelete?", "orderprop?", "Add New Order"})
+    EXPECT_EQ(viewed.find(action), std::string::npos) << action;
 }
 
 TEST_F(SalesPagesTest, TheOrderPageRecordsItsWorkingDraftOnceAndTheQuoteDeleteAsksFirst) {
@@ -496,6 +500,24 @@ TEST_F(SalesPagesTest, TheOrderPageRecordsItsWorkingDraftOnceAndTheQuoteDeleteAs
   // The same form again is out of date: no second order.
   EXPECT_NE(PostAs(user, "/orderprop", body).find("out of date"), std::string::npos);
   EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);
+
+  // The recorded order edited for another, unknown customer: the page asks, and the answer "new
+  // customer" records the order again under its number.
+  LDataTableScan orders(profile.m_orders->Folder());
+  ASSERT_TRUE(orders.Record().IsBound());
+  const std::string order = orders.Record().Key();
+  const std::string edited = ValueOf(Get("/orderprop?type=recorded&oldrate=false&id=" + order, user), "id");
+  ASSERT_EQ(edited.rfind("DFT", 0), 0u) << edited;
+  std::string change = body;
+  change.replace(change.find("id=" + id), 3 + id.size(), "id=" + edited);
+  change.replace(change.find("109=Acme"), 8, "109=Zed+Ltd");
+  EXPECT_NE(PostAs(user, "/orderprop", change).find("LAskInvoiceQuestion(9,"), std::string::npos);
+  EXPECT_EQ(Field(profile.m_orders->Folder(), order.c_str(), "Customer"), "Acme");
+  PostAs(user, "/orderprop", change + "&answers=9%3D0");
+  EXPECT_EQ(Field(profile.m_orders->Folder(), order.c_str(), "Customer"), "Zed Ltd");
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);
+  EXPECT_TRUE(LRecordExists(profile.m_customers->Folder(), "Zed Ltd"));
+  EXPECT_TRUE(LRecordExists(profile.m_customers->Folder(), "Acme"));
 
   const std::string quote = RecordQuoteOf("Acme", "10.00");
   const std::string ask = Get("/quotedelete?type=recorded&id=" + quote, user);
