@@ -575,3 +575,40 @@ TEST_F(SalesPagesTest, TheSchedulePagesKeepOrRestartTheRunsAsTheirKindSaysAndRef
                 .find("Please enter a valid recurring start date."),
             std::string::npos);
 }
+
+TEST_F(SalesPagesTest, SavingANewOrderAsRecurringMakesItsScheduleAndTheFirstOrderWhenDue) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string id = ValueOf(Get("/orderprop?onok=orderlist&oncancel=orderlist&type=recorded", user), "id");
+  ASSERT_EQ(id.rfind("DFT", 0), 0u) << id;
+  const std::string fields = "id=" + id + "&type=recorded&109=Acme&213=2026-11-03&115=1%24Pay+in+Days&117=30&123=0&"
+                             "iRowLength=1&iDiscountFixed=-2&400=1&401=&402=Hosting&403=30.00&404=0&405=None";
+  const std::string saved = PostAs(user, "/orderprop", fields + "&submit=Save+as+Recurring");
+  EXPECT_NE(saved.find("orderschedulesave?type=recorded&id=" + id), std::string::npos) << saved;
+  EXPECT_TRUE(LRecordExists(profile.m_draftOrders->Folder(), id.c_str()));
+  // The schedule form of another draft is out of date; a start date that is no date is refused.
+  EXPECT_NE(PostAs(user, "/orderschedulesave", "id=DFT999&type=recorded&162=2026-11-03&163=2&submit=Record")
+                .find("out of date"),
+            std::string::npos);
+  EXPECT_NE(PostAs(user, "/orderschedulesave", "id=" + id + "&type=recorded&162=2026-13-03&163=2&submit=Record")
+                .find("Please enter a valid recurring start date."),
+            std::string::npos);
+  EXPECT_TRUE(IsTableEmpty(profile.m_recurringOrders->Folder()));
+
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  const std::string done = PostAs(user, "/orderschedulesave",
+                                  "id=" + id + "&type=recorded&163=2&submit=Record&162=" + today.c_str());
+  EXPECT_NE(done.find("orderlist?type=recorded"), std::string::npos) << done;
+  EXPECT_EQ(Count(profile.m_recurringOrders->Folder()), 1u);
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);  // the first run is due today
+  EXPECT_FALSE(LRecordExists(profile.m_draftOrders->Folder(), id.c_str()));
+  // The same form again finds no working draft.
+  EXPECT_NE(PostAs(user, "/orderschedulesave", "id=" + id + "&type=recorded&163=2&submit=Record&162=" + today.c_str())
+                .find("out of date"),
+            std::string::npos);
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);
+  const std::string recurring = Get("/orderlist?type=recurring", user);
+  EXPECT_NE(recurring.find("Run Selected Order"), std::string::npos);
+  EXPECT_NE(recurring.find("orderschedule?type=recurring&amp;id=RCR"), std::string::npos) << recurring;
+}
