@@ -1,8 +1,9 @@
-// The invoice list of a business with 50,000 invoices (1,000 a month over 50 months), asked for one
-// month by a logged-on session, one request at a time on 127.0.0.1:
+// The invoice list of a business with 50,000 invoices (1,000 a month over 50 months), and its sales
+// order list with as many orders, each asked for one month by a logged-on session, one request at
+// a time on 127.0.0.1:
 //
-//   - ours: the month's invoices found through the look-up table (target: within 100 ms);
-//   - the same page with the look-up table switched off, so every invoice file is read (the list
+//   - ours: the month's documents found through the look-up table (target: within 100 ms);
+//   - the same page with the look-up table switched off, so every document file is read (the list
 //     as it would be without the month terms);
 //   - the peer: nginx serving the same page bytes as a static file.
 //
@@ -91,7 +92,8 @@ int main() {
     if (!company.Commit() || !options.Commit() || !account.Commit()) return 1;
   }
   // The books: customers with an e-mail address each, and 1,000 invoices a month from January 2023.
-  for (const char* folder : {"/Customers", "/Invoices", "/InvoicesDrafts", "/InvoicesRecurring"})
+  for (const char* folder : {"/Customers", "/Invoices", "/InvoicesDrafts", "/InvoicesRecurring", "/Orders",
+                             "/OrdersDrafts", "/OrdersRecurring", "/Quotes"})
     mkdir((shared + folder).c_str(), 0700);
   for (int c = 0; c < kCustomers; ++c)
     LBenchWriteFile(shared + "/Customers/Customer%20" + std::to_string(c) + ".dat",
@@ -104,6 +106,10 @@ int main() {
                     std::string("Customer=Customer%20") + std::to_string(i % kCustomers) + "&Date=" + date +
                         "&Total=" + std::to_string(1000 + i % 977) + "&AmountPaid=" + std::to_string(i % 3 ? 0 : 500) +
                         "&SalesPerson=Sam&OrderNumber=&CustomerPO=PO" + std::to_string(i) + "&IsTaxInclusive=0");
+    LBenchWriteFile(shared + "/Orders/" + std::to_string(10000 + i) + ".dat",
+                    std::string("Customer=Customer%20") + std::to_string(i % kCustomers) + "&Date=" + date +
+                        "&Total=" + std::to_string(1000 + i % 977) + "&Status=" + std::to_string(i % 2) +
+                        "&SalesPerson=Sam&QuoteNumber=Q" + std::to_string(i) + "&IsTaxInclusive=0");
   }
 
   LWebPageRegistry pages;
@@ -125,35 +131,39 @@ int main() {
   session.SetValue("profile", "");
   if (!session.Save()) return 1;
   const std::string cookie = std::string(kLSessionCookie) + "=" + session.Id();
-  const std::string month =
-      "/invoicelist?type=recorded&filterperiod=1&filterdatestart=2026-02-01&filterdateend=2026-02-28&filtercustomer=All";
+  for (const char* list : {"invoicelist", "orderlist"}) {
+    const bool invoices = std::string(list) == "invoicelist";
+    const std::string month = std::string("/") + list +
+                              "?type=recorded&filterperiod=1&filterdatestart=2026-02-01&filterdateend=2026-02-28"
+                              "&filtercustomer=All";
+    // The first request builds the look-up table from the 50,000 files.
+    auto start = std::chrono::steady_clock::now();
+    std::string page;
+    Measure(server.Port(), month, cookie, 0, nullptr);
+    const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const Figures ours = Measure(server.Port(), month, cookie, 50, &page);
 
-  // The first request builds the look-up table from the 50,000 files.
-  auto start = std::chrono::steady_clock::now();
-  std::string page;
-  Measure(server.Port(), month, cookie, 0, nullptr);
-  const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  const Figures ours = Measure(server.Port(), month, cookie, 50, &page);
+    // The same page when every document file is read.
+    LRegisterTableIndex(invoices ? "Invoices" : "Orders", nullptr);
+    const Figures scanning = Measure(server.Port(), month, cookie, 5, nullptr);
 
-  // The same page when every invoice file is read.
-  LRegisterTableIndex("Invoices", nullptr);
-  const Figures scanning = Measure(server.Port(), month, cookie, 5, nullptr);
+    // The peer: nginx serving the same page bytes as a static file.
+    chmod((home + "/www").c_str(), 0755);
+    LPeerWriteFile(home + "/www/list.html", page.substr(page.find("\r\n\r\n") + 4));
+    chmod((home + "/www/list.html").c_str(), 0644);
+    LTestPeerProcess nginx;
+    uint16_t nginxPort = 0;
+    Figures peer;
+    if (StartNginx(&nginx, home, &nginxPort)) peer = Measure(nginxPort, "/list.html", "", 50, nullptr);
 
-  // The peer: nginx serving the same page bytes as a static file.
-  chmod((home + "/www").c_str(), 0755);
-  LPeerWriteFile(home + "/www/list.html", page.substr(page.find("\r\n\r\n") + 4));
-  chmod((home + "/www/list.html").c_str(), 0644);
-  LTestPeerProcess nginx;
-  uint16_t nginxPort = 0;
-  Figures peer;
-  if (StartNginx(&nginx, home, &nginxPort)) peer = Measure(nginxPort, "/list.html", "", 50, nullptr);
-
-  printf("invoice list, one month of 50,000 invoices (%zu bytes a page)\n", ours.bytes);
-  printf("%-48s %10s %10s %9s\n", "", "ours", "other", "ratio");
-  Print("month via look-up table vs every file, median ms", ours.median, scanning.median, "target <= 100 ms");
-  Print("month via look-up table vs every file, p99 ms", ours.p99, scanning.p99, "");
-  Print("month via look-up table vs nginx file, median ms", ours.median, peer.median, "");
-  printf("first request (builds the look-up table): %.1f ms\n", firstMs);
+    printf("%s list, one month of 50,000 %s (%zu bytes a page)\n", invoices ? "invoice" : "sales order",
+           invoices ? "invoices" : "orders", ours.bytes);
+    printf("%-48s %10s %10s %9s\n", "", "ours", "other", "ratio");
+    Print("month via look-up table vs every file, median ms", ours.median, scanning.median, "target <= 100 ms");
+    Print("month via look-up table vs every file, p99 ms", ours.p99, scanning.p99, "");
+    Print("month via look-up table vs nginx file, median ms", ours.median, peer.median, "");
+    printf("first request (builds the look-up table): %.1f ms\n\n", firstMs);
+  }
   server.Stop();
   LBenchRemoveHome(home);
   return 0;

@@ -14,8 +14,9 @@
 
 namespace {
 
-constexpr const char* kCustomerTables[] = {"Orders", "Quotes", "CreditNotes"};
-constexpr const char* kInvoiceTables[] = {"Invoices", "InvoicesDrafts"};
+constexpr const char* kCustomerTables[] = {"CreditNotes"};
+// The tables whose lists are filtered by period: their records carry month terms as well.
+constexpr const char* kInvoiceTables[] = {"Invoices", "InvoicesDrafts", "Orders", "OrdersDrafts", "Quotes", "QuotesDrafts"};
 // Month terms cannot be mistaken for a customer's: no typed name starts with a control byte.
 constexpr char kMonthTermPrefix[] = "\x1fmonth ";
 constexpr int kMaxIndexedMonths = 36;

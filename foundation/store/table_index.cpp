@@ -32,7 +32,7 @@ constexpr char kTempPattern[] = "/.record-XXXXXX";  // the record store's own te
 constexpr char kCounterMagic[8] = {'Q', 'M', 'C', 'H', 'G', '0', '0', '1'};
 // The version names the terms the tables' look-up files were written with: a change of the terms
 // of any table raises it, so that files written with the old terms are rebuilt, not trusted.
-constexpr std::string_view kLookupHeader = "QMLOOKUP2\n";
+constexpr std::string_view kLookupHeader = "QMLOOKUP3\n";
 constexpr size_t kEpochSize = 16;
 constexpr size_t kPlaceSize = 32;
 constexpr size_t kBootPart = 16;  // of the place: the boot id's first bytes, then the folder's identity

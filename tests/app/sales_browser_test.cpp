@@ -1,9 +1,11 @@
 // The sales pages served by the real `quillmere -service`, played by headless Chromium (through
 // playwright-core): a clerk adds a customer and an item, finds an invoice recorded by the set-up
 // with what is due, pays part of it and filters the list; another site's page fails to delete the
-// invoice; a viewer sees the list without its controls and is refused a change. Afterwards the
-// books keep the ledger invariants and the independent journal tool agrees with the accounts.
-// Screenshots of each page are kept.
+// invoice; a viewer sees the list without its controls and is refused a change. A quote becomes an
+// order and the order an invoice through the lists' buttons, and two sessions running one due
+// recurring invoice at once make it once. Afterwards the books keep the ledger invariants, the
+// independent journal tool agrees with the accounts and every customer's Balance is what its
+// invoices leave unpaid. Screenshots of each page are kept.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -14,6 +16,8 @@
 #include "business/context/profile.h"
 #include "business/documents/document_record.h"
 #include "business/documents/invoice_recording.h"
+#include "business/documents/order_recording.h"
+#include "business/recurring/recurrence_schedule.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
@@ -27,16 +31,14 @@
 namespace {
 
 // Named for the browser tests' pattern of the test command, which runs them alone.
-class SalesBrowserTest : public LServiceBrowserTest {};
-
-TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIsRefused) {
-  AddWebUser("user@example.com", kLPrivUser);
-  AddWebUser("viewer@example.com", kLPrivViewer);
-
-  // The business as the program sets it up, with one invoice recorded through the operation.
-  LInstallBusinessSetUp();
-  std::string number;
-  {
+class SalesBrowserTest : public LServiceBrowserTest {
+ protected:
+  // The web users, and the business as the program sets it up with its accounts and the customer
+  // Acme.
+  void SetUpBusiness() {
+    AddWebUser("user@example.com", kLPrivUser);
+    AddWebUser("viewer@example.com", kLPrivViewer);
+    LInstallBusinessSetUp();
     LProfile profile;
     ASSERT_TRUE(profile.Open(""));
     for (auto [account, description, type] : {std::tuple{"1110", "Bank", 1}, {"1210", "Accounts Receivable", 1},
@@ -46,6 +48,31 @@ TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIs
     customer.Bind(profile.m_customers->Folder(), "Acme");
     customer.SetInt64("Balance", 0);
     ASSERT_TRUE(customer.Commit());
+  }
+  // The books agree, and every customer's Balance is what its invoices leave unpaid.
+  void ExpectBooksAndCustomersAgree(LProfile& profile) {
+    ExpectBooksAgree(profile);
+    std::map<std::string, int64_t> owed;
+    LDataTableScan invoices(profile.m_invoices->Folder());
+    for (bool more = invoices.Record().IsBound(); more; more = invoices.Next()) {
+      LInvoiceRecord invoice;
+      ASSERT_TRUE(invoice.ReadForLookup(profile.m_invoices->Folder(), invoices.Record().Key()));
+      LShortString customer;
+      invoice.GetString("Customer", "", customer);
+      owed[customer.c_str()] += invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&profile);
+    }
+    LDataTableScan customers(profile.m_customers->Folder());
+    for (bool more = customers.Record().IsBound(); more; more = customers.Next())
+      EXPECT_EQ(customers.Record().GetInt64("Balance", 0), owed[customers.Record().Key()]) << customers.Record().Key();
+  }
+};
+
+TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(SetUpBusiness());
+  std::string number;
+  {
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(""));
     LInvoiceValues values;
     values.customer = "Acme";
     values.date = Today().c_str();
@@ -106,7 +133,83 @@ TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIs
   EXPECT_STREQ(description.c_str(), "Steel bolt, 10 mm");
   record.Reset();
 
-  ExpectBooksAgree(profile);
+  ExpectBooksAndCustomersAgree(profile);
+}
+
+TEST_F(SalesBrowserTest, ChromiumConvertsAQuoteToAnOrderAndAnInvoiceAndTwoSessionsRunARecurringInvoiceOnce) {
+  ASSERT_NO_FATAL_FAILURE(SetUpBusiness());
+  std::string quote, schedule;
+  {
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(""));
+    LInvoiceLine line;
+    line.quantity = "3";
+    line.description = "Garden design";
+    line.unitPrice = "40.00";
+    line.taxName = "None";
+    LSalesDocumentValues values;
+    values.customer = "Acme";
+    values.date = Today().c_str();
+    values.lines.push_back(line);
+    LSalesDocumentResult made;
+    LOperationOutcome outcome = RecordQuote(profile, values, LAnswers(), made);
+    ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    quote = made.number.c_str();
+    // A monthly recurring invoice whose first run is today.
+    LInvoiceValues invoice;
+    invoice.customer = "Acme";
+    invoice.date = Today().c_str();
+    invoice.useNextNumber = true;
+    invoice.skipWarnings = true;
+    line.quantity = "1";
+    line.description = "Maintenance";
+    line.unitPrice = "25.00";
+    invoice.lines.push_back(line);
+    LInvoiceResult result;
+    outcome = SaveInvoiceAsRecurring(profile, invoice, LAnswers(), result);
+    ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    schedule = result.number.c_str();
+    LInvoiceRecord recurring;
+    ASSERT_TRUE(recurring.Load(profile.m_recurringInvoices->Folder(), schedule.c_str()));
+    recurring.SetString(kRecurStart, Today().c_str());
+    recurring.SetString(kRecurLast, "");
+    recurring.SetInt(kRecurInterval, kRecurMonthly);
+    ASSERT_TRUE(recurring.Commit());
+  }
+  const std::string base = StartService();
+  ASSERT_FALSE(base.empty());
+  const std::string seen = RunBrowser("orders.mjs", base, {quote, schedule});
+  for (const std::string& expected : {
+           std::string("\"quoteRow\":\"") + Today() + " " + quote + " Acme",
+           std::string("\"afterCreateOrder\":\"/orderlist\""),
+           std::string("\"afterCreateInvoice\":\"/invoicelist\""),
+           std::string("\"orderCreateInvoiceButtons\":0"),
+           std::string("\"quoteButtonsAfter\":0"),
+           std::string("\"orderCustomer\":\"Acme\""),
+           std::string("\"orderFirstRow\":\"Garden design\""),
+       })
+    EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
+  // One of the two runs made the invoice; the other found nothing due.
+  EXPECT_NE(seen.find("Generated 1 recurring invoice(s) successfully."), std::string::npos) << seen;
+  EXPECT_NE(seen.find("No recurring invoices are due to be recorded."), std::string::npos) << seen;
+
+  StopService();
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(""));
+  size_t invoices = 0, orders = 0;
+  LDataTableScan scan(profile.m_invoices->Folder());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) ++invoices;
+  LDataTableScan orderScan(profile.m_orders->Folder());
+  for (bool more = orderScan.Record().IsBound(); more; more = orderScan.Next()) ++orders;
+  EXPECT_EQ(invoices, 2u);  // from the order, and the recurring run
+  EXPECT_EQ(orders, 1u);
+  LDataRecord record;
+  ASSERT_TRUE(record.Load(profile.m_quotes->Folder(), quote.c_str()));
+  EXPECT_EQ(record.GetInt("Status", 0), 2);
+  ASSERT_TRUE(record.Load(profile.m_customers->Folder(), "Acme"));
+  EXPECT_EQ(record.GetInt64("Balance", 0), 12000 + 2500);
+  record.Reset();
+  ExpectBooksAndCustomersAgree(profile);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "business/documents/document_record.h"
 #include "contacts/credit_notes.h"
 #include "contacts/customer_payments.h"
+#include "business/documents/order_recording.h"
+#include "business/recurring/recurring_step.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -26,10 +28,10 @@ struct Back {
   std::string extra;
 };
 
-Back InvoiceBack(const LWebRequest& request) {
+Back ListBack(const LWebRequest& request, const char* list) {
   LLongString type;
   type.AppendFormat("%U", *request.Param("type") ? request.Param("type") : "recorded");
-  return {std::string("invoicelist?type=") + type.c_str(), std::string("type=") + type.c_str()};
+  return {std::string(list) + "?type=" + type.c_str(), std::string("type=") + type.c_str()};
 }
 
 void BusinessError(LWebRequest& request, const char* back) {
@@ -55,7 +57,7 @@ bool UsedByRecurringInvoice(LProfile& profile, const char* code) {
 }  // namespace
 
 void HandleInvoiceDelete(LWebRequest& request) {
-  const Back back = InvoiceBack(request);
+  const Back back = ListBack(request, "invoicelist");
   if (LConfirmDelete(request, "invoicedelete", back.list.c_str(), back.extra.c_str())) return;
   const std::string number = request.Param("id");
   LProfile profile;
@@ -120,10 +122,9 @@ void HandleCustomerDelete(LWebRequest& request) {
 }
 
 void HandleCreditNoteDelete(LWebRequest& request) {
-  LLongString type;
-  type.AppendFormat("%U", *request.Param("type") ? request.Param("type") : "recorded");
-  const std::string list = std::string("creditnotelist?type=") + type.c_str();
-  if (LConfirmDelete(request, "creditnotedelete", list.c_str(), (std::string("type=") + type.c_str()).c_str())) return;
+  const Back back = ListBack(request, "creditnotelist");
+  const std::string& list = back.list;
+  if (LConfirmDelete(request, "creditnotedelete", list.c_str(), back.extra.c_str())) return;
   LProfile profile;
   if (!LOpenSessionBusiness(request, profile)) return BusinessError(request, list.c_str());
   const LOperationOutcome outcome = DeleteCreditNote(profile, request.Param("id"));
@@ -145,4 +146,33 @@ void HandlePaymentDelete(LWebRequest& request) {
     return;
   }
   request.SendRedirect("paymentlist");
+}
+
+void HandleOrderDelete(LWebRequest& request) {
+  const Back back = ListBack(request, "orderlist");
+  if (LConfirmDelete(request, "orderdelete", back.list.c_str(), back.extra.c_str())) return;
+  const std::string number = request.Param("id");
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile)) return BusinessError(request, back.list.c_str());
+  {
+    // A stock client takes back the quantities of an open recorded order.
+    LOrderRecord order;
+    LShortString sync;
+    if (LIsStockClientEnabled(profile) && FindOrderByNumber(&profile, &order, number.c_str()) &&
+        order.GetInt("Status", 0) != 1 && !order.IsDraft() && profile.m_dataStore->OpenTable(sync, "SyncItems")) {
+      bool changed = false;
+      (void)QueueItemSyncQuantities(sync.c_str(), &order, &changed, true);
+    }
+  }
+  DeleteSalesOrder(profile, number.c_str());
+  request.SendRedirect(back.list.c_str());
+}
+
+void HandleQuoteDelete(LWebRequest& request) {
+  const Back back = ListBack(request, "quotelist");
+  if (LConfirmDelete(request, "quotedelete", back.list.c_str(), back.extra.c_str())) return;
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile)) return BusinessError(request, back.list.c_str());
+  DeleteQuote(profile, request.Param("id"));
+  request.SendRedirect(back.list.c_str());
 }

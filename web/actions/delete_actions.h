@@ -1,9 +1,9 @@
 #pragma once
-// The deletes of the sales lists: "invoicedelete", "creditnotedelete", "paymentdelete", "itemdelete"
-// and "customerdelete". Each asks on a confirmation page whose "Yes" button posts the answer with
-// the session's form token (the registry admits an answer only as a data change of a user who is
-// not a viewer), acts through the business operations, and sends the browser to its list with a
-// redirect, so that reloading the list never repeats the delete.
+// The deletes of the sales lists: "invoicedelete", "orderdelete", "quotedelete", "creditnotedelete",
+// "paymentdelete", "itemdelete" and "customerdelete". Each asks on a confirmation page whose "Yes"
+// button posts the answer with the session's form token (the registry admits an answer only as a
+// data change of a user who is not a viewer), acts through the business operations, and sends the
+// browser to its list with a redirect, so that reloading the list never repeats the delete.
 //
 // Thread safety: handlers run on the connection thread of their request.
 
@@ -20,6 +20,11 @@ void HandleCreditNoteDelete(LWebRequest& request);
 // "id" the payment's key. Through ReverseAndDeletePayment: the customer's Balance gets the amount
 // back, the receipt leaves the ledger, the invoices their shares; refunds are not deleted here.
 void HandlePaymentDelete(LWebRequest& request);
+// "id" the order number, "type" the list. A stock client gets the quantities of an open recorded
+// order queued back (SyncItems); DeleteSalesOrder undoes the rest.
+void HandleOrderDelete(LWebRequest& request);
+// "id" the quote number, "type" the list; through DeleteQuote.
+void HandleQuoteDelete(LWebRequest& request);
 // "id" the item code. Refused with a message when a recurring invoice has a line with the code.
 void HandleItemDelete(LWebRequest& request);
 // "id" the customer. A customer with a balance above 0 is asked about with its balance.

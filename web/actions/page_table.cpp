@@ -4,6 +4,7 @@
 #include "web/actions/delete_actions.h"
 #include "web/actions/item_row_actions.h"
 #include "web/actions/list_filter_actions.h"
+#include "web/actions/order_page_table.h"
 #include "web/actions/payment_actions.h"
 #include "web/pages/sales_customers.h"
 #include "web/pages/sales_invoice_list.h"
@@ -43,4 +44,5 @@ void LRegisterSalesWebPages(LWebPageRegistry& registry) {
   LRegisterSalesPageTable(registry, kSalesPages, sizeof kSalesPages / sizeof kSalesPages[0]);
   LRegisterListFilterActions(registry);
   LRegisterCreditNoteAndPaymentPages(registry);
+  LRegisterOrderQuoteWebPages(registry);
 }

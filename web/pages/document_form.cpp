@@ -1,4 +1,5 @@
-// The document pages' shared pieces: rows from lines, the total lines, the questions.
+// The document pages' shared pieces: rows from lines, the total lines, the row buttons, the current
+// form check, and the page class of the invoice, order and quote pages.
 #include "web/pages/document_form.h"
 
 #include <algorithm>
@@ -6,31 +7,15 @@
 #include <cstring>
 #include <string>
 
+#include "business/context/operation_outcome.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
 #include "web/pages/item_table.h"
+#include "web/pages/page_helpers.h"
 #include "web/pages/session_drafts.h"
 #include "web/server/page_registry.h"
 #include "web/server/web_request.h"
-
-const char kLDocumentQuestionScript[] =
-    "function LAskDocumentQuestion(question, title, text, yes, no) {\n"
-    "  var old = document.getElementById('questionBox'); if (old) old.parentNode.removeChild(old);\n"
-    "  var box = document.createElement('div'); box.id = 'questionBox'; box.className = 'questionbox';\n"
-    "  box.style.cssText = 'position:fixed;left:50%;top:30%;transform:translate(-50%,0);background:#fff;"
-    "border:1px solid #888;padding:16px;z-index:2000;max-width:36em;box-shadow:0 4px 16px rgba(0,0,0,.3)';\n"
-    "  var h = document.createElement('b'); h.textContent = title; box.appendChild(h);\n"
-    "  var lines = text.split('\\n');\n"
-    "  for (var i = 0; i < lines.length; i++) { var p = document.createElement('p'); p.textContent = lines[i]; box.appendChild(p); }\n"
-    "  function answer(value) { box.parentNode.removeChild(box); if (value === null) return;\n"
-    "    var a = document.getElementById('answers'); a.value += (a.value ? ',' : '') + question + '=' + value; CmSubmit(); }\n"
-    "  var texts = [[yes, 1], [no, 0], ['Cancel', null]];\n"
-    "  for (var k = 0; k < texts.length; k++) { var b = document.createElement('input'); b.type = 'button';\n"
-    "    b.value = texts[k][0]; b.className = 'questionanswer'; b.onclick = (function(v) { return function() { answer(v); }; })(texts[k][1]);\n"
-    "    box.appendChild(b); }\n"
-    "  document.body.appendChild(box);\n"
-    "}\n";
 
 void LSetItemRowsFromLines(LWebSessionFormPage& page, const std::vector<LInvoiceLine>& lines, int fixedPercentageLine) {
   LProfile& profile = page.Business();
@@ -54,7 +39,7 @@ void LSetItemRowsFromLines(LWebSessionFormPage& page, const std::vector<LInvoice
                        std::to_string(fixedPercentageLine >= 0 ? fixedPercentageLine + 1 : kLNoFixedDiscountRow).c_str());
 }
 
-void LWriteDocumentTotalLines(LWebSessionFormPage& page, const LInvoiceValues& values) {
+void LWriteDocumentTotalLines(LWebSessionFormPage& page, const LInvoiceValues& values, bool withShipping) {
   LProfile& profile = page.Business();
   LWebRequest& request = page.Request();
   LInvoiceTotals totals;
@@ -70,8 +55,10 @@ void LWriteDocumentTotalLines(LWebSessionFormPage& page, const LInvoiceValues& v
   };
   profile.FormatMoney(totals.subtotal, money);
   line("textst", std::string("Subtotal:") + money.c_str());
-  profile.FormatMoney(totals.shipping, money);
-  line("textsc", totals.shipping ? std::string("Shipping:") + money.c_str() : "");
+  if (withShipping) {
+    profile.FormatMoney(totals.shipping, money);
+    line("textsc", totals.shipping ? std::string("Shipping:") + money.c_str() : "");
+  }
   const int rates = std::max<int>(int(page.TaxChoices().size()) - 2, 0);
   for (int k = 1; k <= std::max<int>(rates, int(totals.taxes.size())); ++k) {
     std::string text;
@@ -83,25 +70,6 @@ void LWriteDocumentTotalLines(LWebSessionFormPage& page, const LInvoiceValues& v
   }
   profile.FormatMoney(totals.total, money);
   line("textt", std::string("Total:") + money.c_str());
-}
-
-LAnswers LPostedAnswers(const LWebRequest& request) {
-  LAnswers answers;
-  for (const char* p = request.Param("answers"); *p;) {
-    char* end = nullptr;
-    const long question = strtol(p, &end, 10);
-    if (!end || *end != '=' || !end[1]) break;
-    if (question > 0 && question < long(LQuestion::kCount)) answers.Set(LQuestion(question), end[1] == '1');
-    p = end + 2;
-    if (*p == ',') ++p;
-  }
-  return answers;
-}
-
-void LAskOutcomeQuestion(LWebRequest& request, const LOperationOutcome& outcome) {
-  request.PrintfShortTimeout("LAskDocumentQuestion(%d, \"%J\", \"%J\", \"%J\", \"%J\");\n", int(outcome.question),
-                             outcome.title.c_str(), outcome.message.c_str(), outcome.yesButton.c_str(),
-                             outcome.noButton.c_str());
 }
 
 bool LHideDiscountColumn(LWebSessionFormPage& page) {
@@ -138,4 +106,51 @@ bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, int kind, const char* outO
     return false;
   }
   return true;
+}
+
+LDocumentFormPage::LDocumentFormPage(LWebRequest& request, int draftKind)
+    : LWebSessionFormPage(request, false), m_draftKind(draftKind) {}
+
+bool LDocumentFormPage::IsCurrentForm(const char* outOfDate) {
+  return LIsCurrentDraftSubmit(*this, m_draftKind, outOfDate);
+}
+
+bool LDocumentFormPage::ReadRows(bool check, LPostedItemRows& rows) {
+  if (check) return ValidateItemRows(rows);
+  LShortString message;
+  if (LReadPostedItemRows(m_profile, m_request.Params(), rows, message)) return true;
+  ShowFormError(message.c_str());
+  return false;
+}
+
+void LDocumentFormPage::WriteFormStart(bool oldRates) {
+  IncludeScriptFile("combobox.js");
+  m_request.Printf("<style> table.hidden { display: none } </style>");
+  WriteEditableSelectStyle();
+  WriteHiddenField("profile", m_request.Session().GetValue("profile"));
+  WriteHiddenField("type", m_request.Param("type"));
+  WriteHiddenField("id", m_request.Param("id"));
+  WriteHiddenField("origid", m_request.Param("origid"));
+  WriteHiddenField("oldrate", oldRates ? "true" : "");
+  WriteHiddenField("answers", "");
+}
+
+void LDocumentFormPage::ReadText(int id, LLongString& out) const {
+  out.Assign(GetFieldText(id));
+  LConvertLineEndsToCrLf(out);
+}
+
+void LDocumentFormPage::ShowOutcomeAt(const LOperationOutcome& outcome, int dateControl, int customerControl,
+                                      int extraControl, int extraField, const char* fallback) {
+  std::string message = outcome.message.c_str();
+  for (char& c : message)
+    if (c == '\n') c = ' ';
+  if (outcome.control == dateControl)
+    SetFieldError(kLDocDate, message.c_str());
+  else if (extraControl && outcome.control == extraControl)
+    SetFieldError(extraField, message.c_str());
+  else if (outcome.control == customerControl)
+    SetFieldError(kLDocCustomerContainer, message.c_str());
+  else
+    ShowFormError(message.empty() ? fallback : message.c_str());
 }

@@ -1,29 +1,30 @@
 #pragma once
-// What the document edit pages (invoices, credit notes) share around the item table: filling the
-// rows from a document's lines, the discount column's visibility, the row buttons, the total lines
-// below the table, the check that a submission is the session's current form, and the business
-// layer's questions answered on the page (the payment form asks them too). A question is asked by a script box; its answer is added to the hidden
-// field "answers" ("question=1" or "=0" pairs joined by ',') and the form is submitted again.
+// What the document edit pages (invoices, sales orders, quotes, credit notes) share around the item
+// table: filling the rows from a document's lines, the discount column's visibility, the row
+// buttons, the total lines below the table, the check that a submission is the session's current
+// form; and the page class of the invoice, order and quote pages with the form's start (scripts,
+// hidden fields of the working draft and the answers), the posted rows read for recording or for a
+// draft, the text areas with their line ends, and a refusal shown at its field. The business
+// layer's questions are asked on the page through page_questions.h.
 //
 // Thread safety: on the connection thread of the page's request.
 
-#include "business/context/operation_outcome.h"
+#include <vector>
+
 #include "business/documents/invoice_recording.h"
+#include "web/pages/item_table.h"
 
-class LWebSessionFormPage;
+struct LOperationOutcome;
 class LWebRequest;
-
-// The script function LAskDocumentQuestion(question, title, text, yes, no) that the page's
-// questions call; add it once to a page that may ask.
-extern const char kLDocumentQuestionScript[];
 
 // Sets the item rows, "iRowLength" and "iDiscountFixed" from the lines (at most kLMaxItemRows);
 // fixedPercentageLine is the index of the percentage discount line, -1 for none.
 void LSetItemRowsFromLines(LWebSessionFormPage& page, const std::vector<LInvoiceLine>& lines, int fixedPercentageLine);
 
 // The total lines below the item table ("textst", "textsc", "text1".., "textt") for the document
-// of values; with no shipping the shipping line stays hidden.
-void LWriteDocumentTotalLines(LWebSessionFormPage& page, const LInvoiceValues& values);
+// of values, computed as recording computes them; with no shipping the shipping line stays hidden,
+// without withShipping (documents that have none) it is not written.
+void LWriteDocumentTotalLines(LWebSessionFormPage& page, const LInvoiceValues& values, bool withShipping = true);
 
 // Whether the discount column stays hidden: the business's DontShowDiscountColumn (default set)
 // unless a row of the form has a discount. Adds the script values bDontShowDiscountColumn and
@@ -36,7 +37,30 @@ void LWriteItemButtons(LWebRequest& request);
 // longer holds) and returns false.
 bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, int kind, const char* outOfDate);
 
-// The answers posted in the hidden field "answers".
-LAnswers LPostedAnswers(const LWebRequest& request);
-// The submission's reply line that asks the outcome's question.
-void LAskOutcomeQuestion(LWebRequest& request, const LOperationOutcome& outcome);
+// The header fields every document page writes under the same control IDs.
+inline constexpr int kLDocCustomerContainer = 107, kLDocCustomerSelect = 108, kLDocCustomerInput = 109;
+inline constexpr int kLDocSalesPerson = 120, kLDocTax = 123, kLDocAddress = 130, kLDocShipTo = 136;
+inline constexpr int kLDocNotes = 155, kLDocPrivateNotes = 156, kLDocDate = 213;
+
+class LDocumentFormPage : public LWebSessionFormPage {
+ public:
+  // draftKind: the session draft kind of the page (session_drafts.h).
+  LDocumentFormPage(LWebRequest& request, int draftKind);
+
+ protected:
+  // True when the submit is a trusted data change whose "id" is the session's working draft of the
+  // page's kind; otherwise shows why (outOfDate for a form that is not the current one) and false.
+  bool IsCurrentForm(const char* outOfDate);
+  // The posted rows: checked as recording checks them, else only read. False after the message.
+  bool ReadRows(bool check, LPostedItemRows& rows);
+  // The style, scripts and hidden fields that open the form of the working draft.
+  void WriteFormStart(bool oldRates);
+  // A text area's text with every line end CR LF.
+  void ReadText(int id, LLongString& out) const;
+  // The refusal at the field its control names (dateControl, customerControl, extraControl and the
+  // page's field extraField), else as the form error; fallback when it has no text.
+  void ShowOutcomeAt(const LOperationOutcome& outcome, int dateControl, int customerControl, int extraControl,
+                     int extraField, const char* fallback);
+
+  int m_draftKind;
+};

@@ -15,34 +15,26 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
-#include "web/pages/document_form.h"
 #include "web/pages/item_requests.h"
 #include "web/pages/page_helpers.h"
+#include "web/pages/page_questions.h"
+#include "web/pages/sales_common.h"
 #include "web/pages/session_drafts.h"
 #include "web/server/page_registry.h"
 #include "web/users/web_accounts.h"
 
 namespace {
 
-constexpr int kCustomerContainer = 107, kCustomerSelect = 108, kCustomerInput = 109, kOrderNumber = 110;
-constexpr int kTerms = 115, kDays = 117, kSalesPerson = 120, kTax = 123, kAddress = 130, kShipTo = 136;
-constexpr int kShipBy = 137, kShipping = 138, kTracking = 140, kCustomerPO = 150, kNotes = 155, kPrivateNotes = 156;
-constexpr int kDate = 213, kShippingTax = 215, kCreateFrom = 233, kCreateNumber = 234, kDepositAccount = 1007;
+constexpr int kCustomerContainer = kLDocCustomerContainer, kCustomerSelect = kLDocCustomerSelect;
+constexpr int kCustomerInput = kLDocCustomerInput, kOrderNumber = 110, kTerms = 115, kDays = 117;
+constexpr int kSalesPerson = kLDocSalesPerson, kTax = kLDocTax, kAddress = kLDocAddress, kShipTo = kLDocShipTo;
+constexpr int kShipBy = 137, kShipping = 138, kTracking = 140, kCustomerPO = 150, kNotes = kLDocNotes;
+constexpr int kPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate, kShippingTax = 215, kCreateFrom = 233;
+constexpr int kCreateNumber = 234, kDepositAccount = 1007;
 
 const char kOutOfDate[] =
     "This invoice form is out of date: another form was opened or its draft was discarded. Please open the invoice "
     "again.";
-
-// The keys of a table of the business in scan order (at most limit).
-std::vector<std::string> TableKeys(LProfile& profile, const char* table, size_t limit = 100000) {
-  std::vector<std::string> keys;
-  LShortString folder;
-  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return keys;
-  LDataRecord record;
-  for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound() && keys.size() < limit; scan.Next(&record))
-    keys.emplace_back(record.Key());
-  return keys;
-}
 
 std::vector<std::string> CashAccounts(LProfile& profile) {
   std::vector<std::string> out;
@@ -57,15 +49,6 @@ std::vector<std::string> CashAccounts(LProfile& profile) {
   return out;
 }
 
-std::string Joined(const std::vector<std::string>& texts) {
-  LLongString out;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    if (i) out.Append(";");
-    LHtmlEscapeBasic(out, texts[i].c_str());
-  }
-  return out.c_str();
-}
-
 bool IsDraftNumber(LProfile& profile, const char* number) {
   return *number && profile.m_draftInvoices && LRecordExists(profile.m_draftInvoices->Folder(), number);
 }
@@ -78,7 +61,7 @@ bool IsRecordedNumber(LProfile& profile, const char* number) {
 
 // ---- Construction ----
 
-InvoicePropPage::InvoicePropPage(LWebRequest& request) : LWebSessionFormPage(request, false) {
+InvoicePropPage::InvoicePropPage(LWebRequest& request) : LDocumentFormPage(request, kLDraftInvoice) {
   okCaption = "Record";
   m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
   m_conversion = *request.Param("orderid") || *request.Param("quoteid") || *request.Param("fromdraftid");
@@ -105,7 +88,7 @@ InvoicePropPage::InvoicePropPage(LWebRequest& request) : LWebSessionFormPage(req
   AddScriptFormat("var iNoDiscountFixedItem = %d;\nvar szDiscountPercentageButton = \"%d\";\nvar bNewInvoice = %d;\n"
                   "var bAllowEditing = %s;\nvar szDiscountText = 'Discount';\n",
                   kLNoFixedDiscountRow, 236, *id ? 0 : 1, m_oldRates ? "false" : "true");
-  AddScriptText(kLDocumentQuestionScript);
+  AddScriptText(kLQuestionScript);
   static const LWebTopLink links[] = {{"main", "Main", false},
                                       {"invoicelist", "Invoices List", false},
                                       {"logoff", "Log Off", false},
@@ -208,18 +191,10 @@ void InvoicePropPage::WriteBody() {
       "document.getElementById(%d).disabled = (document.getElementById(%d).selectedIndex != 1);\n%s}\n",
       kSalesPerson, kShipBy, kDays, kTerms,
       *m_request.Param("origid") && !m_conversion ? "document.getElementById(233).disabled = true;document.getElementById(234).disabled = true;\n" : "");
-  IncludeScriptFile("combobox.js");
-  m_request.Printf("<style> table.hidden { display: none } </style>");
-  WriteEditableSelectStyle();
-  WriteHiddenField("profile", m_request.Session().GetValue("profile"));
-  WriteHiddenField("type", m_request.Param("type"));
-  WriteHiddenField("id", m_request.Param("id"));
-  WriteHiddenField("origid", m_request.Param("origid"));
-  WriteHiddenField("oldrate", m_oldRates ? "true" : "");
-  WriteHiddenField("answers", "");
+  WriteFormStart(m_oldRates);
 
   std::vector<std::string> customers = {""};
-  for (std::string& key : TableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
+  for (std::string& key : LTableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
   WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers,
                            readOnly || lockShipping, "onchange=\"onCustomerSelChange(108)\"",
                            "onchange=\"onCustomerEditChange(109)\"");
@@ -242,7 +217,7 @@ void InvoicePropPage::WriteBody() {
   WriteSelectOptions(CashAccounts(m_profile), GetFieldText(kDepositAccount));
   m_request.Printf("</select></td></tr>");
   m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%H\"></td></tr>",
-                   Joined(TableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kShipBy));
+                   LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kShipBy));
   m_request.Printf("<tr><td>Shipping Costs:</td><td><input name=138 id=138 size=24 value=\"%H\" %s></td></tr>",
                    GetFieldText(kShipping), lockShipping ? "readonly" : "onblur=\"doChangeShippingCost();\"");
   std::vector<std::string> shippingTaxes = {"None"};
@@ -254,7 +229,7 @@ void InvoicePropPage::WriteBody() {
   WriteComboTextField(kTracking, "Tracking Ref No.:", "", 24, true);
   WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
   m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%H\"></td></tr>",
-                   Joined(TableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesPerson));
+                   LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesPerson));
   static const char* const kTaxChoices[] = {"Default", "Exempt"};
   m_request.Printf("<tr><td>Tax:</td><td><select name=123 %s>", readOnly ? "disabled" : "onchange=\"pdlCustomerTaxSelChange();\"");
   WriteSelectOptions(std::vector<std::string>(kTaxChoices, kTaxChoices + 2), GetFieldText(kTax));
@@ -282,24 +257,16 @@ void InvoicePropPage::ReadFormValues(const LPostedItemRows& rows, LInvoiceValues
   values.paymentTermsDays = static_cast<int>(ParseDecimalNumber(m_profile, GetFieldText(kDays)));
   values.salesPerson = GetFieldTextTrimmed(kSalesPerson).c_str();
   values.taxExempt = GetFieldInt(kTax) == 1;
-  LLongString text(GetFieldText(kAddress));
-  LConvertLineEndsToCrLf(text);
-  values.address.Assign(text);
-  text.Assign(GetFieldText(kShipTo));
-  LConvertLineEndsToCrLf(text);
-  values.shipToAddress.Assign(text);
+  ReadText(kAddress, values.address);
+  ReadText(kShipTo, values.shipToAddress);
   values.sameAsBilling = values.shipToAddress.IsEmpty() || values.shipToAddress.View() == values.address.View();
   values.shippingCost = GetFieldText(kShipping);
   values.shippingTaxName = *GetFieldSelectedText(kShippingTax) ? GetFieldSelectedText(kShippingTax) : "None";
   values.shipBy = GetFieldTextTrimmed(kShipBy).c_str();
   values.trackingRef = GetFieldTextTrimmed(kTracking).c_str();
   values.customerPO = GetFieldTextTrimmed(kCustomerPO).c_str();
-  text.Assign(GetFieldText(kNotes));
-  LConvertLineEndsToCrLf(text);
-  values.notes.Assign(text);
-  text.Assign(GetFieldText(kPrivateNotes));
-  LConvertLineEndsToCrLf(text);
-  values.internalNotes.Assign(text);
+  ReadText(kNotes, values.notes);
+  ReadText(kPrivateNotes, values.internalNotes);
   values.depositAccount = GetFieldSelectedText(kDepositAccount);
   values.sourceOrder = m_request.Session().GetValue("fromorder");
   if (values.sourceOrder.IsEmpty()) values.sourceOrder = GetFieldText(kOrderNumber);
@@ -329,22 +296,8 @@ bool InvoicePropPage::ValidateForm() {
   return true;
 }
 
-void InvoicePropPage::ShowOutcome(const LOperationOutcome& outcome) {
-  std::string message = outcome.message.c_str();
-  for (char& c : message)
-    if (c == '\n') c = ' ';
-  if (outcome.control == kInvoiceControlDate)
-    SetFieldError(kDate, message.c_str());
-  else if (outcome.control == kInvoiceControlShipping)
-    SetFieldError(kShipping, message.c_str());
-  else if (outcome.control == kInvoiceControlCustomer)
-    SetFieldError(kCustomerContainer, message.c_str());
-  else
-    ShowFormError(message.empty() ? "The invoice could not be saved." : message.c_str());
-}
-
 bool InvoicePropPage::OnSubmit() {
-  if (!LIsCurrentDraftSubmit(*this, kLDraftInvoice, kOutOfDate)) return false;
+  if (!IsCurrentForm(kOutOfDate)) return false;
   const std::string working = LSessionDraftOf(m_request, kLDraftInvoice);
   const std::string pressed = m_request.Param("submit");
   const bool draft = pressed == "Save as Draft";
@@ -354,14 +307,7 @@ bool InvoicePropPage::OnSubmit() {
   }
   if (!draft && !ValidateForm()) return false;
   LPostedItemRows rows;
-  if (!draft && !ValidateItemRows(rows)) return false;
-  if (draft) {
-    LShortString message;
-    if (!LReadPostedItemRows(m_profile, m_request.Params(), rows, message)) {
-      ShowFormError(message.c_str());
-      return false;
-    }
-  }
+  if (!ReadRows(!draft, rows)) return false;
   // A viewer's submission stores nothing.
   if (IsViewer()) return true;
   LInvoiceValues values;
@@ -372,7 +318,8 @@ bool InvoicePropPage::OnSubmit() {
     values.number = IsDraftNumber(m_profile, oldId.c_str()) ? oldId.c_str() : working.c_str();
     const LOperationOutcome outcome = SaveInvoiceAsDraft(m_profile, values, result);
     if (!outcome.IsSaved()) {
-      ShowOutcome(outcome);
+      ShowOutcomeAt(outcome, kInvoiceControlDate, kInvoiceControlCustomer, kInvoiceControlShipping, kShipping,
+                    "The invoice could not be saved.");
       return false;
     }
     if (working != result.number.c_str()) LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), false);
@@ -385,14 +332,15 @@ bool InvoicePropPage::OnSubmit() {
   values.useNextNumber = !reRecord;
   if (pressed == "Record and Pay") values.method = LInvoiceRecordMethod::kWithPayment;
   if (pressed == "Record and Email") values.method = LInvoiceRecordMethod::kEmail;
-  const LOperationOutcome outcome = RecordInvoice(m_profile, values, LPostedAnswers(m_request), result);
+  const LOperationOutcome outcome = RecordInvoice(m_profile, values, LReadPageAnswers(m_request.Param("answers")), result);
   if (outcome.kind == LOutcomeKind::kQuestion) {
-    LAskOutcomeQuestion(m_request, outcome);
+    LAskPageQuestion(m_request, outcome);
     return false;
   }
   if (outcome.kind == LOutcomeKind::kCancelled) return false;
   if (!outcome.IsSaved()) {
-    ShowOutcome(outcome);
+    ShowOutcomeAt(outcome, kInvoiceControlDate, kInvoiceControlCustomer, kInvoiceControlShipping, kShipping,
+                  "The invoice could not be saved.");
     return false;
   }
   // The working draft of a recorded invoice edited, and the draft this one was made from, go.

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "web/pages/item_table.h"
+#include "web/pages/document_form.h"
 
 class LWebPageRegistry;
 
-class InvoicePropPage : public LWebSessionFormPage {
+class InvoicePropPage : public LDocumentFormPage {
  public:
   explicit InvoicePropPage(LWebRequest& request);
 
@@ -39,7 +39,6 @@ class InvoicePropPage : public LWebSessionFormPage {
  private:
   // A new working draft holding values; its number, empty when it could not be saved.
   std::string MakeWorkingDraft(LInvoiceValues values);
-  void ShowOutcome(const LOperationOutcome& outcome);
 
   bool m_oldRates = false;
   bool m_conversion = false;

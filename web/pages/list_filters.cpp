@@ -211,7 +211,7 @@ class ListPeriodPage : public LWebFormPage {
 
 }  // namespace
 
-LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const char* prefix) {
+LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const char* prefix, bool todayWhenUnset) {
   LListFilter filter;
   LShortString misc;
   LDataRecord options;
@@ -226,7 +226,8 @@ LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const
   } else if (filter.period == 1) {
     options.GetString(Field(prefix, "FilterDateStart").c_str(), "", filter.start);
     options.GetString(Field(prefix, "FilterDateEnd").c_str(), "", filter.end);
-    if (filter.start.IsEmpty() || filter.end.IsEmpty()) (void)GetFilterPeriodDates(1, filter.start, filter.end);
+    if (todayWhenUnset && (filter.start.IsEmpty() || filter.end.IsEmpty()))
+      (void)GetFilterPeriodDates(1, filter.start, filter.end);
   } else if (filter.period != 0) {
     (void)GetFilterPeriodDates(filter.period, filter.start, filter.end);
   }

@@ -35,9 +35,10 @@ struct LListFilter {
 };
 
 // The filter of the request, else the stored one (fields prefix + "FilterPeriod", ...): both dates
-// from the address when it names both; else period 1 the stored dates, 2 to 7 the period's range.
-// A customer "All" counts as none.
-LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const char* prefix);
+// from the address when it names both; else period 1 the stored dates (today's range for a missing
+// one when todayWhenUnset), 2 to 7 the period's range. A customer "All" counts as none.
+LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const char* prefix,
+                            bool todayWhenUnset = true);
 // Whether a stored date passes the filter's period (whole days at local midnight, ends included).
 bool LListFilterTakesDate(const LListFilter& filter, const char* date);
 

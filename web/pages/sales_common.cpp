@@ -3,6 +3,7 @@
 
 #include "business/context/profile.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
 #include "web/pages/list_page.h"
 #include "web/server/web_request.h"
 
@@ -40,4 +41,23 @@ void LWriteListTable(LWebPage& page, LWebTable& table) {
   page.IncludeScriptFile("table.js");
   table.Write(page.Request(), 100, false);
   page.Request().Printf("<p>");
+}
+
+std::vector<std::string> LTableKeys(LProfile& profile, const char* table, size_t limit) {
+  std::vector<std::string> keys;
+  LShortString folder;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return keys;
+  LDataRecord record;
+  for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound() && keys.size() < limit; scan.Next(&record))
+    keys.emplace_back(record.Key());
+  return keys;
+}
+
+std::string LJoinedChoices(const std::vector<std::string>& texts) {
+  LLongString out;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i) out.Append(";");
+    LHtmlEscapeBasic(out, texts[i].c_str());
+  }
+  return out.c_str();
 }

@@ -5,6 +5,7 @@
 // Thread safety: all run on the connection thread of their request.
 
 #include <string>
+#include <vector>
 
 class LProfile;
 class LWebPage;
@@ -30,3 +31,8 @@ extern const char* const kLListPeriodCaptions[];
 void LWriteAddButtonForm(LWebRequest& request, const char* address, const char* caption);
 // The end of a list page: a 15-pixel spacer, table.js once, the table at full width, "<p>".
 void LWriteListTable(LWebPage& page, LWebTable& table);
+
+// The keys of a table of the business in scan order (at most limit); empty when it cannot be opened.
+std::vector<std::string> LTableKeys(LProfile& profile, const char* table, size_t limit = 100000);
+// Texts joined by ';', each HTML-escaped: the choices of an editable drop-down's attribute.
+std::string LJoinedChoices(const std::vector<std::string>& texts);

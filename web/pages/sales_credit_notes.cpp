@@ -28,6 +28,7 @@
 #include "web/pages/list_filters.h"
 #include "web/pages/list_page.h"
 #include "web/pages/page_helpers.h"
+#include "web/pages/page_questions.h"
 #include "web/pages/sales_common.h"
 #include "web/pages/session_drafts.h"
 #include "web/server/page_registry.h"
@@ -262,7 +263,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     AddScriptFormat("var iNoDiscountFixedItem = %d;\nvar szDiscountPercentageButton = \"%d\";\nvar nPrivileges = %d;\n"
                     "var szDiscountText = 'Discount';\n",
                     kLNoFixedDiscountRow, 236, Privilege());
-    AddScriptText(kLDocumentQuestionScript);
+    AddScriptText(kLQuestionScript);
     AddScriptText(kInvoiceScript);
     AddTopLinks(m_mobile ? kEditLinks + 1 : kEditLinks);
   }
@@ -424,7 +425,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
       } else {
         values.number = working.c_str();
       }
-      const LOperationOutcome outcome = RecordCreditNote(m_profile, values, LPostedAnswers(m_request));
+      const LOperationOutcome outcome = RecordCreditNote(m_profile, values, LReadPageAnswers(m_request.Param("answers")));
       if (!outcome.IsSaved()) return ShowOutcome(outcome);
       if (working != values.number.c_str()) LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), false);
       LClearSessionDraft(m_request);
@@ -435,9 +436,9 @@ class CreditNotePropPage : public LWebSessionFormPage {
     const bool fromDraft = IsDraft(oldId.c_str());
     values.number = reRecord || fromDraft ? oldId.c_str() : "";
     if (!reRecord && !fromDraft) values.sourceInvoice = fromInvoice.c_str();
-    const LOperationOutcome outcome = RecordCreditNote(m_profile, values, LPostedAnswers(m_request));
+    const LOperationOutcome outcome = RecordCreditNote(m_profile, values, LReadPageAnswers(m_request.Param("answers")));
     if (outcome.kind == LOutcomeKind::kQuestion) {
-      LAskOutcomeQuestion(m_request, outcome);
+      LAskPageQuestion(m_request, outcome);
       return false;
     }
     if (outcome.kind == LOutcomeKind::kCancelled) return false;

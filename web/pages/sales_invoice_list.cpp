@@ -1,6 +1,6 @@
-// The invoice list page: its filter (request, else the remembered one), the rows of recorded and
-// draft invoices and of recurring schedules, and its scripts; then the period form and its date
-// request.
+// The invoice, sales order and quote lists: one page told apart by its kind, with its filter (request,
+// else the remembered one), the rows of recorded and draft documents and of recurring schedules, and
+// its scripts; then the period forms and their date request.
 #include "web/pages/sales_invoice_list.h"
 
 #include <cstring>
@@ -20,8 +20,8 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/text/string_map.h"
 #include "web/pages/form_page.h"
-#include "web/pages/list_page.h"
 #include "web/pages/list_filters.h"
+#include "web/pages/list_page.h"
 #include "web/pages/sales_common.h"
 #include "web/pages/session_drafts.h"
 #include "web/server/web_request.h"
@@ -29,15 +29,9 @@
 
 namespace {
 
-
 const char* const kRecurIntervals[] = {"Weekly",    "Fortnightly", "Monthly",  "Bimonthly",
                                        "Quarterly", "6 Monthly",   "Annually", "2 Years"};
 const char* const kPaymentStatus[] = {"Not Paid", "Paid", "Partially Paid", "Closed"};
-
-const LWebTopLink kListLinks[] = {{"main", "Main", false},
-                                  {"logoff", "Log Off", false},
-                                  {"help/invoiceslistweb.html", "Help", true},
-                                  {nullptr, nullptr, false}};
 
 const LWebColumnSpec kDesktopColumns[] = {
     {"Date", 12, 0, true, nullptr},          {"Invoice", 8, 0, true, nullptr},
@@ -72,32 +66,106 @@ constexpr const char kRecurringScript[] =
     "if (c[0].textContent == 'There are no items in this list') return;"
     "var box = c[0].getElementsByTagName('input')[0]; if (box && box.checked) {body += '&ref' + n + '=' + "
     "encodeURIComponent(trimAll(c[1].textContent)); n++;}}"
-    "listPost('runrecurringinvoice?cust=' + n, body, function(r) {if (r.status == 200) alert(trimAll(r.responseText));"
-    "window.location = 'invoicelist?type=recurring';});}\n";
+    "listPost(runPage + '?cust=' + n, body, function(r) {if (r.status == 200) alert(trimAll(r.responseText));"
+    "window.location = listPage + '?type=recurring';});}\n";
 
-struct Navigation {
-  LWebNavEntry tabs[5];
+// What tells the invoice, sales order and quote lists apart; everything else they share.
+struct SalesListKind {
+  int kind;                  // the session draft kind (session_drafts.h)
+  const char* page;          // "invoicelist"; its filter requests are page + "periodchange" ...
+  const char* title;
+  const char* help;
+  const char* filterPrefix;  // the Misc Options fields: prefix + "FilterPeriod" ...
+  const char* editPage;      // "invoiceprop"
+  const char* noun;          // "Invoice": the number column, the PDF name and the tool tips
+  const char* allCaption;    // the desktop caption of type "all"
+  const char* addCaption;
+  const char* runPage;       // the recurring run request; null without a recurring view
+  const char* runCaption;
+  int documentType;          // 1 invoice, 2 order, 3 quote: the PDF and e-mail links
 };
 
-class InvoiceListPage : public LWebListPage {
+const SalesListKind kInvoiceList = {kLDraftInvoice,      "invoicelist",      "Invoices List",
+                                    "help/invoiceslistweb.html", "InvoiceList", "invoiceprop",
+                                    "Invoice",           "Display Recorded and Draft", "Add New Invoice",
+                                    "runrecurringinvoice", "Run Selected Invoice", 1};
+const SalesListKind kOrderList = {kLDraftOrder,       "orderlist",         "Sales Orders List",
+                                  "help/orderslistweb.html", "OrderList", "orderprop",
+                                  "Order",            "Display Draft & Recorded", "Add New Order",
+                                  "runrecurringorder", "Run Selected Order", 2};
+const SalesListKind kQuoteList = {kLDraftQuote, "quotelist", "Quotes List", "help/quoteslistweb.html", "QuoteList",
+                                  "quoteprop",  "Quote",     "Display All", "Add New Quote",
+                                  nullptr,      nullptr,     3};
+
+const LWebColumnSpec kOrderColumns[] = {{"Date", 12, 0, true, nullptr},       {"Order", 8, 0, true, nullptr},
+                                        {"Quote", 8, 0, true, nullptr},       {"Customer", 20, 0, true, nullptr},
+                                        {"Salesperson", 8, 0, true, nullptr}, {"Amount", 14, 2, true, nullptr},
+                                        {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kOrderMobileColumns[] = {{"Date", 25, 0, true, nullptr},
+                                              {"Order", 12, 0, true, nullptr},
+                                              {"Customer", 45, 0, true, nullptr},
+                                              {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kOrderRecurringColumns[] = {
+    {"Select", 2, 3, false, nullptr},       {"Ref", 8, 0, true, nullptr},
+    {"Customer", 20, 0, true, nullptr},     {"Amount", 12, 0, true, nullptr},
+    {"Interval", 8, 0, true, nullptr},      {"First", 8, 0, true, nullptr},
+    {"Last Recorded", 8, 2, true, nullptr}, {"Next Scheduled Date", 8, 2, true, nullptr},
+    {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kOrderMobileRecurringColumns[] = {{"Customer", 50, 0, true, nullptr},
+                                                       {"Interval", 15, 0, true, nullptr},
+                                                       {"Last", 25, 2, true, nullptr},
+                                                       {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kQuoteColumns[] = {{"Date", 12, 0, true, nullptr},        {"Quote", 8, 0, true, nullptr},
+                                        {"Customer", 20, 0, true, nullptr},    {"Salesperson", 12, 0, true, nullptr},
+                                        {"Amount", 14, 2, true, nullptr},      {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kQuoteMobileColumns[] = {{"Date", 25, 0, true, nullptr},
+                                              {"Quote", 12, 0, true, nullptr},
+                                              {"Customer", 45, 0, true, nullptr},
+                                              {nullptr, 0, 0, false, nullptr}};
+
+// A conversion of a list row: a small POST form with the session's form token, so that following
+// a link or reloading a page never converts anything.
+void AddConversionCell(LWebRequest& request, LWebTableRowBase& row, const char* address, const char* image,
+                       const char* toolTip) {
+  LLongString text;
+  text.AppendFormat(
+      "<form method=post action=\"%H\" style=\"margin:0\"><input type=hidden name=csrftoken value=\"%H\">"
+      "<input type=image src=\"%H\" height=16 width=16 title=\"%H\" alt=\"%H\"></form>",
+      address, request.Session().CsrfToken(), image, toolTip, toolTip);
+  row.AddCell(text.c_str());
+}
+
+std::string LowerAscii(const char* text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+class SalesListPage : public LWebListPage {
  public:
-  explicit InvoiceListPage(LWebRequest& request) : LWebListPage(request, "") {
-    SetTitle("Invoices List");
-    AddTopLinks(kListLinks);
+  SalesListPage(LWebRequest& request, const SalesListKind& kind) : LWebListPage(request, ""), m_kind(kind) {
+    SetTitle(kind.title);
+    m_links[0] = {"main", "Main", false};
+    m_links[1] = {"logoff", "Log Off", false};
+    m_links[2] = {kind.help, "Help", true};
+    m_links[3] = {nullptr, nullptr, false};
+    AddTopLinks(m_links);
     m_type = m_request.Param("type", "recorded");
     if (m_type.empty()) m_type = "recorded";
     const bool mobile = LIsMobileBrowser(m_request);
     static const char* const kTypes[] = {"recorded", "draft", "all", "recurring"};
-    static const char* const kAddresses[] = {"invoicelist?type=recorded", "invoicelist?type=draft",
-                                             "invoicelist?type=all", "invoicelist?type=recurring"};
-    static const char* const kDesktopCaptions[] = {"Display Recorded", "Display Draft", "Display Recorded and Draft",
-                                                   "Display Recurring"};
+    const char* const desktopCaptions[] = {"Display Recorded", "Display Draft", kind.allCaption, "Display Recurring"};
     static const char* const kMobileCaptions[] = {"Recorded", "Draft", "All", "Recur"};
-    for (int i = 0; i < 4; ++i)
-      m_nav.tabs[i] = {kAddresses[i], mobile ? kMobileCaptions[i] : kDesktopCaptions[i], m_type == kTypes[i]};
-    m_nav.tabs[4] = {nullptr, nullptr, false};
-    SetTabs(m_nav.tabs);
-    LAddListFilterScript(*this, "invoicelist", true);
+    const int tabs = kind.runPage ? 4 : 3;
+    for (int i = 0; i < tabs; ++i) {
+      m_addresses[i] = std::string(kind.page) + "?type=" + kTypes[i];
+      m_nav[i] = {m_addresses[i].c_str(), mobile ? kMobileCaptions[i] : desktopCaptions[i], m_type == kTypes[i]};
+    }
+    m_nav[tabs] = {nullptr, nullptr, false};
+    SetTabs(m_nav);
+    LAddListFilterScript(*this, kind.page, true);
+    AddScriptFormat("var runPage = '%V';\n", kind.runPage ? kind.runPage : "");
     AddScriptText(kRecurringScript);
   }
 
@@ -106,50 +174,50 @@ class InvoiceListPage : public LWebListPage {
   void WriteBody() override {
     LProfile profile;
     if (!LOpenListBusiness(m_request, profile)) return;
-    LListFilter filter = LReadListFilter(m_request, profile, "InvoiceList");
+    // Only the invoice list falls back to today for a custom period without remembered dates.
+    LListFilter filter = LReadListFilter(m_request, profile, m_kind.filterPrefix, m_kind.kind == kLDraftInvoice);
     const bool viewer = LIsWebViewer(m_request);
     const bool mobile = LIsMobileBrowser(m_request);
+    // Only the invoice and order lists have a recurring view; a quote list asked for one lists nothing.
     const bool recurring = m_type == "recurring";
 
     LWebTable table(m_request, 0, true);
     table.SetSorted(true);
-    if (mobile)
-      table.SetColumns(recurring ? kMobileRecurringColumns : kMobileColumns);
-    else
-      table.SetColumns(recurring ? kDesktopRecurringColumns : kDesktopColumns);
-    if (recurring && !mobile) table.SetSortColumn(1, table.Ascending());
-    if (!viewer) {
-      if (mobile) {
-        table.AddColumn("", 2, 1, false);
-      } else {
-        table.AddColumn(recurring ? "Schedule" : "Apply Payment", recurring ? 6 : 2, 1, false);
-        table.AddColumn("Edit", 2, 1, false);
-        table.AddColumn("Delete", 2, 1, false);
-      }
-    }
+    SetColumns(table, viewer, mobile, recurring);
 
     WriteScripts();
     m_request.Printf("<input name=%s type=hidden value=\"%H\">", "type", m_type.c_str());
     m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"5\" cellspacing=\"0\"><tr><td>");
-    LWriteListFilterBar(*this, profile, filter, !recurring);
+    const bool datesOff = recurring && m_kind.runPage;
+    LWriteListFilterBar(*this, profile, filter, !datesOff);
     m_request.Printf("&nbsp;&nbsp;&nbsp;");
+    if (m_kind.kind == kLDraftQuote) WriteFilterButton(kLListUpdateControl, "Update", "onclick=\"doUpdate(true);\"");
     if (!viewer && !recurring) {
       LLongString address;
-      address.AppendFormat("invoiceprop?onok=invoicelist&oncancel=invoicelist&type=%U&dialogtype=invoice",
-                           m_type.c_str());
+      address.AppendFormat("%s?onok=%s&oncancel=%s&type=%U&dialogtype=%s", m_kind.editPage, m_kind.page, m_kind.page,
+                           m_type.c_str(), m_kind.kind == kLDraftInvoice ? "invoice"
+                                           : m_kind.kind == kLDraftOrder ? "order"
+                                                                         : "quote");
       m_request.Printf("&nbsp;&nbsp;&nbsp;");
-      LWriteAddButtonForm(m_request, address.c_str(), "Add New Invoice");
-    } else if (!viewer && recurring && !mobile) {
+      LWriteAddButtonForm(m_request, address.c_str(), m_kind.addCaption);
+    } else if (!viewer && recurring && !mobile && m_kind.runPage) {
       m_request.Printf("&nbsp;&nbsp;&nbsp;<button type=button %s >%H</button>", "onclick=\"generateRequest();\"",
-                       "Run Selected Invoice");
+                       m_kind.runCaption);
     }
     m_request.Printf("</td></tr></table>");
 
     RowContext context{profile, table, filter, viewer, mobile, {}, {}, {}};
     LoadCompany(context);
-    if (m_type == "all" || m_type == "recorded") AddRows(context, profile.m_invoices->Folder());
-    if (m_type == "all" || m_type == "draft") AddRows(context, profile.m_draftInvoices->Folder());
-    if (recurring) AddRecurringRows(context, profile.m_recurringInvoices->Folder());
+    const LTableHandle* recorded = m_kind.kind == kLDraftInvoice ? static_cast<const LTableHandle*>(profile.m_invoices.get())
+                                   : m_kind.kind == kLDraftOrder ? static_cast<const LTableHandle*>(profile.m_orders.get())
+                                                                 : profile.m_quotes.get();
+    const LTableHandle* drafts = m_kind.kind == kLDraftInvoice ? static_cast<const LTableHandle*>(profile.m_draftInvoices.get())
+                                 : m_kind.kind == kLDraftOrder ? static_cast<const LTableHandle*>(profile.m_draftOrders.get())
+                                                               : profile.m_draftQuotes.get();
+    if ((m_type == "all" || m_type == "recorded") && recorded) AddRows(context, recorded->Folder(), false);
+    if ((m_type == "all" || m_type == "draft") && drafts) AddRows(context, drafts->Folder(), true);
+    if (recurring && m_kind.kind == kLDraftInvoice) AddRecurringRows(context, profile.m_recurringInvoices->Folder());
+    if (recurring && m_kind.kind == kLDraftOrder) AddRecurringRows(context, profile.m_recurringOrders->Folder());
     LWriteListTable(*this, table);
   }
 
@@ -164,6 +232,56 @@ class InvoiceListPage : public LWebListPage {
     LDataRecord tax;                                      // Misc Tax, for the edit links
     std::unordered_map<std::string, std::string> emails;  // customer -> e-mail, read once each
   };
+
+  void SetColumns(LWebTable& table, bool viewer, bool mobile, bool recurring) {
+    if (m_kind.kind == kLDraftInvoice) {
+      if (mobile)
+        table.SetColumns(recurring ? kMobileRecurringColumns : kMobileColumns);
+      else
+        table.SetColumns(recurring ? kDesktopRecurringColumns : kDesktopColumns);
+      if (recurring && !mobile) table.SetSortColumn(1, table.Ascending());
+      if (viewer) return;
+      if (mobile) {
+        table.AddColumn("", 2, 1, false);
+      } else {
+        table.AddColumn(recurring ? "Schedule" : "Apply Payment", recurring ? 6 : 2, 1, false);
+        table.AddColumn("Edit", 2, 1, false);
+        table.AddColumn("Delete", 2, 1, false);
+      }
+      return;
+    }
+    if (m_kind.kind == kLDraftOrder) {
+      if (mobile)
+        table.SetColumns(recurring ? kOrderMobileRecurringColumns : kOrderMobileColumns);
+      else
+        table.SetColumns(recurring ? kOrderRecurringColumns : kOrderColumns);
+      if (recurring && !mobile) table.SetSortColumn(1, table.Ascending());
+      if (mobile) {
+        if (!viewer) table.AddColumn("", 2, 1, false);
+        return;
+      }
+      if (!viewer) {
+        table.AddColumn(recurring ? "Schedule" : "Create Invoice", recurring ? 6 : 8, 1, false);
+        table.AddColumn("Edit", 2, 1, false);
+      }
+      table.AddColumn("PDF", 2, 1, false);
+      if (!viewer) table.AddColumn("Delete", 2, 1, false);
+      return;
+    }
+    table.SetColumns(mobile ? kQuoteMobileColumns : kQuoteColumns);
+    if (mobile) {
+      if (!viewer) table.AddColumn("", 2, 1, false);
+      return;
+    }
+    if (!viewer) {
+      table.AddColumn("Create Order", 8, 1, false);
+      table.AddColumn("Create Invoice", 8, 1, false);
+    }
+    table.AddColumn("Edit", 2, 1, false);
+    table.AddColumn("Email", 2, 1, false);
+    table.AddColumn("PDF", 2, 1, false);
+    if (!viewer) table.AddColumn("Delete", 2, 1, false);
+  }
 
   static void LoadCompany(RowContext& context) {
     LShortString misc;
@@ -182,7 +300,7 @@ class InvoiceListPage : public LWebListPage {
     return context.emails.emplace(customer, email.c_str()).first->second;
   }
 
-  // The keys to look at: one period's months, or one customer's invoices, else the whole table.
+  // The keys to look at: one period's months, or one customer's documents, else the whole table.
   static bool CandidateKeys(const RowContext& context, const char* folder, std::vector<std::string>& keys) {
     if (context.filter.period != 0)
       return ListInvoiceKeysInMonths(folder, context.filter.start.c_str(), context.filter.end.c_str(), keys);
@@ -193,7 +311,7 @@ class InvoiceListPage : public LWebListPage {
     return false;
   }
 
-  void AddRows(RowContext& context, const char* folder) {
+  void AddRows(RowContext& context, const char* folder, bool drafts) {
     std::vector<std::string> keys;
     if (!CandidateKeys(context, folder, keys)) {
       LDataTableScan scan(folder);
@@ -207,10 +325,108 @@ class InvoiceListPage : public LWebListPage {
       }
     }
     for (const std::string& key : keys) {
-      LInvoiceRecord invoice;
-      if (!invoice.ReadForLookup(folder, key.c_str())) continue;
-      AddInvoiceRow(context, invoice);
+      if (m_kind.kind == kLDraftInvoice) {
+        LInvoiceRecord invoice;
+        if (invoice.ReadForLookup(folder, key.c_str())) AddInvoiceRow(context, invoice);
+        continue;
+      }
+      LDataRecord record;
+      if (!record.Load(folder, key.c_str())) continue;
+      AddOrderOrQuoteRow(context, record, drafts);
     }
+  }
+
+  // The number cell: a link to the edit page on a mobile browser, a draft sorted by its digits.
+  void AddNumberCell(const RowContext& context, LWebTableRow& row, const char* key, bool draft, const char* edit) {
+    if (context.mobile) {
+      row.AddLinkCell(edit, key);
+    } else if (draft && strlen(key) > 3) {
+      LLongString text;
+      text.AppendFormat("%H", key);
+      row.AddCellWithIntSortKey(atoi(key + 3), text.c_str());
+    } else {
+      row.AddCellFormatWithSortKey(key, "%H", key);
+    }
+  }
+
+  void EditAddress(const RowContext& context, const LDocumentRecord& document, const std::string& id, bool draft,
+                   LLongString& edit) {
+    if (!context.viewer && !draft && HaveInvoiceTaxRatesChanged(context.tax, document))
+      edit.AppendFormat("ratechanged?class=%s&type=%U&id=%s", m_kind.editPage, m_type.c_str(), id.c_str());
+    else
+      edit.AppendFormat("%s?type=%U&id=%s&oldrate=false", m_kind.editPage, m_type.c_str(), id.c_str());
+  }
+
+  void AddOrderOrQuoteRow(RowContext& context, const LDataRecord& stored, bool draft) {
+    LShortString date, customer, quote, salesPerson;
+    stored.GetString("Date", "", date);
+    stored.GetString("Customer", "", customer);
+    if (!LListFilterTakesDate(context.filter, date.c_str())) return;
+    if (!context.filter.customer.empty() && context.filter.customer != customer.c_str()) return;
+    stored.GetString("QuoteNumber", "", quote);
+    stored.GetString("SalesPerson", "", salesPerson);
+    const bool order = m_kind.kind == kLDraftOrder;
+    LOrderRecord document;
+    document.CopyFields(stored);
+    const std::string id = LEscapedKeyText(stored.Key());
+    LLongString edit;
+    EditAddress(context, document, id, draft, edit);
+    const int status = stored.GetInt("Status", 0);
+
+    auto row = std::make_unique<LWebTableRow>();
+    row->AddNumericSortColumn(0);
+    row->AddNumericSortColumn(1);
+    if (!context.mobile) {
+      if (order) row->AddNumericSortColumn(2);
+      row->AddNumericSortColumn(order ? 5 : 4);
+    }
+    row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
+    AddNumberCell(context, *row, stored.Key(), draft, edit.c_str());
+    if (!context.mobile && order) row->AddCellFormat("%H", quote.c_str());
+    row->AddCellFormatWithSortKey(LowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
+    if (!context.mobile) {
+      row->AddCellFormat("%H", salesPerson.c_str());
+      const int64_t total = stored.GetInt64("Total", 0);
+      LShortString amount;
+      context.profile.FormatMoney(total, amount, " ");
+      row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
+      LLongString address;
+      if (order) {
+        if (!context.viewer) {
+          if (draft || status == 1) {
+            row->AddCell("");
+          } else {
+            address.AppendFormat("orderci?type=%U&id=%s", m_type.c_str(), id.c_str());
+            AddConversionCell(m_request, *row, address.c_str(), "create_invoice.gif", "Create Invoice");
+          }
+          row->AddImageLinkCell(edit.c_str(), "edit.gif", "Edit Order");
+        }
+      } else {
+        if (!context.viewer) {
+          if (draft || status != 0) {
+            row->AddCell("");
+          } else {
+            address.AppendFormat("quoteco?type=%U&id=%s", m_type.c_str(), id.c_str());
+            AddConversionCell(m_request, *row, address.c_str(), "place_order.gif", "Create Order");
+          }
+          address.Clear();
+          if (draft || status == 2) {
+            row->AddCell("");
+          } else {
+            address.AppendFormat("quoteci?type=%U&id=%s", m_type.c_str(), id.c_str());
+            AddConversionCell(m_request, *row, address.c_str(), "create_invoice.gif", "Create Invoice");
+          }
+        }
+        // A viewer's edit link never asks about tax rates.
+        LLongString viewerEdit;
+        if (context.viewer) viewerEdit.AppendFormat("quoteprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
+        row->AddImageLinkCell(context.viewer ? viewerEdit.c_str() : edit.c_str(), "edit.gif", "Edit Quote");
+        AddEmailLink(context, *row, stored.Key(), customer.c_str());
+      }
+      AddPdfLink(context, *row, stored.Key());
+    }
+    if (!context.viewer) AddDeleteLink(*row, id, order ? "Delete Order" : "Delete Quote");
+    context.table.AddRow(std::move(row));
   }
 
   void AddInvoiceRow(RowContext& context, LInvoiceRecord& invoice) {
@@ -225,10 +441,7 @@ class InvoiceListPage : public LWebListPage {
     const std::string id = LEscapedKeyText(invoice.Key());
     const bool draft = invoice.IsDraft();
     LLongString edit;
-    if (!context.viewer && !draft && HaveInvoiceTaxRatesChanged(context.tax, invoice))
-      edit.AppendFormat("ratechanged?class=invoiceprop&type=%U&id=%s", m_type.c_str(), id.c_str());
-    else
-      edit.AppendFormat("invoiceprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
+    EditAddress(context, invoice, id, draft, edit);
 
     auto row = std::make_unique<LWebTableRow>();
     row->AddNumericSortColumn(0);
@@ -238,24 +451,12 @@ class InvoiceListPage : public LWebListPage {
       row->AddNumericSortColumn(6);
     }
     row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
-    if (context.mobile) {
-      row->AddLinkCell(edit.c_str(), invoice.Key());
-    } else if (draft && strlen(invoice.Key()) > 3) {
-      LLongString text;
-      text.AppendFormat("%H", invoice.Key());
-      row->AddCellWithIntSortKey(atoi(invoice.Key() + 3), text.c_str());
-    } else {
-      row->AddCellFormatWithSortKey(invoice.Key(), "%H", invoice.Key());
-    }
+    AddNumberCell(context, *row, invoice.Key(), draft, edit.c_str());
     if (!context.mobile) {
       row->AddCellFormat("%H", order.c_str());
       row->AddCellFormat("%H", customerPO.c_str());
     }
-    std::string lower(customer.c_str());
-    for (char& c : lower)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    row->AddCellFormatWithSortKey(lower.c_str(), "%H", customer.c_str());
-    const std::string& email = CustomerEmail(context, customer.c_str());
+    row->AddCellFormatWithSortKey(LowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
     const int64_t total = invoice.GetInt64("Total", 0);
     const int status = invoice.GetPaymentStatus(&context.profile);
     if (!context.mobile) {
@@ -272,7 +473,13 @@ class InvoiceListPage : public LWebListPage {
         row->AddCellFormatWithSortKey(std::to_string(due).c_str(), "%H", dueText.c_str());
       }
       row->AddCellFormat("%H", status >= 0 && status <= 3 ? kPaymentStatus[status] : "Unknown");
-      AddDocumentLinks(context, *row, invoice.Key(), id, customer.c_str(), email);
+      AddEmailLink(context, *row, invoice.Key(), customer.c_str());
+      AddPdfLink(context, *row, invoice.Key());
+      LLongString address;
+      address.AppendFormat("invoiceprintview?type=%U&profile=%U&key=%U&cfm=0", m_type.c_str(),
+                           context.profile.DataFolder(), invoice.Key());
+      row->AddImageLinkCell(address.c_str(), "print.gif", "Print");
+      AddShippingLinks(*row, id);
     }
     if (!context.viewer) {
       if (!draft && (status == 0 || status == 2)) {
@@ -293,32 +500,32 @@ class InvoiceListPage : public LWebListPage {
 
   void AddDeleteLink(LWebTableRow& row, const std::string& id, const char* title) {
     LLongString address;
-    address.AppendFormat("invoicedelete?type=%U&id=%s", m_type.c_str(), id.c_str());
+    address.AppendFormat("%sdelete?type=%U&id=%s", m_kind.kind == kLDraftInvoice ? "invoice"
+                                                   : m_kind.kind == kLDraftOrder ? "order"
+                                                                                 : "quote",
+                         m_type.c_str(), id.c_str());
     row.AddImageLinkCell(address.c_str(), "trash.gif", title);
   }
 
-  void AddDocumentLinks(RowContext& context, LWebTableRow& row, const char* number, const std::string& id,
-                        const char* customer, const std::string& email) {
+  void AddEmailLink(RowContext& context, LWebTableRow& row, const char* number, const char* customer) {
+    const std::string& email = CustomerEmail(context, customer);
     const char* profileValue = m_request.Session().GetValue("profile");
     LLongString address;
     if (!email.empty())
-      address.AppendFormat("recordemailfromlist?type=%d&email=%U&customer=%U&key=%U&profile=%U&typelist=%U", 1,
-                           email.c_str(), customer, number, profileValue, m_type.c_str());
+      address.AppendFormat("recordemailfromlist?type=%d&email=%U&customer=%U&key=%U&profile=%U&typelist=%U",
+                           m_kind.documentType, email.c_str(), customer, number, profileValue, m_type.c_str());
     else
-      address.AppendFormat("recordemailfromlist?type=%d&customer=%U&key=%U&profile=%U&typelist=%U", 1, customer,
-                           number, profileValue, m_type.c_str());
+      address.AppendFormat("recordemailfromlist?type=%d&customer=%U&key=%U&profile=%U&typelist=%U",
+                           m_kind.documentType, customer, number, profileValue, m_type.c_str());
     row.AddImageLinkCell(address.c_str(), "email.gif", "Email");
-    LLongString name;
-    name.AppendFormat("%s %s %s", context.company.c_str(), "Invoice", number);
-    address.Clear();
-    address.AppendFormat("generatepdf?type=%d&profile=%U&key=%U&name=%U", 1, context.profile.DataFolder(), number,
-                         name.c_str());
+  }
+
+  void AddPdfLink(RowContext& context, LWebTableRow& row, const char* number) {
+    LLongString name, address;
+    name.AppendFormat("%s %s %s", context.company.c_str(), m_kind.noun, number);
+    address.AppendFormat("generatepdf?type=%d&profile=%U&key=%U&name=%U", m_kind.documentType,
+                         context.profile.DataFolder(), number, name.c_str());
     row.AddImageLinkCell(address.c_str(), "pdf.gif", "Save as PDF");
-    address.Clear();
-    address.AppendFormat("invoiceprintview?type=%U&profile=%U&key=%U&cfm=0", m_type.c_str(),
-                         context.profile.DataFolder(), number);
-    row.AddImageLinkCell(address.c_str(), "print.gif", "Print");
-    AddShippingLinks(row, id);
   }
 
   void AddShippingLinks(LWebTableRow& row, const std::string& id) {
@@ -334,6 +541,7 @@ class InvoiceListPage : public LWebListPage {
   }
 
   void AddRecurringRows(RowContext& context, const char* folder) {
+    const bool invoices = m_kind.kind == kLDraftInvoice;
     std::vector<std::string> keys;
     if (!context.filter.customer.empty()) {
       ListCustomerDocumentKeys(folder, context.filter.customer.c_str(), keys);
@@ -342,24 +550,26 @@ class InvoiceListPage : public LWebListPage {
       for (bool more = scan.Record().IsBound(); more; more = scan.Next()) keys.emplace_back(scan.Record().Key());
     }
     for (const std::string& key : keys) {
-      LInvoiceRecord schedule;
-      if (!schedule.ReadForLookup(folder, key.c_str())) continue;
+      LInvoiceRecord invoice;
+      LOrderRecord order;
+      LDataRecord* schedule = invoices ? static_cast<LDataRecord*>(&invoice) : &order;
+      if (invoices ? !invoice.ReadForLookup(folder, key.c_str()) : !order.Load(folder, key.c_str())) continue;
       LShortString customer, first, last;
-      schedule.GetString("Customer", "", customer);
+      schedule->GetString("Customer", "", customer);
       if (!context.filter.customer.empty() && context.filter.customer != customer.c_str()) continue;
-      schedule.GetString("RecurStart", "", first);
-      schedule.GetString("RecurLast", "", last);
-      const std::string id = LEscapedKeyText(schedule.Key());
-      const int interval = schedule.GetInt("RecurInterval", 2);
+      schedule->GetString("RecurStart", "", first);
+      schedule->GetString("RecurLast", "", last);
+      const std::string id = LEscapedKeyText(schedule->Key());
+      const int interval = schedule->GetInt("RecurInterval", 2);
       const char* intervalText = interval >= 0 && interval <= 7 ? kRecurIntervals[interval] : "?";
-      const int64_t total = schedule.GetInt64("Total", 0);
+      const int64_t total = schedule->GetInt64("Total", 0);
       auto row = std::make_unique<LWebTableRow>();
       if (!context.mobile) {
         for (int column : {1, 3, 5, 6, 7}) row->AddNumericSortColumn(column);
         row->AddCellFormat("<input type=checkbox id=%d name=\"check%s\" value=\"%H\"%s>", 0, "", "", "");
         LLongString text;
-        text.AppendFormat("%H", schedule.Key());
-        row->AddCellWithIntSortKey(strlen(schedule.Key()) > 3 ? atoi(schedule.Key() + 3) : 0, text.c_str());
+        text.AppendFormat("%H", schedule->Key());
+        row->AddCellWithIntSortKey(strlen(schedule->Key()) > 3 ? atoi(schedule->Key() + 3) : 0, text.c_str());
       } else {
         row->AddNumericSortColumn(2);
       }
@@ -374,25 +584,30 @@ class InvoiceListPage : public LWebListPage {
       row->AddCellFormat("%H", last.c_str());
       if (!context.mobile) {
         LShortString next;
-        if (!first.IsEmpty() || !last.IsEmpty()) LFormatDate(schedule.GetNextRecurrenceDate(), next);
+        const LTime nextTime = invoices ? invoice.GetNextRecurrenceDate() : order.GetNextRecurrenceDate();
+        if (!first.IsEmpty() || !last.IsEmpty()) LFormatDate(nextTime, next);
         row->AddCellFormat("%H", next.c_str());
-        AddShippingLinks(*row, id);
+        if (invoices) AddShippingLinks(*row, id);
         if (!context.viewer) {
           LLongString address;
-          address.AppendFormat("invoiceschedule?type=%U&id=%s", m_type.c_str(), id.c_str());
+          address.AppendFormat("%sschedule?type=%U&id=%s", invoices ? "invoice" : "order", m_type.c_str(), id.c_str());
           row->AddImageLinkCell(address.c_str(), "edit.gif", "Edit Schedule");
           address.Clear();
-          address.AppendFormat("invoiceprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
-          row->AddImageLinkCell(address.c_str(), "edit.gif", "Edit Invoice");
+          address.AppendFormat("%s?type=%U&id=%s&oldrate=false", m_kind.editPage, m_type.c_str(), id.c_str());
+          row->AddImageLinkCell(address.c_str(), "edit.gif", invoices ? "Edit Invoice" : "Edit Order");
         }
+        if (!invoices) AddPdfLink(context, *row, schedule->Key());
       }
-      if (!context.viewer) AddDeleteLink(*row, id, "Delete Recurring Invoice");
+      if (!context.viewer) AddDeleteLink(*row, id, invoices ? "Delete Recurring Invoice" : "Delete Order");
       context.table.AddRow(std::move(row));
     }
   }
 
+  const SalesListKind& m_kind;
   std::string m_type;
-  Navigation m_nav{};
+  LWebTopLink m_links[4]{};
+  std::string m_addresses[4];
+  LWebNavEntry m_nav[5]{};
 };
 
 }  // namespace
@@ -400,13 +615,42 @@ class InvoiceListPage : public LWebListPage {
 void HandleInvoiceList(LWebRequest& request) {
   // Leaving an invoice page for the list abandons the session's working draft of it.
   LDiscardSessionDraft(request, kLDraftInvoice);
-  LServeWebPage<InvoiceListPage>(request);
+  SalesListPage page(request, kInvoiceList);
+  page.Serve();
+}
+
+void HandleOrderList(LWebRequest& request) {
+  LDiscardSessionDraft(request, kLDraftOrder);
+  LDiscardSessionDraft(request, kLDraftInvoice);
+  SalesListPage page(request, kOrderList);
+  page.Serve();
+}
+
+void HandleQuoteList(LWebRequest& request) {
+  LDiscardSessionDraft(request, kLDraftQuote);
+  LDiscardSessionDraft(request, kLDraftInvoice);
+  SalesListPage page(request, kQuoteList);
+  page.Serve();
 }
 
 void HandleInvoiceListPeriod(LWebRequest& request) {
   static const char* const kKinds[] = {"All", "Recorded", "Draft", "Recurring", nullptr};
   static const LListPeriodForm kForm = {"Select Invoices", "View Invoices", "help/selectinvoiceperiodweb.html",
                                         "invoicelist", kKinds, true, true};
+  LServeListPeriodPage(request, kForm);
+}
+
+void HandleOrderListPeriod(LWebRequest& request) {
+  static const char* const kKinds[] = {"All", "Recorded", "Draft", "Recurring", nullptr};
+  static const LListPeriodForm kForm = {"Select Sales Orders", "View Orders", "help/selectinvoiceperiodweb.html",
+                                        "orderlist", kKinds, true, true};
+  LServeListPeriodPage(request, kForm);
+}
+
+void HandleQuoteListPeriod(LWebRequest& request) {
+  static const char* const kKinds[] = {"All", "Recorded", "Draft", nullptr};
+  static const LListPeriodForm kForm = {"Select Quotes", "View Quotes", "help/selectinvoiceperiodweb.html",
+                                        "quotelist", kKinds, true, true};
   LServeListPeriodPage(request, kForm);
 }
 

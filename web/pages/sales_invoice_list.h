@@ -1,5 +1,5 @@
 #pragma once
-// The invoice list ("invoicelist": the invoices of one kind in a sortable table with the filter
+// The invoice, sales order and quote lists ("invoicelist": the invoices of one kind in a sortable table with the filter
 // bar whose choices the business remembers) and the period form that leads to it
 // ("invoicelistperiod", with its date request "prdselchange").
 //
@@ -11,7 +11,14 @@
 class LWebRequest;
 
 void HandleInvoiceList(LWebRequest& request);
+// The sales order list ("orderlist", with a recurring view) and the quote list ("quotelist"): the
+// same page as the invoice list with their own tables, remembered filters, columns and actions.
+// Their conversions ("orderci", "quoteco", "quoteci") are POST buttons carrying the form token.
+void HandleOrderList(LWebRequest& request);
+void HandleQuoteList(LWebRequest& request);
 void HandleInvoiceListPeriod(LWebRequest& request);
+void HandleOrderListPeriod(LWebRequest& request);
+void HandleQuoteListPeriod(LWebRequest& request);
 // " datestart=...&dateend=..." for the period index "rps": both empty for 1, the period's range
 // for 2 to 7, today's date for both otherwise.
 void HandlePeriodSelectionChange(LWebRequest& request);

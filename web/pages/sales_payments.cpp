@@ -28,6 +28,7 @@
 #include "web/pages/form_page.h"
 #include "web/pages/list_filters.h"
 #include "web/pages/list_page.h"
+#include "web/pages/page_questions.h"
 #include "web/pages/sales_common.h"
 #include "web/server/web_request.h"
 #include "web/users/web_accounts.h"
@@ -280,7 +281,7 @@ class PaymentPropPage : public LWebFormPage {
     }
     AddScriptFormat("var nPrivileges = %d;\n", LIsWebViewer(m_request) ? 3 : 1);
     AddScriptText(kFormScript);
-    AddScriptText(kLDocumentQuestionScript);
+    AddScriptText(kLQuestionScript);
     WriteHiddenField("profile", m_request.Session().GetValue("profile"));
     WriteHiddenField("id", m_id.c_str());
     WriteHiddenField("answers", "");
@@ -360,9 +361,9 @@ class PaymentPropPage : public LWebFormPage {
       values.presetInvoices = invoices.c_str();
     }
     stored.Reset();
-    const LOperationOutcome outcome = RecordPayment(profile, values, LPostedAnswers(m_request));
+    const LOperationOutcome outcome = RecordPayment(profile, values, LReadPageAnswers(m_request.Param("answers")));
     if (outcome.kind == LOutcomeKind::kQuestion) {
-      LAskOutcomeQuestion(m_request, outcome);
+      LAskPageQuestion(m_request, outcome);
       return false;
     }
     if (outcome.kind == LOutcomeKind::kCancelled) return false;

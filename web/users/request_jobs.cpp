@@ -3,11 +3,11 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
-#include <type_traits>
 
 #include "business/context/profile.h"
 #include "business/documents/document_lookup.h"
@@ -74,28 +74,43 @@ void HandleSearchInvoices(LWebRequest& request) {
 
 namespace {
 
-// Runs every posted schedule ("ref0", "ref1", ...) until it is not due at the time the run began;
-// the number of documents made.
+// The most schedules one run request names.
+constexpr int kMaxSchedulesPerRequest = 10000;
+std::atomic<int> g_maxRunsPerRequest{kLDefaultRecurringRunsPerRequest};
+
+using RunByNumber = LRecurringRun (*)(LProfile&, const char*, const char*, LShortString&);
+
+// Runs every posted schedule ("ref0", "ref1", ...) for each date due at the time the run began, each
+// date once: the step is told the date it is for and, under the schedule's lock, makes nothing when
+// the schedule on file has moved past it (another request ran it first). A schedule stops at the
+// first step that makes nothing or whose next date does not move on. The number of documents made.
 template <typename Record>
 int RunSchedules(LWebRequest& request, LProfile& profile, const char* table, const std::string& countText,
-                 bool (*create)(LProfile&, Record&, LShortString&), bool charge) {
+                 RunByNumber run) {
   const LTime started = static_cast<LTime>(time(nullptr));
   const int count = static_cast<int>(strtol(countText.c_str(), nullptr, 10));
-  int made = 0;
-  for (int i = 0; i < count && i < 10000; ++i) {
-    std::string key = request.Param(("ref" + std::to_string(i)).c_str(), "0");
-    Record schedule;
-    if (!schedule.Load(table, key.c_str())) continue;
-    // Each step advances the schedule; a step that makes nothing ends this schedule's run.
-    while (schedule.GetNextRecurrenceDate() <= started) {
-      LShortString number;
-      if (!create(profile, schedule, number)) break;
-      ++made;
-      if constexpr (std::is_same_v<Record, LInvoiceRecord>) {
-        LInvoiceRecord invoice;
-        if (charge && FindInvoiceByNumber(&profile, &invoice, number.c_str()))
-          (void)ChargeRecurringInvoice(profile, invoice);
-      }
+  const int limit = g_maxRunsPerRequest.load();
+  int made = 0, runs = 0;
+  for (int i = 0; i < count && i < kMaxSchedulesPerRequest && runs < limit; ++i) {
+    const std::string key = request.Param(("ref" + std::to_string(i)).c_str(), "0");
+    auto nextDate = [&](LTime* next) {
+      Record schedule;
+      if (!schedule.Load(table, key.c_str())) return false;
+      *next = schedule.GetNextRecurrenceDate();
+      return true;
+    };
+    LTime next = 0;
+    if (!nextDate(&next)) continue;
+    while (next <= started && runs < limit) {
+      ++runs;
+      LShortString date, number;
+      LFormatDate(next, date);
+      const LRecurringRun result = run(profile, key.c_str(), date.c_str(), number);
+      if (LRecurringRunMadeDocument(result)) ++made;
+      if (result != LRecurringRun::kCreated && result != LRecurringRun::kAdvanced) break;
+      LTime after = 0;
+      if (!nextDate(&after) || after <= next) break;
+      next = after;
     }
   }
   return made;
@@ -103,10 +118,12 @@ int RunSchedules(LWebRequest& request, LProfile& profile, const char* table, con
 
 }  // namespace
 
+void LSetRecurringRunsPerRequest(int runs) { g_maxRunsPerRequest = runs > 0 ? runs : kLDefaultRecurringRunsPerRequest; }
+
 void HandleRunRecurringInvoice(LWebRequest& request) {
   RunJob(request, [&request](LProfile& profile, const std::string& cust) {
     int made = RunSchedules<LInvoiceRecord>(request, profile, profile.m_recurringInvoices->Folder(), cust,
-                                            CreateInvoiceFromRecurring, true);
+                                            RunRecurringInvoiceByNumber);
     if (made == 0) {
       SendText(request, "No recurring invoices are due to be recorded.");
       return;
@@ -118,7 +135,7 @@ void HandleRunRecurringInvoice(LWebRequest& request) {
 void HandleRunRecurringOrder(LWebRequest& request) {
   RunJob(request, [&request](LProfile& profile, const std::string& cust) {
     int made = RunSchedules<LOrderRecord>(request, profile, profile.m_recurringOrders->Folder(), cust,
-                                          CreateOrderFromRecurringOrder, false);
+                                          RunRecurringOrderByNumber);
     SendText(request, "Generated " + std::to_string(made) + " recurring Order(s) successfully.");
   });
 }

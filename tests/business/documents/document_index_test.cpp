@@ -164,8 +164,8 @@ TEST_P(DocumentIndexTest, InvoicesOfAPeriodsMonthsComeFromTheLookUpTable) {
   // A file of the earlier format, stamped current, holds customer terms only.
   const std::string lookup = std::string(invoices) + "/.lookup";
   std::string text = LTestReadFile(lookup);
-  ASSERT_TRUE(text.starts_with("QMLOOKUP2\n")) << text;
-  std::string old = "QMLOOKUP1\n";
+  ASSERT_TRUE(text.starts_with("QMLOOKUP3\n")) << text;
+  std::string old = "QMLOOKUP2\n";
   size_t at = text.find('\n') + 1;
   for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
     std::string line = text.substr(at, end - at + 1);

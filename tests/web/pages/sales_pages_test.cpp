@@ -13,6 +13,7 @@
 #include "business/context/settings_records.h"
 #include "business/documents/document_record.h"
 #include "business/documents/invoice_recording.h"
+#include "business/documents/order_recording.h"
 #include "business/ledger/period_bounds.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
@@ -118,6 +119,29 @@ class SalesPagesTest : public UsersFixture {
     LDataTableScan scan(table.c_str());
     for (bool more = scan.Record().IsBound(); more; more = scan.Next()) ++n;
     return n;
+  }
+
+  size_t Count(const char* folder) {
+    size_t n = 0;
+    LDataTableScan scan(folder);
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) ++n;
+    return n;
+  }
+  // A recorded quote of one line through the quote operation; its number.
+  std::string RecordQuoteOf(const char* customer, const char* price) {
+    LSalesDocumentValues values;
+    values.customer = customer;
+    values.date = "2026-11-02";
+    LInvoiceLine line;
+    line.quantity = "2";
+    line.description = "Consulting";
+    line.unitPrice = price;
+    line.taxName = "None";
+    values.lines.push_back(line);
+    LSalesDocumentResult result;
+    const LOperationOutcome outcome = RecordQuote(profile, values, LAnswers(), result);
+    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    return result.number.c_str();
   }
 
   LProfile profile;
@@ -412,3 +436,179 @@ TEST_F(SalesPagesTest, ThePeriodFormChecksItsDatesAndLeadsToTheList) {
 }
 
 }  // namespace
+
+TEST_F(SalesPagesTest, AQuoteBecomesAnOrderAndTheOrderAnInvoiceOnceEachByFormTokenPosts) {
+  const std::string quote = RecordQuoteOf("Acme", "50.00");
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  const std::string list = Get("/quotelist?type=recorded", user);
+  EXPECT_NE(list.find("<form method=post action=\"quoteco?type=recorded&amp;id=" + quote + "\""), std::string::npos)
+      << list;
+  EXPECT_NE(list.find("quotedelete?type=recorded&amp;id=" + quote), std::string::npos);
+  EXPECT_EQ(Get("/quotelist?type=recorded", viewer).find("quoteco?"), std::string::npos);
+  // A link, a post without the token and a viewer convert nothing.
+  EXPECT_EQ(Status(Get("/quoteco?type=recorded&id=" + quote, user)), "403");
+  EXPECT_EQ(Status(Post("/quoteco", "type=recorded&id=" + quote, user)), "403");
+  EXPECT_EQ(Status(PostAs(viewer, "/quoteco", "type=recorded&id=" + quote)), "403");
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 0u);
+
+  const std::string converted = PostAs(user, "/quoteco", "type=recorded&id=" + quote);
+  EXPECT_EQ(Status(converted), "302") << converted;
+  EXPECT_NE(converted.find("Location: orderlist?type=recorded"), std::string::npos);
+  EXPECT_EQ(Field(profile.m_quotes->Folder(), quote.c_str(), "Status"), "1");
+  ASSERT_EQ(Count(profile.m_orders->Folder()), 1u);
+  // The same post again (a resent form) is refused by the quote's claim: still one order.
+  EXPECT_EQ(Status(PostAs(user, "/quoteco", "type=recorded&id=" + quote)), "200");
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);
+
+  LDataTableScan orders(profile.m_orders->Folder());
+  ASSERT_TRUE(orders.Record().IsBound());
+  const std::string order = orders.Record().Key();
+  EXPECT_EQ(Field(profile.m_orders->Folder(), order.c_str(), "QuoteNumber"), quote);
+  const std::string orderList = Get("/orderlist?type=recorded", user);
+  EXPECT_NE(orderList.find("orderci?type=recorded&amp;id=" + order), std::string::npos) << orderList;
+  EXPECT_NE(orderList.find("Sales Orders List"), std::string::npos);
+
+  const std::string invoiced = PostAs(user, "/orderci", "type=recorded&id=" + order);
+  EXPECT_EQ(Status(invoiced), "302") << invoiced;
+  EXPECT_NE(invoiced.find("Location: invoicelist?type=recorded"), std::string::npos);
+  EXPECT_EQ(Field(profile.m_orders->Folder(), order.c_str(), "Status"), "1");
+  EXPECT_EQ(Count(profile.m_invoices->Folder()), 1u);
+  EXPECT_EQ(Status(PostAs(user, "/orderci", "type=recorded&id=" + order)), "200");
+  EXPECT_EQ(Count(profile.m_invoices->Folder()), 1u);
+  EXPECT_EQ(Field(profile.m_customers->Folder(), "Acme", "Balance"), "10000");
+  // An invoiced order offers no conversion any more; a viewer sees only the PDF link.
+  EXPECT_EQ(Get("/orderlist?type=recorded", user).find("orderci?"), std::string::npos);
+  const std::string viewed = Get("/orderlist?type=recorded", viewer);
+  EXPECT_NE(viewed.find("generatepdf?type=2"), std::string::npos) << viewed;
+  for (const char* action : {"orderdelete?", "orderprop?", "Add New Order"})
+    EXPECT_EQ(viewed.find(action), std::string::npos) << action;
+}
+
+TEST_F(SalesPagesTest, TheOrderPageRecordsItsWorkingDraftOnceAndTheQuoteDeleteAsksFirst) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string form = Get("/orderprop?onok=orderlist&oncancel=orderlist&type=recorded", user);
+  const std::string id = ValueOf(form, "id");
+  ASSERT_EQ(id.rfind("DFT", 0), 0u) << id;
+  const std::string body = "id=" + id + "&type=recorded&109=Acme&213=2026-11-03&115=1%24Pay+in+Days&117=30&123=0&"
+                           "iRowLength=1&iDiscountFixed=-2&400=3&401=&402=Hours&403=20.00&404=0&405=None&submit=Record";
+  const std::string recorded = PostAs(user, "/orderprop", body);
+  EXPECT_NE(recorded.find("orderlist"), std::string::npos) << recorded;
+  ASSERT_EQ(Count(profile.m_orders->Folder()), 1u);
+  EXPECT_EQ(Count(profile.m_draftOrders->Folder()), 0u);
+  // The same form again is out of date: no second order.
+  EXPECT_NE(PostAs(user, "/orderprop", body).find("out of date"), std::string::npos);
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);
+
+  // The recorded order edited for another, unknown customer: the page asks, and the answer "new
+  // customer" records the order again under its number.
+  LDataTableScan orders(profile.m_orders->Folder());
+  ASSERT_TRUE(orders.Record().IsBound());
+  const std::string order = orders.Record().Key();
+  const std::string edited = ValueOf(Get("/orderprop?type=recorded&oldrate=false&id=" + order, user), "id");
+  ASSERT_EQ(edited.rfind("DFT", 0), 0u) << edited;
+  std::string change = body;
+  change.replace(change.find("id=" + id), 3 + id.size(), "id=" + edited);
+  change.replace(change.find("109=Acme"), 8, "109=Zed+Ltd");
+  EXPECT_NE(PostAs(user, "/orderprop", change).find("LAskDocumentQuestion(9,"), std::string::npos);
+  EXPECT_EQ(Field(profile.m_orders->Folder(), order.c_str(), "Customer"), "Acme");
+  PostAs(user, "/orderprop", change + "&answers=9%3D0");
+  EXPECT_EQ(Field(profile.m_orders->Folder(), order.c_str(), "Customer"), "Zed Ltd");
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);
+  EXPECT_TRUE(LRecordExists(profile.m_customers->Folder(), "Zed Ltd"));
+  EXPECT_TRUE(LRecordExists(profile.m_customers->Folder(), "Acme"));
+
+  const std::string quote = RecordQuoteOf("Acme", "10.00");
+  const std::string ask = Get("/quotedelete?type=recorded&id=" + quote, user);
+  EXPECT_NE(ask.find("Are you sure you want to delete the selected item?"), std::string::npos) << ask;
+  EXPECT_TRUE(LRecordExists(profile.m_quotes->Folder(), quote.c_str()));
+  EXPECT_EQ(Status(PostAs(user, "/quotedelete", "type=recorded&confirmed=yes&id=" + quote)), "302");
+  EXPECT_FALSE(LRecordExists(profile.m_quotes->Folder(), quote.c_str()));
+}
+
+TEST_F(SalesPagesTest, TheSchedulePagesKeepOrRestartTheRunsAsTheirKindSaysAndRefuseABadStart) {
+  for (const char* table : {profile.m_recurringInvoices->Folder(), profile.m_recurringOrders->Folder()}) {
+    LDataRecord schedule;
+    schedule.Bind(table, "RCR1");
+    schedule.SetString("Customer", "Acme");
+    schedule.SetString("RecurStart", "2026-01-05");
+    schedule.SetString("RecurLast", "2026-03-05");
+    schedule.SetInt("RecurInterval", 2);
+    ASSERT_TRUE(schedule.Commit());
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  const std::string form = Get("/invoiceschedule?type=recurring&id=RCR1", user);
+  EXPECT_NE(form.find("Recurring Invoice Schedule"), std::string::npos);
+  EXPECT_NE(form.find("name=141 id=141 value='2026-01-05'"), std::string::npos) << form;
+  const char* invoices = profile.m_recurringInvoices->Folder();
+  const char* orders = profile.m_recurringOrders->Folder();
+  struct Case {
+    const char* what;
+    std::string cookie;
+    std::string page;
+    std::string body;
+    const char* table;
+    const char* start;
+    const char* last;
+    const char* interval;
+  } cases[] = {
+      {"a viewer stores nothing", viewer, "/invoiceschedule", "141=2026-06-01&142=0", invoices, "2026-01-05",
+       "2026-03-05", "2"},
+      {"a start date that is no date", user, "/invoiceschedule", "141=2024-02-30&142=0", invoices, "2026-01-05",
+       "2026-03-05", "2"},
+      {"only the interval keeps the last run", user, "/invoiceschedule", "141=2026-01-05&142=0", invoices,
+       "2026-01-05", "2026-03-05", "0"},
+      {"a new start starts the invoices again", user, "/invoiceschedule", "141=2026-06-01&142=0", invoices,
+       "2026-06-01", "", "0"},
+      {"an order keeps its last run", user, "/orderschedule", "162=2026-06-01&163=4", orders, "2026-06-01",
+       "2026-03-05", "4"},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = PostAs(c.cookie, c.page, "id=RCR1&type=recurring&" + c.body + "&submit=Record");
+    EXPECT_EQ(Field(c.table, "RCR1", "RecurStart"), c.start) << c.what << "\n" << reply;
+    EXPECT_EQ(Field(c.table, "RCR1", "RecurLast"), c.last) << c.what;
+    EXPECT_EQ(Field(c.table, "RCR1", "RecurInterval"), c.interval) << c.what;
+  }
+  EXPECT_NE(PostAs(user, "/invoiceschedule", "id=RCR1&type=recurring&141=&142=0&submit=Record")
+                .find("Please enter a valid recurring start date."),
+            std::string::npos);
+}
+
+TEST_F(SalesPagesTest, SavingANewOrderAsRecurringMakesItsScheduleAndTheFirstOrderWhenDue) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string id = ValueOf(Get("/orderprop?onok=orderlist&oncancel=orderlist&type=recorded", user), "id");
+  ASSERT_EQ(id.rfind("DFT", 0), 0u) << id;
+  const std::string fields = "id=" + id + "&type=recorded&109=Acme&213=2026-11-03&115=1%24Pay+in+Days&117=30&123=0&"
+                             "iRowLength=1&iDiscountFixed=-2&400=1&401=&402=Hosting&403=30.00&404=0&405=None";
+  const std::string saved = PostAs(user, "/orderprop", fields + "&submit=Save+as+Recurring");
+  EXPECT_NE(saved.find("orderschedulesave?type=recorded&id=" + id), std::string::npos) << saved;
+  EXPECT_TRUE(LRecordExists(profile.m_draftOrders->Folder(), id.c_str()));
+  // The schedule form of another draft is out of date; a start date that is no date is refused.
+  EXPECT_NE(PostAs(user, "/orderschedulesave", "id=DFT999&type=recorded&162=2026-11-03&163=2&submit=Record")
+                .find("out of date"),
+            std::string::npos);
+  EXPECT_NE(PostAs(user, "/orderschedulesave", "id=" + id + "&type=recorded&162=2026-13-03&163=2&submit=Record")
+                .find("Please enter a valid recurring start date."),
+            std::string::npos);
+  EXPECT_TRUE(IsTableEmpty(profile.m_recurringOrders->Folder()));
+
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  const std::string done = PostAs(user, "/orderschedulesave",
+                                  "id=" + id + "&type=recorded&163=2&submit=Record&162=" + today.c_str());
+  EXPECT_NE(done.find("orderlist?type=recorded"), std::string::npos) << done;
+  EXPECT_EQ(Count(profile.m_recurringOrders->Folder()), 1u);
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);  // the first run is due today
+  EXPECT_FALSE(LRecordExists(profile.m_draftOrders->Folder(), id.c_str()));
+  // The same form again finds no working draft.
+  EXPECT_NE(PostAs(user, "/orderschedulesave", "id=" + id + "&type=recorded&163=2&submit=Record&162=" + today.c_str())
+                .find("out of date"),
+            std::string::npos);
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);
+  const std::string recurring = Get("/orderlist?type=recurring", user);
+  EXPECT_NE(recurring.find("Run Selected Order"), std::string::npos);
+  EXPECT_NE(recurring.find("orderschedule?type=recurring&amp;id=RCR"), std::string::npos) << recurring;
+}

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
+#include <set>
+#include <thread>
 
 #include "business/context/profile.h"
 #include "business/documents/document_record.h"
@@ -99,3 +102,54 @@ TEST_F(RequestJobsTest, RecurringOrderRunRecordsEachMissedDateOnceAndViewersAreR
 }
 
 }  // namespace
+
+TEST_F(RequestJobsTest, TwoRunsAtOnceMakeEachDueDateOnceAndARequestMakesAtMostItsCap) {
+  LDataRecord customer;
+  customer.Bind(profile.m_customers->Folder(), "Acme");
+  customer.SetInt64("Balance", 0);
+  ASSERT_TRUE(customer.Commit());
+  // Seven weekly dates are due, more than one request makes.
+  LSetRecurringRunsPerRequest(5);
+  LOrderRecord schedule;
+  schedule.Bind(profile.m_recurringOrders->Folder(), "RCR7");
+  schedule.SetString("Customer", "Acme");
+  schedule.SetString(kRecurStart, DaysFromToday(-7 * 6).c_str());
+  schedule.SetInt(kRecurInterval, kRecurWeekly);
+  schedule.SetInt("ItemCount", 1);
+  schedule.SetString("Item1Description", "Service");
+  schedule.SetDouble("Item1Qty", 1);
+  schedule.SetInt64("Item1UnitValue", 1000);
+  schedule.SetString("Item1TaxRate", "0.000000/0.000000/0");
+  schedule.SetInt64("Total", 1000);
+  ASSERT_TRUE(schedule.Commit());
+  schedule.Reset();
+  StartServer();
+  const std::string first = LogOn("user@example.com"), second = LogOn("user@example.com");
+  auto run = [&](const std::string& cookie) {
+    return BodyOf(Post("/runrecurringorder", "reservedpara=0&ref0=RCR7&cust=1&csrftoken=" + TokenOf(cookie), cookie));
+  };
+  auto made = [](const std::string& reply) {
+    return atoi(reply.c_str() + strlen(" Generated "));
+  };
+  std::string a, b;
+  std::thread other([&] { b = run(second); });
+  a = run(first);
+  other.join();
+  EXPECT_LE(made(a), 5) << a;
+  EXPECT_LE(made(b), 5) << b;
+  EXPECT_GE(made(a) + made(b), 5) << a << " / " << b;
+  const int rest = made(run(first));
+  EXPECT_EQ(made(a) + made(b) + rest, 7) << a << " / " << b;
+  EXPECT_EQ(made(run(second)), 0);
+  std::set<std::string> dates;
+  int orders = 0;
+  LDataTableScan scan(profile.m_orders->Folder());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next(), ++orders) {
+    LShortString date;
+    scan.Record().GetString("Date", "", date);
+    dates.insert(date.c_str());
+  }
+  EXPECT_EQ(orders, 7);
+  EXPECT_EQ(dates.size(), 7u);
+  LSetRecurringRunsPerRequest(0);
+}

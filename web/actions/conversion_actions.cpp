@@ -1,0 +1,65 @@
+// The three conversions of the order and quote lists.
+#include "web/actions/conversion_actions.h"
+
+#include <ctime>
+#include <string>
+
+#include "business/context/profile.h"
+#include "business/documents/document_conversion.h"
+#include "foundation/formats/date_time.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/page_questions.h"
+#include "web/pages/sales_common.h"
+#include "web/server/web_request.h"
+
+namespace {
+
+enum class Conversion { kQuoteToOrder, kQuoteToInvoice, kOrderToInvoice };
+
+void Convert(LWebRequest& request, Conversion conversion) {
+  const char* page = conversion == Conversion::kQuoteToOrder     ? "quoteco"
+                     : conversion == Conversion::kQuoteToInvoice ? "quoteci"
+                                                                 : "orderci";
+  const char* sourceList = conversion == Conversion::kOrderToInvoice ? "orderlist" : "quotelist";
+  LLongString back;
+  back.AppendFormat("%s?type=%U", sourceList, *request.Param("type") ? request.Param("type") : "recorded");
+  const std::string number = request.Param("id");
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile)) {
+    LWriteMessagePage(request, back.c_str(), "The business cannot be opened.");
+    return;
+  }
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  const LAnswers answers = LReadPageAnswers(request.Param("answers"));
+  LOperationOutcome outcome;
+  if (conversion == Conversion::kQuoteToOrder) {
+    LSalesDocumentResult result;
+    outcome = ConvertQuotesToOrder(profile, number.c_str(), "", today.c_str(), answers, result);
+  } else {
+    LInvoiceResult result;
+    outcome = conversion == Conversion::kQuoteToInvoice
+                  ? ConvertQuotesToInvoice(profile, number.c_str(), "", today.c_str(), answers, result)
+                  : ConvertOrderToInvoice(profile, number.c_str(), today.c_str(), answers, result);
+  }
+  if (outcome.IsQuestion()) {
+    LWriteActionQuestionPage(request, page, back.c_str(), outcome);
+    return;
+  }
+  if (outcome.kind == LOutcomeKind::kCancelled) {
+    request.SendRedirect(back.c_str());
+    return;
+  }
+  if (!outcome.IsSaved()) {
+    LWriteMessagePage(request, back.c_str(),
+                      outcome.message.IsEmpty() ? "The document could not be converted." : outcome.message.c_str());
+    return;
+  }
+  request.SendRedirect(conversion == Conversion::kQuoteToOrder ? "orderlist?type=recorded" : "invoicelist?type=recorded");
+}
+
+}  // namespace
+
+void HandleQuoteToOrder(LWebRequest& request) { Convert(request, Conversion::kQuoteToOrder); }
+void HandleQuoteToInvoice(LWebRequest& request) { Convert(request, Conversion::kQuoteToInvoice); }
+void HandleOrderToInvoice(LWebRequest& request) { Convert(request, Conversion::kOrderToInvoice); }

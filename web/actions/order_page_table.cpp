@@ -1,0 +1,31 @@
+// The order and quote page table.
+#include "web/actions/order_page_table.h"
+
+#include "web/actions/conversion_actions.h"
+#include "web/actions/delete_actions.h"
+#include "web/actions/page_table.h"
+#include "web/pages/sales_invoice_list.h"
+#include "web/pages/sales_order_edit.h"
+#include "web/server/page_registry.h"
+
+namespace {
+
+// In the order of registration.
+constexpr LSalesPageEntry kOrderQuotePages[] = {
+    {"orderlist", HandleOrderList, kLSalesPage},
+    {"quotelist", HandleQuoteList, kLSalesPage},
+    {"orderlistperiod", HandleOrderListPeriod, kLSalesPage},
+    {"quotelistperiod", HandleQuoteListPeriod, kLSalesPage},
+    {"orderdelete", HandleOrderDelete, kLSalesAsksFirst},
+    {"quotedelete", HandleQuoteDelete, kLSalesAsksFirst},
+    {"quoteco", HandleQuoteToOrder, kLSalesChange},
+    {"quoteci", HandleQuoteToInvoice, kLSalesChange},
+    {"orderci", HandleOrderToInvoice, kLSalesChange},
+};
+
+}  // namespace
+
+void LRegisterOrderQuoteWebPages(LWebPageRegistry& registry) {
+  LRegisterSalesPageTable(registry, kOrderQuotePages, sizeof kOrderQuotePages / sizeof kOrderQuotePages[0]);
+  LRegisterSalesOrderEditPages(registry);
+}

@@ -1,0 +1,606 @@
+// The sales order and quote edit pages: construction (buttons, scripts), the opening with its
+// working draft, the form's fields and total lines, the submit with its questions, Cancel, then
+// the order's recurring schedule page and the registration.
+#include "web/pages/sales_order_edit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "business/context/settings_records.h"
+#include "business/documents/document_numbers.h"
+#include "business/documents/document_record.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/recurring/recurrence_schedule.h"
+#include "business/recurring/recurring_options.h"
+#include "business/recurring/recurring_step.h"
+#include "business/tax/business_text.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "web/pages/invoice_edit.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/page_questions.h"
+#include "web/pages/sales_common.h"
+#include "web/pages/session_drafts.h"
+#include "web/server/page_registry.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+constexpr int kCustomerContainer = kLDocCustomerContainer, kCustomerSelect = kLDocCustomerSelect;
+constexpr int kCustomerInput = kLDocCustomerInput, kQuoteNumber = 110, kTerms = 115, kDays = 117;
+constexpr int kSalesPerson = kLDocSalesPerson, kTax = kLDocTax, kAddress = kLDocAddress, kShipTo = kLDocShipTo;
+constexpr int kShipBy = 137, kTracking = 140, kCustomerPO = 150, kNotes = kLDocNotes;
+constexpr int kPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate;
+
+const char kOrderOutOfDate[] =
+    "This order form is out of date: another form was opened or its draft was discarded. Please open the order "
+    "again.";
+const char kQuoteOutOfDate[] =
+    "This quote form is out of date: another form was opened or its draft was discarded. Please open the quote "
+    "again.";
+
+// The invoice values that give a sales document's totals: its lines and tax choice, no shipping.
+LInvoiceValues TotalsValues(const LSalesDocumentValues& document) {
+  LInvoiceValues values;
+  values.customer = document.customer;
+  values.date = document.date;
+  values.taxExempt = document.taxExempt;
+  values.lines = document.lines;
+  values.shippingTaxName = "None";
+  return values;
+}
+
+}  // namespace
+
+// ---- Construction ----
+
+SalesDocumentPropPage::SalesDocumentPropPage(LWebRequest& request, LSalesDocumentKind kind)
+    : LDocumentFormPage(request, kind == LSalesDocumentKind::kOrder ? kLDraftOrder : kLDraftQuote), m_kind(kind) {
+  okCaption = "Record";
+  m_oldRates = strncmp(request.Param("oldrate"), "true", 4) == 0;
+  const char* type = request.Param("type", "recorded");
+  const char* list = IsOrder() ? "orderlist" : "quotelist";
+  m_listTarget = std::string(list) + "?type=" + (*type ? type : "recorded");
+  // Added in reverse order of their display.
+  if (IsOrder() && !m_mobile) AddSubmitButton("Save as Recurring", m_listTarget.c_str());
+  AddSubmitButton("Save as Draft", m_listTarget.c_str());
+  SetDefaultOnOk(m_listTarget.c_str());
+  if (*request.Param("cncl")) {
+    std::string cancel = std::string(request.Param("cncl")) + "?type=" + (*type ? type : "recorded");
+    request.Params().Set("oncancel", cancel.c_str());
+  } else {
+    SetDefaultOnCancel(m_listTarget.c_str());
+  }
+  const char* id = request.Param("id");
+  if (IsOrder()) {
+    LLongString caption;
+    if (*id) caption.AppendFormat("Edit Order [%s]", id);
+    SetTitle(*id ? caption.c_str() : "New Sales Order");
+  } else {
+    SetTitle(*id ? "Edit Quote" : "Add New Quote");
+  }
+  AddScriptFormat("var iNoDiscountFixedItem = %d;\nvar szDiscountPercentageButton = \"%d\";\nvar nPrivileges = %d;\n"
+                  "var bAllowEditing = %s;\nvar szDiscountText = 'Discount';\n",
+                  kLNoFixedDiscountRow, 236, Privilege(), m_oldRates ? "false" : "true");
+  AddScriptText(kLQuestionScript);
+  const LWebTopLink links[] = {{"main", "Main", false},
+                               {list, IsOrder() ? "Orders List" : "Quotes List", false},
+                               {"logoff", "Log Off", false},
+                               {IsOrder() ? "help/ordermainweb.html" : "help/quotemainweb.html", "Help", true},
+                               {nullptr, nullptr, false}};
+  AddTopLinks(m_mobile ? links + 1 : links);
+}
+
+const char* SalesDocumentPropPage::DraftsFolder() {
+  if (IsOrder()) return m_profile.m_draftOrders ? m_profile.m_draftOrders->Folder() : nullptr;
+  return m_profile.m_draftQuotes ? m_profile.m_draftQuotes->Folder() : nullptr;
+}
+
+const char* SalesDocumentPropPage::RecordedFolder() {
+  if (IsOrder()) return m_profile.m_orders ? m_profile.m_orders->Folder() : nullptr;
+  return m_profile.m_quotes ? m_profile.m_quotes->Folder() : nullptr;
+}
+
+// ---- Opening ----
+
+std::string SalesDocumentPropPage::MakeWorkingDraft(LSalesDocumentValues values) {
+  values.number = "";
+  values.exitAction = LSalesExitAction::kDraft;
+  // Opening a form marks no quote: the quotes follow the order only when it is saved from the form.
+  values.loadedQuotes.Clear();
+  LSalesDocumentResult result;
+  const LOperationOutcome outcome = IsOrder() ? SaveSalesOrderAsDraft(m_profile, values, LAnswers(), result)
+                                              : SaveQuoteAsDraft(m_profile, values, LAnswers(), result);
+  return outcome.IsSaved() ? result.number.c_str() : "";
+}
+
+void SalesDocumentPropPage::DeleteDraft(const char* number, bool release) {
+  const char* folder = DraftsFolder();
+  if (!*number || !folder) return;
+  if (LRecordExists(folder, number) && LDeleteRecord(folder, number) && release)
+    ReleaseDraftNumber(&m_profile, IsOrder() ? kDocumentOrder : kDocumentQuote);
+}
+
+void SalesDocumentPropPage::BuildForm() {
+  const std::string asked = m_request.Param("id");
+  m_request.Params().Set("origid", asked.c_str());
+  if (!IsBusinessOpen()) return;
+  const std::string working = LSessionDraftOf(m_request, m_draftKind);
+  const std::string oldId = *working.c_str() ? m_request.Session().GetValue("oldid") : "";
+  const std::string quote = IsOrder() ? m_request.Param("quoteid") : "";
+  LSalesDocumentValues values;
+  // An order form opened again with its working draft (or the order that draft copies) edits it
+  // again; every other opening makes a new working draft.
+  if (quote.empty() && !asked.empty() && IsOrder() && !working.empty() && (asked == working || asked == oldId) &&
+      LoadSalesDocumentValues(m_profile, m_kind, working.c_str(), values)) {
+    m_request.Params().Set("id", working.c_str());
+    SetFieldsFromValues(values);
+    return;
+  }
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  values.date = today;
+  LDataRecord orderSettings, tax;
+  if (m_profile.m_dataStore) {
+    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOrder, orderSettings);
+    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax);
+  }
+  const int terms = orderSettings.GetInt("PaymentTerms", 2);
+  values.paymentTerms = terms == 0 || terms == 1 ? std::max(terms, 1) : 2;
+  values.paymentTermsDays = orderSettings.GetInt("PaymentTermsDays", 30);
+  values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
+  std::string editedId;
+  if (!quote.empty()) {
+    (void)FillOrderValuesFromQuotes(m_profile, quote.c_str(), "", values);
+    if (!asked.empty()) editedId = asked;
+  } else if (!asked.empty() && LoadSalesDocumentValues(m_profile, m_kind, asked.c_str(), values)) {
+    editedId = asked;
+  }
+  // The previous working draft of an order form is replaced; a quote's stays (it may be a saved draft).
+  if (IsOrder() && !working.empty()) DeleteDraft(working.c_str(), false);
+  const std::string draft = MakeWorkingDraft(values);
+  LSetSessionDraft(m_request, m_draftKind, draft.c_str(), editedId.c_str());
+  if (!quote.empty()) m_request.Session().SetValue("fromquote", quote.c_str());
+  m_request.Params().Set("id", draft.c_str());
+  LSalesDocumentValues shown;
+  if (!draft.empty() && LoadSalesDocumentValues(m_profile, m_kind, draft.c_str(), shown)) values = std::move(shown);
+  SetFieldsFromValues(values);
+}
+
+void SalesDocumentPropPage::SetFieldsFromValues(const LSalesDocumentValues& values) {
+  SetFieldSelectedText(kCustomerSelect, values.customer.c_str());
+  SetFieldText(kCustomerInput, values.customer.c_str());
+  SetFieldText(kDate, values.date.c_str());
+  SetFieldSelectedText(kQuoteNumber, values.quoteLink.c_str());
+  std::string salesPerson = values.salesPerson.c_str();
+  if (salesPerson.empty()) {
+    const std::vector<std::string> first = LTableKeys(m_profile, "SalesPerson", 1);
+    if (!first.empty()) salesPerson = first[0];
+  }
+  SetFieldText(kSalesPerson, salesPerson.c_str());
+  SetFieldInt(kTax, values.taxExempt ? 1 : 0);
+  SetFieldText(kAddress, values.address.c_str());
+  SetFieldText(kShipTo, values.sameAsBilling ? "" : values.shipToAddress.c_str());
+  SetFieldInt(kTerms, values.paymentTerms >= 2 ? 1 : 0);
+  SetFieldInt(kDays, values.paymentTermsDays);
+  SetFieldText(kShipBy, values.shipBy.c_str());
+  SetFieldText(kTracking, values.trackingRef.c_str());
+  SetFieldText(kCustomerPO, values.customerPO.c_str());
+  SetFieldText(kNotes, values.notes.c_str());
+  SetFieldText(kPrivateNotes, values.internalNotes.c_str());
+  LSetItemRowsFromLines(*this, values.lines, -1);
+}
+
+// ---- The form ----
+
+void SalesDocumentPropPage::WriteBody() {
+  const bool readOnly = m_oldRates || IsViewer();
+  const int rows = m_request.ParamInt("iRowLength", 0);
+  const bool hideDiscount = LHideDiscountColumn(*this);
+  if (IsOrder())
+    AddScriptFormat(
+        "function EvOnLoad() {\ndocument.getElementById(%d).disabled = (document.getElementById(%d).selectedIndex != 1);\n"
+        "createEditableSelect(document.getElementById(%d));createEditableSelect(document.getElementById(%d));\n}\n",
+        kDays, kTerms, kSalesPerson, kShipBy);
+  else
+    AddScriptFormat("function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));\n}\n", kSalesPerson);
+  WriteFormStart(m_oldRates);
+
+  std::vector<std::string> customers = {""};
+  for (std::string& key : LTableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
+  WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers, readOnly,
+                           "onchange=\"onCustomerSelChange(108)\"", "onchange=\"onCustomerEditChange(109)\"");
+  m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%H\"%s></td></tr>",
+                   GetFieldText(kDate), readOnly ? " readonly" : "");
+  if (IsOrder()) {
+    // The open quotes, and the one the order names.
+    std::vector<std::string> quotes = {""};
+    const char* linked = GetFieldSelectedText(kQuoteNumber);
+    if (m_profile.m_quotes) {
+      LDataRecord quote;
+      for (LDataRecordIterator scan(m_profile.m_quotes->Folder(), &quote); quote.IsBound(); scan.Next(&quote))
+        if (quote.GetInt("Status", 0) == 0 || strcmp(quote.Key(), linked) == 0) quotes.emplace_back(quote.Key());
+    }
+    if (readOnly) {
+      m_request.Printf("<tr><td>Quote Number:</td><td><input name=110 id=110 size=24 readonly style='background:#eee' "
+                       "value=\"%H\"></td></tr>", linked);
+    } else {
+      m_request.Printf("<tr><td>Quote Number:</td><td><select name=110 id=110>");
+      WriteSelectOptions(quotes, GetFieldText(kQuoteNumber));
+      m_request.Printf("</select></td></tr>");
+    }
+    static const char* const kTermsChoices[] = {"COD", "Pay in Days"};
+    m_request.Printf("<tr><td>Terms:</td><td><select name=115 id=115 onchange=\"doChangePaymentTerms();\">");
+    WriteSelectOptions(std::vector<std::string>(kTermsChoices, kTermsChoices + 2), GetFieldText(kTerms));
+    m_request.Printf("</select></td></tr>");
+    m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%H\"></td></tr>", GetFieldText(kDays));
+    WriteComboTextField(kTracking, "Tracking Ref No.:", "", 24, true);
+    WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
+  }
+  m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%H\"></td></tr>",
+                   LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesPerson));
+  if (IsOrder())
+    m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%H\"></td></tr>",
+                     LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kShipBy));
+  static const char* const kTaxChoices[] = {"Default", "Exempt"};
+  m_request.Printf("<tr><td>Tax:</td><td><select name=123 %s>", readOnly ? "disabled" : "onchange=\"pdlCustomerTaxSelChange();\"");
+  WriteSelectOptions(std::vector<std::string>(kTaxChoices, kTaxChoices + 2), GetFieldText(kTax));
+  m_request.Printf("</select></td></tr>");
+  WriteTextArea(kAddress, "Bill To:", 3, 40);
+  WriteTextArea(kShipTo, "Ship To:", 3, 40);
+  WriteTextArea(kNotes, "Comments:", 2, 40);
+  WriteTextArea(kPrivateNotes, "Private Comments:", 2, 40);
+  m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
+  WriteItemTable(rows, hideDiscount, readOnly);
+  if (*m_request.Param("id")) {
+    LSalesDocumentValues draft;
+    if (LoadSalesDocumentValues(m_profile, m_kind, m_request.Param("id"), draft))
+      LWriteDocumentTotalLines(*this, TotalsValues(draft), false);
+  }
+  if (!readOnly) LWriteItemButtons(m_request);
+  WriteHiddenField("iDiscountFixed", m_request.Param("iDiscountFixed", "-2"));
+}
+
+// ---- Submit ----
+
+void SalesDocumentPropPage::ReadFormValues(const LPostedItemRows& rows, LSalesDocumentValues& values) {
+  values.customer = GetFieldTextTrimmed(kCustomerInput).c_str();
+  values.date = GetFieldTextTrimmed(kDate).c_str();
+  values.salesPerson = GetFieldTextTrimmed(kSalesPerson).c_str();
+  values.taxExempt = GetFieldInt(kTax) == 1;
+  ReadText(kAddress, values.address);
+  ReadText(kShipTo, values.shipToAddress);
+  values.sameAsBilling = values.shipToAddress.IsEmpty() || values.shipToAddress.View() == values.address.View();
+  ReadText(kNotes, values.notes);
+  ReadText(kPrivateNotes, values.internalNotes);
+  if (IsOrder()) {
+    values.paymentTerms = GetFieldInt(kTerms) + 1;
+    values.paymentTermsDays = static_cast<int>(ParseDecimalNumber(m_profile, GetFieldText(kDays)));
+    values.shipBy = GetFieldTextTrimmed(kShipBy).c_str();
+    values.trackingRef = GetFieldTextTrimmed(kTracking).c_str();
+    values.customerPO = GetFieldTextTrimmed(kCustomerPO).c_str();
+    values.quoteLink = GetFieldSelectedText(kQuoteNumber);
+    // The quote this form was made from, else the one chosen, is ordered by the save.
+    values.loadedQuotes = m_request.Session().GetValue("fromquote");
+    if (values.loadedQuotes.IsEmpty()) values.loadedQuotes = values.quoteLink;
+  }
+  values.lines = rows.lines;
+  values.useOldTaxRates = m_oldRates;
+}
+
+bool SalesDocumentPropPage::ValidateForm() {
+  if (IsOrder() && !IsUnsignedDecimalText(m_profile, GetFieldText(kDays))) {
+    ShowFormError("The Days must be positive number.");
+    return false;
+  }
+  const std::string date = GetFieldTextTrimmed(kDate);
+  if (date.empty() || !LIsValidDateText(date.c_str())) {
+    if (IsOrder())
+      ShowFormError("Please enter a valid order date.");
+    else
+      SetFieldError(kDate, "Please enter a valid quote date.");
+    return false;
+  }
+  if (GetFieldTextTrimmed(kCustomerInput).empty()) {
+    SetFieldError(kCustomerContainer, "Please enter the customer name.");
+    return false;
+  }
+  return true;
+}
+
+bool SalesDocumentPropPage::OnSubmit() {
+  if (!IsCurrentForm(IsOrder() ? kOrderOutOfDate : kQuoteOutOfDate)) return false;
+  const std::string working = LSessionDraftOf(m_request, m_draftKind);
+  const std::string pressed = m_request.Param("submit");
+  const bool draft = pressed == "Save as Draft";
+  const bool recurring = IsOrder() && pressed == "Save as Recurring";
+  if (!draft && m_oldRates) {
+    ShowFormError("A document opened with its old tax rates cannot be recorded.");
+    return false;
+  }
+  if (!draft && !recurring && !ValidateForm()) return false;
+  LPostedItemRows rows;
+  if (!ReadRows(!draft && !recurring, rows)) return false;
+  // A viewer's submission stores nothing.
+  if (IsViewer()) return true;
+  LSalesDocumentValues values;
+  ReadFormValues(rows, values);
+  {
+    // The customer the form was opened with: a different, unknown name asks whether to rename it.
+    LSalesDocumentValues stored;
+    if (LoadSalesDocumentValues(m_profile, m_kind, working.c_str(), stored)) values.chosenCustomer = stored.customer;
+  }
+  const std::string oldId = m_request.Session().GetValue("oldid");
+  const char* drafts = DraftsFolder();
+  const bool oldIsDraft = !oldId.empty() && drafts && LRecordExists(drafts, oldId.c_str());
+  LSalesDocumentResult result;
+  if (draft || recurring) {
+    // Saved as a draft: into the draft being edited, else the working draft becomes it. A recurring
+    // save keeps the working draft for the schedule page.
+    values.number = draft && oldIsDraft ? oldId.c_str() : working.c_str();
+    values.exitAction = LSalesExitAction::kDraft;
+    const LOperationOutcome outcome = IsOrder() ? SaveSalesOrderAsDraft(m_profile, values, LAnswers(), result)
+                                                : SaveQuoteAsDraft(m_profile, values, LAnswers(), result);
+    if (!outcome.IsSaved()) {
+      ShowOutcomeAt(outcome, kSalesControlDate, kSalesControlCustomer, 0, 0, "The document could not be saved.");
+      return false;
+    }
+    if (recurring) {
+      LLongString target;
+      target.AppendFormat("orderschedulesave?type=%U&id=%U", m_request.Param("type", "recorded"), result.number.c_str());
+      Redirect(target.c_str());
+      return true;
+    }
+    if (working != result.number.c_str()) DeleteDraft(working.c_str(), false);
+    LClearSessionDraft(m_request);
+    return true;
+  }
+  const char* recorded = RecordedFolder();
+  const bool reRecord = !oldId.empty() && recorded && LRecordExists(recorded, oldId.c_str());
+  values.number = reRecord ? oldId.c_str() : working.c_str();
+  values.exitAction = LSalesExitAction::kRecord;
+  const LAnswers answers = LReadPageAnswers(m_request.Param("answers"));
+  const LOperationOutcome outcome = IsOrder() ? RecordSalesOrder(m_profile, values, answers, result)
+                                              : RecordQuote(m_profile, values, answers, result);
+  if (outcome.IsQuestion()) {
+    LAskPageQuestion(m_request, outcome);
+    return false;
+  }
+  if (outcome.kind == LOutcomeKind::kCancelled) return false;
+  if (!outcome.IsSaved()) {
+    ShowOutcomeAt(outcome, kSalesControlDate, kSalesControlCustomer, 0, 0, "The document could not be saved.");
+    return false;
+  }
+  // The working draft of a recorded document edited, and the draft this one was made from, go.
+  DeleteDraft(working.c_str(), false);
+  if (oldIsDraft) DeleteDraft(oldId.c_str(), false);
+  LClearSessionDraft(m_request);
+  return true;
+}
+
+void SalesDocumentPropPage::OnCancel() {
+  if (!LIsTrustedDataChange(m_request)) return;
+  const std::string working = LSessionDraftOf(m_request, m_draftKind);
+  if (working.empty() || working != m_request.Param("id")) return;
+  DeleteDraft(working.c_str(), true);
+  LClearSessionDraft(m_request);
+}
+
+// ---- The recurring schedule pages ----
+
+namespace {
+
+const char* const kIntervals[] = {"Weekly",    "Fortnightly", "Monthly",  "Bimonthly",
+                                  "Quarterly", "6 Monthly",   "Annually", "2 Years"};
+
+// The control IDs of the start date, interval and the two check boxes.
+struct ScheduleControls {
+  int start, interval, replaceText, updatePrices;
+};
+constexpr ScheduleControls kInvoiceSchedule = {141, 142, 139, 158};
+constexpr ScheduleControls kOrderSchedule = {162, 163, 160, 161};
+
+// "invoiceschedule" and "orderschedule" (save: false) edit the schedule of the recurring document
+// "id": its fields are written under the template's run lock, so an edit never crosses a run that
+// is making a document of it. "orderschedulesave" (save: true) turns the working draft "id" that
+// the order page just saved into a schedule through SaveSalesOrderAsRecurring.
+class RecurringSchedulePage : public LWebFormPage {
+ public:
+  RecurringSchedulePage(LWebRequest& request, bool invoices, bool save)
+      : LWebFormPage(request, 0), m_invoices(invoices), m_save(save), m_ids(invoices ? kInvoiceSchedule : kOrderSchedule) {
+    okCaption = "Record";
+    SetTitle(invoices ? "Recurring Invoice Schedule" : "Recurring Order Schedule");
+    const char* type = request.Param("type", "recorded");
+    if (save) {
+      m_back = std::string("orderlist?type=") + (*type ? type : "recorded");
+      request.Params().Set("onok", m_back.c_str());
+    }
+    AddScriptFormat("var nPrivileges = %d;\n"
+                    "function doOnLoad() {if (nPrivileges == 3) {var f = document.getElementsByTagName('input');"
+                    "for (var i = 0; i < f.length; i++) if (f[i].value == 'Record') f[i].disabled = true;}"
+                    "if (typeof EvOnLoad == 'function') EvOnLoad();}\nwindow.onload = doOnLoad;\n",
+                    LIsWebViewer(request) ? 3 : 0);
+    const LWebTopLink links[] = {
+        {"main", "Main", false},
+        {invoices ? "invoicelist" : "orderlist", invoices ? "Invoices List" : "Orders List", false},
+        {"logoff", "Log Off", false},
+        {invoices ? "help/recurringinvoicescheduleweb.html" : "help/recurringorderscheduleweb.html", "Help", true},
+        {nullptr, nullptr, false}};
+    AddTopLinks(links);
+  }
+
+  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
+
+  void BuildForm() override {
+    LProfile profile;
+    LDataRecord schedule;
+    if (!LOpenSessionBusiness(m_request, profile) || !Load(profile, m_request.Param("id"), schedule)) return;
+    LShortString start;
+    schedule.GetString(kRecurStart, "", start);
+    if (start.IsEmpty()) schedule.GetString("Date", "", start);
+    SetFieldText(m_ids.start, start.c_str());
+    SetFieldInt(m_ids.interval, schedule.GetInt(kRecurInterval, kRecurMonthly));
+    if (!m_save) {
+      SetRadioChecked(m_ids.replaceText, schedule.GetInt(kRecurReplaceText, 0) == 1);
+      SetRadioChecked(m_ids.updatePrices, schedule.GetInt(kRecurUpdatePrices, 0) == 1);
+    }
+  }
+
+  void WriteBody() override {
+    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
+    WriteHiddenField("type", m_request.Param("type", "recorded"));
+    WriteHiddenField("id", m_request.Param("id"));
+    WriteScripts();
+    m_request.Printf("<tr><td>");
+    WriteDateField(m_ids.start, "Start Date:", GetFieldText(m_ids.start), GetFieldTitle(m_ids.start));
+    m_request.Printf("</td></tr>");
+    WriteSelect(m_ids.interval, "Interval:", kIntervals, 8);
+    WriteCheckBox(m_ids.replaceText, "Replace the string %period% in any description with dates");
+    WriteCheckBox(m_ids.updatePrices, "Update the prices of any items which have been changed");
+  }
+
+  bool OnSubmit() override {
+    if (!LIsTrustedDataChange(m_request)) {
+      ShowFormError("This form cannot be submitted from here.");
+      return false;
+    }
+    const std::string id = m_request.Param("id");
+    if (m_save && (id.empty() || id != LSessionDraftOf(m_request, kLDraftOrder))) {
+      ShowFormError(kOrderOutOfDate);
+      return false;
+    }
+    if (LIsWebViewer(m_request)) return true;
+    const std::string start = GetFieldTextTrimmed(m_ids.start);
+    if (start.empty() || !LIsValidDateText(start.c_str())) {
+      SetFieldError(m_ids.start, "Please enter a valid recurring start date.");
+      return false;
+    }
+    LProfile profile;
+    if (!LOpenSessionBusiness(m_request, profile)) {
+      ShowFormError("The business cannot be opened.");
+      return false;
+    }
+    return m_save ? SaveNewSchedule(profile, id, start) : EditSchedule(profile, id, start);
+  }
+
+  void OnCancel() override {
+    if (!m_save || !LIsTrustedDataChange(m_request)) return;
+    const std::string working = LSessionDraftOf(m_request, kLDraftOrder);
+    if (working.empty() || working != m_request.Param("id")) return;
+    LProfile profile;
+    if (LOpenSessionBusiness(m_request, profile) && profile.m_draftOrders &&
+        LRecordExists(profile.m_draftOrders->Folder(), working.c_str()))
+      (void)LDeleteRecord(profile.m_draftOrders->Folder(), working.c_str());
+    LClearSessionDraft(m_request);
+  }
+
+ private:
+  const char* RecurringFolder(LProfile& profile) const {
+    if (m_invoices) return profile.m_recurringInvoices ? profile.m_recurringInvoices->Folder() : nullptr;
+    return profile.m_recurringOrders ? profile.m_recurringOrders->Folder() : nullptr;
+  }
+
+  // The schedule of the edit pages, the working draft of the save page.
+  bool Load(LProfile& profile, const char* id, LDataRecord& record) {
+    const char* folder = m_save ? (profile.m_draftOrders ? profile.m_draftOrders->Folder() : nullptr)
+                                : RecurringFolder(profile);
+    return *id && folder && record.Load(folder, id);
+  }
+
+  static void StartText(const std::string& typed, LShortString& out) {
+    LTime day = 0;
+    LParseDateTime(&day, typed.c_str(), "00:00:00");
+    LFormatDate(day, out);
+  }
+
+  // An id that names no schedule stores nothing and still succeeds.
+  bool EditSchedule(LProfile& profile, const std::string& id, const std::string& start) {
+    const char* folder = RecurringFolder(profile);
+    if (!folder || !LRecordExists(folder, id.c_str())) return true;
+    LRecurringTemplateLock lock;
+    if (!lock.Acquire(folder, id.c_str(), LGetRecordLockTimeout())) {
+      ShowFormError("The schedule is being run at the moment. Please try again.");
+      return false;
+    }
+    LInvoiceRecord invoice;
+    LOrderRecord order;
+    LDocumentRecord& schedule = m_invoices ? static_cast<LDocumentRecord&>(invoice) : order;
+    if (!schedule.Load(folder, id.c_str())) return true;
+    schedule.SetInt(kRecurInterval, std::clamp(GetFieldInt(m_ids.interval), 0, 7));
+    schedule.SetString(kRecurReplaceText, IsRadioChecked(m_ids.replaceText) ? "1" : "0");
+    schedule.SetString(kRecurUpdatePrices, IsRadioChecked(m_ids.updatePrices) ? "1" : "0");
+    LShortString stored;
+    schedule.GetString(kRecurStart, "", stored);
+    if (m_invoices) {
+      // A new start date starts the schedule again from it.
+      if (start != stored.c_str()) {
+        schedule.SetString(kRecurLast, "");
+        schedule.SetString(kRecurStart, start.c_str());
+        (void)UpdateRecurringInvoicePrices(profile, invoice);
+      }
+    } else {
+      // An order's schedule keeps its last run: a new start date moves only a schedule not yet run.
+      schedule.SetString(kRecurStart, start.c_str());
+      (void)UpdateRecurringOrderPrices(profile, order);
+    }
+    if (!schedule.Commit()) {
+      ShowFormError("The schedule could not be saved.");
+      return false;
+    }
+    return true;
+  }
+
+  bool SaveNewSchedule(LProfile& profile, const std::string& id, const std::string& start) {
+    LSalesDocumentValues values;
+    if (!LoadSalesDocumentValues(profile, LSalesDocumentKind::kOrder, id.c_str(), values)) {
+      SetFieldError(m_ids.start, "The order of this schedule cannot be found.");
+      return false;
+    }
+    LShortString startText;
+    StartText(start, startText);
+    values.recurStart = startText;
+    values.recurInterval = std::clamp(GetFieldInt(m_ids.interval), 0, 7);
+    values.recurReplaceText = IsRadioChecked(m_ids.replaceText);
+    values.recurUpdatePrices = IsRadioChecked(m_ids.updatePrices);
+    values.exitAction = LSalesExitAction::kRecurring;
+    const std::string oldId = m_request.Session().GetValue("oldid");
+    const char* recurring = RecurringFolder(profile);
+    const bool oldSchedule = !oldId.empty() && recurring && LRecordExists(recurring, oldId.c_str());
+    // An existing schedule is updated; a new order's schedule makes its first order at once when due.
+    values.number = oldSchedule ? oldId.c_str() : id.c_str();
+    values.newOrder = oldId.empty();
+    LSalesDocumentResult result;
+    const LOperationOutcome outcome = SaveSalesOrderAsRecurring(profile, values, LAnswers(), result);
+    if (!outcome.IsSaved()) {
+      ShowFormError(outcome.message.IsEmpty() ? "The schedule could not be saved." : outcome.message.c_str());
+      return false;
+    }
+    if (profile.m_draftOrders && LRecordExists(profile.m_draftOrders->Folder(), id.c_str()))
+      (void)LDeleteRecord(profile.m_draftOrders->Folder(), id.c_str());
+    LClearSessionDraft(m_request);
+    return true;
+  }
+
+  bool m_invoices;
+  bool m_save;
+  ScheduleControls m_ids;
+  std::string m_back;
+};
+
+template <bool kInvoices, bool kSave>
+void HandleSchedulePage(LWebRequest& request) {
+  RecurringSchedulePage page(request, kInvoices, kSave);
+  page.Serve();
+}
+
+}  // namespace
+
+void LRegisterSalesOrderEditPages(LWebPageRegistry& registry) {
+  registry.Register("orderprop", LServeWebPage<OrderPropPage>, kLPageNeedsSession);
+  registry.Register("quoteprop", LServeWebPage<QuotePropPage>, kLPageNeedsSession);
+  registry.Register("invoiceschedule", HandleSchedulePage<true, false>, kLPageNeedsSession);
+  registry.Register("orderschedule", HandleSchedulePage<false, false>, kLPageNeedsSession);
+  registry.Register("orderschedulesave", HandleSchedulePage<false, true>, kLPageNeedsSession);
+}

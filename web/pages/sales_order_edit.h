@@ -1,0 +1,58 @@
+#pragma once
+// The sales order edit page "orderprop" and the quote edit page "quoteprop": a new document, a
+// draft or a recorded document edited, or (orders) an order made from a quote ("quoteid"). As on
+// the invoice page, every opening works on a working draft that the session names
+// (session_drafts.h), and a submit whose form is not the session's current one is refused as out
+// of date, so a reload or a second tab never records twice. Saving goes through the business
+// layer only: RecordSalesOrder / RecordQuote, SaveSalesOrderAsDraft / SaveQuoteAsDraft, and for
+// "Save as Recurring" the schedule page "orderschedulesave", which ends in
+// SaveSalesOrderAsRecurring. The questions those ask are answered on the page.
+//
+// Thread safety: a page belongs to the connection thread of its request.
+
+#include <string>
+
+#include "business/documents/order_recording.h"
+#include "web/pages/document_form.h"
+
+class LWebPageRegistry;
+
+class SalesDocumentPropPage : public LDocumentFormPage {
+ public:
+  SalesDocumentPropPage(LWebRequest& request, LSalesDocumentKind kind);
+
+  void BuildForm() override;
+  void WriteBody() override;
+  bool OnSubmit() override;
+  void OnCancel() override;
+
+  void SetFieldsFromValues(const LSalesDocumentValues& values);
+  void ReadFormValues(const LPostedItemRows& rows, LSalesDocumentValues& values);
+  // The header checks of recording; false after showing the message at its field.
+  bool ValidateForm();
+
+ protected:
+  bool IsOrder() const { return m_kind == LSalesDocumentKind::kOrder; }
+  const char* DraftsFolder();
+  const char* RecordedFolder();
+  // A new working draft holding values; its number, empty when it could not be saved.
+  std::string MakeWorkingDraft(LSalesDocumentValues values);
+  void DeleteDraft(const char* number, bool release);
+
+  LSalesDocumentKind m_kind;
+  bool m_oldRates = false;
+  std::string m_listTarget;
+};
+
+class OrderPropPage : public SalesDocumentPropPage {
+ public:
+  explicit OrderPropPage(LWebRequest& request) : SalesDocumentPropPage(request, LSalesDocumentKind::kOrder) {}
+};
+
+class QuotePropPage : public SalesDocumentPropPage {
+ public:
+  explicit QuotePropPage(LWebRequest& request) : SalesDocumentPropPage(request, LSalesDocumentKind::kQuote) {}
+};
+
+// Registers "orderprop", "quoteprop" and the recurring schedule pages of orders.
+void LRegisterSalesOrderEditPages(LWebPageRegistry& registry);
