@@ -1135,7 +1135,12 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
       LDeleteRecord(profile.m_draftInvoices->Folder(), values.number.c_str()))
     ReleaseDraftNumber(&profile, kDocumentInvoice);
   NoteInvoiceRecorded(profile, values, result.number.c_str());
-  if (!step.Commit()) return LOperationOutcome::Failed("The recorded invoice could not be saved.");
+  // A commit that fails before its first rename leaves nothing of the invoice; one that fails
+  // later may leave a prefix of it, which the balance rebuild makes agree with the ledger.
+  if (!step.Commit())
+    return LOperationOutcome::Failed(
+        "The invoice could not be written to disk; part of it may be on file. Rebuild the account balances before "
+        "going on.");
   return outcome;
 }
 
