@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "foundation/files/path.h"
@@ -247,9 +250,51 @@ bool FindAccountByDescription(const LProfile& profile, const char* description, 
   return FindAccountInTable(table.c_str(), description, outNumber);
 }
 
+namespace {
+
+// The accounts read by the open LAccountLookupScope of this thread: per table, each account's
+// Description and key in table order.
+struct LScannedAccounts {
+  std::string table;
+  std::vector<std::pair<std::string, std::string>> accounts;
+};
+thread_local int t_accountScopeDepth = 0;
+thread_local std::vector<LScannedAccounts> t_scannedAccounts;
+
+const LScannedAccounts& ScannedAccounts(const char* accountsTable) {
+  for (const LScannedAccounts& scanned : t_scannedAccounts)
+    if (scanned.table == accountsTable) return scanned;
+  LScannedAccounts& scanned = t_scannedAccounts.emplace_back();
+  scanned.table = accountsTable;
+  LDataTableScan scan(accountsTable);
+  LShortString text;
+  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Iterator().Next(&record)) {
+    record.GetString("Description", "", text);
+    scanned.accounts.emplace_back(text.c_str(), record.Key());
+  }
+  return scanned;
+}
+
+}  // namespace
+
+LAccountLookupScope::LAccountLookupScope() { ++t_accountScopeDepth; }
+
+LAccountLookupScope::~LAccountLookupScope() {
+  if (--t_accountScopeDepth == 0) t_scannedAccounts.clear();
+}
+
 bool FindAccountInTable(const char* accountsTable, const char* description, LShortString& outNumber) {
   outNumber.Clear();
   if (!accountsTable || !description || !*description) return false;
+  if (t_accountScopeDepth > 0) {
+    for (const auto& [text, key] : ScannedAccounts(accountsTable).accounts) {
+      if (text == description) {
+        outNumber = key.c_str();
+        return true;
+      }
+    }
+    return false;
+  }
   LDataTableScan scan(accountsTable);
   LShortString text;
   for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Iterator().Next(&record)) {

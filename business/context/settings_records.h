@@ -99,6 +99,18 @@ bool FindAccountByDescription(const LProfile& profile, const char* description, 
 // The same over the Accounts table folder accountsTable, in table order, deleted accounts included.
 bool FindAccountInTable(const char* accountsTable, const char* description, LShortString& outNumber);
 
+// While a scope is open on this thread, FindAccountInTable scans each table once and answers from
+// that reading: for one operation that looks up the same few accounts for each of its lines (a
+// recorded document). Keep a scope to one such operation, during which this thread changes no
+// account's Description. Scopes nest.
+class LAccountLookupScope {
+ public:
+  LAccountLookupScope();
+  ~LAccountLookupScope();
+  LAccountLookupScope(const LAccountLookupScope&) = delete;
+  LAccountLookupScope& operator=(const LAccountLookupScope&) = delete;
+};
+
 // The default account number of kind: DefAccount<kind>Number of Options, else the kind's
 // built-in number when that account exists, else "".
 void GetDefaultAccount(const LDataRecord& options, const LProfile& profile, int kind, LShortString& out);

@@ -24,29 +24,40 @@ struct LAppliedSums {
   int64_t refunded = 0;
 };
 
+// Adds what payment applies to invoice number to sums (to refunded for a refund), when the
+// payment is customer's and names the invoice.
+void AddAppliedAmount(LProfile* profile, LDataRecord& payment, const char* customer, const char* number,
+                      LAppliedSums& sums) {
+  LShortString payer;
+  payment.GetString("Customer", "", payer);
+  if (strcmp(payer.c_str(), customer) != 0) return;
+  LLongString numbers, amounts;
+  payment.GetLongString("InvoiceNumber", "", numbers);
+  if (!LCsvListContains(numbers.c_str(), number)) return;
+  int64_t& sum = payment.GetBool("IsRefund", false) ? sums.refunded : sums.paid;
+  GetPaymentInvoiceNumbers(&payment, numbers, profile);
+  GetPaymentInvoiceAmounts(&payment, amounts, profile);
+  LCsvFieldTokenizer n(numbers), a(amounts);
+  for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next())
+    if (strcasecmp(n.Field(), number) == 0) sum = SaturatingAdd(sum, LParseInt64(a.Field()));
+}
+
+// The folder of the business's payments, or false.
+bool PaymentsFolder(LProfile* profile, LShortString& payments) {
+  return profile && profile->m_dataStore && profile->m_dataStore->OpenTable(payments, "Payments");
+}
+
 // What the customer's payments and, apart, its refunds apply to invoice number, in one pass that
 // reads only the payments naming the invoice.
 LAppliedSums SumAppliedPayments(LProfile* profile, const char* customer, const char* number) {
   LAppliedSums sums;
   LShortString payments;
-  if (!profile || !profile->m_dataStore || !profile->m_dataStore->OpenTable(payments, "Payments")) return sums;
+  if (!PaymentsFolder(profile, payments)) return sums;
   std::vector<std::string> keys;
   ListInvoicePaymentKeys(payments.c_str(), number, keys);
-  LShortString payer;
   for (const std::string& key : keys) {
     LDataRecord payment;
-    if (!payment.Load(payments.c_str(), key.c_str())) continue;
-    payment.GetString("Customer", "", payer);
-    if (strcmp(payer.c_str(), customer) != 0) continue;
-    LLongString numbers, amounts;
-    payment.GetLongString("InvoiceNumber", "", numbers);
-    if (!LCsvListContains(numbers.c_str(), number)) continue;
-    int64_t& sum = payment.GetBool("IsRefund", false) ? sums.refunded : sums.paid;
-    GetPaymentInvoiceNumbers(&payment, numbers, profile);
-    GetPaymentInvoiceAmounts(&payment, amounts, profile);
-    LCsvFieldTokenizer n(numbers), a(amounts);
-    for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next())
-      if (strcasecmp(n.Field(), number) == 0) sum = SaturatingAdd(sum, LParseInt64(a.Field()));
+    if (payment.Load(payments.c_str(), key.c_str())) AddAppliedAmount(profile, payment, customer, number, sums);
   }
   return sums;
 }
@@ -83,6 +94,31 @@ void LInvoiceRecord::FillMissingPaymentAmounts(LProfile* profile) {
   const LAppliedSums sums = SumAppliedPayments(profile, customer.c_str(), Key());
   if (paidMissing) SetInt64(kAmountPaid, sums.paid);
   if (refundedMissing) SetInt64(kAmountRefunded, sums.refunded);
+}
+
+void FillMissingPaymentAmounts(LProfile* profile, const char* customer, const std::vector<LInvoiceRecord*>& invoices) {
+  std::vector<LInvoiceRecord*> missing;
+  for (LInvoiceRecord* invoice : invoices)
+    if (*invoice->Key() && !invoice->IsDraft() && (!invoice->HasField(kAmountPaid) || !HasAmountRefunded(*invoice)))
+      missing.push_back(invoice);
+  LShortString payments;
+  if (missing.empty() || !customer || !PaymentsFolder(profile, payments)) return;
+  if (missing.size() == 1) {
+    missing[0]->FillMissingPaymentAmounts(profile);
+    return;
+  }
+  std::vector<std::string> keys;
+  ListCustomerPaymentKeys(payments.c_str(), customer, keys);
+  std::vector<LDataRecord> read(keys.size());
+  size_t count = 0;
+  for (const std::string& key : keys)
+    if (read[count].Load(payments.c_str(), key.c_str())) ++count;
+  for (LInvoiceRecord* invoice : missing) {
+    LAppliedSums sums;
+    for (size_t i = 0; i < count; ++i) AddAppliedAmount(profile, read[i], customer, invoice->Key(), sums);
+    if (!invoice->HasField(kAmountPaid)) invoice->SetInt64(kAmountPaid, sums.paid);
+    if (!HasAmountRefunded(*invoice)) invoice->SetInt64(kAmountRefunded, sums.refunded);
+  }
 }
 
 bool LInvoiceRecord::ReadForLookup(const char* folder, const char* key) {

@@ -9,6 +9,7 @@
 // Thread safety: a document record belongs to the thread that built it, like every record.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
@@ -123,6 +124,11 @@ class LInvoiceRecord : public LDocumentRecord {
   // Refunds are left alone. True when something changed (the invoice is then saved).
   bool TrimOverpayment(LProfile* profile);
 };
+
+// FillMissingPaymentAmounts of many invoices of customer (their Customer), from one reading of
+// the customer's payments rather than one look-up of each invoice's payments: the same sums.
+// Drafts and records without a key are left alone.
+void FillMissingPaymentAmounts(LProfile* profile, const char* customer, const std::vector<LInvoiceRecord*>& invoices);
 
 class LQuoteRecord : public LDocumentRecord {
  public:

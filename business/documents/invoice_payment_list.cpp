@@ -145,15 +145,21 @@ void LInvoicePaymentList::PushCustomerInvoices(const char* customer, Keep keep) 
   if (!folder || !customer) return;
   std::vector<std::string> keys;
   ListCustomerDocumentKeys(folder, customer, keys);
+  // The invoices are read first, so that those recorded without their amounts get them from one
+  // reading of the customer's payments.
+  std::vector<LInvoiceRecord> invoices(keys.size());
+  std::vector<LInvoiceRecord*> listed;
   LShortString name;
-  for (const std::string& key : keys) {
-    LInvoiceRecord invoice;
-    if (!invoice.ReadForLookup(folder, key.c_str())) continue;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    LInvoiceRecord& invoice = invoices[i];
+    if (!invoice.ReadForLookup(folder, keys[i].c_str())) continue;
     if (invoice.GetInt64("Total", 0) == 0) continue;
     invoice.GetString("Customer", "", name);
-    if (strcmp(name.c_str(), customer) != 0 || !keep(invoice)) continue;
-    Push(invoice, 0);
+    if (strcmp(name.c_str(), customer) == 0) listed.push_back(&invoice);
   }
+  FillMissingPaymentAmounts(m_profile, customer, listed);
+  for (LInvoiceRecord* invoice : listed)
+    if (keep(*invoice)) Push(*invoice, 0);
 }
 
 void LInvoicePaymentList::AddCustomerInvoices(const char* customer, const char* exclude) {

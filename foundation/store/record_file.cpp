@@ -665,7 +665,7 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
 // many files durable in one go instead of one after another, which is what a busy disk makes
 // slow. False when any sync failed.
 constexpr size_t kMaxSyncThreads = 8;
-constexpr size_t kFilesPerSyncThread = 16;
+constexpr size_t kFilesPerSyncThread = 4;
 
 bool SyncTempFiles(const std::vector<LTempRecordFile*>& files) {
   std::atomic<bool> failed{false};

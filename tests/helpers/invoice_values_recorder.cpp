@@ -1,10 +1,11 @@
 // A second process recording invoices from plain values, started by the invoice recording tests.
 //
-//   invoice_values_recorder BUSINESS CUSTOMER ITEM QUANTITY COUNT
+//   invoice_values_recorder BUSINESS CUSTOMER ITEM QUANTITY COUNT [KILLAT]
 //
 // Opens the business folder BUSINESS, waits for the file BUSINESS/go, then COUNT times records an
 // invoice of one line (QUANTITY x ITEM at 10.00, the default tax) for CUSTOMER under the next
-// number, answering every question with yes. Exit 0 when every invoice was recorded, 1 when one
+// number, answering every question with yes. With KILLAT it kills itself with SIGKILL at its
+// KILLAT-th rename or link of a record file. Exit 0 when every invoice was recorded, 1 when one
 // was not, 2 on bad arguments.
 #include <unistd.h>
 
@@ -15,9 +16,11 @@
 #include "business/context/profile.h"
 #include "business/documents/invoice_recording.h"
 #include "foundation/formats/date_time.h"
+#include "tests/helpers/kill_at_rename.h"
 
 int main(int argc, char** argv) {
-  if (argc != 6) return 2;
+  if (argc != 6 && argc != 7) return 2;
+  if (argc == 7) LKillAtRecordRename(atol(argv[6]));
   LProfile profile;
   if (!profile.Open(argv[1])) return 2;
   const std::string go = std::string(argv[1]) + "/go";

@@ -96,6 +96,9 @@ TEST_F(InvoicePaymentListTest, InvoicesWithoutAmountsTakeThemFromTheirPaymentsAn
   // As a draft is recorded: no AmountPaid, no AmountRefunded.
   LTestWriteFile(m_business + "/Invoices/N1.dat", "Customer=Acme&Date=2026-01-05&PaymentTerms=1&Total=100");
   LTestWriteFile(m_business + "/Invoices/N2.dat", "Customer=Acme&Date=2026-01-06&PaymentTerms=1&Total=100");
+  // Amounts on file are kept, whatever the payments say.
+  LTestWriteFile(m_business + "/Invoices/N3.dat",
+                 "Customer=Acme&Date=2026-01-07&PaymentTerms=1&Total=100&AmountPaid=1&AmountRefunded=0");
   const std::string payments = m_business + "/Payments/";
   mkdir(payments.c_str(), 0700);
   LTestWriteFile(payments + "1.dat", "Customer=Acme&Amount=70&InvoiceNumber=N1%2Cn2&InvoiceAmounts=30%2C40");
@@ -105,10 +108,12 @@ TEST_F(InvoicePaymentListTest, InvoicesWithoutAmountsTakeThemFromTheirPaymentsAn
   const std::string before = LTestReadFile(m_business + "/Invoices/N1.dat");
   LInvoicePaymentList list(&m_profile);
   list.LoadForCustomer("Acme");
-  ASSERT_EQ(Numbers(list), (std::vector<std::string>{"N1", "N2"}));
+  ASSERT_EQ(Numbers(list), (std::vector<std::string>{"N1", "N2", "N3"}));
   EXPECT_EQ(list.First()->paid, 30);
   EXPECT_EQ(list.First()->refunded, 5);
   EXPECT_EQ(list.First()->next->paid, 40);  // the payment names it as n2: numbers match ignoring case
+  EXPECT_EQ(list.First()->next->refunded, 0);
+  EXPECT_EQ(list.First()->next->next->paid, 1);
   // Looking is not writing: a listing never saves amounts over what a payment changes meanwhile.
   EXPECT_EQ(LTestReadFile(m_business + "/Invoices/N1.dat"), before);
 }

@@ -21,6 +21,7 @@
 #include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
+#include "tests/business/documents/crash_checks.h"
 #include "tests/business/documents/invoice_lines.h"
 #include "tests/business/ledger/ledger_fixture.h"
 
@@ -807,7 +808,7 @@ TEST_F(InvoiceRecordingTest, TwoProcessesRecordingAtOnceShareNoNumberAndLoseNoUp
   ASSERT_TRUE(item.Load(items.c_str(), "WIDGET"));
   item.SetString("Quantity", "100");
   ASSERT_TRUE(item.Commit());
-  constexpr int kEach = 12;
+  constexpr int kEach = 24;
   auto recorder = [&](const char* quantity) {
     return std::vector<std::string>{LTestHelperPath("invoice_values_recorder"), m_business, "Acme", "WIDGET",
                                     quantity, std::to_string(kEach)};
@@ -818,6 +819,51 @@ TEST_F(InvoiceRecordingTest, TwoProcessesRecordingAtOnceShareNoNumberAndLoseNoUp
   // 1 x 10.00 + 0.83 tax and 2 x 10.00 + 1.65 tax.
   EXPECT_EQ(CustomerBalance("Acme"), kEach * (1083 + 2165));
   ExpectLedgerInvariants();
+}
+
+// A recording killed at any rename or link of its store step leaves books that the balance
+// rebuild makes right: every record whole, the invoice and its ledger reference behind their
+// counters, the customer's Balance and the item's stock moved by no more than the invoices on file.
+TEST_F(InvoiceRecordingTest, ARecordingKilledAtAnyRenameLeavesWhatRecoveryAccepts) {
+  const std::string pristine = PathOf("pristine");
+  ASSERT_EQ(LTestRun({"cp", "-a", m_business, pristine}), 0);
+  bool finished = false;
+  for (int killAt = 1; killAt < 100 && !finished; ++killAt) {
+    SCOPED_TRACE("killed at rename or link " + std::to_string(killAt));
+    LTestRemoveTree(m_business);
+    ASSERT_EQ(LTestRun({"cp", "-a", pristine, m_business}), 0);
+    LTestWriteFile(m_business + "/go", "");
+    const int status = LTestRun({LTestHelperPath("invoice_values_recorder"), m_business, "Acme", "WIDGET", "2", "1",
+                                 std::to_string(killAt)});
+    finished = status == 0;
+    if (!finished) {
+      ASSERT_EQ(status, -1);
+    }
+
+    LProfile business;
+    ASSERT_TRUE(business.Open(m_business.c_str()));
+    LExpectWholeRecords(m_business, {"Invoices", "Customers", "Misc", "Accounts", "Items"});
+    int64_t owed = 0;
+    size_t invoices = 0;
+    LInvoiceRecord invoice;
+    for (LDataRecordIterator scan(business.m_invoices->Folder(), &invoice); invoice.IsBound(); scan.Next(&invoice)) {
+      EXPECT_LT(std::stoll(invoice.Key()), LTestMiscNumber(m_business, "Invoice", "Number")) << invoice.Key();
+      owed += invoice.GetInt64("Total", 0);
+      ++invoices;
+    }
+    const int64_t moved = CustomerBalance("Acme");
+    EXPECT_GE(moved, 0);
+    EXPECT_LE(moved, owed);
+    EXPECT_GE(Stock("WIDGET"), 10 - 2.0 * double(invoices));
+    EXPECT_LE(Stock("WIDGET"), 10);
+    LExpectBooksRecover(m_business);
+    if (finished) {
+      EXPECT_EQ(invoices, 1u);
+      EXPECT_EQ(moved, owed);
+      EXPECT_EQ(Stock("WIDGET"), 8);
+    }
+  }
+  EXPECT_TRUE(finished);
 }
 
 }  // namespace

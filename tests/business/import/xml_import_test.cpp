@@ -24,6 +24,7 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/text/unicode.h"
 #include "foundation/threads/wait_handler.h"
+#include "tests/business/documents/crash_checks.h"
 #include "tests/business/ledger/ledger_fixture.h"
 
 namespace {
@@ -529,10 +530,7 @@ TEST_F(XmlImportTest, AnImportKilledAtAnyRenameLeavesWhatRecoveryAccepts) {
     for (; scan.Record().IsBound(); scan.Next()) keys.push_back(scan.Record().Key());
     return keys;
   };
-  auto counter = [this](const char* key, const char* name) {
-    LDataRecord record;
-    return record.Load((m_business + "/Misc").c_str(), key) ? record.GetInt64(name, 0) : 0;
-  };
+  auto counter = [this](const char* key, const char* name) { return LTestMiscNumber(m_business, key, name); };
 
   bool finished = false;
   for (int killAt = 1; killAt < 200 && !finished; ++killAt) {
@@ -548,15 +546,7 @@ TEST_F(XmlImportTest, AnImportKilledAtAnyRenameLeavesWhatRecoveryAccepts) {
       ASSERT_EQ(status, -1) << out;
     }
 
-    // Every file that a table scan finds is a whole record, and no temporary file became one.
-    for (const char* table : {"Invoices", "Customers", "Misc", "Accounts", "Items"}) {
-      DIR* dir = opendir((m_business + "/" + table).c_str());
-      ASSERT_NE(dir, nullptr) << table;
-      size_t files = 0;
-      while (dirent* entry = readdir(dir)) files += strstr(entry->d_name, ".dat") != nullptr && entry->d_name[0] != '.';
-      closedir(dir);
-      EXPECT_EQ(records(table).size(), files) << table;
-    }
+    LExpectWholeRecords(m_business, {"Invoices", "Customers", "Misc", "Accounts", "Items"});
     int64_t owed = 0;
     const int64_t nextNumber = counter("Invoice", "Number");
     for (const std::string& number : records("Invoices")) {
@@ -566,19 +556,7 @@ TEST_F(XmlImportTest, AnImportKilledAtAnyRenameLeavesWhatRecoveryAccepts) {
     const int64_t moved = std::stoll(Field("Customers", "Acme", "Balance")) - 100;
     EXPECT_GE(moved, 0);
     EXPECT_LE(moved, owed);
-    const int64_t nextReference = counter("Options", "RefNumberSales");
-    LLedgerReader reader;
-    for (bool more = reader.Open(Data(), "", ""); more; more = reader.Next())
-      EXPECT_LT(std::stoll(reader.Line().reference.c_str() + 3), nextReference) << reader.Line().reference.c_str();
-
-    // The ledger's recovery: balances rebuilt from the day files agree with them.
-    LProfile business;
-    ASSERT_TRUE(business.Open(m_business.c_str()));
-    LRecalculateAccountsArgs args;
-    args.business = &business;
-    LBlockingWaitHandler waiter;
-    EXPECT_EQ(RebuildAccountBalances(waiter, args), kAccountJobDone);
-    ExpectLedgerInvariants();
+    LExpectBooksRecover(m_business);
     if (finished) {
       EXPECT_EQ(records("Invoices").size(), 3u);
       EXPECT_EQ(moved, owed);
