@@ -9,6 +9,7 @@
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/event_performer.h"
+#include "platform/cocoa/mouse_dispatch.h"
 #include "ui/controls/button_row.h"
 #include "ui/window/menus.h"
 #include "platform/cocoa/balloon_tip.h"
@@ -76,6 +77,37 @@ void LWindow::DeleteChildren() {
 void LWindow::AddChild(LWindowDeleteChildSafeListItemBase* child) {
   child->m_next = m_children;
   m_children = child;
+}
+
+void LWindow::DropBubbleTip() {
+  delete m_bubbleTip;
+  m_bubbleTip = nullptr;
+  m_bubbleTipShown = false;
+}
+
+void LWindow::GetClientSize(int* width, int* height) const {
+  int w = 0, h = 0;
+  if (m_view) {
+    double s = LViewBackingScale(m_view);
+    w = static_cast<int>(std::lround(m_view->Frame().width * s));
+    h = static_cast<int>(std::lround(m_view->Frame().height * s));
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+}
+
+void LWindow::SetContentSize(int width, int height) {
+  if (!m_view) return;
+  if (width == 0 || height == 0) {
+    int ow = 0, oh = 0;
+    if (LWindow* owner = Owner()) owner->GetClientSize(&ow, &oh);
+    if (width == 0) width = ow;
+    if (height == 0) height = oh;
+  }
+  double s = LViewBackingScale(m_view);
+  const LPointRect& f = m_view->Frame();
+  m_view->SetFrame({f.x, f.y, width / s, height / s});
+  m_view->SetNeedsDisplay();
 }
 
 void LWindow::PostCommand(int command) {
