@@ -351,6 +351,18 @@ struct LCursorImage {
   int32_t hotY = 0;
 };
 
+// Sees every pointer event of the program's windows before the window handles it: presses,
+// releases, moves, drags and the wheel, with the position in screen points (the primary
+// screen's top left is 0, 0). window is the client of the window the event belongs to (the view
+// layer's platform window), null when it belongs to none of the program's windows.
+class LMouseMonitorClient {
+ public:
+  virtual void PeerScreenMouse(LWindowPeerClient* window, const LMouseEventData& event) = 0;
+
+ protected:
+  ~LMouseMonitorClient() = default;
+};
+
 // The id of the arrow cursor, the one shown when nothing else is.
 inline constexpr int kLArrowCursorId = 0;
 
@@ -484,6 +496,11 @@ class LBackend {
   virtual bool MakeCursor(int id, const LCursorImage& image) { return false; }
   virtual void SetCursor(int id) {}
   virtual void SetCursorHidden(bool hidden) {}
+
+  // The pointer: the one monitor of the program's pointer events (null removes it), and where
+  // the pointer is now in screen points (false when the backend cannot tell).
+  virtual void SetMouseMonitor(LMouseMonitorClient* monitor) {}
+  virtual bool MouseLocation(double* x, double* y) { return false; }
 
   // Menus (null where the backend has none): menu and item peers, the menu bar of a window (null
   // takes it away), and a context menu shown at a point of the screen (points) over window, which

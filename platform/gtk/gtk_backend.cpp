@@ -357,6 +357,8 @@ namespace {
 
 // The cursor every toplevel window shows (null: the arrow); windows realized later take it too.
 GdkCursor* g_shownCursor = nullptr;
+// The program's mouse monitor (platform/cocoa/event_monitor.h), or null.
+LMouseMonitorClient* g_mouseMonitor = nullptr;
 
 void OnRealizeShowCursor(GtkWidget* widget, gpointer) {
   if (GdkWindow* w = gtk_widget_get_window(widget)) gdk_window_set_cursor(w, g_shownCursor);
@@ -392,11 +394,15 @@ class LGtkWindowPeer : public LWindowPeer {
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnWindowState), this);
     g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(OnScale), this);
     g_signal_connect(m_window, "realize", G_CALLBACK(OnRealizeShowCursor), nullptr);
+    g_object_set_data(G_OBJECT(m_window), kWindowPeerKey, this);
     m_scale = gtk_widget_get_scale_factor(m_window);
   }
+  LWindowPeerClient* Client() const { return m_client; }
+  static constexpr const char* kWindowPeerKey = "qm-window-peer";
 
   ~LGtkWindowPeer() override {
     g_signal_handlers_disconnect_by_data(m_window, this);
+    g_object_set_data(G_OBJECT(m_window), kWindowPeerKey, nullptr);
     // The content view's widget belongs to its view and outlives the window.
     if (m_content && gtk_widget_get_parent(m_content->Widget()) == m_window)
       gtk_container_remove(GTK_CONTAINER(m_window), m_content->Widget());
@@ -591,6 +597,7 @@ LGtkBackend::LGtkBackend() {
 }
 
 LGtkBackend::~LGtkBackend() {
+  g_mouseMonitor = nullptr;
   m_queue.Shutdown();
   if (m_queueSource) g_source_remove(m_queueSource);
   if (m_usable) {
@@ -641,6 +648,85 @@ bool LGtkBackend::MakeCursor(int id, const LCursorImage& image) {
 void LGtkBackend::SetCursor(int id) {
   m_cursor = m_cursors.count(id) ? id : kLArrowCursorId;
   ShowCursor();
+}
+
+// ---- The mouse monitor: every pointer event passes here before GTK hands it to its widget ----
+
+namespace {
+
+void MonitorEvent(GdkEvent* event, gpointer) {
+  if (g_mouseMonitor) {
+    LMouseEventData e;
+    bool seen = true;
+    double rx = 0, ry = 0;
+    gdk_event_get_root_coords(event, &rx, &ry);
+    e.x = rx;
+    e.y = ry;
+    GdkModifierType state = GdkModifierType(0);
+    gdk_event_get_state(event, &state);
+    if (state & GDK_SHIFT_MASK) e.modifiers |= kKeyModShift;
+    if (state & GDK_CONTROL_MASK) e.modifiers |= kKeyModCtrl;
+    if (state & GDK_MOD1_MASK) e.modifiers |= kKeyModAlt;
+    switch (event->type) {
+      case GDK_BUTTON_PRESS:
+      case GDK_BUTTON_RELEASE:
+        e.kind = event->type == GDK_BUTTON_PRESS ? kLMouseDown : kLMouseUp;
+        e.button = event->button.button == 3 ? 1 : 0;
+        break;
+      case GDK_MOTION_NOTIFY:
+        e.kind = (state & (GDK_BUTTON1_MASK | GDK_BUTTON3_MASK)) ? kLMouseDragged : kLMouseMoved;
+        break;
+      case GDK_SCROLL: {
+        e.kind = kLMouseScroll;
+        double dx = 0, dy = 0;
+        if (gdk_event_get_scroll_deltas(event, &dx, &dy)) {
+          e.preciseDeltas = true;
+        } else {
+          GdkScrollDirection d = GDK_SCROLL_UP;
+          gdk_event_get_scroll_direction(event, &d);
+          dy = d == GDK_SCROLL_UP ? -1 : d == GDK_SCROLL_DOWN ? 1 : 0;
+          dx = d == GDK_SCROLL_LEFT ? -1 : d == GDK_SCROLL_RIGHT ? 1 : 0;
+        }
+        e.deltaX = dx;
+        e.deltaY = dy;
+        break;
+      }
+      default: seen = false; break;
+    }
+    if (seen) {
+      LWindowPeerClient* client = nullptr;
+      gpointer widget = nullptr;
+      if (GdkWindow* w = gdk_event_get_window(event)) gdk_window_get_user_data(w, &widget);
+      if (widget) {
+        GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(widget));
+        if (auto* peer = static_cast<LGtkWindowPeer*>(g_object_get_data(G_OBJECT(top), LGtkWindowPeer::kWindowPeerKey)))
+          client = peer->Client();
+      }
+      g_mouseMonitor->PeerScreenMouse(client, e);
+    }
+  }
+  gtk_main_do_event(event);
+}
+
+}  // namespace
+
+void LGtkBackend::SetMouseMonitor(LMouseMonitorClient* monitor) {
+  if (!m_usable) return;
+  // The handler stays installed once set: without a monitor it only hands events on.
+  if (monitor && !g_mouseMonitor) gdk_event_handler_set(MonitorEvent, nullptr, nullptr);
+  g_mouseMonitor = monitor;
+}
+
+bool LGtkBackend::MouseLocation(double* x, double* y) {
+  if (!m_usable) return false;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return false;
+  gdouble px = 0, py = 0;
+  gdk_device_get_position_double(pointer, nullptr, &px, &py);
+  *x = px;
+  *y = py;
+  return true;
 }
 
 void LGtkBackend::SetCursorHidden(bool hidden) {
