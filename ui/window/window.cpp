@@ -12,6 +12,7 @@
 #include "platform/cocoa/mouse_dispatch.h"
 #include "ui/controls/button_row.h"
 #include "ui/window/menus.h"
+#include "ui/window/placement.h"
 #include "platform/cocoa/balloon_tip.h"
 #include "ui/controls/controls.h"
 
@@ -482,8 +483,26 @@ void LKeyHandlingDialog::AttachKeyHandler() {
     static_cast<LCocoaWindowContentView*>(m_view)->SetKeyHandler(this);
 }
 
-void LResizableDialog::OnDidResize(LCocoaWindow* window, const LPointRect&) {
+void LResizableDialog::OnDidResize(LCocoaWindow* window, const LPointRect& previousFrame) {
   if (!IsOpen() || window != m_platformWindow) return;
+  LBackend* b = LGetBackend();
+  if (m_sizingEvent >= 0 && !m_inSizingEvent && b && b->ScreenCount() > 0) {
+    LPointRect frame = window->Frame();
+    int screen = b->ScreenForRect(frame);
+    LGlobalPixelRect rect = LScreenRectToGlobalPixels(screen, frame);
+    LGlobalPixelRect asked = rect;
+    int edge = LSizingEdgeCode(previousFrame, frame);
+    LSendEventToWindow(m_view, m_sizingEvent, edge, reinterpret_cast<int64_t>(&rect));
+    if (!(rect.left == asked.left && rect.top == asked.top && rect.right == asked.right && rect.bottom == asked.bottom) &&
+        !rect.IsEmpty() && IsOpen()) {
+      // The frame the handler asked for is applied without asking it again.
+      m_inSizingEvent = true;
+      int s = 0;
+      window->SetFrame(LScreenRectFromPixels(rect, &s));  // lays the window out itself
+      m_inSizingEvent = false;
+      return;
+    }
+  }
   double s = GetBackingScaleFactor();
   OnResize(static_cast<int>(window->Frame().width * s), static_cast<int>(window->Frame().height * s));
 }

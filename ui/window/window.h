@@ -256,11 +256,19 @@ class LResizableDialog : public LKeyHandlingDialog, public LResizableHandler {
   void OnClose() override { EndDialog(m_panel ? kLCmdOK : kLCmdCancel); }
   void OnSize(int x, int y, int width, int height) override { LDialogBase::OnSize(x, y, width, height); }
 
-  // LResizableHandler.
+  // LResizableHandler. After each resize step with a sizing event set (0 or more), the window's
+  // inter-window message handler hears it at once: data 1 the edge dragged (LSizingEdgeCode),
+  // data 2 a pointer to the new frame as an LGlobalPixelRect, which the handler may change; a
+  // changed rectangle becomes the window's frame. Then the window is laid out again.
   void OnDidResize(LCocoaWindow* window, const LPointRect& previousFrame) override;
+
+  int m_sizingEvent = -1;
   bool ShouldZoom() override { return true; }
   void OnMiniaturize() override {}
   void FitToScreen() override;
+
+ private:
+  bool m_inSizingEvent = false;
 };
 
 // The command of a key: the first shortcut row with the key value, else the built-in keys
