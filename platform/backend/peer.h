@@ -82,6 +82,8 @@ class LWindowPeerClient {
   ~LWindowPeerClient() = default;
 };
 
+class LControlPeerClient;
+
 // A plain view: a rectangle inside its parent that places its children at their model frames.
 class LViewPeer {
  public:
@@ -95,6 +97,9 @@ class LViewPeer {
   // Gives the view the keyboard focus of its window (the model's first responder); views that
   // take no focus ignore it.
   virtual void Focus() {}
+  // A plain view paints its background through client->PeerDraw (points, under its children)
+  // while a client is set; null gives the view its default background again.
+  virtual void SetPaintClient(LControlPeerClient* client) {}
   // What the screen gave the view, in points relative to its parent; the model frame in the
   // headless backend.
   virtual LPointRect ShownFrame() = 0;

@@ -339,7 +339,8 @@ bool LHeadlessDriver::RenderView(LCocoaView* view, LRenderedView* out) {
     ox = s->ScrollX();
     oy = s->ScrollY();
   }
-  if (!IsKind(painted, kLControlPaintView)) return false;
+  bool content = painted && painted->IsWindowContentView();
+  if (!content && !IsKind(painted, kLControlPaintView)) return false;
   double scale = LViewBackingScale(view);
   out->width = static_cast<int>(clipW * scale + 0.5);
   out->height = static_cast<int>(clipH * scale + 0.5);
@@ -352,7 +353,10 @@ bool LHeadlessDriver::RenderView(LCocoaView* view, LRenderedView* out) {
   cairo_rectangle(cr, 0, 0, clipW, clipH);
   cairo_clip(cr);
   cairo_translate(cr, -ox, -oy);
-  HeadlessPeer(painted)->Draw(cr);
+  if (content)
+    static_cast<LCocoaWindowContentView*>(painted)->DrawRect(cr);
+  else
+    HeadlessPeer(painted)->Draw(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);

@@ -80,15 +80,17 @@ void LCocoaPaintControlImpl::HiddenDidChange() {
 void LCocoaPaintControlImpl::DrawRect(cairo_t* cr) {
   LViewWindow* window = LlibWindow();
   if (!cr || !window || !window->IsOpen() || !window->IsCreated()) return;
-  if (m_opaque) {
-    const double grey = kLWindowBackgroundGrey / 255.0;
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, grey, grey, grey);
-    cairo_rectangle(cr, 0, 0, Frame().width, Frame().height);
-    cairo_fill(cr);
-    cairo_restore(cr);
-  }
+  if (m_opaque) LFillWindowBackground(cr, {0, 0, Frame().width, Frame().height});
   if (m_control) m_control->Draw(cr);
+}
+
+void LFillWindowBackground(cairo_t* cr, const LPointRect& rect) {
+  const double grey = kLWindowBackgroundGrey / 255.0;
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, grey, grey, grey);
+  cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+  cairo_fill(cr);
+  cairo_restore(cr);
 }
 
 LPaintControl* LGetPaintControlOfView(LCocoaView* view) {

@@ -92,3 +92,5 @@ LPaintControl* LGetPaintControlOfView(LCocoaView* view);
 
 // The window background colour the view layer fills opaque views with (RGB 0 to 255).
 constexpr uint8_t kLWindowBackgroundGrey = 236;
+// Fills the rectangle (points of cr) with the window background colour.
+void LFillWindowBackground(cairo_t* cr, const LPointRect& rect);

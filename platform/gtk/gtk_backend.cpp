@@ -104,6 +104,11 @@ class LGtkViewPeer : public LControlPeer {
   void Focus() override {
     if (gtk_widget_get_can_focus(m_widget)) gtk_widget_grab_focus(m_widget);
   }
+  void SetPaintClient(LControlPeerClient* client) override {
+    m_paintClient = m_isControl ? nullptr : client;
+    gtk_widget_queue_draw(m_widget);
+  }
+  LControlPeerClient* PaintClient() const { return m_paintClient; }
   LPointRect ShownFrame() override {
     GtkAllocation a;
     gtk_widget_get_allocation(m_widget, &a);
@@ -248,6 +253,7 @@ class LGtkViewPeer : public LControlPeer {
   bool m_isControl = false;
   LControlKind m_kind = kLControlPushButton;
   LControlPeerClient* m_client = nullptr;
+  LControlPeerClient* m_paintClient = nullptr;  // a plain view's background painter
   GtkWidget* m_radioPartner = nullptr;
   int m_state = 0;
   bool m_updating = false;
@@ -311,6 +317,7 @@ static void qm_view_box_preferred(GtkWidget*, gint* minimum, gint* natural) {
 }
 
 static gboolean qm_view_box_draw(GtkWidget* widget, cairo_t* cr) {
+  if (LGtkViewPeer* peer = PeerOfWidget(widget); peer && peer->PaintClient()) peer->PaintClient()->PeerDraw(cr);
   // Nested views show a thin outline, so a screenshot shows where the model put them; a view as
   // large as its parent (a radio group) draws none.
   GtkWidget* parent = gtk_widget_get_parent(widget);

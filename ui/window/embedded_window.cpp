@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/background_painter.h"
 #include "platform/cocoa/mouse_dispatch.h"
 #include "platform/cocoa/notify_dispatcher.h"
 #include "platform/cocoa/window.h"
@@ -46,7 +47,7 @@ void LEmbeddedWindow::Attach(LWindow* parent) {
 
   // A page over a see-through parent, or over one that paints its own background, lets that
   // background show.
-  if (LAssociatedData::GetDataDirect(parentView, &kLBackgroundPainterKey)) m_opaque = false;
+  if (LBackgroundPainterOfView(parentView)) m_opaque = false;
   if (!parent->m_topLevel && parentView->IsWindowContentView() &&
       !static_cast<LCocoaWindowContentView*>(parentView)->IsOpaque())
     m_opaque = false;

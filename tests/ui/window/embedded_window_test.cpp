@@ -1,6 +1,7 @@
 // Pages embedded in another window's view, in the headless backend: the scrollers a page gets
 // from what its table needs and the width they take, help and commands reaching the enclosing
-// window, teardown, opacity over see-through parents, and a parent without a managed window.
+// window, teardown, opacity over see-through and painted parents, and a parent without a managed
+// window.
 #include "ui/window/embedded_window.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/background_painter.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "ui/controls/control_cell.h"
@@ -169,6 +171,14 @@ TEST_F(EmbeddedWindowTest, APageOverASeeThroughParentIsNotOpaque) {
   EXPECT_FALSE(static_cast<LCocoaWindowContentView*>(inner.m_view)->IsOpaque());
   inner.Destroy();
   outer.Destroy();
+
+  // A parent that paints its own background shows it through its pages.
+  class Plain : public LWindowBackgroundPainter {} painter;
+  LWindowBackgroundPainter::Attach(&painter, &parent);
+  Page painted(1, 30, 50, false, false);
+  painted.Create(&parent);
+  EXPECT_FALSE(painted.IsOpaque());
+  painted.Destroy();
 }
 
 TEST_F(EmbeddedWindowTest, APageUnderAViewOutsideAnyWindowStaysAPlainViewTree) {
