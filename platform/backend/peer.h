@@ -155,6 +155,10 @@ class LControlPeerClient {
   virtual void PeerClicked() = 0;
   // The user changed the text of a text input; utf8 is the whole new text.
   virtual void PeerTextEdited(const char* utf8) = 0;
+  // Text inputs: the screen gave the input the keyboard focus (a click, Tab, the window
+  // manager); the user pressed a mouse button in it (before the input places its caret).
+  virtual void PeerInputFocused() {}
+  virtual void PeerInputPressed() {}
   // Owner-drawn views: a pointer event, and a paint pass into cr (points, origin at the view's
   // top left; the device scale already set).
   virtual void PeerMouse(const LMouseEventData& event) {}

@@ -61,11 +61,20 @@ class LGtkViewPeer : public LControlPeer {
     }
     bool isInput = kind == kLControlTextInput || kind == kLControlPasswordInput;
     bool isButton = kind == kLControlPushButton || kind == kLControlCheckBox || kind == kLControlRadioButton;
-    if (isInput)
+    if (isInput) {
       g_signal_connect(m_widget, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer self) {
         auto* peer = static_cast<LGtkViewPeer*>(self);
         if (!peer->m_updating) peer->m_client->PeerTextEdited(gtk_entry_get_text(GTK_ENTRY(e)));
       }), this);
+      g_signal_connect(m_widget, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+        static_cast<LGtkViewPeer*>(self)->m_client->PeerInputFocused();
+        return FALSE;
+      }), this);
+      g_signal_connect(m_widget, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
+        if (e->type == GDK_BUTTON_PRESS && e->button == 1) static_cast<LGtkViewPeer*>(self)->m_client->PeerInputPressed();
+        return FALSE;
+      }), this);
+    }
     else if (isButton)
       g_signal_connect(m_widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
         auto* peer = static_cast<LGtkViewPeer*>(self);
