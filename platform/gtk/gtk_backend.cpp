@@ -74,6 +74,8 @@ class LGtkViewPeer : public LControlPeer {
         if (e->type == GDK_BUTTON_PRESS && e->button == 1) static_cast<LGtkViewPeer*>(self)->m_client->PeerInputPressed();
         return FALSE;
       }), this);
+      // GTK hides the placeholder of a focused entry; the prompt stays until a character is typed.
+      g_signal_connect_after(m_widget, "draw", G_CALLBACK(DrawPromptWhileFocused), nullptr);
     }
     else if (isButton)
       g_signal_connect(m_widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
@@ -201,6 +203,21 @@ class LGtkViewPeer : public LControlPeer {
     g_object_ref_sink(m_widget);
     g_object_set_data(G_OBJECT(m_widget), kPeerKey, this);
     gtk_widget_show(m_widget);
+  }
+  // Draws the placeholder of a focused empty entry where its text starts, in light grey.
+  static gboolean DrawPromptWhileFocused(GtkWidget* w, cairo_t* cr, gpointer) {
+    const char* prompt = gtk_entry_get_placeholder_text(GTK_ENTRY(w));
+    if (!prompt || !*prompt || !gtk_widget_has_focus(w) || gtk_entry_get_text_length(GTK_ENTRY(w)) > 0) return FALSE;
+    int x = 0, y = 0;
+    gtk_entry_get_layout_offsets(GTK_ENTRY(w), &x, &y);  // widget coordinates, as cr's
+    PangoLayout* layout = gtk_widget_create_pango_layout(w, prompt);
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 170 / 255.0, 170 / 255.0, 170 / 255.0);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+    return FALSE;
   }
   static GtkStyleProvider* CompactStyle() {
     static GtkCssProvider* provider = [] {

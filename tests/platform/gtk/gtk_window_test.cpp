@@ -116,6 +116,7 @@ TEST_F(GtkWindowTest, ARealClickInAnEntryReachesItsFieldEditorAndTabMovesOn) {
   auto px = [&](int points) { return static_cast<int>(points * s); };
   LCreateTextInput(&window, kFirst, "", {px(10), px(10), px(200), px(30)});
   LCreateTextInput(&window, kSecond, "", {px(10), px(50), px(200), px(30)});
+  LSetControlPrompt(&window, kFirst, "Customer name");
   LSetFocusCommand(&window, kSecond, 501);
   LSetClickCommand(&window, kSecond, 502);
   LCocoaView* second = LFindControl(window.m_view, kSecond);
@@ -130,6 +131,8 @@ TEST_F(GtkWindowTest, ARealClickInAnEntryReachesItsFieldEditorAndTabMovesOn) {
   EXPECT_TRUE(WaitFor([&] { return window.m_platformWindow->FirstResponder() == LFindControl(window.m_view, kFirst); }));
   char text[260];
   EXPECT_STREQ(LGetControlText(&window, kSecond, text, sizeof text), "");
+  // The focused empty input still shows its prompt.
+  Screenshot("gtk-entry-prompt-focused");
 }
 
 TEST_F(GtkWindowTest, AResizeByTheWindowManagerLaysTheWindowOutAgain) {
