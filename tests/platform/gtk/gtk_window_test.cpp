@@ -133,6 +133,7 @@ TEST_F(GtkWindowTest, ARealClickInAnEntryReachesItsFieldEditorAndTabMovesOn) {
   EXPECT_STREQ(LGetControlText(&window, kSecond, text, sizeof text), "");
   // The focused empty input still shows its prompt.
   Screenshot("gtk-entry-prompt-focused");
+  EXPECT_EQ(Run({"xdotool", "mousemove", "0", "0"}), 0);  // away from the next test's window
 }
 
 TEST_F(GtkWindowTest, AResizeByTheWindowManagerLaysTheWindowOutAgain) {
