@@ -82,6 +82,8 @@ class LWindowPeerClient {
   ~LWindowPeerClient() = default;
 };
 
+class LControlPeerClient;
+
 // A plain view: a rectangle inside its parent that places its children at their model frames.
 class LViewPeer {
  public:
@@ -95,6 +97,9 @@ class LViewPeer {
   // Gives the view the keyboard focus of its window (the model's first responder); views that
   // take no focus ignore it.
   virtual void Focus() {}
+  // A plain view paints its background through client->PeerDraw (points, under its children)
+  // while a client is set; null gives the view its default background again.
+  virtual void SetPaintClient(LControlPeerClient* client) {}
   // What the screen gave the view, in points relative to its parent; the model frame in the
   // headless backend.
   virtual LPointRect ShownFrame() = 0;
@@ -150,6 +155,10 @@ class LControlPeerClient {
   virtual void PeerClicked() = 0;
   // The user changed the text of a text input; utf8 is the whole new text.
   virtual void PeerTextEdited(const char* utf8) = 0;
+  // Text inputs: the screen gave the input the keyboard focus (a click, Tab, the window
+  // manager); the user pressed a mouse button in it (before the input places its caret).
+  virtual void PeerInputFocused() {}
+  virtual void PeerInputPressed() {}
   // Owner-drawn views: a pointer event, and a paint pass into cr (points, origin at the view's
   // top left; the device scale already set).
   virtual void PeerMouse(const LMouseEventData& event) {}
@@ -351,6 +360,18 @@ struct LCursorImage {
   int32_t hotY = 0;
 };
 
+// Sees every pointer event of the program's windows before the window handles it: presses,
+// releases, moves, drags and the wheel, with the position in screen points (the primary
+// screen's top left is 0, 0). window is the client of the window the event belongs to (the view
+// layer's platform window), null when it belongs to none of the program's windows.
+class LMouseMonitorClient {
+ public:
+  virtual void PeerScreenMouse(LWindowPeerClient* window, const LMouseEventData& event) = 0;
+
+ protected:
+  ~LMouseMonitorClient() = default;
+};
+
 // The id of the arrow cursor, the one shown when nothing else is.
 inline constexpr int kLArrowCursorId = 0;
 
@@ -484,6 +505,11 @@ class LBackend {
   virtual bool MakeCursor(int id, const LCursorImage& image) { return false; }
   virtual void SetCursor(int id) {}
   virtual void SetCursorHidden(bool hidden) {}
+
+  // The pointer: the one monitor of the program's pointer events (null removes it), and where
+  // the pointer is now in screen points (false when the backend cannot tell).
+  virtual void SetMouseMonitor(LMouseMonitorClient* monitor) {}
+  virtual bool MouseLocation(double* x, double* y) { return false; }
 
   // Menus (null where the backend has none): menu and item peers, the menu bar of a window (null
   // takes it away), and a context menu shown at a point of the screen (points) over window, which

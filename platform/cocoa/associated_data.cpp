@@ -9,6 +9,7 @@ const char kLOwnerWindowKey = 0;
 const char kLCommandViewKey = 0;
 const char kLBackgroundPainterKey = 0;
 const char kLDefaultCursorKey = 0;
+const char kLEventMonitorKey = 0;
 const char kLFieldEditorKey = 0;
 
 namespace {

@@ -19,7 +19,8 @@ extern const char kLWindowKey;           // content view -> its window object (6
 extern const char kLOwnerWindowKey;      // view or menu -> the window that owns it
 extern const char kLCommandViewKey;      // content view -> the view that receives its posts (direct)
 extern const char kLBackgroundPainterKey;
-extern const char kLDefaultCursorKey;    // direct
+extern const char kLDefaultCursorKey;    // view -> the cursor id shown over it (64-bit value)
+extern const char kLEventMonitorKey;     // content view -> 1: its mouse handlers use a monitor
 extern const char kLFieldEditorKey;      // direct
 
 class LAssociatedData : public LCocoaObject {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/cocoa/event_monitor.h"
 #include "platform/cocoa/screens.h"
 #include "platform/cocoa/view.h"
 #include "platform/cocoa/window.h"
@@ -138,6 +139,7 @@ LCocoaTooltipImpl::LCocoaTooltipImpl(const char* text, bool balloon) : m_view(te
 
 LCocoaTooltipImpl::~LCocoaTooltipImpl() {
   StopTimer();
+  LRemoveMouseMonitor(m_pressMonitor);
   delete m_peer;
 }
 
@@ -234,12 +236,17 @@ void LCocoaTooltipImpl::Show() {
   if (LBackend* b = LGetBackend()) m_timer = b->AddTimer(kHideAfterMs, this);
   if (m_peer) m_peer->Show(m_parent->Peer());
   m_shown = true;
+  // Any press in the program hides the tip (once, however often it is shown).
+  if (!m_pressMonitor)
+    m_pressMonitor = LAddLocalMouseMonitor(kLMonitorPress, [this](LWindowPeerClient*, const LMouseEventData&) { Hide(); });
 }
 
 void LCocoaTooltipImpl::Hide() {
   m_shown = false;
   StopTimer();
   if (m_peer) m_peer->Hide();
+  LRemoveMouseMonitor(m_pressMonitor);
+  m_pressMonitor = 0;
 }
 
 void LCocoaTooltipImpl::StopTimer() {

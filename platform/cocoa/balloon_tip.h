@@ -70,7 +70,9 @@ class LCocoaTooltipImpl final : public LTimerCallback {
   void MoveToScreenPixel(int x, int y);
   void MoveToControl(LCocoaView* control);
   // Nothing without a visible parent window, or while another window than a floating parent
-  // runs modally. Starts the 10-second hide timer.
+  // runs modally. Starts the 10-second hide timer; the next press of a mouse button in any
+  // window of the program hides the tip as well (a press in another program does not: the
+  // desktop does not tell us of those).
   void Show();
   void Hide();
 
@@ -97,6 +99,7 @@ class LCocoaTooltipImpl final : public LTimerCallback {
   LCocoaView* m_control = nullptr;
   LTipPeer* m_peer = nullptr;
   uint64_t m_timer = 0;
+  uint64_t m_pressMonitor = 0;  // the mouse monitor while shown
   bool m_shown = false;
   double m_anchorX = 0, m_anchorY = 0;
   int m_place = 0;

@@ -6,6 +6,7 @@
 
 #include "foundation/text/unicode.h"
 #include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/field_editor.h"
 #include "platform/cocoa/run_later.h"
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_object.h"
@@ -249,6 +250,16 @@ void LCocoaTextInputImpl::Redo() {
   m_redo.pop_back();
   TakeText(next, true);
   if (LControlPeer* peer = ControlPeer()) peer->SetText(m_text.c_str());
+}
+
+void LCocoaTextInputImpl::PeerInputFocused() {
+  LCocoaWindow* w = Window();
+  if (w && w->FirstResponder() != this && IsEnabled()) w->MakeFirstResponder(this);
+}
+
+void LCocoaTextInputImpl::PeerInputPressed() {
+  if (IsEnabled())
+    if (LCocoaTextInputFieldEditor* editor = LCocoaTextInputFieldEditor::EditorOf(this)) editor->MouseDown();
 }
 
 void LCocoaTextInputImpl::EndEditing() {

@@ -154,6 +154,10 @@ class LCocoaTextInputImpl : public LCocoaControl {
   // Editing ended: the end-editing command (the control ID when none is registered).
   void EndEditing() override;
   void PeerTextEdited(const char* utf8) override;
+  // The screen focused the input: it becomes its window's first responder, and its field editor
+  // starts editing. A press in it goes to the field editor (its click command).
+  void PeerInputFocused() override;
+  void PeerInputPressed() override;
 
   // The text the guard makes of a proposal: tabs and line ends become blanks, other control
   // characters and bytes that are no UTF-8 go.

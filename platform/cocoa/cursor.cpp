@@ -12,6 +12,7 @@
 namespace {
 
 bool g_cursorHidden = false;
+int g_currentCursor = kLArrowCursorId;
 
 }  // namespace
 
@@ -27,7 +28,10 @@ void LUnhideCursor() {
 
 bool LIsCursorHidden() { return g_cursorHidden; }
 
+int LCurrentCursorId() { return g_currentCursor; }
+
 void LSetArrowCursor() {
+  g_currentCursor = kLArrowCursorId;
   if (LBackend* backend = LGetBackend()) backend->SetCursor(kLArrowCursorId);
 }
 
@@ -37,6 +41,7 @@ void LSetResourceCursor(int id, int x, int y) {
   LBackend* backend = LGetBackend();
   if (!backend || id == kLArrowCursorId) return;
   if (backend->HasCursor(id)) {
+    g_currentCursor = id;
     backend->SetCursor(id);
     return;
   }
@@ -72,5 +77,8 @@ void LSetResourceCursor(int id, int x, int y) {
   picture.pixels = words.data();
   picture.hotX = std::clamp(x, 0, w - 1);
   picture.hotY = std::clamp(y, 0, h - 1);
-  if (backend->MakeCursor(id, picture)) backend->SetCursor(id);
+  if (backend->MakeCursor(id, picture)) {
+    g_currentCursor = id;
+    backend->SetCursor(id);
+  }
 }

@@ -15,6 +15,8 @@ inline constexpr int kLWaitCursorId = 345;
 void LSetResourceCursor(int id, int x, int y);
 void LSetWaitCursor();
 void LSetArrowCursor();
+// The id of the cursor this layer set last (kLArrowCursorId at first).
+int LCurrentCursorId();
 
 // The window layer's cursor-hidden flag: hides the cursor until a resource cursor is set or
 // LUnhideCursor is called.

@@ -1,6 +1,9 @@
 #include "platform/cocoa/event_handlers.h"
 
+#include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/controls.h"
+#include "platform/cocoa/event_monitor.h"
+#include "platform/cocoa/mouse_dispatch.h"
 #include "platform/cocoa/view_base.h"
 #include "platform/cocoa/window_object.h"
 
@@ -12,10 +15,21 @@ void LMouseHandler::Attach(LViewWindow* window, LCocoaViewBase* view) {
   if (!view && window && window->m_view && window->m_view->IsWindowContentView())
     view = static_cast<LCocoaViewBase*>(window->m_view);
   m_view = view;
-  if (view) view->SetMouseHandler(this);
+  if (!view) return;
+  // A window marked for it hears the pointer anywhere in it, over native controls too.
+  if (LAssociatedData::GetDataForObject(view, &kLEventMonitorKey) == 1) {
+    m_monitorId = LAddLocalMouseMonitor(kLMonitorAll, [this](LWindowPeerClient* window, const LMouseEventData& e) {
+      int x = 0, y = 0;
+      if (LMonitoredMouseEventToPixels(this, window, e, &x, &y)) LCallMouseHandler(this, e, x, y, true);
+    });
+    return;
+  }
+  view->SetMouseHandler(this);
 }
 
 void LMouseHandler::Detach() {
+  LRemoveMouseMonitor(m_monitorId);
+  m_monitorId = 0;
   LCocoaViewBase* view = m_view;
   m_view = nullptr;
   m_window = nullptr;

@@ -37,14 +37,16 @@ class LMouseHandler {
   virtual void OnMouseHWheel(int x, int y, int delta) {}
 
   // Stores the window and hooks the handler to view (null: the window's content view). A
-  // handler attached elsewhere is detached first.
+  // handler attached elsewhere is detached first. When the view carries the event-monitor mark
+  // (kLEventMonitorKey, value 1), the handler hears every pointer event of the view's window
+  // through an application-wide monitor instead, in main-screen pixels.
   void Attach(LViewWindow* window, LCocoaViewBase* view = nullptr);
   // Unhooks the handler from its view; the window is forgotten too.
   void Detach();
 
   LViewWindow* m_window = nullptr;
   LCocoaViewBase* m_view = nullptr;  // not retained: the view detaches the handler when it goes
-  void* m_monitor = nullptr;         // an application-wide event monitor, when one is used
+  uint64_t m_monitorId = 0;          // the application-wide mouse monitor, when one is used
 };
 
 // Offered the keys of the view it is attached to. Each operation answers true when it handled

@@ -99,7 +99,22 @@ bool LHeadlessDriver::ChooseCommand(LViewWindow* window, int command) {
 bool LHeadlessDriver::ClickControl(LViewWindow* window, int controlId) {
   if (!window || !window->m_view) return false;
   LCocoaView* control = window->m_view->ViewWithTag(controlId);
-  return control && control != window->m_view && control->PerformClick();
+  if (!control || control == window->m_view) return false;
+  // The program's mouse monitor sees a press and a release at the control's centre first.
+  LHeadlessBackend* b = Backend();
+  LCocoaWindow* w = control->Window();
+  if (b && w) {
+    double x = control->Frame().width / 2, y = control->Frame().height / 2;
+    LConvertPoint(control, nullptr, &x, &y);
+    LMouseEventData e;
+    e.kind = kLMouseDown;
+    e.x = w->Frame().x + x;
+    e.y = w->Frame().y + y;
+    b->MonitorMouse(PeerOf(w), e);
+    e.kind = kLMouseUp;
+    b->MonitorMouse(PeerOf(w), e);
+  }
+  return control->PerformClick();
 }
 
 // ---- The pointer ----
@@ -164,6 +179,17 @@ void QueueMouse(LCocoaView* target, LMouseEventData event) {
   b->QueueInput(in);
 }
 
+// The event as the program's mouse monitor sees it, in screen points, queued before the view's.
+void QueueScreenMouse(LMouseEventData event) {
+  LHeadlessBackend* b = LHeadlessDriver::Backend();
+  if (!b || !g_pointer.window) return;
+  event.x += g_pointer.window->Frame().x;
+  event.y += g_pointer.window->Frame().y;
+  LHeadlessInput in = LHeadlessInput::Of(LHeadlessInput::kScreenMouse, PeerOf(g_pointer.window));
+  in.mouse = event;
+  b->QueueInput(in);
+}
+
 LMouseEventData EventAtPointer(LMouseEventKind kind, uint32_t modifiers) {
   LMouseEventData e;
   e.kind = kind;
@@ -199,6 +225,7 @@ void LHeadlessDriver::MovePointer(LCocoaWindow* window, double x, double y, uint
   g_pointer.x = x;
   g_pointer.y = y;
   LCocoaView* hit = HitTest(window->ContentView(), x, y);
+  QueueScreenMouse(EventAtPointer(g_pointer.button >= 0 ? kLMouseDragged : kLMouseMoved, modifiers));
   // Along a real path the drag events come before the pointer crosses a view's edge.
   if (g_pointer.button >= 0) QueueMouse(g_pointer.pressView, EventAtPointer(kLMouseDragged, modifiers));
   if (hit != g_pointer.under) {
@@ -230,6 +257,7 @@ void LHeadlessDriver::PressButton(LCocoaWindow* window, int button, uint32_t mod
   Hold(&g_pointer.pressView, g_pointer.under);
   LMouseEventData e = EventAtPointer(kLMouseDown, modifiers);
   e.clickCount = g_pointer.clickCount;
+  QueueScreenMouse(e);
   QueueMouse(g_pointer.pressView, e);
   Settle();
 }
@@ -239,6 +267,7 @@ void LHeadlessDriver::ReleaseButton(LCocoaWindow* window, int button, uint32_t m
   LMouseEventData e = EventAtPointer(kLMouseUp, modifiers);
   e.clickCount = g_pointer.clickCount;
   g_pointer.button = -1;
+  QueueScreenMouse(e);
   QueueMouse(g_pointer.pressView, e);
   Hold(&g_pointer.pressView, nullptr);
   Settle();
@@ -259,7 +288,16 @@ void LHeadlessDriver::Drag(LCocoaWindow* window, double x0, double y0, double x1
 }
 
 void LHeadlessDriver::ScrollWheel(LCocoaWindow* window, double deltaX, double deltaY, bool precise) {
-  if (!UsePointerIn(window) || !g_pointer.under) return;
+  if (!UsePointerIn(window)) return;
+  LMouseEventData wheel = EventAtPointer(kLMouseScroll, 0);
+  wheel.deltaX = deltaX;
+  wheel.deltaY = deltaY;
+  wheel.preciseDeltas = precise;
+  QueueScreenMouse(wheel);
+  if (!g_pointer.under) {
+    Settle();
+    return;
+  }
   LCocoaView* target = g_pointer.under;
   if (target->IsScrollView()) {
     // Over the scrollers the scroll view scrolls by itself.
@@ -301,7 +339,8 @@ bool LHeadlessDriver::RenderView(LCocoaView* view, LRenderedView* out) {
     ox = s->ScrollX();
     oy = s->ScrollY();
   }
-  if (!IsKind(painted, kLControlPaintView)) return false;
+  bool content = painted && painted->IsWindowContentView();
+  if (!content && !IsKind(painted, kLControlPaintView)) return false;
   double scale = LViewBackingScale(view);
   out->width = static_cast<int>(clipW * scale + 0.5);
   out->height = static_cast<int>(clipH * scale + 0.5);
@@ -314,7 +353,10 @@ bool LHeadlessDriver::RenderView(LCocoaView* view, LRenderedView* out) {
   cairo_rectangle(cr, 0, 0, clipW, clipH);
   cairo_clip(cr);
   cairo_translate(cr, -ox, -oy);
-  HeadlessPeer(painted)->Draw(cr);
+  if (content)
+    static_cast<LCocoaWindowContentView*>(painted)->DrawRect(cr);
+  else
+    HeadlessPeer(painted)->Draw(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);

@@ -74,6 +74,7 @@ class LHeadlessDriver {
   static void ResetPointer();
 
   // Paints an owner-drawn view, or the owner-drawn document of a scroll view as far as it shows
-  // at the scroll position; false for other views.
+  // at the scroll position, or the background of a window's content view (without its
+  // controls); false for other views.
   static bool RenderView(LCocoaView* view, LRenderedView* out);
 };

@@ -5,6 +5,7 @@
 #include "platform/cocoa/event_handlers.h"
 #include "platform/cocoa/view_base.h"
 #include "platform/cocoa/window.h"
+#include "platform/cocoa/window_object.h"
 
 double LViewBackingScale(const LCocoaView* view) {
   double scale = 1.0;
@@ -41,6 +42,24 @@ int WheelDelta(double delta, bool precise) {
 void LDispatchMouseEvent(LMouseHandler* handler, LCocoaView* eventView, const LMouseEventData& event) {
   int x = 0, y = 0;
   if (!LMouseEventToWindowPixels(handler, eventView, event, &x, &y)) return;
+  LCallMouseHandler(handler, event, x, y, /*withEnterExit=*/false);
+}
+
+bool LMonitoredMouseEventToPixels(LMouseHandler* handler, LWindowPeerClient* eventWindow,
+                                  const LMouseEventData& screenEvent, int* x, int* y) {
+  if (!handler || !handler->m_window || !handler->m_view) return false;
+  LCocoaWindow* captured = handler->m_view->Window();
+  if (!captured || eventWindow != static_cast<LWindowPeerClient*>(captured)) return false;
+  if (!captured->Enabled() || !captured->IsKeyWindow() || !handler->m_window->IsOpen()) return false;
+  LBackend* b = LGetBackend();
+  double scale = b && b->ScreenCount() > 0 ? b->Screen(0).scale : 0;
+  if (scale <= 0) return false;
+  *x = static_cast<int>(screenEvent.x * scale);
+  *y = static_cast<int>(screenEvent.y * scale);
+  return true;
+}
+
+void LCallMouseHandler(LMouseHandler* handler, const LMouseEventData& event, int x, int y, bool withEnterExit) {
   bool secondary = (event.modifiers & kKeyModSuper) != 0;
   switch (event.kind) {
     case kLMouseDown:
@@ -67,6 +86,10 @@ void LDispatchMouseEvent(LMouseHandler* handler, LCocoaView* eventView, const LM
         handler->OnMouseHWheel(x, y, WheelDelta(-event.deltaX, event.preciseDeltas));
       break;
     case kLMouseEntered:
-    case kLMouseExited: break;
+      if (withEnterExit) handler->OnMouseEnter();
+      break;
+    case kLMouseExited:
+      if (withEnterExit) handler->OnMouseLeave();
+      break;
   }
 }

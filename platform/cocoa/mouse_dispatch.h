@@ -26,6 +26,17 @@ bool LMouseEventToWindowPixels(LMouseHandler* handler, LCocoaView* eventView,
 // zero and times 8 for wheel mice (lines), as it is for precise devices (points). Enter and exit
 // are not dispatched here (views call OnMouseEnter and OnMouseLeave themselves).
 void LDispatchMouseEvent(LMouseHandler* handler, LCocoaView* eventView, const LMouseEventData& event);
+// The operation of the event at pixel x, y by the rules above; enter and exit call
+// OnMouseEnter and OnMouseLeave only with withEnterExit.
+void LCallMouseHandler(LMouseHandler* handler, const LMouseEventData& event, int x, int y, bool withEnterExit);
+
+// The monitor form (see LMouseHandler::Attach): the pixel position of an application-wide event
+// for a handler that watches its whole window: pixels of the main screen from its top-left
+// corner (screen points times the main screen's scale, truncated). False, and nothing is to be
+// dispatched, unless the event belongs to the handler's window, that window is enabled and key,
+// and the handler's window object is open.
+bool LMonitoredMouseEventToPixels(LMouseHandler* handler, LWindowPeerClient* eventWindow,
+                                  const LMouseEventData& screenEvent, int* x, int* y);
 
 // The backing scale factor of the view's window, else of the main screen; at least 1.
 double LViewBackingScale(const LCocoaView* view);

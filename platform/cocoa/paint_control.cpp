@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include "graphics/paint_context.h"
+#include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/cursor.h"
 #include "platform/cocoa/mouse_dispatch.h"
 #include "platform/cocoa/window_object.h"
 
@@ -80,15 +82,60 @@ void LCocoaPaintControlImpl::HiddenDidChange() {
 void LCocoaPaintControlImpl::DrawRect(cairo_t* cr) {
   LViewWindow* window = LlibWindow();
   if (!cr || !window || !window->IsOpen() || !window->IsCreated()) return;
-  if (m_opaque) {
-    const double grey = kLWindowBackgroundGrey / 255.0;
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, grey, grey, grey);
-    cairo_rectangle(cr, 0, 0, Frame().width, Frame().height);
-    cairo_fill(cr);
-    cairo_restore(cr);
+  if (m_opaque) LFillWindowBackground(cr, {0, 0, Frame().width, Frame().height});
+  if (!m_layerImage.IsEmpty()) {
+    m_layerImage.DrawPart(cr, m_layerOpacity, 0, 0, Frame().width, Frame().height);
+    return;
   }
   if (m_control) m_control->Draw(cr);
+}
+
+namespace {
+void ShowCursor(int id) {
+  if (id == kLArrowCursorId)
+    LSetArrowCursor();
+  else
+    LSetResourceCursor(id, -1, -1);
+}
+}  // namespace
+
+void LCocoaPaintControlImpl::PeerMouse(const LMouseEventData& event) {
+  int cursor = DefaultCursor();
+  if (cursor >= 0 && event.kind == kLMouseEntered) ShowCursor(cursor);
+  if (cursor >= 0 && event.kind == kLMouseExited) LSetArrowCursor();
+  LCocoaViewBase::PeerMouse(event);
+}
+
+void LCocoaPaintControlImpl::SetDefaultCursor(bool set) {
+  // Kept as id + 1, so that the arrow (0) is a cursor too.
+  uint64_t value = set ? static_cast<uint64_t>(LCurrentCursorId()) + 1 : 0;
+  LAssociatedData::SetDataForObject(value, this, &kLDefaultCursorKey);
+  if (LControlPeer* peer = ControlPeer(); set && peer && peer->PointerInside()) ShowCursor(LCurrentCursorId());
+}
+
+int LCocoaPaintControlImpl::DefaultCursor() const {
+  uint64_t value = LAssociatedData::GetDataForObject(const_cast<LCocoaPaintControlImpl*>(this), &kLDefaultCursorKey);
+  return value ? static_cast<int>(value - 1) : -1;
+}
+
+void LCocoaPaintControlImpl::UpdateLayerWithImage(const LGuiCocoaImage* image, int, int, uint8_t alpha) {
+  cairo_surface_t* surface = image ? image->GetSurface() : nullptr;
+  if (surface == m_layerImage.GetSurface()) return;
+  m_layerImage.SetSurface(surface);
+  if (surface) {
+    m_layerOpacity = alpha / 255.0;
+    m_opaque = false;
+  }
+  SetNeedsDisplay();
+}
+
+void LFillWindowBackground(cairo_t* cr, const LPointRect& rect) {
+  const double grey = kLWindowBackgroundGrey / 255.0;
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, grey, grey, grey);
+  cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+  cairo_fill(cr);
+  cairo_restore(cr);
 }
 
 LPaintControl* LGetPaintControlOfView(LCocoaView* view) {

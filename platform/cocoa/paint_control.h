@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "graphics/image.h"
 #include "platform/cocoa/event_handlers.h"
 #include "platform/cocoa/view_base.h"
 
@@ -71,7 +72,24 @@ class LCocoaPaintControlImpl : public LCocoaViewBase {
   void DrawRect(cairo_t* cr);
 
   void PeerDraw(cairo_t* cr) override { DrawRect(cr); }
+  // Enter and exit also show the view's default cursor and the arrow again.
+  void PeerMouse(const LMouseEventData& event) override;
   void FrameDidChange() override { UpdatePaintControlSize(); }
+
+  // ---- Default cursor ----
+  // True: the cursor set last (LCurrentCursorId) shows while the pointer is over the view, at
+  // once when it is there now; false: the view keeps no cursor of its own.
+  void SetDefaultCursor(bool set);
+  // The cursor id kept, or -1.
+  int DefaultCursor() const;
+
+  // ---- Layer image ----
+  // Shows the image, at opacity alpha / 255 and scaled to the view, instead of the control's
+  // paint; the view is no longer opaque. The same image again changes nothing; null goes back
+  // to painting.
+  void UpdateLayerWithImage(const LGuiCocoaImage* image, int width, int height, uint8_t alpha);
+  bool WantsUpdateLayer() const { return !m_layerImage.IsEmpty(); }
+  double LayerOpacity() const { return m_layerOpacity; }
   void HiddenDidChange() override;
   LPaintControlCommandTarget* PaintControlTarget() override { return m_control; }
 
@@ -84,6 +102,8 @@ class LCocoaPaintControlImpl : public LCocoaViewBase {
   bool m_enabled = true;
   bool m_ignoresMouse = false;
   bool m_opaque = false;
+  LGuiCocoaImage m_layerImage;  // a reference to the image's pixels
+  double m_layerOpacity = 1.0;
 };
 
 // The control of an owner-drawn view, or of a scroll view whose document view is one; null
@@ -92,3 +112,5 @@ LPaintControl* LGetPaintControlOfView(LCocoaView* view);
 
 // The window background colour the view layer fills opaque views with (RGB 0 to 255).
 constexpr uint8_t kLWindowBackgroundGrey = 236;
+// Fills the rectangle (points of cr) with the window background colour.
+void LFillWindowBackground(cairo_t* cr, const LPointRect& rect);

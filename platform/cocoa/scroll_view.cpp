@@ -25,7 +25,10 @@ LCustomCocoaScrollView::LCustomCocoaScrollView(const LPointRect& frame, int cont
   if (auto* peer = static_cast<LControlPeer*>(Peer())) peer->SetScrollers(true, true);
 }
 
-LCustomCocoaScrollView::~LCustomCocoaScrollView() = default;
+LCustomCocoaScrollView::~LCustomCocoaScrollView() {
+  // A helper still bound to this view would go on placing a view that is gone.
+  if (m_helper && m_helper->m_scrollView == this) m_helper->Unbind();
+}
 
 void LCustomCocoaScrollView::SetSubView(LCocoaView* view) {
   if (!view || view == m_document) return;
@@ -132,4 +135,71 @@ bool LCustomCocoaScrollView::IsEnabled() const {
 void LCustomCocoaScrollView::SetEnabled(bool enabled) {
   if (m_document && m_document->AnswersEnabled()) m_document->SetEnabled(enabled);
   if (auto* peer = static_cast<LControlPeer*>(Peer())) peer->SetEnabled(enabled);
+}
+
+// ---- LScrollView: the helper's side of a scrolling embedded window ----
+
+bool LScrollView::BindToScrollView(LViewWindow* window, LCustomCocoaScrollView* scrollView, LCocoaView* document) {
+  if (m_scrollView || !window || !scrollView || !document) return false;
+  if (!window->m_view || scrollView->Superview() != window->m_view) return false;
+  if (scrollView->DocumentView() != document) return false;
+  m_window = window;
+  m_scrollView = scrollView;
+  m_documentView = document;
+  scrollView->SetLlibScrollView(this);
+  return true;
+}
+
+void LScrollView::Unbind() {
+  if (m_scrollView && m_scrollView->LlibScrollView() == this) m_scrollView->SetLlibScrollView(nullptr);
+  m_window = nullptr;
+  m_scrollView = nullptr;
+  m_documentView = nullptr;
+}
+
+double LScrollView::Scale() const { return LViewBackingScale(m_scrollView); }
+
+void LScrollView::SizeDocument(double width, double height) {
+  double s = Scale();
+  double w = std::max(width, m_scrollWidth / s), h = std::max(height, m_scrollHeight / s);
+  const LPointRect& f = m_documentView->Frame();
+  if (f.width != w || f.height != h) m_documentView->SetFrame({f.x, f.y, w, h});
+  m_documentView->SetNeedsDisplay();
+  m_scrollView->SetNeedsDisplay();
+}
+
+void LScrollView::SetRect(int x, int y, int width, int height) {
+  if (!m_scrollView) return;
+  double s = Scale();
+  m_scrollView->SetFrame({x / s, y / s, width / s, height / s});
+  SizeDocument(width / s, height / s);
+}
+
+void LScrollView::SetScrollSize(int width, int height) {
+  m_scrollWidth = width;
+  m_scrollHeight = height;
+  if (!m_scrollView) return;
+  SizeDocument(m_scrollView->ClipWidth(), m_scrollView->ClipHeight());
+}
+
+int LScrollView::GetContentWidth() const {
+  return m_scrollView ? static_cast<int>(std::lround(m_scrollView->ClipWidth() * Scale())) : 0;
+}
+
+int LScrollView::GetContentHeight() const {
+  return m_scrollView ? static_cast<int>(std::lround(m_scrollView->ClipHeight() * Scale())) : 0;
+}
+
+void LScrollView::ScrollToY(int y) {
+  if (m_scrollView) m_scrollView->ScrollTo(m_scrollView->ScrollX(), y / Scale());
+}
+
+void LScrollView::GetFrame(int* x, int* y, int* width, int* height) const {
+  LPointRect f = m_scrollView ? m_scrollView->Frame() : LPointRect{};
+  double s = m_scrollView ? Scale() : 1.0;
+  auto px = [s](double v) { return static_cast<int>(std::floor(v * s + 0.5)); };
+  if (x) *x = px(f.x);
+  if (y) *y = px(f.y);
+  if (width) *width = px(f.width);
+  if (height) *height = px(f.height);
 }

@@ -13,8 +13,11 @@
 #include "platform/cocoa/view.h"
 
 class LCustomCocoaScrollView;
+class LViewWindow;
 
 // The window layer's scroll helper: Scroll stores the new position (pixels) and calls OnScroll.
+// A scrolling embedded window keeps one and binds it to its scroll view; the operations below
+// then place the scroll view and size its document in pixels, and do nothing while it is unbound.
 class LScrollView {
  public:
   virtual ~LScrollView() = default;
@@ -25,10 +28,37 @@ class LScrollView {
   }
   virtual void OnScroll(int xPixels, int yPixels) {}
 
+  // Binds the helper once: only while unbound, when scrollView sits in the window's view and
+  // shows document as its document view. True when it bound.
+  bool BindToScrollView(LViewWindow* window, LCustomCocoaScrollView* scrollView, LCocoaView* document);
+  // Forgets the window and both views; the scroll view no longer reports to the helper.
+  void Unbind();
+  bool IsBound() const { return m_scrollView != nullptr; }
+  // Places the scroll view at a pixel rectangle of the window's view and makes the document at
+  // least the larger of the scroll size and that size.
+  void SetRect(int x, int y, int width, int height);
+  // Stores the scroll size (pixels) and makes the document the larger of it and the visible area.
+  void SetScrollSize(int width, int height);
+  // The visible area of the document in pixels (0 while unbound).
+  int GetContentWidth() const;
+  int GetContentHeight() const;
+  // Scrolls to the pixel y, keeping x.
+  void ScrollToY(int y);
+  // The scroll view's frame in pixels, rounded half up.
+  void GetFrame(int* x, int* y, int* width, int* height) const;
+
   int m_x = 0;
   int m_y = 0;
+  int m_scrollWidth = 0;
+  int m_scrollHeight = 0;
+  LViewWindow* m_window = nullptr;                 // the parent window once bound
   LCustomCocoaScrollView* m_scrollView = nullptr;  // its views: the scroll view and its document
   LCocoaView* m_documentView = nullptr;
+
+ private:
+  double Scale() const;
+  // Sizes the document to the larger of the scroll size and (width, height) points.
+  void SizeDocument(double width, double height);
 };
 
 // Fills the corner between the two scrollers with the window background.

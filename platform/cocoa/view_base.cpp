@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/background_painter.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/key_values.h"
 #include "platform/cocoa/mouse_dispatch.h"
@@ -306,6 +307,25 @@ void LConvertPoint(const LCocoaView* from, const LCocoaView* to, double* x, doub
 }
 
 // ---- Content view ----
+
+void LCocoaWindowContentView::DrawRect(cairo_t* cr) {
+  if (!cr) return;
+  if (LWindowBackgroundPainter* painter = LBackgroundPainterOfView(this)) {
+    painter->DrawBackground(cr, {0, 0, Frame().width, Frame().height});
+    return;
+  }
+  if (m_opaque) LFillWindowBackground(cr, {0, 0, Frame().width, Frame().height});
+}
+
+void LCocoaWindowContentView::FrameDidChange() {
+  // Setting the frame it has already is no change.
+  if (Frame() == m_lastFrame) return;
+  m_lastFrame = Frame();
+  if (LWindowBackgroundPainter* painter = LBackgroundPainterOfView(this)) {
+    painter->MarkForMeasuring();
+    painter->UpdateSize();
+  }
+}
 
 LCocoaWindowContentView::LCocoaWindowContentView(const LPointRect& frame, LViewWindow* window)
     : LCocoaViewBase(frame) {

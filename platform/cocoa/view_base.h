@@ -126,6 +126,18 @@ class LCocoaWindowContentView : public LCocoaViewBase {
   // Inside an embedded window: its own flag and its superview's state; otherwise its own flag.
   bool IsEnabled() const override;
   bool IsParentEmbeddedWindow() const { return m_parentEmbedded; }
+  // An opaque content view fills its bounds with the window background before its controls
+  // draw; a view that is not lets its superview show through. Opaque at creation.
+  bool IsOpaque() const { return m_opaque; }
+  void SetOpaque(bool opaque) { m_opaque = opaque; }
+
+  // The paint pass of the view's background (points): through its background painter
+  // (background_painter.h) when one is attached; otherwise an opaque view fills its bounds with
+  // the window background and a see-through one draws nothing.
+  void DrawRect(cairo_t* cr);
+  void PeerDraw(cairo_t* cr) override { DrawRect(cr); }
+  // A background painter is measured again at each change of the view's size.
+  void FrameDidChange() override;
   void SetIsParentEmbeddedWindow(bool flag) { m_parentEmbedded = flag; }
 
   // The radio group new radio buttons go into, or null. Setting one keeps it (retained) among
@@ -137,6 +149,8 @@ class LCocoaWindowContentView : public LCocoaViewBase {
  private:
   bool m_enabled = true;
   bool m_parentEmbedded = false;
+  bool m_opaque = true;
+  LPointRect m_lastFrame;  // the frame FrameDidChange last saw
   LCocoaView* m_radioGroup = nullptr;
   std::vector<LCocoaView*> m_radioGroups;     // retained, in the order made
   std::vector<LCocoaView*> m_disabledChildren;  // not retained; compared only

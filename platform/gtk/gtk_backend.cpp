@@ -61,11 +61,22 @@ class LGtkViewPeer : public LControlPeer {
     }
     bool isInput = kind == kLControlTextInput || kind == kLControlPasswordInput;
     bool isButton = kind == kLControlPushButton || kind == kLControlCheckBox || kind == kLControlRadioButton;
-    if (isInput)
+    if (isInput) {
       g_signal_connect(m_widget, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer self) {
         auto* peer = static_cast<LGtkViewPeer*>(self);
         if (!peer->m_updating) peer->m_client->PeerTextEdited(gtk_entry_get_text(GTK_ENTRY(e)));
       }), this);
+      g_signal_connect(m_widget, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+        static_cast<LGtkViewPeer*>(self)->m_client->PeerInputFocused();
+        return FALSE;
+      }), this);
+      g_signal_connect(m_widget, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
+        if (e->type == GDK_BUTTON_PRESS && e->button == 1) static_cast<LGtkViewPeer*>(self)->m_client->PeerInputPressed();
+        return FALSE;
+      }), this);
+      // GTK hides the placeholder of a focused entry; the prompt stays until a character is typed.
+      g_signal_connect_after(m_widget, "draw", G_CALLBACK(DrawPromptWhileFocused), nullptr);
+    }
     else if (isButton)
       g_signal_connect(m_widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
         auto* peer = static_cast<LGtkViewPeer*>(self);
@@ -104,6 +115,11 @@ class LGtkViewPeer : public LControlPeer {
   void Focus() override {
     if (gtk_widget_get_can_focus(m_widget)) gtk_widget_grab_focus(m_widget);
   }
+  void SetPaintClient(LControlPeerClient* client) override {
+    m_paintClient = m_isControl ? nullptr : client;
+    gtk_widget_queue_draw(m_widget);
+  }
+  LControlPeerClient* PaintClient() const { return m_paintClient; }
   LPointRect ShownFrame() override {
     GtkAllocation a;
     gtk_widget_get_allocation(m_widget, &a);
@@ -188,6 +204,21 @@ class LGtkViewPeer : public LControlPeer {
     g_object_set_data(G_OBJECT(m_widget), kPeerKey, this);
     gtk_widget_show(m_widget);
   }
+  // Draws the placeholder of a focused empty entry where its text starts, in light grey.
+  static gboolean DrawPromptWhileFocused(GtkWidget* w, cairo_t* cr, gpointer) {
+    const char* prompt = gtk_entry_get_placeholder_text(GTK_ENTRY(w));
+    if (!prompt || !*prompt || !gtk_widget_has_focus(w) || gtk_entry_get_text_length(GTK_ENTRY(w)) > 0) return FALSE;
+    int x = 0, y = 0;
+    gtk_entry_get_layout_offsets(GTK_ENTRY(w), &x, &y);  // widget coordinates, as cr's
+    PangoLayout* layout = gtk_widget_create_pango_layout(w, prompt);
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 170 / 255.0, 170 / 255.0, 170 / 255.0);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+    return FALSE;
+  }
   static GtkStyleProvider* CompactStyle() {
     static GtkCssProvider* provider = [] {
       GtkCssProvider* p = gtk_css_provider_new();
@@ -248,6 +279,7 @@ class LGtkViewPeer : public LControlPeer {
   bool m_isControl = false;
   LControlKind m_kind = kLControlPushButton;
   LControlPeerClient* m_client = nullptr;
+  LControlPeerClient* m_paintClient = nullptr;  // a plain view's background painter
   GtkWidget* m_radioPartner = nullptr;
   int m_state = 0;
   bool m_updating = false;
@@ -311,6 +343,7 @@ static void qm_view_box_preferred(GtkWidget*, gint* minimum, gint* natural) {
 }
 
 static gboolean qm_view_box_draw(GtkWidget* widget, cairo_t* cr) {
+  if (LGtkViewPeer* peer = PeerOfWidget(widget); peer && peer->PaintClient()) peer->PaintClient()->PeerDraw(cr);
   // Nested views show a thin outline, so a screenshot shows where the model put them; a view as
   // large as its parent (a radio group) draws none.
   GtkWidget* parent = gtk_widget_get_parent(widget);
@@ -357,6 +390,8 @@ namespace {
 
 // The cursor every toplevel window shows (null: the arrow); windows realized later take it too.
 GdkCursor* g_shownCursor = nullptr;
+// The program's mouse monitor (platform/cocoa/event_monitor.h), or null.
+LMouseMonitorClient* g_mouseMonitor = nullptr;
 
 void OnRealizeShowCursor(GtkWidget* widget, gpointer) {
   if (GdkWindow* w = gtk_widget_get_window(widget)) gdk_window_set_cursor(w, g_shownCursor);
@@ -392,11 +427,15 @@ class LGtkWindowPeer : public LWindowPeer {
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnWindowState), this);
     g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(OnScale), this);
     g_signal_connect(m_window, "realize", G_CALLBACK(OnRealizeShowCursor), nullptr);
+    g_object_set_data(G_OBJECT(m_window), kWindowPeerKey, this);
     m_scale = gtk_widget_get_scale_factor(m_window);
   }
+  LWindowPeerClient* Client() const { return m_client; }
+  static constexpr const char* kWindowPeerKey = "qm-window-peer";
 
   ~LGtkWindowPeer() override {
     g_signal_handlers_disconnect_by_data(m_window, this);
+    g_object_set_data(G_OBJECT(m_window), kWindowPeerKey, nullptr);
     // The content view's widget belongs to its view and outlives the window.
     if (m_content && gtk_widget_get_parent(m_content->Widget()) == m_window)
       gtk_container_remove(GTK_CONTAINER(m_window), m_content->Widget());
@@ -591,6 +630,7 @@ LGtkBackend::LGtkBackend() {
 }
 
 LGtkBackend::~LGtkBackend() {
+  g_mouseMonitor = nullptr;
   m_queue.Shutdown();
   if (m_queueSource) g_source_remove(m_queueSource);
   if (m_usable) {
@@ -641,6 +681,85 @@ bool LGtkBackend::MakeCursor(int id, const LCursorImage& image) {
 void LGtkBackend::SetCursor(int id) {
   m_cursor = m_cursors.count(id) ? id : kLArrowCursorId;
   ShowCursor();
+}
+
+// ---- The mouse monitor: every pointer event passes here before GTK hands it to its widget ----
+
+namespace {
+
+void MonitorEvent(GdkEvent* event, gpointer) {
+  if (g_mouseMonitor) {
+    LMouseEventData e;
+    bool seen = true;
+    double rx = 0, ry = 0;
+    gdk_event_get_root_coords(event, &rx, &ry);
+    e.x = rx;
+    e.y = ry;
+    GdkModifierType state = GdkModifierType(0);
+    gdk_event_get_state(event, &state);
+    if (state & GDK_SHIFT_MASK) e.modifiers |= kKeyModShift;
+    if (state & GDK_CONTROL_MASK) e.modifiers |= kKeyModCtrl;
+    if (state & GDK_MOD1_MASK) e.modifiers |= kKeyModAlt;
+    switch (event->type) {
+      case GDK_BUTTON_PRESS:
+      case GDK_BUTTON_RELEASE:
+        e.kind = event->type == GDK_BUTTON_PRESS ? kLMouseDown : kLMouseUp;
+        e.button = event->button.button == 3 ? 1 : 0;
+        break;
+      case GDK_MOTION_NOTIFY:
+        e.kind = (state & (GDK_BUTTON1_MASK | GDK_BUTTON3_MASK)) ? kLMouseDragged : kLMouseMoved;
+        break;
+      case GDK_SCROLL: {
+        e.kind = kLMouseScroll;
+        double dx = 0, dy = 0;
+        if (gdk_event_get_scroll_deltas(event, &dx, &dy)) {
+          e.preciseDeltas = true;
+        } else {
+          GdkScrollDirection d = GDK_SCROLL_UP;
+          gdk_event_get_scroll_direction(event, &d);
+          dy = d == GDK_SCROLL_UP ? -1 : d == GDK_SCROLL_DOWN ? 1 : 0;
+          dx = d == GDK_SCROLL_LEFT ? -1 : d == GDK_SCROLL_RIGHT ? 1 : 0;
+        }
+        e.deltaX = dx;
+        e.deltaY = dy;
+        break;
+      }
+      default: seen = false; break;
+    }
+    if (seen) {
+      LWindowPeerClient* client = nullptr;
+      gpointer widget = nullptr;
+      if (GdkWindow* w = gdk_event_get_window(event)) gdk_window_get_user_data(w, &widget);
+      if (widget) {
+        GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(widget));
+        if (auto* peer = static_cast<LGtkWindowPeer*>(g_object_get_data(G_OBJECT(top), LGtkWindowPeer::kWindowPeerKey)))
+          client = peer->Client();
+      }
+      g_mouseMonitor->PeerScreenMouse(client, e);
+    }
+  }
+  gtk_main_do_event(event);
+}
+
+}  // namespace
+
+void LGtkBackend::SetMouseMonitor(LMouseMonitorClient* monitor) {
+  if (!m_usable) return;
+  // The handler stays installed once set: without a monitor it only hands events on.
+  if (monitor && !g_mouseMonitor) gdk_event_handler_set(MonitorEvent, nullptr, nullptr);
+  g_mouseMonitor = monitor;
+}
+
+bool LGtkBackend::MouseLocation(double* x, double* y) {
+  if (!m_usable) return false;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return false;
+  gdouble px = 0, py = 0;
+  gdk_device_get_position_double(pointer, nullptr, &px, &py);
+  *x = px;
+  *y = py;
+  return true;
 }
 
 void LGtkBackend::SetCursorHidden(bool hidden) {

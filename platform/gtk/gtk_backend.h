@@ -51,6 +51,8 @@ class LGtkBackend : public LBackend {
   bool MakeCursor(int id, const LCursorImage& image) override;
   void SetCursor(int id) override;
   void SetCursorHidden(bool hidden) override;
+  void SetMouseMonitor(LMouseMonitorClient* monitor) override;
+  bool MouseLocation(double* x, double* y) override;
 
   // Menus (gtk_menus.cpp): GtkMenu and GtkCheckMenuItem peers, the menu bar shown at the top of
   // the window's content, context menus run in a nested loop until they close. Tips (gtk_tips.cpp):

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/cocoa/event_monitor.h"
 #include "platform/cocoa/screens.h"
 #include "platform/cocoa/window.h"
 #include "ui/controls/controls.h"
@@ -89,6 +90,16 @@ void LMenu::PopUpAt(LMenu* menu, LWindow* window, LCocoaView* view, bool inScree
   if (w->Level() != kLPopUpMenuWindowLevel) w->OrderFront();
   b->PopUpMenu(menu->m_menu->Peer(), w->Peer(), px, py);
   LCocoaMenuImpl::SetCurrentPopupMenuWindow(nullptr);
+}
+
+void LMenu::PopUpAtMouse(LWindow* window, LMenu* menu, bool shiftLeft) {
+  LBackend* b = LGetBackend();
+  double x = 0, y = 0;
+  if (!menu || !menu->m_menu || !b || !LGetMouseLocation(&x, &y)) return;
+  if (shiftLeft) x -= EstimatedSize(menu->m_menu).width;
+  int screen = b->ScreenForRect({x, y, 1, 1});
+  LGlobalPixelRect p = LScreenRectToGlobalPixels(screen, {x, y, 1, 1});
+  PopUpAt(menu, window, nullptr, true, p.left, p.top);
 }
 
 void LMenu::PopUpUnderControl(LWindow* window, LMenu* menu, int controlId) {

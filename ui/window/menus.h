@@ -33,6 +33,9 @@ class LMenu {
   // window's content view when null). The menu stays at least 10 points inside its screen. Returns
   // once the menu has closed; a choice goes to window.
   static void PopUpAt(LMenu* menu, LWindow* window, LCocoaView* view, bool inScreen, int x, int y);
+  // Pops the menu up where the pointer is; with shiftLeft its right edge stands there instead of
+  // its left. Nothing when the backend cannot tell where the pointer is.
+  static void PopUpAtMouse(LWindow* window, LMenu* menu, bool shiftLeft);
   // Pops the menu up under the control, at its bottom-left corner, as drop-down buttons do.
   static void PopUpUnderControl(LWindow* window, LMenu* menu, int controlId);
 

@@ -9,8 +9,10 @@
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/event_performer.h"
+#include "platform/cocoa/mouse_dispatch.h"
 #include "ui/controls/button_row.h"
 #include "ui/window/menus.h"
+#include "ui/window/placement.h"
 #include "platform/cocoa/balloon_tip.h"
 #include "ui/controls/controls.h"
 
@@ -76,6 +78,37 @@ void LWindow::DeleteChildren() {
 void LWindow::AddChild(LWindowDeleteChildSafeListItemBase* child) {
   child->m_next = m_children;
   m_children = child;
+}
+
+void LWindow::DropBubbleTip() {
+  delete m_bubbleTip;
+  m_bubbleTip = nullptr;
+  m_bubbleTipShown = false;
+}
+
+void LWindow::GetClientSize(int* width, int* height) const {
+  int w = 0, h = 0;
+  if (m_view) {
+    double s = LViewBackingScale(m_view);
+    w = static_cast<int>(std::lround(m_view->Frame().width * s));
+    h = static_cast<int>(std::lround(m_view->Frame().height * s));
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+}
+
+void LWindow::SetContentSize(int width, int height) {
+  if (!m_view) return;
+  if (width == 0 || height == 0) {
+    int ow = 0, oh = 0;
+    if (LWindow* owner = Owner()) owner->GetClientSize(&ow, &oh);
+    if (width == 0) width = ow;
+    if (height == 0) height = oh;
+  }
+  double s = LViewBackingScale(m_view);
+  const LPointRect& f = m_view->Frame();
+  m_view->SetFrame({f.x, f.y, width / s, height / s});
+  m_view->SetNeedsDisplay();
 }
 
 void LWindow::PostCommand(int command) {
@@ -450,8 +483,26 @@ void LKeyHandlingDialog::AttachKeyHandler() {
     static_cast<LCocoaWindowContentView*>(m_view)->SetKeyHandler(this);
 }
 
-void LResizableDialog::OnDidResize(LCocoaWindow* window, const LPointRect&) {
+void LResizableDialog::OnDidResize(LCocoaWindow* window, const LPointRect& previousFrame) {
   if (!IsOpen() || window != m_platformWindow) return;
+  LBackend* b = LGetBackend();
+  if (m_sizingEvent >= 0 && !m_inSizingEvent && b && b->ScreenCount() > 0) {
+    LPointRect frame = window->Frame();
+    int screen = b->ScreenForRect(frame);
+    LGlobalPixelRect rect = LScreenRectToGlobalPixels(screen, frame);
+    LGlobalPixelRect asked = rect;
+    int edge = LSizingEdgeCode(previousFrame, frame);
+    LSendEventToWindow(m_view, m_sizingEvent, edge, reinterpret_cast<int64_t>(&rect));
+    if (!(rect.left == asked.left && rect.top == asked.top && rect.right == asked.right && rect.bottom == asked.bottom) &&
+        !rect.IsEmpty() && IsOpen()) {
+      // The frame the handler asked for is applied without asking it again.
+      m_inSizingEvent = true;
+      int s = 0;
+      window->SetFrame(LScreenRectFromPixels(rect, &s));  // lays the window out itself
+      m_inSizingEvent = false;
+      return;
+    }
+  }
   double s = GetBackingScaleFactor();
   OnResize(static_cast<int>(window->Frame().width * s), static_cast<int>(window->Frame().height * s));
 }

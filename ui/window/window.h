@@ -118,6 +118,13 @@ class LWindow : public LViewWindow {
     m_shortcuts = rows;
     m_shortcutCount = count;
   }
+  // The content view's size in pixels (points times the backing scale, rounded); 0, 0 without
+  // a content view.
+  void GetClientSize(int* width, int* height) const;
+  // Sizes the content view to width x height pixels and redraws it; a zero width or height is
+  // taken from the client size of the owner window. Scrolling embedded windows size their
+  // scrolled area instead (LEmbeddedWindow::SetContentSize).
+  void SetContentSize(int width, int height);
   // Waits (run loop) up to ms for the window to close; true when it is still open afterwards.
   bool WaitForClose(int64_t ms);
   // Adds an object the window deletes when it is destroyed.
@@ -146,9 +153,12 @@ class LWindow : public LViewWindow {
 
  protected:
   ~LWindow();
+  // Deletes the objects added with AddChild.
+  void DeleteChildren();
+  // The bubble tip's balloon goes (its parent window goes); the tip counts as hidden.
+  void DropBubbleTip();
 
  private:
-  void DeleteChildren();
 
   LWindowDeleteChildSafeListItemBase* m_children = nullptr;
   void* m_platformReference = nullptr;
@@ -246,11 +256,19 @@ class LResizableDialog : public LKeyHandlingDialog, public LResizableHandler {
   void OnClose() override { EndDialog(m_panel ? kLCmdOK : kLCmdCancel); }
   void OnSize(int x, int y, int width, int height) override { LDialogBase::OnSize(x, y, width, height); }
 
-  // LResizableHandler.
+  // LResizableHandler. After each resize step with a sizing event set (0 or more), the window's
+  // inter-window message handler hears it at once: data 1 the edge dragged (LSizingEdgeCode),
+  // data 2 a pointer to the new frame as an LGlobalPixelRect, which the handler may change; a
+  // changed rectangle becomes the window's frame. Then the window is laid out again.
   void OnDidResize(LCocoaWindow* window, const LPointRect& previousFrame) override;
+
+  int m_sizingEvent = -1;
   bool ShouldZoom() override { return true; }
   void OnMiniaturize() override {}
   void FitToScreen() override;
+
+ private:
+  bool m_inSizingEvent = false;
 };
 
 // The command of a key: the first shortcut row with the key value, else the built-in keys

@@ -135,7 +135,14 @@ void LHeadlessBackend::Dispatch(const LHeadlessInput& input) {
     case LHeadlessInput::kViewScroll:
       if (input.view) input.view->Scrolled(input.mouse.x, input.mouse.y);
       break;
+    case LHeadlessInput::kScreenMouse: MonitorMouse(w, input.mouse); break;
   }
+}
+
+void LHeadlessBackend::MonitorMouse(LHeadlessWindowPeer* window, const LMouseEventData& screenEvent) {
+  m_mouseX = screenEvent.x;
+  m_mouseY = screenEvent.y;
+  if (m_mouseMonitor) m_mouseMonitor->PeerScreenMouse(window ? window->Client() : nullptr, screenEvent);
 }
 
 void LHeadlessBackend::PumpPendingEvents(LWindowPeer* modalWindow) {
@@ -144,7 +151,8 @@ void LHeadlessBackend::PumpPendingEvents(LWindowPeer* modalWindow) {
     m_input.pop_front();
     bool userInput = input.kind == LHeadlessInput::kKeyDown || input.kind == LHeadlessInput::kKeyUp ||
                      input.kind == LHeadlessInput::kMouseDown || input.kind == LHeadlessInput::kClose ||
-                     input.kind == LHeadlessInput::kViewMouse || input.kind == LHeadlessInput::kViewScroll;
+                     input.kind == LHeadlessInput::kViewMouse || input.kind == LHeadlessInput::kViewScroll ||
+                     input.kind == LHeadlessInput::kScreenMouse;
     if (modalWindow && userInput && input.window != modalWindow) continue;
     Dispatch(input);
   }

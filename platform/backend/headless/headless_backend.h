@@ -28,13 +28,15 @@ class LHeadlessViewPeer;
 
 struct LHeadlessInput {
   enum Kind { kKeyDown, kKeyUp, kModifiers, kClose, kMouseDown, kFocus, kUnfocus, kFrame,
-              kMiniaturize, kDeminiaturize, kViewMouse, kViewScroll };
+              kMiniaturize, kDeminiaturize, kViewMouse, kViewScroll, kScreenMouse };
   Kind kind = kKeyDown;
   LHeadlessWindowPeer* window = nullptr;  // null: belongs to no window
   LKeyEventData key;
   LPointRect frame;
   // kViewMouse: a pointer event of the view; kViewScroll: the user moved a scroll view's
-  // scrollers to (mouse.x, mouse.y).
+  // scrollers to (mouse.x, mouse.y); kScreenMouse: a pointer event of the window as the
+  // program's mouse monitor sees it (mouse.x, mouse.y in screen points), sent before the
+  // window's own handling of it.
   LHeadlessViewPeer* view = nullptr;
   LMouseEventData mouse;
 
@@ -82,6 +84,15 @@ class LHeadlessBackend : public LBackend {
   bool MakeCursor(int id, const LCursorImage& image) override;
   void SetCursor(int id) override { m_cursor = m_cursors.count(id) ? id : kLArrowCursorId; }
   void SetCursorHidden(bool hidden) override { m_cursorHidden = hidden; }
+  void SetMouseMonitor(LMouseMonitorClient* monitor) override { m_mouseMonitor = monitor; }
+  // Where the driver last put the pointer.
+  bool MouseLocation(double* x, double* y) override {
+    *x = m_mouseX;
+    *y = m_mouseY;
+    return true;
+  }
+  // The pointer event reaches the monitor now (and moves the pointer there); window may be null.
+  void MonitorMouse(LHeadlessWindowPeer* window, const LMouseEventData& screenEvent);
   // Menus and tips: recording peers. A context menu runs the next scripted modal step, if any,
   // while it is open (the step chooses an item through its peer's Choose).
   LMenuPeer* CreateMenuPeer() override;
@@ -194,6 +205,8 @@ class LHeadlessBackend : public LBackend {
   std::map<int, RecordedCursor> m_cursors;
   int m_cursor = kLArrowCursorId;
   bool m_cursorHidden = false;
+  LMouseMonitorClient* m_mouseMonitor = nullptr;
+  double m_mouseX = 0, m_mouseY = 0;
   std::map<LWindowPeer*, LMenuPeer*> m_menuBars;
   std::vector<PoppedUpMenu> m_poppedUp;
   LTextMetrics* m_metrics;

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+
+#include "platform/cocoa/event_monitor.h"
 
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
@@ -120,6 +123,38 @@ TEST_F(BalloonTipTest, TheErrorBalloonIsDrawnAtItsFieldAndHidesAfterTenSeconds) 
   window.m_platformWindow->OrderOut();
   LShowBubbleTip(&window, 10, "Hidden");
   EXPECT_FALSE(tip->IsShown());
+}
+
+TEST_F(BalloonTipTest, APressAnywhereInTheProgramHidesTheTip) {
+  window.m_platformWindow->MakeKeyAndOrderFront();
+  LCreateButton(&window, 20, "Apply", {200, 200, 80, 24});
+  RecordingWindow other;
+  other.Open();
+  struct Case {
+    const char* name;
+    std::function<void()> press;
+  };
+  const Case cases[] = {
+      {"a press on the window's content", [&] { LHeadlessDriver::Click(window.m_platformWindow, 300, 20); }},
+      {"a button clicked", [&] { LHeadlessDriver::ClickControl(&window, 20); }},
+      {"a press in another window", [&] {
+         LHeadlessDriver::MovePointer(other.m_platformWindow, 10, 10);
+         LHeadlessDriver::PressButton(other.m_platformWindow, 1);
+         LHeadlessDriver::ReleaseButton(other.m_platformWindow, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    LShowBubbleTip(&window, 10, "You can only type a number here.");
+    ASSERT_TRUE(window.BubbleTipPanel()->IsShown()) << c.name;
+    EXPECT_EQ(LMouseMonitorCount(), 1) << c.name;
+    // Moving the pointer leaves it.
+    LHeadlessDriver::MovePointer(window.m_platformWindow, 5, 5);
+    EXPECT_TRUE(window.BubbleTipPanel()->IsShown()) << c.name;
+    c.press();
+    EXPECT_FALSE(window.BubbleTipPanel()->IsShown()) << c.name;
+    EXPECT_EQ(LMouseMonitorCount(), 0) << c.name;
+  }
+  other.Destroy();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Owner-drawn controls and scroll views on a real X display (Xvfb with openbox in the test
 // command): real pointer events (XTest, through xdotool) over the drawing area reach the control
 // in window pixels, its paint is read back from a screenshot of the window, and a real wheel
-// scrolls the scroll view in the model and on the screen. Screenshots are kept in
+// scrolls the scroll view in the model and on the screen; a window background painter shows
+// under the window's controls. Screenshots are kept in
 // QM_SCREENSHOT_DIR, at scale 1 and, in the second run, at scale 2.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/image_decode.h"
+#include "graphics/paint_context.h"
+#include "platform/cocoa/background_painter.h"
 #include "platform/cocoa/paint_control.h"
 #include "platform/cocoa/scroll_view.h"
 #include "tests/platform/gtk/gtk_fixture.h"
@@ -145,6 +148,35 @@ TEST_F(GtkPaintViewTest, ARealWheelScrollsTheScrollViewInTheModelAndOnTheScreen)
   EXPECT_EQ(Run({"xdotool", "click", "4"}), 0);
   ASSERT_TRUE(WaitFor([&] { return scroll->ScrollY() < 60; })) << scroll->ScrollY();
   (void)document;
+}
+
+// Red above the middle pixel row of the window, blue below.
+class TwoBandPainter : public LWindowBackgroundPainter {
+ public:
+  void OnPaint(LPaintContext& context) override {
+    int w = context.m_clipWidth, half = context.m_clipHeight / 2;
+    context.FillRectAlpha({{0xFFFF, 0, 0}}, 255, 0, 0, float(w), float(half));
+    context.FillRectAlpha({{0, 0, 0xFFFF}}, 255, 0, float(half), float(w), float(context.m_clipHeight - half));
+  }
+};
+
+TEST_F(GtkPaintViewTest, ABackgroundPainterPaintsTheWindowUnderItsControls) {
+  OpenAndWaitForFocus();
+  LCocoaView* button = LCreateButton(&window, 30, "Over the paint", {Px(20), Px(20), Px(140), Px(30)});
+  ASSERT_TRUE(WaitFor([&] { return LShownAsModel(button->Peer()->ShownFrame(), button->Frame()); }));
+  TwoBandPainter painter;
+  LWindowBackgroundPainter::Attach(&painter, &window);
+  const double w = window.m_view->Frame().width, h = window.m_view->Frame().height;
+  EXPECT_EQ(painter.m_pixelWidth, Px(w));
+  LTestPicture shot = Shot("gtk-background-painter");
+  EXPECT_EQ(Rgb(shot.At(Px(w - 20), Px(5))), "255,0,0");
+  EXPECT_EQ(Rgb(shot.At(Px(w - 20), Px(h - 5))), "0,0,255");
+  // The button draws over the painted background: its middle is not the painter's red.
+  EXPECT_NE(Rgb(shot.At(Px(90), Px(35))), "255,0,0");
+  // Gone, the window shows the theme's background again.
+  painter.Detach();
+  shot = Shot("gtk-background-painter-gone");
+  EXPECT_NE(Rgb(shot.At(Px(w - 20), Px(5))), "255,0,0");
 }
 
 }  // namespace

@@ -109,6 +109,33 @@ TEST_F(GtkWindowTest, ControlsAreRealWidgetsAtTheirModelFramesAndTakeRealClicksA
       << window.Log();
 }
 
+TEST_F(GtkWindowTest, ARealClickInAnEntryReachesItsFieldEditorAndTabMovesOn) {
+  OpenAndWaitForFocus();
+  constexpr int kFirst = 20, kSecond = 21;
+  double s = window.GetBackingScaleFactor();
+  auto px = [&](int points) { return static_cast<int>(points * s); };
+  LCreateTextInput(&window, kFirst, "", {px(10), px(10), px(200), px(30)});
+  LCreateTextInput(&window, kSecond, "", {px(10), px(50), px(200), px(30)});
+  LSetControlPrompt(&window, kFirst, "Customer name");
+  LSetFocusCommand(&window, kSecond, 501);
+  LSetClickCommand(&window, kSecond, 502);
+  LCocoaView* second = LFindControl(window.m_view, kSecond);
+  ASSERT_TRUE(WaitFor([&] { return second->Peer()->ShownFrame() == second->Frame(); }));
+  window.log.clear();
+  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(px(60)), std::to_string(px(65)), "click", "1"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->FirstResponder() == second; }));
+  EXPECT_TRUE(WaitFor([&] { return window.Log().find("cmd:502") != std::string::npos; })) << window.Log();
+  EXPECT_NE(window.Log().find("cmd:501"), std::string::npos) << window.Log();
+  // Tab goes on to the next input (wrapping round to the first) and types no tab.
+  EXPECT_EQ(Run({"xdotool", "key", "Tab"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return window.m_platformWindow->FirstResponder() == LFindControl(window.m_view, kFirst); }));
+  char text[260];
+  EXPECT_STREQ(LGetControlText(&window, kSecond, text, sizeof text), "");
+  // The focused empty input still shows its prompt.
+  Screenshot("gtk-entry-prompt-focused");
+  EXPECT_EQ(Run({"xdotool", "mousemove", "0", "0"}), 0);  // away from the next test's window
+}
+
 TEST_F(GtkWindowTest, AResizeByTheWindowManagerLaysTheWindowOutAgain) {
   OpenAndWaitForFocus();
   LCocoaView* view = LayOutOneStretchingView(window);

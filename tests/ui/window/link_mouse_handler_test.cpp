@@ -1,5 +1,5 @@
 // Link areas made of controls on a 2x screen: clicks post their command, moving across two
-// adjacent areas posts each hover command once.
+// adjacent areas posts each hover command once; the pointing hand shows over an area.
 #include "ui/window/link_mouse_handler.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/resources.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "ui/controls/controls.h"
@@ -47,6 +48,26 @@ TEST_F(MouseTest, LinkAreasPostTheirClickAndEachHoverOnce) {
   for (const std::string& s : window.log)
     if (s.rfind("cmd:6", 0) == 0) commands.push_back(s);
   EXPECT_EQ(commands, (std::vector<std::string>{"cmd:610", "cmd:611", "cmd:601"}));
+}
+
+TEST_F(MouseTest, OverAnAreaThePointingHandShowsFromItsCursorFileAndTheArrowAfter) {
+  // The program's own resources.
+  LSetBundleResourcesPath(QM_SOURCE_DIR);
+  LLinkMouseHandler links;
+  links.Attach(&window);
+  links.AddControlArea(20, 600, 610);
+  links.OnMouseMove(60, 60);
+  EXPECT_EQ(Backend()->CurrentCursor(), kLPointingHandCursorId);
+  const LHeadlessBackend::RecordedCursor* hand = Backend()->Cursor(kLPointingHandCursorId);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(hand->width, 32);
+  EXPECT_EQ(hand->hotX, 6);  // the tip of the finger
+  EXPECT_EQ(hand->hotY, 0);
+  EXPECT_EQ(hand->pixels[6] >> 24, 0xFFu);   // black outline at the tip
+  EXPECT_EQ(hand->pixels[3 * 32 + 7], 0xFFFFFFFFu);  // white inside the finger
+  links.OnMouseMove(5, 5);
+  EXPECT_EQ(Backend()->CurrentCursor(), kLArrowCursorId);
+  LSetBundleResourcesPath(nullptr);
 }
 
 }  // namespace

@@ -172,6 +172,26 @@ TEST_F(MenusTest, AContextMenuSendsItsChoiceToTheWindowThatPoppedItUpAndStaysOnS
   other.Destroy();
 }
 
+TEST_F(MenusTest, AMenuPopsUpAtThePointerOrWithItsRightEdgeThere) {
+  Backend()->SetScreens({{{0, 0, 1440, 900}, {0, 25, 1440, 875}, 2.0}});
+  window.m_platformWindow->SetFrame({100, 100, 400, 300});
+  LMenu menu;
+  LMenu::Create(&menu, &window, "Context");
+  menu.AddItem(501, "Copy");
+  LHeadlessDriver::MovePointer(window.m_platformWindow, 300, 50);
+  Backend()->ScriptModalStep([] {});
+  LMenu::PopUpAtMouse(&window, &menu, false);
+  Backend()->ScriptModalStep([] {});
+  LMenu::PopUpAtMouse(&window, &menu, true);
+  ASSERT_EQ(Backend()->PoppedUpMenus().size(), 2u);
+  EXPECT_EQ(Backend()->PoppedUpMenus()[0].x, 400);
+  EXPECT_EQ(Backend()->PoppedUpMenus()[0].y, 150);
+  double shifted = Backend()->PoppedUpMenus()[1].x;
+  EXPECT_LT(shifted, 400);
+  EXPECT_GT(shifted, 400 - 300);
+  EXPECT_EQ(Backend()->PoppedUpMenus()[1].y, 150);
+}
+
 TEST_F(MenusTest, BuiltInKeysAndTheTableThatOverridesThem) {
   const LShortcutRow rows[] = {{0x10057, 0, 0, 700}, {0x33010000, 0, 0, 701}};
   struct Case {

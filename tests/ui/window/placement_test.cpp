@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/settings/settings_store.h"
+#include "platform/cocoa/event_performer.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 
@@ -127,6 +128,42 @@ TEST_F(PlacementTest, APlacementSavedAtScale2ComesBackTheSame) {
   // Keeping on screen shrinks a frame larger than its screen and moves it inside.
   window.SetWindowRect(3000, 100, 4000, 400, true);
   EXPECT_EQ(window.m_platformWindow->Frame(), (LPointRect{1440, 50, 1280, 200}));
+}
+
+// Keeps the window's width a multiple of 100 pixels, growing from the edge the user dragged.
+class SnappingHandler : public LInterWinMessageHandler {
+ public:
+  void OnMessage(int event, int64_t edge, int64_t data) override {
+    auto* r = reinterpret_cast<LGlobalPixelRect*>(data);
+    log += std::to_string(event) + ":" + std::to_string(edge) + " ";
+    int width = (r->Width() + 99) / 100 * 100;
+    if (edge == 1)
+      r->left = r->right - width;
+    else
+      r->right = r->left + width;
+  }
+  std::string log;
+};
+
+TEST_F(PlacementTest, ASizingEventLetsTheWindowChangeEachResizeStep) {
+  window.Open();
+  window.m_platformWindow->SetFrame({100, 100, 400, 300});
+  window.m_manager->SetResizableHandler(&window);
+  SnappingHandler handler;
+  handler.Register(&window, 0);
+  window.m_sizingEvent = 42;
+  LHeadlessDriver::MoveWindow(window.m_platformWindow, {100, 100, 430, 300});  // the right edge
+  EXPECT_EQ(window.m_platformWindow->Frame(), (LPointRect{100, 100, 500, 300}));
+  LHeadlessDriver::MoveWindow(window.m_platformWindow, {90, 100, 510, 300});  // the left edge
+  EXPECT_EQ(window.m_platformWindow->Frame(), (LPointRect{0, 100, 600, 300}));
+  LHeadlessDriver::MoveWindow(window.m_platformWindow, {0, 100, 600, 350});  // already a multiple
+  EXPECT_EQ(window.m_platformWindow->Frame(), (LPointRect{0, 100, 600, 350}));
+  EXPECT_EQ(handler.log, "42:2 42:1 42:6 ");
+  // Without a sizing event the handler hears nothing.
+  window.m_sizingEvent = -1;
+  LHeadlessDriver::MoveWindow(window.m_platformWindow, {0, 100, 650, 350});
+  EXPECT_EQ(handler.log, "42:2 42:1 42:6 ");
+  window.Destroy();
 }
 
 TEST_F(PlacementTest, SizingEdgeCodes) {
