@@ -190,8 +190,11 @@ void LWebSessionFormPage::WriteItemRow(int base, bool hideDiscount, bool readOnl
   WriteItemCell("center", base + 5, m_taxChoices, "onchange=\"generateRequestTax();\" onblur=\"generateRequestTax();\"",
                 7, false, m_mobile);
   input(base + 6, "right", "", m_mobile ? 8 : 10, "readonly");
+  // The row's buttons: up, down (itemtable.js moves the row) and delete.
   m_request.Printf(
-      "<td align=center valign=middle class=hltd><img height=16 width=16 src='trash.gif' alt='Delete Item' "
+      "<td align=center valign=middle class=hltd><button type=button class=rowmove title='Move Up' "
+      "onclick='doMoveRow(this, -1);'>&#9650;</button><button type=button class=rowmove title='Move Down' "
+      "onclick='doMoveRow(this, 1);'>&#9660;</button><img height=16 width=16 src='trash.gif' alt='Delete Item' "
       "title='Delete Item' border=0 onclick='doDeleteRow(this);'></td>");
 }
 

@@ -279,7 +279,17 @@ void ExpectShownTotalRecorded(const std::string& out, const std::string& busines
 
 TEST_F(ItemTableTest, ChromiumEditsRowsAndShowsTheRecordedTotals) {
   ExpectShownTotalRecorded(RunBrowser(Url(""), "plain"), business);
-  EXPECT_EQ(Count("Invoices"), 1);
+  ASSERT_EQ(Count("Invoices"), 1);
+  // The lines in the order the rows were moved to.
+  LShortString folder;
+  ASSERT_TRUE(LOpenTable(folder, business.c_str(), "Invoices", "ID"));
+  LDataRecord invoice;
+  LDataRecordIterator scan(folder.c_str(), &invoice);
+  ASSERT_TRUE(invoice.IsBound());
+  const auto lines = LineFields("Invoices", invoice.Key());
+  EXPECT_EQ(lines.at("Item1Code"), "Discount");
+  EXPECT_EQ(lines.at("Item1UnitValue"), "-500");
+  EXPECT_EQ(lines.at("Item2Code"), "WIDGET");
   // The same table in a business that writes "," for the decimal point and "." for thousands.
   WriteMisc("Options", {{"DecimalSymbol", ","}, {"ThousandsSymbol", "."}});
   RunBrowser(Url(""), "comma");
