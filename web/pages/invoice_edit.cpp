@@ -548,4 +548,5 @@ void LRegisterInvoiceEditPages(LWebPageRegistry& registry) {
   registry.Register("invoiceprop", LServeWebPage<InvoicePropPage>, kLPageNeedsSession);
   registry.Register("ratechanged", HandleRateChanged, kLPageNeedsSession);
   LRegisterItemTableRequests(registry);
+  LInstallSessionDraftExpiry();
 }

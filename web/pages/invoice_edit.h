@@ -55,5 +55,6 @@ class InvoicePropPage : public LWebSessionFormPage {
 // The registry handler of "ratechanged".
 void HandleRateChanged(LWebRequest& request);
 
-// Registers "invoiceprop", "ratechanged" and the item table's requests.
+// Registers "invoiceprop", "ratechanged" and the item table's requests, and has expired sessions
+// drop their working drafts (LInstallSessionDraftExpiry).
 void LRegisterInvoiceEditPages(LWebPageRegistry& registry);

@@ -24,3 +24,6 @@ void LClearSessionDraft(LWebRequest& request);
 void LDiscardSessionDraft(LWebRequest& request, int kind);
 // LDiscardSessionDraft for invoices, orders, quotes and credit notes, in that order (at log-off).
 void LDiscardSessionDrafts(LWebRequest& request);
+// Makes the session store's clean-up delete the working draft of every session that expires, as
+// log-off does (the draft counter is not stepped back). For the life of the process.
+void LInstallSessionDraftExpiry();

@@ -1,10 +1,13 @@
 // The invoice edit page on the real server: the working draft of each opening, recording through
 // the business layer exactly once, out-of-date forms refused, questions answered on the page,
-// Cancel and log-off dropping the working draft, viewers storing nothing, and the tax-rate prompt.
+// Cancel, log-off and an expired session dropping the working draft, viewers storing nothing, and the tax-rate prompt.
 #include <gtest/gtest.h>
+
+#include <sys/time.h>
 
 #include <string>
 
+#include "foundation/files/directory_scanner.h"
 #include "foundation/formats/date_time.h"
 #include "tests/web/pages/item_table_fixture.h"
 
@@ -148,6 +151,20 @@ TEST_F(InvoiceEditTest, SaveAsDraftCancelAndLogOffEndTheWorkingDraft) {
   Get("/logoff", cookie);
   EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Date"), "<none>");
   EXPECT_EQ(Count("InvoicesDrafts"), 1);  // the saved draft stays
+  // So does a session that expires: its file last written eight days ago.
+  cookie = LogOn("ann@example.com");
+  draft = Open();
+  ASSERT_EQ(Count("InvoicesDrafts"), 2);
+  LDirectoryScanner scan;
+  ASSERT_TRUE(scan.FindFirstIn(PathOf("SessionData").c_str(), "*.sess"));
+  const time_t aged = time(nullptr) - 8 * 86400;
+  do {
+    const struct timeval times[2] = {{aged, 0}, {aged, 0}};
+    ASSERT_EQ(utimes((PathOf("SessionData") + "/" + scan.GetName()).c_str(), times), 0);
+  } while (scan.FindNext());
+  server->Sessions()->CleanUp();
+  EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Date"), "<none>");
+  EXPECT_EQ(Count("InvoicesDrafts"), 1);
 }
 
 TEST_F(InvoiceEditTest, AViewerStoresNothing) {
