@@ -460,6 +460,12 @@ bool CalculateInvoiceValuesTotals(LProfile& profile, const LInvoiceValues& value
   totals = LInvoiceTotals();
   LInvoiceRecord invoice;
   if (!BuildInvoiceRecord(profile, values, invoice, outcome)) return false;
+  ReadInvoiceTotals(profile, invoice, totals);
+  return true;
+}
+
+void ReadInvoiceTotals(LProfile& profile, const LInvoiceRecord& invoice, LInvoiceTotals& totals) {
+  totals = LInvoiceTotals();
   totals.total = invoice.GetInt64("Total", 0);
   totals.shipping = invoice.GetInt64("ShippingCosts", 0);
   int64_t shown = 0;
@@ -480,7 +486,6 @@ bool CalculateInvoiceValuesTotals(LProfile& profile, const LInvoiceValues& value
     totals.taxes.push_back(row);
   }
   totals.subtotal = totals.total - totals.shipping - shown;
-  return true;
 }
 
 bool InvoiceLineAmount(LProfile& profile, const LInvoiceLine& line, int64_t* amount) {

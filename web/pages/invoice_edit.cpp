@@ -8,6 +8,7 @@
 
 #include "business/context/settings_records.h"
 #include "business/documents/document_numbers.h"
+#include "business/documents/document_record.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
@@ -15,6 +16,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "contacts/items.h"
 #include "web/pages/item_requests.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/session_drafts.h"
@@ -27,6 +29,7 @@ constexpr int kCustomerContainer = 107, kCustomerSelect = 108, kCustomerInput = 
 constexpr int kTerms = 115, kDays = 117, kSalesPerson = 120, kTax = 123, kAddress = 130, kShipTo = 136;
 constexpr int kShipBy = 137, kShipping = 138, kTracking = 140, kCustomerPO = 150, kNotes = 155, kPrivateNotes = 156;
 constexpr int kDate = 213, kShippingTax = 215, kCreateFrom = 233, kCreateNumber = 234, kDepositAccount = 1007;
+constexpr int kCustomTopName = 510, kCustomTopValue = 511, kCustomBottomName = 512, kCustomBottomValue = 513;
 
 const char kOutOfDate[] =
     "This invoice form is out of date: another form was opened or its draft was discarded. Please open the invoice "
@@ -121,6 +124,7 @@ InvoicePropPage::InvoicePropPage(LWebRequest& request) : LWebSessionFormPage(req
   if (!viewer)
     AddConfirmSubmitButton("Record and Email", m_listTarget.c_str(),
                            "An invoice in PDF format will be sent to the customer via email.");
+  if (!m_mobile) AddSubmitButton("Save as Recurring", m_listTarget.c_str());
   const char* id = request.Param("id");
   if (!*id || IsDraftNumber(m_profile, id) || strncmp(id, "DFT", 3) == 0)
     AddSubmitButton("Save as Draft", m_listTarget.c_str());
@@ -195,6 +199,7 @@ void InvoicePropPage::BuildForm() {
   } else if (!asked.empty() && LoadInvoiceValues(m_profile, asked.c_str(), values)) {
     oldId = asked;
   }
+  if (oldId.empty() && fromDraft.empty()) AddInvoiceCustomFieldNames(m_profile, values);
   // The previous working draft of an invoice form is replaced.
   if (!asked.empty() || m_conversion) DeleteWorkingDraft(LSessionDraftOf(m_request, kLDraftInvoice), false);
   if (m_conversion && !asked.empty()) oldId = asked;
@@ -207,6 +212,8 @@ void InvoicePropPage::BuildForm() {
   LInvoiceValues shown;
   if (!draft.empty() && LoadInvoiceValues(m_profile, draft.c_str(), shown)) values = std::move(shown);
   SetFieldsFromValues(values);
+  m_customTop = values.customTop;
+  m_customBottom = values.customBottom;
   if (m_conversion)
     SetFieldSelectedText(kCreateFrom, !fromQuote.empty() ? "Quote" : !fromOrder.empty() ? "Order" : "Draft Invoice");
 }
@@ -244,6 +251,8 @@ void InvoicePropPage::SetFieldsFromValues(const LInvoiceValues& values) {
     SetItemRowFields(line.code.c_str(), description.c_str(), line.taxName.IsEmpty() ? "Default" : line.taxName.c_str(),
                      price.c_str(), quantity, discount, LItemRowId(i, 0), i == values.fixedPercentageLine);
   }
+  if (!values.customTop.empty()) SetFieldText(kCustomTopValue, values.customTop[0].value.c_str());
+  if (!values.customBottom.empty()) SetFieldText(kCustomBottomValue, values.customBottom[0].value.c_str());
   m_request.Params().Set("iRowLength", std::to_string(count).c_str());
   m_request.Params().Set("iDiscountFixed",
                          std::to_string(values.fixedPercentageLine >= 0 ? values.fixedPercentageLine + 1 : kLNoFixedDiscountRow).c_str());
@@ -255,6 +264,10 @@ void InvoicePropPage::WriteTotalLines(const LInvoiceValues& values) {
   LInvoiceTotals totals;
   LOperationOutcome outcome;
   if (!CalculateInvoiceValuesTotals(m_profile, values, totals, outcome)) totals = LInvoiceTotals();
+  WriteTotalLineTexts(totals);
+}
+
+void InvoicePropPage::WriteTotalLineTexts(LInvoiceTotals totals) {
   std::stable_sort(totals.taxes.begin(), totals.taxes.end(), [](const LInvoiceTaxRow& a, const LInvoiceTaxRow& b) {
     return strcmp(a.name.c_str(), b.name.c_str()) < 0;
   });
@@ -350,13 +363,24 @@ void InvoicePropPage::WriteBody() {
   m_request.Printf("</select></td></tr>");
   WriteTextArea(kAddress, "Bill To:", 3, 40);
   WriteTextArea(kShipTo, "Ship To:", 3, 40);
+  WriteCustomFields(m_customTop, kCustomTopName, kCustomTopValue, "Top");
   WriteTextArea(kNotes, "Comments:", 2, 40);
   WriteTextArea(kPrivateNotes, "Private Comments:", 2, 40);
+  WriteCustomFields(m_customBottom, kCustomBottomName, kCustomBottomValue, "Bottom");
   m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
   WriteItemTable(rows, hideDiscount, readOnly);
   if (*m_request.Param("id")) {
+    // With its old rates a recorded invoice shows the figures it was recorded with.
+    LInvoiceRecord recorded;
+    const char* oldId = m_request.Session().GetValue("oldid");
     LInvoiceValues draft;
-    if (LoadInvoiceValues(m_profile, m_request.Param("id"), draft)) WriteTotalLines(draft);
+    if (m_oldRates && IsRecordedNumber(m_profile, oldId) && recorded.ReadForLookup(m_profile.m_invoices->Folder(), oldId)) {
+      LInvoiceTotals totals;
+      ReadInvoiceTotals(m_profile, recorded, totals);
+      WriteTotalLineTexts(totals);
+    } else if (LoadInvoiceValues(m_profile, m_request.Param("id"), draft)) {
+      WriteTotalLines(draft);
+    }
   }
   if (!readOnly)
     m_request.Printf(
@@ -365,6 +389,48 @@ void InvoicePropPage::WriteBody() {
         "<input type=button name=236 id=236 value='Add Percentage Discount' onclick=\"doAddRow(2);\">"
         "<input type=button name=237 id=237 value='Add Discount per Item' onclick=\"showDiscountColumn();\"></td></tr>");
   WriteHiddenField("iDiscountFixed", m_request.Param("iDiscountFixed", "-2"));
+  // The values of every custom field, named by side, name and place; the inputs above show one.
+  for (const auto* list : {&m_customTop, &m_customBottom})
+    for (size_t i = 0; i < list->size(); ++i) {
+      const std::string name = CustomFieldParameter(list == &m_customTop, (*list)[i].name.c_str(), i);
+      m_request.Printf("<tr><td style='padding:0px'><input name='%H' id='%H' type=hidden value='%H'></td></tr>", name.c_str(),
+                       name.c_str(), (*list)[i].value.c_str());
+    }
+}
+
+void InvoicePropPage::WriteCustomFields(const std::vector<LInvoiceCustomField>& fields, int nameId, int valueId,
+                                        const char* side) {
+  if (fields.empty()) return;
+  if (fields.size() == 1) {
+    m_request.Printf("<tr><td>%H</td><td><input name=%d id=%d size=24 value=\"%H\" data-field=\"%H\" "
+                     "onblur=\"doOnChangeCustomFieldsEdit%s();\"></td></tr>",
+                     fields[0].name.c_str(), valueId, valueId, GetFieldText(valueId), fields[0].name.c_str(), side);
+    return;
+  }
+  m_request.Printf("<tr><td><select name=%d id=%d onchange=\"doOnChangeCustomFieldsPullDown%s();\" "
+                   "onblur=\"doOnChangeCustomFieldsPullDown%s();\">",
+                   nameId, nameId, side, side);
+  for (size_t i = 0; i < fields.size(); ++i)
+    m_request.Printf("<option value=\"%d\"%s>%H</option>", int(i), i == 0 ? " selected" : "", fields[i].name.c_str());
+  m_request.Printf("</select></td><td><input name=%d id=%d size=24 value=\"%H\" onblur=\"doOnChangeCustomFieldsEdit%s();\"></td></tr>",
+                   valueId, valueId, GetFieldText(valueId), side);
+}
+
+std::string InvoicePropPage::CustomFieldParameter(bool top, const char* name, size_t position) {
+  return std::string(top ? "T" : "B") + name + std::to_string(position);
+}
+
+void InvoicePropPage::ReadCustomFields(LInvoiceValues& values) {
+  // The names and places are the working draft's, as the page wrote them.
+  LInvoiceValues stored;
+  if (!LoadInvoiceValues(m_profile, m_request.Param("id"), stored)) return;
+  values.customTop = stored.customTop;
+  values.customBottom = stored.customBottom;
+  for (auto* list : {&values.customTop, &values.customBottom})
+    for (size_t i = 0; i < list->size(); ++i) {
+      const std::string name = CustomFieldParameter(list == &values.customTop, (*list)[i].name.c_str(), i);
+      (*list)[i].value = m_request.Param(name.c_str());
+    }
 }
 
 // ---- Submit ----
@@ -400,6 +466,7 @@ void InvoicePropPage::ReadFormValues(const LPostedItemRows& rows, LInvoiceValues
   values.sourceQuote = m_request.Session().GetValue("fromquote");
   values.lines = rows.lines;
   values.fixedPercentageLine = rows.fixedPercentageLine;
+  ReadCustomFields(values);
 }
 
 bool InvoicePropPage::ValidateForm() {
@@ -443,6 +510,14 @@ void InvoicePropPage::ShowOutcome(const LOperationOutcome& outcome) {
     ShowFormError(message.empty() ? "The invoice could not be saved." : message.c_str());
 }
 
+bool InvoicePropPage::Saved(const LOperationOutcome& outcome) {
+  if (outcome.kind == LOutcomeKind::kQuestion)
+    AskQuestion(outcome);
+  else if (outcome.kind != LOutcomeKind::kCancelled && !outcome.IsSaved())
+    ShowOutcome(outcome);
+  return outcome.IsSaved();
+}
+
 bool InvoicePropPage::OnSubmit() {
   if (!LIsTrustedDataChange(m_request)) {
     ShowFormError("This form cannot be submitted from here.");
@@ -456,6 +531,7 @@ bool InvoicePropPage::OnSubmit() {
   }
   const std::string pressed = m_request.Param("submit");
   const bool draft = pressed == "Save as Draft";
+  const bool recurring = pressed == "Save as Recurring";
   if (!draft && m_oldRates) {
     ShowFormError("An invoice opened with its old tax rates cannot be recorded.");
     return false;
@@ -476,6 +552,8 @@ bool InvoicePropPage::OnSubmit() {
   ReadFormValues(rows, values);
   const std::string oldId = m_request.Session().GetValue("oldid");
   LInvoiceResult result;
+  const char* type = m_request.Param("type", "recorded");
+  if (!*type) type = "recorded";
   if (draft) {
     values.number = IsDraftNumber(m_profile, oldId.c_str()) ? oldId.c_str() : working.c_str();
     const LOperationOutcome outcome = SaveInvoiceAsDraft(m_profile, values, result);
@@ -485,6 +563,21 @@ bool InvoicePropPage::OnSubmit() {
     }
     if (working != result.number.c_str()) DeleteWorkingDraft(working.c_str(), false);
     LClearSessionDraft(m_request);
+    AskToCreateItems(values, type, "invoicelist", result.number.c_str());
+    return true;
+  }
+  if (recurring) {
+    // The template is made from the document the form edits (a recorded invoice keeps its date as
+    // the last run, a draft goes), or from the working draft of a new invoice.
+    const bool stored = IsRecordedNumber(m_profile, oldId.c_str()) || IsDraftNumber(m_profile, oldId.c_str());
+    values.number = stored ? oldId.c_str() : working.c_str();
+    values.newDocument = !IsRecordedNumber(m_profile, oldId.c_str());
+    values.useNextNumber = values.newDocument;
+    if (!Saved(SaveInvoiceAsRecurring(m_profile, values, ReadAnswers(m_request.Param("answers")), result))) return false;
+    DeleteWorkingDraft(working.c_str(), false);
+    LClearSessionDraft(m_request);
+    Redirect("invoicelist?type=recurring");
+    AskToCreateItems(values, "recurring", "invoicelist?type=recurring", result.number.c_str());
     return true;
   }
   const bool reRecord = IsRecordedNumber(m_profile, oldId.c_str());
@@ -493,26 +586,34 @@ bool InvoicePropPage::OnSubmit() {
   values.useNextNumber = !reRecord;
   if (pressed == "Record and Pay") values.method = LInvoiceRecordMethod::kWithPayment;
   if (pressed == "Record and Email") values.method = LInvoiceRecordMethod::kEmail;
-  const LOperationOutcome outcome = RecordInvoice(m_profile, values, ReadAnswers(m_request.Param("answers")), result);
-  if (outcome.kind == LOutcomeKind::kQuestion) {
-    AskQuestion(outcome);
-    return false;
-  }
-  if (outcome.kind == LOutcomeKind::kCancelled) return false;
-  if (!outcome.IsSaved()) {
-    ShowOutcome(outcome);
-    return false;
-  }
+  if (!Saved(RecordInvoice(m_profile, values, ReadAnswers(m_request.Param("answers")), result))) return false;
   // The working draft of a recorded invoice edited, and the draft this one was made from, go.
   DeleteWorkingDraft(working.c_str(), false);
   if (IsDraftNumber(m_profile, oldId.c_str())) DeleteWorkingDraft(oldId.c_str(), false);
   LClearSessionDraft(m_request);
+  LLongString next;
   if (pressed == "Record and Pay") {
-    LLongString target;
-    target.AppendFormat("invoicepay?id=%U", result.number.c_str());
-    Redirect(target.c_str());
+    next.AppendFormat("invoicepay?id=%U", result.number.c_str());
+    Redirect(next.c_str());
+  } else {
+    next.Assign(m_request.Param("onok", m_listTarget.c_str()));
   }
+  AskToCreateItems(values, type, next.c_str(), result.number.c_str());
   return true;
+}
+
+void InvoicePropPage::AskToCreateItems(const LInvoiceValues& values, const char* type, const char* next,
+                                       const char* number) {
+  // Lines with a description and a code the Items list lacks: the ones "invoiceitemssave" offers to
+  // add (recording adds them itself).
+  bool missing = false;
+  for (const LInvoiceLine& line : values.lines)
+    missing = missing || (!line.code.IsEmpty() && line.code != kLDiscountCode && !line.description.IsEmpty() &&
+                          !ItemCodeExists(m_profile, line.code.c_str()));
+  if (!missing) return;
+  LLongString target;
+  target.AppendFormat("invoiceitemssave?type=%U&onok=%U&oncancel=%U&id=%U", type, next, next, number);
+  Redirect(target.c_str());
 }
 
 void InvoicePropPage::OnCancel() {

@@ -765,6 +765,29 @@ function doChangeShippingCost() {
   testInput();
 }
 
+// Custom fields: each side shows one value input (511 top, 513 bottom); the values of all its
+// fields travel in hidden inputs named by side ("T" or "B"), field name and place. With several
+// fields a drop-down (510, 512) chooses the one the input shows.
+function LCustomFieldHidden(side, selectId, inputId) {
+  var select = document.getElementById(selectId), input = document.getElementById(inputId);
+  if (!input) return null;
+  if (select && select.selectedIndex >= 0)
+    return document.getElementById(side + select.options[select.selectedIndex].text + select.selectedIndex);
+  return document.getElementById(side + input.getAttribute('data-field') + '0');
+}
+function LCustomFieldEdited(side, selectId, inputId) {
+  var hidden = LCustomFieldHidden(side, selectId, inputId);
+  if (hidden) hidden.value = document.getElementById(inputId).value;
+}
+function LCustomFieldChosen(side, selectId, inputId) {
+  var hidden = LCustomFieldHidden(side, selectId, inputId);
+  if (hidden) document.getElementById(inputId).value = hidden.value;
+}
+function doOnChangeCustomFieldsEditTop() { LCustomFieldEdited('T', '510', '511'); }
+function doOnChangeCustomFieldsPullDownTop() { LCustomFieldChosen('T', '510', '511'); }
+function doOnChangeCustomFieldsEditBottom() { LCustomFieldEdited('B', '512', '513'); }
+function doOnChangeCustomFieldsPullDownBottom() { LCustomFieldChosen('B', '512', '513'); }
+
 function getPartUrl(name) {
   var query = window.location.search.substring(1).split('&');
   for (var i = 0; i < query.length; i++) if (query[i].split('=')[0].toLowerCase() == name.toLowerCase()) return true;

@@ -37,6 +37,14 @@ class InvoiceEditTest : public ItemTableTest {
   std::string WidgetRows(const char* quantity = "2") {
     return RowsBody({{quantity, "WIDGET", "Widget", "$10.00", "0%", "0$Default"}});
   }
+  // The key of the first record of table.
+  std::string FirstKey(const char* table) {
+    LShortString folder;
+    EXPECT_TRUE(LOpenTable(folder, business.c_str(), table, "ID"));
+    LDataRecord record;
+    LDataRecordIterator scan(folder.c_str(), &record);
+    return record.IsBound() ? record.Key() : "";
+  }
 };
 
 TEST_F(InvoiceEditTest, OpeningMakesAWorkingDraftThatRecordingUsesOnce) {
@@ -192,6 +200,71 @@ TEST_F(InvoiceEditTest, TaxRatePromptLinksTheEntryPageWithAndWithoutOldRates) {
   EXPECT_NE(Press(Header(draft) + "&oldrate=true&" + WidgetRows()).find("old tax rates cannot be recorded"),
             std::string::npos);
   EXPECT_EQ(Count("Invoices"), 0);
+}
+
+// Custom fields: two at the top (a drop-down of names and one input), one at the bottom (a
+// labelled input); their values travel in hidden inputs by side, name and place, and are stored
+// with the invoice and shown again when it is opened.
+TEST_F(InvoiceEditTest, CustomFieldsAreShownPostedAndStored) {
+  WriteMisc("Invoice", {{"CustomFieldsTop", "Site,PO Ref"}, {"CustomFieldsNotes", "\"Thanks, again\""}});
+  std::string page;
+  const std::string draft = Open("", &page);
+  EXPECT_NE(page.find("<select name=510 id=510"), std::string::npos);
+  EXPECT_NE(page.find("<option value=\"0\" selected>PO Ref:</option><option value=\"1\">Site:</option>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr><td>Thanks, again:</td><td><input name=513"), std::string::npos);
+  for (const char* hidden : {"name='TPO Ref:0'", "name='TSite:1'", "name='BThanks, again:0'"})
+    EXPECT_NE(page.find(hidden), std::string::npos) << hidden;
+  const std::string reply = Press(Header(draft) + "&" + WidgetRows() + "&" + Encode("TPO Ref:0") + "=PO-77&" +
+                                  Encode("TSite:1") + "=" + Encode("Dock <4>") + "&" + Encode("BThanks, again:0") + "=Cheers");
+  ASSERT_NE(reply.find("invoicelist"), std::string::npos) << reply;
+  const std::string number = FirstKey("Invoices");
+  EXPECT_EQ(Field("Invoices", number.c_str(), "CustomFieldsTopCount"), "2");
+  EXPECT_EQ(Field("Invoices", number.c_str(), "CustomFieldsTopName1"), "PO Ref:");
+  EXPECT_EQ(Field("Invoices", number.c_str(), "CustomFieldsTopValue1"), "PO-77");
+  EXPECT_EQ(Field("Invoices", number.c_str(), "CustomFieldsTopValue2"), "Dock <4>");
+  EXPECT_EQ(Field("Invoices", number.c_str(), "CustomFieldsBottomValue1"), "Cheers");
+  Open("?id=" + number, &page);
+  EXPECT_NE(page.find("<input name=511 id=511 size=24 value=\"PO-77\""), std::string::npos);
+  EXPECT_NE(page.find("name='TSite:1' id='TSite:1' type=hidden value='Dock &lt;4&gt;'"), std::string::npos);
+}
+
+// Save as Recurring makes the template through the business layer and ends the form; lines whose
+// items the list lacks go on to the question that adds them.
+TEST_F(InvoiceEditTest, SaveAsRecurringMakesATemplateAndEndsTheForm) {
+  std::string page;
+  const std::string draft = Open("", &page);
+  EXPECT_NE(page.find("value='Save as Recurring'"), std::string::npos);
+  const std::string fields = Header(draft) + "&" +
+                             RowsBody({{"2", "WIDGET", "Widget", "$10.00", "0%", "0$Default"},
+                                       {"1", "GADGET", "A new gadget", "$4.00", "0%", "0$Default"}});
+  const std::string reply = Press(fields, "Save as Recurring");
+  const std::string number = FirstKey("InvoicesRecurring");
+  ASSERT_FALSE(number.empty()) << reply;
+  EXPECT_NE(reply.find("invoiceitemssave?type=recurring&onok=invoicelist%3Ftype%3Drecurring&oncancel=invoicelist%3F"
+                       "type%3Drecurring&id=" + number),
+            std::string::npos)
+      << reply;
+  EXPECT_EQ(Field("InvoicesRecurring", number.c_str(), "Item2Code"), "GADGET");
+  EXPECT_EQ(Count("InvoicesDrafts"), 0);
+  EXPECT_EQ(Count("Invoices"), 0);
+  EXPECT_EQ(Field("Items", "WIDGET", "Quantity"), "10");  // a template takes no stock
+  EXPECT_NE(Press(fields, "Save as Recurring").find("out of date"), std::string::npos);
+  EXPECT_EQ(Count("InvoicesRecurring"), 1);
+}
+
+// An invoice recorded before its tax rate changed shows, opened with its old rates, the totals it
+// was recorded with; opened with the current rates, the new ones.
+TEST_F(InvoiceEditTest, OldRatesShowTheRecordedTotals) {
+  ASSERT_NE(Press(Header(Open()) + "&" + WidgetRows("2")).find("invoicelist"), std::string::npos);
+  const std::string number = FirstKey("Invoices");
+  WriteMisc("Tax", {{"TaxRate1", "10.000000/0.000000/0"}});
+  std::string page;
+  Open("?id=" + number + "&oldrate=true", &page);
+  EXPECT_NE(page.find("<b>Sales Tax:$1.65</b>"), std::string::npos) << page.substr(page.find("textst"), 600);
+  EXPECT_NE(page.find("<b>Total:$21.65</b>"), std::string::npos);
+  Open("?id=" + number + "&oldrate=false", &page);
+  EXPECT_NE(page.find("<b>Total:$22.00</b>"), std::string::npos);
 }
 
 }  // namespace
