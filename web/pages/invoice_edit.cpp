@@ -606,10 +606,15 @@ void InvoicePropPage::AskToCreateItems(const LInvoiceValues& values, const char*
                                        const char* number) {
   // Lines with a description and a code the Items list lacks: the ones "invoiceitemssave" offers to
   // add (recording adds them itself).
+  LShortString items;
+  if (!m_profile.m_dataStore || !m_profile.m_dataStore->OpenTable(items, "Items")) return;
   bool missing = false;
-  for (const LInvoiceLine& line : values.lines)
-    missing = missing || (!line.code.IsEmpty() && line.code != kLDiscountCode && !line.description.IsEmpty() &&
-                          !ItemCodeExists(m_profile, line.code.c_str()));
+  for (const LInvoiceLine& line : values.lines) {
+    if (missing || line.code.IsEmpty() || line.code == kLDiscountCode || line.description.IsEmpty()) continue;
+    // The page's catalogue, then the record of exactly that code (made by the save just now).
+    if (m_catalogue && m_catalogue->HasCode(line.code.c_str())) continue;
+    missing = !LRecordExists(items.c_str(), line.code.c_str()) && !ItemCodeExists(m_profile, line.code.c_str());
+  }
   if (!missing) return;
   LLongString target;
   target.AppendFormat("invoiceitemssave?type=%U&onok=%U&oncancel=%U&id=%U", type, next, next, number);

@@ -1,12 +1,22 @@
-// The kept item catalogues: reading an Items table into a catalogue, the script text of its
-// entries per set of money symbols, then the process-wide map of catalogues by table folder.
+// The kept item catalogues: reading an Items table into a catalogue (again only the files that
+// changed), the script text of its entries per set of money symbols, then the process-wide map of
+// catalogues by table folder.
 #include "web/pages/item_catalogue.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "business/context/profile.h"
 #include "business/tax/business_text.h"
+#include "foundation/files/directory_scanner.h"
+#include "foundation/files/path.h"
+#include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
@@ -20,25 +30,67 @@ std::string Folded(const char* text) {
   return out;
 }
 
-std::shared_ptr<LItemCatalogue> ReadCatalogue(const char* folder) {
-  auto catalogue = std::make_shared<LItemCatalogue>();
+// A file written this recently may share its times with an earlier write; it is read again.
+std::atomic<int64_t> g_recentNs{2000000000};
+
+int64_t Ns(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+bool SameFile(const LCatalogueItem& kept, const struct stat& st, int64_t scanStartNs) {
+  return kept.inode == uint64_t(st.st_ino) && kept.size == int64_t(st.st_size) && kept.mtimeNs == Ns(st.st_mtim) &&
+         kept.ctimeNs == Ns(st.st_ctim) && std::max(Ns(st.st_mtim), Ns(st.st_ctim)) < scanStartNs - g_recentNs.load();
+}
+
+bool ReadItem(const char* folder, const LShortString& key, LCatalogueItem& entry) {
+  LShortString path;
   LDataRecord item;
+  if (!LGetRecordFilePath(path, folder, key.c_str()) || !LReadRecordFileAt(path.c_str(), &item)) return false;
   LLongString description;
-  for (LDataRecordIterator scan(folder, &item); item.IsBound(); scan.Next(&item)) {
-    LCatalogueItem entry;
-    entry.code = item.Key();
-    item.GetLongString("Description", "", description);
-    entry.description = description.c_str();
-    entry.value = item.GetInt64("Value", 0);
-    entry.cost = item.GetInt64("Cost", 0);
-    entry.valueDigits = item.GetInt("ValueDigits", -1);
-    entry.costDigits = item.GetInt("CostDigits", -1);
-    entry.taxRate = item.GetInt("TaxRate", 0);
-    const double warn = item.GetDoubleOr("WarnQuantity", 0);
-    entry.warnQuantity = item.GetInt("ManageInventory", 0) != 0 && warn > 0 ? warn : 0.0;
-    entry.quantity = item.GetDoubleOr("Quantity", 0);
-    catalogue->foldedCodes.push_back(Folded(entry.code.c_str()));
-    catalogue->items.push_back(std::move(entry));
+  entry.code = key.c_str();
+  item.GetLongString("Description", "", description);
+  entry.description = description.c_str();
+  entry.value = item.GetInt64("Value", 0);
+  entry.cost = item.GetInt64("Cost", 0);
+  entry.valueDigits = item.GetInt("ValueDigits", -1);
+  entry.costDigits = item.GetInt("CostDigits", -1);
+  entry.taxRate = item.GetInt("TaxRate", 0);
+  const double warn = item.GetDoubleOr("WarnQuantity", 0);
+  entry.warnQuantity = item.GetInt("ManageInventory", 0) != 0 && warn > 0 ? warn : 0.0;
+  entry.quantity = item.GetDoubleOr("Quantity", 0);
+  return true;
+}
+
+// The catalogue of the table folder in directory order (the order of a table scan), taking the
+// entries of kept (may be null) for the files it read that are unchanged.
+std::shared_ptr<LItemCatalogue> ReadCatalogue(const char* folder, const LItemCatalogue* kept) {
+  auto catalogue = std::make_shared<LItemCatalogue>();
+  std::unordered_map<std::string_view, const LCatalogueItem*> before;
+  if (kept)
+    for (const LCatalogueItem& item : kept->items) before.emplace(item.fileName, &item);
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t scanStartNs = Ns(now);
+  LDirectoryScanner scan;
+  for (bool more = scan.FindFirstIn(folder, "*.dat"); more; more = scan.FindNext()) {
+    const char* name = scan.GetName();
+    LShortString key, path;
+    struct stat st {};
+    if (!LRecordKeyOfFileName(name, key)) continue;
+    LJoinPath(path, folder, name);
+    if (stat(path.c_str(), &st) != 0) continue;
+    auto found = before.find(name);
+    if (found != before.end() && SameFile(*found->second, st, scanStartNs)) {
+      catalogue->items.push_back(*found->second);
+    } else {
+      LCatalogueItem entry;
+      if (!ReadItem(folder, key, entry)) continue;
+      entry.fileName = name;
+      entry.inode = uint64_t(st.st_ino);
+      entry.size = int64_t(st.st_size);
+      entry.mtimeNs = Ns(st.st_mtim);
+      entry.ctimeNs = Ns(st.st_ctim);
+      catalogue->items.push_back(std::move(entry));
+    }
+    catalogue->foldedCodes.push_back(Folded(catalogue->items.back().code.c_str()));
   }
   std::stable_sort(catalogue->foldedCodes.begin(), catalogue->foldedCodes.end());
   return catalogue;
@@ -68,6 +120,8 @@ std::map<std::string, Kept>& KeptCatalogues() {
 uint64_t g_uses = 0;
 
 }  // namespace
+
+void LSetItemCatalogueRecentWindow(int64_t ns) { g_recentNs.store(ns); }
 
 bool LItemCatalogue::HasCode(const char* code) const {
   return std::binary_search(foldedCodes.begin(), foldedCodes.end(), Folded(code));
@@ -108,16 +162,20 @@ std::shared_ptr<const LItemCatalogue> LItemCatalogueOf(LProfile& profile) {
   std::string epoch;
   unsigned long long count = 0;
   // The stamp comes before the reading (see LReadTableChangeStamp).
-  if (!LReadTableChangeStamp(folder.c_str(), epoch, count)) return ReadCatalogue(folder.c_str());
+  if (!LReadTableChangeStamp(folder.c_str(), epoch, count)) return ReadCatalogue(folder.c_str(), nullptr);
+  std::shared_ptr<const LItemCatalogue> previous;
   {
     std::lock_guard<std::mutex> guard(g_keptMutex);
     auto found = KeptCatalogues().find(folder);
-    if (found != KeptCatalogues().end() && found->second.epoch == epoch && found->second.count == count) {
-      found->second.lastUse = ++g_uses;
-      return found->second.catalogue;
+    if (found != KeptCatalogues().end()) {
+      if (found->second.epoch == epoch && found->second.count == count) {
+        found->second.lastUse = ++g_uses;
+        return found->second.catalogue;
+      }
+      previous = found->second.catalogue;
     }
   }
-  std::shared_ptr<const LItemCatalogue> catalogue = ReadCatalogue(folder.c_str());
+  std::shared_ptr<const LItemCatalogue> catalogue = ReadCatalogue(folder.c_str(), previous.get());
   std::lock_guard<std::mutex> guard(g_keptMutex);
   std::map<std::string, Kept>& kept = KeptCatalogues();
   Kept& slot = kept[folder];

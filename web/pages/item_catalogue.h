@@ -5,8 +5,11 @@
 // files for each page would cost most of the page's time. The catalogue keeps, per Items table,
 // what the pages need of every item, together with the table's change stamp (LReadTableChangeStamp):
 // a use whose stamp differs, because a record of the table was saved or deleted by this process,
-// by the desktop application or by any other, reads the table again. The script text of the items
-// is kept per set of money symbols, so a change of the business's settings is seen too.
+// by the desktop application or by any other, brings the catalogue up to date. That lists the
+// table folder and reads again only the record files whose identity (inode, size, times) changed,
+// and every file written in the last seconds, whose times may not yet tell two writes apart (a
+// recorded invoice changes a few items; the other thousands are not read). The script text of the
+// items is kept per set of money symbols, so a change of the business's settings is seen too.
 //
 // Thread safety: any thread may call LItemCatalogueOf; a catalogue handed out is never changed
 // and lives as long as a page holds it.
@@ -29,6 +32,10 @@ struct LCatalogueItem {
   int taxRate = 0;          // index into the tax choices
   double warnQuantity = 0;  // 0 unless the item's stock is managed and a warning level is set
   double quantity = 0;
+  // The record file as it was read: a file whose identity is unchanged is not read again.
+  std::string fileName;
+  uint64_t inode = 0;
+  int64_t size = 0, mtimeNs = 0, ctimeNs = 0;
 };
 
 class LItemCatalogue {
@@ -51,6 +58,11 @@ class LItemCatalogue {
   mutable std::vector<Rendered> m_rendered;
   mutable std::mutex m_mutex;
 };
+
+// Record files written less than ns before a reading are read again by the next one, whatever
+// their identity says (two writes within a file system's time step can look alike). Two seconds
+// unless changed (tests set 0, so that only a changed identity reads a file again).
+void LSetItemCatalogueRecentWindow(int64_t ns);
 
 // The catalogue of the profile's Items table, read again only when the table changed since it was
 // kept. An empty catalogue when the business has no Items table.

@@ -76,9 +76,11 @@ LWebSessionFormPage::LWebSessionFormPage(LWebRequest& request, bool purchase)
   }
   m_itemScript.AppendFormat("var nPrivileges = %d;\nvar aItems = [", m_privilege);
   const int currencyDigits = m_profile.CurrencyDigits();
+  // A submission is answered with a script, never with the page: its catalogue needs no script.
+  const bool submission = *request.Param("submit") || *request.Param("submitdef");
   if (m_businessOpen) {
     m_catalogue = LItemCatalogueOf(m_profile);
-    m_itemScript.Append(m_catalogue->ScriptEntries(m_profile, m_purchase)->c_str());
+    if (!submission) m_itemScript.Append(m_catalogue->ScriptEntries(m_profile, m_purchase)->c_str());
     m_itemCodes.reserve(m_catalogue->items.size());
     for (const LCatalogueItem& item : m_catalogue->items) m_itemCodes.push_back(item.code);
   }

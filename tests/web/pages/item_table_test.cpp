@@ -41,6 +41,8 @@ TEST_F(ItemTableTest, PageCarriesTheCatalogueOnceAndEscapesEveryText) {
 // The catalogue is kept between pages, and a change of the Items table by another process (the
 // desktop application) or by this one is on the very next page.
 TEST_F(ItemTableTest, TheKeptCatalogueShowsEveryChangeOfTheItemsAtOnce) {
+  // Only a changed file is read again, however recent.
+  LSetItemCatalogueRecentWindow(0);
   const char* widget = "[\"WIDGET\",\"Widget\",\"$10.00\",0,3.000000,10.000000]";
   ASSERT_NE(Ask("/testdocument").find(widget), std::string::npos);
   ASSERT_NE(Ask("/testdocument").find(widget), std::string::npos);
@@ -61,6 +63,7 @@ TEST_F(ItemTableTest, TheKeptCatalogueShowsEveryChangeOfTheItemsAtOnce) {
   // A change of the business's money symbols is seen without a change of the items.
   WriteMisc("Options", {{"DecimalSymbol", ","}, {"ThousandsSymbol", "."}});
   EXPECT_NE(Ask("/testdocument").find("[\"NEW\",\"Fresh\",\"$7,00\","), std::string::npos);
+  LSetItemCatalogueRecentWindow(2000000000);
 }
 
 TEST_F(ItemTableTest, AnEmptyTableSpansItsColumns) {
