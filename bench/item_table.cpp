@@ -43,7 +43,7 @@ namespace {
 
 constexpr int kItems = 10000;
 constexpr int kLines = 20;
-constexpr int kRecordings = 100;
+constexpr int kRecordings = 200;
 
 double Median(std::vector<double> values) { return Percentile(std::move(values), 0.5); }
 

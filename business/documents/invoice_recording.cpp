@@ -735,6 +735,12 @@ void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines) {
         (void)SetItemPLAccount(item, profile, "General Sales");
       } else if (!item.Load(folder.c_str(), code.c_str())) {
         continue;
+      } else {
+        // An item already used today is not written again (a write per line is most of the time
+        // of recording a long invoice).
+        LShortString last;
+        item.GetString("LastUsed", "", last);
+        if (last == today) continue;
       }
       item.SetString("LastUsed", today.c_str());
       (void)item.Commit();
