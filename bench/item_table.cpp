@@ -4,9 +4,12 @@
 //   - the invoice edit page of a draft with 20 lines for a logged-on session: time to the last
 //     byte (sequential requests) and Chromium's DOMContentLoaded;
 //   - the totals request over 20 lines (ab, 2 at once): p99;
-//   - reading and checking 200 posted rows into document lines, in the process.
+//   - reading and checking 200 posted rows into document lines, in the process;
+//   - recording an invoice of 20 lines from the web form (the post of "Record" after the page
+//     was opened): median and p99, against RecordInvoice called in the process with the same
+//     values.
 //
-// Figures are medians; ratios are ours over nginx's.
+// Figures are medians unless named; ratios are ours over the peer's (nginx, or the direct call).
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,13 +17,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/bench_web.h"
 #include "business/context/profile.h"
 #include "business/documents/invoice_recording.h"
 #include "foundation/files/data_folders.h"
+#include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -37,6 +43,7 @@ namespace {
 
 constexpr int kItems = 10000;
 constexpr int kLines = 20;
+constexpr int kRecordings = 200;
 
 double Median(std::vector<double> values) { return Percentile(std::move(values), 0.5); }
 
@@ -62,6 +69,11 @@ std::string MakeBusiness() {
     Record("Items", "ITEM" + std::to_string(i),
            {{"Description", "Item number " + std::to_string(i) + " & co"}, {"Value", std::to_string(100 + i)}});
   Record("Customers", "Acme", {{"Balance", "0"}});
+  // The accounts an invoice posts to.
+  for (const auto& [number, description, type] : std::vector<std::tuple<const char*, const char*, const char*>>{
+           {"1110", "Bank", "1"}, {"1210", "Accounts Receivable", "1"}, {"2410", "Sales Tax Collected", "2"},
+           {"4110", "Sales", "4"}, {"4210", "Freight Collected", "4"}})
+    Record("Accounts", number, {{"Description", description}, {"Type", type}, {"Header", "0"}, {"Cash", "0"}});
   LProfile profile;
   LInvoiceValues values;
   values.customer = "Acme";
@@ -81,6 +93,29 @@ std::string MakeBusiness() {
 }
 
 std::string Exchange(uint16_t port, const std::string& request) { return LTestExchange(port, request, 20000); }
+
+std::string Between(const std::string& text, const std::string& before, const char* after) {
+  const size_t at = text.find(before);
+  if (at == std::string::npos) return "";
+  const size_t from = at + before.size();
+  return text.substr(from, text.find(after, from) - from);
+}
+
+// The 20 lines of the recorded invoices, as plain values and as the posted rows of the form.
+std::vector<LInvoiceLine> RecordedLines() {
+  std::vector<LInvoiceLine> lines;
+  for (int i = 0; i < kLines; ++i) {
+    LInvoiceLine line;
+    line.quantity = std::to_string(1 + i % 3).c_str();
+    line.code = ("ITEM" + std::to_string(i * 211)).c_str();
+    line.description.Assign(("Item number " + std::to_string(i * 211) + " & co").c_str());
+    line.unitPrice = "$12.50";
+    line.discount = "0";
+    line.taxName = i % 2 ? "Default" : "Reduced";
+    lines.push_back(line);
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -168,6 +203,39 @@ int main() {
     p50.push_back(NumberAfter(out, "  50%", false));
   }
 
+  // Recording from the web form: each round opens a new invoice (its working draft) and posts the
+  // form with "Record"; the post is timed.
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  std::string rowFields = "&iRowLength=" + std::to_string(kLines) + "&iDiscountFixed=-2";
+  {
+    const std::vector<LInvoiceLine> lines = RecordedLines();
+    for (int i = 0; i < kLines; ++i) {
+      const LInvoiceLine& l = lines[size_t(i)];
+      const std::string fields[] = {l.quantity.c_str(), l.code.c_str(), l.description.c_str(), l.unitPrice.c_str(),
+                                    "0.00%", (i % 2 ? "0$Default" : "3$Reduced")};
+      for (int f = 0; f < 6; ++f) rowFields += "&" + std::to_string(LItemRowId(i, f)) + "=" + LTestUrlEncode(fields[f]);
+    }
+  }
+  std::vector<double> webRecordMs;
+  for (int i = 0; i <= kRecordings; ++i) {
+    const std::string opened =
+        Exchange(port, "GET /invoiceprop HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " + cookie + "\r\n\r\n");
+    const std::string body = "id=" + Between(opened, "name='id' id='id' value='", "'") +
+                             "&109=Acme&213=" + today.c_str() + "&115=1%24Pay+in+Days&117=30&138=0&123=0%24Default" +
+                             rowFields + "&submit=Record&csrftoken=" + Between(opened, "name=csrftoken value='", "'");
+    auto start = std::chrono::steady_clock::now();
+    const std::string reply = Exchange(
+        port, "POST /invoiceprop HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nOrigin: http://127.0.0.1\r\nCookie: " +
+                  cookie + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                  std::to_string(body.size()) + "\r\n\r\n" + body);
+    if (i > 0) webRecordMs.push_back(Ms(start));
+    if (reply.find("invoicelist") == std::string::npos) {
+      fprintf(stderr, "the invoice was not recorded:\n%.2000s\n", reply.c_str());
+      return 1;
+    }
+  }
+
   // Chromium opening the edit page.
   const std::string node = std::string(QM_SOURCE_DIR) + "/tests/browser/itemtable.mjs";
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
@@ -216,6 +284,27 @@ int main() {
     }
   }
 
+  // The peer of the web recording: the same invoice recorded by the call the form ends in.
+  std::vector<double> directRecordMs;
+  {
+    LProfile profile;
+    for (int i = 0; i <= kRecordings; ++i) {
+      LInvoiceValues values;
+      values.customer = "Acme";
+      values.date = today;
+      values.useNextNumber = true;
+      values.lines = RecordedLines();
+      LInvoiceResult result;
+      auto start = std::chrono::steady_clock::now();
+      const LOperationOutcome outcome = RecordInvoice(profile, values, LAnswers(), result);
+      if (i > 0) directRecordMs.push_back(Ms(start));
+      if (!outcome.IsSaved()) {
+        fprintf(stderr, "RecordInvoice refused: %s\n", outcome.message.c_str());
+        return 1;
+      }
+    }
+  }
+
   LTestPeerProcess nginx;
   uint16_t nginxPort = 0;
   if (!StartNginx(&nginx, folder, &nginxPort)) {
@@ -245,6 +334,9 @@ int main() {
   line("totals request p99 ms (ab -c 2)", Median(p99), 0, "ours <= 30 ms");
   line("200 posted rows read and checked, ms", Median(readMs), 0, "ours <= 20 ms");
   line("scan of the 10,000 item records, ms", Median(scanMs), 0, "");
+  printf("\nrecording an invoice of %d lines, %d times%36s %10s\n", kLines, kRecordings, "web form", "direct");
+  line("  median ms", Median(webRecordMs), Median(directRecordMs), "");
+  line("  p99 ms", Percentile(webRecordMs, 0.99), Percentile(directRecordMs, 0.99), "web form p99 <= 50 ms");
   if (dclOurs < 0) fprintf(stderr, "the browser said:\n%s\n", dcl.c_str());
   return 0;
 }

@@ -55,20 +55,6 @@ AbFigures RunAb(const std::string& url, const std::string& cookie, int requests,
   return {NumberAfter(out, "Requests per second", false), NumberAfter(out, "  99%", false), NumberAfter(out, "Failed requests", false)};
 }
 
-std::string Encode(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (isalnum(c) || c == '.' || c == '-') {
-      out += static_cast<char>(c);
-    } else {
-      char hex[4];
-      snprintf(hex, sizeof hex, "%%%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 int main() {
@@ -204,7 +190,7 @@ int main() {
       std::this_thread::sleep_until(next);
       inFlight.emplace_back([&, i] {
         std::string source = "127.0.1." + std::to_string(1 + i % 200);
-        std::string body = "101=" + Encode(keys[static_cast<size_t>(i % kAccounts)]) + "&102=secret1&submit=++Login++";
+        std::string body = "101=" + LTestUrlEncode(keys[static_cast<size_t>(i % kAccounts)]) + "&102=secret1&submit=++Login++";
         std::string reply = LTestExchange(port,
                                           "POST /logon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
                                           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +

@@ -461,6 +461,12 @@ bool CalculateInvoiceValuesTotals(LProfile& profile, const LInvoiceValues& value
   totals = LInvoiceTotals();
   LInvoiceRecord invoice;
   if (!BuildInvoiceRecord(profile, values, invoice, outcome)) return false;
+  ReadInvoiceTotals(profile, invoice, totals);
+  return true;
+}
+
+void ReadInvoiceTotals(LProfile& profile, const LInvoiceRecord& invoice, LInvoiceTotals& totals) {
+  totals = LInvoiceTotals();
   totals.total = invoice.GetInt64("Total", 0);
   totals.shipping = invoice.GetInt64("ShippingCosts", 0);
   int64_t shown = 0;
@@ -481,7 +487,6 @@ bool CalculateInvoiceValuesTotals(LProfile& profile, const LInvoiceValues& value
     totals.taxes.push_back(row);
   }
   totals.subtotal = totals.total - totals.shipping - shown;
-  return true;
 }
 
 bool InvoiceLineAmount(LProfile& profile, const LInvoiceLine& line, int64_t* amount) {
@@ -731,6 +736,12 @@ void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines) {
         (void)SetItemPLAccount(item, profile, "General Sales");
       } else if (!item.Load(folder.c_str(), code.c_str())) {
         continue;
+      } else {
+        // An item already used today is not written again (a write per line is most of the time
+        // of recording a long invoice).
+        LShortString last;
+        item.GetString("LastUsed", "", last);
+        if (last == today) continue;
       }
       item.SetString("LastUsed", today.c_str());
       (void)item.Commit();

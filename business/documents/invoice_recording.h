@@ -195,6 +195,9 @@ struct LInvoiceTotals {
 };
 [[nodiscard]] bool CalculateInvoiceValuesTotals(LProfile& profile, const LInvoiceValues& values, LInvoiceTotals& totals,
                                                 LOperationOutcome& outcome);
+// The same figures as the invoice stores them (its TaxAmount%d, ShippingCosts and Total): a
+// recorded invoice's totals at the rates it was recorded with.
+void ReadInvoiceTotals(LProfile& profile, const LInvoiceRecord& invoice, LInvoiceTotals& totals);
 
 // The amount column of one line: quantity x unit price less the discount, in minor units of the
 // currency, rounded as the totals round it. False when the line's numbers do not read or the

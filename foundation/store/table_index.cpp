@@ -543,6 +543,17 @@ void LRegisterTableIndex(const char* tableName, LTableIndexTerms terms) {
     Registry().erase(tableName);
 }
 
+bool LReadTableChangeStamp(const char* tableFolder, std::string& epoch, unsigned long long& count) {
+  epoch.clear();
+  count = 0;
+  if (!tableFolder || !*tableFolder) return false;
+  CounterLayout* counter = MapCounter(tableFolder, true);
+  if (!counter) return false;
+  epoch = EpochOf(counter);
+  count = LoadCount(counter);
+  return true;
+}
+
 void LNoteTableChange(const char* tableFolder) {
   if (!tableFolder || !*tableFolder) return;
   if (CounterLayout* counter = MapCounter(tableFolder, false))

@@ -55,6 +55,14 @@ void LRegisterTableIndex(const char* tableName, LTableIndexTerms terms);
 // not granted in time); the caller then scans the table.
 [[nodiscard]] bool LFindIndexedKeys(const char* tableFolder, std::string_view term, std::vector<std::string>& keys);
 
+// The table's change stamp: the epoch and count of its change counter, for a reader that keeps
+// what it derived from the records between uses. The table gets a counter file when it has none,
+// so that every later change of its records is counted. Read the stamp before reading the
+// records: a change visible to that reading counted before it, or counts after it and leaves the
+// kept copy behind the next stamp. False when the counter cannot be had (a folder that cannot be
+// written); the caller then reads the records each time.
+[[nodiscard]] bool LReadTableChangeStamp(const char* tableFolder, std::string& epoch, unsigned long long& count);
+
 // Counts one change of the table's records. Called by the record store after every record file it
 // renamed, replaced, created or removed; nothing happens for a table that never had a look-up
 // table (no counter file).

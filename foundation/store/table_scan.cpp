@@ -20,6 +20,19 @@ LDataRecordIterator* LDataRecordIterator::Create(const char* tableFolder, LDataR
   return new LDataRecordIterator(tableFolder, record);
 }
 
+bool LRecordKeyOfFileName(const char* name, LShortString& key) {
+  LShortString title;
+  LGetFileTitle(title, name);
+  uint64_t length = 0;
+  LUrlDecodeToBuffer(key.Buffer(), &length, LShortString::kMaxLength, title.c_str());
+  key.Buffer()[length] = 0;
+  // Only a file named exactly by its key's escaped form is that key's record.
+  LShortString expected;
+  LAppendEscapedKey(expected, key.c_str());
+  expected.Append(".dat");
+  return !key.IsEmpty() && expected == name;
+}
+
 void LDataRecordIterator::Next(LDataRecord* record) {
   for (;;) {
     if (record->IsBound() && record->IsDirty() && !record->Commit()) {
@@ -33,19 +46,10 @@ void LDataRecordIterator::Next(LDataRecord* record) {
     }
     record->FreeFields();
     LShortString name(m_scanner.GetName());
-    LShortString title;
-    LGetFileTitle(title, name.c_str());
     m_scanner.FindNext();  // the scan stays one entry ahead
 
     LShortString key;
-    uint64_t length = 0;
-    LUrlDecodeToBuffer(key.Buffer(), &length, LShortString::kMaxLength, title.c_str());
-    key.Buffer()[length] = 0;
-    // Only a file named exactly by its key's escaped form is that key's record.
-    LShortString expected;
-    LAppendEscapedKey(expected, key.c_str());
-    expected.Append(".dat");
-    if (!key.IsEmpty() && expected == name) {
+    if (LRecordKeyOfFileName(name.c_str(), key)) {
       LShortString path;
       if (LGetRecordFilePath(path, m_tableFolder, key.c_str()) && LReadRecordFileAt(path.c_str(), record)) {
         record->SetKeys(key.c_str(), key.c_str());

@@ -12,6 +12,10 @@
 #include "foundation/files/directory_scanner.h"
 #include "foundation/store/data_record.h"
 
+// The key of the record file called name (a "*.dat" name of a table folder): true only when name
+// is exactly the escaped form of that key with ".dat", as the record store names its files.
+[[nodiscard]] bool LRecordKeyOfFileName(const char* name, LShortString& key);
+
 class LDataRecordIterator {
  public:
   // Starts the scan of tableFolder (the caller's text, which must outlive the iterator) for

@@ -5,9 +5,11 @@
 // order and the order an invoice through the lists' buttons, and two sessions running one due
 // recurring invoice at once make it once. Afterwards the books keep the ledger invariants, the
 // independent journal tool agrees with the accounts and every customer's Balance is what its
-// invoices leave unpaid. Screenshots of each page are kept.
+// invoices leave unpaid. A clerk enters an invoice with item rows for a new customer, records it
+// and pays part of it. Screenshots of each page are kept.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
@@ -209,6 +211,74 @@ TEST_F(SalesBrowserTest, ChromiumConvertsAQuoteToAnOrderAndAnInvoiceAndTwoSessio
   ASSERT_TRUE(record.Load(profile.m_customers->Folder(), "Acme"));
   EXPECT_EQ(record.GetInt64("Balance", 0), 12000 + 2500);
   record.Reset();
+  ExpectBooksAndCustomersAgree(profile);
+}
+
+
+// A clerk enters an invoice on the edit page for a customer the books do not have yet: two item
+// rows typed by code, the totals from the server, "Record and Pay"; part of it is paid on the pay
+// page, and the list shows the invoice with what is still due. The invoice, its new customer and
+// the books afterwards hold the same.
+TEST_F(SalesBrowserTest, ChromiumEntersAnInvoiceForANewCustomerRecordsAndPaysPartOfIt) {
+  ASSERT_NO_FATAL_FAILURE(SetUpBusiness());
+  {
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(""));
+    LShortString items;
+    ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+    for (auto [code, description, value, stock] :
+         {std::tuple{"BOLT", "Steel bolt", "250", "40"}, {"LABOUR", "An hour of fitting", "4500", "0"}}) {
+      LDataRecord item;
+      item.Bind(items.c_str(), code);
+      item.SetString("Description", description);
+      item.SetString("Value", value);
+      item.SetString("TaxRate", "1");  // "None"
+      item.SetString("ManageInventory", strcmp(stock, "0") ? "1" : "0");
+      item.SetString("Quantity", stock);
+      ASSERT_TRUE(item.Commit());
+    }
+  }
+  const std::string base = StartService();
+  ASSERT_FALSE(base.empty());
+  const std::string seen = RunBrowser("invoice_entry.mjs", base, {});
+  for (const std::string& expected : {
+           std::string("\"afterLogon\":\"/main\""),
+           std::string("\"rows\":\"BOLT|Steel bolt|$2.50|$10.00;LABOUR|An hour of fitting|$45.00|$45.00\""),
+           std::string("\"total\":\"Total:$55.00\""),
+           std::string("\"payPage\":\"/invoicepay\""),
+           std::string("\"offered\":\"55.00\""),
+           std::string("\"listRow\":\"") + Today(),
+           std::string("Cedar Lane Cafe $55.00 $35.00 Partially Paid"),
+       })
+    EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
+  StopService();
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(""));
+  LDataRecord customer;
+  ASSERT_TRUE(customer.Load(profile.m_customers->Folder(), "Cedar Lane Cafe"));
+  EXPECT_EQ(customer.GetInt64("Balance", 0), 3500);
+  LInvoiceRecord invoice;
+  {
+    LDataTableScan scan(profile.m_invoices->Folder());
+    ASSERT_TRUE(scan.Record().IsBound());
+    ASSERT_TRUE(invoice.ReadForLookup(profile.m_invoices->Folder(), scan.Record().Key()));
+    EXPECT_FALSE(scan.Next()) << "one invoice";
+  }
+  EXPECT_EQ(invoice.GetInt64("Total", 0), 5500);
+  EXPECT_EQ(invoice.GetAmountPaid(&profile), 2000);
+  LShortString text;
+  invoice.GetString("Item1Code", "", text);
+  EXPECT_STREQ(text.c_str(), "BOLT");
+  invoice.GetString("Item2Code", "", text);
+  EXPECT_STREQ(text.c_str(), "LABOUR");
+  LShortString items;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+  LDataRecord bolt;
+  ASSERT_TRUE(bolt.Load(items.c_str(), "BOLT"));
+  EXPECT_EQ(bolt.GetDoubleOr("Quantity", 0), 36);
+  bolt.Reset();
+  invoice.Reset();
+  customer.Reset();
   ExpectBooksAndCustomersAgree(profile);
 }
 

@@ -1,6 +1,6 @@
 // Drives Debian's Chromium through playwright-core against the test document page of a running
-// web server: typing item codes, the stock-warning colour, discount rows, deleting rows, the totals
-// request, and recording.
+// web server: typing item codes, the stock-warning colour, discount rows, moving and deleting rows,
+// the totals request, and recording.
 //
 //   node itemtable.mjs BASE_URL EMAIL PASSWORD OUT_DIR [MODE] [PATH]
 //
@@ -145,11 +145,37 @@ if (mode === 'comma') {
   await type('434', '10');
   await totalIs('Total:$63.70', 'ten percent off the other lines');
   check(await value('433') === '-$6.50', 'the discount amount from the server', await value('433'));
+  // Rows move by their buttons and take the field names of their new place; the percentage row
+  // stays the percentage row.
+  const rowOf = (id) => page.locator(`[id="${id}"]`).locator('xpath=ancestor::tr[1]').elementHandle();
+  const move = async (row, title) => (await row.$(`button[title="${title}"]`)).click();
+  const percentRow = await rowOf('430');
+  await move(percentRow, 'Move Up');
+  check(await value('421') === 'Discount' && await value('423') === '-$6.50' && await value('433') === '-$5.00',
+    'the percentage row moved up', [await value('423'), await value('433')].join('|'));
+  check(await value('iDiscountFixed') === '3', 'the percentage row keeps its part', await value('iDiscountFixed'));
+  await type('424', '20');
+  try {
+    await page.waitForFunction(() => document.getElementById('423').value == '-$13.00', null, { timeout: 5000 });
+    check(true, 'the server\'s discount reaches the moved row');
+  } catch (e) {
+    check(false, 'the server\'s discount reaches the moved row', await value('423'));
+  }
   await page.screenshot({ path: `${outDir}/rows.png`, fullPage: true });
-  await page.locator('[id="430"]').locator('xpath=ancestor::tr[1]').locator('img').click();
+  await (await percentRow.$('img')).click();
   check(!(await page.locator('[id="236"]').isDisabled()), 'the button is back once the row is deleted');
-  check(await page.locator('[id="430"]').inputValue() === '-1', 'the deleted row is marked');
+  check(await value('420') === '-1', 'the deleted row is marked');
   await totalIs('Total:$70.78', 'the totals without the deleted row');
+  // The flat discount goes to the top, passing over the deleted row.
+  const flatRow = await rowOf('430');
+  await move(flatRow, 'Move Up');
+  await move(flatRow, 'Move Up');
+  await move(flatRow, 'Move Up');  // already first: stays
+  check(await value('401') === 'Discount' && await value('403') === '-$5.00' && await value('411') === 'WIDGET' &&
+    await value('410') === '7' && await value('430') === '-1', 'the flat discount row is first',
+    [await value('401'), await value('411'), await value('421'), await value('430')].join('|'));
+  await totalIs('Total:$70.78', 'moving changes no total');
+  await page.screenshot({ path: `${outDir}/moved.png`, fullPage: true });
 
   console.log(`SHOWN ${await shown('textt')}`);
   await Promise.all([page.waitForURL(/recorded=/), page.click('input[name=submit][value=Record]')]);

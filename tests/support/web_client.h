@@ -9,8 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -91,6 +93,21 @@ inline std::string LTestReadReply(int fd, int timeoutMs) {
 }
 
 // One exchange on a new connection: sends the bytes, reads until close (or timeoutMs of silence).
+// text form-encoded: letters, digits and - . _ kept, every other byte as %XX.
+inline std::string LTestUrlEncode(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (isalnum(c) || c == '-' || c == '.' || c == '_') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[4];
+      snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 inline std::string LTestExchange(uint16_t port, const std::string& bytes, int timeoutMs = 3000,
                                  const char* source = "127.0.0.1", bool* closed = nullptr) {
   int fd = LTestConnect(port, source);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "business/context/operation_outcome.h"
 #include "business/context/settings_records.h"
@@ -40,11 +41,15 @@ void LSetItemRowsFromLines(LWebSessionFormPage& page, const std::vector<LInvoice
 }
 
 void LWriteDocumentTotalLines(LWebSessionFormPage& page, const LInvoiceValues& values, bool withShipping) {
-  LProfile& profile = page.Business();
-  LWebRequest& request = page.Request();
   LInvoiceTotals totals;
   LOperationOutcome outcome;
-  if (!CalculateInvoiceValuesTotals(profile, values, totals, outcome)) totals = LInvoiceTotals();
+  if (!CalculateInvoiceValuesTotals(page.Business(), values, totals, outcome)) totals = LInvoiceTotals();
+  LWriteTotalLineTexts(page, std::move(totals), withShipping);
+}
+
+void LWriteTotalLineTexts(LWebSessionFormPage& page, LInvoiceTotals totals, bool withShipping) {
+  LProfile& profile = page.Business();
+  LWebRequest& request = page.Request();
   std::stable_sort(totals.taxes.begin(), totals.taxes.end(), [](const LInvoiceTaxRow& a, const LInvoiceTaxRow& b) {
     return strcmp(a.name.c_str(), b.name.c_str()) < 0;
   });

@@ -25,6 +25,8 @@ void LSetItemRowsFromLines(LWebSessionFormPage& page, const std::vector<LInvoice
 // of values, computed as recording computes them; with no shipping the shipping line stays hidden,
 // without withShipping (documents that have none) it is not written.
 void LWriteDocumentTotalLines(LWebSessionFormPage& page, const LInvoiceValues& values, bool withShipping = true);
+// The same lines for totals already known (an invoice's recorded figures).
+void LWriteTotalLineTexts(LWebSessionFormPage& page, LInvoiceTotals totals, bool withShipping = true);
 
 // Whether the discount column stays hidden: the business's DontShowDiscountColumn (default set)
 // unless a row of the form has a discount. Adds the script values bDontShowDiscountColumn and

@@ -8,6 +8,7 @@
 
 #include "business/context/settings_records.h"
 #include "business/documents/document_numbers.h"
+#include "business/documents/document_record.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
@@ -15,6 +16,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "contacts/items.h"
 #include "web/pages/item_requests.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/page_questions.h"
@@ -31,6 +33,7 @@ constexpr int kSalesPerson = kLDocSalesPerson, kTax = kLDocTax, kAddress = kLDoc
 constexpr int kShipBy = 137, kShipping = 138, kTracking = 140, kCustomerPO = 150, kNotes = kLDocNotes;
 constexpr int kPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate, kShippingTax = 215, kCreateFrom = 233;
 constexpr int kCreateNumber = 234, kDepositAccount = 1007;
+constexpr int kCustomTopName = 510, kCustomTopValue = 511, kCustomBottomName = 512, kCustomBottomValue = 513;
 
 const char kOutOfDate[] =
     "This invoice form is out of date: another form was opened or its draft was discarded. Please open the invoice "
@@ -73,6 +76,7 @@ InvoicePropPage::InvoicePropPage(LWebRequest& request) : LDocumentFormPage(reque
   if (!viewer)
     AddConfirmSubmitButton("Record and Email", m_listTarget.c_str(),
                            "An invoice in PDF format will be sent to the customer via email.");
+  if (!m_mobile) AddSubmitButton("Save as Recurring", m_listTarget.c_str());
   const char* id = request.Param("id");
   if (!*id || IsDraftNumber(m_profile, id) || strncmp(id, "DFT", 3) == 0)
     AddSubmitButton("Save as Draft", m_listTarget.c_str());
@@ -140,6 +144,7 @@ void InvoicePropPage::BuildForm() {
   } else if (!asked.empty() && LoadInvoiceValues(m_profile, asked.c_str(), values)) {
     oldId = asked;
   }
+  if (oldId.empty() && fromDraft.empty()) AddInvoiceCustomFieldNames(m_profile, values);
   // The previous working draft of an invoice form is replaced.
   if (!asked.empty() || m_conversion) LDeleteDraftOf(m_profile, kLDraftInvoice, LSessionDraftOf(m_request, kLDraftInvoice), false);
   if (m_conversion && !asked.empty()) oldId = asked;
@@ -152,6 +157,8 @@ void InvoicePropPage::BuildForm() {
   LInvoiceValues shown;
   if (!draft.empty() && LoadInvoiceValues(m_profile, draft.c_str(), shown)) values = std::move(shown);
   SetFieldsFromValues(values);
+  m_customTop = values.customTop;
+  m_customBottom = values.customBottom;
   if (m_conversion)
     SetFieldSelectedText(kCreateFrom, !fromQuote.empty() ? "Quote" : !fromOrder.empty() ? "Order" : "Draft Invoice");
 }
@@ -176,6 +183,8 @@ void InvoicePropPage::SetFieldsFromValues(const LInvoiceValues& values) {
   SetFieldSelectedText(kShippingTax, values.shippingTaxName.IsEmpty() ? "None" : values.shippingTaxName.c_str());
   SetFieldSelectedText(kDepositAccount, values.depositAccount.c_str());
   LSetItemRowsFromLines(*this, values.lines, values.fixedPercentageLine);
+  if (!values.customTop.empty()) SetFieldText(kCustomTopValue, values.customTop[0].value.c_str());
+  if (!values.customBottom.empty()) SetFieldText(kCustomBottomValue, values.customBottom[0].value.c_str());
 }
 
 // ---- The form ----
@@ -236,16 +245,69 @@ void InvoicePropPage::WriteBody() {
   m_request.Printf("</select></td></tr>");
   WriteTextArea(kAddress, "Bill To:", 3, 40);
   WriteTextArea(kShipTo, "Ship To:", 3, 40);
+  WriteCustomFields(m_customTop, kCustomTopName, kCustomTopValue, "Top");
   WriteTextArea(kNotes, "Comments:", 2, 40);
   WriteTextArea(kPrivateNotes, "Private Comments:", 2, 40);
+  WriteCustomFields(m_customBottom, kCustomBottomName, kCustomBottomValue, "Bottom");
   m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
   WriteItemTable(rows, hideDiscount, readOnly);
   if (*m_request.Param("id")) {
+    // With its old rates a recorded invoice shows the figures it was recorded with.
+    LInvoiceRecord recorded;
+    const char* oldId = m_request.Session().GetValue("oldid");
     LInvoiceValues draft;
-    if (LoadInvoiceValues(m_profile, m_request.Param("id"), draft)) LWriteDocumentTotalLines(*this, draft);
+    if (m_oldRates && IsRecordedNumber(m_profile, oldId) && recorded.ReadForLookup(m_profile.m_invoices->Folder(), oldId)) {
+      LInvoiceTotals totals;
+      ReadInvoiceTotals(m_profile, recorded, totals);
+      LWriteTotalLineTexts(*this, totals);
+    } else if (LoadInvoiceValues(m_profile, m_request.Param("id"), draft)) {
+      LWriteDocumentTotalLines(*this, draft);
+    }
   }
   if (!readOnly) LWriteItemButtons(m_request);
   WriteHiddenField("iDiscountFixed", m_request.Param("iDiscountFixed", "-2"));
+  // The values of every custom field, named by side, name and place; the inputs above show one.
+  for (const auto* list : {&m_customTop, &m_customBottom})
+    for (size_t i = 0; i < list->size(); ++i) {
+      const std::string name = CustomFieldParameter(list == &m_customTop, (*list)[i].name.c_str(), i);
+      m_request.Printf("<tr><td style='padding:0px'><input name='%H' id='%H' type=hidden value='%H'></td></tr>", name.c_str(),
+                       name.c_str(), (*list)[i].value.c_str());
+    }
+}
+
+void InvoicePropPage::WriteCustomFields(const std::vector<LInvoiceCustomField>& fields, int nameId, int valueId,
+                                        const char* side) {
+  if (fields.empty()) return;
+  if (fields.size() == 1) {
+    m_request.Printf("<tr><td>%H</td><td><input name=%d id=%d size=24 value=\"%H\" data-field=\"%H\" "
+                     "onblur=\"doOnChangeCustomFieldsEdit%s();\"></td></tr>",
+                     fields[0].name.c_str(), valueId, valueId, GetFieldText(valueId), fields[0].name.c_str(), side);
+    return;
+  }
+  m_request.Printf("<tr><td><select name=%d id=%d onchange=\"doOnChangeCustomFieldsPullDown%s();\" "
+                   "onblur=\"doOnChangeCustomFieldsPullDown%s();\">",
+                   nameId, nameId, side, side);
+  for (size_t i = 0; i < fields.size(); ++i)
+    m_request.Printf("<option value=\"%d\"%s>%H</option>", int(i), i == 0 ? " selected" : "", fields[i].name.c_str());
+  m_request.Printf("</select></td><td><input name=%d id=%d size=24 value=\"%H\" onblur=\"doOnChangeCustomFieldsEdit%s();\"></td></tr>",
+                   valueId, valueId, GetFieldText(valueId), side);
+}
+
+std::string InvoicePropPage::CustomFieldParameter(bool top, const char* name, size_t position) {
+  return std::string(top ? "T" : "B") + name + std::to_string(position);
+}
+
+void InvoicePropPage::ReadCustomFields(LInvoiceValues& values) {
+  // The names and places are the working draft's, as the page wrote them.
+  LInvoiceValues stored;
+  if (!LoadInvoiceValues(m_profile, m_request.Param("id"), stored)) return;
+  values.customTop = stored.customTop;
+  values.customBottom = stored.customBottom;
+  for (auto* list : {&values.customTop, &values.customBottom})
+    for (size_t i = 0; i < list->size(); ++i) {
+      const std::string name = CustomFieldParameter(list == &values.customTop, (*list)[i].name.c_str(), i);
+      (*list)[i].value = m_request.Param(name.c_str());
+    }
 }
 
 // ---- Submit ----
@@ -273,6 +335,7 @@ void InvoicePropPage::ReadFormValues(const LPostedItemRows& rows, LInvoiceValues
   values.sourceQuote = m_request.Session().GetValue("fromquote");
   values.lines = rows.lines;
   values.fixedPercentageLine = rows.fixedPercentageLine;
+  ReadCustomFields(values);
 }
 
 bool InvoicePropPage::ValidateForm() {
@@ -296,11 +359,25 @@ bool InvoicePropPage::ValidateForm() {
   return true;
 }
 
+void InvoicePropPage::ShowOutcome(const LOperationOutcome& outcome) {
+  ShowOutcomeAt(outcome, kInvoiceControlDate, kInvoiceControlCustomer, kInvoiceControlShipping, kShipping,
+                "The invoice could not be saved.");
+}
+
+bool InvoicePropPage::Saved(const LOperationOutcome& outcome) {
+  if (outcome.kind == LOutcomeKind::kQuestion)
+    LAskPageQuestion(m_request, outcome);
+  else if (outcome.kind != LOutcomeKind::kCancelled && !outcome.IsSaved())
+    ShowOutcome(outcome);
+  return outcome.IsSaved();
+}
+
 bool InvoicePropPage::OnSubmit() {
   if (!IsCurrentForm(kOutOfDate)) return false;
   const std::string working = LSessionDraftOf(m_request, kLDraftInvoice);
   const std::string pressed = m_request.Param("submit");
   const bool draft = pressed == "Save as Draft";
+  const bool recurring = pressed == "Save as Recurring";
   if (!draft && m_oldRates) {
     ShowFormError("An invoice opened with its old tax rates cannot be recorded.");
     return false;
@@ -314,16 +391,32 @@ bool InvoicePropPage::OnSubmit() {
   ReadFormValues(rows, values);
   const std::string oldId = m_request.Session().GetValue("oldid");
   LInvoiceResult result;
+  const char* type = m_request.Param("type", "recorded");
+  if (!*type) type = "recorded";
   if (draft) {
     values.number = IsDraftNumber(m_profile, oldId.c_str()) ? oldId.c_str() : working.c_str();
     const LOperationOutcome outcome = SaveInvoiceAsDraft(m_profile, values, result);
     if (!outcome.IsSaved()) {
-      ShowOutcomeAt(outcome, kInvoiceControlDate, kInvoiceControlCustomer, kInvoiceControlShipping, kShipping,
-                    "The invoice could not be saved.");
+      ShowOutcome(outcome);
       return false;
     }
     if (working != result.number.c_str()) LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), false);
     LClearSessionDraft(m_request);
+    AskToCreateItems(values, type, "invoicelist", result.number.c_str());
+    return true;
+  }
+  if (recurring) {
+    // The template is made from the document the form edits (a recorded invoice keeps its date as
+    // the last run, a draft goes), or from the working draft of a new invoice.
+    const bool stored = IsRecordedNumber(m_profile, oldId.c_str()) || IsDraftNumber(m_profile, oldId.c_str());
+    values.number = stored ? oldId.c_str() : working.c_str();
+    values.newDocument = !IsRecordedNumber(m_profile, oldId.c_str());
+    values.useNextNumber = values.newDocument;
+    if (!Saved(SaveInvoiceAsRecurring(m_profile, values, LReadPageAnswers(m_request.Param("answers")), result))) return false;
+    LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), false);
+    LClearSessionDraft(m_request);
+    Redirect("invoicelist?type=recurring");
+    AskToCreateItems(values, "recurring", "invoicelist?type=recurring", result.number.c_str());
     return true;
   }
   const bool reRecord = IsRecordedNumber(m_profile, oldId.c_str());
@@ -332,27 +425,39 @@ bool InvoicePropPage::OnSubmit() {
   values.useNextNumber = !reRecord;
   if (pressed == "Record and Pay") values.method = LInvoiceRecordMethod::kWithPayment;
   if (pressed == "Record and Email") values.method = LInvoiceRecordMethod::kEmail;
-  const LOperationOutcome outcome = RecordInvoice(m_profile, values, LReadPageAnswers(m_request.Param("answers")), result);
-  if (outcome.kind == LOutcomeKind::kQuestion) {
-    LAskPageQuestion(m_request, outcome);
-    return false;
-  }
-  if (outcome.kind == LOutcomeKind::kCancelled) return false;
-  if (!outcome.IsSaved()) {
-    ShowOutcomeAt(outcome, kInvoiceControlDate, kInvoiceControlCustomer, kInvoiceControlShipping, kShipping,
-                  "The invoice could not be saved.");
-    return false;
-  }
+  if (!Saved(RecordInvoice(m_profile, values, LReadPageAnswers(m_request.Param("answers")), result))) return false;
   // The working draft of a recorded invoice edited, and the draft this one was made from, go.
   LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), false);
   if (IsDraftNumber(m_profile, oldId.c_str())) LDeleteDraftOf(m_profile, kLDraftInvoice, oldId.c_str(), false);
   LClearSessionDraft(m_request);
+  LLongString next;
   if (pressed == "Record and Pay") {
-    LLongString target;
-    target.AppendFormat("invoicepay?id=%U", result.number.c_str());
-    Redirect(target.c_str());
+    next.AppendFormat("invoicepay?id=%U", result.number.c_str());
+    Redirect(next.c_str());
+  } else {
+    next.Assign(m_request.Param("onok", m_listTarget.c_str()));
   }
+  AskToCreateItems(values, type, next.c_str(), result.number.c_str());
   return true;
+}
+
+void InvoicePropPage::AskToCreateItems(const LInvoiceValues& values, const char* type, const char* next,
+                                       const char* number) {
+  // Lines with a description and a code the Items list lacks: the ones "invoiceitemssave" offers to
+  // add (recording adds them itself).
+  LShortString items;
+  if (!m_profile.m_dataStore || !m_profile.m_dataStore->OpenTable(items, "Items")) return;
+  bool missing = false;
+  for (const LInvoiceLine& line : values.lines) {
+    if (missing || line.code.IsEmpty() || line.code == kLDiscountCode || line.description.IsEmpty()) continue;
+    // The page's catalogue, then the record of exactly that code (made by the save just now).
+    if (m_catalogue && m_catalogue->HasCode(line.code.c_str())) continue;
+    missing = !LRecordExists(items.c_str(), line.code.c_str()) && !ItemCodeExists(m_profile, line.code.c_str());
+  }
+  if (!missing) return;
+  LLongString target;
+  target.AppendFormat("invoiceitemssave?type=%U&onok=%U&oncancel=%U&id=%U", type, next, next, number);
+  Redirect(target.c_str());
 }
 
 void InvoicePropPage::OnCancel() {
@@ -388,4 +493,5 @@ void LRegisterInvoiceEditPages(LWebPageRegistry& registry) {
   registry.Register("invoiceprop", LServeWebPage<InvoicePropPage>, kLPageNeedsSession);
   registry.Register("ratechanged", HandleRateChanged, kLPageNeedsSession);
   LRegisterItemTableRequests(registry);
+  LInstallSessionDraftExpiry();
 }

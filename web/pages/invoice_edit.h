@@ -39,15 +39,31 @@ class InvoicePropPage : public LDocumentFormPage {
  private:
   // A new working draft holding values; its number, empty when it could not be saved.
   std::string MakeWorkingDraft(LInvoiceValues values);
+  // The refusal of outcome shown at its field.
+  void ShowOutcome(const LOperationOutcome& outcome);
+  // True when outcome saved; otherwise its question is asked or its refusal shown on the page.
+  bool Saved(const LOperationOutcome& outcome);
+  // The custom fields of one side: a labelled input for one field, a drop-down of the names and
+  // one input for several.
+  void WriteCustomFields(const std::vector<LInvoiceCustomField>& fields, int nameId, int valueId, const char* side);
+  // The hidden input that carries a custom field's value: "T" (top) or "B", the name, the place.
+  static std::string CustomFieldParameter(bool top, const char* name, size_t position);
+  // The custom fields of the working draft with the values posted for them.
+  void ReadCustomFields(LInvoiceValues& values);
+  // When lines name items the Items list lacks, the next page is "invoiceitemssave", which asks
+  // whether to add them and then goes to next.
+  void AskToCreateItems(const LInvoiceValues& values, const char* type, const char* next, const char* number);
 
   bool m_oldRates = false;
   bool m_conversion = false;
   bool m_fromOrder = false;
   std::string m_listTarget;
+  std::vector<LInvoiceCustomField> m_customTop, m_customBottom;
 };
 
 // The registry handler of "ratechanged".
 void HandleRateChanged(LWebRequest& request);
 
-// Registers "invoiceprop", "ratechanged" and the item table's requests.
+// Registers "invoiceprop", "ratechanged" and the item table's requests, and has expired sessions
+// drop their working drafts (LInstallSessionDraftExpiry).
 void LRegisterInvoiceEditPages(LWebPageRegistry& registry);

@@ -3,7 +3,6 @@
 // fields, then the posted rows read into lines, their checks and the filling of one row.
 #include "web/pages/item_table.h"
 
-#include <strings.h>
 
 #include <cmath>
 #include <cstring>
@@ -13,19 +12,9 @@
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
-#include "foundation/store/table_scan.h"
 #include "web/users/web_accounts.h"
 
 namespace {
-
-// The item script data of one catalogue entry goes out as one array literal; the code and
-// description URL-encoded (so that no byte of them can end the script string), the price as a
-// script string.
-void AppendUrlEncoded(LLongString& out, const char* text, size_t limit) {
-  size_t n = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && n < limit; ++p, ++n)
-    LAppendUrlEncodedChar(out, *p);
-}
 
 bool ReadMisc(LProfile& profile, const char* name, LDataRecord& record) {
   record.Reset();
@@ -87,29 +76,13 @@ LWebSessionFormPage::LWebSessionFormPage(LWebRequest& request, bool purchase)
   }
   m_itemScript.AppendFormat("var nPrivileges = %d;\nvar aItems = [", m_privilege);
   const int currencyDigits = m_profile.CurrencyDigits();
-  LShortString items;
-  if (m_businessOpen && m_profile.m_dataStore && m_profile.m_dataStore->OpenTable(items, "Items")) {
-    LDataRecord item;
-    LDataRecordIterator scan(items.c_str(), &item);
-    LShortString price, text;
-    LLongString description;
-    for (bool first = true; item.IsBound(); scan.Next(&item), first = false) {
-      const char* valueField = m_purchase ? "Cost" : "Value";
-      int digits = item.GetInt(m_purchase ? "CostDigits" : "ValueDigits", -1);
-      if (digits < 0) digits = currencyDigits;
-      FormatMoneyText(m_profile, item.GetInt64(valueField, 0), price, "", digits, false, true, true);
-      item.GetLongString("Description", "", description);
-      const double warn = item.GetInt("ManageInventory", 0) != 0 && item.GetDoubleOr("WarnQuantity", 0) > 0
-                              ? item.GetDoubleOr("WarnQuantity", 0)
-                              : 0.0;
-      m_itemScript.Append(first ? "\n[\"" : ",\n[\"");
-      AppendUrlEncoded(m_itemScript, item.Key(), 259);
-      m_itemScript.Append("\",\"");
-      AppendUrlEncoded(m_itemScript, description.c_str(), SIZE_MAX);
-      m_itemScript.AppendFormat("\",\"%J\",%d,%f,%f]", price.c_str(), item.GetInt("TaxRate", 0), warn,
-                                item.GetDoubleOr("Quantity", 0));
-      m_itemCodes.emplace_back(item.Key());
-    }
+  // A submission is answered with a script, never with the page: its catalogue needs no script.
+  const bool submission = *request.Param("submit") || *request.Param("submitdef");
+  if (m_businessOpen) {
+    m_catalogue = LItemCatalogueOf(m_profile);
+    if (!submission) m_itemScript.Append(m_catalogue->ScriptEntries(m_profile, m_purchase)->c_str());
+    m_itemCodes.reserve(m_catalogue->items.size());
+    for (const LCatalogueItem& item : m_catalogue->items) m_itemCodes.push_back(item.code);
   }
   m_itemScript.Append("];\nvar aItemTax = [");
   LItemTaxChoices(m_profile, m_taxChoices);
@@ -219,8 +192,11 @@ void LWebSessionFormPage::WriteItemRow(int base, bool hideDiscount, bool readOnl
   WriteItemCell("center", base + 5, m_taxChoices, "onchange=\"generateRequestTax();\" onblur=\"generateRequestTax();\"",
                 7, false, m_mobile);
   input(base + 6, "right", "", m_mobile ? 8 : 10, "readonly");
+  // The row's buttons: up, down (itemtable.js moves the row) and delete.
   m_request.Printf(
-      "<td align=center valign=middle class=hltd><img height=16 width=16 src='trash.gif' alt='Delete Item' "
+      "<td align=center valign=middle class=hltd><button type=button class=rowmove title='Move Up' "
+      "onclick='doMoveRow(this, -1);'>&#9650;</button><button type=button class=rowmove title='Move Down' "
+      "onclick='doMoveRow(this, 1);'>&#9660;</button><img height=16 width=16 src='trash.gif' alt='Delete Item' "
       "title='Delete Item' border=0 onclick='doDeleteRow(this);'></td>");
 }
 
@@ -408,13 +384,7 @@ bool LWebSessionFormPage::HasUnknownItemCodes() const {
   for (int i = 0; i < length; ++i) {
     std::string code = GetFieldTextTrimmed(LItemRowId(i, 1));
     if (strcmp(GetFieldText(LItemRowId(i, 0)), "-1") == 0 || code.empty() || code == kLDiscountCode) continue;
-    bool known = false;
-    for (const std::string& item : m_itemCodes)
-      if (strcasecmp(item.c_str(), code.c_str()) == 0) {
-        known = true;
-        break;
-      }
-    if (!known) return true;
+    if (!m_catalogue || !m_catalogue->HasCode(code.c_str())) return true;
   }
   return false;
 }

@@ -12,8 +12,9 @@
 // marks a row deleted in the browser; "iRowLength" carries the row count and "iDiscountFixed" the
 // 1-based number of the fixed percentage discount row (-2 for none).
 //
-// The catalogue is read once, by the constructor: the script arrays and the item code and
-// description choices all come from that one reading. The choices are not repeated in every row;
+// The catalogue comes once per page, from the kept catalogue of the business (item_catalogue.h),
+// which reads the Items table again only after a change of it: the script arrays and the item
+// code and description choices all come from that one catalogue. The choices are not repeated in every row;
 // the row script builds one choice list from the arrays and filters it as the user types.
 //
 // Posted rows become LInvoiceLine values, the lines of the business layer, so that a document
@@ -24,12 +25,14 @@
 //
 // Thread safety: a page belongs to the connection thread of its request.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "business/context/profile.h"
 #include "business/documents/invoice_recording.h"
 #include "web/pages/form_page.h"
+#include "web/pages/item_catalogue.h"
 
 inline constexpr int kLItemRowBase = 400;
 inline constexpr int kLItemRowStride = 10;
@@ -124,8 +127,10 @@ class LWebSessionFormPage : public LWebFormPage {
   bool m_purchase = false;
   bool m_mobile = false;
   int m_privilege = 0;
-  // Item codes (record keys) of the catalogue, in table order: for the unknown-code check.
+  // Item codes (record keys) of the catalogue, in table order.
   std::vector<std::string> m_itemCodes;
+  // The catalogue the page was built from; null when the business could not be opened.
+  std::shared_ptr<const LItemCatalogue> m_catalogue;
   std::vector<std::string> m_taxChoices;
   // The item script text the constructor builds; added to the page's script text.
   LLongString m_itemScript;

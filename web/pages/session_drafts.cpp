@@ -7,6 +7,7 @@
 #include "business/documents/document_numbers.h"
 #include "foundation/store/record_file.h"
 #include "web/server/web_request.h"
+#include "web/server/web_session.h"
 
 namespace {
 
@@ -44,15 +45,31 @@ void LClearSessionDraft(LWebRequest& request) {
   for (const char* name : kDraftValues) request.Session().RemoveValue(name);
 }
 
-void LDiscardSessionDraft(LWebRequest& request, int kind) {
-  const char* folder = request.Session().GetValue("profile");
-  if (!*folder || !IsOfKind(request, kind)) return;
+namespace {
+
+// Deletes the working draft that values name when it is of kind and its table holds it.
+void DeleteDraftOf(const LStringMap& values, int kind) {
+  const char* folder = LGetMapValue(values, "profile", "");
+  const char* stored = LGetMapValue(values, "draftkind", "");
+  const std::string draft = LGetMapValue(values, "draftid", "");
+  if (!*folder || !*stored || std::to_string(kind) != stored || draft.empty()) return;
   LProfile profile;
-  const std::string draft = request.Session().GetValue("draftid");
-  if (profile.Open(folder) && !draft.empty()) {
-    const char* table = DraftsTable(profile, kind);
-    if (table && LRecordExists(table, draft.c_str())) (void)LDeleteRecord(table, draft.c_str());
-  }
+  if (!profile.Open(folder)) return;
+  const char* table = DraftsTable(profile, kind);
+  if (table && LRecordExists(table, draft.c_str())) (void)LDeleteRecord(table, draft.c_str());
+}
+
+constexpr int kDraftKinds[] = {kLDraftInvoice, kLDraftOrder, kLDraftQuote, kLDraftCreditNote};
+
+void DiscardExpiredSessionDraft(const LStringMap& values) {
+  for (int kind : kDraftKinds) DeleteDraftOf(values, kind);
+}
+
+}  // namespace
+
+void LDiscardSessionDraft(LWebRequest& request, int kind) {
+  if (!*request.Session().GetValue("profile") || !IsOfKind(request, kind)) return;
+  DeleteDraftOf(request.Session().Values(), kind);
   LClearSessionDraft(request);
 }
 
@@ -62,6 +79,8 @@ void LDeleteDraftOf(LProfile& profile, int kind, const char* number, bool releas
   if (LDeleteRecord(table, number) && release) ReleaseDraftNumber(&profile, kind);
 }
 
+void LInstallSessionDraftExpiry() { LSetWebSessionExpiryHandler(DiscardExpiredSessionDraft); }
+
 void LDiscardSessionDrafts(LWebRequest& request) {
-  for (int kind : {kLDraftInvoice, kLDraftOrder, kLDraftQuote, kLDraftCreditNote}) LDiscardSessionDraft(request, kind);
+  for (int kind : kDraftKinds) LDiscardSessionDraft(request, kind);
 }

@@ -29,3 +29,6 @@ void LDeleteDraftOf(LProfile& profile, int kind, const char* number, bool releas
 
 // LDiscardSessionDraft for invoices, orders, quotes and credit notes, in that order (at log-off).
 void LDiscardSessionDrafts(LWebRequest& request);
+// Makes the session store's clean-up delete the working draft of every session that expires, as
+// log-off does (the draft counter is not stepped back). For the life of the process.
+void LInstallSessionDraftExpiry();

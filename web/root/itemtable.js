@@ -8,7 +8,7 @@
 //
 // Item rows: row i (from 0) owns the fields 400 + 10 i (quantity) to 400 + 10 i + 6 (line total);
 // cells by position: 0 quantity, 1 code, 2 description, 3 unit price, 4 discount, 5 tax, 6 total,
-// 7 delete icon. Texts from the catalogue and the server reach the page as text, never as markup.
+// 7 the buttons that move the row up and down and the delete icon. Texts from the catalogue and the server reach the page as text, never as markup.
 
 // ---- Asynchronous requests ----
 
@@ -616,7 +616,10 @@ function doAddRow(rowtype) {
   trash.src = 'trash.gif';
   trash.alt = trash.title = 'Delete Item';
   trash.setAttribute('onclick', 'doDeleteRow(this);');
-  LCell(row, trash, 'center');
+  var actions = LCell(row, null, 'center');
+  actions.appendChild(LMoveButton(-1));
+  actions.appendChild(LMoveButton(1));
+  actions.appendChild(trash);
   if (rowtype == 2) lelementDisabledSetById(szDiscountPercentageButton, true);
   testInput();
   return row;
@@ -634,6 +637,56 @@ function doDeleteRow(obj) {
     var fixedField = document.getElementById('iDiscountFixed');
     if (fixedField) fixedField.value = iNoDiscountFixedItem;
     lelementDisabledSetById(szDiscountPercentageButton, false);
+  }
+  generateRequestTax();
+}
+
+// ---- Moving rows ----
+// Rows are form fields named by their place (row i owns 400 + 10 i ... + 6), so a row that moves
+// takes the names of its new place: the rows trade places in the table and every row after the
+// header is named again by where it stands. The fixed percentage discount row stays the one it
+// was, wherever it goes. Rows deleted in the browser (hidden, quantity '-1') are passed over.
+
+function LMoveButton(direction) {
+  var b = document.createElement('button');
+  b.type = 'button';
+  b.className = 'rowmove';
+  b.title = direction < 0 ? 'Move Up' : 'Move Down';
+  b.textContent = direction < 0 ? '\u25B2' : '\u25BC';
+  b.setAttribute('onclick', 'doMoveRow(this, ' + direction + ');');
+  return b;
+}
+
+function LNameRowFields(row, index) {
+  var base = 400 + 10 * (index - 1);
+  for (var c = 0; c <= 6; c++) {
+    var f = LCellField(row, c);
+    if (f) f.id = f.name = String(base + c);
+  }
+}
+
+function doMoveRow(obj, direction) {
+  var table = findTable();
+  var row = LRowOf(obj);
+  if (!table || !row) return;
+  var fixedRow = null;
+  if (iDiscountFixed != iNoDiscountFixedItem) fixedRow = LRowOf(document.getElementById(String(400 + 10 * (iDiscountFixed - 1))));
+  var other = row;
+  do {
+    other = direction < 0 ? other.previousElementSibling : other.nextElementSibling;
+  } while (other && other.style.display == 'none');
+  if (!other || other.rowIndex < 1 || LIsEmptyListRow(other)) return;
+  CloseCombobox();
+  if (direction < 0) other.parentNode.insertBefore(row, other); else other.parentNode.insertBefore(other, row);
+  for (var i = 1; i < table.rows.length; i++) {
+    if (LIsEmptyListRow(table.rows[i])) continue;
+    LNameRowFields(table.rows[i], i);
+    table.rows[i].className = i % 2 ? 'tr1' : 'tr0';
+  }
+  if (fixedRow) {
+    iDiscountFixed = fixedRow.rowIndex;
+    var fixedField = document.getElementById('iDiscountFixed');
+    if (fixedField) fixedField.value = iDiscountFixed;
   }
   generateRequestTax();
 }
@@ -711,6 +764,29 @@ function doChangeShippingCost() {
   generateRequestTax();
   testInput();
 }
+
+// Custom fields: each side shows one value input (511 top, 513 bottom); the values of all its
+// fields travel in hidden inputs named by side ("T" or "B"), field name and place. With several
+// fields a drop-down (510, 512) chooses the one the input shows.
+function LCustomFieldHidden(side, selectId, inputId) {
+  var select = document.getElementById(selectId), input = document.getElementById(inputId);
+  if (!input) return null;
+  if (select && select.selectedIndex >= 0)
+    return document.getElementById(side + select.options[select.selectedIndex].text + select.selectedIndex);
+  return document.getElementById(side + input.getAttribute('data-field') + '0');
+}
+function LCustomFieldEdited(side, selectId, inputId) {
+  var hidden = LCustomFieldHidden(side, selectId, inputId);
+  if (hidden) hidden.value = document.getElementById(inputId).value;
+}
+function LCustomFieldChosen(side, selectId, inputId) {
+  var hidden = LCustomFieldHidden(side, selectId, inputId);
+  if (hidden) document.getElementById(inputId).value = hidden.value;
+}
+function doOnChangeCustomFieldsEditTop() { LCustomFieldEdited('T', '510', '511'); }
+function doOnChangeCustomFieldsPullDownTop() { LCustomFieldChosen('T', '510', '511'); }
+function doOnChangeCustomFieldsEditBottom() { LCustomFieldEdited('B', '512', '513'); }
+function doOnChangeCustomFieldsPullDownBottom() { LCustomFieldChosen('B', '512', '513'); }
 
 function getPartUrl(name) {
   var query = window.location.search.substring(1).split('&');

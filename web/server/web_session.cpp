@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 
@@ -23,7 +24,49 @@ namespace {
 
 constexpr size_t kIdLetters = 32;
 
+std::atomic<LWebSessionExpiryHandler> g_expiryHandler{nullptr};
+
+// The values of the session file open at fd; false when it cannot be read.
+bool ReadSessionValues(int fd, LStringMap& values) {
+  values.RemoveAll();
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  if (st.st_size <= 0) return true;
+  // A session holds a few short values; a file far beyond that was not written by us.
+  if (st.st_size > (1 << 20)) return false;
+  LLongString text(static_cast<size_t>(st.st_size) + 1);
+  size_t have = 0;
+  while (have < static_cast<size_t>(st.st_size)) {
+    ssize_t n = pread(fd, text.Data() + have, static_cast<size_t>(st.st_size) - have, static_cast<off_t>(have));
+    if (n <= 0) break;
+    have += static_cast<size_t>(n);
+  }
+  text.Data()[have] = 0;
+  text.SetLength(have);
+  values.ParseUrlEncoded(text.c_str());
+  return true;
+}
+
+// Hands the values of an expired session to the expiry handler before its file goes. A file that a
+// request holds locked is in use and is left for a later clean-up.
+bool ExpireSessionFile(const char* path) {
+  const LWebSessionExpiryHandler handler = g_expiryHandler.load();
+  if (!handler) return unlink(path) == 0;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool gone = false;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    LStringMap values;
+    if (ReadSessionValues(fd, values)) handler(values);
+    gone = unlink(path) == 0;
+  }
+  close(fd);
+  return gone;
+}
+
 }  // namespace
+
+void LSetWebSessionExpiryHandler(LWebSessionExpiryHandler handler) { g_expiryHandler.store(handler); }
 
 bool LMakeSessionId(bool rememberMe, LShortString* out) {
   char letters[kIdLetters + 1];
@@ -91,7 +134,7 @@ void LWebSessionStore::CleanUp() {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     int64_t lifetime = name[0] == 'l' ? kLongLifetimeSeconds : kShortLifetimeSeconds;
-    if (static_cast<int64_t>(now) - static_cast<int64_t>(st.st_mtime) > lifetime) unlink(path.c_str());
+    if (static_cast<int64_t>(now) - static_cast<int64_t>(st.st_mtime) > lifetime) (void)ExpireSessionFile(path.c_str());
   } while (scan.FindNext());
 }
 
@@ -107,25 +150,7 @@ void LWebSession::CloseFile() {
   m_fd = -1;
 }
 
-bool LWebSession::ReadValues(int fd) {
-  m_values.RemoveAll();
-  struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  if (st.st_size <= 0) return true;
-  // A session holds a few short values; a file far beyond that was not written by us.
-  if (st.st_size > (1 << 20)) return false;
-  LLongString text(static_cast<size_t>(st.st_size) + 1);
-  size_t have = 0;
-  while (have < static_cast<size_t>(st.st_size)) {
-    ssize_t n = pread(fd, text.Data() + have, static_cast<size_t>(st.st_size) - have, static_cast<off_t>(have));
-    if (n <= 0) break;
-    have += static_cast<size_t>(n);
-  }
-  text.Data()[have] = 0;
-  text.SetLength(have);
-  m_values.ParseUrlEncoded(text.c_str());
-  return true;
-}
+bool LWebSession::ReadValues(int fd) { return ReadSessionValues(fd, m_values); }
 
 bool LWebSession::Load(const char* id) {
   if (m_store) m_store->MaybeCleanUp();

@@ -14,8 +14,9 @@
 // the request, when the values are written to a temporary file that is synced and renamed over
 // the session file. A reader therefore sees either the old values or the new ones, never half.
 //
-// Clean-up: files not written for 7 days ('s') or 182.5 days ('l') are deleted; the store runs the
-// scan at most once per interval (a minute), not on every look-up.
+// Clean-up: files not written for 7 days ('s') or 182.5 days ('l') are deleted, after their values
+// went to the expiry handler (LSetWebSessionExpiryHandler); the store runs the scan at most once
+// per interval (a minute), not on every look-up.
 //
 // Thread safety: an LWebSessionStore is shared by all connection threads (its clean-up is guarded);
 // an LWebSession belongs to one request on one thread.
@@ -121,6 +122,13 @@ class LWebSession {
   int m_fd = -1;
   bool m_writeFailed = false;
 };
+
+// Called by the clean-up with the values of each expired session, just before its file is
+// deleted, so that what the session kept open elsewhere (the working draft of a document form)
+// goes with it. One handler for the process; null for none. It runs on the thread that ran the
+// clean-up (a request's), while that session's file is locked, and must not touch sessions.
+using LWebSessionExpiryHandler = void (*)(const LStringMap& values);
+void LSetWebSessionExpiryHandler(LWebSessionExpiryHandler handler);
 
 // "s" or "l" and 32 random letters; false when the random source fails.
 bool LMakeSessionId(bool rememberMe, LShortString* out);

@@ -247,4 +247,22 @@ TEST_F(TableIndexTest, TablesWithoutTermsAreNotLookedUp) {
   EXPECT_EQ(Entries(), std::vector<std::string>{});  // nothing was made in the folder
 }
 
+// The change stamp that readers keep derived copies by: every change of another process counts,
+// once, and a table gets its counter at the first reading of the stamp.
+TEST_F(TableIndexTest, TheChangeStampCountsEveryChangeOfAnotherProcess) {
+  std::string epoch, later;
+  unsigned long long before = 0, after = 0;
+  ASSERT_TRUE(LReadTableChangeStamp(Table(), epoch, before));
+  EXPECT_EQ(epoch.size(), 16u);
+  LTestWriteFile(Folder() + "/go", "");
+  std::string out;
+  ASSERT_EQ(LTestRun({LRecordPeerPath(), "set", Table(), "Acme", "Balance", "3"}, &out), 0) << out;
+  ASSERT_TRUE(LReadTableChangeStamp(Table(), later, after));
+  EXPECT_EQ(later, epoch);
+  EXPECT_EQ(after, before + 3);
+  ASSERT_TRUE(LDeleteRecord(Table(), "Acme"));
+  ASSERT_TRUE(LReadTableChangeStamp(Table(), later, after));
+  EXPECT_EQ(after, before + 4);
+}
+
 }  // namespace

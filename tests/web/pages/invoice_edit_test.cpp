@@ -1,10 +1,13 @@
 // The invoice edit page on the real server: the working draft of each opening, recording through
 // the business layer exactly once, out-of-date forms refused, questions answered on the page,
-// Cancel and log-off dropping the working draft, viewers storing nothing, and the tax-rate prompt.
+// Cancel, log-off and an expired session dropping the working draft, viewers storing nothing, and the tax-rate prompt.
 #include <gtest/gtest.h>
+
+#include <sys/time.h>
 
 #include <string>
 
+#include "foundation/files/directory_scanner.h"
 #include "foundation/formats/date_time.h"
 #include "tests/web/pages/item_table_fixture.h"
 
@@ -33,6 +36,14 @@ class InvoiceEditTest : public ItemTableTest {
   }
   std::string WidgetRows(const char* quantity = "2") {
     return RowsBody({{quantity, "WIDGET", "Widget", "$10.00", "0%", "0$Default"}});
+  }
+  // The key of the first record of table.
+  std::string FirstKey(const char* table) {
+    LShortString folder;
+    EXPECT_TRUE(LOpenTable(folder, business.c_str(), table, "ID"));
+    LDataRecord record;
+    LDataRecordIterator scan(folder.c_str(), &record);
+    return record.IsBound() ? record.Key() : "";
   }
 };
 
@@ -148,6 +159,20 @@ TEST_F(InvoiceEditTest, SaveAsDraftCancelAndLogOffEndTheWorkingDraft) {
   Get("/logoff", cookie);
   EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Date"), "<none>");
   EXPECT_EQ(Count("InvoicesDrafts"), 1);  // the saved draft stays
+  // So does a session that expires: its file last written eight days ago.
+  cookie = LogOn("ann@example.com");
+  draft = Open();
+  ASSERT_EQ(Count("InvoicesDrafts"), 2);
+  LDirectoryScanner scan;
+  ASSERT_TRUE(scan.FindFirstIn(PathOf("SessionData").c_str(), "*.sess"));
+  const time_t aged = time(nullptr) - 8 * 86400;
+  do {
+    const struct timeval times[2] = {{aged, 0}, {aged, 0}};
+    ASSERT_EQ(utimes((PathOf("SessionData") + "/" + scan.GetName()).c_str(), times), 0);
+  } while (scan.FindNext());
+  server->Sessions()->CleanUp();
+  EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Date"), "<none>");
+  EXPECT_EQ(Count("InvoicesDrafts"), 1);
 }
 
 TEST_F(InvoiceEditTest, AViewerStoresNothing) {
@@ -175,6 +200,71 @@ TEST_F(InvoiceEditTest, TaxRatePromptLinksTheEntryPageWithAndWithoutOldRates) {
   EXPECT_NE(Press(Header(draft) + "&oldrate=true&" + WidgetRows()).find("old tax rates cannot be recorded"),
             std::string::npos);
   EXPECT_EQ(Count("Invoices"), 0);
+}
+
+// Custom fields: two at the top (a drop-down of names and one input), one at the bottom (a
+// labelled input); their values travel in hidden inputs by side, name and place, and are stored
+// with the invoice and shown again when it is opened.
+TEST_F(InvoiceEditTest, CustomFieldsAreShownPostedAndStored) {
+  WriteMisc("Invoice", {{"CustomFieldsTop", "Site,PO Ref"}, {"CustomFieldsNotes", "\"Thanks, again\""}});
+  std::string page;
+  const std::string draft = Open("", &page);
+  EXPECT_NE(page.find("<select name=510 id=510"), std::string::npos);
+  EXPECT_NE(page.find("<option value=\"0\" selected>PO Ref:</option><option value=\"1\">Site:</option>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr><td>Thanks, again:</td><td><input name=513"), std::string::npos);
+  for (const char* hidden : {"name='TPO Ref:0'", "name='TSite:1'", "name='BThanks, again:0'"})
+    EXPECT_NE(page.find(hidden), std::string::npos) << hidden;
+  const std::string reply = Press(Header(draft) + "&" + WidgetRows() + "&" + Encode("TPO Ref:0") + "=PO-77&" +
+                                  Encode("TSite:1") + "=" + Encode("Dock <4>") + "&" + Encode("BThanks, again:0") + "=Cheers");
+  ASSERT_NE(reply.find("invoicelist"), std::string::npos) << reply;
+  const std::string number = FirstKey("Invoices");
+  EXPECT_EQ(Field("Invoices", number.c_str(), "CustomFieldsTopCount"), "2");
+  EXPECT_EQ(Field("Invoices", number.c_str(), "CustomFieldsTopName1"), "PO Ref:");
+  EXPECT_EQ(Field("Invoices", number.c_str(), "CustomFieldsTopValue1"), "PO-77");
+  EXPECT_EQ(Field("Invoices", number.c_str(), "CustomFieldsTopValue2"), "Dock <4>");
+  EXPECT_EQ(Field("Invoices", number.c_str(), "CustomFieldsBottomValue1"), "Cheers");
+  Open("?id=" + number, &page);
+  EXPECT_NE(page.find("<input name=511 id=511 size=24 value=\"PO-77\""), std::string::npos);
+  EXPECT_NE(page.find("name='TSite:1' id='TSite:1' type=hidden value='Dock &lt;4&gt;'"), std::string::npos);
+}
+
+// Save as Recurring makes the template through the business layer and ends the form; lines whose
+// items the list lacks go on to the question that adds them.
+TEST_F(InvoiceEditTest, SaveAsRecurringMakesATemplateAndEndsTheForm) {
+  std::string page;
+  const std::string draft = Open("", &page);
+  EXPECT_NE(page.find("value='Save as Recurring'"), std::string::npos);
+  const std::string fields = Header(draft) + "&" +
+                             RowsBody({{"2", "WIDGET", "Widget", "$10.00", "0%", "0$Default"},
+                                       {"1", "GADGET", "A new gadget", "$4.00", "0%", "0$Default"}});
+  const std::string reply = Press(fields, "Save as Recurring");
+  const std::string number = FirstKey("InvoicesRecurring");
+  ASSERT_FALSE(number.empty()) << reply;
+  EXPECT_NE(reply.find("invoiceitemssave?type=recurring&onok=invoicelist%3Ftype%3Drecurring&oncancel=invoicelist%3F"
+                       "type%3Drecurring&id=" + number),
+            std::string::npos)
+      << reply;
+  EXPECT_EQ(Field("InvoicesRecurring", number.c_str(), "Item2Code"), "GADGET");
+  EXPECT_EQ(Count("InvoicesDrafts"), 0);
+  EXPECT_EQ(Count("Invoices"), 0);
+  EXPECT_EQ(Field("Items", "WIDGET", "Quantity"), "10");  // a template takes no stock
+  EXPECT_NE(Press(fields, "Save as Recurring").find("out of date"), std::string::npos);
+  EXPECT_EQ(Count("InvoicesRecurring"), 1);
+}
+
+// An invoice recorded before its tax rate changed shows, opened with its old rates, the totals it
+// was recorded with; opened with the current rates, the new ones.
+TEST_F(InvoiceEditTest, OldRatesShowTheRecordedTotals) {
+  ASSERT_NE(Press(Header(Open()) + "&" + WidgetRows("2")).find("invoicelist"), std::string::npos);
+  const std::string number = FirstKey("Invoices");
+  WriteMisc("Tax", {{"TaxRate1", "10.000000/0.000000/0"}});
+  std::string page;
+  Open("?id=" + number + "&oldrate=true", &page);
+  EXPECT_NE(page.find("<b>Sales Tax:$1.65</b>"), std::string::npos) << page.substr(page.find("textst"), 600);
+  EXPECT_NE(page.find("<b>Total:$21.65</b>"), std::string::npos);
+  Open("?id=" + number + "&oldrate=false", &page);
+  EXPECT_NE(page.find("<b>Total:$22.00</b>"), std::string::npos);
 }
 
 }  // namespace

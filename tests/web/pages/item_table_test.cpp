@@ -38,6 +38,34 @@ TEST_F(ItemTableTest, PageCarriesTheCatalogueOnceAndEscapesEveryText) {
   EXPECT_NE(page.find("itemtable.js"), std::string::npos);
 }
 
+// The catalogue is kept between pages, and a change of the Items table by another process (the
+// desktop application) or by this one is on the very next page.
+TEST_F(ItemTableTest, TheKeptCatalogueShowsEveryChangeOfTheItemsAtOnce) {
+  // Only a changed file is read again, however recent.
+  LSetItemCatalogueRecentWindow(0);
+  const char* widget = "[\"WIDGET\",\"Widget\",\"$10.00\",0,3.000000,10.000000]";
+  ASSERT_NE(Ask("/testdocument").find(widget), std::string::npos);
+  ASSERT_NE(Ask("/testdocument").find(widget), std::string::npos);
+  LShortString items;
+  ASSERT_TRUE(LOpenTable(items, business.c_str(), "Items", "ID"));
+  LTestWriteFile(business + "/go", "");  // the peer waits for it
+  std::string out;
+  // Another process saves WIDGET's price three times, the last time as 0.02.
+  ASSERT_EQ(LTestRun({std::string(QM_HELPER_DIR) + "/record_store_peer", "set", items.c_str(), "WIDGET", "Value", "3"}, &out), 0)
+      << out;
+  std::string page = Ask("/testdocument");
+  EXPECT_NE(page.find("[\"WIDGET\",\"Widget\",\"$0.02\","), std::string::npos);
+  ASSERT_TRUE(LDeleteRecord(items.c_str(), "EVIL"));
+  AddItem("NEW", "Fresh", "700", {});
+  page = Ask("/testdocument");
+  EXPECT_EQ(page.find("injected"), std::string::npos);
+  EXPECT_NE(page.find("[\"NEW\",\"Fresh\",\"$7.00\","), std::string::npos);
+  // A change of the business's money symbols is seen without a change of the items.
+  WriteMisc("Options", {{"DecimalSymbol", ","}, {"ThousandsSymbol", "."}});
+  EXPECT_NE(Ask("/testdocument").find("[\"NEW\",\"Fresh\",\"$7,00\","), std::string::npos);
+  LSetItemCatalogueRecentWindow(2000000000);
+}
+
 TEST_F(ItemTableTest, AnEmptyTableSpansItsColumns) {
   struct Case {
     const char* query;
@@ -254,7 +282,17 @@ void ExpectShownTotalRecorded(const std::string& out, const std::string& busines
 
 TEST_F(ItemTableTest, ChromiumEditsRowsAndShowsTheRecordedTotals) {
   ExpectShownTotalRecorded(RunBrowser(Url(""), "plain"), business);
-  EXPECT_EQ(Count("Invoices"), 1);
+  ASSERT_EQ(Count("Invoices"), 1);
+  // The lines in the order the rows were moved to.
+  LShortString folder;
+  ASSERT_TRUE(LOpenTable(folder, business.c_str(), "Invoices", "ID"));
+  LDataRecord invoice;
+  LDataRecordIterator scan(folder.c_str(), &invoice);
+  ASSERT_TRUE(invoice.IsBound());
+  const auto lines = LineFields("Invoices", invoice.Key());
+  EXPECT_EQ(lines.at("Item1Code"), "Discount");
+  EXPECT_EQ(lines.at("Item1UnitValue"), "-500");
+  EXPECT_EQ(lines.at("Item2Code"), "WIDGET");
   // The same table in a business that writes "," for the decimal point and "." for thousands.
   WriteMisc("Options", {{"DecimalSymbol", ","}, {"ThousandsSymbol", "."}});
   RunBrowser(Url(""), "comma");

@@ -62,19 +62,7 @@ class UsersFixture : public WebServerFixture {
     return value.c_str();
   }
 
-  static std::string Encode(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-      if (isalnum(c) || c == '-' || c == '.' || c == '_') {
-        out += static_cast<char>(c);
-      } else {
-        char hex[4];
-        snprintf(hex, sizeof hex, "%%%02X", c);
-        out += hex;
-      }
-    }
-    return out;
-  }
+  static std::string Encode(const std::string& text) { return LTestUrlEncode(text); }
   std::string Post(const std::string& path, const std::string& body, const std::string& cookieLine = "",
                    const char* source = "127.0.0.1") {
     return LTestExchange(port,
