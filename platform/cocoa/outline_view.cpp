@@ -13,11 +13,6 @@
 
 // ---- Row model ----
 
-const char* LCocoaOutlineViewRowModel::GetColumnText(int dataColumn) {
-  LCocoaOutlineViewItemModel* item = GetColumnItem(dataColumn);
-  return item && item->hasText ? item->text.c_str() : "";
-}
-
 void LCocoaOutlineViewRowModel::InsertChild(LCocoaOutlineViewRowModel* child, int index) {
   child->Retain();
   if (child->m_parent) child->RemoveFromParent();
