@@ -5,7 +5,11 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <tuple>
+#include <vector>
 #include <string>
 
 #include "foundation/formats/amount_sorter.h"
@@ -144,6 +148,108 @@ TEST_F(GtkListViewTest, AHundredThousandRowsAreShownScrolledSortedByAHeaderClick
   LListViewGetItemLongText(&window, kList, 0, 2, &stored);
   EXPECT_EQ(stored, "Renamed Ltd");
   Screenshot("gtk-list-edited");
+}
+
+// Moves the dragged row to the drop's target, as a window's drag handler does, and keeps what
+// it heard.
+class MovingDrag : public LListViewDragHandler {
+ public:
+  void OnDragStart(int) override {
+    ++starts;
+    LRowArray* rows = m_manager->CreateSelectedRowsArray();
+    dragged = rows && !rows->empty() ? m_manager->OutlineView()->RowForItem(rows->front()) : -1;
+    m_manager->EndSelectedRowsIteration(rows);
+  }
+  void OnDragMove(int, int, int) override { ++moves; }
+  void OnDrop(int, int target) override {
+    targets.push_back(target);
+    char text[260];
+    m_manager->GetItemText(text, dragged, 0);
+    std::string moved = text;
+    m_manager->DeleteRow(dragged);
+    m_manager->InsertRow(moved.c_str(), target > dragged ? target - 1 : target, -1, 0);
+  }
+  int starts = 0, moves = 0, dragged = -1;
+  std::vector<int> targets;
+};
+
+TEST_F(GtkListViewTest, ARealRowDragReportsItsRowsMovesAndDropTarget) {
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 420, 420});
+  double s = window.GetBackingScaleFactor();
+  LCreateListView(&window, kList, LListFlags{}, {int(10 * s), int(10 * s), int(400 * s), int(400 * s)});
+  const LVColDynamicGlobal columns[] = {{"Line", 20, 0, true}, {nullptr, 0, 0, false}};
+  LListViewSetColumns(&window, kList, columns, nullptr);
+  for (const char* t : {"A", "B", "C", "D", "E", "F"}) LListViewAddRowTexts(&window, kList, &t, 1);
+  MovingDrag drag;
+  LListViewDragHandlerAttach(&drag, &window, kList);
+  GtkWidget* tree = Tree();
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && ShownCell(5, 0) == "F"; }));
+  // The middle of a row (or, for row -1, a point above the rows; past the last row, below them),
+  // in the window's pixels.
+  auto rowPoint = [&](int row) {
+    GdkRectangle r{};
+    GtkTreePath* path = gtk_tree_path_new_from_indices(std::clamp(row, 0, 5), -1);
+    gtk_tree_view_get_background_area(GTK_TREE_VIEW(tree), path, nullptr, &r);
+    gtk_tree_path_free(path);
+    int by = row < 0 ? -r.height / 2 : r.y + r.height / 2 + (row > 5 ? (row - 5) * r.height : 0);
+    int wx = 0, wy = 0, tx = 0, ty = 0;
+    gtk_tree_view_convert_bin_window_to_widget_coords(GTK_TREE_VIEW(tree), 40, by, &wx, &wy);
+    EXPECT_TRUE(gtk_widget_translate_coordinates(tree, gtk_widget_get_toplevel(tree), wx, wy, &tx, &ty));
+    return std::make_tuple(std::to_string(int(tx * s)), std::to_string(int(ty * s)), by);
+  };
+  // Where the X server has the pointer, in the row area's points.
+  auto pointerY = [&] {
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(tree)));
+    double x = 0, y = 0;
+    gdk_window_get_device_position_double(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(tree)), pointer, &x, &y, nullptr);
+    return y;
+  };
+  // Moves the pointer to a height of the row area, from where the X server has it now, so the
+  // window's place on the screen does not matter.
+  auto moveTo = [&](int binY) {
+    int d = static_cast<int>((binY - pointerY()) * s);
+    EXPECT_EQ(Run({"xdotool", "mousemove_relative", "--", "0", std::to_string(d)}), 0);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(pointerY() - binY) < 2; })) << pointerY() << " " << binY;
+  };
+  // Presses on a row, moves past the drag threshold and on to the end point, and lets go, each
+  // step a real pointer event seen by the list before the next one.
+  auto dragRow = [&](int from, int to) {
+    auto [fx, fy, fromY] = rowPoint(from);
+    int toY = std::get<2>(rowPoint(to));
+    int starts = drag.starts, drops = static_cast<int>(drag.targets.size());
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), fx, fy}), 0);
+    moveTo(fromY);
+    EXPECT_EQ(Run({"xdotool", "mousedown", "1"}), 0);
+    moveTo(fromY + 12);
+    EXPECT_TRUE(WaitFor([&] { return drag.starts == starts + 1; }));
+    int moves = drag.moves;
+    // GTK may hold the move back until the next frame: the release comes after it in any case.
+    moveTo(toY);
+    EXPECT_EQ(Run({"xdotool", "mouseup", "1"}), 0);
+    EXPECT_TRUE(WaitFor([&] { return static_cast<int>(drag.targets.size()) == drops + 1; }));
+    EXPECT_GT(drag.moves, moves);
+  };
+  auto shown = [&] {
+    std::string order;
+    for (int r = 0; r < 6; ++r) order += ShownCell(r, 0);
+    return order;
+  };
+
+  // B dragged onto E's row goes before E; the dragged row was selected when the drag began.
+  dragRow(1, 4);
+  ASSERT_EQ(drag.targets, (std::vector<int>{4}));
+  EXPECT_EQ(drag.dragged, 1);
+  EXPECT_GT(drag.moves, 0);
+  EXPECT_TRUE(WaitFor([&] { return shown() == "ACDBEF"; })) << shown();
+  Screenshot("gtk-list-dragged");
+  // Released below the last row: the row count; above the first row (over the header): 0.
+  dragRow(0, 8);
+  EXPECT_EQ(drag.targets.back(), 6);
+  EXPECT_TRUE(WaitFor([&] { return shown() == "CDBEFA"; })) << shown();
+  dragRow(5, -1);
+  EXPECT_EQ(drag.targets.back(), 0);
+  EXPECT_TRUE(WaitFor([&] { return shown() == "ACDBEF"; })) << shown();
 }
 
 TEST_F(GtkListViewTest, APullDownAndAComboBoxTakeRealChoices) {
