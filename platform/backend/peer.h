@@ -208,6 +208,10 @@ class LListPeerClient {
   // The text of a cell; the pointer stays valid until the next call on the client.
   virtual const char* PeerCellText(int row, int column) = 0;
   virtual bool PeerRowChecked(int row) = 0;
+  // The colour a row's text or background is drawn in (red, green, blue from 0 to 1); false
+  // where the row keeps the theme's own.
+  virtual bool PeerRowTextColor(int row, double rgb[3]) { return false; }
+  virtual bool PeerRowBackgroundColor(int row, double rgb[3]) { return false; }
   // The user changed the selection to these rows (ascending).
   virtual void PeerSelectionChanged(const int* rows, int count) = 0;
   // A press on a row, after the selection it made (count 1 or 2; right for the other button).

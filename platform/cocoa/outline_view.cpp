@@ -228,6 +228,26 @@ bool LCocoaOutlineViewImpl::PeerRowChecked(int row) {
   return node && node->checkboxState;
 }
 
+namespace {
+bool CopyColor(bool set, const LRowColor& color, double rgb[3]) {
+  if (!set) return false;
+  rgb[0] = color.red;
+  rgb[1] = color.green;
+  rgb[2] = color.blue;
+  return true;
+}
+}  // namespace
+
+bool LCocoaOutlineViewImpl::PeerRowTextColor(int row, double rgb[3]) {
+  LCocoaOutlineViewRowModel* node = ItemAtRow(row);
+  return node && CopyColor(node->hasTextColor, node->textColor, rgb);
+}
+
+bool LCocoaOutlineViewImpl::PeerRowBackgroundColor(int row, double rgb[3]) {
+  LCocoaOutlineViewRowModel* node = ItemAtRow(row);
+  return node && CopyColor(node->hasBackgroundColor, node->backgroundColor, rgb);
+}
+
 void LCocoaOutlineViewImpl::PeerSelectionChanged(const int* rows, int count) {
   LoseEditControlFocus();
   std::vector<int> next(rows, rows + count);

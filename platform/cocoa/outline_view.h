@@ -169,6 +169,8 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   int PeerRowCount() override;
   const char* PeerCellText(int row, int column) override;
   bool PeerRowChecked(int row) override;
+  bool PeerRowTextColor(int row, double rgb[3]) override;
+  bool PeerRowBackgroundColor(int row, double rgb[3]) override;
   void PeerSelectionChanged(const int* rows, int count) override;
   void PeerRowClicked(int row, int clickCount, bool right) override;
   void PeerHeaderClicked(int column) override;

@@ -110,6 +110,26 @@ static void qm_list_model_iface_init(GtkTreeModelIface* iface) {
 
 namespace {
 
+// A cell is drawn in its row's colours, where the model gives the row any; the theme's others.
+// A selected row keeps the theme's selection background, so the selection stays visible.
+void ShowRowColors(QmListModel* model, GtkCellRenderer* renderer, GtkTreeIter* iter, GtkTreeView* tree) {
+  int row = RowOf(iter);
+  double rgb[3];
+  bool text = model->client && model->client->PeerRowTextColor(row, rgb);
+  if (text && GTK_IS_CELL_RENDERER_TEXT(renderer)) {
+    GdkRGBA color{rgb[0], rgb[1], rgb[2], 1};
+    g_object_set(renderer, "foreground-rgba", &color, nullptr);
+  }
+  if (GTK_IS_CELL_RENDERER_TEXT(renderer)) g_object_set(renderer, "foreground-set", text, nullptr);
+  bool background = model->client && !gtk_tree_selection_iter_is_selected(gtk_tree_view_get_selection(tree), iter) &&
+                    model->client->PeerRowBackgroundColor(row, rgb);
+  if (background) {
+    GdkRGBA color{rgb[0], rgb[1], rgb[2], 1};
+    g_object_set(renderer, "cell-background-rgba", &color, nullptr);
+  }
+  g_object_set(renderer, "cell-background-set", background, nullptr);
+}
+
 class LGtkListPeer : public LListPeer {
  public:
   LGtkListPeer(LListPeerClient* client, const LPointRect& frame) : m_client(client) {
@@ -204,6 +224,10 @@ class LGtkListPeer : public LListPeer {
           static_cast<LGtkListPeer*>(self)->Edited(r, nullptr, nullptr, false);
         }), this);
       }
+      gtk_tree_view_column_set_cell_data_func(column, renderer, +[](GtkTreeViewColumn*, GtkCellRenderer* r,
+                                                                    GtkTreeModel* m, GtkTreeIter* iter, gpointer tree) {
+        ShowRowColors(ModelOf(m), r, iter, GTK_TREE_VIEW(tree));
+      }, m_tree, nullptr);
       gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
       gtk_tree_view_column_set_fixed_width(column, wanted.width > 1 ? static_cast<int>(wanted.width) : 1);
       gtk_tree_view_column_set_resizable(column, wanted.resizable);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <tuple>
 #include <vector>
 #include <string>
@@ -250,6 +251,39 @@ TEST_F(GtkListViewTest, ARealRowDragReportsItsRowsMovesAndDropTarget) {
   dragRow(5, -1);
   EXPECT_EQ(drag.targets.back(), 0);
   EXPECT_TRUE(WaitFor([&] { return shown() == "ACDBEF"; })) << shown();
+}
+
+TEST_F(GtkListViewTest, RowColoursShowOnTheScreenAndASelectedRowKeepsTheSelectionColour) {
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 420, 200});
+  double s = window.GetBackingScaleFactor();
+  LCreateListView(&window, kList, LListFlags{}, {0, 0, int(400 * s), int(180 * s)});
+  const LVColDynamicGlobal columns[] = {{"Line", 20, 0, true}, {nullptr, 0, 0, false}};
+  LListViewSetColumns(&window, kList, columns, nullptr);
+  for (const char* t : {"plain", "overdue", "WWWWWWWW"}) LListViewAddRowTexts(&window, kList, &t, 1);
+  LListViewSetRowBackground(&window, kList, 1, LRGBColor{0xFFFF, 0xC000, 0x0000});
+  LListViewSetRowTextColor(&window, kList, 2, LRGBColor{0x0000, 0x0000, 0xFFFF});
+  GtkWidget* tree = Tree();
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && ShownCell(2, 0) == "WWWWWWWW"; }));
+  // The pixels of the picture that pass a test of their red, green and blue.
+  auto count = [](const LTestPicture& picture, const std::function<bool(const uint8_t*)>& test) {
+    int n = 0;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x) n += test(picture.At(x, y));
+    return n;
+  };
+  auto amber = [](const uint8_t* p) { return p[0] == 255 && p[1] == 192 && p[2] == 0; };
+  auto blue = [](const uint8_t* p) { return p[2] > 150 && p[0] < 100 && p[1] < 100; };
+  ASSERT_TRUE(WaitFor([&] { return count(Shot("gtk-list-colours"), amber) > 0; }));
+  LTestPicture shot = Shot("gtk-list-colours");
+  // The amber band is the row's whole width and height, and the only blue is the third row's text.
+  int rowHeight = static_cast<int>(LFindListView(&window, kList)->ListPeer()->RowHeight() * s);
+  EXPECT_GE(count(shot, amber), int(300 * s) * (rowHeight - 2));
+  EXPECT_GT(count(shot, blue), 0);
+  // Selected, the coloured row shows the theme's selection instead; the blue text stays.
+  LListViewSelectRow(&window, kList, 1);
+  ASSERT_TRUE(WaitFor([&] { return count(Shot("gtk-list-colours-selected"), amber) == 0; }));
+  EXPECT_GT(count(Shot("gtk-list-colours-selected"), blue), 0);
 }
 
 TEST_F(GtkListViewTest, APullDownAndAComboBoxTakeRealChoices) {
