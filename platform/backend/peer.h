@@ -289,6 +289,29 @@ class LChoicePeer {
   virtual void SetChoiceEnabled(bool enabled) = 0;
 };
 
+// ---- Tab strips ----
+// The row of tabs along the top of a tab view; the pages below it are the tab view's own
+// subviews, which the model shows and hides.
+class LTabStripPeerClient {
+ public:
+  // The user chose the tab at index.
+  virtual void PeerTabChosen(int index) = 0;
+
+ protected:
+  ~LTabStripPeerClient() = default;
+};
+
+class LTabStripPeer {
+ public:
+  // As with LListPeer: the caller deletes this peer first and View() after it.
+  virtual ~LTabStripPeer() = default;
+  virtual LViewPeer* View() = 0;
+  // The tabs' labels in order, and the one shown as selected (-1: none).
+  virtual void SetTabs(const char* const* labels, int count, int selected) = 0;
+  // The height the strip takes, in points.
+  virtual double StripHeight() = 0;
+};
+
 // A standard alert: a bold message, a smaller informative text, one to three buttons (the first
 // is the default and stands rightmost, the others to its left in order) and an optional check
 // box. Texts are UTF-8.
@@ -469,6 +492,11 @@ class LBackend {
   // A pull-down list, or with comboBox a combo box; null when the backend shows none.
   virtual LChoicePeer* CreateChoicePeer(bool comboBox, LChoicePeerClient* client,
                                         const LPointRect& frame) {
+    return nullptr;
+  }
+
+  // The tab strip of a tab view; null when the backend shows none.
+  virtual LTabStripPeer* CreateTabStripPeer(LTabStripPeerClient* client, const LPointRect& frame) {
     return nullptr;
   }
 

@@ -17,6 +17,7 @@
 #include "foundation/formats/date_time.h"
 #include "platform/cocoa/combo_box.h"
 #include "platform/cocoa/popup_button.h"
+#include "platform/cocoa/tab_view.h"
 #include "platform/gtk/gtk_list_view.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/choice_controls.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-enum { kList = 40, kPull = 41, kCombo = 42 };
+enum { kList = 40, kPull = 41, kCombo = 42, kTabs = 43, kTabChanged = 44 };
 constexpr int kRows = 100000;
 
 const LVColDynamicGlobal kColumns[] = {{"Invoice", 8, 0, false}, {"Date", 9, 0, false},  {"Customer", 14, 0, true},
@@ -322,6 +323,47 @@ TEST_F(GtkListViewTest, APullDownAndAComboBoxTakeRealChoices) {
   EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "smtp.other.org"}), 0);
   EXPECT_TRUE(WaitFor([&] { return strcmp(LComboBoxGetText(&window, kCombo, text), "smtp.other.org") == 0; })) << text;
   Screenshot("gtk-choices-chosen");
+}
+
+TEST_F(GtkListViewTest, ATabStripShowsTheLabelsAndARealClickSelectsATab) {
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 420, 240});
+  double s = window.GetBackingScaleFactor();
+  LCocoaTabViewImpl* tabs = LCreateTabView(&window, kTabs, {int(10 * s), int(10 * s), int(400 * s), int(220 * s)});
+  const char* labels[] = {"General", "Tax", "Printing", nullptr};
+  LTabViewAddTabs(&window, kTabs, labels);
+  LTabViewSetSelectCommand(&window, kTabs, kTabChanged);
+  GtkWidget* notebook = LGtkTabStripNotebook(tabs->TabStripPeer());
+  ASSERT_NE(notebook, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(notebook); }));
+  EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(notebook)), 3);
+  // The strip is as high as the theme draws its tabs, and the model's tab height is that.
+  int height = LTabViewGetTabHeight(&window, kTabs);
+  EXPECT_GE(height, int(20 * s));
+  EXPECT_EQ(height, int(tabs->GetTabHeight() * s));
+  Screenshot("gtk-tab-strip");
+
+  // A real click on the third tab's label selects it in the model and sends the command.
+  window.log.clear();
+  GtkWidget* tab = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 2));
+  int wx = 0, wy = 0;
+  ASSERT_TRUE(gtk_widget_translate_coordinates(tab, gtk_widget_get_toplevel(tab), gtk_widget_get_allocated_width(tab) / 2,
+                                               gtk_widget_get_allocated_height(tab) / 2, &wx, &wy));
+  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(int(wx * s)), std::to_string(int(wy * s)),
+                 "click", "1"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return LTabViewGetCurrentTab(&window, kTabs) == 2; }));
+  EXPECT_TRUE(WaitFor([&] { return window.Log().find("cmd:" + std::to_string(kTabChanged)) != std::string::npos; }))
+      << window.Log();
+  Screenshot("gtk-tab-strip-chosen");
+  // Selected by program, renamed and removed: the strip follows the model.
+  LTabViewSelectTab(&window, kTabs, 0);
+  EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook)), 0);
+  tabs->SetTabLabel(1, "Sales tax");
+  LTabViewRemoveTab(&window, kTabs, 2);
+  ASSERT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(notebook)), 2);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(gtk_notebook_get_tab_label(
+                   GTK_NOTEBOOK(notebook), gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 1)))),
+               "Sales tax");
 }
 
 }  // namespace
