@@ -217,6 +217,10 @@ class LListPeerClient {
   // The text of a cell; the pointer stays valid until the next call on the client.
   virtual const char* PeerCellText(int row, int column) = 0;
   virtual bool PeerRowChecked(int row) = 0;
+  // The colour a row's text or background is drawn in (red, green, blue from 0 to 1); false
+  // where the row keeps the theme's own.
+  virtual bool PeerRowTextColor(int row, double rgb[3]) { return false; }
+  virtual bool PeerRowBackgroundColor(int row, double rgb[3]) { return false; }
   // The user changed the selection to these rows (ascending).
   virtual void PeerSelectionChanged(const int* rows, int count) = 0;
   // A press on a row, after the selection it made (count 1 or 2; right for the other button).
@@ -292,6 +296,29 @@ class LChoicePeer {
   // Combo boxes: the text of the input.
   virtual void SetChoiceText(const char* utf8) = 0;
   virtual void SetChoiceEnabled(bool enabled) = 0;
+};
+
+// ---- Tab strips ----
+// The row of tabs along the top of a tab view; the pages below it are the tab view's own
+// subviews, which the model shows and hides.
+class LTabStripPeerClient {
+ public:
+  // The user chose the tab at index.
+  virtual void PeerTabChosen(int index) = 0;
+
+ protected:
+  ~LTabStripPeerClient() = default;
+};
+
+class LTabStripPeer {
+ public:
+  // As with LListPeer: the caller deletes this peer first and View() after it.
+  virtual ~LTabStripPeer() = default;
+  virtual LViewPeer* View() = 0;
+  // The tabs' labels in order, and the one shown as selected (-1: none).
+  virtual void SetTabs(const char* const* labels, int count, int selected) = 0;
+  // The height the strip takes, in points.
+  virtual double StripHeight() = 0;
 };
 
 // A standard alert: a bold message, a smaller informative text, one to three buttons (the first
@@ -486,6 +513,11 @@ class LBackend {
   // A pull-down list, or with comboBox a combo box; null when the backend shows none.
   virtual LChoicePeer* CreateChoicePeer(bool comboBox, LChoicePeerClient* client,
                                         const LPointRect& frame) {
+    return nullptr;
+  }
+
+  // The tab strip of a tab view; null when the backend shows none.
+  virtual LTabStripPeer* CreateTabStripPeer(LTabStripPeerClient* client, const LPointRect& frame) {
     return nullptr;
   }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "foundation/settings/settings_store.h"
 #include "platform/cocoa/popup_button.h"
@@ -33,39 +34,93 @@ bool BeginsWith(const char* cell, const char* text, bool ignoreCase) {
 
 // ---- Row model ----
 
-LCocoaOutlineViewItemModel* LCocoaListViewRowModel::GetColumnItem(int dataColumn) {
-  if (dataColumn < 0 || dataColumn >= static_cast<int>(m_items.size())) return nullptr;
-  LCocoaOutlineViewItemModel& item = m_items[dataColumn];
-  return item.exists ? &item : nullptr;
+static_assert(sizeof(LCocoaListViewRowModel) % alignof(uint64_t) == 0, "cells follow the row aligned");
+
+LCocoaListViewRowModel* LCocoaListViewRowModel::Create(int columnCount, const char* const* texts, int count) {
+  columnCount = std::max(columnCount, 0);
+  count = std::clamp(count, 0, columnCount);
+  size_t textBytes = 0;
+  for (int i = 0; i < count; ++i)
+    if (texts[i]) textBytes += std::strlen(texts[i]) + 1;
+  size_t cellBytes = sizeof(Cell) * static_cast<size_t>(columnCount);
+  void* block = ::operator new(sizeof(LCocoaListViewRowModel) + cellBytes + textBytes);
+  auto* row = new (block) LCocoaListViewRowModel(columnCount);
+  Cell* cells = row->Cells();
+  for (int i = 0; i < columnCount; ++i) new (&cells[i]) Cell();
+  char* packed = reinterpret_cast<char*>(cells) + cellBytes;
+  row->m_texts = packed;
+  uint32_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!texts[i]) continue;
+    size_t n = std::strlen(texts[i]) + 1;
+    std::memcpy(packed + at, texts[i], n);
+    cells[i].text = at;
+    cells[i].exists = true;
+    at += static_cast<uint32_t>(n);
+  }
+  return row;
 }
 
-LCocoaOutlineViewItemModel* LCocoaListViewRowModel::GetOrCreateItem(int dataColumn) {
-  if (dataColumn < 0 || dataColumn >= static_cast<int>(m_items.size())) return nullptr;
-  m_items[dataColumn].exists = true;
-  return &m_items[dataColumn];
+LCocoaListViewRowModel::~LCocoaListViewRowModel() { delete[] m_ownTexts; }
+
+const char* LCocoaListViewRowModel::GetColumnText(int dataColumn) {
+  const Cell* cell = CellOf(dataColumn);
+  return cell && cell->text != kNoText ? m_texts + cell->text : "";
+}
+
+bool LCocoaListViewRowModel::CellExists(int dataColumn) const {
+  return dataColumn >= 0 && dataColumn < m_columnCount && Cells()[dataColumn].exists;
 }
 
 void LCocoaListViewRowModel::SetText(const char* text, int dataColumn) {
-  if (LCocoaOutlineViewItemModel* item = GetOrCreateItem(dataColumn)) {
-    item->text = text ? text : "";
-    item->hasText = text != nullptr;
+  Cell* cell = CellOf(dataColumn);
+  if (!cell) return;
+  cell->exists = true;
+  // The texts are packed again, the new one in its place; the old block goes after the copy,
+  // since text may point into it.
+  Cell* cells = Cells();
+  size_t bytes = text ? std::strlen(text) + 1 : 0;
+  for (int i = 0; i < m_columnCount; ++i)
+    if (i != dataColumn && cells[i].text != kNoText) bytes += std::strlen(m_texts + cells[i].text) + 1;
+  char* packed = new char[bytes ? bytes : 1];
+  uint32_t at = 0;
+  for (int i = 0; i < m_columnCount; ++i) {
+    const char* t = i == dataColumn ? text : cells[i].text != kNoText ? m_texts + cells[i].text : nullptr;
+    if (!t) {
+      cells[i].text = kNoText;
+      continue;
+    }
+    size_t n = std::strlen(t) + 1;
+    std::memcpy(packed + at, t, n);
+    cells[i].text = at;
+    at += static_cast<uint32_t>(n);
   }
+  delete[] m_ownTexts;
+  m_ownTexts = packed;
+  m_texts = packed;
 }
 
 void LCocoaListViewRowModel::SetImage(int image, int dataColumn) {
-  if (LCocoaOutlineViewItemModel* item = GetOrCreateItem(dataColumn)) {
-    item->image = image;
-    item->canShowImage = true;
+  if (Cell* cell = CellOf(dataColumn)) {
+    cell->exists = true;
+    cell->image = image;
+    cell->canShowImage = true;
   }
 }
 
-void LCocoaListViewRowModel::SetData(uint64_t data, int dataColumn) {
-  if (LCocoaOutlineViewItemModel* item = GetOrCreateItem(dataColumn)) item->data = data;
+int LCocoaListViewRowModel::ImageForColumn(int dataColumn) const {
+  return CellExists(dataColumn) ? Cells()[dataColumn].image : -1;
 }
 
-uint64_t LCocoaListViewRowModel::DataForColumn(int dataColumn) {
-  LCocoaOutlineViewItemModel* item = GetColumnItem(dataColumn);
-  return item ? item->data : 0;
+void LCocoaListViewRowModel::SetData(uint64_t data, int dataColumn) {
+  if (Cell* cell = CellOf(dataColumn)) {
+    cell->exists = true;
+    cell->data = data;
+  }
+}
+
+uint64_t LCocoaListViewRowModel::DataForColumn(int dataColumn) const {
+  return CellExists(dataColumn) ? Cells()[dataColumn].data : 0;
 }
 
 // ---- View ----
@@ -302,10 +357,10 @@ LCocoaListViewRowModel* LCocoaListViewManager::RowAtIndex(int row) {
 
 int LCocoaListViewManager::AddRow(const char* const* texts, int count, int image, uint64_t data,
                                   bool withData) {
-  auto* row = new LCocoaListViewRowModel(DataColumnCount());
   int n = std::min(count, DataColumnCount());
+  LCocoaListViewRowModel* row = LCocoaListViewRowModel::Create(DataColumnCount(), texts, n);
   for (int i = 0; i < n; ++i) {
-    row->SetText(texts[i], i);
+    if (!texts[i]) row->SetData(0, i);  // a null text still makes the cell
     if (withData) row->SetData(data, i);
   }
   if (image >= 0 && image < static_cast<int>(images.size())) row->SetImage(image, 0);
@@ -317,8 +372,7 @@ int LCocoaListViewManager::AddRow(const char* const* texts, int count, int image
 int LCocoaListViewManager::InsertRow(const char* text, int index, int image, uint64_t data) {
   if (index < 0 || index >= static_cast<int>(Root()->Children().size()))
     return AddRow(&text, 1, image, data, true);
-  auto* row = new LCocoaListViewRowModel(DataColumnCount());
-  row->SetText(text, 0);
+  LCocoaListViewRowModel* row = LCocoaListViewRowModel::Create(DataColumnCount(), &text, 1);
   row->SetData(data, 0);
   if (image >= 0 && image < static_cast<int>(images.size())) row->SetImage(image, 0);
   bool pending = ReloadQueued();
@@ -334,7 +388,7 @@ void LCocoaListViewManager::SetItemText(const char* text, int row, int column) {
   if (!model || column < 0 || column >= DataColumnCount()) return;
   model->SetText(text, column);
   if (column != 0)
-    if (LCocoaOutlineViewItemModel* first = model->GetColumnItem(0)) model->SetData(first->data, column);
+    if (model->CellExists(0)) model->SetData(model->DataForColumn(0), column);
   int d = m_view ? m_view->DisplayColumnOfData(column) : -1;
   if (m_view && m_view->IsEditingCell() && m_view->EditRow() == row && m_view->EditColumn() == d)
     m_view->SetEditText(text);
@@ -380,8 +434,7 @@ void LCocoaListViewManager::SetItemImage(int image, int row, int column) {
 
 int LCocoaListViewManager::GetItemImage(int row, int column) {
   LCocoaListViewRowModel* model = RowAtIndex(row);
-  LCocoaOutlineViewItemModel* item = model ? model->GetColumnItem(column) : nullptr;
-  return item ? item->image : -1;
+  return model ? model->ImageForColumn(column) : -1;
 }
 
 void LCocoaListViewManager::SetItemData(uint64_t data, int row, int column) {
@@ -396,8 +449,8 @@ uint64_t LCocoaListViewManager::GetItemData(int row, int column) {
 int LCocoaListViewManager::FindRowWithText(const char* text, int column, int startRow) {
   if (startRow < -1 || !text) return -1;
   return SearchForTreeNode(std::max(startRow, 0), [&](LCocoaOutlineViewRowModel* node) {
-    LCocoaOutlineViewItemModel* item = node->GetColumnItem(column);
-    return item && std::strcmp(item->hasText ? item->text.c_str() : "", text) == 0;
+    auto* row = static_cast<LCocoaListViewRowModel*>(node);
+    return row->CellExists(column) && std::strcmp(row->GetColumnText(column), text) == 0;
   });
 }
 
@@ -405,8 +458,8 @@ int LCocoaListViewManager::FindRowWithTextPartialMatch(const char* text, int col
                                                        bool ignoreCase) {
   if (startRow < 0 || !text) return -1;
   return SearchForTreeNode(startRow, [&](LCocoaOutlineViewRowModel* node) {
-    LCocoaOutlineViewItemModel* item = node->GetColumnItem(column);
-    return item && BeginsWith(item->hasText ? item->text.c_str() : "", text, ignoreCase);
+    auto* row = static_cast<LCocoaListViewRowModel*>(node);
+    return row->CellExists(column) && BeginsWith(row->GetColumnText(column), text, ignoreCase);
   });
 }
 
@@ -415,9 +468,9 @@ int LCocoaListViewManager::FindRowWithTextInColumns(const char* text, const int*
   if (startRow < 0 || !text || !columns) return -1;
   return SearchForTreeNode(startRow, [&](LCocoaOutlineViewRowModel* node) {
     for (const int* c = columns; *c >= 0; ++c) {
-      LCocoaOutlineViewItemModel* item = node->GetColumnItem(*c);
-      if (!item) continue;
-      const char* cell = item->hasText ? item->text.c_str() : "";
+      auto* row = static_cast<LCocoaListViewRowModel*>(node);
+      if (!row->CellExists(*c)) continue;
+      const char* cell = row->GetColumnText(*c);
       bool hit = partial ? BeginsWith(cell, text, ignoreCase)
                          : (ignoreCase ? strcasecmp(cell, text) == 0 : std::strcmp(cell, text) == 0);
       if (hit) return true;
@@ -429,8 +482,8 @@ int LCocoaListViewManager::FindRowWithTextInColumns(const char* text, const int*
 int LCocoaListViewManager::FindRowWithData(uint64_t data, int column, int startRow) {
   if (startRow < 0) return -1;
   return SearchForTreeNode(startRow, [&](LCocoaOutlineViewRowModel* node) {
-    LCocoaOutlineViewItemModel* item = node->GetColumnItem(column);
-    return item && item->data == data;
+    auto* row = static_cast<LCocoaListViewRowModel*>(node);
+    return row->CellExists(column) && row->DataForColumn(column) == data;
   });
 }
 

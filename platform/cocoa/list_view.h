@@ -96,21 +96,46 @@ struct LRectangle {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// A row of a list: one cell per data column.
+// A row of a list: one cell per data column. A list of 100,000 rows holds 700,000 cells, so a
+// row is one allocation: the row, its cells, and the texts it was made with packed behind them.
+// A text changed later moves the row's texts into a block of their own. A cell that was never
+// stored to does not exist; reading it gives an empty text, image -1 and data 0.
 class LCocoaListViewRowModel : public LCocoaOutlineViewRowModel {
  public:
-  explicit LCocoaListViewRowModel(int columnCount) : m_items(columnCount) {}
-  LCocoaOutlineViewItemModel* GetColumnItem(int dataColumn) override;
-  // The cell, made when it does not exist yet; null for a column outside the row.
-  LCocoaOutlineViewItemModel* GetOrCreateItem(int dataColumn);
+  // A row of columnCount cells holding texts[0 .. count-1] (null texts make no cell).
+  static LCocoaListViewRowModel* Create(int columnCount, const char* const* texts = nullptr, int count = 0);
+  static void operator delete(void* p) { ::operator delete(p); }
+
+  const char* GetColumnText(int dataColumn) override;
+  // Whether the cell of dataColumn was ever stored to.
+  bool CellExists(int dataColumn) const;
   void SetText(const char* text, int dataColumn);
   void SetImage(int image, int dataColumn);
+  int ImageForColumn(int dataColumn) const;
   void SetData(uint64_t data, int dataColumn);
-  uint64_t DataForColumn(int dataColumn);
-  int ColumnCount() const { return static_cast<int>(m_items.size()); }
+  uint64_t DataForColumn(int dataColumn) const;
+  int ColumnCount() const { return m_columnCount; }
+
+ protected:
+  ~LCocoaListViewRowModel() override;
 
  private:
-  std::vector<LCocoaOutlineViewItemModel> m_items;
+  static constexpr uint32_t kNoText = UINT32_MAX;
+  struct Cell {
+    uint64_t data = 0;
+    uint32_t text = kNoText;  // offset of the cell's text in the row's texts
+    int32_t image = -1;
+    bool exists = false;
+    bool canShowImage = false;
+  };
+  explicit LCocoaListViewRowModel(int columnCount) : m_columnCount(columnCount) {}
+  Cell* Cells() { return reinterpret_cast<Cell*>(reinterpret_cast<char*>(this) + sizeof(*this)); }
+  const Cell* Cells() const { return reinterpret_cast<const Cell*>(reinterpret_cast<const char*>(this) + sizeof(*this)); }
+  Cell* CellOf(int dataColumn) { return dataColumn >= 0 && dataColumn < m_columnCount ? &Cells()[dataColumn] : nullptr; }
+
+  int m_columnCount;
+  const char* m_texts = nullptr;  // behind the cells, or m_ownTexts
+  char* m_ownTexts = nullptr;
 };
 
 class LCocoaListViewImpl : public LCocoaOutlineViewImpl {

@@ -13,11 +13,6 @@
 
 // ---- Row model ----
 
-const char* LCocoaOutlineViewRowModel::GetColumnText(int dataColumn) {
-  LCocoaOutlineViewItemModel* item = GetColumnItem(dataColumn);
-  return item && item->hasText ? item->text.c_str() : "";
-}
-
 void LCocoaOutlineViewRowModel::InsertChild(LCocoaOutlineViewRowModel* child, int index) {
   child->Retain();
   if (child->m_parent) child->RemoveFromParent();
@@ -231,6 +226,26 @@ const char* LCocoaOutlineViewImpl::PeerCellText(int row, int column) {
 bool LCocoaOutlineViewImpl::PeerRowChecked(int row) {
   LCocoaOutlineViewRowModel* node = ItemAtRow(row);
   return node && node->checkboxState;
+}
+
+namespace {
+bool CopyColor(bool set, const LRowColor& color, double rgb[3]) {
+  if (!set) return false;
+  rgb[0] = color.red;
+  rgb[1] = color.green;
+  rgb[2] = color.blue;
+  return true;
+}
+}  // namespace
+
+bool LCocoaOutlineViewImpl::PeerRowTextColor(int row, double rgb[3]) {
+  LCocoaOutlineViewRowModel* node = ItemAtRow(row);
+  return node && CopyColor(node->hasTextColor, node->textColor, rgb);
+}
+
+bool LCocoaOutlineViewImpl::PeerRowBackgroundColor(int row, double rgb[3]) {
+  LCocoaOutlineViewRowModel* node = ItemAtRow(row);
+  return node && CopyColor(node->hasBackgroundColor, node->backgroundColor, rgb);
 }
 
 void LCocoaOutlineViewImpl::PeerSelectionChanged(const int* rows, int count) {

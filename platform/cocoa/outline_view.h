@@ -23,18 +23,6 @@
 class LViewWindow;
 class LCocoaOutlineViewManager;
 
-// One cell: its text, image indexes and data word. A cell that was never stored to does not
-// exist; reading it gives an empty text and data 0.
-struct LCocoaOutlineViewItemModel {
-  std::string text;
-  bool hasText = false;
-  bool exists = false;
-  bool canShowImage = false;
-  int image = -1;          // index into the manager's image list, -1 none
-  int selectedImage = -1;  // shown instead of image while the row is selected
-  uint64_t data = 0;
-};
-
 // A colour of a row: components 0 to 1, fully opaque.
 struct LRowColor {
   double red = 0, green = 0, blue = 0;
@@ -46,10 +34,8 @@ class LCocoaOutlineViewRowModel : public LCocoaObject {
  public:
   LCocoaOutlineViewRowModel() = default;
 
-  // The cell of a data column, or null when it does not exist.
-  virtual LCocoaOutlineViewItemModel* GetColumnItem(int dataColumn) = 0;
-  // The cell's text; "" when there is no cell or no text.
-  const char* GetColumnText(int dataColumn);
+  // The cell's text; "" when there is no cell or no text. Valid until the cell changes.
+  virtual const char* GetColumnText(int dataColumn) = 0;
 
   LCocoaOutlineViewRowModel* Parent() const { return m_parent; }
   const std::vector<LCocoaOutlineViewRowModel*>& Children() const { return m_children; }
@@ -82,7 +68,7 @@ class LCocoaOutlineViewRowModel : public LCocoaObject {
 // The root of a manager's tree: a row that holds the top-level rows and has no cells.
 class LCocoaOutlineViewRootRow : public LCocoaOutlineViewRowModel {
  public:
-  LCocoaOutlineViewItemModel* GetColumnItem(int) override { return nullptr; }
+  const char* GetColumnText(int) override { return ""; }
 };
 
 using LRowArray = std::vector<LCocoaOutlineViewRowModel*>;
@@ -183,6 +169,8 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   int PeerRowCount() override;
   const char* PeerCellText(int row, int column) override;
   bool PeerRowChecked(int row) override;
+  bool PeerRowTextColor(int row, double rgb[3]) override;
+  bool PeerRowBackgroundColor(int row, double rgb[3]) override;
   void PeerSelectionChanged(const int* rows, int count) override;
   void PeerRowClicked(int row, int clickCount, bool right) override;
   void PeerHeaderClicked(int column) override;

@@ -1,12 +1,42 @@
 #include "platform/cocoa/tab_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 const char kLTabPageKey = 0;
 
 LCocoaTabViewImpl::LCocoaTabViewImpl(const LPointRect& frame, int controlId, LViewWindow* window)
     : LCocoaView(frame), m_window(window) {
   SetTag(controlId);
+  LBackend* backend = LGetBackend();
+  if (backend && Peer()) m_strip = backend->CreateTabStripPeer(this, {0, 0, frame.width, 0});
+  if (m_strip) {
+    Peer()->AddChild(m_strip->View());
+    FrameDidChange();
+  }
+}
+
+LCocoaTabViewImpl::~LCocoaTabViewImpl() {
+  if (!m_strip) return;
+  LViewPeer* view = m_strip->View();
+  delete m_strip;
+  view->RemoveFromParent();
+  delete view;
+}
+
+int LCocoaTabViewImpl::GetTabHeight() const {
+  return m_strip ? static_cast<int>(std::ceil(m_strip->StripHeight())) : kTabStripHeight;
+}
+
+void LCocoaTabViewImpl::FrameDidChange() {
+  if (m_strip) m_strip->View()->SetFrame({0, 0, Frame().width, static_cast<double>(GetTabHeight())});
+}
+
+void LCocoaTabViewImpl::ShowTabs() {
+  if (!m_strip) return;
+  std::vector<const char*> labels;
+  for (const Tab& tab : m_tabs) labels.push_back(tab.label.c_str());
+  m_strip->SetTabs(labels.data(), Count(), m_selected);
 }
 
 void LCocoaTabViewImpl::InsertTab(const char* label, LCocoaView* page, int index) {
@@ -29,6 +59,7 @@ void LCocoaTabViewImpl::InsertTab(const char* label, LCocoaView* page, int index
     m_selected = index;
     ShowSelectedPage();
   }
+  ShowTabs();
 }
 
 void LCocoaTabViewImpl::RemoveTab(int index) {
@@ -60,6 +91,7 @@ const char* LCocoaTabViewImpl::GetTabLabel(int index) const {
 
 void LCocoaTabViewImpl::SetTabLabel(int index, const char* label) {
   if (index >= 0 && index < Count()) m_tabs[index].label = label ? label : "";
+  ShowTabs();
 }
 
 LCocoaView* LCocoaTabViewImpl::PageAt(int index) const {
@@ -69,4 +101,5 @@ LCocoaView* LCocoaTabViewImpl::PageAt(int index) const {
 void LCocoaTabViewImpl::ShowSelectedPage() {
   for (int i = 0; i < Count(); ++i)
     if (m_tabs[i].page) m_tabs[i].page->SetHidden(i != m_selected);
+  ShowTabs();
 }

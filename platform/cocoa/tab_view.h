@@ -2,7 +2,8 @@
 // LCocoaTabViewImpl: a tab view whose tabs carry UTF-8 labels and optional page views, addressed
 // by index from 0. Changing the selected tab sends the selecting command before the change and
 // the selected command after it to the owning window (negative commands are not sent); the page
-// of the selected tab is shown, the others hidden.
+// of the selected tab is shown, the others hidden. Where the backend shows one, a tab strip
+// peer along the top shows the labels and reports the user's choice of tab.
 //
 // Main thread only.
 
@@ -16,7 +17,7 @@ class LViewWindow;
 // The key under which a page view records the tab view that shows it.
 extern const char kLTabPageKey;
 
-class LCocoaTabViewImpl : public LCocoaView {
+class LCocoaTabViewImpl : public LCocoaView, public LTabStripPeerClient {
  public:
   LCocoaTabViewImpl(const LPointRect& frame, int controlId, LViewWindow* window);
 
@@ -37,15 +38,19 @@ class LCocoaTabViewImpl : public LCocoaView {
   void SetTabLabel(int index, const char* label);
   int Count() const { return static_cast<int>(m_tabs.size()); }
   LCocoaView* PageAt(int index) const;
-  // The height of the tab strip in points.
-  int GetTabHeight() const { return kTabStripHeight; }
+  // The height of the tab strip in points: the backend's strip, or kTabStripHeight without one.
+  int GetTabHeight() const;
+  LTabStripPeer* TabStripPeer() const { return m_strip; }
+  // The user chose a tab in the strip.
+  void PeerTabChosen(int index) override { SelectTab(index); }
   int selectingCmd = -1;
   int selectedCmd = -1;
 
   static constexpr int kTabStripHeight = 15;
 
  protected:
-  ~LCocoaTabViewImpl() override = default;
+  ~LCocoaTabViewImpl() override;
+  void FrameDidChange() override;
 
  private:
   struct Tab {
@@ -53,8 +58,11 @@ class LCocoaTabViewImpl : public LCocoaView {
     LCocoaView* page = nullptr;  // a subview of the tab view, or null
   };
   void ShowSelectedPage();
+  // Tells the strip the labels and the selected tab.
+  void ShowTabs();
 
   LViewWindow* m_window;
   std::vector<Tab> m_tabs;
   int m_selected = -1;
+  LTabStripPeer* m_strip = nullptr;
 };

@@ -975,6 +975,10 @@ LChoicePeer* LGtkBackend::CreateChoicePeer(bool comboBox, LChoicePeerClient* cli
   return LGtkCreateChoicePeer(comboBox, client, frame);
 }
 
+LTabStripPeer* LGtkBackend::CreateTabStripPeer(LTabStripPeerClient* client, const LPointRect& frame) {
+  return LGtkCreateTabStripPeer(client, frame);
+}
+
 uint64_t LNativeIdOfWidget(GtkWidget* widget) {
   GdkWindow* g = gtk_widget_get_window(widget);
   if (!g || !GDK_IS_X11_WINDOW(g)) return 0;

@@ -45,6 +45,7 @@ class LGtkBackend : public LBackend {
   // Lists and choices: gtk_list_view.cpp.
   LListPeer* CreateListPeer(LListPeerClient* client, const LPointRect& frame) override;
   LChoicePeer* CreateChoicePeer(bool comboBox, LChoicePeerClient* client, const LPointRect& frame) override;
+  LTabStripPeer* CreateTabStripPeer(LTabStripPeerClient* client, const LPointRect& frame) override;
   // Cursors are GdkCursors made from the pictures, set on every toplevel window (and on each
   // window made later, when it is realized).
   bool HasCursor(int id) override;

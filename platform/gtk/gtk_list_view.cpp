@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,26 @@ static void qm_list_model_iface_init(GtkTreeModelIface* iface) {
 
 namespace {
 
+// A cell is drawn in its row's colours, where the model gives the row any; the theme's others.
+// A selected row keeps the theme's selection background, so the selection stays visible.
+void ShowRowColors(QmListModel* model, GtkCellRenderer* renderer, GtkTreeIter* iter, GtkTreeView* tree) {
+  int row = RowOf(iter);
+  double rgb[3];
+  bool text = model->client && model->client->PeerRowTextColor(row, rgb);
+  if (text && GTK_IS_CELL_RENDERER_TEXT(renderer)) {
+    GdkRGBA color{rgb[0], rgb[1], rgb[2], 1};
+    g_object_set(renderer, "foreground-rgba", &color, nullptr);
+  }
+  if (GTK_IS_CELL_RENDERER_TEXT(renderer)) g_object_set(renderer, "foreground-set", text, nullptr);
+  bool background = model->client && !gtk_tree_selection_iter_is_selected(gtk_tree_view_get_selection(tree), iter) &&
+                    model->client->PeerRowBackgroundColor(row, rgb);
+  if (background) {
+    GdkRGBA color{rgb[0], rgb[1], rgb[2], 1};
+    g_object_set(renderer, "cell-background-rgba", &color, nullptr);
+  }
+  g_object_set(renderer, "cell-background-set", background, nullptr);
+}
+
 class LGtkListPeer : public LListPeer {
  public:
   LGtkListPeer(LListPeerClient* client, const LPointRect& frame) : m_client(client) {
@@ -129,6 +150,12 @@ class LGtkListPeer : public LListPeer {
     g_signal_connect(m_tree, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) {
       return static_cast<LGtkListPeer*>(self)->ButtonPressed(e);
     }), this);
+    g_signal_connect(m_tree, "motion-notify-event", G_CALLBACK(+[](GtkWidget*, GdkEventMotion* e, gpointer self) {
+      return static_cast<LGtkListPeer*>(self)->PointerMoved(e);
+    }), this);
+    g_signal_connect(m_tree, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) {
+      return static_cast<LGtkListPeer*>(self)->ButtonReleased(e);
+    }), this);
     g_signal_connect(m_tree, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
       static_cast<LGtkListPeer*>(self)->m_client->PeerListFocused();
       return FALSE;
@@ -139,6 +166,7 @@ class LGtkListPeer : public LListPeer {
     // The view peer owns the scrolled window; it goes after this peer. An open cell editor goes
     // with it and reports nothing more.
     m_editing = false;
+    if (m_dropSource) g_source_remove(m_dropSource);
     if (m_editor) g_signal_handlers_disconnect_by_data(m_editor, this);
     g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree)), this);
     g_signal_handlers_disconnect_by_data(m_tree, this);
@@ -196,6 +224,10 @@ class LGtkListPeer : public LListPeer {
           static_cast<LGtkListPeer*>(self)->Edited(r, nullptr, nullptr, false);
         }), this);
       }
+      gtk_tree_view_column_set_cell_data_func(column, renderer, +[](GtkTreeViewColumn*, GtkCellRenderer* r,
+                                                                    GtkTreeModel* m, GtkTreeIter* iter, gpointer tree) {
+        ShowRowColors(ModelOf(m), r, iter, GTK_TREE_VIEW(tree));
+      }, m_tree, nullptr);
       gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
       gtk_tree_view_column_set_fixed_width(column, wanted.width > 1 ? static_cast<int>(wanted.width) : 1);
       gtk_tree_view_column_set_resizable(column, wanted.resizable);
@@ -335,8 +367,76 @@ class LGtkListPeer : public LListPeer {
       gtk_tree_path_free(path);
     }
     int count = e->type == GDK_2BUTTON_PRESS ? 2 : e->type == GDK_3BUTTON_PRESS ? 3 : 1;
+    // A plain left press on a row may become a row drag once the pointer moves far enough;
+    // presses that extend the selection never do.
+    bool extends = (e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK)) != 0;
+    m_pressRow = e->button == 1 && count == 1 && !extends ? row : -1;
+    m_pressX = e->x;
+    m_pressY = e->y;
+    m_dragging = false;
     // The command is posted, so it runs after GTK has handled the press.
     m_client->PeerRowClicked(row, count, e->button == 3);
+    return FALSE;
+  }
+
+  // The pointer in the tree's coordinates: points from the top of the first row, wherever the
+  // pointer is (above the rows, y is negative). A drag keeps GTK's grab from the press, so the
+  // position is asked of the row area rather than read from the event's window.
+  void PointerInTree(GdkDevice* device, double* x, double* y) {
+    GdkWindow* bin = gtk_tree_view_get_bin_window(GTK_TREE_VIEW(m_tree));
+    double bx = 0, by = 0;
+    gdk_window_get_device_position_double(bin, device, &bx, &by, nullptr);
+    int tx = 0, ty = 0;
+    gtk_tree_view_convert_bin_window_to_tree_coords(GTK_TREE_VIEW(m_tree), static_cast<int>(bx),
+                                                    static_cast<int>(by), &tx, &ty);
+    // The conversion works in whole points; the fraction is kept.
+    *x = tx + (bx - static_cast<int>(bx));
+    *y = ty + (by - static_cast<int>(by));
+  }
+
+  gboolean PointerMoved(GdkEventMotion* e) {
+    if (m_pressRow < 0 || !(e->state & GDK_BUTTON1_MASK)) return FALSE;
+    if (!m_dragging) {
+      if (e->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(m_tree)) ||
+          !gtk_drag_check_threshold(m_tree, static_cast<int>(m_pressX), static_cast<int>(m_pressY),
+                                    static_cast<int>(e->x), static_cast<int>(e->y)))
+        return FALSE;
+      // The rows dragged are the selection the press made, or the pressed row when the press
+      // left it unselected.
+      std::vector<int> rows;
+      GList* paths = gtk_tree_selection_get_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree)), nullptr);
+      for (GList* p = paths; p; p = p->next) rows.push_back(gtk_tree_path_get_indices(static_cast<GtkTreePath*>(p->data))[0]);
+      g_list_free_full(paths, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+      if (std::find(rows.begin(), rows.end(), m_pressRow) == rows.end()) rows.assign(1, m_pressRow);
+      m_dragging = true;
+      // The row area takes the pointer for the whole drag, so moves over the header or outside
+      // the list still reach it, relative to it.
+      gdk_seat_grab(gdk_event_get_seat(reinterpret_cast<GdkEvent*>(e)), gtk_tree_view_get_bin_window(GTK_TREE_VIEW(m_tree)),
+                    GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, reinterpret_cast<GdkEvent*>(e), nullptr, nullptr);
+      m_client->PeerDragBegan(rows.data(), static_cast<int>(rows.size()));
+    }
+    double x, y;
+    PointerInTree(e->device, &x, &y);
+    gdk_event_request_motions(e);  // the row area may take motion hints: ask for the next move
+    m_client->PeerDragMoved(x, y);
+    return TRUE;  // no hover or selection changes under a dragged row
+  }
+
+  gboolean ButtonReleased(GdkEventButton* e) {
+    m_pressRow = -1;
+    if (!m_dragging || e->button != 1) return FALSE;
+    m_dragging = false;
+    PointerInTree(e->device, &m_dropX, &m_dropY);
+    gdk_seat_ungrab(gdk_event_get_seat(reinterpret_cast<GdkEvent*>(e)));
+    // GTK ends its own press handling (and its grab) first: the drop's handler may reload the
+    // model, which must not happen under GTK's release handling.
+    if (!m_dropSource)
+      m_dropSource = g_idle_add_full(G_PRIORITY_HIGH, +[](gpointer self) -> gboolean {
+        auto* peer = static_cast<LGtkListPeer*>(self);
+        peer->m_dropSource = 0;
+        peer->m_client->PeerDragEnded(peer->m_dropX, peer->m_dropY);
+        return G_SOURCE_REMOVE;
+      }, this, nullptr);
     return FALSE;
   }
 
@@ -396,6 +496,11 @@ class LGtkListPeer : public LListPeer {
   bool m_sortAscending = true;
   bool m_editing = false;
   bool m_escaped = false;
+  int m_pressRow = -1;  // the row of a left press that may start a row drag
+  double m_pressX = 0, m_pressY = 0;
+  bool m_dragging = false;
+  double m_dropX = 0, m_dropY = 0;
+  guint m_dropSource = 0;  // the pending report of a drop
   std::string m_liveText;
   int m_editRow = -1, m_editColumn = -1;
   GtkCellEditable* m_editor = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// The GTK backend's lists and choices (gtk_list_view.cpp), and the one hook they need from the
-// backend's view code: a plain view peer that shows a widget made elsewhere at its model frame.
+// The GTK backend's lists and choices (gtk_list_view.cpp) and tab strips (gtk_tab_strip.cpp),
+// and the one hook they need from the backend's view code: a plain view peer that shows a widget made elsewhere at its model frame.
 //
 // Main thread only.
 
@@ -13,7 +13,9 @@ LViewPeer* LGtkWrapWidget(GtkWidget* widget, const LPointRect& frame);
 
 LListPeer* LGtkCreateListPeer(LListPeerClient* client, const LPointRect& frame);
 LChoicePeer* LGtkCreateChoicePeer(bool comboBox, LChoicePeerClient* client, const LPointRect& frame);
+LTabStripPeer* LGtkCreateTabStripPeer(LTabStripPeerClient* client, const LPointRect& frame);
 
 // For tests: the tree view of a list peer made here, and its open cell editor (null when none).
 GtkWidget* LGtkListTreeView(LListPeer* peer);
 GtkWidget* LGtkListEditor(LListPeer* peer);
+GtkWidget* LGtkTabStripNotebook(LTabStripPeer* peer);

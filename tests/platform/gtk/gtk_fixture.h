@@ -14,6 +14,9 @@
 
 #include "platform/cocoa/event_performer.h"
 #include "platform/gtk/gtk_backend.h"
+#include "graphics/bitmap.h"
+#include "graphics/image_decode.h"
+#include "tests/support/image_peers.h"
 #include "tests/support/recording_window.h"
 
 extern char** environ;
@@ -74,13 +77,25 @@ class GtkTest : public ::testing::Test {
   std::string Xid() { return XidOf(window.m_platformWindow); }
   static std::string XidOf(LCocoaWindow* w) { return std::to_string(w->Peer()->NativeId()); }
   void Screenshot(const std::string& name) { ScreenshotOf(Xid(), name); }
-  // Keeps a picture of the X window with the id in QM_SCREENSHOT_DIR, "-2x" added at scale 2.
-  void ScreenshotOf(const std::string& xid, const std::string& name) {
+  // Keeps a picture of the X window with the id in QM_SCREENSHOT_DIR, "-2x" added at scale 2;
+  // returns the picture's path.
+  std::string ScreenshotOf(const std::string& xid, const std::string& name) {
     const char* dir = getenv("QM_SCREENSHOT_DIR");
     std::string scale = backend->Screen(0).scale > 1 ? "-2x" : "";
     std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + scale + ".png";
     LPumpPendingEvents();
     EXPECT_EQ(Run({"import", "-window", xid, path}), 0) << path;
+    return path;
+  }
+  // The window as the X server shows it.
+  LTestPicture Shot(const std::string& name) {
+    std::string png = LTestReadFile(ScreenshotOf(Xid(), name));
+    LBitmap bitmap;
+    EXPECT_EQ(LDecodeImageBytes(reinterpret_cast<const uint8_t*>(png.data()), png.size(), bitmap, nullptr), 0);
+    return LTestPictureOf(bitmap);
+  }
+  static std::string Rgb(const uint8_t* p) {
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
   }
   void OpenAndWaitForFocus() {
     window.Open();

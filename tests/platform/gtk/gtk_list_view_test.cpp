@@ -5,13 +5,19 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <tuple>
+#include <vector>
 #include <string>
 
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/formats/date_time.h"
 #include "platform/cocoa/combo_box.h"
 #include "platform/cocoa/popup_button.h"
+#include "platform/cocoa/tab_view.h"
 #include "platform/gtk/gtk_list_view.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "ui/controls/choice_controls.h"
@@ -19,7 +25,7 @@
 
 namespace {
 
-enum { kList = 40, kPull = 41, kCombo = 42 };
+enum { kList = 40, kPull = 41, kCombo = 42, kTabs = 43, kTabChanged = 44 };
 constexpr int kRows = 100000;
 
 const LVColDynamicGlobal kColumns[] = {{"Invoice", 8, 0, false}, {"Date", 9, 0, false},  {"Customer", 14, 0, true},
@@ -146,6 +152,141 @@ TEST_F(GtkListViewTest, AHundredThousandRowsAreShownScrolledSortedByAHeaderClick
   Screenshot("gtk-list-edited");
 }
 
+// Moves the dragged row to the drop's target, as a window's drag handler does, and keeps what
+// it heard.
+class MovingDrag : public LListViewDragHandler {
+ public:
+  void OnDragStart(int) override {
+    ++starts;
+    LRowArray* rows = m_manager->CreateSelectedRowsArray();
+    dragged = rows && !rows->empty() ? m_manager->OutlineView()->RowForItem(rows->front()) : -1;
+    m_manager->EndSelectedRowsIteration(rows);
+  }
+  void OnDragMove(int, int, int) override { ++moves; }
+  void OnDrop(int, int target) override {
+    targets.push_back(target);
+    char text[260];
+    m_manager->GetItemText(text, dragged, 0);
+    std::string moved = text;
+    m_manager->DeleteRow(dragged);
+    m_manager->InsertRow(moved.c_str(), target > dragged ? target - 1 : target, -1, 0);
+  }
+  int starts = 0, moves = 0, dragged = -1;
+  std::vector<int> targets;
+};
+
+TEST_F(GtkListViewTest, ARealRowDragReportsItsRowsMovesAndDropTarget) {
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 420, 420});
+  double s = window.GetBackingScaleFactor();
+  LCreateListView(&window, kList, LListFlags{}, {int(10 * s), int(10 * s), int(400 * s), int(400 * s)});
+  const LVColDynamicGlobal columns[] = {{"Line", 20, 0, true}, {nullptr, 0, 0, false}};
+  LListViewSetColumns(&window, kList, columns, nullptr);
+  for (const char* t : {"A", "B", "C", "D", "E", "F"}) LListViewAddRowTexts(&window, kList, &t, 1);
+  MovingDrag drag;
+  LListViewDragHandlerAttach(&drag, &window, kList);
+  GtkWidget* tree = Tree();
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && ShownCell(5, 0) == "F"; }));
+  // The middle of a row (or, for row -1, a point above the rows; past the last row, below them),
+  // in the window's pixels.
+  auto rowPoint = [&](int row) {
+    GdkRectangle r{};
+    GtkTreePath* path = gtk_tree_path_new_from_indices(std::clamp(row, 0, 5), -1);
+    gtk_tree_view_get_background_area(GTK_TREE_VIEW(tree), path, nullptr, &r);
+    gtk_tree_path_free(path);
+    int by = row < 0 ? -r.height / 2 : r.y + r.height / 2 + (row > 5 ? (row - 5) * r.height : 0);
+    int wx = 0, wy = 0, tx = 0, ty = 0;
+    gtk_tree_view_convert_bin_window_to_widget_coords(GTK_TREE_VIEW(tree), 40, by, &wx, &wy);
+    EXPECT_TRUE(gtk_widget_translate_coordinates(tree, gtk_widget_get_toplevel(tree), wx, wy, &tx, &ty));
+    return std::make_tuple(std::to_string(int(tx * s)), std::to_string(int(ty * s)), by);
+  };
+  // Where the X server has the pointer, in the row area's points.
+  auto pointerY = [&] {
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(tree)));
+    double x = 0, y = 0;
+    gdk_window_get_device_position_double(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(tree)), pointer, &x, &y, nullptr);
+    return y;
+  };
+  // Moves the pointer to a height of the row area, from where the X server has it now, so the
+  // window's place on the screen does not matter.
+  auto moveTo = [&](int binY) {
+    int d = static_cast<int>((binY - pointerY()) * s);
+    EXPECT_EQ(Run({"xdotool", "mousemove_relative", "--", "0", std::to_string(d)}), 0);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(pointerY() - binY) < 2; })) << pointerY() << " " << binY;
+  };
+  // Presses on a row, moves past the drag threshold and on to the end point, and lets go, each
+  // step a real pointer event seen by the list before the next one.
+  auto dragRow = [&](int from, int to) {
+    auto [fx, fy, fromY] = rowPoint(from);
+    int toY = std::get<2>(rowPoint(to));
+    int starts = drag.starts, drops = static_cast<int>(drag.targets.size());
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), fx, fy}), 0);
+    moveTo(fromY);
+    EXPECT_EQ(Run({"xdotool", "mousedown", "1"}), 0);
+    moveTo(fromY + 12);
+    EXPECT_TRUE(WaitFor([&] { return drag.starts == starts + 1; }));
+    int moves = drag.moves;
+    // GTK may hold the move back until the next frame: the release comes after it in any case.
+    moveTo(toY);
+    EXPECT_EQ(Run({"xdotool", "mouseup", "1"}), 0);
+    EXPECT_TRUE(WaitFor([&] { return static_cast<int>(drag.targets.size()) == drops + 1; }));
+    EXPECT_GT(drag.moves, moves);
+  };
+  auto shown = [&] {
+    std::string order;
+    for (int r = 0; r < 6; ++r) order += ShownCell(r, 0);
+    return order;
+  };
+
+  // B dragged onto E's row goes before E; the dragged row was selected when the drag began.
+  dragRow(1, 4);
+  ASSERT_EQ(drag.targets, (std::vector<int>{4}));
+  EXPECT_EQ(drag.dragged, 1);
+  EXPECT_GT(drag.moves, 0);
+  EXPECT_TRUE(WaitFor([&] { return shown() == "ACDBEF"; })) << shown();
+  Screenshot("gtk-list-dragged");
+  // Released below the last row: the row count; above the first row (over the header): 0.
+  dragRow(0, 8);
+  EXPECT_EQ(drag.targets.back(), 6);
+  EXPECT_TRUE(WaitFor([&] { return shown() == "CDBEFA"; })) << shown();
+  dragRow(5, -1);
+  EXPECT_EQ(drag.targets.back(), 0);
+  EXPECT_TRUE(WaitFor([&] { return shown() == "ACDBEF"; })) << shown();
+}
+
+TEST_F(GtkListViewTest, RowColoursShowOnTheScreenAndASelectedRowKeepsTheSelectionColour) {
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 420, 200});
+  double s = window.GetBackingScaleFactor();
+  LCreateListView(&window, kList, LListFlags{}, {0, 0, int(400 * s), int(180 * s)});
+  const LVColDynamicGlobal columns[] = {{"Line", 20, 0, true}, {nullptr, 0, 0, false}};
+  LListViewSetColumns(&window, kList, columns, nullptr);
+  for (const char* t : {"plain", "overdue", "WWWWWWWW"}) LListViewAddRowTexts(&window, kList, &t, 1);
+  LListViewSetRowBackground(&window, kList, 1, LRGBColor{0xFFFF, 0xC000, 0x0000});
+  LListViewSetRowTextColor(&window, kList, 2, LRGBColor{0x0000, 0x0000, 0xFFFF});
+  GtkWidget* tree = Tree();
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && ShownCell(2, 0) == "WWWWWWWW"; }));
+  // The pixels of the picture that pass a test of their red, green and blue.
+  auto count = [](const LTestPicture& picture, const std::function<bool(const uint8_t*)>& test) {
+    int n = 0;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x) n += test(picture.At(x, y));
+    return n;
+  };
+  auto amber = [](const uint8_t* p) { return p[0] == 255 && p[1] == 192 && p[2] == 0; };
+  auto blue = [](const uint8_t* p) { return p[2] > 150 && p[0] < 100 && p[1] < 100; };
+  ASSERT_TRUE(WaitFor([&] { return count(Shot("gtk-list-colours"), amber) > 0; }));
+  LTestPicture shot = Shot("gtk-list-colours");
+  // The amber band is the row's whole width and height, and the only blue is the third row's text.
+  int rowHeight = static_cast<int>(LFindListView(&window, kList)->ListPeer()->RowHeight() * s);
+  EXPECT_GE(count(shot, amber), int(300 * s) * (rowHeight - 2));
+  EXPECT_GT(count(shot, blue), 0);
+  // Selected, the coloured row shows the theme's selection instead; the blue text stays.
+  LListViewSelectRow(&window, kList, 1);
+  ASSERT_TRUE(WaitFor([&] { return count(Shot("gtk-list-colours-selected"), amber) == 0; }));
+  EXPECT_GT(count(Shot("gtk-list-colours-selected"), blue), 0);
+}
+
 TEST_F(GtkListViewTest, APullDownAndAComboBoxTakeRealChoices) {
   OpenAndWaitForFocus();
   double s = window.GetBackingScaleFactor();
@@ -182,6 +323,47 @@ TEST_F(GtkListViewTest, APullDownAndAComboBoxTakeRealChoices) {
   EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "smtp.other.org"}), 0);
   EXPECT_TRUE(WaitFor([&] { return strcmp(LComboBoxGetText(&window, kCombo, text), "smtp.other.org") == 0; })) << text;
   Screenshot("gtk-choices-chosen");
+}
+
+TEST_F(GtkListViewTest, ATabStripShowsTheLabelsAndARealClickSelectsATab) {
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 420, 240});
+  double s = window.GetBackingScaleFactor();
+  LCocoaTabViewImpl* tabs = LCreateTabView(&window, kTabs, {int(10 * s), int(10 * s), int(400 * s), int(220 * s)});
+  const char* labels[] = {"General", "Tax", "Printing", nullptr};
+  LTabViewAddTabs(&window, kTabs, labels);
+  LTabViewSetSelectCommand(&window, kTabs, kTabChanged);
+  GtkWidget* notebook = LGtkTabStripNotebook(tabs->TabStripPeer());
+  ASSERT_NE(notebook, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(notebook); }));
+  EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(notebook)), 3);
+  // The strip is as high as the theme draws its tabs, and the model's tab height is that.
+  int height = LTabViewGetTabHeight(&window, kTabs);
+  EXPECT_GE(height, int(20 * s));
+  EXPECT_EQ(height, int(tabs->GetTabHeight() * s));
+  Screenshot("gtk-tab-strip");
+
+  // A real click on the third tab's label selects it in the model and sends the command.
+  window.log.clear();
+  GtkWidget* tab = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 2));
+  int wx = 0, wy = 0;
+  ASSERT_TRUE(gtk_widget_translate_coordinates(tab, gtk_widget_get_toplevel(tab), gtk_widget_get_allocated_width(tab) / 2,
+                                               gtk_widget_get_allocated_height(tab) / 2, &wx, &wy));
+  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(int(wx * s)), std::to_string(int(wy * s)),
+                 "click", "1"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return LTabViewGetCurrentTab(&window, kTabs) == 2; }));
+  EXPECT_TRUE(WaitFor([&] { return window.Log().find("cmd:" + std::to_string(kTabChanged)) != std::string::npos; }))
+      << window.Log();
+  Screenshot("gtk-tab-strip-chosen");
+  // Selected by program, renamed and removed: the strip follows the model.
+  LTabViewSelectTab(&window, kTabs, 0);
+  EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook)), 0);
+  tabs->SetTabLabel(1, "Sales tax");
+  LTabViewRemoveTab(&window, kTabs, 2);
+  ASSERT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(notebook)), 2);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(gtk_notebook_get_tab_label(
+                   GTK_NOTEBOOK(notebook), gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 1)))),
+               "Sales tax");
 }
 
 }  // namespace

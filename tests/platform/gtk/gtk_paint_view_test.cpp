@@ -32,21 +32,6 @@ class GtkPaintViewTest : public GtkTest {
   bool WaitForLog(RecordingPaintControl& control, const std::string& part) {
     return WaitFor([&] { return control.Log().find(part) != std::string::npos; });
   }
-  // The window as the X server shows it.
-  LTestPicture Shot(const std::string& name) {
-    const char* dir = getenv("QM_SCREENSHOT_DIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name +
-                       (window.GetBackingScaleFactor() > 1 ? "-2x" : "") + ".png";
-    LPumpPendingEvents();
-    EXPECT_EQ(Run({"import", "-window", Xid(), path}), 0);
-    std::string png = LTestReadFile(path);
-    LBitmap bitmap;
-    EXPECT_EQ(LDecodeImageBytes(reinterpret_cast<const uint8_t*>(png.data()), png.size(), bitmap, nullptr), 0);
-    return LTestPictureOf(bitmap);
-  }
-  static std::string Rgb(const uint8_t* p) {
-    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
-  }
 };
 
 TEST_F(GtkPaintViewTest, AnOwnerDrawnControlTakesRealPointerEventsAndShowsItsPaint) {

@@ -94,6 +94,27 @@ TEST_F(ListViewTest, RowsReadBackBeforeTheViewReloadsOnceForAThousandAdditions) 
   EXPECT_EQ(LListViewAddRow(&window, 999, "x", nullptr), -1);
 }
 
+TEST_F(ListViewTest, RewritingACellKeepsTheRowsOtherCellsEvenFromItsOwnTexts) {
+  Fill({{"1001", "Acme", "$5.00"}});
+  LCocoaListViewManager* m = LFindListManager(&window, kList);
+  // A cell set from the text of another cell of the same row, or from its own, before and after
+  // the row's texts moved out of the row's first block.
+  for (int round = 0; round < 2; ++round) {
+    m->SetItemText(m->RowAtIndex(0)->GetColumnText(1), 0, 3);
+    m->SetItemText(m->RowAtIndex(0)->GetColumnText(0), 0, 0);
+  }
+  EXPECT_EQ((std::vector<std::string>{Cell(0, 0), Cell(0, 1), Cell(0, 2), Cell(0, 3)}),
+            (std::vector<std::string>{"1001", "Acme", "$5.00", "Acme"}));
+  // A cell that was never stored to does not match an empty text; one stored empty does.
+  Fill({{"1002", "Bolt"}});
+  EXPECT_EQ(LListViewFindRow(&window, kList, 2, "", 0), -1);
+  m->SetItemText("", 1, 2);
+  EXPECT_EQ(LListViewFindRow(&window, kList, 2, "", 0), 1);
+  m->SetItemText(nullptr, 0, 1);
+  EXPECT_EQ(Cell(0, 1), "");
+  EXPECT_EQ(Cell(0, 3), "Acme");
+}
+
 TEST_F(ListViewTest, HeaderClicksSortNaturallyBothWaysAndKeepTheSelectedRows) {
   Fill({{"Invoice 10", "b"}, {"Invoice 9", "a"}, {"invoice 100", "c"}, {"Invoice 9", "d"}});
   LListViewSelectRow(&window, kList, 3);  // "Invoice 9", "d"
