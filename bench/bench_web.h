@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_business.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
 #include "tests/support/net_peers.h"
+#include "web/users/web_accounts.h"
 #include "web/server/web_server.h"
 
 class LWebPageRegistry;
@@ -93,3 +98,32 @@ inline bool StartNginx(LTestPeerProcess* process, const std::string& folder, uin
   return LTestWaitForPort(*port, 5000);
 }
 
+// A generated business named "Main Books" in a new HOME (home) whose Shared folder is shared, set up
+// (Misc Options Init), with the web account clerk@example.com of a user who may open it (no
+// password); false when a record cannot be written.
+inline bool LBenchMakeWebBusiness(std::string* home, std::string* shared) {
+  std::string unused;
+  LBenchMakeBusiness(home, &unused, {});
+  chmod(home->c_str(), 0755);
+  *shared = LGetSharedFolderCached();
+  LShortString misc, table;
+  if (!LOpenTable(misc, shared->c_str(), "Misc", "ID") || !LOpenWebAccountsTable(table)) return false;
+  LDataRecord company;
+  company.Get(misc.c_str(), "Company");
+  company.SetString("Name", "Main Books");
+  LDataRecord options;
+  options.Get(misc.c_str(), "Options");
+  options.SetString("Init", "1");
+  LDataRecord account;
+  account.Bind(table.c_str(), "clerk@example.com");
+  account.SetString("Password", "-");
+  account.SetString("Enabled", "1");
+  account.SetInt("Priviligies", kLPrivUser);
+  account.SetString("Profiles", "\"Main Books\",");
+  return company.Commit() && options.Commit() && account.Commit();
+}
+
+// One line of a benchmark's table: the figure, the peer's, their ratio and the target.
+inline void LBenchPrintRow(const char* what, double ours, double theirs, const char* target, int width = 48) {
+  printf("%-*s %10.2f %10.2f %9.2f   %s\n", width, what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, target);
+}

@@ -74,38 +74,21 @@ std::string Post(const std::string& path, const std::string& body, const std::st
          "\r\nConnection: close\r\n\r\n" + body;
 }
 
-void Print(const char* what, double ours, double theirs, const char* target) {
-  printf("%-52s %10.2f %10.2f %9.2f   %s\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, target);
-}
 
 }  // namespace
 
 int main() {
   struct rlimit files = {16384, 16384};
   setrlimit(RLIMIT_NOFILE, &files);
-  std::string home, unused;
-  LBenchMakeBusiness(&home, &unused, {});
-  chmod(home.c_str(), 0755);
-  const std::string shared = LGetSharedFolderCached();
-  LShortString misc, table;
-  if (!LOpenTable(misc, shared.c_str(), "Misc", "ID") || !LOpenWebAccountsTable(table)) return 1;
+  std::string home, shared;
+  if (!LBenchMakeWebBusiness(&home, &shared)) return 1;
   {
-    LDataRecord company;
-    company.Get(misc.c_str(), "Company");
-    company.SetString("Name", "Main Books");
-    LDataRecord options;
-    options.Get(misc.c_str(), "Options");
-    options.SetString("Init", "1");
+    LShortString misc;
+    if (!LOpenTable(misc, shared.c_str(), "Misc", "ID")) return 1;
     LDataRecord invoice;
     invoice.Get(misc.c_str(), "Invoice");
     invoice.SetString("AccountsReceivable", "Receivables");
-    LDataRecord account;
-    account.Bind(table.c_str(), "clerk@example.com");
-    account.SetString("Password", "-");
-    account.SetString("Enabled", "1");
-    account.SetInt("Priviligies", kLPrivUser);
-    account.SetString("Profiles", "\"Main Books\",");
-    if (!company.Commit() || !options.Commit() || !invoice.Commit() || !account.Commit()) return 1;
+    if (!invoice.Commit()) return 1;
   }
   for (const char* folder : {"/Accounts", "/Customers", "/Invoices", "/Payments"}) mkdir((shared + folder).c_str(), 0700);
   LBenchWriteFile(shared + "/Accounts/1200.dat", "Description=Receivables&Type=1");
@@ -177,10 +160,10 @@ int main() {
 
   printf("customer payment page, a customer of 5,000 open invoices (%zu bytes a page)\n", form.bytes);
   printf("%-52s %10s %10s %9s\n", "", "ours", "nginx", "ratio");
-  Print("form opened for an invoice vs nginx file, median ms", form.median, peer.median, "target <= 200 ms");
-  Print("form opened for an invoice vs nginx file, p99 ms", form.p99, peer.p99, "");
-  Print("payment recorded over the oldest invoices, median ms", record.median, peer.median, "target <= 200 ms");
-  Print("payment recorded over the oldest invoices, p99 ms", record.p99, peer.p99, "");
+  LBenchPrintRow("form opened for an invoice vs nginx file, median ms", form.median, peer.median, "target <= 200 ms", 52);
+  LBenchPrintRow("form opened for an invoice vs nginx file, p99 ms", form.p99, peer.p99, "", 52);
+  LBenchPrintRow("payment recorded over the oldest invoices, median ms", record.median, peer.median, "target <= 200 ms", 52);
+  LBenchPrintRow("payment recorded over the oldest invoices, p99 ms", record.p99, peer.p99, "", 52);
   server.Stop();
   LBenchRemoveHome(home);
   return 0;

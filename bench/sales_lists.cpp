@@ -61,36 +61,14 @@ Figures Measure(uint16_t port, const std::string& path, const std::string& cooki
   return {Percentile(ms, 0.5), Percentile(ms, 0.99), reply.size()};
 }
 
-void Print(const char* what, double ours, double theirs, const char* target) {
-  printf("%-48s %10.2f %10.2f %9.2f   %s\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, target);
-}
 
 }  // namespace
 
 int main() {
   struct rlimit files = {16384, 16384};
   setrlimit(RLIMIT_NOFILE, &files);
-  std::string home, unused;
-  LBenchMakeBusiness(&home, &unused, {});
-  chmod(home.c_str(), 0755);
-  const std::string shared = LGetSharedFolderCached();
-  LShortString misc, table;
-  if (!LOpenTable(misc, shared.c_str(), "Misc", "ID") || !LOpenWebAccountsTable(table)) return 1;
-  {
-    LDataRecord company;
-    company.Get(misc.c_str(), "Company");
-    company.SetString("Name", "Main Books");
-    LDataRecord options;
-    options.Get(misc.c_str(), "Options");
-    options.SetString("Init", "1");
-    LDataRecord account;
-    account.Bind(table.c_str(), "clerk@example.com");
-    account.SetString("Password", "-");
-    account.SetString("Enabled", "1");
-    account.SetInt("Priviligies", kLPrivUser);
-    account.SetString("Profiles", "\"Main Books\",");
-    if (!company.Commit() || !options.Commit() || !account.Commit()) return 1;
-  }
+  std::string home, shared;
+  if (!LBenchMakeWebBusiness(&home, &shared)) return 1;
   // The books: customers with an e-mail address each, and 1,000 invoices a month from January 2023.
   for (const char* folder : {"/Customers", "/Invoices", "/InvoicesDrafts", "/InvoicesRecurring", "/Orders",
                              "/OrdersDrafts", "/OrdersRecurring", "/Quotes"})
@@ -159,9 +137,9 @@ int main() {
     printf("%s list, one month of 50,000 %s (%zu bytes a page)\n", invoices ? "invoice" : "sales order",
            invoices ? "invoices" : "orders", ours.bytes);
     printf("%-48s %10s %10s %9s\n", "", "ours", "other", "ratio");
-    Print("month via look-up table vs every file, median ms", ours.median, scanning.median, "target <= 100 ms");
-    Print("month via look-up table vs every file, p99 ms", ours.p99, scanning.p99, "");
-    Print("month via look-up table vs nginx file, median ms", ours.median, peer.median, "");
+    LBenchPrintRow("month via look-up table vs every file, median ms", ours.median, scanning.median, "target <= 100 ms");
+    LBenchPrintRow("month via look-up table vs every file, p99 ms", ours.p99, scanning.p99, "");
+    LBenchPrintRow("month via look-up table vs nginx file, median ms", ours.median, peer.median, "");
     printf("first request (builds the look-up table): %.1f ms\n\n", firstMs);
   }
   server.Stop();

@@ -1134,11 +1134,6 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
     TrimInto(values.typedNumber.c_str(), trimmed);
     TypedInvoiceNumber(profile, trimmed.c_str(), typed);
   }
-  // Everything the recording writes is made durable together in one store step: each record it
-  // changes (an item's stock and LastUsed, the customer's Balance and details) is written once,
-  // and the whole costs one sync of each file and folder instead of one per save. The number's
-  // counter is held from its step to the commit, so two processes recording at once take turns.
-  LRecordStoreStep step;
   bool failed = false;
   bool created = CreateCustomer(profile, values, customer.c_str(), &failed);
   if (failed) return LOperationOutcome::Failed("The customer could not be saved. Nothing was recorded.");
@@ -1155,12 +1150,6 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
     ReleaseDraftNumber(&profile, kDocumentInvoice);
   LFinishClientStockQueue(profile, stockQueue, profile.m_invoices->Folder(), result.number.c_str(), outcome);
   NoteInvoiceRecorded(profile, values, result.number.c_str());
-  // A commit that fails before its first rename leaves nothing of the invoice; one that fails
-  // later may leave a prefix of it, which the balance rebuild makes agree with the ledger.
-  if (!step.Commit())
-    return LOperationOutcome::Failed(
-        "The invoice could not be written to disk; part of it may be on file. Rebuild the account balances before "
-        "going on.");
   return outcome;
 }
 

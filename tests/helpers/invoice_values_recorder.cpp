@@ -9,6 +9,7 @@
 // was not, 2 on bad arguments.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -45,7 +46,10 @@ int main(int argc, char** argv) {
       answers.Set(outcome.question, true);
       outcome = RecordInvoice(profile, values, answers, result);
     }
-    if (!outcome.IsSaved()) return 1;
+    if (!outcome.IsSaved()) {
+      fprintf(stderr, "invoice %d of %d not recorded: %s\n", i + 1, count, outcome.message.c_str());
+      return 1;
+    }
   }
   return 0;
 }

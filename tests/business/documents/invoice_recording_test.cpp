@@ -821,7 +821,7 @@ TEST_F(InvoiceRecordingTest, TwoProcessesRecordingAtOnceShareNoNumberAndLoseNoUp
   ExpectLedgerInvariants();
 }
 
-// A recording killed at any rename or link of its store step leaves books that the balance
+// A recording killed at any rename or link of its record files leaves books that the balance
 // rebuild makes right: every record whole, the invoice and its ledger reference behind their
 // counters, the customer's Balance and the item's stock moved by no more than the invoices on file.
 TEST_F(InvoiceRecordingTest, ARecordingKilledAtAnyRenameLeavesWhatRecoveryAccepts) {

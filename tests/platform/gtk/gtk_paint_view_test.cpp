@@ -153,7 +153,12 @@ TEST_F(GtkPaintViewTest, ABackgroundPainterPaintsTheWindowUnderItsControls) {
   LWindowBackgroundPainter::Attach(&painter, &window);
   const double w = window.m_view->Frame().width, h = window.m_view->Frame().height;
   EXPECT_EQ(painter.m_pixelWidth, Px(w));
+  // The painter shows once the window has drawn again.
   LTestPicture shot = Shot("gtk-background-painter");
+  for (int i = 0; i < 20 && Rgb(shot.At(Px(w - 20), Px(5))) != "255,0,0"; ++i) {
+    (void)LRunLoopWaitUntil([] { return false; }, true, 100);
+    shot = Shot("gtk-background-painter");
+  }
   EXPECT_EQ(Rgb(shot.At(Px(w - 20), Px(5))), "255,0,0");
   EXPECT_EQ(Rgb(shot.At(Px(w - 20), Px(h - 5))), "0,0,255");
   // The button draws over the painted background: its middle is not the painter's red.
