@@ -32,7 +32,7 @@ constexpr size_t kNotesLimit = 1024;
 
 LOperationOutcome Refuse(int32_t control, const char* field, const char* text, const char* title = "") {
   LOperationOutcome outcome = LOperationOutcome::Refused(control, field, text);
-  outcome.title = title;
+  if (*title) outcome.title = title;  // a fresh outcome has no title
   return outcome;
 }
 
