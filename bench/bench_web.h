@@ -38,6 +38,16 @@ inline LWebServerSettings LBenchServerSettings(const std::string& folder, LWebPa
   return settings;
 }
 
+// The same for benchmarks that serve logged-on pages: session creation and use unlimited, and
+// connection threads at the service's priority.
+inline LWebServerSettings LBenchSessionServerSettings(const std::string& folder, LWebPageRegistry* pages) {
+  LWebServerSettings settings = LBenchServerSettings(folder, pages);
+  settings.limits.rates.sessionShort = 100000000;
+  settings.limits.rates.sessionLong = 1000000000;
+  settings.limits.threadPriority = 31;
+  return settings;
+}
+
 // Runs a command and returns its standard output (through a file, no shell).
 inline std::string RunCapture(const std::vector<std::string>& argv, const std::string& folder) {
   std::string log = folder + "/tool.out";

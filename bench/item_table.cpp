@@ -145,10 +145,7 @@ int main() {
   LWebPageRegistry pages;
   LRegisterWebUserPages(pages);
   LRegisterInvoiceEditPages(pages);
-  LWebServerSettings settings = LBenchServerSettings(folder, &pages);
-  settings.limits.rates.sessionShort = 100000000;
-  settings.limits.rates.sessionLong = 1000000000;
-  settings.limits.threadPriority = 31;
+  LWebServerSettings settings = LBenchSessionServerSettings(folder, &pages);
   LWebServer server(settings);
   if (!server.Start()) return 1;
   const uint16_t port = server.Port();

@@ -114,10 +114,7 @@ int main() {
   LRegisterWebUserPages(pages);
   LRegisterSalesWebPages(pages);
   mkdir((home + "/www").c_str(), 0755);
-  LWebServerSettings settings = LBenchServerSettings(home, &pages);
-  settings.limits.rates.sessionShort = 100000000;
-  settings.limits.rates.sessionLong = 1000000000;
-  settings.limits.threadPriority = 31;
+  LWebServerSettings settings = LBenchSessionServerSettings(home, &pages);
   LWebServer server(settings);
   if (!server.Start()) {
     fprintf(stderr, "our server did not start\n");

@@ -156,10 +156,7 @@ int main() {
 
   LWebPageRegistry pages;
   LRegisterTestPages(pages);
-  LWebServerSettings settings = LBenchServerSettings(folder, &pages);
-  settings.limits.rates.sessionShort = 100000000;
-  settings.limits.rates.sessionLong = 1000000000;
-  settings.limits.threadPriority = 31;
+  LWebServerSettings settings = LBenchSessionServerSettings(folder, &pages);
   LWebServer server(settings);
   if (!server.Start()) {
     fprintf(stderr, "our server did not start\n");

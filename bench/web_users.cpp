@@ -101,10 +101,7 @@ int main() {
   LWebPageRegistry pages;
   LRegisterWebUserPages(pages);
   mkdir((folder + "/www").c_str(), 0700);
-  LWebServerSettings settings = LBenchServerSettings(folder, &pages);
-  settings.limits.rates.sessionShort = 100000000;
-  settings.limits.rates.sessionLong = 1000000000;
-  settings.limits.threadPriority = 31;
+  LWebServerSettings settings = LBenchSessionServerSettings(folder, &pages);
   LWebServer server(settings);
   if (!server.Start()) {
     fprintf(stderr, "our server did not start\n");
