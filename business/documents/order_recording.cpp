@@ -17,6 +17,7 @@
 #include "business/documents/payment_links.h"
 #include "business/recurring/recurring_options.h"
 #include "business/recurring/recurring_runs.h"
+#include "business/recurring/recurring_step.h"
 #include "business/tax/business_text.h"
 #include "business/tax/document_totals.h"
 #include "business/tax/tax_engine.h"
@@ -819,6 +820,13 @@ void DeleteSalesOrder(LProfile& profile, const char* number) {
   }
   (void)LDeleteRecord(profile.m_recurringOrders->Folder(), number);
   if (order.Load(profile.m_orders->Folder(), number)) {
+    // A stock client queues the quantities of an open order back for the stock server.
+    LShortString sync;
+    if (LIsStockClientEnabled(profile) && order.GetInt("Status", 0) != 1 &&
+        profile.m_dataStore->OpenTable(sync, "SyncItems")) {
+      bool changed = false;
+      (void)QueueItemSyncQuantities(sync.c_str(), &order, &changed, true);
+    }
     UndoSalesOrderEffects(profile, order, true);
     order.Reset();
     (void)LDeleteRecord(profile.m_orders->Folder(), number);

@@ -154,16 +154,6 @@ void HandleOrderDelete(LWebRequest& request) {
   const std::string number = request.Param("id");
   LProfile profile;
   if (!LOpenSessionBusiness(request, profile)) return BusinessError(request, back.list.c_str());
-  {
-    // A stock client takes back the quantities of an open recorded order.
-    LOrderRecord order;
-    LShortString sync;
-    if (LIsStockClientEnabled(profile) && FindOrderByNumber(&profile, &order, number.c_str()) &&
-        order.GetInt("Status", 0) != 1 && !order.IsDraft() && profile.m_dataStore->OpenTable(sync, "SyncItems")) {
-      bool changed = false;
-      (void)QueueItemSyncQuantities(sync.c_str(), &order, &changed, true);
-    }
-  }
   DeleteSalesOrder(profile, number.c_str());
   request.SendRedirect(back.list.c_str());
 }

@@ -20,8 +20,8 @@ void HandleCreditNoteDelete(LWebRequest& request);
 // "id" the payment's key. Through ReverseAndDeletePayment: the customer's Balance gets the amount
 // back, the receipt leaves the ledger, the invoices their shares; refunds are not deleted here.
 void HandlePaymentDelete(LWebRequest& request);
-// "id" the order number, "type" the list. A stock client gets the quantities of an open recorded
-// order queued back (SyncItems); DeleteSalesOrder undoes the rest.
+// "id" the order number, "type" the list; through DeleteSalesOrder (a stock client's open recorded
+// order queued back in SyncItems, and everything else the order did undone).
 void HandleOrderDelete(LWebRequest& request);
 // "id" the quote number, "type" the list; through DeleteQuote.
 void HandleQuoteDelete(LWebRequest& request);

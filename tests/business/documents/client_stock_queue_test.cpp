@@ -126,6 +126,16 @@ TEST_F(ClientStockQueueTest, RecordedInvoicesAndOrdersQueueWhatTheyChangedOfEach
   // The business's own stock moved as well: 5 on the invoice, 1 on the invoiced order.
   EXPECT_EQ(Stock("WIDGET"), 4);
   EXPECT_EQ(Stock("GADGET"), 1);
+
+  // An open order deleted queues its quantities back; an invoiced one has nothing left to give.
+  LSalesDocumentResult open;
+  ASSERT_TRUE(RecordSalesOrder(m_profile, Values({SalesLine("2", "WIDGET", "Widget", "10")}), LAnswers(), open).IsSaved());
+  EXPECT_EQ(TakeQueued(), (LQueued{{"WIDGET", -2}}));
+  DeleteSalesOrder(m_profile, open.number.c_str());
+  EXPECT_EQ(TakeQueued(), (LQueued{{"WIDGET", 2}}));
+  DeleteSalesOrder(m_profile, order.c_str());
+  EXPECT_EQ(TakeQueued(), LQueued());
+  EXPECT_EQ(Stock("WIDGET"), 4);
 }
 
 TEST_F(ClientStockQueueTest, NothingIsQueuedByARefusalOrOutsideClientMode) {
