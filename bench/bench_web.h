@@ -19,6 +19,8 @@
 #include "tests/support/net_peers.h"
 #include "web/users/web_accounts.h"
 #include "web/server/web_server.h"
+#include "web/server/web_request.h"
+#include "web/server/web_session.h"
 
 class LWebPageRegistry;
 
@@ -46,6 +48,16 @@ inline LWebServerSettings LBenchSessionServerSettings(const std::string& folder,
   settings.limits.rates.sessionLong = 1000000000;
   settings.limits.threadPriority = 31;
   return settings;
+}
+
+// Makes session a saved logged-on session of user on the business profile (empty: the default one);
+// its cookie header value, empty when it could not be saved.
+inline std::string LBenchLogOn(LWebSession& session, const char* user, const char* profile) {
+  if (!session.Create(false)) return "";
+  session.SetValue("user", user);
+  session.SetValue("profile", profile);
+  if (!session.Save()) return "";
+  return std::string(kLSessionCookie) + "=" + session.Id();
 }
 
 // Runs a command and returns its standard output (through a file, no shell).

@@ -121,11 +121,8 @@ int main() {
     return 1;
   }
   LWebSession session(server.Sessions());
-  if (!session.Create(false)) return 1;
-  session.SetValue("user", "clerk@example.com");
-  session.SetValue("profile", "");
-  if (!session.Save()) return 1;
-  const std::string cookie = std::string(kLSessionCookie) + "=" + session.Id();
+  const std::string cookie = LBenchLogOn(session, "clerk@example.com", "");
+  if (cookie.empty()) return 1;
   const std::string token = session.CsrfToken();
 
   // The form opened for one of the customer's invoices (the first request builds the look-up tables).

@@ -112,11 +112,9 @@ int main() {
   std::string cookie;
   for (int i = 0; i < kSessions; ++i) {
     LWebSession session(server.Sessions());
-    if (!session.Create(false)) return 1;
-    session.SetValue("user", keys[static_cast<size_t>(i % kAccounts)].c_str());
-    session.SetValue("profile", shared.c_str());
-    if (!session.Save()) return 1;
-    if (i == 1) cookie = std::string(kLSessionCookie) + "=" + session.Id();
+    const std::string made = LBenchLogOn(session, keys[static_cast<size_t>(i % kAccounts)].c_str(), shared.c_str());
+    if (made.empty()) return 1;
+    if (i == 1) cookie = made;
   }
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/main";
   std::string page = LTestExchange(port, "GET /main HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie + "\r\n\r\n");
