@@ -209,10 +209,16 @@ TEST_F(GtkListViewTest, ARealRowDragReportsItsRowsMovesAndDropTarget) {
   };
   // Moves the pointer to a height of the row area, from where the X server has it now, so the
   // window's place on the screen does not matter.
+  // The window manager may still move the window once after it was placed, so a move that did
+  // not arrive is made again from where the pointer is then.
   auto moveTo = [&](int binY) {
-    int d = static_cast<int>((binY - pointerY()) * s);
-    EXPECT_EQ(Run({"xdotool", "mousemove_relative", "--", "0", std::to_string(d)}), 0);
-    EXPECT_TRUE(WaitFor([&] { return std::abs(pointerY() - binY) < 2; })) << pointerY() << " " << binY;
+    bool there = false;
+    for (int attempt = 0; attempt < 4 && !there; ++attempt) {
+      int d = static_cast<int>((binY - pointerY()) * s);
+      EXPECT_EQ(Run({"xdotool", "mousemove_relative", "--", "0", std::to_string(d)}), 0);
+      there = WaitFor([&] { return std::abs(pointerY() - binY) < 2; }, attempt < 3 ? 2000 : 10000);
+    }
+    EXPECT_TRUE(there) << pointerY() << " " << binY;
   };
   // Presses on a row, moves past the drag threshold and on to the end point, and lets go, each
   // step a real pointer event seen by the list before the next one.
@@ -346,9 +352,14 @@ TEST_F(GtkListViewTest, ATabStripShowsTheLabelsAndARealClickSelectsATab) {
   // A real click on the third tab's label selects it in the model and sends the command.
   window.log.clear();
   GtkWidget* tab = gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 2));
-  int wx = 0, wy = 0;
-  ASSERT_TRUE(gtk_widget_translate_coordinates(tab, gtk_widget_get_toplevel(tab), gtk_widget_get_allocated_width(tab) / 2,
-                                               gtk_widget_get_allocated_height(tab) / 2, &wx, &wy));
+  int wx = -1, wy = -1;
+  // Mapped is not yet laid out: wait until the label has its place inside the window.
+  ASSERT_TRUE(WaitFor([&] {
+    return gtk_widget_get_allocated_width(tab) > 1 &&
+           gtk_widget_translate_coordinates(tab, gtk_widget_get_toplevel(tab), gtk_widget_get_allocated_width(tab) / 2,
+                                            gtk_widget_get_allocated_height(tab) / 2, &wx, &wy) &&
+           wx > 0 && wy > 0;
+  })) << wx << "," << wy;
   EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(int(wx * s)), std::to_string(int(wy * s)),
                  "click", "1"}), 0);
   ASSERT_TRUE(WaitFor([&] { return LTabViewGetCurrentTab(&window, kTabs) == 2; }));
