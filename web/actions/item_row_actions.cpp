@@ -1,4 +1,5 @@
-// The item-row save of invoices and credit notes.
+// The item-row save of invoices, credit notes, sales orders and quotes: one handler body, a table
+// entry per document kind.
 #include "web/actions/item_row_actions.h"
 
 #include <cstdio>
@@ -30,6 +31,14 @@ bool FindInvoice(LProfile* profile, LDocumentRecord* record, const char* number)
 
 bool FindCreditNote(LProfile* profile, LDocumentRecord* record, const char* number) {
   return FindCreditNoteByNumber(profile, static_cast<LCreditNoteRecord*>(record), number);
+}
+
+bool FindOrder(LProfile* profile, LDocumentRecord* record, const char* number) {
+  return FindOrderByNumber(profile, static_cast<LOrderRecord*>(record), number);
+}
+
+bool FindQuote(LProfile* profile, LDocumentRecord* record, const char* number) {
+  return FindQuoteByNumber(profile, static_cast<LQuoteRecord*>(record), number);
 }
 
 void SaveDocumentItems(LWebRequest& request, const DocumentKind& kind, LDocumentRecord& document) {
@@ -82,4 +91,20 @@ void HandleCreditNoteItemsSave(LWebRequest& request) {
       FindCreditNote};
   LCreditNoteRecord note;
   SaveDocumentItems(request, kCreditNote, note);
+}
+
+void HandleOrderItemsSave(LWebRequest& request) {
+  static const DocumentKind kOrder = {
+      "orderitemssave", "orderlist",
+      "Some Items in this order are not in your Items list.  Do you want to create and save these items?", FindOrder};
+  LOrderRecord order;
+  SaveDocumentItems(request, kOrder, order);
+}
+
+void HandleQuoteItemsSave(LWebRequest& request) {
+  static const DocumentKind kQuote = {
+      "quoteitemssave", "quotelist",
+      "Some Items in this quote are not in your Items list.  Do you want to create and save these items?", FindQuote};
+  LQuoteRecord quote;
+  SaveDocumentItems(request, kQuote, quote);
 }
