@@ -636,8 +636,9 @@ std::string ItemsSaveTarget(const std::string& reply) {
 TEST_F(SalesPagesTest, NewItemCodesOfOrdersAndQuotesBecomeItemsOnlyWhenTheQuestionIsAnsweredYes) {
   StartServer();
   const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
-  LShortString items;
+  LShortString items, today;
   ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+  LFormatDate(time(nullptr), today);
   struct Case {
     const char* kind;
     const char* button;
@@ -675,6 +676,7 @@ TEST_F(SalesPagesTest, NewItemCodesOfOrdersAndQuotesBecomeItemsOnlyWhenTheQuesti
     EXPECT_NE(PostAs(user, "/" + action, query).find("Location: " + list), std::string::npos) << what;
     EXPECT_EQ(Field(items.c_str(), c.code, "Value"), "2000") << what;
     EXPECT_EQ(Field(items.c_str(), c.code, "Description"), "Hours") << what;
+    EXPECT_EQ(Field(items.c_str(), c.code, "LastUsed"), today.c_str()) << what;
     const size_t count = Count(items.c_str());
     EXPECT_NE(PostAs(user, "/" + action, query).find("Location: " + list), std::string::npos) << what;
     EXPECT_EQ(Count(items.c_str()), count) << what << ": a resent answer makes nothing more";
