@@ -217,7 +217,7 @@ void SalesDocumentPropPage::WriteBody() {
   WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers, readOnly,
                            "onchange=\"onCustomerSelChange(108)\"", "onchange=\"onCustomerEditChange(109)\"");
   m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%H\"%s></td></tr>",
-                   GetFieldText(kDate), readOnly ? " readonly" : "");
+                   GetFieldText(kDate), readOnly ? " readonly" : " onchange=\"doChangeDate();\"");
   if (IsOrder()) {
     // The open quotes, and the one the order names.
     std::vector<std::string> quotes = {""};
@@ -231,7 +231,19 @@ void SalesDocumentPropPage::WriteBody() {
       m_request.Printf("<tr><td>Quote Number:</td><td><input name=110 id=110 size=24 readonly style='background:#eee' "
                        "value=\"%H\"></td></tr>", linked);
     } else {
-      m_request.Printf("<tr><td>Quote Number:</td><td><select name=110 id=110>");
+      // Choosing a quote opens the form again, made from that quote.
+      LLongString reopen;
+      const char* type = m_request.Param("type");
+      reopen.AppendFormat("orderprop?type=%U", *type ? type : "all");
+      if (*m_request.Param("cncl"))
+        reopen.AppendFormat("&cncl=%U", m_request.Param("cncl"));
+      else if (*m_request.Param("origid"))
+        reopen.AppendFormat("&id=%U&oldrate=%U", m_request.Param("origid"), m_oldRates ? "true" : "false");
+      reopen.Append("&quoteid=");
+      AddScriptFormat("function doChangeQuote(obj) {var v = obj.options[obj.selectedIndex].text; if (!v) return;"
+                      "window.location = '%V' + encodeURIComponent(v);}\n",
+                      reopen.c_str());
+      m_request.Printf("<tr><td>Quote Number:</td><td><select name=110 id=110 onchange=\"doChangeQuote(this);\">");
       WriteSelectOptions(quotes, GetFieldText(kQuoteNumber));
       m_request.Printf("</select></td></tr>");
     }
@@ -239,7 +251,8 @@ void SalesDocumentPropPage::WriteBody() {
     m_request.Printf("<tr><td>Terms:</td><td><select name=115 id=115 onchange=\"doChangePaymentTerms();\">");
     WriteSelectOptions(std::vector<std::string>(kTermsChoices, kTermsChoices + 2), GetFieldText(kTerms));
     m_request.Printf("</select></td></tr>");
-    m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%H\"></td></tr>", GetFieldText(kDays));
+    m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%H\" onblur=\"doChangeDays();\"></td></tr>",
+                     GetFieldText(kDays));
     WriteComboTextField(kTracking, "Tracking Ref No.:", "", 24, true);
     WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
   }

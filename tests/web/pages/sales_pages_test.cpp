@@ -483,6 +483,19 @@ TEST_F(SalesPagesTest, AQuoteBecomesAnOrderAndTheOrderAnInvoiceOnceEachByFormTok
   EXPECT_NE(viewed.find("generatepdf?type=2"), std::string::npos) << viewed;
   for (const char* action : {"orderdelete?", "orderprop?", "Add New Order"})
     EXPECT_EQ(viewed.find(action), std::string::npos) << action;
+
+  // The order form's quote drop-down opens the form again made from the quote chosen.
+  const std::string second = RecordQuoteOf("Acme", "7.00");
+  const std::string form = Get("/orderprop?type=recorded&oldrate=false&id=" + order, user);
+  EXPECT_NE(form.find("<select name=110 id=110 onchange=\"doChangeQuote(this);\">"), std::string::npos);
+  EXPECT_NE(form.find("window.location = 'orderprop?type=recorded&id=" + order + "&oldrate=false&quoteid=' + "
+                      "encodeURIComponent(v);"),
+            std::string::npos)
+      << form;
+  const std::string draft =
+      ValueOf(Get("/orderprop?type=recorded&oldrate=false&id=" + order + "&quoteid=" + second, user), "id");
+  EXPECT_EQ(Field(profile.m_draftOrders->Folder(), draft.c_str(), "QuoteNumber"), second);
+  EXPECT_EQ(Field(profile.m_draftOrders->Folder(), draft.c_str(), "Item1UnitValue"), "700");
 }
 
 TEST_F(SalesPagesTest, TheOrderPageRecordsItsWorkingDraftOnceAndTheQuoteDeleteAsksFirst) {
