@@ -10,6 +10,7 @@
 #include "business/context/settings_records.h"
 #include "business/documents/document_numbers.h"
 #include "business/documents/document_record.h"
+#include "business/documents/payment_links.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "business/recurring/recurring_options.h"
@@ -380,6 +381,7 @@ bool SalesDocumentPropPage::OnSubmit() {
       return true;
     }
     if (working != result.number.c_str()) DeleteDraft(working.c_str(), false);
+    TakeOverQuotes(values);
     LClearSessionDraft(m_request);
     if (newItems) LOfferNewItems(*this, itemsSave, type, list, result.number.c_str());
     return true;
@@ -403,9 +405,15 @@ bool SalesDocumentPropPage::OnSubmit() {
   // The working draft of a recorded document edited, and the draft this one was made from, go.
   DeleteDraft(working.c_str(), false);
   if (oldIsDraft) DeleteDraft(oldId.c_str(), false);
+  TakeOverQuotes(values);
   LClearSessionDraft(m_request);
   if (newItems) LOfferNewItems(*this, itemsSave, type, m_request.Param("onok", m_listTarget.c_str()), result.number.c_str());
   return true;
+}
+
+void SalesDocumentPropPage::TakeOverQuotes(const LSalesDocumentValues& values) {
+  // The working draft already names its quote, so the save itself sees no new link to mark.
+  if (IsOrder() && !values.loadedQuotes.IsEmpty()) (void)SetQuotesStatus(m_profile, values.loadedQuotes.c_str(), 1);
 }
 
 void SalesDocumentPropPage::OnCancel() {
@@ -647,9 +655,12 @@ class RecurringSchedulePage : public LWebFormPage {
     values.saveNewItems = false;
     const std::string oldId = m_request.Session().GetValue("oldid");
     const std::string oldSchedule = OldSchedule(profile);
-    // An existing schedule is updated; a new order's schedule makes its first order at once when due.
+    // An existing schedule is updated; a new order's schedule makes its first order at once when
+    // that is due, and not before.
     values.number = !oldSchedule.empty() ? oldSchedule.c_str() : id.c_str();
-    values.newOrder = oldId.empty();
+    LTime first = 0;
+    LParseDateTime(&first, start.c_str(), "00:00:00");
+    values.newOrder = oldId.empty() && first <= time(nullptr);
     LSalesDocumentResult result;
     const LOperationOutcome outcome = SaveSalesOrderAsRecurring(profile, values, LAnswers(), result);
     if (!outcome.IsSaved()) {
@@ -658,6 +669,9 @@ class RecurringSchedulePage : public LWebFormPage {
     }
     if (profile.m_draftOrders && LRecordExists(profile.m_draftOrders->Folder(), id.c_str()))
       (void)LDeleteRecord(profile.m_draftOrders->Folder(), id.c_str());
+    // The quotes the order form was made from are taken over by the schedule.
+    const char* quotes = m_request.Session().GetValue("fromquote");
+    if (*quotes) (void)SetQuotesStatus(profile, quotes, 1);
     LClearSessionDraft(m_request);
     return true;
   }

@@ -38,6 +38,8 @@ class SalesDocumentPropPage : public LDocumentFormPage {
   // A new working draft holding values; its number, empty when it could not be saved.
   std::string MakeWorkingDraft(LSalesDocumentValues values);
   void DeleteDraft(const char* number, bool release);
+  // An order saved from the form marks the quotes it was made from (or the one chosen) taken over.
+  void TakeOverQuotes(const LSalesDocumentValues& values);
 
   LSalesDocumentKind m_kind;
   bool m_oldRates = false;

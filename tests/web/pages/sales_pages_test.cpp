@@ -716,3 +716,33 @@ TEST_F(SalesPagesTest, NewItemCodesOfOrdersAndQuotesBecomeItemsOnlyWhenTheQuesti
   EXPECT_EQ(Count(profile.m_recurringOrders->Folder()), 1u);
   EXPECT_FALSE(LRecordExists(items.c_str(), "NEWR"));
 }
+
+// An order made on the order page from a quote takes the quote over whichever way it is saved, so
+// the quote list no longer offers to make another order of it.
+TEST_F(SalesPagesTest, AnOrderMadeOnTheOrderPageFromAQuoteTakesTheQuoteOver) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  LShortString nextWeek;
+  LFormatDate(time(nullptr) + 7 * 86400, nextWeek);
+  for (const char* button : {"Record", "Save as Draft", "Save as Recurring"}) {
+    const std::string quote = RecordQuoteOf("Acme", "50.00");
+    const std::string id = ValueOf(Get("/orderprop?type=recorded&quoteid=" + quote + "&cncl=quotelist", user), "id");
+    EXPECT_EQ(Field(profile.m_quotes->Folder(), quote.c_str(), "Status"), "") << button << ": opening takes nothing over";
+    const std::string body = "id=" + id + "&type=recorded&109=Acme&213=2026-11-03&115=1%24Pay+in+Days&117=30&123=0&"
+                             "110=1%24" + quote + "&iRowLength=1&iDiscountFixed=-2&400=2&401=&402=Consulting&"
+                             "403=50.00&404=0&405=None&submit=" + Encode(button);
+    const std::string reply = PostAs(user, "/orderprop", body);
+    if (std::string(button) == "Save as Recurring") {
+      EXPECT_NE(reply.find("orderschedulesave"), std::string::npos) << reply;
+      EXPECT_EQ(Field(profile.m_quotes->Folder(), quote.c_str(), "Status"), "") << "not before the schedule is saved";
+      PostAs(user, "/orderschedulesave", "id=" + id + "&type=recorded&163=2&submit=Record&162=" + nextWeek.c_str());
+    }
+    EXPECT_EQ(Field(profile.m_quotes->Folder(), quote.c_str(), "Status"), "1") << button;
+    EXPECT_EQ(Get("/quotelist?type=recorded&filterperiod=0", user).find("quoteco?type=recorded&amp;id=" + quote),
+              std::string::npos)
+        << button;
+  }
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 1u) << "a schedule that starts next week has made no order yet";
+  EXPECT_EQ(Count(profile.m_draftOrders->Folder()), 1u);
+  EXPECT_EQ(Count(profile.m_recurringOrders->Folder()), 1u);
+}
