@@ -194,6 +194,9 @@ TEST_F(SalesBrowserTest, ChromiumConvertsAQuoteToAnOrderAndAnInvoiceAndTwoSessio
                        "and save these items?\""),
            std::string("\"afterItemsYes\":\"/orderlist\""),
            std::string("\"itemRow\":\"PLANTER Terracotta planter"),
+           std::string("\"scheduleTitle\":\"Quillmere - Recurring Invoice Schedule\""),
+           std::string("\"afterSchedule\":\"?type=recorded\""),  // the list the invoice form came from
+           std::string("\"recurringRefs\":[\"RCR1\",\"RCR2\"]"),
        })
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
   // One of the two runs made the invoice; the other found nothing due.
@@ -219,6 +222,14 @@ TEST_F(SalesBrowserTest, ChromiumConvertsAQuoteToAnOrderAndAnInvoiceAndTwoSessio
   ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
   ASSERT_TRUE(record.Load(items.c_str(), "PLANTER"));
   EXPECT_EQ(record.GetInt64("Value", 0), 1250);
+  // The schedule saved from the invoice page starts next week and has made no invoice yet.
+  ASSERT_TRUE(record.Load(profile.m_recurringInvoices->Folder(), "RCR2"));
+  EXPECT_EQ(record.GetInt(kRecurInterval, -1), kRecurQuarterly);
+  EXPECT_EQ(record.GetInt64("Total", 0), 1500);
+  LShortString last;
+  record.GetString(kRecurLast, "", last);
+  EXPECT_TRUE(last.IsEmpty()) << last.c_str();
+  record.Reset();
   record.Reset();
   ExpectBooksAndCustomersAgree(profile);
 }
