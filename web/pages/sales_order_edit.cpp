@@ -626,8 +626,11 @@ class RecurringSchedulePage : public LWebFormPage {
     const LOperationOutcome outcome = SaveInvoiceDraftAsRecurring(profile, id.c_str(), OldSchedule(profile).c_str(),
                                                                   oldId.c_str(), schedule, result, nullptr);
     // Once the schedule is saved its draft is gone, so the form is done even when the first run
-    // failed (the message says so).
-    if (!result.number.IsEmpty()) LClearSessionDraft(m_request);
+    // failed (the message says so). A saved draft the form was opened with became the schedule.
+    if (!result.number.IsEmpty()) {
+      LDeleteDraftOf(profile, kLDraftInvoice, oldId.c_str(), false);
+      LClearSessionDraft(m_request);
+    }
     if (!outcome.IsSaved()) {
       if (outcome.kind == LOutcomeKind::kRefused)
         SetFieldError(m_ids.start, outcome.message.c_str());
@@ -667,8 +670,9 @@ class RecurringSchedulePage : public LWebFormPage {
       ShowFormError(outcome.message.IsEmpty() ? "The schedule could not be saved." : outcome.message.c_str());
       return false;
     }
-    if (profile.m_draftOrders && LRecordExists(profile.m_draftOrders->Folder(), id.c_str()))
-      (void)LDeleteRecord(profile.m_draftOrders->Folder(), id.c_str());
+    // The working draft, and a saved draft the form was opened with, became the schedule.
+    LDeleteDraftOf(profile, kLDraftOrder, id.c_str(), false);
+    LDeleteDraftOf(profile, kLDraftOrder, oldId.c_str(), false);
     // The quotes the order form was made from are taken over by the schedule.
     const char* quotes = m_request.Session().GetValue("fromquote");
     if (*quotes) (void)SetQuotesStatus(profile, quotes, 1);

@@ -295,6 +295,16 @@ TEST_F(InvoiceEditTest, SaveAsRecurringLeadsToTheSchedulePageWhichMakesTheTempla
   EXPECT_NE(save(copy, Today()).find("invoicelist?type=recurring"), std::string::npos);
   EXPECT_EQ(Count("InvoicesRecurring"), 2);
   EXPECT_EQ(Count("Invoices"), 1);
+
+  // A saved draft opened and saved as recurring becomes the template: no draft is left.
+  ASSERT_NE(Press(Header(Open()) + "&" + WidgetRows("1"), "Save as Draft").find("invoicelist"), std::string::npos);
+  const std::string saved = FirstKey("InvoicesDrafts");
+  const std::string edited = Open("?id=" + saved);
+  ASSERT_NE(Press(Header(edited) + "&" + WidgetRows("1"), "Save as Recurring").find("invoiceschedulesave"),
+            std::string::npos);
+  EXPECT_NE(save(edited, Today()).find("invoicelist?type=recurring"), std::string::npos);
+  EXPECT_EQ(Count("InvoicesRecurring"), 3);
+  EXPECT_EQ(Count("InvoicesDrafts"), 0);
 }
 
 // An invoice recorded before its tax rate changed shows, opened with its old rates, the totals it
