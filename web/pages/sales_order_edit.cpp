@@ -670,6 +670,16 @@ class RecurringSchedulePage : public LWebFormPage {
       ShowFormError(outcome.message.IsEmpty() ? "The schedule could not be saved." : outcome.message.c_str());
       return false;
     }
+    // A new schedule of a recorded order names it as its parent, so that no run makes that order's
+    // date again.
+    const char* recorded = profile.m_orders ? profile.m_orders->Folder() : nullptr;
+    if (oldSchedule.empty() && !oldId.empty() && recorded && LRecordExists(recorded, oldId.c_str())) {
+      LOrderRecord schedule;
+      if (schedule.Load(RecurringFolder(profile), result.number.c_str())) {
+        schedule.SetString(kRecurParentOrder, oldId.c_str());
+        (void)schedule.Commit();
+      }
+    }
     // The working draft, and a saved draft the form was opened with, became the schedule.
     LDeleteDraftOf(profile, kLDraftOrder, id.c_str(), false);
     LDeleteDraftOf(profile, kLDraftOrder, oldId.c_str(), false);

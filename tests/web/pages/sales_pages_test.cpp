@@ -627,6 +627,34 @@ TEST_F(SalesPagesTest, SavingANewOrderAsRecurringMakesItsScheduleAndTheFirstOrde
                 .find("out of date"),
             std::string::npos);
   EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);
+  // A recorded order saved as recurring from its own date is that date's run: running the new
+  // schedule makes no second order of it.
+  LDataTableScan made(profile.m_orders->Folder());
+  ASSERT_TRUE(made.Record().IsBound());
+  const std::string order = made.Record().Key();
+  const std::string copy = ValueOf(Get("/orderprop?type=recorded&oldrate=false&id=" + order, user), "id");
+  std::string again = fields;
+  again.replace(again.find("id=" + id), 3 + id.size(), "id=" + copy);
+  ASSERT_NE(PostAs(user, "/orderprop", again + "&submit=Save+as+Recurring").find("orderschedulesave"), std::string::npos);
+  LShortString date;
+  ASSERT_TRUE(LRecordExists(profile.m_orders->Folder(), order.c_str()));
+  {
+    LDataRecord record;
+    ASSERT_TRUE(record.Load(profile.m_orders->Folder(), order.c_str()));
+    record.GetString("Date", "", date);
+  }
+  PostAs(user, "/orderschedulesave", "id=" + copy + "&type=recorded&163=2&submit=Record&162=" + date.c_str());
+  ASSERT_EQ(Count(profile.m_recurringOrders->Folder()), 2u);
+  std::string schedule;
+  for (LDataTableScan scan(profile.m_recurringOrders->Folder()); scan.Record().IsBound(); scan.Next())
+    if (Field(profile.m_recurringOrders->Folder(), scan.Record().Key(), "RecurParentOrder") == order)
+      schedule = scan.Record().Key();
+  ASSERT_FALSE(schedule.empty());
+  EXPECT_EQ(BodyOf(PostAs(user, "/runrecurringorder", "reservedpara=0&ref0=" + schedule + "&cust=1")),
+            " Generated 0 recurring Order(s) successfully.");
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);
+  EXPECT_EQ(Field(profile.m_recurringOrders->Folder(), schedule.c_str(), "RecurLast"), date.c_str());
+
   const std::string recurring = Get("/orderlist?type=recurring", user);
   EXPECT_NE(recurring.find("Run Selected Order"), std::string::npos);
   EXPECT_NE(recurring.find("orderschedule?type=recurring&amp;id=RCR"), std::string::npos) << recurring;
