@@ -106,6 +106,9 @@ InvoicePropPage::InvoicePropPage(LWebRequest& request) : LDocumentFormPage(reque
 std::string InvoicePropPage::MakeWorkingDraft(LInvoiceValues values) {
   values.number = "";
   values.newDocument = true;
+  // The copy keeps its texts as they are: a recurring template's "%period%" stays for its runs
+  // (recording and saving as a draft put the dates in).
+  values.method = LInvoiceRecordMethod::kRecurring;
   LInvoiceResult result;
   if (!SaveInvoiceAsDraft(m_profile, values, result).IsSaved()) return "";
   return result.number.c_str();

@@ -277,7 +277,8 @@ TEST_F(InvoiceEditTest, SaveAsRecurringLeadsToTheSchedulePageWhichMakesTheTempla
   EXPECT_EQ(Count("Invoices"), 1);
 
   // The template opened and saved again with its start date keeps its last run: nothing is due.
-  const std::string again = Open("?id=" + number);
+  const std::string again = Open("?id=" + number, &page);
+  EXPECT_NE(page.find("value=\"Widget %period%\""), std::string::npos) << "the template's texts are kept";
   ASSERT_NE(Press(Header(again) + "&" + WidgetRows("3"), "Save as Recurring").find("invoiceschedulesave"),
             std::string::npos);
   EXPECT_NE(Ask("/invoiceschedulesave?type=recurring&id=" + again).find("value='" + Today() + "'"), std::string::npos);
