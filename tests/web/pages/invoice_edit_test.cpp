@@ -276,11 +276,19 @@ TEST_F(InvoiceEditTest, SaveAsRecurringLeadsToTheSchedulePageWhichMakesTheTempla
   EXPECT_EQ(Count("InvoicesRecurring"), 1);
   EXPECT_EQ(Count("Invoices"), 1);
 
+  // The document source opened and saved as recurring: the working draft that goes to the
+  // schedule page.
+  auto recurringFrom = [&](const std::string& source, const char* quantity, std::string* opened) {
+    const std::string copy = Open("?id=" + source, opened);
+    EXPECT_NE(Press(Header(copy) + "&" + WidgetRows(quantity), "Save as Recurring").find("invoiceschedulesave"),
+              std::string::npos)
+        << source;
+    return copy;
+  };
+
   // The template opened and saved again with its start date keeps its last run: nothing is due.
-  const std::string again = Open("?id=" + number, &page);
+  const std::string again = recurringFrom(number, "3", &page);
   EXPECT_NE(page.find("value=\"Widget %period%\""), std::string::npos) << "the template's texts are kept";
-  ASSERT_NE(Press(Header(again) + "&" + WidgetRows("3"), "Save as Recurring").find("invoiceschedulesave"),
-            std::string::npos);
   EXPECT_NE(Ask("/invoiceschedulesave?type=recurring&id=" + again).find("value='" + Today() + "'"), std::string::npos);
   EXPECT_NE(save(again, Today()).find("invoicelist?type=recurring"), std::string::npos);
   EXPECT_EQ(Count("InvoicesRecurring"), 1);
@@ -289,21 +297,15 @@ TEST_F(InvoiceEditTest, SaveAsRecurringLeadsToTheSchedulePageWhichMakesTheTempla
   EXPECT_EQ(Count("Invoices"), 1);
 
   // A recorded invoice dated today made recurring from today is that day's run.
-  const std::string invoice = FirstKey("Invoices");
-  const std::string copy = Open("?id=" + invoice);
-  ASSERT_NE(Press(Header(copy) + "&" + WidgetRows("1"), "Save as Recurring").find("invoiceschedulesave"),
+  EXPECT_NE(save(recurringFrom(FirstKey("Invoices"), "1", nullptr), Today()).find("invoicelist?type=recurring"),
             std::string::npos);
-  EXPECT_NE(save(copy, Today()).find("invoicelist?type=recurring"), std::string::npos);
   EXPECT_EQ(Count("InvoicesRecurring"), 2);
   EXPECT_EQ(Count("Invoices"), 1);
 
   // A saved draft opened and saved as recurring becomes the template: no draft is left.
   ASSERT_NE(Press(Header(Open()) + "&" + WidgetRows("1"), "Save as Draft").find("invoicelist"), std::string::npos);
-  const std::string saved = FirstKey("InvoicesDrafts");
-  const std::string edited = Open("?id=" + saved);
-  ASSERT_NE(Press(Header(edited) + "&" + WidgetRows("1"), "Save as Recurring").find("invoiceschedulesave"),
+  EXPECT_NE(save(recurringFrom(FirstKey("InvoicesDrafts"), "1", nullptr), Today()).find("invoicelist?type=recurring"),
             std::string::npos);
-  EXPECT_NE(save(edited, Today()).find("invoicelist?type=recurring"), std::string::npos);
   EXPECT_EQ(Count("InvoicesRecurring"), 3);
   EXPECT_EQ(Count("InvoicesDrafts"), 0);
 }
