@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -14,6 +15,7 @@
 #include "business/tax/document_totals.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/record_keys.h"
+#include "foundation/formats/date_time.h"
 #include "foundation/formats/numbers.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -206,6 +208,8 @@ LOperationOutcome SaveNewLineItems(LProfile& profile, const std::vector<LItemLin
   LShortString folder;
   if (!OpenItems(profile, folder)) return LOperationOutcome::Failed("The business is not open.");
   LStringList written;
+  LShortString today;
+  LFormatDate(time(nullptr), today);
   for (const LItemLineValues& line : lines) {
     LShortString code;
     LTrimmedCopy(line.code.c_str(), code);
@@ -222,6 +226,7 @@ LOperationOutcome SaveNewLineItems(LProfile& profile, const std::vector<LItemLin
     item.SetString("Description", line.description.View());
     item.SetInt64(purchase ? "Cost" : "Value", price);
     item.SetInt("TaxRate", GetTaxChoiceIndex(profile, line.taxName.c_str()));
+    item.SetString("LastUsed", today.c_str());
     if (!SetItemPLAccount(item, profile, "General Sales") || !item.Commit()) {
       LOperationOutcome outcome = LOperationOutcome::Failed("A new item could not be saved.");
       outcome.changed = written;

@@ -68,7 +68,7 @@ LOperationOutcome ValidateItemLines(const LProfile& profile, std::vector<LItemLi
 
 // Creates an Items record for each line whose code is new (in any letter case), is not "Discount"
 // and whose description is not empty: Description, the price as Value (Cost when purchase), the
-// line's tax choice as TaxRate and "General Sales" as income account. Codes that cannot be record
+// line's tax choice as TaxRate, "General Sales" as income account and today as LastUsed. Codes that cannot be record
 // keys are left out. Failed when a record could not be saved (the items before it stay).
 LOperationOutcome SaveNewLineItems(LProfile& profile, const std::vector<LItemLineValues>& lines, bool purchase);
 

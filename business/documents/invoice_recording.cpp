@@ -30,7 +30,10 @@
 #include "business/ledger/printed_numbers.h"
 #include "business/recurring/invoice_log.h"
 #include "business/recurring/receipt_posting.h"
+#include "business/recurring/recurrence_schedule.h"
 #include "business/recurring/recurring_options.h"
+#include "business/recurring/recurring_runs.h"
+#include "business/recurring/recurring_step.h"
 #include "business/tax/business_text.h"
 #include "business/tax/document_totals.h"
 #include "business/tax/line_amounts.h"
@@ -710,7 +713,7 @@ void EnsureNamedRecord(const LProfile& profile, const char* table, const char* k
   (void)record.Commit();
 }
 
-void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines) {
+void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines, bool createNew) {
   LShortString items, today, code;
   LFormatDate(time(nullptr), today);
   if (ItemsTable(profile, items)) {
@@ -722,7 +725,7 @@ void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines) {
       if (code.IsEmpty() || code == kDiscountCode) continue;
       LDataRecord item;
       if (!LRecordExists(folder.c_str(), code.c_str())) {
-        if (line.description.IsEmpty()) continue;
+        if (!createNew || line.description.IsEmpty()) continue;
         int64_t price = 0;
         int digits = 0;
         (void)ReadTypedMoney(profile, line.unitPrice.c_str(), &price, &digits);
@@ -1216,6 +1219,86 @@ LOperationOutcome SaveInvoiceAsRecurring(LProfile& profile, const LInvoiceValues
   result.total = built.GetInt64("Total", 0);
   if (haveSource && profile.m_draftInvoices && LRecordExists(profile.m_draftInvoices->Folder(), values.number.c_str()))
     (void)LDeleteRecord(profile.m_draftInvoices->Folder(), values.number.c_str());
+  return LOperationOutcome::Saved();
+}
+
+namespace {
+
+// The schedule form's answers written over a template.
+void WriteSchedule(const LProfile& profile, LInvoiceRecord& schedule, const LRecurringScheduleValues& values) {
+  schedule.SetString(kRecurStart, values.start.c_str());
+  schedule.SetInt(kRecurInterval, values.interval);
+  schedule.SetString(kRecurReplaceText, values.replaceText ? "1" : "0");
+  schedule.SetString(kRecurUpdatePrices, values.updatePrices ? "1" : "0");
+  schedule.SetDraft(false);
+  schedule.SetInt64("AmountPaid", 0);
+  (void)UpdateRecurringInvoicePrices(profile, schedule);
+}
+
+}  // namespace
+
+LOperationOutcome SaveInvoiceDraftAsRecurring(LProfile& profile, const char* draftNumber, const char* scheduleNumber,
+                                              const char* sourceNumber, const LRecurringScheduleValues& values,
+                                              LInvoiceResult& result, LShortString* made) {
+  result = LInvoiceResult();
+  if (made) made->Clear();
+  if (!profile.IsOpen() || !profile.m_recurringInvoices || !profile.m_draftInvoices)
+    return LOperationOutcome::Failed("The business is not open.");
+  const char* recurring = profile.m_recurringInvoices->Folder();
+  const char* drafts = profile.m_draftInvoices->Folder();
+  LInvoiceRecord draft;
+  if (!draftNumber || !*draftNumber || !draft.Load(drafts, draftNumber))
+    return Refuse(0, "RecurStart", "The invoice of this schedule cannot be found.");
+  LInvoiceRecord schedule;
+  if (scheduleNumber && *scheduleNumber && LRecordExists(recurring, scheduleNumber)) {
+    // An edit never crosses a run that is making a document of the template.
+    LRecurringTemplateLock lock;
+    if (!lock.Acquire(recurring, scheduleNumber, LGetRecordLockTimeout()))
+      return LOperationOutcome::Failed("The schedule is being run at the moment. Please try again.");
+    if (!schedule.Load(recurring, scheduleNumber)) return LOperationOutcome::Failed("The schedule could not be read.");
+    LShortString start, last, action, charge;
+    schedule.GetString(kRecurStart, "", start);
+    schedule.GetString(kRecurLast, "", last);
+    schedule.GetString(kRecurAction, "", action);
+    schedule.GetString(kRecurCharge, "", charge);
+    schedule.CopyFields(draft);
+    // The runs made so far stay made unless the schedule starts again from a new date; what the
+    // form does not show (the action after a run, the card charge) stays as it was.
+    schedule.SetString(kRecurLast, start == values.start.c_str() ? last.c_str() : "");
+    if (!action.IsEmpty()) schedule.SetString(kRecurAction, action.c_str());
+    if (!charge.IsEmpty()) schedule.SetString(kRecurCharge, charge.c_str());
+    WriteSchedule(profile, schedule, values);
+    if (!schedule.Commit()) {
+      schedule.AttachStorage(nullptr);
+      return LOperationOutcome::Failed("The schedule could not be saved.");
+    }
+  } else {
+    schedule.CopyFields(draft);
+    schedule.DeleteField(kRecurLast);
+    // A recorded invoice dated on the start date is the schedule's first run.
+    LInvoiceRecord source;
+    if (sourceNumber && *sourceNumber && source.ReadForLookup(profile.m_invoices->Folder(), sourceNumber)) {
+      LShortString date;
+      source.GetString("Date", "", date);
+      if (date == values.start.c_str()) schedule.SetString(kRecurLast, date.c_str());
+    }
+    WriteSchedule(profile, schedule, values);
+    if (!AssignRecurringNumber(&profile, kDocumentInvoice, &schedule))
+      return LOperationOutcome::Failed("The recurring invoice could not be saved.");
+  }
+  result.number = schedule.Key();
+  result.total = schedule.GetInt64("Total", 0);
+  const LTime next = LNextRecurrenceDate(schedule);
+  schedule.Reset();
+  draft.Reset();
+  (void)LDeleteRecord(drafts, draftNumber);
+  if (next <= time(nullptr)) {
+    LShortString number;
+    const LRecurringRun run = RunRecurringInvoiceByNumber(profile, result.number.c_str(), "", number);
+    if (run == LRecurringRun::kFailed)
+      return LOperationOutcome::Failed("The schedule was saved, but its first invoice could not be recorded.");
+    if (made && LRecurringRunMadeDocument(run)) *made = number;
+  }
   return LOperationOutcome::Saved();
 }
 

@@ -6,6 +6,7 @@
 //                          customer and the credit notes and payments it was asked to take;
 //   SaveInvoiceAsDraft     writes the values into a draft of InvoicesDrafts;
 //   SaveInvoiceAsRecurring makes a recurring template of InvoicesRecurring from the values;
+//   SaveInvoiceDraftAsRecurring  the same from a saved draft and a schedule form's answers;
 //   RecordInvoicePayment   the pay-now step: one payment for the invoice, posted as a receipt.
 //
 // Each answers with an LOperationOutcome: kSaved (the number in LInvoiceResult), kRefused (the
@@ -118,6 +119,14 @@ inline constexpr int32_t kInvoiceControlNotes = 154;
 inline constexpr int32_t kInvoiceControlShipTo = 136;
 inline constexpr int32_t kInvoiceControlDeposit = 171;
 
+// The schedule of a recurring template as a schedule form gives it.
+struct LRecurringScheduleValues {
+  LShortString start;          // "YYYY-MM-DD", the first run
+  int32_t interval = 2;        // 0 weekly ... 7 every two years
+  bool replaceText = false;    // "%period%" replaced at each run
+  bool updatePrices = false;   // line prices refreshed from the items
+};
+
 // Records the invoice of values. Questions, in their order: a paid invoice that changes its
 // customer (kInvoicePaidCustomerChange) or its Total (kInvoicePaidTotalChange); a date more than a
 // year ago (kRecordOldDate); the stock warning (kInvoiceStockWarning); a recorded invoice moved to
@@ -152,10 +161,10 @@ LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoic
 bool AskLowStockWarning(LProfile& profile, const std::vector<LInvoiceLine>& lines, const LDocumentRecord* stored,
                         const LAnswers& answers, LOperationOutcome& outcome);
 
-// Items for the lines of a saved document: a code that names no item becomes one (its
-// description, price, tax choice and "General Sales"), when the line has a description; every
-// item used gets LastUsed = today. Failures to save an item are skipped.
-void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines);
+// Items for the lines of a saved document: with createNew, a code that names no item becomes one
+// (its description, price, tax choice and "General Sales"), when the line has a description;
+// every existing item used gets LastUsed = today. Failures to save an item are skipped.
+void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines, bool createNew = true);
 
 // A record of table under key (trimmed), made with only its Name when missing: salespeople and
 // ship-by methods typed into a document.
@@ -243,6 +252,18 @@ LOperationOutcome SaveInvoiceAsDraft(LProfile& profile, const LInvoiceValues& va
 // source is deleted. The schedule fields are the caller's (the schedule dialog).
 LOperationOutcome SaveInvoiceAsRecurring(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers,
                                          LInvoiceResult& result);
+// Turns the draft invoice draftNumber (saved for this with its "%period%" texts kept) into a
+// recurring template with schedule: every field of the draft goes into the template
+// scheduleNumber when InvoicesRecurring holds it (under the template's run lock; its last run is
+// kept unless the start date changed), else into a new "RCR" template. Then the schedule's fields,
+// IsDraft "0", AmountPaid 0 and, when asked, the current item prices. sourceNumber (may be empty)
+// is the recorded invoice the draft was copied from: dated on the start date it counts as the
+// first run (RecurLast). The draft is deleted. When the template is due now, one invoice is
+// recorded at once through the locked run (which makes each run date once), with its card charge;
+// *made (may be null) gets its number, empty when none was made. result.number is the template.
+LOperationOutcome SaveInvoiceDraftAsRecurring(LProfile& profile, const char* draftNumber, const char* scheduleNumber,
+                                              const char* sourceNumber, const LRecurringScheduleValues& schedule,
+                                              LInvoiceResult& result, LShortString* made);
 
 // The customer's open credit notes and payments applied to the recorded invoice, in table
 // order, until it is paid. Each returns the amount applied; false in *ok when a record could

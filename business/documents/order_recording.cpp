@@ -292,7 +292,7 @@ void NoteSalesDocumentSaved(LProfile& profile, LSalesDocumentKind kind, const LS
   }
   EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
   if (kind == LSalesDocumentKind::kOrder) EnsureNamedRecord(profile, "ShipBy", values.shipBy.c_str());
-  SaveLineItems(profile, values.lines);
+  SaveLineItems(profile, values.lines, values.saveNewItems);
 
   // The link's old quotes are reopened before the loaded ones are marked, so a quote in both stays
   // ordered.

@@ -76,6 +76,9 @@ struct LSalesDocumentValues {
   LLongString notes;
   LLongString internalNotes;
   std::vector<LInvoiceLine> lines;
+  // Codes of the lines that name no item become items when the document is saved (the window's
+  // way); the web pages clear it and leave them to the question that follows the save.
+  bool saveNewItems = true;
   // The window answered "Use Old" to the changed-rates question: it is read-only and OK writes
   // nothing.
   bool useOldTaxRates = false;

@@ -2,7 +2,8 @@
 // playwright-core): a clerk adds a customer and an item, finds an invoice recorded by the set-up
 // with what is due, pays part of it and filters the list; another site's page fails to delete the
 // invoice; a viewer sees the list without its controls and is refused a change. A quote becomes an
-// order and the order an invoice through the lists' buttons, and two sessions running one due
+// order and the order an invoice through the lists' buttons, a new order's unknown item code is added
+// to the Items list after the question, and two sessions running one due
 // recurring invoice at once make it once. Afterwards the books keep the ledger invariants, the
 // independent journal tool agrees with the accounts and every customer's Balance is what its
 // invoices leave unpaid. A clerk enters an invoice with item rows for a new customer, records it
@@ -189,6 +190,13 @@ TEST_F(SalesBrowserTest, ChromiumConvertsAQuoteToAnOrderAndAnInvoiceAndTwoSessio
            std::string("\"quoteButtonsAfter\":0"),
            std::string("\"orderCustomer\":\"Acme\""),
            std::string("\"orderFirstRow\":\"Garden design\""),
+           std::string("\"itemsQuestion\":\"Some Items in this order are not in your Items list. Do you want to create "
+                       "and save these items?\""),
+           std::string("\"afterItemsYes\":\"/orderlist\""),
+           std::string("\"itemRow\":\"PLANTER Terracotta planter"),
+           std::string("\"scheduleTitle\":\"Quillmere - Recurring Invoice Schedule\""),
+           std::string("\"afterSchedule\":\"?type=recorded\""),  // the list the invoice form came from
+           std::string("\"recurringRefs\":[\"RCR1\",\"RCR2\"]"),
        })
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
   // One of the two runs made the invoice; the other found nothing due.
@@ -204,12 +212,24 @@ TEST_F(SalesBrowserTest, ChromiumConvertsAQuoteToAnOrderAndAnInvoiceAndTwoSessio
   LDataTableScan orderScan(profile.m_orders->Folder());
   for (bool more = orderScan.Record().IsBound(); more; more = orderScan.Next()) ++orders;
   EXPECT_EQ(invoices, 2u);  // from the order, and the recurring run
-  EXPECT_EQ(orders, 1u);
+  EXPECT_EQ(orders, 2u);  // from the quote, and the one with the new item
   LDataRecord record;
   ASSERT_TRUE(record.Load(profile.m_quotes->Folder(), quote.c_str()));
   EXPECT_EQ(record.GetInt("Status", 0), 2);
   ASSERT_TRUE(record.Load(profile.m_customers->Folder(), "Acme"));
   EXPECT_EQ(record.GetInt64("Balance", 0), 12000 + 2500);
+  LShortString items;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+  ASSERT_TRUE(record.Load(items.c_str(), "PLANTER"));
+  EXPECT_EQ(record.GetInt64("Value", 0), 1250);
+  // The schedule saved from the invoice page starts next week and has made no invoice yet.
+  ASSERT_TRUE(record.Load(profile.m_recurringInvoices->Folder(), "RCR2"));
+  EXPECT_EQ(record.GetInt(kRecurInterval, -1), kRecurQuarterly);
+  EXPECT_EQ(record.GetInt64("Total", 0), 1500);
+  LShortString last;
+  record.GetString(kRecurLast, "", last);
+  EXPECT_TRUE(last.IsEmpty()) << last.c_str();
+  record.Reset();
   record.Reset();
   ExpectBooksAndCustomersAgree(profile);
 }

@@ -1,6 +1,8 @@
 // Plays two sales clerks in Debian's Chromium against a running service: the first turns a
 // recorded quote into a sales order and the order into an invoice from the lists' buttons, reloads
-// the result and opens the order's edit page; then both, in two browser contexts at once, run the
+// the result and opens the order's edit page, records a new order with an item code the Items list
+// lacks and answers yes to adding it, and saves an invoice as recurring through its schedule page;
+// then both, in two browser contexts at once, run the
 // same due recurring invoice from the recurring list. Prints one JSON object of what it saw;
 // screenshots of each page go to the folder.
 //
@@ -64,6 +66,51 @@ try {
   seen.orderCustomer = await first.inputValue('[id="109"]');
   seen.orderFirstRow = await first.inputValue('[id="402"]');
   await save(first, 'order-edit');
+
+  // A new order with an item code the Items list lacks: recorded, the question answered yes, and
+  // the item is in the item list.
+  await first.goto(base + '/orderprop?onok=orderlist&oncancel=orderlist&type=recorded');
+  await first.fill('[id="109"]', 'Acme');
+  await first.press('[id="109"]', 'Tab');
+  await first.click('[id="148"]');
+  for (const [id, value] of [['401', 'PLANTER'], ['402', 'Terracotta planter'], ['403', '12.50'], ['400', '2']]) {
+    await first.fill(`[id="${id}"]`, value);
+    await first.press(`[id="${id}"]`, 'Tab');
+  }
+  await save(first, 'order-new-item');
+  await Promise.all([first.waitForURL('**/orderitemssave**'), first.click('input[name=submit][value="Record"]')]);
+  seen.itemsQuestion = text(await first.locator('font').first().innerText());
+  await save(first, 'order-items-question');
+  await Promise.all([first.waitForURL('**/orderlist**'), first.click('input[type=submit][value="Yes"]')]);
+  seen.afterItemsYes = new URL(first.url()).pathname;
+  await first.goto(base + '/itemlist');
+  const itemRow = first.locator('tr', { has: first.locator('a:text-is("PLANTER")') });
+  seen.itemRow = (await itemRow.count()) ? text(await itemRow.first().innerText()) : null;
+  await save(first, 'item-list-new-item');
+
+  // An invoice saved as recurring goes on to its schedule page, whose Record makes the schedule.
+  await first.goto(base + '/invoiceprop?onok=invoicelist&oncancel=invoicelist&type=recorded');
+  await first.fill('[id="109"]', 'Acme');
+  await first.press('[id="109"]', 'Tab');
+  await first.click('[id="148"]');
+  for (const [id, value] of [['402', 'Window cleaning'], ['403', '15.00'], ['400', '1']]) {
+    await first.fill(`[id="${id}"]`, value);
+    await first.press(`[id="${id}"]`, 'Tab');
+  }
+  await Promise.all([first.waitForURL('**/invoiceschedulesave**'),
+    first.click('input[name=submit][value="Save as Recurring"]')]);
+  seen.scheduleTitle = await first.title();
+  const nextWeek = new Date(Date.now() + 7 * 86400000);
+  const pad = (n) => String(n).padStart(2, '0');
+  seen.scheduleStart = `${nextWeek.getFullYear()}-${pad(nextWeek.getMonth() + 1)}-${pad(nextWeek.getDate())}`;
+  await first.fill('[id="141"]', seen.scheduleStart);
+  await first.selectOption('[id="142"]', { label: 'Quarterly' });
+  await save(first, 'invoice-schedule');
+  await Promise.all([first.waitForURL('**/invoicelist**'), first.click('input[name=submit][value="Record"]')]);
+  seen.afterSchedule = new URL(first.url()).search;
+  await first.goto(base + '/invoicelist?type=recurring&filtercustomer=All');
+  seen.recurringRefs = await tableNumbers(first, 1);
+  await save(first, 'recurring-list-new-schedule');
 
   // The same due schedule run from two sessions at once.
   const second = await clerk();

@@ -1,8 +1,10 @@
 // The invoice, credit note, customer payment, item and customer deletes.
 #include "web/actions/delete_actions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/documents/document_deletion.h"
@@ -11,6 +13,7 @@
 #include "contacts/credit_notes.h"
 #include "contacts/customer_payments.h"
 #include "business/documents/order_recording.h"
+#include "foundation/files/csv.h"
 #include "business/recurring/recurring_step.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -146,6 +149,43 @@ void HandlePaymentDelete(LWebRequest& request) {
     return;
   }
   request.SendRedirect("paymentlist");
+}
+
+void HandleInvoicePaymentsDelete(LWebRequest& request) {
+  const Back back = ListBack(request, "invoicelist");
+  if (LConfirmDeleteWith(request, "paymentdeletefi", back.list.c_str(),
+                         "There are payments associated with this invoice. Would you like to remove them also ?",
+                         back.extra.c_str()))
+    return;
+  LProfile profile;
+  LShortString payments;
+  if (!LOpenSessionBusiness(request, profile) || !profile.m_dataStore ||
+      !profile.m_dataStore->OpenTable(payments, "Payments"))
+    return BusinessError(request, back.list.c_str());
+  // Every key must name a customer payment before the first is deleted.
+  std::vector<std::string> keys;
+  for (LCsvFieldTokenizer t(request.Param("id")); !t.AtEnd(); t.Next()) {
+    std::string key = t.Field();
+    key.erase(0, key.find_first_not_of(' '));
+    key.erase(key.find_last_not_of(' ') + 1);
+    if (key.empty() || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    LDataRecord payment;
+    if (!payment.Load(payments.c_str(), key.c_str()) || payment.GetBool("IsRefund", false)) {
+      LLongString message;
+      message.AppendFormat("The payment %s does not exist. No payment was deleted.", key.c_str());
+      LWriteMessagePage(request, back.list.c_str(), message.c_str());
+      return;
+    }
+    keys.push_back(key);
+  }
+  for (const std::string& key : keys) {
+    const LOperationOutcome outcome = ReverseAndDeletePayment(profile, key.c_str(), false);
+    if (outcome.kind == LOutcomeKind::kFailed) {
+      LWriteMessagePage(request, back.list.c_str(), outcome.message.c_str());
+      return;
+    }
+  }
+  request.SendRedirect(back.list.c_str());
 }
 
 void HandleOrderDelete(LWebRequest& request) {

@@ -1,6 +1,6 @@
 #pragma once
 // The deletes of the sales lists: "invoicedelete", "orderdelete", "quotedelete", "creditnotedelete",
-// "paymentdelete", "itemdelete" and "customerdelete". Each asks on a confirmation page whose "Yes"
+// "paymentdelete", "paymentdeletefi", "itemdelete" and "customerdelete". Each asks on a confirmation page whose "Yes"
 // button posts the answer with the session's form token (the registry admits an answer only as a
 // data change of a user who is not a viewer), acts through the business operations, and sends the
 // browser to its list with a redirect, so that reloading the list never repeats the delete.
@@ -20,6 +20,11 @@ void HandleCreditNoteDelete(LWebRequest& request);
 // "id" the payment's key. Through ReverseAndDeletePayment: the customer's Balance gets the amount
 // back, the receipt leaves the ledger, the invoices their shares; refunds are not deleted here.
 void HandlePaymentDelete(LWebRequest& request);
+// "id" the payments of an invoice, a comma-separated list of customer payment keys; "type" the
+// invoice list to return to. Asks "There are payments associated with this invoice ...", then
+// reverses and deletes each payment (ReverseAndDeletePayment). A key that names no customer
+// payment (refunds included) is refused before anything is deleted.
+void HandleInvoicePaymentsDelete(LWebRequest& request);
 // "id" the order number, "type" the list; through DeleteSalesOrder (a stock client's open recorded
 // order queued back in SyncItems, and everything else the order did undone).
 void HandleOrderDelete(LWebRequest& request);

@@ -1,4 +1,5 @@
-// The item-row save of invoices and credit notes.
+// The item-row save of invoices, credit notes, sales orders and quotes: one handler body, given the
+// document kind.
 #include "web/actions/item_row_actions.h"
 
 #include <cstdio>
@@ -16,29 +17,29 @@
 
 namespace {
 
-// The item-row save of one document kind: its list, its question, and how its document is found.
+// The item-row save of one document kind: its page, its list, the noun of its question, and how
+// its document is found.
 struct DocumentKind {
   const char* page;
   const char* list;
-  const char* question;
+  const char* noun;
   bool (*find)(LProfile*, LDocumentRecord*, const char*);
 };
 
-bool FindInvoice(LProfile* profile, LDocumentRecord* record, const char* number) {
-  return FindInvoiceByNumber(profile, static_cast<LInvoiceRecord*>(record), number);
-}
-
-bool FindCreditNote(LProfile* profile, LDocumentRecord* record, const char* number) {
-  return FindCreditNoteByNumber(profile, static_cast<LCreditNoteRecord*>(record), number);
+template <typename Record, bool (*kFind)(LProfile*, Record*, const char*)>
+bool FindAs(LProfile* profile, LDocumentRecord* record, const char* number) {
+  return kFind(profile, static_cast<Record*>(record), number);
 }
 
 void SaveDocumentItems(LWebRequest& request, const DocumentKind& kind, LDocumentRecord& document) {
   LLongString list;
   list.AppendFormat("%s?type=%U", kind.list, *request.Param("type") ? request.Param("type") : "recorded");
   const std::string back = LSafeReturnTarget(*request.Param("onok") ? request.Param("onok") : list.c_str(), list.c_str());
-  LLongString extra;
+  LLongString extra, question;
   extra.AppendFormat("type=%U&onok=%U", request.Param("type"), back.c_str());
-  if (LConfirmAction(request, kind.page, back.c_str(), kind.question, extra.c_str())) return;
+  question.AppendFormat("Some Items in this %s are not in your Items list.  Do you want to create and save these items?",
+                        kind.noun);
+  if (LConfirmAction(request, kind.page, back.c_str(), question.c_str(), extra.c_str())) return;
   LProfile profile;
   if (LOpenSessionBusiness(request, profile) && kind.find(&profile, &document, request.Param("id"))) {
     std::vector<LItemLineValues> lines;
@@ -64,22 +65,27 @@ void SaveDocumentItems(LWebRequest& request, const DocumentKind& kind, LDocument
   request.SendRedirect(back.c_str());
 }
 
+template <typename Record, bool (*kFind)(LProfile*, Record*, const char*)>
+void ServeKind(LWebRequest& request, const char* page, const char* list, const char* noun) {
+  const DocumentKind kind = {page, list, noun, FindAs<Record, kFind>};
+  Record document;
+  SaveDocumentItems(request, kind, document);
+}
+
 }  // namespace
 
 void HandleInvoiceItemsSave(LWebRequest& request) {
-  static const DocumentKind kInvoice = {
-      "invoiceitemssave", "invoicelist",
-      "Some Items in this invoice are not in your Items list.  Do you want to create and save these items?",
-      FindInvoice};
-  LInvoiceRecord invoice;
-  SaveDocumentItems(request, kInvoice, invoice);
+  ServeKind<LInvoiceRecord, FindInvoiceByNumber>(request, "invoiceitemssave", "invoicelist", "invoice");
 }
 
 void HandleCreditNoteItemsSave(LWebRequest& request) {
-  static const DocumentKind kCreditNote = {
-      "creditnoteitemssave", "creditnotelist",
-      "Some Items in this credit note are not in your Items list.  Do you want to create and save these items?",
-      FindCreditNote};
-  LCreditNoteRecord note;
-  SaveDocumentItems(request, kCreditNote, note);
+  ServeKind<LCreditNoteRecord, FindCreditNoteByNumber>(request, "creditnoteitemssave", "creditnotelist", "credit note");
+}
+
+void HandleOrderItemsSave(LWebRequest& request) {
+  ServeKind<LOrderRecord, FindOrderByNumber>(request, "orderitemssave", "orderlist", "order");
+}
+
+void HandleQuoteItemsSave(LWebRequest& request) {
+  ServeKind<LQuoteRecord, FindQuoteByNumber>(request, "quoteitemssave", "quotelist", "quote");
 }

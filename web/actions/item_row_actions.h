@@ -1,5 +1,5 @@
 #pragma once
-// "invoiceitemssave": after an invoice was recorded with item codes the business does not know,
+// "invoiceitemssave": after an invoice was saved with item codes the business does not know,
 // asks whether to add them to the Items list and, once the user said yes, adds them through the
 // items layer's own creation of line items (SaveNewLineItems), then goes on to "onok".
 //
@@ -12,3 +12,6 @@ void HandleInvoiceItemsSave(LWebRequest& request);
 // The same for a credit note ("id"), its list "creditnotelist". Lines coded "Discount" are never
 // made items (SaveNewLineItems skips them).
 void HandleCreditNoteItemsSave(LWebRequest& request);
+// The same for a sales order ("orderlist") and a quote ("quotelist"), found in any of their tables.
+void HandleOrderItemsSave(LWebRequest& request);
+void HandleQuoteItemsSave(LWebRequest& request);

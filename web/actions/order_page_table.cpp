@@ -3,6 +3,7 @@
 
 #include "web/actions/conversion_actions.h"
 #include "web/actions/delete_actions.h"
+#include "web/actions/item_row_actions.h"
 #include "web/actions/page_table.h"
 #include "web/pages/sales_invoice_list.h"
 #include "web/pages/sales_order_edit.h"
@@ -21,6 +22,8 @@ constexpr LSalesPageEntry kOrderQuotePages[] = {
     {"quoteco", HandleQuoteToOrder, kLSalesChange},
     {"quoteci", HandleQuoteToInvoice, kLSalesChange},
     {"orderci", HandleOrderToInvoice, kLSalesChange},
+    {"orderitemssave", HandleOrderItemsSave, kLSalesAsksFirst},
+    {"quoteitemssave", HandleQuoteItemsSave, kLSalesAsksFirst},
 };
 
 }  // namespace

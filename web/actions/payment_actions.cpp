@@ -65,6 +65,7 @@ constexpr LSalesPageEntry kPages[] = {
     {"paymentlistperiod", HandlePaymentListPeriod, kLSalesPage},
     {"paymentprop", HandlePaymentProp, kLSalesForm},
     {"paymentdelete", HandlePaymentDelete, kLSalesAsksFirst},
+    {"paymentdeletefi", HandleInvoicePaymentsDelete, kLSalesAsksFirst},
     {"invoiceapplypayment", HandleInvoiceApplyPayment, kLSalesAsksFirst},
     {"applypayment", HandleApplyPayment, kLSalesChange},
 };

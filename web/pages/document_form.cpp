@@ -99,6 +99,12 @@ void LWriteItemButtons(LWebRequest& request) {
       "<input type=button name=237 id=237 value='Add Discount per Item' onclick=\"showDiscountColumn();\"></td></tr>");
 }
 
+void LOfferNewItems(LWebFormPage& page, const char* action, const char* type, const char* next, const char* number) {
+  LLongString target;
+  target.AppendFormat("%s?type=%U&onok=%U&oncancel=%U&id=%U", action, *type ? type : "recorded", next, next, number);
+  page.Redirect(target.c_str());
+}
+
 bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, int kind, const char* outOfDate) {
   LWebRequest& request = page.Request();
   if (!LIsTrustedDataChange(request)) {

@@ -34,6 +34,10 @@ void LWriteTotalLineTexts(LWebSessionFormPage& page, LInvoiceTotals totals, bool
 bool LHideDiscountColumn(LWebSessionFormPage& page);
 // The row of buttons 148, 235, 236 and 237 below the item table.
 void LWriteItemButtons(LWebRequest& request);
+// Moves the browser on to the item-row save action of the document kind (for example
+// "orderitemssave"), which asks whether the item codes the Items list lacks are to be added to it
+// and then goes to next either way: "action?type=..&onok=next&oncancel=next&id=number".
+void LOfferNewItems(LWebFormPage& page, const char* action, const char* type, const char* next, const char* number);
 // True when the submission is a trusted data change for the session's working draft of kind
 // (the request's "id"); otherwise shows the form error (outOfDate for a form the session no
 // longer holds) and returns false.

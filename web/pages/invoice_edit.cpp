@@ -106,6 +106,9 @@ InvoicePropPage::InvoicePropPage(LWebRequest& request) : LDocumentFormPage(reque
 std::string InvoicePropPage::MakeWorkingDraft(LInvoiceValues values) {
   values.number = "";
   values.newDocument = true;
+  // The copy keeps its texts as they are: a recurring template's "%period%" stays for its runs
+  // (recording and saving as a draft put the dates in).
+  values.method = LInvoiceRecordMethod::kRecurring;
   LInvoiceResult result;
   if (!SaveInvoiceAsDraft(m_profile, values, result).IsSaved()) return "";
   return result.number.c_str();
@@ -406,17 +409,18 @@ bool InvoicePropPage::OnSubmit() {
     return true;
   }
   if (recurring) {
-    // The template is made from the document the form edits (a recorded invoice keeps its date as
-    // the last run, a draft goes), or from the working draft of a new invoice.
-    const bool stored = IsRecordedNumber(m_profile, oldId.c_str()) || IsDraftNumber(m_profile, oldId.c_str());
-    values.number = stored ? oldId.c_str() : working.c_str();
-    values.newDocument = !IsRecordedNumber(m_profile, oldId.c_str());
-    values.useNextNumber = values.newDocument;
-    if (!Saved(SaveInvoiceAsRecurring(m_profile, values, LReadPageAnswers(m_request.Param("answers")), result))) return false;
-    LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), false);
-    LClearSessionDraft(m_request);
-    Redirect("invoicelist?type=recurring");
-    AskToCreateItems(values, "recurring", "invoicelist?type=recurring", result.number.c_str());
+    // The form goes into the working draft with its "%period%" texts kept; the schedule page asks
+    // for the schedule and makes the template of it. The session keeps the draft for that page.
+    values.number = working.c_str();
+    values.useNextNumber = true;
+    if (!Saved(ValidateInvoice(m_profile, values, LReadPageAnswers(m_request.Param("answers"))))) return false;
+    values.method = LInvoiceRecordMethod::kRecurring;
+    if (!Saved(SaveInvoiceAsDraft(m_profile, values, result))) return false;
+    const char* scheduleType = *m_request.Param("type") ? m_request.Param("type") : "recurring";
+    LLongString schedule;
+    schedule.AppendFormat("invoiceschedulesave?type=%U&id=%U", scheduleType, working.c_str());
+    Redirect(schedule.c_str());
+    AskToCreateItems(values, scheduleType, schedule.c_str(), working.c_str());
     return true;
   }
   const bool reRecord = IsRecordedNumber(m_profile, oldId.c_str());
@@ -455,9 +459,7 @@ void InvoicePropPage::AskToCreateItems(const LInvoiceValues& values, const char*
     missing = !LRecordExists(items.c_str(), line.code.c_str()) && !ItemCodeExists(m_profile, line.code.c_str());
   }
   if (!missing) return;
-  LLongString target;
-  target.AppendFormat("invoiceitemssave?type=%U&onok=%U&oncancel=%U&id=%U", type, next, next, number);
-  Redirect(target.c_str());
+  LOfferNewItems(*this, "invoiceitemssave", type, next, number);
 }
 
 void InvoicePropPage::OnCancel() {

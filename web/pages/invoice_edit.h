@@ -7,6 +7,8 @@
 // recorded twice), then records or saves through the business layer's RecordInvoice and
 // SaveInvoiceAsDraft; the questions those ask (the stock warning, a renamed customer, open credit,
 // an old date) are answered on the page and the form is submitted again with the answer.
+// "Save as Recurring" keeps the form in the working draft and goes on to "invoiceschedulesave",
+// which asks for the schedule and makes the template (SaveInvoiceDraftAsRecurring).
 //
 // "ratechanged" asks whether a document whose stored tax rates differ from the business's is to be
 // opened with its old rates; its two links open the entry page with oldrate=true or false.

@@ -63,6 +63,12 @@ bool LConfirmDelete(LWebRequest& request, const char* actionPage, const char* no
                        extraQuery, "Yes, delete it", noAddress, "No, do not delete it");
 }
 
+bool LConfirmDeleteWith(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question,
+                        const char* extraQuery) {
+  return WriteQuestion(request, "confirmed", question, actionPage, extraQuery, "Yes, delete it", noAddress,
+                       "No, do not delete it");
+}
+
 bool LConfirmAction(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question,
                     const char* extraQuery) {
   return WriteQuestion(request, "confirmed", question, actionPage, extraQuery, "Yes", noAddress, "No");

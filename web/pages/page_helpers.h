@@ -24,6 +24,9 @@ void LWriteConfirmPageHeader(LWebRequest& request);
 bool LConfirmDelete(LWebRequest& request, const char* actionPage, const char* noAddress, const char* extraQuery);
 bool LConfirmAction(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question,
                     const char* extraQuery);
+// LConfirmDelete's question page with question in place of the plain delete question.
+bool LConfirmDeleteWith(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question,
+                        const char* extraQuery);
 bool LConfirmVoid(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question);
 bool LConfirmDeletePaidInvoice(LWebRequest& request, const char* actionPage, const char* noAddress,
                                const char* extraQuery);

@@ -597,9 +597,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
   }
 
   void OfferItems(const char* next, const char* number) {
-    LLongString target;
-    target.AppendFormat("creditnoteitemssave?type=%U&onok=%U&oncancel=%U&id=%U", m_type.c_str(), next, next, number);
-    Redirect(target.c_str());
+    LOfferNewItems(*this, "creditnoteitemssave", m_type.c_str(), next, number);
   }
 
   bool m_oldRates = false;

@@ -10,6 +10,7 @@
 #include "business/context/settings_records.h"
 #include "business/documents/document_numbers.h"
 #include "business/documents/document_record.h"
+#include "business/documents/payment_links.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "business/recurring/recurring_options.h"
@@ -37,6 +38,9 @@ constexpr int kPrivateNotes = kLDocPrivateNotes, kDate = kLDocDate;
 const char kOrderOutOfDate[] =
     "This order form is out of date: another form was opened or its draft was discarded. Please open the order "
     "again.";
+const char kInvoiceScheduleOutOfDate[] =
+    "This schedule form is out of date: another invoice form was opened or its draft was discarded. Please open the "
+    "invoice again.";
 const char kQuoteOutOfDate[] =
     "This quote form is out of date: another form was opened or its draft was discarded. Please open the quote "
     "again.";
@@ -108,6 +112,7 @@ const char* SalesDocumentPropPage::RecordedFolder() {
 std::string SalesDocumentPropPage::MakeWorkingDraft(LSalesDocumentValues values) {
   values.number = "";
   values.exitAction = LSalesExitAction::kDraft;
+  values.saveNewItems = false;
   // Opening a form marks no quote: the quotes follow the order only when it is saved from the form.
   values.loadedQuotes.Clear();
   LSalesDocumentResult result;
@@ -213,7 +218,7 @@ void SalesDocumentPropPage::WriteBody() {
   WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers, readOnly,
                            "onchange=\"onCustomerSelChange(108)\"", "onchange=\"onCustomerEditChange(109)\"");
   m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%H\"%s></td></tr>",
-                   GetFieldText(kDate), readOnly ? " readonly" : "");
+                   GetFieldText(kDate), readOnly ? " readonly" : " onchange=\"doChangeDate();\"");
   if (IsOrder()) {
     // The open quotes, and the one the order names.
     std::vector<std::string> quotes = {""};
@@ -227,7 +232,19 @@ void SalesDocumentPropPage::WriteBody() {
       m_request.Printf("<tr><td>Quote Number:</td><td><input name=110 id=110 size=24 readonly style='background:#eee' "
                        "value=\"%H\"></td></tr>", linked);
     } else {
-      m_request.Printf("<tr><td>Quote Number:</td><td><select name=110 id=110>");
+      // Choosing a quote opens the form again, made from that quote.
+      LLongString reopen;
+      const char* type = m_request.Param("type");
+      reopen.AppendFormat("orderprop?type=%U", *type ? type : "all");
+      if (*m_request.Param("cncl"))
+        reopen.AppendFormat("&cncl=%U", m_request.Param("cncl"));
+      else if (*m_request.Param("origid"))
+        reopen.AppendFormat("&id=%U&oldrate=%U", m_request.Param("origid"), m_oldRates ? "true" : "false");
+      reopen.Append("&quoteid=");
+      AddScriptFormat("function doChangeQuote(obj) {var v = obj.options[obj.selectedIndex].text; if (!v) return;"
+                      "window.location = '%V' + encodeURIComponent(v);}\n",
+                      reopen.c_str());
+      m_request.Printf("<tr><td>Quote Number:</td><td><select name=110 id=110 onchange=\"doChangeQuote(this);\">");
       WriteSelectOptions(quotes, GetFieldText(kQuoteNumber));
       m_request.Printf("</select></td></tr>");
     }
@@ -235,7 +252,8 @@ void SalesDocumentPropPage::WriteBody() {
     m_request.Printf("<tr><td>Terms:</td><td><select name=115 id=115 onchange=\"doChangePaymentTerms();\">");
     WriteSelectOptions(std::vector<std::string>(kTermsChoices, kTermsChoices + 2), GetFieldText(kTerms));
     m_request.Printf("</select></td></tr>");
-    m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%H\"></td></tr>", GetFieldText(kDays));
+    m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%H\" onblur=\"doChangeDays();\"></td></tr>",
+                     GetFieldText(kDays));
     WriteComboTextField(kTracking, "Tracking Ref No.:", "", 24, true);
     WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
   }
@@ -288,6 +306,7 @@ void SalesDocumentPropPage::ReadFormValues(const LPostedItemRows& rows, LSalesDo
   }
   values.lines = rows.lines;
   values.useOldTaxRates = m_oldRates;
+  values.saveNewItems = false;
 }
 
 bool SalesDocumentPropPage::ValidateForm() {
@@ -327,6 +346,11 @@ bool SalesDocumentPropPage::OnSubmit() {
   if (IsViewer()) return true;
   LSalesDocumentValues values;
   ReadFormValues(rows, values);
+  // Item codes the Items list lacks are offered to it once the document is saved.
+  const bool newItems = HasUnknownItemCodes();
+  const char* type = m_request.Param("type", "recorded");
+  const char* list = IsOrder() ? "orderlist" : "quotelist";
+  const char* itemsSave = IsOrder() ? "orderitemssave" : "quoteitemssave";
   {
     // The customer the form was opened with: a different, unknown name asks whether to rename it.
     LSalesDocumentValues stored;
@@ -349,12 +373,17 @@ bool SalesDocumentPropPage::OnSubmit() {
     }
     if (recurring) {
       LLongString target;
-      target.AppendFormat("orderschedulesave?type=%U&id=%U", m_request.Param("type", "recorded"), result.number.c_str());
-      Redirect(target.c_str());
+      target.AppendFormat("orderschedulesave?type=%U&id=%U", *type ? type : "recorded", result.number.c_str());
+      if (newItems)
+        LOfferNewItems(*this, itemsSave, type, target.c_str(), result.number.c_str());
+      else
+        Redirect(target.c_str());
       return true;
     }
     if (working != result.number.c_str()) DeleteDraft(working.c_str(), false);
+    TakeOverQuotes(values);
     LClearSessionDraft(m_request);
+    if (newItems) LOfferNewItems(*this, itemsSave, type, list, result.number.c_str());
     return true;
   }
   const char* recorded = RecordedFolder();
@@ -376,8 +405,15 @@ bool SalesDocumentPropPage::OnSubmit() {
   // The working draft of a recorded document edited, and the draft this one was made from, go.
   DeleteDraft(working.c_str(), false);
   if (oldIsDraft) DeleteDraft(oldId.c_str(), false);
+  TakeOverQuotes(values);
   LClearSessionDraft(m_request);
+  if (newItems) LOfferNewItems(*this, itemsSave, type, m_request.Param("onok", m_listTarget.c_str()), result.number.c_str());
   return true;
+}
+
+void SalesDocumentPropPage::TakeOverQuotes(const LSalesDocumentValues& values) {
+  // The working draft already names its quote, so the save itself sees no new link to mark.
+  if (IsOrder() && !values.loadedQuotes.IsEmpty()) (void)SetQuotesStatus(m_profile, values.loadedQuotes.c_str(), 1);
 }
 
 void SalesDocumentPropPage::OnCancel() {
@@ -404,18 +440,23 @@ constexpr ScheduleControls kOrderSchedule = {162, 163, 160, 161};
 
 // "invoiceschedule" and "orderschedule" (save: false) edit the schedule of the recurring document
 // "id": its fields are written under the template's run lock, so an edit never crosses a run that
-// is making a document of it. "orderschedulesave" (save: true) turns the working draft "id" that
-// the order page just saved into a schedule through SaveSalesOrderAsRecurring.
+// is making a document of it. "invoiceschedulesave" and "orderschedulesave" (save: true) turn the
+// working draft "id" that the edit page just saved into a schedule (SaveInvoiceDraftAsRecurring,
+// SaveSalesOrderAsRecurring): into the schedule the form was opened with (the session's "oldid")
+// or a new one, whose first document is made at once when it is due.
 class RecurringSchedulePage : public LWebFormPage {
  public:
   RecurringSchedulePage(LWebRequest& request, bool invoices, bool save)
       : LWebFormPage(request, 0), m_invoices(invoices), m_save(save), m_ids(invoices ? kInvoiceSchedule : kOrderSchedule) {
     okCaption = "Record";
     SetTitle(invoices ? "Recurring Invoice Schedule" : "Recurring Order Schedule");
-    const char* type = request.Param("type", "recorded");
     if (save) {
-      m_back = std::string("orderlist?type=") + (*type ? type : "recorded");
+      const char* type = request.Param("type", invoices ? "recurring" : "recorded");
+      m_back = std::string(invoices ? "invoicelist?type=" : "orderlist?type=") +
+               (*type ? type : invoices ? "recurring" : "recorded");
       request.Params().Set("onok", m_back.c_str());
+      // Cancel goes back to the invoice form of the draft.
+      if (invoices) request.Params().Set("oncancel", (std::string("invoiceprop?id=") + request.Param("id")).c_str());
     }
     AddScriptFormat("var nPrivileges = %d;\n"
                     "function doOnLoad() {if (nPrivileges == 3) {var f = document.getElementsByTagName('input');"
@@ -436,15 +477,18 @@ class RecurringSchedulePage : public LWebFormPage {
   void BuildForm() override {
     LProfile profile;
     LDataRecord schedule;
-    if (!LOpenSessionBusiness(m_request, profile) || !Load(profile, m_request.Param("id"), schedule)) return;
+    if (!LOpenSessionBusiness(m_request, profile)) return;
+    // A document saved again as recurring shows the schedule it came from.
+    const bool fromSchedule = m_save && Load(profile, OldSchedule(profile).c_str(), schedule, false);
+    if (!fromSchedule && !Load(profile, m_request.Param("id"), schedule, m_save)) return;
     LShortString start;
     schedule.GetString(kRecurStart, "", start);
     if (start.IsEmpty()) schedule.GetString("Date", "", start);
     SetFieldText(m_ids.start, start.c_str());
     SetFieldInt(m_ids.interval, schedule.GetInt(kRecurInterval, kRecurMonthly));
-    if (!m_save) {
-      SetRadioChecked(m_ids.replaceText, schedule.GetInt(kRecurReplaceText, 0) == 1);
-      SetRadioChecked(m_ids.updatePrices, schedule.GetInt(kRecurUpdatePrices, 0) == 1);
+    if (!m_save || fromSchedule) {
+      SetFieldText(m_ids.replaceText, schedule.GetInt(kRecurReplaceText, 0) == 1 ? "1" : "");
+      SetFieldText(m_ids.updatePrices, schedule.GetInt(kRecurUpdatePrices, 0) == 1 ? "1" : "");
     }
   }
 
@@ -467,8 +511,8 @@ class RecurringSchedulePage : public LWebFormPage {
       return false;
     }
     const std::string id = m_request.Param("id");
-    if (m_save && (id.empty() || id != LSessionDraftOf(m_request, kLDraftOrder))) {
-      ShowFormError(kOrderOutOfDate);
+    if (m_save && (id.empty() || id != LSessionDraftOf(m_request, DraftKind()))) {
+      ShowFormError(m_invoices ? kInvoiceScheduleOutOfDate : kOrderOutOfDate);
       return false;
     }
     if (LIsWebViewer(m_request)) return true;
@@ -482,11 +526,13 @@ class RecurringSchedulePage : public LWebFormPage {
       ShowFormError("The business cannot be opened.");
       return false;
     }
-    return m_save ? SaveNewSchedule(profile, id, start) : EditSchedule(profile, id, start);
+    if (!m_save) return EditSchedule(profile, id, start);
+    return m_invoices ? SaveInvoiceSchedule(profile, id, start) : SaveNewSchedule(profile, id, start);
   }
 
+  // The order's Cancel drops its working draft; the invoice's goes back to the invoice form.
   void OnCancel() override {
-    if (!m_save || !LIsTrustedDataChange(m_request)) return;
+    if (!m_save || m_invoices || !LIsTrustedDataChange(m_request)) return;
     const std::string working = LSessionDraftOf(m_request, kLDraftOrder);
     if (working.empty() || working != m_request.Param("id")) return;
     LProfile profile;
@@ -502,11 +548,31 @@ class RecurringSchedulePage : public LWebFormPage {
     return profile.m_recurringOrders ? profile.m_recurringOrders->Folder() : nullptr;
   }
 
-  // The schedule of the edit pages, the working draft of the save page.
-  bool Load(LProfile& profile, const char* id, LDataRecord& record) {
-    const char* folder = m_save ? (profile.m_draftOrders ? profile.m_draftOrders->Folder() : nullptr)
-                                : RecurringFolder(profile);
+  int DraftKind() const { return m_invoices ? kLDraftInvoice : kLDraftOrder; }
+  // A check box is posted (as "1") only when it is checked.
+  bool IsChecked(int id) const { return *GetFieldText(id) != 0; }
+
+  // A schedule of the edit pages, or (draft) the working draft of a save page.
+  bool Load(LProfile& profile, const char* id, LDataRecord& record, bool draft) {
+    const LTableHandle* drafts = m_invoices ? static_cast<const LTableHandle*>(profile.m_draftInvoices.get())
+                                            : profile.m_draftOrders.get();
+    const char* folder = draft ? (drafts ? drafts->Folder() : nullptr) : RecurringFolder(profile);
     return *id && folder && record.Load(folder, id);
+  }
+
+  // The schedule the session's document form was opened with; empty when it was none.
+  std::string OldSchedule(LProfile& profile) const {
+    if (!*LSessionDraftOf(m_request, DraftKind())) return "";
+    const std::string oldId = m_request.Session().GetValue("oldid");
+    const char* recurring = RecurringFolder(profile);
+    return !oldId.empty() && recurring && LRecordExists(recurring, oldId.c_str()) ? oldId : "";
+  }
+
+  void ReadSchedule(const std::string& start, LRecurringScheduleValues& out) {
+    StartText(start, out.start);
+    out.interval = std::clamp(GetFieldInt(m_ids.interval), 0, 7);
+    out.replaceText = IsChecked(m_ids.replaceText);
+    out.updatePrices = IsChecked(m_ids.updatePrices);
   }
 
   static void StartText(const std::string& typed, LShortString& out) {
@@ -529,8 +595,8 @@ class RecurringSchedulePage : public LWebFormPage {
     LDocumentRecord& schedule = m_invoices ? static_cast<LDocumentRecord&>(invoice) : order;
     if (!schedule.Load(folder, id.c_str())) return true;
     schedule.SetInt(kRecurInterval, std::clamp(GetFieldInt(m_ids.interval), 0, 7));
-    schedule.SetString(kRecurReplaceText, IsRadioChecked(m_ids.replaceText) ? "1" : "0");
-    schedule.SetString(kRecurUpdatePrices, IsRadioChecked(m_ids.updatePrices) ? "1" : "0");
+    schedule.SetString(kRecurReplaceText, IsChecked(m_ids.replaceText) ? "1" : "0");
+    schedule.SetString(kRecurUpdatePrices, IsChecked(m_ids.updatePrices) ? "1" : "0");
     LShortString stored;
     schedule.GetString(kRecurStart, "", stored);
     if (m_invoices) {
@@ -552,33 +618,74 @@ class RecurringSchedulePage : public LWebFormPage {
     return true;
   }
 
+  bool SaveInvoiceSchedule(LProfile& profile, const std::string& id, const std::string& start) {
+    LRecurringScheduleValues schedule;
+    ReadSchedule(start, schedule);
+    const std::string oldId = m_request.Session().GetValue("oldid");
+    LInvoiceResult result;
+    const LOperationOutcome outcome = SaveInvoiceDraftAsRecurring(profile, id.c_str(), OldSchedule(profile).c_str(),
+                                                                  oldId.c_str(), schedule, result, nullptr);
+    // Once the schedule is saved its draft is gone, so the form is done even when the first run
+    // failed (the message says so). A saved draft the form was opened with became the schedule.
+    if (!result.number.IsEmpty()) {
+      LDeleteDraftOf(profile, kLDraftInvoice, oldId.c_str(), false);
+      LClearSessionDraft(m_request);
+    }
+    if (!outcome.IsSaved()) {
+      if (outcome.kind == LOutcomeKind::kRefused)
+        SetFieldError(m_ids.start, outcome.message.c_str());
+      else
+        ShowFormError(outcome.message.IsEmpty() ? "The schedule could not be saved." : outcome.message.c_str());
+      return false;
+    }
+    return true;
+  }
+
   bool SaveNewSchedule(LProfile& profile, const std::string& id, const std::string& start) {
     LSalesDocumentValues values;
     if (!LoadSalesDocumentValues(profile, LSalesDocumentKind::kOrder, id.c_str(), values)) {
       SetFieldError(m_ids.start, "The order of this schedule cannot be found.");
       return false;
     }
-    LShortString startText;
-    StartText(start, startText);
-    values.recurStart = startText;
-    values.recurInterval = std::clamp(GetFieldInt(m_ids.interval), 0, 7);
-    values.recurReplaceText = IsRadioChecked(m_ids.replaceText);
-    values.recurUpdatePrices = IsRadioChecked(m_ids.updatePrices);
+    LRecurringScheduleValues schedule;
+    ReadSchedule(start, schedule);
+    values.recurStart = schedule.start;
+    values.recurInterval = schedule.interval;
+    values.recurReplaceText = schedule.replaceText;
+    values.recurUpdatePrices = schedule.updatePrices;
     values.exitAction = LSalesExitAction::kRecurring;
+    // New item codes were offered to the Items list before this page.
+    values.saveNewItems = false;
     const std::string oldId = m_request.Session().GetValue("oldid");
-    const char* recurring = RecurringFolder(profile);
-    const bool oldSchedule = !oldId.empty() && recurring && LRecordExists(recurring, oldId.c_str());
-    // An existing schedule is updated; a new order's schedule makes its first order at once when due.
-    values.number = oldSchedule ? oldId.c_str() : id.c_str();
-    values.newOrder = oldId.empty();
+    const std::string oldSchedule = OldSchedule(profile);
+    // An existing schedule is updated; a new order's schedule makes its first order at once when
+    // that is due, and not before.
+    values.number = !oldSchedule.empty() ? oldSchedule.c_str() : id.c_str();
+    LTime first = 0;
+    LParseDateTime(&first, start.c_str(), "00:00:00");
+    values.newOrder = oldId.empty() && first <= time(nullptr);
     LSalesDocumentResult result;
     const LOperationOutcome outcome = SaveSalesOrderAsRecurring(profile, values, LAnswers(), result);
     if (!outcome.IsSaved()) {
       ShowFormError(outcome.message.IsEmpty() ? "The schedule could not be saved." : outcome.message.c_str());
       return false;
     }
-    if (profile.m_draftOrders && LRecordExists(profile.m_draftOrders->Folder(), id.c_str()))
-      (void)LDeleteRecord(profile.m_draftOrders->Folder(), id.c_str());
+    // A new schedule of a recorded order names it as its parent, so that no run makes that order's
+    // date again.
+    const char* recorded = profile.m_orders ? profile.m_orders->Folder() : nullptr;
+    if (oldSchedule.empty() && !oldId.empty() && recorded && LRecordExists(recorded, oldId.c_str())) {
+      LOrderRecord schedule;
+      if (schedule.Load(RecurringFolder(profile), result.number.c_str())) {
+        schedule.SetString(kRecurParentOrder, oldId.c_str());
+        (void)schedule.Commit();
+      }
+    }
+    // The working draft, and a saved draft the form was opened with, became the schedule.
+    LDeleteDraftOf(profile, kLDraftOrder, id.c_str(), false);
+    LDeleteDraftOf(profile, kLDraftOrder, oldId.c_str(), false);
+    // The quotes the order form was made from are taken over by the schedule.
+    const char* quotes = m_request.Session().GetValue("fromquote");
+    if (*quotes) (void)SetQuotesStatus(profile, quotes, 1);
     LClearSessionDraft(m_request);
     return true;
   }
@@ -602,5 +709,6 @@ void LRegisterSalesOrderEditPages(LWebPageRegistry& registry) {
   registry.Register("quoteprop", LServeWebPage<QuotePropPage>, kLPageNeedsSession);
   registry.Register("invoiceschedule", HandleSchedulePage<true, false>, kLPageNeedsSession);
   registry.Register("orderschedule", HandleSchedulePage<false, false>, kLPageNeedsSession);
+  registry.Register("invoiceschedulesave", HandleSchedulePage<true, true>, kLPageNeedsSession);
   registry.Register("orderschedulesave", HandleSchedulePage<false, true>, kLPageNeedsSession);
 }

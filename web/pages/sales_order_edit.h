@@ -6,7 +6,13 @@
 // of date, so a reload or a second tab never records twice. Saving goes through the business
 // layer only: RecordSalesOrder / RecordQuote, SaveSalesOrderAsDraft / SaveQuoteAsDraft, and for
 // "Save as Recurring" the schedule page "orderschedulesave", which ends in
-// SaveSalesOrderAsRecurring. The questions those ask are answered on the page.
+// SaveSalesOrderAsRecurring. The questions those ask are answered on the page. Item codes the
+// Items list lacks are not made items by the save: the browser goes on to "orderitemssave" or
+// "quoteitemssave", which asks first.
+//
+// The recurring schedule pages of invoices and orders live here too: "invoiceschedule" and
+// "orderschedule" edit a schedule, "invoiceschedulesave" and "orderschedulesave" turn the working
+// draft that the edit page saved into one.
 //
 // Thread safety: a page belongs to the connection thread of its request.
 
@@ -38,6 +44,8 @@ class SalesDocumentPropPage : public LDocumentFormPage {
   // A new working draft holding values; its number, empty when it could not be saved.
   std::string MakeWorkingDraft(LSalesDocumentValues values);
   void DeleteDraft(const char* number, bool release);
+  // An order saved from the form marks the quotes it was made from (or the one chosen) taken over.
+  void TakeOverQuotes(const LSalesDocumentValues& values);
 
   LSalesDocumentKind m_kind;
   bool m_oldRates = false;
@@ -54,5 +62,5 @@ class QuotePropPage : public SalesDocumentPropPage {
   explicit QuotePropPage(LWebRequest& request) : SalesDocumentPropPage(request, LSalesDocumentKind::kQuote) {}
 };
 
-// Registers "orderprop", "quoteprop" and the recurring schedule pages of orders.
+// Registers "orderprop", "quoteprop" and the recurring schedule pages of invoices and orders.
 void LRegisterSalesOrderEditPages(LWebPageRegistry& registry);

@@ -265,6 +265,10 @@ class PaymentPropPage : public LWebFormPage {
           SetFieldText(kAmount, text.c_str());
         }
       }
+      // The method last chosen on this machine's payment forms.
+      const std::vector<std::string> methods = PaymentMethods(profile);
+      const int last = LGetSettingInt("Payments", "LastOption", 0);
+      if (last >= 0 && size_t(last) < methods.size()) SetFieldSelectedText(kMethod, methods[size_t(last)].c_str());
       LDataRecord options;
       if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
       options.GetString("LastAccountReceipt", "Checking Account", text);

@@ -10,6 +10,7 @@
 #include "foundation/files/directory_scanner.h"
 #include "foundation/formats/date_time.h"
 #include "tests/web/pages/item_table_fixture.h"
+#include "web/pages/sales_order_edit.h"
 
 namespace {
 
@@ -229,28 +230,84 @@ TEST_F(InvoiceEditTest, CustomFieldsAreShownPostedAndStored) {
   EXPECT_NE(page.find("name='TSite:1' id='TSite:1' type=hidden value='Dock &lt;4&gt;'"), std::string::npos);
 }
 
-// Save as Recurring makes the template through the business layer and ends the form; lines whose
-// items the list lacks go on to the question that adds them.
-TEST_F(InvoiceEditTest, SaveAsRecurringMakesATemplateAndEndsTheForm) {
+// Save as Recurring keeps the form in its working draft and leads to the schedule page (through the
+// question about items the list lacks); the schedule page makes the template, records its first
+// invoice when that is due, and does all of it once. A recorded invoice dated on the start date is
+// the first run, and a template saved again keeps the runs it made.
+TEST_F(InvoiceEditTest, SaveAsRecurringLeadsToTheSchedulePageWhichMakesTheTemplateOnce) {
+  LRegisterSalesOrderEditPages(pages);
   std::string page;
   const std::string draft = Open("", &page);
   EXPECT_NE(page.find("value='Save as Recurring'"), std::string::npos);
   const std::string fields = Header(draft) + "&" +
-                             RowsBody({{"2", "WIDGET", "Widget", "$10.00", "0%", "0$Default"},
+                             RowsBody({{"2", "WIDGET", "Widget %period%", "$10.00", "0%", "0$Default"},
                                        {"1", "GADGET", "A new gadget", "$4.00", "0%", "0$Default"}});
   const std::string reply = Press(fields, "Save as Recurring");
-  const std::string number = FirstKey("InvoicesRecurring");
-  ASSERT_FALSE(number.empty()) << reply;
-  EXPECT_NE(reply.find("invoiceitemssave?type=recurring&onok=invoicelist%3Ftype%3Drecurring&oncancel=invoicelist%3F"
-                       "type%3Drecurring&id=" + number),
+  const std::string schedule = "invoiceschedulesave?type=recurring&id=" + draft;
+  EXPECT_NE(reply.find("invoiceitemssave?type=recurring&onok=" + Encode(schedule) + "&oncancel=" + Encode(schedule) +
+                       "&id=" + draft),
             std::string::npos)
       << reply;
-  EXPECT_EQ(Field("InvoicesRecurring", number.c_str(), "Item2Code"), "GADGET");
+  EXPECT_EQ(Count("InvoicesRecurring"), 0);
+  EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Item1Description"), "Widget %period%");
+  EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Item2Code"), "GADGET");
+
+  const std::string form = Ask("/" + schedule);
+  EXPECT_NE(form.find("Recurring Invoice Schedule"), std::string::npos);
+  EXPECT_NE(form.find("name=141 id=141 value='" + Today() + "'"), std::string::npos) << form;
+  auto save = [&](const std::string& id, const std::string& start) {
+    return BodyOf(Post("/invoiceschedulesave", "id=" + id + "&type=recurring&142=2&139=on&141=" + start +
+                                                   "&submit=Record&csrftoken=" + token,
+                       cookie));
+  };
+  EXPECT_NE(save(draft, "2026-02-30").find("Please enter a valid recurring start date."), std::string::npos);
+  EXPECT_EQ(Count("InvoicesRecurring"), 0);
+  EXPECT_NE(save(draft, Today()).find("invoicelist?type=recurring"), std::string::npos);
+  const std::string number = FirstKey("InvoicesRecurring");
+  ASSERT_EQ(number.rfind("RCR", 0), 0u) << number;
+  EXPECT_EQ(Field("InvoicesRecurring", number.c_str(), "Item1Description"), "Widget %period%");
+  EXPECT_EQ(Field("InvoicesRecurring", number.c_str(), "RecurReplaceText"), "1");
+  EXPECT_EQ(Field("InvoicesRecurring", number.c_str(), "RecurLast"), Today()) << "the first run was due today";
+  EXPECT_EQ(Count("Invoices"), 1);
+  EXPECT_EQ(Field("Items", "WIDGET", "Quantity").substr(0, 1), "8") << "the run takes stock, the template none";
   EXPECT_EQ(Count("InvoicesDrafts"), 0);
-  EXPECT_EQ(Count("Invoices"), 0);
-  EXPECT_EQ(Field("Items", "WIDGET", "Quantity"), "10");  // a template takes no stock
-  EXPECT_NE(Press(fields, "Save as Recurring").find("out of date"), std::string::npos);
+  // The same form again is out of date: no second template, no second invoice.
+  EXPECT_NE(save(draft, Today()).find("out of date"), std::string::npos);
   EXPECT_EQ(Count("InvoicesRecurring"), 1);
+  EXPECT_EQ(Count("Invoices"), 1);
+
+  // The document source opened and saved as recurring: the working draft that goes to the
+  // schedule page.
+  auto recurringFrom = [&](const std::string& source, const char* quantity, std::string* opened) {
+    const std::string copy = Open("?id=" + source, opened);
+    EXPECT_NE(Press(Header(copy) + "&" + WidgetRows(quantity), "Save as Recurring").find("invoiceschedulesave"),
+              std::string::npos)
+        << source;
+    return copy;
+  };
+
+  // The template opened and saved again with its start date keeps its last run: nothing is due.
+  const std::string again = recurringFrom(number, "3", &page);
+  EXPECT_NE(page.find("value=\"Widget %period%\""), std::string::npos) << "the template's texts are kept";
+  EXPECT_NE(Ask("/invoiceschedulesave?type=recurring&id=" + again).find("value='" + Today() + "'"), std::string::npos);
+  EXPECT_NE(save(again, Today()).find("invoicelist?type=recurring"), std::string::npos);
+  EXPECT_EQ(Count("InvoicesRecurring"), 1);
+  EXPECT_EQ(Field("InvoicesRecurring", number.c_str(), "Item1Qty").substr(0, 1), "3");
+  EXPECT_EQ(Field("InvoicesRecurring", number.c_str(), "RecurLast"), Today());
+  EXPECT_EQ(Count("Invoices"), 1);
+
+  // A recorded invoice dated today made recurring from today is that day's run.
+  EXPECT_NE(save(recurringFrom(FirstKey("Invoices"), "1", nullptr), Today()).find("invoicelist?type=recurring"),
+            std::string::npos);
+  EXPECT_EQ(Count("InvoicesRecurring"), 2);
+  EXPECT_EQ(Count("Invoices"), 1);
+
+  // A saved draft opened and saved as recurring becomes the template: no draft is left.
+  ASSERT_NE(Press(Header(Open()) + "&" + WidgetRows("1"), "Save as Draft").find("invoicelist"), std::string::npos);
+  EXPECT_NE(save(recurringFrom(FirstKey("InvoicesDrafts"), "1", nullptr), Today()).find("invoicelist?type=recurring"),
+            std::string::npos);
+  EXPECT_EQ(Count("InvoicesRecurring"), 3);
+  EXPECT_EQ(Count("InvoicesDrafts"), 0);
 }
 
 // An invoice recorded before its tax rate changed shows, opened with its old rates, the totals it

@@ -6,8 +6,10 @@
 // invoice after the question; the period forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/documents/document_record.h"
@@ -17,6 +19,7 @@
 #include "foundation/settings/settings_store.h"
 #include "tests/business/documents/invoice_lines.h"
 #include "tests/web/pages/item_table_fixture.h"
+#include "web/actions/page_table.h"
 #include "web/actions/payment_actions.h"
 
 namespace {
@@ -239,6 +242,8 @@ TEST_F(CreditPaymentPagesTest, APaymentSpreadsOverTheOldestInvoicesOrPaysTheOnes
   EXPECT_EQ(Paid(march), "7000");
   EXPECT_EQ(Balance("Acme"), "3000");
   EXPECT_EQ(LGetSettingInt("Payments", "LastOption", -1), 3);
+  EXPECT_NE(Ask("/paymentprop").find("<option value=\"3$Bank Deposit\" selected>"), std::string::npos)
+      << "a new payment starts with the method chosen last";
   const std::string first = OnlyKey("Payments");
 
   // Named: the invoice takes what it owes, the rest stays unapplied.
@@ -279,6 +284,72 @@ TEST_F(CreditPaymentPagesTest, ThePaymentListLeavesOutRefundsAndADeleteReversesT
   EXPECT_NE(done.find("Location: paymentlist"), std::string::npos) << done;
   EXPECT_EQ(Field("Payments", number.c_str(), "Amount"), "<none>");
   EXPECT_EQ(Paid(invoice), "0");
+  EXPECT_EQ(Balance("Acme"), "10000");
+}
+
+// The payments of an invoice are removed together, only by a posted answer of a user who may
+// change data, and only when every key names a customer payment; the invoice is then unpaid and the
+// customer owes it all again.
+TEST_F(CreditPaymentPagesTest, ThePaymentsOfAnInvoiceAreRemovedTogetherOnlyByAPostedAnswer) {
+  const std::string invoice = Invoice("Acme", "100.00", Today().c_str());
+  std::vector<std::string> keys;
+  for (const char* amount : {"30.00", "20.00"}) {
+    ASSERT_NE(Press("/paymentprop", PayForm("", "Acme", amount, invoice), "Record").find("paymentlist"),
+              std::string::npos);
+    LShortString folder;
+    ASSERT_TRUE(LOpenTable(folder, business.c_str(), "Payments", "ID"));
+    LDataRecord record;
+    for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record))
+      if (std::find(keys.begin(), keys.end(), record.Key()) == keys.end()) keys.emplace_back(record.Key());
+  }
+  ASSERT_EQ(keys.size(), 2u);
+  SetRecord("Payments", "R-1", {{"Customer", "Acme"}, {"Amount", "700"}, {"IsRefund", "1"}, {"Date", Today()}});
+  EXPECT_EQ(Paid(invoice), "5000");
+  EXPECT_EQ(Balance("Acme"), "5000");
+  const std::string ids = keys[0] + "," + keys[1];
+
+  const std::string asked = Ask("/paymentdeletefi?type=recorded&id=" + Encode(ids));
+  EXPECT_NE(asked.find("There are payments associated with this invoice. Would you like to remove them also ?"),
+            std::string::npos)
+      << asked;
+  EXPECT_NE(asked.find("<form method=post action='paymentdeletefi'"), std::string::npos);
+  EXPECT_NE(asked.find("value='Yes, delete it'"), std::string::npos);
+  EXPECT_NE(asked.find("<a href=\"invoicelist?type=recorded\">No, do not delete it</a>"), std::string::npos);
+  MakeAccount("vic@example.com", 3, {"Test Books"}, "Test Books");
+  const std::string viewer = LogOn("vic@example.com");
+  const std::string answer = "type=recorded&confirmed=yes&id=" + Encode(ids);
+  struct Refused {
+    const char* what;
+    std::string reply;
+  } refusals[] = {
+      {"a link", Get("/paymentdeletefi?" + answer, cookie)},
+      {"a post without the form token", Post("/paymentdeletefi", answer, cookie)},
+      {"a viewer's answer", Post("/paymentdeletefi", answer + "&csrftoken=" + TokenOf(viewer), viewer)},
+      {"a viewer's question", Get("/paymentdeletefi?type=recorded&id=" + Encode(ids), viewer)},
+  };
+  for (const Refused& r : refusals) EXPECT_EQ(Status(r.reply), "403") << r.what;
+  // A key that names no customer payment stops the whole answer.
+  for (const std::string& unknown : {keys[0] + ",NOPE", keys[1] + ",R-1"}) {
+    const std::string reply =
+        BodyOf(Post("/paymentdeletefi", "type=recorded&confirmed=yes&csrftoken=" + token + "&id=" + Encode(unknown), cookie));
+    EXPECT_NE(reply.find("does not exist. No payment was deleted."), std::string::npos) << unknown << reply;
+  }
+  EXPECT_EQ(Count("Payments"), 3);
+  EXPECT_EQ(Paid(invoice), "5000");
+
+  const std::string done = Post("/paymentdeletefi", answer + "&csrftoken=" + token, cookie);
+  EXPECT_NE(done.find("Location: invoicelist?type=recorded"), std::string::npos) << done;
+  EXPECT_EQ(Count("Payments"), 1) << "the refund stays";
+  EXPECT_EQ(Paid(invoice), "0");
+  EXPECT_EQ(Balance("Acme"), "10000");
+  LRegisterSalesWebPages(pages);  // the invoice list
+  const std::string list = Ask("/invoicelist?type=recorded&filterperiod=0");
+  const size_t row = list.find(">" + invoice + "<");
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_NE(list.substr(row, list.find("</tr>", row) - row).find("Not Paid"), std::string::npos);
+  // The answer posted again deletes nothing more.
+  EXPECT_NE(BodyOf(Post("/paymentdeletefi", answer + "&csrftoken=" + token, cookie)).find("does not exist"),
+            std::string::npos);
   EXPECT_EQ(Balance("Acme"), "10000");
 }
 

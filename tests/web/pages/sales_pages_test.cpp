@@ -483,6 +483,19 @@ TEST_F(SalesPagesTest, AQuoteBecomesAnOrderAndTheOrderAnInvoiceOnceEachByFormTok
   EXPECT_NE(viewed.find("generatepdf?type=2"), std::string::npos) << viewed;
   for (const char* action : {"orderdelete?", "orderprop?", "Add New Order"})
     EXPECT_EQ(viewed.find(action), std::string::npos) << action;
+
+  // The order form's quote drop-down opens the form again made from the quote chosen.
+  const std::string second = RecordQuoteOf("Acme", "7.00");
+  const std::string form = Get("/orderprop?type=recorded&oldrate=false&id=" + order, user);
+  EXPECT_NE(form.find("<select name=110 id=110 onchange=\"doChangeQuote(this);\">"), std::string::npos);
+  EXPECT_NE(form.find("window.location = 'orderprop?type=recorded&id=" + order + "&oldrate=false&quoteid=' + "
+                      "encodeURIComponent(v);"),
+            std::string::npos)
+      << form;
+  const std::string draft =
+      ValueOf(Get("/orderprop?type=recorded&oldrate=false&id=" + order + "&quoteid=" + second, user), "id");
+  EXPECT_EQ(Field(profile.m_draftOrders->Folder(), draft.c_str(), "QuoteNumber"), second);
+  EXPECT_EQ(Field(profile.m_draftOrders->Folder(), draft.c_str(), "Item1UnitValue"), "700");
 }
 
 TEST_F(SalesPagesTest, TheOrderPageRecordsItsWorkingDraftOnceAndTheQuoteDeleteAsksFirst) {
@@ -574,6 +587,12 @@ TEST_F(SalesPagesTest, TheSchedulePagesKeepOrRestartTheRunsAsTheirKindSaysAndRef
   EXPECT_NE(PostAs(user, "/invoiceschedule", "id=RCR1&type=recurring&141=&142=0&submit=Record")
                 .find("Please enter a valid recurring start date."),
             std::string::npos);
+  // A checked box is stored and shown checked again.
+  PostAs(user, "/invoiceschedule", "id=RCR1&type=recurring&141=2026-06-01&142=0&139=1&submit=Record");
+  EXPECT_EQ(Field(invoices, "RCR1", "RecurReplaceText"), "1");
+  EXPECT_EQ(Field(invoices, "RCR1", "RecurUpdatePrices"), "0");
+  EXPECT_NE(Get("/invoiceschedule?type=recurring&id=RCR1", user).find("name=139 id=139 value=1 checked"),
+            std::string::npos);
 }
 
 TEST_F(SalesPagesTest, SavingANewOrderAsRecurringMakesItsScheduleAndTheFirstOrderWhenDue) {
@@ -608,7 +627,150 @@ TEST_F(SalesPagesTest, SavingANewOrderAsRecurringMakesItsScheduleAndTheFirstOrde
                 .find("out of date"),
             std::string::npos);
   EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);
+  // A recorded order saved as recurring from its own date is that date's run: running the new
+  // schedule makes no second order of it.
+  LDataTableScan made(profile.m_orders->Folder());
+  ASSERT_TRUE(made.Record().IsBound());
+  const std::string order = made.Record().Key();
+  const std::string copy = ValueOf(Get("/orderprop?type=recorded&oldrate=false&id=" + order, user), "id");
+  std::string again = fields;
+  again.replace(again.find("id=" + id), 3 + id.size(), "id=" + copy);
+  ASSERT_NE(PostAs(user, "/orderprop", again + "&submit=Save+as+Recurring").find("orderschedulesave"), std::string::npos);
+  LShortString date;
+  ASSERT_TRUE(LRecordExists(profile.m_orders->Folder(), order.c_str()));
+  {
+    LDataRecord record;
+    ASSERT_TRUE(record.Load(profile.m_orders->Folder(), order.c_str()));
+    record.GetString("Date", "", date);
+  }
+  PostAs(user, "/orderschedulesave", "id=" + copy + "&type=recorded&163=2&submit=Record&162=" + date.c_str());
+  ASSERT_EQ(Count(profile.m_recurringOrders->Folder()), 2u);
+  std::string schedule;
+  for (LDataTableScan scan(profile.m_recurringOrders->Folder()); scan.Record().IsBound(); scan.Next())
+    if (Field(profile.m_recurringOrders->Folder(), scan.Record().Key(), "RecurParentOrder") == order)
+      schedule = scan.Record().Key();
+  ASSERT_FALSE(schedule.empty());
+  EXPECT_EQ(BodyOf(PostAs(user, "/runrecurringorder", "reservedpara=0&ref0=" + schedule + "&cust=1")),
+            " Generated 0 recurring Order(s) successfully.");
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 1u);
+  EXPECT_EQ(Field(profile.m_recurringOrders->Folder(), schedule.c_str(), "RecurLast"), date.c_str());
+
   const std::string recurring = Get("/orderlist?type=recurring", user);
   EXPECT_NE(recurring.find("Run Selected Order"), std::string::npos);
   EXPECT_NE(recurring.find("orderschedule?type=recurring&amp;id=RCR"), std::string::npos) << recurring;
+}
+
+namespace {
+
+// The item-row save address a form submission went on to; empty when it went on to none.
+std::string ItemsSaveTarget(const std::string& reply) {
+  const size_t at = reply.find("itemssave?");
+  if (at == std::string::npos) return "";
+  const size_t start = reply.rfind('\'', at) + 1;
+  return reply.substr(start, reply.find('\'', at) - start);
+}
+
+}  // namespace
+
+// An order or quote with an item code the Items list lacks is saved without making the item; the
+// question follows, and only its posted yes makes the item, once; a no leaves the list as it was.
+TEST_F(SalesPagesTest, NewItemCodesOfOrdersAndQuotesBecomeItemsOnlyWhenTheQuestionIsAnsweredYes) {
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  LShortString items, today;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+  LFormatDate(time(nullptr), today);
+  struct Case {
+    const char* kind;
+    const char* button;
+    const char* code;
+    bool yes;
+  } cases[] = {
+      {"order", "Record", "NEWA", true},
+      {"order", "Save as Draft", "NEWB", false},
+      {"quote", "Record", "NEWC", false},
+      {"quote", "Save as Draft", "NEWD", true},
+  };
+  for (const Case& c : cases) {
+    const std::string kind = c.kind, list = kind + "list", action = kind + "itemssave";
+    const std::string id = ValueOf(Get("/" + kind + "prop?onok=" + list + "&oncancel=" + list + "&type=recorded", user), "id");
+    const std::string fields = "id=" + id + "&type=recorded&109=Acme&213=2026-11-03&115=1%24Pay+in+Days&117=30&123=0&"
+                               "iRowLength=1&iDiscountFixed=-2&400=3&401=" + c.code +
+                               "&402=Hours&403=20.00&404=0&405=None&onok=" + list + "&oncancel=" + list +
+                               "&submit=" + Encode(c.button);
+    const std::string target = ItemsSaveTarget(PostAs(user, "/" + kind + "prop", fields));
+    const std::string what = kind + " " + c.button;
+    EXPECT_EQ(target.rfind(action + "?type=recorded&onok=" + list + "&oncancel=" + list + "&id=", 0), 0u)
+        << what << ": " << target;
+    EXPECT_FALSE(LRecordExists(items.c_str(), c.code)) << what << ": the save makes no item";
+    const std::string question = BodyOf(Get("/" + target, user));
+    EXPECT_NE(question.find("Some Items in this " + kind + " are not in your Items list.  Do you want to create and "
+                            "save these items?"),
+              std::string::npos)
+        << what << "\n" << question;
+    EXPECT_NE(question.find("<a href=\"" + list + "\">No</a>"), std::string::npos) << what;
+    EXPECT_EQ(Status(Get("/" + target, viewer)), "403") << what;
+    EXPECT_EQ(Status(Get("/" + target + "&confirmed=yes", user)), "403") << what;
+    EXPECT_FALSE(LRecordExists(items.c_str(), c.code)) << what;
+    if (!c.yes) continue;
+    const std::string query = target.substr(target.find('?') + 1) + "&confirmed=yes";
+    EXPECT_NE(PostAs(user, "/" + action, query).find("Location: " + list), std::string::npos) << what;
+    EXPECT_EQ(Field(items.c_str(), c.code, "Value"), "2000") << what;
+    EXPECT_EQ(Field(items.c_str(), c.code, "Description"), "Hours") << what;
+    EXPECT_EQ(Field(items.c_str(), c.code, "LastUsed"), today.c_str()) << what;
+    const size_t count = Count(items.c_str());
+    EXPECT_NE(PostAs(user, "/" + action, query).find("Location: " + list), std::string::npos) << what;
+    EXPECT_EQ(Count(items.c_str()), count) << what << ": a resent answer makes nothing more";
+  }
+
+  // Saved as recurring, the question comes before the schedule page, whose save makes no item of
+  // its own either.
+  const std::string id = ValueOf(Get("/orderprop?onok=orderlist&oncancel=orderlist&type=recorded", user), "id");
+  const std::string target = ItemsSaveTarget(PostAs(
+      user, "/orderprop",
+      "id=" + id + "&type=recorded&109=Acme&213=2026-11-03&115=1%24Pay+in+Days&117=30&123=0&iRowLength=1&"
+      "iDiscountFixed=-2&400=1&401=NEWR&402=Hosting&403=30.00&404=0&405=None&submit=Save+as+Recurring"));
+  const std::string schedule = "orderschedulesave?type=recorded&id=" + id;
+  EXPECT_EQ(target, "orderitemssave?type=recorded&onok=" + Encode(schedule) + "&oncancel=" + Encode(schedule) +
+                        "&id=" + id);
+  EXPECT_NE(BodyOf(Get("/" + target, user)).find("<a href=\"orderschedulesave?type=recorded&amp;id=" + id + "\">No</a>"),
+            std::string::npos);
+  LShortString nextWeek;
+  LFormatDate(time(nullptr) + 7 * 86400, nextWeek);
+  EXPECT_NE(PostAs(user, "/orderschedulesave",
+                   "id=" + id + "&type=recorded&163=2&submit=Record&162=" + nextWeek.c_str())
+                .find("orderlist?type=recorded"),
+            std::string::npos);
+  EXPECT_EQ(Count(profile.m_recurringOrders->Folder()), 1u);
+  EXPECT_FALSE(LRecordExists(items.c_str(), "NEWR"));
+}
+
+// An order made on the order page from a quote takes the quote over whichever way it is saved, so
+// the quote list no longer offers to make another order of it.
+TEST_F(SalesPagesTest, AnOrderMadeOnTheOrderPageFromAQuoteTakesTheQuoteOver) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  LShortString nextWeek;
+  LFormatDate(time(nullptr) + 7 * 86400, nextWeek);
+  for (const char* button : {"Record", "Save as Draft", "Save as Recurring"}) {
+    const std::string quote = RecordQuoteOf("Acme", "50.00");
+    const std::string id = ValueOf(Get("/orderprop?type=recorded&quoteid=" + quote + "&cncl=quotelist", user), "id");
+    EXPECT_EQ(Field(profile.m_quotes->Folder(), quote.c_str(), "Status"), "") << button << ": opening takes nothing over";
+    const std::string body = "id=" + id + "&type=recorded&109=Acme&213=2026-11-03&115=1%24Pay+in+Days&117=30&123=0&"
+                             "110=1%24" + quote + "&iRowLength=1&iDiscountFixed=-2&400=2&401=&402=Consulting&"
+                             "403=50.00&404=0&405=None&submit=" + Encode(button);
+    const std::string reply = PostAs(user, "/orderprop", body);
+    if (std::string(button) == "Save as Recurring") {
+      EXPECT_NE(reply.find("orderschedulesave"), std::string::npos) << reply;
+      EXPECT_EQ(Field(profile.m_quotes->Folder(), quote.c_str(), "Status"), "") << "not before the schedule is saved";
+      PostAs(user, "/orderschedulesave", "id=" + id + "&type=recorded&163=2&submit=Record&162=" + nextWeek.c_str());
+    }
+    EXPECT_EQ(Field(profile.m_quotes->Folder(), quote.c_str(), "Status"), "1") << button;
+    EXPECT_EQ(Get("/quotelist?type=recorded&filterperiod=0", user).find("quoteco?type=recorded&amp;id=" + quote),
+              std::string::npos)
+        << button;
+  }
+  EXPECT_EQ(Count(profile.m_orders->Folder()), 1u) << "a schedule that starts next week has made no order yet";
+  EXPECT_EQ(Count(profile.m_draftOrders->Folder()), 1u);
+  EXPECT_EQ(Count(profile.m_recurringOrders->Folder()), 1u);
 }
