@@ -124,6 +124,7 @@ enum LControlKind {
 // ---- Owner-drawn views and scroll views ----
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 enum LMouseEventKind {
   kLMouseDown,
@@ -208,6 +209,7 @@ struct LListColumnLayout {
   bool checkBox = false;  // the column shows each row's check box instead of a text
   bool hidden = false;
   bool resizable = true;
+  bool images = false;    // its text cells may show an image before the text (PeerCellImage)
 };
 
 // What a list reports to its model, and the questions it asks while it shows rows.
@@ -221,6 +223,9 @@ class LListPeerClient {
   // where the row keeps the theme's own.
   virtual bool PeerRowTextColor(int row, double rgb[3]) { return false; }
   virtual bool PeerRowBackgroundColor(int row, double rgb[3]) { return false; }
+  // The image a cell of a column with images shows before its text, or null for none. The
+  // surface stays the client's; it lives as long as the client's image list.
+  virtual cairo_surface_t* PeerCellImage(int row, int column) { return nullptr; }
   // The user changed the selection to these rows (ascending).
   virtual void PeerSelectionChanged(const int* rows, int count) = 0;
   // A press on a row, after the selection it made (count 1 or 2; right for the other button).
@@ -266,6 +271,18 @@ class LListPeer {
   virtual void BeginEdit(int row, int column) = 0;
   // The height of every row in points.
   virtual double RowHeight() = 0;
+  // The height of the column header in points (0 while it is hidden).
+  virtual double HeaderHeight() = 0;
+  // Where a point of the row area (points from the top left of the first row) lies in the list's
+  // view (points from the view's top left): less the scroll position, below the header and
+  // inside any frame the list draws around its rows.
+  virtual void RowAreaPointToView(double x, double y, double* viewX, double* viewY) = 0;
+  // The part of the row area shown: x and y are the scroll position (points from the left edge
+  // and the top of the first row), width and height the size of the shown part.
+  virtual LPointRect VisibleRowArea() = 0;
+  // Scrolls the rows so that the shown part starts y points below the top of the first row
+  // (kept within the rows).
+  virtual void ScrollRowAreaTo(double y) = 0;
 };
 
 // ---- Pull-down lists and combo boxes ----

@@ -154,6 +154,22 @@ LRectangle LCocoaListViewImpl::GetCellBounds(int row, int displayColumn) {
   return r;
 }
 
+LRectangle LCocoaListViewImpl::GetRowBounds(int row) {
+  LRectangle r;
+  if (LCocoaOutlineViewManager* m = Manager()) m->ReloadAndRestoreSelectionsNow(true);
+  if (row < 0 || row >= NumberOfRows()) return r;
+  double h = ListPeer() ? ListPeer()->RowHeight() : 17;
+  double width = 0;
+  for (const LOutlineColumn& c : Columns())
+    if (!c.hidden) width += c.width;
+  LViewWindow* window = OwnerWindow();
+  double scale = window && window->m_platformWindow ? window->m_platformWindow->BackingScaleFactor() : 1;
+  r.top = static_cast<int32_t>(row * h * scale);
+  r.right = static_cast<int32_t>(width * scale);
+  r.bottom = r.top + static_cast<int32_t>(h * scale);
+  return r;
+}
+
 void LCocoaListViewImpl::SetColumnEditable(int displayColumn, bool isEditable) {
   if (displayColumn < 0 || displayColumn >= static_cast<int>(Columns().size())) return;
   Columns()[displayColumn].editable = isEditable;
@@ -200,6 +216,7 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
 }
 
 LCocoaListViewManager::~LCocoaListViewManager() {
+  StopDragAutoScroll();
   if (m_dragging)
     for (LCocoaOutlineViewRowModel* node : m_draggedNodes) node->Release();
 }
@@ -326,6 +343,11 @@ void LCocoaListViewManager::SetColumnHeaderTitle(const char* title, int column) 
 
 void LCocoaListViewManager::ShowHeader(bool show) {
   if (m_view) m_view->SetHeaderVisible(show);
+}
+
+LPointRect LCocoaListViewManager::GetHeaderItemRect() {
+  if (!m_view || !m_view->HeaderVisible() || !m_view->ListPeer()) return {};
+  return {0, 0, m_view->Frame().width, m_view->ListPeer()->HeaderHeight()};
 }
 
 void LCocoaListViewManager::SetHasCheckboxColumn(bool has) {
@@ -688,6 +710,13 @@ const char* LCocoaListViewManager::CellText(int row, int displayColumn) {
   return node ? node->GetColumnText(column) : "";
 }
 
+cairo_surface_t* LCocoaListViewManager::CellImage(int row, int displayColumn) {
+  int column = DataColumnOfDisplay(displayColumn);
+  auto* node = column < 0 ? nullptr : static_cast<LCocoaListViewRowModel*>(TreeNodeOfRow(row));
+  int image = node ? node->ImageForColumn(column) : -1;
+  return image >= 0 && image < static_cast<int>(images.size()) ? images[image]->GetSurface() : nullptr;
+}
+
 // ---- Cell kinds and handlers ----
 
 void LCocoaListViewManager::SetExtColumns(const LVExtCol* table) {
@@ -801,13 +830,64 @@ void LCocoaListViewManager::ListPointToWindowPixels(double x, double y, int* px,
   *px = *py = 0;
   if (!m_view || !m_window || !m_window->m_view) return;
   double ox = x, oy = y;
+  if (LListPeer* peer = m_view->ListPeer()) peer->RowAreaPointToView(x, y, &ox, &oy);
   for (LCocoaView* v = m_view; v && v != m_window->m_view; v = v->Superview()) {
     ox += v->Frame().x;
     oy += v->Frame().y;
   }
   double scale = m_window->m_platformWindow ? m_window->m_platformWindow->BackingScaleFactor() : 1;
-  *px = static_cast<int>(ox * scale + 0.5);
-  *py = static_cast<int>(oy * scale + 0.5);
+  *px = static_cast<int>(std::floor(ox * scale + 0.5));
+  *py = static_cast<int>(std::floor(oy * scale + 0.5));
+}
+
+int LCocoaListViewManager::DragAutoScrollStep(double shownY) {
+  LListPeer* peer = m_view ? m_view->ListPeer() : nullptr;
+  if (!peer) return 0;
+  LPointRect shown = peer->VisibleRowArea();
+  double h = peer->RowHeight();
+  if (h <= 0 || !std::isfinite(shownY)) return 0;
+  double beyond;
+  int direction;
+  if (shownY < h) {
+    if (shown.y <= 0) return 0;  // the first row is shown already
+    beyond = -shownY;
+    direction = -1;
+  } else if (shownY > shown.height - h) {
+    if (shown.y + shown.height >= VisibleRowCount() * h) return 0;
+    beyond = shownY - shown.height;
+    direction = 1;
+  } else {
+    return 0;
+  }
+  int rows = beyond > 0 ? 1 + static_cast<int>(std::min(beyond / h, 1e6)) : 1;
+  return direction * std::min(rows, kLDragAutoScrollMaxRows);
+}
+
+void LCocoaListViewManager::UpdateDragAutoScroll() {
+  bool wanted = m_dragging && DragAutoScrollStep(m_dragShownY) != 0;
+  LBackend* backend = LGetBackend();
+  if (wanted && !m_autoScrollTimer && backend)
+    m_autoScrollTimer = backend->AddTimer(kLDragAutoScrollMs, this);
+  else if (!wanted)
+    StopDragAutoScroll();
+}
+
+void LCocoaListViewManager::StopDragAutoScroll() {
+  if (!m_autoScrollTimer) return;
+  if (LBackend* backend = LGetBackend()) backend->CancelTimer(m_autoScrollTimer);
+  m_autoScrollTimer = 0;
+}
+
+void LCocoaListViewManager::OnTimer(uint64_t timerId) {
+  if (timerId != m_autoScrollTimer) return;
+  m_autoScrollTimer = 0;
+  LListPeer* peer = m_view ? m_view->ListPeer() : nullptr;
+  int step = m_dragging ? DragAutoScrollStep(m_dragShownY) : 0;
+  if (!peer || step == 0) return;
+  LRef<LCocoaObject> keepAlive = LRef<LCocoaObject>::Share(this);
+  peer->ScrollRowAreaTo(peer->VisibleRowArea().y + step * peer->RowHeight());
+  // The rows moved under a pointer that stayed where it was: the drag is over another row now.
+  DragMoved(m_dragX, peer->VisibleRowArea().y + m_dragShownY);
 }
 
 void LCocoaListViewManager::DragBegan(const int* rows, int count) {
@@ -830,13 +910,18 @@ void LCocoaListViewManager::DragBegan(const int* rows, int count) {
 
 void LCocoaListViewManager::DragMoved(double x, double y) {
   if (!m_dragging || !lvDragHandler) return;
+  LListPeer* peer = m_view ? m_view->ListPeer() : nullptr;
+  m_dragX = x;
+  m_dragShownY = y - (peer ? peer->VisibleRowArea().y : 0);
   int px, py;
   ListPointToWindowPixels(x, y, &px, &py);
   lvDragHandler->OnDragMove(ListId(), px, py);
+  UpdateDragAutoScroll();
 }
 
 void LCocoaListViewManager::DragEnded(double x, double y) {
   if (!m_dragging) return;
+  StopDragAutoScroll();
   LRef<LCocoaObject> keepAlive = LRef<LCocoaObject>::Share(this);
   int count = VisibleRowCount();
   double h = m_view && m_view->ListPeer() ? m_view->ListPeer()->RowHeight() : 17;

@@ -149,6 +149,9 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   // The cell's frame in the list's coordinates (points); zero for a row outside the rows. A
   // pending reload is performed first.
   LRectangle GetCellBounds(int row, int displayColumn);
+  // The row's frame in backing pixels, as wide as the columns; zero for a row outside the
+  // rows. A pending reload is performed first.
+  LRectangle GetRowBounds(int row);
   // Sets the editable flag of a display column; making a column editable makes the list so.
   void SetColumnEditable(int displayColumn, bool editable);
 
@@ -156,7 +159,14 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   std::string m_defaultText;
 };
 
-class LCocoaListViewManager : public LCocoaOutlineViewManager {
+// Row drags scroll the list while the pointer is held near the top or bottom edge of the shown
+// rows: every kLDragAutoScrollMs by one row inside the edge band (one row high), and by one row
+// more for each row height the pointer is beyond the shown rows (over the header, or outside the
+// list), at most kLDragAutoScrollMaxRows a step.
+constexpr int64_t kLDragAutoScrollMs = 50;
+constexpr int kLDragAutoScrollMaxRows = 10;
+
+class LCocoaListViewManager : public LCocoaOutlineViewManager, private LTimerCallback {
  public:
   // Builds the columns from the table; widths come from "ColumnWidth%d" (data column + 1) under
   // settingsName when one is given. The manager becomes the view's manager.
@@ -180,6 +190,8 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   bool IsColumnHidden(int column);
   void SetColumnHeaderTitle(const char* title, int column);
   void ShowHeader(bool show);
+  // The header's frame in the list's points; zero while the list shows no header.
+  LPointRect GetHeaderItemRect();
   void SetHasCheckboxColumn(bool has);
   bool HasCheckboxColumn() const { return m_hasCheckboxColumn; }
   void SetCheckboxColumnTitle(const char* title);
@@ -265,6 +277,7 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
 
   // ---- LCocoaOutlineViewManager ----
   const char* CellText(int row, int displayColumn) override;
+  cairo_surface_t* CellImage(int row, int displayColumn) override;
   void SortChildren(LRowArray& children) override;
   void HandleBeginEditing(int row, int displayColumn, const char* text) override;
   void HandleEditChanging(int row, int displayColumn, const char* text) override;
@@ -280,8 +293,16 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
 
  private:
   int DataColumnOfDisplay(int displayColumn);
-  // The point in the owning window's view, times the backing scale, rounded.
+  // A point of the row area (points from the top left of the first row) in the owning window's
+  // view, times the backing scale, rounded: the header, the scroll position and the frames of
+  // the list and the views around it are counted.
   void ListPointToWindowPixels(double x, double y, int* px, int* py);
+  // Rows to scroll per step of a drag held at shownY points below the top of the shown rows:
+  // negative upwards, 0 when the pointer is away from the edges or the rows go no further.
+  int DragAutoScrollStep(double shownY);
+  void UpdateDragAutoScroll();
+  void StopDragAutoScroll();
+  void OnTimer(uint64_t timerId) override;
   int ListId() const { return m_view ? m_view->Tag() : 0; }
 
   std::vector<std::string> m_columnIds;
@@ -289,6 +310,8 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   bool m_hasCheckboxColumn = false;
   bool m_dragging = false;
   LRowArray m_draggedNodes;
+  double m_dragX = 0, m_dragShownY = 0;  // the pointer of the drag, y in the shown rows
+  uint64_t m_autoScrollTimer = 0;
   LRef<LCocoaPullDownListImpl> m_openedPDL;
   int m_openedRow = -1;
   int m_openedColumn = -1;

@@ -14,14 +14,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/text/list_sorter.h"
+#include "graphics/image.h"
 #include "platform/cocoa/view.h"
 
 class LViewWindow;
 class LCocoaOutlineViewManager;
+class LGuiIcon;
+class LGuiImageList;
 
 // A colour of a row: components 0 to 1, fully opaque.
 struct LRowColor {
@@ -140,6 +144,10 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   void DeselectAll();
   void DeselectRow(int row);
   void ScrollRowToVisible(int row);
+  // Moves the shown rows by one row height (down: towards the last row).
+  void ScrollByOneRow(bool down);
+  // Scrolls so that the top of the shown rows is row x row height.
+  void ScrollToRow(int row);
   // The model's node of a visible row (right before the view reloads); null when none.
   LCocoaOutlineViewRowModel* ItemAtRow(int row) const;
   int RowForItem(LCocoaOutlineViewRowModel* item) const;
@@ -171,6 +179,7 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   bool PeerRowChecked(int row) override;
   bool PeerRowTextColor(int row, double rgb[3]) override;
   bool PeerRowBackgroundColor(int row, double rgb[3]) override;
+  cairo_surface_t* PeerCellImage(int row, int column) override;
   void PeerSelectionChanged(const int* rows, int count) override;
   void PeerRowClicked(int row, int clickCount, bool right) override;
   void PeerHeaderClicked(int column) override;
@@ -290,8 +299,17 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
   bool receivedSelectionChange = false;
 
   // ---- Images ----
-  // Resource numbers of the image list, by index.
-  std::vector<unsigned> images;
+  // The image list; an image index is a position in it.
+  std::vector<std::unique_ptr<LGuiCocoaImage>> images;
+  // Appends the resource image named by each decimal number of the zero-ended array; a number
+  // whose image does not load adds nothing, so the images after it move up.
+  void SetImages(const unsigned* resourceNumbers);
+  // Replaces the image list by the images of list, in order.
+  void SetImageList(const LGuiImageList& list);
+  // Appends the icon's image (shared, not copied); its index, or -1 for an icon without one.
+  int SetIcon(const LGuiIcon* icon);
+  // Appends the image of each icon that is not in the list yet.
+  void SetIcons(const LGuiIcon* const* icons, int count);
 
   // ---- Hooks of the list manager ----
   virtual void OnSelectionChanged() {}
@@ -306,6 +324,8 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
   // Sorts the children of one node in place by the remembered sort.
   virtual void SortChildren(LRowArray& children) {}
   virtual const char* CellText(int row, int displayColumn) { return ""; }
+  // The image a cell shows, or null.
+  virtual cairo_surface_t* CellImage(int row, int displayColumn) { return nullptr; }
 
  protected:
   ~LCocoaOutlineViewManager() override;

@@ -1,5 +1,6 @@
 // The GTK lists: QmListModel, our own flat GtkTreeModel that asks the peer's client for row counts
-// and cell texts (so a model of any size is shown without copying it), then the list peer (a
+// and cell texts (so a model of any size is shown without copying it; cell images are asked for
+// by the columns' image renderers the same way), then the list peer (a
 // GtkTreeView in fixed-height mode inside its own GtkScrolledWindow; header clicks run the
 // model's sort), then the choice peer (a GtkComboBox, with an entry for combo boxes).
 #include "platform/gtk/gtk_list_view.h"
@@ -7,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,19 @@ class LGtkListPeer : public LListPeer {
           static_cast<LGtkListPeer*>(self)->m_client->PeerCheckBoxClicked(atoi(path));
         }), this);
       } else {
+        if (wanted.images) {
+          // The cell's image before its text; cells without one show the text alone.
+          GtkCellRenderer* image = gtk_cell_renderer_pixbuf_new();
+          gtk_tree_view_column_pack_start(column, image, FALSE);
+          gtk_tree_view_column_set_cell_data_func(column, image, +[](GtkTreeViewColumn* c, GtkCellRenderer* r,
+                                                                     GtkTreeModel* m, GtkTreeIter* iter, gpointer tree) {
+            QmListModel* model = ModelOf(m);
+            int shown = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(c), "qm-column"));
+            cairo_surface_t* surface = model->client ? model->client->PeerCellImage(RowOf(iter), shown) : nullptr;
+            g_object_set(r, "surface", surface, "visible", surface != nullptr, nullptr);
+            ShowRowColors(model, r, iter, GTK_TREE_VIEW(tree));
+          }, m_tree, nullptr);
+        }
         renderer = gtk_cell_renderer_text_new();
         g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, "editable", wanted.editable, "xalign",
                      wanted.alignment == 1 ? 1.0 : wanted.alignment == 2 ? 0.5 : 0.0, nullptr);
@@ -333,6 +348,40 @@ class LGtkListPeer : public LListPeer {
     gtk_widget_grab_focus(m_tree);
     gtk_tree_view_set_cursor_on_cell(GTK_TREE_VIEW(m_tree), path, m_columns[column], m_renderers[column], TRUE);
     gtk_tree_path_free(path);
+  }
+
+  double HeaderHeight() override {
+    if (!gtk_tree_view_get_headers_visible(GTK_TREE_VIEW(m_tree))) return 0;
+    int wx = 0, wy = 0;
+    gtk_tree_view_convert_bin_window_to_widget_coords(GTK_TREE_VIEW(m_tree), 0, 0, &wx, &wy);
+    return wy;
+  }
+
+  void RowAreaPointToView(double x, double y, double* viewX, double* viewY) override {
+    // Tree coordinates are whole points: the fraction is carried over.
+    int tx = static_cast<int>(std::floor(x)), ty = static_cast<int>(std::floor(y));
+    int wx = 0, wy = 0, sx = 0, sy = 0;
+    gtk_tree_view_convert_tree_to_widget_coords(GTK_TREE_VIEW(m_tree), tx, ty, &wx, &wy);
+    if (!gtk_widget_translate_coordinates(m_tree, m_scrolled, wx, wy, &sx, &sy)) {
+      sx = wx;
+      sy = wy;
+    }
+    *viewX = sx + (x - tx);
+    *viewY = sy + (y - ty);
+  }
+
+  LPointRect VisibleRowArea() override {
+    GdkRectangle r{};
+    gtk_tree_view_get_visible_rect(GTK_TREE_VIEW(m_tree), &r);
+    return {static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(std::max(r.width, 0)),
+            static_cast<double>(std::max(r.height, 0))};
+  }
+
+  void ScrollRowAreaTo(double y) override {
+    GtkAdjustment* v = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_tree));
+    if (!v) return;
+    double top = std::max(0.0, gtk_adjustment_get_upper(v) - gtk_adjustment_get_page_size(v));
+    gtk_adjustment_set_value(v, std::clamp(y, 0.0, top));
   }
 
   double RowHeight() override {

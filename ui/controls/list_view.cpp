@@ -21,6 +21,12 @@ double ScaleOf(LWindow* window) {
   return s < 1.0 ? 1.0 : s;
 }
 
+// A pixel rectangle in the window's points, as the list's frame keeps it.
+LPointRect PointsOfPixels(LWindow* window, const LPixelRect& rect) {
+  double s = ScaleOf(window);
+  return {std::round(rect.x / s), std::round(rect.y / s), std::round(rect.width / s), std::round(rect.height / s)};
+}
+
 LCocoaListViewImpl* CreateList(LWindow* window, int id, const LListFlags& flags, const LPointRect& frame) {
   if (!window || !window->m_view) return nullptr;
   auto* list = new LCocoaListViewImpl(frame, window);
@@ -62,10 +68,7 @@ LCocoaListViewImpl* LCreateDefaultListView(LWindow* window, int id) {
 }
 
 LCocoaListViewImpl* LCreateListView(LWindow* window, int id, const LListFlags& flags, const LPixelRect& rect) {
-  double s = ScaleOf(window);
-  return CreateList(window, id, flags,
-                    {std::round(rect.x / s), std::round(rect.y / s), std::round(rect.width / s),
-                     std::round(rect.height / s)});
+  return CreateList(window, id, flags, PointsOfPixels(window, rect));
 }
 
 void LListViewSetColumns(LWindow* window, int id, const LVColDynamicGlobal* columns, const char* settingsName) {
@@ -89,6 +92,15 @@ void LListViewExtColumnHandlerAttach(LListViewExtColumnHandler* handler, LWindow
   m->SetExtColumns(table);
 }
 
+void LListViewDropDownHandlerAttach(LListViewDropDownHandler* handler, LWindow* window, int id,
+                                    const LVDropDownCol* table) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  if (!m || !handler) return;
+  handler->m_manager = m;
+  m->dropDownColumnsHandler = handler;
+  m->SetDropDownColumns(table);
+}
+
 void LListViewSetDropDownColumns(LListViewExtColumnHandler* handler, LWindow* window, int id, const LVExtCol* table) {
   LCocoaListViewManager* m = LFindListManager(window, id);
   if (!m || !handler || !table) return;
@@ -98,9 +110,7 @@ void LListViewSetDropDownColumns(LListViewExtColumnHandler* handler, LWindow* wi
     if (e->type == kLCellPullDown || e->type == kLCellComboBox) dropDowns.push_back({e->column, false});
   if (dropDowns.empty()) return;
   dropDowns.push_back({-1, false});
-  handler->m_manager = m;
-  m->dropDownColumnsHandler = handler;
-  m->SetDropDownColumns(dropDowns.data());
+  LListViewDropDownHandlerAttach(handler, window, id, dropDowns.data());
 }
 
 void LListViewSetColumnsEx(LWindow* window, int id, const LVColDynamicGlobal* columns, const char* settingsName,
@@ -108,6 +118,15 @@ void LListViewSetColumnsEx(LWindow* window, int id, const LVColDynamicGlobal* co
   LListViewSetColumns(window, id, columns, settingsName);
   LListViewExtColumnHandlerAttach(handler, window, id, table);
   LListViewSetDropDownColumns(handler, window, id, table);
+}
+
+void LInitListViewExtColumns(LWindow* window, int id, const LVColDynamicGlobal* columns,
+                             LListViewExtColumnHandler* handler, const LVExtCol* table) {
+  LListViewSetColumnsEx(window, id, columns, nullptr, handler, table);
+}
+
+void LListViewResizeColumns(LWindow* window, int id, int count, int stretchColumn, int minWidth) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->ResizeColumns(count, stretchColumn, minWidth);
 }
 
 void LListViewAdjustColumns(LWindow* window, int id, const LVColDynamicGlobal* columns) {
@@ -160,6 +179,33 @@ void LListViewSetColumnEditable(LWindow* window, int id, int column, bool editab
 
 void LListViewSetEmptyText(LWindow* window, int id, const char* text) {
   if (LCocoaListViewImpl* list = LFindListView(window, id)) list->SetDefaultText(text);
+}
+
+void LListViewSetImages(LWindow* window, int id, const unsigned* resourceNumbers) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetImages(resourceNumbers);
+}
+
+void LListViewSetRowIcon(LWindow*, int, int, int) {}
+
+void LListViewSetRect(LWindow* window, int id, const LVColDynamicGlobal*, const LPixelRect& rect) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  if (!list) return;
+  list->SetFrame(PointsOfPixels(window, rect));
+  if (list->Manager()) list->Manager()->ReloadAndRestoreSelections();
+}
+
+int LListViewSetRectSaved(LWindow* window, int id, const LVColDynamicGlobal*, const LPixelRect& rect,
+                          const char* settingsName) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  LCocoaListViewManager* m = list ? list->ListManager() : nullptr;
+  if (!m) return 0;
+  LPointRect frame = PointsOfPixels(window, rect), now = list->Frame();
+  if (frame.x == now.x && frame.y == now.y && frame.width == now.width && frame.height == now.height) return 1;
+  m->SaveColumnWidths(settingsName);
+  list->SetFrame(frame);
+  m->LoadColumnWidths(settingsName);
+  m->ReloadAndRestoreSelections();
+  return 1;
 }
 
 void LListViewSaveAndDetach(LWindow* window, int id, const char* settingsName) {
@@ -317,6 +363,8 @@ int LListViewGetSelectedRow(LWindow* window, int id) {
   list->Manager()->ReloadAndRestoreSelectionsNow(true);
   return list->FirstSelectedRow();
 }
+
+int LListViewGetSelectedRowFwd(LWindow* window, int id) { return LListViewGetSelectedRow(window, id); }
 
 int LListViewGetSelectedCount(LWindow* window, int id) {
   LCocoaListViewImpl* list = LFindListView(window, id);
@@ -486,6 +534,10 @@ void LListViewDropDownFillFromSettings(LListViewDropDownHandler* handler, const 
 
 void LListViewShowExtControl(LWindow* window, int id, int row, int column, bool click) {
   if (LCocoaListViewManager* m = LFindListManager(window, id)) m->ShowExtControlForRow(row, column, click);
+}
+
+void LListViewDragHandlerAttachFwd(LListViewDragHandler* handler, LWindow* window, int id) {
+  LListViewDragHandlerAttach(handler, window, id);
 }
 
 void LListViewDragHandlerAttach(LListViewDragHandler* handler, LWindow* window, int id) {

@@ -38,6 +38,14 @@ void LListViewSetColumnsEx(LWindow* window, int id, const LVColDynamicGlobal* co
 void LListViewExtColumnHandlerAttach(LListViewExtColumnHandler* handler, LWindow* window, int id,
                                      const LVExtCol* table);
 void LListViewSetDropDownColumns(LListViewExtColumnHandler* handler, LWindow* window, int id, const LVExtCol* table);
+// The handler becomes the list's drop-down handler and the table's columns pull-down columns.
+void LListViewDropDownHandlerAttach(LListViewDropDownHandler* handler, LWindow* window, int id,
+                                    const LVDropDownCol* table);
+void LInitListViewExtColumns(LWindow* window, int id, const LVColDynamicGlobal* columns,
+                             LListViewExtColumnHandler* handler, const LVExtCol* table);
+// The first count display columns other than stretchColumn keep their widths; stretchColumn
+// takes the rest of the list's width (at least minWidth pixels).
+void LListViewResizeColumns(LWindow* window, int id, int count, int stretchColumn, int minWidth);
 void LListViewAdjustColumns(LWindow* window, int id, const LVColDynamicGlobal* columns);
 void LListViewShowColumn(LWindow* window, int id, int column, bool show);
 bool LListViewIsColumnHidden(LWindow* window, int id, int column);
@@ -51,6 +59,17 @@ void LListViewAddCheckboxColumn(LWindow* window, int id);
 void LListViewSetCheckboxColumnTitle(LWindow* window, int id, const char* text);
 void LListViewSetColumnEditable(LWindow* window, int id, int column, bool editable);
 void LListViewSetEmptyText(LWindow* window, int id, const char* text);
+// The row images: the resource images named by the decimal numbers of the zero-ended array (a
+// number without an image adds nothing). A row shows image i of them when it was given i.
+void LListViewSetImages(LWindow* window, int id, const unsigned* resourceNumbers);
+// Does nothing: rows take their images when they are added.
+void LListViewSetRowIcon(LWindow* window, int id, int row, int image);
+// Moves the list (the column table is not read) and reloads it keeping the selection.
+void LListViewSetRect(LWindow* window, int id, const LVColDynamicGlobal* columns, const LPixelRect& rect);
+// The same, the column widths saved under the name first and read back after; nothing when the
+// rectangle is the list's already. 0 without list.
+int LListViewSetRectSaved(LWindow* window, int id, const LVColDynamicGlobal* columns, const LPixelRect& rect,
+                          const char* settingsName);
 // Saves the widths under the name, destroys the click handler, detaches the drag handler and
 // takes the manager from the list; the window's destroy operation calls it.
 void LListViewSaveAndDetach(LWindow* window, int id, const char* settingsName);
@@ -86,6 +105,7 @@ void LListViewGetCellRect(LWindow* window, int id, int row, int column, LRectang
 
 // ---- Selection ----
 int LListViewGetSelectedRow(LWindow* window, int id);
+int LListViewGetSelectedRowFwd(LWindow* window, int id);
 int LListViewGetSelectedCount(LWindow* window, int id);
 // Column 0 of the first selected row; null without list.
 char* LListViewGetSelectedText(LWindow* window, int id, char* buffer);
@@ -126,6 +146,7 @@ void LListViewDropDownClear(LListViewDropDownHandler* handler);
 void LListViewDropDownFillFromSettings(LListViewDropDownHandler* handler, const char* section);
 void LListViewShowExtControl(LWindow* window, int id, int row, int column, bool click);
 void LListViewDragHandlerAttach(LListViewDragHandler* handler, LWindow* window, int id);
+void LListViewDragHandlerAttachFwd(LListViewDragHandler* handler, LWindow* window, int id);
 
 // ---- Iterators ----
 class LVIterator {

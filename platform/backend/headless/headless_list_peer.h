@@ -1,7 +1,8 @@
 #pragma once
 // The headless peers of lists, pull-down lists and combo boxes: each records what the model told
 // it and plays the user through its client (clicking rows and headers, editing cells, dragging
-// rows, choosing entries), as a screen would. Rows are 17 points high.
+// rows, choosing entries), as a screen would. Rows are 17 points high and the header 20; the
+// rows scroll below the header within the view's frame.
 //
 // Main thread only.
 
@@ -15,6 +16,7 @@ class LHeadlessViewPeer;
 class LHeadlessListPeer : public LListPeer {
  public:
   static constexpr double kRowHeight = 17;
+  static constexpr double kHeaderHeight = 20;
   LHeadlessListPeer(LListPeerClient* client, const LPointRect& frame);
 
   LViewPeer* View() override;
@@ -23,7 +25,8 @@ class LHeadlessListPeer : public LListPeer {
   void ReloadRow(int row) override { ++m_rowReloads; }
   void SetSelection(const int* rows, int count) override { m_selection.assign(rows, rows + count); }
   void SetMultipleSelection(bool multiple) override { m_multiple = multiple; }
-  void ScrollToRow(int row) override { m_scrolledTo = row; }
+  // Scrolls as little as shows the whole row.
+  void ScrollToRow(int row) override;
   void SetSortIndicator(int column, bool ascending) override {
     m_sortColumn = column;
     m_sortAscending = ascending;
@@ -32,13 +35,20 @@ class LHeadlessListPeer : public LListPeer {
   void SetListEnabled(bool enabled) override { m_enabled = enabled; }
   void BeginEdit(int row, int column) override;
   double RowHeight() override { return kRowHeight; }
+  double HeaderHeight() override { return m_headerVisible ? kHeaderHeight : 0; }
+  void RowAreaPointToView(double x, double y, double* viewX, double* viewY) override {
+    *viewX = x;
+    *viewY = y - m_scrollY + HeaderHeight();
+  }
+  LPointRect VisibleRowArea() override;
+  void ScrollRowAreaTo(double y) override;
 
   // ---- What the screen shows ----
   struct Column {
     std::string title;
     double width = 0;
     int alignment = 0;
-    bool editable = false, checkBox = false, hidden = false;
+    bool editable = false, checkBox = false, hidden = false, images = false;
   };
   const std::vector<Column>& Columns() const { return m_columns; }
   int RowCount() const { return m_rows; }
@@ -53,6 +63,9 @@ class LHeadlessListPeer : public LListPeer {
   // A cell's text as it would be drawn.
   std::string CellText(int row, int column) { return m_client->PeerCellText(row, column); }
   bool Editing() const { return m_editRow >= 0; }
+  // The image a cell shows before its text (null: none).
+  cairo_surface_t* CellImage(int row, int column) { return m_client->PeerCellImage(row, column); }
+  double ScrollY() const { return m_scrollY; }
 
   // ---- The user ----
   // A press on a row: plain selects it alone, extend adds it (or removes it when selected);
@@ -69,6 +82,12 @@ class LHeadlessListPeer : public LListPeer {
   void EndEdit(bool commit = true);
   // Drags the rows and lets go at y points below the top of the first row.
   void DragRows(const std::vector<int>& rows, double endY, double endX = 5);
+  // A drag held by hand: pressed on the rows, moved to points of the view's shown rows (y from
+  // the top of the shown part, so a point stays where it is on the screen while the rows scroll
+  // under it), and let go where the pointer last was.
+  void BeginDrag(const std::vector<int>& rows);
+  void MoveDragTo(double shownX, double shownY);
+  void EndDrag();
   void Focus() { m_client->PeerListFocused(); }
 
  private:
@@ -87,6 +106,9 @@ class LHeadlessListPeer : public LListPeer {
   int m_scrolledTo = -1;
   int m_editRow = -1, m_editColumn = -1;
   std::string m_editText;
+  double m_scrollY = 0;
+  bool m_dragging = false;
+  double m_dragX = 0, m_dragY = 0;  // the pointer in the shown part of the rows
 };
 
 class LHeadlessChoicePeer : public LChoicePeer {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -364,8 +365,10 @@ TEST_F(ListViewTest, RowDropsReportTheTargetRowAndSelectTheDraggedRows) {
   for (DropCase c : {DropCase{-3, 0}, DropCase{2.5 * h, 2}, DropCase{0, 0}, DropCase{4 * h, 4}, DropCase{900, 4}}) {
     drag.log.clear();
     Peer()->DragRows({1, 3}, c.y);
+    // The end point is in the window: below the list's header.
     EXPECT_EQ(drag.log, "start; move; drop " + std::to_string(c.target) + "; end 5," +
-                            std::to_string(static_cast<int>(c.y + 0.5)) + "; ")
+                            std::to_string(static_cast<int>(std::floor(c.y + LHeadlessListPeer::kHeaderHeight + 0.5))) +
+                            "; ")
         << c.y;
   }
   EXPECT_EQ(Peer()->Selection(), (std::vector<int>{1, 3}));
