@@ -17,7 +17,9 @@
 #include "foundation/store/table_scan.h"
 #include "platform/backend/headless/headless_list_peer.h"
 #include "platform/cocoa/popup_button.h"
+#include "graphics/resources.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/image_peers.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/temp_folder.h"
 
@@ -378,6 +380,151 @@ TEST_F(ListViewTest, RowDropsReportTheTargetRowAndSelectTheDraggedRows) {
   EXPECT_EQ(drag.log, "");
   LListViewSaveAndDetach(&window, kList, nullptr);
   EXPECT_EQ(drag.m_listId, -1);
+}
+
+// Records the points a drag reports.
+class PointDrag : public LListViewDragHandler {
+ public:
+  void OnDragMove(int, int x, int y) override {
+    ++moves;
+    moveX = x;
+    moveY = y;
+  }
+  void OnDrop(int, int row) override { target = row; }
+  void OnDragEnd(int, int x, int y) override {
+    endX = x;
+    endY = y;
+  }
+  int moves = 0, moveX = -1, moveY = -1, target = -1, endX = -1, endY = -1;
+};
+
+TEST_F(ListViewTest, DragPixelsInAScrolledListCountTheFrameTheHeaderAndTheScrollPosition) {
+  enum { kOther = 21 };
+  // The list's rows start 20 points below its top edge, at (30, 40) in the window.
+  LCreateListView(&window, kOther, LListFlags{}, {30, 40, 300, 200});
+  LListViewSetColumns(&window, kOther, kColumns, nullptr);
+  for (int r = 0; r < 100; ++r) {
+    std::string number = std::to_string(r);
+    const char* text = number.c_str();
+    LListViewAddRowTexts(&window, kOther, &text, 1);
+  }
+  LHeadlessDriver::Settle();
+  PointDrag drag;
+  LListViewDragHandlerAttach(&drag, &window, kOther);
+  LCocoaListViewImpl* list = LFindListView(&window, kOther);
+  auto* peer = static_cast<LHeadlessListPeer*>(list->ListPeer());
+  struct Case {
+    bool header;
+    int topRow;
+    double x, y;  // in the shown rows
+    int px, py, target;
+  };
+  for (Case c : {Case{true, 0, 12, 34, 42, 94, 2}, Case{true, 50, 12, 34, 42, 94, 52},
+                 Case{false, 50, 12, 34, 42, 74, 52}, Case{true, 50, 0.4, 8.6, 30, 69, 50}}) {
+    LListViewShowHeader(&window, kOther, c.header);
+    list->ScrollToRow(c.topRow);
+    ASSERT_EQ(peer->ScrollY(), c.topRow * LHeadlessListPeer::kRowHeight);
+    peer->BeginDrag({c.topRow + 1});
+    peer->MoveDragTo(c.x, c.y);
+    EXPECT_EQ(std::make_pair(drag.moveX, drag.moveY), std::make_pair(c.px, c.py)) << c.topRow << " " << c.header;
+    peer->EndDrag();
+    EXPECT_EQ(drag.target, c.target);
+    EXPECT_EQ(std::make_pair(drag.endX, drag.endY), std::make_pair(c.px, c.py));
+  }
+}
+
+TEST_F(ListViewTest, AHeldRowDragScrollsByTheStepsOfTheEdgeItIsNear) {
+  enum { kOther = 21 };
+  // 1,000 rows of 17 points below a 20-point header: 180 points of rows are shown.
+  LCreateListView(&window, kOther, LListFlags{}, {0, 0, 300, 200});
+  LListViewSetColumns(&window, kOther, kColumns, nullptr);
+  for (int r = 0; r < 1000; ++r) {
+    std::string number = std::to_string(r);
+    const char* text = number.c_str();
+    LListViewAddRowTexts(&window, kOther, &text, 1);
+  }
+  LHeadlessDriver::Settle();
+  PointDrag drag;
+  LListViewDragHandlerAttach(&drag, &window, kOther);
+  LCocoaListViewImpl* list = LFindListView(&window, kOther);
+  auto* peer = static_cast<LHeadlessListPeer*>(list->ListPeer());
+  const double h = LHeadlessListPeer::kRowHeight, bottom = 1000 * h - 180;
+  struct Case {
+    int topRow;
+    double y;  // where the pointer is held, from the top of the shown rows
+    int heldMs;
+    double scrollY;  // afterwards
+    int target;
+  };
+  for (Case c : {
+           Case{0, 90, 500, 0, 5},                    // away from the edges: no scrolling
+           Case{0, 5, 500, 0, 0},                     // at the top with the first row shown
+           Case{0, 175, 500, 10 * h, 20},             // in the bottom band: a row a step
+           Case{0, 225, 500, 30 * h, 43},             // 45 points below the rows: 3 a step
+           Case{0, 2000, 500, 100 * h, 217},          // far below: at most 10 a step
+           Case{500, -30, 500, 480 * h, 478},         // over the header: 2 a step upwards
+           Case{500, 5, 500, 490 * h, 490},           // in the top band
+           Case{900, 2000, 2000, bottom, 1000},       // stops at the last row: the row count
+       }) {
+    list->ScrollToRow(c.topRow);
+    peer->BeginDrag({c.topRow});
+    peer->MoveDragTo(5, c.y);
+    Backend()->AdvanceMs(c.heldMs);
+    EXPECT_EQ(peer->ScrollY(), c.scrollY) << c.topRow << " " << c.y;
+    peer->EndDrag();
+    EXPECT_EQ(drag.target, c.target) << c.topRow << " " << c.y;
+    // Let go, the list stays where it is.
+    Backend()->AdvanceMs(500);
+    EXPECT_EQ(peer->ScrollY(), c.scrollY);
+  }
+  // The window pixels of the held pointer do not change while the rows scroll under it.
+  list->ScrollToRow(0);
+  drag.moves = 0;
+  peer->BeginDrag({0});
+  peer->MoveDragTo(5, 175);
+  Backend()->AdvanceMs(100);
+  EXPECT_EQ(drag.moves, 3);
+  EXPECT_EQ(std::make_pair(drag.moveX, drag.moveY), std::make_pair(5, 195));
+  // The list window closes in the middle of a held drag: nothing fires afterwards.
+  LListViewSaveAndDetach(&window, kOther, nullptr);
+  Backend()->AdvanceMs(500);
+  EXPECT_EQ(drag.moves, 3);
+}
+
+TEST_F(ListViewTest, RowImagesComeFromTheResourceFolderAndShowInTheCellsGivenThem) {
+  // Image files that ImageMagick writes: 902 has none, so 903 is the second image.
+  std::string folder = LTestHome() + "/list-images";
+  ASSERT_EQ(LTestRun({"mkdir", "-p", folder + "/resources/png"}), 0);
+  ASSERT_TRUE(LTestMagick({"-size", "16x16", "xc:#ff0000", "png:" + folder + "/resources/png/901.png"}));
+  ASSERT_TRUE(LTestMagick({"-size", "16x16", "xc:#0000ff", "png:" + folder + "/resources/png/903.png"}));
+  LSetBundleResourcesPath(folder.c_str());
+  const unsigned numbers[] = {901, 902, 903, 0};
+  LListViewSetImages(&window, kList, numbers);
+  LSetBundleResourcesPath(nullptr);
+  LCocoaListViewManager* m = LFindListManager(&window, kList);
+  ASSERT_EQ(m->images.size(), 2u);
+  EXPECT_EQ(m->images[1]->GetRGBA()[2], 255);  // blue
+  // Only the text columns make room for images.
+  for (const auto& c : Peer()->Columns()) EXPECT_TRUE(c.images) << c.title;
+
+  LListViewAddRowWithData(&window, kList, "red", 0, 7);
+  LListViewAddRowWithData(&window, kList, "blue", 1, 8);
+  LListViewAddRowWithData(&window, kList, "none", 2, 9);  // past the images: none
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(Peer()->CellImage(0, 0), m->images[0]->GetSurface());
+  EXPECT_EQ(Peer()->CellImage(1, 0), m->images[1]->GetSurface());
+  EXPECT_EQ(Peer()->CellImage(2, 0), nullptr);
+  EXPECT_EQ(Peer()->CellImage(0, 1), nullptr);
+  EXPECT_EQ(m->GetItemImage(2, 0), -1);
+  m->SetItemImage(0, 2, 1);
+  EXPECT_EQ(Peer()->CellImage(2, 1), m->images[0]->GetSurface());
+  LListViewSetRowIcon(&window, kList, 0, 1);
+  EXPECT_EQ(m->GetItemImage(0, 0), 0);
+  // With a check-box column in front, the images stay with their data columns.
+  LListViewAddCheckboxColumn(&window, kList);
+  EXPECT_FALSE(Peer()->Columns()[0].images);
+  EXPECT_EQ(Peer()->CellImage(0, 0), nullptr);
+  EXPECT_EQ(Peer()->CellImage(1, 1), m->images[1]->GetSurface());
 }
 
 TEST_F(ListViewTest, TheSelectionIteratorDeletesSelectedRowsInRowOrder) {
