@@ -158,6 +158,10 @@ class LGtkListPeer : public LListPeer {
     g_signal_connect(m_tree, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) {
       return static_cast<LGtkListPeer*>(self)->ButtonReleased(e);
     }), this);
+    g_signal_connect(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_tree)), "changed",
+                     G_CALLBACK(+[](GtkAdjustment* v, gpointer self) {
+      static_cast<LGtkListPeer*>(self)->RestoreScrollPosition(v);
+    }), this);
     g_signal_connect(m_tree, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
       static_cast<LGtkListPeer*>(self)->m_client->PeerListFocused();
       return FALSE;
@@ -172,6 +176,7 @@ class LGtkListPeer : public LListPeer {
     if (m_editor) g_signal_handlers_disconnect_by_data(m_editor, this);
     g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree)), this);
     g_signal_handlers_disconnect_by_data(m_tree, this);
+    g_signal_handlers_disconnect_by_data(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_tree)), this);
     for (GtkTreeViewColumn* c : m_columns) g_signal_handlers_disconnect_by_data(c, this);
     for (GtkCellRenderer* r : m_renderers) g_signal_handlers_disconnect_by_data(r, this);
     if (m_model) {
@@ -276,7 +281,12 @@ class LGtkListPeer : public LListPeer {
     model->columns = static_cast<gint>(m_specs.size());
     model->checkColumns = g_new0(gboolean, m_specs.size() + 1);
     for (size_t i = 0; i < m_specs.size(); ++i) model->checkColumns[i] = m_specs[i].checkBox;
+    // A new model starts at the top; the rows stay where they were on the screen, as far as
+    // there are rows (the tree view learns its new height only at its next layout).
+    GtkAdjustment* v = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_tree));
+    if (m_model && v && m_pendingScrollY < 0) m_pendingScrollY = gtk_adjustment_get_value(v);
     gtk_tree_view_set_model(GTK_TREE_VIEW(m_tree), GTK_TREE_MODEL(model));
+    if (m_pendingScrollY <= 0) m_pendingScrollY = -1;
     if (m_model) {
       m_model->client = nullptr;
       g_object_unref(m_model);
@@ -315,7 +325,17 @@ class LGtkListPeer : public LListPeer {
     m_updating = false;
   }
 
+  // The scroll position a reload keeps, once the tree view's new height allows it.
+  void RestoreScrollPosition(GtkAdjustment* v) {
+    if (m_pendingScrollY < 0) return;
+    double top = std::max(0.0, gtk_adjustment_get_upper(v) - gtk_adjustment_get_page_size(v));
+    gtk_adjustment_set_value(v, std::min(m_pendingScrollY, top));
+    if (top >= m_pendingScrollY || (m_model && top >= m_model->rows * RowHeight() - gtk_adjustment_get_page_size(v)))
+      m_pendingScrollY = -1;
+  }
+
   void ScrollToRow(int row) override {
+    m_pendingScrollY = -1;
     if (!m_model || row < 0 || row >= m_model->rows) return;
     GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
     gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(m_tree), path, nullptr, FALSE, 0, 0);
@@ -378,6 +398,7 @@ class LGtkListPeer : public LListPeer {
   }
 
   void ScrollRowAreaTo(double y) override {
+    m_pendingScrollY = -1;
     GtkAdjustment* v = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_tree));
     if (!v) return;
     double top = std::max(0.0, gtk_adjustment_get_upper(v) - gtk_adjustment_get_page_size(v));
@@ -550,6 +571,7 @@ class LGtkListPeer : public LListPeer {
   bool m_dragging = false;
   double m_dropX = 0, m_dropY = 0;
   guint m_dropSource = 0;  // the pending report of a drop
+  double m_pendingScrollY = -1;  // the scroll position a reload is to restore (-1: none)
   std::string m_liveText;
   int m_editRow = -1, m_editColumn = -1;
   GtkCellEditable* m_editor = nullptr;

@@ -70,8 +70,8 @@ class GtkTest : public ::testing::Test {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  bool WaitFor(const std::function<bool()>& condition) {
-    return LRunLoopWaitUntil(condition, true, kPatienceMs) == 1;
+  bool WaitFor(const std::function<bool()>& condition, int patienceMs = kPatienceMs) {
+    return LRunLoopWaitUntil(condition, true, patienceMs) == 1;
   }
  protected:
   std::string Xid() { return XidOf(window.m_platformWindow); }
