@@ -58,6 +58,16 @@ class GtkListViewTest : public GtkTest {
     return s;
   }
   GtkWidget* Tree() { return LGtkListTreeView(LFindListView(&window, kList)->ListPeer()); }
+  // Opens the window at frame (screen points) with a one-column list at rect (window points).
+  void OpenWithALineList(const LPointRect& frame, const LPointRect& rect) {
+    OpenAndWaitForFocus();
+    window.m_platformWindow->SetFrame(frame);
+    double s = window.GetBackingScaleFactor();
+    LCreateListView(&window, kList, LListFlags{},
+                    {int(rect.x * s), int(rect.y * s), int(rect.width * s), int(rect.height * s)});
+    const LVColDynamicGlobal columns[] = {{"Line", 20, 0, true}, {nullptr, 0, 0, false}};
+    LListViewSetColumns(&window, kList, columns, nullptr);
+  }
   // A row's background area in the shown rows (rows past the model's are counted on at the row
   // height, so row -1 lies above the first row).
   GdkRectangle RowArea(int row) {
@@ -233,12 +243,7 @@ class MovingDrag : public LListViewDragHandler {
 };
 
 TEST_F(GtkListViewTest, ARealRowDragReportsItsRowsMovesAndDropTarget) {
-  OpenAndWaitForFocus();
-  window.m_platformWindow->SetFrame({100, 100, 420, 420});
-  double s = window.GetBackingScaleFactor();
-  LCreateListView(&window, kList, LListFlags{}, {int(10 * s), int(10 * s), int(400 * s), int(400 * s)});
-  const LVColDynamicGlobal columns[] = {{"Line", 20, 0, true}, {nullptr, 0, 0, false}};
-  LListViewSetColumns(&window, kList, columns, nullptr);
+  OpenWithALineList({100, 100, 420, 420}, {10, 10, 400, 400});
   for (const char* t : {"A", "B", "C", "D", "E", "F"}) LListViewAddRowTexts(&window, kList, &t, 1);
   MovingDrag drag;
   LListViewDragHandlerAttach(&drag, &window, kList);
@@ -285,12 +290,7 @@ TEST_F(GtkListViewTest, ARealRowDragReportsItsRowsMovesAndDropTarget) {
 }
 
 TEST_F(GtkListViewTest, ARowHeldNearTheBottomEdgeScrollsTheListAndDropsBelowTheFirstScreen) {
-  OpenAndWaitForFocus();
-  window.m_platformWindow->SetFrame({100, 100, 420, 320});
-  double s = window.GetBackingScaleFactor();
-  LCreateListView(&window, kList, LListFlags{}, {int(10 * s), int(10 * s), int(400 * s), int(300 * s)});
-  const LVColDynamicGlobal columns[] = {{"Line", 20, 0, true}, {nullptr, 0, 0, false}};
-  LListViewSetColumns(&window, kList, columns, nullptr);
+  OpenWithALineList({100, 100, 420, 320}, {10, 10, 400, 300});
   for (int r = 0; r < 1000; ++r) {
     char text[16];
     snprintf(text, sizeof text, "Row %04d", r);
@@ -351,12 +351,8 @@ TEST_F(GtkListViewTest, RowImagesShowBeforeTheTextsOfTheRowsGivenThem) {
   std::string folder = LTestHome() + "/gtk-list-images";
   ASSERT_EQ(Run({"mkdir", "-p", folder + "/resources/png"}), 0);
   ASSERT_TRUE(LTestMagick({"-size", "16x16", "xc:#ff0000", "png:" + folder + "/resources/png/901.png"}));
-  OpenAndWaitForFocus();
-  window.m_platformWindow->SetFrame({100, 100, 420, 200});
+  OpenWithALineList({100, 100, 420, 200}, {0, 0, 400, 180});
   double s = window.GetBackingScaleFactor();
-  LCreateListView(&window, kList, LListFlags{}, {0, 0, int(400 * s), int(180 * s)});
-  const LVColDynamicGlobal columns[] = {{"Line", 20, 0, true}, {nullptr, 0, 0, false}};
-  LListViewSetColumns(&window, kList, columns, nullptr);
   LSetBundleResourcesPath(folder.c_str());
   const unsigned numbers[] = {901, 0};
   LListViewSetImages(&window, kList, numbers);
@@ -394,12 +390,8 @@ TEST_F(GtkListViewTest, RowImagesShowBeforeTheTextsOfTheRowsGivenThem) {
 }
 
 TEST_F(GtkListViewTest, RowColoursShowOnTheScreenAndASelectedRowKeepsTheSelectionColour) {
-  OpenAndWaitForFocus();
-  window.m_platformWindow->SetFrame({100, 100, 420, 200});
+  OpenWithALineList({100, 100, 420, 200}, {0, 0, 400, 180});
   double s = window.GetBackingScaleFactor();
-  LCreateListView(&window, kList, LListFlags{}, {0, 0, int(400 * s), int(180 * s)});
-  const LVColDynamicGlobal columns[] = {{"Line", 20, 0, true}, {nullptr, 0, 0, false}};
-  LListViewSetColumns(&window, kList, columns, nullptr);
   for (const char* t : {"plain", "overdue", "WWWWWWWW"}) LListViewAddRowTexts(&window, kList, &t, 1);
   LListViewSetRowBackground(&window, kList, 1, LRGBColor{0xFFFF, 0xC000, 0x0000});
   LListViewSetRowTextColor(&window, kList, 2, LRGBColor{0x0000, 0x0000, 0xFFFF});

@@ -61,6 +61,18 @@ class ListViewTest : public HeadlessTest {
     LHeadlessDriver::Settle();
     window.log.clear();
   }
+  // A second list of rows numbered from 0, shown.
+  LCocoaListViewImpl* NumberedList(int id, const LPixelRect& rect, int rows) {
+    LCreateListView(&window, id, LListFlags{}, rect);
+    LListViewSetColumns(&window, id, kColumns, nullptr);
+    for (int r = 0; r < rows; ++r) {
+      std::string number = std::to_string(r);
+      const char* text = number.c_str();
+      LListViewAddRowTexts(&window, id, &text, 1);
+    }
+    LHeadlessDriver::Settle();
+    return LFindListView(&window, id);
+  }
   int Commands(int command) {
     int n = 0;
     for (const std::string& s : window.log) n += s == "cmd:" + std::to_string(command);
@@ -401,18 +413,10 @@ class PointDrag : public LListViewDragHandler {
 TEST_F(ListViewTest, DragPixelsInAScrolledListCountTheFrameTheHeaderAndTheScrollPosition) {
   enum { kOther = 21 };
   // The list's rows start 20 points below its top edge, at (30, 40) in the window.
-  LCreateListView(&window, kOther, LListFlags{}, {30, 40, 300, 200});
-  LListViewSetColumns(&window, kOther, kColumns, nullptr);
-  for (int r = 0; r < 100; ++r) {
-    std::string number = std::to_string(r);
-    const char* text = number.c_str();
-    LListViewAddRowTexts(&window, kOther, &text, 1);
-  }
-  LHeadlessDriver::Settle();
+  LCocoaListViewImpl* list = NumberedList(kOther, {30, 40, 300, 200}, 100);
+  auto* peer = static_cast<LHeadlessListPeer*>(list->ListPeer());
   PointDrag drag;
   LListViewDragHandlerAttach(&drag, &window, kOther);
-  LCocoaListViewImpl* list = LFindListView(&window, kOther);
-  auto* peer = static_cast<LHeadlessListPeer*>(list->ListPeer());
   struct Case {
     bool header;
     int topRow;
@@ -436,18 +440,10 @@ TEST_F(ListViewTest, DragPixelsInAScrolledListCountTheFrameTheHeaderAndTheScroll
 TEST_F(ListViewTest, AHeldRowDragScrollsByTheStepsOfTheEdgeItIsNear) {
   enum { kOther = 21 };
   // 1,000 rows of 17 points below a 20-point header: 180 points of rows are shown.
-  LCreateListView(&window, kOther, LListFlags{}, {0, 0, 300, 200});
-  LListViewSetColumns(&window, kOther, kColumns, nullptr);
-  for (int r = 0; r < 1000; ++r) {
-    std::string number = std::to_string(r);
-    const char* text = number.c_str();
-    LListViewAddRowTexts(&window, kOther, &text, 1);
-  }
-  LHeadlessDriver::Settle();
+  LCocoaListViewImpl* list = NumberedList(kOther, {0, 0, 300, 200}, 1000);
+  auto* peer = static_cast<LHeadlessListPeer*>(list->ListPeer());
   PointDrag drag;
   LListViewDragHandlerAttach(&drag, &window, kOther);
-  LCocoaListViewImpl* list = LFindListView(&window, kOther);
-  auto* peer = static_cast<LHeadlessListPeer*>(list->ListPeer());
   const double h = LHeadlessListPeer::kRowHeight, bottom = 1000 * h - 180;
   struct Case {
     int topRow;
