@@ -269,6 +269,9 @@ class LListPeer {
   virtual void SetListEnabled(bool enabled) = 0;
   // Opens the in-place editor on a text cell of an editable column.
   virtual void BeginEdit(int row, int column) = 0;
+  // The background of rows without a colour of their own: rgb (red, green, blue from 0 to 1) or
+  // the theme's when null, every other row a shade darker when alternating.
+  virtual void SetRowsBackground(const double* rgb, bool alternating) = 0;
   // The height of every row in points.
   virtual double RowHeight() = 0;
   // The height of the column header in points (0 while it is hidden).

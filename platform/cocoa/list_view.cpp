@@ -656,10 +656,12 @@ void LCocoaListViewManager::HandleCheckboxClick(int row) {
   }
 }
 
-namespace {
-LRowColor ColorOf(const LGuiColor& color) {
-  return {(color.rgb.red >> 8) / 255.0, (color.rgb.green >> 8) / 255.0, (color.rgb.blue >> 8) / 255.0};
+LRowColor LRowColorOf(const LRGBColor& color) {
+  return {(color.red >> 8) / 255.0, (color.green >> 8) / 255.0, (color.blue >> 8) / 255.0};
 }
+
+namespace {
+LRowColor ColorOf(const LGuiColor& color) { return LRowColorOf(color.rgb); }
 }  // namespace
 
 void LCocoaListViewManager::SetBackgroundColor(int row, const LGuiColor& color) {

@@ -91,6 +91,9 @@ class LListViewDragHandler {
 // The only pasteboard type a dragged list row offers.
 constexpr const char* kLListViewRowPasteboardType = "com.varnholtsoftware.LCocoaListViewRowModel";
 
+// A colour as rows and lists show it: the high bytes of the components over 255, opaque.
+LRowColor LRowColorOf(const LRGBColor& color);
+
 // A rectangle as left, top, right, bottom.
 struct LRectangle {
   int32_t left = 0, top = 0, right = 0, bottom = 0;

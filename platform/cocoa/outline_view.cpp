@@ -126,6 +126,24 @@ void LCocoaOutlineViewImpl::SetHeaderVisible(bool visible) {
   if (m_listPeer) m_listPeer->SetHeaderVisible(visible);
 }
 
+namespace {
+void ShowRowsBackground(LListPeer* peer, bool has, const LRowColor& c, bool alternating) {
+  double rgb[3] = {c.red, c.green, c.blue};
+  if (peer) peer->SetRowsBackground(has ? rgb : nullptr, alternating);
+}
+}  // namespace
+
+void LCocoaOutlineViewImpl::SetBackgroundColor(const LRowColor& color) {
+  m_hasBackground = true;
+  m_background = color;
+  ShowRowsBackground(m_listPeer, m_hasBackground, m_background, m_alternating);
+}
+
+void LCocoaOutlineViewImpl::SetUsesAlternatingRowBackgroundColors(bool alternating) {
+  m_alternating = alternating;
+  ShowRowsBackground(m_listPeer, m_hasBackground, m_background, m_alternating);
+}
+
 void LCocoaOutlineViewImpl::ReloadData() {
   m_shownRows = m_manager ? m_manager->VisibleRowCount() : 0;
   m_selected.clear();

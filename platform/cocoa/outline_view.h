@@ -126,6 +126,10 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   // Tells the peer about the columns again after a change.
   void ColumnsChanged();
   void SetHeaderVisible(bool visible);
+  // The background of rows without a colour of their own, and alternating row backgrounds.
+  void SetBackgroundColor(const LRowColor& color);
+  void SetUsesAlternatingRowBackgroundColors(bool alternating);
+  bool UsesAlternatingRowBackgroundColors() const { return m_alternating; }
   bool HeaderVisible() const { return m_headerVisible; }
 
   // ---- Rows and selection ----
@@ -209,6 +213,9 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   int m_updates = 0;
   bool m_enabled = true;
   bool m_headerVisible = true;
+  bool m_hasBackground = false;
+  LRowColor m_background;
+  bool m_alternating = false;
   int m_editRow = -1;
   int m_editColumn = -1;
   bool m_editChanged = false;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -112,9 +113,18 @@ static void qm_list_model_iface_init(GtkTreeModelIface* iface) {
 
 namespace {
 
-// A cell is drawn in its row's colours, where the model gives the row any; the theme's others.
-// A selected row keeps the theme's selection background, so the selection stays visible.
-void ShowRowColors(QmListModel* model, GtkCellRenderer* renderer, GtkTreeIter* iter, GtkTreeView* tree) {
+// What the cells of a list are drawn with besides the model: the tree view (for the selection)
+// and every other row's shade when the list alternates its rows' backgrounds.
+struct QmCellContext {
+  GtkTreeView* tree = nullptr;
+  bool alternating = false;
+  double shade[3] = {0.95, 0.95, 0.95};
+};
+
+// A cell is drawn in its row's colours, where the model gives the row any; the theme's others
+// (every other row shaded when the list alternates). A selected row keeps the theme's selection
+// background, so the selection stays visible.
+void ShowRowColors(QmListModel* model, GtkCellRenderer* renderer, GtkTreeIter* iter, const QmCellContext* context) {
   int row = RowOf(iter);
   double rgb[3];
   bool text = model->client && model->client->PeerRowTextColor(row, rgb);
@@ -123,8 +133,12 @@ void ShowRowColors(QmListModel* model, GtkCellRenderer* renderer, GtkTreeIter* i
     g_object_set(renderer, "foreground-rgba", &color, nullptr);
   }
   if (GTK_IS_CELL_RENDERER_TEXT(renderer)) g_object_set(renderer, "foreground-set", text, nullptr);
-  bool background = model->client && !gtk_tree_selection_iter_is_selected(gtk_tree_view_get_selection(tree), iter) &&
-                    model->client->PeerRowBackgroundColor(row, rgb);
+  bool selected = gtk_tree_selection_iter_is_selected(gtk_tree_view_get_selection(context->tree), iter);
+  bool background = model->client && !selected && model->client->PeerRowBackgroundColor(row, rgb);
+  if (!background && !selected && context->alternating && row % 2 == 1) {
+    std::copy(context->shade, context->shade + 3, rgb);
+    background = true;
+  }
   if (background) {
     GdkRGBA color{rgb[0], rgb[1], rgb[2], 1};
     g_object_set(renderer, "cell-background-rgba", &color, nullptr);
@@ -139,6 +153,7 @@ class LGtkListPeer : public LListPeer {
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(m_scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(m_scrolled), GTK_SHADOW_IN);
     m_tree = gtk_tree_view_new();
+    m_context.tree = GTK_TREE_VIEW(m_tree);
     gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(m_tree), TRUE);
     gtk_tree_view_set_enable_search(GTK_TREE_VIEW(m_tree), FALSE);
     gtk_container_add(GTK_CONTAINER(m_scrolled), m_tree);
@@ -184,6 +199,7 @@ class LGtkListPeer : public LListPeer {
       m_model->client = nullptr;
       g_object_unref(m_model);
     }
+    if (m_background) g_object_unref(m_background);
   }
 
   LViewPeer* View() override { return m_view; }
@@ -219,13 +235,13 @@ class LGtkListPeer : public LListPeer {
           GtkCellRenderer* image = gtk_cell_renderer_pixbuf_new();
           gtk_tree_view_column_pack_start(column, image, FALSE);
           gtk_tree_view_column_set_cell_data_func(column, image, +[](GtkTreeViewColumn* c, GtkCellRenderer* r,
-                                                                     GtkTreeModel* m, GtkTreeIter* iter, gpointer tree) {
+                                                                     GtkTreeModel* m, GtkTreeIter* iter, gpointer context) {
             QmListModel* model = ModelOf(m);
             int shown = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(c), "qm-column"));
             cairo_surface_t* surface = model->client ? model->client->PeerCellImage(RowOf(iter), shown) : nullptr;
             g_object_set(r, "surface", surface, "visible", surface != nullptr, nullptr);
-            ShowRowColors(model, r, iter, GTK_TREE_VIEW(tree));
-          }, m_tree, nullptr);
+            ShowRowColors(model, r, iter, static_cast<const QmCellContext*>(context));
+          }, &m_context, nullptr);
         }
         renderer = gtk_cell_renderer_text_new();
         g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, "editable", wanted.editable, "xalign",
@@ -245,9 +261,9 @@ class LGtkListPeer : public LListPeer {
         }), this);
       }
       gtk_tree_view_column_set_cell_data_func(column, renderer, +[](GtkTreeViewColumn*, GtkCellRenderer* r,
-                                                                    GtkTreeModel* m, GtkTreeIter* iter, gpointer tree) {
-        ShowRowColors(ModelOf(m), r, iter, GTK_TREE_VIEW(tree));
-      }, m_tree, nullptr);
+                                                                    GtkTreeModel* m, GtkTreeIter* iter, gpointer context) {
+        ShowRowColors(ModelOf(m), r, iter, static_cast<const QmCellContext*>(context));
+      }, &m_context, nullptr);
       gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
       gtk_tree_view_column_set_fixed_width(column, wanted.width > 1 ? static_cast<int>(wanted.width) : 1);
       gtk_tree_view_column_set_resizable(column, wanted.resizable);
@@ -368,6 +384,24 @@ class LGtkListPeer : public LListPeer {
     gtk_widget_grab_focus(m_tree);
     gtk_tree_view_set_cursor_on_cell(GTK_TREE_VIEW(m_tree), path, m_columns[column], m_renderers[column], TRUE);
     gtk_tree_path_free(path);
+  }
+
+  void SetRowsBackground(const double* rgb, bool alternating) override {
+    // The list's own background shows below the rows too; the shaded rows are a step darker.
+    if (!m_background) {
+      m_background = gtk_css_provider_new();
+      gtk_style_context_add_provider(gtk_widget_get_style_context(m_tree), GTK_STYLE_PROVIDER(m_background),
+                                     GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    char css[160] = "";
+    if (rgb)
+      std::snprintf(css, sizeof css, "treeview.view:not(:selected) { background-color: rgb(%d,%d,%d); }",
+                    static_cast<int>(rgb[0] * 255 + 0.5), static_cast<int>(rgb[1] * 255 + 0.5),
+                    static_cast<int>(rgb[2] * 255 + 0.5));
+    gtk_css_provider_load_from_data(m_background, css, -1, nullptr);
+    for (int i = 0; i < 3; ++i) m_context.shade[i] = rgb ? rgb[i] * 0.94 : 0.95;
+    m_context.alternating = alternating;
+    gtk_widget_queue_draw(m_tree);
   }
 
   double HeaderHeight() override {
@@ -571,7 +605,9 @@ class LGtkListPeer : public LListPeer {
   bool m_dragging = false;
   double m_dropX = 0, m_dropY = 0;
   guint m_dropSource = 0;  // the pending report of a drop
-  double m_pendingScrollY = -1;  // the scroll position a reload is to restore (-1: none)
+  double m_pendingScrollY = -1;
+  QmCellContext m_context;
+  GtkCssProvider* m_background = nullptr;  // the list's own background, once one was set  // the scroll position a reload is to restore (-1: none)
   std::string m_liveText;
   int m_editRow = -1, m_editColumn = -1;
   GtkCellEditable* m_editor = nullptr;

@@ -11,6 +11,7 @@
 #include "foundation/settings/settings_store.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/popup_button.h"
+#include "platform/cocoa/tree_view.h"
 #include "platform/cocoa/window.h"
 #include "ui/window/window.h"
 
@@ -48,6 +49,11 @@ std::vector<const char*> CollectTexts(const char* first, va_list args) {
 LCocoaListViewImpl* LFindListView(LWindow* window, int id) {
   if (!window) return nullptr;
   return dynamic_cast<LCocoaListViewImpl*>(LFindControl(window->m_view, id));
+}
+
+LCocoaTreeViewImpl* LFindTreeView(LWindow* window, int id) {
+  if (!window) return nullptr;
+  return dynamic_cast<LCocoaTreeViewImpl*>(LFindControl(window->m_view, id));
 }
 
 LCocoaListViewManager* LFindListManager(LWindow* window, int id) {
@@ -309,6 +315,16 @@ void LListViewResetRowTextColor(LWindow* window, int id, int row) {
 void LListViewSetRowBackground(LWindow* window, int id, int row, const LRGBColor& color) {
   if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetBackgroundColor(row, LGuiColor{color});
 }
+
+void LListViewSetBackgroundColor(void*, LWindow* window, int id, const LRGBColor& color) {
+  if (LCocoaListViewImpl* list = LFindListView(window, id)) list->SetBackgroundColor(LRowColorOf(color));
+}
+
+void LListViewSetAlternatingRows(LWindow* window, int id) {
+  if (LCocoaListViewImpl* list = LFindListView(window, id)) list->SetUsesAlternatingRowBackgroundColors(true);
+}
+
+LRGBColor GetListBackgroundColor() { return LRGBColor{60416, 60416, 60416}; }
 
 void LListViewSetRowChecked(LWindow* window, int id, int row, bool checked) {
   LCocoaListViewManager* m = LFindListManager(window, id);

@@ -19,9 +19,12 @@
 #include "ui/controls/controls.h"
 
 class LWindow;
+class LCocoaTreeViewImpl;
 
 // The list view of the ID, or null when the control is no list.
 LCocoaListViewImpl* LFindListView(LWindow* window, int id);
+// The tree view of the ID, or null when the control is no tree.
+LCocoaTreeViewImpl* LFindTreeView(LWindow* window, int id);
 LCocoaListViewManager* LFindListManager(LWindow* window, int id);
 
 // ---- Creation and columns ----
@@ -95,6 +98,12 @@ int LListViewGetRowCount(LWindow* window, int id);
 void LListViewSetRowTextColor(LWindow* window, int id, int row, const LRGBColor& color);
 void LListViewResetRowTextColor(LWindow* window, int id, int row);
 void LListViewSetRowBackground(LWindow* window, int id, int row, const LRGBColor& color);
+// The background of the whole list (the first argument is not read), and alternating row
+// backgrounds.
+void LListViewSetBackgroundColor(void* unused, LWindow* window, int id, const LRGBColor& color);
+void LListViewSetAlternatingRows(LWindow* window, int id);
+// The standard background of list windows: grey 236 of 255.
+LRGBColor GetListBackgroundColor();
 void LListViewSetRowChecked(LWindow* window, int id, int row, bool checked);
 bool LListViewIsRowChecked(LWindow* window, int id, int row);
 void LListViewScrollToRow(LWindow* window, int id, int row);

@@ -34,6 +34,11 @@ class LHeadlessListPeer : public LListPeer {
   void SetHeaderVisible(bool visible) override { m_headerVisible = visible; }
   void SetListEnabled(bool enabled) override { m_enabled = enabled; }
   void BeginEdit(int row, int column) override;
+  void SetRowsBackground(const double* rgb, bool alternating) override {
+    m_hasBackground = rgb != nullptr;
+    for (int i = 0; i < 3; ++i) m_background[i] = rgb ? rgb[i] : 0;
+    m_alternating = alternating;
+  }
   double RowHeight() override { return kRowHeight; }
   double HeaderHeight() override { return m_headerVisible ? kHeaderHeight : 0; }
   void RowAreaPointToView(double x, double y, double* viewX, double* viewY) override {
@@ -66,6 +71,12 @@ class LHeadlessListPeer : public LListPeer {
   // The image a cell shows before its text (null: none).
   cairo_surface_t* CellImage(int row, int column) { return m_client->PeerCellImage(row, column); }
   double ScrollY() const { return m_scrollY; }
+  // The rows' background: false for the theme's.
+  bool RowsBackground(double rgb[3]) const {
+    for (int i = 0; i < 3; ++i) rgb[i] = m_background[i];
+    return m_hasBackground;
+  }
+  bool AlternatingRows() const { return m_alternating; }
 
   // ---- The user ----
   // A press on a row: plain selects it alone, extend adds it (or removes it when selected);
@@ -107,6 +118,8 @@ class LHeadlessListPeer : public LListPeer {
   int m_editRow = -1, m_editColumn = -1;
   std::string m_editText;
   double m_scrollY = 0;
+  bool m_hasBackground = false, m_alternating = false;
+  double m_background[3] = {};
   bool m_dragging = false;
   double m_dragX = 0, m_dragY = 0;  // the pointer in the shown part of the rows
 };

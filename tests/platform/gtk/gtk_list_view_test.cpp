@@ -418,6 +418,28 @@ TEST_F(GtkListViewTest, RowColoursShowOnTheScreenAndASelectedRowKeepsTheSelectio
   EXPECT_GT(count(Shot("gtk-list-colours-selected"), blue), 0);
 }
 
+TEST_F(GtkListViewTest, TheListBackgroundAndAlternatingRowsShowOnTheScreen) {
+  OpenWithALineList({100, 100, 420, 200}, {0, 0, 400, 180});
+  for (const char* t : {"one", "two", "three", "four"}) LListViewAddRowTexts(&window, kList, &t, 1);
+  LListViewSetBackgroundColor(nullptr, &window, kList, GetListBackgroundColor());
+  LListViewSetAlternatingRows(&window, kList);
+  GtkWidget* tree = Tree();
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && ShownCell(3, 0) == "four"; }));
+  // Right of the texts: the even rows and the space below the rows show the list's grey, the odd
+  // rows a darker shade.
+  auto grey = [&](const LTestPicture& picture, int row) {
+    GdkRectangle r = RowArea(row);
+    auto [x, y] = ShownRowsToWindowPixels(300, r.y + r.height / 2);
+    return int(picture.At(x, y)[0]);
+  };
+  ASSERT_TRUE(WaitFor([&] { return grey(Shot("gtk-list-background"), 0) == 236; }));
+  LTestPicture shot = Shot("gtk-list-background");
+  EXPECT_EQ(grey(shot, 2), 236);
+  EXPECT_NEAR(grey(shot, 1), 222, 1);
+  EXPECT_NEAR(grey(shot, 3), 222, 1);
+  EXPECT_EQ(grey(shot, 5), 236);
+}
+
 TEST_F(GtkListViewTest, APullDownAndAComboBoxTakeRealChoices) {
   OpenAndWaitForFocus();
   double s = window.GetBackingScaleFactor();

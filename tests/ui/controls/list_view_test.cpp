@@ -13,6 +13,7 @@
 
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "platform/backend/headless/headless_list_peer.h"
@@ -261,6 +262,41 @@ TEST_F(ListViewTest, ColumnWidthsAreSavedAndReadByDataColumn) {
   EXPECT_EQ(LListViewGetColumnWidth(&window, kList + 1, 2), 123);
   EXPECT_EQ(LListViewGetColumnWidth(&window, kList + 1, 3), 77);
   EXPECT_EQ(LListViewGetColumnWidth(&window, kList + 1, 9), 0);
+}
+
+TEST_F(ListViewTest, AMoveKeepsTheWidthsAndAnUnchangedFrameDoesNothing) {
+  Fill({{"a"}, {"b"}, {"c"}});
+  LListViewSelectRow(&window, kList, 1);
+  LListViewSetColumnWidth(&window, kList, 1, 150);
+  int reloads = Peer()->Reloads();
+  // The same rectangle: nothing is saved, nothing reloads.
+  EXPECT_EQ(LListViewSetRectSaved(&window, kList, kColumns, {0, 0, 380, 200}, "MovedListWidths"), 1);
+  EXPECT_EQ(Peer()->Reloads(), reloads);
+  LShortString saved;
+  EXPECT_FALSE(LGetSetting("MovedListWidths", "ColumnWidth2", "", &saved) && saved.c_str()[0]);
+  // Moved: the widths are saved, read back, and the selected row is still selected.
+  EXPECT_EQ(LListViewSetRectSaved(&window, kList, kColumns, {10, 20, 500, 300}, "MovedListWidths"), 1);
+  EXPECT_GT(Peer()->Reloads(), reloads);
+  ASSERT_TRUE(LGetSetting("MovedListWidths", "ColumnWidth2", "", &saved));
+  EXPECT_EQ(std::strtod(saved.c_str(), nullptr), 150);
+  EXPECT_EQ(LListViewGetColumnWidth(&window, kList, 1), 150);
+  EXPECT_EQ(LFindListView(&window, kList)->Frame().width, 500);
+  EXPECT_EQ(LListViewGetSelectedRowFwd(&window, kList), 1);
+  LListViewSetRect(&window, kList, kColumns, {0, 0, 200, 100});
+  EXPECT_EQ(LFindListView(&window, kList)->Frame().height, 100);
+  EXPECT_EQ(LListViewGetSelectedRow(&window, kList), 1);
+  EXPECT_EQ(LListViewSetRectSaved(&window, 999, kColumns, {0, 0, 1, 1}, "MovedListWidths"), 0);
+
+  // The list's background and alternating rows reach the screen; a list is no tree.
+  double rgb[3];
+  EXPECT_FALSE(Peer()->RowsBackground(rgb));
+  LListViewSetBackgroundColor(nullptr, &window, kList, GetListBackgroundColor());
+  LListViewSetAlternatingRows(&window, kList);
+  ASSERT_TRUE(Peer()->RowsBackground(rgb));
+  EXPECT_DOUBLE_EQ(rgb[0], 236 / 255.0);
+  EXPECT_TRUE(Peer()->AlternatingRows());
+  EXPECT_EQ(LFindTreeView(&window, kList), nullptr);
+  EXPECT_NE(LFindListView(&window, kList), nullptr);
 }
 
 // Records every handler call in order.
