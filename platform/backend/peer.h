@@ -272,6 +272,9 @@ class LListPeer {
   // The background of rows without a colour of their own: rgb (red, green, blue from 0 to 1) or
   // the theme's when null, every other row a shade darker when alternating.
   virtual void SetRowsBackground(const double* rgb, bool alternating) = 0;
+  // The text shown while the list has no rows (empty: none), dark grey and centred, 20 points
+  // below the top of the shown rows.
+  virtual void SetEmptyText(const char* utf8) = 0;
   // The height of every row in points.
   virtual double RowHeight() = 0;
   // The height of the column header in points (0 while it is hidden).

@@ -137,6 +137,11 @@ void LCocoaListViewImpl::SetDefaultSettingsAndFlags(const LListFlags& flags) {
   if (LListPeer* peer = ListPeer()) peer->SetMultipleSelection(!singleRowSelection);
 }
 
+void LCocoaListViewImpl::SetDefaultText(const char* text) {
+  m_defaultText = text ? text : "";
+  if (ListPeer()) ListPeer()->SetEmptyText(m_defaultText.c_str());
+}
+
 LRectangle LCocoaListViewImpl::GetCellBounds(int row, int displayColumn) {
   LRectangle r;
   if (LCocoaOutlineViewManager* m = Manager()) m->ReloadAndRestoreSelectionsNow(true);

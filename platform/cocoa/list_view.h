@@ -148,7 +148,7 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   LCocoaListViewManager* ListManager() const;
   void SetDefaultSettingsAndFlags(const LListFlags& flags);
   const std::string& DefaultText() const { return m_defaultText; }
-  void SetDefaultText(const char* text) { m_defaultText = text ? text : ""; }
+  void SetDefaultText(const char* text);
   // The cell's frame in the list's coordinates (points); zero for a row outside the rows. A
   // pending reload is performed first.
   LRectangle GetCellBounds(int row, int displayColumn);

@@ -177,6 +177,10 @@ class LGtkListPeer : public LListPeer {
                      G_CALLBACK(+[](GtkAdjustment* v, gpointer self) {
       static_cast<LGtkListPeer*>(self)->RestoreScrollPosition(v);
     }), this);
+    g_signal_connect_after(m_tree, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer self) -> gboolean {
+      static_cast<LGtkListPeer*>(self)->DrawEmptyText(cr);
+      return FALSE;
+    }), this);
     g_signal_connect(m_tree, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
       static_cast<LGtkListPeer*>(self)->m_client->PeerListFocused();
       return FALSE;
@@ -404,6 +408,36 @@ class LGtkListPeer : public LListPeer {
     gtk_widget_queue_draw(m_tree);
   }
 
+  void SetEmptyText(const char* utf8) override {
+    m_emptyText = utf8 ? utf8 : "";
+    gtk_widget_queue_draw(m_tree);
+  }
+
+  // Over an empty list: its text, dark grey in the label font one point larger, centred in the
+  // shown rows from 20 points below their top.
+  void DrawEmptyText(cairo_t* cr) {
+    if (m_emptyText.empty() || (m_model && m_model->rows > 0)) return;
+    GdkRectangle shown{};
+    gtk_tree_view_get_visible_rect(GTK_TREE_VIEW(m_tree), &shown);
+    int x = 0, y = 0;
+    gtk_tree_view_convert_tree_to_widget_coords(GTK_TREE_VIEW(m_tree), shown.x, shown.y, &x, &y);
+    PangoLayout* layout = gtk_widget_create_pango_layout(m_tree, m_emptyText.c_str());
+    PangoFontDescription* font = pango_font_description_copy(
+        pango_context_get_font_description(gtk_widget_get_pango_context(m_tree)));
+    pango_font_description_set_size(font, pango_font_description_get_size(font) + PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_width(layout, shown.width * PANGO_SCALE);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0.33, 0.33, 0.33);
+    cairo_move_to(cr, x, y + 20);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+  }
+
   double HeaderHeight() override {
     if (!gtk_tree_view_get_headers_visible(GTK_TREE_VIEW(m_tree))) return 0;
     int wx = 0, wy = 0;
@@ -607,6 +641,7 @@ class LGtkListPeer : public LListPeer {
   guint m_dropSource = 0;  // the pending report of a drop
   double m_pendingScrollY = -1;
   QmCellContext m_context;
+  std::string m_emptyText;
   GtkCssProvider* m_background = nullptr;  // the list's own background, once one was set  // the scroll position a reload is to restore (-1: none)
   std::string m_liveText;
   int m_editRow = -1, m_editColumn = -1;

@@ -34,6 +34,9 @@ class LHeadlessListPeer : public LListPeer {
   void SetHeaderVisible(bool visible) override { m_headerVisible = visible; }
   void SetListEnabled(bool enabled) override { m_enabled = enabled; }
   void BeginEdit(int row, int column) override;
+  void SetEmptyText(const char* utf8) override { m_emptyText = utf8 ? utf8 : ""; }
+  // The text the list shows now in place of rows ("" while it has rows or no such text).
+  std::string ShownEmptyText() const { return m_rows == 0 ? m_emptyText : ""; }
   void SetRowsBackground(const double* rgb, bool alternating) override {
     m_hasBackground = rgb != nullptr;
     for (int i = 0; i < 3; ++i) m_background[i] = rgb ? rgb[i] : 0;
@@ -118,6 +121,7 @@ class LHeadlessListPeer : public LListPeer {
   int m_editRow = -1, m_editColumn = -1;
   std::string m_editText;
   double m_scrollY = 0;
+  std::string m_emptyText;
   bool m_hasBackground = false, m_alternating = false;
   double m_background[3] = {};
   bool m_dragging = false;

@@ -440,6 +440,25 @@ TEST_F(GtkListViewTest, TheListBackgroundAndAlternatingRowsShowOnTheScreen) {
   EXPECT_EQ(grey(shot, 5), 236);
 }
 
+TEST_F(GtkListViewTest, AnEmptyListShowsItsTextCentredUntilItHasRows) {
+  OpenWithALineList({100, 100, 420, 200}, {0, 0, 400, 180});
+  LListViewSetEmptyText(&window, kList, "No invoices match");
+  GtkWidget* tree = Tree();
+  // Dark pixels in the middle third of the list, where short row texts never reach.
+  auto darkInTheMiddle = [&](const LTestPicture& picture) {
+    auto [left, top] = ShownRowsToWindowPixels(130, 0);
+    auto [right, bottom] = ShownRowsToWindowPixels(270, 60);
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, picture.height); ++y)
+      for (int x = std::max(left, 0); x < std::min(right, picture.width); ++x) n += picture.At(x, y)[0] < 140;
+    return n;
+  };
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && darkInTheMiddle(Shot("gtk-list-empty")) > 30; }));
+  for (const char* t : {"one", "two"}) LListViewAddRowTexts(&window, kList, &t, 1);
+  ASSERT_TRUE(WaitFor([&] { return ShownCell(1, 0) == "two"; }));
+  EXPECT_TRUE(WaitFor([&] { return darkInTheMiddle(Shot("gtk-list-empty-filled")) == 0; }));
+}
+
 TEST_F(GtkListViewTest, APullDownAndAComboBoxTakeRealChoices) {
   OpenAndWaitForFocus();
   double s = window.GetBackingScaleFactor();

@@ -299,6 +299,15 @@ TEST_F(ListViewTest, AMoveKeepsTheWidthsAndAnUnchangedFrameDoesNothing) {
   EXPECT_NE(LFindListView(&window, kList), nullptr);
 }
 
+TEST_F(ListViewTest, TheEmptyListTextShowsOnlyWhileThereAreNoRows) {
+  LListViewSetEmptyText(&window, kList, "No invoices match");
+  EXPECT_EQ(Peer()->ShownEmptyText(), "No invoices match");
+  Fill({{"a"}});
+  EXPECT_EQ(Peer()->ShownEmptyText(), "");
+  LListViewDeleteAllRows(&window, kList);
+  EXPECT_EQ(Peer()->ShownEmptyText(), "No invoices match");
+}
+
 // Records every handler call in order.
 class RecordingHandler : public LListViewExtColumnHandler, public LListViewLabelEditHandler {
  public:
