@@ -210,6 +210,9 @@ struct LListColumnLayout {
   bool hidden = false;
   bool resizable = true;
   bool images = false;    // its text cells may show an image before the text (PeerCellImage)
+  // The cells' control: 0 text, 1 a pull-down list, 2 a combo box (a list and a typed text),
+  // 3 editable text, 4 a button.
+  int kind = 0;
 };
 
 // What a list reports to its model, and the questions it asks while it shows rows.
@@ -244,6 +247,17 @@ class LListPeerClient {
   virtual void PeerDragMoved(double x, double y) = 0;
   virtual void PeerDragEnded(double x, double y) = 0;
   virtual void PeerListFocused() = 0;
+  // Cells with a list (pull-down and combo-box columns): the user opens a cell's list, which the
+  // client fills; it answers the number of entries, then each entry's title and the entry shown
+  // as chosen (-1: none). The list closes with the entry the user chose (-1: none).
+  virtual int PeerCellListOpened(int row, int column) { return 0; }
+  virtual const char* PeerCellListEntry(int index) { return ""; }
+  virtual int PeerCellListChosenEntry() { return -1; }
+  virtual void PeerCellListClosed(int index) {}
+  // Combo-box cells: the user ended typing or choosing with this text.
+  virtual void PeerCellTextEntered(int row, int column, const char* text) {}
+  // Button cells: the user clicked the cell's button (which does not select the row).
+  virtual void PeerCellButtonClicked(int row, int column) {}
 
  protected:
   ~LListPeerClient() = default;

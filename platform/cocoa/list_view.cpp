@@ -12,6 +12,7 @@
 #include <new>
 
 #include "foundation/settings/settings_store.h"
+#include "platform/cocoa/combo_box.h"
 #include "platform/cocoa/popup_button.h"
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_object.h"
@@ -824,6 +825,69 @@ void LCocoaListViewManager::ChoosePullDownItem(int index) {
 void LCocoaListViewManager::ClosePullDownCell() {
   m_openedPDL = LRef<LCocoaPullDownListImpl>();
   m_openedRow = m_openedColumn = -1;
+}
+
+bool LCocoaListViewManager::OpenComboBoxCell(int row, int column) {
+  if (!m_view || ColumnKind(column) != kLCellComboBox || !TreeNodeOfRow(row)) return false;
+  EndRowEditing();
+  CloseComboBoxCell();
+  if (!extendedColumnsHandler) return true;
+  m_openedComboBox = LRef<LCocoaComboBoxImpl>::Adopt(new LCocoaComboBoxImpl({0, 0, 0, 0}, m_window));
+  LRef<LCocoaComboBoxManager>::Adopt(new LCocoaComboBoxManager(m_openedComboBox.get(), m_window));
+  m_openedComboBox->SetText(TreeNodeOfRow(row)->GetColumnText(column));
+  m_openedRow = row;
+  m_openedColumn = column;
+  extendedColumnsHandler->FillList(ListId(), column, row);
+  return true;
+}
+
+void LCocoaListViewManager::CloseComboBoxCell() {
+  m_openedComboBox = LRef<LCocoaComboBoxImpl>();
+  if (!m_openedPDL) m_openedRow = m_openedColumn = -1;
+}
+
+int LCocoaListViewManager::CellListOpened(int row, int displayColumn) {
+  int column = DataColumnOfDisplay(displayColumn);
+  if (OpenPullDownCell(row, column)) return m_openedPDL ? m_openedPDL->GetItemCount() : 0;
+  if (OpenComboBoxCell(row, column))
+    return m_openedComboBox && m_openedComboBox->Manager() ? m_openedComboBox->Manager()->NumberOfItems() : 0;
+  return 0;
+}
+
+const char* LCocoaListViewManager::CellListEntry(int index) {
+  if (m_openedPDL)
+    m_entry = m_openedPDL->GetItemTitleAtIndex(index);
+  else if (m_openedComboBox && m_openedComboBox->Manager())
+    m_entry = m_openedComboBox->Manager()->ObjectValueAtPosition(index);
+  else
+    m_entry.clear();
+  return m_entry.c_str();
+}
+
+int LCocoaListViewManager::CellListChosenEntry() {
+  if (m_openedPDL) return m_openedPDL->GetSelectedItem();
+  if (m_openedComboBox && m_openedComboBox->Manager())
+    return m_openedComboBox->Manager()->GetItemWithText(m_openedComboBox->Text().c_str());
+  return -1;
+}
+
+void LCocoaListViewManager::CellListClosed(int index) {
+  if (m_openedPDL) {
+    if (index >= 0)
+      ChoosePullDownItem(index);
+    else
+      ClosePullDownCell();
+  }
+  CloseComboBoxCell();
+}
+
+void LCocoaListViewManager::CellTextEntered(int row, int displayColumn, const char* text) {
+  // A combo-box cell's value reaches the handlers as the end of an edit of the cell.
+  if (ColumnKind(DataColumnOfDisplay(displayColumn)) == kLCellComboBox) HandleEndEditing(row, displayColumn, text);
+}
+
+void LCocoaListViewManager::CellButtonClicked(int row, int displayColumn) {
+  ClickButtonCell(row, DataColumnOfDisplay(displayColumn));
 }
 
 void LCocoaListViewManager::ClickButtonCell(int row, int column) {

@@ -19,6 +19,7 @@
 
 class LCocoaListViewManager;
 class LCocoaPullDownListImpl;
+class LCocoaComboBoxImpl;
 
 // The list's view flags: [0] sortable header, [3] editable, [4] single selection, [5] selection
 // required; [6] no horizontal scroller (read by the creator).
@@ -277,10 +278,22 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager, private LTimerCal
   void ClosePullDownCell();
   // The user clicks a button cell (kind 4).
   void ClickButtonCell(int row, int column);
+  // The combo box of a cell of kind 2 whose list is open, or null.
+  LCocoaComboBoxImpl* OpenedComboBox() const { return m_openedComboBox.get(); }
+  // The user opens the list of a combo-box cell: with an extended-column handler, the list is
+  // made empty and the handler fills it. False when the cell shows no combo box.
+  bool OpenComboBoxCell(int row, int column);
+  void CloseComboBoxCell();
 
   // ---- LCocoaOutlineViewManager ----
   const char* CellText(int row, int displayColumn) override;
   cairo_surface_t* CellImage(int row, int displayColumn) override;
+  int CellListOpened(int row, int displayColumn) override;
+  const char* CellListEntry(int index) override;
+  int CellListChosenEntry() override;
+  void CellListClosed(int index) override;
+  void CellTextEntered(int row, int displayColumn, const char* text) override;
+  void CellButtonClicked(int row, int displayColumn) override;
   void SortChildren(LRowArray& children) override;
   void HandleBeginEditing(int row, int displayColumn, const char* text) override;
   void HandleEditChanging(int row, int displayColumn, const char* text) override;
@@ -316,6 +329,8 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager, private LTimerCal
   double m_dragX = 0, m_dragShownY = 0;  // the pointer of the drag, y in the shown rows
   uint64_t m_autoScrollTimer = 0;
   LRef<LCocoaPullDownListImpl> m_openedPDL;
+  LRef<LCocoaComboBoxImpl> m_openedComboBox;
+  std::string m_entry;  // the cell list's entry handed out last
   int m_openedRow = -1;
   int m_openedColumn = -1;
 };

@@ -113,6 +113,7 @@ void LCocoaOutlineViewImpl::ColumnsChanged() {
     specs[i].hidden = c.hidden;
     specs[i].resizable = c.resizable;
     specs[i].images = c.dataColumn >= 0 && m_manager && !m_manager->images.empty();
+    specs[i].kind = c.dataColumn >= 0 ? c.kind : 0;
   }
   m_listPeer->SetColumns(specs.data(), static_cast<int>(specs.size()));
   m_listPeer->SetMultipleSelection(!singleRowSelection);
@@ -377,6 +378,23 @@ void LCocoaOutlineViewImpl::PeerListFocused() {
     if (window->FirstResponder() != this) window->MakeFirstResponder(this);
   }
   SendCommandWithKey(&kLFocusKey, m_window);
+}
+
+int LCocoaOutlineViewImpl::PeerCellListOpened(int row, int column) {
+  return m_enabled && m_manager ? m_manager->CellListOpened(row, column) : 0;
+}
+const char* LCocoaOutlineViewImpl::PeerCellListEntry(int index) {
+  return m_manager ? m_manager->CellListEntry(index) : "";
+}
+int LCocoaOutlineViewImpl::PeerCellListChosenEntry() { return m_manager ? m_manager->CellListChosenEntry() : -1; }
+void LCocoaOutlineViewImpl::PeerCellListClosed(int index) {
+  if (m_manager) m_manager->CellListClosed(index);
+}
+void LCocoaOutlineViewImpl::PeerCellTextEntered(int row, int column, const char* text) {
+  if (m_enabled && m_manager) m_manager->CellTextEntered(row, column, text);
+}
+void LCocoaOutlineViewImpl::PeerCellButtonClicked(int row, int column) {
+  if (m_enabled && m_manager) m_manager->CellButtonClicked(row, column);
 }
 
 // ---- Manager: the tree and the visible-row index ----

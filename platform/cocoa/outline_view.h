@@ -196,6 +196,12 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   void PeerDragMoved(double x, double y) override;
   void PeerDragEnded(double x, double y) override;
   void PeerListFocused() override;
+  int PeerCellListOpened(int row, int column) override;
+  const char* PeerCellListEntry(int index) override;
+  int PeerCellListChosenEntry() override;
+  void PeerCellListClosed(int index) override;
+  void PeerCellTextEntered(int row, int column, const char* text) override;
+  void PeerCellButtonClicked(int row, int column) override;
 
  protected:
   ~LCocoaOutlineViewImpl() override;
@@ -333,6 +339,15 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
   virtual const char* CellText(int row, int displayColumn) { return ""; }
   // The image a cell shows, or null.
   virtual cairo_surface_t* CellImage(int row, int displayColumn) { return nullptr; }
+  // Cell controls as the view reports them (display columns): a cell's list opens (its number
+  // of entries), its entries and the chosen one, the list closes with a choice (-1: none), a
+  // combo-box cell's text is entered, a button cell is clicked.
+  virtual int CellListOpened(int row, int displayColumn) { return 0; }
+  virtual const char* CellListEntry(int index) { return ""; }
+  virtual int CellListChosenEntry() { return -1; }
+  virtual void CellListClosed(int index) {}
+  virtual void CellTextEntered(int row, int displayColumn, const char* text) {}
+  virtual void CellButtonClicked(int row, int displayColumn) {}
 
  protected:
   ~LCocoaOutlineViewManager() override;

@@ -247,20 +247,24 @@ class LGtkListPeer : public LListPeer {
             ShowRowColors(model, r, iter, static_cast<const QmCellContext*>(context));
           }, &m_context, nullptr);
         }
-        renderer = gtk_cell_renderer_text_new();
-        g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, "editable", wanted.editable, "xalign",
-                     wanted.alignment == 1 ? 1.0 : wanted.alignment == 2 ? 0.5 : 0.0, nullptr);
+        bool choices = wanted.kind == 1 || wanted.kind == 2;
+        renderer = choices ? gtk_cell_renderer_combo_new() : gtk_cell_renderer_text_new();
+        // Button cells show their titles centred.
+        double xalign = wanted.kind == 4 || wanted.alignment == 2 ? 0.5 : wanted.alignment == 1 ? 1.0 : 0.0;
+        g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, "editable", wanted.editable || choices, "xalign",
+                     xalign, nullptr);
         gtk_tree_view_column_pack_start(column, renderer, TRUE);
         gtk_tree_view_column_add_attribute(column, renderer, "text", i);
         g_object_set_data(G_OBJECT(renderer), "qm-column", GINT_TO_POINTER(i));
-        g_signal_connect(renderer, "editing-started", G_CALLBACK(+[](GtkCellRenderer* r, GtkCellEditable* editable,
+        if (choices) ConnectCellList(renderer, wanted.kind == 2);
+        if (!choices) g_signal_connect(renderer, "editing-started", G_CALLBACK(+[](GtkCellRenderer* r, GtkCellEditable* editable,
                                                                      gchar* path, gpointer self) {
           static_cast<LGtkListPeer*>(self)->EditingStarted(r, editable, path);
         }), this);
-        g_signal_connect(renderer, "edited", G_CALLBACK(+[](GtkCellRendererText* r, gchar* path, gchar* text, gpointer self) {
+        if (!choices) g_signal_connect(renderer, "edited", G_CALLBACK(+[](GtkCellRendererText* r, gchar* path, gchar* text, gpointer self) {
           static_cast<LGtkListPeer*>(self)->Edited(GTK_CELL_RENDERER(r), path, text, true);
         }), this);
-        g_signal_connect(renderer, "editing-canceled", G_CALLBACK(+[](GtkCellRenderer* r, gpointer self) {
+        if (!choices) g_signal_connect(renderer, "editing-canceled", G_CALLBACK(+[](GtkCellRenderer* r, gpointer self) {
           static_cast<LGtkListPeer*>(self)->Edited(r, nullptr, nullptr, false);
         }), this);
       }
@@ -290,6 +294,60 @@ class LGtkListPeer : public LListPeer {
     }
     m_updating = false;
     Reload(m_model ? m_model->rows : 0);
+  }
+
+  // A pull-down (or, with an entry, combo-box) cell: its list is filled by the client when the
+  // user opens it, and closes with the entry chosen, or, for a combo box, the text typed.
+  void ConnectCellList(GtkCellRenderer* renderer, bool entry) {
+    GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+    g_object_set(renderer, "model", store, "text-column", 0, "has-entry", entry, nullptr);
+    g_object_unref(store);  // the renderer holds it
+    g_object_set_data(G_OBJECT(renderer), "qm-entry", GINT_TO_POINTER(entry));
+    g_signal_connect(renderer, "editing-started", G_CALLBACK(+[](GtkCellRenderer* r, GtkCellEditable* editable,
+                                                                 gchar* path, gpointer self) {
+      static_cast<LGtkListPeer*>(self)->CellListStarted(r, editable, path);
+    }), this);
+    g_signal_connect(renderer, "changed", G_CALLBACK(+[](GtkCellRendererCombo* r, gchar*, GtkTreeIter* chosen,
+                                                         gpointer self) {
+      GtkTreeModel* model = nullptr;
+      g_object_get(r, "model", &model, nullptr);
+      GtkTreePath* at = model ? gtk_tree_model_get_path(model, chosen) : nullptr;
+      static_cast<LGtkListPeer*>(self)->m_cellListChosen = at ? gtk_tree_path_get_indices(at)[0] : -1;
+      if (at) gtk_tree_path_free(at);
+      if (model) g_object_unref(model);
+    }), this);
+    g_signal_connect(renderer, "edited", G_CALLBACK(+[](GtkCellRendererText* r, gchar*, gchar* text, gpointer self) {
+      static_cast<LGtkListPeer*>(self)->CellListEnded(GTK_CELL_RENDERER(r), text);
+    }), this);
+    g_signal_connect(renderer, "editing-canceled", G_CALLBACK(+[](GtkCellRenderer* r, gpointer self) {
+      static_cast<LGtkListPeer*>(self)->CellListEnded(r, nullptr);
+    }), this);
+  }
+
+  void CellListStarted(GtkCellRenderer* renderer, GtkCellEditable* editable, const char* path) {
+    m_cellListRow = atoi(path);
+    m_cellListColumn = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(renderer), "qm-column"));
+    m_cellListChosen = -1;
+    GtkTreeModel* model = nullptr;
+    g_object_get(renderer, "model", &model, nullptr);
+    if (!model) return;
+    gtk_list_store_clear(GTK_LIST_STORE(model));
+    int n = m_client->PeerCellListOpened(m_cellListRow, m_cellListColumn);
+    m_cellListOpen = true;
+    for (int i = 0; i < n; ++i)
+      gtk_list_store_insert_with_values(GTK_LIST_STORE(model), nullptr, -1, 0, m_client->PeerCellListEntry(i), -1);
+    int chosen = m_client->PeerCellListChosenEntry();
+    if (GTK_IS_COMBO_BOX(editable) && chosen >= 0) gtk_combo_box_set_active(GTK_COMBO_BOX(editable), chosen);
+    m_cellListChosen = -1;  // showing the chosen entry is no choice of the user's
+    g_object_unref(model);
+  }
+
+  void CellListEnded(GtkCellRenderer* renderer, const char* text) {
+    if (!m_cellListOpen) return;
+    m_cellListOpen = false;
+    int row = m_cellListRow, column = m_cellListColumn;
+    m_client->PeerCellListClosed(text ? m_cellListChosen : -1);
+    if (text && g_object_get_data(G_OBJECT(renderer), "qm-entry")) m_client->PeerCellTextEntered(row, column, text);
   }
 
   void Reload(int rowCount) override {
@@ -505,6 +563,15 @@ class LGtkListPeer : public LListPeer {
       gtk_tree_path_free(path);
     }
     int count = e->type == GDK_2BUTTON_PRESS ? 2 : e->type == GDK_3BUTTON_PRESS ? 3 : 1;
+    // A plain press on a button cell clicks the button and leaves the selection as it is; with
+    // Shift or Control the list handles it as a press on the row.
+    int shown = PressedColumn(e);
+    if (row >= 0 && shown >= 0 && m_specs[shown].kind == 4 && e->button == 1 && count == 1 &&
+        !(e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK))) {
+      m_pressRow = -1;
+      m_client->PeerCellButtonClicked(row, shown);
+      return TRUE;
+    }
     // A plain left press on a row may become a row drag once the pointer moves far enough;
     // presses that extend the selection never do.
     bool extends = (e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK)) != 0;
@@ -515,6 +582,16 @@ class LGtkListPeer : public LListPeer {
     // The command is posted, so it runs after GTK has handled the press.
     m_client->PeerRowClicked(row, count, e->button == 3);
     return FALSE;
+  }
+
+  // The display column under a press in the row area, or -1.
+  int PressedColumn(GdkEventButton* e) {
+    GtkTreeViewColumn* column = nullptr;
+    if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(m_tree), static_cast<int>(e->x), static_cast<int>(e->y), nullptr,
+                                       &column, nullptr, nullptr))
+      return -1;
+    auto found = std::find(m_columns.begin(), m_columns.end(), column);
+    return found == m_columns.end() ? -1 : static_cast<int>(found - m_columns.begin());
   }
 
   // The pointer in the tree's coordinates: points from the top of the first row, wherever the
@@ -641,6 +718,8 @@ class LGtkListPeer : public LListPeer {
   guint m_dropSource = 0;  // the pending report of a drop
   double m_pendingScrollY = -1;
   QmCellContext m_context;
+  bool m_cellListOpen = false;  // a cell's list is open
+  int m_cellListRow = -1, m_cellListColumn = -1, m_cellListChosen = -1;
   std::string m_emptyText;
   GtkCssProvider* m_background = nullptr;  // the list's own background, once one was set  // the scroll position a reload is to restore (-1: none)
   std::string m_liveText;

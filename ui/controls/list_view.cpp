@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/settings/settings_store.h"
+#include "platform/cocoa/combo_box.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/popup_button.h"
 #include "platform/cocoa/tree_view.h"
@@ -525,26 +526,35 @@ void LListViewClearSorter(LWindow* window, int id) {
 
 // ---- Cell handlers and drags ----
 
+// The open cell list items go to: the open pull-down, else the open combo box.
 void LListViewDropDownAddItem(LListViewDropDownHandler* handler, const char* text) {
-  LCocoaPullDownListImpl* pdl = handler && handler->m_manager ? handler->m_manager->OpenedPDL() : nullptr;
-  if (pdl && text && *text) pdl->AddItem(text);
+  LCocoaListViewManager* m = handler ? handler->m_manager : nullptr;
+  if (!m || !text || !*text) return;
+  if (LCocoaPullDownListImpl* pdl = m->OpenedPDL())
+    pdl->AddItem(text);
+  else if (LCocoaComboBoxImpl* combo = m->OpenedComboBox())
+    combo->Manager()->AddItem(text);
 }
 
 void LListViewDropDownClear(LListViewDropDownHandler* handler) {
-  LCocoaPullDownListImpl* pdl = handler && handler->m_manager ? handler->m_manager->OpenedPDL() : nullptr;
-  if (pdl) pdl->DeleteAllItems();
+  LCocoaListViewManager* m = handler ? handler->m_manager : nullptr;
+  if (!m) return;
+  if (LCocoaPullDownListImpl* pdl = m->OpenedPDL())
+    pdl->DeleteAllItems();
+  else if (LCocoaComboBoxImpl* combo = m->OpenedComboBox())
+    combo->Manager()->DeleteAllItems();
 }
 
 void LListViewDropDownFillFromSettings(LListViewDropDownHandler* handler, const char* section) {
-  LCocoaPullDownListImpl* pdl = handler && handler->m_manager ? handler->m_manager->OpenedPDL() : nullptr;
-  if (!pdl || !section) return;
-  pdl->DeleteAllItems();
+  LCocoaListViewManager* m = handler ? handler->m_manager : nullptr;
+  if (!m || (!m->OpenedPDL() && !m->OpenedComboBox()) || !section) return;
+  LListViewDropDownClear(handler);
   int count = LGetSettingInt(section, "Count", 0);
   for (int i = 1; i <= count; ++i) {
     char key[32];
     std::snprintf(key, sizeof key, "Item %d", i);
     LShortString value;
-    if (LGetSetting(section, key, "", &value) && value.c_str()[0]) pdl->AddItem(value.c_str());
+    if (LGetSetting(section, key, "", &value) && value.c_str()[0]) LListViewDropDownAddItem(handler, value.c_str());
   }
 }
 

@@ -20,6 +20,7 @@ void LHeadlessListPeer::SetColumns(const LListColumnLayout* columns, int count) 
     c.checkBox = columns[i].checkBox;
     c.hidden = columns[i].hidden;
     c.images = columns[i].images;
+    c.kind = columns[i].kind;
     m_columns.push_back(c);
   }
 }
@@ -116,6 +117,15 @@ void LHeadlessListPeer::DragRows(const std::vector<int>& rows, double endY, doub
   m_client->PeerDragBegan(rows.data(), static_cast<int>(rows.size()));
   m_client->PeerDragMoved(endX, endY / 2);
   m_client->PeerDragEnded(endX, endY);
+}
+
+std::vector<std::string> LHeadlessListPeer::OpenCellList(int row, int column, int* chosen) {
+  std::vector<std::string> entries;
+  if (!m_enabled || row < 0 || row >= m_rows) return entries;
+  int n = m_client->PeerCellListOpened(row, column);
+  for (int i = 0; i < n; ++i) entries.push_back(m_client->PeerCellListEntry(i));
+  if (chosen) *chosen = m_client->PeerCellListChosenEntry();
+  return entries;
 }
 
 void LHeadlessListPeer::BeginDrag(const std::vector<int>& rows) {

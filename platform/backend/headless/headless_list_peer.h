@@ -57,6 +57,7 @@ class LHeadlessListPeer : public LListPeer {
     double width = 0;
     int alignment = 0;
     bool editable = false, checkBox = false, hidden = false, images = false;
+    int kind = 0;
   };
   const std::vector<Column>& Columns() const { return m_columns; }
   int RowCount() const { return m_rows; }
@@ -103,6 +104,14 @@ class LHeadlessListPeer : public LListPeer {
   void MoveDragTo(double shownX, double shownY);
   void EndDrag();
   void Focus() { m_client->PeerListFocused(); }
+  // Cell controls: opens a cell's list (its entries, and the one shown as chosen), lets it close
+  // with a choice (-1: none), types a combo-box cell's text and ends it, clicks a button cell.
+  std::vector<std::string> OpenCellList(int row, int column, int* chosen = nullptr);
+  void CloseCellList(int chosen) { m_client->PeerCellListClosed(chosen); }
+  void EnterCellText(int row, int column, const char* text) { m_client->PeerCellTextEntered(row, column, text); }
+  void ClickCellButton(int row, int column) {
+    if (m_enabled) m_client->PeerCellButtonClicked(row, column);
+  }
 
  private:
   LListPeerClient* m_client;
