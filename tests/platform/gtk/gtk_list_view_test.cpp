@@ -459,6 +459,70 @@ TEST_F(GtkListViewTest, AnEmptyListShowsItsTextCentredUntilItHasRows) {
   EXPECT_TRUE(WaitFor([&] { return darkInTheMiddle(Shot("gtk-list-empty-filled")) == 0; }));
 }
 
+// Fills a cell's list with two terms and keeps what it heard.
+class TermsHandler : public LListViewExtColumnHandler {
+ public:
+  void FillList(int, int column, int row) override {
+    calls += "fill " + std::to_string(row) + "," + std::to_string(column) + "; ";
+    LListViewDropDownAddItem(this, "Net 30");
+    LListViewDropDownAddItem(this, "Net 60");
+  }
+  void OnItemChosen(int, int row, int column, int index, const char* title) override {
+    calls += "chosen " + std::to_string(row) + "," + std::to_string(column) + " " + std::to_string(index) + " " +
+             title + "; ";
+    if (m_manager) m_manager->SetItemText(title, row, column);
+  }
+  void OnCellClick(int row, int column) override {
+    calls += "click " + std::to_string(row) + "," + std::to_string(column) + "; ";
+  }
+  std::string calls;
+};
+
+TEST_F(GtkListViewTest, APullDownCellAndAButtonCellTakeRealClicks) {
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 420, 200});
+  double s = window.GetBackingScaleFactor();
+  LCreateListView(&window, kList, LListFlags{}, {0, 0, int(400 * s), int(180 * s)});
+  const LVColDynamicGlobal columns[] = {{"Item", 12, 0, false}, {"Terms", 12, 0, false}, {"", 6, 0, false},
+                                        {nullptr, 0, 0, false}};
+  TermsHandler handler;
+  const LVExtCol ext[] = {{1, kLCellPullDown}, {2, kLCellButton}, {-1, 0}};
+  LListViewSetColumnsEx(&window, kList, columns, nullptr, &handler, ext);
+  LListViewAddRow(&window, kList, "Chairs", "Net 60", "Delete", nullptr);
+  LListViewAddRow(&window, kList, "Tables", "Net 30", "Delete", nullptr);
+  GtkWidget* tree = Tree();
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && ShownCell(1, 2) == "Delete"; }));
+  auto cellPoint = [&](int row, int column) {
+    GdkRectangle r{};
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_view_get_cell_area(GTK_TREE_VIEW(tree), path, gtk_tree_view_get_column(GTK_TREE_VIEW(tree), column), &r);
+    gtk_tree_path_free(path);
+    return ShownRowsToWindowPixels(r.x + r.width / 2, r.y + r.height / 2);
+  };
+  auto click = [&](std::pair<int, int> p) {
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(p.first), std::to_string(p.second),
+                   "click", "1"}), 0);
+  };
+
+  // A click on the second row's button cell clicks it and selects nothing.
+  click(cellPoint(1, 2));
+  ASSERT_TRUE(WaitFor([&] { return handler.calls == "click 1,2; "; })) << handler.calls;
+  EXPECT_EQ(LListViewGetSelectedRow(&window, kList), -1);
+
+  // The first row's terms: a click selects the row, a second opens the cell's list, which the
+  // handler fills; the keyboard chooses the other term.
+  handler.calls.clear();
+  click(cellPoint(0, 1));
+  ASSERT_TRUE(WaitFor([&] { return LListViewGetSelectedRow(&window, kList) == 0; }));
+  if (handler.calls.empty()) click(cellPoint(0, 1));
+  ASSERT_TRUE(WaitFor([&] { return handler.calls == "fill 0,1; "; })) << handler.calls;
+  Screenshot("gtk-list-cell-pulldown-open");
+  EXPECT_EQ(Run({"xdotool", "key", "--delay", "100", "Up", "Return"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return handler.calls == "fill 0,1; chosen 0,1 0 Net 30; "; })) << handler.calls;
+  EXPECT_TRUE(WaitFor([&] { return ShownCell(0, 1) == "Net 30"; })) << ShownCell(0, 1);
+  Screenshot("gtk-list-cell-pulldown-chosen");
+}
+
 TEST_F(GtkListViewTest, APullDownAndAComboBoxTakeRealChoices) {
   OpenAndWaitForFocus();
   double s = window.GetBackingScaleFactor();

@@ -387,6 +387,55 @@ TEST_F(ListViewTest, EditingInPlaceCallsTheHandlersInOrderAndReadsTheLiveText) {
   EXPECT_FALSE(m->OpenPullDownCell(0, 1));
 }
 
+TEST_F(ListViewTest, CellControlsOpenChooseTypeAndClickAsTheUserUsesThem) {
+  RecordingHandler handler;
+  // Attached without the drop-down columns, which would show the combo-box column's cells as
+  // pull-down lists too; the pull-down column is named by its own table.
+  const LVExtCol ext[] = {{0, kLCellComboBox}, {2, kLCellButton}, {3, kLCellPullDown}, {-1, 0}};
+  LListViewExtColumnHandlerAttach(&handler, &window, kList, ext);
+  const LVDropDownCol dropDowns[] = {{3, false}, {-1, false}};
+  LListViewDropDownHandlerAttach(&handler, &window, kList, dropDowns);
+  LFindListManager(&window, kList)->editHandler = &handler;
+  Fill({{"Acme", "x", "Go", "Net 60"}, {"Bolt", "y", "Go", ""}});
+  LListViewSelectRow(&window, kList, 1);
+  EXPECT_EQ(Peer()->Columns()[0].kind, kLCellComboBox);
+  EXPECT_EQ(Peer()->Columns()[3].kind, kLCellPullDown);
+  struct Case {
+    const char* what;
+    int row, column;
+    std::vector<std::string> entries;
+    int shownChosen;
+    int chosen;              // what the user chooses as the list closes
+    const char* typed;       // then types into a combo-box cell (null: nothing)
+    const char* calls;
+  };
+  for (const Case& c : {
+           Case{"pull-down, chosen", 0, 3, {"Net 30", "Net 60"}, 1, 0, nullptr, "fill 3,0; chosen 0,3 0 Net 30"},
+           Case{"pull-down, closed without a choice", 1, 3, {"Net 30", "Net 60"}, 0, -1, nullptr, "fill 3,1"},
+           Case{"combo box, typed", 0, 0, {"Net 30", "Net 60"}, -1, -1, "Acme Ltd",
+                "fill 0,0; label-end Acme Ltd; end 0,0 Acme Ltd"},
+           Case{"a plain cell has no list", 0, 1, {}, -1, -1, nullptr, ""},
+       }) {
+    handler.calls.clear();
+    int shown = -2;
+    EXPECT_EQ(Peer()->OpenCellList(c.row, c.column, &shown), c.entries) << c.what;
+    EXPECT_EQ(shown, c.shownChosen) << c.what;
+    Peer()->CloseCellList(c.chosen);
+    if (c.typed) Peer()->EnterCellText(c.row, c.column, c.typed);
+    EXPECT_EQ(handler.calls, c.calls) << c.what;
+  }
+  EXPECT_EQ(Cell(0, 0), "Acme Ltd");  // the handler stored the typed text
+  LCocoaListViewManager* m = LFindListManager(&window, kList);
+  EXPECT_EQ(m->OpenedPDL(), nullptr);
+  EXPECT_EQ(m->OpenedComboBox(), nullptr);
+  // A button cell clicks without selecting its row; a plain cell does not click.
+  handler.calls.clear();
+  Peer()->ClickCellButton(0, 2);
+  Peer()->ClickCellButton(0, 1);
+  EXPECT_EQ(handler.calls, "click 0,2");
+  EXPECT_EQ(LListViewGetSelectedRow(&window, kList), 1);
+}
+
 TEST_F(ListViewTest, ExtendedColumnsWithoutAnEditableKindLeaveTheListNotEditable) {
   LCreateListView(&window, kList + 2, LListFlags{{false, false, false, true}}, {0, 0, 100, 100});
   RecordingHandler handler;
