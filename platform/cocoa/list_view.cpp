@@ -221,11 +221,7 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
   view->ColumnsChanged();
 }
 
-LCocoaListViewManager::~LCocoaListViewManager() {
-  StopDragAutoScroll();
-  if (m_dragging)
-    for (LCocoaOutlineViewRowModel* node : m_draggedNodes) node->Release();
-}
+LCocoaListViewManager::~LCocoaListViewManager() { ResetDraggingSession(); }
 
 int LCocoaListViewManager::DataColumnOfDisplay(int displayColumn) {
   if (!m_view || displayColumn < 0 || displayColumn >= static_cast<int>(m_view->Columns().size()))
@@ -897,6 +893,27 @@ void LCocoaListViewManager::ClickButtonCell(int row, int column) {
 
 // ---- Row drags ----
 
+namespace {
+// The list the current row drag started from.
+LCocoaListViewImpl* g_draggedView = nullptr;
+}  // namespace
+
+LCocoaListViewImpl* LCocoaListViewManager::DraggedView() { return g_draggedView; }
+
+void LCocoaListViewManager::ResetDraggingSession() {
+  StopDragAutoScroll();
+  for (LCocoaOutlineViewRowModel* node : m_draggedNodes) node->Release();
+  m_draggedNodes.clear();
+  if (g_draggedView && g_draggedView == m_dragView) g_draggedView = nullptr;
+  m_dragView = nullptr;
+  m_dragging = false;
+}
+
+void LCocoaListViewManager::DetachView() {
+  ResetDraggingSession();
+  LCocoaOutlineViewManager::DetachView();
+}
+
 void LCocoaListViewManager::ListPointToWindowPixels(double x, double y, int* px, int* py) {
   *px = *py = 0;
   if (!m_view || !m_window || !m_window->m_view) return;
@@ -963,9 +980,7 @@ void LCocoaListViewManager::OnTimer(uint64_t timerId) {
 
 void LCocoaListViewManager::DragBegan(const int* rows, int count) {
   if (!lvDragHandler || !m_view || count <= 0) return;
-  if (m_dragging)
-    for (LCocoaOutlineViewRowModel* node : m_draggedNodes) node->Release();
-  m_draggedNodes.clear();
+  ResetDraggingSession();
   std::vector<int> selection;
   for (int i = 0; i < count; ++i)
     if (LCocoaOutlineViewRowModel* node = TreeNodeOfRow(rows[i])) {
@@ -975,6 +990,7 @@ void LCocoaListViewManager::DragBegan(const int* rows, int count) {
     }
   if (m_draggedNodes.empty()) return;
   m_dragging = true;
+  g_draggedView = m_dragView = ListView();
   lvDragHandler->OnDragStart(ListId());
   m_view->SelectRowIndexes(selection, false);
 }
@@ -1006,9 +1022,7 @@ void LCocoaListViewManager::DragEnded(double x, double y) {
   int px, py;
   ListPointToWindowPixels(x, y, &px, &py);
   LListViewDragHandler* handler = lvDragHandler;
-  for (LCocoaOutlineViewRowModel* node : m_draggedNodes) node->Release();
-  m_draggedNodes.clear();
-  m_dragging = false;
+  ResetDraggingSession();
   if (handler) {
     handler->OnDrop(ListId(), target);
     handler->OnDragEnd(ListId(), px, py);

@@ -278,6 +278,10 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager, private LTimerCal
   void ClosePullDownCell();
   // The user clicks a button cell (kind 4).
   void ClickButtonCell(int row, int column);
+  // The list a row drag in progress started from (one for the whole program), or null.
+  static LCocoaListViewImpl* DraggedView();
+  // Forgets the dragged rows and the drag, reporting nothing.
+  void ResetDraggingSession();
   // The combo box of a cell of kind 2 whose list is open, or null.
   LCocoaComboBoxImpl* OpenedComboBox() const { return m_openedComboBox.get(); }
   // The user opens the list of a combo-box cell: with an extended-column handler, the list is
@@ -303,6 +307,7 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager, private LTimerCal
   void DragBegan(const int* rows, int count) override;
   void DragMoved(double x, double y) override;
   void DragEnded(double x, double y) override;
+  void DetachView() override;
 
  protected:
   ~LCocoaListViewManager() override;
@@ -327,6 +332,7 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager, private LTimerCal
   bool m_dragging = false;
   LRowArray m_draggedNodes;
   double m_dragX = 0, m_dragShownY = 0;  // the pointer of the drag, y in the shown rows
+  LCocoaListViewImpl* m_dragView = nullptr;  // the list the drag started from
   uint64_t m_autoScrollTimer = 0;
   LRef<LCocoaPullDownListImpl> m_openedPDL;
   LRef<LCocoaComboBoxImpl> m_openedComboBox;

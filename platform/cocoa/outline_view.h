@@ -238,7 +238,7 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
   LCocoaOutlineViewImpl* OutlineView() const { return m_view; }
   LViewWindow* OwnerWindow() const { return m_window; }
   // The view went: nothing touches it any more.
-  void DetachView();
+  virtual void DetachView();
 
   // ---- The tree ----
   LCocoaOutlineViewRowModel* Root() const { return m_root.get(); }

@@ -523,11 +523,13 @@ TEST_F(ListViewTest, DragPixelsInAScrolledListCountTheFrameTheHeaderAndTheScroll
     list->ScrollToRow(c.topRow);
     ASSERT_EQ(peer->ScrollY(), c.topRow * LHeadlessListPeer::kRowHeight);
     peer->BeginDrag({c.topRow + 1});
+    EXPECT_EQ(LCocoaListViewManager::DraggedView(), list);
     peer->MoveDragTo(c.x, c.y);
     EXPECT_EQ(std::make_pair(drag.moveX, drag.moveY), std::make_pair(c.px, c.py)) << c.topRow << " " << c.header;
     peer->EndDrag();
     EXPECT_EQ(drag.target, c.target);
     EXPECT_EQ(std::make_pair(drag.endX, drag.endY), std::make_pair(c.px, c.py));
+    EXPECT_EQ(LCocoaListViewManager::DraggedView(), nullptr);
   }
 }
 
@@ -579,6 +581,7 @@ TEST_F(ListViewTest, AHeldRowDragScrollsByTheStepsOfTheEdgeItIsNear) {
   LListViewSaveAndDetach(&window, kOther, nullptr);
   Backend()->AdvanceMs(500);
   EXPECT_EQ(drag.moves, 3);
+  EXPECT_EQ(LCocoaListViewManager::DraggedView(), nullptr);
 }
 
 TEST_F(ListViewTest, RowImagesComeFromTheResourceFolderAndShowInTheCellsGivenThem) {
