@@ -503,6 +503,11 @@ TEST_F(GtkListViewTest, APullDownCellAndAButtonCellTakeRealClicks) {
     EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(p.first), std::to_string(p.second),
                    "click", "1"}), 0);
   };
+  // Mapped is not yet laid out: wait until the cells have their places inside the window.
+  ASSERT_TRUE(WaitFor([&] {
+    auto p = cellPoint(1, 2);
+    return p.first > 0 && p.second > 0 && cellPoint(0, 1).first > 0;
+  }));
 
   // A click on the second row's button cell clicks it and selects nothing.
   click(cellPoint(1, 2));
