@@ -914,15 +914,24 @@ void LCocoaListViewManager::DetachView() {
   LCocoaOutlineViewManager::DetachView();
 }
 
-void LCocoaListViewManager::ListPointToWindowPixels(double x, double y, int* px, int* py) {
-  *px = *py = 0;
-  if (!m_view || !m_window || !m_window->m_view) return;
+bool LCocoaListViewManager::ListPointToWindowPoints(double x, double y, double* wx, double* wy) {
+  *wx = *wy = 0;
+  if (!m_view || !m_window || !m_window->m_view) return false;
   double ox = x, oy = y;
   if (LListPeer* peer = m_view->ListPeer()) peer->RowAreaPointToView(x, y, &ox, &oy);
   for (LCocoaView* v = m_view; v && v != m_window->m_view; v = v->Superview()) {
     ox += v->Frame().x;
     oy += v->Frame().y;
   }
+  *wx = ox;
+  *wy = oy;
+  return true;
+}
+
+void LCocoaListViewManager::ListPointToWindowPixels(double x, double y, int* px, int* py) {
+  double ox, oy;
+  *px = *py = 0;
+  if (!ListPointToWindowPoints(x, y, &ox, &oy)) return;
   double scale = m_window->m_platformWindow ? m_window->m_platformWindow->BackingScaleFactor() : 1;
   *px = static_cast<int>(std::floor(ox * scale + 0.5));
   *py = static_cast<int>(std::floor(oy * scale + 0.5));

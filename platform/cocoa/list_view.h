@@ -278,6 +278,10 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager, private LTimerCal
   void ClosePullDownCell();
   // The user clicks a button cell (kind 4).
   void ClickButtonCell(int row, int column);
+  // A point of the row area (points from the top left of the first row) in the owning window's
+  // view, in points: the header, the scroll position and the frames of the list and the views
+  // around it are counted. False (0, 0) when the list is in no window.
+  bool ListPointToWindowPoints(double x, double y, double* wx, double* wy);
   // The list a row drag in progress started from (one for the whole program), or null.
   static LCocoaListViewImpl* DraggedView();
   // Forgets the dragged rows and the drag, reporting nothing.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/settings/settings_store.h"
+#include "platform/cocoa/balloon_tip.h"
 #include "platform/cocoa/combo_box.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/popup_button.h"
@@ -370,6 +371,26 @@ void LListViewGetCellRect(LWindow* window, int id, int row, int column, LRectang
   rect->top = static_cast<int32_t>(std::lround(r.top * s));
   rect->right = rect->left + static_cast<int32_t>(std::lround((r.right - r.left) * s));
   rect->bottom = rect->top + static_cast<int32_t>(std::lround((r.bottom - r.top) * s));
+}
+
+void LListViewShowCellTip(LWindow* window, int id, int row, int column, const char* text) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  LCocoaListViewManager* m = list ? list->ListManager() : nullptr;
+  if (!m || !list->ListPeer() || !window->m_platformWindow) return;
+  LRectangle r;
+  LListViewGetCellRect(window, id, row, column, &r);
+  double s = ScaleOf(window);
+  double x = (r.left + r.right) / 2.0 / s, y = (r.top + r.bottom) / 2.0 / s;
+  LPointRect shown = list->ListPeer()->VisibleRowArea();
+  if (r.right <= r.left || x < shown.x || x >= shown.x + shown.width || y < shown.y || y >= shown.y + shown.height)
+    return;
+  double wx, wy;
+  if (!m->ListPointToWindowPoints(x, y, &wx, &wy)) return;
+  window->ShowBubbleTip(id, text);
+  if (LCocoaTooltipImpl* tip = window->BubbleTipPanel()) {
+    const LPointRect& frame = window->m_platformWindow->Frame();
+    tip->MoveToScreenPoint(frame.x + wx, frame.y + wy);
+  }
 }
 
 // ---- Selection ----

@@ -111,6 +111,9 @@ void LListViewBeginUpdates(LWindow* window, int id);
 void LListViewEndUpdates(LWindow* window, int id);
 // The cell's rectangle in pixels; all 0 without list or cell.
 void LListViewGetCellRect(LWindow* window, int id, int row, int column, LRectangle* rect);
+// The window's bubble tip with the text at the centre of the cell, when that is among the shown
+// rows; nothing otherwise.
+void LListViewShowCellTip(LWindow* window, int id, int row, int column, const char* text);
 
 // ---- Selection ----
 int LListViewGetSelectedRow(LWindow* window, int id);

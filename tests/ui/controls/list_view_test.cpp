@@ -17,6 +17,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "platform/backend/headless/headless_list_peer.h"
+#include "platform/cocoa/balloon_tip.h"
 #include "platform/cocoa/popup_button.h"
 #include "graphics/resources.h"
 #include "tests/support/headless_fixture.h"
@@ -530,6 +531,30 @@ TEST_F(ListViewTest, DragPixelsInAScrolledListCountTheFrameTheHeaderAndTheScroll
     EXPECT_EQ(drag.target, c.target);
     EXPECT_EQ(std::make_pair(drag.endX, drag.endY), std::make_pair(c.px, c.py));
     EXPECT_EQ(LCocoaListViewManager::DraggedView(), nullptr);
+  }
+}
+
+TEST_F(ListViewTest, ACellTipPointsAtTheCellOnlyWhileItIsShown) {
+  enum { kOther = 21 };
+  LCocoaListViewImpl* list = NumberedList(kOther, {30, 40, 300, 200}, 100);
+  window.m_platformWindow->MakeKeyAndOrderFront();
+  const LPointRect& frame = window.m_platformWindow->Frame();
+  struct Case {
+    int topRow, row;
+    bool shown;
+  };
+  // Columns of 8 x 8 points: the first cell's centre is 32 points in.
+  for (Case c : {Case{0, 2, true}, Case{50, 52, true}, Case{50, 2, false}, Case{0, 60, false}}) {
+    window.LWindow::HideBubbleTip();
+    list->ScrollToRow(c.topRow);
+    LListViewShowCellTip(&window, kOther, c.row, 0, "Overdue");
+    ASSERT_EQ(window.BubbleTipTarget() == kOther, c.shown) << c.row;
+    if (!c.shown) continue;
+    EXPECT_EQ(window.BubbleTipText(), "Overdue");
+    LCocoaTooltipImpl* tip = window.BubbleTipPanel();
+    double h = LHeadlessListPeer::kRowHeight;
+    EXPECT_DOUBLE_EQ(tip->AnchorX(), frame.x + 30 + list->Columns()[0].width / 2);
+    EXPECT_DOUBLE_EQ(tip->AnchorY(), frame.y + 40 + 20 + (c.row - c.topRow) * h + std::floor(h) / 2);
   }
 }
 
