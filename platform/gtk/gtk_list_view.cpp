@@ -563,13 +563,19 @@ class LGtkListPeer : public LListPeer {
       gtk_tree_path_free(path);
     }
     int count = e->type == GDK_2BUTTON_PRESS ? 2 : e->type == GDK_3BUTTON_PRESS ? 3 : 1;
-    // A plain press on a button cell clicks the button and leaves the selection as it is; with
-    // Shift or Control the list handles it as a press on the row.
+    // A plain press on a button cell tracks the button, leaving the selection as it is: released
+    // inside the cell it clicks the button; dragged out of the cell it becomes the list's own
+    // press (a row drag). With Shift or Control the list handles it as a press on the row.
     int shown = PressedColumn(e);
+    m_buttonRow = m_buttonColumn = -1;
     if (row >= 0 && shown >= 0 && m_specs[shown].kind == 4 && e->button == 1 && count == 1 &&
         !(e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK))) {
-      m_pressRow = -1;
-      m_client->PeerCellButtonClicked(row, shown);
+      m_buttonRow = row;
+      m_buttonColumn = shown;
+      m_pressRow = row;
+      m_pressX = e->x;
+      m_pressY = e->y;
+      m_dragging = false;
       return TRUE;
     }
     // A plain left press on a row may become a row drag once the pointer moves far enough;
@@ -609,8 +615,23 @@ class LGtkListPeer : public LListPeer {
     *y = ty + (by - static_cast<int>(by));
   }
 
+  // Whether a point of the row area (bin window) lies in a cell.
+  bool InCell(int row, int column, double x, double y) {
+    GdkRectangle r{};
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_view_get_background_area(GTK_TREE_VIEW(m_tree), path, m_columns[column], &r);
+    gtk_tree_path_free(path);
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+  }
+
   gboolean PointerMoved(GdkEventMotion* e) {
     if (m_pressRow < 0 || !(e->state & GDK_BUTTON1_MASK)) return FALSE;
+    if (m_buttonRow >= 0) {
+      if (e->window == gtk_tree_view_get_bin_window(GTK_TREE_VIEW(m_tree)) &&
+          InCell(m_buttonRow, m_buttonColumn, e->x, e->y))
+        return TRUE;
+      m_buttonRow = m_buttonColumn = -1;  // out of the cell: the list's press from now on
+    }
     if (!m_dragging) {
       if (e->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(m_tree)) ||
           !gtk_drag_check_threshold(m_tree, static_cast<int>(m_pressX), static_cast<int>(m_pressY),
@@ -639,6 +660,13 @@ class LGtkListPeer : public LListPeer {
 
   gboolean ButtonReleased(GdkEventButton* e) {
     m_pressRow = -1;
+    if (m_buttonRow >= 0 && e->button == 1) {
+      int row = m_buttonRow, column = m_buttonColumn;
+      m_buttonRow = m_buttonColumn = -1;
+      if (e->window == gtk_tree_view_get_bin_window(GTK_TREE_VIEW(m_tree)) && InCell(row, column, e->x, e->y))
+        m_client->PeerCellButtonClicked(row, column);
+      return TRUE;
+    }
     if (!m_dragging || e->button != 1) return FALSE;
     m_dragging = false;
     PointerInTree(e->device, &m_dropX, &m_dropY);
@@ -712,6 +740,7 @@ class LGtkListPeer : public LListPeer {
   bool m_editing = false;
   bool m_escaped = false;
   int m_pressRow = -1;  // the row of a left press that may start a row drag
+  int m_buttonRow = -1, m_buttonColumn = -1;  // the button cell a press tracks
   double m_pressX = 0, m_pressY = 0;
   bool m_dragging = false;
   double m_dropX = 0, m_dropY = 0;

@@ -526,6 +526,22 @@ TEST_F(GtkListViewTest, APullDownCellAndAButtonCellTakeRealClicks) {
   EXPECT_TRUE(WaitFor([&] { return handler.calls == "fill 0,1; chosen 0,1 0 Net 30; "; })) << handler.calls;
   EXPECT_TRUE(WaitFor([&] { return ShownCell(0, 1) == "Net 30"; })) << ShownCell(0, 1);
   Screenshot("gtk-list-cell-pulldown-chosen");
+
+  // Pressed on a button cell and dragged out of it, the press becomes a row drag: no click.
+  MovingDrag drag;
+  LListViewDragHandlerAttach(&drag, &window, kList);
+  handler.calls.clear();
+  auto [bx, by] = cellPoint(0, 2);
+  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(bx), std::to_string(by)}), 0);
+  MoveTo(RowArea(0).y + RowArea(0).height / 2);
+  EXPECT_EQ(Run({"xdotool", "mousedown", "1"}), 0);
+  MoveTo(RowArea(0).y + RowArea(0).height * 3);
+  ASSERT_TRUE(WaitFor([&] { return drag.starts == 1; }));
+  EXPECT_EQ(Run({"xdotool", "mouseup", "1"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return drag.targets.size() == 1; }));
+  EXPECT_EQ(drag.targets[0], 2);
+  EXPECT_EQ(handler.calls, "");
+  EXPECT_TRUE(WaitFor([&] { return ShownCell(1, 0) == "Chairs"; })) << ShownCell(1, 0);
 }
 
 TEST_F(GtkListViewTest, APullDownAndAComboBoxTakeRealChoices) {
