@@ -408,7 +408,8 @@ class LGtkListPeer : public LListPeer {
     if (m_pendingScrollY < 0) return;
     double top = std::max(0.0, gtk_adjustment_get_upper(v) - gtk_adjustment_get_page_size(v));
     gtk_adjustment_set_value(v, std::min(m_pendingScrollY, top));
-    if (top >= m_pendingScrollY || (m_model && top >= m_model->rows * RowHeight() - gtk_adjustment_get_page_size(v)))
+    // Done once it is there, or once the tree view's height is that of all the new rows.
+    if (top >= m_pendingScrollY || (m_model && gtk_adjustment_get_upper(v) >= m_model->rows * RowHeight() - 1))
       m_pendingScrollY = -1;
   }
 

@@ -590,8 +590,9 @@ TEST_F(ListViewTest, AHeldRowDragScrollsByTheStepsOfTheEdgeItIsNear) {
     EXPECT_EQ(peer->ScrollY(), c.scrollY) << c.topRow << " " << c.y;
     peer->EndDrag();
     EXPECT_EQ(drag.target, c.target) << c.topRow << " " << c.y;
-    // Let go, the list stays where it is.
+    // Let go, the list stays where it is, also when the drop reloads it.
     Backend()->AdvanceMs(500);
+    list->Manager()->ReloadAndRestoreSelections();
     EXPECT_EQ(peer->ScrollY(), c.scrollY);
   }
   // The window pixels of the held pointer do not change while the rows scroll under it.
