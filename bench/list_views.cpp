@@ -1,11 +1,14 @@
 // List views at 100,000 rows of 7 columns: headless filling, reloading, sorting by an amount
 // column and a full iteration; in GTK (when a display is there) the first frame after a model
-// swap and a scroll step, each beside a GtkListStore holding the same rows.
+// swap and a scroll step, each beside a GtkListStore holding the same rows. The figures are
+// printed at the end beside their targets and peers, with the ratios.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -166,112 +169,228 @@ gboolean MarkDrawn(GtkWidget*, cairo_t*, gpointer flag) {
   return FALSE;
 }
 
-void BM_GtkFirstFrameAfterModelSwap(benchmark::State& state) {
-  if (!getenv("DISPLAY")) {
-    state.SkipWithError("no display");
-    return;
+// Counts the time the window's frames take from their layout to the end of their paint, the
+// work of a frame apart from the wait for the frame clock's next tick (60 a second).
+struct FrameWork {
+  explicit FrameWork(GtkWidget* widget) : clock(gtk_widget_get_frame_clock(widget)) {
+    g_signal_connect(clock, "before-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
+      static_cast<FrameWork*>(self)->start = g_get_monotonic_time();
+    }), this);
+    g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
+      auto* work = static_cast<FrameWork*>(self);
+      if (work->start) work->totalUs += g_get_monotonic_time() - work->start;
+      work->start = 0;
+      ++work->frames;
+    }), this);
   }
-  LGtkBackend backend;
-  LInstallBackend(&backend);
-  ListWindow window;
-  window.Build();
-  window.m_platformWindow->MakeKeyAndOrderFront();
-  window.Fill();
-  GtkWidget* tree = LGtkListTreeView(LFindListView(&window, kList)->ListPeer());
-  bool drawn = false;
-  g_signal_connect_after(tree, "draw", G_CALLBACK(MarkDrawn), &drawn);
-  LRunLoopWaitUntil([&] { return gtk_widget_get_mapped(tree); }, true, 10000);
-  WaitForDraw(tree, &drawn);
-  LCocoaListViewManager* m = LFindListManager(&window, kList);
-  for (auto _ : state) {
-    m->ReloadAndRestoreSelections();  // a new model of 100,000 rows
+  ~FrameWork() { g_signal_handlers_disconnect_by_data(clock, this); }
+  void Report(benchmark::State& state) const {
+    state.counters["frame_work_ms"] = frames ? totalUs / 1000.0 / frames : 0;
+  }
+  GdkFrameClock* clock;
+  gint64 start = 0, totalUs = 0;
+  int frames = 0;
+};
+
+// A shown tree view of 100,000 rows and its draw flag: our list in a list window, or the peer,
+// a GtkListStore holding the same rows in a tree view in fixed-height mode.
+class ShownRows {
+ public:
+  explicit ShownRows(bool ours) {
+    if (ours) {
+      m_window = new ListWindow;
+      m_window->Build();
+      m_window->m_platformWindow->MakeKeyAndOrderFront();
+      m_window->Fill();
+      tree = LGtkListTreeView(LFindListView(m_window, kList)->ListPeer());
+    } else {
+      m_top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      gtk_window_set_default_size(GTK_WINDOW(m_top), 800, 500);
+      GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+      tree = gtk_tree_view_new();
+      gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(tree), TRUE);
+      for (int c = 0; c < 7; ++c) {
+        GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
+            kColumns[c].title, gtk_cell_renderer_text_new(), "text", c, nullptr);
+        gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+        gtk_tree_view_column_set_fixed_width(column, 100);
+        gtk_tree_view_append_column(GTK_TREE_VIEW(tree), column);
+      }
+      gtk_container_add(GTK_CONTAINER(scrolled), tree);
+      gtk_container_add(GTK_CONTAINER(m_top), scrolled);
+      gtk_widget_show_all(m_top);
+      const std::vector<std::string>& t = Texts();
+      store = gtk_list_store_new(7, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING,
+                                 G_TYPE_STRING, G_TYPE_STRING);
+      for (int i = 0; i < kRows; ++i)
+        gtk_list_store_insert_with_values(store, nullptr, -1, 0, t[i * 7].c_str(), 1, t[i * 7 + 1].c_str(), 2,
+                                          t[i * 7 + 2].c_str(), 3, t[i * 7 + 3].c_str(), 4, t[i * 7 + 4].c_str(), 5,
+                                          t[i * 7 + 5].c_str(), 6, t[i * 7 + 6].c_str(), -1);
+      gtk_tree_view_set_model(GTK_TREE_VIEW(tree), GTK_TREE_MODEL(store));
+    }
+    g_signal_connect_after(tree, "draw", G_CALLBACK(MarkDrawn), &drawn);
+    LRunLoopWaitUntil([&] { return gtk_widget_get_mapped(tree); }, true, 10000);
     WaitForDraw(tree, &drawn);
   }
-  g_signal_handlers_disconnect_by_data(tree, &drawn);
-  window.Destroy();
-  LPumpPendingEvents();
-  LInstallBackend(nullptr);
-}
-BENCHMARK(BM_GtkFirstFrameAfterModelSwap)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-void BM_GtkScrollFrame(benchmark::State& state) {
-  if (!getenv("DISPLAY")) {
-    state.SkipWithError("no display");
-    return;
+  ~ShownRows() {
+    g_signal_handlers_disconnect_by_data(tree, &drawn);
+    if (m_window) {
+      m_window->Destroy();
+      delete m_window;
+    }
+    if (m_top) gtk_widget_destroy(m_top);
+    if (store) g_object_unref(store);
+    LPumpPendingEvents();
   }
-  LGtkBackend backend;
-  LInstallBackend(&backend);
-  ListWindow window;
-  window.Build();
-  window.m_platformWindow->MakeKeyAndOrderFront();
-  window.Fill();
-  GtkWidget* tree = LGtkListTreeView(LFindListView(&window, kList)->ListPeer());
-  bool drawn = false;
-  g_signal_connect_after(tree, "draw", G_CALLBACK(MarkDrawn), &drawn);
-  LRunLoopWaitUntil([&] { return gtk_widget_get_mapped(tree); }, true, 10000);
-  WaitForDraw(tree, &drawn);
-  GtkAdjustment* v = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(tree));
-  double step = gtk_adjustment_get_page_size(v) / 2;
-  for (auto _ : state) {
-    double next = gtk_adjustment_get_value(v) + step;
+  // A new model of all the rows, shown: ours reloads from its rows, the peer's store is set again.
+  void SwapModel() {
+    if (m_window) {
+      LFindListManager(m_window, kList)->ReloadAndRestoreSelections();
+    } else {
+      gtk_tree_view_set_model(GTK_TREE_VIEW(tree), nullptr);
+      gtk_tree_view_set_model(GTK_TREE_VIEW(tree), GTK_TREE_MODEL(store));
+    }
+    WaitForDraw(tree, &drawn);
+  }
+  // Half a page further down (back to the top at the end), shown.
+  void ScrollHalfAPage() {
+    GtkAdjustment* v = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(tree));
+    double next = gtk_adjustment_get_value(v) + gtk_adjustment_get_page_size(v) / 2;
     if (next > gtk_adjustment_get_upper(v) - gtk_adjustment_get_page_size(v)) next = 0;
     drawn = false;
     gtk_adjustment_set_value(v, next);
     LRunLoopWaitUntil([&] { return drawn; }, true, 10000);
   }
-  g_signal_handlers_disconnect_by_data(tree, &drawn);
-  window.Destroy();
-  LPumpPendingEvents();
-  LInstallBackend(nullptr);
-}
-BENCHMARK(BM_GtkScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// The peer: a GtkListStore with the same rows, set on a tree view in fixed-height mode.
-void BM_GtkListStoreFirstFrameAfterModelSwap(benchmark::State& state) {
+  GtkWidget* tree = nullptr;
+  GtkListStore* store = nullptr;
+  bool drawn = false;
+
+ private:
+  ListWindow* m_window = nullptr;
+  GtkWidget* m_top = nullptr;
+};
+
+// Runs the GTK benchmark body on a display, with the GTK backend installed.
+template <typename Body>
+void OnDisplay(benchmark::State& state, Body body) {
   if (!getenv("DISPLAY")) {
     state.SkipWithError("no display");
     return;
   }
   LGtkBackend backend;
   LInstallBackend(&backend);
-  GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(top), 800, 500);
-  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-  GtkWidget* tree = gtk_tree_view_new();
-  gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(tree), TRUE);
-  for (int c = 0; c < 7; ++c) {
-    GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(kColumns[c].title, gtk_cell_renderer_text_new(),
-                                                                         "text", c, nullptr);
-    gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
-    gtk_tree_view_column_set_fixed_width(column, 100);
-    gtk_tree_view_append_column(GTK_TREE_VIEW(tree), column);
-  }
-  gtk_container_add(GTK_CONTAINER(scrolled), tree);
-  gtk_container_add(GTK_CONTAINER(top), scrolled);
-  gtk_widget_show_all(top);
-  const std::vector<std::string>& t = Texts();
-  GtkListStore* store = gtk_list_store_new(7, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING,
-                                           G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
-  for (int i = 0; i < kRows; ++i)
-    gtk_list_store_insert_with_values(store, nullptr, -1, 0, t[i * 7].c_str(), 1, t[i * 7 + 1].c_str(), 2,
-                                      t[i * 7 + 2].c_str(), 3, t[i * 7 + 3].c_str(), 4, t[i * 7 + 4].c_str(), 5,
-                                      t[i * 7 + 5].c_str(), 6, t[i * 7 + 6].c_str(), -1);
-  bool drawn = false;
-  g_signal_connect_after(tree, "draw", G_CALLBACK(MarkDrawn), &drawn);
-  LRunLoopWaitUntil([&] { return gtk_widget_get_mapped(tree); }, true, 10000);
-  for (auto _ : state) {
-    gtk_tree_view_set_model(GTK_TREE_VIEW(tree), nullptr);
-    gtk_tree_view_set_model(GTK_TREE_VIEW(tree), GTK_TREE_MODEL(store));
-    WaitForDraw(tree, &drawn);
-  }
-  g_signal_handlers_disconnect_by_data(tree, &drawn);
-  gtk_widget_destroy(top);
-  g_object_unref(store);
-  LPumpPendingEvents();
+  body();
   LInstallBackend(nullptr);
 }
+
+void GtkFirstFrameAfterModelSwap(benchmark::State& state, bool ours) {
+  OnDisplay(state, [&] {
+    ShownRows shown(ours);
+    FrameWork work(shown.tree);
+    for (auto _ : state) shown.SwapModel();
+    work.Report(state);
+  });
+}
+
+void GtkScrollFrame(benchmark::State& state, bool ours) {
+  OnDisplay(state, [&] {
+    ShownRows shown(ours);
+    FrameWork work(shown.tree);
+    for (auto _ : state) shown.ScrollHalfAPage();
+    work.Report(state);
+  });
+}
+
+void BM_GtkFirstFrameAfterModelSwap(benchmark::State& state) { GtkFirstFrameAfterModelSwap(state, true); }
+BENCHMARK(BM_GtkFirstFrameAfterModelSwap)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_GtkScrollFrame(benchmark::State& state) { GtkScrollFrame(state, true); }
+BENCHMARK(BM_GtkScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The peers: a GtkListStore with the same rows.
+void BM_GtkListStoreFirstFrameAfterModelSwap(benchmark::State& state) { GtkFirstFrameAfterModelSwap(state, false); }
 BENCHMARK(BM_GtkListStoreFirstFrameAfterModelSwap)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_GtkListStoreScrollFrame(benchmark::State& state) { GtkScrollFrame(state, false); }
+BENCHMARK(BM_GtkListStoreScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Prints, after the usual table, each figure beside its target and its peer with their ratio
+// (medians when the runs were repeated).
+class TargetReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      double toMs = 1000.0 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      Figure& f = m_figures[run.run_name.function_name];
+      if (run.run_type == Run::RT_Aggregate) f.median = true;
+      if (run.run_type == Run::RT_Aggregate || !f.median) {
+        f.wall.push_back(run.GetAdjustedRealTime() * toMs);
+        f.cpu.push_back(run.GetAdjustedCPUTime() * toMs);
+        auto work = run.counters.find("frame_work_ms");
+        if (work != run.counters.end()) f.work.push_back(work->second.value);
+        if (run.run_type == Run::RT_Aggregate) {
+          f.wall.assign(1, f.wall.back());
+          f.cpu.assign(1, f.cpu.back());
+          if (!f.work.empty()) f.work.assign(1, f.work.back());
+        }
+      }
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nList views of 100,000 rows, 7 columns (median ms):\n");
+    Line("fill", "BM_FillHundredThousandRows", 150, "plain vectors", "BM_FillHundredThousandRowsPlainVectors");
+    Line("reload", "HeadlessList/ReloadKeepingASelection", 50);
+    Line("amount sort", "HeadlessList/SortByAnAmountColumn", 200);
+    Line("full iteration", "HeadlessList/FullIteration", 5);
+    Line("GTK first frame after a model swap", "BM_GtkFirstFrameAfterModelSwap", 300, "GtkListStore",
+         "BM_GtkListStoreFirstFrameAfterModelSwap");
+    Line("GTK scroll frame", "BM_GtkScrollFrame", 16, "GtkListStore", "BM_GtkListStoreScrollFrame");
+  }
+
+ private:
+  struct Figure {
+    bool median = false;
+    std::vector<double> wall, cpu, work;
+  };
+  static double Median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  std::string Text(const std::string& name) {
+    auto it = m_figures.find(name);
+    if (it == m_figures.end() || it->second.wall.empty()) return "not run";
+    char text[160];
+    int n = std::snprintf(text, sizeof text, "%.2f wall, %.2f CPU", Median(it->second.wall), Median(it->second.cpu));
+    if (!it->second.work.empty())
+      std::snprintf(text + n, sizeof text - n, ", %.2f frame work", Median(it->second.work));
+    return text;
+  }
+  void Line(const char* what, const std::string& name, double target, const char* peer = nullptr,
+            const std::string& peerName = "") {
+    std::printf("  %-36s %s (target %.0f)", what, Text(name).c_str(), target);
+    if (peer) {
+      std::printf("; %s %s", peer, Text(peerName).c_str());
+      auto ours = m_figures.find(name), theirs = m_figures.find(peerName);
+      if (ours != m_figures.end() && theirs != m_figures.end() && Median(theirs->second.wall) > 0)
+        std::printf("; ratio %.2f wall", Median(ours->second.wall) / Median(theirs->second.wall));
+    }
+    std::printf("\n");
+  }
+  std::map<std::string, Figure> m_figures;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TargetReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

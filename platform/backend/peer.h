@@ -124,6 +124,7 @@ enum LControlKind {
 // ---- Owner-drawn views and scroll views ----
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 enum LMouseEventKind {
   kLMouseDown,
@@ -208,6 +209,10 @@ struct LListColumnLayout {
   bool checkBox = false;  // the column shows each row's check box instead of a text
   bool hidden = false;
   bool resizable = true;
+  bool images = false;    // its text cells may show an image before the text (PeerCellImage)
+  // The cells' control: 0 text, 1 a pull-down list, 2 a combo box (a list and a typed text),
+  // 3 editable text, 4 a button.
+  int kind = 0;
 };
 
 // What a list reports to its model, and the questions it asks while it shows rows.
@@ -221,6 +226,9 @@ class LListPeerClient {
   // where the row keeps the theme's own.
   virtual bool PeerRowTextColor(int row, double rgb[3]) { return false; }
   virtual bool PeerRowBackgroundColor(int row, double rgb[3]) { return false; }
+  // The image a cell of a column with images shows before its text, or null for none. The
+  // surface stays the client's; it lives as long as the client's image list.
+  virtual cairo_surface_t* PeerCellImage(int row, int column) { return nullptr; }
   // The user changed the selection to these rows (ascending).
   virtual void PeerSelectionChanged(const int* rows, int count) = 0;
   // A press on a row, after the selection it made (count 1 or 2; right for the other button).
@@ -239,6 +247,17 @@ class LListPeerClient {
   virtual void PeerDragMoved(double x, double y) = 0;
   virtual void PeerDragEnded(double x, double y) = 0;
   virtual void PeerListFocused() = 0;
+  // Cells with a list (pull-down and combo-box columns): the user opens a cell's list, which the
+  // client fills; it answers the number of entries, then each entry's title and the entry shown
+  // as chosen (-1: none). The list closes with the entry the user chose (-1: none).
+  virtual int PeerCellListOpened(int row, int column) { return 0; }
+  virtual const char* PeerCellListEntry(int index) { return ""; }
+  virtual int PeerCellListChosenEntry() { return -1; }
+  virtual void PeerCellListClosed(int index) {}
+  // Combo-box cells: the user ended typing or choosing with this text.
+  virtual void PeerCellTextEntered(int row, int column, const char* text) {}
+  // Button cells: the user clicked the cell's button (which does not select the row).
+  virtual void PeerCellButtonClicked(int row, int column) {}
 
  protected:
   ~LListPeerClient() = default;
@@ -264,8 +283,26 @@ class LListPeer {
   virtual void SetListEnabled(bool enabled) = 0;
   // Opens the in-place editor on a text cell of an editable column.
   virtual void BeginEdit(int row, int column) = 0;
+  // The background of rows without a colour of their own: rgb (red, green, blue from 0 to 1) or
+  // the theme's when null, every other row a shade darker when alternating.
+  virtual void SetRowsBackground(const double* rgb, bool alternating) = 0;
+  // The text shown while the list has no rows (empty: none), dark grey and centred, 20 points
+  // below the top of the shown rows.
+  virtual void SetEmptyText(const char* utf8) = 0;
   // The height of every row in points.
   virtual double RowHeight() = 0;
+  // The height of the column header in points (0 while it is hidden).
+  virtual double HeaderHeight() = 0;
+  // Where a point of the row area (points from the top left of the first row) lies in the list's
+  // view (points from the view's top left): less the scroll position, below the header and
+  // inside any frame the list draws around its rows.
+  virtual void RowAreaPointToView(double x, double y, double* viewX, double* viewY) = 0;
+  // The part of the row area shown: x and y are the scroll position (points from the left edge
+  // and the top of the first row), width and height the size of the shown part.
+  virtual LPointRect VisibleRowArea() = 0;
+  // Scrolls the rows so that the shown part starts y points below the top of the first row
+  // (kept within the rows).
+  virtual void ScrollRowAreaTo(double y) = 0;
 };
 
 // ---- Pull-down lists and combo boxes ----

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "foundation/settings/settings_store.h"
+#include "platform/cocoa/combo_box.h"
 #include "platform/cocoa/popup_button.h"
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_object.h"
@@ -137,6 +138,11 @@ void LCocoaListViewImpl::SetDefaultSettingsAndFlags(const LListFlags& flags) {
   if (LListPeer* peer = ListPeer()) peer->SetMultipleSelection(!singleRowSelection);
 }
 
+void LCocoaListViewImpl::SetDefaultText(const char* text) {
+  m_defaultText = text ? text : "";
+  if (ListPeer()) ListPeer()->SetEmptyText(m_defaultText.c_str());
+}
+
 LRectangle LCocoaListViewImpl::GetCellBounds(int row, int displayColumn) {
   LRectangle r;
   if (LCocoaOutlineViewManager* m = Manager()) m->ReloadAndRestoreSelectionsNow(true);
@@ -151,6 +157,22 @@ LRectangle LCocoaListViewImpl::GetCellBounds(int row, int displayColumn) {
   r.top = static_cast<int32_t>(row * h);
   r.right = static_cast<int32_t>(x + Columns()[displayColumn].width);
   r.bottom = static_cast<int32_t>((row + 1) * h);
+  return r;
+}
+
+LRectangle LCocoaListViewImpl::GetRowBounds(int row) {
+  LRectangle r;
+  if (LCocoaOutlineViewManager* m = Manager()) m->ReloadAndRestoreSelectionsNow(true);
+  if (row < 0 || row >= NumberOfRows()) return r;
+  double h = ListPeer() ? ListPeer()->RowHeight() : 17;
+  double width = 0;
+  for (const LOutlineColumn& c : Columns())
+    if (!c.hidden) width += c.width;
+  LViewWindow* window = OwnerWindow();
+  double scale = window && window->m_platformWindow ? window->m_platformWindow->BackingScaleFactor() : 1;
+  r.top = static_cast<int32_t>(row * h * scale);
+  r.right = static_cast<int32_t>(width * scale);
+  r.bottom = r.top + static_cast<int32_t>(h * scale);
   return r;
 }
 
@@ -199,10 +221,7 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
   view->ColumnsChanged();
 }
 
-LCocoaListViewManager::~LCocoaListViewManager() {
-  if (m_dragging)
-    for (LCocoaOutlineViewRowModel* node : m_draggedNodes) node->Release();
-}
+LCocoaListViewManager::~LCocoaListViewManager() { ResetDraggingSession(); }
 
 int LCocoaListViewManager::DataColumnOfDisplay(int displayColumn) {
   if (!m_view || displayColumn < 0 || displayColumn >= static_cast<int>(m_view->Columns().size()))
@@ -326,6 +345,11 @@ void LCocoaListViewManager::SetColumnHeaderTitle(const char* title, int column) 
 
 void LCocoaListViewManager::ShowHeader(bool show) {
   if (m_view) m_view->SetHeaderVisible(show);
+}
+
+LPointRect LCocoaListViewManager::GetHeaderItemRect() {
+  if (!m_view || !m_view->HeaderVisible() || !m_view->ListPeer()) return {};
+  return {0, 0, m_view->Frame().width, m_view->ListPeer()->HeaderHeight()};
 }
 
 void LCocoaListViewManager::SetHasCheckboxColumn(bool has) {
@@ -634,10 +658,12 @@ void LCocoaListViewManager::HandleCheckboxClick(int row) {
   }
 }
 
-namespace {
-LRowColor ColorOf(const LGuiColor& color) {
-  return {(color.rgb.red >> 8) / 255.0, (color.rgb.green >> 8) / 255.0, (color.rgb.blue >> 8) / 255.0};
+LRowColor LRowColorOf(const LRGBColor& color) {
+  return {(color.red >> 8) / 255.0, (color.green >> 8) / 255.0, (color.blue >> 8) / 255.0};
 }
+
+namespace {
+LRowColor ColorOf(const LGuiColor& color) { return LRowColorOf(color.rgb); }
 }  // namespace
 
 void LCocoaListViewManager::SetBackgroundColor(int row, const LGuiColor& color) {
@@ -686,6 +712,13 @@ const char* LCocoaListViewManager::CellText(int row, int displayColumn) {
   int column = DataColumnOfDisplay(displayColumn);
   LCocoaOutlineViewRowModel* node = column < 0 ? nullptr : TreeNodeOfRow(row);
   return node ? node->GetColumnText(column) : "";
+}
+
+cairo_surface_t* LCocoaListViewManager::CellImage(int row, int displayColumn) {
+  int column = DataColumnOfDisplay(displayColumn);
+  auto* node = column < 0 ? nullptr : static_cast<LCocoaListViewRowModel*>(TreeNodeOfRow(row));
+  int image = node ? node->ImageForColumn(column) : -1;
+  return image >= 0 && image < static_cast<int>(images.size()) ? images[image]->GetSurface() : nullptr;
 }
 
 // ---- Cell kinds and handlers ----
@@ -790,6 +823,69 @@ void LCocoaListViewManager::ClosePullDownCell() {
   m_openedRow = m_openedColumn = -1;
 }
 
+bool LCocoaListViewManager::OpenComboBoxCell(int row, int column) {
+  if (!m_view || ColumnKind(column) != kLCellComboBox || !TreeNodeOfRow(row)) return false;
+  EndRowEditing();
+  CloseComboBoxCell();
+  if (!extendedColumnsHandler) return true;
+  m_openedComboBox = LRef<LCocoaComboBoxImpl>::Adopt(new LCocoaComboBoxImpl({0, 0, 0, 0}, m_window));
+  LRef<LCocoaComboBoxManager>::Adopt(new LCocoaComboBoxManager(m_openedComboBox.get(), m_window));
+  m_openedComboBox->SetText(TreeNodeOfRow(row)->GetColumnText(column));
+  m_openedRow = row;
+  m_openedColumn = column;
+  extendedColumnsHandler->FillList(ListId(), column, row);
+  return true;
+}
+
+void LCocoaListViewManager::CloseComboBoxCell() {
+  m_openedComboBox = LRef<LCocoaComboBoxImpl>();
+  if (!m_openedPDL) m_openedRow = m_openedColumn = -1;
+}
+
+int LCocoaListViewManager::CellListOpened(int row, int displayColumn) {
+  int column = DataColumnOfDisplay(displayColumn);
+  if (OpenPullDownCell(row, column)) return m_openedPDL ? m_openedPDL->GetItemCount() : 0;
+  if (OpenComboBoxCell(row, column))
+    return m_openedComboBox && m_openedComboBox->Manager() ? m_openedComboBox->Manager()->NumberOfItems() : 0;
+  return 0;
+}
+
+const char* LCocoaListViewManager::CellListEntry(int index) {
+  if (m_openedPDL)
+    m_entry = m_openedPDL->GetItemTitleAtIndex(index);
+  else if (m_openedComboBox && m_openedComboBox->Manager())
+    m_entry = m_openedComboBox->Manager()->ObjectValueAtPosition(index);
+  else
+    m_entry.clear();
+  return m_entry.c_str();
+}
+
+int LCocoaListViewManager::CellListChosenEntry() {
+  if (m_openedPDL) return m_openedPDL->GetSelectedItem();
+  if (m_openedComboBox && m_openedComboBox->Manager())
+    return m_openedComboBox->Manager()->GetItemWithText(m_openedComboBox->Text().c_str());
+  return -1;
+}
+
+void LCocoaListViewManager::CellListClosed(int index) {
+  if (m_openedPDL) {
+    if (index >= 0)
+      ChoosePullDownItem(index);
+    else
+      ClosePullDownCell();
+  }
+  CloseComboBoxCell();
+}
+
+void LCocoaListViewManager::CellTextEntered(int row, int displayColumn, const char* text) {
+  // A combo-box cell's value reaches the handlers as the end of an edit of the cell.
+  if (ColumnKind(DataColumnOfDisplay(displayColumn)) == kLCellComboBox) HandleEndEditing(row, displayColumn, text);
+}
+
+void LCocoaListViewManager::CellButtonClicked(int row, int displayColumn) {
+  ClickButtonCell(row, DataColumnOfDisplay(displayColumn));
+}
+
 void LCocoaListViewManager::ClickButtonCell(int row, int column) {
   if (ColumnKind(column) != kLCellButton || row < 0 || !TreeNodeOfRow(row)) return;
   if (extendedColumnsHandler) extendedColumnsHandler->OnCellClick(row, column);
@@ -797,24 +893,103 @@ void LCocoaListViewManager::ClickButtonCell(int row, int column) {
 
 // ---- Row drags ----
 
-void LCocoaListViewManager::ListPointToWindowPixels(double x, double y, int* px, int* py) {
-  *px = *py = 0;
-  if (!m_view || !m_window || !m_window->m_view) return;
+namespace {
+// The list the current row drag started from.
+LCocoaListViewImpl* g_draggedView = nullptr;
+}  // namespace
+
+LCocoaListViewImpl* LCocoaListViewManager::DraggedView() { return g_draggedView; }
+
+void LCocoaListViewManager::ResetDraggingSession() {
+  StopDragAutoScroll();
+  for (LCocoaOutlineViewRowModel* node : m_draggedNodes) node->Release();
+  m_draggedNodes.clear();
+  if (g_draggedView && g_draggedView == m_dragView) g_draggedView = nullptr;
+  m_dragView = nullptr;
+  m_dragging = false;
+}
+
+void LCocoaListViewManager::DetachView() {
+  ResetDraggingSession();
+  LCocoaOutlineViewManager::DetachView();
+}
+
+bool LCocoaListViewManager::ListPointToWindowPoints(double x, double y, double* wx, double* wy) {
+  *wx = *wy = 0;
+  if (!m_view || !m_window || !m_window->m_view) return false;
   double ox = x, oy = y;
+  if (LListPeer* peer = m_view->ListPeer()) peer->RowAreaPointToView(x, y, &ox, &oy);
   for (LCocoaView* v = m_view; v && v != m_window->m_view; v = v->Superview()) {
     ox += v->Frame().x;
     oy += v->Frame().y;
   }
+  *wx = ox;
+  *wy = oy;
+  return true;
+}
+
+void LCocoaListViewManager::ListPointToWindowPixels(double x, double y, int* px, int* py) {
+  double ox, oy;
+  *px = *py = 0;
+  if (!ListPointToWindowPoints(x, y, &ox, &oy)) return;
   double scale = m_window->m_platformWindow ? m_window->m_platformWindow->BackingScaleFactor() : 1;
-  *px = static_cast<int>(ox * scale + 0.5);
-  *py = static_cast<int>(oy * scale + 0.5);
+  *px = static_cast<int>(std::floor(ox * scale + 0.5));
+  *py = static_cast<int>(std::floor(oy * scale + 0.5));
+}
+
+int LCocoaListViewManager::DragAutoScrollStep(double shownY) {
+  LListPeer* peer = m_view ? m_view->ListPeer() : nullptr;
+  if (!peer) return 0;
+  LPointRect shown = peer->VisibleRowArea();
+  double h = peer->RowHeight();
+  if (h <= 0 || !std::isfinite(shownY)) return 0;
+  double beyond;
+  int direction;
+  if (shownY < h) {
+    if (shown.y <= 0) return 0;  // the first row is shown already
+    beyond = -shownY;
+    direction = -1;
+  } else if (shownY > shown.height - h) {
+    if (shown.y + shown.height >= VisibleRowCount() * h) return 0;
+    beyond = shownY - shown.height;
+    direction = 1;
+  } else {
+    return 0;
+  }
+  int rows = beyond > 0 ? 1 + static_cast<int>(std::min(beyond / h, 1e6)) : 1;
+  return direction * std::min(rows, kLDragAutoScrollMaxRows);
+}
+
+void LCocoaListViewManager::UpdateDragAutoScroll() {
+  bool wanted = m_dragging && DragAutoScrollStep(m_dragShownY) != 0;
+  LBackend* backend = LGetBackend();
+  if (wanted && !m_autoScrollTimer && backend)
+    m_autoScrollTimer = backend->AddTimer(kLDragAutoScrollMs, this);
+  else if (!wanted)
+    StopDragAutoScroll();
+}
+
+void LCocoaListViewManager::StopDragAutoScroll() {
+  if (!m_autoScrollTimer) return;
+  if (LBackend* backend = LGetBackend()) backend->CancelTimer(m_autoScrollTimer);
+  m_autoScrollTimer = 0;
+}
+
+void LCocoaListViewManager::OnTimer(uint64_t timerId) {
+  if (timerId != m_autoScrollTimer) return;
+  m_autoScrollTimer = 0;
+  LListPeer* peer = m_view ? m_view->ListPeer() : nullptr;
+  int step = m_dragging ? DragAutoScrollStep(m_dragShownY) : 0;
+  if (!peer || step == 0) return;
+  LRef<LCocoaObject> keepAlive = LRef<LCocoaObject>::Share(this);
+  peer->ScrollRowAreaTo(peer->VisibleRowArea().y + step * peer->RowHeight());
+  // The rows moved under a pointer that stayed where it was: the drag is over another row now.
+  DragMoved(m_dragX, peer->VisibleRowArea().y + m_dragShownY);
 }
 
 void LCocoaListViewManager::DragBegan(const int* rows, int count) {
   if (!lvDragHandler || !m_view || count <= 0) return;
-  if (m_dragging)
-    for (LCocoaOutlineViewRowModel* node : m_draggedNodes) node->Release();
-  m_draggedNodes.clear();
+  ResetDraggingSession();
   std::vector<int> selection;
   for (int i = 0; i < count; ++i)
     if (LCocoaOutlineViewRowModel* node = TreeNodeOfRow(rows[i])) {
@@ -824,19 +999,25 @@ void LCocoaListViewManager::DragBegan(const int* rows, int count) {
     }
   if (m_draggedNodes.empty()) return;
   m_dragging = true;
+  g_draggedView = m_dragView = ListView();
   lvDragHandler->OnDragStart(ListId());
   m_view->SelectRowIndexes(selection, false);
 }
 
 void LCocoaListViewManager::DragMoved(double x, double y) {
   if (!m_dragging || !lvDragHandler) return;
+  LListPeer* peer = m_view ? m_view->ListPeer() : nullptr;
+  m_dragX = x;
+  m_dragShownY = y - (peer ? peer->VisibleRowArea().y : 0);
   int px, py;
   ListPointToWindowPixels(x, y, &px, &py);
   lvDragHandler->OnDragMove(ListId(), px, py);
+  UpdateDragAutoScroll();
 }
 
 void LCocoaListViewManager::DragEnded(double x, double y) {
   if (!m_dragging) return;
+  StopDragAutoScroll();
   LRef<LCocoaObject> keepAlive = LRef<LCocoaObject>::Share(this);
   int count = VisibleRowCount();
   double h = m_view && m_view->ListPeer() ? m_view->ListPeer()->RowHeight() : 17;
@@ -850,9 +1031,7 @@ void LCocoaListViewManager::DragEnded(double x, double y) {
   int px, py;
   ListPointToWindowPixels(x, y, &px, &py);
   LListViewDragHandler* handler = lvDragHandler;
-  for (LCocoaOutlineViewRowModel* node : m_draggedNodes) node->Release();
-  m_draggedNodes.clear();
-  m_dragging = false;
+  ResetDraggingSession();
   if (handler) {
     handler->OnDrop(ListId(), target);
     handler->OnDragEnd(ListId(), px, py);

@@ -19,6 +19,7 @@
 
 class LCocoaListViewManager;
 class LCocoaPullDownListImpl;
+class LCocoaComboBoxImpl;
 
 // The list's view flags: [0] sortable header, [3] editable, [4] single selection, [5] selection
 // required; [6] no horizontal scroller (read by the creator).
@@ -91,6 +92,9 @@ class LListViewDragHandler {
 // The only pasteboard type a dragged list row offers.
 constexpr const char* kLListViewRowPasteboardType = "com.varnholtsoftware.LCocoaListViewRowModel";
 
+// A colour as rows and lists show it: the high bytes of the components over 255, opaque.
+LRowColor LRowColorOf(const LRGBColor& color);
+
 // A rectangle as left, top, right, bottom.
 struct LRectangle {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -145,10 +149,13 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   LCocoaListViewManager* ListManager() const;
   void SetDefaultSettingsAndFlags(const LListFlags& flags);
   const std::string& DefaultText() const { return m_defaultText; }
-  void SetDefaultText(const char* text) { m_defaultText = text ? text : ""; }
+  void SetDefaultText(const char* text);
   // The cell's frame in the list's coordinates (points); zero for a row outside the rows. A
   // pending reload is performed first.
   LRectangle GetCellBounds(int row, int displayColumn);
+  // The row's frame in backing pixels, as wide as the columns; zero for a row outside the
+  // rows. A pending reload is performed first.
+  LRectangle GetRowBounds(int row);
   // Sets the editable flag of a display column; making a column editable makes the list so.
   void SetColumnEditable(int displayColumn, bool editable);
 
@@ -156,7 +163,14 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   std::string m_defaultText;
 };
 
-class LCocoaListViewManager : public LCocoaOutlineViewManager {
+// Row drags scroll the list while the pointer is held near the top or bottom edge of the shown
+// rows: every kLDragAutoScrollMs by one row inside the edge band (one row high), and by one row
+// more for each row height the pointer is beyond the shown rows (over the header, or outside the
+// list), at most kLDragAutoScrollMaxRows a step.
+constexpr int64_t kLDragAutoScrollMs = 50;
+constexpr int kLDragAutoScrollMaxRows = 10;
+
+class LCocoaListViewManager : public LCocoaOutlineViewManager, private LTimerCallback {
  public:
   // Builds the columns from the table; widths come from "ColumnWidth%d" (data column + 1) under
   // settingsName when one is given. The manager becomes the view's manager.
@@ -180,6 +194,8 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   bool IsColumnHidden(int column);
   void SetColumnHeaderTitle(const char* title, int column);
   void ShowHeader(bool show);
+  // The header's frame in the list's points; zero while the list shows no header.
+  LPointRect GetHeaderItemRect();
   void SetHasCheckboxColumn(bool has);
   bool HasCheckboxColumn() const { return m_hasCheckboxColumn; }
   void SetCheckboxColumnTitle(const char* title);
@@ -262,9 +278,30 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   void ClosePullDownCell();
   // The user clicks a button cell (kind 4).
   void ClickButtonCell(int row, int column);
+  // A point of the row area (points from the top left of the first row) in the owning window's
+  // view, in points: the header, the scroll position and the frames of the list and the views
+  // around it are counted. False (0, 0) when the list is in no window.
+  bool ListPointToWindowPoints(double x, double y, double* wx, double* wy);
+  // The list a row drag in progress started from (one for the whole program), or null.
+  static LCocoaListViewImpl* DraggedView();
+  // Forgets the dragged rows and the drag, reporting nothing.
+  void ResetDraggingSession();
+  // The combo box of a cell of kind 2 whose list is open, or null.
+  LCocoaComboBoxImpl* OpenedComboBox() const { return m_openedComboBox.get(); }
+  // The user opens the list of a combo-box cell: with an extended-column handler, the list is
+  // made empty and the handler fills it. False when the cell shows no combo box.
+  bool OpenComboBoxCell(int row, int column);
+  void CloseComboBoxCell();
 
   // ---- LCocoaOutlineViewManager ----
   const char* CellText(int row, int displayColumn) override;
+  cairo_surface_t* CellImage(int row, int displayColumn) override;
+  int CellListOpened(int row, int displayColumn) override;
+  const char* CellListEntry(int index) override;
+  int CellListChosenEntry() override;
+  void CellListClosed(int index) override;
+  void CellTextEntered(int row, int displayColumn, const char* text) override;
+  void CellButtonClicked(int row, int displayColumn) override;
   void SortChildren(LRowArray& children) override;
   void HandleBeginEditing(int row, int displayColumn, const char* text) override;
   void HandleEditChanging(int row, int displayColumn, const char* text) override;
@@ -274,14 +311,23 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   void DragBegan(const int* rows, int count) override;
   void DragMoved(double x, double y) override;
   void DragEnded(double x, double y) override;
+  void DetachView() override;
 
  protected:
   ~LCocoaListViewManager() override;
 
  private:
   int DataColumnOfDisplay(int displayColumn);
-  // The point in the owning window's view, times the backing scale, rounded.
+  // A point of the row area (points from the top left of the first row) in the owning window's
+  // view, times the backing scale, rounded: the header, the scroll position and the frames of
+  // the list and the views around it are counted.
   void ListPointToWindowPixels(double x, double y, int* px, int* py);
+  // Rows to scroll per step of a drag held at shownY points below the top of the shown rows:
+  // negative upwards, 0 when the pointer is away from the edges or the rows go no further.
+  int DragAutoScrollStep(double shownY);
+  void UpdateDragAutoScroll();
+  void StopDragAutoScroll();
+  void OnTimer(uint64_t timerId) override;
   int ListId() const { return m_view ? m_view->Tag() : 0; }
 
   std::vector<std::string> m_columnIds;
@@ -289,7 +335,12 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   bool m_hasCheckboxColumn = false;
   bool m_dragging = false;
   LRowArray m_draggedNodes;
+  double m_dragX = 0, m_dragShownY = 0;  // the pointer of the drag, y in the shown rows
+  LCocoaListViewImpl* m_dragView = nullptr;  // the list the drag started from
+  uint64_t m_autoScrollTimer = 0;
   LRef<LCocoaPullDownListImpl> m_openedPDL;
+  LRef<LCocoaComboBoxImpl> m_openedComboBox;
+  std::string m_entry;  // the cell list's entry handed out last
   int m_openedRow = -1;
   int m_openedColumn = -1;
 };

@@ -3,8 +3,10 @@
 #include "platform/cocoa/outline_view.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "graphics/icon.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/run_later.h"
@@ -110,6 +112,8 @@ void LCocoaOutlineViewImpl::ColumnsChanged() {
     specs[i].checkBox = c.dataColumn < 0;
     specs[i].hidden = c.hidden;
     specs[i].resizable = c.resizable;
+    specs[i].images = c.dataColumn >= 0 && m_manager && !m_manager->images.empty();
+    specs[i].kind = c.dataColumn >= 0 ? c.kind : 0;
   }
   m_listPeer->SetColumns(specs.data(), static_cast<int>(specs.size()));
   m_listPeer->SetMultipleSelection(!singleRowSelection);
@@ -121,6 +125,24 @@ void LCocoaOutlineViewImpl::ColumnsChanged() {
 void LCocoaOutlineViewImpl::SetHeaderVisible(bool visible) {
   m_headerVisible = visible;
   if (m_listPeer) m_listPeer->SetHeaderVisible(visible);
+}
+
+namespace {
+void ShowRowsBackground(LListPeer* peer, bool has, const LRowColor& c, bool alternating) {
+  double rgb[3] = {c.red, c.green, c.blue};
+  if (peer) peer->SetRowsBackground(has ? rgb : nullptr, alternating);
+}
+}  // namespace
+
+void LCocoaOutlineViewImpl::SetBackgroundColor(const LRowColor& color) {
+  m_hasBackground = true;
+  m_background = color;
+  ShowRowsBackground(m_listPeer, m_hasBackground, m_background, m_alternating);
+}
+
+void LCocoaOutlineViewImpl::SetUsesAlternatingRowBackgroundColors(bool alternating) {
+  m_alternating = alternating;
+  ShowRowsBackground(m_listPeer, m_hasBackground, m_background, m_alternating);
 }
 
 void LCocoaOutlineViewImpl::ReloadData() {
@@ -172,6 +194,16 @@ void LCocoaOutlineViewImpl::DeselectRow(int row) {
 
 void LCocoaOutlineViewImpl::ScrollRowToVisible(int row) {
   if (m_listPeer && row >= 0 && row < m_shownRows) m_listPeer->ScrollToRow(row);
+}
+
+void LCocoaOutlineViewImpl::ScrollByOneRow(bool down) {
+  if (!m_listPeer) return;
+  double h = m_listPeer->RowHeight();
+  m_listPeer->ScrollRowAreaTo(m_listPeer->VisibleRowArea().y + (down ? h : -h));
+}
+
+void LCocoaOutlineViewImpl::ScrollToRow(int row) {
+  if (m_listPeer && row >= 0) m_listPeer->ScrollRowAreaTo(row * m_listPeer->RowHeight());
 }
 
 LCocoaOutlineViewRowModel* LCocoaOutlineViewImpl::ItemAtRow(int row) const {
@@ -246,6 +278,10 @@ bool LCocoaOutlineViewImpl::PeerRowTextColor(int row, double rgb[3]) {
 bool LCocoaOutlineViewImpl::PeerRowBackgroundColor(int row, double rgb[3]) {
   LCocoaOutlineViewRowModel* node = ItemAtRow(row);
   return node && CopyColor(node->hasBackgroundColor, node->backgroundColor, rgb);
+}
+
+cairo_surface_t* LCocoaOutlineViewImpl::PeerCellImage(int row, int column) {
+  return m_manager ? m_manager->CellImage(row, column) : nullptr;
 }
 
 void LCocoaOutlineViewImpl::PeerSelectionChanged(const int* rows, int count) {
@@ -342,6 +378,23 @@ void LCocoaOutlineViewImpl::PeerListFocused() {
     if (window->FirstResponder() != this) window->MakeFirstResponder(this);
   }
   SendCommandWithKey(&kLFocusKey, m_window);
+}
+
+int LCocoaOutlineViewImpl::PeerCellListOpened(int row, int column) {
+  return m_enabled && m_manager ? m_manager->CellListOpened(row, column) : 0;
+}
+const char* LCocoaOutlineViewImpl::PeerCellListEntry(int index) {
+  return m_manager ? m_manager->CellListEntry(index) : "";
+}
+int LCocoaOutlineViewImpl::PeerCellListChosenEntry() { return m_manager ? m_manager->CellListChosenEntry() : -1; }
+void LCocoaOutlineViewImpl::PeerCellListClosed(int index) {
+  if (m_manager) m_manager->CellListClosed(index);
+}
+void LCocoaOutlineViewImpl::PeerCellTextEntered(int row, int column, const char* text) {
+  if (m_enabled && m_manager) m_manager->CellTextEntered(row, column, text);
+}
+void LCocoaOutlineViewImpl::PeerCellButtonClicked(int row, int column) {
+  if (m_enabled && m_manager) m_manager->CellButtonClicked(row, column);
 }
 
 // ---- Manager: the tree and the visible-row index ----
@@ -560,6 +613,56 @@ void LCocoaOutlineViewManager::SortDescriptorsDidChange(int dataColumn, bool asc
 
 void LCocoaOutlineViewManager::SortRows() {
   if (m_hasSort) SortDescriptorsDidChange(m_sortColumn, m_sortAscending);
+}
+
+// ---- Images ----
+
+namespace {
+// The image list's first image tells the view's columns to make room for images.
+void ImagesChanged(LCocoaOutlineViewImpl* view, bool hadImages, bool hasImages) {
+  if (view && hadImages != hasImages) view->ColumnsChanged();
+}
+}  // namespace
+
+void LCocoaOutlineViewManager::SetImages(const unsigned* resourceNumbers) {
+  bool had = !images.empty();
+  for (const unsigned* n = resourceNumbers; n && *n; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%u", *n);
+    auto image = std::make_unique<LGuiCocoaImage>();
+    if (image->LoadResource(name) && !image->IsEmpty()) images.push_back(std::move(image));
+  }
+  ImagesChanged(m_view, had, !images.empty());
+}
+
+void LCocoaOutlineViewManager::SetImageList(const LGuiImageList& list) {
+  bool had = !images.empty();
+  images.clear();
+  for (const LGuiImageListItem* item = list.m_items.First(); item; item = item->next) {
+    auto image = std::make_unique<LGuiCocoaImage>();
+    image->SetSurface(item->m_image.GetSurface());
+    images.push_back(std::move(image));
+  }
+  ImagesChanged(m_view, had, !images.empty());
+}
+
+int LCocoaOutlineViewManager::SetIcon(const LGuiIcon* icon) {
+  if (!icon || icon->m_image.IsEmpty()) return -1;
+  bool had = !images.empty();
+  auto image = std::make_unique<LGuiCocoaImage>();
+  image->SetSurface(icon->m_image.GetSurface());
+  images.push_back(std::move(image));
+  ImagesChanged(m_view, had, true);
+  return static_cast<int>(images.size()) - 1;
+}
+
+void LCocoaOutlineViewManager::SetIcons(const LGuiIcon* const* icons, int count) {
+  for (int i = 0; icons && i < count; ++i) {
+    if (!icons[i] || icons[i]->m_image.IsEmpty()) continue;
+    cairo_surface_t* surface = icons[i]->m_image.GetSurface();
+    bool known = std::any_of(images.begin(), images.end(), [&](const auto& image) { return image->GetSurface() == surface; });
+    if (!known) SetIcon(icons[i]);
+  }
 }
 
 // ---- Commands ----

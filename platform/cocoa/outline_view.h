@@ -14,14 +14,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/text/list_sorter.h"
+#include "graphics/image.h"
 #include "platform/cocoa/view.h"
 
 class LViewWindow;
 class LCocoaOutlineViewManager;
+class LGuiIcon;
+class LGuiImageList;
 
 // A colour of a row: components 0 to 1, fully opaque.
 struct LRowColor {
@@ -122,6 +126,10 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   // Tells the peer about the columns again after a change.
   void ColumnsChanged();
   void SetHeaderVisible(bool visible);
+  // The background of rows without a colour of their own, and alternating row backgrounds.
+  void SetBackgroundColor(const LRowColor& color);
+  void SetUsesAlternatingRowBackgroundColors(bool alternating);
+  bool UsesAlternatingRowBackgroundColors() const { return m_alternating; }
   bool HeaderVisible() const { return m_headerVisible; }
 
   // ---- Rows and selection ----
@@ -140,6 +148,10 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   void DeselectAll();
   void DeselectRow(int row);
   void ScrollRowToVisible(int row);
+  // Moves the shown rows by one row height (down: towards the last row).
+  void ScrollByOneRow(bool down);
+  // Scrolls so that the top of the shown rows is row x row height.
+  void ScrollToRow(int row);
   // The model's node of a visible row (right before the view reloads); null when none.
   LCocoaOutlineViewRowModel* ItemAtRow(int row) const;
   int RowForItem(LCocoaOutlineViewRowModel* item) const;
@@ -171,6 +183,7 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   bool PeerRowChecked(int row) override;
   bool PeerRowTextColor(int row, double rgb[3]) override;
   bool PeerRowBackgroundColor(int row, double rgb[3]) override;
+  cairo_surface_t* PeerCellImage(int row, int column) override;
   void PeerSelectionChanged(const int* rows, int count) override;
   void PeerRowClicked(int row, int clickCount, bool right) override;
   void PeerHeaderClicked(int column) override;
@@ -183,6 +196,12 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   void PeerDragMoved(double x, double y) override;
   void PeerDragEnded(double x, double y) override;
   void PeerListFocused() override;
+  int PeerCellListOpened(int row, int column) override;
+  const char* PeerCellListEntry(int index) override;
+  int PeerCellListChosenEntry() override;
+  void PeerCellListClosed(int index) override;
+  void PeerCellTextEntered(int row, int column, const char* text) override;
+  void PeerCellButtonClicked(int row, int column) override;
 
  protected:
   ~LCocoaOutlineViewImpl() override;
@@ -200,6 +219,9 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   int m_updates = 0;
   bool m_enabled = true;
   bool m_headerVisible = true;
+  bool m_hasBackground = false;
+  LRowColor m_background;
+  bool m_alternating = false;
   int m_editRow = -1;
   int m_editColumn = -1;
   bool m_editChanged = false;
@@ -216,7 +238,7 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
   LCocoaOutlineViewImpl* OutlineView() const { return m_view; }
   LViewWindow* OwnerWindow() const { return m_window; }
   // The view went: nothing touches it any more.
-  void DetachView();
+  virtual void DetachView();
 
   // ---- The tree ----
   LCocoaOutlineViewRowModel* Root() const { return m_root.get(); }
@@ -290,8 +312,17 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
   bool receivedSelectionChange = false;
 
   // ---- Images ----
-  // Resource numbers of the image list, by index.
-  std::vector<unsigned> images;
+  // The image list; an image index is a position in it.
+  std::vector<std::unique_ptr<LGuiCocoaImage>> images;
+  // Appends the resource image named by each decimal number of the zero-ended array; a number
+  // whose image does not load adds nothing, so the images after it move up.
+  void SetImages(const unsigned* resourceNumbers);
+  // Replaces the image list by the images of list, in order.
+  void SetImageList(const LGuiImageList& list);
+  // Appends the icon's image (shared, not copied); its index, or -1 for an icon without one.
+  int SetIcon(const LGuiIcon* icon);
+  // Appends the image of each icon that is not in the list yet.
+  void SetIcons(const LGuiIcon* const* icons, int count);
 
   // ---- Hooks of the list manager ----
   virtual void OnSelectionChanged() {}
@@ -306,6 +337,17 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
   // Sorts the children of one node in place by the remembered sort.
   virtual void SortChildren(LRowArray& children) {}
   virtual const char* CellText(int row, int displayColumn) { return ""; }
+  // The image a cell shows, or null.
+  virtual cairo_surface_t* CellImage(int row, int displayColumn) { return nullptr; }
+  // Cell controls as the view reports them (display columns): a cell's list opens (its number
+  // of entries), its entries and the chosen one, the list closes with a choice (-1: none), a
+  // combo-box cell's text is entered, a button cell is clicked.
+  virtual int CellListOpened(int row, int displayColumn) { return 0; }
+  virtual const char* CellListEntry(int index) { return ""; }
+  virtual int CellListChosenEntry() { return -1; }
+  virtual void CellListClosed(int index) {}
+  virtual void CellTextEntered(int row, int displayColumn, const char* text) {}
+  virtual void CellButtonClicked(int row, int displayColumn) {}
 
  protected:
   ~LCocoaOutlineViewManager() override;

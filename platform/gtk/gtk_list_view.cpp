@@ -1,5 +1,6 @@
 // The GTK lists: QmListModel, our own flat GtkTreeModel that asks the peer's client for row counts
-// and cell texts (so a model of any size is shown without copying it), then the list peer (a
+// and cell texts (so a model of any size is shown without copying it; cell images are asked for
+// by the columns' image renderers the same way), then the list peer (a
 // GtkTreeView in fixed-height mode inside its own GtkScrolledWindow; header clicks run the
 // model's sort), then the choice peer (a GtkComboBox, with an entry for combo boxes).
 #include "platform/gtk/gtk_list_view.h"
@@ -7,6 +8,8 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -110,9 +113,18 @@ static void qm_list_model_iface_init(GtkTreeModelIface* iface) {
 
 namespace {
 
-// A cell is drawn in its row's colours, where the model gives the row any; the theme's others.
-// A selected row keeps the theme's selection background, so the selection stays visible.
-void ShowRowColors(QmListModel* model, GtkCellRenderer* renderer, GtkTreeIter* iter, GtkTreeView* tree) {
+// What the cells of a list are drawn with besides the model: the tree view (for the selection)
+// and every other row's shade when the list alternates its rows' backgrounds.
+struct QmCellContext {
+  GtkTreeView* tree = nullptr;
+  bool alternating = false;
+  double shade[3] = {0.95, 0.95, 0.95};
+};
+
+// A cell is drawn in its row's colours, where the model gives the row any; the theme's others
+// (every other row shaded when the list alternates). A selected row keeps the theme's selection
+// background, so the selection stays visible.
+void ShowRowColors(QmListModel* model, GtkCellRenderer* renderer, GtkTreeIter* iter, const QmCellContext* context) {
   int row = RowOf(iter);
   double rgb[3];
   bool text = model->client && model->client->PeerRowTextColor(row, rgb);
@@ -121,8 +133,12 @@ void ShowRowColors(QmListModel* model, GtkCellRenderer* renderer, GtkTreeIter* i
     g_object_set(renderer, "foreground-rgba", &color, nullptr);
   }
   if (GTK_IS_CELL_RENDERER_TEXT(renderer)) g_object_set(renderer, "foreground-set", text, nullptr);
-  bool background = model->client && !gtk_tree_selection_iter_is_selected(gtk_tree_view_get_selection(tree), iter) &&
-                    model->client->PeerRowBackgroundColor(row, rgb);
+  bool selected = gtk_tree_selection_iter_is_selected(gtk_tree_view_get_selection(context->tree), iter);
+  bool background = model->client && !selected && model->client->PeerRowBackgroundColor(row, rgb);
+  if (!background && !selected && context->alternating && row % 2 == 1) {
+    std::copy(context->shade, context->shade + 3, rgb);
+    background = true;
+  }
   if (background) {
     GdkRGBA color{rgb[0], rgb[1], rgb[2], 1};
     g_object_set(renderer, "cell-background-rgba", &color, nullptr);
@@ -137,6 +153,7 @@ class LGtkListPeer : public LListPeer {
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(m_scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(m_scrolled), GTK_SHADOW_IN);
     m_tree = gtk_tree_view_new();
+    m_context.tree = GTK_TREE_VIEW(m_tree);
     gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(m_tree), TRUE);
     gtk_tree_view_set_enable_search(GTK_TREE_VIEW(m_tree), FALSE);
     gtk_container_add(GTK_CONTAINER(m_scrolled), m_tree);
@@ -156,6 +173,14 @@ class LGtkListPeer : public LListPeer {
     g_signal_connect(m_tree, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) {
       return static_cast<LGtkListPeer*>(self)->ButtonReleased(e);
     }), this);
+    g_signal_connect(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_tree)), "changed",
+                     G_CALLBACK(+[](GtkAdjustment* v, gpointer self) {
+      static_cast<LGtkListPeer*>(self)->RestoreScrollPosition(v);
+    }), this);
+    g_signal_connect_after(m_tree, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer self) -> gboolean {
+      static_cast<LGtkListPeer*>(self)->DrawEmptyText(cr);
+      return FALSE;
+    }), this);
     g_signal_connect(m_tree, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
       static_cast<LGtkListPeer*>(self)->m_client->PeerListFocused();
       return FALSE;
@@ -170,6 +195,7 @@ class LGtkListPeer : public LListPeer {
     if (m_editor) g_signal_handlers_disconnect_by_data(m_editor, this);
     g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(GTK_TREE_VIEW(m_tree)), this);
     g_signal_handlers_disconnect_by_data(m_tree, this);
+    g_signal_handlers_disconnect_by_data(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_tree)), this);
     for (GtkTreeViewColumn* c : m_columns) g_signal_handlers_disconnect_by_data(c, this);
     for (GtkCellRenderer* r : m_renderers) g_signal_handlers_disconnect_by_data(r, this);
     if (m_model) {
@@ -177,6 +203,7 @@ class LGtkListPeer : public LListPeer {
       m_model->client = nullptr;
       g_object_unref(m_model);
     }
+    if (m_background) g_object_unref(m_background);
   }
 
   LViewPeer* View() override { return m_view; }
@@ -207,27 +234,44 @@ class LGtkListPeer : public LListPeer {
           static_cast<LGtkListPeer*>(self)->m_client->PeerCheckBoxClicked(atoi(path));
         }), this);
       } else {
-        renderer = gtk_cell_renderer_text_new();
-        g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, "editable", wanted.editable, "xalign",
-                     wanted.alignment == 1 ? 1.0 : wanted.alignment == 2 ? 0.5 : 0.0, nullptr);
+        if (wanted.images) {
+          // The cell's image before its text; cells without one show the text alone.
+          GtkCellRenderer* image = gtk_cell_renderer_pixbuf_new();
+          gtk_tree_view_column_pack_start(column, image, FALSE);
+          gtk_tree_view_column_set_cell_data_func(column, image, +[](GtkTreeViewColumn* c, GtkCellRenderer* r,
+                                                                     GtkTreeModel* m, GtkTreeIter* iter, gpointer context) {
+            QmListModel* model = ModelOf(m);
+            int shown = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(c), "qm-column"));
+            cairo_surface_t* surface = model->client ? model->client->PeerCellImage(RowOf(iter), shown) : nullptr;
+            g_object_set(r, "surface", surface, "visible", surface != nullptr, nullptr);
+            ShowRowColors(model, r, iter, static_cast<const QmCellContext*>(context));
+          }, &m_context, nullptr);
+        }
+        bool choices = wanted.kind == 1 || wanted.kind == 2;
+        renderer = choices ? gtk_cell_renderer_combo_new() : gtk_cell_renderer_text_new();
+        // Button cells show their titles centred.
+        double xalign = wanted.kind == 4 || wanted.alignment == 2 ? 0.5 : wanted.alignment == 1 ? 1.0 : 0.0;
+        g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, "editable", wanted.editable || choices, "xalign",
+                     xalign, nullptr);
         gtk_tree_view_column_pack_start(column, renderer, TRUE);
         gtk_tree_view_column_add_attribute(column, renderer, "text", i);
         g_object_set_data(G_OBJECT(renderer), "qm-column", GINT_TO_POINTER(i));
-        g_signal_connect(renderer, "editing-started", G_CALLBACK(+[](GtkCellRenderer* r, GtkCellEditable* editable,
+        if (choices) ConnectCellList(renderer, wanted.kind == 2);
+        if (!choices) g_signal_connect(renderer, "editing-started", G_CALLBACK(+[](GtkCellRenderer* r, GtkCellEditable* editable,
                                                                      gchar* path, gpointer self) {
           static_cast<LGtkListPeer*>(self)->EditingStarted(r, editable, path);
         }), this);
-        g_signal_connect(renderer, "edited", G_CALLBACK(+[](GtkCellRendererText* r, gchar* path, gchar* text, gpointer self) {
+        if (!choices) g_signal_connect(renderer, "edited", G_CALLBACK(+[](GtkCellRendererText* r, gchar* path, gchar* text, gpointer self) {
           static_cast<LGtkListPeer*>(self)->Edited(GTK_CELL_RENDERER(r), path, text, true);
         }), this);
-        g_signal_connect(renderer, "editing-canceled", G_CALLBACK(+[](GtkCellRenderer* r, gpointer self) {
+        if (!choices) g_signal_connect(renderer, "editing-canceled", G_CALLBACK(+[](GtkCellRenderer* r, gpointer self) {
           static_cast<LGtkListPeer*>(self)->Edited(r, nullptr, nullptr, false);
         }), this);
       }
       gtk_tree_view_column_set_cell_data_func(column, renderer, +[](GtkTreeViewColumn*, GtkCellRenderer* r,
-                                                                    GtkTreeModel* m, GtkTreeIter* iter, gpointer tree) {
-        ShowRowColors(ModelOf(m), r, iter, GTK_TREE_VIEW(tree));
-      }, m_tree, nullptr);
+                                                                    GtkTreeModel* m, GtkTreeIter* iter, gpointer context) {
+        ShowRowColors(ModelOf(m), r, iter, static_cast<const QmCellContext*>(context));
+      }, &m_context, nullptr);
       gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
       gtk_tree_view_column_set_fixed_width(column, wanted.width > 1 ? static_cast<int>(wanted.width) : 1);
       gtk_tree_view_column_set_resizable(column, wanted.resizable);
@@ -252,6 +296,60 @@ class LGtkListPeer : public LListPeer {
     Reload(m_model ? m_model->rows : 0);
   }
 
+  // A pull-down (or, with an entry, combo-box) cell: its list is filled by the client when the
+  // user opens it, and closes with the entry chosen, or, for a combo box, the text typed.
+  void ConnectCellList(GtkCellRenderer* renderer, bool entry) {
+    GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+    g_object_set(renderer, "model", store, "text-column", 0, "has-entry", entry, nullptr);
+    g_object_unref(store);  // the renderer holds it
+    g_object_set_data(G_OBJECT(renderer), "qm-entry", GINT_TO_POINTER(entry));
+    g_signal_connect(renderer, "editing-started", G_CALLBACK(+[](GtkCellRenderer* r, GtkCellEditable* editable,
+                                                                 gchar* path, gpointer self) {
+      static_cast<LGtkListPeer*>(self)->CellListStarted(r, editable, path);
+    }), this);
+    g_signal_connect(renderer, "changed", G_CALLBACK(+[](GtkCellRendererCombo* r, gchar*, GtkTreeIter* chosen,
+                                                         gpointer self) {
+      GtkTreeModel* model = nullptr;
+      g_object_get(r, "model", &model, nullptr);
+      GtkTreePath* at = model ? gtk_tree_model_get_path(model, chosen) : nullptr;
+      static_cast<LGtkListPeer*>(self)->m_cellListChosen = at ? gtk_tree_path_get_indices(at)[0] : -1;
+      if (at) gtk_tree_path_free(at);
+      if (model) g_object_unref(model);
+    }), this);
+    g_signal_connect(renderer, "edited", G_CALLBACK(+[](GtkCellRendererText* r, gchar*, gchar* text, gpointer self) {
+      static_cast<LGtkListPeer*>(self)->CellListEnded(GTK_CELL_RENDERER(r), text);
+    }), this);
+    g_signal_connect(renderer, "editing-canceled", G_CALLBACK(+[](GtkCellRenderer* r, gpointer self) {
+      static_cast<LGtkListPeer*>(self)->CellListEnded(r, nullptr);
+    }), this);
+  }
+
+  void CellListStarted(GtkCellRenderer* renderer, GtkCellEditable* editable, const char* path) {
+    m_cellListRow = atoi(path);
+    m_cellListColumn = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(renderer), "qm-column"));
+    m_cellListChosen = -1;
+    GtkTreeModel* model = nullptr;
+    g_object_get(renderer, "model", &model, nullptr);
+    if (!model) return;
+    gtk_list_store_clear(GTK_LIST_STORE(model));
+    int n = m_client->PeerCellListOpened(m_cellListRow, m_cellListColumn);
+    m_cellListOpen = true;
+    for (int i = 0; i < n; ++i)
+      gtk_list_store_insert_with_values(GTK_LIST_STORE(model), nullptr, -1, 0, m_client->PeerCellListEntry(i), -1);
+    int chosen = m_client->PeerCellListChosenEntry();
+    if (GTK_IS_COMBO_BOX(editable) && chosen >= 0) gtk_combo_box_set_active(GTK_COMBO_BOX(editable), chosen);
+    m_cellListChosen = -1;  // showing the chosen entry is no choice of the user's
+    g_object_unref(model);
+  }
+
+  void CellListEnded(GtkCellRenderer* renderer, const char* text) {
+    if (!m_cellListOpen) return;
+    m_cellListOpen = false;
+    int row = m_cellListRow, column = m_cellListColumn;
+    m_client->PeerCellListClosed(text ? m_cellListChosen : -1);
+    if (text && g_object_get_data(G_OBJECT(renderer), "qm-entry")) m_client->PeerCellTextEntered(row, column, text);
+  }
+
   void Reload(int rowCount) override {
     m_updating = true;
     m_editing = false;
@@ -261,7 +359,12 @@ class LGtkListPeer : public LListPeer {
     model->columns = static_cast<gint>(m_specs.size());
     model->checkColumns = g_new0(gboolean, m_specs.size() + 1);
     for (size_t i = 0; i < m_specs.size(); ++i) model->checkColumns[i] = m_specs[i].checkBox;
+    // A new model starts at the top; the rows stay where they were on the screen, as far as
+    // there are rows (the tree view learns its new height only at its next layout).
+    GtkAdjustment* v = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_tree));
+    if (m_model && v && m_pendingScrollY < 0) m_pendingScrollY = gtk_adjustment_get_value(v);
     gtk_tree_view_set_model(GTK_TREE_VIEW(m_tree), GTK_TREE_MODEL(model));
+    if (m_pendingScrollY <= 0) m_pendingScrollY = -1;
     if (m_model) {
       m_model->client = nullptr;
       g_object_unref(m_model);
@@ -300,7 +403,18 @@ class LGtkListPeer : public LListPeer {
     m_updating = false;
   }
 
+  // The scroll position a reload keeps, once the tree view's new height allows it.
+  void RestoreScrollPosition(GtkAdjustment* v) {
+    if (m_pendingScrollY < 0) return;
+    double top = std::max(0.0, gtk_adjustment_get_upper(v) - gtk_adjustment_get_page_size(v));
+    gtk_adjustment_set_value(v, std::min(m_pendingScrollY, top));
+    // Done once it is there, or once the tree view's height is that of all the new rows.
+    if (top >= m_pendingScrollY || (m_model && gtk_adjustment_get_upper(v) >= m_model->rows * RowHeight() - 1))
+      m_pendingScrollY = -1;
+  }
+
   void ScrollToRow(int row) override {
+    m_pendingScrollY = -1;
     if (!m_model || row < 0 || row >= m_model->rows) return;
     GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
     gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(m_tree), path, nullptr, FALSE, 0, 0);
@@ -335,6 +449,89 @@ class LGtkListPeer : public LListPeer {
     gtk_tree_path_free(path);
   }
 
+  void SetRowsBackground(const double* rgb, bool alternating) override {
+    // The list's own background shows below the rows too; the shaded rows are a step darker.
+    if (!m_background) {
+      m_background = gtk_css_provider_new();
+      gtk_style_context_add_provider(gtk_widget_get_style_context(m_tree), GTK_STYLE_PROVIDER(m_background),
+                                     GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    char css[160] = "";
+    if (rgb)
+      std::snprintf(css, sizeof css, "treeview.view:not(:selected) { background-color: rgb(%d,%d,%d); }",
+                    static_cast<int>(rgb[0] * 255 + 0.5), static_cast<int>(rgb[1] * 255 + 0.5),
+                    static_cast<int>(rgb[2] * 255 + 0.5));
+    gtk_css_provider_load_from_data(m_background, css, -1, nullptr);
+    for (int i = 0; i < 3; ++i) m_context.shade[i] = rgb ? rgb[i] * 0.94 : 0.95;
+    m_context.alternating = alternating;
+    gtk_widget_queue_draw(m_tree);
+  }
+
+  void SetEmptyText(const char* utf8) override {
+    m_emptyText = utf8 ? utf8 : "";
+    gtk_widget_queue_draw(m_tree);
+  }
+
+  // Over an empty list: its text, dark grey in the label font one point larger, centred in the
+  // shown rows from 20 points below their top.
+  void DrawEmptyText(cairo_t* cr) {
+    if (m_emptyText.empty() || (m_model && m_model->rows > 0)) return;
+    GdkRectangle shown{};
+    gtk_tree_view_get_visible_rect(GTK_TREE_VIEW(m_tree), &shown);
+    int x = 0, y = 0;
+    gtk_tree_view_convert_tree_to_widget_coords(GTK_TREE_VIEW(m_tree), shown.x, shown.y, &x, &y);
+    PangoLayout* layout = gtk_widget_create_pango_layout(m_tree, m_emptyText.c_str());
+    PangoFontDescription* font = pango_font_description_copy(
+        pango_context_get_font_description(gtk_widget_get_pango_context(m_tree)));
+    pango_font_description_set_size(font, pango_font_description_get_size(font) + PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_width(layout, shown.width * PANGO_SCALE);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0.33, 0.33, 0.33);
+    cairo_move_to(cr, x, y + 20);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+  }
+
+  double HeaderHeight() override {
+    if (!gtk_tree_view_get_headers_visible(GTK_TREE_VIEW(m_tree))) return 0;
+    int wx = 0, wy = 0;
+    gtk_tree_view_convert_bin_window_to_widget_coords(GTK_TREE_VIEW(m_tree), 0, 0, &wx, &wy);
+    return wy;
+  }
+
+  void RowAreaPointToView(double x, double y, double* viewX, double* viewY) override {
+    // Tree coordinates are whole points: the fraction is carried over.
+    int tx = static_cast<int>(std::floor(x)), ty = static_cast<int>(std::floor(y));
+    int wx = 0, wy = 0, sx = 0, sy = 0;
+    gtk_tree_view_convert_tree_to_widget_coords(GTK_TREE_VIEW(m_tree), tx, ty, &wx, &wy);
+    if (!gtk_widget_translate_coordinates(m_tree, m_scrolled, wx, wy, &sx, &sy)) {
+      sx = wx;
+      sy = wy;
+    }
+    *viewX = sx + (x - tx);
+    *viewY = sy + (y - ty);
+  }
+
+  LPointRect VisibleRowArea() override {
+    GdkRectangle r{};
+    gtk_tree_view_get_visible_rect(GTK_TREE_VIEW(m_tree), &r);
+    return {static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(std::max(r.width, 0)),
+            static_cast<double>(std::max(r.height, 0))};
+  }
+
+  void ScrollRowAreaTo(double y) override {
+    m_pendingScrollY = -1;
+    GtkAdjustment* v = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_tree));
+    if (!v) return;
+    double top = std::max(0.0, gtk_adjustment_get_upper(v) - gtk_adjustment_get_page_size(v));
+    gtk_adjustment_set_value(v, std::clamp(y, 0.0, top));
+  }
+
   double RowHeight() override {
     if (!m_model || m_model->rows == 0 || !gtk_widget_get_realized(m_tree)) return 24;
     GtkTreePath* path = gtk_tree_path_new_from_indices(0, -1);
@@ -367,6 +564,21 @@ class LGtkListPeer : public LListPeer {
       gtk_tree_path_free(path);
     }
     int count = e->type == GDK_2BUTTON_PRESS ? 2 : e->type == GDK_3BUTTON_PRESS ? 3 : 1;
+    // A plain press on a button cell tracks the button, leaving the selection as it is: released
+    // inside the cell it clicks the button; dragged out of the cell it becomes the list's own
+    // press (a row drag). With Shift or Control the list handles it as a press on the row.
+    int shown = PressedColumn(e);
+    m_buttonRow = m_buttonColumn = -1;
+    if (row >= 0 && shown >= 0 && m_specs[shown].kind == 4 && e->button == 1 && count == 1 &&
+        !(e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK))) {
+      m_buttonRow = row;
+      m_buttonColumn = shown;
+      m_pressRow = row;
+      m_pressX = e->x;
+      m_pressY = e->y;
+      m_dragging = false;
+      return TRUE;
+    }
     // A plain left press on a row may become a row drag once the pointer moves far enough;
     // presses that extend the selection never do.
     bool extends = (e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK)) != 0;
@@ -377,6 +589,16 @@ class LGtkListPeer : public LListPeer {
     // The command is posted, so it runs after GTK has handled the press.
     m_client->PeerRowClicked(row, count, e->button == 3);
     return FALSE;
+  }
+
+  // The display column under a press in the row area, or -1.
+  int PressedColumn(GdkEventButton* e) {
+    GtkTreeViewColumn* column = nullptr;
+    if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(m_tree), static_cast<int>(e->x), static_cast<int>(e->y), nullptr,
+                                       &column, nullptr, nullptr))
+      return -1;
+    auto found = std::find(m_columns.begin(), m_columns.end(), column);
+    return found == m_columns.end() ? -1 : static_cast<int>(found - m_columns.begin());
   }
 
   // The pointer in the tree's coordinates: points from the top of the first row, wherever the
@@ -394,8 +616,23 @@ class LGtkListPeer : public LListPeer {
     *y = ty + (by - static_cast<int>(by));
   }
 
+  // Whether a point of the row area (bin window) lies in a cell.
+  bool InCell(int row, int column, double x, double y) {
+    GdkRectangle r{};
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_view_get_background_area(GTK_TREE_VIEW(m_tree), path, m_columns[column], &r);
+    gtk_tree_path_free(path);
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+  }
+
   gboolean PointerMoved(GdkEventMotion* e) {
     if (m_pressRow < 0 || !(e->state & GDK_BUTTON1_MASK)) return FALSE;
+    if (m_buttonRow >= 0) {
+      if (e->window == gtk_tree_view_get_bin_window(GTK_TREE_VIEW(m_tree)) &&
+          InCell(m_buttonRow, m_buttonColumn, e->x, e->y))
+        return TRUE;
+      m_buttonRow = m_buttonColumn = -1;  // out of the cell: the list's press from now on
+    }
     if (!m_dragging) {
       if (e->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(m_tree)) ||
           !gtk_drag_check_threshold(m_tree, static_cast<int>(m_pressX), static_cast<int>(m_pressY),
@@ -424,6 +661,13 @@ class LGtkListPeer : public LListPeer {
 
   gboolean ButtonReleased(GdkEventButton* e) {
     m_pressRow = -1;
+    if (m_buttonRow >= 0 && e->button == 1) {
+      int row = m_buttonRow, column = m_buttonColumn;
+      m_buttonRow = m_buttonColumn = -1;
+      if (e->window == gtk_tree_view_get_bin_window(GTK_TREE_VIEW(m_tree)) && InCell(row, column, e->x, e->y))
+        m_client->PeerCellButtonClicked(row, column);
+      return TRUE;
+    }
     if (!m_dragging || e->button != 1) return FALSE;
     m_dragging = false;
     PointerInTree(e->device, &m_dropX, &m_dropY);
@@ -497,10 +741,17 @@ class LGtkListPeer : public LListPeer {
   bool m_editing = false;
   bool m_escaped = false;
   int m_pressRow = -1;  // the row of a left press that may start a row drag
+  int m_buttonRow = -1, m_buttonColumn = -1;  // the button cell a press tracks
   double m_pressX = 0, m_pressY = 0;
   bool m_dragging = false;
   double m_dropX = 0, m_dropY = 0;
   guint m_dropSource = 0;  // the pending report of a drop
+  double m_pendingScrollY = -1;
+  QmCellContext m_context;
+  bool m_cellListOpen = false;  // a cell's list is open
+  int m_cellListRow = -1, m_cellListColumn = -1, m_cellListChosen = -1;
+  std::string m_emptyText;
+  GtkCssProvider* m_background = nullptr;  // the list's own background, once one was set  // the scroll position a reload is to restore (-1: none)
   std::string m_liveText;
   int m_editRow = -1, m_editColumn = -1;
   GtkCellEditable* m_editor = nullptr;

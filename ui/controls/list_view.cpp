@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "foundation/settings/settings_store.h"
+#include "platform/cocoa/balloon_tip.h"
+#include "platform/cocoa/combo_box.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/popup_button.h"
+#include "platform/cocoa/tree_view.h"
 #include "platform/cocoa/window.h"
 #include "ui/window/window.h"
 
@@ -19,6 +22,12 @@ namespace {
 double ScaleOf(LWindow* window) {
   double s = window ? window->GetBackingScaleFactor() : 1.0;
   return s < 1.0 ? 1.0 : s;
+}
+
+// A pixel rectangle in the window's points, as the list's frame keeps it.
+LPointRect PointsOfPixels(LWindow* window, const LPixelRect& rect) {
+  double s = ScaleOf(window);
+  return {std::round(rect.x / s), std::round(rect.y / s), std::round(rect.width / s), std::round(rect.height / s)};
 }
 
 LCocoaListViewImpl* CreateList(LWindow* window, int id, const LListFlags& flags, const LPointRect& frame) {
@@ -44,6 +53,11 @@ LCocoaListViewImpl* LFindListView(LWindow* window, int id) {
   return dynamic_cast<LCocoaListViewImpl*>(LFindControl(window->m_view, id));
 }
 
+LCocoaTreeViewImpl* LFindTreeView(LWindow* window, int id) {
+  if (!window) return nullptr;
+  return dynamic_cast<LCocoaTreeViewImpl*>(LFindControl(window->m_view, id));
+}
+
 LCocoaListViewManager* LFindListManager(LWindow* window, int id) {
   LCocoaListViewImpl* list = LFindListView(window, id);
   return list ? list->ListManager() : nullptr;
@@ -62,10 +76,7 @@ LCocoaListViewImpl* LCreateDefaultListView(LWindow* window, int id) {
 }
 
 LCocoaListViewImpl* LCreateListView(LWindow* window, int id, const LListFlags& flags, const LPixelRect& rect) {
-  double s = ScaleOf(window);
-  return CreateList(window, id, flags,
-                    {std::round(rect.x / s), std::round(rect.y / s), std::round(rect.width / s),
-                     std::round(rect.height / s)});
+  return CreateList(window, id, flags, PointsOfPixels(window, rect));
 }
 
 void LListViewSetColumns(LWindow* window, int id, const LVColDynamicGlobal* columns, const char* settingsName) {
@@ -89,6 +100,15 @@ void LListViewExtColumnHandlerAttach(LListViewExtColumnHandler* handler, LWindow
   m->SetExtColumns(table);
 }
 
+void LListViewDropDownHandlerAttach(LListViewDropDownHandler* handler, LWindow* window, int id,
+                                    const LVDropDownCol* table) {
+  LCocoaListViewManager* m = LFindListManager(window, id);
+  if (!m || !handler) return;
+  handler->m_manager = m;
+  m->dropDownColumnsHandler = handler;
+  m->SetDropDownColumns(table);
+}
+
 void LListViewSetDropDownColumns(LListViewExtColumnHandler* handler, LWindow* window, int id, const LVExtCol* table) {
   LCocoaListViewManager* m = LFindListManager(window, id);
   if (!m || !handler || !table) return;
@@ -98,9 +118,7 @@ void LListViewSetDropDownColumns(LListViewExtColumnHandler* handler, LWindow* wi
     if (e->type == kLCellPullDown || e->type == kLCellComboBox) dropDowns.push_back({e->column, false});
   if (dropDowns.empty()) return;
   dropDowns.push_back({-1, false});
-  handler->m_manager = m;
-  m->dropDownColumnsHandler = handler;
-  m->SetDropDownColumns(dropDowns.data());
+  LListViewDropDownHandlerAttach(handler, window, id, dropDowns.data());
 }
 
 void LListViewSetColumnsEx(LWindow* window, int id, const LVColDynamicGlobal* columns, const char* settingsName,
@@ -108,6 +126,15 @@ void LListViewSetColumnsEx(LWindow* window, int id, const LVColDynamicGlobal* co
   LListViewSetColumns(window, id, columns, settingsName);
   LListViewExtColumnHandlerAttach(handler, window, id, table);
   LListViewSetDropDownColumns(handler, window, id, table);
+}
+
+void LInitListViewExtColumns(LWindow* window, int id, const LVColDynamicGlobal* columns,
+                             LListViewExtColumnHandler* handler, const LVExtCol* table) {
+  LListViewSetColumnsEx(window, id, columns, nullptr, handler, table);
+}
+
+void LListViewResizeColumns(LWindow* window, int id, int count, int stretchColumn, int minWidth) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->ResizeColumns(count, stretchColumn, minWidth);
 }
 
 void LListViewAdjustColumns(LWindow* window, int id, const LVColDynamicGlobal* columns) {
@@ -160,6 +187,33 @@ void LListViewSetColumnEditable(LWindow* window, int id, int column, bool editab
 
 void LListViewSetEmptyText(LWindow* window, int id, const char* text) {
   if (LCocoaListViewImpl* list = LFindListView(window, id)) list->SetDefaultText(text);
+}
+
+void LListViewSetImages(LWindow* window, int id, const unsigned* resourceNumbers) {
+  if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetImages(resourceNumbers);
+}
+
+void LListViewSetRowIcon(LWindow*, int, int, int) {}
+
+void LListViewSetRect(LWindow* window, int id, const LVColDynamicGlobal*, const LPixelRect& rect) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  if (!list) return;
+  list->SetFrame(PointsOfPixels(window, rect));
+  if (list->Manager()) list->Manager()->ReloadAndRestoreSelections();
+}
+
+int LListViewSetRectSaved(LWindow* window, int id, const LVColDynamicGlobal*, const LPixelRect& rect,
+                          const char* settingsName) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  LCocoaListViewManager* m = list ? list->ListManager() : nullptr;
+  if (!m) return 0;
+  LPointRect frame = PointsOfPixels(window, rect), now = list->Frame();
+  if (frame.x == now.x && frame.y == now.y && frame.width == now.width && frame.height == now.height) return 1;
+  m->SaveColumnWidths(settingsName);
+  list->SetFrame(frame);
+  m->LoadColumnWidths(settingsName);
+  m->ReloadAndRestoreSelections();
+  return 1;
 }
 
 void LListViewSaveAndDetach(LWindow* window, int id, const char* settingsName) {
@@ -264,6 +318,16 @@ void LListViewSetRowBackground(LWindow* window, int id, int row, const LRGBColor
   if (LCocoaListViewManager* m = LFindListManager(window, id)) m->SetBackgroundColor(row, LGuiColor{color});
 }
 
+void LListViewSetBackgroundColor(void*, LWindow* window, int id, const LRGBColor& color) {
+  if (LCocoaListViewImpl* list = LFindListView(window, id)) list->SetBackgroundColor(LRowColorOf(color));
+}
+
+void LListViewSetAlternatingRows(LWindow* window, int id) {
+  if (LCocoaListViewImpl* list = LFindListView(window, id)) list->SetUsesAlternatingRowBackgroundColors(true);
+}
+
+LRGBColor GetListBackgroundColor() { return LRGBColor{60416, 60416, 60416}; }
+
 void LListViewSetRowChecked(LWindow* window, int id, int row, bool checked) {
   LCocoaListViewManager* m = LFindListManager(window, id);
   if (!m) return;
@@ -309,6 +373,26 @@ void LListViewGetCellRect(LWindow* window, int id, int row, int column, LRectang
   rect->bottom = rect->top + static_cast<int32_t>(std::lround((r.bottom - r.top) * s));
 }
 
+void LListViewShowCellTip(LWindow* window, int id, int row, int column, const char* text) {
+  LCocoaListViewImpl* list = LFindListView(window, id);
+  LCocoaListViewManager* m = list ? list->ListManager() : nullptr;
+  if (!m || !list->ListPeer() || !window->m_platformWindow) return;
+  LRectangle r;
+  LListViewGetCellRect(window, id, row, column, &r);
+  double s = ScaleOf(window);
+  double x = (r.left + r.right) / 2.0 / s, y = (r.top + r.bottom) / 2.0 / s;
+  LPointRect shown = list->ListPeer()->VisibleRowArea();
+  if (r.right <= r.left || x < shown.x || x >= shown.x + shown.width || y < shown.y || y >= shown.y + shown.height)
+    return;
+  double wx, wy;
+  if (!m->ListPointToWindowPoints(x, y, &wx, &wy)) return;
+  window->ShowBubbleTip(id, text);
+  if (LCocoaTooltipImpl* tip = window->BubbleTipPanel()) {
+    const LPointRect& frame = window->m_platformWindow->Frame();
+    tip->MoveToScreenPoint(frame.x + wx, frame.y + wy);
+  }
+}
+
 // ---- Selection ----
 
 int LListViewGetSelectedRow(LWindow* window, int id) {
@@ -317,6 +401,8 @@ int LListViewGetSelectedRow(LWindow* window, int id) {
   list->Manager()->ReloadAndRestoreSelectionsNow(true);
   return list->FirstSelectedRow();
 }
+
+int LListViewGetSelectedRowFwd(LWindow* window, int id) { return LListViewGetSelectedRow(window, id); }
 
 int LListViewGetSelectedCount(LWindow* window, int id) {
   LCocoaListViewImpl* list = LFindListView(window, id);
@@ -461,31 +547,44 @@ void LListViewClearSorter(LWindow* window, int id) {
 
 // ---- Cell handlers and drags ----
 
+// The open cell list items go to: the open pull-down, else the open combo box.
 void LListViewDropDownAddItem(LListViewDropDownHandler* handler, const char* text) {
-  LCocoaPullDownListImpl* pdl = handler && handler->m_manager ? handler->m_manager->OpenedPDL() : nullptr;
-  if (pdl && text && *text) pdl->AddItem(text);
+  LCocoaListViewManager* m = handler ? handler->m_manager : nullptr;
+  if (!m || !text || !*text) return;
+  if (LCocoaPullDownListImpl* pdl = m->OpenedPDL())
+    pdl->AddItem(text);
+  else if (LCocoaComboBoxImpl* combo = m->OpenedComboBox())
+    combo->Manager()->AddItem(text);
 }
 
 void LListViewDropDownClear(LListViewDropDownHandler* handler) {
-  LCocoaPullDownListImpl* pdl = handler && handler->m_manager ? handler->m_manager->OpenedPDL() : nullptr;
-  if (pdl) pdl->DeleteAllItems();
+  LCocoaListViewManager* m = handler ? handler->m_manager : nullptr;
+  if (!m) return;
+  if (LCocoaPullDownListImpl* pdl = m->OpenedPDL())
+    pdl->DeleteAllItems();
+  else if (LCocoaComboBoxImpl* combo = m->OpenedComboBox())
+    combo->Manager()->DeleteAllItems();
 }
 
 void LListViewDropDownFillFromSettings(LListViewDropDownHandler* handler, const char* section) {
-  LCocoaPullDownListImpl* pdl = handler && handler->m_manager ? handler->m_manager->OpenedPDL() : nullptr;
-  if (!pdl || !section) return;
-  pdl->DeleteAllItems();
+  LCocoaListViewManager* m = handler ? handler->m_manager : nullptr;
+  if (!m || (!m->OpenedPDL() && !m->OpenedComboBox()) || !section) return;
+  LListViewDropDownClear(handler);
   int count = LGetSettingInt(section, "Count", 0);
   for (int i = 1; i <= count; ++i) {
     char key[32];
     std::snprintf(key, sizeof key, "Item %d", i);
     LShortString value;
-    if (LGetSetting(section, key, "", &value) && value.c_str()[0]) pdl->AddItem(value.c_str());
+    if (LGetSetting(section, key, "", &value) && value.c_str()[0]) LListViewDropDownAddItem(handler, value.c_str());
   }
 }
 
 void LListViewShowExtControl(LWindow* window, int id, int row, int column, bool click) {
   if (LCocoaListViewManager* m = LFindListManager(window, id)) m->ShowExtControlForRow(row, column, click);
+}
+
+void LListViewDragHandlerAttachFwd(LListViewDragHandler* handler, LWindow* window, int id) {
+  LListViewDragHandlerAttach(handler, window, id);
 }
 
 void LListViewDragHandlerAttach(LListViewDragHandler* handler, LWindow* window, int id) {

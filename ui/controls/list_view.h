@@ -19,9 +19,12 @@
 #include "ui/controls/controls.h"
 
 class LWindow;
+class LCocoaTreeViewImpl;
 
 // The list view of the ID, or null when the control is no list.
 LCocoaListViewImpl* LFindListView(LWindow* window, int id);
+// The tree view of the ID, or null when the control is no tree.
+LCocoaTreeViewImpl* LFindTreeView(LWindow* window, int id);
 LCocoaListViewManager* LFindListManager(LWindow* window, int id);
 
 // ---- Creation and columns ----
@@ -38,6 +41,14 @@ void LListViewSetColumnsEx(LWindow* window, int id, const LVColDynamicGlobal* co
 void LListViewExtColumnHandlerAttach(LListViewExtColumnHandler* handler, LWindow* window, int id,
                                      const LVExtCol* table);
 void LListViewSetDropDownColumns(LListViewExtColumnHandler* handler, LWindow* window, int id, const LVExtCol* table);
+// The handler becomes the list's drop-down handler and the table's columns pull-down columns.
+void LListViewDropDownHandlerAttach(LListViewDropDownHandler* handler, LWindow* window, int id,
+                                    const LVDropDownCol* table);
+void LInitListViewExtColumns(LWindow* window, int id, const LVColDynamicGlobal* columns,
+                             LListViewExtColumnHandler* handler, const LVExtCol* table);
+// The first count display columns other than stretchColumn keep their widths; stretchColumn
+// takes the rest of the list's width (at least minWidth pixels).
+void LListViewResizeColumns(LWindow* window, int id, int count, int stretchColumn, int minWidth);
 void LListViewAdjustColumns(LWindow* window, int id, const LVColDynamicGlobal* columns);
 void LListViewShowColumn(LWindow* window, int id, int column, bool show);
 bool LListViewIsColumnHidden(LWindow* window, int id, int column);
@@ -51,6 +62,17 @@ void LListViewAddCheckboxColumn(LWindow* window, int id);
 void LListViewSetCheckboxColumnTitle(LWindow* window, int id, const char* text);
 void LListViewSetColumnEditable(LWindow* window, int id, int column, bool editable);
 void LListViewSetEmptyText(LWindow* window, int id, const char* text);
+// The row images: the resource images named by the decimal numbers of the zero-ended array (a
+// number without an image adds nothing). A row shows image i of them when it was given i.
+void LListViewSetImages(LWindow* window, int id, const unsigned* resourceNumbers);
+// Does nothing: rows take their images when they are added.
+void LListViewSetRowIcon(LWindow* window, int id, int row, int image);
+// Moves the list (the column table is not read) and reloads it keeping the selection.
+void LListViewSetRect(LWindow* window, int id, const LVColDynamicGlobal* columns, const LPixelRect& rect);
+// The same, the column widths saved under the name first and read back after; nothing when the
+// rectangle is the list's already. 0 without list.
+int LListViewSetRectSaved(LWindow* window, int id, const LVColDynamicGlobal* columns, const LPixelRect& rect,
+                          const char* settingsName);
 // Saves the widths under the name, destroys the click handler, detaches the drag handler and
 // takes the manager from the list; the window's destroy operation calls it.
 void LListViewSaveAndDetach(LWindow* window, int id, const char* settingsName);
@@ -76,6 +98,12 @@ int LListViewGetRowCount(LWindow* window, int id);
 void LListViewSetRowTextColor(LWindow* window, int id, int row, const LRGBColor& color);
 void LListViewResetRowTextColor(LWindow* window, int id, int row);
 void LListViewSetRowBackground(LWindow* window, int id, int row, const LRGBColor& color);
+// The background of the whole list (the first argument is not read), and alternating row
+// backgrounds.
+void LListViewSetBackgroundColor(void* unused, LWindow* window, int id, const LRGBColor& color);
+void LListViewSetAlternatingRows(LWindow* window, int id);
+// The standard background of list windows: grey 236 of 255.
+LRGBColor GetListBackgroundColor();
 void LListViewSetRowChecked(LWindow* window, int id, int row, bool checked);
 bool LListViewIsRowChecked(LWindow* window, int id, int row);
 void LListViewScrollToRow(LWindow* window, int id, int row);
@@ -83,9 +111,13 @@ void LListViewBeginUpdates(LWindow* window, int id);
 void LListViewEndUpdates(LWindow* window, int id);
 // The cell's rectangle in pixels; all 0 without list or cell.
 void LListViewGetCellRect(LWindow* window, int id, int row, int column, LRectangle* rect);
+// The window's bubble tip with the text at the centre of the cell, when that is among the shown
+// rows; nothing otherwise.
+void LListViewShowCellTip(LWindow* window, int id, int row, int column, const char* text);
 
 // ---- Selection ----
 int LListViewGetSelectedRow(LWindow* window, int id);
+int LListViewGetSelectedRowFwd(LWindow* window, int id);
 int LListViewGetSelectedCount(LWindow* window, int id);
 // Column 0 of the first selected row; null without list.
 char* LListViewGetSelectedText(LWindow* window, int id, char* buffer);
@@ -126,6 +158,7 @@ void LListViewDropDownClear(LListViewDropDownHandler* handler);
 void LListViewDropDownFillFromSettings(LListViewDropDownHandler* handler, const char* section);
 void LListViewShowExtControl(LWindow* window, int id, int row, int column, bool click);
 void LListViewDragHandlerAttach(LListViewDragHandler* handler, LWindow* window, int id);
+void LListViewDragHandlerAttachFwd(LListViewDragHandler* handler, LWindow* window, int id);
 
 // ---- Iterators ----
 class LVIterator {

@@ -19,6 +19,8 @@ void LHeadlessListPeer::SetColumns(const LListColumnLayout* columns, int count) 
     c.editable = columns[i].editable;
     c.checkBox = columns[i].checkBox;
     c.hidden = columns[i].hidden;
+    c.images = columns[i].images;
+    c.kind = columns[i].kind;
     m_columns.push_back(c);
   }
 }
@@ -28,6 +30,28 @@ void LHeadlessListPeer::Reload(int rowCount) {
   m_selection.clear();
   m_editRow = m_editColumn = -1;
   ++m_reloads;
+  ScrollRowAreaTo(m_scrollY);  // fewer rows may not reach so far down
+}
+
+LPointRect LHeadlessListPeer::VisibleRowArea() {
+  LPointRect frame = m_view->ShownFrame();
+  return {0, m_scrollY, frame.width, std::max(0.0, frame.height - HeaderHeight())};
+}
+
+void LHeadlessListPeer::ScrollRowAreaTo(double y) {
+  double shown = VisibleRowArea().height;
+  double bottom = std::max(0.0, m_rows * kRowHeight - shown);
+  m_scrollY = std::clamp(y, 0.0, bottom);
+}
+
+void LHeadlessListPeer::ScrollToRow(int row) {
+  m_scrolledTo = row;
+  if (row < 0 || row >= m_rows) return;
+  double top = row * kRowHeight, shown = VisibleRowArea().height;
+  if (top < m_scrollY)
+    ScrollRowAreaTo(top);
+  else if (top + kRowHeight > m_scrollY + shown)
+    ScrollRowAreaTo(top + kRowHeight - shown);
 }
 
 void LHeadlessListPeer::BeginEdit(int row, int column) {
@@ -93,6 +117,34 @@ void LHeadlessListPeer::DragRows(const std::vector<int>& rows, double endY, doub
   m_client->PeerDragBegan(rows.data(), static_cast<int>(rows.size()));
   m_client->PeerDragMoved(endX, endY / 2);
   m_client->PeerDragEnded(endX, endY);
+}
+
+std::vector<std::string> LHeadlessListPeer::OpenCellList(int row, int column, int* chosen) {
+  std::vector<std::string> entries;
+  if (!m_enabled || row < 0 || row >= m_rows) return entries;
+  int n = m_client->PeerCellListOpened(row, column);
+  for (int i = 0; i < n; ++i) entries.push_back(m_client->PeerCellListEntry(i));
+  if (chosen) *chosen = m_client->PeerCellListChosenEntry();
+  return entries;
+}
+
+void LHeadlessListPeer::BeginDrag(const std::vector<int>& rows) {
+  if (!m_enabled || rows.empty()) return;
+  m_dragging = true;
+  m_client->PeerDragBegan(rows.data(), static_cast<int>(rows.size()));
+}
+
+void LHeadlessListPeer::MoveDragTo(double shownX, double shownY) {
+  if (!m_dragging) return;
+  m_dragX = shownX;
+  m_dragY = shownY;
+  m_client->PeerDragMoved(shownX, m_scrollY + shownY);
+}
+
+void LHeadlessListPeer::EndDrag() {
+  if (!m_dragging) return;
+  m_dragging = false;
+  m_client->PeerDragEnded(m_dragX, m_scrollY + m_dragY);
 }
 
 // ---- Choices ----

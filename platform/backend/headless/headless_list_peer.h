@@ -1,7 +1,8 @@
 #pragma once
 // The headless peers of lists, pull-down lists and combo boxes: each records what the model told
 // it and plays the user through its client (clicking rows and headers, editing cells, dragging
-// rows, choosing entries), as a screen would. Rows are 17 points high.
+// rows, choosing entries), as a screen would. Rows are 17 points high and the header 20; the
+// rows scroll below the header within the view's frame.
 //
 // Main thread only.
 
@@ -15,6 +16,7 @@ class LHeadlessViewPeer;
 class LHeadlessListPeer : public LListPeer {
  public:
   static constexpr double kRowHeight = 17;
+  static constexpr double kHeaderHeight = 20;
   LHeadlessListPeer(LListPeerClient* client, const LPointRect& frame);
 
   LViewPeer* View() override;
@@ -23,7 +25,8 @@ class LHeadlessListPeer : public LListPeer {
   void ReloadRow(int row) override { ++m_rowReloads; }
   void SetSelection(const int* rows, int count) override { m_selection.assign(rows, rows + count); }
   void SetMultipleSelection(bool multiple) override { m_multiple = multiple; }
-  void ScrollToRow(int row) override { m_scrolledTo = row; }
+  // Scrolls as little as shows the whole row.
+  void ScrollToRow(int row) override;
   void SetSortIndicator(int column, bool ascending) override {
     m_sortColumn = column;
     m_sortAscending = ascending;
@@ -31,14 +34,30 @@ class LHeadlessListPeer : public LListPeer {
   void SetHeaderVisible(bool visible) override { m_headerVisible = visible; }
   void SetListEnabled(bool enabled) override { m_enabled = enabled; }
   void BeginEdit(int row, int column) override;
+  void SetEmptyText(const char* utf8) override { m_emptyText = utf8 ? utf8 : ""; }
+  // The text the list shows now in place of rows ("" while it has rows or no such text).
+  std::string ShownEmptyText() const { return m_rows == 0 ? m_emptyText : ""; }
+  void SetRowsBackground(const double* rgb, bool alternating) override {
+    m_hasBackground = rgb != nullptr;
+    for (int i = 0; i < 3; ++i) m_background[i] = rgb ? rgb[i] : 0;
+    m_alternating = alternating;
+  }
   double RowHeight() override { return kRowHeight; }
+  double HeaderHeight() override { return m_headerVisible ? kHeaderHeight : 0; }
+  void RowAreaPointToView(double x, double y, double* viewX, double* viewY) override {
+    *viewX = x;
+    *viewY = y - m_scrollY + HeaderHeight();
+  }
+  LPointRect VisibleRowArea() override;
+  void ScrollRowAreaTo(double y) override;
 
   // ---- What the screen shows ----
   struct Column {
     std::string title;
     double width = 0;
     int alignment = 0;
-    bool editable = false, checkBox = false, hidden = false;
+    bool editable = false, checkBox = false, hidden = false, images = false;
+    int kind = 0;
   };
   const std::vector<Column>& Columns() const { return m_columns; }
   int RowCount() const { return m_rows; }
@@ -53,6 +72,15 @@ class LHeadlessListPeer : public LListPeer {
   // A cell's text as it would be drawn.
   std::string CellText(int row, int column) { return m_client->PeerCellText(row, column); }
   bool Editing() const { return m_editRow >= 0; }
+  // The image a cell shows before its text (null: none).
+  cairo_surface_t* CellImage(int row, int column) { return m_client->PeerCellImage(row, column); }
+  double ScrollY() const { return m_scrollY; }
+  // The rows' background: false for the theme's.
+  bool RowsBackground(double rgb[3]) const {
+    for (int i = 0; i < 3; ++i) rgb[i] = m_background[i];
+    return m_hasBackground;
+  }
+  bool AlternatingRows() const { return m_alternating; }
 
   // ---- The user ----
   // A press on a row: plain selects it alone, extend adds it (or removes it when selected);
@@ -69,7 +97,21 @@ class LHeadlessListPeer : public LListPeer {
   void EndEdit(bool commit = true);
   // Drags the rows and lets go at y points below the top of the first row.
   void DragRows(const std::vector<int>& rows, double endY, double endX = 5);
+  // A drag held by hand: pressed on the rows, moved to points of the view's shown rows (y from
+  // the top of the shown part, so a point stays where it is on the screen while the rows scroll
+  // under it), and let go where the pointer last was.
+  void BeginDrag(const std::vector<int>& rows);
+  void MoveDragTo(double shownX, double shownY);
+  void EndDrag();
   void Focus() { m_client->PeerListFocused(); }
+  // Cell controls: opens a cell's list (its entries, and the one shown as chosen), lets it close
+  // with a choice (-1: none), types a combo-box cell's text and ends it, clicks a button cell.
+  std::vector<std::string> OpenCellList(int row, int column, int* chosen = nullptr);
+  void CloseCellList(int chosen) { m_client->PeerCellListClosed(chosen); }
+  void EnterCellText(int row, int column, const char* text) { m_client->PeerCellTextEntered(row, column, text); }
+  void ClickCellButton(int row, int column) {
+    if (m_enabled) m_client->PeerCellButtonClicked(row, column);
+  }
 
  private:
   LListPeerClient* m_client;
@@ -87,6 +129,12 @@ class LHeadlessListPeer : public LListPeer {
   int m_scrolledTo = -1;
   int m_editRow = -1, m_editColumn = -1;
   std::string m_editText;
+  double m_scrollY = 0;
+  std::string m_emptyText;
+  bool m_hasBackground = false, m_alternating = false;
+  double m_background[3] = {};
+  bool m_dragging = false;
+  double m_dragX = 0, m_dragY = 0;  // the pointer in the shown part of the rows
 };
 
 class LHeadlessChoicePeer : public LChoicePeer {

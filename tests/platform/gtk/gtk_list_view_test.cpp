@@ -15,11 +15,13 @@
 
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/formats/date_time.h"
+#include "graphics/resources.h"
 #include "platform/cocoa/combo_box.h"
 #include "platform/cocoa/popup_button.h"
 #include "platform/cocoa/tab_view.h"
 #include "platform/gtk/gtk_list_view.h"
 #include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/support/image_peers.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/list_view.h"
 
@@ -56,6 +58,67 @@ class GtkListViewTest : public GtkTest {
     return s;
   }
   GtkWidget* Tree() { return LGtkListTreeView(LFindListView(&window, kList)->ListPeer()); }
+  // Opens the window at frame (screen points) with a one-column list at rect (window points).
+  void OpenWithALineList(const LPointRect& frame, const LPointRect& rect) {
+    OpenAndWaitForFocus();
+    window.m_platformWindow->SetFrame(frame);
+    double s = window.GetBackingScaleFactor();
+    LCreateListView(&window, kList, LListFlags{},
+                    {int(rect.x * s), int(rect.y * s), int(rect.width * s), int(rect.height * s)});
+    const LVColDynamicGlobal columns[] = {{"Line", 20, 0, true}, {nullptr, 0, 0, false}};
+    LListViewSetColumns(&window, kList, columns, nullptr);
+  }
+  // A row's background area in the shown rows (rows past the model's are counted on at the row
+  // height, so row -1 lies above the first row).
+  GdkRectangle RowArea(int row) {
+    GtkWidget* tree = Tree();
+    int rows = gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(tree)), nullptr);
+    int shown = std::clamp(row, 0, std::max(rows - 1, 0));
+    GdkRectangle r{};
+    GtkTreePath* path = gtk_tree_path_new_from_indices(shown, -1);
+    gtk_tree_view_get_background_area(GTK_TREE_VIEW(tree), path, nullptr, &r);
+    gtk_tree_path_free(path);
+    r.y += (row - shown) * r.height;
+    return r;
+  }
+  // A point of the shown rows in the window's pixels.
+  std::pair<int, int> ShownRowsToWindowPixels(int binX, int binY) {
+    GtkWidget* tree = Tree();
+    int wx = 0, wy = 0, tx = 0, ty = 0;
+    gtk_tree_view_convert_bin_window_to_widget_coords(GTK_TREE_VIEW(tree), binX, binY, &wx, &wy);
+    EXPECT_TRUE(gtk_widget_translate_coordinates(tree, gtk_widget_get_toplevel(tree), wx, wy, &tx, &ty));
+    double s = window.GetBackingScaleFactor();
+    return {int(tx * s), int(ty * s)};
+  }
+  // The middle of a row, 40 points into it, in the window's pixels, and its height in the shown
+  // rows.
+  std::tuple<std::string, std::string, int> RowPoint(int row) {
+    GdkRectangle r = RowArea(row);
+    int binY = r.y + r.height / 2;
+    auto [x, y] = ShownRowsToWindowPixels(40, binY);
+    return std::make_tuple(std::to_string(x), std::to_string(y), binY);
+  }
+  // Where the X server has the pointer, in the row area's points from the top of the shown rows.
+  double PointerY() {
+    GtkWidget* tree = Tree();
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(tree)));
+    double x = 0, y = 0;
+    gdk_window_get_device_position_double(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(tree)), pointer, &x, &y, nullptr);
+    return y;
+  }
+  // Moves the pointer to a height of the shown rows, from where the X server has it now, so the
+  // window's place on the screen does not matter.
+  // The window manager may still move the window once after it was placed, so a move that did
+  // not arrive is made again from where the pointer is then.
+  void MoveTo(int binY) {
+    bool there = false;
+    for (int attempt = 0; attempt < 4 && !there; ++attempt) {
+      int d = static_cast<int>((binY - PointerY()) * window.GetBackingScaleFactor());
+      EXPECT_EQ(Run({"xdotool", "mousemove_relative", "--", "0", std::to_string(d)}), 0);
+      there = WaitFor([&] { return std::abs(PointerY() - binY) < 2; }, attempt < 3 ? 2000 : 10000);
+    }
+    EXPECT_TRUE(there) << PointerY() << " " << binY;
+  }
   // Clicks at a point of a widget, in the window's pixels.
   void ClickWidget(GtkWidget* widget, int x, int y) {
     int wx = 0, wy = 0;
@@ -163,6 +226,10 @@ class MovingDrag : public LListViewDragHandler {
     m_manager->EndSelectedRowsIteration(rows);
   }
   void OnDragMove(int, int, int) override { ++moves; }
+  void OnDragEnd(int, int x, int y) override {
+    endX = x;
+    endY = y;
+  }
   void OnDrop(int, int target) override {
     targets.push_back(target);
     char text[260];
@@ -171,69 +238,31 @@ class MovingDrag : public LListViewDragHandler {
     m_manager->DeleteRow(dragged);
     m_manager->InsertRow(moved.c_str(), target > dragged ? target - 1 : target, -1, 0);
   }
-  int starts = 0, moves = 0, dragged = -1;
+  int starts = 0, moves = 0, dragged = -1, endX = -1, endY = -1;
   std::vector<int> targets;
 };
 
 TEST_F(GtkListViewTest, ARealRowDragReportsItsRowsMovesAndDropTarget) {
-  OpenAndWaitForFocus();
-  window.m_platformWindow->SetFrame({100, 100, 420, 420});
-  double s = window.GetBackingScaleFactor();
-  LCreateListView(&window, kList, LListFlags{}, {int(10 * s), int(10 * s), int(400 * s), int(400 * s)});
-  const LVColDynamicGlobal columns[] = {{"Line", 20, 0, true}, {nullptr, 0, 0, false}};
-  LListViewSetColumns(&window, kList, columns, nullptr);
+  OpenWithALineList({100, 100, 420, 420}, {10, 10, 400, 400});
   for (const char* t : {"A", "B", "C", "D", "E", "F"}) LListViewAddRowTexts(&window, kList, &t, 1);
   MovingDrag drag;
   LListViewDragHandlerAttach(&drag, &window, kList);
   GtkWidget* tree = Tree();
   ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && ShownCell(5, 0) == "F"; }));
-  // The middle of a row (or, for row -1, a point above the rows; past the last row, below them),
-  // in the window's pixels.
-  auto rowPoint = [&](int row) {
-    GdkRectangle r{};
-    GtkTreePath* path = gtk_tree_path_new_from_indices(std::clamp(row, 0, 5), -1);
-    gtk_tree_view_get_background_area(GTK_TREE_VIEW(tree), path, nullptr, &r);
-    gtk_tree_path_free(path);
-    int by = row < 0 ? -r.height / 2 : r.y + r.height / 2 + (row > 5 ? (row - 5) * r.height : 0);
-    int wx = 0, wy = 0, tx = 0, ty = 0;
-    gtk_tree_view_convert_bin_window_to_widget_coords(GTK_TREE_VIEW(tree), 40, by, &wx, &wy);
-    EXPECT_TRUE(gtk_widget_translate_coordinates(tree, gtk_widget_get_toplevel(tree), wx, wy, &tx, &ty));
-    return std::make_tuple(std::to_string(int(tx * s)), std::to_string(int(ty * s)), by);
-  };
-  // Where the X server has the pointer, in the row area's points.
-  auto pointerY = [&] {
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(tree)));
-    double x = 0, y = 0;
-    gdk_window_get_device_position_double(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(tree)), pointer, &x, &y, nullptr);
-    return y;
-  };
-  // Moves the pointer to a height of the row area, from where the X server has it now, so the
-  // window's place on the screen does not matter.
-  // The window manager may still move the window once after it was placed, so a move that did
-  // not arrive is made again from where the pointer is then.
-  auto moveTo = [&](int binY) {
-    bool there = false;
-    for (int attempt = 0; attempt < 4 && !there; ++attempt) {
-      int d = static_cast<int>((binY - pointerY()) * s);
-      EXPECT_EQ(Run({"xdotool", "mousemove_relative", "--", "0", std::to_string(d)}), 0);
-      there = WaitFor([&] { return std::abs(pointerY() - binY) < 2; }, attempt < 3 ? 2000 : 10000);
-    }
-    EXPECT_TRUE(there) << pointerY() << " " << binY;
-  };
   // Presses on a row, moves past the drag threshold and on to the end point, and lets go, each
   // step a real pointer event seen by the list before the next one.
   auto dragRow = [&](int from, int to) {
-    auto [fx, fy, fromY] = rowPoint(from);
-    int toY = std::get<2>(rowPoint(to));
+    auto [fx, fy, fromY] = RowPoint(from);
+    int toY = std::get<2>(RowPoint(to));
     int starts = drag.starts, drops = static_cast<int>(drag.targets.size());
     EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), fx, fy}), 0);
-    moveTo(fromY);
+    MoveTo(fromY);
     EXPECT_EQ(Run({"xdotool", "mousedown", "1"}), 0);
-    moveTo(fromY + 12);
+    MoveTo(fromY + 12);
     EXPECT_TRUE(WaitFor([&] { return drag.starts == starts + 1; }));
     int moves = drag.moves;
     // GTK may hold the move back until the next frame: the release comes after it in any case.
-    moveTo(toY);
+    MoveTo(toY);
     EXPECT_EQ(Run({"xdotool", "mouseup", "1"}), 0);
     EXPECT_TRUE(WaitFor([&] { return static_cast<int>(drag.targets.size()) == drops + 1; }));
     EXPECT_GT(drag.moves, moves);
@@ -260,13 +289,109 @@ TEST_F(GtkListViewTest, ARealRowDragReportsItsRowsMovesAndDropTarget) {
   EXPECT_TRUE(WaitFor([&] { return shown() == "ACDBEF"; })) << shown();
 }
 
-TEST_F(GtkListViewTest, RowColoursShowOnTheScreenAndASelectedRowKeepsTheSelectionColour) {
-  OpenAndWaitForFocus();
-  window.m_platformWindow->SetFrame({100, 100, 420, 200});
+TEST_F(GtkListViewTest, ARowHeldNearTheBottomEdgeScrollsTheListAndDropsBelowTheFirstScreen) {
+  OpenWithALineList({100, 100, 420, 320}, {10, 10, 400, 300});
+  for (int r = 0; r < 1000; ++r) {
+    char text[16];
+    snprintf(text, sizeof text, "Row %04d", r);
+    const char* t = text;
+    LListViewAddRowTexts(&window, kList, &t, 1);
+  }
+  MovingDrag drag;
+  LListViewDragHandlerAttach(&drag, &window, kList);
+  GtkWidget* tree = Tree();
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && ShownCell(999, 0) == "Row 0999"; }));
+  GdkRectangle shown{};
+  ASSERT_TRUE(WaitFor([&] {
+    gtk_tree_view_get_visible_rect(GTK_TREE_VIEW(tree), &shown);
+    return shown.height > 200 && RowArea(0).height > 0;
+  })) << shown.height;
+  const int rowHeight = RowArea(0).height;
+  const int firstScreen = shown.height / rowHeight;
+  ASSERT_GT(firstScreen, 5);
+
+  // Pressed on row 1, dragged past the threshold, then held 5 points above the bottom edge of
+  // the shown rows: the rows scroll by under the still pointer.
+  auto [fx, fy, fromY] = RowPoint(1);
+  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), fx, fy}), 0);
+  MoveTo(fromY);
+  EXPECT_EQ(Run({"xdotool", "mousedown", "1"}), 0);
+  MoveTo(fromY + 12);
+  ASSERT_TRUE(WaitFor([&] { return drag.starts == 1; }));
+  const int heldY = shown.height - 5;
+  MoveTo(heldY);
+  auto scrolled = [&] {
+    GdkRectangle r{};
+    gtk_tree_view_get_visible_rect(GTK_TREE_VIEW(tree), &r);
+    return r.y;
+  };
+  ASSERT_TRUE(WaitFor([&] { return scrolled() >= 2 * shown.height; })) << scrolled();
+  Screenshot("gtk-list-drag-scrolling");
+  EXPECT_EQ(Run({"xdotool", "mouseup", "1"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return drag.targets.size() == 1; }));
+  // The drop is on the row under the pointer, well below the first screen, and the row moved there.
+  const int top = scrolled();
+  EXPECT_GT(drag.targets[0], 2 * firstScreen);
+  EXPECT_NEAR(drag.targets[0], (top + heldY) / rowHeight, 1);
+  EXPECT_TRUE(WaitFor([&] { return ShownCell(drag.targets[0] - 1, 0) == "Row 0001"; }))
+      << ShownCell(drag.targets[0] - 1, 0);
+  EXPECT_EQ(ShownCell(1, 0), "Row 0002");
+  // Scrolling stopped with the release.
+  LRunLoopWaitUntil([] { return false; }, true, 300);
+  EXPECT_EQ(scrolled(), top);
+  // The end point is where the pointer is in the window, header and scrolling counted.
+  auto [px, py] = ShownRowsToWindowPixels(40, heldY);
+  EXPECT_NEAR(drag.endX, px, 2);
+  EXPECT_NEAR(drag.endY, py, 2);
+  Screenshot("gtk-list-drag-scrolled-drop");
+}
+
+TEST_F(GtkListViewTest, RowImagesShowBeforeTheTextsOfTheRowsGivenThem) {
+  // A red picture that ImageMagick writes, as the list's first image.
+  std::string folder = LTestHome() + "/gtk-list-images";
+  ASSERT_EQ(Run({"mkdir", "-p", folder + "/resources/png"}), 0);
+  ASSERT_TRUE(LTestMagick({"-size", "16x16", "xc:#ff0000", "png:" + folder + "/resources/png/901.png"}));
+  OpenWithALineList({100, 100, 420, 200}, {0, 0, 400, 180});
   double s = window.GetBackingScaleFactor();
-  LCreateListView(&window, kList, LListFlags{}, {0, 0, int(400 * s), int(180 * s)});
-  const LVColDynamicGlobal columns[] = {{"Line", 20, 0, true}, {nullptr, 0, 0, false}};
-  LListViewSetColumns(&window, kList, columns, nullptr);
+  LSetBundleResourcesPath(folder.c_str());
+  const unsigned numbers[] = {901, 0};
+  LListViewSetImages(&window, kList, numbers);
+  LSetBundleResourcesPath(nullptr);
+  LListViewAddRowWithData(&window, kList, "with", 0, 1);
+  LListViewAddRowWithData(&window, kList, "without", -1, 2);
+  LListViewAddRowWithData(&window, kList, "again", 0, 3);
+  GtkWidget* tree = Tree();
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && ShownCell(2, 0) == "again"; }));
+  auto red = [](const uint8_t* p) { return p[0] > 240 && p[1] < 20 && p[2] < 20; };
+  // The red pixels within a row's band, and the rightmost of them.
+  auto inRow = [&](const LTestPicture& picture, int row, int* right) {
+    GdkRectangle r = RowArea(row);
+    int top = ShownRowsToWindowPixels(0, r.y).second, bottom = ShownRowsToWindowPixels(0, r.y + r.height).second;
+    int n = 0;
+    *right = -1;
+    for (int y = std::max(top, 0); y < std::min(bottom, picture.height); ++y)
+      for (int x = 0; x < picture.width; ++x)
+        if (red(picture.At(x, y))) {
+          ++n;
+          *right = std::max(*right, x);
+        }
+    return n;
+  };
+  int right = -1;
+  ASSERT_TRUE(WaitFor([&] { return inRow(Shot("gtk-list-images"), 0, &right) > 0; }));
+  LTestPicture shot = Shot("gtk-list-images");
+  const int whole = int(16 * s) * int(16 * s);
+  EXPECT_GE(inRow(shot, 0, &right), whole);
+  // The picture stands before the text, which starts right of it.
+  auto [textLeft, unused] = ShownRowsToWindowPixels(0, 0);
+  EXPECT_LT(right, textLeft + int(40 * s));
+  EXPECT_EQ(inRow(shot, 1, &right), 0);
+  EXPECT_GE(inRow(shot, 2, &right), whole);
+}
+
+TEST_F(GtkListViewTest, RowColoursShowOnTheScreenAndASelectedRowKeepsTheSelectionColour) {
+  OpenWithALineList({100, 100, 420, 200}, {0, 0, 400, 180});
+  double s = window.GetBackingScaleFactor();
   for (const char* t : {"plain", "overdue", "WWWWWWWW"}) LListViewAddRowTexts(&window, kList, &t, 1);
   LListViewSetRowBackground(&window, kList, 1, LRGBColor{0xFFFF, 0xC000, 0x0000});
   LListViewSetRowTextColor(&window, kList, 2, LRGBColor{0x0000, 0x0000, 0xFFFF});
@@ -291,6 +416,132 @@ TEST_F(GtkListViewTest, RowColoursShowOnTheScreenAndASelectedRowKeepsTheSelectio
   LListViewSelectRow(&window, kList, 1);
   ASSERT_TRUE(WaitFor([&] { return count(Shot("gtk-list-colours-selected"), amber) == 0; }));
   EXPECT_GT(count(Shot("gtk-list-colours-selected"), blue), 0);
+}
+
+TEST_F(GtkListViewTest, TheListBackgroundAndAlternatingRowsShowOnTheScreen) {
+  OpenWithALineList({100, 100, 420, 200}, {0, 0, 400, 180});
+  for (const char* t : {"one", "two", "three", "four"}) LListViewAddRowTexts(&window, kList, &t, 1);
+  LListViewSetBackgroundColor(nullptr, &window, kList, GetListBackgroundColor());
+  LListViewSetAlternatingRows(&window, kList);
+  GtkWidget* tree = Tree();
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && ShownCell(3, 0) == "four"; }));
+  // Right of the texts: the even rows and the space below the rows show the list's grey, the odd
+  // rows a darker shade.
+  auto grey = [&](const LTestPicture& picture, int row) {
+    GdkRectangle r = RowArea(row);
+    auto [x, y] = ShownRowsToWindowPixels(300, r.y + r.height / 2);
+    return int(picture.At(x, y)[0]);
+  };
+  ASSERT_TRUE(WaitFor([&] { return grey(Shot("gtk-list-background"), 0) == 236; }));
+  LTestPicture shot = Shot("gtk-list-background");
+  EXPECT_EQ(grey(shot, 2), 236);
+  EXPECT_NEAR(grey(shot, 1), 222, 1);
+  EXPECT_NEAR(grey(shot, 3), 222, 1);
+  EXPECT_EQ(grey(shot, 5), 236);
+}
+
+TEST_F(GtkListViewTest, AnEmptyListShowsItsTextCentredUntilItHasRows) {
+  OpenWithALineList({100, 100, 420, 200}, {0, 0, 400, 180});
+  LListViewSetEmptyText(&window, kList, "No invoices match");
+  GtkWidget* tree = Tree();
+  // Dark pixels in the middle third of the list, where short row texts never reach.
+  auto darkInTheMiddle = [&](const LTestPicture& picture) {
+    auto [left, top] = ShownRowsToWindowPixels(130, 0);
+    auto [right, bottom] = ShownRowsToWindowPixels(270, 60);
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, picture.height); ++y)
+      for (int x = std::max(left, 0); x < std::min(right, picture.width); ++x) n += picture.At(x, y)[0] < 140;
+    return n;
+  };
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && darkInTheMiddle(Shot("gtk-list-empty")) > 30; }));
+  for (const char* t : {"one", "two"}) LListViewAddRowTexts(&window, kList, &t, 1);
+  ASSERT_TRUE(WaitFor([&] { return ShownCell(1, 0) == "two"; }));
+  EXPECT_TRUE(WaitFor([&] { return darkInTheMiddle(Shot("gtk-list-empty-filled")) == 0; }));
+}
+
+// Fills a cell's list with two terms and keeps what it heard.
+class TermsHandler : public LListViewExtColumnHandler {
+ public:
+  void FillList(int, int column, int row) override {
+    calls += "fill " + std::to_string(row) + "," + std::to_string(column) + "; ";
+    LListViewDropDownAddItem(this, "Net 30");
+    LListViewDropDownAddItem(this, "Net 60");
+  }
+  void OnItemChosen(int, int row, int column, int index, const char* title) override {
+    calls += "chosen " + std::to_string(row) + "," + std::to_string(column) + " " + std::to_string(index) + " " +
+             title + "; ";
+    if (m_manager) m_manager->SetItemText(title, row, column);
+  }
+  void OnCellClick(int row, int column) override {
+    calls += "click " + std::to_string(row) + "," + std::to_string(column) + "; ";
+  }
+  std::string calls;
+};
+
+TEST_F(GtkListViewTest, APullDownCellAndAButtonCellTakeRealClicks) {
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 420, 200});
+  double s = window.GetBackingScaleFactor();
+  LCreateListView(&window, kList, LListFlags{}, {0, 0, int(400 * s), int(180 * s)});
+  const LVColDynamicGlobal columns[] = {{"Item", 12, 0, false}, {"Terms", 12, 0, false}, {"", 6, 0, false},
+                                        {nullptr, 0, 0, false}};
+  TermsHandler handler;
+  const LVExtCol ext[] = {{1, kLCellPullDown}, {2, kLCellButton}, {-1, 0}};
+  LListViewSetColumnsEx(&window, kList, columns, nullptr, &handler, ext);
+  LListViewAddRow(&window, kList, "Chairs", "Net 60", "Delete", nullptr);
+  LListViewAddRow(&window, kList, "Tables", "Net 30", "Delete", nullptr);
+  GtkWidget* tree = Tree();
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && ShownCell(1, 2) == "Delete"; }));
+  auto cellPoint = [&](int row, int column) {
+    GdkRectangle r{};
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_view_get_cell_area(GTK_TREE_VIEW(tree), path, gtk_tree_view_get_column(GTK_TREE_VIEW(tree), column), &r);
+    gtk_tree_path_free(path);
+    return ShownRowsToWindowPixels(r.x + r.width / 2, r.y + r.height / 2);
+  };
+  auto click = [&](std::pair<int, int> p) {
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(p.first), std::to_string(p.second),
+                   "click", "1"}), 0);
+  };
+  // Mapped is not yet laid out: wait until the cells have their places inside the window.
+  ASSERT_TRUE(WaitFor([&] {
+    auto p = cellPoint(1, 2);
+    return p.first > 0 && p.second > 0 && cellPoint(0, 1).first > 0;
+  }));
+
+  // A click on the second row's button cell clicks it and selects nothing.
+  click(cellPoint(1, 2));
+  ASSERT_TRUE(WaitFor([&] { return handler.calls == "click 1,2; "; })) << handler.calls;
+  EXPECT_EQ(LListViewGetSelectedRow(&window, kList), -1);
+
+  // The first row's terms: a click selects the row, a second opens the cell's list, which the
+  // handler fills; the keyboard chooses the other term.
+  handler.calls.clear();
+  click(cellPoint(0, 1));
+  ASSERT_TRUE(WaitFor([&] { return LListViewGetSelectedRow(&window, kList) == 0; }));
+  if (handler.calls.empty()) click(cellPoint(0, 1));
+  ASSERT_TRUE(WaitFor([&] { return handler.calls == "fill 0,1; "; })) << handler.calls;
+  Screenshot("gtk-list-cell-pulldown-open");
+  EXPECT_EQ(Run({"xdotool", "key", "--delay", "100", "Up", "Return"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return handler.calls == "fill 0,1; chosen 0,1 0 Net 30; "; })) << handler.calls;
+  EXPECT_TRUE(WaitFor([&] { return ShownCell(0, 1) == "Net 30"; })) << ShownCell(0, 1);
+  Screenshot("gtk-list-cell-pulldown-chosen");
+
+  // Pressed on a button cell and dragged out of it, the press becomes a row drag: no click.
+  MovingDrag drag;
+  LListViewDragHandlerAttach(&drag, &window, kList);
+  handler.calls.clear();
+  auto [bx, by] = cellPoint(0, 2);
+  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(bx), std::to_string(by)}), 0);
+  MoveTo(RowArea(0).y + RowArea(0).height / 2);
+  EXPECT_EQ(Run({"xdotool", "mousedown", "1"}), 0);
+  MoveTo(RowArea(0).y + RowArea(0).height * 3);
+  ASSERT_TRUE(WaitFor([&] { return drag.starts == 1; }));
+  EXPECT_EQ(Run({"xdotool", "mouseup", "1"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return drag.targets.size() == 1; }));
+  EXPECT_EQ(drag.targets[0], 2);
+  EXPECT_EQ(handler.calls, "");
+  EXPECT_TRUE(WaitFor([&] { return ShownCell(1, 0) == "Chairs"; })) << ShownCell(1, 0);
 }
 
 TEST_F(GtkListViewTest, APullDownAndAComboBoxTakeRealChoices) {

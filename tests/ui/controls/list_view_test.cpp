@@ -7,16 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "platform/backend/headless/headless_list_peer.h"
+#include "platform/cocoa/balloon_tip.h"
 #include "platform/cocoa/popup_button.h"
+#include "graphics/resources.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/image_peers.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/temp_folder.h"
 
@@ -57,6 +62,18 @@ class ListViewTest : public HeadlessTest {
     for (const auto& r : rows) LListViewAddRowTexts(&window, kList, r.data(), static_cast<int>(r.size()));
     LHeadlessDriver::Settle();
     window.log.clear();
+  }
+  // A second list of rows numbered from 0, shown.
+  LCocoaListViewImpl* NumberedList(int id, const LPixelRect& rect, int rows) {
+    LCreateListView(&window, id, LListFlags{}, rect);
+    LListViewSetColumns(&window, id, kColumns, nullptr);
+    for (int r = 0; r < rows; ++r) {
+      std::string number = std::to_string(r);
+      const char* text = number.c_str();
+      LListViewAddRowTexts(&window, id, &text, 1);
+    }
+    LHeadlessDriver::Settle();
+    return LFindListView(&window, id);
   }
   int Commands(int command) {
     int n = 0;
@@ -248,6 +265,50 @@ TEST_F(ListViewTest, ColumnWidthsAreSavedAndReadByDataColumn) {
   EXPECT_EQ(LListViewGetColumnWidth(&window, kList + 1, 9), 0);
 }
 
+TEST_F(ListViewTest, AMoveKeepsTheWidthsAndAnUnchangedFrameDoesNothing) {
+  Fill({{"a"}, {"b"}, {"c"}});
+  LListViewSelectRow(&window, kList, 1);
+  LListViewSetColumnWidth(&window, kList, 1, 150);
+  int reloads = Peer()->Reloads();
+  // The same rectangle: nothing is saved, nothing reloads.
+  EXPECT_EQ(LListViewSetRectSaved(&window, kList, kColumns, {0, 0, 380, 200}, "MovedListWidths"), 1);
+  EXPECT_EQ(Peer()->Reloads(), reloads);
+  LShortString saved;
+  EXPECT_FALSE(LGetSetting("MovedListWidths", "ColumnWidth2", "", &saved) && saved.c_str()[0]);
+  // Moved: the widths are saved, read back, and the selected row is still selected.
+  EXPECT_EQ(LListViewSetRectSaved(&window, kList, kColumns, {10, 20, 500, 300}, "MovedListWidths"), 1);
+  EXPECT_GT(Peer()->Reloads(), reloads);
+  ASSERT_TRUE(LGetSetting("MovedListWidths", "ColumnWidth2", "", &saved));
+  EXPECT_EQ(std::strtod(saved.c_str(), nullptr), 150);
+  EXPECT_EQ(LListViewGetColumnWidth(&window, kList, 1), 150);
+  EXPECT_EQ(LFindListView(&window, kList)->Frame().width, 500);
+  EXPECT_EQ(LListViewGetSelectedRowFwd(&window, kList), 1);
+  LListViewSetRect(&window, kList, kColumns, {0, 0, 200, 100});
+  EXPECT_EQ(LFindListView(&window, kList)->Frame().height, 100);
+  EXPECT_EQ(LListViewGetSelectedRow(&window, kList), 1);
+  EXPECT_EQ(LListViewSetRectSaved(&window, 999, kColumns, {0, 0, 1, 1}, "MovedListWidths"), 0);
+
+  // The list's background and alternating rows reach the screen; a list is no tree.
+  double rgb[3];
+  EXPECT_FALSE(Peer()->RowsBackground(rgb));
+  LListViewSetBackgroundColor(nullptr, &window, kList, GetListBackgroundColor());
+  LListViewSetAlternatingRows(&window, kList);
+  ASSERT_TRUE(Peer()->RowsBackground(rgb));
+  EXPECT_DOUBLE_EQ(rgb[0], 236 / 255.0);
+  EXPECT_TRUE(Peer()->AlternatingRows());
+  EXPECT_EQ(LFindTreeView(&window, kList), nullptr);
+  EXPECT_NE(LFindListView(&window, kList), nullptr);
+}
+
+TEST_F(ListViewTest, TheEmptyListTextShowsOnlyWhileThereAreNoRows) {
+  LListViewSetEmptyText(&window, kList, "No invoices match");
+  EXPECT_EQ(Peer()->ShownEmptyText(), "No invoices match");
+  Fill({{"a"}});
+  EXPECT_EQ(Peer()->ShownEmptyText(), "");
+  LListViewDeleteAllRows(&window, kList);
+  EXPECT_EQ(Peer()->ShownEmptyText(), "No invoices match");
+}
+
 // Records every handler call in order.
 class RecordingHandler : public LListViewExtColumnHandler, public LListViewLabelEditHandler {
  public:
@@ -327,6 +388,55 @@ TEST_F(ListViewTest, EditingInPlaceCallsTheHandlersInOrderAndReadsTheLiveText) {
   EXPECT_FALSE(m->OpenPullDownCell(0, 1));
 }
 
+TEST_F(ListViewTest, CellControlsOpenChooseTypeAndClickAsTheUserUsesThem) {
+  RecordingHandler handler;
+  // Attached without the drop-down columns, which would show the combo-box column's cells as
+  // pull-down lists too; the pull-down column is named by its own table.
+  const LVExtCol ext[] = {{0, kLCellComboBox}, {2, kLCellButton}, {3, kLCellPullDown}, {-1, 0}};
+  LListViewExtColumnHandlerAttach(&handler, &window, kList, ext);
+  const LVDropDownCol dropDowns[] = {{3, false}, {-1, false}};
+  LListViewDropDownHandlerAttach(&handler, &window, kList, dropDowns);
+  LFindListManager(&window, kList)->editHandler = &handler;
+  Fill({{"Acme", "x", "Go", "Net 60"}, {"Bolt", "y", "Go", ""}});
+  LListViewSelectRow(&window, kList, 1);
+  EXPECT_EQ(Peer()->Columns()[0].kind, kLCellComboBox);
+  EXPECT_EQ(Peer()->Columns()[3].kind, kLCellPullDown);
+  struct Case {
+    const char* what;
+    int row, column;
+    std::vector<std::string> entries;
+    int shownChosen;
+    int chosen;              // what the user chooses as the list closes
+    const char* typed;       // then types into a combo-box cell (null: nothing)
+    const char* calls;
+  };
+  for (const Case& c : {
+           Case{"pull-down, chosen", 0, 3, {"Net 30", "Net 60"}, 1, 0, nullptr, "fill 3,0; chosen 0,3 0 Net 30"},
+           Case{"pull-down, closed without a choice", 1, 3, {"Net 30", "Net 60"}, 0, -1, nullptr, "fill 3,1"},
+           Case{"combo box, typed", 0, 0, {"Net 30", "Net 60"}, -1, -1, "Acme Ltd",
+                "fill 0,0; label-end Acme Ltd; end 0,0 Acme Ltd"},
+           Case{"a plain cell has no list", 0, 1, {}, -1, -1, nullptr, ""},
+       }) {
+    handler.calls.clear();
+    int shown = -2;
+    EXPECT_EQ(Peer()->OpenCellList(c.row, c.column, &shown), c.entries) << c.what;
+    EXPECT_EQ(shown, c.shownChosen) << c.what;
+    Peer()->CloseCellList(c.chosen);
+    if (c.typed) Peer()->EnterCellText(c.row, c.column, c.typed);
+    EXPECT_EQ(handler.calls, c.calls) << c.what;
+  }
+  EXPECT_EQ(Cell(0, 0), "Acme Ltd");  // the handler stored the typed text
+  LCocoaListViewManager* m = LFindListManager(&window, kList);
+  EXPECT_EQ(m->OpenedPDL(), nullptr);
+  EXPECT_EQ(m->OpenedComboBox(), nullptr);
+  // A button cell clicks without selecting its row; a plain cell does not click.
+  handler.calls.clear();
+  Peer()->ClickCellButton(0, 2);
+  Peer()->ClickCellButton(0, 1);
+  EXPECT_EQ(handler.calls, "click 0,2");
+  EXPECT_EQ(LListViewGetSelectedRow(&window, kList), 1);
+}
+
 TEST_F(ListViewTest, ExtendedColumnsWithoutAnEditableKindLeaveTheListNotEditable) {
   LCreateListView(&window, kList + 2, LListFlags{{false, false, false, true}}, {0, 0, 100, 100});
   RecordingHandler handler;
@@ -364,8 +474,10 @@ TEST_F(ListViewTest, RowDropsReportTheTargetRowAndSelectTheDraggedRows) {
   for (DropCase c : {DropCase{-3, 0}, DropCase{2.5 * h, 2}, DropCase{0, 0}, DropCase{4 * h, 4}, DropCase{900, 4}}) {
     drag.log.clear();
     Peer()->DragRows({1, 3}, c.y);
+    // The end point is in the window: below the list's header.
     EXPECT_EQ(drag.log, "start; move; drop " + std::to_string(c.target) + "; end 5," +
-                            std::to_string(static_cast<int>(c.y + 0.5)) + "; ")
+                            std::to_string(static_cast<int>(std::floor(c.y + LHeadlessListPeer::kHeaderHeight + 0.5))) +
+                            "; ")
         << c.y;
   }
   EXPECT_EQ(Peer()->Selection(), (std::vector<int>{1, 3}));
@@ -375,6 +487,163 @@ TEST_F(ListViewTest, RowDropsReportTheTargetRowAndSelectTheDraggedRows) {
   EXPECT_EQ(drag.log, "");
   LListViewSaveAndDetach(&window, kList, nullptr);
   EXPECT_EQ(drag.m_listId, -1);
+}
+
+// Records the points a drag reports.
+class PointDrag : public LListViewDragHandler {
+ public:
+  void OnDragMove(int, int x, int y) override {
+    ++moves;
+    moveX = x;
+    moveY = y;
+  }
+  void OnDrop(int, int row) override { target = row; }
+  void OnDragEnd(int, int x, int y) override {
+    endX = x;
+    endY = y;
+  }
+  int moves = 0, moveX = -1, moveY = -1, target = -1, endX = -1, endY = -1;
+};
+
+TEST_F(ListViewTest, DragPixelsInAScrolledListCountTheFrameTheHeaderAndTheScrollPosition) {
+  enum { kOther = 21 };
+  // The list's rows start 20 points below its top edge, at (30, 40) in the window.
+  LCocoaListViewImpl* list = NumberedList(kOther, {30, 40, 300, 200}, 100);
+  auto* peer = static_cast<LHeadlessListPeer*>(list->ListPeer());
+  PointDrag drag;
+  LListViewDragHandlerAttach(&drag, &window, kOther);
+  struct Case {
+    bool header;
+    int topRow;
+    double x, y;  // in the shown rows
+    int px, py, target;
+  };
+  for (Case c : {Case{true, 0, 12, 34, 42, 94, 2}, Case{true, 50, 12, 34, 42, 94, 52},
+                 Case{false, 50, 12, 34, 42, 74, 52}, Case{true, 50, 0.4, 8.6, 30, 69, 50}}) {
+    LListViewShowHeader(&window, kOther, c.header);
+    list->ScrollToRow(c.topRow);
+    ASSERT_EQ(peer->ScrollY(), c.topRow * LHeadlessListPeer::kRowHeight);
+    peer->BeginDrag({c.topRow + 1});
+    EXPECT_EQ(LCocoaListViewManager::DraggedView(), list);
+    peer->MoveDragTo(c.x, c.y);
+    EXPECT_EQ(std::make_pair(drag.moveX, drag.moveY), std::make_pair(c.px, c.py)) << c.topRow << " " << c.header;
+    peer->EndDrag();
+    EXPECT_EQ(drag.target, c.target);
+    EXPECT_EQ(std::make_pair(drag.endX, drag.endY), std::make_pair(c.px, c.py));
+    EXPECT_EQ(LCocoaListViewManager::DraggedView(), nullptr);
+  }
+}
+
+TEST_F(ListViewTest, ACellTipPointsAtTheCellOnlyWhileItIsShown) {
+  enum { kOther = 21 };
+  LCocoaListViewImpl* list = NumberedList(kOther, {30, 40, 300, 200}, 100);
+  window.m_platformWindow->MakeKeyAndOrderFront();
+  const LPointRect& frame = window.m_platformWindow->Frame();
+  struct Case {
+    int topRow, row;
+    bool shown;
+  };
+  // Columns of 8 x 8 points: the first cell's centre is 32 points in.
+  for (Case c : {Case{0, 2, true}, Case{50, 52, true}, Case{50, 2, false}, Case{0, 60, false}}) {
+    window.LWindow::HideBubbleTip();
+    list->ScrollToRow(c.topRow);
+    LListViewShowCellTip(&window, kOther, c.row, 0, "Overdue");
+    ASSERT_EQ(window.BubbleTipTarget() == kOther, c.shown) << c.row;
+    if (!c.shown) continue;
+    EXPECT_EQ(window.BubbleTipText(), "Overdue");
+    LCocoaTooltipImpl* tip = window.BubbleTipPanel();
+    double h = LHeadlessListPeer::kRowHeight;
+    EXPECT_DOUBLE_EQ(tip->AnchorX(), frame.x + 30 + list->Columns()[0].width / 2);
+    EXPECT_DOUBLE_EQ(tip->AnchorY(), frame.y + 40 + 20 + (c.row - c.topRow) * h + std::floor(h) / 2);
+  }
+}
+
+TEST_F(ListViewTest, AHeldRowDragScrollsByTheStepsOfTheEdgeItIsNear) {
+  enum { kOther = 21 };
+  // 1,000 rows of 17 points below a 20-point header: 180 points of rows are shown.
+  LCocoaListViewImpl* list = NumberedList(kOther, {0, 0, 300, 200}, 1000);
+  auto* peer = static_cast<LHeadlessListPeer*>(list->ListPeer());
+  PointDrag drag;
+  LListViewDragHandlerAttach(&drag, &window, kOther);
+  const double h = LHeadlessListPeer::kRowHeight, bottom = 1000 * h - 180;
+  struct Case {
+    int topRow;
+    double y;  // where the pointer is held, from the top of the shown rows
+    int heldMs;
+    double scrollY;  // afterwards
+    int target;
+  };
+  for (Case c : {
+           Case{0, 90, 500, 0, 5},                    // away from the edges: no scrolling
+           Case{0, 5, 500, 0, 0},                     // at the top with the first row shown
+           Case{0, 175, 500, 10 * h, 20},             // in the bottom band: a row a step
+           Case{0, 225, 500, 30 * h, 43},             // 45 points below the rows: 3 a step
+           Case{0, 2000, 500, 100 * h, 217},          // far below: at most 10 a step
+           Case{500, -30, 500, 480 * h, 478},         // over the header: 2 a step upwards
+           Case{500, 5, 500, 490 * h, 490},           // in the top band
+           Case{900, 2000, 2000, bottom, 1000},       // stops at the last row: the row count
+       }) {
+    list->ScrollToRow(c.topRow);
+    peer->BeginDrag({c.topRow});
+    peer->MoveDragTo(5, c.y);
+    Backend()->AdvanceMs(c.heldMs);
+    EXPECT_EQ(peer->ScrollY(), c.scrollY) << c.topRow << " " << c.y;
+    peer->EndDrag();
+    EXPECT_EQ(drag.target, c.target) << c.topRow << " " << c.y;
+    // Let go, the list stays where it is, also when the drop reloads it.
+    Backend()->AdvanceMs(500);
+    list->Manager()->ReloadAndRestoreSelections();
+    EXPECT_EQ(peer->ScrollY(), c.scrollY);
+  }
+  // The window pixels of the held pointer do not change while the rows scroll under it.
+  list->ScrollToRow(0);
+  drag.moves = 0;
+  peer->BeginDrag({0});
+  peer->MoveDragTo(5, 175);
+  Backend()->AdvanceMs(100);
+  EXPECT_EQ(drag.moves, 3);
+  EXPECT_EQ(std::make_pair(drag.moveX, drag.moveY), std::make_pair(5, 195));
+  // The list window closes in the middle of a held drag: nothing fires afterwards.
+  LListViewSaveAndDetach(&window, kOther, nullptr);
+  Backend()->AdvanceMs(500);
+  EXPECT_EQ(drag.moves, 3);
+  EXPECT_EQ(LCocoaListViewManager::DraggedView(), nullptr);
+}
+
+TEST_F(ListViewTest, RowImagesComeFromTheResourceFolderAndShowInTheCellsGivenThem) {
+  // Image files that ImageMagick writes: 902 has none, so 903 is the second image.
+  std::string folder = LTestHome() + "/list-images";
+  ASSERT_EQ(LTestRun({"mkdir", "-p", folder + "/resources/png"}), 0);
+  ASSERT_TRUE(LTestMagick({"-size", "16x16", "xc:#ff0000", "png:" + folder + "/resources/png/901.png"}));
+  ASSERT_TRUE(LTestMagick({"-size", "16x16", "xc:#0000ff", "png:" + folder + "/resources/png/903.png"}));
+  LSetBundleResourcesPath(folder.c_str());
+  const unsigned numbers[] = {901, 902, 903, 0};
+  LListViewSetImages(&window, kList, numbers);
+  LSetBundleResourcesPath(nullptr);
+  LCocoaListViewManager* m = LFindListManager(&window, kList);
+  ASSERT_EQ(m->images.size(), 2u);
+  EXPECT_EQ(m->images[1]->GetRGBA()[2], 255);  // blue
+  // Only the text columns make room for images.
+  for (const auto& c : Peer()->Columns()) EXPECT_TRUE(c.images) << c.title;
+
+  LListViewAddRowWithData(&window, kList, "red", 0, 7);
+  LListViewAddRowWithData(&window, kList, "blue", 1, 8);
+  LListViewAddRowWithData(&window, kList, "none", 2, 9);  // past the images: none
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(Peer()->CellImage(0, 0), m->images[0]->GetSurface());
+  EXPECT_EQ(Peer()->CellImage(1, 0), m->images[1]->GetSurface());
+  EXPECT_EQ(Peer()->CellImage(2, 0), nullptr);
+  EXPECT_EQ(Peer()->CellImage(0, 1), nullptr);
+  EXPECT_EQ(m->GetItemImage(2, 0), -1);
+  m->SetItemImage(0, 2, 1);
+  EXPECT_EQ(Peer()->CellImage(2, 1), m->images[0]->GetSurface());
+  LListViewSetRowIcon(&window, kList, 0, 1);
+  EXPECT_EQ(m->GetItemImage(0, 0), 0);
+  // With a check-box column in front, the images stay with their data columns.
+  LListViewAddCheckboxColumn(&window, kList);
+  EXPECT_FALSE(Peer()->Columns()[0].images);
+  EXPECT_EQ(Peer()->CellImage(0, 0), nullptr);
+  EXPECT_EQ(Peer()->CellImage(1, 1), m->images[1]->GetSurface());
 }
 
 TEST_F(ListViewTest, TheSelectionIteratorDeletesSelectedRowsInRowOrder) {
