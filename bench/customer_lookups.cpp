@@ -3,8 +3,10 @@
 // payments, with invoices that carry AmountPaid/AmountRefunded and invoices recorded without them.
 // Each figure is the median wall time of a fresh process (this program started again in a child
 // mode) that opens the business and makes one look-up: through the look-up tables, and by the full
-// scans the look-ups made before them, side by side in the same run. Books are generated into a
-// temporary HOME made at start and removed at the end.
+// scans the look-ups made before them, side by side in the same run, with the number of records
+// each found (the customer's documents grow with the book here: invoices / 500 of them) and the
+// floor of a whole process (start and open the business, no look-up). The load average is printed
+// before and after. Books are generated into a temporary HOME made at start and removed at the end.
 //
 //   bench_customer_lookups [RUNS]     (RUNS per figure, default 7; the quadratic scans run 3 times)
 #include <ftw.h>
@@ -193,10 +195,19 @@ int RunChild(const char* business, const char* lookup, const char* way) {
       found = documents.invoices.size() + documents.orders.size() + documents.quotes.size() +
               documents.creditNotes.size();
     }
+  } else if (strcmp(lookup, "open") == 0) {
+    return 0;
   } else {
     return 2;
   }
-  return found > 0 ? 0 : 3;
+  if (found == 0) return 3;
+  if (const char* out = getenv("QM_BENCH_FOUND")) {
+    if (FILE* f = fopen(out, "w")) {
+      fprintf(f, "%zu\n", found);
+      fclose(f);
+    }
+  }
+  return 0;
 }
 
 // ---- The parent ----------------------------------------------------------------------------------
@@ -217,6 +228,25 @@ double TimeChild(const std::string& business, const char* lookup, const char* wa
     abort();
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The number of records the last child run found.
+size_t LastFound() {
+  size_t found = 0;
+  if (FILE* f = fopen(getenv("QM_BENCH_FOUND"), "r")) {
+    if (fscanf(f, "%zu", &found) != 1) found = 0;
+    fclose(f);
+  }
+  return found;
+}
+
+void PrintLoad(const char* when) {
+  char load[128] = {};
+  if (FILE* f = fopen("/proc/loadavg", "r")) {
+    if (!fgets(load, sizeof load, f)) load[0] = 0;
+    fclose(f);
+  }
+  printf("load average %s: %s", when, load);
 }
 
 double Median(std::vector<double> values) {
@@ -244,24 +274,31 @@ int main(int argc, char** argv) {
   std::string business;
   LBenchMakeBusiness(&g_home, &business, {});
   g_multiBus = business.substr(0, business.rfind('/'));
+  setenv("QM_BENCH_FOUND", (g_home + "/found").c_str(), 1);
+  PrintLoad("before");
   printf("Whole process, median of %d runs (3 for the quadratic scans); \"first\" is the first look-up\n"
-         "after the books were written, which builds the look-up table.\n\n", runs);
-  printf("%-9s %-8s %-12s %10s %12s %12s %9s\n", "invoices", "amounts", "look-up", "first ms", "tables ms", "scan ms",
-         "ratio");
+         "after the books were written, which builds the look-up table; \"open\" starts a process that\n"
+         "opens the business and looks nothing up.\n\n", runs);
+  printf("%-9s %-8s %-12s %6s %10s %12s %12s %9s\n", "invoices", "amounts", "look-up", "found", "first ms", "tables ms",
+         "scan ms", "ratio");
   for (int invoices : {10000, 50000}) {
     for (bool withAmounts : {true, false}) {
       const std::string books = MakeBooks(invoices, withAmounts);
+      printf("%-9d %-8s %-12s %6s %10s %12.1f\n", invoices, withAmounts ? "stored" : "missing", "open", "", "",
+             MedianOf(runs, books, invoices, withAmounts, "open", "tables") * 1e3);
       for (const char* lookup : {"outstanding", "payments", "documents"}) {
         RestoreCustomerInvoices(books, invoices, withAmounts);
         const double first = TimeChild(books, lookup, "tables");
         const double tables = MedianOf(runs, books, invoices, withAmounts, lookup, "tables");
+        const size_t found = LastFound();
         const bool quadratic = !withAmounts && strcmp(lookup, "outstanding") == 0;
         const double scan = MedianOf(quadratic ? std::min(runs, 3) : runs, books, invoices, withAmounts, lookup, "scan");
-        printf("%-9d %-8s %-12s %10.1f %12.1f %12.1f %8.0fx\n", invoices, withAmounts ? "stored" : "missing", lookup,
-               first * 1e3, tables * 1e3, scan * 1e3, scan / tables);
+        printf("%-9d %-8s %-12s %6zu %10.1f %12.1f %12.1f %8.0fx\n", invoices, withAmounts ? "stored" : "missing",
+               lookup, found, first * 1e3, tables * 1e3, scan * 1e3, scan / tables);
       }
     }
   }
+  PrintLoad("after");
   nftw(
       g_home.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path) == 0 ? 0 : 0; },
       32, FTW_DEPTH | FTW_PHYS);
