@@ -234,7 +234,7 @@ TEST_F(TableIndexTest, ATableThatIsMostlyDifferencesIsWrittenAgain) {
   text += "=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
   LTestWriteFile(lookup + ".new", text);  // replaced whole, as the store replaces it
   ASSERT_EQ(rename((lookup + ".new").c_str(), lookup.c_str()), 0);
-  Save("2", "kept");  // kept by appending; this process reads the file again
+  Save("2", "kept");  // differences not written by the store fail their checks: rebuilt, not kept
   EXPECT_EQ(Find("kept"), (Keys{"1", "2"}));
   EXPECT_EQ(Find("gone"), Keys{});
   EXPECT_LT(LTestReadFile(lookup).size(), 1000u);
