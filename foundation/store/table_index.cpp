@@ -737,10 +737,12 @@ bool Rebuild(LookupCopy& copy, const char* folder, const CounterLayout* counter,
 }
 
 // The differences appended by saves make every fresh reader parse them; once they pass a share of
-// the base they are merged into a new base.
+// the base, or a size that a fresh reader would notice whatever the base, they are merged into a
+// new base.
 bool WorthCompacting(const LookupCopy& copy) {
-  constexpr uint64_t kSmallTail = 16 << 10;
-  return copy.loaded && copy.TailBytes() > kSmallTail && copy.TailBytes() > copy.baseLength / 8;
+  constexpr uint64_t kSmallTail = 16 << 10, kLargeTail = 512 << 10;
+  const uint64_t tail = copy.TailBytes();
+  return copy.loaded && tail > kSmallTail && (tail > copy.baseLength / 8 || tail > kLargeTail);
 }
 
 // Merges the copy's tail into a new base with the copy's stamp. Under the exclusive index lock,
