@@ -175,18 +175,21 @@ CounterLayout* MapCounter(const char* folder, bool create) {
 }
 
 // Locks fd (LOCK_SH or LOCK_EX) within the record lock time-out. The index lock is held by every
-// save of the table for a few milliseconds, so it is tried again after short waits (1 ms, doubling
-// up to 16 ms) rather than the record locks' waits, which start at a thirty-second of the time-out.
+// save of the table for a few milliseconds, so it is tried again after short waits (1 ms, then
+// every 2 ms) rather than the record locks' waits, which start at a thirty-second of the time-out:
+// a reader behind a process that saves without a pause (an import) must catch the lock between
+// two saves, and a longer wait would mostly miss the gaps.
 bool LockWithin(int fd, int operation) {
   const int timeoutMs = LGetRecordLockTimeout();
   const auto start = std::chrono::steady_clock::now();
+  constexpr int kLongestWaitMs = 2;
   int waitMs = 1;
   while (flock(fd, operation | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
     const auto waited = std::chrono::steady_clock::now() - start;
     if (timeoutMs >= 0 && waited >= std::chrono::milliseconds(timeoutMs)) return false;
     usleep(static_cast<useconds_t>(waitMs) * 1000);
-    waitMs = std::min(waitMs * 2, 16);
+    waitMs = std::min(waitMs * 2, kLongestWaitMs);
   }
   return true;
 }
