@@ -31,8 +31,9 @@ constexpr char kCounterName[] = "/.changes";
 constexpr char kLookupName[] = "/.lookup";
 constexpr char kTempPattern[] = "/.record-XXXXXX";  // the record store's own temporary-file names
 constexpr char kCounterMagic[8] = {'Q', 'M', 'C', 'H', 'G', '0', '0', '1'};
-// The version names the terms the tables' look-up files were written with: a change of the terms
-// of any table raises it, so that files written with the old terms are rebuilt, not trusted.
+// The version names the form of the look-up file and the terms the tables' files were written
+// with: a change of either (of the terms of any table) raises it, so that files of an earlier
+// version are rebuilt, not trusted.
 constexpr std::string_view kLookupHeader = "QMLOOKUP4\n";
 constexpr size_t kEpochSize = 16;
 constexpr size_t kPlaceSize = 32;

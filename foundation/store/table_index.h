@@ -26,7 +26,6 @@
 //    records; in both cases its epoch is renewed, which makes the table's look-up table stale.
 //  - Record files changed other than through the record store (written by hand) are not seen until
 //    the table's next rebuild.
-//
 //  - A look-up reads what it returns, not the whole table: the look-up file holds a base sorted by
 //    term, in checked blocks that a reader finds by binary search and reads alone, followed by the
 //    differences appended by saves, which a reader applies to what it found. Once the differences
