@@ -3,8 +3,11 @@
 // payments, with invoices that carry AmountPaid/AmountRefunded and invoices recorded without them.
 // Each figure is the median wall time of a fresh process (this program started again in a child
 // mode) that opens the business and makes one look-up: through the look-up tables, and by the full
-// scans the look-ups made before them, side by side in the same run. Books are generated into a
-// temporary HOME made at start and removed at the end.
+// scans the look-ups made before them, side by side in the same run, with the number of records
+// each found (the customer's documents grow with the book here: invoices / 500 of them) and the
+// floor of a whole process (start and open the business, no look-up), and the same look-ups made
+// while another process saves an invoice and a payment without a pause (as an import by the
+// service would). The load average is printed before and after. Books are generated into a temporary HOME made at start and removed at the end.
 //
 //   bench_customer_lookups [RUNS]     (RUNS per figure, default 7; the quadratic scans run 3 times)
 #include <ftw.h>
@@ -193,10 +196,40 @@ int RunChild(const char* business, const char* lookup, const char* way) {
       found = documents.invoices.size() + documents.orders.size() + documents.quotes.size() +
               documents.creditNotes.size();
     }
+  } else if (strcmp(lookup, "open") == 0) {
+    return 0;
   } else {
     return 2;
   }
-  return found > 0 ? 0 : 3;
+  if (found == 0) return 3;
+  if (const char* out = getenv("QM_BENCH_FOUND")) {
+    if (FILE* f = fopen(out, "w")) {
+      fprintf(f, "%zu\n", found);
+      fclose(f);
+    }
+  }
+  return 0;
+}
+
+// ---- The saver: another process that saves until told to stop ------------------------------------
+
+// Saves invoice 10000 and payment 1 (their terms unchanged) one after the other until the file
+// stop exists, for two minutes at most, then writes the number of saves into stop. Exit 0 when
+// every save went through.
+int RunSaver(const char* business, const char* stop) {
+  LProfile profile;
+  LShortString payments;
+  if (!profile.Open(business) || !profile.m_dataStore->OpenTable(payments, "Payments")) return 2;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  int saves = 0;
+  for (; access(stop, F_OK) != 0 && std::chrono::steady_clock::now() < end; ++saves) {
+    LDataRecord record;
+    record.Get(saves % 2 ? payments.c_str() : profile.m_invoices->Folder(), saves % 2 ? "1" : "10000");
+    record.SetInt("BenchSaves", saves);
+    if (!record.Commit()) return 1;
+  }
+  LBenchWriteFile(stop, std::to_string(saves));
+  return 0;
 }
 
 // ---- The parent ----------------------------------------------------------------------------------
@@ -219,6 +252,25 @@ double TimeChild(const std::string& business, const char* lookup, const char* wa
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The number of records the last child run found.
+size_t LastFound() {
+  size_t found = 0;
+  if (FILE* f = fopen(getenv("QM_BENCH_FOUND"), "r")) {
+    if (fscanf(f, "%zu", &found) != 1) found = 0;
+    fclose(f);
+  }
+  return found;
+}
+
+void PrintLoad(const char* when) {
+  char load[128] = {};
+  if (FILE* f = fopen("/proc/loadavg", "r")) {
+    if (!fgets(load, sizeof load, f)) load[0] = 0;
+    fclose(f);
+  }
+  printf("load average %s: %s", when, load);
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   size_t n = values.size();
@@ -235,33 +287,73 @@ double MedianOf(int runs, const std::string& business, int invoices, bool withAm
   return Median(times);
 }
 
+// MedianOf the look-ups through the tables while the saver runs; saves is the number it made.
+double MedianWhileSaving(int runs, const std::string& business, int invoices, bool withAmounts, const char* lookup,
+                         int& saves) {
+  const std::string stop = g_home + "/stop";
+  unlink(stop.c_str());
+  fflush(stdout);
+  pid_t saver = fork();
+  if (saver == 0) {
+    execl("/proc/self/exe", "bench_customer_lookups", "--saver", business.c_str(), stop.c_str(), nullptr);
+    _exit(127);
+  }
+  usleep(100000);  // the saver has opened the business and saves
+  const double median = MedianOf(runs, business, invoices, withAmounts, lookup, "tables");
+  LBenchWriteFile(stop, "");
+  int status = 0;
+  waitpid(saver, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    fprintf(stderr, "saver %s failed (%d)\n", business.c_str(), status);
+    abort();
+  }
+  saves = 0;
+  if (FILE* f = fopen(stop.c_str(), "r")) {
+    if (fscanf(f, "%d", &saves) != 1) saves = 0;
+    fclose(f);
+  }
+  return median;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 5 && strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3], argv[4]);
+  if (argc == 4 && strcmp(argv[1], "--saver") == 0) return RunSaver(argv[2], argv[3]);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
   umask(077);
   std::string business;
   LBenchMakeBusiness(&g_home, &business, {});
   g_multiBus = business.substr(0, business.rfind('/'));
+  setenv("QM_BENCH_FOUND", (g_home + "/found").c_str(), 1);
+  PrintLoad("before");
   printf("Whole process, median of %d runs (3 for the quadratic scans); \"first\" is the first look-up\n"
-         "after the books were written, which builds the look-up table.\n\n", runs);
-  printf("%-9s %-8s %-12s %10s %12s %12s %9s\n", "invoices", "amounts", "look-up", "first ms", "tables ms", "scan ms",
-         "ratio");
+         "after the books were written, which builds the look-up table; \"open\" starts a process that\n"
+         "opens the business and looks nothing up; \"saving\" looks up through the tables while another\n"
+         "process saves without a pause (\"saves\" it made meanwhile).\n\n", runs);
+  printf("%-9s %-8s %-12s %6s %10s %12s %10s %6s %12s %9s\n", "invoices", "amounts", "look-up", "found", "first ms",
+         "tables ms", "saving ms", "saves", "scan ms", "ratio");
   for (int invoices : {10000, 50000}) {
     for (bool withAmounts : {true, false}) {
       const std::string books = MakeBooks(invoices, withAmounts);
+      printf("%-9d %-8s %-12s %6s %10s %12.1f\n", invoices, withAmounts ? "stored" : "missing", "open", "", "",
+             MedianOf(runs, books, invoices, withAmounts, "open", "tables") * 1e3);
       for (const char* lookup : {"outstanding", "payments", "documents"}) {
         RestoreCustomerInvoices(books, invoices, withAmounts);
         const double first = TimeChild(books, lookup, "tables");
         const double tables = MedianOf(runs, books, invoices, withAmounts, lookup, "tables");
+        const size_t found = LastFound();
+        int saves = 0;
+        const double saving = MedianWhileSaving(runs, books, invoices, withAmounts, lookup, saves);
         const bool quadratic = !withAmounts && strcmp(lookup, "outstanding") == 0;
         const double scan = MedianOf(quadratic ? std::min(runs, 3) : runs, books, invoices, withAmounts, lookup, "scan");
-        printf("%-9d %-8s %-12s %10.1f %12.1f %12.1f %8.0fx\n", invoices, withAmounts ? "stored" : "missing", lookup,
-               first * 1e3, tables * 1e3, scan * 1e3, scan / tables);
+        printf("%-9d %-8s %-12s %6zu %10.1f %12.1f %10.1f %6d %12.1f %8.0fx\n", invoices,
+               withAmounts ? "stored" : "missing", lookup, found, first * 1e3, tables * 1e3, saving * 1e3, saves,
+               scan * 1e3, scan / tables);
       }
     }
   }
+  PrintLoad("after");
   nftw(
       g_home.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path) == 0 ? 0 : 0; },
       32, FTW_DEPTH | FTW_PHYS);

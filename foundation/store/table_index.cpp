@@ -1,6 +1,7 @@
 // Look-up tables of record tables: the change counter (its file, the mapping and the epoch), the
-// registry of terms, the text of the look-up file, the keeper that appends one save's difference,
-// then the reader with its per-process copy and the rebuild from the records.
+// registry of terms, the form of the look-up file, the reader with its per-process copy of the
+// tail, the search of the sorted base, the rebuild and the compaction, then the public operations
+// and the keeper that appends one save's difference.
 #include "foundation/store/table_index.h"
 
 #include <fcntl.h>
@@ -30,9 +31,10 @@ constexpr char kCounterName[] = "/.changes";
 constexpr char kLookupName[] = "/.lookup";
 constexpr char kTempPattern[] = "/.record-XXXXXX";  // the record store's own temporary-file names
 constexpr char kCounterMagic[8] = {'Q', 'M', 'C', 'H', 'G', '0', '0', '1'};
-// The version names the terms the tables' look-up files were written with: a change of the terms
-// of any table raises it, so that files written with the old terms are rebuilt, not trusted.
-constexpr std::string_view kLookupHeader = "QMLOOKUP3\n";
+// The version names the form of the look-up file and the terms the tables' files were written
+// with: a change of either (of the terms of any table) raises it, so that files of an earlier
+// version are rebuilt, not trusted.
+constexpr std::string_view kLookupHeader = "QMLOOKUP4\n";
 constexpr size_t kEpochSize = 16;
 constexpr size_t kPlaceSize = 32;
 constexpr size_t kBootPart = 16;  // of the place: the boot id's first bytes, then the folder's identity
@@ -174,18 +176,21 @@ CounterLayout* MapCounter(const char* folder, bool create) {
 }
 
 // Locks fd (LOCK_SH or LOCK_EX) within the record lock time-out. The index lock is held by every
-// save of the table for a few milliseconds, so it is tried again after short waits (1 ms, doubling
-// up to 16 ms) rather than the record locks' waits, which start at a thirty-second of the time-out.
+// save of the table for a few milliseconds, so it is tried again after short waits (1 ms, then
+// every 2 ms) rather than the record locks' waits, which start at a thirty-second of the time-out:
+// a reader behind a process that saves without a pause (an import) must catch the lock between
+// two saves, and a longer wait would mostly miss the gaps.
 bool LockWithin(int fd, int operation) {
   const int timeoutMs = LGetRecordLockTimeout();
   const auto start = std::chrono::steady_clock::now();
+  constexpr int kLongestWaitMs = 2;
   int waitMs = 1;
   while (flock(fd, operation | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
     const auto waited = std::chrono::steady_clock::now() - start;
     if (timeoutMs >= 0 && waited >= std::chrono::milliseconds(timeoutMs)) return false;
     usleep(static_cast<useconds_t>(waitMs) * 1000);
-    waitMs = std::min(waitMs * 2, 16);
+    waitMs = std::min(waitMs * 2, kLongestWaitMs);
   }
   return true;
 }
@@ -238,9 +243,56 @@ void TermsOfRecord(LTableIndexTerms terms, const LDataRecord& record, std::vecto
 }
 
 // ---- The look-up file -------------------------------------------------------------------------
-// A header line, then lines "+TERM\tKEY" (the record KEY has TERM), "-TERM\tKEY" (no longer) and
-// "=EPOCH:COUNT" (everything above is the table as the counter stood at COUNT). Terms and keys
-// are written with every byte below '!', '%' and DEL as '%' and two hexadecimal digits.
+// In this order:
+//  - The header: the version line, then the block size (8 hexadecimal digits), the length of the
+//    base (16) and the check of everything before it (16), separated by spaces, ending the line.
+//  - The base: the entries at the last rebuild or compaction, as lines "+TERM\tKEY", sorted by
+//    their bytes (so a term's entries stand together, terms in the order of their written form),
+//    in blocks of the block size (the last one shorter). A block holds whole lines, padded with
+//    line ends, then the check of those bytes (16 hexadecimal digits and a line end). A reader
+//    finds a term by a binary search over the blocks' first lines, reading only those blocks.
+//  - The stamp of the base, "=EPOCH:COUNT/CHECK": the base is the table as the counter stood at
+//    COUNT.
+//  - The tail: groups of differences appended by saves, "+TERM\tKEY" (the record KEY has TERM)
+//    and "-TERM\tKEY" (no longer), each closed by a stamp line.
+// Each stamp's CHECK covers the previous stamp's check (the header's for the base stamp), the
+// group's lines and its own "=EPOCH:COUNT", so a tail that lost, gained or changed a byte is
+// found at the first reading. Terms and keys are written with every byte below '!', '%' and DEL
+// as '%' and two hexadecimal digits, so no line holds a tab or a line end of its own.
+
+constexpr size_t kHeaderSize = kLookupHeader.size() + 8 + 1 + 16 + 1 + 16 + 1;
+constexpr size_t kCheckedHeader = kHeaderSize - 17;
+constexpr size_t kBlockCheckSize = 17;
+constexpr uint32_t kBlockSize = 4096;
+constexpr uint32_t kMaxBlockSize = 1u << 24;
+
+// The checks: 64-bit FNV-1a, continued from a previous check.
+constexpr uint64_t kCheckStart = 0xcbf29ce484222325ull;
+
+uint64_t Mix(uint64_t check, std::string_view bytes) {
+  for (unsigned char c : bytes) {
+    check ^= c;
+    check *= 0x100000001b3ull;
+  }
+  return check;
+}
+
+void AppendHex(std::string& out, uint64_t value, int digits) {
+  static const char kDigits[] = "0123456789abcdef";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 15]);
+}
+
+// Exactly text.size() lower-case hexadecimal digits (at most 16).
+bool ParseHex(std::string_view text, uint64_t& value) {
+  value = 0;
+  if (text.empty() || text.size() > 16) return false;
+  for (char c : text) {
+    int digit = c >= '0' && c <= '9' ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1);
+    if (digit < 0) return false;
+    value = value << 4 | static_cast<uint64_t>(digit);
+  }
+  return true;
+}
 
 void AppendEscaped(std::string& out, std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -285,32 +337,45 @@ void AppendEntry(std::string& out, char op, std::string_view term, std::string_v
   out.push_back('\n');
 }
 
-void AppendStamp(std::string& out, const std::string& epoch, uint64_t count) {
-  out.push_back('=');
-  out += epoch;
-  out.push_back(':');
-  out += std::to_string(count);
+// Appends a stamp line whose check continues from previous over group (the lines before it).
+// Returns the new check.
+uint64_t AppendStamp(std::string& out, std::string_view group, uint64_t previous, const std::string& epoch,
+                     uint64_t count) {
+  std::string stamp = "=";
+  stamp += epoch;
+  stamp.push_back(':');
+  stamp += std::to_string(count);
+  const uint64_t check = Mix(Mix(previous, group), stamp);
+  out += stamp;
+  out.push_back('/');
+  AppendHex(out, check, 16);
   out.push_back('\n');
+  return check;
 }
 
-// Parses a stamp line's text (without '=' and line end). False when it is not one.
-bool ParseStamp(std::string_view line, std::string& epoch, uint64_t& count) {
-  if (line.size() < kEpochSize + 2 || line[kEpochSize] != ':') return false;
+// Parses a stamp line's text (without '=' and line end). False when it is not one. checkedSize is
+// the length of the part its check covers ("EPOCH:COUNT").
+bool ParseStamp(std::string_view line, std::string& epoch, uint64_t& count, uint64_t& check, size_t& checkedSize) {
+  size_t slash = line.find('/');
+  if (slash == std::string_view::npos || slash < kEpochSize + 2 || line[kEpochSize] != ':') return false;
+  if (line.size() != slash + 17 || !ParseHex(line.substr(slash + 1), check)) return false;
   epoch.assign(line.substr(0, kEpochSize));
   count = 0;
-  for (char c : line.substr(kEpochSize + 1)) {
+  for (char c : line.substr(kEpochSize + 1, slash - kEpochSize - 1)) {
     if (c < '0' || c > '9' || count > (UINT64_MAX - 9) / 10) return false;
     count = count * 10 + static_cast<uint64_t>(c - '0');
   }
+  checkedSize = slash;
   return true;
 }
 
-// True when the look-up file ends with the stamp of epoch and count: the table is current.
-bool LookupStampIs(const char* folder, const std::string& epoch, uint64_t count) {
+// True when the look-up file ends with the stamp of epoch and count: the table is current. check
+// is then that stamp's check, from which the next group's continues.
+bool LookupStampIs(const char* folder, const std::string& epoch, uint64_t count, uint64_t& check) {
   int fd = open(PathIn(folder, kLookupName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat status {};
-  char tail[64];
+  char tail[128];
   ssize_t got = -1;
   if (fstat(fd, &status) == 0 && status.st_size > 0) {
     off_t from = std::max<off_t>(0, status.st_size - static_cast<off_t>(sizeof tail));
@@ -320,10 +385,12 @@ bool LookupStampIs(const char* folder, const std::string& epoch, uint64_t count)
   if (got < 2 || tail[got - 1] != '\n') return false;
   std::string_view text(tail, static_cast<size_t>(got) - 1);
   size_t start = text.rfind('\n');
-  std::string_view line = start == std::string_view::npos ? text : text.substr(start + 1);
+  if (start == std::string_view::npos) return false;
+  std::string_view line = text.substr(start + 1);
   std::string stampEpoch;
   uint64_t stampCount = 0;
-  return !line.empty() && line[0] == '=' && ParseStamp(line.substr(1), stampEpoch, stampCount) &&
+  size_t checked = 0;
+  return !line.empty() && line[0] == '=' && ParseStamp(line.substr(1), stampEpoch, stampCount, check, checked) &&
          stampEpoch == epoch && stampCount == count;
 }
 
@@ -333,6 +400,18 @@ bool WriteAllTo(int fd, std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Reads exactly bytes.size() bytes at offset. False on a short read (a file cut meanwhile).
+bool ReadAllAt(int fd, std::string& bytes, uint64_t offset) {
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
   }
   return true;
 }
@@ -349,46 +428,43 @@ void SortedUnique(std::vector<std::string>& keys) {
 }
 
 // ---- The reader's copy --------------------------------------------------------------------------
+// What a process keeps of a look-up file between look-ups: where its base lies, and the tail's
+// differences as the last of them left each entry. The base itself stays on disk.
 
 struct LookupCopy {
   std::mutex mutex;
-  bool loaded = false;  // entries hold the file (dev, ino) up to offset
+  bool loaded = false;  // the copy stands for the file (dev, ino) up to offset
   dev_t dev = 0;
   ino_t ino = 0;
-  uint64_t offset = 0;
+  int fd = -1;  // open during one look-up only
+  uint32_t blockSize = 0;
+  uint64_t baseLength = 0;
+  uint64_t offset = 0;  // the end of the last stamp read
+  uint64_t check = 0;   // that stamp's check
   std::string epoch;
   uint64_t stamp = 0;
   bool stamped = false;
-  std::unordered_map<std::string, std::vector<std::string>> entries;  // term -> keys
-  uint64_t liveBytes = 0;  // about what the entries take in the file
+  std::unordered_map<std::string, std::unordered_map<std::string, bool>> tail;  // term -> key -> has it
 
-  void Clear() {
-    loaded = false;
-    offset = 0;
-    stamped = false;
-    entries.clear();
-    liveBytes = 0;
+  void CloseFile() {
+    if (fd >= 0) close(fd);
+    fd = -1;
   }
+  void Clear() {
+    CloseFile();
+    loaded = false;
+    blockSize = 0;
+    baseLength = 0;
+    offset = 0;
+    check = 0;
+    stamped = false;
+    tail.clear();
+  }
+  uint64_t BaseEnd() const { return kHeaderSize + baseLength; }
+  uint64_t TailBytes() const { return offset > BaseEnd() ? offset - BaseEnd() : 0; }
+  uint64_t BlockCount() const { return blockSize ? (baseLength + blockSize - 1) / blockSize : 0; }
   bool IsCurrent(const CounterLayout* counter) const {
     return stamped && stamp == LoadCount(counter) && epoch == EpochOf(counter);
-  }
-  // A key added twice is kept twice (looking for it first would make reading a term of many keys
-  // quadratic); readers of the entries drop the repeats.
-  void Add(const std::string& term, const std::string& key) {
-    auto& keys = entries[term];
-    if (!keys.empty() && keys.back() == key) return;
-    keys.push_back(key);
-    liveBytes += term.size() + key.size() + 3;
-  }
-  void Remove(const std::string& term, const std::string& key) {
-    auto it = entries.find(term);
-    if (it == entries.end()) return;
-    auto& keys = it->second;
-    auto gone = std::remove(keys.begin(), keys.end(), key);
-    if (gone == keys.end()) return;
-    keys.erase(gone, keys.end());
-    liveBytes -= std::min<uint64_t>(liveBytes, term.size() + key.size() + 3);
-    if (keys.empty()) entries.erase(it);
   }
 };
 
@@ -401,133 +477,331 @@ LookupCopy& CopyOf(const char* folder) {
   return *copy;
 }
 
-// Applies the complete lines of text to the copy. False for a line that is not one of the file's.
-bool ApplyLines(LookupCopy& copy, std::string_view text, uint64_t& consumed) {
+// Reads the header of the copy's open file. False when it is not a header of this version or
+// promises more base than the file holds.
+bool ReadHeader(LookupCopy& copy, uint64_t fileSize) {
+  std::string header(kHeaderSize, '\0');
+  if (fileSize < kHeaderSize || !ReadAllAt(copy.fd, header, 0)) return false;
+  std::string_view text(header);
+  uint64_t blockSize = 0, baseLength = 0, check = 0;
+  const size_t at = kLookupHeader.size();
+  if (text.substr(0, at) != kLookupHeader || text[at + 8] != ' ' || text[at + 25] != ' ' || text.back() != '\n' ||
+      !ParseHex(text.substr(at, 8), blockSize) || !ParseHex(text.substr(at + 9, 16), baseLength) ||
+      !ParseHex(text.substr(at + 26, 16), check) || Mix(kCheckStart, text.substr(0, kCheckedHeader)) != check)
+    return false;
+  if (blockSize <= kBlockCheckSize || blockSize > kMaxBlockSize || baseLength > fileSize - kHeaderSize) return false;
+  copy.blockSize = static_cast<uint32_t>(blockSize);
+  copy.baseLength = baseLength;
+  copy.offset = copy.BaseEnd();
+  copy.check = check;
+  return true;
+}
+
+// Applies the complete groups of text (the file from the copy's offset on) to the copy; consumed
+// is where the last complete group ended. A group still being written, or left unfinished by a
+// failed write, waits. False for a line that is not one of the file's or a check that fails.
+bool ApplyGroups(LookupCopy& copy, std::string_view text, uint64_t& consumed) {
   consumed = 0;
-  std::string term, key;
-  while (true) {
-    size_t end = text.find('\n', consumed);
-    if (end == std::string_view::npos) return true;  // a line still being written waits
-    std::string_view line = text.substr(consumed, end - consumed);
-    consumed = end + 1;
+  std::vector<std::pair<bool, std::pair<std::string, std::string>>> group;
+  std::string term, key, epoch;
+  for (size_t at = 0;;) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) return true;
+    std::string_view line = text.substr(at, end - at);
     if (line.empty()) return false;
     if (line[0] == '=') {
-      if (!ParseStamp(line.substr(1), copy.epoch, copy.stamp)) return false;
+      uint64_t count = 0, check = 0;
+      size_t checked = 0;
+      if (!ParseStamp(line.substr(1), epoch, count, check, checked) ||
+          Mix(copy.check, text.substr(consumed, at - consumed + 1 + checked)) != check)
+        return false;
+      for (auto& [present, entry] : group) copy.tail[entry.first][entry.second] = present;
+      group.clear();
+      copy.epoch = epoch;
+      copy.stamp = count;
       copy.stamped = true;
-      continue;
+      copy.check = check;
+      consumed = end + 1;
+    } else {
+      size_t tab = line.find('\t');
+      if ((line[0] != '+' && line[0] != '-') || tab == std::string_view::npos ||
+          !Unescape(line.substr(1, tab - 1), term) || !Unescape(line.substr(tab + 1), key))
+        return false;
+      group.push_back({line[0] == '+', {term, key}});
     }
-    size_t tab = line.find('\t');
-    if ((line[0] != '+' && line[0] != '-') || tab == std::string_view::npos || !Unescape(line.substr(1, tab - 1), term) ||
-        !Unescape(line.substr(tab + 1), key))
-      return false;
-    if (line[0] == '+')
-      copy.Add(term, key);
-    else
-      copy.Remove(term, key);
+    at = end + 1;
   }
 }
 
-// Brings the copy up to the look-up file: the lines appended since it last read (or the whole
-// file when it was replaced). True when the copy is then current against the counter.
+// Opens the look-up file and brings the copy up to it: the groups appended since it last read, or
+// the header and the whole tail when the file is another one than the copy's. Leaves the file
+// open in the copy (the caller closes it). True when the copy is then current against the counter.
 bool Refresh(LookupCopy& copy, const char* folder, const CounterLayout* counter) {
-  if (copy.loaded && copy.IsCurrent(counter)) return true;
-  int fd = open(PathIn(folder, kLookupName).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    copy.Clear();
-    return false;
-  }
+  copy.CloseFile();
+  copy.fd = open(PathIn(folder, kLookupName).c_str(), O_RDONLY | O_CLOEXEC);
   struct stat status {};
-  if (fstat(fd, &status) != 0) {
-    close(fd);
+  if (copy.fd < 0 || fstat(copy.fd, &status) != 0) {
     copy.Clear();
     return false;
   }
   const uint64_t size = static_cast<uint64_t>(status.st_size);
   if (!copy.loaded || copy.dev != status.st_dev || copy.ino != status.st_ino || size < copy.offset) {
+    const int fd = copy.fd;
+    copy.fd = -1;
     copy.Clear();
+    copy.fd = fd;
     copy.dev = status.st_dev;
     copy.ino = status.st_ino;
-  }
-  std::string text(size - copy.offset, '\0');
-  uint64_t got = 0;
-  while (got < text.size()) {
-    ssize_t n = pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(copy.offset + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<uint64_t>(n);
-  }
-  close(fd);
-  text.resize(got);
-  std::string_view body(text);
-  if (copy.offset == 0) {
-    if (body.substr(0, kLookupHeader.size()) != kLookupHeader) {
+    if (!ReadHeader(copy, size)) {
       copy.Clear();
       return false;
     }
-    body.remove_prefix(kLookupHeader.size());
-    copy.offset = kLookupHeader.size();
   }
-  uint64_t consumed = 0;
-  if (!ApplyLines(copy, body, consumed)) {
-    copy.Clear();
-    return false;
+  if (size > copy.offset) {
+    std::string text(size - copy.offset, '\0');
+    uint64_t consumed = 0;
+    if (!ReadAllAt(copy.fd, text, copy.offset) || !ApplyGroups(copy, text, consumed)) {
+      copy.Clear();
+      return false;
+    }
+    copy.offset += consumed;
   }
-  copy.offset += consumed;
   copy.loaded = true;
   return copy.IsCurrent(counter);
 }
 
-// Writes the copy's entries with its stamp as the new look-up file (temporary file, renamed over
-// the old one) and makes the copy stand for that file. Under the exclusive index lock only. When
-// the file cannot be written the copy keeps its entries and is read again from the old file next.
-void WriteCopy(LookupCopy& copy, const char* folder) {
-  std::string text(kLookupHeader);
-  for (auto& [term, keys] : copy.entries) {
-    SortedUnique(keys);
-    for (const std::string& key : keys) AppendEntry(text, '+', term, key);
+// Reads block index of the base and checks it; data is then its lines and padding.
+bool ReadBlock(const LookupCopy& copy, uint64_t index, std::string& block, std::string_view& data) {
+  const uint64_t at = index * copy.blockSize;
+  const uint64_t length = std::min<uint64_t>(copy.blockSize, copy.baseLength - at);
+  if (length <= kBlockCheckSize) return false;
+  block.resize(length);
+  if (!ReadAllAt(copy.fd, block, kHeaderSize + at)) return false;
+  data = std::string_view(block).substr(0, length - kBlockCheckSize);
+  uint64_t check = 0;
+  return block.back() == '\n' && ParseHex(std::string_view(block).substr(data.size(), 16), check) &&
+         Mix(kCheckStart, data) == check && !data.empty() && data[0] == '+';
+}
+
+// The written term of the entry line at the start of data. False when there is none.
+bool FirstTerm(std::string_view data, std::string_view& term) {
+  size_t tab = data.find('\t');
+  size_t end = data.find('\n');
+  if (data.empty() || data[0] != '+' || tab == std::string_view::npos || end < tab) return false;
+  term = data.substr(1, tab - 1);
+  return true;
+}
+
+// Adds the keys the base gives the written term to keys. False when a block it had to read is
+// damaged or cut.
+bool SearchBase(const LookupCopy& copy, std::string_view written, std::vector<std::string>& keys) {
+  const uint64_t blocks = copy.BlockCount();
+  std::string block;
+  std::string_view data, first;
+  // The first block whose first term is not before the term; its entries may begin in the one
+  // before it.
+  uint64_t low = 0, high = blocks;
+  while (low < high) {
+    const uint64_t middle = low + (high - low) / 2;
+    if (!ReadBlock(copy, middle, block, data) || !FirstTerm(data, first)) return false;
+    if (first < written)
+      low = middle + 1;
+    else
+      high = middle;
   }
-  AppendStamp(text, copy.epoch, copy.stamp);
-  copy.loaded = false;
+  std::string key;
+  for (uint64_t index = low > 0 ? low - 1 : 0; index < blocks; ++index) {
+    if (!ReadBlock(copy, index, block, data)) return false;
+    for (size_t at = 0; at < data.size() && data[at] == '+';) {
+      const size_t end = data.find('\n', at);
+      if (end == std::string_view::npos) return false;
+      const std::string_view line = data.substr(at + 1, end - at - 1);
+      const size_t tab = line.find('\t');
+      if (tab == std::string_view::npos) return false;
+      const int order = line.substr(0, tab).compare(written);
+      if (order > 0) return true;
+      if (order == 0) {
+        if (!Unescape(line.substr(tab + 1), key)) return false;
+        keys.push_back(key);
+      }
+      at = end + 1;
+    }
+  }
+  return true;
+}
+
+// Every entry line of the base, in order. False when a block is damaged or cut.
+bool ReadBase(const LookupCopy& copy, std::vector<std::string>& lines) {
+  std::string block;
+  std::string_view data;
+  for (uint64_t index = 0; index < copy.BlockCount(); ++index) {
+    if (!ReadBlock(copy, index, block, data)) return false;
+    for (size_t at = 0; at < data.size() && data[at] == '+';) {
+      const size_t end = data.find('\n', at);
+      if (end == std::string_view::npos) return false;
+      lines.emplace_back(data.substr(at, end + 1 - at));
+      at = end + 1;
+    }
+  }
+  return true;
+}
+
+// Writes lines (sorted entry lines) with the stamp of epoch and count as the new look-up file:
+// a temporary file, synced, renamed over the old one. On success the copy stands for the new file
+// (left open in it); on failure the copy is left as it was. Under the exclusive index lock only.
+bool WriteLookup(LookupCopy& copy, const char* folder, const std::vector<std::string>& lines,
+                 const std::string& epoch, uint64_t count) {
+  size_t longest = 0;
+  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  uint32_t blockSize = kBlockSize;
+  while (blockSize - kBlockCheckSize < longest) {
+    if (blockSize >= kMaxBlockSize) return false;
+    blockSize *= 2;
+  }
+  size_t total = 0;
+  for (const std::string& line : lines) total += line.size();
+  std::string text;
+  text.reserve(kHeaderSize + total + total / 8 + 128);
+  text += kLookupHeader;
+  text.resize(kCheckedHeader);  // filled below, once the base's length is known
+  std::string data;
+  const auto finishBlock = [&] {
+    text += data;
+    AppendHex(text, Mix(kCheckStart, data), 16);
+    text.push_back('\n');
+    data.clear();
+  };
+  for (const std::string& line : lines) {
+    if (data.size() + line.size() > blockSize - kBlockCheckSize) {
+      data.resize(blockSize - kBlockCheckSize, '\n');
+      finishBlock();
+    }
+    data += line;
+  }
+  if (!data.empty()) finishBlock();  // the last block is not padded
+  const uint64_t baseLength = text.size() - kCheckedHeader;
+  std::string header(kLookupHeader);
+  AppendHex(header, blockSize, 8);
+  header.push_back(' ');
+  AppendHex(header, baseLength, 16);
+  header.push_back(' ');
+  const uint64_t headerCheck = Mix(kCheckStart, header);
+  AppendHex(header, headerCheck, 16);
+  header.push_back('\n');
+  text.replace(0, kCheckedHeader, header);
+  const uint64_t check = AppendStamp(text, {}, headerCheck, epoch, count);
+
   std::string temp = PathIn(folder, kTempPattern);
   int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   struct stat status {};
-  bool ok = WriteAllTo(fd, text) && fstat(fd, &status) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), PathIn(folder, kLookupName).c_str()) == 0) {
-    copy.loaded = true;
-    copy.dev = status.st_dev;
-    copy.ino = status.st_ino;
-    copy.offset = text.size();
-  } else {
+  bool ok = WriteAllTo(fd, text) && fsync(fd) == 0 && fstat(fd, &status) == 0 &&
+            rename(temp.c_str(), PathIn(folder, kLookupName).c_str()) == 0;
+  if (!ok) {
+    close(fd);
     unlink(temp.c_str());
+    return false;
   }
+  copy.Clear();
+  copy.fd = fd;
+  copy.loaded = true;
+  copy.dev = status.st_dev;
+  copy.ino = status.st_ino;
+  copy.blockSize = blockSize;
+  copy.baseLength = baseLength;
+  copy.offset = text.size();
+  copy.check = check;
+  copy.epoch = epoch;
+  copy.stamp = count;
+  copy.stamped = true;
+  return true;
 }
 
 // Rebuilds the look-up table from every record of the table and writes it. Runs under the
 // exclusive index lock, so no save that keeps the table runs meanwhile; the stamp is the count
 // before the scan, so a change by a writer that does not keep the table, made during the scan,
-// leaves it stale.
-void Rebuild(LookupCopy& copy, const char* folder, const CounterLayout* counter, LTableIndexTerms terms) {
+// leaves it stale. False, the copy cleared, when the file cannot be written.
+bool Rebuild(LookupCopy& copy, const char* folder, const CounterLayout* counter, LTableIndexTerms terms) {
   copy.Clear();
-  copy.epoch = EpochOf(counter);
-  copy.stamp = LoadCount(counter);
-  copy.stamped = true;
+  const std::string epoch = EpochOf(counter);
+  const uint64_t count = LoadCount(counter);
+  std::vector<std::string> lines, recordTerms;
   LDataRecord record;
   LDataRecordIterator scan(folder, &record);
-  std::vector<std::string> recordTerms;
   for (; record.IsBound(); scan.Next(&record)) {
     TermsOfRecord(terms, record, recordTerms);
-    for (const auto& term : recordTerms) copy.Add(term, record.Key());
+    for (const auto& term : recordTerms) {
+      lines.emplace_back();
+      AppendEntry(lines.back(), '+', term, record.Key());
+    }
   }
-  WriteCopy(copy, folder);
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  return WriteLookup(copy, folder, lines, epoch, count);
 }
 
-// The differences appended by saves make the file grow; once it is mostly differences it is
-// written again from the entries.
+// The differences appended by saves make every fresh reader parse them; once they pass a share of
+// the base, or a size that a fresh reader would notice whatever the base, they are merged into a
+// new base.
 bool WorthCompacting(const LookupCopy& copy) {
-  constexpr uint64_t kSmallFile = 1 << 20;
-  return copy.loaded && copy.offset > kSmallFile && copy.offset > 3 * copy.liveBytes;
+  constexpr uint64_t kSmallTail = 16 << 10, kLargeTail = 512 << 10;
+  const uint64_t tail = copy.TailBytes();
+  return copy.loaded && tail > kSmallTail && (tail > copy.baseLength / 8 || tail > kLargeTail);
+}
+
+// Merges the copy's tail into a new base with the copy's stamp. Under the exclusive index lock,
+// with the copy current. A base that cannot be read whole is rebuilt instead; a file that cannot
+// be written leaves the copy as it was.
+void Compact(LookupCopy& copy, const char* folder, const CounterLayout* counter, LTableIndexTerms terms) {
+  std::vector<std::string> base;
+  if (!ReadBase(copy, base)) {
+    (void)Rebuild(copy, folder, counter, terms);
+    return;
+  }
+  std::unordered_map<std::string, bool> changes;
+  std::string line;
+  for (const auto& [term, keys] : copy.tail)
+    for (const auto& [key, present] : keys) {
+      line.clear();
+      AppendEntry(line, '+', term, key);
+      changes[line] = present;
+    }
+  std::vector<std::string> lines;
+  lines.reserve(base.size() + changes.size());
+  for (std::string& entry : base) {
+    auto it = changes.find(entry);
+    if (it == changes.end() || it->second) lines.push_back(std::move(entry));
+  }
+  for (const auto& [entry, present] : changes)
+    if (present) lines.push_back(entry);
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  const int oldFd = copy.fd;
+  copy.fd = -1;  // kept open for the copy should the new file not be written
+  const std::string epoch = copy.epoch;
+  if (WriteLookup(copy, folder, lines, epoch, copy.stamp))
+    close(oldFd);
+  else
+    copy.fd = oldFd;
+}
+
+// Brings the keys the base gave the term up to the tail's differences.
+void ApplyTail(const LookupCopy& copy, const std::string& term, std::vector<std::string>& keys) {
+  auto it = copy.tail.find(term);
+  if (it == copy.tail.end()) return;
+  SortedUnique(keys);
+  std::vector<std::string> gone;
+  for (const auto& [key, present] : it->second) {
+    if (present)
+      keys.push_back(key);
+    else
+      gone.push_back(key);
+  }
+  if (gone.empty()) return;
+  SortedUnique(gone);
+  keys.erase(std::remove_if(keys.begin(), keys.end(),
+                            [&](const std::string& key) { return std::binary_search(gone.begin(), gone.end(), key, KeyBefore); }),
+             keys.end());
 }
 
 }  // namespace
@@ -570,24 +844,40 @@ bool LFindIndexedKeys(const char* tableFolder, std::string_view term, std::vecto
   std::lock_guard<std::mutex> guard(copy.mutex);
   int fd = LockIndex(tableFolder, LOCK_SH);
   if (fd < 0) return false;
+  const std::string wanted(term);
+  std::string written;
+  AppendEscaped(written, wanted);
   const bool current = Refresh(copy, tableFolder, counter);
-  if (!current || WorthCompacting(copy)) {
-    // Stale: rebuilt under the exclusive lock, unless another process did so meanwhile. A current
-    // table that is mostly differences is written again from its entries.
+  bool found = current && SearchBase(copy, written, keys);
+  if (!found || WorthCompacting(copy)) {
+    // Stale or damaged: rebuilt under the exclusive lock, unless another process did so
+    // meanwhile. A current table whose tail has grown is compacted.
+    const bool damaged = current && !found;
+    const dev_t searchedDev = copy.dev;
+    const ino_t searchedIno = copy.ino;
     flock(fd, LOCK_UN);
     if (LockWithin(fd, LOCK_EX)) {
-      if (!Refresh(copy, tableFolder, counter))
-        Rebuild(copy, tableFolder, counter, terms);
-      else if (WorthCompacting(copy))
-        WriteCopy(copy, tableFolder);
-    } else if (!current) {
-      close(fd);
-      return false;
-    }  // else compacting waits for another look-up; the copy was current when it was read
+      const bool fresh = Refresh(copy, tableFolder, counter);
+      const bool replaced = copy.dev != searchedDev || copy.ino != searchedIno;
+      keys.clear();
+      found = false;
+      if (fresh && (!damaged || replaced)) {
+        if (WorthCompacting(copy)) Compact(copy, tableFolder, counter, terms);
+        found = copy.loaded && SearchBase(copy, written, keys);
+      }
+      if (!found) {
+        keys.clear();
+        found = Rebuild(copy, tableFolder, counter, terms) && SearchBase(copy, written, keys);
+      }
+    }  // else a compaction waits for another look-up; a found answer was current when it was read
   }
   close(fd);
-  auto it = copy.entries.find(std::string(term));
-  if (it != copy.entries.end()) keys = it->second;
+  if (found) ApplyTail(copy, wanted, keys);
+  copy.CloseFile();
+  if (!found) {
+    keys.clear();
+    return false;
+  }
   SortedUnique(keys);
   return true;
 }
@@ -604,7 +894,9 @@ LTableIndexKeeper::LTableIndexKeeper(const char* tableFolder, const char* oldKey
   t_heldFolders.emplace_back(tableFolder);
   m_terms = terms;
   m_countBefore = LoadCount(counter);
-  m_current = LookupStampIs(tableFolder, EpochOf(counter), m_countBefore);
+  uint64_t check = 0;
+  m_current = LookupStampIs(tableFolder, EpochOf(counter), m_countBefore, check);
+  m_check = check;
   if (!m_current || !oldKey || !*oldKey) return;
   m_oldKey = oldKey;
   LDataRecord old;
@@ -637,7 +929,8 @@ void LTableIndexKeeper::Changed(const char* newKey, const LDataRecord* record) {
   if (newKey)
     for (const auto& term : newTerms)
       if (!sameKey || !std::binary_search(m_oldTerms.begin(), m_oldTerms.end(), term)) AppendEntry(text, '+', term, newKey);
-  AppendStamp(text, EpochOf(counter), m_countBefore + 1);
+  const std::string group = text;
+  (void)AppendStamp(text, group, m_check, EpochOf(counter), m_countBefore + 1);
   // A write that fails part-way leaves a last line that is no stamp: the next reader rebuilds.
   int fd = open(PathIn(m_folder, kLookupName).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return;

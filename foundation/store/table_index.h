@@ -26,13 +26,21 @@
 //    records; in both cases its epoch is renewed, which makes the table's look-up table stale.
 //  - Record files changed other than through the record store (written by hand) are not seen until
 //    the table's next rebuild.
+//  - A look-up reads what it returns, not the whole table: the look-up file holds a base sorted by
+//    term, in checked blocks that a reader finds by binary search and reads alone, followed by the
+//    differences appended by saves, which a reader applies to what it found. Once the differences
+//    pass a share of the base, the next reader merges them into a new base. A rebuild or a merge
+//    writes the new file whole (a temporary file, synced and renamed). A file of another version,
+//    or one whose header, a block it reads, or the differences fail their checks, is rebuilt,
+//    never trusted.
 //
 // Files in the table folder (their names start with '.', so table scans never take them for
 // records): ".changes" (the counter, mapped into every process that uses it) and ".lookup" (the
-// look-up table: the entries at its last rebuild followed by the differences appended by saves).
+// look-up table).
 //
-// Thread safety: every function may be called from any thread. Each process keeps a parsed copy of
-// every look-up table it read, checked against the counter at every look-up.
+// Thread safety: every function may be called from any thread. Each process keeps, of every
+// look-up table it read, where its base lies and the appended differences, checked against the
+// counter at every look-up; the base stays on disk.
 
 #include <string>
 #include <string_view>
@@ -88,6 +96,7 @@ class LTableIndexKeeper {
   bool m_current = false;  // the look-up table was current when the lock was taken
   LTableIndexTerms m_terms = nullptr;
   unsigned long long m_countBefore = 0;
+  unsigned long long m_check = 0;  // of the look-up file's last stamp, which the appended one continues
   std::string m_oldKey;
   std::vector<std::string> m_oldTerms;
 };

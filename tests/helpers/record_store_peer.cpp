@@ -9,8 +9,18 @@
 //                                                      different sizes (for readers that check wholeness)
 //   record_store_peer limited TABLE KEY BYTES          saves a large value with the file size limited to
 //                                                      BYTES; prints "saved" or "refused"
-// Every mode waits for the file TABLE/../go to exist before it starts, so that peers start together.
+//   record_store_peer tagchanges TABLE COUNT PROGRESS  the first COUNT changes of the tag sequence
+//                                                      (tests/helpers/tag_changes.h), keeping the
+//                                                      table's look-up table; after each, the number
+//                                                      made so far in the 8 bytes of the file PROGRESS
+//   record_store_peer find TABLE TERM...               looks each TERM up in the table's look-up
+//                                                      table: a line "TERM: KEY KEY ..." each, or
+//                                                      "TERM: refused" when it cannot be used
+// Every mode but find waits for the file TABLE/../go to exist before it starts, so that peers
+// start together.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,6 +31,8 @@
 
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/table_index.h"
+#include "tests/helpers/tag_changes.h"
 
 namespace {
 
@@ -45,7 +57,36 @@ int main(int argc, char** argv) {
   if (argc < 4) return 2;
   std::string mode = argv[1];
   std::string table = argv[2];
+  if (mode == "find" || mode == "tagchanges") {
+    std::string name = table.substr(table.rfind('/') + 1);
+    LRegisterTableIndex(name.c_str(), LTestTagTerms);
+  }
+  if (mode == "find") {
+    for (int i = 3; i < argc; ++i) {
+      std::vector<std::string> keys;
+      printf("%s:", argv[i]);
+      if (!LFindIndexedKeys(table.c_str(), argv[i], keys)) printf(" refused");
+      for (const std::string& key : keys) printf(" %s", key.c_str());
+      printf("\n");
+    }
+    return 0;
+  }
   WaitForGo(table);
+  if (mode == "tagchanges" && argc == 5) {
+    int fd = open(argv[4], O_RDWR | O_CLOEXEC);
+    void* mapped = fd < 0 ? MAP_FAILED : mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) return 2;
+    auto* progress = static_cast<uint64_t*>(mapped);
+    LTestTagTable model;
+    const int count = atoi(argv[3]);
+    for (int n = 0; n < count; ++n) {
+      const LTestTagChange change = LTestTagChangeAt(n, model);
+      if (!LTestMakeTagChange(table.c_str(), change)) return 1;
+      LTestApplyTagChange(change, model);
+      __atomic_store_n(progress, static_cast<uint64_t>(n + 1), __ATOMIC_SEQ_CST);
+    }
+    return 0;
+  }
   if (mode == "set" && argc == 6) {
     LDataRecord record;
     record.Get(table.c_str(), argv[3]);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -124,7 +125,7 @@ TEST_P(DocumentIndexTest, TwoProcessesRecordingPayingAndDeletingLeaveTablesEqual
 }
 
 // A month's invoices come from the look-up table, follow a date that moves, and a look-up file of
-// the format before month terms existed is rebuilt rather than read as current.
+// an earlier version (written before month terms existed) is rebuilt rather than read as current.
 TEST_P(DocumentIndexTest, InvoicesOfAPeriodsMonthsComeFromTheLookUpTable) {
   if (std::string(GetParam()) != "keep") GTEST_SKIP() << "one run is enough";
   const char* invoices = m_profile.m_invoices->Folder();
@@ -161,16 +162,16 @@ TEST_P(DocumentIndexTest, InvoicesOfAPeriodsMonthsComeFromTheLookUpTable) {
   ListCustomerDocumentKeys(invoices, "\x1fmonth 2026-11", keys);
   EXPECT_TRUE(keys.empty());
 
-  // A file of the earlier format, stamped current, holds customer terms only.
+  // A file of the earlier version, stamped current, holding the customer terms only.
   const std::string lookup = std::string(invoices) + "/.lookup";
-  std::string text = LTestReadFile(lookup);
-  ASSERT_TRUE(text.starts_with("QMLOOKUP3\n")) << text;
-  std::string old = "QMLOOKUP2\n";
-  size_t at = text.find('\n') + 1;
-  for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-    std::string line = text.substr(at, end - at + 1);
-    if (line.find("month") == std::string::npos) old += line;
-  }
+  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP4\n"));
+  const std::string counter = LTestReadFile(std::string(invoices) + "/.changes");
+  ASSERT_EQ(counter.size(), 64u);
+  uint64_t count = 0;
+  memcpy(&count, counter.data() + 24, sizeof count);
+  std::string old = "QMLOOKUP3\n";
+  for (const char* key : {"1", "2", "3", "4", "10"}) old += std::string("+customer%201\t") + key + "\n";
+  old += "=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
   LTestWriteFile(lookup, old);
   ASSERT_TRUE(ListInvoiceKeysInMonths(invoices, "2026-11-01", "2026-11-30", keys));
   EXPECT_EQ(keys, (Keys{"2", "3", "10"}));

@@ -1,30 +1,26 @@
 // Look-up tables of record tables: saves keep them without a rebuild, every change they did not
-// take in is found by the next reader, and the file text carries any bytes.
+// take in is found by the next reader, the file text carries any bytes, a look-up of a large table
+// (in this process and in a fresh one) agrees with a scan, a grown tail is merged into the base, a
+// damaged file is rebuilt, and a look-up made while another process saves sees the table as it
+// stood at some moment of the look-up.
 #include "foundation/store/table_index.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cstring>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "foundation/store/table_scan.h"
 #include "tests/foundation/store/record_store_fixture.h"
+#include "tests/helpers/tag_changes.h"
 
 namespace {
 
-// The terms of a record of the test table: the comma-separated parts of its Tags field.
-void TagTerms(const LDataRecord& record, std::vector<std::string>& terms) {
-  LLongString tags;
-  record.GetLongString("Tags", "", tags);
-  std::string_view rest = tags.View();
-  while (!rest.empty()) {
-    size_t comma = rest.find(',');
-    std::string_view part = rest.substr(0, comma);
-    if (!part.empty()) terms.emplace_back(part);
-    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-  }
-}
+constexpr LTableIndexTerms TagTerms = LTestTagTerms;
 
 class TableIndexTest : public LRecordStoreTest {
  protected:
@@ -71,6 +67,35 @@ class TableIndexTest : public LRecordStoreTest {
   void ExpectLikeAScan(std::initializer_list<const char*> terms) {
     for (const char* term : terms) EXPECT_EQ(Find(term), Scan(term)) << term;
   }
+  // The look-ups of a fresh process (the record store's peer), one line per term as Scan would
+  // give them ("TERM: KEY KEY ...").
+  std::string FindInAnotherProcess(const std::vector<std::string>& terms) {
+    std::vector<std::string> argv{LRecordPeerPath(), "find", m_things.c_str()};
+    argv.insert(argv.end(), terms.begin(), terms.end());
+    std::string out;
+    EXPECT_EQ(LTestRun(argv, &out), 0);
+    return out;
+  }
+  std::string ScanLines(const std::vector<std::string>& terms) {
+    std::string lines;
+    for (const std::string& term : terms) {
+      lines += term + ":";
+      for (const std::string& key : Scan(term.c_str())) lines += " " + key;
+      lines += "\n";
+    }
+    return lines;
+  }
+  // Writes count records "p1" ... by hand, before the table's first look-up builds it from them:
+  // a base of many blocks. Record i has two colours, a term "t<i mod 300>" shared by about ten
+  // records, and every 97th the term "rare".
+  void WriteLargeTable(int count) {
+    for (int i = 1; i <= count; ++i) {
+      std::string tags = std::string(kLTestTags[i % 5]) + "," + kLTestTags[(i / 5) % 5] + ",t" + std::to_string(i % 300);
+      if (i % 97 == 0) tags += ",rare";
+      LTestWriteFile(std::string(m_things.c_str()) + "/p" + std::to_string(i) + ".dat", "Tags=" + tags);
+    }
+  }
+  std::string LookupPath() const { return std::string(m_things.c_str()) + "/.lookup"; }
 
   LShortString m_things;
 };
@@ -209,7 +234,7 @@ TEST_F(TableIndexTest, ATableThatIsMostlyDifferencesIsWrittenAgain) {
   text += "=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
   LTestWriteFile(lookup + ".new", text);  // replaced whole, as the store replaces it
   ASSERT_EQ(rename((lookup + ".new").c_str(), lookup.c_str()), 0);
-  Save("2", "kept");  // kept by appending; this process reads the file again
+  Save("2", "kept");  // differences not written by the store fail their checks: rebuilt, not kept
   EXPECT_EQ(Find("kept"), (Keys{"1", "2"}));
   EXPECT_EQ(Find("gone"), Keys{});
   EXPECT_LT(LTestReadFile(lookup).size(), 1000u);
@@ -245,6 +270,206 @@ TEST_F(TableIndexTest, TablesWithoutTermsAreNotLookedUp) {
   EXPECT_FALSE(LFindIndexedKeys(Table(), "x", keys));
   EXPECT_TRUE(keys.empty());
   EXPECT_EQ(Entries(), std::vector<std::string>{});  // nothing was made in the folder
+}
+
+// Terms before, between and after those of the table, terms whose entries fill many blocks, and a
+// term that is the start of another.
+const std::vector<std::string> kLargeTableTerms = {"red", "green", "blue", "amber", "plum", "rare", "t0", "t150",
+                                                   "t299", "t3", "a", "absent", "zzz", "", "t"};
+
+TEST_F(TableIndexTest, ALookUpInALargeTableAgreesWithAScanInThisAndAFreshProcess) {
+  WriteLargeTable(3000);
+  ASSERT_EQ(Find("rare"), Scan("rare"));  // the first look-up builds the table
+  struct stat built {};
+  ASSERT_EQ(stat(LookupPath().c_str(), &built), 0);
+  ASSERT_GT(built.st_size, 20 * 4096) << "a base of many blocks";
+  EXPECT_EQ(FindInAnotherProcess(kLargeTableTerms), ScanLines(kLargeTableTerms));
+
+  // Saves, deletions and key changes land in the tail, over records of the base and new ones.
+  LTestTagTable model;
+  for (int n = 0; n < 80; ++n) {
+    const LTestTagChange change = LTestTagChangeAt(n, model);
+    ASSERT_TRUE(LTestMakeTagChange(m_things, change)) << n;
+    LTestApplyTagChange(change, model);
+  }
+  Save("p97", "plum,t0");           // leaves rare, red and t97
+  Save("p1000", "rare");            // every other term goes
+  ASSERT_TRUE(LDeleteRecord(m_things, "p194"));
+  {
+    LDataRecord record;
+    ASSERT_TRUE(record.Load(m_things, "p291"));
+    record.SetKey("moved");
+    ASSERT_TRUE(record.Commit());
+  }
+  for (const std::string& term : kLargeTableTerms) EXPECT_EQ(Find(term.c_str()), Scan(term.c_str())) << term;
+  EXPECT_EQ(FindInAnotherProcess(kLargeTableTerms), ScanLines(kLargeTableTerms));
+  EXPECT_EQ(LookupInode(), built.st_ino);  // all of it kept by the saves, nothing rebuilt
+}
+
+TEST_F(TableIndexTest, ATailPastAShareOfTheBaseIsMergedIntoANewBase) {
+  WriteLargeTable(200);
+  ASSERT_EQ(Find("red"), Scan("red"));
+  const ino_t built = LookupInode();
+  // A record written by hand is not seen before the next rebuild: a merge leaves it unseen.
+  LTestWriteFile(std::string(m_things.c_str()) + "/hidden.dat", "Tags=hidden");
+  LTestTagTable model;
+  int n = 0;
+  off_t longest = 0;
+  for (; n < 2000 && LookupInode() == built; ++n) {
+    const LTestTagChange change = LTestTagChangeAt(n, model);
+    ASSERT_TRUE(LTestMakeTagChange(m_things, change)) << n;
+    LTestApplyTagChange(change, model);
+    struct stat status {};
+    ASSERT_EQ(stat(LookupPath().c_str(), &status), 0);
+    longest = std::max(longest, status.st_size);
+    ASSERT_EQ(Find(kLTestTags[n % 5]), Scan(kLTestTags[n % 5])) << n;
+  }
+  ASSERT_NE(LookupInode(), built) << "never merged";
+  EXPECT_GT(n, 100) << "merged before the tail grew";
+  EXPECT_LT(static_cast<off_t>(LTestReadFile(LookupPath()).size()), longest);
+  EXPECT_EQ(Find("hidden"), Keys{});
+  const std::vector<std::string> terms = {"red", "green", "blue", "amber", "plum", "t7"};
+  EXPECT_EQ(FindInAnotherProcess(terms), ScanLines(terms));
+  Save("1", "hidden");  // the merged table is kept as before
+  EXPECT_EQ(Find("hidden"), Keys{"1"});
+}
+
+TEST_F(TableIndexTest, ADamagedCutOrEarlierLookUpFileIsRebuiltNeverTrusted) {
+  WriteLargeTable(3000);
+  ASSERT_EQ(Find("rare"), Scan("rare"));
+  const std::string counterPath = std::string(m_things.c_str()) + "/.changes";
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string& text)> damage;  // of the file after two saves
+  };
+  const Case cases[] = {
+      {"a key changed in a block of the base",
+       [](const std::string& text) {
+         std::string damaged = text;
+         size_t at = damaged.find("+rare\tp");
+         damaged[at + 7] = damaged[at + 7] == '1' ? '2' : '1';
+         return damaged;
+       }},
+      {"a base cut short", [](const std::string& text) { return text.substr(0, text.size() / 2); }},
+      {"a base that lost a block",
+       [](const std::string& text) { return text.substr(0, 1000) + text.substr(1000 + 4096); }},
+      {"a key changed in the tail",
+       [](const std::string& text) {
+         std::string damaged = text;
+         damaged[damaged.rfind("\tq1\n") + 2] = '2';
+         return damaged;
+       }},
+      {"a group of the tail left out",
+       [](const std::string& text) {
+         size_t last = text.rfind('=', text.size() - 2);
+         size_t before = text.rfind('=', last - 1);
+         size_t start = text.find('\n', text.rfind('=', before - 1)) + 1;
+         return text.substr(0, start) + text.substr(text.find('\n', before) + 1);
+       }},
+      {"a header that names another block size",
+       [](const std::string& text) {
+         std::string damaged = text;
+         damaged[10 + 4] = '2';
+         return damaged;
+       }},
+      {"an earlier version stamped current",
+       [&](const std::string& text) {
+         const std::string counter = LTestReadFile(counterPath);
+         uint64_t count = 0;
+         memcpy(&count, counter.data() + 24, sizeof count);
+         (void)text;
+         return "QMLOOKUP3\n+rare\tp1\n=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
+       }},
+  };
+  const std::vector<std::string> terms = {"rare", "red", "t0"};
+  for (const Case& c : cases) {
+    Save("q2", "t0");    // a first group in the tail
+    Save("q1", "rare");  // and the last one
+    const std::string damaged = c.damage(LTestReadFile(LookupPath()));
+    LTestWriteFile(LookupPath(), damaged);
+    EXPECT_EQ(FindInAnotherProcess(terms), ScanLines(terms)) << c.what;
+    const std::string rebuilt = LTestReadFile(LookupPath());
+    EXPECT_NE(rebuilt, damaged) << c.what;
+    EXPECT_TRUE(rebuilt.starts_with("QMLOOKUP4\n")) << c.what;
+    for (const std::string& term : terms) EXPECT_EQ(Find(term.c_str()), Scan(term.c_str())) << c.what << " " << term;
+    ASSERT_TRUE(LDeleteRecord(m_things, "q1"));
+    ASSERT_TRUE(LDeleteRecord(m_things, "q2"));
+  }
+}
+
+// One process makes a fixed sequence of changes while this one looks up: every answer is the
+// table as it stood after some change made between the look-up's start and end, also while
+// this process merges the tail the other one appends.
+TEST_F(TableIndexTest, ALookUpWhileAnotherProcessSavesSeesTheTableAsItStoodThen) {
+  constexpr int kChanges = 400;
+  WriteLargeTable(2000);
+  ASSERT_EQ(Find("red"), Scan("red"));
+  const ino_t built = LookupInode();
+  // What the hand-written records ("p...") give each term, and the table after each change (its
+  // keys are numbers): an answer is right when its keys of each kind are.
+  const std::vector<std::string> terms = {"red", "green", "blue", "amber", "plum"};
+  std::map<std::string, Keys> written;
+  for (const std::string& term : terms) written[term] = Scan(term.c_str());
+  std::vector<LTestTagTable> states(1);
+  for (int n = 0; n < kChanges; ++n) {
+    states.push_back(states.back());
+    LTestApplyTagChange(LTestTagChangeAt(n, states.back()), states.back());
+  }
+  const auto changed = [&](size_t state, const std::string& term) {
+    Keys keys;
+    for (const auto& [key, tags] : states[state])
+      if (("," + tags + ",").find("," + term + ",") != std::string::npos) keys.push_back(key);
+    std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return keys;
+  };
+  const auto isState = [&](const Keys& keys, size_t state, const std::string& term) {
+    Keys handWritten, others;
+    for (const std::string& key : keys) (key[0] == 'p' ? handWritten : others).push_back(key);
+    return handWritten == written[term] && others == changed(state, term);
+  };
+  // This process waits for the index lock as long as the program does: the other one saves
+  // without a pause.
+  LSetRecordLockTimeout(10000);
+
+  const std::string progressPath = Folder() + "/progress";
+  LTestWriteFile(progressPath, std::string(8, '\0'));
+  int fd = open(progressPath.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  void* mapped = mmap(nullptr, sizeof(uint64_t), PROT_READ, MAP_SHARED, fd, 0);
+  close(fd);
+  ASSERT_NE(mapped, MAP_FAILED);
+  const auto* progress = static_cast<const uint64_t*>(mapped);
+  const auto made = [&] { return static_cast<size_t>(__atomic_load_n(progress, __ATOMIC_SEQ_CST)); };
+
+  std::atomic<bool> done{false};
+  int status = -1;
+  std::thread writer([&] {
+    status = LTestRun({LRecordPeerPath(), "tagchanges", m_things.c_str(), std::to_string(kChanges), progressPath});
+    done = true;
+  });
+  LTestWriteFile(Folder() + "/go", "");
+  int lookUps = 0, wrong = 0, amidChanges = 0;
+  for (size_t i = 0; !done; ++i) {
+    const std::string& term = terms[i % terms.size()];
+    const size_t before = made();
+    const Keys keys = Find(term.c_str());
+    const size_t after = std::min<size_t>(made() + 1, kChanges);
+    bool seen = false;
+    for (size_t state = before; state <= after && !seen; ++state) seen = isState(keys, state, term);
+    if (!seen) ++wrong;
+    ++lookUps;
+    if (before > 0 && before < kChanges) ++amidChanges;
+  }
+  writer.join();
+  munmap(mapped, sizeof(uint64_t));
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(wrong, 0) << "of " << lookUps;
+  EXPECT_GT(amidChanges, 0) << "no look-up between two changes";
+  for (const std::string& term : terms) EXPECT_TRUE(isState(Find(term.c_str()), kChanges, term)) << term;
+  for (const std::string& term : terms) EXPECT_EQ(Find(term.c_str()), Scan(term.c_str())) << term;
+  EXPECT_NE(LookupInode(), built) << "the tail was never merged";
 }
 
 // The change stamp that readers keep derived copies by: every change of another process counts,
