@@ -273,6 +273,7 @@ struct LStepState {
   uint64_t saves = 0;
   bool failed = false;      // a commit forced within the open step failed
   bool committing = false;  // reads see what is on disk, for the look-up tables' bookkeeping
+  bool passed = false;      // the turnstile was passed since the last commit
   std::vector<std::unique_ptr<LStepEntry>> entries;
   std::vector<std::unique_ptr<LStoreStepHold>> holds;
 };
@@ -313,6 +314,67 @@ const LLongString* StagedText(const char* path, bool* kept) {
 }
 
 bool CommitStep();
+
+// ---- Lock waits ----
+//
+// A store step holds the locks of the records it changes from their first save to its commit, and
+// the thread may take them again at once for its next step; a plain back-off would let it win
+// every time against another process that waits. So record locks are waited for in turn (see
+// LLockFileInTurn) at the turnstile "Records.lock" of the business, beside its table folders,
+// and a step passes that turnstile before it takes its first lock.
+
+// Locked regions of saves, deletions and batch commits outside a step on this thread: their
+// changes may read other records while they hold one.
+thread_local int t_lockedSaves = 0;
+
+class LLockedSaveScope {
+ public:
+  LLockedSaveScope() { ++t_lockedSaves; }
+  ~LLockedSaveScope() { --t_lockedSaves; }
+  LLockedSaveScope(const LLockedSaveScope&) = delete;
+  LLockedSaveScope& operator=(const LLockedSaveScope&) = delete;
+};
+
+// True while this thread may hold a record lock that a waiter at the turnstile waits for: it must
+// then never wait for the turnstile itself.
+bool HoldsRecordLocks() {
+  if (t_lockedSaves > 0) return true;
+  if (t_step.depth == 0) return false;
+  return t_step.committing || !t_step.entries.empty() || !t_step.holds.empty();
+}
+
+// The turnstile of the business the record file at path belongs to; false when the path has no
+// folder above its table folder.
+bool TurnstileOf(const char* recordPath, LShortString& out) {
+  LShortString table;
+  LGetFolderPath(table, recordPath);
+  LGetFolderPath(out, table.c_str());
+  if (out.IsEmpty() || table.IsEmpty() || out == table.c_str()) return false;
+  LShortString business(out);
+  return LJoinPathIfFits(out, business.c_str(), "Records.lock");
+}
+
+// Takes the lock of a record file (operation LOCK_SH or LOCK_EX) within the record lock time-out,
+// in turn when it is taken. 0 when held, -1 otherwise.
+int LockRecordFile(int fd, int operation, const char* path) {
+  if (fd < 0) return -1;
+  if (flock(fd, operation | LOCK_NB) == 0) return 0;
+  LShortString turnstile;
+  const bool haveTurnstile = TurnstileOf(path, turnstile);
+  return LLockFileInTurn(fd, operation, haveTurnstile ? turnstile.c_str() : nullptr,
+                         HoldsRecordLocks() ? LTurnstileWait::kIfFree : LTurnstileWait::kQueue,
+                         LGetRecordLockTimeout());
+}
+
+// Before the first lock a step takes (since its last commit): queues behind a process that waits
+// for a lock this thread held in its previous step. False when the wait timed out.
+bool PassTurnstileForStep(const char* path) {
+  if (t_step.passed || HoldsRecordLocks()) return true;
+  LShortString turnstile;
+  if (TurnstileOf(path, turnstile) && !LPassTurnstile(turnstile.c_str(), LGetRecordLockTimeout())) return false;
+  t_step.passed = true;
+  return true;
+}
 
 // Before a change that a step does not keep: commits what it keeps, so the change comes after it.
 bool FlushStep() {
@@ -456,7 +518,7 @@ bool DeleteRecordFile(const char* tableFolder, const char* key) {
   for (int attempt = 0; attempt < kMaxReplacedRetries; ++attempt) {
     int fd = calls.open(path.c_str(), O_RDONLY, 0);
     if (fd < 0) return false;
-    if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+    if (LockRecordFile(fd, LOCK_EX, path.c_str()) != 0) {
       CloseFd(fd);
       return false;
     }
@@ -532,7 +594,7 @@ bool LReadRecordFileAt(const char* path, LDataRecord* record) {
   const LRecordFileCalls& calls = LRecordFileCallTable();
   int fd = calls.open(path, O_RDONLY, 0);
   if (fd < 0) return false;
-  if (LLockFile(fd, LOCK_SH | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+  if (LockRecordFile(fd, LOCK_SH, path) != 0) {
     CloseFd(fd);
     return false;
   }
@@ -625,7 +687,7 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
         fresh->onlyCreates = change != nullptr;
         break;
       }
-      if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+      if (!PassTurnstileForStep(path.c_str()) || LockRecordFile(fd, LOCK_EX, path.c_str()) != 0) {
         CloseFd(fd);
         return 0;
       }
@@ -709,7 +771,7 @@ bool CreateKeptRecord(LStepEntry& entry, LTempRecordFile& temp) {
   for (int attempt = 0; attempt < kMaxReplacedRetries; ++attempt) {
     int fd = calls.open(entry.path.c_str(), O_RDWR, 0);
     if (fd < 0) return false;
-    if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+    if (LockRecordFile(fd, LOCK_EX, entry.path.c_str()) != 0) {
       CloseFd(fd);
       return false;
     }
@@ -818,6 +880,7 @@ bool CommitStep() {
   step.entries.clear();       // releases the locks of the replaced ones
   step.holds.clear();
   step.committing = false;
+  step.passed = false;
   return ok;
 }
 
@@ -941,7 +1004,7 @@ bool LDataRecord::SaveRecordFile(const char* tableFolder, LDataRecord* record, L
         return false;
       }
     }
-    if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+    if (LockRecordFile(fd, LOCK_EX, path.c_str()) != 0) {
       CloseFd(fd);
       return false;
     }
@@ -949,6 +1012,7 @@ bool LDataRecord::SaveRecordFile(const char* tableFolder, LDataRecord* record, L
       CloseFd(fd);
       continue;
     }
+    LLockedSaveScope locked;
     LLongString disk;
     if (!ReadAll(fd, disk) || !MergeDisk(*record, disk)) {
       CloseFd(fd);
@@ -1150,7 +1214,7 @@ LRecordBatch::StageResult LRecordBatch::Stage(const char* key, LRecordChange& ch
   if (!LGetRecordFilePath(staged->path, m_tableFolder, key)) return kFailed;
   int fd = calls.open(staged->path.c_str(), O_RDONLY, 0);
   if (fd < 0) return errno == ENOENT ? kMissing : kFailed;
-  const bool read = LLockFile(fd, LOCK_SH | LOCK_NB, LGetRecordLockTimeout()) == 0 && ReadAll(fd, staged->disk);
+  const bool read = LockRecordFile(fd, LOCK_SH, staged->path.c_str()) == 0 && ReadAll(fd, staged->disk);
   CloseFd(fd);
   if (!read || !LIsWellFormedUrlEncoding(staged->disk.View())) return kFailed;
   LLongString text;
@@ -1201,7 +1265,7 @@ bool LRecordBatch::Commit(uint64_t* failed) {
         gone = errno == ENOENT;  // deleted since it was staged: it stays deleted
         break;
       }
-      if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+      if (LockRecordFile(fd, LOCK_EX, s->path.c_str()) != 0) {
         CloseFd(fd);
         break;
       }
@@ -1209,6 +1273,7 @@ bool LRecordBatch::Commit(uint64_t* failed) {
         CloseFd(fd);
         continue;
       }
+      LLockedSaveScope locked;
       LLongString disk;
       if (ReadAll(fd, disk)) {
         if (disk.View() == s->disk.View()) {
