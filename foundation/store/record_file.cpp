@@ -263,6 +263,8 @@ struct LStepEntry {
   bool early = false;  // made visible at its first save's place
   bool done = false;   // visible already, while the step commits
   bool onlyCreates = false;  // a creation that fails, rather than merges, when the file appeared
+  bool merged = false;       // a creation merged into another writer's file
+  off_t appendedAt = 0;      // an append's file size before it
   // The place of the entry in the commit's order.
   uint64_t Place() const { return early || kind != kReplace ? firstSave : lastSave; }
 };
@@ -273,7 +275,7 @@ struct LStepState {
   uint64_t saves = 0;
   bool failed = false;      // a commit forced within the open step failed
   bool committing = false;  // reads see what is on disk, for the look-up tables' bookkeeping
-  bool passed = false;      // the turnstile was passed since the last commit
+  int stepLock = -1;        // the business's step lock, held until the outermost step commits
   std::vector<std::unique_ptr<LStepEntry>> entries;
   std::vector<std::unique_ptr<LStoreStepHold>> holds;
 };
@@ -320,8 +322,15 @@ bool CommitStep();
 // A store step holds the locks of the records it changes from their first save to its commit, and
 // the thread may take them again at once for its next step; a plain back-off would let it win
 // every time against another process that waits. So record locks are waited for in turn (see
-// LLockFileInTurn) at the turnstile "Records.lock" of the business, beside its table folders,
-// and a step passes that turnstile before it takes its first lock.
+// LLockFileInTurn) at the turnstile of the business: the open-file-description lock of the file
+// "Records.lock" beside its table folders.
+//
+// Steps of one business also exclude each other, through the flock of that same file (the step
+// lock), taken before the first record lock of the outermost step and held until it commits: a
+// step whose saves force commits on their way (a counter's first use, a deletion) lets its record
+// locks go and takes others after them, and two steps taking turns like that would each hold what
+// the other waits for. A step waits for the step lock in turn too, after passing the turnstile, so
+// a process that steps again and again cannot starve another one, nor readers outside a step.
 
 // Locked regions of saves, deletions and batch commits outside a step on this thread: their
 // changes may read other records while they hold one.
@@ -340,7 +349,9 @@ class LLockedSaveScope {
 bool HoldsRecordLocks() {
   if (t_lockedSaves > 0) return true;
   if (t_step.depth == 0) return false;
-  return t_step.committing || !t_step.entries.empty() || !t_step.holds.empty();
+  if (t_step.stepLock >= 0 || t_step.committing || !t_step.holds.empty()) return true;
+  // Kept creations hold no lock until the commit.
+  return std::any_of(t_step.entries.begin(), t_step.entries.end(), [](const auto& entry) { return entry->fd >= 0; });
 }
 
 // The turnstile of the business the record file at path belongs to; false when the path has no
@@ -366,14 +377,27 @@ int LockRecordFile(int fd, int operation, const char* path) {
                          LGetRecordLockTimeout());
 }
 
-// Before the first lock a step takes (since its last commit): queues behind a process that waits
-// for a lock this thread held in its previous step. False when the wait timed out.
-bool PassTurnstileForStep(const char* path) {
-  if (t_step.passed || HoldsRecordLocks()) return true;
+// Before the first record lock of the outermost step: passes the turnstile, so as to queue behind
+// a process that waits for a lock this thread held in its previous step, and takes the step lock
+// of the record's business. False when a wait timed out.
+bool TakeStepLock(const char* path) {
+  if (HoldsRecordLocks()) return true;  // held already, or this thread cannot wait in turn now
   LShortString turnstile;
-  if (TurnstileOf(path, turnstile) && !LPassTurnstile(turnstile.c_str(), LGetRecordLockTimeout())) return false;
-  t_step.passed = true;
+  if (!TurnstileOf(path, turnstile)) return true;
+  int fd = open(turnstile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLFileMode);
+  if (fd < 0) return true;  // a business that cannot hold the file (read-only) has no other writer
+  if (!LPassTurnstile(turnstile.c_str(), LGetRecordLockTimeout()) ||
+      LLockFileInTurn(fd, LOCK_EX, turnstile.c_str(), LTurnstileWait::kQueue, LGetRecordLockTimeout()) != 0) {
+    close(fd);
+    return false;
+  }
+  t_step.stepLock = fd;
   return true;
+}
+
+void ReleaseStepLock() {
+  if (t_step.stepLock >= 0) close(t_step.stepLock);
+  t_step.stepLock = -1;
 }
 
 // Before a change that a step does not keep: commits what it keeps, so the change comes after it.
@@ -687,7 +711,7 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
         fresh->onlyCreates = change != nullptr;
         break;
       }
-      if (!PassTurnstileForStep(path.c_str()) || LockRecordFile(fd, LOCK_EX, path.c_str()) != 0) {
+      if (!TakeStepLock(path.c_str()) || LockRecordFile(fd, LOCK_EX, path.c_str()) != 0) {
         CloseFd(fd);
         return 0;
       }
@@ -791,6 +815,7 @@ bool CreateKeptRecord(LStepEntry& entry, LTempRecordFile& temp) {
     if (ok) {
       temp.TakeLockOf(merged);
       entry.text = text;
+      entry.merged = true;
     } else {
       merged.Remove();
       temp.Remove();
@@ -799,6 +824,34 @@ bool CreateKeptRecord(LStepEntry& entry, LTempRecordFile& temp) {
     return ok;
   }
   return false;
+}
+
+// Takes back what a failed commit made visible of entry: a replaced record gets the text it had
+// (written, synced and renamed as any save), a created one is removed (this thread still holds
+// its lock), an append is cut off again through appendedFd. A creation that was merged into
+// another writer's file stays. False when the record or file could not be put back.
+bool TakeBackFromDisk(LStepEntry& entry, int appendedFd) {
+  if (entry.kind == LStepEntry::kAppend) return appendedFd >= 0 && ftruncate(appendedFd, entry.appendedAt) == 0;
+  if (entry.merged) return false;
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  LTableIndexKeeper keeper(entry.folderCopy.c_str(), entry.key.c_str());
+  bool ok = false;
+  if (entry.kind == LStepEntry::kCreate) {
+    ok = calls.unlink(entry.path.c_str()) == 0;
+    if (ok) keeper.Changed(nullptr, nullptr);
+  } else {
+    LTempRecordFile old;
+    ok = old.Write(entry.folderCopy.c_str(), entry.disk.View()) && calls.rename(old.Path(), entry.path.c_str()) == 0;
+    if (ok) {
+      old.Forget();
+      LDataRecord was;
+      if (LParseRecordText(entry.disk.View(), &was)) keeper.Changed(entry.key.c_str(), &was);
+    } else {
+      old.Remove();
+    }
+  }
+  if (ok) LNoteTableChange(entry.folderCopy.c_str());
+  return ok;
 }
 
 // Makes what the step keeps visible: every kept text written and synced first, then the creations,
@@ -851,6 +904,7 @@ bool CommitStep() {
         ok = false;
       }
       if (ok && st.st_size == 0) noteFolder(entry.folderCopy.c_str());
+      entry.appendedAt = st.st_size;
       entry.done = ok;
       continue;
     }
@@ -869,6 +923,17 @@ bool CommitStep() {
     if (LParseRecordText(entry.text.View(), &written)) keeper.Changed(entry.key.c_str(), &written);
     noteFolder(entry.folderCopy.c_str());
   }
+  // A commit that failed on its way takes back what it made visible, newest first, so that what
+  // stays is always a prefix of the step's order (a counter is never put back behind a record
+  // that carries its number), and as a rule nothing of the step.
+  for (size_t i = count; !ok && i-- > 0;) {
+    if (!order[i]->done) continue;
+    int appendedFd = -1;
+    for (const auto& file : appended)
+      if (strcmp(file.first, order[i]->path.c_str()) == 0) appendedFd = file.second;
+    if (!TakeBackFromDisk(*order[i], appendedFd)) break;
+    order[i]->done = false;
+  }
   for (const char* folder : folders)
     if (!SyncFolder(folder)) ok = false;
   for (const auto& file : appended) {
@@ -880,7 +945,6 @@ bool CommitStep() {
   step.entries.clear();       // releases the locks of the replaced ones
   step.holds.clear();
   step.committing = false;
-  step.passed = false;
   return ok;
 }
 
@@ -1351,6 +1415,7 @@ LRecordStoreStep::~LRecordStoreStep() {
 bool LRecordStoreStep::Commit() {
   if (!m_outer) return !t_step.failed;
   const bool committed = CommitStep();
+  ReleaseStepLock();
   const bool ok = committed && !t_step.failed;
   t_step.failed = false;
   return ok;

@@ -161,7 +161,9 @@ class LRecordBatch {
 // first save, with its last value, so every number it handed out is on file before anything that
 // uses the number), appends in their place, then syncs each folder and each appended file once
 // and releases the locks and holds. A kill leaves a prefix of that order; a lost power leaves
-// either a record's old or its new text.
+// either a record's old or its new text. A commit that fails after it made part of the step
+// visible (a rename that fails) takes that part back, newest first, while it still holds the
+// locks, so it leaves the records as they were unless putting one back fails too (then a prefix).
 //
 // A new record whose key another writer created between its save and the commit is merged into
 // that writer's file (the step's fields win), as a later save of the same record would be; one
