@@ -4,12 +4,14 @@
 //                                              under an exclusive lock from read to write
 //   lock_file_try turns PATH TURNSTILE LOG N ID GO
 //                                              waits for the file GO, then N times passes
-//                                              TURNSTILE, takes PATH's exclusive lock in turn,
+//                                              TURNSTILE, takes PATH's exclusive lock (queued at
+//                                              TURNSTILE while another process holds it),
 //                                              appends the letter ID to LOG, holds the lock a
 //                                              moment and lets it go, taking it again at once;
 //                                              writes "WAITS MOST" to LOG.ID: how many turns had
 //                                              to wait, and the most turns of others logged
-//                                              during one wait. Exit 2 when a wait timed out.
+//                                              during one wait once queued. Exit 2 when a wait
+//                                              timed out.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -64,9 +66,18 @@ int Turns(const char* path, const char* turnstile, const char* logPath, int n, c
   for (int i = 0; i < n; ++i) {
     if (!LPassTurnstile(turnstile, 10000)) return 2;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      // Every letter logged from here to the grant is a turn of another process.
+      // Queued at the turnstile here, as LLockFileInTurn queues, so that the letters logged from
+      // the moment of queueing to the grant can be counted: each is a turn of another process.
+      int queue = open(turnstile, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      struct flock byte {};
+      byte.l_type = F_WRLCK;
+      byte.l_whence = SEEK_SET;
+      byte.l_len = 1;
+      if (queue < 0 || fcntl(queue, F_OFD_SETLKW, &byte) != 0) return 3;
       const off_t before = SizeOf(log);
-      if (LLockFileInTurn(fd, LOCK_EX, turnstile, LTurnstileWait::kQueue, 10000) != 0) return 2;
+      const int locked = LLockFileInTurn(fd, LOCK_EX, turnstile, LTurnstileWait::kIfFree, 10000);
+      close(queue);
+      if (locked != 0) return 2;
       ++waits;
       if (SizeOf(log) - before > most) most = SizeOf(log) - before;
     }

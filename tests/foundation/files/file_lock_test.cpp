@@ -200,10 +200,10 @@ TEST_F(FileLockTest, TwoProcessesNeverLoseAnUpdate) {
   EXPECT_EQ(LTestReadFile(counter), "400");
 }
 
-// Two processes that take one lock again as soon as they let it go, waiting in turn: whenever one
-// finds the lock taken, at most two turns of the other come before its own (the one under way and
-// one that passed the turnstile before it queued), where a back-off lets the quicker one win
-// again and again.
+// Two processes that take one lock again as soon as they let it go, each passing the turnstile
+// first and queueing at it when it finds the lock taken: once one has queued, at most two turns of
+// the other are logged before its own (the one under way, logged late, and one that passed the
+// turnstile before it queued), where without the turnstile the quicker one wins again and again.
 TEST_F(FileLockTest, TwoProcessesTakingALockAgainAtOnceEachWaitAtMostTwoTurnsOfTheOther) {
   constexpr int kTurns = 200;
   const std::string turnstile = PathOf("turnstile"), log = PathOf("turns.log"), go = PathOf("go");
