@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -316,6 +317,48 @@ const LLongString* StagedText(const char* path, bool* kept) {
 }
 
 bool CommitStep();
+
+// The last close of a record file that a commit replaced frees the file's blocks, which on some
+// file systems costs about as much as writing it did. A commit lets go of the lock of such a file
+// at once and leaves the closing to a thread of its own, started at the first use.
+class LReplacedFileCloser {
+ public:
+  void CloseLater(int fd) {
+    flock(fd, LOCK_UN);
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (!m_started) {
+      m_started = true;
+      std::thread([this] { Run(); }).detach();
+    }
+    m_fds.push_back(fd);
+    m_ready.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::vector<int> fds;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        m_ready.wait(hold, [this] { return !m_fds.empty(); });
+        fds.swap(m_fds);
+      }
+      for (int fd : fds) close(fd);
+      fds.clear();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_ready;
+  std::vector<int> m_fds;
+  bool m_started = false;
+};
+
+void CloseReplacedFile(int fd) {
+  // Never destroyed: the thread may still run while the process exits.
+  static LReplacedFileCloser* closer = new LReplacedFileCloser;
+  closer->CloseLater(fd);
+}
 
 // ---- Lock waits ----
 //
@@ -942,7 +985,13 @@ bool CommitStep() {
   }
   for (LTempRecordFile& temp : temps) temp.Remove();  // those not made visible
   temps.clear();              // releases the locks of the new files
-  step.entries.clear();       // releases the locks of the replaced ones
+  for (const auto& entry : step.entries) {
+    // The replaced files: their locks go now, their descriptors a moment later.
+    if (entry->fd < 0) continue;
+    CloseReplacedFile(entry->fd);
+    entry->fd = -1;
+  }
+  step.entries.clear();
   step.holds.clear();
   step.committing = false;
   return ok;
