@@ -90,6 +90,15 @@ inline void LBenchWriteSalesBusiness(const std::string& business, int invoices, 
                         "&Date=2025-06-01&ItemCount=1&Item1Code=I1&Item1Qty=1&Item1UnitValue=1000&Total=1083");
 }
 
+// Writes what the set-up wrote to the disk before anything is timed, as the files of a business
+// in use are: a record replaced while its first version has not reached the disk yet costs less
+// to free, which would make the first writes of a benchmark cheaper than the later ones.
+inline void LBenchSettleOnDisk(const std::string& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || syncfs(fd) != 0) abort();
+  close(fd);
+}
+
 // The median of values (the upper one of an even count).
 inline double LBenchMedian(std::vector<double> values) {
   std::stable_sort(values.begin(), values.end());

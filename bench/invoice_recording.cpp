@@ -28,6 +28,7 @@ void BM_RecordInvoicesIntoALargeBusiness(benchmark::State& state) {
   std::string home, business;
   LBenchMakeBusiness(&home, &business, {"Misc", "Accounts", "Customers", "Items", "Invoices"});
   LBenchWriteSalesBusiness(business, kOnFile, kCustomers, kItems);
+  LBenchSettleOnDisk(business);
   LProfile profile;
   if (!profile.Open(business.c_str())) abort();
   LShortString today;

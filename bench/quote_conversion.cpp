@@ -75,6 +75,7 @@ void BM_ConvertQuotesToInvoicesInALargeBusiness(benchmark::State& state) {
     std::string home, business;
     LBenchMakeBusiness(&home, &business, {"Misc", "Accounts", "Customers", "Items", "Invoices", "Orders", "Quotes"});
     WriteBusiness(business);
+    LBenchSettleOnDisk(business);
     LProfile profile;
     if (!profile.Open(business.c_str())) abort();
     converted = TimeEach(kQuotes, [&](int q) {

@@ -138,58 +138,77 @@ class LSourceClaims {
 constexpr unsigned kOpenOnly = 1u << 0;
 constexpr unsigned kNotInvoiced = ~(1u << 2);
 
+// Runs a conversion in one store step: the claims on its sources, the new document and its
+// posting are made durable together, and a claim given back after a failure is part of the same
+// step. The step holds the sources from their claim to its commit, so a second process converting
+// one of them waits in turn and then finds it converted. notDurable is the failure when the step
+// cannot be made durable.
+template <typename Convert>
+LOperationOutcome ConvertInOneStep(const char* notDurable, Convert convert) {
+  LRecordStoreStep step;
+  const LOperationOutcome outcome = convert();
+  if (!step.Commit() && outcome.IsSaved()) return LOperationOutcome::Failed(notDurable);
+  return outcome;
+}
+
 }  // namespace
 
 LOperationOutcome ConvertQuotesToOrder(LProfile& profile, const char* quoteNumbers, const char* presetCustomer,
                                        const char* date, const LAnswers& answers, LSalesDocumentResult& result) {
   result = LSalesDocumentResult();
   if (!profile.IsOpen() || !profile.m_quotes) return LOperationOutcome::Failed("The business is not open.");
-  LSourceClaims claims(profile.m_quotes->Folder(), 1);
-  LOperationOutcome outcome;
-  LShortString numbers;
-  if (!claims.ClaimAll(quoteNumbers, kOpenOnly, "quote", outcome, numbers)) return outcome;
-  LSalesDocumentValues values;
-  values.date = date;
-  if (!FillOrderValuesFromQuotes(profile, numbers.c_str(), presetCustomer, values))
-    return LOperationOutcome::Refused(0, kConversionField, "The quotes could not be read.");
-  outcome = RecordSalesOrder(profile, values, answers, result);
-  if (outcome.IsSaved()) claims.Keep();
-  return outcome;
+  return ConvertInOneStep(kOrderNotDurable, [&] {
+    LSourceClaims claims(profile.m_quotes->Folder(), 1);
+    LOperationOutcome outcome;
+    LShortString numbers;
+    if (!claims.ClaimAll(quoteNumbers, kOpenOnly, "quote", outcome, numbers)) return outcome;
+    LSalesDocumentValues values;
+    values.date = date;
+    if (!FillOrderValuesFromQuotes(profile, numbers.c_str(), presetCustomer, values))
+      return LOperationOutcome::Refused(0, kConversionField, "The quotes could not be read.");
+    outcome = RecordSalesOrder(profile, values, answers, result);
+    if (outcome.IsSaved()) claims.Keep();
+    return outcome;
+  });
 }
 
 LOperationOutcome ConvertQuotesToInvoice(LProfile& profile, const char* quoteNumbers, const char* presetCustomer,
                                          const char* date, const LAnswers& answers, LInvoiceResult& result) {
   result = LInvoiceResult();
   if (!profile.IsOpen() || !profile.m_quotes) return LOperationOutcome::Failed("The business is not open.");
-  LSourceClaims claims(profile.m_quotes->Folder(), 2);
-  LOperationOutcome outcome;
-  LShortString numbers;
-  if (!claims.ClaimAll(quoteNumbers, kNotInvoiced, "quote", outcome, numbers)) return outcome;
-  LInvoiceValues values;
-  values.date = date;
-  values.useNextNumber = true;
-  if (!FillInvoiceValuesFromOrders(profile, numbers.c_str(), presetCustomer, true, values))
-    return LOperationOutcome::Refused(0, kConversionField, "The quotes could not be read.");
-  outcome = RecordInvoice(profile, values, answers, result);
-  if (outcome.IsSaved()) claims.Keep();
-  return outcome;
+  return ConvertInOneStep(kRecordingNotDurable, [&] {
+    LSourceClaims claims(profile.m_quotes->Folder(), 2);
+    LOperationOutcome outcome;
+    LShortString numbers;
+    if (!claims.ClaimAll(quoteNumbers, kNotInvoiced, "quote", outcome, numbers)) return outcome;
+    LInvoiceValues values;
+    values.date = date;
+    values.useNextNumber = true;
+    if (!FillInvoiceValuesFromOrders(profile, numbers.c_str(), presetCustomer, true, values))
+      return LOperationOutcome::Refused(0, kConversionField, "The quotes could not be read.");
+    outcome = RecordInvoice(profile, values, answers, result);
+    if (outcome.IsSaved()) claims.Keep();
+    return outcome;
+  });
 }
 
 LOperationOutcome ConvertOrderToInvoice(LProfile& profile, const char* orderNumber, const char* date,
                                         const LAnswers& answers, LInvoiceResult& result) {
   result = LInvoiceResult();
   if (!profile.IsOpen() || !profile.m_orders) return LOperationOutcome::Failed("The business is not open.");
-  LSourceClaims claims(profile.m_orders->Folder(), 1);
-  LOperationOutcome outcome;
-  LShortString number;
-  if (!claims.ClaimAll(orderNumber, kOpenOnly, "order", outcome, number)) return outcome;
-  if (strchr(number.c_str(), ',')) return LOperationOutcome::Refused(0, kConversionField, "Please select one order.");
-  LInvoiceValues values;
-  values.useNextNumber = true;
-  if (!FillInvoiceValuesFromOrders(profile, number.c_str(), "", false, values))
-    return LOperationOutcome::Refused(0, kConversionField, "The order could not be read.");
-  values.date = date;  // the invoice is dated when it is made
-  outcome = RecordInvoice(profile, values, answers, result);
-  if (outcome.IsSaved()) claims.Keep();
-  return outcome;
+  return ConvertInOneStep(kRecordingNotDurable, [&] {
+    LSourceClaims claims(profile.m_orders->Folder(), 1);
+    LOperationOutcome outcome;
+    LShortString number;
+    if (!claims.ClaimAll(orderNumber, kOpenOnly, "order", outcome, number)) return outcome;
+    if (strchr(number.c_str(), ',')) return LOperationOutcome::Refused(0, kConversionField, "Please select one order.");
+    LInvoiceValues values;
+    values.useNextNumber = true;
+    if (!FillInvoiceValuesFromOrders(profile, number.c_str(), "", false, values))
+      return LOperationOutcome::Refused(0, kConversionField, "The order could not be read.");
+    values.date = date;  // the invoice is dated when it is made
+    outcome = RecordInvoice(profile, values, answers, result);
+    if (outcome.IsSaved()) claims.Keep();
+    return outcome;
+  });
 }

@@ -1137,6 +1137,12 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
     TrimInto(values.typedNumber.c_str(), trimmed);
     TypedInvoiceNumber(profile, trimmed.c_str(), typed);
   }
+  // Everything the recording writes is made durable together in one store step: each record it
+  // changes (an item's stock and LastUsed, the customer's Balance and details) is written once,
+  // and the whole costs one sync of each file and folder instead of one per save. The step holds
+  // the number's counter and the records it changes until its commit; another process that wants
+  // them meanwhile waits in turn for them.
+  LRecordStoreStep step;
   bool failed = false;
   bool created = CreateCustomer(profile, values, customer.c_str(), &failed);
   if (failed) return LOperationOutcome::Failed("The customer could not be saved. Nothing was recorded.");
@@ -1153,6 +1159,7 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
     ReleaseDraftNumber(&profile, kDocumentInvoice);
   LFinishClientStockQueue(profile, stockQueue, profile.m_invoices->Folder(), result.number.c_str(), outcome);
   NoteInvoiceRecorded(profile, values, result.number.c_str());
+  if (!step.Commit()) return LOperationOutcome::Failed(kRecordingNotDurable);
   return outcome;
 }
 

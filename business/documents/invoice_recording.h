@@ -127,6 +127,12 @@ struct LRecurringScheduleValues {
   bool updatePrices = false;   // line prices refreshed from the items
 };
 
+// The failure of a recording whose writes could not all be made durable at its end: those before
+// the failed one may be on file, and the balance rebuild makes the books agree with them.
+inline constexpr const char* kRecordingNotDurable =
+    "The invoice could not be written to disk; part of it may be on file. Rebuild the account balances before going "
+    "on.";
+
 // Records the invoice of values. Questions, in their order: a paid invoice that changes its
 // customer (kInvoicePaidCustomerChange) or its Total (kInvoicePaidTotalChange); a date more than a
 // year ago (kRecordOldDate); the stock warning (kInvoiceStockWarning); a recorded invoice moved to

@@ -587,6 +587,8 @@ LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues
   LClientStockQueue stockQueue;
   if (!InTable(profile.m_recurringOrders.get(), number))
     LBeginClientStockQueue(profile, profile.m_orders->Folder(), number, stockQueue);
+  // What the recording writes is made durable together in one store step (see RecordInvoice).
+  LRecordStoreStep step;
   if (InTable(profile.m_orders.get(), number)) {
     LOrderRecord recorded;
     if (!recorded.Load(profile.m_orders->Folder(), number)) return FailedWith("The order could not be read.");
@@ -614,6 +616,7 @@ LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues
   if (!outcome.IsSaved()) return outcome;
   LFinishClientStockQueue(profile, stockQueue, profile.m_orders->Folder(), result.number.c_str(), outcome);
   NoteSalesDocumentSaved(profile, LSalesDocumentKind::kOrder, values, answers, oldLink.c_str());
+  if (!step.Commit()) return LOperationOutcome::Failed(kOrderNotDurable);
   return outcome;
 }
 
@@ -635,6 +638,8 @@ LOperationOutcome RecordQuote(LProfile& profile, const LSalesDocumentValues& val
   if (!outcome.IsSaved()) return outcome;
   if (AskCustomerRename(profile, values, answers, outcome)) return outcome;
   const char* number = values.number.c_str();
+  // What the recording writes is made durable together in one store step (see RecordInvoice).
+  LRecordStoreStep step;
   LQuoteRecord stored;
   if (InTable(profile.m_quotes.get(), number)) {
     if (!stored.Load(profile.m_quotes->Folder(), number)) return FailedWith("The quote could not be read.");
@@ -664,6 +669,7 @@ LOperationOutcome RecordQuote(LProfile& profile, const LSalesDocumentValues& val
     if (draft && LDeleteRecord(profile.m_draftQuotes->Folder(), number)) ReleaseDraftNumber(&profile, kDocumentQuote);
   }
   NoteSalesDocumentSaved(profile, LSalesDocumentKind::kQuote, values, answers, "");
+  if (!step.Commit()) return LOperationOutcome::Failed(kQuoteNotDurable);
   return LOperationOutcome::Saved();
 }
 

@@ -104,6 +104,11 @@ inline constexpr int32_t kSalesControlLines = 143;
 inline constexpr int32_t kSalesControlNotes = 154;
 inline constexpr int32_t kSalesControlShipTo = 136;
 
+// The failures of a recording whose writes could not all be made durable at its end: those before
+// the failed one may be on file.
+inline constexpr const char* kOrderNotDurable = "The order could not be written to disk; part of it may be on file.";
+inline constexpr const char* kQuoteNotDurable = "The quote could not be written to disk; part of it may be on file.";
+
 // The checks before a record (date, closed period, customer, lines, notes, new items aside, the
 // stock warning for orders, the shipping address), in the window's order with its texts. stored
 // (may be null) is the document on file. kSaved when all pass; nothing is written.

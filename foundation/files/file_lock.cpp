@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 
 namespace {
@@ -65,6 +66,91 @@ int LLockFileByte(int fd, off_t offset, LByteLock mode, int timeoutMs) {
     if (fcntl(fd, F_OFD_SETLK, &range) == 0) return 0;
     return errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
   });
+}
+
+namespace {
+
+// Longest single wait of a wait in turn: the turnstile keeps the lock from being taken again by
+// the holder, so a short poll only bounds how long a freed lock stays unused.
+constexpr long kInTurnWaitCapMs = 8;
+
+// Calls attempt (as for RetryWithBackOff) every millisecond or few until it succeeds or deadline
+// has passed (no deadline when unlimited).
+template <typename Attempt>
+int PollUntil(std::chrono::steady_clock::time_point deadline, bool unlimited, Attempt attempt) {
+  long wait = 1;
+  for (;;) {
+    const int result = attempt();
+    if (result == 0) return 0;
+    if (result == EINTR) continue;
+    if (result != EWOULDBLOCK) return -1;
+    const auto now = std::chrono::steady_clock::now();
+    if (!unlimited && now >= deadline) return -1;
+    long sleep = wait;
+    if (!unlimited) {
+      const long left = static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+      if (left < sleep) sleep = left;
+    }
+    SleepMs(sleep);
+    if (wait < kInTurnWaitCapMs) wait *= 2;
+  }
+}
+
+int TryFlock(int fd, int operation) { return flock(fd, operation | LOCK_NB) == 0 ? 0 : errno; }
+
+// Tries the turnstile's exclusive lock once (0, EWOULDBLOCK or an error).
+int TryTurnstile(int fd) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 1;
+  if (fcntl(fd, F_OFD_SETLK, &range) == 0) return 0;
+  return errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
+}
+
+int OpenTurnstile(const char* path) {
+  if (!path || !*path) return -1;
+  return open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+}  // namespace
+
+int LLockFileInTurn(int fd, int operation, const char* turnstilePath, LTurnstileWait wait, int timeoutMs) {
+  if (fd < 0) return -1;
+  operation &= ~LOCK_NB;
+  const int first = TryFlock(fd, operation);
+  if (first == 0) return 0;
+  if (first != EWOULDBLOCK && first != EINTR) return -1;
+  const bool unlimited = timeoutMs < 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(unlimited ? 0 : timeoutMs);
+  // A turnstile that cannot be opened (a read-only folder) cannot be queued at by anyone: the
+  // wait goes on without it.
+  int turnstile = OpenTurnstile(turnstilePath);
+  if (turnstile >= 0) {
+    const int queued = wait == LTurnstileWait::kQueue
+                           ? PollUntil(deadline, unlimited, [turnstile] { return TryTurnstile(turnstile); })
+                           : TryTurnstile(turnstile);
+    if (queued != 0) {
+      close(turnstile);
+      turnstile = -1;
+      // Queued until the deadline behind other waiters: given up as a lock wait would be.
+      if (wait == LTurnstileWait::kQueue) return -1;
+    }
+  }
+  const int locked = PollUntil(deadline, unlimited, [fd, operation] { return TryFlock(fd, operation); });
+  if (turnstile >= 0) close(turnstile);  // leaves the turnstile
+  return locked;
+}
+
+bool LPassTurnstile(const char* turnstilePath, int timeoutMs) {
+  const int turnstile = OpenTurnstile(turnstilePath);
+  if (turnstile < 0) return true;  // no one can queue at a turnstile that cannot be opened
+  const bool unlimited = timeoutMs < 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(unlimited ? 0 : timeoutMs);
+  const bool passed = PollUntil(deadline, unlimited, [turnstile] { return TryTurnstile(turnstile); }) == 0;
+  close(turnstile);
+  return passed;
 }
 
 bool LIsFileLocked(const char* path) {

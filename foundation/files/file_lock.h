@@ -24,6 +24,27 @@
 enum class LByteLock { kShared, kExclusive, kUnlock };
 [[nodiscard]] int LLockFileByte(int fd, off_t offset, LByteLock mode, int timeoutMs);
 
+// Waits in turn, for locks that a holder may let go and take again at once, over and over (such as
+// the record locks a store step holds from its first save to its commit), which the back-off of
+// LLockFile would let it win every time. The turnstile is a file (made with mode 0600 when
+// missing) whose exclusive open-file-description lock a waiter holds while it waits:
+//  - LLockFileInTurn locks fd with flock (operation LOCK_SH or LOCK_EX) at once when it can. While
+//    another holder has it, the caller takes the turnstile (kQueue: waiting for it; kIfFree: only
+//    when it is free at once, else it waits without), waits for fd's lock, and leaves the
+//    turnstile as soon as it holds the lock.
+//  - LPassTurnstile waits until the turnstile is free and leaves it at once. A holder that passes
+//    it before it takes such a lock again therefore queues behind a waiter.
+// So a waiter waits for the turn under way when it found the lock taken, and at most one more turn
+// that passed the turnstile before it queued. Only a thread that holds no lock another waiter
+// may be waiting for may use kQueue or LPassTurnstile (a waiter holding the turnstile could wait
+// for that lock): kIfFree never waits for the turnstile. Both waits poll at short intervals (a
+// few milliseconds) and give up, together, once timeoutMs has passed (negative: no limit).
+// A turnstile that cannot be opened (a read-only folder) is left out. Returns 0 (true) when the
+// lock is held (the turnstile passed), -1 (false) on time-out or error.
+enum class LTurnstileWait { kQueue, kIfFree };
+[[nodiscard]] int LLockFileInTurn(int fd, int operation, const char* turnstilePath, LTurnstileWait wait, int timeoutMs);
+[[nodiscard]] bool LPassTurnstile(const char* turnstilePath, int timeoutMs);
+
 // True only when someone else holds a lock on the file at path (an exclusive lock cannot be taken
 // at once). A missing or unreadable file is not locked.
 [[nodiscard]] bool LIsFileLocked(const char* path);

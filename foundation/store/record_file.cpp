@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -263,6 +264,8 @@ struct LStepEntry {
   bool early = false;  // made visible at its first save's place
   bool done = false;   // visible already, while the step commits
   bool onlyCreates = false;  // a creation that fails, rather than merges, when the file appeared
+  bool merged = false;       // a creation merged into another writer's file
+  off_t appendedAt = 0;      // an append's file size before it
   // The place of the entry in the commit's order.
   uint64_t Place() const { return early || kind != kReplace ? firstSave : lastSave; }
 };
@@ -273,6 +276,7 @@ struct LStepState {
   uint64_t saves = 0;
   bool failed = false;      // a commit forced within the open step failed
   bool committing = false;  // reads see what is on disk, for the look-up tables' bookkeeping
+  int stepLock = -1;        // the business's step lock, held until the outermost step commits
   std::vector<std::unique_ptr<LStepEntry>> entries;
   std::vector<std::unique_ptr<LStoreStepHold>> holds;
 };
@@ -313,6 +317,131 @@ const LLongString* StagedText(const char* path, bool* kept) {
 }
 
 bool CommitStep();
+
+// The last close of a record file that a commit replaced frees the file's blocks, which on some
+// file systems costs about as much as writing it did. A commit lets go of the lock of such a file
+// at once and leaves the closing to a thread of its own, started at the first use.
+class LReplacedFileCloser {
+ public:
+  void CloseLater(int fd) {
+    flock(fd, LOCK_UN);
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (!m_started) {
+      m_started = true;
+      std::thread([this] { Run(); }).detach();
+    }
+    m_fds.push_back(fd);
+    m_ready.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::vector<int> fds;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        m_ready.wait(hold, [this] { return !m_fds.empty(); });
+        fds.swap(m_fds);
+      }
+      for (int fd : fds) close(fd);
+      fds.clear();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_ready;
+  std::vector<int> m_fds;
+  bool m_started = false;
+};
+
+void CloseReplacedFile(int fd) {
+  // Never destroyed: the thread may still run while the process exits.
+  static LReplacedFileCloser* closer = new LReplacedFileCloser;
+  closer->CloseLater(fd);
+}
+
+// ---- Lock waits ----
+//
+// A store step holds the locks of the records it changes from their first save to its commit, and
+// the thread may take them again at once for its next step; a plain back-off would let it win
+// every time against another process that waits. So record locks are waited for in turn (see
+// LLockFileInTurn) at the turnstile of the business: the open-file-description lock of the file
+// "Records.lock" beside its table folders.
+//
+// Steps of one business also exclude each other, through the flock of that same file (the step
+// lock), taken before the first record lock of the outermost step and held until it commits: a
+// step whose saves force commits on their way (a counter's first use, a deletion) lets its record
+// locks go and takes others after them, and two steps taking turns like that would each hold what
+// the other waits for. A step waits for the step lock in turn too, after passing the turnstile, so
+// a process that steps again and again cannot starve another one, nor readers outside a step.
+
+// Locked regions of saves, deletions and batch commits outside a step on this thread: their
+// changes may read other records while they hold one.
+thread_local int t_lockedSaves = 0;
+
+class LLockedSaveScope {
+ public:
+  LLockedSaveScope() { ++t_lockedSaves; }
+  ~LLockedSaveScope() { --t_lockedSaves; }
+  LLockedSaveScope(const LLockedSaveScope&) = delete;
+  LLockedSaveScope& operator=(const LLockedSaveScope&) = delete;
+};
+
+// True while this thread may hold a record lock that a waiter at the turnstile waits for: it must
+// then never wait for the turnstile itself.
+bool HoldsRecordLocks() {
+  if (t_lockedSaves > 0) return true;
+  if (t_step.depth == 0) return false;
+  if (t_step.stepLock >= 0 || t_step.committing || !t_step.holds.empty()) return true;
+  // Kept creations hold no lock until the commit.
+  return std::any_of(t_step.entries.begin(), t_step.entries.end(), [](const auto& entry) { return entry->fd >= 0; });
+}
+
+// The turnstile of the business the record file at path belongs to; false when the path has no
+// folder above its table folder.
+bool TurnstileOf(const char* recordPath, LShortString& out) {
+  LShortString table;
+  LGetFolderPath(table, recordPath);
+  LGetFolderPath(out, table.c_str());
+  if (out.IsEmpty() || table.IsEmpty() || out == table.c_str()) return false;
+  LShortString business(out);
+  return LJoinPathIfFits(out, business.c_str(), "Records.lock");
+}
+
+// Takes the lock of a record file (operation LOCK_SH or LOCK_EX) within the record lock time-out,
+// in turn when it is taken. 0 when held, -1 otherwise.
+int LockRecordFile(int fd, int operation, const char* path) {
+  if (fd < 0) return -1;
+  if (flock(fd, operation | LOCK_NB) == 0) return 0;
+  LShortString turnstile;
+  const bool haveTurnstile = TurnstileOf(path, turnstile);
+  return LLockFileInTurn(fd, operation, haveTurnstile ? turnstile.c_str() : nullptr,
+                         HoldsRecordLocks() ? LTurnstileWait::kIfFree : LTurnstileWait::kQueue,
+                         LGetRecordLockTimeout());
+}
+
+// Before the first record lock of the outermost step: passes the turnstile, so as to queue behind
+// a process that waits for a lock this thread held in its previous step, and takes the step lock
+// of the record's business. False when a wait timed out.
+bool TakeStepLock(const char* path) {
+  if (HoldsRecordLocks()) return true;  // held already, or this thread cannot wait in turn now
+  LShortString turnstile;
+  if (!TurnstileOf(path, turnstile)) return true;
+  int fd = open(turnstile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLFileMode);
+  if (fd < 0) return true;  // a business that cannot hold the file (read-only) has no other writer
+  if (!LPassTurnstile(turnstile.c_str(), LGetRecordLockTimeout()) ||
+      LLockFileInTurn(fd, LOCK_EX, turnstile.c_str(), LTurnstileWait::kQueue, LGetRecordLockTimeout()) != 0) {
+    close(fd);
+    return false;
+  }
+  t_step.stepLock = fd;
+  return true;
+}
+
+void ReleaseStepLock() {
+  if (t_step.stepLock >= 0) close(t_step.stepLock);
+  t_step.stepLock = -1;
+}
 
 // Before a change that a step does not keep: commits what it keeps, so the change comes after it.
 bool FlushStep() {
@@ -456,7 +585,7 @@ bool DeleteRecordFile(const char* tableFolder, const char* key) {
   for (int attempt = 0; attempt < kMaxReplacedRetries; ++attempt) {
     int fd = calls.open(path.c_str(), O_RDONLY, 0);
     if (fd < 0) return false;
-    if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+    if (LockRecordFile(fd, LOCK_EX, path.c_str()) != 0) {
       CloseFd(fd);
       return false;
     }
@@ -532,7 +661,7 @@ bool LReadRecordFileAt(const char* path, LDataRecord* record) {
   const LRecordFileCalls& calls = LRecordFileCallTable();
   int fd = calls.open(path, O_RDONLY, 0);
   if (fd < 0) return false;
-  if (LLockFile(fd, LOCK_SH | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+  if (LockRecordFile(fd, LOCK_SH, path) != 0) {
     CloseFd(fd);
     return false;
   }
@@ -625,7 +754,7 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
         fresh->onlyCreates = change != nullptr;
         break;
       }
-      if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+      if (!TakeStepLock(path.c_str()) || LockRecordFile(fd, LOCK_EX, path.c_str()) != 0) {
         CloseFd(fd);
         return 0;
       }
@@ -709,7 +838,7 @@ bool CreateKeptRecord(LStepEntry& entry, LTempRecordFile& temp) {
   for (int attempt = 0; attempt < kMaxReplacedRetries; ++attempt) {
     int fd = calls.open(entry.path.c_str(), O_RDWR, 0);
     if (fd < 0) return false;
-    if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+    if (LockRecordFile(fd, LOCK_EX, entry.path.c_str()) != 0) {
       CloseFd(fd);
       return false;
     }
@@ -729,6 +858,7 @@ bool CreateKeptRecord(LStepEntry& entry, LTempRecordFile& temp) {
     if (ok) {
       temp.TakeLockOf(merged);
       entry.text = text;
+      entry.merged = true;
     } else {
       merged.Remove();
       temp.Remove();
@@ -737,6 +867,34 @@ bool CreateKeptRecord(LStepEntry& entry, LTempRecordFile& temp) {
     return ok;
   }
   return false;
+}
+
+// Takes back what a failed commit made visible of entry: a replaced record gets the text it had
+// (written, synced and renamed as any save), a created one is removed (this thread still holds
+// its lock), an append is cut off again through appendedFd. A creation that was merged into
+// another writer's file stays. False when the record or file could not be put back.
+bool TakeBackFromDisk(LStepEntry& entry, int appendedFd) {
+  if (entry.kind == LStepEntry::kAppend) return appendedFd >= 0 && ftruncate(appendedFd, entry.appendedAt) == 0;
+  if (entry.merged) return false;
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  LTableIndexKeeper keeper(entry.folderCopy.c_str(), entry.key.c_str());
+  bool ok = false;
+  if (entry.kind == LStepEntry::kCreate) {
+    ok = calls.unlink(entry.path.c_str()) == 0;
+    if (ok) keeper.Changed(nullptr, nullptr);
+  } else {
+    LTempRecordFile old;
+    ok = old.Write(entry.folderCopy.c_str(), entry.disk.View()) && calls.rename(old.Path(), entry.path.c_str()) == 0;
+    if (ok) {
+      old.Forget();
+      LDataRecord was;
+      if (LParseRecordText(entry.disk.View(), &was)) keeper.Changed(entry.key.c_str(), &was);
+    } else {
+      old.Remove();
+    }
+  }
+  if (ok) LNoteTableChange(entry.folderCopy.c_str());
+  return ok;
 }
 
 // Makes what the step keeps visible: every kept text written and synced first, then the creations,
@@ -789,6 +947,7 @@ bool CommitStep() {
         ok = false;
       }
       if (ok && st.st_size == 0) noteFolder(entry.folderCopy.c_str());
+      entry.appendedAt = st.st_size;
       entry.done = ok;
       continue;
     }
@@ -807,6 +966,17 @@ bool CommitStep() {
     if (LParseRecordText(entry.text.View(), &written)) keeper.Changed(entry.key.c_str(), &written);
     noteFolder(entry.folderCopy.c_str());
   }
+  // A commit that failed on its way takes back what it made visible, newest first, so that what
+  // stays is always a prefix of the step's order (a counter is never put back behind a record
+  // that carries its number), and as a rule nothing of the step.
+  for (size_t i = count; !ok && i-- > 0;) {
+    if (!order[i]->done) continue;
+    int appendedFd = -1;
+    for (const auto& file : appended)
+      if (strcmp(file.first, order[i]->path.c_str()) == 0) appendedFd = file.second;
+    if (!TakeBackFromDisk(*order[i], appendedFd)) break;
+    order[i]->done = false;
+  }
   for (const char* folder : folders)
     if (!SyncFolder(folder)) ok = false;
   for (const auto& file : appended) {
@@ -815,7 +985,13 @@ bool CommitStep() {
   }
   for (LTempRecordFile& temp : temps) temp.Remove();  // those not made visible
   temps.clear();              // releases the locks of the new files
-  step.entries.clear();       // releases the locks of the replaced ones
+  for (const auto& entry : step.entries) {
+    // The replaced files: their locks go now, their descriptors a moment later.
+    if (entry->fd < 0) continue;
+    CloseReplacedFile(entry->fd);
+    entry->fd = -1;
+  }
+  step.entries.clear();
   step.holds.clear();
   step.committing = false;
   return ok;
@@ -941,7 +1117,7 @@ bool LDataRecord::SaveRecordFile(const char* tableFolder, LDataRecord* record, L
         return false;
       }
     }
-    if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+    if (LockRecordFile(fd, LOCK_EX, path.c_str()) != 0) {
       CloseFd(fd);
       return false;
     }
@@ -949,6 +1125,7 @@ bool LDataRecord::SaveRecordFile(const char* tableFolder, LDataRecord* record, L
       CloseFd(fd);
       continue;
     }
+    LLockedSaveScope locked;
     LLongString disk;
     if (!ReadAll(fd, disk) || !MergeDisk(*record, disk)) {
       CloseFd(fd);
@@ -1150,7 +1327,7 @@ LRecordBatch::StageResult LRecordBatch::Stage(const char* key, LRecordChange& ch
   if (!LGetRecordFilePath(staged->path, m_tableFolder, key)) return kFailed;
   int fd = calls.open(staged->path.c_str(), O_RDONLY, 0);
   if (fd < 0) return errno == ENOENT ? kMissing : kFailed;
-  const bool read = LLockFile(fd, LOCK_SH | LOCK_NB, LGetRecordLockTimeout()) == 0 && ReadAll(fd, staged->disk);
+  const bool read = LockRecordFile(fd, LOCK_SH, staged->path.c_str()) == 0 && ReadAll(fd, staged->disk);
   CloseFd(fd);
   if (!read || !LIsWellFormedUrlEncoding(staged->disk.View())) return kFailed;
   LLongString text;
@@ -1201,7 +1378,7 @@ bool LRecordBatch::Commit(uint64_t* failed) {
         gone = errno == ENOENT;  // deleted since it was staged: it stays deleted
         break;
       }
-      if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+      if (LockRecordFile(fd, LOCK_EX, s->path.c_str()) != 0) {
         CloseFd(fd);
         break;
       }
@@ -1209,6 +1386,7 @@ bool LRecordBatch::Commit(uint64_t* failed) {
         CloseFd(fd);
         continue;
       }
+      LLockedSaveScope locked;
       LLongString disk;
       if (ReadAll(fd, disk)) {
         if (disk.View() == s->disk.View()) {
@@ -1286,6 +1464,7 @@ LRecordStoreStep::~LRecordStoreStep() {
 bool LRecordStoreStep::Commit() {
   if (!m_outer) return !t_step.failed;
   const bool committed = CommitStep();
+  ReleaseStepLock();
   const bool ok = committed && !t_step.failed;
   t_step.failed = false;
   return ok;

@@ -6,9 +6,12 @@
 // and ".dat", holding name=value pairs joined by '&', each byte outside A-Z a-z 0-9 ! - . _ ~
 // written as '%' and two upper-case hexadecimal digits.
 //
-// Coordination between processes and threads is by file locks on the record file only: a read
+// Coordination between processes and threads is by file locks on the record files: a read
 // holds a shared lock from open to close; a save holds an exclusive lock from its re-read of the
-// file through its write; new records are numbered by exclusive creation. A save never changes a
+// file through its write; new records are numbered by exclusive creation. A lock that is taken is
+// waited for in turn (LLockFileInTurn) at the turnstile of the business, the file "Records.lock"
+// in the folder above the table folders, whose flock is also the step lock that keeps the store
+// steps of one business apart (see LRecordStoreStep). A save never changes a
 // record file in place: it writes a temporary file in the table folder, syncs it and renames it
 // over the record file while still holding the lock on the file it replaces, so a reader or a
 // crash sees either the old or the new content, never a part. Every locker checks, once it holds
@@ -161,7 +164,9 @@ class LRecordBatch {
 // first save, with its last value, so every number it handed out is on file before anything that
 // uses the number), appends in their place, then syncs each folder and each appended file once
 // and releases the locks and holds. A kill leaves a prefix of that order; a lost power leaves
-// either a record's old or its new text.
+// either a record's old or its new text. A commit that fails after it made part of the step
+// visible (a rename that fails) takes that part back, newest first, while it still holds the
+// locks, so it leaves the records as they were unless putting one back fails too (then a prefix).
 //
 // A new record whose key another writer created between its save and the commit is merged into
 // that writer's file (the step's fields win), as a later save of the same record would be; one
@@ -175,7 +180,11 @@ class LRecordBatch {
 // Steps nest: only the outermost one commits. A step belongs to its thread; saves made after its
 // Commit are kept again, and the destructor commits what is kept then. Other threads and processes
 // that want a record the step holds wait for its lock until the step is committed, so keep a step
-// to the saves of a few actions.
+// to the saves of a few actions. Before its first record lock the outermost step takes the step
+// lock of the record's business and holds it until its Commit, so the steps of one business run
+// one after another (a commit forced on the way cannot let another step take the locks in between
+// and wait for one this step still needs); a step waits for it in turn, after any process that
+// queued for a record this thread held in its previous step.
 class LRecordStoreStep {
  public:
   LRecordStoreStep();

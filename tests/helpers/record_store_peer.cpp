@@ -5,6 +5,12 @@
 //   record_store_peer create TABLE COUNT OUT           COUNT new numbered records; their keys to OUT
 //   record_store_peer add TABLE KEY FIELD COUNT OUT    COUNT locked increments of FIELD; the numbers
 //                                                      handed out (the value before each increment) to OUT
+//   record_store_peer stepped TABLE KEY FIELD COUNT OUT TIMEOUT_MS
+//                                                      the same in a store step each, which also adds 1
+//                                                      to Total of the record Balance, lets a deletion
+//                                                      commit what it holds so far, and adds 1 to both
+//                                                      again (the lock time-out set to TIMEOUT_MS);
+//                                                      exit 1 when a step failed
 //   record_store_peer rewrite TABLE KEY COUNT          COUNT saves alternating between two contents of
 //                                                      different sizes (for readers that check wholeness)
 //   record_store_peer limited TABLE KEY BYTES          saves a large value with the file size limited to
@@ -119,6 +125,28 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
       int64_t next = 0;
       if (!LAddToRecordInt64(table.c_str(), argv[3], argv[4], 1, 1, &next)) return 1;
+      fprintf(out, "%lld\n", static_cast<long long>(next - 1));
+    }
+    fclose(out);
+    return 0;
+  }
+  if (mode == "stepped" && argc == 8) {
+    LSetRecordLockTimeout(atoi(argv[7]));
+    FILE* out = fopen(argv[6], "w");
+    if (!out) return 2;
+    int count = atoi(argv[5]);
+    for (int i = 0; i < count; ++i) {
+      int64_t next = 0, total = 0;
+      LRecordStoreStep step;
+      {
+        LStoreStepEarlyScope early;
+        if (!LAddToRecordInt64(table.c_str(), argv[3], argv[4], 1, 1, &next)) return 1;
+      }
+      if (!LAddToRecordInt64(table.c_str(), "Balance", "Total", 1, 0, &total)) return 1;
+      (void)LDeleteRecord(table.c_str(), "Scratch");  // commits what the step holds: its locks go
+      if (!LAddToRecordInt64(table.c_str(), "Balance", "Total", 1, 0, &total) ||
+          !LAddToRecordInt64(table.c_str(), argv[3], "Again", 1, 0, &total) || !step.Commit())
+        return 1;
       fprintf(out, "%lld\n", static_cast<long long>(next - 1));
     }
     fclose(out);

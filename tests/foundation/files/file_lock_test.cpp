@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -197,6 +198,27 @@ TEST_F(FileLockTest, TwoProcessesNeverLoseAnUpdate) {
   EXPECT_EQ(results[0], 0);
   EXPECT_EQ(results[1], 0);
   EXPECT_EQ(LTestReadFile(counter), "400");
+}
+
+// Two processes that take one lock again as soon as they let it go, each passing the turnstile
+// first and queueing at it when it finds the lock taken: once one has queued, at most two turns of
+// the other are logged before its own (the one under way, logged late, and one that passed the
+// turnstile before it queued), where without the turnstile the quicker one wins again and again.
+TEST_F(FileLockTest, TwoProcessesTakingALockAgainAtOnceEachWaitAtMostTwoTurnsOfTheOther) {
+  constexpr int kTurns = 200;
+  const std::string turnstile = PathOf("turnstile"), log = PathOf("turns.log"), go = PathOf("go");
+  auto peer = [&](const char* id) {
+    return std::vector<std::string>{HelperPath("lock_file_try"), "turns", m_path, turnstile, log,
+                                    std::to_string(kTurns), id, go};
+  };
+  ASSERT_EQ(LTestRunAtOnce({peer("a"), peer("b")}, go), (std::vector<int>{0, 0}));
+  EXPECT_EQ(LTestReadFile(log).size(), size_t(2 * kTurns));
+  for (const char* id : {"a", "b"}) {
+    int waits = -1, most = -1;
+    ASSERT_EQ(sscanf(LTestReadFile(log + "." + id).c_str(), "%d %d", &waits, &most), 2) << id;
+    EXPECT_GT(waits, 0) << id << " never found the lock taken";
+    EXPECT_LE(most, 2) << id;
+  }
 }
 
 }  // namespace

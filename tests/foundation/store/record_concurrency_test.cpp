@@ -114,6 +114,30 @@ TEST_F(RecordConcurrency, LockedIncrementsNeverHandOutANumberTwiceOrLoseOne) {
   EXPECT_EQ(Read("Invoice.dat"), "Prefix=INV&Number=" + std::to_string(kPeers * kEach + 1));
 }
 
+// Two processes that each make one store step after another, every step holding the counter
+// and a balance from its first save to its commit and taking them again at once for the next, a
+// deletion in the middle committing what the step holds so far (its locks go, and it takes them
+// again): the steps exclude each other and wait in turn, so neither holds what the other waits
+// for, neither is kept out past a short lock time-out, and no number or update is lost.
+TEST_F(RecordConcurrency, TwoProcessesSteppingAgainAtOnceAreNeitherStarvedNorLoseAnUpdate) {
+  Write("Invoice.dat", "Number=1");
+  Write("Balance.dat", "Total=0");
+  constexpr int kPeers = 2, kEach = 60;
+  for (int p = 0; p < kPeers; ++p)
+    Start({"stepped", Table(), "Invoice", "Number", std::to_string(kEach), Folder() + "/out" + std::to_string(p),
+           "1000"});
+  Go();
+  ASSERT_TRUE(WaitAll());
+  std::set<int> numbers;
+  for (int p = 0; p < kPeers; ++p)
+    for (const std::string& n : Lines(Folder() + "/out" + std::to_string(p)))
+      EXPECT_TRUE(numbers.insert(std::stoi(n)).second) << "number " << n << " handed out twice";
+  EXPECT_EQ(numbers.size(), size_t(kPeers * kEach));
+  EXPECT_EQ(Read("Invoice.dat"),
+            "Number=" + std::to_string(kPeers * kEach + 1) + "&Again=" + std::to_string(kPeers * kEach));
+  EXPECT_EQ(Read("Balance.dat"), "Total=" + std::to_string(2 * kPeers * kEach));
+}
+
 TEST_F(RecordConcurrency, ReadersSeeOnlyWholeRecordsWhileAnotherProcessRewrites) {
   LSetRecordLockTimeout(10000);
   Write("k.dat", "");

@@ -830,6 +830,53 @@ TEST_F(RecordFile, AStepOfSeveralDocumentsMakesThemVisibleInAnOrderACrashCanStop
 
 namespace {
 
+int FailRenameOfBalance(const char* from, const char* to) {
+  if (strstr(to, "/balance.dat")) {
+    errno = EIO;
+    return -1;
+  }
+  return rename(from, to);
+}
+
+}  // namespace
+
+// A commit whose rename fails after it made part of the step visible takes that part back, newest
+// first, while it still holds the locks: the counter and the record as before, the new record
+// gone, the append cut off again.
+TEST_F(RecordFile, AStepWhoseCommitFailsOnItsWayLeavesTheRecordsAsTheyWere) {
+  Write("counter.dat", "Number=1");
+  Write("balance.dat", "Total=0");
+  const std::string log = Folder() + "/log.txt";
+  LTestWriteFile(log, "before\n");
+  {
+    LRecordStoreStep step;
+    int64_t next = 0;
+    {
+      LStoreStepEarlyScope early;
+      ASSERT_TRUE(LAddToRecordInt64(Table(), "counter", "Number", 1, 0, &next));
+    }
+    LDataRecord document;
+    document.Bind(Table(), "doc1");
+    document.SetString("Total", "5");
+    ASSERT_TRUE(document.Commit());
+    ASSERT_TRUE(LKeepAppendInStoreStep(log.c_str(), "line 1\n"));
+    ASSERT_TRUE(LAddToRecordInt64(Table(), "balance", "Total", 5, 0, &next));
+    LRecordFileCallTable().rename = FailRenameOfBalance;
+    EXPECT_FALSE(step.Commit());
+    LResetRecordFileCalls();
+  }
+  EXPECT_EQ(Read("counter.dat"), "Number=1");
+  EXPECT_EQ(Read("balance.dat"), "Total=0");
+  EXPECT_EQ(LTestReadFile(log), "before\n");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"balance.dat", "counter.dat"}));
+  // The records it put back are locked and changed as any other.
+  int64_t next = 0;
+  ASSERT_TRUE(LAddToRecordInt64(Table(), "counter", "Number", 1, 0, &next));
+  EXPECT_EQ(next, 2);
+}
+
+namespace {
+
 class CreateOnly : public LRecordChange {
  public:
   bool Apply(LDataRecord&) override { return true; }
