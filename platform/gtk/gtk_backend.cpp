@@ -17,6 +17,7 @@
 #include "platform/backend/keyboard_tables.h"
 #include "platform/gtk/gtk_list_view.h"
 #include "platform/gtk/gtk_paint_view.h"
+#include "platform/gtk/gtk_text_views.h"
 
 class LGtkViewPeer;
 
@@ -144,6 +145,8 @@ class LGtkViewPeer : public LControlPeer {
       case kLControlPushButton:
       case kLControlCheckBox:
       case kLControlRadioButton: gtk_button_set_label(GTK_BUTTON(m_widget), text); break;
+      case kLControlTextView: LGtkTextViewSetText(m_widget, text); break;
+      case kLControlHyperlink: LGtkHyperlinkSetText(m_widget, text); break;
       default: break;  // separators, bars and images show no text
     }
     m_updating = false;
@@ -155,9 +158,11 @@ class LGtkViewPeer : public LControlPeer {
   void SetEnabled(bool enabled) override { gtk_widget_set_sensitive(m_widget, enabled); }
   void SetPlaceholder(const char* utf8) override {
     if (GTK_IS_ENTRY(m_widget)) gtk_entry_set_placeholder_text(GTK_ENTRY(m_widget), utf8 ? utf8 : "");
+    if (m_kind == kLControlTextView) LGtkTextViewSetPlaceholder(m_widget, utf8);
   }
   void SetEditable(bool editable) override {
     if (GTK_IS_ENTRY(m_widget)) gtk_editable_set_editable(GTK_EDITABLE(m_widget), editable);
+    if (m_kind == kLControlTextView) LGtkTextViewSetEditable(m_widget, editable);
   }
   void SetDefaultButton(bool isDefault) override {
     if (m_kind != kLControlPushButton) return;
@@ -191,7 +196,24 @@ class LGtkViewPeer : public LControlPeer {
   }
   void SetScrollPosition(double x, double y) override { LGtkScrollSetPosition(m_widget, x, y); }
   void SetScrollers(bool horizontal, bool vertical) override {
-    LGtkScrollSetScrollers(m_widget, horizontal, vertical);
+    if (m_kind == kLControlTextView)
+      LGtkTextViewSetScrollers(m_widget, horizontal, vertical);
+    else
+      LGtkScrollSetScrollers(m_widget, horizontal, vertical);
+  }
+  // Text views and hyperlinks (gtk_text_views.cpp).
+  void SetAlignment(int alignment) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetAlignment(m_widget, alignment);
+    if (m_kind == kLControlHyperlink) LGtkHyperlinkSetAlignment(m_widget, alignment);
+  }
+  void SetBordered(bool bordered) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetBordered(m_widget, bordered);
+  }
+  void SetWraps(bool wraps) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetWraps(m_widget, wraps);
+  }
+  void SetLinkStyle(const double rgb[3], bool underline) override {
+    if (m_kind == kLControlHyperlink) LGtkHyperlinkSetStyle(m_widget, rgb, underline);
   }
 
   const LPointRect& Frame() const { return m_frame; }
@@ -255,6 +277,8 @@ class LGtkViewPeer : public LControlPeer {
       case kLControlSeparator: return gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
       case kLControlProgressBar: return gtk_progress_bar_new();
       case kLControlImage: return gtk_image_new();
+      case kLControlTextView: return LGtkNewTextView(client);
+      case kLControlHyperlink: return LGtkNewHyperlink(client);
     }
     return gtk_label_new("");
   }
@@ -973,6 +997,10 @@ LListPeer* LGtkBackend::CreateListPeer(LListPeerClient* client, const LPointRect
 }
 LChoicePeer* LGtkBackend::CreateChoicePeer(bool comboBox, LChoicePeerClient* client, const LPointRect& frame) {
   return LGtkCreateChoicePeer(comboBox, client, frame);
+}
+
+LToolbarPeer* LGtkBackend::CreateToolbarPeer(LToolbarPeerClient* client, const LPointRect& frame) {
+  return LGtkCreateToolbarPeer(client, frame);
 }
 
 LTabStripPeer* LGtkBackend::CreateTabStripPeer(LTabStripPeerClient* client, const LPointRect& frame) {
