@@ -46,12 +46,23 @@ LCocoaToolbarItemImpl LCocoaToolbarImpl::MakeItem(const LToolBarItemCopy& copy) 
   item.row = &copy;
   item.commandId = copy.row.commandId;
   item.iconId = copy.row.iconId ? copy.row.iconId : -1;
-  item.label = copy.label;
   item.dropDown = LToolBarKindIsDropDown(copy.row.kind);
   item.dropDownWhole = LToolBarKindIsWholeDropDown(copy.row.kind);
-  // A caption wider than the button widens the item to the caption and 8 points.
-  item.width = std::max(item.BaseWidth(), CaptionWidth(item.label.c_str()) + 8);
+  SetCaption(&item, copy.label.c_str());
   return item;
+}
+
+void LCocoaToolbarImpl::SetCaption(LCocoaToolbarItemImpl* item, const char* label) {
+  item->label = label ? label : "";
+  // A caption wider than the button widens the item to the caption and 8 points.
+  item->width = std::max(item->BaseWidth(), CaptionWidth(item->label.c_str()) + 8);
+}
+
+void LCocoaToolbarImpl::SetItemLabel(int command, const char* label) {
+  int i = IndexOf(command);
+  if (i < 0) return;
+  SetCaption(&m_items[i], label);
+  ShowItems();
 }
 
 void LCocoaToolbarImpl::CreateItems() {

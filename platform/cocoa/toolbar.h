@@ -81,6 +81,8 @@ class LCocoaToolbarImpl final : public LToolbarPeerClient {
   void ShowItem(int command, bool visible);
   // Only a drop-down item takes one.
   void SetDropDownCommand(int command, int dropDownCommand);
+  // The item's caption; the item widens for a caption wider than its button.
+  void SetItemLabel(int command, const char* label);
   void DestroyToolbar();
 
   // A click on the shown item at index: nothing without an open owner or on a disabled item;
@@ -99,6 +101,7 @@ class LCocoaToolbarImpl final : public LToolbarPeerClient {
 
  private:
   LCocoaToolbarItemImpl MakeItem(const LToolBarItemCopy& copy) const;
+  static void SetCaption(LCocoaToolbarItemImpl* item, const char* label);
   int IndexOf(int command) const;
   void ShowItems();
   bool OwnerOpen() const;
