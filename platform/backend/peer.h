@@ -203,8 +203,10 @@ class LControlPeer : public LViewPeer {
   // Text views and hyperlinks: 0 left, 1 centre, 2 right. Text views: a bezel around the text.
   virtual void SetAlignment(int alignment) {}
   virtual void SetBordered(bool bordered) {}
-  // Text views: lines wrap at the frame's width (else the text scrolls sideways).
+  // Text views: lines wrap at the frame's width (else the text scrolls sideways); one line:
+  // Return and Tab go to the window instead of into the text.
   virtual void SetWraps(bool wraps) {}
+  virtual void SetSingleLine(bool singleLine) {}
   // Hyperlinks: the colour of the text (red, green, blue from 0 to 1) and its underline.
   virtual void SetLinkStyle(const double rgb[3], bool underline) {}
 };

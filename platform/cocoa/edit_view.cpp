@@ -98,6 +98,7 @@ LCocoaEditViewImpl::LCocoaEditViewImpl(const LPointRect& frame, LViewWindow* win
     bool horizontal = f[kLEditViewHScroller] || m_singleLine;
     peer->SetScrollers(horizontal, f[kLEditViewVScroller] && !m_singleLine);
     peer->SetWraps(!horizontal);
+    peer->SetSingleLine(m_singleLine);
     peer->SetBordered(f[kLEditViewBorder]);
     peer->SetAlignment(m_alignment);
   }

@@ -114,7 +114,9 @@ class LGtkViewPeer : public LControlPeer {
   }
   void SetNeedsDisplay() override { gtk_widget_queue_draw(m_widget); }
   void Focus() override {
-    if (gtk_widget_get_can_focus(m_widget)) gtk_widget_grab_focus(m_widget);
+    // A text view's text takes the focus, not the scroller around it.
+    GtkWidget* target = m_kind == kLControlTextView ? LGtkTextViewOf(m_widget) : m_widget;
+    if (target && gtk_widget_get_can_focus(target) && !gtk_widget_has_focus(target)) gtk_widget_grab_focus(target);
   }
   void SetPaintClient(LControlPeerClient* client) override {
     m_paintClient = m_isControl ? nullptr : client;
@@ -211,6 +213,9 @@ class LGtkViewPeer : public LControlPeer {
   }
   void SetWraps(bool wraps) override {
     if (m_kind == kLControlTextView) LGtkTextViewSetWraps(m_widget, wraps);
+  }
+  void SetSingleLine(bool singleLine) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetSingleLine(m_widget, singleLine);
   }
   void SetLinkStyle(const double rgb[3], bool underline) override {
     if (m_kind == kLControlHyperlink) LGtkHyperlinkSetStyle(m_widget, rgb, underline);
@@ -527,6 +532,7 @@ class LGtkWindowPeer : public LWindowPeer {
   // order, shortcuts).
   static bool EntryTakesKey(GtkWidget* window, GdkEventKey* e) {
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (focus && GTK_IS_TEXT_VIEW(focus)) return LGtkTextViewTakesKey(focus, e->keyval, e->state);
     if (!focus || !GTK_IS_ENTRY(focus)) return false;
     if (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_MOD4_MASK)) return false;
     // The editor of a list cell ends its edit with Return and cancels it with Escape.
@@ -992,6 +998,7 @@ LAlertResult LGtkBackend::RunAlert(const LAlertParams& params, LWindowPeer* pare
 
 // ---- Lists and choices (gtk_list_view.cpp) ----
 LViewPeer* LGtkWrapWidget(GtkWidget* widget, const LPointRect& frame) { return new LGtkViewPeer(frame, widget); }
+GtkWidget* LGtkWidgetOfPeer(LViewPeer* peer) { return peer ? static_cast<LGtkViewPeer*>(peer)->Widget() : nullptr; }
 LListPeer* LGtkBackend::CreateListPeer(LListPeerClient* client, const LPointRect& frame) {
   return LGtkCreateListPeer(client, frame);
 }

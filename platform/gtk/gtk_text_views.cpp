@@ -15,6 +15,7 @@ struct TextViewState {
   GtkWidget* view = nullptr;  // the GtkTextView
   std::string prompt;
   bool updating = false;
+  bool singleLine = false;
 };
 
 TextViewState* StateOf(GtkWidget* w) {
@@ -95,6 +96,7 @@ gboolean DrawPrompt(GtkWidget* w, cairo_t* cr, gpointer data) {
 
 GtkWidget* LGtkNewTextView(LControlPeerClient* client) {
   GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_can_focus(scrolled, FALSE);
   GtkWidget* view = gtk_text_view_new();
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
   gtk_text_view_set_left_margin(GTK_TEXT_VIEW(view), 3);
@@ -159,6 +161,28 @@ void LGtkTextViewSetScrollers(GtkWidget* w, bool horizontal, bool vertical) {
 void LGtkTextViewSetWraps(GtkWidget* w, bool wraps) {
   if (TextViewState* state = StateOf(w))
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(state->view), wraps ? GTK_WRAP_WORD_CHAR : GTK_WRAP_NONE);
+}
+
+void LGtkTextViewSetSingleLine(GtkWidget* w, bool singleLine) {
+  if (TextViewState* state = StateOf(w)) {
+    state->singleLine = singleLine;
+    gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(state->view), !singleLine);
+  }
+}
+
+bool LGtkTextViewTakesKey(GtkWidget* textView, unsigned keyval, unsigned state) {
+  if (state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_MOD4_MASK)) return false;
+  GtkWidget* scrolled = gtk_widget_get_parent(textView);
+  TextViewState* s = scrolled ? StateOf(scrolled) : nullptr;
+  if (!s) return false;
+  switch (keyval) {
+    case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_Tab: case GDK_KEY_ISO_Left_Tab:
+      return !s->singleLine;
+    case GDK_KEY_Escape:
+      return false;
+    default:
+      return true;
+  }
 }
 
 void LGtkTextViewSetBordered(GtkWidget* w, bool bordered) {

@@ -16,9 +16,14 @@ void LGtkTextViewSetEditable(GtkWidget* view, bool editable);
 void LGtkTextViewSetPlaceholder(GtkWidget* view, const char* utf8);
 void LGtkTextViewSetScrollers(GtkWidget* view, bool horizontal, bool vertical);
 void LGtkTextViewSetWraps(GtkWidget* view, bool wraps);
+void LGtkTextViewSetSingleLine(GtkWidget* view, bool singleLine);
+// Whether the focused GtkTextView takes a key itself (typing, and Return and Tab in many lines)
+// rather than the window's shortcut handling.
+bool LGtkTextViewTakesKey(GtkWidget* textView, unsigned keyval, unsigned state);
 void LGtkTextViewSetBordered(GtkWidget* view, bool bordered);
 void LGtkTextViewSetAlignment(GtkWidget* view, int alignment);
-// For tests: the GtkTextView inside.
+// For tests: the widget a view peer of this backend shows, and the GtkTextView inside a text view.
+GtkWidget* LGtkWidgetOfPeer(LViewPeer* peer);
 GtkWidget* LGtkTextViewOf(GtkWidget* view);
 
 GtkWidget* LGtkNewHyperlink(LControlPeerClient* client);
