@@ -346,6 +346,7 @@ struct LToolbarItemLayout {
   const char* label = "";
   const char* toolTip = "";
   int iconId = 0;          // 0 for none
+  const char* iconPath = "";  // the icon's picture file, "" when there is none
   double width = 48;       // points
   int dropDown = 0;        // 0 a plain button, 1 split (an arrow part at the right), 2 whole
   bool enabled = true;

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <unistd.h>
+
+#include "graphics/resources.h"
 
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_object.h"
@@ -98,8 +101,21 @@ void LCocoaToolbarImpl::ResetItems() {
 void LCocoaToolbarImpl::ShowItems() {
   if (!m_peer) return;
   std::vector<LToolbarItemLayout> layout;
+  std::vector<std::string> icons;
+  icons.reserve(m_items.size());
   for (const LCocoaToolbarItemImpl& item : m_items) {
+    // The picture of the icon number among the program's resources, when it has one.
+    LShortString path;
+    if (item.iconId > 0 && LMakeResourcePath(path, std::to_string(item.iconId).c_str(), "png") &&
+        access(path.c_str(), R_OK) == 0)
+      icons.push_back(path.c_str());
+    else
+      icons.emplace_back();
+  }
+  for (size_t i = 0; i < m_items.size(); ++i) {
+    const LCocoaToolbarItemImpl& item = m_items[i];
     LToolbarItemLayout l;
+    l.iconPath = icons[i].c_str();
     l.label = item.label.c_str();
     l.toolTip = item.row ? item.row->toolTip.c_str() : "";
     l.iconId = item.iconId > 0 ? item.iconId : 0;

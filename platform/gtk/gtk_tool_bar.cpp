@@ -39,8 +39,14 @@ class LGtkToolbarPeer : public LToolbarPeer {
         shown.button = gtk_button_new();
         gtk_button_set_relief(GTK_BUTTON(shown.button), GTK_RELIEF_NONE);
         GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-        // The icon's place: the picture of the icon number, or a document icon of the theme.
-        GtkWidget* icon = gtk_image_new_from_icon_name("document-properties", GTK_ICON_SIZE_LARGE_TOOLBAR);
+        // The picture of the icon number at 32 points, or a document icon of the theme.
+        GtkWidget* icon = nullptr;
+        if (*item.iconPath)
+          if (GdkPixbuf* picture = gdk_pixbuf_new_from_file_at_size(item.iconPath, 32, 32, nullptr)) {
+            icon = gtk_image_new_from_pixbuf(picture);
+            g_object_unref(picture);
+          }
+        if (!icon) icon = gtk_image_new_from_icon_name("document-properties", GTK_ICON_SIZE_LARGE_TOOLBAR);
         GtkWidget* label = gtk_label_new(caption.c_str());
         PangoAttrList* attrs = pango_attr_list_new();
         pango_attr_list_insert(attrs, pango_attr_scale_new(11.0 / 13.0));

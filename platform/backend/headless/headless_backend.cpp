@@ -290,7 +290,7 @@ void LHeadlessToolbarPeer::SetItems(const LToolbarItemLayout* items, int count) 
   m_items.clear();
   for (int i = 0; i < count; ++i) {
     const LToolbarItemLayout& l = items[i];
-    m_items.push_back({l.label, l.toolTip, l.iconId, l.width, l.dropDown, l.enabled, l.flexibleSpace});
+    m_items.push_back({l.label, l.toolTip, l.iconId, l.iconPath, l.width, l.dropDown, l.enabled, l.flexibleSpace});
   }
 }
 

@@ -346,6 +346,7 @@ class LHeadlessToolbarPeer : public LToolbarPeer {
   struct Item {
     std::string label, toolTip;
     int iconId = 0;
+    std::string iconPath;
     double width = 0;
     int dropDown = 0;
     bool enabled = true;

@@ -8,7 +8,11 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 #include "foundation/settings/settings_store.h"
+#include "graphics/resources.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "ui/controls/controls.h"
@@ -83,6 +87,17 @@ TEST_F(ToolBarTest, ItemsFollowTheTableWithoutSeparatorsAndWithTheHelpItem) {
   EXPECT_EQ(bar.Delegate()->BarView()->Superview(), window.m_view);
   EXPECT_EQ(bar.Delegate()->BarView()->Frame().y, 0);
   EXPECT_EQ(bar.Delegate()->GetItemIdentifier(1), "InvoiceListToolbar_Edit_602");
+}
+
+TEST_F(ToolBarTest, AnIconNumberShowsThePictureOfThatNumberWhenTheProgramHasOne) {
+  std::string folder = LTestHome() + "/toolbar-bundle";
+  for (const char* sub : {"", "/resources", "/resources/png"}) mkdir((folder + sub).c_str(), 0700);
+  LTestWriteFile(folder + "/resources/png/101.png", "not looked at here");
+  LSetBundleResourcesPath(folder.c_str());
+  bar.ApplyItems();
+  LSetBundleResourcesPath(nullptr);
+  EXPECT_EQ(Peer()->Items()[0].iconPath, folder + "/resources/png/101.png");
+  EXPECT_EQ(Peer()->Items()[1].iconPath, "");  // 102 has none
 }
 
 TEST_F(ToolBarTest, TheItemNamesAreSavedUnderToolBarAndAChangeEmptiesTheBarFirst) {
