@@ -48,15 +48,10 @@ std::string CleanText(const char* utf8, bool singleLine) {
       ++p;
       continue;
     }
-    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    size_t have = 0;
-    while (have < len && p[have]) ++have;
-    if (len && have == len && LIsValidUtf8(reinterpret_cast<const char*>(p), len)) {
-      out.append(reinterpret_cast<const char*>(p), len);
-      p += len;
-    } else {
-      ++p;
-    }
+    char32_t code;
+    int len = LDecodeUtf8Char(reinterpret_cast<const char*>(p), &code);
+    if (len && code > 0x9F) out.append(reinterpret_cast<const char*>(p), len);
+    p += len ? len : 1;
   }
   return out;
 }

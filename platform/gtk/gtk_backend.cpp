@@ -237,13 +237,7 @@ class LGtkViewPeer : public LControlPeer {
     if (!prompt || !*prompt || !gtk_widget_has_focus(w) || gtk_entry_get_text_length(GTK_ENTRY(w)) > 0) return FALSE;
     int x = 0, y = 0;
     gtk_entry_get_layout_offsets(GTK_ENTRY(w), &x, &y);  // widget coordinates, as cr's
-    PangoLayout* layout = gtk_widget_create_pango_layout(w, prompt);
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, 170 / 255.0, 170 / 255.0, 170 / 255.0);
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
-    cairo_restore(cr);
-    g_object_unref(layout);
+    LGtkDrawPrompt(w, cr, prompt, x, y);
     return FALSE;
   }
   static GtkStyleProvider* CompactStyle() {

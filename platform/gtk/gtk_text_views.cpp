@@ -82,17 +82,21 @@ gboolean DrawPrompt(GtkWidget* w, cairo_t* cr, gpointer data) {
   gtk_text_view_buffer_to_window_coords(GTK_TEXT_VIEW(w), GTK_TEXT_WINDOW_WIDGET,
                                         gtk_text_view_get_left_margin(GTK_TEXT_VIEW(w)),
                                         gtk_text_view_get_top_margin(GTK_TEXT_VIEW(w)), &x, &y);
-  PangoLayout* layout = gtk_widget_create_pango_layout(w, state->prompt.c_str());
+  LGtkDrawPrompt(w, cr, state->prompt.c_str(), x, y);
+  return FALSE;
+}
+
+}  // namespace
+
+void LGtkDrawPrompt(GtkWidget* widget, cairo_t* cr, const char* prompt, int x, int y) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(widget, prompt);
   cairo_save(cr);
   cairo_set_source_rgb(cr, 170 / 255.0, 170 / 255.0, 170 / 255.0);
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
   g_object_unref(layout);
-  return FALSE;
 }
-
-}  // namespace
 
 GtkWidget* LGtkNewTextView(LControlPeerClient* client) {
   GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);

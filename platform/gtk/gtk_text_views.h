@@ -10,6 +10,11 @@
 
 typedef struct _GtkWidget GtkWidget;
 
+typedef struct _cairo cairo_t;
+
+// Draws the grey prompt of an empty input at (x, y) of the widget, in the widget's font.
+void LGtkDrawPrompt(GtkWidget* widget, cairo_t* cr, const char* prompt, int x, int y);
+
 GtkWidget* LGtkNewTextView(LControlPeerClient* client);
 void LGtkTextViewSetText(GtkWidget* view, const char* utf8);
 void LGtkTextViewSetEditable(GtkWidget* view, bool editable);

@@ -19,6 +19,7 @@
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/url_opener_peer.h"
 
 namespace {
 
@@ -49,13 +50,7 @@ class EditControlsTest : public HeadlessTest {
     char buffer[260];
     return LGetControlText(&window, id, buffer, sizeof buffer) ? buffer : "(null)";
   }
-  std::string Commands() {
-    std::string all;
-    for (const std::string& s : window.log)
-      if (s.rfind("cmd:", 0) == 0) all += (all.empty() ? "" : " ") + s;
-    window.log.clear();
-    return all;
-  }
+  std::string Commands() { return window.TakeCommands(); }
   RecordingWindow window;
 };
 
@@ -325,25 +320,15 @@ TEST_F(EditControlsTest, LinkCreatorsPlaceAndAlignTheirLinks) {
 }
 
 TEST_F(EditControlsTest, ALinkOpensItsAddressThroughTheDesktopOpenerWithoutAShell) {
-  // A stand-in for xdg-open first on PATH records its arguments, one per line.
-  std::string bin = LTestHome() + "/link-opener", record = bin + "/record";
-  mkdir(bin.c_str(), 0700);
-  LTestWriteFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" " + record + "\n");
-  chmod((bin + "/xdg-open").c_str(), 0700);
-  std::string path = getenv("PATH") ? getenv("PATH") : "";
-  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  LTestUrlOpener opener("link-opener");
   const char* hostile = "https://example.com/?q=$(touch pwned);`id`";
   LCreateHyperlink(&window, kLink, "Hostile", hostile, {20, 150, 200, 20});
   LCreateHyperlink(&window, kLink + 1, "Script", "javascript:alert(1)", {20, 180, 200, 20});
   EXPECT_TRUE(LHeadlessDriver::ClickControl(&window, kLink + 1));  // refused by the opener's checks
   EXPECT_TRUE(LHeadlessDriver::ClickControl(&window, kLink));
-  std::string got;
-  for (int i = 0; i < 1000 && (got = LTestReadFile(record)).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // patience for a real process
-  setenv("PATH", path.c_str(), 1);
-  EXPECT_EQ(got, std::string("1\n") + hostile + "\n");
+  EXPECT_EQ(opener.Recorded(), std::string("1\n") + hostile + "\n");
   struct stat st;
-  EXPECT_NE(stat((bin + "/pwned").c_str(), &st), 0);
+  EXPECT_NE(stat((opener.Folder() + "/pwned").c_str(), &st), 0);
   EXPECT_EQ(Commands(), "");
 }
 

@@ -56,13 +56,7 @@ class ToolBarTest : public HeadlessTest {
       if (Peer()->Items()[i].label == label) return static_cast<int>(i);
     return -1;
   }
-  std::string Commands() {
-    std::string all;
-    for (const std::string& s : window.log)
-      if (s.rfind("cmd:", 0) == 0) all += (all.empty() ? "" : " ") + s;
-    window.log.clear();
-    return all;
-  }
+  std::string Commands() { return window.TakeCommands(); }
   RecordingWindow window;
   LToolBar bar;
 };
