@@ -136,6 +136,8 @@ class LWindow : public LViewWindow {
   bool WaitForClose(int64_t ms);
   // Adds an object the window deletes when it is destroyed.
   void AddChild(LWindowDeleteChildSafeListItemBase* child);
+  // The objects added with AddChild, newest first (through m_next).
+  LWindowDeleteChildSafeListItemBase* FirstChild() const { return m_children; }
 
   // ---- Placement in global screen pixels (ui/window/placement.cpp) ----
   // The top-left corner of the window's content frame; 0, 0 without a platform window.
