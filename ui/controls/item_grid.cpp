@@ -298,7 +298,8 @@ int LItemGrid::Layout(LPaintContext* context) {
       }
       int x = c * m_cellWidth;
       float wt = 0, ht = 0;
-      LMeasureText(m_itemFont, item.text.c_str(), 0, 0, static_cast<float>(tw), 0, format, &wt, &ht);
+      // Bounded in width only: the caption wraps at the caption box.
+      LMeasureText(m_itemFont, item.text.c_str(), 0, 0, static_cast<float>(tw), 1e6f, format, &wt, &ht);
       int textWidth = static_cast<int>(std::ceil(wt)), textHeight = static_cast<int>(std::ceil(ht));
       item.cutShort = textHeight >= m_twoLineHeight && m_twoLineHeight > 0;
       if (m_twoLineHeight > 0) textHeight = std::min(textHeight, m_twoLineHeight);
