@@ -362,17 +362,13 @@ bool LItemGrid::OnKeyDown(uint32_t keyValue) {
   if (m_paintView && m_paintView->IsHiddenOrHasHiddenAncestor()) return false;
   int key = static_cast<int>(keyValue >> 24);
   int count = ItemCount();
-  int columns = Columns();
   int visible = GetContentHeight();
   int content = m_scrollView ? Layout(nullptr) : 0;
   switch (key) {
     case 123: case 124: case 125: case 126: {
       if (count == 0) return true;
-      int target = 0;
-      if (m_current >= 0) {
-        int delta = key == 123 ? -1 : key == 124 ? 1 : key == 125 ? columns : -columns;
-        target = std::clamp(m_current + delta, 0, count - 1);
-      }
+      int target = m_current < 0 ? 0 : MoveFromCurrent(key == 123 ? -1 : key == 124 ? 1 : 0, key == 125 ? 1 : key == 126 ? -1 : 0);
+      if (target < 0) return true;
       Select(target);
       ScrollIntoView(target);
       return true;
@@ -383,6 +379,66 @@ bool LItemGrid::OnKeyDown(uint32_t keyValue) {
     case 121: ScrollToY(std::clamp(m_y + visible, 0, std::max(0, content - visible))); return true;
     default: return false;
   }
+}
+
+LItemGrid::GridShape LItemGrid::ShapeOf(const Group& g) const {
+  int count = static_cast<int>(g.items.size());
+  int width = VisibleWidth();
+  GridShape shape;
+  if (m_cellWidth <= 0 || width < m_cellWidth) {
+    shape.columns = 1;
+    shape.rows = count;
+    return shape;
+  }
+  shape.columns = width / m_cellWidth;
+  if (shape.columns < count) {
+    shape.rows = (count + shape.columns - 1) / shape.columns;
+    // Very long groups are navigated in at most 124 rows, with more columns instead.
+    if (shape.rows > kMaxKeyRows) {
+      shape.rows = kMaxKeyRows;
+      shape.columns = (count + kMaxKeyRows - 1) / kMaxKeyRows;
+    }
+  } else {
+    shape.columns = count;
+    shape.rows = 1;
+  }
+  return shape;
+}
+
+int LItemGrid::MoveFromCurrent(int dColumn, int dRow) const {
+  // The current item's (column, row), rows counted across the groups in order.
+  int first = 0, rowsBefore = 0, column = 0, row = -1;
+  for (const Group& g : m_groups) {
+    int count = static_cast<int>(g.items.size());
+    if (count == 0) continue;
+    GridShape shape = ShapeOf(g);
+    if (m_current >= first && m_current < first + count) {
+      column = (m_current - first) % shape.columns;
+      row = rowsBefore + (m_current - first) / shape.columns;
+      break;
+    }
+    first += count;
+    rowsBefore += shape.rows;
+  }
+  if (row < 0) return -1;
+  column += dColumn;
+  row += dRow;
+  if (row < 0) return -1;
+  first = 0;
+  rowsBefore = 0;
+  for (const Group& g : m_groups) {
+    int count = static_cast<int>(g.items.size());
+    if (count == 0) continue;
+    GridShape shape = ShapeOf(g);
+    if (row < rowsBefore + shape.rows) {
+      int r = std::clamp(row - rowsBefore, 0, shape.rows - 1);
+      int c = std::clamp(column, 0, shape.columns - 1);
+      return first + std::min(r * shape.columns + c, count - 1);
+    }
+    first += count;
+    rowsBefore += shape.rows;
+  }
+  return -1;  // beyond the last group
 }
 
 bool LItemGrid::OnChar(char character) {

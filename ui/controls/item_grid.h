@@ -103,6 +103,15 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   void OnSize(int widthPixels, int heightPixels) override;
 
   static constexpr int kTypeAheadTimer = 1001;
+  static constexpr int kMaxKeyRows = 124;
+  // How the arrow keys see a group: its columns and rows.
+  struct GridShape {
+    int columns = 1, rows = 0;
+  };
+  GridShape ShapeOf(const Group& group) const;
+  // The item the arrow keys reach from the current one moving by columns and rows; -1 for none.
+  int MoveFromCurrent(int dColumn, int dRow) const;
+  const std::vector<Group>& Groups() const { return m_groups; }
 
  private:
   double Scale() const;

@@ -66,6 +66,17 @@ TEST_F(ItemGridTest, CellsColumnsAndGroupsFollowTheItemSizeAndTheKeys) {
   EXPECT_EQ(grid->ItemAt(7)->cell.left, 0);
   EXPECT_EQ(grid->HitTest(grid->ItemAt(5)->cell.left + 3, grid->ItemAt(5)->cell.top + 3), 5);
   EXPECT_EQ(grid->HitTest(490, 2), -1);
+
+  // A group of 1,000 items five cells wide is painted in five columns but navigated by the keys
+  // as 9 columns of 124 rows.
+  grid->AddGroup(8, "Many");
+  for (int i = 0; i < 1000; ++i) grid->AddItem(-1, ("Style " + std::to_string(i)).c_str(), i, 8);
+  LSetControlRect(&window, kGrid, {10, 10, 600 + int(LCustomCocoaScrollView::kScrollerWidth), 300});
+  grid->Relayout();
+  EXPECT_EQ(grid->Columns(), 5);
+  LItemGrid::GridShape shape = grid->ShapeOf(grid->Groups().back());
+  EXPECT_EQ(shape.columns, 9);
+  EXPECT_EQ(shape.rows, 124);
 }
 
 TEST_F(ItemGridTest, SelectionByCodeSendsTheSelectionCommandAndReadsBack) {
@@ -107,9 +118,11 @@ TEST_F(ItemGridTest, AClickSelectsAndSendsTheClickCommandAndKeysMoveTheSelection
   };
   const Step steps[] = {
       {0xff53, "Elegant"},       // Right
-      {0xff54, "Industrial"},    // Down: four further on, in the next group
-      {0xff51, "Plain"},         // Left
-      {0xff52, "Compact"},       // Up
+      {0xff54, "Plain"},         // Down: the second row ends at its last item
+      {0xff54, "Nordic"},        // Down again: the next group's row, same column
+      {0xff51, "Industrial"},    // Left
+      {0xff52, "Invoice blue"},  // Up: back into the first group
+      {0xff52, "Classic"},
   };
   for (const Step& step : steps) {
     LHeadlessDriver::PressKey(window.m_platformWindow, step.keysym);
