@@ -335,6 +335,8 @@ void LItemGrid::OnPaint(LPaintContext& context) { Layout(&context); }
 
 void LItemGrid::OnLButtonDown(int x, int y) {
   y += m_y;  // the view's pixels to the document's
+  m_buttonDown = true;
+  KillTimer(kRestTimer);
   m_pressTarget = -1;
   if (m_paintView && m_owner && m_owner->m_platformWindow) m_owner->m_platformWindow->MakeFirstResponder(m_paintView);
   int h = HitTest(x, y);
@@ -348,6 +350,7 @@ void LItemGrid::OnLButtonDown(int x, int y) {
 }
 
 void LItemGrid::OnLButtonUp(int x, int y) {
+  m_buttonDown = false;
   int h = HitTest(x, y + m_y);
   if (h >= 0 && m_clickCommand >= 0 && m_owner) m_owner->QueueCommand(m_clickCommand);
   m_pressTarget = -1;
@@ -453,6 +456,34 @@ bool LItemGrid::OnChar(char character) {
 
 void LItemGrid::OnTimer(int timerId) {
   if (timerId == kTypeAheadTimer) m_typeAhead.clear();
+  if (timerId == kRestTimer) ShowCaptionTip();
+}
+
+void LItemGrid::OnMouseMove(int x, int y) {
+  if (m_buttonDown) return;
+  m_restX = x;
+  m_restY = y + m_y;
+  KillTimer(kRestTimer);
+  SetTimer(kRestTimer, kRestMs);
+}
+
+void LItemGrid::ShowCaptionTip() {
+  if (!m_toolTips || !m_owner || !m_owner->m_platformWindow || !m_scrollView) return;
+  for (const Group& g : m_groups)
+    for (const Item& item : g.items) {
+      if (!item.caption.Contains(m_restX, m_restY)) continue;
+      if (!item.cutShort) return;
+      // Below the caption's centre, as a pixel of the screen: the window's place on the screen,
+      // the grid's place in the window, the caption's place in the visible part.
+      double s = Scale();
+      const LPointRect& window = m_owner->m_platformWindow->Frame();
+      const LPointRect& view = m_scrollView->Frame();
+      double x = window.x + view.x + (item.caption.left + item.caption.right) / 2.0 / s;
+      double y = window.y + view.y + (item.caption.bottom - m_y) / s;
+      LShowBubbleTipAt(m_owner, item.text.c_str(), static_cast<int>(x * s), static_cast<int>(y * s));
+      return;
+    }
+  LHideBubbleTip(m_owner);
 }
 
 // ---- The grid by control ID ----

@@ -96,6 +96,10 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   void OnLButtonDown(int x, int y) override;
   void OnLButtonUp(int x, int y) override;
   void OnRButtonDown(int x, int y) override;
+  // A pointer that rests over a caption cut short shows the whole caption in the bubble tip.
+  void OnMouseMove(int x, int y) override;
+  void OnMouseLeave() override { KillTimer(kRestTimer); }
+  void SetToolTipsEnabled(bool on) { m_toolTips = on; }
   bool OnKeyDown(uint32_t keyValue) override;
   bool OnChar(char character) override;
   void OnTimer(int timerId) override;
@@ -103,6 +107,8 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   void OnSize(int widthPixels, int heightPixels) override;
 
   static constexpr int kTypeAheadTimer = 1001;
+  static constexpr int kRestTimer = 1002;
+  static constexpr int64_t kRestMs = 500;
   static constexpr int kMaxKeyRows = 124;
   // How the arrow keys see a group: its columns and rows.
   struct GridShape {
@@ -121,6 +127,7 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   int Layout(LPaintContext* context);
   void SelectionChanged();
   void MakeFonts();
+  void ShowCaptionTip();
   // The item of a global index.
   Item* Find(int index);
 
@@ -140,6 +147,9 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   LGuiFont m_itemFont, m_captionFont;
   int m_twoLineHeight = 0;
   std::string m_typeAhead;
+  bool m_buttonDown = false;
+  bool m_toolTips = true;
+  int m_restX = 0, m_restY = 0;  // document pixels
   std::string m_emptyText;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/cocoa/balloon_tip.h"
 #include "platform/cocoa/scroll_view.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
@@ -140,6 +141,29 @@ TEST_F(ItemGridTest, AClickSelectsAndSendsTheClickCommandAndKeysMoveTheSelection
   // A click on empty space clears the selection.
   LHeadlessDriver::Click(window.m_platformWindow, 10 + 495, 10 + 295);
   EXPECT_EQ(LItemGridGetSelection(&window, kGrid), -1);
+}
+
+TEST_F(ItemGridTest, APointerRestingOnACaptionCutShortShowsItWholeInTheBubbleTip) {
+  window.m_platformWindow->MakeKeyAndOrderFront();
+  const std::string longCaption = "A page style with a caption far too long for two lines under its picture";
+  int index = LItemGridAddItem(&window, kGrid, longCaption.c_str(), -1, 0, 7);
+  const LItemGrid::Item* item = grid->ItemAt(index);
+  ASSERT_TRUE(item->cutShort);
+  EXPECT_FALSE(grid->ItemAt(0)->cutShort);  // one line: no tip
+  auto restOn = [&](const LItemGrid::Box& box) {
+    LHeadlessDriver::MovePointer(window.m_platformWindow, 10 + box.left + 3, 10 + box.top + 4);
+    Backend()->AdvanceMs(LItemGrid::kRestMs);
+  };
+  restOn(grid->ItemAt(0)->caption);
+  EXPECT_EQ(window.BubbleTipPanel(), nullptr);
+  restOn(item->caption);
+  ASSERT_NE(window.BubbleTipPanel(), nullptr);
+  EXPECT_TRUE(window.BubbleTipPanel()->IsShown());
+  EXPECT_EQ(window.BubbleTipPanel()->View().Text(), longCaption);
+  // Below the caption's centre on the screen.
+  const LPointRect& frame = window.m_platformWindow->Frame();
+  EXPECT_EQ(window.BubbleTipPanel()->AnchorX(), int(frame.x + 10 + (item->caption.left + item->caption.right) / 2.0));
+  EXPECT_EQ(window.BubbleTipPanel()->AnchorY(), int(frame.y + 10 + item->caption.bottom));
 }
 
 TEST_F(ItemGridTest, TheSelectedItemIsPaintedInTheHighlightColour) {
