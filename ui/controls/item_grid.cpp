@@ -310,7 +310,8 @@ int LItemGrid::Layout(LPaintContext* context) {
       item.picture = {x + ox, y, x + ox + m_imageWidth, y + m_imageHeight};
       item.caption = {x, ty, x + textWidth, ty + textHeight};
       if (!context) continue;
-      if (item.selected)
+      bool shown = m_bandActive ? item.selected != item.inBand : item.selected;
+      if (shown)
         context->FillRect(LGuiSolidBrush(highlight), x + ox - p4, y - p4, m_imageWidth + 2 * p4, m_imageHeight + 2 * p4);
       if (item.image >= 0 && item.image < static_cast<int>(m_images.size())) {
         const LGuiCocoaImage& image = *m_images[item.image];
@@ -319,12 +320,17 @@ int LItemGrid::Layout(LPaintContext* context) {
         if (iw > 0) context->DrawImage(image, x + ox, y, static_cast<double>(m_imageWidth) / iw);
       }
       int cx = x + p4 + (tw - textWidth) / 2;
-      if (item.selected) context->FillRect(LGuiSolidBrush(highlight), cx, ty, textWidth + 2 * p2, textHeight);
+      if (shown) context->FillRect(LGuiSolidBrush(highlight), cx, ty, textWidth + 2 * p2, textHeight);
       context->m_font = m_itemFont;
-      context->m_textColor = item.selected ? LMakeColorAlpha(255, 255, 255) : LGuiColorAlpha{m_textColor, 255};
+      context->m_textColor = shown ? LMakeColorAlpha(255, 255, 255) : LGuiColorAlpha{m_textColor, 255};
       context->DrawText(item.text.c_str(), cx + p2, ty, std::max(1, textWidth), std::max(1, textHeight), 1, 0, 1, 3);
     }
     y += rowHeight - slack;
+  }
+  if (context && m_bandActive) {
+    // The band last, translucent grey over the items.
+    LGuiColorAlpha grey = LMakeColorAlpha(128, 128, 128, 80);
+    context->FillRect(LGuiSolidBrush(grey), m_band.left, m_band.top, m_band.right - m_band.left, m_band.bottom - m_band.top);
   }
   return y;
 }
@@ -342,6 +348,11 @@ void LItemGrid::OnLButtonDown(int x, int y) {
   int h = HitTest(x, y);
   if (h < 0) {
     ClearSelection();
+    if (m_options & 1) {
+      // A band starts on empty space.
+      m_bandX = x;
+      m_bandY = y;
+    }
   } else if (!IsSelected(h)) {
     m_pressTarget = h;
     Select(h);
@@ -351,6 +362,10 @@ void LItemGrid::OnLButtonDown(int x, int y) {
 
 void LItemGrid::OnLButtonUp(int x, int y) {
   m_buttonDown = false;
+  if (m_bandActive || m_bandX >= 0) {
+    CompleteBand();
+    return;
+  }
   int h = HitTest(x, y + m_y);
   if (h >= 0 && m_clickCommand >= 0 && m_owner) m_owner->QueueCommand(m_clickCommand);
   m_pressTarget = -1;
@@ -460,11 +475,51 @@ void LItemGrid::OnTimer(int timerId) {
 }
 
 void LItemGrid::OnMouseMove(int x, int y) {
-  if (m_buttonDown) return;
+  if (m_buttonDown) {
+    if (m_bandX < 0) return;
+    y += m_y;
+    m_bandActive = true;
+    m_band = {std::min(x, m_bandX), std::min(y, m_bandY), std::max(x, m_bandX), std::max(y, m_bandY)};
+    for (Group& g : m_groups)
+      for (Item& item : g.items)
+        item.inBand = item.cell.left < m_band.right && m_band.left < item.cell.right && item.cell.top < m_band.bottom &&
+                      m_band.top < item.cell.bottom;
+    if (m_paintView) m_paintView->SetNeedsDisplay();
+    return;
+  }
   m_restX = x;
   m_restY = y + m_y;
   KillTimer(kRestTimer);
   SetTimer(kRestTimer, kRestMs);
+}
+
+void LItemGrid::CompleteBand() {
+  bool changed = false;
+  int firstSelected = -1, index = 0;
+  for (Group& g : m_groups)
+    for (Item& item : g.items) {
+      if (item.inBand) {
+        item.selected = !item.selected;
+        item.inBand = false;
+        changed = true;
+        if (item.selected && firstSelected < 0) firstSelected = index;
+      }
+      ++index;
+    }
+  m_bandX = m_bandY = -1;
+  m_bandActive = false;
+  if (firstSelected >= 0 && (m_current < 0 || firstSelected < m_current)) m_current = firstSelected;
+  if (m_current >= 0 && !IsSelected(m_current)) {
+    // The current item was unselected: the next selected one after it takes its place.
+    int next = -1;
+    for (int i = m_current + 1, n = ItemCount(); i < n && next < 0; ++i)
+      if (IsSelected(i)) next = i;
+    m_current = next;
+  }
+  if (changed)
+    SelectionChanged();
+  else if (m_paintView)
+    m_paintView->SetNeedsDisplay();
 }
 
 void LItemGrid::ShowCaptionTip() {

@@ -32,6 +32,7 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
     uint64_t data = 0;
     bool selected = false;
     bool cutShort = false;  // the caption needs more than two lines
+    bool inBand = false;    // inside the band being dragged
     Box cell, picture, caption;
   };
   struct Group {
@@ -41,7 +42,7 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
     int top = 0;
   };
 
-  // Options bit 0: multiple selection (kept; this grid selects one item at a time).
+  // Options bit 0: multiple selection, by dragging a band from empty space over the items.
   LItemGrid(LWindow* window, int32_t options, int32_t reserved);
   ~LItemGrid() override;
 
@@ -118,6 +119,7 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   // The item the arrow keys reach from the current one moving by columns and rows; -1 for none.
   int MoveFromCurrent(int dColumn, int dRow) const;
   const std::vector<Group>& Groups() const { return m_groups; }
+  bool BandActive() const { return m_bandActive; }
 
  private:
   double Scale() const;
@@ -150,6 +152,11 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   bool m_buttonDown = false;
   bool m_toolTips = true;
   int m_restX = 0, m_restY = 0;  // document pixels
+  // The band: its anchor (document pixels, -1 when none), whether it is being dragged, its box.
+  int m_bandX = -1, m_bandY = -1;
+  bool m_bandActive = false;
+  Box m_band;
+  void CompleteBand();
   std::string m_emptyText;
 };
 

@@ -166,6 +166,36 @@ TEST_F(ItemGridTest, APointerRestingOnACaptionCutShortShowsItWholeInTheBubbleTip
   EXPECT_EQ(window.BubbleTipPanel()->AnchorY(), int(frame.y + 10 + item->caption.bottom));
 }
 
+class ItemGridBandTest : public HeadlessTest {};
+
+TEST_F(ItemGridBandTest, ABandDraggedOverItemsFlipsTheirSelection) {
+  {
+    RecordingWindow window;
+    window.Open();
+    window.m_platformWindow->SetFrame({0, 0, 600, 400});
+    LItemGrid* grid = LCreateItemGrid(&window, kGrid, 1, 0);  // multiple selection
+    LSetControlRect(&window, kGrid, {10, 10, 500, 300});
+    grid->SetItemWidth(110);
+    grid->SetItemHeight(48);
+    for (const char* name : {"A", "B", "C", "D"}) grid->AddItem(-1, name, 0, -1);
+    grid->Relayout();
+    grid->Select(3);
+    // A press on empty space clears the selection; the band from there back over the first three
+    // items selects them.
+    const LItemGrid::Box& a = grid->ItemAt(0)->cell;
+    const LItemGrid::Box& c = grid->ItemAt(2)->cell;
+    LHeadlessDriver::Drag(window.m_platformWindow, 10 + c.right - 5, 10 + c.bottom + 5, 10 + a.left + 5, 10 + a.top + 10);
+    EXPECT_TRUE(grid->IsSelected(0));
+    EXPECT_TRUE(grid->IsSelected(1));
+    EXPECT_TRUE(grid->IsSelected(2));
+    EXPECT_FALSE(grid->IsSelected(3));
+    EXPECT_EQ(grid->SelectedCount(), 3);
+    EXPECT_EQ(grid->Current(), 0);
+    EXPECT_FALSE(grid->BandActive());
+    window.Destroy();
+  }
+}
+
 TEST_F(ItemGridTest, TheSelectedItemIsPaintedInTheHighlightColour) {
   LItemGridSelect(&window, kGrid, 0);
   LRenderedView shot;
