@@ -1,8 +1,10 @@
 #pragma once
 // LItemGrid: the grouped item grid, an owner-drawn, vertically scrolling control that shows items
 // as pictures with a caption below, in rows of equal cells, split into groups. It selects by
-// click, by arrow and page keys and by typing the start of a caption, posts a selection command
-// after each change and a click command for a click on an item. Sizes are window pixels.
+// click, by a band dragged from empty space (with multiple selection), by arrow and page keys and
+// by typing the start of a caption; it posts a selection command after each change and a click
+// command for a click on an item, and shows a caption cut short whole in the bubble tip when the
+// pointer rests on it. Sizes are window pixels.
 //
 // Main thread only.
 
