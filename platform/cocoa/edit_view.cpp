@@ -114,6 +114,9 @@ LCocoaEditViewImpl* LEditViewOfScrollView(LCocoaView* view) {
 
 void LCocoaEditViewImpl::SetText(const char* utf8) {
   LCocoaControl::SetText(CleanText(utf8, m_singleLine).c_str());
+  m_undo.clear();
+  m_redo.clear();
+  m_runOpen = false;
   // Set by code: a plain view without the focus keeps quiet, as the platform's text view does.
   if (HasFocus() || m_richText) ReportChange();
 }
@@ -187,9 +190,31 @@ const char* LCocoaEditViewImpl::PeerTextProposed(size_t start, size_t length, co
     SendKey(&kLTextLimitKey, false);
     return nullptr;
   }
+  // Typing on at the end of the last insertion, or deleting backwards from the start of the last
+  // deletion, goes on with the same undo step.
+  bool typingOn = length == 0 && !replacement.empty() && m_editRemoved == 0 && start == m_editStart + m_editInserted;
+  bool deletingOn = replacement.empty() && m_editInserted == 0 && length > 0 && start + length == m_editStart;
+  m_pendingContinues = m_runOpen && (typingOn || deletingOn);
+  m_editStart = start;
+  m_editRemoved = length;
+  m_editInserted = replacement.size();
   m_answer = std::move(replacement);
   return m_answer.c_str();
 }
+
+void LCocoaEditViewImpl::ReplaceFromUndo(std::vector<std::string>& from, std::vector<std::string>& to) {
+  if (from.empty() || !m_enabled || m_readOnly) return;
+  to.push_back(m_text);
+  std::string text = std::move(from.back());
+  from.pop_back();
+  LCocoaControl::SetText(text.c_str());
+  m_runOpen = false;
+  ReportChange();
+}
+
+void LCocoaEditViewImpl::Undo() { ReplaceFromUndo(m_undo, m_redo); }
+
+void LCocoaEditViewImpl::Redo() { ReplaceFromUndo(m_redo, m_undo); }
 
 void LCocoaEditViewImpl::PeerTextEdited(const char* utf8) {
   if (!m_enabled || m_readOnly) {
@@ -199,6 +224,13 @@ void LCocoaEditViewImpl::PeerTextEdited(const char* utf8) {
   }
   std::string text = CleanText(utf8, m_singleLine);
   if (text == m_text) return;
+  if (!m_pendingContinues || m_undo.empty()) {
+    m_undo.push_back(m_text);
+    if (m_undo.size() > kUndoSteps) m_undo.erase(m_undo.begin());
+  }
+  m_redo.clear();
+  m_runOpen = true;
+  m_pendingContinues = false;
   m_text = std::move(text);
   ReportChange();
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/edit_flags.h"
@@ -62,6 +63,13 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   void PeerTextEdited(const char* utf8) override;
   void PeerInputFocused() override;
   void PeerMouse(const LMouseEventData& event) override;
+  // The view's own undo: a run of typing (or of deleting backwards) is one step; text set by code
+  // starts afresh. At most kUndoSteps are kept.
+  void Undo() override;
+  void Redo() override;
+  bool CanUndo() const { return !m_undo.empty(); }
+  bool CanRedo() const { return !m_redo.empty(); }
+  static constexpr size_t kUndoSteps = 100;
   void DidBecomeFirstResponder() override;
   void DidResignFirstResponder() override;
   void OnTimer(uint64_t timerId) override;
@@ -90,6 +98,12 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   uint32_t m_maxLength = UINT32_MAX;
   std::string m_prompt;
   std::string m_answer;  // the last answer to a proposal
+  // The edit the last proposal allowed (byte offsets), to tell whether the next one goes on with
+  // the same run of typing; m_runOpen is false after code or undo changed the text.
+  size_t m_editStart = 0, m_editRemoved = 0, m_editInserted = 0;
+  bool m_runOpen = false, m_pendingContinues = false;
+  std::vector<std::string> m_undo, m_redo;
+  void ReplaceFromUndo(std::vector<std::string>& from, std::vector<std::string>& to);
   uint64_t m_clickTimer = 0;
 };
 

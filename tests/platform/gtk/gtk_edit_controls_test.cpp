@@ -88,6 +88,11 @@ TEST_F(GtkEditControlsTest, TextTypedIntoEditViewsIsReadBackWithTheFiltersApplie
   EXPECT_TRUE(WaitFor([&] { return Text(kNotes) == "Deliver to the back door\nRing twice"; })) << Text(kNotes);
   EXPECT_TRUE(LIsControlTextChanged(&window, kNotes));
   EXPECT_TRUE(Logged("cmd:30"));
+  // The view's own undo takes the typing back as one step, and redo brings it again.
+  EXPECT_EQ(Run({"xdotool", "key", "ctrl+z"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return Text(kNotes).empty() && Shown(kNotes).empty(); })) << Text(kNotes);
+  EXPECT_EQ(Run({"xdotool", "key", "ctrl+shift+z"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return Shown(kNotes) == "Deliver to the back door\nRing twice"; })) << Shown(kNotes);
 
   ClickAt(LFindControl(window.m_view, kRef)->Frame());
   EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "ref ab-12"}), 0);

@@ -198,6 +198,35 @@ TEST_F(EditControlsTest, TheLengthLimitRefusesEditsAndSendsItsCommand) {
   EXPECT_NE(static_cast<unsigned char>(small[n - 1]), 0xC3);
 }
 
+TEST_F(EditControlsTest, UndoTakesBackARunOfTypingAtATimeWithTheViewsOwnStack) {
+  LCocoaEditViewImpl* edit = MakeEdit({});
+  LSetControlText(&window, kNotes, "Net ");
+  LFocusControl(&window, kNotes);
+  for (const char* c : {"3", "0", " ", "d", "a", "y", "s"}) PeerOf(edit)->Type(c);  // one run
+  PeerOf(edit)->Replace(0, 3, "Due");                                                 // another
+  PeerOf(edit)->Replace(10, 1, "");  // deleting backwards from the end: a third
+  PeerOf(edit)->Replace(9, 1, "");
+  EXPECT_EQ(Text(), "Due 30 da");
+  window.log.clear();
+  // Ctrl+Z and Ctrl+Shift+Z reach the view through the window's keys.
+  LHeadlessDriver::PressKey(window.m_platformWindow, 'z', kKeyModCtrl);
+  EXPECT_EQ(Text(), "Due 30 days");
+  EXPECT_EQ(PeerOf(edit)->Text(), "Due 30 days");
+  EXPECT_EQ(Commands(), "cmd:40");
+  LHeadlessDriver::PressKey(window.m_platformWindow, 'z', kKeyModCtrl);
+  EXPECT_EQ(Text(), "Net 30 days");
+  LHeadlessDriver::PressKey(window.m_platformWindow, 'z', kKeyModCtrl);
+  EXPECT_EQ(Text(), "Net ");
+  EXPECT_FALSE(edit->CanUndo());
+  LHeadlessDriver::PressKey(window.m_platformWindow, 'z', kKeyModCtrl | kKeyModShift);
+  EXPECT_EQ(Text(), "Net 30 days");
+  // A new edit drops what could be redone; text set by code starts afresh.
+  PeerOf(edit)->Type("!");
+  EXPECT_FALSE(edit->CanRedo());
+  LSetControlText(&window, kNotes, "Fresh");
+  EXPECT_FALSE(edit->CanUndo());
+}
+
 TEST_F(EditControlsTest, ADisabledViewRefusesEditsAndIgnoresTheMouse) {
   LCocoaEditViewImpl* edit = MakeEdit({});
   LEnableControl(&window, kNotes, false);
