@@ -165,6 +165,7 @@ void LShowToolTipAt(LWindow* window, LToolTip* tip, const char* text, int x, int
 class LCocoaObject;
 void LReleaseAndClear(LCocoaObject** slot);
 inline void LReleaseObjCMember(LCocoaObject** slot) { LReleaseAndClear(slot); }
+inline void LReleaseAndClearCopy(LCocoaObject** slot) { LReleaseAndClear(slot); }
 
 // ---- Measuring ----
 // Pixel width of the text in the label font: ceil(scale x width).

@@ -20,6 +20,9 @@ LCustomCocoaScrollView* LCreateEditView(LWindow* window, int id, const LEditFlag
 LCustomCocoaScrollView* LCreateLayoutEditView(LWindow* window, int id, const LEditFlags& flags);
 // Resizes with the window, bordered, with a vertical scroller.
 LCustomCocoaScrollView* LCreateLayoutMultilineEdit(LWindow* window, int id);
+inline LCustomCocoaScrollView* LCreateLayoutMultilineEditCopy(LWindow* window, int id) {
+  return LCreateLayoutMultilineEdit(window, id);
+}
 void LEditViewSetReadOnly(LWindow* window, int id, bool readOnly);
 
 // ---- Hyperlinks: a click opens the URL (through LOpenURL's checks), or sends the control ID
@@ -36,4 +39,5 @@ LCocoaHyperLinkImpl* LCreateHyperlinkAligned(LWindow* window, int id, const char
 LCocoaHyperLinkImpl* LCreateHyperlinkLine(LWindow* window, int id, const char* text, const char* url,
                                           int alignment, int x, int y, int width);
 void LHyperLinkSetURL(LWindow* window, int id, const char* url);
+inline void LHyperLinkSetURLCopy(LWindow* window, int id, const char* url) { LHyperLinkSetURL(window, id, url); }
 void LHyperLinkClearURL(LWindow* window, int id);
