@@ -56,13 +56,19 @@ class GtkEditControlsTest : public GtkTest {
   void DrawnFrames() {
     for (int i = 0; i < 5; ++i) backend->RunOnce(40);
   }
+  // Opens the window 400 x 300 points large, whatever the scale.
+  void OpenLarge() {
+    OpenAndWaitForFocus();
+    window.m_platformWindow->SetFrame({100, 100, 400, 300});
+    ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->Peer()->ShownFrame().height >= 299; }));
+  }
   bool Logged(const std::string& what) {
     return WaitFor([&] { return window.Log().find(what) != std::string::npos; });
   }
 };
 
 TEST_F(GtkEditControlsTest, TextTypedIntoEditViewsIsReadBackWithTheFiltersApplied) {
-  OpenAndWaitForFocus();
+  OpenLarge();
   constexpr int kNotes = 30, kRef = 31, kDigits = 32;
   double s = window.GetBackingScaleFactor();
   auto px = [&](int points) { return static_cast<int>(points * s); };
@@ -123,7 +129,7 @@ bool RecordOpen(const char* url) {
 }
 
 TEST_F(GtkEditControlsTest, AHyperlinkClickedByThePointerSendsItsIdOrOpensItsAddress) {
-  OpenAndWaitForFocus();
+  OpenLarge();
   constexpr int kHelp = 40, kSite = 41;
   double s = window.GetBackingScaleFactor();
   auto px = [&](int points) { return static_cast<int>(points * s); };
@@ -161,7 +167,7 @@ const LToolBar::ToolBarItem kRows[] = {
 };
 
 TEST_F(GtkEditControlsTest, ToolBarItemsTakeRealClicksAndShowTheirStatesAndLabels) {
-  OpenAndWaitForFocus();
+  OpenLarge();
   LToolBar bar;
   bar.SetIdentifier("InvoiceList", "InvoiceListToolbar");
   bar.CreateWithHelp(&window, kRows, 4, nullptr, 0);

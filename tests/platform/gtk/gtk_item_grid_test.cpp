@@ -15,6 +15,8 @@ class GtkItemGridTest : public GtkTest {};
 
 TEST_F(GtkItemGridTest, ARealClickSelectsAnItemAndSendsTheClickCommand) {
   OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 400, 300});
+  ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->Peer()->ShownFrame().height >= 299; }));
   constexpr int kGrid = 60, kClicked = 703;
   LItemGrid* grid = LCreateItemGridAt(&window, kGrid, 10, 10, 380, 280);
   ASSERT_NE(grid, nullptr);
