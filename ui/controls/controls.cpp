@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/text/scanning.h"
+#include "foundation/text/string.h"
 #include "foundation/text/unicode.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/edit_view.h"
@@ -133,6 +134,23 @@ char* LGetControlText(LWindow* window, int id, char* buffer, size_t size) {
   if (!c) return nullptr;
   LCopyUtf8Truncated(buffer, c->Text().c_str(), size);
   return buffer;
+}
+
+void LSetControlTextLong(LWindow* window, int id, const LStringLongTemplate<char>& text) {
+  LSetControlText(window, id, text.c_str());
+}
+
+bool LGetControlTextLong(LWindow* window, int id, LStringLongTemplate<char>* out) {
+  if (!out) return false;
+  if (out->IsSet()) out->Clear();
+  const std::string* text = nullptr;
+  if (LCocoaEditViewImpl* edit = LFindEditView(window, id))
+    text = &edit->Text();
+  else if (LCocoaControl* c = LFindControlOf(window, id))
+    text = &c->Text();
+  if (!text) return false;
+  out->AssignText(std::string_view(*text));
+  return true;
 }
 
 int LGetControlInt(LWindow* window, int id) {

@@ -14,6 +14,8 @@
 
 class LWindow;
 class LCocoaView;
+template <typename T>
+class LStringLongTemplate;
 class LCocoaControl;
 class LViewWindow;
 
@@ -84,6 +86,11 @@ void LSetControlInt(LWindow* window, int id, int value);
 // Clears buffer, then copies the control's text cut to size bytes with the terminator, never
 // inside a UTF-8 character. Returns buffer, or null when the ID names no text-bearing control.
 char* LGetControlText(LWindow* window, int id, char* buffer, size_t size);
+// Texts of any length, for edit views above all: as LSetControlText and LGetControlText without
+// the 260-byte limit. A long text without a buffer counts as empty; the long text read into is
+// emptied first. False when the ID names no text-bearing control.
+void LSetControlTextLong(LWindow* window, int id, const LStringLongTemplate<char>& text);
+bool LGetControlTextLong(LWindow* window, int id, LStringLongTemplate<char>* out);
 // The text as a base-10 integer: leading blanks and a sign accepted, stops at the first
 // non-digit, 0 without digits.
 int LGetControlInt(LWindow* window, int id);

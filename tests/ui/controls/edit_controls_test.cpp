@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/text/string.h"
 #include "platform/cocoa/edit_view.h"
 #include "platform/cocoa/hyperlink.h"
 #include "platform/cocoa/scroll_view.h"
@@ -182,14 +183,25 @@ TEST_F(EditControlsTest, TheLengthLimitRefusesEditsAndSendsItsCommand) {
   EXPECT_FALSE(PeerOf(line)->Type("\xF0\x9F\x98\x80"));
   EXPECT_TRUE(PeerOf(line)->Type("\xC3\xA9"));
 
-  // A multi-line view takes a long text whole; reading it back into 260 bytes cuts it at a
-  // character boundary.
+  // A multi-line view takes a long text whole and gives it back whole as a long text; reading it
+  // into 260 bytes cuts it at a character boundary.
   LCocoaEditViewImpl* notes = MakeEdit({kLEditViewVScroller}, kNotes + 100);
   std::string big;
   for (int i = 0; i < 20000; ++i) big += "Zeile \xC3\xBC" + std::to_string(i) + "\n";
   EXPECT_TRUE(PeerOf(notes)->Type(big.c_str()));
   EXPECT_EQ(notes->Text(), big);
   EXPECT_EQ(notes->LineCount(), 20000);
+  LStringLongTemplate<char> whole;
+  whole.AssignText("stale");
+  ASSERT_TRUE(LGetControlTextLong(&window, kNotes + 100, &whole));
+  EXPECT_EQ(std::string(whole.c_str()), big);
+  LStringLongTemplate<char> unset;
+  LSetControlTextLong(&window, kNotes + 100, unset);  // no buffer: empty
+  EXPECT_EQ(notes->Text(), "");
+  LSetControlTextLong(&window, kNotes + 100, whole);
+  EXPECT_EQ(notes->Text(), big);
+  EXPECT_FALSE(LGetControlTextLong(&window, 999, &whole));
+  EXPECT_STREQ(whole.c_str(), "");
   char small[260];
   LGetControlText(&window, kNotes + 100, small, sizeof small);
   size_t n = strlen(small);
