@@ -63,6 +63,8 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   void PeerTextEdited(const char* utf8) override;
   void PeerInputFocused() override;
   void PeerMouse(const LMouseEventData& event) override;
+  // With a right-mouse command registered the view sends it instead of showing a context menu.
+  bool PeerTakesRightClick() override { return m_enabled && GetCommandId(&kLRightMouseKey) >= 0; }
   // The view's own undo: a run of typing (or of deleting backwards) is one step; text set by code
   // starts afresh. At most kUndoSteps are kept.
   void Undo() override;

@@ -128,8 +128,10 @@ GtkWidget* LGtkNewTextView(LControlPeerClient* client) {
     m.clickCount = e->type == GDK_2BUTTON_PRESS ? 2 : 1;
     m.x = e->x;
     m.y = e->y;
-    static_cast<TextViewState*>(data)->client->PeerMouse(m);
-    return FALSE;
+    LControlPeerClient* client = static_cast<TextViewState*>(data)->client;
+    bool taken = m.button == 1 && client->PeerTakesRightClick();
+    client->PeerMouse(m);
+    return taken ? TRUE : FALSE;
   }), state);
   g_signal_connect_after(view, "draw", G_CALLBACK(DrawPrompt), state);
   return scrolled;

@@ -94,6 +94,18 @@ TEST_F(GtkEditControlsTest, TextTypedIntoEditViewsIsReadBackWithTheFiltersApplie
   EXPECT_TRUE(WaitFor([&] { return Text(kNotes) == "Deliver to the back door\nRing twice"; })) << Text(kNotes);
   EXPECT_TRUE(LIsControlTextChanged(&window, kNotes));
   EXPECT_TRUE(Logged("cmd:30"));
+  // A right click with a registered command sends it, and the text view's own menu stays shut.
+  LSetContextMenuCommand(&window, kNotes, 520);
+  EXPECT_EQ(Run({"xdotool", "click", "3"}), 0);
+  EXPECT_TRUE(Logged("cmd:520"));
+  for (int i = 0; i < 5; ++i) backend->RunOnce(40);
+  GList* tops = gtk_window_list_toplevels();
+  int popups = 0;
+  for (GList* l = tops; l; l = l->next)
+    if (gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_POPUP && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
+      ++popups;
+  g_list_free(tops);
+  EXPECT_EQ(popups, 0);
   // The view's own undo takes the typing back as one step, and redo brings it again.
   EXPECT_EQ(Run({"xdotool", "key", "ctrl+z"}), 0);
   EXPECT_TRUE(WaitFor([&] { return Text(kNotes).empty() && Shown(kNotes).empty(); })) << Text(kNotes);
