@@ -143,6 +143,11 @@ size_t LCopyUtf8Truncated(char* out, const char* text, size_t size) {
   return length;
 }
 
+int LDecodeUtf8Char(const char* text, char32_t* codePoint) {
+  if (!text || !*text) return 0;
+  return DecodeUtf8(reinterpret_cast<const unsigned char*>(text), codePoint);
+}
+
 bool LIsValidUtf8(const char* text, size_t length) {
   // Decode from a terminated copy so that a cut sequence never reads past the bytes given.
   std::string copy(text ? text : "", text ? length : 0);

@@ -18,6 +18,11 @@ size_t LCopyUtf8Truncated(char* out, const char* text, size_t size);
 // gives "". The result is always valid UTF-8.
 std::string LMakeNSStringFromUtf8(const char* text);
 
+// The length of the well-formed character at the start of the terminated text (1 to 4 bytes),
+// with its code point in *codePoint; 0 when the bytes there form none (broken, overlong, a
+// surrogate, cut by the end).
+int LDecodeUtf8Char(const char* text, char32_t* codePoint);
+
 // True when the bytes are valid UTF-8 as RFC 3629 allows (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool LIsValidUtf8(const char* text, size_t length);

@@ -15,6 +15,7 @@
 // Later window-layer work (controls, menus, lists) adds peer kinds beside LViewPeer; keep each
 // one as narrow as this.
 
+#include <cstddef>
 #include <cstdint>
 
 class LMainQueue;
@@ -119,6 +120,8 @@ enum LControlKind {
   kLControlImage,          // a picture; the image itself is drawn by the graphics layer
   kLControlPaintView,      // an owner-drawn view: the model paints it and takes its mouse events
   kLControlScrollView,     // a scroll view around one document view
+  kLControlTextView,       // a text of many lines, scrolled inside its own frame
+  kLControlHyperlink,      // a text drawn as a link that takes clicks
 };
 
 // ---- Owner-drawn views and scroll views ----
@@ -166,6 +169,14 @@ class LControlPeerClient {
   virtual void PeerDraw(cairo_t* cr) {}
   // Scroll views: the user scrolled the document to this position (points).
   virtual void PeerScrolled(double x, double y) {}
+  // Text views: before an edit is made, the user proposes to replace `length` bytes at byte
+  // offset `start` of the text with utf8. The answer is what to put there instead (utf8 itself
+  // when the proposal stands; valid until the next call on the client), or null when the edit is
+  // refused. Once an edit is made, PeerTextEdited reports the whole text.
+  virtual const char* PeerTextProposed(size_t start, size_t length, const char* utf8) { return utf8; }
+  // Text views: whether the client answers a right press itself; the platform's context menu
+  // then stays shut.
+  virtual bool PeerTakesRightClick() { return false; }
 
  protected:
   ~LControlPeerClient() = default;
@@ -193,6 +204,15 @@ class LControlPeer : public LViewPeer {
   virtual void SetDocument(LViewPeer* document) {}
   virtual void SetScrollPosition(double x, double y) {}
   virtual void SetScrollers(bool horizontal, bool vertical) {}
+  // Text views and hyperlinks: 0 left, 1 centre, 2 right. Text views: a bezel around the text.
+  virtual void SetAlignment(int alignment) {}
+  virtual void SetBordered(bool bordered) {}
+  // Text views: lines wrap at the frame's width (else the text scrolls sideways); one line:
+  // Return and Tab go to the window instead of into the text.
+  virtual void SetWraps(bool wraps) {}
+  virtual void SetSingleLine(bool singleLine) {}
+  // Hyperlinks: the colour of the text (red, green, blue from 0 to 1) and its underline.
+  virtual void SetLinkStyle(const double rgb[3], bool underline) {}
 };
 
 // ---- Lists ----
@@ -356,6 +376,41 @@ class LTabStripPeer {
   virtual void SetTabs(const char* const* labels, int count, int selected) = 0;
   // The height the strip takes, in points.
   virtual double StripHeight() = 0;
+};
+
+// ---- Tool bars ----
+// A row of buttons along the top of a window, each with its caption under its icon; drop-down
+// items have an arrow part. The model holds the items and their states; the peer shows them in
+// order and reports clicks.
+struct LToolbarItemLayout {
+  const char* label = "";
+  const char* toolTip = "";
+  int iconId = 0;          // 0 for none
+  const char* iconPath = "";  // the icon's picture file, "" when there is none
+  double width = 48;       // points
+  int dropDown = 0;        // 0 a plain button, 1 split (an arrow part at the right), 2 whole
+  bool enabled = true;
+  bool flexibleSpace = false;  // a gap that takes the width left over
+};
+
+class LToolbarPeerClient {
+ public:
+  // The user clicked the item at index; arrow: on the arrow part of a drop-down item.
+  virtual void PeerToolbarItemClicked(int index, bool arrow) = 0;
+
+ protected:
+  ~LToolbarPeerClient() = default;
+};
+
+class LToolbarPeer {
+ public:
+  // As with LListPeer: the caller deletes this peer first and View() after it.
+  virtual ~LToolbarPeer() = default;
+  virtual LViewPeer* View() = 0;
+  virtual void SetItems(const LToolbarItemLayout* items, int count) = 0;
+  virtual void SetItemEnabled(int index, bool enabled) = 0;
+  // The height the bar takes, in points.
+  virtual double BarHeight() = 0;
 };
 
 // A standard alert: a bold message, a smaller informative text, one to three buttons (the first
@@ -555,6 +610,11 @@ class LBackend {
 
   // The tab strip of a tab view; null when the backend shows none.
   virtual LTabStripPeer* CreateTabStripPeer(LTabStripPeerClient* client, const LPointRect& frame) {
+    return nullptr;
+  }
+
+  // A window's tool bar; null when the backend shows none.
+  virtual LToolbarPeer* CreateToolbarPeer(LToolbarPeerClient* client, const LPointRect& frame) {
     return nullptr;
   }
 

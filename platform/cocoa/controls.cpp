@@ -122,13 +122,10 @@ std::string LCocoaTextInputImpl::CleanProposedText(const char* utf8) {
       continue;
     }
     // A whole, well-formed multi-byte character is kept; anything else goes byte by byte.
-    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    size_t have = 0;
-    while (have < len && p[have]) ++have;
-    if (len && have == len && LIsValidUtf8(reinterpret_cast<const char*>(p), len)) {
+    char32_t code;
+    if (int len = LDecodeUtf8Char(reinterpret_cast<const char*>(p), &code)) {
       // C1 control characters (U+0080 to U+009F) go as well.
-      bool c1 = c == 0xC2 && p[1] < 0xA0;
-      if (!c1) out.append(reinterpret_cast<const char*>(p), len);
+      if (code > 0x9F) out.append(reinterpret_cast<const char*>(p), len);
       p += len;
     } else {
       ++p;

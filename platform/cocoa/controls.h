@@ -97,6 +97,10 @@ class LCocoaTextStaticImpl : public LCocoaControl {
   int Alignment() const { return m_alignment; }
   void SetAlignment(int alignment) { m_alignment = alignment; }
 
+ protected:
+  // For texts of another kind that keep the static text's behaviour (hyperlinks).
+  LCocoaTextStaticImpl(const LPointRect& frame, LControlKind kind) : LCocoaControl(kind, frame) {}
+
  private:
   int m_alignment = 0;
 };

@@ -89,6 +89,9 @@ class LCocoaView : public LCocoaObject {
   virtual void Redo() {}
   virtual void KeyDown(const LKeyEventData& key) {}
   virtual void EndEditing() {}
+  // The window made the view its first responder, or took that from it.
+  virtual void DidBecomeFirstResponder() {}
+  virtual void DidResignFirstResponder() {}
 
   // ---- Enabling and scrolling, in the views that have them ----
   // Whether the view answers IsEnabled and SetEnabled (controls, radio groups, owner-drawn views,

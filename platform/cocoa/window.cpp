@@ -171,8 +171,11 @@ bool LCocoaWindow::MakeFirstResponder(LCocoaView* view) {
   if (view && view->Window() != this) return false;
   if (view == m_firstResponder) return true;
   if (LCocoaTextInputFieldEditor* old = EditorOfResponder(m_firstResponder)) old->ResignFirstResponder();
+  LCocoaView* previous = m_firstResponder;
   m_firstResponder = view;
+  if (previous) previous->DidResignFirstResponder();
   if (LCocoaTextInputFieldEditor* editor = EditorOfResponder(view)) editor->BecomeFirstResponder();
+  if (view) view->DidBecomeFirstResponder();
   if (view && view->Peer()) view->Peer()->Focus();
   return true;
 }

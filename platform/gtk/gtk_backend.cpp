@@ -17,6 +17,7 @@
 #include "platform/backend/keyboard_tables.h"
 #include "platform/gtk/gtk_list_view.h"
 #include "platform/gtk/gtk_paint_view.h"
+#include "platform/gtk/gtk_text_views.h"
 
 class LGtkViewPeer;
 
@@ -113,7 +114,9 @@ class LGtkViewPeer : public LControlPeer {
   }
   void SetNeedsDisplay() override { gtk_widget_queue_draw(m_widget); }
   void Focus() override {
-    if (gtk_widget_get_can_focus(m_widget)) gtk_widget_grab_focus(m_widget);
+    // A text view's text takes the focus, not the scroller around it.
+    GtkWidget* target = m_kind == kLControlTextView ? LGtkTextViewOf(m_widget) : m_widget;
+    if (target && gtk_widget_get_can_focus(target) && !gtk_widget_has_focus(target)) gtk_widget_grab_focus(target);
   }
   void SetPaintClient(LControlPeerClient* client) override {
     m_paintClient = m_isControl ? nullptr : client;
@@ -144,6 +147,8 @@ class LGtkViewPeer : public LControlPeer {
       case kLControlPushButton:
       case kLControlCheckBox:
       case kLControlRadioButton: gtk_button_set_label(GTK_BUTTON(m_widget), text); break;
+      case kLControlTextView: LGtkTextViewSetText(m_widget, text); break;
+      case kLControlHyperlink: LGtkHyperlinkSetText(m_widget, text); break;
       default: break;  // separators, bars and images show no text
     }
     m_updating = false;
@@ -155,9 +160,11 @@ class LGtkViewPeer : public LControlPeer {
   void SetEnabled(bool enabled) override { gtk_widget_set_sensitive(m_widget, enabled); }
   void SetPlaceholder(const char* utf8) override {
     if (GTK_IS_ENTRY(m_widget)) gtk_entry_set_placeholder_text(GTK_ENTRY(m_widget), utf8 ? utf8 : "");
+    if (m_kind == kLControlTextView) LGtkTextViewSetPlaceholder(m_widget, utf8);
   }
   void SetEditable(bool editable) override {
     if (GTK_IS_ENTRY(m_widget)) gtk_editable_set_editable(GTK_EDITABLE(m_widget), editable);
+    if (m_kind == kLControlTextView) LGtkTextViewSetEditable(m_widget, editable);
   }
   void SetDefaultButton(bool isDefault) override {
     if (m_kind != kLControlPushButton) return;
@@ -191,7 +198,27 @@ class LGtkViewPeer : public LControlPeer {
   }
   void SetScrollPosition(double x, double y) override { LGtkScrollSetPosition(m_widget, x, y); }
   void SetScrollers(bool horizontal, bool vertical) override {
-    LGtkScrollSetScrollers(m_widget, horizontal, vertical);
+    if (m_kind == kLControlTextView)
+      LGtkTextViewSetScrollers(m_widget, horizontal, vertical);
+    else
+      LGtkScrollSetScrollers(m_widget, horizontal, vertical);
+  }
+  // Text views and hyperlinks (gtk_text_views.cpp).
+  void SetAlignment(int alignment) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetAlignment(m_widget, alignment);
+    if (m_kind == kLControlHyperlink) LGtkHyperlinkSetAlignment(m_widget, alignment);
+  }
+  void SetBordered(bool bordered) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetBordered(m_widget, bordered);
+  }
+  void SetWraps(bool wraps) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetWraps(m_widget, wraps);
+  }
+  void SetSingleLine(bool singleLine) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetSingleLine(m_widget, singleLine);
+  }
+  void SetLinkStyle(const double rgb[3], bool underline) override {
+    if (m_kind == kLControlHyperlink) LGtkHyperlinkSetStyle(m_widget, rgb, underline);
   }
 
   const LPointRect& Frame() const { return m_frame; }
@@ -210,13 +237,7 @@ class LGtkViewPeer : public LControlPeer {
     if (!prompt || !*prompt || !gtk_widget_has_focus(w) || gtk_entry_get_text_length(GTK_ENTRY(w)) > 0) return FALSE;
     int x = 0, y = 0;
     gtk_entry_get_layout_offsets(GTK_ENTRY(w), &x, &y);  // widget coordinates, as cr's
-    PangoLayout* layout = gtk_widget_create_pango_layout(w, prompt);
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, 170 / 255.0, 170 / 255.0, 170 / 255.0);
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
-    cairo_restore(cr);
-    g_object_unref(layout);
+    LGtkDrawPrompt(w, cr, prompt, x, y);
     return FALSE;
   }
   static GtkStyleProvider* CompactStyle() {
@@ -255,6 +276,8 @@ class LGtkViewPeer : public LControlPeer {
       case kLControlSeparator: return gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
       case kLControlProgressBar: return gtk_progress_bar_new();
       case kLControlImage: return gtk_image_new();
+      case kLControlTextView: return LGtkNewTextView(client);
+      case kLControlHyperlink: return LGtkNewHyperlink(client);
     }
     return gtk_label_new("");
   }
@@ -503,6 +526,7 @@ class LGtkWindowPeer : public LWindowPeer {
   // order, shortcuts).
   static bool EntryTakesKey(GtkWidget* window, GdkEventKey* e) {
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (focus && GTK_IS_TEXT_VIEW(focus)) return LGtkTextViewTakesKey(focus, e->keyval, e->state);
     if (!focus || !GTK_IS_ENTRY(focus)) return false;
     if (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_MOD4_MASK)) return false;
     // The editor of a list cell ends its edit with Return and cancels it with Escape.
@@ -968,11 +992,16 @@ LAlertResult LGtkBackend::RunAlert(const LAlertParams& params, LWindowPeer* pare
 
 // ---- Lists and choices (gtk_list_view.cpp) ----
 LViewPeer* LGtkWrapWidget(GtkWidget* widget, const LPointRect& frame) { return new LGtkViewPeer(frame, widget); }
+GtkWidget* LGtkWidgetOfPeer(LViewPeer* peer) { return peer ? static_cast<LGtkViewPeer*>(peer)->Widget() : nullptr; }
 LListPeer* LGtkBackend::CreateListPeer(LListPeerClient* client, const LPointRect& frame) {
   return LGtkCreateListPeer(client, frame);
 }
 LChoicePeer* LGtkBackend::CreateChoicePeer(bool comboBox, LChoicePeerClient* client, const LPointRect& frame) {
   return LGtkCreateChoicePeer(comboBox, client, frame);
+}
+
+LToolbarPeer* LGtkBackend::CreateToolbarPeer(LToolbarPeerClient* client, const LPointRect& frame) {
+  return LGtkCreateToolbarPeer(client, frame);
 }
 
 LTabStripPeer* LGtkBackend::CreateTabStripPeer(LTabStripPeerClient* client, const LPointRect& frame) {

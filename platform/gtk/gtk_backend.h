@@ -46,6 +46,8 @@ class LGtkBackend : public LBackend {
   LListPeer* CreateListPeer(LListPeerClient* client, const LPointRect& frame) override;
   LChoicePeer* CreateChoicePeer(bool comboBox, LChoicePeerClient* client, const LPointRect& frame) override;
   LTabStripPeer* CreateTabStripPeer(LTabStripPeerClient* client, const LPointRect& frame) override;
+  // Tool bars: gtk_tool_bar.cpp.
+  LToolbarPeer* CreateToolbarPeer(LToolbarPeerClient* client, const LPointRect& frame) override;
   // Cursors are GdkCursors made from the pictures, set on every toplevel window (and on each
   // window made later, when it is realized).
   bool HasCursor(int id) override;

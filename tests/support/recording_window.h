@@ -24,6 +24,14 @@ class RecordingWindow : public LResizableDialog {
     for (const std::string& s : log) all += (all.empty() ? "" : " ") + s;
     return all;
   }
+  // The commands received since the log was last cleared, in order; the log is cleared.
+  std::string TakeCommands() {
+    std::string all;
+    for (const std::string& s : log)
+      if (s.rfind("cmd:", 0) == 0) all += (all.empty() ? "" : " ") + s;
+    log.clear();
+    return all;
+  }
 
   void OnCommand(int command, int extraDetail) override {
     std::string entry = "cmd:";

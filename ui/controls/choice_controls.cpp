@@ -12,9 +12,7 @@
 namespace {
 
 LPointRect AlignedPoints(LWindow* window, double x, double y, double w, double h) {
-  double s = window->GetBackingScaleFactor();
-  if (s < 1.0) s = 1.0;
-  return {std::round(x / s), std::round(y / s), std::round(w / s), std::round(h / s)};
+  return LAlignedPointsOfPixelRect(window, {int(x), int(y), int(w), int(h)});
 }
 
 void CopyCut(char* buffer, const char* text) {

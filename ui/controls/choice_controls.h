@@ -59,11 +59,18 @@ void LComboBoxSetText(LWindow* window, int id, const char* text);
 void LComboBoxSetPrompt(LWindow* window, int id, const char* text);
 void LComboBoxSetChangeCommand(LWindow* window, int id, int command);
 void LComboBoxSetDropDownCommand(LWindow* window, int id, int command);
+// The combo box is a text field: its text through LSetControlText.
+inline void LComboBoxSetTextFwd(LWindow* window, int id, const char* text) { LSetControlText(window, id, text); }
+inline LCocoaView* LFocusControlFwd(LWindow* window, int id) { return LFocusControl(window, id); }
+inline LCocoaView* LFocusControlFwd2(LWindow* window, int id) { return LFocusControl(window, id); }
 
 // ---- Tab views ----
 class LCocoaTabViewImpl;
 LCocoaTabViewImpl* LFindTabView(LWindow* window, int id);
 LCocoaTabViewImpl* LCreateTabView(LWindow* window, int id, const LPixelRect& rect);
+inline LCocoaTabViewImpl* LCreateTabViewFwd(LWindow* window, int id, const LPixelRect& rect) {
+  return LCreateTabView(window, id, rect);
+}
 LCocoaTabViewImpl* LCreateLayoutTabView(LWindow* window, int id);
 // A null-ended list of labels, inserted at 0, 1, 2, ...
 void LTabViewAddTabs(LWindow* window, int id, const char* const* labels);

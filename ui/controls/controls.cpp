@@ -9,10 +9,15 @@
 #include <string>
 
 #include "foundation/text/scanning.h"
+#include "foundation/text/string.h"
 #include "foundation/text/unicode.h"
 #include "platform/cocoa/controls.h"
+#include "platform/cocoa/edit_view.h"
+#include "platform/cocoa/balloon_tip.h"
 #include "platform/cocoa/field_editor.h"
+#include "platform/cocoa/scroll_view.h"
 #include "platform/cocoa/window.h"
+#include "ui/controls/edit_controls.h"
 #include "ui/window/window.h"
 
 namespace {
@@ -53,6 +58,11 @@ LCocoaView* CreateButtonKind(LWindow* window, LControlKind kind, int id, const c
 }  // namespace
 
 LPointRect LPointsOfPixelRect(LWindow* window, const LPixelRect& rect) { return PointsOf(window, rect); }
+
+LPointRect LAlignedPointsOfPixelRect(LWindow* window, const LPixelRect& rect) {
+  LPointRect r = PointsOf(window, rect);
+  return {std::round(r.x), std::round(r.y), std::round(r.width), std::round(r.height)};
+}
 
 LCocoaView* LFindControl(LCocoaView* view, int id) {
   if (!view) return nullptr;
@@ -104,7 +114,10 @@ void LSetControlRect(LWindow* window, int id, const LPixelRect& rect) {
 }
 
 void LSetControlText(LWindow* window, int id, const char* text) {
-  if (LCocoaControl* c = LFindControlOf(window, id)) c->SetText(text);
+  if (LCocoaEditViewImpl* edit = LFindEditView(window, id))
+    edit->SetText(text);
+  else if (LCocoaControl* c = LFindControlOf(window, id))
+    c->SetText(text);
 }
 
 void LSetControlInt(LWindow* window, int id, int value) {
@@ -116,10 +129,28 @@ void LSetControlInt(LWindow* window, int id, int value) {
 char* LGetControlText(LWindow* window, int id, char* buffer, size_t size) {
   if (!buffer || size == 0) return nullptr;
   buffer[0] = 0;
+  if (LCocoaEditViewImpl* edit = LFindEditView(window, id)) return edit->GetText(buffer, size < 260 ? size : 260);
   LCocoaControl* c = LFindControlOf(window, id);
   if (!c) return nullptr;
   LCopyUtf8Truncated(buffer, c->Text().c_str(), size);
   return buffer;
+}
+
+void LSetControlTextLong(LWindow* window, int id, const LStringLongTemplate<char>& text) {
+  LSetControlText(window, id, text.c_str());
+}
+
+bool LGetControlTextLong(LWindow* window, int id, LStringLongTemplate<char>* out) {
+  if (!out) return false;
+  if (out->IsSet()) out->Clear();
+  const std::string* text = nullptr;
+  if (LCocoaEditViewImpl* edit = LFindEditView(window, id))
+    text = &edit->Text();
+  else if (LCocoaControl* c = LFindControlOf(window, id))
+    text = &c->Text();
+  if (!text) return false;
+  out->AssignText(std::string_view(*text));
+  return true;
 }
 
 int LGetControlInt(LWindow* window, int id) {
@@ -130,7 +161,9 @@ int LGetControlInt(LWindow* window, int id) {
 
 bool LIsControlTextChanged(LWindow* window, int id) {
   LCocoaControl* c = LFindControlOf(window, id);
-  return c && c->Kind() == kLControlTextInput && static_cast<LCocoaTextInputImpl*>(c)->TextChanged();
+  if (c && c->Kind() == kLControlTextInput) return static_cast<LCocoaTextInputImpl*>(c)->TextChanged();
+  LCocoaEditViewImpl* edit = LFindEditView(window, id);
+  return edit && edit->IsTextChanged();
 }
 
 void LCheckBoxSetState(LWindow* window, int id, bool on) {
@@ -304,7 +337,9 @@ void LSetDefaultButton(LWindow* window, int id) {
 
 LCocoaView* LFocusControl(LWindow* window, int id) {
   LCocoaView* v = window ? LFindControl(window->m_view, id) : nullptr;
-  if (v && window->m_platformWindow) window->m_platformWindow->MakeFirstResponder(v);
+  // An edit view takes the focus itself, not its scroll view.
+  LCocoaView* responder = LEditViewOfScrollView(v);
+  if (v && window->m_platformWindow) window->m_platformWindow->MakeFirstResponder(responder ? responder : v);
   return v;
 }
 
@@ -316,7 +351,10 @@ char* LGetControlTextTrimmed(LWindow* window, int id, char* buffer) {
 }
 
 void LSetControlPrompt(LWindow* window, int id, const char* text) {
-  if (LCocoaTextInputImpl* input = InputOf(window, id)) input->SetPrompt(text);
+  if (LCocoaEditViewImpl* edit = LFindEditView(window, id))
+    edit->SetPrompt(text);
+  else if (LCocoaTextInputImpl* input = InputOf(window, id))
+    input->SetPrompt(text);
 }
 
 void LTextInputSetDecimalFormat(LWindow* window, int id, bool on) {
@@ -347,10 +385,16 @@ bool LPasteIntoControl(LWindow* window, int id, const char* text) {
 
 // ---- Event commands ----
 
+LCocoaView* LFindCommandTarget(LWindow* window, int id) {
+  LCocoaView* v = window ? LFindControl(window->m_view, id) : nullptr;
+  if (v && v->IsScrollView())
+    if (LCocoaView* doc = static_cast<LCustomCocoaScrollView*>(v)->DocumentView()) return doc;
+  return v;
+}
+
 namespace {
 void SetEventCommand(LWindow* window, int id, int command, const void* key) {
-  if (LCocoaView* v = window ? LFindControl(window->m_view, id) : nullptr)
-    v->SetCommandIdForKey(command, key);
+  if (LCocoaView* v = LFindCommandTarget(window, id)) v->SetCommandIdForKey(command, key);
 }
 }  // namespace
 
@@ -393,8 +437,45 @@ void LShowBubbleTip(LWindow* window, int id, const char* text) {
   if (window && window->IsOpen()) window->ShowBubbleTip(id, text);
 }
 
+void LShowBubbleTip(LWindow* window, int id, const char* text, int, const char*) {
+  LShowBubbleTip(window, id, text);
+}
+
 void LHideBubbleTip(LWindow* window) {
   if (window && window->IsOpen()) window->HideBubbleTip();
+}
+
+void LSetBubbleTipText(LWindow* window, const char* text) {
+  if (window) window->SetBubbleTipText(text);
+}
+
+void LShowBubbleTipAtTarget(LWindow* window) {
+  if (window) window->ShowBubbleTipAtTarget();
+}
+
+void LShowBubbleTipAt(LWindow* window, const char* text, int x, int y) {
+  if (window) window->ShowBubbleTipAt(text, x, y);
+}
+
+LToolTip::~LToolTip() { delete m_tip; }
+
+void LShowToolTipAt(LWindow* window, LToolTip* tip, const char* text, int x, int y) {
+  if (!window || !tip || !window->IsOpen() || !window->m_platformWindow) return;
+  if (!tip->m_tip) tip->m_tip = new LCocoaTooltipImpl("", false);
+  tip->m_tip->SetParentWindow(window->m_platformWindow);
+  tip->m_tip->SetText(text);
+  tip->m_tip->MoveToScreenPixel(x, y);
+  if (window->IsVisible())
+    tip->m_tip->Show();
+  else
+    tip->m_tip->Hide();
+}
+
+void LReleaseAndClear(LCocoaObject** slot) {
+  if (!slot || !*slot) return;
+  LCocoaObject* object = *slot;
+  *slot = nullptr;
+  object->Release();
 }
 
 // ---- Measuring ----

@@ -10,8 +10,12 @@
 
 #include <cstddef>
 
+#include "platform/cocoa/edit_flags.h"
+
 class LWindow;
 class LCocoaView;
+template <typename T>
+class LStringLongTemplate;
 class LCocoaControl;
 class LViewWindow;
 
@@ -22,13 +26,11 @@ struct LPointRect;
 
 // The pixel rectangle in the window's points (pixels divided by its backing scale factor).
 LPointRect LPointsOfPixelRect(LWindow* window, const LPixelRect& rect);
+// The same rounded to whole points: the backing-aligned rectangle of the creators.
+LPointRect LAlignedPointsOfPixelRect(LWindow* window, const LPixelRect& rect);
 
-// The flags of a text input: flag 1 password, flag 4 numbers only, flag 5 read-only; the
-// alignment 0 left, 1 centre, 2 right.
-struct LEditFlags {
-  bool flags[12] = {};
-  int alignment = 0;
-};
+// The flags of a text input (LEditFlags): flag 1 password, flag 4 numbers only, flag 5
+// read-only; the alignment 0 left, 1 centre, 2 right. Edit views read them as edit_flags.h says.
 constexpr int kLEditPassword = 1;
 constexpr int kLEditNumbersOnly = 4;
 constexpr int kLEditReadOnly = 5;
@@ -84,6 +86,11 @@ void LSetControlInt(LWindow* window, int id, int value);
 // Clears buffer, then copies the control's text cut to size bytes with the terminator, never
 // inside a UTF-8 character. Returns buffer, or null when the ID names no text-bearing control.
 char* LGetControlText(LWindow* window, int id, char* buffer, size_t size);
+// Texts of any length, for edit views above all: as LSetControlText and LGetControlText without
+// the 260-byte limit. A long text without a buffer counts as empty; the long text read into is
+// emptied first. False when the ID names no text-bearing control.
+void LSetControlTextLong(LWindow* window, int id, const LStringLongTemplate<char>& text);
+bool LGetControlTextLong(LWindow* window, int id, LStringLongTemplate<char>* out);
 // The text as a base-10 integer: leading blanks and a sign accepted, stops at the first
 // non-digit, 0 without digits.
 int LGetControlInt(LWindow* window, int id);
@@ -116,6 +123,9 @@ void LSetControlFilter(LWindow* window, int id, bool (*filter)(LViewWindow* wind
 bool LPasteIntoControl(LWindow* window, int id, const char* text);
 
 // ---- Event commands ----
+// The view the event commands of the ID are kept on: the control, or the document view of a
+// scroll view (an edit view, a list); null when there is none.
+LCocoaView* LFindCommandTarget(LWindow* window, int id);
 void LSetTextChangeCommand(LWindow* window, int id, int command);
 void LSetFocusLostCommand(LWindow* window, int id, int command);
 void LSetFocusCommand(LWindow* window, int id, int command);
@@ -132,9 +142,37 @@ void LProgressBarStartIndeterminate(LWindow* window, int id);
 void LProgressBarStopIndeterminate(LWindow* window, int id);
 
 // ---- The bubble tip ----
+// All do nothing while the window is not open (its view not in a superview, or closing).
 // Shows text in the window's bubble tip at the control; a later change of another input hides it.
+// An unknown ID hides the present balloon and shows nothing; a hidden window keeps it hidden.
 void LShowBubbleTip(LWindow* window, int id, const char* text);
+// The callers' form: the kind (0, 1 or 2) and the title (or null) are accepted and not read.
+void LShowBubbleTip(LWindow* window, int id, const char* text, int kind, const char* title);
 void LHideBubbleTip(LWindow* window);
+void LSetBubbleTipText(LWindow* window, const char* text);
+// Shows the balloon at its control again (while the window is visible).
+void LShowBubbleTipAtTarget(LWindow* window);
+// The window's balloon with text at the screen pixel (x, y).
+void LShowBubbleTipAt(LWindow* window, const char* text, int x, int y);
+
+// A plain tooltip panel kept by its owner: made on first use, deleted with the holder.
+class LCocoaTooltipImpl;
+struct LToolTip {
+  LToolTip() = default;
+  ~LToolTip();
+  LToolTip(const LToolTip&) = delete;
+  LToolTip& operator=(const LToolTip&) = delete;
+  LCocoaTooltipImpl* m_tip = nullptr;
+};
+// The tooltip's text at the screen pixel (x, y) over the window: shown while the window is
+// visible, hidden otherwise.
+void LShowToolTipAt(LWindow* window, LToolTip* tip, const char* text, int x, int y);
+
+// Releases the view-layer object in the slot, if any, and clears the slot.
+class LCocoaObject;
+void LReleaseAndClear(LCocoaObject** slot);
+inline void LReleaseObjCMember(LCocoaObject** slot) { LReleaseAndClear(slot); }
+inline void LReleaseAndClearCopy(LCocoaObject** slot) { LReleaseAndClear(slot); }
 
 // ---- Measuring ----
 // Pixel width of the text in the label font: ceil(scale x width).

@@ -254,9 +254,46 @@ void LWindow::ShowBubbleTip(int controlId, const char* text) {
   }
 }
 
-void LWindow::HideBubbleTip() {
-  m_bubbleTipShown = false;
+void LWindow::SetBubbleTipText(const char* text) {
+  if (!IsOpen() || !m_platformWindow) return;
+  if (!m_bubbleTip) m_bubbleTip = new LCocoaTooltipImpl("", true);
+  m_bubbleTipText = text ? text : "";
+  m_bubbleTip->SetParentWindow(m_platformWindow);
+  m_bubbleTip->SetText(m_bubbleTipText.c_str());
+}
+
+void LWindow::ShowBubbleTipAtTarget() {
+  if (!IsOpen() || !m_platformWindow || !m_bubbleTip) return;
+  LCocoaView* control = m_bubbleTipControl ? LFindControl(m_view, m_bubbleTipControl) : nullptr;
+  if (!control) return;
+  m_bubbleTip->SetParentWindow(m_platformWindow);
+  if (IsVisible()) {
+    m_bubbleTip->MoveToControl(control);
+    m_bubbleTip->Show();
+    m_bubbleTipShown = true;
+  } else {
+    m_bubbleTip->Hide();
+    m_bubbleTipShown = false;
+  }
+}
+
+void LWindow::ShowBubbleTipAt(const char* text, int x, int y) {
+  if (!IsOpen() || !m_platformWindow) return;
+  HideBubbleTip();
   m_bubbleTipControl = 0;
+  SetBubbleTipText(text);
+  m_bubbleTip->MoveToScreenPixel(x, y);
+  if (IsVisible()) {
+    m_bubbleTip->Show();
+    m_bubbleTipShown = true;
+  } else {
+    m_bubbleTip->Hide();
+  }
+}
+
+void LWindow::HideBubbleTip() {
+  // The target stays, so the balloon can be shown at it again.
+  m_bubbleTipShown = false;
   if (m_bubbleTip) m_bubbleTip->Hide();
 }
 

@@ -112,6 +112,13 @@ class LWindow : public LViewWindow {
   const std::string& BubbleTipText() const { return m_bubbleTipText; }
   // The balloon that shows the bubble tip (made on first use), or null.
   LCocoaTooltipImpl* BubbleTipPanel() const { return m_bubbleTip; }
+  // The balloon's text, made on first use with the platform window as its parent; nothing while
+  // the window is not open.
+  void SetBubbleTipText(const char* text);
+  // Points the balloon at its target control again: shown while the window is visible.
+  void ShowBubbleTipAtTarget();
+  // The balloon with text at a screen pixel, at no control: shown while the window is visible.
+  void ShowBubbleTipAt(const char* text, int x, int y);
   // Maps a key value through the shortcut table to a command and sends it; true when handled.
   bool HandleShortcutKey(uint32_t keyValue);
   void SetShortcutTable(const LShortcutRow* rows, int count) {
@@ -129,6 +136,8 @@ class LWindow : public LViewWindow {
   bool WaitForClose(int64_t ms);
   // Adds an object the window deletes when it is destroyed.
   void AddChild(LWindowDeleteChildSafeListItemBase* child);
+  // The objects added with AddChild, newest first (through m_next).
+  LWindowDeleteChildSafeListItemBase* FirstChild() const { return m_children; }
 
   // ---- Placement in global screen pixels (ui/window/placement.cpp) ----
   // The top-left corner of the window's content frame; 0, 0 without a platform window.

@@ -264,13 +264,44 @@ LAlertResult LHeadlessBackend::RunAlert(const LAlertParams& params, LWindowPeer*
 bool LHeadlessViewPeer::Click() {
   if (!m_isControl || !m_enabled || m_hidden || !m_client) return false;
   if (m_kind != kLControlPushButton && m_kind != kLControlCheckBox &&
-      m_kind != kLControlRadioButton)
+      m_kind != kLControlRadioButton && m_kind != kLControlHyperlink)
     return false;
   m_client->PeerClicked();
   return true;
 }
 
+bool LHeadlessViewPeer::Replace(size_t start, size_t length, const char* utf8) {
+  if (!m_isControl || !m_enabled || m_hidden || !m_client || !m_editable || m_kind != kLControlTextView) return false;
+  if (start > m_text.size()) start = m_text.size();
+  if (length > m_text.size() - start) length = m_text.size() - start;
+  const char* answer = m_client->PeerTextProposed(start, length, utf8 ? utf8 : "");
+  if (!answer) return false;
+  m_text.replace(start, length, answer);
+  std::string whole = m_text;
+  m_client->PeerTextEdited(whole.c_str());
+  return true;
+}
+
+LToolbarPeer* LHeadlessBackend::CreateToolbarPeer(LToolbarPeerClient* client, const LPointRect& frame) {
+  return new LHeadlessToolbarPeer(client, frame);
+}
+
+void LHeadlessToolbarPeer::SetItems(const LToolbarItemLayout* items, int count) {
+  m_items.clear();
+  for (int i = 0; i < count; ++i) {
+    const LToolbarItemLayout& l = items[i];
+    m_items.push_back({l.label, l.toolTip, l.iconId, l.iconPath, l.width, l.dropDown, l.enabled, l.flexibleSpace});
+  }
+}
+
+bool LHeadlessToolbarPeer::Click(int index, bool arrow) {
+  if (index < 0 || index >= static_cast<int>(m_items.size()) || !m_items[index].enabled) return false;
+  m_client->PeerToolbarItemClicked(index, arrow);
+  return true;
+}
+
 bool LHeadlessViewPeer::Type(const char* utf8) {
+  if (m_kind == kLControlTextView) return Replace(m_text.size(), 0, utf8);
   if (!m_isControl || !m_enabled || m_hidden || !m_client || !m_editable) return false;
   if (m_kind != kLControlTextInput && m_kind != kLControlPasswordInput) return false;
   m_text = utf8 ? utf8 : "";

@@ -75,6 +75,7 @@ class LHeadlessBackend : public LBackend {
   LViewPeer* CreateViewPeer(const LPointRect& frame) override;
   LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
                                   const LPointRect& frame) override;
+  LToolbarPeer* CreateToolbarPeer(LToolbarPeerClient* client, const LPointRect& frame) override;
   LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) override;
   LMainQueue& Queue() override { return m_queue; }
   // Lists and choices: headless_list_peer.h.
@@ -241,8 +242,26 @@ class LHeadlessViewPeer : public LControlPeer {
 
   // The user's side: a click, or typing a whole new text into a text input. Both do nothing on
   // a disabled or hidden control (and typing nothing into a read-only input), as on a screen.
+  // Into a text view, Type adds the text at the end.
   bool Click();
   bool Type(const char* utf8);
+  // Text views: the user replaces length bytes at start with utf8 (typing over a selection, a
+  // paste, a deletion), offered to the model first as a screen does.
+  bool Replace(size_t start, size_t length, const char* utf8);
+  void SetAlignment(int alignment) override { m_alignment = alignment; }
+  void SetBordered(bool bordered) override { m_bordered = bordered; }
+  void SetWraps(bool wraps) override { m_wraps = wraps; }
+  void SetLinkStyle(const double rgb[3], bool underline) override {
+    for (int i = 0; i < 3; ++i) m_linkColor[i] = rgb[i];
+    m_underline = underline;
+  }
+  int Alignment() const { return m_alignment; }
+  bool Bordered() const { return m_bordered; }
+  bool Wraps() const { return m_wraps; }
+  const double* LinkColor() const { return m_linkColor; }
+  bool Underline() const { return m_underline; }
+  bool HasHorizontalScroller() const { return m_hScroller; }
+  bool HasVerticalScroller() const { return m_vScroller; }
 
   // Owner-drawn and scroll views: what the screen shows and does. Draw runs the model's paint
   // pass into cr; Mouse and Scrolled deliver a pointer event or a scroller move (the driver
@@ -307,6 +326,40 @@ class LHeadlessViewPeer : public LControlPeer {
   LHeadlessViewPeer* m_document = nullptr;
   double m_scrollX = 0, m_scrollY = 0;
   bool m_hScroller = false, m_vScroller = false;
+  int m_alignment = 0;
+  bool m_bordered = false, m_wraps = true, m_underline = false;
+  double m_linkColor[3] = {0, 0, 0};
+};
+
+// A tool bar: records its items and their states; the driver clicks an item by index.
+class LHeadlessToolbarPeer : public LToolbarPeer {
+ public:
+  LHeadlessToolbarPeer(LToolbarPeerClient* client, const LPointRect& frame)
+      : m_client(client), m_view(new LHeadlessViewPeer(frame)) {}
+  LViewPeer* View() override { return m_view; }
+  void SetItems(const LToolbarItemLayout* items, int count) override;
+  void SetItemEnabled(int index, bool enabled) override {
+    if (index >= 0 && index < static_cast<int>(m_items.size())) m_items[index].enabled = enabled;
+  }
+  double BarHeight() override { return 56; }
+
+  struct Item {
+    std::string label, toolTip;
+    int iconId = 0;
+    std::string iconPath;
+    double width = 0;
+    int dropDown = 0;
+    bool enabled = true;
+    bool flexibleSpace = false;
+  };
+  const std::vector<Item>& Items() const { return m_items; }
+  // The user clicks the item at index (its arrow part); nothing on a disabled item.
+  bool Click(int index, bool arrow = false);
+
+ private:
+  LToolbarPeerClient* m_client;
+  LHeadlessViewPeer* m_view;
+  std::vector<Item> m_items;
 };
 
 class LHeadlessWindowPeer : public LWindowPeer {

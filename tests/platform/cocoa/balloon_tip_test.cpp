@@ -157,4 +157,65 @@ TEST_F(BalloonTipTest, APressAnywhereInTheProgramHidesTheTip) {
   other.Destroy();
 }
 
+TEST_F(BalloonTipTest, TheWindowsBalloonByTextTargetAndScreenPixelAndAToolTipPanel) {
+  window.m_platformWindow->MakeKeyAndOrderFront();
+  LHeadlessDriver::Settle();
+  // An unknown ID hides the present balloon and shows nothing.
+  LShowBubbleTip(&window, 10, "Please enter the customer name.", 1, nullptr);
+  LCocoaTooltipImpl* tip = window.BubbleTipPanel();
+  ASSERT_TRUE(tip && tip->IsShown());
+  LShowBubbleTip(&window, 999, "Nowhere");
+  EXPECT_FALSE(tip->IsShown());
+
+  // A new text, then the balloon at its target again.
+  LShowBubbleTip(&window, 10, "First");
+  window.LWindow::HideBubbleTip();  // the recording window only notes the request
+  LSetBubbleTipText(&window, "Please enter the customer name.");
+  EXPECT_FALSE(tip->IsShown());
+  LShowBubbleTipAtTarget(&window);
+  EXPECT_TRUE(tip->IsShown());
+  EXPECT_EQ(tip->Control(), LFindControl(window.m_view, 10));
+  EXPECT_EQ(tip->View().Text(), "Please enter the customer name.");
+  EXPECT_EQ(window.BubbleTipTarget(), 10);
+
+  // At a screen pixel, at no control.
+  LShowBubbleTipAt(&window, "Drop the file here", 1440 + 400, 200);
+  EXPECT_TRUE(tip->IsShown());
+  EXPECT_EQ(tip->AnchorX(), 1640);
+  EXPECT_EQ(tip->AnchorY(), 100);
+  EXPECT_EQ(window.BubbleTipTarget(), 0);
+
+  // A tooltip panel of its own: a plain rectangle, made on first use, gone with its holder.
+  {
+    LToolTip panel;
+    EXPECT_EQ(panel.m_tip, nullptr);
+    LShowToolTipAt(&window, &panel, "Balance on 31 March", 300, 300);
+    ASSERT_NE(panel.m_tip, nullptr);
+    EXPECT_TRUE(panel.m_tip->IsShown());
+    EXPECT_FALSE(panel.m_tip->View().IsBalloon());
+    // A hidden window keeps its tips hidden.
+    window.m_platformWindow->OrderOut();
+    LShowToolTipAt(&window, &panel, "Hidden", 300, 300);
+    EXPECT_FALSE(panel.m_tip->IsShown());
+    LShowBubbleTipAt(&window, "Hidden", 300, 300);
+    EXPECT_FALSE(tip->IsShown());
+  }
+  // A closing window takes no balloon at all.
+  window.m_closing = true;
+  LSetBubbleTipText(&window, "Too late");
+  window.m_closing = false;
+  EXPECT_EQ(tip->View().Text(), "Hidden");
+}
+
+TEST(ReleaseAndClearTest, ReleasesTheObjectOnceAndClearsTheSlot) {
+  LCocoaObject* object = new LCocoaObject;
+  object->Retain();
+  LCocoaObject* slot = object;
+  LReleaseAndClear(&slot);
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(object->RetainCount(), 1);
+  LReleaseObjCMember(&slot);  // an empty slot: nothing
+  object->Release();
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "tests/support/headless_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/url_opener_peer.h"
 #include "ui/window/timer_owner.h"
 #include "ui/window/window_services.h"
 
@@ -107,21 +108,10 @@ TEST(OpenURLTest, OnlyWebAddressesAndPlainLocalFilesAreHandedOn) {
 }
 
 TEST(OpenURLTest, TheOpenerGetsExactlyOneArgumentWithoutAShell) {
-  // A stand-in for xdg-open first on PATH records its arguments, one per line.
-  std::string bin = LTestHome() + "/opener-bin", record = bin + "/record";
-  mkdir(bin.c_str(), 0700);
-  LTestWriteFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" " + record + "\n");
-  chmod((bin + "/xdg-open").c_str(), 0700);
-  std::string path = getenv("PATH") ? getenv("PATH") : "";
-  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  LTestUrlOpener opener("opener-bin");
   const char* hostile = "https://example.com/?q=$(touch x); rm -rf ~ `id` && echo";
   EXPECT_TRUE(LOpenURL(hostile));
-  // The opener is a real process: wait for its record (patience, not a measurement).
-  std::string got;
-  for (int i = 0; i < 1000 && (got = LTestReadFile(record)).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  setenv("PATH", path.c_str(), 1);
-  EXPECT_EQ(got, std::string("1\n") + hostile + "\n");
+  EXPECT_EQ(opener.Recorded(), std::string("1\n") + hostile + "\n");
   EXPECT_FALSE(LOpenURL("javascript:alert(1)"));
 }
 

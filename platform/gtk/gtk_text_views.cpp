@@ -1,0 +1,281 @@
+// Text views first (the proposal of each edit to the model, the whole text after it, focus,
+// clicks, the prompt), then hyperlinks.
+#include "platform/gtk/gtk_text_views.h"
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace {
+
+const char kTextStateKey[] = "qm-text-view-state";
+
+struct TextViewState {
+  LControlPeerClient* client = nullptr;
+  GtkWidget* view = nullptr;  // the GtkTextView
+  std::string prompt;
+  bool updating = false;
+  bool singleLine = false;
+};
+
+TextViewState* StateOf(GtkWidget* w) {
+  return static_cast<TextViewState*>(g_object_get_data(G_OBJECT(w), kTextStateKey));
+}
+
+// Byte offset of an iterator from the start of the buffer.
+size_t ByteOffset(GtkTextBuffer* buffer, const GtkTextIter* iter) {
+  GtkTextIter start;
+  gtk_text_buffer_get_start_iter(buffer, &start);
+  char* before = gtk_text_buffer_get_text(buffer, &start, iter, TRUE);
+  size_t n = strlen(before);
+  g_free(before);
+  return n;
+}
+
+// Every insertion is offered to the model first: it stands, is replaced by the model's text, or
+// is refused.
+void OnInsert(GtkTextBuffer* buffer, GtkTextIter* at, char* text, int length, gpointer data) {
+  auto* state = static_cast<TextViewState*>(data);
+  if (state->updating) return;
+  std::string proposed(text, length < 0 ? strlen(text) : static_cast<size_t>(length));
+  const char* answer = state->client->PeerTextProposed(ByteOffset(buffer, at), 0, proposed.c_str());
+  if (answer && proposed == answer) return;
+  g_signal_stop_emission_by_name(buffer, "insert-text");
+  if (answer && *answer) {
+    std::string replacement = answer;
+    state->updating = true;
+    gtk_text_buffer_insert(buffer, at, replacement.c_str(), -1);
+    state->updating = false;
+    char* whole = nullptr;
+    GtkTextIter s, e;
+    gtk_text_buffer_get_bounds(buffer, &s, &e);
+    whole = gtk_text_buffer_get_text(buffer, &s, &e, TRUE);
+    state->client->PeerTextEdited(whole);
+    g_free(whole);
+  }
+}
+
+void OnDelete(GtkTextBuffer* buffer, GtkTextIter* from, GtkTextIter* to, gpointer data) {
+  auto* state = static_cast<TextViewState*>(data);
+  if (state->updating) return;
+  size_t a = ByteOffset(buffer, from), b = ByteOffset(buffer, to);
+  if (a > b) std::swap(a, b);
+  if (!state->client->PeerTextProposed(a, b - a, "")) g_signal_stop_emission_by_name(buffer, "delete-range");
+}
+
+void OnChanged(GtkTextBuffer* buffer, gpointer data) {
+  auto* state = static_cast<TextViewState*>(data);
+  if (state->updating) return;
+  GtkTextIter s, e;
+  gtk_text_buffer_get_bounds(buffer, &s, &e);
+  char* whole = gtk_text_buffer_get_text(buffer, &s, &e, TRUE);
+  state->client->PeerTextEdited(whole);
+  g_free(whole);
+}
+
+// The prompt of an empty text, in light grey where the text would start.
+gboolean DrawPrompt(GtkWidget* w, cairo_t* cr, gpointer data) {
+  auto* state = static_cast<TextViewState*>(data);
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+  if (state->prompt.empty() || gtk_text_buffer_get_char_count(buffer) > 0) return FALSE;
+  int x = 0, y = 0;
+  gtk_text_view_buffer_to_window_coords(GTK_TEXT_VIEW(w), GTK_TEXT_WINDOW_WIDGET,
+                                        gtk_text_view_get_left_margin(GTK_TEXT_VIEW(w)),
+                                        gtk_text_view_get_top_margin(GTK_TEXT_VIEW(w)), &x, &y);
+  LGtkDrawPrompt(w, cr, state->prompt.c_str(), x, y);
+  return FALSE;
+}
+
+}  // namespace
+
+void LGtkDrawPrompt(GtkWidget* widget, cairo_t* cr, const char* prompt, int x, int y) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(widget, prompt);
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, 170 / 255.0, 170 / 255.0, 170 / 255.0);
+  cairo_move_to(cr, x, y);
+  pango_cairo_show_layout(cr, layout);
+  cairo_restore(cr);
+  g_object_unref(layout);
+}
+
+GtkWidget* LGtkNewTextView(LControlPeerClient* client) {
+  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_can_focus(scrolled, FALSE);
+  GtkWidget* view = gtk_text_view_new();
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
+  gtk_text_view_set_left_margin(GTK_TEXT_VIEW(view), 3);
+  gtk_text_view_set_top_margin(GTK_TEXT_VIEW(view), 2);
+  gtk_container_add(GTK_CONTAINER(scrolled), view);
+  gtk_widget_show(view);
+  auto* state = new TextViewState;
+  state->client = client;
+  state->view = view;
+  g_object_set_data_full(G_OBJECT(scrolled), kTextStateKey, state,
+                         [](gpointer p) { delete static_cast<TextViewState*>(p); });
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+  g_signal_connect(buffer, "insert-text", G_CALLBACK(OnInsert), state);
+  g_signal_connect(buffer, "delete-range", G_CALLBACK(OnDelete), state);
+  g_signal_connect(buffer, "changed", G_CALLBACK(OnChanged), state);
+  g_signal_connect(view, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+    static_cast<TextViewState*>(data)->client->PeerInputFocused();
+    return FALSE;
+  }), state);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer data) -> gboolean {
+    if (e->type != GDK_BUTTON_PRESS && e->type != GDK_2BUTTON_PRESS) return FALSE;
+    LMouseEventData m;
+    m.kind = kLMouseDown;
+    m.button = e->button == 3 ? 1 : 0;
+    m.clickCount = e->type == GDK_2BUTTON_PRESS ? 2 : 1;
+    m.x = e->x;
+    m.y = e->y;
+    LControlPeerClient* client = static_cast<TextViewState*>(data)->client;
+    bool taken = m.button == 1 && client->PeerTakesRightClick();
+    client->PeerMouse(m);
+    return taken ? TRUE : FALSE;
+  }), state);
+  g_signal_connect_after(view, "draw", G_CALLBACK(DrawPrompt), state);
+  return scrolled;
+}
+
+void LGtkTextViewSetText(GtkWidget* w, const char* utf8) {
+  TextViewState* state = StateOf(w);
+  if (!state) return;
+  state->updating = true;
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(state->view)), utf8 ? utf8 : "", -1);
+  state->updating = false;
+}
+
+void LGtkTextViewSetEditable(GtkWidget* w, bool editable) {
+  if (TextViewState* state = StateOf(w)) {
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(state->view), editable);
+    gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(state->view), editable);
+  }
+}
+
+void LGtkTextViewSetPlaceholder(GtkWidget* w, const char* utf8) {
+  if (TextViewState* state = StateOf(w)) {
+    state->prompt = utf8 ? utf8 : "";
+    gtk_widget_queue_draw(state->view);
+  }
+}
+
+void LGtkTextViewSetScrollers(GtkWidget* w, bool horizontal, bool vertical) {
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(w), horizontal ? GTK_POLICY_AUTOMATIC : GTK_POLICY_NEVER,
+                                 vertical ? GTK_POLICY_AUTOMATIC : GTK_POLICY_NEVER);
+}
+
+void LGtkTextViewSetWraps(GtkWidget* w, bool wraps) {
+  if (TextViewState* state = StateOf(w))
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(state->view), wraps ? GTK_WRAP_WORD_CHAR : GTK_WRAP_NONE);
+}
+
+void LGtkTextViewSetSingleLine(GtkWidget* w, bool singleLine) {
+  if (TextViewState* state = StateOf(w)) {
+    state->singleLine = singleLine;
+    gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(state->view), !singleLine);
+  }
+}
+
+bool LGtkTextViewTakesKey(GtkWidget* textView, unsigned keyval, unsigned state) {
+  if (state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_MOD4_MASK)) return false;
+  GtkWidget* scrolled = gtk_widget_get_parent(textView);
+  TextViewState* s = scrolled ? StateOf(scrolled) : nullptr;
+  if (!s) return false;
+  switch (keyval) {
+    case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_Tab: case GDK_KEY_ISO_Left_Tab:
+      return !s->singleLine;
+    case GDK_KEY_Escape:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void LGtkTextViewSetBordered(GtkWidget* w, bool bordered) {
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(w), bordered ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
+}
+
+void LGtkTextViewSetAlignment(GtkWidget* w, int alignment) {
+  if (TextViewState* state = StateOf(w))
+    gtk_text_view_set_justification(GTK_TEXT_VIEW(state->view), alignment == 1   ? GTK_JUSTIFY_CENTER
+                                                                : alignment == 2 ? GTK_JUSTIFY_RIGHT
+                                                                                 : GTK_JUSTIFY_LEFT);
+}
+
+GtkWidget* LGtkTextViewOf(GtkWidget* w) {
+  TextViewState* state = StateOf(w);
+  return state ? state->view : nullptr;
+}
+
+// ---- Hyperlinks ----
+
+namespace {
+const char kLinkLabelKey[] = "qm-link-label";
+const char kLinkTextKey[] = "qm-link-text";
+const char kLinkStyleKey[] = "qm-link-style";
+
+struct LinkStyle {
+  double rgb[3] = {0, 0, 238 / 255.0};
+  bool underline = true;
+};
+
+GtkWidget* LabelOf(GtkWidget* link) { return GTK_WIDGET(g_object_get_data(G_OBJECT(link), kLinkLabelKey)); }
+
+// The label's markup from the text (escaped) and the style.
+void ShowLink(GtkWidget* link) {
+  auto* style = static_cast<LinkStyle*>(g_object_get_data(G_OBJECT(link), kLinkStyleKey));
+  const char* text = static_cast<const char*>(g_object_get_data(G_OBJECT(link), kLinkTextKey));
+  char* escaped = g_markup_escape_text(text ? text : "", -1);
+  char colour[8];
+  snprintf(colour, sizeof colour, "#%02x%02x%02x", int(style->rgb[0] * 255 + 0.5), int(style->rgb[1] * 255 + 0.5),
+           int(style->rgb[2] * 255 + 0.5));
+  std::string markup = std::string("<span foreground=\"") + colour + "\" underline=\"" +
+                       (style->underline ? "single" : "none") + "\">" + escaped + "</span>";
+  g_free(escaped);
+  gtk_label_set_markup(GTK_LABEL(LabelOf(link)), markup.c_str());
+}
+}  // namespace
+
+GtkWidget* LGtkNewHyperlink(LControlPeerClient* client) {
+  GtkWidget* box = gtk_event_box_new();
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(box), TRUE);
+  GtkWidget* label = gtk_label_new("");
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_label_set_yalign(GTK_LABEL(label), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+  gtk_container_add(GTK_CONTAINER(box), label);
+  gtk_widget_show(label);
+  g_object_set_data(G_OBJECT(box), kLinkLabelKey, label);
+  g_object_set_data_full(G_OBJECT(box), kLinkTextKey, g_strdup(""), g_free);
+  g_object_set_data_full(G_OBJECT(box), kLinkStyleKey, new LinkStyle, [](gpointer p) { delete static_cast<LinkStyle*>(p); });
+  gtk_widget_add_events(box, GDK_BUTTON_PRESS_MASK);
+  g_signal_connect(box, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer client) -> gboolean {
+    if (e->type != GDK_BUTTON_PRESS || e->button != 1) return FALSE;
+    static_cast<LControlPeerClient*>(client)->PeerClicked();
+    return TRUE;
+  }), client);
+  // The pointing hand over the link.
+  g_signal_connect(box, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+    GdkCursor* hand = gdk_cursor_new_from_name(gtk_widget_get_display(w), "pointer");
+    if (GdkWindow* window = gtk_widget_get_window(w)) gdk_window_set_cursor(window, hand);
+    if (hand) g_object_unref(hand);
+  }), nullptr);
+  ShowLink(box);
+  return box;
+}
+
+void LGtkHyperlinkSetText(GtkWidget* link, const char* utf8) {
+  g_object_set_data_full(G_OBJECT(link), kLinkTextKey, g_strdup(utf8 ? utf8 : ""), g_free);
+  ShowLink(link);
+}
+
+void LGtkHyperlinkSetStyle(GtkWidget* link, const double rgb[3], bool underline) {
+  auto* style = static_cast<LinkStyle*>(g_object_get_data(G_OBJECT(link), kLinkStyleKey));
+  for (int i = 0; i < 3; ++i) style->rgb[i] = rgb[i];
+  style->underline = underline;
+  ShowLink(link);
+}
+
+void LGtkHyperlinkSetAlignment(GtkWidget* link, int alignment) {
+  gtk_label_set_xalign(GTK_LABEL(LabelOf(link)), alignment == 1 ? 0.5f : alignment == 2 ? 1.0f : 0.0f);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The GTK backend's text views, hyperlinks (gtk_text_views.cpp) and tool bars (gtk_tool_bar.cpp).
+// A text view is a GtkTextView in its own GtkScrolledWindow; a hyperlink a GtkLabel in a
+// GtkEventBox. The view peer of gtk_backend.cpp holds the outer widget and hands the kind's
+// setters here.
+//
+// Main thread only.
+
+#include "platform/backend/peer.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+typedef struct _cairo cairo_t;
+
+// Draws the grey prompt of an empty input at (x, y) of the widget, in the widget's font.
+void LGtkDrawPrompt(GtkWidget* widget, cairo_t* cr, const char* prompt, int x, int y);
+
+GtkWidget* LGtkNewTextView(LControlPeerClient* client);
+void LGtkTextViewSetText(GtkWidget* view, const char* utf8);
+void LGtkTextViewSetEditable(GtkWidget* view, bool editable);
+void LGtkTextViewSetPlaceholder(GtkWidget* view, const char* utf8);
+void LGtkTextViewSetScrollers(GtkWidget* view, bool horizontal, bool vertical);
+void LGtkTextViewSetWraps(GtkWidget* view, bool wraps);
+void LGtkTextViewSetSingleLine(GtkWidget* view, bool singleLine);
+// Whether the focused GtkTextView takes a key itself (typing, and Return and Tab in many lines)
+// rather than the window's shortcut handling.
+bool LGtkTextViewTakesKey(GtkWidget* textView, unsigned keyval, unsigned state);
+void LGtkTextViewSetBordered(GtkWidget* view, bool bordered);
+void LGtkTextViewSetAlignment(GtkWidget* view, int alignment);
+// For tests: the widget a view peer of this backend shows, and the GtkTextView inside a text view.
+GtkWidget* LGtkWidgetOfPeer(LViewPeer* peer);
+GtkWidget* LGtkTextViewOf(GtkWidget* view);
+
+GtkWidget* LGtkNewHyperlink(LControlPeerClient* client);
+void LGtkHyperlinkSetText(GtkWidget* link, const char* utf8);
+void LGtkHyperlinkSetStyle(GtkWidget* link, const double rgb[3], bool underline);
+void LGtkHyperlinkSetAlignment(GtkWidget* link, int alignment);
+
+LToolbarPeer* LGtkCreateToolbarPeer(LToolbarPeerClient* client, const LPointRect& frame);
+// For tests: the button of the shown item at index (null when none), and a drop-down item's
+// arrow part.
+GtkWidget* LGtkToolbarButton(LToolbarPeer* peer, int index);
+GtkWidget* LGtkToolbarArrow(LToolbarPeer* peer, int index);

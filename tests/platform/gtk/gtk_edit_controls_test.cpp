@@ -1,0 +1,227 @@
+// Edit views, hyperlinks and tool bars as real GTK widgets under Xvfb: text typed with real keys
+// (XTest, through xdotool) read back from the model with its filters applied, links and tool bar
+// items clicked with the real pointer sending their commands, and tool bar items disabled and
+// relabelled on the screen. Screenshots are kept in QM_SCREENSHOT_DIR.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cocoa/edit_view.h"
+#include "platform/cocoa/hyperlink.h"
+#include "platform/gtk/gtk_text_views.h"
+#include "tests/platform/gtk/gtk_fixture.h"
+#include "ui/controls/edit_controls.h"
+#include "ui/window/tool_bar.h"
+
+namespace {
+
+class GtkEditControlsTest : public GtkTest {
+ protected:
+  std::string Text(int id) {
+    char buffer[260];
+    return LGetControlText(&window, id, buffer, sizeof buffer) ? buffer : "(null)";
+  }
+  // A real click at the centre of a widget of the window.
+  void ClickWidget(GtkWidget* widget) {
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    int x = -1, y = -1;
+    ASSERT_TRUE(WaitFor([&] {
+      return gtk_widget_get_mapped(widget) && gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y) && x >= 0 && y >= 0;
+    })) << x << "," << y;
+    int s = gtk_widget_get_scale_factor(top);
+    x += gtk_widget_get_allocated_width(widget) / 2;
+    y += gtk_widget_get_allocated_height(widget) / 2;
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(x * s), std::to_string(y * s), "click", "1"}), 0);
+  }
+  void ClickAt(const LPointRect& f) {
+    double s = window.GetBackingScaleFactor();
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(int((f.x + f.width / 2) * s)),
+                   std::to_string(int((f.y + f.height / 2) * s)), "click", "1"}), 0);
+  }
+  // The text the GtkTextView of an edit view shows.
+  std::string Shown(int id) {
+    GtkWidget* view = LGtkTextViewOf(LGtkWidgetOfPeer(LFindEditView(&window, id)->Peer()));
+    if (!view) return "(none)";
+    GtkTextIter start, end;
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    char* text = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
+    std::string shown = text;
+    g_free(text);
+    return shown;
+  }
+  // A few turns of the loop, so the window has drawn what changed before a picture is taken.
+  void DrawnFrames() {
+    for (int i = 0; i < 5; ++i) backend->RunOnce(40);
+  }
+  // Opens the window 400 x 300 points large, whatever the scale.
+  void OpenLarge() {
+    OpenAndWaitForFocus();
+    window.m_platformWindow->SetFrame({100, 100, 400, 300});
+    ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->Peer()->ShownFrame().height >= 299; }));
+  }
+  bool Logged(const std::string& what) {
+    return WaitFor([&] { return window.Log().find(what) != std::string::npos; });
+  }
+};
+
+TEST_F(GtkEditControlsTest, TextTypedIntoEditViewsIsReadBackWithTheFiltersApplied) {
+  OpenLarge();
+  constexpr int kNotes = 30, kRef = 31, kDigits = 32;
+  double s = window.GetBackingScaleFactor();
+  auto px = [&](int points) { return static_cast<int>(points * s); };
+  LEditFlags notes;
+  notes.flags[kLEditViewBorder] = notes.flags[kLEditViewVScroller] = true;
+  LCreateEditView(&window, kNotes, notes, {px(10), px(10), px(300), px(110)});
+  LEditFlags ref;
+  ref.flags[kLEditViewSingleLine] = ref.flags[kLEditViewUpperCase] = ref.flags[kLEditViewBorder] = true;
+  LCreateEditView(&window, kRef, ref, {px(10), px(130), px(300), px(26)});
+  LEditFlags digits;
+  digits.flags[kLEditViewSingleLine] = digits.flags[kLEditViewDigitsOnly] = digits.flags[kLEditViewBorder] = true;
+  LCreateEditView(&window, kDigits, digits, {px(10), px(166), px(300), px(26)});
+  LSetControlPrompt(&window, kDigits, "Account number");
+  LCocoaView* notesView = LFindControl(window.m_view, kNotes);
+  ASSERT_TRUE(WaitFor([&] { return notesView->Peer()->ShownFrame() == notesView->Frame(); }));
+  window.log.clear();
+
+  ClickAt(notesView->Frame());
+  ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->FirstResponder() == LFindEditView(&window, kNotes); }));
+  EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "Deliver to the back door"}), 0);
+  EXPECT_EQ(Run({"xdotool", "key", "Return"}), 0);
+  EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "Ring twice"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return Text(kNotes) == "Deliver to the back door\nRing twice"; })) << Text(kNotes);
+  EXPECT_TRUE(LIsControlTextChanged(&window, kNotes));
+  EXPECT_TRUE(Logged("cmd:30"));
+  // A right click with a registered command sends it, and the text view's own menu stays shut.
+  LSetContextMenuCommand(&window, kNotes, 520);
+  EXPECT_EQ(Run({"xdotool", "click", "3"}), 0);
+  EXPECT_TRUE(Logged("cmd:520"));
+  for (int i = 0; i < 5; ++i) backend->RunOnce(40);
+  GList* tops = gtk_window_list_toplevels();
+  int popups = 0;
+  for (GList* l = tops; l; l = l->next)
+    if (gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_POPUP && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
+      ++popups;
+  g_list_free(tops);
+  EXPECT_EQ(popups, 0);
+  // The view's own undo takes the typing back as one step, and redo brings it again.
+  EXPECT_EQ(Run({"xdotool", "key", "ctrl+z"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return Text(kNotes).empty() && Shown(kNotes).empty(); })) << Text(kNotes);
+  EXPECT_EQ(Run({"xdotool", "key", "ctrl+shift+z"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return Shown(kNotes) == "Deliver to the back door\nRing twice"; })) << Shown(kNotes);
+
+  ClickAt(LFindControl(window.m_view, kRef)->Frame());
+  EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "ref ab-12"}), 0);
+  EXPECT_EQ(Run({"xdotool", "key", "Return"}), 0);  // one line: Return types nothing
+  EXPECT_TRUE(WaitFor([&] { return Text(kRef) == "REF AB-12"; })) << Text(kRef);
+  // The screen shows what the model holds.
+  EXPECT_EQ(Shown(kRef), "REF AB-12");
+  ClickAt(LFindControl(window.m_view, kDigits)->Frame());
+  EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "40-12x7"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return Text(kDigits) == "40127"; })) << Text(kDigits);
+  // Read-only: typing changes nothing.
+  LEditViewSetReadOnly(&window, kDigits, true);
+  EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "99"}), 0);
+  LPumpPendingEvents();
+  EXPECT_EQ(Text(kDigits), "40127");
+  LEditViewSetReadOnly(&window, kDigits, false);
+  LSetControlText(&window, kDigits, "");
+  EXPECT_EQ(Shown(kDigits), "");
+  DrawnFrames();
+  Screenshot("gtk-edit-views");
+  EXPECT_EQ(Run({"xdotool", "mousemove", "0", "0"}), 0);
+}
+
+std::vector<std::string> g_opened;
+bool RecordOpen(const char* url) {
+  g_opened.push_back(url);
+  return true;
+}
+
+TEST_F(GtkEditControlsTest, AHyperlinkClickedByThePointerSendsItsIdOrOpensItsAddress) {
+  OpenLarge();
+  constexpr int kHelp = 40, kSite = 41;
+  double s = window.GetBackingScaleFactor();
+  auto px = [&](int points) { return static_cast<int>(points * s); };
+  LCreateHyperlink(&window, kHelp, "Show the help topics", "", {px(20), px(20), px(200), px(20)});
+  LCreateHyperlinkAligned(&window, kSite, "www.example.com", "https://www.example.com/", 2,
+                          {px(20), px(50), px(200), px(20)});
+  LURLOpener installed = LGetURLOpener();
+  LSetURLOpener(RecordOpen);
+  g_opened.clear();
+  LCocoaView* help = LFindControl(window.m_view, kHelp);
+  ASSERT_TRUE(WaitFor([&] { return help->Peer()->ShownFrame() == help->Frame(); }));
+  window.log.clear();
+  ClickAt({20, 20, 60, 20});  // on the text's start
+  EXPECT_TRUE(Logged("cmd:40")) << window.Log();
+  ClickAt({150, 50, 60, 20});  // right-aligned: the text's end
+  EXPECT_TRUE(WaitFor([&] { return !g_opened.empty(); }));
+  ASSERT_EQ(g_opened.size(), 1u);
+  EXPECT_EQ(g_opened[0], "https://www.example.com/");
+  LFindHyperlink(&window, kSite)->SetLinkEnabled(false);
+  DrawnFrames();
+  Screenshot("gtk-hyperlinks");
+  ClickAt({150, 50, 60, 20});
+  LPumpPendingEvents();
+  EXPECT_EQ(g_opened.size(), 1u);
+  LSetURLOpener(installed);
+  EXPECT_EQ(Run({"xdotool", "mousemove", "0", "0"}), 0);
+}
+
+enum { kNew = 601, kEdit = 602, kPrint = 604, kPrintMenu = 605 };
+const LToolBar::ToolBarItem kRows[] = {
+    {0, kNew, 101, "New", "New", "Create a new invoice"},
+    {0, kEdit, 102, "Edit", "Edit", "Edit the selected invoice"},
+    {6, 0, 0, "", "", ""},
+    {3, kPrint, 104, "Print", "Print", "Print the selected invoice"},
+};
+
+TEST_F(GtkEditControlsTest, ToolBarItemsTakeRealClicksAndShowTheirStatesAndLabels) {
+  OpenLarge();
+  LToolBar bar;
+  bar.SetIdentifier("InvoiceList", "InvoiceListToolbar");
+  bar.CreateWithHelp(&window, kRows, 4, nullptr, 0);
+  bar.SetDropDownCommand(kPrint, kPrintMenu);
+  LToolbarPeer* peer = bar.Delegate()->Peer();
+  ASSERT_NE(peer, nullptr);
+  GtkWidget* newButton = LGtkToolbarButton(peer, 0);
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(newButton) && gtk_widget_get_allocated_width(newButton) >= 48; }));
+  window.log.clear();
+  ClickWidget(newButton);
+  EXPECT_TRUE(Logged("cmd:601")) << window.Log();
+  ClickWidget(LGtkToolbarArrow(peer, 2));
+  EXPECT_TRUE(Logged("cmd:605")) << window.Log();
+  ClickWidget(LGtkToolbarButton(peer, 2));
+  EXPECT_TRUE(Logged("cmd:604")) << window.Log();
+
+  // Disabled on the screen too: a click sends nothing.
+  bar.EnableCommand(kEdit, false);
+  EXPECT_FALSE(gtk_widget_get_sensitive(LGtkToolbarButton(peer, 1)));
+  window.log.clear();
+  ClickWidget(LGtkToolbarButton(peer, 1));
+  LPumpPendingEvents();
+  EXPECT_EQ(window.Log().find("cmd:602"), std::string::npos) << window.Log();
+  bar.EnableCommand(kEdit, true);
+  bar.Delegate()->SetItemLabel(kNew, "New invoice");
+  GtkWidget* relabelled = LGtkToolbarButton(peer, 0);
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(relabelled); }));
+  GtkWidget* column = gtk_bin_get_child(GTK_BIN(relabelled));
+  GList* parts = gtk_container_get_children(GTK_CONTAINER(column));
+  std::string caption;
+  for (GList* l = parts; l; l = l->next)
+    if (GTK_IS_LABEL(l->data)) caption = gtk_label_get_text(GTK_LABEL(l->data));
+  g_list_free(parts);
+  EXPECT_EQ(caption, "New invoice");
+  window.log.clear();
+  ClickWidget(relabelled);
+  EXPECT_TRUE(Logged("cmd:601")) << window.Log();
+  // The pointer leaves, so no tool tip covers the captions in the picture.
+  EXPECT_EQ(Run({"xdotool", "mousemove", "0", "0"}), 0);
+  bar.EnableCommand(kEdit, false);
+  DrawnFrames();
+  Screenshot("gtk-tool-bar");
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The grouped item grid in the headless backend: cells and columns from the item size, items
+// in groups with global indexes, selection by code, by a click, by arrow keys and by typing the
+// start of a caption, the selection and click commands, the painted highlight, and the functions
+// by control ID refusing unknown IDs.
+#include "ui/controls/item_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/cocoa/balloon_tip.h"
+#include "platform/cocoa/scroll_view.h"
+#include "tests/support/headless_fixture.h"
+#include "tests/support/recording_window.h"
+#include "ui/controls/controls.h"
+
+namespace {
+
+enum { kGrid = 50, kOther = 51, kSelected = 701, kClicked = 702 };
+
+class ItemGridTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    window.Open();
+    window.m_platformWindow->SetFrame({0, 0, 600, 400});
+    grid = LCreateItemGridAt(&window, kGrid, 10, 10, 500, 300);
+    ASSERT_NE(grid, nullptr);
+    grid->SetItemWidth(110);
+    grid->SetItemHeight(48);
+    grid->SetSelectionCommand(kSelected);
+    grid->AddGroup(7, "Modern");
+    const char* classic[] = {"Classic", "Compact", "Elegant", "Inline", "Invoice blue", "Plain", nullptr};
+    for (int i = 0; classic[i]; ++i) LItemGridAddItem(&window, kGrid, classic[i], -1, 100 + i, -1);
+    LItemGridAddItem(&window, kGrid, "Industrial", -1, 200, 7);
+    LItemGridAddItem(&window, kGrid, "Nordic", -1, 201, 7);
+    LHeadlessDriver::Settle();
+    window.log.clear();
+  }
+  void TearDown() override {
+    if (window.m_view) window.Destroy();
+    HeadlessTest::TearDown();
+  }
+  std::string Selected() {
+    char buffer[260];
+    return LItemGridGetSelectedText(&window, kGrid, buffer);
+  }
+  RecordingWindow window;
+  LItemGrid* grid = nullptr;
+};
+
+TEST_F(ItemGridTest, CellsColumnsAndGroupsFollowTheItemSizeAndTheKeys) {
+  EXPECT_EQ(grid->CellWidth(), 120);  // max(0, 110 + 10)
+  grid->SetItemWidth(64);            // the cell only grows
+  EXPECT_EQ(grid->CellWidth(), 120);
+  EXPECT_EQ(grid->Columns(), 4);     // 500 / 120
+  EXPECT_EQ(grid->ItemCount(), 8);
+  EXPECT_EQ(LItemGridAddItem(&window, kGrid, "Lost", -1, 0, 99), -1);  // no such group
+  // Global indexes run across the groups in order: the Modern group follows the first.
+  EXPECT_EQ(grid->ItemAt(6)->text, "Industrial");
+  EXPECT_EQ(LItemGridAddItem(&window, kGrid, "Bold", -1, 0, -1), 6);  // into the first group
+  EXPECT_EQ(grid->ItemAt(7)->text, "Industrial");
+  // Rows: four to a row, the second group on a row of its own below.
+  EXPECT_EQ(grid->ItemAt(4)->cell.top, grid->ItemAt(0)->cell.top + grid->CellHeight());
+  EXPECT_GT(grid->ItemAt(7)->cell.top, grid->ItemAt(6)->cell.top);
+  EXPECT_EQ(grid->ItemAt(7)->cell.left, 0);
+  EXPECT_EQ(grid->HitTest(grid->ItemAt(5)->cell.left + 3, grid->ItemAt(5)->cell.top + 3), 5);
+  EXPECT_EQ(grid->HitTest(490, 2), -1);
+
+  // A group of 1,000 items five cells wide is painted in five columns but navigated by the keys
+  // as 9 columns of 124 rows.
+  grid->AddGroup(8, "Many");
+  for (int i = 0; i < 1000; ++i) grid->AddItem(-1, ("Style " + std::to_string(i)).c_str(), i, 8);
+  LSetControlRect(&window, kGrid, {10, 10, 600 + int(LCustomCocoaScrollView::kScrollerWidth), 300});
+  grid->Relayout();
+  EXPECT_EQ(grid->Columns(), 5);
+  LItemGrid::GridShape shape = grid->ShapeOf(grid->Groups().back());
+  EXPECT_EQ(shape.columns, 9);
+  EXPECT_EQ(shape.rows, 124);
+}
+
+TEST_F(ItemGridTest, SelectionByCodeSendsTheSelectionCommandAndReadsBack) {
+  LItemGridSelect(&window, kGrid, 2);
+  EXPECT_EQ(LItemGridGetSelection(&window, kGrid), 2);
+  EXPECT_EQ(Selected(), "Elegant");
+  EXPECT_EQ(window.TakeCommands(), "cmd:701");
+  LItemGridSelect(&window, kGrid, 2);  // the current one: nothing
+  LItemGridSelect(&window, kGrid, 99);  // past the end: nothing
+  EXPECT_EQ(window.TakeCommands(), "");
+  LItemGridSelect(&window, kGrid, -1);
+  EXPECT_EQ(LItemGridGetSelection(&window, kGrid), -1);
+  EXPECT_EQ(Selected(), "");
+  EXPECT_EQ(window.TakeCommands(), "cmd:701");
+  // Unknown IDs and other controls: nothing, -1 and empty texts.
+  LCreateButton(&window, kOther, "Go", {10, 350, 80, 24});
+  for (int id : {int(kOther), 999}) {
+    EXPECT_EQ(LFindItemGrid(&window, id), nullptr);
+    EXPECT_EQ(LItemGridAddItem(&window, id, "X", -1, 0, -1), -1);
+    EXPECT_EQ(LItemGridGetSelection(&window, id), -1);
+    LItemGridSelect(&window, id, 1);
+    LDestroyItemGrid(&window, id);
+    char buffer[260] = "junk";
+    EXPECT_STREQ(LItemGridGetSelectedText(&window, id, buffer), "");
+  }
+}
+
+TEST_F(ItemGridTest, AClickSelectsAndSendsTheClickCommandAndKeysMoveTheSelection) {
+  LItemGridSetClickCommand(&window, kGrid, kClicked);
+  const LItemGrid::Box& cell = grid->ItemAt(1)->cell;
+  // The grid's view starts at (10, 10) of the window; one pixel is one point here.
+  LHeadlessDriver::Click(window.m_platformWindow, 10 + cell.left + 20, 10 + cell.top + 20);
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(Selected(), "Compact");
+  EXPECT_EQ(window.TakeCommands(), "cmd:701 cmd:702");
+  struct Step {
+    uint32_t keysym;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {0xff53, "Elegant"},       // Right
+      {0xff54, "Plain"},         // Down: the second row ends at its last item
+      {0xff54, "Nordic"},        // Down again: the next group's row, same column
+      {0xff51, "Industrial"},    // Left
+      {0xff52, "Invoice blue"},  // Up: back into the first group
+      {0xff52, "Classic"},
+  };
+  for (const Step& step : steps) {
+    LHeadlessDriver::PressKey(window.m_platformWindow, step.keysym);
+    EXPECT_EQ(Selected(), step.expected) << step.keysym;
+  }
+  // Typing selects the first caption that starts with the letters, in any case; after a
+  // second's pause the next letter starts again.
+  LHeadlessDriver::PressKey(window.m_platformWindow, 'i');
+  LHeadlessDriver::PressKey(window.m_platformWindow, 'n');
+  LHeadlessDriver::PressKey(window.m_platformWindow, 'v');
+  EXPECT_EQ(Selected(), "Invoice blue");
+  Backend()->AdvanceMs(1000);
+  LHeadlessDriver::PressKey(window.m_platformWindow, 'n');
+  EXPECT_EQ(Selected(), "Nordic");
+  // A click on empty space clears the selection.
+  LHeadlessDriver::Click(window.m_platformWindow, 10 + 495, 10 + 295);
+  EXPECT_EQ(LItemGridGetSelection(&window, kGrid), -1);
+}
+
+TEST_F(ItemGridTest, APointerRestingOnACaptionCutShortShowsItWholeInTheBubbleTip) {
+  window.m_platformWindow->MakeKeyAndOrderFront();
+  const std::string longCaption = "A page style with a caption far too long for two lines under its picture";
+  int index = LItemGridAddItem(&window, kGrid, longCaption.c_str(), -1, 0, 7);
+  const LItemGrid::Item* item = grid->ItemAt(index);
+  ASSERT_TRUE(item->cutShort);
+  EXPECT_FALSE(grid->ItemAt(0)->cutShort);  // one line: no tip
+  auto restOn = [&](const LItemGrid::Box& box) {
+    LHeadlessDriver::MovePointer(window.m_platformWindow, 10 + box.left + 3, 10 + box.top + 4);
+    Backend()->AdvanceMs(LItemGrid::kRestMs);
+  };
+  restOn(grid->ItemAt(0)->caption);
+  EXPECT_EQ(window.BubbleTipPanel(), nullptr);
+  restOn(item->caption);
+  ASSERT_NE(window.BubbleTipPanel(), nullptr);
+  EXPECT_TRUE(window.BubbleTipPanel()->IsShown());
+  EXPECT_EQ(window.BubbleTipPanel()->View().Text(), longCaption);
+  // Below the caption's centre on the screen.
+  const LPointRect& frame = window.m_platformWindow->Frame();
+  EXPECT_EQ(window.BubbleTipPanel()->AnchorX(), int(frame.x + 10 + (item->caption.left + item->caption.right) / 2.0));
+  EXPECT_EQ(window.BubbleTipPanel()->AnchorY(), int(frame.y + 10 + item->caption.bottom));
+}
+
+class ItemGridBandTest : public HeadlessTest {};
+
+TEST_F(ItemGridBandTest, ABandDraggedOverItemsFlipsTheirSelection) {
+  {
+    RecordingWindow window;
+    window.Open();
+    window.m_platformWindow->SetFrame({0, 0, 600, 400});
+    LItemGrid* grid = LCreateItemGrid(&window, kGrid, 1, 0);  // multiple selection
+    LSetControlRect(&window, kGrid, {10, 10, 500, 300});
+    grid->SetItemWidth(110);
+    grid->SetItemHeight(48);
+    for (const char* name : {"A", "B", "C", "D"}) grid->AddItem(-1, name, 0, -1);
+    grid->Relayout();
+    grid->Select(3);
+    // A press on empty space clears the selection; the band from there back over the first three
+    // items selects them.
+    const LItemGrid::Box& a = grid->ItemAt(0)->cell;
+    const LItemGrid::Box& c = grid->ItemAt(2)->cell;
+    LHeadlessDriver::Drag(window.m_platformWindow, 10 + c.right - 5, 10 + c.bottom + 5, 10 + a.left + 5, 10 + a.top + 10);
+    EXPECT_TRUE(grid->IsSelected(0));
+    EXPECT_TRUE(grid->IsSelected(1));
+    EXPECT_TRUE(grid->IsSelected(2));
+    EXPECT_FALSE(grid->IsSelected(3));
+    EXPECT_EQ(grid->SelectedCount(), 3);
+    EXPECT_EQ(grid->Current(), 0);
+    EXPECT_FALSE(grid->BandActive());
+    window.Destroy();
+  }
+}
+
+TEST_F(ItemGridTest, TheSelectedItemIsPaintedInTheHighlightColour) {
+  LItemGridSelect(&window, kGrid, 0);
+  LRenderedView shot;
+  ASSERT_TRUE(LHeadlessDriver::RenderView(LFindControl(window.m_view, kGrid), &shot));
+  const LItemGrid::Box& picture = grid->ItemAt(0)->picture;
+  EXPECT_EQ(shot.At(picture.left + 5, picture.top + 5) & 0xFFFFFF, 0x3875D7u);  // (56, 117, 215)
+  const LItemGrid::Box& other = grid->ItemAt(1)->picture;
+  EXPECT_EQ(shot.At(other.left + 5, other.top + 5) & 0xFFFFFF, 0xFFFFFFu);  // the white background
+  if (const char* dir = getenv("QM_SCREENSHOT_DIR")) shot.WritePng((std::string(dir) + "/item-grid.png").c_str());
+  // Gone by its ID; the window's end would have taken it as well.
+  LDestroyItemGrid(&window, kGrid);
+  EXPECT_EQ(LFindItemGrid(&window, kGrid), nullptr);
+}
+
+}  // namespace
