@@ -139,7 +139,8 @@ TEST_F(NotifyDispatcherTest, DestroyWhileAWorkerPostsFreesNothingTheWorkerUses) 
     std::atomic<int>* m_n;
   } spinner(&field, &stop, &posted);
   spinner.Start(0);
-  while (posted.load() < 200) LHeadlessDriver::Settle();
+  // One batch at a time: settling until the queue is empty would never end while the worker posts.
+  while (posted.load() < 200) Backend()->RunOnce(0);
   receiver->Destroy();
   size_t before = receiver->got.size();
   while (posted.load() < 400) {
