@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,22 @@ inline void LBenchWriteSalesBusiness(const std::string& business, int invoices, 
     LBenchWriteFile(business + "/Invoices/" + std::to_string(10000 + n) + ".dat",
                     "Customer=C" + std::to_string(n % customers) +
                         "&Date=2025-06-01&ItemCount=1&Item1Code=I1&Item1Qty=1&Item1UnitValue=1000&Total=1083");
+}
+
+// The CPU time (user and system) this process has used so far, in milliseconds: its threads
+// included, the waits for the disk not.
+inline double LBenchProcessCpuMillis() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// A key made of prefix and the decimal digits of n ("C12"). Built by appending: GCC 12 warns
+// falsely about a literal put in front of a temporary string at -O3.
+inline std::string LBenchKey(const char* prefix, int n) {
+  std::string key(prefix);
+  key += std::to_string(n);
+  return key;
 }
 
 // The median of values (the upper one of an even count).
