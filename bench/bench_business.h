@@ -91,11 +91,13 @@ inline void LBenchWriteSalesBusiness(const std::string& business, int invoices, 
                         "&Date=2025-06-01&ItemCount=1&Item1Code=I1&Item1Qty=1&Item1UnitValue=1000&Total=1083");
 }
 
-// The CPU time (user and system) this process has used so far, in milliseconds: its threads
-// included, the waits for the disk not.
-inline double LBenchProcessCpuMillis() {
+// The CPU time this process has used so far, in milliseconds, its threads included and the waits
+// for the disk not: user and system time together, and the user time alone in *user (the system
+// time is mostly the file system's work for the syncs).
+inline double LBenchProcessCpuMillis(double* user = nullptr) {
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
+  if (user) *user = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3;
   return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 

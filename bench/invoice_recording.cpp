@@ -33,7 +33,7 @@ void BM_RecordInvoicesIntoALargeBusiness(benchmark::State& state) {
   LShortString today;
   LFormatDate(time(nullptr), today);
   std::vector<double> millis;
-  double cpu = 0;
+  double cpu = 0, user = 0;
   for (auto _ : state) {
     for (int i = 0; i < kRecorded; ++i) {
       LInvoiceValues values;
@@ -54,9 +54,11 @@ void BM_RecordInvoicesIntoALargeBusiness(benchmark::State& state) {
       answers.Set(LQuestion::kInvoiceApplyPayments, false);
       LInvoiceResult result;
       const auto start = std::chrono::steady_clock::now();
-      const double cpuStart = LBenchProcessCpuMillis();
+      double userStart = 0, userEnd = 0;
+      const double cpuStart = LBenchProcessCpuMillis(&userStart);
       const LOperationOutcome outcome = RecordInvoice(profile, values, answers, result);
-      cpu += LBenchProcessCpuMillis() - cpuStart;
+      cpu += LBenchProcessCpuMillis(&userEnd) - cpuStart;
+      user += userEnd - userStart;
       millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       if (!outcome.IsSaved()) {
         state.SkipWithError(outcome.message.c_str());
@@ -72,6 +74,7 @@ void BM_RecordInvoicesIntoALargeBusiness(benchmark::State& state) {
     state.counters["last_over_first"] = last / first;
     state.counters["median_ms"] = LBenchMedian(millis);
     state.counters["cpu_ms_per_invoice"] = cpu / kRecorded;
+    state.counters["user_cpu_ms_per_invoice"] = user / kRecorded;
   }
   LBenchRemoveHome(home);
 }

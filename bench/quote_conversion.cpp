@@ -49,16 +49,18 @@ void WriteBusiness(const std::string& business) {
   }
 }
 
-// The wall time of each step in milliseconds, and their CPU time in *cpu.
+// The wall time of each step in milliseconds, and their CPU time (the user time alone in *user).
 template <typename Step>
-std::vector<double> TimeEach(int count, double* cpu, Step step) {
+std::vector<double> TimeEach(int count, double* cpu, double* user, Step step) {
   std::vector<double> millis;
-  *cpu = 0;
+  *cpu = *user = 0;
   for (int i = 0; i < count; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = LBenchProcessCpuMillis();
+    double userStart = 0, userEnd = 0;
+    const double cpuStart = LBenchProcessCpuMillis(&userStart);
     if (!step(i)) return {};
-    *cpu += LBenchProcessCpuMillis() - cpuStart;
+    *cpu += LBenchProcessCpuMillis(&userEnd) - cpuStart;
+    *user += userEnd - userStart;
     millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   return millis;
@@ -75,20 +77,20 @@ void BM_ConvertQuotesToInvoicesInALargeBusiness(benchmark::State& state) {
   LShortString today;
   LFormatDate(time(nullptr), today);
   std::vector<double> converted, recorded;
-  double convertCpu = 0, recordCpu = 0;
+  double convertCpu = 0, recordCpu = 0, convertUser = 0, recordUser = 0;
   for (auto _ : state) {
     std::string home, business;
     LBenchMakeBusiness(&home, &business, {"Misc", "Accounts", "Customers", "Items", "Invoices", "Orders", "Quotes"});
     WriteBusiness(business);
     LProfile profile;
     if (!profile.Open(business.c_str())) abort();
-    converted = TimeEach(kQuotes, &convertCpu, [&](int q) {
+    converted = TimeEach(kQuotes, &convertCpu, &convertUser, [&](int q) {
       LInvoiceResult result;
       const std::string number = LBenchKey("Q", q);
       return ConvertQuotesToInvoice(profile, number.c_str(), "", today.c_str(), NoCreditOffers(), result).IsSaved();
     });
     // The peer: the same invoices recorded from plain values into the same business.
-    recorded = TimeEach(kQuotes, &recordCpu, [&](int q) {
+    recorded = TimeEach(kQuotes, &recordCpu, &recordUser, [&](int q) {
       LInvoiceValues values;
       values.customer = LBenchKey("C", q % kCustomers).c_str();
       values.date = today;
@@ -122,6 +124,8 @@ void BM_ConvertQuotesToInvoicesInALargeBusiness(benchmark::State& state) {
   state.counters["convert_over_record"] = LBenchMedian(converted) / LBenchMedian(recorded);
   state.counters["convert_cpu_ms"] = convertCpu / kQuotes;
   state.counters["record_cpu_ms"] = recordCpu / kQuotes;
+  state.counters["convert_user_cpu_ms"] = convertUser / kQuotes;
+  state.counters["record_user_cpu_ms"] = recordUser / kQuotes;
 }
 BENCHMARK(BM_ConvertQuotesToInvoicesInALargeBusiness)->Iterations(1)->Unit(benchmark::kMillisecond);
 
