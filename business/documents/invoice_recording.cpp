@@ -1096,9 +1096,9 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
   result = LInvoiceResult();
   if (!profile.IsOpen() || !profile.m_invoices || !profile.m_customers)
     return LOperationOutcome::Failed("The business is not open.");
-  // Every line looks up its accounts, in the checks and again in the posting: one reading of the
-  // accounts serves them all.
-  LAccountLookupScope accountLookups;
+  // Every line looks up its item, its accounts and the tax settings, in the checks, the stock step
+  // and again in the posting: one reading of each serves them all.
+  LDocumentReadScope reads(profile);
   if (values.depositAccount == kNewAccountEntry)
     return Refuse(kInvoiceControlDeposit, "DepositAccount", "Please select the account for the payment");
   LOperationOutcome outcome = ValidateInvoice(profile, values, answers);
