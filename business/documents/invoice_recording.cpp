@@ -879,16 +879,12 @@ LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& bu
   if (!RecordInvoiceFromFields(profile, built, steps.number, typed ? typed : ""))
     return Failed(profile, steps, "The invoice could not be recorded.");
   steps.recorded = true;
-  {
-    LInvoiceRecord recorded;
-    if (!recorded.Load(profile.m_invoices->Folder(), steps.number.c_str()) || !AdjustItemStock(profile, recorded, -1))
-      return Failed(profile, steps, "The stock of the invoice's items could not be changed.");
-  }
+  // The invoice as recorded, read once for its stock and its posting (stock changes no invoice).
+  LInvoiceRecord invoice;
+  if (!invoice.Load(profile.m_invoices->Folder(), steps.number.c_str()) || !AdjustItemStock(profile, invoice, -1))
+    return Failed(profile, steps, "The stock of the invoice's items could not be changed.");
   steps.stockTaken = true;
   LShortString error;
-  LInvoiceRecord invoice;
-  if (!invoice.Load(profile.m_invoices->Folder(), steps.number.c_str()))
-    return Failed(profile, steps, "The recorded invoice could not be read.");
   if (!PostInvoiceTransaction(profile, invoice, LOsLoginName(), error)) {
     LShortString reference, date;
     invoice.GetString("JournalTxnRef", "", reference);
