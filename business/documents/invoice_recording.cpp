@@ -291,6 +291,7 @@ bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, L
   invoice.SetInt("ItemCount", int(count));
   invoice.SetString("IsTaxInclusive", tax.GetInt("TaxInclusive", 0) != 0 ? "1" : "0");
   // The tax figures of each line, now that every line is in place.
+  const bool ignoreDiscounts = AreLineDiscountsIgnored(profile);
   for (size_t i = 0; i < count; ++i) {
     const int n = int(i) + 1;
     LShortString percentage;
@@ -298,7 +299,7 @@ bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, L
     LFormatShortText(field, "Item%dVATPercentage", n);
     invoice.SetString(field.c_str(), percentage.c_str());
     int64_t lineTax = 0;
-    if (CalculateLineTax(invoice, profile, int(i), &lineTax) != kTaxOk) lineTax = 0;
+    if (CalculateLineTax(invoice, profile, int(i), tax, ignoreDiscounts, &lineTax) != kTaxOk) lineTax = 0;
     LFormatShortText(field, "Item%dVATAmount", n);
     invoice.SetInt64(field.c_str(), lineTax);
   }
