@@ -1,21 +1,26 @@
 #include "foundation/store/record_read_scope.h"
 
+#include <cstring>
 #include <unordered_map>
-#include <vector>
 
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 
 namespace {
 
-// The open scopes of this thread: the tables they serve (folders without a trailing separator)
-// and the record files read so far, by path; changing counts the changes under way, during which
-// nothing is served or kept.
-struct LScopedReads {
-  int depth = 0;
-  int changing = 0;
-  std::vector<std::string> tables;
+// A table served by the open scopes of this thread: its folder (without a trailing separator), how
+// many open scopes serve it, and the texts read of its record files, by file name.
+struct LScopedTable {
+  std::string folder;
+  int servedBy = 0;
   std::unordered_map<std::string, std::string> texts;
+};
+
+// The served tables of this thread; changing counts the changes of record files under way, during
+// which nothing is served or kept.
+struct LScopedReads {
+  std::vector<LScopedTable> tables;
+  int changing = 0;
 };
 thread_local LScopedReads t_reads;
 
@@ -24,70 +29,73 @@ std::string_view WithoutTrailingSeparator(std::string_view folder) {
   return folder;
 }
 
-// The folder of a record file path made by LGetRecordFilePath.
-std::string_view FolderOf(std::string_view path) {
+LScopedTable* FindTable(std::string_view folder) {
+  folder = WithoutTrailingSeparator(folder);
+  for (LScopedTable& table : t_reads.tables)
+    if (table.folder == folder) return &table;
+  return nullptr;
+}
+
+// The served table of a record file path made by LGetRecordFilePath, and the file's name in it.
+LScopedTable* TableOf(std::string_view path, std::string_view* name) {
+  if (t_reads.tables.empty() || t_reads.changing > 0) return nullptr;
   const size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? std::string_view() : WithoutTrailingSeparator(path.substr(0, slash));
+  if (slash == std::string_view::npos) return nullptr;
+  *name = path.substr(slash + 1);
+  return FindTable(path.substr(0, slash));
 }
 
-bool Serves(std::string_view folder) {
-  for (const std::string& table : t_reads.tables)
-    if (table == folder) return true;
-  return false;
-}
-
-void ForgetRecord(const char* tableFolder, const char* key) {
+// The file name of key's record in tableFolder; empty for a key no record can have.
+std::string FileNameOf(const char* tableFolder, const char* key) {
   LShortString path;
-  if (*key && LGetRecordFilePath(path, tableFolder, key)) t_reads.texts.erase(path.c_str());
-}
-
-void ForgetTable(const char* tableFolder) {
-  if (t_reads.texts.empty()) return;
-  if (!tableFolder) {
-    t_reads.texts.clear();
-    return;
-  }
-  const std::string_view folder = WithoutTrailingSeparator(tableFolder);
-  for (auto it = t_reads.texts.begin(); it != t_reads.texts.end();) {
-    if (FolderOf(it->first) == folder) {
-      it = t_reads.texts.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  if (!*key || !LGetRecordFilePath(path, tableFolder, key)) return std::string();
+  const char* slash = strrchr(path.c_str(), '/');
+  return slash ? slash + 1 : path.c_str();
 }
 
 }  // namespace
 
-LRecordReadScope::LRecordReadScope() : m_tablesBefore(t_reads.tables.size()) { ++t_reads.depth; }
+LRecordReadScope::LRecordReadScope() = default;
 
-LRecordReadScope::LRecordReadScope(std::initializer_list<const char*> tableFolders) : LRecordReadScope() {
+LRecordReadScope::LRecordReadScope(std::initializer_list<const char*> tableFolders) {
   for (const char* folder : tableFolders) Serve(folder);
 }
 
 void LRecordReadScope::Serve(const char* tableFolder) {
-  if (tableFolder && *tableFolder) t_reads.tables.emplace_back(WithoutTrailingSeparator(tableFolder));
+  if (!tableFolder || !*tableFolder) return;
+  const std::string_view folder = WithoutTrailingSeparator(tableFolder);
+  LScopedTable* table = FindTable(folder);
+  if (!table) {
+    table = &t_reads.tables.emplace_back();
+    table->folder = folder;
+  }
+  ++table->servedBy;
+  m_served.emplace_back(folder);
 }
 
 LRecordReadScope::~LRecordReadScope() {
-  t_reads.tables.resize(m_tablesBefore);
-  if (--t_reads.depth == 0) t_reads.texts.clear();
+  for (const std::string& folder : m_served) {
+    LScopedTable* table = FindTable(folder);
+    if (table && --table->servedBy == 0) t_reads.tables.erase(t_reads.tables.begin() + (table - t_reads.tables.data()));
+  }
 }
 
 const std::string* LScopedRecordText(const char* path) {
-  if (t_reads.texts.empty() || t_reads.changing > 0) return nullptr;
-  const auto found = t_reads.texts.find(path);
-  if (found == t_reads.texts.end() || !Serves(FolderOf(found->first))) return nullptr;
-  return &found->second;
+  std::string_view name;
+  LScopedTable* table = TableOf(path, &name);
+  if (!table) return nullptr;
+  const auto found = table->texts.find(std::string(name));
+  return found == table->texts.end() ? nullptr : &found->second;
 }
 
 void LKeepScopedRecordText(const char* path, std::string_view text) {
-  if (t_reads.depth == 0 || t_reads.changing > 0 || !Serves(FolderOf(path))) return;
-  t_reads.texts.insert_or_assign(path, std::string(text));
+  std::string_view name;
+  if (LScopedTable* table = TableOf(path, &name)) table->texts.insert_or_assign(std::string(name), std::string(text));
 }
 
 LScopedRecordsChange::LScopedRecordsChange(const char* tableFolder) {
-  ForgetTable(tableFolder);
+  for (LScopedTable& table : t_reads.tables)
+    if (!tableFolder || table.folder == WithoutTrailingSeparator(tableFolder)) table.texts.clear();
   ++t_reads.changing;
 }
 
@@ -95,20 +103,21 @@ LScopedRecordsChange::~LScopedRecordsChange() { --t_reads.changing; }
 
 LScopedRecordSave::LScopedRecordSave(const char* tableFolder, const LDataRecord& record)
     : m_folder(tableFolder), m_record(record) {
-  if (!t_reads.texts.empty()) {
-    ForgetRecord(tableFolder, record.FileKey());
-    ForgetRecord(tableFolder, record.Key());
-  }
   ++t_reads.changing;
+  LScopedTable* table = t_reads.tables.empty() ? nullptr : FindTable(tableFolder);
+  if (!table) return;
+  m_served = true;
+  table->texts.erase(FileNameOf(tableFolder, record.FileKey()));
+  table->texts.erase(FileNameOf(tableFolder, record.Key()));
 }
 
 LScopedRecordSave::~LScopedRecordSave() {
   --t_reads.changing;
-  LShortString path;
-  if (!m_saved || t_reads.depth == 0 || t_reads.changing > 0 || !Serves(WithoutTrailingSeparator(m_folder)) ||
-      !LGetRecordFilePath(path, m_folder, m_record.FileKey()))
-    return;
+  if (!m_served || !m_saved || t_reads.changing > 0) return;
+  LScopedTable* table = FindTable(m_folder);
+  std::string name = FileNameOf(m_folder, m_record.FileKey());
+  if (!table || name.empty()) return;
   LLongString text;
   LAppendRecordText(text, m_record);
-  t_reads.texts.insert_or_assign(path.c_str(), std::string(text.View()));
+  table->texts.insert_or_assign(std::move(name), std::string(text.View()));
 }

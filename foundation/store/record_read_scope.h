@@ -6,19 +6,21 @@
 // items for each of its lines then opens each file once.
 //
 // What a scope serves stays true to this thread's own changes: every change of a record file the
-// record store makes on this thread (a save, a locked change, a deletion, a batch, a store step's
-// commit) forgets what the scope read of that table, so the next read goes to the file again.
+// record store makes on this thread forgets what the scope read of it (a save or a locked change:
+// of that record, whose new text the scope then keeps; a deletion or a batch: of its table; a
+// store step's commit: of every table), so the next read gets the change.
 // Another thread or process's change made while the scope is open is seen by the next scope, not
 // by this one: keep a scope to one operation (one recorded document), so each operation reads
 // fresh at its start. The locked read-modify-writes (LRecordChange) always read the file under
 // their lock; table scans and the look-up tables never use what a scope read.
 //
-// Thread safety: a scope and what it read belong to its thread. Scopes nest; what they read is
-// forgotten when the outermost one closes.
+// Thread safety: a scope and what it read belong to its thread. Scopes nest; what they read of a
+// table is forgotten when the last one serving it closes.
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class LDataRecord;
 
@@ -28,14 +30,15 @@ class LRecordReadScope {
   // Serves the records of tableFolders at once (see Serve).
   explicit LRecordReadScope(std::initializer_list<const char*> tableFolders);
   ~LRecordReadScope();
-  // Serves the records of a table folder (as made by LOpenTable) from now on; an empty or null
-  // folder is skipped. Call it before another scope opens on the thread.
-  void Serve(const char* tableFolder);
   LRecordReadScope(const LRecordReadScope&) = delete;
   LRecordReadScope& operator=(const LRecordReadScope&) = delete;
+  // Serves the records of a table folder (as made by LOpenTable) from now on; an empty or null
+  // folder is skipped. What the scopes read of a table is forgotten when the last scope serving it
+  // closes.
+  void Serve(const char* tableFolder);
 
  private:
-  size_t m_tablesBefore = 0;
+  std::vector<std::string> m_served;
 };
 
 // For the record store. The text read of the record file at path while a scope serving its table
@@ -72,5 +75,6 @@ class LScopedRecordSave {
  private:
   const char* m_folder;
   const LDataRecord& m_record;
+  bool m_served = false;
   bool m_saved = false;
 };
