@@ -107,8 +107,9 @@ LScopedRecordSave::LScopedRecordSave(const char* tableFolder, const LDataRecord&
   LScopedTable* table = t_reads.tables.empty() ? nullptr : FindTable(tableFolder);
   if (!table) return;
   m_served = true;
+  if (table->texts.empty()) return;
   table->texts.erase(FileNameOf(tableFolder, record.FileKey()));
-  table->texts.erase(FileNameOf(tableFolder, record.Key()));
+  if (strcmp(record.FileKey(), record.Key()) != 0) table->texts.erase(FileNameOf(tableFolder, record.Key()));
 }
 
 LScopedRecordSave::~LScopedRecordSave() {
