@@ -114,8 +114,8 @@ class LAccountLookupScope {
 
 // The reads of one recorded document, whose lines look up the same settings, accounts and items
 // in its checks, its stock step and its posting: while open, accounts are found by description
-// from one reading of the table (LAccountLookupScope), and the records of the tables Misc,
-// Accounts and Items read by key are read once until this thread changes a record of their table
+// from one reading of the table (LAccountLookupScope), and each record of the tables Misc,
+// Accounts and Items read by key is read from its file once, until this thread changes it
 // (LRecordReadScope). Open one at the start of one document's recording, so that it sees what
 // other processes changed before.
 class LDocumentReadScope {
