@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,24 @@ inline void LBenchSettleOnDisk(const std::string& folder) {
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 || syncfs(fd) != 0) abort();
   close(fd);
+}
+
+// The CPU time this process has used so far, in milliseconds, its threads included and the waits
+// for the disk not: user and system time together, and the user time alone in *user (the system
+// time is mostly the file system's work for the syncs).
+inline double LBenchProcessCpuMillis(double* user = nullptr) {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  if (user) *user = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3;
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// A key made of prefix and the decimal digits of n ("C12"). Built by appending: GCC 12 warns
+// falsely about a literal put in front of a temporary string at -O3.
+inline std::string LBenchKey(const char* prefix, int n) {
+  std::string key(prefix);
+  key += std::to_string(n);
+  return key;
 }
 
 // The median of values (the upper one of an even count).

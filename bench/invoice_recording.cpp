@@ -1,8 +1,8 @@
 // Recording invoices from plain values into a large business: 50,000 recorded invoices, 500
 // customers and 2,000 items on file, then 1,000 invoices of 20 lines recorded one after another
 // through RecordInvoice (number, Balance, stock, posting). Reports the median time of one
-// invoice over the first and the last hundred and their ratio: recording should not slow down
-// as the business and the day's ledger file grow.
+// invoice over the first and the last hundred and their ratio (recording should not slow down
+// as the business and the day's ledger file grow), and the CPU time of one invoice.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,16 +34,17 @@ void BM_RecordInvoicesIntoALargeBusiness(benchmark::State& state) {
   LShortString today;
   LFormatDate(time(nullptr), today);
   std::vector<double> millis;
+  double cpu = 0, user = 0;
   for (auto _ : state) {
     for (int i = 0; i < kRecorded; ++i) {
       LInvoiceValues values;
-      values.customer = ("C" + std::to_string(i % kCustomers)).c_str();
+      values.customer = LBenchKey("C", i % kCustomers).c_str();
       values.date = today;
       values.useNextNumber = true;
       for (int l = 0; l < kLines; ++l) {
         LInvoiceLine line;
         line.quantity = "2";
-        line.code = ("I" + std::to_string((i * kLines + l) % kItems)).c_str();
+        line.code = LBenchKey("I", (i * kLines + l) % kItems).c_str();
         line.description.AssignText("Item");
         line.unitPrice = "10.00";
         line.taxName = "Default";
@@ -54,7 +55,11 @@ void BM_RecordInvoicesIntoALargeBusiness(benchmark::State& state) {
       answers.Set(LQuestion::kInvoiceApplyPayments, false);
       LInvoiceResult result;
       const auto start = std::chrono::steady_clock::now();
+      double userStart = 0, userEnd = 0;
+      const double cpuStart = LBenchProcessCpuMillis(&userStart);
       const LOperationOutcome outcome = RecordInvoice(profile, values, answers, result);
+      cpu += LBenchProcessCpuMillis(&userEnd) - cpuStart;
+      user += userEnd - userStart;
       millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       if (!outcome.IsSaved()) {
         state.SkipWithError(outcome.message.c_str());
@@ -68,6 +73,9 @@ void BM_RecordInvoicesIntoALargeBusiness(benchmark::State& state) {
     state.counters["first100_median_ms"] = first;
     state.counters["last100_median_ms"] = last;
     state.counters["last_over_first"] = last / first;
+    state.counters["median_ms"] = LBenchMedian(millis);
+    state.counters["cpu_ms_per_invoice"] = cpu / kRecorded;
+    state.counters["user_cpu_ms_per_invoice"] = user / kRecorded;
   }
   LBenchRemoveHome(home);
 }

@@ -3,8 +3,8 @@
 // then each quote converted in turn through ConvertQuotesToInvoice (claim, invoice number,
 // Balance, stock, posting, quote marked). Reports the median time of one conversion over the first
 // and the last hundred and their ratio (a conversion should not slow down as the business grows),
-// and, as the peer, the median of recording the same invoices from plain values through
-// RecordInvoice into the same business afterwards, with the conversion's ratio to it.
+// the CPU time of one, and, as the peer, the median of recording the same invoices from plain
+// values through RecordInvoice into the same business afterwards, with the conversion's ratio to it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,7 +27,7 @@ constexpr int kCustomers = 500;
 constexpr int kItems = 2000;
 constexpr int kLines = 20;
 
-std::string Code(int quote, int line) { return "I" + std::to_string((quote * kLines + line) % kItems); }
+std::string Code(int quote, int line) { return LBenchKey("I", (quote * kLines + line) % kItems); }
 
 void WriteBusiness(const std::string& business) {
   LBenchWriteSalesBusiness(business, kInvoices, kCustomers, kItems);
@@ -49,12 +49,18 @@ void WriteBusiness(const std::string& business) {
   }
 }
 
+// The wall time of each step in milliseconds, and their CPU time (the user time alone in *user).
 template <typename Step>
-std::vector<double> TimeEach(int count, Step step) {
+std::vector<double> TimeEach(int count, double* cpu, double* user, Step step) {
   std::vector<double> millis;
+  *cpu = *user = 0;
   for (int i = 0; i < count; ++i) {
     const auto start = std::chrono::steady_clock::now();
+    double userStart = 0, userEnd = 0;
+    const double cpuStart = LBenchProcessCpuMillis(&userStart);
     if (!step(i)) return {};
+    *cpu += LBenchProcessCpuMillis(&userEnd) - cpuStart;
+    *user += userEnd - userStart;
     millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   return millis;
@@ -71,6 +77,7 @@ void BM_ConvertQuotesToInvoicesInALargeBusiness(benchmark::State& state) {
   LShortString today;
   LFormatDate(time(nullptr), today);
   std::vector<double> converted, recorded;
+  double convertCpu = 0, recordCpu = 0, convertUser = 0, recordUser = 0;
   for (auto _ : state) {
     std::string home, business;
     LBenchMakeBusiness(&home, &business, {"Misc", "Accounts", "Customers", "Items", "Invoices", "Orders", "Quotes"});
@@ -78,15 +85,15 @@ void BM_ConvertQuotesToInvoicesInALargeBusiness(benchmark::State& state) {
     LBenchSettleOnDisk(business);
     LProfile profile;
     if (!profile.Open(business.c_str())) abort();
-    converted = TimeEach(kQuotes, [&](int q) {
+    converted = TimeEach(kQuotes, &convertCpu, &convertUser, [&](int q) {
       LInvoiceResult result;
-      const std::string number = "Q" + std::to_string(q);
+      const std::string number = LBenchKey("Q", q);
       return ConvertQuotesToInvoice(profile, number.c_str(), "", today.c_str(), NoCreditOffers(), result).IsSaved();
     });
     // The peer: the same invoices recorded from plain values into the same business.
-    recorded = TimeEach(kQuotes, [&](int q) {
+    recorded = TimeEach(kQuotes, &recordCpu, &recordUser, [&](int q) {
       LInvoiceValues values;
-      values.customer = ("C" + std::to_string(q % kCustomers)).c_str();
+      values.customer = LBenchKey("C", q % kCustomers).c_str();
       values.date = today;
       values.useNextNumber = true;
       values.address.AssignText("1 Road");
@@ -116,6 +123,10 @@ void BM_ConvertQuotesToInvoicesInALargeBusiness(benchmark::State& state) {
   state.counters["convert_last_over_first"] = last / first;
   state.counters["record_median_ms"] = LBenchMedian(recorded);
   state.counters["convert_over_record"] = LBenchMedian(converted) / LBenchMedian(recorded);
+  state.counters["convert_cpu_ms"] = convertCpu / kQuotes;
+  state.counters["record_cpu_ms"] = recordCpu / kQuotes;
+  state.counters["convert_user_cpu_ms"] = convertUser / kQuotes;
+  state.counters["record_user_cpu_ms"] = recordUser / kQuotes;
 }
 BENCHMARK(BM_ConvertQuotesToInvoicesInALargeBusiness)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -281,6 +282,13 @@ LAccountLookupScope::LAccountLookupScope() { ++t_accountScopeDepth; }
 
 LAccountLookupScope::~LAccountLookupScope() {
   if (--t_accountScopeDepth == 0) t_scannedAccounts.clear();
+}
+
+LDocumentReadScope::LDocumentReadScope(const LProfile& profile) {
+  if (!profile.m_dataStore) return;
+  LShortString folder;
+  for (const char* table : {kMiscTable, kAccountsTable, "Items"})
+    if (profile.m_dataStore->TablePath(folder, table)) m_reads.Serve(folder.c_str());
 }
 
 bool FindAccountInTable(const char* accountsTable, const char* description, LShortString& outNumber) {

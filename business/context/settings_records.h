@@ -15,6 +15,7 @@
 
 #include "foundation/formats/money.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_read_scope.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -109,6 +110,23 @@ class LAccountLookupScope {
   ~LAccountLookupScope();
   LAccountLookupScope(const LAccountLookupScope&) = delete;
   LAccountLookupScope& operator=(const LAccountLookupScope&) = delete;
+};
+
+// The reads of one recorded document, whose lines look up the same settings, accounts and items
+// in its checks, its stock step and its posting: while open, accounts are found by description
+// from one reading of the table (LAccountLookupScope), and each record of the tables Misc,
+// Accounts and Items read by key is read from its file once, until this thread changes it
+// (LRecordReadScope). Open one at the start of one document's recording, so that it sees what
+// other processes changed before.
+class LDocumentReadScope {
+ public:
+  explicit LDocumentReadScope(const LProfile& profile);
+  LDocumentReadScope(const LDocumentReadScope&) = delete;
+  LDocumentReadScope& operator=(const LDocumentReadScope&) = delete;
+
+ private:
+  LAccountLookupScope m_accountLookups;
+  LRecordReadScope m_reads;
 };
 
 // The default account number of kind: DefAccount<kind>Number of Options, else the kind's

@@ -3,6 +3,9 @@
 // note's applied amounts) are in document_amounts.cpp.
 #include "business/documents/document_record.h"
 
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 
 #include "foundation/formats/numbers.h"
@@ -14,7 +17,23 @@ namespace {
 // The name of a line field: pattern holds one %d, formatted with the line index + 1.
 class LLineField {
  public:
-  LLineField(const char* pattern, int line) { LFormatToBuffer(m_name, sizeof m_name, pattern, line + 1); }
+  // The patterns hold one "%d" ("Item%dCode"); the number is put in by hand, since a document's
+  // line fields are named again for every read of a line.
+  LLineField(const char* pattern, int line) {
+    const char* mark = strstr(pattern, "%d");
+    const size_t prefix = mark ? size_t(mark - pattern) : 0;
+    const size_t suffix = mark ? strlen(mark + 2) : 0;
+    char digits[16];
+    const std::to_chars_result number = std::to_chars(digits, digits + sizeof digits, int64_t(line) + 1);
+    const size_t length = size_t(number.ptr - digits);
+    if (!mark || memchr(pattern, '%', prefix) || strchr(mark + 2, '%') || prefix + length + suffix >= sizeof m_name) {
+      LFormatToBuffer(m_name, sizeof m_name, pattern, line + 1);
+      return;
+    }
+    memcpy(m_name, pattern, prefix);
+    memcpy(m_name + prefix, digits, length);
+    memcpy(m_name + prefix + length, mark + 2, suffix + 1);
+  }
   operator const char*() const { return m_name; }  // NOLINT: a field name wherever one is asked
 
  private:

@@ -294,6 +294,7 @@ bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, L
   invoice.SetInt("ItemCount", int(count));
   invoice.SetString("IsTaxInclusive", tax.GetInt("TaxInclusive", 0) != 0 ? "1" : "0");
   // The tax figures of each line, now that every line is in place.
+  const bool ignoreDiscounts = AreLineDiscountsIgnored(profile);
   for (size_t i = 0; i < count; ++i) {
     const int n = int(i) + 1;
     LShortString percentage;
@@ -301,7 +302,7 @@ bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, L
     LFormatShortText(field, "Item%dVATPercentage", n);
     invoice.SetString(field.c_str(), percentage.c_str());
     int64_t lineTax = 0;
-    if (CalculateLineTax(invoice, profile, int(i), &lineTax) != kTaxOk) lineTax = 0;
+    if (CalculateLineTax(invoice, profile, int(i), tax, ignoreDiscounts, &lineTax) != kTaxOk) lineTax = 0;
     LFormatShortText(field, "Item%dVATAmount", n);
     invoice.SetInt64(field.c_str(), lineTax);
   }
@@ -882,16 +883,12 @@ LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& bu
   if (!RecordInvoiceFromFields(profile, built, steps.number, typed ? typed : ""))
     return Failed(profile, steps, "The invoice could not be recorded.");
   steps.recorded = true;
-  {
-    LInvoiceRecord recorded;
-    if (!recorded.Load(profile.m_invoices->Folder(), steps.number.c_str()) || !AdjustItemStock(profile, recorded, -1))
-      return Failed(profile, steps, "The stock of the invoice's items could not be changed.");
-  }
+  // The invoice as recorded, read once for its stock and its posting (stock changes no invoice).
+  LInvoiceRecord invoice;
+  if (!invoice.Load(profile.m_invoices->Folder(), steps.number.c_str()) || !AdjustItemStock(profile, invoice, -1))
+    return Failed(profile, steps, "The stock of the invoice's items could not be changed.");
   steps.stockTaken = true;
   LShortString error;
-  LInvoiceRecord invoice;
-  if (!invoice.Load(profile.m_invoices->Folder(), steps.number.c_str()))
-    return Failed(profile, steps, "The recorded invoice could not be read.");
   if (!PostInvoiceTransaction(profile, invoice, LOsLoginName(), error)) {
     LShortString reference, date;
     invoice.GetString("JournalTxnRef", "", reference);
@@ -1099,9 +1096,9 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
   result = LInvoiceResult();
   if (!profile.IsOpen() || !profile.m_invoices || !profile.m_customers)
     return LOperationOutcome::Failed("The business is not open.");
-  // Every line looks up its accounts, in the checks and again in the posting: one reading of the
-  // accounts serves them all.
-  LAccountLookupScope accountLookups;
+  // Every line looks up its item, its accounts and the tax settings, in the checks, the stock step
+  // and again in the posting: one reading of each serves them all.
+  LDocumentReadScope reads(profile);
   if (values.depositAccount == kNewAccountEntry)
     return Refuse(kInvoiceControlDeposit, "DepositAccount", "Please select the account for the payment");
   LOperationOutcome outcome = ValidateInvoice(profile, values, answers);

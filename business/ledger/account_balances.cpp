@@ -120,9 +120,10 @@ bool ApplyLedgerTransactionToBalances(const char* dataFolder, const LLedgerTrans
   };
   std::vector<Move> moves;
   for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
-    if (line->account.IsEmpty() || !LRecordExists(accounts, line->account)) continue;
-    const int64_t amount = sign < 0 ? -line->amount : line->amount;
+    if (line->account.IsEmpty()) continue;
     auto same = std::find_if(moves.begin(), moves.end(), [&](const Move& m) { return *m.account == line->account; });
+    if (same == moves.end() && !LRecordExists(accounts, line->account)) continue;
+    const int64_t amount = sign < 0 ? -line->amount : line->amount;
     int64_t sum = 0;
     if (same != moves.end() && !__builtin_add_overflow(same->amount, amount, &sum)) {
       same->amount = sum;

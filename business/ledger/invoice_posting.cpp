@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -124,13 +127,11 @@ class LInvoiceTransactionBuilder {
     const bool haveItems = m_business.m_dataStore && m_business.m_dataStore->TablePath(itemsTable, "Items");
     const int count = m_invoice.GetItemCount();
     for (int line = 0; line < count; ++line) {
-      LShortString code, description, account;
+      LShortString code, account;
       m_invoice.GetItemCode(line, code);
       LDataRecord item;
-      if (haveItems && !code.IsEmpty() && LDataRecord::ReadFile(itemsTable.c_str(), code.c_str(), &item)) {
-        GetItemPLAccount(item, m_business, description);
-        AccountNumberOf(m_business, description, account);
-      }
+      if (haveItems && !code.IsEmpty() && LDataRecord::ReadFile(itemsTable.c_str(), code.c_str(), &item))
+        ItemIncomeAccount(item, account);
       if (account.IsEmpty()) GetDefaultAccount(m_options, m_business, kAccountIncome, account);
       NoteMissing(account, "Income");
       m_lastIncomeAccount = account;
@@ -147,6 +148,22 @@ class LInvoiceTransactionBuilder {
       if (income != 0 && !Credit(account, income, error)) return false;
     }
     return true;
+  }
+
+  // The income account of an item, which follows from its PLAccount text alone: each text is
+  // looked up once per transaction (most items name none and take the default account).
+  void ItemIncomeAccount(const LDataRecord& item, LShortString& account) {
+    LShortString named, description;
+    item.GetString("PLAccount", "", named);
+    for (const auto& [text, number] : m_incomeAccounts) {
+      if (text == named.View()) {
+        account = number.c_str();
+        return;
+      }
+    }
+    GetItemPLAccount(item, m_business, description);
+    AccountNumberOf(m_business, description, account);
+    m_incomeAccounts.emplace_back(named.c_str(), account.c_str());
   }
 
   bool AddShipping(LShortString& error) {
@@ -250,6 +267,7 @@ class LInvoiceTransactionBuilder {
   int m_defaultRate = 0;
   int64_t m_credits = 0;
   const char* m_missing = nullptr;
+  std::vector<std::pair<std::string, std::string>> m_incomeAccounts;  // PLAccount text, account number
 };
 
 // True when the day file of date holds a line of reference.

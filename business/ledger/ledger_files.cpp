@@ -4,7 +4,9 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -196,9 +198,14 @@ bool PostLedgerTransaction(const char* dataFolder, const LLedgerTransaction& tra
                      transaction.m_reference.c_str());
     return false;
   }
+  // Each account once: a document's lines mostly share their accounts.
+  std::vector<const LShortString*> checked;
   for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
+    if (std::any_of(checked.begin(), checked.end(), [&](const LShortString* a) { return *a == line->account; }))
+      continue;
     if (!CheckAccountBalances(accounts, line->account, LAccountMonthIndex(year, month), transaction.m_reference, error))
       return false;
+    checked.push_back(&line->account);
   }
   if (!AppendLedgerTransactionLines(dataFolder, transaction)) {
     LFormatShortText(error, "The ledger file of %s could not be written; transaction %s was not posted.",

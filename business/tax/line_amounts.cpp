@@ -235,18 +235,30 @@ LTaxError SumTaxableAmounts(const LProfile& business, const LDocumentRecord& doc
   return kTaxOk;
 }
 
+bool AreLineDiscountsIgnored(const LProfile& business) {
+  return ReadMiscFlag(business, kMiscOptions, "DontShowDiscountColumn", true);
+}
+
 LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& business, int line, int64_t* tax) {
   if (document.GetInt("TaxRate", 0) != 0) {
     *tax = 0;
     return kTaxOk;
   }
-  const bool ignore = ReadMiscFlag(business, kMiscOptions, "DontShowDiscountColumn", true);
+  LDataRecord taxRecord;
+  LoadTaxRecord(business, taxRecord);
+  return CalculateLineTax(document, business, line, taxRecord, AreLineDiscountsIgnored(business), tax);
+}
+
+LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& business, int line,
+                           const LDataRecord& taxRecord, bool ignore, int64_t* tax) {
+  if (document.GetInt("TaxRate", 0) != 0) {
+    *tax = 0;
+    return kTaxOk;
+  }
   int64_t amount = 0;
   if (LTaxError error = CalculateLineAmount(document, line, ignore,
                                             LineScaleExponent(document, line, business.CurrencyDigits()), &amount))
     return error;
-  LDataRecord taxRecord;
-  LoadTaxRecord(business, taxRecord);
   LTaxRate rate;
   const int choice = document.ParseItemTaxRate(line, &rate.first, &rate.second, &rate.compound);
   if (choice >= 1) {

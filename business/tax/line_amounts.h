@@ -51,6 +51,13 @@ bool HasLineDiscount(const LDocumentRecord& document);
 // The tax of one line (0 for a document whose TaxRate is not 0).
 [[nodiscard]] LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& business, int line,
                                          int64_t* tax);
+// The same with what it reads of the business given by a caller that works out many lines: the
+// Misc record Tax and whether discounts are ignored (DontShowDiscountColumn of Options, default on).
+[[nodiscard]] LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& business, int line,
+                                         const LDataRecord& taxRecord, bool ignoreDiscounts, int64_t* tax);
+// DontShowDiscountColumn of the business's Options (true when missing): line discounts are then
+// ignored.
+bool AreLineDiscountsIgnored(const LProfile& business);
 // The percentage text of the line's explicit rate pair ("5%, 9.975%", or one combined figure when
 // the business does not show combined taxes separately); "0%" for a line without one.
 void FormatLineTaxPercentage(const LDocumentRecord& document, const LProfile& business, int line, LShortString& out);

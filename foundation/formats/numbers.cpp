@@ -1,7 +1,9 @@
 #include "foundation/formats/numbers.h"
 
+#include <charconv>
 #include <cstring>
 #include <string_view>
+#include <system_error>
 
 #include "foundation/text/scanning.h"
 #include "foundation/text/format.h"
@@ -24,6 +26,14 @@ void ReplaceFirst(LShortString& text, std::string_view from, std::string_view to
 }  // namespace
 
 size_t LFormatDouble(LShortString& out, double value) {
+  // "%.6f" as the C locale writes it, so always with '.'. Documents store every quantity and rate
+  // this way, so this is done by hand rather than through the formatter and the C library.
+  char fixed[400];  // the longest such text of a double is about 320 bytes
+  const std::to_chars_result written = std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed, 6);
+  if (written.ec == std::errc()) {
+    out.Assign(std::string_view(fixed, size_t(written.ptr - fixed)));
+    return out.Length();
+  }
   LFormatToBuffer(out.Buffer(), LShortString::kSize, "%.6lf", value);
   // The C library writes the current locale's decimal point; the stored form always has '.'.
   char point[16];

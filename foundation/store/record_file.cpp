@@ -26,6 +26,7 @@
 #include "foundation/files/path.h"
 #include "foundation/files/text_file_io.h"
 #include "foundation/store/record_io.h"
+#include "foundation/store/record_read_scope.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/url_codec.h"
 #include "foundation/text/format.h"
@@ -573,6 +574,7 @@ bool LRecordExists(const char* tableFolder, const char* key) {
   bool kept = false;
   const LLongString* text = StagedText(path.c_str(), &kept);
   if (kept) return text != nullptr;
+  if (LScopedRecordText(path.c_str())) return true;
   return LFileExists(path.c_str());
 }
 
@@ -606,6 +608,7 @@ bool DeleteRecordFile(const char* tableFolder, const char* key) {
 // whether or not the operation then reports success (see table_index.h).
 bool LDeleteRecord(const char* tableFolder, const char* key) {
   if (!FlushStep()) return false;
+  LScopedRecordsChange scoped(tableFolder);
   LTableIndexKeeper keeper(tableFolder, key);
   const bool removed = DeleteRecordFile(tableFolder, key);
   if (removed) {
@@ -642,22 +645,28 @@ void LAppendRecordText(LLongString& out, const LDataRecord& record) {
 
 // ---- Reading ----------------------------------------------------------------------------------
 
-bool LDataRecord::ReadFile(const char* tableFolder, const char* key, LDataRecord* record) {
-  LShortString path;
-  if (!LGetRecordFilePath(path, tableFolder, key)) return false;
-  return LReadRecordFileAt(path.c_str(), record);
+namespace {
+
+// Replaces the record's fields by those of a well-formed record text.
+void TakeFields(LDataRecord* record, const char* text, uint64_t length) {
+  record->FreeFields();
+  if (length > 0)
+    ForEachPair(text, length, [record](const LLongString& name) { return &record->AppendField(name.c_str())->m_value; });
 }
 
-bool LReadRecordFileAt(const char* path, LDataRecord* record) {
+// LReadRecordFileAt; with scoped, a reading that an open LRecordReadScope kept serves, and a new
+// reading is kept for it.
+bool ReadRecordFile(const char* path, LDataRecord* record, bool scoped) {
   bool staged = false;
   if (const LLongString* kept = StagedText(path, &staged)) {
-    record->FreeFields();
-    if (!kept->IsEmpty())
-      ForEachPair(kept->c_str(), kept->Length(),
-                  [record](const LLongString& name) { return &record->AppendField(name.c_str())->m_value; });
+    TakeFields(record, kept->c_str(), kept->Length());
     return true;
   }
   if (staged) return false;  // a new record the step has not created yet
+  if (const std::string* read = scoped ? LScopedRecordText(path) : nullptr) {
+    TakeFields(record, read->c_str(), read->size());  // checked when it was read
+    return true;
+  }
   const LRecordFileCalls& calls = LRecordFileCallTable();
   int fd = calls.open(path, O_RDONLY, 0);
   if (fd < 0) return false;
@@ -672,13 +681,22 @@ bool LReadRecordFileAt(const char* path, LDataRecord* record) {
   CloseFd(fd);
   bool parsed = read && LIsWellFormedUrlEncoding(text.View());
   if (parsed) {
-    record->FreeFields();
-    ForEachPair(text.c_str(), text.Length(),
-                [record](const LLongString& name) { return &record->AppendField(name.c_str())->m_value; });
+    TakeFields(record, text.c_str(), text.Length());
+    if (scoped) LKeepScopedRecordText(path, text.View());
   }
   if (text.Capacity() > 65536) text = LLongString();
   return parsed;
 }
+
+}  // namespace
+
+bool LDataRecord::ReadFile(const char* tableFolder, const char* key, LDataRecord* record) {
+  LShortString path;
+  if (!LGetRecordFilePath(path, tableFolder, key)) return false;
+  return ReadRecordFile(path.c_str(), record, true);
+}
+
+bool LReadRecordFileAt(const char* path, LDataRecord* record) { return ReadRecordFile(path, record, false); }
 
 // ---- Saving -----------------------------------------------------------------------------------
 
@@ -901,6 +919,7 @@ bool TakeBackFromDisk(LStepEntry& entry, int appendedFd) {
 // replacements and appends in their order, then one sync of each folder and appended file; the
 // locks and holds are released at the end. The step is empty afterwards, whatever the outcome.
 bool CommitStep() {
+  LScopedRecordsChange scoped(nullptr);  // any table's records may change
   LStepState& step = t_step;
   if (step.entries.empty()) {
     step.holds.clear();
@@ -1055,6 +1074,7 @@ bool LDataRecord::SaveToTable(const char* tableFolder, LDataRecord* record) {
 
 bool LDataRecord::SaveToTableWithChange(const char* tableFolder, LDataRecord* record, LRecordChange* change) {
   if (!tableFolder || !record) return false;
+  LScopedRecordSave scoped(tableFolder, *record);
   LSweepStaleTempRecordFiles(tableFolder);
   if (t_step.depth > 0 && !t_step.committing) {
     const int kept = StageInStep(tableFolder, *record, change);
@@ -1066,7 +1086,10 @@ bool LDataRecord::SaveToTableWithChange(const char* tableFolder, LDataRecord* re
   const bool saved = SaveRecordFile(tableFolder, record, change);
   // A failed save may still have replaced the file (a failed folder sync): it counts as a change.
   LNoteTableChange(tableFolder);
-  if (saved) keeper.Changed(record->m_fileKey.c_str(), record);
+  if (saved) {
+    keeper.Changed(record->m_fileKey.c_str(), record);
+    scoped.Saved();
+  }
   return saved;
 }
 
@@ -1349,6 +1372,7 @@ LRecordBatch::StageResult LRecordBatch::Stage(const char* key, LRecordChange& ch
 }
 
 bool LRecordBatch::Commit(uint64_t* failed) {
+  LScopedRecordsChange scoped(m_tableFolder);
   if (!FlushStep()) {
     if (failed) *failed = m_count;
     return false;

@@ -821,6 +821,38 @@ TEST_F(InvoiceRecordingTest, TwoProcessesRecordingAtOnceShareNoNumberAndLoseNoUp
   ExpectLedgerInvariants();
 }
 
+// A recording reads each item, account and setting once and serves its later look-ups from that
+// reading: what another process changed before it, and what it changed itself, must still count.
+TEST_F(InvoiceRecordingTest, ARecordingSeesWhatAnotherProcessChangedBeforeItAndWhatItChangedItself) {
+  const LInvoiceResult first = RecordAnsweringYes(Values({Line("1", "WIDGET", "Widget", "10.00")}));
+  EXPECT_EQ(first.total, 1083);
+  EXPECT_EQ(Stock("WIDGET"), 9);
+
+  LShortString items, misc;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+  ASSERT_TRUE(LOpenMiscTable(m_profile, misc));
+  LTestWriteFile(m_business + "/go", "");
+  // The peer sets the field to 0.
+  auto peerClears = [](const char* table, const char* key, const char* field) {
+    ASSERT_EQ(LTestRun({LTestHelperPath("record_store_peer"), "set", table, key, field, "1"}), 0);
+  };
+  peerClears(items.c_str(), "WIDGET", "ManageInventory");
+  const LInvoiceResult unmanaged = RecordAnsweringYes(Values({Line("1", "WIDGET", "Widget", "10.00")}));
+  EXPECT_EQ(unmanaged.total, 1083);
+  EXPECT_EQ(Stock("WIDGET"), 9);  // no longer counted
+  peerClears(misc.c_str(), "Tax", "DefaultRate");
+  const LInvoiceResult untaxed = RecordAnsweringYes(Values({Line("1", "WIDGET", "Widget", "10.00")}));
+  EXPECT_EQ(untaxed.total, 1000);
+  EXPECT_EQ(Posted(untaxed.number.c_str()), (LAccountAmounts{{"1210", 1000}, {"4110", -1000}}));
+
+  // The first discounted line shows the discount column, which the recording's own totals and
+  // posting then read: the discount counts although its checks read the column hidden.
+  const LInvoiceResult discounted = RecordAnsweringYes(Values({Line("2", "", "Labour", "10.00", "None", "10")}));
+  EXPECT_EQ(discounted.total, 1800);
+  EXPECT_EQ(Posted(discounted.number.c_str()), (LAccountAmounts{{"1210", 1800}, {"4110", -1800}}));
+  ExpectLedgerInvariants();
+}
+
 // A recording killed at any rename or link of its record files leaves books that the balance
 // rebuild makes right: every record whole, the invoice and its ledger reference behind their
 // counters, the customer's Balance and the item's stock moved by no more than the invoices on file.

@@ -4,7 +4,11 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +51,32 @@ TEST(Numbers, StoredRealNumbersUseAPointUnderEveryLocale) {
       LFormatDouble(out, value);
       EXPECT_NEAR(LParseStoredDouble(out), value, 0.0000006) << locale << " " << out.c_str();
     }
+  }
+}
+
+// The stored form is exactly what the C library's "%.6f" writes in the C locale, cut to 259 bytes.
+TEST(Numbers, StoredRealNumbersAreTheCLibrarysFixedForm) {
+  ProcessLocale scoped("C");
+  ASSERT_TRUE(scoped.ok());
+  std::vector<double> values = {0.0000005, 0.0000015, 2.5e-7, -0.0, 1e15 + 0.5, 123456789.1234565, 9007199254740993.0,
+                                -1e-300, 1e22, 1e300, -1.7976931348623157e308, HUGE_VAL, -HUGE_VAL, NAN};
+  uint64_t state = 88172645463325252ull;  // a fixed sweep of doubles of every size
+  for (int i = 0; i < 20000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    double value = 0;
+    const uint64_t bits = (state & 0x800FFFFFFFFFFFFFull) | (uint64_t(1023 - 40 + state % 80) << 52);
+    memcpy(&value, &bits, sizeof value);
+    values.push_back(value);
+  }
+  for (double value : values) {
+    char expected[400];
+    snprintf(expected, sizeof expected, "%.6f", value);
+    expected[LShortString::kMaxLength] = 0;
+    LShortString out;
+    LFormatDouble(out, value);
+    ASSERT_STREQ(out.c_str(), expected);
   }
 }
 
