@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
     // The month balances come from the rebuild, not from the generator.
     if (RunTool({"/proc/self/exe", "--child", "rebuild", g_books[postings].folder}) < 0) abort();
     CheckRebuilt(g_books[postings]);
-    std::string p = "/" + std::to_string(postings);
+    std::string p = LBenchKey("/", static_cast<int>(postings));
     benchmark::RegisterBenchmark(("TrialBalance" + p).c_str(), Engine, postings, "", "2024-12-31", "")
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("IncomeStatementYear" + p).c_str(), Engine, postings, "2024-01-01", "2024-12-31", "")
