@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -89,6 +90,30 @@ inline void LBenchWriteSalesBusiness(const std::string& business, int invoices, 
     LBenchWriteFile(business + "/Invoices/" + std::to_string(10000 + n) + ".dat",
                     "Customer=C" + std::to_string(n % customers) +
                         "&Date=2025-06-01&ItemCount=1&Item1Code=I1&Item1Qty=1&Item1UnitValue=1000&Total=1083");
+}
+
+// The book of the payment benchmarks in business (folders Accounts, Customers, Invoices and
+// Payments present): the receivables and bank accounts, "Acme" with its Balance and customers 2 to
+// customers, invoices open invoices of which every fifth is Acme's, and payments of the other
+// customers that name no invoice.
+inline void LBenchWriteOpenInvoiceBook(const std::string& business, int customers, int invoices, int payments) {
+  LBenchWriteFile(business + "/Accounts/1200.dat", "Description=Receivables&Type=1");
+  LBenchWriteFile(business + "/Accounts/1110.dat", "Description=Bank&Type=1&Cash=1");
+  LBenchWriteFile(business + "/Customers/Acme.dat", "Active=1&Balance=500000000");
+  for (int c = 2; c <= customers; ++c)
+    LBenchWriteFile(business + "/Customers/Customer%20" + std::to_string(c) + ".dat", "Active=1");
+  char text[256];
+  for (int i = 0; i < invoices; ++i) {
+    const bool acme = i % 5 == 0;
+    snprintf(text, sizeof text, "Customer=%s&Date=2026-%02d-%02d&Total=%d&AmountPaid=0&AmountRefunded=0",
+             acme ? "Acme" : "Customer%202", 1 + i % 11, 1 + i % 28, 10000 + i % 997);
+    LBenchWriteFile(business + "/Invoices/" + std::to_string(10000 + i) + ".dat", text);
+  }
+  for (int i = 0; i < payments; ++i) {
+    snprintf(text, sizeof text, "Customer=Customer%%20%d&Date=2026-03-01&Amount=100&IsRefund=0&InvoiceNumber=&InvoiceAmounts=",
+             2 + i % (customers - 1));
+    LBenchWriteFile(business + "/Payments/" + std::to_string(i + 1) + ".dat", text);
+  }
 }
 
 // Writes what the set-up wrote to the disk before anything is timed, as the files of a business

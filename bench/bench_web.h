@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,14 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "tests/support/net_peers.h"
+#include "web/actions/page_table.h"
+#include "web/server/page_registry.h"
+#include "web/users/logon_pages.h"
 #include "web/users/web_accounts.h"
 #include "web/server/web_server.h"
 #include "web/server/web_request.h"
 #include "web/server/web_session.h"
 
-class LWebPageRegistry;
 
 // Our server on a free port of 127.0.0.1 serving folder/www, with the connection limits raised for
 // load tools, which connect from one address many times a second.
@@ -59,6 +62,39 @@ inline std::string LBenchLogOn(LWebSession& session, const char* user, const cha
   if (!session.Save()) return "";
   return std::string(kLSessionCookie) + "=" + session.Id();
 }
+
+// Our server with the web user and sales pages, serving home/www with the session limits of
+// LBenchSessionServerSettings, and a saved logged-on session of clerk@example.com on the default
+// business.
+class LBenchSalesServer {
+ public:
+  // Starts the server and logs on; false, with the reason on standard error, when either failed.
+  bool Start(const std::string& home) {
+    LRegisterWebUserPages(m_pages);
+    LRegisterSalesWebPages(m_pages);
+    mkdir((home + "/www").c_str(), 0755);
+    m_server = std::make_unique<LWebServer>(LBenchSessionServerSettings(home, &m_pages));
+    if (!m_server->Start()) {
+      fprintf(stderr, "our server did not start\n");
+      return false;
+    }
+    m_session = std::make_unique<LWebSession>(m_server->Sessions());
+    m_cookie = LBenchLogOn(*m_session, "clerk@example.com", "");
+    if (m_cookie.empty()) fprintf(stderr, "the session could not be saved\n");
+    return !m_cookie.empty();
+  }
+  uint16_t Port() const { return m_server->Port(); }
+  LWebSession& Session() { return *m_session; }
+  // The Cookie header value of the session.
+  const std::string& Cookie() const { return m_cookie; }
+  void Stop() { m_server->Stop(); }
+
+ private:
+  LWebPageRegistry m_pages;
+  std::unique_ptr<LWebServer> m_server;
+  std::unique_ptr<LWebSession> m_session;
+  std::string m_cookie;
+};
 
 // Runs a command and returns its standard output (through a file, no shell).
 inline std::string RunCapture(const std::vector<std::string>& argv, const std::string& folder) {

@@ -27,23 +27,8 @@ void MakeBook() {
   LBenchMakeBusiness(&g_home, &g_business, {"Misc", "Accounts", "Customers", "Invoices", "Payments", "CreditNotes"});
   LBenchWriteFile(g_business + "/Misc/Options.dat", "Init=1");
   LBenchWriteFile(g_business + "/Misc/Invoice.dat", "AccountsReceivable=Receivables");
-  LBenchWriteFile(g_business + "/Accounts/1200.dat", "Description=Receivables&Type=1");
-  LBenchWriteFile(g_business + "/Accounts/1110.dat", "Description=Bank&Type=1&Cash=1");
-  LBenchWriteFile(g_business + "/Customers/Acme.dat", "Active=1&Balance=500000000");
-  for (int c = 2; c <= 500; ++c)
-    LBenchWriteFile(g_business + "/Customers/Customer%20" + std::to_string(c) + ".dat", "Active=1");
+  LBenchWriteOpenInvoiceBook(g_business, 500, kOpenInvoices + kOtherInvoices, kPayments);
   char text[256];
-  for (int i = 0; i < kOpenInvoices + kOtherInvoices; ++i) {
-    const bool acme = i % 5 == 0;
-    snprintf(text, sizeof text, "Customer=%s&Date=2026-%02d-%02d&Total=%d&AmountPaid=0&AmountRefunded=0",
-             acme ? "Acme" : "Customer%202", 1 + i % 11, 1 + i % 28, 10000 + i % 997);
-    LBenchWriteFile(g_business + "/Invoices/" + std::to_string(10000 + i) + ".dat", text);
-  }
-  for (int i = 0; i < kPayments; ++i) {
-    snprintf(text, sizeof text, "Customer=Customer%%20%d&Date=2026-03-01&Amount=100&IsRefund=0&InvoiceNumber=&InvoiceAmounts=",
-             2 + i % 499);
-    LBenchWriteFile(g_business + "/Payments/" + std::to_string(i + 1) + ".dat", text);
-  }
   for (int i = 0; i < kCreditNotes; ++i) {
     snprintf(text, sizeof text, "Customer=Customer%%20%d&Date=2026-03-01&Total=500&InvoiceNumbers=&InvoiceAmounts=",
              2 + i % 499);

@@ -91,39 +91,12 @@ int main() {
     if (!invoice.Commit()) return 1;
   }
   for (const char* folder : {"/Accounts", "/Customers", "/Invoices", "/Payments"}) mkdir((shared + folder).c_str(), 0700);
-  LBenchWriteFile(shared + "/Accounts/1200.dat", "Description=Receivables&Type=1");
-  LBenchWriteFile(shared + "/Accounts/1110.dat", "Description=Bank&Type=1&Cash=1");
-  LBenchWriteFile(shared + "/Customers/Acme.dat", "Active=1&Balance=500000000");
-  for (int c = 2; c <= kCustomers; ++c)
-    LBenchWriteFile(shared + "/Customers/Customer%20" + std::to_string(c) + ".dat", "Active=1");
-  char text[256];
-  for (int i = 0; i < kOpenInvoices + kOtherInvoices; ++i) {
-    const bool acme = i % 5 == 0;
-    snprintf(text, sizeof text, "Customer=%s&Date=2026-%02d-%02d&Total=%d&AmountPaid=0&AmountRefunded=0",
-             acme ? "Acme" : "Customer%202", 1 + i % 11, 1 + i % 28, 10000 + i % 997);
-    LBenchWriteFile(shared + "/Invoices/" + std::to_string(10000 + i) + ".dat", text);
-  }
-  for (int i = 0; i < kPayments; ++i) {
-    snprintf(text, sizeof text,
-             "Customer=Customer%%20%d&Date=2026-03-01&Amount=100&IsRefund=0&InvoiceNumber=&InvoiceAmounts=",
-             2 + i % (kCustomers - 1));
-    LBenchWriteFile(shared + "/Payments/" + std::to_string(i + 1) + ".dat", text);
-  }
+  LBenchWriteOpenInvoiceBook(shared, kCustomers, kOpenInvoices + kOtherInvoices, kPayments);
 
-  LWebPageRegistry pages;
-  LRegisterWebUserPages(pages);
-  LRegisterSalesWebPages(pages);
-  mkdir((home + "/www").c_str(), 0755);
-  LWebServerSettings settings = LBenchSessionServerSettings(home, &pages);
-  LWebServer server(settings);
-  if (!server.Start()) {
-    fprintf(stderr, "our server did not start\n");
-    return 1;
-  }
-  LWebSession session(server.Sessions());
-  const std::string cookie = LBenchLogOn(session, "clerk@example.com", "");
-  if (cookie.empty()) return 1;
-  const std::string token = session.CsrfToken();
+  LBenchSalesServer server;
+  if (!server.Start(home)) return 1;
+  const std::string& cookie = server.Cookie();
+  const std::string token = server.Session().CsrfToken();
 
   // The form opened for one of the customer's invoices (the first request builds the look-up tables).
   std::string page;

@@ -90,19 +90,9 @@ int main() {
                         "&SalesPerson=Sam&QuoteNumber=Q" + std::to_string(i) + "&IsTaxInclusive=0");
   }
 
-  LWebPageRegistry pages;
-  LRegisterWebUserPages(pages);
-  LRegisterSalesWebPages(pages);
-  mkdir((home + "/www").c_str(), 0755);
-  LWebServerSettings settings = LBenchSessionServerSettings(home, &pages);
-  LWebServer server(settings);
-  if (!server.Start()) {
-    fprintf(stderr, "our server did not start\n");
-    return 1;
-  }
-  LWebSession session(server.Sessions());
-  const std::string cookie = LBenchLogOn(session, "clerk@example.com", "");
-  if (cookie.empty()) return 1;
+  LBenchSalesServer server;
+  if (!server.Start(home)) return 1;
+  const std::string& cookie = server.Cookie();
   for (const char* list : {"invoicelist", "orderlist"}) {
     const bool invoices = std::string(list) == "invoicelist";
     const std::string month = std::string("/") + list +

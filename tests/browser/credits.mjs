@@ -6,6 +6,7 @@
 //
 // Usage: node credits.mjs BASE_URL SCREENSHOT_FOLDER FIRST_INVOICE
 import { chromium } from 'playwright-core';
+import { logOn as logOnAs, screenshot } from './clerk.mjs';
 
 const [base, shots, firstInvoice] = process.argv.slice(2);
 const seen = { scriptErrors: [] };
@@ -19,14 +20,8 @@ page.on('dialog', async (dialog) => { await dialog.accept(); });
 
 const text = async (locator) => ((await locator.count()) ? (await locator.first().innerText()).replace(/\s+/g, ' ').trim() : null);
 const rowOf = (cellText) => page.locator('table.hltbl tr, table.webtable tr', { has: page.locator(`td:text-is("${cellText}")`) });
-async function save(name) { await page.screenshot({ path: `${shots}/${name}.png`, fullPage: true }); }
-async function logOn(email) {
-  await page.goto(base + '/');
-  await page.fill('[id="101"]', email);
-  await page.fill('[id="102"]', 'secret1');
-  await Promise.all([page.waitForNavigation(), page.click('[id="54546"]')]);
-  return new URL(page.url()).pathname;
-}
+const save = (name) => screenshot(page, shots, name);
+const logOn = (email) => logOnAs(page, base, email);
 
 try {
   page.setDefaultTimeout(15000);

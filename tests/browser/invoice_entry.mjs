@@ -6,6 +6,7 @@
 //
 // Usage: node invoice_entry.mjs BASE_URL SCREENSHOT_FOLDER
 import { chromium } from 'playwright-core';
+import { screenshot } from './clerk.mjs';
 
 const [base, shots] = process.argv.slice(2);
 const seen = {};
@@ -15,7 +16,7 @@ const page = await context.newPage();
 const dialogs = [];
 page.on('dialog', async (dialog) => { dialogs.push(dialog.message()); await dialog.accept(); });
 page.on('pageerror', (error) => { seen.scriptError = String(error); });
-async function save(name) { await page.screenshot({ path: `${shots}/${name}.png`, fullPage: true }); }
+const save = (name) => screenshot(page, shots, name);
 const value = (id) => page.inputValue(`[id="${id}"]`);
 async function type(id, text) {
   await page.fill(`[id="${id}"]`, text);

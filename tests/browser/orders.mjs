@@ -8,6 +8,7 @@
 //
 // Usage: node orders.mjs BASE_URL SCREENSHOT_FOLDER QUOTE_NUMBER SCHEDULE_NUMBER
 import { chromium } from 'playwright-core';
+import { logOn, screenshot } from './clerk.mjs';
 
 const [base, shots, quote, schedule] = process.argv.slice(2);
 const seen = { dialogs: [] };
@@ -18,10 +19,7 @@ async function clerk() {
   const page = await context.newPage();
   page.setDefaultTimeout(20000);
   page.on('dialog', async (dialog) => { seen.dialogs.push(dialog.message()); await dialog.accept(); });
-  await page.goto(base + '/');
-  await page.fill('[id="101"]', 'user@example.com');
-  await page.fill('[id="102"]', 'secret1');
-  await Promise.all([page.waitForNavigation(), page.click('[id="54546"]')]);
+  await logOn(page, base, 'user@example.com');
   return page;
 }
 const text = (s) => s.replace(/\s+/g, ' ').trim();
@@ -29,7 +27,7 @@ async function rowOf(page, number) {
   const row = page.locator('tr', { has: page.locator(`td:text-is("${number}")`) });
   return (await row.count()) ? text(await row.first().innerText()) : null;
 }
-async function save(page, name) { await page.screenshot({ path: `${shots}/${name}.png`, fullPage: true }); }
+const save = (page, name) => screenshot(page, shots, name);
 async function tableNumbers(page, column) {
   return page.$$eval('table.webtable tr, table.hltbl tr', (rows, c) => rows.slice(1).map((r) => r.cells[c] ?
     r.cells[c].textContent.trim() : '').filter((t) => t && t !== 'There are no items in this list'), column);

@@ -6,6 +6,7 @@
 //
 // Usage: node sales.mjs BASE_URL SCREENSHOT_FOLDER INVOICE_NUMBER
 import { chromium } from 'playwright-core';
+import { logOn as logOnAs, screenshot } from './clerk.mjs';
 
 const [base, shots, invoice] = process.argv.slice(2);
 const seen = {};
@@ -15,19 +16,13 @@ const page = await context.newPage();
 const dialogs = [];
 page.on('dialog', async (dialog) => { dialogs.push(dialog.message()); await dialog.accept(); });
 
-async function logOn(email) {
-  await page.goto(base + '/');
-  await page.fill('[id="101"]', email);
-  await page.fill('[id="102"]', 'secret1');
-  await Promise.all([page.waitForNavigation(), page.click('[id="54546"]')]);
-  return new URL(page.url()).pathname;
-}
+const logOn = (email) => logOnAs(page, base, email);
 // The text of the invoice's row of the list table.
 async function invoiceRow() {
   const row = page.locator('tr', { has: page.locator(`td:text-is("${invoice}")`) });
   return (await row.count()) ? (await row.first().innerText()).replace(/\s+/g, ' ').trim() : null;
 }
-async function save(name) { await page.screenshot({ path: `${shots}/${name}.png`, fullPage: true }); }
+const save = (name) => screenshot(page, shots, name);
 
 try {
   page.setDefaultTimeout(15000);

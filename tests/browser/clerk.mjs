@@ -1,0 +1,16 @@
+// What the browser scripts share: logging on through the logon page and keeping full-page
+// screenshots.
+
+// Logs page on at base with email and password; the path the logon led to.
+export async function logOn(page, base, email, password = 'secret1') {
+  await page.goto(base + '/');
+  await page.fill('[id="101"]', email);
+  await page.fill('[id="102"]', password);
+  await Promise.all([page.waitForNavigation(), page.click('[id="54546"]')]);
+  return new URL(page.url()).pathname;
+}
+
+// Keeps a full-page screenshot of page as folder/name.png.
+export async function screenshot(page, folder, name) {
+  await page.screenshot({ path: `${folder}/${name}.png`, fullPage: true });
+}
