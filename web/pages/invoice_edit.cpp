@@ -242,10 +242,7 @@ void InvoicePropPage::WriteBody() {
   WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
   m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%H\"></td></tr>",
                    LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesPerson));
-  static const char* const kTaxChoices[] = {"Default", "Exempt"};
-  m_request.Printf("<tr><td>Tax:</td><td><select name=123 %s>", readOnly ? "disabled" : "onchange=\"pdlCustomerTaxSelChange();\"");
-  WriteSelectOptions(std::vector<std::string>(kTaxChoices, kTaxChoices + 2), GetFieldText(kTax));
-  m_request.Printf("</select></td></tr>");
+  WriteCustomerTaxRow(kTax, readOnly);
   WriteTextArea(kAddress, "Bill To:", 3, 40);
   WriteTextArea(kShipTo, "Ship To:", 3, 40);
   WriteCustomFields(m_customTop, kCustomTopName, kCustomTopValue, "Top");

@@ -210,6 +210,13 @@ int LWebSessionFormPage::SelectedTaxChoice(const char* value) const {
   return static_cast<int>(strtol(value, nullptr, 10));
 }
 
+void LWebSessionFormPage::WriteCustomerTaxRow(int id, bool readOnly) {
+  static const std::vector<std::string> kChoices = {"Default", "Exempt"};
+  m_request.Printf("<tr><td>Tax:</td><td><select name=123 %s>", readOnly ? "disabled" : "onchange=\"pdlCustomerTaxSelChange();\"");
+  WriteSelectOptions(kChoices, GetFieldText(id));
+  m_request.Printf("</select></td></tr>");
+}
+
 void LWebSessionFormPage::WriteSelectOptions(const std::vector<std::string>& choices, const char* value) {
   const char* dollar = strchr(value, '$');
   int selected = -1;

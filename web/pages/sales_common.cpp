@@ -44,11 +44,16 @@ void LWriteListTable(LWebPage& page, LWebTable& table) {
 }
 
 std::vector<std::string> LTableKeys(LProfile& profile, const char* table, size_t limit) {
-  std::vector<std::string> keys;
   LShortString folder;
-  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return keys;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, table)) return {};
+  return LTableFolderKeys(folder.c_str(), limit);
+}
+
+std::vector<std::string> LTableFolderKeys(const char* folder, size_t limit) {
+  std::vector<std::string> keys;
+  if (!folder) return keys;
   LDataRecord record;
-  for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound() && keys.size() < limit; scan.Next(&record))
+  for (LDataRecordIterator scan(folder, &record); record.IsBound() && keys.size() < limit; scan.Next(&record))
     keys.emplace_back(record.Key());
   return keys;
 }

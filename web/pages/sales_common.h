@@ -34,5 +34,7 @@ void LWriteListTable(LWebPage& page, LWebTable& table);
 
 // The keys of a table of the business in scan order (at most limit); empty when it cannot be opened.
 std::vector<std::string> LTableKeys(LProfile& profile, const char* table, size_t limit = 100000);
+// The same for the table in folder (none when folder is null).
+std::vector<std::string> LTableFolderKeys(const char* folder, size_t limit = 100000);
 // Texts joined by ';', each HTML-escaped: the choices of an editable drop-down's attribute.
 std::string LJoinedChoices(const std::vector<std::string>& texts);

@@ -227,15 +227,6 @@ const LWebTopLink kEditLinks[] = {{"main", "Main", false},
                                   {"help/creditnotemainweb.html", "Help", true},
                                   {nullptr, nullptr, false}};
 
-std::vector<std::string> TableKeys(const char* folder, size_t limit) {
-  std::vector<std::string> keys;
-  if (!folder) return keys;
-  LDataTableScan scan(folder);
-  for (bool more = scan.Record().IsBound(); more && keys.size() < limit; more = scan.Next())
-    keys.emplace_back(scan.Record().Key());
-  return keys;
-}
-
 class CreditNotePropPage : public LWebSessionFormPage {
  public:
   explicit CreditNotePropPage(LWebRequest& request) : LWebSessionFormPage(request, false) {
@@ -356,23 +347,16 @@ class CreditNotePropPage : public LWebSessionFormPage {
       m_request.Printf("<tr><td>Create From Invoice (Optional):</td><td><select name=110 id=110 "
                        "onchange=\"doChangeInvoice(this);\"><option value=\"0$\"></option>");
       int index = 1;
-      for (const std::string& key : TableKeys(m_profile.m_invoices->Folder(), 100000))
+      for (const std::string& key : LTableFolderKeys(m_profile.m_invoices->Folder()))
         m_request.Printf("<option value=\"%d$%H\"%s>%H</option>", index++, key.c_str(),
                          key == invoice ? " selected" : "", key.c_str());
       m_request.Printf("</select></td></tr>");
     }
-    LLongString salesPeople;
-    for (const std::string& key : TableKeys(SalesPersonFolder(), 1000)) {
-      if (!salesPeople.IsEmpty()) salesPeople.Append(";");
-      LHtmlEscapeBasic(salesPeople, key.c_str());
-    }
     m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%H\" %s>"
                      "</td></tr>",
-                     salesPeople.c_str(), GetFieldText(kSalesPerson), readOnly ? "readonly" : "");
-    static const char* const kTaxChoices[] = {"Default", "Exempt"};
-    m_request.Printf("<tr><td>Tax:</td><td><select name=123 %s>", readOnly ? "disabled" : "onchange=\"pdlCustomerTaxSelChange();\"");
-    WriteSelectOptions(std::vector<std::string>(kTaxChoices, kTaxChoices + 2), GetFieldText(kTax));
-    m_request.Printf("</select></td></tr>");
+                     LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesPerson),
+                     readOnly ? "readonly" : "");
+    WriteCustomerTaxRow(kTax, readOnly);
     WriteTextArea(kAddress, "Customer Address:", 3, 40);
     WriteTextArea(kNotes, "Comments:", 2, 40);
     WriteTextArea(kPrivateNotes, "Private Comments:", 2, 40);
@@ -466,11 +450,6 @@ class CreditNotePropPage : public LWebSessionFormPage {
   }
 
  private:
-  const char* SalesPersonFolder() {
-    return m_profile.m_dataStore && m_profile.m_dataStore->OpenTable(m_salesPeople, "SalesPerson") ? m_salesPeople.c_str()
-                                                                                                      : nullptr;
-  }
-
   bool IsDraft(const char* number) const {
     return *number && m_profile.m_draftCreditNotes && LRecordExists(m_profile.m_draftCreditNotes->Folder(), number);
   }
@@ -603,7 +582,6 @@ class CreditNotePropPage : public LWebSessionFormPage {
   bool m_oldRates = false;
   std::string m_type;
   std::string m_listTarget;
-  LShortString m_salesPeople;
 };
 
 }  // namespace

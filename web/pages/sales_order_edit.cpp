@@ -262,10 +262,7 @@ void SalesDocumentPropPage::WriteBody() {
   if (IsOrder())
     m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%H\"></td></tr>",
                      LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kShipBy));
-  static const char* const kTaxChoices[] = {"Default", "Exempt"};
-  m_request.Printf("<tr><td>Tax:</td><td><select name=123 %s>", readOnly ? "disabled" : "onchange=\"pdlCustomerTaxSelChange();\"");
-  WriteSelectOptions(std::vector<std::string>(kTaxChoices, kTaxChoices + 2), GetFieldText(kTax));
-  m_request.Printf("</select></td></tr>");
+  WriteCustomerTaxRow(kTax, readOnly);
   WriteTextArea(kAddress, "Bill To:", 3, 40);
   WriteTextArea(kShipTo, "Ship To:", 3, 40);
   WriteTextArea(kNotes, "Comments:", 2, 40);
