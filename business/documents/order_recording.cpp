@@ -542,6 +542,8 @@ LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocum
       stored.GetString("Date", "", date);
       schedule.SetString("RecurParentOrder", number);
       schedule.SetString("RecurLast", date.c_str());
+    } else if (!values.recurParentOrder.IsEmpty() && InTable(profile.m_orders.get(), values.recurParentOrder.c_str())) {
+      schedule.SetString("RecurParentOrder", values.recurParentOrder.c_str());
     }
     schedule.DeleteField("IsDraft");
     schedule.DeleteField("Status");

@@ -90,6 +90,9 @@ struct LSalesDocumentValues {
   bool recurReplaceText = false;
   bool recurUpdatePrices = false;
   bool newOrder = false;
+  // The recorded order that values.number (a working draft) was opened from, when there is one:
+  // a new schedule names it as its RecurParentOrder too, so no run makes that order's date again.
+  LShortString recurParentOrder;
 };
 
 struct LSalesDocumentResult {
@@ -144,7 +147,7 @@ LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues
 // Saves values as a recurring schedule (after the checks of recording): into the schedule
 // values.number names, else a new "RCR" schedule that takes every field of the stored order
 // (a draft is deleted; a recorded order stays and becomes the schedule's RecurParentOrder, its
-// Date the RecurLast). With newOrder the new schedule makes its first order at once, and the save
+// Date the RecurLast; so does values.recurParentOrder, without the RecurLast). With newOrder the new schedule makes its first order at once, and the save
 // succeeds only when it did; result then names that order.
 LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocumentValues& values,
                                             const LAnswers& answers, LSalesDocumentResult& result);

@@ -661,21 +661,13 @@ class RecurringSchedulePage : public LWebFormPage {
     LTime first = 0;
     LParseDateTime(&first, start.c_str(), "00:00:00");
     values.newOrder = oldId.empty() && first <= time(nullptr);
+    // A new schedule of a recorded order names it as its parent.
+    if (oldSchedule.empty()) values.recurParentOrder = oldId.c_str();
     LSalesDocumentResult result;
     const LOperationOutcome outcome = SaveSalesOrderAsRecurring(profile, values, LAnswers(), result);
     if (!outcome.IsSaved()) {
       ShowFormError(outcome.message.IsEmpty() ? "The schedule could not be saved." : outcome.message.c_str());
       return false;
-    }
-    // A new schedule of a recorded order names it as its parent, so that no run makes that order's
-    // date again.
-    const char* recorded = profile.m_orders ? profile.m_orders->Folder() : nullptr;
-    if (oldSchedule.empty() && !oldId.empty() && recorded && LRecordExists(recorded, oldId.c_str())) {
-      LOrderRecord schedule;
-      if (schedule.Load(RecurringFolder(profile), result.number.c_str())) {
-        schedule.SetString(kRecurParentOrder, oldId.c_str());
-        (void)schedule.Commit();
-      }
     }
     // The working draft, and a saved draft the form was opened with, became the schedule.
     LDeleteDraftOf(profile, kLDraftOrder, id.c_str(), false);
