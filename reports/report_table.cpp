@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -202,3 +203,12 @@ bool LReportTable::WriteCsvFile(const char* path) const {
 // ---- LReport ---------------------------------------------------------------------------------
 
 LReport::~LReport() = default;
+
+bool LReport::Regenerate(LWindow* parent) {
+  RemoveAllRows();
+  RowCount = 0;
+  Generate(parent);
+  return RowCount > 0;
+}
+
+LTime LReport::Now() const { return m_now ? m_now : static_cast<LTime>(time(nullptr)); }

@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "foundation/formats/date_time.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -227,6 +228,19 @@ class LReport : public LReportTable {
   // generated again. A report that opens something in answer fills drillDown (when not null)
   // with what its caller should open; reports without a drill-down leave it as it is.
   virtual bool OpenRow(LWindow* parent, const LStringListTemplate<char>& cells, LReportDrillDown* drillDown) = 0;
+
+  // What showing a report does before its window opens: removes the rows, generates them and
+  // answers whether there is information (RowCount above 0). When there is none, the caller shows
+  // kNoReportInformation instead of the report.
+  bool Regenerate(LWindow* parent);
+
+  // The time reports call now (today's date, the age of invoices): the clock's time unless a
+  // time was set, as tests set it.
+  LTime Now() const;
+  void SetNow(LTime now) { m_now = now; }
+
+ private:
+  LTime m_now = 0;
 };
 
 // The text shown when a report has no data rows.

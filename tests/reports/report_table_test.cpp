@@ -1,4 +1,4 @@
-// The report table: rows and cells, the row order and both sorts, the CSV file.
+// The report table: rows and cells, the row order and both sorts, the CSV file and the HTML table.
 #include "reports/report_table.h"
 
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 
 #include "business/context/profile.h"
 #include "foundation/files/csv.h"
+#include "reports/report_html.h"
 #include "tests/business/context/business_fixture.h"
 
 namespace {
@@ -213,4 +214,32 @@ TEST_F(ReportCsvTest, AnUnwritableTargetFailsAndLeavesTheOldFile) {
   EXPECT_EQ(listing, "taken.csv\n");
   EXPECT_FALSE(table.WriteCsvFile(PathOf("missing/x.csv").c_str()));
   EXPECT_FALSE(table.WriteCsvFile(""));
+}
+
+TEST(ReportHtmlTest, CellsAreEscapedAndKindsAndFormatsShow) {
+  LTestTable table(0);
+  table.Title = "Sales <b>&</b>";
+  table.Subtitle = "2024";
+  table.SubtitleLabel = "Period:";
+  table.SummaryLabel1 = "Count:";
+  table.SummaryValue1 = "2";
+  table.SummaryLabel2 = "Hidden:";  // no value: not shown
+  table.AddRow(kReportRowData, 1, 0, false, {"<script>alert('x')</script>", "\"q\"\x01\xff", "ok"});
+  LReportRow* total = table.AddRow(kReportRowTotal, 0, 0, true, {"Total", "$5.00"});
+  total->SetCellFormat(1, kReportCellLineAbove | kReportCellLineUnder);
+  LLongString html;
+  WriteReportHtml(table, html);
+  std::string text = html.c_str();
+  EXPECT_EQ(text.find("<script>"), std::string::npos);
+  EXPECT_NE(text.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(text.find("&quot;q&quot; \xEF\xBF\xBD"), std::string::npos);
+  EXPECT_NE(text.find("<h1>Sales &lt;b&gt;&amp;&lt;/b&gt;</h1>"), std::string::npos);
+  EXPECT_NE(text.find("<h2>Period: 2024</h2>"), std::string::npos);
+  EXPECT_NE(text.find("<tr class=\"qm-kind-1\"><td class=\"qm-cell\">&nbsp;&nbsp;&nbsp;&lt;"), std::string::npos);
+  EXPECT_NE(text.find("<tr class=\"qm-kind-9 qm-rule\">"), std::string::npos);
+  EXPECT_NE(text.find("<td class=\"qm-cell qm-right qm-fmt-1 qm-fmt-8\">$5.00</td><td class=\"qm-cell qm-centre\"></td>"),
+            std::string::npos);
+  EXPECT_NE(text.find("<th class=\"qm-col qm-right\">Amount</th>"), std::string::npos);
+  EXPECT_NE(text.find("<p class=\"qm-summary\">Count: 2</p>"), std::string::npos);
+  EXPECT_EQ(text.find("Hidden:"), std::string::npos);
 }
