@@ -13,6 +13,7 @@
 #include "business/documents/document_deletion.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/purchase_records.h"
+#include "business/ledger/cheque_records.h"
 #include "business/ledger/purchase_posting.h"
 #include "business/tax/business_text.h"
 #include "business/tax/document_totals.h"
@@ -36,16 +37,6 @@ constexpr int32_t kAmountControl = 115;
 constexpr int32_t kChequeControl = 120;
 constexpr int32_t kBillsControl = 128;
 
-bool IsCheque(const char* method) { return strcasecmp(method, "Check") == 0 || strcasecmp(method, "Cheque") == 0; }
-
-bool UsesChequeWord() {
-  LShortString country;
-  LGetLocaleCountryCode(country);
-  for (const char* code : {"GB", "AU", "IE", "NZ", "IN", "ZA"})
-    if (country == code) return true;
-  return false;
-}
-
 LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
   return LOperationOutcome::Refused(control, field, text);
 }
@@ -66,10 +57,10 @@ LOperationOutcome CheckValues(LProfile& business, const LBillPaymentValues& valu
   if (!LIsValidDateText(values.date.c_str())) return Refuse(kDateControl, "Date", "Please enter a valid date.");
   LOperationOutcome outcome;
   if (!LCheckRecordDate(business, values.date.c_str(), kDateControl, "Date", answers, outcome)) return outcome;
-  if (IsCheque(values.method.c_str())) {
+  if (LIsChequeMethod(values.method.c_str())) {
     LShortString cheque;
     LTrimmedCopy(values.chequeNumber.c_str(), cheque);
-    const bool word = UsesChequeWord();
+    const bool word = LUsesChequeWord();
     if (cheque.IsEmpty())
       return Refuse(kChequeControl, "CheckNumber",
                     word ? "The cheque number cannot be blank." : "The check number cannot be blank.");
@@ -149,8 +140,8 @@ void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldM
   const char* checks = business.m_checks->Folder();
   LShortString reference;
   payment.GetString("JournalTxnRef", "", reference);
-  const bool wasCheque = *oldMethod && IsCheque(oldMethod);
-  const bool isCheque = IsCheque(values.method.c_str());
+  const bool wasCheque = *oldMethod && LIsChequeMethod(oldMethod);
+  const bool isCheque = LIsChequeMethod(values.method.c_str());
   if (wasCheque && !isCheque) {
     LDataTableScan scan(checks);
     LShortString number, status;
@@ -163,10 +154,10 @@ void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldM
     }
   }
   if (!isCheque) return;
-  LShortString cheque;
-  LTrimmedCopy(chequeNumber, cheque);
-  if (LCheckRecordKey(checks, cheque.c_str()) != LKeyCheck::kOk) return;
-  const bool fresh = (!wasCheque && !values.number.IsEmpty()) || !LRecordExists(checks, cheque.c_str());
+  LShortString chequeText;
+  LTrimmedCopy(chequeNumber, chequeText);
+  if (LCheckRecordKey(checks, chequeText.c_str()) != LKeyCheck::kOk) return;
+  const bool fresh = (!wasCheque && !values.number.IsEmpty()) || !LRecordExists(checks, chequeText.c_str());
   // A fresh cheque's CheckNumber is the payment's reference, made distinct from every other cheque's.
   LShortString checkNumber(reference.c_str());
   if (fresh) {
@@ -183,7 +174,7 @@ void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldM
     }
   } else {
     LDataRecord existing;
-    if (existing.Load(checks, cheque.c_str())) existing.GetString("CheckNumber", reference.c_str(), checkNumber);
+    if (existing.Load(checks, chequeText.c_str())) existing.GetString("CheckNumber", reference.c_str(), checkNumber);
   }
   LShortString supplier, amount, payable, description, key;
   payment.GetString("Supplier", "", supplier);
@@ -191,40 +182,28 @@ void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldM
   ReadMisc(business, kMiscBill, billSettings);
   GetAccountsPayableAccount(billSettings, business, description);
   (void)FindAccountByDescription(business, description.c_str(), payable);
-  LDataRecord record;
-  record.Get(checks, cheque.c_str());
-  record.SetString("BillPaymentRef", payment.Key());
-  record.SetString("CheckNumber", checkNumber.c_str());
-  LShortString date;
-  payment.GetString("Date", "", date);
-  record.SetString("Date", date.c_str());
-  record.SetString("Customer", supplier.c_str());
+  LChequeRecordValues cheque;
+  cheque.number = chequeText;
+  cheque.billPaymentRef = payment.Key();
+  cheque.checkNumber = checkNumber;
+  cheque.journalTxnRef = reference;
+  payment.GetString("Date", "", cheque.date);
+  cheque.payee = supplier;
   LDataRecord supplierRecord;
-  if (FindSupplierKey(business, supplier.c_str(), key) && supplierRecord.Load(business.m_suppliers->Folder(), key.c_str())) {
-    LLongString address;
-    supplierRecord.GetLongString("FullAddress", "", address);
-    record.SetString("Address", address.View());
-  }
+  if (FindSupplierKey(business, supplier.c_str(), key) && supplierRecord.Load(business.m_suppliers->Folder(), key.c_str()))
+    supplierRecord.GetLongString("FullAddress", "", cheque.address);
   supplierRecord.Reset();
-  record.SetString("ReferenceNumber", values.reference.c_str());
-  record.SetString("Notes", values.memo.View());
-  record.SetInt64("Total", payment.GetInt64("Amount", 0));
-  record.SetInt("AccountAllocCount", 1);
-  record.SetString("JournalTxnRef", reference.c_str());
-  record.SetString("Account", values.account.c_str());
-  record.SetString("AccountAlloc1Code", payable.c_str());
-  record.SetString("AccountAlloc1Description", values.memo.View());
-  record.SetInt64("AccountAlloc1UnitValue", payment.GetInt64("Amount", 0));
-  record.SetString("AccountAlloc1Tax", "");
-  (void)record.Commit();
-  LShortString misc, next;
-  if (LOpenMiscTable(business, misc)) {
-    LFormatShortText(next, "%lld", static_cast<long long>(LParseInt64(cheque.c_str()) + 1));
-    LDataRecord options;
-    options.Get(misc.c_str(), kMiscOptions);
-    options.SetString("RefNumberCheck", next.c_str());
-    (void)options.Commit();
-  }
+  cheque.referenceNumber = values.reference;
+  cheque.notes.Assign(values.memo);
+  cheque.total = payment.GetInt64("Amount", 0);
+  cheque.account = values.account;
+  LChequeAllocation allocation;
+  allocation.code = payable;
+  allocation.description.Assign(values.memo);
+  allocation.unitValue = cheque.total;
+  cheque.allocations.push_back(allocation);
+  (void)WriteChequeRecord(business, cheque, fresh && !LRecordExists(checks, chequeText.c_str()) ? LChequeWrite::kCreate
+                                                                                                 : LChequeWrite::kUpdate);
 }
 
 }  // namespace

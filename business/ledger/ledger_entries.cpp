@@ -166,10 +166,13 @@ bool LedgerTransactionsEqual(const LLedgerTransaction& a, const LLedgerTransacti
 bool LCheckLedgerTransaction(const char* dataFolder, const LLedgerTransaction& transaction, LShortString& error) {
   error.Clear();
   LShortString canonical;
-  if (!LCanonicalLedgerDate(transaction.m_date, canonical)) {
+  int year = 0, month = 0;
+  if (!LCanonicalLedgerDate(transaction.m_date, canonical, &year, &month)) {
     error = "Please enter a valid date.";
     return false;
   }
+  LShortString monthField;
+  LFormatShortText(monthField, "Balance%d", LAccountMonthIndex(year, month));
   const char* reference = transaction.m_reference.c_str();
   if (!*reference) {
     error = "You must enter a transaction reference number.";
@@ -211,6 +214,15 @@ bool LCheckLedgerTransaction(const char* dataFolder, const LLedgerTransaction& t
       error = "The amount is too large for the ledger.";
       return false;
     }
+    // The posting refuses to move a balance field that holds no number: refused here, before
+    // anything that goes with the posting is written.
+    int64_t unused = 0;
+    for (const char* name : {monthField.c_str(), "BalanceFirst", "TotalBalance"})
+      if (!account.ReadInt64ForChange(name, 0, &unused)) {
+        LFormatShortText(error, "The field %s of account %s holds no number. Rebuild the balances first.", name,
+                         line->account.c_str());
+        return false;
+      }
   }
   int64_t sum = 0;
   if (!transaction.Sum(&sum) || sum != 0) {

@@ -43,8 +43,9 @@ inline constexpr size_t kLedgerReferenceMaxBytes = 243;
 // The checks every recorded transaction passes before anything is written: a valid date, a
 // reference of 1 to kLedgerReferenceMaxBytes bytes without control bytes, at least one line,
 // every line's account an existing account that is neither deleted nor a header, every amount
-// within kLedgerMaxAmount, and the lines summing to zero. False with error set to the message
-// for the user.
+// within kLedgerMaxAmount, the balance fields a posting moves holding numbers, and the lines
+// summing to zero: what passes is refused by a posting only for a lock or a write. False with
+// error set to the message for the user.
 [[nodiscard]] bool LCheckLedgerTransaction(const char* dataFolder, const LLedgerTransaction& transaction,
                                            LShortString& error);
 
