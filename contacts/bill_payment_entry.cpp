@@ -334,3 +334,26 @@ LOperationOutcome SaveBillPayment(LProfile& business, LBillPaymentValues& values
   KeepCheque(business, payment, oldMethod.c_str(), values.chequeNumber.c_str(), values);
   return LOperationOutcome::Saved();
 }
+
+LOperationOutcome DeleteBillPayment(LProfile& business, const char* number) {
+  LShortString payments;
+  if (!business.IsOpen() || !business.m_dataStore->OpenTable(payments, "BillPayments"))
+    return LOperationOutcome::Failed("The business is not open.");
+  LDataRecord payment;
+  if (!number || !*number || !payment.Load(payments.c_str(), number))
+    return Refuse(0, "Number", "The bill payment does not exist.");
+  LShortString supplier, reference, date;
+  payment.GetString("Supplier", "", supplier);
+  payment.GetString("JournalTxnRef", "", reference);
+  payment.GetString("Date", "", date);
+  // The transaction leaves the ledger first; a payment whose lines cannot be taken out stays whole.
+  if (!reference.IsEmpty() && !RemoveBillPaymentTransaction(business, payment) &&
+      !LedgerHoldsNoLineOf(business, date.c_str(), reference.c_str()))
+    return LOperationOutcome::Failed("The bill payment's transaction could not be taken out of the ledger.");
+  ReleaseBillPaymentApplications(business, number);
+  (void)AddToSupplierBalance(business, supplier.c_str(), payment.GetInt64("Amount", 0));
+  payment.Reset();
+  if (!LDeleteRecord(payments.c_str(), number)) return LOperationOutcome::Failed("The bill payment could not be deleted.");
+  UpdateSupplierOldestDue(business, supplier.c_str());
+  return LOperationOutcome::Saved();
+}
