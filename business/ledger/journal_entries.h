@@ -70,6 +70,11 @@ LOperationOutcome RecordJournalEntry(LProfile& business, const LJournalEntryValu
 [[nodiscard]] bool LoadJournalEntry(const LProfile& business, const char* date, const char* reference,
                                     LJournalEntryValues& values);
 
+// Shown (title "Quillmere", one OK button) before JournalEntryDefaults when the journal of an
+// entry being edited is changed: the entry then gets the new journal's automatic reference.
+inline constexpr const char* kJournalChangeWarning =
+    "You are changing the journal for the existing transaction. You should check that amount signs are correct.";
+
 // The prefix of a new entry's reference in journal: "%s[AUTO]" of the journal's prefix ("GJ[AUTO]"),
 // and the memo a new entry starts with ("Journal Entry" ...). False for an unknown journal.
 [[nodiscard]] bool JournalEntryDefaults(const LProfile& business, const char* journal, LShortString& reference,
