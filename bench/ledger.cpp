@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_business.h"
+#include "bench/ledger_books.h"
 #include "business/context/profile.h"
 #include "business/ledger/account_balances.h"
 #include "business/ledger/account_jobs.h"
@@ -32,97 +33,22 @@
 
 namespace {
 
-constexpr int kAccounts = 500;
-
-struct Books {
-  std::string folder;
-  std::string journal;
-};
-std::map<int64_t, Books> g_books;
+std::map<int64_t, LBenchBooks> g_books;
 
 double RunTool(const std::vector<std::string>& argv);
 
-std::string AccountNumber(int i) {
-  // 100 asset, 100 liability, 50 equity, 100 income and 150 expense accounts.
-  int type = i < 100 ? 1 : i < 200 ? 2 : i < 250 ? 3 : i < 350 ? 4 : 5;
-  return std::to_string(type * 1000 + 100 + i);
-}
-int AccountType(int i) { return i < 100 ? 1 : i < 200 ? 2 : i < 250 ? 3 : i < 350 ? 4 : 5; }
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) abort();
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
-
-// Writes the day files, the journal, and the account records without balances (kept aside in
-// AccountsFresh, so each timed rebuild starts from them).
 void MakeBooks(int64_t postings) {
-  // Each book is a business of its own under the benchmark's MultiBus folder.
-  const std::string folder = std::string(LGetSharedFolderCached()) + "/MultiBus/Books" + std::to_string(postings);
-  if (mkdir(folder.c_str(), 0700) != 0) abort();
-  const char* base = folder.c_str();
-  Books books{base, folder + "/books.journal"};
-  LShortString ledger;
-  if (!GetLedgerFolder(base, ledger)) abort();
-  std::vector<std::string> days;
-  for (int y = 2022; y <= 2024; ++y)
-    for (int m = 1; m <= 12; ++m)
-      for (int d = 1; d <= LGetDaysInMonth(y, m); ++d) {
-        char text[40];
-        snprintf(text, sizeof text, "%.4d-%.2d-%.2d", y, m, d);
-        days.push_back(text);
-      }
-  std::map<std::string, std::string> dayText;
-  std::string journal;
-  uint64_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    return seed >> 33;
-  };
-  for (int64_t t = 0; t < postings / 2; ++t) {
-    const std::string& day = days[static_cast<size_t>(t * static_cast<int64_t>(days.size()) / (postings / 2))];
-    int a = static_cast<int>(next() % kAccounts), b = static_cast<int>(next() % kAccounts);
-    if (a == b) b = (b + 1) % kAccounts;
-    int64_t amount = static_cast<int64_t>(next() % 1000000) + 1;
-    LShortString reference;
-    LFormatShortText(reference, "GJ%lld", static_cast<long long>(10000 + t));
-    LLedgerTransaction txn(day.c_str(), reference, "General");
-    txn.AddLine(AccountNumber(a).c_str(), "debit", amount, "bench", "", "");
-    txn.AddLine(AccountNumber(b).c_str(), "credit", -amount, "bench", "", "");
-    LStringLongTemplate<char> text;
-    for (LLedgerLine* line = txn.m_lines; line; line = line->next) FormatLedgerLine(*line, text);
-    dayText[day] += text.c_str();
-    LShortString amountText;
-    FormatLedgerAmount(amount, amountText);
-    journal += "\n" + day + " " + reference.c_str() + "\n    " + AccountNumber(a) + "    " + (amountText.c_str() + 1) +
-               "\n    " + AccountNumber(b) + "    -" + (amountText.c_str() + 1) + "\n";
-  }
-  for (const auto& [day, text] : dayText) WriteFile(std::string(ledger.c_str()) + "/" + day + ".csv", text);
-  WriteFile(books.journal, journal);
-  LShortString table;
-  if (!LOpenTable(table, base, "Accounts", "ID")) abort();
-  for (int i = 0; i < kAccounts; ++i) {
-    LDataRecord record;
-    record.Bind(table, AccountNumber(i).c_str());
-    record.SetString("Description", ("Account " + AccountNumber(i)).c_str());
-    record.SetInt("Type", AccountType(i));
-    record.SetString("Header", "0");
-    if (!record.Commit()) abort();
-  }
-  RunTool({"/bin/cp", "-a", table.c_str(), folder + "/AccountsFresh"});
-  g_books[postings] = books;
+  g_books[postings] = LBenchMakeBooks(postings, [](const std::vector<std::string>& argv) { RunTool(argv); });
 }
 
 // Puts the accounts without balances back (not timed).
-void ResetAccounts(const Books& books) {
+void ResetAccounts(const LBenchBooks& books) {
   RunTool({"/bin/rm", "-rf", books.folder + "/Accounts"});
   RunTool({"/bin/cp", "-a", books.folder + "/AccountsFresh", books.folder + "/Accounts"});
 }
 
 void Engine(benchmark::State& state, int64_t postings, const char* from, const char* to, const char* filter) {
-  const Books& books = g_books[postings];
+  const LBenchBooks& books = g_books[postings];
   for (auto _ : state) {
     LAccountBalanceRequest request(books.folder.c_str());
     request.m_fromDate = from;
@@ -196,7 +122,7 @@ double Median(std::vector<double> seconds) {
 
 // The account balances as the rebuild left them must be the sums of the day files: a checked
 // trial balance (every account's total) against an in-process recomputation.
-void CheckRebuilt(const Books& books) {
+void CheckRebuilt(const LBenchBooks& books) {
   LAccountBalanceRequest request(books.folder.c_str());
   request.m_toDate = "2024-12-31";
   (void)CalculateAccountBalances(nullptr, request);

@@ -15,6 +15,7 @@
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/purchase_records.h"
 #include "business/documents/supplier_balance.h"
+#include "business/ledger/cheque_records.h"
 #include "business/ledger/purchase_posting.h"
 #include "business/tax/business_text.h"
 #include "contacts/items.h"
@@ -37,16 +38,6 @@ constexpr int32_t kAmountControl = 115;
 constexpr int32_t kChequeControl = 120;
 constexpr int32_t kBillsControl = 128;
 
-bool IsCheque(const char* method) { return strcasecmp(method, "Check") == 0 || strcasecmp(method, "Cheque") == 0; }
-
-bool UsesChequeWord() {
-  LShortString country;
-  LGetLocaleCountryCode(country);
-  for (const char* code : {"GB", "AU", "IE", "NZ", "IN", "ZA"})
-    if (country == code) return true;
-  return false;
-}
-
 LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
   return LOperationOutcome::Refused(control, field, text);
 }
@@ -67,10 +58,10 @@ LOperationOutcome CheckValues(LProfile& business, const LBillPaymentValues& valu
   if (!LIsValidDateText(values.date.c_str())) return Refuse(kDateControl, "Date", "Please enter a valid date.");
   LOperationOutcome outcome;
   if (!LCheckRecordDate(business, values.date.c_str(), kDateControl, "Date", answers, outcome)) return outcome;
-  if (IsCheque(values.method.c_str())) {
+  if (LIsChequeMethod(values.method.c_str())) {
     LShortString cheque;
     LTrimmedCopy(values.chequeNumber.c_str(), cheque);
-    const bool word = UsesChequeWord();
+    const bool word = LUsesChequeWord();
     if (cheque.IsEmpty())
       return Refuse(kChequeControl, "CheckNumber",
                     word ? "The cheque number cannot be blank." : "The check number cannot be blank.");
@@ -150,8 +141,8 @@ void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldM
   const char* checks = business.m_checks->Folder();
   LShortString reference;
   payment.GetString("JournalTxnRef", "", reference);
-  const bool wasCheque = *oldMethod && IsCheque(oldMethod);
-  const bool isCheque = IsCheque(values.method.c_str());
+  const bool wasCheque = *oldMethod && LIsChequeMethod(oldMethod);
+  const bool isCheque = LIsChequeMethod(values.method.c_str());
   if (wasCheque && !isCheque) {
     LDataTableScan scan(checks);
     LShortString number, status;
@@ -164,10 +155,10 @@ void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldM
     }
   }
   if (!isCheque) return;
-  LShortString cheque;
-  LTrimmedCopy(chequeNumber, cheque);
-  if (LCheckRecordKey(checks, cheque.c_str()) != LKeyCheck::kOk) return;
-  const bool fresh = (!wasCheque && !values.number.IsEmpty()) || !LRecordExists(checks, cheque.c_str());
+  LShortString chequeText;
+  LTrimmedCopy(chequeNumber, chequeText);
+  if (LCheckRecordKey(checks, chequeText.c_str()) != LKeyCheck::kOk) return;
+  const bool fresh = (!wasCheque && !values.number.IsEmpty()) || !LRecordExists(checks, chequeText.c_str());
   // A fresh cheque's CheckNumber is the payment's reference, made distinct from every other cheque's.
   LShortString checkNumber(reference.c_str());
   if (fresh) {
@@ -184,7 +175,7 @@ void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldM
     }
   } else {
     LDataRecord existing;
-    if (existing.Load(checks, cheque.c_str())) existing.GetString("CheckNumber", reference.c_str(), checkNumber);
+    if (existing.Load(checks, chequeText.c_str())) existing.GetString("CheckNumber", reference.c_str(), checkNumber);
   }
   LShortString supplier, amount, payable, description, key;
   payment.GetString("Supplier", "", supplier);
@@ -192,40 +183,28 @@ void KeepCheque(LProfile& business, const LDataRecord& payment, const char* oldM
   ReadMisc(business, kMiscBill, billSettings);
   GetAccountsPayableAccount(billSettings, business, description);
   (void)FindAccountByDescription(business, description.c_str(), payable);
-  LDataRecord record;
-  record.Get(checks, cheque.c_str());
-  record.SetString("BillPaymentRef", payment.Key());
-  record.SetString("CheckNumber", checkNumber.c_str());
-  LShortString date;
-  payment.GetString("Date", "", date);
-  record.SetString("Date", date.c_str());
-  record.SetString("Customer", supplier.c_str());
+  LChequeRecordValues cheque;
+  cheque.number = chequeText;
+  cheque.billPaymentRef = payment.Key();
+  cheque.checkNumber = checkNumber;
+  cheque.journalTxnRef = reference;
+  payment.GetString("Date", "", cheque.date);
+  cheque.payee = supplier;
   LDataRecord supplierRecord;
-  if (FindSupplierKey(business, supplier.c_str(), key) && supplierRecord.Load(business.m_suppliers->Folder(), key.c_str())) {
-    LLongString address;
-    supplierRecord.GetLongString("FullAddress", "", address);
-    record.SetString("Address", address.View());
-  }
+  if (FindSupplierKey(business, supplier.c_str(), key) && supplierRecord.Load(business.m_suppliers->Folder(), key.c_str()))
+    supplierRecord.GetLongString("FullAddress", "", cheque.address);
   supplierRecord.Reset();
-  record.SetString("ReferenceNumber", values.reference.c_str());
-  record.SetString("Notes", values.memo.View());
-  record.SetInt64("Total", payment.GetInt64("Amount", 0));
-  record.SetInt("AccountAllocCount", 1);
-  record.SetString("JournalTxnRef", reference.c_str());
-  record.SetString("Account", values.account.c_str());
-  record.SetString("AccountAlloc1Code", payable.c_str());
-  record.SetString("AccountAlloc1Description", values.memo.View());
-  record.SetInt64("AccountAlloc1UnitValue", payment.GetInt64("Amount", 0));
-  record.SetString("AccountAlloc1Tax", "");
-  (void)record.Commit();
-  LShortString misc, next;
-  if (LOpenMiscTable(business, misc)) {
-    LFormatShortText(next, "%lld", static_cast<long long>(LParseInt64(cheque.c_str()) + 1));
-    LDataRecord options;
-    options.Get(misc.c_str(), kMiscOptions);
-    options.SetString("RefNumberCheck", next.c_str());
-    (void)options.Commit();
-  }
+  cheque.referenceNumber = values.reference;
+  cheque.notes.Assign(values.memo);
+  cheque.total = payment.GetInt64("Amount", 0);
+  cheque.account = values.account;
+  LChequeAllocation allocation;
+  allocation.code = payable;
+  allocation.description.Assign(values.memo);
+  allocation.unitValue = cheque.total;
+  cheque.allocations.push_back(allocation);
+  (void)WriteChequeRecord(business, cheque, fresh && !LRecordExists(checks, chequeText.c_str()) ? LChequeWrite::kCreate
+                                                                                                 : LChequeWrite::kUpdate);
 }
 
 }  // namespace
@@ -354,5 +333,28 @@ LOperationOutcome SaveBillPayment(LProfile& business, LBillPaymentValues& values
     return failed;
   }
   KeepCheque(business, payment, oldMethod.c_str(), values.chequeNumber.c_str(), values);
+  return LOperationOutcome::Saved();
+}
+
+LOperationOutcome DeleteBillPayment(LProfile& business, const char* number) {
+  LShortString payments;
+  if (!business.IsOpen() || !business.m_dataStore->OpenTable(payments, "BillPayments"))
+    return LOperationOutcome::Failed("The business is not open.");
+  LDataRecord payment;
+  if (!number || !*number || !payment.Load(payments.c_str(), number))
+    return Refuse(0, "Number", "The bill payment does not exist.");
+  LShortString supplier, reference, date;
+  payment.GetString("Supplier", "", supplier);
+  payment.GetString("JournalTxnRef", "", reference);
+  payment.GetString("Date", "", date);
+  // The transaction leaves the ledger first; a payment whose lines cannot be taken out stays whole.
+  if (!reference.IsEmpty() && !RemoveBillPaymentTransaction(business, payment) &&
+      !LedgerHoldsNoLineOf(business, date.c_str(), reference.c_str()))
+    return LOperationOutcome::Failed("The bill payment's transaction could not be taken out of the ledger.");
+  ReleaseBillPaymentApplications(business, number);
+  (void)AddToSupplierBalance(business, supplier.c_str(), payment.GetInt64("Amount", 0));
+  payment.Reset();
+  if (!LDeleteRecord(payments.c_str(), number)) return LOperationOutcome::Failed("The bill payment could not be deleted.");
+  UpdateSupplierOldestDue(business, supplier.c_str());
   return LOperationOutcome::Saved();
 }

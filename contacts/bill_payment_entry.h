@@ -62,3 +62,8 @@ LOperationOutcome PreviewBillPayment(LProfile& business, const LBillPaymentValue
 // payment's key on kSaved. A stored payment whose supplier changes first gives its amounts back
 // to the old supplier's bills and Balance.
 LOperationOutcome SaveBillPayment(LProfile& business, LBillPaymentValues& values, const LAnswers& answers);
+
+// Deletes the bill payment: its transaction leaves the ledger (kFailed, the payment kept whole,
+// when it cannot), the bills it paid get their AmountPaid back, the supplier's Balance and
+// OldestDue follow, then its record goes. kRefused when number names no bill payment.
+LOperationOutcome DeleteBillPayment(LProfile& business, const char* number);

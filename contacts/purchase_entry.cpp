@@ -43,9 +43,7 @@ constexpr int32_t kBillAmountControl = 110;
 constexpr int32_t kBillMemoControl = 114;
 constexpr int32_t kBillSupplierControl = 125;
 
-constexpr const char* kClosedDateRefusal =
-    "Entered date is prior to the closed date. Please disable the closed-to-date feature to enter for the specified "
-    "date.";
+
 
 }  // namespace
 
@@ -57,40 +55,6 @@ bool LParseTypedAmount(const LProfile& business, const char* text, int64_t* amou
   return IsValidAmountText(business, trimmed.c_str()) && business.ParseMoneyChecked(trimmed.c_str(), amount);
 }
 
-bool LCheckRecordDate(const LProfile& business, const char* date, int32_t control, const char* field,
-                      const LAnswers& answers, LOperationOutcome& outcome) {
-  LTime time = 0;
-  LParseDateTime(&time, date, "12:00:00");
-  switch (ClassifyTransactionDate(business, time, static_cast<int64_t>(::time(nullptr)))) {
-    case LTransactionDateCheck::kAccept: return true;
-    case LTransactionDateCheck::kAskPast: {
-      if (answers.IsYes(LQuestion::kRecordOldDate)) {
-        if (!IsBeforeClosedDate(business, time)) return true;
-        outcome = LOperationOutcome::Refused(control, field, kClosedDateRefusal);
-        return false;
-      }
-      if (answers.Get(LQuestion::kRecordOldDate) == LAnswer::kNo) {
-        outcome = LOperationOutcome::Cancelled();
-        return false;
-      }
-      LLongString text;
-      text.AssignText("You have entered the date \"");
-      text.Append(date);
-      text.Append("\" which is more than year ago.\n\nAre you sure you want to record?");
-      outcome = LOperationOutcome::Ask(LQuestion::kRecordOldDate, text.c_str(), "Wrong Date", "Record", "Cancel");
-      return false;
-    }
-    case LTransactionDateCheck::kRefuseFuture:
-      outcome = LOperationOutcome::Refused(control, field,
-                                           "You may not enter transactions beyond 1 year in the future. You can "
-                                           "disable this behavior on the Accounting tab in Options.");
-      return false;
-    case LTransactionDateCheck::kRefuseClosed:
-      outcome = LOperationOutcome::Refused(control, field, kClosedDateRefusal);
-      return false;
-  }
-  return true;
-}
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "business/context/operation_outcome.h"
+#include "business/tax/business_text.h"
 #include "contacts/items.h"
 #include "foundation/text/string.h"
 
@@ -27,11 +28,7 @@ class LProfile;
 // text that is no well-formed amount.
 bool LParseTypedAmount(const LProfile& business, const char* text, int64_t* amount);
 
-// The date checks before a document is recorded, as an outcome: true when the date may be
-// recorded; otherwise outcome holds the refusal at control (field), the kRecordOldDate question
-// for a date more than a year ago, or the cancellation when that was answered no.
-bool LCheckRecordDate(const LProfile& business, const char* date, int32_t control, const char* field,
-                      const LAnswers& answers, LOperationOutcome& outcome);
+
 
 struct LPurchaseOrderValues {
   LShortString number;  // in/out: empty for a new order; the draft or recorded number after a save

@@ -45,6 +45,9 @@ enum class LQuestion : int32_t {
   kOrderAlreadyInvoiced,     // "Record order": Record / Cancel (an invoiced sales order recorded again)
   kRecordOption,             // "Record Option": a choice of what recording does (the first use)
   kReplaceShipTo,            // "Warning: Customer Shipping Address Changed": Replace / No
+  kRecordReconciled,         // "": Record / No (a reconciled transaction recorded again)
+  kReplaceTemplate,          // "Template Exists": &Replace / Cancel
+  kDeleteWithDocument,       // "Delete Journal Entry": Delete / Cancel (the document goes with it)
   kCount
 };
 

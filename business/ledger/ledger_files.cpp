@@ -311,22 +311,45 @@ const JournalKeys& KeysOf(LLedgerJournal journal) {
 
 const char* LedgerJournalName(LLedgerJournal journal) { return KeysOf(journal).name; }
 
-bool NewLedgerReference(const char* dataFolder, LLedgerJournal journal, LShortString& reference) {
-  reference.Clear();
+bool LedgerJournalFromName(const char* name, LLedgerJournal* journal) {
+  for (LLedgerJournal j : {LLedgerJournal::kSales, LLedgerJournal::kReceipts, LLedgerJournal::kPurchases,
+                           LLedgerJournal::kPayments, LLedgerJournal::kGeneral}) {
+    if (name && strcmp(name, KeysOf(j).name) == 0) {
+      *journal = j;
+      return true;
+    }
+  }
+  return false;
+}
+
+void ReadLedgerJournalPrefix(const char* dataFolder, LLedgerJournal journal, LShortString& prefix) {
   const JournalKeys& keys = KeysOf(journal);
+  LShortString misc;
+  LDataRecord options;
+  if (LOpenTable(misc, dataFolder, kMiscTable, "ID") && options.Load(misc, kMiscOptions))
+    options.GetString(keys.prefixKey, keys.prefixDefault, prefix);
+  else
+    prefix = keys.prefixDefault;
+  options.Reset();
+}
+
+bool TakeLedgerReferenceNumber(const char* dataFolder, LLedgerJournal journal, int64_t* number) {
   LShortString misc;
   if (!LOpenTable(misc, dataFolder, kMiscTable, "ID")) return false;
   int64_t next = 0;
-  {
-    // Every reference handed out is on disk before the lines that carry it.
-    LStoreStepEarlyScope early;
-    if (!LAddToRecordInt64(misc, kMiscOptions, keys.counterKey, 1, 10000, &next)) return false;
-  }
-  LDataRecord options;
+  // Every reference handed out is on disk before the lines that carry it.
+  LStoreStepEarlyScope early;
+  if (!LAddToRecordInt64(misc, kMiscOptions, KeysOf(journal).counterKey, 1, 10000, &next)) return false;
+  *number = next - 1;
+  return true;
+}
+
+bool NewLedgerReference(const char* dataFolder, LLedgerJournal journal, LShortString& reference) {
+  reference.Clear();
+  int64_t number = 0;
+  if (!TakeLedgerReferenceNumber(dataFolder, journal, &number)) return false;
   LShortString prefix;
-  if (options.Load(misc, kMiscOptions)) options.GetString(keys.prefixKey, keys.prefixDefault, prefix);
-  else prefix = keys.prefixDefault;
-  options.Reset();
-  LFormatShortText(reference, "%s%lld", prefix.c_str(), static_cast<long long>(next - 1));
+  ReadLedgerJournalPrefix(dataFolder, journal, prefix);
+  LFormatShortText(reference, "%s%lld", prefix.c_str(), static_cast<long long>(number));
   return true;
 }

@@ -88,6 +88,14 @@ bool UnpostLedgerTransaction(const LProfile& business, const char* date, const c
 enum class LLedgerJournal { kSales, kReceipts, kPurchases, kPayments, kGeneral };
 // "Sales", "Receipts", "Purchases", "Payments" or "General".
 const char* LedgerJournalName(LLedgerJournal journal);
+// The journal of one of those names (exact bytes); false for any other text.
+[[nodiscard]] bool LedgerJournalFromName(const char* name, LLedgerJournal* journal);
+// The journal's reference prefix of the Options record (RefPrefixSales ..., with its default).
+void ReadLedgerJournalPrefix(const char* dataFolder, LLedgerJournal journal, LShortString& prefix);
+// Takes the journal's next reference number: the counter (RefNumberSales ..., default 10000) is
+// raised by one under the Options record's exclusive lock, and on disk before anything of an open
+// store step that carries the number. False when the counter could not be stored.
+[[nodiscard]] bool TakeLedgerReferenceNumber(const char* dataFolder, LLedgerJournal journal, int64_t* number);
 // Takes the next reference of a kind: the Options prefix (RefPrefixSales ...) followed by the
 // counter (RefNumberSales ..., default 10000), which is raised by one under the Options record's
 // exclusive lock, so two processes never get the same reference. False (reference empty) when the

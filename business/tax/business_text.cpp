@@ -484,3 +484,38 @@ bool DocumentPdfExists(const LProfile& profile, const char* documentNumber, cons
   LJoinPath(path, folder, safe.c_str(), ".pdf");
   return LFileExists(path.c_str());
 }
+
+bool LCheckRecordDate(const LProfile& business, const char* date, int32_t control, const char* field,
+                      const LAnswers& answers, LOperationOutcome& outcome) {
+  LTime time = 0;
+  LParseDateTime(&time, date, "12:00:00");
+  switch (ClassifyTransactionDate(business, time, static_cast<int64_t>(::time(nullptr)))) {
+    case LTransactionDateCheck::kAccept: return true;
+    case LTransactionDateCheck::kAskPast: {
+      if (answers.IsYes(LQuestion::kRecordOldDate)) {
+        if (!IsBeforeClosedDate(business, time)) return true;
+        outcome = LOperationOutcome::Refused(control, field, kClosedDateRefusal);
+        return false;
+      }
+      if (answers.Get(LQuestion::kRecordOldDate) == LAnswer::kNo) {
+        outcome = LOperationOutcome::Cancelled();
+        return false;
+      }
+      LLongString text;
+      text.AssignText("You have entered the date \"");
+      text.Append(date);
+      text.Append("\" which is more than year ago.\n\nAre you sure you want to record?");
+      outcome = LOperationOutcome::Ask(LQuestion::kRecordOldDate, text.c_str(), "Wrong Date", "Record", "Cancel");
+      return false;
+    }
+    case LTransactionDateCheck::kRefuseFuture:
+      outcome = LOperationOutcome::Refused(control, field,
+                                           "You may not enter transactions beyond 1 year in the future. You can "
+                                           "disable this behavior on the Accounting tab in Options.");
+      return false;
+    case LTransactionDateCheck::kRefuseClosed:
+      outcome = LOperationOutcome::Refused(control, field, kClosedDateRefusal);
+      return false;
+  }
+  return true;
+}

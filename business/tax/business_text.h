@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "business/context/operation_outcome.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -87,6 +88,17 @@ LTransactionDateCheck ClassifyTransactionDate(const LProfile& profile, int64_t t
 // on "Cancel"), and shows a bubble tip at the date control and gives false for a date refused as
 // too far ahead or before the closed date.
 bool CheckTransactionDate(const LProfile& profile, LTransactionDateUi& ui, int64_t time, int controlId);
+// The refusal of a date on or before the closed-to-date.
+inline constexpr const char* kClosedDateRefusal =
+    "Entered date is prior to the closed date. Please disable the closed-to-date feature to enter for the specified "
+    "date.";
+
+// The date checks before a document is recorded, as an outcome: true when the date may be
+// recorded; otherwise outcome holds the refusal at control (field), the kRecordOldDate question
+// for a date more than a year ago, or the cancellation when that was answered no.
+bool LCheckRecordDate(const LProfile& business, const char* date, int32_t control, const char* field,
+                      const LAnswers& answers, LOperationOutcome& outcome);
+
 // True when time is after 0 and before 23:59:59 local time of the business's closed-to date
 // while the closed-to date is enabled and set.
 bool IsBeforeClosedDate(const LProfile& profile, int64_t time);

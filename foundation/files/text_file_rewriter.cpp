@@ -37,6 +37,11 @@ void LTextFileRewriter::WriteRow(LCsvRowWriter& row) {
   if (!row.EndRow(m_temp.fd)) m_writeFailed = true;
 }
 
+void LTextFileRewriter::WriteText(const char* text, size_t length) {
+  if (m_temp.fd < 0) return;
+  if (length && !LWriteText(m_temp.fd, text, length)) m_writeFailed = true;
+}
+
 bool LTextFileRewriter::Commit() {
   bool ok = false;
   if (m_reader.IsOpen() && m_temp.fd >= 0 && !m_writeFailed) {

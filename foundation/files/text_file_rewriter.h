@@ -41,6 +41,8 @@ class LTextFileRewriter {
   void SkipLine() {}
   // Ends the writer's row (CR LF) onto the new content.
   void WriteRow(LCsvRowWriter& row);
+  // Writes text, already made of whole lines, to the new content.
+  void WriteText(const char* text, size_t length);
 
   // Replaces the file by the new content and releases the lock. True only when the new content
   // is in place and synced. When Open failed, or any write of the new content failed, nothing is

@@ -1,0 +1,332 @@
+// The cash transaction's grid figures, its checks in their order, then its recording in one
+// store step: reference, cheque, posting, settings and payee; or the replacement of an edited
+// cheque's transaction.
+#include "business/ledger/cash_transactions.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/bill_links.h"
+#include "business/ledger/books_lock.h"
+#include "business/ledger/cheque_records.h"
+#include "business/ledger/journal_entries.h"
+#include "business/ledger/ledger_entries.h"
+#include "business/ledger/ledger_files.h"
+#include "business/tax/business_text.h"
+#include "business/tax/tax_engine.h"
+#include "foundation/files/path.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/text/scanning.h"
+
+namespace {
+
+LOperationOutcome Refuse(int32_t control, const char* field, const char* text) {
+  return LOperationOutcome::Refused(control, field, text);
+}
+
+void Trimmed(const char* text, LShortString& out) {
+  LLongString copy(text ? text : "");
+  LTrim(copy);
+  out = copy.View();
+}
+
+void ReadMisc(const LProfile& business, const char* name, LDataRecord& record) {
+  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, name, record);
+}
+
+// Options fields saved at once, whatever the recording decides later.
+void SaveOptions(const LProfile& business, std::initializer_list<std::pair<const char*, const char*>> fields) {
+  LShortString misc;
+  if (!LOpenMiscTable(business, misc)) return;
+  LDataRecord options;
+  options.Get(misc, kMiscOptions);
+  for (const auto& [name, value] : fields) options.SetString(name, value);
+  (void)options.Commit();
+}
+
+}  // namespace
+
+bool LTracksTaxPaid(const LProfile& business) {
+  LDataRecord options;
+  ReadMisc(business, kMiscOptions, options);
+  return options.GetBool("TrackTaxPaid", IsCountryNotUSOrHK());
+}
+
+int LCashRowTaxRate(const LDataRecord& tax, const char* choice) {
+  if (!choice || !*choice) return 0;
+  const int count = ReadTaxSystem(tax);
+  const int k = strcmp(choice, "Default") == 0 ? tax.GetInt("DefaultRate", 0) : GetTaxChoiceIndex(tax, choice) - 1;
+  return k >= 1 && k <= count ? k : 0;
+}
+
+bool ComputeCashTotals(const LProfile& business, bool payment, int64_t total, const std::vector<LCashRow>& rows,
+                       LCashTotals& out) {
+  out = LCashTotals();
+  LDataRecord tax;
+  const bool tracking = payment && LTracksTaxPaid(business);
+  if (tracking) {
+    ReadMisc(business, kMiscTax, tax);
+    out.rateCount = ReadTaxSystem(tax);
+  }
+  out.taxes.assign(out.rateCount + 1, 0);
+  std::vector<int64_t> taxable(out.rateCount + 1, 0);
+  int64_t balance = payment ? -total : total;
+  for (const LCashRow& row : rows) {
+    if (__builtin_add_overflow(balance, row.amount, &balance)) return false;
+    const int k = tracking ? LCashRowTaxRate(tax, row.tax.c_str()) : 0;
+    if (k == 0) continue;
+    int64_t gross = 0;
+    if (CalculateGrossFromNet(tax, k, row.amount, &gross) != kTaxOk ||
+        __builtin_add_overflow(taxable[k], gross, &taxable[k]))
+      return false;
+  }
+  if (out.rateCount > 0) {
+    LDataRecord invoice;
+    ReadMisc(business, kMiscInvoice, invoice);
+    int64_t unused = 0;
+    if (CalculateTaxAmounts(tax, &unused, out.rateCount, out.taxes.data(), taxable.data(), true,
+                            invoice.GetBool("DisplayCombinedTaxSeparately", true)) != kTaxOk)
+      return false;
+    for (int k = 1; k <= out.rateCount; ++k)
+      if (__builtin_add_overflow(balance, out.taxes[k], &balance)) return false;
+  }
+  out.remaining = payment ? -balance : balance;
+  return true;
+}
+
+bool LoadChequeForEdit(const LProfile& business, const char* checkNumber, LCashTransactionValues& values) {
+  LDataRecord cheque;
+  if (!FindCheckByNumber(business, checkNumber, cheque)) return false;
+  values = LCashTransactionValues();
+  values.payment = true;
+  cheque.GetString("CheckNumber", "", values.editedCheque);
+  values.reference = values.editedCheque;
+  values.chequeNumber = cheque.Key();
+  cheque.GetString("Date", "", values.date);
+  cheque.GetString("Customer", "", values.payee);
+  cheque.GetLongString("Notes", "", values.memo);
+  LShortString number;
+  cheque.GetString("Account", "1110", number);
+  GetAccountDescription(business, number, values.account);
+  if (values.account.IsEmpty()) values.account = number;
+  business.FormatMoney(cheque.GetInt64("Total", 0), values.amount);
+  cheque.GetString("ReferenceNumber", "", values.referenceNumber);
+  values.method = LUsesChequeWord() ? "Cheque" : "Check";
+  const int count = cheque.GetInt("AccountAllocCount", 0);
+  LShortString field;
+  for (int n = 1; n <= count && n <= 10000; ++n) {
+    LCashRow row;
+    LFormatShortText(field, "AccountAlloc%dCode", n);
+    cheque.GetString(field, "", row.account);
+    LFormatShortText(field, "AccountAlloc%dUnitValue", n);
+    row.amount = cheque.GetInt64(field, 0);
+    LFormatShortText(field, "AccountAlloc%dTax", n);
+    cheque.GetString(field, "", row.tax);
+    if (row.tax.IsEmpty()) row.tax = "None";
+    values.rows.push_back(row);
+  }
+  return true;
+}
+
+LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransactionValues& values,
+                                        const LAnswers& answers, LCashTransactionResult& result) {
+  result = LCashTransactionResult();
+  if (!business.IsOpen() || !business.m_suppliers || !business.m_checks)
+    return LOperationOutcome::Failed("The business is not open.");
+  (void)FinishLedgerReplacements(business.DataFolder());
+  const bool payment = values.payment;
+  LShortString amountText;
+  Trimmed(values.amount.c_str(), amountText);
+  int64_t amount = 0;
+  const bool amountRead = amountText.IsEmpty() || business.ParseMoneyChecked(amountText.c_str(), &amount);
+  // The operation computes the tax and the balance itself: no caller's figure decides.
+  LCashTotals totals;
+  if (!amountRead || !ComputeCashTotals(business, payment, amount, values.rows, totals) || totals.remaining != 0)
+    return Refuse(kCashGridControl, "Rows",
+                  "You can only record a balanced transaction. Please add an account to apply the amount to.");
+  LShortString date;
+  if (!LCanonicalLedgerDate(values.date.c_str(), date)) return Refuse(kCashDateControl, "Date", "Please enter a valid date.");
+  LOperationOutcome outcome;
+  if (!LCheckRecordDate(business, date.c_str(), kCashDateControl, "Date", answers, outcome)) return outcome;
+  LShortString reference;
+  Trimmed(values.reference.c_str(), reference);
+  reference.Truncate(kLedgerReferenceMaxBytes);
+  if (reference.IsEmpty())
+    return Refuse(kCashReferenceControl, "Reference", "You must enter a transaction reference number.");
+  for (const char* p = reference.c_str(); *p; ++p)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f)
+      return Refuse(kCashReferenceControl, "Reference", "The reference may not contain control characters.");
+  if (values.account.IsEmpty() || values.account == "-- Create a new account --")
+    return Refuse(kCashAccountControl, "Account", "Select account.");
+  const char* lastRow = values.rows.empty() ? "" : values.rows.back().account.c_str();
+  if (payment) SaveOptions(business, {{"LastAccountPayment", values.account.c_str()}, {"LastAccountPaymentApplied", lastRow}});
+  else SaveOptions(business, {{"LastAccountReceipt", values.account.c_str()}, {"LastAccountReceiptApplied", lastRow}});
+  LShortString cashAccount;
+  LShortString accounts;
+  if (!business.m_dataStore->OpenTable(accounts, kAccountsTable) ||
+      !FindAccountInTable(accounts, values.account.c_str(), cashAccount))
+    return Refuse(kCashAccountControl, "Account", "Select account.");
+  if (amount == 0) return Refuse(kCashAmountControl, "Amount", "Please enter an amount.");
+  if (amount < 0) return Refuse(kCashAmountControl, "Amount", "Please enter a non-negative amount.");
+  if (values.memo.IsEmpty()) return Refuse(kCashMemoControl, "Memo", "Please enter a transaction description.");
+  if (values.rows.empty()) return Refuse(kCashGridControl, "Rows", "Please allocate an amount to account(s).");
+  for (const LCashRow& row : values.rows)
+    if (row.account.IsEmpty()) return Refuse(kCashGridControl, "Rows", "Select account.");
+  LShortString cheque, payee;
+  Trimmed(values.chequeNumber.c_str(), cheque);
+  Trimmed(values.payee.c_str(), payee);
+  const bool byCheque = payment && LIsChequeMethod(values.method.c_str());
+  const bool editing = !values.editedCheque.IsEmpty();
+  LDataRecord edited;
+  const bool haveEdited = editing && FindCheckByNumber(business, values.editedCheque.c_str(), edited);
+  if (payment) {
+    if (payee.IsEmpty()) return Refuse(kCashPayeeControl, "Payee", "Select a supplier.");
+    if (byCheque && !haveEdited) {
+      const bool word = LUsesChequeWord();
+      if (cheque.IsEmpty())
+        return Refuse(kCashChequeControl, "CheckNumber",
+                      word ? "The cheque number cannot be blank." : "The check number cannot be blank.");
+      if (!LIsChequeNumberText(cheque.c_str()))
+        return Refuse(kCashChequeControl, "CheckNumber",
+                      word ? "The cheque number must be a number." : "The check number must be a number.");
+      if (LRecordExists(business.m_checks->Folder(), cheque.c_str()))
+        return Refuse(kCashChequeControl, "CheckNumber",
+                      word ? "A cheque with this number already exists. Please enter a different number."
+                           : "A check with this number already exists. Please enter a different number.");
+    }
+    SaveOptions(business, {{"PaymentEntered", "1"}});
+  }
+  if (haveEdited) {
+    LShortString billPayment;
+    edited.GetString("BillPaymentRef", "", billPayment);
+    if (!billPayment.IsEmpty())
+      return Refuse(kCashChequeControl, "CheckNumber",
+                    "This cheque pays bills: change its bill payment instead.");
+    cheque = edited.Key();
+  }
+
+  // The transaction, checked whole before anything is numbered or written.
+  const char* journal = payment ? "Payments" : "Receipts";
+  const bool automatic = strchr(reference.c_str(), '[') != nullptr;
+  LShortString storedDate, storedReference;
+  LShortString memo;
+  memo = values.memo.View();
+  LLedgerTransaction stored;
+  if (haveEdited) {
+    edited.GetString("Date", "", storedDate);
+    edited.GetString("JournalTxnRef", "", storedReference);
+    if (!ReadLedgerTransaction(business, stored, storedDate.c_str(), storedReference.c_str())) storedReference.Clear();
+  }
+  const char* source = "";
+  for (const LLedgerLine* line = stored.m_lines; line && !*source; line = line->next) source = line->source.c_str();
+  LLedgerTransaction entry(date.c_str(), automatic ? "N" : reference.c_str(), journal);
+  entry.AddLine(cashAccount.c_str(), memo.c_str(), payment ? -amount : amount, values.userName.c_str(), "", source);
+  for (const LCashRow& row : values.rows)
+    entry.AddLine(row.account.c_str(), memo.c_str(), row.amount, values.userName.c_str(),
+                  payment ? row.tax.c_str() : "", source);
+  if (totals.rateCount > 0) {
+    LDataRecord tax;
+    ReadMisc(business, kMiscTax, tax);
+    for (int k = 1; k <= totals.rateCount; ++k) {
+      if (totals.taxes[k] == 0) continue;
+      LShortString description, number;
+      GetTaxPaidAccount(tax, business, k, description);
+      if (!FindAccountByDescription(business, description.c_str(), number)) {
+        LShortString name;
+        ReadTaxName(tax, k, name);
+        std::string text = std::string("The sales tax paid account of ") + name.c_str() + " is not set up.";
+        return Refuse(kCashGridControl, "Rows", text.c_str());
+      }
+      entry.AddLine(number.c_str(), memo.c_str(), totals.taxes[k], values.userName.c_str(), "", source);
+    }
+  }
+  LShortString error;
+  if (!LCheckLedgerTransaction(business.DataFolder(), entry, error))
+    return Refuse(kCashGridControl, "Rows", error.c_str());
+  const bool sameAsStored = !storedReference.IsEmpty() && date == stored.m_date &&
+                            strcasecmp(reference.c_str(), storedReference.c_str()) == 0;
+  LLedgerTransaction onDate;
+  if (!automatic && !sameAsStored && ReadLedgerTransaction(business, onDate, date.c_str(), reference.c_str()))
+    return Refuse(kCashReferenceControl, "Reference",
+                  "A transaction with this reference is already recorded on this date. Please enter a different "
+                  "reference.");
+
+  // ---- Everything is checked; from here on the books change, in one store step. The books are
+  // held for posting from here, so the posting that follows the cheque is not refused for them.
+  LBooksLock books;
+  if (!books.Acquire(business.DataFolder(), LBooksLock::kPosting))
+    return LOperationOutcome::Failed(
+        "The books are in use by a balance rebuild or an account number change. Try again when it has finished.");
+  LRecordStoreStep step;
+  LShortString recorded;
+  if (!ExpandLedgerReference(business, journal, reference.c_str(), recorded))
+    return LOperationOutcome::Failed("The journal's reference counter could not be stored. Nothing was recorded.");
+  // The step now holds the business's step lock: a cheque another process recorded meanwhile is
+  // on file.
+  if (byCheque && !haveEdited && LRecordExists(business.m_checks->Folder(), cheque.c_str()))
+    return LOperationOutcome::Failed(LUsesChequeWord() ? "A cheque with this number was just recorded elsewhere. Nothing was recorded."
+                                                      : "A check with this number was just recorded elsewhere. Nothing was recorded.");
+  entry.m_reference = recorded;
+  for (LLedgerLine* line = entry.m_lines; line; line = line->next) line->reference = recorded;
+  LShortString supplierKey;
+  const bool payeeKnown = !payment || FindSupplierKey(business, payee.c_str(), supplierKey);
+  // An edited cheque's transaction is replaced first (the replacement makes what the step holds
+  // durable before it rewrites the ledger), then its record follows.
+  if (!storedReference.IsEmpty() &&
+      !ReplaceLedgerTransaction(business.DataFolder(), storedDate.c_str(), storedReference.c_str(), entry, &stored,
+                                error))
+    return LOperationOutcome::Failed(error.c_str());
+  if (byCheque && (!editing || haveEdited)) {
+    LChequeRecordValues record;
+    record.number = cheque;
+    record.checkNumber = recorded;
+    record.journalTxnRef = recorded;
+    record.date = date;
+    record.payee = payee;
+    LDataRecord supplier;
+    if (payeeKnown && supplier.Load(business.m_suppliers->Folder(), supplierKey.c_str()))
+      supplier.GetLongString("FullAddress", "", record.address);
+    supplier.Reset();
+    record.notes.AssignText(memo.c_str());
+    record.total = amount;
+    record.account = cashAccount;
+    record.referenceNumber = values.referenceNumber;
+    for (const LCashRow& row : values.rows) {
+      LChequeAllocation allocation;
+      allocation.code = row.account;
+      allocation.description.AssignText(memo.c_str());
+      allocation.unitValue = row.amount;
+      allocation.tax = row.tax;
+      record.allocations.push_back(allocation);
+    }
+    // A new cheque's number is claimed here, exclusively at the commit and before the posting.
+    if (!WriteChequeRecord(business, record, haveEdited ? LChequeWrite::kUpdate : LChequeWrite::kCreate))
+      return LOperationOutcome::Failed("The cheque could not be saved. Nothing was recorded.");
+    result.cheque = cheque;
+  }
+  if (storedReference.IsEmpty()) {
+    if (automatic && ReadLedgerTransaction(business, onDate, date.c_str(), recorded.c_str()))
+      return LOperationOutcome::Failed(
+          "The journal's next reference is already used on this date; change the journal's counter. Nothing was "
+          "recorded.");
+    if (!PostLedgerTransaction(business, entry, error)) return LOperationOutcome::Failed(error.c_str());
+  }
+  // The payee is created last: a numbered record makes the step's saves durable first, so a failed
+  // cheque or posting never leaves a new supplier behind.
+  if (payment && !payeeKnown) {
+    if (!LFlushRecordStoreStep()) return LOperationOutcome::Failed("The transaction could not be made durable.");
+    LDataRecord supplier;
+    supplier.CreateIn(business.m_suppliers->Folder());
+    supplier.SetString("Name", payee.c_str());
+    if (!supplier.Commit()) return LOperationOutcome::Failed("The transaction is recorded, but the payee could not be saved.");
+    result.payeeCreated = true;
+  }
+  if (!step.Commit()) return LOperationOutcome::Failed("The transaction could not be made durable.");
+  result.reference = recorded;
+  return LOperationOutcome::Saved();
+}

@@ -1,0 +1,97 @@
+#include "business/ledger/cheque_records.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/document_numbers.h"
+#include "business/tax/business_text.h"
+#include "foundation/files/path.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
+
+bool LUsesChequeWord() {
+  LShortString country;
+  LGetLocaleCountryCode(country);
+  for (const char* code : {"GB", "AU", "IE", "NZ", "IN", "ZA"})
+    if (country == code) return true;
+  return false;
+}
+
+bool LIsChequeMethod(const char* method) {
+  return method && (strcasecmp(method, "Check") == 0 || strcasecmp(method, "Cheque") == 0);
+}
+
+bool LIsChequeNumberText(const char* text) {
+  size_t n = 0;
+  for (; text && text[n]; ++n)
+    if (text[n] < '0' || text[n] > '9') return false;
+  return n >= 1 && n <= 18;
+}
+
+bool WriteChequeRecord(const LProfile& business, const LChequeRecordValues& values, LChequeWrite mode) {
+  if (!business.m_checks || !LIsChequeNumberText(values.number.c_str())) return false;
+  const char* checks = business.m_checks->Folder();
+  LDataRecord record;
+  if (mode == LChequeWrite::kUpdate) record.Get(checks, values.number);
+  if (!values.billPaymentRef.IsEmpty()) record.SetString("BillPaymentRef", values.billPaymentRef.c_str());
+  record.SetString("CheckNumber", values.checkNumber.c_str());
+  record.SetString("JournalTxnRef", values.journalTxnRef.c_str());
+  record.SetString("Date", values.date.c_str());
+  record.SetString("Customer", values.payee.c_str());
+  if (!values.address.IsEmpty()) record.SetString("Address", values.address.View());
+  record.SetString("Notes", values.notes.View());
+  record.SetInt64("Total", values.total);
+  record.SetString("Account", values.account.c_str());
+  record.SetString("ReferenceNumber", values.referenceNumber.c_str());
+  record.SetInt("AccountAllocCount", static_cast<int>(values.allocations.size()));
+  LShortString field;
+  int n = 0;
+  for (const LChequeAllocation& row : values.allocations) {
+    ++n;
+    LFormatShortText(field, "AccountAlloc%dCode", n);
+    record.SetString(field, row.code.c_str());
+    LFormatShortText(field, "AccountAlloc%dDescription", n);
+    record.SetString(field, row.description.View());
+    LFormatShortText(field, "AccountAlloc%dUnitValue", n);
+    record.SetInt64(field, row.unitValue);
+    LFormatShortText(field, "AccountAlloc%dTax", n);
+    record.SetString(field, row.tax.c_str());
+  }
+  if (mode == LChequeWrite::kCreate) {
+    if (!LCreateDocumentFile(checks, values.number, &record)) return false;
+  } else if (!record.Commit()) {
+    return false;
+  }
+  record.Reset();
+  LShortString misc, next;
+  if (!LOpenMiscTable(business, misc)) return false;
+  LFormatShortText(next, "%lld", static_cast<long long>(LParseInt64(values.number.c_str()) + 1));
+  LDataRecord options;
+  options.Get(misc, kMiscOptions);
+  options.SetString("RefNumberCheck", next.c_str());
+  return options.Commit();
+}
+
+bool FindCheckByNumber(const LProfile& business, const char* checkNumber, LDataRecord& record) {
+  record.Reset();
+  if (!business.m_checks || !checkNumber || !*checkNumber) return false;
+  std::string key;
+  {
+    LDataTableScan scan(business.m_checks->Folder());
+    LShortString number;
+    for (; scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetString("CheckNumber", "", number);
+      if (strcasecmp(number.c_str(), checkNumber) == 0) {
+        key = scan.Record().Key();
+        break;
+      }
+    }
+  }
+  return !key.empty() && record.Load(business.m_checks->Folder(), key.c_str());
+}

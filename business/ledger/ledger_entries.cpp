@@ -1,0 +1,348 @@
+// Reading, comparing and checking whole transactions, then their replacement: on one day, moved
+// to another day, and the completion of a move a killed process left.
+#include "business/ledger/ledger_entries.h"
+
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/account_balances.h"
+#include "business/ledger/books_lock.h"
+#include "business/ledger/ledger_files.h"
+#include "business/ledger/reconcile_files.h"
+#include "foundation/files/csv.h"
+#include "foundation/files/path.h"
+#include "foundation/files/text_file_reader.h"
+#include "foundation/files/text_file_rewriter.h"
+#include "foundation/log/program_log.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+
+namespace {
+
+constexpr const char* kReplacementsTable = "LedgerReplacements";
+
+// The reference field (the second) of the reader's current day-file line.
+bool LineHasReference(const LTextFileReader& reader, const char* reference) {
+  LCsvFieldTokenizer fields(reader);
+  fields.Next();
+  return strcasecmp(fields.Field(), reference) == 0;
+}
+
+bool SameLine(const LLedgerLine& a, const LLedgerLine& b) {
+  return a.account == b.account && a.amount == b.amount && a.date == b.date && a.description == b.description &&
+         a.journal == b.journal && a.reference == b.reference && a.source == b.source && a.reserved == b.reserved;
+}
+
+void AppendLines(const LLedgerTransaction& transaction, const char* date, LStringLongTemplate<char>& text) {
+  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) FormatLedgerLine(*line, text, date);
+}
+
+// The lines of the day file without those of reference, with text added at the end; taken
+// receives the lines left out (with the date, reference and journal of the day). With expected,
+// the rewrite goes through only when the lines left out equal it. Refused (false, error set,
+// the file as it was) when they do not, when clash names a reference whose lines are on the day
+// already, or when the file could not be rewritten.
+bool RewriteDay(const char* path, const char* date, const char* reference, const char* clash,
+                const LStringLongTemplate<char>& text, const LLedgerTransaction* expected,
+                LLedgerTransaction& taken, LShortString& error) {
+  LTextFileRewriter rewriter;
+  if (!rewriter.Open(path, kLedgerWriteTimeoutMs)) {
+    error = "The ledger file could not be locked; nothing was changed. Try again.";
+    return false;
+  }
+  for (; rewriter.HasLine(); rewriter.NextLine()) {
+    if (reference && LineHasReference(rewriter.Reader(), reference)) {
+      LLedgerLine* line = new LLedgerLine;
+      (void)ParseLedgerLine(*line, rewriter.Reader());
+      taken.m_journal = line->journal;
+      taken.AppendLine(line);
+      rewriter.SkipLine();
+      continue;
+    }
+    if (clash && LineHasReference(rewriter.Reader(), clash)) {
+      LFormatShortText(error,
+                       "A transaction with the reference %s is already recorded on this date. Please enter a "
+                       "different reference.",
+                       clash);
+      return false;
+    }
+    rewriter.KeepLine();
+  }
+  taken.m_date = date;
+  if (reference) taken.m_reference = reference;
+  if (expected && (!taken.m_lines || !LedgerTransactionsEqual(taken, *expected))) {
+    error = "The transaction was changed or removed meanwhile by someone else. Open it again.";
+    return false;
+  }
+  rewriter.WriteText(text.c_str(), text.Length());
+  if (!rewriter.Commit()) {
+    error = "The ledger file could not be written; nothing was changed.";
+    return false;
+  }
+  return true;
+}
+
+// The balances and reconciliation files after the day files changed: the old lines out (under
+// oldDate, the day they were posted under), the new ones in.
+void MoveBalances(const char* dataFolder, LLedgerTransaction& old, const char* oldDate,
+                  const LLedgerTransaction* replacement) {
+  for (LLedgerLine* line = old.m_lines; line; line = line->next) {
+    (void)RemoveReconciledLines(dataFolder, line->account, oldDate, old.m_reference, line->amount);
+    line->date = oldDate;
+  }
+  old.m_date = oldDate;
+  LShortString failed;
+  if (!ApplyLedgerTransactionToBalances(dataFolder, old, -1, &failed))
+    LLogErrorFormat("The balance of account %s could not be updated for %s: rebuild the balances", failed.c_str(),
+                    old.m_reference.c_str());
+  if (replacement && !ApplyLedgerTransactionToBalances(dataFolder, *replacement, +1, &failed))
+    LLogErrorFormat("The balance of account %s could not be updated for %s: rebuild the balances", failed.c_str(),
+                    replacement->m_reference.c_str());
+}
+
+void MarkerKey(const char* date, const char* reference, LShortString& key) {
+  LFormatShortText(key, "%s %s", date, reference);
+}
+
+}  // namespace
+
+bool ReadLedgerTransaction(const char* dataFolder, LLedgerTransaction& transaction, const char* date,
+                           const char* reference) {
+  transaction.FreeLines();
+  LShortString path, canonical;
+  if (!reference || !*reference || !LCanonicalLedgerDate(date, canonical) ||
+      !GetLedgerDayFilePath(dataFolder, path, canonical))
+    return false;
+  struct stat st;
+  if (stat(path, &st) != 0) return false;
+  LTextFileReader reader;
+  if (!reader.Open(path, kLedgerWriteTimeoutMs)) return false;
+  for (; reader.HasLine(); reader.NextLine()) {
+    if (!LineHasReference(reader, reference)) continue;
+    LLedgerLine* line = new LLedgerLine;
+    (void)ParseLedgerLine(*line, reader);
+    transaction.m_journal = line->journal;
+    transaction.AppendLine(line);
+  }
+  if (!transaction.m_lines) return false;
+  transaction.m_date = canonical;
+  transaction.m_reference = reference;
+  return true;
+}
+
+bool ReadLedgerTransaction(const LProfile& business, LLedgerTransaction& transaction, const char* date,
+                           const char* reference) {
+  if (!business.IsOpen()) {
+    transaction.FreeLines();
+    return false;
+  }
+  return ReadLedgerTransaction(business.DataFolder(), transaction, date, reference);
+}
+
+bool LedgerTransactionsEqual(const LLedgerTransaction& a, const LLedgerTransaction& b) {
+  if (!(a.m_date == b.m_date) || !(a.m_reference == b.m_reference) || !(a.m_journal == b.m_journal)) return false;
+  std::vector<const LLedgerLine*> open;
+  for (const LLedgerLine* line = b.m_lines; line; line = line->next) open.push_back(line);
+  for (const LLedgerLine* line = a.m_lines; line; line = line->next) {
+    auto match = open.end();
+    for (auto it = open.begin(); it != open.end(); ++it)
+      if (SameLine(*line, **it)) {
+        match = it;
+        break;
+      }
+    if (match == open.end()) return false;
+    open.erase(match);
+  }
+  return open.empty();
+}
+
+bool LCheckLedgerTransaction(const char* dataFolder, const LLedgerTransaction& transaction, LShortString& error) {
+  error.Clear();
+  LShortString canonical;
+  int year = 0, month = 0;
+  if (!LCanonicalLedgerDate(transaction.m_date, canonical, &year, &month)) {
+    error = "Please enter a valid date.";
+    return false;
+  }
+  LShortString monthField;
+  LFormatShortText(monthField, "Balance%d", LAccountMonthIndex(year, month));
+  const char* reference = transaction.m_reference.c_str();
+  if (!*reference) {
+    error = "You must enter a transaction reference number.";
+    return false;
+  }
+  if (strlen(reference) > kLedgerReferenceMaxBytes) {
+    LFormatShortText(error, "The reference may be at most %d bytes long.", static_cast<int>(kLedgerReferenceMaxBytes));
+    return false;
+  }
+  for (const char* p = reference; *p; ++p)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) {
+      error = "The reference may not contain control characters.";
+      return false;
+    }
+  if (!transaction.m_lines) {
+    error = "No accounts have been applied. Please click here to add an account.";
+    return false;
+  }
+  LShortString accounts;
+  if (!LJoinPathIfFits(accounts, dataFolder, kAccountsTable)) {
+    error = "The business folder cannot be used.";
+    return false;
+  }
+  for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) {
+    LDataRecord account;
+    if (line->account.IsEmpty() || !account.Load(accounts, line->account)) {
+      LFormatShortText(error, "The account %s does not exist.", line->account.c_str());
+      return false;
+    }
+    if (account.GetBool("Deleted", false)) {
+      LFormatShortText(error, "The account %s is deleted. Please choose another account.", line->account.c_str());
+      return false;
+    }
+    if (account.GetBool("Header", false)) {
+      LFormatShortText(error, "The account %s is a header account, which takes no postings.", line->account.c_str());
+      return false;
+    }
+    if (line->amount > kLedgerMaxAmount || line->amount < -kLedgerMaxAmount) {
+      error = "The amount is too large for the ledger.";
+      return false;
+    }
+    // The posting refuses to move a balance field that holds no number: refused here, before
+    // anything that goes with the posting is written.
+    int64_t unused = 0;
+    for (const char* name : {monthField.c_str(), "BalanceFirst", "TotalBalance"})
+      if (!account.ReadInt64ForChange(name, 0, &unused)) {
+        LFormatShortText(error, "The field %s of account %s holds no number. Rebuild the balances first.", name,
+                         line->account.c_str());
+        return false;
+      }
+  }
+  int64_t sum = 0;
+  if (!transaction.Sum(&sum) || sum != 0) {
+    error = "You can only record a balanced transaction. Please add an account to apply the amount to.";
+    return false;
+  }
+  return true;
+}
+
+bool ReplaceLedgerTransaction(const char* dataFolder, const char* oldDate, const char* oldReference,
+                              const LLedgerTransaction& replacement, const LLedgerTransaction* expected,
+                              LShortString& error) {
+  if (!LCheckLedgerTransaction(dataFolder, replacement, error)) return false;
+  (void)FinishLedgerReplacements(dataFolder);
+  LShortString from, to, fromPath, toPath;
+  if (!oldReference || !*oldReference || !LCanonicalLedgerDate(oldDate, from) ||
+      !GetLedgerDayFilePath(dataFolder, fromPath, from)) {
+    error = "The transaction to replace is not in the ledger.";
+    return false;
+  }
+  (void)LCanonicalLedgerDate(replacement.m_date, to);
+  (void)GetLedgerDayFilePath(dataFolder, toPath, to);
+  // What the step holds reaches the disk before any day file changes.
+  if (!LFlushRecordStoreStep()) {
+    error = "The records could not be saved; nothing was changed.";
+    return false;
+  }
+  LBooksLock books;
+  if (!books.Acquire(dataFolder, LBooksLock::kPosting)) {
+    error = "The books are in use by a balance rebuild or an account number change. Try again when it has finished.";
+    return false;
+  }
+  // The old transaction as it is on file; the one to compare with when the caller gave none.
+  LLedgerTransaction onFile;
+  if (!ReadLedgerTransaction(dataFolder, onFile, from, oldReference) ||
+      (expected && !LedgerTransactionsEqual(onFile, *expected))) {
+    error = "The transaction was changed or removed meanwhile by someone else. Open it again.";
+    return false;
+  }
+  LStringLongTemplate<char> text;
+  AppendLines(replacement, to, text);
+  const bool sameReference = strcasecmp(oldReference, replacement.m_reference) == 0;
+  LLedgerTransaction taken;
+  if (from == to) {
+    if (!RewriteDay(fromPath, from, oldReference, sameReference ? nullptr : replacement.m_reference.c_str(), text,
+                    &onFile, taken, error))
+      return false;
+    MoveBalances(dataFolder, taken, from, &replacement);
+    return true;
+  }
+  // A move to another day: the note first, durable before either day file changes.
+  LShortString table, key;
+  if (!LOpenTable(table, dataFolder, kReplacementsTable, "ID")) {
+    error = "The ledger could not be changed; nothing was changed.";
+    return false;
+  }
+  MarkerKey(from, oldReference, key);
+  {
+    LDataRecord note;
+    note.Bind(table, key);
+    note.SetString("OldDate", from);
+    note.SetString("OldReference", oldReference);
+    note.SetString("NewDate", to);
+    note.SetString("NewReference", replacement.m_reference);
+    if (!note.Commit() || !LFlushRecordStoreStep()) {
+      error = "The ledger could not be changed; nothing was changed.";
+      return false;
+    }
+  }
+  LLedgerTransaction none;
+  if (!RewriteDay(toPath, to, nullptr, replacement.m_reference, text, nullptr, none, error)) {
+    (void)LDeleteRecord(table, key);
+    return false;
+  }
+  LShortString ignored;
+  const LStringLongTemplate<char> nothing;
+  if (!RewriteDay(fromPath, from, oldReference, nullptr, nothing, nullptr, taken, ignored)) {
+    // The new lines are on file; the note lets the next writer take the old ones out.
+    LLogErrorFormat("The old lines of %s on %s could not be removed yet; the next ledger change removes them",
+                    oldReference, from.c_str());
+    return true;
+  }
+  (void)LDeleteRecord(table, key);
+  if (taken.m_lines) MoveBalances(dataFolder, taken, from, &replacement);
+  return true;
+}
+
+int FinishLedgerReplacements(const char* dataFolder) {
+  LShortString table;
+  if (!LJoinPathIfFits(table, dataFolder, kReplacementsTable)) return 0;
+  struct stat st;
+  if (stat(table, &st) != 0) return 0;
+  std::vector<std::string> keys;
+  {
+    LDataTableScan scan(table);
+    for (; scan.Record().IsBound(); scan.Next()) keys.push_back(scan.Record().Key());
+  }
+  int done = 0;
+  for (const std::string& key : keys) {
+    LDataRecord note;
+    if (!note.Load(table, key.c_str())) continue;
+    LShortString oldDate, oldReference, newDate, newReference, path;
+    note.GetString("OldDate", "", oldDate);
+    note.GetString("OldReference", "", oldReference);
+    note.GetString("NewDate", "", newDate);
+    note.GetString("NewReference", "", newReference);
+    note.Reset();
+    LLedgerTransaction added;
+    if (ReadLedgerTransaction(dataFolder, added, newDate, newReference) &&
+        GetLedgerDayFilePath(dataFolder, path, oldDate)) {
+      LBooksLock books;
+      if (!books.Acquire(dataFolder, LBooksLock::kPosting)) continue;
+      LLedgerTransaction taken;
+      LShortString error;
+      const LStringLongTemplate<char> nothing;
+      if (!RewriteDay(path, oldDate, oldReference, nullptr, nothing, nullptr, taken, error)) continue;
+      // Old lines still on file mean the killed writer moved no balance yet.
+      if (taken.m_lines) MoveBalances(dataFolder, taken, oldDate, &added);
+    }
+    if (LDeleteRecord(table, key.c_str())) ++done;
+  }
+  return done;
+}

@@ -1,0 +1,120 @@
+#include "ledger/journal_deletion.h"
+
+#include <strings.h>
+
+#include <string>
+
+#include "business/context/profile.h"
+#include "business/documents/document_deletion.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_record.h"
+#include "business/documents/purchase_records.h"
+#include "business/ledger/ledger_entries.h"
+#include "business/ledger/ledger_files.h"
+#include "contacts/bill_payment_entry.h"
+#include "contacts/credit_notes.h"
+#include "contacts/customer_payments.h"
+#include "foundation/store/data_record.h"
+
+namespace {
+
+enum class LDocumentKind { kNone, kInvoice, kCreditNote, kCustomerPayment, kRefund, kBill, kBillPayment };
+
+bool NamesReference(const LDataRecord& record, const char* reference) {
+  LShortString named;
+  record.GetString("JournalTxnRef", "", named);
+  return strcasecmp(named.c_str(), reference) == 0;
+}
+
+bool TableRecordNames(LProfile& business, const char* table, const char* key, const char* reference,
+                      LDataRecord& record) {
+  LShortString folder;
+  return business.m_dataStore->OpenTable(folder, table) && record.Load(folder, key) &&
+         NamesReference(record, reference);
+}
+
+// The document of the transaction's journal whose number is source and whose JournalTxnRef names
+// reference; its kind and a caption for the question.
+LDocumentKind FindDocument(LProfile& business, const char* journal, const char* source, const char* reference,
+                           const char** caption) {
+  if (strcmp(journal, "Sales") == 0) {
+    LInvoiceRecord invoice;
+    if (FindInvoiceByNumber(&business, &invoice, source) && NamesReference(invoice, reference)) {
+      *caption = "invoice";
+      return LDocumentKind::kInvoice;
+    }
+    LCreditNoteRecord credit;
+    if (FindCreditNoteByNumber(&business, &credit, source) && NamesReference(credit, reference)) {
+      *caption = "credit note";
+      return LDocumentKind::kCreditNote;
+    }
+    return LDocumentKind::kNone;
+  }
+  LDataRecord record;
+  if (strcmp(journal, "Receipts") == 0 && TableRecordNames(business, "Payments", source, reference, record) &&
+      !record.GetBool("IsRefund", false)) {
+    *caption = "customer payment";
+    return LDocumentKind::kCustomerPayment;
+  }
+  if (strcmp(journal, "Purchases") == 0) {
+    LBillRecord bill;
+    if (FindBill(business, bill, source) && NamesReference(bill, reference)) {
+      *caption = "bill";
+      return LDocumentKind::kBill;
+    }
+  }
+  if (strcmp(journal, "Payments") == 0) {
+    if (TableRecordNames(business, "BillPayments", source, reference, record)) {
+      *caption = "bill payment";
+      return LDocumentKind::kBillPayment;
+    }
+    if (TableRecordNames(business, "Payments", source, reference, record) && record.GetBool("IsRefund", false)) {
+      *caption = "refund";
+      return LDocumentKind::kRefund;
+    }
+  }
+  return LDocumentKind::kNone;
+}
+
+}  // namespace
+
+LOperationOutcome DeleteJournalEntry(LProfile& business, const char* date, const char* reference,
+                                     const LAnswers& answers) {
+  if (!business.IsOpen()) return LOperationOutcome::Failed("The business is not open.");
+  (void)FinishLedgerReplacements(business.DataFolder());
+  LLedgerTransaction transaction;
+  if (!ReadLedgerTransaction(business, transaction, date, reference)) return LOperationOutcome::Saved();
+  const char* source = "";
+  for (const LLedgerLine* line = transaction.m_lines; line && !*source; line = line->next)
+    source = line->source.c_str();
+  const char* caption = "";
+  const LDocumentKind kind =
+      *source ? FindDocument(business, transaction.m_journal, source, reference, &caption) : LDocumentKind::kNone;
+  if (kind == LDocumentKind::kNone) {
+    if (!UnpostLedgerTransaction(business, transaction.m_date, reference))
+      return LOperationOutcome::Failed("The journal entry could not be taken out of the ledger.");
+    return LOperationOutcome::Saved();
+  }
+  const std::string text = std::string("This journal entry was posted by the ") + caption + " " + source +
+                           ". Deleting it deletes the " + caption +
+                           " as well, with everything that depends on it. Do you want to delete it?";
+  LOperationOutcome outcome;
+  if (LAskUnlessAnswered(answers, LQuestion::kDeleteWithDocument, outcome, text.c_str(), "Delete Journal Entry",
+                         "Delete", "Cancel"))
+    return outcome;
+  const std::string number = source;
+  switch (kind) {
+    case LDocumentKind::kInvoice: DeleteInvoiceAndReapplyPayments(number.c_str(), &business); break;
+    case LDocumentKind::kCreditNote: outcome = DeleteCreditNote(business, number.c_str()); break;
+    case LDocumentKind::kCustomerPayment: outcome = ReverseAndDeletePayment(business, number.c_str(), false); break;
+    case LDocumentKind::kRefund: outcome = ReverseAndDeletePayment(business, number.c_str(), true); break;
+    case LDocumentKind::kBill: DeleteBillAndReapplyPayments(number.c_str(), &business); break;
+    case LDocumentKind::kBillPayment: outcome = DeleteBillPayment(business, number.c_str()); break;
+    case LDocumentKind::kNone: break;
+  }
+  if (!outcome.IsSaved()) return outcome;
+  LLedgerTransaction left;
+  if (ReadLedgerTransaction(business, left, transaction.m_date, reference))
+    return LOperationOutcome::Failed("The document could not be deleted; its journal entry stays.");
+  return LOperationOutcome::Saved();
+}
