@@ -17,7 +17,7 @@
 #include "bench/ledger_books.h"
 #include "business/context/profile.h"
 #include "business/ledger/account_jobs.h"
-#include "business/ledger/cash_transactions.h"
+#include "business/documents/cash_transactions.h"
 #include "business/ledger/journal_entries.h"
 #include "business/ledger/ledger_entries.h"
 #include "foundation/threads/wait_handler.h"

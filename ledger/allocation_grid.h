@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "business/ledger/cash_transactions.h"
+#include "business/documents/cash_transactions.h"
 #include "business/ledger/journal_entries.h"
 #include "foundation/text/string.h"
 

@@ -4,6 +4,8 @@
 # architecture notes, with the stand-ins for the operating system (foundation/os) at the bottom of
 # foundation and net under business, whose VAT client uses it. Of the output layers the report
 # table stands lowest, then the print data that reads its rows, then the page composers.
+# The ledger's models stand above contacts: a journal entry that a document owns leaves only
+# with that document, through the document's own deletion.
 #
 #   rank         a layer may include the layers of a lower rank; two layers of one rank stand
 #                beside each other and include neither the other.
@@ -46,12 +48,12 @@ layers='
 11   contacts
 11   sales
 11   purchases
-11   ledger
+12   ledger
 11   preview
 11   options
 11   maker
-12   web
-13   app
+13   web
+14   app
 '
 
 # Folders that hold no program code.

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "business/ledger/cash_transactions.h"
+#include "business/documents/cash_transactions.h"
 #include "business/ledger/journal_entries.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"

@@ -1,7 +1,7 @@
 // The cash transaction's grid figures, its checks in their order, then its recording in one
 // store step: reference, cheque, posting, settings and payee; or the replacement of an edited
 // cheque's transaction.
-#include "business/ledger/cash_transactions.h"
+#include "business/documents/cash_transactions.h"
 
 #include <strings.h>
 
@@ -11,6 +11,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/bill_links.h"
+#include "business/documents/supplier_balance.h"
 #include "business/ledger/books_lock.h"
 #include "business/ledger/cheque_records.h"
 #include "business/ledger/journal_entries.h"

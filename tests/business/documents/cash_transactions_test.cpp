@@ -1,7 +1,7 @@
 // Cash payments and receipts recorded without a window: the grid's tax figures worked by hand, the
 // checks in their order, cheques claimed once, an edited cheque's transaction replaced, and the
 // independent journal tool agreeing with the books after each.
-#include "business/ledger/cash_transactions.h"
+#include "business/documents/cash_transactions.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
