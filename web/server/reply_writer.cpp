@@ -148,6 +148,18 @@ void LWebRequest::SendStatus(const char* status, const char* body, bool close) {
   m_keepAlive = keep && m_keepAlive;
 }
 
+void LWebRequest::SendPage(const char* status, const char* html) {
+  size_t length = html ? strlen(html) : 0;
+  LLongString head(512);
+  head.AppendFormat(
+      "HTTP/1.1 %s\r\nContent-Length: %zu\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n",
+      status, length);
+  TakeReplyHeaders(head);
+  head.Append("\r\n");
+  if (html) head.Append(html);
+  Send(head.c_str(), head.Length(), kShortSendMs);
+}
+
 bool LIsMobileBrowser(const LWebRequest& request) {
   const char* agent = request.Header("User-Agent");
   if (!agent) agent = "";

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/text/scanning.h"
 #include "web/server/rate_limit.h"
 #include "web/server/request_text.h"
 
 namespace {
+
+constexpr size_t kPreTokenLetters = 32;
 
 void LowerInto(LShortString& out, const char* name) {
   out = name;
@@ -78,6 +81,26 @@ void LWebRequest::EndSession() {
   m_session.End();
   LLongString line;
   line.AppendFormat("Set-Cookie: %s=; HttpOnly; SameSite=Lax; Path=/; Max-Age=0%s", kLSessionCookie,
+                    m_tls ? "; Secure" : "");
+  AddReplyHeader(line.c_str());
+}
+
+void LWebRequest::EnsurePreSessionToken() {
+  if (!m_preToken.IsEmpty()) return;
+  const char* cookie = LGetMapValue(m_cookies, kLPreSessionCookie, "");
+  size_t n = strlen(cookie);
+  bool wellFormed = n == kPreTokenLetters;
+  for (size_t i = 0; wellFormed && i < n; ++i) wellFormed = cookie[i] >= 'a' && cookie[i] <= 'z';
+  if (wellFormed) {
+    m_preToken = cookie;
+    return;
+  }
+  char letters[kPreTokenLetters + 1] = {};
+  if (!LRandomLowercase(letters, kPreTokenLetters)) return;
+  letters[kPreTokenLetters] = 0;
+  m_preToken = letters;
+  LLongString line;
+  line.AppendFormat("Set-Cookie: %s=%s; HttpOnly; SameSite=Strict; Path=/%s", kLPreSessionCookie, letters,
                     m_tls ? "; Secure" : "");
   AddReplyHeader(line.c_str());
 }

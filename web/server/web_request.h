@@ -35,6 +35,8 @@ class LWebServer;
 
 // The name of the session cookie.
 inline constexpr const char kLSessionCookie[] = "quillmere_sess";
+// The name of the pre-session token's cookie.
+inline constexpr const char kLPreSessionCookie[] = "quillmere_pre";
 
 class LWebRequest {
  public:
@@ -96,6 +98,14 @@ class LWebRequest {
   bool CreateSession(bool rememberMe);
   // Ends the session and queues a cookie that expires it in the browser.
   void EndSession();
+  // The browser's pre-session token (cookie kLPreSessionCookie, 32 letters a-z), empty when it has
+  // none. The token that forms answered before a session carry.
+  const char* PreSessionToken() const { return m_preToken.c_str(); }
+  // Takes the pre-session token from the cookie, or makes one and queues its cookie
+  // ("HttpOnly; SameSite=Strict; Path=/", "; Secure" over TLS).
+  void EnsurePreSessionToken();
+  // The token a form of this reply carries: the session's, or the pre-session token without one.
+  const char* FormToken() const { return m_session.IsValid() ? m_session.CsrfToken() : m_preToken.c_str(); }
 
   // ---- Connection ----
   bool KeepAlive() const { return m_keepAlive; }
@@ -148,6 +158,8 @@ class LWebRequest {
   // A small complete reply: status line (e.g. "403 Forbidden"), the security and queued headers,
   // Content-Type text/plain, the body; with close, "Connection: close" and keep-alive cleared.
   void SendStatus(const char* status, const char* body, bool close);
+  // The same for a small HTML page, with Cache-Control: no-store.
+  void SendPage(const char* status, const char* html);
 
  private:
   template <typename... Args>
@@ -168,6 +180,7 @@ class LWebRequest {
   char m_clientText[16];
   LLongString m_target;
   LWebSession m_session;
+  LShortString m_preToken;
   LLongString m_replyHeaders;
   std::string m_replyBuffer;
   int m_bufferTimeoutMs = 0;

@@ -157,7 +157,7 @@ TEST_F(InvoiceEditTest, SaveAsDraftCancelAndLogOffEndTheWorkingDraft) {
   // Log-off drops the working draft of a form left open.
   draft = Open();
   EXPECT_NE(Field("InvoicesDrafts", draft.c_str(), "Date"), "<none>");
-  Get("/logoff", cookie);
+  Post("/logoff", "csrftoken=" + token, cookie);
   EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Date"), "<none>");
   EXPECT_EQ(Count("InvoicesDrafts"), 1);  // the saved draft stays
   // So does a session that expires: its file last written eight days ago.
