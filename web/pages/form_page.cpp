@@ -100,7 +100,8 @@ void LWebFormPage::WriteScripts() {
   AddDatePickerScripts();
   WriteHiddenField("gmtzone", "");
   m_request.Printf(
-      "<script type='text/javascript'>document.forms[0].gmtzone.value=(new Date).getTimezoneOffset();</script>");
+      "<script type='text/javascript' nonce='%s'>document.forms[0].gmtzone.value=(new Date).getTimezoneOffset();</script>",
+      m_request.ScriptNonce());
 }
 
 // ---- Rendering ----

@@ -18,7 +18,7 @@ namespace {
 constexpr int kPageSendMs = 600000;
 
 const char kEventListenerScript[] =
-    "<script type='text/javascript'>\n"
+    "\n"
     "function LAddEventListener(obj, evName, handler) {\n"
     "  if (!obj) return;\n"
     "  if (evName.substring(0, 2) == 'on') evName = evName.substring(2);\n"
@@ -26,8 +26,7 @@ const char kEventListenerScript[] =
     "                                        : function(e) { handler(e || window.event); };\n"
     "  if (obj.addEventListener) obj.addEventListener(evName, fn, false);\n"
     "  else if (obj.attachEvent) obj.attachEvent('on' + evName, fn);\n"
-    "}\n"
-    "</script>";
+    "}\n";
 
 const char kDatePickerTexts[] =
     "var aMonthNames = ['January','February','March','April','May','June','July','August','September',"
@@ -38,7 +37,7 @@ const char kDatePickerTexts[] =
 
 void LWriteNoCacheHead(LWebRequest& request, const char* contentType) {
   LLongString head(512);
-  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-cache\r\n");
+  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-store\r\n");
   request.TakeReplyHeaders(head);
   head.AppendFormat("Content-Type: %s\r\n\r\n", contentType);
   request.Send(head.c_str(), head.Length(), kPageSendMs);
@@ -56,7 +55,7 @@ bool LWebPageBase::Authenticate() {
 void LWebPageBase::Serve() {
   if (!Authenticate()) return;
   LLongString head(1024);
-  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-cache\r\n");
+  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-store\r\n");
   m_request.TakeReplyHeaders(head);
   head.Append(
       "Content-Type: text/html; charset=utf-8\r\n\r\n<html><head><title>Quillmere Accounting Software</title>"
@@ -92,7 +91,8 @@ void LWebPageBase::WriteScriptBlock(bool bare) {
     m_request.Send(m_script.c_str(), m_script.Length(), LWebRequest::SendTimeout(kPageSendMs, m_script.Length()));
     return;
   }
-  m_request.Printf("<script type='text/javascript'><!--\n%s\n//-->\n</script>", m_script.c_str());
+  m_request.Printf("<script type='text/javascript' nonce='%s'><!--\n%s\n//-->\n</script>", m_request.ScriptNonce(),
+                   m_script.c_str());
 }
 
 void LWebPageBase::IncludeScriptFile(const char* name) {
@@ -117,7 +117,8 @@ void LWebPage::Serve() {
 void LWebPage::WritePage() {
   m_request.WritePageHeader(m_topLinks.c_str(), m_title.c_str(), m_request.Session().GetValue("user"),
                             m_style.c_str());
-  m_request.Send(kEventListenerScript, sizeof kEventListenerScript - 1, kPageSendMs);
+  m_request.Printf("<script type='text/javascript' nonce='%s'>%s</script>", m_request.ScriptNonce(),
+                   kEventListenerScript);
 }
 
 void LWebPage::WriteContent() {

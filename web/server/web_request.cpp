@@ -12,6 +12,7 @@
 namespace {
 
 constexpr size_t kPreTokenLetters = 32;
+constexpr size_t kNonceLetters = 22;
 
 void LowerInto(LShortString& out, const char* name) {
   out = name;
@@ -112,8 +113,22 @@ void LWebRequest::AddReplyHeader(const char* line) {
   m_replyHeaders.Append("\r\n");
 }
 
+const char* LWebRequest::ScriptNonce() {
+  if (m_nonce.IsEmpty()) {
+    char letters[kNonceLetters + 1] = {};
+    if (LRandomLowercase(letters, kNonceLetters)) m_nonce = letters;
+  }
+  return m_nonce.c_str();
+}
+
 void LWebRequest::TakeReplyHeaders(LLongString& out) {
   out.Append("X-Frame-Options: DENY\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: same-origin\r\n");
+  out.AppendFormat(
+      "Content-Security-Policy: default-src 'self'; script-src 'self' 'nonce-%s' 'unsafe-eval'; script-src-elem "
+      "'self' 'nonce-%s'; script-src-attr 'unsafe-inline'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+      "object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'\r\n",
+      ScriptNonce(), ScriptNonce());
+  if (m_tls) out.Append("Strict-Transport-Security: max-age=31536000\r\n");
   out.Append(m_replyHeaders.c_str());
   m_replyHeaders.Clear();
 }

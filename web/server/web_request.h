@@ -12,8 +12,12 @@
 // hold one name more than once (query and body); a look-up then finds one of them.
 //
 // Reply headers: every reply that the writer starts carries the security headers
-// (X-Frame-Options: DENY, X-Content-Type-Options: nosniff, Referrer-Policy: same-origin) and the
-// headers queued with AddReplyHeader (a new session's Set-Cookie), which are sent once.
+// (X-Frame-Options: DENY, X-Content-Type-Options: nosniff, Referrer-Policy: same-origin, the
+// Content-Security-Policy, and over TLS Strict-Transport-Security) and the headers queued with
+// AddReplyHeader (a new session's Set-Cookie), which are sent once. The policy admits scripts of
+// the site's own files and inline script elements that carry the request's nonce (ScriptNonce);
+// the pages' event attributes and their script replies (run through Function) are allowed as well,
+// until the pages' scripts all live in files.
 //
 // Failed sends are not reported to the handler: the writer stops that piece, clears keep-alive so
 // the connection ends after the handler, and later pieces fail the same way. A piece that waits in
@@ -113,6 +117,10 @@ class LWebRequest {
   LWaitHandler* Connection() const { return m_connection; }
   LSocketStream* Stream() const { return m_stream; }
 
+  // The nonce that this reply's inline script elements carry (nonce='...'): 22 random letters,
+  // made on first use; empty when the random source failed (no inline script then runs).
+  const char* ScriptNonce();
+
   // ---- Reply writer ----
   // Queues one header line (without its CR LF) for the next reply head; CR and LF are removed.
   void AddReplyHeader(const char* line);
@@ -181,6 +189,7 @@ class LWebRequest {
   LLongString m_target;
   LWebSession m_session;
   LShortString m_preToken;
+  LShortString m_nonce;
   LLongString m_replyHeaders;
   std::string m_replyBuffer;
   int m_bufferTimeoutMs = 0;

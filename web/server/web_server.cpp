@@ -282,14 +282,21 @@ bool LWebConnectionThread::ReadHead(LWebRequest& request, int64_t deadline) {
       return false;
     }
     std::string_view name, value;
-    // A folded line (leading blank) or a line that is no header cannot be read exactly.
-    if (line.c_str()[0] == ' ' || line.c_str()[0] == '\t' || !LSplitHeaderLine(line.View(), &name, &value)) {
+    // A folded line (leading blank), a line that is no header or one with a NUL byte cannot be
+    // read exactly.
+    if (line.c_str()[0] == ' ' || line.c_str()[0] == '\t' || memchr(line.c_str(), 0, line.Length()) != nullptr ||
+        !LSplitHeaderLine(line.View(), &name, &value)) {
       SendClosingStatus(this, &m_stream, "400 Bad Request");
       return false;
     }
     LShortString nameText(name);
     LLongString valueText;
     valueText.AssignText(value);
+    // Two Host headers name no one host (RFC 9112, 3.2).
+    if (strcasecmp(nameText.c_str(), "Host") == 0 && request.Header("Host")) {
+      SendClosingStatus(this, &m_stream, "400 Bad Request");
+      return false;
+    }
     if (strcasecmp(nameText.c_str(), "Content-Length") == 0) {
       const char* earlier = request.Header("Content-Length");
       if (!IsDecimal(valueText.c_str()) || (earlier && strcmp(earlier, valueText.c_str()) != 0)) {

@@ -330,7 +330,7 @@ class LostPasswordPage : public LWebFormPage {
     LWebServer* server = m_request.Server();
     if (server && LCheckLogonRateLimit(&server->LogonTable(), server->Settings().limits.rates, m_request.ClientAddress()))
       return true;
-    (void)LRequestWebPasswordReset(email.c_str());
+    (void)LRequestWebPasswordReset(email.c_str(), m_request.IsTls());
     return true;
   }
 };

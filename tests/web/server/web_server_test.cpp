@@ -133,6 +133,8 @@ TEST_F(WebServerTest, BadRequestsGetTheirStatusAndAClosedConnection) {
     ++calls;
     r.SendStatus("200 OK", "ok", false);
   }, kLPageNoFlags);
+  static const char kNulInHost[] = "GET /form HTTP/1.1\r\nHost: 127.0.0.1\0evil.example\r\n\r\n";
+  static const char kNulInHeader[] = "GET /form HTTP/1.1\r\nX-A: a\0b\r\n\r\n";
   std::string manyHeaders;
   for (int i = 0; i < 101; ++i) manyHeaders += "X-" + std::to_string(i) + ": v\r\n";
   struct Case {
@@ -158,6 +160,10 @@ TEST_F(WebServerTest, BadRequestsGetTheirStatusAndAClosedConnection) {
       {"POST /form HTTP/1.1\r\nContent-Length: -5\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"POST /form HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nv=1\r\n0\r\n\r\n", "HTTP/1.1 501 Not Implemented"},
       {"POST /form HTTP/1.1\r\nContent-Length: 1001\r\n\r\n", "HTTP/1.1 413 Content Too Large"},
+      {"GET /form HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: evil.example\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /form HTTP/1.1\r\nHost: 127.0.0.1\r\nhost: 127.0.0.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {std::string(kNulInHost, sizeof kNulInHost - 1), "HTTP/1.1 400 Bad Request"},
+      {std::string(kNulInHeader, sizeof kNulInHeader - 1), "HTTP/1.1 400 Bad Request"},
   };
   for (const auto& c : cases) {
     bool closed = false;
@@ -166,6 +172,7 @@ TEST_F(WebServerTest, BadRequestsGetTheirStatusAndAClosedConnection) {
     EXPECT_TRUE(closed) << c.request.substr(0, 60);
   }
   EXPECT_EQ(calls.load(), 0);
+  EXPECT_EQ(BodyOf(Get("/form")), "ok");
   // The probes raised the address's connection counts.
   uint32_t shortCount = 0, longCount = 0;
   ASSERT_TRUE(server->ConnectionTable().GetCounts(htonl(INADDR_LOOPBACK), &shortCount, &longCount));

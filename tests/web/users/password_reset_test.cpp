@@ -65,6 +65,20 @@ class PasswordResetTest : public UsersFixture {
   LTestSmtpServer m_smtp;
 };
 
+TEST_F(PasswordResetTest, ARequestOverTlsMailsThePublicHttpsAddressOrNothing) {
+  const std::string plain = LWebLinkBase();
+  // Without a public https address a request over TLS mails no plain-HTTP link.
+  LSetWebLinkBase(plain.c_str(), "");
+  EXPECT_EQ(LRequestWebPasswordReset("ann@example.com", true), LResetRequestResult::kFailed);
+  EXPECT_EQ(Field("ann@example.com", "ResetTokenHash"), "");
+  LSetWebLinkBase(plain.c_str(), "https://books.example/");
+  EXPECT_EQ(LRequestWebPasswordReset("ann@example.com", true), LResetRequestResult::kMailed);
+  ASSERT_TRUE(m_smtp.WaitForMessages(1, 15000));
+  const std::string mail = LTestReadFile(m_smtp.MessagePath(1));
+  EXPECT_NE(mail.find("https://books.example/resetpassword?u=ann%40example.com&t="), std::string::npos) << mail;
+  EXPECT_EQ(mail.find("http://"), std::string::npos) << mail;
+}
+
 TEST_F(PasswordResetTest, TheMailedLinkSetsANewPasswordOnce) {
   std::string session = LogOn("ann@example.com");
   ASSERT_FALSE(session.empty());
