@@ -333,17 +333,20 @@ void AnnounceWebAccess(LServerEngine* engine) {
     LGetLocalServerAddress(local);
     printf("Web access answers at http://127.0.0.1:%u/", static_cast<unsigned>(web->BoundPort(LWebListenerKind::kPlain)));
     if (!local.IsEmpty() && local.c_str()[0] != ':') printf(" and on the local network at http://%s/", local.c_str());
+    std::string secureBase;
     if (web->BoundPort(LWebListenerKind::kSecure)) {
       LShortString publicAddress;
       LGetPublicServerAddress(publicAddress);
       printf(", from the internet at https://%s/", publicAddress.c_str());
+      secureBase = std::string("https://") + publicAddress.c_str() + "/";
     }
     printf(" (Ctrl-C stops the service).\n");
-    // Mailed links (password resets) lead to the address the local network knows the server by.
+    // Mailed links (password resets) lead to the address the local network knows the server by,
+    // or for a request that came over TLS to the public https address.
     std::string base = !local.IsEmpty() && local.c_str()[0] != ':'
                            ? std::string("http://") + local.c_str() + "/"
                            : "http://127.0.0.1:" + std::to_string(web->BoundPort(LWebListenerKind::kPlain)) + "/";
-    LSetWebLinkBase(base.c_str());
+    LSetWebLinkBase(base.c_str(), secureBase.c_str());
   }
   fflush(stdout);
 }

@@ -149,10 +149,7 @@ int main() {
   LWebServer server(settings);
   if (!server.Start()) return 1;
   const uint16_t port = server.Port();
-  const std::string logonBody = "101=bench%40example.com&102=secret1&submit=++Login++";
-  const std::string logon = Exchange(port, "POST /logon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nOrigin: "
-                                           "http://127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                                           "Content-Length: " + std::to_string(logonBody.size()) + "\r\n\r\n" + logonBody);
+  const std::string logon = LTestSubmitLogon(port, "101=bench%40example.com&102=secret1");
   const size_t at = logon.find("quillmere_sess=");
   if (at == std::string::npos) {
     fprintf(stderr, "no logon:\n%.400s\n", logon.c_str());

@@ -185,12 +185,8 @@ int main() {
       std::this_thread::sleep_until(next);
       inFlight.emplace_back([&, i] {
         std::string source = "127.0.1." + std::to_string(1 + i % 200);
-        std::string body = "101=" + LTestUrlEncode(keys[static_cast<size_t>(i % kAccounts)]) + "&102=secret1&submit=++Login++";
-        std::string reply = LTestExchange(port,
-                                          "POST /logon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                                          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                              std::to_string(body.size()) + "\r\n\r\n" + body,
-                                          5000, source.c_str());
+        std::string reply = LTestSubmitLogon(
+            port, "101=" + LTestUrlEncode(keys[static_cast<size_t>(i % kAccounts)]) + "&102=secret1", source.c_str());
         (reply.find("Set-Cookie: quillmere_sess=") != std::string::npos ? logons : logonsRefused)++;
       });
     }

@@ -85,7 +85,8 @@ try {
   await page.goto('http://other.example/attack');
   seen.crossSiteStatus = (await crossSite).status();
 
-  await page.goto(base + '/logoff');
+  await page.goto(base + '/main');
+  await Promise.all([page.waitForURL('**/logoff'), page.click('button.toptext:has-text("Log Off")')]);
   seen.viewerAfterLogon = await logOn('viewer@example.com');
   await page.goto(base + '/invoicelist?type=recorded&filterperiod=0&filtercustomer=All');
   seen.viewerRow = await invoiceRow();

@@ -45,7 +45,7 @@ try {
   seen.afterChange = new URL(page.url()).pathname;
 
   await Promise.all([page.waitForURL('**/main'), page.click('a:has-text("here")')]);
-  await Promise.all([page.waitForURL('**/logoff'), page.click('a.toptext:has-text("Log Off")')]);
+  await Promise.all([page.waitForURL('**/logoff'), page.click('button.toptext:has-text("Log Off")')]);
   seen.logoffText = await page.locator('center').first().innerText();
   await page.goto(base + '/main');
   seen.afterLogoffMain = new URL(page.url()).pathname;

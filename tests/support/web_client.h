@@ -117,3 +117,38 @@ inline std::string LTestExchange(uint16_t port, const std::string& bytes, int ti
   close(fd);
   return got;
 }
+
+// The cookie "name=value" that a reply sets under name, empty when it sets none.
+inline std::string LTestSetCookie(const std::string& reply, const std::string& name) {
+  size_t at = reply.find("Set-Cookie: " + name + "=");
+  if (at == std::string::npos) return "";
+  at += 12;
+  return reply.substr(at, reply.find(';', at) - at);
+}
+
+// What a browser gets from the logon page before it posts the form: the pre-session cookie
+// ("quillmere_pre=...", empty when none was set) and the form's token.
+inline std::string LTestPreSession(uint16_t port, std::string* token, const char* source = "127.0.0.1") {
+  std::string reply =
+      LTestExchange(port, "GET /logon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 3000, source);
+  size_t at = reply.find("name=csrftoken value='");
+  *token = at == std::string::npos ? "" : reply.substr(at + 22, reply.find('\'', at + 22) - at - 22);
+  return LTestSetCookie(reply, "quillmere_pre");
+}
+
+// The logon form's submission as a browser makes it: fields ("101=...&102=...") with the
+// pre-session token and cookie, from this site; cookies ("a=b; c=d") go along when given. The
+// reply.
+inline std::string LTestSubmitLogon(uint16_t port, const std::string& fields, const char* source = "127.0.0.1",
+                                    const std::string& cookies = "") {
+  std::string token;
+  std::string jar = LTestPreSession(port, &token, source);
+  if (!cookies.empty()) jar = jar.empty() ? cookies : jar + "; " + cookies;
+  const std::string body = fields + "&submit=++Login++&csrftoken=" + token;
+  return LTestExchange(port,
+                       "POST /logon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nOrigin: http://127.0.0.1\r\n" +
+                           (jar.empty() ? std::string() : "Cookie: " + jar + "\r\n") +
+                           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\n\r\n" + body,
+                       5000, source);
+}

@@ -34,7 +34,7 @@ bool FindAs(LProfile* profile, LDocumentRecord* record, const char* number) {
 void SaveDocumentItems(LWebRequest& request, const DocumentKind& kind, LDocumentRecord& document) {
   LLongString list;
   list.AppendFormat("%s?type=%U", kind.list, *request.Param("type") ? request.Param("type") : "recorded");
-  const std::string back = LSafeReturnTarget(*request.Param("onok") ? request.Param("onok") : list.c_str(), list.c_str());
+  const std::string back = LSafeReturnTarget(request, *request.Param("onok") ? request.Param("onok") : list.c_str(), list.c_str());
   LLongString extra, question;
   extra.AppendFormat("type=%U&onok=%U", request.Param("type"), back.c_str());
   question.AppendFormat("Some Items in this %s are not in your Items list.  Do you want to create and save these items?",

@@ -22,11 +22,14 @@ struct LSalesPageEntry {
 };
 
 // The flags of the tables' entries: a page; a form whose submission is a data change; a question
-// whose posted answer is a data change of a user who is not a viewer; a plain data change.
+// whose posted answer is a data change of a user who is not a viewer; a plain data change; a
+// document form.
 inline constexpr unsigned kLSalesPage = kLPageNeedsSession;
 inline constexpr unsigned kLSalesForm = kLPageNeedsSession | kLPageChangesOnAnswer;
 inline constexpr unsigned kLSalesAsksFirst = kLPageNeedsSession | kLPageChangesOnAnswer | kLPageRefusesViewers;
 inline constexpr unsigned kLSalesChange = kLPageNeedsSession | kLPageChangesData;
+// A document form, whose opening replaces the session's working draft.
+inline constexpr unsigned kLSalesDocumentForm = kLPageDocumentForm;
 
 // Registers every entry of the table, in its order.
 void LRegisterSalesPageTable(LWebPageRegistry& registry, const LSalesPageEntry* entries, size_t count);

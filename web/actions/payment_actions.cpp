@@ -50,7 +50,7 @@ void HandleApplyPayment(LWebRequest& request) {
     payment.Reset();
     UpdateCustomerOldestDue(&profile, customer.c_str());
   }
-  request.SendRedirect(LSafeReturnTarget(request.Session().GetValue("returnurl"), "paymentlist"));
+  request.SendRedirect(LSafeReturnTarget(request, request.Session().GetValue("returnurl"), "paymentlist"));
 }
 
 namespace {
@@ -58,7 +58,7 @@ namespace {
 constexpr LSalesPageEntry kPages[] = {
     {"creditnotelist", HandleCreditNoteList, kLSalesPage},
     {"creditnotelistperiod", HandleCreditNoteListPeriod, kLSalesPage},
-    {"creditnoteprop", HandleCreditNoteProp, kLSalesForm},
+    {"creditnoteprop", HandleCreditNoteProp, kLSalesDocumentForm},
     {"creditnotedelete", HandleCreditNoteDelete, kLSalesAsksFirst},
     {"creditnoteitemssave", HandleCreditNoteItemsSave, kLSalesAsksFirst},
     {"paymentlist", HandlePaymentList, kLSalesPage},

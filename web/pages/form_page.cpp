@@ -90,7 +90,7 @@ void LWebFormPage::Redirect(const char* location) {
     return;
   }
   m_redirected = true;
-  m_request.PrintfShortTimeout("window.location = '%V';\n", LSafeReturnTarget(location));
+  m_request.PrintfShortTimeout("window.location = '%V';\n", LSafeReturnTarget(m_request, location));
 }
 
 void LWebFormPage::WriteScripts() {
@@ -100,7 +100,8 @@ void LWebFormPage::WriteScripts() {
   AddDatePickerScripts();
   WriteHiddenField("gmtzone", "");
   m_request.Printf(
-      "<script type='text/javascript'>document.forms[0].gmtzone.value=(new Date).getTimezoneOffset();</script>");
+      "<script type='text/javascript' nonce='%s'>document.forms[0].gmtzone.value=(new Date).getTimezoneOffset();</script>",
+      m_request.ScriptNonce());
 }
 
 // ---- Rendering ----
@@ -154,14 +155,14 @@ void LWebFormPage::WriteForm() {
   WriteButtonRow("bottom");
 
   std::string onok = m_request.Params().FindValue("onok") ? m_request.Param("onok") : LSameSiteReferer(m_request);
-  onok = LSafeReturnTarget(onok.c_str());
+  onok = LSafeReturnTarget(m_request, onok.c_str());
   std::string oncancel =
-      m_request.Params().FindValue("oncancel") ? LSafeReturnTarget(m_request.Param("oncancel")) : onok;
+      m_request.Params().FindValue("oncancel") ? LSafeReturnTarget(m_request, m_request.Param("oncancel")) : onok;
   m_request.Printf("<input type=hidden name=onok value='%H'><input type=hidden name=oncancel value='%H'>", onok.c_str(),
                    oncancel.c_str());
   // The form token goes with every submission, so pages that change data admit it.
-  if (m_request.Session().IsValid())
-    m_request.Printf("<input type=hidden name=csrftoken value='%H'>", m_request.Session().CsrfToken());
+  if (*m_request.FormToken())
+    m_request.Printf("<input type=hidden name=csrftoken value='%H'>", m_request.FormToken());
   m_request.Printf("</td></tr></table></form>");
   m_request.Printf(mobile ? "</div>" : "</td>");
   if (m_sideWidth > 0 && !mobile) {

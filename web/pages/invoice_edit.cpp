@@ -489,7 +489,7 @@ void HandleRateChanged(LWebRequest& request) {
 }
 
 void LRegisterInvoiceEditPages(LWebPageRegistry& registry) {
-  registry.Register("invoiceprop", LServeWebPage<InvoicePropPage>, kLPageNeedsSession);
+  registry.Register("invoiceprop", LServeWebPage<InvoicePropPage>, kLPageDocumentForm);
   registry.Register("ratechanged", HandleRateChanged, kLPageNeedsSession);
   LRegisterItemTableRequests(registry);
   LInstallSessionDraftExpiry();

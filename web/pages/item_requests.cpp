@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 #include "business/context/settings_records.h"
 #include "business/documents/address_block.h"
@@ -31,19 +33,16 @@
 
 namespace {
 
-// The plain-text reply: the no-cache head, then (unless bare) one blank and the text.
+// The plain-text reply: the no-store head, then (unless bare) one blank and the text.
 void SendPlainText(LWebRequest& request, const std::string& text, bool bare = false) {
   LWriteNoCacheHead(request, "text/plain; charset=utf-8");
   std::string body = bare ? text : " " + text;
   (void)request.Send(body.data(), body.size(), LWebRequest::SendTimeout(LWebRequest::kShortSendMs, body.size()));
 }
 
-// The frame of every request here: a session, the access check and the session's business. False
-// when the request has been answered already (the logon page) or the business cannot be opened
-// (an empty reply).
+// The frame of every request here (the registry has checked the session and its access): the
+// session's business. False when it cannot be opened (an empty reply).
 bool OpenRequestBusiness(LWebRequest& request, LProfile& profile) {
-  if (!LRequireWebSession(request)) return false;
-  if (!LCheckWebUserAccess(request)) return false;
   request.SetKeepAlive(false);
   if (!profile.Open(request.Session().GetValue("profile"))) {
     SendPlainText(request, "");
@@ -75,6 +74,19 @@ std::string UrlEncoded(const char* text) {
   LLongString out;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) LAppendUrlEncodedChar(out, *p);
   return out.c_str();
+}
+
+// A look-up reply: name=value pairs joined by '&', every value URL-encoded, so that no stored text
+// can add a pair of its own.
+std::string LookupReply(std::initializer_list<std::pair<const char*, std::string>> pairs) {
+  std::string text;
+  for (const auto& [name, value] : pairs) {
+    if (!text.empty()) text += '&';
+    text += name;
+    text += '=';
+    text += UrlEncoded(value.c_str());
+  }
+  return text;
 }
 
 bool OpenTable(LProfile& profile, const char* name, LShortString& folder) {
@@ -119,12 +131,12 @@ void HandleItemSelChange(LWebRequest& request) {
   if (!*key || !OpenTable(profile, "Items", table) || !item.Load(table.c_str(), key)) item.Reset();
   LLongString description;
   item.GetLongString("Description", "", description);
-  std::string text = std::string("description=") + description.c_str() + "&value=" +
-                     Money(profile, item.GetInt64("Value", 0)) + "&cost=" + Money(profile, item.GetInt64("Cost", 0)) +
-                     "&qty=" + Number(profile, item.GetDoubleOr("Quantity", 0)) +
-                     "&warnqty=" + Number(profile, item.GetDoubleOr("WarnQuantity", 0)) +
-                     "&tax=" + std::to_string(item.GetInt("TaxRate", 0));
-  SendPlainText(request, text);
+  SendPlainText(request, LookupReply({{"description", description.c_str()},
+                                      {"value", Money(profile, item.GetInt64("Value", 0))},
+                                      {"cost", Money(profile, item.GetInt64("Cost", 0))},
+                                      {"qty", Number(profile, item.GetDoubleOr("Quantity", 0))},
+                                      {"warnqty", Number(profile, item.GetDoubleOr("WarnQuantity", 0))},
+                                      {"tax", std::to_string(item.GetInt("TaxRate", 0))}}));
 }
 
 void HandleCustomerSelChange(LWebRequest& request) {
@@ -143,11 +155,12 @@ void HandleCustomerSelChange(LWebRequest& request) {
   // A failed store of the composed address still answers with it.
   (void)GetAddressBlock(customer, kLBillingAddressFields, address);
   (void)GetAddressBlock(customer, kLShippingAddressFields, shipping);
-  std::string text = "paymentterms=" + std::to_string(terms <= 1 ? terms : 2u) +
-                     "&paymenttermsdays=" + std::to_string(customer.GetInt("PaymentTermsDays", 30)) +
-                     "&salesperson=" + salesPerson.c_str() + "&tax=" + (customer.GetInt("Tax", 0) == 1 ? "1" : "0") +
-                     "&address=" + UrlEncoded(address.c_str()) + "&shippingaddress=" + UrlEncoded(shipping.c_str());
-  SendPlainText(request, text);
+  SendPlainText(request, LookupReply({{"paymentterms", std::to_string(terms <= 1 ? terms : 2u)},
+                                      {"paymenttermsdays", std::to_string(customer.GetInt("PaymentTermsDays", 30))},
+                                      {"salesperson", salesPerson.c_str()},
+                                      {"tax", customer.GetInt("Tax", 0) == 1 ? "1" : "0"},
+                                      {"address", address.c_str()},
+                                      {"shippingaddress", shipping.c_str()}}));
 }
 
 namespace {
@@ -162,11 +175,11 @@ void SendSupplierAddress(LWebRequest& request, const std::string& name, bool wit
   LLongString address;
   if (found) (void)GetAddressBlock(supplier, kLBillingAddressFields, address);
   if (!withTax) {
-    SendPlainText(request, std::string("address=") + address.c_str());
+    SendPlainText(request, LookupReply({{"address", address.c_str()}}));
     return;
   }
   if (!found) return;  // no reply, as for an unknown customer
-  SendPlainText(request, std::string("&address=") + address.c_str() + "&tax=" + (supplier.GetInt("Tax", 0) ? "1" : "0"));
+  SendPlainText(request, LookupReply({{"address", address.c_str()}, {"tax", supplier.GetInt("Tax", 0) ? "1" : "0"}}));
 }
 
 }  // namespace
@@ -221,7 +234,7 @@ void HandleBudgetSelChange(LWebRequest& request) {
   }
   LShortString description;
   budget.GetString("Description", "", description);
-  SendPlainText(request, std::string("desc=") + description.c_str());
+  SendPlainText(request, LookupReply({{"desc", description.c_str()}}));
 }
 
 void HandleSupplierBalance(LWebRequest& request) {

@@ -266,9 +266,9 @@ void LWebListPage::WriteScripts() {
   if (m_wroteTimeZone) return;
   m_wroteTimeZone = true;
   m_request.Printf(
-      "<input name=%s type=hidden value=\"%H\"><script type=\"text/javascript\">document.getElementsByName(\"%s\")[0]."
-      "value=(new Date).getTimezoneOffset();</script>",
-      "gmtzone", "", "gmtzone");
+      "<input name=%s type=hidden value=\"%H\"><script type=\"text/javascript\" nonce='%s'>"
+      "document.getElementsByName(\"%s\")[0].value=(new Date).getTimezoneOffset();</script>",
+      "gmtzone", "", m_request.ScriptNonce(), "gmtzone");
 }
 
 void LWebListPage::WriteFilterSelect(int id, const char* label, const char* const* options, const char* attributes,
@@ -309,13 +309,14 @@ void LWebListPage::SetFilterValue(int id, const char* text) {
 }
 
 void LWebListPage::WriteEnableScript(int id, bool enabled) {
-  m_request.Printf("<script type=\"text/javascript\">\ndocument.getElementById(\"%d\").disabled = %s;\n</script>\n", id,
-                   enabled ? "false" : "true");
+  m_request.Printf(
+      "<script type=\"text/javascript\" nonce='%s'>\ndocument.getElementById(\"%d\").disabled = %s;\n</script>\n",
+      m_request.ScriptNonce(), id, enabled ? "false" : "true");
 }
 
 void LWebListPage::WriteDateButtonsEnableScript(const char* buttonName, bool enabled) {
   m_request.Printf(
-      "<script type=\"text/javascript\">\nvar dateButton = document.getElementsByName(\"%V\");\nfor (var i = 0; i < "
-      "dateButton.length; i++) dateButton[i].disabled = %s;\n</script>\n",
-      buttonName, enabled ? "false" : "true");
+      "<script type=\"text/javascript\" nonce='%s'>\nvar dateButton = document.getElementsByName(\"%V\");\nfor (var "
+      "i = 0; i < dateButton.length; i++) dateButton[i].disabled = %s;\n</script>\n",
+      m_request.ScriptNonce(), buttonName, enabled ? "false" : "true");
 }

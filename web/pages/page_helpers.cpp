@@ -27,10 +27,10 @@ void LWriteSessionExpiredPage(LWebRequest& request) {
 
 void LWriteConfirmPageHeader(LWebRequest& request) {
   // The session travels in its cookie; the links carry no session id.
-  request.WritePageHeader(
-      "<a href=\"main\" class=toptext>Main</a>&nbsp;|&nbsp;<a href=\"logoff\" class=toptext>Log Off</a>&nbsp;|&nbsp;"
-      "<a href=\"help/index.html\" target=\"_blank\" class=toptext>Help</a>",
-      "", "", "");
+  LLongString links("<a href=\"main\" class=toptext>Main</a>&nbsp;|&nbsp;");
+  LAppendLogOffButton(links, request);
+  links.Append("&nbsp;|&nbsp;<a href=\"help/index.html\" target=\"_blank\" class=toptext>Help</a>");
+  request.WritePageHeader(links.c_str(), "", "", "");
 }
 
 namespace {
@@ -41,17 +41,16 @@ bool WriteQuestion(LWebRequest& request, const char* answerName, const char* que
   if (*request.Param(answerName)) return false;
   LWriteConfirmPageHeader(request);
   request.Printf("<center><font color=#a00000>%H</font><p><form method=post action='%H' style='margin:0'>", question,
-                 LSafeReturnTarget(actionPage, ""));
+                 LSafeReturnTarget(request, actionPage, ""));
   request.Printf("<input type=hidden name=id value='%H'><input type=hidden name=%s value=yes>", request.Param("id"),
                  answerName);
-  if (request.Session().IsValid())
-    request.Printf("<input type=hidden name=csrftoken value='%H'>", request.Session().CsrfToken());
+  if (*request.FormToken()) request.Printf("<input type=hidden name=csrftoken value='%H'>", request.FormToken());
   LStringMap extra;
   extra.ParseUrlEncoded(extraQuery ? extraQuery : "");
   for (LStringMap::Node* n = extra.First(); n; n = LStringMap::Next(n))
     request.Printf("<input type=hidden name='%H' value='%H'>", n->key.c_str(), n->value ? n->value->c_str() : "");
   request.Printf("<input type=submit value='%H'></form><br><a href=\"%H\">%H</a><p></center>", yesCaption,
-                 LSafeReturnTarget(noAddress), noCaption);
+                 LSafeReturnTarget(request, noAddress), noCaption);
   request.EndHtmlPage();
   return true;
 }
@@ -88,7 +87,7 @@ bool LConfirmDeletePaidInvoice(LWebRequest& request, const char* actionPage, con
 void LWriteMessagePage(LWebRequest& request, const char* okAddress, const char* message) {
   LWriteConfirmPageHeader(request);
   request.Printf("<center><font color=#a00000>%H</font><p><a href=\"%H\">OK</a><br><p></center>", message,
-                 LSafeReturnTarget(okAddress));
+                 LSafeReturnTarget(request, okAddress));
   request.EndHtmlPage();
 }
 

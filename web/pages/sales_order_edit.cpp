@@ -3,6 +3,7 @@
 // the order's recurring schedule page and the registration.
 #include "web/pages/sales_order_edit.h"
 
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -694,8 +695,8 @@ void HandleSchedulePage(LWebRequest& request) {
 }  // namespace
 
 void LRegisterSalesOrderEditPages(LWebPageRegistry& registry) {
-  registry.Register("orderprop", LServeWebPage<OrderPropPage>, kLPageNeedsSession);
-  registry.Register("quoteprop", LServeWebPage<QuotePropPage>, kLPageNeedsSession);
+  registry.Register("orderprop", LServeWebPage<OrderPropPage>, kLPageDocumentForm);
+  registry.Register("quoteprop", LServeWebPage<QuotePropPage>, kLPageDocumentForm);
   registry.Register("invoiceschedule", HandleSchedulePage<true, false>, kLPageNeedsSession);
   registry.Register("orderschedule", HandleSchedulePage<false, false>, kLPageNeedsSession);
   registry.Register("invoiceschedulesave", HandleSchedulePage<true, true>, kLPageNeedsSession);

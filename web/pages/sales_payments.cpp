@@ -382,7 +382,7 @@ class PaymentPropPage : public LWebFormPage {
       return false;
     }
     // A payment whose customer or amount moved returns where the form was opened from.
-    if (moved) Redirect(LSafeReturnTarget(m_request.Session().GetValue("returnurl"), "paymentlist"));
+    if (moved) Redirect(LSafeReturnTarget(m_request, m_request.Session().GetValue("returnurl"), "paymentlist"));
     return true;
   }
 

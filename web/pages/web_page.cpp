@@ -4,16 +4,21 @@
 
 #include <strings.h>
 
+#include <cctype>
+
 #include <cstring>
 
 #include "foundation/files/path.h"
+#include "web/server/page_registry.h"
+#include "web/server/request_text.h"
+#include "web/server/web_server.h"
 
 namespace {
 
 constexpr int kPageSendMs = 600000;
 
 const char kEventListenerScript[] =
-    "<script type='text/javascript'>\n"
+    "\n"
     "function LAddEventListener(obj, evName, handler) {\n"
     "  if (!obj) return;\n"
     "  if (evName.substring(0, 2) == 'on') evName = evName.substring(2);\n"
@@ -21,8 +26,7 @@ const char kEventListenerScript[] =
     "                                        : function(e) { handler(e || window.event); };\n"
     "  if (obj.addEventListener) obj.addEventListener(evName, fn, false);\n"
     "  else if (obj.attachEvent) obj.attachEvent('on' + evName, fn);\n"
-    "}\n"
-    "</script>";
+    "}\n";
 
 const char kDatePickerTexts[] =
     "var aMonthNames = ['January','February','March','April','May','June','July','August','September',"
@@ -33,7 +37,7 @@ const char kDatePickerTexts[] =
 
 void LWriteNoCacheHead(LWebRequest& request, const char* contentType) {
   LLongString head(512);
-  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-cache\r\n");
+  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-store\r\n");
   request.TakeReplyHeaders(head);
   head.AppendFormat("Content-Type: %s\r\n\r\n", contentType);
   request.Send(head.c_str(), head.Length(), kPageSendMs);
@@ -51,7 +55,7 @@ bool LWebPageBase::Authenticate() {
 void LWebPageBase::Serve() {
   if (!Authenticate()) return;
   LLongString head(1024);
-  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-cache\r\n");
+  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-store\r\n");
   m_request.TakeReplyHeaders(head);
   head.Append(
       "Content-Type: text/html; charset=utf-8\r\n\r\n<html><head><title>Quillmere Accounting Software</title>"
@@ -87,7 +91,8 @@ void LWebPageBase::WriteScriptBlock(bool bare) {
     m_request.Send(m_script.c_str(), m_script.Length(), LWebRequest::SendTimeout(kPageSendMs, m_script.Length()));
     return;
   }
-  m_request.Printf("<script type='text/javascript'><!--\n%s\n//-->\n</script>", m_script.c_str());
+  m_request.Printf("<script type='text/javascript' nonce='%s'><!--\n%s\n//-->\n</script>", m_request.ScriptNonce(),
+                   m_script.c_str());
 }
 
 void LWebPageBase::IncludeScriptFile(const char* name) {
@@ -112,7 +117,8 @@ void LWebPage::Serve() {
 void LWebPage::WritePage() {
   m_request.WritePageHeader(m_topLinks.c_str(), m_title.c_str(), m_request.Session().GetValue("user"),
                             m_style.c_str());
-  m_request.Send(kEventListenerScript, sizeof kEventListenerScript - 1, kPageSendMs);
+  m_request.Printf("<script type='text/javascript' nonce='%s'>%s</script>", m_request.ScriptNonce(),
+                   kEventListenerScript);
 }
 
 void LWebPage::WriteContent() {
@@ -159,7 +165,7 @@ void LWebPage::WriteDateField(int controlId, const char* label, const char* valu
   WriteDatePickerButton(controlId);
 }
 
-void LWebPage::Redirect(const char* location) { m_request.SendRedirect(LSafeReturnTarget(location)); }
+void LWebPage::Redirect(const char* location) { m_request.SendRedirect(LSafeReturnTarget(m_request, location)); }
 
 void LWebPage::AddTopLinks(const LWebTopLink* links) {
   for (const LWebTopLink* link = links; link && link->caption; ++link) {
@@ -169,9 +175,21 @@ void LWebPage::AddTopLinks(const LWebTopLink* links) {
       LGetFileTitle(topic, address.c_str());
       address = std::string("help/") + topic.c_str() + ".html";
     }
+    if (address == "logoff") {
+      LAppendLogOffButton(m_topLinks, m_request);
+      m_topLinks.Append("&nbsp;&nbsp;");
+      continue;
+    }
     m_topLinks.AppendFormat("<a href='%H' class=toptext%s>%H</a>&nbsp;&nbsp;", address.c_str(),
                             link->newWindow ? " target=_blank" : "", link->caption);
   }
+}
+
+void LAppendLogOffButton(LLongString& out, const LWebRequest& request) {
+  out.AppendFormat(
+      "<form method=post action=logoff class=logoff><input type=hidden name=csrftoken value='%H'>"
+      "<button type=submit class=toptext>Log Off</button></form>",
+      request.Session().CsrfToken());
 }
 
 // ---- LWebXmlPage ----
@@ -194,17 +212,26 @@ bool LHandleAjaxShortcut(LWebPage& page) {
   return true;
 }
 
-const char* LSafeReturnTarget(const char* target, const char* fallback) {
+const char* LSafeReturnTarget(const LWebPageRegistry& pages, const char* target, const char* fallback) {
   if (!target || !*target) return fallback;
-  if (target[0] == '/' && (target[1] == '/' || target[1] == '\\')) return fallback;
-  for (const char* p = target; *p; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c == 0x7f || c == '\\') return fallback;
+  size_t name = 0;
+  for (; target[name] && target[name] != '?'; ++name) {
+    const unsigned char c = static_cast<unsigned char>(target[name]);
+    if (!isalnum(c) && c != '_' && c != '-' && c != '.') return fallback;
   }
-  // A scheme ("http:", "javascript:") is a colon before the first '/', '?' or '#'.
-  size_t head = strcspn(target, "/?#");
-  if (memchr(target, ':', head) != nullptr) return fallback;
+  if (name == 0) return fallback;
+  for (const char* p = target + name; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c <= 0x20 || c == 0x7f || c == '\\') return fallback;
+  }
+  if (strstr(target, "//") != nullptr) return fallback;
+  LWebPageEntry entry;
+  if (!pages.Find(std::string(target, name).c_str(), kLHttpGet, &entry)) return fallback;
   return target;
+}
+
+const char* LSafeReturnTarget(const LWebRequest& request, const char* target, const char* fallback) {
+  return LSafeReturnTarget(request.Server() ? request.Server()->Pages() : LWebPages(), target, fallback);
 }
 
 std::string LSameSiteReferer(const LWebRequest& request) {
@@ -215,5 +242,5 @@ std::string LSameSiteReferer(const LWebRequest& request) {
   if (strncasecmp(referer, origin.c_str(), origin.size()) != 0) return "";
   const char* rest = referer + origin.size();
   if (*rest != '/') return "";
-  return LSafeReturnTarget(rest + 1, "") == rest + 1 ? std::string(rest + 1) : std::string();
+  return LSafeReturnTarget(request, rest + 1, "") == rest + 1 ? std::string(rest + 1) : std::string();
 }

@@ -5,8 +5,8 @@
 // request, served once and destroyed; it never owns the request.
 //
 // Return targets: every address that a request names as the place to go afterwards ("onok",
-// "oncancel", "returnurl", the Referer header) passes LSafeReturnTarget, which keeps only
-// addresses inside this site and falls back to "main" for anything else.
+// "oncancel", "cncl", "returnurl", the Referer header) passes LSafeReturnTarget, which keeps only
+// the registered pages of this site and falls back to "main" for anything else.
 //
 // Thread safety: a page belongs to the connection thread of its request.
 
@@ -15,6 +15,8 @@
 
 #include "foundation/text/string.h"
 #include "web/server/web_request.h"
+
+class LWebPageRegistry;
 
 class LWebPageBase {
  public:
@@ -109,6 +111,10 @@ class LWebXmlPage : public LWebPageBase {
   void Serve() override;
 };
 
+// The "Log Off" of a page's top links: a POST form with the session's token (log-off changes
+// data), styled as a link.
+void LAppendLogOffButton(LLongString& out, const LWebRequest& request);
+
 // The short-cut of asynchronous requests: with "isComAJAX" set and a "MainControlId", a text/plain
 // head and OnAjax answer the request; true when it did.
 bool LHandleAjaxShortcut(LWebPage& page);
@@ -116,9 +122,13 @@ bool LHandleAjaxShortcut(LWebPage& page);
 // The head of a reply whose body the page writes itself, keep-alive cleared.
 void LWriteNoCacheHead(LWebRequest& request, const char* contentType);
 
-// A return target fit for a redirect: target when it is an address inside this site (no scheme,
-// no "//" or "\" at its start, no control bytes), otherwise fallback.
-const char* LSafeReturnTarget(const char* target, const char* fallback = "main");
+// A return target fit for a redirect: target when it is a page of this site, otherwise fallback.
+// A page of this site is a name registered in the GET map of pages (made of letters, digits, '_',
+// '-' and '.'), optionally followed by '?' and a query; no blank, control byte, backslash, scheme
+// or "//" anywhere, and nothing before the name.
+const char* LSafeReturnTarget(const LWebPageRegistry& pages, const char* target, const char* fallback = "main");
+// The same against the registry of the request's server (the process-wide one outside a server).
+const char* LSafeReturnTarget(const LWebRequest& request, const char* target, const char* fallback = "main");
 // The page address (path and query without the leading '/') of a Referer of this site, or empty
 // when the request has none or it points elsewhere.
 std::string LSameSiteReferer(const LWebRequest& request);

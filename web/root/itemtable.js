@@ -410,13 +410,14 @@ function pdlCustomerTaxSelChange() {
 
 // ---- Replies ----
 
+// The name=value pairs of a look-up reply, each value URL-decoded.
 function LPairs(reply) {
   var pairs = [];
   var parts = String(reply).split('&');
   for (var i = 0; i < parts.length; i++) {
     var at = parts[i].indexOf('=');
     if (at < 0) continue;
-    pairs.push([trimAll(parts[i].substring(0, at)), parts[i].substring(at + 1)]);
+    pairs.push([trimAll(parts[i].substring(0, at)), LDecode(parts[i].substring(at + 1))]);
   }
   return pairs;
 }
@@ -430,8 +431,8 @@ function UpdateCustInfo(reply) {
   var pairs = LPairs(reply);
   for (var i = 0; i < pairs.length; i++) {
     var name = pairs[i][0], value = pairs[i][1];
-    if (name == 'address' && bill) bill.value = LDecode(value);
-    else if (name == 'shippingaddress' && ship) ship.value = LDecode(value);
+    if (name == 'address' && bill) bill.value = value;
+    else if (name == 'shippingaddress' && ship) ship.value = value;
     else if (name == 'salesperson' && LFieldByName('120')) LFieldByName('120').value = value;
     else if (name == 'tax') { iDefaultTaxRate = Number(value); if (LFieldByName('123')) LFieldByName('123').selectedIndex = Number(value); }
     else if (name == 'paymentterms' && LFieldByName('115')) {
@@ -480,7 +481,7 @@ function UpdateTotalInfo(reply) {
   for (var i = 0; i < ids.length; i++) { var e = document.getElementById(ids[i]); if (e) e.style.visibility = 'hidden'; }
   var pairs = LPairs(reply);
   for (var j = 0; j < pairs.length; j++) {
-    var name = pairs[j][0], value = LDecode(pairs[j][1]);
+    var name = pairs[j][0], value = pairs[j][1];
     if (name == 'textt' || name == 'textst' || name == 'textsc') LShowTotalLine(name, value);
     else if (/^tax[0-9]+$/.test(name)) LShowTotalLine('text' + name.substring(3), value);
     else if (name == 'fixeddisc' && iDiscountFixed != iNoDiscountFixedItem) {

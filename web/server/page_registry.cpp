@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "web/server/request_text.h"
 #include "web/server/web_request.h"
@@ -86,11 +88,13 @@ bool LIsSameOriginRequest(const LWebRequest& request) {
   return strncmp(origin, scheme, n) == 0 && strcmp(origin + n, host) == 0;
 }
 
-bool LIsTrustedDataChange(const LWebRequest& request) {
+bool LIsTrustedDataChange(const LWebRequest& request, bool beforeSession) {
+  if (request.Method() != kLHttpPost || !LIsSameOriginRequest(request)) return false;
   const char* token = request.Param(LWebSession::kCsrfValue, nullptr);
   if (!token) token = request.Header("X-CSRF-Token");
-  return request.Method() == kLHttpPost && request.Session().IsValid() && token &&
-         SameSecret(token, request.Session().CsrfToken()) && LIsSameOriginRequest(request);
+  if (!token) return false;
+  if (request.Session().IsValid() && SameSecret(token, request.Session().CsrfToken())) return true;
+  return beforeSession && SameSecret(token, request.PreSessionToken());
 }
 
 namespace {
@@ -104,27 +108,77 @@ bool CarriesAnswer(const LWebRequest& request) {
 
 }  // namespace
 
+namespace {
+
+// A navigation that another site started (a link or a form there): the browser says so.
+bool IsCrossSiteNavigation(const LWebRequest& request) {
+  const char* site = request.Header("Sec-Fetch-Site");
+  return site && (strcmp(site, "cross-site") == 0 || strcmp(site, "same-site") == 0);
+}
+
+// The answer to a page that another site opened: a link to the same page, so that only the user's
+// own click opens it.
+void AskToOpen(LWebRequest& request) {
+  LLongString body;
+  body.AppendFormat(
+      "<html><head><title>Quillmere</title><link href=s.css type='text/css' rel=stylesheet></head><body><center>"
+      "<p>Another site asked to open this page. Opening it replaces the form you are working on.</p>"
+      "<p><a href='%H'>Open the page</a> &nbsp; <a href='main'>Main</a></p></center></body></html>",
+      request.Target()[0] == '/' ? request.Target() + 1 : request.Target());
+  request.SendPage("200 OK", body.c_str());
+}
+
+}  // namespace
+
 bool LWebPageRegistry::Admit(LWebRequest& request, const LWebPageEntry& entry) const {
-  bool hasSession = request.Session().IsValid();
+  const bool hasSession = request.Session().IsValid();
+  const bool beforeSession = (entry.flags & kLPageBeforeSession) != 0;
+  if (beforeSession) request.EnsurePreSessionToken();
   const bool changes = (entry.flags & kLPageChangesData) != 0 ||
                        ((entry.flags & kLPageChangesOnAnswer) != 0 && CarriesAnswer(request));
-  if (!changes && (entry.flags & (kLPageNeedsSession | kLPageChangesOnAnswer)) != 0 && !hasSession) {
+  const bool needsSession = !beforeSession && (entry.flags & (kLPageNeedsSession | kLPageChangesOnAnswer)) != 0;
+  if (!changes && needsSession && !hasSession) {
     request.RedirectToLogon();
     return false;
   }
-  if (changes || (entry.flags & kLPageRefusesViewers) != 0) {
-    std::function<bool(const LWebRequest&)> isViewer;
-    {
-      std::shared_lock<std::shared_mutex> hold(m_mutex);
-      isViewer = m_isViewer;
-    }
-    const bool viewer = hasSession && isViewer && isViewer(request);
-    if (viewer || (changes && !LIsTrustedDataChange(request))) {
-      request.SendStatus("403 Forbidden", "Forbidden\n", false);
-      return false;
-    }
+  std::function<bool(const LWebRequest&)> isViewer;
+  std::function<bool(LWebRequest&)> hasAccess;
+  {
+    std::shared_lock<std::shared_mutex> hold(m_mutex);
+    isViewer = m_isViewer;
+    hasAccess = m_hasAccess;
+  }
+  if (changes && !LIsTrustedDataChange(request, beforeSession)) {
+    request.SendStatus("403 Forbidden", "Forbidden\n", false);
+    return false;
+  }
+  if (hasSession && (needsSession || changes) && (entry.flags & kLPageNoBusiness) == 0 && hasAccess &&
+      !hasAccess(request))
+    return false;
+  if ((changes || (entry.flags & kLPageRefusesViewers) != 0) && hasSession && isViewer && isViewer(request)) {
+    request.SendStatus("403 Forbidden", "Forbidden\n", false);
+    return false;
+  }
+  if ((entry.flags & kLPageOpensDraft) != 0 && !changes && IsCrossSiteNavigation(request)) {
+    AskToOpen(request);
+    return false;
   }
   return true;
+}
+
+void LWebPageRegistry::SetAccessCheck(std::function<bool(LWebRequest&)> check) {
+  std::unique_lock<std::shared_mutex> hold(m_mutex);
+  m_hasAccess = std::move(check);
+}
+
+void LWebPageRegistry::ForEach(const std::function<void(const LWebPageEntry&, bool)>& fn) const {
+  std::vector<std::pair<LWebPageEntry, bool>> entries;
+  {
+    std::shared_lock<std::shared_mutex> hold(m_mutex);
+    for (const auto& [name, entry] : m_get) entries.emplace_back(entry, false);
+    for (const auto& [name, entry] : m_post) entries.emplace_back(entry, true);
+  }
+  for (const auto& [entry, post] : entries) fn(entry, post);
 }
 
 LWebPageRegistry& LWebPages() {

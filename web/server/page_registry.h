@@ -17,6 +17,20 @@
 //                     "confirmeddelpaid" value, or a form's "submit" or "submitdef" button) is
 //                     admitted only under the rules of "changes data"; any other request only
 //                     needs a session.
+//   before session    a form answered before there is a session (logon, lost and reset
+//                     password): the registry gives the browser a pre-session token (cookie
+//                     "quillmere_pre", SameSite=Strict) when it has none, the form carries it, and
+//                     an answer is admitted as a data change without a session when it carries
+//                     that token (or a session's own token).
+//   no business       the page needs a session but works on no business (choosing one, the
+//                     password, log-off), so the business-access check is not made.
+//   opens draft       opening the page replaces the session's working draft: a navigation from
+//                     another site (Sec-Fetch-Site cross-site or same-site) is not served but
+//                     answered with a page whose link opens it, so only the user's own click does.
+//
+// Every page that needs a session, other than "no business" pages, passes the access check (see
+// SetAccessCheck) before the handler: the session's account may still open the session's
+// business. A failed check has answered the request itself.
 //
 // Handlers of the GET map are called after the connection thread has read a form body into the
 // parameters, for GET and for POST requests; handlers of the POST map read their own body (file
@@ -45,7 +59,12 @@ enum LWebPageFlags : unsigned {
   kLPageChangesData = 2,
   kLPageRefusesViewers = 4,
   kLPageChangesOnAnswer = 8,
+  kLPageBeforeSession = 16,
+  kLPageNoBusiness = 32,
+  kLPageOpensDraft = 64,
 };
+// A document form: its answer changes data, its opening replaces the working draft.
+inline constexpr unsigned kLPageDocumentForm = kLPageNeedsSession | kLPageChangesOnAnswer | kLPageOpensDraft;
 
 struct LWebPageEntry {
   std::string name;
@@ -75,6 +94,13 @@ class LWebPageRegistry {
   // Decides who is a viewer (a user who may look but not change anything). Until one is set,
   // nobody is.
   void SetViewerCheck(std::function<bool(const LWebRequest&)> check);
+  // Decides whether the session's account may use the session's business; false when not, after
+  // answering the request (the session ended, the browser sent to the logon page). Until one is
+  // set, every session may.
+  void SetAccessCheck(std::function<bool(LWebRequest&)> check);
+  // Calls fn with every entry of the GET map and then of the POST map (a copy each; for tests and
+  // diagnostics).
+  void ForEach(const std::function<void(const LWebPageEntry&, bool postMap)>& fn) const;
 
   // The flags' rules above; true when the handler may run. Otherwise the reply (302 to the logon
   // page, or 403) has been sent.
@@ -85,6 +111,7 @@ class LWebPageRegistry {
   std::map<std::string, LWebPageEntry, std::less<>> m_get;
   std::map<std::string, LWebPageEntry, std::less<>> m_post;
   std::function<bool(const LWebRequest&)> m_isViewer;
+  std::function<bool(LWebRequest&)> m_hasAccess;
 };
 
 // The process-wide registry that the service's server uses (never destroyed).
@@ -96,7 +123,8 @@ void LRegisterWebPostPage(const char* name, LWebPageHandler handler, unsigned fl
 // True when the request came from a page of this site: Sec-Fetch-Site is "same-origin", or Origin
 // equals "http://" (or "https://" over TLS) followed by the Host header.
 bool LIsSameOriginRequest(const LWebRequest& request);
-// The test that a data change passes besides the viewer check: a POST with a valid session whose
-// form token (parameter "csrftoken" or header X-CSRF-Token) is the session's, from this site. For
-// pages that show a form on GET and change data only on their POST submission.
-bool LIsTrustedDataChange(const LWebRequest& request);
+// The test that a data change passes besides the viewer check: a POST from this site whose form
+// token (parameter "csrftoken" or header X-CSRF-Token) is the session's, or, when beforeSession,
+// the browser's pre-session token.
+bool LIsTrustedDataChange(const LWebRequest& request, bool beforeSession = false);
+

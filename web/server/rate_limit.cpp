@@ -37,19 +37,25 @@ LRateLimitSlot* LRateLimitTable::FindOrCreateSlot(Bucket& bucket, uint32_t addre
   if (LRateLimitSlot* slot = FindSlot(bucket, address)) return slot;
   LRateLimitSlot* chosen = nullptr;
   for (auto& slot : bucket.slots) {
-    if (slot.address == 0 || now - slot.shortStart > kSlotReuseMs) {
+    if (slot.address == 0 || (now - slot.shortStart > kSlotReuseMs && slot.blockedUntil <= now)) {
       chosen = &slot;
       break;
     }
   }
   if (!chosen) {
-    chosen = &bucket.slots[0];
     for (auto& slot : bucket.slots) {
-      if (slot.shortStart < chosen->shortStart) chosen = &slot;
+      if (slot.blockedUntil > now) continue;  // a blocked address keeps its slot
+      if (!chosen || slot.shortStart < chosen->shortStart) chosen = &slot;
     }
   }
-  *chosen = LRateLimitSlot{address, 0, now, 0, now};
+  if (!chosen) return nullptr;
+  *chosen = LRateLimitSlot{address, 0, now, 0, now, 0};
   return chosen;
+}
+
+void LRateLimitTable::Block(LRateLimitSlot* slot, bool isLong, int64_t now) {
+  const int64_t until = now + (isLong ? kLongWindowMs : 3 * kShortWindowMs);
+  if (until > slot->blockedUntil) slot->blockedUntil = until;
 }
 
 void LRateLimitTable::CountSlot(LRateLimitSlot* slot, int64_t now) {
@@ -77,6 +83,7 @@ bool LRateLimitTable::IsSlotOver(LRateLimitSlot* slot, uint32_t shortLimit, uint
   if (slot->longCount > longLimit) {
     if (now - slot->longStart < kSlotReuseMs) {
       if (slot->longCount > 8 * longLimit) slot->longCount = 8 * longLimit;
+      Block(slot, true, now);
       return true;
     }
     slot->longCount = 0;
@@ -89,6 +96,7 @@ bool LRateLimitTable::IsSlotOver(LRateLimitSlot* slot, uint32_t shortLimit, uint
     return false;
   }
   if (slot->shortCount > 8 * shortLimit) slot->shortCount = 8 * shortLimit;
+  Block(slot, false, now);
   return true;
 }
 
@@ -103,7 +111,7 @@ void LRateLimitTable::Count(uint32_t address) {
   int64_t now = Now();
   Bucket& bucket = BucketOf(m_buckets, address);
   std::lock_guard<std::mutex> hold(bucket.mutex);
-  CountSlot(FindOrCreateSlot(bucket, address, now), now);
+  if (LRateLimitSlot* slot = FindOrCreateSlot(bucket, address, now)) CountSlot(slot, now);
 }
 
 bool LRateLimitTable::IsOver(uint32_t address, uint32_t shortLimit, uint32_t longLimit) {
@@ -124,6 +132,7 @@ bool LRateLimitTable::CountAndCheck(uint32_t address, uint32_t shortLimit, uint3
   Bucket& bucket = BucketOf(m_buckets, address);
   std::lock_guard<std::mutex> hold(bucket.mutex);
   LRateLimitSlot* slot = FindOrCreateSlot(bucket, address, now);
+  if (!slot) return true;
   CountSlot(slot, now);
   if (IsTrustedIn(bucket, address)) {
     shortLimit *= kTrustFactor;
@@ -131,10 +140,12 @@ bool LRateLimitTable::CountAndCheck(uint32_t address, uint32_t shortLimit, uint3
   }
   if (slot->shortCount > shortLimit) {
     if (slot->shortCount > 8 * shortLimit) slot->shortCount = 8 * shortLimit;
+    Block(slot, false, now);
     return true;
   }
   if (slot->longCount > longLimit) {
     if (slot->longCount > 8 * longLimit) slot->longCount = 8 * longLimit;
+    Block(slot, true, now);
     return true;
   }
   return false;
@@ -186,6 +197,7 @@ void LRateLimitTable::Penalize(uint32_t address) {
   Bucket& bucket = BucketOf(m_buckets, address);
   std::lock_guard<std::mutex> hold(bucket.mutex);
   LRateLimitSlot* slot = FindOrCreateSlot(bucket, address, now);
+  if (!slot) return;
   slot->shortCount = (slot->shortCount > 4 ? slot->shortCount : 4) * 4;
   slot->longCount = (slot->longCount > 16 ? slot->longCount : 16) * 4;
 }
@@ -203,8 +215,8 @@ bool LRateLimitTable::GetCounts(uint32_t address, uint32_t* shortCount, uint32_t
   std::lock_guard<std::mutex> hold(bucket.mutex);
   LRateLimitSlot* slot = FindSlot(bucket, address);
   if (!slot) return false;
-  *shortCount = slot->shortCount;
-  *longCount = slot->longCount;
+  if (shortCount) *shortCount = slot->shortCount;
+  if (longCount) *longCount = slot->longCount;
   return true;
 }
 

@@ -7,6 +7,10 @@
 //
 // Layout: 64 buckets chosen by the address's first byte (a & 0x3F), each with 16 address slots and
 // 96 trusted entries, allocated once; a test or a count touches one bucket and allocates nothing.
+// A new address takes a free slot, or one unused for 36 hours, or else the slot of the address
+// seen longest ago that is not blocked: a slot found over its limits is kept for its address for
+// the block time (three short windows, or the long window when the long count is over). When every
+// slot of the bucket is blocked, a new address cannot be counted: CountAndCheck reports it over.
 // Times are milliseconds of a 64-bit monotonic clock that the owner passes in (tests move it).
 //
 // Thread safety: every operation may be called from any thread. Each bucket has its own mutex, and
@@ -28,6 +32,7 @@ struct LRateLimitSlot {
   int64_t shortStart = 0;
   uint32_t longCount = 0;
   int64_t longStart = 0;
+  int64_t blockedUntil = 0;  // while later than now, the slot is kept for its address
 };
 
 class LRateLimitTable {
@@ -45,13 +50,13 @@ class LRateLimitTable {
   LRateLimitTable(const LRateLimitTable&) = delete;
   LRateLimitTable& operator=(const LRateLimitTable&) = delete;
 
-  // Counts one event for the address (creating its slot).
+  // Counts one event for the address (creating its slot; nothing when the bucket has none free).
   void Count(uint32_t address);
   // Test without counting; an address without a slot is never over. Trusted addresses get five
   // times the limits. Retires windows that have run out.
   bool IsOver(uint32_t address, uint32_t shortLimit, uint32_t longLimit);
   // Counts one event, then tests it against the limits (five times them for a trusted address):
-  // true when over. A count above a limit is clamped to eight times that limit, so a block lifts
+  // true when over, and when the address finds no slot. A count above a limit is clamped to eight times that limit, so a block lifts
   // within a bounded time once the address goes quiet.
   bool CountAndCheck(uint32_t address, uint32_t shortLimit, uint32_t longLimit);
   // Takes back one counted event (a logon attempt that turned out right); nothing for an address
@@ -66,7 +71,8 @@ class LRateLimitTable {
   // Empties every bucket.
   void Clear();
 
-  // The counts of an address's slot; false when it has none. For tests and diagnostics.
+  // The counts of an address's slot (either pointer may be null); false when it has none. For
+  // tests and diagnostics.
   bool GetCounts(uint32_t address, uint32_t* shortCount, uint32_t* longCount);
 
   int64_t Now() const { return m_clock ? m_clock() : LWebMonotonicMs(); }
@@ -86,6 +92,8 @@ class LRateLimitTable {
   static LRateLimitSlot* FindSlot(Bucket& bucket, uint32_t address);
   static LRateLimitSlot* FindOrCreateSlot(Bucket& bucket, uint32_t address, int64_t now);
   static void CountSlot(LRateLimitSlot* slot, int64_t now);
+  // Marks the slot blocked from now: long says the long count is over.
+  static void Block(LRateLimitSlot* slot, bool isLong, int64_t now);
   static bool IsSlotOver(LRateLimitSlot* slot, uint32_t shortLimit, uint32_t longLimit, int64_t now);
   static bool IsTrustedIn(const Bucket& bucket, uint32_t address);
 

@@ -134,8 +134,9 @@ void LWebRequest::WriteEscapedText(const char* text) {
 void LWebRequest::SendStatus(const char* status, const char* body, bool close) {
   size_t length = body ? strlen(body) : 0;
   LLongString head(512);
-  head.AppendFormat("HTTP/1.1 %s\r\nContent-Length: %zu\r\nContent-Type: text/plain; charset=utf-8\r\n", status,
-                    length);
+  head.AppendFormat(
+      "HTTP/1.1 %s\r\nContent-Length: %zu\r\nContent-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\n",
+      status, length);
   if (close) {
     head.Append("Connection: close\r\n");
     m_keepAlive = false;
@@ -146,6 +147,18 @@ void LWebRequest::SendStatus(const char* status, const char* body, bool close) {
   bool keep = m_keepAlive;
   Send(head.c_str(), head.Length(), kShortSendMs);
   m_keepAlive = keep && m_keepAlive;
+}
+
+void LWebRequest::SendPage(const char* status, const char* html) {
+  size_t length = html ? strlen(html) : 0;
+  LLongString head(512);
+  head.AppendFormat(
+      "HTTP/1.1 %s\r\nContent-Length: %zu\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n",
+      status, length);
+  TakeReplyHeaders(head);
+  head.Append("\r\n");
+  if (html) head.Append(html);
+  Send(head.c_str(), head.Length(), kShortSendMs);
 }
 
 bool LIsMobileBrowser(const LWebRequest& request) {

@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/text/scanning.h"
 #include "web/server/rate_limit.h"
 #include "web/server/request_text.h"
 
 namespace {
+
+constexpr size_t kPreTokenLetters = 32;
+constexpr size_t kNonceLetters = 22;
 
 void LowerInto(LShortString& out, const char* name) {
   out = name;
@@ -82,6 +86,26 @@ void LWebRequest::EndSession() {
   AddReplyHeader(line.c_str());
 }
 
+void LWebRequest::EnsurePreSessionToken() {
+  if (!m_preToken.IsEmpty()) return;
+  const char* cookie = LGetMapValue(m_cookies, kLPreSessionCookie, "");
+  size_t n = strlen(cookie);
+  bool wellFormed = n == kPreTokenLetters;
+  for (size_t i = 0; wellFormed && i < n; ++i) wellFormed = cookie[i] >= 'a' && cookie[i] <= 'z';
+  if (wellFormed) {
+    m_preToken = cookie;
+    return;
+  }
+  char letters[kPreTokenLetters + 1] = {};
+  if (!LRandomLowercase(letters, kPreTokenLetters)) return;
+  letters[kPreTokenLetters] = 0;
+  m_preToken = letters;
+  LLongString line;
+  line.AppendFormat("Set-Cookie: %s=%s; HttpOnly; SameSite=Strict; Path=/%s", kLPreSessionCookie, letters,
+                    m_tls ? "; Secure" : "");
+  AddReplyHeader(line.c_str());
+}
+
 void LWebRequest::AddReplyHeader(const char* line) {
   for (const char* p = line; p && *p; ++p) {
     if (*p != '\r' && *p != '\n') m_replyHeaders.AppendChar(*p);
@@ -89,8 +113,22 @@ void LWebRequest::AddReplyHeader(const char* line) {
   m_replyHeaders.Append("\r\n");
 }
 
+const char* LWebRequest::ScriptNonce() {
+  if (m_nonce.IsEmpty()) {
+    char letters[kNonceLetters + 1] = {};
+    if (LRandomLowercase(letters, kNonceLetters)) m_nonce = letters;
+  }
+  return m_nonce.c_str();
+}
+
 void LWebRequest::TakeReplyHeaders(LLongString& out) {
   out.Append("X-Frame-Options: DENY\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: same-origin\r\n");
+  out.AppendFormat(
+      "Content-Security-Policy: default-src 'self'; script-src 'self' 'nonce-%s' 'unsafe-eval'; script-src-elem "
+      "'self' 'nonce-%s'; script-src-attr 'unsafe-inline'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+      "object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'\r\n",
+      ScriptNonce(), ScriptNonce());
+  if (m_tls) out.Append("Strict-Transport-Security: max-age=31536000\r\n");
   out.Append(m_replyHeaders.c_str());
   m_replyHeaders.Clear();
 }

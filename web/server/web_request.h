@@ -12,8 +12,12 @@
 // hold one name more than once (query and body); a look-up then finds one of them.
 //
 // Reply headers: every reply that the writer starts carries the security headers
-// (X-Frame-Options: DENY, X-Content-Type-Options: nosniff, Referrer-Policy: same-origin) and the
-// headers queued with AddReplyHeader (a new session's Set-Cookie), which are sent once.
+// (X-Frame-Options: DENY, X-Content-Type-Options: nosniff, Referrer-Policy: same-origin, the
+// Content-Security-Policy, and over TLS Strict-Transport-Security) and the headers queued with
+// AddReplyHeader (a new session's Set-Cookie), which are sent once. The policy admits scripts of
+// the site's own files and inline script elements that carry the request's nonce (ScriptNonce);
+// the pages' event attributes and their script replies (run through Function) are allowed as well,
+// until the pages' scripts all live in files.
 //
 // Failed sends are not reported to the handler: the writer stops that piece, clears keep-alive so
 // the connection ends after the handler, and later pieces fail the same way. A piece that waits in
@@ -35,6 +39,8 @@ class LWebServer;
 
 // The name of the session cookie.
 inline constexpr const char kLSessionCookie[] = "quillmere_sess";
+// The name of the pre-session token's cookie.
+inline constexpr const char kLPreSessionCookie[] = "quillmere_pre";
 
 class LWebRequest {
  public:
@@ -96,12 +102,24 @@ class LWebRequest {
   bool CreateSession(bool rememberMe);
   // Ends the session and queues a cookie that expires it in the browser.
   void EndSession();
+  // The browser's pre-session token (cookie kLPreSessionCookie, 32 letters a-z), empty when it has
+  // none. The token that forms answered before a session carry.
+  const char* PreSessionToken() const { return m_preToken.c_str(); }
+  // Takes the pre-session token from the cookie, or makes one and queues its cookie
+  // ("HttpOnly; SameSite=Strict; Path=/", "; Secure" over TLS).
+  void EnsurePreSessionToken();
+  // The token a form of this reply carries: the session's, or the pre-session token without one.
+  const char* FormToken() const { return m_session.IsValid() ? m_session.CsrfToken() : m_preToken.c_str(); }
 
   // ---- Connection ----
   bool KeepAlive() const { return m_keepAlive; }
   void SetKeepAlive(bool on) { m_keepAlive = on; }
   LWaitHandler* Connection() const { return m_connection; }
   LSocketStream* Stream() const { return m_stream; }
+
+  // The nonce that this reply's inline script elements carry (nonce='...'): 22 random letters,
+  // made on first use; empty when the random source failed (no inline script then runs).
+  const char* ScriptNonce();
 
   // ---- Reply writer ----
   // Queues one header line (without its CR LF) for the next reply head; CR and LF are removed.
@@ -148,6 +166,8 @@ class LWebRequest {
   // A small complete reply: status line (e.g. "403 Forbidden"), the security and queued headers,
   // Content-Type text/plain, the body; with close, "Connection: close" and keep-alive cleared.
   void SendStatus(const char* status, const char* body, bool close);
+  // The same for a small HTML page, with Cache-Control: no-store.
+  void SendPage(const char* status, const char* html);
 
  private:
   template <typename... Args>
@@ -168,6 +188,8 @@ class LWebRequest {
   char m_clientText[16];
   LLongString m_target;
   LWebSession m_session;
+  LShortString m_preToken;
+  LShortString m_nonce;
   LLongString m_replyHeaders;
   std::string m_replyBuffer;
   int m_bufferTimeoutMs = 0;

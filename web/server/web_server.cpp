@@ -256,9 +256,10 @@ bool LWebConnectionThread::ServeOne() {
     SendClosingStatus(this, &m_stream, "404 Not Found");
     return false;
   }
-  // A body sent to a file is not read; the connection cannot carry another request after it.
+  // A body sent to a file (by any method) is not read; the connection cannot carry another
+  // request after it.
   const char* length = request.Header("Content-Length");
-  if (method == kLHttpPost && length && strcmp(length, "0") != 0) request.SetKeepAlive(false);
+  if (length && strcmp(length, "0") != 0) request.SetKeepAlive(false);
   LSendWebFile(request, m_server->WebRootDescriptor(), request.PageName(), &m_server->NotFoundLog());
   (void)request.Flush();
   return request.KeepAlive();
@@ -281,14 +282,21 @@ bool LWebConnectionThread::ReadHead(LWebRequest& request, int64_t deadline) {
       return false;
     }
     std::string_view name, value;
-    // A folded line (leading blank) or a line that is no header cannot be read exactly.
-    if (line.c_str()[0] == ' ' || line.c_str()[0] == '\t' || !LSplitHeaderLine(line.View(), &name, &value)) {
+    // A folded line (leading blank), a line that is no header or one with a NUL byte cannot be
+    // read exactly.
+    if (line.c_str()[0] == ' ' || line.c_str()[0] == '\t' || memchr(line.c_str(), 0, line.Length()) != nullptr ||
+        !LSplitHeaderLine(line.View(), &name, &value)) {
       SendClosingStatus(this, &m_stream, "400 Bad Request");
       return false;
     }
     LShortString nameText(name);
     LLongString valueText;
     valueText.AssignText(value);
+    // Two Host headers name no one host (RFC 9112, 3.2).
+    if (strcasecmp(nameText.c_str(), "Host") == 0 && request.Header("Host")) {
+      SendClosingStatus(this, &m_stream, "400 Bad Request");
+      return false;
+    }
     if (strcasecmp(nameText.c_str(), "Content-Length") == 0) {
       const char* earlier = request.Header("Content-Length");
       if (!IsDecimal(valueText.c_str()) || (earlier && strcmp(earlier, valueText.c_str()) != 0)) {
@@ -340,17 +348,32 @@ bool LWebConnectionThread::ReadBody(LWebRequest& request) {
     SendClosingStatus(this, &m_stream, "413 Content Too Large");
     return false;
   }
-  uint32_t floor = limits.bodyFloorBytesPerSecond ? limits.bodyFloorBytesPerSecond : 1;
-  int64_t deadline = LWebMonotonicMs() + limits.bodyBaseMs + static_cast<int64_t>(length * 1000 / floor);
+  // A logon form or any other page answered before a session needs a few kilobytes; large
+  // bodies are for logged-on users.
+  if (!request.Session().IsValid() && length > limits.maxAnonymousBodyBytes) {
+    LLogErrorFormat("Weblet: Content too long without a session: %s %s", request.ClientAddressText(), request.Target());
+    SendClosingStatus(this, &m_stream, "413 Content Too Large");
+    return false;
+  }
+  const uint64_t floor = limits.bodyFloorBytesPerSecond ? limits.bodyFloorBytesPerSecond : 1;
+  const int64_t start = LWebMonotonicMs();
   LLongString body(static_cast<size_t>(length) + 1);
   if (!body.IsSet()) return false;
   size_t have = 0;
   while (have < length) {
-    int64_t left = deadline - LWebMonotonicMs();
-    if (left <= 0) return false;
-    size_t got = 0;
-    if (m_stream.Receive(this, body.Data() + have, static_cast<size_t>(length) - have, &got, static_cast<int>(left)) != 0)
+    // What has come must stay ahead of the floor rate counted from the end of the grace period:
+    // the bytes in hand are enough until this moment.
+    const int64_t cutAt = start + limits.bodyBaseMs + static_cast<int64_t>(have * 1000 / floor);
+    const int64_t left = cutAt - LWebMonotonicMs();
+    if (left <= 0) {
+      LLogRateLimitedError(30, "Weblet: Request body too slow; cut off %s", request.ClientAddressText());
+      SendClosingStatus(this, &m_stream, "408 Request Timeout");
       return false;
+    }
+    size_t got = 0;
+    int rc = m_stream.Receive(this, body.Data() + have, static_cast<size_t>(length) - have, &got,
+                              static_cast<int>(left < 86400000 ? left : 86400000));
+    if (rc != 0 && got == 0 && LWebMonotonicMs() < cutAt) return false;  // ended or stopped
     have += got;
   }
   body.Data()[have] = 0;
@@ -394,8 +417,7 @@ bool LWebServer::Prepare() {
 void LWebServer::ServeOnThisThread(int fd, uint32_t address) {
   {
     std::lock_guard<std::mutex> hold(m_countMutex);
-    ++m_perAddress[address];
-    ++m_active;
+    CountPlace(address);
   }
   LWebConnectionThread thread(this, fd, address, false);
   thread.Run();
@@ -484,6 +506,21 @@ void LWebServer::OnBindResult(bool listening) {
   m_bindChanged.notify_all();
 }
 
+void LWebServer::CountPlace(uint32_t address) {
+  if (m_perAddress[address]++ >= m_settings.limits.lightPerAddress) ++m_heavy;
+  ++m_active;
+}
+
+void LWebServer::Refuse(int fd, const char* status) const {
+  // The listener thread must not wait on a peer: the reply is one non-blocking send, or nothing.
+  if (m_settings.tls) return;
+  char reply[256];
+  size_t n = LFormatToBuffer(reply, sizeof reply,
+                             "HTTP/1.1 %s\r\nRetry-After: %d\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
+                             status, m_settings.limits.retryAfterSeconds);
+  (void)send(fd, reply, n, MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
 void LWebServer::Accept(int* fd, uint32_t address) {
   char text[16];
   LFormatIPv4(text, address);
@@ -494,18 +531,26 @@ void LWebServer::Accept(int* fd, uint32_t address) {
   const LWebServerLimits& limits = m_settings.limits;
   if (m_connections.CountAndCheck(address, limits.rates.connectionShort, limits.rates.connectionLong)) {
     LLogRateLimitedError(30, "IPRateLimit: HTTP connections exceeded the limit. Block IP  %s", text);
+    Refuse(*fd, "429 Too Many Requests");
     return;
   }
   {
     std::lock_guard<std::mutex> hold(m_countMutex);
-    int& mine = m_perAddress[address];
-    if (m_active >= limits.maxConnections || mine >= limits.maxPerAddress) {
-      if (mine == 0) m_perAddress.erase(address);
+    auto it = m_perAddress.find(address);
+    const int mine = it == m_perAddress.end() ? 0 : it->second;
+    const bool heavy = mine >= limits.lightPerAddress;
+    const char* refusal = nullptr;
+    if (mine >= limits.maxPerAddress)
+      refusal = "429 Too Many Requests";
+    else if (m_active >= limits.maxConnections ||
+             (heavy && m_heavy >= limits.maxConnections - limits.reservedConnections))
+      refusal = "503 Service Unavailable";
+    if (refusal) {
       LLogRateLimitedError(30, "Weblet: Too many connections; closed one from %s", text);
+      Refuse(*fd, refusal);
       return;
     }
-    ++mine;
-    ++m_active;
+    CountPlace(address);
     if (m_spare > 0) {
       --m_spare;
       m_pending.push_back({*fd, address});
@@ -525,7 +570,10 @@ void LWebServer::Accept(int* fd, uint32_t address) {
 bool LWebServer::Release(uint32_t address, bool asSpare, LPendingConnection* next) {
   std::unique_lock<std::mutex> hold(m_countMutex);
   auto it = m_perAddress.find(address);
-  if (it != m_perAddress.end() && --it->second <= 0) m_perAddress.erase(it);
+  if (it != m_perAddress.end()) {
+    if (it->second > m_settings.limits.lightPerAddress) --m_heavy;
+    if (--it->second <= 0) m_perAddress.erase(it);
+  }
   --m_active;
   if (!asSpare || m_stopping) return false;
   ++m_spare;

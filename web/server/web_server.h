@@ -14,7 +14,10 @@
 // Bounds (LWebServerLimits, all passed in so tests can shrink them): the wait for a request's
 // first byte; the whole head within a time from its first byte; each line of the head; the number
 // of headers; the body's size and a floor on its rate; connection threads in all and per address.
-// What breaks a bound gets its status (400, 413, 414, 431, 501) or a closed connection. Request
+// What breaks a bound gets its status (400, 408, 413, 414, 431, 501) or a closed connection; a
+// connection refused at accept time for its address's rate or count gets "429 Too Many Requests",
+// one refused because the server is full "503 Service Unavailable", both with Retry-After (plain
+// HTTP only; a TLS peer is closed). Request
 // bodies in chunked coding, and two Content-Length headers that differ, are refused and the
 // connection closed, since such a request cannot be read exactly.
 //
@@ -51,11 +54,20 @@ struct LWebServerLimits {
   size_t maxLineBytes = 8192;            // request line (414) and each header line (431)
   int maxHeaders = 100;                  // 431 past this
   uint64_t maxBodyBytes = 3000000;       // 413 past this
-  int bodyBaseMs = 20000;                // a body may take this long plus its size at the floor rate
+  uint64_t maxAnonymousBodyBytes = 16384;  // 413 past this for a request without a session
+  // A body gets this grace period; from then on what has arrived must keep up with the floor rate
+  // (floor x (time - grace)), or the connection is cut with 408.
+  int bodyBaseMs = 20000;
   uint32_t bodyFloorBytesPerSecond = 4096;
   int maxConnections = 512;              // open connections (and so connection threads) in all
   int spareThreadMs = 30000;             // a connection thread waits this long for the next connection
   int maxPerAddress = 32;                // open connections of one client address
+  // The connections of an address beyond its first lightPerAddress together hold at most
+  // maxConnections - reservedConnections places, so an address with few connections still finds
+  // one while a few addresses hold many.
+  int lightPerAddress = 2;
+  int reservedConnections = 128;
+  int retryAfterSeconds = 30;            // the Retry-After of a 429 or 503 at accept time
   int sessionPenaltyMs = 550;            // delay of a request with a cookie while over the session limit
   int retryDelayMs = 30000;              // between attempts to bind the port
   int threadPriority = 20;               // of the listener and connection threads (thread scale)
@@ -145,6 +157,11 @@ class LWebServer {
   // thread then waits up to spareThreadMs for the next connection: true with it in *next, false
   // when none came or the server stops (the thread then ends).
   bool Release(uint32_t address, bool asSpare, LPendingConnection* next);
+  // Counts a place for address (m_countMutex held): in all, for the address, and among the
+  // connections beyond an address's light ones.
+  void CountPlace(uint32_t address);
+  // Answers a connection refused at accept time with status and Retry-After (plain HTTP only).
+  void Refuse(int fd, const char* status) const;
   // A connection thread object of the listener's list is being destroyed.
   void ThreadGone();
   void OnBindResult(bool listening);
@@ -161,6 +178,7 @@ class LWebServer {
 
   std::mutex m_countMutex;
   int m_active = 0;
+  int m_heavy = 0;  // connections beyond the lightPerAddress of their address
   // Connection threads not yet destroyed. A thread unlinks itself from the listener's list before
   // it deletes itself, so Stop waits for this count as well as for the list.
   int m_threaded = 0;

@@ -16,6 +16,7 @@
 #include "web/pages/session_drafts.h"
 #include "web/server/page_registry.h"
 #include "web/server/rate_limit.h"
+#include "web/server/request_text.h"
 #include "web/server/static_files.h"
 #include "web/server/web_server.h"
 #include "web/users/password_reset.h"
@@ -104,9 +105,12 @@ void LWebLogonPage::CheckSubmission() {
 }
 
 bool LWebLogonPage::StartSession(const std::string& email, bool remember) {
+  // A session the browser brought (perhaps planted by someone else) ends; the logon always gets
+  // a new id.
+  if (m_request.Session().IsValid()) m_request.Session().End();
   if (!m_request.CreateSession(remember)) return false;
   m_request.Session().SetValue("user", email.c_str());
-  m_target = LSafeReturnTarget(m_request.Param("onok"));
+  m_target = LSafeReturnTarget(m_request, m_request.Param("onok"));
   LLogFormat("Weblet: Web user \"%s\" logged in from %s.", email.c_str(), m_request.ClientAddressText());
   return true;
 }
@@ -170,8 +174,8 @@ bool LogonPage::StartSession(const std::string& email, bool remember) {
 }
 
 void HandleLogonPage(LWebRequest& request) {
-  if (request.Session().IsValid()) {
-    request.SendRedirect(LSafeReturnTarget(request.Param("onok")));
+  if (request.Session().IsValid() && request.Method() != kLHttpPost) {
+    request.SendRedirect(LSafeReturnTarget(request, request.Param("onok")));
     return;
   }
   LogonPage page(request);
@@ -200,7 +204,6 @@ class LogoffPage : public LWebPage {
 void HandleLogoff(LWebRequest& request) { LServeWebPage<LogoffPage>(request); }
 
 void HandleAppLogoff(LWebRequest& request) {
-  if (!LRequireWebSession(request)) return;
   LShortString user(request.Session().GetValue("user"));
   LDiscardSessionDrafts(request);
   LLogFormat("Web user \"%s\" logged out.", user.c_str());
@@ -242,7 +245,6 @@ class ChangePasswordPage : public LWebFormPage {
     WritePasswordField(103, "Reenter New Password: ", kFieldMax, 24);
   }
   bool OnSubmit() override {
-    if (!LIsTrustedDataChange(m_request)) return false;
     std::string old = Trimmed(GetFieldText(101)), next = Trimmed(GetFieldText(102)), again = Trimmed(GetFieldText(103));
     if (next.empty()) {
       SetFieldError(102, "A blank password is not allowed. Please enter a password");
@@ -328,7 +330,7 @@ class LostPasswordPage : public LWebFormPage {
     LWebServer* server = m_request.Server();
     if (server && LCheckLogonRateLimit(&server->LogonTable(), server->Settings().limits.rates, m_request.ClientAddress()))
       return true;
-    (void)LRequestWebPasswordReset(email.c_str());
+    (void)LRequestWebPasswordReset(email.c_str(), m_request.IsTls());
     return true;
   }
 };
@@ -488,7 +490,6 @@ class MainPage : public LWebPage {
  public:
   explicit MainPage(LWebRequest& request) : LWebPage(request, "") { AddTopLinks(kMainLinks); }
   bool Authenticate() override {
-    if (!LCheckWebUserAccess(m_request)) return false;
     LShortString table;
     LDataRecord account;
     if (!LOpenWebAccountsTable(table) || !LoadRequestWebAccount(m_request.Session().Values(), account, table.c_str()))
@@ -626,17 +627,19 @@ void HandleChooseProfile(LWebRequest& request) { LServeWebPage<ChooseProfilePage
 // ---- Registration ----
 
 void LRegisterWebUserPages(LWebPageRegistry& registry) {
-  registry.Register("logon", HandleLogonPage, kLPageNoFlags);
-  registry.Register("logoff", HandleAppLogoff, kLPageNoFlags);
-  registry.Register("changepassword", HandleChangePassword, kLPageNeedsSession);
-  registry.Register("changepasswordchanged", HandleChangePasswordChanged, kLPageNeedsSession);
-  registry.Register("lostpassword", HandleLostPassword, kLPageNoFlags);
+  constexpr unsigned kBeforeSessionForm = kLPageBeforeSession | kLPageChangesOnAnswer;
+  constexpr unsigned kAccountForm = kLPageNeedsSession | kLPageChangesOnAnswer | kLPageNoBusiness;
+  registry.Register("logon", HandleLogonPage, kBeforeSessionForm);
+  registry.Register("logoff", HandleAppLogoff, kLPageNeedsSession | kLPageChangesData | kLPageNoBusiness);
+  registry.Register("changepassword", HandleChangePassword, kAccountForm);
+  registry.Register("changepasswordchanged", HandleChangePasswordChanged, kLPageNeedsSession | kLPageNoBusiness);
+  registry.Register("lostpassword", HandleLostPassword, kBeforeSessionForm);
   registry.Register("lostpasswordsent", HandleLostPasswordSent, kLPageNoFlags);
-  registry.Register("resetpassword", HandleResetPassword, kLPageNoFlags);
+  registry.Register("resetpassword", HandleResetPassword, kBeforeSessionForm);
   registry.Register("_webscriptlxamapdownload", HandleLangFileDownload, kLPageNoFlags);
   registry.Register("", HandleMainPage, kLPageNeedsSession);
   registry.Register("main", HandleMainPage, kLPageNeedsSession);
-  registry.Register("chooseprofile", HandleChooseProfile, kLPageNeedsSession);
+  registry.Register("chooseprofile", HandleChooseProfile, kAccountForm);
   registry.Register("userlist", HandleUserList, kLPageNeedsSession);
   registry.Register("userprop", HandleUserProp, kLPageNeedsSession);
   registry.Register("userdelete", HandleUserDelete, kLPageNeedsSession);
@@ -644,4 +647,5 @@ void LRegisterWebUserPages(LWebPageRegistry& registry) {
   registry.Register("runrecurringinvoice", HandleRunRecurringInvoice, kLPageNeedsSession | kLPageChangesData);
   registry.Register("runrecurringorder", HandleRunRecurringOrder, kLPageNeedsSession | kLPageChangesData);
   registry.SetViewerCheck([](const LWebRequest& request) { return LIsWebViewer(request); });
+  registry.SetAccessCheck([](LWebRequest& request) { return LCheckWebUserAccess(request); });
 }

@@ -19,6 +19,7 @@ namespace {
 
 std::mutex g_linkMutex;
 std::string g_linkBase;
+std::string g_secureLinkBase;
 
 constexpr size_t kTokenLetters = 32;
 
@@ -96,14 +97,15 @@ class UseTokenChange : public LRecordChange {
 
 }  // namespace
 
-void LSetWebLinkBase(const char* base) {
+void LSetWebLinkBase(const char* base, const char* secureBase) {
   std::lock_guard<std::mutex> hold(g_linkMutex);
   g_linkBase = base ? base : "";
+  g_secureLinkBase = secureBase ? secureBase : "";
 }
 
-std::string LWebLinkBase() {
+std::string LWebLinkBase(bool secure) {
   std::lock_guard<std::mutex> hold(g_linkMutex);
-  return g_linkBase;
+  return secure ? g_secureLinkBase : g_linkBase;
 }
 
 std::string LFormatResetMailBody(const char* key, const char* link) {
@@ -115,17 +117,19 @@ std::string LFormatResetMailBody(const char* key, const char* link) {
   return body;
 }
 
-LResetRequestResult LRequestWebPasswordReset(const char* email) {
+LResetRequestResult LRequestWebPasswordReset(const char* email, bool secure) {
   std::string key = LWebAccountKey(email);
   LShortString table;
+  const std::string base = LWebLinkBase(secure);
   if (key.empty() || !LOpenWebAccountsTable(table)) return LResetRequestResult::kFailed;
+  if (secure && base.rfind("https://", 0) != 0) return LResetRequestResult::kFailed;
   if (!LRecordExists(table.c_str(), key.c_str())) return LResetRequestResult::kNoAccount;
   char token[kTokenLetters + 1];
   if (!LRandomLowercase(token, kTokenLetters)) return LResetRequestResult::kFailed;
   TakeTokenChange change(Digest(token), LWebAccountNow());
   if (!LChangeRecordLocked(table.c_str(), key.c_str(), change))
     return change.result == LResetRequestResult::kMailed ? LResetRequestResult::kFailed : change.result;
-  std::string link = LWebLinkBase() + "resetpassword?u=" + UrlEncoded(key.c_str()) + "&t=" + token;
+  std::string link = base + "resetpassword?u=" + UrlEncoded(key.c_str()) + "&t=" + token;
   OPENSSL_cleanse(token, sizeof token);
   // The mail comes from the business's reply address, as the service's other mails do.
   LShortString from;

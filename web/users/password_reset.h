@@ -16,14 +16,18 @@ inline constexpr int64_t kLResetRequestPauseSeconds = 300;
 
 enum class LResetRequestResult { kMailed, kNoAccount, kTooSoon, kFailed };
 
-// The address the mailed links start with ("http://host:port/"); set by the service from its web
-// access settings, by tests from their server. Empty until set.
-void LSetWebLinkBase(const char* base);
-std::string LWebLinkBase();
+// The addresses the mailed links start with: base for requests over plain HTTP
+// ("http://host:port/"), secureBase for requests over TLS (the public "https://name/"); set by the
+// service from its web access settings, by tests from their server. Empty until set.
+void LSetWebLinkBase(const char* base, const char* secureBase = "");
+// The base for a request over TLS (secure) or plain HTTP.
+std::string LWebLinkBase(bool secure = false);
 
 // For an existing, enabled account of email: a new token, its digest and time stored, and the mail
-// with the link queued on the background sender. Callers answer every result the same way.
-LResetRequestResult LRequestWebPasswordReset(const char* email);
+// with the link queued on the background sender. A request over TLS (secure) mails a link with the
+// public https address, never a plain one: without that address it fails. Callers answer every
+// result the same way.
+LResetRequestResult LRequestWebPasswordReset(const char* email, bool secure = false);
 
 enum class LResetUseResult { kChanged, kInvalid, kPasswordShort };
 

@@ -13,6 +13,7 @@
 #include <openssl/sha.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -99,8 +100,11 @@ bool Pbkdf2Sha256(const char* password, const unsigned char* salt, size_t saltLe
   return true;
 }
 
+std::atomic<uint64_t> g_derivations{0};
+
 bool Derive(const char* password, const unsigned char* salt, size_t saltLength, long iterations,
             unsigned char out[kHashBytes]) {
+  g_derivations.fetch_add(1, std::memory_order_relaxed);
   HashSlots().acquire();
   bool ok = Pbkdf2Sha256(password, salt, saltLength, iterations, out);
   HashSlots().release();
@@ -240,6 +244,8 @@ bool LHashWebPassword(const char* password, LShortString* out) {
   return true;
 }
 
+uint64_t LWebPasswordDerivations() { return g_derivations.load(); }
+
 bool LIsHashedWebPassword(const char* stored) {
   ParsedHash parsed;
   return ParseStored(stored, &parsed);
@@ -280,7 +286,13 @@ int LVerifyWebAccountLogon(LDataRecord& account, const char* typed) {
   const int64_t failTime = account.GetInt64("LogonFailTime", 0);
   const int failures = account.GetInt("LogonFailures", 0);
   const bool inWindow = now - failTime < kLLogonLockSeconds;
-  if (inWindow && failures > kLLogonFailureLimit) return kLLogonLocked;
+  if (inWindow && failures > kLLogonFailureLimit) {
+    // The answer costs one derivation like every other, so that a locked account cannot be told
+    // by its speed.
+    bool plain = false;
+    (void)LVerifyWebPassword(DummyStored(), typed ? typed : "", &plain);
+    return kLLogonLocked;
+  }
   LShortString stored;
   LGetWebAccountPassword(account, stored);
   bool plain = false;
@@ -513,6 +525,9 @@ LWebAccountOutcome LSaveWebAccount(const LWebAccountInput& input) {
   }
   const bool wasEnabled = account.GetInt("Enabled", 0) == 1;
   const bool enabledChanged = !editing || wasEnabled != input.enabled;
+  LLongString oldProfiles;
+  account.GetLongString("Profiles", "", oldProfiles);
+  const int oldPrivilege = LWebAccountPrivilege(account);
   account.SetString("Enabled", input.enabled ? "1" : "0");
   account.SetString("Administrator", privilege == kLPrivAdministrator ? "1" : "0");
   account.SetInt("Priviligies", privilege == kLPrivAdministrator || privilege == kLPrivUser ? privilege : kLPrivViewer);
@@ -522,13 +537,16 @@ LWebAccountOutcome LSaveWebAccount(const LWebAccountInput& input) {
     for (const LWebBusiness& business : LListWebBusinesses()) profiles.push_back(business.name);
   }
   account.SetString("Profiles", LFormatProfileList(profiles).c_str());
+  // A session holds the business and the rights of its logon: what changes either ends it.
+  const bool accessChanged = oldPrivilege != LWebAccountPrivilege(account) ||
+                             strcmp(oldProfiles.c_str(), LFormatProfileList(profiles).c_str()) != 0;
   if (!account.Commit()) {
     account.Reset();
     return fail(LWebAccountError::kSaveFailed, "The account cannot be saved.");
   }
   if (editing && enabledChanged)
     LLogInfoWithSuffix(input.enabled ? "Account has been enabled for " : "Account has been disabled for ", key.c_str());
-  if (editing && (!keepPassword || !input.enabled))
+  if (editing && (!keepPassword || !input.enabled || accessChanged))
     LEndWebUserSessions(input.sessionFolder.c_str(), key.c_str(), input.keepSessionPath.c_str());
   outcome.key = key;
   return outcome;

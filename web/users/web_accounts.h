@@ -53,6 +53,8 @@ bool LIsHashedWebPassword(const char* stored);
 // Verifies typed against a stored value in time independent of where they differ. A plain stored
 // value sets *plain. An empty stored value never matches.
 bool LVerifyWebPassword(const char* stored, const char* typed, bool* plain);
+// How many key derivations the process has run (every logon answer costs one; for tests).
+uint64_t LWebPasswordDerivations();
 // Stores the hashed form of password in the account's Password field; false (nothing changed) when
 // hashing fails.
 [[nodiscard]] bool LSetWebAccountPassword(LDataRecord& account, const char* password);

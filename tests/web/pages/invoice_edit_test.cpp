@@ -48,6 +48,22 @@ class InvoiceEditTest : public ItemTableTest {
   }
 };
 
+TEST_F(InvoiceEditTest, AFormOpenedFromAnotherSiteAsksFirstAndKeepsTheWorkingDraft) {
+  const std::string draft = Open();
+  ASSERT_FALSE(draft.empty());
+  const int drafts = Count("InvoicesDrafts");
+  for (const char* site : {"cross-site", "same-site"}) {
+    const std::string reply = Get("/invoiceprop?id=" + draft, cookie + "Sec-Fetch-Site: " + site + "\r\n");
+    EXPECT_NE(BodyOf(reply).find("Another site asked to open this page."), std::string::npos) << site << reply;
+    EXPECT_NE(BodyOf(reply).find("<a href='invoiceprop?id=" + draft + "'>Open the page</a>"), std::string::npos);
+    EXPECT_TRUE(HasHeader(reply, "Cache-Control: no-store"));
+  }
+  EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Date"), Today());
+  EXPECT_EQ(Count("InvoicesDrafts"), drafts);
+  // The user's own request (typed, a bookmark, a link of this site) opens it.
+  EXPECT_NE(BodyOf(Get("/invoiceprop", cookie + "Sec-Fetch-Site: none\r\n")).find("Add New Invoice"), std::string::npos);
+}
+
 TEST_F(InvoiceEditTest, OpeningMakesAWorkingDraftThatRecordingUsesOnce) {
   std::string page;
   const std::string draft = Open("", &page);
@@ -157,7 +173,7 @@ TEST_F(InvoiceEditTest, SaveAsDraftCancelAndLogOffEndTheWorkingDraft) {
   // Log-off drops the working draft of a form left open.
   draft = Open();
   EXPECT_NE(Field("InvoicesDrafts", draft.c_str(), "Date"), "<none>");
-  Get("/logoff", cookie);
+  Post("/logoff", "csrftoken=" + token, cookie);
   EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Date"), "<none>");
   EXPECT_EQ(Count("InvoicesDrafts"), 1);  // the saved draft stays
   // So does a session that expires: its file last written eight days ago.

@@ -13,6 +13,7 @@
 #include "foundation/store/table_scan.h"
 #include "tests/web/pages/test_document_page.h"
 #include "tests/web/users/users_fixture.h"
+#include "web/actions/page_table.h"
 #include "web/install/web_root_install.h"
 #include "web/pages/invoice_edit.h"
 #include "web/pages/item_requests.h"
@@ -42,6 +43,8 @@ class ItemTableTest : public UsersFixture {
       SetRecord("Accounts", number, {{"Description", description}, {"Type", type}, {"Header", "0"}, {"Cash", "0"}});
     pages.Register("testdocument", LServeWebPage<LTestDocumentPage>, kLPageNeedsSession);
     LRegisterInvoiceEditPages(pages);
+    // The lists and pages the forms lead back to.
+    LRegisterSalesWebPages(pages);
     ASSERT_GT(LInstallWebRoot(PathOf("www").c_str()), 0);
     StartServer();
     MakeAccount("ann@example.com", 2, {"Test Books"}, "Test Books");

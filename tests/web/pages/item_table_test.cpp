@@ -220,6 +220,8 @@ TEST_F(ItemTableTest, TotalsRequestShowsTheRecordedTotals) {
 TEST_F(ItemTableTest, LookUpsAnswerFromTheRecords) {
   SetRecord("Customers", "Acme", {{"PaymentTerms", "5"}, {"SalesPerson", "Sue"}, {"Tax", "1"},
                                   {"FullAddress", "1 Main St\r\nA&B = 100%"}});
+  // A stored value that looks like more pairs stays one value.
+  SetRecord("Customers", "Bent", {{"PaymentTerms", "2"}, {"SalesPerson", "SP&paymentterms=1"}, {"Tax", "0"}});
   SetRecord("Orders", "20001", {{"Status", "0"}});
   SetRecord("Orders", "20002", {{"Status", "1"}});
   SetRecord("Invoices", "10001", {{"Total", "5000"}, {"AmountPaid", "5500"}});
@@ -230,8 +232,9 @@ TEST_F(ItemTableTest, LookUpsAnswerFromTheRecords) {
   } cases[] = {
       {"/cbcustselchange?cust=+Acme+", " paymentterms=2&paymenttermsdays=30&salesperson=Sue&tax=1&address=1%20Main%20St%0D%0AA%26B%20%3D%20100%25&shippingaddress="},
       {"/cbcustselchange?cust=Nobody", ""},
-      {"/cbitemselchange?item=NOPE", " description=&value=$0.00&cost=$0.00&qty=0&warnqty=0&tax=0"},
-      {"/cbitemselchange?item=WIDGET", " description=Widget&value=$10.00&cost=$0.00&qty=10&warnqty=3&tax=0"},
+      {"/cbcustselchange?cust=Bent", " paymentterms=2&paymenttermsdays=30&salesperson=SP%26paymentterms%3D1&tax=0&address=&shippingaddress="},
+      {"/cbitemselchange?item=NOPE", " description=&value=%240.00&cost=%240.00&qty=0&warnqty=0&tax=0"},
+      {"/cbitemselchange?item=WIDGET", " description=Widget&value=%2410.00&cost=%240.00&qty=10&warnqty=3&tax=0"},
       {"/cbuseselchange?cust=x&type=1&current_draft=", "20001,"},
       {"/getInvoiceInfo?invoice=", " "},
       {"/getInvoiceInfo?invoice=10001,%2010002,99", " $70.00"},

@@ -74,6 +74,9 @@ class PagesTest : public WebServerFixture {
     }, kLPageNeedsSession);
     pages.Register("deletedo", [](LWebRequest& r) { r.SendStatus("200 OK", r.Param("id"), false); },
                    kLPageNeedsSession | kLPageChangesData);
+    // Pages the forms lead back to.
+    for (const char* name : {"main", "list", "customers", "invoices"})
+      pages.Register(name, [](LWebRequest& r) { r.SendStatus("200 OK", "", false); }, kLPageNeedsSession);
   }
   void LogOn() {
     std::string reply = Get("/logon");
@@ -118,26 +121,35 @@ TEST_F(PagesTest, PageLifeCycleFrameAndAjaxShortcut) {
   EXPECT_NE(BodyOf(Get("/side?isComAJAX=1&MainControlId=", cookie)).find("BODY"), std::string::npos);
 }
 
-TEST(ReturnTargets, OnlyAddressesInsideTheSiteAreKept) {
+TEST(ReturnTargets, OnlyRegisteredPagesOfTheSiteAreKept) {
+  LWebPageRegistry pages;
+  for (const char* name : {"main", "invoices", "page", "customers"})
+    pages.Register(name, [](LWebRequest&) {}, kLPageNoFlags);
   struct Case {
     const char* target;
     const char* kept;
   } cases[] = {
       {"main", "main"},
       {"invoices?list=open&page=2", "invoices?list=open&page=2"},
-      {"/customers", "/customers"},
+      {"/customers", "main"},
       {"", "main"},
       {nullptr, "main"},
+      {"unknown", "main"},
+      {"unknown?x=1", "main"},
       {"http://evil.example/", "main"},
       {"javascript:alert(1)", "main"},
       {"JavaScript:alert(1)", "main"},
       {"//evil.example/x", "main"},
+      {" //evil.example/", "main"},
+      {"\t//evil.example/", "main"},
       {"/\\evil.example", "main"},
       {"a\\b", "main"},
       {"main\r\nSet-Cookie: x=1", "main"},
-      {"page?next=http://x", "page?next=http://x"},
+      {"main?next= x", "main"},
+      {"page?next=http://x", "main"},
+      {"page?next=http%3A%2F%2Fx", "page?next=http%3A%2F%2Fx"},
   };
-  for (const Case& c : cases) EXPECT_STREQ(LSafeReturnTarget(c.target), c.kept) << (c.target ? c.target : "null");
+  for (const Case& c : cases) EXPECT_STREQ(LSafeReturnTarget(pages, c.target), c.kept) << (c.target ? c.target : "null");
 }
 
 TEST_F(PagesTest, FormFirstDisplayHoldsFieldsTargetsAndToken) {

@@ -361,6 +361,40 @@ TEST_F(SalesPagesTest, TheCustomerFormCreatesRenamesAcrossDocumentsAndTheDeleteA
   EXPECT_NE(list.find("customerprop?id=Acme"), std::string::npos);
 }
 
+TEST_F(SalesPagesTest, ASessionWhoseAccountLostTheBusinessChangesNothingInIt) {
+  AddBusiness("other", "Other Books");
+  AddCustomer("Gone Ltd");
+  StartServer();
+  const char* customers = profile.m_customers->Folder();
+  // The account's businesses changed behind the session (the record edited elsewhere): every
+  // action of the session is refused and the session ends.
+  std::string user = LogOn("user@example.com");
+  const std::string token = TokenOf(user);
+  SetField("user@example.com", "Profiles", "\"Other Books\",");
+  EXPECT_NE(PostAs(user, "/customerdelete", "id=Gone+Ltd&confirmed=yes").find("\r\nLocation: logon"), std::string::npos);
+  EXPECT_TRUE(LRecordExists(customers, "Gone Ltd"));
+  EXPECT_NE(Get("/customerlist", user).find("\r\nLocation: logon"), std::string::npos);
+
+  // Changing the account's businesses through the save ends its sessions, as a password change does.
+  SetField("user@example.com", "Profiles", "\"Main Books\",");
+  user = LogOn("user@example.com");
+  EXPECT_EQ(Status(Get("/customerlist", user)), "200");
+  LWebAccountInput input;
+  input.key = "user@example.com";
+  input.displayName = "User";
+  input.privilege = kLPrivUser;
+  input.profiles = {"Main Books", "Other Books"};
+  input.sessionFolder = PathOf("SessionData");
+  ASSERT_TRUE(LSaveWebAccount(input).ok());
+  EXPECT_NE(Get("/changepassword", user).find("\r\nLocation: logon"), std::string::npos);
+  EXPECT_EQ(Status(Post("/customerdelete", "id=Gone+Ltd&confirmed=yes&csrftoken=" + token, user)), "403");
+  EXPECT_TRUE(LRecordExists(customers, "Gone Ltd"));
+  // A new logon works as before.
+  user = LogOn("user@example.com");
+  EXPECT_EQ(Status(PostAs(user, "/customerdelete", "id=Gone+Ltd&confirmed=yes")), "302");
+  EXPECT_FALSE(LRecordExists(customers, "Gone Ltd"));
+}
+
 TEST_F(SalesPagesTest, TheFilterRequestsStoreTheListsFieldsAndAnswerThePeriodsDates) {
   StartServer();
   const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");

@@ -93,6 +93,31 @@ TEST_F(RateLimitTest, SeventeenthAddressOfABucketTakesTheOldestSlot) {
   for (int i = 1; i < 17; ++i) EXPECT_TRUE(table.GetCounts(addresses[i], &s, &l)) << i;
 }
 
+TEST_F(RateLimitTest, ABlockedAddressKeepsItsSlotWhileOtherAddressesOfItsBucketCome) {
+  LRateLimits limits;
+  const uint32_t blocked = Ip("10.0.2.1");
+  for (int i = 0; i < 6; ++i) (void)LCheckLogonRateLimit(&table, limits, blocked);
+  ASSERT_TRUE(LCheckLogonRateLimit(&table, limits, blocked));
+  // Sixteen other addresses of the same bucket try once each, later.
+  for (int i = 0; i < 16; ++i) {
+    now += 100;
+    EXPECT_FALSE(LCheckLogonRateLimit(&table, limits, Ip(("10.0.3." + std::to_string(i + 1)).c_str()))) << i;
+  }
+  EXPECT_TRUE(LCheckLogonRateLimit(&table, limits, blocked));
+  // Once its block time has passed it may be forgotten like any other.
+  now += 3 * LRateLimitTable::kShortWindowMs + 1;
+  EXPECT_FALSE(LCheckLogonRateLimit(&table, limits, blocked));
+
+  // A bucket whose every slot is blocked refuses a new address rather than forget one.
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t a = Ip(("10.0.4." + std::to_string(i + 1)).c_str());
+    for (int n = 0; n < 7; ++n) (void)LCheckLogonRateLimit(&table, limits, a);
+  }
+  EXPECT_TRUE(LCheckLogonRateLimit(&table, limits, Ip("10.0.5.1")));
+  for (int i = 0; i < 16; ++i)
+    EXPECT_TRUE(table.GetCounts(Ip(("10.0.4." + std::to_string(i + 1)).c_str()), nullptr, nullptr)) << i;
+}
+
 TEST_F(RateLimitTest, RacingLogonAttemptsAreAllCounted) {
   LRateLimits limits;
   uint32_t a = Ip("10.4.4.4");

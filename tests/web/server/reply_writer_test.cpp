@@ -150,6 +150,28 @@ TEST_F(ReplyWriterTest, AFailedFlushEndsTheConnectionAndLaterPiecesFailAtOnce) {
   EXPECT_FALSE(request->Flush());
 }
 
+TEST_F(ReplyWriterTest, EveryReplyCarriesThePolicyAndSessionRepliesAreNotStored) {
+  request->WritePageHeader("", "Title", "", "");
+  const std::string nonce = request->ScriptNonce();
+  EXPECT_EQ(nonce.size(), 22u);
+  std::string page = Written();
+  const std::string head = page.substr(0, page.find("\r\n\r\n") + 2);
+  EXPECT_NE(head.find("\r\nContent-Security-Policy: default-src 'self'; script-src 'self' 'nonce-" + nonce +
+                      "' 'unsafe-eval'; script-src-elem 'self' 'nonce-" + nonce + "'; "),
+            std::string::npos)
+      << head;
+  EXPECT_NE(head.find("object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'\r\n"),
+            std::string::npos);
+  EXPECT_NE(head.find("\r\nCache-Control: no-store\r\n"), std::string::npos);
+  EXPECT_EQ(head.find("Strict-Transport-Security"), std::string::npos);  // plain HTTP
+  request->SendStatus("200 OK", "text", false);
+  EXPECT_NE(Written().find("\r\nCache-Control: no-store\r\n"), std::string::npos);
+  // Over TLS every reply also asks the browser to come back over TLS only.
+  request->SetTls(true);
+  request->SendStatus("200 OK", "text", false);
+  EXPECT_NE(Written().find("\r\nStrict-Transport-Security: max-age=31536000\r\n"), std::string::npos);
+}
+
 TEST_F(ReplyWriterTest, MobileBrowsers) {
   const std::pair<const char*, bool> agents[] = {
       {"Mozilla/5.0 (iPhone; CPU iPhone OS 17_0)", true}, {"Mozilla/5.0 (Linux; Android 14) Mobile", true},

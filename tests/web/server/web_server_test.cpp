@@ -133,6 +133,8 @@ TEST_F(WebServerTest, BadRequestsGetTheirStatusAndAClosedConnection) {
     ++calls;
     r.SendStatus("200 OK", "ok", false);
   }, kLPageNoFlags);
+  static const char kNulInHost[] = "GET /form HTTP/1.1\r\nHost: 127.0.0.1\0evil.example\r\n\r\n";
+  static const char kNulInHeader[] = "GET /form HTTP/1.1\r\nX-A: a\0b\r\n\r\n";
   std::string manyHeaders;
   for (int i = 0; i < 101; ++i) manyHeaders += "X-" + std::to_string(i) + ": v\r\n";
   struct Case {
@@ -158,6 +160,10 @@ TEST_F(WebServerTest, BadRequestsGetTheirStatusAndAClosedConnection) {
       {"POST /form HTTP/1.1\r\nContent-Length: -5\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"POST /form HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nv=1\r\n0\r\n\r\n", "HTTP/1.1 501 Not Implemented"},
       {"POST /form HTTP/1.1\r\nContent-Length: 1001\r\n\r\n", "HTTP/1.1 413 Content Too Large"},
+      {"GET /form HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: evil.example\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /form HTTP/1.1\r\nHost: 127.0.0.1\r\nhost: 127.0.0.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {std::string(kNulInHost, sizeof kNulInHost - 1), "HTTP/1.1 400 Bad Request"},
+      {std::string(kNulInHeader, sizeof kNulInHeader - 1), "HTTP/1.1 400 Bad Request"},
   };
   for (const auto& c : cases) {
     bool closed = false;
@@ -166,6 +172,7 @@ TEST_F(WebServerTest, BadRequestsGetTheirStatusAndAClosedConnection) {
     EXPECT_TRUE(closed) << c.request.substr(0, 60);
   }
   EXPECT_EQ(calls.load(), 0);
+  EXPECT_EQ(BodyOf(Get("/form")), "ok");
   // The probes raised the address's connection counts.
   uint32_t shortCount = 0, longCount = 0;
   ASSERT_TRUE(server->ConnectionTable().GetCounts(htonl(INADDR_LOOPBACK), &shortCount, &longCount));
@@ -244,7 +251,9 @@ TEST_F(WebServerTest, ConnectionsPerAddressAreCappedAndOtherAddressesStillServed
   ASSERT_TRUE(LTestSendAll(held[0], "GET /echo?v=held HTTP/1.1\r\n\r\n"));
   EXPECT_EQ(BodyOf(LTestReadReply(held[0], 3000)), "held");  // all four are being served
   bool closed = false;
-  EXPECT_EQ(LTestExchange(port, "GET /s.css HTTP/1.0\r\n\r\n", 3000, "127.0.0.3", &closed), "");
+  std::string refused = LTestExchange(port, "GET /s.css HTTP/1.0\r\n\r\n", 3000, "127.0.0.3", &closed);
+  EXPECT_EQ(StatusOf(refused), "HTTP/1.1 429 Too Many Requests");
+  EXPECT_TRUE(HasHeader(refused, "Retry-After: 30")) << refused;
   EXPECT_TRUE(closed);
   EXPECT_EQ(StatusOf(Get("/s.css", "", "127.0.0.4")), "HTTP/1.1 200 OK");
   for (int fd : held) close(fd);
@@ -284,10 +293,34 @@ TEST_F(WebServerTest, TheConnectionRateLimitRefusesAndForgives) {
   StartServer();
   for (int i = 0; i < 10; ++i) ASSERT_EQ(StatusOf(Get("/s.css", "", "127.0.0.5")), "HTTP/1.1 200 OK") << i;
   bool closed = false;
-  EXPECT_EQ(LTestExchange(port, "GET /s.css HTTP/1.0\r\n\r\n", 3000, "127.0.0.5", &closed), "");
+  std::string refused = LTestExchange(port, "GET /s.css HTTP/1.0\r\n\r\n", 3000, "127.0.0.5", &closed);
+  EXPECT_EQ(StatusOf(refused), "HTTP/1.1 429 Too Many Requests");
+  EXPECT_TRUE(HasHeader(refused, "Retry-After: 30")) << refused;
   EXPECT_TRUE(closed);
   now += 90000;
   EXPECT_EQ(StatusOf(Get("/s.css", "", "127.0.0.5")), "HTTP/1.1 200 OK");
+}
+
+TEST_F(WebServerTest, ABodySentToAFileEndsTheConnectionAndNeverRunsAsARequest) {
+  std::atomic<int> echoed{0};
+  pages.Register("smuggled", [&](LWebRequest& r) {
+    ++echoed;
+    r.SendStatus("200 OK", "smuggled", false);
+  }, kLPageNoFlags);
+  StartServer();
+  const std::string inner = "GET /smuggled HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  for (const char* method : {"GET", "POST"}) {
+    bool closed = false;
+    std::string reply = LTestExchange(port,
+                                      std::string(method) + " /s.css HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                          std::to_string(inner.size()) + "\r\n\r\n" + inner,
+                                      3000, "127.0.0.1", &closed);
+    EXPECT_EQ(StatusOf(reply), "HTTP/1.1 200 OK") << method;
+    EXPECT_EQ(reply.find("smuggled"), std::string::npos) << method << "\n" << reply;
+    EXPECT_TRUE(closed) << method;
+  }
+  EXPECT_EQ(echoed.load(), 0);
+  EXPECT_EQ(StatusOf(Get("/s.css")), "HTTP/1.1 200 OK");
 }
 
 TEST_F(WebServerTest, LinksOutOfTheWebRootAreNotFollowed) {

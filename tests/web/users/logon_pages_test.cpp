@@ -53,7 +53,10 @@ TEST_F(LogonPagesTest, LogonAnswersAndTheCookieItSets) {
 
   // Logged on, the logon page sends the browser on to a page of this site only.
   std::string cookie = CookieOf(reply);
-  EXPECT_NE(Get("/logon?onok=invoicelist", cookie).find("\r\nLocation: invoicelist\r\n"), std::string::npos);
+  EXPECT_NE(Get("/logon?onok=userlist", cookie).find("\r\nLocation: userlist\r\n"), std::string::npos);
+  for (const char* target : {"%20//evil.example/", "%09//evil.example/", "notapage", "main%3Fx%3D%20y"})
+    EXPECT_NE(Get(std::string("/logon?onok=") + target, cookie).find("\r\nLocation: main\r\n"), std::string::npos)
+        << target;
   EXPECT_NE(Get("/logon?onok=http%3A%2F%2Fevil.example%2F", cookie).find("\r\nLocation: main\r\n"), std::string::npos);
   EXPECT_NE(Get("/logon?onok=javascript%3Aalert(1)", cookie).find("\r\nLocation: main\r\n"), std::string::npos);
   // A tampered or unknown cookie is no session.
@@ -176,11 +179,84 @@ TEST_F(LogonPagesTest, LogoffEndsTheSessionAndADataChangeOfAViewerIsRefused) {
   std::string user = LogOn("user@example.com");
   EXPECT_EQ(BodyOf(Post("/savething", "csrftoken=" + TokenOf(user), user)), "saved\n");
 
-  std::string logoff = Get("/logoff", user);
+  // Log-off changes data: a link, another site or a post without the token end nothing.
+  const std::string token = TokenOf(user);
+  EXPECT_EQ(StatusOf(Get("/logoff", user)), "HTTP/1.1 403 Forbidden");
+  EXPECT_EQ(StatusOf(Get("/logoff?csrftoken=" + token, user + "Sec-Fetch-Site: same-origin\r\n")),
+            "HTTP/1.1 403 Forbidden");
+  EXPECT_EQ(StatusOf(Post("/logoff", "", user)), "HTTP/1.1 403 Forbidden");
+  EXPECT_EQ(StatusOf(LTestExchange(port,
+                                   "POST /logoff HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://evil.example\r\n" + user +
+                                       "Content-Length: " + std::to_string(10 + token.size()) + "\r\n\r\ncsrftoken=" + token)),
+            "HTTP/1.1 403 Forbidden");
+  EXPECT_EQ(StatusOf(Get("/main", user)), "HTTP/1.1 200 OK");
+  // The main page's Log Off is a posted form with the token.
+  EXPECT_NE(BodyOf(Get("/main", user)).find("<form method=post action=logoff class=logoff><input type=hidden name=csrftoken value='" + token + "'>"),
+            std::string::npos);
+
+  std::string logoff = Post("/logoff", "csrftoken=" + token, user);
   EXPECT_NE(BodyOf(logoff).find("You have successfully logged out."), std::string::npos);
   EXPECT_NE(logoff.find("Set-Cookie: quillmere_sess=; HttpOnly; SameSite=Lax; Path=/; Max-Age=0"), std::string::npos);
   EXPECT_NE(Get("/main", user).find("\r\nLocation: logon"), std::string::npos);
-  EXPECT_NE(BodyOf(Get("/logoff", user)).find("Your session is expired."), std::string::npos);
+}
+
+TEST_F(LogonPagesTest, LogonChoosingABusinessAndPasswordsChangeNothingByGetOrFromAnotherSite) {
+  AddBusiness("beta", "Beta Trading");
+  MakeAccount("ann@example.com", kLPrivAdministrator, {}, "Main Books");
+  StartServer();
+  std::string cookie = LogOn("ann@example.com");
+  ASSERT_FALSE(cookie.empty());
+  const std::string token = TokenOf(cookie);
+  std::string preToken;
+  const std::string pre = PreSession(&preToken);
+  ASSERT_FALSE(pre.empty());
+  ASSERT_EQ(preToken.size(), 32u);
+  const std::string logonBody = "101=ann%40example.com&102=secret1&submit=++Login++";
+  auto postFrom = [&](const std::string& path, const std::string& body, const std::string& headers) {
+    return LTestExchange(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers +
+                                   "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  };
+  struct Case {
+    const char* what;
+    std::string reply;
+  } cases[] = {
+      {"choose a business by GET", Get("/chooseprofile?104=1%24Beta+Trading&submit=++OK++&csrftoken=" + token, cookie)},
+      {"choose a business without the token", Post("/chooseprofile", "104=1%24Beta+Trading&submit=++OK++", cookie)},
+      {"log on by GET", Get("/logon?" + logonBody + "&csrftoken=" + preToken, pre)},
+      {"log on without the pre-session token", Post("/logon", logonBody, pre)},
+      {"log on from another site",
+       postFrom("/logon", logonBody + "&csrftoken=" + preToken,
+                pre + "Origin: http://evil.example\r\nSec-Fetch-Site: cross-site\r\n")},
+      {"change the password by GET",
+       Get("/changepassword?101=secret1&102=newpass1&103=newpass1&submit=++OK++&csrftoken=" + token, cookie)},
+      {"ask for a reset without the token", Post("/lostpassword", "101=ann%40example.com&submit=++OK++", pre)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StatusOf(c.reply), "HTTP/1.1 403 Forbidden") << c.what << "\n" << c.reply;
+    EXPECT_EQ(c.reply.find("Set-Cookie: quillmere_sess="), std::string::npos) << c.what;
+  }
+  EXPECT_EQ(Field("ann@example.com", "LastUsedProfiles"), "Main Books");
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1"), kLLogonAccepted);
+  // The page itself and a normal client are still served.
+  EXPECT_NE(BodyOf(Get("/chooseprofile", cookie)).find("Select New Company Profile:"), std::string::npos);
+  EXPECT_EQ(StatusOf(Get("/main", cookie)), "HTTP/1.1 200 OK");
+  std::string chosen = Post("/chooseprofile", "104=1%24Beta+Trading&submit=++OK++&csrftoken=" + token, cookie);
+  EXPECT_EQ(BodyOf(chosen), "window.location = 'main';\n");
+  EXPECT_EQ(Field("ann@example.com", "LastUsedProfiles"), "Beta Trading");
+}
+
+TEST_F(LogonPagesTest, ALogonEndsTheSessionTheBrowserBroughtAndIssuesANewOne) {
+  MakeAccount("ann@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  MakeAccount("bob@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  StartServer();
+  const std::string planted = LogOn("ann@example.com");
+  ASSERT_FALSE(planted.empty());
+  std::string reply = SubmitLogon("bob@example.com", "secret1", false, "127.0.0.1", planted);
+  const std::string bob = CookieOf(reply);
+  ASSERT_FALSE(bob.empty()) << reply;
+  EXPECT_NE(bob, planted);
+  EXPECT_NE(Get("/main", planted).find("\r\nLocation: logon"), std::string::npos);
+  EXPECT_NE(BodyOf(Get("/main", bob)).find("Logged on as bob@example.com"), std::string::npos);
 }
 
 TEST_F(LogonPagesTest, PasswordChangeChecksTheOldPasswordAndEndsTheOtherSessions) {

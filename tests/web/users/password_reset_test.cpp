@@ -39,8 +39,14 @@ class PasswordResetTest : public UsersFixture {
     LSetWebLinkBase("");
     UsersFixture::TearDown();
   }
+  // A form answered before logon, with the browser's pre-session token.
+  std::string PostBeforeSession(const std::string& path, const std::string& body, const char* source = "127.0.0.1") {
+    std::string token;
+    const std::string cookie = PreSession(&token, source);
+    return BodyOf(Post(path, body + "&csrftoken=" + token, cookie, source));
+  }
   std::string AskForReset(const std::string& email, const char* source = "127.0.0.1") {
-    return BodyOf(Post("/lostpassword", "101=" + Encode(email) + "&submit=++OK++", "", source));
+    return PostBeforeSession("/lostpassword", "101=" + Encode(email) + "&submit=++OK++", source);
   }
   // The path and query of the link in message n.
   std::string LinkOf(int n) {
@@ -53,11 +59,25 @@ class PasswordResetTest : public UsersFixture {
   }
   std::string Reset(const std::string& link, const std::string& password) {
     std::string query = link.substr(link.find('?') + 1);
-    return BodyOf(Post("/resetpassword", query + "&102=" + password + "&103=" + password + "&submit=++OK++"));
+    return PostBeforeSession("/resetpassword", query + "&102=" + password + "&103=" + password + "&submit=++OK++");
   }
 
   LTestSmtpServer m_smtp;
 };
+
+TEST_F(PasswordResetTest, ARequestOverTlsMailsThePublicHttpsAddressOrNothing) {
+  const std::string plain = LWebLinkBase();
+  // Without a public https address a request over TLS mails no plain-HTTP link.
+  LSetWebLinkBase(plain.c_str(), "");
+  EXPECT_EQ(LRequestWebPasswordReset("ann@example.com", true), LResetRequestResult::kFailed);
+  EXPECT_EQ(Field("ann@example.com", "ResetTokenHash"), "");
+  LSetWebLinkBase(plain.c_str(), "https://books.example/");
+  EXPECT_EQ(LRequestWebPasswordReset("ann@example.com", true), LResetRequestResult::kMailed);
+  ASSERT_TRUE(m_smtp.WaitForMessages(1, 15000));
+  const std::string mail = LTestReadFile(m_smtp.MessagePath(1));
+  EXPECT_NE(mail.find("https://books.example/resetpassword?u=ann%40example.com&t="), std::string::npos) << mail;
+  EXPECT_EQ(mail.find("http://"), std::string::npos) << mail;
+}
 
 TEST_F(PasswordResetTest, TheMailedLinkSetsANewPasswordOnce) {
   std::string session = LogOn("ann@example.com");

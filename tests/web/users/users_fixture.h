@@ -71,12 +71,19 @@ class UsersFixture : public WebServerFixture {
                              std::to_string(body.size()) + "\r\n\r\n" + body,
                          5000, source);
   }
-  // The logon form's submission; the reply.
+  // The pre-session cookie line ("Cookie: quillmere_pre=...\r\n") and form token of the logon form.
+  std::string PreSession(std::string* token, const char* source = "127.0.0.1") {
+    std::string cookie = LTestPreSession(port, token, source);
+    return cookie.empty() ? "" : "Cookie: " + cookie + "\r\n";
+  }
+  // The logon form's submission, as a browser makes it, with the cookies of cookieLine (a
+  // "Cookie: ...\r\n" line) as well when given; the reply.
   std::string SubmitLogon(const std::string& email, const std::string& password, bool remember = false,
-                          const char* source = "127.0.0.1") {
-    std::string body = "101=" + Encode(email) + "&102=" + Encode(password) + "&submit=++Login++";
-    if (remember) body += "&103=1";
-    return Post("/logon", body, "", source);
+                          const char* source = "127.0.0.1", const std::string& cookieLine = "") {
+    std::string fields = "101=" + Encode(email) + "&102=" + Encode(password);
+    if (remember) fields += "&103=1";
+    const std::string cookies = cookieLine.empty() ? "" : cookieLine.substr(8, cookieLine.size() - 10);
+    return LTestSubmitLogon(port, fields, source, cookies);
   }
   // "Cookie: quillmere_sess=...\r\n" of a reply's Set-Cookie, empty when it has none.
   static std::string CookieOf(const std::string& reply) {

@@ -93,6 +93,28 @@ TEST_F(WebAccountsTest, SixFailuresLockTheAccountUntilTwentyMinutesAfterTheLast)
   EXPECT_EQ(Field("nobody@example.com", "LogonFailures"), "<none>");
 }
 
+TEST_F(WebAccountsTest, EveryLogonAnswerCostsOneKeyDerivation) {
+  MakeAccount("ann@example.com", kLPrivUser);
+  MakeAccount("lock@example.com", kLPrivUser);
+  for (int i = 0; i < 7; ++i) (void)LCheckWebAccountPassword("lock@example.com", "wrong");
+  struct Case {
+    const char* email;
+    const char* password;
+    int result;
+  } cases[] = {
+      {"ann@example.com", "secret1", kLLogonAccepted},
+      {"ann@example.com", "wrong", kLLogonWrongPassword},
+      {"nobody@example.com", "secret1", kLLogonNoAccount},
+      {"lock@example.com", "secret1", kLLogonLocked},
+      {"lock@example.com", "wrong", kLLogonLocked},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = LWebPasswordDerivations();
+    EXPECT_EQ(LCheckWebAccountPassword(c.email, c.password), c.result) << c.email;
+    EXPECT_EQ(LWebPasswordDerivations() - before, 1u) << c.email << " " << c.password;
+  }
+}
+
 TEST_F(WebAccountsTest, ParallelGuessesAllCount) {
   MakeAccount("ann@example.com", kLPrivUser);
   std::vector<std::thread> guesses;
