@@ -72,7 +72,7 @@ class CustomerListPage : public LWebPage {
       for (int column : {1, 2, 3}) row->AddNumericSortColumn(column);
       LLongString address;
       address.AppendFormat("customerprop?id=%s", id.c_str());
-      row->AddCellFormatWithSortKey(customer.Key(), "<a href=\"%H\">%H</a>&nbsp;&nbsp;", address.c_str(),
+      row->AddCellFormatWithSortKey(customer.Key(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(),
                                     customer.Key());
       const int64_t balance = customer.GetInt64("Balance", 0);
       LShortString text;
@@ -230,7 +230,7 @@ class CustomerPropPage : public LWebFormPage {
       WriteTextField(5001, "Opening Balance:", 30, 24);
       for (const auto& [id, label] :
            {std::pair<int, const char*>{5002, "Balance Due:"}, {5004, "Oldest Date Due:"}, {5005, "Last Invoice:"}})
-        m_request.Printf("<tr><td>%H</td><td><input type=text name=%d id=%d value='%H' size=24 readonly></td></tr>",
+        m_request.Printf("<tr><td>%H</td><td><input type=text name=%d id=%d value='%A' size=24 readonly></td></tr>",
                          label, id, id, GetFieldText(id));
     }
     m_request.Printf("<tr><td colspan=2>");
@@ -322,13 +322,13 @@ class CustomerPropPage : public LWebFormPage {
       }
     }
     m_request.Printf(
-        "<tr><td>%H</td><td><input type=text name=%d id=%d value='%H' size=22 selectBoxOptions=\"%H\"></td></tr>",
+        "<tr><td>%H</td><td><input type=text name=%d id=%d value='%A' size=22 selectBoxOptions=\"%A\"></td></tr>",
         label, id, id, GetFieldText(id), choices.c_str());
     AddScriptFormat("createEditableSelect(document.getElementById('%d'));", id);
   }
 
   void WriteTabButton(int id, const char* caption, const char* onclick) {
-    m_request.Printf("<button id=%d name=%d value='%H' type=button onclick=\"%s\" title='%H'>%H</button>&nbsp;", id,
+    m_request.Printf("<button id=%d name=%d value='%A' type=button onclick=\"%s\" title='%A'>%H</button>&nbsp;", id,
                      id, caption, onclick, caption, caption);
   }
 

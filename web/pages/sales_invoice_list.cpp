@@ -129,8 +129,8 @@ void AddConversionCell(LWebRequest& request, LWebTableRowBase& row, const char* 
                        const char* toolTip) {
   LLongString text;
   text.AppendFormat(
-      "<form method=post action=\"%H\" style=\"margin:0\"><input type=hidden name=csrftoken value=\"%H\">"
-      "<input type=image src=\"%H\" height=16 width=16 title=\"%H\" alt=\"%H\"></form>",
+      "<form method=post action=\"%A\" style=\"margin:0\"><input type=hidden name=csrftoken value=\"%A\">"
+      "<input type=image src=\"%A\" height=16 width=16 title=\"%A\" alt=\"%A\"></form>",
       address, request.Session().CsrfToken(), image, toolTip, toolTip);
   row.AddCell(text.c_str());
 }
@@ -186,7 +186,7 @@ class SalesListPage : public LWebListPage {
     SetColumns(table, viewer, mobile, recurring);
 
     WriteScripts();
-    m_request.Printf("<input name=%s type=hidden value=\"%H\">", "type", m_type.c_str());
+    m_request.Printf("<input name=%s type=hidden value=\"%A\">", "type", m_type.c_str());
     m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"5\" cellspacing=\"0\"><tr><td>");
     const bool datesOff = recurring && m_kind.runPage;
     LWriteListFilterBar(*this, profile, filter, !datesOff);
@@ -566,7 +566,7 @@ class SalesListPage : public LWebListPage {
       auto row = std::make_unique<LWebTableRow>();
       if (!context.mobile) {
         for (int column : {1, 3, 5, 6, 7}) row->AddNumericSortColumn(column);
-        row->AddCellFormat("<input type=checkbox id=%d name=\"check%s\" value=\"%H\"%s>", 0, "", "", "");
+        row->AddCellFormat("<input type=checkbox id=%d name=\"check%s\" value=\"%A\"%s>", 0, "", "", "");
         LLongString text;
         text.AppendFormat("%H", schedule->Key());
         row->AddCellWithIntSortKey(strlen(schedule->Key()) > 3 ? atoi(schedule->Key() + 3) : 0, text.c_str());
