@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "business/context/new_business.h"
 #include "business/context/profile.h"
@@ -89,8 +90,25 @@ TEST_F(FormEditsBrowserTest, ChromiumSessionsEditingOneInvoiceKeepEachOthersChan
   const std::string refused = thirdA == "saved" ? thirdB : thirdA;
   EXPECT_NE(refused.find("Another user changed the Items of this invoice"), std::string::npos) << seen;
 
+  // The customer: different fields both kept, the same field refused the second time.
+  EXPECT_EQ(Field(seen, "customer", "a"), "saved") << seen;
+  EXPECT_EQ(Field(seen, "customer", "b"), "saved") << seen;
+  EXPECT_EQ(Field(seen, "contact", "a"), "saved") << seen;
+  EXPECT_NE(Field(seen, "contact", "b").find("Another user changed the Contact Person of this customer"),
+            std::string::npos)
+      << seen;
+
   LProfile profile;
   ASSERT_TRUE(profile.Open(""));
+  LDataRecord acme;
+  ASSERT_TRUE(acme.Load(profile.m_customers->Folder(), "Acme"));
+  LLongString text;
+  for (auto [field, expected] : {std::pair{"Phone", "021 555 0100"}, {"Email", "acme@example.com"}, {"Contact", "Ann"},
+                                 {"FullAddress", "Main Street\nKinsale"}}) {
+    acme.GetLongString(field, "", text);
+    EXPECT_STREQ(text.c_str(), expected) << field;
+  }
+  acme.Reset();
   LInvoiceValues stored;
   ASSERT_TRUE(LoadInvoiceValues(profile, number.c_str(), stored));
   ASSERT_EQ(stored.lines.size(), 1u);

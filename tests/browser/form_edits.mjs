@@ -2,7 +2,8 @@
 //  1. both open it; A changes the first row's quantity to 3 and records; B, from the form it
 //     opened before, changes only the comment and records;
 //  2. both open it; each changes the comment and records, A first;
-//  3. both open it; each changes the quantity (A to 5, B to 7) and both press Record at once.
+//  3. both open it; each changes the quantity (A to 5, B to 7) and both press Record at once;
+//  4. both open the customer Acme; A changes the phone, B the e-mail; then each the contact.
 // Prints one JSON object: for each round and clerk where the page went ("saved": to the list) or
 // the error it showed, and the quantity and comment the invoice shows after the first round;
 // screenshots go to the folder.
@@ -30,13 +31,14 @@ async function open(page) {
   await page.waitForSelector('[id="400"]');
 }
 
-// Presses Record; "saved" when the page moved on to the list, else the error it showed.
-async function record(page) {
-  const moved = page.waitForURL('**/invoicelist**', { timeout: 10000 }).then(() => 'saved');
+// Presses the form's button; "saved" when the page moved on to the list, else the error it showed.
+async function save(page, list, button = 'Save Changes') {
+  const moved = page.waitForURL(`**/${list}**`, { timeout: 10000 }).then(() => 'saved');
   const refused = page.waitForSelector('#errorTag', { timeout: 10000 }).then(async (tag) => (await tag.innerText()).trim());
-  await page.click('input[name=submit][value="Record"]');
+  await page.click(`input[name=submit][value="${button}"]`);
   return Promise.race([moved, refused]);
 }
+const record = (page) => save(page, 'invoicelist', 'Record');
 
 let a, b;
 try {
@@ -69,6 +71,24 @@ try {
   await b.press('[id="400"]', 'Tab');
   const [ra, rb] = await Promise.all([record(a), record(b)]);
   seen.third = { a: ra, b: rb };
+
+  // The customer Acme: A changes the phone, B the e-mail; then both the contact person.
+  const customer = async (page) => {
+    await page.goto(`${base}/customerprop?id=Acme`);
+    await page.waitForSelector('[id="2005"]');
+  };
+  await customer(a);
+  await customer(b);
+  await a.fill('[id="2005"]', '021 555 0100');
+  seen.customer = { a: await save(a, 'customerlist') };
+  await b.fill('[id="2008"]', 'acme@example.com');
+  seen.customer.b = await save(b, 'customerlist');
+  await customer(a);
+  await customer(b);
+  await a.fill('[id="2002"]', 'Ann');
+  await b.fill('[id="2002"]', 'Bob');
+  seen.contact = { a: await save(a, 'customerlist') };
+  seen.contact.b = await save(b, 'customerlist');
 } catch (error) {
   seen.error = String(error);
   if (b) await screenshot(b, shots, 'form-edits-failure').catch(() => {});
