@@ -25,6 +25,7 @@
 #include "business/documents/document_record.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/payment_links.h"
+#include "business/documents/working_drafts.h"
 #include "business/ledger/invoice_posting.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/printed_numbers.h"
@@ -1270,6 +1271,7 @@ static LOperationOutcome SaveInvoiceValuesAsDraft(LProfile& profile, const LInvo
   LOperationOutcome outcome;
   if (!BuildInvoiceRecord(profile, values, built, outcome)) return outcome;
   built.SetDraft(true);
+  if (!values.workingDraftOf.IsEmpty()) built.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
   const char* drafts = profile.m_draftInvoices->Folder();
   if (!values.number.IsEmpty() && LRecordExists(drafts, values.number.c_str())) {
     LInvoiceRecord draft;
@@ -1278,6 +1280,8 @@ static LOperationOutcome SaveInvoiceValuesAsDraft(LProfile& profile, const LInvo
     for (const LDataField* field = built.FirstField(); field; field = field->m_next) {
       if (field->IsLive()) draft.SetString(field->m_name, field->m_value.c_str());
     }
+    // Saved as a draft, a working draft becomes one users see.
+    if (values.workingDraftOf.IsEmpty()) draft.DeleteField(kLWorkingDraftField);
     if (!draft.Commit()) return LOperationOutcome::Failed("The draft could not be saved.");
     result.number = values.number;
   } else {
@@ -1360,6 +1364,7 @@ LOperationOutcome SaveInvoiceDraftAsRecurring(LProfile& profile, const char* dra
     schedule.GetString(kRecurAction, "", action);
     schedule.GetString(kRecurCharge, "", charge);
     schedule.CopyFields(draft);
+    schedule.DeleteField(kLWorkingDraftField);  // a template is no working draft
     // The runs made so far stay made unless the schedule starts again from a new date; what the
     // form does not show (the action after a run, the card charge) stays as it was.
     schedule.SetString(kRecurLast, start == values.start.c_str() ? last.c_str() : "");
@@ -1372,6 +1377,7 @@ LOperationOutcome SaveInvoiceDraftAsRecurring(LProfile& profile, const char* dra
     }
   } else {
     schedule.CopyFields(draft);
+    schedule.DeleteField(kLWorkingDraftField);  // a template is no working draft
     schedule.DeleteField(kRecurLast);
     // A recorded invoice dated on the start date is the schedule's first run.
     LInvoiceRecord source;

@@ -106,6 +106,9 @@ struct LInvoiceValues {
   // changed and refuses when another save changed those too (form_edits.h). Empty: the values
   // are written as they are.
   LFormBase formBase;
+  // Saved as a draft: the owner of a working draft (working_drafts.h), which the draft is marked
+  // with; empty for a draft users see (an existing draft loses its mark).
+  LShortString workingDraftOf;
 };
 
 // The fields of a document form as its saves compare them: the header fields by their labels, the

@@ -14,6 +14,7 @@
 #include "business/documents/document_lookup.h"
 #include "business/documents/document_numbers.h"
 #include "business/documents/document_record.h"
+#include "business/documents/working_drafts.h"
 #include "business/documents/payment_links.h"
 #include "business/recurring/recurring_options.h"
 #include "business/recurring/recurring_runs.h"
@@ -194,6 +195,11 @@ bool WriteWindowToDocument(LProfile& profile, LSalesDocumentKind kind, const LSa
   if (total != document.GetInt64("Total", 0)) document.SetInt64("Total", total);
   document.SetString("Notes", values.notes.c_str());
   document.SetString("NotesIternal", values.internalNotes.c_str());
+  // Only a form's working draft carries the mark; whatever is built from one does not.
+  if (values.workingDraftOf.IsEmpty())
+    document.DeleteField(kLWorkingDraftField);
+  else
+    document.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
   return true;
 }
 

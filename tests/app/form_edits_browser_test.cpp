@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "business/context/new_business.h"
 #include "business/context/profile.h"
 #include "business/documents/invoice_recording.h"
+#include "business/documents/working_drafts.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
 #include "tests/app/service_browser_fixture.h"
 #include "tests/business/ledger/ledger_fixture.h"
 
@@ -117,6 +120,46 @@ TEST_F(FormEditsBrowserTest, ChromiumSessionsEditingOneInvoiceKeepEachOthersChan
   // Every record kept the address exactly as it was typed: unchanged fields are not written.
   EXPECT_STREQ(stored.address.c_str(), "Main Street\nKinsale");
   ExpectBooksAgree(profile);
+}
+
+// Only Save as Draft makes a draft that users see: a form's working draft goes when its page is
+// opened anew, replaced by another form, left, logged off, or its session is gone (here one that a
+// crashed service left behind).
+TEST_F(FormEditsBrowserTest, ChromiumWorkingDraftsNeverReachTheDraftListAndNoneIsLeftBehind) {
+  ASSERT_NO_FATAL_FAILURE(SetUpBusiness());
+  std::string saved;
+  {
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(""));
+    LInvoiceValues values;
+    values.customer = "Acme";
+    values.date = Today().c_str();
+    LInvoiceResult result;
+    ASSERT_TRUE(SaveInvoiceAsDraft(profile, values, result).IsSaved());
+    saved = result.number.c_str();
+    values.workingDraftOf = "sgone";  // a session with no file
+    ASSERT_TRUE(SaveInvoiceAsDraft(profile, values, result).IsSaved());
+  }
+  const std::string base = StartService();
+  ASSERT_FALSE(base.empty());
+  const std::string seen = RunBrowser("working_drafts.mjs", base, {saved});
+  StopService();
+  for (const char* step : {"atStart", "afterTwoNewInvoices", "afterNewQuote", "afterLeavingTheDraft", "afterLogOff"})
+    EXPECT_NE(seen.find(std::string("\"") + step + "\":\"" + saved + "\""), std::string::npos) << step << "\n" << seen;
+  EXPECT_NE(seen.find("\"reopenedDraft\":\"Acme\""), std::string::npos) << seen;
+
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(""));
+  std::vector<std::string> left;
+  for (const char* folder : {profile.m_draftInvoices->Folder(), profile.m_draftQuotes->Folder()}) {
+    LDataTableScan scan(folder);
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+      left.emplace_back(scan.Record().Key());
+      EXPECT_FALSE(LIsWorkingDraft(scan.Record())) << scan.Record().Key();
+    }
+  }
+  // The quote form's draft went with the log-off; the saved draft stays.
+  EXPECT_EQ(left, std::vector<std::string>{saved});
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "web/pages/session_drafts.h"
+
 namespace {
 
 constexpr const char kButtonStyle[] = "style='font-family: Arial,sans-serif; font-size: 10pt;'";
@@ -56,6 +58,7 @@ void LWebFormPage::Serve() {
   std::string pressed = m_request.Param("submit");
   if (pressed.empty()) pressed = m_request.Param("submitdef");
   if (pressed.empty()) {
+    LLeaveSessionDraft(m_request);
     BuildForm();
     WriteForm();
     return;

@@ -109,6 +109,7 @@ std::string InvoicePropPage::MakeWorkingDraft(LInvoiceValues values) {
   // The copy keeps its texts as they are: a recurring template's "%period%" stays for its runs
   // (recording and saving as a draft put the dates in).
   values.method = LInvoiceRecordMethod::kRecurring;
+  values.workingDraftOf = LSessionDraftOwner(m_request).c_str();
   LInvoiceResult result;
   if (!SaveInvoiceAsDraft(m_profile, values, result).IsSaved()) return "";
   return result.number.c_str();
@@ -425,6 +426,7 @@ bool InvoicePropPage::OnSubmit() {
     values.useNextNumber = true;
     if (!Saved(ValidateInvoice(m_profile, values, LReadPageAnswers(m_request.Param("answers"))))) return false;
     values.method = LInvoiceRecordMethod::kRecurring;
+    values.workingDraftOf = LSessionDraftOwner(m_request).c_str();  // still the form's, for the schedule page
     if (!Saved(SaveInvoiceAsDraft(m_profile, values, result))) return false;
     const char* scheduleType = *m_request.Param("type") ? m_request.Param("type") : "recurring";
     LLongString schedule;

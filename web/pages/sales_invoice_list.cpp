@@ -24,6 +24,8 @@
 #include "web/pages/list_page.h"
 #include "web/pages/sales_common.h"
 #include "web/pages/session_drafts.h"
+#include "web/server/web_server.h"
+#include "business/documents/working_drafts.h"
 #include "web/server/web_request.h"
 #include "web/users/web_accounts.h"
 
@@ -215,7 +217,12 @@ class SalesListPage : public LWebListPage {
                                  : m_kind.kind == kLDraftOrder ? static_cast<const LTableHandle*>(profile.m_draftOrders.get())
                                                                : profile.m_draftQuotes.get();
     if ((m_type == "all" || m_type == "recorded") && recorded) AddRows(context, recorded->Folder(), false);
-    if ((m_type == "all" || m_type == "draft") && drafts) AddRows(context, drafts->Folder(), true);
+    if ((m_type == "all" || m_type == "draft") && drafts) {
+      // Working drafts whose session is gone (expired, or lost with a crash) go first.
+      if (m_request.Server() && m_request.Server()->Sessions())
+        (void)LSweepAbandonedWorkingDrafts(profile, m_request.Server()->Sessions()->Folder());
+      AddRows(context, drafts->Folder(), true);
+    }
     if (recurring && m_kind.kind == kLDraftInvoice) AddRecurringRows(context, profile.m_recurringInvoices->Folder());
     if (recurring && m_kind.kind == kLDraftOrder) AddRecurringRows(context, profile.m_recurringOrders->Folder());
     LWriteListTable(*this, table);
@@ -325,13 +332,15 @@ class SalesListPage : public LWebListPage {
       }
     }
     for (const std::string& key : keys) {
+      // A form's working draft is no draft a user sees.
       if (m_kind.kind == kLDraftInvoice) {
         LInvoiceRecord invoice;
-        if (invoice.ReadForLookup(folder, key.c_str())) AddInvoiceRow(context, invoice);
+        if (invoice.ReadForLookup(folder, key.c_str()) && !(drafts && LIsWorkingDraft(invoice)))
+          AddInvoiceRow(context, invoice);
         continue;
       }
       LDataRecord record;
-      if (!record.Load(folder, key.c_str())) continue;
+      if (!record.Load(folder, key.c_str()) || (drafts && LIsWorkingDraft(record))) continue;
       AddOrderOrQuoteRow(context, record, drafts);
     }
   }

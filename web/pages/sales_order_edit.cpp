@@ -115,6 +115,7 @@ std::string SalesDocumentPropPage::MakeWorkingDraft(LSalesDocumentValues values)
   values.saveNewItems = false;
   // Opening a form marks no quote: the quotes follow the order only when it is saved from the form.
   values.loadedQuotes.Clear();
+  values.workingDraftOf = LSessionDraftOwner(m_request).c_str();
   LSalesDocumentResult result;
   const LOperationOutcome outcome = IsOrder() ? SaveSalesOrderAsDraft(m_profile, values, LAnswers(), result)
                                               : SaveQuoteAsDraft(m_profile, values, LAnswers(), result);
@@ -362,6 +363,7 @@ bool SalesDocumentPropPage::OnSubmit() {
     // save keeps the working draft for the schedule page.
     values.number = draft && oldIsDraft ? oldId.c_str() : working.c_str();
     values.exitAction = LSalesExitAction::kDraft;
+    if (recurring) values.workingDraftOf = LSessionDraftOwner(m_request).c_str();
     const LOperationOutcome outcome = IsOrder() ? SaveSalesOrderAsDraft(m_profile, values, LAnswers(), result)
                                                 : SaveQuoteAsDraft(m_profile, values, LAnswers(), result);
     if (!outcome.IsSaved()) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/files/path.h"
+#include "web/pages/session_drafts.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ LWebPage::LWebPage(LWebRequest& request, const char* title) : LWebPageBase(reque
 void LWebPage::Serve() {
   if (!Authenticate()) return;
   if (LHandleAjaxShortcut(*this)) return;
+  LLeaveSessionDraft(m_request);
   WritePage();
   WriteContent();
   m_request.EndHtmlPage();
