@@ -28,6 +28,7 @@
 #include "net/socket_ops.h"
 #include "web/actions/page_table.h"
 #include "web/pages/invoice_edit.h"
+#include "web/pages/session_drafts.h"
 #include "web/server/page_registry.h"
 #include "web/users/logon_pages.h"
 #include "web/users/password_reset.h"
@@ -425,6 +426,8 @@ int RunService() {
   LRegisterWebUserPages(LWebPages());
   LRegisterSalesWebPages(LWebPages());
   LRegisterInvoiceEditPages(LWebPages());
+  // Working drafts of sessions that ended while no service ran, or with one that crashed.
+  (void)LSweepWorkingDraftsOfEveryBusiness();
   engine->Start(20);
   if (!engine->WaitUntilReady(10000)) {
     fprintf(stderr, "quillmere: the service cannot listen on %s.\n", engine->SocketPath());

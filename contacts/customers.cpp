@@ -133,8 +133,121 @@ int PreferredMethodFromTitle(const char* title) {
   return 0;
 }
 
+// A field of the sheet's values at path (a member of one of its pages).
+#define QM_CUSTOMER_FIELD(label, path)                                                          \
+  LFormField<LCustomerSheetValues> {                                                             \
+    label, [](const LCustomerSheetValues& v, std::string& out) { out.clear(); LAppendFormText(out, v.path); }, \
+        [](LCustomerSheetValues& to, const LCustomerSheetValues& from) { to.path = from.path; }      \
+  }
+
+const std::vector<LFormField<LCustomerSheetValues>>& CustomerFormFields() {
+  static const std::vector<LFormField<LCustomerSheetValues>> fields = {
+      QM_CUSTOMER_FIELD("Customer Name", customer.name),
+      QM_CUSTOMER_FIELD("Contact Person", customer.contact),
+      QM_CUSTOMER_FIELD("Contact First Name", customer.contactFirst),
+      QM_CUSTOMER_FIELD("Address", customer.address),
+      QM_CUSTOMER_FIELD("VAT registration number", customer.vrn),
+      QM_CUSTOMER_FIELD("Phone", customer.phone),
+      QM_CUSTOMER_FIELD("Alternative Phone", customer.phone2),
+      QM_CUSTOMER_FIELD("Fax", customer.fax),
+      QM_CUSTOMER_FIELD("Email", customer.email),
+      QM_CUSTOMER_FIELD("Additional Info", customer.additionalInfo),
+      QM_CUSTOMER_FIELD("Active", customer.active),
+      {"Shipping Address",
+       [](const LCustomerSheetValues& v, std::string& out) {
+         out = v.customer.useForShipping ? "1" : "0";
+         out += '\x1f';
+         out += v.other.shipAddress.c_str();
+       },
+       [](LCustomerSheetValues& to, const LCustomerSheetValues& from) {
+         to.customer.useForShipping = from.customer.useForShipping;
+         to.other.shipAddress = from.other.shipAddress;
+       }},
+      QM_CUSTOMER_FIELD("Prefers Invoices By", other.preferredMethod),
+      QM_CUSTOMER_FIELD("Tax Exempt", other.taxExempt),
+      {"Payment Terms",
+       [](const LCustomerSheetValues& v, std::string& out) {
+         out = std::to_string(v.other.paymentTerms) + '\x1f' + std::to_string(v.other.paymentTermsDays);
+       },
+       [](LCustomerSheetValues& to, const LCustomerSheetValues& from) {
+         to.other.paymentTerms = from.other.paymentTerms;
+         to.other.paymentTermsDays = from.other.paymentTermsDays;
+       }},
+      QM_CUSTOMER_FIELD("Salesperson", other.salesPerson),
+      QM_CUSTOMER_FIELD("Customer Notes", other.notes),
+      QM_CUSTOMER_FIELD("Customer Group", other.group),
+      QM_CUSTOMER_FIELD("Opening Balance", info.openingBalance),
+  };
+  return fields;
+}
+
+#undef QM_CUSTOMER_FIELD
+
+bool ReadCustomerSheetValues(LProfile& profile, const char* name, LCustomerSheetValues& values) {
+  values = LCustomerSheetValues();
+  LDataRecord record;
+  if (!profile.m_customers || !name || !*name || !record.Load(profile.m_customers->Folder(), name)) return false;
+  auto text = [&](const char* field, auto& out) {
+    LLongString value;
+    record.GetLongString(field, "", value);
+    out = value.c_str();
+  };
+  LCustomerPageValues& page = values.customer;
+  page.name = name;
+  text("Contact", page.contact);
+  text("ContactFirst", page.contactFirst);
+  text("FullAddress", page.address);
+  text("CustomerVRN", page.vrn);
+  text("Phone", page.phone);
+  text("Phone2", page.phone2);
+  text("Fax", page.fax);
+  text("Email", page.email);
+  text("AdditionalInfo", page.additionalInfo);
+  page.active = record.GetInt("Active", 1) != 0;
+  page.useForShipping = record.GetInt("UseForShipping", 1) != 0;
+  LCustomerOtherPageValues& other = values.other;
+  other.opened = true;
+  if (!page.useForShipping) text("FullShipAddress", other.shipAddress);
+  other.preferredMethod = PreferredMethodTitle(record.GetInt("PreferredMethod", 0));
+  other.taxExempt = record.GetInt("Tax", 0) == 1;
+  other.paymentTerms = record.GetInt("PaymentTerms", 2) == 1 ? 1 : 2;
+  other.paymentTermsDays = record.GetInt("PaymentTermsDays", 30);
+  text("SalesPerson", other.salesPerson);
+  text("Notes", other.notes);
+  LShortString group;
+  record.GetString("Group", "Default", group);
+  other.group = group;
+  values.info.opened = true;
+  LShortString balance;
+  profile.FormatMoney(record.GetInt64("OpeningBalance", 0), balance, "");
+  values.info.openingBalance = balance;
+  record.Reset();
+  return true;
+}
+
+static LOperationOutcome SaveCustomerValues(LWaitHandler* waiter, LProfile& profile, const LCustomerSheetValues& values,
+                                            const LAnswers& answers, LShortString& name);
+
 LOperationOutcome SaveCustomer(LWaitHandler* waiter, LProfile& profile, const LCustomerSheetValues& values,
                                const LAnswers& answers, LShortString& name) {
+  if (!profile.m_customers || !values.formBase.IsFor(name.c_str()) ||
+      !LRecordExists(profile.m_customers->Folder(), name.c_str()))
+    return SaveCustomerValues(waiter, profile, values, answers, name);
+  LFormEditLock lock;
+  if (!lock.Acquire(profile.DataFolder())) return LFormLockOutcome("customer");
+  LCustomerSheetValues stored, merged = values;
+  if (!ReadCustomerSheetValues(profile, name.c_str(), stored))
+    return SaveCustomerValues(waiter, profile, values, answers, name);
+  // The pages the sheet did not open keep what is stored.
+  if (!merged.other.opened) merged.other = stored.other;
+  if (!merged.info.opened) merged.info = stored.info;
+  const LFormConflict conflict = LMergeFormEdits(CustomerFormFields(), values.formBase, stored, merged);
+  if (!conflict.IsEmpty()) return LFormConflictOutcome(conflict, "customer");
+  return SaveCustomerValues(waiter, profile, merged, answers, name);
+}
+
+static LOperationOutcome SaveCustomerValues(LWaitHandler* waiter, LProfile& profile, const LCustomerSheetValues& values,
+                                            const LAnswers& answers, LShortString& name) {
   if (!profile.m_customers) return LOperationOutcome::Failed("The business is not open.");
   const char* folder = profile.m_customers->Folder();
   const LCustomerPageValues& page = values.customer;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "foundation/text/string.h"
 
@@ -59,11 +60,23 @@ struct LCustomerSheetValues {
   LCustomerPageValues customer;
   LCustomerOtherPageValues other;
   LCustomerInfoPageValues info;
+  // What the sheet showed of the customer it edits (LRememberForm over CustomerFormFields, keyed
+  // by the customer's name); empty: every value is written as it is (form_edits.h).
+  LFormBase formBase;
 };
+
+// The fields of the customer sheet as its saves compare them, named by their labels.
+const std::vector<LFormField<LCustomerSheetValues>>& CustomerFormFields();
+
+// The stored customer name as the sheet's values, every page opened (the opening balance as
+// money text). False when there is no such customer.
+bool ReadCustomerSheetValues(LProfile& profile, const char* name, LCustomerSheetValues& values);
 
 // The OK of the customer sheet. name is in/out: empty for a new customer, else the customer
 // being edited; on kSaved it holds the customer's final name. A rename runs RenameCustomer with
-// the waiter (may be null); its failure is returned as it is.
+// the waiter (may be null); its failure is returned as it is. With a form base for the customer,
+// only the fields the sheet changed are written, under the business's form-edit lock, and a
+// field another save changed as well is refused by name.
 LOperationOutcome SaveCustomer(LWaitHandler* waiter, LProfile& profile, const LCustomerSheetValues& values,
                                const LAnswers& answers, LShortString& name);
 

@@ -26,6 +26,7 @@
 #include "business/documents/item_stock.h"
 #include "business/documents/payment_links.h"
 #include "business/documents/recurring_runs.h"
+#include "business/documents/working_drafts.h"
 #include "business/ledger/invoice_posting.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/printed_numbers.h"
@@ -1093,9 +1094,94 @@ LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, con
   return LOperationOutcome::Saved();
 }
 
+namespace {
+
+void AppendLineTexts(std::string& out, const LInvoiceValues& values) {
+  out.clear();
+  for (const LInvoiceLine& line : values.lines) {
+    for (const char* text : {line.quantity.c_str(), line.code.c_str(), line.description.c_str(), line.unitPrice.c_str(),
+                             line.discount.c_str(), line.taxName.c_str()}) {
+      out += text;
+      out += '\x1f';
+    }
+    out += '\x1e';
+  }
+  out += std::to_string(values.fixedPercentageLine);
+}
+
+void AppendCustomTexts(std::string& out, const std::vector<LInvoiceCustomField>& fields) {
+  out.clear();
+  for (const LInvoiceCustomField& field : fields) {
+    out += field.name.c_str();
+    out += '\x1f';
+    out += field.value.c_str();
+    out += '\x1e';
+  }
+}
+
+// Runs save over values merged with the stored document of the table folder (may be null) when values carry a form base for it: under the business's form-edit lock from the read
+// of the document through the save. Without a base, or when the document is not on file, save runs
+// over values as they are.
+template <class Save>
+LOperationOutcome SaveFormEdits(LProfile& profile, const LInvoiceValues& values, const char* table, const char* what,
+                                Save save) {
+  if (!table || !values.formBase.IsFor(values.number.c_str()) || !LRecordExists(table, values.number.c_str()))
+    return save(values);
+  LFormEditLock lock;
+  if (!lock.Acquire(profile.DataFolder())) return LFormLockOutcome(what);
+  LInvoiceValues stored;
+  if (!LoadInvoiceValues(profile, values.number.c_str(), stored)) return save(values);
+  LInvoiceValues merged = values;
+  const LFormConflict conflict = LMergeFormEdits(DocumentFormFields(), values.formBase, stored, merged);
+  if (!conflict.IsEmpty()) return LFormConflictOutcome(conflict, what);
+  return save(merged);
+}
+
+}  // namespace
+
+const std::vector<LFormField<LInvoiceValues>>& DocumentFormFields() {
+  using V = LInvoiceValues;
+  static const std::vector<LFormField<V>> fields = {
+      LFormMembers("Customer", &V::customer),
+      LFormMembers("Date", &V::date),
+      LFormMembers("Terms", &V::paymentTerms, &V::paymentTermsDays),
+      LFormMembers("Salesperson", &V::salesPerson),
+      LFormMembers("Tax", &V::taxExempt),
+      LFormMembers("Bill To", &V::address),
+      LFormMembers("Ship To", &V::sameAsBilling, &V::shipToAddress),
+      LFormMembers("Shipping Costs", &V::shippingCost),
+      LFormMembers("Shipping Tax", &V::shippingTaxName),
+      LFormMembers("Ship By", &V::shipBy),
+      LFormMembers("Tracking Ref No.", &V::trackingRef),
+      LFormMembers("Customer PO No.", &V::customerPO),
+      LFormMembers("Comments", &V::notes),
+      LFormMembers("Private Comments", &V::internalNotes),
+      LFormMembers("Deposit Account", &V::depositAccount),
+      {"Custom Fields", [](const V& v, std::string& out) { AppendCustomTexts(out, v.customTop); },
+       [](V& to, const V& from) { to.customTop = from.customTop; }},
+      {"Footer Custom Fields", [](const V& v, std::string& out) { AppendCustomTexts(out, v.customBottom); },
+       [](V& to, const V& from) { to.customBottom = from.customBottom; }},
+      {"Items", [](const V& v, std::string& out) { AppendLineTexts(out, v); },
+       [](V& to, const V& from) {
+         to.lines = from.lines;
+         to.fixedPercentageLine = from.fixedPercentageLine;
+       }},
+  };
+  return fields;
+}
+
+static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers,
+                                             LInvoiceResult& result);
+
 LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers,
                                 LInvoiceResult& result) {
   result = LInvoiceResult();
+  return SaveFormEdits(profile, values, values.newDocument || !profile.m_invoices ? nullptr : profile.m_invoices->Folder(), "invoice",
+                       [&](const LInvoiceValues& merged) { return RecordInvoiceValues(profile, merged, answers, result); });
+}
+
+static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers,
+                                             LInvoiceResult& result) {
   if (!profile.IsOpen() || !profile.m_invoices || !profile.m_customers)
     return LOperationOutcome::Failed("The business is not open.");
   // Every line looks up its item, its accounts and the tax settings, in the checks, the stock step
@@ -1167,8 +1253,17 @@ LCustomerRenameRunner GetInvoiceCustomerRenameRunner() { return g_renameRunner.l
 
 // ---- Drafts, templates and values read back -----------------------------------------------------
 
+static LOperationOutcome SaveInvoiceValuesAsDraft(LProfile& profile, const LInvoiceValues& values,
+                                                  LInvoiceResult& result);
+
 LOperationOutcome SaveInvoiceAsDraft(LProfile& profile, const LInvoiceValues& values, LInvoiceResult& result) {
   result = LInvoiceResult();
+  return SaveFormEdits(profile, values, profile.m_draftInvoices ? profile.m_draftInvoices->Folder() : nullptr, "draft invoice",
+                       [&](const LInvoiceValues& merged) { return SaveInvoiceValuesAsDraft(profile, merged, result); });
+}
+
+static LOperationOutcome SaveInvoiceValuesAsDraft(LProfile& profile, const LInvoiceValues& values,
+                                                  LInvoiceResult& result) {
   if (!profile.IsOpen() || !profile.m_draftInvoices) return LOperationOutcome::Failed("The business is not open.");
   LShortString customer;
   TrimInto(values.customer.c_str(), customer);
@@ -1178,6 +1273,7 @@ LOperationOutcome SaveInvoiceAsDraft(LProfile& profile, const LInvoiceValues& va
   LOperationOutcome outcome;
   if (!BuildInvoiceRecord(profile, values, built, outcome)) return outcome;
   built.SetDraft(true);
+  if (!values.workingDraftOf.IsEmpty()) built.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
   const char* drafts = profile.m_draftInvoices->Folder();
   if (!values.number.IsEmpty() && LRecordExists(drafts, values.number.c_str())) {
     LInvoiceRecord draft;
@@ -1186,6 +1282,8 @@ LOperationOutcome SaveInvoiceAsDraft(LProfile& profile, const LInvoiceValues& va
     for (const LDataField* field = built.FirstField(); field; field = field->m_next) {
       if (field->IsLive()) draft.SetString(field->m_name, field->m_value.c_str());
     }
+    // Saved as a draft, a working draft becomes one users see.
+    if (values.workingDraftOf.IsEmpty()) draft.DeleteField(kLWorkingDraftField);
     if (!draft.Commit()) return LOperationOutcome::Failed("The draft could not be saved.");
     result.number = values.number;
   } else {
@@ -1268,6 +1366,7 @@ LOperationOutcome SaveInvoiceDraftAsRecurring(LProfile& profile, const char* dra
     schedule.GetString(kRecurAction, "", action);
     schedule.GetString(kRecurCharge, "", charge);
     schedule.CopyFields(draft);
+    schedule.DeleteField(kLWorkingDraftField);  // a template is no working draft
     // The runs made so far stay made unless the schedule starts again from a new date; what the
     // form does not show (the action after a run, the card charge) stays as it was.
     schedule.SetString(kRecurLast, start == values.start.c_str() ? last.c_str() : "");
@@ -1280,6 +1379,7 @@ LOperationOutcome SaveInvoiceDraftAsRecurring(LProfile& profile, const char* dra
     }
   } else {
     schedule.CopyFields(draft);
+    schedule.DeleteField(kLWorkingDraftField);  // a template is no working draft
     schedule.DeleteField(kRecurLast);
     // A recorded invoice dated on the start date is the schedule's first run.
     LInvoiceRecord source;

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "foundation/text/string.h"
 
@@ -100,7 +101,19 @@ struct LInvoiceValues {
   int fixedPercentageLine = -1;
   // The date check's question on an old date and the stock warning are not asked (the import).
   bool skipWarnings = false;
+  // What the form showed of the stored document it edits (LRememberForm over DocumentFormFields),
+  // for the save of the record its key names: the save then writes only the fields the form
+  // changed and refuses when another save changed those too (form_edits.h). Empty: the values
+  // are written as they are.
+  LFormBase formBase;
+  // Saved as a draft: the owner of a working draft (working_drafts.h), which the draft is marked
+  // with; empty for a draft users see (an existing draft loses its mark).
+  LShortString workingDraftOf;
 };
+
+// The fields of a document form as its saves compare them: the header fields by their labels, the
+// custom fields and the item lines each as one field.
+const std::vector<LFormField<LInvoiceValues>>& DocumentFormFields();
 
 struct LInvoiceResult {
   LShortString number;            // the recorded (draft, template) number on kSaved

@@ -12,8 +12,12 @@
 #include "business/context/settings_records.h"
 #include "business/documents/client_stock_queue.h"
 #include "business/documents/customer_balance.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_numbers.h"
+#include "business/documents/document_record.h"
 #include "business/documents/document_recording.h"
 #include "business/documents/item_stock.h"
+#include "business/documents/working_drafts.h"
 #include "business/documents/payment_links.h"
 #include "business/documents/recurring_runs.h"
 #include "business/records/document_lookup.h"
@@ -197,6 +201,11 @@ bool WriteWindowToDocument(LProfile& profile, LSalesDocumentKind kind, const LSa
   if (total != document.GetInt64("Total", 0)) document.SetInt64("Total", total);
   document.SetString("Notes", values.notes.c_str());
   document.SetString("NotesIternal", values.internalNotes.c_str());
+  // Only a form's working draft carries the mark; whatever is built from one does not.
+  if (values.workingDraftOf.IsEmpty())
+    document.DeleteField(kLWorkingDraftField);
+  else
+    document.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
   return true;
 }
 

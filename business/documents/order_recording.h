@@ -93,6 +93,9 @@ struct LSalesDocumentValues {
   // The recorded order that values.number (a working draft) was opened from, when there is one:
   // a new schedule names it as its RecurParentOrder too, so no run makes that order's date again.
   LShortString recurParentOrder;
+  // Saved as a draft: the owner of a form's working draft, which the draft is marked with
+  // (working_drafts.h); empty for every other save, which takes the mark off.
+  LShortString workingDraftOf;
 };
 
 struct LSalesDocumentResult {

@@ -96,6 +96,31 @@ void PutPlain(Sink& out, std::string_view text) {
   PutText(out, text);
 }
 
+// An attribute value or the text of a text box: the five entities, and CR and LF as character
+// references, so that the value keeps its line breaks byte for byte.
+template <class Sink>
+void PutAttribute(Sink& out, std::string_view text) {
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    if (!kHtmlSpecials.is[static_cast<unsigned char>(text[i])]) {
+      const size_t start = i;
+      while (i < n && !kHtmlSpecials.is[static_cast<unsigned char>(text[i])]) ++i;
+      PutBytes(out, text.data() + start, i - start);
+      continue;
+    }
+    switch (text[i++]) {
+      case '"': PutText(out, "&quot;"); break;
+      case '&': PutText(out, "&amp;"); break;
+      case '\'': PutText(out, "&#39;"); break;
+      case '<': PutText(out, "&lt;"); break;
+      case '>': PutText(out, "&gt;"); break;
+      case '\r': PutText(out, "&#13;"); break;
+      case '\n': PutText(out, "&#10;"); break;
+      default: break;
+    }
+  }
+}
+
 template <class Sink>
 void PutHtml(Sink& out, std::string_view text) {
   // A run of line-break bytes: the first byte of the run opens a break and each repeat of that
@@ -459,6 +484,7 @@ void Format(Sink& out, const char* format, const LFormatArg* args, size_t count)
     switch (conversion) {
       case 's': textWriter = &PutPlain<Sink>; break;
       case 'H': textWriter = &PutHtml<Sink>; break;
+      case 'A': textWriter = &PutAttribute<Sink>; break;
       case 'J': textWriter = &PutJson<Sink>; break;
       case 'U': textWriter = &PutUrl<Sink>; break;
       case 'V': textWriter = &PutBackslashEscaped<Sink>; break;
@@ -494,6 +520,12 @@ void LAppendText(LStringLongTemplate<char>& out, const char* text) {
 void LHtmlEscapeParagraphs(LStringLongTemplate<char>& out, const char* text) {
   GrowSink sink(out);
   PutHtml(sink, ViewOf(text));
+  sink.Finish();
+}
+
+void LHtmlAttributeEscape(LStringLongTemplate<char>& out, const char* text) {
+  GrowSink sink(out);
+  PutAttribute(sink, ViewOf(text));
   sink.Finish();
 }
 

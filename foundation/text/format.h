@@ -6,8 +6,9 @@
 //   - after '%' the bytes '.', '0'-'9', 'l', 'z' and 'L' are the conversion's modifiers: an
 //     optional run of '0' flags, a width, '.' and a precision (each at most 255), and a length
 //     ("l", "ll", "z" or "L");
-//   - %s copies a text; %H escapes it for HTML, %J for the inside of a JSON or script string, %U
-//     percent-encodes every byte, %V escapes quotes, backslashes and line ends for a script string;
+//   - %s copies a text; %H escapes text shown as HTML (line breaks become <br>), %A an attribute
+//     value or the text inside a <textarea> (line breaks kept as character references), %J for
+//     the inside of a JSON or script string, %U percent-encodes every byte, %V escapes quotes, backslashes and line ends for a script string;
 //     modifiers are ignored for these and a null text writes nothing;
 //   - %d %i (signed), %u %x %X %o (unsigned), %c take an integer; %e %f %g a double or long
 //     double; %p a pointer. Their text is at most 271 bytes.
@@ -35,6 +36,10 @@ void LAppendText(LStringLongTemplate<char>& out, const char* text);
 // HTML: " & ' < > become entities; a run of line breaks (LF, CR or CR LF) becomes "<br>" for one
 // break, "<p>" for two, and a further "<br>" for each one after that.
 void LHtmlEscapeParagraphs(LStringLongTemplate<char>& out, const char* text);
+// An HTML attribute value or the text of a <textarea> (the %A conversion): " & ' < > become
+// entities, CR and LF the character references &#13; and &#10;, every other byte is copied. A text
+// box's text must follow a line break written after its start tag, which the browser drops.
+void LHtmlAttributeEscape(LStringLongTemplate<char>& out, const char* text);
 // JSON or script string: backslash before " and \; \b \t \n \f \r; other bytes below 32 as
 // \u00XX; < > & as \u003C \u003E \u0026 and the line separators U+2028 and U+2029 as \u2028 and
 // \u2029, so the text cannot end a script element or a script string early. Other bytes are copied.

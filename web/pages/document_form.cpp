@@ -144,6 +144,21 @@ void LDocumentFormPage::WriteFormStart(bool oldRates) {
   WriteHiddenField("origid", m_request.Param("origid"));
   WriteHiddenField("oldrate", oldRates ? "true" : "");
   WriteHiddenField("answers", "");
+  WriteHiddenField("formbase", m_formBase.c_str());
+}
+
+void LDocumentFormPage::RememberForm(const char* key, const LInvoiceValues& stored, const LInvoiceValues& shown) {
+  LFormBase base;
+  LRememberForm(DocumentFormFields(), key, stored, shown, base);
+  m_formBase = base.Text();
+}
+
+bool LDocumentFormPage::ReadFormBase(const char* key, LFormBase& out) {
+  out = LFormBase();
+  const char* text = m_request.Param("formbase");
+  if (!*text || LFormBase::FromText(text, key, out)) return true;
+  ShowOutcomeAt(LFormBaseOutcome("document"), 0, 0, 0, 0, "");
+  return false;
 }
 
 void LDocumentFormPage::ReadText(int id, LLongString& out) const {

@@ -63,10 +63,18 @@ class LDocumentFormPage : public LWebSessionFormPage {
   void WriteFormStart(bool oldRates);
   // A text area's text with every line end CR LF.
   void ReadText(int id, LLongString& out) const;
+  // Remembers what the form shows of the stored document key (as the document was read when the
+  // form opened, and as its fields show it): WriteFormStart writes it into the hidden field
+  // "formbase", which carries it with the form (form_edits.h).
+  void RememberForm(const char* key, const LInvoiceValues& stored, const LInvoiceValues& shown);
+  // The posted form base for the stored document key into out (left empty when the form carries
+  // none). False after showing why when it carries one that does not read.
+  bool ReadFormBase(const char* key, LFormBase& out);
   // The refusal at the field its control names (dateControl, customerControl, extraControl and the
   // page's field extraField), else as the form error; fallback when it has no text.
   void ShowOutcomeAt(const LOperationOutcome& outcome, int dateControl, int customerControl, int extraControl,
                      int extraField, const char* fallback);
 
   int m_draftKind;
+  std::string m_formBase;
 };

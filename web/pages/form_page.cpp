@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "web/pages/session_drafts.h"
+
 namespace {
 
 constexpr const char kButtonStyle[] = "style='font-family: Arial,sans-serif; font-size: 10pt;'";
@@ -56,6 +58,7 @@ void LWebFormPage::Serve() {
   std::string pressed = m_request.Param("submit");
   if (pressed.empty()) pressed = m_request.Param("submitdef");
   if (pressed.empty()) {
+    LLeaveSessionDraft(m_request);
     BuildForm();
     WriteForm();
     return;
@@ -125,7 +128,7 @@ void LWebFormPage::WriteForm() {
     m_request.Printf("<table id=dialogcontainer border=0%s><tr><td>",
                      centred ? " style='margin:auto; text-align:left'" : "");
   const char* validate = validationScript.IsEmpty() ? "" : "validatedata() && ";
-  m_request.Printf("<form id=dialogform action='%H' method=post style='width:100%%'", m_request.PageName());
+  m_request.Printf("<form id=dialogform action='%A' method=post style='width:100%%'", m_request.PageName());
   if (uploadForm)
     m_request.Printf(" enctype='multipart/form-data' target=uploadIFrame onsubmit='return (%sstartUpload());'", validate);
   else
@@ -158,11 +161,11 @@ void LWebFormPage::WriteForm() {
   onok = LSafeReturnTarget(m_request, onok.c_str());
   std::string oncancel =
       m_request.Params().FindValue("oncancel") ? LSafeReturnTarget(m_request, m_request.Param("oncancel")) : onok;
-  m_request.Printf("<input type=hidden name=onok value='%H'><input type=hidden name=oncancel value='%H'>", onok.c_str(),
+  m_request.Printf("<input type=hidden name=onok value='%A'><input type=hidden name=oncancel value='%A'>", onok.c_str(),
                    oncancel.c_str());
   // The form token goes with every submission, so pages that change data admit it.
   if (*m_request.FormToken())
-    m_request.Printf("<input type=hidden name=csrftoken value='%H'>", m_request.FormToken());
+    m_request.Printf("<input type=hidden name=csrftoken value='%A'>", m_request.FormToken());
   m_request.Printf("</td></tr></table></form>");
   m_request.Printf(mobile ? "</div>" : "</td>");
   if (m_sideWidth > 0 && !mobile) {
@@ -204,13 +207,13 @@ void LWebFormPage::WriteButtonRow(const char* position) {
       m_request.Printf("<td %sstyle='text-align:right;'>", top ? "" : "colspan=2 ");
     if (okCaption) {
       std::string id = top ? "id=54545" : bottom ? "id=54546" : "";
-      m_request.Printf("<input type=submit name=submit value='%H' %s onclick='document.pressed=this.value' %s>",
+      m_request.Printf("<input type=submit name=submit value='%A' %s onclick='document.pressed=this.value' %s>",
                        okCaption, id.c_str(), kButtonStyle);
-      if (bottom) m_request.Printf("<input type=hidden name=submitdef value='%H'>", okCaption);
+      if (bottom) m_request.Printf("<input type=hidden name=submitdef value='%A'>", okCaption);
     }
     if (cancelCaption) {
       std::string id = top ? "id=54547" : bottom ? "id=54548" : "";
-      m_request.Printf("&nbsp;<input type=submit name=submit value='%H' %s onclick='%s' %s>", cancelCaption, id.c_str(),
+      m_request.Printf("&nbsp;<input type=submit name=submit value='%A' %s onclick='%s' %s>", cancelCaption, id.c_str(),
                        uploadForm ? "document.pressed=this.value; cancelUpload();" : "document.pressed=this.value",
                        kButtonStyle);
     }
@@ -218,7 +221,7 @@ void LWebFormPage::WriteButtonRow(const char* position) {
   }
   if (extras) {
     for (LWebSubmitButton* b = m_buttons.get(); b; b = b->next.get())
-      m_request.Printf("<input type=submit name=submit value='%H' onclick='document.pressed=this.value' %s%s>",
+      m_request.Printf("<input type=submit name=submit value='%A' onclick='document.pressed=this.value' %s%s>",
                        b->caption.c_str(), kButtonStyle, b->attributes.c_str());
     m_request.Printf("&nbsp;</td><td style='text-align:right;'>");
     if (okCaption || cancelCaption) m_request.Printf("</table></td></tr><tr><td>");
@@ -320,7 +323,7 @@ void LWebFormPage::ShowFormError(const char* message) {
 
 void LWebFormPage::WriteInputRow(int id, const char* label, const char* type, int maxLength, int size) {
   m_request.Printf(
-      "<tr><td>%H</td><td><input type=%s name=%d id=%d value='%H' maxlength=%d size=%d title='%H' %s></td></tr>",
+      "<tr><td>%H</td><td><input type=%s name=%d id=%d value='%A' maxlength=%d size=%d title='%A' %s></td></tr>",
       label, type, id, id, GetFieldText(id), maxLength, size, GetFieldTitle(id), kButtonStyle);
 }
 
@@ -331,32 +334,32 @@ void LWebFormPage::WriteTextField(int id, const char* label, int maxLength, int 
 void LWebFormPage::WritePasswordField(int id, const char* label, int maxLength, int size) {
   // A password is never written back into the page.
   m_request.Printf(
-      "<tr><td>%H</td><td><input type=password name=%d id=%d value='' maxlength=%d size=%d title='%H' "
+      "<tr><td>%H</td><td><input type=password name=%d id=%d value='' maxlength=%d size=%d title='%A' "
       "autocomplete=off %s></td></tr>",
       label, id, id, maxLength, size, GetFieldTitle(id), kButtonStyle);
 }
 
 void LWebFormPage::WriteCheckBox(int id, const char* label) {
   m_request.Printf(
-      "<tr><td></td><td><label><input type=checkbox name=%d id=%d value=1%s title='%H'>%H</label></td></tr>", id, id,
+      "<tr><td></td><td><label><input type=checkbox name=%d id=%d value=1%s title='%A'>%H</label></td></tr>", id, id,
       *GetFieldText(id) ? " checked" : "", GetFieldTitle(id), label);
 }
 
 void LWebFormPage::WriteHiddenField(const char* name, const char* value) {
-  m_request.Printf("<input type=hidden name='%H' id='%H' value='%H'>", name, name, value);
+  m_request.Printf("<input type=hidden name='%A' id='%A' value='%A'>", name, name, value);
 }
 
 void LWebFormPage::WriteSelect(int id, const char* label, const char* const* options, int count) {
-  m_request.Printf("<tr><td>%H</td><td><select name=%d id=%d title='%H' %s>", label, id, id, GetFieldTitle(id),
+  m_request.Printf("<tr><td>%H</td><td><select name=%d id=%d title='%A' %s>", label, id, id, GetFieldTitle(id),
                    kButtonStyle);
   const char* chosen = GetFieldSelectedText(id);
   for (int i = 0; i < count; ++i)
-    m_request.Printf("<option value='%d$%H'%s>%H</option>", i, options[i],
+    m_request.Printf("<option value='%d$%A'%s>%H</option>", i, options[i],
                      strcmp(chosen, options[i]) == 0 ? " selected" : "", options[i]);
   m_request.Printf("</select></td></tr>");
 }
 
 void LWebFormPage::WriteTextArea(int id, const char* label, int rows, int cols) {
-  m_request.Printf("<tr><td valign=top>%H</td><td><textarea name=%d id=%d rows=%d cols=%d title='%H'>%H</textarea></td></tr>",
+  m_request.Printf("<tr><td valign=top>%H</td><td><textarea name=%d id=%d rows=%d cols=%d title='%A'>\n%A</textarea></td></tr>",
                    label, id, id, rows, cols, GetFieldTitle(id), GetFieldText(id));
 }

@@ -109,6 +109,7 @@ std::string InvoicePropPage::MakeWorkingDraft(LInvoiceValues values) {
   // The copy keeps its texts as they are: a recurring template's "%period%" stays for its runs
   // (recording and saving as a draft put the dates in).
   values.method = LInvoiceRecordMethod::kRecurring;
+  values.workingDraftOf = LSessionDraftOwner(m_request).c_str();
   LInvoiceResult result;
   if (!SaveInvoiceAsDraft(m_profile, values, result).IsSaved()) return "";
   return result.number.c_str();
@@ -157,9 +158,21 @@ void InvoicePropPage::BuildForm() {
   if (!fromQuote.empty()) m_request.Session().SetValue("fromquote", fromQuote.c_str());
   if (!fromDraft.empty()) m_request.Session().SetValue("fromdraftid", fromDraft.c_str());
   m_request.Params().Set("id", draft.c_str());
+  const LInvoiceValues opened = values;
   LInvoiceValues shown;
   if (!draft.empty() && LoadInvoiceValues(m_profile, draft.c_str(), shown)) values = std::move(shown);
   SetFieldsFromValues(values);
+  if (!oldId.empty() && !m_conversion && !draft.empty()) {
+    // What the form shows of the invoice or draft it edits, read back as a submission of the
+    // unchanged form reads it, for its save; the custom fields go as they are.
+    LInvoiceValues posted;
+    LPostedItemRows rows;
+    LShortString unread;
+    if (LReadPostedItemRows(m_profile, m_request.Params(), rows, unread)) ReadFormValues(rows, posted);
+    posted.customTop = values.customTop;
+    posted.customBottom = values.customBottom;
+    RememberForm(oldId.c_str(), opened, posted);
+  }
   m_customTop = values.customTop;
   m_customBottom = values.customBottom;
   if (m_conversion)
@@ -215,22 +228,22 @@ void InvoicePropPage::WriteBody() {
                    m_conversion ? "disabled" : "onchange=\"generateRequestUse();\"");
   WriteSelectOptions(std::vector<std::string>(kFrom, kFrom + 4), GetFieldText(kCreateFrom));
   m_request.Printf("</select> Number: <select name=234 id=234 onchange=\"generateRequestSelect();\"></select></td></tr>");
-  m_request.Printf("<tr><td>Order Number:</td><td><input name=110 id=110 size=24 readonly style='background:#eee' value=\"%H\"></td></tr>",
+  m_request.Printf("<tr><td>Order Number:</td><td><input name=110 id=110 size=24 readonly style='background:#eee' value=\"%A\"></td></tr>",
                    GetFieldText(kOrderNumber));
-  m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%H\" onchange=\"doChangeDate();\"></td></tr>",
+  m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\" onchange=\"doChangeDate();\"></td></tr>",
                    GetFieldText(kDate));
   static const char* const kTermsChoices[] = {"COD", "Pay in Days"};
   m_request.Printf("<tr><td>Terms:</td><td><select name=115 id=115 onchange=\"doChangePaymentTerms();\">");
   WriteSelectOptions(std::vector<std::string>(kTermsChoices, kTermsChoices + 2), GetFieldText(kTerms));
   m_request.Printf("</select></td></tr>");
-  m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%H\" onblur=\"doChangeDays();\"></td></tr>",
+  m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%A\" onblur=\"doChangeDays();\"></td></tr>",
                    GetFieldText(kDays));
   m_request.Printf("<tr><td>Deposit Account:</td><td><select name=1007 id=1007>");
   WriteSelectOptions(CashAccounts(m_profile), GetFieldText(kDepositAccount));
   m_request.Printf("</select></td></tr>");
-  m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%H\"></td></tr>",
+  m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
                    LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kShipBy));
-  m_request.Printf("<tr><td>Shipping Costs:</td><td><input name=138 id=138 size=24 value=\"%H\" %s></td></tr>",
+  m_request.Printf("<tr><td>Shipping Costs:</td><td><input name=138 id=138 size=24 value=\"%A\" %s></td></tr>",
                    GetFieldText(kShipping), lockShipping ? "readonly" : "onblur=\"doChangeShippingCost();\"");
   std::vector<std::string> shippingTaxes = {"None"};
   for (size_t k = 2; k < m_taxChoices.size(); ++k) shippingTaxes.push_back(m_taxChoices[k]);
@@ -240,7 +253,7 @@ void InvoicePropPage::WriteBody() {
   m_request.Printf("</select></td></tr>");
   WriteComboTextField(kTracking, "Tracking Ref No.:", "", 24, true);
   WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
-  m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%H\"></td></tr>",
+  m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
                    LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesPerson));
   WriteCustomerTaxRow(kTax, readOnly);
   WriteTextArea(kAddress, "Bill To:", 3, 40);
@@ -270,7 +283,7 @@ void InvoicePropPage::WriteBody() {
   for (const auto* list : {&m_customTop, &m_customBottom})
     for (size_t i = 0; i < list->size(); ++i) {
       const std::string name = CustomFieldParameter(list == &m_customTop, (*list)[i].name.c_str(), i);
-      m_request.Printf("<tr><td style='padding:0px'><input name='%H' id='%H' type=hidden value='%H'></td></tr>", name.c_str(),
+      m_request.Printf("<tr><td style='padding:0px'><input name='%A' id='%A' type=hidden value='%A'></td></tr>", name.c_str(),
                        name.c_str(), (*list)[i].value.c_str());
     }
 }
@@ -279,7 +292,7 @@ void InvoicePropPage::WriteCustomFields(const std::vector<LInvoiceCustomField>& 
                                         const char* side) {
   if (fields.empty()) return;
   if (fields.size() == 1) {
-    m_request.Printf("<tr><td>%H</td><td><input name=%d id=%d size=24 value=\"%H\" data-field=\"%H\" "
+    m_request.Printf("<tr><td>%H</td><td><input name=%d id=%d size=24 value=\"%A\" data-field=\"%A\" "
                      "onblur=\"doOnChangeCustomFieldsEdit%s();\"></td></tr>",
                      fields[0].name.c_str(), valueId, valueId, GetFieldText(valueId), fields[0].name.c_str(), side);
     return;
@@ -289,7 +302,7 @@ void InvoicePropPage::WriteCustomFields(const std::vector<LInvoiceCustomField>& 
                    nameId, nameId, side, side);
   for (size_t i = 0; i < fields.size(); ++i)
     m_request.Printf("<option value=\"%d\"%s>%H</option>", int(i), i == 0 ? " selected" : "", fields[i].name.c_str());
-  m_request.Printf("</select></td><td><input name=%d id=%d size=24 value=\"%H\" onblur=\"doOnChangeCustomFieldsEdit%s();\"></td></tr>",
+  m_request.Printf("</select></td><td><input name=%d id=%d size=24 value=\"%A\" onblur=\"doOnChangeCustomFieldsEdit%s();\"></td></tr>",
                    valueId, valueId, GetFieldText(valueId), side);
 }
 
@@ -390,6 +403,7 @@ bool InvoicePropPage::OnSubmit() {
   LInvoiceValues values;
   ReadFormValues(rows, values);
   const std::string oldId = m_request.Session().GetValue("oldid");
+  if (!ReadFormBase(oldId.c_str(), values.formBase)) return false;
   LInvoiceResult result;
   const char* type = m_request.Param("type", "recorded");
   if (!*type) type = "recorded";
@@ -412,6 +426,7 @@ bool InvoicePropPage::OnSubmit() {
     values.useNextNumber = true;
     if (!Saved(ValidateInvoice(m_profile, values, LReadPageAnswers(m_request.Param("answers"))))) return false;
     values.method = LInvoiceRecordMethod::kRecurring;
+    values.workingDraftOf = LSessionDraftOwner(m_request).c_str();  // still the form's, for the schedule page
     if (!Saved(SaveInvoiceAsDraft(m_profile, values, result))) return false;
     const char* scheduleType = *m_request.Param("type") ? m_request.Param("type") : "recurring";
     LLongString schedule;
@@ -483,7 +498,7 @@ void HandleRateChanged(LWebRequest& request) {
   yes.AppendFormat("%s?type=%U&id=%U&oldrate=true", page, type, request.Param("id"));
   no.AppendFormat("%s?type=%U&id=%U&oldrate=false", page, type, request.Param("id"));
   request.WritePageHeader("", "Tax rates", request.Session().GetValue("user"), "");
-  request.Printf("<center><font color=#a00000>%H</font><p><a href=\"%H\">Yes</a><br><a href=\"%H\">No</a><p></center>",
+  request.Printf("<center><font color=#a00000>%H</font><p><a href=\"%A\">Yes</a><br><a href=\"%A\">No</a><p></center>",
                  "Tax rates have changed. Do you want to use old tax rates?", yes.c_str(), no.c_str());
   request.EndHtmlPage();
 }

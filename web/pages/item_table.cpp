@@ -164,7 +164,7 @@ void LWebSessionFormPage::WriteItemTable(int rows, bool hideDiscount, bool readO
 void LWebSessionFormPage::WriteItemRow(int base, bool hideDiscount, bool readOnly) {
   static const std::vector<std::string> kNoChoices;
   auto input = [&](int id, const char* align, const char* suffix, int size, const char* attributes) {
-    m_request.Printf("<td align=%s valign=middle class=hltd%s><input id=%d name=%d type=text value=\"%H\" size=%d %s></td>",
+    m_request.Printf("<td align=%s valign=middle class=hltd%s><input id=%d name=%d type=text value=\"%A\" size=%d %s></td>",
                      align, suffix, id, id, GetFieldText(id), size, attributes);
   };
   const char* hiddenStyle = " style=display:none;";
@@ -227,7 +227,7 @@ void LWebSessionFormPage::WriteSelectOptions(const std::vector<std::string>& cho
     selected = static_cast<int>(strtol(value, nullptr, 10));
   }
   for (size_t i = 0; i < choices.size(); ++i)
-    m_request.Printf("<option value=\"%d$%H\"%s>%H</option>", int(i), choices[i].c_str(),
+    m_request.Printf("<option value=\"%d$%A\"%s>%H</option>", int(i), choices[i].c_str(),
                      int(i) == selected ? " selected" : "", choices[i].c_str());
 }
 
@@ -236,17 +236,17 @@ void LWebSessionFormPage::WriteItemCell(const char* align, int id, const std::ve
   m_request.Printf("<td align=%s valign=middle class=hltd%s>", align, hidden ? " style=display:none;" : "");
   if (editable) {
     if (widthEm < 0)
-      m_request.Printf("<input name=%d id=%d title=\"%H\" %s", id, id, GetFieldTitle(id), attributes);
+      m_request.Printf("<input name=%d id=%d title=\"%A\" %s", id, id, GetFieldTitle(id), attributes);
     else
-      m_request.Printf("<input style=\"width:%dem\" name=%d id=%d title=\"%H\" %s", widthEm, id, id, GetFieldTitle(id),
+      m_request.Printf("<input style=\"width:%dem\" name=%d id=%d title=\"%A\" %s", widthEm, id, id, GetFieldTitle(id),
                        attributes);
-    if (*GetFieldText(id)) m_request.Printf(" value=\"%H\"", GetFieldText(id));
+    if (*GetFieldText(id)) m_request.Printf(" value=\"%A\"", GetFieldText(id));
     m_request.Printf(">");
   } else {
     if (widthEm < 0)
-      m_request.Printf("<select name=%d id=%d title=\"%H\" %s>", id, id, GetFieldTitle(id), attributes);
+      m_request.Printf("<select name=%d id=%d title=\"%A\" %s>", id, id, GetFieldTitle(id), attributes);
     else
-      m_request.Printf("<select style=\"width:%dem\" name=%d id=%d title=\"%H\" %s>", widthEm, id, id,
+      m_request.Printf("<select style=\"width:%dem\" name=%d id=%d title=\"%A\" %s>", widthEm, id, id,
                        GetFieldTitle(id), attributes);
     WriteSelectOptions(choices, GetFieldText(id));
     m_request.Printf("</select>");
@@ -259,12 +259,12 @@ void LWebSessionFormPage::WriteEditableSelectField(int selectId, int inputId, in
                                                    const char* selectAttributes, const char* inputAttributes) {
   m_request.Printf(
       "<tr><td>%H</td><td><div id=%d class=\"select-editable\" style=\"height:20px;\"><select id=%d name=%d "
-      "title=\"%H\" %s %s>",
+      "title=\"%A\" %s %s>",
       label, containerId, selectId, selectId, GetFieldTitle(selectId), selectAttributes, disabled ? "disabled" : "");
   WriteSelectOptions(choices, GetFieldText(selectId));
   const char* dollar = strchr(GetFieldText(selectId), '$');
   const char* value = *GetFieldText(inputId) ? GetFieldText(inputId) : dollar ? dollar + 1 : "";
-  m_request.Printf("</select><input type=\"text\" name=%d maxlength=%d id=%d value=\"%H\" %s %s/></div></td></tr>",
+  m_request.Printf("</select><input type=\"text\" name=%d maxlength=%d id=%d value=\"%A\" %s %s/></div></td></tr>",
                    inputId, 260, inputId, value, inputAttributes, disabled ? "readonly" : "");
 }
 
@@ -280,10 +280,10 @@ void LWebSessionFormPage::WriteEditableSelectStyle() {
 void LWebSessionFormPage::WriteComboTextField(int id, const char* label, const char* attributes, int size,
                                               bool withValue) {
   if (withValue)
-    m_request.Printf("<tr><td>%H</td><td><input id=\"%d\" name=\"%d\" type=\"text\" value=\"%H\" size=\"%d\" title=\"%H\" %s></td></tr>",
+    m_request.Printf("<tr><td>%H</td><td><input id=\"%d\" name=\"%d\" type=\"text\" value=\"%A\" size=\"%d\" title=\"%A\" %s></td></tr>",
                      label, id, id, GetFieldText(id), size, GetFieldTitle(id), attributes);
   else
-    m_request.Printf("<tr><td>%H</td><td><input id=\"%d\" name=\"%d\" type=\"text\" size=\"%d\" title=\"%H\" %s></td></tr>",
+    m_request.Printf("<tr><td>%H</td><td><input id=\"%d\" name=\"%d\" type=\"text\" size=\"%d\" title=\"%A\" %s></td></tr>",
                      label, id, id, size, GetFieldTitle(id), attributes);
 }
 

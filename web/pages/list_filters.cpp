@@ -186,11 +186,11 @@ class ListPeriodPage : public LWebFormPage {
       caption = value + 1;
     else
       chosen = atoi(value);
-    m_request.Printf("<tr><td>%H</td><td><select name=%d id=%d title=\"%H\" %s>", label, id, id, GetFieldTitle(id),
+    m_request.Printf("<tr><td>%H</td><td><select name=%d id=%d title=\"%A\" %s>", label, id, id, GetFieldTitle(id),
                      attributes);
     for (int i = 0; captions[i]; ++i) {
       const bool selected = chosen >= 0 ? i == chosen : caption == captions[i];
-      m_request.Printf("<option value=\"%d$%H\"%s>%H</option>", i, captions[i], selected ? " selected" : "",
+      m_request.Printf("<option value=\"%d$%A\"%s>%H</option>", i, captions[i], selected ? " selected" : "",
                        captions[i]);
     }
     m_request.Printf("</select></td></tr>");

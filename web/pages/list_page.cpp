@@ -62,15 +62,15 @@ LLongString& LWebTableRowBase::CellScratch() {
 void LWebTableRowBase::AddLinkCell(const char* address, const char* caption) {
   LLongString& text = CellScratch();
   if (!m_linkParameters.IsEmpty())
-    text.AppendFormat("<a href=\"%H?%H\">%H</a>", address, m_linkParameters.c_str(), caption);
+    text.AppendFormat("<a href=\"%A?%A\">%H</a>", address, m_linkParameters.c_str(), caption);
   else
-    text.AppendFormat("<a href=\"%H\">%H</a>", address, caption);
+    text.AppendFormat("<a href=\"%A\">%H</a>", address, caption);
   AddCellWithKey(caption, text.c_str());
 }
 
 void LWebTableRowBase::AddImageLinkCell(const char* address, const char* image, const char* toolTip) {
   LLongString& text = CellScratch();
-  text.AppendFormat("<a href=\"%H%s%H\"><img src=\"%H\" height=16 width=16 title=\"%H\" alt=\"%H\" border=0></a>",
+  text.AppendFormat("<a href=\"%A%s%A\"><img src=\"%A\" height=16 width=16 title=\"%A\" alt=\"%A\" border=0></a>",
                     address, m_linkParameters.IsEmpty() ? "" : "?", m_linkParameters.c_str(), image, toolTip, toolTip);
   AddCell(text.c_str());
 }
@@ -141,7 +141,7 @@ void LWebTable::SortRows() {
 }
 
 void LWebTable::AppendTitle(LLongString& out, const LWebTableColumn& column) const {
-  if (!column.title.IsEmpty()) out.AppendFormat(" title=\"%H\"", column.title.c_str());
+  if (!column.title.IsEmpty()) out.AppendFormat(" title=\"%A\"", column.title.c_str());
 }
 
 int LWebTable::WriteHeader(LWebRequest& request, int width, int id) {
@@ -198,7 +198,7 @@ void LWebTable::WriteHtml(LWebRequest& request, int width, int id, bool topAlign
       const LWebTableColumn& column = m_columns[c];
       const LWebTableCell& cell = *cells[c];
       html.Append("<td ");
-      if (column.browserSortable && BrowserSorting()) html.AppendFormat("data-order=\"%H\" ", cell.SortKey());
+      if (column.browserSortable && BrowserSorting()) html.AppendFormat("data-order=\"%A\" ", cell.SortKey());
       html.AppendFormat("align=%s class=hltd", column.alignment == 2 ? "right" : (column.alignment == 0 ? "left" : "center"));
       if (m_topAlign || column.width == 0)
         html.AppendFormat(" style='%s%s'", m_topAlign ? "vertical-align:top; " : "", column.width == 0 ? "display:none" : "");
@@ -239,8 +239,8 @@ void LWebListPage::WriteNavigationTable() {
   LLongString html(2048);
   html.Append("<table id=navtable border=0 class=noprint><tr>");
   for (const LWebNavEntry* tab = m_tabs; tab->address; ++tab) {
-    html.AppendFormat(tab->active ? "<td class=activetab><div style='%s'><a href=%H %sclass=active>%H</a></div></td>"
-                                  : "<td class=inactivetab><div style='%s'><a href=%H %sclass=inactive>%H</a></div></td>",
+    html.AppendFormat(tab->active ? "<td class=activetab><div style='%s'><a href=\"%A\" %sclass=active>%H</a></div></td>"
+                                  : "<td class=inactivetab><div style='%s'><a href=\"%A\" %sclass=inactive>%H</a></div></td>",
                       mobile ? "line-height:44px; padding: 0px 2px;" : "padding: 2px 15px;", tab->address,
                       mobile ? "style='font-size:17pt' " : "", tab->caption);
   }
@@ -249,7 +249,7 @@ void LWebListPage::WriteNavigationTable() {
     html.Append("<td>");
     for (const LWebNavEntry* link = m_subLinks; link->address; ++link) {
       if (link != m_subLinks) html.Append("&nbsp;|&nbsp;");
-      html.AppendFormat("<a href='%H' class=subnavlink>%H</a>", link->address, link->caption);
+      html.AppendFormat("<a href='%A' class=subnavlink>%H</a>", link->address, link->caption);
     }
   } else {
     html.Append("<td style='height: 10px'>");
@@ -266,7 +266,7 @@ void LWebListPage::WriteScripts() {
   if (m_wroteTimeZone) return;
   m_wroteTimeZone = true;
   m_request.Printf(
-      "<input name=%s type=hidden value=\"%H\"><script type=\"text/javascript\" nonce='%s'>"
+      "<input name=%s type=hidden value=\"%A\"><script type=\"text/javascript\" nonce='%s'>"
       "document.getElementsByName(\"%s\")[0].value=(new Date).getTimezoneOffset();</script>",
       "gmtzone", "", m_request.ScriptNonce(), "gmtzone");
 }
@@ -279,7 +279,7 @@ void LWebListPage::WriteFilterSelect(int id, const char* label, const char* cons
     LShortString option(options[i]);
     LLongString encoded;
     encoded.AppendFormat("%U", option.c_str());
-    html.AppendFormat("<option value=\"%d$%H\"%s>%H</option>", i, encoded.c_str(), i == selected ? " selected" : "",
+    html.AppendFormat("<option value=\"%d$%A\"%s>%H</option>", i, encoded.c_str(), i == selected ? " selected" : "",
                       options[i]);
   }
   html.Append("</select>");
@@ -290,17 +290,17 @@ void LWebListPage::WriteDateFilter(int id, const char* label, const char* attrib
   std::string key = std::to_string(id);
   const char* disabled = enabled ? "" : " disabled=\"disabled\"";
   m_request.Printf(
-      "%H&nbsp;<input type=text %s%s name=%d id=%d value=\"%H\" maxlength=15 size=%d style=\"font-family: "
+      "%H&nbsp;<input type=text %s%s name=%d id=%d value=\"%A\" maxlength=15 size=%d style=\"font-family: "
       "Arial,sans-serif; font-size: 10pt;\">&nbsp;<button name=%d_datepick type=button style=\"position: relative; "
       "bottom: -4;\" onclick=\"javascript:NewCalendar(event, '%d')\"><img src=\"cal.gif\" width=16 height=16 border=0 "
-      "alt=\"%H\" title=\"%H\"%s></button>",
+      "alt=\"%A\" title=\"%A\"%s></button>",
       label, attributes ? attributes : "", disabled, id, id, m_request.Param(key.c_str()), size, id, id,
       "Click to select a date.", "Click to select a date.", disabled);
 }
 
 void LWebListPage::WriteFilterButton(int id, const char* caption, const char* attributes) {
   std::string key = std::to_string(id);
-  m_request.Printf("&nbsp;<button id=\"%d\" name=\"%d\" value=\"%H\" type=button %s>%H</button>", id, id,
+  m_request.Printf("&nbsp;<button id=\"%d\" name=\"%d\" value=\"%A\" type=button %s>%H</button>", id, id,
                    m_request.Param(key.c_str()), attributes ? attributes : "", caption);
 }
 

@@ -40,16 +40,16 @@ bool WriteQuestion(LWebRequest& request, const char* answerName, const char* que
                    const char* extraQuery, const char* yesCaption, const char* noAddress, const char* noCaption) {
   if (*request.Param(answerName)) return false;
   LWriteConfirmPageHeader(request);
-  request.Printf("<center><font color=#a00000>%H</font><p><form method=post action='%H' style='margin:0'>", question,
+  request.Printf("<center><font color=#a00000>%H</font><p><form method=post action='%A' style='margin:0'>", question,
                  LSafeReturnTarget(request, actionPage, ""));
-  request.Printf("<input type=hidden name=id value='%H'><input type=hidden name=%s value=yes>", request.Param("id"),
+  request.Printf("<input type=hidden name=id value='%A'><input type=hidden name=%s value=yes>", request.Param("id"),
                  answerName);
-  if (*request.FormToken()) request.Printf("<input type=hidden name=csrftoken value='%H'>", request.FormToken());
+  if (*request.FormToken()) request.Printf("<input type=hidden name=csrftoken value='%A'>", request.FormToken());
   LStringMap extra;
   extra.ParseUrlEncoded(extraQuery ? extraQuery : "");
   for (LStringMap::Node* n = extra.First(); n; n = LStringMap::Next(n))
-    request.Printf("<input type=hidden name='%H' value='%H'>", n->key.c_str(), n->value ? n->value->c_str() : "");
-  request.Printf("<input type=submit value='%H'></form><br><a href=\"%H\">%H</a><p></center>", yesCaption,
+    request.Printf("<input type=hidden name='%A' value='%A'>", n->key.c_str(), n->value ? n->value->c_str() : "");
+  request.Printf("<input type=submit value='%A'></form><br><a href=\"%A\">%H</a><p></center>", yesCaption,
                  LSafeReturnTarget(request, noAddress), noCaption);
   request.EndHtmlPage();
   return true;
@@ -86,7 +86,7 @@ bool LConfirmDeletePaidInvoice(LWebRequest& request, const char* actionPage, con
 
 void LWriteMessagePage(LWebRequest& request, const char* okAddress, const char* message) {
   LWriteConfirmPageHeader(request);
-  request.Printf("<center><font color=#a00000>%H</font><p><a href=\"%H\">OK</a><br><p></center>", message,
+  request.Printf("<center><font color=#a00000>%H</font><p><a href=\"%A\">OK</a><br><p></center>", message,
                  LSafeReturnTarget(request, okAddress));
   request.EndHtmlPage();
 }

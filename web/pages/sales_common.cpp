@@ -29,7 +29,7 @@ std::string LEscapedKeyText(const char* key) {
 
 void LWriteAddButtonForm(LWebRequest& request, const char* address, const char* caption) {
   request.Printf(
-      "<form action='%H' method=post><input type=hidden name=csrftoken value='%H'><button type=submit "
+      "<form action='%A' method=post><input type=hidden name=csrftoken value='%A'><button type=submit "
       "class=noprint>%H</button></form>",
       address, request.Session().CsrfToken(), caption);
 }
@@ -62,7 +62,7 @@ std::string LJoinedChoices(const std::vector<std::string>& texts) {
   LLongString out;
   for (size_t i = 0; i < texts.size(); ++i) {
     if (i) out.Append(";");
-    LHtmlEscapeBasic(out, texts[i].c_str());
+    LHtmlAttributeEscape(out, texts[i].c_str());
   }
   return out.c_str();
 }

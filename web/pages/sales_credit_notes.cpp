@@ -91,7 +91,7 @@ class CreditNoteListPage : public LWebListPage {
     if (!m_viewer) table.AddColumn(m_mobile ? "" : "Delete", 2, 1, false);
 
     WriteScripts();
-    m_request.Printf("<input name=%s type=hidden value=\"%H\">", "type", m_type.c_str());
+    m_request.Printf("<input name=%s type=hidden value=\"%A\">", "type", m_type.c_str());
     m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"5\" cellspacing=\"0\"><tr><td>");
     LWriteListFilterBar(*this, profile, filter, true);
     m_request.Printf("&nbsp;&nbsp;&nbsp;");
@@ -336,23 +336,23 @@ class CreditNotePropPage : public LWebSessionFormPage {
     for (uint64_t i = 0; i < names.Count(); ++i) customers.emplace_back(names[i]);
     WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers, readOnly,
                              "onchange=\"onCustomerSelChange(108)\"", "onchange=\"onCustomerEditChange(109)\"");
-    m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%H\" %s></td></tr>",
+    m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\" %s></td></tr>",
                      GetFieldText(kDate), readOnly ? "readonly" : "onchange=\"doChangeDate();\"");
     const char* invoice = GetFieldSelectedText(kInvoice);
     if (readOnly) {
       m_request.Printf("<tr><td>Invoice Number:</td><td><input name=110 id=110 size=24 readonly style='background:#eee' "
-                       "value=\"$%H\"></td></tr>",
+                       "value=\"$%A\"></td></tr>",
                        invoice);
     } else {
       m_request.Printf("<tr><td>Create From Invoice (Optional):</td><td><select name=110 id=110 "
                        "onchange=\"doChangeInvoice(this);\"><option value=\"0$\"></option>");
       int index = 1;
       for (const std::string& key : LTableFolderKeys(m_profile.m_invoices->Folder()))
-        m_request.Printf("<option value=\"%d$%H\"%s>%H</option>", index++, key.c_str(),
+        m_request.Printf("<option value=\"%d$%A\"%s>%H</option>", index++, key.c_str(),
                          key == invoice ? " selected" : "", key.c_str());
       m_request.Printf("</select></td></tr>");
     }
-    m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%H\" %s>"
+    m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%A\" %s>"
                      "</td></tr>",
                      LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesPerson),
                      readOnly ? "readonly" : "");

@@ -72,7 +72,7 @@ class CustomerListPage : public LWebPage {
       for (int column : {1, 2, 3}) row->AddNumericSortColumn(column);
       LLongString address;
       address.AppendFormat("customerprop?id=%s", id.c_str());
-      row->AddCellFormatWithSortKey(customer.Key(), "<a href=\"%H\">%H</a>&nbsp;&nbsp;", address.c_str(),
+      row->AddCellFormatWithSortKey(customer.Key(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(),
                                     customer.Key());
       const int64_t balance = customer.GetInt64("Balance", 0);
       LShortString text;
@@ -196,6 +196,13 @@ class CustomerPropPage : public LWebFormPage {
     SetFieldText(5001, text.c_str());
     m_profile.FormatMoney(m_stored.GetInt64("Balance", 0), text, " ");
     SetFieldText(5002, text.c_str());
+    // What the sheet shows of the customer, read back as a submission of it unchanged reads it.
+    LCustomerSheetValues stored, shown;
+    if (ReadCustomerSheetValues(m_profile, m_id.c_str(), stored) && ReadSheet(shown)) {
+      LFormBase base;
+      LRememberForm(CustomerFormFields(), m_id.c_str(), stored, shown, base);
+      m_formBase = base.Text();
+    }
   }
 
   void WriteBody() override {
@@ -203,6 +210,7 @@ class CustomerPropPage : public LWebFormPage {
     m_request.Printf("<link href=combobox.css type=\"text/css\" rel=stylesheet>");
     IncludeScriptFile("combobox.js");
     WriteHiddenField("id", m_id.c_str());
+    WriteHiddenField("formbase", m_formBase.c_str());
     WriteHiddenField("profile", m_request.Session().GetValue("profile"));
     WriteTextField(2001, mobile ? "Name:" : "Customer Name:", 259, 24);
     WriteTextField(2002, mobile ? "Contact:" : "Contact Person:", 259, 24);
@@ -231,7 +239,7 @@ class CustomerPropPage : public LWebFormPage {
       WriteTextField(5001, "Opening Balance:", 30, 24);
       for (const auto& [id, label] :
            {std::pair<int, const char*>{5002, "Balance Due:"}, {5004, "Oldest Date Due:"}, {5005, "Last Invoice:"}})
-        m_request.Printf("<tr><td>%H</td><td><input type=text name=%d id=%d value='%H' size=24 readonly></td></tr>",
+        m_request.Printf("<tr><td>%H</td><td><input type=text name=%d id=%d value='%A' size=24 readonly></td></tr>",
                          label, id, id, GetFieldText(id));
     }
     m_request.Printf("<tr><td colspan=2>");
@@ -252,6 +260,35 @@ class CustomerPropPage : public LWebFormPage {
     if (LIsWebViewer(m_request) || !m_opened) return true;  // a viewer stores nothing
     if (!m_id.empty() && !m_exists) return true;            // a customer that has gone stores nothing
     LCustomerSheetValues values;
+    if (!ReadSheet(values)) return false;
+    if (m_exists && *m_request.Param("formbase") &&
+        !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
+      ShowFormError(LFormBaseOutcome("customer").message.c_str());
+      return false;
+    }
+    m_stored.Reset();
+    LAnswers answers;
+    answers.Set(LQuestion::kChangeCustomerName, true);
+    answers.Set(LQuestion::kCustomerBalanceUpdate, true);
+    LShortString name(m_id.c_str());
+    LBlockingWaitHandler waiter;
+    LOperationOutcome outcome = SaveCustomer(&waiter, m_profile, values, answers, name);
+    if (outcome.IsSaved()) return true;
+    static const std::pair<int, int> kControls[] = {{17601, 2001}, {17621, 2007}, {17623, 2008}, {18611, 4004},
+                                                    {18613, 4005}, {18617, 4007}, {19600, 5001}};
+    for (const auto& [window, web] : kControls) {
+      if (outcome.control == window) {
+        SetFieldError(web, outcome.message.c_str());
+        return false;
+      }
+    }
+    ShowFormError(outcome.message.c_str());
+    return false;
+  }
+
+ private:
+  // The sheet's values as the fields hold them; false after showing the fault of a field.
+  bool ReadSheet(LCustomerSheetValues& values) {
     LCustomerPageValues& page = values.customer;
     page.name = GetFieldTextTrimmed(2001).c_str();
     page.contact = GetFieldTextTrimmed(2002).c_str();
@@ -291,27 +328,9 @@ class CustomerPropPage : public LWebFormPage {
     other.group = GetFieldText(4007);
     values.info.opened = m_exists;
     values.info.openingBalance = GetFieldTextTrimmed(5001).c_str();
-    m_stored.Reset();
-    LAnswers answers;
-    answers.Set(LQuestion::kChangeCustomerName, true);
-    answers.Set(LQuestion::kCustomerBalanceUpdate, true);
-    LShortString name(m_id.c_str());
-    LBlockingWaitHandler waiter;
-    LOperationOutcome outcome = SaveCustomer(&waiter, m_profile, values, answers, name);
-    if (outcome.IsSaved()) return true;
-    static const std::pair<int, int> kControls[] = {{17601, 2001}, {17621, 2007}, {17623, 2008}, {18611, 4004},
-                                                    {18613, 4005}, {18617, 4007}, {19600, 5001}};
-    for (const auto& [window, web] : kControls) {
-      if (outcome.control == window) {
-        SetFieldError(web, outcome.message.c_str());
-        return false;
-      }
-    }
-    ShowFormError(outcome.message.c_str());
-    return false;
+    return true;
   }
 
- private:
   // A text input that combobox.js turns into an editable drop-down of the table's keys.
   void WriteComboField(int id, const char* label, const char* table) {
     LLongString choices;
@@ -323,17 +342,18 @@ class CustomerPropPage : public LWebFormPage {
       }
     }
     m_request.Printf(
-        "<tr><td>%H</td><td><input type=text name=%d id=%d value='%H' size=22 selectBoxOptions=\"%H\"></td></tr>",
+        "<tr><td>%H</td><td><input type=text name=%d id=%d value='%A' size=22 selectBoxOptions=\"%A\"></td></tr>",
         label, id, id, GetFieldText(id), choices.c_str());
     AddScriptFormat("createEditableSelect(document.getElementById('%d'));", id);
   }
 
   void WriteTabButton(int id, const char* caption, const char* onclick) {
-    m_request.Printf("<button id=%d name=%d value='%H' type=button onclick=\"%s\" title='%H'>%H</button>&nbsp;", id,
+    m_request.Printf("<button id=%d name=%d value='%A' type=button onclick=\"%s\" title='%A'>%H</button>&nbsp;", id,
                      id, caption, onclick, caption, caption);
   }
 
   std::string m_id;
+  std::string m_formBase;
   LProfile m_profile;
   LDataRecord m_stored;
   bool m_opened = false;

@@ -24,6 +24,8 @@
 #include "web/pages/list_page.h"
 #include "web/pages/sales_common.h"
 #include "web/pages/session_drafts.h"
+#include "web/server/web_server.h"
+#include "business/documents/working_drafts.h"
 #include "web/server/web_request.h"
 #include "web/users/web_accounts.h"
 
@@ -129,8 +131,8 @@ void AddConversionCell(LWebRequest& request, LWebTableRowBase& row, const char* 
                        const char* toolTip) {
   LLongString text;
   text.AppendFormat(
-      "<form method=post action=\"%H\" style=\"margin:0\"><input type=hidden name=csrftoken value=\"%H\">"
-      "<input type=image src=\"%H\" height=16 width=16 title=\"%H\" alt=\"%H\"></form>",
+      "<form method=post action=\"%A\" style=\"margin:0\"><input type=hidden name=csrftoken value=\"%A\">"
+      "<input type=image src=\"%A\" height=16 width=16 title=\"%A\" alt=\"%A\"></form>",
       address, request.Session().CsrfToken(), image, toolTip, toolTip);
   row.AddCell(text.c_str());
 }
@@ -186,7 +188,7 @@ class SalesListPage : public LWebListPage {
     SetColumns(table, viewer, mobile, recurring);
 
     WriteScripts();
-    m_request.Printf("<input name=%s type=hidden value=\"%H\">", "type", m_type.c_str());
+    m_request.Printf("<input name=%s type=hidden value=\"%A\">", "type", m_type.c_str());
     m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"5\" cellspacing=\"0\"><tr><td>");
     const bool datesOff = recurring && m_kind.runPage;
     LWriteListFilterBar(*this, profile, filter, !datesOff);
@@ -215,7 +217,12 @@ class SalesListPage : public LWebListPage {
                                  : m_kind.kind == kLDraftOrder ? static_cast<const LTableHandle*>(profile.m_draftOrders.get())
                                                                : profile.m_draftQuotes.get();
     if ((m_type == "all" || m_type == "recorded") && recorded) AddRows(context, recorded->Folder(), false);
-    if ((m_type == "all" || m_type == "draft") && drafts) AddRows(context, drafts->Folder(), true);
+    if ((m_type == "all" || m_type == "draft") && drafts) {
+      // Working drafts whose session is gone (expired, or lost with a crash) go first.
+      if (m_request.Server() && m_request.Server()->Sessions())
+        (void)LSweepAbandonedWorkingDrafts(profile, m_request.Server()->Sessions()->Folder());
+      AddRows(context, drafts->Folder(), true);
+    }
     if (recurring && m_kind.kind == kLDraftInvoice) AddRecurringRows(context, profile.m_recurringInvoices->Folder());
     if (recurring && m_kind.kind == kLDraftOrder) AddRecurringRows(context, profile.m_recurringOrders->Folder());
     LWriteListTable(*this, table);
@@ -325,13 +332,15 @@ class SalesListPage : public LWebListPage {
       }
     }
     for (const std::string& key : keys) {
+      // A form's working draft is no draft a user sees.
       if (m_kind.kind == kLDraftInvoice) {
         LInvoiceRecord invoice;
-        if (invoice.ReadForLookup(folder, key.c_str())) AddInvoiceRow(context, invoice);
+        if (invoice.ReadForLookup(folder, key.c_str()) && !(drafts && LIsWorkingDraft(invoice)))
+          AddInvoiceRow(context, invoice);
         continue;
       }
       LDataRecord record;
-      if (!record.Load(folder, key.c_str())) continue;
+      if (!record.Load(folder, key.c_str()) || (drafts && LIsWorkingDraft(record))) continue;
       AddOrderOrQuoteRow(context, record, drafts);
     }
   }
@@ -566,7 +575,7 @@ class SalesListPage : public LWebListPage {
       auto row = std::make_unique<LWebTableRow>();
       if (!context.mobile) {
         for (int column : {1, 3, 5, 6, 7}) row->AddNumericSortColumn(column);
-        row->AddCellFormat("<input type=checkbox id=%d name=\"check%s\" value=\"%H\"%s>", 0, "", "", "");
+        row->AddCellFormat("<input type=checkbox id=%d name=\"check%s\" value=\"%A\"%s>", 0, "", "", "");
         LLongString text;
         text.AppendFormat("%H", schedule->Key());
         row->AddCellWithIntSortKey(strlen(schedule->Key()) > 3 ? atoi(schedule->Key() + 3) : 0, text.c_str());

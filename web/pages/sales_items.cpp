@@ -112,7 +112,7 @@ class ItemListPage : public LWebPage {
       for (int column : mobile ? std::vector<int>{1, 2} : std::vector<int>{3, 4}) row->AddNumericSortColumn(column);
       LLongString address;
       address.AppendFormat("itemprop?id=%s", id.c_str());
-      row->AddCellFormatWithSortKey(item.Key(), "<a href=\"%H\">%H</a>&nbsp;&nbsp;", address.c_str(), item.Key());
+      row->AddCellFormatWithSortKey(item.Key(), "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(), item.Key());
       if (!mobile) {
         LLongString description;
         LShortString tax;

@@ -116,6 +116,7 @@ std::string SalesDocumentPropPage::MakeWorkingDraft(LSalesDocumentValues values)
   values.saveNewItems = false;
   // Opening a form marks no quote: the quotes follow the order only when it is saved from the form.
   values.loadedQuotes.Clear();
+  values.workingDraftOf = LSessionDraftOwner(m_request).c_str();
   LSalesDocumentResult result;
   const LOperationOutcome outcome = IsOrder() ? SaveSalesOrderAsDraft(m_profile, values, LAnswers(), result)
                                               : SaveQuoteAsDraft(m_profile, values, LAnswers(), result);
@@ -218,7 +219,7 @@ void SalesDocumentPropPage::WriteBody() {
   for (std::string& key : LTableKeys(m_profile, "Customers")) customers.push_back(std::move(key));
   WriteEditableSelectField(kCustomerSelect, kCustomerInput, kCustomerContainer, "Customer:", customers, readOnly,
                            "onchange=\"onCustomerSelChange(108)\"", "onchange=\"onCustomerEditChange(109)\"");
-  m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%H\"%s></td></tr>",
+  m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\"%s></td></tr>",
                    GetFieldText(kDate), readOnly ? " readonly" : " onchange=\"doChangeDate();\"");
   if (IsOrder()) {
     // The open quotes, and the one the order names.
@@ -231,7 +232,7 @@ void SalesDocumentPropPage::WriteBody() {
     }
     if (readOnly) {
       m_request.Printf("<tr><td>Quote Number:</td><td><input name=110 id=110 size=24 readonly style='background:#eee' "
-                       "value=\"%H\"></td></tr>", linked);
+                       "value=\"%A\"></td></tr>", linked);
     } else {
       // Choosing a quote opens the form again, made from that quote.
       LLongString reopen;
@@ -253,15 +254,15 @@ void SalesDocumentPropPage::WriteBody() {
     m_request.Printf("<tr><td>Terms:</td><td><select name=115 id=115 onchange=\"doChangePaymentTerms();\">");
     WriteSelectOptions(std::vector<std::string>(kTermsChoices, kTermsChoices + 2), GetFieldText(kTerms));
     m_request.Printf("</select></td></tr>");
-    m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%H\" onblur=\"doChangeDays();\"></td></tr>",
+    m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%A\" onblur=\"doChangeDays();\"></td></tr>",
                      GetFieldText(kDays));
     WriteComboTextField(kTracking, "Tracking Ref No.:", "", 24, true);
     WriteComboTextField(kCustomerPO, "Customer PO No.:", "", 24, true);
   }
-  m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%H\"></td></tr>",
+  m_request.Printf("<tr><td>Salesperson:</td><td><input name=120 id=120 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
                    LJoinedChoices(LTableKeys(m_profile, "SalesPerson", 1000)).c_str(), GetFieldText(kSalesPerson));
   if (IsOrder())
-    m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%H\"></td></tr>",
+    m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
                      LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kShipBy));
   WriteCustomerTaxRow(kTax, readOnly);
   WriteTextArea(kAddress, "Bill To:", 3, 40);
@@ -363,6 +364,7 @@ bool SalesDocumentPropPage::OnSubmit() {
     // save keeps the working draft for the schedule page.
     values.number = draft && oldIsDraft ? oldId.c_str() : working.c_str();
     values.exitAction = LSalesExitAction::kDraft;
+    if (recurring) values.workingDraftOf = LSessionDraftOwner(m_request).c_str();
     const LOperationOutcome outcome = IsOrder() ? SaveSalesOrderAsDraft(m_profile, values, LAnswers(), result)
                                                 : SaveQuoteAsDraft(m_profile, values, LAnswers(), result);
     if (!outcome.IsSaved()) {

@@ -298,7 +298,7 @@ class PaymentPropPage : public LWebFormPage {
     std::stable_sort(customers.begin(), customers.end());
     customers.insert(customers.begin(), "");
     WriteChoice(kCustomer, "Customer:", customers, "onchange=\"doChangeCustomer(this);\"");
-    m_request.Printf("<tr><td>Invoice:</td><td><input name=%d id=%d size=24 value=\"%H\" onblur=\"doChangeInvoice(this);\">"
+    m_request.Printf("<tr><td>Invoice:</td><td><input name=%d id=%d size=24 value=\"%A\" onblur=\"doChangeInvoice(this);\">"
                      "</td></tr>",
                      kInvoices, kInvoices, GetFieldText(kInvoices));
     m_request.Printf("<tr><td></td><td><small><a id=1006 href=\"invoicelist?type=recorded\" target=\"t2\">%H</a></small>"
@@ -391,7 +391,7 @@ class PaymentPropPage : public LWebFormPage {
     m_request.Printf("<tr><td>%H</td><td><select name=%d id=%d %s>", label, id, id, attributes);
     const std::string chosen = GetFieldSelectedText(id);
     for (size_t i = 0; i < choices.size(); ++i)
-      m_request.Printf("<option value=\"%d$%H\"%s>%H</option>", int(i), choices[i].c_str(),
+      m_request.Printf("<option value=\"%d$%A\"%s>%H</option>", int(i), choices[i].c_str(),
                        choices[i] == chosen ? " selected" : "", choices[i].c_str());
     m_request.Printf("</select></td></tr>");
   }

@@ -1,17 +1,27 @@
 // The working-draft values of the web session and their discard.
 #include "web/pages/session_drafts.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/document_numbers.h"
+#include "business/documents/working_drafts.h"
 #include "business/records/document_numbers.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/files/file_ops.h"
+#include "foundation/files/path.h"
+#include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "web/server/web_request.h"
 #include "web/server/web_session.h"
 
 namespace {
 
-const char* const kDraftValues[] = {"draftid", "oldid", "fromorder", "fromquote", "fromdraftid", "draftkind"};
+const char* const kDraftValues[] = {"draftid",     "oldid",     "fromorder",   "fromquote",
+                                    "fromdraftid", "draftkind", "draftprofile"};
 
 const char* DraftsTable(LProfile& profile, int kind) {
   switch (kind) {
@@ -34,8 +44,47 @@ const char* LSessionDraftOf(const LWebRequest& request, int kind) {
   return IsOfKind(request, kind) ? request.Session().GetValue("draftid") : "";
 }
 
+std::string LSessionDraftOwner(const LWebRequest& request) {
+  LShortString file;
+  LGetFileName(file, request.Session().FilePath());
+  const std::string name = file.c_str();
+  const size_t dot = name.rfind(".sess");
+  return dot == std::string::npos ? "" : name.substr(0, dot);
+}
+
+namespace {
+
+// The business folder of the session's working draft: where it was made, else the session's.
+const char* DraftBusiness(const LStringMap& values) {
+  const char* made = LGetMapValue(values, "draftprofile", "");
+  return *made ? made : LGetMapValue(values, "profile", "");
+}
+
+// Deletes the session's working draft when its record carries the mark of owner.
+void DeleteMarkedDraft(const LStringMap& values, const std::string& owner) {
+  const char* stored = LGetMapValue(values, "draftkind", "");
+  const std::string draft = LGetMapValue(values, "draftid", "");
+  if (owner.empty() || !*stored || draft.empty()) return;
+  LProfile profile;
+  if (!profile.Open(DraftBusiness(values))) return;
+  const char* table = DraftsTable(profile, atoi(stored));
+  LDataRecord record;
+  if (!table || !record.Load(table, draft.c_str())) return;
+  LShortString mark;
+  record.GetString(kLWorkingDraftField, "", mark);
+  record.Reset();
+  if (owner == mark.c_str()) (void)LDeleteRecord(table, draft.c_str());
+}
+
+}  // namespace
+
 void LSetSessionDraft(LWebRequest& request, int kind, const char* draftId, const char* oldId) {
+  // A form opened anew replaces the working draft of the form before it, of whatever kind.
+  if (!(LSessionDraftOf(request, kind) == std::string(draftId ? draftId : "")))
+    DeleteMarkedDraft(request.Session().Values(), LSessionDraftOwner(request));
+  const std::string business = request.Session().GetValue("profile");
   LClearSessionDraft(request);
+  request.Session().SetValue("draftprofile", business.c_str());
   request.Session().SetValue("draftkind", std::to_string(kind).c_str());
   request.Session().SetValue("draftid", draftId);
   if (oldId && *oldId) request.Session().SetValue("oldid", oldId);
@@ -49,7 +98,7 @@ namespace {
 
 // Deletes the working draft that values name when it is of kind and its table holds it.
 void DeleteDraftOf(const LStringMap& values, int kind) {
-  const char* folder = LGetMapValue(values, "profile", "");
+  const char* folder = DraftBusiness(values);
   const char* stored = LGetMapValue(values, "draftkind", "");
   const std::string draft = LGetMapValue(values, "draftid", "");
   if (!*folder || !*stored || std::to_string(kind) != stored || draft.empty()) return;
@@ -81,6 +130,48 @@ void LDeleteDraftOf(LProfile& profile, int kind, const char* number, bool releas
 
 void LInstallSessionDraftExpiry() { LSetWebSessionExpiryHandler(DiscardExpiredSessionDraft); }
 
+void LLeaveSessionDraft(LWebRequest& request) {
+  const char* kind = request.Session().GetValue("draftkind");
+  if (!*kind || !*request.Session().GetValue("draftid")) return;
+  // The pages of the forms and the steps they go on to with their working draft.
+  static const char* const kFormPages[] = {"invoiceprop",    "invoiceschedule", "invoiceschedulesave", "invoiceitemssave",
+                                           "orderprop",      "orderschedule",   "orderschedulesave",   "orderitemssave",
+                                           "quoteprop",      "quoteitemssave",  "creditnoteprop",      "creditnoteitemssave",
+                                           "ratechanged"};
+  for (const char* page : kFormPages)
+    if (strcmp(page, request.PageName()) == 0) return;
+  const std::string owner = LSessionDraftOwner(request);
+  DeleteMarkedDraft(request.Session().Values(), owner);
+  // Values of a draft that is gone (or never was marked and stays for its own page) go with it.
+  LProfile profile;
+  const char* table = nullptr;
+  if (profile.Open(DraftBusiness(request.Session().Values()))) table = DraftsTable(profile, atoi(kind));
+  if (!table || !LRecordExists(table, request.Session().GetValue("draftid"))) LClearSessionDraft(request);
+}
+
+int LSweepAbandonedWorkingDrafts(LProfile& profile, const char* sessionFolder) {
+  if (!sessionFolder || !*sessionFolder) return 0;
+  const std::string folder = sessionFolder;
+  return LSweepWorkingDrafts(profile, [&folder](const char* owner) {
+    LShortString path;
+    return !LJoinPathIfFits(path, folder.c_str(), (std::string(owner) + ".sess").c_str()) || LFileExists(path.c_str());
+  });
+}
+
 void LDiscardSessionDrafts(LWebRequest& request) {
   for (int kind : kDraftKinds) LDiscardSessionDraft(request, kind);
+}
+
+int LSweepWorkingDraftsOfEveryBusiness() {
+  LShortString sessions;
+  if (!LGetSharedSubfolder("SessionData", sessions)) return 0;
+  std::vector<std::string> businesses;
+  LListMultiBusFolders(businesses);
+  businesses.emplace_back("");
+  int removed = 0;
+  for (const std::string& business : businesses) {
+    LProfile profile;
+    if (profile.Open(business.c_str())) removed += LSweepAbandonedWorkingDrafts(profile, sessions.c_str());
+  }
+  return removed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The working draft of a document form, as the web session names it: "draftid" (the working draft),
+// "draftprofile" (the business it was made in),
 // "oldid" (the stored document the form edits, absent for a new one), the conversion values
 // "fromorder", "fromquote" and "fromdraftid", and "draftkind", the kind of the page that set them.
 // A page uses, deletes and removes only values of its own kind; values of another kind count as
@@ -7,14 +8,20 @@
 //
 // Thread safety: on the connection thread of the request that owns the session.
 
+#include <string>
+
 class LProfile;
 class LWebRequest;
 
 enum LWebDraftKind : int { kLDraftInvoice = 0, kLDraftOrder = 1, kLDraftQuote = 2, kLDraftCreditNote = 3 };
 
+// The owner name of the session's working drafts (working_drafts.h): its file name without ".sess".
+std::string LSessionDraftOwner(const LWebRequest& request);
+
 // The session's working draft number when its values are of kind; empty otherwise.
 const char* LSessionDraftOf(const LWebRequest& request, int kind);
-// Replaces every working-draft value by those of a new form of kind.
+// Replaces every working-draft value by those of a new form of kind; a working draft of this
+// session that the values named before (another draft, of any kind) is deleted.
 void LSetSessionDraft(LWebRequest& request, int kind, const char* draftId, const char* oldId);
 // Removes every working-draft value.
 void LClearSessionDraft(LWebRequest& request);
@@ -32,3 +39,15 @@ void LDiscardSessionDrafts(LWebRequest& request);
 // Makes the session store's clean-up delete the working draft of every session that expires, as
 // log-off does (the draft counter is not stepped back). For the life of the process.
 void LInstallSessionDraftExpiry();
+
+// A page that is not one of the document forms' (or a step they go on to) was opened: the
+// session's working draft, when it carries the session's mark, is deleted. The page frames call it
+// before they write a page.
+void LLeaveSessionDraft(LWebRequest& request);
+
+// Deletes the business's working drafts whose session has no file in sessionFolder any more;
+// how many. Run at the service's start and when a list shows drafts.
+int LSweepAbandonedWorkingDrafts(LProfile& profile, const char* sessionFolder);
+// The same for the default business and every further one, with the Shared "SessionData" folder
+// (the service's sessions), at the service's start.
+int LSweepWorkingDraftsOfEveryBusiness();

@@ -574,8 +574,8 @@ void LWebUploadFormPage::WriteFileField(int id, const char* label, const char* c
     types.Append(acceptedTypes[i]);
   }
   m_request.Printf(
-      "<tr><td>%H</td><td><input name=%d id=%d type=file accept=\"%H\" style=\"font-family: Arial,sans-serif; "
-      "font-size: 10pt;\" title=\"%H\"></td></tr>",
+      "<tr><td>%H</td><td><input name=%d id=%d type=file accept=\"%A\" style=\"font-family: Arial,sans-serif; "
+      "font-size: 10pt;\" title=\"%A\"></td></tr>",
       label, id, id, types.c_str(), GetFieldTitle(id));
   m_request.Printf(
       "<tr><td colspan=2><div class='centerwrapper'><div style='width: %dpx; max-width: 100%%; margin: 0px auto;'>"

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "foundation/files/path.h"
+#include "web/pages/session_drafts.h"
 #include "web/server/page_registry.h"
 #include "web/server/request_text.h"
 #include "web/server/web_server.h"
@@ -99,7 +100,7 @@ void LWebPageBase::IncludeScriptFile(const char* name) {
   for (const std::string& done : m_included)
     if (done == name) return;
   m_included.emplace_back(name);
-  m_request.Printf("<script type='text/javascript' src='%H'></script>", name);
+  m_request.Printf("<script type='text/javascript' src='%A'></script>", name);
 }
 
 // ---- LWebPage ----
@@ -109,6 +110,7 @@ LWebPage::LWebPage(LWebRequest& request, const char* title) : LWebPageBase(reque
 void LWebPage::Serve() {
   if (!Authenticate()) return;
   if (LHandleAjaxShortcut(*this)) return;
+  LLeaveSessionDraft(m_request);
   WritePage();
   WriteContent();
   m_request.EndHtmlPage();
@@ -152,15 +154,15 @@ void LWebPage::WriteScripts() {
 void LWebPage::WriteDatePickerButton(int controlId) {
   m_request.Printf(
       "&nbsp;<button name=%d_datepick type=button style=\"position: relative; bottom: -3;\" "
-      "onclick='NewCalendar(event, %d)'><img src='cal.gif' width=16 height=16 border=0 alt='%H' "
-      "title='%H'></button>",
+      "onclick='NewCalendar(event, %d)'><img src='cal.gif' width=16 height=16 border=0 alt='%A' "
+      "title='%A'></button>",
       controlId, controlId, "Click to select a date.", "Click to select a date.");
 }
 
 void LWebPage::WriteDateField(int controlId, const char* label, const char* value, const char* title) {
   m_request.Printf(
-      "%H</td><td><input type=text name=%d id=%d value='%H' maxlength=15 size=15 "
-      "style='font-family: Arial,sans-serif; font-size: 10pt;' title='%H'>",
+      "%H</td><td><input type=text name=%d id=%d value='%A' maxlength=15 size=15 "
+      "style='font-family: Arial,sans-serif; font-size: 10pt;' title='%A'>",
       label, controlId, controlId, value, title);
   WriteDatePickerButton(controlId);
 }
@@ -180,7 +182,7 @@ void LWebPage::AddTopLinks(const LWebTopLink* links) {
       m_topLinks.Append("&nbsp;&nbsp;");
       continue;
     }
-    m_topLinks.AppendFormat("<a href='%H' class=toptext%s>%H</a>&nbsp;&nbsp;", address.c_str(),
+    m_topLinks.AppendFormat("<a href='%A' class=toptext%s>%H</a>&nbsp;&nbsp;", address.c_str(),
                             link->newWindow ? " target=_blank" : "", link->caption);
   }
 }

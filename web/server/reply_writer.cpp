@@ -112,25 +112,6 @@ void LWebRequest::RedirectToLogon() {
   SendRedirect(location);
 }
 
-void LHtmlEscapeBasic(LLongString& out, const char* text) {
-  for (const char* p = text; p && *p; ++p) {
-    switch (*p) {
-      case '"': out.Append("&quot;"); break;
-      case '&': out.Append("&amp;"); break;
-      case '<': out.Append("&lt;"); break;
-      case '>': out.Append("&gt;"); break;
-      default: out.AppendChar(*p); break;
-    }
-  }
-}
-
-void LWebRequest::WriteEscapedText(const char* text) {
-  if (!text || !*text) return;
-  LLongString out(260);
-  LHtmlEscapeBasic(out, text);
-  Send(out.c_str(), out.Length(), 600000);
-}
-
 void LWebRequest::SendStatus(const char* status, const char* body, bool close) {
   size_t length = body ? strlen(body) : 0;
   LLongString head(512);

@@ -161,8 +161,6 @@ class LWebRequest {
   void SendRedirect(const char* location);
   // 302 to the logon page with this page and its parameters as the way back.
   void RedirectToLogon();
-  // The text with only " & < > replaced; nothing for an empty text.
-  void WriteEscapedText(const char* text);
   // A small complete reply: status line (e.g. "403 Forbidden"), the security and queued headers,
   // Content-Type text/plain, the body; with close, "Connection: close" and keep-alive cleared.
   void SendStatus(const char* status, const char* body, bool close);
@@ -200,8 +198,6 @@ class LWebRequest {
   bool m_tls = false;
 };
 
-// Appends text with only " & < > replaced by entities; apostrophes and line breaks pass.
-void LHtmlEscapeBasic(LLongString& out, const char* text);
 // True for the user agents of phones ("iPhone"; "Android" with "Mobile"; "BlackBerry"; "IEMobile";
 // "Windows CE").
 bool LIsMobileBrowser(const LWebRequest& request);

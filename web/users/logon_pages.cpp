@@ -512,7 +512,7 @@ class MainPage : public LWebPage {
         const char* caption = column == 1 && tile.userCaption ? tile.userCaption : tile.caption;
         const char* description = column == 1 && tile.userDescription ? tile.userDescription : tile.description;
         m_request.Printf(
-            "<tr class=tile><td><a href='%H'><img src='%H' alt=''></a></td><td><a href='%H' class=tasklink>%H</a>"
+            "<tr class=tile><td><a href='%A'><img src='%A' alt=''></a></td><td><a href='%A' class=tasklink>%H</a>"
             "<br><span class=taskdescription>%H</span></td></tr>",
             tile.address, tile.image, tile.address, caption, description);
       }
@@ -524,7 +524,7 @@ class MainPage : public LWebPage {
       if (column != 0 && adminOnly) continue;
       const char* caption = action.caption;
       if (column != 0 && strncmp(action.address, "chooseprofile", 13) == 0) caption = "Select Company Profile";
-      m_request.Printf("<li class=action><a href='%H'>%H</a></li>", action.address, caption);
+      m_request.Printf("<li class=action><a href='%A'>%H</a></li>", action.address, caption);
     }
     m_request.Printf(
         "</ul></div><div class=helplinks><a href='help/index.html' target=_blank>Help (Manual)</a></div></td></tr>"

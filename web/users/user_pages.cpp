@@ -69,7 +69,7 @@ class UserListPage : public LWebPage {
       return ascending ? order < 0 : order > 0;
     });
     m_request.Printf(
-        "<form action='%s' method=post><input type=hidden name=csrftoken value='%H'><button type=submit "
+        "<form action='%s' method=post><input type=hidden name=csrftoken value='%A'><button type=submit "
         "class=noprint>%H</button></form>",
         "userprop?onok=userlist&oncancel=userlist", m_request.Session().CsrfToken(), "Add New User");
     m_request.Printf(
@@ -138,7 +138,7 @@ class UserPropPage : public LWebFormPage {
     WriteHiddenField("donotpocess", "0");
     WriteTextField(101, "User Name:", 259, 24);
     if (!m_key.empty()) {
-      m_request.Printf("<tr><td>Email Address:</td><td><input type=text name=102 id=102 value='%H' size=24 readonly "
+      m_request.Printf("<tr><td>Email Address:</td><td><input type=text name=102 id=102 value='%A' size=24 readonly "
                        "style='color:#808080'></td></tr>",
                        m_exists ? m_key.c_str() : "");
     } else {

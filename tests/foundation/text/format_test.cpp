@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -56,6 +57,24 @@ const EscapeCase kEscapes[] = {
      "x\\u2028y\\u2029"},
     {"!-._~AZaz09", "!-._~AZaz09", "!-._~AZaz09", "!-._~AZaz09", "!-._~AZaz09"},
 };
+
+// Attribute values and text boxes: the entities of %H, but line breaks stay, as character
+// references, so a text comes back from a form byte for byte.
+TEST(Format, AttributeEscapeKeepsLineBreaksAsCharacters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a<b & \"c\" it's", "a&lt;b &amp; &quot;c&quot; it&#39;s"},
+      {"one\r\ntwo\n\nthree\n", "one&#13;&#10;two&#10;&#10;three&#10;"},
+      {"Main Street\rKinsale", "Main Street&#13;Kinsale"},
+      {"\t\xC3\xA9 x\xE2\x80\xA8", "\t\xC3\xA9 x\xE2\x80\xA8"},
+      {"", ""},
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(Fmt("%A", input), expected) << input;
+    LStringLongTemplate<char> out;
+    LHtmlAttributeEscape(out, input);
+    EXPECT_STREQ(out.c_str(), expected) << input;
+  }
+}
 
 TEST(Format, EscapesOfHostileTexts) {
   for (const auto& c : kEscapes) {

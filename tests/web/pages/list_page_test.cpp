@@ -185,7 +185,7 @@ TEST_F(ListPageTest, AnEmptyListSpansEveryColumn) {
 TEST_F(ListPageTest, TabsFiltersAndTheirScripts) {
   std::string page = Page("/testlist?121=12%2F01%2F2026&period=0");
   EXPECT_NE(page.find("<table id=navtable border=0 class=noprint><tr><td class=activetab><div style='padding: 2px "
-                      "15px;'><a href=testlist class=active>List</a></div></td><td class=inactivetab>"),
+                      "15px;'><a href=\"testlist\" class=active>List</a></div></td><td class=inactivetab>"),
             std::string::npos)
       << page;
   EXPECT_NE(page.find("<tr class=subnavrow><td><a href='testlist?rows=3' class=subnavlink>Short</a>&nbsp;|&nbsp;<a "
@@ -208,7 +208,7 @@ TEST_F(ListPageTest, TabsFiltersAndTheirScripts) {
   }
   // A phone gets the tall tabs.
   EXPECT_NE(Page("/testlist", "User-Agent: Mozilla/5.0 (iPhone; CPU iPhone OS 17_0)\r\n")
-                .find("<div style='line-height:44px; padding: 0px 2px;'><a href=testlist style='font-size:17pt' class=active>"),
+                .find("<div style='line-height:44px; padding: 0px 2px;'><a href=\"testlist\" style='font-size:17pt' class=active>"),
             std::string::npos);
 }
 

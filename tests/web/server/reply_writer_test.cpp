@@ -89,10 +89,10 @@ TEST_F(ReplyWriterTest, PrintfEscapesAndTextAreas) {
   std::string out = Written();
   EXPECT_EQ(out, "<b>|a&#39;b<br>|t\\t\\\"|a%20b%2F|it\\'s\\n\\u003C/script\\u003E|-7|");
   EXPECT_EQ(n, out.size());
-  request->WriteEscapedText("it's \"q\" & <x>\n");
-  EXPECT_EQ(Written(), "it's &quot;q&quot; &amp; &lt;x&gt;\n");
-  request->WriteEscapedText("");
-  EXPECT_EQ(Written(), "");
+  // Attribute values and text boxes keep their line breaks, as character references.
+  request->Printf("<input value=\"%A\"><textarea>\n%A</textarea>", "it's \"q\" & <x>\r\n", "Main Street\nKinsale\r");
+  EXPECT_EQ(Written(),
+            "<input value=\"it&#39;s &quot;q&quot; &amp; &lt;x&gt;&#13;&#10;\"><textarea>\nMain Street&#10;Kinsale&#13;</textarea>");
 }
 
 TEST_F(ReplyWriterTest, QueuedHeadersGoOutOnceWithTheNextReply) {

@@ -1,0 +1,187 @@
+#include "business/context/form_edits.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "foundation/files/file_lock.h"
+#include "foundation/files/path.h"
+#include "foundation/formats/md5.h"
+#include "foundation/store/record_file.h"
+
+namespace {
+
+// A field's digest: the first 16 hexadecimal characters of the MD5 of its text with LF line ends.
+// The digests tell texts apart; nothing secret rests on them.
+std::string Digest(std::string_view text) {
+  const std::string plain = LFormText(text);
+  char hex[33];
+  LMd5String(plain.data(), static_cast<int>(plain.size()), hex);
+  return std::string(hex, 16);
+}
+
+std::string DigestOfLine(std::string_view line, const char* key) {
+  std::string all(line);
+  all += '\n';
+  all += key ? key : "";
+  return Digest(all);
+}
+
+constexpr char kVersion[] = "f1";
+
+// Field names are the program's own constants; they must not hold the separators.
+bool IsNameText(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (c == '|' || c == '=' || c == ':' || static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+      return false;
+  return true;
+}
+
+bool IsDigestText(std::string_view text) {
+  if (text.size() != 16) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+std::string JoinedNames(const std::vector<std::string>& names) {
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i) out += i + 1 == names.size() ? " and " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string LFormText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+void LFormBase::Add(const char* name, std::string_view stored, std::string_view shown) {
+  if (!name || !IsNameText(name) || Find(name)) return;
+  m_fields.push_back({name, Digest(stored), Digest(shown)});
+}
+
+const LFormBase::Field* LFormBase::Find(const char* name) const {
+  for (const Field& field : m_fields)
+    if (field.name == name) return &field;
+  return nullptr;
+}
+
+bool LFormBase::Knows(const char* name) const { return Find(name) != nullptr; }
+
+bool LFormBase::WasStored(const char* name, std::string_view text) const {
+  const Field* field = Find(name);
+  return field && field->stored == Digest(text);
+}
+
+bool LFormBase::WasShown(const char* name, std::string_view text) const {
+  const Field* field = Find(name);
+  return field && field->shown == Digest(text);
+}
+
+// "f1|name=STORED|name=STORED:SHOWN|...|CHECK": the shown digest only where it differs; CHECK the
+// digest of everything before it and the key.
+std::string LFormBase::Text() const {
+  std::string line = kVersion;
+  for (const Field& field : m_fields) {
+    line += '|';
+    line += field.name;
+    line += '=';
+    line += field.stored;
+    if (field.shown != field.stored) {
+      line += ':';
+      line += field.shown;
+    }
+  }
+  line += '|';
+  line += DigestOfLine(line, m_key.c_str());
+  return line;
+}
+
+bool LFormBase::FromText(const char* text, const char* key, LFormBase& out) {
+  out = LFormBase();
+  if (!text) return false;
+  const std::string_view line(text);
+  const size_t last = line.rfind('|');
+  if (last == std::string_view::npos || DigestOfLine(line.substr(0, last + 1), key) != line.substr(last + 1))
+    return false;
+  LFormBase read;
+  size_t at = 0;
+  bool first = true;
+  while (at < last) {
+    const size_t end = line.find('|', at);
+    const std::string_view part = line.substr(at, end - at);
+    at = end + 1;
+    if (first) {
+      if (part != kVersion) return false;
+      first = false;
+      continue;
+    }
+    const size_t equals = part.find('=');
+    if (equals == std::string_view::npos || !IsNameText(part.substr(0, equals))) return false;
+    const std::string_view digests = part.substr(equals + 1);
+    const size_t colon = digests.find(':');
+    const std::string_view stored = digests.substr(0, colon);
+    const std::string_view shown = colon == std::string_view::npos ? stored : digests.substr(colon + 1);
+    if (!IsDigestText(stored) || !IsDigestText(shown)) return false;
+    read.m_fields.push_back({std::string(part.substr(0, equals)), std::string(stored), std::string(shown)});
+  }
+  if (first) return false;
+  read.m_key = key ? key : "";
+  out = std::move(read);
+  return true;
+}
+
+LOperationOutcome LFormConflictOutcome(const LFormConflict& conflict, const char* what) {
+  std::string text = "Another user changed the " + JoinedNames(conflict.fields) + " of this " + what +
+                     " since you opened it. Nothing was saved: open the " + what + " again to see their changes.";
+  return LOperationOutcome::Refused(0, "", text.c_str());
+}
+
+LOperationOutcome LFormBaseOutcome(const char* what) {
+  std::string text = std::string("This ") + what + " form cannot be read back. Nothing was saved: open the " + what +
+                     " again.";
+  return LOperationOutcome::Refused(0, "", text.c_str());
+}
+
+LOperationOutcome LFormLockOutcome(const char* what) {
+  std::string text = std::string("Another save of this business took too long; the ") + what +
+                     " was not saved. Please press the button again.";
+  return LOperationOutcome::Failed(text.c_str());
+}
+
+bool LFormEditLock::Acquire(const char* dataFolder) {
+  Release();
+  LShortString path;
+  if (!dataFolder || !*dataFolder || !LJoinPathIfFits(path, dataFolder, "FormEdits.lock")) return false;
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  if (LLockFile(fd, LOCK_EX | LOCK_NB, LGetRecordLockTimeout()) != 0) {
+    close(fd);
+    return false;
+  }
+  m_fd = fd;
+  return true;
+}
+
+void LFormEditLock::Release() {
+  if (m_fd < 0) return;
+  close(m_fd);
+  m_fd = -1;
+}

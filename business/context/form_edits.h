@@ -1,0 +1,174 @@
+#pragma once
+// What a form that edits a stored record remembers of it, and the one compare-and-write every
+// edit operation (documents, customers, items, suppliers, accounts, web users) goes through, for
+// web pages and windows alike:
+//
+//   - When the form opens, LRememberForm keeps, for every field of the operation's field table, a
+//     digest of the field's text as the record held it and as the form showed it (LFormBase).
+//     The form carries that base with itself: a web page writes LFormBase::Text into a hidden
+//     field and reads it back with LFormBase::FromText, a window keeps the value.
+//   - When the form is saved, the operation takes the base with the edited values, holds the
+//     business's form-edit lock (LFormEditLock) from its read of the stored record through its
+//     write, and merges (LMergeFormEdits): a field whose edited text is what the form showed was
+//     not changed by its user and takes the stored text, so another save's change of it stays; a
+//     field the user changed keeps the user's text, unless another save changed it as well since
+//     the form opened (to a different text): then nothing is written and the outcome names those
+//     fields (LFormConflict).
+//
+// Texts are compared with their line ends made LF, as a browser sends every line end of a text box
+// as CR LF. A field group (a document's item lines, the terms with their days) is one field.
+//
+// Thread safety: values belong to their thread; the lock is per object, as LBooksLock.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "business/context/operation_outcome.h"
+#include "foundation/text/string.h"
+
+// The digests of the fields a form showed, for one record.
+class LFormBase {
+ public:
+  // The key of the record the form opened; a base serves only the save of that record.
+  void SetKey(const char* key) { m_key = key ? key : ""; }
+  const std::string& Key() const { return m_key; }
+  // True when the base is of the record key and knows at least one field.
+  bool IsFor(const char* key) const { return !m_fields.empty() && key && m_key == key; }
+  // Remembers field name: its text as the record held it when the form opened, and as the form
+  // showed it (the same text for most forms).
+  void Add(const char* name, std::string_view stored, std::string_view shown);
+  bool IsEmpty() const { return m_fields.empty(); }
+  // False for a field the base does not know.
+  bool Knows(const char* name) const;
+  // True when text is what the record held (WasStored) or what the form showed (WasShown).
+  bool WasStored(const char* name, std::string_view text) const;
+  bool WasShown(const char* name, std::string_view text) const;
+
+  // The base as one line of printable ASCII for a hidden form field, bound to the record's key
+  // and closed by a digest of the whole line.
+  std::string Text() const;
+  // Reads a line of Text for the record key. False, with out empty, when the line is damaged or
+  // was made for another record's form.
+  [[nodiscard]] static bool FromText(const char* text, const char* key, LFormBase& out);
+
+ private:
+  struct Field {
+    std::string name;
+    std::string stored;  // digests
+    std::string shown;
+  };
+  const Field* Find(const char* name) const;
+  std::string m_key;
+  std::vector<Field> m_fields;
+};
+
+// The text a form field is compared by: line ends made LF.
+std::string LFormText(std::string_view text);
+
+// One field of an operation's values as forms edit it: its name as a refusal says it, its text
+// (for the digests) and the copy of it from one values to another.
+template <class Values>
+struct LFormField {
+  const char* name;
+  std::function<void(const Values&, std::string&)> text;
+  std::function<void(Values&, const Values&)> take;
+};
+
+// A field that is one member of the values (a text, a number or a flag).
+inline void LAppendFormText(std::string& out, const LShortString& value) { out += value.c_str(); }
+inline void LAppendFormText(std::string& out, const LLongString& value) { out += value.c_str(); }
+inline void LAppendFormText(std::string& out, bool value) { out += value ? "1" : "0"; }
+inline void LAppendFormText(std::string& out, int32_t value) { out += std::to_string(value); }
+inline void LAppendFormText(std::string& out, int64_t value) { out += std::to_string(value); }
+
+// A field made of members of the values compared and copied together (such as the terms with
+// their days). Each member's text is closed by a byte no text holds.
+template <class Values, class... Members>
+LFormField<Values> LFormMembers(const char* name, Members Values::*... members) {
+  return {name,
+          [=](const Values& values, std::string& out) {
+            out.clear();
+            ((LAppendFormText(out, values.*members), out += '\x1f'), ...);
+          },
+          [=](Values& to, const Values& from) { ((to.*members = from.*members), ...); }};
+}
+
+// Remembers every field of fields for the record key: as stored (the record when the form opened)
+// and as shown.
+template <class Values>
+void LRememberForm(const std::vector<LFormField<Values>>& fields, const char* key, const Values& stored,
+                   const Values& shown, LFormBase& base) {
+  base = LFormBase();
+  base.SetKey(key);
+  std::string a, b;
+  for (const LFormField<Values>& field : fields) {
+    field.text(stored, a);
+    field.text(shown, b);
+    base.Add(field.name, a, b);
+  }
+}
+
+// The fields that another save changed since the form opened and its user changed too.
+struct LFormConflict {
+  std::vector<std::string> fields;
+  bool IsEmpty() const { return fields.empty(); }
+};
+
+// Merges edited with stored (the record as it is now, read under the form-edit lock) by base: see
+// the file comment. Fields the base does not know keep the edited text. Returns the conflicts; when
+// there are any, edited is left as it was.
+template <class Values>
+LFormConflict LMergeFormEdits(const std::vector<LFormField<Values>>& fields, const LFormBase& base,
+                              const Values& stored, Values& edited) {
+  LFormConflict conflict;
+  std::string now, mine;
+  std::vector<const LFormField<Values>*> unchanged;
+  for (const LFormField<Values>& field : fields) {
+    if (!base.Knows(field.name)) continue;
+    field.text(stored, now);
+    field.text(edited, mine);
+    if (base.WasShown(field.name, mine)) {
+      unchanged.push_back(&field);
+    } else if (!base.WasStored(field.name, now) && LFormText(now) != LFormText(mine)) {
+      conflict.fields.emplace_back(field.name);
+    }
+  }
+  if (!conflict.IsEmpty()) return conflict;
+  for (const LFormField<Values>* field : unchanged) field->take(edited, stored);
+  return conflict;
+}
+
+// The refusal of a conflict: "Another user changed the Items and Comments of this invoice since you
+// opened it. Nothing was saved: open the invoice again to see their changes." what names the record
+// kind ("invoice", "customer").
+LOperationOutcome LFormConflictOutcome(const LFormConflict& conflict, const char* what);
+
+// The refusal of a form whose base does not read (damaged, or made for another record).
+LOperationOutcome LFormBaseOutcome(const char* what);
+
+// The exclusive lock of a business that every form save holds from its read of the stored record
+// through its write: the file "FormEdits.lock" in the business's data folder. It is taken before
+// any other lock of the save (store step, records, books) and never while one is held, so it
+// cannot take part in a lock cycle. Two holders in one process exclude each other as two
+// processes do.
+class LFormEditLock {
+ public:
+  LFormEditLock() = default;
+  LFormEditLock(const LFormEditLock&) = delete;
+  LFormEditLock& operator=(const LFormEditLock&) = delete;
+  ~LFormEditLock() { Release(); }
+
+  // Waits at most the record lock time-out. False when the lock was not granted in time or its file
+  // cannot be opened or made (mode 0600).
+  [[nodiscard]] bool Acquire(const char* dataFolder);
+  void Release();
+
+ private:
+  int m_fd = -1;
+};
+
+// The refusal of a save whose form-edit lock was not granted.
+LOperationOutcome LFormLockOutcome(const char* what);

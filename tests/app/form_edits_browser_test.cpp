@@ -1,0 +1,165 @@
+// Forms that edit a stored record, played by two logged-on Chromium sessions against the real
+// `quillmere -service`: a save writes only what its form changed, refuses naming the fields when
+// another save changed the same ones since the form opened, and two saves pressed at once are
+// never both told "saved" with one change gone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "business/context/new_business.h"
+#include "business/context/profile.h"
+#include "business/documents/invoice_recording.h"
+#include "business/documents/working_drafts.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
+#include "tests/app/service_browser_fixture.h"
+#include "tests/business/ledger/ledger_fixture.h"
+
+namespace {
+
+class FormEditsBrowserTest : public LServiceBrowserTest {
+ protected:
+  void SetUpBusiness() {
+    AddWebUser("user@example.com", kLPrivUser);
+    AddWebUser("other@example.com", kLPrivUser);
+    LInstallBusinessSetUp();
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(""));
+    for (auto [account, description, type] : {std::tuple{"1110", "Bank", 1}, {"1210", "Accounts Receivable", 1},
+                                              {"4110", "Sales", 4}})
+      LTestAddAccount(shared.c_str(), account, description, type);
+    LDataRecord customer;
+    customer.Bind(profile.m_customers->Folder(), "Acme");
+    customer.SetString("FullAddress", "Main Street\nKinsale");
+    ASSERT_TRUE(customer.Commit());
+  }
+
+  std::string RecordAcmeInvoice() {
+    LProfile profile;
+    EXPECT_TRUE(profile.Open(""));
+    LInvoiceValues values;
+    values.customer = "Acme";
+    values.date = Today().c_str();
+    values.address = "Main Street\nKinsale";
+    values.useNextNumber = true;
+    values.skipWarnings = true;
+    LInvoiceLine line;
+    line.quantity = "2";
+    line.description = "Consulting";
+    line.unitPrice = "75.00";
+    line.taxName = "None";
+    values.lines.push_back(line);
+    LInvoiceResult result;
+    LOperationOutcome outcome = RecordInvoice(profile, values, LAnswers(), result);
+    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    return result.number.c_str();
+  }
+
+  static std::string Field(const std::string& seen, const std::string& round, const char* clerk) {
+    const size_t at = seen.find("\"" + round + "\":{");
+    if (at == std::string::npos) return "";
+    const std::string key = std::string("\"") + clerk + "\":\"";
+    const size_t start = seen.find(key, at);
+    if (start == std::string::npos) return "";
+    const size_t end = seen.find('"', start + key.size());
+    return seen.substr(start + key.size(), end - start - key.size());
+  }
+};
+
+TEST_F(FormEditsBrowserTest, ChromiumSessionsEditingOneInvoiceKeepEachOthersChangesOrAreToldWhichFields) {
+  ASSERT_NO_FATAL_FAILURE(SetUpBusiness());
+  const std::string number = RecordAcmeInvoice();
+  ASSERT_FALSE(number.empty());
+  const std::string base = StartService();
+  ASSERT_FALSE(base.empty());
+  const std::string seen = RunBrowser("form_edits.mjs", base, {number});
+  StopService();
+
+  // A changed the quantity, B only the comment: both saved, both kept.
+  EXPECT_EQ(Field(seen, "first", "a"), "saved") << seen;
+  EXPECT_EQ(Field(seen, "first", "b"), "saved") << seen;
+  EXPECT_NE(seen.find("\"afterFirst\":{\"quantity\":\"3"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\"comment\":\"Deliver to the back door\""), std::string::npos) << seen;
+  // Both changed the comment: the second is refused, naming it.
+  EXPECT_EQ(Field(seen, "second", "a"), "saved") << seen;
+  EXPECT_NE(Field(seen, "second", "b").find("Another user changed the Comments of this invoice"), std::string::npos)
+      << seen;
+  // Both changed the quantity at once: exactly one is saved, and its quantity is on file.
+  const std::string thirdA = Field(seen, "third", "a"), thirdB = Field(seen, "third", "b");
+  EXPECT_NE(thirdA == "saved", thirdB == "saved") << seen;
+  const std::string refused = thirdA == "saved" ? thirdB : thirdA;
+  EXPECT_NE(refused.find("Another user changed the Items of this invoice"), std::string::npos) << seen;
+
+  // The customer: different fields both kept, the same field refused the second time.
+  EXPECT_EQ(Field(seen, "customer", "a"), "saved") << seen;
+  EXPECT_EQ(Field(seen, "customer", "b"), "saved") << seen;
+  EXPECT_EQ(Field(seen, "contact", "a"), "saved") << seen;
+  EXPECT_NE(Field(seen, "contact", "b").find("Another user changed the Contact Person of this customer"),
+            std::string::npos)
+      << seen;
+
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(""));
+  LDataRecord acme;
+  ASSERT_TRUE(acme.Load(profile.m_customers->Folder(), "Acme"));
+  LLongString text;
+  for (auto [field, expected] : {std::pair{"Phone", "021 555 0100"}, {"Email", "acme@example.com"}, {"Contact", "Ann"},
+                                 {"FullAddress", "Main Street\nKinsale"}}) {
+    acme.GetLongString(field, "", text);
+    EXPECT_STREQ(text.c_str(), expected) << field;
+  }
+  acme.Reset();
+  LInvoiceValues stored;
+  ASSERT_TRUE(LoadInvoiceValues(profile, number.c_str(), stored));
+  ASSERT_EQ(stored.lines.size(), 1u);
+  EXPECT_EQ(strtod(stored.lines[0].quantity.c_str(), nullptr), thirdA == "saved" ? 5.0 : 7.0);
+  EXPECT_STREQ(stored.notes.c_str(), "From A");
+  // Every record kept the address exactly as it was typed: unchanged fields are not written.
+  EXPECT_STREQ(stored.address.c_str(), "Main Street\nKinsale");
+  ExpectBooksAgree(profile);
+}
+
+// Only Save as Draft makes a draft that users see: a form's working draft goes when its page is
+// opened anew, replaced by another form, left, logged off, or its session is gone (here one that a
+// crashed service left behind).
+TEST_F(FormEditsBrowserTest, ChromiumWorkingDraftsNeverReachTheDraftListAndNoneIsLeftBehind) {
+  ASSERT_NO_FATAL_FAILURE(SetUpBusiness());
+  std::string saved;
+  {
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(""));
+    LInvoiceValues values;
+    values.customer = "Acme";
+    values.date = Today().c_str();
+    LInvoiceResult result;
+    ASSERT_TRUE(SaveInvoiceAsDraft(profile, values, result).IsSaved());
+    saved = result.number.c_str();
+    values.workingDraftOf = "sgone";  // a session with no file
+    ASSERT_TRUE(SaveInvoiceAsDraft(profile, values, result).IsSaved());
+  }
+  const std::string base = StartService();
+  ASSERT_FALSE(base.empty());
+  const std::string seen = RunBrowser("working_drafts.mjs", base, {saved});
+  StopService();
+  for (const char* step : {"atStart", "afterTwoNewInvoices", "afterNewQuote", "afterLeavingTheDraft", "afterLogOff"})
+    EXPECT_NE(seen.find(std::string("\"") + step + "\":\"" + saved + "\""), std::string::npos) << step << "\n" << seen;
+  EXPECT_NE(seen.find("\"reopenedDraft\":\"Acme\""), std::string::npos) << seen;
+
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(""));
+  std::vector<std::string> left;
+  for (const char* folder : {profile.m_draftInvoices->Folder(), profile.m_draftQuotes->Folder()}) {
+    LDataTableScan scan(folder);
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+      left.emplace_back(scan.Record().Key());
+      EXPECT_FALSE(LIsWorkingDraft(scan.Record())) << scan.Record().Key();
+    }
+  }
+  // The quote form's draft went with the log-off; the saved draft stays.
+  EXPECT_EQ(left, std::vector<std::string>{saved});
+}
+
+}  // namespace
