@@ -19,8 +19,8 @@
 #include "app/server_engine.h"
 #include "app/setup_terminal.h"
 #include "app/taxrates_command.h"
-#include "business/context/new_business.h"
-#include "business/recurring/recurring_runs.h"
+#include "business/setup/new_business.h"
+#include "business/documents/recurring_runs.h"
 #include "contacts/customer_rename.h"
 #include "net/mail/mail_services.h"
 #include "net/oauth/smtp_token_source.h"
@@ -36,7 +36,7 @@
 #include "foundation/threads/poll_wait.h"
 #include "foundation/threads/run_command.h"
 #include "foundation/threads/wait_handler.h"
-#include "platform/os/process_setup.h"
+#include "foundation/os/process_setup.h"
 
 namespace {
 
