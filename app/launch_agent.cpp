@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/engine_proxy.h"
 #include "app/process_utils.h"
@@ -304,8 +306,17 @@ pid_t LServiceWatcher::Spawn(int* outFd) {
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
   const char* argv[] = {m_executable.c_str(), "-service", nullptr};
+  // The child writes its ready marker only when told that a parent reads the pipe for it.
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry; ++entry)
+    if (strncmp(*entry, kLServiceReadyMarkerVariable, strlen(kLServiceReadyMarkerVariable)) != 0 ||
+        (*entry)[strlen(kLServiceReadyMarkerVariable)] != '=')
+      environment.push_back(*entry);
+  std::string marker = std::string(kLServiceReadyMarkerVariable) + "=1";
+  environment.push_back(marker.data());
+  environment.push_back(nullptr);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, const_cast<char* const*>(argv), environ);
+  const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, const_cast<char* const*>(argv), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(pipeFds[1]);

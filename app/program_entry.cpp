@@ -18,6 +18,12 @@
 #include "app/public_access.h"
 #include "app/server_engine.h"
 #include "app/setup_terminal.h"
+#include "app/taxrates_command.h"
+#include "business/setup/new_business.h"
+#include "business/documents/recurring_runs.h"
+#include "contacts/customer_rename.h"
+#include "net/mail/mail_services.h"
+#include "net/oauth/smtp_token_source.h"
 #include "app/service_messages.h"
 #include "app/single_instance.h"
 #include "app/web_access_settings.h"
@@ -47,6 +53,7 @@ const char kUsage[] =
     "       quillmere -webaccess routing       test the router and the public port, mapping it by UPnP\n"
     "       quillmere -setup                   set up the default business and web access\n"
     "       quillmere -webuser add|passwd|disable|enable|delete|list ...  manage web accounts\n"
+    "       quillmere -taxrates [add|change N|delete N|default N|reset COUNTRY]  list or edit tax rates\n"
     "       quillmere --version                print the program's version\n"
     "With no arguments the desktop application starts; a second start hands its command line to\n"
     "the first and prints its answer.\n";
@@ -281,6 +288,14 @@ bool IsRootUser() {
 bool LIsInstallerLaunch() { return g_installerLaunch; }
 uint32_t LRelatedProgramsMask() { return g_relatedMask; }
 
+void LInstallProgramServices() {
+  LInstallMailServices();
+  LInstallSmtpOAuthTokenSource();
+  LInstallRecurringRunRecorders();
+  LInstallInvoiceCustomerRename();
+  LInstallBusinessSetUp();
+}
+
 int LRunProgramRole() {
   LUpdateInstalledVersion();
   const int count = g_arguments.count;
@@ -293,6 +308,7 @@ int LRunProgramRole() {
   if (strcmp(first, "-webaccess") == 0) return RunWebAccessSwitch(count, items);
   if (strcmp(first, "-setup") == 0) return RunSetupCommand(count, items);
   if (strcmp(first, "-webuser") == 0) return RunWebUserCommand(count, items);
+  if (strcmp(first, "-taxrates") == 0) return RunTaxRatesCommand(count, items);
   if (strcmp(first, "-service") == 0 && count == 2) return RunService();
   if (strcmp(first, "-service") == 0 && count >= 3) {
     if (strcmp(items[2], "-install") == 0 || strcmp(items[2], "-uninstall") == 0) {

@@ -27,5 +27,10 @@ bool LIsInstallerLaunch();
 // The hexadecimal mask after "-installrelated".
 uint32_t LRelatedProgramsMask();
 
+// Registers the services that lower layers call upward, once, before any thread starts: mail
+// services, the SMTP sign-in token source, recurring-run recorders, the customer rename of
+// invoices and the first-opening set-up of businesses.
+void LInstallProgramServices();
+
 // The whole entry after InitProcess; returns the exit status.
 int LRunProgramRole();

@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/engine_proxy.h"
 #include "app/public_access.h"
+#include "app/service_messages.h"
 #include "app/web_access_settings.h"
 #include "app/web_server_host.h"
 #include "foundation/log/program_log.h"
@@ -437,8 +439,10 @@ int RunService() {
     if (signalFd >= 0) close(signalFd);
     return 1;
   }
-  // A parent that started the service reads this marker from the pipe; a terminal is spared it.
-  if (!isatty(STDOUT_FILENO)) {
+  // A parent that started the service reads this marker from the pipe; it says so in the
+  // environment. A terminal, or a pipe into a pager or a log, is spared it.
+  const char* marker = getenv(kLServiceReadyMarkerVariable);
+  if (marker && strcmp(marker, "1") == 0 && !isatty(STDOUT_FILENO)) {
     printf("<STOP_PIPE_BLOCKING>\n");
     fflush(stdout);
   }

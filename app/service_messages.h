@@ -15,6 +15,10 @@ struct LServiceMessageHeader {
 };
 static_assert(sizeof(LServiceMessageHeader) == 16, "the header is 16 bytes without padding");
 
+// The environment variable that a parent reading the service's standard output sets to "1": only
+// then does the service write its "<STOP_PIPE_BLOCKING>" line there once it listens.
+inline constexpr const char kLServiceReadyMarkerVariable[] = "QUILLMERE_READY_MARKER";
+
 inline constexpr uint16_t kLServiceMagic = 0x1234;
 inline constexpr uint16_t kLServiceNoPayload = 0x8000;
 

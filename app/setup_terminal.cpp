@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,14 @@
 #include "business/setup/new_business.h"
 #include "business/setup/quick_start.h"
 #include "business/tax/business_text.h"
+#include "business/tax/country_tax_defaults.h"
+#include "business/tax/tax_engine.h"
+#include "foundation/formats/date_time.h"
 #include "foundation/formats/email_address.h"
 #include "foundation/store/data_record.h"
+#include "foundation/text/country_codes.h"
 #include "foundation/text/scanning.h"
+#include "options/tax_rates.h"
 #include "web/users/web_accounts.h"
 
 namespace {
@@ -38,20 +44,6 @@ bool InList(const char* country, const char* list) {
   return false;
 }
 
-// "\n" typed in a one-line answer starts a new line of a multi-line field.
-std::string WithLineBreaks(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 bool FrenchLocale() {
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = getenv(variable);
@@ -68,15 +60,68 @@ std::string StoredText(const LProfile& business, const char* record, const char*
   return text.c_str();
 }
 
+// The rates a business of country (and region) gets, as "VAT(23%) 23%, VAT(13.5%) 13.5%".
+std::string CountryRatesText(const char* country, const char* region) {
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  std::string text;
+  for (const LCountryTaxRow* row = LGetCountryTaxDefaults(); row->country; ++row) {
+    if (strncmp(row->country, country, 2) != 0 || (*region && strcmp(row->region, region) != 0)) continue;
+    if (strcmp(today.c_str(), row->startDate) < 0 || *row->endDate) continue;
+    LShortString percent;
+    FormatTaxPercentageWith(".", percent, row->rate);
+    if (!text.empty()) text += ", ";
+    text += std::string(row->name) + " " + percent.c_str();
+  }
+  return text;
+}
+
 class LSetupRun {
  public:
-  LSetupRun(LTerminalQuestions& questions, LProfile& business, const char* country)
-      : m_ask(questions), m_business(business), m_country(country) {}
+  LSetupRun(LTerminalQuestions& questions, LProfile& business, const char* country, bool newBusiness)
+      : m_ask(questions), m_business(business), m_country(country), m_newBusiness(newBusiness) {
+    LShortString checking, card;
+    GetAccountDescription(business, "1110", checking);
+    GetAccountDescription(business, "2110", card);
+    m_accountsExist = !checking.IsEmpty() && !card.IsEmpty();
+  }
+
+  // The country decides the currency and the tax rates a new business starts with; a business
+  // that was set up before keeps its own.
+  bool AskCountry() {
+    if (!m_newBusiness) return true;
+    auto known = [](const std::string& text) {
+      const std::string code = LTrimmed(text);
+      return code.size() == 2 && *LCountryCodeToName(code.c_str())
+                 ? std::string()
+                 : std::string("Please answer with the two-letter code of a country (IE, GB, US, ...).");
+    };
+    std::string answer;
+    if (!m_ask.Ask("Country (two-letter code):", m_country, &answer, known)) return false;
+    m_country = LTrimmed(answer);
+    m_ask.Say(std::string("Country: ") + LCountryCodeToName(m_country.c_str()) + ".");
+    return true;
+  }
+
+  bool AskTaxRates() {
+    if (!m_newBusiness) return true;
+    const std::string rates = CountryRatesText(m_country.c_str(), m_answers.province.c_str());
+    if (rates.empty()) {
+      m_ask.Say("There are no built-in tax rates for this country; add yours with quillmere -taxrates.");
+      m_useTaxRates = false;
+      return true;
+    }
+    m_ask.Say("The tax rates of " + std::string(LCountryCodeToName(m_country.c_str())) + ": " + rates + ".");
+    if (!m_ask.AskYesNo("Use these tax rates?", true, &m_useTaxRates)) return false;
+    if (!m_useTaxRates) m_ask.Say("The business starts without tax rates; add yours with quillmere -taxrates.");
+    return true;
+  }
 
   bool AskBusiness() {
     m_ask.Say("");
     m_ask.Say("Quillmere Quick Start Wizard");
     m_ask.Say("Welcome to Quillmere.");
+    if (!AskCountry()) return false;
     m_ask.Say("To get started, please enter your business details.");
     std::string stored = StoredText(m_business, kMiscCompany, "Name");
     if (stored == "[Change the company name]") stored.clear();
@@ -84,26 +129,24 @@ class LSetupRun {
       return CheckQuickStartBusinessName(m_business, name).message;
     };
     if (!m_ask.Ask("Business name:", stored, &m_answers.name, nameCheck)) return false;
-    m_ask.Say("(Address and contact details: one line each; write \\n to start a new line.)");
-    std::string text;
-    if (!m_ask.Ask("Address:", "", &text)) return false;
-    m_answers.address = WithLineBreaks(LTrimmed(text));
-    if (!m_ask.Ask("Contact details:", "", &text)) return false;
-    m_answers.contact = WithLineBreaks(LTrimmed(text));
+    m_ask.Say("(The address and the contact details are asked a line at a time; an empty line ends each.)");
+    if (!m_ask.AskLines("Address", 8, &m_answers.address)) return false;
+    if (!m_ask.AskLines("Contact details", 8, &m_answers.contact)) return false;
     if (IsCurrencyPageNeeded(m_business)) {
       m_ask.Say("Please select your default currency symbol and name.");
       if (!m_ask.Ask("Currency symbol:", "$", &m_answers.currencySymbol)) return false;
       LShortString name, subunit;
-      GetCurrencyNames(LTrimmed(m_answers.currencySymbol).c_str(), m_country, name, subunit);
+      GetCurrencyNames(LTrimmed(m_answers.currencySymbol).c_str(), m_country.c_str(), name, subunit);
       if (!m_ask.Ask("Currency name:", name.c_str(), &m_answers.currencyName)) return false;
     }
-    if (strcmp(m_country, "CA") == 0) {
+    if (m_country == "CA") {
       std::vector<std::string> provinces;
       for (int i = 0; i + 1 < kProvinceCount; ++i) provinces.push_back(LProvinceName(i));
       int chosen = 0;
       if (!m_ask.AskChoice("Select your province:", provinces, FrenchLocale() ? 10 : 8, &chosen)) return false;
       m_answers.province = LProvinceCode(chosen);
     }
+    if (!AskTaxRates()) return false;
     int type = 0;
     if (!m_ask.AskChoice("Is your business:", {"Product based", "Service based", "Service and product based"}, 0,
                          &type))
@@ -120,8 +163,13 @@ class LSetupRun {
     if (!m_ask.AskChoice("Chart Of Accounts", choices, 0, &chart)) return false;
     m_answers.chart = static_cast<LChartChoice>(chart);
     if (m_answers.chart != LChartChoice::kDefault) return true;
-    m_ask.Say("The bank and credit accounts already exist. Manually enter the opening balances below, otherwise "
-              "opening balances will be set to 0.");
+    if (m_accountsExist) {
+      m_ask.Say("The bank and credit accounts already exist. Manually enter the opening balances below, otherwise "
+                "opening balances will be set to 0.");
+    } else {
+      m_ask.Say("The default chart of accounts has a bank account and a credit card account. Enter their opening "
+                "balances below, otherwise opening balances will be set to 0.");
+    }
     if (!m_ask.AskYesNo("Enter opening balances?", false, &m_answers.openingBalances)) return false;
     if (!m_answers.openingBalances) return true;
     LShortString zero;
@@ -134,11 +182,13 @@ class LSetupRun {
                                                                     : std::string("Please enter a valid opening balance.");
       };
     };
-    const char* checkingEmpty = InList(m_country, "GB,AU,IE,NZ,IN,ZA") ? "Please enter an initial cheque account balance."
+    const char* checkingEmpty = InList(m_country.c_str(), "GB,AU,IE,NZ,IN,ZA") ? "Please enter an initial cheque account balance."
                                                                          : "Please enter an initial checking account balance.";
-    return m_ask.Ask("Checking Account Opening Balance:", zero.c_str(), &m_answers.checkingBalance,
-                     money(checkingEmpty)) &&
-           m_ask.Ask("Credit Card Account Opening Balance:", zero.c_str(), &m_answers.creditCardBalance,
+    if (!m_ask.Ask("Checking Account Opening Balance:", zero.c_str(), &m_answers.checkingBalance, money(checkingEmpty)))
+      return false;
+    m_ask.Say("(The credit card balance is what the business owes on the card, as a positive amount; a negative "
+              "amount is money the card owes the business.)");
+    return m_ask.Ask("Credit Card Account Opening Balance:", zero.c_str(), &m_answers.creditCardBalance,
                      money("Please enter an initial credit card account balance."));
   }
 
@@ -165,11 +215,7 @@ class LSetupRun {
       return CheckWebAccessAccount(probe).message;
     };
     if (!m_ask.Ask("Email Address:", "", &m_web.email, emailCheck)) return false;
-    auto passwordCheck = [](const std::string& text) {
-      return LTrimmed(text).size() < static_cast<size_t>(kLMinPasswordLength)
-                 ? std::string("Please enter the Account Password.\nThe password must have a minimum of 6 characters.")
-                 : std::string();
-    };
+    auto passwordCheck = [](const std::string& text) { return LWebPasswordRefusal(text); };
     if (!m_ask.AskSecretTwice("Password:", "Password Again:", &m_web.password, passwordCheck,
                               "Please enter the Account Password twice.\nThe passwords must match."))
       return false;
@@ -238,15 +284,19 @@ class LSetupRun {
   // Every answer checked again as a whole, then stored: the business first, then web access.
   int Apply() {
     LQuickStartOutcome business = CheckQuickStartBusinessName(m_business, m_answers.name);
-    if (business.ok) business = CheckQuickStartAccounts(m_business, m_answers, m_country);
+    if (business.ok) business = CheckQuickStartAccounts(m_business, m_answers, m_country.c_str());
     if (!business.ok) return Fail(business.message);
     if (m_web.setUp) {
       LWebAccessSetupOutcome web = CheckWebAccessAccount(m_web);
       if (web.ok) web = CheckWebAccessType(m_web);
       if (!web.ok) return Fail(web.message);
     }
-    business = ApplyQuickStart(m_business, m_answers, m_country);
+    if (m_newBusiness && !SetNewBusinessCountry(m_business, m_country.c_str(), m_useTaxRates))
+      return Fail("The business's country settings could not be saved.");
+    business = ApplyQuickStart(m_business, m_answers, m_country.c_str());
     if (!business.ok) return Fail(business.message);
+    if (m_newBusiness && !m_useTaxRates && !ResetTaxRates(m_business, "", "").IsSaved())
+      return Fail("The business's tax rates could not be saved.");
     m_ask.Say("");
     m_ask.Say("The business \"" + LTrimmed(m_answers.name) + "\" is set up.");
     if (AreDefaultAccountsMissing(m_business)) {
@@ -277,7 +327,11 @@ class LSetupRun {
  private:
   LTerminalQuestions& m_ask;
   LProfile& m_business;
-  const char* m_country;
+  std::string m_country;
+  bool m_newBusiness;
+  bool m_useTaxRates = true;
+  // The default chart's bank and credit card accounts were there before this set-up.
+  bool m_accountsExist = false;
   LQuickStartAnswers m_answers;
   LWebAccessSetupAnswers m_web;
 };
@@ -292,7 +346,8 @@ int RunSetup(LTerminalQuestions& questions) {
   }
   LShortString country;
   LGetLocaleCountryCode(country);
-  if (IsBusinessSetUp(business)) {
+  const bool newBusiness = !IsBusinessSetUp(business);
+  if (!newBusiness) {
     bool change = false;
     questions.Say("The business \"" + StoredText(business, kMiscCompany, "Name") + "\" is already set up.");
     if (!questions.AskYesNo("Change its set-up?", false, &change)) {
@@ -304,7 +359,7 @@ int RunSetup(LTerminalQuestions& questions) {
       return 0;
     }
   }
-  LSetupRun run(questions, business, country.c_str());
+  LSetupRun run(questions, business, country.c_str(), newBusiness);
   if (!run.AskBusiness() || !run.AskChart() || !run.AskWebAccess()) {
     fprintf(stderr, "quillmere: %s Nothing was changed.\n", questions.Failure().c_str());
     return 1;

@@ -122,6 +122,20 @@ bool LTerminalQuestions::AskChoice(const char* title, const std::vector<std::str
   return true;
 }
 
+bool LTerminalQuestions::AskLines(const char* question, int maxLines, std::string* answer) {
+  answer->clear();
+  for (int line = 1; line <= maxLines; ++line) {
+    const std::string prompt = std::string(question) + ", line " + std::to_string(line) + ":";
+    std::string text;
+    if (!Ask(prompt.c_str(), "", &text)) return false;
+    text = LTrimmed(text);
+    if (text.empty()) break;
+    if (!answer->empty()) answer->push_back('\n');
+    *answer += text;
+  }
+  return true;
+}
+
 bool LTerminalQuestions::AskYesNo(const char* question, bool defaultYes, bool* yes) {
   std::string answer;
   auto yesOrNo = [](const std::string& text) {

@@ -39,6 +39,9 @@ class LTerminalQuestions {
                       const char* mismatch);
   // Items numbered from 1 under title; *chosen is the index from 0. defaultIndex from 0.
   bool AskChoice(const char* title, const std::vector<std::string>& items, int defaultIndex, int* chosen);
+  // A multi-line answer asked one line at a time ("Address, line 1:", "Address, line 2:" ...) until
+  // an empty line or maxLines lines; the lines joined by "\n", trimmed, in *answer.
+  bool AskLines(const char* question, int maxLines, std::string* answer);
   // "yes" or "no" (or y / n, any case).
   bool AskYesNo(const char* question, bool defaultYes, bool* yes);
   // A line of information.

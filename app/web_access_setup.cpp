@@ -46,11 +46,9 @@ LWebAccessSetupOutcome CheckWebAccessAccount(const LWebAccessSetupAnswers& answe
                   "This Email address is currently being used by another Account.\n\r Please enter another Email "
                   "address to create a new Account.");
   }
-  if (LTrimmed(answers.password).size() < static_cast<size_t>(kLMinPasswordLength)) {
-    return Refuse(44605, "Invalid Account Password",
-                  "Please enter the Account Password.\n\rThe password must have a minimum of 6 characters.");
-  }
-  if (LTrimmed(answers.passwordAgain).size() < static_cast<size_t>(kLMinPasswordLength)) {
+  const std::string weak = LWebPasswordRefusal(LTrimmed(answers.password));
+  if (!weak.empty()) return Refuse(44605, "Invalid Account Password", weak.c_str());
+  if (!LWebPasswordRefusal(LTrimmed(answers.passwordAgain)).empty()) {
     return Refuse(44607, "Invalid Account Password",
                   "Please enter the Account Password again.\n\rThe passwords must match.");
   }

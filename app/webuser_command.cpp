@@ -57,12 +57,8 @@ bool LoadInput(const std::string& key, LWebAccountInput* input) {
 }
 
 bool AskPassword(LTerminalQuestions& questions, std::string* password) {
-  auto longEnough = [](const std::string& text) {
-    return text.size() < static_cast<size_t>(kLMinPasswordLength)
-               ? std::string("The password must have a minimum of 6 characters.")
-               : std::string();
-  };
-  return questions.AskSecretTwice("Password:", "Password Again:", password, longEnough, "The passwords must match.");
+  auto strongEnough = [](const std::string& text) { return LWebPasswordRefusal(text); };
+  return questions.AskSecretTwice("Password:", "Password Again:", password, strongEnough, "The passwords must match.");
 }
 
 int List() {

@@ -132,7 +132,7 @@ LOperationOutcome RecordCashSale(LProfile& business, const LCashSaleValues& valu
   invoiceAnswers.Set(LQuestion::kInvoiceApplyCredit, false);
   invoiceAnswers.Set(LQuestion::kInvoiceApplyPayments, false);
   LInvoiceResult recorded;
-  outcome = RecordBuiltInvoice(business, built, "", invoiceAnswers, recorded, &created);
+  outcome = RecordBuiltInvoice(business, built, "", invoiceAnswers, recorded, &created, values.userName.c_str());
   if (!outcome.IsSaved()) return outcome;
 
   LCustomerPaymentValues payment;

@@ -206,8 +206,9 @@ LOperationOutcome RecordNew(LProfile& business, LCreditNoteValues& values, LCred
                         LRecordExists(business.m_draftCreditNotes->Folder(), values.number.c_str());
   if (wasDraft && LDeleteRecord(business.m_draftCreditNotes->Folder(), values.number.c_str()))
     ReleaseDraftNumber(&business, kDocumentCreditNote);
-  // A draft made from the invoice gave its stock back when it was saved.
-  if (!values.sourceInvoice.IsEmpty() && !wasDraft) (void)AdjustItemStock(business, built, +1);
+  // The credited goods come back to stock, except where a draft made from the invoice gave them
+  // back when it was saved.
+  if (values.sourceInvoice.IsEmpty() || !wasDraft) (void)AdjustItemStock(business, built, +1);
   if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(business, values.sourceOrder.c_str(), 1);
   EnsureNamedRecord(business, "SalesPerson", values.salesPerson.c_str());
   values.number = number;
@@ -238,6 +239,9 @@ LOperationOutcome RecordAgain(LProfile& business, LCreditNoteValues& values, LCr
     return LOperationOutcome::Failed(error.IsEmpty() ? "The credit note could not be posted." : error.c_str());
   }
   if (!stored.Commit()) return LOperationOutcome::Failed("The credit note could not be saved.");
+  // The old lines' goods leave stock again and the new lines' come back.
+  (void)AdjustItemStock(business, before, -1);
+  (void)AdjustItemStock(business, built, +1);
   bool created = false;
   (void)EnsureCustomer(business, values, customer, &created);
   if (strcasecmp(oldCustomer.c_str(), customer) != 0) {
@@ -462,6 +466,8 @@ LOperationOutcome DeleteCreditNote(LProfile& business, const char* number) {
     LLongString numbers;
     note.GetInvoiceNumbers(numbers, &business);
     for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next()) (void)SetApplication(business, note, t.Field(), 0);
+    // The goods it brought back leave stock again.
+    (void)AdjustItemStock(business, note, -1);
     note.Reset();
     found = LDeleteRecord(CreditNotesFolder(business), number) || found;
     UpdateCustomerOldestDue(&business, customer.c_str());

@@ -127,9 +127,8 @@ LOperationOutcome SaveItem(LProfile& profile, const LItemPageValues& item, const
   record.SetInt64("Cost", cost);
   record.SetInt("CostDigits", costDigits);
   record.SetInt("TaxRate", item.taxChoice);
-  if (!SetItemPLAccount(record, profile, item.incomeAccount.c_str()) ||
-      !SetItemExpenseAccount(record, profile, item.expenseAccount.c_str()))
-    return LOperationOutcome::Failed("The default accounts could not be saved.");
+  SetItemPLAccount(record, item.incomeAccount.c_str());
+  SetItemExpenseAccount(record, item.expenseAccount.c_str());
   if (inventory.opened) {
     static const char* const kFields[3] = {"Quantity", "IdealQuantity", "WarnQuantity"};
     for (int i = 0; i < 3; ++i) {
@@ -227,7 +226,8 @@ LOperationOutcome SaveNewLineItems(LProfile& profile, const std::vector<LItemLin
     item.SetInt64(purchase ? "Cost" : "Value", price);
     item.SetInt("TaxRate", GetTaxChoiceIndex(profile, line.taxName.c_str()));
     item.SetString("LastUsed", today.c_str());
-    if (!SetItemPLAccount(item, profile, "General Sales") || !item.Commit()) {
+    SetItemPLAccount(item, "General Sales");
+    if (!item.Commit()) {
       LOperationOutcome outcome = LOperationOutcome::Failed("A new item could not be saved.");
       outcome.changed = written;
       return outcome;

@@ -8,3 +8,12 @@ add_custom_command(OUTPUT "${qm_web_root_source}"
   DEPENDS ${qm_web_root_files} "${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake"
   COMMENT "Embedding the web root")
 target_sources(web PRIVATE "${qm_web_root_source}")
+
+# The list of common passwords that account passwords are checked against is built in as well.
+set(qm_common_passwords_source "${CMAKE_BINARY_DIR}/generated/common_passwords.cpp")
+add_custom_command(OUTPUT "${qm_common_passwords_source}"
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/web/users/common_passwords.txt -DOUT=${qm_common_passwords_source}
+          -DNAME=kLCommonPasswordList -P ${PROJECT_SOURCE_DIR}/cmake/embed_text.cmake
+  DEPENDS "${PROJECT_SOURCE_DIR}/web/users/common_passwords.txt" "${PROJECT_SOURCE_DIR}/cmake/embed_text.cmake"
+  COMMENT "Embedding the common password list")
+target_sources(web PRIVATE "${qm_common_passwords_source}")

@@ -327,6 +327,10 @@ void GetDefaultAccount(const LDataRecord& options, const LProfile& profile, int 
   }
 }
 
+void GetDefaultAccountDescription(const LProfile& profile, int kind, LShortString& out) {
+  GetAccountWithFallback(LDataRecord(), profile, "", kind, out);
+}
+
 void SetDefaultAccount(LDataRecord& options, int kind, const char* number) {
   LShortString field;
   LShortString held;
@@ -378,12 +382,12 @@ void GetItemExpenseAccount(const LDataRecord& item, const LProfile& profile, LSh
   GetAccountWithFallback(item, profile, "ExpenseAccount", kAccountExpense, out);
 }
 
-bool SetItemPLAccount(LDataRecord& item, const LProfile& profile, const char* description) {
-  return SetAccountField(item, profile, "PLAccount", description, kAccountIncome);
+void SetItemPLAccount(LDataRecord& item, const char* description) {
+  item.SetString("PLAccount", description ? description : "");
 }
 
-bool SetItemExpenseAccount(LDataRecord& item, const LProfile& profile, const char* description) {
-  return SetAccountField(item, profile, "ExpenseAccount", description, kAccountExpense);
+void SetItemExpenseAccount(LDataRecord& item, const char* description) {
+  item.SetString("ExpenseAccount", description ? description : "");
 }
 
 bool SetTaxPayableAccount(LDataRecord& tax, const LProfile& profile, int slot, const char* description) {

@@ -132,6 +132,9 @@ class LDocumentReadScope {
 // The default account number of kind: DefAccount<kind>Number of Options, else the kind's
 // built-in number when that account exists, else "".
 void GetDefaultAccount(const LDataRecord& options, const LProfile& profile, int kind, LShortString& out);
+// The Description of the business's default account of kind (GetDefaultAccount over the stored
+// Options); "" when the kind has no existing account.
+void GetDefaultAccountDescription(const LProfile& profile, int kind, LShortString& out);
 // Stores number as the default of kind (1 to 9); a non-empty number is first removed from every
 // kind that held it. The caller saves the record.
 void SetDefaultAccount(LDataRecord& options, int kind, const char* number);
@@ -150,10 +153,11 @@ void GetCustomerReceivableAccount(const LDataRecord& record, const LProfile& pro
 void GetItemPLAccount(const LDataRecord& item, const LProfile& profile, LShortString& out);
 // The same for an item's ExpenseAccount, with the default kind 9.
 void GetItemExpenseAccount(const LDataRecord& item, const LProfile& profile, LShortString& out);
-// Store description as the item's PLAccount / ExpenseAccount; when it names an account, that account
-// also becomes the default of kind 3 / 9 and Options is saved (false only when that save failed).
-[[nodiscard]] bool SetItemPLAccount(LDataRecord& item, const LProfile& profile, const char* description);
-[[nodiscard]] bool SetItemExpenseAccount(LDataRecord& item, const LProfile& profile, const char* description);
+// Store description as the item's PLAccount / ExpenseAccount. The business's linked (default)
+// accounts are left alone: giving one item an account never moves the default income or expense
+// account, nor empties another kind that held that account.
+void SetItemPLAccount(LDataRecord& item, const char* description);
+void SetItemExpenseAccount(LDataRecord& item, const char* description);
 
 // Store description in the slot's TaxAccountPayable / TaxAccountPaid field. When an account of
 // that description exists it also becomes the default of kind 5 / 6 and Options is saved; false

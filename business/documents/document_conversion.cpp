@@ -173,7 +173,8 @@ LOperationOutcome ConvertQuotesToOrder(LProfile& profile, const char* quoteNumbe
 }
 
 LOperationOutcome ConvertQuotesToInvoice(LProfile& profile, const char* quoteNumbers, const char* presetCustomer,
-                                         const char* date, const LAnswers& answers, LInvoiceResult& result) {
+                                         const char* date, const LAnswers& answers, LInvoiceResult& result,
+                                         const char* userName) {
   result = LInvoiceResult();
   if (!profile.IsOpen() || !profile.m_quotes) return LOperationOutcome::Failed("The business is not open.");
   return ConvertInOneStep(kRecordingNotDurable, [&] {
@@ -182,6 +183,7 @@ LOperationOutcome ConvertQuotesToInvoice(LProfile& profile, const char* quoteNum
     LShortString numbers;
     if (!claims.ClaimAll(quoteNumbers, kNotInvoiced, "quote", outcome, numbers)) return outcome;
     LInvoiceValues values;
+    values.userName = userName;
     values.date = date;
     values.useNextNumber = true;
     if (!FillInvoiceValuesFromOrders(profile, numbers.c_str(), presetCustomer, true, values))
@@ -193,7 +195,7 @@ LOperationOutcome ConvertQuotesToInvoice(LProfile& profile, const char* quoteNum
 }
 
 LOperationOutcome ConvertOrderToInvoice(LProfile& profile, const char* orderNumber, const char* date,
-                                        const LAnswers& answers, LInvoiceResult& result) {
+                                        const LAnswers& answers, LInvoiceResult& result, const char* userName) {
   result = LInvoiceResult();
   if (!profile.IsOpen() || !profile.m_orders) return LOperationOutcome::Failed("The business is not open.");
   return ConvertInOneStep(kRecordingNotDurable, [&] {
@@ -203,6 +205,7 @@ LOperationOutcome ConvertOrderToInvoice(LProfile& profile, const char* orderNumb
     if (!claims.ClaimAll(orderNumber, kOpenOnly, "order", outcome, number)) return outcome;
     if (strchr(number.c_str(), ',')) return LOperationOutcome::Refused(0, kConversionField, "Please select one order.");
     LInvoiceValues values;
+    values.userName = userName;
     values.useNextNumber = true;
     if (!FillInvoiceValuesFromOrders(profile, number.c_str(), "", false, values))
       return LOperationOutcome::Refused(0, kConversionField, "The order could not be read.");

@@ -32,12 +32,13 @@ LOperationOutcome ConvertQuotesToOrder(LProfile& profile, const char* quoteNumbe
 
 // Makes a recorded invoice of the recorded quotes of the comma list (none invoiced yet), dated
 // date. On kSaved every listed quote is invoiced (Status 2). The questions are those of
-// RecordInvoice.
+// RecordInvoice. userName is carried by the invoice's posting ("" for the desktop login name).
 LOperationOutcome ConvertQuotesToInvoice(LProfile& profile, const char* quoteNumbers, const char* presetCustomer,
-                                         const char* date, const LAnswers& answers, LInvoiceResult& result);
+                                         const char* date, const LAnswers& answers, LInvoiceResult& result,
+                                         const char* userName = "");
 
 // Makes a recorded invoice of the open recorded sales order: the invoice takes the order's header
 // and lines, the order's stock is given back as the invoice takes it, the order is invoiced
-// (Status 1) and its quote invoiced (Status 2).
+// (Status 1) and its quote invoiced (Status 2). userName as above.
 LOperationOutcome ConvertOrderToInvoice(LProfile& profile, const char* orderNumber, const char* date,
-                                        const LAnswers& answers, LInvoiceResult& result);
+                                        const LAnswers& answers, LInvoiceResult& result, const char* userName = "");

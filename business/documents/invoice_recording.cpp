@@ -59,6 +59,9 @@ constexpr const char* kDiscountCode = "Discount";
 constexpr const char* kNewAccountEntry = "-- Create a new account --";
 constexpr double kMostQuantity = 1e12;  // beyond this a line amount cannot be formed exactly
 
+// The name a posting carries: the one the caller gave, else the desktop user's login name.
+const char* PostingUser(const char* userName) { return userName && *userName ? userName : LOsLoginName(); }
+
 LOperationOutcome Refuse(int32_t control, const char* field, const char* message, const char* heading = "") {
   return LOperationOutcome::Refused(control, field, message, heading);
 }
@@ -740,7 +743,7 @@ void SaveLineItems(LProfile& profile, const std::vector<LInvoiceLine>& lines, bo
         item.SetInt64("Value", price);
         if (digits != profile.CurrencyDigits()) item.SetInt("ValueDigits", digits);
         item.SetInt("TaxRate", GetTaxChoiceIndex(tax, line.taxName.c_str()));
-        (void)SetItemPLAccount(item, profile, "General Sales");
+        SetItemPLAccount(item, "General Sales");
       } else if (!item.Load(folder.c_str(), code.c_str())) {
         continue;
       } else {
@@ -878,7 +881,8 @@ LOperationOutcome Failed(LProfile& profile, const LRecordingSteps& steps, const 
 // The recording of an invoice whose record is built and checked: the answers for the credit
 // notes and payments are in answers.
 LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& built, const char* typed,
-                                     const LAnswers& answers, LInvoiceResult& result, bool* customerCreated) {
+                                     const LAnswers& answers, LInvoiceResult& result, bool* customerCreated,
+                                     const char* userName) {
   LRecordingSteps steps;
   built.GetString("Customer", "", steps.customer);
   steps.total = built.GetInt64("Total", 0);
@@ -892,7 +896,7 @@ LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& bu
     return Failed(profile, steps, "The stock of the invoice's items could not be changed.");
   steps.stockTaken = true;
   LShortString error;
-  if (!PostInvoiceTransaction(profile, invoice, LOsLoginName(), error)) {
+  if (!PostInvoiceTransaction(profile, invoice, PostingUser(userName), error)) {
     LShortString reference, date;
     invoice.GetString("JournalTxnRef", "", reference);
     invoice.GetString("Date", "", date);
@@ -1048,7 +1052,7 @@ LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, con
     }
     (void)AdjustItemStock(profile, before, -1);
     LShortString error;
-    if (wasPosted) (void)PostInvoiceByNumber(profile, number.c_str(), LOsLoginName(), error);
+    if (wasPosted) (void)PostInvoiceByNumber(profile, number.c_str(), PostingUser(values.userName.c_str()), error);
     char text[LShortString::kSize * 2];
     LFormatToBuffer(text, sizeof text, "%s The invoice was left as it was.", what);
     return LOperationOutcome::Failed(text);
@@ -1066,7 +1070,7 @@ LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, con
     return restore("The invoice could not be saved.");
   if (!AdjustItemStock(profile, stored, -1)) return restore("The stock of the invoice's items could not be changed.");
   LShortString error;
-  if (!PostInvoiceByNumber(profile, number.c_str(), LOsLoginName(), error)) {
+  if (!PostInvoiceByNumber(profile, number.c_str(), PostingUser(values.userName.c_str()), error)) {
     (void)AdjustItemStock(profile, stored, 1);
     return restore(error.IsEmpty() ? "The invoice could not be posted." : error.c_str());
   }
@@ -1231,7 +1235,7 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
   bool failed = false;
   bool created = CreateCustomer(profile, values, customer.c_str(), &failed);
   if (failed) return LOperationOutcome::Failed("The customer could not be saved. Nothing was recorded.");
-  outcome = RecordBuiltInvoice(profile, built, typed.c_str(), answers, result, &created);
+  outcome = RecordBuiltInvoice(profile, built, typed.c_str(), answers, result, &created, values.userName.c_str());
   if (!outcome.IsSaved()) return outcome;
   // The sales order took its stock when it was recorded; the invoice has taken it now.
   LOrderRecord order;
@@ -1646,7 +1650,7 @@ LOperationOutcome RecordInvoicePayment(LProfile& profile, const char* invoiceNum
   payment.SetString("Customer", customer.c_str());
   payment.SetString("DepositAccount", account.c_str());
   // The receipt is posted first: a payment the ledger refused is never saved.
-  if (!PostReceiptToLedger(profile, payment, LOsLoginName(), error)) {
+  if (!PostReceiptToLedger(profile, payment, PostingUser(values.userName.c_str()), error)) {
     payment.AttachStorage(nullptr);  // dropped unsaved
     return LOperationOutcome::Failed(error.IsEmpty() ? "The payment could not be posted." : error.c_str());
   }

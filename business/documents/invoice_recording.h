@@ -72,6 +72,10 @@ struct LInvoiceValues {
   bool useNextNumber = false;
   LInvoiceRecordMethod method = LInvoiceRecordMethod::kRecord;
 
+  // The person recording, carried by the postings: the web user on the web; empty for the desktop
+  // user's login name.
+  LShortString userName;
+
   LShortString customer;
   LShortString date;             // "YYYY-MM-DD"
   int32_t paymentTerms = 2;      // 1 COD, 2 pay in days
@@ -159,9 +163,10 @@ LOperationOutcome RecordInvoice(LProfile& profile, const LInvoiceValues& values,
 // builds its own): number (typed when not empty, else the next), customer Balance, stock,
 // posting, then the credit notes and payments when answers says yes to them; all or nothing.
 // customerCreated (may be null) says the customer was made for this invoice, so a failure
-// deletes it again.
+// deletes it again. userName is carried by the posting ("" for the desktop login name).
 LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& built, const char* typed,
-                                     const LAnswers& answers, LInvoiceResult& result, bool* customerCreated);
+                                     const LAnswers& answers, LInvoiceResult& result, bool* customerCreated,
+                                     const char* userName = "");
 
 // The checks of recording over the values (date, customer, number, lines, notes, shipping), with
 // the stock warning and the date question. kSaved when they all pass; nothing is written.
@@ -295,6 +300,7 @@ struct LPayNowValues {
   LShortString amount;        // money text, prefilled with the amount due
   bool cheque = false;        // "Check" chosen (else "Cash")
   LShortString chequeNumber;
+  LShortString userName;  // carried by the receipt's posting; empty for the desktop login name
 };
 
 // Takes the payment for a recorded invoice: a new Payments record dated with the invoice, applied

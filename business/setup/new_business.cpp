@@ -8,6 +8,7 @@
 #include "business/context/settings_records.h"
 #include "business/tax/business_text.h"
 #include "business/tax/country_tax_defaults.h"
+#include "foundation/formats/money.h"
 #include "foundation/log/program_log.h"
 
 namespace {
@@ -75,7 +76,63 @@ bool IsMetricCountry(const char* country) {
   return !(SameCountry(country, "US") || SameCountry(country, "LR") || SameCountry(country, "MM"));
 }
 
+struct LCurrencyMoney {
+  const char code[4];
+  const char* symbol;
+  int digits;
+};
+
+// The symbols and minor digits of the currencies a business is most often kept in.
+constexpr LCurrencyMoney kCurrencyMoney[] = {
+    {"USD", "$", 2},   {"EUR", "€", 2},  {"GBP", "£", 2},   {"CAD", "$", 2},    {"AUD", "$", 2},   {"NZD", "$", 2},
+    {"ZAR", "R", 2},   {"INR", "₹", 2},  {"JPY", "¥", 0},   {"CNY", "¥", 2},    {"CHF", "CHF", 2}, {"SEK", "kr", 2},
+    {"NOK", "kr", 2},  {"DKK", "kr", 2}, {"ISK", "kr", 0},  {"PLN", "zł", 2},   {"CZK", "Kč", 2},  {"HUF", "Ft", 2},
+    {"ILS", "₪", 2},   {"PHP", "₱", 2},  {"MXN", "$", 2},   {"BRL", "R$", 2},   {"SGD", "$", 2},   {"HKD", "$", 2},
+    {"MYR", "RM", 2},  {"KRW", "₩", 0},  {"TRY", "₺", 2},   {"THB", "฿", 2},    {"IDR", "Rp", 2},  {"CLP", "$", 0},
+    {"JMD", "J$", 2},  {"TTD", "TT$", 2}, {"BZD", "BZ$", 2}, {"TWD", "NT$", 2}, {"NGN", "₦", 2},  {"UAH", "₴", 2},
+    {"VND", "₫", 0},   {"RON", "lei", 2}, {"BGN", "лв", 2},  {"ARS", "$", 2},    {"COP", "$", 2},   {"PEN", "S/.", 2},
+};
+
+// The money and country fields of a business's Options: currency code, symbol, place, digits,
+// separators, names and the country's measurement units.
+void WriteCountryMoney(LDataRecord& options, const LRegionalSettings& regional, const char* country) {
+  options.SetString("CurrencyType", LCurrencyCodeOfCountry(country));
+  options.SetString("CurrencySymbol", regional.m_currencySymbol.c_str());
+  options.SetInt("CurrencyOrder", regional.m_currencyOrder);
+  options.SetInt("CurrencyDigits", regional.m_currencyDigits);
+  options.SetString("DecimalSymbol", regional.m_decimalSymbol.c_str());
+  options.SetString("ThousandsSymbol", regional.m_thousandsSymbol.c_str());
+  options.SetInt("MeasurementUnits", IsMetricCountry(country) ? kUnitsMetric : kUnitsNotMetric);
+  LShortString name, subunit;
+  GetBusinessCurrencyNames(regional.m_currencySymbol.c_str(), country, name, subunit);
+  options.SetString("CurrencyName", name.c_str());
+  options.SetString("CurrencySubunit", subunit.c_str());
+  options.SetString("CountryCode", country);
+}
+
 }  // namespace
+
+void LCurrencySettingsOfCountry(const char* country, LRegionalSettings* settings) {
+  const char* code = LCurrencyCodeOfCountry(country);
+  *settings = LRegionalSettings();
+  settings->m_currencySymbol = code;
+  for (const LCurrencyMoney& row : kCurrencyMoney) {
+    if (strcmp(row.code, code) != 0) continue;
+    settings->m_currencySymbol = row.symbol;
+    settings->m_currencyDigits = row.digits;
+    break;
+  }
+  LShortString localeCountry;
+  LGetLocaleCountryCode(localeCountry);
+  LRegionalSettings local;
+  if (SameCountry(country, localeCountry.c_str()) && LRegionalSettingsFromLocale("", &local) &&
+      !local.m_currencySymbol.IsEmpty()) {
+    settings->m_decimalSymbol = local.m_decimalSymbol;
+    settings->m_thousandsSymbol = local.m_thousandsSymbol;
+    settings->m_currencyOrder = local.m_currencyOrder;
+  }
+  settings->CutSymbols();
+}
 
 void GetCurrencyNames(const char* symbol, const char* country, LShortString& name, LShortString& subunit) {
   const char* s = symbol ? symbol : "";
@@ -160,27 +217,38 @@ bool SetUpBusiness(LProfile& profile, const char* country, const char* today) {
   if (!InitDefaultDocumentTexts(profile)) return false;
 
   LRegionalSettings& regional = profile.m_regional;
+  // Money follows the country's currency unless a currency was chosen before the first opening.
+  if (!options.HasField("CurrencySymbol")) LCurrencySettingsOfCountry(country, &regional);
   if (regional.m_currencySymbol.IsEmpty()) regional.m_currencySymbol = "$";
   if (regional.m_decimalSymbol.IsEmpty()) regional.m_decimalSymbol = ".";
   if (regional.m_thousandsSymbol.IsEmpty()) regional.m_thousandsSymbol = ",";
-  options.SetString("CurrencyType", LCurrencyCodeOfCountry(country));
-  options.SetString("CurrencySymbol", regional.m_currencySymbol.c_str());
-  options.SetInt("CurrencyOrder", regional.m_currencyOrder);
-  options.SetInt("CurrencyDigits", regional.m_currencyDigits);
-  options.SetString("DecimalSymbol", regional.m_decimalSymbol.c_str());
-  options.SetString("ThousandsSymbol", regional.m_thousandsSymbol.c_str());
-  options.SetInt("MeasurementUnits", IsMetricCountry(country) ? kUnitsMetric : kUnitsNotMetric);
-  LShortString name, subunit;
-  GetBusinessCurrencyNames(regional.m_currencySymbol.c_str(), country, name, subunit);
-  options.SetString("CurrencyName", name.c_str());
-  options.SetString("CurrencySubunit", subunit.c_str());
-  options.SetString("CountryCode", country);
+  WriteCountryMoney(options, regional, country);
   if (!ApplyCountryDefaults(profile, country, options, tax, invoice, order, today)) return false;
   // The records are saved before Init, so a set-up cut short is done again next time.
   if (!invoice.Commit() || !order.Commit() || !tax.Commit() || !options.Commit()) return false;
   if (!CreateTaxAccounts(profile)) return false;
   options.SetString("Init", "1");
   return options.Commit();
+}
+
+bool SetNewBusinessCountry(LProfile& profile, const char* country, bool withTaxRates) {
+  LShortString misc;
+  if (!LOpenMiscTable(profile, misc)) return false;
+  LDataRecord options, tax, invoice, order;
+  LoadOptionsRecord(options, misc.c_str());
+  tax.Get(misc.c_str(), kMiscTax);
+  invoice.Get(misc.c_str(), kMiscInvoice);
+  order.Get(misc.c_str(), kMiscOrder);
+  LRegionalSettings regional;
+  LCurrencySettingsOfCountry(country, &regional);
+  WriteCountryMoney(options, regional, country);
+  ClearAllTaxRates(tax);
+  if (!ApplyCountryDefaults(profile, country, options, tax, invoice, order)) return false;
+  if (!withTaxRates) ClearAllTaxRates(tax);
+  if (!invoice.Commit() || !order.Commit() || !tax.Commit() || !options.Commit()) return false;
+  if (withTaxRates && !CreateTaxAccounts(profile)) return false;
+  profile.LoadRegionalSettings();
+  return true;
 }
 
 namespace {

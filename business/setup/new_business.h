@@ -8,6 +8,8 @@
 #include "foundation/store/data_record.h"
 #include "foundation/text/string.h"
 
+class LRegionalSettings;
+
 class LProfile;
 
 // The currency name and subunit name for a currency symbol, by the locale's country where the
@@ -17,6 +19,19 @@ void GetCurrencyNames(const char* symbol, const char* country, LShortString& nam
 // The currency name and subunit stored for a new business (GetCurrencyNames, then the symbol
 // tables for a "Dollar" whose symbol is not "$", and "Dollar" made "Dollars").
 void GetBusinessCurrencyNames(const char* symbol, const char* country, LShortString& name, LShortString& subunit);
+
+// The money settings of a new business in country (two letters): its currency's symbol and minor
+// digits from the program's own table (the currency code itself as the symbol for a currency the
+// table lacks), and the symbol's place and the separators of the environment's locale when that
+// locale is of the same country (else the symbol first, "." and ","). Never depends on which
+// locales are installed for the symbol and digits.
+void LCurrencySettingsOfCountry(const char* country, LRegionalSettings* settings);
+
+// Gives a business that was set up but holds no documents yet (the terminal set-up, after the
+// user chose the country) the currency, measurement units, country code and tax rates of country
+// in place of those of the locale it was first opened under, and reloads its regional settings.
+// withTaxRates false leaves it without tax rates. False when a record could not be saved.
+[[nodiscard]] bool SetNewBusinessCountry(LProfile& profile, const char* country, bool withTaxRates);
 
 // First-time NotesText and FooterText of the Misc records Quote, Receipt, CreditNote, PackingSlip,
 // POrder and Bill, saved. False when a record could not be saved.

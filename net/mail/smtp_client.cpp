@@ -43,6 +43,8 @@ bool IsHostNameText(const char* text) {
 
 void LSetSmtpOAuthTokens(LSmtpOAuthTokens* tokens) { g_oauthTokens = tokens; }
 
+LSmtpOAuthTokens* LGetSmtpOAuthTokens() { return g_oauthTokens.load(); }
+
 bool LIsOAuthSmtpHost(const char* host) {
   if (!host) return false;
   LShortString name;

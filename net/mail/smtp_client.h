@@ -70,6 +70,8 @@ class LSmtpOAuthTokens {
 };
 // Installs the token source (null removes it). Without one, OAuth hosts fail with a text.
 void LSetSmtpOAuthTokens(LSmtpOAuthTokens* tokens);
+// The installed token source; null when none is.
+LSmtpOAuthTokens* LGetSmtpOAuthTokens();
 
 [[nodiscard]] int LSmtpSendMessage(LWaitHandler* wait, const LSmtpJob& job);
 [[nodiscard]] int LSmtpTestSettings(LWaitHandler* wait, const LSmtpTestRecord& test);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/settings/settings_store.h"
+#include "net/mail/smtp_client.h"
 #include "tests/app/program_fixture.h"
 
 namespace {
@@ -93,6 +94,14 @@ TEST(InstalledVersionTest, TheInstallerNoteIsKeptForThisVersionOnly) {
     EXPECT_STREQ(version.c_str(), c.versionAfter) << c.version;
     EXPECT_EQ(LSettingExists("Software", "InstalledBy"), c.installedByKept) << c.version;
   }
+}
+
+// The program's start-up installs the SMTP sign-in token source, so an XOAUTH2 account gets its
+// token instead of "Signing in ... is not available in this program".
+TEST_F(ProgramEntryTest, StartUpInstallsTheSmtpSignInTokenSource) {
+  LSetSmtpOAuthTokens(nullptr);
+  LInstallProgramServices();
+  EXPECT_NE(LGetSmtpOAuthTokens(), nullptr);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ class LServiceBrowserTest : public LProgramTest {
     LFormatDate(time(nullptr), today);
     return today.c_str();
   }
-  // A web user of the privilege whose last business is "Main Books" (password "secret1").
+  // A web user of the privilege whose last business is "Main Books" (password "secret1-long").
   void AddWebUser(const char* email, int privilege) {
     LTestMakeAccount(email, privilege, {"Main Books"});
     LShortString accounts;

@@ -52,6 +52,14 @@ class SetupTest : public LProgramTest {
     return LTestRun(shell, output, input);
   }
 
+  std::string Misc(const char* record, const char* field) {
+    LDataRecord misc;
+    const std::string folder = shared + "/Misc";
+    if (!misc.Load(folder.c_str(), record)) return "<none>";
+    LLongString text;
+    misc.GetLongString(field, "", text);
+    return text.c_str();
+  }
   std::string CompanyName() {
     LDataRecord company;
     const std::string misc = shared + "/Misc";
@@ -73,10 +81,12 @@ class SetupTest : public LProgramTest {
 };
 
 // The answers of a whole set-up on standard input, in the order of the questions.
-std::string Answers(const std::string& email = "Boss@Example.com", const std::string& again = "secret1",
+// The country is the locale's (US: no tax rates to offer); the address has two lines and the
+// contact details none.
+std::string Answers(const std::string& email = "Boss@Example.com", const std::string& again = "secret1-long",
                     const std::string& type = "1", const std::string& access = "1") {
-  return "Acme Books\n1 Main St\\nSpringfield\n\n" + type + "\n1\nyes\n1,000.00\n250\n1\nBoss\n" + email +
-         "\nsecret1\n" + again + "\n1\n" + access + "\n\n";
+  return "\nAcme Books\n1 Main St\nSpringfield\n\n\n" + type + "\n1\nyes\n1,000.00\n250\n1\nBoss\n" + email +
+         "\nsecret1-long\n" + again + "\n1\n" + access + "\n\n";
 }
 
 TEST_F(SetupTest, ChromiumLogsOnWithTheAdministratorATerminalSetUpMadeAndAnInvoicePostsToTheDefaultChart) {
@@ -84,19 +94,25 @@ TEST_F(SetupTest, ChromiumLogsOnWithTheAdministratorATerminalSetUpMadeAndAnInvoi
   std::string shown;
   const int status = LTestRun(
       {"/usr/bin/python3", std::string(QM_SOURCE_DIR) + "/tests/app/setup_pty.py", m_program, "-setup", "--",
-       "Business name:", "Acme Books", "Address:", "1 Main St\\nSpringfield", "Contact details:", "555-0100",
-       "Choice [1]:", "1", "Choice [1]:", "1", "Enter opening balances?", "yes",
+       "Country (two-letter code) [US]:", "", "Business name:", "Acme Books", "Address, line 1:", "1 Main St",
+       "Address, line 2:", "Springfield", "Address, line 3:", "", "Contact details, line 1:", "555-0100",
+       "Contact details, line 2:", "", "Choice [1]:", "1", "Choice [1]:", "1", "Enter opening balances?", "yes",
        "Checking Account Opening Balance", "1000", "Credit Card Account Opening Balance", "250", "Choice [1]:", "1",
-       "Display Name:", "Boss", "Email Address:", "Boss@Example.com", "Password:", "secret1", "Password Again:",
-       "secret2", "Password:", "secret1", "Password Again:", "secret1", "Choice [1]:", "1", "Choice [1]:", "1",
+       "Display Name:", "Boss", "Email Address:", "Boss@Example.com", "Password:", "secret1-long", "Password Again:",
+       "secret2-long", "Password:", "secret1-long", "Password Again:", "secret1-long", "Choice [1]:", "1", "Choice [1]:", "1",
        "Port [1098]:", std::to_string(port)},
       &shown);
   ASSERT_EQ(status, 0) << shown;
   EXPECT_NE(shown.find("The passwords must match."), std::string::npos) << shown;
   EXPECT_EQ(shown.find("secret"), std::string::npos) << "a password was echoed:\n" << shown;
   EXPECT_NE(shown.find("The business \"Acme Books\" is set up."), std::string::npos) << shown;
+  // Said of a business whose accounts the set-up creates: they do not exist yet.
+  EXPECT_EQ(shown.find("already exist"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("what the business owes on the card, as a positive amount"), std::string::npos) << shown;
   EXPECT_EQ(CompanyName(), "Acme Books");
-  EXPECT_EQ(LCheckWebAccountPassword("boss@example.com", "secret1"), kLLogonAccepted);
+  EXPECT_EQ(Misc("Company", "Address"), "1 Main St\nSpringfield");
+  EXPECT_EQ(Misc("Company", "Contact"), "555-0100");
+  EXPECT_EQ(LCheckWebAccountPassword("boss@example.com", "secret1-long"), kLLogonAccepted);
   std::string check;
   EXPECT_EQ(RunWithInput({"-setup", "-check"}, "", &check), 0);
 
@@ -108,7 +124,7 @@ TEST_F(SetupTest, ChromiumLogsOnWithTheAdministratorATerminalSetUpMadeAndAnInvoi
   const char* keep = getenv("QM_SCREENSHOT_DIR");
   std::string seen;
   ASSERT_EQ(LTestRun({"node", std::string(QM_SOURCE_DIR) + "/tests/browser/setup_logon.mjs",
-                      "http://127.0.0.1:" + std::to_string(port), "Boss@Example.com", "secret1",
+                      "http://127.0.0.1:" + std::to_string(port), "Boss@Example.com", "secret1-long",
                       keep && *keep ? keep : Folder()},
                      &seen),
             0)
@@ -147,6 +163,9 @@ TEST_F(SetupTest, ChromiumLogsOnWithTheAdministratorATerminalSetUpMadeAndAnInvoi
   LDataRecord bank;
   ASSERT_TRUE(bank.Load(accounts.c_str(), "1110"));
   EXPECT_EQ(bank.GetInt64("OpeningBalance", 0), 100000);
+  // 250 owed on the card is a credit balance of the liability.
+  ASSERT_TRUE(bank.Load(accounts.c_str(), "2110"));
+  EXPECT_EQ(bank.GetInt64("OpeningBalance", 0), -25000);
 }
 
 TEST_F(SetupTest, BadAnswersOnStandardInputStoreNothing) {
@@ -157,12 +176,13 @@ TEST_F(SetupTest, BadAnswersOnStandardInputStoreNothing) {
     const char* message;
   } cases[] = {
       {"no answers", "", 2, "give the answers on standard input"},
-      {"answers that end early", "Acme Books\n1 Main St\n", 1, "the answers ended before this question."},
-      {"a choice out of range", Answers("Boss@Example.com", "secret1", "4"), 1,
+      {"answers that end early", "\nAcme Books\n1 Main St\n", 1, "the answers ended before this question."},
+      {"no country", "Ireland\n" + Answers(), 1, "Please answer with the two-letter code of a country"},
+      {"a choice out of range", Answers("Boss@Example.com", "secret1-long", "4"), 1,
        "Please answer with a number from 1 to 3."},
       {"no address", Answers("boss at example"), 1, "Please enter a valid Email address to create a new Account."},
-      {"passwords that differ", Answers("Boss@Example.com", "secret2"), 1, "The passwords must match."},
-      {"public access without a certificate", Answers("Boss@Example.com", "secret1", "1", "2"), 1, "certificate"},
+      {"passwords that differ", Answers("Boss@Example.com", "secret2-long"), 1, "The passwords must match."},
+      {"public access without a certificate", Answers("Boss@Example.com", "secret1-long", "1", "2"), 1, "certificate"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -189,6 +209,40 @@ TEST_F(SetupTest, BadAnswersOnStandardInputStoreNothing) {
   EXPECT_EQ(Count("Accounts"), accounts);
 }
 
+// With no locale at all the country is asked: a business set up in Ireland keeps euros, with the
+// symbol and the currency's words, and the Irish tax rates it was offered, which the terminal
+// command then lists, adds to, changes and deletes through the Tax Rates operations.
+TEST_F(SetupTest, ABusinessSetUpInIrelandKeepsEurosAndItsTaxRatesAreEditedFromTheTerminal) {
+  unsetenv("LANG");
+  std::string out;
+  ASSERT_EQ(RunWithInput({"-setup"}, "IE\nAcme Books\n1 Main St\n\n\nyes\n1\n1\nno\n2\n", &out), 0) << out;
+  EXPECT_NE(out.find("Country (two-letter code) [US]:"), std::string::npos) << out;
+  EXPECT_NE(out.find("The tax rates of Ireland: VAT(23%) 23%"), std::string::npos) << out;
+  EXPECT_EQ(Misc("Options", "CurrencySymbol"), "\u20ac");
+  EXPECT_EQ(Misc("Options", "CurrencyName"), "Euro");
+  EXPECT_EQ(Misc("Options", "CurrencyType"), "EUR");
+  EXPECT_EQ(Misc("Options", "CountryCode"), "IE");
+  EXPECT_EQ(Misc("Tax", "TaxName1"), "VAT(23%)");
+
+  ASSERT_EQ(RunWithInput({"-taxrates"}, "", &out), 0) << out;
+  EXPECT_NE(out.find("VAT(13.5%)"), std::string::npos) << out;
+  EXPECT_NE(out.find("(default)"), std::string::npos) << out;
+  const std::string count = Misc("Tax", "TaxSystem");
+  // Name, kind (simple), percentage, no zero display, then the proposed accounts.
+  ASSERT_EQ(RunWithInput({"-taxrates", "add"}, "Levy\n1\n4.5%\nno\n\n\n", &out), 0) << out;
+  const std::string added = std::to_string(std::stoi(count) + 1);
+  EXPECT_NE(out.find("Tax rate " + added + " (Levy) is saved."), std::string::npos) << out;
+  EXPECT_EQ(Misc("Tax", ("TaxRate" + added).c_str()), "4.500000/0.000000/0");
+  EXPECT_EQ(RunWithInput({"-taxrates", "add"}, "Levy 2\n1\n101\nno\n\n\n", &out), 1) << out;
+  EXPECT_NE(out.find("Please enter a valid tax rate percentage between 0 and 100."), std::string::npos) << out;
+  ASSERT_EQ(RunWithInput({"-taxrates", "change", added}, "\n1\n5\n\n\n\n", &out), 0) << out;
+  EXPECT_EQ(Misc("Tax", ("TaxRate" + added).c_str()), "5.000000/0.000000/0");
+  ASSERT_EQ(RunWithInput({"-taxrates", "delete", added}, "", &out), 0) << out;
+  EXPECT_EQ(Misc("Tax", "TaxSystem"), count);
+  EXPECT_EQ(RunWithInput({"-taxrates", "change", "99"}, "", &out), 1) << out;
+  EXPECT_EQ(RunWithInput({"-taxrates", "frob"}, "", &out), 2) << out;
+}
+
 TEST_F(SetupTest, WebUserCommandsGoThroughTheAccountSave) {
   struct Step {
     std::vector<std::string> arguments;
@@ -196,17 +250,17 @@ TEST_F(SetupTest, WebUserCommandsGoThroughTheAccountSave) {
     int status;
     const char* output;
   } steps[] = {
-      {{"-webuser", "add", "Boss@Example.com", "--name", "Boss", "--privilege", "administrator"}, "secret1\nsecret1\n",
+      {{"-webuser", "add", "Boss@Example.com", "--name", "Boss", "--privilege", "administrator"}, "secret1-long\nsecret1-long\n",
        0, "The web account boss@example.com (administrator) is added."},
-      {{"-webuser", "add", "boss@example.com"}, "secret1\nsecret1\n", 1, "exists already"},
-      {{"-webuser", "add", "ann@example.com", "--business", "Nowhere"}, "secret1\nsecret1\n", 1,
+      {{"-webuser", "add", "boss@example.com"}, "secret1-long\nsecret1-long\n", 1, "exists already"},
+      {{"-webuser", "add", "ann@example.com", "--business", "Nowhere"}, "secret1-long\nsecret1-long\n", 1,
        "there is no business named \"Nowhere\"."},
       {{"-webuser", "add", "ann@example.com", "--privilege", "viewer"}, "short\nshort\n", 1,
-       "minimum of 6 characters"},
-      {{"-webuser", "add", "ann@example.com", "--privilege", "viewer"}, "secret1\nsecret2\n", 1,
+       "minimum of 10 characters"},
+      {{"-webuser", "add", "ann@example.com", "--privilege", "viewer"}, "secret1-long\nsecret2-long\n", 1,
        "The passwords must match."},
-      {{"-webuser", "add", "ann@example.com", "--privilege", "viewer"}, "secret1\nsecret1\n", 0, "(viewer) is added."},
-      {{"-webuser", "passwd", "ANN@example.com"}, "changed1\nchanged1\n", 0, "The password of ann@example.com is changed."},
+      {{"-webuser", "add", "ann@example.com", "--privilege", "viewer"}, "secret1-long\nsecret1-long\n", 0, "(viewer) is added."},
+      {{"-webuser", "passwd", "ANN@example.com"}, "changed1-long\nchanged1-long\n", 0, "The password of ann@example.com is changed."},
       {{"-webuser", "disable", "boss@example.com"}, "", 1, "This is the last administrator account."},
       {{"-webuser", "delete", "boss@example.com"}, "", 1, "this is the last administrator account"},
       {{"-webuser", "disable", "ann@example.com"}, "", 0, "The web account ann@example.com is disabled."},
@@ -214,14 +268,14 @@ TEST_F(SetupTest, WebUserCommandsGoThroughTheAccountSave) {
       {{"-webuser", "enable", "ann@example.com"}, "", 0, "is enabled."},
       {{"-webuser", "delete", "ann@example.com"}, "", 0, "The web account ann@example.com is deleted."},
       {{"-webuser", "delete", "ann@example.com"}, "", 1, "there is no web account ann@example.com."},
-      {{"-webuser", "passwd", "boss@example.com", "secret9"}, "", 2, "usage: quillmere -webuser"},
+      {{"-webuser", "passwd", "boss@example.com", "secret9-long"}, "", 2, "usage: quillmere -webuser"},
   };
   for (const Step& step : steps) {
     std::string out;
     EXPECT_EQ(RunWithInput(step.arguments, step.input, &out), step.status) << step.arguments[1] << " " << out;
     EXPECT_NE(out.find(step.output), std::string::npos) << step.arguments[1] << "\n" << out;
   }
-  EXPECT_EQ(LCheckWebAccountPassword("boss@example.com", "secret1"), kLLogonAccepted);
+  EXPECT_EQ(LCheckWebAccountPassword("boss@example.com", "secret1-long"), kLLogonAccepted);
   EXPECT_EQ(Count("WebAccounts"), 1u);
 }
 

@@ -103,7 +103,7 @@ TEST_F(PagesTest, ChromiumLogsOnChoosesABusinessChangesThePasswordAndLogsOff) {
            "\"viewerPost\":{\"status\":200,\"url\":\"/main\"}",
        })
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
-  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "changed1"), kLLogonAccepted);
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "changed1-long"), kLLogonAccepted);
   EXPECT_FALSE(LRecordExists(table.c_str(), "mallory@example.com"));
   LDataRecord ann;
   ASSERT_TRUE(ann.Load(table.c_str(), "ann@example.com"));

@@ -2,7 +2,7 @@
 // screenshots.
 
 // Logs page on at base with email and password; the path the logon led to.
-export async function logOn(page, base, email, password = 'secret1') {
+export async function logOn(page, base, email, password = 'secret1-long') {
   await page.goto(base + '/');
   await page.fill('[id="101"]', email);
   await page.fill('[id="102"]', password);

@@ -27,7 +27,7 @@ try {
   page.setDefaultTimeout(15000);
   await page.goto(base + '/');
   await page.fill('[id="101"]', 'user@example.com');
-  await page.fill('[id="102"]', 'secret1');
+  await page.fill('[id="102"]', 'secret1-long');
   await Promise.all([page.waitForNavigation(), page.click('[id="54546"]')]);
   seen.afterLogon = new URL(page.url()).pathname;
 

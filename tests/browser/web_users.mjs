@@ -21,7 +21,7 @@ try {
     await Promise.all([page.waitForNavigation(), page.click('[id="54546"]')]);
   }
 
-  await logOn('Ann@Example.com', 'secret1');
+  await logOn('Ann@Example.com', 'secret1-long');
   seen.afterLogon = new URL(page.url()).pathname;
   await page.selectOption('[id="104"]', { label: 'Second Books' });
   await Promise.all([page.waitForNavigation(), page.click('[id="54546"]')]);
@@ -35,12 +35,12 @@ try {
   seen.cookieFromScript = await page.evaluate(() => document.cookie);
 
   await page.goto(base + '/changepassword');
-  await page.fill('[id="101"]', 'secret1');
-  await page.fill('[id="102"]', 'changed1');
-  await page.fill('[id="103"]', 'changed2');
+  await page.fill('[id="101"]', 'secret1-long');
+  await page.fill('[id="102"]', 'changed1-long');
+  await page.fill('[id="103"]', 'changed2-long');
   await page.click('[id="54546"]');
   seen.mismatchError = await page.locator('#invalidTag').innerText();
-  await page.fill('[id="103"]', 'changed1');
+  await page.fill('[id="103"]', 'changed1-long');
   await Promise.all([page.waitForNavigation(), page.click('[id="54546"]')]);
   seen.afterChange = new URL(page.url()).pathname;
 
@@ -50,7 +50,7 @@ try {
   await page.goto(base + '/main');
   seen.afterLogoffMain = new URL(page.url()).pathname;
 
-  await logOn('viewer@example.com', 'secret1');
+  await logOn('viewer@example.com', 'secret1-long');
   seen.viewerAfterLogon = new URL(page.url()).pathname;
   seen.viewerTiles = await page.locator('tr.tile').count();
   seen.viewerActions = await page.locator('li.action').count();
@@ -59,7 +59,7 @@ try {
   seen.viewerPost = await page.evaluate(async () => {
     const form = await (await fetch('changepassword')).text();
     const token = (form.match(/name=csrftoken value='([^']*)'/) || [])[1] || '';
-    const body = 'id=&101=Mallory&102=mallory%40example.com&103=secret1&104=secret1&200=1&rbg3=301&submit=++OK++&csrftoken=' + token;
+    const body = 'id=&101=Mallory&102=mallory%40example.com&103=secret1-long&104=secret1-long&200=1&rbg3=301&submit=++OK++&csrftoken=' + token;
     const reply = await fetch('userprop', { method: 'POST', body, headers: { 'Content-Type': 'application/x-www-form-urlencoded' } });
     return { status: reply.status, url: new URL(reply.url).pathname };
   });

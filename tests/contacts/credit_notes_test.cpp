@@ -161,6 +161,32 @@ TEST_F(CreditNotesTest, ACreditNoteFromAnInvoiceReturnsOnlyItsOwnLinesToStock) {
   EXPECT_EQ(Stock("WIDGET"), 7);
 }
 
+// A credit note of goods brings them back to stock whether or not it starts from an invoice or a
+// draft; recording it again with other quantities and deleting it move the stock to match.
+TEST_F(CreditNotesTest, ACreditNoteReturnsItsGoodsToStockUntilItIsChangedOrDeleted) {
+  ManagedItem("BAG", 30);
+  ManagedItem("BOX", 4);
+  LCreditNoteValues values = Note("Acme", {Line("2", "10.00", "None", "BAG", "Bag")});
+  values.number = RecordNote(values).c_str();
+  EXPECT_EQ(Stock("BAG"), 32);
+  values.lines = {Line("3", "10.00", "None", "BAG", "Bag"), Line("1", "10.00", "None", "BOX", "Box")};
+  ASSERT_TRUE(RecordCreditNote(m_profile, values, {}).IsSaved());
+  EXPECT_EQ(Stock("BAG"), 33);
+  EXPECT_EQ(Stock("BOX"), 5);
+  ASSERT_TRUE(DeleteCreditNote(m_profile, values.number.c_str()).IsSaved());
+  EXPECT_EQ(Stock("BAG"), 30);
+  EXPECT_EQ(Stock("BOX"), 4);
+
+  LCreditNoteValues draft = Note("Acme", {Line("2", "10.00", "None", "BAG", "Bag")});
+  draft.saveAsDraft = true;
+  ASSERT_TRUE(RecordCreditNote(m_profile, draft, {}).IsSaved());
+  EXPECT_EQ(Stock("BAG"), 30);
+  draft.saveAsDraft = false;
+  RecordNote(draft);
+  EXPECT_EQ(Stock("BAG"), 32);
+  ExpectBooksAgree();
+}
+
 TEST_F(CreditNotesTest, DraftsTouchNoBalanceAndDeletingGivesEverythingBack) {
   const std::string invoice = RecordInvoiceOf("Acme", "100.00");
   LCreditNoteValues draft = Note("Acme", {Line("1", "25.00")});

@@ -106,7 +106,11 @@ TEST_F(ItemTest, EveryRefusalNamesItsFieldAndWritesNothing) {
   EXPECT_EQ(Snapshot("Items"), before);
 }
 
-TEST_F(ItemTest, PricesKeepTheDecimalsTypedAndTheIncomeAccountBecomesTheDefault) {
+TEST_F(ItemTest, PricesKeepTheDecimalsTypedAndTheBusinessLinkedAccountsStayAsTheyWere) {
+  // General Sales is the business's Freight Collected account: giving it to an item must not make
+  // it the default income account, which would empty the Freight Collected link.
+  Write("Misc", "Options", "DefAccount3Number=4110&DefAccount4Number=4000&DefAccount9Number=6110");
+  const auto options = Snapshot("Misc");
   struct Case {
     const char* typed;
     int64_t value;
@@ -123,8 +127,8 @@ TEST_F(ItemTest, PricesKeepTheDecimalsTypedAndTheIncomeAccountBecomesTheDefault)
   const std::string code100(100, 'c');
   ASSERT_TRUE(Save(Item(code100.c_str()), code).IsSaved());
   EXPECT_EQ(Text("Items", code100.c_str(), "PLAccount"), "General Sales");
-  EXPECT_EQ(Text("Misc", "Options", "DefAccount3Number"), "4000");
-  EXPECT_EQ(Text("Misc", "Options", "DefAccount9Number"), "5000");
+  EXPECT_EQ(Text("Items", code100.c_str(), "ExpenseAccount"), "General Products Purchased");
+  EXPECT_EQ(Snapshot("Misc"), options);
 }
 
 TEST_F(ItemTest, ACodeChangeMovesOnlyTheItemRecord) {

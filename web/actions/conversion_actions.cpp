@@ -39,8 +39,10 @@ void Convert(LWebRequest& request, Conversion conversion) {
   } else {
     LInvoiceResult result;
     outcome = conversion == Conversion::kQuoteToInvoice
-                  ? ConvertQuotesToInvoice(profile, number.c_str(), "", today.c_str(), answers, result)
-                  : ConvertOrderToInvoice(profile, number.c_str(), today.c_str(), answers, result);
+                  ? ConvertQuotesToInvoice(profile, number.c_str(), "", today.c_str(), answers, result,
+                                           request.Session().GetValue("user"))
+                  : ConvertOrderToInvoice(profile, number.c_str(), today.c_str(), answers, result,
+                                          request.Session().GetValue("user"));
   }
   if (outcome.IsQuestion()) {
     LWriteActionQuestionPage(request, page, back.c_str(), outcome);

@@ -131,6 +131,7 @@ void InvoicePropPage::BuildForm() {
   values.paymentTerms = std::min(2, invoiceSettings.GetInt("PaymentTerms", 2));
   values.paymentTermsDays = invoiceSettings.GetInt("PaymentTermsDays", 30);
   values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
+  GetDefaultAccountDescription(m_profile, kAccountDeposit, values.depositAccount);
   std::string oldId, fromOrder, fromQuote, fromDraft;
   const std::string draftSource = m_request.Param("fromdraftid");
   if (!draftSource.empty() && IsDraftNumber(m_profile, draftSource.c_str()) &&
@@ -343,6 +344,7 @@ void InvoicePropPage::ReadFormValues(const LPostedItemRows& rows, LInvoiceValues
   ReadText(kNotes, values.notes);
   ReadText(kPrivateNotes, values.internalNotes);
   values.depositAccount = GetFieldSelectedText(kDepositAccount);
+  values.userName = m_request.Session().GetValue("user");
   values.sourceOrder = m_request.Session().GetValue("fromorder");
   if (values.sourceOrder.IsEmpty()) values.sourceOrder = GetFieldText(kOrderNumber);
   values.sourceQuote = m_request.Session().GetValue("fromquote");

@@ -116,11 +116,16 @@ class InvoicePayPage : public LWebFormPage {
     values.amount = GetFieldTextTrimmed(kAmount).c_str();
     values.cheque = IsRadioChecked(kCheque);
     values.chequeNumber = GetFieldText(kChequeNumber);
+    values.userName = session.GetValue("user");
     LInvoiceResult result;
     LOperationOutcome outcome = RecordInvoicePayment(profile, m_id.c_str(), values, result);
-    if (outcome.IsSaved() || outcome.kind == LOutcomeKind::kCancelled) return true;
+    if (outcome.IsSaved()) return true;
     // Nothing was recorded: the same form may try again.
     session.SetValue(m_sessionKey.c_str(), held.c_str());
+    if (outcome.kind == LOutcomeKind::kCancelled) {
+      ShowFormError("This invoice is paid in full: there is nothing left to pay, so no payment was recorded.");
+      return false;
+    }
     if (outcome.IsRefused() && outcome.control == 102)
       SetFieldError(kAmount, outcome.message.c_str());
     else

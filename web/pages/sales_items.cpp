@@ -200,8 +200,17 @@ class ItemPropPage : public LWebFormPage {
     SetFieldTitle(kDescription, "Enter the full description you want to be displayed");
     SetFieldTitle(kPrice, "Enter the selling price for a single unit of the item");
     SetFieldTitle(kCost, "Enter the purchase price or cost for a single unit of the item");
-    if (m_id.empty() || !m_opened) return;
+    if (!m_opened) return;
     LDataRecord item;
+    if (m_id.empty()) {
+      // A new item starts with the business's default income and expense accounts.
+      LShortString account;
+      GetItemPLAccount(item, m_profile, account);
+      SetFieldSelectedText(kIncome, account.c_str());
+      GetItemExpenseAccount(item, m_profile, account);
+      SetFieldSelectedText(kExpense, account.c_str());
+      return;
+    }
     if (!item.Load(m_items.c_str(), m_id.c_str())) return;
     SetFieldText(kCode, item.Key());
     LLongString description;

@@ -217,10 +217,9 @@ namespace {
 // The checks of a new password typed twice into fields 102 and 103; false with the field's error
 // set when it is too short, too long or the two entries differ.
 bool CheckNewPassword(LWebFormPage& page, const std::string& next, const std::string& again) {
-  if (next.size() < static_cast<size_t>(kLMinPasswordLength)) {
-    LShortString message;
-    LFormatShortText(message, "The account password must have a minimum of %d characters.", kLMinPasswordLength);
-    page.SetFieldError(102, message.c_str());
+  const std::string weak = LWebPasswordRefusal(next);
+  if (!weak.empty()) {
+    page.SetFieldError(102, weak.c_str());
     return false;
   }
   if (next.size() > kFieldMax || next != again) {

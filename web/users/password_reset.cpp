@@ -146,7 +146,7 @@ LResetUseResult LUseWebPasswordReset(const char* key, const char* token, const c
   if (!token || strlen(token) != kTokenLetters || lower.empty() || !LOpenWebAccountsTable(table) ||
       !LRecordExists(table.c_str(), lower.c_str()))
     return LResetUseResult::kInvalid;
-  if (!password || strlen(password) < static_cast<size_t>(kLMinPasswordLength)) return LResetUseResult::kPasswordShort;
+  if (!password || !LWebPasswordRefusal(password).empty()) return LResetUseResult::kPasswordShort;
   UseTokenChange change(Digest(token), password, LWebAccountNow());
   if (!LChangeRecordLocked(table.c_str(), lower.c_str(), change) || !change.changed) return LResetUseResult::kInvalid;
   LEndWebUserSessions(sessionFolder, lower.c_str());

@@ -209,7 +209,7 @@ class UserPropPage : public LWebFormPage {
                       "address to create a new account.");
         break;
       case LWebAccountError::kPasswordShort:
-        SetFieldError(103, "Please enter the Account password.\\nThe password must have a minimum of 6 characters.");
+        SetFieldError(103, outcome.message.c_str());
         break;
       case LWebAccountError::kPasswordMismatch:
         SetFieldError(104, "Please enter the Account Password twice.\\nThe passwords must match.");

@@ -11,6 +11,7 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -208,6 +209,27 @@ std::string RequestSessionFolder(const LWebRequest& request) {
 }
 
 }  // namespace
+
+// The built-in list of common passwords (web/users/common_passwords.txt), one a line.
+extern const char kLCommonPasswordList[];
+
+std::string LWebPasswordRefusal(std::string_view password) {
+  size_t characters = 0;
+  for (unsigned char c : password) characters += (c & 0xC0) != 0x80;
+  if (characters < static_cast<size_t>(kLMinPasswordLength)) {
+    LShortString message;
+    LFormatShortText(message, "The password must have a minimum of %d characters.", kLMinPasswordLength);
+    return message.c_str();
+  }
+  for (const char* line = kLCommonPasswordList; *line;) {
+    const char* end = strchr(line, '\n');
+    const size_t length = end ? static_cast<size_t>(end - line) : strlen(line);
+    if (*line != '#' && length == password.size() && strncasecmp(line, password.data(), length) == 0)
+      return "This password is one of the most common passwords, which are tried first. Please choose another.";
+    line += length + (end ? 1 : 0);
+  }
+  return "";
+}
 
 // ---- Table and keys ----
 
@@ -496,9 +518,8 @@ LWebAccountOutcome LSaveWebAccount(const LWebAccountInput& input) {
   }
   const bool keepPassword = editing && input.password.empty() && input.passwordAgain.empty();
   if (!keepPassword) {
-    if (input.password.size() < kLMinPasswordLength)
-      return fail(LWebAccountError::kPasswordShort,
-                  "Please enter the account password.\nThe password must have a minimum of 6 characters.");
+    const std::string weak = LWebPasswordRefusal(input.password);
+    if (!weak.empty()) return fail(LWebAccountError::kPasswordShort, weak.c_str());
     if (input.password != input.passwordAgain)
       return fail(LWebAccountError::kPasswordMismatch, "Please enter the account password twice.\nThe passwords must match.");
   }

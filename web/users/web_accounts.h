@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/text/string.h"
@@ -25,7 +26,7 @@ class LWebRequest;
 
 inline constexpr const char kLWebAccountsTable[] = "WebAccounts";
 inline constexpr int kLWebPasswordIterations = 150000;
-inline constexpr int kLMinPasswordLength = 6;
+inline constexpr int kLMinPasswordLength = 10;
 // A failure run longer than this many failures locks the account.
 inline constexpr int kLLogonFailureLimit = 5;
 inline constexpr int64_t kLLogonLockSeconds = 1200;
@@ -137,6 +138,12 @@ struct LWebAccountInput {
   std::string sessionFolder;  // where the user's sessions live (empty: the Shared SessionData)
   std::string keepSessionPath;  // a session not to end (the one making the change)
 };
+
+// Why password cannot become a web account's password: fewer than kLMinPasswordLength characters,
+// or one of the built-in list of common passwords (compared without letter case). Empty when it
+// can. Every place that sets a password (the account save, the set-up, the terminal command, the
+// password pages) asks this one check.
+std::string LWebPasswordRefusal(std::string_view password);
 
 struct LWebAccountOutcome {
   LWebAccountError error = LWebAccountError::kNone;

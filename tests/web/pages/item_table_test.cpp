@@ -253,7 +253,7 @@ TEST_F(ItemTableTest, LookUpsAnswerFromTheRecords) {
 std::string RunBrowser(const std::string& base, const char* mode) {
   const char* dir = getenv("QM_SCREENSHOT_DIR");
   std::vector<std::string> argv = {"node", std::string(QM_SOURCE_DIR) + "/tests/browser/itemtable.mjs", base,
-                                   "ann@example.com", "secret1",
+                                   "ann@example.com", "secret1-long",
                                    std::string(dir && *dir ? dir : std::string(QM_HELPER_DIR) + "/../screenshots") +
                                        "/itemtable",
                                    mode};

@@ -20,9 +20,9 @@ inline void LTestSetBusinessName(const std::string& folder, const char* name) {
   ASSERT_TRUE(company.Commit());
 }
 
-// An enabled account with password "secret1" (unless another is given); its key in *key.
+// An enabled account with password "secret1-long" (unless another is given); its key in *key.
 inline void LTestMakeAccount(const std::string& email, int privilege, const std::vector<std::string>& profiles,
-                             std::string* key = nullptr, const char* password = "secret1") {
+                             std::string* key = nullptr, const char* password = "secret1-long") {
   LWebAccountInput input;
   input.displayName = "Name of " + email;
   input.email = email;

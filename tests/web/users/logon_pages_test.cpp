@@ -25,13 +25,13 @@ TEST_F(LogonPagesTest, LogonAnswersAndTheCookieItSets) {
   struct Case {
     std::string email, password, message;
   } cases[] = {
-      {"   ", "secret1", "Please enter your email address."},
-      {"ann at example", "secret1", "Please enter a valid email address."},
-      {std::string(300, 'a') + "@example.com", "secret1", "Please enter a valid email address."},
+      {"   ", "secret1-long", "Please enter your email address."},
+      {"ann at example", "secret1-long", "Please enter a valid email address."},
+      {std::string(300, 'a') + "@example.com", "secret1-long", "Please enter a valid email address."},
       {"ann@example.com", "wrong", failed},
       {"ann@example.com", std::string(400, 'p'), failed},
-      {"nobody@example.com", "secret1", failed},
-      {"off@example.com", "secret1", failed},
+      {"nobody@example.com", "secret1-long", failed},
+      {"off@example.com", "secret1-long", failed},
   };
   for (const Case& c : cases) {
     std::string reply = SubmitLogon(c.email, c.password, false, "127.0.0.2");
@@ -40,14 +40,14 @@ TEST_F(LogonPagesTest, LogonAnswersAndTheCookieItSets) {
   }
 
   // Typed in capitals with blanks; the cookie comes in the head only, never in the script.
-  std::string reply = SubmitLogon("  ANN@Example.com ", "secret1");
+  std::string reply = SubmitLogon("  ANN@Example.com ", "secret1-long");
   EXPECT_EQ(BodyOf(reply), "window.location = 'main';\n");
   size_t at = reply.find("Set-Cookie: quillmere_sess=s");
   ASSERT_NE(at, std::string::npos) << reply;
   std::string line = reply.substr(at, reply.find("\r\n", at) - at);
   EXPECT_TRUE(line.ends_with("; HttpOnly; SameSite=Lax; Path=/")) << line;
   EXPECT_EQ(reply.find("document.cookie"), std::string::npos);
-  std::string remembered = SubmitLogon("ann@example.com", "secret1", true);
+  std::string remembered = SubmitLogon("ann@example.com", "secret1-long", true);
   EXPECT_NE(remembered.find("Set-Cookie: quillmere_sess=l"), std::string::npos);
   EXPECT_NE(remembered.find("; Max-Age=15768000"), std::string::npos);
 
@@ -86,8 +86,8 @@ TEST_F(LogonPagesTest, TheLastBusinessDecidesWhereTheLogonLeads) {
       {"second@example.com", "window.location = 'main';\n"},
       {"boss@example.com", "window.location = 'main';\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(BodyOf(SubmitLogon(c.email, "secret1")), c.body) << c.email;
-  EXPECT_NE(BodyOf(SubmitLogon("empty@example.com", "secret1")).find("have allowed company profiles"),
+  for (const Case& c : cases) EXPECT_EQ(BodyOf(SubmitLogon(c.email, "secret1-long")), c.body) << c.email;
+  EXPECT_NE(BodyOf(SubmitLogon("empty@example.com", "secret1-long")).find("have allowed company profiles"),
             std::string::npos);
 
   // The drop-down lists only the allowed businesses; the choice is stored and opens the business.
@@ -268,11 +268,11 @@ TEST_F(LogonPagesTest, PasswordChangeChecksTheOldPasswordAndEndsTheOtherSessions
     const char* body;
     const char* message;
   } cases[] = {
-      {"101=secret1&102=&103=", "A blank password is not allowed. Please enter a password"},
-      {"101=secret1&102=12345&103=12345", "The account password must have a minimum of 6 characters."},
-      {"101=secret1&102=newpass1&103=newpass2",
+      {"101=secret1-long&102=&103=", "A blank password is not allowed. Please enter a password"},
+      {"101=secret1-long&102=12345&103=12345", "The password must have a minimum of 10 characters."},
+      {"101=secret1-long&102=newpass1-long&103=newpass2-long",
        "The reentered new password does not match the first entry of the new password."},
-      {"101=wrong&102=newpass1&103=newpass1", "Invalid password. Please try again."},
+      {"101=wrong&102=newpass1-long&103=newpass1-long", "Invalid password. Please try again."},
   };
   for (const Case& c : cases)
     EXPECT_NE(BodyOf(Post("/changepassword", std::string(c.body) + "&submit=++OK++&csrftoken=" + token, here))
@@ -280,15 +280,15 @@ TEST_F(LogonPagesTest, PasswordChangeChecksTheOldPasswordAndEndsTheOtherSessions
               std::string::npos)
         << c.body;
   // Without the form token nothing changes.
-  Post("/changepassword", "101=secret1&102=newpass1&103=newpass1&submit=++OK++", here);
-  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1"), kLLogonAccepted);
+  Post("/changepassword", "101=secret1-long&102=newpass1-long&103=newpass1-long&submit=++OK++", here);
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1-long"), kLLogonAccepted);
 
-  EXPECT_EQ(BodyOf(Post("/changepassword", "101=secret1&102=newpass1&103=newpass1&submit=++OK++&csrftoken=" + token, here)),
+  EXPECT_EQ(BodyOf(Post("/changepassword", "101=secret1-long&102=newpass1-long&103=newpass1-long&submit=++OK++&csrftoken=" + token, here)),
             "window.location = 'changepasswordchanged';\n");
-  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "newpass1"), kLLogonAccepted);
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "newpass1-long"), kLLogonAccepted);
   EXPECT_EQ(StatusOf(Get("/main", here)), "HTTP/1.1 200 OK");
   EXPECT_NE(Get("/main", elsewhere).find("\r\nLocation: logon"), std::string::npos);
-  EXPECT_EQ(Field("ann@example.com", "Password").find("newpass1"), std::string::npos);
+  EXPECT_EQ(Field("ann@example.com", "Password").find("newpass1-long"), std::string::npos);
 }
 
 TEST_F(LogonPagesTest, OnlyAdministratorsManageUsers) {
@@ -303,7 +303,7 @@ TEST_F(LogonPagesTest, OnlyAdministratorsManageUsers) {
   EXPECT_NE(Post("/userdelete", "id=boss%40example.com&confirmed=yes&csrftoken=" + userToken, user)
                 .find("\r\nLocation: main\r\n"),
             std::string::npos);
-  EXPECT_NE(Post("/userprop", "id=&101=Eve&102=eve%40example.com&103=secret1&104=secret1&200=1&rbg3=301&submit=++OK++"
+  EXPECT_NE(Post("/userprop", "id=&101=Eve&102=eve%40example.com&103=secret1-long&104=secret1-long&200=1&rbg3=301&submit=++OK++"
                  "&csrftoken=" + userToken, user)
                 .find("\r\nLocation: main\r\n"),
             std::string::npos);
@@ -317,13 +317,13 @@ TEST_F(LogonPagesTest, OnlyAdministratorsManageUsers) {
   EXPECT_NE(list.find("userdelete?id=user%40example.com"), std::string::npos);
   // A new account typed in capitals, its errors at the fields.
   std::string form = "id=&101=Eve&102=EVE%40Example.com&200=1&rbg3=302&400=1&submit=++OK++&csrftoken=" + token;
-  EXPECT_NE(BodyOf(Post("/userprop", form + "&103=12345&104=12345", boss)).find("minimum of 6 characters"), std::string::npos);
-  EXPECT_NE(BodyOf(Post("/userprop", form + "&103=secret1&104=secret2", boss)).find("The passwords must match."),
+  EXPECT_NE(BodyOf(Post("/userprop", form + "&103=12345&104=12345", boss)).find("minimum of 10 characters"), std::string::npos);
+  EXPECT_NE(BodyOf(Post("/userprop", form + "&103=secret1-long&104=secret2-long", boss)).find("The passwords must match."),
             std::string::npos);
-  EXPECT_EQ(BodyOf(Post("/userprop", form + "&103=secret1&104=secret1", boss)), "window.location = 'userlist';\n");
+  EXPECT_EQ(BodyOf(Post("/userprop", form + "&103=secret1-long&104=secret1-long", boss)), "window.location = 'userlist';\n");
   EXPECT_EQ(Field("eve@example.com", "Profiles"), "\"Main Books\",");
   EXPECT_EQ(Field("eve@example.com", "Priviligies"), "2");
-  EXPECT_NE(BodyOf(Post("/userprop", form + "&103=secret1&104=secret1", boss)).find("currently being used"),
+  EXPECT_NE(BodyOf(Post("/userprop", form + "&103=secret1-long&104=secret1-long", boss)).find("currently being used"),
             std::string::npos);
   EXPECT_FALSE(LogOn("Eve@EXAMPLE.com").empty());
   // The edit form shows no password; the last administrator cannot be demoted.
@@ -359,7 +359,7 @@ TEST_F(LogonPagesTest, BruteForceFromSeveralAddressesLocksTheAccount) {
   }
   for (auto& t : guessers) t.join();
   EXPECT_EQ(Field("ann@example.com", "LogonFailures"), "6");  // the seventh and eighth met the lock
-  std::string reply = SubmitLogon("ann@example.com", "secret1", false, "127.0.0.30");
+  std::string reply = SubmitLogon("ann@example.com", "secret1-long", false, "127.0.0.30");
   EXPECT_NE(reply.find("Login failed. Please check you have the right password."), std::string::npos);
   EXPECT_EQ(CookieOf(reply), "");
 
@@ -367,8 +367,8 @@ TEST_F(LogonPagesTest, BruteForceFromSeveralAddressesLocksTheAccount) {
   MakeAccount("bob@example.com", kLPrivUser, {"Main Books"}, "Main Books");
   for (int i = 0; i < 8; ++i) SubmitLogon("bob@example.com", "guess", false, "127.0.0.40");
   EXPECT_EQ(Field("bob@example.com", "LogonFailures"), "5");
-  EXPECT_EQ(CookieOf(SubmitLogon("bob@example.com", "secret1", false, "127.0.0.40")), "");
-  EXPECT_NE(CookieOf(SubmitLogon("bob@example.com", "secret1", false, "127.0.0.41")), "");
+  EXPECT_EQ(CookieOf(SubmitLogon("bob@example.com", "secret1-long", false, "127.0.0.40")), "");
+  EXPECT_NE(CookieOf(SubmitLogon("bob@example.com", "secret1-long", false, "127.0.0.41")), "");
 }
 
 // A password change and an administrator's edit of the same account at the same moment: both land.
@@ -379,8 +379,8 @@ TEST_F(LogonPagesTest, TwoRequestsChangingOneAccountAtOnceLoseNothing) {
   std::string boss = LogOn("boss@example.com"), ann = LogOn("ann@example.com");
   std::string bossToken = TokenOf(boss), annToken = TokenOf(ann);
   for (int round = 0; round < 3; ++round) {
-    std::string name = "Ann " + std::to_string(round), password = "newpass" + std::to_string(round);
-    std::string old = round == 0 ? "secret1" : "newpass" + std::to_string(round - 1);
+    std::string name = "Ann " + std::to_string(round), password = "newpass-long" + std::to_string(round);
+    std::string old = round == 0 ? "secret1-long" : "newpass-long" + std::to_string(round - 1);
     std::thread edit([&] {
       Post("/userprop",
            "id=ann%40example.com&101=" + Encode(name) + "&200=1&rbg3=302&400=1&submit=++OK++&csrftoken=" + bossToken, boss);

@@ -94,18 +94,18 @@ TEST_F(PasswordResetTest, TheMailedLinkSetsANewPasswordOnce) {
   // Only the token's digest is stored; the password is unchanged until the link is used.
   std::string token = link.substr(link.find("&t=") + 3);
   EXPECT_EQ(LTestReadFile(table + "/ann%40example.com.dat").find(token), std::string::npos);
-  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1"), kLLogonAccepted);
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1-long"), kLLogonAccepted);
 
   EXPECT_NE(BodyOf(Get(link)).find("name='t' id='t' value='" + token + "'"), std::string::npos);
-  EXPECT_NE(Reset(link, "short").find("minimum of 6 characters"), std::string::npos);
-  EXPECT_EQ(Reset(link, "chosen1"), "window.location = 'logon';\n");
-  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "chosen1"), kLLogonAccepted);
+  EXPECT_NE(Reset(link, "short").find("minimum of 10 characters"), std::string::npos);
+  EXPECT_EQ(Reset(link, "chosen1-long"), "window.location = 'logon';\n");
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "chosen1-long"), kLLogonAccepted);
   EXPECT_NE(Get("/main", session).find("\r\nLocation: logon"), std::string::npos);  // sessions ended
   // The second use, and a guessed token, change nothing.
-  EXPECT_NE(Reset(link, "another1").find("not valid any more"), std::string::npos);
+  EXPECT_NE(Reset(link, "another1-long").find("not valid any more"), std::string::npos);
   std::string guessed = link.substr(0, link.size() - 1) + (link.back() == 'a' ? "b" : "a");
-  EXPECT_NE(Reset(guessed, "another1").find("not valid any more"), std::string::npos);
-  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "chosen1"), kLLogonAccepted);
+  EXPECT_NE(Reset(guessed, "another1-long").find("not valid any more"), std::string::npos);
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "chosen1-long"), kLLogonAccepted);
 }
 
 TEST_F(PasswordResetTest, UnknownAddressesGetTheSameAnswerAndRequestsAreLimited) {
@@ -121,11 +121,11 @@ TEST_F(PasswordResetTest, UnknownAddressesGetTheSameAnswerAndRequestsAreLimited)
   EXPECT_EQ(AskForReset("ann@example.com", "127.0.0.4"), sent);
   ASSERT_TRUE(m_smtp.WaitForMessages(2, 15000));
   EXPECT_EQ(m_smtp.MessageCount(), 2);
-  EXPECT_NE(Reset(first, "chosen1").find("not valid any more"), std::string::npos);
+  EXPECT_NE(Reset(first, "chosen1-long").find("not valid any more"), std::string::npos);
   // A link older than 30 minutes is refused.
   g_now += kLResetTokenLifetimeSeconds;
-  EXPECT_NE(Reset(LinkOf(2), "chosen1").find("not valid any more"), std::string::npos);
-  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1"), kLLogonAccepted);
+  EXPECT_NE(Reset(LinkOf(2), "chosen1-long").find("not valid any more"), std::string::npos);
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1-long"), kLLogonAccepted);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ class UsersFixture : public WebServerFixture {
   }
   // An account saved through the one save operation, with its last business when given.
   void MakeAccount(const std::string& email, int privilege, const std::vector<std::string>& profiles = {},
-                   const char* lastUsed = "", const char* password = "secret1") {
+                   const char* lastUsed = "", const char* password = "secret1-long") {
     std::string key;
     LTestMakeAccount(email, privilege, profiles, &key, password);
     if (*lastUsed) SetField(key, "LastUsedProfiles", lastUsed);
@@ -93,7 +93,7 @@ class UsersFixture : public WebServerFixture {
     return "Cookie: " + reply.substr(at, reply.find(';', at) - at) + "\r\n";
   }
   // Logs on; the cookie line (empty when refused).
-  std::string LogOn(const std::string& email, const std::string& password = "secret1") {
+  std::string LogOn(const std::string& email, const std::string& password = "secret1-long") {
     return CookieOf(SubmitLogon(email, password));
   }
   // The form token of a session, read from a form page.

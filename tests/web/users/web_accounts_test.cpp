@@ -39,7 +39,7 @@ TEST(WebPasswords, StoredFormIsSaltedAndOnlyWellFormedHashesCountAsHashed) {
   std::string hash = a.c_str();
   const std::string lowCount = "pbkdf2-sha256$1$" + hash.substr(21);
   for (const std::string& stored : {lowCount, hash.substr(0, hash.size() - 1), hash + "0", std::string("pbkdf2-sha256$"),
-                                    std::string("secret1")}) {
+                                    std::string("secret1-long")}) {
     EXPECT_FALSE(LIsHashedWebPassword(stored.c_str())) << stored;
     EXPECT_TRUE(LVerifyWebPassword(stored.c_str(), stored.c_str(), &plain)) << stored;
     EXPECT_TRUE(plain);
@@ -49,7 +49,7 @@ TEST(WebPasswords, StoredFormIsSaltedAndOnlyWellFormedHashesCountAsHashed) {
 
 // The derivation agrees with python's (OpenSSL's) PBKDF2 for short and long passwords.
 TEST(WebPasswords, DerivationMatchesPythonsPbkdf2) {
-  for (std::string password : {std::string("secret1"), std::string(100, 'k') + "\xc3\xa9"}) {
+  for (std::string password : {std::string("secret1-long"), std::string(100, 'k') + "\xc3\xa9"}) {
     LShortString stored;
     ASSERT_TRUE(LHashWebPassword(password.c_str(), &stored));
     std::string text = stored.c_str();
@@ -74,22 +74,22 @@ TEST_F(WebAccountsTest, SixFailuresLockTheAccountUntilTwentyMinutesAfterTheLast)
     g_now += 10;
   }
   // Locked: the right password is refused, and the refusal neither counts nor moves the time.
-  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1"), kLLogonLocked);
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1-long"), kLLogonLocked);
   EXPECT_EQ(Field("ann@example.com", "LogonFailures"), "6");
   const int64_t last = g_now - 10;
   EXPECT_EQ(Field("ann@example.com", "LogonFailTime"), std::to_string(last));
   g_now = last + 1199;
-  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1"), kLLogonLocked);
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1-long"), kLLogonLocked);
   g_now = last + 1200;
-  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1"), kLLogonAccepted);
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1-long"), kLLogonAccepted);
   EXPECT_EQ(Field("ann@example.com", "LogonFailures"), "0");
   EXPECT_EQ(Field("ann@example.com", "LogonFailTime"), "0");
 
   // A failure long after the previous one starts a new run; a good logon ends a run of four.
   for (int i = 0; i < 4; ++i) EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "x"), kLLogonWrongPassword);
-  EXPECT_EQ(LCheckWebAccountPassword("ANN@Example.com ", "secret1"), kLLogonAccepted);
+  EXPECT_EQ(LCheckWebAccountPassword("ANN@Example.com ", "secret1-long"), kLLogonAccepted);
   EXPECT_EQ(Field("ann@example.com", "LogonFailures"), "0");
-  EXPECT_EQ(LCheckWebAccountPassword("nobody@example.com", "secret1"), kLLogonNoAccount);
+  EXPECT_EQ(LCheckWebAccountPassword("nobody@example.com", "secret1-long"), kLLogonNoAccount);
   EXPECT_EQ(Field("nobody@example.com", "LogonFailures"), "<none>");
 }
 
@@ -142,13 +142,17 @@ TEST_F(WebAccountsTest, SaveChecksInOrderAndStoresTheLowerCasedKey) {
     const char* again;
     LWebAccountError error;
   } cases[] = {
-      {"  ", "new@example.com", "secret1", "secret1", LWebAccountError::kNameEmpty},
-      {"Bob", "not an address", "secret1", "secret1", LWebAccountError::kEmailInvalid},
-      {"Bob", "TAKEN@example.com", "secret1", "secret1", LWebAccountError::kEmailTaken},
+      {"  ", "new@example.com", "secret1-long", "secret1-long", LWebAccountError::kNameEmpty},
+      {"Bob", "not an address", "secret1-long", "secret1-long", LWebAccountError::kEmailInvalid},
+      {"Bob", "TAKEN@example.com", "secret1-long", "secret1-long", LWebAccountError::kEmailTaken},
       {"Bob", "bob@example.com", "12345", "12345", LWebAccountError::kPasswordShort},
       {"Bob", "bob@example.com", "", "", LWebAccountError::kPasswordShort},
-      {"Bob", "bob@example.com", "secret1", "secret2", LWebAccountError::kPasswordMismatch},
-      {" Bob ", " Bob@Example.COM ", "secret1", "secret1", LWebAccountError::kNone},
+      {"Bob", "bob@example.com", "garden", "garden", LWebAccountError::kPasswordShort},
+      {"Bob", "bob@example.com", "nine char", "nine char", LWebAccountError::kPasswordShort},
+      {"Bob", "bob@example.com", "Garden1234", "Garden1234", LWebAccountError::kPasswordShort},  // a common one
+      {"Bob", "bob@example.com", "QWERTYUIOP", "QWERTYUIOP", LWebAccountError::kPasswordShort},
+      {"Bob", "bob@example.com", "secret1-long", "secret2-long", LWebAccountError::kPasswordMismatch},
+      {" Bob ", " Bob@Example.COM ", "secret1-long", "secret1-long", LWebAccountError::kNone},
   };
   for (const Case& c : cases) {
     LWebAccountInput input;
@@ -165,7 +169,7 @@ TEST_F(WebAccountsTest, SaveChecksInOrderAndStoresTheLowerCasedKey) {
   EXPECT_EQ(Field("bob@example.com", "Priviligies"), "2");
   EXPECT_EQ(Field("bob@example.com", "Administrator"), "0");
   EXPECT_EQ(Field("bob@example.com", "Profiles"), "\"Main Books\",");
-  EXPECT_EQ(LCheckWebAccountPassword("BOB@example.com", "secret1"), kLLogonAccepted);
+  EXPECT_EQ(LCheckWebAccountPassword("BOB@example.com", "secret1-long"), kLLogonAccepted);
 
   // Editing with both passwords empty keeps the password; a new one replaces it.
   LWebAccountInput edit;
@@ -175,11 +179,11 @@ TEST_F(WebAccountsTest, SaveChecksInOrderAndStoresTheLowerCasedKey) {
   ASSERT_TRUE(LSaveWebAccount(edit).ok());
   EXPECT_EQ(Field("bob@example.com", "DisplayName"), "Robert");
   EXPECT_EQ(Field("bob@example.com", "Priviligies"), "3");
-  EXPECT_EQ(LCheckWebAccountPassword("bob@example.com", "secret1"), kLLogonAccepted);
-  edit.password = edit.passwordAgain = "another1";
+  EXPECT_EQ(LCheckWebAccountPassword("bob@example.com", "secret1-long"), kLLogonAccepted);
+  edit.password = edit.passwordAgain = "another1-long";
   ASSERT_TRUE(LSaveWebAccount(edit).ok());
-  EXPECT_EQ(LCheckWebAccountPassword("bob@example.com", "secret1"), kLLogonWrongPassword);
-  EXPECT_EQ(LCheckWebAccountPassword("bob@example.com", "another1"), kLLogonAccepted);
+  EXPECT_EQ(LCheckWebAccountPassword("bob@example.com", "secret1-long"), kLLogonWrongPassword);
+  EXPECT_EQ(LCheckWebAccountPassword("bob@example.com", "another1-long"), kLLogonAccepted);
   edit.key = "gone@example.com";
   EXPECT_EQ(LSaveWebAccount(edit).error, LWebAccountError::kNoSuchAccount);
   EXPECT_EQ(Field("gone@example.com", "DisplayName"), "<none>");
@@ -225,6 +229,16 @@ TEST(WebProfiles, ListedNamesCompareExactly) {
   };
   for (const Case& c : cases) EXPECT_EQ(LIsProfileListed(c.profiles, c.name), c.listed) << c.profiles << " " << c.name;
   EXPECT_EQ(LFormatProfileList({"A, B", "Say \"hi\""}), "\"A, B\",\"Say \"\"hi\"\"\",");
+}
+
+// The one password check: the length counts characters, not bytes, and the common list is
+// compared without letter case but only whole.
+TEST(WebPasswordRefusalTest, ShortAndCommonPasswordsAreRefusedWithTheirReason) {
+  EXPECT_EQ(LWebPasswordRefusal("garden"), "The password must have a minimum of 10 characters.");
+  EXPECT_EQ(LWebPasswordRefusal("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"), "The password must have a minimum of 10 characters.");
+  EXPECT_NE(LWebPasswordRefusal("PassWord123").find("most common passwords"), std::string::npos);
+  EXPECT_EQ(LWebPasswordRefusal("password1234"), "");
+  EXPECT_EQ(LWebPasswordRefusal("tall ships at dawn"), "");
 }
 
 }  // namespace
