@@ -12,13 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/checkbooks_command.h"
 #include "app/engine_proxy.h"
 #include "app/launch_agent.h"
 #include "app/main_queue.h"
 #include "app/public_access.h"
 #include "app/server_engine.h"
-#include "app/setup_terminal.h"
 #include "app/service_messages.h"
+#include "app/setup_terminal.h"
 #include "app/single_instance.h"
 #include "app/web_access_settings.h"
 #include "app/web_access_setup.h"
@@ -46,6 +47,7 @@ const char kUsage[] =
     "       quillmere -webaccess public on|off access from the internet over TLS (needs a certificate)\n"
     "       quillmere -webaccess routing       test the router and the public port, mapping it by UPnP\n"
     "       quillmere -setup                   set up the default business and web access\n"
+    "       quillmere -checkbooks [BUSINESS] [-repair]  check the books; -repair rebuilds the balances\n"
     "       quillmere -webuser add|passwd|disable|enable|delete|list ...  manage web accounts\n"
     "       quillmere --version                print the program's version\n"
     "With no arguments the desktop application starts; a second start hands its command line to\n"
@@ -292,6 +294,7 @@ int LRunProgramRole() {
   }
   if (strcmp(first, "-webaccess") == 0) return RunWebAccessSwitch(count, items);
   if (strcmp(first, "-setup") == 0) return RunSetupCommand(count, items);
+  if (strcmp(first, "-checkbooks") == 0) return RunCheckBooksCommand(count, items);
   if (strcmp(first, "-webuser") == 0) return RunWebUserCommand(count, items);
   if (strcmp(first, "-service") == 0 && count == 2) return RunService();
   if (strcmp(first, "-service") == 0 && count >= 3) {

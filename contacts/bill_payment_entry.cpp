@@ -254,7 +254,8 @@ LOperationOutcome PreviewBillPayment(LProfile& business, const LBillPaymentValue
   return outcome;
 }
 
-LOperationOutcome SaveBillPayment(LProfile& business, LBillPaymentValues& values, const LAnswers& answers) {
+static LOperationOutcome SaveBillPaymentInSteps(LProfile& business, LBillPaymentValues& values,
+                                                const LAnswers& answers) {
   LShortString payments;
   if (!business.IsOpen() || !business.m_suppliers || !business.m_dataStore->OpenTable(payments, "BillPayments"))
     return LOperationOutcome::Failed("The business is not open.");
@@ -354,4 +355,9 @@ LOperationOutcome SaveBillPayment(LProfile& business, LBillPaymentValues& values
   }
   KeepCheque(business, payment, oldMethod.c_str(), values.chequeNumber.c_str(), values);
   return LOperationOutcome::Saved();
+}
+
+LOperationOutcome SaveBillPayment(LProfile& business, LBillPaymentValues& values, const LAnswers& answers) {
+  return LInOneStoreStep("The bill payment could not be written to disk.",
+                         [&] { return SaveBillPaymentInSteps(business, values, answers); });
 }

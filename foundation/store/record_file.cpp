@@ -1667,6 +1667,22 @@ bool LKeepAppendInStoreStep(const char* path, std::string_view bytes) {
   return true;
 }
 
+void LListKeptNewRecords(const char* tableFolder, std::vector<std::string>& out) {
+  out.clear();
+  if (!LIsStoreStepOpen() || !tableFolder) return;
+  LShortString probe, folder, entryFolder;
+  // The folder as record paths name it (LGetRecordFilePath joins without a doubled separator).
+  if (!LGetRecordFilePath(probe, tableFolder, "x")) return;
+  LGetFolderPath(folder, probe.c_str());
+  for (const auto& entry : t_step.entries) {
+    if (entry->kind != LStepEntry::kCreate) continue;
+    LGetFolderPath(entryFolder, entry->path.c_str());
+    if (!(entryFolder == folder.c_str()) || LatestStaged(entry->path.c_str())->kind == LStepEntry::kDelete) continue;
+    if (LFileExists(entry->path.c_str())) continue;  // the directory scan finds it
+    if (std::find(out.begin(), out.end(), entry->key.c_str()) == out.end()) out.emplace_back(entry->key.c_str());
+  }
+}
+
 bool LHoldUntilStoreStepCommit(LStoreStepHold* hold) {
   std::unique_ptr<LStoreStepHold> owned(hold);
   if (!LIsStoreStepOpen()) return false;

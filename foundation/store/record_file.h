@@ -21,7 +21,9 @@
 // Thread safety: every function here is reentrant; records belong to their thread.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/store/data_record.h"
 #include "foundation/text/string.h"
@@ -220,6 +222,10 @@ class LStoreStepEarlyScope {
 
 // True while a store step is open on this thread and not committing.
 bool LIsStoreStepOpen();
+
+// The keys of the new records that the open store step of this thread keeps for tableFolder and
+// that have no file yet (table scans yield them after the files); out is emptied first.
+void LListKeptNewRecords(const char* tableFolder, std::vector<std::string>& out);
 
 // Keeps an append of bytes to the file at path (made with mode 0600 when missing) in the open
 // store step of this thread: at the commit it is written, in its place among the saves, under the
