@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/checkbooks_command.h"
 #include "app/engine_proxy.h"
 #include "app/launch_agent.h"
 #include "app/main_queue.h"
@@ -19,8 +20,8 @@
 #include "app/server_engine.h"
 #include "app/setup_terminal.h"
 #include "app/taxrates_command.h"
-#include "business/setup/new_business.h"
 #include "business/documents/recurring_runs.h"
+#include "business/setup/new_business.h"
 #include "contacts/customer_rename.h"
 #include "net/mail/mail_services.h"
 #include "net/oauth/smtp_token_source.h"
@@ -52,6 +53,7 @@ const char kUsage[] =
     "       quillmere -webaccess public on|off access from the internet over TLS (needs a certificate)\n"
     "       quillmere -webaccess routing       test the router and the public port, mapping it by UPnP\n"
     "       quillmere -setup                   set up the default business and web access\n"
+    "       quillmere -checkbooks [BUSINESS] [-repair]  check the books; -repair rebuilds the balances\n"
     "       quillmere -webuser add|passwd|disable|enable|delete|list ...  manage web accounts\n"
     "       quillmere -taxrates [add|change N|delete N|default N|reset COUNTRY]  list or edit tax rates\n"
     "       quillmere --version                print the program's version\n"
@@ -307,6 +309,7 @@ int LRunProgramRole() {
   }
   if (strcmp(first, "-webaccess") == 0) return RunWebAccessSwitch(count, items);
   if (strcmp(first, "-setup") == 0) return RunSetupCommand(count, items);
+  if (strcmp(first, "-checkbooks") == 0) return RunCheckBooksCommand(count, items);
   if (strcmp(first, "-webuser") == 0) return RunWebUserCommand(count, items);
   if (strcmp(first, "-taxrates") == 0) return RunTaxRatesCommand(count, items);
   if (strcmp(first, "-service") == 0 && count == 2) return RunService();

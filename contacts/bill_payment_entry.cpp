@@ -234,7 +234,8 @@ LOperationOutcome PreviewBillPayment(LProfile& business, const LBillPaymentValue
   return outcome;
 }
 
-LOperationOutcome SaveBillPayment(LProfile& business, LBillPaymentValues& values, const LAnswers& answers) {
+static LOperationOutcome SaveBillPaymentInSteps(LProfile& business, LBillPaymentValues& values,
+                                                const LAnswers& answers) {
   LShortString payments;
   if (!business.IsOpen() || !business.m_suppliers || !business.m_dataStore->OpenTable(payments, "BillPayments"))
     return LOperationOutcome::Failed("The business is not open.");
@@ -357,4 +358,9 @@ LOperationOutcome DeleteBillPayment(LProfile& business, const char* number) {
   if (!LDeleteRecord(payments.c_str(), number)) return LOperationOutcome::Failed("The bill payment could not be deleted.");
   UpdateSupplierOldestDue(business, supplier.c_str());
   return LOperationOutcome::Saved();
+}
+
+LOperationOutcome SaveBillPayment(LProfile& business, LBillPaymentValues& values, const LAnswers& answers) {
+  return LInOneStoreStep("The bill payment could not be written to disk.",
+                         [&] { return SaveBillPaymentInSteps(business, values, answers); });
 }

@@ -325,7 +325,8 @@ int64_t CreditNoteUnapplied(LProfile& business, LCreditNoteRecord& creditNote) {
   return creditNote.GetInt64("Total", 0) - SumAmountList(amounts.c_str());
 }
 
-LOperationOutcome RecordCreditNote(LProfile& business, LCreditNoteValues& values, const LAnswers& answers) {
+static LOperationOutcome RecordCreditNoteInSteps(LProfile& business, LCreditNoteValues& values,
+                                                 const LAnswers& answers) {
   if (!business.IsOpen() || !business.m_creditNotes || !business.m_customers)
     return LOperationOutcome::Failed("The business is not open.");
   LOperationOutcome outcome = Validate(business, values, answers);
@@ -342,6 +343,11 @@ LOperationOutcome RecordCreditNote(LProfile& business, LCreditNoteValues& values
   return RecordNew(business, values, built, customer.c_str());
 }
 
+LOperationOutcome RecordCreditNote(LProfile& business, LCreditNoteValues& values, const LAnswers& answers) {
+  return LInOneStoreStep("The credit note could not be written to disk.",
+                         [&] { return RecordCreditNoteInSteps(business, values, answers); });
+}
+
 namespace {
 
 // The recorded credit note number, its customer and the customer's invoices; false when the
@@ -356,8 +362,8 @@ bool LoadNoteWithInvoices(LProfile& business, const char* number, LCreditNoteRec
 
 }  // namespace
 
-LOperationOutcome ApplyCreditNote(LProfile& business, const char* number,
-                                  const std::vector<LCreditApplication>& applications) {
+static LOperationOutcome ApplyCreditNoteInSteps(LProfile& business, const char* number,
+                                                const std::vector<LCreditApplication>& applications) {
   LCreditNoteRecord note;
   LShortString customer;
   LInvoicePaymentList list(&business);
@@ -402,7 +408,13 @@ LOperationOutcome ApplyCreditNote(LProfile& business, const char* number,
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome SpreadCreditNote(LProfile& business, const char* number, int64_t* applied) {
+LOperationOutcome ApplyCreditNote(LProfile& business, const char* number,
+                                  const std::vector<LCreditApplication>& applications) {
+  return LInOneStoreStep("The credit note could not be written to disk.",
+                         [&] { return ApplyCreditNoteInSteps(business, number, applications); });
+}
+
+static LOperationOutcome SpreadCreditNoteInSteps(LProfile& business, const char* number, int64_t* applied) {
   if (applied) *applied = 0;
   LCreditNoteRecord note;
   LShortString customer;
@@ -415,7 +427,12 @@ LOperationOutcome SpreadCreditNote(LProfile& business, const char* number, int64
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome TakeCreditNoteOff(LProfile& business, const char* number, const char* invoice) {
+LOperationOutcome SpreadCreditNote(LProfile& business, const char* number, int64_t* applied) {
+  return LInOneStoreStep("The credit note could not be written to disk.",
+                         [&] { return SpreadCreditNoteInSteps(business, number, applied); });
+}
+
+static LOperationOutcome TakeCreditNoteOffInSteps(LProfile& business, const char* number, const char* invoice) {
   LCreditNoteRecord note;
   if (!business.IsOpen() || !LoadRecorded(business, number, note))
     return Refuse(kCreditNoteControl, "CreditNote", "You must select a credit note to apply.");
@@ -428,6 +445,10 @@ LOperationOutcome TakeCreditNoteOff(LProfile& business, const char* number, cons
   return LOperationOutcome::Saved();
 }
 
+LOperationOutcome TakeCreditNoteOff(LProfile& business, const char* number, const char* invoice) {
+  return LInOneStoreStep("The credit note could not be written to disk.",
+                         [&] { return TakeCreditNoteOffInSteps(business, number, invoice); });
+}
 
 int64_t ApplyCustomerCreditNotes(LProfile& business, const char* customer) {
   int64_t applied = 0;
@@ -447,7 +468,7 @@ void TakeCustomerCreditNotesOff(LProfile& business, const char* customer, LInvoi
   });
 }
 
-LOperationOutcome DeleteCreditNote(LProfile& business, const char* number) {
+static LOperationOutcome DeleteCreditNoteInSteps(LProfile& business, const char* number) {
   if (!business.IsOpen() || !number || !*number) return Refuse(0, "Number", "The credit note does not exist.");
   bool found = false;
   if (business.m_draftCreditNotes && LRecordExists(business.m_draftCreditNotes->Folder(), number)) {
@@ -474,4 +495,9 @@ LOperationOutcome DeleteCreditNote(LProfile& business, const char* number) {
   }
   if (business.m_tempCreditNotes && business.m_tempCreditNotes->Remove(number)) found = true;
   return found ? LOperationOutcome::Saved() : Refuse(0, "Number", "The credit note does not exist.");
+}
+
+LOperationOutcome DeleteCreditNote(LProfile& business, const char* number) {
+  return LInOneStoreStep("The credit note could not be written to disk.",
+                         [&] { return DeleteCreditNoteInSteps(business, number); });
 }

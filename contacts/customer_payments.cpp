@@ -598,7 +598,8 @@ LOperationOutcome PreviewPayment(LProfile& business, const LCustomerPaymentValue
   return outcome;
 }
 
-LOperationOutcome RecordPayment(LProfile& business, LCustomerPaymentValues& values, const LAnswers& answers) {
+static LOperationOutcome RecordPaymentInSteps(LProfile& business, LCustomerPaymentValues& values,
+                                              const LAnswers& answers) {
   LShortString payments;
   if (!business.IsOpen() || !business.m_customers || !business.m_invoices || !OpenPayments(business, payments))
     return LOperationOutcome::Failed("The business is not open.");
@@ -618,6 +619,11 @@ LOperationOutcome RecordPayment(LProfile& business, LCustomerPaymentValues& valu
     return RecordNew(business, values, payments.c_str(), customer.c_str(), amount, plan);
   }
   return RecordAgain(business, values, payments.c_str(), stored, customer.c_str(), amount, plan);
+}
+
+LOperationOutcome RecordPayment(LProfile& business, LCustomerPaymentValues& values, const LAnswers& answers) {
+  return LInOneStoreStep("The payment could not be written to disk.",
+                         [&] { return RecordPaymentInSteps(business, values, answers); });
 }
 
 bool RemovePaymentTransaction(const LProfile& business, const LDataRecord& payment) {
@@ -687,7 +693,7 @@ LOperationOutcome OfferCreditNotes(LProfile& business, const char* customer, con
   return LOperationOutcome::Saved();
 }
 
-LOperationOutcome ReverseAndDeletePayment(LProfile& business, const char* number, bool refund) {
+static LOperationOutcome ReverseAndDeletePaymentInSteps(LProfile& business, const char* number, bool refund) {
   LShortString payments;
   if (!business.IsOpen() || !OpenPayments(business, payments)) return LOperationOutcome::Failed("The business is not open.");
   LDataRecord payment;
@@ -716,4 +722,9 @@ LOperationOutcome ReverseAndDeletePayment(LProfile& business, const char* number
   }
   if (!refund) UpdateCustomerOldestDue(&business, customer.c_str());
   return LOperationOutcome::Saved();
+}
+
+LOperationOutcome ReverseAndDeletePayment(LProfile& business, const char* number, bool refund) {
+  return LInOneStoreStep("The payment could not be written to disk.",
+                         [&] { return ReverseAndDeletePaymentInSteps(business, number, refund); });
 }

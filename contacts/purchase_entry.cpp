@@ -175,7 +175,8 @@ LOperationOutcome CheckOrderValues(LProfile& business, LPurchaseOrderValues& val
 
 }  // namespace
 
-LOperationOutcome RecordPurchaseOrder(LProfile& business, LPurchaseOrderValues& values, const LAnswers& answers) {
+static LOperationOutcome RecordPurchaseOrderInSteps(LProfile& business, LPurchaseOrderValues& values,
+                                                    const LAnswers& answers) {
   if (!business.IsOpen() || !business.m_pOrders || !business.m_draftPOrders)
     return LOperationOutcome::Failed("The business is not open.");
   LPurchaseOrderRecord order;
@@ -228,6 +229,11 @@ LOperationOutcome RecordPurchaseOrder(LProfile& business, LPurchaseOrderValues& 
   recorded.SetDraft(false);
   if (!recorded.Commit()) return LOperationOutcome::Failed("The purchase order could not be saved.");
   return LOperationOutcome::Saved();
+}
+
+LOperationOutcome RecordPurchaseOrder(LProfile& business, LPurchaseOrderValues& values, const LAnswers& answers) {
+  return LInOneStoreStep("The purchase order could not be written to disk.",
+                         [&] { return RecordPurchaseOrderInSteps(business, values, answers); });
 }
 
 // ---- Bills ---------------------------------------------------------------------------------------
@@ -418,7 +424,7 @@ LOperationOutcome CheckBillValues(LProfile& business, const LBillEntryValues& va
 
 }  // namespace
 
-LOperationOutcome RecordBill(LProfile& business, LBillEntryValues& values, const LAnswers& answers) {
+static LOperationOutcome RecordBillInSteps(LProfile& business, LBillEntryValues& values, const LAnswers& answers) {
   if (!business.IsOpen() || !business.m_bills || !business.m_suppliers)
     return LOperationOutcome::Failed("The business is not open.");
   LBillAllocation allocation;
@@ -572,4 +578,9 @@ LOperationOutcome RecordBill(LProfile& business, LBillEntryValues& values, const
     return LOperationOutcome::Failed("A linked purchase order could not be marked received.");
   values.linkedOrders.clear();
   return LOperationOutcome::Saved();
+}
+
+LOperationOutcome RecordBill(LProfile& business, LBillEntryValues& values, const LAnswers& answers) {
+  return LInOneStoreStep("The bill could not be written to disk.",
+                         [&] { return RecordBillInSteps(business, values, answers); });
 }

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/store/record_file.h"
 #include "foundation/text/string.h"
 
 // The questions that operations ask. Each has its own number so that one LAnswers can carry the
@@ -146,7 +147,23 @@ struct LOperationOutcome {
     outcome.message.AssignText(message);
     return outcome;
   }
+  // The failure of an operation whose store step could not be committed: message, then why the
+  // store failed (LStoreStepFailure: a full disk, a folder that cannot be written ...), then where
+  // the books are checked.
+  static LOperationOutcome NotDurable(const char* message);
 };
+
+// Runs operation (a callable returning an LOperationOutcome) in one store step: everything it
+// writes is journalled and made visible together at its end (see LRecordStoreStep), so a crash
+// leaves all of it or none. A saved outcome whose step could not be made durable becomes
+// LOperationOutcome::NotDurable(notDurable).
+template <typename Operation>
+LOperationOutcome LInOneStoreStep(const char* notDurable, Operation operation) {
+  LRecordStoreStep step;
+  LOperationOutcome outcome = operation();
+  if (!step.Commit() && outcome.IsSaved()) return LOperationOutcome::NotDurable(notDurable);
+  return outcome;
+}
 
 // The step of an operation that needs the answer to question: false when it was answered yes (go
 // on); true with outcome kCancelled when it was answered no, or with the question (text, title,

@@ -17,6 +17,7 @@
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/step_journal.h"
 
 namespace {
 
@@ -163,6 +164,8 @@ bool LProfile::Open(const char* folder) {
   LShortString resolved;
   if (!LResolveBusinessFolder(folder, resolved)) return false;
   m_dataFolder = resolved;
+  // A store step that a dead process left half done is completed before anything reads the books.
+  (void)LRepairStepJournal(m_dataFolder.c_str());
   if (!OpenTables()) {
     m_dataFolder.Clear();
     return false;

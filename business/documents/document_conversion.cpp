@@ -138,18 +138,10 @@ class LSourceClaims {
 constexpr unsigned kOpenOnly = 1u << 0;
 constexpr unsigned kNotInvoiced = ~(1u << 2);
 
-// Runs a conversion in one store step: the claims on its sources, the new document and its
-// posting are made durable together, and a claim given back after a failure is part of the same
-// step. The step holds the sources from their claim to its commit, so a second process converting
-// one of them waits in turn and then finds it converted. notDurable is the failure when the step
-// cannot be made durable.
-template <typename Convert>
-LOperationOutcome ConvertInOneStep(const char* notDurable, Convert convert) {
-  LRecordStoreStep step;
-  const LOperationOutcome outcome = convert();
-  if (!step.Commit() && outcome.IsSaved()) return LOperationOutcome::Failed(notDurable);
-  return outcome;
-}
+// A conversion runs in one store step (LInOneStoreStep): the claims on its sources, the new
+// document and its posting are made durable together, and a claim given back after a failure is
+// part of the same step. The step holds the sources from their claim to its commit, so a second
+// process converting one of them waits in turn and then finds it converted.
 
 }  // namespace
 
@@ -157,7 +149,7 @@ LOperationOutcome ConvertQuotesToOrder(LProfile& profile, const char* quoteNumbe
                                        const char* date, const LAnswers& answers, LSalesDocumentResult& result) {
   result = LSalesDocumentResult();
   if (!profile.IsOpen() || !profile.m_quotes) return LOperationOutcome::Failed("The business is not open.");
-  return ConvertInOneStep(kOrderNotDurable, [&] {
+  return LInOneStoreStep(kOrderNotDurable, [&] {
     LSourceClaims claims(profile.m_quotes->Folder(), 1);
     LOperationOutcome outcome;
     LShortString numbers;
@@ -177,7 +169,7 @@ LOperationOutcome ConvertQuotesToInvoice(LProfile& profile, const char* quoteNum
                                          const char* userName) {
   result = LInvoiceResult();
   if (!profile.IsOpen() || !profile.m_quotes) return LOperationOutcome::Failed("The business is not open.");
-  return ConvertInOneStep(kRecordingNotDurable, [&] {
+  return LInOneStoreStep(kRecordingNotDurable, [&] {
     LSourceClaims claims(profile.m_quotes->Folder(), 2);
     LOperationOutcome outcome;
     LShortString numbers;
@@ -198,7 +190,7 @@ LOperationOutcome ConvertOrderToInvoice(LProfile& profile, const char* orderNumb
                                         const LAnswers& answers, LInvoiceResult& result, const char* userName) {
   result = LInvoiceResult();
   if (!profile.IsOpen() || !profile.m_orders) return LOperationOutcome::Failed("The business is not open.");
-  return ConvertInOneStep(kRecordingNotDurable, [&] {
+  return LInOneStoreStep(kRecordingNotDurable, [&] {
     LSourceClaims claims(profile.m_orders->Folder(), 1);
     LOperationOutcome outcome;
     LShortString number;

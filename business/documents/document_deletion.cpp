@@ -59,7 +59,7 @@ bool LedgerHoldsNoLineOf(const LProfile& business, const char* date, const char*
   return reader.SkippedFileCount() == 0;
 }
 
-bool DeleteBill(LProfile* business, const char* number) {
+static bool DeleteBillInSteps(LProfile* business, const char* number) {
   if (!business || !business->IsOpen() || !number || !*number) return false;
   DeleteFromTable(*business, "BillsDrafts", number);
   DeleteFromTable(*business, "BillsRecurring", number);
@@ -81,6 +81,13 @@ bool DeleteBill(LProfile* business, const char* number) {
   bool deleted = LDeleteRecord(business->m_bills->Folder(), number);
   UpdateSupplierOldestDue(*business, supplier);
   return deleted;
+}
+
+bool DeleteBill(LProfile* business, const char* number) {
+  // Every record and ledger line the deletion changes is made durable together.
+  LRecordStoreStep step;
+  const bool deleted = DeleteBillInSteps(business, number);
+  return step.Commit() && deleted;
 }
 
 void ReapplyBillPaymentToOpenBills(LDataRecord* payment, LProfile* business) {
@@ -171,7 +178,7 @@ void UpdateCustomerLastInvoice(LProfile* business, const char* customer) {
   (void)SetExistingRecordText(business->m_customers->Folder(), customer, kCustomerLastInvoice, last);
 }
 
-bool DeleteInvoice(LProfile* business, const char* number) {
+static bool DeleteInvoiceInSteps(LProfile* business, const char* number) {
   if (!business || !business->IsOpen() || !number || !*number) return false;
   {
     LInvoiceRecord draft;
@@ -206,6 +213,13 @@ bool DeleteInvoice(LProfile* business, const char* number) {
   }
   if (business->m_tempInvoices) (void)business->m_tempInvoices->Remove(number);
   return deleted;
+}
+
+bool DeleteInvoice(LProfile* business, const char* number) {
+  // Every record and ledger line the deletion changes is made durable together.
+  LRecordStoreStep step;
+  const bool deleted = DeleteInvoiceInSteps(business, number);
+  return step.Commit() && deleted;
 }
 
 void ReapplyPaymentToOpenInvoices(LDataRecord* payment, LProfile* business) {

@@ -798,8 +798,10 @@ bool CreateCustomer(LProfile& profile, const LInvoiceValues& values, const char*
 
 // Everything that follows a recorded invoice and only keeps settings and look-ups in step: the
 // customer's details, new salespeople, ship-by methods and items, the business's defaults for the
-// next invoice, the source documents. A failure here leaves the invoice recorded.
-void NoteInvoiceRecorded(LProfile& profile, const LInvoiceValues& values, const char* number) {
+// next invoice, the source documents. Made in the recording's store step; false when one of its
+// saves failed (the invoice stays recorded, and the caller says so).
+bool NoteInvoiceRecorded(LProfile& profile, const LInvoiceValues& values, const char* number) {
+  bool ok = true;
   LShortString customerName;
   TrimInto(values.customer.c_str(), customerName);
   if (CustomerExists(profile, customerName.c_str())) {
@@ -807,7 +809,7 @@ void NoteInvoiceRecorded(LProfile& profile, const LInvoiceValues& values, const 
     if (customer.Load(profile.m_customers->Folder(), customerName.c_str())) {
       customer.SetString("Active", "1");
       WriteCustomerDetails(customer, values, number);
-      (void)customer.Commit();
+      ok = customer.Commit() && ok;
     }
   }
   EnsureNamedRecord(profile, "SalesPerson", values.salesPerson.c_str());
@@ -822,17 +824,18 @@ void NoteInvoiceRecorded(LProfile& profile, const LInvoiceValues& values, const 
     if (code != 0) settings.SetInt("PreferredMethod", code);
     settings.SetInt("PaymentTerms", values.paymentTerms);
     settings.SetInt("PaymentTermsDays", values.paymentTermsDays);
-    (void)settings.Commit();
+    ok = settings.Commit() && ok;
     LShortString account;
     if (!values.depositAccount.IsEmpty() && FindAccountByDescription(profile, values.depositAccount.c_str(), account)) {
       LDataRecord options;
       options.Get(misc.c_str(), kMiscOptions);
       SetDefaultAccount(options, kAccountDeposit, account.c_str());
-      (void)options.Commit();
+      ok = options.Commit() && ok;
     }
   }
   if (!values.sourceQuote.IsEmpty()) (void)SetQuotesStatus(profile, values.sourceQuote.c_str(), 2);
   if (!values.sourceOrder.IsEmpty()) (void)SetOrdersStatus(profile, values.sourceOrder.c_str(), 1);
+  return ok;
 }
 
 // The steps of one recording that have been carried out, so a failure can take them back.
@@ -1087,7 +1090,7 @@ LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, con
       invoice.GetAmountPaid(&profile) < invoice.GetInt64("Total", 0))
     result.paymentsApplied = ApplyPaymentsToInvoice(profile, invoice, &ok);
   invoice.SetDraft(false);
-  (void)invoice.Commit();
+  if (!invoice.Commit()) return LOperationOutcome::Failed("The recorded invoice could not be saved.");
   result.number = number;
   result.total = invoice.GetInt64("Total", 0);
   invoice.Reset();
@@ -1213,10 +1216,17 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
       stored.Load(profile.m_invoices->Folder(), values.number.c_str())) {
     if (AskAboutRecordedInvoice(profile, stored, customer.c_str(), built.GetInt64("Total", 0), answers, outcome))
       return outcome;
+    // Recorded again in one store step, with its follow-up bookkeeping: wholly or not at all.
+    LRecordStoreStep step;
     outcome = RerecordInvoice(profile, stored, built, values, answers, result);
-    if (!outcome.IsSaved()) return outcome;
+    if (!outcome.IsSaved()) {
+      if (!step.Commit()) return LOperationOutcome::NotDurable(kRecordingNotDurable);
+      return outcome;
+    }
     LFinishClientStockQueue(profile, stockQueue, profile.m_invoices->Folder(), result.number.c_str(), outcome);
-    NoteInvoiceRecorded(profile, values, result.number.c_str());
+    const bool noted = NoteInvoiceRecorded(profile, values, result.number.c_str());
+    if (!step.Commit()) return LOperationOutcome::NotDurable(kRecordingNotDurable);
+    if (!noted && outcome.IsSaved()) return LOperationOutcome::Failed(kFollowUpNotSaved);
     return outcome;
   }
 
@@ -1247,8 +1257,9 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
       LDeleteRecord(profile.m_draftInvoices->Folder(), values.number.c_str()))
     ReleaseDraftNumber(&profile, kDocumentInvoice);
   LFinishClientStockQueue(profile, stockQueue, profile.m_invoices->Folder(), result.number.c_str(), outcome);
-  NoteInvoiceRecorded(profile, values, result.number.c_str());
-  if (!step.Commit()) return LOperationOutcome::Failed(kRecordingNotDurable);
+  const bool noted = NoteInvoiceRecorded(profile, values, result.number.c_str());
+  if (!step.Commit()) return LOperationOutcome::NotDurable(kRecordingNotDurable);
+  if (!noted && outcome.IsSaved()) return LOperationOutcome::Failed(kFollowUpNotSaved);
   return outcome;
 }
 

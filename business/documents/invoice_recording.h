@@ -144,11 +144,14 @@ struct LRecurringScheduleValues {
   bool updatePrices = false;   // line prices refreshed from the items
 };
 
-// The failure of a recording whose writes could not all be made durable at its end: those before
-// the failed one may be on file, and the balance rebuild makes the books agree with them.
-inline constexpr const char* kRecordingNotDurable =
-    "The invoice could not be written to disk; part of it may be on file. Rebuild the account balances before going "
-    "on.";
+// The failure of a recording whose store step could not be made durable (given to
+// LOperationOutcome::NotDurable, which adds the store's reason): a step whose journal was not
+// written changed nothing; one stopped after it is completed the next time the business is opened.
+inline constexpr const char* kRecordingNotDurable = "The invoice could not be written to disk.";
+// A recording whose follow-up bookkeeping (the customer's details, the defaults for the next
+// invoice) could not be saved, the invoice itself being recorded.
+inline constexpr const char* kFollowUpNotSaved =
+    "The invoice is recorded, but the customer's details or the defaults for the next invoice could not be saved.";
 
 // Records the invoice of values. Questions, in their order: a paid invoice that changes its
 // customer (kInvoicePaidCustomerChange) or its Total (kInvoicePaidTotalChange); a date more than a

@@ -630,7 +630,7 @@ LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues
   if (!outcome.IsSaved()) return outcome;
   LFinishClientStockQueue(profile, stockQueue, profile.m_orders->Folder(), result.number.c_str(), outcome);
   NoteSalesDocumentSaved(profile, LSalesDocumentKind::kOrder, values, answers, oldLink.c_str());
-  if (!step.Commit()) return LOperationOutcome::Failed(kOrderNotDurable);
+  if (!step.Commit()) return LOperationOutcome::NotDurable(kOrderNotDurable);
   return outcome;
 }
 
@@ -683,7 +683,7 @@ LOperationOutcome RecordQuote(LProfile& profile, const LSalesDocumentValues& val
     if (draft && LDeleteRecord(profile.m_draftQuotes->Folder(), number)) ReleaseDraftNumber(&profile, kDocumentQuote);
   }
   NoteSalesDocumentSaved(profile, LSalesDocumentKind::kQuote, values, answers, "");
-  if (!step.Commit()) return LOperationOutcome::Failed(kQuoteNotDurable);
+  if (!step.Commit()) return LOperationOutcome::NotDurable(kQuoteNotDurable);
   return LOperationOutcome::Saved();
 }
 

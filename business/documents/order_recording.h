@@ -112,8 +112,8 @@ inline constexpr int32_t kSalesControlShipTo = 136;
 
 // The failures of a recording whose writes could not all be made durable at its end: those before
 // the failed one may be on file.
-inline constexpr const char* kOrderNotDurable = "The order could not be written to disk; part of it may be on file.";
-inline constexpr const char* kQuoteNotDurable = "The quote could not be written to disk; part of it may be on file.";
+inline constexpr const char* kOrderNotDurable = "The order could not be written to disk.";
+inline constexpr const char* kQuoteNotDurable = "The quote could not be written to disk.";
 
 // The checks before a record (date, closed period, customer, lines, notes, new items aside, the
 // stock warning for orders, the shipping address), in the window's order with its texts. stored

@@ -82,11 +82,22 @@ LRecurringRun LRunDueStep(const char* tableFolder, LDocumentRecord& recurring, L
 
   LShortString runDate;
   LFormatRecurrenceDate(expectedRunDate, runDate);
+  // The document of the date and the template's RecurLast are made durable together.
+  LRecordStoreStep step;
   const LRecurringMade result = maker.Make(recurring, runDate.c_str());
-  if (result == LRecurringMade::kFailed) return LRecurringRun::kFailed;
+  if (result == LRecurringMade::kFailed) {
+    (void)step.Commit();
+    return LRecurringRun::kFailed;
+  }
   recurring.SetString(kRecurLast, runDate.c_str());
   const bool made = result == LRecurringMade::kMade;
-  if (!recurring.Commit()) {
+  const bool advanced = recurring.Commit();
+  if (!step.Commit()) {
+    LLogErrorFormat("Recurring template %s: the run of %s could not be written to disk (%s)", key.c_str(),
+                    runDate.c_str(), LStoreStepFailure());
+    return LRecurringRun::kFailed;
+  }
+  if (!advanced) {
     LLogErrorFormat("Recurring template %s: RecurLast %s could not be saved; the template is not run again now",
                     key.c_str(), runDate.c_str());
     return made ? LRecurringRun::kCreatedNotAdvanced : LRecurringRun::kFailed;

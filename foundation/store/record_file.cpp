@@ -25,8 +25,10 @@
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
 #include "foundation/files/text_file_io.h"
+#include "foundation/log/program_log.h"
 #include "foundation/store/record_io.h"
 #include "foundation/store/record_read_scope.h"
+#include "foundation/store/step_journal.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/url_codec.h"
 #include "foundation/text/format.h"
@@ -218,14 +220,7 @@ class LTempRecordFile {
 
 // Makes a rename, link or unlink in the folder durable. File systems that cannot sync a folder
 // (EINVAL) count as done.
-bool SyncFolder(const char* folder) {
-  const LRecordFileCalls& calls = LRecordFileCallTable();
-  int fd = calls.open(folder, O_RDONLY | O_DIRECTORY, 0);
-  if (fd < 0) return false;
-  bool ok = calls.fsync(fd) == 0 || errno == EINVAL;
-  calls.close(fd);
-  return ok;
-}
+bool SyncFolder(const char* folder) { return LSyncStoreFolder(folder); }
 
 bool LinkUnsupported(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == EMLINK; }
 
@@ -246,9 +241,10 @@ bool MoveNoReplace(const char* from, const char* to) {
 
 // What an open store step of this thread keeps (see LRecordStoreStep). A replacement holds its
 // record file under an exclusive lock, with the text read from it and the text it is to get; a
-// creation holds a key that had no file, and its text; an append holds a path and the bytes.
+// creation holds a key that had no file, and its text; a deletion holds its record file under an
+// exclusive lock, with the text read from it; an append holds a path and the bytes.
 struct LStepEntry {
-  enum Kind { kReplace, kCreate, kAppend };
+  enum Kind { kReplace, kCreate, kDelete, kAppend };
   LStepEntry() = default;
   LStepEntry(const LStepEntry&) = delete;
   LStepEntry& operator=(const LStepEntry&) = delete;
@@ -257,7 +253,7 @@ struct LStepEntry {
   LShortString folderCopy;  // the table folder (for an append, the file's folder)
   LShortString key;
   LShortString path;
-  int fd = -1;       // a replacement's locked record file (-1 for one that follows a creation)
+  int fd = -1;       // a replacement's or deletion's locked record file (-1 for one that follows a creation)
   LLongString disk;  // on disk now (empty for a creation)
   LLongString text;  // what the commit writes
   uint64_t firstSave = 0;
@@ -269,6 +265,7 @@ struct LStepEntry {
   off_t appendedAt = 0;      // an append's file size before it
   // The place of the entry in the commit's order.
   uint64_t Place() const { return early || kind != kReplace ? firstSave : lastSave; }
+  bool IsRecord() const { return kind != kAppend; }
 };
 
 struct LStepState {
@@ -278,6 +275,8 @@ struct LStepState {
   bool failed = false;      // a commit forced within the open step failed
   bool committing = false;  // reads see what is on disk, for the look-up tables' bookkeeping
   int stepLock = -1;        // the business's step lock, held until the outermost step commits
+  std::string stepBusiness;  // the folder of the business whose step lock is held
+  std::string failure;       // why the last commit failed, in words (empty when it did not say)
   std::vector<std::unique_ptr<LStepEntry>> entries;
   std::vector<std::unique_ptr<LStoreStepHold>> holds;
 };
@@ -302,7 +301,7 @@ const LLongString* StagedText(const char* path, bool* kept) {
     const LStepEntry* latest = LatestStaged(path);
     if (!latest) return nullptr;
     *kept = true;
-    return &latest->text;
+    return latest->kind == LStepEntry::kDelete ? nullptr : &latest->text;
   }
   const LStepEntry* first = nullptr;
   const LStepEntry* lastDone = nullptr;
@@ -313,7 +312,7 @@ const LLongString* StagedText(const char* path, bool* kept) {
   }
   if (!first) return nullptr;
   *kept = true;
-  if (lastDone) return &lastDone->text;
+  if (lastDone) return lastDone->kind == LStepEntry::kDelete ? nullptr : &lastDone->text;
   return first->kind == LStepEntry::kCreate ? nullptr : &first->disk;
 }
 
@@ -421,27 +420,44 @@ int LockRecordFile(int fd, int operation, const char* path) {
                          LGetRecordLockTimeout());
 }
 
-// Before the first record lock of the outermost step: passes the turnstile, so as to queue behind
-// a process that waits for a lock this thread held in its previous step, and takes the step lock
-// of the record's business. False when a wait timed out.
+// Takes the step lock of the business whose turnstile is at turnstile: passes the turnstile first,
+// so as to queue behind a process that waits for a lock this thread held in its previous step,
+// unless this thread holds locks a waiter may wait for (then it waits for the lock only). -1 when
+// a wait timed out or the file cannot be opened (errno tells which).
+int LockStepLockFile(const char* turnstile, bool mayQueue) {
+  int fd = open(turnstile, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLFileMode);
+  if (fd < 0) return -1;
+  if ((mayQueue && !LPassTurnstile(turnstile, LGetRecordLockTimeout())) ||
+      LLockFileInTurn(fd, LOCK_EX, turnstile, mayQueue ? LTurnstileWait::kQueue : LTurnstileWait::kIfFree,
+                      LGetRecordLockTimeout()) != 0) {
+    close(fd);
+    errno = ETIMEDOUT;
+    return -1;
+  }
+  return fd;
+}
+
+// Before the first record lock or kept change of the outermost step: takes the step lock of the
+// record's business and completes a journal a dead step left there (see step_journal.h), before
+// this step reads or changes anything of it. False when a wait timed out.
 bool TakeStepLock(const char* path) {
-  if (HoldsRecordLocks()) return true;  // held already, or this thread cannot wait in turn now
+  if (t_step.stepLock >= 0) return true;
   LShortString turnstile;
   if (!TurnstileOf(path, turnstile)) return true;
-  int fd = open(turnstile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLFileMode);
-  if (fd < 0) return true;  // a business that cannot hold the file (read-only) has no other writer
-  if (!LPassTurnstile(turnstile.c_str(), LGetRecordLockTimeout()) ||
-      LLockFileInTurn(fd, LOCK_EX, turnstile.c_str(), LTurnstileWait::kQueue, LGetRecordLockTimeout()) != 0) {
-    close(fd);
-    return false;
-  }
+  int fd = LockStepLockFile(turnstile.c_str(), !HoldsRecordLocks());
+  if (fd < 0) return errno != ETIMEDOUT;  // a business that cannot hold the file (read-only) has no other writer
   t_step.stepLock = fd;
+  LShortString business;
+  LGetFolderPath(business, turnstile.c_str());
+  t_step.stepBusiness = business.c_str();
+  (void)LRepairStepJournalLocked(business.c_str());
   return true;
 }
 
 void ReleaseStepLock() {
   if (t_step.stepLock >= 0) close(t_step.stepLock);
   t_step.stepLock = -1;
+  t_step.stepBusiness.clear();
 }
 
 // Before a change that a step does not keep: commits what it keeps, so the change comes after it.
@@ -580,26 +596,56 @@ bool LRecordExists(const char* tableFolder, const char* key) {
 
 namespace {
 
+// Opens the record file at path and takes its exclusive lock, starting again when a writer
+// replaced the file meanwhile. The descriptor, or -1 when there is no file or the lock was not
+// granted within the time-out.
+int OpenLockedRecordFile(const char* path) {
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  for (int attempt = 0; attempt < kMaxReplacedRetries; ++attempt) {
+    int fd = calls.open(path, O_RDWR, 0);
+    if (fd < 0) return -1;
+    if (LockRecordFile(fd, LOCK_EX, path) != 0) {
+      CloseFd(fd);
+      return -1;
+    }
+    if (IsSameFile(fd, path)) return fd;
+    CloseFd(fd);
+  }
+  return -1;
+}
+
 bool DeleteRecordFile(const char* tableFolder, const char* key) {
   LShortString path;
   if (!LGetRecordFilePath(path, tableFolder, key)) return false;
-  const LRecordFileCalls& calls = LRecordFileCallTable();
-  for (int attempt = 0; attempt < kMaxReplacedRetries; ++attempt) {
-    int fd = calls.open(path.c_str(), O_RDONLY, 0);
-    if (fd < 0) return false;
-    if (LockRecordFile(fd, LOCK_EX, path.c_str()) != 0) {
-      CloseFd(fd);
-      return false;
-    }
-    if (!IsSameFile(fd, path.c_str())) {
-      CloseFd(fd);
-      continue;
-    }
-    bool removed = calls.unlink(path.c_str()) == 0;
-    CloseFd(fd);
-    return removed;
+  int fd = OpenLockedRecordFile(path.c_str());
+  if (fd < 0) return false;
+  bool removed = LRecordFileCallTable().unlink(path.c_str()) == 0;
+  CloseFd(fd);
+  return removed;
+}
+
+// A deletion kept by the open store step: the record file is locked exclusively and its text
+// kept, and the commit removes it in its place. False when the record has no file (in the step
+// either) or could not be locked.
+bool KeepDeletionInStep(const char* tableFolder, const char* key) {
+  LShortString path;
+  if (!LGetRecordFilePath(path, tableFolder, key)) return false;
+  if (!TakeStepLock(path.c_str())) return false;
+  auto entry = std::make_unique<LStepEntry>();
+  entry->kind = LStepEntry::kDelete;
+  if (const LStepEntry* latest = LatestStaged(path.c_str())) {
+    if (latest->kind == LStepEntry::kDelete) return false;
+    entry->disk = latest->text;  // its lock is held by the entry before
+  } else {
+    entry->fd = OpenLockedRecordFile(path.c_str());
+    if (entry->fd < 0 || !ReadAll(entry->fd, entry->disk)) return false;
   }
-  return false;
+  entry->folderCopy = tableFolder;
+  entry->key = key;
+  entry->path = path;
+  entry->firstSave = entry->lastSave = ++t_step.saves;
+  t_step.entries.push_back(std::move(entry));
+  return true;
 }
 
 }  // namespace
@@ -607,7 +653,7 @@ bool DeleteRecordFile(const char* tableFolder, const char* key) {
 // Every change of a record file is counted for the table's look-up tables after it is visible,
 // whether or not the operation then reports success (see table_index.h).
 bool LDeleteRecord(const char* tableFolder, const char* key) {
-  if (!FlushStep()) return false;
+  if (t_step.depth > 0 && !t_step.committing) return KeepDeletionInStep(tableFolder, key);
   LScopedRecordsChange scoped(tableFolder);
   LTableIndexKeeper keeper(tableFolder, key);
   const bool removed = DeleteRecordFile(tableFolder, key);
@@ -752,7 +798,13 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
   if (!LGetRecordFilePath(path, folder, key.c_str())) return 0;
   LStepEntry* entry = LatestStaged(path.c_str());
   std::unique_ptr<LStepEntry> fresh;
-  if (entry && entry->kind == LStepEntry::kCreate) {
+  if (!TakeStepLock(path.c_str())) return 0;
+  if (entry && entry->kind == LStepEntry::kDelete) {
+    // Saved again after its deletion in the step: made anew once the deletion is done.
+    fresh = std::make_unique<LStepEntry>();
+    fresh->kind = LStepEntry::kCreate;
+    entry = fresh.get();
+  } else if (entry && entry->kind == LStepEntry::kCreate) {
     // The saves after a creation replace the created file at their own place.
     fresh = std::make_unique<LStepEntry>();
     fresh->disk = entry->text;
@@ -772,7 +824,7 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
         fresh->onlyCreates = change != nullptr;
         break;
       }
-      if (!TakeStepLock(path.c_str()) || LockRecordFile(fd, LOCK_EX, path.c_str()) != 0) {
+      if (LockRecordFile(fd, LOCK_EX, path.c_str()) != 0) {
         CloseFd(fd);
         return 0;
       }
@@ -889,22 +941,29 @@ bool CreateKeptRecord(LStepEntry& entry, LTempRecordFile& temp) {
 
 // Takes back what a failed commit made visible of entry: a replaced record gets the text it had
 // (written, synced and renamed as any save), a created one is removed (this thread still holds
-// its lock), an append is cut off again through appendedFd. A creation that was merged into
-// another writer's file stays. False when the record or file could not be put back.
+// its lock), a deleted one comes back, an append is cut off again through appendedFd. A creation
+// that was merged into another writer's file stays. False when the record or file could not be
+// put back.
 bool TakeBackFromDisk(LStepEntry& entry, int appendedFd) {
   if (entry.kind == LStepEntry::kAppend) return appendedFd >= 0 && ftruncate(appendedFd, entry.appendedAt) == 0;
   if (entry.merged) return false;
   const LRecordFileCalls& calls = LRecordFileCallTable();
-  LTableIndexKeeper keeper(entry.folderCopy.c_str(), entry.key.c_str());
+  LTableIndexKeeper keeper(entry.folderCopy.c_str(), entry.kind == LStepEntry::kDelete ? nullptr : entry.key.c_str());
   bool ok = false;
   if (entry.kind == LStepEntry::kCreate) {
     ok = calls.unlink(entry.path.c_str()) == 0;
     if (ok) keeper.Changed(nullptr, nullptr);
   } else {
     LTempRecordFile old;
-    ok = old.Write(entry.folderCopy.c_str(), entry.disk.View()) && calls.rename(old.Path(), entry.path.c_str()) == 0;
+    ok = old.Write(entry.folderCopy.c_str(), entry.disk.View());
+    if (ok && entry.kind == LStepEntry::kDelete) {
+      ok = calls.link(old.Path(), entry.path.c_str()) == 0;
+      old.Remove();
+    } else if (ok) {
+      ok = calls.rename(old.Path(), entry.path.c_str()) == 0;
+      if (ok) old.Forget();
+    }
     if (ok) {
-      old.Forget();
       LDataRecord was;
       if (LParseRecordText(entry.disk.View(), &was)) keeper.Changed(entry.key.c_str(), &was);
     } else {
@@ -915,15 +974,96 @@ bool TakeBackFromDisk(LStepEntry& entry, int appendedFd) {
   return ok;
 }
 
-// Makes what the step keeps visible: every kept text written and synced first, then the creations,
-// replacements and appends in their order, then one sync of each folder and appended file; the
+// The business folder of a record file or appended file (the folder above its folder), and the
+// file's path relative to it with single '/' between its parts. False when the path has no such
+// folder or the relative path is not one a journal may name.
+bool JournalPlaceOf(const char* path, LShortString& business, std::string& relative) {
+  LShortString folder;
+  LGetFolderPath(folder, path);
+  LGetFolderPath(business, folder.c_str());
+  if (business.IsEmpty() || folder.IsEmpty() || business == folder.c_str()) return false;
+  const size_t length = business.Length();
+  if (strncmp(path, business.c_str(), length) != 0 || (path[length] != '/' && business.c_str()[length - 1] != '/'))
+    return false;
+  relative.clear();
+  for (const char* p = path + length; *p; ++p)
+    if (*p != '/' || (!relative.empty() && relative.back() != '/')) relative.push_back(*p);
+  return LIsSafeStepJournalPath(relative);
+}
+
+// The journal of one business within a commit.
+struct LCommitJournal {
+  LShortString business;
+  std::vector<LStepJournalEntry> entries;
+  LStepJournalFile file;
+};
+
+// Builds the journals of the commit's entries in their order (appends with the offsets found in
+// appendedAt). False, with the reason in why, when an entry cannot be named in a journal.
+bool BuildJournals(const std::vector<LStepEntry*>& order, std::vector<std::unique_ptr<LCommitJournal>>& journals,
+                   std::string& why) {
+  // What each record holds at each place of the order, for the hash of what an entry replaces.
+  std::unordered_map<std::string, const LLongString*> current;
+  for (const LStepEntry* entry : order) {
+    LShortString business;
+    LStepJournalEntry out;
+    if (!JournalPlaceOf(entry->path.c_str(), business, out.path)) {
+      LLogErrorFormat("A store step cannot journal %s; nothing of the step was written", entry->path.c_str());
+      why = "A file of the step lies outside a business folder.";
+      return false;
+    }
+    LCommitJournal* journal = nullptr;
+    for (const auto& j : journals)
+      if (j->business == business.c_str()) journal = j.get();
+    if (!journal) {
+      journals.push_back(std::make_unique<LCommitJournal>());
+      journal = journals.back().get();
+      journal->business = business;
+    }
+    if (entry->kind == LStepEntry::kAppend) {
+      out.kind = LStepJournalEntry::kAppend;
+      out.offset = static_cast<uint64_t>(entry->appendedAt);
+      out.bytes.assign(entry->text.View());
+    } else {
+      auto [it, fresh] = current.try_emplace(entry->path.c_str(), entry->kind == LStepEntry::kCreate ? nullptr : &entry->disk);
+      (void)fresh;
+      out.before = it->second ? LStepJournalHash(it->second->View()) : 0;
+      if (entry->kind == LStepEntry::kDelete) {
+        out.kind = LStepJournalEntry::kDelete;
+        it->second = nullptr;
+      } else {
+        out.kind = entry->kind == LStepEntry::kCreate ? LStepJournalEntry::kCreate : LStepJournalEntry::kReplace;
+        out.bytes.assign(entry->text.View());
+        it->second = &entry->text;
+      }
+    }
+    journal->entries.push_back(std::move(out));
+  }
+  return true;
+}
+
+// Whether commits write their journal: always, but for the benchmark that compares a step with
+// and without it.
+std::atomic<bool> g_journalSteps{true};
+
+// Makes what the step keeps visible: every kept text written to a temporary file, the journal
+// of the whole written, everything synced, then the creations, replacements, deletions and appends
+// in their order, then one sync of each folder and appended file, then the journal emptied; the
 // locks and holds are released at the end. The step is empty afterwards, whatever the outcome.
 bool CommitStep() {
   LScopedRecordsChange scoped(nullptr);  // any table's records may change
   LStepState& step = t_step;
+  step.failure.clear();
   if (step.entries.empty()) {
     step.holds.clear();
     return true;
+  }
+  // A step of creations and appends only has not taken the step lock yet: the journal needs it.
+  if (!TakeStepLock(step.entries.front()->path.c_str())) {
+    step.failure = "The business is busy with another change; nothing was written.";
+    step.entries.clear();
+    step.holds.clear();
+    return false;
   }
   step.committing = true;
   const size_t count = step.entries.size();
@@ -931,48 +1071,89 @@ bool CommitStep() {
   for (const auto& entry : step.entries) order.push_back(entry.get());
   std::stable_sort(order.begin(), order.end(),
                    [](const LStepEntry* a, const LStepEntry* b) { return a->Place() < b->Place(); });
+  const LRecordFileCalls& calls = LRecordFileCallTable();
   std::vector<LTempRecordFile> temps(count);
   std::vector<LTempRecordFile*> toSync;
-  bool ok = true;
-  // All written before the first sync: the file system makes them durable together.
-  for (size_t i = 0; i < count && ok; ++i) {
-    if (order[i]->kind == LStepEntry::kAppend) continue;
-    ok = temps[i].Write(order[i]->folderCopy.c_str(), order[i]->text.View(), LTempRecordFile::kStartSync);
-    toSync.push_back(&temps[i]);
-  }
-  if (ok) ok = SyncTempFiles(toSync);
-  const LRecordFileCalls& calls = LRecordFileCallTable();
   std::vector<const char*> folders;
   std::vector<std::pair<const char*, int>> appended;  // each appended file, open and locked once
+  auto appendedFd = [&appended](const char* path) {
+    for (const auto& file : appended)
+      if (strcmp(file.first, path) == 0) return file.second;
+    return -1;
+  };
+  bool ok = true;
+  int error = 0;
+  // The appended files are locked first and each append's offset fixed, for the journal.
+  std::vector<std::pair<int, off_t>> ends;  // the end of each appended file as the order goes
+  for (size_t i = 0; i < count && ok; ++i) {
+    LStepEntry& entry = *order[i];
+    if (entry.kind != LStepEntry::kAppend) continue;
+    int fd = appendedFd(entry.path.c_str());
+    if (fd < 0) {
+      fd = LOpenLockedFile(entry.path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600, LOCK_EX, LGetRecordLockTimeout());
+      struct stat st {};
+      ok = fd >= 0 && calls.fstat(fd, &st) == 0;
+      error = errno;
+      if (fd >= 0) appended.emplace_back(entry.path.c_str(), fd);
+      if (!ok) break;
+      ends.emplace_back(fd, st.st_size);
+    }
+    for (auto& end : ends)
+      if (end.first == fd) {
+        entry.appendedAt = end.second;
+        end.second += static_cast<off_t>(entry.text.Length());
+      }
+  }
+  // All written before the first sync: the file system makes them durable together.
+  for (size_t i = 0; i < count && ok; ++i) {
+    if (order[i]->kind == LStepEntry::kAppend || order[i]->kind == LStepEntry::kDelete) continue;
+    ok = temps[i].Write(order[i]->folderCopy.c_str(), order[i]->text.View(), LTempRecordFile::kStartSync);
+    error = errno;
+    toSync.push_back(&temps[i]);
+  }
+  std::vector<std::unique_ptr<LCommitJournal>> journals;
+  if (ok && g_journalSteps.load(std::memory_order_relaxed)) {
+    std::string why;
+    ok = BuildJournals(order, journals, why);
+    for (size_t j = 0; j < journals.size() && ok; ++j) {
+      std::string text;
+      LFormatStepJournal(journals[j]->entries, text);
+      ok = journals[j]->file.Write(journals[j]->business.c_str(), text, why);
+    }
+    if (!ok) step.failure = why;
+  }
+  if (ok) {
+    ok = SyncTempFiles(toSync);
+    error = errno;
+  }
+  if (!ok && step.failure.empty()) step.failure = LStoreWriteFailure(error);
   auto noteFolder = [&folders](const char* folder) {
     if (std::none_of(folders.begin(), folders.end(), [folder](const char* f) { return strcmp(f, folder) == 0; }))
       folders.push_back(folder);
   };
+  // From here on the journal is on disk: whatever a kill stops, the next step lock completes.
+  bool madeVisible = false;
   for (size_t i = 0; i < count && ok; ++i) {
     LStepEntry& entry = *order[i];
     if (entry.kind == LStepEntry::kAppend) {
-      auto open = std::find_if(appended.begin(), appended.end(),
-                               [&entry](const auto& file) { return strcmp(file.first, entry.path.c_str()) == 0; });
-      int fd = open != appended.end() ? open->second : -1;
-      if (fd < 0) {
-        fd = LOpenLockedFile(entry.path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600, LOCK_EX, LGetRecordLockTimeout());
-        if (fd >= 0) appended.emplace_back(entry.path.c_str(), fd);
-      }
+      const int fd = appendedFd(entry.path.c_str());
       struct stat st {};
-      ok = fd >= 0 && fstat(fd, &st) == 0;
-      if (ok && !LWriteText(fd, entry.text.c_str(), entry.text.Length())) {
+      ok = fd >= 0 && calls.fstat(fd, &st) == 0 && st.st_size == entry.appendedAt;
+      if (ok && !WriteAll(fd, entry.text.View())) {
         // A failed append leaves nothing of itself.
-        if (ftruncate(fd, st.st_size) == 0) (void)fdatasync(fd);
+        if (ftruncate(fd, st.st_size) == 0) (void)calls.fdatasync(fd);
         ok = false;
       }
       if (ok && st.st_size == 0) noteFolder(entry.folderCopy.c_str());
-      entry.appendedAt = st.st_size;
       entry.done = ok;
+      madeVisible = madeVisible || ok;
       continue;
     }
     LTableIndexKeeper keeper(entry.folderCopy.c_str(), entry.kind == LStepEntry::kCreate ? nullptr : entry.key.c_str());
     if (entry.kind == LStepEntry::kCreate) {
       ok = CreateKeptRecord(entry, temps[i]);
+    } else if (entry.kind == LStepEntry::kDelete) {
+      ok = calls.unlink(entry.path.c_str()) == 0;
     } else {
       ok = calls.rename(temps[i].Path(), entry.path.c_str()) == 0;
       // The replaced file's lock stays with the renamed temporary file until the end.
@@ -980,27 +1161,45 @@ bool CommitStep() {
     }
     if (!ok) break;
     entry.done = true;
+    madeVisible = true;
     LNoteTableChange(entry.folderCopy.c_str());
-    LDataRecord written;
-    if (LParseRecordText(entry.text.View(), &written)) keeper.Changed(entry.key.c_str(), &written);
+    if (entry.kind == LStepEntry::kDelete) {
+      keeper.Changed(nullptr, nullptr);
+    } else {
+      LDataRecord written;
+      if (LParseRecordText(entry.text.View(), &written)) keeper.Changed(entry.key.c_str(), &written);
+    }
     noteFolder(entry.folderCopy.c_str());
   }
   // A commit that failed on its way takes back what it made visible, newest first, so that what
   // stays is always a prefix of the step's order (a counter is never put back behind a record
   // that carries its number), and as a rule nothing of the step.
+  bool takenBack = true;
   for (size_t i = count; !ok && i-- > 0;) {
     if (!order[i]->done) continue;
-    int appendedFd = -1;
-    for (const auto& file : appended)
-      if (strcmp(file.first, order[i]->path.c_str()) == 0) appendedFd = file.second;
-    if (!TakeBackFromDisk(*order[i], appendedFd)) break;
+    if (!TakeBackFromDisk(*order[i], appendedFd(order[i]->path.c_str()))) {
+      takenBack = false;
+      break;
+    }
     order[i]->done = false;
   }
+  bool synced = true;
   for (const char* folder : folders)
-    if (!SyncFolder(folder)) ok = false;
+    if (!SyncFolder(folder)) synced = false;
   for (const auto& file : appended) {
-    if (fdatasync(file.second) != 0) ok = false;
+    if (calls.fdatasync(file.second) != 0) synced = false;
     close(file.second);
+  }
+  if (ok && !synced) {
+    ok = false;
+    step.failure = "The changes could not be made durable on the disk holding the business.";
+  }
+  // The journal goes once what it names is durable, or once nothing it names is visible; one of
+  // a step that stopped half visible stays, for the next step lock to complete.
+  if (synced && (ok || takenBack)) {
+    for (const auto& journal : journals) journal->file.Clear();
+  } else if (madeVisible) {
+    step.failure = "The change could not be written completely; it is completed the next time the business is opened.";
   }
   for (LTempRecordFile& temp : temps) temp.Remove();  // those not made visible
   temps.clear();              // releases the locks of the new files
@@ -1457,6 +1656,7 @@ bool LIsStoreStepOpen() { return t_step.depth > 0 && !t_step.committing; }
 
 bool LKeepAppendInStoreStep(const char* path, std::string_view bytes) {
   if (!LIsStoreStepOpen() || !path || !*path) return false;
+  if (!TakeStepLock(path)) return false;
   auto entry = std::make_unique<LStepEntry>();
   entry->kind = LStepEntry::kAppend;
   entry->path = path;
@@ -1465,6 +1665,22 @@ bool LKeepAppendInStoreStep(const char* path, std::string_view bytes) {
   entry->firstSave = entry->lastSave = ++t_step.saves;
   t_step.entries.push_back(std::move(entry));
   return true;
+}
+
+void LListKeptNewRecords(const char* tableFolder, std::vector<std::string>& out) {
+  out.clear();
+  if (!LIsStoreStepOpen() || !tableFolder) return;
+  LShortString probe, folder, entryFolder;
+  // The folder as record paths name it (LGetRecordFilePath joins without a doubled separator).
+  if (!LGetRecordFilePath(probe, tableFolder, "x")) return;
+  LGetFolderPath(folder, probe.c_str());
+  for (const auto& entry : t_step.entries) {
+    if (entry->kind != LStepEntry::kCreate) continue;
+    LGetFolderPath(entryFolder, entry->path.c_str());
+    if (!(entryFolder == folder.c_str()) || LatestStaged(entry->path.c_str())->kind == LStepEntry::kDelete) continue;
+    if (LFileExists(entry->path.c_str())) continue;  // the directory scan finds it
+    if (std::find(out.begin(), out.end(), entry->key.c_str()) == out.end()) out.emplace_back(entry->key.c_str());
+  }
 }
 
 bool LHoldUntilStoreStepCommit(LStoreStepHold* hold) {
@@ -1495,3 +1711,23 @@ bool LRecordStoreStep::Commit() {
 }
 
 bool LFlushRecordStoreStep() { return FlushStep(); }
+
+const char* LStoreStepFailure() { return t_step.failure.c_str(); }
+
+void LSetStoreStepJournalForBenchmark(bool on) { g_journalSteps.store(on, std::memory_order_relaxed); }
+
+LStepJournalRepair LRepairStepJournal(const char* businessFolder) {
+  if (!businessFolder || !*businessFolder) return LStepJournalRepair::kNone;
+  if (t_step.stepLock >= 0) {
+    // This thread's open step holds a step lock: its business was repaired when it was taken.
+    if (t_step.stepBusiness == businessFolder) return LRepairStepJournalLocked(businessFolder);
+    return LStepJournalRepair::kFailed;
+  }
+  LShortString turnstile;
+  if (!LJoinPathIfFits(turnstile, businessFolder, "Records.lock")) return LStepJournalRepair::kFailed;
+  const int fd = LockStepLockFile(turnstile.c_str(), !HoldsRecordLocks());
+  if (fd < 0 && errno == ETIMEDOUT) return LStepJournalRepair::kFailed;
+  const LStepJournalRepair repaired = LRepairStepJournalLocked(businessFolder);
+  if (fd >= 0) close(fd);
+  return repaired;
+}

@@ -21,7 +21,9 @@
 // Thread safety: every function here is reentrant; records belong to their thread.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/store/data_record.h"
 #include "foundation/text/string.h"
@@ -80,6 +82,8 @@ bool LRecordExists(const char* tableFolder, const char* key);
 // Deletes key's record file, after taking its exclusive lock so that a save in progress finishes
 // first. True when the file was removed; false when it did not exist, the key was refused or the
 // lock was not granted within the time-out.
+// In an open store step the deletion is kept in the step (see LRecordStoreStep); true then means
+// it will be removed at the commit.
 bool LDeleteRecord(const char* tableFolder, const char* key);
 
 // LDataRecord::ReadFile of a record file path made by LGetRecordFilePath (for table scans, which
@@ -157,16 +161,18 @@ class LRecordBatch {
 // exclusively at the commit. Reads of such a record on this thread (and LRecordExists) see the
 // kept text. Appends that a step keeps (LKeepAppendInStoreStep) wait for the commit as well.
 //
-// Commit writes every kept text to a temporary file, syncs them all, and only then makes them
-// visible in the order of the saves (a record saved several times in the step takes the place of
+// Commit writes every kept text to a temporary file and the journal of the whole step (see
+// step_journal.h), syncs them all, and only then makes them visible in the order of the saves (a record saved several times in the step takes the place of
 // its last save; a new record is created at the place of its first save and the saves that follow
 // replace it at their own place; a counter saved in an LStoreStepEarlyScope takes the place of its
 // first save, with its last value, so every number it handed out is on file before anything that
 // uses the number), appends in their place, then syncs each folder and each appended file once
-// and releases the locks and holds. A kill leaves a prefix of that order; a lost power leaves
-// either a record's old or its new text. A commit that fails after it made part of the step
-// visible (a rename that fails) takes that part back, newest first, while it still holds the
-// locks, so it leaves the records as they were unless putting one back fails too (then a prefix).
+// and releases the locks and holds, then empties the journal. A kill or a lost power at any point
+// after the journal is on disk leaves a prefix of that order, which the next holder of the
+// business's step lock completes from the journal; before it, nothing. A commit that fails after
+// it made part of the step visible (a rename that fails) takes that part back, newest first,
+// while it still holds the locks, so it leaves the records as they were unless putting one back
+// fails too (then the journal stays and the step is completed at the next opening).
 //
 // A new record whose key another writer created between its save and the commit is merged into
 // that writer's file (the step's fields win), as a later save of the same record would be; one
@@ -174,8 +180,9 @@ class LRecordBatch {
 // of a record that has no file (a counter's first use) is not kept: it first commits what the step
 // holds and creates the record at once, exclusively.
 //
-// Every other kind of change on the thread (a numbered record, a key change, a deletion, a batch)
-// first commits what the step holds, so that what it writes comes after it, on disk too.
+// A deletion is kept too: the record file is locked, and removed in its place at the commit.
+// Every other kind of change on the thread (a numbered record, a key change, a batch) first
+// commits what the step holds, so that what it writes comes after it, on disk too.
 //
 // Steps nest: only the outermost one commits. A step belongs to its thread; saves made after its
 // Commit are kept again, and the destructor commits what is kept then. Other threads and processes
@@ -216,6 +223,10 @@ class LStoreStepEarlyScope {
 // True while a store step is open on this thread and not committing.
 bool LIsStoreStepOpen();
 
+// The keys of the new records that the open store step of this thread keeps for tableFolder and
+// that have no file yet (table scans yield them after the files); out is emptied first.
+void LListKeptNewRecords(const char* tableFolder, std::vector<std::string>& out);
+
 // Keeps an append of bytes to the file at path (made with mode 0600 when missing) in the open
 // store step of this thread: at the commit it is written, in its place among the saves, under the
 // file's exclusive lock, and synced. False, with nothing kept, when no step is open; the caller
@@ -231,6 +242,14 @@ class LStoreStepHold {
 // Gives hold to the open store step of this thread. False, with hold destroyed at once, when no
 // step is open.
 bool LHoldUntilStoreStepCommit(LStoreStepHold* hold);
+
+// Why the last commit of a store step on this thread failed, as a sentence for the user ("The disk
+// holding the business is full." ...); empty when it did not fail or did not say.
+const char* LStoreStepFailure();
+
+// For the benchmark that compares a step with and without its journal only: false makes commits
+// write no journal (see step_journal.h), so a kill can leave a step half done.
+void LSetStoreStepJournalForBenchmark(bool on);
 
 // Commits what the open store step of this thread keeps, if any, before a durable write that the
 // record store does not make (an append to a file of another format that is not kept in the

@@ -10,6 +10,7 @@
 LDataRecordIterator::LDataRecordIterator(const char* tableFolder, LDataRecord* record) : m_tableFolder(tableFolder) {
   LSweepStaleTempRecordFiles(tableFolder);
   m_scanner.FindFirstIn(tableFolder, "*.dat");
+  LListKeptNewRecords(tableFolder, m_kept);
   record->CreateIn(tableFolder);
   Next(record);
 }
@@ -41,6 +42,14 @@ void LDataRecordIterator::Next(LDataRecord* record) {
       record->m_dirty = false;
     }
     if (!m_scanner.IsOpen()) {
+      while (m_nextKept < m_kept.size()) {
+        const std::string& key = m_kept[m_nextKept++];
+        record->FreeFields();
+        if (LDataRecord::ReadFile(m_tableFolder, key.c_str(), record)) {
+          record->SetKeys(key.c_str(), key.c_str());
+          return;
+        }
+      }
       record->Reset();
       return;
     }

@@ -9,6 +9,9 @@
 // under its file's shared lock; a record changed by another process after it was read is merged
 // when it is saved.
 
+#include <string>
+#include <vector>
+
 #include "foundation/files/directory_scanner.h"
 #include "foundation/store/data_record.h"
 
@@ -29,7 +32,8 @@ class LDataRecordIterator {
   // A new iterator, owned by the caller.
   static LDataRecordIterator* Create(const char* tableFolder, LDataRecord* record);
 
-  // Saves the record when it is dirty, then loads the next readable record into it. Files that
+  // Saves the record when it is dirty, then loads the next readable record into it (after the
+  // files, the new records that this thread's open store step keeps for the table). Files that
   // vanished, stay locked past the time-out, are not whole record files, or whose names are not
   // the escaped form of a key are skipped. At the end the record is reset (unbound).
   virtual void Next(LDataRecord* record);
@@ -41,6 +45,10 @@ class LDataRecordIterator {
   const char* m_tableFolder;
   LDirectoryScanner m_scanner;
   bool m_saveFailed = false;
+  // The records that the open store step of this thread creates in the table and that have no
+  // file yet: the scan yields them after the files.
+  std::vector<std::string> m_kept;
+  size_t m_nextKept = 0;
 };
 
 // A scan with a record of its own: Record() is bound while a record is loaded; move on with

@@ -19,6 +19,19 @@
 //                                                      (tests/helpers/tag_changes.h), keeping the
 //                                                      table's look-up table; after each, the number
 //                                                      made so far in the 8 bytes of the file PROGRESS
+//   record_store_peer crashstep BUSINESS N kill|powerloss
+//                                                      one store step on the tables Docs and Totals
+//                                                      and the file Ledger/day.csv of BUSINESS
+//                                                      (tests/foundation/store/step_journal_test.cpp
+//                                                      says which), stopped at its N-th counted
+//                                                      call (tests/helpers/crash_at_call.h); prints
+//                                                      the number of calls when it was not stopped
+//   record_store_peer crashrepair BUSINESS N           repairs the step journal of BUSINESS, stopped at
+//                                                      its N-th counted call; prints the number of
+//                                                      calls when it was not stopped
+//   record_store_peer repair BUSINESS OUT GO           waits for the file GO, repairs the step journal
+//                                                      of BUSINESS and writes "completed", "none",
+//                                                      "refused" or "failed" to OUT
 //   record_store_peer find TABLE TERM...               looks each TERM up in the table's look-up
 //                                                      table: a line "TERM: KEY KEY ..." each, or
 //                                                      "TERM: refused" when it cannot be used
@@ -37,7 +50,9 @@
 
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/step_journal.h"
 #include "foundation/store/table_index.h"
+#include "tests/helpers/crash_at_call.h"
 #include "tests/helpers/tag_changes.h"
 
 namespace {
@@ -66,6 +81,48 @@ int main(int argc, char** argv) {
   if (mode == "find" || mode == "tagchanges") {
     std::string name = table.substr(table.rfind('/') + 1);
     LRegisterTableIndex(name.c_str(), LTestTagTerms);
+  }
+  if (mode == "crashrepair") {
+    LCrashAtRecordCall(atol(argv[3]), crash_at_call::kKill);
+    if (LRepairStepJournal(table.c_str()) != LStepJournalRepair::kCompleted) return 1;
+    printf("%ld\n", LRecordCallsCounted());
+    return 0;
+  }
+  if (mode == "repair") {
+    if (argc != 5) return 2;
+    for (int i = 0; i < 5000 && access(argv[4], F_OK) != 0; ++i) usleep(1000);
+    static const char* const kNames[] = {"none", "completed", "refused", "failed"};
+    const char* answer = kNames[static_cast<int>(LRepairStepJournal(table.c_str()))];
+    FILE* out = fopen(argv[3], "w");
+    if (!out) return 1;
+    fprintf(out, "%s\n", answer);
+    fclose(out);
+    return 0;
+  }
+  if (mode == "crashstep") {
+    const std::string business = table;
+    LShortString docs, totals;
+    if (!LOpenTable(docs, business.c_str(), "Docs", "ID") || !LOpenTable(totals, business.c_str(), "Totals", "ID"))
+      return 2;
+    LCrashAtRecordCall(atol(argv[3]), std::string(argv[4]) == "kill" ? crash_at_call::kKill : crash_at_call::kPowerLoss);
+    LRecordStoreStep step;
+    int64_t next = 0;
+    {
+      LStoreStepEarlyScope early;
+      if (!LAddToRecordInt64(totals.c_str(), "Counter", "Number", 1, 1, &next)) return 1;
+    }
+    LDataRecord doc;
+    doc.Bind(docs.c_str(), std::to_string(next - 1).c_str());
+    doc.SetString("Amount", "5");
+    if (!doc.Commit()) return 1;
+    int64_t sum = 0;
+    if (!LAddToRecordInt64(totals.c_str(), "Sum", "Total", 5, 0, &sum)) return 1;
+    if (!LDeleteRecord(docs.c_str(), "old")) return 1;
+    const std::string day = business + "/Ledger/day.csv";
+    if (!LKeepAppendInStoreStep(day.c_str(), "doc,5\n") || !LKeepAppendInStoreStep(day.c_str(), "sum,-5\n")) return 1;
+    if (!step.Commit()) return 1;
+    printf("%ld\n", LRecordCallsCounted());
+    return 0;
   }
   if (mode == "find") {
     for (int i = 3; i < argc; ++i) {

@@ -203,20 +203,25 @@ int FailTemplateRename(const char* from, const char* to) {
   return rename(from, to);
 }
 
-TEST_F(RecurringOrderTest, ARunWhoseTemplateCannotBeAdvancedStopsAfterItsDocument) {
+// The order of a run date and its template's RecurLast are one store step: when the template
+// cannot be saved, neither is on file, the run fails, and the date is made at the next run.
+TEST_F(RecurringOrderTest, ARunWhoseTemplateCannotBeAdvancedMakesNothing) {
   AddTemplate("RCR1", DaysFromToday(-21), kRecurWeekly);
   LRecordFileCallTable().rename = FailTemplateRename;
   LTestJobWaiter waiter;
   const int result = RunRecurringOrders(waiter, m_profile);
   LResetRecordFileCalls();
-  // The template still names its first date, so the batch stopped after one order instead of
-  // making it again and again.
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(OrderDates(), std::vector<std::string>{DaysFromToday(-21)});
-  EXPECT_EQ(waiter.m_errors.back(), "Generated 1 recurring Order(s) successfully.");
+  EXPECT_EQ(result, 2);
+  EXPECT_TRUE(OrderDates().empty());
+  EXPECT_EQ(waiter.m_errors.back(), "Generated 0 recurring Order(s) successfully.");
   EXPECT_EQ(TemplateField("RCR1", kRecurLast), "<none>");
-  EXPECT_NE(LogText().find("Recurring template RCR1: RecurLast " + DaysFromToday(-21) + " could not be saved"),
-            std::string::npos);
+  EXPECT_NE(
+      LogText().find("Recurring template RCR1: the run of " + DaysFromToday(-21) + " could not be written to disk"),
+      std::string::npos);
+  LTestJobWaiter again;
+  EXPECT_EQ(RunRecurringOrders(again, m_profile), 0);
+  EXPECT_FALSE(OrderDates().empty());
+  EXPECT_EQ(OrderDates().front(), DaysFromToday(-21));
 }
 
 }  // namespace

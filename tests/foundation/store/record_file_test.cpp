@@ -721,26 +721,32 @@ TEST_F(RecordFile, AStepReplacesItsRecordsTogetherAtItsCommit) {
   EXPECT_EQ(g_syncs + g_folderSyncs, 0);
 
   EXPECT_TRUE(step.Commit());
-  EXPECT_EQ(g_syncs, 2);
-  EXPECT_EQ(g_folderSyncs, 2);
+  // One sync more for the step's journal, and the business folder once more at the journal's
+  // first use (the file is kept from then on).
+  EXPECT_EQ(g_syncs, 3);
+  EXPECT_EQ(g_folderSyncs, 3);
   LResetRecordFileCalls();
   EXPECT_EQ(Read("a.dat"), "Balance=6");
   EXPECT_EQ(LTestReadFile(std::string(other.c_str()) + "/Counter.dat"), "Number=9");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"a.dat"}));
 }
 
-// A change a step does not keep (a deletion) comes after what it keeps, on disk too; a sync that
-// fails at the commit replaces nothing, and the step says so.
-TEST_F(RecordFile, AStepCommitsWhatItKeepsBeforeOtherChangesAndReportsAFailedSync) {
+// A deletion is kept by the step like a save and done at its commit; a sync that fails at the
+// commit replaces nothing, and the step says so.
+TEST_F(RecordFile, AStepKeepsItsDeletionsAndReportsAFailedSync) {
   Write("counter.dat", "Number=1");
   Write("old.dat", "Gone=1");
   {
     LRecordStoreStep step;
     int64_t next = 0;
     ASSERT_TRUE(LAddToRecordInt64(Table(), "counter", "Number", 1, 0, &next));
-    ASSERT_TRUE(LDeleteRecord(Table(), "old"));  // the counter is replaced first
-    EXPECT_EQ(Read("counter.dat"), "Number=2");
+    ASSERT_TRUE(LDeleteRecord(Table(), "old"));
+    EXPECT_FALSE(LRecordExists(Table(), "old"));  // this thread sees it gone
+    EXPECT_FALSE(LDeleteRecord(Table(), "old"));
+    EXPECT_EQ(Read("counter.dat"), "Number=1");
+    EXPECT_EQ(Read("old.dat"), "Gone=1");
     EXPECT_TRUE(step.Commit());
+    EXPECT_EQ(Read("counter.dat"), "Number=2");
   }
   {
     LRecordStoreStep step;

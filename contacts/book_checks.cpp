@@ -1,0 +1,319 @@
+// The checks of a business's books and the rebuild of what they find wrong (see book_checks.h).
+#include "contacts/book_checks.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/account_balances.h"
+#include "business/ledger/account_jobs.h"
+#include "business/ledger/ledger_files.h"
+#include "business/ledger/ledger_reader.h"
+#include "business/tax/document_totals.h"
+#include "contacts/customer_balances.h"
+#include "foundation/files/csv.h"
+#include "foundation/files/path.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_index.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+#include "foundation/threads/wait_handler.h"
+
+namespace {
+
+std::string Upper(const char* text) {
+  std::string out = text ? text : "";
+  for (char& c : out) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// An amount in cents as the user reads it: "-12.05".
+std::string Amount(int64_t amount) {
+  const uint64_t magnitude = amount < 0 ? 0 - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
+  char text[32];
+  snprintf(text, sizeof text, "%s%llu.%02llu", amount < 0 ? "-" : "", static_cast<unsigned long long>(magnitude / 100),
+           static_cast<unsigned long long>(magnitude % 100));
+  return text;
+}
+
+// What the ledger holds, read once.
+struct LLedgerFigures {
+  struct Transaction {
+    int64_t sum = 0;
+    std::string journal;
+    std::vector<int64_t> amounts;
+  };
+  std::map<std::pair<std::string, std::string>, Transaction> transactions;  // (date, reference)
+  std::map<std::string, std::vector<std::string>> datesOf;                  // reference -> dates
+  std::map<std::pair<std::string, int32_t>, int64_t> byMonth;               // (account, month index)
+  std::map<std::string, int64_t> byAccount;
+};
+
+void ReadLedger(LProfile& business, LLedgerFigures& figures, std::vector<LBookProblem>& problems) {
+  LLedgerReader reader;
+  for (bool more = reader.Open(business, "", ""); more; more = reader.Next()) {
+    const LLedgerLine& line = reader.Line();
+    std::string date(reader.FileName());
+    if (date.size() > 4) date.resize(date.size() - 4);  // the day file's name without ".csv"
+    const std::string reference = Upper(line.reference.c_str());
+    auto& transaction = figures.transactions[{date, reference}];
+    if (transaction.amounts.empty()) figures.datesOf[reference].push_back(date);
+    transaction.sum += line.amount;
+    transaction.journal = line.journal.c_str();
+    transaction.amounts.push_back(line.amount);
+    int year = 0, month = 0;
+    LShortString canonical;
+    if (!LCanonicalLedgerDate(line.date, canonical, &year, &month) || !(canonical == date.c_str())) {
+      problems.push_back({"A line of transaction " + reference + " in the day file " + reader.FileName() +
+                              " is dated \"" + line.date.c_str() + "\".",
+                          false});
+      continue;
+    }
+    figures.byMonth[{line.account.c_str(), LAccountMonthIndex(year, month)}] += line.amount;
+    figures.byAccount[line.account.c_str()] += line.amount;
+  }
+  if (reader.MalformedLineCount() > 0)
+    problems.push_back({std::to_string(reader.MalformedLineCount()) + " ledger lines are not well formed.", false});
+  if (reader.SkippedFileCount() > 0)
+    problems.push_back(
+        {std::to_string(reader.SkippedFileCount()) + " day files of the ledger could not be read.", false});
+  for (const auto& [key, transaction] : figures.transactions) {
+    if (transaction.sum != 0)
+      problems.push_back({"Transaction " + key.second + " of " + key.first + " does not balance: its lines sum to " +
+                              Amount(transaction.sum) + ".",
+                          false});
+  }
+}
+
+void CheckAccounts(LProfile& business, const LLedgerFigures& figures, std::vector<LBookProblem>& problems) {
+  LShortString table;
+  if (!business.m_dataStore || !business.m_dataStore->TablePath(table, kAccountsTable)) return;
+  std::set<std::string> stored;
+  LDataTableScan scan(table.c_str());
+  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
+    const std::string account = record.Key();
+    stored.insert(account);
+    auto total = figures.byAccount.find(account);
+    const int64_t lines = total == figures.byAccount.end() ? 0 : total->second;
+    const int64_t expected = record.GetInt64("OpeningBalance", 0) + lines;
+    if (record.GetInt64("TotalBalance", 0) != expected)
+      problems.push_back({"The stored balance of account " + account + " is " +
+                              Amount(record.GetInt64("TotalBalance", 0)) + ", the ledger gives " + Amount(expected) +
+                              ".",
+                          true});
+    for (const auto& [key, sum] : figures.byMonth) {
+      if (key.first != account) continue;
+      LShortString name;
+      LFormatShortText(name, "Balance%d", key.second);
+      if (record.GetInt64(name, 0) != sum)
+        problems.push_back({"The stored " + std::string(name.c_str()) + " of account " + account + " is " +
+                                Amount(record.GetInt64(name, 0)) + ", the ledger gives " + Amount(sum) + ".",
+                            true});
+    }
+    for (const LDataField* field = record.FirstField(); field; field = field->m_next) {
+      if (!field->IsLive() || strncmp(field->m_name, "Balance", 7) != 0 || !isdigit(field->m_name[7])) continue;
+      const int32_t index = atoi(field->m_name + 7);
+      if (figures.byMonth.count({account, index}) == 0 && atoll(field->m_value.c_str()) != 0)
+        problems.push_back({"The stored " + std::string(field->m_name) + " of account " + account +
+                                " is not zero, but the ledger has no line of that month.",
+                            true});
+    }
+  }
+  for (const auto& [account, sum] : figures.byAccount)
+    if (stored.count(account) == 0)
+      problems.push_back({"The ledger has lines of account " + account + ", which has no record.", false});
+}
+
+// The posting of a recorded document: its JournalTxnRef names a transaction of its Date with a
+// line of its Total.
+void CheckPosting(const char* kind, LDataRecord& document, const LLedgerFigures& figures,
+                  std::map<std::string, std::string>& named, std::vector<LBookProblem>& problems) {
+  const int64_t total = document.GetInt64("Total", 0);
+  LShortString reference, date;
+  document.GetString("JournalTxnRef", "", reference);
+  document.GetString("Date", "", date);
+  const std::string what = std::string(kind) + " " + document.Key();
+  if (reference.IsEmpty()) {
+    if (total != 0) problems.push_back({"The " + what + " has no posting.", false});
+    return;
+  }
+  const std::string ref = Upper(reference.c_str());
+  auto [it, fresh] = named.try_emplace(ref, what);
+  if (!fresh) problems.push_back({"The " + what + " and the " + it->second + " share the posting " + ref + ".", false});
+  LShortString canonical;
+  (void)LCanonicalLedgerDate(date.c_str(), canonical);
+  auto transaction = figures.transactions.find({canonical.c_str(), ref});
+  if (transaction == figures.transactions.end()) {
+    auto dates = figures.datesOf.find(ref);
+    if (dates == figures.datesOf.end()) {
+      if (total != 0) problems.push_back({"The posting " + ref + " of the " + what + " is not in the ledger.", false});
+    } else {
+      problems.push_back({"The posting " + ref + " of the " + what + " is dated " + dates->second.front() +
+                              ", the document " + date.c_str() + ".",
+                          false});
+    }
+    return;
+  }
+  bool found = total == 0;
+  for (int64_t amount : transaction->second.amounts) found = found || amount == total || amount == -total;
+  if (!found)
+    problems.push_back(
+        {"The posting " + ref + " of the " + what + " has no line of its Total " + Amount(total) + ".", false});
+}
+
+// Customer Balance = OpeningBalance + invoices - payments + refunds - credit notes.
+void CheckCustomers(LProfile& business, const std::unordered_map<std::string, int64_t>& moved,
+                    std::vector<LBookProblem>& problems) {
+  if (!business.m_customers) return;
+  LDataTableScan scan(business.m_customers->Folder());
+  for (LDataRecord& customer = scan.Record(); customer.IsBound(); scan.Next()) {
+    auto it = moved.find(customer.Key());
+    const int64_t expected = customer.GetInt64("OpeningBalance", 0) + (it == moved.end() ? 0 : it->second);
+    const int64_t balance = customer.GetInt64(kCustomerBalance, 0);
+    if (balance != expected)
+      problems.push_back({"The balance of customer " + std::string(customer.Key()) + " is " + Amount(balance) +
+                              ", the documents give " + Amount(expected) + ".",
+                          true});
+  }
+}
+
+// Calls visit(invoice, amount) for each pair of the record's comma-separated invoice list and
+// its InvoiceAmounts.
+template <typename Visit>
+void ForEachShare(LDataRecord& record, const char* numbersField, Visit visit) {
+  LLongString numbers, amounts;
+  record.GetLongString(numbersField, "", numbers);
+  record.GetLongString("InvoiceAmounts", "", amounts);
+  LCsvFieldTokenizer n(numbers), a(amounts);
+  for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) visit(std::string(n.Field()), LParseInt64(a.Field()));
+}
+
+}  // namespace
+
+bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
+  const size_t before = problems.size();
+  if (!business.IsOpen()) {
+    problems.push_back({"The business is not open.", false});
+    return false;
+  }
+  LLedgerFigures figures;
+  ReadLedger(business, figures, problems);
+  CheckAccounts(business, figures, problems);
+
+  std::map<std::string, std::string> named;  // posting reference -> the document naming it
+  std::unordered_map<std::string, int64_t> moved;
+  std::unordered_map<std::string, int64_t> paid, refunded;  // per invoice, from the payments and credit notes
+  LShortString customer;
+  int64_t highestInvoice = 0;
+  if (business.m_invoices) {
+    LDataTableScan scan(business.m_invoices->Folder());
+    for (LDataRecord& invoice = scan.Record(); invoice.IsBound(); scan.Next()) {
+      CheckPosting("invoice", invoice, figures, named, problems);
+      invoice.GetString("Customer", "", customer);
+      moved[customer.c_str()] += invoice.GetInt64("Total", 0);
+      char* end = nullptr;
+      const long long number = strtoll(invoice.Key(), &end, 10);
+      if (end && *end == 0 && number > highestInvoice) highestInvoice = number;
+    }
+  }
+  if (business.m_creditNotes) {
+    LDataTableScan scan(business.m_creditNotes->Folder());
+    for (LDataRecord& note = scan.Record(); note.IsBound(); scan.Next()) {
+      CheckPosting("credit note", note, figures, named, problems);
+      note.GetString("Customer", "", customer);
+      moved[customer.c_str()] -= note.GetInt64("Total", 0);
+      ForEachShare(note, "InvoiceNumbers", [&](const std::string& invoice, int64_t amount) {
+        (amount > 0 ? paid : refunded)[invoice] += amount;
+      });
+    }
+  }
+  LShortString payments;
+  if (business.m_dataStore && business.m_dataStore->TablePath(payments, "Payments")) {
+    LDataTableScan scan(payments.c_str());
+    for (LDataRecord& payment = scan.Record(); payment.IsBound(); scan.Next()) {
+      payment.GetString("Customer", "", customer);
+      const int64_t amount = payment.GetInt64("Amount", 0);
+      const bool refund = payment.GetBool("IsRefund", false);
+      moved[customer.c_str()] += refund ? amount : -amount;
+      ForEachShare(payment, "InvoiceNumber",
+                   [&](const std::string& invoice, int64_t share) { (refund ? refunded : paid)[invoice] += share; });
+    }
+  }
+  for (const auto& [key, transaction] : figures.transactions)
+    if (transaction.journal == "Sales" && named.count(key.second) == 0)
+      problems.push_back(
+          {"The Sales transaction " + key.second + " of " + key.first + " names no invoice or credit note.", false});
+  CheckCustomers(business, moved, problems);
+  if (business.m_invoices) {
+    LDataTableScan scan(business.m_invoices->Folder());
+    for (LDataRecord& invoice = scan.Record(); invoice.IsBound(); scan.Next()) {
+      for (auto [field, figure] : {std::pair{"AmountPaid", &paid}, std::pair{"AmountRefunded", &refunded}}) {
+        auto it = figure->find(invoice.Key());
+        const int64_t expected = it == figure->end() ? 0 : it->second;
+        if (invoice.GetInt64(field, 0) != expected)
+          problems.push_back({"The " + std::string(field) + " of invoice " + invoice.Key() + " is " +
+                                  Amount(invoice.GetInt64(field, 0)) + ", its payments and credit notes give " +
+                                  Amount(expected) + ".",
+                              false});
+      }
+    }
+  }
+
+  LShortString misc;
+  LDataRecord counter;
+  if (highestInvoice > 0 && business.m_dataStore && business.m_dataStore->TablePath(misc, kMiscTable) &&
+      counter.Load(misc.c_str(), kMiscInvoice) && counter.GetInt64("Number", 0) <= highestInvoice)
+    problems.push_back({"Invoice " + std::to_string(highestInvoice) + " is at or past the invoice counter (" +
+                            std::to_string(counter.GetInt64("Number", 0)) + "): its number may be handed out again.",
+                        false});
+  return problems.size() == before;
+}
+
+bool LRepairBooks(LProfile& business, std::vector<std::string>& done, std::vector<std::string>& failed) {
+  if (!business.IsOpen()) {
+    failed.push_back("The business is not open.");
+    return false;
+  }
+  bool ok = true;
+  LBlockingWaitHandler waiter;
+  LRecalculateAccountsArgs args;
+  args.business = &business;
+  if (RebuildAccountBalances(waiter, args) == kAccountJobDone) {
+    done.push_back("The account balances were rebuilt from the ledger.");
+  } else {
+    failed.push_back(
+        "The account balances could not be rebuilt (the books are in use, or an account could not be saved).");
+    ok = false;
+  }
+  LStringList customers;
+  if (business.m_customers) {
+    LDataTableScan scan(business.m_customers->Folder());
+    for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) customers.Add(record.Key());
+  }
+  int notSaved = 0;
+  if (RecalculateCustomerBalances(waiter, business, customers, &notSaved) == 0 && notSaved == 0) {
+    done.push_back("The customer balances were rebuilt from the documents.");
+  } else {
+    failed.push_back(std::to_string(notSaved) + " customer balances could not be saved.");
+    ok = false;
+  }
+  const LTableHandle* tables[] = {business.m_invoices.get(), business.m_creditNotes.get(), business.m_customers.get(),
+                                  business.m_orders.get(), business.m_quotes.get()};
+  for (const LTableHandle* table : tables)
+    if (table) LNoteTableChange(table->Folder());
+  done.push_back("The look-up tables of the documents are made again at their next use.");
+  failed.push_back(
+      "A missing or differing posting, a posting that names no document and a shared or reused number cannot be "
+      "rebuilt: record the document again, or correct it in the ledger.");
+  return ok;
+}

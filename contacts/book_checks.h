@@ -1,0 +1,43 @@
+#pragma once
+// The checks of a business's books: what must hold between the documents, the ledger and the
+// stored balances, read without changing anything, and the repair of what can be rebuilt from
+// them. `quillmere -checkbooks` runs them; tests call them after a crash.
+//
+// Checked:
+//  - every ledger line is well formed and in a day file that could be read, and every
+//    transaction (day file and reference) sums to zero;
+//  - every account's stored TotalBalance is its OpeningBalance plus its ledger lines, and every
+//    stored month balance the sum of its lines of that month (rebuildable);
+//  - every recorded invoice and credit note with a Total has its posting: its JournalTxnRef names
+//    a transaction of its Date's day file, with a line of its Total; no two documents share one;
+//  - every transaction of the Sales journal is named by an invoice or credit note;
+//  - every customer's Balance is OpeningBalance + invoices - payments + refunds - credit notes
+//    (rebuildable);
+//  - every invoice's AmountPaid is the sum of the payments' shares and the credit notes' positive
+//    applications, its AmountRefunded that of the refunds' shares and the negative applications;
+//  - no invoice number is at or past the invoice counter (a number handed out twice).
+// Not checked (nothing on file says what they must be): stock quantities against the documents
+// that moved them (no opening quantity is kept), gaps in the document numbers (deleted documents
+// leave them) and supplier balances.
+//
+// Thread safety: runs on the caller's thread with the caller's open business; other processes may
+// write meanwhile (a figure changed between two reads is reported as it was read).
+
+#include <string>
+#include <vector>
+
+class LProfile;
+
+struct LBookProblem {
+  std::string text;          // one sentence naming the record, transaction or account
+  bool rebuildable = false;  // LRepairBooks puts it right
+};
+
+// Reads the books of the open business and appends every broken invariant to problems. True when
+// all hold.
+bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems);
+
+// Rebuilds what can be rebuilt: the account balances from the ledger, the customer balances from
+// the documents, the look-up tables of the document tables (made again at their next use). done
+// lists what was rebuilt, failed what could not be. True when every rebuild ran.
+bool LRepairBooks(LProfile& business, std::vector<std::string>& done, std::vector<std::string>& failed);
