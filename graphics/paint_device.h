@@ -211,3 +211,14 @@ class LBitmapPageDevice : public LCanvasPageDevice {
   cairo_surface_t* m_surface = nullptr;
   cairo_t* m_cr = nullptr;
 };
+
+// What a print panel or preview window draws from: a document's pages onto a canvas page device.
+// The source and what it refers to live until the panel or window has closed.
+class LPrintPageSource {
+ public:
+  virtual ~LPrintPageSource() = default;
+  // Draws the whole document; the drawing begins and ends the device's pages itself.
+  virtual void Draw(LCanvasPageDevice* device) = 0;
+  // Asked with the chosen print settings before printing; true lets printing go ahead.
+  virtual bool CheckPrintSettings() { return true; }
+};

@@ -60,6 +60,9 @@ void LLayoutPage::BeginPage() const {
   } else {
     m_canvas->BeginPage();
   }
+  // Every page starts with opaque black lines one unit wide.
+  Context().SetStrokeColor(LGuiColorAlpha{LRGBColor(), 255});
+  Context().SetLineWidth(1);
 }
 
 void LLayoutPage::EndPage(const LTemplateRecord* style) const {
@@ -373,5 +376,29 @@ void TakeFittingText(LLayoutPage page, LLongString* text, int width, int height,
   }
   head->AssignText(std::string_view(s, count));
   std::string rest(s + count, n - count);
+  text->AssignText(rest);
+}
+
+int MeasureWrappedHeightAtMost(LLayoutPage page, const char* text, int width, int limit) {
+  if (!text || !*text) return 0;
+  size_t n = strlen(text);
+  size_t probe = 4096;
+  while (probe < n) {
+    int h = MeasurePrefix(page, text, LUtf8CutLength(text, n, probe), width);
+    if (h > limit) return h;
+    probe *= 2;
+  }
+  return MeasureWrappedHeight(page, text, width);
+}
+
+void TakeFirstCharacter(LLongString* text, LLongString* head) {
+  if (text->IsEmpty()) {
+    head->Clear();
+    return;
+  }
+  size_t one = 1;
+  while (one < text->Length() && (static_cast<unsigned char>(text->c_str()[one]) & 0xC0) == 0x80) ++one;
+  head->AssignText(std::string_view(text->c_str(), one));
+  std::string rest(text->c_str() + one, text->Length() - one);
   text->AssignText(rest);
 }

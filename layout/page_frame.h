@@ -140,6 +140,10 @@ void DrawAlignedText(LLayoutPage page, const char* text, int x, int y, int width
 // below 0, or one the whole text fits, moves the whole text.
 void TakeFittingText(LLayoutPage page, LLongString* text, int width, int height, LLongString* head);
 
+// Moves the first UTF-8 character of text into head: what a flow takes from a page that cannot
+// hold even a line of it, so that it still moves on.
+void TakeFirstCharacter(LLongString* text, LLongString* head);
+
 // The PDF variants under their own names.
 inline void ComputePageMarginsOnPage(DocumentPageMargins* m, const LDataRecord& o, LPdfPaintDevice* d, bool s,
                                      const LTemplateRecord* t) {
@@ -164,3 +168,8 @@ inline void DrawHeaderStyleBoxOnPage(LPdfPaintDevice* d, int x, int y, int w, in
                                      const LTemplateRecord& style) {
   DrawHeaderStyleBox(d, x, y, w, h, t, s, style);
 }
+
+// The wrapped height of the text when it is at most limit; otherwise some height above limit
+// (a long text is measured by growing beginnings, never laid out whole when a part of it already
+// passes the limit).
+int MeasureWrappedHeightAtMost(LLayoutPage page, const char* text, int width, int limit);
