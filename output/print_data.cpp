@@ -101,25 +101,27 @@ void ForEachShownTax(const LDocumentRecord& document, const LProfile& business, 
 int BuildItemColumnList(int* columns, bool showItemCode, bool showDiscount, bool showUnitPrice, bool showTaxRate,
                         bool showTaxAmount, bool showTaxName) {
   int n = 0;
+  // A group named in several places appears as often; the list never outgrows its array.
+  auto add = [&](int column) {
+    if (n < kMaxItemColumns - 1) columns[n++] = column;
+  };
   for (int place = 0; place < 7; ++place) {
     char key[32];
     snprintf(key, sizeof key, "ColumnHeader%d", place);
     switch (LGetSettingInt("InvoiceOption", key, place)) {
-      case 0: columns[n++] = kItemColumnQuantity; break;
-      case 1: if (showItemCode) columns[n++] = kItemColumnItemCode; break;
-      case 2: columns[n++] = kItemColumnDescription; break;
-      case 3: if (showUnitPrice) columns[n++] = kItemColumnUnitPrice; break;
-      case 4: if (showDiscount) columns[n++] = kItemColumnDiscount; break;
+      case 0: add(kItemColumnQuantity); break;
+      case 1: if (showItemCode) add(kItemColumnItemCode); break;
+      case 2: add(kItemColumnDescription); break;
+      case 3: if (showUnitPrice) add(kItemColumnUnitPrice); break;
+      case 4: if (showDiscount) add(kItemColumnDiscount); break;
       case 5:
-        if (showTaxName) columns[n++] = kItemColumnTaxName;
-        if (showTaxAmount) columns[n++] = kItemColumnTaxAmount;
-        if (showTaxRate) columns[n++] = kItemColumnTaxRate;
+        if (showTaxName) add(kItemColumnTaxName);
+        if (showTaxAmount) add(kItemColumnTaxAmount);
+        if (showTaxRate) add(kItemColumnTaxRate);
         break;
-      case 6: columns[n++] = kItemColumnTotal; break;
+      case 6: add(kItemColumnTotal); break;
       default: break;
     }
-    // A group named in several places appears as often; the list never outgrows its array.
-    if (n > kMaxItemColumns - 4) break;
   }
   columns[n] = kItemColumnEnd;
   return n;
