@@ -18,6 +18,15 @@
 using LTestFields = std::vector<std::pair<std::string, std::string>>;
 
 class LLayoutTest : public LBusinessTest {
+ public:
+  // An item line: description, quantity, unit value (minor units) and item code.
+  struct Line {
+    std::string description;
+    double qty;
+    int64_t unit;
+    std::string code = "W";
+  };
+
  protected:
   void SetUp() override {
     LBusinessTest::SetUp();
@@ -35,13 +44,7 @@ class LLayoutTest : public LBusinessTest {
     ASSERT_TRUE(record.Commit());
   }
   void SetMisc(const char* key, const LTestFields& fields) { SetRecord(m_misc, key, fields); }
-  // An invoice of the recorded table (or of table) with lines of (description, qty, unit value).
-  struct Line {
-    std::string description;
-    double qty;
-    int64_t unit;
-    std::string code = "W";
-  };
+  // Writes an invoice into the recorded table (or into table) with its lines.
   void WriteInvoice(const char* number, const LTestFields& fields, const std::vector<Line>& lines,
                     const char* table = nullptr) {
     LTestFields all = fields;
