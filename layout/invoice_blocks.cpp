@@ -97,7 +97,7 @@ void FlowText(LLayoutPage page, const LReportTable& rows, int* y, const Document
 int CustomFieldCount(const LDocumentRecord& document, const char* countKey, const char* namePrefix,
                      const char* valuePrefix) {
   int count = document.GetInt(countKey, 0);
-  int stored = std::max(LastNumberedField(document, namePrefix), LastNumberedField(document, valuePrefix));
+  int stored = std::max(document.LastNumberedField(namePrefix), document.LastNumberedField(valuePrefix));
   return std::min(count, stored);
 }
 

@@ -348,7 +348,7 @@ void DrawItemTable(LLayoutPage page, const LReportTable& table, int* yInOut, con
         broke = true;
         break;
       }
-      const bool split = t + kept + half > avail + lineH;
+      bool split = t + kept + half > avail + lineH;
       if (split && margins.small) skipHeader = true;
       if (shaded && n > 0) {
         int height = t + lineH;
@@ -376,6 +376,11 @@ void DrawItemTable(LLayoutPage page, const LReportTable& table, int* yInOut, con
         }
         anyHead = anyHead || !heads[static_cast<size_t>(k)].IsEmpty();
         anyLeft = anyLeft || !text.IsEmpty();
+      }
+      if (split && fresh && !anyLeft) {
+        // The rest of the row fits on this fresh page: it ends here, whatever room the blocks
+        // after it want (a page could never give them more).
+        split = false;
       }
       if (split && fresh && !anyHead && anyLeft) {
         // Not even a line fits on a fresh page: it still takes one character of each cell, so that

@@ -70,7 +70,7 @@ TaxKeys ReadTaxKeys(const LDocumentRecord& document, const LDataRecord& invoiceS
   TaxKeys keys{document.GetInt(separate ? "TaxAmountCount" : "TaxAmountCountCombined", 3),
                separate ? "TaxAmount%d" : "TaxAmountCombined%d", separate ? "TaxAmountName%d" : "TaxAmountNameCombined%d"};
   // A count is read no further than the amounts the document holds.
-  int stored = LastNumberedField(document, separate ? "TaxAmount" : "TaxAmountCombined");
+  int stored = document.LastNumberedField(separate ? "TaxAmount" : "TaxAmountCombined");
   if (keys.count > stored) keys.count = stored;
   return keys;
 }
@@ -145,16 +145,10 @@ void FillItemColumnHeaders(LReportColumn* descriptors, LShortString* titles, con
   descriptors[i] = kReportColumnsEnd;
 }
 
-int StoredItemCount(const LDocumentRecord& document) {
-  int count = document.GetItemCount();
-  int stored = LastNumberedField(document, "Item");
-  return count < stored ? count : stored;
-}
-
 void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const int* columns,
                      const LProfile& business, bool narrow) {
   const bool ignoreDiscounts = AreLineDiscountsIgnored(business);
-  const int count = StoredItemCount(document);
+  const int count = document.GetStoredItemCount();
   LShortString code, text, rate, taxAmount, taxName, defaultName;
   LLongString description;
   document.GetDefaultTaxName(defaultName);
@@ -234,7 +228,7 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
 
 int64_t SumTaxAmounts(const LDocumentRecord& document) {
   int count = document.GetInt("TaxAmountCount", 3);
-  int stored = LastNumberedField(document, "TaxAmount");
+  int stored = document.LastNumberedField("TaxAmount");
   if (count > stored) count = stored;
   int64_t sum = 0;
   LShortString key;

@@ -45,9 +45,6 @@ int BuildItemColumnList(int* columns, bool showItemCode, bool showDiscount, bool
 void FillItemColumnHeaders(LReportColumn* descriptors, LShortString* titles, const int* columns,
                            const LProfile& business, bool narrow);
 
-// The number of item lines a document holds: ItemCount, but never past its last Item%d field.
-int StoredItemCount(const LDocumentRecord& document);
-
 // One row of kind 1 per item line with one cell per column of the list.
 void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const int* columns,
                      const LProfile& business, bool narrow);

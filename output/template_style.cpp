@@ -79,25 +79,9 @@ void ReadKind(LDocumentTextStyle* style, const LTemplateRecord& record, const Te
 
 }  // namespace
 
-int LastNumberedField(const LDataRecord& record, const char* prefix) {
-  size_t length = strlen(prefix);
-  long highest = 0;
-  for (const LDataField* field = record.FirstField(); field; field = field->m_next) {
-    if (!field->IsLive()) continue;
-    const char* name = field->m_name;
-    if (!name || strncmp(name, prefix, length) != 0) continue;
-    const char* digits = name + length;
-    if (*digits < '0' || *digits > '9') continue;
-    char* end = nullptr;
-    long n = strtol(digits, &end, 10);
-    if (n > highest && n <= 0x7FFFFFFF) highest = n;
-  }
-  return static_cast<int>(highest);
-}
-
 void LTemplateRecord::ReadColorsFrom(const LDataRecord& record) {
   m_colors.clear();
-  int stored = LastNumberedField(record, "Color");
+  int stored = record.LastNumberedField("Color");
   int count = 0;
   if (record.HasField("Colors")) {
     count = record.GetInt("Colors", 0);
@@ -138,7 +122,7 @@ void LTemplateRecord::LoadColors() {
 void LTemplateRecord::LoadImages() {
   m_images.clear();
   int count = GetInt("Images", 0);
-  int stored = LastNumberedField(*this, "Image");
+  int stored = LastNumberedField("Image");
   if (count > stored) count = stored;
   if (count <= 0) return;
   std::string folder = TemplatesFolder();

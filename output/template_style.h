@@ -105,7 +105,3 @@ double GetBorderStyleWidth(const LTemplateRecord* record);
 // The heading style a block draws in: GlobalHeaderStyle when UseGlobalHeaderStyle (default on),
 // else the block's own key.
 int GetHeadingStyle(const LTemplateRecord& record, const char* ownKey);
-
-// The highest n for which the record has a field whose name is prefix followed by the digits of n
-// (and anything after them): how far a stored count of numbered fields can reach. 0 when none.
-int LastNumberedField(const LDataRecord& record, const char* prefix);

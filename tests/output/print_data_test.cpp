@@ -100,7 +100,7 @@ TEST_F(PrintDataTest, ItemLineCellsAndTheirTotals) {
 
   // A count far beyond the lines held reads no further than they go.
   invoice.SetString("ItemCount", "2000000000");
-  EXPECT_EQ(4, StoredItemCount(invoice));
+  EXPECT_EQ(4, invoice.GetStoredItemCount());
 }
 
 TEST_F(PrintDataTest, TotalsAreTheStoredOnes) {
