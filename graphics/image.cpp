@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -137,9 +138,11 @@ bool LGuiCocoaImage::LoadFromPath(const char* path) {
 
 bool LGuiJPG::LoadFile(const char* path) {
   if (!path) return false;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO or device under the path is refused instead of waited on.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
-  if (LLockFile(fd, LOCK_SH | LOCK_NB, 3000) != 0) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || LLockFile(fd, LOCK_SH | LOCK_NB, 3000) != 0) {
     close(fd);
     return false;
   }

@@ -14,6 +14,7 @@
 #include "foundation/files/text_file_io.h"
 #include "foundation/formats/paper_size.h"
 #include "foundation/threads/allocate.h"
+#include "graphics/bitmap.h"
 #include "graphics/image.h"
 
 namespace {
@@ -227,4 +228,77 @@ LImagePaintDevice::~LImagePaintDevice() {
   cairo_surface_flush(m_surface);
   if (m_target) m_target->SetSurface(m_surface);
   cairo_surface_destroy(m_surface);
+}
+
+// ---- LBitmapPageDevice ----------------------------------------------------------------------------
+
+LBitmapPageDevice::LBitmapPageDevice(int pageType, int scale) {
+  if (scale != 2) scale = 1;
+  double widthMm = 0;
+  double heightMm = 0;
+  if (!LGetPageTypePageSizeMm(pageType, &widthMm, &heightMm)) LGetPageTypePageSizeMm(0, &widthMm, &heightMm);
+  m_unitsPerInch = 72.0 * scale;
+  m_fontScale = scale;
+  m_pageWidth = static_cast<int>(widthMm / 25.4 * m_unitsPerInch);
+  m_pageHeight = static_cast<int>(heightMm / 25.4 * m_unitsPerInch);
+}
+
+LBitmapPageDevice::LBitmapPageDevice(int width, int height, double unitsPerInch) {
+  m_pageWidth = width;
+  m_pageHeight = height;
+  if (unitsPerInch > 0 && std::isfinite(unitsPerInch)) {
+    m_unitsPerInch = unitsPerInch;
+    m_fontScale = unitsPerInch / 72.0;
+  }
+}
+
+LBitmapPageDevice::~LBitmapPageDevice() {
+  if (m_cr) EndPage();
+}
+
+void LBitmapPageDevice::BeginPage() {
+  if (m_cr) EndPage();
+  m_current = std::make_unique<LBitmap>();
+  if (m_pageWidth > 0 && m_pageHeight > 0 && m_pageWidth <= 32767 && m_pageHeight <= 32767) {
+    m_current->Create(m_pageWidth, m_pageHeight, kPixelBGRA32);
+  }
+  uint8_t* pixels = m_current->IsValid() ? m_current->GetPixels() : nullptr;
+  if (pixels) {
+    m_current->Fill(0xFFFFFFFF);
+    m_surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, m_current->width, m_current->height,
+                                                    static_cast<int>(m_current->rowBytes));
+    if (cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS) {
+      m_cr = cairo_create(m_surface);
+    } else {
+      cairo_surface_destroy(m_surface);
+      m_surface = nullptr;
+    }
+  }
+  if (!m_cr) {
+    // A page that cannot be drawn is still a page: an empty bitmap keeps the page count right.
+    m_current->Reset();
+    m_cr = cairo_create(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    cairo_surface_destroy(cairo_get_target(m_cr));
+  }
+  m_context.m_clipWidth = m_pageWidth;
+  m_context.m_clipHeight = m_pageHeight;
+  m_context.SetPlatformContext(m_cr);
+}
+
+void LBitmapPageDevice::EndPage() {
+  if (!m_cr) return;
+  m_context.SetPlatformContext(nullptr);
+  cairo_destroy(m_cr);
+  m_cr = nullptr;
+  if (m_surface) {
+    cairo_surface_flush(m_surface);
+    cairo_surface_destroy(m_surface);
+    m_surface = nullptr;
+  }
+  m_pages.push_back(std::move(m_current));
+}
+
+const LBitmap* LBitmapPageDevice::Page(int i) const {
+  if (i < 0 || i >= PageCount()) return nullptr;
+  return m_pages[static_cast<size_t>(i)].get();
 }

@@ -7,13 +7,17 @@
 //   LBitmapPaintDevice a bitmap of any convertible format, drawn in a BGRA32 working copy and
 //                      written back by Flush or destruction
 //   LDirectBitmapPaintDevice  a BGRA32 bitmap drawn into in place
+//   LCanvasPageDevice  a device of pages that its user begins and ends (printer, preview, gallery)
+//   LBitmapPageDevice  a canvas page device that keeps every page as a bitmap, at scale 1 or 2
 //
 // Thread rule: a device belongs to the thread that made it; PDF devices may be made and drawn on
 // any thread (background e-mail and fax jobs among them).
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/paint_context.h"
 
@@ -156,4 +160,65 @@ class LDirectBitmapPaintDevice : public LPaintDevice {
   LBitmap* m_target;
   cairo_surface_t* m_surface = nullptr;
   cairo_t* m_cr = nullptr;
+};
+
+// A device of pages for the page composers' canvas variants: the composer begins and ends each
+// page itself. Units per inch and font scale tie inches and points to device units (72 and 1.0 on
+// a printer; 72 x scale and scale on a preview of that backing scale); the printable-area offsets
+// are what the device's origin lies inside the paper (0 where the origin is the paper's corner).
+class LCanvasPageDevice : public LPaintDevice {
+ public:
+  // Starts a page: the paint context then draws on it, origin at the top left, y downwards.
+  virtual void BeginPage() = 0;
+  // Ends the page begun last; nothing when no page is open.
+  virtual void EndPage() = 0;
+
+  LPaintContext m_context;
+  int m_pageWidth = 0;   // device units
+  int m_pageHeight = 0;
+  int m_printableX = 0;
+  int m_printableY = 0;
+  double m_unitsPerInch = 72;
+  double m_fontScale = 1.0;
+};
+
+// Keeps each page as an opaque BGRA32 bitmap (white paper) of the page size at 72 x scale units per
+// inch, font scale = scale. A scale other than 1 or 2 is taken as 1. A page whose bitmap cannot be
+// had (too large, no memory) is kept as an empty bitmap and draws nothing.
+class LBitmapPageDevice : public LCanvasPageDevice {
+ public:
+  // Pages of the paper of a page type (LGetPageTypePageSizeMm; A4 for a type without a paper),
+  // truncated to whole units.
+  LBitmapPageDevice(int pageType, int scale);
+  // Pages of width x height units at the given units per inch, font scale units per inch / 72
+  // (the template gallery's 595 x 842 sample page at 72).
+  LBitmapPageDevice(int width, int height, double unitsPerInch);
+  ~LBitmapPageDevice() override;
+  LBitmapPageDevice(const LBitmapPageDevice&) = delete;
+  LBitmapPageDevice& operator=(const LBitmapPageDevice&) = delete;
+
+  void BeginPage() override;
+  void EndPage() override;
+
+  int PageCount() const { return static_cast<int>(m_pages.size()); }
+  // Page i counted from 0 (only pages that were ended); null past the end.
+  const LBitmap* Page(int i) const;
+  bool IsPageOpen() const { return m_cr != nullptr; }
+
+ private:
+  std::vector<std::unique_ptr<LBitmap>> m_pages;
+  std::unique_ptr<LBitmap> m_current;
+  cairo_surface_t* m_surface = nullptr;
+  cairo_t* m_cr = nullptr;
+};
+
+// What a print panel or preview window draws from: a document's pages onto a canvas page device.
+// The source and what it refers to live until the panel or window has closed.
+class LPrintPageSource {
+ public:
+  virtual ~LPrintPageSource() = default;
+  // Draws the whole document; the drawing begins and ends the device's pages itself.
+  virtual void Draw(LCanvasPageDevice* device) = 0;
+  // Asked with the chosen print settings before printing; true lets printing go ahead.
+  virtual bool CheckPrintSettings() { return true; }
 };

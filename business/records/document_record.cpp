@@ -78,6 +78,12 @@ void LFormatTaxRateText(LShortString& out, double firstRate, double secondRate, 
 
 int LDocumentRecord::GetItemCount() const { return GetInt("ItemCount", 0); }
 
+int LDocumentRecord::GetStoredItemCount() const {
+  int count = GetItemCount();
+  int stored = LastNumberedField("Item");
+  return count < stored ? count : stored;
+}
+
 void LDocumentRecord::GetItemCode(int line, LShortString& out) const { GetString(LLineField("Item%dCode", line), "", out); }
 
 double LDocumentRecord::GetItemQty(int line) const { return GetDouble(LLineField("Item%dQty", line)); }

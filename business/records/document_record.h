@@ -34,6 +34,8 @@ class LDocumentRecord : public LDataRecord {
 
   // 1-22: the same behaviour in every kind.
   virtual int GetItemCount() const;                                            // ItemCount, 0
+  // ItemCount, but never past the last line that has a field: the lines a document holds.
+  int GetStoredItemCount() const;
   virtual void GetItemCode(int line, LShortString& out) const;                 // Item%dCode, ""
   virtual double GetItemQty(int line) const;                                   // Item%dQty, 0
   virtual void GetItemDescription(int line, LLongString& out) const;           // Item%dDescription

@@ -79,7 +79,7 @@ LTaxError CalculateLineAmount(const LDocumentRecord& document, int line, bool ig
 }
 
 bool HasLineDiscount(const LDocumentRecord& document) {
-  const int count = document.GetItemCount();
+  const int count = document.GetStoredItemCount();
   for (int line = 0; line < count; ++line)
     if (document.GetItemDiscount(line) != 0.0) return true;
   return false;

@@ -418,3 +418,20 @@ void LDataRecord::CopyFields(const LDataRecord& source) {
   }
   m_dirty = true;
 }
+
+int LDataRecord::LastNumberedField(const char* prefix) const {
+  size_t length = strlen(prefix);
+  long highest = 0;
+  for (const LDataField* field = FirstField(); field; field = field->m_next) {
+    if (!field->IsLive()) continue;
+    const char* name = field->m_name;
+    if (!name || strncmp(name, prefix, length) != 0) continue;
+    const char* digits = name + length;
+    if (*digits < '0' || *digits > '9') continue;
+    char* end = nullptr;
+    long n = strtol(digits, &end, 10);
+    if (n > highest && n <= 0x7FFFFFFF) highest = n;
+  }
+  return static_cast<int>(highest);
+}
+

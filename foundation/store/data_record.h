@@ -140,6 +140,9 @@ class LDataRecord {
   // Marks the first field of that name deleted and modified; nothing when there is none.
   void DeleteField(const char* name);
   bool HasField(const char* name) const;
+  // The highest n for which a live field is named prefix followed by the digits of n (and anything
+  // after them): how far a stored count of numbered fields can reach. 0 when there is none.
+  int LastNumberedField(const char* prefix) const;
 
   // The live text value, else defaultValue; a binary field gives "". At most 259 bytes.
   void GetString(const char* name, const char* defaultValue, LShortString& out) const;

@@ -1,0 +1,142 @@
+// Benchmarks of the invoice composer: a 2,000-line invoice and a 200-page invoice (5,000 lines)
+// written to PDF, beside the office suite's headless converter turning the same lines, as CSV,
+// into a PDF (time of each, the ratio, peak resident memory), and a one-page invoice.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "bench/bench_business.h"
+#include "business/context/profile.h"
+#include "foundation/store/data_record.h"
+#include "graphics/paint_device.h"
+#include "layout/invoice_page.h"
+
+namespace {
+
+std::string g_home;
+std::string g_business;
+
+// Writes invoice number with lines item lines into the business (and the same lines as CSV).
+void WriteInvoice(const char* number, int lines, const std::string& csvPath) {
+  LDataRecord invoice;
+  invoice.Get((g_business + "/Invoices").c_str(), number);
+  std::string csv = "Qty,Item,Description,Unit Price,Total\n";
+  int64_t total = 0;
+  char field[64];
+  char text[160];
+  for (int i = 1; i <= lines; ++i) {
+    snprintf(field, sizeof field, "Item%dDescription", i);
+    snprintf(text, sizeof text, "Pine board %d, planed all round, 2400 x 150 x 22 mm", i);
+    invoice.SetString(field, text);
+    snprintf(field, sizeof field, "Item%dQty", i);
+    invoice.SetString(field, "3");
+    snprintf(field, sizeof field, "Item%dUnitValue", i);
+    invoice.SetInt(field, 1000 + i);
+    snprintf(field, sizeof field, "Item%dCode", i);
+    invoice.SetString(field, "PB22");
+    total += 3 * (1000 + i);
+    snprintf(text, sizeof text, "3,PB22,\"Pine board %d, planed all round, 2400 x 150 x 22 mm\",%d.%02d,%lld.%02lld\n", i,
+             (1000 + i) / 100, (1000 + i) % 100, static_cast<long long>(3 * (1000 + i) / 100),
+             static_cast<long long>(3 * (1000 + i) % 100));
+    csv += text;
+  }
+  invoice.SetInt("ItemCount", lines);
+  invoice.SetInt64("Total", total);
+  invoice.SetString("Customer", "Ann Baker");
+  invoice.SetString("Address", "3 Mill Road\r\nLeeds LS1 4AA");
+  invoice.SetString("Date", "2099-01-05");
+  if (!invoice.Commit()) abort();
+  LBenchWriteFile(csvPath, csv);
+}
+
+double PeakResidentMb() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+int PdfPages(const std::string& path) {
+  std::string command = "pdfinfo '" + path + "' 2>/dev/null | awk '/^Pages:/ {print $2}'";
+  FILE* pipe = popen(command.c_str(), "r");
+  int pages = 0;
+  if (pipe) {
+    if (fscanf(pipe, "%d", &pages) != 1) pages = 0;
+    pclose(pipe);
+  }
+  return pages;
+}
+
+// Seconds the office suite's headless converter takes for the CSV (0 when it is not installed).
+double OfficeSeconds(const std::string& csv) {
+  if (access("/usr/bin/soffice", X_OK) != 0) return 0;
+  std::string out = g_home + "/office";
+  mkdir(out.c_str(), 0700);
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    std::string profile = "-env:UserInstallation=file://" + g_home + "/office-profile";
+    execl("/usr/bin/soffice", "soffice", profile.c_str(), "--headless", "--convert-to", "pdf", "--outdir", out.c_str(),
+          csv.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : 0;
+}
+
+void Setup() {
+  if (!g_home.empty()) return;
+  LBenchMakeBusiness(&g_home, &g_business, {"Invoices", "Misc"});
+  LBenchWriteFile(g_business + "/Misc/Company.dat", "Name=Harbour%20Lane%20Supplies&Address=12%20Harbour%20Lane");
+  WriteInvoice("1", 5, g_home + "/one.csv");
+  WriteInvoice("2000", 2000, g_home + "/lines2000.csv");
+  WriteInvoice("5000", 5000, g_home + "/lines5000.csv");
+}
+
+void BM_InvoiceToPdf(benchmark::State& state) {
+  Setup();
+  const int lines = static_cast<int>(state.range(0));
+  std::string number = lines == 5 ? "1" : std::to_string(lines);
+  std::string csv = g_home + (lines == 5 ? "/one.csv" : "/lines" + number + ".csv");
+  std::string path = g_home + "/invoice.pdf";
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
+  LDocumentJob job;
+  job.business = &profile;
+  job.number = number.c_str();
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    LPdfPaintDevice device(path.c_str(), 1);
+    DrawInvoicePages(&device, job);
+    if (!device.Close()) state.SkipWithError("the PDF was not written");
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  seconds /= static_cast<double>(state.iterations());
+  state.counters["pages"] = PdfPages(path);
+  state.counters["peak_RSS_MB"] = PeakResidentMb();
+  if (lines > 5) {
+    double office = OfficeSeconds(csv);
+    state.counters["office_s"] = office;
+    state.counters["ratio"] = office > 0 ? office / seconds : 0;
+  }
+}
+BENCHMARK(BM_InvoiceToPdf)->Arg(5)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_InvoiceToPdf)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!g_home.empty()) LBenchRemoveHome(g_home);
+  return 0;
+}

@@ -1,0 +1,346 @@
+// The invoice details box, the notes and footer texts and the bottom custom fields.
+
+#include "layout/invoice_blocks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/printed_numbers.h"
+#include "foundation/store/record_file.h"
+#include "layout/page_numbers.h"
+#include "output/print_data.h"
+
+namespace {
+
+void Numbered(LShortString& out, const char* format, int n) {
+  char buffer[64];
+  snprintf(buffer, sizeof buffer, format, n);
+  out = buffer;
+}
+
+bool IsInvoiceDraft(const LProfile& business, const LDocumentRecord& document) {
+  return business.m_draftInvoices && *document.Key() && LRecordExists(business.m_draftInvoices->Folder(), document.Key());
+}
+
+// The bold block fonts of the notes and footer: the body style's size, and one point smaller.
+struct NotesFonts {
+  LDocumentTextStyle body;
+  LGuiFont normal;
+  LGuiFont small;
+  NotesFonts(LLayoutPage page, const LTemplateRecord* style) {
+    ReadBodyTextStyle(&body, style);
+    MakePageFont(&normal, page, body.face, 700, body.italic, body.size);
+    MakePageFont(&small, page, body.face, 700, body.italic, body.size - 1);
+  }
+  const LGuiFont& BySize(int sizeKey) const { return sizeKey == 0 ? normal : small; }
+};
+
+// The notes text or footer text of a document: the invoice's stored copy when allowed and the
+// invoice is no draft, else the settings record's.
+void BlockText(const LProfile& business, const LDocumentRecord& document, const LDataRecord& settings, bool stored,
+               const char* storedField, const char* settingsField, LLongString& out) {
+  if (stored && !IsInvoiceDraft(business, document)) {
+    document.GetLongString(storedField, "", out);
+  } else {
+    settings.GetLongString(settingsField, "", out);
+  }
+}
+
+void ReadSettings(const LProfile& business, const char* key, LDataRecord& settings) {
+  if (business.m_dataStore) LReadMiscRecord(*business.m_dataStore, key, settings);
+}
+
+// Flows a text from *y in font and colour at the alignment, turning pages where it does not fit.
+// Each page takes at least a piece of it, so the flow always ends.
+void FlowText(LLayoutPage page, const LReportTable& rows, int* y, const DocumentPageMargins& margins,
+              uint64_t* pageCounter, LLongString text, const LGuiFont& font, LRGBColor color, int lineHeight,
+              int alignment) {
+  const int bottom = margins.small ? page.PageHeight() : margins.bottom;
+  const int top = margins.small ? 0 : margins.top;
+  const int width = margins.contentWidth;
+  bool fresh = false;
+  auto turn = [&]() {
+    TurnPageWithoutStyle(page, rows, pageCounter, margins);
+    *y = top;
+    fresh = true;
+  };
+  *y += page.Inches(0.2);
+  if (bottom - *y < lineHeight) turn();
+  LLongString chunk;
+  for (;;) {
+    SelectFont(page, font);
+    SetTextColor(page, color);
+    TakeFittingText(page, &text, width, bottom - *y, &chunk);
+    if (chunk.IsEmpty() && fresh) {
+      // A page too low for a line still takes one: the flow moves on.
+      TakeFittingText(page, &text, width, std::max(lineHeight, bottom - *y), &chunk);
+      if (chunk.IsEmpty()) TakeFirstCharacter(&text, &chunk);
+    }
+    if (chunk.IsEmpty() && !text.IsEmpty()) {
+      turn();
+      continue;
+    }
+    int h = MeasureWrappedHeight(page, chunk, width);
+    DrawAlignedText(page, chunk, margins.side, *y, width, h, alignment);
+    *y += h;
+    fresh = false;
+    if (text.IsEmpty()) break;
+    if (bottom - *y < MeasureWrappedHeightAtMost(page, text, width, std::max(bottom - *y, 0))) turn();
+  }
+}
+
+int CustomFieldCount(const LDocumentRecord& document, const char* countKey, const char* namePrefix,
+                     const char* valuePrefix) {
+  int count = document.GetInt(countKey, 0);
+  int stored = std::max(document.LastNumberedField(namePrefix), document.LastNumberedField(valuePrefix));
+  return std::min(count, stored);
+}
+
+}  // namespace
+
+void DrawInvoiceDetails(LLayoutPage page, const LInvoiceRecord& invoice, const LDataRecord& options,
+                        const LDataRecord& settings, const LTemplateRecord& style, bool draft, int x, int* y,
+                        int width) {
+  LDocumentTextStyle text;
+  ReadStyleOrGlobal(&text, style, ReadOtherTextStyle);
+  LGuiFont font;
+  MakeDocumentFont(&font, page, text);
+  SelectFont(page, font);
+  int headingStyle = GetHeadingStyle(style, "InvoiceDetailsHeaderStyle");
+  HeaderStylePadding pad;
+  SetDefaultPadding(&pad, page);
+  ComputeHeaderStylePadding(&pad, page, headingStyle);
+
+  LShortString dateText, due, value, label;
+  invoice.GetString("Date", "", dateText);
+  FormatPrintedDate(options, dateText, value);
+  std::string date = value.c_str();
+  if (static_cast<unsigned>(invoice.GetInt("PaymentTerms", 2)) >= 2) {
+    LShortString stored;
+    LFormatDate(invoice.GetDueDate(), stored);
+    FormatPrintedDate(options, stored, due);
+  }
+  struct Row {
+    std::string label, value;
+    bool salesperson = false;
+    bool widened = false;  // the date rows' values get 5 more units when drawn wrapped
+    bool custom = false;
+  };
+  std::vector<Row> rows;
+  auto titled = [&](const char* key, const char* fallback) {
+    settings.GetString(key, fallback, label);
+    return std::string(label.c_str());
+  };
+  auto field = [&](const char* name) {
+    invoice.GetString(name, "", value);
+    return std::string(value.c_str());
+  };
+  if (!date.empty()) rows.push_back({titled("InvoiceDateTitle", "Date:"), date, false, true});
+  rows.push_back({titled("InvoiceNoTitle", "Invoice No.:"), draft ? "[Draft]" : invoice.Key()});
+  if (!field("OrderNumber").empty()) rows.push_back({titled("OrderNumColumnTitle", "Order No.:"), field("OrderNumber")});
+  if (!due.IsEmpty() && settings.GetInt("PrintDueDate", 1) != 0) {
+    rows.push_back({titled("DueDateTitle", "Due Date:"), due.c_str(), false, true});
+  }
+  if (settings.GetInt("PrintSalesperson", 1) != 0 && !field("SalesPerson").empty()) {
+    rows.push_back({titled("SalespersonTitle", "Salesperson:"), field("SalesPerson"), true});
+  }
+  if (!field("ShipBy").empty()) rows.push_back({titled("ShipByColumnTitle", "Ship By:"), field("ShipBy")});
+  if (!field("TrackingRef").empty()) {
+    rows.push_back({titled("TrackingRefColumnTitle", "Tracking Ref No.:"), field("TrackingRef")});
+  }
+  if (!field("CustomerPO").empty()) {
+    rows.push_back({titled("CustomerPONumColumnTitle", "Customer PO No:"), field("CustomerPO")});
+  }
+  int custom = CustomFieldCount(invoice, "CustomFieldsTopCount", "CustomFieldsTopName", "CustomFieldsTopValue");
+  LShortString key;
+  for (int i = 1; i <= custom; ++i) {
+    Numbered(key, "CustomFieldsTopName%d", i);
+    std::string name = field(key);
+    Numbered(key, "CustomFieldsTopValue%d", i);
+    rows.push_back({name, field(key), false, false, true});
+  }
+
+  const int bx = x + pad.left;
+  const int w = width - pad.left - pad.right;
+  const int lw = w / 2;
+  const int vw = w - lw;
+  struct Measured {
+    int labelWidth, labelHeight, valueHeight, height;
+  };
+  std::vector<Measured> measured;
+  int total = pad.top + pad.bottom;
+  for (const Row& row : rows) {
+    Measured m{lw, 0, 0, 0};
+    if (row.salesperson) m.labelWidth = std::max(lw, MeasureLineWidth(page, row.label.c_str()));
+    m.labelHeight = MeasureWrappedHeight(page, row.label.c_str(), m.labelWidth);
+    m.valueHeight = MeasureWrappedHeight(page, row.value.c_str(), vw);
+    m.height = std::max(m.labelHeight, m.valueHeight);
+    measured.push_back(m);
+    total += m.height;
+  }
+  DrawHeaderStyleBox(page, x, *y, width, total, 0, headingStyle, style);
+  *y += pad.top;
+  SetTextColor(page, text.color);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    const Measured& m = measured[i];
+    int valueX = row.salesperson ? bx + m.labelWidth : bx + lw;
+    int d = std::max(0, m.labelHeight - m.valueHeight);
+    if (pad.layoutText) {
+      DrawLayoutText(page, row.label.c_str(), bx, *y, m.labelWidth, m.labelHeight, text.align);
+      DrawLayoutText(page, row.value.c_str(), valueX, *y + d, vw, m.valueHeight, text.align);
+    } else {
+      DrawWrappedLayoutText(page, row.label.c_str(), bx, *y, m.labelWidth, m.labelHeight, text.align);
+      DrawWrappedLayoutText(page, row.value.c_str(), valueX, *y + d, row.widened ? vw + 5 : vw, m.valueHeight,
+                            text.align);
+    }
+    *y += m.height;
+  }
+  *y += pad.bottom;
+  SetTextColor(page, LRGBColor());
+  RestoreFont(page);
+}
+
+void MeasureNotesFooter(const LProfile& business, LLayoutPage page, const char* settingsKey,
+                        const LDocumentRecord& document, const DocumentPageMargins& margins, int* footerHeight,
+                        int* notesTextHeight, int* notesFieldHeight, const LTemplateRecord* style) {
+  LDataRecord settings;
+  ReadSettings(business, settingsKey, settings);
+  NotesFonts fonts(page, style);
+  const bool stored = strcmp(settingsKey, kMiscInvoice) == 0;
+  const int g = page.Inches(0.2);
+  auto measure = [&](LLongString& text) {
+    ReplaceInvoiceCommentPlaceholders(business, document, text);
+    int h = MeasureWrappedHeight(page, text, margins.contentWidth);
+    return h > 0 ? h + g : 0;
+  };
+  LLongString text;
+  *footerHeight = *notesTextHeight = *notesFieldHeight = 0;
+  BlockText(business, document, settings, stored, "CommonFootNotes", "FooterText", text);
+  if (!text.IsEmpty()) {
+    SelectFont(page, fonts.BySize(settings.GetInt("FooterFontSize", 0)));
+    *footerHeight = measure(text);
+  }
+  document.GetLongString("Notes", "", text);
+  if (!text.IsEmpty()) {
+    SelectFont(page, fonts.BySize(settings.GetInt("NotesFontSize", 0)));
+    *notesFieldHeight = measure(text);
+  }
+  BlockText(business, document, settings, stored, "CommonNotes", "NotesText", text);
+  if (!text.IsEmpty()) *notesTextHeight = measure(text);
+  RestoreFont(page);
+}
+
+void DrawNotesFooter(const LProfile& business, LLayoutPage page, const LReportTable& rows, int* y,
+                     const DocumentPageMargins& margins, const char* settingsKey, const LDocumentRecord& document,
+                     uint64_t* pageCounter, bool drawFooter, bool drawNotesText, bool allowStored,
+                     const LTemplateRecord* style) {
+  LDataRecord settings;
+  ReadSettings(business, settingsKey, settings);
+  NotesFonts fonts(page, style);
+  const int notesAlign = settings.GetInt("NotesAlign", 0);
+  const int footerAlign = settings.GetInt("FooterAlign", 0);
+  SetTextColor(page, fonts.body.color);
+  LLongString text;
+  document.GetLongString("Notes", "", text);
+  if (!text.IsEmpty()) {
+    ReplaceInvoiceCommentPlaceholders(business, document, text);
+    int h = MeasureWrappedHeight(page, text, margins.contentWidth);
+    if (h > 0) {
+      *y += page.Inches(0.2);
+      DrawAlignedText(page, text, margins.side, *y, margins.contentWidth, h, notesAlign);
+      *y += h;
+    }
+  }
+  auto flow = [&](const LGuiFont& font, const char* storedField, const char* settingsField, int alignment) {
+    SelectFont(page, font);
+    int lineHeight = MeasureWrappedHeight(page, "0", page.PageWidth());
+    BlockText(business, document, settings, allowStored, storedField, settingsField, text);
+    if (text.IsEmpty()) return;
+    ReplaceInvoiceCommentPlaceholders(business, document, text);
+    if (MeasureWrappedHeightAtMost(page, text, margins.contentWidth, 1) <= 0) return;
+    FlowText(page, rows, y, margins, pageCounter, text, font, fonts.body.color, lineHeight, alignment);
+  };
+  if (drawNotesText) flow(fonts.BySize(settings.GetInt("NotesFontSize", 0)), "CommonNotes", "NotesText", notesAlign);
+  if (drawFooter) {
+    flow(fonts.BySize(settings.GetInt("FooterFontSize", 0)), "CommonFootNotes", "FooterText", footerAlign);
+  }
+  RestoreFont(page);
+}
+
+namespace {
+
+// The line of bottom custom field i: "name value".
+std::string CustomFieldLine(const LDocumentRecord& document, int i) {
+  LShortString key, name, value;
+  Numbered(key, "CustomFieldsBottomName%d", i);
+  document.GetString(key, "", name);
+  Numbered(key, "CustomFieldsBottomValue%d", i);
+  document.GetString(key, "", value);
+  return std::string(name.c_str()) + " " + value.c_str();
+}
+
+int BottomFieldCount(const LDocumentRecord& document) {
+  return CustomFieldCount(document, "CustomFieldsBottomCount", "CustomFieldsBottomName", "CustomFieldsBottomValue");
+}
+
+}  // namespace
+
+void MeasureBottomCustomFields(LLayoutPage page, const LDataRecord& settings, const LDocumentRecord& document,
+                               const DocumentPageMargins& margins, int* height, const LTemplateRecord* style) {
+  NotesFonts fonts(page, style);
+  *height = 0;
+  int n = BottomFieldCount(document);
+  if (n <= 0) {
+    RestoreFont(page);
+    return;
+  }
+  SelectFont(page, fonts.BySize(settings.GetInt("FooterFontSize", 0)));
+  const int g = page.Inches(0.2);
+  for (int i = 1; i <= n; ++i) {
+    *height += MeasureWrappedHeight(page, CustomFieldLine(document, i).c_str(), margins.contentWidth);
+    if (*height != 0) *height += g;
+  }
+  RestoreFont(page);
+}
+
+void DrawBottomCustomFields(LLayoutPage page, const LReportTable& rows, int* y, const DocumentPageMargins& margins,
+                            const LDataRecord& settings, const LDocumentRecord& document, uint64_t* pageCounter,
+                            const LTemplateRecord* style) {
+  NotesFonts fonts(page, style);
+  const int alignment = settings.GetInt("FooterAlign", 0);
+  const int bottom = margins.small ? page.PageHeight() : margins.bottom;
+  SetTextColor(page, fonts.body.color);
+  int n = BottomFieldCount(document);
+  if (n <= 0) {
+    RestoreFont(page);
+    return;
+  }
+  const LGuiFont& font = fonts.BySize(settings.GetInt("FooterFontSize", 0));
+  SelectFont(page, font);
+  const int g = page.Inches(0.2);
+  for (int i = 1; i <= n; ++i) {
+    std::string line = CustomFieldLine(document, i);
+    size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+    int h = MeasureWrappedHeight(page, line.c_str(), margins.contentWidth);
+    if (bottom - (*y + g) < h) {
+      TurnPageWithoutStyle(page, rows, pageCounter, margins);
+      *y = margins.small ? 0 : margins.top;
+      // The fields keep their own font and colour on the new page.
+      SelectFont(page, font);
+      SetTextColor(page, fonts.body.color);
+    } else {
+      *y += g;
+    }
+    DrawAlignedText(page, line.c_str(), margins.side, *y, margins.contentWidth, h, alignment);
+    *y += h;
+  }
+  RestoreFont(page);
+}

@@ -1,0 +1,288 @@
+// The invoice page composer.
+
+#include "layout/invoice_page.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/document_lookup.h"
+#include "business/documents/document_record.h"
+#include "business/tax/line_amounts.h"
+#include "foundation/store/record_file.h"
+#include "layout/header_blocks.h"
+#include "layout/invoice_blocks.h"
+#include "layout/item_table.h"
+#include "layout/page_frame.h"
+#include "layout/page_numbers.h"
+#include "layout/text_block_grid.h"
+#include "output/company_data.h"
+#include "output/print_data.h"
+
+namespace {
+
+// Inches below the header border and above the footer border, by border style 1..8.
+double BorderGap(int style) {
+  static const double gaps[8] = {0.15, 0.15, 0.35, 0.35, 0.35, 0.3, 0.3, 0.5};
+  return style >= 1 && style <= 8 ? gaps[style - 1] : 0;
+}
+
+// Inches an inline header border is raised from the middle of the title, by style 1..8.
+double InlineRaise(int style) {
+  static const double raises[8] = {0.03, 0.03, 0.13, 0.13, 0.13, 0.105, 0.105, 0.205};
+  return style >= 1 && style <= 8 ? raises[style - 1] : -0.045;
+}
+
+const LRGBColor kPaidColor{0xE600, 0x4800, 0x4800};
+const LRGBColor kRedColor{0xFF00, 0, 0};
+
+// Loads the invoice of the job into an unbound record, so that nothing computed while drawing
+// (the amount paid among them) can ever be saved. False when no store holds the number.
+bool LoadInvoice(LProfile& business, const char* number, LInvoiceRecord& invoice) {
+  LInvoiceRecord found;
+  bool ok = *number && FindInvoiceByNumber(&business, &found, number);
+  if (!ok) return false;
+  invoice.SetKeys(found.Key(), found.FileKey());
+  invoice.CopyFields(found);
+  return true;
+}
+
+bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
+  if (!job.business) return false;
+  LProfile& business = *job.business;
+  page.BeginPage();
+
+  LDataRecord options;
+  LDataRecord settings;
+  if (business.m_dataStore) {
+    LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+    LReadMiscRecord(*business.m_dataStore, kMiscInvoice, settings);
+  }
+  LTemplateRecord style;
+  LoadDocumentStyle(business, job.templateName, GetDocumentPageType(job), &style);
+  DrawTemplateImages(style, 1, page);
+
+  LShortString miscFolder;
+  LDataRecord company;
+  LoadCompanyRecord(business, miscFolder, company);
+
+  DocumentPageMargins margins;
+  ComputePageMargins(&margins, options, page, false, &style);
+  TextBlockGrid grid;
+  ReadTextBlockGrid(style, &grid);
+
+  LInvoiceRecord invoice;
+  const bool found = LoadInvoice(business, job.number, invoice);
+
+  margins.bottom -= page.Inches(style.GetDoubleOr("FooterPadding", 0));
+  int y = margins.top + page.Inches(style.GetDoubleOr("HeaderPadding", 0));
+
+  // Watermarks: at most one word.
+  bool marked = false;
+  if (strncmp(job.number, "RCR", 3) != 0) {
+    int status = invoice.GetPaymentStatus(&business);
+    if (status == 1) {
+      if (settings.GetBool("PaidWatermark", true)) {
+        DrawWatermark(page, margins, "PAID", &y, kPaidColor);
+        marked = true;
+      }
+    } else if (status != 3 && settings.GetBool("OverdueWatermark", true) && invoice.GetInt("PaymentTerms", 2) != 1 &&
+               time(nullptr) > invoice.GetDueDate()) {
+      // An invoice with nothing to pay (status 3) is never overdue.
+      DrawWatermark(page, margins, "OVERDUE", &y, kRedColor);
+      marked = true;
+    }
+  }
+  if (!marked && settings.GetBool("CopyWatermark", false)) {
+    LLongString log;
+    invoice.GetLongString("InvLog", "", log);
+    if (invoice.GetBool("InvoiceWasPrinted", false) || strstr(log.c_str(), "printed")) {
+      DrawWatermark(page, margins, "COPY", &y, kRedColor);
+    }
+  }
+
+  const int cellWidth = GridCellWidth(margins);
+  LShortString title;
+  settings.GetString("Title", "Invoice", title);
+  DrawPageBorder(page, margins.side, margins.top, margins.contentWidth, margins.contentHeight, style);
+
+  const int headerStyle = style.GetInt("HeaderBorderStyle", 0);
+  if (style.GetBool("HeaderBorderStyleInline", false) && grid.RowHolds(0, kTextBlockTitle)) {
+    int tx = margins.side;
+    int ty = y;
+    int titleHeight = DrawTitleHeader(page, style, title, &tx, &ty, cellWidth, true);
+    DrawHeaderFooterBorder(page, margins.side, y + titleHeight / 2 - page.Inches(InlineRaise(headerStyle)),
+                           margins.contentWidth, true, style);
+  } else {
+    DrawHeaderFooterBorder(page, margins.side, y, margins.contentWidth, true, style);
+    y += page.Inches(BorderGap(headerStyle));
+  }
+
+  // Addresses.
+  const bool isDraft = business.m_draftInvoices && *invoice.Key() &&
+                       LRecordExists(business.m_draftInvoices->Folder(), invoice.Key());
+  const bool hideLabels = settings.GetBool("HideBillShipLabels", false);
+  LShortString billCaption, shipCaption, customer;
+  if (!hideLabels) {
+    settings.GetString("BillingAddressTitle", "Bill To:", billCaption);
+    settings.GetString("ShippingAddressTitle", "Ship To:", shipCaption);
+  }
+  invoice.GetString("Customer", "", customer);
+  LLongString address, shipAddress, additional;
+  invoice.GetLongString("Address", "", address);
+  if (!customer.IsEmpty() && business.m_customers) {
+    LDataRecord customerRecord;
+    if (LDataRecord::ReadFile(business.m_customers->Folder(), customer, &customerRecord)) {
+      customerRecord.GetLongString("AdditionalInfo", "", additional);
+    }
+  }
+  int billHeight = 0;
+  int shipHeight = 0;
+  if (grid.kinds[3][0] == kTextBlockBillTo || grid.kinds[3][2] == kTextBlockBillTo) {
+    int mx = 0, my = 0;
+    billHeight = DrawAddressHeader(page, billCaption, customer, address, additional, style, &mx, &my, cellWidth, 0, true);
+  }
+  if (invoice.GetBool("ShippingAddressRequired", false)) {
+    invoice.GetLongString("ShippingAddress", "", shipAddress);
+  } else {
+    shipAddress.Assign(address);
+  }
+  if (grid.kinds[3][0] == kTextBlockShipTo || grid.kinds[3][2] == kTextBlockShipTo) {
+    int mx = 0, my = 0;
+    shipHeight = DrawAddressHeader(page, shipCaption, "", shipAddress, "", style, &mx, &my, cellWidth, 0, true);
+  }
+  const bool sameAddress = address.View() == shipAddress.View();
+  const bool hideShip = sameAddress && settings.GetBool("HideBillLabelSameAsShip", true);
+  const bool placedCompany = page.Inches(style.GetDoubleOr("CompanyInfoLeft", 0)) != 0 ||
+                             page.Inches(style.GetDoubleOr("CompanyInfoTop", 0)) != 0;
+  const bool companyPositioned = options.GetBool("CompanyInfoPositioningEnabled", false);
+  const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
+  const double logoHeight = settings.GetDoubleOr("LogoHeight", 0.75);
+  const bool includesLogo = style.GetBool("CompanyInfoIncludesLogo", true);
+
+  auto drawBill = [&](int x, int* by, int width) {
+    DrawAddressHeader(page, billCaption, customer, address, additional, style, &x, by, width, billHeight, false);
+  };
+  auto drawShip = [&](int x, int* by, int width) {
+    DrawAddressHeader(page, shipCaption, "", shipAddress, "", style, &x, by, width, shipHeight, false);
+  };
+  int rowBottom = y;
+  int rowTop = DrawTextBlockGrid(page, margins, style, grid, [&](int kind, int x, int* by, int width) {
+    switch (kind) {
+      case kTextBlockTitle:
+        DrawTitleHeader(page, style, title, &x, by, width, false);
+        break;
+      case kTextBlockCompanyInfo:
+        if (!companyPositioned && !placedCompany) {
+          DrawCompanyInfo(page, company, style, &x, by, width, logoHeight, job.envelope, includesLogo);
+        }
+        break;
+      case kTextBlockDetails:
+        DrawInvoiceDetails(page, invoice, options, settings, style, isDraft, x, by, width);
+        break;
+      case kTextBlockLogo:
+        if (!companyPositioned) DrawCompanyLogo(page, company, &x, by, width, true, logoHeight);
+        break;
+      case kTextBlockBillTo:
+        if (!addressPositioned) drawBill(x, by, width);
+        break;
+      case kTextBlockShipTo:
+        if (!addressPositioned && !hideShip) drawShip(x, by, width);
+        break;
+      default:
+        break;
+    }
+  }, y, &rowBottom);
+
+  if (placedCompany || companyPositioned) {
+    int cx = placedCompany ? page.Inches(style.GetDoubleOr("CompanyInfoLeft", 0))
+                           : page.Inches(options.GetDoubleOr("CompanyInfoMarginLeft", 0.75));
+    int cy = placedCompany ? page.Inches(style.GetDoubleOr("CompanyInfoTop", 0))
+                           : page.Inches(options.GetDoubleOr("CompanyInfoMarginTop", 0.75));
+    cx -= page.OffsetX();
+    int width = page.Inches(style.GetDoubleOr("CompanyInfoWidth", 0));
+    if (width == 0) width = cellWidth;
+    if (width > cellWidth) width = static_cast<int>(cellWidth * 1.5);
+    DrawCompanyInfo(page, company, style, &cx, &cy, width, logoHeight, job.envelope, includesLogo);
+  }
+  if (addressPositioned) {
+    int by = page.Inches(options.GetDoubleOr("CustomerAddressMarginTop", 2.25));
+    drawBill(page.Inches(options.GetDoubleOr("CustomerAddressMarginLeft", 1.0)) - page.OffsetX(), &by, cellWidth);
+    rowBottom = std::max(rowBottom, by);
+    if (!hideShip) {
+      int sy = page.Inches(options.GetDoubleOr("CustomerShippingMarginTop", 2.25));
+      drawShip(page.Inches(options.GetDoubleOr("CustomerShippingMarginLeft", 5.5)) - page.OffsetX(), &sy, cellWidth);
+      rowBottom = std::max(rowBottom, sy);
+    }
+    rowTop = rowBottom + page.Inches(0.1);
+  }
+
+  // The item and totals tables.
+  const int tableInset = page.Inches(style.GetDoubleOr("TablePadding", 0));
+  const bool separate = settings.GetBool("DisplayCombinedTaxSeparately", true);
+  const int taxCount = invoice.GetInt(separate ? "TaxAmountCount" : "TaxAmountCountCombined", 3);
+  const bool rateColumn = options.GetBool("DisplayTaxRateColumn", false);
+  const bool showTaxName = taxCount != 0 && rateColumn && options.GetBool("DisplayRowTaxName", false);
+  const bool showTaxRate = taxCount != 0 && rateColumn && options.GetBool("DisplayRowTaxPercentage", true);
+  const bool showTaxAmount = taxCount != 0 && options.GetBool("DisplayRowTaxAmount", false);
+  int kinds[kMaxItemColumns] = {};
+  int columnCount = BuildItemColumnList(kinds, settings.GetBool("ShowItemCode", true), HasLineDiscount(invoice), true,
+                                        showTaxRate, showTaxAmount, showTaxName);
+  LReportColumn columns[kMaxItemColumns] = {};
+  LShortString titles[kMaxItemColumns];
+  FillItemColumnHeaders(columns, titles, kinds, business, false);
+  LReportTable items(&business, columns, true, true);
+  items.ShadeAlternateRows = true;
+  char caption[300];
+  snprintf(caption, sizeof caption, "Invoice #%s,", invoice.Key());
+  items.PageLabel = caption;
+  AddItemLineRows(items, invoice, kinds, business, false);
+  const bool smallFont = columnCount > 6;
+  MeasureItemColumns(page, items, columns, kinds, &style, smallFont);
+  int footerHeight = 0, notesTextHeight = 0, notesFieldHeight = 0;
+  MeasureNotesFooter(business, page, kMiscInvoice, invoice, margins, &footerHeight, &notesTextHeight,
+                     &notesFieldHeight, &style);
+  LReportTable totals(&business, TotalsColumns(false), true, true);
+  totals.DocumentTable = true;
+  AddInvoiceTotalRows(totals, invoice, business, !job.envelope);
+  LColumnExtent itemExtents[kMaxColumnExtents];
+  LColumnExtent totalsExtents[2];
+  LayoutItemColumns(page, items, margins.side + tableInset, margins.side + tableInset, itemExtents, &style, smallFont);
+  LayoutTotalsColumns(page, &style, totals, totalsExtents, itemExtents, kinds);
+  int bottomFieldsHeight = 0;
+  MeasureBottomCustomFields(page, settings, invoice, margins, &bottomFieldsHeight, &style);
+  const int totalsHeight = MeasureItemTableHeight(page, totals, totalsExtents, &style, smallFont);
+
+  const int pad = page.Inches(0.09);
+  const int footerGap = page.Inches(BorderGap(style.GetInt("FooterBorderStyle", 0)));
+  const int reserved = footerHeight + notesTextHeight + notesFieldHeight + bottomFieldsHeight + footerGap;
+  const int bottomLimit = margins.small ? page.PageHeight() : margins.bottom;
+
+  y = rowTop;
+  uint64_t pageCounter = 1;
+  DrawItemTable(page, items, &y, margins, itemExtents, &pageCounter, totalsHeight, reserved, true, &style, smallFont);
+  DrawItemTable(page, totals, &y, margins, totalsExtents, &pageCounter, totalsHeight, reserved, false, &style, false);
+  DrawNotesFooter(business, page, items, &y, margins, kMiscInvoice, invoice, &pageCounter, true, true, true, &style);
+  DrawBottomCustomFields(page, items, &y, margins, settings, invoice, &pageCounter, &style);
+
+  const int limit = bottomLimit - footerGap;
+  const int footerY = limit + pad;
+  if (y > footerY) {
+    BreakPage(page, items, &pageCounter, margins, &style);
+    y = margins.small ? 0 : margins.top;
+  }
+  DrawHeaderFooterBorder(page, margins.side, footerY, margins.contentWidth, false, style);
+  if (pageCounter == 1) pageCounter = 0;
+  DrawPageNumber(page, items, &pageCounter, margins, &style);
+  DrawTemplateImages(style, 2, page);
+  page.EndPage(&style);
+  return found;
+}
+
+}  // namespace
+
+bool DrawInvoicePage(LCanvasPageDevice* device, const DocumentJob& job) { return ComposeInvoice(device, job); }
+bool DrawInvoicePages(LPdfPaintDevice* device, const DocumentJob& job) { return ComposeInvoice(device, job); }
+bool DrawInvoiceSamplePage(LCanvasPageDevice* device, const DocumentJob& job) { return ComposeInvoice(device, job); }
