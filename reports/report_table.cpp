@@ -204,6 +204,28 @@ bool LReportTable::WriteCsvFile(const char* path) const {
 
 LReport::~LReport() = default;
 
+namespace {
+LReportPresenter* g_presenter = nullptr;
+}  // namespace
+
+LReportPresenter* LSetReportPresenter(LReportPresenter* presenter) {
+  LReportPresenter* before = g_presenter;
+  g_presenter = presenter;
+  return before;
+}
+
+bool LReport::Show(LWindow* parent) {
+  bool information = Regenerate(parent);
+  if (g_presenter) {
+    if (information) {
+      g_presenter->ShowReport(parent, *this);
+    } else {
+      g_presenter->ShowNoInformation(parent);
+    }
+  }
+  return information;
+}
+
 bool LReport::Regenerate(LWindow* parent) {
   RemoveAllRows();
   RowCount = 0;
