@@ -45,7 +45,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
-#include "platform/os/login_name.h"
+#include "foundation/os/login_name.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/store/record_file.h"
 #include "foundation/threads/wait_handler.h"
-#include "platform/os/login_name.h"
+#include "foundation/os/login_name.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Locale queries through nl_langinfo, which reads the calling thread's locale and is safe to call
 // from several threads (unlike localeconv, whose result is one static buffer).
-#include "platform/os/locale.h"
+#include "foundation/os/locale.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -1,4 +1,4 @@
-#include "platform/os/process_setup.h"
+#include "foundation/os/process_setup.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

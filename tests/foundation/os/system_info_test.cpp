@@ -1,6 +1,6 @@
 // The system facts: os-release versions of several distributions, the running system's own facts
 // against uname and /proc, and menu titles.
-#include "platform/os/system_info.h"
+#include "foundation/os/system_info.h"
 
 #include <gtest/gtest.h>
 #include <sys/utsname.h>

@@ -1,4 +1,4 @@
-#include "platform/os/network_interfaces.h"
+#include "foundation/os/network_interfaces.h"
 
 #include <dirent.h>
 #include <ifaddrs.h>

@@ -1,5 +1,5 @@
 // Standard folders from the XDG environment, the home folder and the executable's path.
-#include "platform/os/standard_folders.h"
+#include "foundation/os/standard_folders.h"
 
 #include <fcntl.h>
 #include <pwd.h>

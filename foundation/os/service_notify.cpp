@@ -1,4 +1,4 @@
-#include "platform/os/service_notify.h"
+#include "foundation/os/service_notify.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

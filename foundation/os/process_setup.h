@@ -4,7 +4,7 @@
 //   - umask 077, so every file and folder the process creates is private to the user;
 //   - the locale of the environment for characters, collation, dates and money (LC_ALL ""), with
 //     numbers kept in the C locale, so that numbers written into stored texts always use '.';
-//     the user's own number and money conventions are read by name (platform/os/locale.h);
+//     the user's own number and money conventions are read by name (foundation/os/locale.h);
 //   - the soft open-file limit raised to at least 1024 (never above the hard limit, never lowered);
 //   - the name of the main thread (cut to the 15 bytes the system keeps).
 // Returns true when every step succeeded; a step that fails leaves the rest done.

@@ -1,5 +1,5 @@
 // Standard folders from the environment, checked against xdg-user-dir reading the same files.
-#include "platform/os/standard_folders.h"
+#include "foundation/os/standard_folders.h"
 
 #include <cstdlib>
 #include <string>
@@ -104,7 +104,7 @@ TEST_F(StandardFoldersTest, DocumentsAgreeWithXdgUserDir) {
 TEST(ExecutablePathTest, NamesThisProgram) {
   char buf[4096];
   ASSERT_TRUE(LGetExecutableFilePath(buf, sizeof buf));
-  EXPECT_NE(std::string(buf).find("platform_os_tests"), std::string::npos) << buf;
+  EXPECT_NE(std::string(buf).find("foundation_tests"), std::string::npos) << buf;
   char tiny[3];
   EXPECT_FALSE(LGetExecutableFilePath(tiny, sizeof tiny));
 }

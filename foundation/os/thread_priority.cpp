@@ -1,4 +1,4 @@
-#include "platform/os/thread_priority.h"
+#include "foundation/os/thread_priority.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

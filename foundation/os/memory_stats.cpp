@@ -1,4 +1,4 @@
-#include "platform/os/memory_stats.h"
+#include "foundation/os/memory_stats.h"
 
 #include <fcntl.h>
 #include <unistd.h>

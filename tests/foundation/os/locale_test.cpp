@@ -1,4 +1,4 @@
-#include "platform/os/locale.h"
+#include "foundation/os/locale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/os/login_name.h"
+#include "foundation/os/login_name.h"
 
 #include <cstdlib>
 

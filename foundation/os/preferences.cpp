@@ -1,7 +1,7 @@
 // The preferences store: file naming, the text form of a domain file (a header line, then one
 // "key=value" line per key with '%', '=', control bytes and DEL percent-escaped), locked
 // read-modify-write with atomic replacement.
-#include "platform/os/preferences.h"
+#include "foundation/os/preferences.h"
 
 #include <errno.h>
 #include <fcntl.h>

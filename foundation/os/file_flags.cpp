@@ -1,5 +1,5 @@
 // Immutable and append-only flags through the file-system flag ioctls.
-#include "platform/os/file_flags.h"
+#include "foundation/os/file_flags.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -1,4 +1,4 @@
-#include "platform/os/system_info.h"
+#include "foundation/os/system_info.h"
 
 #include <dirent.h>
 #include <fcntl.h>
