@@ -109,23 +109,6 @@ std::string AccountNumber(int i) {
   return std::to_string(type * 1000 + 100 + i);
 }
 
-double RunProcess(const std::vector<std::string>& argv) {
-  fflush(stdout);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen("/dev/null", "w", stdout)) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // 1,000,000 postings (two per transaction) over 2022-2024 on 500 accounts: the day files, the
 // same books as a plain-text journal, and the accounts, whose month balances the rebuild makes.
@@ -247,8 +230,8 @@ void PrintEnquiryBesideTool(const char* self, int64_t postings) {
   std::vector<std::string> toolArgs = {"/usr/bin/hledger", "-f", g_journal, "reg", kEnquiryAccount, "-b", kEnquiryFrom,
                                        "-e", "2024-09-21"};
   for (int run = 0; run < 3; ++run) {
-    ours.push_back(RunProcess({self, "--enquiry", g_ledger}));
-    tool.push_back(access(toolArgs[0].c_str(), X_OK) == 0 ? RunProcess(toolArgs) : -1);
+    ours.push_back(LBenchRunSeconds({self, "--enquiry", g_ledger}));
+    tool.push_back(access(toolArgs[0].c_str(), X_OK) == 0 ? LBenchRunSeconds(toolArgs) : -1);
   }
   double mine = Median(ours), theirs = Median(tool);
   printf("\nAccount enquiry of %s from %s to %s over %lld postings, whole processes, median of 3:\n", kEnquiryAccount,
@@ -300,7 +283,7 @@ int main(int argc, char** argv) {
   if (n <= 0) abort();
   self[n] = 0;
   PrintEnquiryBesideTool(self, postings);
-  RunProcess({"/bin/rm", "-rf", home});
+  LBenchRunSeconds({"/bin/rm", "-rf", home});
   benchmark::Shutdown();
   return 0;
 }

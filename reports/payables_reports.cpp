@@ -25,13 +25,6 @@ const LReportColumn kBillPaymentColumns[] = {
     {"Amount", 15, 0, kReportAlignRight, 1}, kReportColumnsEnd,
 };
 
-std::string FoldCase(const char* text) {
-  std::string folded = text ? text : "";
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
 
 // What one pass over the bill payments tells about each bill (by its number, ASCII case folded):
 // the keys of the payments that name it, joined by commas in scan order, and the sum they apply.
@@ -51,13 +44,13 @@ std::unordered_map<std::string, BillPaymentFacts> ReadBillPaymentFacts(const LPr
     LCsvFieldTokenizer number(numbers), amount(amounts);
     std::string last;
     for (; !number.AtEnd(); number.Next()) {
-      BillPaymentFacts& bill = facts[FoldCase(number.Field())];
+      BillPaymentFacts& bill = facts[LFoldReportKey(number.Field())];
       if (!amount.AtEnd()) {
         LAddMoney(bill.applied, LParseInt64(amount.Field()));
         amount.Next();
       }
       // A payment that names a bill twice is one reference.
-      std::string folded = FoldCase(number.Field());
+      std::string folded = LFoldReportKey(number.Field());
       if (folded == last) continue;
       last = folded;
       if (!bill.references.empty()) bill.references += ",";
@@ -87,10 +80,10 @@ void LAccountsPayableReport::Generate(LWindow*) {
   static const BillPaymentFacts kNone;
   int64_t sum = 0;
   LShortString date, dueText, due, reference, supplier, amount;
-  for (LReportTableScan<LBillRecord> scan(business.m_bills ? business.m_bills->Folder() : nullptr); scan.Next();) {
+  for (LReportTableScan<LBillRecord> scan(LHandleFolder(business.m_bills)); scan.Next();) {
     LBillRecord& bill = scan.Record();
     if (!LIsRecordInReportPeriod(bill, m_period)) continue;
-    auto found = payments.find(FoldCase(bill.Key()));
+    auto found = payments.find(LFoldReportKey(bill.Key()));
     const BillPaymentFacts& facts = found == payments.end() ? kNone : found->second;
     // AmountPaid when the bill keeps it; otherwise what its payments apply to it.
     int64_t paid = bill.HasField("AmountPaid") ? bill.GetInt64("AmountPaid", 0) : facts.applied;

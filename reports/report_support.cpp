@@ -13,6 +13,7 @@
 #include "foundation/files/directory_scanner.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
 #include "foundation/store/table_scan.h"
 #include "reports/report_table.h"
 
@@ -176,6 +177,12 @@ LKeyedTotals::Entry& LKeyedTotals::Add(const char* key, int64_t first, int64_t s
   }
   m_entries.push_back(Entry{name, first, second});
   return m_entries.back();
+}
+
+std::string LFoldReportKey(const char* text) {
+  std::string folded = text ? text : "";
+  LToLower(folded.data());
+  return folded;
 }
 
 bool LIsNameChosen(const LStringList& names, const char* name) { return names.IndexOf(name ? name : "") >= 0; }

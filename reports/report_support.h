@@ -8,6 +8,7 @@
 // runs on the caller's thread over the caller's objects.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ class LReportKeyList {
   LShortString m_folder;
   std::vector<std::string> m_keys;
 };
+
+// The folder of a table handle of the business, or null while the tables are closed.
+template <typename Handle>
+const char* LHandleFolder(const std::unique_ptr<Handle>& handle) {
+  return handle ? handle->Folder() : nullptr;
+}
 
 // Reads the record file of key in folder into record (unbound, keys set) without binding it.
 // False, record empty, when there is no such readable record.
@@ -123,6 +130,9 @@ class LKeyedTotals {
  private:
   std::vector<Entry> m_entries;
 };
+
+// The text with its ASCII letters in lower case: the key of names matched ignoring case.
+std::string LFoldReportKey(const char* text);
 
 // True when the name is one of the chosen names exactly.
 bool LIsNameChosen(const LStringList& names, const char* name);

@@ -192,13 +192,6 @@ long double RoundRatio(long double ratio) {
   return scaled / 10000.0L;
 }
 
-std::string FoldCase(const char* text) {
-  std::string folded = text ? text : "";
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
 
 }  // namespace
 
@@ -284,9 +277,9 @@ void LSalesTaxAccrualReport::Generate(LWindow*) {
 
   TaxRows rows(*this, settings.parentheses);
   rows.Heading(SalesTaxReportLabels(m_kind, 0), collected);
-  AddDocumentTaxRows(*this, rows, business.m_invoices ? business.m_invoices->Folder() : nullptr, m_period, settings,
+  AddDocumentTaxRows(*this, rows, LHandleFolder(business.m_invoices), m_period, settings,
                      "%s collected from invoices", false, true);
-  AddDocumentTaxRows(*this, rows, business.m_creditNotes ? business.m_creditNotes->Folder() : nullptr, m_period,
+  AddDocumentTaxRows(*this, rows, LHandleFolder(business.m_creditNotes), m_period,
                      settings, "%s paid from credit notes", true, false);
   rows.Blank();
   if (settings.trackTaxPaid) {
@@ -318,13 +311,13 @@ void LSalesTaxCashReport::Generate(LWindow*) {
 
   // The bills, by number: their references in the ledger (number and JournalTxnRef), so that a
   // bill's own transaction is counted only as the bill is paid.
-  const char* billsFolder = business.m_bills ? business.m_bills->Folder() : nullptr;
+  const char* billsFolder = LHandleFolder(business.m_bills);
   std::unordered_set<std::string> billReferences;
   for (LReportTableScan<LDataRecord> scan(billsFolder); scan.Next();) {
-    billReferences.insert(FoldCase(scan.Record().Key()));
+    billReferences.insert(LFoldReportKey(scan.Record().Key()));
     LShortString reference;
     scan.Record().GetString("JournalTxnRef", "", reference);
-    if (!reference.IsEmpty()) billReferences.insert(FoldCase(reference.c_str()));
+    if (!reference.IsEmpty()) billReferences.insert(LFoldReportKey(reference.c_str()));
   }
 
   LShortString from, to;
@@ -334,7 +327,7 @@ void LSalesTaxCashReport::Generate(LWindow*) {
     const LLedgerLine& line = reader.Line();
     if (IsJournal(line.journal, "General")) continue;
     if (settings.trackTaxPaid && (IsJournal(line.journal, "Payments") || IsJournal(line.journal, "Purchases"))) {
-      if (billReferences.count(FoldCase(line.reference.c_str()))) continue;
+      if (billReferences.count(LFoldReportKey(line.reference.c_str()))) continue;
       if (IsTaxAccount(settings, line.account)) {
         LAddMoney(paid, line.amount);
         const LReportAccount* account = accounts.Find(line.account.c_str());
@@ -422,7 +415,7 @@ void LSalesTaxCashReport::Generate(LWindow*) {
       }
     }
   }
-  const char* invoicesFolder = business.m_invoices ? business.m_invoices->Folder() : nullptr;
+  const char* invoicesFolder = LHandleFolder(business.m_invoices);
   LDataRecord invoice;
   for (const std::string& number : listed) {
     if (!LReadReportRecord(invoicesFolder, number.c_str(), invoice)) continue;
@@ -448,7 +441,7 @@ void LSalesTaxCashReport::Generate(LWindow*) {
   LShortString label;
   LFormatToBuffer(label.Buffer(), LShortString::kSize, "%s collected from invoices", settings.label.c_str());
   rows.Add(kReportRowTotal, 1, label.c_str(), invoiceShares, false);
-  int64_t creditNoteTax = AddDocumentTaxRows(*this, rows, business.m_creditNotes ? business.m_creditNotes->Folder() : nullptr,
+  int64_t creditNoteTax = AddDocumentTaxRows(*this, rows, LHandleFolder(business.m_creditNotes),
                                              m_period, settings, "%s paid from credit notes", true, false);
   rows.Blank();
   if (settings.trackTaxPaid) {
