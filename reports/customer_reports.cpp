@@ -187,23 +187,33 @@ LARAgingReport::LARAgingReport(LProfile* business, int sortColumn, bool ascendin
   Title = "A/R Aging Report";
 }
 
-int64_t GetUnappliedCreditTotal(LReport& report, const char* customer) {
-  LProfile& business = *report.Business;
-  int64_t credit = 0;
+namespace {
+
+// What each customer's credit notes have not applied to invoices, by the customer name exactly,
+// from one scan of the credit notes.
+std::unordered_map<std::string, int64_t> UnappliedCredits(LProfile& business) {
+  std::unordered_map<std::string, int64_t> credits;
   LShortString name;
   LLongString amounts;
-  for (LReportTableScan<LCreditNoteRecord> scan(LHandleFolder(business.m_creditNotes));
-       scan.Next();) {
+  for (LReportTableScan<LCreditNoteRecord> scan(LHandleFolder(business.m_creditNotes)); scan.Next();) {
     LCreditNoteRecord& note = scan.Record();
     note.GetString("Customer", "", name);
-    if (strcmp(name.c_str(), customer ? customer : "") != 0) continue;
     int64_t applied = 0;
     note.GetInvoiceAmounts(amounts, &business);
     for (LCsvFieldTokenizer t(amounts); !t.AtEnd(); t.Next()) LAddMoney(applied, LParseInt64(t.Field()));
+    int64_t& credit = credits[name.c_str()];
     LAddMoney(credit, note.GetInt64("Total", 0));
     LSubtractMoney(credit, applied);
   }
-  return credit;
+  return credits;
+}
+
+}  // namespace
+
+int64_t GetUnappliedCreditTotal(LReport& report, const char* customer) {
+  std::unordered_map<std::string, int64_t> credits = UnappliedCredits(*report.Business);
+  auto found = credits.find(customer ? customer : "");
+  return found == credits.end() ? 0 : found->second;
 }
 
 void LARAgingReport::Generate(LWindow*) {
@@ -260,8 +270,10 @@ void LARAgingReport::Generate(LWindow*) {
 
   int64_t sums[6] = {0, 0, 0, 0, 0, 0};
   LShortString cells[7];
+  std::unordered_map<std::string, int64_t> credits = UnappliedCredits(business);
   for (Aging& entry : aging) {
-    int64_t credit = GetUnappliedCreditTotal(*this, entry.name.c_str());
+    auto found = credits.find(entry.name);
+    int64_t credit = found == credits.end() ? 0 : found->second;
     LSubtractMoney(entry.sums[0], credit);
     LSubtractMoney(entry.sums[1], credit);
     // Columns: current, the four bands, total due.

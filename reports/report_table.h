@@ -21,6 +21,7 @@
 
 class LProfile;
 class LRegionalSettings;
+struct LReportSortParts;
 class LReportRowOrder;
 class LReportTable;
 
@@ -127,6 +128,8 @@ class LReportRowOrder {
   Rule KeyRule() const { return m_rule; }
   // Negative, 0 or positive as a comes before, with or after b.
   int Compare(const LReportRow& a, const LReportRow& b) const;
+  // What the order reads of a row, for sorts that compare many times.
+  static LReportSortParts Parts(const LReportRow& row);
 
  private:
   Rule m_rule = kText;
