@@ -17,6 +17,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench_business.h"
@@ -47,6 +48,13 @@ std::string g_ledger;  // the business of the ledger
 std::string g_journal;
 LStringList g_customers;
 
+// Joins the pieces by appending (GCC 12 misreads chains of + on strings as overlapping copies).
+std::string Cat(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text.append(piece);
+  return text;
+}
+
 LTime At(const char* date, const char* timeText) {
   LTime time = 0;
   LParseDateTime(&time, date, timeText);
@@ -61,46 +69,45 @@ std::string DayOfYear(int n) {
 }
 
 void MakeSalesBooks() {
-  g_sales = std::string(LGetSharedFolderCached()) + "/MultiBus/Sales";
+  g_sales = Cat({LGetSharedFolderCached(), "/MultiBus/Sales"});
   mkdir(g_sales.c_str(), 0700);
   for (const char* table : {"Misc", "Accounts", "Invoices", "Payments", "Bills", "BillPayments", "CreditNotes",
                             "Customers"}) {
-    mkdir((g_sales + "/" + table).c_str(), 0700);
+    mkdir(Cat({g_sales, "/", table}).c_str(), 0700);
   }
-  LBenchWriteFile(g_sales + "/Misc/Tax.dat", "TaxSystem=1&TaxAccountPayable1=Tax%20collected&TaxAccountPaid1=Tax%20paid");
-  LBenchWriteFile(g_sales + "/Misc/Options.dat", "TrackTaxPaid=1");
-  LBenchWriteFile(g_sales + "/Accounts/2200.dat", "Description=Tax%20collected&Type=2");
-  LBenchWriteFile(g_sales + "/Accounts/1300.dat", "Description=Tax%20paid&Type=1");
+  LBenchWriteFile(Cat({g_sales, "/Misc/Tax.dat"}), "TaxSystem=1&TaxAccountPayable1=Tax%20collected&TaxAccountPaid1=Tax%20paid");
+  LBenchWriteFile(Cat({g_sales, "/Misc/Options.dat"}), "TrackTaxPaid=1");
+  LBenchWriteFile(Cat({g_sales, "/Accounts/2200.dat"}), "Description=Tax%20collected&Type=2");
+  LBenchWriteFile(Cat({g_sales, "/Accounts/1300.dat"}), "Description=Tax%20paid&Type=1");
   std::mt19937 random(7);
-  for (int c = 0; c < kCustomers; ++c) g_customers.Add(("C" + std::to_string(c)).c_str());
+  for (int c = 0; c < kCustomers; ++c) g_customers.Add(Cat({"C", std::to_string(c)}).c_str());
   for (int n = 0; n < kInvoices; ++n) {
     int64_t total = 1000 + static_cast<int64_t>(random() % 500000);
     int64_t paid = n % 3 == 0 ? total : (n % 3 == 1 ? 0 : total / 2);
-    LBenchWriteFile(g_sales + "/Invoices/" + std::to_string(10000 + n) + ".dat",
-                    "Customer=C" + std::to_string(n % kCustomers) + "&Date=" + DayOfYear(n) + "&Total=" +
-                        std::to_string(total) + "&AmountPaid=" + std::to_string(paid) +
-                        "&TaxAmountCount=1&TaxAmountName1=GST&TaxAmount1=" + std::to_string(total / 11) +
-                        "&SalesPerson=S" + std::to_string(n % 7) + "&ShippingCosts=500");
+    LBenchWriteFile(Cat({g_sales, "/Invoices/", std::to_string(10000 + n), ".dat"}),
+                    Cat({"Customer=C", std::to_string(n % kCustomers), "&Date=", DayOfYear(n), "&Total=",
+                         std::to_string(total), "&AmountPaid=", std::to_string(paid),
+                         "&TaxAmountCount=1&TaxAmountName1=GST&TaxAmount1=", std::to_string(total / 11), "&SalesPerson=S",
+                         std::to_string(n % 7), "&ShippingCosts=500"}));
   }
   for (int n = 0; n < kPayments; ++n) {
     int invoice = 10000 + static_cast<int>(random() % kInvoices);
-    LBenchWriteFile(g_sales + "/Payments/" + std::to_string(n + 1) + ".dat",
-                    "Customer=C" + std::to_string(n % kCustomers) + "&Date=" + DayOfYear(n * 7) + "&Amount=2500" +
-                        "&PaymentMethod=" + (n % 2 ? "Cheque" : "cash") + "&InvoiceNumber=" + std::to_string(invoice) +
-                        "&InvoiceAmounts=2500");
+    LBenchWriteFile(Cat({g_sales, "/Payments/", std::to_string(n + 1), ".dat"}),
+                    Cat({"Customer=C", std::to_string(n % kCustomers), "&Date=", DayOfYear(n * 7),
+                         "&Amount=2500&PaymentMethod=", n % 2 ? "Cheque" : "cash", "&InvoiceNumber=",
+                         std::to_string(invoice), "&InvoiceAmounts=2500"}));
   }
   for (int n = 0; n < kBills; ++n) {
     int64_t total = 5000 + static_cast<int64_t>(random() % 100000);
-    LBenchWriteFile(g_sales + "/Bills/" + std::to_string(n + 1) + ".dat",
-                    "Supplier=S" + std::to_string(n % 50) + "&Date=" + DayOfYear(n) + "&Total=" + std::to_string(total) +
-                        "&AmountPaid=" + std::to_string(n % 4 == 0 ? total : 1000) +
-                        "&TaxAmountCount=1&TaxAmountName1=GST&TaxAmount1=" + std::to_string(total / 11));
+    LBenchWriteFile(Cat({g_sales, "/Bills/", std::to_string(n + 1), ".dat"}),
+                    Cat({"Supplier=S", std::to_string(n % 50), "&Date=", DayOfYear(n), "&Total=", std::to_string(total),
+                         "&AmountPaid=", std::to_string(n % 4 == 0 ? total : 1000),
+                         "&TaxAmountCount=1&TaxAmountName1=GST&TaxAmount1=", std::to_string(total / 11)}));
   }
   for (int n = 0; n < kBillPayments; ++n) {
-    LBenchWriteFile(g_sales + "/BillPayments/" + std::to_string(n + 1) + ".dat",
-                    "Supplier=S" + std::to_string(n % 50) + "&Date=" + DayOfYear(n) + "&Amount=1000&BillPaymentMethod=" +
-                        (n % 2 ? "Cheque" : "EFT") + "&BillNumber=" + std::to_string(1 + n % kBills) +
-                        "&BillAmounts=1000");
+    LBenchWriteFile(Cat({g_sales, "/BillPayments/", std::to_string(n + 1), ".dat"}),
+                    Cat({"Supplier=S", std::to_string(n % 50), "&Date=", DayOfYear(n), "&Amount=1000&BillPaymentMethod=",
+                         n % 2 ? "Cheque" : "EFT", "&BillNumber=", std::to_string(1 + n % kBills), "&BillAmounts=1000"}));
   }
 }
 
@@ -113,16 +120,16 @@ std::string AccountNumber(int i) {
 // 1,000,000 postings (two per transaction) over 2022-2024 on 500 accounts: the day files, the
 // same books as a plain-text journal, and the accounts, whose month balances the rebuild makes.
 void MakeLedgerBooks(int64_t postings) {
-  g_ledger = std::string(LGetSharedFolderCached()) + "/MultiBus/Ledger";
+  g_ledger = Cat({LGetSharedFolderCached(), "/MultiBus/Ledger"});
   mkdir(g_ledger.c_str(), 0700);
-  g_journal = g_ledger + "/books.journal";
+  g_journal = Cat({g_ledger, "/books.journal"});
   LShortString ledger;
   if (!GetLedgerFolder(g_ledger.c_str(), ledger)) abort();
   std::vector<std::string> days;
   for (int y = 2022; y <= 2024; ++y)
     for (int m = 1; m <= 12; ++m)
       for (int d = 1; d <= LGetDaysInMonth(y, m); ++d) {
-        char text[16];
+        char text[48];
         snprintf(text, sizeof text, "%.4d-%.2d-%.2d", y, m, d);
         days.push_back(text);
       }
@@ -134,7 +141,7 @@ void MakeLedgerBooks(int64_t postings) {
     int a = static_cast<int>(random() % kAccounts), b = static_cast<int>(random() % kAccounts);
     if (a == b) b = (b + 1) % kAccounts;
     int64_t amount = static_cast<int64_t>(random() % 1000000) + 1;
-    std::string reference = "GJ" + std::to_string(10000 + t);
+    std::string reference = Cat({"GJ", std::to_string(10000 + t)});
     LLedgerTransaction txn(day.c_str(), reference.c_str(), "General");
     txn.AddLine(AccountNumber(a).c_str(), "debit", amount, "bench", "", "");
     txn.AddLine(AccountNumber(b).c_str(), "credit", -amount, "bench", "", "");
@@ -144,17 +151,17 @@ void MakeLedgerBooks(int64_t postings) {
     dayText[day] += text.c_str();
     LShortString amountText;
     FormatLedgerAmount(amount, amountText);
-    journal += "\n" + day + " " + reference + "\n    " + AccountNumber(a) + "    " + (amountText.c_str() + 1) + "\n    " +
-               AccountNumber(b) + "    -" + (amountText.c_str() + 1) + "\n";
+    journal.append(Cat({"\n", day, " ", reference, "\n    ", AccountNumber(a), "    ", amountText.c_str() + 1, "\n    ",
+                        AccountNumber(b), "    -", amountText.c_str() + 1, "\n"}));
   }
-  for (const auto& [day, text] : dayText) LBenchWriteFile(std::string(ledger.c_str()) + "/" + day + ".csv", text);
+  for (const auto& [day, text] : dayText) LBenchWriteFile(Cat({ledger.c_str(), "/", day, ".csv"}), text);
   LBenchWriteFile(g_journal, journal);
   LShortString table;
   if (!LOpenTable(table, g_ledger.c_str(), "Accounts", "ID")) abort();
   for (int i = 0; i < kAccounts; ++i) {
     LDataRecord record;
     record.Bind(table, AccountNumber(i).c_str());
-    record.SetString("Description", ("Account " + AccountNumber(i)).c_str());
+    record.SetString("Description", Cat({"Account ", AccountNumber(i)}).c_str());
     record.SetInt("Type", i < 100 ? 1 : i < 200 ? 2 : i < 250 ? 3 : i < 350 ? 4 : 5);
     record.SetString("Header", "0");
     if (!record.Commit()) abort();
@@ -211,7 +218,7 @@ void SortRows(benchmark::State& state) {
     LRegionalSettings settings;
     for (int i = 0; i < 100000; ++i) {
       settings.FormatMoney(static_cast<int64_t>(random() % 100000000) - 50000000, money);
-      table.AddRow(kReportRowData, 0, 0, false, {("Customer " + std::to_string(random() % 20000)).c_str(), money.c_str()});
+      table.AddRow(kReportRowData, 0, 0, false, {Cat({"Customer ", std::to_string(random() % 20000)}).c_str(), money.c_str()});
     }
     state.ResumeTiming();
     benchmark::DoNotOptimize(table.SortRowsBy(ReportRowComesAfter));
