@@ -6,9 +6,11 @@
 #include <ftw.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -44,6 +46,26 @@ inline void LBenchMakeBusiness(std::string* home, std::string* business, std::in
   *business = shared + "/MultiBus/Bench";
   mkdir(business->c_str(), 0700);
   for (const char* table : tables) mkdir((*business + "/" + table).c_str(), 0700);
+}
+
+// Runs the argument vector as a child process with its standard output thrown away and answers
+// the seconds it took, or -1 when it did not exit with status 0.
+inline double LBenchRunSeconds(const std::vector<std::string>& argv) {
+  fflush(stdout);  // the child must not write the parent's buffered output again
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen("/dev/null", "w", stdout)) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Removes the temporary HOME again, deepest entries first.

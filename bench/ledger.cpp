@@ -59,23 +59,7 @@ void Engine(benchmark::State& state, int64_t postings, const char* from, const c
   }
 }
 
-double RunTool(const std::vector<std::string>& argv) {
-  fflush(stdout);  // the child must not write the parent's buffered output again
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    freopen("/dev/null", "w", stdout);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+double RunTool(const std::vector<std::string>& argv) { return LBenchRunSeconds(argv); }
 
 // ---- Whole processes -----------------------------------------------------------------------------
 

@@ -89,7 +89,7 @@ class ItemEntries {
  public:
   LItemSalesEntry& Find(const std::string& code, const std::string& description, bool replaceDescription) {
     if (!code.empty()) {
-      std::string folded = Fold(code);
+      std::string folded = LFoldReportKey(code.c_str());
       auto found = m_byCode.find(folded);
       if (found != m_byCode.end()) {
         LItemSalesEntry& entry = m_entries[found->second];
@@ -108,13 +108,6 @@ class ItemEntries {
   const std::vector<LItemSalesEntry>& Entries() const { return m_entries; }
 
  private:
-  static std::string Fold(const std::string& text) {
-    std::string folded = text;
-    for (char& c : folded) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-  }
   std::vector<LItemSalesEntry> m_entries;
   std::unordered_map<std::string, size_t> m_byCode;
 };
@@ -132,7 +125,7 @@ template <typename Use>
 void ForEachInvoiceLine(LProfile& business, const LReportPeriod& period, const LShortString* customer, Use use) {
   LShortString code, name;
   LLongString description;
-  for (LReportTableScan<LInvoiceRecord> scan(business.m_invoices ? business.m_invoices->Folder() : nullptr);
+  for (LReportTableScan<LInvoiceRecord> scan(LHandleFolder(business.m_invoices));
        scan.Next();) {
     LInvoiceRecord& invoice = scan.Record();
     if (!LIsRecordInReportPeriod(invoice, period)) continue;
@@ -194,23 +187,33 @@ LARAgingReport::LARAgingReport(LProfile* business, int sortColumn, bool ascendin
   Title = "A/R Aging Report";
 }
 
-int64_t GetUnappliedCreditTotal(LReport& report, const char* customer) {
-  LProfile& business = *report.Business;
-  int64_t credit = 0;
+namespace {
+
+// What each customer's credit notes have not applied to invoices, by the customer name exactly,
+// from one scan of the credit notes.
+std::unordered_map<std::string, int64_t> UnappliedCredits(LProfile& business) {
+  std::unordered_map<std::string, int64_t> credits;
   LShortString name;
   LLongString amounts;
-  for (LReportTableScan<LCreditNoteRecord> scan(business.m_creditNotes ? business.m_creditNotes->Folder() : nullptr);
-       scan.Next();) {
+  for (LReportTableScan<LCreditNoteRecord> scan(LHandleFolder(business.m_creditNotes)); scan.Next();) {
     LCreditNoteRecord& note = scan.Record();
     note.GetString("Customer", "", name);
-    if (strcmp(name.c_str(), customer ? customer : "") != 0) continue;
     int64_t applied = 0;
     note.GetInvoiceAmounts(amounts, &business);
     for (LCsvFieldTokenizer t(amounts); !t.AtEnd(); t.Next()) LAddMoney(applied, LParseInt64(t.Field()));
+    int64_t& credit = credits[name.c_str()];
     LAddMoney(credit, note.GetInt64("Total", 0));
     LSubtractMoney(credit, applied);
   }
-  return credit;
+  return credits;
+}
+
+}  // namespace
+
+int64_t GetUnappliedCreditTotal(LReport& report, const char* customer) {
+  std::unordered_map<std::string, int64_t> credits = UnappliedCredits(*report.Business);
+  auto found = credits.find(customer ? customer : "");
+  return found == credits.end() ? 0 : found->second;
 }
 
 void LARAgingReport::Generate(LWindow*) {
@@ -227,7 +230,7 @@ void LARAgingReport::Generate(LWindow*) {
   std::vector<Aging> aging;
   std::unordered_map<std::string, size_t> byName;
   LShortString customer, date;
-  for (LReportTableScan<LInvoiceRecord> scan(business.m_invoices ? business.m_invoices->Folder() : nullptr);
+  for (LReportTableScan<LInvoiceRecord> scan(LHandleFolder(business.m_invoices));
        scan.Next();) {
     LInvoiceRecord& invoice = scan.Record();
     invoice.GetString("Customer", "", customer);
@@ -256,10 +259,7 @@ void LARAgingReport::Generate(LWindow*) {
     } else {
       amounts[5] = due;
     }
-    std::string folded = customer.c_str();
-    for (char& c : folded) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::string folded = LFoldReportKey(customer.c_str());
     auto found = byName.find(folded);
     if (found == byName.end()) {
       found = byName.emplace(folded, aging.size()).first;
@@ -270,8 +270,10 @@ void LARAgingReport::Generate(LWindow*) {
 
   int64_t sums[6] = {0, 0, 0, 0, 0, 0};
   LShortString cells[7];
+  std::unordered_map<std::string, int64_t> credits = UnappliedCredits(business);
   for (Aging& entry : aging) {
-    int64_t credit = GetUnappliedCreditTotal(*this, entry.name.c_str());
+    auto found = credits.find(entry.name);
+    int64_t credit = found == credits.end() ? 0 : found->second;
     LSubtractMoney(entry.sums[0], credit);
     LSubtractMoney(entry.sums[1], credit);
     // Columns: current, the four bands, total due.
@@ -310,7 +312,7 @@ void LCustomersReport::Generate(LWindow*) {
   LProfile& business = *Business;
   LLongString address;
   LShortString balance, oldestDue, lastInvoice, phone;
-  for (LReportTableScan<LDataRecord> scan(business.m_customers ? business.m_customers->Folder() : nullptr);
+  for (LReportTableScan<LDataRecord> scan(LHandleFolder(business.m_customers));
        scan.Next();) {
     LDataRecord& customer = scan.Record();
     // The block is built without storing it: a report changes no record.
@@ -342,7 +344,7 @@ void LCustomerSalesReport::Generate(LWindow*) {
   LProfile& business = *Business;
   LKeyedTotals entries;
   LShortString customer;
-  for (LReportTableScan<LInvoiceRecord> scan(business.m_invoices ? business.m_invoices->Folder() : nullptr);
+  for (LReportTableScan<LInvoiceRecord> scan(LHandleFolder(business.m_invoices));
        scan.Next();) {
     LInvoiceRecord& invoice = scan.Record();
     if (!LIsRecordInReportPeriod(invoice, m_period)) continue;
@@ -386,7 +388,7 @@ void LSalespersonReport::Generate(LWindow*) {
   LProfile& business = *Business;
   LKeyedTotals entries;
   LShortString person;
-  for (LReportTableScan<LDataRecord> scan(business.m_invoices ? business.m_invoices->Folder() : nullptr); scan.Next();) {
+  for (LReportTableScan<LDataRecord> scan(LHandleFolder(business.m_invoices)); scan.Next();) {
     LDataRecord& invoice = scan.Record();
     if (!LIsRecordInReportPeriod(invoice, m_period)) continue;
     invoice.GetString("SalesPerson", "", person);

@@ -1,11 +1,13 @@
 // The shared pieces of the report generators: scans, options, cells, periods, sums and totals.
 #include "reports/report_support.h"
 
+#include <sched.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -13,6 +15,7 @@
 #include "foundation/files/directory_scanner.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
 #include "foundation/store/table_scan.h"
 #include "reports/report_table.h"
 
@@ -54,6 +57,34 @@ LReportKeyList::LReportKeyList(const char* folder) {
     if (LRecordKeyOfFileName(scanner.GetName(), key)) m_keys.emplace_back(key.c_str());
   }
   std::sort(m_keys.begin(), m_keys.end(), KeyComesBefore);
+}
+
+int LReportScanThreads() {
+  static const int threads = [] {
+    cpu_set_t set;
+    int count = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return std::clamp(count, 1, 4);
+  }();
+  return threads;
+}
+
+void LReadReportRecordBatch(const LReportKeyList& keys, size_t first, size_t count, LDataRecord* const* records,
+                            bool* read) {
+  auto readEvery = [&](size_t start, size_t step) {
+    for (size_t i = start; i < count; i += step) {
+      read[i] = LReadReportRecord(keys.Folder(), keys.Keys()[first + i].c_str(), *records[i]);
+    }
+  };
+  size_t threads = static_cast<size_t>(LReportScanThreads());
+  if (threads <= 1 || count < 16) {
+    readEvery(0, 1);
+    return;
+  }
+  // Each record belongs to the thread that reads it until the join hands it to the caller.
+  std::vector<std::thread> workers;
+  for (size_t t = 1; t < threads; ++t) workers.emplace_back(readEvery, t, threads);
+  readEvery(0, threads);
+  for (std::thread& worker : workers) worker.join();
 }
 
 bool LReadReportRecord(const char* folder, const char* key, LDataRecord& record) {
@@ -176,6 +207,12 @@ LKeyedTotals::Entry& LKeyedTotals::Add(const char* key, int64_t first, int64_t s
   }
   m_entries.push_back(Entry{name, first, second});
   return m_entries.back();
+}
+
+std::string LFoldReportKey(const char* text) {
+  std::string folded = text ? text : "";
+  LToLower(folded.data());
+  return folded;
 }
 
 bool LIsNameChosen(const LStringList& names, const char* name) { return names.IndexOf(name ? name : "") >= 0; }

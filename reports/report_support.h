@@ -7,7 +7,9 @@
 // computes on the way (an invoice's missing AmountPaid, say) is ever written back. Everything here
 // runs on the caller's thread over the caller's objects.
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,31 +45,59 @@ class LReportKeyList {
   std::vector<std::string> m_keys;
 };
 
+// The folder of a table handle of the business, or null while the tables are closed.
+template <typename Handle>
+const char* LHandleFolder(const std::unique_ptr<Handle>& handle) {
+  return handle ? handle->Folder() : nullptr;
+}
+
 // Reads the record file of key in folder into record (unbound, keys set) without binding it.
 // False, record empty, when there is no such readable record.
 bool LReadReportRecord(const char* folder, const char* key, LDataRecord& record);
 
+// The number of threads a scan reads records with: the processors this process may run on, at
+// most 4.
+int LReportScanThreads();
+// Reads the records of keys [first, first + count) of the list into records (false entries in
+// read for keys without a readable record), with LReportScanThreads threads.
+void LReadReportRecordBatch(const LReportKeyList& keys, size_t first, size_t count, LDataRecord* const* records,
+                            bool* read);
+
 template <typename RecordType>
 class LReportTableScan {
  public:
-  explicit LReportTableScan(const char* folder) : m_keys(folder) {}
+  explicit LReportTableScan(const char* folder) : m_keys(folder), m_records(new RecordType[kBatch]) {}
   LReportTableScan(const LReportTableScan&) = delete;
   LReportTableScan& operator=(const LReportTableScan&) = delete;
 
-  // Reads the next readable record; false at the end of the table.
+  // Moves to the next readable record; false at the end of the table. Records are read ahead in
+  // batches by several threads (each record file is opened and read on its own, so reading them
+  // at once is safe); each batch is handed to this thread whole, in key order.
   bool Next() {
-    while (m_next < m_keys.Keys().size()) {
-      if (LReadReportRecord(m_keys.Folder(), m_keys.Keys()[m_next++].c_str(), m_record)) return true;
+    for (;;) {
+      if (++m_position < m_count) {
+        if (m_read[m_position]) return true;
+        continue;
+      }
+      if (m_next >= m_keys.Keys().size()) return false;
+      m_count = std::min(kBatch, m_keys.Keys().size() - m_next);
+      LDataRecord* records[kBatch];
+      for (size_t i = 0; i < m_count; ++i) records[i] = &m_records[i];
+      LReadReportRecordBatch(m_keys, m_next, m_count, records, m_read);
+      m_next += m_count;
+      m_position = static_cast<size_t>(-1);
     }
-    m_record.Reset();
-    return false;
   }
-  RecordType& Record() { return m_record; }
+  RecordType& Record() { return m_records[m_position]; }
 
  private:
+  static constexpr size_t kBatch = 256;
   LReportKeyList m_keys;
   size_t m_next = 0;
-  RecordType m_record;
+  size_t m_count = 0;
+  size_t m_position = static_cast<size_t>(-1);
+  bool m_read[kBatch] = {};
+  std::unique_ptr<RecordType[]> m_records;  // on the heap: a batch is too large for a thread's stack
 };
 
 // The folder of one of the business's tables by name ("Payments", "Items"...), made when missing.
@@ -123,6 +153,9 @@ class LKeyedTotals {
  private:
   std::vector<Entry> m_entries;
 };
+
+// The text with its ASCII letters in lower case: the key of names matched ignoring case.
+std::string LFoldReportKey(const char* text);
 
 // True when the name is one of the chosen names exactly.
 bool LIsNameChosen(const LStringList& names, const char* name);

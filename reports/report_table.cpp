@@ -100,15 +100,37 @@ LReportRowOrder::LReportRowOrder(LReportTable& table) {
   }
 }
 
-int LReportRowOrder::Compare(const LReportRow& a, const LReportRow& b) const {
+// What the row order reads of a row.
+struct LReportSortParts {
+  int32_t kind;
+  bool hasValue;
+  int64_t sortKey;
+  double value;
+  const char* key;
+  size_t index;  // the row's place before the sort
+};
+
+namespace {
+
+int CompareParts(LReportRowOrder::Rule rule, const LReportSortParts& a, const LReportSortParts& b) {
   if (a.kind != b.kind) return Sign(a.kind, b.kind);
   if (a.sortKey != b.sortKey) return Sign(a.sortKey, b.sortKey);
-  if (m_rule == kText) {
-    int c = strcasecmp(a.KeyText(), b.KeyText());
+  if (rule == LReportRowOrder::kText) {
+    int c = strcasecmp(a.key, b.key);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
   }
-  if (a.m_orderHasValue != b.m_orderHasValue) return a.m_orderHasValue ? 1 : -1;
-  return Sign(a.m_orderValue, b.m_orderValue);
+  if (a.hasValue != b.hasValue) return a.hasValue ? 1 : -1;
+  return Sign(a.value, b.value);
+}
+
+}  // namespace
+
+LReportSortParts LReportRowOrder::Parts(const LReportRow& row) {
+  return LReportSortParts{row.kind, row.m_orderHasValue, row.sortKey, row.m_orderValue, row.KeyText(), 0};
+}
+
+int LReportRowOrder::Compare(const LReportRow& a, const LReportRow& b) const {
+  return CompareParts(m_rule, Parts(a), Parts(b));
 }
 
 bool ReportRowLess(const LReportRowOrder& order, const LReportRow& a, const LReportRow& b) {
@@ -153,17 +175,32 @@ bool LReportTable::SortRows() {
 bool LReportTable::SortRowsBy(LReportRowPredicate belongsBefore) {
   if (m_rows.size() < 2) return false;
   LReportRowOrder order(*this);
-  std::vector<LReportRow*> before;
-  before.reserve(m_rows.size());
-  for (const auto& row : m_rows) before.push_back(row.get());
-  std::stable_sort(m_rows.begin(), m_rows.end(),
-                   [&](const std::unique_ptr<LReportRow>& a, const std::unique_ptr<LReportRow>& b) {
-                     return belongsBefore(order, *a, *b);
-                   });
+  // The sort works on a contiguous copy of what the order reads, then moves the rows into place.
+  std::vector<LReportSortParts> parts;
+  parts.reserve(m_rows.size());
   for (size_t i = 0; i < m_rows.size(); ++i) {
-    if (m_rows[i].get() != before[i]) return true;
+    parts.push_back(LReportRowOrder::Parts(*m_rows[i]));
+    parts.back().index = i;
   }
-  return false;
+  if (belongsBefore == ReportRowLess || belongsBefore == ReportRowComesAfter) {
+    const int before = belongsBefore == ReportRowLess ? -1 : 1;
+    LReportRowOrder::Rule rule = order.KeyRule();
+    std::stable_sort(parts.begin(), parts.end(),
+                     [&](const LReportSortParts& a, const LReportSortParts& b) { return CompareParts(rule, a, b) == before; });
+  } else {
+    std::stable_sort(parts.begin(), parts.end(), [&](const LReportSortParts& a, const LReportSortParts& b) {
+      return belongsBefore(order, *m_rows[a.index], *m_rows[b.index]);
+    });
+  }
+  bool moved = false;
+  std::vector<std::unique_ptr<LReportRow>> sorted;
+  sorted.reserve(m_rows.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].index != i) moved = true;
+    sorted.push_back(std::move(m_rows[parts[i].index]));
+  }
+  m_rows = std::move(sorted);
+  return moved;
 }
 
 bool LReportTable::SortRowsInDirection(bool ascending) {
@@ -203,6 +240,28 @@ bool LReportTable::WriteCsvFile(const char* path) const {
 // ---- LReport ---------------------------------------------------------------------------------
 
 LReport::~LReport() = default;
+
+namespace {
+LReportPresenter* g_presenter = nullptr;
+}  // namespace
+
+LReportPresenter* LSetReportPresenter(LReportPresenter* presenter) {
+  LReportPresenter* before = g_presenter;
+  g_presenter = presenter;
+  return before;
+}
+
+bool LReport::Show(LWindow* parent) {
+  bool information = Regenerate(parent);
+  if (g_presenter) {
+    if (information) {
+      g_presenter->ShowReport(parent, *this);
+    } else {
+      g_presenter->ShowNoInformation(parent);
+    }
+  }
+  return information;
+}
 
 bool LReport::Regenerate(LWindow* parent) {
   RemoveAllRows();

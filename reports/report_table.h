@@ -21,6 +21,7 @@
 
 class LProfile;
 class LRegionalSettings;
+struct LReportSortParts;
 class LReportRowOrder;
 class LReportTable;
 
@@ -127,6 +128,8 @@ class LReportRowOrder {
   Rule KeyRule() const { return m_rule; }
   // Negative, 0 or positive as a comes before, with or after b.
   int Compare(const LReportRow& a, const LReportRow& b) const;
+  // What the order reads of a row, for sorts that compare many times.
+  static LReportSortParts Parts(const LReportRow& row);
 
  private:
   Rule m_rule = kText;
@@ -229,6 +232,12 @@ class LReport : public LReportTable {
   // with what its caller should open; reports without a drill-down leave it as it is.
   virtual bool OpenRow(LWindow* parent, const LStringListTemplate<char>& cells, LReportDrillDown* drillDown) = 0;
 
+  // Generates the rows (Regenerate) and, when there is information, hands the report to the
+  // installed presenter's ShowReport (the report view window), returning when it is done;
+  // otherwise the presenter's ShowNoInformation (the "Reports" box of kNoReportInformation).
+  // Without a presenter it only generates. Answers whether there was information.
+  bool Show(LWindow* parent);
+
   // What showing a report does before its window opens: removes the rows, generates them and
   // answers whether there is information (RowCount above 0). When there is none, the caller shows
   // kNoReportInformation instead of the report.
@@ -242,6 +251,17 @@ class LReport : public LReportTable {
  private:
   LTime m_now = 0;
 };
+
+// Where Show hands a report: the report view window, or the message box when it is empty. The
+// window layer installs one at start-up, before reports are shown (main thread).
+class LReportPresenter {
+ public:
+  virtual ~LReportPresenter() = default;
+  virtual void ShowReport(LWindow* parent, LReport& report) = 0;
+  virtual void ShowNoInformation(LWindow* parent) = 0;
+};
+// Installs the presenter (null: none); returns the one installed before.
+LReportPresenter* LSetReportPresenter(LReportPresenter* presenter);
 
 // The text shown when a report has no data rows.
 inline constexpr const char* kNoReportInformation = "There is no information available for this report.";

@@ -104,7 +104,7 @@ void LUnpaidAccountsReport::Generate(LWindow*) {
   LTime now = Now();
   int64_t sum = 0;
   LShortString balance, oldestDue, days, lastInvoice, salesPerson;
-  for (LReportTableScan<LDataRecord> scan(business.m_customers ? business.m_customers->Folder() : nullptr);
+  for (LReportTableScan<LDataRecord> scan(LHandleFolder(business.m_customers));
        scan.Next();) {
     LDataRecord& customer = scan.Record();
     int64_t owed = customer.GetInt64("Balance", 0);

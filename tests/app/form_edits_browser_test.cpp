@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "business/context/new_business.h"
+#include "business/setup/new_business.h"
 #include "business/context/profile.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/working_drafts.h"

@@ -2,8 +2,9 @@
 // that an independent double-entry tool can read.
 //   ledger_journal_export DATAFOLDER
 //     prints one journal entry per transaction (the lines of one reference in one day file, in
-//     file order): "DATE REFERENCE", then one indented posting per line, account number and
-//     amount with two decimals. Exits 1 when a line is malformed or a day file could not be read.
+//     file order): "DATE REFERENCE  ; journal:NAME" (the tag names the transaction's journal, so
+//     the tool can select by it with tag:journal=NAME), then one indented posting per line,
+//     account number and amount with two decimals. Exits 1 when a line is malformed or a day file could not be read.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     if (lastFile != reader.FileName() || lastReference != line.reference.c_str()) {
       lastFile = reader.FileName();
       lastReference = line.reference.c_str();
-      printf("\n%s %s\n", line.date.c_str(), line.reference.c_str());
+      printf("\n%s %s  ; journal:%s\n", line.date.c_str(), line.reference.c_str(), line.journal.c_str());
     }
     LShortString amount;
     FormatLedgerAmount(line.amount, amount);

@@ -1,0 +1,296 @@
+// Report generation over generated books: a year's invoices report, the A/R aging and the cash
+// basis sales tax over 50,000 invoices and 20,000 payments; the accounts payable report over
+// 5,000 bills and 20,000 bill payments; sorting 100,000 rows; and the account enquiry over
+// 1,000,000 ledger postings, timed as a whole process beside an independent journal tool's
+// register of the same account and period. Medians and ratios are printed at the end.
+//
+//   bench_reports [benchmark flags]; QM_REPORTS_BENCH_POSTINGS=N makes a smaller ledger.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/bench_business.h"
+#include "business/context/profile.h"
+#include "business/ledger/account_jobs.h"
+#include "business/ledger/ledger_files.h"
+#include "business/ledger/ledger_transaction.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/threads/wait_handler.h"
+#include "reports/account_enquiry.h"
+#include "reports/customer_reports.h"
+#include "reports/payables_reports.h"
+#include "reports/sales_reports.h"
+#include "reports/sales_tax_reports.h"
+
+namespace {
+
+constexpr int kInvoices = 50000;
+constexpr int kPayments = 20000;
+constexpr int kBills = 5000;
+constexpr int kBillPayments = 20000;
+constexpr int kCustomers = 200;
+constexpr int kAccounts = 500;
+
+std::string g_sales;   // the business of the sales and purchase books
+std::string g_ledger;  // the business of the ledger
+std::string g_journal;
+LStringList g_customers;
+
+// Joins the pieces by appending (GCC 12 misreads chains of + on strings as overlapping copies).
+std::string Cat(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text.append(piece);
+  return text;
+}
+
+LTime At(const char* date, const char* timeText) {
+  LTime time = 0;
+  LParseDateTime(&time, date, timeText);
+  return time;
+}
+
+std::string DayOfYear(int n) {
+  LTime time = At("2024-01-01", "12:00:00") + static_cast<LTime>(n % 366) * 86400;
+  LShortString date;
+  LFormatDate(time, date);
+  return date.c_str();
+}
+
+void MakeSalesBooks() {
+  g_sales = Cat({LGetSharedFolderCached(), "/MultiBus/Sales"});
+  mkdir(g_sales.c_str(), 0700);
+  for (const char* table : {"Misc", "Accounts", "Invoices", "Payments", "Bills", "BillPayments", "CreditNotes",
+                            "Customers"}) {
+    mkdir(Cat({g_sales, "/", table}).c_str(), 0700);
+  }
+  LBenchWriteFile(Cat({g_sales, "/Misc/Tax.dat"}), "TaxSystem=1&TaxAccountPayable1=Tax%20collected&TaxAccountPaid1=Tax%20paid");
+  LBenchWriteFile(Cat({g_sales, "/Misc/Options.dat"}), "TrackTaxPaid=1");
+  LBenchWriteFile(Cat({g_sales, "/Accounts/2200.dat"}), "Description=Tax%20collected&Type=2");
+  LBenchWriteFile(Cat({g_sales, "/Accounts/1300.dat"}), "Description=Tax%20paid&Type=1");
+  std::mt19937 random(7);
+  for (int c = 0; c < kCustomers; ++c) g_customers.Add(Cat({"C", std::to_string(c)}).c_str());
+  for (int n = 0; n < kInvoices; ++n) {
+    int64_t total = 1000 + static_cast<int64_t>(random() % 500000);
+    int64_t paid = n % 3 == 0 ? total : (n % 3 == 1 ? 0 : total / 2);
+    LBenchWriteFile(Cat({g_sales, "/Invoices/", std::to_string(10000 + n), ".dat"}),
+                    Cat({"Customer=C", std::to_string(n % kCustomers), "&Date=", DayOfYear(n), "&Total=",
+                         std::to_string(total), "&AmountPaid=", std::to_string(paid),
+                         "&TaxAmountCount=1&TaxAmountName1=GST&TaxAmount1=", std::to_string(total / 11), "&SalesPerson=S",
+                         std::to_string(n % 7), "&ShippingCosts=500"}));
+  }
+  for (int n = 0; n < kPayments; ++n) {
+    int invoice = 10000 + static_cast<int>(random() % kInvoices);
+    LBenchWriteFile(Cat({g_sales, "/Payments/", std::to_string(n + 1), ".dat"}),
+                    Cat({"Customer=C", std::to_string(n % kCustomers), "&Date=", DayOfYear(n * 7),
+                         "&Amount=2500&PaymentMethod=", n % 2 ? "Cheque" : "cash", "&InvoiceNumber=",
+                         std::to_string(invoice), "&InvoiceAmounts=2500"}));
+  }
+  for (int n = 0; n < kBills; ++n) {
+    int64_t total = 5000 + static_cast<int64_t>(random() % 100000);
+    LBenchWriteFile(Cat({g_sales, "/Bills/", std::to_string(n + 1), ".dat"}),
+                    Cat({"Supplier=S", std::to_string(n % 50), "&Date=", DayOfYear(n), "&Total=", std::to_string(total),
+                         "&AmountPaid=", std::to_string(n % 4 == 0 ? total : 1000),
+                         "&TaxAmountCount=1&TaxAmountName1=GST&TaxAmount1=", std::to_string(total / 11)}));
+  }
+  for (int n = 0; n < kBillPayments; ++n) {
+    LBenchWriteFile(Cat({g_sales, "/BillPayments/", std::to_string(n + 1), ".dat"}),
+                    Cat({"Supplier=S", std::to_string(n % 50), "&Date=", DayOfYear(n), "&Amount=1000&BillPaymentMethod=",
+                         n % 2 ? "Cheque" : "EFT", "&BillNumber=", std::to_string(1 + n % kBills), "&BillAmounts=1000"}));
+  }
+}
+
+std::string AccountNumber(int i) {
+  int type = i < 100 ? 1 : i < 200 ? 2 : i < 250 ? 3 : i < 350 ? 4 : 5;
+  return std::to_string(type * 1000 + 100 + i);
+}
+
+
+// 1,000,000 postings (two per transaction) over 2022-2024 on 500 accounts: the day files, the
+// same books as a plain-text journal, and the accounts, whose month balances the rebuild makes.
+void MakeLedgerBooks(int64_t postings) {
+  g_ledger = Cat({LGetSharedFolderCached(), "/MultiBus/Ledger"});
+  mkdir(g_ledger.c_str(), 0700);
+  g_journal = Cat({g_ledger, "/books.journal"});
+  LShortString ledger;
+  if (!GetLedgerFolder(g_ledger.c_str(), ledger)) abort();
+  std::vector<std::string> days;
+  for (int y = 2022; y <= 2024; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= LGetDaysInMonth(y, m); ++d) {
+        char text[48];
+        snprintf(text, sizeof text, "%.4d-%.2d-%.2d", y, m, d);
+        days.push_back(text);
+      }
+  std::map<std::string, std::string> dayText;
+  std::string journal;
+  std::mt19937_64 random(12345);
+  for (int64_t t = 0; t < postings / 2; ++t) {
+    const std::string& day = days[static_cast<size_t>(t * static_cast<int64_t>(days.size()) / (postings / 2))];
+    int a = static_cast<int>(random() % kAccounts), b = static_cast<int>(random() % kAccounts);
+    if (a == b) b = (b + 1) % kAccounts;
+    int64_t amount = static_cast<int64_t>(random() % 1000000) + 1;
+    std::string reference = Cat({"GJ", std::to_string(10000 + t)});
+    LLedgerTransaction txn(day.c_str(), reference.c_str(), "General");
+    txn.AddLine(AccountNumber(a).c_str(), "debit", amount, "bench", "", "");
+    txn.AddLine(AccountNumber(b).c_str(), "credit", -amount, "bench", "", "");
+    LStringLongTemplate<char> text;
+    for (LLedgerLine* line = txn.m_lines; line; line = line->next) FormatLedgerLine(*line, text);
+    txn.FreeLines();
+    dayText[day] += text.c_str();
+    LShortString amountText;
+    FormatLedgerAmount(amount, amountText);
+    journal.append(Cat({"\n", day, " ", reference, "\n    ", AccountNumber(a), "    ", amountText.c_str() + 1, "\n    ",
+                        AccountNumber(b), "    -", amountText.c_str() + 1, "\n"}));
+  }
+  for (const auto& [day, text] : dayText) LBenchWriteFile(Cat({ledger.c_str(), "/", day, ".csv"}), text);
+  LBenchWriteFile(g_journal, journal);
+  LShortString table;
+  if (!LOpenTable(table, g_ledger.c_str(), "Accounts", "ID")) abort();
+  for (int i = 0; i < kAccounts; ++i) {
+    LDataRecord record;
+    record.Bind(table, AccountNumber(i).c_str());
+    record.SetString("Description", Cat({"Account ", AccountNumber(i)}).c_str());
+    record.SetInt("Type", i < 100 ? 1 : i < 200 ? 2 : i < 250 ? 3 : i < 350 ? 4 : 5);
+    record.SetString("Header", "0");
+    if (!record.Commit()) abort();
+  }
+  LProfile business;
+  if (!business.Open(g_ledger.c_str())) abort();
+  LRecalculateAccountsArgs args;
+  args.business = &business;
+  LBlockingWaitHandler never;
+  if (RebuildAccountBalances(never, args) != kAccountJobDone) abort();
+}
+
+const char kEnquiryAccount[] = "1110";
+const char kEnquiryFrom[] = "2024-03-10";
+const char kEnquiryTo[] = "2024-09-20";
+
+// The enquiry as a child process: generates it and prints its rows, as the report would be shown.
+int RunEnquiryChild(const char* folder) {
+  LProfile business;
+  if (!business.Open(folder)) return 3;
+  LReportPeriod period{At(kEnquiryFrom, "00:00:00"), At(kEnquiryTo, "23:59:59")};
+  LShortString account(kEnquiryAccount);
+  LAccountEnquiryReport report(&business, period, account);
+  if (!report.Regenerate(nullptr)) return 4;
+  for (const auto& row : report.Rows()) {
+    for (int i = 0; i < row->CellCount(); ++i) printf("%s%s", i ? "  " : "", row->CellText(i));
+    printf("\n");
+  }
+  return 0;
+}
+
+template <typename Make>
+void Generate(benchmark::State& state, const std::string* folder, Make make) {
+  LProfile business;
+  if (!business.Open(folder->c_str())) abort();
+  LReportPeriod period{At("2024-01-01", "00:00:00"), At("2024-12-31", "23:59:59")};
+  for (auto _ : state) {
+    std::unique_ptr<LReport> report = make(&business, period);
+    report->SetNow(At("2025-01-15", "12:00:00"));
+    benchmark::DoNotOptimize(report->Regenerate(nullptr));
+    state.counters["rows"] = static_cast<double>(report->ListedRowCount());
+  }
+}
+
+void SortRows(benchmark::State& state) {
+  static const LReportColumn columns[] = {{"Name", 10, 0, 0, 0}, {"Amount", 10, 0, 1, 0}, kReportColumnsEnd};
+  const bool amounts = state.range(0) == 1;
+  std::mt19937 random(3);
+  for (auto _ : state) {
+    state.PauseTiming();
+    LReportTable table(nullptr, columns, true, true);
+    table.KeyColumn = amounts ? 1 : 0;
+    LShortString money;
+    LRegionalSettings settings;
+    for (int i = 0; i < 100000; ++i) {
+      settings.FormatMoney(static_cast<int64_t>(random() % 100000000) - 50000000, money);
+      table.AddRow(kReportRowData, 0, 0, false, {Cat({"Customer ", std::to_string(random() % 20000)}).c_str(), money.c_str()});
+    }
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(table.SortRowsBy(ReportRowComesAfter));
+  }
+}
+
+double Median(std::vector<double> seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  if (seconds.empty() || seconds.front() < 0) return -1;
+  return seconds[seconds.size() / 2];
+}
+
+void PrintEnquiryBesideTool(const char* self, int64_t postings) {
+  std::vector<double> ours, tool;
+  // The tool's end date is exclusive.
+  std::vector<std::string> toolArgs = {"/usr/bin/hledger", "-f", g_journal, "reg", kEnquiryAccount, "-b", kEnquiryFrom,
+                                       "-e", "2024-09-21"};
+  for (int run = 0; run < 3; ++run) {
+    ours.push_back(LBenchRunSeconds({self, "--enquiry", g_ledger}));
+    tool.push_back(access(toolArgs[0].c_str(), X_OK) == 0 ? LBenchRunSeconds(toolArgs) : -1);
+  }
+  double mine = Median(ours), theirs = Median(tool);
+  printf("\nAccount enquiry of %s from %s to %s over %lld postings, whole processes, median of 3:\n", kEnquiryAccount,
+         kEnquiryFrom, kEnquiryTo, static_cast<long long>(postings));
+  printf("  quillmere %.3f s   hledger reg %.3f s   ratio %.1fx\n", mine, theirs, mine > 0 && theirs > 0 ? theirs / mine : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "--enquiry") == 0) return RunEnquiryChild(argv[2]);
+  umask(077);
+  std::string home, unused;
+  LBenchMakeBusiness(&home, &unused, {});
+  int64_t postings = 1000000;
+  if (const char* only = getenv("QM_REPORTS_BENCH_POSTINGS")) postings = atoll(only);
+  MakeSalesBooks();
+  MakeLedgerBooks(postings);
+
+  auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(2.0); };
+  ms(benchmark::RegisterBenchmark("InvoicesReportYear/50000", Generate<std::unique_ptr<LReport> (*)(LProfile*, const LReportPeriod&)>, &g_sales,
+                                  [](LProfile* b, const LReportPeriod& p) -> std::unique_ptr<LReport> {
+                                    return std::make_unique<LInvoicesReport>(b, p, 7, false, g_customers);
+                                  }));
+  ms(benchmark::RegisterBenchmark("ARAging/50000", Generate<std::unique_ptr<LReport> (*)(LProfile*, const LReportPeriod&)>, &g_sales,
+                                  [](LProfile* b, const LReportPeriod&) -> std::unique_ptr<LReport> {
+                                    return std::make_unique<LARAgingReport>(b, 6, false, g_customers);
+                                  }));
+  ms(benchmark::RegisterBenchmark("SalesTaxCashYear/50000", Generate<std::unique_ptr<LReport> (*)(LProfile*, const LReportPeriod&)>, &g_sales,
+                                  [](LProfile* b, const LReportPeriod& p) -> std::unique_ptr<LReport> {
+                                    return std::make_unique<LSalesTaxCashReport>(b, p, 0);
+                                  }));
+  ms(benchmark::RegisterBenchmark("AccountsPayableYear/5000", Generate<std::unique_ptr<LReport> (*)(LProfile*, const LReportPeriod&)>, &g_sales,
+                                  [](LProfile* b, const LReportPeriod& p) -> std::unique_ptr<LReport> {
+                                    return std::make_unique<LAccountsPayableReport>(b, p, 0, false);
+                                  }));
+  ms(benchmark::RegisterBenchmark("SortRows100000/text", SortRows)->Arg(0));
+  ms(benchmark::RegisterBenchmark("SortRows100000/amounts", SortRows)->Arg(1));
+  ms(benchmark::RegisterBenchmark("AccountEnquiry/1000000", Generate<std::unique_ptr<LReport> (*)(LProfile*, const LReportPeriod&)>, &g_ledger,
+                                  [](LProfile* b, const LReportPeriod&) -> std::unique_ptr<LReport> {
+                                    static LReportPeriod period{At(kEnquiryFrom, "00:00:00"), At(kEnquiryTo, "23:59:59")};
+                                    static LShortString account(kEnquiryAccount);
+                                    return std::make_unique<LAccountEnquiryReport>(b, period, account);
+                                  }));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) abort();
+  self[n] = 0;
+  PrintEnquiryBesideTool(self, postings);
+  LBenchRunSeconds({"/bin/rm", "-rf", home});
+  benchmark::Shutdown();
+  return 0;
+}

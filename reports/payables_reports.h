@@ -1,0 +1,25 @@
+#pragma once
+// The purchase-side reports: the accounts payable report (bills of a period not yet fully paid,
+// each with what it still owes and the bill payments that name it) and the payments of accounts
+// payable (bill payments of a period with a subtotal per payment method). No drill-down.
+
+#include "reports/report_support.h"
+
+class LAccountsPayableReport : public LSortedReport {
+ public:
+  LAccountsPayableReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending);
+  void Generate(LWindow* parent) override;
+
+ private:
+  const LReportPeriod& m_period;
+};
+
+class LBillPaymentsReport : public LSortedReport {
+ public:
+  LBillPaymentsReport(LProfile* business, const LReportPeriod& period, int sortColumn, bool ascending);
+  void Generate(LWindow* parent) override;
+
+ private:
+  const LReportPeriod& m_period;
+  LKeyedTotals m_methods;
+};
