@@ -5,7 +5,7 @@
 
 #include "business/context/profile.h"
 #include "business/documents/bill_links.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/text/scanning.h"
 #include "reports/sales_reports.h"
