@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "foundation/files/data_folders.h"
+#include "foundation/formats/date_time.h"
 
 // Writes text to path (created 0600 or replaced); ends the benchmark when the file cannot be made.
 inline void LBenchWriteFile(const std::string& path, std::string_view text) {
@@ -66,6 +67,19 @@ inline double LBenchRunSeconds(const std::vector<std::string>& argv) {
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Every day of the years firstYear to lastYear as stored dates ("YYYY-MM-DD"), in order.
+inline std::vector<std::string> LBenchDaysOfYears(int firstYear, int lastYear) {
+  std::vector<std::string> days;
+  for (int y = firstYear; y <= lastYear; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= LGetDaysInMonth(y, m); ++d) {
+        char text[48];
+        snprintf(text, sizeof text, "%.4d-%.2d-%.2d", y, m, d);
+        days.push_back(text);
+      }
+  return days;
 }
 
 // Removes the temporary HOME again, deepest entries first.

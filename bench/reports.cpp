@@ -125,14 +125,7 @@ void MakeLedgerBooks(int64_t postings) {
   g_journal = Cat({g_ledger, "/books.journal"});
   LShortString ledger;
   if (!GetLedgerFolder(g_ledger.c_str(), ledger)) abort();
-  std::vector<std::string> days;
-  for (int y = 2022; y <= 2024; ++y)
-    for (int m = 1; m <= 12; ++m)
-      for (int d = 1; d <= LGetDaysInMonth(y, m); ++d) {
-        char text[48];
-        snprintf(text, sizeof text, "%.4d-%.2d-%.2d", y, m, d);
-        days.push_back(text);
-      }
+  std::vector<std::string> days = LBenchDaysOfYears(2022, 2024);
   std::map<std::string, std::string> dayText;
   std::string journal;
   std::mt19937_64 random(12345);

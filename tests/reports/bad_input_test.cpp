@@ -17,10 +17,7 @@ class BadInputTest : public LReportsTest {
   void SetUp() override {
     LReportsTest::SetUp();
     m_period = {At("2024-01-01", "00:00:00"), At("2024-12-31", "23:59:59")};
-    m_customers.Add("Acme");
   }
-  LReportPeriod m_period;
-  LStringList m_customers;
 };
 
 }  // namespace

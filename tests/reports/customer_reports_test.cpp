@@ -6,17 +6,7 @@
 
 namespace {
 
-class CustomerReportsTest : public LReportsTest {
- protected:
-  void SetUp() override {
-    LReportsTest::SetUp();
-    m_period = {Noon("2024-03-01") - 12 * 3600, Noon("2024-03-31") + 12 * 3600 - 1};
-    m_customers.Add("Acme");
-    m_customers.Add("Bolt");
-  }
-  LReportPeriod m_period;
-  LStringList m_customers;
-};
+using CustomerReportsTest = LReportsTest;
 
 constexpr LTime kDay = 86400;
 

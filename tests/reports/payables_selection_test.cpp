@@ -7,14 +7,7 @@
 
 namespace {
 
-class PayablesTest : public LReportsTest {
- protected:
-  void SetUp() override {
-    LReportsTest::SetUp();
-    m_period = {At("2024-03-01", "00:00:00"), At("2024-03-31", "23:59:59")};
-  }
-  LReportPeriod m_period;
-};
+using PayablesTest = LReportsTest;
 
 }  // namespace
 

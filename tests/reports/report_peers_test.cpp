@@ -47,8 +47,6 @@ class ReportPeersTest : public LReportsTest {
     return rows;
   }
 
-  LReportPeriod m_period;
-  LStringList m_customers;
 };
 
 std::vector<std::vector<std::string>> ReadCsv(const std::string& text) {

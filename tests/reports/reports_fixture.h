@@ -13,6 +13,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "reports/report_support.h"
 #include "reports/report_table.h"
 #include "tests/business/ledger/ledger_fixture.h"
 
@@ -24,6 +25,9 @@ class LReportsTest : public LLedgerTest {
   void SetUp() override {
     LLedgerTest::SetUp();
     ASSERT_TRUE(m_profile.Open(Data()));
+    m_period = {At("2024-03-01", "00:00:00"), At("2024-03-31", "23:59:59")};
+    m_customers.Add("Acme");
+    m_customers.Add("Bolt");
   }
 
   // Stores a record of the table under key with the fields (merged into an existing record).
@@ -71,4 +75,7 @@ class LReportsTest : public LLedgerTest {
   }
 
   LProfile m_profile;
+  // March 2024, and the customers Acme and Bolt: what most report tests choose.
+  LReportPeriod m_period;
+  LStringList m_customers;
 };

@@ -5,17 +5,7 @@
 
 namespace {
 
-class SalesReportsTest : public LReportsTest {
- protected:
-  void SetUp() override {
-    LReportsTest::SetUp();
-    m_period = {Noon("2024-03-01") - 12 * 3600, Noon("2024-03-31") + 12 * 3600 - 1};
-    m_customers.Add("Acme");
-    m_customers.Add("Bolt");
-  }
-  LReportPeriod m_period;
-  LStringList m_customers;
-};
+using SalesReportsTest = LReportsTest;
 
 }  // namespace
 
