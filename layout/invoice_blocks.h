@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "layout/page_frame.h"
 #include "reports/report_table.h"
 

@@ -8,8 +8,8 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
 #include "business/tax/line_amounts.h"
 #include "foundation/store/record_file.h"
 #include "layout/header_blocks.h"

@@ -8,7 +8,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
 #include "business/tax/line_amounts.h"

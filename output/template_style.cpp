@@ -10,7 +10,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_lookup.h"
+#include "business/records/document_lookup.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/path.h"
 #include "graphics/image.h"

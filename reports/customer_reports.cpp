@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
-#include "business/import/address_block.h"
+#include "business/records/document_record.h"
+#include "business/documents/address_block.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
 #include "foundation/files/csv.h"
@@ -119,6 +119,13 @@ class ItemEntries {
   std::unordered_map<std::string, size_t> m_byCode;
 };
 
+// Whether the record holds the field of a 0-based line ("Item%dQty" names line 0 Item1Qty).
+bool HasLineField(const LDataRecord& record, const char* pattern, int line) {
+  LShortString name;
+  LFormatToBuffer(name.Buffer(), LShortString::kSize, pattern, line + 1);
+  return record.HasField(name.c_str());
+}
+
 // Walks the item lines of the invoices dated in the period (and, when customer is not null, of
 // that customer exactly) and hands each to use(code, description, line, invoice).
 template <typename Use>
@@ -137,6 +144,11 @@ void ForEachInvoiceLine(LProfile& business, const LReportPeriod& period, const L
     int fields = LRecordFieldCount(invoice);
     if (lines > fields) lines = fields;
     for (int line = 0; line < lines; ++line) {
+      // A line the count names but the record does not hold is no line.
+      if (!HasLineField(invoice, "Item%dQty", line) && !HasLineField(invoice, "Item%dDescription", line) &&
+          !HasLineField(invoice, "Item%dCode", line)) {
+        continue;
+      }
       invoice.GetItemCode(line, code);
       invoice.GetItemDescription(line, description);
       use(std::string(code.c_str()), std::string(description.c_str()), line, invoice);
