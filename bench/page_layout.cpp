@@ -1,6 +1,7 @@
 // Benchmarks of the invoice composer: a 2,000-line invoice and a 200-page invoice (5,000 lines)
 // written to PDF, beside the office suite's headless converter turning the same lines, as CSV,
-// into a PDF (time of each, the ratio, peak resident memory), and a one-page invoice.
+// into a PDF (time of each, the ratio, peak resident memory), a one-page invoice, and an invoice
+// whose one description is 1 MB of text.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,8 +25,9 @@ std::string g_business;
 
 // Writes invoice number with lines item lines into the business (and the same lines as CSV).
 void WriteInvoice(const char* number, int lines, const std::string& csvPath) {
+  const std::string table = g_business + "/Invoices";  // outlives the record bound to it
   LDataRecord invoice;
-  invoice.Get((g_business + "/Invoices").c_str(), number);
+  invoice.Get(table.c_str(), number);
   std::string csv = "Qty,Item,Description,Unit Price,Total\n";
   int64_t total = 0;
   char field[64];
@@ -91,6 +93,21 @@ double OfficeSeconds(const std::string& csv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : 0;
 }
 
+// An invoice of one line whose description is a megabyte of text.
+void WriteLongInvoice(const char* number) {
+  const std::string table = g_business + "/Invoices";
+  LDataRecord invoice;
+  invoice.Get(table.c_str(), number);
+  std::string text;
+  while (text.size() < (1 << 20)) text += "Carefully seasoned oak, kiln dried and planed on four sides. ";
+  invoice.SetString("Item1Description", text.c_str());
+  invoice.SetString("Item1Qty", "1");
+  invoice.SetInt("Item1UnitValue", 100);
+  invoice.SetInt("ItemCount", 1);
+  invoice.SetInt64("Total", 100);
+  if (!invoice.Commit()) abort();
+}
+
 void Setup() {
   if (!g_home.empty()) return;
   LBenchMakeBusiness(&g_home, &g_business, {"Invoices", "Misc"});
@@ -98,12 +115,13 @@ void Setup() {
   WriteInvoice("1", 5, g_home + "/one.csv");
   WriteInvoice("2000", 2000, g_home + "/lines2000.csv");
   WriteInvoice("5000", 5000, g_home + "/lines5000.csv");
+  WriteLongInvoice("1048576");
 }
 
 void BM_InvoiceToPdf(benchmark::State& state) {
   Setup();
   const int lines = static_cast<int>(state.range(0));
-  std::string number = lines == 5 ? "1" : std::to_string(lines);
+  std::string number = lines == 5 ? "1" : std::to_string(lines);  // 1048576: the 1 MB description
   std::string csv = g_home + (lines == 5 ? "/one.csv" : "/lines" + number + ".csv");
   std::string path = g_home + "/invoice.pdf";
   LProfile profile;
@@ -122,7 +140,7 @@ void BM_InvoiceToPdf(benchmark::State& state) {
   seconds /= static_cast<double>(state.iterations());
   state.counters["pages"] = PdfPages(path);
   state.counters["peak_RSS_MB"] = PeakResidentMb();
-  if (lines > 5) {
+  if (lines > 5 && lines < 1048576) {
     double office = OfficeSeconds(csv);
     state.counters["office_s"] = office;
     state.counters["ratio"] = office > 0 ? office / seconds : 0;
@@ -130,6 +148,7 @@ void BM_InvoiceToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_InvoiceToPdf)->Arg(5)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_InvoiceToPdf)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_InvoiceToPdf)->Arg(1048576)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
 }  // namespace
 

@@ -152,3 +152,39 @@ TEST_F(CanvasPageTest, TheSamplePageAndThePageSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the pixels of a page that are clearly red and clearly dark grey or black.
+void CountInk(const LBitmap& page, int* red, int* black) {
+  *red = *black = 0;
+  for (int y = 0; y < page.height; ++y) {
+    const uint8_t* row = page.GetPixels() + static_cast<size_t>(y) * page.rowBytes;
+    for (int x = 0; x < page.width; ++x) {
+      const uint8_t* p = row + x * 4;  // B, G, R, A
+      if (p[2] > 160 && p[1] < 90 && p[0] < 90) ++*red;
+      if (p[2] < 90 && p[1] < 90 && p[0] < 90) ++*black;
+    }
+  }
+}
+
+TEST_F(CanvasPageTest, NotesKeepTheirColourAfterAPageTurn) {
+  SetMisc("InvoiceStyle", {{"Colors", "1"}, {"Color1Red", "220"}, {"OtherTextColor", "1"}});
+  std::string notes;
+  for (int i = 0; i < 400; ++i) notes += "Please quote the invoice number with your payment. ";
+  SetMisc("Invoice", {{"NotesText", notes}});
+  WriteInvoice("DFT9", {{"Date", "2099-01-01"}}, {{"Chair", 1, 1000}}, (m_business + "/InvoicesDrafts").c_str());
+  LDocumentJob job;
+  job.business = &m_profile;
+  job.number = "DFT9";
+  LBitmapPageDevice canvas(612, 792, 72);
+  ASSERT_TRUE(DrawInvoicePage(&canvas, job));
+  ASSERT_GE(canvas.PageCount(), 2);
+  int red = 0;
+  int black = 0;
+  CountInk(*canvas.Page(1), &red, &black);
+  // The second page holds only notes: red, with the black page caption at its foot.
+  EXPECT_GT(red, 20 * black);
+}
+
+}  // namespace
