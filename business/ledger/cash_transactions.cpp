@@ -139,6 +139,8 @@ LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransacti
   if (!business.IsOpen() || !business.m_suppliers || !business.m_checks)
     return LOperationOutcome::Failed("The business is not open.");
   (void)FinishLedgerReplacements(business.DataFolder());
+  // The settings, accounts and tax records the checks and the posting look up, each read once.
+  LDocumentReadScope reads(business);
   const bool payment = values.payment;
   LShortString amountText;
   Trimmed(values.amount.c_str(), amountText);
