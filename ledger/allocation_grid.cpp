@@ -11,6 +11,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/bill_links.h"
+#include "business/documents/supplier_balance.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"

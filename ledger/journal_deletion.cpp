@@ -6,8 +6,8 @@
 
 #include "business/context/profile.h"
 #include "business/documents/document_deletion.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
 #include "business/documents/purchase_records.h"
 #include "business/ledger/ledger_entries.h"
 #include "business/ledger/ledger_files.h"

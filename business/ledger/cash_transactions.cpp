@@ -10,12 +10,12 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/bill_links.h"
 #include "business/ledger/books_lock.h"
 #include "business/ledger/cheque_records.h"
 #include "business/ledger/journal_entries.h"
 #include "business/ledger/ledger_entries.h"
 #include "business/ledger/ledger_files.h"
+#include "business/records/document_lookup.h"
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
@@ -275,8 +275,8 @@ LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransacti
                                                       : "A check with this number was just recorded elsewhere. Nothing was recorded.");
   entry.m_reference = recorded;
   for (LLedgerLine* line = entry.m_lines; line; line = line->next) line->reference = recorded;
-  LShortString supplierKey;
-  const bool payeeKnown = !payment || FindSupplierKey(business, payee.c_str(), supplierKey);
+  LDataRecord supplier;
+  const bool payeeKnown = !payment || FindRecordByName(business.m_suppliers->Folder(), &supplier, payee.c_str());
   // An edited cheque's transaction is replaced first (the replacement makes what the step holds
   // durable before it rewrites the ledger), then its record follows.
   if (!storedReference.IsEmpty() &&
@@ -290,10 +290,7 @@ LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransacti
     record.journalTxnRef = recorded;
     record.date = date;
     record.payee = payee;
-    LDataRecord supplier;
-    if (payeeKnown && supplier.Load(business.m_suppliers->Folder(), supplierKey.c_str()))
-      supplier.GetLongString("FullAddress", "", record.address);
-    supplier.Reset();
+    if (payment && payeeKnown) supplier.GetLongString("FullAddress", "", record.address);
     record.notes.AssignText(memo.c_str());
     record.total = amount;
     record.account = cashAccount;
@@ -322,7 +319,6 @@ LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransacti
   // cheque or posting never leaves a new supplier behind.
   if (payment && !payeeKnown) {
     if (!LFlushRecordStoreStep()) return LOperationOutcome::Failed("The transaction could not be made durable.");
-    LDataRecord supplier;
     supplier.CreateIn(business.m_suppliers->Folder());
     supplier.SetString("Name", payee.c_str());
     if (!supplier.Commit()) return LOperationOutcome::Failed("The transaction is recorded, but the payee could not be saved.");

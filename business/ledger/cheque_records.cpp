@@ -7,7 +7,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_numbers.h"
+#include "business/records/document_numbers.h"
 #include "business/tax/business_text.h"
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
