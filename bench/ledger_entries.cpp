@@ -16,6 +16,7 @@
 #include "bench/bench_business.h"
 #include "bench/ledger_books.h"
 #include "business/context/profile.h"
+#include "business/context/settings_records.h"
 #include "business/ledger/account_jobs.h"
 #include "business/documents/cash_transactions.h"
 #include "business/ledger/journal_entries.h"

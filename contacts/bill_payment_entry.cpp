@@ -10,6 +10,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/bill_links.h"
+#include "business/documents/supplier_balance.h"
 #include "business/documents/customer_balance.h"
 #include "business/documents/document_deletion.h"
 #include "business/documents/invoice_payment_list.h"

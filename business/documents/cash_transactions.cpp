@@ -17,6 +17,7 @@
 #include "business/ledger/journal_entries.h"
 #include "business/ledger/ledger_entries.h"
 #include "business/ledger/ledger_files.h"
+#include "business/records/document_lookup.h"
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
@@ -140,6 +141,8 @@ LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransacti
   if (!business.IsOpen() || !business.m_suppliers || !business.m_checks)
     return LOperationOutcome::Failed("The business is not open.");
   (void)FinishLedgerReplacements(business.DataFolder());
+  // The settings, accounts and tax records the checks and the posting look up, each read once.
+  LDocumentReadScope reads(business);
   const bool payment = values.payment;
   LShortString amountText;
   Trimmed(values.amount.c_str(), amountText);
@@ -274,8 +277,8 @@ LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransacti
                                                       : "A check with this number was just recorded elsewhere. Nothing was recorded.");
   entry.m_reference = recorded;
   for (LLedgerLine* line = entry.m_lines; line; line = line->next) line->reference = recorded;
-  LShortString supplierKey;
-  const bool payeeKnown = !payment || FindSupplierKey(business, payee.c_str(), supplierKey);
+  LDataRecord supplier;
+  const bool payeeKnown = !payment || FindRecordByName(business.m_suppliers->Folder(), &supplier, payee.c_str());
   // An edited cheque's transaction is replaced first (the replacement makes what the step holds
   // durable before it rewrites the ledger), then its record follows.
   if (!storedReference.IsEmpty() &&
@@ -289,10 +292,7 @@ LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransacti
     record.journalTxnRef = recorded;
     record.date = date;
     record.payee = payee;
-    LDataRecord supplier;
-    if (payeeKnown && supplier.Load(business.m_suppliers->Folder(), supplierKey.c_str()))
-      supplier.GetLongString("FullAddress", "", record.address);
-    supplier.Reset();
+    if (payment && payeeKnown) supplier.GetLongString("FullAddress", "", record.address);
     record.notes.AssignText(memo.c_str());
     record.total = amount;
     record.account = cashAccount;
@@ -321,7 +321,6 @@ LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransacti
   // cheque or posting never leaves a new supplier behind.
   if (payment && !payeeKnown) {
     if (!LFlushRecordStoreStep()) return LOperationOutcome::Failed("The transaction could not be made durable.");
-    LDataRecord supplier;
     supplier.CreateIn(business.m_suppliers->Folder());
     supplier.SetString("Name", payee.c_str());
     if (!supplier.Commit()) return LOperationOutcome::Failed("The transaction is recorded, but the payee could not be saved.");

@@ -128,6 +128,8 @@ LOperationOutcome RecordJournalEntry(LProfile& business, const LJournalEntryValu
   result = LJournalEntryResult();
   if (!business.IsOpen()) return LOperationOutcome::Failed("The business is not open.");
   (void)FinishLedgerReplacements(business.DataFolder());
+  // The settings, accounts and tax records the checks and the posting look up, each read once.
+  LDocumentReadScope reads(business);
   LLongString trimmedReference(values.reference.c_str());
   LTrim(trimmedReference);
   // Cut to the longest reference the ledger records (never inside a UTF-8 character).

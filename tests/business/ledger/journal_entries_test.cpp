@@ -37,6 +37,11 @@ TEST_F(JournalEntryTest, AutomaticReferencesTakeTheJournalsNumbersAndTypedOnesSt
   EXPECT_STREQ(result.reference.c_str(), "ADJ-7");
   EXPECT_EQ(Options("RefNumberGenJournal"), 10002);
 
+  // A reference of 300 bytes is recorded cut to 243.
+  const std::string longReference(300, 'R');
+  ASSERT_TRUE(Record(Entry(longReference.c_str(), {{"1200", 100}, {"4110", -100}}), result).IsSaved());
+  EXPECT_EQ(std::string(result.reference.c_str()), std::string(243, 'R'));
+
   LLedgerTransaction back;
   ASSERT_TRUE(ReadLedgerTransaction(m_profile, back, "2026-03-02", "gj10001"));
   EXPECT_STREQ(back.m_journal.c_str(), "General");
