@@ -99,7 +99,6 @@ class ListPeriodPage : public LWebFormPage {
     topButtonRow = false;
   }
 
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void BuildForm() override {
     (void)GetFilterPeriodDates(6, m_start, m_end);

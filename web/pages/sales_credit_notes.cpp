@@ -77,7 +77,6 @@ class CreditNoteListPage : public LWebListPage {
     LAddListFilterScript(*this, "creditnotelist", false);
   }
 
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void WriteBody() override {
     LProfile profile;
@@ -442,7 +441,6 @@ class CreditNotePropPage : public LWebSessionFormPage {
   }
 
   void OnCancel() override {
-    if (!LIsTrustedDataChange(m_request)) return;
     const std::string working = LSessionDraftOf(m_request, kLDraftCreditNote);
     if (working.empty() || working != m_request.Param("id")) return;
     LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), true);

@@ -40,7 +40,6 @@ class CustomerListPage : public LWebPage {
   explicit CustomerListPage(LWebRequest& request) : LWebPage(request, "Customers List") {
     AddTopLinks(kListLinks);
   }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void WriteBody() override {
     const bool viewer = LIsWebViewer(m_request);
@@ -150,7 +149,6 @@ class CustomerPropPage : public LWebFormPage {
     AddScriptFormat(kTabScript, LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
   }
   ~CustomerPropPage() override { m_stored.Reset(); }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void BuildForm() override {
     if (!m_exists) {

@@ -169,7 +169,6 @@ class SalesListPage : public LWebListPage {
     AddScriptText(kRecurringScript);
   }
 
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void WriteBody() override {
     LProfile profile;

@@ -49,7 +49,6 @@ class InvoicePayPage : public LWebFormPage {
     if (!mobile) SetSideWidth(6);
     m_sessionKey = "invoicepay_" + LEscapedKeyText(m_id.c_str());
   }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void BuildForm() override {
     SetRadioChecked(kCash, true);

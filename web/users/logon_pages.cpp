@@ -641,8 +641,8 @@ void LRegisterWebUserPages(LWebPageRegistry& registry) {
   registry.Register("main", HandleMainPage, kLPageNeedsSession);
   registry.Register("chooseprofile", HandleChooseProfile, kAccountForm);
   registry.Register("userlist", HandleUserList, kLPageNeedsSession);
-  registry.Register("userprop", HandleUserProp, kLPageNeedsSession);
-  registry.Register("userdelete", HandleUserDelete, kLPageNeedsSession);
+  registry.Register("userprop", HandleUserProp, kLPageNeedsSession | kLPageChangesOnAnswer);
+  registry.Register("userdelete", HandleUserDelete, kLPageNeedsSession | kLPageChangesOnAnswer | kLPageRefusesViewers);
   registry.Register("searchinvoices", HandleSearchInvoices, kLPageNeedsSession);
   registry.Register("runrecurringinvoice", HandleRunRecurringInvoice, kLPageNeedsSession | kLPageChangesData);
   registry.Register("runrecurringorder", HandleRunRecurringOrder, kLPageNeedsSession | kLPageChangesData);
