@@ -156,6 +156,15 @@ bool LogonPage::StartSession(const std::string& email, bool remember) {
   const bool administrator = account.GetInt("Administrator", 0) == 1;
   account.Reset();
   m_target = "chooseprofile";
+  // An account that may open one business only has nothing to choose.
+  std::vector<LWebBusiness> allowed;
+  for (LWebBusiness& business : LListWebBusinesses())
+    if (administrator || LIsProfileListed(profiles.c_str(), business.name.c_str())) allowed.push_back(business);
+  if (allowed.size() == 1 && (last.IsEmpty() || allowed[0].name != last.c_str())) {
+    m_request.Session().SetValue("profile", allowed[0].folder.c_str());
+    m_target = "main";
+    return true;
+  }
   if (last.IsEmpty()) return true;
   if (!administrator) {
     if (profiles.IsEmpty()) {

@@ -74,15 +74,20 @@ TEST_F(LogonPagesTest, TheLastBusinessDecidesWhereTheLogonLeads) {
   MakeAccount("moved@example.com", kLPrivUser, {"Main Books"}, "Second Books");
   MakeAccount("second@example.com", kLPrivUser, {"Second Books"}, "Second Books");
   MakeAccount("empty@example.com", kLPrivUser, {}, "Main Books");
+  MakeAccount("two@example.com", kLPrivUser, {"Main Books", "Second Books"});
+  MakeAccount("twomoved@example.com", kLPrivUser, {"Main Books", "Second Books"}, "Third Books");
   MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Third Books");
   StartServer();
   struct Case {
     const char* email;
     const char* body;
   } cases[] = {
-      {"none@example.com", "window.location = 'chooseprofile';\n"},
+      // One business only: nothing to choose.
+      {"none@example.com", "window.location = 'main';\n"},
       {"main@example.com", "window.location = 'main';\n"},
-      {"moved@example.com", "window.location = 'chooseprofile';\n"},
+      {"moved@example.com", "window.location = 'main';\n"},
+      {"two@example.com", "window.location = 'chooseprofile';\n"},
+      {"twomoved@example.com", "window.location = 'chooseprofile';\n"},
       {"second@example.com", "window.location = 'main';\n"},
       {"boss@example.com", "window.location = 'main';\n"},
   };
