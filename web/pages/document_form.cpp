@@ -134,7 +134,6 @@ void LDocumentFormPage::WriteFormStart(bool oldRates) {
   IncludeScriptFile("combobox.js");
   m_request.Printf("<style> table.hidden { display: none } </style>");
   WriteEditableSelectStyle();
-  WriteHiddenField("profile", m_request.Session().GetValue("profile"));
   WriteHiddenField("type", m_request.Param("type"));
   WriteHiddenField("id", m_request.Param("id"));
   WriteHiddenField("origid", m_request.Param("origid"));

@@ -109,7 +109,6 @@ class ListPeriodPage : public LWebFormPage {
   }
 
   void WriteBody() override {
-    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
     if (m_form.customer) {
       LProfile profile;
       std::vector<std::string> names{"All"};

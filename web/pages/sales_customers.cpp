@@ -201,7 +201,6 @@ class CustomerPropPage : public LWebFormPage {
     m_request.Printf("<link href=combobox.css type=\"text/css\" rel=stylesheet>");
     IncludeScriptFile("combobox.js");
     WriteHiddenField("id", m_id.c_str());
-    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
     WriteTextField(2001, mobile ? "Name:" : "Customer Name:", 259, 24);
     WriteTextField(2002, mobile ? "Contact:" : "Contact Person:", 259, 24);
     WriteTextField(2003, mobile ? "First Name:" : "Contact First Name:", 259, 24);

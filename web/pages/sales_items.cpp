@@ -227,7 +227,6 @@ class ItemPropPage : public LWebFormPage {
 
   void WriteBody() override {
     WriteHiddenField("id", m_id.c_str());
-    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
     LShortString codeCaption("Item"), descriptionCaption("Description");
     if (m_opened) ReadItemCaptions(m_profile, codeCaption, descriptionCaption);
     codeCaption.Append(":");

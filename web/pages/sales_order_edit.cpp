@@ -489,7 +489,6 @@ class RecurringSchedulePage : public LWebFormPage {
   }
 
   void WriteBody() override {
-    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
     WriteHiddenField("type", m_request.Param("type", "recorded"));
     WriteHiddenField("id", m_request.Param("id"));
     WriteScripts();

@@ -284,7 +284,6 @@ class PaymentPropPage : public LWebFormPage {
     AddScriptFormat("var nPrivileges = %d;\n", LIsWebViewer(m_request) ? 3 : 1);
     AddScriptText(kFormScript);
     AddScriptText(kLQuestionScript);
-    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
     WriteHiddenField("id", m_id.c_str());
     WriteHiddenField("answers", "");
     m_request.Printf("<tr><td>");

@@ -75,4 +75,20 @@ TEST_F(PageRulesTest, NoPageChangesDataWithoutTheTokenWhateverItIsSent) {
   EXPECT_EQ(StatusOf(Get("/main", cookie)), "HTTP/1.1 200 OK");
 }
 
+TEST_F(PageRulesTest, NoPageWritesTheDataFolderIntoItsPage) {
+  SetRecord("Invoices", "10000", {{"Customer", "Acme"}, {"Total", "1000"}, {"Date", "2026-11-02"}});
+  std::vector<std::string> names;
+  pages.ForEach([&](const LWebPageEntry& entry, bool postMap) {
+    if (!postMap && entry.name != "logoff") names.push_back(entry.name);
+  });
+  for (const std::string& name : names) {
+    for (const char* query : {"", "?id=10000&type=recorded"}) {
+      const std::string reply = Get("/" + name + query, cookie + "Sec-Fetch-Site: same-origin\r\n");
+      EXPECT_EQ(reply.find(shared), std::string::npos) << name << query;
+      EXPECT_EQ(reply.find("profile="), std::string::npos) << name << query;
+      EXPECT_EQ(reply.find("name='profile'"), std::string::npos) << name << query;
+    }
+  }
+}
+
 }  // namespace
