@@ -8,10 +8,10 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/ledger/printed_numbers.h"
+#include "business/documents/customer_balance.h"
 #include "business/documents/document_deletion.h"
+#include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
-#include "business/tax/document_totals.h"
 #include "contacts/account_opening.h"
 #include "contacts/customer_rename.h"
 #include "contacts/record_keys.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "business/documents/document_numbers.h"
+#include "business/records/document_numbers.h"
 #include "foundation/store/record_file.h"
 #include "web/server/web_request.h"
 #include "web/server/web_session.h"

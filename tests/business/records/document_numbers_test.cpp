@@ -1,4 +1,4 @@
-#include "business/documents/document_numbers.h"
+#include "business/records/document_numbers.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,7 +12,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "foundation/store/record_file.h"
 #include "tests/business/context/business_fixture.h"
 

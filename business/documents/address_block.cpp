@@ -1,4 +1,4 @@
-#include "business/import/address_block.h"
+#include "business/documents/address_block.h"
 
 const LAddressFields kLBillingAddressFields = {"Address", "City", "State", "ZIPCode", "Country", "FullAddress"};
 const LAddressFields kLShippingAddressFields = {"ShippingAddress", "ShipCity",    "ShipState",

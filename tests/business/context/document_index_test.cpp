@@ -1,6 +1,6 @@
 // The document look-up tables against full scans: after two real processes recorded, paid, moved
 // and deleted invoices at once, and when one of them never kept the tables.
-#include "business/documents/document_index.h"
+#include "business/context/document_index.h"
 
 #include <gtest/gtest.h>
 #include <strings.h>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "business/context/profile.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/context/business_fixture.h"

@@ -1,6 +1,6 @@
 // The terms of the document tables' look-up tables, their registration, and the two look-ups with
 // their full-scan fallbacks.
-#include "business/documents/document_index.h"
+#include "business/context/document_index.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "business/context/new_business.h"
+#include "business/setup/new_business.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

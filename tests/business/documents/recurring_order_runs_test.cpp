@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "business/documents/recurring_runs.h"
+#include "business/documents/recurring_tasks.h"
 #include "business/recurring/recurrence_schedule.h"
-#include "business/recurring/recurring_runs.h"
 #include "business/recurring/recurring_step.h"
-#include "business/recurring/recurring_tasks.h"
 #include "foundation/log/program_log.h"
 #include "foundation/store/record_io.h"
 #include "foundation/store/table_scan.h"

@@ -43,9 +43,6 @@ struct LCustomerDocuments {
 };
 void ListCustomerDocuments(LProfile* profile, const char* customer, LCustomerDocuments& out);
 
-// The keys of the customer payments (table Payments) whose invoice list holds the invoice's
-// number, as a comma list in key order. Reads only the payments that name the invoice.
-void ListPaymentsForInvoice(LProfile* profile, LInvoiceRecord* invoice, LLongString& out);
 // The keys of the bill payments (table BillPayments) whose bill list (BillNumber) holds the bill.
 void ListBillPaymentsForBill(LProfile* profile, LBillRecord* bill, LLongString& out);
 // The purchase orders of the bill's LinkedPONumbers that exist in POrders, as a comma list.

@@ -5,7 +5,7 @@
 //
 // Main thread only.
 
-#include "business/recurring/recurring_runs.h"
+#include "business/documents/recurring_runs.h"
 #include "foundation/threads/progress_task.h"
 
 class LProfile;

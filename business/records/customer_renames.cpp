@@ -1,4 +1,4 @@
-#include "business/documents/customer_renames.h"
+#include "business/records/customer_renames.h"
 
 #include "business/context/profile.h"
 #include "foundation/store/data_record.h"

@@ -1,16 +1,15 @@
 // Document lookups by number, records by name, the payments and purchase orders that hang on a
 // document, stock quantities and their synchronisation queue, and the word operations.
-#include "business/documents/document_lookup.h"
+#include "business/records/document_lookup.h"
 
 #include <strings.h>
 
 #include <cmath>
 #include <cstring>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
-#include "business/documents/document_index.h"
-#include "business/documents/document_record.h"
-#include "business/documents/invoice_payment_list.h"
+#include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -91,24 +90,6 @@ bool FindRecordByName(const char* table, LDataRecord* record, const char* name) 
     }
   }
   return !found.IsEmpty() && record->Load(table, found.c_str());
-}
-
-void ListPaymentsForInvoice(LProfile* profile, LInvoiceRecord* invoice, LLongString& out) {
-  out.Clear();
-  LShortString payments;
-  if (!profile || !invoice || !*invoice->Key() || !profile->m_dataStore ||
-      !profile->m_dataStore->OpenTable(payments, "Payments"))
-    return;
-  const LShortString number(invoice->Key());
-  std::vector<std::string> keys;
-  ListInvoicePaymentKeys(payments.c_str(), number.c_str(), keys);
-  LLongString numbers;
-  for (const std::string& key : keys) {
-    LDataRecord payment;
-    if (!payment.Load(payments.c_str(), key.c_str())) continue;
-    GetPaymentInvoiceNumbers(&payment, numbers, profile);
-    if (LCsvListContains(numbers.c_str(), number.c_str())) LAppendCommaListItem(out, payment.Key());
-  }
 }
 
 void ListCustomerDocuments(LProfile* profile, const char* customer, LCustomerDocuments& out) {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "business/documents/document_recording.h"
+#include "business/documents/recurring_runs.h"
 #include "business/ledger/ledger_reader.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "business/recurring/recurring_output.h"
-#include "business/recurring/recurring_runs.h"
-#include "business/tax/document_totals.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/recurring/recurring_fixture.h"
 #include "tests/business/tax/job_test_support.h"

@@ -1,7 +1,7 @@
 // The quick start without its windows: the business name checks, a whole run with what each page
 // and the run's end store, refusals that store nothing, the Canadian province, and the import of
 // the primary business's chart.
-#include "business/context/quick_start.h"
+#include "business/setup/quick_start.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "business/documents/document_lookup.h"
+#include "business/records/document_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
+#include "business/documents/invoice_payment_list.h"
+#include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"

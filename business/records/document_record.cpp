@@ -1,7 +1,7 @@
 // The field operations of the typed document records, the due date and the tax rate texts.
 // The operations that read other records of the business (amounts paid and refunded, a credit
 // note's applied amounts) are in document_amounts.cpp.
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,4 +1,6 @@
-#include "business/tax/document_totals.h"
+#include "business/documents/customer_balance.h"
+#include "business/documents/document_recording.h"
+#include "business/documents/item_stock.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +14,8 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
+#include "business/tax/document_totals.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/record_io.h"

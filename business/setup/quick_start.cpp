@@ -1,6 +1,6 @@
 // The quick start: business names in use, the page operations in the wizard's order, the stores
 // after the run, and the whole run checked before it stores.
-#include "business/context/quick_start.h"
+#include "business/setup/quick_start.h"
 
 #include <pwd.h>
 #include <strings.h>
@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "business/context/new_business.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/chart_of_accounts.h"
+#include "business/setup/new_business.h"
 #include "business/tax/business_text.h"
 #include "business/tax/country_tax_defaults.h"
 #include "foundation/files/data_folders.h"

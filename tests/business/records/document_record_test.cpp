@@ -1,4 +1,4 @@
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 
 #include <gtest/gtest.h>
 

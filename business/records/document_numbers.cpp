@@ -1,6 +1,6 @@
 // Document numbering: the locked counter step, the exclusive creation of the numbered record, and
 // the numbering of each document kind of a business.
-#include "business/documents/document_numbers.h"
+#include "business/records/document_numbers.h"
 
 #include <strings.h>
 
@@ -8,7 +8,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
 
