@@ -163,6 +163,12 @@ bool LogonPage::StartSession(const std::string& email, bool remember) {
   if (allowed.size() == 1 && (last.IsEmpty() || allowed[0].name != last.c_str())) {
     m_request.Session().SetValue("profile", allowed[0].folder.c_str());
     m_target = "main";
+    // Remembered as if chosen, so the pages name it as the current business.
+    LDataRecord chosen;
+    if (LOpenWebAccountsTable(table) && chosen.Load(table.c_str(), email.c_str())) {
+      chosen.SetString("LastUsedProfiles", allowed[0].name.c_str());
+      if (!chosen.Commit()) chosen.Reset();
+    }
     return true;
   }
   if (last.IsEmpty()) return true;

@@ -98,7 +98,8 @@ TEST_F(LogonPagesTest, TheLastBusinessDecidesWhereTheLogonLeads) {
   // The drop-down lists only the allowed businesses; the choice is stored and opens the business.
   std::string cookie = LogOn("moved@example.com");
   std::string page = BodyOf(Get("/chooseprofile", cookie));
-  EXPECT_NE(page.find("Current Company Profile: Second Books"), std::string::npos);
+  // Its one business was taken at logon and remembered.
+  EXPECT_NE(page.find("Current Company Profile: Main Books"), std::string::npos);
   EXPECT_NE(page.find(">Main Books</option>"), std::string::npos);
   EXPECT_EQ(page.find(">Second Books</option>"), std::string::npos);
   std::string token = TokenOf(cookie);
