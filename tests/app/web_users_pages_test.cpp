@@ -100,7 +100,7 @@ TEST_F(PagesTest, ChromiumLogsOnChoosesABusinessChangesThePasswordAndLogsOff) {
            "\"viewerAfterLogon\":\"/main\"",
            "\"viewerTiles\":10",
            "\"viewerActions\":6",
-           "\"viewerPost\":{\"status\":200,\"url\":\"/main\"}",
+           "\"viewerPost\":{\"status\":403,\"url\":\"/userprop\"}",
        })
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
   EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "changed1-long"), kLLogonAccepted);

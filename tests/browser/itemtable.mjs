@@ -33,8 +33,11 @@ const alerts = [];
 page.on('dialog', async (dialog) => { alerts.push(dialog.message()); await dialog.accept(); });
 
 if (email !== '-') {
+  // The logon form first, for its pre-session cookie and token, as a browser would.
+  const form = await (await context.request.get(base + '/logon')).text();
+  const token = (form.match(/name=csrftoken value='([a-z]+)'/) || [])[1] || '';
   const logon = await context.request.post(base + '/logon', {
-    form: { '101': email, '102': password, submit: '  Login  ' },
+    form: { '101': email, '102': password, submit: '  Login  ', csrftoken: token },
     headers: { Origin: base },
   });
   check(logon.ok(), 'logged on', String(logon.status()));

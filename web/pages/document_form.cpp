@@ -107,10 +107,6 @@ void LOfferNewItems(LWebFormPage& page, const char* action, const char* type, co
 
 bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, int kind, const char* outOfDate) {
   LWebRequest& request = page.Request();
-  if (!LIsTrustedDataChange(request)) {
-    page.ShowFormError("This form cannot be submitted from here.");
-    return false;
-  }
   const std::string id = request.Param("id");
   if (!page.IsBusinessOpen() || id.empty() || id != LSessionDraftOf(request, kind)) {
     page.ShowFormError(outOfDate);
@@ -138,7 +134,6 @@ void LDocumentFormPage::WriteFormStart(bool oldRates) {
   IncludeScriptFile("combobox.js");
   m_request.Printf("<style> table.hidden { display: none } </style>");
   WriteEditableSelectStyle();
-  WriteHiddenField("profile", m_request.Session().GetValue("profile"));
   WriteHiddenField("type", m_request.Param("type"));
   WriteHiddenField("id", m_request.Param("id"));
   WriteHiddenField("origid", m_request.Param("origid"));

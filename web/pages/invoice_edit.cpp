@@ -477,7 +477,6 @@ void InvoicePropPage::AskToCreateItems(const LInvoiceValues& values, const char*
 }
 
 void InvoicePropPage::OnCancel() {
-  if (!LIsTrustedDataChange(m_request)) return;
   const std::string working = LSessionDraftOf(m_request, kLDraftInvoice);
   if (working.empty() || working != m_request.Param("id")) return;
   LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), true);
@@ -487,7 +486,6 @@ void InvoicePropPage::OnCancel() {
 // ---- The tax-rate prompt ----
 
 void HandleRateChanged(LWebRequest& request) {
-  if (!LRequireWebSession(request)) return;
   if (*request.Param("confirmed")) return;
   static const char* const kPages[] = {"invoiceprop", "orderprop", "quoteprop", "creditnoteprop", "porderprop"};
   const char* page = request.Param("class");

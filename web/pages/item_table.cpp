@@ -103,7 +103,6 @@ LWebSessionFormPage::LWebSessionFormPage(LWebRequest& request, bool purchase)
   m_itemScript.Assign("");
 }
 
-bool LWebSessionFormPage::Authenticate() { return LCheckWebUserAccess(m_request); }
 
 bool LWebSessionFormPage::IsViewer() const { return m_privilege != kLPrivAdministrator && m_privilege != kLPrivUser; }
 

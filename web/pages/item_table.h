@@ -77,8 +77,6 @@ class LWebSessionFormPage : public LWebFormPage {
   // the item table's script data to the page. purchase: prices from Cost instead of Value.
   LWebSessionFormPage(LWebRequest& request, bool purchase);
 
-  // The access check of the application pages (LCheckWebUserAccess).
-  bool Authenticate() override;
   // LWebPage's page head, then the style sheet of the editable drop-downs.
   void WritePage() override;
 

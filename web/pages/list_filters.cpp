@@ -99,7 +99,6 @@ class ListPeriodPage : public LWebFormPage {
     topButtonRow = false;
   }
 
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void BuildForm() override {
     (void)GetFilterPeriodDates(6, m_start, m_end);
@@ -110,7 +109,6 @@ class ListPeriodPage : public LWebFormPage {
   }
 
   void WriteBody() override {
-    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
     if (m_form.customer) {
       LProfile profile;
       std::vector<std::string> names{"All"};

@@ -77,7 +77,6 @@ class CreditNoteListPage : public LWebListPage {
     LAddListFilterScript(*this, "creditnotelist", false);
   }
 
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void WriteBody() override {
     LProfile profile;
@@ -178,8 +177,7 @@ class CreditNoteListPage : public LWebListPage {
     }
     LLongString pdf, name;
     name.AppendFormat("CreditNote-%s", note.Key());
-    pdf.AppendFormat("generatepdf?type=%d&profile=%U&key=%U&name=%U", 4, m_request.Session().GetValue("profile"),
-                     note.Key(), name.c_str());
+    pdf.AppendFormat("generatepdf?type=%d&key=%U&name=%U", 4, note.Key(), name.c_str());
     row->AddImageLinkCell(pdf.c_str(), "pdf.gif", "Save as PDF");
     if (!m_viewer) {
       LLongString address;
@@ -322,7 +320,6 @@ class CreditNotePropPage : public LWebSessionFormPage {
     IncludeScriptFile("combobox.js");
     m_request.Printf("<style> table.hidden { display: none } </style>");
     WriteEditableSelectStyle();
-    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
     WriteHiddenField("type", m_type.c_str());
     WriteHiddenField("id", m_request.Param("id"));
     WriteHiddenField("origid", m_request.Param("origid"));
@@ -442,7 +439,6 @@ class CreditNotePropPage : public LWebSessionFormPage {
   }
 
   void OnCancel() override {
-    if (!LIsTrustedDataChange(m_request)) return;
     const std::string working = LSessionDraftOf(m_request, kLDraftCreditNote);
     if (working.empty() || working != m_request.Param("id")) return;
     LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), true);
@@ -566,12 +562,11 @@ class CreditNotePropPage : public LWebSessionFormPage {
     LDataRecord customer;
     if (customer.Load(m_profile.m_customers->Folder(), customerName)) customer.GetString("Email", "", email);
     customer.Reset();
-    const char* business = m_request.Session().GetValue("profile");
     LLongString info;
     if (!email.IsEmpty())
-      info.AppendFormat("type=%d&email=%U&customer=%U&key=%U&profile=%U", 4, email.c_str(), customerName, number, business);
+      info.AppendFormat("type=%d&email=%U&customer=%U&key=%U", 4, email.c_str(), customerName, number);
     else
-      info.AppendFormat("type=%d&customer=%U&key=%U&profile=%U", 4, customerName, number, business);
+      info.AppendFormat("type=%d&customer=%U&key=%U", 4, customerName, number);
     m_request.Session().SetValue("recordEmailInfo", info.c_str());
   }
 

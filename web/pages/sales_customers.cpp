@@ -40,7 +40,6 @@ class CustomerListPage : public LWebPage {
   explicit CustomerListPage(LWebRequest& request) : LWebPage(request, "Customers List") {
     AddTopLinks(kListLinks);
   }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void WriteBody() override {
     const bool viewer = LIsWebViewer(m_request);
@@ -150,7 +149,6 @@ class CustomerPropPage : public LWebFormPage {
     AddScriptFormat(kTabScript, LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
   }
   ~CustomerPropPage() override { m_stored.Reset(); }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void BuildForm() override {
     if (!m_exists) {
@@ -211,7 +209,6 @@ class CustomerPropPage : public LWebFormPage {
     IncludeScriptFile("combobox.js");
     WriteHiddenField("id", m_id.c_str());
     WriteHiddenField("formbase", m_formBase.c_str());
-    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
     WriteTextField(2001, mobile ? "Name:" : "Customer Name:", 259, 24);
     WriteTextField(2002, mobile ? "Contact:" : "Contact Person:", 259, 24);
     WriteTextField(2003, mobile ? "First Name:" : "Contact First Name:", 259, 24);

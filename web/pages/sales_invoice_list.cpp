@@ -171,7 +171,6 @@ class SalesListPage : public LWebListPage {
     AddScriptText(kRecurringScript);
   }
 
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void WriteBody() override {
     LProfile profile;
@@ -485,8 +484,7 @@ class SalesListPage : public LWebListPage {
       AddEmailLink(context, *row, invoice.Key(), customer.c_str());
       AddPdfLink(context, *row, invoice.Key());
       LLongString address;
-      address.AppendFormat("invoiceprintview?type=%U&profile=%U&key=%U&cfm=0", m_type.c_str(),
-                           context.profile.DataFolder(), invoice.Key());
+      address.AppendFormat("invoiceprintview?type=%U&key=%U&cfm=0", m_type.c_str(), invoice.Key());
       row->AddImageLinkCell(address.c_str(), "print.gif", "Print");
       AddShippingLinks(*row, id);
     }
@@ -518,22 +516,20 @@ class SalesListPage : public LWebListPage {
 
   void AddEmailLink(RowContext& context, LWebTableRow& row, const char* number, const char* customer) {
     const std::string& email = CustomerEmail(context, customer);
-    const char* profileValue = m_request.Session().GetValue("profile");
     LLongString address;
     if (!email.empty())
-      address.AppendFormat("recordemailfromlist?type=%d&email=%U&customer=%U&key=%U&profile=%U&typelist=%U",
-                           m_kind.documentType, email.c_str(), customer, number, profileValue, m_type.c_str());
+      address.AppendFormat("recordemailfromlist?type=%d&email=%U&customer=%U&key=%U&typelist=%U", m_kind.documentType,
+                           email.c_str(), customer, number, m_type.c_str());
     else
-      address.AppendFormat("recordemailfromlist?type=%d&customer=%U&key=%U&profile=%U&typelist=%U",
-                           m_kind.documentType, customer, number, profileValue, m_type.c_str());
+      address.AppendFormat("recordemailfromlist?type=%d&customer=%U&key=%U&typelist=%U", m_kind.documentType, customer,
+                           number, m_type.c_str());
     row.AddImageLinkCell(address.c_str(), "email.gif", "Email");
   }
 
   void AddPdfLink(RowContext& context, LWebTableRow& row, const char* number) {
     LLongString name, address;
     name.AppendFormat("%s %s %s", context.company.c_str(), m_kind.noun, number);
-    address.AppendFormat("generatepdf?type=%d&profile=%U&key=%U&name=%U", m_kind.documentType,
-                         context.profile.DataFolder(), number, name.c_str());
+    address.AppendFormat("generatepdf?type=%d&key=%U&name=%U", m_kind.documentType, number, name.c_str());
     row.AddImageLinkCell(address.c_str(), "pdf.gif", "Save as PDF");
   }
 

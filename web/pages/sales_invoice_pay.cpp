@@ -49,7 +49,6 @@ class InvoicePayPage : public LWebFormPage {
     if (!mobile) SetSideWidth(6);
     m_sessionKey = "invoicepay_" + LEscapedKeyText(m_id.c_str());
   }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void BuildForm() override {
     SetRadioChecked(kCash, true);
@@ -70,7 +69,6 @@ class InvoicePayPage : public LWebFormPage {
 
   void WriteBody() override {
     WriteHiddenField("id", m_id.c_str());
-    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
     WriteHiddenField(kKeyField, m_key.c_str());
     IncludeScriptFile("combobox.js");
     WriteTextField(kAmount, "Amount Due:", 30, 24);

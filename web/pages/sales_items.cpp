@@ -68,7 +68,6 @@ double AmountValue(int64_t amount, int digits) {
 class ItemListPage : public LWebPage {
  public:
   explicit ItemListPage(LWebRequest& request) : LWebPage(request, "Items List") { AddTopLinks(kListLinks); }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void WriteBody() override {
     const bool viewer = LIsWebViewer(m_request);
@@ -193,7 +192,6 @@ class ItemPropPage : public LWebFormPage {
         "window.onload = doOnLoad;",
         kManage, kQuantity, kIdeal, kWarning);
   }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void BuildForm() override {
     SetFieldTitle(kCode, "Enter a short (but memorable) code for this item");
@@ -238,7 +236,6 @@ class ItemPropPage : public LWebFormPage {
 
   void WriteBody() override {
     WriteHiddenField("id", m_id.c_str());
-    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
     LShortString codeCaption("Item"), descriptionCaption("Description");
     if (m_opened) ReadItemCaptions(m_profile, codeCaption, descriptionCaption);
     codeCaption.Append(":");

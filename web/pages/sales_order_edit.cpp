@@ -417,7 +417,6 @@ void SalesDocumentPropPage::TakeOverQuotes(const LSalesDocumentValues& values) {
 }
 
 void SalesDocumentPropPage::OnCancel() {
-  if (!LIsTrustedDataChange(m_request)) return;
   const std::string working = LSessionDraftOf(m_request, m_draftKind);
   if (working.empty() || working != m_request.Param("id")) return;
   DeleteDraft(working.c_str(), true);
@@ -472,7 +471,6 @@ class RecurringSchedulePage : public LWebFormPage {
     AddTopLinks(links);
   }
 
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void BuildForm() override {
     LProfile profile;
@@ -493,7 +491,6 @@ class RecurringSchedulePage : public LWebFormPage {
   }
 
   void WriteBody() override {
-    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
     WriteHiddenField("type", m_request.Param("type", "recorded"));
     WriteHiddenField("id", m_request.Param("id"));
     WriteScripts();
@@ -506,10 +503,6 @@ class RecurringSchedulePage : public LWebFormPage {
   }
 
   bool OnSubmit() override {
-    if (!LIsTrustedDataChange(m_request)) {
-      ShowFormError("This form cannot be submitted from here.");
-      return false;
-    }
     const std::string id = m_request.Param("id");
     if (m_save && (id.empty() || id != LSessionDraftOf(m_request, DraftKind()))) {
       ShowFormError(m_invoices ? kInvoiceScheduleOutOfDate : kOrderOutOfDate);
@@ -532,7 +525,7 @@ class RecurringSchedulePage : public LWebFormPage {
 
   // The order's Cancel drops its working draft; the invoice's goes back to the invoice form.
   void OnCancel() override {
-    if (!m_save || m_invoices || !LIsTrustedDataChange(m_request)) return;
+    if (!m_save || m_invoices) return;
     const std::string working = LSessionDraftOf(m_request, kLDraftOrder);
     if (working.empty() || working != m_request.Param("id")) return;
     LProfile profile;
@@ -699,8 +692,9 @@ void HandleSchedulePage(LWebRequest& request) {
 void LRegisterSalesOrderEditPages(LWebPageRegistry& registry) {
   registry.Register("orderprop", LServeWebPage<OrderPropPage>, kLPageDocumentForm);
   registry.Register("quoteprop", LServeWebPage<QuotePropPage>, kLPageDocumentForm);
-  registry.Register("invoiceschedule", HandleSchedulePage<true, false>, kLPageNeedsSession);
-  registry.Register("orderschedule", HandleSchedulePage<false, false>, kLPageNeedsSession);
-  registry.Register("invoiceschedulesave", HandleSchedulePage<true, true>, kLPageNeedsSession);
-  registry.Register("orderschedulesave", HandleSchedulePage<false, true>, kLPageNeedsSession);
+  constexpr unsigned kScheduleForm = kLPageNeedsSession | kLPageChangesOnAnswer;
+  registry.Register("invoiceschedule", HandleSchedulePage<true, false>, kScheduleForm);
+  registry.Register("orderschedule", HandleSchedulePage<false, false>, kScheduleForm);
+  registry.Register("invoiceschedulesave", HandleSchedulePage<true, true>, kScheduleForm);
+  registry.Register("orderschedulesave", HandleSchedulePage<false, true>, kScheduleForm);
 }

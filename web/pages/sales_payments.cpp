@@ -62,7 +62,6 @@ class PaymentListPage : public LWebListPage {
     LAddListFilterScript(*this, "paymentlist", true);
   }
 
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void WriteBody() override {
     LProfile profile;
@@ -227,7 +226,6 @@ class PaymentPropPage : public LWebFormPage {
     AddTopLinks(kFormLinks);
     m_id = m_request.Param("id");
   }
-  bool Authenticate() override { return LCheckWebUserAccess(m_request); }
 
   void BuildForm() override {
     LProfile profile;
@@ -286,7 +284,6 @@ class PaymentPropPage : public LWebFormPage {
     AddScriptFormat("var nPrivileges = %d;\n", LIsWebViewer(m_request) ? 3 : 1);
     AddScriptText(kFormScript);
     AddScriptText(kLQuestionScript);
-    WriteHiddenField("profile", m_request.Session().GetValue("profile"));
     WriteHiddenField("id", m_id.c_str());
     WriteHiddenField("answers", "");
     m_request.Printf("<tr><td>");

@@ -156,6 +156,21 @@ bool LogonPage::StartSession(const std::string& email, bool remember) {
   const bool administrator = account.GetInt("Administrator", 0) == 1;
   account.Reset();
   m_target = "chooseprofile";
+  // An account that may open one business only has nothing to choose.
+  std::vector<LWebBusiness> allowed;
+  for (LWebBusiness& business : LListWebBusinesses())
+    if (administrator || LIsProfileListed(profiles.c_str(), business.name.c_str())) allowed.push_back(business);
+  if (allowed.size() == 1 && (last.IsEmpty() || allowed[0].name != last.c_str())) {
+    m_request.Session().SetValue("profile", allowed[0].folder.c_str());
+    m_target = "main";
+    // Remembered as if chosen, so the pages name it as the current business.
+    LDataRecord chosen;
+    if (LOpenWebAccountsTable(table) && chosen.Load(table.c_str(), email.c_str())) {
+      chosen.SetString("LastUsedProfiles", allowed[0].name.c_str());
+      if (!chosen.Commit()) chosen.Reset();
+    }
+    return true;
+  }
   if (last.IsEmpty()) return true;
   if (!administrator) {
     if (profiles.IsEmpty()) {
@@ -640,8 +655,8 @@ void LRegisterWebUserPages(LWebPageRegistry& registry) {
   registry.Register("main", HandleMainPage, kLPageNeedsSession);
   registry.Register("chooseprofile", HandleChooseProfile, kAccountForm);
   registry.Register("userlist", HandleUserList, kLPageNeedsSession);
-  registry.Register("userprop", HandleUserProp, kLPageNeedsSession);
-  registry.Register("userdelete", HandleUserDelete, kLPageNeedsSession);
+  registry.Register("userprop", HandleUserProp, kLPageNeedsSession | kLPageChangesOnAnswer);
+  registry.Register("userdelete", HandleUserDelete, kLPageNeedsSession | kLPageChangesOnAnswer | kLPageRefusesViewers);
   registry.Register("searchinvoices", HandleSearchInvoices, kLPageNeedsSession);
   registry.Register("runrecurringinvoice", HandleRunRecurringInvoice, kLPageNeedsSession | kLPageChangesData);
   registry.Register("runrecurringorder", HandleRunRecurringOrder, kLPageNeedsSession | kLPageChangesData);

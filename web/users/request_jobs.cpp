@@ -32,11 +32,9 @@ void SendText(LWebRequest& request, const std::string& text) {
   (void)request.Send(head.c_str(), head.Length(), kJobSendMs);
 }
 
-// The common frame: a session, the access check, the session's business, then the job on a thread
-// of its own, waited for. An empty cust answers an empty text.
+// The common frame (the registry has checked the session and its access): the session's
+// business, then the job on a thread of its own, waited for. An empty cust answers an empty text.
 void RunJob(LWebRequest& request, const std::function<void(LProfile&, const std::string&)>& job) {
-  if (!LRequireWebSession(request)) return;
-  if (!LCheckWebUserAccess(request)) return;
   std::string cust = request.Param("cust");
   LProfile profile;
   if (cust.empty() || !profile.Open(request.Session().GetValue("profile"))) {

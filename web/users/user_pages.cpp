@@ -111,7 +111,6 @@ class UserPropPage : public LWebFormPage {
   }
   ~UserPropPage() override { m_account.Reset(); }
   bool Authenticate() override {
-    if (!LCheckWebUserAccess(m_request)) return false;
     if (LIsWebUserAdministrator(m_request)) return true;
     m_request.SendRedirect("main");
     return false;
@@ -177,7 +176,6 @@ class UserPropPage : public LWebFormPage {
     m_request.Printf("</table></td></tr>");
   }
   bool OnSubmit() override {
-    if (!LIsTrustedDataChange(m_request)) return false;
     LWebAccountInput input;
     input.key = m_key;
     input.displayName = GetFieldText(101);
@@ -235,18 +233,12 @@ void HandleUserList(LWebRequest& request) { LServeWebPage<UserListPage>(request)
 void HandleUserProp(LWebRequest& request) { LServeWebPage<UserPropPage>(request); }
 
 void HandleUserDelete(LWebRequest& request) {
-  if (!LRequireWebSession(request)) return;
   if (!LIsWebUserAdministrator(request)) {
     request.SendRedirect("main");
     return;
   }
   std::string id = request.Param("id");
   if (LConfirmDelete(request, "userdelete", "userlist", "")) return;
-  // The answer is a POST of the confirmation form; anything else deletes nothing.
-  if (!LIsTrustedDataChange(request)) {
-    request.SendStatus("403 Forbidden", "Forbidden\n", false);
-    return;
-  }
   LWebAccountError error = LDeleteWebAccount(id.c_str(), LRequestSessionFolder(request).c_str());
   if (error == LWebAccountError::kLastAdministrator) {
     LWriteMessagePage(request, "userlist", "The last administrator account cannot be deleted.");

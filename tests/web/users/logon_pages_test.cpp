@@ -74,15 +74,20 @@ TEST_F(LogonPagesTest, TheLastBusinessDecidesWhereTheLogonLeads) {
   MakeAccount("moved@example.com", kLPrivUser, {"Main Books"}, "Second Books");
   MakeAccount("second@example.com", kLPrivUser, {"Second Books"}, "Second Books");
   MakeAccount("empty@example.com", kLPrivUser, {}, "Main Books");
+  MakeAccount("two@example.com", kLPrivUser, {"Main Books", "Second Books"});
+  MakeAccount("twomoved@example.com", kLPrivUser, {"Main Books", "Second Books"}, "Third Books");
   MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Third Books");
   StartServer();
   struct Case {
     const char* email;
     const char* body;
   } cases[] = {
-      {"none@example.com", "window.location = 'chooseprofile';\n"},
+      // One business only: nothing to choose.
+      {"none@example.com", "window.location = 'main';\n"},
       {"main@example.com", "window.location = 'main';\n"},
-      {"moved@example.com", "window.location = 'chooseprofile';\n"},
+      {"moved@example.com", "window.location = 'main';\n"},
+      {"two@example.com", "window.location = 'chooseprofile';\n"},
+      {"twomoved@example.com", "window.location = 'chooseprofile';\n"},
       {"second@example.com", "window.location = 'main';\n"},
       {"boss@example.com", "window.location = 'main';\n"},
   };
@@ -93,7 +98,8 @@ TEST_F(LogonPagesTest, TheLastBusinessDecidesWhereTheLogonLeads) {
   // The drop-down lists only the allowed businesses; the choice is stored and opens the business.
   std::string cookie = LogOn("moved@example.com");
   std::string page = BodyOf(Get("/chooseprofile", cookie));
-  EXPECT_NE(page.find("Current Company Profile: Second Books"), std::string::npos);
+  // Its one business was taken at logon and remembered.
+  EXPECT_NE(page.find("Current Company Profile: Main Books"), std::string::npos);
   EXPECT_NE(page.find(">Main Books</option>"), std::string::npos);
   EXPECT_EQ(page.find(">Second Books</option>"), std::string::npos);
   std::string token = TokenOf(cookie);
