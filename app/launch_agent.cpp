@@ -29,7 +29,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/threads/run_command.h"
-#include "platform/os/standard_folders.h"
+#include "foundation/os/standard_folders.h"
 
 extern char** environ;
 

@@ -13,7 +13,7 @@
 #include "foundation/files/path.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/text/scanning.h"
-#include "platform/os/standard_folders.h"
+#include "foundation/os/standard_folders.h"
 
 bool LBuildCalendarSpec(const LScheduleOptions& options, time_t start, std::string* out) {
   struct tm local;

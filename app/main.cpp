@@ -1,8 +1,8 @@
 // Program entry: sets up the process, installs the business layer's services, then runs the role
 // the command line chooses.
 #include "app/program_entry.h"
-#include "business/context/new_business.h"
-#include "business/recurring/recurring_runs.h"
+#include "business/documents/recurring_runs.h"
+#include "business/setup/new_business.h"
 #include "contacts/customer_rename.h"
 #include "net/mail/mail_services.h"
 

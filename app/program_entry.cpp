@@ -30,7 +30,7 @@
 #include "foundation/threads/poll_wait.h"
 #include "foundation/threads/run_command.h"
 #include "foundation/threads/wait_handler.h"
-#include "platform/os/process_setup.h"
+#include "foundation/os/process_setup.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // sends, the web server controller, and the service process with its main loop.
 #include "app/server_engine.h"
 
-#include "platform/os/service_notify.h"
+#include "foundation/os/service_notify.h"
 
 #include <poll.h>
 #include <pthread.h>

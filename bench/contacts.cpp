@@ -12,7 +12,7 @@
 
 #include "bench/bench_business.h"
 #include "business/context/profile.h"
-#include "business/tax/document_totals.h"
+#include "business/documents/customer_balance.h"
 #include "contacts/customer_balances.h"
 #include "contacts/customer_rename.h"
 #include "foundation/files/data_folders.h"

@@ -26,9 +26,9 @@
 
 #include "bench/bench_business.h"
 #include "business/context/profile.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_record.h"
 #include "business/documents/invoice_payment_list.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"

@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <string>
 
-#include "business/context/profile.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_numbers.h"
-#include "business/documents/document_record.h"
-#include "business/documents/invoice_payment_list.h"
 #include "bench/bench_business.h"
+#include "business/context/profile.h"
+#include "business/documents/invoice_payment_list.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_numbers.h"
+#include "business/records/document_record.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/store/record_file.h"
 

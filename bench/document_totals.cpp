@@ -16,11 +16,11 @@
 #include <cstring>
 #include <string>
 
-#include "business/context/profile.h"
-#include "business/documents/document_record.h"
-#include "business/tax/document_totals.h"
-#include "business/tax/tax_engine.h"
 #include "bench/bench_business.h"
+#include "business/context/profile.h"
+#include "business/documents/document_recording.h"
+#include "business/records/document_record.h"
+#include "business/tax/tax_engine.h"
 #include "foundation/files/data_folders.h"
 
 namespace {

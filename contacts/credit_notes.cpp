@@ -9,17 +9,19 @@
 #include <cstring>
 #include <string>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/customer_balance.h"
 #include "business/documents/document_deletion.h"
-#include "business/documents/document_index.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_numbers.h"
-#include "business/documents/document_record.h"
 #include "business/documents/invoice_payment_list.h"
+#include "business/documents/item_stock.h"
 #include "business/documents/payment_links.h"
 #include "business/ledger/invoice_posting.h"
 #include "business/ledger/ledger_files.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_numbers.h"
+#include "business/records/document_record.h"
 #include "business/tax/document_totals.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/purchase_entry.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
+#include "business/documents/customer_balance.h"
 #include "business/documents/invoice_payment_list.h"
-#include "business/tax/document_totals.h"
+#include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"

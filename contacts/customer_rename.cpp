@@ -8,9 +8,9 @@
 #include <ctime>
 
 #include "business/context/profile.h"
-#include "business/documents/customer_renames.h"
+#include "business/documents/customer_balance.h"
 #include "business/documents/invoice_recording.h"
-#include "business/tax/document_totals.h"
+#include "business/records/customer_renames.h"
 #include "contacts/record_keys.h"
 #include "contacts/reference_rewrite.h"
 #include "foundation/store/data_record.h"

@@ -8,10 +8,10 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/ledger/printed_numbers.h"
+#include "business/documents/customer_balance.h"
 #include "business/documents/document_deletion.h"
+#include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
-#include "business/tax/document_totals.h"
 #include "contacts/account_opening.h"
 #include "contacts/customer_rename.h"
 #include "contacts/record_keys.h"
@@ -243,6 +243,8 @@ LOperationOutcome SaveCustomer(LWaitHandler* waiter, LProfile& profile, const LC
   if (!merged.info.opened) merged.info = stored.info;
   const LFormConflict conflict = LMergeFormEdits(CustomerFormFields(), values.formBase, stored, merged);
   if (!conflict.IsEmpty()) return LFormConflictOutcome(conflict, "customer");
+  // A sheet saved as it was shown writes nothing: the record stays byte for byte.
+  if (conflict.changed == 0) return LOperationOutcome::Saved();
   return SaveCustomerValues(waiter, profile, merged, answers, name);
 }
 

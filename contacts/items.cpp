@@ -9,10 +9,10 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_record.h"
+#include "business/documents/item_stock.h"
 #include "business/ledger/printed_numbers.h"
+#include "business/records/document_record.h"
 #include "business/tax/business_text.h"
-#include "business/tax/document_totals.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/record_keys.h"
 #include "foundation/formats/date_time.h"

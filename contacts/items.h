@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "business/context/operation_outcome.h"
-#include "business/documents/document_lookup.h"
+#include "business/records/document_lookup.h"
 #include "foundation/text/string.h"
 
 class LDataRecord;

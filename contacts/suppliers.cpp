@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/ledger/printed_numbers.h"
 #include "business/documents/bill_links.h"
-#include "business/documents/document_index.h"
-#include "business/documents/document_lookup.h"
-#include "business/tax/document_totals.h"
+#include "business/documents/customer_balance.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/records/document_lookup.h"
 #include "contacts/account_opening.h"
 #include "contacts/customers.h"
 #include "contacts/record_keys.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/os/network_interfaces.h"
+#include "foundation/os/network_interfaces.h"
 
 namespace {
 

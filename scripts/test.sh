@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
+# An include against the layer order fails at once, before anything is built.
+bash scripts/check-layers.sh
 build=${QM_TEST_BUILD_DIR:-build/test}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "business/context/document_index.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_index.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/directory_scanner.h"
 #include "foundation/files/path.h"

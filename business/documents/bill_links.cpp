@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/customer_balance.h"
 #include "business/documents/document_deletion.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_record.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/ledger/account_jobs.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
@@ -197,25 +198,6 @@ int64_t ChangeBillShare(const LProfile& business, const char* paymentKey, const 
 
 }  // namespace
 
-bool FindSupplierKey(const LProfile& business, const char* name, LShortString& key) {
-  key.Clear();
-  if (!business.m_suppliers || !name || !*name) return false;
-  LDataRecord supplier;
-  if (FindRecordByName(business.m_suppliers->Folder(), &supplier, name)) {
-    key = supplier.Key();
-    return true;
-  }
-  if (!LRecordExists(business.m_suppliers->Folder(), name)) return false;
-  key = name;
-  return true;
-}
-
-LBalanceMove AddToSupplierBalance(const LProfile& business, const char* supplier, int64_t amount) {
-  LShortString key;
-  if (!FindSupplierKey(business, supplier, key)) return LBalanceMove::kNoCustomer;
-  return AddToExistingRecordInt64(business.m_suppliers->Folder(), key.c_str(), "Balance", amount);
-}
-
 void GetBillPaymentLists(const LProfile& business, const LDataRecord& payment, LLongString& numbers,
                          LLongString& amounts) {
   FormatShares(ReadShares(business, payment), numbers, amounts);
@@ -308,19 +290,6 @@ int64_t ApplyBillPaymentToBillList(LDataRecord* payment, LProfile* business, LBi
   return applied;
 }
 
-bool RetotalSupplier(LWaitHandler& waiter, const LProfile* business, const char* supplier) {
-  if (!business || !business->m_suppliers || !business->m_bills) return false;
-  LShortString key;
-  if (!FindSupplierKey(*business, supplier, key)) return false;
-  return RecalculateOldestDue(waiter, business->m_suppliers->Folder(), business->m_bills->Folder(), "Supplier",
-                              supplier, key.c_str());
-}
-
-void UpdateSupplierOldestDue(const LProfile& business, const char* supplier) {
-  LBlockingWaitHandler never;
-  (void)RetotalSupplier(never, &business, supplier);
-}
-
 int32_t DeleteSelectedBills(LWaitHandler& waiter, LProfile* business, const LStringList& billNumbers) {
   for (uint64_t i = 0; i < billNumbers.Count(); ++i) {
     if (waiter.Idle()) return kAccountJobCancelled;
@@ -330,4 +299,11 @@ int32_t DeleteSelectedBills(LWaitHandler& waiter, LProfile* business, const LStr
   }
   waiter.SetProgress(1.0);
   return kAccountJobDone;
+}
+
+LDeleteBillsTask::LDeleteBillsTask(const LDeleteBillsArgs* args) : LProgressTask("Deleting bills"), m_args(args) {}
+
+bool LDeleteBillsTask::Work() {
+  result = m_args ? DeleteSelectedBills(*this, m_args->business, m_args->billNumbers) : kAccountJobFailed;
+  return true;
 }

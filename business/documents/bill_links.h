@@ -1,6 +1,6 @@
 #pragma once
-// Bills and the bill payments applied to them, and the supplier's Balance and OldestDue that they
-// drive.
+// Bills and the bill payments applied to them (the supplier's Balance and OldestDue that they drive
+// are in supplier_balance.h).
 //
 // A bill payment (table BillPayments) names the bills it pays in two parallel comma lists,
 // BillNumber (bill numbers) and BillAmounts (the amount applied to each, an integer in minor
@@ -14,22 +14,15 @@
 
 #include <cstdint>
 
-#include "business/tax/document_totals.h"
+#include "business/ledger/account_jobs.h"
 #include "foundation/text/string.h"
+#include "foundation/threads/progress_task.h"
 
 class LBillPaymentList;
 class LBillRecord;
 class LDataRecord;
 class LProfile;
 class LWaitHandler;
-
-// The key of the supplier named name: the first Suppliers record whose Name equals it ignoring
-// ASCII case, else a record keyed by the name itself. False, key empty, when there is none.
-bool FindSupplierKey(const LProfile& business, const char* name, LShortString& key);
-
-// Adds amount to the Balance of the supplier named supplier (FindSupplierKey), under the lock of
-// its record. A name without a Suppliers record changes nothing (kNoCustomer); no record is created.
-[[nodiscard]] LBalanceMove AddToSupplierBalance(const LProfile& business, const char* supplier, int64_t amount);
 
 // The bills a bill payment pays and the amount applied to each, in step (older payments read as
 // described above).
@@ -64,14 +57,24 @@ int64_t DetachBillFromBillPayments(LProfile* business, LBillRecord* bill);
 // what is still owed on it. Returns the amount applied.
 int64_t ApplyBillPaymentToBillList(LDataRecord* payment, LProfile* business, LBillPaymentList& list);
 
-// The job "Re-total supplier": sets the supplier's OldestDue to the due date of the oldest bill
-// that its Balance still covers (bills by due date, latest first); empty when the Balance is below
-// 1. True when the waiter cancelled (nothing changed). An unknown supplier changes nothing.
-bool RetotalSupplier(LWaitHandler& waiter, const LProfile* business, const char* supplier);
-// The same without a waiter.
-void UpdateSupplierOldestDue(const LProfile& business, const char* supplier);
-
 // Deletes the bills of the list, in order, each with its payments re-applied
 // (DeleteBillAndReapplyPayments). Asks the waiter before each bill: kAccountJobCancelled when it
 // cancelled (the bills before were deleted, the rest left); kAccountJobDone otherwise.
 int32_t DeleteSelectedBills(LWaitHandler& waiter, LProfile* business, const LStringList& billNumbers);
+
+struct LDeleteBillsArgs {
+  LProfile* business = nullptr;
+  // The bill numbers of the selected rows, in selection order.
+  LStringList billNumbers;
+};
+
+// Runs DeleteSelectedBills over its argument (not owned, outliving the task) with the task as wait
+// handler, stores the result in `result` and answers true.
+class LDeleteBillsTask : public LProgressTask {
+ public:
+  explicit LDeleteBillsTask(const LDeleteBillsArgs* args);
+  bool Work() override;
+
+ private:
+  const LDeleteBillsArgs* m_args;
+};

@@ -1,7 +1,7 @@
 #include "business/documents/client_stock_queue.h"
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "business/recurring/recurring_step.h"
 #include "foundation/log/program_log.h"
 

@@ -9,7 +9,7 @@
 // Thread safety: reentrant; a context belongs to its thread.
 
 #include "business/context/operation_outcome.h"
-#include "business/documents/document_lookup.h"
+#include "business/records/document_lookup.h"
 
 class LProfile;
 

@@ -2,10 +2,10 @@
 // note: the document operations that read other records of the business.
 #include <strings.h>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
-#include "business/documents/document_index.h"
-#include "business/documents/document_record.h"
 #include "business/documents/invoice_payment_list.h"
+#include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"

@@ -4,18 +4,19 @@
 
 #include <cstring>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/bill_links.h"
-#include "business/documents/document_index.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_record.h"
+#include "business/documents/customer_balance.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/payment_links.h"
+#include "business/documents/supplier_balance.h"
 #include "business/ledger/invoice_posting.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
-#include "business/tax/document_totals.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"

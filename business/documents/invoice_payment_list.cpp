@@ -7,10 +7,10 @@
 #include <ctime>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/documents/bill_links.h"
-#include "business/documents/document_index.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
@@ -448,4 +448,22 @@ int64_t LBillPaymentList::AppliedTotal() const {
   int64_t sum = 0;
   for (const LBillPaymentEntry* e = m_entries; e; e = e->next) sum += e->applied;
   return sum;
+}
+
+void ListPaymentsForInvoice(LProfile* profile, LInvoiceRecord* invoice, LLongString& out) {
+  out.Clear();
+  LShortString payments;
+  if (!profile || !invoice || !*invoice->Key() || !profile->m_dataStore ||
+      !profile->m_dataStore->OpenTable(payments, "Payments"))
+    return;
+  const LShortString number(invoice->Key());
+  std::vector<std::string> keys;
+  ListInvoicePaymentKeys(payments.c_str(), number.c_str(), keys);
+  LLongString numbers;
+  for (const std::string& key : keys) {
+    LDataRecord payment;
+    if (!payment.Load(payments.c_str(), key.c_str())) continue;
+    GetPaymentInvoiceNumbers(&payment, numbers, profile);
+    if (LCsvListContains(numbers.c_str(), number.c_str())) LAppendCommaListItem(out, payment.Key());
+  }
 }

@@ -134,6 +134,9 @@ class LInvoicePaymentList {
   LPaymentEditOrder<LInvoicePaymentEntry> m_editOrder;
 };
 
+// The keys of the customer payments (table Payments) whose invoice list holds the invoice's
+// number, as a comma list in key order. Reads only the payments that name the invoice.
+void ListPaymentsForInvoice(LProfile* profile, LInvoiceRecord* invoice, LLongString& out);
 // The invoice numbers a payment applies to (InvoiceNumber). An older payment without
 // InvoiceAmounts is first converted (SplitPaymentOverInvoices) and committed.
 void GetPaymentInvoiceNumbers(LDataRecord* payment, LLongString& out, LProfile* profile);

@@ -13,10 +13,13 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/bill_links.h"
+#include "business/documents/customer_balance.h"
 #include "business/documents/document_deletion.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_numbers.h"
-#include "business/documents/document_record.h"
+#include "business/documents/item_stock.h"
+#include "business/documents/supplier_balance.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_numbers.h"
+#include "business/records/document_record.h"
 #include "business/tax/business_text.h"
 #include "business/tax/document_totals.h"
 #include "business/tax/tax_engine.h"
@@ -158,14 +161,6 @@ bool SetPurchaseOrdersStatus(const LProfile& business, const char* numbers, int 
 
 bool FindBill(LProfile& business, LBillRecord& bill, const char* number) {
   return LoadFromEither(bill, business.m_bills.get(), business.m_draftBills.get(), number);
-}
-
-void GetBillPayableAccount(const LBillRecord& bill, const LProfile& business, LShortString& out) {
-  bill.GetString("DepositAccount", "", out);
-  if (!out.IsEmpty()) return;
-  LDataRecord options;
-  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
-  GetDefaultAccount(options, business, kAccountPayable, out);
 }
 
 bool NumberNewBill(LProfile& business, LBillRecord& bill) {

@@ -62,10 +62,6 @@ bool SetPurchaseOrdersStatus(const LProfile& business, const char* numbers, int 
 // record untouched, when neither has it.
 [[nodiscard]] bool FindBill(LProfile& business, LBillRecord& bill, const char* number);
 
-// The number of the accounts payable account the bill is credited to: its DepositAccount, else
-// the default account of kind 7.
-void GetBillPayableAccount(const LBillRecord& bill, const LProfile& business, LShortString& out);
-
 // A bill entered directly: its record is created in Bills under the next purchase journal
 // reference that names no bill (RefPrefixPurchases, default "PRC", and RefNumberPurchases,
 // default 10000, advanced under the Options lock), with the bill's fields. False, the bill

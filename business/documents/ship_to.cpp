@@ -1,7 +1,7 @@
 #include "business/documents/ship_to.h"
 
 #include "business/context/profile.h"
-#include "business/import/address_block.h"
+#include "business/documents/address_block.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "business/context/profile.h"
-#include "business/documents/document_numbers.h"
+#include "business/documents/address_block.h"
+#include "business/documents/document_recording.h"
 #include "business/documents/invoice_recording.h"
-#include "business/import/address_block.h"
+#include "business/documents/item_stock.h"
 #include "business/import/import_ui.h"
 #include "business/import/xml_import_reader.h"
-#include "business/tax/document_totals.h"
+#include "business/records/document_numbers.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/xml.h"
 #include "foundation/store/record_file.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "foundation/text/string.h"
 
 class LProfile;

@@ -17,7 +17,6 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/bill_links.h"
 #include "business/ledger/account_balances.h"
 #include "business/ledger/books_lock.h"
 #include "business/ledger/ledger_files.h"
@@ -350,24 +349,5 @@ LChangeAccountNumberTask::LChangeAccountNumberTask(LChangeAccountNumberArgs* arg
 
 bool LChangeAccountNumberTask::Work() {
   result = m_args ? ChangeLedgerAccountNumber(*this, *m_args) : kAccountJobFailed;
-  return true;
-}
-
-LDeleteBillsTask::LDeleteBillsTask(const LDeleteBillsArgs* args) : LProgressTask("Deleting bills"), m_args(args) {}
-
-bool LDeleteBillsTask::Work() {
-  result = m_args ? DeleteSelectedBills(*this, m_args->business, m_args->billNumbers) : kAccountJobFailed;
-  return true;
-}
-
-LRetotalSupplierTask::LRetotalSupplierTask(const LRetotalSupplierArgs* args)
-    : LProgressTask("Re-total supplier"), m_args(args) {}
-
-bool LRetotalSupplierTask::Work() {
-  if (!m_args) {
-    result = kAccountJobFailed;
-    return true;
-  }
-  result = RetotalSupplier(*this, m_args->business, m_args->supplier) ? kAccountJobCancelled : kAccountJobDone;
   return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Jobs over the whole books that run as cancellable progress tasks: rebuilding every account's
-// balances from the ledger, changing an account's number throughout the ledger files and its
-// reconciliation file, deleting a selection of bills and re-totalling a supplier; and the task
-// classes that carry them.
+// balances from the ledger and changing an account's number throughout the ledger files and its
+// reconciliation file; the task classes that carry them, and the results that every such job of the
+// books answers (the bill and supplier jobs of business/documents answer them too).
 //
 // The jobs run on the caller's thread (the main thread inside a modal progress task, or any thread
 // with a plain wait handler). The background service may post meanwhile: the rebuild and the
@@ -65,17 +65,6 @@ struct LChangeAccountNumberArgs {
 // kAccountJobCancelled when the waiter had cancelled before the job began.
 int32_t ChangeLedgerAccountNumber(LWaitHandler& waiter, LChangeAccountNumberArgs& args);
 
-struct LDeleteBillsArgs {
-  LProfile* business = nullptr;
-  // The bill numbers of the selected rows, in selection order.
-  LStringList billNumbers;
-};
-
-struct LRetotalSupplierArgs {
-  const LProfile* business = nullptr;
-  LShortString supplier;
-};
-
 // The progress tasks. Each keeps a pointer to its argument (not owned, outliving the task); Work
 // runs the job with the task as wait handler, stores the job's result in `result` and answers true.
 class LRecalculateAccountsTask : public LProgressTask {
@@ -96,20 +85,3 @@ class LChangeAccountNumberTask : public LProgressTask {
   LChangeAccountNumberArgs* m_args;
 };
 
-class LDeleteBillsTask : public LProgressTask {
- public:
-  explicit LDeleteBillsTask(const LDeleteBillsArgs* args);
-  bool Work() override;
-
- private:
-  const LDeleteBillsArgs* m_args;
-};
-
-class LRetotalSupplierTask : public LProgressTask {
- public:
-  explicit LRetotalSupplierTask(const LRetotalSupplierArgs* args);
-  bool Work() override;
-
- private:
-  const LRetotalSupplierArgs* m_args;
-};

@@ -14,10 +14,10 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_record.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
 #include "business/tax/line_amounts.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"

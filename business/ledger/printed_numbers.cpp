@@ -14,7 +14,7 @@
 #include "foundation/formats/money.h"
 #include "foundation/formats/numbers.h"
 #include "foundation/text/format.h"
-#include "platform/os/locale.h"
+#include "foundation/os/locale.h"
 
 namespace {
 

@@ -3,16 +3,25 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_record.h"
-#include "business/documents/purchase_records.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_transaction.h"
+#include "business/records/document_record.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 
 namespace {
+
+// The number of the accounts payable account the bill is credited to: its DepositAccount, else
+// the default account of kind 7.
+void GetBillPayableAccount(const LBillRecord& bill, const LProfile& business, LShortString& out) {
+  bill.GetString("DepositAccount", "", out);
+  if (!out.IsEmpty()) return;
+  LDataRecord options;
+  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  GetDefaultAccount(options, business, kAccountPayable, out);
+}
 
 void ReadMisc(const LProfile& business, const char* name, LDataRecord& record) {
   if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, name, record);

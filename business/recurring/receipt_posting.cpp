@@ -3,9 +3,9 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_record.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_transaction.h"
+#include "business/records/document_record.h"
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
 

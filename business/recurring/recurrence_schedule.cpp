@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
 #include "business/ledger/ledger_files.h"
+#include "business/records/document_record.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
 #include "business/ledger/printed_numbers.h"
+#include "business/records/document_record.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "foundation/files/path.h"
 

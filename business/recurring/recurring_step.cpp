@@ -12,9 +12,9 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_record.h"
 #include "business/ledger/ledger_files.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "business/recurring/recurring_output.h"
 #include "foundation/files/file_lock.h"

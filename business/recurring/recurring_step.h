@@ -5,11 +5,39 @@
 // Thread safety: reentrant; records belong to the calling thread.
 
 #include "business/context/profile.h"
-#include "business/recurring/recurring_runs.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/text/string.h"
 #include "foundation/threads/wait_handler.h"
 
 class LDataRecord;
 class LDocumentRecord;
+class LInvoiceRecord;
+class LOrderRecord;
+
+// What a run works on: the business and the template record, both owned by the caller. A job
+// has one of the two templates.
+struct RecurringJob {
+  LProfile* profile = nullptr;
+  LInvoiceRecord* invoice = nullptr;
+  LOrderRecord* order = nullptr;
+  // Set by the run: the number of the document it made (empty when it made none).
+  LShortString newNumber;
+};
+
+// The outcome of one due step.
+enum class LRecurringRun {
+  kCreated,             // a document was made for the run date and RecurLast advanced
+  kCreatedNotAdvanced,  // a document was made but RecurLast could not be saved: see the log
+  kAdvanced,            // RecurLast advanced without a document (the parent order's own date)
+  kAlreadyRun,          // the schedule on file had moved on: nothing made; the caller's record re-read
+  kNotDue,              // the schedule gives no run date (missing or malformed fields): nothing made
+  kFailed,              // nothing could be made or the template could not be advanced: see the log
+};
+
+// True for the outcomes in which a document was made.
+inline bool LRecurringRunMadeDocument(LRecurringRun run) {
+  return run == LRecurringRun::kCreated || run == LRecurringRun::kCreatedNotAdvanced;
+}
 
 // The exclusive lock of one template, held from the re-read of its schedule until its RecurLast
 // is committed. It is a lock file beside the template's record file ("<file>.lock", outside the

@@ -15,7 +15,7 @@
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/numbers.h"
-#include "platform/os/locale.h"
+#include "foundation/os/locale.h"
 
 namespace {
 

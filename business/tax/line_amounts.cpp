@@ -10,7 +10,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
 

@@ -17,8 +17,8 @@
 #include "foundation/files/file_lock.h"
 #include "net/local_address.h"
 #include "net/oauth/oauth_support.h"
-#include "platform/os/standard_folders.h"
-#include "platform/os/login_name.h"
+#include "foundation/os/standard_folders.h"
+#include "foundation/os/login_name.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "foundation/files/file_ops.h"
 #include "foundation/files/folder_tree.h"
 #include "foundation/files/path.h"
-#include "platform/os/standard_folders.h"
+#include "foundation/os/standard_folders.h"
 
 namespace {
 

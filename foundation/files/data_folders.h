@@ -13,7 +13,7 @@
 
 #include "foundation/text/string.h"
 
-// The first folder the environment names for code (LDirectoryCode of platform/os), else the home
+// The first folder the environment names for code (LDirectoryCode of foundation/os), else the home
 // folder joined with fallback (relative to it; a leading "~/" is allowed). False with an empty
 // text when there is no home folder or the path does not fit.
 bool LGetUserFolder(LShortString& out, int code, const char* fallback);

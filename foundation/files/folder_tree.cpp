@@ -10,7 +10,7 @@
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
 #include "foundation/threads/wait_handler.h"
-#include "platform/os/file_flags.h"
+#include "foundation/os/file_flags.h"
 
 namespace {
 

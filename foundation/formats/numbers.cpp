@@ -7,7 +7,7 @@
 
 #include "foundation/text/scanning.h"
 #include "foundation/text/format.h"
-#include "platform/os/locale.h"
+#include "foundation/os/locale.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/text/scanning.h"
-#include "platform/os/preferences.h"
+#include "foundation/os/preferences.h"
 
 namespace {
 

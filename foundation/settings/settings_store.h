@@ -1,6 +1,6 @@
 #pragma once
 // Per-user settings of the program, addressed by a section and a key joined with a slash, in the
-// program's own domain of the preferences store (platform/os/preferences.h). Nothing is cached:
+// program's own domain of the preferences store (foundation/os/preferences.h). Nothing is cached:
 // every read goes to the store and every write is on disk when the call returns. Safe to call from
 // any thread and from the desktop application and the background service at once.
 

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "platform/os/memory_stats.h"
+#include "foundation/os/memory_stats.h"
 
 namespace {
 constexpr uint64_t kAlwaysTried = 1000000;

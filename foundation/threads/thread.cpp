@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/threads/poll_wait.h"
-#include "platform/os/thread_priority.h"
+#include "foundation/os/thread_priority.h"
 
 namespace {
 

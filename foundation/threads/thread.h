@@ -34,7 +34,7 @@ class LThread : public LWaitHandler {
   LThread(const LThread&) = delete;
   LThread& operator=(const LThread&) = delete;
 
-  // Starts Run on a new thread with the priority (see platform/os/thread_priority.h) and returns
+  // Starts Run on a new thread with the priority (see foundation/os/thread_priority.h) and returns
   // once the thread has begun (or the stop signal was set meanwhile). Does nothing while the thread
   // runs. When the thread can't be created the object stays marked running without a thread, and a
   // later Start tries again.

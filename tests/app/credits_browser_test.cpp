@@ -10,11 +10,11 @@
 #include <map>
 #include <string>
 
-#include "business/context/new_business.h"
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/payment_links.h"
+#include "business/records/document_record.h"
+#include "business/setup/new_business.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/formats/date_time.h"

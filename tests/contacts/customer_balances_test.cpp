@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "business/documents/customer_balance.h"
 #include "business/documents/document_deletion.h"
-#include "business/documents/document_record.h"
+#include "business/documents/document_recording.h"
 #include "business/documents/payment_links.h"
-#include "business/tax/document_totals.h"
+#include "business/records/document_record.h"
 #include "contacts/customers.h"
 #include "tests/contacts/contacts_fixture.h"
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "business/documents/customer_renames.h"
-#include "business/tax/document_totals.h"
+#include "business/documents/customer_balance.h"
+#include "business/records/customer_renames.h"
 #include "tests/contacts/contacts_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "business/documents/customer_renames.h"
+#include "business/records/customer_renames.h"
 #include "contacts/customer_rename.h"
 #include "contacts/record_keys.h"
 #include "tests/contacts/contacts_fixture.h"

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "business/context/profile.h"
-#include "business/documents/document_numbers.h"
 #include "business/import/xml_import_reader.h"
 #include "business/ledger/ledger_files.h"
+#include "business/records/document_numbers.h"
 #include "foundation/formats/money.h"
 #include "foundation/formats/xml.h"
 #include "foundation/store/data_record.h"

@@ -19,9 +19,9 @@
 
 #include "business/context/profile.h"
 #include "business/documents/document_deletion.h"
-#include "business/documents/document_record.h"
+#include "business/documents/document_recording.h"
 #include "business/documents/payment_links.h"
-#include "business/tax/document_totals.h"
+#include "business/records/document_record.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
-#include "business/tax/document_totals.h"
+#include "business/documents/document_recording.h"
+#include "business/records/document_record.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;

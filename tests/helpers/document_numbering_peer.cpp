@@ -11,8 +11,8 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "business/documents/document_numbers.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_numbers.h"
+#include "business/records/document_record.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) return 2;

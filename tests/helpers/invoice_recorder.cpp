@@ -12,7 +12,7 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "business/tax/document_totals.h"
+#include "business/documents/customer_balance.h"
 #include "foundation/store/data_record.h"
 
 int main(int argc, char** argv) {

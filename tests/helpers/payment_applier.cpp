@@ -13,8 +13,8 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
 #include "business/documents/payment_links.h"
+#include "business/records/document_record.h"
 #include "foundation/store/data_record.h"
 
 int main(int argc, char** argv) {

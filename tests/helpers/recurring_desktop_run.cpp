@@ -12,7 +12,7 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "business/recurring/recurring_runs.h"
+#include "business/documents/recurring_runs.h"
 #include "foundation/threads/wait_handler.h"
 
 int main(int argc, char** argv) {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "business/recurring/recurring_runs.h"
+#include "business/documents/recurring_runs.h"
 #include "foundation/log/program_log.h"
 
 int main(int argc, char** argv) {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
-#include "business/tax/document_totals.h"
+#include "business/documents/item_stock.h"
+#include "business/records/document_record.h"
 #include "foundation/store/record_file.h"
 
 int main(int argc, char** argv) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "business/context/profile.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
 #include "contacts/items.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/sales_common.h"

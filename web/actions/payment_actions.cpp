@@ -6,8 +6,8 @@
 
 #include "business/context/profile.h"
 #include "business/documents/document_deletion.h"
-#include "business/documents/document_record.h"
 #include "business/documents/invoice_recording.h"
+#include "business/records/document_record.h"
 #include "foundation/store/data_record.h"
 #include "web/actions/delete_actions.h"
 #include "web/actions/item_row_actions.h"

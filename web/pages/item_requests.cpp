@@ -8,11 +8,11 @@
 #include <functional>
 
 #include "business/context/settings_records.h"
+#include "business/documents/address_block.h"
 #include "business/documents/bill_links.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_record.h"
 #include "business/documents/invoice_recording.h"
-#include "business/import/address_block.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/customers.h"

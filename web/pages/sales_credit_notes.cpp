@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_index.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_numbers.h"
-#include "business/documents/document_record.h"
+#include "business/documents/customer_balance.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/payment_links.h"
 #include "business/ledger/printed_numbers.h"
-#include "business/tax/document_totals.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_numbers.h"
+#include "business/records/document_record.h"
 #include "contacts/credit_notes.h"
 #include "contacts/record_keys.h"
 #include "foundation/formats/date_time.h"

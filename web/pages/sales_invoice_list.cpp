@@ -9,12 +9,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_index.h"
-#include "business/documents/document_record.h"
 #include "business/documents/invoice_recording.h"
 #include "business/ledger/period_bounds.h"
+#include "business/records/document_record.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"

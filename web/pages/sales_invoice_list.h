@@ -4,7 +4,7 @@
 // ("invoicelistperiod", with its date request "prdselchange").
 //
 // A list of one period reads only the invoices of the months the period touches (the look-up
-// tables of business/documents/document_index.h); a customer alone reads that customer's invoices.
+// tables of business/context/document_index.h); a customer alone reads that customer's invoices.
 //
 // Thread safety: every handler runs on the connection thread of its request.
 

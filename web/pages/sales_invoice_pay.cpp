@@ -4,9 +4,9 @@
 #include <string>
 
 #include "business/context/profile.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_record.h"
 #include "business/documents/invoice_recording.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
 #include "business/tax/business_text.h"
 #include "foundation/text/scanning.h"
 #include "web/pages/form_page.h"

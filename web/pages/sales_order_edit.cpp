@@ -8,10 +8,10 @@
 #include <ctime>
 
 #include "business/context/settings_records.h"
-#include "business/documents/document_numbers.h"
-#include "business/documents/document_record.h"
 #include "business/documents/payment_links.h"
 #include "business/ledger/printed_numbers.h"
+#include "business/records/document_numbers.h"
+#include "business/records/document_record.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "business/recurring/recurring_options.h"
 #include "business/recurring/recurring_step.h"

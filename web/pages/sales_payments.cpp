@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_index.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_record.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/payment_links.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
 #include "contacts/customer_payments.h"
 #include "contacts/purchase_entry.h"
 #include "foundation/files/csv.h"

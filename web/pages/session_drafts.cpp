@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "business/context/profile.h"
-#include "business/documents/document_numbers.h"
+#include "business/records/document_numbers.h"
 #include "business/documents/working_drafts.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/file_ops.h"

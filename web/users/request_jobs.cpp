@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "business/context/profile.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_record.h"
-#include "business/recurring/recurring_runs.h"
+#include "business/documents/recurring_runs.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
 #include "foundation/store/table_scan.h"
 #include "web/pages/page_helpers.h"
 #include "web/server/web_request.h"

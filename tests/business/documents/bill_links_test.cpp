@@ -1,4 +1,5 @@
 #include "business/documents/bill_links.h"
+#include "business/documents/supplier_balance.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "business/documents/customer_balance.h"
 #include "tests/business/documents/sales_documents_fixture.h"
 
 namespace {

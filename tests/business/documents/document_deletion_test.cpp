@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "business/documents/bill_links.h"
 #include "business/ledger/account_jobs.h"
 #include "tests/business/documents/documents_fixture.h"
 #include "tests/business/tax/job_test_support.h"

@@ -10,7 +10,7 @@
 
 #include "business/context/profile.h"
 #include "business/documents/bill_links.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/text/scanning.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "business/documents/document_lookup.h"
+#include "business/documents/customer_balance.h"
+#include "business/records/document_lookup.h"
 #include "foundation/store/record_io.h"
 #include "tests/business/documents/sales_documents_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
 #include "business/documents/invoice_payment_list.h"
+#include "business/records/document_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/context/business_fixture.h"

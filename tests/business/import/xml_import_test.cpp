@@ -1,5 +1,5 @@
-#include "business/import/xml_import.h"
 #include "business/documents/invoice_recording.h"
+#include "business/import/xml_import.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "business/context/profile.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_record.h"
 #include "business/import/import_ui.h"
 #include "business/import/xml_import_reader.h"
 #include "business/ledger/account_jobs.h"
 #include "business/ledger/ledger_reader.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"

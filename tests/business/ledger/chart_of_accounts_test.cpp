@@ -9,13 +9,13 @@
 #include <map>
 #include <string>
 
-#include "business/context/new_business.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/account_balances.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
 #include "business/ledger/ledger_transaction.h"
+#include "business/setup/new_business.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"

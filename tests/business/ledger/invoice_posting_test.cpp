@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "foundation/store/record_io.h"
 #include "tests/business/ledger/ledger_fixture.h"
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "business/context/profile.h"
-#include "business/documents/document_lookup.h"
-#include "business/documents/document_numbers.h"
-#include "business/documents/document_record.h"
+#include "business/documents/customer_balance.h"
 #include "business/ledger/account_jobs.h"
 #include "business/ledger/books_lock.h"
 #include "business/ledger/reconcile_files.h"
-#include "business/tax/document_totals.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_numbers.h"
+#include "business/records/document_record.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/business/tax/job_test_support.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "tests/business/recurring/recurring_fixture.h"
 
 namespace {

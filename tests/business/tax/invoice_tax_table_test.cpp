@@ -10,8 +10,9 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_record.h"
-#include "business/tax/document_totals.h"
+#include "business/documents/customer_balance.h"
+#include "business/documents/document_recording.h"
+#include "business/records/document_record.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/store/record_file.h"
 #include "tests/business/context/business_fixture.h"

@@ -11,7 +11,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "tests/business/context/business_fixture.h"
 
 namespace {

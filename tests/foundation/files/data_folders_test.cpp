@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/files/file_ops.h"
-#include "platform/os/standard_folders.h"
+#include "foundation/os/standard_folders.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

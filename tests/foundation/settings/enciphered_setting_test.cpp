@@ -11,7 +11,7 @@
 #include "foundation/settings/base64.h"
 #include "foundation/settings/cipher.h"
 #include "foundation/settings/settings_store.h"
-#include "platform/os/preferences.h"
+#include "foundation/os/preferences.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

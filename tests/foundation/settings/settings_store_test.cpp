@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/preferences.h"
+#include "foundation/os/preferences.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;

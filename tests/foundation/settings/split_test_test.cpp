@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/settings/settings_store.h"
-#include "platform/os/preferences.h"
+#include "foundation/os/preferences.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/os/thread_priority.h"
+#include "foundation/os/thread_priority.h"
 
 namespace {
 

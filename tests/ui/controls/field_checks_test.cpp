@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/formats/money.h"
-#include "platform/os/locale.h"
+#include "foundation/os/locale.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/scoped_locale.h"

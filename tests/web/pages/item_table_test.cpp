@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
 #include "business/documents/invoice_recording.h"
+#include "business/records/document_record.h"
 #include "foundation/store/table_scan.h"
 #include "tests/web/pages/item_table_fixture.h"
 #include "web/install/web_root_install.h"

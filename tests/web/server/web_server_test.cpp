@@ -373,8 +373,8 @@ TEST_F(WebServerTest, SessionsAndTheAdmissionRulesOfThePageFlags) {
 
   auto post = [&](const std::string& headers, const std::string& body) {
     return StatusOf(LTestExchange(port, "POST /itemdelete HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-                                            headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-                                            body));
+                                            headers + "Content-Type: application/x-www-form-urlencoded\r\n" +
+                                            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
   };
   const std::string good = "csrftoken=" + token;
   const std::string origin = "Origin: http://127.0.0.1\r\n";

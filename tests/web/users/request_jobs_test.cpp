@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/table_scan.h"

@@ -1,0 +1,170 @@
+// The terms of the document tables' look-up tables, their registration, and the two look-ups with
+// their full-scan fallbacks.
+#include "business/context/document_index.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "foundation/files/csv.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_index.h"
+#include "foundation/store/table_scan.h"
+
+namespace {
+
+constexpr const char* kCustomerTables[] = {"CreditNotes"};
+// The tables whose lists are filtered by period: their records carry month terms as well.
+constexpr const char* kInvoiceTables[] = {"Invoices", "InvoicesDrafts", "Orders", "OrdersDrafts", "Quotes", "QuotesDrafts"};
+// Month terms cannot be mistaken for a customer's: no typed name starts with a control byte.
+constexpr char kMonthTermPrefix[] = "\x1fmonth ";
+constexpr int kMaxIndexedMonths = 36;
+constexpr const char* kPayments = "Payments";
+constexpr const char* kBills = "Bills";
+
+std::string LowerAscii(const char* text) {
+  std::string lower(text ? text : "");
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+void CustomerTerms(const LDataRecord& record, std::vector<std::string>& terms) {
+  LShortString customer;
+  record.GetString("Customer", "", customer);
+  if (!customer.IsEmpty()) terms.push_back(LowerAscii(customer.c_str()));
+}
+
+// The month of the stored Date as the list filter reads it (local midnight of the parsed date).
+std::string MonthTerm(LTime time) {
+  LShortString text;
+  LFormatDate(time, text);
+  return std::string(kMonthTermPrefix) + std::string(text.c_str()).substr(0, 7);
+}
+
+void InvoiceTerms(const LDataRecord& record, std::vector<std::string>& terms) {
+  CustomerTerms(record, terms);
+  LShortString date;
+  record.GetString("Date", "", date);
+  LTime time = 0;
+  if (!date.IsEmpty()) LParseDateTime(&time, date.c_str(), "00:00:00");
+  if (time > 0) terms.push_back(MonthTerm(time));
+}
+
+void SupplierTerms(const LDataRecord& record, std::vector<std::string>& terms) {
+  LShortString supplier;
+  record.GetString("Supplier", "", supplier);
+  if (!supplier.IsEmpty()) terms.push_back(LowerAscii(supplier.c_str()));
+}
+
+// A payment's customer as a term of its own kind: a comma never stands in an invoice number.
+std::string PaymentCustomerTerm(const char* customer) {
+  std::string term(1, ',');
+  term += LowerAscii(customer);
+  return term;
+}
+
+// The fields of InvoiceNumber as LCsvListContains reads them, and the customer.
+void PaymentTerms(const LDataRecord& record, std::vector<std::string>& terms) {
+  LLongString numbers;
+  record.GetLongString("InvoiceNumber", "", numbers);
+  for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next())
+    if (*t.Field()) terms.push_back(LowerAscii(t.Field()));
+  LShortString customer;
+  record.GetString("Customer", "", customer);
+  if (!customer.IsEmpty()) terms.push_back(PaymentCustomerTerm(customer.c_str()));
+}
+
+// The keys of the records of folder that terms gives term, by a full scan, in key order.
+void ScanForTerm(const char* folder, LTableIndexTerms terms, const std::string& term, std::vector<std::string>& keys) {
+  keys.clear();
+  if (!folder || !*folder) return;
+  LDataRecord record;
+  LDataRecordIterator scan(folder, &record);
+  std::vector<std::string> found;
+  for (; record.IsBound(); scan.Next(&record)) {
+    found.clear();
+    terms(record, found);
+    if (std::find(found.begin(), found.end(), term) != found.end()) keys.emplace_back(record.Key());
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+}
+
+void FindTerm(const char* folder, LTableIndexTerms terms, const std::string& term, std::vector<std::string>& keys) {
+  keys.clear();
+  if (!folder || !*folder || term.empty()) return;
+  if (!LFindIndexedKeys(folder, term, keys)) ScanForTerm(folder, terms, term, keys);
+}
+
+void FindKeys(const char* folder, LTableIndexTerms terms, const char* value, std::vector<std::string>& keys) {
+  keys.clear();
+  if (!folder || !*folder || !value || !*value) return;
+  if (*value == kMonthTermPrefix[0]) {  // never a month's invoices for a name that looks like one
+    ScanForTerm(folder, terms, LowerAscii(value), keys);
+    return;
+  }
+  FindTerm(folder, terms, LowerAscii(value), keys);
+}
+
+}  // namespace
+
+void LRegisterDocumentIndexes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const char* table : kCustomerTables) LRegisterTableIndex(table, CustomerTerms);
+    for (const char* table : kInvoiceTables) LRegisterTableIndex(table, InvoiceTerms);
+    LRegisterTableIndex(kPayments, PaymentTerms);
+    LRegisterTableIndex(kBills, SupplierTerms);
+  });
+}
+
+void ListCustomerDocumentKeys(const char* tableFolder, const char* customer, std::vector<std::string>& keys) {
+  FindKeys(tableFolder, CustomerTerms, customer, keys);
+}
+
+void ListInvoicePaymentKeys(const char* paymentsFolder, const char* number, std::vector<std::string>& keys) {
+  FindKeys(paymentsFolder, PaymentTerms, number, keys);
+}
+
+void ListCustomerPaymentKeys(const char* paymentsFolder, const char* customer, std::vector<std::string>& keys) {
+  keys.clear();
+  if (!customer || !*customer) return;
+  FindTerm(paymentsFolder, PaymentTerms, PaymentCustomerTerm(customer), keys);
+}
+
+void ListSupplierBillKeys(const char* billsFolder, const char* supplier, std::vector<std::string>& keys) {
+  FindKeys(billsFolder, SupplierTerms, supplier, keys);
+}
+
+bool ListInvoiceKeysInMonths(const char* tableFolder, const char* start, const char* end,
+                             std::vector<std::string>& keys) {
+  keys.clear();
+  if (!tableFolder || !*tableFolder || !start || !*start || !end || !*end) return false;
+  if (!LIsValidDateText(start) || !LIsValidDateText(end)) return false;
+  LTime first = 0, last = 0;
+  LParseDateTime(&first, start, "00:00:00");
+  LParseDateTime(&last, end, "00:00:00");
+  if (first <= 0 || last <= 0) return false;
+  if (last < first) return true;  // an empty range
+  int year = 0, month = 0, lastYear = 0, lastMonth = 0;
+  if (sscanf(start, "%d-%d", &year, &month) != 2 || sscanf(end, "%d-%d", &lastYear, &lastMonth) != 2) return false;
+  if ((lastYear - year) * 12 + (lastMonth - month) >= kMaxIndexedMonths) return false;
+  std::vector<std::string> found;
+  while (year < lastYear || (year == lastYear && month <= lastMonth)) {
+    LTime day = 0;
+    if (LMakeTime(&day, year, month, 1, 0, 0, 0) < 0) return false;
+    if (!LFindIndexedKeys(tableFolder, MonthTerm(day), found)) return false;
+    keys.insert(keys.end(), found.begin(), found.end());
+    if (++month > 12) {
+      month = 1;
+      ++year;
+    }
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  return true;
+}

@@ -1,0 +1,223 @@
+#include "business/documents/customer_balance.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "business/context/document_index.h"
+#include "business/context/profile.h"
+#include "business/records/customer_renames.h"
+#include "business/records/document_record.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/threads/wait_handler.h"
+
+namespace {
+
+// Adds an amount to an int64 field while the record's file is locked. Declines (so nothing is
+// written) when the record's file does not exist: LChangeRecordLocked would otherwise create it. The
+// existence test is stable while the file is held: deleting a record takes its exclusive lock.
+class LAddBalanceChange : public LRecordChange {
+ public:
+  LAddBalanceChange(const char* folder, const char* key, const char* field, int64_t amount)
+      : m_folder(folder), m_key(key), m_field(field), m_amount(amount) {}
+  bool Apply(LDataRecord& record) override {
+    // A customer being renamed away takes no more moves: the rename has read its Balance.
+    if (!LRecordExists(m_folder, m_key) || record.HasField(kCustomerRenamedTo)) {
+      m_missing = true;
+      return false;
+    }
+    int64_t current = 0, sum = 0;
+    if (!record.ReadInt64ForChange(m_field, 0, &current)) return false;  // a damaged Balance: a failed save
+    if (__builtin_add_overflow(current, m_amount, &sum)) {
+      m_overflow = true;
+      return false;
+    }
+    record.SetInt64(m_field, sum);
+    return true;
+  }
+  bool m_missing = false;
+  bool m_overflow = false;
+
+ private:
+  const char* m_folder;
+  const char* m_key;
+  const char* m_field;
+  int64_t m_amount;
+};
+
+// -(amount x sign), or false when it does not fit 64 bits.
+bool NegatedProduct(int64_t amount, int sign, int64_t* out) {
+  int64_t product = 0;
+  if (__builtin_mul_overflow(amount, static_cast<int64_t>(sign), &product)) return false;
+  return !__builtin_sub_overflow(int64_t{0}, product, out);
+}
+
+LBalanceMove PostNegated(const LProfile& profile, const LDataRecord& record, const char* field, int sign) {
+  int64_t amount = 0;
+  if (!NegatedProduct(record.GetInt64(field, 0), sign, &amount)) return LBalanceMove::kOverflow;
+  LShortString customer;
+  record.GetString("Customer", "", customer);
+  return AddToCustomerBalance(profile, customer.c_str(), amount);
+}
+
+// Sets a text field of an existing record under its lock.
+class LSetFieldChange : public LRecordChange {
+ public:
+  LSetFieldChange(const char* folder, const char* key, const char* field, const char* value)
+      : m_folder(folder), m_key(key), m_field(field), m_value(value) {}
+  bool Apply(LDataRecord& record) override {
+    if (!LRecordExists(m_folder, m_key)) return false;
+    record.SetString(m_field, m_value);
+    return true;
+  }
+
+ private:
+  const char* m_folder;
+  const char* m_key;
+  const char* m_field;
+  const char* m_value;
+};
+
+}  // namespace
+
+LBalanceMove AddToExistingRecordInt64(const char* tableFolder, const char* key, const char* field, int64_t amount) {
+  if (!tableFolder || !*tableFolder || !key || !*key) return LBalanceMove::kNoCustomer;
+  if (!LRecordExists(tableFolder, key)) return LBalanceMove::kNoCustomer;
+  LAddBalanceChange change(tableFolder, key, field, amount);
+  if (LChangeRecordLocked(tableFolder, key, change)) return LBalanceMove::kMoved;
+  if (change.m_missing) return LBalanceMove::kNoCustomer;
+  if (change.m_overflow) return LBalanceMove::kOverflow;
+  return LBalanceMove::kSaveFailed;
+}
+
+bool SetExistingRecordText(const char* tableFolder, const char* key, const char* field, const char* value) {
+  if (!tableFolder || !*tableFolder || !key || !*key || !LRecordExists(tableFolder, key)) return false;
+  LSetFieldChange change(tableFolder, key, field, value ? value : "");
+  return LChangeRecordLocked(tableFolder, key, change);
+}
+
+LBalanceMove AddToCustomerBalance(const LProfile& profile, const char* customerName, int64_t amount) {
+  if (!profile.m_customers) return LBalanceMove::kNoCustomer;
+  return AddToExistingRecordInt64(profile.m_customers->Folder(), customerName, kCustomerBalance, amount);
+}
+
+LBalanceMove PostPaymentToCustomerBalance(const LProfile& profile, const LDataRecord& payment, int sign) {
+  return PostNegated(profile, payment, "Amount", sign);
+}
+
+bool ApplyPaymentToCustomerBalance(const LProfile& profile, LDataRecord& payment, bool apply) {
+  const int sign = apply ? 1 : -1;
+  LBalanceMove moved = PostPaymentToCustomerBalance(profile, payment, sign);
+  if (moved == LBalanceMove::kOverflow || moved == LBalanceMove::kSaveFailed) return false;
+  if (payment.Commit()) return true;
+  if (moved == LBalanceMove::kMoved) {
+    // The payment was not saved: its Balance move is taken back.
+    (void)PostPaymentToCustomerBalance(profile, payment, -sign);
+  }
+  return false;
+}
+
+LBalanceMove PostDocumentToCustomerBalance(const LProfile& profile, const LDataRecord& document, int sign) {
+  return PostNegated(profile, document, "Total", sign);
+}
+
+LBalanceMove AddInvoiceToCustomerBalance(const LProfile& profile, const LDataRecord& invoice) {
+  LShortString customer;
+  invoice.GetString("Customer", "", customer);
+  return AddToCustomerBalance(profile, customer.c_str(), invoice.GetInt64("Total", 0));
+}
+
+void ListCustomerNames(const LProfile& profile, LStringListTemplate<char>& names, bool activeOnly) {
+  if (!profile.m_customers) return;
+  LDataTableScan scan(profile.m_customers->Folder());
+  for (; scan.Record().IsBound(); scan.Next()) {
+    if (activeOnly && !scan.Record().GetBool(kCustomerActive, true)) continue;
+    names.Add(scan.Record().Key());
+  }
+}
+
+bool SortListByInt64Key(LInt64KeyNode** head) {
+  if (!head || !*head || !(*head)->m_next) return false;
+  std::vector<LInt64KeyNode*> nodes;
+  for (LInt64KeyNode* node = *head; node; node = node->m_next) nodes.push_back(node);
+  std::stable_sort(nodes.begin(), nodes.end(),
+                   [](const LInt64KeyNode* a, const LInt64KeyNode* b) { return a->m_key < b->m_key; });
+  for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i]->m_next = nodes[i + 1];
+  nodes.back()->m_next = nullptr;
+  *head = nodes.front();
+  return true;
+}
+
+namespace {
+
+// Any document, read only for its Total, party and due date.
+class LDueDateRecord : public LDocumentRecord {
+ public:
+  bool IsDraft() const override { return IsDraftByKey(); }
+};
+
+}  // namespace
+
+bool RecalculateOldestDue(LWaitHandler& task, const char* partyFolder, const char* documentFolder,
+                          const char* partyField, const char* name, const char* key) {
+  task.SetStatusText("Please wait...", 1);
+  if (!partyFolder || !*partyFolder || !documentFolder || !*documentFolder || !name || !*name) return false;
+  if (!key || !*key) key = name;
+  LDataRecord party;
+  if (!party.Load(partyFolder, key)) return false;  // no such party: nothing to keep
+  const int64_t balance = party.GetInt64(kCustomerBalance, 0);
+  party.Reset();
+  LShortString oldestDue;
+  if (balance >= 1) {
+    std::vector<LInt64KeyNode> nodes;
+    __int128 sum = 0;
+    // Only the party's documents are read: the look-up tables name them.
+    std::vector<std::string> keys;
+    if (strcmp(partyField, "Supplier") == 0)
+      ListSupplierBillKeys(documentFolder, name, keys);
+    else
+      ListCustomerDocumentKeys(documentFolder, name, keys);
+    LDueDateRecord document;
+    for (const std::string& documentKey : keys) {
+      if (!LDataRecord::ReadFile(documentFolder, documentKey.c_str(), &document)) continue;
+      const int64_t total = document.GetInt64("Total", 0);
+      LShortString documentParty;
+      document.GetString(partyField, "", documentParty);
+      const LTime due = document.GetDueDate();
+      document.FreeFields();
+      if (total == 0) continue;
+      if (task.Idle()) return true;
+      if (strcasecmp(documentParty.c_str(), name) != 0) continue;
+      nodes.push_back({nullptr, due, total});
+      sum += total;
+    }
+    if (!nodes.empty() && sum >= balance) {
+      for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i].m_next = &nodes[i + 1];
+      LInt64KeyNode* head = &nodes[0];
+      SortListByInt64Key(&head);
+      LTime due = 0;
+      for (LInt64KeyNode* node = head; node; node = node->m_next) {
+        due = node->m_key;  // when no node brings the sum below the balance, the newest one
+        sum -= node->m_value;
+        if (sum < balance) break;
+      }
+      LFormatDate(due, oldestDue);
+    }
+  }
+  (void)SetExistingRecordText(partyFolder, key, kCustomerOldestDue, oldestDue.c_str());
+  return false;
+}
+
+bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, const char* customerName) {
+  if (!profile.m_customers || !profile.m_invoices) {
+    task.SetStatusText("Please wait...", 1);
+    return false;
+  }
+  return RecalculateOldestDue(task, profile.m_customers->Folder(), profile.m_invoices->Folder(), "Customer",
+                              customerName);
+}

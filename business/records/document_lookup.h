@@ -1,0 +1,73 @@
+#pragma once
+// Finding documents by number and records by name, the payments and linked purchase orders of a
+// document, item stock changes with their queue for the stock synchronisation, and two word
+// operations for matching typed names.
+//
+// Lookups report absence by false; an unknown number never creates or changes anything. Every
+// function runs on the caller's thread with the caller's business context.
+
+#include <string>
+#include <vector>
+
+#include "foundation/text/map.h"
+#include "foundation/text/string.h"
+
+class LProfile;
+class LDataRecord;
+class LDocumentRecord;
+class LInvoiceRecord;
+class LOrderRecord;
+class LQuoteRecord;
+class LCreditNoteRecord;
+class LBillRecord;
+
+using LItemQuantityMap = LMap<LMapStringKeyTemplate<char>, double>;
+
+// Loads the document of number into record, looking in the recorded table, then the recurring
+// table (invoices and sales orders), then the drafts table, then the in-memory store of the kind;
+// the first hit wins. False when none holds the number (record unbound and empty).
+[[nodiscard]] bool FindInvoiceByNumber(LProfile* profile, LInvoiceRecord* record, const char* number);
+[[nodiscard]] bool FindOrderByNumber(LProfile* profile, LOrderRecord* record, const char* number);
+[[nodiscard]] bool FindQuoteByNumber(LProfile* profile, LQuoteRecord* record, const char* number);
+[[nodiscard]] bool FindCreditNoteByNumber(LProfile* profile, LCreditNoteRecord* record, const char* number);
+
+// Loads the first record of table (scan order) whose Name equals name ignoring ASCII case. False
+// for an empty name (without scanning) and when none matches.
+[[nodiscard]] bool FindRecordByName(const char* table, LDataRecord* record, const char* name);
+
+// The recorded documents of a customer (Customer equal ignoring ASCII case): the keys of its
+// invoices, sales orders, quotes and credit notes, each in key order. Reads only the look-up
+// tables when they are current (see document_index.h).
+struct LCustomerDocuments {
+  std::vector<std::string> invoices, orders, quotes, creditNotes;
+};
+void ListCustomerDocuments(LProfile* profile, const char* customer, LCustomerDocuments& out);
+
+// The keys of the bill payments (table BillPayments) whose bill list (BillNumber) holds the bill.
+void ListBillPaymentsForBill(LProfile* profile, LBillRecord* bill, LLongString& out);
+// The purchase orders of the bill's LinkedPONumbers that exist in POrders, as a comma list.
+void ListLinkedPurchaseOrders(LProfile* profile, LBillRecord* bill, LLongString& out);
+
+// Quantity = Quantity + quantity and commits, when the item has a live Quantity field (manages
+// stock); the commit's result. The sum is taken from the item's file under its exclusive lock, so
+// processes changing one item's stock at once lose no change; the record then holds the saved
+// Quantity. False, nothing changed, for an item without one and for an item whose file was deleted
+// since it was read (it is not created again).
+[[nodiscard]] bool AdjustItemQuantity(LDataRecord* item, double quantity);
+
+// Adds each line's quantity to map under its item code (lines without a code are skipped).
+void SumItemQuantities(const LDocumentRecord* document, LItemQuantityMap& map);
+
+// After document was edited: queues in SyncItems, for each item code whose quantity changed from
+// before (the map taken before the edit), the change (negated when negate is set); *changed is set
+// when anything was queued. False when a queued record could not be saved.
+bool QueueItemSyncChanges(LProfile* profile, const LDocumentRecord* document, const LItemQuantityMap& before,
+                          bool* changed, bool negate);
+// A whole document entering or leaving stock: one record in syncTable per item code of the
+// document (zero sums included) with Qty = the sum when sign is set, minus the sum otherwise.
+bool QueueItemSyncQuantities(const char* syncTable, const LDocumentRecord* document, bool* changed, bool sign);
+
+// True when a word of text (a run of bytes above 32, cut to 259 bytes) equals word ignoring case.
+bool TextHasWord(const char* text, const char* word);
+// Joins the words of text with single blanks (no leading or trailing blank), cut to 259 bytes.
+void CollapseBlanks(LShortString& text);

@@ -1,0 +1,262 @@
+// Document numbering: the locked counter step, the exclusive creation of the numbered record, and
+// the numbering of each document kind of a business.
+#include "business/records/document_numbers.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/records/document_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
+
+namespace {
+
+// A run of numbers that all failed to be created even though no record named them a moment
+// before: the table cannot take new files (or cannot create them exclusively); give up.
+constexpr int kMaxCreateAttempts = 64;
+
+void FormatNumber(LShortString& key, const char* prefix, int64_t n) {
+  LFormatToBuffer(key.Buffer(), LShortString::kSize, "%s%lld", prefix, static_cast<long long>(n));
+}
+
+void CounterPrefix(const LNumberCounter& counter, const LDataRecord& record, LShortString& prefix) {
+  if (counter.prefixRule == LNumberPrefix::kFixed) {
+    prefix = counter.fixedPrefix ? counter.fixedPrefix : "";
+    return;
+  }
+  LShortString stored;
+  record.GetString("NumberPrefix", "", stored);
+  if (counter.prefixRule == LNumberPrefix::kBudget)
+    prefix = stored;
+  else
+    LRecordedNumberPrefix(stored.c_str(), prefix);
+}
+
+// Under the counter record's lock: the first number from the counter on that names no record,
+// and the counter set past it.
+class LTakeNumberChange : public LRecordChange {
+ public:
+  LTakeNumberChange(const LNumberCounter& counter, const char* tableFolder, LShortString& key)
+      : m_counter(counter), m_tableFolder(tableFolder), m_key(key) {}
+  bool Apply(LDataRecord& record) override {
+    LShortString prefix;
+    CounterPrefix(m_counter, record, prefix);
+    int64_t n = 0;
+    if (!record.ReadInt64ForChange(m_counter.counterName, m_counter.defaultValue, &n)) return false;
+    for (;;) {
+      FormatNumber(m_key, prefix.c_str(), n);
+      if (!LRecordExists(m_tableFolder, m_key.c_str())) break;
+      if (n == INT64_MAX) return false;
+      ++n;
+    }
+    if (n == INT64_MAX) return false;
+    record.SetInt64(m_counter.counterName, n + 1);
+    return true;
+  }
+
+ private:
+  const LNumberCounter& m_counter;
+  const char* m_tableFolder;
+  LShortString& m_key;
+};
+
+// Under the counter record's lock: the counter advances by one when typed is the number it holds.
+class LAdvancePastTypedChange : public LRecordChange {
+ public:
+  LAdvancePastTypedChange(const LNumberCounter& counter, const char* typed) : m_counter(counter), m_typed(typed) {}
+  bool Apply(LDataRecord& record) override {
+    LShortString prefix, current;
+    CounterPrefix(m_counter, record, prefix);
+    int64_t n = 0;
+    if (!record.ReadInt64ForChange(m_counter.counterName, m_counter.defaultValue, &n)) return false;
+    FormatNumber(current, prefix.c_str(), n);
+    if (!(current == m_typed) || n == INT64_MAX) return false;  // nothing to write
+    record.SetInt64(m_counter.counterName, n + 1);
+    return true;
+  }
+
+ private:
+  const LNumberCounter& m_counter;
+  const char* m_typed;
+};
+
+// A save that only ever creates: it is declined whenever the record's file exists, so the save
+// goes through only by the record store's exclusive creation of a new file.
+class LCreateOnlyChange : public LRecordChange {
+ public:
+  LCreateOnlyChange(const char* tableFolder, const char* key) : m_tableFolder(tableFolder), m_key(key) {}
+  bool Apply(LDataRecord&) override { return !LRecordExists(m_tableFolder, m_key); }
+  bool OnlyCreates() const override { return true; }
+
+ private:
+  const char* m_tableFolder;
+  const char* m_key;
+};
+
+}  // namespace
+
+void LRecordedNumberPrefix(const char* storedPrefix, LShortString& prefix) {
+  prefix = storedPrefix ? storedPrefix : "";
+  if (strcasecmp(prefix.c_str(), "DFT") == 0 || strcasecmp(prefix.c_str(), "RCR") == 0) prefix.AppendChar('-');
+}
+
+bool LTakeDocumentNumber(const LNumberCounter& counter, const char* tableFolder, LShortString& key) {
+  LShortString taken;
+  LTakeNumberChange change(counter, tableFolder, taken);
+  // Every number handed out is on disk before the document that carries it.
+  LStoreStepEarlyScope early;
+  if (!LChangeRecordLocked(counter.miscFolder, counter.recordKey, change)) return false;
+  key = taken;
+  return true;
+}
+
+bool LCreateDocumentFile(const char* tableFolder, const char* key, LDataRecord* record) {
+  if (!tableFolder || !key || !*key || !record || strchr(key, ',')) return false;
+  if (strlen(key) > LShortString::kMaxLength) return false;
+  LShortString path;
+  if (!LGetRecordFilePath(path, tableFolder, key)) return false;
+  // The new file is written from a copy, so that a refused or failed creation leaves the caller's
+  // record, and the binding it may have elsewhere, as they were.
+  LDataRecord copy;
+  copy.Bind(tableFolder, key);
+  copy.CopyFields(*record);
+  LCreateOnlyChange createOnly(tableFolder, key);
+  if (!copy.CommitWithChange(createOnly)) {
+    // Unbound, so that destroying the copy can never save it into the existing file.
+    copy.AttachStorage(nullptr);
+    return false;
+  }
+  record->AttachStorage(new LFileRecordStorage(tableFolder));
+  record->SetKeys(key, key);
+  return true;
+}
+
+bool LNumberNewDocument(const LNumberCounter& counter, const char* tableFolder, LDataRecord* record) {
+  if (!record) return false;
+  for (int attempt = 0; attempt < kMaxCreateAttempts; ++attempt) {
+    LShortString key;
+    if (!LTakeDocumentNumber(counter, tableFolder, key)) return false;
+    if (LCreateDocumentFile(tableFolder, key.c_str(), record)) return true;
+    // A file of that number appeared after the counter step (a typed number, or a writer that
+    // does not use the counter), or the file could not be written: try the next number.
+  }
+  return false;
+}
+
+bool LNumberTypedDocument(const LNumberCounter& counter, const char* tableFolder, const char* typed,
+                          LDataRecord* record) {
+  if (!typed || !*typed) return false;
+  if (!LCreateDocumentFile(tableFolder, typed, record)) return false;
+  LAdvancePastTypedChange advance(counter, typed);
+  LStoreStepEarlyScope early;
+  (void)LChangeRecordLocked(counter.miscFolder, counter.recordKey, advance);  // declined when not equal
+  return true;
+}
+
+// ---- The kinds of a business -------------------------------------------------------------------
+
+
+namespace {
+
+const char* MiscRecordOfKind(int kind) {
+  switch (kind) {
+    case kDocumentInvoice: return "Invoice";
+    case kDocumentOrder: return "Order";
+    case kDocumentQuote: return "Quote";
+    case kDocumentCreditNote: return "CreditNote";
+    case kDocumentPurchaseOrder: return "POrder";
+    case kDocumentBill: return "Bill";
+    default: return nullptr;
+  }
+}
+
+const LTableHandle* DraftTable(const LProfile& p, int kind) {
+  switch (kind) {
+    case kDocumentInvoice: return p.m_draftInvoices.get();
+    case kDocumentOrder: return p.m_draftOrders.get();
+    case kDocumentQuote: return p.m_draftQuotes.get();
+    case kDocumentCreditNote: return p.m_draftCreditNotes.get();
+    case kDocumentPurchaseOrder: return p.m_draftPOrders.get();
+    case kDocumentBill: return p.m_draftBills.get();
+    default: return nullptr;
+  }
+}
+
+const LTableHandle* RecurringTable(const LProfile& p, int kind) {
+  switch (kind) {
+    case kDocumentInvoice: return p.m_recurringInvoices.get();
+    case kDocumentOrder: return p.m_recurringOrders.get();
+    default: return nullptr;
+  }
+}
+
+const LTableHandle* RecordedTable(const LProfile& p, int kind) {
+  switch (kind) {
+    case kDocumentInvoice: return p.m_invoices.get();
+    case kDocumentOrder: return p.m_orders.get();
+    case kDocumentQuote: return p.m_quotes.get();
+    case kDocumentCreditNote: return p.m_creditNotes.get();
+    case kDocumentPurchaseOrder: return p.m_pOrders.get();
+    case kDocumentBill: return p.m_bills.get();
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+bool AssignDraftNumber(LProfile* profile, int kind, LDataRecord* record) {
+  const char* misc = MiscRecordOfKind(kind);
+  const LTableHandle* table = profile ? DraftTable(*profile, kind) : nullptr;
+  LShortString miscFolder;
+  if (!misc || !table || !LOpenMiscTable(*profile, miscFolder)) return false;
+  LNumberCounter counter{miscFolder.c_str(), misc, "DraftNumber", 1, LNumberPrefix::kFixed, "DFT"};
+  return LNumberNewDocument(counter, table->Folder(), record);
+}
+
+bool AssignRecurringNumber(LProfile* profile, int kind, LDataRecord* record) {
+  const char* misc = MiscRecordOfKind(kind);
+  const LTableHandle* table = profile ? RecurringTable(*profile, kind) : nullptr;
+  LShortString miscFolder;
+  if (!misc || !table || !LOpenMiscTable(*profile, miscFolder)) return false;
+  LNumberCounter counter{miscFolder.c_str(), misc, "RecurringNumber", 1, LNumberPrefix::kFixed, "RCR"};
+  return LNumberNewDocument(counter, table->Folder(), record);
+}
+
+bool AssignRecordedNumber(LProfile* profile, int kind, LDataRecord* record, const char* typed) {
+  const char* misc = MiscRecordOfKind(kind);
+  const LTableHandle* table = profile ? RecordedTable(*profile, kind) : nullptr;
+  LShortString miscFolder;
+  if (!misc || !table || !LOpenMiscTable(*profile, miscFolder)) return false;
+  LNumberCounter counter{miscFolder.c_str(), misc, "Number", 10000, LNumberPrefix::kRecorded, nullptr};
+  if (typed && *typed) return LNumberTypedDocument(counter, table->Folder(), typed, record);
+  return LNumberNewDocument(counter, table->Folder(), record);
+}
+
+bool AssignRecordedInvoiceNumber(LProfile* profile, LInvoiceRecord* invoice, const char* typed) {
+  return AssignRecordedNumber(profile, kDocumentInvoice, invoice, typed);
+}
+
+bool AssignRecordedOrderNumber(LProfile* profile, LOrderRecord* order) {
+  return AssignRecordedNumber(profile, kDocumentOrder, order, nullptr);
+}
+
+bool GetNextReceiptNumber(LProfile* profile, LShortString& number) {
+  LShortString miscFolder, payments;
+  if (!profile || !profile->m_dataStore || !LOpenMiscTable(*profile, miscFolder) ||
+      !profile->m_dataStore->OpenTable(payments, "Payments"))
+    return false;
+  // Receipt numbers keep their stored prefix as it is: they never share a table with drafts.
+  LNumberCounter counter{miscFolder.c_str(), "Receipt", "Number", 10000, LNumberPrefix::kBudget, nullptr};
+  return LTakeDocumentNumber(counter, payments.c_str(), number);
+}
+
+void ReleaseDraftNumber(LProfile* profile, int kind) {
+  if (kind < kDocumentInvoice || kind > kDocumentPurchaseOrder || !profile) return;
+  LShortString miscFolder;
+  if (!LOpenMiscTable(*profile, miscFolder)) return;
+  int64_t ignored = 0;
+  (void)LAddToRecordInt64(miscFolder.c_str(), MiscRecordOfKind(kind), "DraftNumber", -1, 1, &ignored);
+}

@@ -1,0 +1,45 @@
+#include "foundation/os/process_setup.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <clocale>
+#include <cstring>
+
+namespace {
+
+bool RaiseOpenFileLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur >= kLOsOpenFileLimit) return true;
+  if (limit.rlim_cur == RLIM_INFINITY) return true;
+  rlim_t wanted = kLOsOpenFileLimit;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) wanted = limit.rlim_max;
+  if (wanted <= limit.rlim_cur) return limit.rlim_cur >= kLOsOpenFileLimit;
+  limit.rlim_cur = wanted;
+  return setrlimit(RLIMIT_NOFILE, &limit) == 0 && wanted >= kLOsOpenFileLimit;
+}
+
+bool NameMainThread(const char* name) {
+  if (!name) return true;
+  char cut[16];
+  size_t n = strnlen(name, sizeof cut - 1);
+  // Do not end the cut name inside a UTF-8 character.
+  while (n > 0 && n < strlen(name) && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  memcpy(cut, name, n);
+  cut[n] = 0;
+  return pthread_setname_np(pthread_self(), cut) == 0;
+}
+
+}  // namespace
+
+bool LOsSetUpProcess(const char* mainThreadName) {
+  umask(077);
+  bool ok = setlocale(LC_ALL, "") != nullptr;
+  // Stored numbers are written with '.' whatever the user's locale.
+  if (!setlocale(LC_NUMERIC, "C")) ok = false;
+  if (!RaiseOpenFileLimit()) ok = false;
+  if (!NameMainThread(mainThreadName)) ok = false;
+  return ok;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Set-up of the process, called once by the program's entry on the main thread before anything
+// else runs (and before any other thread is started, since the locale and umask are per process):
+//   - umask 077, so every file and folder the process creates is private to the user;
+//   - the locale of the environment for characters, collation, dates and money (LC_ALL ""), with
+//     numbers kept in the C locale, so that numbers written into stored texts always use '.';
+//     the user's own number and money conventions are read by name (foundation/os/locale.h);
+//   - the soft open-file limit raised to at least 1024 (never above the hard limit, never lowered);
+//   - the name of the main thread (cut to the 15 bytes the system keeps).
+// Returns true when every step succeeded; a step that fails leaves the rest done.
+bool LOsSetUpProcess(const char* mainThreadName);
+
+// The open-file limit the set-up asks for.
+inline constexpr unsigned long kLOsOpenFileLimit = 1024;

@@ -1,0 +1,182 @@
+// The document look-up tables against full scans: after two real processes recorded, paid, moved
+// and deleted invoices at once, and when one of them never kept the tables.
+#include "business/context/document_index.h"
+
+#include <gtest/gtest.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
+#include "foundation/files/csv.h"
+#include "foundation/store/table_scan.h"
+#include "tests/business/context/business_fixture.h"
+
+namespace {
+
+using Keys = std::vector<std::string>;
+
+void SortKeys(Keys& keys) {
+  std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+}
+
+class DocumentIndexTest : public LBusinessTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    LBusinessTest::SetUp();
+    WriteMisc(m_business, "Options", "Init=1");
+    ASSERT_TRUE(m_profile.Open(m_business.c_str()));
+    ASSERT_TRUE(m_profile.m_dataStore->OpenTable(m_payments, "Payments"));
+    for (const char* name : {"Customer 0", "Customer 1", "Customer 2", "Customer 3", "customer 3", "Customer 9"}) {
+      LDataRecord customer;
+      customer.Get(m_profile.m_customers->Folder(), name);
+      customer.SetString("Name", name);
+      ASSERT_TRUE(customer.Commit());
+    }
+  }
+
+  // The customer's invoices and the invoice's payments as full scans find them.
+  Keys ScanInvoicesOf(const char* customer) {
+    Keys keys;
+    LShortString name;
+    LDataTableScan scan(m_profile.m_invoices->Folder());
+    for (; scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetString("Customer", "", name);
+      if (strcasecmp(name.c_str(), customer) == 0) keys.emplace_back(scan.Record().Key());
+    }
+    SortKeys(keys);
+    return keys;
+  }
+  Keys ScanPaymentsOf(const char* number) {
+    Keys keys;
+    LLongString numbers;
+    LDataTableScan scan(m_payments);
+    for (; scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetLongString("InvoiceNumber", "", numbers);
+      if (LCsvListContains(numbers.c_str(), number)) keys.emplace_back(scan.Record().Key());
+    }
+    SortKeys(keys);
+    return keys;
+  }
+  // Every invoice number the books mention: recorded invoices and the lists of the payments.
+  std::set<std::string> MentionedInvoices() {
+    std::set<std::string> numbers;
+    {
+      LDataTableScan scan(m_profile.m_invoices->Folder());
+      for (; scan.Record().IsBound(); scan.Next()) numbers.insert(scan.Record().Key());
+    }
+    LDataTableScan scan(m_payments);
+    LLongString list;
+    for (; scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetLongString("InvoiceNumber", "", list);
+      for (LCsvFieldTokenizer t(list); !t.AtEnd(); t.Next()) numbers.insert(t.Field());
+    }
+    return numbers;
+  }
+  static ino_t Inode(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+  }
+
+  LProfile m_profile;
+  LShortString m_payments;
+};
+
+// The second process keeps the tables as the program does, or never names their terms.
+TEST_P(DocumentIndexTest, TwoProcessesRecordingPayingAndDeletingLeaveTablesEqualToScans) {
+  Keys keys;
+  ListCustomerDocumentKeys(m_profile.m_invoices->Folder(), "Customer 0", keys);  // the tables exist from here
+  ListInvoicePaymentKeys(m_payments, "1", keys);
+  constexpr int kRounds = 30;
+  const auto writer = [&](const char* mode) {
+    return std::vector<std::string>{LTestHelperPath("books_writer"), m_business, std::to_string(kRounds), mode};
+  };
+  ASSERT_EQ(LTestRunAtOnce({writer("keep"), writer(GetParam())}, m_business + "/go"), (std::vector<int>{0, 0}));
+
+  const std::string invoicesLookup = std::string(m_profile.m_invoices->Folder()) + "/.lookup";
+  const std::string paymentsLookup = std::string(m_payments.c_str()) + "/.lookup";
+  const ino_t invoicesBefore = Inode(invoicesLookup), paymentsBefore = Inode(paymentsLookup);
+  for (const char* customer : {"Customer 0", "Customer 1", "Customer 2", "CUSTOMER 3", "Customer 9"}) {
+    ListCustomerDocumentKeys(m_profile.m_invoices->Folder(), customer, keys);
+    EXPECT_EQ(keys, ScanInvoicesOf(customer)) << customer;
+  }
+  size_t paid = 0;
+  for (const std::string& number : MentionedInvoices()) {
+    ListInvoicePaymentKeys(m_payments, number.c_str(), keys);
+    EXPECT_EQ(keys, ScanPaymentsOf(number.c_str())) << number;
+    paid += keys.empty() ? 0 : 1;
+  }
+  EXPECT_GT(paid, 0u);
+  if (std::string(GetParam()) == "keep") {
+    // Both writers kept the tables: no reader had to rebuild them.
+    EXPECT_EQ(Inode(invoicesLookup), invoicesBefore);
+    EXPECT_EQ(Inode(paymentsLookup), paymentsBefore);
+  }
+}
+
+// A month's invoices come from the look-up table, follow a date that moves, and a look-up file of
+// an earlier version (written before month terms existed) is rebuilt rather than read as current.
+TEST_P(DocumentIndexTest, InvoicesOfAPeriodsMonthsComeFromTheLookUpTable) {
+  if (std::string(GetParam()) != "keep") GTEST_SKIP() << "one run is enough";
+  const char* invoices = m_profile.m_invoices->Folder();
+  const auto save = [&](const char* key, const char* date) {
+    LDataRecord invoice;
+    invoice.Get(invoices, key);
+    invoice.SetString("Customer", "Customer 1");
+    invoice.SetString("Date", date);
+    ASSERT_TRUE(invoice.Commit());
+  };
+  save("1", "2026-10-31");
+  save("2", "2026-11-01");
+  save("10", "2026-11-30");
+  save("3", "2026-12-01");
+  save("4", "");
+  Keys keys;
+  ASSERT_TRUE(ListInvoiceKeysInMonths(invoices, "2026-11-05", "2026-11-06", keys));
+  EXPECT_EQ(keys, (Keys{"2", "10"}));
+  ASSERT_TRUE(ListInvoiceKeysInMonths(invoices, "2026-10-15", "2026-12-02", keys));
+  EXPECT_EQ(keys, (Keys{"1", "2", "3", "10"}));
+  save("3", "2026-11-15");
+  ASSERT_TRUE(ListInvoiceKeysInMonths(invoices, "2026-11-01", "2026-11-30", keys));
+  EXPECT_EQ(keys, (Keys{"2", "3", "10"}));
+  ASSERT_TRUE(ListInvoiceKeysInMonths(invoices, "2026-12-01", "2026-11-01", keys));
+  EXPECT_TRUE(keys.empty());
+  // No date, no valid date, or more months than the table answers for: the caller scans.
+  EXPECT_FALSE(ListInvoiceKeysInMonths(invoices, "", "2026-11-30", keys));
+  EXPECT_FALSE(ListInvoiceKeysInMonths(invoices, "2026-02-30", "2026-11-30", keys));
+  EXPECT_FALSE(ListInvoiceKeysInMonths(invoices, "2020-01-01", "2026-11-30", keys));
+  // The customer look-up is unchanged by the month terms, and a name that looks like a month
+  // term finds no month's invoices.
+  ListCustomerDocumentKeys(invoices, "customer 1", keys);
+  EXPECT_EQ(keys, (Keys{"1", "2", "3", "4", "10"}));
+  ListCustomerDocumentKeys(invoices, "\x1fmonth 2026-11", keys);
+  EXPECT_TRUE(keys.empty());
+
+  // A file of the earlier version, stamped current, holding the customer terms only.
+  const std::string lookup = std::string(invoices) + "/.lookup";
+  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP4\n"));
+  const std::string counter = LTestReadFile(std::string(invoices) + "/.changes");
+  ASSERT_EQ(counter.size(), 64u);
+  uint64_t count = 0;
+  memcpy(&count, counter.data() + 24, sizeof count);
+  std::string old = "QMLOOKUP3\n";
+  for (const char* key : {"1", "2", "3", "4", "10"}) old += std::string("+customer%201\t") + key + "\n";
+  old += "=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
+  LTestWriteFile(lookup, old);
+  ASSERT_TRUE(ListInvoiceKeysInMonths(invoices, "2026-11-01", "2026-11-30", keys));
+  EXPECT_EQ(keys, (Keys{"2", "3", "10"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondWriter, DocumentIndexTest, ::testing::Values("keep", "forget"));
+
+}  // namespace

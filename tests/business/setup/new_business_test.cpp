@@ -1,0 +1,144 @@
+#include "business/setup/new_business.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <set>
+#include <string>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/tax/country_tax_defaults.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "tests/business/context/business_fixture.h"
+
+namespace {
+
+std::string Text(const LDataRecord& record, const char* field) {
+  LShortString value;
+  record.GetString(field, "<none>", value);
+  return value.c_str();
+}
+
+TEST(CurrencyNames, SymbolAndCountryGiveTheNames) {
+  struct Case {
+    const char* symbol;
+    const char* country;
+    const char* name;
+    const char* subunit;
+  } cases[] = {
+      {"kr", "DK", "Krona", "Eyrir"},  {"$", "US", "Dollars", "Cent"},   {"¥", "CN", "Yuan", ""},
+      {"¥", "JP", "Yen", "Sen"},       {"£", "GB", "Pound", "Pence"},    {"€", "DE", "Euro", "Cent"},
+      {"CHF", "CH", "Franc", "Centimes"}, {"₪", "IL", "Shekel", "Agora"}, {"₱", "PH", "Peso", "Sentimo"},
+      {"Дин.", "RS", "Dinar", "Para"},  {"zł", "PL", "Zloty", "Grosz"},   {"NT$", "TW", "Dollars", "Cent"},
+      {"?", "US", "Dollars", "Cent"},
+  };
+  for (const Case& c : cases) {
+    LShortString name, subunit;
+    GetBusinessCurrencyNames(c.symbol, c.country, name, subunit);
+    EXPECT_STREQ(name.c_str(), c.name) << c.symbol << " " << c.country;
+    EXPECT_STREQ(subunit.c_str(), c.subunit) << c.symbol << " " << c.country;
+  }
+}
+
+class NewBusinessTest : public LBusinessTest {};
+
+// The program's open hook: a business opened for the first time is set up for the locale's
+// country, and its regional settings are those the set-up wrote.
+TEST_F(NewBusinessTest, OpeningABusinessSetsItUpOnceTheProgramInstalledTheSetUp) {
+  const char* saved = getenv("LC_ALL");
+  const std::string savedAll = saved ? saved : "";
+  setenv("LC_ALL", "en_GB.UTF-8", 1);
+  LInstallBusinessSetUp();
+  LProfile profile;
+  const bool opened = profile.Open(m_business.c_str());
+  LProfile::SetOpenHook(nullptr);
+  saved ? setenv("LC_ALL", savedAll.c_str(), 1) : unsetenv("LC_ALL");
+  ASSERT_TRUE(opened);
+  LShortString misc;
+  ASSERT_TRUE(LOpenMiscTable(profile, misc));
+  LDataRecord options, tax;
+  ASSERT_TRUE(options.Load(misc.c_str(), kMiscOptions));
+  ASSERT_TRUE(tax.Load(misc.c_str(), kMiscTax));
+  EXPECT_EQ(Text(options, "Init"), "1");
+  EXPECT_EQ(Text(options, "CountryCode"), "GB");
+  EXPECT_NE(Text(tax, "TaxName1"), "<none>");
+  // Without the hook, opening writes nothing.
+  LProfile other;
+  const std::string before = LTestReadFile(misc.c_str() + std::string("/Options.dat"));
+  ASSERT_NE(before.find("Init="), std::string::npos);
+  ASSERT_TRUE(other.Open(m_business.c_str()));
+  EXPECT_EQ(LTestReadFile(misc.c_str() + std::string("/Options.dat")), before);
+}
+
+TEST_F(NewBusinessTest, ANewBusinessIsSetUpOnceWithItsTextsAndCurrency) {
+  WriteMisc(m_business, "Options", "CurrencySymbol=kr");
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(m_business.c_str()));
+  ASSERT_TRUE(SetUpBusiness(profile, "DK", "2026-06-01"));
+  LShortString misc;
+  ASSERT_TRUE(LOpenMiscTable(profile, misc));
+  LDataRecord options, quote, invoice, bill;
+  ASSERT_TRUE(options.Load(misc.c_str(), kMiscOptions));
+  EXPECT_EQ(Text(options, "Init"), "1");
+  EXPECT_EQ(Text(options, "CurrencyName"), "Krona");
+  EXPECT_EQ(Text(options, "CurrencySubunit"), "Eyrir");
+  EXPECT_EQ(Text(options, "CountryCode"), "DK");
+  EXPECT_EQ(Text(options, "CurrencyType"), "DKK");
+  EXPECT_EQ(Text(options, "DecimalSymbol"), ".");
+  ASSERT_TRUE(quote.Load(misc.c_str(), kMiscQuote));
+  EXPECT_EQ(Text(quote, "NotesText"), "Please contact us for more information about quote options.");
+  EXPECT_EQ(Text(quote, "FooterText"), "Thank you for your business.");
+  ASSERT_TRUE(bill.Load(misc.c_str(), kMiscBill));
+  EXPECT_EQ(Text(bill, "NotesText"), "Please contact us for more information about this bill.");
+  ASSERT_TRUE(invoice.Load(misc.c_str(), kMiscInvoice));
+  EXPECT_EQ(Text(invoice, "NotesText"), "Please contact us for more information about invoice options.");
+
+  // Set up once: a later load keeps what the user changed.
+  invoice.SetString("NotesText", "Our own notes");
+  ASSERT_TRUE(invoice.Commit());
+  invoice.Reset();
+  options.Reset();
+  ASSERT_TRUE(SetUpBusiness(profile, "DK", "2026-08-01"));
+  ASSERT_TRUE(invoice.Load(misc.c_str(), kMiscInvoice));
+  EXPECT_EQ(Text(invoice, "NotesText"), "Our own notes");
+}
+
+TEST_F(NewBusinessTest, EveryCountryOfTheDefaultsTableOpensWithItsRatesAndAccounts) {
+  std::set<std::string> countries;
+  for (const LCountryTaxRow* row = LGetCountryTaxDefaults(); row->country; ++row) countries.insert(row->country);
+  ASSERT_GT(countries.size(), 20u);
+  for (const std::string& country : countries) {
+    const std::string folder = m_multiBus + "/" + m_name + "_" + country;
+    LTestRemoveTree(folder);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    {
+      LProfile profile;
+      ASSERT_TRUE(profile.Open(folder.c_str())) << country;
+      ASSERT_TRUE(SetUpBusiness(profile, country.c_str(), "2026-06-01")) << country;
+      LDataRecord expected;
+      SetCountryTaxRates(expected, country.c_str(), "", "2026-06-01");
+      LShortString misc, accounts;
+      ASSERT_TRUE(LOpenMiscTable(profile, misc));
+      LDataRecord tax;
+      const int rates = expected.GetInt("TaxSystem", 0);
+      // A country without rates may leave the Tax record unwritten.
+      EXPECT_TRUE(tax.Load(misc.c_str(), kMiscTax) || rates == 0) << country;
+      EXPECT_EQ(tax.GetInt("TaxSystem", 0), rates) << country;
+      for (int slot = 1; slot <= rates; ++slot) {
+        char field[32];
+        snprintf(field, sizeof field, "TaxRate%d", slot);
+        EXPECT_EQ(Text(tax, field), Text(expected, field)) << country << " " << field;
+      }
+      ASSERT_TRUE(profile.m_dataStore->TablePath(accounts, kAccountsTable));
+      if (rates > 0) {
+        EXPECT_TRUE(LRecordExists(accounts.c_str(), "2301")) << country;
+        EXPECT_TRUE(LRecordExists(accounts.c_str(), "2302")) << country;
+      }
+    }
+    LTestRemoveTree(folder);
+  }
+}
+
+}  // namespace
