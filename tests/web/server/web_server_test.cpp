@@ -327,7 +327,8 @@ TEST_F(WebServerTest, PagesGetQueryAndBodyAndThePostMapReadsItsOwnBody) {
   StartServer();
   EXPECT_EQ(BodyOf(Get("/")), "root");
   std::string reply = LTestExchange(
-      port, "POST /invoiceprop?a=1 HTTP/1.1\r\nContent-Length: 9\r\nConnection: close\r\n\r\nb=x+y&a=2");
+      port, "POST /invoiceprop?a=1 HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n"
+            "Connection: close\r\n\r\nb=x+y&a=2");
   EXPECT_EQ(BodyOf(reply), "ok");
   // Both values of a are kept; which one a look-up finds is not promised.
   EXPECT_TRUE(seen == "1|x y|3" || seen == "2|x y|3") << seen;
