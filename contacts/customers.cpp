@@ -243,6 +243,8 @@ LOperationOutcome SaveCustomer(LWaitHandler* waiter, LProfile& profile, const LC
   if (!merged.info.opened) merged.info = stored.info;
   const LFormConflict conflict = LMergeFormEdits(CustomerFormFields(), values.formBase, stored, merged);
   if (!conflict.IsEmpty()) return LFormConflictOutcome(conflict, "customer");
+  // A sheet saved as it was shown writes nothing: the record stays byte for byte.
+  if (conflict.changed == 0) return LOperationOutcome::Saved();
   return SaveCustomerValues(waiter, profile, merged, answers, name);
 }
 

@@ -114,6 +114,7 @@ void LRememberForm(const std::vector<LFormField<Values>>& fields, const char* ke
 // The fields that another save changed since the form opened and its user changed too.
 struct LFormConflict {
   std::vector<std::string> fields;
+  int changed = 0;  // how many fields of the table the form changed
   bool IsEmpty() const { return fields.empty(); }
 };
 
@@ -132,7 +133,10 @@ LFormConflict LMergeFormEdits(const std::vector<LFormField<Values>>& fields, con
     field.text(edited, mine);
     if (base.WasShown(field.name, mine)) {
       unchanged.push_back(&field);
-    } else if (!base.WasStored(field.name, now) && LFormText(now) != LFormText(mine)) {
+      continue;
+    }
+    ++conflict.changed;
+    if (!base.WasStored(field.name, now) && LFormText(now) != LFormText(mine)) {
       conflict.fields.emplace_back(field.name);
     }
   }

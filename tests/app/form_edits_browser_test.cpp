@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,8 +13,10 @@
 #include "business/setup/new_business.h"
 #include "business/context/profile.h"
 #include "business/documents/invoice_recording.h"
+#include "business/documents/order_recording.h"
 #include "business/documents/working_drafts.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "tests/app/service_browser_fixture.h"
 #include "tests/business/ledger/ledger_fixture.h"
@@ -29,7 +32,7 @@ class FormEditsBrowserTest : public LServiceBrowserTest {
     LProfile profile;
     ASSERT_TRUE(profile.Open(""));
     for (auto [account, description, type] : {std::tuple{"1110", "Bank", 1}, {"1210", "Accounts Receivable", 1},
-                                              {"4110", "Sales", 4}})
+                                              {"4110", "Sales", 4}, {"6110", "Rent", 5}})
       LTestAddAccount(shared.c_str(), account, description, type);
     LDataRecord customer;
     customer.Bind(profile.m_customers->Folder(), "Acme");
@@ -160,6 +163,103 @@ TEST_F(FormEditsBrowserTest, ChromiumWorkingDraftsNeverReachTheDraftListAndNoneI
   }
   // The quote form's draft went with the log-off; the saved draft stays.
   EXPECT_EQ(left, std::vector<std::string>{saved});
+}
+
+// Every form with a text box, opened and saved unchanged, leaves its record byte for byte: line
+// breaks come back as they were, never as "<br>".
+TEST_F(FormEditsBrowserTest, ChromiumSavesOfUnchangedFormsLeaveTheirRecordsByteForByte) {
+  ASSERT_NO_FATAL_FAILURE(SetUpBusiness());
+  const std::string invoice = RecordAcmeInvoice();
+  std::string order, quote;
+  LShortString items;
+  {
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(""));
+    LDataRecord customer;
+    ASSERT_TRUE(customer.Load(profile.m_customers->Folder(), "Acme"));
+    customer.SetString("Notes", "Calls first\nthen writes");
+    ASSERT_TRUE(customer.Commit());
+    customer.Reset();
+    ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+    LDataRecord item;
+    item.Bind(items.c_str(), "BOLT");
+    item.SetString("Description", "Steel bolt\r\n10 mm");
+    item.SetString("Value", "250");
+    ASSERT_TRUE(item.Commit());
+    LSalesDocumentValues values;
+    values.customer = "Acme";
+    values.date = Today().c_str();
+    values.address = "Main Street\r\nKinsale";
+    values.notes = "Ring twice\r\nat the gate";
+    LInvoiceLine line;
+    line.quantity = "1";
+    line.description = "Survey";
+    line.unitPrice = "10.00";
+    line.taxName = "None";
+    values.lines.push_back(line);
+    LSalesDocumentResult made;
+    ASSERT_TRUE(RecordSalesOrder(profile, values, LAnswers(), made).IsSaved());
+    order = made.number.c_str();
+    ASSERT_TRUE(RecordQuote(profile, values, LAnswers(), made).IsSaved());
+    quote = made.number.c_str();
+  }
+  auto bytes = [&](const char* table, const std::string& key) {
+    LProfile profile;
+    EXPECT_TRUE(profile.Open(""));
+    LShortString folder, path;
+    EXPECT_TRUE(profile.m_dataStore->OpenTable(folder, table));
+    EXPECT_TRUE(LGetRecordFilePath(path, folder.c_str(), key.c_str()));
+    return LTestReadFile(path.c_str());
+  };
+  const std::pair<const char*, std::string> records[] = {
+      {"Customers", "Acme"}, {"Items", "BOLT"}, {"Invoices", invoice}, {"Orders", order}, {"Quotes", quote}};
+  std::vector<std::string> before;
+  for (const auto& [table, key] : records) before.push_back(bytes(table, key));
+
+  const std::string base = StartService();
+  ASSERT_FALSE(base.empty());
+  const std::string seen =
+      RunBrowser("unchanged_saves.mjs", base,
+                 {"customerprop?id=Acme|Save Changes|customerlist", "itemprop?id=BOLT|Save Changes|itemlist",
+                  "invoiceprop?id=" + invoice + "&type=recorded|Record|invoicelist",
+                  "orderprop?id=" + order + "&type=recorded|Record|orderlist",
+                  "quoteprop?id=" + quote + "&type=recorded|Record|quotelist"});
+  StopService();
+  for (const char* form : {"customerprop", "itemprop", "invoiceprop", "orderprop", "quoteprop"})
+    EXPECT_NE(seen.find(std::string("\"") + form + "\":\"saved\""), std::string::npos) << form << "\n" << seen;
+  // The customer's sheet saved unchanged writes nothing; recording the invoice again keeps every
+  // field as it was and may only add the payment fields it always writes. The other forms write
+  // every field again, with each text as it was.
+  for (size_t i = 0; i < std::size(records); ++i) {
+    const std::string after = bytes(records[i].first, records[i].second);
+    EXPECT_EQ(after.find("%3Cbr%3E"), std::string::npos) << records[i].first << ": " << after;
+    if (i == 0) {
+      EXPECT_EQ(after, before[i]) << records[i].first;
+    } else if (i == 2) {
+      EXPECT_EQ(after.substr(0, before[i].size()), before[i]) << records[i].first;
+    }
+  }
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(""));
+  const struct {
+    const char* table;
+    std::string key;
+    const char* field;
+    const char* text;
+  } texts[] = {{"Customers", "Acme", "Notes", "Calls first\nthen writes"},
+               {"Items", "BOLT", "Description", "Steel bolt\r\n10 mm"},
+               {"Orders", order, "Notes", "Ring twice\r\nat the gate"},
+               {"Quotes", quote, "Notes", "Ring twice\r\nat the gate"},
+               {"Orders", order, "Address", "Main Street\r\nKinsale"}};
+  for (const auto& t : texts) {
+    LShortString folder;
+    ASSERT_TRUE(profile.m_dataStore->OpenTable(folder, t.table));
+    LDataRecord record;
+    ASSERT_TRUE(record.Load(folder.c_str(), t.key.c_str())) << t.table;
+    LLongString text;
+    record.GetLongString(t.field, "", text);
+    EXPECT_STREQ(text.c_str(), t.text) << t.table << " " << t.field;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "web/pages/sales_customers.h"
 
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -307,7 +308,7 @@ class CustomerPropPage : public LWebFormPage {
     const std::string preferred = GetFieldSelectedText(4001);
     other.preferredMethod = preferred == "Record Only" ? "Record" : preferred.empty() ? "Default" : preferred.c_str();
     other.taxExempt = *GetFieldText(4002) != 0;
-    const bool inDays = GetFieldInt(4003) == 1;
+    const bool inDays = strcmp(GetFieldSelectedText(4003), "Pay in Days") == 0;
     other.paymentTerms = inDays ? 2 : 1;
     other.paymentTermsDays = m_exists ? m_stored.GetInt("PaymentTermsDays", 30) : 30;
     if (inDays) {

@@ -133,13 +133,14 @@ void LInstallSessionDraftExpiry() { LSetWebSessionExpiryHandler(DiscardExpiredSe
 void LLeaveSessionDraft(LWebRequest& request) {
   const char* kind = request.Session().GetValue("draftkind");
   if (!*kind || !*request.Session().GetValue("draftid")) return;
-  // The pages of the forms and the steps they go on to with their working draft.
-  static const char* const kFormPages[] = {"invoiceprop",    "invoiceschedule", "invoiceschedulesave", "invoiceitemssave",
-                                           "orderprop",      "orderschedule",   "orderschedulesave",   "orderitemssave",
-                                           "quoteprop",      "quoteitemssave",  "creditnoteprop",      "creditnoteitemssave",
-                                           "ratechanged"};
-  for (const char* page : kFormPages)
-    if (strcmp(page, request.PageName()) == 0) return;
+  // The pages that end a form: the main page, choosing a business, and the lists a form returns
+  // to. Other pages (a customer added in another tab, the password page) leave the form open.
+  static const char* const kEndingPages[] = {"main",         "chooseprofile", "invoicelist",    "orderlist",
+                                             "quotelist",    "creditnotelist", "customerlist", "itemlist",
+                                             "paymentlist"};
+  bool ends = false;
+  for (const char* page : kEndingPages) ends = ends || strcmp(page, request.PageName()) == 0;
+  if (!ends) return;
   const std::string owner = LSessionDraftOwner(request);
   DeleteMarkedDraft(request.Session().Values(), owner);
   // Values of a draft that is gone (or never was marked and stays for its own page) go with it.

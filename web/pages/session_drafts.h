@@ -40,9 +40,9 @@ void LDiscardSessionDrafts(LWebRequest& request);
 // log-off does (the draft counter is not stepped back). For the life of the process.
 void LInstallSessionDraftExpiry();
 
-// A page that is not one of the document forms' (or a step they go on to) was opened: the
-// session's working draft, when it carries the session's mark, is deleted. The page frames call it
-// before they write a page.
+// A page that ends a form was opened (the main page, choosing a business, a list): the session's
+// working draft, when it carries the session's mark, is deleted. The page frames call it before
+// they write a page.
 void LLeaveSessionDraft(LWebRequest& request);
 
 // Deletes the business's working drafts whose session has no file in sessionFolder any more;

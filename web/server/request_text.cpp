@@ -1,6 +1,8 @@
 // Method numbers, request line and target, probe paths, header lines, cookies and byte ranges.
 #include "web/server/request_text.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstring>
 
@@ -205,4 +207,16 @@ LByteRange LParseByteRange(const char* header, uint64_t size, uint64_t* first, u
     *last = size - 1;
   }
   return LByteRange::kPart;
+}
+
+bool LParseFormBody(LStringMap* params, const char* contentType, const char* body) {
+  static constexpr char kForm[] = "application/x-www-form-urlencoded";
+  if (!params || !contentType || !body) return false;
+  while (*contentType == ' ' || *contentType == '\t') ++contentType;
+  const size_t n = sizeof kForm - 1;
+  if (strncasecmp(contentType, kForm, n) != 0) return false;
+  const char after = contentType[n];
+  if (after != 0 && after != ';' && after != ' ' && after != '\t') return false;
+  params->ParseUrlEncoded(body);
+  return true;
 }

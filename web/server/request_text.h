@@ -47,6 +47,12 @@ bool LIsAcceptablePageName(const char* name);
 // a colon or with a name that is not a token.
 bool LSplitHeaderLine(std::string_view line, std::string_view* name, std::string_view* value);
 
+// Adds the form fields of a request body to params by its Content-Type: an
+// "application/x-www-form-urlencoded" body (letter case and parameters of the type aside) is
+// decoded as a query is; a body of any other type, or of none, adds nothing (an upload's fields
+// are read by its page). True when the body was taken as form fields.
+bool LParseFormBody(LStringMap* params, const char* contentType, const char* body);
+
 // Adds the pairs of a Cookie header to cookies: pairs separated by ';', the name up to '=' or ';'
 // (at most 259 bytes), the value up to the next ';' (at most 259 bytes, '+' and %XX decoded);
 // blanks and control bytes after each ';' are skipped; pairs with an empty name are skipped; a

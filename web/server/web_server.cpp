@@ -378,7 +378,7 @@ bool LWebConnectionThread::ReadBody(LWebRequest& request) {
   }
   body.Data()[have] = 0;
   body.SetLength(have);
-  request.Params().ParseUrlEncoded(body.c_str());
+  (void)LParseFormBody(&request.Params(), request.Header("Content-Type"), body.c_str());
   return true;
 }
 

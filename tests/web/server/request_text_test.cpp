@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/text/string_map.h"
+#include "web/server/web_request.h"
 
 namespace {
 
@@ -101,6 +102,29 @@ TEST(RequestText, HeaderLines) {
     if (!c.ok) continue;
     EXPECT_EQ(name, c.name);
     EXPECT_EQ(value, c.value);
+  }
+}
+
+// A body gives form fields only when its type says it holds them.
+TEST(RequestText, BodiesAreReadByTheirContentType) {
+  const struct {
+    const char* type;
+    bool read;
+  } cases[] = {
+      {"application/x-www-form-urlencoded", true},
+      {"Application/X-WWW-Form-Urlencoded; charset=UTF-8", true},
+      {" application/x-www-form-urlencoded", true},
+      {nullptr, false},
+      {"", false},
+      {"text/plain", false},
+      {"multipart/form-data; boundary=x", false},
+      {"application/x-www-form-urlencodedx", false},
+      {"application/json", false},
+  };
+  for (const auto& c : cases) {
+    LStringMap params;
+    EXPECT_EQ(LParseFormBody(&params, c.type, "a=1&b=Main%20Street%0D%0AKinsale"), c.read) << (c.type ? c.type : "none");
+    EXPECT_STREQ(LGetMapValue(params, "b", ""), c.read ? "Main Street\r\nKinsale" : "") << (c.type ? c.type : "none");
   }
 }
 

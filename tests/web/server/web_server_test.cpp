@@ -360,7 +360,8 @@ TEST_F(WebServerTest, PagesGetQueryAndBodyAndThePostMapReadsItsOwnBody) {
   StartServer();
   EXPECT_EQ(BodyOf(Get("/")), "root");
   std::string reply = LTestExchange(
-      port, "POST /invoiceprop?a=1 HTTP/1.1\r\nContent-Length: 9\r\nConnection: close\r\n\r\nb=x+y&a=2");
+      port, "POST /invoiceprop?a=1 HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n"
+            "Connection: close\r\n\r\nb=x+y&a=2");
   EXPECT_EQ(BodyOf(reply), "ok");
   // Both values of a are kept; which one a look-up finds is not promised.
   EXPECT_TRUE(seen == "1|x y|3" || seen == "2|x y|3") << seen;
@@ -406,8 +407,8 @@ TEST_F(WebServerTest, SessionsAndTheAdmissionRulesOfThePageFlags) {
 
   auto post = [&](const std::string& headers, const std::string& body) {
     return StatusOf(LTestExchange(port, "POST /itemdelete HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-                                            headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-                                            body));
+                                            headers + "Content-Type: application/x-www-form-urlencoded\r\n" +
+                                            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
   };
   const std::string good = "csrftoken=" + token;
   const std::string origin = "Origin: http://127.0.0.1\r\n";
