@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/os/secrets.h"
 #include "web/server/request_text.h"
 #include "web/server/web_request.h"
 
@@ -61,19 +62,6 @@ void LWebPageRegistry::SetViewerCheck(std::function<bool(const LWebRequest&)> ch
   m_isViewer = std::move(check);
 }
 
-namespace {
-
-// Compares two texts in time that depends only on their lengths.
-bool SameSecret(const char* a, const char* b) {
-  size_t la = strlen(a), lb = strlen(b);
-  if (la != lb || la == 0) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < la; ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
-}  // namespace
-
 bool LIsSameOriginRequest(const LWebRequest& request) {
   const char* site = request.Header("Sec-Fetch-Site");
   if (site && strcmp(site, "same-origin") == 0) return true;
@@ -90,7 +78,7 @@ bool LIsTrustedDataChange(const LWebRequest& request) {
   const char* token = request.Param(LWebSession::kCsrfValue, nullptr);
   if (!token) token = request.Header("X-CSRF-Token");
   return request.Method() == kLHttpPost && request.Session().IsValid() && token &&
-         SameSecret(token, request.Session().CsrfToken()) && LIsSameOriginRequest(request);
+         LSecretTextsEqual(request.Session().CsrfToken(), token) && LIsSameOriginRequest(request);
 }
 
 namespace {
