@@ -1,6 +1,8 @@
 // The CSV row writer, the field tokenizer and the comma-list operations built on them.
 #include "foundation/files/csv.h"
 
+#include <unistd.h>
+
 #include <utility>
 
 #include "foundation/files/text_file_io.h"
@@ -47,6 +49,83 @@ void AppendQuotedField(LStringLongTemplate<char>& text, const char* value, unsig
 LCsvRowWriter::LCsvRowWriter() : m_row(static_cast<size_t>(260)) {}
 
 void LCsvRowWriter::AddField(const char* value) { AppendQuotedField(m_row, value, 32); }
+
+void LCsvRowWriter::AddSpreadsheetField(const char* value) {
+  if (value && LIsSpreadsheetFormulaText(value)) {
+    LStringLongTemplate<char> guarded("'");
+    guarded.Append(value);
+    AddField(guarded.c_str());
+  } else {
+    AddField(value);
+  }
+}
+
+bool LIsSpreadsheetFormulaText(const char* text) {
+  if (!text) return false;
+  switch (text[0]) {
+    case '=':
+    case '+':
+    case '@':
+      return true;
+    case '-':
+      break;
+    default:
+      return false;
+  }
+  bool digit = false;
+  for (const char* p = text + 1; *p; ++p) {
+    unsigned char u = static_cast<unsigned char>(*p);
+    if (u >= '0' && u <= '9') {
+      digit = true;
+    } else if (!(u == '.' || u == ',' || u == ' ' || u == '%' || u == ')' || u == '$' || u >= 0x80)) {
+      return true;
+    }
+  }
+  return !digit;
+}
+
+// ---- LCsvFileWriter --------------------------------------------------------------------------
+
+LCsvFileWriter::~LCsvFileWriter() {
+  if (m_fd == -1) return;
+  LReplacementFile file{m_fd, m_tempPath};
+  LDiscardReplacementFile(file);
+}
+
+bool LCsvFileWriter::Open(const char* target, bool byteOrderMark) {
+  LReplacementFile file;
+  if (!target || !*target || !LCreateReplacementFile(target, file)) {
+    m_failed = true;
+    return false;
+  }
+  m_target = target;
+  m_fd = file.fd;
+  m_tempPath = file.path;
+  if (byteOrderMark && !LWriteText(m_fd, "\xEF\xBB\xBF", 3)) m_failed = true;
+  return !m_failed;
+}
+
+bool LCsvFileWriter::WriteRow(const char* const* fields, size_t count) {
+  if (m_fd == -1 || m_failed) {
+    m_failed = true;
+    return false;
+  }
+  LCsvRowWriter row;
+  for (size_t i = 0; i < count; ++i) row.AddSpreadsheetField(fields[i]);
+  if (!row.EndRow(m_fd)) m_failed = true;
+  return !m_failed;
+}
+
+bool LCsvFileWriter::Commit() {
+  if (m_fd == -1 || m_failed) return false;
+  LReplacementFile file{m_fd, m_tempPath};
+  m_fd = -1;
+  bool ok = LCommitReplacementFile(file, m_target.c_str());
+  // After a rename the descriptor is the target's (or, when the rename failed, already closed).
+  if (file.fd >= 0) close(file.fd);
+  if (!ok) m_failed = true;
+  return ok;
+}
 
 bool LCsvRowWriter::EndRow(int fd) {
   m_row.Append("\r\n");

@@ -6,6 +6,7 @@
 // Rows written here quote every field, double embedded double quotes, write every byte from 1 to
 // 32 as a blank (so a written field never spans lines) and end with CR LF.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -21,6 +22,10 @@ class LCsvRowWriter {
   // Appends ',' unless the row is empty, then the value as a quoted field: bytes 1-32 become
   // blanks and each double quote is doubled. A null value adds an empty field.
   void AddField(const char* value);
+  // AddField for a file that a spreadsheet will open: a text that the spreadsheet would run as a
+  // formula (LIsSpreadsheetFormulaText) is written with a leading apostrophe, which spreadsheets
+  // take as "this is text" and do not show.
+  void AddSpreadsheetField(const char* value);
 
   // Appends CR LF and, unless fd is -1, writes the whole row to fd with one write. True when the
   // descriptor is -1 or every byte was written; a short or failed write gives false.
@@ -84,6 +89,41 @@ class LCsvFieldTokenizer {
   const char* m_position = "";
   LStringLongTemplate<char> m_field;
   bool m_end = false;
+};
+
+// True when a spreadsheet opening the text as a cell would run it as a formula: it starts with
+// '=', '+' or '@', or with '-' followed by anything but a plain number (digits, '.', ',', blanks,
+// '%', ')', '$' and non-ASCII bytes such as other currency symbols, with at least one digit), so
+// "-$1,234.50" and "-12.5%" stay numbers while "-2+3" and "-A1" are formulas.
+bool LIsSpreadsheetFormulaText(const char* text);
+
+// A CSV file written whole: rows go to a temporary file beside the target (0600, close-on-exec)
+// and Commit syncs it and renames it over the target, so the target is the old file or the whole
+// new one, never half of it. Every field is written as AddSpreadsheetField writes it. Each failure
+// is kept: Commit answers false when any write failed or the file could not be made or renamed,
+// and the target is then left as it was. A writer that is not committed removes its file.
+class LCsvFileWriter {
+ public:
+  LCsvFileWriter() = default;
+  LCsvFileWriter(const LCsvFileWriter&) = delete;
+  LCsvFileWriter& operator=(const LCsvFileWriter&) = delete;
+  ~LCsvFileWriter();
+
+  // Makes the temporary file for target and, when byteOrderMark is set, writes the UTF-8 byte-order
+  // mark (EF BB BF). False when the file cannot be made.
+  [[nodiscard]] bool Open(const char* target, bool byteOrderMark);
+  // Writes one row of the fields, ended by CR LF, with one write. False once any write failed.
+  bool WriteRow(const char* const* fields, size_t count);
+  bool WriteRow(std::initializer_list<const char*> fields) { return WriteRow(fields.begin(), fields.size()); }
+  // Renames the complete file over the target. True only when every row reached the file and the
+  // rename held.
+  [[nodiscard]] bool Commit();
+
+ private:
+  LStringShortTemplate<char> m_target;
+  int m_fd = -1;
+  LStringShortTemplate<char> m_tempPath;
+  bool m_failed = false;
 };
 
 // True when some field of the comma list (read with the tokenizer, so quoted fields are allowed)

@@ -3,7 +3,8 @@
 //   lock_file_try count PATH N                 adds 1 to the number in PATH, N times, each time
 //                                              under an exclusive lock from read to write
 //   lock_file_try turns PATH TURNSTILE LOG N ID GO
-//                                              waits for the file GO, then N times passes
+//                                              waits for the file GO and for the other process
+//                                              (GO.ready holds one letter a process), then N times passes
 //                                              TURNSTILE, takes PATH's exclusive lock (queued at
 //                                              TURNSTILE while another process holds it),
 //                                              appends the letter ID to LOG, holds the lock a
@@ -58,6 +59,12 @@ off_t SizeOf(int fd) {
 
 int Turns(const char* path, const char* turnstile, const char* logPath, int n, char id, const char* go) {
   for (int i = 0; i < 5000 && access(go, F_OK) != 0; ++i) usleep(1000);
+  // Both processes start their turns together: on a loaded machine the second may still be
+  // loading when the first has taken all its turns, and then neither ever finds the lock taken.
+  int ready = open((std::string(go) + ".ready").c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (ready < 0 || write(ready, &id, 1) != 1) return 3;
+  for (int i = 0; i < 10000 && SizeOf(ready) < 2; ++i) usleep(1000);
+  close(ready);
   int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   int log = open(logPath, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0 || log < 0) return 3;

@@ -1,0 +1,181 @@
+// The shared pieces of the report generators: scans, options, cells, periods, sums and totals.
+#include "reports/report_support.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/printed_numbers.h"
+#include "foundation/files/directory_scanner.h"
+#include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
+#include "foundation/store/table_scan.h"
+#include "reports/report_table.h"
+
+// ---- Scans -----------------------------------------------------------------------------------
+
+namespace {
+
+bool IsAllDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// Keys of digits alone by their number (then by their text, so "07" and "7" keep one order),
+// before every other key; other keys in byte order.
+bool KeyComesBefore(const std::string& a, const std::string& b) {
+  bool digitsA = IsAllDigits(a), digitsB = IsAllDigits(b);
+  if (digitsA != digitsB) return digitsA;
+  if (digitsA) {
+    size_t skipA = a.find_first_not_of('0'), skipB = b.find_first_not_of('0');
+    std::string_view numberA = skipA == std::string::npos ? std::string_view() : std::string_view(a).substr(skipA);
+    std::string_view numberB = skipB == std::string::npos ? std::string_view() : std::string_view(b).substr(skipB);
+    if (numberA.size() != numberB.size()) return numberA.size() < numberB.size();
+    if (numberA != numberB) return numberA < numberB;
+  }
+  return a < b;
+}
+
+}  // namespace
+
+LReportKeyList::LReportKeyList(const char* folder) {
+  if (!folder || !*folder) return;
+  m_folder = folder;
+  LDirectoryScanner scanner;
+  LShortString key;
+  for (bool more = scanner.FindFirstIn(m_folder.c_str(), "*.dat"); more; more = scanner.FindNext()) {
+    if (LRecordKeyOfFileName(scanner.GetName(), key)) m_keys.emplace_back(key.c_str());
+  }
+  std::sort(m_keys.begin(), m_keys.end(), KeyComesBefore);
+}
+
+bool LReadReportRecord(const char* folder, const char* key, LDataRecord& record) {
+  record.Reset();
+  LShortString path;
+  if (!folder || !key || !*key || !LGetRecordFilePath(path, folder, key)) return false;
+  if (!LReadRecordFileAt(path.c_str(), &record)) {
+    record.Reset();
+    return false;
+  }
+  record.SetKeys(key, key);
+  return true;
+}
+
+bool LReportTableFolder(const LProfile& business, const char* table, LShortString& out) {
+  out.Clear();
+  if (!business.IsOpen()) return false;
+  return LOpenTable(out, business.DataFolder(), table, "ID");
+}
+
+// ---- Options ---------------------------------------------------------------------------------
+
+void LReadReportMisc(const LProfile& business, const char* name, LDataRecord& record) {
+  record.Reset();
+  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, name, record);
+}
+
+void LReadReportOptions(const LProfile& business, LDataRecord& options) { LReadReportMisc(business, "Options", options); }
+
+bool LReportUsesParentheses(const LProfile& business) {
+  LDataRecord options;
+  LReadReportOptions(business, options);
+  return options.GetBool("UseParenthesesForNegative", false);
+}
+
+// ---- Cells -----------------------------------------------------------------------------------
+
+void LFormatReportMoney(const LProfile& business, int64_t amount, LShortString& out, bool parentheses) {
+  business.FormatMoney(amount, out, "", parentheses);
+}
+
+void LFormatReportCount(int64_t count, LShortString& out) {
+  LFormatToBuffer(out.Buffer(), LShortString::kSize, "%lld", static_cast<long long>(count));
+}
+
+void LFormatReportDate(const LProfile& business, LTime time, LShortString& out) {
+  LShortString stored;
+  LFormatDate(time, stored);
+  FormatPrintedDateForProfile(business, stored.c_str(), out);
+}
+
+void LFormatReportDateText(const LProfile& business, const char* dateText, LShortString& out) {
+  FormatPrintedDateForProfile(business, dateText ? dateText : "", out);
+}
+
+void LSetReportPeriodSubtitle(LReportTable& table, const LReportPeriod& period) {
+  LShortString from, to;
+  if (table.Business) {
+    LFormatReportDate(*table.Business, period.start, from);
+    LFormatReportDate(*table.Business, period.end, to);
+  }
+  LFormatToBuffer(table.Subtitle.Buffer(), LShortString::kSize, "Period: %s to %s", from.c_str(), to.c_str());
+}
+
+void LSetReportTodaySubtitle(LReport& report, const char* format) {
+  LShortString today;
+  if (report.Business) LFormatReportDate(*report.Business, report.Now(), today);
+  LFormatToBuffer(report.Subtitle.Buffer(), LShortString::kSize, format, today.c_str());
+}
+
+// ---- Periods ---------------------------------------------------------------------------------
+
+LTime LReportDateTime(const char* dateText, const char* timeText) {
+  if (!dateText || !*dateText || !LIsValidDateText(dateText)) return 0;
+  LTime time = 0;
+  LParseDateTime(&time, dateText, timeText);
+  return time;
+}
+
+bool LIsInReportPeriod(const LReportPeriod& period, LTime time) {
+  return time != 0 && time >= period.start && time <= period.end;
+}
+
+bool LIsRecordInReportPeriod(const LDataRecord& record, const LReportPeriod& period) {
+  LShortString date;
+  record.GetString("Date", "", date);
+  return LIsInReportPeriod(period, LReportDateTime(date.c_str(), "12:00:00"));
+}
+
+// ---- Sums ------------------------------------------------------------------------------------
+
+void LAddMoney(int64_t& sum, int64_t amount) {
+  if (__builtin_add_overflow(sum, amount, &sum)) {
+    sum = amount < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  }
+}
+
+void LSubtractMoney(int64_t& sum, int64_t amount) {
+  if (__builtin_sub_overflow(sum, amount, &sum)) {
+    sum = amount > 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  }
+}
+
+int64_t LScaleMoney(int64_t amount, long double ratio) {
+  long double scaled = static_cast<long double>(amount) * ratio;
+  if (std::isnan(scaled)) return 0;
+  if (scaled >= 9.2e18L) return std::numeric_limits<int64_t>::max();
+  if (scaled <= -9.2e18L) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(std::trunc(scaled));
+}
+
+LKeyedTotals::Entry& LKeyedTotals::Add(const char* key, int64_t first, int64_t second) {
+  const char* name = key ? key : "";
+  for (Entry& entry : m_entries) {
+    if (strcasecmp(entry.key.c_str(), name) == 0) {
+      LAddMoney(entry.first, first);
+      LAddMoney(entry.second, second);
+      return entry;
+    }
+  }
+  m_entries.push_back(Entry{name, first, second});
+  return m_entries.back();
+}
+
+bool LIsNameChosen(const LStringList& names, const char* name) { return names.IndexOf(name ? name : "") >= 0; }

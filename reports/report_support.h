@@ -1,0 +1,147 @@
+#pragma once
+// What the report generators share: the period of a report, a read-only scan of a table, the
+// business options they read, money and date cells, running totals kept by name, and sums that
+// saturate instead of overflowing on damaged figures.
+//
+// Generators only read the books: every record they scan is read unbound, so nothing a getter
+// computes on the way (an invoice's missing AmountPaid, say) is ever written back. Everything here
+// runs on the caller's thread over the caller's objects.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "foundation/text/string.h"
+#include "reports/report_table.h"
+
+class LProfile;
+
+// A report period: both bounds inclusive. Reports hold the caller's period by reference and read
+// it again at every generation.
+struct LReportPeriod {
+  LTime start = 0;
+  LTime end = 0;
+};
+
+// Scans every record of a table folder into a record of its own, unbound, so that it is never
+// saved. Records come in key order (keys of digits alone by their number, before other keys in
+// byte order), so the same books always give the same report, whatever order the folder lists
+// its files in. Files that are not whole record files, or whose names are not the escaped form of
+// a key, are skipped, as the record store's own scans skip them. The usual loop is
+//   for (LReportTableScan<LInvoiceRecord> scan(folder); scan.Next();) Use(scan.Record());
+class LReportKeyList {
+ public:
+  // folder may be null or empty (a table that is not open): the list is then empty.
+  explicit LReportKeyList(const char* folder);
+  const char* Folder() const { return m_folder.c_str(); }
+  const std::vector<std::string>& Keys() const { return m_keys; }
+
+ private:
+  LShortString m_folder;
+  std::vector<std::string> m_keys;
+};
+
+// Reads the record file of key in folder into record (unbound, keys set) without binding it.
+// False, record empty, when there is no such readable record.
+bool LReadReportRecord(const char* folder, const char* key, LDataRecord& record);
+
+template <typename RecordType>
+class LReportTableScan {
+ public:
+  explicit LReportTableScan(const char* folder) : m_keys(folder) {}
+  LReportTableScan(const LReportTableScan&) = delete;
+  LReportTableScan& operator=(const LReportTableScan&) = delete;
+
+  // Reads the next readable record; false at the end of the table.
+  bool Next() {
+    while (m_next < m_keys.Keys().size()) {
+      if (LReadReportRecord(m_keys.Folder(), m_keys.Keys()[m_next++].c_str(), m_record)) return true;
+    }
+    m_record.Reset();
+    return false;
+  }
+  RecordType& Record() { return m_record; }
+
+ private:
+  LReportKeyList m_keys;
+  size_t m_next = 0;
+  RecordType m_record;
+};
+
+// The folder of one of the business's tables by name ("Payments", "Items"...), made when missing.
+// False when the business is closed.
+bool LReportTableFolder(const LProfile& business, const char* table, LShortString& out);
+
+// The business's Misc record Options, read unbound (defaults when missing).
+void LReadReportOptions(const LProfile& business, LDataRecord& options);
+void LReadReportMisc(const LProfile& business, const char* name, LDataRecord& record);
+// UseParenthesesForNegative of Options (default off).
+bool LReportUsesParentheses(const LProfile& business);
+
+// Money cells in minor units; negatives in parentheses when parentheses is set.
+void LFormatReportMoney(const LProfile& business, int64_t amount, LShortString& out, bool parentheses = false);
+// A count as "%d"-style text.
+void LFormatReportCount(int64_t count, LShortString& out);
+// A time as a stored date and then in the business's printed-date style.
+void LFormatReportDate(const LProfile& business, LTime time, LShortString& out);
+// A stored date text in the business's printed-date style.
+void LFormatReportDateText(const LProfile& business, const char* dateText, LShortString& out);
+// "Period: %s to %s" of the period's printed dates into the table's Subtitle.
+void LSetReportPeriodSubtitle(LReportTable& table, const LReportPeriod& period);
+
+// The time of a stored date text at the given time of day ("12:00:00" for period tests). A date
+// that is empty or not a real calendar date (damaged: 2024-13-45, letters) gives 0, which lies
+// outside every period.
+LTime LReportDateTime(const char* dateText, const char* timeText);
+bool LIsInReportPeriod(const LReportPeriod& period, LTime time);
+// The Date field of a record at noon is within the period.
+bool LIsRecordInReportPeriod(const LDataRecord& record, const LReportPeriod& period);
+
+// sum += amount, held at the int64 limits instead of overflowing.
+void LAddMoney(int64_t& sum, int64_t amount);
+// sum -= amount, held at the int64 limits.
+void LSubtractMoney(int64_t& sum, int64_t amount);
+// amount * ratio truncated toward zero, computed in long double and held at the int64 limits.
+int64_t LScaleMoney(int64_t amount, long double ratio);
+
+// Running totals by name, in the order names were first met; names are matched ignoring ASCII
+// case and keep the spelling first met.
+class LKeyedTotals {
+ public:
+  struct Entry {
+    std::string key;
+    int64_t first = 0;
+    int64_t second = 0;
+  };
+  // Adds to the entry of key (a new entry at the end when none matches) and returns it.
+  Entry& Add(const char* key, int64_t first, int64_t second = 0);
+  const std::vector<Entry>& Entries() const { return m_entries; }
+  void Clear() { m_entries.clear(); }
+
+ private:
+  std::vector<Entry> m_entries;
+};
+
+// True when the name is one of the chosen names exactly.
+bool LIsNameChosen(const LStringList& names, const char* name);
+
+// The base of the generators without a drill-down: opening a row asks for the report again. It
+// keys the rows on the chosen sort column and keeps the chosen direction.
+class LSortedReport : public LReport {
+ public:
+  LSortedReport(LProfile* business, const LReportColumn* columns, int sortColumn, bool ascending)
+      : LReport(business, columns, true, true), m_ascending(ascending) {
+    KeyColumn = sortColumn;
+  }
+  bool OpenRow(LWindow*, const LStringList&, LReportDrillDown*) override { return true; }
+
+ protected:
+  // Sorts the data rows in the chosen direction.
+  void SortDataRows() { SortRowsInDirection(m_ascending); }
+  bool m_ascending;
+};
+
+// format with today's printed date (the report's Now) into the report's Subtitle.
+void LSetReportTodaySubtitle(LReport& report, const char* format);

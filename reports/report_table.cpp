@@ -1,0 +1,214 @@
+// The report table: rows and cells, the row order with its two sorts, and the CSV file.
+#include "reports/report_table.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/printed_numbers.h"
+#include "foundation/files/csv.h"
+#include "foundation/formats/money.h"
+#include "foundation/store/data_record.h"
+
+namespace {
+
+const LRegionalSettings& DefaultSettings() {
+  static const LRegionalSettings settings;
+  return settings;
+}
+
+// A key text that is an amount in the money format: a typed amount, or one in parentheses (the
+// negative style of businesses that use parentheses).
+bool IsAmountKey(const LRegionalSettings& settings, const char* text) {
+  if (IsValidAmountText(settings, text)) return true;
+  size_t length = strlen(text);
+  if (length < 3 || text[0] != '(' || text[length - 1] != ')') return false;
+  LShortString inner(std::string_view(text + 1, length - 2));
+  return inner.c_str()[0] != '-' && IsValidAmountText(settings, inner.c_str());
+}
+
+// A key text read as a number: the text with its first '%' taken out must be a well-formed typed
+// number (digits, one decimal symbol, thousands symbols, one leading sign).
+bool ReadNumberKey(const LRegionalSettings& settings, const char* text, double* value) {
+  LShortString copy(text);
+  char* percent = strchr(copy.Buffer(), '%');
+  if (percent) memmove(percent, percent + 1, strlen(percent + 1) + 1);
+  if (!IsValidAmountText(settings, copy.c_str())) return false;
+  *value = ParseDecimalNumber(settings, copy.c_str());
+  return true;
+}
+
+template <typename T>
+int Sign(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+}  // namespace
+
+// ---- LReportRow ------------------------------------------------------------------------------
+
+void LReportRow::AddCell(const char* text) {
+  cells.emplace_back();
+  cells.back().text.AssignText(text ? text : "");
+  if (m_table && m_table->KeyColumn >= 0 && CellCount() == m_table->KeyColumn + 1) m_keyCell = m_table->KeyColumn;
+}
+
+void LReportRow::SetCellFormat(int position, int32_t format) {
+  if (position >= 0 && position < CellCount()) cells[static_cast<size_t>(position)].format = format;
+}
+
+const char* LReportRow::CellText(int position) const {
+  if (position < 0 || position >= CellCount()) return "";
+  return cells[static_cast<size_t>(position)].text.c_str();
+}
+
+int32_t LReportRow::CellFormat(int position) const {
+  if (position < 0 || position >= CellCount()) return 0;
+  return cells[static_cast<size_t>(position)].format;
+}
+
+// ---- Row order -------------------------------------------------------------------------------
+
+LReportRowOrder::LReportRowOrder(LReportTable& table) {
+  const LRegionalSettings& settings = table.Settings();
+  bool allAmounts = true;
+  bool allNumbers = true;
+  for (const auto& row : table.Rows()) {
+    const char* key = row->KeyText();
+    if (!*key) continue;
+    if (allAmounts && !IsAmountKey(settings, key)) allAmounts = false;
+    double ignored;
+    if (!allAmounts && allNumbers && !ReadNumberKey(settings, key, &ignored)) allNumbers = false;
+    if (!allAmounts && !allNumbers) break;
+  }
+  m_rule = allAmounts ? kAmounts : (allNumbers ? kNumbers : kText);
+  for (const auto& row : table.Rows()) {
+    row->m_orderHasValue = false;
+    row->m_orderValue = 0;
+    const char* key = row->KeyText();
+    if (!*key || m_rule == kText) continue;
+    if (m_rule == kAmounts) {
+      // Amounts are capped far below 2^53 minor units, so a double holds them exactly.
+      row->m_orderValue = static_cast<double>(settings.ParseMoney(key));
+      row->m_orderHasValue = true;
+    } else {
+      row->m_orderHasValue = ReadNumberKey(settings, key, &row->m_orderValue);
+    }
+  }
+}
+
+int LReportRowOrder::Compare(const LReportRow& a, const LReportRow& b) const {
+  if (a.kind != b.kind) return Sign(a.kind, b.kind);
+  if (a.sortKey != b.sortKey) return Sign(a.sortKey, b.sortKey);
+  if (m_rule == kText) {
+    int c = strcasecmp(a.KeyText(), b.KeyText());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
+  if (a.m_orderHasValue != b.m_orderHasValue) return a.m_orderHasValue ? 1 : -1;
+  return Sign(a.m_orderValue, b.m_orderValue);
+}
+
+bool ReportRowLess(const LReportRowOrder& order, const LReportRow& a, const LReportRow& b) {
+  return order.Compare(a, b) < 0;
+}
+
+bool ReportRowEqual(const LReportRowOrder& order, const LReportRow& a, const LReportRow& b) {
+  return order.Compare(a, b) == 0;
+}
+
+bool ReportRowComesAfter(const LReportRowOrder& order, const LReportRow& a, const LReportRow& b) {
+  return order.Compare(a, b) > 0;
+}
+
+// ---- LReportTable ----------------------------------------------------------------------------
+
+LReportTable::LReportTable(LProfile* business, const LReportColumn* columns, bool showColumnHeadings, bool showRules)
+    : Business(business), Columns(columns), ShowColumnHeadings(showColumnHeadings), ShowRules(showRules) {}
+
+LReportTable::~LReportTable() { RemoveAllRows(); }
+
+LReportRow* LReportTable::AddRow(int32_t kind, int32_t indent, int32_t trailingIndent, bool ruleBelow,
+                                 std::span<const char* const> texts) {
+  auto row = std::make_unique<LReportRow>(this, kind);
+  row->indent = indent;
+  row->trailingIndent = trailingIndent;
+  row->ruleBelow = ruleBelow;
+  row->cells.reserve(texts.size());
+  for (const char* text : texts) row->AddCell(text);
+  m_rows.push_back(std::move(row));
+  return m_rows.back().get();
+}
+
+void LReportTable::RemoveAllRows() { m_rows.clear(); }
+
+bool LReportTable::SortRows() {
+  if (m_rows.empty()) return false;
+  SortRowsBy(ReportRowLess);
+  return true;
+}
+
+bool LReportTable::SortRowsBy(LReportRowPredicate belongsBefore) {
+  if (m_rows.size() < 2) return false;
+  LReportRowOrder order(*this);
+  std::vector<LReportRow*> before;
+  before.reserve(m_rows.size());
+  for (const auto& row : m_rows) before.push_back(row.get());
+  std::stable_sort(m_rows.begin(), m_rows.end(),
+                   [&](const std::unique_ptr<LReportRow>& a, const std::unique_ptr<LReportRow>& b) {
+                     return belongsBefore(order, *a, *b);
+                   });
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    if (m_rows[i].get() != before[i]) return true;
+  }
+  return false;
+}
+
+bool LReportTable::SortRowsInDirection(bool ascending) {
+  return ascending ? SortRows() : SortRowsBy(ReportRowComesAfter);
+}
+
+int LReportTable::ColumnCount() const {
+  int count = 0;
+  if (Columns) {
+    while (Columns[count].title) ++count;
+  }
+  return count;
+}
+
+const LRegionalSettings& LReportTable::Settings() const { return Business ? Business->m_regional : DefaultSettings(); }
+
+bool LReportTable::WriteCsvFile(const char* path) const {
+  bool byteOrderMark = false;
+  if (Business && Business->m_dataStore) {
+    LDataRecord options;
+    if (LReadMiscRecord(*Business->m_dataStore, "Options", options)) byteOrderMark = options.GetBool("CSVBOMIncluded", false);
+  }
+  LCsvFileWriter writer;
+  if (!writer.Open(path, byteOrderMark)) return false;
+  std::vector<const char*> fields;
+  int columns = ColumnCount();
+  for (int i = 0; i < columns; ++i) fields.push_back(Columns[i].title);
+  writer.WriteRow(fields.data(), fields.size());
+  for (const auto& row : m_rows) {
+    fields.clear();
+    for (const LReportCell& cell : row->cells) fields.push_back(cell.text.c_str());
+    writer.WriteRow(fields.data(), fields.size());
+  }
+  return writer.Commit();
+}
+
+// ---- LReport ---------------------------------------------------------------------------------
+
+LReport::~LReport() = default;
+
+bool LReport::Regenerate(LWindow* parent) {
+  RemoveAllRows();
+  RowCount = 0;
+  Generate(parent);
+  return RowCount > 0;
+}
+
+LTime LReport::Now() const { return m_now ? m_now : static_cast<LTime>(time(nullptr)); }
