@@ -29,9 +29,9 @@
 #include "foundation/files/path.h"
 #include "foundation/files/text_file_io.h"
 #include "foundation/log/program_log.h"
+#include "foundation/os/standard_folders.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/threads/run_command.h"
-#include "foundation/os/standard_folders.h"
 
 extern char** environ;
 
@@ -125,15 +125,7 @@ bool LWriteUnitFile(const char* path, const std::string& text) {
   (void)LCreateFolderPath(folder.c_str());
   struct stat st;
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  LReplacementFile file;
-  if (!LCreateReplacementFile(path, file)) return false;
-  if (!LWriteText(file.fd, text.data(), text.size()) || fchmod(file.fd, 0644) != 0) {
-    LDiscardReplacementFile(file);
-    return false;
-  }
-  const bool ok = LCommitReplacementFile(file, path);
-  if (file.fd >= 0) close(file.fd);
-  return ok;
+  return LReplaceFileWith(path, text.data(), text.size(), 0644);
 }
 
 // ---- systemctl ----
@@ -442,15 +434,7 @@ bool SetServiceAutorun(bool enable) {
   if (!LGetServiceMarkerPath(path)) return false;
   if (enable) return unlink(path.c_str()) == 0 || errno == ENOENT;
   if (LFileExists(path.c_str())) return true;
-  LReplacementFile file;
-  if (!LCreateReplacementFile(path.c_str(), file)) return false;
-  if (!LWriteText(file.fd, kMarkerText, sizeof kMarkerText - 1)) {
-    LDiscardReplacementFile(file);
-    return false;
-  }
-  const bool ok = LCommitReplacementFile(file, path.c_str());
-  if (file.fd >= 0) close(file.fd);
-  return ok;
+  return LReplaceFileWith(path.c_str(), kMarkerText, sizeof kMarkerText - 1);
 }
 
 bool IsServiceAutorunDisabled() {

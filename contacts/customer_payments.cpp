@@ -728,3 +728,29 @@ LOperationOutcome ReverseAndDeletePayment(LProfile& business, const char* number
   return LInOneStoreStep("The payment could not be written to disk.",
                          [&] { return ReverseAndDeletePaymentInSteps(business, number, refund); });
 }
+
+LOperationOutcome DeleteInvoicePayments(LProfile& business, const char* keys) {
+  LShortString payments;
+  if (!business.m_dataStore || !business.m_dataStore->OpenTable(payments, "Payments"))
+    return LOperationOutcome::Failed("The business cannot be opened.");
+  // Every key must name a customer payment before the first is deleted.
+  std::vector<std::string> checked;
+  for (LCsvFieldTokenizer t(keys); !t.AtEnd(); t.Next()) {
+    std::string key = t.Field();
+    key.erase(0, key.find_first_not_of(' '));
+    key.erase(key.find_last_not_of(' ') + 1);
+    if (key.empty() || std::find(checked.begin(), checked.end(), key) != checked.end()) continue;
+    LDataRecord payment;
+    if (!payment.Load(payments.c_str(), key.c_str()) || payment.GetBool("IsRefund", false)) {
+      LShortString message;
+      LFormatShortText(message, "The payment %s does not exist. No payment was deleted.", key.c_str());
+      return LOperationOutcome::Refused(0, "id", message.c_str());
+    }
+    checked.push_back(key);
+  }
+  for (const std::string& key : checked) {
+    const LOperationOutcome outcome = ReverseAndDeletePayment(business, key.c_str(), false);
+    if (outcome.kind == LOutcomeKind::kFailed) return outcome;
+  }
+  return LOperationOutcome::Saved();
+}

@@ -91,3 +91,9 @@ bool UnapplyPaymentFromInvoices(LDataRecord& payment, LProfile& business, bool r
 // that kind (nothing changes); kFailed when the transaction could not be taken out of the ledger
 // (the payment then stays whole).
 LOperationOutcome ReverseAndDeletePayment(LProfile& business, const char* number, bool refund);
+
+// Deletes the customer payments of the comma list keys (each as ReverseAndDeletePayment; blanks
+// around a key and repeated keys are passed over), after checking that every key names a customer
+// payment (not a refund): otherwise nothing is deleted and the outcome is refused with the text
+// naming the key. Stops at the first payment that cannot be deleted (failed, with its message).
+LOperationOutcome DeleteInvoicePayments(LProfile& business, const char* keys);

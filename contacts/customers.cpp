@@ -475,3 +475,17 @@ bool ListCustomerInvoices(LWaitHandler* waiter, const LProfile& profile, const c
   }
   return false;
 }
+
+bool HasOutstandingBalance(LProfile& profile, const char* name) {
+  LDataRecord customer;
+  return profile.m_customers && customer.Load(profile.m_customers->Folder(), name) &&
+         customer.GetInt64(kCustomerBalance, 0) > 0;
+}
+
+LOperationOutcome DeleteCustomer(LProfile& profile, const char* name) {
+  if (!profile.m_customers) return LOperationOutcome::Failed("The business cannot be opened.");
+  const char* folder = profile.m_customers->Folder();
+  if (LRecordExists(folder, name) && !LDeleteRecord(folder, name))
+    return LOperationOutcome::Failed("The customer could not be deleted.");
+  return LOperationOutcome::Saved();
+}

@@ -111,3 +111,11 @@ struct LCustomerInvoiceRow {
 // then the drafts. The waiter (may be null) is asked before each table; true when it cancelled.
 bool ListCustomerInvoices(LWaitHandler* waiter, const LProfile& profile, const char* customer,
                           std::vector<LCustomerInvoiceRow>& rows);
+
+// True when the customer named name owes something (Balance above 0): deleting it is asked about
+// first.
+bool HasOutstandingBalance(LProfile& profile, const char* name);
+
+// The customer list's delete of the customer named name: failed when its record could not be
+// deleted; a customer that does not exist is no error.
+LOperationOutcome DeleteCustomer(LProfile& profile, const char* name);

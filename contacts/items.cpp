@@ -15,6 +15,7 @@
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
 #include "contacts/record_keys.h"
+#include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/numbers.h"
 #include "foundation/store/data_record.h"
@@ -244,3 +245,36 @@ void ReturnInvoiceStock(LProfile& profile, const char* number) {
   if (number && *number && FindInvoiceByNumber(&profile, &invoice, number)) AdjustItemStock(profile, invoice, 1);
 }
 
+namespace {
+
+// True when a line of some recurring invoice names the code exactly.
+bool UsedByRecurringInvoice(LProfile& profile, const char* code) {
+  if (!profile.m_recurringInvoices) return false;
+  LDataTableScan scan(profile.m_recurringInvoices->Folder());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+    const int count = scan.Record().GetInt("ItemCount", 0);
+    for (int i = 1; i <= count; ++i) {
+      LShortString name, value;
+      LFormatShortText(name, "Item%dCode", i);
+      scan.Record().GetString(name.c_str(), "", value);
+      if (value == code) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+LOperationOutcome DeleteItem(LProfile& profile, const char* code) {
+  LShortString items;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(items, "Items"))
+    return LOperationOutcome::Failed("The business cannot be opened.");
+  if (UsedByRecurringInvoice(profile, code)) {
+    LShortString message;
+    LFormatShortText(message, "You can not delete Item %s because it may be referenced by Recurring Invoices.", code);
+    return LOperationOutcome::Refused(0, "id", message.c_str());
+  }
+  if (LRecordExists(items.c_str(), code) && !LDeleteRecord(items.c_str(), code))
+    return LOperationOutcome::Failed("The item could not be deleted.");
+  return LOperationOutcome::Saved();
+}

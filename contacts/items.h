@@ -76,3 +76,8 @@ LOperationOutcome SaveNewLineItems(LProfile& profile, const std::vector<LItemLin
 void ReturnInvoiceStock(LProfile& profile, const char* number);
 
 // IsZeroRatedTax is the tax engine's (business/tax/tax_engine.h).
+
+// The item list's delete of the item code: refused (with the list's text) while a line of a
+// recurring invoice names the code; failed when its record could not be deleted; an item that does
+// not exist is no error.
+LOperationOutcome DeleteItem(LProfile& profile, const char* code);

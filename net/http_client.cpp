@@ -59,6 +59,35 @@ bool IsSuccess(int status) { return status >= 200 && status <= 299; }
 
 }  // namespace
 
+void LBuildHttpRequestHead(const LHttpRequestHead& request, LLongString& out) {
+  out.Clear();
+  out.Append(request.method);
+  out.Append(" ");
+  out.Append(*request.target ? request.target : "/");
+  if (*request.query) {
+    out.Append("?");
+    out.Append(request.query);
+  }
+  out.Append(request.http11 ? " HTTP/1.1\r\nHost: " : " HTTP/1.0\r\nHost: ");
+  out.Append(request.host);
+  out.Append("\r\n");
+  if (*request.extraHeaders) {
+    out.Append(request.extraHeaders);
+    out.Append("\r\n");
+  }
+  if (*request.contentType) {
+    out.Append("Content-Type: ");
+    out.Append(request.contentType);
+    out.Append("\r\n");
+  }
+  if (request.contentLength >= 0) {
+    out.Append("Content-Length: ");
+    AppendNumber(&out, static_cast<uint64_t>(request.contentLength));
+    out.Append("\r\n");
+  }
+  out.Append("\r\n");
+}
+
 int LHttpRequest(LWaitHandler* wait, const char* method, const char* url, const LLongString& extraHeaders,
                  const LLongString& body, LLongString* response, const char* contentType, int timeoutMs) {
   response->Clear();
@@ -71,26 +100,16 @@ int LHttpRequest(LWaitHandler* wait, const char* method, const char* url, const 
   int rc = ConnectUrl(wait, &stream, parsed, 40000);
   if (rc != 0) return rc;
 
-  LLongString head;
-  head.Append(method);
-  head.Append(" ");
-  head.AppendString(parsed.path);
-  head.Append(" HTTP/1.1\r\nHost: ");
-  head.Append(parsed.host.View());
-  head.Append("\r\n");
-  if (!extraHeaders.IsEmpty()) {
-    head.AppendString(extraHeaders);
-    head.Append("\r\n");
-  }
   std::string_view m(method ? method : "");
-  if ((m == "POST" || m == "PUT") && contentType && *contentType) {
-    head.Append("Content-Type: ");
-    head.Append(contentType);
-    head.Append("\r\n");
-  }
-  head.Append("Content-Length: ");
-  AppendNumber(&head, body.Length());
-  head.Append("\r\n\r\n");
+  LLongString head;
+  LBuildHttpRequestHead({.method = method,
+                         .target = parsed.path.c_str(),
+                         .host = parsed.host.View(),
+                         .http11 = true,
+                         .extraHeaders = extraHeaders.c_str(),
+                         .contentType = (m == "POST" || m == "PUT") && contentType ? contentType : "",
+                         .contentLength = static_cast<int64_t>(body.Length())},
+                        head);
   rc = stream.SendAll(wait, head.c_str(), head.Length(), 40000);
   if (rc != 0) return rc;
 
@@ -142,20 +161,11 @@ int LHttpGetText(LWaitHandler* wait, const char* url, const LLongString& query, 
   if (rc != 0) return rc;
 
   LLongString head;
-  head.Append("GET ");
-  head.AppendString(parsed.path);
-  if (!query.IsEmpty()) {
-    head.Append("?");
-    head.AppendString(query);
-  }
-  head.Append(" HTTP/1.0\r\nHost: ");
-  head.Append(parsed.host.View());
-  head.Append("\r\n");
-  if (!extraHeaders.IsEmpty()) {
-    head.AppendString(extraHeaders);
-    head.Append("\r\n");
-  }
-  head.Append("\r\n");
+  LBuildHttpRequestHead({.target = parsed.path.c_str(),
+                         .query = query.c_str(),
+                         .host = parsed.host.View(),
+                         .extraHeaders = extraHeaders.c_str()},
+                        head);
   rc = stream.SendAll(wait, head.c_str(), head.Length(), 20000 + static_cast<int>(head.Length()));
   if (rc != 0) return rc;
 
@@ -203,20 +213,13 @@ int LHttpsPost(LWaitHandler* wait, const char* url, const LLongString& body, LLo
   if (rc != 0) return rc;
 
   LLongString head;
-  head.Append("POST ");
-  head.Append(path[0] ? path : "/");
-  head.Append(" HTTP/1.0\r\nHost: ");
-  head.Append(host.View());
-  head.Append("\r\nContent-Type: ");
-  head.Append(contentType ? contentType : "");
-  head.Append("\r\nContent-Length: ");
-  AppendNumber(&head, body.Length());
-  head.Append("\r\n");
-  if (extraHeaderLine && *extraHeaderLine) {
-    head.Append(extraHeaderLine);
-    head.Append("\r\n");
-  }
-  head.Append("\r\n");
+  LBuildHttpRequestHead({.method = "POST",
+                         .target = path,
+                         .host = host.View(),
+                         .extraHeaders = extraHeaderLine ? extraHeaderLine : "",
+                         .contentType = contentType ? contentType : "",
+                         .contentLength = static_cast<int64_t>(body.Length())},
+                        head);
   rc = stream.SendAll(wait, head.c_str(), head.Length(), timeoutMs);
   if (rc == 0) rc = stream.SendAll(wait, body.c_str(), body.Length(), timeoutMs);
   if (rc != 0) return rc;
@@ -242,11 +245,7 @@ namespace {
 int RawGet(LWaitHandler* wait, LSocketStream* stream, const LShortString& host, const char* path, char* buffer,
            size_t size, int timeoutMs) {
   LLongString head;
-  head.Append("GET ");
-  head.Append(path[0] ? path : "/");
-  head.Append(" HTTP/1.0\r\nHost: ");
-  head.Append(host.View());
-  head.Append("\r\n\r\n");
+  LBuildHttpRequestHead({.target = path, .host = host.View()}, head);
   int rc = stream->SendAll(wait, head.c_str(), head.Length(), timeoutMs < 0 ? -1 : timeoutMs + 15025);
   if (rc != 0) return rc;
   size_t count = 0;
@@ -295,19 +294,12 @@ int LHttpExchange(LWaitHandler* wait, LSocketStream* stream, const char* method,
   if (!stream->IsConnected()) return 2;
   if (!LIsSafeHttpText(method) || !LIsSafeHttpText(host) || !LIsSafeHttpText(path)) return 2;
   LLongString head;
-  head.Append(method);
-  head.Append(" ");
-  head.Append(path && *path ? path : "/");
-  head.Append(" HTTP/1.0\r\nHost: ");
-  head.Append(host);
-  head.Append("\r\nContent-Length: ");
-  AppendNumber(&head, bodyLength);
-  head.Append("\r\n");
-  if (extraHeaders && *extraHeaders) {
-    head.Append(extraHeaders);
-    head.Append("\r\n");
-  }
-  head.Append("\r\n");
+  LBuildHttpRequestHead({.method = method,
+                         .target = path ? path : "",
+                         .host = host,
+                         .extraHeaders = extraHeaders ? extraHeaders : "",
+                         .contentLength = static_cast<int64_t>(bodyLength)},
+                        head);
   int rc = stream->SendAll(wait, head.c_str(), head.Length(), sendTimeoutMs);
   if (rc == 0 && bodyLength > 0) rc = stream->SendAll(wait, body, bodyLength, sendTimeoutMs);
   if (rc != 0) return rc;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/text/string.h"
 
@@ -58,3 +59,19 @@ class LWaitHandler;
 
 // True when text holds no control byte (below 32, or 127): it may go into a request line or head.
 bool LIsSafeHttpText(const char* text);
+
+// The head of a request. Every text has passed LIsSafeHttpText.
+struct LHttpRequestHead {
+  const char* method = "GET";
+  const char* target = "";            // the path (with its query); empty is "/"
+  const char* query = "";             // when not empty, "?" and this follow the target
+  std::string_view host;
+  bool http11 = false;                // "HTTP/1.1", else "HTTP/1.0"
+  const char* extraHeaders = "";      // header lines joined by "\r\n", without the last line end
+  const char* contentType = "";       // a Content-Type line when not empty
+  int64_t contentLength = -1;         // a Content-Length line when not negative
+};
+
+// Writes the request line, Host, the extra headers, Content-Type, Content-Length and the empty line
+// that ends the head into out (emptied first).
+void LBuildHttpRequestHead(const LHttpRequestHead& request, LLongString& out);

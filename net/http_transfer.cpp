@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
 #include "foundation/files/file_lock.h"
+#include "foundation/os/file_write.h"
 #include "foundation/text/string.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
@@ -22,26 +22,11 @@
 
 namespace {
 
-void AppendNumber(LLongString* text, uint64_t n) {
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  text->Append(std::string_view(digits, static_cast<size_t>(end - digits)));
-}
-
 // Body bytes written to the open download file.
 class FileSink : public LHttpBodySink {
  public:
   explicit FileSink(int fd) : m_fd(fd) {}
-  bool Write(const char* bytes, size_t n) override {
-    while (n > 0) {
-      ssize_t w = write(m_fd, bytes, n);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      bytes += w;
-      n -= static_cast<size_t>(w);
-    }
-    return true;
-  }
+  bool Write(const char* bytes, size_t n) override { return LWriteAll(m_fd, bytes, n); }
 
  private:
   int m_fd;
@@ -72,11 +57,7 @@ int LHttpsDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, const char
   LSplitUrl(url, &host, urlPath, sizeof urlPath);
   if (!LIsSafeHttpText(host.c_str()) || !LIsSafeHttpText(urlPath)) return 2;
   LLongString head;
-  head.Append("GET ");
-  head.Append(urlPath[0] ? urlPath : "/");
-  head.Append(" HTTP/1.0\r\nHost: ");
-  head.Append(host.View());
-  head.Append("\r\n\r\n");
+  LBuildHttpRequestHead({.target = urlPath, .host = host.View()}, head);
   int rc = stream->SendAll(wait, head.c_str(), head.Length(), 33194);
   if (rc != 0) return rc;
 
@@ -158,13 +139,12 @@ int LHttpPostForm(LWaitHandler* wait, const char* url, const char* formText, int
   if (rc != 0) return rc;
   size_t length = formText ? strlen(formText) : 0;
   LLongString head;
-  head.Append("POST ");
-  head.Append(path[0] ? path : "/");
-  head.Append(" HTTP/1.0\r\nHost: ");
-  head.Append(host.View());
-  head.Append("\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: ");
-  AppendNumber(&head, length);
-  head.Append("\r\n\r\n");
+  LBuildHttpRequestHead({.method = "POST",
+                         .target = path,
+                         .host = host.View(),
+                         .contentType = "application/x-www-form-urlencoded",
+                         .contentLength = static_cast<int64_t>(length)},
+                        head);
   rc = LSendAll(wait, fd, head.c_str(), head.Length(), timeoutMs);
   if (rc == 0) rc = LSendAll(wait, fd, formText ? formText : "", length, timeoutMs);
   close(fd);
@@ -214,16 +194,15 @@ int LHttpUploadFile(LWaitHandler* wait, const char* url, const char* path, const
     rc = 2;
     if (contentLength > 4294967294ull) break;
 
+    LLongString type("multipart/form-data; boundary=");
+    type.Append(kHttpUploadBoundary);
     LLongString head;
-    head.Append("POST ");
-    head.Append(urlPath[0] ? urlPath : "/");
-    head.Append(" HTTP/1.0\r\nHost: ");
-    head.Append(host.View());
-    head.Append("\r\nContent-Type: multipart/form-data; boundary=");
-    head.Append(kHttpUploadBoundary);
-    head.Append("\r\nContent-Length: ");
-    AppendNumber(&head, contentLength);
-    head.Append("\r\n\r\n");
+    LBuildHttpRequestHead({.method = "POST",
+                           .target = urlPath,
+                           .host = host.View(),
+                           .contentType = type.c_str(),
+                           .contentLength = static_cast<int64_t>(contentLength)},
+                          head);
 
     auto send = [&](const char* data, size_t n) {
       if (wait->Idle()) return 1;

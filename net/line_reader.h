@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/text/string.h"
+#include "net/socket_ops.h"
 
 // receiveUntil(buffer, capacity, &count) -> transfer result, delimiter "\n", or 3 when the line's
 // time-out has passed. append(bytes, n) keeps what it can. Result: 0 line read (a partial last line
@@ -50,7 +51,24 @@ inline int LLinePieceResult(int rc, int64_t deadlineMs, int remainingMs) {
   return rc == 2 && deadlineMs >= 0 && remainingMs == 0 ? 3 : rc;
 }
 
-// Appending into a bounded text: only what fits is kept.
-inline void LAppendBounded(LShortString* line, const char* bytes, size_t n) {
+// Appending a piece of a line: a bounded text keeps only what fits, a growable one all of it.
+inline void LAppendLinePiece(LShortString* line, const char* bytes, size_t n) {
   line->Append(std::string_view(bytes, n));
+}
+inline void LAppendLinePiece(LLongString* line, const char* bytes, size_t n) {
+  line->Append(std::string_view(bytes, n));
+}
+
+// One line into line (emptied first) through receiveUntil(buffer, capacity, &count, delimiters,
+// timeoutMs), the whole line bounded by deadlineMs (LNetDeadline; -1 none). Results as
+// LReadLineChunks.
+template <typename ReceiveUntil, typename Text>
+int LReadLineBefore(ReceiveUntil&& receiveUntil, Text* line, int64_t deadlineMs, size_t maxLength, bool* tooLong) {
+  line->Clear();
+  return LReadLineChunks(
+      [&](char* buffer, size_t capacity, size_t* count) {
+        const int rc = receiveUntil(buffer, capacity, count, "\n", LNetRemainingMs(deadlineMs));
+        return LLinePieceResult(rc, deadlineMs, LNetRemainingMs(deadlineMs));
+      },
+      [&](const char* bytes, size_t n) { LAppendLinePiece(line, bytes, n); }, maxLength, tooLong);
 }

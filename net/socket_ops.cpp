@@ -266,28 +266,26 @@ int LSendAll(LWaitHandler* wait, int fd, const void* data, size_t length, int ti
   return 0;
 }
 
-int LReadLine(LWaitHandler* wait, int fd, LShortString* line, int timeoutMs, size_t maxLength) {
-  line->Clear();
-  // The time-out bounds the whole line, however slowly its bytes come.
-  const int64_t deadline = LNetDeadline(timeoutMs);
+namespace {
+
+// The line readers of a bare descriptor; the time-out bounds the whole line, however slowly its
+// bytes come.
+template <typename Text>
+int ReadLineFromFd(LWaitHandler* wait, int fd, Text* line, int timeoutMs, size_t maxLength) {
   bool tooLong = false;
-  return LReadLineChunks(
-      [&](char* buffer, size_t capacity, size_t* count) {
-        const int rc = LReceiveUntil(wait, fd, buffer, capacity, count, "\n", LNetRemainingMs(deadline));
-        return LLinePieceResult(rc, deadline, LNetRemainingMs(deadline));
+  return LReadLineBefore(
+      [&](char* buffer, size_t capacity, size_t* count, const char* delimiters, int remainingMs) {
+        return LReceiveUntil(wait, fd, buffer, capacity, count, delimiters, remainingMs);
       },
-      [&](const char* bytes, size_t n) { LAppendBounded(line, bytes, n); }, maxLength, &tooLong);
+      line, LNetDeadline(timeoutMs), maxLength, &tooLong);
+}
+
+}  // namespace
+
+int LReadLine(LWaitHandler* wait, int fd, LShortString* line, int timeoutMs, size_t maxLength) {
+  return ReadLineFromFd(wait, fd, line, timeoutMs, maxLength);
 }
 
 int LReadLineLong(LWaitHandler* wait, int fd, LLongString* line, int timeoutMs, size_t maxLength) {
-  line->Clear();
-  // The time-out bounds the whole line, however slowly its bytes come.
-  const int64_t deadline = LNetDeadline(timeoutMs);
-  bool tooLong = false;
-  return LReadLineChunks(
-      [&](char* buffer, size_t capacity, size_t* count) {
-        const int rc = LReceiveUntil(wait, fd, buffer, capacity, count, "\n", LNetRemainingMs(deadline));
-        return LLinePieceResult(rc, deadline, LNetRemainingMs(deadline));
-      },
-      [&](const char* bytes, size_t n) { line->Append(std::string_view(bytes, n)); }, maxLength, &tooLong);
+  return ReadLineFromFd(wait, fd, line, timeoutMs, maxLength);
 }

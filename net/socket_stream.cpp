@@ -181,32 +181,24 @@ int LSocketStream::ReceiveUntil(LWaitHandler* wait, void* buffer, size_t capacit
   }
 }
 
-int LSocketStream::ReadLine(LWaitHandler* wait, LShortString* line, int timeoutMs, size_t maxLength) {
-  line->Clear();
-  const int64_t deadline = Deadline(timeoutMs);
+template <typename Text>
+int LSocketStream::ReadLineInto(LWaitHandler* wait, Text* line, int timeoutMs, size_t maxLength) {
   bool tooLong = false;
-  int rc = LReadLineChunks(
-      [&](char* buffer, size_t capacity, size_t* count) {
-        const int rc = ReceiveUntil(wait, buffer, capacity, count, "\n", LNetRemainingMs(deadline));
-        return LLinePieceResult(rc, deadline, LNetRemainingMs(deadline));
+  const int rc = LReadLineBefore(
+      [&](char* buffer, size_t capacity, size_t* count, const char* delimiters, int remainingMs) {
+        return ReceiveUntil(wait, buffer, capacity, count, delimiters, remainingMs);
       },
-      [&](const char* bytes, size_t n) { LAppendBounded(line, bytes, n); }, maxLength, &tooLong);
+      line, Deadline(timeoutMs), maxLength, &tooLong);
   if (tooLong) return Fail(LNetError::kLineTooLong);
   return rc;
 }
 
+int LSocketStream::ReadLine(LWaitHandler* wait, LShortString* line, int timeoutMs, size_t maxLength) {
+  return ReadLineInto(wait, line, timeoutMs, maxLength);
+}
+
 int LSocketStream::ReadLineLong(LWaitHandler* wait, LLongString* line, int timeoutMs, size_t maxLength) {
-  line->Clear();
-  const int64_t deadline = Deadline(timeoutMs);
-  bool tooLong = false;
-  int rc = LReadLineChunks(
-      [&](char* buffer, size_t capacity, size_t* count) {
-        const int rc = ReceiveUntil(wait, buffer, capacity, count, "\n", LNetRemainingMs(deadline));
-        return LLinePieceResult(rc, deadline, LNetRemainingMs(deadline));
-      },
-      [&](const char* bytes, size_t n) { line->Append(std::string_view(bytes, n)); }, maxLength, &tooLong);
-  if (tooLong) return Fail(LNetError::kLineTooLong);
-  return rc;
+  return ReadLineInto(wait, line, timeoutMs, maxLength);
 }
 
 bool LSocketStream::StartTls(LWaitHandler* wait, int timeoutMs) {

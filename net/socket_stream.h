@@ -103,6 +103,9 @@ class LSocketStream {
   // The deadline of an operation with this time-out, no later than the stream's deadline.
   int64_t Deadline(int timeoutMs) const { return LNetEarlierDeadline(LNetDeadline(timeoutMs), m_deadline); }
   void SetPeerNameFromHostText(const char* hostText);
+  // ReadLine and ReadLineLong: one line into a bounded or a growable text.
+  template <typename Text>
+  int ReadLineInto(LWaitHandler* wait, Text* line, int timeoutMs, size_t maxLength);
 
   int m_fd = -1;
   LTlsSession* m_tls = nullptr;

@@ -1,5 +1,7 @@
 // What is paid and refunded on an invoice, its payment state, and the applied amounts of a credit
 // note: the document operations that read other records of the business.
+#include "business/documents/document_amounts.h"
+
 #include <strings.h>
 
 #include "business/context/document_index.h"
@@ -138,6 +140,13 @@ int64_t LInvoiceRecord::GetAmountRefunded(LProfile* profile) {
   if (!*Key() || IsDraft()) return 0;
   if (!HasAmountRefunded(*this)) FillMissingPaymentAmounts(profile);
   return GetInt64(kAmountRefunded, 0);
+}
+
+int64_t InvoiceAmountDue(LProfile& profile, LInvoiceRecord& invoice) {
+  const int64_t paid = invoice.GetAmountPaid(&profile);
+  int64_t due = 0;
+  if (__builtin_sub_overflow(invoice.GetInt64("Total", 0), paid, &due)) return paid > 0 ? INT64_MIN : INT64_MAX;
+  return due;
 }
 
 int LInvoiceRecord::GetPaymentStatus(LProfile* profile) {

@@ -18,6 +18,7 @@
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "foundation/files/csv.h"
+#include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -276,4 +277,24 @@ bool DeleteSelectedInvoicesFromList(LWaitHandler& waiter, LProfile* business, co
   }
   waiter.SetProgress(1.0);
   return queued;
+}
+
+bool IsInvoicePaidInPart(LProfile& business, const char* number) {
+  LInvoiceRecord invoice;
+  return FindInvoiceByNumber(&business, &invoice, number) && invoice.GetAmountPaid(&business) >= 1;
+}
+
+LOperationOutcome DeleteOneInvoice(LProfile& business, const char* number) {
+  LStringList numbers;
+  numbers.Add(number);
+  LBlockingWaitHandler waiter;
+  LOperationOutcome outcome = LOperationOutcome::Saved();
+  outcome.stockQueued = DeleteSelectedInvoicesFromList(waiter, &business, numbers);
+  LInvoiceRecord left;
+  if (number && *number && FindInvoiceByNumber(&business, &left, number)) {
+    LShortString message;
+    LFormatShortText(message, "The invoice %s could not be deleted.", number);
+    outcome = LOperationOutcome::Failed(message.c_str());
+  }
+  return outcome;
 }

@@ -8,6 +8,7 @@
 // A number that exists nowhere changes nothing; each step that finds nothing is skipped and the
 // following steps still run. Runs on the caller's thread with the caller's open business.
 
+#include "business/context/operation_outcome.h"
 #include "foundation/text/string.h"
 
 class LDataRecord;
@@ -74,3 +75,13 @@ void ReapplyBillPaymentToOpenBills(LDataRecord* payment, LProfile* business);
 // (Status 0) every purchase order of its LinkedPONumbers that still exists. Nothing of that when
 // the bill had to be kept (see DeleteBill).
 void DeleteBillAndReapplyPayments(const char* number, LProfile* business);
+
+// True when the invoice of number (any table FindInvoiceByNumber looks in) has received a payment:
+// deleting it is asked about first.
+bool IsInvoicePaidInPart(LProfile& business, const char* number);
+
+// The delete of one invoice that a page or a window asks for: DeleteSelectedInvoicesFromList of
+// number alone (stockQueued tells whether its stock was queued for the stock server). Failed,
+// naming the invoice, when it is still on file afterwards (a recorded invoice whose ledger
+// transaction could not be taken out is kept whole); a number found nowhere is no error.
+LOperationOutcome DeleteOneInvoice(LProfile& business, const char* number);

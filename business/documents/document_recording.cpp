@@ -11,13 +11,14 @@
 #include "business/tax/document_totals.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/record_table.h"
 
 namespace {
 
 // A recorded invoice: saved in the Invoices table (not a draft, recurring or in-memory one).
 bool IsRecordedInvoice(const LProfile& profile, const LInvoiceRecord& invoice) {
-  const auto* storage = dynamic_cast<const LFileRecordStorage*>(invoice.Storage());
-  return profile.m_invoices && storage && strcmp(storage->TableFolder(), profile.m_invoices->Folder()) == 0;
+  const char* table = LRecordTableFolder(invoice);
+  return profile.m_invoices && table && strcmp(table, profile.m_invoices->Folder()) == 0;
 }
 
 }  // namespace
@@ -114,8 +115,7 @@ bool RecordCopiedFields(LDataRecord& recorded, Assign assign, Accept accept) {
     // changed, so saving it later would write its fields over what another process (a customer
     // rename) changed in the file meanwhile: it is dropped and read back instead.
     const LShortString key(recorded.Key());
-    const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
-    const char* folder = storage ? storage->TableFolder() : nullptr;  // the context's table text
+    const char* folder = LRecordTableFolder(recorded);  // the context's table text
     recorded.AttachStorage(nullptr);
     if (!folder || !recorded.Load(folder, key.c_str())) {
       if (folder) (void)LDeleteRecord(folder, key.c_str());
@@ -124,8 +124,8 @@ bool RecordCopiedFields(LDataRecord& recorded, Assign assign, Accept accept) {
   }
   if (accept(recorded)) return true;
   const LShortString key(recorded.Key());
-  const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
-  const LShortString folder(storage ? storage->TableFolder() : "");
+  const char* table = LRecordTableFolder(recorded);
+  const LShortString folder(table ? table : "");
   recorded.Reset();
   if (!folder.IsEmpty()) (void)LDeleteRecord(folder.c_str(), key.c_str());
   return false;

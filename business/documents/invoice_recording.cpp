@@ -20,6 +20,7 @@
 #include "business/context/settings_records.h"
 #include "business/documents/client_stock_queue.h"
 #include "business/documents/customer_balance.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/document_deletion.h"
 #include "business/documents/document_recording.h"
 #include "business/documents/invoice_payment_list.h"
@@ -48,6 +49,7 @@
 #include "foundation/os/login_name.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 
 namespace {
@@ -643,7 +645,7 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
 int64_t ApplyCreditNotesToInvoice(LProfile& profile, LInvoiceRecord& invoice, bool* ok) {
   if (ok) *ok = true;
   const int64_t refunded = invoice.GetAmountRefunded(&profile);
-  int64_t due = refunded > 0 ? refunded : invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&profile);
+  int64_t due = refunded > 0 ? refunded : InvoiceAmountDue(profile, invoice);
   const int64_t first = due;
   LShortString customer;
   invoice.GetString("Customer", "", customer);
@@ -669,7 +671,7 @@ int64_t ApplyCreditNotesToInvoice(LProfile& profile, LInvoiceRecord& invoice, bo
 
 int64_t ApplyPaymentsToInvoice(LProfile& profile, LInvoiceRecord& invoice, bool* ok) {
   if (ok) *ok = true;
-  int64_t due = invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&profile);
+  int64_t due = InvoiceAmountDue(profile, invoice);
   const int64_t first = due;
   LShortString customer;
   invoice.GetString("Customer", "", customer);
@@ -923,7 +925,7 @@ LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& bu
     result.creditApplied = ApplyCreditNotesToInvoice(profile, invoice, &ok);
     if (!ok) return Failed(profile, steps, "A credit note could not be applied to the invoice.");
   }
-  if (answers.IsYes(LQuestion::kInvoiceApplyPayments) && invoice.GetAmountPaid(&profile) < invoice.GetInt64("Total", 0)) {
+  if (answers.IsYes(LQuestion::kInvoiceApplyPayments) && InvoiceAmountDue(profile, invoice) > 0) {
     bool ok = true;
     steps.applied = true;
     result.paymentsApplied = ApplyPaymentsToInvoice(profile, invoice, &ok);
@@ -1080,14 +1082,14 @@ LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, con
   LInvoiceRecord invoice;
   if (!invoice.Load(profile.m_invoices->Folder(), number.c_str()))
     return LOperationOutcome::Failed("The recorded invoice could not be read.");
-  if (invoice.GetAmountPaid(&profile) > invoice.GetInt64("Total", 0)) {
+  if (InvoiceAmountDue(profile, invoice) < 0) {
     (void)invoice.TrimOverpayment(&profile);
     (void)invoice.Load(profile.m_invoices->Folder(), number.c_str());
   }
   bool ok = true;
   if (answers.IsYes(LQuestion::kInvoiceApplyCredit)) result.creditApplied = ApplyCreditNotesToInvoice(profile, invoice, &ok);
   if (ok && answers.IsYes(LQuestion::kInvoiceApplyPayments) &&
-      invoice.GetAmountPaid(&profile) < invoice.GetInt64("Total", 0))
+      InvoiceAmountDue(profile, invoice) > 0)
     result.paymentsApplied = ApplyPaymentsToInvoice(profile, invoice, &ok);
   invoice.SetDraft(false);
   if (!invoice.Commit()) return LOperationOutcome::Failed("The recorded invoice could not be saved.");
@@ -1639,7 +1641,7 @@ LOperationOutcome RecordInvoicePayment(LProfile& profile, const char* invoiceNum
     return LOperationOutcome::Failed("The invoice could not be found.");
   if (invoice.IsDraft() || !profile.m_invoices || !LRecordExists(profile.m_invoices->Folder(), invoiceNumber))
     return Refuse(0, "", "Payments cannot be applied toward draft invoices.", "Cannot Apply Payment");
-  if (invoice.GetInt64("Total", 0) == invoice.GetAmountPaid(&profile)) return LOperationOutcome::Cancelled();
+  if (InvoiceAmountDue(profile, invoice) == 0) return LOperationOutcome::Cancelled();
   int64_t amount = 0;
   int digits = 0;
   if (ReadTypedMoney(profile, values.amount.c_str(), &amount, &digits) != LMoneyRead::kOk || amount < 0)

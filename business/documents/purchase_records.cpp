@@ -27,6 +27,7 @@
 #include "foundation/files/path.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/record_table.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
@@ -53,8 +54,8 @@ bool RecordFromDraft(const char* drafts, const char* number, LDataRecord& record
   draft.Reset();
   if (!assign()) return false;
   const LShortString key(recorded.Key());
-  const auto* storage = dynamic_cast<const LFileRecordStorage*>(recorded.Storage());
-  const LShortString folder(storage ? storage->TableFolder() : "");
+  const char* table = LRecordTableFolder(recorded);
+  const LShortString folder(table ? table : "");
   recorded.AttachStorage(nullptr);
   return !folder.IsEmpty() && recorded.Load(folder.c_str(), key.c_str());
 }
@@ -214,8 +215,8 @@ LTaxError RetotalBill(LProfile& business, LBillRecord& bill) {
   if (total == old) return kTaxOk;
   bill.SetInt64("Total", total);
   (void)bill.Commit();
-  const auto* storage = dynamic_cast<const LFileRecordStorage*>(bill.Storage());
-  if (business.m_bills && storage && strcmp(storage->TableFolder(), business.m_bills->Folder()) == 0) {
+  const char* table = LRecordTableFolder(bill);
+  if (business.m_bills && table && strcmp(table, business.m_bills->Folder()) == 0) {
     LShortString supplier;
     bill.GetString("Supplier", "", supplier);
     (void)AddToSupplierBalance(business, supplier.c_str(), total - old);

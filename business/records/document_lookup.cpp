@@ -12,6 +12,7 @@
 #include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/record_table.h"
 #include "foundation/store/table_scan.h"
 
 namespace {
@@ -158,9 +159,8 @@ bool AdjustItemQuantity(LDataRecord* item, double quantity) {
   if (!item) return false;
   const LDataField* field = item->FindField("Quantity");
   if (!field || !field->IsLive()) return false;
-  const auto* storage = dynamic_cast<const LFileRecordStorage*>(item->Storage());
   const LShortString fileKey(*item->FileKey() ? item->FileKey() : item->Key());
-  LAddQuantityChange change(storage ? storage->TableFolder() : nullptr, fileKey.c_str(), quantity);
+  LAddQuantityChange change(LRecordTableFolder(*item), fileKey.c_str(), quantity);
   return item->CommitWithChange(change);
 }
 

@@ -15,10 +15,10 @@
 #include <cstring>
 
 #include "foundation/files/file_lock.h"
-#include "net/local_address.h"
-#include "net/oauth/oauth_support.h"
-#include "foundation/os/standard_folders.h"
 #include "foundation/os/login_name.h"
+#include "foundation/os/secrets.h"
+#include "foundation/os/standard_folders.h"
+#include "net/local_address.h"
 
 namespace {
 

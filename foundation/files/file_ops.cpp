@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/files/path.h"
+#include "foundation/os/file_write.h"
 #include "foundation/threads/allocate.h"
 
 namespace {
@@ -33,19 +34,6 @@ class LScopedFd {
   int m_fd;
 };
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t w = write(fd, data, size);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += w;
-    size -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 bool CopyData(int from, int to) {
   std::vector<char> buffer(1 << 16);
   for (;;) {
@@ -55,7 +43,7 @@ bool CopyData(int from, int to) {
       return false;
     }
     if (r == 0) return true;
-    if (!WriteAll(to, buffer.data(), static_cast<size_t>(r))) return false;
+    if (!LWriteAll(to, buffer.data(), static_cast<size_t>(r))) return false;
   }
 }
 
@@ -100,9 +88,9 @@ bool CopyRegularFile(int src, const struct stat& st, const char* destination) {
   }
   if (ok) {
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    ok = futimens(out.Get(), times) == 0 && fsync(out.Get()) == 0;
+    ok = futimens(out.Get(), times) == 0;
   }
-  if (ok) ok = rename(temp.c_str(), destination) == 0;
+  if (ok) ok = LCommitTempFile(out.Get(), temp.c_str(), destination);
   if (!ok) unlink(temp.c_str());
   return ok;
 }

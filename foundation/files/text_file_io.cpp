@@ -16,6 +16,7 @@
 
 #include "foundation/files/file_lock.h"
 #include "foundation/files/path.h"
+#include "foundation/os/file_write.h"
 
 namespace {
 
@@ -23,17 +24,6 @@ int64_t MonotonicMs() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-bool SyncFolderOf(const char* path) {
-  LShortString folder;
-  LGetFolderPath(folder, path);
-  if (folder.IsEmpty()) folder = ".";
-  int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return false;
-  bool ok = fsync(dfd) == 0;
-  close(dfd);
-  return ok;
 }
 
 }  // namespace
@@ -78,19 +68,7 @@ int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperat
 
 bool LWriteText(int fd, const char* text, uint64_t length) {
   if (fd == -1) return length == 0;
-  const char* p = text;
-  uint64_t left = length;
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    p += n;
-    left -= static_cast<uint64_t>(n);
-  }
-  return true;
+  return LWriteAll(fd, text, length);
 }
 
 bool LWriteText(int fd, const char* text) { return LWriteText(fd, text ? text : "", text ? strlen(text) : 0); }
@@ -109,7 +87,7 @@ bool LAppendToFile(const char* path, const void* bytes, uint64_t length, int tim
     if (ftruncate(fd, st.st_size) == 0) (void)fdatasync(fd);
   } else if (st.st_size == 0 && length > 0) {
     // A file this append may have created is only durable once its folder entry is.
-    ok = SyncFolderOf(path);
+    ok = LSyncFolderOf(path);
   }
   close(fd);
   return ok;
@@ -146,12 +124,22 @@ bool LCreateReplacementFile(const char* target, LReplacementFile& out) {
 
 bool LCommitReplacementFile(LReplacementFile& file, const char* target) {
   if (file.fd < 0) return false;
-  if (fsync(file.fd) != 0 || rename(file.path.c_str(), target) != 0) {
+  const bool committed = LCommitTempFile(file.fd, file.path.c_str(), target);
+  file.path.Clear();  // renamed over the target, or deleted
+  if (!committed) LDiscardReplacementFile(file);
+  return committed;
+}
+
+bool LReplaceFileWith(const char* target, const void* bytes, uint64_t length, mode_t mode) {
+  LReplacementFile file;
+  if (!LCreateReplacementFile(target, file)) return false;
+  if (!LWriteAll(file.fd, bytes, length) || (mode != 0600 && fchmod(file.fd, mode) != 0)) {
     LDiscardReplacementFile(file);
     return false;
   }
-  file.path.Clear();
-  return SyncFolderOf(target);
+  const bool ok = LCommitReplacementFile(file, target);
+  if (file.fd >= 0) close(file.fd);
+  return ok;
 }
 
 void LDiscardReplacementFile(LReplacementFile& file) {

@@ -67,5 +67,9 @@ struct LReplacementFile {
 // as it was and the result is false.
 [[nodiscard]] bool LCommitReplacementFile(LReplacementFile& file, const char* target);
 
+// Replaces target whole with length bytes: a replacement file (made with mode, 0600 unless
+// given) written, committed and closed. False, target as it was, when any step failed.
+[[nodiscard]] bool LReplaceFileWith(const char* target, const void* bytes, uint64_t length, mode_t mode = 0600);
+
 // Closes and deletes a replacement file that will not be committed.
 void LDiscardReplacementFile(LReplacementFile& file);

@@ -1,6 +1,7 @@
 // The preferences store: file naming, the text form of a domain file (a header line, then one
 // "key=value" line per key with '%', '=', control bytes and DEL percent-escaped), locked
 // read-modify-write with atomic replacement.
+#include "foundation/os/file_write.h"
 #include "foundation/os/preferences.h"
 
 #include <errno.h>
@@ -129,20 +130,7 @@ ReadResult ReadEntries(const std::string& path, Entries* entries) {
   return ReadResult::kOk;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    off += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool WriteEntries(const std::string& folder, const std::string& path, const Entries& entries) {
+bool WriteEntries(const std::string& path, const Entries& entries) {
   std::string bytes = kHeader;
   bytes.push_back('\n');
   for (const auto& [key, value] : entries) {
@@ -154,19 +142,11 @@ bool WriteEntries(const std::string& folder, const std::string& path, const Entr
   std::string temp = path + ".XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
-    return false;
-  }
-  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return true;
+  const bool written = LWriteAll(fd, bytes.data(), bytes.size());
+  const bool ok = written && LCommitTempFile(fd, temp.c_str(), path.c_str());
+  if (!written) unlink(temp.c_str());
+  close(fd);
+  return ok;
 }
 
 // Exclusive lock on the domain's lock file with non-blocking attempts and a doubling wait.
@@ -198,7 +178,7 @@ bool Modify(std::string_view domain, bool (*apply)(Entries*, void*), void* conte
   if (lock < 0) return false;
   Entries entries;
   bool ok = ReadEntries(path, &entries) != ReadResult::kFailed;
-  if (ok && apply(&entries, context)) ok = WriteEntries(folder, path, entries);
+  if (ok && apply(&entries, context)) ok = WriteEntries(path, entries);
   close(lock);
   return ok;
 }

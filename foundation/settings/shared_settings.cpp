@@ -78,15 +78,7 @@ class WriterLock {
 bool WriteLocked(const LXmlElement& root, const char* path) {
   LLongString text;
   root.WriteChildren(text);
-  LReplacementFile file;
-  if (!LCreateReplacementFile(path, file)) return false;
-  if (!LWriteText(file.fd, text.c_str(), text.Length())) {
-    LDiscardReplacementFile(file);
-    return false;
-  }
-  bool ok = LCommitReplacementFile(file, path);
-  if (file.fd >= 0) close(file.fd);
-  return ok;
+  return LReplaceFileWith(path, text.c_str(), text.Length());
 }
 
 LXmlElement* FindSetting(const LXmlElement& root, const char* section, const char* key) {

@@ -26,8 +26,10 @@
 #include "foundation/files/path.h"
 #include "foundation/files/text_file_io.h"
 #include "foundation/log/program_log.h"
+#include "foundation/os/file_write.h"
 #include "foundation/store/record_io.h"
 #include "foundation/store/record_read_scope.h"
+#include "foundation/store/record_table.h"
 #include "foundation/store/step_journal.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/url_codec.h"
@@ -127,18 +129,7 @@ bool ReadAll(int fd, LLongString& out) {
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
-  const LRecordFileCalls& calls = LRecordFileCallTable();
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = calls.write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return LWriteAll(fd, bytes.data(), bytes.size(), LRecordFileCallTable().write);
 }
 
 // A temporary file of a table folder, written whole and synced. Its writer holds an exclusive
@@ -1388,6 +1379,11 @@ bool LDataRecord::SaveRecordFile(const char* tableFolder, LDataRecord* record, L
 }
 
 // ---- Storage and the locked change ------------------------------------------------------------
+
+const char* LRecordTableFolder(const LDataRecord& record) {
+  const auto* storage = dynamic_cast<const LFileRecordStorage*>(record.Storage());
+  return storage ? storage->TableFolder() : nullptr;
+}
 
 bool LFileRecordStorage::SaveRecord(LDataRecord* record) { return LDataRecord::SaveToTable(m_tableFolder, record); }
 

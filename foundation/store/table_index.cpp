@@ -20,6 +20,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "foundation/os/file_write.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -394,16 +395,6 @@ bool LookupStampIs(const char* folder, const std::string& epoch, uint64_t count,
          stampEpoch == epoch && stampCount == count;
 }
 
-bool WriteAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Reads exactly bytes.size() bytes at offset. False on a short read (a file cut meanwhile).
 bool ReadAllAt(int fd, std::string& bytes, uint64_t offset) {
   size_t got = 0;
@@ -695,8 +686,8 @@ bool WriteLookup(LookupCopy& copy, const char* folder, const std::vector<std::st
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   struct stat status {};
-  bool ok = WriteAllTo(fd, text) && fsync(fd) == 0 && fstat(fd, &status) == 0 &&
-            rename(temp.c_str(), PathIn(folder, kLookupName).c_str()) == 0;
+  bool ok = LWriteAll(fd, text.data(), text.size()) && fstat(fd, &status) == 0 &&
+            LCommitTempFile(fd, temp.c_str(), PathIn(folder, kLookupName).c_str());
   if (!ok) {
     close(fd);
     unlink(temp.c_str());
@@ -934,6 +925,6 @@ void LTableIndexKeeper::Changed(const char* newKey, const LDataRecord* record) {
   // A write that fails part-way leaves a last line that is no stamp: the next reader rebuilds.
   int fd = open(PathIn(m_folder, kLookupName).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return;
-  (void)WriteAllTo(fd, text);
+  (void)LWriteAll(fd, text.data(), text.size());
   close(fd);
 }

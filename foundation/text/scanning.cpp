@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 
 #include "foundation/files/file_lock.h"
 #include "foundation/formats/email_address.h"
+#include "foundation/os/secrets.h"
 #include "foundation/text/format.h"
 #include "foundation/text/unicode.h"
 
@@ -407,13 +407,11 @@ bool LRandomLowercase(char* buffer, size_t count) {
   size_t filled = 0;
   unsigned char pool[64];
   while (filled < count) {
-    ssize_t got = getrandom(pool, sizeof pool, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
+    if (!LRandomBytes(pool, sizeof pool)) {
       buffer[0] = 0;
       return false;
     }
-    for (ssize_t i = 0; i < got && filled < count; ++i) {
+    for (size_t i = 0; i < sizeof pool && filled < count; ++i) {
       // 234 = 9 * 26: bytes from 234 up are thrown away so that every letter is equally likely.
       if (pool[i] >= 234) continue;
       buffer[filled++] = static_cast<char>('a' + pool[i] % 26);

@@ -65,17 +65,6 @@ bool WalkAnswers(const unsigned char* answer, int length, Visit&& visit) {
   return true;
 }
 
-bool IsHostNameText(const char* text) {
-  if (!*text) return false;
-  for (const char* p = text; *p; ++p) {
-    char c = *p;
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.')) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 void LSetMailResolver(uint32_t address, uint16_t port, uint16_t exchangerPort) {
@@ -96,7 +85,7 @@ bool LQueryMxRecords(const char* domain, std::vector<LMxRecord>* records) {
     if (type != ns_t_mx || rdlength < 3) return;
     char name[NS_MAXDNAME];
     if (dn_expand(answer, answer + length, rdata + 2, name, sizeof name) < 0) return;
-    if (!IsHostNameText(name)) return;
+    if (!LIsHostNameText(name)) return;
     LMxRecord record;
     record.preference = Get16(rdata);
     record.host = name;
@@ -155,4 +144,15 @@ void LFindMailExchangers(const char* domain, std::vector<LMailExchanger>* exchan
     exchanger.port = LMailExchangerPort();
     if (LResolveMailHost(record.host, &exchanger.address)) exchangers->push_back(exchanger);
   }
+}
+
+bool LIsHostNameText(const char* text) {
+  if (!*text) return false;
+  for (const char* p = text; *p; ++p) {
+    char c = *p;
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.')) {
+      return false;
+    }
+  }
+  return true;
 }

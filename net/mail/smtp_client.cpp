@@ -28,17 +28,6 @@ namespace {
 
 std::atomic<LSmtpOAuthTokens*> g_oauthTokens{nullptr};
 
-bool IsHostNameText(const char* text) {
-  if (!*text) return false;
-  for (const char* p = text; *p; ++p) {
-    char c = *p;
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.')) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 void LSetSmtpOAuthTokens(LSmtpOAuthTokens* tokens) { g_oauthTokens = tokens; }
@@ -105,7 +94,7 @@ void LGetHeloHostName(LStringShortTemplate<char>* out) {
       sa.sin_addr.s_addr = address;
       char host[NI_MAXHOST];
       if (getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD) == 0 &&
-          IsHostNameText(host) && strlen(host) < sizeof name) {
+          LIsHostNameText(host) && strlen(host) < sizeof name) {
         strcpy(name, host);
         return;
       }
@@ -117,7 +106,7 @@ void LGetHeloHostName(LStringShortTemplate<char>* out) {
       hints.ai_flags = AI_CANONNAME;
       struct addrinfo* info = nullptr;
       if (getaddrinfo(own, nullptr, &hints, &info) == 0 && info) {
-        if (info->ai_canonname && IsHostNameText(info->ai_canonname) && strlen(info->ai_canonname) < sizeof name) {
+        if (info->ai_canonname && LIsHostNameText(info->ai_canonname) && strlen(info->ai_canonname) < sizeof name) {
           strcpy(name, info->ai_canonname);
         }
         freeaddrinfo(info);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/os/secrets.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/url_codec.h"
 #include "foundation/threads/run_command.h"
@@ -199,7 +200,7 @@ int LRunOAuthBrowserSignIn(LWaitHandler* wait, const LOAuthAuthorization& reques
     wait->ReportError("Couldn't authorize application.");
     return 2;
   }
-  if (!LTextsEqualConstantTime(result.state.c_str(), state.c_str())) {
+  if (!LSecretTextsEqual(state.c_str(), result.state.c_str())) {
     wait->ReportError("The sign-in reply did not match this sign-in request (state differs).");
     return 2;
   }

@@ -3,11 +3,11 @@
 #include "net/oauth/oauth_support.h"
 
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/os/secrets.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/text/format.h"
 #include "net/tls_session.h"
@@ -87,10 +87,6 @@ void LAppendFormField(LLongString& out, const char* name, const char* value) {
   LAppendPercentEncoded(out, value ? value : "");
 }
 
-bool LRandomBytes(void* buffer, size_t size) {
-  return RAND_bytes(static_cast<unsigned char*>(buffer), static_cast<int>(size)) == 1;
-}
-
 bool LMakeRandomToken(LShortString* out) {
   out->Clear();
   unsigned char bytes[32];
@@ -106,14 +102,6 @@ bool LMakePkceChallenge(const char* verifier, LShortString* out) {
   if (EVP_Digest(verifier, strlen(verifier), digest, &length, EVP_sha256(), nullptr) != 1) return false;
   AppendBase64Url(out, digest, length);
   return true;
-}
-
-bool LTextsEqualConstantTime(const char* a, const char* b) {
-  size_t length = strlen(a);
-  if (length != strlen(b)) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < length; ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
 }
 
 bool LIsCompleteJsonObjectText(const char* text) {

@@ -34,9 +34,6 @@ void LAppendFormField(LLongString& out, const char* name, const char* value);
 // The percent-encoded form of text, without a length limit.
 void LAppendPercentEncoded(LLongString& out, const char* text);
 
-// Fills buffer with bytes from the system's cryptographic random source. False when it fails.
-[[nodiscard]] bool LRandomBytes(void* buffer, size_t size);
-
 // A random text of 43 characters of the base64url alphabet (32 random bytes): used as the
 // `state` value and as the PKCE code verifier. False when no random bytes could be had.
 [[nodiscard]] bool LMakeRandomToken(LShortString* out);
@@ -47,6 +44,3 @@ void LAppendPercentEncoded(LLongString& out, const char* text);
 // True when the last byte of text other than blanks and line ends is '}': a reply that broke off
 // inside an object is refused before it is read.
 bool LIsCompleteJsonObjectText(const char* text);
-
-// Compares two texts in time that does not depend on where they differ.
-bool LTextsEqualConstantTime(const char* a, const char* b);

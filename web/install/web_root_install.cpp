@@ -36,14 +36,7 @@ bool SameContent(const std::string& path, const unsigned char* bytes, size_t siz
 }
 
 bool WriteReplacing(const std::string& folder, const LWebRootFile& file) {
-  std::string temp = folder + "/.install_XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = LWriteText(fd, reinterpret_cast<const char*>(file.bytes), file.size) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temp.c_str(), (folder + "/" + file.name).c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  return LReplaceFileWith((folder + "/" + file.name).c_str(), file.bytes, file.size);
 }
 
 }  // namespace
@@ -59,14 +52,6 @@ int LInstallWebRoot(const char* folder) {
       return -1;
     }
     ++written;
-  }
-  if (written > 0) {
-    // The renames are made durable with the folder.
-    int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      (void)fsync(dir);
-      close(dir);
-    }
   }
   return written;
 }

@@ -12,6 +12,7 @@
 #include "business/context/settings_records.h"
 #include "business/documents/address_block.h"
 #include "business/documents/bill_links.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/invoice_recording.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
@@ -114,8 +115,7 @@ int64_t InvoiceAmount(LProfile& profile, const char* number, bool due) {
   if (!*number || !OpenTable(profile, "Invoices", table) || !LRecordExists(table.c_str(), number)) return 0;
   LInvoiceRecord invoice;
   if (!invoice.Load(table.c_str(), number)) return 0;
-  const int64_t total = invoice.GetInt64("Total", 0);
-  return due ? total - invoice.GetAmountPaid(&profile) : total;
+  return due ? InvoiceAmountDue(profile, invoice) : invoice.GetInt64("Total", 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/customer_balance.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/payment_links.h"
 #include "business/ledger/printed_numbers.h"
@@ -552,7 +553,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
         !note.Load(m_profile.m_creditNotes->Folder(), number))
       return;
     const int64_t left = CreditNoteUnapplied(m_profile, note);
-    const int64_t due = invoice.IsDraft() ? 0 : invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&m_profile);
+    const int64_t due = invoice.IsDraft() ? 0 : InvoiceAmountDue(m_profile, invoice);
     const int64_t amount = std::min(left, due);
     if (amount > 0) (void)ApplyCreditNoteToInvoice(note, invoice, amount, m_profile);
   }

@@ -12,6 +12,7 @@
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/invoice_recording.h"
 #include "business/ledger/period_bounds.h"
 #include "business/records/document_record.h"
@@ -475,7 +476,7 @@ class SalesListPage : public LWebListPage {
       if (draft) {
         row->AddCellWithKey("0", "");
       } else {
-        const int64_t due = total - invoice.GetAmountPaid(&context.profile);
+        const int64_t due = InvoiceAmountDue(context.profile, invoice);
         LShortString dueText;
         if (due > 0) context.profile.FormatMoney(due, dueText, " ");
         row->AddCellFormatWithSortKey(std::to_string(due).c_str(), "%H", dueText.c_str());

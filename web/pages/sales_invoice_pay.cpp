@@ -4,6 +4,7 @@
 #include <string>
 
 #include "business/context/profile.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/invoice_recording.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
@@ -55,7 +56,7 @@ class InvoicePayPage : public LWebFormPage {
     LProfile profile;
     LInvoiceRecord invoice;
     if (LOpenSessionBusiness(m_request, profile) && FindInvoiceByNumber(&profile, &invoice, m_id.c_str())) {
-      const int64_t due = invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&profile);
+      const int64_t due = InvoiceAmountDue(profile, invoice);
       LShortString text;
       if (due != 0) FormatMoneyText(profile, due, text, "", profile.CurrencyDigits(), false, false, false);
       SetFieldText(kAmount, text.c_str());

@@ -13,6 +13,7 @@
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/payment_links.h"
 #include "business/records/document_lookup.h"
@@ -259,7 +260,7 @@ class PaymentPropPage : public LWebFormPage {
         if (invoice.Load(profile.m_invoices->Folder(), invoiceNumber.c_str())) {
           invoice.GetString("Customer", "", text);
           SetFieldSelectedText(kCustomer, text.c_str());
-          profile.FormatMoney(invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&profile), text);
+          profile.FormatMoney(InvoiceAmountDue(profile, invoice), text);
           SetFieldText(kAmount, text.c_str());
         }
       }

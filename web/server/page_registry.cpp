@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/os/secrets.h"
 #include "web/server/request_text.h"
 #include "web/server/web_request.h"
 
@@ -63,19 +64,6 @@ void LWebPageRegistry::SetViewerCheck(std::function<bool(const LWebRequest&)> ch
   m_isViewer = std::move(check);
 }
 
-namespace {
-
-// Compares two texts in time that depends only on their lengths.
-bool SameSecret(const char* a, const char* b) {
-  size_t la = strlen(a), lb = strlen(b);
-  if (la != lb || la == 0) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < la; ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
-}  // namespace
-
 bool LIsSameOriginRequest(const LWebRequest& request) {
   const char* site = request.Header("Sec-Fetch-Site");
   if (site && strcmp(site, "same-origin") == 0) return true;
@@ -93,8 +81,8 @@ bool LIsTrustedDataChange(const LWebRequest& request, bool beforeSession) {
   const char* token = request.Param(LWebSession::kCsrfValue, nullptr);
   if (!token) token = request.Header("X-CSRF-Token");
   if (!token) return false;
-  if (request.Session().IsValid() && SameSecret(token, request.Session().CsrfToken())) return true;
-  return beforeSession && SameSecret(token, request.PreSessionToken());
+  if (request.Session().IsValid() && LSecretTextsEqual(request.Session().CsrfToken(), token)) return true;
+  return beforeSession && LSecretTextsEqual(request.PreSessionToken(), token);
 }
 
 namespace {

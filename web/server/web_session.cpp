@@ -234,14 +234,7 @@ bool LWebSession::Save() {
   if (m_fd < 0) return true;
   LLongString text;
   m_values.ToUrlEncoded(text);
-  LReplacementFile temp;
-  bool ok = LCreateReplacementFile(m_path.c_str(), temp) && LWriteText(temp.fd, text.c_str(), text.Length());
-  if (ok) {
-    ok = LCommitReplacementFile(temp, m_path.c_str());
-    if (temp.fd >= 0) close(temp.fd);
-  } else if (temp.fd >= 0) {
-    LDiscardReplacementFile(temp);
-  }
+  const bool ok = LReplaceFileWith(m_path.c_str(), text.c_str(), text.Length());
   // Closing the old descriptor releases the lock; a request that waited for it finds the new file
   // at the path (LOpenLockedFile checks) and reads the values just written.
   CloseFile();

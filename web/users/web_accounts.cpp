@@ -9,7 +9,6 @@
 // still offers under its deprecated low-level names.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
 #include <openssl/sha.h>
 #include <strings.h>
 #include <unistd.h>
@@ -30,6 +29,7 @@
 #include "foundation/files/text_file_io.h"
 #include "foundation/formats/email_address.h"
 #include "foundation/log/program_log.h"
+#include "foundation/os/secrets.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -154,14 +154,6 @@ bool ParseStored(const char* stored, ParsedHash* parsed) {
   return ReadHex(p, kSaltBytes, parsed->salt) && ReadHex(p + 2 * kSaltBytes + 1, kHashBytes, parsed->hash);
 }
 
-// Compares two texts in time that depends only on the typed length.
-bool SameText(const char* stored, const char* typed) {
-  size_t ls = strlen(stored), lt = strlen(typed);
-  unsigned char diff = ls == lt ? 0 : 1;
-  for (size_t i = 0; i < lt; ++i) diff |= static_cast<unsigned char>(typed[i] ^ (i < ls ? stored[i] : 0));
-  return diff == 0;
-}
-
 // The lock-out rule applied to the record as it is on disk while its file is locked.
 class LogonChange : public LRecordChange {
  public:
@@ -254,7 +246,7 @@ std::string LWebAccountKey(const char* typed) {
 bool LHashWebPassword(const char* password, LShortString* out) {
   out->Clear();
   unsigned char salt[kSaltBytes], hash[kHashBytes];
-  if (RAND_bytes(salt, sizeof salt) != 1) return false;
+  if (!LRandomBytes(salt, sizeof salt)) return false;
   if (!Derive(password ? password : "", salt, sizeof salt, kLWebPasswordIterations, hash)) return false;
   char prefix[64];
   snprintf(prefix, sizeof prefix, "%s$%d$", kScheme, kLWebPasswordIterations);
@@ -279,7 +271,7 @@ bool LVerifyWebPassword(const char* stored, const char* typed, bool* plain) {
   ParsedHash parsed;
   if (!ParseStored(stored, &parsed)) {
     if (plain) *plain = true;
-    return SameText(stored, typed);
+    return LSecretTextsEqual(stored, typed);
   }
   unsigned char hash[kHashBytes];
   if (!Derive(typed, parsed.salt, kSaltBytes, parsed.iterations, hash)) return false;

@@ -201,6 +201,10 @@ TEST_F(LDeletionTest, ADocumentWhoseTransactionCannotBeRemovedIsKept) {
   DeleteBillAndReapplyPayments("B1", &m_profile);
   EXPECT_FALSE(DeleteInvoice(&m_profile, "I1"));
   DeleteInvoiceAndReapplyPayments("I1", &m_profile);
+  // The delete a page asks for says that the invoice stayed.
+  const LOperationOutcome kept = DeleteOneInvoice(m_profile, "I1");
+  EXPECT_EQ(kept.kind, LOutcomeKind::kFailed);
+  EXPECT_STREQ(kept.message.c_str(), "The invoice I1 could not be deleted.");
   EXPECT_EQ(LTestSnapshotRecords(m_business), before);
   for (const char* day : {"2024-01-05", "2024-02-01"}) {
     const std::string file = m_business + "/Ledger/" + day + ".csv";
@@ -210,6 +214,7 @@ TEST_F(LDeletionTest, ADocumentWhoseTransactionCannotBeRemovedIsKept) {
   ExpectLedgerInvariants();
   EXPECT_TRUE(DeleteBill(&m_profile, "B1"));
   EXPECT_TRUE(DeleteInvoice(&m_profile, "I1"));
+  EXPECT_EQ(DeleteOneInvoice(m_profile, "I1").kind, LOutcomeKind::kSaved);  // gone already: no error
   EXPECT_EQ(Number("Suppliers", "Acme", "Balance"), -400);
   EXPECT_EQ(Number("Customers", "Bob", "Balance"), 0);
   ExpectLedgerInvariants();

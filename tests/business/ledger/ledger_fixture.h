@@ -14,14 +14,15 @@
 #include <vector>
 
 #include "business/ledger/account_balances.h"
-#include "business/ledger/ledger_transaction.h"
-#include "foundation/files/csv.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
+#include "business/ledger/ledger_transaction.h"
+#include "foundation/files/csv.h"
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
 #include "tests/business/context/business_fixture.h"
 #include "tests/support/journal_oracle.h"
 
