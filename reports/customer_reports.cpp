@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
-#include "business/import/address_block.h"
+#include "business/records/document_record.h"
+#include "business/documents/address_block.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
 #include "foundation/files/csv.h"

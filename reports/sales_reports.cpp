@@ -2,7 +2,7 @@
 #include "reports/sales_reports.h"
 
 #include "business/context/profile.h"
-#include "business/documents/document_record.h"
+#include "business/records/document_record.h"
 #include "business/documents/invoice_payment_list.h"
 #include "foundation/text/format.h"
 

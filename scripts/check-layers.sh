@@ -2,7 +2,8 @@
 # Fails when a source file of the program includes a header of a layer that does not stand below
 # its own. The order is the table below, bottom first; it follows the layer list of the
 # architecture notes, with the stand-ins for the operating system (foundation/os) at the bottom of
-# foundation and net under business, whose VAT client uses it.
+# foundation and net under business, whose VAT client uses it. Of the output layers the report
+# table stands lowest, then the print data that reads its rows, then the page composers.
 #
 #   rank         a layer may include the layers of a lower rank; two layers of one rank stand
 #                beside each other and include neither the other.
@@ -39,9 +40,9 @@ layers='
 6    platform/gtk
 6    platform/cocoa
 7    ui
-8    layout
+8    reports
 9    output
-10   reports
+10   layout
 11   contacts
 11   sales
 11   purchases
