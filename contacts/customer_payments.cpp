@@ -575,6 +575,24 @@ LOperationOutcome RecordAgain(LProfile& business, LCustomerPaymentValues& values
   return LOperationOutcome::Saved();
 }
 
+// Runs the writes of one payment as one store step. Its saves become visible together or not at
+// all (a crash leaves the payment whole or absent), and the step lock of the business makes the
+// payments of two processes take their turns: the shares one payment reads, grants and writes
+// (the invoices' AmountPaid and the payment's own lists) are never interleaved with another's.
+template <typename Writes>
+LOperationOutcome InOneStep(Writes writes) {
+  LRecordStoreStep step;
+  const LOperationOutcome outcome = writes();
+  if (!step.Commit() && outcome.IsSaved())
+    return LOperationOutcome::NotDurable("The payment could not be written to disk.");
+  return outcome;
+}
+
+// The writes of ReverseAndDeletePayment once the payment is read.
+LOperationOutcome ReverseAndDelete(LProfile& business, const char* payments, LDataRecord& payment, const char* number,
+                                   bool refund, const LShortString& customer, const LShortString& reference,
+                                   const LShortString& date);
+
 }  // namespace
 
 LOperationOutcome PreviewPayment(LProfile& business, const LCustomerPaymentValues& values,
@@ -613,12 +631,12 @@ static LOperationOutcome RecordPaymentInSteps(LProfile& business, LCustomerPayme
   if (!outcome.IsSaved()) return outcome;
   LShortString customer;
   LTrimmedCopy(values.customer.c_str(), customer);
-  // ---- Everything is checked; from here on the records change.
-  if (!haveStored) {
-    values.number.Clear();
-    return RecordNew(business, values, payments.c_str(), customer.c_str(), amount, plan);
-  }
-  return RecordAgain(business, values, payments.c_str(), stored, customer.c_str(), amount, plan);
+  // ---- Everything is checked; from here on the records change, in one store step.
+  if (!haveStored) values.number.Clear();
+  return InOneStep([&] {
+    return haveStored ? RecordAgain(business, values, payments.c_str(), stored, customer.c_str(), amount, plan)
+                      : RecordNew(business, values, payments.c_str(), customer.c_str(), amount, plan);
+  });
 }
 
 LOperationOutcome RecordPayment(LProfile& business, LCustomerPaymentValues& values, const LAnswers& answers) {
@@ -703,6 +721,16 @@ static LOperationOutcome ReverseAndDeletePaymentInSteps(LProfile& business, cons
   payment.GetString("Customer", "", customer);
   payment.GetString("JournalTxnRef", "", reference);
   payment.GetString("Date", "", date);
+  return InOneStep([&] {
+    return ReverseAndDelete(business, payments.c_str(), payment, number, refund, customer, reference, date);
+  });
+}
+
+namespace {
+
+LOperationOutcome ReverseAndDelete(LProfile& business, const char* payments, LDataRecord& payment, const char* number,
+                                   bool refund, const LShortString& customer, const LShortString& reference,
+                                   const LShortString& date) {
   // The transaction goes first: a payment whose lines could not be taken out of the ledger stays.
   if (!reference.IsEmpty() && !RemovePaymentTransaction(business, payment) &&
       !LedgerHoldsNoLineOf(business, date.c_str(), reference.c_str()))
@@ -712,7 +740,7 @@ static LOperationOutcome ReverseAndDeletePaymentInSteps(LProfile& business, cons
   (void)AddToCustomerBalance(business, customer.c_str(), -BalanceEffect(refund, payment.GetInt64("Amount", 0)));
   (void)UnapplyPaymentFromInvoices(payment, business, refund);
   payment.Reset();
-  if (!LDeleteRecord(payments.c_str(), number)) return LOperationOutcome::Failed("The payment file could not be deleted.");
+  if (!LDeleteRecord(payments, number)) return LOperationOutcome::Failed("The payment file could not be deleted.");
   for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next()) {
     LInvoiceRecord invoice;
     if (!invoice.Load(business.m_invoices->Folder(), t.Field())) continue;
@@ -723,6 +751,8 @@ static LOperationOutcome ReverseAndDeletePaymentInSteps(LProfile& business, cons
   if (!refund) UpdateCustomerOldestDue(&business, customer.c_str());
   return LOperationOutcome::Saved();
 }
+
+}  // namespace
 
 LOperationOutcome ReverseAndDeletePayment(LProfile& business, const char* number, bool refund) {
   return LInOneStoreStep("The payment could not be written to disk.",

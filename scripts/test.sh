@@ -14,7 +14,7 @@ cmake --build "$build"
 jobs=$(nproc)
 # The tests that drive a real browser run alone afterwards: a browser starved of CPU by the rest of
 # the suite can miss its sign-in time-out.
-browser='^((OAuthTest|VatClientTest|SalesBrowserTest|CreditsBrowserTest|FormEditsBrowserTest)\.|(Pages|Setup|ItemTable)Test\.Chromium)'
+source scripts/browser_tests.sh
 # The window tests of the headless backend run with no display at all; the GTK backend's tests run
 # alone on a private Xvfb display with openbox, keeping their screenshots in $build/screenshots.
 env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$browser" -LE gtk

@@ -15,6 +15,7 @@
 // Later window-layer work (controls, menus, lists) adds peer kinds beside LViewPeer; keep each
 // one as narrow as this.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -564,6 +565,10 @@ class LBackend {
  public:
   virtual ~LBackend() = default;
   virtual const char* Name() = 0;
+  // A number that no other backend of this process had or will have. Caches that belong to one
+  // backend are keyed by it, not by the backend's address, which a backend made after another
+  // was deleted may be given again.
+  uint64_t InstanceId() const { return m_instanceId; }
 
   // Run loop. Now: a monotonic clock in milliseconds (virtual in the headless backend).
   virtual int64_t NowMs() = 0;
@@ -649,6 +654,13 @@ class LBackend {
   virtual void PopUpMenu(LMenuPeer* menu, LWindowPeer* window, double x, double y) {}
   // Floating tips.
   virtual LTipPeer* CreateTipPeer() { return nullptr; }
+
+ private:
+  static uint64_t NextInstanceId() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+  }
+  const uint64_t m_instanceId = NextInstanceId();
 };
 
 // The backend the process uses. Installing one makes the calling thread the main thread; the

@@ -64,7 +64,7 @@ const char* NameOfKey(int key) {
 
 const LKeyboardLayoutTable* g_layout = nullptr;
 uint64_t g_layoutGeneration = 0;
-LBackend* g_layoutBackend = nullptr;
+uint64_t g_layoutBackend = 0;  // the InstanceId of the backend the table came from
 bool g_layoutFailed = false;
 
 // Latin-1 letters change case under every locale; other characters follow the current locale.
@@ -124,10 +124,10 @@ const LKeyboardLayoutTable* LGetKeyboardLayoutData() {
   if (!backend) return nullptr;
   uint64_t generation = backend->KeyboardLayoutGeneration();
   // The table belongs to the backend: another backend (even at the same generation) loads again.
-  if (generation != g_layoutGeneration || backend != g_layoutBackend) {
+  if (generation != g_layoutGeneration || backend->InstanceId() != g_layoutBackend) {
     // The input source changed: load again.
     g_layoutGeneration = generation;
-    g_layoutBackend = backend;
+    g_layoutBackend = backend->InstanceId();
     g_layout = backend->KeyboardLayout();
     g_layoutFailed = g_layout == nullptr;
   }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "business/context/profile.h"
+#include "business/context/settings_records.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
 #include "business/records/document_record.h"
@@ -300,6 +301,85 @@ TEST_F(SalesBrowserTest, ChromiumEntersAnInvoiceForANewCustomerRecordsAndPaysPar
   invoice.Reset();
   customer.Reset();
   ExpectBooksAndCustomersAgree(profile);
+}
+
+// A new user's first item and invoice: the item page offers the business's default income and
+// expense accounts and saving the item leaves the business's linked accounts as they were (the
+// Freight Collected link among them); a new invoice's deposit account is the checking account,
+// not the credit card that the chart also lists as cash; a second payment on a paid invoice says
+// why nothing was taken.
+TEST_F(SalesBrowserTest, ChromiumSavesANewItemAndStartsAnInvoiceWithTheBusinessDefaultAccounts) {
+  AddWebUser("user@example.com", kLPrivUser);
+  LInstallBusinessSetUp();
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(""));
+  // Accounts in an order where the first of each kind is not the default.
+  for (auto [account, description, type, cash] :
+       {std::tuple{"1050", "Petty Cash", 1, true}, {"1110", "Checking Account", 1, true},
+        {"1210", "Accounts Receivable", 1, false}, {"2110", "Credit Card", 2, true}, {"4010", "Consulting", 4, false}, {"4110", "Sales", 4, false},
+        {"4210", "Freight Collected", 4, false}, {"6010", "Bank Charges", 5, false}, {"6110", "Purchases", 5, false}})
+    LTestAddAccount(shared.c_str(), account, description, type, 0, cash);
+  LDataRecord options;
+  LShortString misc;
+  ASSERT_TRUE(LOpenMiscTable(profile, misc));
+  options.Get(misc.c_str(), "Options");
+  options.SetString("DefAccount1Number", "1110");
+  options.SetString("DefAccount4Number", "4210");
+  ASSERT_TRUE(options.Commit());
+  LDataRecord customer;
+  customer.Bind(profile.m_customers->Folder(), "Acme");
+  customer.SetInt64("Balance", 0);
+  ASSERT_TRUE(customer.Commit());
+  LInvoiceValues values;
+  values.customer = "Acme";
+  values.date = Today().c_str();
+  values.useNextNumber = true;
+  values.skipWarnings = true;
+  LInvoiceLine line;
+  line.quantity = "1";
+  line.description = "Compost";
+  line.unitPrice = "10.00";
+  line.taxName = "None";
+  values.lines.push_back(line);
+  LInvoiceResult result;
+  const LOperationOutcome recorded = RecordInvoice(profile, values, LAnswers(), result);
+  ASSERT_TRUE(recorded.IsSaved()) << recorded.message.c_str();
+  LPayNowValues payNow;
+  payNow.amount = "10.00";
+  LInvoiceResult paid;
+  ASSERT_TRUE(RecordInvoicePayment(profile, result.number.c_str(), payNow, paid).IsSaved());
+  const auto linked = [&] {
+    LDataRecord stored;
+    (void)LReadMiscRecord(*profile.m_dataStore, "Options", stored);
+    std::string text;
+    for (int kind = 1; kind <= 9; ++kind) {
+      LShortString number;
+      GetDefaultAccount(stored, profile, kind, number);
+      text += std::to_string(kind) + "=" + number.c_str() + " ";
+    }
+    return text;
+  };
+  const std::string before = linked();
+
+  const std::string base = StartService();
+  ASSERT_FALSE(base.empty());
+  const std::string seen = RunBrowser("defaults.mjs", base, {result.number.c_str()});
+  for (const std::string& expected : {std::string("\"incomeShown\":\"Sales\""), std::string("\"expenseShown\":\"Purchases\""),
+                                      std::string("\"depositShown\":\"Checking Account\""),
+                                      std::string("\"secondPayment\":true")})
+    EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
+  StopService();
+  EXPECT_EQ(linked(), before);
+  LShortString items;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+  LDataRecord item;
+  ASSERT_TRUE(item.Load(items.c_str(), "BAG"));
+  LShortString account;
+  item.GetString("PLAccount", "", account);
+  EXPECT_STREQ(account.c_str(), "Sales");
+  LInvoiceRecord invoice;
+  ASSERT_TRUE(invoice.ReadForLookup(profile.m_invoices->Folder(), result.number.c_str()));
+  EXPECT_EQ(invoice.GetAmountPaid(&profile), 1000);
 }
 
 }  // namespace

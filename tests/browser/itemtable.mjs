@@ -74,6 +74,12 @@ if (mode === 'invoice') {
       .then(() => check(true, 'the invoice totals'), async () => check(false, 'the invoice totals', await page.locator('#textt').innerText()));
   await page.screenshot({ path: `${outDir}/invoice.png`, fullPage: true });
   console.log(`SHOWN ${await page.locator('#textt').innerText()}`);
+  // Enter in a cell moves on to the next cell; it does not record the invoice.
+  const focused = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((was) => document.activeElement && document.activeElement.id != was, focused, { timeout: 5000 })
+      .then(() => check(/invoiceprop/.test(page.url()), 'Enter moves to the next cell', page.url()),
+            () => check(false, 'Enter moves to the next cell', page.url()));
   // The list page is another page's; only the way there is looked at.
   await Promise.all([page.waitForURL(/invoicelist/, { waitUntil: 'commit' }), page.click('input[name=submit][value=Record]')]);
   check(/invoicelist/.test(page.url()), 'recorded and gone to the list', page.url());

@@ -220,9 +220,13 @@ void LWebFormPage::WriteButtonRow(const char* position) {
     if (extras) m_request.Printf("</td></tr><tr><td style='text-align:left;'>");
   }
   if (extras) {
-    for (LWebSubmitButton* b = m_buttons.get(); b; b = b->next.get())
-      m_request.Printf("<input type=submit name=submit value='%A' onclick='document.pressed=this.value' %s%s>",
-                       b->caption.c_str(), kButtonStyle, b->attributes.c_str());
+    for (LWebSubmitButton* b = m_buttons.get(); b; b = b->next.get()) {
+      // A button with its own onclick (a confirmation) sets document.pressed there: an element
+      // takes only the first of two onclick attributes, which would drop the confirmation.
+      const bool ownClick = strstr(b->attributes.c_str(), "onclick=") != nullptr;
+      m_request.Printf("<input type=submit name=submit value='%A'%s %s%s>", b->caption.c_str(),
+                       ownClick ? "" : " onclick='document.pressed=this.value'", kButtonStyle, b->attributes.c_str());
+    }
     m_request.Printf("&nbsp;</td><td style='text-align:right;'>");
     if (okCaption || cancelCaption) m_request.Printf("</table></td></tr><tr><td>");
   }

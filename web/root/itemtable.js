@@ -821,3 +821,20 @@ window.addEventListener('load', doOnLoad, false);
 document.addEventListener('mousedown', function(event) {
   if (oItemChoices && oItemChoices.style.display == 'block' && !oItemChoices.contains(event.target)) CloseCombobox();
 }, false);
+
+// ---- Enter in the table ----
+
+// Enter in a cell of the item table moves on to the next cell, as in a spreadsheet, instead of
+// submitting the form, which would record the document at once.
+document.addEventListener('keydown', function (event) {
+  if (event.key !== 'Enter' || event.shiftKey || event.altKey || event.ctrlKey || event.metaKey) return;
+  var table = findTable(), field = event.target;
+  if (!table || !field || field.tagName !== 'INPUT' || !table.contains(field)) return;
+  if (field.type === 'submit' || field.type === 'button' || field.type === 'checkbox') return;
+  event.preventDefault();
+  var fields = Array.prototype.filter.call(table.querySelectorAll('input, select'), function (f) {
+    return f.type !== 'hidden' && f.type !== 'button' && !f.disabled && !f.readOnly && f.offsetParent !== null;
+  });
+  var at = fields.indexOf(field);
+  if (at >= 0 && at + 1 < fields.length) fields[at + 1].focus();
+});

@@ -82,6 +82,20 @@ TEST_F(InvoiceEditTest, OpeningMakesAWorkingDraftThatRecordingUsesOnce) {
   EXPECT_EQ(Count("Invoices"), 1);
 }
 
+// Every button of the form has one onclick: a second one would be dropped by the browser with
+// the confirmation it carries.
+TEST_F(InvoiceEditTest, TheRecordAndEmailButtonAsksItsQuestionInItsOnlyOnclick) {
+  std::string page;
+  Open("", &page);
+  const size_t at = page.find("value='Record and Email'");
+  ASSERT_NE(at, std::string::npos) << page;
+  const std::string button = page.substr(page.rfind("<input", at), page.find('>', at) - page.rfind("<input", at));
+  size_t count = 0;
+  for (size_t p = button.find("onclick="); p != std::string::npos; p = button.find("onclick=", p + 1)) ++count;
+  EXPECT_EQ(count, 1u) << button;
+  EXPECT_NE(button.find("window.confirm("), std::string::npos) << button;
+}
+
 TEST_F(InvoiceEditTest, AFormOfAnEarlierOpeningIsOutOfDate) {
   const std::string first = Open();
   const std::string second = Open("?id=" + first);  // the first form's draft opened again
