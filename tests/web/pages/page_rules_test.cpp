@@ -17,7 +17,12 @@ namespace {
 
 class PageRulesTest : public ItemTableTest {
  protected:
-  // Every file under folder with its bytes.
+  // A business's lock files hold no data: opening a business for a look-up may make them.
+  static bool IsLockFile(const std::string& name) {
+    return name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0;
+  }
+
+  // Every file under folder with its bytes, lock files left out.
   static void Snapshot(const std::string& folder, std::map<std::string, std::string>* files) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
@@ -29,7 +34,7 @@ class PageRulesTest : public ItemTableTest {
       if (lstat(path.c_str(), &st) != 0) continue;
       if (S_ISDIR(st.st_mode))
         Snapshot(path, files);
-      else if (S_ISREG(st.st_mode))
+      else if (S_ISREG(st.st_mode) && !IsLockFile(name))
         (*files)[path] = LTestReadFile(path);
     }
     closedir(dir);

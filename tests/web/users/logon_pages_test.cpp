@@ -217,9 +217,10 @@ TEST_F(LogonPagesTest, LogonChoosingABusinessAndPasswordsChangeNothingByGetOrFro
   const std::string pre = PreSession(&preToken);
   ASSERT_FALSE(pre.empty());
   ASSERT_EQ(preToken.size(), 32u);
-  const std::string logonBody = "101=ann%40example.com&102=secret1&submit=++Login++";
+  const std::string logonBody = "101=ann%40example.com&102=secret1-long&submit=++Login++";
   auto postFrom = [&](const std::string& path, const std::string& body, const std::string& headers) {
-    return LTestExchange(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers +
+    return LTestExchange(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                   "Content-Type: application/x-www-form-urlencoded\r\n" + headers +
                                    "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
   };
   struct Case {
@@ -234,7 +235,7 @@ TEST_F(LogonPagesTest, LogonChoosingABusinessAndPasswordsChangeNothingByGetOrFro
        postFrom("/logon", logonBody + "&csrftoken=" + preToken,
                 pre + "Origin: http://evil.example\r\nSec-Fetch-Site: cross-site\r\n")},
       {"change the password by GET",
-       Get("/changepassword?101=secret1&102=newpass1&103=newpass1&submit=++OK++&csrftoken=" + token, cookie)},
+       Get("/changepassword?101=secret1-long&102=newpass1-long&103=newpass1-long&submit=++OK++&csrftoken=" + token, cookie)},
       {"ask for a reset without the token", Post("/lostpassword", "101=ann%40example.com&submit=++OK++", pre)},
   };
   for (const Case& c : cases) {
@@ -242,7 +243,7 @@ TEST_F(LogonPagesTest, LogonChoosingABusinessAndPasswordsChangeNothingByGetOrFro
     EXPECT_EQ(c.reply.find("Set-Cookie: quillmere_sess="), std::string::npos) << c.what;
   }
   EXPECT_EQ(Field("ann@example.com", "LastUsedProfiles"), "Main Books");
-  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1"), kLLogonAccepted);
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1-long"), kLLogonAccepted);
   // The page itself and a normal client are still served.
   EXPECT_NE(BodyOf(Get("/chooseprofile", cookie)).find("Select New Company Profile:"), std::string::npos);
   EXPECT_EQ(StatusOf(Get("/main", cookie)), "HTTP/1.1 200 OK");
@@ -257,7 +258,7 @@ TEST_F(LogonPagesTest, ALogonEndsTheSessionTheBrowserBroughtAndIssuesANewOne) {
   StartServer();
   const std::string planted = LogOn("ann@example.com");
   ASSERT_FALSE(planted.empty());
-  std::string reply = SubmitLogon("bob@example.com", "secret1", false, "127.0.0.1", planted);
+  std::string reply = SubmitLogon("bob@example.com", "secret1-long", false, "127.0.0.1", planted);
   const std::string bob = CookieOf(reply);
   ASSERT_FALSE(bob.empty()) << reply;
   EXPECT_NE(bob, planted);

@@ -102,10 +102,10 @@ TEST_F(WebAccountsTest, EveryLogonAnswerCostsOneKeyDerivation) {
     const char* password;
     int result;
   } cases[] = {
-      {"ann@example.com", "secret1", kLLogonAccepted},
+      {"ann@example.com", "secret1-long", kLLogonAccepted},
       {"ann@example.com", "wrong", kLLogonWrongPassword},
-      {"nobody@example.com", "secret1", kLLogonNoAccount},
-      {"lock@example.com", "secret1", kLLogonLocked},
+      {"nobody@example.com", "secret1-long", kLLogonNoAccount},
+      {"lock@example.com", "secret1-long", kLLogonLocked},
       {"lock@example.com", "wrong", kLLogonLocked},
   };
   for (const Case& c : cases) {
