@@ -41,7 +41,7 @@ try {
   await a.goto(`${base}/main`);
   seen.afterLeavingTheDraft = await drafts();
   await a.goto(`${base}/invoiceprop`);
-  await Promise.all([a.waitForNavigation(), a.click('a:text-is("Log Off")')]);
+  await Promise.all([a.waitForURL('**/logoff'), a.click('button.toptext:has-text("Log Off")')]);
   seen.afterLogOff = await drafts();
   await screenshot(b, shots, 'working-drafts-list');
 } catch (error) {
