@@ -14,11 +14,11 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/customer_balance.h"
 #include "business/ledger/account_balances.h"
 #include "business/ledger/account_jobs.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
-#include "business/tax/document_totals.h"
 #include "contacts/customer_balances.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
