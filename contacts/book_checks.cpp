@@ -14,6 +14,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/customer_balance.h"
 #include "business/ledger/account_balances.h"
 #include "business/ledger/account_jobs.h"
 #include "business/ledger/ledger_files.h"

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,12 +39,16 @@ inline long g_calls = 0;
 inline Mode g_mode = kKill;
 inline LRecordFileCalls g_real{};
 inline std::vector<Pending>* g_pending = nullptr;
+// The record store syncs from several threads at once.
+inline std::mutex g_mutex;
 
 inline void Count() {
+  std::lock_guard<std::mutex> hold(g_mutex);
   if (++g_calls == g_crashAt) _exit(kLCrashExitStatus);
 }
 
 inline void Flush(int fd) {
+  std::lock_guard<std::mutex> hold(g_mutex);
   for (auto it = g_pending->begin(); it != g_pending->end();) {
     if (it->fd != fd) {
       ++it;
@@ -78,6 +84,7 @@ inline ssize_t Write(int fd, const void* buffer, size_t size) {
   if (g_mode == kKill) return g_real.write(fd, buffer, size);
   const bool append = (fcntl(fd, F_GETFL) & O_APPEND) != 0;
   const off_t at = append ? -1 : lseek(fd, 0, SEEK_CUR);
+  std::lock_guard<std::mutex> hold(g_mutex);
   g_pending->push_back({fd, at, std::string(static_cast<const char*>(buffer), size)});
   if (!append) lseek(fd, static_cast<off_t>(size), SEEK_CUR);
   return static_cast<ssize_t>(size);
@@ -86,6 +93,7 @@ inline int Fstat(int fd, struct stat* status) {
   int rc = g_real.fstat(fd, status);
   if (rc != 0 || g_mode == kKill) return rc;
   off_t end = status->st_size;
+  std::lock_guard<std::mutex> hold(g_mutex);
   for (const Pending& p : *g_pending) {
     if (p.fd != fd) continue;
     end = p.offset < 0 ? end + static_cast<off_t>(p.bytes.size())
@@ -106,8 +114,10 @@ inline int Fsync(int fd) {
 }
 inline int Close(int fd) {
   // A descriptor closed with writes held back loses them (its number may be used again).
+  std::unique_lock<std::mutex> hold(g_mutex);
   if (g_mode == kPowerLoss)
     for (auto it = g_pending->begin(); it != g_pending->end();) it = it->fd == fd ? g_pending->erase(it) : it + 1;
+  hold.unlock();
   return g_real.close(fd);
 }
 

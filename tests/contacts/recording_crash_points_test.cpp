@@ -1,0 +1,172 @@
+// Recordings stopped at every rename, link, unlink, write and sync the record store makes (one
+// point per run, in a second process): an invoice with stock and tax, a payment over several
+// invoices, a credit note applied to an invoice, a quote converted to an invoice, an import of 32
+// invoices. After each, a new process opens the business (completing the journal of the stopped
+// step), every invariant of the book checks holds, and the document is wholly there or wholly
+// absent. The invoice is also stopped with its unsynced writes lost, as by a power loss.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "business/documents/order_recording.h"
+#include "contacts/book_checks.h"
+#include "contacts/credit_notes.h"
+#include "foundation/store/table_scan.h"
+#include "tests/contacts/receipts_fixture.h"
+#include "tests/helpers/crash_at_call.h"
+
+namespace {
+
+// Runs far beyond this many points are sampled evenly, so that the import stays bounded.
+constexpr long kMostPointsPerRecording = 60;
+
+class RecordingCrashPointsTest : public LReceiptsTest {
+ protected:
+  void SetUp() override {
+    LReceiptsTest::SetUp();
+    Write("Items", "WIDGET", "Description=Widget&Value=1000&ManageInventory=1&Quantity=10");
+    m_invoices = {RecordInvoiceOf("Acme", "100.00"), RecordInvoiceOf("Acme", "50.00")};
+    LCreditNoteValues note;
+    note.customer = "Acme";
+    note.date = m_today.c_str();
+    note.lines = {Line("1", "10.00")};
+    note.userName = "clerk";
+    ASSERT_TRUE(RecordCreditNote(m_profile, note, {}).IsSaved());
+    m_note = note.number.c_str();
+    LSalesDocumentValues quote;
+    quote.customer = "Acme";
+    quote.chosenCustomer = "Acme";
+    quote.date = m_today.c_str();
+    quote.lines = {Line("1", "12.50", "Sales Tax", "WIDGET", "Widget")};
+    LSalesDocumentResult made;
+    ASSERT_TRUE(RecordQuote(m_profile, quote, LAnswers(), made).IsSaved());
+    m_quote = made.number.c_str();
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    for (int i = 0; i < 32; ++i)
+      xml += "<invoice><customer>Acme</customer><date>" + m_today + "</date><items><item><itemcode>WIDGET</itemcode>"
+             "<itemqty>1</itemqty><itemunitvalue>10</itemunitvalue></item></items></invoice>\n";
+    m_xml = PathOf("invoices.xml");
+    LTestWriteFile(m_xml, xml);
+    m_pristine = PathOf("pristine");
+    ASSERT_EQ(LTestRun({"cp", "-a", m_business, m_pristine}), 0);
+    ExpectWhole("as set up");
+  }
+
+  void Restore() {
+    LTestRemoveTree(m_business);
+    ASSERT_EQ(LTestRun({"cp", "-a", m_pristine, m_business}), 0);
+  }
+
+  // Opens the business in a profile of its own (completing a left journal) and checks its books.
+  void ExpectWhole(const std::string& when) {
+    LProfile business;
+    ASSERT_TRUE(business.Open(m_business.c_str()));
+    std::vector<LBookProblem> problems;
+    if (!LCheckBooks(business, problems))
+      for (const LBookProblem& p : problems) ADD_FAILURE() << when << ": " << p.text;
+    EXPECT_EQ(LTestReadFile(m_business + "/Records.journal"), "") << when;
+  }
+
+  size_t Count(const char* table) {
+    const std::string folder = m_business + "/" + table;
+    size_t count = 0;
+    LDataRecord record;
+    for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) ++count;
+    return count;
+  }
+
+  // Runs the recording once unstopped to count its points, then stopped at each (sampled when
+  // there are many); after each, the books hold and whole() says the document is there or not.
+  template <typename Whole>
+  void CrashEverywhere(std::vector<std::string> args, const char* mode, Whole whole) {
+    const std::string helper = LTestHelperPath("books_crasher");
+    auto run = [&](long at, std::string* out) {
+      std::vector<std::string> argv = {helper, m_business, args[0], std::to_string(at), mode};
+      argv.insert(argv.end(), args.begin() + 1, args.end());
+      return LTestRun(argv, out);
+    };
+    Restore();
+    std::string out;
+    ASSERT_EQ(run(LONG_MAX, &out), 0) << args[0] << " " << out;
+    const long points = std::atol(out.c_str());
+    ASSERT_GT(points, 5);
+    whole(true);
+    ExpectWhole(args[0] + " unstopped");
+    const long stride = (points + kMostPointsPerRecording - 1) / kMostPointsPerRecording;
+    int absent = 0, there = 0;
+    for (long at = 1; at <= points; at += stride) {
+      const std::string when = args[0] + " " + mode + " at call " + std::to_string(at) + " of " + std::to_string(points);
+      SCOPED_TRACE(when);
+      Restore();
+      ASSERT_EQ(run(at, nullptr), kLCrashExitStatus);
+      ExpectWhole(when);
+      (whole(false) ? there : absent) += 1;
+    }
+    EXPECT_GT(absent, 0);
+    EXPECT_GT(there, 0);
+  }
+
+  std::vector<std::string> m_invoices;
+  std::string m_note, m_quote, m_xml, m_pristine;
+};
+
+TEST_F(RecordingCrashPointsTest, AnInvoiceWithStockAndTaxIsWhollyThereOrWhollyAbsent) {
+  for (const char* mode : {"kill", "powerloss"}) {
+    CrashEverywhere({"invoice"}, mode, [&](bool mustBeThere) {
+      const bool there = Count("Invoices") == 3;
+      EXPECT_TRUE(there || Count("Invoices") == 2);
+      EXPECT_EQ(Text("Items", "WIDGET", "Quantity"), there ? "8.000000" : "10");
+      if (mustBeThere) {
+      EXPECT_TRUE(there);
+    }
+      return there;
+    });
+  }
+}
+
+TEST_F(RecordingCrashPointsTest, APaymentOverSeveralInvoicesIsWhollyThereOrWhollyAbsent) {
+  CrashEverywhere({"payment"}, "kill", [&](bool mustBeThere) {
+    const bool there = Count("Payments") == 1;
+    EXPECT_EQ(Paid(m_invoices[0]) + Paid(m_invoices[1]), there ? 12000 : 0);
+    if (mustBeThere) {
+      EXPECT_EQ(Paid(m_invoices[1]), 2000);
+    }
+    return there;
+  });
+}
+
+TEST_F(RecordingCrashPointsTest, ACreditNoteAppliedToAnInvoiceIsWhollyThereOrWhollyAbsent) {
+  CrashEverywhere({"apply", m_note, m_invoices[1]}, "kill", [&](bool mustBeThere) {
+    const bool there = Paid(m_invoices[1]) == 1000;
+    EXPECT_TRUE(there || Paid(m_invoices[1]) == 0);
+    if (mustBeThere) {
+      EXPECT_TRUE(there);
+    }
+    return there;
+  });
+}
+
+TEST_F(RecordingCrashPointsTest, AQuoteConvertedToAnInvoiceIsWhollyThereOrWhollyAbsent) {
+  CrashEverywhere({"convert", m_quote}, "kill", [&](bool mustBeThere) {
+    const bool there = Count("Invoices") == 3;
+    EXPECT_EQ(Text("Quotes", m_quote.c_str(), "Status"), there ? "2" : "");
+    if (mustBeThere) {
+      EXPECT_TRUE(there);
+    }
+    return there;
+  });
+}
+
+// Each imported invoice is a step of its own: a stop leaves a whole prefix of them.
+TEST_F(RecordingCrashPointsTest, AnImportOf32InvoicesLeavesWholeInvoicesOnly) {
+  CrashEverywhere({"import", m_xml}, "kill", [&](bool mustBeThere) {
+    const size_t imported = Count("Invoices") - 2;
+    EXPECT_EQ(Text("Items", "WIDGET", "Quantity"), imported == 0 ? "10" : std::to_string(10 - int(imported)) + ".000000");
+    if (mustBeThere) {
+      EXPECT_EQ(imported, 32u);
+    }
+    return imported == 32;
+  });
+}
+
+}  // namespace

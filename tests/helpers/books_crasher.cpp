@@ -1,0 +1,91 @@
+// A second process for the crash-point tests of recordings: opens the business folder BUSINESS
+// (which completes any step journal left there), then makes one recording stopped at its N-th
+// rename, link, unlink, write or sync of the record store (tests/helpers/crash_at_call.h).
+//
+//   books_crasher BUSINESS invoice N MODE           an invoice for Acme of 2 x WIDGET at 10.00 with
+//                                                   the sales tax (stock and tax)
+//   books_crasher BUSINESS payment N MODE           a payment of 120.00 by Acme spread over its
+//                                                   open invoices, oldest first
+//   books_crasher BUSINESS apply N MODE NOTE INV    10.00 of the recorded credit note NOTE applied
+//                                                   to the invoice INV
+//   books_crasher BUSINESS convert N MODE QUOTE     the recorded quote QUOTE converted to an invoice
+//   books_crasher BUSINESS import N MODE FILE       the invoices of the XML file FILE imported
+// MODE is kill or powerloss. Prints the number of counted calls and exits 0 when the recording
+// was not stopped and saved; 1 when it was refused or failed; 2 on bad arguments.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "business/context/profile.h"
+#include "business/documents/document_conversion.h"
+#include "business/documents/invoice_recording.h"
+#include "business/import/import_ui.h"
+#include "business/import/xml_import.h"
+#include "contacts/credit_notes.h"
+#include "contacts/customer_payments.h"
+#include "foundation/formats/date_time.h"
+#include "tests/business/documents/invoice_lines.h"
+#include "tests/helpers/crash_at_call.h"
+
+namespace {
+
+class LQuietUi : public LImportUi {
+ public:
+  void ShowImportMessage(const char*, const char*) override {}
+  void ShowInvoice(LProfile&, const char*) override {}
+  void ShowOrder(LProfile&, const char*) override {}
+};
+
+LAnswers Yes() {
+  LAnswers answers;
+  answers.Set(LQuestion::kInvoiceApplyCredit, false);
+  answers.Set(LQuestion::kInvoiceApplyPayments, false);
+  answers.Set(LQuestion::kRecordOldDate, true);
+  answers.Set(LQuestion::kInvoiceStockWarning, true);
+  return answers;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) return 2;
+  const std::string scenario = argv[2];
+  LProfile profile;
+  if (!profile.Open(argv[1])) return 2;
+  LShortString today;
+  LFormatDate(time(nullptr), today);
+  LCrashAtRecordCall(atol(argv[3]), strcmp(argv[4], "kill") == 0 ? crash_at_call::kKill : crash_at_call::kPowerLoss);
+  bool saved = false;
+  if (scenario == "invoice") {
+    LInvoiceValues values;
+    values.customer = "Acme";
+    values.date = today;
+    values.useNextNumber = true;
+    values.lines = {LTestLine("2", "WIDGET", "Widget", "10.00", "Sales Tax")};
+    LInvoiceResult result;
+    saved = RecordInvoice(profile, values, Yes(), result).IsSaved();
+  } else if (scenario == "payment") {
+    LCustomerPaymentValues values;
+    values.customer = "Acme";
+    values.date = today;
+    values.amount = "120.00";
+    values.method = "Cash";
+    values.depositAccount = "Bank";
+    values.userName = "clerk";
+    saved = RecordPayment(profile, values, {}).IsSaved();
+  } else if (scenario == "apply" && argc == 7) {
+    saved = ApplyCreditNote(profile, argv[5], {{LShortString(argv[6]), LShortString("10.00")}}).IsSaved();
+  } else if (scenario == "convert" && argc == 6) {
+    LInvoiceResult result;
+    saved = ConvertQuotesToInvoice(profile, argv[5], "", today.c_str(), Yes(), result).IsSaved();
+  } else if (scenario == "import" && argc == 6) {
+    LQuietUi ui;
+    saved = ImportInvoicesFromXml(argv[5], profile, ui).status == LXmlImportStatus::kImported;
+  } else {
+    return 2;
+  }
+  printf("%ld\n", LRecordCallsCounted());
+  return saved ? 0 : 1;
+}
