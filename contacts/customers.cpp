@@ -155,7 +155,7 @@ const std::vector<LFormField<LCustomerSheetValues>>& CustomerFormFields() {
       QM_CUSTOMER_FIELD("Active", customer.active),
       {"Shipping Address",
        [](const LCustomerSheetValues& v, std::string& out) {
-         out = v.customer.useForShipping ? "1" : "0";
+         out.assign(1, v.customer.useForShipping ? '1' : '0');
          out += '\x1f';
          out += v.other.shipAddress.c_str();
        },
@@ -167,7 +167,9 @@ const std::vector<LFormField<LCustomerSheetValues>>& CustomerFormFields() {
       QM_CUSTOMER_FIELD("Tax Exempt", other.taxExempt),
       {"Payment Terms",
        [](const LCustomerSheetValues& v, std::string& out) {
-         out = std::to_string(v.other.paymentTerms) + '\x1f' + std::to_string(v.other.paymentTermsDays);
+         out = std::to_string(v.other.paymentTerms);
+         out += '\x1f';
+         out += std::to_string(v.other.paymentTermsDays);
        },
        [](LCustomerSheetValues& to, const LCustomerSheetValues& from) {
          to.other.paymentTerms = from.other.paymentTerms;
