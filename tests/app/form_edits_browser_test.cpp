@@ -43,22 +43,7 @@ class FormEditsBrowserTest : public LServiceBrowserTest {
   std::string RecordAcmeInvoice() {
     LProfile profile;
     EXPECT_TRUE(profile.Open(""));
-    LInvoiceValues values;
-    values.customer = "Acme";
-    values.date = Today().c_str();
-    values.address = "Main Street\nKinsale";
-    values.useNextNumber = true;
-    values.skipWarnings = true;
-    LInvoiceLine line;
-    line.quantity = "2";
-    line.description = "Consulting";
-    line.unitPrice = "75.00";
-    line.taxName = "None";
-    values.lines.push_back(line);
-    LInvoiceResult result;
-    LOperationOutcome outcome = RecordInvoice(profile, values, LAnswers(), result);
-    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
-    return result.number.c_str();
+    return LServiceBrowserTest::RecordAcmeInvoice(profile, "2", "Consulting", "75.00", "Main Street\nKinsale");
   }
 
   static std::string Field(const std::string& seen, const std::string& round, const char* clerk) {

@@ -77,21 +77,8 @@ TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIs
   {
     LProfile profile;
     ASSERT_TRUE(profile.Open(""));
-    LInvoiceValues values;
-    values.customer = "Acme";
-    values.date = Today().c_str();
-    values.useNextNumber = true;
-    values.skipWarnings = true;
-    LInvoiceLine line;
-    line.quantity = "2";
-    line.description = "Consulting";
-    line.unitPrice = "75.00";
-    line.taxName = "None";
-    values.lines.push_back(line);
-    LInvoiceResult result;
-    LOperationOutcome outcome = RecordInvoice(profile, values, LAnswers(), result);
-    ASSERT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
-    number = result.number.c_str();
+    number = RecordAcmeInvoice(profile, "2", "Consulting", "75.00");
+    ASSERT_FALSE(number.empty());
   }
 
   const std::string base = StartService();

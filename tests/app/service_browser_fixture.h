@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/invoice_recording.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
@@ -42,6 +43,27 @@ class LServiceBrowserTest : public LProgramTest {
     LShortString today;
     LFormatDate(time(nullptr), today);
     return today.c_str();
+  }
+  // Records today's invoice of one untaxed line to Acme through the display-free operation; its
+  // number, or empty (with a test failure) when it was not saved.
+  static std::string RecordAcmeInvoice(LProfile& profile, const char* quantity, const char* description,
+                                       const char* unitPrice, const char* address = nullptr) {
+    LInvoiceValues values;
+    values.customer = "Acme";
+    values.date = Today().c_str();
+    if (address) values.address = address;
+    values.useNextNumber = true;
+    values.skipWarnings = true;
+    LInvoiceLine line;
+    line.quantity = quantity;
+    line.description = description;
+    line.unitPrice = unitPrice;
+    line.taxName = "None";
+    values.lines.push_back(line);
+    LInvoiceResult result;
+    const LOperationOutcome outcome = RecordInvoice(profile, values, LAnswers(), result);
+    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    return outcome.IsSaved() ? result.number.c_str() : "";
   }
   // A web user of the privilege whose last business is "Main Books" (password "secret1-long").
   void AddWebUser(const char* email, int privilege) {
