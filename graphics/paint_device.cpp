@@ -30,20 +30,38 @@ void FormatPdfDate(time_t when, char* out, size_t size) {
 
 }  // namespace
 
-// The cairo stream callback: writes every byte to the replacement file and remembers a failure.
+// The cairo stream callback: gathers cairo's many small pieces in the device's buffer and writes
+// it to the replacement file in large blocks (a page would otherwise cost hundreds of system
+// calls), remembering a failure.
 struct LPdfWriter {
-  static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
-    auto* device = static_cast<LPdfPaintDevice*>(closure);
+  static constexpr size_t kBlock = 256 * 1024;
+
+  static bool WriteAll(LPdfPaintDevice* device, const unsigned char* data, size_t length) {
     while (length > 0) {
       ssize_t written = ::write(device->m_fd, data, length);
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) {
         device->m_writeFailed = true;
-        return CAIRO_STATUS_WRITE_ERROR;
+        return false;
       }
       data += written;
-      length -= static_cast<unsigned int>(written);
+      length -= static_cast<size_t>(written);
     }
+    return true;
+  }
+  // Writes what the buffer holds; false (and the failure remembered) when the file refused it.
+  static bool Flush(LPdfPaintDevice* device) {
+    bool ok = !device->m_writeFailed &&
+              WriteAll(device, reinterpret_cast<const unsigned char*>(device->m_buffer.data()), device->m_buffer.size());
+    device->m_buffer.clear();
+    return ok;
+  }
+  static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* device = static_cast<LPdfPaintDevice*>(closure);
+    if (device->m_writeFailed) return CAIRO_STATUS_WRITE_ERROR;
+    if (device->m_buffer.size() + length > kBlock && !Flush(device)) return CAIRO_STATUS_WRITE_ERROR;
+    if (length >= kBlock) return WriteAll(device, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    device->m_buffer.append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
   }
 };
@@ -139,6 +157,7 @@ void LPdfPaintDevice::EndPage() {
   cairo_show_page(m_cr);
   m_context.SetPlatformContext(nullptr);
   --m_openPages;
+  ++m_endedPages;
 }
 
 bool LPdfPaintDevice::Close() {
@@ -149,7 +168,7 @@ bool LPdfPaintDevice::Close() {
   cairo_destroy(m_cr);
   m_cr = nullptr;
   cairo_surface_finish(m_surface);
-  ok = ok && cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS && !m_writeFailed;
+  ok = ok && cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS && LPdfWriter::Flush(this);
   cairo_surface_destroy(m_surface);
   m_surface = nullptr;
   if (!ok) {

@@ -80,6 +80,7 @@ class LPdfPaintDevice : public LPaintDevice {
   float m_resolution = 72;
   double m_scale = 1.0;
   int m_openPages = 0;
+  int m_endedPages = 0;  // pages ended so far (Close ends the open ones)
 
  private:
   void Open(const char* path, float width, float height);
@@ -89,6 +90,7 @@ class LPdfPaintDevice : public LPaintDevice {
   int m_fd = -1;
   std::string m_tempPath;
   bool m_writeFailed = false;
+  std::string m_buffer;  // bytes cairo handed over that are not written yet
   cairo_surface_t* m_surface = nullptr;
   cairo_t* m_cr = nullptr;
 
