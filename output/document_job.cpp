@@ -4,12 +4,35 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "reports/report_table.h"
+
+namespace {
+
+// PaperSize of the business's Misc "Options" as GetPaperSize reads it (0 without a business).
+int BusinessPaperSize(LProfile* business) {
+  LDataRecord options;
+  if (business && business->m_dataStore) LReadMiscRecord(*business->m_dataStore, kMiscOptions, options);
+  return GetPaperSize(options);
+}
+
+int TurnedWhenLandscape(int code, bool landscape) { return code < 3 && landscape ? code + 12 : code; }
+
+}  // namespace
 
 int GetDocumentPageType(const LDocumentJob& job) {
   if (job.envelope) return 15;
-  LDataRecord options;
-  if (job.business && job.business->m_dataStore) LReadMiscRecord(*job.business->m_dataStore, kMiscOptions, options);
-  int code = GetPaperSize(options);
-  if (code < 3 && job.landscape) code += 12;
-  return code;
+  return TurnedWhenLandscape(BusinessPaperSize(job.business), job.landscape);
+}
+
+int GetReportPageType(const LReportPrintJob& job) {
+  return TurnedWhenLandscape(BusinessPaperSize(job.business), job.report && job.report->Landscape);
+}
+
+int GetReportPaperIndex(const LReportPrintJob& job) {
+  switch (BusinessPaperSize(job.business)) {
+    case 0: return 5;
+    case 1: return 18;
+    case 2: return 19;
+    default: return 28;
+  }
 }

@@ -4,6 +4,7 @@
 #include "foundation/text/string.h"
 
 class LProfile;
+class LReportTable;
 
 struct LDocumentJob {
   LProfile* business = nullptr;  // not owned
@@ -17,3 +18,18 @@ using DocumentJob = LDocumentJob;
 // The page type of a job: 15 for an envelope job; else PaperSize of Misc "Options" (1, 2, 24 and
 // 25 kept, any other value 0), plus 12 when that is below 3 and the job is landscape.
 int GetDocumentPageType(const LDocumentJob& job);
+
+// What report printing, previews, PDF files and the report e-mail and fax jobs are handed: the
+// business and the report (its table: rows, titles, summary lines, page flags). Neither is owned.
+struct LReportPrintJob {
+  LProfile* business = nullptr;
+  const LReportTable* report = nullptr;
+  bool result = false;
+};
+
+// The page type of a report: PaperSize of Misc "Options" (1, 2, 24 and 25 kept, any other value
+// 0), plus 12 when that is below 3 and the report is landscape.
+int GetReportPageType(const LReportPrintJob& job);
+// The paper of a report's 150-dpi PDF for a browser: PaperSize 0 gives 5 (A4), 1 gives 18
+// (Letter), 2 gives 19 (Legal), anything else 28, which names no paper (the device takes A4).
+int GetReportPaperIndex(const LReportPrintJob& job);

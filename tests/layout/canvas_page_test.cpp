@@ -9,75 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/bitmap.h"
 #include "tests/layout/layout_fixture.h"
 
 namespace {
-
-struct Gray {
-  int width = 0, height = 0;
-  std::vector<uint8_t> pixels;
-};
-
-Gray GrayOf(const LBitmap& page) {
-  Gray g{page.width, page.height, {}};
-  g.pixels.resize(static_cast<size_t>(page.width) * page.height);
-  for (int y = 0; y < page.height; ++y) {
-    const uint8_t* row = page.GetPixels() + static_cast<size_t>(y) * page.rowBytes;
-    for (int x = 0; x < page.width; ++x) {
-      const uint8_t* p = row + x * 4;
-      g.pixels[static_cast<size_t>(y) * page.width + x] = static_cast<uint8_t>((p[0] + p[1] + p[2]) / 3);
-    }
-  }
-  return g;
-}
-
-// pdftoppm's grey raster of one page of a PDF at dpi.
-Gray Rasterise(const std::string& pdf, int page, int dpi, const std::string& stem) {
-  LTestRun({"/usr/bin/pdftoppm", "-gray", "-r", std::to_string(dpi), "-f", std::to_string(page), "-l",
-            std::to_string(page), "-singlefile", pdf, stem});
-  std::string bytes = LTestReadFile(stem + ".pgm");
-  Gray g;
-  int maxValue = 0;
-  int consumed = 0;
-  if (sscanf(bytes.c_str(), "P5 %d %d %d%n", &g.width, &g.height, &maxValue, &consumed) != 3) return Gray();
-  size_t start = static_cast<size_t>(consumed) + 1;
-  g.pixels.assign(bytes.begin() + static_cast<long>(start), bytes.end());
-  if (g.pixels.size() != static_cast<size_t>(g.width) * g.height) return Gray();
-  return g;
-}
-
-void WritePgm(const Gray& g, const std::string& path) {
-  std::string bytes = "P5 " + std::to_string(g.width) + " " + std::to_string(g.height) + " 255\n";
-  bytes.append(g.pixels.begin(), g.pixels.end());
-  LTestWriteFile(path, bytes);
-}
-
-// Compares the two pictures in blocks of block x block pixels (so that antialiasing averages out),
-// b moved by (dx, dy): the share of blocks whose mean grey differs by more than 24 levels.
-double BlockDifference(const Gray& a, const Gray& b, int block, double* inkA, int dx = 0, int dy = 0) {
-  int w = (std::min(a.width, b.width) - 1) / block;
-  int h = (std::min(a.height, b.height) - 1) / block;
-  int differing = 0;
-  int inked = 0;
-  for (int by = 0; by < h; ++by) {
-    for (int bx = 0; bx < w; ++bx) {
-      double sa = 0, sb = 0;
-      for (int y = by * block; y < (by + 1) * block; ++y) {
-        for (int x = bx * block; x < (bx + 1) * block; ++x) {
-          sa += a.pixels[static_cast<size_t>(y) * a.width + x];
-          sb += b.pixels[static_cast<size_t>(y + dy) * b.width + x + dx];
-        }
-      }
-      sa /= block * block;
-      sb /= block * block;
-      if (std::fabs(sa - sb) > 24) ++differing;
-      if (sa < 250) ++inked;
-    }
-  }
-  *inkA = static_cast<double>(inked) / (w * h);
-  return static_cast<double>(differing) / (w * h);
-}
 
 class CanvasPageTest : public LLayoutTest {};
 

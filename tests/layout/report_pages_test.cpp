@@ -1,0 +1,240 @@
+// Reports as pages: every report of the selection written as a PDF and read back by poppler,
+// qpdf and mutool; a table over several pages with its headings, captions, row kinds and formats;
+// the paper of printed and browser PDFs; the canvas pages against the PDF's raster.
+
+#include "layout/report_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "reports/report_selection.h"
+#include "reports/report_table.h"
+#include "tests/layout/layout_fixture.h"
+
+namespace {
+
+const LReportColumn kColumns[] = {
+    {"Date", 10, 0, kReportAlignLeft, 0},
+    {"Customer", 20, 0, kReportAlignLeft, 1},
+    {"Amount", 12, 0, kReportAlignRight, 0},
+    kReportColumnsEnd,
+};
+
+class ReportPagesTest : public LLayoutTest {
+ protected:
+  // A report of rows data rows (customer "Customer N", amount N.00), one row never printed, an
+  // indented subtotal and a total with its lines, titled and summarised as the generators do.
+  void FillReport(LReportTable& report, int rows) {
+    report.Title = "Invoices Report";
+    report.SubtitleLabel = "Period:";
+    report.Subtitle = "03/01/2024 to 03/31/2024";
+    report.SummaryLabel1 = "Number of Invoices:";
+    report.SummaryValue1 = std::to_string(rows).c_str();
+    report.SummaryLabel2 = "Hidden Line:";  // no value: not shown
+    for (int i = 1; i <= rows; ++i) {
+      std::string customer = "Customer " + std::to_string(i);
+      std::string amount = "$" + std::to_string(i) + ".00";
+      report.AddRow(kReportRowData, 0, 0, false, {"03/05/2024", customer.c_str(), amount.c_str()});
+    }
+    report.AddRow(kReportRowHidden, 0, 0, false, {"", "NEVERPRINTED", ""});
+    report.AddRow(kReportRowSummary, 2, 0, false, {"Subtotal", "", "$7.00"});
+    LReportRow* total = report.AddRow(kReportRowTotal, 0, 0, true, {"Total", "", "$99.00"});
+    total->SetCellFormat(2, kReportCellLineAbove | kReportCellDoubleLineUnder);
+    report.RowCount = rows;
+  }
+  LReportPrintJob Job(const LReportTable& report) {
+    LReportPrintJob job;
+    job.business = &m_profile;
+    job.report = &report;
+    return job;
+  }
+  static const LTestWord* Find(const std::vector<LTestWord>& words, const std::string& text, int page = 0) {
+    for (const auto& w : words) {
+      if (w.text == text && (page == 0 || w.page == page)) return &w;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(ReportPagesTest, ATableOverSeveralPagesReadsBackInOrder) {
+  LReportTable report(&m_profile, kColumns, true, true);
+  FillReport(report, 150);
+  std::string pdf = PathOf("report.pdf");
+  ASSERT_TRUE(WriteReportPdfFile(Job(report), pdf.c_str()));
+  std::string why;
+  EXPECT_TRUE(LTestPdfIsSound(pdf, &why)) << why;
+  int pages = LTestPdfPages(pdf);
+  ASSERT_GE(pages, 3);
+  LTestKeepFile(pdf, "report-pages.pdf");
+
+  std::vector<LTestWord> words = LTestPdfWords(pdf);
+  // The heading block once, on the first page: title, "label subtitle", the summary line with a
+  // value, the company heading.
+  std::string text = LTestPdfText(pdf);
+  EXPECT_EQ(1u, std::count_if(words.begin(), words.end(), [](const LTestWord& w) { return w.text == "Invoices"; }));
+  EXPECT_NE(text.find("Period: 03/01/2024 to 03/31/2024"), std::string::npos) << text;
+  EXPECT_NE(text.find("Number of Invoices: 150"), std::string::npos);
+  EXPECT_EQ(text.find("Hidden Line:"), std::string::npos);
+  EXPECT_EQ(text.find("NEVERPRINTED"), std::string::npos);
+  EXPECT_NE(text.find("Harbour Lane Supplies"), std::string::npos);
+  const LTestWord* company = Find(words, "Harbour", 1);
+  const LTestWord* title = Find(words, "Report", 1);
+  ASSERT_TRUE(company && title);
+  EXPECT_LT(company->xMax, title->xMin) << "the company heading stands left of the title";
+
+  // Every page repeats the column headings and ends with its own caption; the rows keep their
+  // order across the pages, each below the headings of its page.
+  int lastPage = 0;
+  double lastY = 0;
+  for (int i = 1; i <= 150; ++i) {
+    const LTestWord* w = Find(words, "$" + std::to_string(i) + ".00");
+    ASSERT_TRUE(w) << i;
+    EXPECT_TRUE(w->page > lastPage || (w->page == lastPage && w->yMin > lastY)) << i;
+    lastPage = w->page;
+    lastY = w->yMin;
+  }
+  const LTestWord* firstAmount = Find(words, "$1.00");
+  for (int p = 1; p <= pages; ++p) {
+    SCOPED_TRACE(p);
+    const LTestWord* heading = Find(words, "Amount", p);
+    ASSERT_TRUE(heading);
+    const LTestWord* caption = Find(words, "Page", p);
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption[1].text, std::to_string(p));
+    EXPECT_GT(caption->yMin, 700) << "the caption stands at the foot of the page";
+    // Amounts are right-aligned: they end where the heading ends.
+    EXPECT_NEAR(heading->xMax, firstAmount->xMax, 1.0);
+  }
+  // The subtotal is indented two levels (six blanks) past the total below it.
+  const LTestWord* subtotal = Find(words, "Subtotal");
+  const LTestWord* total = Find(words, "Total");
+  ASSERT_TRUE(subtotal && total);
+  EXPECT_GT(subtotal->xMin, total->xMin + 10);
+  EXPECT_EQ(subtotal->page, total->page);
+  EXPECT_NE(text.find("$99.00"), std::string::npos);
+
+  // The first page as a picture (kept for a look).
+  std::string stem = PathOf("report-page1");
+  LTestRun({"/usr/bin/pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf, stem});
+  LTestKeepFile(stem + ".png", "report-page1.png");
+  std::string stemLast = PathOf("report-last");
+  LTestRun({"/usr/bin/pdftoppm", "-png", "-r", "60", "-f", std::to_string(pages), "-l", std::to_string(pages),
+            "-singlefile", pdf, stemLast});
+  LTestKeepFile(stemLast + ".png", "report-last-page.png");
+}
+
+TEST_F(ReportPagesTest, EveryReportOfTheSelectionBecomesAPdf) {
+  WriteInvoice("1001", {{"Customer", "Ann Baker"}, {"Date", "2024-03-05"}, {"Total", "9000"}, {"AmountPaid", "0"}},
+               {{"Oak shelf", 2, 4500}});
+  SetRecord((m_business + "/Customers").c_str(), "Ann Baker", {{"Name", "Ann Baker"}, {"Balance", "9000"}});
+  LReportChoice choice;
+  choice.period = {0, 4102444800};  // everything up to 2100
+  choice.customers.Add("Ann Baker");
+  choice.customer = "Ann Baker";
+  choice.account = "1000";
+  int written = 0;
+  for (int number = 0; number < kReportSelectionCount; ++number) {
+    std::unique_ptr<LReport> report = CreateSelectedReport(&m_profile, number, choice);
+    if (!report) continue;
+    SCOPED_TRACE(report->Title.c_str());
+    report->Regenerate(nullptr);
+    std::string pdf = PathOf("selected.pdf");
+    ASSERT_TRUE(WriteReportPdfFile(Job(*report), pdf.c_str()));
+    std::string why;
+    EXPECT_TRUE(LTestPdfIsSound(pdf, &why)) << why;
+    EXPECT_GE(LTestPdfPages(pdf), 1);
+    std::string text = LTestPdfText(pdf);
+    std::string firstWord = report->Title.c_str();
+    firstWord = firstWord.substr(0, firstWord.find(' '));
+    EXPECT_NE(text.find(firstWord), std::string::npos) << text;
+    if (report->ShowColumnHeadings && report->Columns && report->Columns[0].title && *report->Columns[0].title) {
+      std::string heading = report->Columns[0].title;
+      heading = heading.substr(0, heading.find(' '));
+      EXPECT_NE(text.find(heading), std::string::npos) << heading << "\n" << text;
+    }
+    ++written;
+  }
+  EXPECT_GE(written, 15);
+}
+
+TEST_F(ReportPagesTest, PrintedAndBrowserPdfsTakeTheBusinessPaper) {
+  const struct {
+    const char* paperSize;
+    bool landscape;
+    bool browser;
+    double width, height;  // points
+  } cases[] = {
+      {"0", false, false, 595, 842},  {"1", false, false, 612, 792}, {"1", true, false, 792, 612},
+      {"24", true, false, 420, 595},  {"1", true, true, 792, 612},   {"2", false, true, 612, 1008},
+      {"25", false, true, 595, 842},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.paperSize) + (c.landscape ? " landscape" : "") + (c.browser ? " browser" : ""));
+    SetMisc("Options", {{"PaperSize", c.paperSize}});
+    LReportTable report(&m_profile, kColumns, true, false);
+    FillReport(report, 3);
+    report.Landscape = c.landscape;
+    std::string pdf = PathOf("paper.pdf");
+    ASSERT_TRUE(c.browser ? WriteBrowserReportPdfFile(Job(report), pdf.c_str())
+                          : WriteReportPdfFile(Job(report), pdf.c_str()));
+    std::string info;
+    LTestRun({"/usr/bin/pdfinfo", pdf}, &info);
+    double width = 0, height = 0;
+    size_t at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(2, sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height));
+    EXPECT_NEAR(width, c.width, 2);
+    EXPECT_NEAR(height, c.height, 2);
+    // The text keeps its size at the browser's 150 dpi: the title is about 18 points high.
+    std::vector<LTestWord> words = LTestPdfWords(pdf);
+    const LTestWord* title = Find(words, "Invoices");
+    ASSERT_TRUE(title);
+    EXPECT_NEAR(title->yMax - title->yMin, 18 * 1.15, 4);
+  }
+}
+
+TEST_F(ReportPagesTest, AFileThatCannotBeWrittenIsRefusedAndTheOldOneKept) {
+  LReportTable report(&m_profile, kColumns, true, true);
+  FillReport(report, 3);
+  EXPECT_FALSE(WriteReportPdfFile(Job(report), PathOf("missing/report.pdf").c_str()));
+  EXPECT_FALSE(WriteReportPdfFile(Job(report), ""));
+  std::string path = PathOf("old.pdf");
+  LTestWriteFile(path, "older report");
+  LReportPrintJob noReport = Job(report);
+  noReport.report = nullptr;
+  EXPECT_FALSE(WriteReportPdfFile(noReport, path.c_str()));
+  EXPECT_EQ(LTestReadFile(path), "older report");
+  std::string listing;
+  LTestRun({"ls", "-A", Folder()}, &listing);
+  EXPECT_EQ(listing.find(".old.pdf"), std::string::npos) << listing;
+  ASSERT_TRUE(WriteReportPdfFile(Job(report), path.c_str()));
+  EXPECT_EQ(1, LTestPdfPages(path));
+}
+
+TEST_F(ReportPagesTest, TheCanvasPagesAreThePdfsPages) {
+  LReportTable report(&m_profile, kColumns, true, true);
+  FillReport(report, 80);
+  std::string pdf = PathOf("canvas.pdf");
+  ASSERT_TRUE(WriteReportPdfFile(Job(report), pdf.c_str()));
+  LReportPrintJob job = Job(report);
+  ReportPageSource source(job);
+  EXPECT_TRUE(source.CheckPrintSettings());
+  LBitmapPageDevice device(GetReportPageType(job), 1);
+  source.Draw(&device);
+  EXPECT_FALSE(device.IsPageOpen());
+  ASSERT_EQ(device.PageCount(), LTestPdfPages(pdf));
+  // Page 1 of the canvas against pdftoppm's raster at 72 dpi: the same ink in the same places.
+  const LBitmap* page = device.Page(0);
+  ASSERT_TRUE(page);
+  Gray canvas = GrayOf(*page);
+  Gray raster = Rasterise(pdf, 1, 72, PathOf("canvas-ref"));
+  ASSERT_GT(raster.width, 0);
+  double ink = 0;
+  EXPECT_LT(BlockDifference(canvas, raster, 8, &ink), 0.02);
+  EXPECT_GT(ink, 0.02) << "the canvas page is blank";
+}
+
+}  // namespace
