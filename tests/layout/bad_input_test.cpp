@@ -1,8 +1,11 @@
 // Damaged and hostile input drawn into PDF files: every case ends with a sound PDF of a bounded
-// number of pages, reads no further than the fields held, and never waits on a FIFO.
+// number of pages, reads no further than the fields held, and never waits on a FIFO; an invoice
+// that another process keeps rewriting is drawn as one whole version.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -86,6 +89,77 @@ TEST_F(BadInputTest, DamagedRecordsStillGiveASoundPdf) {
     SetMisc("Company", {{"LogoJpeg", ""}, {"Name", "Harbour Lane Supplies"}});
     SetMisc("Options", {{"MarginTopBottom", "0.75"}, {"MarginSides", "0.75"}});
   }
+}
+
+// A second process saves the invoice over and over, in turn as version A (40 lines "Alpha n",
+// total $400.00, several pages) and version B (3 lines "Beta n", total $30.00, one page), while this one
+// draws it again and again: each PDF is one version whole, never a mixture, a crash or a hang.
+TEST_F(BadInputTest, AnInvoiceRewrittenMeanwhileIsDrawnAsOneVersion) {
+  auto version = [&](bool alpha) {
+    const int count = alpha ? 40 : 3;
+    LTestFields fields = {{"Customer", alpha ? "Ann Alpha" : "Bob Beta"}, {"Date", "2099-01-05"},
+                          {"Total", alpha ? "40000" : "3000"}, {"ItemCount", std::to_string(count)}};
+    for (int i = 1; i <= count; ++i) {
+      std::string n = std::to_string(i);
+      fields.push_back({"Item" + n + "Description", (alpha ? "Alpha" : "Beta") + n});
+      fields.push_back({"Item" + n + "Qty", "1"});
+      fields.push_back({"Item" + n + "UnitValue", "1000"});
+      fields.push_back({"Item" + n + "Code", "W"});
+    }
+    return fields;
+  };
+  const LTestFields a = version(true);
+  const LTestFields b = version(false);
+  // The page counts of each version drawn alone.
+  SetRecord(m_profile.m_invoices->Folder(), "7001", a);
+  const int pagesA = LTestPdfPages(DrawPdf("7001", 72, "a.pdf"));
+  SetRecord(m_profile.m_invoices->Folder(), "7001", b);
+  const int pagesB = LTestPdfPages(DrawPdf("7001", 72, "b.pdf"));
+  ASSERT_GT(pagesA, pagesB);
+  const std::string stop = PathOf("stop");
+  const std::string folder = m_profile.m_invoices->Folder();
+  pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    // Bounded, so that a parent that failed early never leaves it running for long.
+    for (int i = 0; i < 20000 && access(stop.c_str(), F_OK) != 0; ++i) {
+      LDataRecord record;
+      record.Get(folder.c_str(), "7001");
+      for (const auto& f : (i % 2) ? b : a) record.SetString(f.first.c_str(), f.second.c_str());
+      if (!record.Commit()) _exit(2);
+    }
+    _exit(0);
+  }
+  int seenA = 0, seenB = 0;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    std::string pdf = DrawPdf("7001", 72, "rewritten.pdf");
+    std::string why;
+    EXPECT_TRUE(LTestPdfIsSound(pdf, &why)) << why;
+    std::string text = LTestPdfText(pdf);
+    bool alpha = text.find("Alpha1") != std::string::npos;
+    bool beta = text.find("Beta1") != std::string::npos;
+    EXPECT_NE(alpha, beta) << text;
+    if (alpha) {
+      ++seenA;
+      EXPECT_NE(text.find("Alpha40"), std::string::npos);
+      EXPECT_NE(text.find("$400.00"), std::string::npos);
+      EXPECT_NE(text.find("Ann Alpha"), std::string::npos);
+      EXPECT_EQ(pagesA, LTestPdfPages(pdf));
+    } else {
+      ++seenB;
+      EXPECT_EQ(text.find("Beta4"), std::string::npos);
+      EXPECT_NE(text.find("$30.00"), std::string::npos);
+      EXPECT_NE(text.find("Bob Beta"), std::string::npos);
+      EXPECT_EQ(pagesB, LTestPdfPages(pdf));
+    }
+  }
+  LTestWriteFile(stop, "");
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer failed";
+  RecordProperty("versionA", seenA);
+  RecordProperty("versionB", seenB);
 }
 
 }  // namespace
