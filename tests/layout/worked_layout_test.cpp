@@ -233,6 +233,38 @@ TEST_F(CompanyHeadingTest, TheLogoGoesBesideOrAboveTheText) {
   }
 }
 
+TEST_F(CompanyHeadingTest, TheWorkedLogoMeasuresAndDraws) {
+  Logo(400, 200);
+  LDataRecord company;
+  company.Get(m_misc, "Company");
+  CanvasPage canvas;
+  LLayoutPage page = canvas.Page();
+  // 400 x 200 at 0.75 inch: 108 x 54; measured in 100 it reports 100 x 54.
+  int w = 0, h = 0;
+  MeasureCompanyLogo(page, company, 100, &w, &h, 0.75);
+  EXPECT_EQ(w, 100);
+  EXPECT_EQ(h, 54);
+  // Drawn, it is 108 wide whatever the width; centred in a 200-unit cell it starts 46 further
+  // right and leaves x at x + 154.
+  int x = 10, y = 10;
+  DrawCompanyLogo(page, company, &x, &y, 100, false, 0.75);
+  EXPECT_EQ(x, 118);
+  EXPECT_EQ(y, 64);
+  x = 300;
+  y = 10;
+  DrawCompanyLogo(page, company, &x, &y, 200, true, 0.75);
+  EXPECT_EQ(x, 454);
+  EXPECT_EQ(y, 64);
+  canvas.device.EndPage();
+  int left, right, height;
+  InkBox(*canvas.device.Page(0), 10, 64, 250, &left, &right, &height);
+  EXPECT_EQ(left, 10);
+  EXPECT_NEAR(right - left + 1, 108, 1);
+  EXPECT_NEAR(height, 54, 1);
+  InkBox(*canvas.device.Page(0), 10, 64, 612, &left, &right, &height);
+  EXPECT_NEAR(right, 346 + 108 - 1, 1);
+}
+
 TEST_F(CompanyHeadingTest, LinesStackAndEmptyOnesTakeNoRoom) {
   CanvasPage canvas;
   LLayoutPage page = canvas.Page();
