@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "tests/layout/layout_fixture.h"
+#include "tests/support/image_peers.h"
 
 namespace {
 
@@ -134,6 +139,46 @@ TEST_F(InvoicePageTest, AnInvoiceNotFoundIsAnEmptyPage) {
   EXPECT_FALSE(found);
   EXPECT_EQ(1, LTestPdfPages(pdf));
   EXPECT_TRUE(Has(LTestPdfText(pdf), "Invoice No.:"));
+}
+
+// Every file of the business as it is (look-up caches, dot-files, left out).
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || name[0] == '.') continue;
+    files[entry.path().string()] = LTestReadFile(entry.path().string());
+  }
+  return files;
+}
+
+// Drawing writes nothing but the repaired logo path: a logo whose folder moved is found under the
+// Shared folder's Images, and a style without colours is not saved with the default ones.
+TEST_F(InvoicePageTest, DrawingWritesOnlyTheRepairedLogoPath) {
+  std::string images = m_shared + "/Images";
+  mkdir(images.c_str(), 0700);
+  ASSERT_TRUE(LTestMagick({"-size", "40x20", "xc:black", "png:" + images + "/moved-logo.png"}));
+  SetMisc("Company", {{"LogoJpeg", "/no/longer/here/moved-logo.png"}});
+  SetMisc("InvoiceStyle", {{"BorderStyle", "2"}});
+  WriteInvoice("4040", {{"Customer", "Ann Baker"}, {"Total", "1000"}, {"Date", "2020-01-01"}}, {{"Chair", 1, 1000}});
+  std::map<std::string, std::string> before = Snapshot(m_business);
+  DrawPdf("4040");
+  std::map<std::string, std::string> after = Snapshot(m_business);
+  std::string company = m_business + "/Misc/Company.dat";
+  ASSERT_EQ(before.size(), after.size());
+  for (const auto& [path, bytes] : before) {
+    if (path == company) continue;
+    EXPECT_EQ(bytes, after[path]) << path << " was written";
+  }
+  LDataRecord record;
+  record.Get(m_misc, "Company");
+  LShortString logo;
+  record.GetString("LogoJpeg", "", logo);
+  EXPECT_EQ(std::string(logo.c_str()), images + "/moved-logo.png");
+  LShortString name;
+  record.GetString("Name", "", name);
+  EXPECT_STREQ(name.c_str(), "Harbour Lane Supplies");
+  LTestRemoveTree(images);
 }
 
 TEST_F(InvoicePageTest, EveryHeadingAndBorderStyleDraws) {
