@@ -1,7 +1,7 @@
 // Benchmarks of the invoice composer: a 2,000-line invoice and a 200-page invoice (5,000 lines)
 // written to PDF, beside the office suite's headless converter turning the same lines, as CSV,
 // into a PDF (time of each, the ratio, peak resident memory), a one-page invoice, and an invoice
-// whose one description is 1 MB of text.
+// whose one description is 1 MB of text; a report of 5,000 rows written as a PDF file.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,6 +17,8 @@
 #include "foundation/store/data_record.h"
 #include "graphics/paint_device.h"
 #include "layout/invoice_page.h"
+#include "layout/report_pages.h"
+#include "reports/report_table.h"
 
 namespace {
 
@@ -149,6 +151,41 @@ void BM_InvoiceToPdf(benchmark::State& state) {
 BENCHMARK(BM_InvoiceToPdf)->Arg(5)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_InvoiceToPdf)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_InvoiceToPdf)->Arg(1048576)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+
+const LReportColumn kReportColumns[] = {
+    {"Date", 10, 0, kReportAlignLeft, 0},     {"Invoice", 8, 0, kReportAlignLeft, 0},
+    {"Customer", 24, 0, kReportAlignLeft, 1}, {"Total", 12, 0, kReportAlignRight, 0},
+    {"Balance", 12, 0, kReportAlignRight, 0}, kReportColumnsEnd,
+};
+
+void BM_ReportToPdf(benchmark::State& state) {
+  Setup();
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
+  LReportTable report(&profile, kReportColumns, true, true);
+  report.Title = "Invoices Report";
+  report.Subtitle = "01/01/2099 to 12/31/2099";
+  char number[32];
+  char customer[64];
+  char amount[32];
+  for (int i = 1; i <= state.range(0); ++i) {
+    snprintf(number, sizeof number, "%d", 1000 + i);
+    snprintf(customer, sizeof customer, "Customer %d of the harbour", i % 700);
+    snprintf(amount, sizeof amount, "$%d.%02d", i % 9000, i % 100);
+    report.AddRow(kReportRowData, 0, 0, false, {"03/05/2099", number, customer, amount, amount});
+  }
+  report.AddRow(kReportRowTotal, 0, 0, true, {"Total", "", "", "$1,234,567.00", "$1,234,567.00"});
+  LReportPrintJob job;
+  job.business = &profile;
+  job.report = &report;
+  std::string path = g_home + "/report.pdf";
+  for (auto _ : state) {
+    if (!WriteReportPdfFile(job, path.c_str())) state.SkipWithError("the PDF was not written");
+  }
+  state.counters["pages"] = PdfPages(path);
+  state.counters["peak_RSS_MB"] = PeakResidentMb();
+}
+BENCHMARK(BM_ReportToPdf)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

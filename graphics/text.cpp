@@ -43,25 +43,50 @@ bool LLayoutText(const LGuiFont& font, const char* text, bool bounded, double bo
   out->layout = layout;
 
   std::string valid = LMakeNSStringFromUtf8(text);
-  pango_layout_set_font_description(layout, font.m_font ? font.m_font : FallbackDescription());
-  pango_layout_set_text(layout, valid.c_str(), -1);
-  PangoAttrList* attributes = pango_attr_list_new();
-  if (decorations && font.m_underline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-  if (decorations && font.m_strikeOut) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
-  pango_layout_set_attributes(layout, attributes);
-  pango_attr_list_unref(attributes);
-  pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+  const PangoFontDescription* description = font.m_font ? font.m_font : FallbackDescription();
+  const bool underline = decorations && font.m_underline;
+  const bool strikeOut = decorations && font.m_strikeOut;
 
   // Line breaking by wrap and trimming (the rules are told in text.h).
   int trimming = format.trimming;
   bool cutLines = bounded && !format.wrap && (trimming == 1 || trimming == 2);
   bool ellipsisPerLine = bounded && !format.wrap && trimming == 3;
   bool wraps = bounded && !cutLines && !ellipsisPerLine;
-  pango_layout_set_width(layout, wraps || ellipsisPerLine ? ToPango(boxWidth) : -1);
-  pango_layout_set_wrap(layout, format.wrap && trimming == 1 ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-  pango_layout_set_ellipsize(layout, (wraps && trimming == 3) || ellipsisPerLine ? PANGO_ELLIPSIZE_END
-                                                                                  : PANGO_ELLIPSIZE_NONE);
-  pango_layout_set_height(layout, wraps && trimming == 3 ? ToPango(boxHeight) : -1);
+  const int width = wraps || ellipsisPerLine ? ToPango(boxWidth) : -1;
+  const PangoWrapMode wrap = format.wrap && trimming == 1 ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR;
+  const PangoEllipsizeMode ellipsize =
+      (wraps && trimming == 3) || ellipsisPerLine ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE;
+  const int height = wraps && trimming == 3 ? ToPango(boxHeight) : -1;
+
+  // A text laid out exactly as last time on this thread (a block measured, then drawn) keeps the
+  // layout's lines: setting anything again would shape the whole text anew.
+  thread_local PangoAttrList* lastAttributes = nullptr;  // the list set last; the layout owns it
+  thread_local bool lastUnderline = false;
+  thread_local bool lastStrikeOut = false;
+  const char* current = pango_layout_get_text(layout);
+  const PangoFontDescription* currentFont = pango_layout_get_font_description(layout);
+  bool same = current && valid == current && currentFont && pango_font_description_equal(currentFont, description) &&
+              lastAttributes && pango_layout_get_attributes(layout) == lastAttributes &&
+              lastUnderline == underline && lastStrikeOut == strikeOut && pango_layout_get_width(layout) == width &&
+              pango_layout_get_wrap(layout) == wrap && pango_layout_get_ellipsize(layout) == ellipsize &&
+              pango_layout_get_height(layout) == height && pango_layout_get_alignment(layout) == PANGO_ALIGN_LEFT;
+  if (!same) {
+    pango_layout_set_font_description(layout, description);
+    pango_layout_set_text(layout, valid.c_str(), -1);
+    PangoAttrList* attributes = pango_attr_list_new();
+    if (underline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (strikeOut) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+    lastAttributes = attributes;
+    lastUnderline = underline;
+    lastStrikeOut = strikeOut;
+    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+    pango_layout_set_width(layout, width);
+    pango_layout_set_wrap(layout, wrap);
+    pango_layout_set_ellipsize(layout, ellipsize);
+    pango_layout_set_height(layout, height);
+  }
   out->clip = cutLines;
 
   // Keep the lines that fit the height (always the first), as a bounded text container does.
