@@ -132,14 +132,19 @@ void BM_InvoiceToPdf(benchmark::State& state) {
   job.business = &profile;
   job.number = number.c_str();
   double seconds = 0;
+  double closing = 0;  // of which finishing, syncing and renaming the file
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     LPdfPaintDevice device(path.c_str(), 1);
     DrawInvoicePages(&device, job);
+    auto drawn = std::chrono::steady_clock::now();
     if (!device.Close()) state.SkipWithError("the PDF was not written");
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto end = std::chrono::steady_clock::now();
+    seconds += std::chrono::duration<double>(end - start).count();
+    closing += std::chrono::duration<double>(end - drawn).count();
   }
   seconds /= static_cast<double>(state.iterations());
+  state.counters["close_ms"] = closing * 1000 / static_cast<double>(state.iterations());
   state.counters["pages"] = PdfPages(path);
   state.counters["peak_RSS_MB"] = PeakResidentMb();
   if (lines > 5 && lines < 1048576) {
