@@ -449,5 +449,19 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* y, const 
                      uint64_t* pageCounter) {
   LColumnExtent extents[kMaxColumnExtents];
   LayoutItemColumns(page, table, margins.side, margins.side, extents, nullptr, false);
+  // A report whose columns need more than the room between the margins would run off the paper
+  // and lose its last columns: the whole table is narrowed in proportion instead, and the cells
+  // wrap within their narrower columns.
+  int n = std::min(ColumnCountOf(table), kMaxColumnExtents);
+  int room = margins.contentWidth;
+  int64_t width = n > 0 ? static_cast<int64_t>(extents[n - 1].right) - extents[0].left : 0;
+  if (room > 0 && width > room) {
+    const int64_t origin = extents[0].left;
+    auto narrow = [&](int32_t x) { return static_cast<int32_t>(origin + (x - origin) * room / width); };
+    for (int j = 0; j < n; ++j) {
+      LColumnExtent& e = extents[j];
+      e = LColumnExtent{narrow(e.left), narrow(e.textLeft), narrow(e.right), narrow(e.textRight)};
+    }
+  }
   DrawItemTable(page, table, y, margins, extents, pageCounter, 0, 0, table.ShowRules, nullptr, false);
 }

@@ -126,6 +126,27 @@ TEST_F(ReportPagesTest, ATableOverSeveralPagesReadsBackInOrder) {
   LTestKeepFile(stemLast + ".png", "report-last-page.png");
 }
 
+// Columns wider together than the paper: the table is narrowed to the margins, so that no column
+// runs off the page.
+TEST_F(ReportPagesTest, AWideTableIsNarrowedToTheMargins) {
+  static const LReportColumn wide[] = {
+      {"Customer", 20, 0, kReportAlignLeft, 1}, {"Current", 12, 0, kReportAlignRight, 0},
+      {"1 - 31", 12, 0, kReportAlignRight, 0},  {"32 - 60", 12, 0, kReportAlignRight, 0},
+      {"61 - 90", 12, 0, kReportAlignRight, 0}, {"90+", 12, 0, kReportAlignRight, 0},
+      {"Total", 12, 0, kReportAlignRight, 0},   kReportColumnsEnd,
+  };
+  LReportTable report(&m_profile, wide, true, true);
+  report.Title = "Aging";
+  for (int i = 0; i < 3; ++i) report.AddRow(kReportRowData, 0, 0, false, {"Ann", "$1.00", "$2.00", "$3.00", "$4.00", "$5.00", "$15.00"});
+  std::string pdf = PathOf("wide.pdf");
+  ASSERT_TRUE(WriteReportPdfFile(Job(report), pdf.c_str()));
+  std::vector<LTestWord> words = LTestPdfWords(pdf);
+  ASSERT_TRUE(Find(words, "Total"));
+  ASSERT_TRUE(Find(words, "$15.00"));
+  for (const auto& w : words) EXPECT_LE(w.xMax, 595 - 54 + 1) << w.text << " runs past the right margin";
+  EXPECT_NEAR(Find(words, "$15.00")->xMax, Find(words, "Total")->xMax, 1.0);
+}
+
 TEST_F(ReportPagesTest, EveryReportOfTheSelectionBecomesAPdf) {
   WriteInvoice("1001", {{"Customer", "Ann Baker"}, {"Date", "2024-03-05"}, {"Total", "9000"}, {"AmountPaid", "0"}},
                {{"Oak shelf", 2, 4500}});
@@ -146,6 +167,7 @@ TEST_F(ReportPagesTest, EveryReportOfTheSelectionBecomesAPdf) {
     std::string why;
     EXPECT_TRUE(LTestPdfIsSound(pdf, &why)) << why;
     EXPECT_GE(LTestPdfPages(pdf), 1);
+    LTestKeepFile(pdf, "report-selected-" + std::to_string(number) + ".pdf");
     std::string text = LTestPdfText(pdf);
     std::string firstWord = report->Title.c_str();
     firstWord = firstWord.substr(0, firstWord.find(' '));
