@@ -147,6 +147,29 @@ TEST_F(ReportPagesTest, AWideTableIsNarrowedToTheMargins) {
   EXPECT_NEAR(Find(words, "$15.00")->xMax, Find(words, "Total")->xMax, 1.0);
 }
 
+// Cells with markup, control bytes, broken UTF-8 and a 64 KB text: a sound PDF that shows the
+// markup as text and carries the long cell over as many pages as it needs.
+TEST_F(ReportPagesTest, HostileCellsGiveASoundPdf) {
+  LReportTable report(&m_profile, kColumns, true, true);
+  report.Title = "<script>alert(1)</script>";
+  std::string longCell;
+  while (longCell.size() < (64 << 10)) longCell += "harbour dues and wharfage ";
+  report.AddRow(kReportRowData, 0, 0, false, {"<i>", "<b>bold</b> a\x01b\x7f\tc \"quoted\"", "$1.00"});
+  report.AddRow(kReportRowData, 0, 0, false, {"\xFF\xFE", "Caf\xC3\xA9", "$2.00"});
+  report.AddRow(kReportRowData, 0, 0, false, {"", "\xE2\x82 cut", "$2.50"});
+  report.AddRow(kReportRowData, 500, 500, false, {"deep", longCell.c_str(), "$3.00"});
+  std::string pdf = PathOf("hostile.pdf");
+  ASSERT_TRUE(WriteReportPdfFile(Job(report), pdf.c_str()));
+  std::string why;
+  EXPECT_TRUE(LTestPdfIsSound(pdf, &why)) << why;
+  EXPECT_GT(LTestPdfPages(pdf), 2);
+  EXPECT_LT(LTestPdfPages(pdf), 200);
+  std::string text = LTestPdfText(pdf);
+  for (const char* shown : {"<script>alert(1)</script>", "<b>bold</b>", "\"quoted\"", "Caf\xC3\xA9", "cut", "$3.00"}) {
+    EXPECT_NE(text.find(shown), std::string::npos) << shown;
+  }
+}
+
 TEST_F(ReportPagesTest, EveryReportOfTheSelectionBecomesAPdf) {
   WriteInvoice("1001", {{"Customer", "Ann Baker"}, {"Date", "2024-03-05"}, {"Total", "9000"}, {"AmountPaid", "0"}},
                {{"Oak shelf", 2, 4500}});
