@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/printed_numbers.h"
 #include "foundation/store/record_file.h"
+#include "layout/document_details.h"
 #include "layout/page_numbers.h"
 #include "output/print_data.h"
 
@@ -55,17 +57,32 @@ void ReadSettings(const LProfile& business, const char* key, LDataRecord& settin
   if (business.m_dataStore) LReadMiscRecord(*business.m_dataStore, key, settings);
 }
 
-// Flows a text from *y in font and colour at the alignment, turning pages where it does not fit.
-// Each page takes at least a piece of it, so the flow always ends.
+// Flows a text from *y in font and colour at the alignment, turning pages without a style where
+// it does not fit.
 void FlowText(LLayoutPage page, const LReportTable& rows, int* y, const DocumentPageMargins& margins,
               uint64_t* pageCounter, LLongString text, const LGuiFont& font, LRGBColor color, int lineHeight,
               int alignment) {
   const int bottom = margins.small ? page.PageHeight() : margins.bottom;
   const int top = margins.small ? 0 : margins.top;
-  const int width = margins.contentWidth;
+  FlowBlockText(page, y, margins.side, margins.contentWidth, top, bottom, std::move(text), font, color, lineHeight,
+                alignment, [&]() { TurnPageWithoutStyle(page, rows, pageCounter, margins); });
+}
+
+int CustomFieldCount(const LDocumentRecord& document, const char* countKey, const char* namePrefix,
+                     const char* valuePrefix) {
+  int count = document.GetInt(countKey, 0);
+  int stored = std::max(document.LastNumberedField(namePrefix), document.LastNumberedField(valuePrefix));
+  return std::min(count, stored);
+}
+
+}  // namespace
+
+void FlowBlockText(LLayoutPage page, int* y, int side, int width, int top, int bottom, LLongString text,
+                   const LGuiFont& font, LRGBColor color, int lineHeight, int alignment,
+                   const std::function<void()>& turnPage) {
   bool fresh = false;
   auto turn = [&]() {
-    TurnPageWithoutStyle(page, rows, pageCounter, margins);
+    turnPage();
     *y = top;
     fresh = true;
   };
@@ -86,7 +103,7 @@ void FlowText(LLayoutPage page, const LReportTable& rows, int* y, const Document
       continue;
     }
     int h = MeasureWrappedHeight(page, chunk, width);
-    DrawAlignedText(page, chunk, margins.side, *y, width, h, alignment);
+    DrawAlignedText(page, chunk, side, *y, width, h, alignment);
     *y += h;
     fresh = false;
     if (text.IsEmpty()) break;
@@ -94,28 +111,9 @@ void FlowText(LLayoutPage page, const LReportTable& rows, int* y, const Document
   }
 }
 
-int CustomFieldCount(const LDocumentRecord& document, const char* countKey, const char* namePrefix,
-                     const char* valuePrefix) {
-  int count = document.GetInt(countKey, 0);
-  int stored = std::max(document.LastNumberedField(namePrefix), document.LastNumberedField(valuePrefix));
-  return std::min(count, stored);
-}
-
-}  // namespace
-
 void DrawInvoiceDetails(LLayoutPage page, const LInvoiceRecord& invoice, const LDataRecord& options,
                         const LDataRecord& settings, const LTemplateRecord& style, bool draft, int x, int* y,
                         int width) {
-  LDocumentTextStyle text;
-  ReadStyleOrGlobal(&text, style, ReadOtherTextStyle);
-  LGuiFont font;
-  MakeDocumentFont(&font, page, text);
-  SelectFont(page, font);
-  int headingStyle = GetHeadingStyle(style, "InvoiceDetailsHeaderStyle");
-  HeaderStylePadding pad;
-  SetDefaultPadding(&pad, page);
-  ComputeHeaderStylePadding(&pad, page, headingStyle);
-
   LShortString dateText, due, value, label;
   invoice.GetString("Date", "", dateText);
   FormatPrintedDate(options, dateText, value);
@@ -125,13 +123,7 @@ void DrawInvoiceDetails(LLayoutPage page, const LInvoiceRecord& invoice, const L
     LFormatDate(invoice.GetDueDate(), stored);
     FormatPrintedDate(options, stored, due);
   }
-  struct Row {
-    std::string label, value;
-    bool salesperson = false;
-    bool widened = false;  // the date rows' values get 5 more units when drawn wrapped
-    bool custom = false;
-  };
-  std::vector<Row> rows;
+  std::vector<DetailsRow> rows;
   auto titled = [&](const char* key, const char* fallback) {
     settings.GetString(key, fallback, label);
     return std::string(label.c_str());
@@ -140,14 +132,14 @@ void DrawInvoiceDetails(LLayoutPage page, const LInvoiceRecord& invoice, const L
     invoice.GetString(name, "", value);
     return std::string(value.c_str());
   };
-  if (!date.empty()) rows.push_back({titled("InvoiceDateTitle", "Date:"), date, false, true});
+  if (!date.empty()) rows.push_back({titled("InvoiceDateTitle", "Date:"), date, kDetailsLabelPlain, true});
   rows.push_back({titled("InvoiceNoTitle", "Invoice No.:"), draft ? "[Draft]" : invoice.Key()});
   if (!field("OrderNumber").empty()) rows.push_back({titled("OrderNumColumnTitle", "Order No.:"), field("OrderNumber")});
   if (!due.IsEmpty() && settings.GetInt("PrintDueDate", 1) != 0) {
-    rows.push_back({titled("DueDateTitle", "Due Date:"), due.c_str(), false, true});
+    rows.push_back({titled("DueDateTitle", "Due Date:"), due.c_str(), kDetailsLabelPlain, true});
   }
   if (settings.GetInt("PrintSalesperson", 1) != 0 && !field("SalesPerson").empty()) {
-    rows.push_back({titled("SalespersonTitle", "Salesperson:"), field("SalesPerson"), true});
+    rows.push_back({titled("SalespersonTitle", "Salesperson:"), field("SalesPerson"), kDetailsLabelWidened});
   }
   if (!field("ShipBy").empty()) rows.push_back({titled("ShipByColumnTitle", "Ship By:"), field("ShipBy")});
   if (!field("TrackingRef").empty()) {
@@ -162,48 +154,9 @@ void DrawInvoiceDetails(LLayoutPage page, const LInvoiceRecord& invoice, const L
     Numbered(key, "CustomFieldsTopName%d", i);
     std::string name = field(key);
     Numbered(key, "CustomFieldsTopValue%d", i);
-    rows.push_back({name, field(key), false, false, true});
+    rows.push_back({name, field(key)});
   }
-
-  const int bx = x + pad.left;
-  const int w = width - pad.left - pad.right;
-  const int lw = w / 2;
-  const int vw = w - lw;
-  struct Measured {
-    int labelWidth, labelHeight, valueHeight, height;
-  };
-  std::vector<Measured> measured;
-  int total = pad.top + pad.bottom;
-  for (const Row& row : rows) {
-    Measured m{lw, 0, 0, 0};
-    if (row.salesperson) m.labelWidth = std::max(lw, MeasureLineWidth(page, row.label.c_str()));
-    m.labelHeight = MeasureWrappedHeight(page, row.label.c_str(), m.labelWidth);
-    m.valueHeight = MeasureWrappedHeight(page, row.value.c_str(), vw);
-    m.height = std::max(m.labelHeight, m.valueHeight);
-    measured.push_back(m);
-    total += m.height;
-  }
-  DrawHeaderStyleBox(page, x, *y, width, total, 0, headingStyle, style);
-  *y += pad.top;
-  SetTextColor(page, text.color);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const Row& row = rows[i];
-    const Measured& m = measured[i];
-    int valueX = row.salesperson ? bx + m.labelWidth : bx + lw;
-    int d = std::max(0, m.labelHeight - m.valueHeight);
-    if (pad.layoutText) {
-      DrawLayoutText(page, row.label.c_str(), bx, *y, m.labelWidth, m.labelHeight, text.align);
-      DrawLayoutText(page, row.value.c_str(), valueX, *y + d, vw, m.valueHeight, text.align);
-    } else {
-      DrawWrappedLayoutText(page, row.label.c_str(), bx, *y, m.labelWidth, m.labelHeight, text.align);
-      DrawWrappedLayoutText(page, row.value.c_str(), valueX, *y + d, row.widened ? vw + 5 : vw, m.valueHeight,
-                            text.align);
-    }
-    *y += m.height;
-  }
-  *y += pad.bottom;
-  SetTextColor(page, LRGBColor());
-  RestoreFont(page);
+  DrawDetailsBox(page, style, rows, kDetailsInvoiceColumns, x, y, width);
 }
 
 void MeasureNotesFooter(const LProfile& business, LLayoutPage page, const char* settingsKey,

@@ -5,12 +5,21 @@
 // pages when they do not fit, each page turn keeping their font and colour.
 
 #include <cstdint>
+#include <functional>
 
 #include "business/records/document_record.h"
 #include "layout/page_frame.h"
 #include "reports/report_table.h"
 
 class LProfile;
+
+// Flows a text from 0.2 inch below *y in font and colour at the alignment (DrawAlignedText) across
+// width from side, down to bottom; where the rest does not fit turnPage ends the page and begins
+// the next, and the flow goes on from top. Each page takes at least a piece of the text, so the
+// flow always ends. *y ends below the last piece.
+void FlowBlockText(LLayoutPage page, int* y, int side, int width, int top, int bottom, LLongString text,
+                   const LGuiFont& font, LRGBColor color, int lineHeight, int alignment,
+                   const std::function<void()>& turnPage);
 
 // Draws the details box at (x, *y) in width and moves *y below it.
 void DrawInvoiceDetails(LLayoutPage page, const LInvoiceRecord& invoice, const LDataRecord& options,

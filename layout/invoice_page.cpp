@@ -12,6 +12,7 @@
 #include "business/records/document_record.h"
 #include "business/tax/line_amounts.h"
 #include "foundation/store/record_file.h"
+#include "layout/document_head.h"
 #include "layout/header_blocks.h"
 #include "layout/invoice_blocks.h"
 #include "layout/item_table.h"
@@ -22,18 +23,6 @@
 #include "output/print_data.h"
 
 namespace {
-
-// Inches below the header border and above the footer border, by border style 1..8.
-double BorderGap(int style) {
-  static const double gaps[8] = {0.15, 0.15, 0.35, 0.35, 0.35, 0.3, 0.3, 0.5};
-  return style >= 1 && style <= 8 ? gaps[style - 1] : 0;
-}
-
-// Inches an inline header border is raised from the middle of the title, by style 1..8.
-double InlineRaise(int style) {
-  static const double raises[8] = {0.03, 0.03, 0.13, 0.13, 0.13, 0.105, 0.105, 0.205};
-  return style >= 1 && style <= 8 ? raises[style - 1] : -0.045;
-}
 
 const LRGBColor kPaidColor{0xE600, 0x4800, 0x4800};
 const LRGBColor kRedColor{0xFF00, 0, 0};
@@ -108,17 +97,7 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   settings.GetString("Title", "Invoice", title);
   DrawPageBorder(page, margins.side, margins.top, margins.contentWidth, margins.contentHeight, style);
 
-  const int headerStyle = style.GetInt("HeaderBorderStyle", 0);
-  if (style.GetBool("HeaderBorderStyleInline", false) && grid.RowHolds(0, kTextBlockTitle)) {
-    int tx = margins.side;
-    int ty = y;
-    int titleHeight = DrawTitleHeader(page, style, title, &tx, &ty, cellWidth, true);
-    DrawHeaderFooterBorder(page, margins.side, y + titleHeight / 2 - page.Inches(InlineRaise(headerStyle)),
-                           margins.contentWidth, true, style);
-  } else {
-    DrawHeaderFooterBorder(page, margins.side, y, margins.contentWidth, true, style);
-    y += page.Inches(BorderGap(headerStyle));
-  }
+  DrawDocumentHeaderBorder(page, margins, style, grid, title, cellWidth, &y);
 
   // Addresses.
   const bool isDraft = business.m_draftInvoices && *invoice.Key() &&
@@ -155,9 +134,7 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   }
   const bool sameAddress = address.View() == shipAddress.View();
   const bool hideShip = sameAddress && settings.GetBool("HideBillLabelSameAsShip", true);
-  const bool placedCompany = page.Inches(style.GetDoubleOr("CompanyInfoLeft", 0)) != 0 ||
-                             page.Inches(style.GetDoubleOr("CompanyInfoTop", 0)) != 0;
-  const bool companyPositioned = options.GetBool("CompanyInfoPositioningEnabled", false);
+  const CompanyPlacement placement = ReadCompanyPlacement(page, style, options);
   const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
   const double logoHeight = settings.GetDoubleOr("LogoHeight", 0.75);
   const bool includesLogo = style.GetBool("CompanyInfoIncludesLogo", true);
@@ -168,22 +145,13 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   auto drawShip = [&](int x, int* by, int width) {
     DrawAddressHeader(page, shipCaption, "", shipAddress, "", style, &x, by, width, shipHeight, false);
   };
+  const CompanyBlocks blocks{placement, company, title, logoHeight, job.envelope, includesLogo};
   int rowBottom = y;
   int rowTop = DrawTextBlockGrid(page, margins, style, grid, [&](int kind, int x, int* by, int width) {
+    if (DrawCommonGridBlock(page, style, blocks, kind, x, by, width)) return;
     switch (kind) {
-      case kTextBlockTitle:
-        DrawTitleHeader(page, style, title, &x, by, width, false);
-        break;
-      case kTextBlockCompanyInfo:
-        if (!companyPositioned && !placedCompany) {
-          DrawCompanyInfo(page, company, style, &x, by, width, logoHeight, job.envelope, includesLogo);
-        }
-        break;
       case kTextBlockDetails:
         DrawInvoiceDetails(page, invoice, options, settings, style, isDraft, x, by, width);
-        break;
-      case kTextBlockLogo:
-        if (!companyPositioned) DrawCompanyLogo(page, company, &x, by, width, true, logoHeight);
         break;
       case kTextBlockBillTo:
         if (!addressPositioned) drawBill(x, by, width);
@@ -196,17 +164,8 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
     }
   }, y, &rowBottom);
 
-  if (placedCompany || companyPositioned) {
-    int cx = placedCompany ? page.Inches(style.GetDoubleOr("CompanyInfoLeft", 0))
-                           : page.Inches(options.GetDoubleOr("CompanyInfoMarginLeft", 0.75));
-    int cy = placedCompany ? page.Inches(style.GetDoubleOr("CompanyInfoTop", 0))
-                           : page.Inches(options.GetDoubleOr("CompanyInfoMarginTop", 0.75));
-    cx -= page.OffsetX();
-    int width = page.Inches(style.GetDoubleOr("CompanyInfoWidth", 0));
-    if (width == 0) width = cellWidth;
-    if (width > cellWidth) width = static_cast<int>(cellWidth * 1.5);
-    DrawCompanyInfo(page, company, style, &cx, &cy, width, logoHeight, job.envelope, includesLogo);
-  }
+  DrawPositionedCompanyInfo(page, placement, style, options, company, cellWidth, logoHeight, job.envelope,
+                            includesLogo);
   if (addressPositioned) {
     int by = page.Inches(options.GetDoubleOr("CustomerAddressMarginTop", 2.25));
     drawBill(page.Inches(options.GetDoubleOr("CustomerAddressMarginLeft", 1.0)) - page.OffsetX(), &by, cellWidth);

@@ -445,15 +445,8 @@ void DrawItemTable(LLayoutPage page, const LReportTable& table, int* yInOut, con
   *yInOut = y;
 }
 
-void DrawReportTable(LLayoutPage page, const LReportTable& table, int* y, const DocumentPageMargins& margins,
-                     uint64_t* pageCounter) {
-  LColumnExtent extents[kMaxColumnExtents];
-  LayoutItemColumns(page, table, margins.side, margins.side, extents, nullptr, false);
-  // A report whose columns need more than the room between the margins would run off the paper
-  // and lose its last columns: the whole table is narrowed in proportion instead, and the cells
-  // wrap within their narrower columns.
+void FitColumnsToWidth(const LReportTable& table, LColumnExtent* extents, int room) {
   int n = std::min(ColumnCountOf(table), kMaxColumnExtents);
-  int room = margins.contentWidth;
   int64_t width = n > 0 ? static_cast<int64_t>(extents[n - 1].right) - extents[0].left : 0;
   if (room > 0 && width > room) {
     const int64_t origin = extents[0].left;
@@ -463,5 +456,12 @@ void DrawReportTable(LLayoutPage page, const LReportTable& table, int* y, const 
       e = LColumnExtent{narrow(e.left), narrow(e.textLeft), narrow(e.right), narrow(e.textRight)};
     }
   }
+}
+
+void DrawReportTable(LLayoutPage page, const LReportTable& table, int* y, const DocumentPageMargins& margins,
+                     uint64_t* pageCounter) {
+  LColumnExtent extents[kMaxColumnExtents];
+  LayoutItemColumns(page, table, margins.side, margins.side, extents, nullptr, false);
+  FitColumnsToWidth(table, extents, margins.contentWidth);
   DrawItemTable(page, table, y, margins, extents, pageCounter, 0, 0, table.ShowRules, nullptr, false);
 }

@@ -39,6 +39,10 @@ int MeasureItemTableHeight(LLayoutPage page, const LReportTable& table, const LC
 void DrawItemTable(LLayoutPage page, const LReportTable& table, int* y, const DocumentPageMargins& margins,
                    const LColumnExtent* extents, uint64_t* pageCounter, int totalsReserve, int footerReserve,
                    bool drawFrame, const LTemplateRecord* style, bool smallFont);
+// A table whose columns need more than room (from its first column's left edge) would run off the
+// paper and lose its last columns: the whole table is narrowed in proportion instead, and the
+// cells wrap within their narrower columns. Nothing changes for a table that fits.
+void FitColumnsToWidth(const LReportTable& table, LColumnExtent* extents, int room);
 // A report page's table: laid out between the side margins and drawn without a style.
 void DrawReportTable(LLayoutPage page, const LReportTable& table, int* y, const DocumentPageMargins& margins,
                      uint64_t* pageCounter);

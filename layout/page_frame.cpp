@@ -402,3 +402,10 @@ void TakeFirstCharacter(LLongString* text, LLongString* head) {
   std::string rest(text->c_str() + one, text->Length() - one);
   text->AssignText(rest);
 }
+
+bool FinishPdfFile(LPdfPaintDevice& device, const std::function<void(LPdfPaintDevice*)>& draw) {
+  if (!device.IsOpen()) return false;
+  draw(&device);
+  if (device.m_endedPages + device.m_openPages < 1) return false;
+  return device.Close();
+}

@@ -16,6 +16,7 @@
 // Thread rule: a page and its device belong to the thread that draws the document.
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/store/data_record.h"
 #include "foundation/text/string.h"
@@ -173,3 +174,8 @@ inline void DrawHeaderStyleBoxOnPage(LPdfPaintDevice* d, int x, int y, int w, in
 // (a long text is measured by growing beginnings, never laid out whole when a part of it already
 // passes the limit).
 int MeasureWrappedHeightAtMost(LLayoutPage page, const char* text, int width, int limit);
+
+// Draws into an open PDF device with draw and closes it. True only when a whole PDF of at least
+// one page reached the device's path; otherwise the device is left unclosed, which removes its
+// file, so the path keeps what it held.
+[[nodiscard]] bool FinishPdfFile(LPdfPaintDevice& device, const std::function<void(LPdfPaintDevice*)>& draw);

@@ -89,11 +89,8 @@ void ComposeReport(LLayoutPage page, const LReportPrintJob& job) {
 // Draws the report into the device and closes it; true when a whole PDF of at least one page
 // reached the path.
 bool FinishPdf(LPdfPaintDevice& device, const LReportPrintJob& job) {
-  if (!device.IsOpen() || !job.report) return false;
-  DrawReportPages(&device, job);
-  // A device that is not closed removes its file: a PDF without pages never replaces the target.
-  if (device.m_endedPages + device.m_openPages < 1) return false;
-  return device.Close();
+  if (!job.report) return false;
+  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) { DrawReportPages(pdf, job); });
 }
 
 }  // namespace

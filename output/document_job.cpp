@@ -17,11 +17,16 @@ int BusinessPaperSize(LProfile* business) {
 
 int TurnedWhenLandscape(int code, bool landscape) { return code < 3 && landscape ? code + 12 : code; }
 
+int DocumentPageType(LProfile* business, bool envelope, bool landscape) {
+  return envelope ? 15 : TurnedWhenLandscape(BusinessPaperSize(business), landscape);
+}
+
 }  // namespace
 
-int GetDocumentPageType(const LDocumentJob& job) {
-  if (job.envelope) return 15;
-  return TurnedWhenLandscape(BusinessPaperSize(job.business), job.landscape);
+int GetDocumentPageType(const LDocumentJob& job) { return DocumentPageType(job.business, job.envelope, job.landscape); }
+
+int GetDocumentPageType(const LStatementJob& job) {
+  return DocumentPageType(job.business, job.envelope, job.landscape);
 }
 
 int GetReportPageType(const LReportPrintJob& job) {

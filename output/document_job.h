@@ -1,6 +1,9 @@
 #pragma once
 // What a caller hands to a document composer, and the page type its pages are drawn on.
 
+#include <cstdint>
+
+#include "foundation/formats/date_time.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -15,9 +18,25 @@ struct LDocumentJob {
 };
 using DocumentJob = LDocumentJob;
 
+// What a caller hands to the statement composer: one customer's statement of a period.
+struct LStatementJob {
+  LProfile* business = nullptr;  // not owned
+  bool envelope = false;
+  bool landscape = false;
+  LShortString customer;         // the key of the customer's record (its name)
+  int32_t periodFlag = 0;        // 0: the period is worked out when drawing; otherwise start..end
+  LTime periodStart = 0;
+  LTime periodEnd = 0;
+  bool sort = true;              // lines by date
+  bool ascending = true;         // with sort: oldest first
+  LTime now = 0;                 // the moment of drawing for the automatic period; 0: the clock's
+};
+using StatementJob = LStatementJob;
+
 // The page type of a job: 15 for an envelope job; else PaperSize of Misc "Options" (1, 2, 24 and
 // 25 kept, any other value 0), plus 12 when that is below 3 and the job is landscape.
 int GetDocumentPageType(const LDocumentJob& job);
+int GetDocumentPageType(const LStatementJob& job);
 
 // What report printing, previews, PDF files and the report e-mail and fax jobs are handed: the
 // business and the report (its table: rows, titles, summary lines, page flags). Neither is owned.

@@ -1,0 +1,78 @@
+// The shared head of sales document pages.
+
+#include "layout/document_head.h"
+
+#include "layout/header_blocks.h"
+
+namespace {
+
+// Inches an inline header border is raised from the middle of the title, by style 1..8.
+double InlineRaise(int style) {
+  static const double raises[8] = {0.03, 0.03, 0.13, 0.13, 0.13, 0.105, 0.105, 0.205};
+  return style >= 1 && style <= 8 ? raises[style - 1] : -0.045;
+}
+
+}  // namespace
+
+double BorderGap(int style) {
+  static const double gaps[8] = {0.15, 0.15, 0.35, 0.35, 0.35, 0.3, 0.3, 0.5};
+  return style >= 1 && style <= 8 ? gaps[style - 1] : 0;
+}
+
+void DrawDocumentHeaderBorder(LLayoutPage page, const DocumentPageMargins& margins, const LTemplateRecord& style,
+                              const TextBlockGrid& grid, const char* title, int cellWidth, int* y) {
+  const int headerStyle = style.GetInt("HeaderBorderStyle", 0);
+  if (style.GetBool("HeaderBorderStyleInline", false) && grid.RowHolds(0, kTextBlockTitle)) {
+    int tx = margins.side;
+    int ty = *y;
+    int titleHeight = DrawTitleHeader(page, style, title, &tx, &ty, cellWidth, true);
+    DrawHeaderFooterBorder(page, margins.side, *y + titleHeight / 2 - page.Inches(InlineRaise(headerStyle)),
+                           margins.contentWidth, true, style);
+  } else {
+    DrawHeaderFooterBorder(page, margins.side, *y, margins.contentWidth, true, style);
+    *y += page.Inches(BorderGap(headerStyle));
+  }
+}
+
+CompanyPlacement ReadCompanyPlacement(LLayoutPage page, const LTemplateRecord& style, const LDataRecord& options) {
+  CompanyPlacement placement;
+  placement.placed = page.Inches(style.GetDoubleOr("CompanyInfoLeft", 0)) != 0 ||
+                     page.Inches(style.GetDoubleOr("CompanyInfoTop", 0)) != 0;
+  placement.positioned = options.GetBool("CompanyInfoPositioningEnabled", false);
+  return placement;
+}
+
+void DrawPositionedCompanyInfo(LLayoutPage page, const CompanyPlacement& placement, const LTemplateRecord& style,
+                               const LDataRecord& options, LDataRecord& company, int cellWidth, double logoHeight,
+                               bool envelope, bool includesLogo) {
+  if (placement.InGrid()) return;
+  int cx = placement.placed ? page.Inches(style.GetDoubleOr("CompanyInfoLeft", 0))
+                            : page.Inches(options.GetDoubleOr("CompanyInfoMarginLeft", 0.75));
+  int cy = placement.placed ? page.Inches(style.GetDoubleOr("CompanyInfoTop", 0))
+                            : page.Inches(options.GetDoubleOr("CompanyInfoMarginTop", 0.75));
+  cx -= page.OffsetX();
+  int width = page.Inches(style.GetDoubleOr("CompanyInfoWidth", 0));
+  if (width == 0) width = cellWidth;
+  if (width > cellWidth) width = static_cast<int>(cellWidth * 1.5);
+  DrawCompanyInfo(page, company, style, &cx, &cy, width, logoHeight, envelope, includesLogo);
+}
+
+bool DrawCommonGridBlock(LLayoutPage page, const LTemplateRecord& style, const CompanyBlocks& blocks, int kind, int x,
+                         int* y, int width) {
+  switch (kind) {
+    case kTextBlockTitle:
+      DrawTitleHeader(page, style, blocks.title, &x, y, width, false);
+      return true;
+    case kTextBlockCompanyInfo:
+      if (blocks.placement.InGrid()) {
+        DrawCompanyInfo(page, blocks.company, style, &x, y, width, blocks.logoHeight, blocks.envelope,
+                        blocks.includesLogo);
+      }
+      return true;
+    case kTextBlockLogo:
+      if (!blocks.placement.positioned) DrawCompanyLogo(page, blocks.company, &x, y, width, true, blocks.logoHeight);
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,402 @@
+// The customer statement composer.
+
+#include "layout/statement_page.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <strings.h>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/address_block.h"
+#include "business/context/document_index.h"
+#include "business/documents/payment_links.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/records/document_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "layout/document_details.h"
+#include "layout/document_head.h"
+#include "layout/header_blocks.h"
+#include "layout/invoice_blocks.h"
+#include "layout/item_table.h"
+#include "layout/page_numbers.h"
+#include "layout/text_block_grid.h"
+#include "output/company_data.h"
+
+namespace {
+
+const LReportColumn kStatementColumns[] = {
+    {"Date", 14, 0, kReportAlignLeft, 0},    {"Invoice", 12, 0, kReportAlignLeft, 1},
+    {"PO or Ref No.", 13, 0, kReportAlignLeft, 1}, {"Status", 8, 0, kReportAlignLeft, 0},
+    {"Debit", 13, 0, kReportAlignRight, 0},  {"Credit", 13, 0, kReportAlignRight, 0},
+    {"Balance", 13, 0, kReportAlignRight, 0}, kReportColumnsEnd,
+};
+
+// Which records' Customer names belong to the statement's customer: the key itself, and a
+// spelling that differs only in case when it names no customer of its own and the statement's
+// customer is the only one of that spelling (else it would belong to two statements).
+class CustomerMatch {
+ public:
+  CustomerMatch(const LProfile& business, const char* key) : m_business(business), m_key(key) {}
+  bool operator()(const char* name) {
+    if (m_key == name) return true;
+    if (strcasecmp(m_key.c_str(), name) != 0) return false;
+    auto found = m_owned.find(name);
+    if (found == m_owned.end()) {
+      bool other = m_business.m_customers && LRecordExists(m_business.m_customers->Folder(), name);
+      found = m_owned.emplace(name, !other && !HasNamesake()).first;
+    }
+    return found->second;
+  }
+
+ private:
+  // Whether another customer's name equals the key ignoring case; the customers are read once.
+  bool HasNamesake() {
+    if (m_namesake < 0) {
+      m_namesake = 0;
+      if (m_business.m_customers) {
+        LDataRecord customer;
+        for (LDataRecordIterator it(m_business.m_customers->Folder(), &customer); customer.IsBound();
+             it.Next(&customer)) {
+          if (m_key != customer.Key() && strcasecmp(m_key.c_str(), customer.Key()) == 0) m_namesake = 1;
+        }
+      }
+    }
+    return m_namesake == 1;
+  }
+
+  const LProfile& m_business;
+  std::string m_key;
+  std::map<std::string, bool> m_owned;
+  int m_namesake = -1;
+};
+
+// The record's day: its Date at the start and at the end of the day (0 for both without a date).
+void DayOf(const LDataRecord& record, LShortString& date, LTime* dayStart, LTime* dayEnd) {
+  record.GetString("Date", "", date);
+  *dayStart = *dayEnd = 0;
+  if (date.IsEmpty()) return;
+  LParseDateTime(dayStart, date, "00:00:00");
+  LParseDateTime(dayEnd, date, "23:59:59");
+}
+
+std::string Money(const LProfile& business, int64_t amount) {
+  LShortString text;
+  business.FormatMoney(amount, text, "", false);
+  return text.c_str();
+}
+
+// The applied amount of a credit note, from an unbound copy so that converting an older record
+// (without InvoiceAmounts) stores nothing.
+int64_t AmountApplied(LProfile& business, LCreditNoteRecord& note) {
+  LLongString amounts;
+  if (note.HasField("InvoiceAmounts")) {
+    note.GetLongString("InvoiceAmounts", "", amounts);
+  } else {
+    LLongString numbers;
+    (void)SplitCreditNoteOverInvoices(&note, numbers, amounts, &business);
+  }
+  return SumAmountList(amounts.c_str());
+}
+
+}  // namespace
+
+void GatherStatement(const LStatementJob& job, const LDataRecord& customer, StatementData* data) {
+  *data = StatementData();
+  ComputeStatementPeriod(job, customer, &data->start, &data->end);
+  if (!job.business || !job.business->IsOpen() || job.customer.IsEmpty()) return;
+  LProfile& business = *job.business;
+  data->opening = customer.GetInt64("OpeningBalance", 0);
+  CustomerMatch matches(business, job.customer);
+  LDataRecord options;
+  LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+
+  LShortString date, name, text;
+  // Places a record: before the period it moves the opening balance, inside it it becomes a line.
+  auto place = [&](const LDataRecord& record, StatementLine line, int64_t* total) {
+    LTime dayStart = 0, dayEnd = 0;
+    DayOf(record, date, &dayStart, &dayEnd);
+    if (dayStart > data->end) return;
+    if (dayEnd < data->start) {
+      data->opening += line.debit - line.credit;
+      return;
+    }
+    line.day = dayStart;
+    LShortString printed;
+    FormatPrintedDate(options, date, printed);
+    line.date = printed.c_str();
+    *total += line.debit + line.credit;
+    data->lines.push_back(std::move(line));
+  };
+  std::vector<std::string> keys;
+
+  if (business.m_invoices) {
+    const char* folder = business.m_invoices->Folder();
+    ListCustomerDocumentKeys(folder, job.customer, keys);
+    for (const std::string& key : keys) {
+      LInvoiceRecord invoice;
+      if (!invoice.ReadForLookup(folder, key.c_str())) continue;
+      invoice.GetString("Customer", "", name);
+      if (!matches(name)) continue;
+      StatementLine line;
+      line.kind = StatementLine::kInvoice;
+      line.number = key;
+      invoice.GetString("CustomerPO", "", text);
+      line.reference = text.c_str();
+      line.debit = invoice.GetInt64("Total", 0);
+      const int64_t paid = invoice.GetAmountPaid(&business);
+      line.status = paid >= line.debit ? "Paid" : paid <= 0 ? "Unpaid" : "Partially paid";
+      place(invoice, std::move(line), &data->invoiced);
+    }
+  }
+  LShortString payments;
+  if (business.m_dataStore->TablePath(payments, "Payments")) {
+    ListCustomerPaymentKeys(payments, job.customer, keys);
+    for (const std::string& key : keys) {
+      LDataRecord payment;
+      if (!LDataRecord::ReadFile(payments, key.c_str(), &payment)) continue;
+      payment.GetString("Customer", "", name);
+      if (!matches(name)) continue;
+      StatementLine line;
+      const bool refund = payment.GetBool("IsRefund", false);
+      line.kind = refund ? StatementLine::kRefund : StatementLine::kPayment;
+      line.number = refund ? "Refund" : "Payment";
+      payment.GetString("PayRefNumber", "", text);
+      if (text.IsEmpty()) payment.GetString("PaymentMethod", "", text);
+      line.reference = text.c_str();
+      const int64_t amount = payment.GetInt64("Amount", 0);
+      (refund ? line.debit : line.credit) = amount;
+      place(payment, std::move(line), refund ? &data->refunded : &data->paid);
+    }
+  }
+  if (business.m_creditNotes) {
+    const char* folder = business.m_creditNotes->Folder();
+    ListCustomerDocumentKeys(folder, job.customer, keys);
+    for (const std::string& key : keys) {
+      LCreditNoteRecord note;
+      if (!LDataRecord::ReadFile(folder, key.c_str(), &note)) continue;
+      note.GetString("Customer", "", name);
+      if (!matches(name)) continue;
+      StatementLine line;
+      line.kind = StatementLine::kCreditNote;
+      line.number = "Credit";
+      LLongString numbers;
+      note.GetInvoiceNumbers(numbers, &business);
+      // At most 99 bytes, never cutting a character in two.
+      line.reference.assign(numbers.c_str(), LUtf8CutLength(numbers.c_str(), numbers.Length(), 99));
+      if (line.reference.empty()) line.reference = "Not available";
+      line.credit = note.GetInt64("Total", 0);
+      const int64_t applied = AmountApplied(business, note);
+      line.status = applied >= line.credit ? "Fully applied" : applied > 0 ? "Partially applied" : "Not applied";
+      place(note, std::move(line), &data->credited);
+    }
+  }
+
+  if (job.sort) {
+    // Stable both ways: lines of one day keep their gathered order.
+    std::stable_sort(data->lines.begin(), data->lines.end(), [&](const StatementLine& a, const StatementLine& b) {
+      return job.ascending ? a.day < b.day : a.day > b.day;
+    });
+  }
+  int64_t balance = data->opening;
+  for (StatementLine& line : data->lines) {
+    balance += line.debit - line.credit;
+    line.balance = balance;
+  }
+  data->closing = balance;
+}
+
+int MeasureStatementComments(LLayoutPage page, const LDataRecord& settings, const DocumentPageMargins& margins,
+                             const LTemplateRecord* style);
+
+namespace {
+
+// The drawing font of the comments and the body style's colour.
+struct CommentsFont {
+  LDocumentTextStyle body;
+  LGuiFont font;
+  CommentsFont(LLayoutPage page, const LDataRecord& settings, const LTemplateRecord* style) {
+    ReadBodyTextStyle(&body, style);
+    const bool large = settings.GetInt("CommentsFontSize", 0) == 0;
+    MakePageFont(&font, page, body.face, large ? 700 : 400, body.italic, large ? 12 : 11);
+  }
+};
+
+}  // namespace
+
+int MeasureStatementComments(LLayoutPage page, const LDataRecord& settings, const DocumentPageMargins& margins,
+                             const LTemplateRecord* style) {
+  LLongString text;
+  settings.GetLongString("CommentsText", "", text);
+  if (text.IsEmpty()) return 0;
+  CommentsFont fonts(page, settings, style);
+  SelectFont(page, fonts.font);
+  // The room kept never needs to pass the page: longer comments continue on the next one.
+  int h = MeasureWrappedHeightAtMost(page, text, margins.contentWidth, page.PageHeight());
+  h = std::min(h, page.PageHeight());
+  RestoreFont(page);
+  return h > 0 ? h + page.Inches(0.2) : 0;
+}
+
+void DrawStatementComments(LLayoutPage page, const LReportTable& rows, int* y, const DocumentPageMargins& margins,
+                           const LDataRecord& settings, uint64_t* pageCounter, const LTemplateRecord* style) {
+  LLongString text;
+  settings.GetLongString("CommentsText", "", text);
+  if (text.IsEmpty()) return;
+  CommentsFont fonts(page, settings, style);
+  SelectFont(page, fonts.font);
+  const int lineHeight = MeasureWrappedHeight(page, "0", page.PageWidth());
+  const int bottom = page.PageHeight() - margins.top;
+  FlowBlockText(page, y, margins.side, margins.contentWidth, margins.top, bottom, std::move(text), fonts.font,
+                fonts.body.color, lineHeight, settings.GetInt("CommentsAlign", 0), [&]() {
+                  DrawPageNumber(page, rows, pageCounter, margins, nullptr);
+                  page.EndPage(style);
+                  page.BeginPage();
+                });
+  RestoreFont(page);
+}
+
+namespace {
+
+void ComposeStatement(LLayoutPage page, const LStatementJob& job) {
+  page.BeginPage();
+  if (!job.business || !job.business->IsOpen()) {
+    page.EndPage(nullptr);
+    return;
+  }
+  LProfile& business = *job.business;
+  LDataRecord options, settings, invoiceSettings, customer;
+  LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  LReadMiscRecord(*business.m_dataStore, "Statement", settings);
+  LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoiceSettings);
+  // An unknown customer key gives an empty name and address; its records are still gathered.
+  const bool known = business.m_customers && !job.customer.IsEmpty() &&
+                     LDataRecord::ReadFile(business.m_customers->Folder(), job.customer, &customer);
+  LTemplateRecord style;
+  LoadDocumentStyle(business, nullptr, GetDocumentPageType(job), &style);
+  LShortString miscFolder;
+  LDataRecord company;
+  LoadCompanyRecord(business, miscFolder, company);
+
+  SetStrokeColor(page, LRGBColor());
+  DocumentPageMargins margins;
+  ComputePageMargins(&margins, options, page, false, nullptr);
+  DrawTemplateImages(style, 1, page);
+  const int contentHeight = margins.contentHeight;
+  margins.bottom -= page.Inches(style.GetDoubleOr("FooterPadding", 0));
+  int y = margins.top + page.Inches(style.GetDoubleOr("HeaderPadding", 0));
+  const int cellWidth = GridCellWidth(margins);
+  DrawPageBorder(page, margins.side, margins.top, margins.contentWidth, contentHeight, style);
+  TextBlockGrid grid;
+  ReadTextBlockGrid(style, &grid);
+  grid.kinds[3][1] = 0;
+  LShortString title;
+  settings.GetString("Title", "Statement", title);
+  DrawDocumentHeaderBorder(page, margins, style, grid, title, cellWidth, &y);
+
+  // The customer block: built, never stored, so that a later change of the address fields shows.
+  LLongString address, extra;
+  LBuildAddressBlock(customer, kLBillingAddressFields, address);
+  customer.GetLongString("AdditionalInfo", "", extra);
+  const char* name = known ? job.customer.c_str() : "";
+  int addrHeight = 0;
+  const bool addressInGrid = grid.kinds[3][0] == kTextBlockBillTo || grid.kinds[3][0] == kTextBlockShipTo ||
+                             grid.kinds[3][2] == kTextBlockBillTo || grid.kinds[3][2] == kTextBlockShipTo;
+  if (addressInGrid) {
+    int mx = 0, my = 0;
+    addrHeight = DrawAddressHeader(page, "", name, address, extra, style, &mx, &my, cellWidth, 0, true);
+  }
+
+  StatementData data;
+  GatherStatement(job, customer, &data);
+  // The details box shows the period the lines were gathered for, even across midnight.
+  LStatementJob shown = job;
+  shown.periodFlag = 1;
+  shown.periodStart = data.start;
+  shown.periodEnd = data.end;
+
+  const CompanyPlacement placement = ReadCompanyPlacement(page, style, options);
+  const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
+  const double logoHeight = invoiceSettings.GetDoubleOr("LogoHeight", 0.75);
+  const bool includesLogo = style.GetBool("CompanyInfoIncludesLogo", true);
+  const CompanyBlocks blocks{placement, company, title, logoHeight, job.envelope, includesLogo};
+  int rowBottom = y;
+  int tableTop = DrawTextBlockGrid(page, margins, style, grid, [&](int kind, int x, int* by, int width) {
+    if (DrawCommonGridBlock(page, style, blocks, kind, x, by, width)) return;
+    switch (kind) {
+      case kTextBlockDetails:
+        DrawStatementDetails(page, shown, customer, data.opening, options, settings, style, x, by, width);
+        break;
+      case kTextBlockBillTo:
+        if (!addressPositioned) {
+          DrawAddressHeader(page, "", name, address, extra, style, &x, by, width, addrHeight, false);
+        }
+        break;
+      default:
+        break;
+    }
+  }, y, &rowBottom);
+  DrawPositionedCompanyInfo(page, placement, style, options, company, cellWidth, logoHeight, job.envelope,
+                            includesLogo);
+  if (addressPositioned) {
+    int ax = page.Inches(options.GetDoubleOr("CustomerAddressMarginLeft", 1.0)) - page.OffsetX();
+    int ay = page.Inches(options.GetDoubleOr("CustomerAddressMarginTop", 2.25));
+    DrawAddressHeader(page, "", name, address, extra, style, &ax, &ay, cellWidth, addrHeight, false);
+    tableTop = std::max(ay + page.Inches(0.1), tableTop);
+  }
+
+  LReportTable table(&business, kStatementColumns, true, true);
+  table.KeyColumn = 0;
+  for (const StatementLine& line : data.lines) {
+    const std::string debit = line.debit || line.kind == StatementLine::kInvoice || line.kind == StatementLine::kRefund
+                                  ? Money(business, line.debit)
+                                  : "";
+    const std::string credit =
+        line.kind == StatementLine::kPayment || line.kind == StatementLine::kCreditNote ? Money(business, line.credit)
+                                                                                         : "";
+    const std::string balance = Money(business, line.balance);
+    LReportRow* row = table.AddRow(kReportRowData, 0, 0, false,
+                                   {line.date.c_str(), line.number.c_str(), line.reference.c_str(),
+                                    line.status.c_str(), debit.c_str(), credit.c_str(), balance.c_str()});
+    row->sortKey = line.day;
+  }
+  const std::string debits = Money(business, data.invoiced + data.refunded);
+  const std::string credits = Money(business, data.paid + data.credited);
+  const std::string closing = Money(business, data.closing);
+  LReportRow* total = table.AddRow(kReportRowStatementTotal, 0, 0, false,
+                                   {"", "Total", "", "", debits.c_str(), credits.c_str(), closing.c_str()});
+  for (int cell : {4, 5, 6}) total->SetCellFormat(cell, kReportCellLineAbove);
+
+  const int commentsHeight = MeasureStatementComments(page, settings, margins, &style);
+  const int footerSpace = page.Inches(BorderGap(style.GetInt("FooterBorderStyle", 0)));
+  const int tx = margins.side + page.Inches(style.GetDoubleOr("TablePadding", 0));
+  LColumnExtent extents[kMaxColumnExtents];
+  LayoutItemColumns(page, table, tx, tx, extents, &style, false);
+  // The fixed statement columns are wider than a Letter page's content at the body font: they are
+  // narrowed to the room between the table's insets rather than run past the right margin.
+  FitColumnsToWidth(table, extents, page.PageWidth() - 2 * tx);
+  uint64_t pageCounter = 1;
+  y = tableTop;
+  DrawItemTable(page, table, &y, margins, extents, &pageCounter, 0, footerSpace + commentsHeight, true, &style, false);
+  DrawStatementComments(page, table, &y, margins, settings, &pageCounter, &style);
+  DrawHeaderFooterBorder(page, margins.side, page.PageHeight() - footerSpace - margins.top, margins.contentWidth,
+                         false, style);
+  if (pageCounter == 1) pageCounter = 0;
+  DrawPageNumber(page, table, &pageCounter, margins, nullptr);
+  DrawTemplateImages(style, 2, page);
+  page.EndPage(&style);
+}
+
+}  // namespace
+
+void DrawStatementPage(LCanvasPageDevice* device, const LStatementJob& job) { ComposeStatement(device, job); }
+
+void DrawStatementPages(LPdfPaintDevice* device, const LStatementJob& job) { ComposeStatement(device, job); }
+
+bool WriteStatementPdfFile(const LStatementJob& job, const char* path) {
+  if (!job.business || !job.business->IsOpen()) return false;
+  LPdfPaintDevice device(path, GetDocumentPageType(job));
+  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) { DrawStatementPages(pdf, job); });
+}
