@@ -144,6 +144,7 @@ void SalesDocumentPropPage::BuildForm() {
       LoadSalesDocumentValues(m_profile, m_kind, working.c_str(), values)) {
     m_request.Params().Set("id", working.c_str());
     SetFieldsFromValues(values);
+    RememberKeptForm();
     return;
   }
   LShortString today;
@@ -167,6 +168,7 @@ void SalesDocumentPropPage::BuildForm() {
   }
   // The previous working draft of an order form is replaced; a quote's stays (it may be a saved draft).
   if (IsOrder() && !working.empty()) DeleteDraft(working.c_str(), false);
+  const LSalesDocumentValues opened = values;
   const std::string draft = MakeWorkingDraft(values);
   LSetSessionDraft(m_request, m_draftKind, draft.c_str(), editedId.c_str());
   if (!quote.empty()) m_request.Session().SetValue("fromquote", quote.c_str());
@@ -174,6 +176,15 @@ void SalesDocumentPropPage::BuildForm() {
   LSalesDocumentValues shown;
   if (!draft.empty() && LoadSalesDocumentValues(m_profile, m_kind, draft.c_str(), shown)) values = std::move(shown);
   SetFieldsFromValues(values);
+  if (!editedId.empty() && quote.empty() && !draft.empty()) {
+    // What the form shows of the document it edits, read back as a submission of the unchanged
+    // form reads it, for its save.
+    LSalesDocumentValues posted;
+    LPostedItemRows rows;
+    LShortString unread;
+    if (LReadPostedItemRows(m_profile, m_request.Params(), rows, unread)) ReadFormValues(rows, posted);
+    RememberForm(SalesDocumentFormFields(), editedId.c_str(), opened, posted);
+  }
 }
 
 void SalesDocumentPropPage::SetFieldsFromValues(const LSalesDocumentValues& values) {
@@ -345,6 +356,8 @@ bool SalesDocumentPropPage::OnSubmit() {
   if (IsViewer()) return true;
   LSalesDocumentValues values;
   ReadFormValues(rows, values);
+  const std::string oldId = m_request.Session().GetValue("oldid");
+  if (!ReadFormBase(oldId.c_str(), values.formBase)) return false;
   // Item codes the Items list lacks are offered to it once the document is saved.
   const bool newItems = HasUnknownItemCodes();
   const char* type = m_request.Param("type", "recorded");
@@ -355,7 +368,6 @@ bool SalesDocumentPropPage::OnSubmit() {
     LSalesDocumentValues stored;
     if (LoadSalesDocumentValues(m_profile, m_kind, working.c_str(), stored)) values.chosenCustomer = stored.customer;
   }
-  const std::string oldId = m_request.Session().GetValue("oldid");
   const char* drafts = DraftsFolder();
   const bool oldIsDraft = !oldId.empty() && drafts && LRecordExists(drafts, oldId.c_str());
   LSalesDocumentResult result;
