@@ -176,6 +176,10 @@ void SalesDocumentPropPage::BuildForm() {
   LSalesDocumentValues shown;
   if (!draft.empty() && LoadSalesDocumentValues(m_profile, m_kind, draft.c_str(), shown)) values = std::move(shown);
   SetFieldsFromValues(values);
+  // A new document is the web user's: its salesperson is that user's name, never the first
+  // salesperson on file (which the set-up made of the operating-system user). Only a save of the
+  // form writes it.
+  if (editedId.empty() && quote.empty() && values.salesPerson.IsEmpty()) SetFieldText(kSalesPerson, WebUserName().c_str());
   if (!editedId.empty() && quote.empty() && !draft.empty()) {
     // What the form shows of the document it edits, read back as a submission of the unchanged
     // form reads it, for its save.
@@ -192,12 +196,7 @@ void SalesDocumentPropPage::SetFieldsFromValues(const LSalesDocumentValues& valu
   SetFieldText(kCustomerInput, values.customer.c_str());
   SetFieldText(kDate, values.date.c_str());
   SetFieldSelectedText(kQuoteNumber, values.quoteLink.c_str());
-  std::string salesPerson = values.salesPerson.c_str();
-  if (salesPerson.empty()) {
-    const std::vector<std::string> first = LTableKeys(m_profile, "SalesPerson", 1);
-    if (!first.empty()) salesPerson = first[0];
-  }
-  SetFieldText(kSalesPerson, salesPerson.c_str());
+  SetFieldText(kSalesPerson, values.salesPerson.c_str());
   SetFieldInt(kTax, values.taxExempt ? 1 : 0);
   SetFieldText(kAddress, values.address.c_str());
   SetFieldText(kShipTo, values.sameAsBilling ? "" : values.shipToAddress.c_str());
@@ -209,6 +208,14 @@ void SalesDocumentPropPage::SetFieldsFromValues(const LSalesDocumentValues& valu
   SetFieldText(kNotes, values.notes.c_str());
   SetFieldText(kPrivateNotes, values.internalNotes.c_str());
   LSetItemRowsFromLines(*this, values.lines, -1);
+}
+
+std::string SalesDocumentPropPage::WebUserName() {
+  LShortString table, name;
+  LDataRecord account;
+  if (LOpenWebAccountsTable(table) && LoadRequestWebAccount(m_request.Session().Values(), account, table.c_str()))
+    account.GetString("DisplayName", "", name);
+  return name.IsEmpty() ? m_request.Session().GetValue("user") : name.c_str();
 }
 
 // ---- The form ----

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -530,6 +531,38 @@ TEST_F(SalesPagesTest, AQuoteBecomesAnOrderAndTheOrderAnInvoiceOnceEachByFormTok
       ValueOf(Get("/orderprop?type=recorded&oldrate=false&id=" + order + "&quoteid=" + second, user), "id");
   EXPECT_EQ(Field(profile.m_draftOrders->Folder(), draft.c_str(), "QuoteNumber"), second);
   EXPECT_EQ(Field(profile.m_draftOrders->Folder(), draft.c_str(), "Item1UnitValue"), "700");
+}
+
+// A new quote or order is the web user's: its salesperson is that user's name, not the first
+// salesperson on file (the set-up makes one of the operating-system user); a stored document shows
+// its own, also when it has none.
+TEST_F(SalesPagesTest, ANewQuoteOrOrderTakesTheWebUsersNameAsItsSalesperson) {
+  for (const char* name : {"root", "Sam"}) {
+    LDataRecord salesPerson;
+    LShortString table;
+    ASSERT_TRUE(profile.m_dataStore->OpenTable(table, "SalesPerson"));
+    salesPerson.Bind(table.c_str(), name);
+    salesPerson.SetString("Active", "1");
+    ASSERT_TRUE(salesPerson.Commit());
+  }
+  const std::string quote = RecordQuoteOf("Acme", "5.00");
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  auto salesPersonField = [](const std::string& form) {
+    const size_t at = form.find("<input name=120 ");
+    return at == std::string::npos ? "" : form.substr(at, form.find('>', at) - at);
+  };
+  for (const char* page : {"/quoteprop?onok=quotelist&oncancel=quotelist", "/orderprop?onok=orderlist&oncancel=orderlist"})
+    EXPECT_TRUE(salesPersonField(Get(page, user)).ends_with("value=\"Name of user@example.com\"")) << page;
+  // Opening a form wrote no salesperson.
+  std::vector<std::string> names;
+  LShortString table;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(table, "SalesPerson"));
+  LDataTableScan scan(table.c_str());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) names.emplace_back(scan.Record().Key());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Sam", "root"}));
+  EXPECT_TRUE(salesPersonField(Get("/quoteprop?type=recorded&oldrate=false&id=" + quote, user)).ends_with("value=\"\""));
 }
 
 TEST_F(SalesPagesTest, TheOrderPageRecordsItsWorkingDraftOnceAndTheQuoteDeleteAsksFirst) {
