@@ -85,6 +85,7 @@ class CreditNoteListPage : public LWebListPage {
     LProfile profile;
     if (!LOpenListBusiness(m_request, profile)) return;
     LListFilter filter = LReadListFilter(m_request, profile, "CreditNoteList");
+    LTakeSavedDocument(m_request, "creditnotelist", filter);
     m_viewer = LIsWebViewer(m_request);
     m_mobile = LIsMobileBrowser(m_request);
     LWebTable table(m_request, 0, true);
@@ -128,6 +129,8 @@ class CreditNoteListPage : public LWebListPage {
       LDataTableScan scan(folder);
       for (bool more = scan.Record().IsBound(); more; more = scan.Next()) keys.emplace_back(scan.Record().Key());
     }
+    // The credit note a form just saved is listed whatever the filter.
+    LAddShownDocumentKey(filter, folder, keys);
     for (const std::string& key : keys) {
       LCreditNoteRecord note;
       // A form's working draft is no draft a user sees.
@@ -135,8 +138,7 @@ class CreditNoteListPage : public LWebListPage {
       LShortString date, customer, salesPerson;
       note.GetString("Date", "", date);
       note.GetString("Customer", "", customer);
-      if (!LListFilterTakesDate(filter, date.c_str())) continue;
-      if (!filter.customer.empty() && filter.customer != customer.c_str()) continue;
+      if (!LListFilterTakes(filter, note.Key(), date.c_str(), customer.c_str())) continue;
       note.GetString("SalesPerson", "", salesPerson);
       AddRow(profile, table, note, date.c_str(), customer.c_str(), salesPerson.c_str());
     }
@@ -436,6 +438,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
       if (!outcome.IsSaved()) return ShowOutcome(outcome);
       if (working != values.number.c_str()) LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), false);
       LClearSessionDraft(m_request);
+      LNoteSavedDocument(m_request, "creditnotelist", values.number.c_str());
       if (unknownItems) OfferItems("creditnotelist", values.number.c_str());
       return true;
     }
@@ -454,6 +457,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), !reRecord && !fromDraft);
     LClearSessionDraft(m_request);
     const std::string number = values.number.c_str();
+    LNoteSavedDocument(m_request, "creditnotelist", number.c_str());
     if (pressed == kRecordAndApply) ApplyToInvoice(number.c_str(), GetFieldSelectedText(kInvoice));
     const bool email = pressed == kRecordAndEmail;
     if (email) StoreEmailRequest(number.c_str(), customer.c_str());

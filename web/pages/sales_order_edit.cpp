@@ -21,6 +21,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "web/pages/invoice_edit.h"
+#include "web/pages/list_filters.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/page_questions.h"
 #include "web/pages/sales_common.h"
@@ -402,6 +403,7 @@ bool SalesDocumentPropPage::OnSubmit() {
     if (working != result.number.c_str()) DeleteDraft(working.c_str(), false);
     TakeOverQuotes(values);
     LClearSessionDraft(m_request);
+    LNoteSavedDocument(m_request, list, result.number.c_str());
     if (newItems) LOfferNewItems(*this, itemsSave, type, list, result.number.c_str());
     return true;
   }
@@ -426,6 +428,7 @@ bool SalesDocumentPropPage::OnSubmit() {
   if (oldIsDraft) DeleteDraft(oldId.c_str(), false);
   TakeOverQuotes(values);
   LClearSessionDraft(m_request);
+  LNoteSavedDocument(m_request, list, result.number.c_str());
   if (newItems) LOfferNewItems(*this, itemsSave, type, m_request.Param("onok", m_listTarget.c_str()), result.number.c_str());
   return true;
 }

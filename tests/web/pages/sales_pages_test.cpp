@@ -565,6 +565,32 @@ TEST_F(SalesPagesTest, ANewQuoteOrOrderTakesTheWebUsersNameAsItsSalesperson) {
   EXPECT_TRUE(salesPersonField(Get("/quoteprop?type=recorded&oldrate=false&id=" + quote, user)).ends_with("value=\"\""));
 }
 
+// A document recorded from its form is in the list the form returns to, even when the list's
+// remembered filter would hide it; the next showing of the list filters again.
+TEST_F(SalesPagesTest, TheListAFormReturnsToShowsTheDocumentItRecordedWhateverTheFilter) {
+  AddCustomer("Other");
+  LShortString misc;
+  ASSERT_TRUE(LOpenMiscTable(profile, misc));
+  {
+    LDataRecord options;
+    options.Get(misc.c_str(), kMiscOptions);
+    options.SetInt("OrderListFilterPeriod", 0);
+    options.SetString("OrderListFilterCustomer", "Other");
+    ASSERT_TRUE(options.Commit());
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string id = ValueOf(Get("/orderprop?onok=orderlist&oncancel=orderlist&type=recorded", user), "id");
+  const std::string body = "id=" + id + "&type=recorded&109=Acme&213=2026-11-03&115=1%24Pay+in+Days&117=30&123=0&"
+                           "iRowLength=1&iDiscountFixed=-2&400=3&401=&402=Hours&403=20.00&404=0&405=None&submit=Record";
+  EXPECT_NE(PostAs(user, "/orderprop", body).find("orderlist"), std::string::npos);
+  LDataTableScan orders(profile.m_orders->Folder());
+  ASSERT_TRUE(orders.Record().IsBound());
+  const std::string order = orders.Record().Key();
+  EXPECT_NE(BodyOf(Get("/orderlist?type=recorded", user)).find(">" + order + "<"), std::string::npos);
+  EXPECT_EQ(BodyOf(Get("/orderlist?type=recorded", user)).find(">" + order + "<"), std::string::npos);
+}
+
 TEST_F(SalesPagesTest, TheOrderPageRecordsItsWorkingDraftOnceAndTheQuoteDeleteAsksFirst) {
   StartServer();
   const std::string user = LogOn("user@example.com");
