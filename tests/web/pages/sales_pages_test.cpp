@@ -97,6 +97,16 @@ class SalesPagesTest : public UsersFixture {
     record.GetLongString(field, "", text);
     return text.c_str();
   }
+  // The business remembers the list of prefix filtered by customer over every period.
+  void RememberListCustomer(const char* prefix, const char* customer) {
+    LShortString misc;
+    ASSERT_TRUE(LOpenMiscTable(profile, misc));
+    LDataRecord options;
+    options.Get(misc.c_str(), kMiscOptions);
+    options.SetInt((std::string(prefix) + "FilterPeriod").c_str(), 0);
+    options.SetString((std::string(prefix) + "FilterCustomer").c_str(), customer);
+    ASSERT_TRUE(options.Commit());
+  }
   std::string Options(const char* field) {
     LShortString misc;
     EXPECT_TRUE(LOpenMiscTable(profile, misc));
@@ -236,15 +246,7 @@ TEST_F(SalesPagesTest, TheInvoiceListShowsOnePeriodTheRememberedFilterAndEscaped
             std::string::npos);
 
   // Without a filter in the address the list shows what the business remembers.
-  LShortString misc;
-  ASSERT_TRUE(LOpenMiscTable(profile, misc));
-  {
-    LDataRecord options;
-    options.Get(misc.c_str(), kMiscOptions);
-    options.SetInt("InvoiceListFilterPeriod", 0);
-    options.SetString("InvoiceListFilterCustomer", "Acme");
-    ASSERT_TRUE(options.Commit());
-  }
+  ASSERT_NO_FATAL_FAILURE(RememberListCustomer("InvoiceList", "Acme"));
   const std::string acme = BodyOf(Get("/invoicelist", user));
   EXPECT_NE(acme.find(">" + october + "<"), std::string::npos) << acme;
   EXPECT_NE(acme.find(">" + december + "<"), std::string::npos);
@@ -569,15 +571,7 @@ TEST_F(SalesPagesTest, ANewQuoteOrOrderTakesTheWebUsersNameAsItsSalesperson) {
 // remembered filter would hide it; the next showing of the list filters again.
 TEST_F(SalesPagesTest, TheListAFormReturnsToShowsTheDocumentItRecordedWhateverTheFilter) {
   AddCustomer("Other");
-  LShortString misc;
-  ASSERT_TRUE(LOpenMiscTable(profile, misc));
-  {
-    LDataRecord options;
-    options.Get(misc.c_str(), kMiscOptions);
-    options.SetInt("OrderListFilterPeriod", 0);
-    options.SetString("OrderListFilterCustomer", "Other");
-    ASSERT_TRUE(options.Commit());
-  }
+  ASSERT_NO_FATAL_FAILURE(RememberListCustomer("OrderList", "Other"));
   StartServer();
   const std::string user = LogOn("user@example.com");
   const std::string id = ValueOf(Get("/orderprop?onok=orderlist&oncancel=orderlist&type=recorded", user), "id");
