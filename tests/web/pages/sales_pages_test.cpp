@@ -567,8 +567,8 @@ TEST_F(SalesPagesTest, ANewQuoteOrOrderTakesTheWebUsersNameAsItsSalesperson) {
   EXPECT_TRUE(salesPersonField(Get("/quoteprop?type=recorded&oldrate=false&id=" + quote, user)).ends_with("value=\"\""));
 }
 
-// A document recorded from its form is in the list the form returns to, even when the list's
-// remembered filter would hide it; the next showing of the list filters again.
+// A document recorded from its form, or converted from a list, is in the list the browser goes to
+// next, even when the list's remembered filter would hide it; the next showing filters again.
 TEST_F(SalesPagesTest, TheListAFormReturnsToShowsTheDocumentItRecordedWhateverTheFilter) {
   AddCustomer("Other");
   ASSERT_NO_FATAL_FAILURE(RememberListCustomer("OrderList", "Other"));
@@ -583,6 +583,15 @@ TEST_F(SalesPagesTest, TheListAFormReturnsToShowsTheDocumentItRecordedWhateverTh
   const std::string order = orders.Record().Key();
   EXPECT_NE(BodyOf(Get("/orderlist?type=recorded", user)).find(">" + order + "<"), std::string::npos);
   EXPECT_EQ(BodyOf(Get("/orderlist?type=recorded", user)).find(">" + order + "<"), std::string::npos);
+  // So does the order a quote of the list was converted into.
+  const std::string quote = RecordQuoteOf("Acme", "5.00");
+  EXPECT_EQ(Status(PostAs(user, "/quoteco", "type=recorded&id=" + quote)), "302");
+  std::string converted;
+  LDataTableScan scan(profile.m_orders->Folder());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next())
+    if (order != scan.Record().Key()) converted = scan.Record().Key();
+  ASSERT_FALSE(converted.empty());
+  EXPECT_NE(BodyOf(Get("/orderlist?type=recorded", user)).find(">" + converted + "<"), std::string::npos);
 }
 
 TEST_F(SalesPagesTest, TheOrderPageRecordsItsWorkingDraftOnceAndTheQuoteDeleteAsksFirst) {
