@@ -375,6 +375,7 @@ const std::vector<LFormField<LCreditNoteValues>>& CreditNoteFormFields() {
       LFormMembers("Customer Address", &V::address),
       LFormMembers("Comments", &V::notes),
       LFormMembers("Private Comments", &V::internalNotes),
+      LFormMembers("Deposit Account", &V::depositAccount),
       {"Items", [](const V& v, std::string& out) { LAppendLinesFormText(out, v.lines, -1); },
        [](V& to, const V& from) { to.lines = from.lines; }},
   };

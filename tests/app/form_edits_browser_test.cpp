@@ -160,6 +160,7 @@ TEST_F(FormEditsBrowserTest, ChromiumSessionsEditingOrdersQuotesAndCreditNotesKe
       note.address = "Main Street\r\nKinsale";
       note.lines.push_back(line);
       note.saveAsDraft = i == 5;
+      note.depositAccount = "Petty Cash";  // the form does not show it, so its saves keep it
       const LOperationOutcome outcome = RecordCreditNote(profile, note, LAnswers());
       ASSERT_TRUE(outcome.IsSaved()) << documents[i].name << ": " << outcome.message.c_str();
       documents[i].number = note.number.c_str();
@@ -198,6 +199,7 @@ TEST_F(FormEditsBrowserTest, ChromiumSessionsEditingOrdersQuotesAndCreditNotesKe
       lines = note.lines;
       notes = note.notes.c_str();
       address = note.address.c_str();
+      EXPECT_STREQ(note.depositAccount.c_str(), "Petty Cash") << name;
     } else {
       ASSERT_TRUE(LoadSalesDocumentValues(profile, d.page == std::string("orderprop") ? LSalesDocumentKind::kOrder
                                                                                       : LSalesDocumentKind::kQuote,
