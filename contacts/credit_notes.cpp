@@ -17,6 +17,7 @@
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/item_stock.h"
 #include "business/documents/payment_links.h"
+#include "business/documents/working_drafts.h"
 #include "business/ledger/invoice_posting.h"
 #include "business/ledger/ledger_files.h"
 #include "business/records/document_lookup.h"
@@ -157,6 +158,7 @@ LOperationOutcome SaveDraft(LProfile& business, LCreditNoteValues& values, const
   if (!values.number.IsEmpty() && draft.Load(drafts, values.number.c_str())) {
     draft.CopyFields(built);
     draft.SetDraft(true);
+    if (!values.workingDraftOf.IsEmpty()) draft.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
     if (!draft.Commit()) return LOperationOutcome::Failed("The draft could not be saved.");
     return LOperationOutcome::Saved();
   }
@@ -164,6 +166,7 @@ LOperationOutcome SaveDraft(LProfile& business, LCreditNoteValues& values, const
   LCreditNoteRecord fresh;
   fresh.CopyFields(built);
   fresh.SetDraft(true);
+  if (!values.workingDraftOf.IsEmpty()) fresh.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
   if (!AssignDraftNumber(&business, kDocumentCreditNote, &fresh))
     return LOperationOutcome::Failed("The draft could not be saved.");
   values.number = fresh.Key();
@@ -344,8 +347,58 @@ static LOperationOutcome RecordCreditNoteInSteps(LProfile& business, LCreditNote
 }
 
 LOperationOutcome RecordCreditNote(LProfile& business, LCreditNoteValues& values, const LAnswers& answers) {
-  return LInOneStoreStep("The credit note could not be written to disk.",
-                         [&] { return RecordCreditNoteInSteps(business, values, answers); });
+  auto record = [&](LCreditNoteValues& recorded) {
+    return LInOneStoreStep("The credit note could not be written to disk.",
+                           [&] { return RecordCreditNoteInSteps(business, recorded, answers); });
+  };
+  if (!values.formBase.IsFor(values.number.c_str())) return record(values);
+  // The form-edit lock is taken before the store step's.
+  const bool draft = business.m_draftCreditNotes && LRecordExists(business.m_draftCreditNotes->Folder(), values.number.c_str());
+  return LSaveFormEdits(
+      business.DataFolder(), CreditNoteFormFields(), values.formBase, draft ? "draft credit note" : "credit note", values,
+      [&](LCreditNoteValues& stored) { return LoadCreditNoteValues(business, values.number.c_str(), stored); },
+      [&](LCreditNoteValues& merged) {
+        merged.formBase = LFormBase();
+        const LOperationOutcome outcome = record(merged);
+        values.number = merged.number;
+        return outcome;
+      });
+}
+
+const std::vector<LFormField<LCreditNoteValues>>& CreditNoteFormFields() {
+  using V = LCreditNoteValues;
+  static const std::vector<LFormField<V>> fields = {
+      LFormMembers("Customer", &V::customer),
+      LFormMembers("Date", &V::date),
+      LFormMembers("Salesperson", &V::salesPerson),
+      LFormMembers("Tax", &V::taxExempt),
+      LFormMembers("Customer Address", &V::address),
+      LFormMembers("Comments", &V::notes),
+      LFormMembers("Private Comments", &V::internalNotes),
+      LFormMembers("Deposit Account", &V::depositAccount),
+      {"Items", [](const V& v, std::string& out) { LAppendLinesFormText(out, v.lines, -1); },
+       [](V& to, const V& from) { to.lines = from.lines; }},
+  };
+  return fields;
+}
+
+bool LoadCreditNoteValues(LProfile& business, const char* number, LCreditNoteValues& values) {
+  LCreditNoteRecord note;
+  if (!number || !*number || !FindCreditNoteByNumber(&business, &note, number)) return false;
+  LInvoiceValues read;
+  ReadDocumentIntoValues(business, note, read);
+  values = LCreditNoteValues();
+  values.number = number;
+  values.customer = read.customer;
+  values.date = read.date;
+  values.salesPerson = read.salesPerson;
+  values.taxExempt = read.taxExempt;
+  values.address = read.address;
+  values.notes = read.notes;
+  values.internalNotes = read.internalNotes;
+  values.depositAccount = read.depositAccount;
+  values.lines = std::move(read.lines);
+  return true;
 }
 
 namespace {

@@ -42,7 +42,23 @@ struct LCreditNoteValues {
   std::vector<LInvoiceLine> lines;
   bool saveAsDraft = false;
   LShortString userName;  // carried by the posting
+  // Saved as a draft: the owner of a form's working draft, which the draft is marked with
+  // (working_drafts.h); empty for every other save, which takes the mark off.
+  LShortString workingDraftOf;
+  // What the form showed of the stored credit note values.number names (LRememberForm over
+  // CreditNoteFormFields): the save then writes only the fields the form changed and refuses,
+  // naming them, when another save changed those too (form_edits.h). Empty: the values are
+  // written as they are.
+  LFormBase formBase;
 };
+
+// The fields of the credit note form as its saves compare them: the header fields by their
+// labels, the item lines as one field.
+const std::vector<LFormField<LCreditNoteValues>>& CreditNoteFormFields();
+
+// Reads a stored credit note (recorded or draft) back into values, as its form fills itself.
+// False when the number names none.
+[[nodiscard]] bool LoadCreditNoteValues(LProfile& business, const char* number, LCreditNoteValues& values);
 
 // Records the credit note of values (or saves it as a draft). A date more than a year ago asks
 // kRecordOldDate.

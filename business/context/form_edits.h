@@ -176,3 +176,22 @@ class LFormEditLock {
 
 // The refusal of a save whose form-edit lock was not granted.
 LOperationOutcome LFormLockOutcome(const char* what);
+
+// The save of a form that edits a stored record, for the operations of every record kind: holds
+// the form-edit lock of the business in dataFolder, reads the stored record with load (false when
+// it is not on file), merges values with it by base (LMergeFormEdits) and runs save over the
+// merged copy, which save may change (an operation clears its form base there, so that the save
+// it calls does not merge again). A record not on file runs save over a copy of values as they
+// are. The refusals: LFormLockOutcome, LFormConflictOutcome, what naming the record kind.
+template <class Values, class Load, class Save>
+LOperationOutcome LSaveFormEdits(const char* dataFolder, const std::vector<LFormField<Values>>& fields,
+                                 const LFormBase& base, const char* what, const Values& values, Load load, Save save) {
+  LFormEditLock lock;
+  if (!lock.Acquire(dataFolder)) return LFormLockOutcome(what);
+  Values merged = values;
+  Values stored;
+  if (!load(stored)) return save(merged);
+  const LFormConflict conflict = LMergeFormEdits(fields, base, stored, merged);
+  if (!conflict.IsEmpty()) return LFormConflictOutcome(conflict, what);
+  return save(merged);
+}

@@ -1105,19 +1105,6 @@ LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, con
 
 namespace {
 
-void AppendLineTexts(std::string& out, const LInvoiceValues& values) {
-  out.clear();
-  for (const LInvoiceLine& line : values.lines) {
-    for (const char* text : {line.quantity.c_str(), line.code.c_str(), line.description.c_str(), line.unitPrice.c_str(),
-                             line.discount.c_str(), line.taxName.c_str()}) {
-      out += text;
-      out += '\x1f';
-    }
-    out += '\x1e';
-  }
-  out += std::to_string(values.fixedPercentageLine);
-}
-
 void AppendCustomTexts(std::string& out, const std::vector<LInvoiceCustomField>& fields) {
   out.clear();
   for (const LInvoiceCustomField& field : fields) {
@@ -1128,25 +1115,33 @@ void AppendCustomTexts(std::string& out, const std::vector<LInvoiceCustomField>&
   }
 }
 
-// Runs save over values merged with the stored document of the table folder (may be null) when values carry a form base for it: under the business's form-edit lock from the read
-// of the document through the save. Without a base, or when the document is not on file, save runs
-// over values as they are.
+// Runs save over values merged with the stored document of the table folder (may be null) when
+// values carry a form base for it (LSaveFormEdits). Without a base, or when the document is not
+// on file, save runs over values as they are.
 template <class Save>
 LOperationOutcome SaveFormEdits(LProfile& profile, const LInvoiceValues& values, const char* table, const char* what,
                                 Save save) {
   if (!table || !values.formBase.IsFor(values.number.c_str()) || !LRecordExists(table, values.number.c_str()))
     return save(values);
-  LFormEditLock lock;
-  if (!lock.Acquire(profile.DataFolder())) return LFormLockOutcome(what);
-  LInvoiceValues stored;
-  if (!LoadInvoiceValues(profile, values.number.c_str(), stored)) return save(values);
-  LInvoiceValues merged = values;
-  const LFormConflict conflict = LMergeFormEdits(DocumentFormFields(), values.formBase, stored, merged);
-  if (!conflict.IsEmpty()) return LFormConflictOutcome(conflict, what);
-  return save(merged);
+  return LSaveFormEdits(
+      profile.DataFolder(), DocumentFormFields(), values.formBase, what, values,
+      [&](LInvoiceValues& stored) { return LoadInvoiceValues(profile, values.number.c_str(), stored); }, save);
 }
 
 }  // namespace
+
+void LAppendLinesFormText(std::string& out, const std::vector<LInvoiceLine>& lines, int fixedPercentageLine) {
+  out.clear();
+  for (const LInvoiceLine& line : lines) {
+    for (const char* text : {line.quantity.c_str(), line.code.c_str(), line.description.c_str(), line.unitPrice.c_str(),
+                             line.discount.c_str(), line.taxName.c_str()}) {
+      out += text;
+      out += '\x1f';
+    }
+    out += '\x1e';
+  }
+  out += std::to_string(fixedPercentageLine);
+}
 
 const std::vector<LFormField<LInvoiceValues>>& DocumentFormFields() {
   using V = LInvoiceValues;
@@ -1170,7 +1165,7 @@ const std::vector<LFormField<LInvoiceValues>>& DocumentFormFields() {
        [](V& to, const V& from) { to.customTop = from.customTop; }},
       {"Footer Custom Fields", [](const V& v, std::string& out) { AppendCustomTexts(out, v.customBottom); },
        [](V& to, const V& from) { to.customBottom = from.customBottom; }},
-      {"Items", [](const V& v, std::string& out) { AppendLineTexts(out, v); },
+      {"Items", [](const V& v, std::string& out) { LAppendLinesFormText(out, v.lines, v.fixedPercentageLine); },
        [](V& to, const V& from) {
          to.lines = from.lines;
          to.fixedPercentageLine = from.fixedPercentageLine;

@@ -118,6 +118,9 @@ struct LInvoiceValues {
 // The fields of a document form as its saves compare them: the header fields by their labels, the
 // custom fields and the item lines each as one field.
 const std::vector<LFormField<LInvoiceValues>>& DocumentFormFields();
+// The text item lines are compared by as one form field (with the index of the percentage discount
+// line, -1 for none), for every document's field table.
+void LAppendLinesFormText(std::string& out, const std::vector<LInvoiceLine>& lines, int fixedPercentageLine);
 
 struct LInvoiceResult {
   LShortString number;            // the recorded (draft, template) number on kSaved

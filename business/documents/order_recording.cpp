@@ -498,12 +498,64 @@ bool BeginOk(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentVal
   return false;
 }
 
+// Runs save over values merged with the stored document values.number names when values carry a
+// form base for it (LSaveFormEdits); the merged values go on without the base, so the saves they
+// reach do not merge again. Otherwise save runs over values as they are.
+template <class Save>
+LOperationOutcome SaveSalesFormEdits(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
+                                     Save save) {
+  if (!values.formBase.IsFor(values.number.c_str())) return save(values);
+  const LTableHandle* drafts = kind == LSalesDocumentKind::kOrder
+                                   ? static_cast<const LTableHandle*>(profile.m_draftOrders.get())
+                                   : profile.m_draftQuotes.get();
+  const std::string what = std::string(InTable(drafts, values.number.c_str()) ? "draft " : "") + KindWord(kind);
+  return LSaveFormEdits(
+      profile.DataFolder(), SalesDocumentFormFields(), values.formBase, what.c_str(), values,
+      [&](LSalesDocumentValues& stored) { return LoadSalesDocumentValues(profile, kind, values.number.c_str(), stored); },
+      [&](LSalesDocumentValues& merged) {
+        merged.formBase = LFormBase();
+        return save(merged);
+      });
+}
+
 }  // namespace
+
+const std::vector<LFormField<LSalesDocumentValues>>& SalesDocumentFormFields() {
+  using V = LSalesDocumentValues;
+  static const std::vector<LFormField<V>> fields = {
+      LFormMembers("Customer", &V::customer),
+      LFormMembers("Date", &V::date),
+      LFormMembers("Quote Number", &V::quoteLink),
+      LFormMembers("Terms", &V::paymentTerms, &V::paymentTermsDays),
+      LFormMembers("Salesperson", &V::salesPerson),
+      LFormMembers("Tax", &V::taxExempt),
+      LFormMembers("Bill To", &V::address),
+      LFormMembers("Ship To", &V::sameAsBilling, &V::shipToAddress),
+      LFormMembers("Ship By", &V::shipBy),
+      LFormMembers("Tracking Ref No.", &V::trackingRef),
+      LFormMembers("Customer PO No.", &V::customerPO),
+      LFormMembers("Comments", &V::notes),
+      LFormMembers("Private Comments", &V::internalNotes),
+      {"Items", [](const V& v, std::string& out) { LAppendLinesFormText(out, v.lines, -1); },
+       [](V& to, const V& from) { to.lines = from.lines; }},
+  };
+  return fields;
+}
 
 // ---- Orders -------------------------------------------------------------------------------------
 
+static LOperationOutcome SaveSalesOrderAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
+                                                     const LAnswers& answers, LSalesDocumentResult& result);
+
 LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                                         LSalesDocumentResult& result) {
+  return SaveSalesFormEdits(profile, LSalesDocumentKind::kOrder, values, [&](const LSalesDocumentValues& merged) {
+    return SaveSalesOrderAsDraftValues(profile, merged, answers, result);
+  });
+}
+
+static LOperationOutcome SaveSalesOrderAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
+                                                     const LAnswers& answers, LSalesDocumentResult& result) {
   return SaveDraft<LOrderRecord>(
       profile, LSalesDocumentKind::kOrder, profile.m_draftOrders.get(), values, answers, result,
       [&](LOrderRecord& order, LOperationOutcome& outcome) { return WriteWindowToOrder(profile, values, order, outcome); },
@@ -576,8 +628,18 @@ LOperationOutcome SaveSalesOrderAsRecurring(LProfile& profile, const LSalesDocum
   return LOperationOutcome::Saved();
 }
 
+static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesDocumentValues& values,
+                                                const LAnswers& answers, LSalesDocumentResult& result);
+
 LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                                    LSalesDocumentResult& result) {
+  return SaveSalesFormEdits(profile, LSalesDocumentKind::kOrder, values, [&](const LSalesDocumentValues& merged) {
+    return RecordSalesOrderValues(profile, merged, answers, result);
+  });
+}
+
+static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesDocumentValues& values,
+                                                const LAnswers& answers, LSalesDocumentResult& result) {
   LOperationOutcome outcome;
   if (!BeginOk(profile, LSalesDocumentKind::kOrder, values, answers, result, SaveSalesOrderAsDraft, outcome))
     return outcome;
@@ -636,16 +698,36 @@ LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues
 
 // ---- Quotes -------------------------------------------------------------------------------------
 
+static LOperationOutcome SaveQuoteAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
+                                                const LAnswers& answers, LSalesDocumentResult& result);
+
 LOperationOutcome SaveQuoteAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                                    LSalesDocumentResult& result) {
+  return SaveSalesFormEdits(profile, LSalesDocumentKind::kQuote, values, [&](const LSalesDocumentValues& merged) {
+    return SaveQuoteAsDraftValues(profile, merged, answers, result);
+  });
+}
+
+static LOperationOutcome SaveQuoteAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
+                                                const LAnswers& answers, LSalesDocumentResult& result) {
   return SaveDraft<LQuoteRecord>(
       profile, LSalesDocumentKind::kQuote, profile.m_draftQuotes.get(), values, answers, result,
       [&](LQuoteRecord& quote, LOperationOutcome& outcome) { return WriteWindowToQuote(profile, values, quote, outcome); },
       [&](LQuoteRecord& quote) { return AssignDraftNumber(&profile, kDocumentQuote, &quote); });
 }
 
+static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocumentValues& values,
+                                           const LAnswers& answers, LSalesDocumentResult& result);
+
 LOperationOutcome RecordQuote(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                               LSalesDocumentResult& result) {
+  return SaveSalesFormEdits(profile, LSalesDocumentKind::kQuote, values, [&](const LSalesDocumentValues& merged) {
+    return RecordQuoteValues(profile, merged, answers, result);
+  });
+}
+
+static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocumentValues& values,
+                                           const LAnswers& answers, LSalesDocumentResult& result) {
   LOperationOutcome outcome;
   if (!BeginOk(profile, LSalesDocumentKind::kQuote, values, answers, result, SaveQuoteAsDraft, outcome)) return outcome;
   outcome = ValidateSalesDocument(profile, LSalesDocumentKind::kQuote, values, nullptr, answers);

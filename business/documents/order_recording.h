@@ -96,7 +96,16 @@ struct LSalesDocumentValues {
   // Saved as a draft: the owner of a form's working draft, which the draft is marked with
   // (working_drafts.h); empty for every other save, which takes the mark off.
   LShortString workingDraftOf;
+  // What the form showed of the stored document values.number names (LRememberForm over
+  // SalesDocumentFormFields): the save then writes only the fields the form changed and refuses,
+  // naming them, when another save changed those too (form_edits.h). Empty: the values are
+  // written as they are.
+  LFormBase formBase;
 };
+
+// The fields of the sales order and quote forms as their saves compare them: the header fields by
+// their labels, the item lines as one field. Quotes leave the order-only fields as they are.
+const std::vector<LFormField<LSalesDocumentValues>>& SalesDocumentFormFields();
 
 struct LSalesDocumentResult {
   LShortString number;  // the recorded or draft number on kSaved

@@ -15,6 +15,7 @@
 #include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
 #include "business/documents/working_drafts.h"
+#include "contacts/credit_notes.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -110,6 +111,112 @@ TEST_F(FormEditsBrowserTest, ChromiumSessionsEditingOneInvoiceKeepEachOthersChan
   ExpectBooksAgree(profile);
 }
 
+// Sales orders, quotes and credit notes, recorded and draft, edited by two Chromium sessions: a
+// save writes only what its form changed, and the same field changed by both is refused by name.
+TEST_F(FormEditsBrowserTest, ChromiumSessionsEditingOrdersQuotesAndCreditNotesKeepEachOthersChanges) {
+  ASSERT_NO_FATAL_FAILURE(SetUpBusiness());
+  LInvoiceLine line;
+  line.quantity = "2";
+  line.description = "Survey";
+  line.unitPrice = "10.00";
+  line.taxName = "None";
+  struct Document {
+    const char* name;
+    const char* page;
+    const char* type;
+    const char* list;
+    const char* button;
+    const char* what;
+    std::string number;
+  };
+  std::vector<Document> documents = {
+      {"order", "orderprop", "recorded", "orderlist", "Record", "order", ""},
+      {"draftorder", "orderprop", "draft", "orderlist", "Save as Draft", "draft order", ""},
+      {"quote", "quoteprop", "recorded", "quotelist", "Record", "quote", ""},
+      {"draftquote", "quoteprop", "draft", "quotelist", "Save as Draft", "draft quote", ""},
+      {"creditnote", "creditnoteprop", "recorded", "creditnotelist", "Record", "credit note", ""},
+      {"draftcreditnote", "creditnoteprop", "draft", "creditnotelist", "Save as Draft", "draft credit note", ""}};
+  {
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(""));
+    LSalesDocumentValues values;
+    values.customer = "Acme";
+    values.date = Today().c_str();
+    values.address = "Main Street\r\nKinsale";
+    values.lines.push_back(line);
+    LSalesDocumentResult made;
+    for (size_t i = 0; i < 4; ++i) {
+      const bool order = i < 2, draft = i % 2 == 1;
+      const LOperationOutcome outcome =
+          order ? (draft ? SaveSalesOrderAsDraft : RecordSalesOrder)(profile, values, LAnswers(), made)
+                : (draft ? SaveQuoteAsDraft : RecordQuote)(profile, values, LAnswers(), made);
+      ASSERT_TRUE(outcome.IsSaved()) << documents[i].name << ": " << outcome.message.c_str();
+      documents[i].number = made.number.c_str();
+    }
+    for (size_t i = 4; i < 6; ++i) {
+      LCreditNoteValues note;
+      note.customer = "Acme";
+      note.date = Today().c_str();
+      note.address = "Main Street\r\nKinsale";
+      note.lines.push_back(line);
+      note.saveAsDraft = i == 5;
+      note.depositAccount = "Petty Cash";  // the form does not show it, so its saves keep it
+      const LOperationOutcome outcome = RecordCreditNote(profile, note, LAnswers());
+      ASSERT_TRUE(outcome.IsSaved()) << documents[i].name << ": " << outcome.message.c_str();
+      documents[i].number = note.number.c_str();
+    }
+  }
+  std::vector<std::string> forms;
+  for (const Document& d : documents)
+    forms.push_back(std::string(d.name) + "|" + d.page + "?id=" + d.number + "&type=" + d.type + "&oldrate=false|" +
+                    d.list + "|" + d.button);
+  const std::string base = StartService();
+  ASSERT_FALSE(base.empty());
+  const std::string seen = RunBrowser("document_edits.mjs", base, forms);
+  StopService();
+
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(""));
+  for (const Document& d : documents) {
+    const std::string name = d.name;
+    // Different fields: both saved. The same field: the second save is refused, naming it.
+    const size_t at = seen.find("\"" + name + "\":{");
+    ASSERT_NE(at, std::string::npos) << name << "\n" << seen;
+    const std::string part = seen.substr(at, seen.find("}}", at) - at);
+    EXPECT_NE(part.find("\"first\":{\"a\":\"saved\",\"b\":\"saved\"}"), std::string::npos) << part;
+    EXPECT_NE(part.find("\"second\":{\"a\":\"saved\",\"b\":\"Another user changed the Comments of this " +
+                        std::string(d.what) + " since you opened it."),
+              std::string::npos)
+        << part;
+    // Both clerks' first changes and A's comment are on file, under the same number.
+    LCreditNoteValues note;
+    const bool credit = name.find("creditnote") != std::string::npos;
+    LSalesDocumentValues sales;
+    std::vector<LInvoiceLine> lines;
+    std::string notes, address;
+    if (credit) {
+      ASSERT_TRUE(LoadCreditNoteValues(profile, d.number.c_str(), note)) << name;
+      lines = note.lines;
+      notes = note.notes.c_str();
+      address = note.address.c_str();
+      EXPECT_STREQ(note.depositAccount.c_str(), "Petty Cash") << name;
+    } else {
+      ASSERT_TRUE(LoadSalesDocumentValues(profile, d.page == std::string("orderprop") ? LSalesDocumentKind::kOrder
+                                                                                      : LSalesDocumentKind::kQuote,
+                                          d.number.c_str(), sales))
+          << name;
+      lines = sales.lines;
+      notes = sales.notes.c_str();
+      address = sales.address.c_str();
+    }
+    ASSERT_EQ(lines.size(), 1u) << name;
+    EXPECT_EQ(strtod(lines[0].quantity.c_str(), nullptr), 3.0) << name;
+    EXPECT_EQ(notes, "From A") << name;
+    EXPECT_EQ(address, "Main Street\r\nKinsale") << name;
+  }
+  ExpectBooksAgree(profile);
+}
+
 // Only Save as Draft makes a draft that users see: a form's working draft goes when its page is
 // opened anew, replaced by another form, left, logged off, or its session is gone (here one that a
 // crashed service left behind).
@@ -135,18 +242,21 @@ TEST_F(FormEditsBrowserTest, ChromiumWorkingDraftsNeverReachTheDraftListAndNoneI
   for (const char* step : {"atStart", "afterTwoNewInvoices", "afterNewQuote", "afterLeavingTheDraft", "afterLogOff"})
     EXPECT_NE(seen.find(std::string("\"") + step + "\":\"" + saved + "\""), std::string::npos) << step << "\n" << seen;
   EXPECT_NE(seen.find("\"reopenedDraft\":\"Acme\""), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\"creditNotesWhileOpen\":\"\""), std::string::npos) << seen;
 
   LProfile profile;
   ASSERT_TRUE(profile.Open(""));
   std::vector<std::string> left;
-  for (const char* folder : {profile.m_draftInvoices->Folder(), profile.m_draftQuotes->Folder()}) {
+  for (const char* folder :
+       {profile.m_draftInvoices->Folder(), profile.m_draftQuotes->Folder(), profile.m_draftCreditNotes->Folder()}) {
     LDataTableScan scan(folder);
     for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
       left.emplace_back(scan.Record().Key());
       EXPECT_FALSE(LIsWorkingDraft(scan.Record())) << scan.Record().Key();
     }
   }
-  // The quote form's draft went with the log-off; the saved draft stays.
+  // The quote and credit note forms' drafts went when another form replaced them; the saved draft
+  // stays.
   EXPECT_EQ(left, std::vector<std::string>{saved});
 }
 

@@ -1,5 +1,5 @@
-// What the browser scripts share: logging on through the logon page and keeping full-page
-// screenshots.
+// What the browser scripts share: logging on through the logon page, saving a form, and keeping
+// full-page screenshots.
 
 // Logs page on at base with email and password; the path the logon led to.
 export async function logOn(page, base, email, password = 'secret1-long') {
@@ -13,4 +13,13 @@ export async function logOn(page, base, email, password = 'secret1-long') {
 // Keeps a full-page screenshot of page as folder/name.png.
 export async function screenshot(page, folder, name) {
   await page.screenshot({ path: `${folder}/${name}.png`, fullPage: true });
+}
+
+// Presses a form's submit button; "saved" when the page moved on to the list, else the error it
+// showed.
+export async function saveForm(page, list, button) {
+  const moved = page.waitForURL(`**/${list}**`, { timeout: 10000 }).then(() => 'saved');
+  const refused = page.waitForSelector('#errorTag', { timeout: 10000 }).then(async (tag) => (await tag.innerText()).trim());
+  await page.click(`input[name=submit][value="${button}"]`);
+  return Promise.race([moved, refused]);
 }

@@ -10,7 +10,7 @@
 //
 // Usage: node form_edits.mjs BASE_URL SCREENSHOT_FOLDER NUMBER
 import { chromium } from 'playwright-core';
-import { logOn, screenshot } from './clerk.mjs';
+import { logOn, saveForm, screenshot } from './clerk.mjs';
 
 const [base, shots, number] = process.argv.slice(2);
 const seen = {};
@@ -31,13 +31,7 @@ async function open(page) {
   await page.waitForSelector('[id="400"]');
 }
 
-// Presses the form's button; "saved" when the page moved on to the list, else the error it showed.
-async function save(page, list, button = 'Save Changes') {
-  const moved = page.waitForURL(`**/${list}**`, { timeout: 10000 }).then(() => 'saved');
-  const refused = page.waitForSelector('#errorTag', { timeout: 10000 }).then(async (tag) => (await tag.innerText()).trim());
-  await page.click(`input[name=submit][value="${button}"]`);
-  return Promise.race([moved, refused]);
-}
+const save = (page, list, button = 'Save Changes') => saveForm(page, list, button);
 const record = (page) => save(page, 'invoicelist', 'Record');
 
 let a, b;

@@ -1,7 +1,8 @@
 // A clerk's working drafts against a running service: the new-invoice page opened twice, then a new
-// quote; a saved draft reopened and left for the main page; a new invoice left open at log-off.
-// Another clerk's draft list is read after each step. Prints one JSON object: the draft numbers
-// that list shows after each step.
+// quote, then a new credit note; a saved draft reopened and left for the main page; a new invoice
+// left open at log-off. Another clerk's draft list is read after each step (and the credit note
+// draft list while the credit note form is open). Prints one JSON object: the draft numbers those
+// lists show after each step.
 //
 // Usage: node working_drafts.mjs BASE_URL SCREENSHOT_FOLDER DRAFT_NUMBER
 import { chromium } from 'playwright-core';
@@ -21,8 +22,8 @@ async function clerk(email) {
 
 let a, b;
 // The draft numbers of the draft list as b sees it.
-async function drafts() {
-  await b.goto(`${base}/invoicelist?type=draft&filterperiod=0&filtercustomer=All`);
+async function drafts(list = 'invoicelist') {
+  await b.goto(`${base}/${list}?type=draft&filterperiod=0&filtercustomer=All`);
   const cells = await b.locator('td').allInnerTexts();
   return [...new Set(cells.map((t) => t.trim()).filter((t) => /^DFT[0-9]+$/.test(t)))].sort().join(',');
 }
@@ -36,6 +37,8 @@ try {
   seen.afterTwoNewInvoices = await drafts();
   await a.goto(`${base}/quoteprop`);
   seen.afterNewQuote = await drafts();
+  await a.goto(`${base}/creditnoteprop`);
+  seen.creditNotesWhileOpen = await drafts('creditnotelist');
   await a.goto(`${base}/invoiceprop?id=${draft}&type=draft`);
   seen.reopenedDraft = await a.inputValue('[id="109"]');
   await a.goto(`${base}/main`);

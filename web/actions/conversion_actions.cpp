@@ -7,6 +7,7 @@
 #include "business/context/profile.h"
 #include "business/documents/document_conversion.h"
 #include "foundation/formats/date_time.h"
+#include "web/pages/list_filters.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/page_questions.h"
 #include "web/pages/sales_common.h"
@@ -33,9 +34,11 @@ void Convert(LWebRequest& request, Conversion conversion) {
   LFormatDate(time(nullptr), today);
   const LAnswers answers = LReadPageAnswers(request.Param("answers"));
   LOperationOutcome outcome;
+  std::string made;
   if (conversion == Conversion::kQuoteToOrder) {
     LSalesDocumentResult result;
     outcome = ConvertQuotesToOrder(profile, number.c_str(), "", today.c_str(), answers, result);
+    made = result.number.c_str();
   } else {
     LInvoiceResult result;
     outcome = conversion == Conversion::kQuoteToInvoice
@@ -43,6 +46,7 @@ void Convert(LWebRequest& request, Conversion conversion) {
                                            request.Session().GetValue("user"))
                   : ConvertOrderToInvoice(profile, number.c_str(), today.c_str(), answers, result,
                                           request.Session().GetValue("user"));
+    made = result.number.c_str();
   }
   if (outcome.IsQuestion()) {
     LWriteActionQuestionPage(request, page, back.c_str(), outcome);
@@ -57,7 +61,10 @@ void Convert(LWebRequest& request, Conversion conversion) {
                       outcome.message.IsEmpty() ? "The document could not be converted." : outcome.message.c_str());
     return;
   }
-  request.SendRedirect(conversion == Conversion::kQuoteToOrder ? "orderlist?type=recorded" : "invoicelist?type=recorded");
+  // The list the conversion leads to shows the new document whatever its remembered filter.
+  const bool order = conversion == Conversion::kQuoteToOrder;
+  LNoteSavedDocument(request, order ? "orderlist" : "invoicelist", made.c_str());
+  request.SendRedirect(order ? "orderlist?type=recorded" : "invoicelist?type=recorded");
 }
 
 }  // namespace

@@ -143,17 +143,27 @@ void LDocumentFormPage::WriteFormStart(bool oldRates) {
 }
 
 void LDocumentFormPage::RememberForm(const char* key, const LInvoiceValues& stored, const LInvoiceValues& shown) {
-  LFormBase base;
-  LRememberForm(DocumentFormFields(), key, stored, shown, base);
-  m_formBase = base.Text();
+  RememberForm(DocumentFormFields(), key, stored, shown);
 }
 
 bool LDocumentFormPage::ReadFormBase(const char* key, LFormBase& out) {
-  out = LFormBase();
-  const char* text = m_request.Param("formbase");
-  if (!*text || LFormBase::FromText(text, key, out)) return true;
+  if (LReadPostedFormBase(m_request, key, out)) return true;
   ShowOutcomeAt(LFormBaseOutcome("document"), 0, 0, 0, 0, "");
   return false;
+}
+
+std::string LKeepFormBase(LWebRequest& request, const LFormBase& base) {
+  std::string text = base.Text();
+  request.Session().SetValue("formbase", text.c_str());
+  return text;
+}
+
+std::string LKeptFormBase(const LWebRequest& request) { return request.Session().GetValue("formbase"); }
+
+bool LReadPostedFormBase(const LWebRequest& request, const char* key, LFormBase& out) {
+  out = LFormBase();
+  const char* text = request.Param("formbase");
+  return !*text || LFormBase::FromText(text, key, out);
 }
 
 void LDocumentFormPage::ReadText(int id, LLongString& out) const {

@@ -43,6 +43,16 @@ void LOfferNewItems(LWebFormPage& page, const char* action, const char* type, co
 // longer holds) and returns false.
 bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, int kind, const char* outOfDate);
 
+// The form base of a document form (form_edits.h): LKeepFormBase keeps base with the session's
+// working-draft values (the session value "formbase", which goes with them), so that the form
+// opened again on the same working draft carries it too, and returns its text for the hidden
+// field "formbase"; LKeptFormBase is that text (empty when none is kept). LReadPostedFormBase
+// reads the posted field for the stored document key into out (left empty when the form carries
+// none); false when it carries one that does not read.
+std::string LKeepFormBase(LWebRequest& request, const LFormBase& base);
+std::string LKeptFormBase(const LWebRequest& request);
+[[nodiscard]] bool LReadPostedFormBase(const LWebRequest& request, const char* key, LFormBase& out);
+
 // The header fields every document page writes under the same control IDs.
 inline constexpr int kLDocCustomerContainer = 107, kLDocCustomerSelect = 108, kLDocCustomerInput = 109;
 inline constexpr int kLDocSalesPerson = 120, kLDocTax = 123, kLDocAddress = 130, kLDocShipTo = 136;
@@ -67,6 +77,16 @@ class LDocumentFormPage : public LWebSessionFormPage {
   // form opened, and as its fields show it): WriteFormStart writes it into the hidden field
   // "formbase", which carries it with the form (form_edits.h).
   void RememberForm(const char* key, const LInvoiceValues& stored, const LInvoiceValues& shown);
+  // The same over the field table of another kind of document.
+  template <class Values>
+  void RememberForm(const std::vector<LFormField<Values>>& fields, const char* key, const Values& stored,
+                    const Values& shown) {
+    LFormBase base;
+    LRememberForm(fields, key, stored, shown, base);
+    m_formBase = LKeepFormBase(m_request, base);
+  }
+  // The form opened again on the session's working draft carries the base kept with it.
+  void RememberKeptForm() { m_formBase = LKeptFormBase(m_request); }
   // The posted form base for the stored document key into out (left empty when the form carries
   // none). False after showing why when it carries one that does not read.
   bool ReadFormBase(const char* key, LFormBase& out);

@@ -18,6 +18,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "web/pages/item_requests.h"
+#include "web/pages/list_filters.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/page_questions.h"
 #include "web/pages/sales_common.h"
@@ -418,6 +419,7 @@ bool InvoicePropPage::OnSubmit() {
     }
     if (working != result.number.c_str()) LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), false);
     LClearSessionDraft(m_request);
+    LNoteSavedDocument(m_request, "invoicelist", result.number.c_str());
     AskToCreateItems(values, type, "invoicelist", result.number.c_str());
     return true;
   }
@@ -448,6 +450,7 @@ bool InvoicePropPage::OnSubmit() {
   LDeleteDraftOf(m_profile, kLDraftInvoice, working.c_str(), false);
   if (IsDraftNumber(m_profile, oldId.c_str())) LDeleteDraftOf(m_profile, kLDraftInvoice, oldId.c_str(), false);
   LClearSessionDraft(m_request);
+  LNoteSavedDocument(m_request, "invoicelist", result.number.c_str());
   LLongString next;
   if (pressed == "Record and Pay") {
     next.AppendFormat("invoicepay?id=%U", result.number.c_str());

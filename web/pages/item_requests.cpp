@@ -14,6 +14,7 @@
 #include "business/documents/bill_links.h"
 #include "business/documents/document_amounts.h"
 #include "business/documents/invoice_recording.h"
+#include "business/documents/working_drafts.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "business/tax/business_text.h"
@@ -212,7 +213,7 @@ void HandleUseSelChange(LWebRequest& request) {
     for (LDataRecordIterator scan(table.c_str(), &record); record.IsBound(); scan.Next(&record)) {
       const int status = record.GetInt("Status", 0);
       if ((type == 0 && status == 2) || (type == 1 && status == 1)) continue;
-      if (type >= 2 && *current && strcmp(record.Key(), current) == 0) continue;
+      if (type >= 2 && ((*current && strcmp(record.Key(), current) == 0) || LIsWorkingDraft(record))) continue;
       LShortString key(record.Key());
       text += key.c_str();
       text += ',';

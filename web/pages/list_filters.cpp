@@ -1,6 +1,7 @@
 // The document lists' shared filter: its reading, its bar and scripts, and the period form.
 #include "web/pages/list_filters.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "business/ledger/period_bounds.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "web/pages/form_page.h"
 #include "web/pages/list_page.h"
@@ -248,6 +250,29 @@ bool LListFilterTakesDate(const LListFilter& filter, const char* date) {
   LParseDateTime(&start, filter.start.c_str(), "00:00:00");
   LParseDateTime(&end, filter.end.c_str(), "00:00:00");
   return day >= start && day <= end;
+}
+
+bool LListFilterTakes(const LListFilter& filter, const char* key, const char* date, const char* customer) {
+  if (!filter.shown.empty() && filter.shown == key) return true;
+  return LListFilterTakesDate(filter, date) && (filter.customer.empty() || filter.customer == customer);
+}
+
+void LNoteSavedDocument(LWebRequest& request, const char* list, const char* number) {
+  if (!number || !*number) return;
+  request.Session().SetValue("savedfor", list);
+  request.Session().SetValue("saveddocument", number);
+}
+
+void LTakeSavedDocument(LWebRequest& request, const char* list, LListFilter& filter) {
+  if (strcmp(request.Session().GetValue("savedfor"), list) != 0) return;
+  filter.shown = request.Session().GetValue("saveddocument");
+  request.Session().RemoveValue("savedfor");
+  request.Session().RemoveValue("saveddocument");
+}
+
+void LAddShownDocumentKey(const LListFilter& filter, const char* folder, std::vector<std::string>& keys) {
+  if (filter.shown.empty() || !LRecordExists(folder, filter.shown.c_str())) return;
+  if (std::find(keys.begin(), keys.end(), filter.shown) == keys.end()) keys.push_back(filter.shown);
 }
 
 void LAddListFilterScript(LWebPage& page, const char* list, bool reloadOnChange) {

@@ -12,6 +12,7 @@
 // Thread safety: on the connection thread of the request.
 
 #include <string>
+#include <vector>
 
 #include "foundation/text/string.h"
 
@@ -32,6 +33,7 @@ struct LListFilter {
   LShortString start;
   LShortString end;
   std::string customer;  // empty: every customer
+  std::string shown;     // a document a form just saved: listed whatever the period and customer
 };
 
 // The filter of the request, else the stored one (fields prefix + "FilterPeriod", ...): both dates
@@ -41,6 +43,18 @@ LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const
                             bool todayWhenUnset = true);
 // Whether a stored date passes the filter's period (whole days at local midnight, ends included).
 bool LListFilterTakesDate(const LListFilter& filter, const char* date);
+// Whether the document key of date and customer is listed: the filter's shown document, or one of
+// the period and of the filter's customer (any, when it names none).
+bool LListFilterTakes(const LListFilter& filter, const char* key, const char* date, const char* customer);
+
+// A form that saved the document number notes it for the list page it returns to (list, such as
+// "invoicelist"); that list then shows it once, whatever its remembered filter (LTakeSavedDocument
+// puts it into the filter's shown document and takes it off the session).
+void LNoteSavedDocument(LWebRequest& request, const char* list, const char* number);
+void LTakeSavedDocument(LWebRequest& request, const char* list, LListFilter& filter);
+// Adds the filter's shown document to the keys a list looks at, when the table folder holds it and
+// keys lack it.
+void LAddShownDocumentKey(const LListFilter& filter, const char* folder, std::vector<std::string>& keys);
 
 // The filter bar's scripts for the list page name (doUpdate, doOnChangePeriod, ...).
 void LAddListFilterScript(LWebPage& page, const char* list, bool reloadOnChange);

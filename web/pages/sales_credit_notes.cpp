@@ -15,6 +15,7 @@
 #include "business/documents/document_amounts.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/payment_links.h"
+#include "business/documents/working_drafts.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_numbers.h"
@@ -33,6 +34,7 @@
 #include "web/pages/sales_common.h"
 #include "web/pages/session_drafts.h"
 #include "web/server/page_registry.h"
+#include "web/server/web_server.h"
 #include "web/server/web_request.h"
 #include "web/users/web_accounts.h"
 
@@ -83,6 +85,7 @@ class CreditNoteListPage : public LWebListPage {
     LProfile profile;
     if (!LOpenListBusiness(m_request, profile)) return;
     LListFilter filter = LReadListFilter(m_request, profile, "CreditNoteList");
+    LTakeSavedDocument(m_request, "creditnotelist", filter);
     m_viewer = LIsWebViewer(m_request);
     m_mobile = LIsMobileBrowser(m_request);
     LWebTable table(m_request, 0, true);
@@ -108,7 +111,12 @@ class CreditNoteListPage : public LWebListPage {
     LShortString misc;
     if (LOpenMiscTable(profile, misc)) (void)m_tax.Load(misc.c_str(), "Tax");
     if (m_type == "recorded" || m_type == "all") AddRows(profile, table, filter, profile.m_creditNotes->Folder());
-    if (m_type == "draft" || m_type == "all") AddRows(profile, table, filter, profile.m_draftCreditNotes->Folder());
+    if (m_type == "draft" || m_type == "all") {
+      // Working drafts whose session is gone (expired, or lost with a crash) go first.
+      if (m_request.Server() && m_request.Server()->Sessions())
+        (void)LSweepAbandonedWorkingDrafts(profile, m_request.Server()->Sessions()->Folder());
+      AddRows(profile, table, filter, profile.m_draftCreditNotes->Folder());
+    }
     LWriteListTable(*this, table);
   }
 
@@ -121,14 +129,16 @@ class CreditNoteListPage : public LWebListPage {
       LDataTableScan scan(folder);
       for (bool more = scan.Record().IsBound(); more; more = scan.Next()) keys.emplace_back(scan.Record().Key());
     }
+    // The credit note a form just saved is listed whatever the filter.
+    LAddShownDocumentKey(filter, folder, keys);
     for (const std::string& key : keys) {
       LCreditNoteRecord note;
-      if (!note.Load(folder, key.c_str())) continue;
+      // A form's working draft is no draft a user sees.
+      if (!note.Load(folder, key.c_str()) || LIsWorkingDraft(note)) continue;
       LShortString date, customer, salesPerson;
       note.GetString("Date", "", date);
       note.GetString("Customer", "", customer);
-      if (!LListFilterTakesDate(filter, date.c_str())) continue;
-      if (!filter.customer.empty() && filter.customer != customer.c_str()) continue;
+      if (!LListFilterTakes(filter, note.Key(), date.c_str(), customer.c_str())) continue;
       note.GetString("SalesPerson", "", salesPerson);
       AddRow(profile, table, note, date.c_str(), customer.c_str(), salesPerson.c_str());
     }
@@ -280,6 +290,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
                LoadCreditNoteValues(working.c_str(), values)) {
       draft = working;  // the form of this session's working draft, opened again
       oldId = sessionOld;
+      m_formBase = LKeptFormBase(m_request);
     } else if (!asked.empty()) {
       LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), false);
       if (LoadCreditNoteValues(asked.c_str(), values)) oldId = asked;
@@ -290,8 +301,10 @@ class CreditNotePropPage : public LWebSessionFormPage {
       if (m_profile.m_dataStore) (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax);
       values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
     }
+    const bool remember = draft.empty() && fromInvoice.empty() && !oldId.empty();
     if (draft.empty()) draft = MakeWorkingDraft(values);
-    LSetSessionDraft(m_request, kLDraftCreditNote, draft.c_str(), oldId.c_str());
+    // The form opened again on its working draft keeps the session's values as they are.
+    if (draft != working) LSetSessionDraft(m_request, kLDraftCreditNote, draft.c_str(), oldId.c_str());
     m_request.Params().Set("id", draft.c_str());
     SetFieldSelectedText(kCustomerSelect, values.customer.c_str());
     SetFieldText(kCustomerInput, values.customer.c_str());
@@ -302,6 +315,18 @@ class CreditNotePropPage : public LWebSessionFormPage {
     SetFieldText(kNotes, values.notes.c_str());
     SetFieldText(kPrivateNotes, values.internalNotes.c_str());
     LSetItemRowsFromLines(*this, values.lines, values.fixedPercentageLine);
+    LCreditNoteValues opened;
+    if (remember && !draft.empty() && ::LoadCreditNoteValues(m_profile, oldId.c_str(), opened)) {
+      // What the form shows of the credit note it edits, read back as a submission of the
+      // unchanged form reads it, for its save.
+      LCreditNoteValues posted;
+      LPostedItemRows rows;
+      LShortString unread;
+      if (LReadPostedItemRows(m_profile, m_request.Params(), rows, unread)) ReadFormValues(rows, posted);
+      LFormBase base;
+      LRememberForm(CreditNoteFormFields(), oldId.c_str(), opened, posted, base);
+      m_formBase = LKeepFormBase(m_request, base);
+    }
     std::string invoices = fromInvoice;
     if (invoices.empty() && IsRecorded(oldId.c_str())) {
       LCreditNoteRecord note;
@@ -327,6 +352,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     WriteHiddenField("invoiceid", m_request.Param("invoiceid"));
     WriteHiddenField("oldrate", m_oldRates ? "true" : "");
     WriteHiddenField("answers", "");
+    WriteHiddenField("formbase", m_formBase.c_str());
 
     std::vector<std::string> customers = {""};
     LStringListTemplate<char> names;
@@ -396,6 +422,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     ReadFormValues(rows, values);
     const bool unknownItems = HasUnknownItemCodes();
     const std::string oldId = m_request.Session().GetValue("oldid");
+    if (!LReadPostedFormBase(m_request, oldId.c_str(), values.formBase)) return ShowOutcome(LFormBaseOutcome("credit note"));
     const std::string fromInvoice = m_request.Param("invoiceid");
     if (draft) {
       values.saveAsDraft = true;
@@ -411,6 +438,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
       if (!outcome.IsSaved()) return ShowOutcome(outcome);
       if (working != values.number.c_str()) LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), false);
       LClearSessionDraft(m_request);
+      LNoteSavedDocument(m_request, "creditnotelist", values.number.c_str());
       if (unknownItems) OfferItems("creditnotelist", values.number.c_str());
       return true;
     }
@@ -429,6 +457,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     LDeleteDraftOf(m_profile, kLDraftCreditNote, working.c_str(), !reRecord && !fromDraft);
     LClearSessionDraft(m_request);
     const std::string number = values.number.c_str();
+    LNoteSavedDocument(m_request, "creditnotelist", number.c_str());
     if (pressed == kRecordAndApply) ApplyToInvoice(number.c_str(), GetFieldSelectedText(kInvoice));
     const bool email = pressed == kRecordAndEmail;
     if (email) StoreEmailRequest(number.c_str(), customer.c_str());
@@ -490,6 +519,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     values.internalNotes = shown.internalNotes;
     values.lines = shown.lines;
     values.saveAsDraft = true;
+    values.workingDraftOf = LSessionDraftOwner(m_request).c_str();
     if (!RecordCreditNote(m_profile, values, LAnswers()).IsSaved()) return "";
     return values.number.c_str();
   }
@@ -578,6 +608,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
   bool m_oldRates = false;
   std::string m_type;
   std::string m_listTarget;
+  std::string m_formBase;
 };
 
 }  // namespace

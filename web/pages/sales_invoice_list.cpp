@@ -178,6 +178,7 @@ class SalesListPage : public LWebListPage {
     if (!LOpenListBusiness(m_request, profile)) return;
     // Only the invoice list falls back to today for a custom period without remembered dates.
     LListFilter filter = LReadListFilter(m_request, profile, m_kind.filterPrefix, m_kind.kind == kLDraftInvoice);
+    LTakeSavedDocument(m_request, m_kind.page, filter);
     const bool viewer = LIsWebViewer(m_request);
     const bool mobile = LIsMobileBrowser(m_request);
     // Only the invoice and order lists have a recurring view; a quote list asked for one lists nothing.
@@ -326,11 +327,12 @@ class SalesListPage : public LWebListPage {
         LShortString date, customer;
         scan.Record().GetString("Date", "", date);
         scan.Record().GetString("Customer", "", customer);
-        if (!LListFilterTakesDate(context.filter, date.c_str())) continue;
-        if (!context.filter.customer.empty() && context.filter.customer != customer.c_str()) continue;
+        if (!LListFilterTakes(context.filter, scan.Record().Key(), date.c_str(), customer.c_str())) continue;
         keys.emplace_back(scan.Record().Key());
       }
     }
+    // The document a form just saved is listed whatever the filter.
+    LAddShownDocumentKey(context.filter, folder, keys);
     for (const std::string& key : keys) {
       // A form's working draft is no draft a user sees.
       if (m_kind.kind == kLDraftInvoice) {
@@ -370,8 +372,7 @@ class SalesListPage : public LWebListPage {
     LShortString date, customer, quote, salesPerson;
     stored.GetString("Date", "", date);
     stored.GetString("Customer", "", customer);
-    if (!LListFilterTakesDate(context.filter, date.c_str())) return;
-    if (!context.filter.customer.empty() && context.filter.customer != customer.c_str()) return;
+    if (!LListFilterTakes(context.filter, stored.Key(), date.c_str(), customer.c_str())) return;
     stored.GetString("QuoteNumber", "", quote);
     stored.GetString("SalesPerson", "", salesPerson);
     const bool order = m_kind.kind == kLDraftOrder;
@@ -442,8 +443,7 @@ class SalesListPage : public LWebListPage {
     LShortString date, customer, order, customerPO, salesPerson;
     invoice.GetString("Date", "", date);
     invoice.GetString("Customer", "", customer);
-    if (!LListFilterTakesDate(context.filter, date.c_str())) return;
-    if (!context.filter.customer.empty() && context.filter.customer != customer.c_str()) return;
+    if (!LListFilterTakes(context.filter, invoice.Key(), date.c_str(), customer.c_str())) return;
     invoice.GetString("OrderNumber", "", order);
     invoice.GetString("CustomerPO", "", customerPO);
     invoice.GetString("SalesPerson", "", salesPerson);

@@ -21,6 +21,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "web/pages/invoice_edit.h"
+#include "web/pages/list_filters.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/page_questions.h"
 #include "web/pages/sales_common.h"
@@ -144,6 +145,7 @@ void SalesDocumentPropPage::BuildForm() {
       LoadSalesDocumentValues(m_profile, m_kind, working.c_str(), values)) {
     m_request.Params().Set("id", working.c_str());
     SetFieldsFromValues(values);
+    RememberKeptForm();
     return;
   }
   LShortString today;
@@ -167,6 +169,7 @@ void SalesDocumentPropPage::BuildForm() {
   }
   // The previous working draft of an order form is replaced; a quote's stays (it may be a saved draft).
   if (IsOrder() && !working.empty()) DeleteDraft(working.c_str(), false);
+  const LSalesDocumentValues opened = values;
   const std::string draft = MakeWorkingDraft(values);
   LSetSessionDraft(m_request, m_draftKind, draft.c_str(), editedId.c_str());
   if (!quote.empty()) m_request.Session().SetValue("fromquote", quote.c_str());
@@ -174,6 +177,19 @@ void SalesDocumentPropPage::BuildForm() {
   LSalesDocumentValues shown;
   if (!draft.empty() && LoadSalesDocumentValues(m_profile, m_kind, draft.c_str(), shown)) values = std::move(shown);
   SetFieldsFromValues(values);
+  // A new document is the web user's: its salesperson is that user's name, never the first
+  // salesperson on file (which the set-up made of the operating-system user). Only a save of the
+  // form writes it.
+  if (editedId.empty() && quote.empty() && values.salesPerson.IsEmpty()) SetFieldText(kSalesPerson, WebUserName().c_str());
+  if (!editedId.empty() && quote.empty() && !draft.empty()) {
+    // What the form shows of the document it edits, read back as a submission of the unchanged
+    // form reads it, for its save.
+    LSalesDocumentValues posted;
+    LPostedItemRows rows;
+    LShortString unread;
+    if (LReadPostedItemRows(m_profile, m_request.Params(), rows, unread)) ReadFormValues(rows, posted);
+    RememberForm(SalesDocumentFormFields(), editedId.c_str(), opened, posted);
+  }
 }
 
 void SalesDocumentPropPage::SetFieldsFromValues(const LSalesDocumentValues& values) {
@@ -181,12 +197,7 @@ void SalesDocumentPropPage::SetFieldsFromValues(const LSalesDocumentValues& valu
   SetFieldText(kCustomerInput, values.customer.c_str());
   SetFieldText(kDate, values.date.c_str());
   SetFieldSelectedText(kQuoteNumber, values.quoteLink.c_str());
-  std::string salesPerson = values.salesPerson.c_str();
-  if (salesPerson.empty()) {
-    const std::vector<std::string> first = LTableKeys(m_profile, "SalesPerson", 1);
-    if (!first.empty()) salesPerson = first[0];
-  }
-  SetFieldText(kSalesPerson, salesPerson.c_str());
+  SetFieldText(kSalesPerson, values.salesPerson.c_str());
   SetFieldInt(kTax, values.taxExempt ? 1 : 0);
   SetFieldText(kAddress, values.address.c_str());
   SetFieldText(kShipTo, values.sameAsBilling ? "" : values.shipToAddress.c_str());
@@ -198,6 +209,14 @@ void SalesDocumentPropPage::SetFieldsFromValues(const LSalesDocumentValues& valu
   SetFieldText(kNotes, values.notes.c_str());
   SetFieldText(kPrivateNotes, values.internalNotes.c_str());
   LSetItemRowsFromLines(*this, values.lines, -1);
+}
+
+std::string SalesDocumentPropPage::WebUserName() {
+  LShortString table, name;
+  LDataRecord account;
+  if (LOpenWebAccountsTable(table) && LoadRequestWebAccount(m_request.Session().Values(), account, table.c_str()))
+    account.GetString("DisplayName", "", name);
+  return name.IsEmpty() ? m_request.Session().GetValue("user") : name.c_str();
 }
 
 // ---- The form ----
@@ -345,6 +364,8 @@ bool SalesDocumentPropPage::OnSubmit() {
   if (IsViewer()) return true;
   LSalesDocumentValues values;
   ReadFormValues(rows, values);
+  const std::string oldId = m_request.Session().GetValue("oldid");
+  if (!ReadFormBase(oldId.c_str(), values.formBase)) return false;
   // Item codes the Items list lacks are offered to it once the document is saved.
   const bool newItems = HasUnknownItemCodes();
   const char* type = m_request.Param("type", "recorded");
@@ -355,7 +376,6 @@ bool SalesDocumentPropPage::OnSubmit() {
     LSalesDocumentValues stored;
     if (LoadSalesDocumentValues(m_profile, m_kind, working.c_str(), stored)) values.chosenCustomer = stored.customer;
   }
-  const std::string oldId = m_request.Session().GetValue("oldid");
   const char* drafts = DraftsFolder();
   const bool oldIsDraft = !oldId.empty() && drafts && LRecordExists(drafts, oldId.c_str());
   LSalesDocumentResult result;
@@ -383,6 +403,7 @@ bool SalesDocumentPropPage::OnSubmit() {
     if (working != result.number.c_str()) DeleteDraft(working.c_str(), false);
     TakeOverQuotes(values);
     LClearSessionDraft(m_request);
+    LNoteSavedDocument(m_request, list, result.number.c_str());
     if (newItems) LOfferNewItems(*this, itemsSave, type, list, result.number.c_str());
     return true;
   }
@@ -407,6 +428,7 @@ bool SalesDocumentPropPage::OnSubmit() {
   if (oldIsDraft) DeleteDraft(oldId.c_str(), false);
   TakeOverQuotes(values);
   LClearSessionDraft(m_request);
+  LNoteSavedDocument(m_request, list, result.number.c_str());
   if (newItems) LOfferNewItems(*this, itemsSave, type, m_request.Param("onok", m_listTarget.c_str()), result.number.c_str());
   return true;
 }

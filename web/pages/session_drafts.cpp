@@ -20,8 +20,8 @@
 
 namespace {
 
-const char* const kDraftValues[] = {"draftid",     "oldid",     "fromorder",   "fromquote",
-                                    "fromdraftid", "draftkind", "draftprofile"};
+const char* const kDraftValues[] = {"draftid",     "oldid",     "fromorder",    "fromquote",
+                                    "fromdraftid", "draftkind", "draftprofile", "formbase"};
 
 const char* DraftsTable(LProfile& profile, int kind) {
   switch (kind) {

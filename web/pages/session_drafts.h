@@ -2,7 +2,8 @@
 // The working draft of a document form, as the web session names it: "draftid" (the working draft),
 // "draftprofile" (the business it was made in),
 // "oldid" (the stored document the form edits, absent for a new one), the conversion values
-// "fromorder", "fromquote" and "fromdraftid", and "draftkind", the kind of the page that set them.
+// "fromorder", "fromquote" and "fromdraftid", "formbase" (what the form showed of the stored
+// document, form_edits.h), and "draftkind", the kind of the page that set them.
 // A page uses, deletes and removes only values of its own kind; values of another kind count as
 // absent for it, so no page deletes a draft that a form of another kind named.
 //

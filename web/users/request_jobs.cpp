@@ -11,6 +11,7 @@
 
 #include "business/context/profile.h"
 #include "business/documents/recurring_runs.h"
+#include "business/documents/working_drafts.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "foundation/store/table_scan.h"
@@ -49,12 +50,14 @@ void RunJob(LWebRequest& request, const std::function<void(LProfile&, const std:
 
 void HandleSearchInvoices(LWebRequest& request) {
   RunJob(request, [&request](LProfile& profile, const std::string& customer) {
-    // One answer, one line per invoice: the recorded invoices first, then the drafts.
+    // One answer, one line per invoice: the recorded invoices first, then the drafts (never a
+    // form's working draft).
     std::string lines;
     for (const char* table : {profile.m_invoices->Folder(), profile.m_draftInvoices->Folder()}) {
       LDataTableScan scan(table);
       for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
         const LDataRecord& invoice = scan.Record();
+        if (LIsWorkingDraft(invoice)) continue;
         LShortString name, date, salesPerson, total;
         invoice.GetString("Customer", "", name);
         if (strcasecmp(name.c_str(), customer.c_str()) != 0) continue;

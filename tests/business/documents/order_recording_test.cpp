@@ -408,3 +408,47 @@ TEST_F(OrderRecordingTest, DeletingAQuoteClearsItsNumberInRecordedDocumentsOnly)
 }
 
 }  // namespace
+
+// ---- Forms that remember what they showed.
+
+// The window's OK on a stored draft, with what its form showed: a field another save changed
+// meanwhile and the form did not is kept; one both changed refuses the save, naming it. The draft
+// exit action reaches the draft save through the window's OK without merging twice.
+TEST_F(OrderRecordingTest, AFormSaveKeepsAnotherSavesChangesAndRefusesTheFieldsBothChanged) {
+  LSalesDocumentValues values = Values({SalesLine("2", "WIDGET", "Widget", "10.00")});
+  values.exitAction = LSalesExitAction::kDraft;
+  const std::string draft = RecordOrder(values);
+  const auto open = [&](LSalesDocumentValues& form) {
+    ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kOrder, draft.c_str(), form));
+    LRememberForm(SalesDocumentFormFields(), draft.c_str(), form, form, form.formBase);
+    form.exitAction = LSalesExitAction::kDraft;
+  };
+  LSalesDocumentValues mine, theirs;
+  open(mine);
+  open(theirs);
+  theirs.notes = "Ring first";
+  LSalesDocumentResult result;
+  ASSERT_TRUE(Record(theirs, result).IsSaved());
+  mine.lines[0].quantity = "5";
+  ASSERT_TRUE(Record(mine, result).IsSaved());
+  LSalesDocumentValues stored;
+  ASSERT_TRUE(LoadSalesDocumentValues(m_profile, LSalesDocumentKind::kOrder, draft.c_str(), stored));
+  EXPECT_STREQ(stored.notes.c_str(), "Ring first");
+  EXPECT_EQ(strtod(stored.lines[0].quantity.c_str(), nullptr), 5.0);
+
+  open(mine);
+  open(theirs);
+  theirs.notes = "Theirs";
+  theirs.lines[0].quantity = "6";
+  ASSERT_TRUE(Record(theirs, result).IsSaved());
+  mine.notes = "Mine";
+  mine.lines[0].quantity = "7";
+  mine.exitAction = LSalesExitAction::kRecord;
+  const LOperationOutcome refused = Record(mine, result);
+  EXPECT_EQ(refused.kind, LOutcomeKind::kRefused);
+  EXPECT_STREQ(refused.message.c_str(),
+               "Another user changed the Comments and Items of this draft order since you opened it. Nothing was "
+               "saved: open the draft order again to see their changes.");
+  EXPECT_EQ(Count("Orders"), 0u);
+  EXPECT_EQ(Stock("WIDGET"), 10);
+}

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -95,6 +96,16 @@ class SalesPagesTest : public UsersFixture {
     LLongString text;
     record.GetLongString(field, "", text);
     return text.c_str();
+  }
+  // The business remembers the list of prefix filtered by customer over every period.
+  void RememberListCustomer(const char* prefix, const char* customer) {
+    LShortString misc;
+    ASSERT_TRUE(LOpenMiscTable(profile, misc));
+    LDataRecord options;
+    options.Get(misc.c_str(), kMiscOptions);
+    options.SetInt((std::string(prefix) + "FilterPeriod").c_str(), 0);
+    options.SetString((std::string(prefix) + "FilterCustomer").c_str(), customer);
+    ASSERT_TRUE(options.Commit());
   }
   std::string Options(const char* field) {
     LShortString misc;
@@ -235,15 +246,7 @@ TEST_F(SalesPagesTest, TheInvoiceListShowsOnePeriodTheRememberedFilterAndEscaped
             std::string::npos);
 
   // Without a filter in the address the list shows what the business remembers.
-  LShortString misc;
-  ASSERT_TRUE(LOpenMiscTable(profile, misc));
-  {
-    LDataRecord options;
-    options.Get(misc.c_str(), kMiscOptions);
-    options.SetInt("InvoiceListFilterPeriod", 0);
-    options.SetString("InvoiceListFilterCustomer", "Acme");
-    ASSERT_TRUE(options.Commit());
-  }
+  ASSERT_NO_FATAL_FAILURE(RememberListCustomer("InvoiceList", "Acme"));
   const std::string acme = BodyOf(Get("/invoicelist", user));
   EXPECT_NE(acme.find(">" + october + "<"), std::string::npos) << acme;
   EXPECT_NE(acme.find(">" + december + "<"), std::string::npos);
@@ -530,6 +533,65 @@ TEST_F(SalesPagesTest, AQuoteBecomesAnOrderAndTheOrderAnInvoiceOnceEachByFormTok
       ValueOf(Get("/orderprop?type=recorded&oldrate=false&id=" + order + "&quoteid=" + second, user), "id");
   EXPECT_EQ(Field(profile.m_draftOrders->Folder(), draft.c_str(), "QuoteNumber"), second);
   EXPECT_EQ(Field(profile.m_draftOrders->Folder(), draft.c_str(), "Item1UnitValue"), "700");
+}
+
+// A new quote or order is the web user's: its salesperson is that user's name, not the first
+// salesperson on file (the set-up makes one of the operating-system user); a stored document shows
+// its own, also when it has none.
+TEST_F(SalesPagesTest, ANewQuoteOrOrderTakesTheWebUsersNameAsItsSalesperson) {
+  for (const char* name : {"root", "Sam"}) {
+    LDataRecord salesPerson;
+    LShortString table;
+    ASSERT_TRUE(profile.m_dataStore->OpenTable(table, "SalesPerson"));
+    salesPerson.Bind(table.c_str(), name);
+    salesPerson.SetString("Active", "1");
+    ASSERT_TRUE(salesPerson.Commit());
+  }
+  const std::string quote = RecordQuoteOf("Acme", "5.00");
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  auto salesPersonField = [](const std::string& form) {
+    const size_t at = form.find("<input name=120 ");
+    return at == std::string::npos ? "" : form.substr(at, form.find('>', at) - at);
+  };
+  for (const char* page : {"/quoteprop?onok=quotelist&oncancel=quotelist", "/orderprop?onok=orderlist&oncancel=orderlist"})
+    EXPECT_TRUE(salesPersonField(Get(page, user)).ends_with("value=\"Name of user@example.com\"")) << page;
+  // Opening a form wrote no salesperson.
+  std::vector<std::string> names;
+  LShortString table;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(table, "SalesPerson"));
+  LDataTableScan scan(table.c_str());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) names.emplace_back(scan.Record().Key());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Sam", "root"}));
+  EXPECT_TRUE(salesPersonField(Get("/quoteprop?type=recorded&oldrate=false&id=" + quote, user)).ends_with("value=\"\""));
+}
+
+// A document recorded from its form, or converted from a list, is in the list the browser goes to
+// next, even when the list's remembered filter would hide it; the next showing filters again.
+TEST_F(SalesPagesTest, TheListAFormReturnsToShowsTheDocumentItRecordedWhateverTheFilter) {
+  AddCustomer("Other");
+  ASSERT_NO_FATAL_FAILURE(RememberListCustomer("OrderList", "Other"));
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string id = ValueOf(Get("/orderprop?onok=orderlist&oncancel=orderlist&type=recorded", user), "id");
+  const std::string body = "id=" + id + "&type=recorded&109=Acme&213=2026-11-03&115=1%24Pay+in+Days&117=30&123=0&"
+                           "iRowLength=1&iDiscountFixed=-2&400=3&401=&402=Hours&403=20.00&404=0&405=None&submit=Record";
+  EXPECT_NE(PostAs(user, "/orderprop", body).find("orderlist"), std::string::npos);
+  LDataTableScan orders(profile.m_orders->Folder());
+  ASSERT_TRUE(orders.Record().IsBound());
+  const std::string order = orders.Record().Key();
+  EXPECT_NE(BodyOf(Get("/orderlist?type=recorded", user)).find(">" + order + "<"), std::string::npos);
+  EXPECT_EQ(BodyOf(Get("/orderlist?type=recorded", user)).find(">" + order + "<"), std::string::npos);
+  // So does the order a quote of the list was converted into.
+  const std::string quote = RecordQuoteOf("Acme", "5.00");
+  EXPECT_EQ(Status(PostAs(user, "/quoteco", "type=recorded&id=" + quote)), "302");
+  std::string converted;
+  LDataTableScan scan(profile.m_orders->Folder());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next())
+    if (order != scan.Record().Key()) converted = scan.Record().Key();
+  ASSERT_FALSE(converted.empty());
+  EXPECT_NE(BodyOf(Get("/orderlist?type=recorded", user)).find(">" + converted + "<"), std::string::npos);
 }
 
 TEST_F(SalesPagesTest, TheOrderPageRecordsItsWorkingDraftOnceAndTheQuoteDeleteAsksFirst) {

@@ -1,4 +1,5 @@
-// The job requests through the server: a customer's invoices and drafts as text lines, the
+// The job requests through the server: a customer's invoices and drafts as text lines (the drafts
+// also as the invoice form's Create From list, neither with working drafts), the
 // recurring order run recording every missed date once, and a viewer refused the run.
 #include "web/users/request_jobs.h"
 
@@ -10,11 +11,13 @@
 #include <thread>
 
 #include "business/context/profile.h"
+#include "business/documents/working_drafts.h"
 #include "business/records/document_record.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/table_scan.h"
 #include "tests/web/users/users_fixture.h"
+#include "web/pages/item_requests.h"
 
 namespace {
 
@@ -54,12 +57,23 @@ TEST_F(RequestJobsTest, SearchInvoicesListsInvoicesThenDraftsOfTheCustomer) {
   AddDocument(profile.m_invoices->Folder(), "INV2", "ACME", 100, "2026-02-03");
   AddDocument(profile.m_invoices->Folder(), "INV3", "Other", 100, "2026-02-03");
   AddDocument(profile.m_draftInvoices->Folder(), "DFT1", "acme", 700, "2026-03-04");
+  // A form's working draft is no draft to offer, here or in the form's Create From list.
+  AddDocument(profile.m_draftInvoices->Folder(), "DFT2", "Acme", 800, "2026-03-05");
+  {
+    LDataRecord working;
+    ASSERT_TRUE(working.Load(profile.m_draftInvoices->Folder(), "DFT2"));
+    working.SetString(kLWorkingDraftField, "s1234");
+    ASSERT_TRUE(working.Commit());
+  }
+  LRegisterItemTableRequests(pages);
   StartServer();
   std::string user = LogOn("user@example.com");
+  EXPECT_EQ(BodyOf(Get("/cbuseselchange?cust=Acme&type=2&current_draft=DFT9", user)), "DFT1,");
   std::string body = BodyOf(Get("/searchinvoices?cust=Acme", user));
   ASSERT_TRUE(body.starts_with(" date=")) << body;
   EXPECT_EQ(Count(body, "date="), 3) << body;
   EXPECT_EQ(body.find("INV3"), std::string::npos);
+  EXPECT_EQ(body.find("DFT2"), std::string::npos);
   EXPECT_LT(std::max(body.find("invoice=INV1"), body.find("invoice=INV2")), body.find("invoice=DFT1"));
   EXPECT_NE(body.find("date=2026-01-02&invoice=INV1&sp=Sam&amount="), std::string::npos) << body;
   EXPECT_EQ(BodyOf(Get("/searchinvoices?cust=", user)), " ");
