@@ -161,7 +161,7 @@ class CreditNoteListPage : public LWebListPage {
       row->AddNumericSortColumn(5);
       row->AddNumericSortColumn(6);
       LLongString invoices;
-      note.GetInvoiceNumbers(invoices, &profile);
+      note.GetInvoiceNumbers(invoices);
       row->AddCellFormat("%H", invoices.c_str());
     }
     row->AddCellFormatWithSortKey(customer, "%H", customer);
@@ -190,7 +190,7 @@ class CreditNoteListPage : public LWebListPage {
 
   static int64_t SumAppliedAmounts(LProfile& profile, LCreditNoteRecord& note) {
     LLongString amounts;
-    note.GetInvoiceAmounts(amounts, &profile);
+    CreditNoteInvoiceAmounts(&profile, note, amounts);
     return SumAmountList(amounts.c_str());
   }
 
@@ -306,7 +306,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     if (invoices.empty() && IsRecorded(oldId.c_str())) {
       LCreditNoteRecord note;
       LLongString numbers;
-      if (note.Load(m_profile.m_creditNotes->Folder(), oldId.c_str())) note.GetInvoiceNumbers(numbers, &m_profile);
+      if (note.Load(m_profile.m_creditNotes->Folder(), oldId.c_str())) note.GetInvoiceNumbers(numbers);
       invoices = numbers.c_str();
     }
     SetFieldText(kInvoice, ("$" + invoices).c_str());
@@ -462,7 +462,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     LCreditNoteRecord note;
     if (!note.Load(m_profile.m_creditNotes->Folder(), oldId)) return false;
     LLongString amounts;
-    note.GetInvoiceAmounts(amounts, &m_profile);
+    CreditNoteInvoiceAmounts(&m_profile, note, amounts);
     return SumAmountList(amounts.c_str()) >= 1;
   }
 

@@ -137,7 +137,7 @@ TEST_F(RecurringOrderTest, ATemplateLockedByAnotherRunOrAlreadyRunMakesNothing) 
   LOrderRecord first, stale;
   ASSERT_TRUE(first.Load(m_profile.m_recurringOrders->Folder(), "RCR1"));
   ASSERT_TRUE(stale.Load(m_profile.m_recurringOrders->Folder(), "RCR1"));
-  const LTime due = first.GetNextRecurrenceDate();
+  const LTime due = LNextRecurrenceDate(first);
 
   {
     const int timeout = LGetRecordLockTimeout();
