@@ -1513,6 +1513,22 @@ bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& va
   return true;
 }
 
+void FillNewCreditNoteDefaults(LProfile& profile, LTime now, LInvoiceValues& values) {
+  LFormatDate(now, values.date);
+  LDataRecord tax;
+  (void)ReadTax(profile, tax);
+  values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
+}
+
+void FillNewInvoiceDefaults(LProfile& profile, LTime now, LInvoiceValues& values) {
+  FillNewCreditNoteDefaults(profile, now, values);
+  LDataRecord settings;
+  (void)ReadMisc(profile, kMiscInvoice, settings);
+  values.paymentTerms = std::min(2, settings.GetInt("PaymentTerms", 2));
+  values.paymentTermsDays = settings.GetInt("PaymentTermsDays", 30);
+  GetDefaultAccountDescription(profile, kAccountDeposit, values.depositAccount);
+}
+
 void AddInvoiceCustomFieldNames(LProfile& profile, LInvoiceValues& values) {
   LDataRecord settings;
   (void)ReadMisc(profile, kMiscInvoice, settings);

@@ -285,10 +285,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
       if (LoadCreditNoteValues(asked.c_str(), values)) oldId = asked;
       else values.date = today;
     } else {
-      values.date = today;
-      LDataRecord tax;
-      if (m_profile.m_dataStore) (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax);
-      values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
+      FillNewCreditNoteDefaults(m_profile, time(nullptr), values);
     }
     if (draft.empty()) draft = MakeWorkingDraft(values);
     LSetSessionDraft(m_request, kLDraftCreditNote, draft.c_str(), oldId.c_str());

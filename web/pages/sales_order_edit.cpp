@@ -146,18 +146,7 @@ void SalesDocumentPropPage::BuildForm() {
     SetFieldsFromValues(values);
     return;
   }
-  LShortString today;
-  LFormatDate(time(nullptr), today);
-  values.date = today;
-  LDataRecord orderSettings, tax;
-  if (m_profile.m_dataStore) {
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOrder, orderSettings);
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax);
-  }
-  const int terms = orderSettings.GetInt("PaymentTerms", 2);
-  values.paymentTerms = terms == 0 || terms == 1 ? std::max(terms, 1) : 2;
-  values.paymentTermsDays = orderSettings.GetInt("PaymentTermsDays", 30);
-  values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
+  FillNewSalesDocumentDefaults(m_profile, time(nullptr), values);
   std::string editedId;
   if (!quote.empty()) {
     (void)FillOrderValuesFromQuotes(m_profile, quote.c_str(), "", values);
