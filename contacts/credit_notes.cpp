@@ -13,6 +13,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/customer_balance.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/document_deletion.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/item_stock.h"
@@ -270,8 +271,8 @@ int64_t SetApplication(LProfile& business, LCreditNoteRecord& note, const char* 
 
 int64_t AppliedTo(LProfile& business, LCreditNoteRecord& note, const char* invoice) {
   LLongString numbers, amounts;
-  note.GetInvoiceNumbers(numbers, &business);
-  note.GetInvoiceAmounts(amounts, &business);
+  note.GetInvoiceNumbers(numbers);
+  CreditNoteInvoiceAmounts(&business, note, amounts);
   return AmountInLists(numbers, amounts, invoice);
 }
 
@@ -324,7 +325,7 @@ bool StoreCreditNoteTotals(LProfile& business, LCreditNoteRecord& creditNote) {
 
 int64_t CreditNoteUnapplied(LProfile& business, LCreditNoteRecord& creditNote) {
   LLongString amounts;
-  creditNote.GetInvoiceAmounts(amounts, &business);
+  CreditNoteInvoiceAmounts(&business, creditNote, amounts);
   return creditNote.GetInt64("Total", 0) - SumAmountList(amounts.c_str());
 }
 
@@ -538,7 +539,7 @@ static LOperationOutcome DeleteCreditNoteInSteps(LProfile& business, const char*
       return LOperationOutcome::Failed("The credit note's transaction could not be taken out of the ledger.");
     (void)AddToCustomerBalance(business, customer.c_str(), note.GetInt64("Total", 0));
     LLongString numbers;
-    note.GetInvoiceNumbers(numbers, &business);
+    note.GetInvoiceNumbers(numbers);
     for (LCsvFieldTokenizer t(numbers); !t.AtEnd(); t.Next()) (void)SetApplication(business, note, t.Field(), 0);
     // The goods it brought back leave stock again.
     (void)AdjustItemStock(business, note, -1);

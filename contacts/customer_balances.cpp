@@ -4,6 +4,7 @@
 
 #include "business/context/profile.h"
 #include "business/documents/customer_balance.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/records/document_record.h"
 #include "foundation/files/csv.h"
@@ -111,7 +112,7 @@ int RecalculateCustomerBalances(LWaitHandler& waiter, LProfile& profile, const L
       LCustomerTotalsMap::Totals* totals = totalsOf(invoice);
       if (totals == &none) continue;
       totals->amount += invoice.GetInt64("Total", 0);
-      const int status = invoice.GetPaymentStatus(&profile);
+      const int status = InvoicePaymentStatus(&profile, invoice);
       invoice.GetString("Date", "", date);
       if ((status == 0 || status == 2) && !date.IsEmpty()) {
         const LTime due = invoice.GetDueDate();

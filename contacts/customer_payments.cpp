@@ -14,6 +14,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/customer_balance.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/document_deletion.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/invoice_recording.h"
@@ -162,7 +163,7 @@ void PrepareInvoice(LProfile& business, const char* number) {
   LInvoiceRecord invoice;
   if (!invoice.Load(business.m_invoices->Folder(), number)) return;
   if (invoice.HasField(kAmountPaid) && invoice.GetInt64(kAmountRefunded, -1) != -1) return;
-  invoice.FillMissingPaymentAmounts(&business);
+  FillMissingPaymentAmounts(&business, invoice);
   (void)invoice.Commit();
 }
 
@@ -432,7 +433,7 @@ void UpdateOldestDue(LProfile& business, const char* customer, const std::vector
   for (const LPlannedShare* row : open) {
     LInvoiceRecord invoice;
     if (!invoice.ReadForLookup(business.m_invoices->Folder(), row->invoice.c_str())) continue;
-    const int status = invoice.GetPaymentStatus(&business);
+    const int status = InvoicePaymentStatus(&business, invoice);
     if (status != 0 && status != 2) continue;
     LFormatDate(invoice.GetDueDate(), text);
     break;
@@ -678,7 +679,7 @@ bool UnapplyPaymentFromInvoices(LDataRecord& payment, LProfile& business, bool r
     // A recurring, draft or in-memory invoice.
     LInvoiceRecord invoice;
     if (!FindInvoiceByNumber(&business, &invoice, n.Field())) continue;
-    const int64_t current = refund ? invoice.GetAmountRefunded(&business) : invoice.GetAmountPaid(&business);
+    const int64_t current = refund ? InvoiceAmountRefunded(&business, invoice) : InvoiceAmountPaid(&business, invoice);
     invoice.SetInt64(field, current - share);
     (void)invoice.Commit();
   }

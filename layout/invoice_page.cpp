@@ -8,6 +8,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/document_amounts.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "business/tax/line_amounts.h"
@@ -71,7 +72,7 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   // Watermarks: at most one word.
   bool marked = false;
   if (strncmp(job.number, "RCR", 3) != 0) {
-    int status = invoice.GetPaymentStatus(&business);
+    int status = InvoicePaymentStatus(&business, invoice);
     if (status == 1) {
       if (settings.GetBool("PaidWatermark", true)) {
         DrawWatermark(page, margins, "PAID", &y, kPaidColor);

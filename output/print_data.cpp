@@ -8,6 +8,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/document_amounts.h"
 #include "business/records/document_record.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
@@ -273,7 +274,7 @@ void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile&
   settings.GetString("TotalTitle", "Total", title);
   AddMoneyRow(table, kReportRowTotal, title, total, business);
   if (!showPaidAndBalance) return;
-  int64_t paid = invoice.GetAmountPaid(&business);
+  int64_t paid = InvoiceAmountPaid(&business, invoice);
   if (paid > 0) {
     settings.GetString("PaidTitle", "Paid", title);
     AddMoneyRow(table, kReportRowTotal, title, paid, business);
@@ -300,7 +301,7 @@ void BuildRemittanceStub(LReportTable& table, LInvoiceRecord& invoice, const LDa
   invoice.GetString("Date", "", date);
   FormatPrintedDate(options, date, value);
   table.AddRow(kReportRowBase, 0, 0, false, {title.c_str(), value.c_str()});
-  business.FormatMoney(invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&business), value);
+  business.FormatMoney(invoice.GetInt64("Total", 0) - InvoiceAmountPaid(&business, invoice), value);
   table.AddRow(kReportRowBase, 0, 0, false, {"Amount Enclosed:", value.c_str()});
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "business/context/profile.h"
+#include "business/documents/document_amounts.h"
 #include "business/records/document_record.h"
 #include "business/documents/address_block.h"
 #include "business/ledger/printed_numbers.h"
@@ -199,7 +200,7 @@ std::unordered_map<std::string, int64_t> UnappliedCredits(LProfile& business) {
     LCreditNoteRecord& note = scan.Record();
     note.GetString("Customer", "", name);
     int64_t applied = 0;
-    note.GetInvoiceAmounts(amounts, &business);
+    CreditNoteInvoiceAmounts(&business, note, amounts);
     for (LCsvFieldTokenizer t(amounts); !t.AtEnd(); t.Next()) LAddMoney(applied, LParseInt64(t.Field()));
     int64_t& credit = credits[name.c_str()];
     LAddMoney(credit, note.GetInt64("Total", 0));
@@ -235,10 +236,10 @@ void LARAgingReport::Generate(LWindow*) {
     LInvoiceRecord& invoice = scan.Record();
     invoice.GetString("Customer", "", customer);
     if (customer.IsEmpty() || !LIsNameChosen(m_customers, customer.c_str())) continue;
-    int status = invoice.GetPaymentStatus(&business);
+    int status = InvoicePaymentStatus(&business, invoice);
     if (status == 1 || status == 3) continue;
     int64_t due = invoice.GetInt64("Total", 0);
-    LSubtractMoney(due, invoice.GetAmountPaid(&business));
+    LSubtractMoney(due, InvoiceAmountPaid(&business, invoice));
     invoice.GetString("Date", "", date);
     LTime invoiceTime = LReportDateTime(date.c_str(), "00:00:00");
     int64_t termsDays = invoice.GetInt("PaymentTerms", 2) == 1 ? 1 : invoice.GetInt64("PaymentTermsDays", 30);
@@ -350,7 +351,7 @@ void LCustomerSalesReport::Generate(LWindow*) {
     if (!LIsRecordInReportPeriod(invoice, m_period)) continue;
     invoice.GetString("Customer", "", customer);
     if (customer.IsEmpty() || !LIsNameChosen(m_customers, customer.c_str())) continue;
-    entries.Add(customer.c_str(), invoice.GetInt64("Total", 0), invoice.GetAmountPaid(&business));
+    entries.Add(customer.c_str(), invoice.GetInt64("Total", 0), InvoiceAmountPaid(&business, invoice));
   }
   int64_t invoiced = 0, paid = 0;
   LShortString first, second;

@@ -2,6 +2,7 @@
 #include "reports/sales_reports.h"
 
 #include "business/context/profile.h"
+#include "business/documents/document_amounts.h"
 #include "business/records/document_record.h"
 #include "business/documents/invoice_payment_list.h"
 #include "foundation/text/format.h"
@@ -170,7 +171,7 @@ void LSalesDocumentReport::Generate(LWindow*) {
       LFormatReportMoney(business, documentTax, tax, parentheses);
       AddRow(kReportRowData, 0, 0, false,
              {date.c_str(), document.Key(), customer.c_str(), salesPerson.c_str(),
-              LInvoiceStatusText(document.GetPaymentStatus(&business)), shipping.c_str(), tax.c_str(), amount.c_str()});
+              LInvoiceStatusText(InvoicePaymentStatus(&business, document)), shipping.c_str(), tax.c_str(), amount.c_str()});
     } else {
       int status = document.GetInt("Status", 0);
       const char* statusText = "Open";

@@ -72,30 +72,30 @@ bool HasAmountRefunded(const LInvoiceRecord& invoice) { return invoice.GetInt64(
 
 }  // namespace
 
-int64_t LInvoiceRecord::RecalculateAmountPaid(LProfile* profile) {
+int64_t RecalculateInvoiceAmountPaid(LProfile* profile, LInvoiceRecord& invoice) {
   LShortString customer;
-  GetString("Customer", "", customer);
-  int64_t paid = SumAppliedPayments(profile, customer.c_str(), Key()).paid;
-  SetInt64(kAmountPaid, paid);
+  invoice.GetString("Customer", "", customer);
+  int64_t paid = SumAppliedPayments(profile, customer.c_str(), invoice.Key()).paid;
+  invoice.SetInt64(kAmountPaid, paid);
   return paid;
 }
 
-int64_t LInvoiceRecord::RecalculateAmountRefunded(LProfile* profile) {
+int64_t RecalculateInvoiceAmountRefunded(LProfile* profile, LInvoiceRecord& invoice) {
   LShortString customer;
-  GetString("Customer", "", customer);
-  int64_t refunded = SumAppliedPayments(profile, customer.c_str(), Key()).refunded;
-  SetInt64(kAmountRefunded, refunded);
+  invoice.GetString("Customer", "", customer);
+  int64_t refunded = SumAppliedPayments(profile, customer.c_str(), invoice.Key()).refunded;
+  invoice.SetInt64(kAmountRefunded, refunded);
   return refunded;
 }
 
-void LInvoiceRecord::FillMissingPaymentAmounts(LProfile* profile) {
-  const bool paidMissing = !HasField(kAmountPaid), refundedMissing = !HasAmountRefunded(*this);
+void FillMissingPaymentAmounts(LProfile* profile, LInvoiceRecord& invoice) {
+  const bool paidMissing = !invoice.HasField(kAmountPaid), refundedMissing = !HasAmountRefunded(invoice);
   if (!paidMissing && !refundedMissing) return;
   LShortString customer;
-  GetString("Customer", "", customer);
-  const LAppliedSums sums = SumAppliedPayments(profile, customer.c_str(), Key());
-  if (paidMissing) SetInt64(kAmountPaid, sums.paid);
-  if (refundedMissing) SetInt64(kAmountRefunded, sums.refunded);
+  invoice.GetString("Customer", "", customer);
+  const LAppliedSums sums = SumAppliedPayments(profile, customer.c_str(), invoice.Key());
+  if (paidMissing) invoice.SetInt64(kAmountPaid, sums.paid);
+  if (refundedMissing) invoice.SetInt64(kAmountRefunded, sums.refunded);
 }
 
 void FillMissingPaymentAmounts(LProfile* profile, const char* customer, const std::vector<LInvoiceRecord*>& invoices) {
@@ -106,7 +106,7 @@ void FillMissingPaymentAmounts(LProfile* profile, const char* customer, const st
   LShortString payments;
   if (missing.empty() || !customer || !PaymentsFolder(profile, payments)) return;
   if (missing.size() == 1) {
-    missing[0]->FillMissingPaymentAmounts(profile);
+    FillMissingPaymentAmounts(profile, *missing[0]);
     return;
   }
   std::vector<std::string> keys;
@@ -123,36 +123,29 @@ void FillMissingPaymentAmounts(LProfile* profile, const char* customer, const st
   }
 }
 
-bool LInvoiceRecord::ReadForLookup(const char* folder, const char* key) {
-  Reset();
-  if (!key || !*key || !LDataRecord::ReadFile(folder, key, this)) return false;
-  SetKeys(key, key);
-  return true;
+int64_t InvoiceAmountPaid(LProfile* profile, LInvoiceRecord& invoice) {
+  if (!*invoice.Key() || invoice.IsDraft()) return 0;
+  if (!invoice.HasField(kAmountPaid)) FillMissingPaymentAmounts(profile, invoice);
+  return invoice.GetInt64(kAmountPaid, 0);
 }
 
-int64_t LInvoiceRecord::GetAmountPaid(LProfile* profile) {
-  if (!*Key() || IsDraft()) return 0;
-  if (!HasField(kAmountPaid)) FillMissingPaymentAmounts(profile);
-  return GetInt64(kAmountPaid, 0);
-}
-
-int64_t LInvoiceRecord::GetAmountRefunded(LProfile* profile) {
-  if (!*Key() || IsDraft()) return 0;
-  if (!HasAmountRefunded(*this)) FillMissingPaymentAmounts(profile);
-  return GetInt64(kAmountRefunded, 0);
+int64_t InvoiceAmountRefunded(LProfile* profile, LInvoiceRecord& invoice) {
+  if (!*invoice.Key() || invoice.IsDraft()) return 0;
+  if (!HasAmountRefunded(invoice)) FillMissingPaymentAmounts(profile, invoice);
+  return invoice.GetInt64(kAmountRefunded, 0);
 }
 
 int64_t InvoiceAmountDue(LProfile& profile, LInvoiceRecord& invoice) {
-  const int64_t paid = invoice.GetAmountPaid(&profile);
+  const int64_t paid = InvoiceAmountPaid(&profile, invoice);
   int64_t due = 0;
   if (__builtin_sub_overflow(invoice.GetInt64("Total", 0), paid, &due)) return paid > 0 ? INT64_MIN : INT64_MAX;
   return due;
 }
 
-int LInvoiceRecord::GetPaymentStatus(LProfile* profile) {
-  int64_t total = GetInt64("Total", 0);
+int InvoicePaymentStatus(LProfile* profile, LInvoiceRecord& invoice) {
+  int64_t total = invoice.GetInt64("Total", 0);
   if (total == 0) return 3;
-  int64_t paid = GetAmountPaid(profile);
+  int64_t paid = InvoiceAmountPaid(profile, invoice);
   if (paid == 0) return 0;
   return paid < total ? 2 : 1;
 }
@@ -186,13 +179,11 @@ bool SplitCreditNoteOverInvoices(LCreditNoteRecord* creditNote, LLongString& num
   return creditNote->Commit();
 }
 
-void LCreditNoteRecord::GetInvoiceAmounts(LLongString& out, LProfile* profile) {
-  if (HasField("InvoiceAmounts")) {
-    GetLongString("InvoiceAmounts", "", out);
+void CreditNoteInvoiceAmounts(LProfile* profile, LCreditNoteRecord& creditNote, LLongString& out) {
+  if (creditNote.HasField("InvoiceAmounts")) {
+    creditNote.GetLongString("InvoiceAmounts", "", out);
     return;
   }
   LLongString numbers;
-  (void)SplitCreditNoteOverInvoices(this, numbers, out, profile);
+  (void)SplitCreditNoteOverInvoices(&creditNote, numbers, out, profile);
 }
-
-void LCreditNoteRecord::GetInvoiceNumbers(LLongString& out, LProfile*) { GetLongString("InvoiceNumbers", "", out); }

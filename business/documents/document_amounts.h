@@ -1,14 +1,52 @@
 #pragma once
-// What is still owed on an invoice, reading the payments of the business where the invoice does
-// not hold its AmountPaid (the rest of what is paid and refunded is LInvoiceRecord's own:
-// GetAmountPaid, GetAmountRefunded, GetPaymentStatus).
+// What is paid, refunded and still owed on an invoice and its payment state, reading the payments
+// of the business where the invoice does not hold its AmountPaid and AmountRefunded; and the
+// amounts a credit note applies to its invoices.
 //
 // Thread safety: reentrant; records belong to the calling thread.
 #include <cstdint>
+#include <vector>
 
+#include "foundation/text/string.h"
+
+class LCreditNoteRecord;
 class LInvoiceRecord;
 class LProfile;
 
-// Total less LInvoiceRecord::GetAmountPaid (negative when overpaid; a draft owes its Total),
-// kept within 64 bits.
+// What is paid: 0 without a key or for a draft; AmountPaid when present; otherwise recomputed
+// from the customer's payments and stored in the record (FillMissingPaymentAmounts).
+int64_t InvoiceAmountPaid(LProfile* profile, LInvoiceRecord& invoice);
+// What is refunded: 0 without a key or for a draft; AmountRefunded when present; otherwise
+// recomputed from the refunds and stored in the record (FillMissingPaymentAmounts).
+int64_t InvoiceAmountRefunded(LProfile* profile, LInvoiceRecord& invoice);
+// Total less InvoiceAmountPaid (negative when overpaid; a draft owes its Total), kept within
+// 64 bits.
 int64_t InvoiceAmountDue(LProfile& profile, LInvoiceRecord& invoice);
+// 0 unpaid, 1 paid in full, 2 partly paid, 3 nothing to pay (Total 0).
+int InvoicePaymentStatus(LProfile* profile, LInvoiceRecord& invoice);
+
+// Stores whichever of AmountPaid and AmountRefunded is missing, both sums taken in one reading of
+// the payments that name the invoice; a present field is kept as it is. In memory only, like the
+// recalculations below.
+void FillMissingPaymentAmounts(LProfile* profile, LInvoiceRecord& invoice);
+// The same for many invoices of customer (their Customer), from one reading of the customer's
+// payments rather than one look-up of each invoice's payments: the same sums. Drafts and records
+// without a key are left alone.
+void FillMissingPaymentAmounts(LProfile* profile, const char* customer, const std::vector<LInvoiceRecord*>& invoices);
+
+// Sums what the payments of the business that are not refunds (refunds for the second) apply to
+// the invoice, stores it as AmountPaid (AmountRefunded) and returns it. The record is changed in
+// memory; it is saved when its owner commits it.
+int64_t RecalculateInvoiceAmountPaid(LProfile* profile, LInvoiceRecord& invoice);
+int64_t RecalculateInvoiceAmountRefunded(LProfile* profile, LInvoiceRecord& invoice);
+
+// The amounts the credit note applies per invoice (InvoiceAmounts). An older credit note without
+// that field is first converted (SplitCreditNoteOverInvoices) and the amounts it produced are given.
+void CreditNoteInvoiceAmounts(LProfile* profile, LCreditNoteRecord& creditNote, LLongString& out);
+
+// Converts an older credit note without InvoiceAmounts: its Total is spread over the invoices of
+// InvoiceNumbers in order, each taking at most its own Total (an invoice that no longer exists
+// takes 0); InvoiceAmounts and InvoiceNumbers are stored and the credit note is committed. Both
+// lists are output. False when the commit failed (the lists are still output).
+bool SplitCreditNoteOverInvoices(LCreditNoteRecord* creditNote, LLongString& numbers, LLongString& amounts,
+                                 LProfile* profile);

@@ -9,6 +9,7 @@
 #include "business/context/settings_records.h"
 #include "business/documents/bill_links.h"
 #include "business/documents/customer_balance.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/payment_links.h"
 #include "business/documents/supplier_balance.h"
@@ -141,7 +142,7 @@ void CalculateCustomerOldestDue(LProfile* business, const char* customer, LShort
   bool any = false;
   LTime oldest = 0;
   ForEachCustomerInvoice(business, customer, [&](LInvoiceRecord& invoice) {
-    int status = invoice.GetPaymentStatus(business);
+    int status = InvoicePaymentStatus(business, invoice);
     if (status != 0 && status != 2) return;
     LTime due = invoice.GetDueDate();
     if (!any || due < oldest) oldest = due;
@@ -281,7 +282,7 @@ bool DeleteSelectedInvoicesFromList(LWaitHandler& waiter, LProfile* business, co
 
 bool IsInvoicePaidInPart(LProfile& business, const char* number) {
   LInvoiceRecord invoice;
-  return FindInvoiceByNumber(&business, &invoice, number) && invoice.GetAmountPaid(&business) >= 1;
+  return FindInvoiceByNumber(&business, &invoice, number) && InvoiceAmountPaid(&business, invoice) >= 1;
 }
 
 LOperationOutcome DeleteOneInvoice(LProfile& business, const char* number) {

@@ -10,6 +10,7 @@
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/documents/bill_links.h"
+#include "business/documents/document_amounts.h"
 #include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/table_scan.h"
@@ -129,8 +130,8 @@ LInvoicePaymentEntry* LInvoicePaymentList::Push(LInvoiceRecord& invoice, int64_t
   entry->date = DateAtMidnight(invoice);
   entry->dueDate = invoice.GetDueDate();
   entry->total = invoice.GetInt64("Total", 0);
-  entry->paid = invoice.GetAmountPaid(m_profile);
-  entry->refunded = invoice.GetAmountRefunded(m_profile);
+  entry->paid = InvoiceAmountPaid(m_profile, invoice);
+  entry->refunded = InvoiceAmountRefunded(m_profile, invoice);
   entry->refundApplied = entry->refunded;
   entry->preselected = preselected;
   entry->applied = preselected;
@@ -202,7 +203,7 @@ void LInvoicePaymentList::LoadForPayment(LDataRecord* payment) {
 }
 
 void LInvoicePaymentList::Load(const char* customer) {
-  PushCustomerInvoices(customer, [&](LInvoiceRecord& invoice) { return invoice.GetPaymentStatus(m_profile) != 1; });
+  PushCustomerInvoices(customer, [&](LInvoiceRecord& invoice) { return InvoicePaymentStatus(m_profile, invoice) != 1; });
   Sort();
 }
 

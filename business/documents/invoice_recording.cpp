@@ -644,7 +644,7 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
 
 int64_t ApplyCreditNotesToInvoice(LProfile& profile, LInvoiceRecord& invoice, bool* ok) {
   if (ok) *ok = true;
-  const int64_t refunded = invoice.GetAmountRefunded(&profile);
+  const int64_t refunded = InvoiceAmountRefunded(&profile, invoice);
   int64_t due = refunded > 0 ? refunded : InvoiceAmountDue(profile, invoice);
   const int64_t first = due;
   LShortString customer;
@@ -653,8 +653,8 @@ int64_t ApplyCreditNotesToInvoice(LProfile& profile, LInvoiceRecord& invoice, bo
   LLongString numbers, amounts;
   ForEachCustomerCreditNote(profile, customer.c_str(), [&](LCreditNoteRecord& note) {
     if (due <= 0 || failed) return;
-    note.GetInvoiceAmounts(amounts, &profile);
-    note.GetInvoiceNumbers(numbers, &profile);
+    CreditNoteInvoiceAmounts(&profile, note, amounts);
+    note.GetInvoiceNumbers(numbers);
     const int64_t remaining = note.GetInt64("Total", 0) - SumAmountList(amounts.c_str());
     if (remaining <= 0) return;
     const int64_t already = AmountInLists(numbers, amounts, invoice.Key());
@@ -981,7 +981,7 @@ bool AskAboutRecordedInvoice(LProfile& profile, LInvoiceRecord& stored, const ch
   LShortString old;
   stored.GetString("Customer", "", old);
   LInvoiceRecord look;
-  if (look.ReadForLookup(profile.m_invoices->Folder(), stored.Key()) && look.GetPaymentStatus(&profile) != 0) {
+  if (look.ReadForLookup(profile.m_invoices->Folder(), stored.Key()) && InvoicePaymentStatus(&profile, look) != 0) {
     if (strcasecmp(old.c_str(), customer) != 0) {
       if (Pending(answers, LQuestion::kInvoicePaidCustomerChange, outcome,
                   "This invoice has a payment from the previous customer. Are you sure you want to change the "
@@ -1083,7 +1083,7 @@ LOperationOutcome RerecordInvoice(LProfile& profile, LInvoiceRecord& stored, con
   if (!invoice.Load(profile.m_invoices->Folder(), number.c_str()))
     return LOperationOutcome::Failed("The recorded invoice could not be read.");
   if (InvoiceAmountDue(profile, invoice) < 0) {
-    (void)invoice.TrimOverpayment(&profile);
+    (void)TrimInvoiceOverpayment(&profile, invoice);
     (void)invoice.Load(profile.m_invoices->Folder(), number.c_str());
   }
   bool ok = true;
@@ -1506,6 +1506,22 @@ bool LoadInvoiceValues(LProfile& profile, const char* number, LInvoiceValues& va
   if (fixed >= 0 && size_t(fixed) < values.lines.size()) values.fixedPercentageLine = fixed;
   AddInvoiceCustomFieldNames(profile, values);
   return true;
+}
+
+void FillNewCreditNoteDefaults(LProfile& profile, LTime now, LInvoiceValues& values) {
+  LFormatDate(now, values.date);
+  LDataRecord tax;
+  (void)ReadTax(profile, tax);
+  values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
+}
+
+void FillNewInvoiceDefaults(LProfile& profile, LTime now, LInvoiceValues& values) {
+  FillNewCreditNoteDefaults(profile, now, values);
+  LDataRecord settings;
+  (void)ReadMisc(profile, kMiscInvoice, settings);
+  values.paymentTerms = std::min(2, settings.GetInt("PaymentTerms", 2));
+  values.paymentTermsDays = settings.GetInt("PaymentTermsDays", 30);
+  GetDefaultAccountDescription(profile, kAccountDeposit, values.depositAccount);
 }
 
 void AddInvoiceCustomFieldNames(LProfile& profile, LInvoiceValues& values) {

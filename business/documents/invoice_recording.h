@@ -27,6 +27,7 @@
 
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
+#include "foundation/formats/date_time.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -253,6 +254,13 @@ void ReadInvoiceTotals(LProfile& profile, const LInvoiceRecord& invoice, LInvoic
 // with empty values, and sorts both lists by name. A field of the invoice's own stays even when
 // the settings no longer name it. A new invoice's values start from this.
 void AddInvoiceCustomFieldNames(LProfile& profile, LInvoiceValues& values);
+
+// The values a new invoice opens with: the date of now (local), the payment terms of the
+// business's invoice settings (at most 2; 2 and 30 days when unset), tax exemption as the tax
+// settings' DefaultExempt says, and the description of the deposit account.
+void FillNewInvoiceDefaults(LProfile& profile, LTime now, LInvoiceValues& values);
+// The values a new credit note opens with: the date of now and the tax settings' exemption.
+void FillNewCreditNoteDefaults(LProfile& profile, LTime now, LInvoiceValues& values);
 
 // Appends the header and lines of any stored document (invoice, sales order, quote) to values as
 // the windows read them; fields its kind lacks read empty.

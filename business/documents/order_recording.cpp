@@ -105,6 +105,17 @@ void ShippingText(const LProfile& profile, const LSalesDocumentValues& values, L
 
 // ---- Checks -------------------------------------------------------------------------------------
 
+void FillNewSalesDocumentDefaults(LProfile& profile, LTime now, LSalesDocumentValues& values) {
+  LFormatDate(now, values.date);
+  LDataRecord settings, tax;
+  (void)ReadMisc(profile, kMiscOrder, settings);
+  (void)ReadMisc(profile, kMiscTax, tax);
+  const int terms = settings.GetInt("PaymentTerms", 2);
+  values.paymentTerms = terms == 0 || terms == 1 ? 1 : 2;
+  values.paymentTermsDays = settings.GetInt("PaymentTermsDays", 30);
+  values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
+}
+
 LOperationOutcome ValidateSalesDocument(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
                                         const LDocumentRecord* stored, const LAnswers& answers) {
   const bool order = kind == LSalesDocumentKind::kOrder;

@@ -124,6 +124,11 @@ inline constexpr int32_t kSalesControlShipTo = 136;
 inline constexpr const char* kOrderNotDurable = "The order could not be written to disk.";
 inline constexpr const char* kQuoteNotDurable = "The quote could not be written to disk.";
 
+// The values a new sales order or quote opens with: the date of now (local), the payment terms
+// of the business's order settings (1 for the settings' 0 or 1, else 2; 30 days when unset) and
+// tax exemption as the tax settings' DefaultExempt says.
+void FillNewSalesDocumentDefaults(LProfile& profile, LTime now, LSalesDocumentValues& values);
+
 // The checks before a record (date, closed period, customer, lines, notes, new items aside, the
 // stock warning for orders, the shipping address), in the window's order with its texts. stored
 // (may be null) is the document on file. kSaved when all pass; nothing is written.

@@ -10,6 +10,7 @@
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/documents/customer_balance.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/item_stock.h"
 #include "business/records/document_lookup.h"
@@ -69,7 +70,7 @@ class LAddInvoiceAmountChange : public LRecordChange {
     int64_t stored = 0;
     if (!record.ReadInt64ForChange(field, 0, &stored)) return false;
     const int64_t current =
-        m_refunded ? m_invoice.GetAmountRefunded(&m_business) : m_invoice.GetAmountPaid(&m_business);
+        m_refunded ? InvoiceAmountRefunded(&m_business, m_invoice) : InvoiceAmountPaid(&m_business, m_invoice);
     int64_t sum = 0;
     if (__builtin_add_overflow(current, m_delta, &sum)) return false;
     m_invoice.SetInt64(m_refunded ? kAmountRefunded : kAmountPaid, sum);
@@ -93,8 +94,8 @@ bool AddToInvoiceAmount(LInvoiceRecord& invoice, LProfile& business, bool refund
 // before a payment's lists change, so the later locked additions start from the sums before it.
 void PrepareInvoiceAmounts(LInvoiceRecord& invoice, LProfile& business) {
   if (invoice.HasField(kAmountPaid) && invoice.HasField(kAmountRefunded)) return;
-  (void)invoice.GetAmountPaid(&business);
-  (void)invoice.GetAmountRefunded(&business);
+  (void)InvoiceAmountPaid(&business, invoice);
+  (void)InvoiceAmountRefunded(&business, invoice);
   (void)invoice.Commit();
 }
 
@@ -111,8 +112,8 @@ void ReadLists(LDataRecord& payment, LLongString& numbers, LLongString& amounts,
   GetPaymentInvoiceAmounts(&payment, amounts, &business);
 }
 void ReadLists(LCreditNoteRecord& note, LLongString& numbers, LLongString& amounts, LProfile& business) {
-  note.GetInvoiceNumbers(numbers, &business);
-  note.GetInvoiceAmounts(amounts, &business);
+  note.GetInvoiceNumbers(numbers);
+  CreditNoteInvoiceAmounts(&business, note, amounts);
 }
 
 // Stores both lists and commits the record. When the save fails the lists read before are put
@@ -204,7 +205,7 @@ int64_t ApplyPaymentToInvoice(LDataRecord& payment, LInvoiceRecord& invoice, int
   (void)RemovePaymentFromInvoice(payment, invoice, business, refund);
   if (!PutEntryIn(payment, invoice, amount, business)) return 0;
   (void)AddToInvoiceAmount(invoice, business, refund, amount);
-  (void)invoice.TrimOverpayment(&business);
+  (void)TrimInvoiceOverpayment(&business, invoice);
   return amount;
 }
 
@@ -234,13 +235,13 @@ void ApplyPaymentToInvoiceList(LDataRecord& payment, LProfile& business, const L
   }
 }
 
-bool LInvoiceRecord::TrimOverpayment(LProfile* profile) {
+bool TrimInvoiceOverpayment(LProfile* profile, LInvoiceRecord& invoice) {
   if (!profile) return false;
   LProfile& business = *profile;
   // What was refunded is owed again: payments may cover the Total plus the refunds.
-  int64_t excess = 0, refunded = GetAmountRefunded(profile);
+  int64_t excess = 0, refunded = InvoiceAmountRefunded(profile, invoice);
   if (refunded < 0) refunded = 0;
-  if (__builtin_sub_overflow(GetAmountPaid(profile), GetInt64("Total", 0), &excess) ||
+  if (__builtin_sub_overflow(InvoiceAmountPaid(profile, invoice), invoice.GetInt64("Total", 0), &excess) ||
       __builtin_sub_overflow(excess, refunded, &excess) || excess <= 0)
     return false;
   LShortString payments;
@@ -248,11 +249,11 @@ bool LInvoiceRecord::TrimOverpayment(LProfile* profile) {
   bool changed = false;
   WalkTable<LDataRecord>(payments.c_str(), nullptr, [&] { return excess > 0; }, [&](LDataRecord& payment) {
     if (payment.GetBool("IsRefund", false)) return;
-    const int64_t applied = GetPaymentAmountForInvoice(payment, Key(), business);
+    const int64_t applied = GetPaymentAmountForInvoice(payment, invoice.Key(), business);
     if (applied == 0) return;
     TrimApplication(
-        excess, applied, [&](int64_t kept) { (void)ApplyPaymentToInvoice(payment, *this, kept, business, false); },
-        [&] { return RemovePaymentFromInvoice(payment, *this, business, false); });
+        excess, applied, [&](int64_t kept) { (void)ApplyPaymentToInvoice(payment, invoice, kept, business, false); },
+        [&] { return RemovePaymentFromInvoice(payment, invoice, business, false); });
     changed = true;
   });
   return changed;
@@ -271,10 +272,10 @@ int64_t ApplyCreditNoteToInvoice(LCreditNoteRecord& creditNote, LInvoiceRecord& 
                                  LProfile& business) {
   (void)RemoveCreditNoteFromInvoice(creditNote, invoice, business);
   if (!PutEntryIn(creditNote, invoice, amount, business)) return 0;
-  (void)AddToInvoiceAmount(invoice, business, invoice.GetAmountRefunded(&business) != 0, amount);
+  (void)AddToInvoiceAmount(invoice, business, InvoiceAmountRefunded(&business, invoice) != 0, amount);
 
   int64_t excess = 0;
-  if (__builtin_sub_overflow(invoice.GetAmountPaid(&business), invoice.GetInt64("Total", 0), &excess) || excess <= 0)
+  if (__builtin_sub_overflow(InvoiceAmountPaid(&business, invoice), invoice.GetInt64("Total", 0), &excess) || excess <= 0)
     return amount;
   if (!business.m_creditNotes) return amount;
   WalkTable<LCreditNoteRecord>(business.m_creditNotes->Folder(), &creditNote, [&] { return excess > 0; },
@@ -316,7 +317,7 @@ int64_t DetachInvoiceFromPayments(LProfile& business, LInvoiceRecord& invoice) {
 }
 
 int64_t DetachInvoiceFromRefunds(LProfile& business, LInvoiceRecord& invoice) {
-  return DetachFromPayments(business, invoice, true, invoice.GetAmountRefunded(&business));
+  return DetachFromPayments(business, invoice, true, InvoiceAmountRefunded(&business, invoice));
 }
 
 int64_t DetachInvoiceFromCreditNotes(LProfile& business, LInvoiceRecord& invoice) {
@@ -326,7 +327,7 @@ int64_t DetachInvoiceFromCreditNotes(LProfile& business, LInvoiceRecord& invoice
   WalkTable<LCreditNoteRecord>(business.m_creditNotes->Folder(), nullptr, [&] { return taken < total; },
                                [&](LCreditNoteRecord& note) {
                                  LLongString numbers;
-                                 note.GetInvoiceNumbers(numbers, &business);
+                                 note.GetInvoiceNumbers(numbers);
                                  if (!LCsvListContains(numbers.c_str(), invoice.Key())) return;
                                  taken += RemoveCreditNoteFromInvoice(note, invoice, business);
                                });
@@ -462,7 +463,7 @@ void SumCustomerUnappliedCredits(LProfile& profile, const char* customer, int64_
   if (!total) return;
   LLongString amounts;
   ForEachCustomerCreditNote(profile, customer, [&](LCreditNoteRecord& note) {
-    note.GetInvoiceAmounts(amounts, &profile);
+    CreditNoteInvoiceAmounts(&profile, note, amounts);
     *total += note.GetInt64("Total", 0) - SumAmountList(amounts.c_str());
   });
 }

@@ -52,6 +52,11 @@ int64_t ApplyPaymentToInvoice(LDataRecord& payment, LInvoiceRecord& invoice, int
 // what is refunded), applying each share with ApplyPaymentToInvoice; stops when nothing is left.
 void ApplyPaymentToInvoiceList(LDataRecord& payment, LProfile& business, const LInvoicePaymentList& list);
 
+// After a payment was applied: when AmountPaid exceeds Total, the payments of the business that
+// apply to the invoice are reduced or taken off it, in table order, until it no longer does.
+// Refunds are left alone. True when something changed (the invoice is then saved).
+bool TrimInvoiceOverpayment(LProfile* profile, LInvoiceRecord& invoice);
+
 // Applies amount of the credit note to the invoice: an earlier application to it is taken out
 // first; the invoice and amount are appended to InvoiceNumbers and InvoiceAmounts and the credit
 // note is committed; the amount is added to the invoice's AmountPaid (AmountRefunded when the

@@ -168,6 +168,13 @@ bool LDocumentRecord::IsDraftByKey() const {
   return strncmp(Key(), "DFT", 3) == 0;
 }
 
+bool LInvoiceRecord::ReadForLookup(const char* folder, const char* key) {
+  Reset();
+  if (!key || !*key || !LDataRecord::ReadFile(folder, key, this)) return false;
+  SetKeys(key, key);
+  return true;
+}
+
 void LDocumentRecord::SetDraft(bool draft) { SetString("IsDraft", draft ? "1" : "0"); }
 
 void LDocumentRecord::SetDefaultTaxName(const char* name) { SetString("DefaultTaxName", name ? name : ""); }

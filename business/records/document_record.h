@@ -9,13 +9,10 @@
 // Thread safety: a document record belongs to the thread that built it, like every record.
 
 #include <cstdint>
-#include <vector>
 
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/text/string.h"
-
-class LProfile;
 
 // Reads a tax rate text: an empty text sets both rates to 0 and the flag to false and gives -1; a
 // text without '/' gives its decimal value (the index of a named rate) and leaves the outputs
@@ -93,44 +90,13 @@ class LInvoiceRecord : public LDocumentRecord {
  public:
   bool IsDraft() const override { return IsDraftByKey(); }
   virtual void SetDraftFlag(bool draft) { SetDraft(draft); }
-  // The next run date of a recurring invoice's schedule (business/recurring/recurrence_schedule.h).
-  LTime GetNextRecurrenceDate() const;
-
-  // What is paid: 0 without a key or for a draft; AmountPaid when present; otherwise recomputed
-  // from the customer's payments and stored (FillMissingPaymentAmounts).
-  int64_t GetAmountPaid(LProfile* profile);
-  // What is refunded: 0 without a key or for a draft; AmountRefunded when present; otherwise
-  // recomputed from the refunds and stored (FillMissingPaymentAmounts).
-  int64_t GetAmountRefunded(LProfile* profile);
-  // Stores whichever of AmountPaid and AmountRefunded is missing, both sums taken in one reading
-  // of the payments that name this invoice; a present field is kept as it is. In memory only,
-  // like the recalculations below.
-  void FillMissingPaymentAmounts(LProfile* profile);
-  // 0 unpaid, 1 paid in full, 2 partly paid, 3 nothing to pay (Total 0).
-  int GetPaymentStatus(LProfile* profile);
-
-  // Sums what the payments of the business that are not refunds (refunds for the second) apply
-  // to this invoice, stores it as AmountPaid (AmountRefunded) and returns it. The record is
-  // changed in memory; it is saved when its owner commits it.
-  int64_t RecalculateAmountPaid(LProfile* profile);
-  int64_t RecalculateAmountRefunded(LProfile* profile);
 
   // Reads the invoice key of folder for looking at it: the record holds its fields, key and file
   // key but is bound to no table, so amounts computed for it are never saved. (A bound record
   // would write them back with a plain save when it is dropped, over an amount that a payment
   // moved under the invoice's lock meanwhile.) False, the record empty, when it cannot be read.
   [[nodiscard]] bool ReadForLookup(const char* folder, const char* key);
-
-  // After a payment was applied: when AmountPaid exceeds Total, the payments of the business that
-  // apply to this invoice are reduced or taken off it, in table order, until it no longer does.
-  // Refunds are left alone. True when something changed (the invoice is then saved).
-  bool TrimOverpayment(LProfile* profile);
 };
-
-// FillMissingPaymentAmounts of many invoices of customer (their Customer), from one reading of
-// the customer's payments rather than one look-up of each invoice's payments: the same sums.
-// Drafts and records without a key are left alone.
-void FillMissingPaymentAmounts(LProfile* profile, const char* customer, const std::vector<LInvoiceRecord*>& invoices);
 
 class LQuoteRecord : public LDocumentRecord {
  public:
@@ -141,8 +107,6 @@ class LOrderRecord : public LDocumentRecord {
  public:
   bool IsDraft() const override { return IsDraftByKey(); }
   virtual void SetDraftFlag(bool draft) { SetDraft(draft); }
-  // The next run date of a recurring order's schedule (business/recurring/recurrence_schedule.h).
-  LTime GetNextRecurrenceDate() const;
 };
 
 class LBillRecord : public LDocumentRecord {
@@ -162,16 +126,7 @@ class LCreditNoteRecord : public LDocumentRecord {
   // Credit notes are drafts only when IsDraft says so.
   bool IsDraft() const override { return GetBool("IsDraft", false); }
 
-  // The amounts applied per invoice (InvoiceAmounts). An older credit note without that field is
-  // first converted (SplitCreditNoteOverInvoices) and the amounts it produced are given.
-  void GetInvoiceAmounts(LLongString& out, LProfile* profile);
   // The comma list of the invoices the credit note is applied to (InvoiceNumbers).
-  void GetInvoiceNumbers(LLongString& out, LProfile* profile);
+  void GetInvoiceNumbers(LLongString& out) const { GetLongString("InvoiceNumbers", "", out); }
 };
 
-// Converts an older credit note without InvoiceAmounts: its Total is spread over the invoices of
-// InvoiceNumbers in order, each taking at most its own Total (an invoice that no longer exists
-// takes 0); InvoiceAmounts and InvoiceNumbers are stored and the credit note is committed. Both
-// lists are output. False when the commit failed (the lists are still output).
-bool SplitCreditNoteOverInvoices(LCreditNoteRecord* creditNote, LLongString& numbers, LLongString& amounts,
-                                 LProfile* profile);

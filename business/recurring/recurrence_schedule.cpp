@@ -138,11 +138,8 @@ void LFormatRecurrenceDate(LTime date, LShortString& out) {
   if (date != kRecurNever) LFormatDate(date, out);
 }
 
-LTime LInvoiceRecord::GetNextRecurrenceDate() const { return LNextRecurrenceDate(*this); }
-LTime LOrderRecord::GetNextRecurrenceDate() const { return LNextRecurrenceDate(*this); }
-
 bool IsParentOrderOnNextRun(const LProfile& profile, const LOrderRecord& recurringOrder) {
-  LTime next = recurringOrder.GetNextRecurrenceDate();
+  LTime next = LNextRecurrenceDate(recurringOrder);
   LShortString parent;
   recurringOrder.GetString(kRecurParentOrder, "", parent);
   if (next == kRecurNever || parent.IsEmpty() || !profile.m_orders) return false;
@@ -170,7 +167,7 @@ bool IsAnyTemplateDue(const LTableHandle* table, Predicate alsoDue) {
   Record recurring;
   LDataRecordIterator scan(table->Folder(), &recurring);
   for (; recurring.IsBound(); scan.Next(&recurring)) {
-    if (recurring.GetNextRecurrenceDate() <= now && alsoDue(recurring)) return true;
+    if (LNextRecurrenceDate(recurring) <= now && alsoDue(recurring)) return true;
   }
   return false;
 }

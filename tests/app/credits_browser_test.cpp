@@ -11,6 +11,7 @@
 #include <string>
 
 #include "business/context/profile.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/payment_links.h"
 #include "business/records/document_record.h"
@@ -128,7 +129,7 @@ TEST_F(CreditsBrowserTest, ChromiumAppliesACreditNoteToTwoInvoicesAndSpreadsAndR
   for (bool more = invoices.Record().IsBound(); more; more = invoices.Next(), ++count) {
     LInvoiceRecord invoice;
     ASSERT_TRUE(invoice.ReadForLookup(profile.m_invoices->Folder(), invoices.Record().Key()));
-    EXPECT_EQ(invoice.GetAmountPaid(&profile), applied[invoice.Key()]) << invoice.Key();
+    EXPECT_EQ(InvoiceAmountPaid(&profile, invoice), applied[invoice.Key()]) << invoice.Key();
   }
   EXPECT_EQ(count, 5u);
   EXPECT_EQ(applied[first], 6000);

@@ -17,6 +17,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
 #include "business/records/document_record.h"
@@ -63,7 +64,7 @@ class SalesBrowserTest : public LServiceBrowserTest {
       ASSERT_TRUE(invoice.ReadForLookup(profile.m_invoices->Folder(), invoices.Record().Key()));
       LShortString customer;
       invoice.GetString("Customer", "", customer);
-      owed[customer.c_str()] += invoice.GetInt64("Total", 0) - invoice.GetAmountPaid(&profile);
+      owed[customer.c_str()] += invoice.GetInt64("Total", 0) - InvoiceAmountPaid(&profile, invoice);
     }
     LDataTableScan customers(profile.m_customers->Folder());
     for (bool more = customers.Record().IsBound(); more; more = customers.Next())
@@ -111,7 +112,7 @@ TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIs
   ASSERT_TRUE(profile.Open(""));
   LInvoiceRecord invoice;
   ASSERT_TRUE(invoice.ReadForLookup(profile.m_invoices->Folder(), number.c_str()));
-  EXPECT_EQ(invoice.GetAmountPaid(&profile), 4000);
+  EXPECT_EQ(InvoiceAmountPaid(&profile, invoice), 4000);
   LDataRecord record;
   ASSERT_TRUE(record.Load(profile.m_customers->Folder(), "Acme"));
   EXPECT_EQ(record.GetInt64("Balance", 0), 11000);
@@ -273,7 +274,7 @@ TEST_F(SalesBrowserTest, ChromiumEntersAnInvoiceForANewCustomerRecordsAndPaysPar
     EXPECT_FALSE(scan.Next()) << "one invoice";
   }
   EXPECT_EQ(invoice.GetInt64("Total", 0), 5500);
-  EXPECT_EQ(invoice.GetAmountPaid(&profile), 2000);
+  EXPECT_EQ(InvoiceAmountPaid(&profile, invoice), 2000);
   LShortString text;
   invoice.GetString("Item1Code", "", text);
   EXPECT_STREQ(text.c_str(), "BOLT");
@@ -366,7 +367,7 @@ TEST_F(SalesBrowserTest, ChromiumSavesANewItemAndStartsAnInvoiceWithTheBusinessD
   EXPECT_STREQ(account.c_str(), "Sales");
   LInvoiceRecord invoice;
   ASSERT_TRUE(invoice.ReadForLookup(profile.m_invoices->Folder(), result.number.c_str()));
-  EXPECT_EQ(invoice.GetAmountPaid(&profile), 1000);
+  EXPECT_EQ(InvoiceAmountPaid(&profile, invoice), 1000);
 }
 
 }  // namespace

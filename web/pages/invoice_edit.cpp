@@ -121,18 +121,8 @@ void InvoicePropPage::BuildForm() {
   m_request.Params().Set("origid", asked.c_str());
   if (!IsBusinessOpen()) return;
   LInvoiceValues values;
-  LShortString today;
-  LFormatDate(time(nullptr), today);
-  values.date = today;
-  LDataRecord invoiceSettings, tax;
-  if (m_profile.m_dataStore) {
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscInvoice, invoiceSettings);
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax);
-  }
-  values.paymentTerms = std::min(2, invoiceSettings.GetInt("PaymentTerms", 2));
-  values.paymentTermsDays = invoiceSettings.GetInt("PaymentTermsDays", 30);
-  values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
-  GetDefaultAccountDescription(m_profile, kAccountDeposit, values.depositAccount);
+  FillNewInvoiceDefaults(m_profile, time(nullptr), values);
+  const LShortString today = values.date;
   std::string oldId, fromOrder, fromQuote, fromDraft;
   const std::string draftSource = m_request.Param("fromdraftid");
   if (!draftSource.empty() && IsDraftNumber(m_profile, draftSource.c_str()) &&

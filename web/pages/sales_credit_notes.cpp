@@ -171,7 +171,7 @@ class CreditNoteListPage : public LWebListPage {
       row->AddNumericSortColumn(5);
       row->AddNumericSortColumn(6);
       LLongString invoices;
-      note.GetInvoiceNumbers(invoices, &profile);
+      note.GetInvoiceNumbers(invoices);
       row->AddCellFormat("%H", invoices.c_str());
     }
     row->AddCellFormatWithSortKey(customer, "%H", customer);
@@ -200,7 +200,7 @@ class CreditNoteListPage : public LWebListPage {
 
   static int64_t SumAppliedAmounts(LProfile& profile, LCreditNoteRecord& note) {
     LLongString amounts;
-    note.GetInvoiceAmounts(amounts, &profile);
+    CreditNoteInvoiceAmounts(&profile, note, amounts);
     return SumAmountList(amounts.c_str());
   }
 
@@ -296,10 +296,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
       if (LoadCreditNoteValues(asked.c_str(), values)) oldId = asked;
       else values.date = today;
     } else {
-      values.date = today;
-      LDataRecord tax;
-      if (m_profile.m_dataStore) (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax);
-      values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
+      FillNewCreditNoteDefaults(m_profile, time(nullptr), values);
     }
     const bool remember = draft.empty() && fromInvoice.empty() && !oldId.empty();
     if (draft.empty()) draft = MakeWorkingDraft(values);
@@ -331,7 +328,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     if (invoices.empty() && IsRecorded(oldId.c_str())) {
       LCreditNoteRecord note;
       LLongString numbers;
-      if (note.Load(m_profile.m_creditNotes->Folder(), oldId.c_str())) note.GetInvoiceNumbers(numbers, &m_profile);
+      if (note.Load(m_profile.m_creditNotes->Folder(), oldId.c_str())) note.GetInvoiceNumbers(numbers);
       invoices = numbers.c_str();
     }
     SetFieldText(kInvoice, ("$" + invoices).c_str());
@@ -491,7 +488,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     LCreditNoteRecord note;
     if (!note.Load(m_profile.m_creditNotes->Folder(), oldId)) return false;
     LLongString amounts;
-    note.GetInvoiceAmounts(amounts, &m_profile);
+    CreditNoteInvoiceAmounts(&m_profile, note, amounts);
     return SumAmountList(amounts.c_str()) >= 1;
   }
 

@@ -16,6 +16,7 @@
 #include "business/documents/invoice_recording.h"
 #include "business/ledger/period_bounds.h"
 #include "business/records/document_record.h"
+#include "business/recurring/recurrence_schedule.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -467,7 +468,7 @@ class SalesListPage : public LWebListPage {
     }
     row->AddCellFormatWithSortKey(LowerAscii(customer.c_str()).c_str(), "%H", customer.c_str());
     const int64_t total = invoice.GetInt64("Total", 0);
-    const int status = invoice.GetPaymentStatus(&context.profile);
+    const int status = InvoicePaymentStatus(&context.profile, invoice);
     if (!context.mobile) {
       row->AddCellFormat("%H", salesPerson.c_str());
       LShortString amount;
@@ -590,7 +591,7 @@ class SalesListPage : public LWebListPage {
       row->AddCellFormat("%H", last.c_str());
       if (!context.mobile) {
         LShortString next;
-        const LTime nextTime = invoices ? invoice.GetNextRecurrenceDate() : order.GetNextRecurrenceDate();
+        const LTime nextTime = invoices ? LNextRecurrenceDate(invoice) : LNextRecurrenceDate(order);
         if (!first.IsEmpty() || !last.IsEmpty()) LFormatDate(nextTime, next);
         row->AddCellFormat("%H", next.c_str());
         if (invoices) AddShippingLinks(*row, id);

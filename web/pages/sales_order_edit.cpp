@@ -10,12 +10,10 @@
 
 #include "business/context/settings_records.h"
 #include "business/documents/payment_links.h"
+#include "business/documents/recurring_schedules.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/records/document_numbers.h"
 #include "business/records/document_record.h"
-#include "business/recurring/recurrence_schedule.h"
-#include "business/recurring/recurring_options.h"
-#include "business/recurring/recurring_step.h"
 #include "business/tax/business_text.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
@@ -148,18 +146,7 @@ void SalesDocumentPropPage::BuildForm() {
     RememberKeptForm();
     return;
   }
-  LShortString today;
-  LFormatDate(time(nullptr), today);
-  values.date = today;
-  LDataRecord orderSettings, tax;
-  if (m_profile.m_dataStore) {
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOrder, orderSettings);
-    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscTax, tax);
-  }
-  const int terms = orderSettings.GetInt("PaymentTerms", 2);
-  values.paymentTerms = terms == 0 || terms == 1 ? std::max(terms, 1) : 2;
-  values.paymentTermsDays = orderSettings.GetInt("PaymentTermsDays", 30);
-  values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
+  FillNewSalesDocumentDefaults(m_profile, time(nullptr), values);
   std::string editedId;
   if (!quote.empty()) {
     (void)FillOrderValuesFromQuotes(m_profile, quote.c_str(), "", values);
@@ -501,14 +488,13 @@ class RecurringSchedulePage : public LWebFormPage {
     // A document saved again as recurring shows the schedule it came from.
     const bool fromSchedule = m_save && Load(profile, OldSchedule(profile).c_str(), schedule, false);
     if (!fromSchedule && !Load(profile, m_request.Param("id"), schedule, m_save)) return;
-    LShortString start;
-    schedule.GetString(kRecurStart, "", start);
-    if (start.IsEmpty()) schedule.GetString("Date", "", start);
-    SetFieldText(m_ids.start, start.c_str());
-    SetFieldInt(m_ids.interval, schedule.GetInt(kRecurInterval, kRecurMonthly));
+    LRecurringScheduleValues values;
+    ReadRecurringSchedule(schedule, values);
+    SetFieldText(m_ids.start, values.start.c_str());
+    SetFieldInt(m_ids.interval, values.interval);
     if (!m_save || fromSchedule) {
-      SetFieldText(m_ids.replaceText, schedule.GetInt(kRecurReplaceText, 0) == 1 ? "1" : "");
-      SetFieldText(m_ids.updatePrices, schedule.GetInt(kRecurUpdatePrices, 0) == 1 ? "1" : "");
+      SetFieldText(m_ids.replaceText, values.replaceText ? "1" : "");
+      SetFieldText(m_ids.updatePrices, values.updatePrices ? "1" : "");
     }
   }
 
@@ -596,41 +582,14 @@ class RecurringSchedulePage : public LWebFormPage {
     LFormatDate(day, out);
   }
 
-  // An id that names no schedule stores nothing and still succeeds.
   bool EditSchedule(LProfile& profile, const std::string& id, const std::string& start) {
-    const char* folder = RecurringFolder(profile);
-    if (!folder || !LRecordExists(folder, id.c_str())) return true;
-    LRecurringTemplateLock lock;
-    if (!lock.Acquire(folder, id.c_str(), LGetRecordLockTimeout())) {
-      ShowFormError("The schedule is being run at the moment. Please try again.");
-      return false;
-    }
-    LInvoiceRecord invoice;
-    LOrderRecord order;
-    LDocumentRecord& schedule = m_invoices ? static_cast<LDocumentRecord&>(invoice) : order;
-    if (!schedule.Load(folder, id.c_str())) return true;
-    schedule.SetInt(kRecurInterval, std::clamp(GetFieldInt(m_ids.interval), 0, 7));
-    schedule.SetString(kRecurReplaceText, IsChecked(m_ids.replaceText) ? "1" : "0");
-    schedule.SetString(kRecurUpdatePrices, IsChecked(m_ids.updatePrices) ? "1" : "0");
-    LShortString stored;
-    schedule.GetString(kRecurStart, "", stored);
-    if (m_invoices) {
-      // A new start date starts the schedule again from it.
-      if (start != stored.c_str()) {
-        schedule.SetString(kRecurLast, "");
-        schedule.SetString(kRecurStart, start.c_str());
-        (void)UpdateRecurringInvoicePrices(profile, invoice);
-      }
-    } else {
-      // An order's schedule keeps its last run: a new start date moves only a schedule not yet run.
-      schedule.SetString(kRecurStart, start.c_str());
-      (void)UpdateRecurringOrderPrices(profile, order);
-    }
-    if (!schedule.Commit()) {
-      ShowFormError("The schedule could not be saved.");
-      return false;
-    }
-    return true;
+    LRecurringScheduleValues schedule;
+    ReadSchedule(start, schedule);
+    const LOperationOutcome outcome =
+        EditRecurringSchedule(profile, m_invoices ? LRecurringTemplateKind::kInvoice : LRecurringTemplateKind::kOrder,
+                              id.c_str(), schedule, LGetRecordLockTimeout());
+    if (!outcome.IsSaved()) ShowFormError(outcome.message.c_str());
+    return outcome.IsSaved();
   }
 
   bool SaveInvoiceSchedule(LProfile& profile, const std::string& id, const std::string& start) {

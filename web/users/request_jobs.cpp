@@ -14,6 +14,7 @@
 #include "business/documents/working_drafts.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
+#include "business/recurring/recurrence_schedule.h"
 #include "foundation/store/table_scan.h"
 #include "web/pages/page_helpers.h"
 #include "web/server/web_request.h"
@@ -97,7 +98,7 @@ int RunSchedules(LWebRequest& request, LProfile& profile, const char* table, con
     auto nextDate = [&](LTime* next) {
       Record schedule;
       if (!schedule.Load(table, key.c_str())) return false;
-      *next = schedule.GetNextRecurrenceDate();
+      *next = LNextRecurrenceDate(schedule);
       return true;
     };
     LTime next = 0;

@@ -1,3 +1,4 @@
+#include "business/documents/document_amounts.h"
 #include "business/documents/invoice_recording.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ class InvoiceRecordingTest : public LLedgerTest {
   }
   int64_t AmountPaid(const char* number) {
     LInvoiceRecord invoice;
-    return invoice.ReadForLookup(m_profile.m_invoices->Folder(), number) ? invoice.GetAmountPaid(&m_profile) : -1;
+    return invoice.ReadForLookup(m_profile.m_invoices->Folder(), number) ? InvoiceAmountPaid(&m_profile, invoice) : -1;
   }
   // The ledger lines of the invoice's transaction summed per account.
   LAccountAmounts Posted(const char* number) {

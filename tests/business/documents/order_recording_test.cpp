@@ -452,3 +452,38 @@ TEST_F(OrderRecordingTest, AFormSaveKeepsAnotherSavesChangesAndRefusesTheFieldsB
   EXPECT_EQ(Count("Orders"), 0u);
   EXPECT_EQ(Stock("WIDGET"), 10);
 }
+
+// ---- What a new document's form opens with.
+
+TEST_F(OrderRecordingTest, NewDocumentsTakeTheirTermsAndExemptionFromTheSettings) {
+  struct Case {
+    const char* terms;  // PaymentTerms of Misc Invoice and Misc Order; empty for none
+    int invoiceTerms, orderTerms;
+  };
+  const Case cases[] = {{"", 2, 2}, {"0", 0, 1}, {"1", 1, 1}, {"2", 2, 2}, {"5", 2, 2}};
+  LTime noon = 0;
+  LParseDateTime(&noon, "2024-03-05", "12:00:00");
+  for (const Case& c : cases) {
+    const std::string terms = *c.terms ? std::string("PaymentTerms=") + c.terms + "&PaymentTermsDays=14" : "";
+    WriteMisc(m_business, "Invoice", terms);
+    WriteMisc(m_business, "Order", terms);
+    WriteMisc(m_business, "Tax", *c.terms ? "DefaultExempt=1" : "");
+    const int days = *c.terms ? 14 : 30;
+    LInvoiceValues invoice;
+    FillNewInvoiceDefaults(m_profile, noon, invoice);
+    EXPECT_STREQ(invoice.date.c_str(), "2024-03-05");
+    EXPECT_EQ(invoice.paymentTerms, c.invoiceTerms) << c.terms;
+    EXPECT_EQ(invoice.paymentTermsDays, days) << c.terms;
+    EXPECT_EQ(invoice.taxExempt, *c.terms != 0) << c.terms;
+    LSalesDocumentValues order;
+    FillNewSalesDocumentDefaults(m_profile, noon, order);
+    EXPECT_STREQ(order.date.c_str(), "2024-03-05");
+    EXPECT_EQ(order.paymentTerms, c.orderTerms) << c.terms;
+    EXPECT_EQ(order.paymentTermsDays, days) << c.terms;
+    EXPECT_EQ(order.taxExempt, *c.terms != 0) << c.terms;
+    LInvoiceValues note;
+    FillNewCreditNoteDefaults(m_profile, noon, note);
+    EXPECT_STREQ(note.date.c_str(), "2024-03-05");
+    EXPECT_EQ(note.taxExempt, *c.terms != 0) << c.terms;
+  }
+}

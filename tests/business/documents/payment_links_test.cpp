@@ -147,7 +147,7 @@ TEST_F(PaymentLinksTest, AnOverpaymentIsTrimmedFromThePaymentsInTableOrder) {
   Payment("R1", "A", "30", 30, true);
   LInvoiceRecord a;
   ASSERT_TRUE(a.Load(Invoices(), "A"));
-  EXPECT_TRUE(a.TrimOverpayment(&m_profile));
+  EXPECT_TRUE(TrimInvoiceOverpayment(&m_profile, a));
   std::vector<std::string> order;
   for (const std::string& key : ScanOrder(m_payments)) {
     if (key != "R1") order.push_back(key);
@@ -158,7 +158,7 @@ TEST_F(PaymentLinksTest, AnOverpaymentIsTrimmedFromThePaymentsInTableOrder) {
   EXPECT_EQ(Text(m_payments, "R1", "InvoiceAmounts"), "30");
   EXPECT_EQ(Paid("A"), "130");
   // Paid its Total plus what was refunded: nothing to trim.
-  EXPECT_FALSE(a.TrimOverpayment(&m_profile));
+  EXPECT_FALSE(TrimInvoiceOverpayment(&m_profile, a));
 }
 
 TEST_F(PaymentLinksTest, TwoProcessesApplyingToOneInvoiceLoseNothing) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "business/documents/recurring_runs.h"
+#include "business/documents/recurring_schedules.h"
 #include "business/documents/recurring_tasks.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "business/recurring/recurring_step.h"
@@ -137,7 +138,7 @@ TEST_F(RecurringOrderTest, ATemplateLockedByAnotherRunOrAlreadyRunMakesNothing) 
   LOrderRecord first, stale;
   ASSERT_TRUE(first.Load(m_profile.m_recurringOrders->Folder(), "RCR1"));
   ASSERT_TRUE(stale.Load(m_profile.m_recurringOrders->Folder(), "RCR1"));
-  const LTime due = first.GetNextRecurrenceDate();
+  const LTime due = LNextRecurrenceDate(first);
 
   {
     const int timeout = LGetRecordLockTimeout();
@@ -225,3 +226,49 @@ TEST_F(RecurringOrderTest, ARunWhoseTemplateCannotBeAdvancedMakesNothing) {
 }
 
 }  // namespace
+
+// ---- The schedule form's edit of a stored template.
+
+TEST_F(RecurringOrderTest, AScheduleEditWaitsForARunAndRestartsOnlyAnInvoiceFromANewStart) {
+  LOrderRecord order;
+  order.Bind(m_profile.m_recurringOrders->Folder(), "RCR1");
+  LInvoiceRecord invoice;
+  invoice.Bind(m_profile.m_recurringInvoices->Folder(), "RCR2");
+  for (LDocumentRecord* stored : {static_cast<LDocumentRecord*>(&order), static_cast<LDocumentRecord*>(&invoice)}) {
+    FillTemplate(*stored, "Acme", "2024-01-01", kRecurWeekly, "W1", 2, 1000);
+    stored->SetString(kRecurLast, "2024-01-08");
+    ASSERT_TRUE(stored->Commit());
+  }
+  order.Reset();
+  invoice.Reset();
+  LRecurringScheduleValues schedule;
+  schedule.start = "2024-02-05";
+  schedule.interval = kRecurMonthly;
+  schedule.replaceText = true;
+
+  // A run holds the template: nothing is written.
+  {
+    LRecurringTemplateLock run;
+    ASSERT_TRUE(run.Acquire(m_profile.m_recurringOrders->Folder(), "RCR1", 1000));
+    const LOperationOutcome busy = EditRecurringSchedule(m_profile, LRecurringTemplateKind::kOrder, "RCR1", schedule, 0);
+    EXPECT_EQ(busy.kind, LOutcomeKind::kFailed);
+    EXPECT_STREQ(busy.message.c_str(), kScheduleBeingRun);
+    EXPECT_EQ(TemplateField("RCR1", kRecurInterval), std::to_string(kRecurWeekly));
+  }
+  EXPECT_TRUE(EditRecurringSchedule(m_profile, LRecurringTemplateKind::kOrder, "RCR1", schedule, 1000).IsSaved());
+  EXPECT_EQ(TemplateField("RCR1", kRecurStart), "2024-02-05");
+  EXPECT_EQ(TemplateField("RCR1", kRecurLast), "2024-01-08");  // an order keeps its last run
+  EXPECT_EQ(TemplateField("RCR1", kRecurInterval), std::to_string(kRecurMonthly));
+  EXPECT_EQ(TemplateField("RCR1", kRecurReplaceText), "1");
+  EXPECT_EQ(TemplateField("RCR1", kRecurUpdatePrices), "0");
+
+  EXPECT_TRUE(EditRecurringSchedule(m_profile, LRecurringTemplateKind::kInvoice, "RCR2", schedule, 1000).IsSaved());
+  ASSERT_TRUE(invoice.Load(m_profile.m_recurringInvoices->Folder(), "RCR2"));
+  EXPECT_EQ(Text(invoice, kRecurStart), "2024-02-05");
+  EXPECT_EQ(Text(invoice, kRecurLast), "");
+  invoice.Reset();  // a new start starts an invoice's schedule again
+
+  // A number that names no template writes nothing and succeeds, as the form expects.
+  EXPECT_TRUE(EditRecurringSchedule(m_profile, LRecurringTemplateKind::kInvoice, "RCR9", schedule, 0).IsSaved());
+  EXPECT_FALSE(LRecordExists(m_profile.m_recurringInvoices->Folder(), "RCR9"));
+}

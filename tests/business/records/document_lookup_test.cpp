@@ -1,3 +1,4 @@
+#include "business/documents/document_amounts.h"
 #include "business/records/document_lookup.h"
 
 #include <gtest/gtest.h>
@@ -115,17 +116,17 @@ TEST_F(DocumentLookupTest, PaymentsAndLinkedPurchaseOrdersOfADocument) {
   EXPECT_STREQ(amounts.c_str(), "300,100");
 
   // Paid and refunded amounts recomputed from the payments when the invoice has none stored.
-  EXPECT_EQ(invoice.GetAmountPaid(&m_profile), 50 + 70 + 100);
-  EXPECT_EQ(invoice.GetPaymentStatus(&m_profile), 1);
+  EXPECT_EQ(InvoiceAmountPaid(&m_profile, invoice), 50 + 70 + 100);
+  EXPECT_EQ(InvoicePaymentStatus(&m_profile, invoice), 1);
   LInvoiceRecord first;
   ASSERT_TRUE(FindInvoiceByNumber(&m_profile, &first, "100"));
-  EXPECT_EQ(first.GetAmountRefunded(&m_profile), 5);
+  EXPECT_EQ(InvoiceAmountRefunded(&m_profile, first), 5);
   // One reading of the payments fills whichever amount is missing and keeps one that is stored.
   EXPECT_EQ(first.GetInt64("AmountPaid", -1), 100 + 300);
   LInvoiceRecord third;
   ASSERT_TRUE(FindInvoiceByNumber(&m_profile, &third, "102"));
-  EXPECT_EQ(third.GetAmountPaid(&m_profile), 30);
-  EXPECT_EQ(third.GetAmountRefunded(&m_profile), 9);
+  EXPECT_EQ(InvoiceAmountPaid(&m_profile, third), 30);
+  EXPECT_EQ(InvoiceAmountRefunded(&m_profile, third), 9);
 
   Write("Bills", "B1", "Supplier=Parts&Total=100&LinkedPONumbers=PO1%2CPO2%2CPO3");
   Write("POrders", "PO1", "Status=1");

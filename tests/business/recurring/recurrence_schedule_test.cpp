@@ -62,22 +62,22 @@ TEST(RecurrenceDateTest, NextRunDatesFollowTheFixedMonthTable) {
     // At local midnight, and the same rule for orders.
     int y = 0, m = 0, d = 0;
     ASSERT_EQ(sscanf(c.next, "%d-%d-%d", &y, &m, &d), 3);
-    EXPECT_EQ(invoice.GetNextRecurrenceDate(), LocalMidnight(y, m, d)) << c.last;
+    EXPECT_EQ(LNextRecurrenceDate(invoice), LocalMidnight(y, m, d)) << c.last;
     LOrderRecord order;
     order.CopyFields(invoice);
-    EXPECT_EQ(order.GetNextRecurrenceDate(), invoice.GetNextRecurrenceDate()) << c.last;
+    EXPECT_EQ(LNextRecurrenceDate(order), LNextRecurrenceDate(invoice)) << c.last;
   }
 }
 
 TEST(RecurrenceDateTest, TheFirstRunIsTheStartAndBrokenSchedulesAreNeverDue) {
   LInvoiceRecord invoice;
-  EXPECT_EQ(invoice.GetNextRecurrenceDate(), kRecurNever);  // no dates at all
+  EXPECT_EQ(LNextRecurrenceDate(invoice), kRecurNever);  // no dates at all
   LShortString reason;
   EXPECT_FALSE(LCheckRecurrenceSchedule(invoice, reason));
   EXPECT_FALSE(reason.IsEmpty());
 
   invoice.SetString(kRecurStart, "2024-01-31");
-  EXPECT_EQ(invoice.GetNextRecurrenceDate(), LocalMidnight(2024, 1, 31));  // never run yet
+  EXPECT_EQ(LNextRecurrenceDate(invoice), LocalMidnight(2024, 1, 31));  // never run yet
   invoice.SetString(kRecurLast, "2024-01-31");                             // interval missing: monthly
   EXPECT_EQ(NextDateText(invoice), "2024-03-03");
   EXPECT_TRUE(LCheckRecurrenceSchedule(invoice, reason));
@@ -94,14 +94,14 @@ TEST(RecurrenceDateTest, TheFirstRunIsTheStartAndBrokenSchedulesAreNeverDue) {
     LInvoiceRecord bad;
     bad.CopyFields(invoice);
     bad.SetString(b.field, b.value);
-    EXPECT_EQ(bad.GetNextRecurrenceDate(), kRecurNever) << b.field << "=" << b.value;
+    EXPECT_EQ(LNextRecurrenceDate(bad), kRecurNever) << b.field << "=" << b.value;
     EXPECT_FALSE(LCheckRecurrenceSchedule(bad, reason)) << b.field << "=" << b.value;
     EXPECT_NE(std::string(reason.c_str()).find(b.field), std::string::npos) << reason.c_str();
   }
   // A malformed start date only matters while there is no latest run.
   LInvoiceRecord restarted;
   restarted.SetString(kRecurStart, "31/01/2024");
-  EXPECT_EQ(restarted.GetNextRecurrenceDate(), kRecurNever);
+  EXPECT_EQ(LNextRecurrenceDate(restarted), kRecurNever);
   restarted.SetString(kRecurLast, "2024-01-31");
   EXPECT_EQ(NextDateText(restarted), "2024-03-03");
 }
@@ -124,7 +124,7 @@ TEST(RecurrenceDateTest, WeeklyRunsStayAtLocalMidnightAcrossDaylightSaving) {
     LOrderRecord order;
     order.SetString(kRecurLast, c.last);
     order.SetInt(kRecurInterval, c.interval);
-    LTime next = order.GetNextRecurrenceDate();
+    LTime next = LNextRecurrenceDate(order);
     struct tm local;
     time_t t = static_cast<time_t>(next);
     localtime_r(&t, &local);

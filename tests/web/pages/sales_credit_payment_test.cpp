@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/invoice_recording.h"
 #include "business/records/document_record.h"
 #include "contacts/customer_payments.h"
@@ -48,7 +49,7 @@ class CreditPaymentPagesTest : public ItemTableTest {
   std::string Paid(const std::string& invoice) {
     LInvoiceRecord record;
     if (!record.ReadForLookup(profile.m_invoices->Folder(), invoice.c_str())) return "<none>";
-    return std::to_string(record.GetAmountPaid(&profile));
+    return std::to_string(InvoiceAmountPaid(&profile, record));
   }
   static std::string Status(const std::string& reply) { return reply.substr(9, 3); }
   // The credit note draft counter (1 before the first draft).

@@ -12,6 +12,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
 #include "business/ledger/period_bounds.h"
@@ -276,7 +277,7 @@ TEST_F(SalesPagesTest, ThePayPageChargesWhatWasEnteredAndOnlyOnce) {
   EXPECT_NE(paid.find("window.location = 'invoicelist?type=all'"), std::string::npos) << paid;
   LInvoiceRecord invoice;
   ASSERT_TRUE(invoice.ReadForLookup(profile.m_invoices->Folder(), number.c_str()));
-  EXPECT_EQ(invoice.GetAmountPaid(&profile), 4000);
+  EXPECT_EQ(InvoiceAmountPaid(&profile, invoice), 4000);
   EXPECT_EQ(Field(profile.m_customers->Folder(), "Acme", "Balance"), "6000");
   EXPECT_EQ(Payments(), 1u);
 
