@@ -200,6 +200,14 @@ bool KeepInvoicePaymentAmounts(LProfile& profile) {
     std::lock_guard<std::mutex> guard(g_keptMutex);
     if (KeptBusinesses().count(business)) return true;
   }
+  // One thread of the process does the work; the others' requests wait for it rather than
+  // summing the same invoices again.
+  static std::mutex working;
+  std::lock_guard<std::mutex> one(working);
+  {
+    std::lock_guard<std::mutex> guard(g_keptMutex);
+    if (KeptBusinesses().count(business)) return true;
+  }
   LShortString misc;
   if (!LOpenMiscTable(profile, misc)) return false;
   LDataRecord options;
