@@ -1,6 +1,7 @@
 // Record store against the bare system calls it makes: record reads, record saves and a scan of a
 // 100,000-record table, each next to a loop of the same open/flock/read/close (and, for saves,
-// write/sync/rename) calls on the same files. Prints the store/bare ratio of each pair at the end.
+// write/sync/rename) calls on the same files. Prints the store/bare ratio of each pair at the end;
+// the scans are run in turn, seven of each, and compared by their medians.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,38 +171,60 @@ void BareSaveLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void StoreScan(benchmark::State& state) {
-  for (auto _ : state) {
-    int64_t sum = 0;
-    int count = 0;
-    for (LDataTableScan scan(g_scanTable.c_str()); scan.Record().IsBound(); scan.Next()) {
-      sum += scan.Record().GetInt64("Balance", 0);
-      ++count;
-    }
-    if (count != kScanRecords) abort();
-    benchmark::DoNotOptimize(sum);
+// One scan of the 100,000-record table through the record store; the seconds it took.
+double StoreScanOnce() {
+  const auto start = std::chrono::steady_clock::now();
+  int64_t sum = 0;
+  int count = 0;
+  for (LDataTableScan scan(g_scanTable.c_str()); scan.Record().IsBound(); scan.Next()) {
+    sum += scan.Record().GetInt64("Balance", 0);
+    ++count;
   }
-  state.SetItemsProcessed(state.iterations() * kScanRecords);
+  if (count != kScanRecords) abort();
+  benchmark::DoNotOptimize(sum);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BareScanLoop(benchmark::State& state) {
+// The same files through the bare calls: readdir, then open, shared lock, fstat, read, close.
+double BareScanOnce() {
+  const auto start = std::chrono::steady_clock::now();
   std::vector<char> buffer;
-  for (auto _ : state) {
-    size_t bytes = 0;
-    int count = 0;
-    DIR* dir = opendir(g_scanTable.c_str());
-    while (dirent* e = readdir(dir)) {
-      if (e->d_name[0] == '.') continue;
-      char path[600];
-      snprintf(path, sizeof path, "%s/%s", g_scanTable.c_str(), e->d_name);
-      bytes += BareRead(path, buffer);
-      ++count;
-    }
-    closedir(dir);
-    if (count != kScanRecords) abort();
-    benchmark::DoNotOptimize(bytes);
+  size_t bytes = 0;
+  int count = 0;
+  DIR* dir = opendir(g_scanTable.c_str());
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    char path[600];
+    snprintf(path, sizeof path, "%s/%s", g_scanTable.c_str(), e->d_name);
+    bytes += BareRead(path, buffer);
+    ++count;
   }
-  state.SetItemsProcessed(state.iterations() * kScanRecords);
+  closedir(dir);
+  if (count != kScanRecords) abort();
+  benchmark::DoNotOptimize(bytes);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::stable_sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The two scans taken in turn, so that both meet the same load of a shared machine and the same
+// caches; medians of kScanRuns each, after one warm-up of each.
+void CompareScans() {
+  constexpr int kScanRuns = 7;
+  (void)StoreScanOnce();
+  (void)BareScanOnce();
+  std::vector<double> store, bare, ratios;
+  for (int run = 0; run < kScanRuns; ++run) {
+    store.push_back(StoreScanOnce());
+    bare.push_back(BareScanOnce());
+    ratios.push_back(store.back() / bare.back());
+  }
+  printf("  %-14s %10.1f ms   %-13s %10.1f ms   ratio %.2fx (median of %d paired runs: %.2fx)\n", "StoreScan100k",
+         Median(store) * 1e3, "BareScan100k", Median(bare) * 1e3, Median(store) / Median(bare), kScanRuns,
+         Median(ratios));
 }
 
 // Keeps the time per iteration of every run, for the ratios printed at the end.
@@ -212,7 +237,7 @@ class LRatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
-    const char* pairs[][2] = {{"StoreRead", "BareRead"}, {"StoreSave", "BareSave"}, {"StoreScan100k", "BareScan100k"}};
+    const char* pairs[][2] = {{"StoreRead", "BareRead"}, {"StoreSave", "BareSave"}};
     printf("\nstore / bare system calls (target 1.3x or less):\n");
     for (auto& pair : pairs) {
       auto store = m_seconds.find(pair[0]);
@@ -236,12 +261,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BareRead", BareReadLoop);
   benchmark::RegisterBenchmark("StoreSave", StoreSave);
   benchmark::RegisterBenchmark("BareSave", BareSaveLoop);
-  benchmark::RegisterBenchmark("StoreScan100k", StoreScan)->Unit(benchmark::kMillisecond)->Iterations(3);
-  benchmark::RegisterBenchmark("BareScan100k", BareScanLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
   benchmark::Initialize(&argc, argv);
   LRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
+  CompareScans();
   RemoveTables();
   benchmark::Shutdown();
   return 0;

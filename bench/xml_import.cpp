@@ -1,7 +1,12 @@
 // The XML document import of one file of many invoices into a fresh business: every invoice is
 // checked, recorded, its stock reduced and posted, with each save as durable as always.
+//
+// All cases share one temporary HOME, each in a business folder of its own: the program keeps the
+// Shared folder it found first for the rest of the process, so a HOME made anew for a later case
+// would leave that case writing into the removed folder of the first.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "bench/bench_business.h"
@@ -44,32 +49,43 @@ std::string InvoiceFile(int count) {
   return xml;
 }
 
+std::string g_home, g_firstBusiness;
+
+// A new empty business beside the first one, with the given tables.
+std::string MakeCaseBusiness(int run) {
+  const std::string business = g_firstBusiness + std::to_string(run);
+  if (mkdir(business.c_str(), 0700) != 0) abort();
+  for (const char* table : {"Accounts", "Customers", "Items"}) mkdir((business + "/" + table).c_str(), 0700);
+  return business;
+}
+
 void BM_ImportInvoiceFile(benchmark::State& state) {
+  static int runs = 0;
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    std::string home, business;
-    LBenchMakeBusiness(&home, &business, {"Accounts", "Customers", "Items"});
+    const std::string business = MakeCaseBusiness(++runs);
     AddRecord(business + "/Accounts", "1210", {{"Description", "Accounts Receivable"}, {"Type", "1"}, {"Header", "0"}});
     AddRecord(business + "/Accounts", "4110", {{"Description", "Sales"}, {"Type", "4"}, {"Header", "0"}});
     for (int c = 0; c < 10; ++c) {
       const std::string name = "Customer " + std::to_string(c);
       AddRecord(business + "/Customers", name.c_str(), {{"Balance", "0"}});
     }
-    const std::string path = home + "/invoices.xml";
+    const std::string path = business + ".xml";
     LBenchWriteFile(path, InvoiceFile(count));
-    LProfile profile;
-    if (!profile.Open(business.c_str())) abort();
+    auto profile = std::make_unique<LProfile>();
+    if (!profile->Open(business.c_str())) abort();
     LSilentImportUi ui;
     state.ResumeTiming();
 
-    const LXmlImportResult result = ImportInvoicesFromXml(path.c_str(), profile, ui);
+    const LXmlImportResult result = ImportInvoicesFromXml(path.c_str(), *profile, ui);
 
     state.PauseTiming();
     if (result.status != LXmlImportStatus::kImported || result.numbers.Count() != uint64_t(count)) {
       state.SkipWithError(result.reason.c_str());
     }
-    if (!LDeleteFolderTreePlain(home.c_str())) abort();
+    profile.reset();
+    if (!LDeleteFolderTreePlain(business.c_str()) || remove(path.c_str()) != 0) abort();
     state.ResumeTiming();
   }
   state.counters["invoices_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate);
@@ -78,4 +94,7 @@ BENCHMARK(BM_ImportInvoiceFile)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(1)-
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return LBenchMainOverBooks(
+      argc, argv, [] { LBenchMakeBusiness(&g_home, &g_firstBusiness, {}); }, g_home);
+}

@@ -254,10 +254,18 @@ bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
       problems.push_back(
           {"The Sales transaction " + key.second + " of " + key.first + " names no invoice or credit note.", false});
   CheckCustomers(business, moved, problems);
+  // Once the business keeps the amounts on its invoices (KeepInvoicePaymentAmounts), every recorded
+  // invoice holds both; lists read them instead of the payments.
+  LDataRecord options;
+  const bool amountsKept = business.m_dataStore &&
+                           LReadMiscRecord(*business.m_dataStore, kMiscOptions, options) &&
+                           options.GetInt("InvoiceAmountsKept", 0) == 1;
   if (business.m_invoices) {
     LDataTableScan scan(business.m_invoices->Folder());
     for (LDataRecord& invoice = scan.Record(); invoice.IsBound(); scan.Next()) {
       for (auto [field, figure] : {std::pair{"AmountPaid", &paid}, std::pair{"AmountRefunded", &refunded}}) {
+        if (amountsKept && !invoice.HasField(field))
+          problems.push_back({"The invoice " + std::string(invoice.Key()) + " keeps no " + field + ".", false});
         auto it = figure->find(invoice.Key());
         const int64_t expected = it == figure->end() ? 0 : it->second;
         if (invoice.GetInt64(field, 0) != expected)

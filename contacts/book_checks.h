@@ -15,6 +15,8 @@
 //    (rebuildable);
 //  - every invoice's AmountPaid is the sum of the payments' shares and the credit notes' positive
 //    applications, its AmountRefunded that of the refunds' shares and the negative applications;
+//    once the business is marked as keeping them (Options InvoiceAmountsKept), every recorded
+//    invoice holds both fields;
 //  - no invoice number is at or past the invoice counter (a number handed out twice).
 // Not checked (nothing on file says what they must be): stock quantities against the documents
 // that moved them (no opening quantity is kept), gaps in the document numbers (deleted documents

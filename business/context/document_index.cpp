@@ -43,13 +43,18 @@ std::string MonthTerm(LTime time) {
   return std::string(kMonthTermPrefix) + std::string(text.c_str()).substr(0, 7);
 }
 
-void InvoiceTerms(const LDataRecord& record, std::vector<std::string>& terms) {
-  CustomerTerms(record, terms);
+// The month term of the record's Date, when it has a date.
+void AddMonthTerm(const LDataRecord& record, std::vector<std::string>& terms) {
   LShortString date;
   record.GetString("Date", "", date);
   LTime time = 0;
   if (!date.IsEmpty()) LParseDateTime(&time, date.c_str(), "00:00:00");
   if (time > 0) terms.push_back(MonthTerm(time));
+}
+
+void InvoiceTerms(const LDataRecord& record, std::vector<std::string>& terms) {
+  CustomerTerms(record, terms);
+  AddMonthTerm(record, terms);
 }
 
 void SupplierTerms(const LDataRecord& record, std::vector<std::string>& terms) {
@@ -65,7 +70,7 @@ std::string PaymentCustomerTerm(const char* customer) {
   return term;
 }
 
-// The fields of InvoiceNumber as LCsvListContains reads them, and the customer.
+// The fields of InvoiceNumber as LCsvListContains reads them, the customer and the month.
 void PaymentTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   LLongString numbers;
   record.GetLongString("InvoiceNumber", "", numbers);
@@ -74,6 +79,7 @@ void PaymentTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   LShortString customer;
   record.GetString("Customer", "", customer);
   if (!customer.IsEmpty()) terms.push_back(PaymentCustomerTerm(customer.c_str()));
+  AddMonthTerm(record, terms);
 }
 
 // The keys of the records of folder that terms gives term, by a full scan, in key order.

@@ -3,8 +3,9 @@
 // they stay current): the documents of a customer in the recorded tables Invoices, Orders, Quotes
 // and CreditNotes (term: Customer, ASCII letters lower-cased), the bills of a supplier in Bills
 // (term: Supplier, lower-cased), and the payments that name an
-// invoice in Payments (terms: the numbers of InvoiceNumber, lower-cased), and the documents of a
-// month in Invoices, Orders and Quotes and their drafts tables (besides their customer). Every look-up here falls
+// invoice in Payments (terms: the numbers of InvoiceNumber, lower-cased), and the records of a
+// month in Invoices, Orders and Quotes and their drafts tables and in Payments (besides their
+// customer). Every look-up here falls
 // back to a full scan, with the same result, when its look-up table cannot be used.
 //
 // Thread safety: any thread; records read here belong to the calling thread.
@@ -32,7 +33,7 @@ void ListCustomerPaymentKeys(const char* paymentsFolder, const char* customer, s
 // order.
 void ListSupplierBillKeys(const char* billsFolder, const char* supplier, std::vector<std::string>& keys);
 
-// The keys of the documents of tableFolder (Invoices, Orders, Quotes or their drafts) whose Date falls in one of
+// The keys of the records of tableFolder (Invoices, Orders, Quotes, their drafts, or Payments) whose Date falls in one of
 // the months from start to end (stored date texts), in key order. The months are whole: the caller
 // still compares each record's date with the range. False, keys empty, when either text is not a
 // date, the range spans 36 months or more, or the look-up table cannot be used: the caller then

@@ -3,12 +3,21 @@
 #include "business/documents/document_amounts.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "business/context/document_index.h"
 #include "business/context/profile.h"
+#include "business/context/settings_records.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/records/document_record.h"
 #include "foundation/files/csv.h"
+#include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
@@ -133,6 +142,101 @@ int64_t InvoiceAmountRefunded(LProfile* profile, LInvoiceRecord& invoice) {
   if (!*invoice.Key() || invoice.IsDraft()) return 0;
   if (!HasAmountRefunded(invoice)) FillMissingPaymentAmounts(profile, invoice);
   return invoice.GetInt64(kAmountRefunded, 0);
+}
+
+namespace {
+
+constexpr const char* kAmountsKeptMark = "InvoiceAmountsKept";
+
+// Sets whichever of the two amounts the invoice on disk still lacks.
+class LMissingAmountsChange : public LRecordChange {
+ public:
+  LMissingAmountsChange(int64_t paid, int64_t refunded) : m_paid(paid), m_refunded(refunded) {}
+  bool Apply(LDataRecord& record) override {
+    if (!record.HasField(kAmountPaid)) record.SetInt64(kAmountPaid, m_paid);
+    if (record.GetInt64(kAmountRefunded, -1) == -1) record.SetInt64(kAmountRefunded, m_refunded);
+    return true;
+  }
+
+ private:
+  int64_t m_paid, m_refunded;
+};
+
+class LSetMarkChange : public LRecordChange {
+ public:
+  bool Apply(LDataRecord& record) override {
+    record.SetString(kAmountsKeptMark, "1");
+    return true;
+  }
+};
+
+// The businesses this process found marked (folder and its inode, so that a folder made anew
+// under the same name is looked at again): the mark is never taken back.
+std::mutex g_keptMutex;
+std::set<std::string>& KeptBusinesses() {
+  static auto* kept = new std::set<std::string>;
+  return *kept;
+}
+
+struct LMissingAmounts {
+  std::string key, customer;
+};
+
+}  // namespace
+
+bool KeepInvoicePaymentAmounts(LProfile& profile) {
+  if (!profile.IsOpen() || !profile.m_invoices) return false;
+  struct stat folder {};
+  if (stat(profile.DataFolder(), &folder) != 0) return false;
+  const std::string business = std::string(profile.DataFolder()) + '\n' + std::to_string(folder.st_ino);
+  {
+    std::lock_guard<std::mutex> guard(g_keptMutex);
+    if (KeptBusinesses().count(business)) return true;
+  }
+  // One thread of the process does the work; the others' requests wait for it rather than
+  // summing the same invoices again.
+  static std::mutex working;
+  std::lock_guard<std::mutex> one(working);
+  {
+    std::lock_guard<std::mutex> guard(g_keptMutex);
+    if (KeptBusinesses().count(business)) return true;
+  }
+  LShortString misc;
+  if (!LOpenMiscTable(profile, misc)) return false;
+  LDataRecord options;
+  if (LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options) && options.GetInt(kAmountsKeptMark, 0) == 1) {
+    std::lock_guard<std::mutex> guard(g_keptMutex);
+    KeptBusinesses().insert(business);
+    return true;
+  }
+  std::vector<LMissingAmounts> missing;
+  {
+    LDataTableScan scan(profile.m_invoices->Folder());
+    for (LDataRecord& invoice = scan.Record(); invoice.IsBound(); scan.Iterator().Next(&invoice)) {
+      if (invoice.HasField(kAmountPaid) && invoice.GetInt64(kAmountRefunded, -1) != -1) continue;
+      LShortString customer;
+      invoice.GetString("Customer", "", customer);
+      missing.push_back({invoice.Key(), customer.c_str()});
+    }
+  }
+  LSetMarkChange mark;
+  for (size_t from = 0; from == 0 || from < missing.size(); from += kInvoiceAmountsPerStep) {
+    LRecordStoreStep step;
+    bool saved = true;
+    const size_t to = std::min(missing.size(), from + kInvoiceAmountsPerStep);
+    for (size_t i = from; i < to && saved; ++i) {
+      const LAppliedSums sums = SumAppliedPayments(&profile, missing[i].customer.c_str(), missing[i].key.c_str());
+      LMissingAmountsChange change(sums.paid, sums.refunded);
+      // An invoice deleted meanwhile needs nothing.
+      saved = !LRecordExists(profile.m_invoices->Folder(), missing[i].key.c_str()) ||
+              LChangeRecordLocked(profile.m_invoices->Folder(), missing[i].key.c_str(), change);
+    }
+    if (saved && to == missing.size()) saved = LChangeRecordLocked(misc.c_str(), kMiscOptions, mark);
+    if (!step.Commit() || !saved) return false;
+  }
+  std::lock_guard<std::mutex> guard(g_keptMutex);
+  KeptBusinesses().insert(business);
+  return true;
 }
 
 int64_t InvoiceAmountDue(LProfile& profile, LInvoiceRecord& invoice) {

@@ -4,6 +4,7 @@
 // amounts a credit note applies to its invoices.
 //
 // Thread safety: reentrant; records belong to the calling thread.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,3 +51,16 @@ void CreditNoteInvoiceAmounts(LProfile* profile, LCreditNoteRecord& creditNote, 
 // lists are output. False when the commit failed (the lists are still output).
 bool SplitCreditNoteOverInvoices(LCreditNoteRecord* creditNote, LLongString& numbers, LLongString& amounts,
                                  LProfile* profile);
+
+
+// Gives every recorded invoice of the business that lacks AmountPaid or AmountRefunded the sums
+// of the payments that name it (InvoiceAmountPaid's sums; a field present is kept), once per business:
+// the Misc record Options then holds InvoiceAmountsKept=1 and later calls return at once. Each
+// invoice is changed under its lock, in store steps of at most kInvoiceAmountsPerStep invoices
+// with the mark in the last one; a step cut short is completed or undone by the store, and what
+// is still missing is done at the next call, so the mark is never set over an invoice left out.
+// False when a change could not be saved (the mark is not set; nothing is lost).
+//
+// Called at every opening of a business (business/setup); cheap once the mark is set.
+inline constexpr size_t kInvoiceAmountsPerStep = 1000;
+bool KeepInvoicePaymentAmounts(LProfile& profile);

@@ -5,7 +5,10 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/records/document_record.h"
@@ -236,7 +239,23 @@ bool AssignRecordedNumber(LProfile* profile, int kind, LDataRecord* record, cons
 }
 
 bool AssignRecordedInvoiceNumber(LProfile* profile, LInvoiceRecord* invoice, const char* typed) {
-  return AssignRecordedNumber(profile, kDocumentInvoice, invoice, typed);
+  // A new invoice has received nothing: its first file says so, and lists read the amounts from
+  // it rather than from the payments.
+  if (invoice) {
+    invoice->SetInt64("AmountPaid", 0);
+    invoice->SetInt64("AmountRefunded", 0);
+  }
+  if (!AssignRecordedNumber(profile, kDocumentInvoice, invoice, typed)) return false;
+  // Unless payments name the number already (they named a deleted invoice of that number): the
+  // amounts are then left to be summed from them.
+  LShortString payments;
+  std::vector<std::string> naming;
+  if (profile->m_dataStore && profile->m_dataStore->TablePath(payments, "Payments"))
+    ListInvoicePaymentKeys(payments.c_str(), invoice->Key(), naming);
+  if (naming.empty()) return true;
+  invoice->DeleteField("AmountPaid");
+  invoice->DeleteField("AmountRefunded");
+  return invoice->Commit();
 }
 
 bool AssignRecordedOrderNumber(LProfile* profile, LOrderRecord* order) {

@@ -6,6 +6,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/document_amounts.h"
 #include "business/tax/business_text.h"
 #include "business/tax/country_tax_defaults.h"
 #include "foundation/formats/money.h"
@@ -260,6 +261,9 @@ void SetUpOpenedBusiness(LProfile& profile) {
     LLogErrorFormat("The set-up of the business in %s could not be saved; it is done again at its next opening.",
                     profile.DataFolder());
   }
+  if (!KeepInvoicePaymentAmounts(profile))
+    LLogErrorFormat("The amounts paid on the invoices of the business in %s could not be saved; they are saved at its next opening.",
+                    profile.DataFolder());
 }
 
 }  // namespace

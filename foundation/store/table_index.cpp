@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 #include "foundation/os/file_write.h"
@@ -35,7 +36,7 @@ constexpr char kCounterMagic[8] = {'Q', 'M', 'C', 'H', 'G', '0', '0', '1'};
 // The version names the form of the look-up file and the terms the tables' files were written
 // with: a change of either (of the terms of any table) raises it, so that files of an earlier
 // version are rebuilt, not trusted.
-constexpr std::string_view kLookupHeader = "QMLOOKUP4\n";
+constexpr std::string_view kLookupHeader = "QMLOOKUP5\n";
 constexpr size_t kEpochSize = 16;
 constexpr size_t kPlaceSize = 32;
 constexpr size_t kBootPart = 16;  // of the place: the boot id's first bytes, then the folder's identity
@@ -163,10 +164,10 @@ CounterLayout* MapCounterFile(const char* folder, const std::string& path, Count
 // (and create is not set) or it cannot be used.
 CounterLayout* MapCounter(const char* folder, bool create) {
   const std::string path = PathIn(folder, kCounterName);
-  std::lock_guard<std::mutex> guard(g_counterMutex);
   for (int attempt = 0; attempt < 2; ++attempt) {
     struct stat status {};
     if (stat(path.c_str(), &status) == 0) {
+      std::lock_guard<std::mutex> guard(g_counterMutex);
       CounterMapping& mapping = Counters()[folder];
       if (mapping.layout && mapping.dev == status.st_dev && mapping.ino == status.st_ino) return mapping.layout;
       return MapCounterFile(folder, path, mapping);
@@ -422,12 +423,16 @@ void SortedUnique(std::vector<std::string>& keys) {
 // What a process keeps of a look-up file between look-ups: where its base lies, and the tail's
 // differences as the last of them left each entry. The base itself stays on disk.
 
+// Look-ups of one table from several threads search the base at once, under the copy's shared
+// lock, while the copy is current; bringing it up to the file, rebuilding or compacting takes the
+// copy exclusively. The file stays open between look-ups, so that a search reads the very file the
+// copy describes even after another process replaced it by a rebuilt one.
 struct LookupCopy {
-  std::mutex mutex;
+  std::shared_mutex mutex;
   bool loaded = false;  // the copy stands for the file (dev, ino) up to offset
   dev_t dev = 0;
   ino_t ino = 0;
-  int fd = -1;  // open during one look-up only
+  int fd = -1;  // the file the copy describes (dev, ino); reopened by Refresh
   uint32_t blockSize = 0;
   uint64_t baseLength = 0;
   uint64_t offset = 0;  // the end of the last stamp read
@@ -832,12 +837,25 @@ bool LFindIndexedKeys(const char* tableFolder, std::string_view term, std::vecto
   CounterLayout* counter = MapCounter(tableFolder, true);
   if (!counter) return false;
   LookupCopy& copy = CopyOf(tableFolder);
-  std::lock_guard<std::mutex> guard(copy.mutex);
-  int fd = LockIndex(tableFolder, LOCK_SH);
-  if (fd < 0) return false;
   const std::string wanted(term);
   std::string written;
   AppendEscaped(written, wanted);
+  {
+    // A copy that took in every counted change answers without the index lock: a change counted
+    // after this test is one the answer may miss, as if the look-up had come first, and a file
+    // renamed over the copy's meanwhile leaves the open one as it was.
+    std::shared_lock<std::shared_mutex> shared(copy.mutex);
+    if (copy.loaded && copy.fd >= 0 && copy.IsCurrent(counter) && !WorthCompacting(copy) &&
+        SearchBase(copy, written, keys)) {
+      ApplyTail(copy, wanted, keys);
+      SortedUnique(keys);
+      return true;
+    }
+    keys.clear();
+  }
+  std::lock_guard<std::shared_mutex> guard(copy.mutex);
+  int fd = LockIndex(tableFolder, LOCK_SH);
+  if (fd < 0) return false;
   const bool current = Refresh(copy, tableFolder, counter);
   bool found = current && SearchBase(copy, written, keys);
   if (!found || WorthCompacting(copy)) {
@@ -864,7 +882,6 @@ bool LFindIndexedKeys(const char* tableFolder, std::string_view term, std::vecto
   }
   close(fd);
   if (found) ApplyTail(copy, wanted, keys);
-  copy.CloseFile();
   if (!found) {
     keys.clear();
     return false;

@@ -16,7 +16,8 @@
 //    stamps the table with the counter value its own change produced. The one API for writers is
 //    therefore the ordinary save; no writer updates a look-up table by hand.
 //  - A reader takes the index lock shared and uses the look-up table only when its stamp equals
-//    the counter. A change the table did not take in (a process that never named the terms, a
+//    the counter; a reader whose copy (below) already took in every counted change searches it
+//    without the lock, as a look-up made just before the next change would. A change the table did not take in (a process that never named the terms, a
 //    save that could not get the index lock, a write that failed half-way, a change in the same
 //    table made while another save of this thread held the lock) leaves the stamp behind the
 //    counter, and the next reader rebuilds the table by a full scan. Such a writer costs time,
@@ -40,7 +41,8 @@
 //
 // Thread safety: every function may be called from any thread. Each process keeps, of every
 // look-up table it read, where its base lies and the appended differences, checked against the
-// counter at every look-up; the base stays on disk.
+// counter at every look-up; the base stays on disk. Look-ups of one table from several threads
+// run at once while that copy is current.
 
 #include <string>
 #include <string_view>

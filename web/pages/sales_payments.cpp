@@ -97,25 +97,34 @@ class PaymentListPage : public LWebListPage {
     }
     m_request.Printf("</td></tr></table>");
 
+    // The period's months, else the customer's payments, from the look-up table; else every payment.
     std::vector<std::string> keys;
-    if (!filter.customer.empty()) {
+    bool listed = filter.period != 0 &&
+                  ListInvoiceKeysInMonths(payments.c_str(), filter.start.c_str(), filter.end.c_str(), keys);
+    if (!listed && !filter.customer.empty()) {
       ListCustomerPaymentKeys(payments.c_str(), filter.customer.c_str(), keys);
-    } else {
-      LDataTableScan scan(payments.c_str());
-      for (bool more = scan.Record().IsBound(); more; more = scan.Next()) keys.emplace_back(scan.Record().Key());
+      listed = true;
     }
-    for (const std::string& key : keys) {
-      LDataRecord payment;
-      if (!payment.Load(payments.c_str(), key.c_str()) || payment.GetBool("IsRefund", false)) continue;
+    auto addRow = [&](LDataRecord& payment) {
+      if (payment.GetBool("IsRefund", false)) return;
       LShortString date, customer, method;
       payment.GetString("Date", "", date);
       payment.GetString("Customer", "", customer);
       if (!filter.customer.empty() && filter.customer != customer.c_str() &&
           (exact.empty() || strcasecmp(exact.c_str(), customer.c_str()) != 0))
-        continue;
-      if (!LListFilterTakesDate(filter, date.c_str())) continue;
+        return;
+      if (!LListFilterTakesDate(filter, date.c_str())) return;
       payment.GetString("PaymentMethod", "", method);
       AddRow(profile, table, payment, date.c_str(), customer.c_str(), method.c_str(), viewer, mobile);
+    };
+    if (listed) {
+      for (const std::string& key : keys) {
+        LDataRecord payment;
+        if (payment.Load(payments.c_str(), key.c_str())) addRow(payment);
+      }
+    } else {
+      LDataTableScan scan(payments.c_str());
+      for (bool more = scan.Record().IsBound(); more; more = scan.Next()) addRow(scan.Record());
     }
     LWriteListTable(*this, table);
   }

@@ -124,9 +124,10 @@ TEST_P(DocumentIndexTest, TwoProcessesRecordingPayingAndDeletingLeaveTablesEqual
   }
 }
 
-// A month's invoices come from the look-up table, follow a date that moves, and a look-up file of
-// an earlier version (written before month terms existed) is rebuilt rather than read as current.
-TEST_P(DocumentIndexTest, InvoicesOfAPeriodsMonthsComeFromTheLookUpTable) {
+// A month's invoices and payments come from the look-up table, follow a date that moves, and a
+// look-up file of an earlier version (written with other terms) is rebuilt rather than read as
+// current.
+TEST_P(DocumentIndexTest, InvoicesAndPaymentsOfAPeriodsMonthsComeFromTheLookUpTable) {
   if (std::string(GetParam()) != "keep") GTEST_SKIP() << "one run is enough";
   const char* invoices = m_profile.m_invoices->Folder();
   const auto save = [&](const char* key, const char* date) {
@@ -164,17 +165,35 @@ TEST_P(DocumentIndexTest, InvoicesOfAPeriodsMonthsComeFromTheLookUpTable) {
 
   // A file of the earlier version, stamped current, holding the customer terms only.
   const std::string lookup = std::string(invoices) + "/.lookup";
-  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP4\n"));
+  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP5\n"));
   const std::string counter = LTestReadFile(std::string(invoices) + "/.changes");
   ASSERT_EQ(counter.size(), 64u);
   uint64_t count = 0;
   memcpy(&count, counter.data() + 24, sizeof count);
-  std::string old = "QMLOOKUP3\n";
+  std::string old = "QMLOOKUP4\n";
   for (const char* key : {"1", "2", "3", "4", "10"}) old += std::string("+customer%201\t") + key + "\n";
   old += "=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
   LTestWriteFile(lookup, old);
   ASSERT_TRUE(ListInvoiceKeysInMonths(invoices, "2026-11-01", "2026-11-30", keys));
   EXPECT_EQ(keys, (Keys{"2", "3", "10"}));
+
+  // Payments carry month terms beside their customer and invoice numbers.
+  LShortString payments;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(payments, "Payments"));
+  for (auto [key, date] : {std::pair{"1", "2026-11-03"}, std::pair{"2", "2026-12-01"}, std::pair{"3", "2026-11-30"}}) {
+    LDataRecord payment;
+    payment.Get(payments.c_str(), key);
+    payment.SetString("Customer", "Customer 1");
+    payment.SetString("Date", date);
+    payment.SetString("InvoiceNumber", "2");
+    ASSERT_TRUE(payment.Commit());
+  }
+  ASSERT_TRUE(ListInvoiceKeysInMonths(payments.c_str(), "2026-11-01", "2026-11-30", keys));
+  EXPECT_EQ(keys, (Keys{"1", "3"}));
+  ASSERT_TRUE(ListInvoiceKeysInMonths(payments.c_str(), "2027-01-01", "2027-01-31", keys));
+  EXPECT_TRUE(keys.empty());
+  ListInvoicePaymentKeys(payments.c_str(), "2", keys);
+  EXPECT_EQ(keys, (Keys{"1", "2", "3"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondWriter, DocumentIndexTest, ::testing::Values("keep", "forget"));

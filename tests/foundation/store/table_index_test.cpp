@@ -1,8 +1,8 @@
 // Look-up tables of record tables: saves keep them without a rebuild, every change they did not
 // take in is found by the next reader, the file text carries any bytes, a look-up of a large table
 // (in this process and in a fresh one) agrees with a scan, a grown tail is merged into the base, a
-// damaged file is rebuilt, and a look-up made while another process saves sees the table as it
-// stood at some moment of the look-up.
+// damaged file is rebuilt, and look-ups made by several threads while another process saves see
+// the table as it stood at some moment of each look-up.
 #include "foundation/store/table_index.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "foundation/store/table_scan.h"
 #include "tests/foundation/store/record_store_fixture.h"
@@ -378,7 +379,7 @@ TEST_F(TableIndexTest, ADamagedCutOrEarlierLookUpFileIsRebuiltNeverTrusted) {
          uint64_t count = 0;
          memcpy(&count, counter.data() + 24, sizeof count);
          (void)text;
-         return "QMLOOKUP3\n+rare\tp1\n=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
+         return "QMLOOKUP4\n+rare\tp1\n=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
        }},
   };
   const std::vector<std::string> terms = {"rare", "red", "t0"};
@@ -390,7 +391,7 @@ TEST_F(TableIndexTest, ADamagedCutOrEarlierLookUpFileIsRebuiltNeverTrusted) {
     EXPECT_EQ(FindInAnotherProcess(terms), ScanLines(terms)) << c.what;
     const std::string rebuilt = LTestReadFile(LookupPath());
     EXPECT_NE(rebuilt, damaged) << c.what;
-    EXPECT_TRUE(rebuilt.starts_with("QMLOOKUP4\n")) << c.what;
+    EXPECT_TRUE(rebuilt.starts_with("QMLOOKUP5\n")) << c.what;
     for (const std::string& term : terms) EXPECT_EQ(Find(term.c_str()), Scan(term.c_str())) << c.what << " " << term;
     ASSERT_TRUE(LDeleteRecord(m_things, "q1"));
     ASSERT_TRUE(LDeleteRecord(m_things, "q2"));
@@ -400,7 +401,7 @@ TEST_F(TableIndexTest, ADamagedCutOrEarlierLookUpFileIsRebuiltNeverTrusted) {
 // One process makes a fixed sequence of changes while this one looks up: every answer is the
 // table as it stood after some change made between the look-up's start and end, also while
 // this process merges the tail the other one appends.
-TEST_F(TableIndexTest, ALookUpWhileAnotherProcessSavesSeesTheTableAsItStoodThen) {
+TEST_F(TableIndexTest, LookUpsFromSeveralThreadsWhileAnotherProcessSavesSeeTheTableAsItStoodThen) {
   constexpr int kChanges = 400;
   WriteLargeTable(2000);
   ASSERT_EQ(Find("red"), Scan("red"));
@@ -450,23 +451,29 @@ TEST_F(TableIndexTest, ALookUpWhileAnotherProcessSavesSeesTheTableAsItStoodThen)
     done = true;
   });
   LTestWriteFile(Folder() + "/go", "");
-  int lookUps = 0, wrong = 0, amidChanges = 0;
-  for (size_t i = 0; !done; ++i) {
-    const std::string& term = terms[i % terms.size()];
-    const size_t before = made();
-    const Keys keys = Find(term.c_str());
-    const size_t after = std::min<size_t>(made() + 1, kChanges);
-    bool seen = false;
-    for (size_t state = before; state <= after && !seen; ++state) seen = isState(keys, state, term);
-    if (!seen) ++wrong;
-    ++lookUps;
-    if (before > 0 && before < kChanges) ++amidChanges;
-  }
+  // Several threads of this process look up at once, as the server's requests do.
+  std::atomic<int> lookUps{0}, wrong{0}, amidChanges{0};
+  std::vector<std::thread> readers;
+  for (size_t reader = 0; reader < 3; ++reader)
+    readers.emplace_back([&, reader] {
+      for (size_t i = reader; !done; ++i) {
+        const std::string& term = terms[i % terms.size()];
+        const size_t before = made();
+        const Keys keys = Find(term.c_str());
+        const size_t after = std::min<size_t>(made() + 1, kChanges);
+        bool seen = false;
+        for (size_t state = before; state <= after && !seen; ++state) seen = isState(keys, state, term);
+        if (!seen) ++wrong;
+        ++lookUps;
+        if (before > 0 && before < kChanges) ++amidChanges;
+      }
+    });
+  for (std::thread& reader : readers) reader.join();
   writer.join();
   munmap(mapped, sizeof(uint64_t));
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(wrong, 0) << "of " << lookUps;
-  EXPECT_GT(amidChanges, 0) << "no look-up between two changes";
+  EXPECT_EQ(wrong.load(), 0) << "of " << lookUps.load();
+  EXPECT_GT(amidChanges.load(), 0) << "no look-up between two changes";
   for (const std::string& term : terms) EXPECT_TRUE(isState(Find(term.c_str()), kChanges, term)) << term;
   for (const std::string& term : terms) EXPECT_EQ(Find(term.c_str()), Scan(term.c_str())) << term;
   EXPECT_NE(LookupInode(), built) << "the tail was never merged";

@@ -268,7 +268,7 @@ TEST_F(CreditPaymentPagesTest, APaymentSpreadsOverTheOldestInvoicesOrPaysTheOnes
   EXPECT_EQ(Balance("Acme"), "12000");
 }
 
-TEST_F(CreditPaymentPagesTest, ThePaymentListLeavesOutRefundsAndADeleteReversesThePayment) {
+TEST_F(CreditPaymentPagesTest, ThePaymentListLeavesOutRefundsFiltersByMonthAndADeleteReversesThePayment) {
   const std::string invoice = Invoice("Acme", "100.00", Today().c_str());
   ASSERT_NE(Press("/paymentprop", PayForm("", "Acme", "40.00", invoice), "Record").find("paymentlist"),
             std::string::npos);
@@ -280,6 +280,18 @@ TEST_F(CreditPaymentPagesTest, ThePaymentListLeavesOutRefundsAndADeleteReversesT
   EXPECT_NE(list.find("paymentdelete?&amp;id=" + number), std::string::npos);
   EXPECT_NE(list.find("$40.00 "), std::string::npos);
   EXPECT_NE(Ask("/paymentlist?customer=ACME&filterperiod=0").find(">" + number + "<"), std::string::npos);
+  // A period lists its months' payments only.
+  SetRecord("Payments", "P-OLD", {{"Customer", "Bolt"}, {"Amount", "500"}, {"Date", "2020-01-15"}});
+  const std::string today = Ask("/paymentlist?filterperiod=1&filterdatestart=" + Today() + "&filterdateend=" + Today());
+  EXPECT_NE(today.find(">" + number + "<"), std::string::npos);
+  EXPECT_EQ(today.find(">P-OLD<"), std::string::npos);
+  const std::string january =
+      Ask("/paymentlist?filterperiod=1&filterdatestart=2020-01-01&filterdateend=2020-01-31");
+  EXPECT_NE(january.find(">P-OLD<"), std::string::npos);
+  EXPECT_EQ(january.find(">" + number + "<"), std::string::npos);
+  SetRecord("Payments", "P-OLD", {{"Date", "2020-02-01"}});
+  EXPECT_EQ(Ask("/paymentlist?filterperiod=1&filterdatestart=2020-01-01&filterdateend=2020-01-31").find(">P-OLD<"),
+            std::string::npos);
 
   const std::string done = Post("/paymentdelete", "id=" + number + "&confirmed=yes&csrftoken=" + token, cookie);
   EXPECT_NE(done.find("Location: paymentlist"), std::string::npos) << done;
