@@ -3,7 +3,8 @@
 // one with the journal switched off (the step as it was before the journal), so both run under
 // the same conditions: the median time of each, their ratio, and the syncs each step makes. Then
 // the repair of a journal left by a step stopped at its first rename: the median time of
-// completing it on a business where nothing of the step is visible.
+// completing it on a business where nothing of the step is visible, and its syncs (its files are
+// written first and synced together, then put in place, then each folder synced once).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -151,9 +152,13 @@ void BM_RepairOfALeftJournal(benchmark::State& state) {
     state.SkipWithError("no journal was left");
     return;
   }
+  std::vector<LStepJournalEntry> parsed;
+  std::string why;
+  if (LParseStepJournal(journal, parsed, why) != LStepJournalParse::kOk) abort();
+  const size_t entries = parsed.size();
   const std::string copy = home + "/pristine";
   if (system(("cp -a '" + business + "' '" + copy + "'").c_str()) != 0) abort();
-  std::vector<double> millis;
+  std::vector<double> millis, syncs;
   for (auto _ : state) {
     for (int i = 0; i < kRepairs; ++i) {
       state.PauseTiming();
@@ -161,9 +166,15 @@ void BM_RepairOfALeftJournal(benchmark::State& state) {
       LBenchWriteFile(g_journalPath, journal);
       LBenchSettleOnDisk(business);
       state.ResumeTiming();
+      g_real = LRecordFileCallTable();
+      LRecordFileCallTable().fdatasync = CountingFdatasync;
+      LRecordFileCallTable().fsync = CountingFsync;
+      g_syncs = 0;
       const auto start = std::chrono::steady_clock::now();
       const LStepJournalRepair repaired = LRepairStepJournal(business.c_str());
       millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      LResetRecordFileCalls();
+      syncs.push_back(g_syncs.load());
       if (repaired != LStepJournalRepair::kCompleted) {
         state.SkipWithError("the journal was not completed");
         break;
@@ -171,6 +182,8 @@ void BM_RepairOfALeftJournal(benchmark::State& state) {
     }
   }
   state.counters["repair_median_ms"] = LBenchMedian(millis);
+  state.counters["repair_syncs"] = LBenchMedian(syncs);
+  state.counters["journal_entries"] = double(entries);
   state.counters["journal_bytes"] = double(journal.size());
   LBenchRemoveHome(home);
 }

@@ -345,11 +345,7 @@ class LReplacedFileCloser {
   bool m_started = false;
 };
 
-void CloseReplacedFile(int fd) {
-  // Never destroyed: the thread may still run while the process exits.
-  static LReplacedFileCloser* closer = new LReplacedFileCloser;
-  closer->CloseLater(fd);
-}
+void CloseReplacedFile(int fd) { LCloseReplacedFile(fd); }
 
 // ---- Lock waits ----
 //
@@ -851,27 +847,9 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
   return 1;
 }
 
-// Syncs the files, from a few threads at once when there are many: the file system then makes
-// many files durable in one go instead of one after another, which is what a busy disk makes
-// slow. False when any sync failed.
-constexpr size_t kMaxSyncThreads = 8;
-constexpr size_t kFilesPerSyncThread = 4;
-
+// Syncs the files together (see LSyncTogether). False when any sync failed.
 bool SyncTempFiles(const std::vector<LTempRecordFile*>& files) {
-  std::atomic<bool> failed{false};
-  auto syncSome = [&files, &failed](size_t first, size_t step) {
-    for (size_t i = first; i < files.size(); i += step)
-      if (!files[i]->Sync()) failed = true;
-  };
-  const size_t threads = std::min<size_t>(kMaxSyncThreads, files.size() / kFilesPerSyncThread);
-  if (threads <= 1) {
-    syncSome(0, 1);
-  } else {
-    std::vector<std::thread> workers;
-    for (size_t t = 0; t < threads; ++t) workers.emplace_back(syncSome, t, threads);
-    for (std::thread& worker : workers) worker.join();
-  }
-  return !failed;
+  return LSyncTogether(files.size(), [&files](size_t i) { return files[i]->Sync(); });
 }
 
 // Creates the record file of a kept new record from its synced temporary file. The temporary
@@ -1707,6 +1685,13 @@ bool LRecordStoreStep::Commit() {
 }
 
 bool LFlushRecordStoreStep() { return FlushStep(); }
+
+void LCloseReplacedFile(int fd) {
+  if (fd < 0) return;
+  // Never destroyed: the thread may still run while the process exits.
+  static LReplacedFileCloser* closer = new LReplacedFileCloser;
+  closer->CloseLater(fd);
+}
 
 const char* LStoreStepFailure() { return t_step.failure.c_str(); }
 

@@ -7,6 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 int RealOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags | O_CLOEXEC, mode); }
@@ -37,3 +42,27 @@ LRecordFileCalls g_calls = kRealCalls;
 LRecordFileCalls& LRecordFileCallTable() { return g_calls; }
 
 void LResetRecordFileCalls() { g_calls = kRealCalls; }
+
+namespace {
+
+constexpr size_t kMaxSyncThreads = 8;
+constexpr size_t kFilesPerSyncThread = 4;
+
+}  // namespace
+
+bool LSyncTogether(size_t count, const std::function<bool(size_t)>& syncOne) {
+  std::atomic<bool> failed{false};
+  auto syncSome = [&syncOne, &failed, count](size_t first, size_t step) {
+    for (size_t i = first; i < count; i += step)
+      if (!syncOne(i)) failed = true;
+  };
+  const size_t threads = std::min<size_t>(kMaxSyncThreads, count / kFilesPerSyncThread);
+  if (threads <= 1) {
+    syncSome(0, 1);
+  } else {
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < threads; ++t) workers.emplace_back(syncSome, t, threads);
+    for (std::thread& worker : workers) worker.join();
+  }
+  return !failed;
+}

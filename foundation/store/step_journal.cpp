@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "foundation/files/file_lock.h"
 #include "foundation/log/program_log.h"
@@ -365,89 +367,118 @@ bool ResolveInside(const char* businessFolder, const std::string& relative, std:
   return true;
 }
 
-// The text of the file at path; *exists false when there is none.
-bool ReadFileAt(const std::string& path, std::string& text, bool* exists) {
+// One file that a journal names, as the repair goes through the journal's entries in order: locked
+// for the whole repair, read once, and changed in memory only; what it is to hold at the end is
+// written once.
+struct RepairedFile {
+  std::string path;
+  std::string folder;
+  std::string relative;
+  bool opened = false;
+  int fd = -1;  // holds the file's lock (-1 for a file that does not exist)
+  bool existed = false;
+  std::string disk;     // as found
+  bool exists = false;  // as the entries so far leave it
+  std::string text;
+  bool replaced = false;  // a record entry changed it: it is written whole, not appended to
+  // The new text's temporary file, written and its write-back started, until it is renamed.
+  std::string temp;
+  int tempFd = -1;
+
+  ~RepairedFile() {
+    const LRecordFileCalls& calls = LRecordFileCallTable();
+    if (tempFd >= 0) calls.close(tempFd);
+    if (!temp.empty()) calls.unlink(temp.c_str());
+    if (fd >= 0 && replaced && temp.empty()) LCloseReplacedFile(fd);
+    else if (fd >= 0) calls.close(fd);
+  }
+};
+
+// Opens (for an append, creating) and locks the file, and reads it. False when it could not be.
+bool OpenRepairedFile(RepairedFile& file, bool forAppend) {
   const LRecordFileCalls& calls = LRecordFileCallTable();
-  *exists = false;
-  text.clear();
-  int fd = calls.open(path.c_str(), O_RDONLY | O_NOFOLLOW, 0);
-  if (fd < 0) return errno == ENOENT;
-  *exists = true;
-  bool ok = ReadWhole(fd, text, kMaxJournalSize);
-  calls.close(fd);
-  return ok;
+  // The file's own lock keeps a save or append outside any step from coming between.
+  file.fd = calls.open(file.path.c_str(), forAppend ? O_RDWR | O_CREAT | O_NOFOLLOW : O_RDONLY | O_NOFOLLOW, 0600);
+  if (file.fd < 0) return errno == ENOENT && !forAppend;
+  file.existed = true;
+  if (flock(file.fd, LOCK_EX) != 0 || !ReadWhole(file.fd, file.disk, kMaxJournalSize)) return false;
+  file.exists = true;
+  file.text = file.disk;
+  return true;
 }
 
-// Puts text in place at path through a synced temporary file of its folder.
-bool ReplaceFileAt(const std::string& folder, const std::string& path, std::string_view text) {
-  const LRecordFileCalls& calls = LRecordFileCallTable();
-  std::string temp = folder + "/" + kLTempRecordPrefix + "XXXXXX";
-  int fd = calls.mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = WriteAllAt(fd, text, 0) && calls.fdatasync(fd) == 0;
-  calls.close(fd);
-  if (ok) ok = calls.rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) calls.unlink(temp.c_str());
-  return ok;
+enum class Applied { kDone, kAlready, kConflict };
+
+Applied ApplyRecordEntry(const LStepJournalEntry& entry, RepairedFile& file) {
+  if (entry.kind == LStepJournalEntry::kDelete) {
+    if (!file.exists) return Applied::kAlready;
+    if (LStepJournalHash(file.text) != entry.before) return Applied::kConflict;
+    file.exists = false;
+    file.text.clear();
+  } else if (file.exists && file.text == entry.bytes) {
+    return Applied::kAlready;
+  } else if (entry.kind == LStepJournalEntry::kCreate ? file.exists
+                                                       : !file.exists || LStepJournalHash(file.text) != entry.before) {
+    return Applied::kConflict;
+  } else {
+    file.exists = true;
+    file.text = entry.bytes;
+  }
+  file.replaced = true;
+  return Applied::kDone;
 }
 
-enum class Applied { kDone, kAlready, kConflict, kFailed };
-
-Applied ApplyRecordEntry(const LStepJournalEntry& entry, const std::string& folder, const std::string& path) {
-  const LRecordFileCalls& calls = LRecordFileCallTable();
-  // The record's own lock keeps a save outside any step from coming between.
-  int lockFd = calls.open(path.c_str(), O_RDONLY | O_NOFOLLOW, 0);
-  if (lockFd >= 0 && flock(lockFd, LOCK_EX) != 0) {
-    calls.close(lockFd);
-    return Applied::kFailed;
+Applied ApplyAppendEntry(const LStepJournalEntry& entry, RepairedFile& file) {
+  const std::string_view bytes(entry.bytes);
+  const std::string_view view(file.text);
+  const uint64_t offset = entry.offset;
+  if (offset <= view.size() && view.find(bytes, offset) != std::string_view::npos) return Applied::kAlready;
+  if (offset < view.size() && view.size() < offset + bytes.size() &&
+      bytes.substr(0, view.size() - offset) == view.substr(offset)) {
+    // The dead step's append was cut short: its rest follows.
+    file.text.append(bytes.substr(view.size() - offset));
+  } else {
+    // Never written, or lines of others came after its place: the bytes go at the end.
+    file.text.append(bytes);
   }
-  std::string disk;
-  bool exists = false;
-  Applied result = Applied::kFailed;
-  if (ReadFileAt(path, disk, &exists)) {
-    if (entry.kind == LStepJournalEntry::kDelete) {
-      if (!exists) result = Applied::kAlready;
-      else if (LStepJournalHash(disk) != entry.before) result = Applied::kConflict;
-      else result = calls.unlink(path.c_str()) == 0 ? Applied::kDone : Applied::kFailed;
-    } else if (exists && disk == entry.bytes) {
-      result = Applied::kAlready;
-    } else if (entry.kind == LStepJournalEntry::kCreate ? exists : !exists || LStepJournalHash(disk) != entry.before) {
-      result = Applied::kConflict;
-    } else {
-      result = ReplaceFileAt(folder, path, entry.bytes) ? Applied::kDone : Applied::kFailed;
-    }
-  }
-  if (lockFd >= 0) calls.close(lockFd);
-  return result;
+  file.exists = true;
+  return Applied::kDone;
 }
 
-Applied ApplyAppendEntry(const LStepJournalEntry& entry, const std::string& path) {
+// Writes what the repair changed of file, not yet durable: a whole new text into a temporary file
+// of its folder (its write-back started), or an append's bytes at the file's end.
+bool WriteRepairedFile(RepairedFile& file) {
   const LRecordFileCalls& calls = LRecordFileCallTable();
-  int fd = calls.open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
-  if (fd < 0) return Applied::kFailed;
-  Applied result = Applied::kFailed;
-  std::string disk;
-  if (flock(fd, LOCK_EX) == 0 && ReadWhole(fd, disk, kMaxJournalSize)) {
-    const std::string_view bytes(entry.bytes);
-    const std::string_view view(disk);
-    const uint64_t offset = entry.offset;
-    if (offset <= view.size() && view.find(bytes, offset) != std::string_view::npos) {
-      result = Applied::kAlready;
-    } else if (offset < view.size() && view.size() < offset + bytes.size() &&
-               bytes.substr(0, view.size() - offset) == view.substr(offset)) {
-      // The dead step's append was cut short: its rest follows.
-      result = WriteAllAt(fd, bytes.substr(view.size() - offset), static_cast<off_t>(view.size())) &&
-                       calls.fdatasync(fd) == 0
-                   ? Applied::kDone
-                   : Applied::kFailed;
-    } else {
-      // Never written, or lines of others came after its place: the bytes go at the end.
-      result = WriteAllAt(fd, bytes, static_cast<off_t>(view.size())) && calls.fdatasync(fd) == 0 ? Applied::kDone
-                                                                                                  : Applied::kFailed;
-    }
+  if (!file.replaced) {
+    if (file.text.size() == file.disk.size()) return true;
+    return WriteAllAt(file.fd, std::string_view(file.text).substr(file.disk.size()), static_cast<off_t>(file.disk.size()));
   }
-  calls.close(fd);
-  return result;
+  if (!file.exists) return true;
+  std::string temp = file.folder + "/" + kLTempRecordPrefix + "XXXXXX";
+  file.tempFd = calls.mkstemp(temp.data());
+  if (file.tempFd < 0) return false;
+  file.temp = std::move(temp);
+  if (!WriteAllAt(file.tempFd, file.text, 0)) return false;
+  (void)sync_file_range(file.tempFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return true;
+}
+
+// Makes what WriteRepairedFile wrote durable.
+bool SyncRepairedFile(const RepairedFile& file) {
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  if (file.replaced) return !file.exists || calls.fdatasync(file.tempFd) == 0;
+  return file.text.size() == file.disk.size() || calls.fdatasync(file.fd) == 0;
+}
+
+// Puts a replaced file's new text in place (or removes it). The lock on the file it replaces is
+// held until the repair ends, so a writer that waited for it sees the new file.
+bool PlaceRepairedFile(RepairedFile& file) {
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  if (!file.replaced) return true;
+  if (!file.exists) return !file.existed || calls.unlink(file.path.c_str()) == 0 || errno == ENOENT;
+  if (calls.rename(file.temp.c_str(), file.path.c_str()) != 0) return false;
+  file.temp.clear();
+  return true;
 }
 
 }  // namespace
@@ -481,7 +512,9 @@ LStepJournalRepair LRepairStepJournalLocked(const char* businessFolder) {
       return LStepJournalRepair::kNone;
     }
   }
-  std::vector<std::string> paths, folders;
+  // Each file the journal names once, in the order of its first entry.
+  std::vector<std::unique_ptr<RepairedFile>> files;
+  std::vector<RepairedFile*> fileOf;
   if (parsed == LStepJournalParse::kOk) {
     for (const LStepJournalEntry& entry : entries) {
       std::string full, folder;
@@ -490,8 +523,17 @@ LStepJournalRepair LRepairStepJournalLocked(const char* businessFolder) {
         why = "an entry names a path that leaves the business folder or is not a regular file";
         break;
       }
-      paths.push_back(std::move(full));
-      folders.push_back(std::move(folder));
+      RepairedFile* file = nullptr;
+      for (const auto& f : files)
+        if (f->path == full) file = f.get();
+      if (!file) {
+        files.push_back(std::make_unique<RepairedFile>());
+        file = files.back().get();
+        file->path = std::move(full);
+        file->folder = std::move(folder);
+        file->relative = entry.path;
+      }
+      fileOf.push_back(file);
     }
   }
   if (parsed != LStepJournalParse::kOk) {
@@ -504,33 +546,57 @@ LStepJournalRepair LRepairStepJournalLocked(const char* businessFolder) {
                     moved ? "it was moved to Records.journal.refused" : "it could not be moved aside");
     return LStepJournalRepair::kRefused;
   }
+  // The journal is on disk and stays until the end: a repair that is stopped anywhere is done
+  // again from the start next time. So the entries are worked out in memory first, then every
+  // changed file is written, all of them are synced together, put in place, and each folder is
+  // synced once, instead of a sync after each entry.
   int conflicts = 0;
   bool failed = false;
   for (size_t i = 0; i < entries.size() && !failed; ++i) {
-    const Applied applied = entries[i].kind == LStepJournalEntry::kAppend
-                                ? ApplyAppendEntry(entries[i], paths[i])
-                                : ApplyRecordEntry(entries[i], folders[i], paths[i]);
-    if (applied == Applied::kFailed) failed = true;
+    RepairedFile& file = *fileOf[i];
+    const bool append = entries[i].kind == LStepJournalEntry::kAppend;
+    // A file first named by a creation and appended to afterwards is written whole: its text is
+    // the creation's, with the append after it.
+    if (!file.opened) {
+      file.opened = true;
+      if (!OpenRepairedFile(file, append)) {
+        failed = true;
+        break;
+      }
+    }
+    const Applied applied = append ? ApplyAppendEntry(entries[i], file) : ApplyRecordEntry(entries[i], file);
     if (applied == Applied::kConflict) {
       ++conflicts;
       LLogErrorFormat("Completing the step journal of %s: %s was changed by someone else since; its newer text is kept",
                       businessFolder, entries[i].path.c_str());
     }
-    if (applied == Applied::kDone) LNoteTableChange(folders[i].c_str());  // the look-up tables are made again
   }
-  for (size_t i = 0; i < folders.size() && !failed; ++i) {
-    bool seen = false;
-    for (size_t j = 0; j < i && !seen; ++j) seen = folders[j] == folders[i];
-    if (!seen && !LSyncStoreFolder(folders[i].c_str())) failed = true;
+  for (size_t i = 0; i < files.size() && !failed; ++i) failed = !WriteRepairedFile(*files[i]);
+  if (!failed) failed = !LSyncTogether(files.size(), [&files](size_t i) { return SyncRepairedFile(*files[i]); });
+  std::vector<std::string> changedFolders;
+  for (size_t i = 0; i < files.size() && !failed; ++i) {
+    RepairedFile& file = *files[i];
+    failed = !PlaceRepairedFile(file);
+    const bool changed = file.replaced || file.text.size() != file.disk.size();
+    if (!failed && changed) {
+      LNoteTableChange(file.folder.c_str());  // the look-up tables are made again
+      if ((file.replaced || !file.existed) &&
+          std::find(changedFolders.begin(), changedFolders.end(), file.folder) == changedFolders.end())
+        changedFolders.push_back(file.folder);
+    }
   }
+  for (size_t i = 0; i < changedFolders.size() && !failed; ++i) failed = !LSyncStoreFolder(changedFolders[i].c_str());
+  files.clear();  // the locks go
   if (failed) {
     calls.close(fd);
     LLogErrorFormat("The step journal of %s could not be completed now; it is kept for the next opening",
                     businessFolder);
     return LStepJournalRepair::kFailed;
   }
-  // Everything it names is durable: the journal may go, for good.
-  const bool cleared = ftruncate(fd, 0) == 0 && calls.fdatasync(fd) == 0;
+  // Everything it names is durable: the journal may go. As after a commit, emptying it is not
+  // synced: should it come back after a power loss, completing it again finds every file as it
+  // leaves it, and the next step's journal is written over it durably anyway.
+  const bool cleared = ftruncate(fd, 0) == 0;
   calls.close(fd);
   LLogFormat("A store step that was cut off in %s was completed (%d entries%s)", businessFolder,
              static_cast<int>(entries.size()), conflicts ? ", some kept newer texts" : "");
