@@ -374,7 +374,11 @@ TEST_F(LogonPagesTest, BruteForceFromSeveralAddressesLocksTheAccount) {
   MakeAccount("bob@example.com", kLPrivUser, {"Main Books"}, "Main Books");
   for (int i = 0; i < 8; ++i) SubmitLogon("bob@example.com", "guess", false, "127.0.0.40");
   EXPECT_EQ(Field("bob@example.com", "LogonFailures"), "5");
-  EXPECT_EQ(CookieOf(SubmitLogon("bob@example.com", "secret1-long", false, "127.0.0.40")), "");
+  const std::string limited = SubmitLogon("bob@example.com", "secret1-long", false, "127.0.0.40");
+  EXPECT_EQ(CookieOf(limited), "");
+  // Over its limit the address is told so, and when to try again, instead of a wrong password.
+  EXPECT_EQ(StatusOf(limited), "HTTP/1.1 429 Too Many Requests") << limited;
+  EXPECT_TRUE(HasHeader(limited, "Retry-After: 90")) << limited;
   EXPECT_NE(CookieOf(SubmitLogon("bob@example.com", "secret1-long", false, "127.0.0.41")), "");
 }
 
