@@ -134,11 +134,7 @@ int PreferredMethodFromTitle(const char* title) {
 }
 
 // A field of the sheet's values at path (a member of one of its pages).
-#define QM_CUSTOMER_FIELD(label, path)                                                          \
-  LFormField<LCustomerSheetValues> {                                                             \
-    label, [](const LCustomerSheetValues& v, std::string& out) { out.clear(); LAppendFormText(out, v.path); }, \
-        [](LCustomerSheetValues& to, const LCustomerSheetValues& from) { to.path = from.path; }      \
-  }
+#define QM_CUSTOMER_FIELD(label, path) QM_FORM_FIELD(LCustomerSheetValues, label, path)
 
 const std::vector<LFormField<LCustomerSheetValues>>& CustomerFormFields() {
   static const std::vector<LFormField<LCustomerSheetValues>> fields = {

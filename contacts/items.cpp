@@ -145,6 +145,70 @@ LOperationOutcome SaveItem(LProfile& profile, const LItemPageValues& item, const
   return LOperationOutcome::Saved();
 }
 
+int ItemPriceDigits(const LProfile& profile, const LDataRecord& item) {
+  const int digits = item.GetInt("ValueDigits", -1);
+  return digits < profile.CurrencyDigits() ? profile.CurrencyDigits() : digits;
+}
+
+#define QM_ITEM_FIELD(label, path) QM_FORM_FIELD(LItemSheetValues, label, path)
+
+const std::vector<LFormField<LItemSheetValues>>& ItemFormFields() {
+  static const std::vector<LFormField<LItemSheetValues>> fields = {
+      QM_ITEM_FIELD("Item Code", item.code),
+      QM_ITEM_FIELD("Description", item.description),
+      QM_ITEM_FIELD("Selling Price", item.price),
+      QM_ITEM_FIELD("Purchase Price", item.cost),
+      QM_ITEM_FIELD("Tax", item.taxChoice),
+      QM_ITEM_FIELD("Income Account", item.incomeAccount),
+      QM_ITEM_FIELD("Expense Account", item.expenseAccount),
+      QM_ITEM_FIELD("Manage Inventory", inventory.manage),
+      QM_ITEM_FIELD("Current Quantity", inventory.quantity),
+      QM_ITEM_FIELD("Ideal Quantity", inventory.ideal),
+      QM_ITEM_FIELD("Warning Quantity", inventory.warning),
+  };
+  return fields;
+}
+
+#undef QM_ITEM_FIELD
+
+bool ReadItemSheetValues(LProfile& profile, const char* code, LItemSheetValues& values) {
+  values = LItemSheetValues();
+  LShortString folder;
+  LDataRecord item;
+  if (!code || !*code || !OpenItems(profile, folder) || !item.Load(folder.c_str(), code)) return false;
+  values.item.code = item.Key();
+  item.GetLongString("Description", "", values.item.description);
+  FormatMoneyText(profile, item.GetInt64("Value", 0), values.item.price, "", ItemPriceDigits(profile, item), false, false,
+                  false);
+  FormatMoneyText(profile, item.GetInt64("Cost", 0), values.item.cost, "", profile.CurrencyDigits(), false, false, false);
+  values.item.taxChoice = item.GetInt("TaxRate", 0);
+  GetItemPLAccount(item, profile, values.item.incomeAccount);
+  GetItemExpenseAccount(item, profile, values.item.expenseAccount);
+  LItemInventoryValues& inventory = values.inventory;
+  inventory.opened = true;
+  inventory.manage = item.GetBool("ManageInventory", false);
+  LShortString* texts[3] = {&inventory.quantity, &inventory.ideal, &inventory.warning};
+  static const char* const kFields[3] = {"Quantity", "IdealQuantity", "WarnQuantity"};
+  for (int i = 0; i < 3; ++i)
+    if (inventory.manage && item.HasField(kFields[i])) FormatDecimalNumber(profile, *texts[i], item.GetDouble(kFields[i]));
+  return true;
+}
+
+LOperationOutcome SaveItemSheet(LProfile& profile, const LItemSheetValues& values, LShortString& code) {
+  LShortString folder;
+  if (!OpenItems(profile, folder) || !values.formBase.IsFor(code.c_str()) || !LRecordExists(folder, code.c_str()))
+    return SaveItem(profile, values.item, values.inventory, code);
+  LFormEditLock lock;
+  if (!lock.Acquire(profile.DataFolder())) return LFormLockOutcome("item");
+  LItemSheetValues stored, merged = values;
+  if (!ReadItemSheetValues(profile, code.c_str(), stored)) return SaveItem(profile, values.item, values.inventory, code);
+  if (!merged.inventory.opened) merged.inventory = stored.inventory;
+  const LFormConflict conflict = LMergeFormEdits(ItemFormFields(), values.formBase, stored, merged);
+  if (!conflict.IsEmpty()) return LFormConflictOutcome(conflict, "item");
+  if (conflict.changed == 0) return LOperationOutcome::Saved();
+  return SaveItem(profile, merged.item, merged.inventory, code);
+}
+
 bool ItemCodeExists(const LProfile& profile, const char* code) {
   LShortString folder;
   if (!code || !*code || !profile.m_dataStore || !profile.m_dataStore->TablePath(folder, "Items")) return false;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "business/records/document_lookup.h"
 #include "foundation/text/string.h"
@@ -45,6 +46,24 @@ struct LItemInventoryValues {
 // the code they were recorded with.
 LOperationOutcome SaveItem(LProfile& profile, const LItemPageValues& item, const LItemInventoryValues& inventory,
                            LShortString& code);
+
+// The item sheet as a form that edits a stored item: both pages and the base of what the form showed
+// (form_edits.h). SaveItemSheet merges with the stored item when the base is of code, so a save
+// writes only what its user changed (the stock an invoice took meanwhile stays) and is refused,
+// naming the fields, when another save changed the same ones; a sheet saved as shown writes
+// nothing. Without a base it is SaveItem.
+struct LItemSheetValues {
+  LItemPageValues item;
+  LItemInventoryValues inventory;
+  LFormBase formBase;
+};
+const std::vector<LFormField<LItemSheetValues>>& ItemFormFields();
+// The stored item code as the sheet shows it (prices with their decimals, the accounts'
+// descriptions, the quantities only when the stock is managed); false when it does not exist.
+bool ReadItemSheetValues(LProfile& profile, const char* code, LItemSheetValues& values);
+LOperationOutcome SaveItemSheet(LProfile& profile, const LItemSheetValues& values, LShortString& code);
+// The decimals an item's selling price is shown with: its ValueDigits, at least the currency's.
+int ItemPriceDigits(const LProfile& profile, const LDataRecord& item);
 
 // True when some Items record's key equals code ignoring ASCII case.
 bool ItemCodeExists(const LProfile& profile, const char* code);

@@ -84,6 +84,14 @@ inline void LAppendFormText(std::string& out, bool value) { out += value ? "1" :
 inline void LAppendFormText(std::string& out, int32_t value) { out += std::to_string(value); }
 inline void LAppendFormText(std::string& out, int64_t value) { out += std::to_string(value); }
 
+// A field that is one member of the values at path, such as
+// QM_FORM_FIELD(LCustomerSheetValues, "Phone", customer.phone).
+#define QM_FORM_FIELD(Values, label, path)                                                                \
+  LFormField<Values> {                                                                                     \
+    label, [](const Values& v, std::string& out) { out.clear(); LAppendFormText(out, v.path); },          \
+        [](Values& to, const Values& from) { to.path = from.path; }                                         \
+  }
+
 // A field made of members of the values compared and copied together (such as the terms with
 // their days). Each member's text is closed by a byte no text holds.
 template <class Values, class... Members>

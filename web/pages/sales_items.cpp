@@ -46,12 +46,6 @@ void ReadItemCaptions(const LProfile& profile, LShortString& code, LShortString&
   invoice.GetString("DescriptionColumnTitle", "Description", description);
 }
 
-// The decimals an item's price is shown with: ValueDigits, at least the currency's.
-int PriceDigits(const LProfile& profile, const LDataRecord& item) {
-  const int digits = item.GetInt("ValueDigits", -1);
-  return digits < profile.CurrencyDigits() ? profile.CurrencyDigits() : digits;
-}
-
 std::string NumberKey(double value) {
   char key[64];
   snprintf(key, sizeof key, "%16.6f", value);
@@ -120,7 +114,7 @@ class ItemListPage : public LWebPage {
         GetItemTaxNameText(profile, item, tax);
         row->AddCellFormat("%H", tax.IsEmpty() ? "Default" : tax.c_str());
       }
-      const int digits = PriceDigits(profile, item);
+      const int digits = ItemPriceDigits(profile, item);
       const int64_t value = item.GetInt64("Value", 0);
       LShortString text;
       FormatMoneyText(profile, value, text, "", digits, false, true, true);
@@ -209,33 +203,31 @@ class ItemPropPage : public LWebFormPage {
       SetFieldSelectedText(kExpense, account.c_str());
       return;
     }
-    if (!item.Load(m_items.c_str(), m_id.c_str())) return;
-    SetFieldText(kCode, item.Key());
-    LLongString description;
-    item.GetLongString("Description", "", description);
-    SetFieldText(kDescription, description.c_str());
-    LShortString text;
-    FormatMoneyText(m_profile, item.GetInt64("Value", 0), text, "", PriceDigits(m_profile, item), false, false, false);
-    SetFieldText(kPrice, text.c_str());
-    FormatMoneyText(m_profile, item.GetInt64("Cost", 0), text, "", m_profile.CurrencyDigits(), false, false, false);
-    SetFieldText(kCost, text.c_str());
-    SetFieldInt(kTax, item.GetInt("TaxRate", 0));
-    GetItemPLAccount(item, m_profile, text);
-    SetFieldSelectedText(kIncome, text.c_str());
-    GetItemExpenseAccount(item, m_profile, text);
-    SetFieldSelectedText(kExpense, text.c_str());
-    const bool manage = item.GetBool("ManageInventory", false);
-    SetFieldText(kManage, manage ? "1" : "");
-    const char* fields[] = {"Quantity", "IdealQuantity", "WarnQuantity"};
-    for (int i = 0; i < 3; ++i) {
-      text.Clear();
-      if (manage && item.HasField(fields[i])) FormatDecimalNumber(m_profile, text, item.GetDouble(fields[i]));
-      SetFieldText(kQuantity + i, text.c_str());
-    }
+    LItemSheetValues stored;
+    if (!ReadItemSheetValues(m_profile, m_id.c_str(), stored)) return;
+    const LItemPageValues& page = stored.item;
+    SetFieldText(kCode, page.code.c_str());
+    SetFieldText(kDescription, page.description.c_str());
+    SetFieldText(kPrice, page.price.c_str());
+    SetFieldText(kCost, page.cost.c_str());
+    SetFieldInt(kTax, page.taxChoice);
+    SetFieldSelectedText(kIncome, page.incomeAccount.c_str());
+    SetFieldSelectedText(kExpense, page.expenseAccount.c_str());
+    SetFieldText(kManage, stored.inventory.manage ? "1" : "");
+    SetFieldText(kQuantity, stored.inventory.quantity.c_str());
+    SetFieldText(kIdeal, stored.inventory.ideal.c_str());
+    SetFieldText(kWarning, stored.inventory.warning.c_str());
+    // What the form shows of the item, read back as a submission of it unchanged reads it.
+    LItemSheetValues shown;
+    ReadSheet(shown);
+    LFormBase base;
+    LRememberForm(ItemFormFields(), m_id.c_str(), stored, shown, base);
+    m_formBase = base.Text();
   }
 
   void WriteBody() override {
     WriteHiddenField("id", m_id.c_str());
+    WriteHiddenField("formbase", m_formBase.c_str());
     LShortString codeCaption("Item"), descriptionCaption("Description");
     if (m_opened) ReadItemCaptions(m_profile, codeCaption, descriptionCaption);
     codeCaption.Append(":");
@@ -268,24 +260,15 @@ class ItemPropPage : public LWebFormPage {
 
   bool OnSubmit() override {
     if (LIsWebViewer(m_request) || !m_opened) return true;  // a viewer stores nothing
-    LItemPageValues values;
-    values.code = GetFieldTextTrimmed(kCode).c_str();
-    LLongString description(GetFieldText(kDescription));
-    LConvertLineEndsToCrLf(description);
-    values.description = description;
-    values.price = GetFieldText(kPrice);
-    values.cost = GetFieldText(kCost);
-    values.taxChoice = m_hasTaxRates ? GetFieldInt(kTax) : 0;
-    values.incomeAccount = GetFieldSelectedText(kIncome);
-    values.expenseAccount = GetFieldSelectedText(kExpense);
-    LItemInventoryValues inventory;
-    inventory.opened = true;
-    inventory.manage = *GetFieldText(kManage) != 0;
-    inventory.quantity = GetFieldText(kQuantity);
-    inventory.ideal = GetFieldText(kIdeal);
-    inventory.warning = GetFieldText(kWarning);
+    LItemSheetValues values;
+    ReadSheet(values);
+    if (!m_id.empty() && *m_request.Param("formbase") &&
+        !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
+      ShowFormError(LFormBaseOutcome("item").message.c_str());
+      return false;
+    }
     LShortString code(m_id.c_str());
-    LOperationOutcome outcome = SaveItem(m_profile, values, inventory, code);
+    LOperationOutcome outcome = SaveItemSheet(m_profile, values, code);
     if (outcome.IsSaved()) return true;
     static const std::pair<int, int> kControls[] = {{8601, kCode},     {8603, kDescription}, {8606, kPrice},
                                                     {8608, kCost},     {8612, kIncome},      {8614, kExpense},
@@ -301,6 +284,26 @@ class ItemPropPage : public LWebFormPage {
   }
 
  private:
+  // The sheet's values as the fields hold them.
+  void ReadSheet(LItemSheetValues& sheet) {
+    LItemPageValues& values = sheet.item;
+    values.code = GetFieldTextTrimmed(kCode).c_str();
+    LLongString description(GetFieldText(kDescription));
+    LConvertLineEndsToCrLf(description);
+    values.description = description;
+    values.price = GetFieldText(kPrice);
+    values.cost = GetFieldText(kCost);
+    values.taxChoice = m_hasTaxRates ? GetFieldInt(kTax) : 0;
+    values.incomeAccount = GetFieldSelectedText(kIncome);
+    values.expenseAccount = GetFieldSelectedText(kExpense);
+    LItemInventoryValues& inventory = sheet.inventory;
+    inventory.opened = true;
+    inventory.manage = *GetFieldText(kManage) != 0;
+    inventory.quantity = GetFieldText(kQuantity);
+    inventory.ideal = GetFieldText(kIdeal);
+    inventory.warning = GetFieldText(kWarning);
+  }
+
   void WriteTaxSelect() {
     std::vector<LShortString> names;
     const int rates = ReadTaxSystem(m_tax);
@@ -335,6 +338,7 @@ class ItemPropPage : public LWebFormPage {
   }
 
   std::string m_id;
+  std::string m_formBase;
   LProfile m_profile;
   LShortString m_items;
   bool m_opened = false;

@@ -58,44 +58,51 @@ void LRateLimitTable::Block(LRateLimitSlot* slot, bool isLong, int64_t now) {
   if (until > slot->blockedUntil) slot->blockedUntil = until;
 }
 
+void LRateLimitTable::AgeSlot(LRateLimitSlot* slot, int64_t now) {
+  struct Window {
+    uint32_t* count;
+    int64_t* start;
+    int64_t length;
+  } windows[] = {{&slot->shortCount, &slot->shortStart, kShortWindowMs},
+                 {&slot->longCount, &slot->longStart, kLongWindowMs}};
+  for (Window& w : windows) {
+    const int64_t age = now - *w.start;
+    if (age >= 3 * w.length) {
+      *w.count = 0;
+      *w.start = now;
+    } else if (age >= w.length) {
+      const int64_t passed = age / w.length;  // 1 or 2
+      *w.count >>= passed;
+      *w.start += passed * w.length;
+    }
+  }
+}
+
 void LRateLimitTable::CountSlot(LRateLimitSlot* slot, int64_t now) {
-  int64_t age = now - slot->shortStart;
-  if (age >= 3 * kShortWindowMs) {
-    slot->shortCount = 0;
-    slot->shortStart = now;
-  } else if (age >= kShortWindowMs) {
-    slot->shortCount /= 2;
-    slot->shortStart += kShortWindowMs;
-  }
+  AgeSlot(slot, now);
   ++slot->shortCount;
-  age = now - slot->longStart;
-  if (age >= kSlotReuseMs) {
-    slot->longCount = 0;
-    slot->longStart = now;
-  } else if (age >= kLongWindowMs) {
-    slot->longCount /= 2;
-    slot->longStart += kLongWindowMs;
-  }
   ++slot->longCount;
 }
 
+namespace {
+
+// Holds an over-limit count at factor times its limit, so the halvings bring it back in time.
+void Clamp(uint32_t& count, uint32_t limit, uint32_t factor) {
+  const uint64_t cap = static_cast<uint64_t>(limit) * factor;
+  if (count > cap) count = static_cast<uint32_t>(cap);
+}
+
+}  // namespace
+
 bool LRateLimitTable::IsSlotOver(LRateLimitSlot* slot, uint32_t shortLimit, uint32_t longLimit, int64_t now) {
+  AgeSlot(slot, now);
   if (slot->longCount > longLimit) {
-    if (now - slot->longStart < kSlotReuseMs) {
-      if (slot->longCount > 8 * longLimit) slot->longCount = 8 * longLimit;
-      Block(slot, true, now);
-      return true;
-    }
-    slot->longCount = 0;
-    slot->longStart = now;
+    Clamp(slot->longCount, longLimit, 2);
+    Block(slot, true, now);
+    return true;
   }
   if (slot->shortCount <= shortLimit) return false;
-  if (now - slot->shortStart >= 3 * kShortWindowMs) {
-    slot->shortCount = 0;
-    slot->shortStart = now;
-    return false;
-  }
-  if (slot->shortCount > 8 * shortLimit) slot->shortCount = 8 * shortLimit;
+  Clamp(slot->shortCount, shortLimit, 8);
   Block(slot, false, now);
   return true;
 }
@@ -139,16 +146,25 @@ bool LRateLimitTable::CountAndCheck(uint32_t address, uint32_t shortLimit, uint3
     longLimit *= kTrustFactor;
   }
   if (slot->shortCount > shortLimit) {
-    if (slot->shortCount > 8 * shortLimit) slot->shortCount = 8 * shortLimit;
+    Clamp(slot->shortCount, shortLimit, 8);
     Block(slot, false, now);
     return true;
   }
   if (slot->longCount > longLimit) {
-    if (slot->longCount > 8 * longLimit) slot->longCount = 8 * longLimit;
+    Clamp(slot->longCount, longLimit, 2);
     Block(slot, true, now);
     return true;
   }
   return false;
+}
+
+int LRateLimitTable::RetryAfterSeconds(uint32_t address) {
+  const int64_t now = Now();
+  Bucket& bucket = BucketOf(m_buckets, address);
+  std::lock_guard<std::mutex> hold(bucket.mutex);
+  const LRateLimitSlot* slot = FindSlot(bucket, address);
+  if (!slot || slot->blockedUntil <= now) return 1;
+  return static_cast<int>((slot->blockedUntil - now + 999) / 1000);
 }
 
 void LRateLimitTable::Uncount(uint32_t address) {
@@ -226,4 +242,14 @@ bool LCheckLogonRateLimit(LRateLimitTable* logons, const LRateLimits& limits, ui
   LFormatIPv4(text, address);
   LLogRateLimitedError(30, "IPRateLimit: Login attempts exceeded the limit. Block IP  %s", text);
   return true;
+}
+
+uint32_t LSessionRateKey(const char* sessionFilePath) {
+  // FNV-1a: the key only spreads sessions over the table's buckets; nothing secret rests on it.
+  uint32_t hash = 2166136261u;
+  for (const char* p = sessionFilePath ? sessionFilePath : ""; *p; ++p) {
+    hash ^= static_cast<unsigned char>(*p);
+    hash *= 16777619u;
+  }
+  return hash ? hash : 1;
 }

@@ -1,13 +1,18 @@
 #pragma once
-// Per-address rate limits of the web server. A table counts events per client IPv4 address in two
-// windows at once, a short one of 30 seconds and a long one of 12 hours; a window that has just run
-// out halves its count instead of clearing it, so an address forgets gradually. Addresses that have
-// shown a valid session are trusted and get five times the limits. The server keeps three tables:
-// connections, session look-ups and logon attempts.
+// Rate limits of the web server. A table counts events per key (a client IPv4 address, or the key
+// of a logged-on session) in two windows at once, a short one of 30 seconds and a long one of 5
+// minutes; each window that runs out halves its count instead of clearing it, so a key forgets
+// gradually, and three quiet windows clear it. A key over a limit is refused until its block ends:
+// three short windows, or one long window (its long count is then held at twice the limit, so one
+// halving brings it back under). However large a burst, a key that goes quiet is admitted again
+// within minutes; nothing an office does can shut it out for hours. Addresses that have shown a
+// valid session are trusted and get five times the limits. The server keeps four tables:
+// connections and anonymous requests per address, requests per logged-on session, and logon
+// attempts per address.
 //
 // Layout: 64 buckets chosen by the address's first byte (a & 0x3F), each with 16 address slots and
 // 96 trusted entries, allocated once; a test or a count touches one bucket and allocates nothing.
-// A new address takes a free slot, or one unused for 36 hours, or else the slot of the address
+// A new address takes a free slot, or one unused for three long windows, or else the slot of the address
 // seen longest ago that is not blocked: a slot found over its limits is kept for its address for
 // the block time (three short windows, or the long window when the long count is over). When every
 // slot of the bucket is blocked, a new address cannot be counted: CountAndCheck reports it over.
@@ -41,8 +46,8 @@ class LRateLimitTable {
   static constexpr int kSlots = 16;
   static constexpr int kTrusted = 96;
   static constexpr int64_t kShortWindowMs = 30000;
-  static constexpr int64_t kLongWindowMs = 43200000;     // 12 hours
-  static constexpr int64_t kSlotReuseMs = 129600000;     // 36 hours
+  static constexpr int64_t kLongWindowMs = 300000;       // 5 minutes
+  static constexpr int64_t kSlotReuseMs = 3 * kLongWindowMs;
   static constexpr uint32_t kTrustFactor = 5;
 
   // A null clock uses LWebMonotonicMs.
@@ -56,9 +61,13 @@ class LRateLimitTable {
   // times the limits. Retires windows that have run out.
   bool IsOver(uint32_t address, uint32_t shortLimit, uint32_t longLimit);
   // Counts one event, then tests it against the limits (five times them for a trusted address):
-  // true when over, and when the address finds no slot. A count above a limit is clamped to eight times that limit, so a block lifts
-  // within a bounded time once the address goes quiet.
+  // true when over, and when the address finds no slot. A short count above its limit is clamped
+  // to eight times the limit, a long one to twice it, so a block lifts within a bounded time once
+  // the address goes quiet.
   bool CountAndCheck(uint32_t address, uint32_t shortLimit, uint32_t longLimit);
+  // The whole seconds until the block of the address ends (at least 1), for a refusal's
+  // Retry-After; 1 for an address that is not blocked or has no slot.
+  int RetryAfterSeconds(uint32_t address);
   // Takes back one counted event (a logon attempt that turned out right); nothing for an address
   // without a slot or without counts.
   void Uncount(uint32_t address);
@@ -91,6 +100,9 @@ class LRateLimitTable {
   static Bucket& BucketOf(Bucket* buckets, uint32_t address);
   static LRateLimitSlot* FindSlot(Bucket& bucket, uint32_t address);
   static LRateLimitSlot* FindOrCreateSlot(Bucket& bucket, uint32_t address, int64_t now);
+  // Retires the windows of the slot that ran out by now: a halving per window passed, a clear
+  // after three.
+  static void AgeSlot(LRateLimitSlot* slot, int64_t now);
   static void CountSlot(LRateLimitSlot* slot, int64_t now);
   // Marks the slot blocked from now: long says the long count is over.
   static void Block(LRateLimitSlot* slot, bool isLong, int64_t now);
@@ -101,12 +113,21 @@ class LRateLimitTable {
   Bucket m_buckets[kBuckets];
 };
 
-// The limits the server passes for each table (short window / long window).
+// The limits the server passes for each table (short window / long window). As each window hands
+// half its count on to the next, a steady rate is held to half a limit per window: the connection
+// limits let an office of twenty behind one address open a connection per request at two requests
+// every three seconds each; a logged-on session may make about five requests a second for minutes
+// (typing in an item table looks up as it goes); twenty users may log on within a minute.
 struct LRateLimits {
-  uint32_t connectionShort = 75, connectionLong = 3000;
-  uint32_t sessionShort = 35, sessionLong = 2000;
-  uint32_t logonShort = 5, logonLong = 25;
+  uint32_t connectionShort = 300, connectionLong = 6000;  // per address, at accept
+  uint32_t sessionShort = 60, sessionLong = 600;          // requests without a valid session, per address
+  uint32_t loggedOnShort = 300, loggedOnLong = 3000;      // requests of one logged-on session
+  uint32_t logonShort = 5, logonLong = 25;                // logon attempts per address
 };
+
+// The key of a logged-on session in a rate-limit table: a digest of its file path (never the id
+// itself), never 0.
+uint32_t LSessionRateKey(const char* sessionFilePath);
 
 // The logon check of one attempt from an address, as one step: counts the attempt and reports true
 // (refuse it) when the address is over its logon limits. Over, it logs the rate-limited error

@@ -142,6 +142,17 @@ void LWebRequest::SendPage(const char* status, const char* html) {
   Send(head.c_str(), head.Length(), kShortSendMs);
 }
 
+void LSendRetryLater(LWebRequest& request, int seconds) {
+  if (seconds < 1) seconds = 1;
+  char line[64];
+  LFormatToBuffer(line, sizeof line, "Retry-After: %d", seconds);
+  request.AddReplyHeader(line);
+  char body[160];
+  LFormatToBuffer(body, sizeof body, "Too many requests in a short time. Please try again in %d %s.\n",
+                  seconds < 120 ? seconds : (seconds + 59) / 60, seconds < 120 ? "seconds" : "minutes");
+  request.SendStatus("429 Too Many Requests", body, true);
+}
+
 bool LIsMobileBrowser(const LWebRequest& request) {
   const char* agent = request.Header("User-Agent");
   if (!agent) agent = "";

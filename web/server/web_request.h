@@ -201,5 +201,9 @@ class LWebRequest {
 // True for the user agents of phones ("iPhone"; "Android" with "Mobile"; "BlackBerry"; "IEMobile";
 // "Windows CE").
 bool LIsMobileBrowser(const LWebRequest& request);
+
+// Refuses the request for its rate: "429 Too Many Requests" with "Retry-After: seconds" and a line
+// saying when to try again; the connection is closed (a body may still be in it).
+void LSendRetryLater(LWebRequest& request, int seconds);
 // The value of name in map, or defaultText when absent.
 const char* LGetMapValue(const LStringMap& map, const char* name, const char* defaultText);

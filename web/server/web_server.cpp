@@ -130,7 +130,9 @@ class LWebConnectionThread : public LDetachedThread {
   bool ServeOne();
   bool ReadHead(LWebRequest& request, int64_t deadline);
   bool ReadBody(LWebRequest& request);
-  void ResolveSession(LWebRequest& request);
+  // Loads the session of the request's cookie and counts the request against the session's limits,
+  // or its address's without a valid session. False after answering 429 when it is over them.
+  bool ResolveSession(LWebRequest& request);
 
   LWebServer* m_server;
   LSocketStream m_stream;
@@ -236,7 +238,7 @@ bool LWebConnectionThread::ServeOne() {
 
   LWebPageEntry entry;
   if (m_server->Pages().Find(request.PageName(), method, &entry)) {
-    ResolveSession(request);
+    if (!ResolveSession(request)) return false;
     if (entry.readsBody) {
       if (!ReadBody(request)) return false;
     }
@@ -313,24 +315,34 @@ bool LWebConnectionThread::ReadHead(LWebRequest& request, int64_t deadline) {
   return true;
 }
 
-void LWebConnectionThread::ResolveSession(LWebRequest& request) {
+bool LWebConnectionThread::ResolveSession(LWebRequest& request) {
   const LWebServerLimits& limits = m_server->Settings().limits;
   request.ParseCookies(request.Header("Cookie"));
   const char* cookie = LGetMapValue(request.Cookies(), kLSessionCookie, "");
-  LRateLimitTable& table = m_server->SessionTable();
-  if (table.IsOver(m_address, limits.rates.sessionShort, limits.rates.sessionLong)) {
-    table.Count(m_address);
-    LLogRateLimitedError(30, "IPRateLimit: Session login attempts exceeded the limit. Block IP  %s",
-                         request.ClientAddressText());
-    if (*cookie && limits.sessionPenaltyMs > 0) Sleep(static_cast<unsigned>(limits.sessionPenaltyMs));
-    return;
-  }
-  if (request.Session().Load(cookie)) {
+  // A logged-on request counts against its own session only, so the users of an office behind one
+  // address never use up each other's requests; the rest count against the address.
+  LRateLimitTable* table = &m_server->SessionTable();
+  uint32_t key = m_address;
+  uint32_t shortLimit = limits.rates.sessionShort, longLimit = limits.rates.sessionLong;
+  if (*cookie && request.Session().Load(cookie)) {
     m_server->ConnectionTable().Trust(m_address);
-    table.Trust(m_address);
-  } else {
-    table.Count(m_address);
+    table->Trust(m_address);
+    table = &m_server->LoggedOnTable();
+    key = LSessionRateKey(request.Session().FilePath());
+    shortLimit = limits.rates.loggedOnShort;
+    longLimit = limits.rates.loggedOnLong;
   }
+  if (!table->CountAndCheck(key, shortLimit, longLimit)) return true;
+  const bool loggedOn = request.Session().IsValid();
+  if (loggedOn)
+    LLogRateLimitedError(30, "IPRateLimit: A session's requests exceeded the limit; refused one from %s",
+                         request.ClientAddressText());
+  else
+    LLogRateLimitedError(30, "IPRateLimit: Requests without a session exceeded the limit. Block IP  %s",
+                         request.ClientAddressText());
+  if (!loggedOn && *cookie && limits.sessionPenaltyMs > 0) Sleep(static_cast<unsigned>(limits.sessionPenaltyMs));
+  LSendRetryLater(request, table->RetryAfterSeconds(key));
+  return false;
 }
 
 bool LWebConnectionThread::ReadBody(LWebRequest& request) {
@@ -389,6 +401,7 @@ LWebServer::LWebServer(LWebServerSettings settings)
       m_pages(m_settings.pages ? m_settings.pages : &LWebPages()),
       m_connections(m_settings.clock),
       m_sessionLookups(m_settings.clock),
+      m_loggedOn(m_settings.clock),
       m_logons(m_settings.clock),
       m_notFound(m_settings.clock) {}
 

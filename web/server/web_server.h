@@ -17,7 +17,9 @@
 // What breaks a bound gets its status (400, 408, 413, 414, 431, 501) or a closed connection; a
 // connection refused at accept time for its address's rate or count gets "429 Too Many Requests",
 // one refused because the server is full "503 Service Unavailable", both with Retry-After (plain
-// HTTP only; a TLS peer is closed). Request
+// HTTP only; a TLS peer is closed). A page request of a logged-on session counts against that
+// session's limits, one without a valid session against its address's (rate_limit.h); over them it
+// gets "429 Too Many Requests" with Retry-After and the connection is closed. Request
 // bodies in chunked coding, and two Content-Length headers that differ, are refused and the
 // connection closed, since such a request cannot be read exactly.
 //
@@ -137,6 +139,8 @@ class LWebServer {
   LWebPageRegistry& Pages() const { return *m_pages; }
   LRateLimitTable& ConnectionTable() { return m_connections; }
   LRateLimitTable& SessionTable() { return m_sessionLookups; }
+  // Requests of logged-on sessions, keyed by LSessionRateKey.
+  LRateLimitTable& LoggedOnTable() { return m_loggedOn; }
   LRateLimitTable& LogonTable() { return m_logons; }
   LWebSessionStore* Sessions() { return m_sessions.get(); }
   LWebNotFoundLog& NotFoundLog() { return m_notFound; }
@@ -170,6 +174,7 @@ class LWebServer {
   LWebPageRegistry* m_pages;
   LRateLimitTable m_connections;
   LRateLimitTable m_sessionLookups;
+  LRateLimitTable m_loggedOn;
   LRateLimitTable m_logons;
   LWebNotFoundLog m_notFound;
   std::unique_ptr<LWebSessionStore> m_sessions;

@@ -68,6 +68,10 @@ void LWebLogonPage::Serve() {
   std::string pressed = m_request.Param("submit");
   if (pressed.empty()) pressed = m_request.Param("submitdef");
   if (okCaption && pressed == okCaption) CheckSubmission();
+  if (m_retryAfter > 0) {
+    LSendRetryLater(m_request, m_retryAfter);
+    return;
+  }
   LWebFormPage::Serve();
 }
 
@@ -127,8 +131,10 @@ bool LWebLogonPage::OnSubmit() {
 
 bool LWebAccountLogonPage::CheckPassword(const char* email, const char* password) {
   LWebServer* server = m_request.Server();
-  if (server && LCheckLogonRateLimit(&server->LogonTable(), server->Settings().limits.rates, m_request.ClientAddress()))
+  if (server && LCheckLogonRateLimit(&server->LogonTable(), server->Settings().limits.rates, m_request.ClientAddress())) {
+    m_retryAfter = server->LogonTable().RetryAfterSeconds(m_request.ClientAddress());
     return false;
+  }
   int result = LCheckWebAccountPassword(email, password);
   if (result == kLLogonAccepted && server) server->LogonTable().Uncount(m_request.ClientAddress());
   return result == kLLogonAccepted;

@@ -36,6 +36,9 @@ class LWebLogonPage : public LWebFormPage {
   std::string m_error;
   std::string m_target;
   bool m_checked = false;
+  // Set by CheckPassword when the address is over its logon limit: the seconds until it may try
+  // again. The page then answers 429 instead of the form.
+  int m_retryAfter = 0;
 };
 
 // The logon of the built-in page table: the address's logon limit, then the account's password.

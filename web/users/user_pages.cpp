@@ -124,6 +124,13 @@ class UserPropPage : public LWebFormPage {
       SetFieldText(200, m_account.GetInt("Enabled", 0) == 1 ? "1" : "");
       int privilege = m_account.GetInt("Priviligies", kLPrivUser);
       SetRadioChecked(privilege == 1 ? 301 : privilege == 3 ? 303 : 302, true);
+      // The form shows the account as it reads it; the check boxes submit what they show.
+      LWebAccountFormValues shown;
+      if (LReadWebAccountForm(m_key.c_str(), BusinessNames(), shown)) {
+        LFormBase base;
+        LRememberForm(LWebAccountFormFields(), m_key.c_str(), shown, shown, base);
+        m_formBase = base.Text();
+      }
     } else {
       SetFieldText(200, "1");
       SetRadioChecked(302, true);
@@ -134,6 +141,7 @@ class UserPropPage : public LWebFormPage {
   }
   void WriteBody() override {
     WriteHiddenField("id", m_key.c_str());
+    WriteHiddenField("formbase", m_formBase.c_str());
     WriteHiddenField("donotpocess", "0");
     WriteTextField(101, "User Name:", 259, 24);
     if (!m_key.empty()) {
@@ -190,6 +198,11 @@ class UserPropPage : public LWebFormPage {
     input.sessionFolder = LRequestSessionFolder(m_request);
     input.keepSessionPath = m_request.Session().FilePath();
     if (!m_key.empty() && !m_exists) return true;  // an id without a record stores nothing
+    if (m_exists && *m_request.Param("formbase") &&
+        !LFormBase::FromText(m_request.Param("formbase"), m_key.c_str(), input.formBase)) {
+      ShowFormError(LFormBaseOutcome("account").message.c_str());
+      return false;
+    }
     m_account.Reset();
     LWebAccountOutcome outcome = LSaveWebAccount(input);
     switch (outcome.error) {
@@ -220,7 +233,14 @@ class UserPropPage : public LWebFormPage {
   }
 
  private:
+  std::vector<std::string> BusinessNames() const {
+    std::vector<std::string> names;
+    for (const LWebBusiness& business : m_businesses) names.push_back(business.name);
+    return names;
+  }
+
   std::string m_key;
+  std::string m_formBase;
   LDataRecord m_account;
   bool m_exists = false;
   std::vector<LWebBusiness> m_businesses;

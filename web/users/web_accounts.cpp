@@ -485,7 +485,84 @@ int LCountEnabledAdministrators(const char* exceptKey) {
   return count;
 }
 
+const std::vector<LFormField<LWebAccountFormValues>>& LWebAccountFormFields() {
+  static const std::vector<LFormField<LWebAccountFormValues>> fields = {
+      {"User Name", [](const LWebAccountFormValues& v, std::string& out) { out = v.displayName; },
+       [](LWebAccountFormValues& to, const LWebAccountFormValues& from) { to.displayName = from.displayName; }},
+      {"Account Enabled", [](const LWebAccountFormValues& v, std::string& out) { out = v.enabled ? "1" : "0"; },
+       [](LWebAccountFormValues& to, const LWebAccountFormValues& from) { to.enabled = from.enabled; }},
+      {"Privileges", [](const LWebAccountFormValues& v, std::string& out) { out = std::to_string(v.privilege); },
+       [](LWebAccountFormValues& to, const LWebAccountFormValues& from) { to.privilege = from.privilege; }},
+      {"Organizations", [](const LWebAccountFormValues& v, std::string& out) { out = LFormatProfileList(v.profiles); },
+       [](LWebAccountFormValues& to, const LWebAccountFormValues& from) { to.profiles = from.profiles; }},
+  };
+  return fields;
+}
+
+bool LReadWebAccountForm(const char* key, const std::vector<std::string>& businesses, LWebAccountFormValues& out) {
+  out = LWebAccountFormValues();
+  LShortString table;
+  LDataRecord account;
+  if (!key || !*key || !LOpenWebAccountsTable(table) || !account.Load(table.c_str(), key)) return false;
+  LShortString name;
+  account.GetString("DisplayName", "", name);
+  out.displayName = name.c_str();
+  out.enabled = account.GetInt("Enabled", 0) == 1;
+  const int privilege = account.GetInt("Priviligies", kLPrivUser);
+  out.privilege = privilege == kLPrivAdministrator || privilege == kLPrivUser ? privilege : kLPrivViewer;
+  // An administrator's boxes are all ticked and disabled, so the form submits none of them.
+  if (out.privilege != kLPrivAdministrator) {
+    LLongString profiles;
+    account.GetLongString("Profiles", "", profiles);
+    for (const std::string& business : businesses)
+      if (LIsProfileListed(profiles.c_str(), business.c_str())) out.profiles.push_back(business);
+  }
+  account.Reset();
+  return true;
+}
+
+static LWebAccountOutcome SaveWebAccountInput(const LWebAccountInput& input);
+
 LWebAccountOutcome LSaveWebAccount(const LWebAccountInput& input) {
+  const std::string key = LWebAccountKey(input.key.c_str());
+  LShortString shared;
+  if (key.empty() || !input.formBase.IsFor(key.c_str()) || !LGetSharedFolder(shared)) return SaveWebAccountInput(input);
+  LWebAccountOutcome outcome;
+  LFormEditLock lock;
+  if (!lock.Acquire(shared.c_str())) {
+    outcome.error = LWebAccountError::kSaveFailed;
+    outcome.message = LFormLockOutcome("account").message.c_str();
+    return outcome;
+  }
+  std::vector<std::string> businesses;
+  for (const LWebBusiness& business : LListWebBusinesses()) businesses.push_back(business.name);
+  LWebAccountFormValues stored;
+  if (!LReadWebAccountForm(key.c_str(), businesses, stored)) return SaveWebAccountInput(input);
+  LWebAccountFormValues merged;
+  merged.displayName = input.displayName;
+  merged.enabled = input.enabled;
+  merged.privilege = input.privilege == 0 ? stored.privilege : input.privilege;
+  merged.profiles = input.profiles;
+  const LFormConflict conflict = LMergeFormEdits(LWebAccountFormFields(), input.formBase, stored, merged);
+  if (!conflict.IsEmpty()) {
+    outcome.error = LWebAccountError::kChangedMeanwhile;
+    outcome.message = LFormConflictOutcome(conflict, "account").message.c_str();
+    return outcome;
+  }
+  const bool newPassword = !input.password.empty() || !input.passwordAgain.empty();
+  if (conflict.changed == 0 && !newPassword) {
+    outcome.key = key;
+    return outcome;
+  }
+  LWebAccountInput write = input;
+  write.displayName = merged.displayName;
+  write.enabled = merged.enabled;
+  write.privilege = merged.privilege;
+  write.profiles = merged.profiles;
+  return SaveWebAccountInput(write);
+}
+
+static LWebAccountOutcome SaveWebAccountInput(const LWebAccountInput& input) {
   LWebAccountOutcome outcome;
   auto fail = [&outcome](LWebAccountError error, const char* message) {
     outcome.error = error;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "foundation/text/string.h"
 
 class LDataRecord;
@@ -124,6 +125,7 @@ enum class LWebAccountError {
   kLastAdministrator,
   kNoSuchAccount,
   kSaveFailed,
+  kChangedMeanwhile,  // another save changed the fields the form changed
 };
 
 struct LWebAccountInput {
@@ -137,7 +139,23 @@ struct LWebAccountInput {
   std::vector<std::string> profiles;  // business names; an administrator gets every business
   std::string sessionFolder;  // where the user's sessions live (empty: the Shared SessionData)
   std::string keepSessionPath;  // a session not to end (the one making the change)
+  // What the edit form showed of the account (LReadWebAccountForm): with it, the save writes only
+  // what the form's user changed and is refused, naming the fields, when another save changed the
+  // same ones since; a form saved as shown, without a new password, writes nothing.
+  LFormBase formBase;
 };
+
+// An account as its edit form shows it; the password is never shown and so never merged.
+struct LWebAccountFormValues {
+  std::string displayName;
+  bool enabled = true;
+  int32_t privilege = 2;
+  std::vector<std::string> profiles;  // as the form submits them (none for an administrator)
+};
+const std::vector<LFormField<LWebAccountFormValues>>& LWebAccountFormFields();
+// The stored account key as its form shows it, with the businesses of businesses (the form's
+// check boxes, in their order); false when there is no such account.
+bool LReadWebAccountForm(const char* key, const std::vector<std::string>& businesses, LWebAccountFormValues& out);
 
 // Why password cannot become a web account's password: fewer than kLMinPasswordLength characters,
 // or one of the built-in list of common passwords (compared without letter case). Empty when it

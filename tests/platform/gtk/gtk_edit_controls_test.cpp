@@ -98,7 +98,8 @@ TEST_F(GtkEditControlsTest, TextTypedIntoEditViewsIsReadBackWithTheFiltersApplie
   LSetContextMenuCommand(&window, kNotes, 520);
   EXPECT_EQ(Run({"xdotool", "click", "3"}), 0);
   EXPECT_TRUE(Logged("cmd:520"));
-  for (int i = 0; i < 5; ++i) backend->RunOnce(40);
+  // The view's own menu would be mapped by the handlers of the press itself, before its release.
+  Settle();
   GList* tops = gtk_window_list_toplevels();
   int popups = 0;
   for (GList* l = tops; l; l = l->next)
@@ -112,19 +113,24 @@ TEST_F(GtkEditControlsTest, TextTypedIntoEditViewsIsReadBackWithTheFiltersApplie
   EXPECT_EQ(Run({"xdotool", "key", "ctrl+shift+z"}), 0);
   EXPECT_TRUE(WaitFor([&] { return Shown(kNotes) == "Deliver to the back door\nRing twice"; })) << Shown(kNotes);
 
-  ClickAt(LFindControl(window.m_view, kRef)->Frame());
+  // Each click is seen (the view has the focus) before the typing meant for it starts.
+  auto clickInto = [&](int id) {
+    ClickAt(LFindControl(window.m_view, id)->Frame());
+    ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->FirstResponder() == LFindEditView(&window, id); }));
+  };
+  clickInto(kRef);
   EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "ref ab-12"}), 0);
   EXPECT_EQ(Run({"xdotool", "key", "Return"}), 0);  // one line: Return types nothing
   EXPECT_TRUE(WaitFor([&] { return Text(kRef) == "REF AB-12"; })) << Text(kRef);
   // The screen shows what the model holds.
   EXPECT_EQ(Shown(kRef), "REF AB-12");
-  ClickAt(LFindControl(window.m_view, kDigits)->Frame());
+  clickInto(kDigits);
   EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "40-12x7"}), 0);
-  EXPECT_TRUE(WaitFor([&] { return Text(kDigits) == "40127"; })) << Text(kDigits);
+  EXPECT_TRUE(WaitFor([&] { return Text(kDigits) == "40127"; })) << Text(kDigits) << "/" << Shown(kDigits) << "/" << Text(kRef) << "/" << Shown(kRef) << "/" << Text(kNotes);
   // Read-only: typing changes nothing.
   LEditViewSetReadOnly(&window, kDigits, true);
   EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "99"}), 0);
-  LPumpPendingEvents();
+  Settle();
   EXPECT_EQ(Text(kDigits), "40127");
   LEditViewSetReadOnly(&window, kDigits, false);
   LSetControlText(&window, kDigits, "");

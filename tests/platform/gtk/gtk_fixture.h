@@ -2,6 +2,7 @@
 // The fixture of the GTK backend's tests on a real X display (Xvfb with openbox in the test
 // command): a GTK backend installed per test, programs run while the main loop keeps turning,
 // waits with a patience for the real screen, and screenshots kept in QM_SCREENSHOT_DIR.
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -72,6 +73,14 @@ class GtkTest : public ::testing::Test {
   }
   bool WaitFor(const std::function<bool()>& condition, int patienceMs = kPatienceMs) {
     return LRunLoopWaitUntil(condition, true, patienceMs) == 1;
+  }
+  // Hands every event the X server made so far (those of a program run just now, such as
+  // xdotool, whose requests the server had taken before it exited) to the window's handlers: a
+  // round trip to the server, then the events it delivered. A test that checks that something did
+  // not happen checks after this, however slowly the machine runs.
+  void Settle() {
+    gdk_display_sync(gdk_display_get_default());
+    LPumpPendingEvents();
   }
  protected:
   std::string Xid() { return XidOf(window.m_platformWindow); }

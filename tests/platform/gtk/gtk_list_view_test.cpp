@@ -106,16 +106,16 @@ class GtkListViewTest : public GtkTest {
     gdk_window_get_device_position_double(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(tree)), pointer, &x, &y, nullptr);
     return y;
   }
-  // Moves the pointer to a height of the shown rows, from where the X server has it now, so the
-  // window's place on the screen does not matter.
-  // The window manager may still move the window once after it was placed, so a move that did
-  // not arrive is made again from where the pointer is then.
+  // Moves the pointer to a height of the shown rows (40 points in), placed in the window as the X
+  // server has it then, and waits until the server has the pointer there. The window manager may
+  // still move the window once after it was placed: the move is made again, to the same point of
+  // the window, until the pointer is there, so a slow machine never moves it twice as far.
   void MoveTo(int binY) {
     bool there = false;
     for (int attempt = 0; attempt < 4 && !there; ++attempt) {
-      int d = static_cast<int>((binY - PointerY()) * window.GetBackingScaleFactor());
-      EXPECT_EQ(Run({"xdotool", "mousemove_relative", "--", "0", std::to_string(d)}), 0);
-      there = WaitFor([&] { return std::abs(PointerY() - binY) < 2; }, attempt < 3 ? 2000 : 10000);
+      auto [x, y] = ShownRowsToWindowPixels(40, binY);
+      EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(x), std::to_string(y)}), 0);
+      there = WaitFor([&] { return std::abs(PointerY() - binY) < 2; });
     }
     EXPECT_TRUE(there) << PointerY() << " " << binY;
   }

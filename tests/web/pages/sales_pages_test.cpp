@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <string>
 
 #include "business/context/profile.h"
@@ -292,6 +293,77 @@ TEST_F(SalesPagesTest, ThePayPageChargesWhatWasEnteredAndOnlyOnce) {
       user, "/invoicepay", "id=" + number + "&paykey=" + ValueOf(next, "paykey") + "&1000=-5&rbg20=2001&submit=Receive"));
   EXPECT_NE(bad.find("non-negative amount"), std::string::npos) << bad;
   EXPECT_EQ(Payments(), 1u);
+}
+
+// The value a page's input named name shows (plain texts only).
+std::string InputValue(const std::string& page, const std::string& name) {
+  for (const std::string& start : {"name=" + name + " id=" + name + " value='", "name='" + name + "' id='" + name + "' value='"}) {
+    const size_t at = page.find(start);
+    if (at != std::string::npos) return page.substr(at + start.size(), page.find('\'', at + start.size()) - at - start.size());
+  }
+  return "<none>";
+}
+
+// Two sessions edit one item, each from the form it opened: each save writes only what its user
+// changed, so the other's change and the stock an invoice took meanwhile stay; a field both
+// changed is refused by name, and a form saved as it was shown writes nothing.
+TEST_F(SalesPagesTest, TwoSessionsSavingOneItemKeepEachOthersChangesAndTheStockTaken) {
+  StartServer();
+  const std::string a = LogOn("user@example.com"), b = LogOn("user@example.com");
+  LShortString items;
+  ASSERT_TRUE(profile.m_dataStore->OpenTable(items, "Items"));
+  ASSERT_NE(BodyOf(PostAs(a, "/itemprop",
+                          "101=WIDGET&102=Blue+widget&103=12.50&104=4.00&201=0%24None&400=0%24Sales&401=0%24Rent&301=1&"
+                          "302=7&303=&304=&submit=Save+Changes"))
+                .find("window.location = 'itemlist'"),
+            std::string::npos);
+  // The form as each session was shown it, with one field changed.
+  const auto form = [&](const std::string& cookie) {
+    const std::string page = BodyOf(Get("/itemprop?id=WIDGET", cookie));
+    std::map<std::string, std::string> fields;
+    for (const char* name : {"101", "103", "104", "302", "303", "304", "formbase"}) fields[name] = InputValue(page, name);
+    const size_t area = page.find("<textarea name=102");
+    fields["102"] = page.substr(page.find(">\n", area) + 2, page.find("</textarea>", area) - page.find(">\n", area) - 2);
+    fields["201"] = "0$None";
+    fields["400"] = "0$Sales";
+    fields["401"] = "0$Rent";
+    fields["301"] = "1";
+    fields["id"] = "WIDGET";
+    return fields;
+  };
+  const auto save = [&](const std::string& cookie, std::map<std::string, std::string> fields) {
+    std::string body = "submit=Save+Changes";
+    for (const auto& [name, value] : fields) body += "&" + name + "=" + Encode(value);
+    return BodyOf(PostAs(cookie, "/itemprop", body));
+  };
+  auto formA = form(a), formB = form(b);
+  ASSERT_EQ(formA["302"], formB["302"]);
+  ASSERT_NE(formA["formbase"], "<none>");
+  // An invoice takes 2 from the stock while both forms are open.
+  {
+    LDataRecord item;
+    ASSERT_TRUE(item.Load(items.c_str(), "WIDGET"));
+    item.SetDouble("Quantity", 5);
+    ASSERT_TRUE(item.Commit());
+  }
+  formA["103"] = "13.00";
+  EXPECT_NE(save(a, formA).find("window.location = 'itemlist'"), std::string::npos);
+  formB["102"] = "Red widget";
+  EXPECT_NE(save(b, formB).find("window.location = 'itemlist'"), std::string::npos);
+  EXPECT_EQ(Field(items.c_str(), "WIDGET", "Value"), "1300");
+  EXPECT_EQ(Field(items.c_str(), "WIDGET", "Description"), "Red widget");
+  EXPECT_DOUBLE_EQ(std::stod(Field(items.c_str(), "WIDGET", "Quantity")), 5.0);
+  // A's old form changes the description too: refused, naming it; nothing written.
+  formA["102"] = "Green widget";
+  const std::string refused = save(a, formA);
+  EXPECT_NE(refused.find("Another user changed the Description of this item since you opened it."), std::string::npos)
+      << refused;
+  EXPECT_EQ(Field(items.c_str(), "WIDGET", "Description"), "Red widget");
+  // A form saved unchanged leaves the record as it is, byte for byte.
+  const std::string before = LTestReadFile(std::string(items.c_str()) + "/WIDGET.dat");
+  ASSERT_FALSE(before.empty());
+  EXPECT_NE(save(b, form(b)).find("window.location = 'itemlist'"), std::string::npos);
+  EXPECT_EQ(LTestReadFile(std::string(items.c_str()) + "/WIDGET.dat"), before);
 }
 
 TEST_F(SalesPagesTest, TheItemFormSavesThroughTheItemsOperationAndTheDeleteKeepsItemsOfSchedules) {

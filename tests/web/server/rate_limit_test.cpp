@@ -1,10 +1,12 @@
 // The rate-limit tables on a clock the tests move: the short window with its halving and reset,
-// clamping, trust, penalties, slot reuse in a full bucket, and logon attempts raced by threads.
+// clamping, trust, penalties, slot reuse in a full bucket, logon attempts raced by threads, and
+// the recovery of a refused burst.
 #include "web/server/rate_limit.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -145,6 +147,49 @@ TEST_F(RateLimitTest, ASuccessfulLogonGivesItsAttemptBack) {
   for (int i = 0; i < 20; ++i) {
     ASSERT_FALSE(LCheckLogonRateLimit(&table, limits, a)) << i;
     table.Uncount(a);
+  }
+}
+
+// A burst of each kind the server limits, on its own limits: refused while it lasts (with a
+// Retry-After of minutes at most), and admitted again within ten minutes of going quiet, however
+// long the burst went on. Sustained traffic just over the long limit recovers the same way.
+TEST_F(RateLimitTest, ARefusedBurstIsAdmittedAgainWithinMinutes) {
+  const LRateLimits limits;
+  struct Case {
+    const char* what;
+    uint32_t shortLimit, longLimit;
+    int perSecond, seconds;
+  } cases[] = {
+      {"connections, a flood", limits.connectionShort, limits.connectionLong, 500, 600},
+      {"anonymous requests, a flood", limits.sessionShort, limits.sessionLong, 200, 3600},
+      {"one session, just over the long limit", limits.loggedOnShort, limits.loggedOnLong, 6, 1800},
+      {"failed logons", limits.logonShort, limits.logonLong, 20, 600},
+  };
+  uint32_t address = Ip("10.6.0.1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    address += htonl(1);
+    bool refused = false;
+    int retryAfter = 0;
+    for (int second = 0; second < c.seconds; ++second) {
+      for (int i = 0; i < c.perSecond; ++i) {
+        if (table.CountAndCheck(address, c.shortLimit, c.longLimit)) {
+          refused = true;
+          retryAfter = std::max(retryAfter, table.RetryAfterSeconds(address));
+        }
+      }
+      now += 1000;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_GT(retryAfter, 0);
+    EXPECT_LE(retryAfter, 300);
+    // Quiet, it asks again once a minute until admitted.
+    int quietMinutes = 0;
+    do {
+      now += 60000;
+      ++quietMinutes;
+    } while (table.CountAndCheck(address, c.shortLimit, c.longLimit) && quietMinutes < 60);
+    EXPECT_LE(quietMinutes, 10);
   }
 }
 

@@ -44,6 +44,15 @@ class WebServerTest : public WebServerFixture {
     return out;
   }
 
+  // "logon" makes a session and answers its id; "main" answers "in" to a logged-on request.
+  void RegisterLogonAndMain() {
+    pages.Register("logon", [](LWebRequest& r) {
+      r.CreateSession(false);
+      r.SendStatus("200 OK", r.Session().Id(), false);
+    }, kLPageNoFlags);
+    pages.Register("main", [](LWebRequest& r) { r.SendStatus("200 OK", "in", false); }, kLPageNeedsSession);
+  }
+
   std::string thousand;
 };
 
@@ -428,25 +437,70 @@ TEST_F(WebServerTest, SessionsAndTheAdmissionRulesOfThePageFlags) {
   EXPECT_EQ(changes.load(), 2);
 }
 
-TEST_F(WebServerTest, AnAddressOverTheSessionLimitIsNotLookedUp) {
+// Requests without a valid session count against their address, those of a logged-on session
+// against that session: an address over its limit is answered 429 with Retry-After while its
+// logged-on users go on, and a session over its own limit holds up no other session.
+TEST_F(WebServerTest, RequestLimitsArePerSessionWhenLoggedOnAndPerAddressOtherwise) {
   settings.limits.rates.sessionShort = 3;
-  pages.Register("logon", [](LWebRequest& r) {
-    r.CreateSession(false);
-    r.SendStatus("200 OK", r.Session().Id(), false);
-  }, kLPageNoFlags);
-  pages.Register("main", [](LWebRequest& r) { r.SendStatus("200 OK", "in", false); }, kLPageNeedsSession);
+  settings.limits.rates.loggedOnShort = 20;
+  RegisterLogonAndMain();
   StartServer();
-  std::string id = BodyOf(Get("/logon", "", "127.0.0.6"));  // a look-up without cookie counts one
-  ASSERT_EQ(id.size(), 33u);
-  const std::string cookie = "Cookie: quillmere_sess=" + id + "\r\n";
-  EXPECT_EQ(BodyOf(Get("/main", cookie, "127.0.0.6")), "in");
-  // The valid session trusted the address: five times the limit, 15 failed look-ups, pass.
-  for (int i = 0; i < 15; ++i) Get("/main", "Cookie: quillmere_sess=s" + std::string(32, 'z') + "\r\n", "127.0.0.6");
-  // Now over: even the right cookie is not looked up, and another address is not affected.
-  EXPECT_EQ(StatusOf(Get("/main", cookie, "127.0.0.6")), "HTTP/1.1 302 Found");
-  EXPECT_EQ(BodyOf(Get("/main", cookie, "127.0.0.7")), "in");
+  const auto cookieOf = [&](const char* address) {
+    const std::string id = BodyOf(Get("/logon", "", address));  // an anonymous request: counts one
+    EXPECT_EQ(id.size(), 33u);
+    return "Cookie: quillmere_sess=" + id + "\r\n";
+  };
+  const std::string ann = cookieOf("127.0.0.6"), bob = cookieOf("127.0.0.6");
+  EXPECT_EQ(BodyOf(Get("/main", ann, "127.0.0.6")), "in");
+  // A valid session trusted the address: five times the limit of 3, so 13 more anonymous
+  // look-ups (two logons counted already) pass and the next is refused.
+  const std::string wrong = "Cookie: quillmere_sess=s" + std::string(32, 'z') + "\r\n";
+  for (int i = 0; i < 13; ++i) ASSERT_EQ(StatusOf(Get("/main", wrong, "127.0.0.6")), "HTTP/1.1 302 Found") << i;
+  const std::string refused = Get("/main", wrong, "127.0.0.6");
+  EXPECT_EQ(StatusOf(refused), "HTTP/1.1 429 Too Many Requests");
+  EXPECT_TRUE(HasHeader(refused, "Retry-After: 90")) << refused;
+  EXPECT_EQ(StatusOf(Get("/logon", "", "127.0.0.6")), "HTTP/1.1 429 Too Many Requests");
+  // The logged-on users of that address are served all the same; another address is not affected.
+  EXPECT_EQ(BodyOf(Get("/main", ann, "127.0.0.6")), "in");
+  EXPECT_EQ(BodyOf(Get("/main", bob, "127.0.0.6")), "in");
+  EXPECT_EQ(StatusOf(Get("/logon", "", "127.0.0.7")), "HTTP/1.1 200 OK");
+  // Ann over her own limit (20, with the two above) is refused; Bob is not.
+  for (int i = 0; i < 18; ++i) ASSERT_EQ(BodyOf(Get("/main", ann, "127.0.0.6")), "in") << i;
+  EXPECT_EQ(StatusOf(Get("/main", ann, "127.0.0.6")), "HTTP/1.1 429 Too Many Requests");
+  EXPECT_EQ(BodyOf(Get("/main", bob, "127.0.0.6")), "in");
+  // Quiet for three short windows, both come back.
   now += 90000;
-  EXPECT_EQ(BodyOf(Get("/main", cookie, "127.0.0.6")), "in");
+  EXPECT_EQ(BodyOf(Get("/main", ann, "127.0.0.6")), "in");
+  EXPECT_EQ(StatusOf(Get("/logon", "", "127.0.0.6")), "HTTP/1.1 200 OK");
+}
+
+// An office of twenty behind one address, on the server's own limits: all log on within a
+// minute, then each opens a page with one look-up every three seconds for ten minutes (on the
+// clock the test moves), each request on a connection of its own. Nobody is ever refused.
+TEST_F(WebServerTest, TwentyUsersBehindOneAddressWorkingBrisklyForTenMinutesAreNeverRefused) {
+  RegisterLogonAndMain();
+  StartServer();
+  constexpr int kUsers = 20;
+  std::vector<std::string> cookies;
+  for (int user = 0; user < kUsers; ++user) {
+    ASSERT_EQ(StatusOf(Get("/logon", "", "127.0.0.8")), "HTTP/1.1 200 OK");  // the form, then its submit
+    const std::string id = BodyOf(Get("/logon", "", "127.0.0.8"));
+    ASSERT_EQ(id.size(), 33u) << user;
+    cookies.push_back("Cookie: quillmere_sess=" + id + "\r\n");
+    now += 2500;
+  }
+  int served = 0;
+  for (int64_t step = 0; step < 10 * 60 / 3; ++step) {
+    for (int user = 0; user < kUsers; ++user) {
+      for (const char* page : {"/main?page", "/main?lookup"}) {
+        const std::string reply = Get(page, cookies[user], "127.0.0.8");
+        ASSERT_EQ(BodyOf(reply), "in") << "user " << user << " at " << step * 3 << " s: " << StatusOf(reply);
+        ++served;
+      }
+      now += 3000 / kUsers;
+    }
+  }
+  EXPECT_EQ(served, 8000);
 }
 
 class CountingTlsHook : public LWebTlsAcceptor {

@@ -374,8 +374,47 @@ TEST_F(LogonPagesTest, BruteForceFromSeveralAddressesLocksTheAccount) {
   MakeAccount("bob@example.com", kLPrivUser, {"Main Books"}, "Main Books");
   for (int i = 0; i < 8; ++i) SubmitLogon("bob@example.com", "guess", false, "127.0.0.40");
   EXPECT_EQ(Field("bob@example.com", "LogonFailures"), "5");
-  EXPECT_EQ(CookieOf(SubmitLogon("bob@example.com", "secret1-long", false, "127.0.0.40")), "");
+  const std::string limited = SubmitLogon("bob@example.com", "secret1-long", false, "127.0.0.40");
+  EXPECT_EQ(CookieOf(limited), "");
+  // Over its limit the address is told so, and when to try again, instead of a wrong password.
+  EXPECT_EQ(StatusOf(limited), "HTTP/1.1 429 Too Many Requests") << limited;
+  EXPECT_TRUE(HasHeader(limited, "Retry-After: 90")) << limited;
   EXPECT_NE(CookieOf(SubmitLogon("bob@example.com", "secret1-long", false, "127.0.0.41")), "");
+}
+
+// Two administrators edit one account from the forms they opened: each save writes only what its
+// user changed; the same field changed by both is refused the second time, by name.
+TEST_F(LogonPagesTest, TwoAdministratorsEditingOneAccountKeepEachOthersChanges) {
+  MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Main Books");
+  MakeAccount("ann@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  StartServer();
+  const std::string a = LogOn("boss@example.com"), b = LogOn("boss@example.com");
+  const auto formBase = [&](const std::string& cookie) {
+    const std::string page = BodyOf(Get("/userprop?id=ann%40example.com", cookie));
+    const std::string start = "name='formbase' id='formbase' value='";
+    const size_t at = page.find(start);
+    return at == std::string::npos ? std::string("<none>")
+                                   : page.substr(at + start.size(), page.find('\'', at + start.size()) - at - start.size());
+  };
+  const auto save = [&](const std::string& cookie, const std::string& base, const std::string& name, bool enabled) {
+    return BodyOf(Post("/userprop",
+                       "id=ann%40example.com&formbase=" + Encode(base) + "&101=" + Encode(name) + (enabled ? "&200=1" : "") +
+                           "&rbg3=302&400=1&submit=++OK++&csrftoken=" + TokenOf(cookie),
+                       cookie));
+  };
+  const std::string shown = Field("ann@example.com", "DisplayName");
+  std::string baseA = formBase(a), baseB = formBase(b);
+  ASSERT_NE(baseA, "<none>");
+  EXPECT_EQ(save(a, baseA, "Ann Smith", true).find("Another user"), std::string::npos);
+  EXPECT_EQ(save(b, baseB, shown, false).find("Another user"), std::string::npos);  // B disables only
+  EXPECT_EQ(Field("ann@example.com", "DisplayName"), "Ann Smith");
+  EXPECT_EQ(Field("ann@example.com", "Enabled"), "0");
+  baseA = formBase(a);
+  baseB = formBase(b);
+  EXPECT_EQ(save(a, baseA, "Ann Jones", false).find("Another user"), std::string::npos);
+  EXPECT_NE(save(b, baseB, "Ann Brown", false).find("Another user changed the User Name of this account since you opened it"),
+            std::string::npos);
+  EXPECT_EQ(Field("ann@example.com", "DisplayName"), "Ann Jones");
 }
 
 // A password change and an administrator's edit of the same account at the same moment: both land.
