@@ -1,6 +1,7 @@
 // The web user pages under load, with a peer for each figure:
 //   - the logged-on main page with 1,000 live sessions and 200 accounts (ab with the session cookie,
-//     16 at once, medians of five runs), against nginx serving the same page's bytes as a static file;
+//     16 at once, medians of five runs; and with keep-alive, wrk on 64 connections, medians of three),
+//     against nginx serving the same page's bytes as a static file;
 //   - one logon's key derivation (PBKDF2-HMAC-SHA-256, the stored iteration count), against
 //     python's hashlib (OpenSSL) deriving the same;
 //   - the main page's p99 while a storm of 40 logons a second runs, against its p99 without one.
@@ -158,6 +159,25 @@ int main() {
     theirs.p99 = Median(peerP99);
   }
 
+  // The same page with keep-alive (wrk, 4 threads, 64 connections, as browsers keep theirs):
+  // medians of three runs each, ours and nginx's in turn.
+  auto runWrk = [&](const std::string& target, const std::string& cookieValue, double* errors) {
+    std::vector<std::string> argv = {"wrk", "-t4", "-c64", "-d4s", "--latency"};
+    if (!cookieValue.empty()) argv.insert(argv.end(), {"-H", "Cookie: " + cookieValue});
+    argv.push_back(target);
+    const std::string out = RunCapture(argv, folder);
+    if (out.find("Requests/sec") == std::string::npos) fprintf(stderr, "wrk said:\n%s\n", out.c_str());
+    if (out.find("Non-2xx") != std::string::npos) *errors += NumberAfter(out, "Non-2xx or 3xx responses:", false);
+    return NumberAfter(out, "Requests/sec", false);
+  };
+  double keptErrors = 0, peerKeptErrors = 0;
+  std::vector<double> kept, peerKept;
+  for (int run = 0; run < 3; ++run) {
+    kept.push_back(runWrk(url, cookie, &keptErrors));
+    if (haveNginx) peerKept.push_back(runWrk(peerUrl, "", &peerKeptErrors));
+  }
+  const double keptRps = Median(kept), peerKeptRps = haveNginx ? Median(peerKept) : -1;
+
   // One logon's key derivation: ours and python's hashlib on the same parameters.
   std::vector<double> derivations;
   for (int i = 0; i < 21; ++i) {
@@ -200,14 +220,18 @@ int main() {
   printf("%-44s %12s %12s %9s   %s\n", "", "ours", "peer", "ratio", "target");
   printf("%-44s %12.0f %12.0f %9.2f   %s\n", "main page requests/s (ab -c 16, 1,000 sessions)", ours.rps, theirs.rps,
          theirs.rps > 0 ? ours.rps / theirs.rps : 0.0, ">= 2,000 on 2 cores (peer: nginx, same bytes)");
+  printf("%-44s %12.0f %12.0f %9.2f   %s\n", "main page requests/s, keep-alive (wrk -c 64)", keptRps, peerKeptRps,
+         peerKeptRps > 0 ? keptRps / peerKeptRps : 0.0, ">= 40,000 on 8 cores, ratio >= 0.50");
   printf("%-44s %12.1f %12.1f %9.2f   %s\n", "main page p99 ms", ours.p99, theirs.p99,
          theirs.p99 > 0 ? ours.p99 / theirs.p99 : 0.0, "<= 20 ms");
   printf("%-44s %12.1f %12.1f %9.2f   %s\n", "one logon's key derivation, median ms", Median(derivations), pythonMs,
          pythonMs > 0 ? Median(derivations) / pythonMs : 0.0, "<= 80 ms (peer: python hashlib)");
   printf("%-44s %12.1f %12.1f %9.2f   %s\n", "main page p99 ms during 40 logons/s", duringStorm.p99, ours.p99,
          ours.p99 > 0 ? duringStorm.p99 / ours.p99 : 0.0, "<= 50 ms (peer: the same without the storm)");
-  printf("logons in the storm: %d accepted, %d refused; failed main pages: %.0f, %.0f, %.0f\n", logons.load(),
-         logonsRefused.load(), ours.failed, duringStorm.failed, theirs.failed);
+  printf("logons in the storm: %d accepted, %d refused; failed main pages: %.0f, %.0f, %.0f; not 2xx with "
+         "keep-alive: %.0f, %.0f\n",
+         logons.load(), logonsRefused.load(), ours.failed, duringStorm.failed, theirs.failed, keptErrors,
+         peerKeptErrors);
   server.Stop();
   RunCapture({"rm", "-rf", folder}, folder);
   return 0;

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -291,9 +293,51 @@ LDocumentReadScope::LDocumentReadScope(const LProfile& profile) {
     if (profile.m_dataStore->TablePath(folder, table)) m_reads.Serve(folder.c_str());
 }
 
-bool FindAccountInTable(const char* accountsTable, const char* description, LShortString& outNumber) {
-  outNumber.Clear();
-  if (!accountsTable || !description || !*description) return false;
+namespace {
+
+// The account each description was last found as, per accounts table, for this process: a
+// posting rewrites account records all the time, so no change stamp of the table stays still
+// long enough to keep a whole scan; one record read shows whether a found account still carries
+// its description.
+class LFoundAccounts {
+ public:
+  bool Find(const char* table, const char* description, LShortString& out) {
+    std::string key;
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      auto it = m_found.find(Name(table, description));
+      if (it == m_found.end()) return false;
+      key = it->second;
+    }
+    LDataRecord account;
+    LShortString text;
+    if (!LDataRecord::ReadFile(table, key.c_str(), &account)) return false;
+    account.GetString("Description", "", text);
+    if (!(text == description)) return false;
+    out = key.c_str();
+    return true;
+  }
+  void Note(const char* table, const char* description, const char* key) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_found.size() >= kMaxKept) m_found.clear();
+    m_found[Name(table, description)] = key;
+  }
+
+ private:
+  static constexpr size_t kMaxKept = 4096;
+  static std::string Name(const char* table, const char* description) {
+    return std::string(table) + '\0' + description;
+  }
+  std::mutex m_mutex;
+  std::unordered_map<std::string, std::string> m_found;
+};
+
+LFoundAccounts& FoundAccounts() {
+  static LFoundAccounts* found = new LFoundAccounts;
+  return *found;
+}
+
+bool ScanForAccount(const char* accountsTable, const char* description, LShortString& outNumber) {
   if (t_accountScopeDepth > 0) {
     for (const auto& [text, key] : ScannedAccounts(accountsTable).accounts) {
       if (text == description) {
@@ -313,6 +357,17 @@ bool FindAccountInTable(const char* accountsTable, const char* description, LSho
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool FindAccountInTable(const char* accountsTable, const char* description, LShortString& outNumber) {
+  outNumber.Clear();
+  if (!accountsTable || !description || !*description) return false;
+  if (FoundAccounts().Find(accountsTable, description, outNumber)) return true;
+  if (!ScanForAccount(accountsTable, description, outNumber)) return false;
+  FoundAccounts().Note(accountsTable, description, outNumber.c_str());
+  return true;
 }
 
 void GetDefaultAccount(const LDataRecord& options, const LProfile& profile, int kind, LShortString& out) {

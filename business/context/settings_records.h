@@ -94,10 +94,12 @@ const char* LBuiltInAccountNumber(int kind);
 
 // The account's Description; empty for an empty number or a missing account.
 void GetAccountDescription(const LProfile& profile, const char* accountNumber, LShortString& out);
-// The number (key) of the first account whose Description equals description exactly (full
-// scan); false, out empty, when there is none or description is empty.
+// The number (key) of an account whose Description equals description exactly (see
+// FindAccountInTable); false, out empty, when there is none or description is empty.
 bool FindAccountByDescription(const LProfile& profile, const char* description, LShortString& outNumber);
-// The same over the Accounts table folder accountsTable, in table order, deleted accounts included.
+// The same over the Accounts table folder accountsTable, deleted accounts included: the account
+// this process found for the description before while it still carries it (one record read),
+// else the first in table order.
 bool FindAccountInTable(const char* accountsTable, const char* description, LShortString& outNumber);
 
 // While a scope is open on this thread, FindAccountInTable scans each table once and answers from

@@ -6,7 +6,9 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "business/context/profile.h"
@@ -18,7 +20,6 @@
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
 #include "foundation/files/text_file_reader.h"
-#include "foundation/files/text_file_rewriter.h"
 #include "foundation/log/program_log.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -28,11 +29,15 @@ namespace {
 
 constexpr const char* kReplacementsTable = "LedgerReplacements";
 
-// The reference field (the second) of the reader's current day-file line.
-bool LineHasReference(const LTextFileReader& reader, const char* reference) {
-  LCsvFieldTokenizer fields(reader);
+// The reference field (the second) of a day-file line.
+bool LineHasReference(const char* line, const char* reference) {
+  LCsvFieldTokenizer fields(line);
   fields.Next();
   return strcasecmp(fields.Field(), reference) == 0;
+}
+
+bool LineHasReference(const LTextFileReader& reader, const char* reference) {
+  return LineHasReference(reader.GetLine(), reference);
 }
 
 bool SameLine(const LLedgerLine& a, const LLedgerLine& b) {
@@ -44,36 +49,65 @@ void AppendLines(const LLedgerTransaction& transaction, const char* date, LStrin
   for (const LLedgerLine* line = transaction.m_lines; line; line = line->next) FormatLedgerLine(*line, text, date);
 }
 
-// The lines of the day file without those of reference, with text added at the end; taken
-// receives the lines left out (with the date, reference and journal of the day). With expected,
-// the rewrite goes through only when the lines left out equal it. Refused (false, error set,
-// the file as it was) when they do not, when clash names a reference whose lines are on the day
-// already, or when the file could not be rewritten.
+// The new text of a day file, locked for the open store step until Keep hands it over.
+struct LDayRewrite {
+  LStepFileRewrite file;
+  std::string text;
+  bool Keep(LShortString& error) {
+    if (file.Keep(text)) return true;
+    error = "The ledger file could not be written; nothing was changed.";
+    return false;
+  }
+};
+
+// The day file without the lines of reference, with text added at the end, into rewrite (whose
+// Keep the caller calls once everything is checked, in an open store step); taken receives the
+// lines left out (with the date, reference and journal of the day). The lines kept stay byte for
+// byte as they were. With expected, the lines left out must equal it. Refused (false, error set)
+// when they do not, when clash names a reference whose lines are on the day already, or when the
+// file could not be locked or read.
 bool RewriteDay(const char* path, const char* date, const char* reference, const char* clash,
                 const LStringLongTemplate<char>& text, const LLedgerTransaction* expected,
-                LLedgerTransaction& taken, LShortString& error) {
-  LTextFileRewriter rewriter;
-  if (!rewriter.Open(path, kLedgerWriteTimeoutMs)) {
+                LLedgerTransaction& taken, LDayRewrite& rewrite, LShortString& error) {
+  if (!rewrite.file.Open(path)) {
     error = "The ledger file could not be locked; nothing was changed. Try again.";
     return false;
   }
-  for (; rewriter.HasLine(); rewriter.NextLine()) {
-    if (reference && LineHasReference(rewriter.Reader(), reference)) {
-      LLedgerLine* line = new LLedgerLine;
-      (void)ParseLedgerLine(*line, rewriter.Reader());
-      taken.m_journal = line->journal;
-      taken.AppendLine(line);
-      rewriter.SkipLine();
+  std::string_view all = rewrite.file.Text().View();
+  std::string& out = rewrite.text;
+  out.clear();
+  out.reserve(all.size() + text.Length());
+  if (all.substr(0, 3) == "\xEF\xBB\xBF") {
+    out.append(all.substr(0, 3));
+    all.remove_prefix(3);
+  }
+  std::string line;
+  for (size_t at = 0; at < all.size();) {
+    const size_t stop = std::min(all.find_first_of("\r\n", at), all.size());
+    size_t next = stop;
+    if (next < all.size()) next += all.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+    line.assign(all.substr(at, stop - at));
+    const std::string_view whole = all.substr(at, next - at);
+    at = next;
+    if (line.empty()) {
+      out.append(whole);
       continue;
     }
-    if (clash && LineHasReference(rewriter.Reader(), clash)) {
+    if (reference && LineHasReference(line.c_str(), reference)) {
+      LLedgerLine* parsed = new LLedgerLine;
+      (void)ParseLedgerLine(*parsed, line.c_str());
+      taken.m_journal = parsed->journal;
+      taken.AppendLine(parsed);
+      continue;
+    }
+    if (clash && LineHasReference(line.c_str(), clash)) {
       LFormatShortText(error,
                        "A transaction with the reference %s is already recorded on this date. Please enter a "
                        "different reference.",
                        clash);
       return false;
     }
-    rewriter.KeepLine();
+    out.append(whole);
   }
   taken.m_date = date;
   if (reference) taken.m_reference = reference;
@@ -81,11 +115,9 @@ bool RewriteDay(const char* path, const char* date, const char* reference, const
     error = "The transaction was changed or removed meanwhile by someone else. Open it again.";
     return false;
   }
-  rewriter.WriteText(text.c_str(), text.Length());
-  if (!rewriter.Commit()) {
-    error = "The ledger file could not be written; nothing was changed.";
-    return false;
-  }
+  // A last line without its line end gets one before the new lines.
+  if (text.Length() && !out.empty() && out.back() != '\n' && out.back() != '\r') out.append("\r\n");
+  out.append(text.View());
   return true;
 }
 
@@ -107,10 +139,6 @@ void MoveBalances(const char* dataFolder, LLedgerTransaction& old, const char* o
                     replacement->m_reference.c_str());
 }
 
-void MarkerKey(const char* date, const char* reference, LShortString& key) {
-  LFormatShortText(key, "%s %s", date, reference);
-}
-
 }  // namespace
 
 bool ReadLedgerTransaction(const char* dataFolder, LLedgerTransaction& transaction, const char* date,
@@ -121,7 +149,7 @@ bool ReadLedgerTransaction(const char* dataFolder, LLedgerTransaction& transacti
       !GetLedgerDayFilePath(dataFolder, path, canonical))
     return false;
   struct stat st;
-  if (stat(path, &st) != 0) return false;
+  if (stat(path, &st) != 0 || !LFlushStoreStepKeeping(path)) return false;
   LTextFileReader reader;
   if (!reader.Open(path, kLedgerWriteTimeoutMs)) return false;
   for (; reader.HasLine(); reader.NextLine()) {
@@ -245,68 +273,43 @@ bool ReplaceLedgerTransaction(const char* dataFolder, const char* oldDate, const
   }
   (void)LCanonicalLedgerDate(replacement.m_date, to);
   (void)GetLedgerDayFilePath(dataFolder, toPath, to);
-  // What the step holds reaches the disk before any day file changes.
-  if (!LFlushRecordStoreStep()) {
-    error = "The records could not be saved; nothing was changed.";
-    return false;
-  }
-  LBooksLock books;
-  if (!books.Acquire(dataFolder, LBooksLock::kPosting)) {
-    error = "The books are in use by a balance rebuild or an account number change. Try again when it has finished.";
-    return false;
-  }
-  // The old transaction as it is on file; the one to compare with when the caller gave none.
-  LLedgerTransaction onFile;
-  if (!ReadLedgerTransaction(dataFolder, onFile, from, oldReference) ||
-      (expected && !LedgerTransactionsEqual(onFile, *expected))) {
-    error = "The transaction was changed or removed meanwhile by someone else. Open it again.";
-    return false;
+  // One store step (the caller's, or one of its own): the day files, the balances and whatever
+  // the caller saved become visible together, journalled, so a kill leaves the old or the new
+  // transaction. The step holds the books for posting until it commits.
+  LRecordStoreStep step;
+  {
+    LBooksLock books;
+    if (!books.Acquire(dataFolder, LBooksLock::kPosting) || !HoldBooksForStoreStep(dataFolder)) {
+      error = "The books are in use by a balance rebuild or an account number change. Try again when it has finished.";
+      return false;
+    }
   }
   LStringLongTemplate<char> text;
   AppendLines(replacement, to, text);
   const bool sameReference = strcasecmp(oldReference, replacement.m_reference) == 0;
-  LLedgerTransaction taken;
+  const char* clash = from == to && sameReference ? nullptr : replacement.m_reference.c_str();
+  // The old transaction is compared as it is on file with the one the caller read, if given.
+  LLedgerTransaction taken, none;
+  const LStringLongTemplate<char> nothing;
+  LDayRewrite oldDay, newDay;
   if (from == to) {
-    if (!RewriteDay(fromPath, from, oldReference, sameReference ? nullptr : replacement.m_reference.c_str(), text,
-                    &onFile, taken, error))
-      return false;
-    MoveBalances(dataFolder, taken, from, &replacement);
-    return true;
+    if (!RewriteDay(fromPath, from, oldReference, clash, text, expected, taken, oldDay, error)) return false;
+  } else if (!RewriteDay(fromPath, from, oldReference, nullptr, nothing, expected, taken, oldDay, error) ||
+             !RewriteDay(toPath, to, nullptr, clash, text, nullptr, none, newDay, error)) {
+    return false;
   }
-  // A move to another day: the note first, durable before either day file changes.
-  LShortString table, key;
-  if (!LOpenTable(table, dataFolder, kReplacementsTable, "ID")) {
+  if (!taken.m_lines) {
+    error = "The transaction was changed or removed meanwhile by someone else. Open it again.";
+    return false;
+  }
+  // Checked whole; the new day's lines come before the old day loses its own, so that a reader
+  // between the two renames finds the transaction twice rather than not at all.
+  if ((!(from == to) && !newDay.Keep(error)) || !oldDay.Keep(error)) return false;
+  MoveBalances(dataFolder, taken, from, &replacement);
+  if (!step.Commit()) {
     error = "The ledger could not be changed; nothing was changed.";
     return false;
   }
-  MarkerKey(from, oldReference, key);
-  {
-    LDataRecord note;
-    note.Bind(table, key);
-    note.SetString("OldDate", from);
-    note.SetString("OldReference", oldReference);
-    note.SetString("NewDate", to);
-    note.SetString("NewReference", replacement.m_reference);
-    if (!note.Commit() || !LFlushRecordStoreStep()) {
-      error = "The ledger could not be changed; nothing was changed.";
-      return false;
-    }
-  }
-  LLedgerTransaction none;
-  if (!RewriteDay(toPath, to, nullptr, replacement.m_reference, text, nullptr, none, error)) {
-    (void)LDeleteRecord(table, key);
-    return false;
-  }
-  LShortString ignored;
-  const LStringLongTemplate<char> nothing;
-  if (!RewriteDay(fromPath, from, oldReference, nullptr, nothing, nullptr, taken, ignored)) {
-    // The new lines are on file; the note lets the next writer take the old ones out.
-    LLogErrorFormat("The old lines of %s on %s could not be removed yet; the next ledger change removes them",
-                    oldReference, from.c_str());
-    return true;
-  }
-  (void)LDeleteRecord(table, key);
-  if (taken.m_lines) MoveBalances(dataFolder, taken, from, &replacement);
   return true;
 }
 
@@ -331,18 +334,23 @@ int FinishLedgerReplacements(const char* dataFolder) {
     note.GetString("NewReference", "", newReference);
     note.Reset();
     LLedgerTransaction added;
+    LRecordStoreStep step;
     if (ReadLedgerTransaction(dataFolder, added, newDate, newReference) &&
         GetLedgerDayFilePath(dataFolder, path, oldDate)) {
-      LBooksLock books;
-      if (!books.Acquire(dataFolder, LBooksLock::kPosting)) continue;
+      {
+        LBooksLock books;
+        if (!books.Acquire(dataFolder, LBooksLock::kPosting) || !HoldBooksForStoreStep(dataFolder)) continue;
+      }
       LLedgerTransaction taken;
       LShortString error;
       const LStringLongTemplate<char> nothing;
-      if (!RewriteDay(path, oldDate, oldReference, nullptr, nothing, nullptr, taken, error)) continue;
+      LDayRewrite day;
+      if (!RewriteDay(path, oldDate, oldReference, nullptr, nothing, nullptr, taken, day, error) || !day.Keep(error))
+        continue;
       // Old lines still on file mean the killed writer moved no balance yet.
       if (taken.m_lines) MoveBalances(dataFolder, taken, oldDate, &added);
     }
-    if (LDeleteRecord(table, key.c_str())) ++done;
+    if (LDeleteRecord(table, key.c_str()) && step.Commit()) ++done;
   }
   return done;
 }

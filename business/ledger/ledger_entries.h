@@ -3,19 +3,17 @@
 // two, checking one before anything is written, and replacing a posted transaction by another so
 // that the books hold the old or the new one, never neither and never both.
 //
-// A replacement on one day is one rewrite of the day file (the old lines out, the new ones in,
-// one rename). A replacement that moves the transaction to another day first stores a note of
-// the move (table LedgerReplacements, durable before any day file changes), then rewrites the new
-// day file with the new lines, then the old day file without the old lines, then deletes the
-// note. FinishLedgerReplacements completes a move that a killed process left with its note: when
-// the new lines are on file the old ones go, otherwise the old transaction stays. Every operation
-// of this file that writes runs it first.
+// A replacement is one store step (foundation/store/record_file.h): the new text of the day file,
+// or of both day files when the transaction moves to another day, and the balance moves are kept
+// in the step and become visible together at its commit, journalled, so a kill leaves the old or
+// the new transaction and the next holder of the business's step lock completes a step that was
+// on its way. FinishLedgerReplacements completes a move that an earlier way of replacing left as
+// a note in the table LedgerReplacements: when the new lines are on file the old ones go,
+// otherwise the old transaction stays. Every operation of this file that writes runs it first.
 //
-// Concurrency: day files are read under a shared lock and rewritten under an exclusive one; a
-// replacement holds the books lock (books_lock.h) shared from its first rewrite to its last
-// balance move. Balances move after the day files, each account under its own lock; a kill in
-// between leaves what a balance rebuild puts right, as for a posting. Any thread may call these
-// functions.
+// Concurrency: day files are read under a shared lock and rewritten under an exclusive one, held
+// from the read to the commit; a replacement holds the books lock (books_lock.h) shared until its
+// step commits. Any thread may call these functions.
 
 #include "business/ledger/ledger_transaction.h"
 #include "foundation/text/string.h"
@@ -56,7 +54,8 @@ inline constexpr size_t kLedgerReferenceMaxBytes = 243;
 // join the balances. Refused, changing nothing, with error set, when the old transaction is not
 // on file (or no longer as expected), the replacement's reference is already used by another
 // transaction of its day, the books lock is not granted in time or a day file cannot be
-// rewritten. A store step open on this thread is committed first, so its saves come before.
+// rewritten. In a store step open on this thread the replacement joins the step; otherwise it is
+// a step of its own.
 [[nodiscard]] bool ReplaceLedgerTransaction(const char* dataFolder, const char* oldDate, const char* oldReference,
                                             const LLedgerTransaction& replacement,
                                             const LLedgerTransaction* expected, LShortString& error);

@@ -118,8 +118,8 @@ class LStepBooksHold : public LStoreStepHold {
   }
 };
 
-// True when the open store step holds the books of dataFolder for posting, taking them for it
-// if need be (at once or not at all: a posting of this thread already holds them shared).
+}  // namespace
+
 bool HoldBooksForStoreStep(const char* dataFolder) {
   if (!LIsStoreStepOpen()) return false;
   if (t_stepBooksFolder && strcmp(t_stepBooksFolder, dataFolder) == 0) return true;
@@ -131,8 +131,6 @@ bool HoldBooksForStoreStep(const char* dataFolder) {
   t_stepBooksFolder = folder;
   return true;
 }
-
-}  // namespace
 
 bool AppendLedgerTransactionLines(const char* dataFolder, const LLedgerTransaction& transaction) {
   LShortString path, date;

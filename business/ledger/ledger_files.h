@@ -46,6 +46,11 @@ inline constexpr int64_t kLedgerMaxAmount = 9999999999999LL;
 // for an empty or invalid date or when the folder cannot be made.
 [[nodiscard]] bool GetLedgerDayFilePath(const char* dataFolder, LShortString& path, const char* date);
 
+// True when the open store step of this thread holds the books of dataFolder for posting until
+// it commits, taking them for it if need be (at once or not at all: call it while a lock of this
+// thread holds them shared). False when no step is open or they were not granted.
+[[nodiscard]] bool HoldBooksForStoreStep(const char* dataFolder);
+
 // Appends every line of the transaction to the day file of its date in one checked write under
 // the file's exclusive lock (10000 ms), synced; on failure the file is left as it was. True only
 // when every line is in the file.

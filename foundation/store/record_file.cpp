@@ -253,6 +253,7 @@ struct LStepEntry {
   bool done = false;   // visible already, while the step commits
   bool onlyCreates = false;  // a creation that fails, rather than merges, when the file appeared
   bool merged = false;       // a creation merged into another writer's file
+  bool plainFile = false;    // a rewrite of a file that is no record (LStepFileRewrite)
   off_t appendedAt = 0;      // an append's file size before it
   // The place of the entry in the commit's order.
   uint64_t Place() const { return early || kind != kReplace ? firstSave : lastSave; }
@@ -917,6 +918,16 @@ bool TakeBackFromDisk(LStepEntry& entry, int appendedFd) {
   if (entry.kind == LStepEntry::kAppend) return appendedFd >= 0 && ftruncate(appendedFd, entry.appendedAt) == 0;
   if (entry.merged) return false;
   const LRecordFileCalls& calls = LRecordFileCallTable();
+  if (entry.plainFile) {
+    LTempRecordFile old;
+    if (!old.Write(entry.folderCopy.c_str(), entry.disk.View())) return false;
+    if (calls.rename(old.Path(), entry.path.c_str()) != 0) {
+      old.Remove();
+      return false;
+    }
+    old.Forget();
+    return true;
+  }
   LTableIndexKeeper keeper(entry.folderCopy.c_str(), entry.kind == LStepEntry::kDelete ? nullptr : entry.key.c_str());
   bool ok = false;
   if (entry.kind == LStepEntry::kCreate) {
@@ -1116,6 +1127,15 @@ bool CommitStep() {
       if (ok && st.st_size == 0) noteFolder(entry.folderCopy.c_str());
       entry.done = ok;
       madeVisible = madeVisible || ok;
+      continue;
+    }
+    if (entry.plainFile) {
+      ok = calls.rename(temps[i].Path(), entry.path.c_str()) == 0;
+      if (!ok) break;
+      temps[i].Forget();
+      entry.done = true;
+      madeVisible = true;
+      noteFolder(entry.folderCopy.c_str());
       continue;
     }
     LTableIndexKeeper keeper(entry.folderCopy.c_str(), entry.kind == LStepEntry::kCreate ? nullptr : entry.key.c_str());
@@ -1631,11 +1651,89 @@ bool LIsStoreStepOpen() { return t_step.depth > 0 && !t_step.committing; }
 bool LKeepAppendInStoreStep(const char* path, std::string_view bytes) {
   if (!LIsStoreStepOpen() || !path || !*path) return false;
   if (!TakeStepLock(path)) return false;
+  // A file whose rewrite the step keeps takes the append into the kept text (the rewrite holds
+  // the file's lock).
+  for (auto it = t_step.entries.rbegin(); it != t_step.entries.rend(); ++it)
+    if ((*it)->plainFile && strcmp((*it)->path.c_str(), path) == 0) {
+      (*it)->text.Append(bytes);
+      (*it)->lastSave = ++t_step.saves;
+      return true;
+    }
   auto entry = std::make_unique<LStepEntry>();
   entry->kind = LStepEntry::kAppend;
   entry->path = path;
   LGetFolderPath(entry->folderCopy, path);
   entry->text.AssignText(bytes);
+  entry->firstSave = entry->lastSave = ++t_step.saves;
+  t_step.entries.push_back(std::move(entry));
+  return true;
+}
+
+bool LFlushStoreStepKeeping(const char* path) {
+  if (!LIsStoreStepOpen() || !path) return true;
+  for (const auto& entry : t_step.entries)
+    if (entry->plainFile && strcmp(entry->path.c_str(), path) == 0) return FlushStep();
+  return true;
+}
+
+LStepFileRewrite::~LStepFileRewrite() { CloseFd(m_fd); }
+
+bool LStepFileRewrite::Open(const char* path) {
+  CloseFd(m_fd);
+  m_fd = -1;
+  m_text.SetLength(0);
+  m_path.Clear();
+  if (!LIsStoreStepOpen() || !path || !*path || strlen(path) > LShortString::kMaxLength) return false;
+  // What the step keeps of the file goes first: its rewrite or append holds the file's lock.
+  for (const auto& entry : t_step.entries)
+    if (strcmp(entry->path.c_str(), path) == 0) {
+      if (!FlushStep()) return false;
+      break;
+    }
+  if (!TakeStepLock(path)) return false;
+  const LRecordFileCalls& calls = LRecordFileCallTable();
+  for (int attempt = 0; attempt < kMaxReplacedRetries && m_fd < 0; ++attempt) {
+    int fd = calls.open(path, O_RDWR | O_CREAT, kLFileMode);
+    if (fd < 0) return false;
+    if (LockRecordFile(fd, LOCK_EX, path) != 0) {
+      CloseFd(fd);
+      return false;
+    }
+    if (IsSameFile(fd, path)) {
+      m_fd = fd;
+    } else {
+      CloseFd(fd);
+    }
+  }
+  if (m_fd < 0 || !ReadAll(m_fd, m_text)) {
+    CloseFd(m_fd);
+    m_fd = -1;
+    return false;
+  }
+  m_path = path;
+  return true;
+}
+
+bool LStepFileRewrite::Keep(std::string_view text) {
+  if (m_fd < 0 || !LIsStoreStepOpen()) {
+    CloseFd(m_fd);
+    m_fd = -1;
+    return false;
+  }
+  if (text == m_text.View()) {
+    CloseFd(m_fd);
+    m_fd = -1;
+    return true;
+  }
+  auto entry = std::make_unique<LStepEntry>();
+  entry->kind = LStepEntry::kReplace;
+  entry->plainFile = true;
+  entry->fd = m_fd;
+  m_fd = -1;
+  entry->path = m_path;
+  LGetFolderPath(entry->folderCopy, m_path.c_str());
+  entry->disk = m_text;
+  entry->text.AssignText(text);
   entry->firstSave = entry->lastSave = ++t_step.saves;
   t_step.entries.push_back(std::move(entry));
   return true;

@@ -38,11 +38,10 @@ const char kDatePickerTexts[] =
 
 void LWriteNoCacheHead(LWebRequest& request, const char* contentType) {
   LLongString head(512);
-  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-store\r\n");
+  head.Append("HTTP/1.1 200 OK\r\nCache-Control: no-store\r\n");
   request.TakeReplyHeaders(head);
-  head.AppendFormat("Content-Type: %s\r\n\r\n", contentType);
-  request.Send(head.c_str(), head.Length(), kPageSendMs);
-  request.SetKeepAlive(false);
+  head.AppendFormat("Content-Type: %s\r\n", contentType);
+  request.SendOpenHead(head, kPageSendMs);
 }
 
 // ---- LWebPageBase ----
@@ -56,16 +55,18 @@ bool LWebPageBase::Authenticate() {
 void LWebPageBase::Serve() {
   if (!Authenticate()) return;
   LLongString head(1024);
-  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-store\r\n");
+  head.Append("HTTP/1.1 200 OK\r\nCache-Control: no-store\r\n");
   m_request.TakeReplyHeaders(head);
+  head.Append("Content-Type: text/html; charset=utf-8\r\n");
+  m_request.SendOpenHead(head, kPageSendMs);
+  head.Clear();
   head.Append(
-      "Content-Type: text/html; charset=utf-8\r\n\r\n<html><head><title>Quillmere Accounting Software</title>"
+      "<html><head><title>Quillmere Accounting Software</title>"
       "<link href=s.css type='text/css' rel=stylesheet><link href=print.css type='text/css' media=print "
       "rel=stylesheet>");
   if (!m_style.IsEmpty()) head.AppendFormat("<style type='text/css'>%s</style>", m_style.c_str());
   head.Append("</head><body>");
   m_request.Send(head.c_str(), head.Length(), kPageSendMs);
-  m_request.SetKeepAlive(false);
   WriteBody();
   WriteScriptBlock(false);
   m_request.EndHtmlPage();

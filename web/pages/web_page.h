@@ -119,7 +119,7 @@ void LAppendLogOffButton(LLongString& out, const LWebRequest& request);
 // head and OnAjax answer the request; true when it did.
 bool LHandleAjaxShortcut(LWebPage& page);
 
-// The head of a reply whose body the page writes itself, keep-alive cleared.
+// The head of a reply whose body the page writes itself (LWebRequest::SendOpenHead).
 void LWriteNoCacheHead(LWebRequest& request, const char* contentType);
 
 // A return target fit for a redirect: target when it is a page of this site, otherwise fallback.

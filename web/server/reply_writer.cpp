@@ -1,5 +1,6 @@
 // The reply writer: sending, the page header and end, redirects, the escaped text of text areas,
 // small status replies, and the mobile-browser test.
+#include <cstdio>
 #include <cstring>
 
 #include "net/socket_stream.h"
@@ -19,6 +20,14 @@ bool LWebRequest::Send(const void* data, uint64_t length, int timeoutMs) {
     m_keepAlive = false;
     return false;
   }
+  if (m_open) {
+    if (m_replyBuffer.size() + length <= kOpenBodyBytes) {
+      m_replyBuffer.append(static_cast<const char*>(data), static_cast<size_t>(length));
+      if (timeoutMs > m_bufferTimeoutMs) m_bufferTimeoutMs = timeoutMs;
+      return true;
+    }
+    if (!CloseOpenReply()) return false;
+  }
   if (m_replyBuffer.size() + length > kReplyBufferBytes && !Flush()) return false;
   if (length <= kReplyBufferBytes) {
     if (m_replyBuffer.capacity() < kReplyBufferBytes) m_replyBuffer.reserve(kReplyBufferBytes);
@@ -34,7 +43,35 @@ bool LWebRequest::Send(const void* data, uint64_t length, int timeoutMs) {
   return true;
 }
 
+void LWebRequest::SendOpenHead(const LLongString& head, int timeoutMs) {
+  (void)Flush();
+  m_openHead.assign(head.c_str(), head.Length());
+  m_open = true;
+  if (timeoutMs > m_bufferTimeoutMs) m_bufferTimeoutMs = timeoutMs;
+  if (!m_keepAlive) (void)CloseOpenReply();
+}
+
+bool LWebRequest::CloseOpenReply() {
+  m_open = false;
+  m_keepAlive = false;
+  std::string body;
+  body.swap(m_replyBuffer);
+  m_openHead.append("Connection: close\r\n\r\n");
+  const bool sent = Send(m_openHead.data(), m_openHead.size(), SendTimeout(kShortSendMs, m_openHead.size())) &&
+                    Send(body.data(), body.size(), SendTimeout(kShortSendMs, body.size()));
+  m_openHead.clear();
+  return sent;
+}
+
 bool LWebRequest::Flush() {
+  if (m_open) {
+    m_open = false;
+    char length[48];
+    snprintf(length, sizeof length, "Content-Length: %zu\r\n\r\n", m_replyBuffer.size());
+    m_openHead.append(length);
+    m_replyBuffer.insert(0, m_openHead);
+    m_openHead.clear();
+  }
   if (m_replyBuffer.empty()) return !m_sendFailed;
   const int timeoutMs = SendTimeout(m_bufferTimeoutMs, m_replyBuffer.size());
   const bool sent = m_stream->SendAll(m_connection, m_replyBuffer.data(), m_replyBuffer.size(), timeoutMs) == 0;
@@ -48,11 +85,13 @@ bool LWebRequest::Flush() {
 }
 
 void LWebRequest::WritePageHeader(const char* navLinks, const char* title, const char* user, const char* style) {
-  LLongString head(8192);
-  head.Append("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-store\r\n");
+  LLongString head(1024);
+  head.Append("HTTP/1.1 200 OK\r\nCache-Control: no-store\r\n");
   TakeReplyHeaders(head);
-  head.AppendFormat("Content-Type: text/html; charset=utf-8\r\n\r\n<html><head><title>%s", kProductName);
-  m_keepAlive = false;
+  head.Append("Content-Type: text/html; charset=utf-8\r\n");
+  SendOpenHead(head, kShortSendMs);
+  head.Clear();
+  head.AppendFormat("<html><head><title>%s", kProductName);
   if (title && *title) head.AppendFormat(" - %H", title);
   head.Append(
       "</title><link href=s.css type='text/css' rel=stylesheet><link href=print.css type='text/css' media=print "
@@ -76,9 +115,7 @@ void LWebRequest::WritePageHeader(const char* navLinks, const char* title, const
     if (user && *user) head.AppendFormat("<td class=headeruser colspan=3>Logged on as %H</td>", user);
     head.Append("</tr></table><br>");
   }
-  bool keep = m_keepAlive;
   Send(head.c_str(), head.Length(), kShortSendMs);
-  m_keepAlive = keep && m_keepAlive;
 }
 
 void LWebRequest::EndHtmlPage() { Send("</body></html>", 14, kShortSendMs); }

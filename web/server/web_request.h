@@ -148,12 +148,23 @@ class LWebRequest {
   // then cleared). The time-out bounds the sending of this piece; a flush gets the longest time-out
   // of the pieces it carries plus 1 ms per byte.
   bool Send(const void* data, uint64_t length, int timeoutMs);
-  // Sends what waits in the reply buffer; true when nothing waits or it all went out.
+  // Sends what waits in the reply buffer; true when nothing waits or it all went out. A reply
+  // begun with SendOpenHead goes out whole here, its length counted (the server flushes once a
+  // handler has returned).
   bool Flush();
+  // Sends the head of a reply whose body length the writer does not know yet: head holds the
+  // status line and the header lines, each ending in CR LF, without "Connection" and without the
+  // blank line. With keep-alive the body is gathered (up to kOpenBodyBytes) and sent by Flush
+  // with its Content-Length, so the connection carries the next request; past that size, or
+  // without keep-alive, the head goes out at once with "Connection: close" and keep-alive is
+  // cleared, as the end of the connection then ends the body.
+  void SendOpenHead(const LLongString& head, int timeoutMs);
+  // The largest body gathered for its Content-Length.
+  static constexpr size_t kOpenBodyBytes = 4 << 20;
 
-  // The status line, headers (Connection: close, Cache-Control: no-store, the security and queued
-  // headers), the HTML head and the header bar of a page. Clears keep-alive. navLinks is HTML and
-  // written as it is; title and user are escaped; style is written into a style element.
+  // The status line, headers (Cache-Control: no-store, the security and queued headers; see
+  // SendOpenHead), the HTML head and the header bar of a page. navLinks is HTML and written as it
+  // is; title and user are escaped; style is written into a style element.
   void WritePageHeader(const char* navLinks, const char* title, const char* user, const char* style);
   // "</body></html>".
   void EndHtmlPage();
@@ -189,7 +200,13 @@ class LWebRequest {
   LShortString m_preToken;
   LShortString m_nonce;
   LLongString m_replyHeaders;
+  // Sends the head of an open reply with "Connection: close" and what the body gathered so far;
+  // the rest of the body streams.
+  bool CloseOpenReply();
+
   std::string m_replyBuffer;
+  std::string m_openHead;  // the head of an open reply whose body is being gathered
+  bool m_open = false;
   int m_bufferTimeoutMs = 0;
   bool m_sendFailed = false;
   LWebServer* m_server = nullptr;

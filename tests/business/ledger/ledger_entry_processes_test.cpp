@@ -8,6 +8,7 @@
 
 #include "business/ledger/account_jobs.h"
 #include "business/ledger/ledger_entries.h"
+#include "foundation/store/step_journal.h"
 #include "foundation/threads/wait_handler.h"
 #include "tests/business/ledger/journal_entries_fixture.h"
 
@@ -97,7 +98,8 @@ TEST_F(LedgerEntryProcessesTest, AReplacementKilledAtEachRenameLeavesTheOldOrThe
       const bool sameDay = strcmp(newDate, "2026-03-02") == 0;
       const int64_t before = amountOn("2026-03-02");
       EXPECT_TRUE(before == 4000 || before == 5000 || (!sameDay && amountOn(newDate) == 5000)) << before;
-      (void)FinishLedgerReplacements(Data());
+      // The next holder of the business's step lock completes a replacement that was on its way.
+      (void)LRepairStepJournal(Data());
       const int64_t oldDay = amountOn("2026-03-02");
       const int64_t newDay = sameDay ? oldDay : amountOn(newDate);
       if (sameDay) {

@@ -881,6 +881,50 @@ TEST_F(RecordFile, AStepWhoseCommitFailsOnItsWayLeavesTheRecordsAsTheyWere) {
   EXPECT_EQ(next, 2);
 }
 
+// A whole new text of a file that is no record waits for the step's commit, takes the appends the
+// step keeps for it afterwards, is made visible in its place, and is taken back with the rest when
+// the commit fails on its way. Without a step nothing is kept.
+TEST_F(RecordFile, AKeptRewriteOfAPlainFileBecomesVisibleWithItsStepOrNotAtAll) {
+  Write("balance.dat", "Total=0");
+  const std::string log = Folder() + "/log.txt";
+  LTestWriteFile(log, "a\r\nb\r\n");
+  LStepFileRewrite outside;
+  EXPECT_FALSE(outside.Open(log.c_str()));
+  std::vector<std::string> visible;
+  g_visible = &visible;
+  LRecordFileCallTable().rename = RecordingRename;
+  {
+    LRecordStoreStep step;
+    LStepFileRewrite rewrite;
+    ASSERT_TRUE(rewrite.Open(log.c_str()));
+    EXPECT_EQ(std::string(rewrite.Text().View()), "a\r\nb\r\n");
+    ASSERT_TRUE(rewrite.Keep("b\r\n"));
+    ASSERT_TRUE(LKeepAppendInStoreStep(log.c_str(), "c\r\n"));
+    int64_t total = 0;
+    ASSERT_TRUE(LAddToRecordInt64(Table(), "balance", "Total", 5, 0, &total));
+    EXPECT_EQ(LTestReadFile(log), "a\r\nb\r\n");
+    EXPECT_TRUE(step.Commit());
+  }
+  LResetRecordFileCalls();
+  EXPECT_EQ(visible, (std::vector<std::string>{"rename /log.txt", "rename /balance.dat"}));
+  EXPECT_EQ(LTestReadFile(log), "b\r\nc\r\n");
+  EXPECT_EQ(Read("balance.dat"), "Total=5");
+  {
+    LRecordStoreStep step;
+    LStepFileRewrite rewrite;
+    ASSERT_TRUE(rewrite.Open(log.c_str()));
+    ASSERT_TRUE(rewrite.Keep("x\r\n"));
+    int64_t total = 0;
+    ASSERT_TRUE(LAddToRecordInt64(Table(), "balance", "Total", 5, 0, &total));
+    LRecordFileCallTable().rename = FailRenameOfBalance;
+    EXPECT_FALSE(step.Commit());
+    LResetRecordFileCalls();
+  }
+  EXPECT_EQ(LTestReadFile(log), "b\r\nc\r\n");
+  EXPECT_EQ(Read("balance.dat"), "Total=5");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"balance.dat"}));
+}
+
 namespace {
 
 class CreateOnly : public LRecordChange {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "foundation/threads/wait_handler.h"
 #include "net/socket_stream.h"
@@ -43,11 +44,15 @@ class ReplyWriterTest : public ::testing::Test {
 };
 
 TEST_F(ReplyWriterTest, PageHeaderForDesktopAndPhone) {
+  request->SetKeepAlive(false);
   request->SetHeader("user-agent", "Mozilla/5.0 (X11; Linux x86_64)");
   request->WritePageHeader("<a href=main>Main</a>", "Invoices & <Quotes>", "ann's", "td{}");
   request->EndHtmlPage();
   std::string page = Written();
-  EXPECT_EQ(page.rfind("HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-store\r\n", 0), 0u) << page;
+  EXPECT_EQ(page.rfind("HTTP/1.1 200 OK\r\nCache-Control: no-store\r\n", 0), 0u) << page;
+  // A request that does not keep its connection gets a page ended by the connection's end.
+  EXPECT_NE(page.find("\r\nConnection: close\r\n\r\n<html><head>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("Content-Length"), std::string::npos);
   EXPECT_NE(page.find("X-Frame-Options: DENY\r\n"), std::string::npos);
   EXPECT_NE(page.find("<title>Quillmere - Invoices &amp; &lt;Quotes&gt;</title>"), std::string::npos);
   EXPECT_NE(page.find("<style type='text/css'>td{}</style>"), std::string::npos);
@@ -63,6 +68,39 @@ TEST_F(ReplyWriterTest, PageHeaderForDesktopAndPhone) {
   EXPECT_NE(page.find("<meta name='viewport' content='width=device-width'></head><body><div class=headernavlinks"),
             std::string::npos);
   EXPECT_EQ(page.find("headertable"), std::string::npos);
+}
+
+// With keep-alive a page's body is gathered and sent with its length, so the connection carries the
+// next request; a body past the gathering bound streams and closes the connection instead.
+TEST_F(ReplyWriterTest, PagesKeepTheConnectionWithTheirLengthCounted) {
+  request->SetKeepAlive(true);
+  request->WritePageHeader("", "T", nullptr, nullptr);
+  EXPECT_EQ(Arrived(), "");
+  request->Printf("%s", std::string(40000, 'p').c_str());
+  request->EndHtmlPage();
+  std::string page = Written();
+  const size_t end = page.find("\r\n\r\n");
+  ASSERT_NE(end, std::string::npos) << page;
+  const std::string head = page.substr(0, end + 2), body = page.substr(end + 4);
+  EXPECT_NE(head.find("Content-Length: " + std::to_string(body.size()) + "\r\n"), std::string::npos) << head;
+  EXPECT_EQ(head.find("Connection"), std::string::npos) << head;
+  EXPECT_EQ(body.rfind("<html><head>", 0), 0u);
+  EXPECT_EQ(body.substr(body.size() - 14), "</body></html>");
+  EXPECT_TRUE(request->KeepAlive());
+
+  std::string streamed;
+  std::thread reader([&] { streamed = LTestReadAll(pair[1], 10000); });
+  request->WritePageHeader("", "T", nullptr, nullptr);
+  const std::string big(LWebRequest::kOpenBodyBytes, 'q');
+  EXPECT_TRUE(request->Send(big.data(), big.size(), 60000));
+  EXPECT_TRUE(request->Flush());
+  shutdown(pair[0], SHUT_WR);  // the reader ends at the end of what was sent
+  reader.join();
+  EXPECT_NE(streamed.find("\r\nConnection: close\r\n\r\n<html><head>"), std::string::npos);
+  EXPECT_EQ(streamed.find("Content-Length"), std::string::npos);
+  ASSERT_GT(streamed.size(), big.size());
+  EXPECT_EQ(streamed.substr(streamed.size() - big.size()), big);
+  EXPECT_FALSE(request->KeepAlive());
 }
 
 TEST_F(ReplyWriterTest, RedirectsKeepTheConnectionAndDropLineBreaks) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -172,6 +173,43 @@ TEST_F(LogonPagesTest, MainPageOffersTilesAndActionsByPrivilege) {
   EXPECT_LT(user.find("'porderlistperiod'"), user.find("'loadbankstatement'"));
   EXPECT_NE(user.find(">View journal<"), std::string::npos);
   EXPECT_NE(Get("/", "").find("\r\nLocation: logon"), std::string::npos);
+}
+
+// Pages keep a keep-alive client's connection: their length is counted, so several pages, asked
+// one after another or two at once, come back whole on one connection; a request that asks to
+// close gets its page ended by the connection's end.
+TEST_F(LogonPagesTest, AKeepAliveClientGetsSeveralPagesOnOneConnection) {
+  MakeAccount("user@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+  StartServer();
+  const std::string cookie = LogOn("user@example.com");
+  ASSERT_FALSE(cookie.empty());
+  const int fd = LTestConnect(port);
+  ASSERT_GE(fd, 0);
+  auto ask = [&](const std::string& path, const char* extra = "") {
+    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cookie + extra + "\r\n";
+  };
+  auto expectPage = [&](const std::string& reply, const char* needle) {
+    EXPECT_EQ(StatusOf(reply), "HTTP/1.1 200 OK") << reply.substr(0, 300);
+    const size_t end = reply.find("\r\n\r\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(reply.substr(0, end).find("Connection: close"), std::string::npos);
+    EXPECT_NE(reply.find(needle, end), std::string::npos);
+    EXPECT_EQ(reply.substr(reply.size() - 14), "</body></html>");
+  };
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(LTestSendAll(fd, ask("/main")));
+    expectPage(LTestReadReply(fd, 5000), "<tr class=tile>");
+  }
+  ASSERT_TRUE(LTestSendAll(fd, ask("/changepassword") + ask("/main")));
+  expectPage(LTestReadReply(fd, 5000), "name=csrftoken");
+  expectPage(LTestReadReply(fd, 5000), "<tr class=tile>");
+  ASSERT_TRUE(LTestSendAll(fd, ask("/main", "Connection: close\r\n")));
+  bool closed = false;
+  const std::string last = LTestReadAll(fd, 5000, &closed);
+  EXPECT_TRUE(closed);
+  EXPECT_NE(last.find("\r\nConnection: close\r\n"), std::string::npos);
+  EXPECT_EQ(last.substr(last.size() - 14), "</body></html>");
+  close(fd);
 }
 
 TEST_F(LogonPagesTest, LogoffEndsTheSessionAndADataChangeOfAViewerIsRefused) {
