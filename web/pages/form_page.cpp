@@ -8,12 +8,6 @@
 
 #include "web/pages/session_drafts.h"
 
-namespace {
-
-constexpr const char kButtonStyle[] = "style='font-family: Arial,sans-serif; font-size: 10pt;'";
-
-}  // namespace
-
 LWebFormPage::LWebFormPage(LWebRequest& request, int width) : LWebPage(request, ""), formWidth(width) {
   AddScriptFormat(
       "function CmSubmit() {window.onbeforeunload = null;DisableSubmits(true);SimpleAjaxCall('%V', "
@@ -119,16 +113,14 @@ void LWebFormPage::WriteForm() {
   }
   WriteFormExtras();
   if (!m_formError.IsEmpty())
-    m_request.Printf("<div%s id=errorTag style='color:#a00000; font-weight:bold; padding:0px 12px;'>%H</div><br>",
-                     centred ? " class=centerwrapper" : "", m_formError.c_str());
+    m_request.Printf("<div id=errorTag class=formerror role=alert>%H</div>", m_formError.c_str());
   if (centred) m_request.Printf("<div class=centerwrapper>");
   if (mobile)
-    m_request.Printf("<div id=dialogcontainer%s>", centred ? " style='width:100%;'" : "");
+    m_request.Printf("<div id=dialogcontainer>");
   else
-    m_request.Printf("<table id=dialogcontainer border=0%s><tr><td>",
-                     centred ? " style='margin:auto; text-align:left'" : "");
+    m_request.Printf("<table id=dialogcontainer class=%s><tr><td>", m_sideWidth > 0 ? "withside" : "dialog");
   const char* validate = validationScript.IsEmpty() ? "" : "validatedata() && ";
-  m_request.Printf("<form id=dialogform action='%A' method=post style='width:100%%'", m_request.PageName());
+  m_request.Printf("<form id=dialogform action='%A' method=post", m_request.PageName());
   if (uploadForm)
     m_request.Printf(" enctype='multipart/form-data' target=uploadIFrame onsubmit='return (%sstartUpload());'", validate);
   else
@@ -136,10 +128,11 @@ void LWebFormPage::WriteForm() {
   m_request.Printf(">");
   bool captionRow = false;
   if (mobile) {
-    m_request.Printf("<table id=controltable style='border:0px;'>");
+    m_request.Printf("<table id=controltable>");
   } else {
-    std::string width = formWidth == 0 ? "auto" : std::to_string(formWidth) + "%";
-    m_request.Printf("<table id=controltable style='border:#bbbbbb 1px solid; width:%s'>", width.c_str());
+    // The form's width is a share of the readable column, in steps of a quarter.
+    const int quarter = formWidth <= 0 ? 0 : formWidth >= 88 ? 4 : formWidth >= 63 ? 3 : formWidth >= 38 ? 2 : 1;
+    m_request.Printf("<table id=controltable class='boxed w%d'>", quarter);
     if (!dialogCaption.IsEmpty()) {
       captionRow = true;
       m_request.Printf("<tr class=dc><td%s>%H</td>", topButtonRow ? "" : " colspan=2", dialogCaption.c_str());
@@ -151,8 +144,7 @@ void LWebFormPage::WriteForm() {
   } else if (captionRow) {
     m_request.Printf("</tr>");
   }
-  m_request.Printf("<tr style='background-color:#fbfbfb;'><td colspan=2 style='%sborder-bottom: 1px solid #bbbbbb;'><table border=0>",
-                   topButtonRow && dialogCaption.IsEmpty() ? "border-top: 1px solid #bbbbbb; " : "");
+  m_request.Printf("<tr class=fieldsrow><td colspan=2><table class=fields>");
   WriteBody();
   m_request.Printf("</table></td></tr>");
   WriteButtonRow("bottom");
@@ -169,7 +161,7 @@ void LWebFormPage::WriteForm() {
   m_request.Printf("</td></tr></table></form>");
   m_request.Printf(mobile ? "</div>" : "</td>");
   if (m_sideWidth > 0 && !mobile) {
-    m_request.Printf("<td style='vertical-align:top; width:%d%%;'>", m_sideWidth);
+    m_request.Printf("<td class=sidepanel>");
     WriteSidePanel();
     m_request.Printf("</td>");
   }
@@ -185,8 +177,8 @@ void LWebFormPage::WriteForm() {
                     focusControl);
   if (uploadForm)
     m_request.Printf(
-        "<iframe id=uploadIFrame name=uploadIFrame onload=uploadDone()  height=1 width=1 "
-        "style='visibility:hidden;'></iframe>");
+        "<iframe id=uploadIFrame name=uploadIFrame onload=uploadDone() height=1 width=1 class=hiddenframe "
+        "title='Upload'></iframe>");
   WriteScriptBlock(false);
   m_request.EndHtmlPage();
 }
@@ -197,37 +189,36 @@ void LWebFormPage::WriteButtonRow(const char* position) {
   if (!top) m_request.Printf("<tr>");
   bool extras = !top && m_buttons != nullptr;
   if (!okCaption && !cancelCaption) {
-    m_request.Printf("<td style='text-align:left;'>");
+    m_request.Printf("<td class=buttonrow>");
   } else {
     if (extras)
       m_request.Printf(
-          "<td colspan=2 style='padding:0px'><table class=submittable><tr style='vertical-align:bottom'><td></td>"
-          "<td rowspan=2 style='text-align:right;'>");
+          "<td colspan=2 class=buttoncell><table class=submittable><tr><td></td>"
+          "<td rowspan=2 class='buttonrow main'>");
     else
-      m_request.Printf("<td %sstyle='text-align:right;'>", top ? "" : "colspan=2 ");
+      m_request.Printf("<td %sclass='buttonrow main'>", top ? "" : "colspan=2 ");
     if (okCaption) {
       std::string id = top ? "id=54545" : bottom ? "id=54546" : "";
-      m_request.Printf("<input type=submit name=submit value='%A' %s onclick='document.pressed=this.value' %s>",
-                       okCaption, id.c_str(), kButtonStyle);
+      m_request.Printf("<input type=submit name=submit value='%A' %s class=default onclick='document.pressed=this.value'>",
+                       okCaption, id.c_str());
       if (bottom) m_request.Printf("<input type=hidden name=submitdef value='%A'>", okCaption);
     }
     if (cancelCaption) {
       std::string id = top ? "id=54547" : bottom ? "id=54548" : "";
-      m_request.Printf("&nbsp;<input type=submit name=submit value='%A' %s onclick='%s' %s>", cancelCaption, id.c_str(),
-                       uploadForm ? "document.pressed=this.value; cancelUpload();" : "document.pressed=this.value",
-                       kButtonStyle);
+      m_request.Printf("<input type=submit name=submit value='%A' %s onclick='%s'>", cancelCaption, id.c_str(),
+                       uploadForm ? "document.pressed=this.value; cancelUpload();" : "document.pressed=this.value");
     }
-    if (extras) m_request.Printf("</td></tr><tr><td style='text-align:left;'>");
+    if (extras) m_request.Printf("</td></tr><tr><td class=buttonrow>");
   }
   if (extras) {
     for (LWebSubmitButton* b = m_buttons.get(); b; b = b->next.get()) {
       // A button with its own onclick (a confirmation) sets document.pressed there: an element
       // takes only the first of two onclick attributes, which would drop the confirmation.
       const bool ownClick = strstr(b->attributes.c_str(), "onclick=") != nullptr;
-      m_request.Printf("<input type=submit name=submit value='%A'%s %s%s>", b->caption.c_str(),
-                       ownClick ? "" : " onclick='document.pressed=this.value'", kButtonStyle, b->attributes.c_str());
+      m_request.Printf("<input type=submit name=submit value='%A'%s%s>", b->caption.c_str(),
+                       ownClick ? "" : " onclick='document.pressed=this.value'", b->attributes.c_str());
     }
-    m_request.Printf("&nbsp;</td><td style='text-align:right;'>");
+    m_request.Printf("</td><td>");
     if (okCaption || cancelCaption) m_request.Printf("</table></td></tr><tr><td>");
   }
 }
@@ -291,19 +282,21 @@ void LWebFormPage::SetFieldError(int id, const char* message) {
 void LWebFormPage::ShowFieldErrorScript(const char* idText, const char* message) {
   m_fieldError.AssignText(message);
   if (strchr(message, '\n') || strchr(message, '"')) return;
+  // The message stands right after its field, tied to it for screen readers; the previous one goes.
   m_request.PrintfShortTimeout(
       "var et = document.getElementById('errorTag'); if (et) et.innerHTML = '';\n"
-      "var it = document.getElementById('invalidTag'); var row;\n"
-      "if (it) { row = it.parentNode.parentNode; row.parentNode.removeChild(row); }\n"
-      "row = document.createElement('tr'); var cell = document.createElement('td'); cell.colSpan = 2;\n"
-      "var div = document.createElement('div'); div.id = 'invalidTag'; div.style.color = '#a00000';\n"
-      "cell.appendChild(div); row.appendChild(cell);\n"
+      "var it = document.getElementById('invalidTag'); if (it) { var was = document.querySelector('[aria-invalid]');\n"
+      "  if (was) { was.removeAttribute('aria-invalid'); was.removeAttribute('aria-describedby'); }\n"
+      "  it.parentNode.removeChild(it); }\n"
+      "var div = document.createElement('div'); div.id = 'invalidTag'; div.className = 'fielderror';\n"
+      "div.setAttribute('role', 'alert');\n"
       "var parts = \"%V\".split('\\n'); for (var i = 0; i < parts.length; i++) { if (i) "
       "div.appendChild(document.createElement('br')); div.appendChild(document.createTextNode(parts[i])); }\n"
       "var ctl = document.getElementById('%V');\n"
-      "if (ctl) { var tr = ctl; while (tr && tr.tagName != 'TR') tr = tr.parentNode; if (tr) "
-      "tr.parentNode.insertBefore(row, tr); ctl.focus(); }\n"
-      "window.scroll(0,0);\n",
+      "if (ctl) { var cell = ctl; while (cell.parentNode && cell.tagName != 'TD') cell = cell.parentNode;\n"
+      "  if (cell.tagName == 'TD') cell.appendChild(div); else ctl.parentNode.insertBefore(div, ctl.nextSibling);\n"
+      "  ctl.setAttribute('aria-invalid', 'true'); ctl.setAttribute('aria-describedby', 'invalidTag'); ctl.focus();\n"
+      "} else { var form = document.getElementById('dialogform'); if (form) form.insertBefore(div, form.firstChild); }\n",
       message, idText);
 }
 
@@ -314,10 +307,11 @@ void LWebFormPage::ShowFormError(const char* message) {
       "var it = document.getElementById('invalidTag');\n"
       "if (it) { var r = it.parentNode.parentNode; r.parentNode.removeChild(r); }\n"
       "var et = document.getElementById('errorTag');\n"
-      "if (!et) { et = document.createElement('div'); et.id = 'errorTag'; et.className = 'centerwrapper';\n"
+      "if (!et) { et = document.createElement('div'); et.id = 'errorTag'; et.className = 'formerror';\n"
+      "  et.setAttribute('role', 'alert');\n"
       "  var dc = document.getElementById('dialogcontainer'); dc.parentNode.insertBefore(et, dc); }\n"
-      "et.innerHTML = ''; var inner = document.createElement('div'); inner.style.color = '#a00000';\n"
-      "inner.style.fontSize = 'medium'; inner.style.fontWeight = 'bold'; et.appendChild(inner);\n"
+      "et.innerHTML = ''; var inner = document.createElement('div'); et.appendChild(inner);\n"
+      "et.scrollIntoView({block: 'nearest'});\n"
       "var parts = \"%V\".split('\\n'); for (var i = 0; i < parts.length; i++) { if (i) "
       "inner.appendChild(document.createElement('br')); inner.appendChild(document.createTextNode(parts[i])); }\n",
       message);
@@ -327,8 +321,9 @@ void LWebFormPage::ShowFormError(const char* message) {
 
 void LWebFormPage::WriteInputRow(int id, const char* label, const char* type, int maxLength, int size) {
   m_request.Printf(
-      "<tr><td>%H</td><td><input type=%s name=%d id=%d value='%A' maxlength=%d size=%d title='%A' %s></td></tr>",
-      label, type, id, id, GetFieldText(id), maxLength, size, GetFieldTitle(id), kButtonStyle);
+      "<tr><td><label for=%d>%H</label></td><td><input type=%s name=%d id=%d value='%A' maxlength=%d size=%d "
+      "title='%A'></td></tr>",
+      id, label, type, id, id, GetFieldText(id), maxLength, size, GetFieldTitle(id));
 }
 
 void LWebFormPage::WriteTextField(int id, const char* label, int maxLength, int size) {
@@ -338,15 +333,15 @@ void LWebFormPage::WriteTextField(int id, const char* label, int maxLength, int 
 void LWebFormPage::WritePasswordField(int id, const char* label, int maxLength, int size) {
   // A password is never written back into the page.
   m_request.Printf(
-      "<tr><td>%H</td><td><input type=password name=%d id=%d value='' maxlength=%d size=%d title='%A' "
-      "autocomplete=off %s></td></tr>",
-      label, id, id, maxLength, size, GetFieldTitle(id), kButtonStyle);
+      "<tr><td><label for=%d>%H</label></td><td><input type=password name=%d id=%d value='' maxlength=%d size=%d "
+      "title='%A' autocomplete=off></td></tr>",
+      id, label, id, id, maxLength, size, GetFieldTitle(id));
 }
 
 void LWebFormPage::WriteCheckBox(int id, const char* label) {
   m_request.Printf(
-      "<tr><td></td><td><label><input type=checkbox name=%d id=%d value=1%s title='%A'>%H</label></td></tr>", id, id,
-      *GetFieldText(id) ? " checked" : "", GetFieldTitle(id), label);
+      "<tr><td></td><td><label class=check><input type=checkbox name=%d id=%d value=1%s title='%A'>%H</label></td></tr>",
+      id, id, *GetFieldText(id) ? " checked" : "", GetFieldTitle(id), label);
 }
 
 void LWebFormPage::WriteHiddenField(const char* name, const char* value) {
@@ -354,8 +349,8 @@ void LWebFormPage::WriteHiddenField(const char* name, const char* value) {
 }
 
 void LWebFormPage::WriteSelect(int id, const char* label, const char* const* options, int count) {
-  m_request.Printf("<tr><td>%H</td><td><select name=%d id=%d title='%A' %s>", label, id, id, GetFieldTitle(id),
-                   kButtonStyle);
+  m_request.Printf("<tr><td><label for=%d>%H</label></td><td><select name=%d id=%d title='%A'>", id, label, id, id,
+                   GetFieldTitle(id));
   const char* chosen = GetFieldSelectedText(id);
   for (int i = 0; i < count; ++i)
     m_request.Printf("<option value='%d$%A'%s>%H</option>", i, options[i],
@@ -364,6 +359,8 @@ void LWebFormPage::WriteSelect(int id, const char* label, const char* const* opt
 }
 
 void LWebFormPage::WriteTextArea(int id, const char* label, int rows, int cols) {
-  m_request.Printf("<tr><td valign=top>%H</td><td><textarea name=%d id=%d rows=%d cols=%d title='%A'>\n%A</textarea></td></tr>",
-                   label, id, id, rows, cols, GetFieldTitle(id), GetFieldText(id));
+  m_request.Printf(
+      "<tr><td class=top><label for=%d>%H</label></td><td><textarea name=%d id=%d rows=%d cols=%d title='%A'>\n%A"
+      "</textarea></td></tr>",
+      id, label, id, id, rows, cols, GetFieldTitle(id), GetFieldText(id));
 }

@@ -108,7 +108,6 @@ bool LWebSessionFormPage::IsViewer() const { return m_privilege != kLPrivAdminis
 
 void LWebSessionFormPage::WritePage() {
   LWebFormPage::WritePage();
-  m_request.Printf("<link href=combobox.css type=\"text/css\" rel=stylesheet>");
   IncludeScriptFile("itemtable.js");
 }
 
@@ -195,7 +194,7 @@ void LWebSessionFormPage::WriteItemRow(int base, bool hideDiscount, bool readOnl
   m_request.Printf(
       "<td align=center valign=middle class=hltd><button type=button class=rowmove title='Move Up' "
       "onclick='doMoveRow(this, -1);'>&#9650;</button><button type=button class=rowmove title='Move Down' "
-      "onclick='doMoveRow(this, 1);'>&#9660;</button><img height=16 width=16 src='trash.gif' alt='Delete Item' "
+      "onclick='doMoveRow(this, 1);'>&#9660;</button><img height=16 width=16 src='trash.svg' alt='Delete Item' "
       "title='Delete Item' border=0 onclick='doDeleteRow(this);'></td>");
 }
 

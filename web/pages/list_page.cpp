@@ -5,23 +5,13 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "foundation/text/scanning.h"
 #include "web/server/web_request.h"
 
 namespace {
-
-const char* AlignmentWord(int alignment) {
-  switch (alignment) {
-    case 0:
-      return "left";
-    case 2:
-      return "right";
-    default:
-      return "center";
-  }
-}
 
 int Sign(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
@@ -69,9 +59,13 @@ void LWebTableRowBase::AddLinkCell(const char* address, const char* caption) {
 }
 
 void LWebTableRowBase::AddImageLinkCell(const char* address, const char* image, const char* toolTip) {
+  // The icon is the link's background, named by a class made of the image's name; the tool tip
+  // is the link's accessible name. A list of thousands of rows keeps each one short this way.
+  std::string stem = image ? image : "";
+  stem = stem.substr(0, stem.find('.'));
   LLongString& text = CellScratch();
-  text.AppendFormat("<a href=\"%A%s%A\"><img src=\"%A\" height=16 width=16 title=\"%A\" alt=\"%A\" border=0></a>",
-                    address, m_linkParameters.IsEmpty() ? "" : "?", m_linkParameters.c_str(), image, toolTip, toolTip);
+  text.AppendFormat("<a href=\"%A%s%A\" class=\"i i-%A\" title=\"%A\"></a>", address,
+                    m_linkParameters.IsEmpty() ? "" : "?", m_linkParameters.c_str(), stem.c_str(), toolTip);
   AddCell(text.c_str());
 }
 
@@ -96,7 +90,8 @@ bool LWebTableRow::IsBefore(const LWebTableRowBase& other) const {
 LWebTable::LWebTable(const LWebRequest& request, int64_t defaultColumn, bool defaultAscending)
     : m_sortColumn(request.ParamInt("iCol", static_cast<int>(defaultColumn))),
       m_ascending(request.ParamInt("bAsc", defaultAscending ? 1 : 0) == 1),
-      m_sorted(true) {}
+      m_sorted(true),
+      m_page(request.ParamInt("page", 1)) {}
 
 void LWebTable::SetColumns(const LWebColumnSpec* columns) {
   m_columns.clear();
@@ -116,6 +111,8 @@ void LWebTable::AddColumnText(const char* caption, int width, int alignment, boo
   column.width = width;
   column.alignment = alignment;
   column.browserSortable = browserSortable;
+  // A status column shows its text as a badge.
+  column.status = strcmp(column.caption.c_str(), "Status") == 0;
   if (title) column.title = title;
   m_columns.push_back(std::move(column));
 }
@@ -144,12 +141,46 @@ void LWebTable::AppendTitle(LLongString& out, const LWebTableColumn& column) con
   if (!column.title.IsEmpty()) out.AppendFormat(" title=\"%A\"", column.title.c_str());
 }
 
+bool LWebTable::IsPaged() const { return m_pageRows > 0 && m_rows.size() > m_pageRows; }
+
+bool LWebTable::BrowserSorting() const { return m_sorted && !m_insertInOrder && !IsPaged(); }
+
+size_t LWebTable::PageCount() const {
+  if (!IsPaged()) return 1;
+  return (m_rows.size() + m_pageRows - 1) / m_pageRows;
+}
+
+size_t LWebTable::CurrentPage() const {
+  const size_t pages = PageCount();
+  if (m_page < 1) return 1;
+  return static_cast<size_t>(m_page) > pages ? pages : static_cast<size_t>(m_page);
+}
+
+void LWebTable::AppendListAddress(LLongString& out, const LWebRequest& request, int64_t column, bool ascending,
+                                  size_t page) const {
+  // The request's own query (not values a page set while writing), without the table's own
+  // parameters, which follow with the wanted order and page.
+  out.AppendFormat("%A?", request.PageName());
+  const char* query = strchr(request.Target(), '?');
+  for (const char* p = query ? query + 1 : ""; *p;) {
+    const char* end = strchr(p, '&');
+    if (!end) end = p + strlen(p);
+    const std::string pair(p, static_cast<size_t>(end - p));
+    const std::string name = pair.substr(0, pair.find('='));
+    if (!pair.empty() && name != "iCol" && name != "bAsc" && name != "page") out.AppendFormat("%A&amp;", pair.c_str());
+    p = *end ? end + 1 : end;
+  }
+  out.AppendFormat("iCol=%d&amp;bAsc=%d", static_cast<int>(column), ascending ? 1 : 0);
+  if (page > 1) out.AppendFormat("&amp;page=%u", static_cast<unsigned>(page));
+}
+
 int LWebTable::WriteHeader(LWebRequest& request, int width, int id) {
   LLongString html(4096);
-  html.AppendFormat("<table style='width:%d%%' class='hltbl'", width);
+  html.Append("<div class=tablebox><table class=hltbl");
+  if (width > 0 && width < 100) html.AppendFormat(" data-width=%d", width);
   if (BrowserSorting()) html.AppendFormat(" data-sortcolumn=%d data-asc=%d", static_cast<int>(m_sortColumn), m_ascending ? 1 : 0);
   if (id != -1) html.AppendFormat(" id=%d", id);
-  html.Append("><thead><tr style='height:25px' class=hlhtr>");
+  html.Append("><thead><tr class=hlhtr>");
   int visible = 0;
   for (size_t c = 0; c < m_columns.size(); ++c) {
     const LWebTableColumn& column = m_columns[c];
@@ -157,9 +188,9 @@ int LWebTable::WriteHeader(LWebRequest& request, int width, int id) {
     ++visible;
     LLongString title;
     AppendTitle(title, column);
+    const char* align = CellClass(column);
     if (column.alignment == 3) {
-      html.AppendFormat("<th style='text-align:center; width:%d%%;' class=hlhtd%s>%s</th>", column.width, title.c_str(),
-                        column.caption.c_str());
+      html.AppendFormat("<th scope=col class='hlhtd c'%s>%s</th>", title.c_str(), column.caption.c_str());
     } else if (column.browserSortable && BrowserSorting()) {
       // table.js orders a column as numbers when the rows do.
       bool numeric = false;
@@ -167,12 +198,20 @@ int LWebTable::WriteHeader(LWebRequest& request, int width, int id) {
         if (row->IsNumericColumn(static_cast<int64_t>(c))) numeric = true;
       }
       html.AppendFormat(
-          "<th data-sort='true' data-column=%d%s style='width:%d%%; text-align:%s; cursor:pointer'><span class=hlhtd%s>%s</span></th>",
-          static_cast<int>(c), numeric ? " data-numeric='true'" : "", column.width, AlignmentWord(column.alignment),
-          title.c_str(), column.caption.c_str());
+          "<th scope=col data-sort='true' data-column=%d%s class='sortable %s' tabindex=0><span class=hlhtd%s>%s</span></th>",
+          static_cast<int>(c), numeric ? " data-numeric='true'" : "", align, title.c_str(), column.caption.c_str());
+    } else if (column.browserSortable && IsPaged()) {
+      // A list of several pages is ordered by the server, over every row: the header asks for it.
+      const bool active = m_sortColumn == static_cast<int64_t>(c);
+      LLongString address;
+      AppendListAddress(address, request, static_cast<int64_t>(c), active ? !m_ascending : true, 1);
+      html.AppendFormat("<th scope=col class='%s'%s%s><a href=\"%s\" class=sortlink>%s%s</a></th>", align,
+                        active ? (m_ascending ? " aria-sort=ascending" : " aria-sort=descending") : "", title.c_str(),
+                        address.c_str(), column.caption.c_str(),
+                        active ? (m_ascending ? "<span class=sortmark> \u25B2</span>" : "<span class=sortmark> \u25BC</span>")
+                               : "");
     } else {
-      html.AppendFormat("<th style='width:%d%%; text-align:%s;' class=hlhtd%s>%s</th>", column.width,
-                        AlignmentWord(column.alignment), title.c_str(), column.caption.c_str());
+      html.AppendFormat("<th scope=col class='hlhtd %s'%s>%s</th>", align, title.c_str(), column.caption.c_str());
     }
   }
   html.Append("</tr></thead>");
@@ -180,34 +219,94 @@ int LWebTable::WriteHeader(LWebRequest& request, int width, int id) {
   return visible;
 }
 
+const char* LWebTable::CellClass(const LWebTableColumn& column) {
+  if (column.status) return "st";
+  switch (column.alignment) {
+    case 0:
+      return "l";
+    case 2:
+      return "r";
+    default:
+      return "c";
+  }
+}
+
+void LWebTable::WritePager(LWebRequest& request) const {
+  if (!IsPaged()) return;
+  const size_t pages = PageCount(), page = CurrentPage();
+  const size_t first = (page - 1) * m_pageRows + 1;
+  const size_t last = std::min(m_rows.size(), page * m_pageRows);
+  LLongString html(2048);
+  html.AppendFormat("<nav class='pager noprint' aria-label='Pages of the list'><span class=pagecount>Rows %u to %u of %u</span>",
+                    static_cast<unsigned>(first), static_cast<unsigned>(last), static_cast<unsigned>(m_rows.size()));
+  auto link = [&](size_t to, const char* caption, const char* label) {
+    LLongString address;
+    AppendListAddress(address, request, m_sortColumn, m_ascending, to);
+    if (to == page)
+      html.AppendFormat("<span class=current aria-current=page>%s</span>", caption);
+    else
+      html.AppendFormat("<a href=\"%s\" aria-label=\"%s\">%s</a>", address.c_str(), label, caption);
+  };
+  if (page > 1) link(page - 1, "&lsaquo; Previous", "Previous page");
+  // The first and last pages, and the pages around this one.
+  size_t shown = 0;
+  for (size_t to = 1; to <= pages; ++to) {
+    if (to != 1 && to != pages && (to + 2 < page || to > page + 2)) {
+      if (to == shown + 1) html.Append("<span class=gap>&hellip;</span>");
+      continue;
+    }
+    const std::string number = std::to_string(to), label = "Page " + number;
+    link(to, number.c_str(), label.c_str());
+    shown = to;
+  }
+  if (page < pages) link(page + 1, "Next &rsaquo;", "Next page");
+  html.Append("</nav>");
+  request.Printf("%s", html.c_str());
+}
+
 void LWebTable::WriteHtml(LWebRequest& request, int width, int id, bool topAlign) {
   m_topAlign = topAlign;
-  WriteHeader(request, width, id);
-  request.Printf("<tbody>");
   SortRows();
+  WritePager(request);
+  WriteHeader(request, width, id);
+  request.Printf(m_topAlign ? "<tbody class=top>" : "<tbody>");
+  size_t begin = 0, end = m_rows.size();
+  if (IsPaged()) {
+    begin = (CurrentPage() - 1) * m_pageRows;
+    end = std::min(end, begin + m_pageRows);
+  }
+  const bool browserSorting = BrowserSorting();
   LLongString html(65536 + 8192);
-  for (const auto& row : m_rows) {
+  for (size_t r = begin; r < end; ++r) {
+    const LWebTableRowBase& row = *m_rows[r];
     // The group goes with the row, so that table.js keeps lower groups first as the server does.
-    if (row->Group() != 0 && BrowserSorting())
-      html.AppendFormat("<tr data-group=%d>", row->Group());
+    if (row.Group() != 0 && browserSorting)
+      html.AppendFormat("<tr data-group=%d>", row.Group());
     else
       html.Append("<tr>");
-    const auto& cells = row->Cells();
+    // Cells and rows are left unclosed, as HTML allows: a long list is that much lighter.
+    const auto& cells = row.Cells();
     size_t count = std::min(cells.size(), m_columns.size());
     for (size_t c = 0; c < count; ++c) {
       const LWebTableColumn& column = m_columns[c];
       const LWebTableCell& cell = *cells[c];
-      html.Append("<td ");
-      if (column.browserSortable && BrowserSorting()) html.AppendFormat("data-order=\"%A\" ", cell.SortKey());
-      html.AppendFormat("align=%s class=hltd", column.alignment == 2 ? "right" : (column.alignment == 0 ? "left" : "center"));
-      if (m_topAlign || column.width == 0)
-        html.AppendFormat(" style='%s%s'", m_topAlign ? "vertical-align:top; " : "", column.width == 0 ? "display:none" : "");
-      AppendTitle(html, column);
+      html.Append("<td");
+      // table.js reads a cell's text when it has no key of its own: the key is written only when
+      // it differs from the text.
+      if (column.browserSortable && browserSorting && cell.hasKey && cell.key != cell.text)
+        html.AppendFormat(" data-order=\"%A\"", cell.SortKey());
+      if (column.width == 0)
+        html.Append(" hidden");
+      else if (column.alignment != 0 || column.status)
+        html.AppendFormat(" class=%s", CellClass(column));
       if (c + 1 == count && cells.size() < m_columns.size())
         html.AppendFormat(" colspan=%u", static_cast<unsigned>(m_columns.size() - cells.size() + 1));
-      html.AppendFormat(">%s</td>", cell.text.c_str());
+      if (column.status && !cell.text.empty())
+        html.AppendFormat("><b class=s-%s>%s</b>", StatusWord(cell.text).c_str(), cell.text.c_str());
+      else
+        html.AppendFormat(">%s", cell.text.c_str());
     }
-    html.Append("</tr>");
+    html.Append("\n");
     ++m_rowsWritten;
     // Sent in pieces of about 64 KB, so a long list neither waits for its end nor costs a send per row.
     if (html.Length() > 64000) {
@@ -216,10 +315,20 @@ void LWebTable::WriteHtml(LWebRequest& request, int width, int id, bool topAlign
     }
   }
   if (m_rowsWritten == 0)
-    html.AppendFormat("<tr style='height:20px'><td colspan=%d style='text-align:center' class=hltd>%s</td>",
-                      static_cast<int>(m_columns.size()), kEmptyListText);
-  html.Append("</tbody></table>");
+    html.AppendFormat("<tr class=empty><td colspan=%d>%s</td>", static_cast<int>(m_columns.size()), kEmptyListText);
+  html.Append("</tbody></table></div>");
   request.Send(html.c_str(), html.Length(), LWebRequest::SendTimeout(LWebRequest::kLongSendMs, html.Length()));
+  WritePager(request);
+}
+
+std::string LWebTable::StatusWord(const std::string& text) {
+  // The letters and digits of the status, lower case: "Partially Paid" is "partiallypaid".
+  std::string word;
+  for (char c : text) {
+    if (c == '<') break;
+    if (isalnum(static_cast<unsigned char>(c))) word += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  }
+  return word.empty() ? "none" : word;
 }
 
 // ---- List page ----
@@ -235,26 +344,21 @@ void LWebListPage::Serve() {
 
 void LWebListPage::WriteNavigationTable() {
   if (!m_tabs) return;
-  bool mobile = LIsMobileBrowser(m_request);
   LLongString html(2048);
-  html.Append("<table id=navtable border=0 class=noprint><tr>");
+  html.Append("<nav class='tabs noprint' aria-label='Views of the list'><ul id=navtable>");
   for (const LWebNavEntry* tab = m_tabs; tab->address; ++tab) {
-    html.AppendFormat(tab->active ? "<td class=activetab><div style='%s'><a href=\"%A\" %sclass=active>%H</a></div></td>"
-                                  : "<td class=inactivetab><div style='%s'><a href=\"%A\" %sclass=inactive>%H</a></div></td>",
-                      mobile ? "line-height:44px; padding: 0px 2px;" : "padding: 2px 15px;", tab->address,
-                      mobile ? "style='font-size:17pt' " : "", tab->caption);
+    html.AppendFormat(tab->active ? "<li class=activetab><a href=\"%A\" class=active aria-current=page>%H</a></li>"
+                                  : "<li class=inactivetab><a href=\"%A\" class=inactive>%H</a></li>",
+                      tab->address, tab->caption);
   }
-  html.Append("</tr></table><table id=sublinktable border=0><tr class=subnavrow>");
+  html.Append("</ul>");
   if (m_subLinks && m_subLinks->address) {
-    html.Append("<td>");
-    for (const LWebNavEntry* link = m_subLinks; link->address; ++link) {
-      if (link != m_subLinks) html.Append("&nbsp;|&nbsp;");
+    html.Append("<div id=sublinktable class=subnavrow>");
+    for (const LWebNavEntry* link = m_subLinks; link->address; ++link)
       html.AppendFormat("<a href='%A' class=subnavlink>%H</a>", link->address, link->caption);
-    }
-  } else {
-    html.Append("<td style='height: 10px'>");
+    html.Append("</div>");
   }
-  html.Append("</td></tr></table>");
+  html.Append("</nav>");
   m_request.Printf("%s", html.c_str());
 }
 
@@ -274,7 +378,8 @@ void LWebListPage::WriteScripts() {
 void LWebListPage::WriteFilterSelect(int id, const char* label, const char* const* options, const char* attributes,
                                      int selected) {
   LLongString html(1024);
-  html.AppendFormat("%H&nbsp;<select id=%d name=%d %s>", label, id, id, attributes ? attributes : "");
+  html.AppendFormat("<span class=filter><label for=%d>%H</label><select id=%d name=%d %s>", id, label, id, id,
+                    attributes ? attributes : "");
   for (int i = 0; options && options[i]; ++i) {
     LShortString option(options[i]);
     LLongString encoded;
@@ -282,7 +387,7 @@ void LWebListPage::WriteFilterSelect(int id, const char* label, const char* cons
     html.AppendFormat("<option value=\"%d$%A\"%s>%H</option>", i, encoded.c_str(), i == selected ? " selected" : "",
                       options[i]);
   }
-  html.Append("</select>");
+  html.Append("</select></span>");
   m_request.Printf("%s", html.c_str());
 }
 
@@ -290,17 +395,17 @@ void LWebListPage::WriteDateFilter(int id, const char* label, const char* attrib
   std::string key = std::to_string(id);
   const char* disabled = enabled ? "" : " disabled=\"disabled\"";
   m_request.Printf(
-      "%H&nbsp;<input type=text %s%s name=%d id=%d value=\"%A\" maxlength=15 size=%d style=\"font-family: "
-      "Arial,sans-serif; font-size: 10pt;\">&nbsp;<button name=%d_datepick type=button style=\"position: relative; "
-      "bottom: -4;\" onclick=\"javascript:NewCalendar(event, '%d')\"><img src=\"cal.gif\" width=16 height=16 border=0 "
-      "alt=\"%A\" title=\"%A\"%s></button>",
-      label, attributes ? attributes : "", disabled, id, id, m_request.Param(key.c_str()), size, id, id,
-      "Click to select a date.", "Click to select a date.", disabled);
+      "<span class=filter><label for=%d>%H</label><span class=datefield><input type=text %s%s name=%d id=%d "
+      "value=\"%A\" maxlength=15 size=%d>",
+      id, label, attributes ? attributes : "", disabled, id, id, m_request.Param(key.c_str()), size);
+  LLongString button;
+  LAppendDatePickerButton(button, id, disabled);
+  m_request.Printf("%s</span></span>", button.c_str());
 }
 
 void LWebListPage::WriteFilterButton(int id, const char* caption, const char* attributes) {
   std::string key = std::to_string(id);
-  m_request.Printf("&nbsp;<button id=\"%d\" name=\"%d\" value=\"%A\" type=button %s>%H</button>", id, id,
+  m_request.Printf("<button id=\"%d\" name=\"%d\" value=\"%A\" type=button %s>%H</button>", id, id,
                    m_request.Param(key.c_str()), attributes ? attributes : "", caption);
 }
 

@@ -33,6 +33,7 @@ struct LWebTableColumn {
   int width = 0;         // percent; 0 hides the column
   int alignment = 0;     // 0 left, 1 centre, 2 right, 3 centred and not sortable in the browser
   bool browserSortable = false;
+  bool status = false;   // the column "Status": its cells are badges
   LShortString title;    // plain text; empty for none
 };
 
@@ -178,18 +179,37 @@ class LWebTable {
   bool Ascending() const { return m_ascending; }
   void SetScrollHeight(int pixels) { m_scrollHeight = pixels; }
   int ScrollHeight() const { return m_scrollHeight; }
+  // At most this many rows are written, with links to the other pages of the list (0: all).
+  // A table made from a request shows the page its "page" parameter names.
+  static constexpr size_t kDefaultPageRows = 200;
+  void SetPageRows(size_t rows) { m_pageRows = rows; }
+  void SetPage(int page) { m_page = page; }
+  // Whether the rows are more than one page; the sort is then the server's, over all of them.
+  bool IsPaged() const;
+  size_t PageCount() const;
+  // The page shown: the asked one within 1 and PageCount.
+  size_t CurrentPage() const;
 
   void Write(LWebRequest& request, int width, bool topAlign) { WriteHtml(request, width, -1, topAlign); }
   void WriteWithId(LWebRequest& request, int width, int id) { WriteHtml(request, width, id, false); }
   void WriteHtml(LWebRequest& request, int width, int id, bool topAlign);
-  // The table start and header row; returns the number of visible columns.
+  // The scrolling box, the table start and header row; returns the number of visible columns.
   int WriteHeader(LWebRequest& request, int width, int id);
+  // Of a list of several pages: which rows are shown and links to the other pages; nothing
+  // otherwise.
+  void WritePager(LWebRequest& request) const;
   // Puts the rows in order (a sorted table that does not insert in order); WriteHtml calls it.
   void SortRows();
 
  private:
-  bool BrowserSorting() const { return m_sorted && !m_insertInOrder; }
+  bool BrowserSorting() const;
   void AppendTitle(LLongString& out, const LWebTableColumn& column) const;
+  // The class of a column's cells: l, r or c by alignment, st for a status.
+  static const char* CellClass(const LWebTableColumn& column);
+  static std::string StatusWord(const std::string& text);
+  // This list page ordered by column and direction, at the page (HTML-escaped for an attribute).
+  void AppendListAddress(LLongString& out, const LWebRequest& request, int64_t column, bool ascending,
+                         size_t page) const;
 
   std::vector<LWebTableColumn> m_columns;
   std::vector<std::unique_ptr<LWebTableRowBase>> m_rows;
@@ -200,6 +220,8 @@ class LWebTable {
   uint32_t m_rowsWritten = 0;
   bool m_topAlign = false;
   int m_scrollHeight = 0;
+  size_t m_pageRows = kDefaultPageRows;
+  int m_page = 1;
 };
 
 // An entry of a tab table (ends with a null address) or a sub-link table.

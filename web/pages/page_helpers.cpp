@@ -21,16 +21,17 @@ bool LRequireWebSession(LWebRequest& request) {
 
 void LWriteSessionExpiredPage(LWebRequest& request) {
   request.WritePageHeader("", "", "", "");
-  request.Printf("<center>Your session is expired. Please <a href=\"logon\"><b>Click Here</b></a> to relogin.</center>");
+  request.Printf("<p class=notice>Your session is expired. Please <a href=\"logon\"><b>Click Here</b></a> to relogin.</p>");
   request.EndHtmlPage();
 }
 
 void LWriteConfirmPageHeader(LWebRequest& request) {
   // The session travels in its cookie; the links carry no session id.
-  LLongString links("<a href=\"main\" class=toptext>Main</a>&nbsp;|&nbsp;");
-  LAppendLogOffButton(links, request);
-  links.Append("&nbsp;|&nbsp;<a href=\"help/index.html\" target=\"_blank\" class=toptext>Help</a>");
-  request.WritePageHeader(links.c_str(), "", "", "");
+  // The top bar has the Log Off button.
+  LLongString links("<a href=\"main\" class=toptext>Main</a>");
+  if (LWebPageIsServed(request, "help/index.html"))
+    links.Append("<a href=\"help/index.html\" target=\"_blank\" rel=noopener class=toptext>Help</a>");
+  request.WritePageHeader(links.c_str(), "", request.Session().GetValue("user"), "");
 }
 
 namespace {
@@ -40,7 +41,7 @@ bool WriteQuestion(LWebRequest& request, const char* answerName, const char* que
                    const char* extraQuery, const char* yesCaption, const char* noAddress, const char* noCaption) {
   if (*request.Param(answerName)) return false;
   LWriteConfirmPageHeader(request);
-  request.Printf("<center><font color=#a00000>%H</font><p><form method=post action='%A' style='margin:0'>", question,
+  request.Printf("<div class=question><p class=questiontext>%H</p><form method=post action='%A'>", question,
                  LSafeReturnTarget(request, actionPage, ""));
   request.Printf("<input type=hidden name=id value='%A'><input type=hidden name=%s value=yes>", request.Param("id"),
                  answerName);
@@ -49,7 +50,8 @@ bool WriteQuestion(LWebRequest& request, const char* answerName, const char* que
   extra.ParseUrlEncoded(extraQuery ? extraQuery : "");
   for (LStringMap::Node* n = extra.First(); n; n = LStringMap::Next(n))
     request.Printf("<input type=hidden name='%A' value='%A'>", n->key.c_str(), n->value ? n->value->c_str() : "");
-  request.Printf("<input type=submit value='%A'></form><br><a href=\"%A\">%H</a><p></center>", yesCaption,
+  request.Printf("<div class=buttonrow><input type=submit class=default value='%A'> <a href=\"%A\" class=nolink>%H</a></div>"
+                 "</form></div>", yesCaption,
                  LSafeReturnTarget(request, noAddress), noCaption);
   request.EndHtmlPage();
   return true;
@@ -86,7 +88,7 @@ bool LConfirmDeletePaidInvoice(LWebRequest& request, const char* actionPage, con
 
 void LWriteMessagePage(LWebRequest& request, const char* okAddress, const char* message) {
   LWriteConfirmPageHeader(request);
-  request.Printf("<center><font color=#a00000>%H</font><p><a href=\"%A\">OK</a><br><p></center>", message,
+  request.Printf("<div class=question><p class=questiontext>%H</p><p><a href=\"%A\" class=okbutton>OK</a></p></div>", message,
                  LSafeReturnTarget(request, okAddress));
   request.EndHtmlPage();
 }

@@ -184,16 +184,16 @@ class CreditNoteListPage : public LWebListPage {
       row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", money.c_str());
       profile.FormatMoney(left, money, " ");
       row->AddCellFormatWithSortKey(std::to_string(left).c_str(), "%H", money.c_str());
-      row->AddImageLinkCell(edit.c_str(), "edit.gif", "Edit Credit Note");
+      row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Credit Note");
     }
     LLongString pdf, name;
     name.AppendFormat("CreditNote-%s", note.Key());
     pdf.AppendFormat("generatepdf?type=%d&key=%U&name=%U", 4, note.Key(), name.c_str());
-    row->AddImageLinkCell(pdf.c_str(), "pdf.gif", "Save as PDF");
+    row->AddImageLinkCell(pdf.c_str(), "pdf.svg", "Save as PDF");
     if (!m_viewer) {
       LLongString address;
       address.AppendFormat("creditnotedelete?type=%U&id=%s", m_type.c_str(), id.c_str());
-      row->AddImageLinkCell(address.c_str(), "trash.gif", "Delete Credit Note");
+      row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Credit Note");
     }
     table.AddRow(std::move(row));
   }

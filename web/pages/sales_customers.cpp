@@ -89,13 +89,13 @@ class CustomerListPage : public LWebPage {
         row->AddCellFormat("%H", text.c_str());
         LLongString statement;
         statement.AppendFormat("customstatement?id=%s", id.c_str());
-        row->AddImageLinkCell(statement.c_str(), "create_invoice.gif", "Statement");
-        row->AddImageLinkCell(address.c_str(), "edit.gif", "Edit Customer");
+        row->AddImageLinkCell(statement.c_str(), "create_invoice.svg", "Statement");
+        row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Customer");
       }
       if (!viewer) {
         address.Clear();
         address.AppendFormat("customerdelete?id=%s", id.c_str());
-        row->AddImageLinkCell(address.c_str(), "trash.gif", "Delete Customer");
+        row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Customer");
       }
       table.AddRow(std::move(row));
     }
@@ -206,8 +206,7 @@ class CustomerPropPage : public LWebFormPage {
 
   void WriteBody() override {
     const bool mobile = LIsMobileBrowser(m_request);
-    m_request.Printf("<link href=combobox.css type=\"text/css\" rel=stylesheet>");
-    IncludeScriptFile("combobox.js");
+      IncludeScriptFile("combobox.js");
     WriteHiddenField("id", m_id.c_str());
     WriteHiddenField("formbase", m_formBase.c_str());
     WriteTextField(2001, mobile ? "Name:" : "Customer Name:", 259, 24);

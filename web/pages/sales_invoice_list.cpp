@@ -408,9 +408,9 @@ class SalesListPage : public LWebListPage {
             row->AddCell("");
           } else {
             address.AppendFormat("orderci?type=%U&id=%s", m_type.c_str(), id.c_str());
-            AddConversionCell(m_request, *row, address.c_str(), "create_invoice.gif", "Create Invoice");
+            AddConversionCell(m_request, *row, address.c_str(), "create_invoice.svg", "Create Invoice");
           }
-          row->AddImageLinkCell(edit.c_str(), "edit.gif", "Edit Order");
+          row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Order");
         }
       } else {
         if (!context.viewer) {
@@ -418,20 +418,20 @@ class SalesListPage : public LWebListPage {
             row->AddCell("");
           } else {
             address.AppendFormat("quoteco?type=%U&id=%s", m_type.c_str(), id.c_str());
-            AddConversionCell(m_request, *row, address.c_str(), "place_order.gif", "Create Order");
+            AddConversionCell(m_request, *row, address.c_str(), "place_order.svg", "Create Order");
           }
           address.Clear();
           if (draft || status == 2) {
             row->AddCell("");
           } else {
             address.AppendFormat("quoteci?type=%U&id=%s", m_type.c_str(), id.c_str());
-            AddConversionCell(m_request, *row, address.c_str(), "create_invoice.gif", "Create Invoice");
+            AddConversionCell(m_request, *row, address.c_str(), "create_invoice.svg", "Create Invoice");
           }
         }
         // A viewer's edit link never asks about tax rates.
         LLongString viewerEdit;
         if (context.viewer) viewerEdit.AppendFormat("quoteprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
-        row->AddImageLinkCell(context.viewer ? viewerEdit.c_str() : edit.c_str(), "edit.gif", "Edit Quote");
+        row->AddImageLinkCell(context.viewer ? viewerEdit.c_str() : edit.c_str(), "edit.svg", "Edit Quote");
         AddEmailLink(context, *row, stored.Key(), customer.c_str());
       }
       AddPdfLink(context, *row, stored.Key());
@@ -487,7 +487,7 @@ class SalesListPage : public LWebListPage {
       AddPdfLink(context, *row, invoice.Key());
       LLongString address;
       address.AppendFormat("invoiceprintview?type=%U&key=%U&cfm=0", m_type.c_str(), invoice.Key());
-      row->AddImageLinkCell(address.c_str(), "print.gif", "Print");
+      row->AddImageLinkCell(address.c_str(), "print.svg", "Print");
       AddShippingLinks(*row, id);
     }
     if (!context.viewer) {
@@ -495,12 +495,12 @@ class SalesListPage : public LWebListPage {
         LLongString pay;
         pay.AppendFormat("paymentprop?oncancel=invoicelist&onok=invoicelist&invid=%s&type=%U", id.c_str(),
                          m_type.c_str());
-        row->AddImageLinkCell(pay.c_str(), "sell.gif", "Apply payment to the invoice");
+        row->AddImageLinkCell(pay.c_str(), "sell.svg", "Apply payment to the invoice");
       } else {
         row->AddCell("");
       }
       if (!context.mobile) {
-        row->AddImageLinkCell(edit.c_str(), "edit.gif", "Edit Invoice");
+        row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Invoice");
         AddDeleteLink(*row, id, "Delete Invoice");
       }
     }
@@ -513,7 +513,7 @@ class SalesListPage : public LWebListPage {
                                                    : m_kind.kind == kLDraftOrder ? "order"
                                                                                  : "quote",
                          m_type.c_str(), id.c_str());
-    row.AddImageLinkCell(address.c_str(), "trash.gif", title);
+    row.AddImageLinkCell(address.c_str(), "trash.svg", title);
   }
 
   void AddEmailLink(RowContext& context, LWebTableRow& row, const char* number, const char* customer) {
@@ -525,26 +525,26 @@ class SalesListPage : public LWebListPage {
     else
       address.AppendFormat("recordemailfromlist?type=%d&customer=%U&key=%U&typelist=%U", m_kind.documentType, customer,
                            number, m_type.c_str());
-    row.AddImageLinkCell(address.c_str(), "email.gif", "Email");
+    row.AddImageLinkCell(address.c_str(), "email.svg", "Email");
   }
 
   void AddPdfLink(RowContext& context, LWebTableRow& row, const char* number) {
     LLongString name, address;
     name.AppendFormat("%s %s %s", context.company.c_str(), m_kind.noun, number);
     address.AppendFormat("generatepdf?type=%d&key=%U&name=%U", m_kind.documentType, number, name.c_str());
-    row.AddImageLinkCell(address.c_str(), "pdf.gif", "Save as PDF");
+    row.AddImageLinkCell(address.c_str(), "pdf.svg", "Save as PDF");
   }
 
   void AddShippingLinks(LWebTableRow& row, const std::string& id) {
     LLongString address;
     address.AppendFormat("packingslipsaveaspdf?id=%s", id.c_str());
-    row.AddImageLinkCell(address.c_str(), "packing-slip.gif", "Save Packing Slip");
+    row.AddImageLinkCell(address.c_str(), "packing-slip.svg", "Save Packing Slip");
     address.Clear();
     address.AppendFormat("shiplabelinstructions?id=%s&type=%U", id.c_str(), m_type.c_str());
-    row.AddImageLinkCell(address.c_str(), "ship-label.gif", "Save Ship Label");
+    row.AddImageLinkCell(address.c_str(), "ship-label.svg", "Save Ship Label");
     address.Clear();
     address.AppendFormat("invoicelog?type=%U&id=%s", m_type.c_str(), id.c_str());
-    row.AddImageLinkCell(address.c_str(), "log.gif", "Log");
+    row.AddImageLinkCell(address.c_str(), "log.svg", "Log");
   }
 
   void AddRecurringRows(RowContext& context, const char* folder) {
@@ -598,10 +598,10 @@ class SalesListPage : public LWebListPage {
         if (!context.viewer) {
           LLongString address;
           address.AppendFormat("%sschedule?type=%U&id=%s", invoices ? "invoice" : "order", m_type.c_str(), id.c_str());
-          row->AddImageLinkCell(address.c_str(), "edit.gif", "Edit Schedule");
+          row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Schedule");
           address.Clear();
           address.AppendFormat("%s?type=%U&id=%s&oldrate=false", m_kind.editPage, m_type.c_str(), id.c_str());
-          row->AddImageLinkCell(address.c_str(), "edit.gif", invoices ? "Edit Invoice" : "Edit Order");
+          row->AddImageLinkCell(address.c_str(), "edit.svg", invoices ? "Edit Invoice" : "Edit Order");
         }
         if (!invoices) AddPdfLink(context, *row, schedule->Key());
       }

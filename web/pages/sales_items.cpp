@@ -134,10 +134,10 @@ class ItemListPage : public LWebPage {
         row->AddCellFormat("%H", lastUsed.c_str());
       }
       if (!viewer) {
-        if (!mobile) row->AddImageLinkCell(address.c_str(), "edit.gif", "Edit Item");
+        if (!mobile) row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Item");
         address.Clear();
         address.AppendFormat("itemdelete?id=%s", id.c_str());
-        row->AddImageLinkCell(address.c_str(), "trash.gif", "Delete Item");
+        row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Item");
       }
       table.AddRow(std::move(row));
     }

@@ -161,17 +161,17 @@ class PaymentListPage : public LWebListPage {
       }
       address.Clear();
       address.AppendFormat("receiptsaveaspdf?id=%s", id.c_str());
-      row->AddImageLinkCell(address.c_str(), "pdf.gif", "Save Receipt");
+      row->AddImageLinkCell(address.c_str(), "pdf.svg", "Save Receipt");
     }
     if (!viewer) {
       if (!mobile) {
         address.Clear();
         address.AppendFormat("paymentprop?oncancel=paymentlist&onok=paymentlist&id=%s", id.c_str());
-        row->AddImageLinkCell(address.c_str(), "edit.gif", "Edit");
+        row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit");
       }
       address.Clear();
       address.AppendFormat("paymentdelete?&id=%s", id.c_str());
-      row->AddImageLinkCell(address.c_str(), "trash.gif", "Delete Payment");
+      row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Payment");
     }
     table.AddRow(std::move(row));
   }

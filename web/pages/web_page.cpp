@@ -3,6 +3,7 @@
 #include "web/pages/web_page.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cctype>
 
@@ -60,12 +61,8 @@ void LWebPageBase::Serve() {
   head.Append("Content-Type: text/html; charset=utf-8\r\n");
   m_request.SendOpenHead(head, kPageSendMs);
   head.Clear();
-  head.Append(
-      "<html><head><title>Quillmere Accounting Software</title>"
-      "<link href=s.css type='text/css' rel=stylesheet><link href=print.css type='text/css' media=print "
-      "rel=stylesheet>");
-  if (!m_style.IsEmpty()) head.AppendFormat("<style type='text/css'>%s</style>", m_style.c_str());
-  head.Append("</head><body>");
+  LAppendHtmlHead(head, "", m_style.c_str());
+  head.Append("<main class=page>");
   m_request.Send(head.c_str(), head.Length(), kPageSendMs);
   WriteBody();
   WriteScriptBlock(false);
@@ -125,17 +122,14 @@ void LWebPage::WritePage() {
 }
 
 void LWebPage::WriteContent() {
-  const char* agent = m_request.Header("User-Agent");
-  bool mobile = LIsMobileBrowser(m_request);
-  m_request.Printf("<div class=contenttable%s%s>", agent && strstr(agent, "MSIE") ? " style='width:100%;'" : "",
-                   mobile ? " style='margin:0px'" : "");
-  bool side = m_sideWidth > 0 && !mobile;
-  if (side) m_request.Printf("<table border=0 style='border-spacing:0px'><tr><td valign=top>");
+  // A side column stands beside the body on a wide screen and below it on a narrow one.
+  const bool side = m_sideWidth > 0 && !LIsMobileBrowser(m_request);
+  m_request.Printf(side ? "<div class='contenttable withside'><div class=mainside>" : "<div class=contenttable>");
   WriteBody();
   if (side) {
-    m_request.Printf("</td><td width=10></td><td width='%d%%' valign=top>", m_sideWidth);
+    m_request.Printf("</div><aside class=sidepanel>");
     WriteSidePanel();
-    m_request.Printf("</td></tr></table>");
+    m_request.Printf("</aside>");
   }
   m_request.Printf("</div>");
   WriteScriptBlock(false);
@@ -153,19 +147,18 @@ void LWebPage::WriteScripts() {
 }
 
 void LWebPage::WriteDatePickerButton(int controlId) {
-  m_request.Printf(
-      "&nbsp;<button name=%d_datepick type=button style=\"position: relative; bottom: -3;\" "
-      "onclick='NewCalendar(event, %d)'><img src='cal.gif' width=16 height=16 border=0 alt='%A' "
-      "title='%A'></button>",
-      controlId, controlId, "Click to select a date.", "Click to select a date.");
+  LLongString html;
+  LAppendDatePickerButton(html, controlId, "");
+  m_request.Printf("%s", html.c_str());
 }
 
 void LWebPage::WriteDateField(int controlId, const char* label, const char* value, const char* title) {
   m_request.Printf(
-      "%H</td><td><input type=text name=%d id=%d value='%A' maxlength=15 size=15 "
-      "style='font-family: Arial,sans-serif; font-size: 10pt;' title='%A'>",
-      label, controlId, controlId, value, title);
+      "<label for=%d>%H</label></td><td><span class=datefield><input type=text name=%d id=%d value='%A' maxlength=15 "
+      "size=15 title='%A'>",
+      controlId, label, controlId, controlId, value, title);
   WriteDatePickerButton(controlId);
+  m_request.Printf("</span>");
 }
 
 void LWebPage::Redirect(const char* location) { m_request.SendRedirect(LSafeReturnTarget(m_request, location)); }
@@ -177,22 +170,31 @@ void LWebPage::AddTopLinks(const LWebTopLink* links) {
       LShortString topic;
       LGetFileTitle(topic, address.c_str());
       address = std::string("help/") + topic.c_str() + ".html";
+      if (!LWebPageIsServed(m_request, address.c_str())) continue;
     }
-    if (address == "logoff") {
-      LAppendLogOffButton(m_topLinks, m_request);
-      m_topLinks.Append("&nbsp;&nbsp;");
-      continue;
-    }
-    m_topLinks.AppendFormat("<a href='%A' class=toptext%s>%H</a>&nbsp;&nbsp;", address.c_str(),
-                            link->newWindow ? " target=_blank" : "", link->caption);
+    // The top bar has the Log Off button of every page.
+    if (address == "logoff") continue;
+    m_topLinks.AppendFormat("<a href='%A' class=toptext%s>%H</a>", address.c_str(),
+                            link->newWindow ? " target=_blank rel=noopener" : "", link->caption);
   }
 }
 
-void LAppendLogOffButton(LLongString& out, const LWebRequest& request) {
+bool LWebPageIsServed(const LWebRequest& request, const char* address) {
+  const std::string name(address, strcspn(address, "?#"));
+  const LWebPageRegistry& pages = request.Server() ? request.Server()->Pages() : LWebPages();
+  LWebPageEntry entry;
+  if (pages.Find(name.c_str(), kLHttpGet, &entry)) return true;
+  const int root = request.Server() ? request.Server()->WebRootDescriptor() : -1;
+  struct stat st;
+  return root >= 0 && name.find("..") == std::string::npos && !name.empty() && name[0] != '/' &&
+         fstatat(root, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+void LAppendDatePickerButton(LLongString& out, int controlId, const char* attributes) {
   out.AppendFormat(
-      "<form method=post action=logoff class=logoff><input type=hidden name=csrftoken value='%H'>"
-      "<button type=submit class=toptext>Log Off</button></form>",
-      request.Session().CsrfToken());
+      "<button name=%d_datepick type=button class=datepick onclick=\"NewCalendar(event, '%d')\" title='%A' "
+      "aria-label='%A'%s></button>",
+      controlId, controlId, "Click to select a date.", "Click to select a date.", attributes);
 }
 
 // ---- LWebXmlPage ----

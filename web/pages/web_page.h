@@ -111,9 +111,14 @@ class LWebXmlPage : public LWebPageBase {
   void Serve() override;
 };
 
-// The "Log Off" of a page's top links: a POST form with the session's token (log-off changes
-// data), styled as a link.
-void LAppendLogOffButton(LLongString& out, const LWebRequest& request);
+// Whether a link to address (a page name with an optional query, or a file of the web root) leads
+// somewhere: a page registered with the request's server, or a file of its web root. Links to
+// what is not served yet are left out of the pages rather than failing.
+bool LWebPageIsServed(const LWebRequest& request, const char* address);
+
+// The button beside a date field that opens the date picker for the control; attributes are
+// added to the button as they are.
+void LAppendDatePickerButton(LLongString& out, int controlId, const char* attributes);
 
 // The short-cut of asynchronous requests: with "isComAJAX" set and a "MainControlId", a text/plain
 // head and OnAjax answer the request; true when it did.

@@ -614,7 +614,7 @@ function doAddRow(rowtype) {
   LCell(row, total, 'right');
   var trash = document.createElement('img');
   trash.height = trash.width = 16;
-  trash.src = 'trash.gif';
+  trash.src = 'trash.svg';
   trash.alt = trash.title = 'Delete Item';
   trash.setAttribute('onclick', 'doDeleteRow(this);');
   var actions = LCell(row, null, 'center');

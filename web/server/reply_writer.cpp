@@ -91,34 +91,43 @@ void LWebRequest::WritePageHeader(const char* navLinks, const char* title, const
   head.Append("Content-Type: text/html; charset=utf-8\r\n");
   SendOpenHead(head, kShortSendMs);
   head.Clear();
-  head.AppendFormat("<html><head><title>%s", kProductName);
-  if (title && *title) head.AppendFormat(" - %H", title);
-  head.Append(
-      "</title><link href=s.css type='text/css' rel=stylesheet><link href=print.css type='text/css' media=print "
-      "rel=stylesheet>");
-  if (style && *style) head.AppendFormat("<style type='text/css'>%s</style>", style);
-  if (LIsMobileBrowser(*this)) {
-    head.Append("<meta name='viewport' content='width=device-width'></head><body>");
-    if (navLinks && *navLinks)
-      head.AppendFormat(
-          "<div class=headernavlinks style='font-size: 16pt; line-height: 44px; margin-top: 3px'>%s</div>", navLinks);
-  } else {
-    head.Append("</head><body><table class=headertable border=0>");
-    head.AppendFormat(
-        "<tr class=headerrow1 style='height: %spx'><td class=headerapp style='font-size: %spt; cursor: pointer; "
-        "cursor: hand' onclick=\"document.location='main'\" title='Click to go to the Main Page'>%H</td>",
-        "44", "16", kProductName);
-    head.AppendFormat("<td class=headertitle>%H</td>", title);
-    if (navLinks && *navLinks) head.AppendFormat("<td class=headernavlinks>%s</td>", navLinks);
-    head.AppendFormat("</tr><tr class=headerrow2><td class=headercopyright colspan=2>%s &middot; %H</td>", kVersionText,
-                      kMakerNotice);
-    if (user && *user) head.AppendFormat("<td class=headeruser colspan=3>Logged on as %H</td>", user);
-    head.Append("</tr></table><br>");
-  }
+  LAppendHtmlHead(head, title, style);
+  LAppendTopBar(head, *this, user);
+  if (navLinks && *navLinks) head.AppendFormat("<nav class='toplinks noprint' aria-label='Page links'>%s</nav>", navLinks);
+  head.Append("<main class=page>");
+  if (title && *title) head.AppendFormat("<h1 class=pagetitle>%H</h1>", title);
   Send(head.c_str(), head.Length(), kShortSendMs);
 }
 
-void LWebRequest::EndHtmlPage() { Send("</body></html>", 14, kShortSendMs); }
+void LWebRequest::EndHtmlPage() { Send("</main></body></html>", 21, kShortSendMs); }
+
+void LAppendHtmlHead(LLongString& out, const char* title, const char* style) {
+  out.AppendFormat("<!DOCTYPE html><html lang=en><head><meta charset=utf-8><title>%s", kProductName);
+  if (title && *title) out.AppendFormat(" - %H", title);
+  out.Append(
+      "</title><meta name=viewport content='width=device-width, initial-scale=1'><link href=s.css rel=stylesheet>");
+  if (style && *style) out.AppendFormat("<style>%s</style>", style);
+  out.Append("</head><body>");
+}
+
+void LAppendTopBar(LLongString& out, const LWebRequest& request, const char* user) {
+  out.AppendFormat("<header class=topbar><a class=product href=main title='Click to go to the Main Page'>%H</a>",
+                   kProductName);
+  const char* business = request.Session().GetValue("business");
+  if (business && *business) out.AppendFormat("<span class=business>%H</span>", business);
+  if (user && *user) {
+    out.AppendFormat("<span class=user>Logged on as %H</span>", user);
+    if (request.Session().IsValid()) LAppendLogOffButton(out, request);
+  }
+  out.Append("</header>");
+}
+
+void LAppendLogOffButton(LLongString& out, const LWebRequest& request) {
+  out.AppendFormat(
+      "<form method=post action=logoff class=logoff><input type=hidden name=csrftoken value='%H'>"
+      "<button type=submit class=toptext>Log Off</button></form>",
+      request.Session().CsrfToken());
+}
 
 void LWebRequest::SendRedirect(const char* location) {
   LLongString clean;

@@ -32,6 +32,7 @@ struct MimeEntry {
 const MimeEntry kMimeTypes[] = {
     {"html", "text/html", 3600, true},     {"css", "text/css", 3600, true},     {"jpg", "image/jpeg", 14400, true},
     {"png", "image/png", 14400, true},     {"jpeg", "image/jpeg", 14400, true}, {"gif", "image/gif", 14400, true},
+    {"svg", "image/svg+xml", 14400, true},
     {"webp", "image/webp", 14400, true},   {"ico", "image/x-icon", 14400, true}, {"js", "text/javascript", 3600, true},
     {"pdf", "application/pdf", 0, false},
 };

@@ -163,10 +163,11 @@ class LWebRequest {
   static constexpr size_t kOpenBodyBytes = 4 << 20;
 
   // The status line, headers (Cache-Control: no-store, the security and queued headers; see
-  // SendOpenHead), the HTML head and the header bar of a page. navLinks is HTML and written as it
-  // is; title and user are escaped; style is written into a style element.
+  // SendOpenHead), the HTML head, the top bar (LAppendTopBar), the row of page links and the page's
+  // heading, leaving the page's main element open for the content (EndHtmlPage closes it). navLinks
+  // is HTML and written as it is; title and user are escaped; style is written into a style element.
   void WritePageHeader(const char* navLinks, const char* title, const char* user, const char* style);
-  // "</body></html>".
+  // Closes the main element of WritePageHeader, the body and the document.
   void EndHtmlPage();
   // 302 to location (CR and LF removed); keep-alive is left as it is.
   void SendRedirect(const char* location);
@@ -214,6 +215,16 @@ class LWebRequest {
   bool m_keepAlive = false;
   bool m_tls = false;
 };
+
+// The document type and head of a page (character set, title "Quillmere - title", the viewport of
+// phones, the one style sheet, the page's own style element when style is not empty) and the
+// opening body tag.
+void LAppendHtmlHead(LLongString& out, const char* title, const char* style);
+// The top bar of every page: the product (a link to the main page), the session's business, and
+// with a user the user's name and the Log Off button.
+void LAppendTopBar(LLongString& out, const LWebRequest& request, const char* user);
+// The "Log Off" button: a POST form with the session's token (log-off changes data).
+void LAppendLogOffButton(LLongString& out, const LWebRequest& request);
 
 // True for the user agents of phones ("iPhone"; "Android" with "Mobile"; "BlackBerry"; "IEMobile";
 // "Windows CE").

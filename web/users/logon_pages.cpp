@@ -168,6 +168,7 @@ bool LogonPage::StartSession(const std::string& email, bool remember) {
     if (administrator || LIsProfileListed(profiles.c_str(), business.name.c_str())) allowed.push_back(business);
   if (allowed.size() == 1 && (last.IsEmpty() || allowed[0].name != last.c_str())) {
     m_request.Session().SetValue("profile", allowed[0].folder.c_str());
+    m_request.Session().SetValue("business", allowed[0].name.c_str());
     m_target = "main";
     // Remembered as if chosen, so the pages name it as the current business.
     LDataRecord chosen;
@@ -188,6 +189,7 @@ bool LogonPage::StartSession(const std::string& email, bool remember) {
   for (const LWebBusiness& business : LListWebBusinesses()) {
     if (business.name != last.c_str()) continue;
     m_request.Session().SetValue("profile", business.folder.c_str());
+    m_request.Session().SetValue("business", business.name.c_str());
     m_target = "main";
     break;
   }
@@ -426,11 +428,7 @@ void LWriteCurrentProfileLine(LWebRequest& request) {
   LDataRecord account;
   if (LOpenWebAccountsTable(table) && LoadRequestWebAccount(request.Session().Values(), account, table.c_str()))
     account.GetString("LastUsedProfiles", "", last);
-  request.Printf(
-      "<table border=0 width=\"100%%\" cellpadding=0 cellspacing=0><tr><td align=right colspan=3 "
-      "style=\"padding-right: 10px;\" valign=middle><font size=-1 color=#464646>Current Company "
-      "Profile:&nbsp;%H</font></td></tr></table>",
-      last.c_str());
+  request.Printf("<p class=currentprofile>Current Company Profile:&nbsp;%H</p>", last.c_str());
 }
 
 // ---- Main page ----
@@ -449,29 +447,29 @@ struct Tile {
 
 const Tile kTiles[] = {
     {"invoicelistperiod", "Invoices", nullptr, "Create a new invoice or manage existing invoices.", nullptr,
-     "invoices.jpg", {1, 1, 1}},
-    {"journalentry", "Manual journal entry", nullptr, "Add custom journal entry.", nullptr, "manual_journal_entry.jpg",
+     "invoices.svg", {1, 1, 1}},
+    {"journalentry", "Manual journal entry", nullptr, "Add custom journal entry.", nullptr, "manual_journal_entry.svg",
      {2, 2, 0}},
-    {"journalperiod", "View the journal", "View journal", "View the full journal.", nullptr, "view_journal.jpg",
+    {"journalperiod", "View the journal", "View journal", "View the full journal.", nullptr, "view_journal.svg",
      {3, 3, 2}},
     {"loadbankstatement", "Reconcile account", nullptr, "Reconcile bank or credit card accounts.", nullptr,
-     "reconciliation.jpg", {4, 7, 0}},
-    {"quotelistperiod", "Quotes", nullptr, "Create a new quote or manage existing quotes.", nullptr, "quotes.jpg",
+     "reconciliation.svg", {4, 7, 0}},
+    {"quotelistperiod", "Quotes", nullptr, "Create a new quote or manage existing quotes.", nullptr, "quotes.svg",
      {5, 4, 3}},
-    {"orderlistperiod", "Sales Orders", nullptr, "Create a new order or manage existing orders.", nullptr, "orders.jpg",
+    {"orderlistperiod", "Sales Orders", nullptr, "Create a new order or manage existing orders.", nullptr, "orders.svg",
      {6, 5, 4}},
     {"porderlistperiod", "Purchase Orders", nullptr, "Create a new purchase order or manage purchase orders.", nullptr,
-     "orders_in.jpg", {7, 6, 5}},
-    {"paymentlistperiod", "Customer payments", nullptr, "View customer payments.", nullptr, "payments.jpg", {8, 8, 6}},
-    {"billlistperiod", "Accounts Payable", nullptr, "View Accounts Payable", "View Accounts Payable.", "view_bills.jpg",
+     "orders_in.svg", {7, 6, 5}},
+    {"paymentlistperiod", "Customer payments", nullptr, "View customer payments.", nullptr, "payments.svg", {8, 8, 6}},
+    {"billlistperiod", "Accounts Payable", nullptr, "View Accounts Payable", "View Accounts Payable.", "view_bills.svg",
      {9, 9, 7}},
     {"itemlist", "Items", nullptr,
-     "Use the Items section to add a new item, or change the properties for existing items.", nullptr, "items.jpg",
+     "Use the Items section to add a new item, or change the properties for existing items.", nullptr, "items.svg",
      {10, 10, 8}},
     {"customerlist", "Customers", nullptr,
      "Use the Customers section to add a new customer, or change the properties for existing customer.", nullptr,
-     "customer.jpg", {11, 11, 9}},
-    {"reports", "Reports", nullptr, "Generate and view reports and financial statements.", nullptr, "reports.jpg",
+     "customer.svg", {11, 11, 9}},
+    {"reports", "Reports", nullptr, "Generate and view reports and financial statements.", nullptr, "reports.svg",
      {12, 12, 10}},
 };
 
@@ -523,32 +521,33 @@ class MainPage : public LWebPage {
   void WriteBody() override {
     const int column = m_privilege == kLPrivAdministrator ? 0 : m_privilege == kLPrivUser ? 1 : 2;
     LWriteCurrentProfileLine(m_request);
-    m_request.Printf(
-        "<table class=taskmenu border=0 width='100%%'><tr><td valign=top width='20%%'><img src='side_image.jpg' "
-        "alt=''></td><td valign=top width='40%%'><table class=tasks>");
+    // The tasks, then the actions; a link whose page this program does not serve yet is left out.
+    m_request.Printf("<div class=taskmenu><section class=taskgroup aria-label='Tasks'><ul class=tasks>");
     for (int place = 1; place <= 12; ++place) {
       for (const Tile& tile : kTiles) {
-        if (tile.place[column] != place) continue;
+        if (tile.place[column] != place || !LWebPageIsServed(m_request, tile.address)) continue;
         const char* caption = column == 1 && tile.userCaption ? tile.userCaption : tile.caption;
         const char* description = column == 1 && tile.userDescription ? tile.userDescription : tile.description;
         m_request.Printf(
-            "<tr class=tile><td><a href='%A'><img src='%A' alt=''></a></td><td><a href='%A' class=tasklink>%H</a>"
-            "<br><span class=taskdescription>%H</span></td></tr>",
-            tile.address, tile.image, tile.address, caption, description);
+            "<li class=tile><a href='%A' class=tasklink><img src='%A' alt='' width=32 height=32><span>"
+            "<span class=taskcaption>%H</span><span class=taskdescription>%H</span></span></a></li>",
+            tile.address, tile.image, caption, description);
       }
     }
-    m_request.Printf("</table></td><td valign=top><div class=actions><b>Actions:</b><ul>");
+    m_request.Printf("</ul></section><section class=actions aria-labelledby=actionshead><h2 id=actionshead>Actions:</h2><ul>");
     for (const Action& action : kActions) {
       const bool adminOnly = strcmp(action.address, "userlist") == 0;
       if (column == 2 && !action.viewer) continue;
       if (column != 0 && adminOnly) continue;
+      if (!LWebPageIsServed(m_request, action.address)) continue;
       const char* caption = action.caption;
       if (column != 0 && strncmp(action.address, "chooseprofile", 13) == 0) caption = "Select Company Profile";
       m_request.Printf("<li class=action><a href='%A'>%H</a></li>", action.address, caption);
     }
-    m_request.Printf(
-        "</ul></div><div class=helplinks><a href='help/index.html' target=_blank>Help (Manual)</a></div></td></tr>"
-        "</table>");
+    m_request.Printf("</ul>");
+    if (LWebPageIsServed(m_request, "help/index.html"))
+      m_request.Printf("<div class=helplinks><a href='help/index.html' target=_blank rel=noopener>Help (Manual)</a></div>");
+    m_request.Printf("</section></div>");
   }
 
  private:
@@ -614,6 +613,7 @@ class ChooseProfilePage : public LWebFormPage {
     for (const LWebBusiness& business : LListWebBusinesses()) {
       if (business.name != chosen) continue;
       m_request.Session().SetValue("profile", business.folder.c_str());
+      m_request.Session().SetValue("business", business.name.c_str());
       break;
     }
     return true;

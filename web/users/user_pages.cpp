@@ -87,8 +87,8 @@ class UserListPage : public LWebPage {
       m_request.Printf(
           "<tr><td align=center><input type=checkbox name=\"check%d\" value=\"1\" %s disabled></td>"
           "<td><a href=\"userprop?id=%s\">%H</a>&nbsp;&nbsp;</td><td><a href=\"userprop?id=%s\">%H</a>&nbsp;&nbsp;</td>"
-          "<td align=center><a href=\"userprop?id=%s\" title=\"Edit User\"><img src=\"edit.gif\" alt=\"Edit User\"></a></td>"
-          "<td align=center><a href=\"userdelete?id=%s\" title=\"Delete User\"><img src=\"trash.gif\" alt=\"Delete "
+          "<td align=center><a href=\"userprop?id=%s\" title=\"Edit User\"><img src=\"edit.svg\" alt=\"Edit User\"></a></td>"
+          "<td align=center><a href=\"userdelete?id=%s\" title=\"Delete User\"><img src=\"trash.svg\" alt=\"Delete "
           "User\"></a></td></tr>",
           number++, row.enabled ? "checked" : "", encoded.c_str(), row.shown.c_str(), encoded.c_str(), row.key.c_str(),
           encoded.c_str(), encoded.c_str());

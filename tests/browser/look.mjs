@@ -1,0 +1,123 @@
+// Opens every page of a list in Debian's Chromium against a running service, logged on as an
+// administrator, at 1280x800 and as a phone at 390x844. For each it keeps a full-page screenshot
+// and checks that the page does not scroll sideways, that every image and style sheet it names
+// answers 200 (and every image shows), and that axe-core finds no serious or critical violation.
+// Prints one "PASS" or "FAIL" line per page and width; exits 0 only when nothing failed.
+//
+// Usage: node look.mjs BASE_URL SCREENSHOT_FOLDER PAGE_LIST FIRST_INVOICE LONG_INVOICE
+// PAGE_LIST has one "name<TAB>before|session" line per page ("before": served before logon).
+import { chromium } from 'playwright-core';
+import { readFileSync, mkdirSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { logOn } from './clerk.mjs';
+
+const [base, shots, listFile, firstInvoice, longInvoice] = process.argv.slice(2);
+mkdirSync(shots, { recursive: true });
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+let failures = 0;
+const report = (ok, what, detail = '') => {
+  console.log(`${ok ? 'PASS' : 'FAIL'} ${what}${ok || !detail ? '' : ': ' + detail}`);
+  if (!ok) failures++;
+};
+setTimeout(() => { console.log('FAIL the browser run took too long'); process.exit(3); }, 540000).unref();
+
+// The query that gives a page something to show; pages without one open as they are.
+const queries = {
+  invoiceprop: `id=${firstInvoice}`,
+  invoicepay: `id=${firstInvoice}`,
+  customerprop: 'id=Zo%C3%AB%20Caf%C3%A9',
+  itemprop: 'id=LINEN-RUNNER-101',
+  invoicedelete: `id=${firstInvoice}&type=recorded`,
+  customerdelete: 'id=Acme',
+  itemdelete: 'id=LINEN-RUNNER-100',
+  invoicelist: 'type=recorded',
+};
+const pages = readFileSync(listFile, 'utf8').split('\n').filter(Boolean).map((line) => {
+  const [name, when] = line.split('\t');
+  return { name, before: when === 'before' };
+});
+pages.push({ name: 'invoiceprop', before: false, query: `id=${longInvoice}`, shot: 'invoiceprop-500-rows' });
+pages.push({ name: 'invoicelist', before: false, query: 'type=recorded&page=2', shot: 'invoicelist-page-2' });
+
+const kPhone = 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Mobile/15E148';
+const sizes = [
+  { label: '1280x800', options: { viewport: { width: 1280, height: 800 } } },
+  { label: '390x844', options: { viewport: { width: 390, height: 844 }, userAgent: kPhone, isMobile: true, hasTouch: true } },
+];
+
+const browser = await chromium.launch({
+  executablePath: process.env.QM_CHROMIUM || '/usr/bin/chromium',
+  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
+});
+
+async function visit(context, entry, size) {
+  const page = await context.newPage();
+  page.setDefaultTimeout(20000);
+  page.on('dialog', (dialog) => dialog.dismiss().catch(() => {}));
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  const missing = [];
+  page.on('response', (response) => {
+    const kind = response.request().resourceType();
+    if ((kind === 'image' || kind === 'stylesheet') && response.status() !== 200)
+      missing.push(`${response.status()} ${new URL(response.url()).pathname}`);
+  });
+  const what = `${entry.shot || entry.name} at ${size.label}`;
+  try {
+    const query = entry.query ?? queries[entry.name];
+    const reply = await page.goto(`${base}/${entry.name}${query ? '?' + query : ''}`, { waitUntil: 'load' });
+    const type = reply ? reply.headers()['content-type'] || '' : '';
+    if (!type.startsWith('text/html')) {
+      console.log(`SKIP ${what}: answers ${type || 'nothing'}`);
+      return;
+    }
+    await page.waitForLoadState('networkidle', { timeout: 5000 }).catch(() => {});
+    const name = (entry.shot || entry.name || 'root').replace(/[^a-z0-9_-]/gi, '_');
+    await page.screenshot({ path: `${shots}/look-${name}-${size.label}.png`, fullPage: true });
+    const layout = await page.evaluate(() => {
+      const broken = Array.from(document.images).filter((img) => img.complete && img.naturalWidth === 0).map((img) => img.src);
+      const sheets = Array.from(document.querySelectorAll('link[rel=stylesheet]')).filter((l) => !l.sheet).map((l) => l.href);
+      return { wide: document.documentElement.scrollWidth, width: window.innerWidth, broken, sheets };
+    });
+    const problems = [];
+    if (layout.wide > layout.width) problems.push(`scrolls sideways (${layout.wide} px in ${layout.width})`);
+    if (missing.length) problems.push(`not 200: ${missing.join(', ')}`);
+    if (layout.broken.length) problems.push(`images not shown: ${layout.broken.join(', ')}`);
+    if (layout.sheets.length) problems.push(`style sheets not loaded: ${layout.sheets.join(', ')}`);
+    if (errors.length) problems.push(`script errors: ${errors.join(' | ')}`);
+    await page.evaluate(axeSource);
+    const violations = await page.evaluate(async () => {
+      const result = await window.axe.run(document, { resultTypes: ['violations'] });
+      return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+        .map((v) => `${v.id} (${v.impact}) at ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
+    });
+    if (violations.length) problems.push(`axe: ${violations.join('; ')}`);
+    report(problems.length === 0, what, problems.join(' / '));
+  } catch (error) {
+    report(false, what, String(error).split('\n')[0]);
+  } finally {
+    await page.close();
+  }
+}
+
+try {
+  for (const size of sizes) {
+    // The page scripts are the program's; axe is put in from outside, past the pages' policy.
+    const anonymous = await browser.newContext({ ...size.options, bypassCSP: true });
+    const session = await browser.newContext({ ...size.options, bypassCSP: true });
+    const logonPage = await session.newPage();
+    const landed = await logOn(logonPage, base, 'admin@example.com');
+    report(landed === '/main', `logon leads to the main page at ${size.label}`, landed);
+    await logonPage.close();
+    for (const entry of pages) {
+      if (entry.name === 'logoff') continue;
+      await visit(entry.before ? anonymous : session, entry, size);
+    }
+    await anonymous.close();
+    await session.close();
+  }
+} finally {
+  await browser.close();
+}
+console.log(`${failures} failed`);
+process.exit(failures ? 1 : 0);
