@@ -7,6 +7,7 @@
 #include <map>
 #include <strings.h>
 
+#include "business/documents/document_amounts.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/address_block.h"
@@ -146,7 +147,7 @@ void GatherStatement(const LStatementJob& job, const LDataRecord& customer, Stat
       invoice.GetString("CustomerPO", "", text);
       line.reference = text.c_str();
       line.debit = invoice.GetInt64("Total", 0);
-      const int64_t paid = invoice.GetAmountPaid(&business);
+      const int64_t paid = InvoiceAmountPaid(&business, invoice);
       line.status = paid >= line.debit ? "Paid" : paid <= 0 ? "Unpaid" : "Partially paid";
       place(invoice, std::move(line), &data->invoiced);
     }
@@ -183,7 +184,7 @@ void GatherStatement(const LStatementJob& job, const LDataRecord& customer, Stat
       line.kind = StatementLine::kCreditNote;
       line.number = "Credit";
       LLongString numbers;
-      note.GetInvoiceNumbers(numbers, &business);
+      note.GetInvoiceNumbers(numbers);
       // At most 99 bytes, never cutting a character in two.
       line.reference.assign(numbers.c_str(), LUtf8CutLength(numbers.c_str(), numbers.Length(), 99));
       if (line.reference.empty()) line.reference = "Not available";
