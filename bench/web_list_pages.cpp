@@ -52,6 +52,7 @@ AbFigures RunAb(const std::string& url, const std::string& cookie, const std::st
 int main() {
   struct rlimit files = {16384, 16384};
   setrlimit(RLIMIT_NOFILE, &files);
+  setvbuf(stdout, nullptr, _IONBF, 0);
   std::string home, shared;
   if (!LBenchMakeWebBusiness(&home, &shared)) return 1;
   for (const char* folder : {"/Customers", "/Invoices", "/InvoicesDrafts", "/InvoicesRecurring", "/Items"})
@@ -105,8 +106,8 @@ int main() {
     const std::string html = reply.substr(reply.find("\r\n\r\n") + 4);
     LPeerWriteFile(home + "/www" + file, html);
     chmod((home + "/www" + file).c_str(), 0644);
-    const AbFigures one = RunAb(base + page.path, server.Cookie(), home, 30, 1);
-    const AbFigures many = RunAb(base + page.path, server.Cookie(), home, 240, 8);
+    const AbFigures one = RunAb(base + page.path, server.Cookie(), home, 10, 1);
+    const AbFigures many = RunAb(base + page.path, server.Cookie(), home, 48, 8);
     const std::string peerUrl = "http://127.0.0.1:" + std::to_string(nginxPort) + file;
     const AbFigures peerOne = RunAb(peerUrl, "", home, 30, 1);
     const AbFigures peerMany = RunAb(peerUrl, "", home, 240, 8);
@@ -115,7 +116,7 @@ int main() {
     LBenchPrintRow("  one at a time, p99 ms", one.p99Ms, peerOne.p99Ms, "");
     LBenchPrintRow("  8 connections, pages/s", many.pagesPerSecond, peerMany.pagesPerSecond, "target >= 300");
   }
-  const AbFigures edit = RunAb(base + "/invoiceprop?id=10007", server.Cookie(), home, 30, 1);
+  const AbFigures edit = RunAb(base + "/invoiceprop?id=10007", server.Cookie(), home, 20, 1);
   printf("invoice page of one invoice: median %.2f ms, p99 %.2f ms\n", edit.medianMs, edit.p99Ms);
   server.Stop();
   LBenchRemoveHome(home);

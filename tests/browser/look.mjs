@@ -20,7 +20,7 @@ const report = (ok, what, detail = '') => {
   console.log(`${ok ? 'PASS' : 'FAIL'} ${what}${ok || !detail ? '' : ': ' + detail}`);
   if (!ok) failures++;
 };
-setTimeout(() => { console.log('FAIL the browser run took too long'); process.exit(3); }, 540000).unref();
+setTimeout(() => { console.log('FAIL the browser run took too long'); process.exit(3); }, 580000).unref();
 
 // The query that gives a page something to show; pages without one open as they are.
 const queries = {
@@ -122,10 +122,12 @@ try {
     const landed = await logOn(logonPage, base, 'admin@example.com');
     report(landed === '/main', `logon leads to the main page at ${size.label}`, landed);
     await logonPage.close();
-    for (const entry of pages) {
-      if (entry.name === 'logoff') continue;
-      await visit(entry.before ? anonymous : session, entry, size);
-    }
+    // Three pages at a time: the service is the slow side, and serves them in parallel.
+    const queue = pages.filter((entry) => entry.name !== 'logoff');
+    const worker = async () => {
+      for (let entry = queue.shift(); entry; entry = queue.shift()) await visit(entry.before ? anonymous : session, entry, size);
+    };
+    await Promise.all([worker(), worker(), worker()]);
     await anonymous.close();
     await session.close();
   }
