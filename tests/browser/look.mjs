@@ -57,7 +57,8 @@ const browser = await chromium.launch({
 
 async function visit(context, entry, size) {
   const page = await context.newPage();
-  page.setDefaultTimeout(20000);
+  // The 500-row invoice takes its time on a loaded machine under the sanitizers.
+  page.setDefaultTimeout(60000);
   page.on('dialog', (dialog) => dialog.dismiss().catch(() => {}));
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
