@@ -84,6 +84,8 @@ class LBenchSalesServer {
     return !m_cookie.empty();
   }
   uint16_t Port() const { return m_server->Port(); }
+  // The server's pages, for a benchmark that serves more than the sales pages.
+  LWebPageRegistry& Pages() { return m_pages; }
   LWebSession& Session() { return *m_session; }
   // The Cookie header value of the session.
   const std::string& Cookie() const { return m_cookie; }

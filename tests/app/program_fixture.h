@@ -91,7 +91,7 @@ struct LTestChild {
 inline void LTestCopyWebRoot() {
   LShortString folder;
   ASSERT_TRUE(LGetSharedSubfolder("Web", folder));
-  for (const char* file : {"ajax.js", "s.css", "print.css"})
+  for (const char* file : {"ajax.js", "s.css", "fields.js"})
     LTestWriteFile(std::string(folder.c_str()) + "/" + file,
                    LTestReadFile(std::string(QM_SOURCE_DIR) + "/web/root/" + file));
 }

@@ -88,8 +88,8 @@ TEST_F(PagesTest, ChromiumLogsOnChoosesABusinessChangesThePasswordAndLogsOff) {
   for (const char* expected : {
            "\"afterLogon\":\"/chooseprofile\"",
            "\"afterChoice\":\"/main\"",
-           "\"userTiles\":12",
-           "\"userActions\":21",
+           "\"userTiles\":6",  // the tiles and actions whose pages the service serves
+           "\"userActions\":9",
            "Current Company Profile: Second Books",
            "\"cookie\":{\"httpOnly\":true,\"sameSite\":\"Lax\",\"path\":\"/\",\"expires\":-1}",
            "\"cookieFromScript\":\"\"",
@@ -98,8 +98,8 @@ TEST_F(PagesTest, ChromiumLogsOnChoosesABusinessChangesThePasswordAndLogsOff) {
            "You have successfully logged out.",
            "\"afterLogoffMain\":\"/logon\"",
            "\"viewerAfterLogon\":\"/main\"",
-           "\"viewerTiles\":10",
-           "\"viewerActions\":6",
+           "\"viewerTiles\":6",
+           "\"viewerActions\":2",
            "\"viewerPost\":{\"status\":403,\"url\":\"/userprop\"}",
        })
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;

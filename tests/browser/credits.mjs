@@ -84,7 +84,7 @@ try {
   // The payment reversed from its list: the question, then the posted answer.
   await page.goto(base + '/paymentlist?filterperiod=0&filtercustomer=All');
   await Promise.all([page.waitForNavigation(), rowOf('Brook').locator('a[href^="paymentdelete"]').first().click()]);
-  seen.deleteQuestion = await text(page.locator('font'));
+  seen.deleteQuestion = await text(page.locator('.questiontext'));
   await save('payment-delete-question');
   await Promise.all([page.waitForURL('**/paymentlist**'), page.click('input[type=submit][value="Yes, delete it"]')]);
   seen.paymentRowsAfterDelete = await rowOf('Brook').count();

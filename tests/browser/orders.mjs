@@ -77,7 +77,7 @@ try {
   }
   await save(first, 'order-new-item');
   await Promise.all([first.waitForURL('**/orderitemssave**'), first.click('input[name=submit][value="Record"]')]);
-  seen.itemsQuestion = text(await first.locator('font').first().innerText());
+  seen.itemsQuestion = text(await first.locator('.questiontext').first().innerText());
   await save(first, 'order-items-question');
   await Promise.all([first.waitForURL('**/orderlist**'), first.click('input[type=submit][value="Yes"]')]);
   seen.afterItemsYes = new URL(first.url()).pathname;

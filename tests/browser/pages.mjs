@@ -40,7 +40,8 @@ async function loggedOnPage(options = {}) {
 // The data-order keys of a column, and the groups, of the list table in its current order.
 async function columnKeys(page, column) {
   return page.evaluate((c) => Array.from(document.querySelectorAll('table.hltbl tbody tr')).map(
-      (row) => (row.getAttribute('data-group') || '0') + '|' + (row.cells[c] ? row.cells[c].getAttribute('data-order') : '')), column);
+      (row) => (row.getAttribute('data-group') || '0') + '|' +
+        (row.cells[c] ? (row.cells[c].getAttribute('data-order') ?? row.cells[c].textContent) : '')), column);
 }
 
 async function tables() {
@@ -81,8 +82,8 @@ async function tables() {
 
   const phone = await loggedOnPage({ userAgent: kPhone, viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
   await phone.page.goto(`${base}/testlist?rows=8`);
-  const tabStyle = await phone.page.getAttribute('#navtable a.active', 'style');
-  check(tabStyle === 'font-size:17pt', 'a phone gets the large tabs', String(tabStyle));
+  const tabHeight = await phone.page.evaluate(() => document.querySelector('#navtable a.active').getBoundingClientRect().height);
+  check(tabHeight >= 36, 'a phone gets tabs large enough to touch', String(tabHeight));
   await phone.page.locator("th[data-column='2']").tap();
   const amounts = await columnKeys(phone.page, 2);
   const sorted = [...amounts].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
@@ -102,7 +103,9 @@ async function form() {
   await page.screenshot({ path: join(outDir, 'form-running.png') });
   await page.request.get(base + '/testrelease');
   await page.waitForSelector('#invalidTag');
-  check((await page.textContent('#invalidTag')).includes('Please enter a city.'), 'the error row names the problem');
+  check((await page.textContent('#invalidTag')).includes('Please enter a city.'), 'the error beside the field names the problem');
+  check(await page.evaluate(() => document.getElementById('102').closest('td').contains(document.getElementById('invalidTag'))),
+        'the error stands in the field\'s cell');
   await page.waitForFunction(() => document.activeElement && document.activeElement.id === '102');
   check(true, 'the field in error has the focus');
   check(await page.evaluate(() => Array.from(document.getElementsByName('submit')).every((b) => !b.disabled)),

@@ -26,7 +26,7 @@ try {
   await page.selectOption('[id="104"]', { label: 'Second Books' });
   await Promise.all([page.waitForNavigation(), page.click('[id="54546"]')]);
   seen.afterChoice = new URL(page.url()).pathname;
-  seen.userTiles = await page.locator('tr.tile').count();
+  seen.userTiles = await page.locator('li.tile').count();
   seen.userActions = await page.locator('li.action').count();
   seen.profileLine = (await page.locator('text=Current Company Profile:').first().innerText()).replace(/\u00a0/g, ' ');
   await page.screenshot({ path: shots + '/main-user.png', fullPage: true });
@@ -52,7 +52,7 @@ try {
 
   await logOn('viewer@example.com', 'secret1-long');
   seen.viewerAfterLogon = new URL(page.url()).pathname;
-  seen.viewerTiles = await page.locator('tr.tile').count();
+  seen.viewerTiles = await page.locator('li.tile').count();
   seen.viewerActions = await page.locator('li.action').count();
   await page.screenshot({ path: shots + '/main-viewer.png', fullPage: true });
   // A viewer's attempt to add a user from the page's own origin, with its form token.

@@ -133,7 +133,6 @@ bool LDocumentFormPage::ReadRows(bool check, LPostedItemRows& rows) {
 void LDocumentFormPage::WriteFormStart(bool oldRates) {
   IncludeScriptFile("combobox.js");
   m_request.Printf("<style> table.hidden { display: none } </style>");
-  WriteEditableSelectStyle();
   WriteHiddenField("type", m_request.Param("type"));
   WriteHiddenField("id", m_request.Param("id"));
   WriteHiddenField("origid", m_request.Param("origid"));

@@ -97,7 +97,7 @@ void LWebFormPage::WriteScripts() {
   AddDatePickerScripts();
   WriteHiddenField("gmtzone", "");
   m_request.Printf(
-      "<script type='text/javascript' nonce='%s'>document.forms[0].gmtzone.value=(new Date).getTimezoneOffset();</script>",
+      "<script type='text/javascript' nonce='%s'>document.getElementById('gmtzone').value=(new Date).getTimezoneOffset();</script>",
       m_request.ScriptNonce());
 }
 

@@ -256,7 +256,7 @@ void LWebSessionFormPage::WriteEditableSelectField(int selectId, int inputId, in
                                                    const std::vector<std::string>& choices, bool disabled,
                                                    const char* selectAttributes, const char* inputAttributes) {
   m_request.Printf(
-      "<tr><td>%H</td><td><div id=%d class=\"select-editable\" style=\"height:20px;\"><select id=%d name=%d "
+      "<tr><td>%H</td><td><div id=%d class=\"select-editable\"><select id=%d name=%d "
       "title=\"%A\" %s %s>",
       label, containerId, selectId, selectId, GetFieldTitle(selectId), selectAttributes, disabled ? "disabled" : "");
   WriteSelectOptions(choices, GetFieldText(selectId));
@@ -264,15 +264,6 @@ void LWebSessionFormPage::WriteEditableSelectField(int selectId, int inputId, in
   const char* value = *GetFieldText(inputId) ? GetFieldText(inputId) : dollar ? dollar + 1 : "";
   m_request.Printf("</select><input type=\"text\" name=%d maxlength=%d id=%d value=\"%A\" %s %s/></div></td></tr>",
                    inputId, 260, inputId, value, inputAttributes, disabled ? "readonly" : "");
-}
-
-void LWebSessionFormPage::WriteEditableSelectStyle() {
-  m_request.Printf(
-      "<style>.select-editable {position:relative; background-color:white; border:solid grey 1px; width:200px; "
-      "height:18px;} .select-editable select {position:absolute; top:0px; left:0px; font-size:14px; border:none; "
-      "width:200px; margin:0;} .select-editable input {position:absolute; top:0px; left:0px; width:182px; "
-      "padding:1px; font-size:14px; border:none;} .select-editable select:focus, .select-editable input:focus "
-      "{outline:none;}</style>");
 }
 
 void LWebSessionFormPage::WriteComboTextField(int id, const char* label, const char* attributes, int size,

@@ -95,7 +95,6 @@ class LWebSessionFormPage : public LWebFormPage {
   void WriteEditableSelectField(int selectId, int inputId, int containerId, const char* label,
                                 const std::vector<std::string>& choices, bool disabled, const char* selectAttributes,
                                 const char* inputAttributes);
-  void WriteEditableSelectStyle();
   void WriteComboTextField(int id, const char* label, const char* attributes, int size, bool withValue);
 
   // ---- Posted rows ----

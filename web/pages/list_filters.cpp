@@ -57,11 +57,18 @@ constexpr const char kFilterScript[] =
     "if (listReloads) doUpdate(r.status == 200 || p == 0);});}\n"
     "function checkDates(startChanged) {document.getElementById('%d').selectedIndex = 1;"
     "var s = document.getElementById('%d'), e = document.getElementById('%d');"
-    "if (!s.value) {alert('Blank start date!'); return;} if (!e.value) {alert('Blank end date!'); return;}"
-    "if (s.value > e.value) {if (startChanged) {s.value = ''; alert('Invalid start date!');} else {e.value = ''; "
-    "alert('Invalid end date!');} return;}"
+    "if (!s.value) {dateError(s, 'Blank start date!'); return;} if (!e.value) {dateError(e, 'Blank end date!'); return;}"
+    "if (s.value > e.value) {if (startChanged) {s.value = ''; dateError(s, 'Invalid start date!');} else {e.value = ''; "
+    "dateError(e, 'Invalid end date!');} return;} dateError(null, '');"
     "listPost(listPage + 'datechange', 'start=' + encodeURIComponent(s.value) + '&end=' + "
     "encodeURIComponent(e.value), function(r) {if (listReloads) doUpdate(true);});}\n"
+    "function dateError(field, text) {var m = document.getElementById('dateerror');"
+    "var was = document.querySelector('[aria-describedby=dateerror]');"
+    "if (was) {was.removeAttribute('aria-invalid'); was.removeAttribute('aria-describedby');}"
+    "if (!text) {if (m) m.parentNode.removeChild(m); return;}"
+    "if (!m) {m = document.createElement('span'); m.id = 'dateerror'; m.className = 'fielderror'; m.setAttribute('role', 'alert');}"
+    "var at = field.parentNode.parentNode; at.parentNode.insertBefore(m, at.nextSibling); m.textContent = text;"
+    "field.setAttribute('aria-invalid', 'true'); field.setAttribute('aria-describedby', 'dateerror'); field.focus();}\n"
     "function doOnChangeDateStart(ctrl) {checkDates(true);}\n"
     "function doOnChangeDateEnd(ctrl) {checkDates(false);}\n"
     "function doOnChangeCustomer(ctrl) {listPost(listPage + 'customerchange', 'customer=' + selectedCustomer(), "
@@ -186,7 +193,8 @@ class ListPeriodPage : public LWebFormPage {
       caption = value + 1;
     else
       chosen = atoi(value);
-    m_request.Printf("<tr><td>%H</td><td><select name=%d id=%d title=\"%A\" %s>", label, id, id, GetFieldTitle(id),
+    m_request.Printf("<tr><td><label for=%d>%H</label></td><td><select name=%d id=%d title=\"%A\" %s>", id, label, id, id,
+                     GetFieldTitle(id),
                      attributes);
     for (int i = 0; captions[i]; ++i) {
       const bool selected = chosen >= 0 ? i == chosen : caption == captions[i];

@@ -292,8 +292,9 @@ void LWebTable::WriteHtml(LWebRequest& request, int width, int id, bool topAlign
       const LWebTableCell& cell = *cells[c];
       html.Append("<td");
       // table.js reads a cell's text when it has no key of its own: the key is written only when
-      // it differs from the text.
-      if (column.browserSortable && browserSorting && cell.hasKey && cell.key != cell.text)
+      // it differs from what the browser reads as the cell's text (markup or entities differ).
+      const bool plain = cell.text.find_first_of("<&") == std::string::npos;
+      if (column.browserSortable && browserSorting && (!plain || cell.text != cell.SortKey()))
         html.AppendFormat(" data-order=\"%A\"", cell.SortKey());
       if (column.width == 0)
         html.Append(" hidden");

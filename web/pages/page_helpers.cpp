@@ -50,7 +50,7 @@ bool WriteQuestion(LWebRequest& request, const char* answerName, const char* que
   extra.ParseUrlEncoded(extraQuery ? extraQuery : "");
   for (LStringMap::Node* n = extra.First(); n; n = LStringMap::Next(n))
     request.Printf("<input type=hidden name='%A' value='%A'>", n->key.c_str(), n->value ? n->value->c_str() : "");
-  request.Printf("<div class=buttonrow><input type=submit class=default value='%A'> <a href=\"%A\" class=nolink>%H</a></div>"
+  request.Printf("<div class=buttonrow><input type=submit class=default value='%A'> <a href=\"%A\">%H</a></div>"
                  "</form></div>", yesCaption,
                  LSafeReturnTarget(request, noAddress), noCaption);
   request.EndHtmlPage();

@@ -342,7 +342,6 @@ class CreditNotePropPage : public LWebSessionFormPage {
     AddScriptFormat("function EvOnLoad() {\ncreateEditableSelect(document.getElementById(%d));\n}\n", kSalesPerson);
     IncludeScriptFile("combobox.js");
     m_request.Printf("<style> table.hidden { display: none } </style>");
-    WriteEditableSelectStyle();
     WriteHiddenField("type", m_type.c_str());
     WriteHiddenField("id", m_request.Param("id"));
     WriteHiddenField("origid", m_request.Param("origid"));

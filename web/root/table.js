@@ -1,5 +1,6 @@
 // Sorting of list tables (class "hltbl") in the browser. A header cell with data-sort='true' sorts
-// the body rows by the data-order values of its column (data-column), in the same order the server
+// the body rows by the data-order values of its column (data-column), or the cell's text where the
+// server wrote no key of its own (the key was the text), in the same order the server
 // uses: rows of a lower data-group first, rows without the cell first, then the keys compared as
 // text without regard to ASCII letter case, code point by code point, or as numbers for headers
 // marked data-numeric. A click on the column the table is sorted by turns the direction round.
@@ -47,7 +48,7 @@
   function sortKey(row, column) {
     if (row.cells.length <= column) return null;
     var cell = row.cells[column];
-    return cell.hasAttribute('data-order') ? cell.getAttribute('data-order') : null;
+    return cell.hasAttribute('data-order') ? cell.getAttribute('data-order') : cell.textContent;
   }
 
   function sortTable(table, column, ascending, numeric) {
@@ -108,7 +109,15 @@
     var tables = document.querySelectorAll('table.hltbl[data-sortcolumn]');
     for (var t = 0; t < tables.length; t++) {
       var headers = tables[t].querySelectorAll("th[data-sort='true']");
-      for (var i = 0; i < headers.length; i++) headers[i].addEventListener('click', onHeaderClick, false);
+      for (var i = 0; i < headers.length; i++) {
+        headers[i].addEventListener('click', onHeaderClick, false);
+        // The keyboard sorts as the pointer does.
+        headers[i].addEventListener('keydown', function(event) {
+          if (event.key != 'Enter' && event.key != ' ') return;
+          event.preventDefault();
+          onHeaderClick(event);
+        }, false);
+      }
       markHeader(tables[t]);
     }
   }

@@ -105,7 +105,8 @@ void LAppendHtmlHead(LLongString& out, const char* title, const char* style) {
   out.AppendFormat("<!DOCTYPE html><html lang=en><head><meta charset=utf-8><title>%s", kProductName);
   if (title && *title) out.AppendFormat(" - %H", title);
   out.Append(
-      "</title><meta name=viewport content='width=device-width, initial-scale=1'><link href=s.css rel=stylesheet>");
+      "</title><meta name=viewport content='width=device-width, initial-scale=1'><link href=s.css rel=stylesheet>"
+      "<script src=fields.js defer></script>");
   if (style && *style) out.AppendFormat("<style>%s</style>", style);
   out.Append("</head><body>");
 }

@@ -29,7 +29,7 @@ TEST_F(WebRootInstallTest, OurFilesArriveWholeAndTheUsersStay) {
     if (e->d_name[0] != '.') ours.insert(e->d_name);
   closedir(dir);
   ASSERT_EQ(ours.size(), kLWebRootFileCount);
-  EXPECT_TRUE(ours.count("table.js") && ours.count("postfile.js") && ours.count("datepicker.js") && ours.count("cal.gif"));
+  EXPECT_TRUE(ours.count("table.js") && ours.count("postfile.js") && ours.count("datepicker.js") && ours.count("cal.svg"));
 
   EXPECT_EQ(LInstallWebRoot(root.c_str()), static_cast<int>(kLWebRootFileCount));
   for (const std::string& name : ours) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,30 +124,34 @@ std::vector<std::string> Column(const std::string& page, const std::string& cell
 
 TEST_F(ListPageTest, TheTableIsWrittenWithItsColumnsCellsAndEscapes) {
   std::string page = Page("/testlist");
-  EXPECT_NE(page.find("<table style='width:100%' class='hltbl' data-sortcolumn=0 data-asc=1><thead>"), std::string::npos)
+  EXPECT_NE(page.find("<div class=tablebox><table class=hltbl data-sortcolumn=0 data-asc=1><thead>"), std::string::npos)
       << page;
-  EXPECT_NE(page.find("<th data-sort='true' data-column=0 data-numeric='true' style='width:15%; text-align:left; "
-                      "cursor:pointer'><span class=hlhtd>Number</span></th>"),
+  EXPECT_NE(page.find("<th scope=col data-sort='true' data-column=0 data-numeric='true' class='sortable l' "
+                      "tabindex=0><span class=hlhtd>Number</span></th>"),
             std::string::npos);
   EXPECT_NE(page.find("<span class=hlhtd title=\"The customer&#39;s name\">Customer</span>"), std::string::npos);
   // The hidden column has no header and hidden cells; the centred column cannot be sorted.
   EXPECT_EQ(page.find(">Id<"), std::string::npos);
-  EXPECT_NE(page.find("<td align=left class=hltd style='display:none'>0</td>"), std::string::npos);
-  EXPECT_NE(page.find("<th style='text-align:center; width:10%;' class=hlhtd>Edit</th>"), std::string::npos);
-  // Stored markup reaches the page only escaped, in the cell and in its sort key.
+  EXPECT_NE(page.find("<td hidden>0<"), std::string::npos);
+  EXPECT_NE(page.find("<th scope=col class='hlhtd c'>Edit</th>"), std::string::npos);
+  // Stored markup reaches the page only escaped, in the cell and in its sort key; a key equal to
+  // the plain text of its cell is not written twice.
   EXPECT_EQ(page.find("<script>window.injected"), std::string::npos);
-  EXPECT_NE(page.find("data-order=\"&amp;lt;script&amp;gt;window.injected=1&amp;lt;/script&amp;gt;\" align=left "
-                      "class=hltd title=\"The customer&#39;s name\">&lt;script&gt;window.injected=1&lt;/script&gt;</td>"),
+  EXPECT_NE(page.find("<td data-order=\"&amp;lt;script&amp;gt;window.injected=1&amp;lt;/script&amp;gt;\">&lt;script&gt;"
+                      "window.injected=1&lt;/script&gt;<"),
             std::string::npos);
-  // Link cells: the row's parameters in the address, escaped for the attribute.
+  EXPECT_NE(page.find("<td>alpha Ltd<"), std::string::npos);
+  // Link cells: the row's parameters in the address, escaped for the attribute; icons are the
+  // link's class with the tool tip as its name.
   EXPECT_NE(page.find("<a href=\"testlist?id=INV186&amp;list=Beta%20%26%20Sons\">INV186</a>"), std::string::npos);
-  EXPECT_NE(page.find("<a href=\"testlist?id=DFT1&amp;list=alpha%20Ltd\"><img src=\"edit.gif\" height=16 width=16 "
-                      "title=\"Edit this row\" alt=\"Edit this row\" border=0></a>"),
+  EXPECT_NE(page.find("<a href=\"testlist?id=DFT1&amp;list=alpha%20Ltd\" class=\"i i-edit\" title=\"Edit this row\"></a>"),
             std::string::npos);
-  // Amounts carry their integer keys; the second group is marked for the browser.
-  EXPECT_NE(page.find("data-order=\"2147482647\" align=right class=hltd>-10.00 </td>"), std::string::npos);
+  // Amounts carry their integer keys and stand right; the second group is marked for the browser.
+  EXPECT_NE(page.find("<td data-order=\"2147482647\" class=r>-10.00 <"), std::string::npos);
   EXPECT_NE(page.find("<tr data-group=1>"), std::string::npos);
-  EXPECT_TRUE(page.find("<script type='text/javascript' src='table.js'></script>") < page.find("<table style"));
+  EXPECT_TRUE(page.find("<script type='text/javascript' src='table.js'></script>") < page.find("<table class=hltbl"));
+  // One page: no page links.
+  EXPECT_EQ(page.find("class='pager"), std::string::npos);
 }
 
 TEST_F(ListPageTest, TheServerOrdersByTheRequestedColumnAndDirection) {
@@ -165,8 +170,7 @@ TEST_F(ListPageTest, TheServerOrdersByTheRequestedColumnAndDirection) {
   std::string page = Page("/testlist?iCol=2&bAsc=1");
   EXPECT_NE(page.find("data-sortcolumn=2 data-asc=1"), std::string::npos);
   std::vector<std::string> amounts;
-  for (size_t at = page.find("align=right class=hltd>"); at != std::string::npos;
-       at = page.find("align=right class=hltd>", at + 1)) {
+  for (size_t at = page.find("\" class=r>"); at != std::string::npos; at = page.find("\" class=r>", at + 1)) {
     size_t key = page.rfind("data-order=\"", at) + 12;
     amounts.push_back(page.substr(key, 10));
   }
@@ -174,30 +178,80 @@ TEST_F(ListPageTest, TheServerOrdersByTheRequestedColumnAndDirection) {
   EXPECT_TRUE(std::is_sorted(amounts.begin(), amounts.end() - 1));
 }
 
+// The rows of a page of a long list: its number cells' keys, in order.
+std::vector<std::string> PageNumbers(const std::string& page) {
+  std::vector<std::string> out;
+  const std::string start = "<tr><td><a href=\"testlist?id=";
+  for (size_t at = page.find(start); at != std::string::npos; at = page.find(start, at + 1)) {
+    const size_t from = at + start.size();
+    out.push_back(page.substr(from, page.find('&', from) - from));
+  }
+  return out;
+}
+
+TEST_F(ListPageTest, ALongListShowsOnePageOfRowsOrderedOverTheWholeListWithLinksToTheOthers) {
+  // 450 rows: pages of 200, 200 and 50, the server's order running across them.
+  std::vector<std::string> all;
+  std::string first;
+  for (int page = 1; page <= 3; ++page) {
+    const std::string html = Page("/testlist?rows=450&iCol=0&bAsc=0&page=" + std::to_string(page));
+    if (page == 1) first = html;
+    const std::vector<std::string> rows = PageNumbers(html);
+    EXPECT_EQ(rows.size(), page < 3 ? 200u : 50u) << page;
+    all.insert(all.end(), rows.begin(), rows.end());
+    EXPECT_NE(html.find("<span class=pagecount>Rows " + std::to_string(page * 200 - 199) + " to " +
+                        std::to_string(std::min(page * 200, 450)) + " of 450</span>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(html.find("<span class=current aria-current=page>" + std::to_string(page) + "</span>"), std::string::npos);
+  }
+  // Page 0 is taken as the first page; the three pages hold every row once, in one order.
+  EXPECT_EQ(PageNumbers(Page("/testlist?rows=450&iCol=0&bAsc=0&page=0")), std::vector<std::string>(all.begin(), all.begin() + 200));
+  std::set<std::string> distinct(all.begin(), all.end());
+  EXPECT_EQ(distinct.size(), 450u);
+  EXPECT_EQ(PageNumbers(Page("/testlist?rows=450&iCol=0&bAsc=0&page=99")), std::vector<std::string>(all.begin() + 400, all.end()));
+  // The server sorts, so the rows carry no keys for the browser and the headers are links that
+  // keep the request's own parameters; a link to the sorted column turns its direction round.
+  EXPECT_EQ(first.find("data-sortcolumn"), std::string::npos);
+  EXPECT_EQ(first.find("data-order"), std::string::npos);
+  EXPECT_NE(first.find("<th scope=col class='l' aria-sort=descending><a href=\"testlist?rows=450&amp;iCol=0&amp;bAsc=1\" "
+                       "class=sortlink>Number"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find("<a href=\"testlist?rows=450&amp;iCol=2&amp;bAsc=1\" class=sortlink>Amount</a>"), std::string::npos);
+  EXPECT_NE(first.find("<a href=\"testlist?rows=450&amp;iCol=0&amp;bAsc=0&amp;page=2\" aria-label=\"Next page\">"),
+            std::string::npos);
+  // A row of the list stays short.
+  const size_t row = first.find("<tr><td><a href=\"testlist?id=");
+  const size_t next = first.find("<tr>", row + 1);
+  EXPECT_LT(next - row, 300u) << first.substr(row, next - row);
+}
+
 TEST_F(ListPageTest, AnEmptyListSpansEveryColumn) {
   std::string page = Page("/testlist?rows=0");
-  EXPECT_NE(page.find("<tbody><tr style='height:20px'><td colspan=5 style='text-align:center' class=hltd>There are no "
-                      "items in this list</td></tbody></table>"),
+  EXPECT_NE(page.find("<tbody><tr class=empty><td colspan=5>There are no items in this list</td></tbody></table></div>"),
             std::string::npos)
       << page;
 }
 
 TEST_F(ListPageTest, TabsFiltersAndTheirScripts) {
   std::string page = Page("/testlist?121=12%2F01%2F2026&period=0");
-  EXPECT_NE(page.find("<table id=navtable border=0 class=noprint><tr><td class=activetab><div style='padding: 2px "
-                      "15px;'><a href=\"testlist\" class=active>List</a></div></td><td class=inactivetab>"),
+  EXPECT_NE(page.find("<ul id=navtable><li class=activetab><a href=\"testlist\" class=active aria-current=page>List</a>"
+                      "</li><li class=inactivetab>"),
             std::string::npos)
       << page;
-  EXPECT_NE(page.find("<tr class=subnavrow><td><a href='testlist?rows=3' class=subnavlink>Short</a>&nbsp;|&nbsp;<a "
-                      "href='testslow' class=subnavlink>Slow form</a></td></tr></table>"),
+  EXPECT_NE(page.find("<div id=sublinktable class=subnavrow><a href='testlist?rows=3' class=subnavlink>Short</a><a "
+                      "href='testslow' class=subnavlink>Slow form</a></div>"),
             std::string::npos);
-  // The option text goes back URL-encoded after its index.
+  // The option text goes back URL-encoded after its index; labels name their controls.
+  EXPECT_NE(page.find("<label for=120>Period:</label><select id=120 name=120"), std::string::npos);
   EXPECT_NE(page.find("<option value=\"0$All\" selected>All</option><option value=\"1$A%24B%20%26%20C\">A$B &amp; "
                       "C</option>"),
             std::string::npos);
+  EXPECT_NE(page.find("<label for=121>From:</label>"), std::string::npos);
   EXPECT_NE(page.find("name=121 id=121 value=\"12/01/2026\" maxlength=15 size=10"), std::string::npos);
   EXPECT_NE(page.find("disabled=\"disabled\" name=121"), std::string::npos);
-  EXPECT_NE(page.find("onclick=\"javascript:NewCalendar(event, '121')\""), std::string::npos);
+  EXPECT_NE(page.find("onclick=\"NewCalendar(event, '121')\""), std::string::npos);
   EXPECT_NE(page.find("<button id=\"122\" name=\"122\" value=\"\" type=button onclick='this.form.submit()'>Show</button>"),
             std::string::npos);
   EXPECT_EQ(Page("/testlist?period=1").find("disabled=\"disabled\" name=121"), std::string::npos);
@@ -206,10 +260,6 @@ TEST_F(ListPageTest, TabsFiltersAndTheirScripts) {
     ASSERT_NE(first, std::string::npos) << once;
     EXPECT_EQ(page.find(once, first + 1), std::string::npos) << once;
   }
-  // A phone gets the tall tabs.
-  EXPECT_NE(Page("/testlist", "User-Agent: Mozilla/5.0 (iPhone; CPU iPhone OS 17_0)\r\n")
-                .find("<div style='line-height:44px; padding: 0px 2px;'><a href=\"testlist\" style='font-size:17pt' class=active>"),
-            std::string::npos);
 }
 
 }  // namespace

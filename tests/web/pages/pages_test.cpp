@@ -99,20 +99,20 @@ TEST_F(PagesTest, PageLifeCycleFrameAndAjaxShortcut) {
   LogOn();
   std::string page = Get("/side", cookie);
   std::string body = BodyOf(page);
-  EXPECT_NE(body.find("<table border=0 style='border-spacing:0px'><tr><td valign=top>BODY"), std::string::npos);
-  EXPECT_NE(body.find("<td width='6%' valign=top>SIDE</td></tr></table>"), std::string::npos);
+  EXPECT_NE(body.find("<div class='contenttable withside'><div class=mainside>BODY"), std::string::npos) << body;
+  EXPECT_NE(body.find("</div><aside class=sidepanel>SIDE</aside></div>"), std::string::npos);
   EXPECT_NE(body.find("function LAddEventListener"), std::string::npos);
   for (const char* once : {"var twice = 1;", "src='popup.js'", "src='datepicker.js'", "function getOffset", "aMonthNames"}) {
     size_t first = body.find(once);
     ASSERT_NE(first, std::string::npos) << once;
     EXPECT_EQ(body.find(once, first + 1), std::string::npos) << once;
   }
-  EXPECT_TRUE(body.ends_with("</script></body></html>")) << body;
+  EXPECT_TRUE(body.ends_with("</script></main></body></html>")) << body;
 
   // A phone gets the body alone.
   std::string phone = BodyOf(Get("/side", cookie + "User-Agent: Mozilla (iPhone)\r\n"));
   EXPECT_EQ(phone.find("SIDE"), std::string::npos);
-  EXPECT_NE(phone.find("<div class=contenttable style='margin:0px'>BODY"), std::string::npos);
+  EXPECT_NE(phone.find("<div class=contenttable>BODY"), std::string::npos);
 
   // The short-cut answers only with a control id.
   std::string ajax = Get("/side?isComAJAX=1&MainControlId=42", cookie);
@@ -158,7 +158,7 @@ TEST_F(PagesTest, FormFirstDisplayHoldsFieldsTargetsAndToken) {
   std::string body = BodyOf(Get("/namepage", cookie));
   EXPECT_NE(body.find("<form id=dialogform action='namepage' method=post"), std::string::npos);
   EXPECT_NE(body.find("value='Ann &lt;b&gt;'"), std::string::npos) << body;
-  EXPECT_NE(body.find("width:auto"), std::string::npos);
+  EXPECT_NE(body.find("<table id=controltable class='boxed w0'>"), std::string::npos);
   EXPECT_NE(body.find("<tr class=dc><td>Name</td>"), std::string::npos);
   EXPECT_NE(body.find("<input type=hidden name=onok value='main'><input type=hidden name=oncancel value='main'>"),
             std::string::npos);
@@ -249,7 +249,9 @@ TEST_F(PagesTest, ChromiumSubmitsTheFormAndShowsTheFieldError) {
                       "--virtual-time-budget=5000", "--dump-dom", Url("/openname")},
                      &dom),
             0);
-  EXPECT_NE(dom.find("<div id=\"invalidTag\" style=\"color: rgb(160, 0, 0);\">Please enter a name.</div>"),
+  // The message stands beside its field, which is marked and names it.
+  EXPECT_NE(dom.find("aria-invalid=\"true\" aria-describedby=\"invalidTag\"><div id=\"invalidTag\" "
+                     "class=\"fielderror\" role=\"alert\">Please enter a name.</div>"),
             std::string::npos)
       << dom;
 }

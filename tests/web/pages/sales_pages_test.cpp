@@ -244,7 +244,7 @@ TEST_F(SalesPagesTest, TheInvoiceListShowsOnePeriodTheRememberedFilterAndEscaped
   EXPECT_NE(november_only.find("15.00 "), std::string::npos) << "what is still due";
   EXPECT_NE(november_only.find("Partially Paid"), std::string::npos);
   EXPECT_NE(november_only.find("invoicedelete?type=all&amp;id=" + november), std::string::npos);
-  EXPECT_NE(november_only.find("class=activetab><div style='padding: 2px 15px;'><a href=\"invoicelist?type=all"),
+  EXPECT_NE(november_only.find("<li class=activetab><a href=\"invoicelist?type=all"),
             std::string::npos);
 
   // Without a filter in the address the list shows what the business remembers.

@@ -54,20 +54,27 @@ TEST_F(ReplyWriterTest, PageHeaderForDesktopAndPhone) {
   EXPECT_NE(page.find("\r\nConnection: close\r\n\r\n<html><head>"), std::string::npos) << page;
   EXPECT_EQ(page.find("Content-Length"), std::string::npos);
   EXPECT_NE(page.find("X-Frame-Options: DENY\r\n"), std::string::npos);
+  EXPECT_NE(page.find("\r\n\r\n<!DOCTYPE html><html lang=en><head><meta charset=utf-8>"), std::string::npos);
   EXPECT_NE(page.find("<title>Quillmere - Invoices &amp; &lt;Quotes&gt;</title>"), std::string::npos);
-  EXPECT_NE(page.find("<style type='text/css'>td{}</style>"), std::string::npos);
-  EXPECT_NE(page.find("<td class=headernavlinks><a href=main>Main</a></td>"), std::string::npos);
-  EXPECT_NE(page.find("Logged on as ann&#39;s"), std::string::npos);
-  EXPECT_NE(page.find("</tr></table><br></body></html>"), std::string::npos);
-  EXPECT_EQ(page.find("viewport"), std::string::npos);
+  EXPECT_NE(page.find("<link href=s.css rel=stylesheet>"), std::string::npos);
+  EXPECT_NE(page.find("<style>td{}</style>"), std::string::npos);
+  // The top bar names the product and the user; a request without a session has no Log Off.
+  EXPECT_NE(page.find("<header class=topbar><a class=product href=main"), std::string::npos);
+  EXPECT_NE(page.find("<span class=user>Logged on as ann&#39;s</span>"), std::string::npos);
+  EXPECT_EQ(page.find("action=logoff"), std::string::npos);
+  EXPECT_NE(page.find("<nav class='toplinks noprint' aria-label='Page links'><a href=main>Main</a></nav><main class=page>"
+                      "<h1 class=pagetitle>Invoices &amp; &lt;Quotes&gt;</h1></main></body></html>"),
+            std::string::npos)
+      << page;
   EXPECT_FALSE(request->KeepAlive());
 
+  // A phone gets the same page; the viewport makes it fit the screen.
   request->SetHeader("User-Agent", "Mozilla/5.0 (Linux; Android 14) Mobile Safari");
-  request->WritePageHeader("<a>x</a>", "T", nullptr, nullptr);
+  request->WritePageHeader("", "T", nullptr, nullptr);
   page = Written();
-  EXPECT_NE(page.find("<meta name='viewport' content='width=device-width'></head><body><div class=headernavlinks"),
-            std::string::npos);
-  EXPECT_EQ(page.find("headertable"), std::string::npos);
+  EXPECT_NE(page.find("<meta name=viewport content='width=device-width, initial-scale=1'>"), std::string::npos);
+  EXPECT_EQ(page.find("toplinks"), std::string::npos);
+  EXPECT_EQ(page.find("class=user"), std::string::npos);
 }
 
 // With keep-alive a page's body is gathered and sent with its length, so the connection carries the

@@ -149,6 +149,22 @@ TEST_F(LogonPagesTest, MainPageOffersTilesAndActionsByPrivilege) {
   MakeAccount("user@example.com", kLPrivUser, {"Main Books"}, "Main Books");
   MakeAccount("viewer@example.com", kLPrivViewer, {"Main Books"}, "Main Books");
   StartServer();
+  // Only links to pages the server serves are shown: of these pages, the account pages alone.
+  std::string bare = BodyOf(Get("/", LogOn("boss@example.com")));
+  EXPECT_EQ(Count(bare, "<li class=tile>"), 0);
+  EXPECT_EQ(Count(bare, "<li class=action>"), 3) << bare;
+  for (const char* page : {"userlist", "chooseprofile", "changepassword"})
+    EXPECT_NE(bare.find(std::string("<a href='") + page), std::string::npos) << page;
+  EXPECT_EQ(bare.find("help/index.html"), std::string::npos);
+  EXPECT_EQ(bare.find("<img"), std::string::npos);
+  // With every page of the tiles and actions served, the privilege decides.
+  for (const char* page : {"invoicelistperiod", "journalentry", "journalperiod", "loadbankstatement", "quotelistperiod",
+                           "orderlistperiod", "porderlistperiod", "paymentlistperiod", "billlistperiod", "itemlist",
+                           "customerlist", "reports", "invoiceprop", "quoteprop", "orderprop", "porderprop",
+                           "paymentprop", "creditnotelistperiod", "accpayable", "billpaymentlistperiod", "acclist",
+                           "cashtxn", "checklist", "itemprop", "customerprop", "supplierlist", "vehiclelist",
+                           "vehiclemileagelist", "budgetlist"})
+    pages.Register(page, [](LWebRequest& r) { r.SendStatus("200 OK", "", false); }, kLPageNeedsSession);
   struct Case {
     const char* email;
     int tiles, actions;
@@ -161,7 +177,7 @@ TEST_F(LogonPagesTest, MainPageOffersTilesAndActionsByPrivilege) {
   };
   for (const Case& c : cases) {
     std::string page = BodyOf(Get("/", LogOn(c.email)));
-    EXPECT_EQ(Count(page, "<tr class=tile>"), c.tiles) << c.email;
+    EXPECT_EQ(Count(page, "<li class=tile>"), c.tiles) << c.email;
     EXPECT_EQ(Count(page, "<li class=action>"), c.actions) << c.email;
     EXPECT_EQ(page.find("'journalentry'") != std::string::npos, c.journalEntry) << c.email;
     EXPECT_EQ(page.find("'userlist'") != std::string::npos, c.userList) << c.email;
