@@ -18,6 +18,7 @@
 #include "layout/item_table.h"
 #include "layout/page_frame.h"
 #include "layout/page_numbers.h"
+#include "layout/remittance_slip.h"
 #include "layout/text_block_grid.h"
 #include "output/company_data.h"
 #include "output/print_data.h"
@@ -216,7 +217,16 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
 
   const int pad = page.Inches(0.09);
   const int footerGap = page.Inches(BorderGap(style.GetInt("FooterBorderStyle", 0)));
-  const int reserved = footerHeight + notesTextHeight + notesFieldHeight + bottomFieldsHeight + footerGap;
+  const bool remittance = settings.GetBool("RemittanceSlip", false) && !margins.small;
+  LReportTable slip(&business, RemittanceColumns(), false, false);
+  int slipReserve = 0;
+  if (remittance) {
+    BuildRemittanceStub(slip, invoice, settings, options, business);
+    int zero = 0;
+    slipReserve = DrawRemittanceSlip(page, &zero, margins, slip, 0, style, true) + pad;
+  }
+  const int reserved =
+      footerHeight + notesTextHeight + notesFieldHeight + bottomFieldsHeight + footerGap + slipReserve;
   const int bottomLimit = margins.small ? page.PageHeight() : margins.bottom;
 
   y = rowTop;
@@ -227,6 +237,16 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   DrawBottomCustomFields(page, items, &y, margins, settings, invoice, &pageCounter, &style);
 
   const int limit = bottomLimit - footerGap;
+  if (remittance) {
+    // A slip that does not fit above the footer border goes to the top of a new page.
+    if (DrawRemittanceSlip(page, &y, margins, slip, pageCounter, style, true) > limit - y) {
+      BreakPage(page, items, &pageCounter, margins, &style);
+      y = margins.top;
+    } else {
+      y += pad;
+    }
+    DrawRemittanceSlip(page, &y, margins, slip, pageCounter, style, false);
+  }
   const int footerY = limit + pad;
   if (y > footerY) {
     BreakPage(page, items, &pageCounter, margins, &style);
