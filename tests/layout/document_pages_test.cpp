@@ -150,12 +150,8 @@ TEST_F(DocumentPagesTest, ALongOrderRunsOntoASecondPageAndTheCanvasMatches) {
     ASSERT_TRUE(DrawSalesOrderPage(&canvas, job));
     ASSERT_EQ(2, canvas.PageCount());
     for (int page = 0; page < 2; ++page) {
-      Gray drawn = GrayOf(*canvas.Page(page));
-      Gray raster = Rasterise(scaled, page + 1, 72 * scale, PathOf("raster"));
-      double ink = 0, differing = 1;
-      for (int d = 0; d < 4; ++d) {
-        differing = std::min(differing, BlockDifference(drawn, raster, 4 * scale, &ink, d % 2, d / 2));
-      }
+      double ink = 0;
+      const double differing = CanvasRasterDifference(*canvas.Page(page), scaled, page + 1, scale, PathOf("raster"), &ink);
       EXPECT_GT(ink, 0.03);
       EXPECT_LT(differing, 0.08) << "page " << page + 1;
     }
