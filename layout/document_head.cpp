@@ -2,6 +2,12 @@
 
 #include "layout/document_head.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "business/records/document_record.h"
+#include "business/tax/line_amounts.h"
+
 #include "layout/header_blocks.h"
 
 namespace {
@@ -42,9 +48,17 @@ CompanyPlacement ReadCompanyPlacement(LLayoutPage page, const LTemplateRecord& s
   return placement;
 }
 
-void DrawPositionedCompanyInfo(LLayoutPage page, const CompanyPlacement& placement, const LTemplateRecord& style,
-                               const LDataRecord& options, LDataRecord& company, int cellWidth, double logoHeight,
-                               bool envelope, bool includesLogo) {
+CompanyBlocks ReadCompanyBlocks(LLayoutPage page, const LTemplateRecord& style, const LDataRecord& options,
+                                const LDataRecord& invoiceSettings, LDataRecord& company, const char* title,
+                                bool envelope) {
+  return CompanyBlocks{ReadCompanyPlacement(page, style, options), company, title,
+                       invoiceSettings.GetDoubleOr("LogoHeight", 0.75), envelope,
+                       style.GetBool("CompanyInfoIncludesLogo", true)};
+}
+
+void DrawPositionedCompanyInfo(LLayoutPage page, const CompanyBlocks& blocks, const LTemplateRecord& style,
+                               const LDataRecord& options, int cellWidth) {
+  const CompanyPlacement& placement = blocks.placement;
   if (placement.InGrid()) return;
   int cx = placement.placed ? page.Inches(style.GetDoubleOr("CompanyInfoLeft", 0))
                             : page.Inches(options.GetDoubleOr("CompanyInfoMarginLeft", 0.75));
@@ -54,7 +68,8 @@ void DrawPositionedCompanyInfo(LLayoutPage page, const CompanyPlacement& placeme
   int width = page.Inches(style.GetDoubleOr("CompanyInfoWidth", 0));
   if (width == 0) width = cellWidth;
   if (width > cellWidth) width = static_cast<int>(cellWidth * 1.5);
-  DrawCompanyInfo(page, company, style, &cx, &cy, width, logoHeight, envelope, includesLogo);
+  DrawCompanyInfo(page, blocks.company, style, &cx, &cy, width, blocks.logoHeight, blocks.envelope,
+                  blocks.includesLogo);
 }
 
 bool DrawCommonGridBlock(LLayoutPage page, const LTemplateRecord& style, const CompanyBlocks& blocks, int kind, int x,
@@ -75,4 +90,38 @@ bool DrawCommonGridBlock(LLayoutPage page, const LTemplateRecord& style, const C
     default:
       return false;
   }
+}
+
+int DrawPositionedAddresses(LLayoutPage page, const LDataRecord& options, int cellWidth, int rowBottom,
+                            const AddressDrawer& drawBill, const AddressDrawer* drawShip) {
+  int by = page.Inches(options.GetDoubleOr("CustomerAddressMarginTop", 2.25));
+  drawBill(page.Inches(options.GetDoubleOr("CustomerAddressMarginLeft", 1.0)) - page.OffsetX(), &by, cellWidth);
+  rowBottom = std::max(rowBottom, by);
+  if (drawShip) {
+    int sy = page.Inches(options.GetDoubleOr("CustomerShippingMarginTop", 2.25));
+    (*drawShip)(page.Inches(options.GetDoubleOr("CustomerShippingMarginLeft", 5.5)) - page.OffsetX(), &sy, cellWidth);
+    rowBottom = std::max(rowBottom, sy);
+  }
+  return rowBottom + page.Inches(0.1);
+}
+
+DocumentItemRows::DocumentItemRows(LLayoutPage page, LProfile& business, const LDocumentRecord& document,
+                                   bool showItemCode, bool taxColumns, const LDataRecord& options,
+                                   const char* captionFormat, const LTemplateRecord& style) {
+  const bool rateColumn = taxColumns && options.GetBool("DisplayTaxRateColumn", false);
+  const int count = BuildItemColumnList(kinds, showItemCode, HasLineDiscount(document), true,
+                                        rateColumn && options.GetBool("DisplayRowTaxPercentage", true),
+                                        taxColumns && options.GetBool("DisplayRowTaxAmount", false),
+                                        rateColumn && options.GetBool("DisplayRowTaxName", false));
+  FillItemColumnHeaders(columns, titles, kinds, business, false);
+  table.Business = &business;
+  table.ShadeAlternateRows = true;
+  if (captionFormat) {
+    char caption[300];
+    snprintf(caption, sizeof caption, captionFormat, document.Key());
+    table.PageLabel = caption;
+  }
+  AddItemLineRows(table, document, kinds, business, false);
+  smallFont = count > 6;
+  MeasureItemColumns(page, table, columns, kinds, &style, smallFont);
 }

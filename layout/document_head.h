@@ -2,8 +2,12 @@
 // The head of a sales document page that every composer shares: the header border (inline through
 // the title or above the grid) and the company information placed at a fixed position.
 
+#include <functional>
+
 #include "foundation/store/data_record.h"
+#include "layout/item_table.h"
 #include "layout/page_frame.h"
+#include "output/print_data.h"
 #include "layout/text_block_grid.h"
 
 // Inches below the header border and above the footer border, by border style 1..8 (0 otherwise).
@@ -22,21 +26,46 @@ struct CompanyPlacement {
 };
 CompanyPlacement ReadCompanyPlacement(LLayoutPage page, const LTemplateRecord& style, const LDataRecord& options);
 
-// Draws the company information at its fixed position, when it has one.
-void DrawPositionedCompanyInfo(LLayoutPage page, const CompanyPlacement& placement, const LTemplateRecord& style,
-                               const LDataRecord& options, LDataRecord& company, int cellWidth, double logoHeight,
-                               bool envelope, bool includesLogo);
 
 // What every composer's grid draws alike: the title (kind 1), the company information (kind 2,
 // unless placed at a fixed position) and the logo (kind 4, unless positioned). True when the kind
 // is one of these (drawn or left out), false for the composer's own kinds.
 struct CompanyBlocks {
-  const CompanyPlacement& placement;
+  CompanyPlacement placement;
   LDataRecord& company;
   const char* title;
-  double logoHeight;
+  double logoHeight;   // LogoHeight of Misc "Invoice"
   bool envelope;
-  bool includesLogo;
+  bool includesLogo;   // the style's CompanyInfoIncludesLogo
 };
+CompanyBlocks ReadCompanyBlocks(LLayoutPage page, const LTemplateRecord& style, const LDataRecord& options,
+                                const LDataRecord& invoiceSettings, LDataRecord& company, const char* title,
+                                bool envelope);
+// Draws the company information at its fixed position, when it has one.
+void DrawPositionedCompanyInfo(LLayoutPage page, const CompanyBlocks& blocks, const LTemplateRecord& style,
+                               const LDataRecord& options, int cellWidth);
 bool DrawCommonGridBlock(LLayoutPage page, const LTemplateRecord& style, const CompanyBlocks& blocks, int kind, int x,
                          int* y, int width);
+
+// The bill-to block (and the ship-to block, when drawShip is given) at the fixed positions of
+// Options (AddressPositioningEnabled); returns the y the item table starts at, 0.1 inch below the
+// lowest of them and of rowBottom.
+using AddressDrawer = std::function<void(int x, int* y, int width)>;
+int DrawPositionedAddresses(LLayoutPage page, const LDataRecord& options, int cellWidth, int rowBottom,
+                            const AddressDrawer& drawBill, const AddressDrawer* drawShip);
+
+// The item rows of a sales document: the columns its lines and the options call for (the tax
+// columns only with taxColumns), titled from Misc "Invoice", one row per line, widened to their
+// texts in the style; pages captioned by captionFormat with the document's number (none when null).
+class LProfile;
+class LDocumentRecord;
+struct DocumentItemRows {
+  int kinds[kMaxItemColumns] = {};
+  LReportColumn columns[kMaxItemColumns] = {};
+  LShortString titles[kMaxItemColumns];
+  LReportTable table{nullptr, columns, true, true};
+  bool smallFont = false;  // more than six columns
+  DocumentItemRows(LLayoutPage page, LProfile& business, const LDocumentRecord& document, bool showItemCode,
+                   bool taxColumns, const LDataRecord& options, const char* captionFormat,
+                   const LTemplateRecord& style);
+};

@@ -19,6 +19,7 @@
 #include "layout/item_table.h"
 #include "layout/page_frame.h"
 #include "layout/page_numbers.h"
+#include "layout/remittance_slip.h"
 #include "layout/text_block_grid.h"
 #include "output/company_data.h"
 #include "output/print_data.h"
@@ -135,10 +136,7 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   }
   const bool sameAddress = address.View() == shipAddress.View();
   const bool hideShip = sameAddress && settings.GetBool("HideBillLabelSameAsShip", true);
-  const CompanyPlacement placement = ReadCompanyPlacement(page, style, options);
   const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
-  const double logoHeight = settings.GetDoubleOr("LogoHeight", 0.75);
-  const bool includesLogo = style.GetBool("CompanyInfoIncludesLogo", true);
 
   auto drawBill = [&](int x, int* by, int width) {
     DrawAddressHeader(page, billCaption, customer, address, additional, style, &x, by, width, billHeight, false);
@@ -146,7 +144,7 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   auto drawShip = [&](int x, int* by, int width) {
     DrawAddressHeader(page, shipCaption, "", shipAddress, "", style, &x, by, width, shipHeight, false);
   };
-  const CompanyBlocks blocks{placement, company, title, logoHeight, job.envelope, includesLogo};
+  const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, settings, company, title, job.envelope);
   int rowBottom = y;
   int rowTop = DrawTextBlockGrid(page, margins, style, grid, [&](int kind, int x, int* by, int width) {
     if (DrawCommonGridBlock(page, style, blocks, kind, x, by, width)) return;
@@ -165,42 +163,20 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
     }
   }, y, &rowBottom);
 
-  DrawPositionedCompanyInfo(page, placement, style, options, company, cellWidth, logoHeight, job.envelope,
-                            includesLogo);
+  DrawPositionedCompanyInfo(page, blocks, style, options, cellWidth);
   if (addressPositioned) {
-    int by = page.Inches(options.GetDoubleOr("CustomerAddressMarginTop", 2.25));
-    drawBill(page.Inches(options.GetDoubleOr("CustomerAddressMarginLeft", 1.0)) - page.OffsetX(), &by, cellWidth);
-    rowBottom = std::max(rowBottom, by);
-    if (!hideShip) {
-      int sy = page.Inches(options.GetDoubleOr("CustomerShippingMarginTop", 2.25));
-      drawShip(page.Inches(options.GetDoubleOr("CustomerShippingMarginLeft", 5.5)) - page.OffsetX(), &sy, cellWidth);
-      rowBottom = std::max(rowBottom, sy);
-    }
-    rowTop = rowBottom + page.Inches(0.1);
+    const AddressDrawer ship = drawShip;
+    rowTop = DrawPositionedAddresses(page, options, cellWidth, rowBottom, drawBill, hideShip ? nullptr : &ship);
   }
 
   // The item and totals tables.
   const int tableInset = page.Inches(style.GetDoubleOr("TablePadding", 0));
   const bool separate = settings.GetBool("DisplayCombinedTaxSeparately", true);
   const int taxCount = invoice.GetInt(separate ? "TaxAmountCount" : "TaxAmountCountCombined", 3);
-  const bool rateColumn = options.GetBool("DisplayTaxRateColumn", false);
-  const bool showTaxName = taxCount != 0 && rateColumn && options.GetBool("DisplayRowTaxName", false);
-  const bool showTaxRate = taxCount != 0 && rateColumn && options.GetBool("DisplayRowTaxPercentage", true);
-  const bool showTaxAmount = taxCount != 0 && options.GetBool("DisplayRowTaxAmount", false);
-  int kinds[kMaxItemColumns] = {};
-  int columnCount = BuildItemColumnList(kinds, settings.GetBool("ShowItemCode", true), HasLineDiscount(invoice), true,
-                                        showTaxRate, showTaxAmount, showTaxName);
-  LReportColumn columns[kMaxItemColumns] = {};
-  LShortString titles[kMaxItemColumns];
-  FillItemColumnHeaders(columns, titles, kinds, business, false);
-  LReportTable items(&business, columns, true, true);
-  items.ShadeAlternateRows = true;
-  char caption[300];
-  snprintf(caption, sizeof caption, "Invoice #%s,", invoice.Key());
-  items.PageLabel = caption;
-  AddItemLineRows(items, invoice, kinds, business, false);
-  const bool smallFont = columnCount > 6;
-  MeasureItemColumns(page, items, columns, kinds, &style, smallFont);
+  DocumentItemRows rows(page, business, invoice, settings.GetBool("ShowItemCode", true), taxCount != 0, options,
+                        "Invoice #%s,", style);
+  LReportTable& items = rows.table;
+  const bool smallFont = rows.smallFont;
   int footerHeight = 0, notesTextHeight = 0, notesFieldHeight = 0;
   MeasureNotesFooter(business, page, kMiscInvoice, invoice, margins, &footerHeight, &notesTextHeight,
                      &notesFieldHeight, &style);
@@ -210,14 +186,23 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   LColumnExtent itemExtents[kMaxColumnExtents];
   LColumnExtent totalsExtents[2];
   LayoutItemColumns(page, items, margins.side + tableInset, margins.side + tableInset, itemExtents, &style, smallFont);
-  LayoutTotalsColumns(page, &style, totals, totalsExtents, itemExtents, kinds);
+  LayoutTotalsColumns(page, &style, totals, totalsExtents, itemExtents, rows.kinds);
   int bottomFieldsHeight = 0;
   MeasureBottomCustomFields(page, settings, invoice, margins, &bottomFieldsHeight, &style);
   const int totalsHeight = MeasureItemTableHeight(page, totals, totalsExtents, &style, smallFont);
 
   const int pad = page.Inches(0.09);
   const int footerGap = page.Inches(BorderGap(style.GetInt("FooterBorderStyle", 0)));
-  const int reserved = footerHeight + notesTextHeight + notesFieldHeight + bottomFieldsHeight + footerGap;
+  const bool remittance = settings.GetBool("RemittanceSlip", false) && !margins.small;
+  LReportTable slip(&business, RemittanceColumns(), false, false);
+  int slipReserve = 0;
+  if (remittance) {
+    BuildRemittanceStub(slip, invoice, settings, options, business);
+    int zero = 0;
+    slipReserve = DrawRemittanceSlip(page, &zero, margins, slip, 0, style, true) + pad;
+  }
+  const int reserved =
+      footerHeight + notesTextHeight + notesFieldHeight + bottomFieldsHeight + footerGap + slipReserve;
   const int bottomLimit = margins.small ? page.PageHeight() : margins.bottom;
 
   y = rowTop;
@@ -228,6 +213,16 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   DrawBottomCustomFields(page, items, &y, margins, settings, invoice, &pageCounter, &style);
 
   const int limit = bottomLimit - footerGap;
+  if (remittance) {
+    // A slip that does not fit above the footer border goes to the top of a new page.
+    if (DrawRemittanceSlip(page, &y, margins, slip, pageCounter, style, true) > limit - y) {
+      BreakPage(page, items, &pageCounter, margins, &style);
+      y = margins.top;
+    } else {
+      y += pad;
+    }
+    DrawRemittanceSlip(page, &y, margins, slip, pageCounter, style, false);
+  }
   const int footerY = limit + pad;
   if (y > footerY) {
     BreakPage(page, items, &pageCounter, margins, &style);

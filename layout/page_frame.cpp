@@ -403,9 +403,9 @@ void TakeFirstCharacter(LLongString* text, LLongString* head) {
   text->AssignText(rest);
 }
 
-bool FinishPdfFile(LPdfPaintDevice& device, const std::function<void(LPdfPaintDevice*)>& draw) {
+bool FinishPdfFile(LPdfPaintDevice& device, const std::function<bool(LPdfPaintDevice*)>& draw) {
   if (!device.IsOpen()) return false;
-  draw(&device);
+  if (!draw(&device)) return false;
   if (device.m_endedPages + device.m_openPages < 1) return false;
   return device.Close();
 }

@@ -175,7 +175,7 @@ inline void DrawHeaderStyleBoxOnPage(LPdfPaintDevice* d, int x, int y, int w, in
 // passes the limit).
 int MeasureWrappedHeightAtMost(LLayoutPage page, const char* text, int width, int limit);
 
-// Draws into an open PDF device with draw and closes it. True only when a whole PDF of at least
-// one page reached the device's path; otherwise the device is left unclosed, which removes its
-// file, so the path keeps what it held.
-[[nodiscard]] bool FinishPdfFile(LPdfPaintDevice& device, const std::function<void(LPdfPaintDevice*)>& draw);
+// Draws into an open PDF device with draw and closes it. True only when draw answered true and a
+// whole PDF of at least one page reached the device's path; otherwise the device is left unclosed,
+// which removes its file, so the path keeps what it held.
+[[nodiscard]] bool FinishPdfFile(LPdfPaintDevice& device, const std::function<bool(LPdfPaintDevice*)>& draw);

@@ -90,7 +90,10 @@ void ComposeReport(LLayoutPage page, const LReportPrintJob& job) {
 // reached the path.
 bool FinishPdf(LPdfPaintDevice& device, const LReportPrintJob& job) {
   if (!job.report) return false;
-  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) { DrawReportPages(pdf, job); });
+  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) {
+    DrawReportPages(pdf, job);
+    return true;
+  });
 }
 
 }  // namespace

@@ -318,11 +318,8 @@ void ComposeStatement(LLayoutPage page, const LStatementJob& job) {
   shown.periodStart = data.start;
   shown.periodEnd = data.end;
 
-  const CompanyPlacement placement = ReadCompanyPlacement(page, style, options);
   const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
-  const double logoHeight = invoiceSettings.GetDoubleOr("LogoHeight", 0.75);
-  const bool includesLogo = style.GetBool("CompanyInfoIncludesLogo", true);
-  const CompanyBlocks blocks{placement, company, title, logoHeight, job.envelope, includesLogo};
+  const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, invoiceSettings, company, title, job.envelope);
   int rowBottom = y;
   int tableTop = DrawTextBlockGrid(page, margins, style, grid, [&](int kind, int x, int* by, int width) {
     if (DrawCommonGridBlock(page, style, blocks, kind, x, by, width)) return;
@@ -339,13 +336,12 @@ void ComposeStatement(LLayoutPage page, const LStatementJob& job) {
         break;
     }
   }, y, &rowBottom);
-  DrawPositionedCompanyInfo(page, placement, style, options, company, cellWidth, logoHeight, job.envelope,
-                            includesLogo);
+  DrawPositionedCompanyInfo(page, blocks, style, options, cellWidth);
   if (addressPositioned) {
-    int ax = page.Inches(options.GetDoubleOr("CustomerAddressMarginLeft", 1.0)) - page.OffsetX();
-    int ay = page.Inches(options.GetDoubleOr("CustomerAddressMarginTop", 2.25));
-    DrawAddressHeader(page, "", name, address, extra, style, &ax, &ay, cellWidth, addrHeight, false);
-    tableTop = std::max(ay + page.Inches(0.1), tableTop);
+    const AddressDrawer drawAddress = [&](int ax, int* ay, int width) {
+      DrawAddressHeader(page, "", name, address, extra, style, &ax, ay, width, addrHeight, false);
+    };
+    tableTop = DrawPositionedAddresses(page, options, cellWidth, tableTop - page.Inches(0.1), drawAddress, nullptr);
   }
 
   LReportTable table(&business, kStatementColumns, true, true);
@@ -399,5 +395,8 @@ void DrawStatementPages(LPdfPaintDevice* device, const LStatementJob& job) { Com
 bool WriteStatementPdfFile(const LStatementJob& job, const char* path) {
   if (!job.business || !job.business->IsOpen()) return false;
   LPdfPaintDevice device(path, GetDocumentPageType(job));
-  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) { DrawStatementPages(pdf, job); });
+  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) {
+    DrawStatementPages(pdf, job);
+    return true;
+  });
 }

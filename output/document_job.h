@@ -33,6 +33,13 @@ struct LStatementJob {
 };
 using StatementJob = LStatementJob;
 
+// What a caller hands to the envelope composer: one customer's envelope.
+struct LEnvelopeJob {
+  LProfile* business = nullptr;  // not owned
+  LShortString customer;         // the key of the customer's record
+};
+using EnvelopeJob = LEnvelopeJob;
+
 // The page type of a job: 15 for an envelope job; else PaperSize of Misc "Options" (1, 2, 24 and
 // 25 kept, any other value 0), plus 12 when that is below 3 and the job is landscape.
 int GetDocumentPageType(const LDocumentJob& job);

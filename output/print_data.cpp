@@ -286,6 +286,21 @@ void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile&
   }
 }
 
+void AddDocumentTotalRows(LReportTable& table, const LDocumentRecord& document, LProfile& business) {
+  LDataRecord settings;
+  ReadMisc(business, kMiscInvoice, settings);
+  LShortString title;
+  const int64_t total = document.GetInt64("Total", 0);
+  if (HasTaxRowsToShow(document, business)) {
+    settings.GetString("SubtotalTitle", "Subtotal", title);
+    AddMoneyRow(table, kReportRowData, title, total - SumTaxAmounts(document), business);
+    ForEachShownTax(document, business,
+                    [&](const char* name, int64_t amount) { AddMoneyRow(table, kReportRowData, name, amount, business); });
+  }
+  settings.GetString("TotalTitle", "Total", title);
+  AddMoneyRow(table, kReportRowTotal, title, total, business);
+}
+
 const LReportColumn* RemittanceColumns() { return kRemittance; }
 const LReportColumn* TotalsColumns(bool narrow) { return narrow ? kTotalsNarrow : kTotalsStandard; }
 

@@ -52,6 +52,9 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
 // The invoice's totals block: discount, subtotal, shipping, one row per shown tax, the total and,
 // with showPaidAndBalance, the paid and balance rows; two cells each (title, money).
 void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile& business, bool showPaidAndBalance);
+// The totals of a credit note or sales order: with a shown tax, the subtotal (Total less the taxes)
+// and one row per shown tax; then the total.
+void AddDocumentTotalRows(LReportTable& table, const LDocumentRecord& document, LProfile& business);
 // Whether the totals show at least one tax row.
 bool HasTaxRowsToShow(const LDocumentRecord& document, const LProfile& business);
 // Total less ShippingCosts less the TaxAmount%d.

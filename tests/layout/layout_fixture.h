@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -214,3 +215,18 @@ inline double BlockDifference(const Gray& a, const Gray& b, int block, double* i
   return static_cast<double>(differing) / (w * h);
 }
 
+
+// How far a canvas page drawn at scale parts from pdftoppm's raster of the same page of a PDF
+// drawn at 72 x scale dots per inch: BlockDifference at the best shift of up to a pixel (the PDF's
+// pages begin translated by half a unit). *ink is the canvas page's inked share.
+inline double CanvasRasterDifference(const LBitmap& canvasPage, const std::string& pdf, int page, int scale,
+                                     const std::string& stem, double* ink) {
+  Gray drawn = GrayOf(canvasPage);
+  Gray raster = Rasterise(pdf, page, 72 * scale, stem);
+  if (raster.width == 0) return 1;
+  double differing = 1;
+  for (int d = 0; d < 4; ++d) {
+    differing = std::min(differing, BlockDifference(drawn, raster, 4 * scale, ink, d % 2, d / 2));
+  }
+  return differing;
+}

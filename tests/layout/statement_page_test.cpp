@@ -313,15 +313,10 @@ TEST_F(StatementTest, CanvasPagesMatchThePdfsRaster) {
     DrawStatementPage(&canvas, job);
     ASSERT_EQ(1, canvas.PageCount());
     EXPECT_FALSE(canvas.IsPageOpen());
-    Gray drawn = GrayOf(*canvas.Page(0));
-    Gray raster = Rasterise(pdf, 1, 72 * scale, PathOf("raster"));
-    ASSERT_GT(raster.width, 0);
     double ink = 0;
-    double differing = 1;
-    for (int d = 0; d < 4; ++d) differing = std::min(differing, BlockDifference(drawn, raster, 4 * scale, &ink, d % 2, d / 2));
+    EXPECT_LT(CanvasRasterDifference(*canvas.Page(0), pdf, 1, scale, PathOf("raster"), &ink), 0.08);
     EXPECT_GT(ink, 0.03);
-    EXPECT_LT(differing, 0.08);
-    WritePgm(drawn, PathOf("statement-canvas.pgm"));
+    WritePgm(GrayOf(*canvas.Page(0)), PathOf("statement-canvas.pgm"));
     LTestKeepFile(PathOf("statement-canvas.pgm"), "statement-canvas-" + std::to_string(scale) + "x.pgm");
   }
 }

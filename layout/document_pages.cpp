@@ -1,0 +1,194 @@
+// The credit note and sales order page composers.
+
+#include "layout/document_pages.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <type_traits>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
+#include "business/tax/line_amounts.h"
+#include "foundation/store/record_file.h"
+#include "layout/document_details.h"
+#include "layout/document_head.h"
+#include "layout/header_blocks.h"
+#include "layout/invoice_blocks.h"
+#include "layout/item_table.h"
+#include "layout/page_numbers.h"
+#include "layout/text_block_grid.h"
+#include "output/company_data.h"
+#include "output/print_data.h"
+
+namespace {
+
+enum class Kind { kCreditNote, kSalesOrder };
+
+// Loads the document into an unbound record, so that nothing worked out while drawing is saved.
+template <typename Record>
+bool LoadDocument(LProfile& business, const char* number, Record& document, bool (*find)(LProfile*, Record*, const char*)) {
+  Record found;
+  if (!*number || !find(&business, &found, number)) return false;
+  document.SetKeys(found.Key(), found.FileKey());
+  document.CopyFields(found);
+  return true;
+}
+
+template <typename Record>
+bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
+  if (!job.business || !job.business->IsOpen()) return false;
+  LProfile& business = *job.business;
+  const bool credit = kind == Kind::kCreditNote;
+  const char* settingsKey = credit ? kMiscCreditNote : kMiscOrder;
+  page.BeginPage();
+  SetStrokeColor(page, LRGBColor());
+
+  LDataRecord options, invoiceSettings, settings;
+  LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoiceSettings);
+  LReadMiscRecord(*business.m_dataStore, settingsKey, settings);
+  LTemplateRecord style;
+  LoadDocumentStyle(business, nullptr, GetDocumentPageType(job), &style);
+  DrawTemplateImages(style, 1, page);
+  LShortString miscFolder;
+  LDataRecord company;
+  LoadCompanyRecord(business, miscFolder, company);
+  DocumentPageMargins margins;
+  ComputePageMargins(&margins, options, page, false, &style);
+  const int unpaddedBottom = margins.bottom;
+
+  Record document;
+  bool found = false;
+  if constexpr (std::is_same_v<Record, LCreditNoteRecord>) {
+    found = LoadDocument<LCreditNoteRecord>(business, job.number, document, FindCreditNoteByNumber);
+  } else {
+    found = LoadDocument<LOrderRecord>(business, job.number, document, FindOrderByNumber);
+  }
+  LShortString title;
+  settings.GetString("Title", credit ? "Credit Note" : "Order", title);
+  margins.bottom -= page.Inches(style.GetDoubleOr("FooterPadding", 0));
+  int y = margins.top + page.Inches(style.GetDoubleOr("HeaderPadding", 0));
+  TextBlockGrid grid;
+  ReadTextBlockGrid(style, &grid);
+  const int cellWidth = GridCellWidth(margins);
+  DrawPageBorder(page, margins.side, margins.top, margins.contentWidth, margins.contentHeight, style);
+  DrawDocumentHeaderBorder(page, margins, style, grid, title, cellWidth, &y);
+
+  const char* drafts = nullptr;
+  if (credit && business.m_draftCreditNotes) drafts = business.m_draftCreditNotes->Folder();
+  if (!credit && business.m_draftOrders) drafts = business.m_draftOrders->Folder();
+  const bool isDraft = drafts && *document.Key() && LRecordExists(drafts, document.Key());
+
+  // The addresses: a credit note has its customer block only, without a caption; an order has
+  // bill-to and ship-to blocks of one height.
+  LShortString billCaption, shipCaption, customer;
+  if (!credit && !invoiceSettings.GetBool("HideBillShipLabels", false)) {
+    invoiceSettings.GetString("BillingAddressTitle", "Bill To:", billCaption);
+    invoiceSettings.GetString("ShippingAddressTitle", "Ship To:", shipCaption);
+  }
+  document.GetString("Customer", "", customer);
+  LLongString address, shipAddress;
+  document.GetLongString("Address", "", address);
+  if (!credit) document.GetLongString("ShippingAddress", "", shipAddress);
+  int addrHeight = 0;
+  const bool billInRow = grid.kinds[3][0] == kTextBlockBillTo || grid.kinds[3][2] == kTextBlockBillTo;
+  const bool shipInRow = grid.kinds[3][0] == kTextBlockShipTo || grid.kinds[3][2] == kTextBlockShipTo;
+  int mx = 0, my = 0;
+  if (billInRow) addrHeight = DrawAddressHeader(page, billCaption, customer, address, "", style, &mx, &my, cellWidth, 0, true);
+  if (!credit && shipInRow) {
+    addrHeight = DrawAddressHeader(page, shipCaption, "", shipAddress, "", style, &mx, &my, cellWidth, addrHeight, true);
+  }
+  auto drawBill = [&](int x, int* by, int width) {
+    DrawAddressHeader(page, billCaption, customer, address, "", style, &x, by, width, addrHeight, false);
+  };
+  auto drawShip = [&](int x, int* by, int width) {
+    DrawAddressHeader(page, shipCaption, "", shipAddress, "", style, &x, by, width, addrHeight, false);
+  };
+
+  const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
+  const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, invoiceSettings, company, title, job.envelope);
+  int rowBottom = y;
+  int rowTop = DrawTextBlockGrid(page, margins, style, grid, [&](int blockKind, int x, int* by, int width) {
+    if (DrawCommonGridBlock(page, style, blocks, blockKind, x, by, width)) return;
+    if (blockKind == kTextBlockDetails) {
+      if constexpr (std::is_same_v<Record, LCreditNoteRecord>) {
+        DrawCreditNoteDetails(page, document, options, settings, invoiceSettings, style, isDraft, x, by, width);
+      } else {
+        DrawSalesOrderDetails(page, document, options, settings, invoiceSettings, style, isDraft, x, by, width);
+      }
+    } else if (blockKind == kTextBlockBillTo && !addressPositioned) {
+      drawBill(x, by, width);
+    } else if (blockKind == kTextBlockShipTo && !credit && !addressPositioned) {
+      drawShip(x, by, width);
+    }
+  }, y, &rowBottom);
+  DrawPositionedCompanyInfo(page, blocks, style, options, cellWidth);
+  if (addressPositioned) {
+    const AddressDrawer ship = drawShip;
+    rowTop = DrawPositionedAddresses(page, options, cellWidth, rowBottom, drawBill, credit ? nullptr : &ship);
+  }
+
+  // The item and totals tables: tax columns by the options alone, columns laid out in the default
+  // body style.
+  const int tableInset = page.Inches(style.GetDoubleOr("TablePadding", 0));
+  DocumentItemRows rows(page, business, document, invoiceSettings.GetBool("ShowItemCode", true), true, options,
+                        credit ? nullptr : "Order #%s,", style);
+  LReportTable& items = rows.table;
+  int footerHeight = 0, notesTextHeight = 0, notesFieldHeight = 0;
+  MeasureNotesFooter(business, page, settingsKey, document, margins, &footerHeight, &notesTextHeight,
+                     &notesFieldHeight, &style);
+  LReportTable totals(&business, TotalsColumns(false), true, true);
+  totals.DocumentTable = true;
+  AddDocumentTotalRows(totals, document, business);
+  LColumnExtent itemExtents[kMaxColumnExtents];
+  LColumnExtent totalsExtents[2];
+  LayoutItemColumns(page, items, margins.side + tableInset, margins.side + tableInset, itemExtents, nullptr, false);
+  LayoutTotalsColumns(page, &style, totals, totalsExtents, itemExtents, rows.kinds);
+  const int totalsHeight = MeasureItemTableHeight(page, totals, totalsExtents, &style, rows.smallFont);
+  const int footerGap = page.Inches(BorderGap(style.GetInt("FooterBorderStyle", 0)));
+  const int reserved = footerHeight + notesTextHeight + notesFieldHeight + footerGap;
+
+  y = rowTop;
+  uint64_t pageCounter = 1;
+  DrawItemTable(page, items, &y, margins, itemExtents, &pageCounter, totalsHeight, reserved, true, &style, rows.smallFont);
+  DrawItemTable(page, totals, &y, margins, totalsExtents, &pageCounter, totalsHeight, reserved, false, &style, false);
+  DrawNotesFooter(business, page, items, &y, margins, settingsKey, document, &pageCounter, true, true, false, &style);
+  // The footer border stands above the bottom margin whatever the footer padding.
+  const int footerY = unpaddedBottom + page.Inches(0.09) - footerGap;
+  if (y > footerY) {
+    BreakPage(page, items, &pageCounter, margins, &style);
+    y = margins.top;
+  }
+  DrawHeaderFooterBorder(page, margins.side, footerY, margins.contentWidth, false, style);
+  if (pageCounter == 1) pageCounter = 0;
+  DrawPageNumber(page, items, &pageCounter, margins, nullptr);
+  DrawTemplateImages(style, 2, page);
+  page.EndPage(&style);
+  return found;
+}
+
+bool WritePdf(const DocumentJob& job, const char* path, bool (*draw)(LPdfPaintDevice*, const DocumentJob&)) {
+  if (!job.business || !job.business->IsOpen()) return false;
+  LPdfPaintDevice device(path, GetDocumentPageType(job));
+  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) { return draw(pdf, job); });
+}
+
+}  // namespace
+
+bool DrawCreditNotePage(LCanvasPageDevice* device, const DocumentJob& job) {
+  return ComposeDocument<LCreditNoteRecord>(device, job, Kind::kCreditNote);
+}
+bool DrawCreditNotePages(LPdfPaintDevice* device, const DocumentJob& job) {
+  return ComposeDocument<LCreditNoteRecord>(device, job, Kind::kCreditNote);
+}
+bool DrawSalesOrderPage(LCanvasPageDevice* device, const DocumentJob& job) {
+  return ComposeDocument<LOrderRecord>(device, job, Kind::kSalesOrder);
+}
+bool DrawSalesOrderPages(LPdfPaintDevice* device, const DocumentJob& job) {
+  return ComposeDocument<LOrderRecord>(device, job, Kind::kSalesOrder);
+}
+
+bool WriteCreditNotePdfFile(const DocumentJob& job, const char* path) { return WritePdf(job, path, DrawCreditNotePages); }
+bool WriteSalesOrderPdfFile(const DocumentJob& job, const char* path) { return WritePdf(job, path, DrawSalesOrderPages); }
