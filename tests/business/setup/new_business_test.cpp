@@ -1,11 +1,9 @@
 #include "business/setup/new_business.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <ctime>
-#include <map>
 #include <set>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "tests/business/context/business_fixture.h"
+#include "tests/support/folder_snapshot.h"
 
 namespace {
 
@@ -92,43 +91,6 @@ TEST_F(NewBusinessTest, OpeningABusinessSetsItUpOnceTheProgramInstalledTheSetUp)
   EXPECT_EQ(LTestReadFile(misc.c_str() + std::string("/Options.dat")), before);
 }
 
-// Every file under folder by path: its inode, modification time and bytes.
-void SnapshotFiles(const std::string& folder, std::map<std::string, std::string>* files) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string path = folder + "/" + name;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      SnapshotFiles(path, files);
-    } else {
-      (*files)[path] = std::to_string(st.st_ino) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-                       std::to_string(st.st_mtim.tv_nsec) + " " + LTestReadFile(path);
-    }
-  }
-  closedir(dir);
-}
-
-// The files under folder that work added, changed (bytes, inode or modification time) or removed.
-template <typename Work>
-std::string FilesChangedBy(const std::string& folder, Work work) {
-  std::map<std::string, std::string> before, after;
-  SnapshotFiles(folder, &before);
-  work();
-  SnapshotFiles(folder, &after);
-  std::string changed;
-  for (const auto& [file, state] : after) {
-    auto it = before.find(file);
-    if (it == before.end() || it->second != state) changed += " " + file;
-  }
-  for (const auto& [file, state] : before)
-    if (!after.count(file)) changed += " -" + file;
-  return changed;
-}
-
 // Opening a business that is set up already, as the web server does for every request, writes
 // nothing: not the tax rates, not the document texts, not the marks of earlier upgrades.
 TEST_F(NewBusinessTest, OpeningASetUpBusinessAgainWritesNoFile) {
@@ -149,7 +111,7 @@ TEST_F(NewBusinessTest, OpeningASetUpBusinessAgainWritesNoFile) {
     tax.SetString(kTaxUpdatesCheckDateField, longAgo.c_str());
     ASSERT_TRUE(tax.Commit());
   }
-  const std::string changed = FilesChangedBy(m_business, [&] {
+  const std::string changed = LTestFilesChangedBy(m_business, [&] {
     for (int opening = 0; opening < 2; ++opening) {
       LProfile profile;
       EXPECT_TRUE(profile.Open(m_business.c_str()));
@@ -170,7 +132,7 @@ TEST_F(NewBusinessTest, ASetUpBusinessWithoutItsTaxRecordGetsItOnce) {
   const std::string saved = LTestReadFile(tax);
   EXPECT_NE(saved.find("TaxSystem=0"), std::string::npos) << saved;
   EXPECT_NE(saved.find(std::string(kTaxUpdatesCheckDateField) + "=2026-06-01"), std::string::npos) << saved;
-  EXPECT_EQ(FilesChangedBy(m_business, [&] { EXPECT_TRUE(SetUpBusiness(profile, "US", "2026-08-01")); }), "");
+  EXPECT_EQ(LTestFilesChangedBy(m_business, [&] { EXPECT_TRUE(SetUpBusiness(profile, "US", "2026-08-01")); }), "");
 }
 
 TEST_F(NewBusinessTest, ANewBusinessIsSetUpOnceWithItsTextsAndCurrency) {
