@@ -1,7 +1,8 @@
 // The web user pages served by the real `quillmere -service`: the site root leads to the logon
 // page, and headless Chromium (through playwright-core) logs on, chooses a business, sees its
 // tiles, reads the session cookie back, changes the password, logs off, and as a viewer is refused
-// a change. Screenshots of the main pages are kept in the test's folder.
+// a change. Screenshots of the main pages are kept in the test's folder. Pages served again for a
+// set-up business leave every file of it as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
