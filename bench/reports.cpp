@@ -2,15 +2,20 @@
 // basis sales tax over 50,000 invoices and 20,000 payments; the accounts payable report over
 // 5,000 bills and 20,000 bill payments; sorting 100,000 rows; and the account enquiry over
 // 1,000,000 ledger postings, timed as a whole process beside an independent journal tool's
-// register of the same account and period. Medians and ratios are printed at the end.
+// register of the same account and period. Medians and ratios are printed at the end, and each
+// report beside the bare system calls that read the record files it reads (the store's floor).
 //
 //   bench_reports [benchmark flags]; QM_REPORTS_BENCH_POSTINGS=N makes a smaller ledger.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +23,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "bench/bench_business.h"
@@ -31,6 +38,7 @@
 #include "reports/account_enquiry.h"
 #include "reports/customer_reports.h"
 #include "reports/payables_reports.h"
+#include "reports/report_support.h"
 #include "reports/sales_reports.h"
 #include "reports/sales_tax_reports.h"
 
@@ -224,6 +232,73 @@ double Median(std::vector<double> seconds) {
   return seconds[seconds.size() / 2];
 }
 
+// The bare system calls of reading every record file of the tables, in as many threads as the
+// report scans use: readdir, then open, shared lock, fstat, read, close of each file; seconds.
+double BareReadTables(const std::vector<std::string>& tables) {
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::string> paths;
+  for (const std::string& table : tables) {
+    DIR* dir = opendir(table.c_str());
+    if (!dir) abort();
+    while (dirent* e = readdir(dir))
+      if (e->d_name[0] != '.') paths.push_back(Cat({table, "/", e->d_name}));
+    closedir(dir);
+  }
+  const size_t threads = static_cast<size_t>(LReportScanThreads());
+  std::atomic<size_t> bytes{0};
+  auto readEvery = [&](size_t first) {
+    std::vector<char> buffer(1 << 16);
+    size_t mine = 0;
+    for (size_t i = first; i < paths.size(); i += threads) {
+      int fd = open(paths[i].c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      (void)flock(fd, LOCK_SH | LOCK_NB);
+      struct stat st {};
+      fstat(fd, &st);
+      if (buffer.size() < static_cast<size_t>(st.st_size)) buffer.resize(st.st_size);
+      const ssize_t n = read(fd, buffer.data(), static_cast<size_t>(st.st_size));
+      close(fd);
+      if (n > 0) mine += static_cast<size_t>(n);
+    }
+    bytes += mine;
+  };
+  std::vector<std::thread> workers;
+  for (size_t t = 1; t < threads; ++t) workers.emplace_back(readEvery, t);
+  readEvery(0);
+  for (std::thread& worker : workers) worker.join();
+  benchmark::DoNotOptimize(bytes.load());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+using LReportMaker = std::unique_ptr<LReport> (*)(LProfile*, const LReportPeriod&);
+
+// Each report beside the bare reading of the record files it reads, taken in turn five times:
+// medians, their ratio, and the target.
+void PrintReportsBesideBareReads(const std::vector<std::tuple<const char*, LReportMaker, std::vector<std::string>, const char*>>& reports) {
+  LProfile business;
+  if (!business.Open(g_sales.c_str())) abort();
+  LReportPeriod period{At("2024-01-01", "00:00:00"), At("2024-12-31", "23:59:59")};
+  printf("\nReports beside the bare system calls reading the same record files (%d threads each), median of 5 in turn:\n",
+         LReportScanThreads());
+  printf("  %-28s %10s %10s %7s   %s\n", "", "ours ms", "bare ms", "ratio", "target");
+  for (const auto& [name, make, tables, target] : reports) {
+    std::vector<double> ours, bare;
+    for (int run = -1; run < 5; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      std::unique_ptr<LReport> report = make(&business, period);
+      report->SetNow(At("2025-01-15", "12:00:00"));
+      benchmark::DoNotOptimize(report->Regenerate(nullptr));
+      const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double floor = BareReadTables(tables);
+      if (run < 0) continue;  // warm-up
+      ours.push_back(took);
+      bare.push_back(floor);
+    }
+    const double mine = Median(ours), theirs = Median(bare);
+    printf("  %-28s %10.1f %10.1f %6.2fx   %s\n", name, mine * 1e3, theirs * 1e3, theirs > 0 ? mine / theirs : 0.0, target);
+  }
+}
+
 void PrintEnquiryBesideTool(const char* self, int64_t postings) {
   std::vector<double> ours, tool;
   // The tool's end date is exclusive.
@@ -278,6 +353,21 @@ int main(int argc, char** argv) {
                                   }));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  const auto table = [](const char* name) { return Cat({g_sales, "/", name}); };
+  PrintReportsBesideBareReads({
+      {"invoices report, a year", [](LProfile* b, const LReportPeriod& p) -> std::unique_ptr<LReport> {
+         return std::make_unique<LInvoicesReport>(b, p, 7, false, g_customers);
+       }, {table("Invoices")}, "1 s"},
+      {"A/R aging", [](LProfile* b, const LReportPeriod&) -> std::unique_ptr<LReport> {
+         return std::make_unique<LARAgingReport>(b, 6, false, g_customers);
+       }, {table("Invoices"), table("CreditNotes")}, "1 s"},
+      {"sales tax, cash basis, a year", [](LProfile* b, const LReportPeriod& p) -> std::unique_ptr<LReport> {
+         return std::make_unique<LSalesTaxCashReport>(b, p, 0);
+       }, {table("Payments"), table("Invoices"), table("Bills"), table("BillPayments")}, "1 s"},
+      {"accounts payable, a year", [](LProfile* b, const LReportPeriod& p) -> std::unique_ptr<LReport> {
+         return std::make_unique<LAccountsPayableReport>(b, p, 0, false);
+       }, {table("Bills"), table("BillPayments")}, "200 ms"},
+  });
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) abort();

@@ -1,14 +1,21 @@
-// The invoice list of a business with 50,000 invoices (1,000 a month over 50 months), and its sales
-// order list with as many orders, each asked for one month by a logged-on session, one request at
-// a time on 127.0.0.1:
+// The invoice list of a business with 50,000 invoices (1,000 a month over 50 months), its sales
+// order list with as many orders, and its payment list over 20,000 payments (1,000 a month over 20
+// months), each asked for one month by a logged-on session on 127.0.0.1:
 //
-//   - ours: the month's documents found through the look-up table (target: within 100 ms);
+//   - ours: the month's documents found through the look-up table (targets: an invoice month
+//     within 30 ms of server time, a payment month within 50 ms, an empty one within 20 ms);
 //   - the same page with the look-up table switched off, so every document file is read (the list
 //     as it would be without the month terms);
 //   - the peer: nginx serving the same page bytes as a static file.
 //
+// The invoices are written as an older book left them, without AmountPaid and AmountRefunded; the
+// first opening keeps them on every invoice from the payments (timed once). Then the invoice month
+// is asked by 8 connections at once (ab -c 8) while the server's threads run on two cores, beside
+// nginx serving the page file the same way (target: 300 pages/s).
+//
 // Each figure is the median (and the 99th percentile) of the requests' times; the ratios are ours
-// over the other's.
+// over the other's. Pinning the process to cores (taskset) pins the server; ab runs on the others.
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -19,7 +26,11 @@
 
 #include "bench/bench_business.h"
 #include "bench/bench_web.h"
+#include "business/context/document_index.h"
+#include "business/context/profile.h"
+#include "business/documents/document_amounts.h"
 #include "foundation/files/data_folders.h"
+#include "foundation/os/process_setup.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
@@ -35,6 +46,7 @@ namespace {
 constexpr int kInvoices = 50000;
 constexpr int kPerMonth = 1000;
 constexpr int kCustomers = 200;
+constexpr int kPayments = 20000;
 
 struct Figures {
   double median = 0, p99 = 0;
@@ -61,10 +73,51 @@ Figures Measure(uint16_t port, const std::string& path, const std::string& cooki
   return {Percentile(ms, 0.5), Percentile(ms, 0.99), reply.size()};
 }
 
+// The processor numbers this process may run on.
+std::vector<int> AllowedCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cores;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return cores;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &set)) cores.push_back(c);
+  return cores;
+}
+
+// Pages/s of ab -c 8 against url, run on the given cores (all when empty): the median of three runs.
+double Concurrent(const std::string& url, const std::string& cookie, const std::string& folder,
+                  const std::vector<int>& abCores) {
+  std::vector<std::string> ab;
+  if (!abCores.empty()) {
+    std::string list;
+    for (int c : abCores) {
+      if (!list.empty()) list += ',';
+      list += std::to_string(c);
+    }
+    ab = {"/usr/bin/taskset", "-c", list};
+  }
+  for (const char* a : {"/usr/bin/ab", "-q", "-k", "-n", "1200", "-c", "8"}) ab.push_back(a);
+  if (!cookie.empty()) {
+    ab.push_back("-C");
+    ab.push_back(cookie);
+  }
+  ab.push_back(url);
+  std::vector<double> rates;
+  for (int run = 0; run < 3; ++run) {
+    const std::string out = RunCapture(ab, folder);
+    if (out.find("Non-2xx responses") != std::string::npos || out.find("Requests per second") == std::string::npos) {
+      fprintf(stderr, "ab said:\n%.600s\n", out.c_str());
+      exit(1);
+    }
+    rates.push_back(NumberAfter(out, "Requests per second", false));
+  }
+  return Percentile(rates, 0.5);
+}
 
 }  // namespace
 
 int main() {
+  LOsSetUpProcess("bench");  // as the program's entry sets up its process
   struct rlimit files = {16384, 16384};
   setrlimit(RLIMIT_NOFILE, &files);
   std::string home, shared;
@@ -82,7 +135,7 @@ int main() {
     snprintf(date, sizeof date, "%04d-%02d-%02d", 2023 + month / 12, month % 12 + 1, i % 28 + 1);
     LBenchWriteFile(shared + "/Invoices/" + std::to_string(10000 + i) + ".dat",
                     std::string("Customer=Customer%20") + std::to_string(i % kCustomers) + "&Date=" + date +
-                        "&Total=" + std::to_string(1000 + i % 977) + "&AmountPaid=" + std::to_string(i % 3 ? 0 : 500) +
+                        "&Total=" + std::to_string(1000 + i % 977) +
                         "&SalesPerson=Sam&OrderNumber=&CustomerPO=PO" + std::to_string(i) + "&IsTaxInclusive=0");
     LBenchWriteFile(shared + "/Orders/" + std::to_string(10000 + i) + ".dat",
                     std::string("Customer=Customer%20") + std::to_string(i % kCustomers) + "&Date=" + date +
@@ -90,8 +143,44 @@ int main() {
                         "&SalesPerson=Sam&QuoteNumber=Q" + std::to_string(i) + "&IsTaxInclusive=0");
   }
 
+  // Payments from January 2025, 1,000 a month; every third pays 500 of the invoice of its number.
+  mkdir((shared + "/Payments").c_str(), 0700);
+  for (int p = 0; p < kPayments; ++p) {
+    const int month = 24 + p / kPerMonth, invoice = 10000 + (p * 3) % kInvoices;
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-%02d", 2023 + month / 12, month % 12 + 1, p % 28 + 1);
+    LBenchWriteFile(shared + "/Payments/" + std::to_string(p + 1) + ".dat",
+                    std::string("Customer=Customer%20") + std::to_string(invoice % kCustomers) + "&Date=" + date +
+                        "&Amount=500&IsRefund=0&PaymentMethod=Cash&InvoiceNumber=" + std::to_string(invoice) +
+                        "&InvoiceAmounts=500");
+  }
+  double keepSeconds = 0;
+  {
+    LProfile business;
+    if (!business.Open(shared.c_str())) return 1;
+    LRegisterDocumentIndexes();
+    const auto start = std::chrono::steady_clock::now();
+    if (!KeepInvoicePaymentAmounts(business)) {
+      fprintf(stderr, "the amounts of the invoices could not be kept\n");
+      return 1;
+    }
+    keepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+
+  // The server on the first two cores the process may use, ab on the others.
+  const std::vector<int> cores = AllowedCores();
+  std::vector<int> abCores;
+  if (cores.size() > 2) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cores[0], &set);
+    CPU_SET(cores[1], &set);
+    if (sched_setaffinity(0, sizeof set, &set) == 0) abCores.assign(cores.begin() + 2, cores.end());
+  }
   LBenchSalesServer server;
   if (!server.Start(home)) return 1;
+  printf("first opening of the book: the amounts of %d invoices kept from %d payments in %.2f s\n\n", kInvoices,
+         kPayments, keepSeconds);
   const std::string& cookie = server.Cookie();
   for (const char* list : {"invoicelist", "orderlist"}) {
     const bool invoices = std::string(list) == "invoicelist";
@@ -104,6 +193,8 @@ int main() {
     Measure(server.Port(), month, cookie, 0, nullptr);
     const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const Figures ours = Measure(server.Port(), month, cookie, 50, &page);
+    double ourRate = 0;
+    if (invoices) ourRate = Concurrent("http://127.0.0.1:" + std::to_string(server.Port()) + month, cookie, home, abCores);
 
     // The same page when every document file is read.
     LRegisterTableIndex(invoices ? "Invoices" : "Orders", nullptr);
@@ -124,7 +215,37 @@ int main() {
     LBenchPrintRow("month via look-up table vs every file, median ms", ours.median, scanning.median, "target <= 100 ms");
     LBenchPrintRow("month via look-up table vs every file, p99 ms", ours.p99, scanning.p99, "");
     LBenchPrintRow("month via look-up table vs nginx file, median ms", ours.median, peer.median, "");
-    printf("first request (builds the look-up table): %.1f ms\n\n", firstMs);
+    printf("first request (builds the look-up table): %.1f ms\n", firstMs);
+    if (invoices) {
+      const double peerRate =
+          nginxPort ? Concurrent("http://127.0.0.1:" + std::to_string(nginxPort) + "/list.html", "", home, abCores) : 0;
+      LBenchPrintRow(abCores.empty() ? "month, 8 connections, pages/s (server unpinned)"
+                                     : "month, 8 connections, server on 2 cores, pages/s",
+                     ourRate, peerRate, "target >= 300 pages/s");
+    }
+    printf("\n");
+  }
+
+  // The payment list: a month of 1,000 payments and an empty month, through the look-up table,
+  // then with it switched off.
+  const std::string paymentMonths[2] = {
+      "/paymentlist?filterperiod=1&filterdatestart=2026-03-01&filterdateend=2026-03-31&filtercustomer=All",
+      "/paymentlist?filterperiod=1&filterdatestart=2030-03-01&filterdateend=2030-03-31&filtercustomer=All"};
+  Figures ours[2], scanning[2];
+  for (int m = 0; m < 2; ++m) {
+    Measure(server.Port(), paymentMonths[m], cookie, 0, nullptr);  // the first builds the look-up table
+    ours[m] = Measure(server.Port(), paymentMonths[m], cookie, 30, nullptr);
+  }
+  LRegisterTableIndex("Payments", nullptr);
+  for (int m = 0; m < 2; ++m) scanning[m] = Measure(server.Port(), paymentMonths[m], cookie, 3, nullptr);
+  for (int m = 0; m < 2; ++m) {
+    printf("payment list, %s month of 20,000 payments (%zu bytes a page)\n", m ? "an empty" : "a 1,000-payment",
+           ours[m].bytes);
+    printf("%-48s %10s %10s %9s\n", "", "ours", "other", "ratio");
+    LBenchPrintRow("month via look-up table vs every file, median ms", ours[m].median, scanning[m].median,
+                   m ? "target <= 20 ms" : "target <= 50 ms");
+    LBenchPrintRow("month via look-up table vs every file, p99 ms", ours[m].p99, scanning[m].p99, "");
+    printf("\n");
   }
   server.Stop();
   LBenchRemoveHome(home);

@@ -111,6 +111,13 @@ void WriteCountryMoney(LDataRecord& options, const LRegionalSettings& regional, 
   options.SetString("CountryCode", country);
 }
 
+// True when a field of record other than name was set or deleted since it was read.
+bool ChangedBeyond(const LDataRecord& record, const char* name) {
+  for (const LDataField* field = record.FirstField(); field; field = field->m_next)
+    if (field->m_modified && strcmp(field->m_name, name) != 0) return true;
+  return false;
+}
+
 }  // namespace
 
 void LCurrencySettingsOfCountry(const char* country, LRegionalSettings* settings) {
@@ -206,7 +213,11 @@ bool SetUpBusiness(LProfile& profile, const char* country, const char* today) {
   tax.Get(misc.c_str(), kMiscTax);
   if (options.GetInt("Init", 0) != 0) {
     ApplyTaxRateUpdates(country, tax, "", today);
-    return tax.Commit();
+    // The web server opens the business for every request: a look that found no new rate leaves
+    // the record as it is, rather than saving the date of the look alone at each opening.
+    if (ChangedBeyond(tax, kTaxUpdatesCheckDateField)) return tax.Commit();
+    tax.AttachStorage(nullptr);  // drops the binding without the save a dirty record gets at its end
+    return true;
   }
   LDataRecord invoice, order;
   invoice.Get(misc.c_str(), kMiscInvoice);

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -36,10 +38,14 @@ bool NameMainThread(const char* name) {
 
 bool LOsSetUpProcess(const char* mainThreadName) {
   umask(077);
+  // Without TZ the C library reads the zone file again at every local-time conversion, under one
+  // lock for the whole process: TZ names the same file, which is then read once.
+  const bool zoneSet = getenv("TZ") || setenv("TZ", ":/etc/localtime", 0) == 0;
+  tzset();
   bool ok = setlocale(LC_ALL, "") != nullptr;
   // Stored numbers are written with '.' whatever the user's locale.
   if (!setlocale(LC_NUMERIC, "C")) ok = false;
   if (!RaiseOpenFileLimit()) ok = false;
   if (!NameMainThread(mainThreadName)) ok = false;
-  return ok;
+  return ok && zoneSet;
 }

@@ -6,7 +6,11 @@
 //     numbers kept in the C locale, so that numbers written into stored texts always use '.';
 //     the user's own number and money conventions are read by name (foundation/os/locale.h);
 //   - the soft open-file limit raised to at least 1024 (never above the hard limit, never lowered);
-//   - the name of the main thread (cut to the 15 bytes the system keeps).
+//   - the name of the main thread (cut to the 15 bytes the system keeps);
+//   - TZ set to ":/etc/localtime" when the environment has none: the same zone, whose file the C
+//     library then reads once instead of at every local-time conversion under a process-wide
+//     lock (which made the requests of the web server wait for each other). A change of the
+//     system's zone is seen from the program's next start on.
 // Returns true when every step succeeded; a step that fails leaves the rest done.
 bool LOsSetUpProcess(const char* mainThreadName);
 

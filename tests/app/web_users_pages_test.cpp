@@ -1,16 +1,21 @@
 // The web user pages served by the real `quillmere -service`: the site root leads to the logon
 // page, and headless Chromium (through playwright-core) logs on, chooses a business, sees its
 // tiles, reads the session cookie back, changes the password, logs off, and as a viewer is refused
-// a change. Screenshots of the main pages are kept in the test's folder.
+// a change. Screenshots of the main pages are kept in the test's folder. Pages served again for a
+// set-up business leave every file of it as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "foundation/files/data_folders.h"
+#include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "tests/app/program_fixture.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/net_peers.h"
 #include "tests/web/users/account_data.h"
 #include "web/users/web_accounts.h"
@@ -110,6 +115,52 @@ TEST_F(PagesTest, ChromiumLogsOnChoosesABusinessChangesThePasswordAndLogsOff) {
   LShortString last;
   ann.GetString("LastUsedProfiles", "", last);
   EXPECT_STREQ(last.c_str(), "Second Books");
+}
+
+// The service opens the business for every request: once it is set up, serving its pages writes
+// none of its files.
+TEST_F(PagesTest, ServingPagesOfASetUpBusinessWritesNoFileOfIt) {
+  LTestMakeAccount("ann@example.com", kLPrivUser, {"Main Books"});
+  StartService();
+  const std::string jar = Folder() + "/cookies";
+  const auto curl = [&](const std::vector<std::string>& extra) {
+    std::vector<std::string> argv = {"curl", "-s", "-i", "--max-time", "10", "-c", jar, "-b", jar};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    std::string out;
+    LTestRun(argv, &out);
+    return out;
+  };
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const std::string form = curl({base + "/logon"});
+  const size_t at = form.find("name=csrftoken value='");
+  ASSERT_NE(at, std::string::npos) << form;
+  const std::string token = form.substr(at + 22, form.find('\'', at + 22) - at - 22);
+  const std::string logon = curl({"-H", "Origin: " + base, "-d",
+                                  "101=ann%40example.com&102=secret1-long&submit=++Login++&submitdef=++Login++&onok=main&"
+                                  "oncancel=main&csrftoken=" + token, base + "/logon"});
+  ASSERT_NE(logon.find("window.location = 'main'"), std::string::npos) << logon;
+  const std::string list = base + "/invoicelist?type=recorded";  // a page that opens the business
+  ASSERT_NE(curl({list}).find("HTTP/1.1 200"), std::string::npos);  // the first opening sets it up
+  {
+    // The last look for new tax rates was long enough ago that every opening looks again.
+    LShortString misc, longAgo;
+    ASSERT_TRUE(LOpenTable(misc, shared.c_str(), "Misc", "ID"));
+    LDataRecord options, tax;
+    ASSERT_TRUE(options.Load(misc.c_str(), "Options"));
+    ASSERT_EQ(options.GetInt("Init", 0), 1);
+    LFormatDate(time(nullptr) - 40 * 86400, longAgo);
+    ASSERT_TRUE(tax.Load(misc.c_str(), "Tax"));
+    tax.SetString("TaxUpdatesCheckDate", longAgo.c_str());
+    tax.SetInt("TaxSystem", tax.GetInt("TaxSystem", 0));  // a business of no rates stores its count too
+    ASSERT_TRUE(tax.Commit());
+  }
+  const std::string changed = LTestFilesChangedBy(shared, [&] {
+    for (int request = 0; request < 3; ++request) {
+      const std::string page = curl({list});
+      EXPECT_NE(page.find("HTTP/1.1 200"), std::string::npos) << page;
+    }
+  }, {"WebAccounts", "Logs"});
+  EXPECT_EQ(changed, "");
 }
 
 }  // namespace

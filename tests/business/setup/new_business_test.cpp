@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <set>
 #include <string>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/tax/country_tax_defaults.h"
+#include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "tests/business/context/business_fixture.h"
+#include "tests/support/folder_snapshot.h"
 
 namespace {
 
@@ -44,18 +47,34 @@ TEST(CurrencyNames, SymbolAndCountryGiveTheNames) {
 
 class NewBusinessTest : public LBusinessTest {};
 
+// While it lives, the program's set-up runs at every opening of a business, for a British locale.
+class LInstalledSetUp {
+ public:
+  LInstalledSetUp() {
+    const char* all = getenv("LC_ALL");
+    m_hadAll = all != nullptr;
+    if (all) m_all = all;
+    setenv("LC_ALL", "en_GB.UTF-8", 1);
+    LInstallBusinessSetUp();
+  }
+  ~LInstalledSetUp() {
+    LProfile::SetOpenHook(nullptr);
+    m_hadAll ? setenv("LC_ALL", m_all.c_str(), 1) : unsetenv("LC_ALL");
+  }
+
+ private:
+  bool m_hadAll = false;
+  std::string m_all;
+};
+
 // The program's open hook: a business opened for the first time is set up for the locale's
 // country, and its regional settings are those the set-up wrote.
 TEST_F(NewBusinessTest, OpeningABusinessSetsItUpOnceTheProgramInstalledTheSetUp) {
-  const char* saved = getenv("LC_ALL");
-  const std::string savedAll = saved ? saved : "";
-  setenv("LC_ALL", "en_GB.UTF-8", 1);
-  LInstallBusinessSetUp();
   LProfile profile;
-  const bool opened = profile.Open(m_business.c_str());
-  LProfile::SetOpenHook(nullptr);
-  saved ? setenv("LC_ALL", savedAll.c_str(), 1) : unsetenv("LC_ALL");
-  ASSERT_TRUE(opened);
+  {
+    LInstalledSetUp setUp;
+    ASSERT_TRUE(profile.Open(m_business.c_str()));
+  }
   LShortString misc;
   ASSERT_TRUE(LOpenMiscTable(profile, misc));
   LDataRecord options, tax;
@@ -70,6 +89,50 @@ TEST_F(NewBusinessTest, OpeningABusinessSetsItUpOnceTheProgramInstalledTheSetUp)
   ASSERT_NE(before.find("Init="), std::string::npos);
   ASSERT_TRUE(other.Open(m_business.c_str()));
   EXPECT_EQ(LTestReadFile(misc.c_str() + std::string("/Options.dat")), before);
+}
+
+// Opening a business that is set up already, as the web server does for every request, writes
+// nothing: not the tax rates, not the document texts, not the marks of earlier upgrades.
+TEST_F(NewBusinessTest, OpeningASetUpBusinessAgainWritesNoFile) {
+  LInstalledSetUp setUp;
+  {
+    LProfile profile;
+    ASSERT_TRUE(profile.Open(m_business.c_str()));
+  }
+  {
+    // The last look for new tax rates was long enough ago that every opening looks again.
+    LProfile profile;
+    LShortString misc, longAgo;
+    ASSERT_TRUE(profile.Open(m_business.c_str()));
+    ASSERT_TRUE(LOpenMiscTable(profile, misc));
+    LFormatDate(time(nullptr) - 40 * 86400, longAgo);
+    LDataRecord tax;
+    ASSERT_TRUE(tax.Load(misc.c_str(), kMiscTax));
+    tax.SetString(kTaxUpdatesCheckDateField, longAgo.c_str());
+    ASSERT_TRUE(tax.Commit());
+  }
+  const std::string changed = LTestFilesChangedBy(m_business, [&] {
+    for (int opening = 0; opening < 2; ++opening) {
+      LProfile profile;
+      EXPECT_TRUE(profile.Open(m_business.c_str()));
+    }
+  });
+  ASSERT_TRUE(LTestExists(m_business + "/Misc/Options.dat"));
+  EXPECT_EQ(changed, "");
+}
+
+// A business set up before the Tax record held its count of rates gets the record at its next
+// opening, the date of the look with it; the opening after that writes nothing.
+TEST_F(NewBusinessTest, ASetUpBusinessWithoutItsTaxRecordGetsItOnce) {
+  WriteMisc(m_business, "Options", "Init=1&CountryCode=US");
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(m_business.c_str()));
+  ASSERT_TRUE(SetUpBusiness(profile, "US", "2026-06-01"));
+  const std::string tax = m_business + "/Misc/Tax.dat";
+  const std::string saved = LTestReadFile(tax);
+  EXPECT_NE(saved.find("TaxSystem=0"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(std::string(kTaxUpdatesCheckDateField) + "=2026-06-01"), std::string::npos) << saved;
+  EXPECT_EQ(LTestFilesChangedBy(m_business, [&] { EXPECT_TRUE(SetUpBusiness(profile, "US", "2026-08-01")); }), "");
 }
 
 TEST_F(NewBusinessTest, ANewBusinessIsSetUpOnceWithItsTextsAndCurrency) {

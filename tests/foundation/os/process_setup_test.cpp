@@ -14,7 +14,7 @@
 namespace {
 
 // The set-up changes the whole process: run it in a child, which reports what it finds.
-std::string RunSetUpInChild(const char* locale, rlim_t openFileLimit) {
+std::string RunSetUpInChild(const char* locale, rlim_t openFileLimit, const char* zone = nullptr) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   pid_t pid = fork();
@@ -22,6 +22,11 @@ std::string RunSetUpInChild(const char* locale, rlim_t openFileLimit) {
     close(fds[0]);
     umask(0);
     setenv("LC_ALL", locale, 1);
+    if (zone) {
+      setenv("TZ", zone, 1);
+    } else {
+      unsetenv("TZ");
+    }
     struct rlimit limit;
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = openFileLimit;
@@ -33,8 +38,10 @@ std::string RunSetUpInChild(const char* locale, rlim_t openFileLimit) {
     pthread_getname_np(pthread_self(), name, sizeof name);
     char line[256];
     // The decimal point of the C library's own number text shows the numeric locale.
-    int n = snprintf(line, sizeof line, "%d %03o %llu %s %s %.1f", ok ? 1 : 0, static_cast<unsigned>(mask),
-                     static_cast<unsigned long long>(limit.rlim_cur), name, setlocale(LC_CTYPE, nullptr), 1.5);
+    const char* tz = getenv("TZ");
+    int n = snprintf(line, sizeof line, "%d %03o %llu %s %s %.1f %s", ok ? 1 : 0, static_cast<unsigned>(mask),
+                     static_cast<unsigned long long>(limit.rlim_cur), name, setlocale(LC_CTYPE, nullptr), 1.5,
+                     tz ? tz : "-");
     if (write(fds[1], line, static_cast<size_t>(n)) != n) _exit(2);
     _exit(0);
   }
@@ -56,8 +63,10 @@ TEST(LOsSetUpProcess, SetsUmaskLocaleOpenFileLimitAndThreadName) {
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
   if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 1024) GTEST_SKIP() << "hard open-file limit below 1024";
   // A low limit is raised; German numbers would write "1,5" if the numeric locale followed LC_ALL.
-  EXPECT_EQ(RunSetUpInChild("de_DE.UTF-8", 256), "1 077 1024 quillmere-main- de_DE.UTF-8 1.5");
-  // A higher limit is kept.
-  EXPECT_EQ(RunSetUpInChild("C", 1500 < limit.rlim_max ? 1500 : limit.rlim_max),
-            "1 077 " + std::to_string(1500 < limit.rlim_max ? 1500 : limit.rlim_max) + " quillmere-main- C 1.5");
+  // Without TZ the zone file is named once, so that it is read once.
+  EXPECT_EQ(RunSetUpInChild("de_DE.UTF-8", 256), "1 077 1024 quillmere-main- de_DE.UTF-8 1.5 :/etc/localtime");
+  // A higher limit is kept, and so is a zone the environment names.
+  EXPECT_EQ(RunSetUpInChild("C", 1500 < limit.rlim_max ? 1500 : limit.rlim_max, "Europe/Paris"),
+            "1 077 " + std::to_string(1500 < limit.rlim_max ? 1500 : limit.rlim_max) +
+                " quillmere-main- C 1.5 Europe/Paris");
 }
