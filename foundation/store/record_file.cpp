@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -852,27 +853,34 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
   return 1;
 }
 
-// Syncs the files, from a few threads at once when there are many: the file system then makes
-// many files durable in one go instead of one after another, which is what a busy disk makes
-// slow. False when any sync failed.
+// Runs the syncs, from several threads at once when there are several: the disk then makes the
+// files durable together instead of one after another, which is what a busy disk makes slow (a
+// few files in one step take about one sync's time instead of one each). Every sync runs, also
+// after one failed; false when any failed.
 constexpr size_t kMaxSyncThreads = 8;
-constexpr size_t kFilesPerSyncThread = 4;
 
-bool SyncTempFiles(const std::vector<LTempRecordFile*>& files) {
+bool SyncTogether(const std::vector<std::function<bool()>>& syncs) {
   std::atomic<bool> failed{false};
-  auto syncSome = [&files, &failed](size_t first, size_t step) {
-    for (size_t i = first; i < files.size(); i += step)
-      if (!files[i]->Sync()) failed = true;
+  auto syncSome = [&syncs, &failed](size_t first, size_t step) {
+    for (size_t i = first; i < syncs.size(); i += step)
+      if (!syncs[i]()) failed = true;
   };
-  const size_t threads = std::min<size_t>(kMaxSyncThreads, files.size() / kFilesPerSyncThread);
+  const size_t threads = std::min<size_t>(kMaxSyncThreads, syncs.size());
   if (threads <= 1) {
     syncSome(0, 1);
   } else {
     std::vector<std::thread> workers;
-    for (size_t t = 0; t < threads; ++t) workers.emplace_back(syncSome, t, threads);
+    for (size_t t = 1; t < threads; ++t) workers.emplace_back(syncSome, t, threads);
+    syncSome(0, threads);
     for (std::thread& worker : workers) worker.join();
   }
   return !failed;
+}
+
+bool SyncTempFiles(const std::vector<LTempRecordFile*>& files) {
+  std::vector<std::function<bool()>> syncs;
+  for (LTempRecordFile* file : files) syncs.emplace_back([file] { return file->Sync(); });
+  return SyncTogether(syncs);
 }
 
 // Creates the record file of a kept new record from its synced temporary file. The temporary
@@ -1120,13 +1128,33 @@ bool CommitStep() {
     for (size_t j = 0; j < journals.size() && ok; ++j) {
       std::string text;
       LFormatStepJournal(journals[j]->entries, text);
-      ok = journals[j]->file.Write(journals[j]->business.c_str(), text, why);
+      ok = journals[j]->file.WriteUnsynced(journals[j]->business.c_str(), text, why);
     }
-    if (!ok) step.failure = why;
+    if (!ok) {
+      for (const auto& journal : journals) journal->file.Clear();
+      step.failure = why;
+    }
   }
   if (ok) {
-    ok = SyncTempFiles(toSync);
-    error = errno;
+    // The journals and the new texts are synced together; nothing is visible before all are.
+    std::vector<std::function<bool()>> syncs;
+    std::vector<std::string> whys(journals.size());
+    for (size_t j = 0; j < journals.size(); ++j)
+      syncs.emplace_back([&journals, &whys, j] { return journals[j]->file.Sync(whys[j]); });
+    std::atomic<int> tempError{0};
+    for (LTempRecordFile* temp : toSync)
+      syncs.emplace_back([temp, &tempError] {
+        if (temp->Sync()) return true;
+        tempError = errno;
+        return false;
+      });
+    ok = SyncTogether(syncs);
+    error = tempError;
+    for (const std::string& journalWhy : whys)
+      if (!journalWhy.empty() && step.failure.empty()) step.failure = journalWhy;
+    // A journal synced for a step that stops here names nothing visible: it goes again.
+    if (!ok)
+      for (const auto& journal : journals) journal->file.Clear();
   }
   if (!ok && step.failure.empty()) step.failure = LStoreWriteFailure(error);
   auto noteFolder = [&folders](const char* folder) {
@@ -1194,13 +1222,14 @@ bool CommitStep() {
     }
     order[i]->done = false;
   }
-  bool synced = true;
-  for (const char* folder : folders)
-    if (!SyncFolder(folder)) synced = false;
+  std::vector<std::function<bool()>> durable;
+  for (const char* folder : folders) durable.emplace_back([folder] { return SyncFolder(folder); });
   for (const auto& file : appended) {
-    if (calls.fdatasync(file.second) != 0) synced = false;
-    close(file.second);
+    const int fd = file.second;
+    durable.emplace_back([&calls, fd] { return calls.fdatasync(fd) == 0; });
   }
+  const bool synced = SyncTogether(durable);
+  for (const auto& file : appended) close(file.second);
   if (ok && !synced) {
     ok = false;
     step.failure = "The changes could not be made durable on the disk holding the business.";
