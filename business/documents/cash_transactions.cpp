@@ -51,6 +51,34 @@ void SaveOptions(const LProfile& business, std::initializer_list<std::pair<const
   (void)options.Commit();
 }
 
+// The fields of an edited cheque as its form shows them, named as a refusal names them; the
+// allocation rows are one field.
+const std::vector<LFormField<LCashTransactionValues>>& ChequeFormFields() {
+  using V = LCashTransactionValues;
+  static const auto* fields = new std::vector<LFormField<V>>{
+      LFormMembers<V>("Date", &V::date),
+      LFormMembers<V>("Account", &V::account),
+      LFormMembers<V>("Amount", &V::amount),
+      LFormMembers<V>("Reference Number", &V::referenceNumber),
+      LFormMembers<V>("Payee", &V::payee),
+      LFormMembers<V>("Memo", &V::memo),
+      {"Allocations",
+       [](const V& values, std::string& out) {
+         out.clear();
+         for (const LCashRow& row : values.rows)
+           out += std::string(row.account.c_str()) + '\x1f' + std::to_string(row.amount) + '\x1f' + row.tax.c_str() +
+                  '\x1e';
+       },
+       [](V& to, const V& from) { to.rows = from.rows; }},
+  };
+  return *fields;
+}
+
+const char* ChequeWord() { return LUsesChequeWord() ? "cheque" : "check"; }
+
+LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& values, const LAnswers& answers,
+                             LCashTransactionResult& result);
+
 }  // namespace
 
 bool LTracksTaxPaid(const LProfile& business) {
@@ -132,12 +160,36 @@ bool LoadChequeForEdit(const LProfile& business, const char* checkNumber, LCashT
     if (row.tax.IsEmpty()) row.tax = "None";
     values.rows.push_back(row);
   }
+  LRememberForm(ChequeFormFields(), values.chequeNumber.c_str(), values, values, values.opened);
   return true;
 }
 
 LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransactionValues& values,
                                         const LAnswers& answers, LCashTransactionResult& result) {
   result = LCashTransactionResult();
+  if (values.editedCheque.IsEmpty() || values.opened.IsEmpty() || !business.IsOpen())
+    return RecordCash(business, values, answers, result);
+  // An edited cheque: merged with the cheque as it is now, under the form-edit lock from this read
+  // to the last write.
+  LFormEditLock lock;
+  if (!lock.Acquire(business.DataFolder())) return LFormLockOutcome(ChequeWord());
+  LCashTransactionValues stored;
+  if (!LoadChequeForEdit(business, values.editedCheque.c_str(), stored)) {
+    const std::string text = std::string("The ") + ChequeWord() +
+                             " was removed meanwhile by someone else. Nothing was saved.";
+    return LOperationOutcome::Refused(kCashChequeControl, "CheckNumber", text.c_str());
+  }
+  if (!values.opened.IsFor(stored.chequeNumber.c_str())) return LFormBaseOutcome(ChequeWord());
+  LCashTransactionValues merged = values;
+  const LFormConflict conflict = LMergeFormEdits(ChequeFormFields(), values.opened, stored, merged);
+  if (!conflict.IsEmpty()) return LFormConflictOutcome(conflict, ChequeWord());
+  return RecordCash(business, merged, answers, result);
+}
+
+namespace {
+
+LOperationOutcome RecordCash(LProfile& business, const LCashTransactionValues& values, const LAnswers& answers,
+                             LCashTransactionResult& result) {
   if (!business.IsOpen() || !business.m_suppliers || !business.m_checks)
     return LOperationOutcome::Failed("The business is not open.");
   (void)FinishLedgerReplacements(business.DataFolder());
@@ -330,3 +382,5 @@ LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransacti
   result.reference = recorded;
   return LOperationOutcome::Saved();
 }
+
+}  // namespace

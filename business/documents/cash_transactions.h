@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "foundation/text/string.h"
 
@@ -82,6 +83,10 @@ struct LCashTransactionValues {
   LLongString memo;
   std::vector<LCashRow> rows;
   LShortString userName;         // the person recording (the web user on the web)
+  // What the form showed of an edited cheque when it opened it (LoadChequeForEdit fills it; a web
+  // page carries LFormBase::Text). With it, the recording writes the fields its user changed over
+  // the cheque as it is then, and refuses, naming them, fields another save changed meanwhile.
+  LFormBase opened;
 };
 
 struct LCashTransactionResult {
@@ -95,6 +100,7 @@ LOperationOutcome RecordCashTransaction(LProfile& business, const LCashTransacti
                                         const LAnswers& answers, LCashTransactionResult& result);
 
 // Fills values from the cheque whose CheckNumber is checkNumber, as the dialog opens it to edit
-// (payment mode; the reference is the CheckNumber). False when there is no such cheque.
+// (payment mode; the reference is the CheckNumber), and values.opened with what it shows. False
+// when there is no such cheque.
 [[nodiscard]] bool LoadChequeForEdit(const LProfile& business, const char* checkNumber,
                                      LCashTransactionValues& values);

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -848,6 +849,11 @@ int StageInStep(const char* folder, LDataRecord& record, LRecordChange* change) 
   return 1;
 }
 
+// Runs the syncs together (see LSyncTogether). False when any failed.
+bool SyncTogether(const std::vector<std::function<bool()>>& syncs) {
+  return LSyncTogether(syncs.size(), [&syncs](size_t i) { return syncs[i](); });
+}
+
 // Syncs the files together (see LSyncTogether). False when any sync failed.
 bool SyncTempFiles(const std::vector<LTempRecordFile*>& files) {
   return LSyncTogether(files.size(), [&files](size_t i) { return files[i]->Sync(); });
@@ -1098,13 +1104,33 @@ bool CommitStep() {
     for (size_t j = 0; j < journals.size() && ok; ++j) {
       std::string text;
       LFormatStepJournal(journals[j]->entries, text);
-      ok = journals[j]->file.Write(journals[j]->business.c_str(), text, why);
+      ok = journals[j]->file.WriteUnsynced(journals[j]->business.c_str(), text, why);
     }
-    if (!ok) step.failure = why;
+    if (!ok) {
+      for (const auto& journal : journals) journal->file.Clear();
+      step.failure = why;
+    }
   }
   if (ok) {
-    ok = SyncTempFiles(toSync);
-    error = errno;
+    // The journals and the new texts are synced together; nothing is visible before all are.
+    std::vector<std::function<bool()>> syncs;
+    std::vector<std::string> whys(journals.size());
+    for (size_t j = 0; j < journals.size(); ++j)
+      syncs.emplace_back([&journals, &whys, j] { return journals[j]->file.Sync(whys[j]); });
+    std::atomic<int> tempError{0};
+    for (LTempRecordFile* temp : toSync)
+      syncs.emplace_back([temp, &tempError] {
+        if (temp->Sync()) return true;
+        tempError = errno;
+        return false;
+      });
+    ok = SyncTogether(syncs);
+    error = tempError;
+    for (const std::string& journalWhy : whys)
+      if (!journalWhy.empty() && step.failure.empty()) step.failure = journalWhy;
+    // A journal synced for a step that stops here names nothing visible: it goes again.
+    if (!ok)
+      for (const auto& journal : journals) journal->file.Clear();
   }
   if (!ok && step.failure.empty()) step.failure = LStoreWriteFailure(error);
   auto noteFolder = [&folders](const char* folder) {
@@ -1172,13 +1198,14 @@ bool CommitStep() {
     }
     order[i]->done = false;
   }
-  bool synced = true;
-  for (const char* folder : folders)
-    if (!SyncFolder(folder)) synced = false;
+  std::vector<std::function<bool()>> durable;
+  for (const char* folder : folders) durable.emplace_back([folder] { return SyncFolder(folder); });
   for (const auto& file : appended) {
-    if (calls.fdatasync(file.second) != 0) synced = false;
-    close(file.second);
+    const int fd = file.second;
+    durable.emplace_back([&calls, fd] { return calls.fdatasync(fd) == 0; });
   }
+  const bool synced = SyncTogether(durable);
+  for (const auto& file : appended) close(file.second);
   if (ok && !synced) {
     ok = false;
     step.failure = "The changes could not be made durable on the disk holding the business.";

@@ -297,6 +297,19 @@ LStepJournalFile::~LStepJournalFile() {
 }
 
 bool LStepJournalFile::Write(const char* businessFolder, std::string_view text, std::string& why) {
+  return WriteUnsynced(businessFolder, text, why) && Sync(why);
+}
+
+bool LStepJournalFile::Sync(std::string& why) {
+  if (m_fd >= 0 && LRecordFileCallTable().fdatasync(m_fd) == 0) return true;
+  const int error = m_fd >= 0 ? errno : EBADF;
+  // A journal that is not whole on disk must not be completed by anyone.
+  if (m_fd >= 0) (void)ftruncate(m_fd, 0);
+  why = LStoreWriteFailure(error);
+  return false;
+}
+
+bool LStepJournalFile::WriteUnsynced(const char* businessFolder, std::string_view text, std::string& why) {
   const LRecordFileCalls& calls = LRecordFileCallTable();
   std::string path;
   if (!JournalPath(businessFolder, kLStepJournalName, path)) {
@@ -321,10 +334,6 @@ bool LStepJournalFile::Write(const char* businessFolder, std::string_view text, 
   bool ok = WriteAllAt(m_fd, text, 0);
   int error = errno;
   if (ok && ftruncate(m_fd, static_cast<off_t>(text.size())) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && calls.fdatasync(m_fd) != 0) {
     ok = false;
     error = errno;
   }

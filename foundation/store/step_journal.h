@@ -74,6 +74,10 @@ class LStepJournalFile {
   // for the user ("The disk holding the business is full." ...), when it could not be written
   // whole; the journal is then empty again, and the step must change nothing.
   bool Write(const char* businessFolder, std::string_view text, std::string& why);
+  // The same in two halves, for a caller that syncs the journal together with other files: the
+  // text written but not synced, then the sync. A Sync that fails empties the journal again.
+  bool WriteUnsynced(const char* businessFolder, std::string_view text, std::string& why);
+  bool Sync(std::string& why);
   // Empties the journal once what it names is durable (see above: not synced).
   void Clear();
 

@@ -267,6 +267,43 @@ TEST_F(CashTransactionTest, AnEditedChequeReplacesItsTransaction) {
   ExpectBooksAgree();
 }
 
+// Two forms open on one cheque: what one saves stays when the other saves a different field, and
+// a field both changed is refused by name, nothing written. A form whose base is of another
+// cheque is refused too.
+TEST_F(CashTransactionTest, AnEditedChequeChangedElsewhereSinceItOpenedKeepsTheirChangeOrIsRefusedByName) {
+  LCashTransactionResult result;
+  ASSERT_TRUE(RecordCash(Payment("110.00", {{"6110", 10000, "Default"}}), result).IsSaved());
+  LCashTransactionValues first, second, third;
+  ASSERT_TRUE(LoadChequeForEdit(m_profile, "PMT10000", first));
+  ASSERT_TRUE(LoadChequeForEdit(m_profile, "PMT10000", second));
+  ASSERT_TRUE(LoadChequeForEdit(m_profile, "PMT10000", third));
+  first.memo.AssignText("Shelving and brackets");
+  ASSERT_TRUE(RecordCash(first, result).IsSaved());
+  second.amount = "220.00";
+  second.rows = {{"6110", 20000, "Default"}};
+  ASSERT_TRUE(RecordCash(second, result).IsSaved());
+  LDataRecord cheque;
+  ASSERT_TRUE(FindCheckByNumber(m_profile, "PMT10000", cheque));
+  EXPECT_EQ(cheque.GetInt64("Total", 0), 22000);
+  LLongString notes;
+  cheque.GetLongString("Notes", "", notes);
+  EXPECT_STREQ(notes.c_str(), "Shelving and brackets");
+  third.memo.AssignText("Brackets");
+  third.amount = "330.00";
+  third.rows = {{"6110", 30000, "Default"}};
+  const LOperationOutcome refused = RecordCash(third, result);
+  ASSERT_FALSE(refused.IsSaved());
+  EXPECT_NE(std::string(refused.message.c_str()).find("Another user changed the Amount, Memo and Allocations of this "),
+            std::string::npos)
+      << refused.message;
+  ASSERT_TRUE(FindCheckByNumber(m_profile, "PMT10000", cheque));
+  EXPECT_EQ(cheque.GetInt64("Total", 0), 22000);
+  LCashTransactionValues other = third;
+  other.opened.SetKey("9999");
+  EXPECT_FALSE(RecordCash(other, result).IsSaved());
+  ExpectBooksAgree();
+}
+
 // A posting that cannot be written leaves no cheque: the cheque is claimed in the same step.
 TEST_F(CashTransactionTest, APostingThatCannotBeWrittenLeavesNoCheque) {
   // A folder where the day file belongs: the day file can be neither made nor appended to.

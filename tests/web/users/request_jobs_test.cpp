@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "business/context/profile.h"
+#include "business/documents/recurring_runs.h"
 #include "business/documents/working_drafts.h"
 #include "business/records/document_record.h"
 #include "business/recurring/recurrence_schedule.h"
@@ -166,4 +169,45 @@ TEST_F(RequestJobsTest, TwoRunsAtOnceMakeEachDueDateOnceAndARequestMakesAtMostIt
   EXPECT_EQ(orders, 7);
   EXPECT_EQ(dates.size(), 7u);
   LSetRecurringRunsPerRequest(0);
+}
+
+// Four runs of one schedule at once, each asking for every date it sees due: each of the forty
+// dates is made once, whichever run gets it.
+TEST_F(RequestJobsTest, RunsOfOneScheduleAtOnceNeverMakeADateTwice) {
+  constexpr int kDates = 40;
+  LOrderRecord schedule;
+  schedule.Bind(profile.m_recurringOrders->Folder(), "RCR40");
+  schedule.SetString("Customer", "Acme");
+  schedule.SetString(kRecurStart, DaysFromToday(-7 * (kDates - 1)).c_str());
+  schedule.SetInt(kRecurInterval, kRecurWeekly);
+  schedule.SetInt("ItemCount", 0);
+  schedule.SetInt64("Total", 0);
+  ASSERT_TRUE(schedule.Commit());
+  std::atomic<int> made{0};
+  auto runner = [&] {
+    LProfile own;
+    if (!own.Open("")) return;
+    for (int round = 0; round < kDates * 2; ++round) {
+      LOrderRecord onFile;
+      if (!onFile.Load(own.m_recurringOrders->Folder(), "RCR40")) return;
+      const LTime next = onFile.GetNextRecurrenceDate();
+      if (next > static_cast<LTime>(time(nullptr))) return;
+      LShortString date, number;
+      LFormatDate(next, date);
+      if (LRecurringRunMadeDocument(RunRecurringOrderByNumber(own, "RCR40", date.c_str(), number))) ++made;
+    }
+  };
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 4; ++i) runs.emplace_back(runner);
+  for (std::thread& run : runs) run.join();
+  std::multiset<std::string> dates;
+  LDataTableScan scan(profile.m_orders->Folder());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+    LShortString date;
+    scan.Record().GetString("Date", "", date);
+    dates.insert(date.c_str());
+  }
+  EXPECT_EQ(made.load(), kDates);
+  EXPECT_EQ(dates.size(), static_cast<size_t>(kDates));
+  EXPECT_EQ(std::set<std::string>(dates.begin(), dates.end()).size(), static_cast<size_t>(kDates));
 }
