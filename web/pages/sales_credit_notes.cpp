@@ -291,6 +291,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
       values.taxExempt = tax.GetInt("DefaultExempt", 0) == 1;
     }
     if (draft.empty()) draft = MakeWorkingDraft(values);
+    if (draft.empty()) LShowWorkingDraftFailure(*this);
     LSetSessionDraft(m_request, kLDraftCreditNote, draft.c_str(), oldId.c_str());
     m_request.Params().Set("id", draft.c_str());
     SetFieldSelectedText(kCustomerSelect, values.customer.c_str());

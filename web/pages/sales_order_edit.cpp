@@ -168,6 +168,7 @@ void SalesDocumentPropPage::BuildForm() {
   // The previous working draft of an order form is replaced; a quote's stays (it may be a saved draft).
   if (IsOrder() && !working.empty()) DeleteDraft(working.c_str(), false);
   const std::string draft = MakeWorkingDraft(values);
+  if (draft.empty()) LShowWorkingDraftFailure(*this);
   LSetSessionDraft(m_request, m_draftKind, draft.c_str(), editedId.c_str());
   if (!quote.empty()) m_request.Session().SetValue("fromquote", quote.c_str());
   m_request.Params().Set("id", draft.c_str());
