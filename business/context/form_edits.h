@@ -158,6 +158,15 @@ LFormConflict LMergeFormEdits(const std::vector<LFormField<Values>>& fields, con
 // kind ("invoice", "customer").
 LOperationOutcome LFormConflictOutcome(const LFormConflict& conflict, const char* what);
 
+// The save of a sheet that edits a stored record, for a values whose base (values.formBase) is of
+// the record: under the business's form-edit lock, read(stored) reads the record as the sheet
+// shows it (false: it has gone, and save(values) runs as it is), keep(merged, stored) gives the
+// pages the sheet did not open what is stored, the merge runs, and save(merged) writes. A conflict
+// is refused (what names the record kind); a sheet saved as shown writes nothing.
+template <class Values, class Read, class Keep, class Save>
+LOperationOutcome LSaveFormEdits(const std::vector<LFormField<Values>>& fields, const char* dataFolder,
+                                 const char* what, const Values& values, Read read, Keep keep, Save save);
+
 // The refusal of a form whose base does not read (damaged, or made for another record).
 LOperationOutcome LFormBaseOutcome(const char* what);
 
@@ -184,3 +193,17 @@ class LFormEditLock {
 
 // The refusal of a save whose form-edit lock was not granted.
 LOperationOutcome LFormLockOutcome(const char* what);
+
+template <class Values, class Read, class Keep, class Save>
+LOperationOutcome LSaveFormEdits(const std::vector<LFormField<Values>>& fields, const char* dataFolder,
+                                 const char* what, const Values& values, Read read, Keep keep, Save save) {
+  LFormEditLock lock;
+  if (!lock.Acquire(dataFolder)) return LFormLockOutcome(what);
+  Values stored, merged = values;
+  if (!read(stored)) return save(values);
+  keep(merged, stored);
+  const LFormConflict conflict = LMergeFormEdits(fields, values.formBase, stored, merged);
+  if (!conflict.IsEmpty()) return LFormConflictOutcome(conflict, what);
+  if (conflict.changed == 0) return LOperationOutcome::Saved();
+  return save(merged);
+}
