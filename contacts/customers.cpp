@@ -231,19 +231,15 @@ LOperationOutcome SaveCustomer(LWaitHandler* waiter, LProfile& profile, const LC
   if (!profile.m_customers || !values.formBase.IsFor(name.c_str()) ||
       !LRecordExists(profile.m_customers->Folder(), name.c_str()))
     return SaveCustomerValues(waiter, profile, values, answers, name);
-  LFormEditLock lock;
-  if (!lock.Acquire(profile.DataFolder())) return LFormLockOutcome("customer");
-  LCustomerSheetValues stored, merged = values;
-  if (!ReadCustomerSheetValues(profile, name.c_str(), stored))
-    return SaveCustomerValues(waiter, profile, values, answers, name);
-  // The pages the sheet did not open keep what is stored.
-  if (!merged.other.opened) merged.other = stored.other;
-  if (!merged.info.opened) merged.info = stored.info;
-  const LFormConflict conflict = LMergeFormEdits(CustomerFormFields(), values.formBase, stored, merged);
-  if (!conflict.IsEmpty()) return LFormConflictOutcome(conflict, "customer");
-  // A sheet saved as it was shown writes nothing: the record stays byte for byte.
-  if (conflict.changed == 0) return LOperationOutcome::Saved();
-  return SaveCustomerValues(waiter, profile, merged, answers, name);
+  return LSaveFormEdits(
+      CustomerFormFields(), profile.DataFolder(), "customer", values,
+      [&](LCustomerSheetValues& stored) { return ReadCustomerSheetValues(profile, name.c_str(), stored); },
+      // The pages the sheet did not open keep what is stored.
+      [](LCustomerSheetValues& merged, const LCustomerSheetValues& stored) {
+        if (!merged.other.opened) merged.other = stored.other;
+        if (!merged.info.opened) merged.info = stored.info;
+      },
+      [&](const LCustomerSheetValues& sheet) { return SaveCustomerValues(waiter, profile, sheet, answers, name); });
 }
 
 static LOperationOutcome SaveCustomerValues(LWaitHandler* waiter, LProfile& profile, const LCustomerSheetValues& values,

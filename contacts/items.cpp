@@ -198,15 +198,13 @@ LOperationOutcome SaveItemSheet(LProfile& profile, const LItemSheetValues& value
   LShortString folder;
   if (!OpenItems(profile, folder) || !values.formBase.IsFor(code.c_str()) || !LRecordExists(folder, code.c_str()))
     return SaveItem(profile, values.item, values.inventory, code);
-  LFormEditLock lock;
-  if (!lock.Acquire(profile.DataFolder())) return LFormLockOutcome("item");
-  LItemSheetValues stored, merged = values;
-  if (!ReadItemSheetValues(profile, code.c_str(), stored)) return SaveItem(profile, values.item, values.inventory, code);
-  if (!merged.inventory.opened) merged.inventory = stored.inventory;
-  const LFormConflict conflict = LMergeFormEdits(ItemFormFields(), values.formBase, stored, merged);
-  if (!conflict.IsEmpty()) return LFormConflictOutcome(conflict, "item");
-  if (conflict.changed == 0) return LOperationOutcome::Saved();
-  return SaveItem(profile, merged.item, merged.inventory, code);
+  return LSaveFormEdits(
+      ItemFormFields(), profile.DataFolder(), "item", values,
+      [&](LItemSheetValues& stored) { return ReadItemSheetValues(profile, code.c_str(), stored); },
+      [](LItemSheetValues& merged, const LItemSheetValues& stored) {
+        if (!merged.inventory.opened) merged.inventory = stored.inventory;
+      },
+      [&](const LItemSheetValues& sheet) { return SaveItem(profile, sheet.item, sheet.inventory, code); });
 }
 
 bool ItemCodeExists(const LProfile& profile, const char* code) {

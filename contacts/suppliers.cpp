@@ -89,6 +89,83 @@ void ForEachOfSupplier(const LProfile& profile, const char* table, const char* n
 
 }  // namespace
 
+#define QM_SUPPLIER_FIELD(label, path) QM_FORM_FIELD(LSupplierSheetValues, label, path)
+
+const std::vector<LFormField<LSupplierSheetValues>>& SupplierFormFields() {
+  static const std::vector<LFormField<LSupplierSheetValues>> fields = {
+      QM_SUPPLIER_FIELD("Supplier Name", page.name),
+      QM_SUPPLIER_FIELD("Contact Person", page.contact),
+      QM_SUPPLIER_FIELD("Contact First Name", page.contactFirst),
+      QM_SUPPLIER_FIELD("Address", page.address),
+      QM_SUPPLIER_FIELD("Phone", page.phone),
+      QM_SUPPLIER_FIELD("Alternative Phone", page.phone2),
+      QM_SUPPLIER_FIELD("Fax", page.fax),
+      QM_SUPPLIER_FIELD("Email", page.email),
+      QM_SUPPLIER_FIELD("VAT registration number", page.vrn),
+      QM_SUPPLIER_FIELD("Tax Exempt", page.taxExempt),
+      QM_SUPPLIER_FIELD("Additional Info", page.additionalInfo),
+      {"Payment Terms",
+       [](const LSupplierSheetValues& v, std::string& out) {
+         out = std::to_string(v.page.paymentTerms);
+         out += '\x1f';
+         out += std::to_string(v.page.paymentTermsDays);
+       },
+       [](LSupplierSheetValues& to, const LSupplierSheetValues& from) {
+         to.page.paymentTerms = from.page.paymentTerms;
+         to.page.paymentTermsDays = from.page.paymentTermsDays;
+       }},
+      QM_SUPPLIER_FIELD("Opening Balance", info.openingBalance),
+  };
+  return fields;
+}
+
+#undef QM_SUPPLIER_FIELD
+
+bool ReadSupplierSheetValues(LProfile& profile, const char* key, LSupplierSheetValues& values) {
+  values = LSupplierSheetValues();
+  LDataRecord record;
+  if (!profile.m_suppliers || !key || !*key || !record.Load(profile.m_suppliers->Folder(), key)) return false;
+  auto text = [&](const char* field, auto& out) {
+    LLongString value;
+    record.GetLongString(field, "", value);
+    out = value.c_str();
+  };
+  LSupplierPageValues& page = values.page;
+  text("Name", page.name);
+  text("Contact", page.contact);
+  text("ContactFirst", page.contactFirst);
+  text("FullAddress", page.address);
+  text("Phone", page.phone);
+  text("Phone2", page.phone2);
+  text("Fax", page.fax);
+  text("Email", page.email);
+  text("SupplierVRN", page.vrn);
+  page.taxExempt = record.GetInt("Tax", 0) == 1;
+  text("AdditionalInfo", page.additionalInfo);
+  page.paymentTerms = record.GetInt("PaymentTerms", 2) == 1 ? 1 : 2;
+  page.paymentTermsDays = record.GetInt("PaymentTermsDays", 30);
+  values.info.opened = true;
+  LShortString balance;
+  profile.FormatMoney(record.GetInt64("OpeningBalance", 0), balance, "");
+  values.info.openingBalance = balance;
+  record.Reset();
+  return true;
+}
+
+LOperationOutcome SaveSupplierSheet(LProfile& profile, const LSupplierSheetValues& values, const LAnswers& answers,
+                                    LShortString& key) {
+  if (!profile.m_suppliers || !values.formBase.IsFor(key.c_str()) ||
+      !LRecordExists(profile.m_suppliers->Folder(), key.c_str()))
+    return SaveSupplier(profile, values.page, values.info, answers, key);
+  return LSaveFormEdits(
+      SupplierFormFields(), profile.DataFolder(), "supplier", values,
+      [&](LSupplierSheetValues& stored) { return ReadSupplierSheetValues(profile, key.c_str(), stored); },
+      [](LSupplierSheetValues& merged, const LSupplierSheetValues& stored) {
+        if (!merged.info.opened) merged.info = stored.info;
+      },
+      [&](const LSupplierSheetValues& sheet) { return SaveSupplier(profile, sheet.page, sheet.info, answers, key); });
+}
+
 LOperationOutcome SaveSupplier(LProfile& profile, const LSupplierPageValues& page, const LSupplierInfoPageValues& info,
                                const LAnswers& answers, LShortString& key) {
   if (!profile.m_suppliers) return LOperationOutcome::Failed("The business is not open.");

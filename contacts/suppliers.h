@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/text/string.h"
@@ -45,6 +46,23 @@ struct LSupplierInfoPageValues {
 // record's key), else the supplier's key.
 LOperationOutcome SaveSupplier(LProfile& profile, const LSupplierPageValues& page, const LSupplierInfoPageValues& info,
                                const LAnswers& answers, LShortString& key);
+
+// The supplier sheet as a form that edits a stored supplier: both pages and the base of what the
+// form showed (form_edits.h). SaveSupplierSheet merges with the stored supplier when the base is
+// of key, so a save writes only what its user changed and is refused, naming the fields, when
+// another save changed the same ones; a sheet saved as shown writes nothing. Without a base it is
+// SaveSupplier.
+struct LSupplierSheetValues {
+  LSupplierPageValues page;
+  LSupplierInfoPageValues info;
+  LFormBase formBase;
+};
+const std::vector<LFormField<LSupplierSheetValues>>& SupplierFormFields();
+// The stored supplier key as the sheet shows it (the opening balance as an amount); false when it
+// does not exist.
+bool ReadSupplierSheetValues(LProfile& profile, const char* key, LSupplierSheetValues& values);
+LOperationOutcome SaveSupplierSheet(LProfile& profile, const LSupplierSheetValues& values, const LAnswers& answers,
+                                    LShortString& key);
 
 // True when a Bills, BillPayments, POrders or POrdersDrafts record's Supplier equals name exactly.
 bool IsSupplierUsed(const LProfile& profile, const char* name);

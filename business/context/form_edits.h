@@ -158,6 +158,15 @@ LFormConflict LMergeFormEdits(const std::vector<LFormField<Values>>& fields, con
 // kind ("invoice", "customer").
 LOperationOutcome LFormConflictOutcome(const LFormConflict& conflict, const char* what);
 
+// The save of a sheet that edits a stored record, for a values whose base (values.formBase) is of
+// the record: under the business's form-edit lock, read(stored) reads the record as the sheet
+// shows it (false: it has gone, and save(values) runs as it is), keep(merged, stored) gives the
+// pages the sheet did not open what is stored, the merge runs, and save(merged) writes. A conflict
+// is refused (what names the record kind); a sheet saved as shown writes nothing.
+template <class Values, class Read, class Keep, class Save>
+LOperationOutcome LSaveFormEdits(const std::vector<LFormField<Values>>& fields, const char* dataFolder,
+                                 const char* what, const Values& values, Read read, Keep keep, Save save);
+
 // The refusal of a form whose base does not read (damaged, or made for another record).
 LOperationOutcome LFormBaseOutcome(const char* what);
 
@@ -187,19 +196,41 @@ LOperationOutcome LFormLockOutcome(const char* what);
 
 // The save of a form that edits a stored record, for the operations of every record kind: holds
 // the form-edit lock of the business in dataFolder, reads the stored record with load (false when
-// it is not on file), merges values with it by base (LMergeFormEdits) and runs save over the
-// merged copy, which save may change (an operation clears its form base there, so that the save
-// it calls does not merge again). A record not on file runs save over a copy of values as they
-// are. The refusals: LFormLockOutcome, LFormConflictOutcome, what naming the record kind.
-template <class Values, class Load, class Save>
-LOperationOutcome LSaveFormEdits(const char* dataFolder, const std::vector<LFormField<Values>>& fields,
-                                 const LFormBase& base, const char* what, const Values& values, Load load, Save save) {
+// it is not on file), lets keep(merged, stored) take over what the form does not carry, merges
+// values with it by base (LMergeFormEdits) and runs save over the merged copy, which save may
+// change (an operation clears its form base there, so that the save it calls does not merge
+// again). With skipUnchanged a merge that changes no field answers Saved without saving. A record
+// not on file runs save over a copy of values as they are. The refusals: LFormLockOutcome,
+// LFormConflictOutcome, what naming the record kind.
+template <class Values, class Load, class Keep, class Save>
+LOperationOutcome LSaveFormEditsWith(const char* dataFolder, const std::vector<LFormField<Values>>& fields,
+                                     const LFormBase& base, const char* what, const Values& values, Load load,
+                                     Keep keep, Save save, bool skipUnchanged) {
   LFormEditLock lock;
   if (!lock.Acquire(dataFolder)) return LFormLockOutcome(what);
   Values merged = values;
   Values stored;
   if (!load(stored)) return save(merged);
+  keep(merged, stored);
   const LFormConflict conflict = LMergeFormEdits(fields, base, stored, merged);
   if (!conflict.IsEmpty()) return LFormConflictOutcome(conflict, what);
+  if (skipUnchanged && conflict.changed == 0) return LOperationOutcome::Saved();
   return save(merged);
+}
+
+// LSaveFormEditsWith keeping nothing and saving also when nothing changed (a document's save
+// records it, changed or not).
+template <class Values, class Load, class Save>
+LOperationOutcome LSaveFormEdits(const char* dataFolder, const std::vector<LFormField<Values>>& fields,
+                                 const LFormBase& base, const char* what, const Values& values, Load load, Save save) {
+  return LSaveFormEditsWith(
+      dataFolder, fields, base, what, values, load, [](Values&, const Values&) {}, save, false);
+}
+
+// LSaveFormEditsWith by the values' own formBase, answering Saved without saving when nothing
+// changed (a sheet saved unchanged leaves its record as it is).
+template <class Values, class Read, class Keep, class Save>
+LOperationOutcome LSaveFormEdits(const std::vector<LFormField<Values>>& fields, const char* dataFolder,
+                                 const char* what, const Values& values, Read read, Keep keep, Save save) {
+  return LSaveFormEditsWith(dataFolder, fields, values.formBase, what, values, read, keep, save, true);
 }

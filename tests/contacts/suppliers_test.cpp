@@ -74,6 +74,35 @@ TEST_F(SupplierTest, TheChecksAndTheirTextsInOrder) {
   EXPECT_EQ(Text("Suppliers", "4", "PaymentTermsDays"), "365");
 }
 
+// Two sheets opened on one supplier: each save writes only what its user changed, a field both
+// changed is refused by name with nothing written, and a sheet saved as shown writes nothing.
+TEST_F(SupplierTest, TwoSheetsSavingOneSupplierKeepEachOthersChanges) {
+  Write("Suppliers", "1", "Name=Acme&Phone=1&Email=a%40example.com&PaymentTerms=2&PaymentTermsDays=30");
+  const auto open = [&] {
+    LSupplierSheetValues sheet;
+    EXPECT_TRUE(ReadSupplierSheetValues(m_profile, "1", sheet));
+    LRememberForm(SupplierFormFields(), "1", sheet, sheet, sheet.formBase);
+    return sheet;
+  };
+  LSupplierSheetValues a = open(), b = open();
+  LShortString key("1");
+  a.page.phone = "021 555 0100";
+  ASSERT_TRUE(SaveSupplierSheet(m_profile, a, {}, key).IsSaved());
+  b.page.paymentTermsDays = 60;
+  ASSERT_TRUE(SaveSupplierSheet(m_profile, b, {}, key).IsSaved());
+  EXPECT_EQ(Text("Suppliers", "1", "Phone"), "021 555 0100");
+  EXPECT_EQ(Text("Suppliers", "1", "PaymentTermsDays"), "60");
+  b.page.phone = "021 555 0199";
+  const LOperationOutcome refused = SaveSupplierSheet(m_profile, b, {}, key);
+  EXPECT_STREQ(refused.message.c_str(),
+               "Another user changed the Phone of this supplier since you opened it. Nothing was saved: open the "
+               "supplier again to see their changes.");
+  EXPECT_EQ(Text("Suppliers", "1", "Phone"), "021 555 0100");
+  const auto before = Snapshot("Suppliers");
+  ASSERT_TRUE(SaveSupplierSheet(m_profile, open(), {}, key).IsSaved());
+  EXPECT_EQ(Snapshot("Suppliers"), before);
+}
+
 TEST_F(SupplierTest, TheInfoPageSavesTheBillBalanceAndMovesThePayablesOpening) {
   AddAccount("3999", "Historical Balancing", 3);
   WriteMisc(m_business, "Bill", "AccountsPayable=Payables");

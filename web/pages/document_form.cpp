@@ -109,10 +109,19 @@ bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, int kind, const char* outO
   LWebRequest& request = page.Request();
   const std::string id = request.Param("id");
   if (!page.IsBusinessOpen() || id.empty() || id != LSessionDraftOf(request, kind)) {
-    page.ShowFormError(outOfDate);
+    // A form whose working draft could not be saved is not out of date: say why it failed.
+    const std::string cause = page.IsBusinessOpen() ? LBusinessWriteFailure(page.Business()) : "";
+    page.ShowFormError(cause.empty() ? outOfDate : LSaveFailureText(page.Business(), "Nothing was saved.").c_str());
     return false;
   }
   return true;
+}
+
+void LShowWorkingDraftFailure(LWebSessionFormPage& page) {
+  if (!page.IsBusinessOpen()) return;
+  page.ShowFormError(
+      LSaveFailureText(page.Business(), "This form's working copy could not be saved, so the form cannot be saved either.")
+          .c_str());
 }
 
 LDocumentFormPage::LDocumentFormPage(LWebRequest& request, int draftKind)

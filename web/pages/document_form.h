@@ -42,6 +42,9 @@ void LOfferNewItems(LWebFormPage& page, const char* action, const char* type, co
 // (the request's "id"); otherwise shows the form error (outOfDate for a form the session no
 // longer holds) and returns false.
 bool LIsCurrentDraftSubmit(LWebSessionFormPage& page, int kind, const char* outOfDate);
+// Shows, on a form whose working draft could not be saved when it opened, that it cannot be saved
+// and why (a full disk, a folder that cannot be written), instead of a form that looks normal.
+void LShowWorkingDraftFailure(LWebSessionFormPage& page);
 
 // The form base of a document form (form_edits.h): LKeepFormBase keeps base with the session's
 // working-draft values (the session value "formbase", which goes with them), so that the form

@@ -145,6 +145,7 @@ void InvoicePropPage::BuildForm() {
   if (!asked.empty() || m_conversion) LDeleteDraftOf(m_profile, kLDraftInvoice, LSessionDraftOf(m_request, kLDraftInvoice), false);
   if (m_conversion && !asked.empty()) oldId = asked;
   const std::string draft = MakeWorkingDraft(values);
+  if (draft.empty()) LShowWorkingDraftFailure(*this);
   LSetSessionDraft(m_request, kLDraftInvoice, draft.c_str(), oldId.c_str());
   if (!fromOrder.empty()) m_request.Session().SetValue("fromorder", fromOrder.c_str());
   if (!fromQuote.empty()) m_request.Session().SetValue("fromquote", fromQuote.c_str());

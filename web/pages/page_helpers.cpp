@@ -1,8 +1,15 @@
 // Session guard, return targets, confirmation and message pages, line ends.
 #include "web/pages/page_helpers.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstring>
 
+#include "business/context/profile.h"
+#include "foundation/log/program_log.h"
+#include "foundation/store/record_io.h"
+#include "foundation/store/step_journal.h"
 #include "foundation/text/string_map.h"
 #include "web/pages/web_page.h"
 #include "web/server/web_request.h"
@@ -106,4 +113,32 @@ void LCopyWithCrLf(const LLongString& source, LLongString& destination) {
     if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) destination.AppendChar('\r');
     destination.AppendChar(s[i]);
   }
+}
+
+std::string LBusinessWriteFailure(const LProfile& profile) {
+  const char* folder = profile.DataFolder();
+  if (!folder || !*folder) return "";
+  std::string path = folder;
+  if (path.back() != '/') path += '/';
+  path += ".write-probe-XXXXXX";
+  LRecordFileCalls& calls = LRecordFileCallTable();
+  const int fd = calls.mkstemp(path.data());
+  if (fd < 0) return LStoreWriteFailure(errno);
+  int error = 0;
+  if (calls.write(fd, "\n", 1) != 1)
+    error = errno ? errno : ENOSPC;
+  else if (calls.fdatasync(fd) != 0)
+    error = errno;
+  calls.close(fd);
+  calls.unlink(path.c_str());
+  return error ? LStoreWriteFailure(error) : "";
+}
+
+std::string LSaveFailureText(const LProfile& profile, const char* message) {
+  std::string text = message ? message : "";
+  const std::string cause = LBusinessWriteFailure(profile);
+  if (cause.empty()) return text;
+  LLogRateLimitedError(300, "Weblet: A save failed: %s (%s)", cause.c_str(), profile.DataFolder());
+  if (text.find(cause) != std::string::npos) return text;
+  return text.empty() ? cause : text + " " + cause;
 }

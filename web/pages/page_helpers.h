@@ -11,8 +11,11 @@
 //
 // Thread safety: all run on the connection thread of their request.
 
+#include <string>
+
 #include "foundation/text/string.h"
 
+class LProfile;
 class LWebRequest;
 
 void LSetDefaultReturnTargets(LWebRequest& request, const char* onOk, const char* onCancel);
@@ -35,3 +38,13 @@ void LWriteMessagePage(LWebRequest& request, const char* okAddress, const char* 
 // Every line feed not preceded by a carriage return becomes CR LF.
 void LConvertLineEndsToCrLf(LLongString& text);
 void LCopyWithCrLf(const LLongString& source, LLongString& destination);
+
+// Why the business's data folder cannot be written now, in the store's words ("The disk holding
+// the business is full.", "The business folder cannot be written."): a probe file is made,
+// written, synced and removed there through the record store's calls. Empty when all of that
+// worked, or without an open business.
+std::string LBusinessWriteFailure(const LProfile& profile);
+// The text a page shows for a save that failed with message: the message, then the cause
+// LBusinessWriteFailure finds when the message does not hold it already. A cause found is written
+// to the service log, once per cause within five minutes.
+std::string LSaveFailureText(const LProfile& profile, const char* message);

@@ -300,6 +300,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
     }
     const bool remember = draft.empty() && fromInvoice.empty() && !oldId.empty();
     if (draft.empty()) draft = MakeWorkingDraft(values);
+    if (draft.empty()) LShowWorkingDraftFailure(*this);
     // The form opened again on its working draft keeps the session's values as they are.
     if (draft != working) LSetSessionDraft(m_request, kLDraftCreditNote, draft.c_str(), oldId.c_str());
     m_request.Params().Set("id", draft.c_str());

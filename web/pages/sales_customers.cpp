@@ -279,7 +279,8 @@ class CustomerPropPage : public LWebFormPage {
         return false;
       }
     }
-    ShowFormError(outcome.message.c_str());
+    ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(m_profile, outcome.message.c_str()).c_str()
+                                                        : outcome.message.c_str());
     return false;
   }
 

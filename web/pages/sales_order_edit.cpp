@@ -158,6 +158,7 @@ void SalesDocumentPropPage::BuildForm() {
   if (IsOrder() && !working.empty()) DeleteDraft(working.c_str(), false);
   const LSalesDocumentValues opened = values;
   const std::string draft = MakeWorkingDraft(values);
+  if (draft.empty()) LShowWorkingDraftFailure(*this);
   LSetSessionDraft(m_request, m_draftKind, draft.c_str(), editedId.c_str());
   if (!quote.empty()) m_request.Session().SetValue("fromquote", quote.c_str());
   m_request.Params().Set("id", draft.c_str());

@@ -489,7 +489,7 @@ const std::vector<LFormField<LWebAccountFormValues>>& LWebAccountFormFields() {
   static const std::vector<LFormField<LWebAccountFormValues>> fields = {
       {"User Name", [](const LWebAccountFormValues& v, std::string& out) { out = v.displayName; },
        [](LWebAccountFormValues& to, const LWebAccountFormValues& from) { to.displayName = from.displayName; }},
-      {"Account Enabled", [](const LWebAccountFormValues& v, std::string& out) { out = v.enabled ? "1" : "0"; },
+      {"Account Enabled", [](const LWebAccountFormValues& v, std::string& out) { out.assign(1, v.enabled ? '1' : '0'); },
        [](LWebAccountFormValues& to, const LWebAccountFormValues& from) { to.enabled = from.enabled; }},
       {"Privileges", [](const LWebAccountFormValues& v, std::string& out) { out = std::to_string(v.privilege); },
        [](LWebAccountFormValues& to, const LWebAccountFormValues& from) { to.privilege = from.privilege; }},

@@ -3,12 +3,16 @@
 // Cancel, log-off and an expired session dropping the working draft, viewers storing nothing, and the tax-rate prompt.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/time.h>
+
+#include <cerrno>
 
 #include <string>
 
 #include "foundation/files/directory_scanner.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/store/record_io.h"
 #include "tests/web/pages/item_table_fixture.h"
 #include "web/pages/sales_order_edit.h"
 
@@ -47,6 +51,61 @@ class InvoiceEditTest : public ItemTableTest {
     return record.IsBound() ? record.Key() : "";
   }
 };
+
+// The record store's calls made to fail as a full disk (every write) or a folder that cannot be
+// written (every file made or opened for writing).
+LRecordFileCalls g_real;
+int g_error = 0;
+ssize_t FailingWrite(int, const void*, size_t) {
+  errno = g_error;
+  return -1;
+}
+int FailingOpen(const char* path, int flags, mode_t mode) {
+  if ((flags & (O_WRONLY | O_RDWR | O_CREAT)) == 0) return g_real.open(path, flags, mode);
+  errno = g_error;
+  return -1;
+}
+int FailingMkstemp(char*) {
+  errno = g_error;
+  return -1;
+}
+
+// A business on a full disk or in a folder that cannot be written: the invoice form says so when
+// it opens (its working copy could not be saved) and again at Record, instead of calling itself
+// out of date; an item's save says it too. Nothing is stored, and once the disk has room the form
+// works again.
+TEST_F(InvoiceEditTest, AFullDiskOrAFolderThatCannotBeWrittenIsNamedOnThePage) {
+  const struct {
+    int error;
+    const char* said;
+  } cases[] = {{ENOSPC, "The disk holding the business is full."}, {EROFS, "The business folder cannot be written."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    g_real = LRecordFileCallTable();
+    g_error = c.error;
+    if (c.error == ENOSPC) {
+      LRecordFileCallTable().write = FailingWrite;
+    } else {
+      LRecordFileCallTable().open = FailingOpen;
+      LRecordFileCallTable().mkstemp = FailingMkstemp;
+    }
+    std::string page;
+    EXPECT_EQ(Open("", &page), "");
+    EXPECT_NE(page.find(c.said), std::string::npos) << page.substr(0, 2000);
+    const std::string recorded = Press(Header("") + "&" + WidgetRows());
+    EXPECT_NE(recorded.find(c.said), std::string::npos) << recorded.substr(0, 2000);
+    EXPECT_EQ(recorded.find("out of date"), std::string::npos);
+    const std::string item = BodyOf(Post("/itemprop",
+                                         "101=BOLT&102=Bolt&103=1.00&104=0.50&201=0%24None&400=0%24Sales&401=0%24Rent&"
+                                         "submit=Save+Changes&csrftoken=" + token,
+                                         cookie));
+    EXPECT_NE(item.find(c.said), std::string::npos) << item.substr(0, 2000);
+    LResetRecordFileCalls();
+    EXPECT_EQ(Count("Invoices"), 0);
+    EXPECT_EQ(Count("InvoicesDrafts"), 0);
+  }
+  EXPECT_NE(Open(), "");
+}
 
 TEST_F(InvoiceEditTest, AFormOpenedFromAnotherSiteAsksFirstAndKeepsTheWorkingDraft) {
   const std::string draft = Open();
