@@ -13,6 +13,7 @@
 
 #include "foundation/files/path.h"
 #include "foundation/settings/settings_store.h"
+#include "foundation/text/format.h"
 #include "net/local_address.h"
 
 namespace {

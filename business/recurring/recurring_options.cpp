@@ -8,6 +8,7 @@
 #include "business/records/document_record.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "foundation/files/path.h"
+#include "foundation/text/format.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
 #include "foundation/files/text_file_io.h"
+#include "foundation/text/format.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
+#include "foundation/text/format.h"
 #include "web/users/web_accounts.h"
 
 namespace {

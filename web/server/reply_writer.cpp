@@ -2,6 +2,7 @@
 // small status replies, and the mobile-browser test.
 #include <cstring>
 
+#include "foundation/text/format.h"
 #include "net/socket_stream.h"
 #include "web/server/web_request.h"
 
