@@ -632,7 +632,7 @@ LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues
     }
     schedule.Reset();
     LShortString made(number);
-    if (!RecordOrderFromDraft(profile, made, false)) return FailedWith("No order could be made from the schedule.");
+    if (!RecordOrderFromDraft(profile, made, LDraftAfterRecording::kDelete)) return FailedWith("No order could be made from the schedule.");
     result.number = made;
   } else {
     const bool draft = InTable(profile.m_draftOrders.get(), number);
