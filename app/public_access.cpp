@@ -133,11 +133,6 @@ LPublicAccessOptions LGetPublicAccessOptions() {
   return g_options;
 }
 
-void LSetPublicAccessOptions(const LPublicAccessOptions& options) {
-  std::lock_guard<std::mutex> hold(g_optionsMutex);
-  g_options = options;
-}
-
 // ---- Test service ----
 
 int LDetectPublicAddress(LWaitHandler* wait, LShortString* address, const LPublicAccessOptions& options) {

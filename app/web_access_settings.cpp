@@ -168,8 +168,6 @@ bool LStorePublicAddress(int mode, const char* text) {
   return true;
 }
 
-bool LIsRoutingTested() { return FlagSetting("Routing", "Tested"); }
-
 bool LGetRoutingError(LShortString& text, int* article) {
   LGetSetting("Routing", "Error", "", &text);
   *article = LGetSettingInt("Routing", "ErrorKB", 0);

@@ -786,10 +786,6 @@ bool FillOrderValuesFromQuotes(LProfile& profile, const char* numbers, const cha
   return true;
 }
 
-bool SalesOrderTaxRatesChanged(LProfile& profile, const LOrderRecord& order) {
-  return HaveInvoiceTaxRatesChanged(profile, order);
-}
-
 bool QuoteTaxRatesChanged(LProfile& profile, const LQuoteRecord& quote) {
   return HaveInvoiceTaxRatesChanged(profile, quote);
 }

@@ -120,11 +120,6 @@ void ReplacePeriodText(const LProfile& profile, LDocumentRecord& document, const
   ReplaceInField(document, "Notes", period.c_str());
 }
 
-void ReplaceInvoicePeriodText(const LProfile& profile, LInvoiceRecord& document) {
-  ReplaceWithOwnDates(profile, document);
-}
-void ReplaceOrderPeriodText(const LProfile& profile, LOrderRecord& document) { ReplaceWithOwnDates(profile, document); }
-
 bool UpdateRecurringInvoicePrices(const LProfile& profile, LInvoiceRecord& document) {
   return UpdatePrices(profile, document);
 }

@@ -228,5 +228,3 @@ void LLogInfo(const char* message) {
 void LLogInfoWithSuffix(const char* message, const char* suffix) {
   LProgramLog().WriteWithSuffix(message, suffix, kLLogInfo);
 }
-
-void LLogRepeatedError(int windowSeconds, const char* text) { LProgramLog().WriteRepeatedError(windowSeconds, text); }

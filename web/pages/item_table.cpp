@@ -200,16 +200,6 @@ void LWebSessionFormPage::WriteItemRow(int base, bool hideDiscount, bool readOnl
       "title='Delete Item' border=0 onclick='doDeleteRow(this);'></td>");
 }
 
-int LWebSessionFormPage::SelectedTaxChoice(const char* value) const {
-  if (*value == '$' || strchr(value, '$')) {
-    const char* text = strchr(value, '$') + 1;
-    for (size_t i = 0; i < m_taxChoices.size(); ++i)
-      if (m_taxChoices[i] == text) return int(i);
-    return 0;
-  }
-  return static_cast<int>(strtol(value, nullptr, 10));
-}
-
 void LWebSessionFormPage::WriteCustomerTaxRow(int id, bool readOnly) {
   static const std::vector<std::string> kChoices = {"Default", "Exempt"};
   m_request.Printf("<tr><td>Tax:</td><td><select name=123 %s>", readOnly ? "disabled" : "onchange=\"pdlCustomerTaxSelChange();\"");
