@@ -12,16 +12,6 @@
 
 #include "foundation/files/path.h"
 
-const char* SetLocaleFromSystem(int category) {
-  static std::once_flag once;
-  static std::string cached;
-  std::call_once(once, [category] {
-    const char* now = setlocale(category, nullptr);
-    cached = now ? now : "C";
-  });
-  return cached.c_str();
-}
-
 bool FindProgramPath(LShortString& out, const char* name) {
   out.Clear();
   if (!name || !*name) return false;

@@ -6,11 +6,6 @@
 
 #include "foundation/text/string.h"
 
-// Sets the process locale once from the environment (the process set-up has done so already at
-// entry) and returns the locale now in force for category; later calls return the cached text.
-// Numbers stay in the C locale.
-const char* SetLocaleFromSystem(int category);
-
 // A name that begins with "/" is copied unchanged; otherwise the first executable file of that
 // name in the folders of PATH, found without a shell. Empty when there is none; false then.
 bool FindProgramPath(LShortString& out, const char* name);

@@ -282,14 +282,6 @@ void LUpdateInstalledVersion() {
   }
 }
 
-bool IsRootUser() {
-  const char* user = getenv("USER");
-  return getuid() == 0 || (user && strcmp(user, "root") == 0);
-}
-
-bool LIsInstallerLaunch() { return g_installerLaunch; }
-uint32_t LRelatedProgramsMask() { return g_relatedMask; }
-
 void LInstallProgramServices() {
   LInstallMailServices();
   LInstallSmtpOAuthTokenSource();

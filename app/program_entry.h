@@ -20,12 +20,6 @@ void InitProcess(int argc, char** argv);
 // Keeps Software/InstalledByVersion at "13.00" for the installer's Software/InstalledBy: written
 // when empty and InstalledBy is set, both deleted when another version is stored.
 void LUpdateInstalledVersion();
-// True when the real user is root or USER is "root".
-bool IsRootUser();
-// Set by a first argument "-installer".
-bool LIsInstallerLaunch();
-// The hexadecimal mask after "-installrelated".
-uint32_t LRelatedProgramsMask();
 
 // Registers the services that lower layers call upward, once, before any thread starts: mail
 // services, the SMTP sign-in token source, recurring-run recorders, the customer rename of

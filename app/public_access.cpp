@@ -15,6 +15,7 @@
 #include "foundation/files/path.h"
 #include "foundation/log/program_log.h"
 #include "foundation/settings/settings_store.h"
+#include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
 #include "net/http_parse.h"
@@ -130,11 +131,6 @@ class DeadlineWaitHandler : public LBlockingWaitHandler {
 LPublicAccessOptions LGetPublicAccessOptions() {
   std::lock_guard<std::mutex> hold(g_optionsMutex);
   return g_options;
-}
-
-void LSetPublicAccessOptions(const LPublicAccessOptions& options) {
-  std::lock_guard<std::mutex> hold(g_optionsMutex);
-  g_options = options;
 }
 
 // ---- Test service ----

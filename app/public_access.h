@@ -36,7 +36,6 @@ struct LPublicAccessOptions {
 
 // The options the service uses (defaults until set); any thread may read them.
 LPublicAccessOptions LGetPublicAccessOptions();
-void LSetPublicAccessOptions(const LPublicAccessOptions& options);
 
 // What a port test found.
 enum class LPortTestResult { kReachable, kNotReachable, kNotTested, kCancelled };

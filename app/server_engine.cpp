@@ -201,11 +201,6 @@ void LServerEngine::Unregister(LServerEngineClient* client) {
   m_registered.erase(std::remove(m_registered.begin(), m_registered.end(), client), m_registered.end());
 }
 
-int LServerEngine::ClientCount() {
-  LLockHolder list(m_listLock);
-  return static_cast<int>(m_registered.size());
-}
-
 void LServerEngine::Broadcast(uint32_t ident, const void* data, uint32_t length) {
   LServiceMessageHeader header = {kLServiceMagic, kLServiceNotification, ident, data ? length : 0, length};
   LLockHolder list(m_listLock);
@@ -254,12 +249,6 @@ void SendServiceLogLine(const char* timeText, const char* message, int level) {
 bool LHandleEngineCommand(uint32_t command, const void* data, uint32_t length) {
   if (command == kLServiceRestartWebServer) return LRestartWebServer();
   return false;  // the service's notification target ignores every other command
-}
-
-bool LSendEngineCommand(uint32_t command, const void* data, uint32_t length) {
-  if (LEngineProxy* proxy = LCurrentEngineProxy()) return proxy->SendCommand(command, data, length);
-  if (g_engine.load()) return LHandleEngineCommand(command, data, length);
-  return false;
 }
 
 void LStartServerEngine() {

@@ -81,8 +81,6 @@ class LServerEngine : public LPipeListener {
   LSignalObject& WakeSignal() { return m_wake; }
   const LServiceLimits& Limits() const { return m_limits; }
   LWebServerHost* WebServer() { return m_web; }
-  // Number of registered clients (for tests and the log).
-  int ClientCount();
 
  private:
   friend class LServerEngineClient;
@@ -108,9 +106,6 @@ void SendServiceLogLine(const char* timeText, const char* message, int level);
 // Command 1 restarts the web server; every other command has no effect in the service. Returns
 // what the command's handler returned.
 bool LHandleEngineCommand(uint32_t command, const void* data, uint32_t length);
-// In the desktop application through the current service proxy; in the service straight to
-// LHandleEngineCommand; false with neither.
-bool LSendEngineCommand(uint32_t command, const void* data, uint32_t length);
 
 // The web server controller of the current engine. Start: logs and starts when WebServer/Enabled
 // is on (a port out of range is refused with a logged message). Restart: stops what runs, then

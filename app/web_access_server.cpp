@@ -18,6 +18,7 @@
 #include "foundation/files/path.h"
 #include "foundation/log/program_log.h"
 #include "foundation/settings/settings_store.h"
+#include "foundation/text/format.h"
 #include "net/socket_stream.h"
 #include "net/tls_session.h"
 #include "web/install/web_root_install.h"

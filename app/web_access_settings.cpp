@@ -13,6 +13,7 @@
 
 #include "foundation/files/path.h"
 #include "foundation/settings/settings_store.h"
+#include "foundation/text/format.h"
 #include "net/local_address.h"
 
 namespace {
@@ -166,8 +167,6 @@ bool LStorePublicAddress(int mode, const char* text) {
   if (mode == 2) return LSetCurrentUserSetting("Routing", "DomainName", text);
   return true;
 }
-
-bool LIsRoutingTested() { return FlagSetting("Routing", "Tested"); }
 
 bool LGetRoutingError(LShortString& text, int* article) {
   LGetSetting("Routing", "Error", "", &text);

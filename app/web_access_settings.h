@@ -47,7 +47,5 @@ void LFormatLocalAddressChoice(int mode, LShortString& out);
 // Stores a typed public address: Routing/StaticIPAddress for modes 0 and 1, Routing/DomainName for
 // mode 2, nothing for other modes. False when a write failed.
 bool LStorePublicAddress(int mode, const char* text);
-// Routing/Tested is set.
-bool LIsRoutingTested();
 // Routing/Error and Routing/ErrorKB; true when there is an error text.
 bool LGetRoutingError(LShortString& text, int* article);

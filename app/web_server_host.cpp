@@ -11,8 +11,6 @@ std::atomic<LWebServerHostFactory> g_factory{nullptr};
 
 }  // namespace
 
-void LSetWebServerHostFactory(LWebServerHostFactory factory) { g_factory = factory; }
-
 LWebServerHost* LCreateWebServerHost() {
   LWebServerHostFactory factory = g_factory.load();
   return factory ? factory() : LCreateWebAccessServer();

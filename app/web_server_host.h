@@ -29,7 +29,5 @@ class LWebServerHost {
 };
 
 using LWebServerHostFactory = LWebServerHost* (*)();
-// Registers another web server factory (null restores the web access server).
-void LSetWebServerHostFactory(LWebServerHostFactory factory);
 // A new host from the registered factory, or the web access server. The caller owns it.
 LWebServerHost* LCreateWebServerHost();

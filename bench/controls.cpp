@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/cocoa/event_performer.h"
 #include "platform/cocoa/headless_driver.h"

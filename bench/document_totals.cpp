@@ -130,7 +130,7 @@ void BM_RecordInvoiceAmong50000(benchmark::State& state) {
     if (CalculateInvoiceTotals(profile, draft) != kTaxOk || !draft.Commit()) abort();
     draft.Reset();
     LShortString number(key);
-    if (!RecordInvoiceFromDraft(profile, number, false, "")) abort();
+    if (!RecordInvoiceFromDraft(profile, number, LDraftAfterRecording::kDelete, "")) abort();
     ++n;
   }
   state.counters["invoices_on_file"] = kInvoices + n;

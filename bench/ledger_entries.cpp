@@ -21,6 +21,7 @@
 #include "business/documents/cash_transactions.h"
 #include "business/ledger/journal_entries.h"
 #include "business/ledger/ledger_entries.h"
+#include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/formats/date_time.h"
+#include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/cocoa/event_performer.h"
 #include "platform/cocoa/headless_driver.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/cocoa/key_values.h"
 #include "platform/gtk/gtk_backend.h"

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "graphics/paint_context.h"
+#include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/headless_driver.h"

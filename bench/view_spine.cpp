@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/threads/thread.h"
+#include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/cocoa/event_performer.h"
 #include "platform/cocoa/notify_dispatcher.h"

@@ -302,27 +302,6 @@ bool LoadRecorded(LProfile& business, const char* number, LCreditNoteRecord& not
 
 }  // namespace
 
-bool StoreCreditNoteTotals(LProfile& business, LCreditNoteRecord& creditNote) {
-  const int64_t oldTotal = creditNote.GetInt64("Total", 0);
-  int64_t total = 0;
-  if (CalculateDocumentTaxLists(business, creditNote, false, &total) != kTaxOk) return false;
-  if (total == oldTotal) return creditNote.Commit();
-  const char* folder = CreditNotesFolder(business);
-  const bool recorded = folder && *creditNote.Key() && LRecordExists(folder, creditNote.Key());
-  LShortString customer;
-  creditNote.GetString("Customer", "", customer);
-  bool moved = false;
-  if (recorded) {
-    const LBalanceMove move = AddToCustomerBalance(business, customer.c_str(), oldTotal - total);
-    if (move == LBalanceMove::kOverflow || move == LBalanceMove::kSaveFailed) return false;
-    moved = move == LBalanceMove::kMoved;
-  }
-  creditNote.SetInt64("Total", total);
-  if (creditNote.Commit()) return true;
-  if (moved) (void)AddToCustomerBalance(business, customer.c_str(), total - oldTotal);
-  return false;
-}
-
 int64_t CreditNoteUnapplied(LProfile& business, LCreditNoteRecord& creditNote) {
   LLongString amounts;
   CreditNoteInvoiceAmounts(&business, creditNote, amounts);

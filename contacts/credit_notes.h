@@ -64,11 +64,6 @@ const std::vector<LFormField<LCreditNoteValues>>& CreditNoteFormFields();
 // kRecordOldDate.
 LOperationOutcome RecordCreditNote(LProfile& business, LCreditNoteValues& values, const LAnswers& answers);
 
-// Writes the credit note's tax lists and Total from its lines (no shipping); when the Total changed
-// and the credit note is recorded, its customer's Balance moves by the old Total less the new one.
-// False when the totals cannot be computed or a record could not be saved (nothing moved then).
-[[nodiscard]] bool StoreCreditNoteTotals(LProfile& business, LCreditNoteRecord& creditNote);
-
 // What is still to apply of a recorded credit note: Total less its applications.
 int64_t CreditNoteUnapplied(LProfile& business, LCreditNoteRecord& creditNote);
 

@@ -164,11 +164,6 @@ void LBitmap::Create(int32_t w, int32_t h, LPixelFormat f) {
   Allocate(info, 0);
 }
 
-void LBitmap::InitFrom(const LBitmapInfo& info, bool allocate) {
-  if (allocate) Allocate(info, 0);
-  else SetInfo(info);
-}
-
 void LBitmap::SetInfo(const LBitmapInfo& info) {
   if (!info.IsValidGeometry()) {
     ReleaseStorage();
@@ -344,11 +339,6 @@ void LPixelCursor::InitRead(LBitmap& bitmap, int orientation) {
 
 void LPixelCursor::InitWriteRect(LBitmap& bitmap, int x, int y, int w, int h, int orientation) {
   InitReadRect(bitmap, x, y, w, h, orientation);
-  if (pixelCount) writer = LGetPixelWriter(bitmap.format);
-}
-
-void LPixelCursor::InitWrite(LBitmap& bitmap, int orientation) {
-  InitRead(bitmap, orientation);
   if (pixelCount) writer = LGetPixelWriter(bitmap.format);
 }
 

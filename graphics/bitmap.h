@@ -85,7 +85,6 @@ class LBitmap : public LBitmapInfo {
   void Allocate(const LBitmapInfo& info, uint64_t rowBytesOverride = 0);
   void Create(const LBitmapInfo& info) { Allocate(info, 0); }
   void Create(int32_t w, int32_t h, LPixelFormat f);
-  void InitFrom(const LBitmapInfo& info, bool allocate);
   void SetInfo(const LBitmapInfo& info);
   void Reset();
   bool CanReuseStorage(const LBitmapInfo& info, uint64_t rb) const;
@@ -150,7 +149,6 @@ struct LPixelCursor {
 
   void InitRead(LBitmap& bitmap, int orientation);
   void InitReadRect(LBitmap& bitmap, int x, int y, int w, int h, int orientation);
-  void InitWrite(LBitmap& bitmap, int orientation);
   void InitWriteRect(LBitmap& bitmap, int x, int y, int w, int h, int orientation);
 
   bool More() const { return visited < pixelCount; }

@@ -163,12 +163,6 @@ struct LThreadState {
 
 }  // namespace
 
-std::vector<std::string> LGetFontFolders() {
-  LFontState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  return state.folders.empty() ? PackageFontFolders() : state.folders;
-}
-
 bool LSetFontFolders(const std::vector<std::string>& folders) {
   LFontState& state = State();
   FcConfig* config = BuildConfig(folders.empty() ? PackageFontFolders() : folders);

@@ -23,10 +23,6 @@ inline constexpr const char kLSystemFontFamily[] = "Quillmere System";
 // Point size of the system font.
 inline constexpr double kLSystemFontSize = 13.0;
 
-// The folders the fonts are read from: the three font packages' folders, or those set last with
-// LSetFontFolders.
-std::vector<std::string> LGetFontFolders();
-
 // Replaces the font folders (an empty list restores the packages' folders). Texts laid out
 // afterwards, on every thread, use the new configuration. Returns whether at least one font was
 // found there; with none, text still lays out and draws (as empty boxes, never a crash) and

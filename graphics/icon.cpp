@@ -5,6 +5,7 @@
 
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
+#include "foundation/text/format.h"
 #include "graphics/bitmap.h"
 #include "graphics/resources.h"
 

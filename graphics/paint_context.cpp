@@ -379,26 +379,11 @@ void LPaintContext::DrawShapeText(LVectorShape& shape, bool stroke) {
   }
 }
 
-void LPaintContext::SaveState() {
-  if (m_cr) cairo_save(m_cr);
-}
-void LPaintContext::RestoreState() {
-  if (m_cr) cairo_restore(m_cr);
-}
 void LPaintContext::SetStrokeColor(LGuiColorAlpha color) {
-  if (m_cr) SetSource(m_cr, color);
-}
-void LPaintContext::SetFillColor(LGuiColorAlpha color) {
   if (m_cr) SetSource(m_cr, color);
 }
 void LPaintContext::SetLineWidth(double width) {
   if (m_cr && width > 0 && std::isfinite(width)) cairo_set_line_width(m_cr, width);
-}
-void LPaintContext::ClipToRect(double x, double y, double width, double height) {
-  if (!m_cr) return;
-  cairo_new_path(m_cr);
-  cairo_rectangle(m_cr, x, y, width, height);
-  cairo_clip(m_cr);
 }
 void LPaintContext::Translate(double x, double y) {
   if (m_cr && std::isfinite(x) && std::isfinite(y)) cairo_translate(m_cr, x, y);

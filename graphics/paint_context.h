@@ -131,14 +131,8 @@ class LPaintContext {
   // Draws the shape's text elements, stroked or filled with the current source.
   void DrawShapeText(LVectorShape& shape, bool stroke);
 
-  // State that callers set around their drawing (they restore it themselves, usually with
-  // SaveState and RestoreState).
-  void SaveState();
-  void RestoreState();
   void SetStrokeColor(LGuiColorAlpha color);
-  void SetFillColor(LGuiColorAlpha color);
   void SetLineWidth(double width);
-  void ClipToRect(double x, double y, double width, double height);
   void Translate(double x, double y);
   void Scale(double x, double y);
   // Sets cairo antialiasing for shapes and remembers it in m_antialias.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/files/path.h"
+#include "foundation/text/format.h"
 
 namespace {
 

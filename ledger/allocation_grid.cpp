@@ -16,6 +16,7 @@
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 
 namespace {

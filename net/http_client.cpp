@@ -142,11 +142,6 @@ int LHttpRequest(LWaitHandler* wait, const char* method, const char* url, const 
   return IsSuccess(reply.status) ? 0 : 2;
 }
 
-int LHttpPost(LWaitHandler* wait, const char* url, const LLongString& extraHeaders, const LLongString& body,
-              LLongString* response, const char* contentType, int timeoutMs) {
-  return LHttpRequest(wait, "POST", url, extraHeaders, body, response, contentType, timeoutMs);
-}
-
 int LHttpGetText(LWaitHandler* wait, const char* url, const LLongString& query, const LLongString& extraHeaders,
                  LLongString* response, int* status) {
   response->Clear();

@@ -25,8 +25,6 @@ class LWaitHandler;
 // for a status 200-299.
 [[nodiscard]] int LHttpRequest(LWaitHandler* wait, const char* method, const char* url, const LLongString& extraHeaders,
                                const LLongString& body, LLongString* response, const char* contentType, int timeoutMs);
-[[nodiscard]] int LHttpPost(LWaitHandler* wait, const char* url, const LLongString& extraHeaders,
-                            const LLongString& body, LLongString* response, const char* contentType, int timeoutMs);
 
 // HTTP/1.0 GET of url with an optional query (appended after "?"). status (may be null) receives
 // the status code; the body goes to response whatever the status.

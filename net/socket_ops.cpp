@@ -282,10 +282,6 @@ int ReadLineFromFd(LWaitHandler* wait, int fd, Text* line, int timeoutMs, size_t
 
 }  // namespace
 
-int LReadLine(LWaitHandler* wait, int fd, LShortString* line, int timeoutMs, size_t maxLength) {
-  return ReadLineFromFd(wait, fd, line, timeoutMs, maxLength);
-}
-
 int LReadLineLong(LWaitHandler* wait, int fd, LLongString* line, int timeoutMs, size_t maxLength) {
   return ReadLineFromFd(wait, fd, line, timeoutMs, maxLength);
 }

@@ -71,9 +71,5 @@ int LReceiveUntil(LWaitHandler* wait, int fd, void* buffer, size_t capacity, siz
                   int timeoutMs);
 // Sends the whole buffer; the time-out counts only empty 200 ms slices.
 int LSendAll(LWaitHandler* wait, int fd, const void* data, size_t length, int timeoutMs);
-// Reads one line (the line end "\n" or "\r\n" removed) into a bounded text: what does not fit is
-// read and dropped. 0 done (also for a last line cut by the end of the connection), 1 cancelled,
-// 2 when the connection fails before any byte of the line, or when the line passes maxLength.
-int LReadLine(LWaitHandler* wait, int fd, LShortString* line, int timeoutMs, size_t maxLength = 65536);
 // The same into a growable text; a line longer than maxLength fails with 2.
 int LReadLineLong(LWaitHandler* wait, int fd, LLongString* line, int timeoutMs, size_t maxLength = 0x1FFFFFFF);

@@ -288,14 +288,3 @@ int LSocketStream::Detach() {
   m_peerName.Clear();
   return fd;
 }
-
-size_t LSocketStream::BytesAvailable() const {
-  if (m_fd < 0) return 0;
-  if (m_tls) {
-    size_t pending = LTlsPending(m_tls);
-    if (pending) return pending;
-  }
-  int n = 0;
-  if (ioctl(m_fd, FIONREAD, &n) != 0 || n < 0) return 0;
-  return static_cast<size_t>(n);
-}

@@ -73,9 +73,6 @@ class LSocketStream {
   // the stream unconnected. A TLS session is closed first.
   int Detach();
 
-  // Bytes that can be read without waiting (decrypted bytes of a TLS session first).
-  size_t BytesAvailable() const;
-
   int Descriptor() const { return m_fd; }
   bool IsConnected() const { return m_fd >= 0; }
   bool IsTls() const { return m_tls != nullptr; }

@@ -12,6 +12,7 @@
 #include "business/tax/tax_rename_job.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/files/path.h"
+#include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 
 namespace {

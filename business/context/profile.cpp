@@ -297,7 +297,3 @@ bool LooksLikeNumber(const char* text) {
   while (*p == '.') ++p;
   return *p >= '0' && *p <= '9';
 }
-
-int CalcLabelColumnWidth(float averageCharWidth) {
-  return static_cast<int>((20 + 3) * averageCharWidth + 0.5f);
-}

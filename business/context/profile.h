@@ -215,7 +215,3 @@ bool NormalizeAmountText(const LProfile* profile, LShortString& text);
 
 // True when text starts like a number: blanks, one sign, any periods, then a digit.
 bool LooksLikeNumber(const char* text);
-
-// Width of the label column of the sales order window: (20 + 3) times the window's average
-// character width, plus 0.5, truncated.
-int CalcLabelColumnWidth(float averageCharWidth);

@@ -18,6 +18,7 @@
 #include "foundation/formats/numbers.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
 
 namespace {
 

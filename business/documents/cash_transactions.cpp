@@ -23,6 +23,7 @@
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 
 namespace {

@@ -81,22 +81,6 @@ bool HasAmountRefunded(const LInvoiceRecord& invoice) { return invoice.GetInt64(
 
 }  // namespace
 
-int64_t RecalculateInvoiceAmountPaid(LProfile* profile, LInvoiceRecord& invoice) {
-  LShortString customer;
-  invoice.GetString("Customer", "", customer);
-  int64_t paid = SumAppliedPayments(profile, customer.c_str(), invoice.Key()).paid;
-  invoice.SetInt64(kAmountPaid, paid);
-  return paid;
-}
-
-int64_t RecalculateInvoiceAmountRefunded(LProfile* profile, LInvoiceRecord& invoice) {
-  LShortString customer;
-  invoice.GetString("Customer", "", customer);
-  int64_t refunded = SumAppliedPayments(profile, customer.c_str(), invoice.Key()).refunded;
-  invoice.SetInt64(kAmountRefunded, refunded);
-  return refunded;
-}
-
 void FillMissingPaymentAmounts(LProfile* profile, LInvoiceRecord& invoice) {
   const bool paidMissing = !invoice.HasField(kAmountPaid), refundedMissing = !HasAmountRefunded(invoice);
   if (!paidMissing && !refundedMissing) return;

@@ -35,12 +35,6 @@ void FillMissingPaymentAmounts(LProfile* profile, LInvoiceRecord& invoice);
 // without a key are left alone.
 void FillMissingPaymentAmounts(LProfile* profile, const char* customer, const std::vector<LInvoiceRecord*>& invoices);
 
-// Sums what the payments of the business that are not refunds (refunds for the second) apply to
-// the invoice, stores it as AmountPaid (AmountRefunded) and returns it. The record is changed in
-// memory; it is saved when its owner commits it.
-int64_t RecalculateInvoiceAmountPaid(LProfile* profile, LInvoiceRecord& invoice);
-int64_t RecalculateInvoiceAmountRefunded(LProfile* profile, LInvoiceRecord& invoice);
-
 // The amounts the credit note applies per invoice (InvoiceAmounts). An older credit note without
 // that field is first converted (SplitCreditNoteOverInvoices) and the amounts it produced are given.
 void CreditNoteInvoiceAmounts(LProfile* profile, LCreditNoteRecord& creditNote, LLongString& out);

@@ -24,6 +24,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {

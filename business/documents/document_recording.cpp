@@ -220,8 +220,9 @@ bool RecordOrderFromFields(LProfile& profile, const LOrderRecord& fields, LShort
   return true;
 }
 
-bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDraft, const char* typed,
-                            bool skipRecurring) {
+bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, LDraftAfterRecording draft, const char* typed,
+                            LRecurringNumber recurring) {
+  const bool keepDraft = draft == LDraftAfterRecording::kKeep, skipRecurring = recurring == LRecurringNumber::kSkip;
   if (!profile.m_draftInvoices || !profile.m_customers || number.IsEmpty()) return false;
   LInvoiceRecord recorded;
   const LDraftRecording result = RecordDraft(
@@ -249,7 +250,9 @@ bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDr
   return true;
 }
 
-bool RecordOrderFromDraft(LProfile& profile, LShortString& number, bool keepDraft, bool skipRecurring) {
+bool RecordOrderFromDraft(LProfile& profile, LShortString& number, LDraftAfterRecording draft,
+                          LRecurringNumber recurring) {
+  const bool keepDraft = draft == LDraftAfterRecording::kKeep, skipRecurring = recurring == LRecurringNumber::kSkip;
   if (!profile.m_draftOrders || number.IsEmpty()) return false;
   LOrderRecord recorded;
   const LDraftRecording result = RecordDraft(

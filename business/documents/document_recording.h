@@ -38,21 +38,26 @@ using LRecurringRunRecorder = bool (*)(LProfile& profile, LShortString& number);
 // documents are recorded; any thread may record afterwards.
 void SetRecurringRunRecorders(LRecurringRunRecorder invoice, LRecurringRunRecorder order);
 
+// What recording a draft does with the draft afterwards, and with a number of a recurring
+// template (hand it to the recurring recorder, or record nothing).
+enum class LDraftAfterRecording { kDelete, kKeep };
+enum class LRecurringNumber { kRun, kSkip };
+
 // Records the draft invoice number (a record of InvoicesDrafts) under a recorded number (typed when
 // not empty, else the next number), returned in number: the recorded invoice is created whole with
 // the draft's fields, its Total is added to the customer's Balance, the draft is deleted and the
-// draft counter stepped back unless keepDraft, and the customer's OldestDue (moved earlier to the
+// draft counter stepped back unless draft is kKeep, and the customer's OldestDue (moved earlier to the
 // invoice's due date), LastInvoice and SalesPerson are kept under the customer's lock (a missing
 // customer is not created). When the Balance cannot move (an overflow, a customer that cannot be
 // saved) the recorded invoice is deleted again: false, the draft and the customer as they were (the
 // taken number stays used). A number of InvoicesRecurring goes to the installed recurring recorder
-// unless skipRecurring. False, nothing written, for any other number.
-[[nodiscard]] bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, bool keepDraft, const char* typed,
-                                          bool skipRecurring = false);
+// unless recurring is kSkip. False, nothing written, for any other number.
+[[nodiscard]] bool RecordInvoiceFromDraft(LProfile& profile, LShortString& number, LDraftAfterRecording draft,
+                                          const char* typed, LRecurringNumber recurring = LRecurringNumber::kRun);
 // The same for a draft sales order of OrdersDrafts (numbered from the Misc record Order, recurring
 // numbers of OrdersRecurring): no customer field changes and no balance moves.
-[[nodiscard]] bool RecordOrderFromDraft(LProfile& profile, LShortString& number, bool keepDraft,
-                                        bool skipRecurring = false);
+[[nodiscard]] bool RecordOrderFromDraft(LProfile& profile, LShortString& number, LDraftAfterRecording draft,
+                                        LRecurringNumber recurring = LRecurringNumber::kRun);
 
 // Record a document held only in memory (unbound, every field set) as the two functions above
 // record a draft, without a draft file: the next recorded number (returned in number), the same

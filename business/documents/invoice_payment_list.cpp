@@ -445,12 +445,6 @@ void LBillPaymentList::LimitToAmount(int64_t amount) {
   });
 }
 
-int64_t LBillPaymentList::AppliedTotal() const {
-  int64_t sum = 0;
-  for (const LBillPaymentEntry* e = m_entries; e; e = e->next) sum += e->applied;
-  return sum;
-}
-
 void ListPaymentsForInvoice(LProfile* profile, LInvoiceRecord* invoice, LLongString& out) {
   out.Clear();
   LShortString payments;

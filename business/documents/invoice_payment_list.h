@@ -192,8 +192,6 @@ class LBillPaymentList {
   void SetApplied(const char* number, int64_t amount);
   // Cuts the applied amounts down to amount in edit order: the latest edits keep theirs first.
   void LimitToAmount(int64_t amount);
-  // The sum of the applied amounts.
-  int64_t AppliedTotal() const;
 
   void RemoveAll();
   void Sort();

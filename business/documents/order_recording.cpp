@@ -694,7 +694,7 @@ static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesD
     }
     schedule.Reset();
     LShortString made(number);
-    if (!RecordOrderFromDraft(profile, made, false)) return FailedWith("No order could be made from the schedule.");
+    if (!RecordOrderFromDraft(profile, made, LDraftAfterRecording::kDelete)) return FailedWith("No order could be made from the schedule.");
     result.number = made;
   } else {
     const bool draft = InTable(profile.m_draftOrders.get(), number);
@@ -866,10 +866,6 @@ bool FillOrderValuesFromQuotes(LProfile& profile, const char* numbers, const cha
   values.loadedQuotes = numbers;
   values.lines = std::move(lines);
   return true;
-}
-
-bool SalesOrderTaxRatesChanged(LProfile& profile, const LOrderRecord& order) {
-  return HaveInvoiceTaxRatesChanged(profile, order);
 }
 
 bool QuoteTaxRatesChanged(LProfile& profile, const LQuoteRecord& quote) {

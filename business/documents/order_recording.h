@@ -193,8 +193,6 @@ LOperationOutcome SaveQuoteAsDraft(LProfile& profile, const LSalesDocumentValues
 [[nodiscard]] bool FillOrderValuesFromQuotes(LProfile& profile, const char* numbers, const char* presetCustomer,
                                              LSalesDocumentValues& values);
 
-// True when a recorded order's (quote's) stored tax rates differ from the business's.
-bool SalesOrderTaxRatesChanged(LProfile& profile, const LOrderRecord& order);
 bool QuoteTaxRatesChanged(LProfile& profile, const LQuoteRecord& quote);
 
 // Deletes the order number in every table: recorded invoices that name it lose their OrderNumber,

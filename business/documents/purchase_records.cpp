@@ -88,18 +88,6 @@ void AdjustStockForPurchaseOrder(const LProfile& business, const LDocumentRecord
   AdjustItemStock(business, order, sign);
 }
 
-bool DeletePurchaseOrder(LProfile& business, const char* number) {
-  if (!number || !*number || !business.m_pOrders || !business.m_draftPOrders) return false;
-  bool deleted = LDeleteRecord(business.m_draftPOrders->Folder(), number);
-  LPurchaseOrderRecord order;
-  if (order.Load(business.m_pOrders->Folder(), number)) {
-    AdjustStockForPurchaseOrder(business, order, -1);
-    order.Reset();
-    deleted = LDeleteRecord(business.m_pOrders->Folder(), number) || deleted;
-  }
-  return deleted;
-}
-
 void StorePurchaseOrderDefaultTax(const LDataRecord& tax, LDocumentRecord& document, int index) {
   if (index <= 0) {
     document.SetDefaultTaxName("None");
@@ -203,26 +191,6 @@ bool RecordBillDraft(LProfile& business, LShortString& number) {
     (void)SetExistingRecordText(business.m_suppliers->Folder(), key.c_str(), "LastBill", number.c_str());
   }
   return true;
-}
-
-LTaxError RetotalBill(LProfile& business, LBillRecord& bill) {
-  const int64_t old = bill.GetInt64("Total", 0);
-  LBillRecord work;
-  work.CopyFields(bill);  // nothing of the bill changes on an error
-  int64_t total = 0;
-  if (LTaxError e = CalculateDocumentTaxLists(business, work, true, &total); e != kTaxOk) return e;
-  bill.CopyFields(work);
-  if (total == old) return kTaxOk;
-  bill.SetInt64("Total", total);
-  (void)bill.Commit();
-  const char* table = LRecordTableFolder(bill);
-  if (business.m_bills && table && strcmp(table, business.m_bills->Folder()) == 0) {
-    LShortString supplier;
-    bill.GetString("Supplier", "", supplier);
-    (void)AddToSupplierBalance(business, supplier.c_str(), total - old);
-    if (total < old) (void)RebalanceOverpaidBill(business, bill.Key());
-  }
-  return kTaxOk;
 }
 
 bool CopyPurchaseOrderToBill(LBillRecord& bill, LProfile& business, const char* orderNumber) {

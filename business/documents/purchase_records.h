@@ -38,10 +38,6 @@ enum LTaxError : int;
 // Adds quantity x sign of each line to the stock of its managed item (recording raises stock).
 void AdjustStockForPurchaseOrder(const LProfile& business, const LDocumentRecord& order, int sign);
 
-// Deletes the draft of number and the recorded order of number, taking the recorded one's stock
-// back first. True when something was deleted.
-bool DeletePurchaseOrder(LProfile& business, const char* number);
-
 // Stores the default tax of tax rate index (0: "None", no rates) as the document's DefaultTaxName,
 // DefaultCombinedTaxName and DefaultTaxRate.
 void StorePurchaseOrderDefaultTax(const LDataRecord& tax, LDocumentRecord& document, int index);
@@ -75,11 +71,6 @@ bool SetPurchaseOrdersStatus(const LProfile& business, const char* numbers, int 
 // written, when number is no draft or the recorded bill could not be made; a supplier Balance that
 // cannot move (an overflow) deletes the recorded bill again.
 [[nodiscard]] bool RecordBillDraft(LProfile& business, LShortString& number);
-
-// Re-totals a bill from its lines and shipping (both tax lists, Total). When Total changed the
-// bill is saved and, when it is a record of Bills, its supplier's Balance moves by the difference.
-// On an error nothing of the bill changes.
-[[nodiscard]] LTaxError RetotalBill(LProfile& business, LBillRecord& bill);
 
 // Copies the recorded order number into the bill (supplier, date, terms, tax option, addresses,
 // shipping details, notes and lines with explicit rates; OrderNumber). The bill is not saved.

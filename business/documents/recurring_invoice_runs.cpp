@@ -26,6 +26,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/os/login_name.h"
 #include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/xml.h"
 #include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {

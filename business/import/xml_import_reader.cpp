@@ -19,6 +19,7 @@
 #include "foundation/formats/numbers.h"
 #include "foundation/formats/xml.h"
 #include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 
 const LImportKind kLInvoiceImport = {

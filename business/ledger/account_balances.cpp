@@ -13,6 +13,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {
@@ -89,16 +90,6 @@ int GetAccountSubClass(const LDataRecord& account) {
 
 bool AddToAccountMonthBalance(LDataRecord& account, int year, int month, int64_t amount) {
   LAccountPostingChange change(LAccountMonthIndex(year, month), amount, 0);
-  return account.CommitWithChange(change);
-}
-
-bool AddToAccountTotalBalance(LDataRecord& account, int64_t amount) {
-  LAccountPostingChange change(-1, 0, amount);
-  return account.CommitWithChange(change);
-}
-
-bool ResetAccountTotalBalance(LDataRecord& account) {
-  LResetTotalChange change;
   return account.CommitWithChange(change);
 }
 
@@ -357,18 +348,6 @@ bool CalculateIncomeExpensesAndProfit(const char* dataFolder, LTime from, LTime 
   return true;
 }
 
-bool CalculateNetAssets(const char* dataFolder, int64_t* netAssets) {
-  LAccountBalanceRequest request(dataFolder);
-  LFormatDate(time(nullptr), request.m_toDate);
-  (void)CalculateAccountBalances(nullptr, request);
-  if (request.m_invalidPeriod) return false;
-  int64_t assets = 0, liabilities = 0;
-  SumAccountBalancesByType(request, nullptr, &assets, 1, 0, 1, false);
-  SumAccountBalancesByType(request, nullptr, &liabilities, 2, 0, -1, false);
-  *netAssets = assets - liabilities;
-  return true;
-}
-
 int64_t GetCashAccountBalance(const char* dataFolder, int index, LShortString& description) {
   description.Clear();
   LShortString accounts;
@@ -418,19 +397,3 @@ bool AreDefaultAccountsMissing(const LProfile& business) {
   }
   return false;
 }
-
-namespace {
-
-int64_t SumBalances(const char* dataFolder, const char* table) {
-  LShortString folder;
-  if (!LJoinPathIfFits(folder, dataFolder, table)) return 0;
-  int64_t sum = 0;
-  LDataTableScan scan(folder);
-  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) sum += record.GetInt64("Balance", 0);
-  return sum;
-}
-
-}  // namespace
-
-int64_t GetCustomersTotalBalance(const char* dataFolder) { return SumBalances(dataFolder, "Customers"); }
-int64_t GetSuppliersTotalBalance(const char* dataFolder) { return SumBalances(dataFolder, "Suppliers"); }

@@ -31,8 +31,6 @@ int GetAccountSubClass(const LDataRecord& account);
 // Record-level changes, each applied under the record file's lock and committed. False when the
 // record is unbound or the save failed.
 [[nodiscard]] bool AddToAccountMonthBalance(LDataRecord& account, int year, int month, int64_t amount);
-[[nodiscard]] bool AddToAccountTotalBalance(LDataRecord& account, int64_t amount);
-[[nodiscard]] bool ResetAccountTotalBalance(LDataRecord& account);
 
 // Adds sign times each line's amount to its account's month balance (the month of the
 // transaction's date) and total, one locked change per line. Lines whose account has no record
@@ -119,8 +117,6 @@ void SumAccountBalancesByType(LAccountBalanceRequest& request, const char* heade
 // two times. False when the period is invalid.
 bool CalculateIncomeExpensesAndProfit(const char* dataFolder, LTime from, LTime to, int64_t* income,
                                       int64_t* expenses, int64_t* profit);
-// Assets minus liabilities as of today, opening balances included.
-bool CalculateNetAssets(const char* dataFolder, int64_t* netAssets);
 
 // The TotalBalance of the index-th cash account (Cash set, not Deleted) in table order, counted
 // from 0, with its Description cut to 19 bytes; 0 and an empty description when there is none.
@@ -133,6 +129,3 @@ int64_t GetCashAccountBalance(const char* dataFolder, int index, LShortString& d
 // while the Options setting TrackTaxPaid is on; when unset it is on unless the locale's country
 // is US or HK).
 bool AreDefaultAccountsMissing(const LProfile& business);
-// The sum of the Balance fields of every Customers / Suppliers record (missing fields count 0).
-int64_t GetCustomersTotalBalance(const char* dataFolder);
-int64_t GetSuppliersTotalBalance(const char* dataFolder);

@@ -32,6 +32,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
 
 // ---- Rebuilding the balances ---------------------------------------------------------------------
 

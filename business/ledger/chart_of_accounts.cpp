@@ -164,11 +164,6 @@ const LStandardAccount* LStandardAccounts(size_t* count) {
   return kStandard;
 }
 
-const LStandardAccount* LSampleAccounts(size_t* count) {
-  *count = sizeof kSamples / sizeof kSamples[0];
-  return kSamples;
-}
-
 bool LIsAccountForCountry(const LStandardAccount& row, const char* country) {
   switch (row.rule) {
     case kCountryOnly:
@@ -200,8 +195,6 @@ const char* const kKindLabels[] = {"--- None ---",        "Deposit Account",  "A
                                    "Sales Tax Paid",      "Accounts Payable", "Freight Paid",
                                    "Expense Account"};
 }  // namespace
-
-const char* GetDefaultAccountKindLabel(int kind) { return kind >= 0 && kind <= 9 ? kKindLabels[kind] : ""; }
 
 int FindDefaultAccountKind(const char* label) {
   for (int kind = 1; kind <= 9; ++kind) {

@@ -44,7 +44,6 @@ struct LStandardAccount {
 // The standard accounts in table order, and the sample accounts the new account dialog offers
 // after them (none a header, none with a default kind).
 const LStandardAccount* LStandardAccounts(size_t* count);
-const LStandardAccount* LSampleAccounts(size_t* count);
 // True when the row's country rule admits country (compared without regard to case).
 bool LIsAccountForCountry(const LStandardAccount& row, const char* country);
 
@@ -55,9 +54,6 @@ const char* GetAccountTypeName(int type);
 const char* GetAccountTypeName(const LDataRecord& account);
 // The group names "Assets", "Liabilities", "Equity", "Income", "Expenses"; "" otherwise.
 const char* GetAccountTypePluralName(int type);
-// The label of a default-account kind: 0 "--- None ---", 1 "Deposit Account" ... 9 "Expense
-// Account"; "" outside 0 to 9.
-const char* GetDefaultAccountKindLabel(int kind);
 // The kind whose label is label (1 to 9); 0 for "--- None ---" and any other text.
 int FindDefaultAccountKind(const char* label);
 

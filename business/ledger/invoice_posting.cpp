@@ -22,6 +22,7 @@
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
 #include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
 
 namespace {
 

@@ -126,12 +126,6 @@ void FormatLedgerLine(const LLedgerLine& line, LStringLongTemplate<char>& out, c
   out.Append(std::string_view(row.Row(), row.Length()));
 }
 
-bool WriteLedgerLine(const LLedgerLine& line, int fd) {
-  LStringLongTemplate<char> text;
-  FormatLedgerLine(line, text);
-  return LWriteText(fd, text.c_str(), text.Length());
-}
-
 bool ParseLedgerLine(LLedgerLine& line, const char* text) {
   LCsvFieldTokenizer fields(text ? text : "");
   int count = 0;

@@ -73,8 +73,6 @@ void FormatLedgerExtras(const LStringMap& extras, LStringLongTemplate<char>& out
 // The whole line as one CSV row ending in CR LF (appended to out), with date in place of the
 // line's own date when given.
 void FormatLedgerLine(const LLedgerLine& line, LStringLongTemplate<char>& out, const char* date = nullptr);
-// Formats the line and writes it to fd with one write. True when every byte was written.
-[[nodiscard]] bool WriteLedgerLine(const LLedgerLine& line, int fd);
 
 // Fills line from one text line of a day file (each field cut to 259 bytes, missing fields
 // empty, extras replaced). No line is rejected; the result is true when the line had the written

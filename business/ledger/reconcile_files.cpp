@@ -15,6 +15,7 @@
 #include "foundation/files/text_file_reader.h"
 #include "foundation/files/text_file_rewriter.h"
 #include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
 
 namespace {
 

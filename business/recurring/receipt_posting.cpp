@@ -8,6 +8,7 @@
 #include "business/records/document_record.h"
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
+#include "foundation/text/format.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "business/records/document_record.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "foundation/files/path.h"
+#include "foundation/text/format.h"
 
 namespace {
 
@@ -118,11 +119,6 @@ void ReplacePeriodText(const LProfile& profile, LDocumentRecord& document, const
   }
   ReplaceInField(document, "Notes", period.c_str());
 }
-
-void ReplaceInvoicePeriodText(const LProfile& profile, LInvoiceRecord& document) {
-  ReplaceWithOwnDates(profile, document);
-}
-void ReplaceOrderPeriodText(const LProfile& profile, LOrderRecord& document) { ReplaceWithOwnDates(profile, document); }
 
 bool UpdateRecurringInvoicePrices(const LProfile& profile, LInvoiceRecord& document) {
   return UpdatePrices(profile, document);

@@ -27,10 +27,6 @@ bool LReplacePeriodTokens(const char* text, const char* period, LLongString& out
 // the run date ("%s to %s"). A text without the token is left exactly as it was. Both dates are
 // stored date texts.
 void ReplacePeriodText(const LProfile& profile, LDocumentRecord& document, const char* runDate, const char* lastRun);
-// ReplacePeriodText with the document's own next run date (from its copied schedule fields) and
-// its RecurLast.
-void ReplaceInvoicePeriodText(const LProfile& profile, LInvoiceRecord& document);
-void ReplaceOrderPeriodText(const LProfile& profile, LOrderRecord& document);
 
 // When the document's RecurUpdatePrices is set, gives every line whose item code has an Items
 // record the item's Value as its unit value, at the currency's scale (a line priced with more

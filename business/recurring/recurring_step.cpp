@@ -23,6 +23,7 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
 
 LRecurringTemplateLock::~LRecurringTemplateLock() {

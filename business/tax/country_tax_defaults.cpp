@@ -16,6 +16,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/formats/numbers.h"
 #include "foundation/os/locale.h"
+#include "foundation/text/format.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "business/records/document_record.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/text/format.h"
 
 namespace {
 

@@ -5,10 +5,7 @@
 // Both '/' and '\' count as separators when a path is split.
 
 #include <cstddef>
-#include <cstring>
-#include <string_view>
 
-#include "foundation/text/format.h"
 #include "foundation/text/string.h"
 
 // out = folder (at most 258 bytes of it), a '/' unless that part is empty or already ends in a
@@ -53,17 +50,3 @@ void LGetFirstPathComponent(LShortString& out, const char* path);
 // Returns true with the free path in out; false (out empty) when no free path fits or the folder
 // itself does not fit.
 bool LMakeUniquePath(LShortString& out, const char* folder, const char* name, const char* suffix = "");
-
-// printf-style text (the formatter's rules, constant formats only) into a 260-byte buffer: at most
-// 259 bytes, terminated, cut at a character boundary. out may also be one of the arguments.
-template <typename... Args>
-void LFormatShortText(LShortString& out, const char* format, const Args&... args) {
-  // A few bytes past the cut show whether it falls inside a character.
-  char text[LShortString::kSize + 4];
-  size_t used = LFormatToBuffer(text, sizeof text, format, args...);
-  out.Assign(std::string_view(text, used));
-}
-
-// Plain strcpy and strlen, kept for code that works on raw character buffers.
-inline char* LStrCpy(char* dest, const char* src) { return strcpy(dest, src); }
-inline size_t LStrLen(const char* text) { return strlen(text); }

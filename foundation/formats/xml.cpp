@@ -93,8 +93,6 @@ const char* LXmlElement::FindAttribute(const char* name) const {
   return node ? (node->value ? node->value->c_str() : "") : nullptr;
 }
 
-void LXmlElement::DeleteAttributes() { m_attributes.RemoveAll(); }
-
 LXmlElement* LXmlChildIterator::First(const LXmlElement& element, const char* name) {
   m_name.Assign(name);
   m_current = element.FindChild(name);

@@ -60,7 +60,6 @@ class LXmlElement {
   // The value, or null when there is no such attribute.
   const char* FindAttribute(const char* name) const;
   const LStringMap& Attributes() const { return m_attributes; }
-  void DeleteAttributes();
 
   // Appends the node and its subtree as XML. indent >= 0 writes that many tabs before the start
   // tag and one more per level; a negative indent writes the subtree inline. Returns false (and

@@ -16,6 +16,7 @@
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
 #include "foundation/files/text_file_io.h"
+#include "foundation/text/format.h"
 
 namespace {
 
@@ -227,5 +228,3 @@ void LLogInfo(const char* message) {
 void LLogInfoWithSuffix(const char* message, const char* suffix) {
   LProgramLog().WriteWithSuffix(message, suffix, kLLogInfo);
 }
-
-void LLogRepeatedError(int windowSeconds, const char* text) { LProgramLog().WriteRepeatedError(windowSeconds, text); }

@@ -111,7 +111,6 @@ LLogger& LProgramLog();
 // Entry points on the program log.
 void LLogInfo(const char* message);
 void LLogInfoWithSuffix(const char* message, const char* suffix);
-void LLogRepeatedError(int windowSeconds, const char* text);
 
 // printf-style entry points: the system formatter (constant formats only) into 512 bytes, at most
 // 511 kept, cut on a character boundary.

@@ -184,12 +184,6 @@ bool LGetSettingChildAt(LSettingsUser, LStringShortTemplate<char>* out, int64_t*
   return false;
 }
 
-bool LSettingsFolder::HasChild(const char* childName) const {
-  LStringShortTemplate<char> child;
-  int64_t position = 0;
-  return LGetSettingChildAt(user, &child, &position, path.c_str(), childName);
-}
-
 void LMakeOtherProgramDomain(LStringShortTemplate<char>* out, const char* programName) {
   std::string domain = std::string("com.varnholtsoftware.") + (programName ? programName : "");
   for (char& c : domain)
@@ -212,16 +206,4 @@ bool LSetOtherProgramSetting(const char* programName, const char* section, const
 bool LSetOtherProgramSettingDigit(const char* programName, const char* section, const char* key, int n) {
   char text[2] = {static_cast<char>(n | 0x30), 0};
   return LSetOtherProgramSetting(programName, section, key, text);
-}
-
-void LGetBundleURL(LStringShortTemplate<char>* out) {
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) {
-    out->Clear();
-    return;
-  }
-  std::string path(exe, static_cast<size_t>(n));
-  size_t slash = path.rfind('/');
-  out->Assign(std::string_view(slash == std::string::npos ? std::string() : path.substr(0, slash + 1)));
 }

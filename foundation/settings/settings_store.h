@@ -68,8 +68,6 @@ struct LSettingsFolder {
   LStringShortTemplate<char> name;
   LStringShortTemplate<char> path;  // ends in '/'
 
-  // Whether the child folder `name` of this folder holds a direct child.
-  bool HasChild(const char* childName) const;
 };
 
 // ---- Another program's domain ----
@@ -79,7 +77,3 @@ bool LSetOtherProgramSettingForUser(LSettingsUser user, const char* programName,
                                     const char* key, const char* value);
 bool LSetOtherProgramSetting(const char* programName, const char* section, const char* key, const char* value);
 bool LSetOtherProgramSettingDigit(const char* programName, const char* section, const char* key, int n);
-
-// The folder that holds the program's executable (the stand-in for the application bundle's
-// location); empty when it cannot be found.
-void LGetBundleURL(LStringShortTemplate<char>* out);

@@ -1546,8 +1546,6 @@ LRecordBatch::~LRecordBatch() {
   }
 }
 
-size_t LRecordBatch::StagedCount() const { return m_count; }
-
 namespace {
 
 // The record text of disk with change applied; false when the change declined or the disk text

@@ -141,8 +141,6 @@ class LRecordBatch {
   // since they were staged are left deleted. A batch is committed once.
   [[nodiscard]] bool Commit(uint64_t* failed = nullptr);
 
-  size_t StagedCount() const;
-
  private:
   struct Staged;
   const char* m_tableFolder;

@@ -85,6 +85,16 @@ size_t LFormatToBuffer(char* buffer, size_t size, const char* format, const Args
   return used;
 }
 
+// printf-style text (the formatter's rules, constant formats only) into a 260-byte buffer: at most
+// 259 bytes, terminated, cut at a character boundary. out may also be one of the arguments.
+template <typename... Args>
+void LFormatShortText(LShortString& out, const char* format, const Args&... args) {
+  // A few bytes past the cut show whether it falls inside a character.
+  char text[LShortString::kSize + 4];
+  size_t used = LFormatToBuffer(text, sizeof text, format, args...);
+  out.Assign(std::string_view(text, used));
+}
+
 // Appends to what the caller's writer holds; does not terminate.
 template <typename... Args>
 size_t LAppendFormatToWriter(LBoundedWriter& writer, const char* format, const Args&... args) {

@@ -15,6 +15,7 @@
 #include "foundation/files/path.h"
 #include "foundation/settings/base64.h"
 #include "foundation/settings/settings_store.h"
+#include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/socket_ops.h"
 #include "net/socket_stream.h"

@@ -95,14 +95,6 @@ void EndProgram(pid_t pid) {
 
 }  // namespace
 
-int LSendmailWriteFileBase64(LWaitHandler* wait, LMailSink& pipe, const char* path, double start, double share) {
-  return LSmtpSendFileBase64(wait, pipe, path, start, share);
-}
-
-int LSendmailWriteBase64(LWaitHandler* wait, LMailSink& pipe, const void* bytes, uint64_t count) {
-  return LSmtpSendBase64(wait, pipe, bytes, count);
-}
-
 int LSendEmailWithSendmail(LWaitHandler* wait, const LEmailMessage& message) {
   wait->SetStatusText("Sending Email", 0);
   wait->SetStatusText(message.to, 1);

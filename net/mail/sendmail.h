@@ -17,8 +17,3 @@ class LMailSink;
 inline constexpr int kLSendmailExitTimeoutMs = 120000;
 
 [[nodiscard]] int LSendEmailWithSendmail(LWaitHandler* wait, const LEmailMessage& message);
-
-// The attachment's bytes in Base64 lines to the program (see LSmtpSendFileBase64).
-[[nodiscard]] int LSendmailWriteFileBase64(LWaitHandler* wait, LMailSink& pipe, const char* path, double start,
-                                           double share);
-[[nodiscard]] int LSendmailWriteBase64(LWaitHandler* wait, LMailSink& pipe, const void* bytes, uint64_t count);

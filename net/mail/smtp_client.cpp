@@ -16,6 +16,7 @@
 #include "foundation/formats/email_address.h"
 #include "foundation/settings/base64.h"
 #include "foundation/settings/settings_store.h"
+#include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
 #include "net/local_address.h"
 #include "net/mail/email_list.h"

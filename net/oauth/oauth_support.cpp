@@ -62,14 +62,6 @@ bool LIsSafeHttpsAddress(const char* address, bool allowPath) {
   return true;
 }
 
-void LGetAddressHost(const char* address, LShortString* host) {
-  host->Clear();
-  if (!address || strncmp(address, kHttps, sizeof kHttps - 1) != 0) return;
-  const char* p = address + sizeof kHttps - 1;
-  const char* end = strchr(p, '/');
-  host->Assign(end ? std::string_view(p, static_cast<size_t>(end - p)) : std::string_view(p));
-}
-
 bool LApplyConfiguredTrust() {
   LShortString path;
   LGetSetting(kLNetTrustSection, kLNetTrustFileKey, "", &path);

@@ -20,9 +20,6 @@ inline constexpr const char kLNetTrustFileKey[] = "ExtraCertificateAuthorities";
 // information, a query, another scheme) is refused.
 bool LIsSafeHttpsAddress(const char* address, bool allowPath);
 
-// The host (with ":port" when given) of an address accepted by LIsSafeHttpsAddress.
-void LGetAddressHost(const char* address, LShortString* host);
-
 // Loads the configured extra authority file into the TLS trust store (an empty setting removes
 // any earlier one). False when a file is named but cannot be loaded.
 [[nodiscard]] bool LApplyConfiguredTrust();

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/backend.h"
 
 namespace {
 std::atomic<LBackend*> g_backend{nullptr};

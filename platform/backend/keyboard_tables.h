@@ -3,7 +3,7 @@
 // physical keys that shortcut tables use; see platform/cocoa/key_values.h), and the Linux input
 // (evdev) code of each of those keys, with which a backend reads the desktop's own layout.
 
-#include "platform/backend/peer.h"
+#include "platform/backend/peer_types.h"
 
 // The US layout: the default of the headless backend and the fallback of the GTK backend.
 const LKeyboardLayoutTable& LUsKeyboardLayout();

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include "graphics/paint_context.h"
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/mouse_dispatch.h"
 #include "platform/cocoa/view.h"

@@ -5,7 +5,7 @@
 //
 // Main thread only.
 
-#include "platform/backend/peer.h"
+#include "platform/backend/peer_types.h"
 #include "platform/cocoa/paint_control.h"
 
 class LViewWindow;

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "platform/backend/backend.h"
+#include "platform/backend/menu_peer.h"
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/event_monitor.h"
 #include "platform/cocoa/screens.h"
 #include "platform/cocoa/view.h"

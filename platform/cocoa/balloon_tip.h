@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/menu_peer.h"
+#include "platform/backend/peer_types.h"
+#include "platform/backend/window_peer.h"
 
 class LCocoaView;
 class LCocoaWindow;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/backend/backend.h"
+#include "platform/backend/choice_peer.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_object.h"

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/choice_peer.h"
+#include "platform/backend/peer_types.h"
 #include "platform/cocoa/view.h"
 
 class LViewWindow;

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "foundation/text/unicode.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/field_editor.h"
 #include "platform/cocoa/run_later.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/text_formatters.h"
 #include "platform/cocoa/view.h"
 

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "foundation/files/path.h"
+#include "foundation/text/format.h"
 #include "graphics/image.h"
 #include "graphics/image_decode.h"
 #include "graphics/resources.h"
-#include "platform/backend/peer.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/window_peer.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "foundation/text/unicode.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/field_editor.h"
 #include "platform/cocoa/scroll_view.h"
 #include "platform/cocoa/window.h"

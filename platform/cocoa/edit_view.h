@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/edit_flags.h"
 

@@ -1,5 +1,6 @@
 #include "platform/cocoa/event_handlers.h"
 
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/event_monitor.h"

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/backend/backend.h"
+#include "platform/backend/view_peer.h"
+#include "platform/backend/window_peer.h"
+
 namespace {
 
 struct Monitor {

@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/peer_types.h"
+#include "platform/backend/view_peer.h"
 
 // Bits of the event kinds a monitor asks for.
 enum LMouseMonitorMask : uint32_t {

@@ -4,8 +4,9 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/backend/backend.h"
 #include "platform/backend/main_queue.h"
-#include "platform/backend/peer.h"
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/view.h"
 #include "platform/cocoa/window.h"

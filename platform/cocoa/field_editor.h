@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/peer_types.h"
 #include "platform/cocoa/object.h"
 
 class LCocoaTextInputImpl;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/backend/backend.h"
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/key_values.h"
 #include "platform/cocoa/mouse_dispatch.h"
 #include "platform/cocoa/scroll_view.h"

@@ -1,5 +1,7 @@
 #include "platform/cocoa/hyperlink.h"
 
+#include "platform/backend/view_peer.h"
+
 namespace {
 LURLOpener g_opener = nullptr;
 }

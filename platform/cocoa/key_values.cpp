@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "foundation/text/unicode.h"
+#include "platform/backend/backend.h"
 
 namespace {
 

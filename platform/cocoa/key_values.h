@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "foundation/text/string.h"
-#include "platform/backend/peer.h"
+#include "platform/backend/peer_types.h"
 
 constexpr uint32_t kLKeyCommand = 0x10000;  // Ctrl
 constexpr uint32_t kLKeyShift = 0x20000;

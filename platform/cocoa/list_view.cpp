@@ -12,6 +12,8 @@
 #include <new>
 
 #include "foundation/settings/settings_store.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/list_peer.h"
 #include "platform/cocoa/combo_box.h"
 #include "platform/cocoa/popup_button.h"
 #include "platform/cocoa/window.h"

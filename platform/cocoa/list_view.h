@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "graphics/color.h"
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/outline_view.h"
 
 class LCocoaListViewManager;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/backend/backend.h"
 #include "platform/cocoa/object.h"
 #include "platform/cocoa/view.h"
 #include "platform/cocoa/window.h"

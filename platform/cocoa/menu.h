@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/menu_peer.h"
 #include "platform/cocoa/key_values.h"
 
 class LCocoaMenu;

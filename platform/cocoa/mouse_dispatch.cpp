@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/backend/backend.h"
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/event_handlers.h"
 #include "platform/cocoa/view_base.h"
 #include "platform/cocoa/window.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/backend.h"
 #include "platform/cocoa/run_later.h"
 
 LNotifyDataObject::LNotifyDataObject(uint32_t c, const void* bytes, uint64_t lengthOrValue)

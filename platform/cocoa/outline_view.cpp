@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "graphics/icon.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/list_peer.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/run_later.h"

@@ -20,6 +20,7 @@
 
 #include "foundation/text/list_sorter.h"
 #include "graphics/image.h"
+#include "platform/backend/list_peer.h"
 #include "platform/cocoa/view.h"
 
 class LViewWindow;

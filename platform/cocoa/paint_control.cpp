@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include "graphics/paint_context.h"
+#include "platform/backend/view_peer.h"
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/cursor.h"
 #include "platform/cocoa/mouse_dispatch.h"

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/backend/backend.h"
+#include "platform/backend/choice_peer.h"
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/window_object.h"
 

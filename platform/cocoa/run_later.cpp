@@ -1,7 +1,7 @@
 #include "platform/cocoa/run_later.h"
 
+#include "platform/backend/backend.h"
 #include "platform/backend/main_queue.h"
-#include "platform/backend/peer.h"
 #include "platform/cocoa/object.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/backend/backend.h"
+
 namespace {
 
 enum Side { kOverlapping, kRight, kBelow };

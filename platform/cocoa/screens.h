@@ -5,12 +5,12 @@
 // primary continues the x axis after the primary's pixel width, a screen below it continues the
 // y axis after its pixel height, any other screen is its points times its own scale.
 //
-// Screen points are those of the backend (peer.h): origin at the primary's top left, y down.
+// Screen points are those of the backend (platform/backend/backend.h): origin at the primary's top left, y down.
 // Main thread only.
 
 #include <cstdint>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/peer_types.h"
 
 struct LGlobalPixelRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;

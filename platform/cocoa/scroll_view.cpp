@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/backend/backend.h"
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/mouse_dispatch.h"
 #include "platform/cocoa/paint_control.h"

@@ -9,7 +9,8 @@
 //
 // Main thread only.
 
-#include "platform/backend/peer.h"
+#include "platform/backend/peer_types.h"
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/view.h"
 
 class LCustomCocoaScrollView;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/backend/backend.h"
+#include "platform/backend/view_peer.h"
+
 const char kLTabPageKey = 0;
 
 LCocoaTabViewImpl::LCocoaTabViewImpl(const LPointRect& frame, int controlId, LViewWindow* window)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/tab_strip_peer.h"
 #include "platform/cocoa/view.h"
 
 class LViewWindow;

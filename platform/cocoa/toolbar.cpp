@@ -7,6 +7,9 @@
 
 #include "graphics/resources.h"
 
+#include "platform/backend/backend.h"
+#include "platform/backend/toolbar_peer.h"
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_object.h"
 

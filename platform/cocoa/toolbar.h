@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/toolbar_peer.h"
 #include "platform/cocoa/view.h"
 
 class LViewWindow;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/backend/backend.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/command_routing.h"
 #include "platform/cocoa/event_performer.h"

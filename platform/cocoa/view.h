@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/peer_types.h"
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/object.h"
 
 class LCocoaWindow;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/backend/backend.h"
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/background_painter.h"
 #include "platform/cocoa/controls.h"

@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/peer_types.h"
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/event_handlers.h"
 #include "platform/cocoa/view.h"
 

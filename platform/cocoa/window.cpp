@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/backend/backend.h"
 #include "platform/backend/main_queue.h"
+#include "platform/backend/view_peer.h"
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/field_editor.h"

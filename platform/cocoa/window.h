@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/peer_types.h"
+#include "platform/backend/view_peer.h"
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/object.h"
 #include "platform/cocoa/view.h"
 #include "platform/cocoa/view_base.h"

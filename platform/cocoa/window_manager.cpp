@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/backend/backend.h"
 #include "platform/backend/main_queue.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/controls.h"

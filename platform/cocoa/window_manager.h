@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/peer_types.h"
 #include "platform/cocoa/object.h"
 
 class LCocoaWindow;

@@ -14,7 +14,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/backend/choice_peer.h"
 #include "platform/backend/keyboard_tables.h"
+#include "platform/backend/list_peer.h"
+#include "platform/backend/tab_strip_peer.h"
+#include "platform/backend/toolbar_peer.h"
+#include "platform/backend/view_peer.h"
+#include "platform/backend/window_peer.h"
 #include "platform/gtk/gtk_list_view.h"
 #include "platform/gtk/gtk_paint_view.h"
 #include "platform/gtk/gtk_text_views.h"

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/choice_peer.h"
+#include "platform/backend/list_peer.h"
+#include "platform/backend/view_peer.h"
+
 // ---- QmListModel ----------------------------------------------------------------------------
 
 struct QmListModel {

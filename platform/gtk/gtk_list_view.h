@@ -4,7 +4,11 @@
 //
 // Main thread only.
 
-#include "platform/backend/peer.h"
+#include "platform/backend/choice_peer.h"
+#include "platform/backend/list_peer.h"
+#include "platform/backend/peer_types.h"
+#include "platform/backend/tab_strip_peer.h"
+#include "platform/backend/view_peer.h"
 
 typedef struct _GtkWidget GtkWidget;
 

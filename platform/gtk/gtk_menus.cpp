@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/backend/menu_peer.h"
+#include "platform/backend/window_peer.h"
 #include "platform/gtk/gtk_backend.h"
 
 GtkWidget* LGtkWindowWidget(LWindowPeer* peer);

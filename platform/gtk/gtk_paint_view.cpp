@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "platform/backend/view_peer.h"
+
 namespace {
 
 const char kStateKey[] = "qm-paint-view-state";

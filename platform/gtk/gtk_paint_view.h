@@ -6,7 +6,8 @@
 //
 // Main thread only.
 
-#include "platform/backend/peer.h"
+#include "platform/backend/peer_types.h"
+#include "platform/backend/view_peer.h"
 
 typedef struct _GtkWidget GtkWidget;
 

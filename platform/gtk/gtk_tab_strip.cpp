@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/tab_strip_peer.h"
+#include "platform/backend/view_peer.h"
 #include "platform/gtk/gtk_list_view.h"
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/backend/view_peer.h"
+
 namespace {
 
 const char kTextStateKey[] = "qm-text-view-state";

@@ -6,7 +6,9 @@
 //
 // Main thread only.
 
-#include "platform/backend/peer.h"
+#include "platform/backend/peer_types.h"
+#include "platform/backend/toolbar_peer.h"
+#include "platform/backend/view_peer.h"
 
 typedef struct _GtkWidget GtkWidget;
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/backend/menu_peer.h"
+#include "platform/backend/window_peer.h"
 #include "platform/gtk/gtk_backend.h"
 
 GtkWidget* LGtkWindowWidget(LWindowPeer* peer);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/toolbar_peer.h"
+#include "platform/backend/view_peer.h"
 #include "platform/gtk/gtk_list_view.h"
 #include "platform/gtk/gtk_text_views.h"
 

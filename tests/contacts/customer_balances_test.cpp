@@ -108,7 +108,7 @@ TEST_F(CustomerFiguresTest, FiguresKeptByRecordingAgreeWithTheRecomputations) {
     ASSERT_TRUE(draft.Commit());
     draft.Reset();
     LShortString number(key.c_str());
-    ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+    ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, LDraftAfterRecording::kDelete, ""));
     recorded.Add(number.c_str());
   }
   // Two payments of Acme applied to its first invoices, one credit note.

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     if (!AssignDraftInvoiceNumber(profile, draft)) return 1;
     LShortString number(draft.Key());
     draft.Reset();
-    if (!RecordInvoiceFromDraft(profile, number, false, "")) return 1;
+    if (!RecordInvoiceFromDraft(profile, number, LDraftAfterRecording::kDelete, "")) return 1;
     recorded.emplace_back(number.c_str());
 
     if (i % 2 == 0) {

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     if (!AssignDraftInvoiceNumber(profile, draft)) return 1;
     LShortString number(draft.Key());
     draft.Reset();
-    if (!RecordInvoiceFromDraft(profile, number, false, "")) return 1;
+    if (!RecordInvoiceFromDraft(profile, number, LDraftAfterRecording::kDelete, "")) return 1;
   }
   return 0;
 }

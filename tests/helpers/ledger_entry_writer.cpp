@@ -27,6 +27,7 @@
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
+#include "foundation/text/format.h"
 
 namespace {
 

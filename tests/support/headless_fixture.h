@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/headless_driver.h"
 
 class HeadlessTest : public ::testing::Test {

@@ -11,6 +11,8 @@
 #include "foundation/text/scanning.h"
 #include "foundation/text/string.h"
 #include "foundation/text/unicode.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/edit_view.h"
 #include "platform/cocoa/balloon_tip.h"

@@ -1,6 +1,7 @@
 // Edit views first, then hyperlinks.
 #include "ui/controls/edit_controls.h"
 
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/edit_view.h"
 #include "platform/cocoa/hyperlink.h"
 #include "platform/cocoa/scroll_view.h"

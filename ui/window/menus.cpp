@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/backend/backend.h"
 #include "platform/cocoa/event_monitor.h"
 #include "platform/cocoa/screens.h"
 #include "platform/cocoa/window.h"

@@ -2,6 +2,8 @@
 #include "ui/window/message_box.h"
 
 #include "foundation/text/unicode.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/window.h"
 #include "ui/window/window.h"
 

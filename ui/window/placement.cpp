@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/settings/settings_store.h"
+#include "platform/backend/backend.h"
 #include "platform/cocoa/window.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"

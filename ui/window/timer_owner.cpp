@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/backend/backend.h"
+
 LTimerOwner::~LTimerOwner() { KillAllTimers(); }
 
 LTimerOwner::Node* LTimerOwner::Find(int timerId) const {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/window_peer.h"
 
 class LWindow;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/text/unicode.h"
+#include "platform/backend/backend.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/event_performer.h"

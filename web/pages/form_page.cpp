@@ -227,11 +227,6 @@ void LWebFormPage::WriteButtonRow(const char* position) {
 
 const char* LWebFormPage::GetFieldText(int id) const { return m_request.Param(IdText(id).c_str(), ""); }
 
-const char* LWebFormPage::GetFieldTextOr(int id, const char* defaultText) const {
-  const char* value = m_request.Param(IdText(id).c_str(), "");
-  return *value ? value : defaultText;
-}
-
 std::string LWebFormPage::GetFieldTextTrimmed(int id) const {
   std::string value = GetFieldText(id);
   size_t first = value.find_first_not_of(' ');

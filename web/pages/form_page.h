@@ -44,7 +44,6 @@ class LWebFormPage : public LWebPage {
 
   // ---- Field values ----
   const char* GetFieldText(int id) const;
-  const char* GetFieldTextOr(int id, const char* defaultText) const;
   std::string GetFieldTextTrimmed(int id) const;
   int GetFieldInt(int id) const;
   void SetFieldText(int id, const char* text);

@@ -25,6 +25,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/store/url_codec.h"
+#include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 #include "web/pages/item_table.h"
 #include "web/pages/page_helpers.h"

@@ -12,6 +12,7 @@
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
 #include "foundation/files/path.h"
+#include "foundation/text/format.h"
 #include "web/users/web_accounts.h"
 
 namespace {
@@ -196,16 +197,6 @@ void LWebSessionFormPage::WriteItemRow(int base, bool hideDiscount, bool readOnl
       "onclick='doMoveRow(this, -1);'>&#9650;</button><button type=button class=rowmove title='Move Down' "
       "onclick='doMoveRow(this, 1);'>&#9660;</button><img height=16 width=16 src='trash.svg' alt='Delete Item' "
       "title='Delete Item' border=0 onclick='doDeleteRow(this);'></td>");
-}
-
-int LWebSessionFormPage::SelectedTaxChoice(const char* value) const {
-  if (*value == '$' || strchr(value, '$')) {
-    const char* text = strchr(value, '$') + 1;
-    for (size_t i = 0; i < m_taxChoices.size(); ++i)
-      if (m_taxChoices[i] == text) return int(i);
-    return 0;
-  }
-  return static_cast<int>(strtol(value, nullptr, 10));
 }
 
 void LWebSessionFormPage::WriteCustomerTaxRow(int id, bool readOnly) {

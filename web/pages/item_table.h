@@ -115,8 +115,6 @@ class LWebSessionFormPage : public LWebFormPage {
   const std::vector<std::string>& TaxChoices() const { return m_taxChoices; }
 
  protected:
-  // The index of choice text in the tax choices, or of the number the value reads as; 0 when none.
-  int SelectedTaxChoice(const char* value) const;
   void WriteSelectOptions(const std::vector<std::string>& choices, const char* value);
   // The document's "Tax:" row: a select 123 of "Default" and "Exempt" with the field id's choice,
   // disabled when read-only, else telling the page's script of a change.

@@ -19,13 +19,6 @@ void LSetDefaultReturnTargets(LWebRequest& request, const char* onOk, const char
   if (!*request.Param("oncancel")) request.Params().Set("oncancel", onCancel);
 }
 
-bool LRequireWebSession(LWebRequest& request) {
-  if (request.Session().IsValid()) return true;
-  LSetDefaultReturnTargets(request, "logon", "logon");
-  LWriteSessionExpiredPage(request);
-  return false;
-}
-
 void LWriteSessionExpiredPage(LWebRequest& request) {
   request.WritePageHeader("", "", "", "");
   request.Printf("<p class=notice>Your session is expired. Please <a href=\"logon\"><b>Click Here</b></a> to relogin.</p>");
@@ -80,10 +73,6 @@ bool LConfirmDeleteWith(LWebRequest& request, const char* actionPage, const char
 bool LConfirmAction(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question,
                     const char* extraQuery) {
   return WriteQuestion(request, "confirmed", question, actionPage, extraQuery, "Yes", noAddress, "No");
-}
-
-bool LConfirmVoid(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question) {
-  return WriteQuestion(request, "confirmed", question, actionPage, "", "Yes, void it", noAddress, "No, do not void it");
 }
 
 bool LConfirmDeletePaidInvoice(LWebRequest& request, const char* actionPage, const char* noAddress,

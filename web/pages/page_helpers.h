@@ -19,8 +19,6 @@ class LProfile;
 class LWebRequest;
 
 void LSetDefaultReturnTargets(LWebRequest& request, const char* onOk, const char* onCancel);
-// True with a logged-on session; otherwise the session-expired page and false.
-bool LRequireWebSession(LWebRequest& request);
 void LWriteSessionExpiredPage(LWebRequest& request);
 
 void LWriteConfirmPageHeader(LWebRequest& request);
@@ -30,7 +28,6 @@ bool LConfirmAction(LWebRequest& request, const char* actionPage, const char* no
 // LConfirmDelete's question page with question in place of the plain delete question.
 bool LConfirmDeleteWith(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question,
                         const char* extraQuery);
-bool LConfirmVoid(LWebRequest& request, const char* actionPage, const char* noAddress, const char* question);
 bool LConfirmDeletePaidInvoice(LWebRequest& request, const char* actionPage, const char* noAddress,
                                const char* extraQuery);
 void LWriteMessagePage(LWebRequest& request, const char* okAddress, const char* message);

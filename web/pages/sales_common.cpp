@@ -4,6 +4,7 @@
 #include "business/context/profile.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
 #include "web/pages/list_page.h"
 #include "web/server/web_request.h"
 

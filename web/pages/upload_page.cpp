@@ -468,10 +468,6 @@ LUploadProgressStore& LUploadProgress() {
 
 std::string LUploadSessionKey(const LWebRequest& request) { return request.Session().FilePath(); }
 
-void LSetUploadProgress(const LWebRequest& request, uint64_t bytesReadNow, uint64_t total, uint32_t id) {
-  LUploadProgress().Add(LUploadSessionKey(request).c_str(), id, bytesReadNow, total);
-}
-
 namespace {
 
 class UploadProgressPage : public LWebXmlPage {
@@ -552,19 +548,6 @@ void LWebUploadFormPage::Serve() {
     return;
   }
   LWebFormPage::Serve();
-}
-
-bool LWebUploadFormPage::GetUploadedFile(int id, LShortString* tempPath, LShortString* fileName) const {
-  std::string name = std::to_string(id);
-  for (const LUploadedFile& file : m_files) {
-    if (name != file.fieldName.c_str()) continue;
-    *tempPath = file.tempPath;
-    *fileName = file.fileName;
-    return true;
-  }
-  *tempPath = "";
-  *fileName = "";
-  return false;
 }
 
 void LWebUploadFormPage::WriteFileField(int id, const char* label, const char* const* acceptedTypes) {

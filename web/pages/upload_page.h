@@ -105,7 +105,6 @@ class LUploadProgressStore {
 LUploadProgressStore& LUploadProgress();
 // The key of a request's session in the store (its session file, which is named by a digest).
 std::string LUploadSessionKey(const LWebRequest& request);
-void LSetUploadProgress(const LWebRequest& request, uint64_t bytesReadNow, uint64_t total, uint32_t id);
 
 // Reads a multipart body from the request's connection (see LParseMultipartBody). *tooLarge is set,
 // and nothing read, when the Content-Length exceeds maximum. False for a body that is not
@@ -131,8 +130,6 @@ class LWebUploadFormPage : public LWebFormPage {
   // the form driver's Serve.
   void Serve() override;
   void WriteFileField(int id, const char* label, const char* const* acceptedTypes);
-  // The uploaded file of the control: true with both copied, else both empty and false.
-  bool GetUploadedFile(int id, LShortString* tempPath, LShortString* fileName) const;
   const std::vector<LUploadedFile>& UploadedFiles() const { return m_files; }
   bool TooLarge() const { return m_tooLarge; }
   uint32_t UploadId() const { return m_uploadId; }

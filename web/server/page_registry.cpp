@@ -49,16 +49,6 @@ bool LWebPageRegistry::Find(const char* name, int method, LWebPageEntry* out) co
   return true;
 }
 
-size_t LWebPageRegistry::GetCount() const {
-  std::shared_lock<std::shared_mutex> hold(m_mutex);
-  return m_get.size();
-}
-
-size_t LWebPageRegistry::PostCount() const {
-  std::shared_lock<std::shared_mutex> hold(m_mutex);
-  return m_post.size();
-}
-
 void LWebPageRegistry::SetViewerCheck(std::function<bool(const LWebRequest&)> check) {
   std::unique_lock<std::shared_mutex> hold(m_mutex);
   m_isViewer = std::move(check);
@@ -176,8 +166,4 @@ LWebPageRegistry& LWebPages() {
 
 void LRegisterWebPage(const char* name, LWebPageHandler handler, unsigned flags) {
   LWebPages().Register(name, std::move(handler), flags);
-}
-
-void LRegisterWebPostPage(const char* name, LWebPageHandler handler, unsigned flags) {
-  LWebPages().RegisterPost(name, std::move(handler), flags);
 }

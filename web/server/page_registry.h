@@ -88,8 +88,6 @@ class LWebPageRegistry {
   // For POST (method 1) the POST map first (readsBody false), then the GET map (readsBody true);
   // for GET the GET map only. False when the name is in neither.
   bool Find(const char* name, int method, LWebPageEntry* out) const;
-  size_t GetCount() const;
-  size_t PostCount() const;
 
   // Decides who is a viewer (a user who may look but not change anything). Until one is set,
   // nobody is.
@@ -118,7 +116,6 @@ class LWebPageRegistry {
 LWebPageRegistry& LWebPages();
 // Registrations on the process-wide registry.
 void LRegisterWebPage(const char* name, LWebPageHandler handler, unsigned flags);
-void LRegisterWebPostPage(const char* name, LWebPageHandler handler, unsigned flags);
 
 // True when the request came from a page of this site: Sec-Fetch-Site is "same-origin", or Origin
 // equals "http://" (or "https://" over TLS) followed by the Host header.

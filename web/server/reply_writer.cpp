@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/text/format.h"
 #include "net/socket_stream.h"
 #include "web/server/web_request.h"
 

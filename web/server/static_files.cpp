@@ -15,6 +15,7 @@
 
 #include "foundation/files/file_lock.h"
 #include "foundation/log/program_log.h"
+#include "foundation/text/format.h"
 #include "foundation/text/string.h"
 #include "net/socket_stream.h"
 #include "web/server/request_text.h"

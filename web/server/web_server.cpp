@@ -16,6 +16,7 @@
 
 #include "foundation/files/data_folders.h"
 #include "foundation/log/program_log.h"
+#include "foundation/text/format.h"
 #include "foundation/threads/thread.h"
 #include "net/local_address.h"
 #include "net/socket_stream.h"

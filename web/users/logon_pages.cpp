@@ -12,6 +12,7 @@
 #include "foundation/formats/email_address.h"
 #include "foundation/log/program_log.h"
 #include "foundation/store/data_record.h"
+#include "foundation/text/format.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/session_drafts.h"
 #include "web/server/page_registry.h"

@@ -33,6 +33,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
 #include "foundation/text/string_map.h"
 #include "web/server/web_request.h"
 #include "web/server/web_server.h"

@@ -8,7 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/backend/backend.h"
 #include "platform/backend/keyboard_tables.h"
+#include "platform/backend/menu_peer.h"
+#include "platform/backend/toolbar_peer.h"
+#include "platform/backend/view_peer.h"
+#include "platform/backend/window_peer.h"
 
 namespace {
 

@@ -20,8 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/backend.h"
+#include "platform/backend/choice_peer.h"
+#include "platform/backend/list_peer.h"
 #include "platform/backend/main_queue.h"
-#include "platform/backend/peer.h"
+#include "platform/backend/menu_peer.h"
+#include "platform/backend/peer_types.h"
+#include "platform/backend/toolbar_peer.h"
+#include "platform/backend/view_peer.h"
+#include "platform/backend/window_peer.h"
 
 class LHeadlessWindowPeer;
 class LHeadlessViewPeer;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/backend/choice_peer.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/backend/list_peer.h"
+#include "platform/backend/view_peer.h"
 
 LHeadlessListPeer::LHeadlessListPeer(LListPeerClient* client, const LPointRect& frame)
     : m_client(client), m_view(new LHeadlessViewPeer(frame)) {}

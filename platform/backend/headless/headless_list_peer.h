@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/peer.h"
+#include "platform/backend/choice_peer.h"
+#include "platform/backend/list_peer.h"
+#include "platform/backend/peer_types.h"
+#include "platform/backend/view_peer.h"
 
 class LHeadlessViewPeer;
 

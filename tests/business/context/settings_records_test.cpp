@@ -7,6 +7,7 @@
 #include "business/context/profile.h"
 #include "foundation/files/path.h"
 #include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
 #include "tests/business/context/business_fixture.h"
 
 class SettingsRecordsTest : public LBusinessTest {

@@ -357,7 +357,7 @@ TEST_F(InvoiceTotalsTest, RecordingADraftNumbersItAndKeepsTheCustomer) {
   draft.Reset();
 
   LShortString number("DFT1");
-  ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+  ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, LDraftAfterRecording::kDelete, ""));
   EXPECT_STRNE(number.c_str(), "DFT1");
   EXPECT_TRUE(LRecordExists(m_profile.m_invoices->Folder(), number.c_str()));
   EXPECT_FALSE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
@@ -369,7 +369,7 @@ TEST_F(InvoiceTotalsTest, RecordingADraftNumbersItAndKeepsTheCustomer) {
 
   // Not a draft: nothing happens.
   LShortString missing("DFT9");
-  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, missing, false, ""));
+  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, missing, LDraftAfterRecording::kDelete, ""));
   EXPECT_EQ(Balance("Acme"), 1300);
 }
 
@@ -492,7 +492,7 @@ TEST_F(ItemStockTest, OrdersAreRecordedFromDraftsAndTheirStockReduced) {
   order.Reset();
 
   LShortString number("DFT1");
-  ASSERT_TRUE(RecordOrderFromDraft(m_profile, number, false));
+  ASSERT_TRUE(RecordOrderFromDraft(m_profile, number, LDraftAfterRecording::kDelete));
   EXPECT_STREQ(number.c_str(), "10000");
   LOrderRecord recorded;
   ASSERT_TRUE(recorded.Load(m_profile.m_orders->Folder(), "10000"));
@@ -512,11 +512,11 @@ TEST_F(ItemStockTest, OrdersAreRecordedFromDraftsAndTheirStockReduced) {
   ASSERT_TRUE(AssignDraftOrderNumber(m_profile, order));
   order.Reset();
   number = "DFT1";
-  ASSERT_TRUE(RecordOrderFromDraft(m_profile, number, true));
+  ASSERT_TRUE(RecordOrderFromDraft(m_profile, number, LDraftAfterRecording::kKeep));
   EXPECT_STREQ(number.c_str(), "10001");
   EXPECT_TRUE(LRecordExists(m_profile.m_draftOrders->Folder(), "DFT1"));
   LShortString missing("DFT7");
-  EXPECT_FALSE(RecordOrderFromDraft(m_profile, missing, false));
+  EXPECT_FALSE(RecordOrderFromDraft(m_profile, missing, LDraftAfterRecording::kDelete));
   EXPECT_STREQ(missing.c_str(), "DFT7");
 }
 
@@ -532,21 +532,21 @@ TEST_F(InvoiceTotalsTest, RecurringNumbersGoToTheInstalledRecorder) {
   AddCustomer("Acme", 0);
   g_recurringRuns = 0;
   LShortString number("RCR1");
-  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, false, ""));  // no recorder installed
-  EXPECT_FALSE(RecordOrderFromDraft(m_profile, number, false));
+  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, LDraftAfterRecording::kDelete, ""));  // no recorder installed
+  EXPECT_FALSE(RecordOrderFromDraft(m_profile, number, LDraftAfterRecording::kDelete));
   SetRecurringRunRecorders(RecordTestRun, RecordTestRun);
-  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, false, "", true));  // skipped
-  EXPECT_FALSE(RecordOrderFromDraft(m_profile, number, false, true));
+  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, LDraftAfterRecording::kDelete, "", LRecurringNumber::kSkip));  // skipped
+  EXPECT_FALSE(RecordOrderFromDraft(m_profile, number, LDraftAfterRecording::kDelete, LRecurringNumber::kSkip));
   EXPECT_EQ(g_recurringRuns, 0);
   EXPECT_EQ(CustomerText("Acme", "SalesPerson"), "");  // no run made, no invoice recorded
-  ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+  ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, LDraftAfterRecording::kDelete, ""));
   EXPECT_STREQ(number.c_str(), "RUN-OF-RCR1");
   EXPECT_EQ(CustomerText("Acme", "SalesPerson"), "Sam");
   number = "RCR1";
-  ASSERT_TRUE(RecordOrderFromDraft(m_profile, number, false));
+  ASSERT_TRUE(RecordOrderFromDraft(m_profile, number, LDraftAfterRecording::kDelete));
   EXPECT_EQ(g_recurringRuns, 2);
   number = "RCR2";  // not a template
-  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, LDraftAfterRecording::kDelete, ""));
   EXPECT_EQ(g_recurringRuns, 2);
   SetRecurringRunRecorders(nullptr, nullptr);
 }
@@ -562,7 +562,7 @@ TEST_F(InvoiceTotalsTest, BalancesThatCannotMoveLeaveInvoicesAndDraftsAsTheyWere
   ASSERT_TRUE(draft.Commit());
   draft.Reset();
   LShortString number("DFT1");
-  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+  EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, LDraftAfterRecording::kDelete, ""));
   EXPECT_STREQ(number.c_str(), "DFT1");
   EXPECT_TRUE(LRecordExists(m_profile.m_draftInvoices->Folder(), "DFT1"));
   LDataTableScan none(m_profile.m_invoices->Folder());
@@ -588,7 +588,7 @@ TEST_F(InvoiceTotalsTest, BalancesThatCannotMoveLeaveInvoicesAndDraftsAsTheyWere
   draft.SetString("Customer", "Nobody");
   ASSERT_TRUE(draft.Commit());
   draft.Reset();
-  ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+  ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, LDraftAfterRecording::kDelete, ""));
   EXPECT_TRUE(LRecordExists(m_profile.m_invoices->Folder(), number.c_str()));
   EXPECT_FALSE(LRecordExists(m_profile.m_customers->Folder(), "Nobody"));
 }
@@ -689,7 +689,7 @@ TEST_F(InvoiceTotalsTest, ACustomerThatCannotBeSavedLeavesTheInvoiceAndTheDraftA
     EXPECT_FALSE(invoice.IsDirty());
     EXPECT_FALSE(invoice.HasField("Total"));
     LShortString number("DFT1");
-    EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+    EXPECT_FALSE(RecordInvoiceFromDraft(m_profile, number, LDraftAfterRecording::kDelete, ""));
     EXPECT_STREQ(number.c_str(), "DFT1");
   }
   EXPECT_EQ(LTestReadFile(file), before);

@@ -221,7 +221,7 @@ TEST_F(RecurringInvoiceTest, RecordingARecurringNumberMakesTheDocumentOfItsNextR
   LInstallRecurringRunRecorders();
   AddTemplate("RCR1", DaysFromToday(0), kRecurMonthly);
   LShortString number("RCR1");
-  ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, false, ""));
+  ASSERT_TRUE(RecordInvoiceFromDraft(m_profile, number, LDraftAfterRecording::kDelete, ""));
   EXPECT_STRNE(number.c_str(), "RCR1");
   EXPECT_EQ(Invoices().at(number.c_str()).at("Date"), DaysFromToday(0));
   EXPECT_EQ(TemplateField("RCR1", kRecurLast), DaysFromToday(0));
@@ -231,10 +231,10 @@ TEST_F(RecurringInvoiceTest, RecordingARecurringNumberMakesTheDocumentOfItsNextR
   FillTemplate(recurringOrder, "Acme", DaysFromToday(0).c_str(), kRecurMonthly, "W1", 1, 500);
   ASSERT_TRUE(recurringOrder.Commit());
   LShortString order("RCR1");
-  ASSERT_TRUE(RecordOrderFromDraft(m_profile, order, false));
+  ASSERT_TRUE(RecordOrderFromDraft(m_profile, order, LDraftAfterRecording::kDelete));
   EXPECT_TRUE(LRecordExists(m_profile.m_orders->Folder(), order.c_str()));
   LShortString missing("RCR9");
-  EXPECT_FALSE(RecordOrderFromDraft(m_profile, missing, false));
+  EXPECT_FALSE(RecordOrderFromDraft(m_profile, missing, LDraftAfterRecording::kDelete));
   EXPECT_STREQ(missing.c_str(), "RCR9");
   SetRecurringRunRecorders(nullptr, nullptr);
   ExpectLedgerInvariants();

@@ -11,6 +11,7 @@
 #include "business/context/settings_records.h"
 #include "foundation/files/csv.h"
 
+#include "foundation/text/format.h"
 #include "tests/business/ledger/ledger_fixture.h"
 
 namespace {

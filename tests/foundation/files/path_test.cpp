@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/text/format.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

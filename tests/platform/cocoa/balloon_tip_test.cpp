@@ -1,6 +1,7 @@
 // Balloon tips on the headless backend with a fixed text measure (7 x 14 points a character):
 // wrapping and sizes, the places tried at a control by where it sits on the screen, pixel points
 // on a second screen, the 10-second hide on the virtual clock, and a window's error balloon.
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/balloon_tip.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/threads/thread.h"
+#include "platform/backend/backend.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/command_routing.h"
 #include "platform/cocoa/event_performer.h"

@@ -1,6 +1,7 @@
 // Resource cursors on the headless backend, which records what a screen would show: the hot
 // spot comes from the cursor file or from the picture's centre, a cursor is read from disk once,
 // and its picture is the one python3-pil decodes from the same file.
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/cursor.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Application-wide pointer monitors in the headless backend: what a monitor sees of the driver's
 // pointer, in screen points, and a window's mouse handler in its monitor form, which hears the
 // pointer anywhere in its window in main-screen pixels, but only while that window is key.
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/event_monitor.h"
 
 #include <gtest/gtest.h>

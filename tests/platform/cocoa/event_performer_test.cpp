@@ -1,5 +1,7 @@
 // The event performer and the run-loop waits: delivery only to registered, open windows; waiting
 // posts that always end; waits on the virtual clock.
+#include "platform/backend/backend.h"
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/event_performer.h"
 
 #include <gtest/gtest.h>

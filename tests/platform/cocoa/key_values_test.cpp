@@ -1,4 +1,5 @@
 // Key values from desktop key events, characters on the current layout, and shortcut texts.
+#include "platform/backend/backend.h"
 #include "platform/cocoa/key_values.h"
 
 #include <gtest/gtest.h>

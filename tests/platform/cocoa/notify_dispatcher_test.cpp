@@ -1,4 +1,5 @@
 // The cross-thread notification dispatcher: what arrives, in which order, and what never does.
+#include "platform/backend/backend.h"
 #include "platform/cocoa/notify_dispatcher.h"
 
 #include <gtest/gtest.h>

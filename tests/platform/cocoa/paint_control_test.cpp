@@ -1,5 +1,6 @@
 // Owner-drawn views in the headless backend: the default cursor a view keeps for the pointer over
 // it, and a layer image shown instead of the control's paint.
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/paint_control.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/controls.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/toolbar_peer.h"
 #include "platform/cocoa/edit_view.h"
 #include "platform/cocoa/hyperlink.h"
 #include "platform/gtk/gtk_text_views.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/backend.h"
 #include "platform/cocoa/event_performer.h"
 #include "platform/gtk/gtk_backend.h"
 #include "graphics/bitmap.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/threads/thread.h"
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/event_performer.h"
 #include "platform/cocoa/notify_dispatcher.h"
 #include "platform/gtk/gtk_backend.h"

@@ -1,6 +1,7 @@
 // Controls by window and ID in the headless backend: creation at pixel rectangles, texts, states,
 // enabling and showing, the user's clicks and typing through the peers, and a modal dialog whose
 // OnOK refuses until a box is checked.
+#include "platform/backend/view_peer.h"
 #include "ui/controls/controls.h"
 
 #include <gtest/gtest.h>

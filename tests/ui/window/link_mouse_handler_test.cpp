@@ -1,5 +1,6 @@
 // Link areas made of controls on a 2x screen: clicks post their command, moving across two
 // adjacent areas posts each hover command once; the pointing hand shows over an area.
+#include "platform/backend/window_peer.h"
 #include "ui/window/link_mouse_handler.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/backend/backend.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/url_opener_peer.h"

@@ -13,6 +13,7 @@
 #include "business/documents/invoice_recording.h"
 #include "business/records/document_record.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
 #include "tests/web/pages/item_table_fixture.h"
 #include "web/install/web_root_install.h"
 #include "web/pages/item_requests.h"

@@ -1,0 +1,139 @@
+#pragma once
+// The window-content peers: what a window's content reports to its model (LWindowPeerClient), the
+// plain view every other view peer sits in (LViewPeer), and the native controls (LControlPeer):
+// buttons, texts, owner-drawn and scroll views.
+// Main thread only; who makes and deletes the peers: platform/backend/backend.h.
+
+#include <cstdint>
+
+#include "platform/backend/peer_types.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+class LControlPeerClient;
+
+// What a window's content reports to its model. Implemented by the view layer's window class.
+class LWindowPeerClient {
+ public:
+  // The close box (or the window manager's close action) was used. The model decides.
+  virtual void PeerCloseRequested() = 0;
+  virtual void PeerBecameKey() = 0;
+  virtual void PeerResignedKey() = 0;
+  // True when the model handled the key.
+  virtual bool PeerKeyDown(const LKeyEventData& key) = 0;
+  virtual bool PeerKeyUp(const LKeyEventData& key) = 0;
+  // Modifier keys changed while the window is key; the model only notes it.
+  virtual void PeerModifiersChanged(uint32_t modifiers) = 0;
+  // The user (or the window manager) moved or resized the window's content to this frame.
+  virtual void PeerFrameChanged(const LPointRect& contentFrame) = 0;
+  // The window now lies on a screen with another scale.
+  virtual void PeerScaleChanged(double oldScale, double newScale) = 0;
+  virtual void PeerMiniaturized() = 0;
+  virtual void PeerDeminiaturized() = 0;
+
+ protected:
+  ~LWindowPeerClient() = default;
+};
+
+// A plain view: a rectangle inside its parent that places its children at their model frames.
+class LViewPeer {
+ public:
+  virtual ~LViewPeer() = default;
+  virtual void SetFrame(const LPointRect& frame) = 0;
+  virtual void SetHidden(bool hidden) = 0;
+  // Makes child a child of this view (taking it from its previous parent).
+  virtual void AddChild(LViewPeer* child) = 0;
+  virtual void RemoveFromParent() = 0;
+  virtual void SetNeedsDisplay() = 0;
+  // Gives the view the keyboard focus of its window (the model's first responder); views that
+  // take no focus ignore it.
+  virtual void Focus() {}
+  // A plain view paints its background through client->PeerDraw (points, under its children)
+  // while a client is set; null gives the view its default background again.
+  virtual void SetPaintClient(LControlPeerClient* client) {}
+  // What the screen gave the view, in points relative to its parent; the model frame in the
+  // headless backend.
+  virtual LPointRect ShownFrame() = 0;
+};
+
+// The kinds of native control a backend makes.
+enum LControlKind {
+  kLControlPushButton,
+  kLControlCheckBox,
+  kLControlRadioButton,
+  kLControlStaticText,
+  kLControlTextInput,
+  kLControlPasswordInput,  // a text input that shows bullets
+  kLControlGroupBox,       // a titled frame drawn behind other controls
+  kLControlSeparator,      // a horizontal line
+  kLControlProgressBar,
+  kLControlImage,          // a picture; the image itself is drawn by the graphics layer
+  kLControlPaintView,      // an owner-drawn view: the model paints it and takes its mouse events
+  kLControlScrollView,     // a scroll view around one document view
+  kLControlTextView,       // a text of many lines, scrolled inside its own frame
+  kLControlHyperlink,      // a text drawn as a link that takes clicks
+};
+
+// What a control reports to its model. Implemented by the view layer's control classes.
+class LControlPeerClient {
+ public:
+  // The user clicked the control (a button, check box or radio button).
+  virtual void PeerClicked() = 0;
+  // The user changed the text of a text input; utf8 is the whole new text.
+  virtual void PeerTextEdited(const char* utf8) = 0;
+  // Text inputs: the screen gave the input the keyboard focus (a click, Tab, the window
+  // manager); the user pressed a mouse button in it (before the input places its caret).
+  virtual void PeerInputFocused() {}
+  virtual void PeerInputPressed() {}
+  // Owner-drawn views: a pointer event, and a paint pass into cr (points, origin at the view's
+  // top left; the device scale already set).
+  virtual void PeerMouse(const LMouseEventData& event) {}
+  virtual void PeerDraw(cairo_t* cr) {}
+  // Scroll views: the user scrolled the document to this position (points).
+  virtual void PeerScrolled(double x, double y) {}
+  // Text views: before an edit is made, the user proposes to replace `length` bytes at byte
+  // offset `start` of the text with utf8. The answer is what to put there instead (utf8 itself
+  // when the proposal stands; valid until the next call on the client), or null when the edit is
+  // refused. Once an edit is made, PeerTextEdited reports the whole text.
+  virtual const char* PeerTextProposed(size_t start, size_t length, const char* utf8) { return utf8; }
+  // Text views: whether the client answers a right press itself; the platform's context menu
+  // then stays shut.
+  virtual bool PeerTakesRightClick() { return false; }
+
+ protected:
+  ~LControlPeerClient() = default;
+};
+
+// A native control: a view that shows a text, an on/off state and whether it is enabled. The
+// model holds the values; the peer only shows them and reports clicks and edits.
+class LControlPeer : public LViewPeer {
+ public:
+  virtual void SetText(const char* utf8) = 0;
+  // 0 off, 1 on, 2 mixed; ignored by controls without a state.
+  virtual void SetState(int state) = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+  // Text inputs: the grey hint of an empty input, and whether the user may type.
+  virtual void SetPlaceholder(const char* utf8) {}
+  virtual void SetEditable(bool editable) {}
+  // Push buttons: the button Return presses.
+  virtual void SetDefaultButton(bool isDefault) {}
+  // Progress bars: value 0 to 100; an indeterminate bar animates and ignores the value.
+  virtual void SetProgress(double value, bool indeterminate) {}
+  // Owner-drawn views: whether the pointer is over the view now.
+  virtual bool PointerInside() { return false; }
+  // Scroll views: the document shown inside (a view peer, not owned), its scroll position in
+  // points, and which scrollers may show (each hides itself while the document fits).
+  virtual void SetDocument(LViewPeer* document) {}
+  virtual void SetScrollPosition(double x, double y) {}
+  virtual void SetScrollers(bool horizontal, bool vertical) {}
+  // Text views and hyperlinks: 0 left, 1 centre, 2 right. Text views: a bezel around the text.
+  virtual void SetAlignment(int alignment) {}
+  virtual void SetBordered(bool bordered) {}
+  // Text views: lines wrap at the frame's width (else the text scrolls sideways); one line:
+  // Return and Tab go to the window instead of into the text.
+  virtual void SetWraps(bool wraps) {}
+  virtual void SetSingleLine(bool singleLine) {}
+  // Hyperlinks: the colour of the text (red, green, blue from 0 to 1) and its underline.
+  virtual void SetLinkStyle(const double rgb[3], bool underline) {}
+};

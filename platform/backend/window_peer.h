@@ -1,0 +1,98 @@
+#pragma once
+// The window peer and its standard alerts, with what a backend offers every window: the system
+// font's text measure, cursor pictures, the pointer monitor and timers.
+// Main thread only; who makes and deletes the peers: platform/backend/backend.h.
+
+#include <cstdint>
+
+#include "platform/backend/view_peer.h"
+
+// A standard alert: a bold message, a smaller informative text, one to three buttons (the first
+// is the default and stands rightmost, the others to its left in order) and an optional check
+// box. Texts are UTF-8.
+struct LAlertParams {
+  int style = 1;  // 0 warning, 1 informational, 2 critical
+  const char* messageText = "";
+  const char* informativeText = "";
+  const char* buttons[3] = {"OK", nullptr, nullptr};
+  int buttonCount = 1;
+  bool showCheckBox = false;
+  const char* checkBoxCaption = "";
+  bool checkBoxState = false;
+};
+
+// How an alert ended: the index of the button pressed (0, 1, 2), or -1 when it ended otherwise
+// (closed by the window manager, Escape without a Cancel button); the check box as left.
+struct LAlertResult {
+  int button = -1;
+  bool checkBoxState = false;
+};
+
+struct LWindowPeerParams {
+  LPointRect contentFrame;  // in screen points
+  uint32_t styleMask = 0;   // 1 titled, 2 closable, 4 miniaturisable, 8 resizable
+  bool panel = false;
+  LViewPeer* content = nullptr;  // the content view's peer, shown inside the window
+};
+
+class LWindowPeer {
+ public:
+  // Destroying the peer removes the native window; the client hears nothing more.
+  virtual ~LWindowPeer() = default;
+  virtual void SetFrame(const LPointRect& contentFrame) = 0;
+  virtual void SetTitle(const char* utf8) = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual void MakeKey() = 0;
+  // Keeps the other windows of the program from taking input while set.
+  virtual void SetModal(bool modal) = 0;
+  // Places this window above parent and keeps it there; null detaches it.
+  virtual void SetParent(LWindowPeer* parent) = 0;
+  // The screen's native window id (the X11 window in GTK), 0 when there is none.
+  virtual uint64_t NativeId() = 0;
+  // What the screen gave the window's content, in screen points.
+  virtual LPointRect ShownFrame() = 0;
+};
+
+// A fixed measure of text in the system font, in points. The drawing layer installs the real one;
+// until then each backend answers from its own means.
+class LTextMetrics {
+ public:
+  virtual ~LTextMetrics() = default;
+  // Width and height of the UTF-8 text in the system font at the system font size.
+  virtual void MeasureSystemText(const char* utf8, double* width, double* height) = 0;
+};
+
+// A cursor picture handed to the backend: premultiplied 32-bit words 0xAARRGGBB, row after row
+// without padding, and the hot spot in pixels from the top left.
+struct LCursorImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  const uint32_t* pixels = nullptr;
+  int32_t hotX = 0;
+  int32_t hotY = 0;
+};
+
+// Sees every pointer event of the program's windows before the window handles it: presses,
+// releases, moves, drags and the wheel, with the position in screen points (the primary
+// screen's top left is 0, 0). window is the client of the window the event belongs to (the view
+// layer's platform window), null when it belongs to none of the program's windows.
+class LMouseMonitorClient {
+ public:
+  virtual void PeerScreenMouse(LWindowPeerClient* window, const LMouseEventData& event) = 0;
+
+ protected:
+  ~LMouseMonitorClient() = default;
+};
+
+// The id of the arrow cursor, the one shown when nothing else is.
+inline constexpr int kLArrowCursorId = 0;
+
+// A callback the backend runs later on the main thread (timers).
+class LTimerCallback {
+ public:
+  virtual void OnTimer(uint64_t timerId) = 0;
+
+ protected:
+  ~LTimerCallback() = default;
+};
