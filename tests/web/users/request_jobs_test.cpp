@@ -190,7 +190,7 @@ TEST_F(RequestJobsTest, RunsOfOneScheduleAtOnceNeverMakeADateTwice) {
     for (int round = 0; round < kDates * 2; ++round) {
       LOrderRecord onFile;
       if (!onFile.Load(own.m_recurringOrders->Folder(), "RCR40")) return;
-      const LTime next = onFile.GetNextRecurrenceDate();
+      const LTime next = LNextRecurrenceDate(onFile);
       if (next > static_cast<LTime>(time(nullptr))) return;
       LShortString date, number;
       LFormatDate(next, date);
