@@ -13,6 +13,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/customer_balance.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/document_deletion.h"
 #include "business/documents/invoice_payment_list.h"
 #include "business/documents/item_stock.h"
@@ -346,6 +347,23 @@ static LOperationOutcome RecordCreditNoteInSteps(LProfile& business, LCreditNote
 LOperationOutcome RecordCreditNote(LProfile& business, LCreditNoteValues& values, const LAnswers& answers) {
   return LInOneStoreStep("The credit note could not be written to disk.",
                          [&] { return RecordCreditNoteInSteps(business, values, answers); });
+}
+
+LOperationOutcome RecordCreditNoteAndApply(LProfile& business, LCreditNoteValues& values, const LAnswers& answers,
+                                           const char* invoiceNumber) {
+  return LInOneStoreStep("The credit note could not be written to disk.", [&] {
+    LOperationOutcome outcome = RecordCreditNoteInSteps(business, values, answers);
+    if (!outcome.IsSaved() || values.saveAsDraft || !invoiceNumber || !*invoiceNumber) return outcome;
+    LCreditNoteRecord note;
+    LInvoiceRecord invoice;
+    if (!FindInvoiceByNumber(&business, &invoice, invoiceNumber) || invoice.IsDraft() ||
+        !LoadRecorded(business, values.number.c_str(), note))
+      return outcome;
+    const int64_t amount = std::min(CreditNoteUnapplied(business, note), InvoiceAmountDue(business, invoice));
+    if (amount > 0 && ApplyCreditNoteToInvoice(note, invoice, amount, business) != amount)
+      return LOperationOutcome::Failed("The credit note was recorded, but it could not be applied to the invoice.");
+    return outcome;
+  });
 }
 
 namespace {

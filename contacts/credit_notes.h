@@ -48,6 +48,13 @@ struct LCreditNoteValues {
 // kRecordOldDate.
 LOperationOutcome RecordCreditNote(LProfile& business, LCreditNoteValues& values, const LAnswers& answers);
 
+// The Record and Apply of the credit note form: records the credit note (RecordCreditNote) and
+// applies what is left of it, at most what the recorded invoice invoiceNumber still owes, to that
+// invoice, in one store step, so that a crash leaves the credit note with its application or
+// neither. Nothing is applied to an unknown or draft invoice, or one that owes nothing.
+LOperationOutcome RecordCreditNoteAndApply(LProfile& business, LCreditNoteValues& values, const LAnswers& answers,
+                                           const char* invoiceNumber);
+
 // Writes the credit note's tax lists and Total from its lines (no shipping); when the Total changed
 // and the credit note is recorded, its customer's Balance moves by the old Total less the new one.
 // False when the totals cannot be computed or a record could not be saved (nothing moved then).

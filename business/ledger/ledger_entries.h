@@ -9,7 +9,7 @@
 // day file with the new lines, then the old day file without the old lines, then deletes the
 // note. FinishLedgerReplacements completes a move that a killed process left with its note: when
 // the new lines are on file the old ones go, otherwise the old transaction stays. Every operation
-// of this file that writes runs it first.
+// of this file that writes runs it first, and so does the opening of a business (LProfile::Open).
 //
 // Concurrency: day files are read under a shared lock and rewritten under an exclusive one; a
 // replacement holds the books lock (books_lock.h) shared from its first rewrite to its last
