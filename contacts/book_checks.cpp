@@ -15,6 +15,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/customer_balance.h"
+#include "business/documents/supplier_balance.h"
 #include "business/ledger/account_balances.h"
 #include "business/ledger/account_jobs.h"
 #include "business/ledger/ledger_files.h"
@@ -23,6 +24,7 @@
 #include "foundation/files/csv.h"
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
@@ -198,6 +200,65 @@ void ForEachShare(LDataRecord& record, const char* numbersField, Visit visit) {
   for (; !n.AtEnd() && !a.AtEnd(); n.Next(), a.Next()) visit(std::string(n.Field()), LParseInt64(a.Field()));
 }
 
+// What each supplier's Balance must be: OpeningBalance + its bills' Totals - its bill payments'
+// Amounts, by supplier key.
+std::unordered_map<std::string, int64_t> SupplierBalancesOfDocuments(LProfile& business) {
+  std::unordered_map<std::string, int64_t> moved;
+  if (!business.m_suppliers) return moved;
+  LShortString supplier, key;
+  auto add = [&](const char* folder, const char* amountField, int sign) {
+    LDataTableScan scan(folder);
+    for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
+      record.GetString("Supplier", "", supplier);
+      if (FindSupplierKey(business, supplier.c_str(), key)) moved[key.c_str()] += sign * record.GetInt64(amountField, 0);
+    }
+  };
+  if (business.m_bills) add(business.m_bills->Folder(), "Total", +1);
+  LShortString payments;
+  if (business.m_dataStore && business.m_dataStore->TablePath(payments, "BillPayments")) add(payments.c_str(), "Amount", -1);
+  LDataTableScan scan(business.m_suppliers->Folder());
+  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next())
+    moved[record.Key()] += record.GetInt64("OpeningBalance", 0);
+  return moved;
+}
+
+void CheckSuppliers(LProfile& business, std::vector<LBookProblem>& problems) {
+  if (!business.m_suppliers) return;
+  const std::unordered_map<std::string, int64_t> expected = SupplierBalancesOfDocuments(business);
+  LDataTableScan scan(business.m_suppliers->Folder());
+  for (LDataRecord& supplier = scan.Record(); supplier.IsBound(); scan.Next()) {
+    auto it = expected.find(supplier.Key());
+    const int64_t should = it == expected.end() ? 0 : it->second;
+    const int64_t balance = supplier.GetInt64("Balance", 0);
+    if (balance != should)
+      problems.push_back({"The balance of supplier " + std::string(supplier.Key()) + " is " + Amount(balance) +
+                              ", its bills and bill payments give " + Amount(should) + ".",
+                          true});
+  }
+}
+
+// Sets every supplier's Balance to what its documents give; the number that could not be saved.
+int RebuildSupplierBalances(LProfile& business) {
+  if (!business.m_suppliers) return 0;
+  const std::unordered_map<std::string, int64_t> expected = SupplierBalancesOfDocuments(business);
+  std::vector<std::pair<std::string, int64_t>> moves;
+  {
+    LDataTableScan scan(business.m_suppliers->Folder());
+    for (LDataRecord& supplier = scan.Record(); supplier.IsBound(); scan.Next()) {
+      auto it = expected.find(supplier.Key());
+      const int64_t should = it == expected.end() ? 0 : it->second;
+      if (supplier.GetInt64("Balance", 0) != should)
+        moves.emplace_back(supplier.Key(), should - supplier.GetInt64("Balance", 0));
+    }
+  }
+  int failed = 0;
+  for (const auto& [key, delta] : moves) {
+    int64_t ignored = 0;
+    if (!LAddToRecordInt64(business.m_suppliers->Folder(), key.c_str(), "Balance", delta, 0, &ignored)) ++failed;
+  }
+  return failed;
+}
+
 }  // namespace
 
 bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
@@ -254,6 +315,7 @@ bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems) {
       problems.push_back(
           {"The Sales transaction " + key.second + " of " + key.first + " names no invoice or credit note.", false});
   CheckCustomers(business, moved, problems);
+  CheckSuppliers(business, problems);
   // Once the business keeps the amounts on its invoices (KeepInvoicePaymentAmounts), every recorded
   // invoice holds both; lists read them instead of the payments.
   LDataRecord options;
@@ -313,6 +375,12 @@ bool LRepairBooks(LProfile& business, std::vector<std::string>& done, std::vecto
     done.push_back("The customer balances were rebuilt from the documents.");
   } else {
     failed.push_back(std::to_string(notSaved) + " customer balances could not be saved.");
+    ok = false;
+  }
+  if (const int notSavedSuppliers = RebuildSupplierBalances(business); notSavedSuppliers == 0) {
+    done.push_back("The supplier balances were rebuilt from the bills and bill payments.");
+  } else {
+    failed.push_back(std::to_string(notSavedSuppliers) + " supplier balances could not be saved.");
     ok = false;
   }
   const LTableHandle* tables[] = {business.m_invoices.get(), business.m_creditNotes.get(), business.m_customers.get(),

@@ -17,10 +17,11 @@
 //    applications, its AmountRefunded that of the refunds' shares and the negative applications;
 //    once the business is marked as keeping them (Options InvoiceAmountsKept), every recorded
 //    invoice holds both fields;
+//  - every supplier's Balance is OpeningBalance + bills - bill payments (rebuildable);
 //  - no invoice number is at or past the invoice counter (a number handed out twice).
 // Not checked (nothing on file says what they must be): stock quantities against the documents
-// that moved them (no opening quantity is kept), gaps in the document numbers (deleted documents
-// leave them) and supplier balances.
+// that moved them (no opening quantity is kept) and gaps in the document numbers (deleted
+// documents leave them, and no deletion is kept).
 //
 // Thread safety: runs on the caller's thread with the caller's open business; other processes may
 // write meanwhile (a figure changed between two reads is reported as it was read).
@@ -39,7 +40,7 @@ struct LBookProblem {
 // all hold.
 bool LCheckBooks(LProfile& business, std::vector<LBookProblem>& problems);
 
-// Rebuilds what can be rebuilt: the account balances from the ledger, the customer balances from
-// the documents, the look-up tables of the document tables (made again at their next use). done
+// Rebuilds what can be rebuilt: the account balances from the ledger, the customer and supplier
+// balances from the documents, the look-up tables of the document tables (made again at their next use). done
 // lists what was rebuilt, failed what could not be. True when every rebuild ran.
 bool LRepairBooks(LProfile& business, std::vector<std::string>& done, std::vector<std::string>& failed);

@@ -381,6 +381,23 @@ bool LoadCreditNoteValues(LProfile& business, const char* number, LCreditNoteVal
   return true;
 }
 
+LOperationOutcome RecordCreditNoteAndApply(LProfile& business, LCreditNoteValues& values, const LAnswers& answers,
+                                           const char* invoiceNumber) {
+  return LInOneStoreStep("The credit note could not be written to disk.", [&] {
+    LOperationOutcome outcome = RecordCreditNoteInSteps(business, values, answers);
+    if (!outcome.IsSaved() || values.saveAsDraft || !invoiceNumber || !*invoiceNumber) return outcome;
+    LCreditNoteRecord note;
+    LInvoiceRecord invoice;
+    if (!FindInvoiceByNumber(&business, &invoice, invoiceNumber) || invoice.IsDraft() ||
+        !LoadRecorded(business, values.number.c_str(), note))
+      return outcome;
+    const int64_t amount = std::min(CreditNoteUnapplied(business, note), InvoiceAmountDue(business, invoice));
+    if (amount > 0 && ApplyCreditNoteToInvoice(note, invoice, amount, business) != amount)
+      return LOperationOutcome::Failed("The credit note was recorded, but it could not be applied to the invoice.");
+    return outcome;
+  });
+}
+
 namespace {
 
 // The recorded credit note number, its customer and the customer's invoices; false when the

@@ -64,6 +64,13 @@ const std::vector<LFormField<LCreditNoteValues>>& CreditNoteFormFields();
 // kRecordOldDate.
 LOperationOutcome RecordCreditNote(LProfile& business, LCreditNoteValues& values, const LAnswers& answers);
 
+// The Record and Apply of the credit note form: records the credit note (RecordCreditNote) and
+// applies what is left of it, at most what the recorded invoice invoiceNumber still owes, to that
+// invoice, in one store step, so that a crash leaves the credit note with its application or
+// neither. Nothing is applied to an unknown or draft invoice, or one that owes nothing.
+LOperationOutcome RecordCreditNoteAndApply(LProfile& business, LCreditNoteValues& values, const LAnswers& answers,
+                                           const char* invoiceNumber);
+
 // What is still to apply of a recorded credit note: Total less its applications.
 int64_t CreditNoteUnapplied(LProfile& business, LCreditNoteRecord& creditNote);
 

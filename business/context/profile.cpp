@@ -12,6 +12,7 @@
 
 #include "business/context/document_index.h"
 #include "business/context/settings_records.h"
+#include "business/ledger/ledger_entries.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/directory_scanner.h"
 #include "foundation/files/path.h"
@@ -166,6 +167,8 @@ bool LProfile::Open(const char* folder) {
   m_dataFolder = resolved;
   // A store step that a dead process left half done is completed before anything reads the books.
   (void)LRepairStepJournal(m_dataFolder.c_str());
+  // So is a move of a ledger transaction to another day that a dead process left with its note.
+  (void)FinishLedgerReplacements(m_dataFolder.c_str());
   if (!OpenTables()) {
     m_dataFolder.Clear();
     return false;

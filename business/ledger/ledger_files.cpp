@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/account_balances.h"
 #include "business/ledger/books_lock.h"
+#include "business/ledger/ledger_file_rewrite.h"
 #include "business/ledger/reconcile_files.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/file_ops.h"
@@ -21,6 +23,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/step_files.h"
 #include "foundation/text/format.h"
 
 namespace {
@@ -230,6 +233,45 @@ bool PostLedgerTransaction(const LProfile& business, const LLedgerTransaction& t
   return PostLedgerTransaction(business.DataFolder(), transaction, error);
 }
 
+bool RewriteLedgerFileLines(const char* path, const std::function<bool(const char* line)>& drop, bool mustDrop) {
+  int dropped = 0;
+  std::string line;
+  const LKeptRewrite kept = LKeepRewriteInStoreStep(path, [&](std::string_view text, std::string& next) {
+    next.clear();
+    next.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      end = end == std::string_view::npos ? text.size() : end + 1;
+      const std::string_view raw = text.substr(at, end - at);
+      at = end;
+      line.assign(raw);
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      if (line.empty()) continue;
+      if (drop(line.c_str())) {
+        ++dropped;
+        continue;
+      }
+      next.append(raw);
+      if (next.back() != '\n') next.push_back('\n');
+    }
+    return dropped > 0 || !mustDrop;
+  });
+  if (kept != LKeptRewrite::kNoStep) return kept == LKeptRewrite::kKept;
+  if (!LFileExists(path)) return false;
+  LTextFileRewriter rewriter;
+  if (!rewriter.Open(path, kLedgerWriteTimeoutMs)) return false;
+  for (; rewriter.HasLine(); rewriter.NextLine()) {
+    if (drop(rewriter.GetLine())) {
+      ++dropped;
+      rewriter.SkipLine();
+    } else {
+      rewriter.KeepLine();
+    }
+  }
+  if (dropped == 0 && mustDrop) return false;
+  return rewriter.Commit();
+}
+
 bool TakeLedgerTransactionFromDayFile(const char* dataFolder, LLedgerTransaction& transaction, const char* date,
                                       const char* reference) {
   LShortString path, canonical;
@@ -238,23 +280,22 @@ bool TakeLedgerTransactionFromDayFile(const char* dataFolder, LLedgerTransaction
     return false;
   struct stat st;
   if (stat(path, &st) != 0) return false;  // no day file: nothing to take, and none is made
-  if (!LFlushRecordStoreStep()) return false;
-  LTextFileRewriter rewriter;
-  if (!rewriter.Open(path, kLedgerWriteTimeoutMs)) return false;
+  // In a step the lines leave with the step's other changes, while it holds the books.
+  if (LIsStoreStepOpen() && !HoldBooksForStoreStep(dataFolder)) return false;
   LLedgerTransaction taken;
-  for (; rewriter.HasLine(); rewriter.NextLine()) {
-    LCsvFieldTokenizer fields(rewriter.Reader());
-    fields.Next();  // the reference is the second field
-    if (strcasecmp(fields.Field(), reference) != 0) {
-      rewriter.KeepLine();
-      continue;
-    }
-    LLedgerLine* line = new LLedgerLine;
-    (void)ParseLedgerLine(*line, rewriter.Reader());
-    taken.AppendLine(line);
-    rewriter.SkipLine();
-  }
-  if (!taken.m_lines || !rewriter.Commit()) return false;
+  const bool rewritten = RewriteLedgerFileLines(
+      path,
+      [&](const char* line) {
+        LCsvFieldTokenizer fields(line);
+        fields.Next();  // the reference is the second field
+        if (strcasecmp(fields.Field(), reference) != 0) return false;
+        LLedgerLine* parsed = new LLedgerLine;
+        (void)ParseLedgerLine(*parsed, line);
+        taken.AppendLine(parsed);
+        return true;
+      },
+      true);
+  if (!rewritten || !taken.m_lines) return false;
   transaction.FreeLines();
   transaction.m_lines = taken.m_lines;
   taken.m_lines = nullptr;

@@ -77,8 +77,10 @@ inline constexpr int64_t kLedgerMaxAmount = 9999999999999LL;
 // date into transaction, rewriting the file atomically with the other lines in their order. True
 // when lines were taken (the transaction then has the given date and reference and the journal
 // of the last taken line); false when none matched, the file could not be locked or the rewrite
-// failed, and the file is then as it was. Takes no books lock: a caller that moves the balances
-// of what it took holds one (LBooksLock::kPosting) around both.
+// failed, and the file is then as it was. In an open store step the rewrite is part of the step
+// (see RewriteLedgerFileLines), which then holds the books for posting until its commit. Takes no
+// books lock otherwise: a caller that moves the balances of what it took holds one
+// (LBooksLock::kPosting) around both.
 [[nodiscard]] bool TakeLedgerTransactionFromDayFile(const char* dataFolder, LLedgerTransaction& transaction,
                                                     const char* date, const char* reference);
 

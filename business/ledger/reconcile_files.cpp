@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include "business/ledger/ledger_files.h"
+#include "business/ledger/ledger_file_rewrite.h"
 #include "business/ledger/ledger_transaction.h"
 #include "foundation/files/csv.h"
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
 #include "foundation/files/text_file_io.h"
 #include "foundation/files/text_file_reader.h"
-#include "foundation/files/text_file_rewriter.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
 
@@ -122,15 +122,12 @@ bool RemoveReconciledLines(const char* dataFolder, const char* account, const ch
   LShortString path;
   if (!GetReconcileFilePath(dataFolder, path, account)) return true;
   if (!LFileExists(path)) return true;
-  LTextFileRewriter rewriter;
-  if (!rewriter.Open(path, kLedgerWriteTimeoutMs)) return false;
-  for (; rewriter.HasLine(); rewriter.NextLine()) {
-    LReconciledLine line;
-    ParseReconciledLine(rewriter.GetLine(), line);
-    if (strcasecmp(line.date, date) == 0 && strcasecmp(line.reference, reference) == 0 && line.amount == amount)
-      rewriter.SkipLine();
-    else
-      rewriter.KeepLine();
-  }
-  return rewriter.Commit();
+  return RewriteLedgerFileLines(
+      path,
+      [&](const char* text) {
+        LReconciledLine line;
+        ParseReconciledLine(text, line);
+        return strcasecmp(line.date, date) == 0 && strcasecmp(line.reference, reference) == 0 && line.amount == amount;
+      },
+      false);
 }

@@ -31,6 +31,7 @@
 #include "foundation/store/record_io.h"
 #include "foundation/store/record_read_scope.h"
 #include "foundation/store/record_table.h"
+#include "foundation/store/step_files.h"
 #include "foundation/store/step_journal.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/url_codec.h"
@@ -254,7 +255,8 @@ struct LStepEntry {
   bool done = false;   // visible already, while the step commits
   bool onlyCreates = false;  // a creation that fails, rather than merges, when the file appeared
   bool merged = false;       // a creation merged into another writer's file
-  bool plainFile = false;    // a rewrite of a file that is no record (LStepFileRewrite)
+  bool plainFile = false;    // a rewrite of a text file that is no record (LStepFileRewrite,
+                             // LKeepRewriteInStoreStep)
   off_t appendedAt = 0;      // an append's file size before it
   // The place of the entry in the commit's order.
   uint64_t Place() const { return early || kind != kReplace ? firstSave : lastSave; }
@@ -951,7 +953,7 @@ bool TakeBackFromDisk(LStepEntry& entry, int appendedFd) {
     }
     if (ok) {
       LDataRecord was;
-      if (LParseRecordText(entry.disk.View(), &was)) keeper.Changed(entry.key.c_str(), &was);
+      if (!entry.plainFile && LParseRecordText(entry.disk.View(), &was)) keeper.Changed(entry.key.c_str(), &was);
     } else {
       old.Remove();
     }
@@ -1182,7 +1184,7 @@ bool CommitStep() {
       keeper.Changed(nullptr, nullptr);
     } else {
       LDataRecord written;
-      if (LParseRecordText(entry.text.View(), &written)) keeper.Changed(entry.key.c_str(), &written);
+      if (!entry.plainFile && LParseRecordText(entry.text.View(), &written)) keeper.Changed(entry.key.c_str(), &written);
     }
     noteFolder(entry.folderCopy.c_str());
   }
@@ -1676,14 +1678,11 @@ bool LIsStoreStepOpen() { return t_step.depth > 0 && !t_step.committing; }
 bool LKeepAppendInStoreStep(const char* path, std::string_view bytes) {
   if (!LIsStoreStepOpen() || !path || !*path) return false;
   if (!TakeStepLock(path)) return false;
-  // A file whose rewrite the step keeps takes the append into the kept text (the rewrite holds
-  // the file's lock).
-  for (auto it = t_step.entries.rbegin(); it != t_step.entries.rend(); ++it)
-    if ((*it)->plainFile && strcmp((*it)->path.c_str(), path) == 0) {
-      (*it)->text.Append(bytes);
-      (*it)->lastSave = ++t_step.saves;
-      return true;
-    }
+  // A file whose rewrite the step keeps (and holds locked) gets the bytes at the end of its text.
+  if (LStepEntry* rewrite = LatestStaged(path); rewrite && rewrite->plainFile) {
+    rewrite->text.Append(bytes);
+    return true;
+  }
   auto entry = std::make_unique<LStepEntry>();
   entry->kind = LStepEntry::kAppend;
   entry->path = path;
@@ -1762,6 +1761,49 @@ bool LStepFileRewrite::Keep(std::string_view text) {
   entry->firstSave = entry->lastSave = ++t_step.saves;
   t_step.entries.push_back(std::move(entry));
   return true;
+}
+
+LKeptRewrite LKeepRewriteInStoreStep(const char* path,
+                                     const std::function<bool(std::string_view text, std::string& next)>& edit) {
+  if (!LIsStoreStepOpen() || !path || !*path) return LKeptRewrite::kNoStep;
+  LShortString business;
+  std::string relative;
+  if (!JournalPlaceOf(path, business, relative)) return LKeptRewrite::kNoStep;
+  if (!TakeStepLock(path)) return LKeptRewrite::kFailed;
+  std::string next;
+  if (LStepEntry* kept = LatestStaged(path)) {
+    if (!kept->plainFile || !edit(kept->text.View(), next)) return LKeptRewrite::kFailed;
+    kept->text.AssignText(next);
+    return LKeptRewrite::kKept;
+  }
+  const int fd = OpenLockedRecordFile(path);
+  if (fd < 0) return LFileExists(path) ? LKeptRewrite::kFailed : LKeptRewrite::kMissing;
+  auto entry = std::make_unique<LStepEntry>();
+  entry->fd = fd;
+  if (!ReadAll(fd, entry->disk)) return LKeptRewrite::kFailed;
+  // Appends the step keeps for the file are part of the text it edits, and of the rewrite.
+  std::string current(entry->disk.View());
+  uint64_t place = 0;
+  for (const auto& kept : t_step.entries) {
+    if (kept->kind != LStepEntry::kAppend || strcmp(kept->path.c_str(), path) != 0) continue;
+    current.append(kept->text.View());
+    if (place == 0) place = kept->firstSave;
+  }
+  if (!edit(current, next)) return LKeptRewrite::kFailed;
+  t_step.entries.erase(std::remove_if(t_step.entries.begin(), t_step.entries.end(),
+                                      [path](const auto& kept) {
+                                        return kept->kind == LStepEntry::kAppend && strcmp(kept->path.c_str(), path) == 0;
+                                      }),
+                       t_step.entries.end());
+  entry->kind = LStepEntry::kReplace;
+  entry->plainFile = true;
+  entry->early = true;  // at the place of its first change
+  LGetFolderPath(entry->folderCopy, path);
+  entry->path = path;
+  entry->text.AssignText(next);
+  entry->firstSave = entry->lastSave = place ? place : ++t_step.saves;
+  t_step.entries.push_back(std::move(entry));
+  return LKeptRewrite::kKept;
 }
 
 void LListKeptNewRecords(const char* tableFolder, std::vector<std::string>& out) {

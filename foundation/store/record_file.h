@@ -279,11 +279,6 @@ bool LHoldUntilStoreStepCommit(LStoreStepHold* hold);
 // holding the business is full." ...); empty when it did not fail or did not say.
 const char* LStoreStepFailure();
 
-// Releases the lock of the descriptor of a file that a rename replaced, at once, and closes it on a
-// thread of its own: the last close of a replaced file frees its blocks, which on some file
-// systems costs about as much as writing it did.
-void LCloseReplacedFile(int fd);
-
 // For the benchmark that compares a step with and without its journal only: false makes commits
 // write no journal (see step_journal.h), so a kill can leave a step half done.
 void LSetStoreStepJournalForBenchmark(bool on);

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/store/step_files.h"
+
 namespace {
 
 int RealOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags | O_CLOEXEC, mode); }

@@ -8,9 +8,6 @@
 
 #include <sys/types.h>
 
-#include <cstddef>
-#include <functional>
-
 struct stat;
 
 struct LRecordFileCalls {
@@ -37,8 +34,3 @@ LRecordFileCalls& LRecordFileCallTable();
 
 // Puts every entry back to the real system call.
 void LResetRecordFileCalls();
-
-// Runs syncOne(0) ... syncOne(count - 1), from a few threads at once when there are many: the file
-// system then makes many files durable in one go instead of one after another, which is what a
-// busy disk makes slow. False when any call returned false.
-bool LSyncTogether(size_t count, const std::function<bool(size_t)>& syncOne);

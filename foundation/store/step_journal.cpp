@@ -18,6 +18,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/record_io.h"
+#include "foundation/store/step_files.h"
 #include "foundation/store/table_index.h"
 
 namespace {

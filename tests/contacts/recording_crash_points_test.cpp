@@ -1,7 +1,7 @@
 // Recordings stopped at every rename, link, unlink, write and sync the record store makes (one
 // point per run, in a second process): an invoice with stock and tax, a payment over several
 // invoices, a credit note applied to an invoice, a quote converted to an invoice, an import of 32
-// invoices. After each, a new process opens the business (completing the journal of the stopped
+// invoices, an invoice recorded again with another total, an invoice deleted. After each, a new process opens the business (completing the journal of the stopped
 // step), every invariant of the book checks holds, and the document is wholly there or wholly
 // absent. The invoice is also stopped with its unsynced writes lost, as by a power loss.
 #include <cstdlib>
@@ -154,6 +154,29 @@ TEST_F(RecordingCrashPointsTest, AQuoteConvertedToAnInvoiceIsWhollyThereOrWholly
       EXPECT_TRUE(there);
     }
     return there;
+  });
+}
+
+// Recording again and deleting take the old posting out of the day file and, for the new
+// recording, put the new one in: in the same step as the invoice, its customer and balances.
+TEST_F(RecordingCrashPointsTest, AnInvoiceRecordedAgainOrDeletedKeepsItsPostingWithIt) {
+  const std::string invoice = m_invoices[0];
+  CrashEverywhere({"rerecord", invoice}, "kill", [&](bool mustBeThere) {
+    const std::string total = Text("Invoices", invoice.c_str(), "Total");
+    const bool there = total == "7500";
+    EXPECT_TRUE(there || total == "10000") << total;
+    if (mustBeThere) {
+      EXPECT_TRUE(there);
+    }
+    return there;
+  });
+  CrashEverywhere({"delete", invoice}, "kill", [&](bool mustBeThere) {
+    const bool gone = Count("Invoices") == 1;
+    EXPECT_TRUE(gone || Count("Invoices") == 2);
+    if (mustBeThere) {
+      EXPECT_TRUE(gone);
+    }
+    return gone;
   });
 }
 

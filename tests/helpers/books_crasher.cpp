@@ -10,6 +10,9 @@
 //                                                   to the invoice INV
 //   books_crasher BUSINESS convert N MODE QUOTE     the recorded quote QUOTE converted to an invoice
 //   books_crasher BUSINESS import N MODE FILE       the invoices of the XML file FILE imported
+//   books_crasher BUSINESS rerecord N MODE INV      the recorded invoice INV recorded again with
+//                                                   its first line's price 75.00
+//   books_crasher BUSINESS delete N MODE INV        the recorded invoice INV deleted
 // MODE is kill or powerloss. Prints the number of counted calls and exits 0 when the recording
 // was not stopped and saved; 1 when it was refused or failed; 2 on bad arguments.
 #include <cstdio>
@@ -20,6 +23,7 @@
 
 #include "business/context/profile.h"
 #include "business/documents/document_conversion.h"
+#include "business/documents/document_deletion.h"
 #include "business/documents/invoice_recording.h"
 #include "business/import/import_ui.h"
 #include "business/import/xml_import.h"
@@ -83,6 +87,14 @@ int main(int argc, char** argv) {
   } else if (scenario == "import" && argc == 6) {
     LQuietUi ui;
     saved = ImportInvoicesFromXml(argv[5], profile, ui).status == LXmlImportStatus::kImported;
+  } else if (scenario == "rerecord" && argc == 6) {
+    LInvoiceValues values;
+    if (!LoadInvoiceValues(profile, argv[5], values) || values.lines.empty()) return 2;
+    values.lines[0].unitPrice = "75.00";
+    LInvoiceResult result;
+    saved = RecordInvoice(profile, values, Yes(), result).IsSaved();
+  } else if (scenario == "delete" && argc == 6) {
+    saved = DeleteInvoice(&profile, argv[5]);
   } else {
     return 2;
   }

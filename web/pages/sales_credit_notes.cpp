@@ -443,7 +443,11 @@ class CreditNotePropPage : public LWebSessionFormPage {
     const bool fromDraft = IsDraft(oldId.c_str());
     values.number = reRecord || fromDraft ? oldId.c_str() : "";
     if (!reRecord && !fromDraft) values.sourceInvoice = fromInvoice.c_str();
-    const LOperationOutcome outcome = RecordCreditNote(m_profile, values, LReadPageAnswers(m_request.Param("answers")));
+    // Record and Apply records the credit note with its application in one step.
+    const LAnswers answers = LReadPageAnswers(m_request.Param("answers"));
+    const LOperationOutcome outcome =
+        pressed == kRecordAndApply ? RecordCreditNoteAndApply(m_profile, values, answers, GetFieldSelectedText(kInvoice))
+                                   : RecordCreditNote(m_profile, values, answers);
     if (outcome.kind == LOutcomeKind::kQuestion) {
       LAskPageQuestion(m_request, outcome);
       return false;
@@ -455,7 +459,6 @@ class CreditNotePropPage : public LWebSessionFormPage {
     LClearSessionDraft(m_request);
     const std::string number = values.number.c_str();
     LNoteSavedDocument(m_request, "creditnotelist", number.c_str());
-    if (pressed == kRecordAndApply) ApplyToInvoice(number.c_str(), GetFieldSelectedText(kInvoice));
     const bool email = pressed == kRecordAndEmail;
     if (email) StoreEmailRequest(number.c_str(), customer.c_str());
     if (unknownItems)
@@ -569,20 +572,6 @@ class CreditNotePropPage : public LWebSessionFormPage {
     else
       ShowFormError(message.empty() ? "The credit note could not be saved." : message.c_str());
     return false;
-  }
-
-  // What is left of the recorded credit note, at most what the invoice still owes, applied to it;
-  // nothing for a draft invoice or when nothing is left.
-  void ApplyToInvoice(const char* number, const char* invoiceNumber) {
-    LCreditNoteRecord note;
-    LInvoiceRecord invoice;
-    if (!*invoiceNumber || !FindInvoiceByNumber(&m_profile, &invoice, invoiceNumber) ||
-        !note.Load(m_profile.m_creditNotes->Folder(), number))
-      return;
-    const int64_t left = CreditNoteUnapplied(m_profile, note);
-    const int64_t due = invoice.IsDraft() ? 0 : InvoiceAmountDue(m_profile, invoice);
-    const int64_t amount = std::min(left, due);
-    if (amount > 0) (void)ApplyCreditNoteToInvoice(note, invoice, amount, m_profile);
   }
 
   void StoreEmailRequest(const char* number, const char* customerName) {

@@ -1,6 +1,6 @@
 // Journal entries and cheques from two real processes on one business, and a replacement killed at
 // each rename or link it makes: the books hold the old or the new transaction, never neither, and
-// never both once the next writer has finished the move.
+// never both once the business has been opened again.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -98,8 +98,11 @@ TEST_F(LedgerEntryProcessesTest, AReplacementKilledAtEachRenameLeavesTheOldOrThe
       const bool sameDay = strcmp(newDate, "2026-03-02") == 0;
       const int64_t before = amountOn("2026-03-02");
       EXPECT_TRUE(before == 4000 || before == 5000 || (!sameDay && amountOn(newDate) == 5000)) << before;
-      // The next holder of the business's step lock completes a replacement that was on its way.
-      (void)LRepairStepJournal(Data());
+      {
+        // Opening the business completes a move the killed process left.
+        LProfile opened;
+        ASSERT_TRUE(opened.Open(Data()));
+      }
       const int64_t oldDay = amountOn("2026-03-02");
       const int64_t newDay = sameDay ? oldDay : amountOn(newDate);
       if (sameDay) {
