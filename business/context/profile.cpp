@@ -12,7 +12,6 @@
 
 #include "business/context/document_index.h"
 #include "business/context/settings_records.h"
-#include "business/ledger/ledger_entries.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/directory_scanner.h"
 #include "foundation/files/path.h"
@@ -157,6 +156,10 @@ LProfile::~LProfile() {
   m_tempCreditNotes.reset();
 }
 
+namespace {
+std::atomic<LProfile::OpenRepair> g_openRepair{nullptr};
+}  // namespace
+
 bool LProfile::Open(const char* folder) {
   // Every save this process makes keeps the document look-up tables current.
   LRegisterDocumentIndexes();
@@ -167,8 +170,8 @@ bool LProfile::Open(const char* folder) {
   m_dataFolder = resolved;
   // A store step that a dead process left half done is completed before anything reads the books.
   (void)LRepairStepJournal(m_dataFolder.c_str());
-  // So is a move of a ledger transaction to another day that a dead process left with its note.
-  (void)FinishLedgerReplacements(m_dataFolder.c_str());
+  // So is what the layers above repair of their own (see SetOpenRepair).
+  if (OpenRepair repair = g_openRepair.load()) repair(m_dataFolder.c_str());
   if (!OpenTables()) {
     m_dataFolder.Clear();
     return false;
@@ -222,6 +225,8 @@ std::atomic<LProfile::OpenHook> g_openHook{nullptr};
 }  // namespace
 
 void LProfile::SetOpenHook(OpenHook hook) { g_openHook.store(hook); }
+
+void LProfile::SetOpenRepair(OpenRepair repair) { g_openRepair.store(repair); }
 
 void LProfile::LoadRegionalSettings() {
   LDataRecord options;

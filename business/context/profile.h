@@ -125,6 +125,12 @@ class LProfile {
   using OpenHook = void (*)(LProfile& profile);
   static void SetOpenHook(OpenHook hook);
 
+  // A repair of the books that every Open runs after the store's own (LRepairStepJournal), set by
+  // the layer that owns those books (the ledger completes a move of a transaction to another day
+  // that a dead process left). Null runs nothing.
+  using OpenRepair = void (*)(const char* dataFolder);
+  static void SetOpenRepair(OpenRepair repair);
+
   bool IsOpen() const { return m_dataStore != nullptr; }
   const char* DataFolder() const { return m_dataFolder.c_str(); }
   // True when this context is on the default business (the Shared data folder).

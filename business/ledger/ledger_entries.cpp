@@ -28,6 +28,13 @@
 
 namespace {
 
+// Every opening of a business completes a move to another day that a dead process left: any
+// process that links the ledger's replacements installs this before main runs.
+const bool g_finishedAtOpening = [] {
+  LProfile::SetOpenRepair([](const char* dataFolder) { (void)FinishLedgerReplacements(dataFolder); });
+  return true;
+}();
+
 constexpr const char* kReplacementsTable = "LedgerReplacements";
 
 // The reference field (the second) of a day-file line.
