@@ -509,7 +509,51 @@ LAccountFormOutcome SaveLinkedAccounts(const LProfile& business, const LLinkedAc
   return Accept();
 }
 
+const std::vector<LFormField<LAccountPropertiesInput>>& LAccountPropertiesFields() {
+  static const std::vector<LFormField<LAccountPropertiesInput>> fields = {
+      {"Account Name", [](const LAccountPropertiesInput& v, std::string& out) { out = LTrimmed(v.name); },
+       [](LAccountPropertiesInput& to, const LAccountPropertiesInput& from) { to.name = from.name; }},
+      QM_FORM_FIELD(LAccountPropertiesInput, "Header", header),
+      QM_FORM_FIELD(LAccountPropertiesInput, "Cash", cash),
+      QM_FORM_FIELD(LAccountPropertiesInput, "Tax Included", taxIncluded),
+      QM_FORM_FIELD(LAccountPropertiesInput, "Sub-Class", subClass),
+      QM_FORM_FIELD(LAccountPropertiesInput, "Classification", classification),
+  };
+  return fields;
+}
+
+bool LReadAccountProperties(const LProfile& business, const char* number, LAccountPropertiesInput& out) {
+  out = LAccountPropertiesInput();
+  LShortString accounts;
+  LDataRecord account;
+  if (!number || !AccountsTable(business, accounts) || !account.Load(accounts.c_str(), number)) return false;
+  LShortString description;
+  account.GetString("Description", "", description);
+  out.number = out.newNumber = number;
+  out.name = description.c_str();
+  out.header = account.GetInt("Header", 0) == 1;
+  out.cash = account.GetInt("Cash", 0) == 1;
+  out.taxIncluded = account.GetInt("TaxIncluded", 0) == 1;
+  out.subClass = account.GetInt("SubClass", -1);
+  out.classification = account.GetInt("Classification", 0);
+  return true;
+}
+
+static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& business, const LAccountPropertiesInput& input);
+
 LAccountFormOutcome SaveAccountProperties(const LProfile& business, const LAccountPropertiesInput& input) {
+  if (!business.IsOpen() || !input.formBase.IsFor(input.number.c_str())) return SaveAccountPropertiesAsGiven(business, input);
+  LFormEditLock lock;
+  if (!lock.Acquire(business.DataFolder())) return Refuse(0, LFormLockOutcome("account").message.c_str());
+  LAccountPropertiesInput stored;
+  if (!LReadAccountProperties(business, input.number.c_str(), stored)) return SaveAccountPropertiesAsGiven(business, input);
+  LAccountPropertiesInput merged = input;
+  const LFormConflict conflict = LMergeFormEdits(LAccountPropertiesFields(), input.formBase, stored, merged);
+  if (!conflict.IsEmpty()) return Refuse(0, LFormConflictOutcome(conflict, "account").message.c_str());
+  return SaveAccountPropertiesAsGiven(business, merged);
+}
+
+static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& business, const LAccountPropertiesInput& input) {
   const std::string name = LTrimmed(input.name);
   if (name.empty()) return Refuse(111, "You must enter a name for the account.");
   const std::string newNumber = LTrimmed(input.newNumber);

@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "business/context/form_edits.h"
 #include "foundation/text/string.h"
 
 class LDataRecord;
@@ -173,5 +175,18 @@ struct LAccountPropertiesInput {
   // new one, then the account's record) or keep the old number (the other fields are saved).
   enum NumberChange { kNumberChangeUnasked, kNumberChangeYes, kNumberChangeNo };
   NumberChange numberChange = kNumberChangeUnasked;
+  // What the dialog showed when it opened (LReadAccountProperties, LRememberForm with
+  // LAccountPropertiesFields), when it is of number: the save then holds the form-edit lock from
+  // its read of the account through its write, and writes only the fields this dialog changed; a
+  // field another save changed meanwhile keeps that change, and one both changed is refused by
+  // name, with nothing written. Without a base the dialog's values are written as they are.
+  LFormBase formBase;
 };
 LAccountFormOutcome SaveAccountProperties(const LProfile& business, const LAccountPropertiesInput& input);
+// The account of number as the properties dialog shows it (number, newNumber, name, the flags,
+// the sub-class and the classification; the opening balance and default kind are left as the
+// input's defaults). False when the account cannot be read.
+bool LReadAccountProperties(const LProfile& business, const char* number, LAccountPropertiesInput& out);
+// The fields of the properties dialog that a save merges: "Account Name", "Header", "Cash",
+// "Tax Included", "Sub-Class" and "Classification".
+const std::vector<LFormField<LAccountPropertiesInput>>& LAccountPropertiesFields();

@@ -385,6 +385,45 @@ TEST_F(ChartOfAccountsTest, ThePropertiesSaveChecksThenWritesTheAccountItsBalanc
   EXPECT_EQ(TrialBalance(), std::make_pair(int64_t{0}, int64_t{0}));
 }
 
+// Two dialogs opened on one account: each save writes only what its dialog changed (a number
+// change too, after its question), and a field both changed is refused the second time by name.
+TEST_F(ChartOfAccountsTest, TwoPropertiesDialogsOnOneAccountKeepEachOthersChanges) {
+  ASSERT_TRUE(CreateStandardAccounts(m_profile, "US"));
+  const auto open = [&](const char* number) {
+    LAccountPropertiesInput input;
+    EXPECT_TRUE(LReadAccountProperties(m_profile, number, input));
+    LRememberForm(LAccountPropertiesFields(), number, input, input, input.formBase);
+    return input;
+  };
+  LAccountPropertiesInput a = open("6110"), b = open("6110");
+  const std::string taxIncluded = Text("6110", "TaxIncluded");
+  a.name = "Rent or Lease";
+  ASSERT_TRUE(SaveAccountProperties(m_profile, a).ok);
+  b.taxIncluded = taxIncluded != "1";
+  b.newNumber = "6115";
+  EXPECT_TRUE(SaveAccountProperties(m_profile, b).question);
+  b.numberChange = LAccountPropertiesInput::kNumberChangeYes;
+  const LAccountFormOutcome moved = SaveAccountProperties(m_profile, b);
+  ASSERT_TRUE(moved.ok) << moved.message;
+  EXPECT_EQ(Text("6110", "Description"), "<missing>");
+  EXPECT_EQ(Text("6115", "Description"), "Rent or Lease");  // a's change stays
+  EXPECT_EQ(Text("6115", "TaxIncluded"), taxIncluded == "1" ? "0" : "1");
+
+  a = open("6115");
+  b = open("6115");
+  a.name = "Rent";
+  ASSERT_TRUE(SaveAccountProperties(m_profile, a).ok);
+  b.name = "Lease";
+  b.header = true;
+  const LAccountFormOutcome refused = SaveAccountProperties(m_profile, b);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.message.find("Another user changed the Account Name of this account since you opened it"),
+            std::string::npos)
+      << refused.message;
+  EXPECT_EQ(Text("6115", "Description"), "Rent");
+  EXPECT_EQ(Text("6115", "Header"), "0");
+}
+
 // A number change is asked first; answered "No" the rest is saved under the old number; answered
 // "Change" every ledger line of the account, its balances and its role move to the new number.
 TEST_F(ChartOfAccountsTest, ANumberChangeMovesTheAccountWithItsLedgerLines) {

@@ -15,7 +15,17 @@
 
 namespace {
 
-class LogonPagesTest : public UsersFixture {};
+class LogonPagesTest : public UsersFixture {
+ protected:
+  // The hidden base of ann's account form as the session of cookie is shown it ("<none>" if absent).
+  std::string AnnsFormBase(const std::string& cookie) {
+    const std::string page = BodyOf(Get("/userprop?id=ann%40example.com", cookie));
+    const std::string start = "name='formbase' id='formbase' value='";
+    const size_t at = page.find(start);
+    return at == std::string::npos ? std::string("<none>")
+                                   : page.substr(at + start.size(), page.find('\'', at + start.size()) - at - start.size());
+  }
+};
 
 TEST_F(LogonPagesTest, LogonAnswersAndTheCookieItSets) {
   MakeAccount("ann@example.com", kLPrivUser, {"Main Books"}, "Main Books");
@@ -443,13 +453,6 @@ TEST_F(LogonPagesTest, TwoAdministratorsEditingOneAccountKeepEachOthersChanges) 
   MakeAccount("ann@example.com", kLPrivUser, {"Main Books"}, "Main Books");
   StartServer();
   const std::string a = LogOn("boss@example.com"), b = LogOn("boss@example.com");
-  const auto formBase = [&](const std::string& cookie) {
-    const std::string page = BodyOf(Get("/userprop?id=ann%40example.com", cookie));
-    const std::string start = "name='formbase' id='formbase' value='";
-    const size_t at = page.find(start);
-    return at == std::string::npos ? std::string("<none>")
-                                   : page.substr(at + start.size(), page.find('\'', at + start.size()) - at - start.size());
-  };
   const auto save = [&](const std::string& cookie, const std::string& base, const std::string& name, bool enabled) {
     return BodyOf(Post("/userprop",
                        "id=ann%40example.com&formbase=" + Encode(base) + "&101=" + Encode(name) + (enabled ? "&200=1" : "") +
@@ -457,33 +460,39 @@ TEST_F(LogonPagesTest, TwoAdministratorsEditingOneAccountKeepEachOthersChanges) 
                        cookie));
   };
   const std::string shown = Field("ann@example.com", "DisplayName");
-  std::string baseA = formBase(a), baseB = formBase(b);
+  std::string baseA = AnnsFormBase(a), baseB = AnnsFormBase(b);
   ASSERT_NE(baseA, "<none>");
   EXPECT_EQ(save(a, baseA, "Ann Smith", true).find("Another user"), std::string::npos);
   EXPECT_EQ(save(b, baseB, shown, false).find("Another user"), std::string::npos);  // B disables only
   EXPECT_EQ(Field("ann@example.com", "DisplayName"), "Ann Smith");
   EXPECT_EQ(Field("ann@example.com", "Enabled"), "0");
-  baseA = formBase(a);
-  baseB = formBase(b);
+  baseA = AnnsFormBase(a);
+  baseB = AnnsFormBase(b);
   EXPECT_EQ(save(a, baseA, "Ann Jones", false).find("Another user"), std::string::npos);
   EXPECT_NE(save(b, baseB, "Ann Brown", false).find("Another user changed the User Name of this account since you opened it"),
             std::string::npos);
   EXPECT_EQ(Field("ann@example.com", "DisplayName"), "Ann Jones");
 }
 
-// A password change and an administrator's edit of the same account at the same moment: both land.
+// A password change and an administrator's edit of the same account at the same moment: both land,
+// whether the administrator's form carries its base (the merged save) or not.
 TEST_F(LogonPagesTest, TwoRequestsChangingOneAccountAtOnceLoseNothing) {
   MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Main Books");
   MakeAccount("ann@example.com", kLPrivUser, {"Main Books"}, "Main Books");
   StartServer();
   std::string boss = LogOn("boss@example.com"), ann = LogOn("ann@example.com");
   std::string bossToken = TokenOf(boss), annToken = TokenOf(ann);
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 6; ++round) {
+    const bool withBase = round % 2 == 1;
+    const std::string base = withBase ? AnnsFormBase(boss) : "";
+    ASSERT_NE(base, "<none>");
     std::string name = "Ann " + std::to_string(round), password = "newpass-long" + std::to_string(round);
     std::string old = round == 0 ? "secret1-long" : "newpass-long" + std::to_string(round - 1);
     std::thread edit([&] {
       Post("/userprop",
-           "id=ann%40example.com&101=" + Encode(name) + "&200=1&rbg3=302&400=1&submit=++OK++&csrftoken=" + bossToken, boss);
+           "id=ann%40example.com" + (withBase ? "&formbase=" + Encode(base) : std::string()) + "&101=" + Encode(name) +
+               "&200=1&rbg3=302&400=1&submit=++OK++&csrftoken=" + bossToken,
+           boss);
     });
     std::thread change([&] {
       Post("/changepassword",
@@ -491,8 +500,8 @@ TEST_F(LogonPagesTest, TwoRequestsChangingOneAccountAtOnceLoseNothing) {
     });
     edit.join();
     change.join();
-    EXPECT_EQ(Field("ann@example.com", "DisplayName"), name);
-    EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", password.c_str()), kLLogonAccepted) << round;
+    EXPECT_EQ(Field("ann@example.com", "DisplayName"), name) << round;
+    ASSERT_EQ(LCheckWebAccountPassword("ann@example.com", password.c_str()), kLLogonAccepted) << round;
   }
 }
 

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <thread>
+
+#include "business/context/form_edits.h"
+#include "foundation/store/record_io.h"
 
 #include "tests/web/users/users_fixture.h"
 
@@ -187,6 +192,49 @@ TEST_F(WebAccountsTest, SaveChecksInOrderAndStoresTheLowerCasedKey) {
   edit.key = "gone@example.com";
   EXPECT_EQ(LSaveWebAccount(edit).error, LWebAccountError::kNoSuchAccount);
   EXPECT_EQ(Field("gone@example.com", "DisplayName"), "<none>");
+}
+
+// The account's own password change lands between an administrator's read of the account and
+// the write of the form's save: the save writes what the form changed and keeps the new password.
+std::string g_changeKey, g_changeTable, g_changePath;
+bool g_changing = false;
+int ChangePasswordAtWrite(const char* path, int flags, mode_t mode) {
+  if (!g_changing && !g_changeKey.empty() && (flags & O_ACCMODE) != O_RDONLY &&
+      g_changePath == path) {
+    g_changing = true;
+    LDataRecord account;
+    if (account.Load(g_changeTable.c_str(), g_changeKey.c_str()) && LSetWebAccountPassword(account, "changed1-long"))
+      (void)account.Commit();
+    g_changeKey.clear();
+    g_changing = false;
+  }
+  return open(path, flags, mode);
+}
+
+TEST_F(WebAccountsTest, AFormSavedWhileTheUserChangesTheirPasswordKeepsTheNewPassword) {
+  MakeAccount("ann@example.com", kLPrivUser, {"Main Books"});
+  LWebAccountFormValues shown;
+  ASSERT_TRUE(LReadWebAccountForm("ann@example.com", {"Main Books"}, shown));
+  LWebAccountInput edit;
+  edit.key = "ann@example.com";
+  edit.displayName = "Ann Smith";
+  edit.enabled = shown.enabled;
+  edit.privilege = shown.privilege;
+  edit.profiles = shown.profiles;
+  LRememberForm(LWebAccountFormFields(), "ann@example.com", shown, shown, edit.formBase);
+  g_changeKey = "ann@example.com";
+  g_changeTable = table.c_str();
+  LShortString path;
+  ASSERT_TRUE(LGetRecordFilePath(path, table.c_str(), "ann@example.com"));
+  g_changePath = path.c_str();
+  LRecordFileCallTable().open = ChangePasswordAtWrite;
+  const LWebAccountOutcome outcome = LSaveWebAccount(edit);
+  LResetRecordFileCalls();
+  ASSERT_TRUE(outcome.ok()) << outcome.message;
+  EXPECT_TRUE(g_changeKey.empty());  // the change ran
+  EXPECT_EQ(Field("ann@example.com", "DisplayName"), "Ann Smith");
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "changed1-long"), kLLogonAccepted);
+  EXPECT_EQ(LCheckWebAccountPassword("ann@example.com", "secret1-long"), kLLogonWrongPassword);
 }
 
 TEST_F(WebAccountsTest, TheLastAdministratorStaysAnAdministrator) {
