@@ -51,7 +51,7 @@ TEST_F(ReplyWriterTest, PageHeaderForDesktopAndPhone) {
   std::string page = Written();
   EXPECT_EQ(page.rfind("HTTP/1.1 200 OK\r\nCache-Control: no-store\r\n", 0), 0u) << page;
   // A request that does not keep its connection gets a page ended by the connection's end.
-  EXPECT_NE(page.find("\r\nConnection: close\r\n\r\n<html><head>"), std::string::npos) << page;
+  EXPECT_NE(page.find("\r\nConnection: close\r\n\r\n<!DOCTYPE html>"), std::string::npos) << page;
   EXPECT_EQ(page.find("Content-Length"), std::string::npos);
   EXPECT_NE(page.find("X-Frame-Options: DENY\r\n"), std::string::npos);
   EXPECT_NE(page.find("\r\n\r\n<!DOCTYPE html><html lang=en><head><meta charset=utf-8>"), std::string::npos);
@@ -91,7 +91,7 @@ TEST_F(ReplyWriterTest, PagesKeepTheConnectionWithTheirLengthCounted) {
   const std::string head = page.substr(0, end + 2), body = page.substr(end + 4);
   EXPECT_NE(head.find("Content-Length: " + std::to_string(body.size()) + "\r\n"), std::string::npos) << head;
   EXPECT_EQ(head.find("Connection"), std::string::npos) << head;
-  EXPECT_EQ(body.rfind("<html><head>", 0), 0u);
+  EXPECT_EQ(body.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_EQ(body.substr(body.size() - 14), "</body></html>");
   EXPECT_TRUE(request->KeepAlive());
 
@@ -103,7 +103,7 @@ TEST_F(ReplyWriterTest, PagesKeepTheConnectionWithTheirLengthCounted) {
   EXPECT_TRUE(request->Flush());
   shutdown(pair[0], SHUT_WR);  // the reader ends at the end of what was sent
   reader.join();
-  EXPECT_NE(streamed.find("\r\nConnection: close\r\n\r\n<html><head>"), std::string::npos);
+  EXPECT_NE(streamed.find("\r\nConnection: close\r\n\r\n<!DOCTYPE html>"), std::string::npos);
   EXPECT_EQ(streamed.find("Content-Length"), std::string::npos);
   ASSERT_GT(streamed.size(), big.size());
   EXPECT_EQ(streamed.substr(streamed.size() - big.size()), big);

@@ -224,11 +224,11 @@ TEST_F(LogonPagesTest, AKeepAliveClientGetsSeveralPagesOnOneConnection) {
   };
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(LTestSendAll(fd, ask("/main")));
-    expectPage(LTestReadReply(fd, 5000), "<tr class=tile>");
+    expectPage(LTestReadReply(fd, 5000), "<header class=topbar>");
   }
   ASSERT_TRUE(LTestSendAll(fd, ask("/changepassword") + ask("/main")));
   expectPage(LTestReadReply(fd, 5000), "name=csrftoken");
-  expectPage(LTestReadReply(fd, 5000), "<tr class=tile>");
+  expectPage(LTestReadReply(fd, 5000), "<header class=topbar>");
   ASSERT_TRUE(LTestSendAll(fd, ask("/main", "Connection: close\r\n")));
   bool closed = false;
   const std::string last = LTestReadAll(fd, 5000, &closed);
