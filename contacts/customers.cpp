@@ -192,15 +192,8 @@ bool ReadCustomerSheetValues(LProfile& profile, const char* name, LCustomerSheet
   };
   LCustomerPageValues& page = values.customer;
   page.name = name;
-  text("Contact", page.contact);
-  text("ContactFirst", page.contactFirst);
-  text("FullAddress", page.address);
+  LReadContactFields(record, page);
   text("CustomerVRN", page.vrn);
-  text("Phone", page.phone);
-  text("Phone2", page.phone2);
-  text("Fax", page.fax);
-  text("Email", page.email);
-  text("AdditionalInfo", page.additionalInfo);
   page.active = record.GetInt("Active", 1) != 0;
   page.useForShipping = record.GetInt("UseForShipping", 1) != 0;
   LCustomerOtherPageValues& other = values.other;

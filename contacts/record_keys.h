@@ -12,9 +12,9 @@
 #include <cstddef>
 
 #include "business/context/operation_outcome.h"
+#include "foundation/store/data_record.h"
 #include "foundation/text/string.h"
 
-class LDataRecord;
 class LProfile;
 
 enum class LKeyCheck { kOk, kEmpty, kTooLong, kBadCharacter };
@@ -45,3 +45,23 @@ void LSetTrimmedField(LDataRecord& record, const char* field, const char* text);
 // question to ask (not yet answered) or the cancellation (answered no).
 bool LConfirmRename(const LAnswers& answers, LQuestion question, const char* kind, const char* from, const char* to,
                     const char* title, LOperationOutcome* outcome);
+
+// The contact and address fields that customer and supplier sheets share (members contact,
+// contactFirst, address, phone, phone2, fax, email, additionalInfo), read from their record as the
+// sheet shows them; a missing field reads as "".
+template <class Page>
+void LReadContactFields(LDataRecord& record, Page& page) {
+  auto text = [&record](const char* field, auto& out) {
+    LLongString value;
+    record.GetLongString(field, "", value);
+    out = value.c_str();
+  };
+  text("Contact", page.contact);
+  text("ContactFirst", page.contactFirst);
+  text("FullAddress", page.address);
+  text("Phone", page.phone);
+  text("Phone2", page.phone2);
+  text("Fax", page.fax);
+  text("Email", page.email);
+  text("AdditionalInfo", page.additionalInfo);
+}

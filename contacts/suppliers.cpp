@@ -132,16 +132,9 @@ bool ReadSupplierSheetValues(LProfile& profile, const char* key, LSupplierSheetV
   };
   LSupplierPageValues& page = values.page;
   text("Name", page.name);
-  text("Contact", page.contact);
-  text("ContactFirst", page.contactFirst);
-  text("FullAddress", page.address);
-  text("Phone", page.phone);
-  text("Phone2", page.phone2);
-  text("Fax", page.fax);
-  text("Email", page.email);
+  LReadContactFields(record, page);
   text("SupplierVRN", page.vrn);
   page.taxExempt = record.GetInt("Tax", 0) == 1;
-  text("AdditionalInfo", page.additionalInfo);
   page.paymentTerms = record.GetInt("PaymentTerms", 2) == 1 ? 1 : 2;
   page.paymentTermsDays = record.GetInt("PaymentTermsDays", 30);
   values.info.opened = true;
