@@ -130,7 +130,7 @@ void BM_IdleWakeGtk(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleWakeGtk)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class BenchCell : public LGUILayoutItem {
+class BenchCell : public LGUILayoutElement {
  public:
   BenchCell(int id, int w, int h, int stretch) : m_id(id) {
     m_geometry.minWidth = w;

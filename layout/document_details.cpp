@@ -28,6 +28,11 @@ void DrawDetailsBox(LLayoutPage page, const LTemplateRecord& style, const std::v
     lw = v / 2 - pad.left / 2;
     valueX = x + v / 2;
     vw = v - lw;
+  } else if (columns == kDetailsPackingSlipColumns) {
+    const int w = width - pad.left - pad.right;
+    lw = w * 110 / 200 - pad.left;
+    valueX = x + w * 110 / 200;
+    vw = x + width - pad.right - valueX;
   } else {
     const int w = width - pad.left - pad.right;
     lw = columns == kDetailsHalfColumns ? w / 2 - pad.left : w / 2;
@@ -194,4 +199,30 @@ void DrawSalesOrderDetails(LLayoutPage page, const LOrderRecord& order, const LD
   AddFieldRow(order, "TrackingRef", "Tracking Ref.:", rows);
   AddFieldRow(order, "CustomerPO", "Customer PO No.:", rows, kDetailsLabelDrawnWide);
   DrawDetailsBox(page, style, rows, kDetailsHalfColumns, x, y, width);
+}
+
+void DrawPackingSlipDetails(LLayoutPage page, const LInvoiceRecord& invoice, const LDataRecord& options,
+                            const LDataRecord& invoiceSettings, const LTemplateRecord& style, bool draft, int x,
+                            int* y, int width) {
+  std::vector<DetailsRow> rows;
+  LShortString value, label, printed;
+  invoiceSettings.GetString("InvoiceNoTitle", "Invoice No.:", label);
+  rows.push_back({label.c_str(), draft ? "[Draft]" : invoice.Key()});
+  AddFieldRow(invoice, "OrderNumber", "Order No.:", rows);
+  invoice.GetString("Date", "", value);
+  FormatPrintedDate(options, value, printed);
+  invoiceSettings.GetString("InvoiceDateTitle", "Date:", label);
+  if (!printed.IsEmpty()) rows.push_back({label.c_str(), printed.c_str()});
+  if (invoice.GetInt("PaymentTerms", 2) != 0 && invoiceSettings.GetInt("PrintDueDate", 1) != 0) {
+    LFormatDate(invoice.GetDueDate(), value);
+    FormatPrintedDate(options, value, printed);
+    if (!printed.IsEmpty()) rows.push_back({"Due Date:", printed.c_str()});
+  }
+  invoice.GetString("SalesPerson", "", value);
+  invoiceSettings.GetString("SalespersonTitle", "Salesperson:", label);
+  if (!value.IsEmpty()) rows.push_back({label.c_str(), value.c_str()});
+  AddFieldRow(invoice, "ShipBy", "Ship By:", rows);
+  AddFieldRow(invoice, "TrackingRef", "Tracking Ref.:", rows);
+  AddFieldRow(invoice, "CustomerPO", "Customer PO No.:", rows, kDetailsLabelDrawnWide);
+  DrawDetailsBox(page, style, rows, kDetailsPackingSlipColumns, x, y, width);
 }

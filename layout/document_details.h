@@ -30,6 +30,7 @@ enum DetailsColumns : int {
   kDetailsInvoiceColumns = 0,     // columns meet at left + W / 2; a short value sits on the label's last line
   kDetailsHalfColumns = 1,        // statement, sales order: columns meet at x + W / 2
   kDetailsCreditNoteColumns = 2,  // half the left and a quarter of the right padding
+  kDetailsPackingSlipColumns = 3,  // columns meet at x + W x 110 / 200
 };
 
 // Draws the rows in a box at (x, *y) in width in the style's details text and heading style, and
@@ -50,12 +51,24 @@ void DrawSalesOrderDetails(LLayoutPage page, const LOrderRecord& order, const LD
                            const LDataRecord& settings, const LDataRecord& invoiceSettings,
                            const LTemplateRecord& style, bool draft, int x, int* y, int width);
 
+// Invoice number ("[Draft]" for a draft), order number, date, due date (with payment terms and
+// PrintDueDate), salesperson, ship by, tracking reference and customer PO of the invoice a packing
+// slip goes with.
+void DrawPackingSlipDetails(LLayoutPage page, const LInvoiceRecord& invoice, const LDataRecord& options,
+                            const LDataRecord& invoiceSettings, const LTemplateRecord& style, bool draft, int x,
+                            int* y, int width);
+
 // The automatic or given period of a statement job for the customer's record: with periodFlag 0
 // it ends today (job.now, or the clock) at 23:59:59 and starts on the first of this month from the
 // 15th on, else on the first of the previous month; an OldestDue less PaymentTermsDays that is
 // earlier starts it instead.
 void ComputeStatementPeriod(const LStatementJob& job, const LDataRecord& customer, LTime* start, LTime* end);
 
+inline void DrawPackingSlipDetailsOnPage(LPdfPaintDevice* d, const LInvoiceRecord& i, const LDataRecord& o,
+                                         const LDataRecord& s, const LTemplateRecord& t, bool draft, int x, int* y,
+                                         int w) {
+  DrawPackingSlipDetails(d, i, o, s, t, draft, x, y, w);
+}
 inline void DrawStatementDetailsOnPage(LPdfPaintDevice* d, const LStatementJob& j, const LDataRecord& c, int64_t o,
                                        const LDataRecord& opt, const LDataRecord& s, const LTemplateRecord& t, int x,
                                        int* y, int w) {

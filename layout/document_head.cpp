@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "business/context/profile.h"
 #include "business/records/document_record.h"
 #include "business/tax/line_amounts.h"
 
@@ -93,32 +94,51 @@ bool DrawCommonGridBlock(LLayoutPage page, const LTemplateRecord& style, const C
 }
 
 int DrawPositionedAddresses(LLayoutPage page, const LDataRecord& options, int cellWidth, int rowBottom,
-                            const AddressDrawer& drawBill, const AddressDrawer* drawShip) {
-  int by = page.Inches(options.GetDoubleOr("CustomerAddressMarginTop", 2.25));
+                            const AddressDrawer& drawBill, const AddressDrawer* drawShip, int drop) {
+  int by = page.Inches(options.GetDoubleOr("CustomerAddressMarginTop", 2.25)) + drop;
   drawBill(page.Inches(options.GetDoubleOr("CustomerAddressMarginLeft", 1.0)) - page.OffsetX(), &by, cellWidth);
   rowBottom = std::max(rowBottom, by);
   if (drawShip) {
-    int sy = page.Inches(options.GetDoubleOr("CustomerShippingMarginTop", 2.25));
+    int sy = page.Inches(options.GetDoubleOr("CustomerShippingMarginTop", 2.25)) + drop;
     (*drawShip)(page.Inches(options.GetDoubleOr("CustomerShippingMarginLeft", 5.5)) - page.OffsetX(), &sy, cellWidth);
     rowBottom = std::max(rowBottom, sy);
   }
   return rowBottom + page.Inches(0.1);
 }
 
+void ReadCustomerAdditionalInfo(const LProfile& business, const char* customer, LLongString& additional) {
+  additional.Assign("");
+  if (!*customer || !business.m_customers) return;
+  LDataRecord record;
+  if (LDataRecord::ReadFile(business.m_customers->Folder(), customer, &record)) {
+    record.GetLongString("AdditionalInfo", "", additional);
+  }
+}
+
 DocumentItemRows::DocumentItemRows(LLayoutPage page, LProfile& business, const LDocumentRecord& document,
                                    bool showItemCode, bool taxColumns, const LDataRecord& options,
-                                   const char* captionFormat, const LTemplateRecord& style) {
-  const bool rateColumn = taxColumns && options.GetBool("DisplayTaxRateColumn", false);
-  const int count = BuildItemColumnList(kinds, showItemCode, HasLineDiscount(document), true,
-                                        rateColumn && options.GetBool("DisplayRowTaxPercentage", true),
-                                        taxColumns && options.GetBool("DisplayRowTaxAmount", false),
-                                        rateColumn && options.GetBool("DisplayRowTaxName", false));
+                                   const char* captionFormat, const char* number, const LTemplateRecord& style,
+                                   const int* fixedKinds) {
+  int count = 0;
+  if (fixedKinds) {
+    while (count < kMaxItemColumns - 1 && fixedKinds[count] != kItemColumnEnd) {
+      kinds[count] = fixedKinds[count];
+      ++count;
+    }
+    kinds[count] = kItemColumnEnd;
+  } else {
+    const bool rateColumn = taxColumns && options.GetBool("DisplayTaxRateColumn", false);
+    count = BuildItemColumnList(kinds, showItemCode, HasLineDiscount(document), true,
+                                rateColumn && options.GetBool("DisplayRowTaxPercentage", true),
+                                taxColumns && options.GetBool("DisplayRowTaxAmount", false),
+                                rateColumn && options.GetBool("DisplayRowTaxName", false));
+  }
   FillItemColumnHeaders(columns, titles, kinds, business, false);
   table.Business = &business;
   table.ShadeAlternateRows = true;
   if (captionFormat) {
     char caption[300];
-    snprintf(caption, sizeof caption, captionFormat, document.Key());
+    snprintf(caption, sizeof caption, captionFormat, number);
     table.PageLabel = caption;
   }
   AddItemLineRows(table, document, kinds, business, false);

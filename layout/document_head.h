@@ -48,15 +48,20 @@ bool DrawCommonGridBlock(LLayoutPage page, const LTemplateRecord& style, const C
                          int* y, int width);
 
 // The bill-to block (and the ship-to block, when drawShip is given) at the fixed positions of
-// Options (AddressPositioningEnabled); returns the y the item table starts at, 0.1 inch below the
-// lowest of them and of rowBottom.
+// Options (AddressPositioningEnabled), lowered by drop; returns the y the item table starts at,
+// 0.1 inch below the lowest of them and of rowBottom.
 using AddressDrawer = std::function<void(int x, int* y, int width)>;
 int DrawPositionedAddresses(LLayoutPage page, const LDataRecord& options, int cellWidth, int rowBottom,
-                            const AddressDrawer& drawBill, const AddressDrawer* drawShip);
+                            const AddressDrawer& drawBill, const AddressDrawer* drawShip, int drop = 0);
+
+// The AdditionalInfo of the customer's record, empty when there is none.
+class LProfile;
+void ReadCustomerAdditionalInfo(const LProfile& business, const char* customer, LLongString& additional);
 
 // The item rows of a sales document: the columns its lines and the options call for (the tax
 // columns only with taxColumns), titled from Misc "Invoice", one row per line, widened to their
-// texts in the style; pages captioned by captionFormat with the document's number (none when null).
+// texts in the style; pages captioned by captionFormat with number (none when null). fixedKinds,
+// ended by kItemColumnEnd, gives the columns instead of the lines and options.
 class LProfile;
 class LDocumentRecord;
 struct DocumentItemRows {
@@ -66,6 +71,6 @@ struct DocumentItemRows {
   LReportTable table{nullptr, columns, true, true};
   bool smallFont = false;  // more than six columns
   DocumentItemRows(LLayoutPage page, LProfile& business, const LDocumentRecord& document, bool showItemCode,
-                   bool taxColumns, const LDataRecord& options, const char* captionFormat,
-                   const LTemplateRecord& style);
+                   bool taxColumns, const LDataRecord& options, const char* captionFormat, const char* number,
+                   const LTemplateRecord& style, const int* fixedKinds = nullptr);
 };

@@ -24,7 +24,11 @@
 
 namespace {
 
-enum class Kind { kCreditNote, kSalesOrder };
+enum class Kind { kCreditNote, kSalesOrder, kPackingSlip };
+
+// A packing slip lists what is in the parcel and nothing of what it costs.
+constexpr int kPackingSlipColumns[] = {kItemColumnItemCode, kItemColumnDescription, kItemColumnQuantity,
+                                       kItemColumnEnd};
 
 // Loads the document into an unbound record, so that nothing worked out while drawing is saved.
 template <typename Record>
@@ -41,7 +45,8 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   if (!job.business || !job.business->IsOpen()) return false;
   LProfile& business = *job.business;
   const bool credit = kind == Kind::kCreditNote;
-  const char* settingsKey = credit ? kMiscCreditNote : kMiscOrder;
+  const bool slip = kind == Kind::kPackingSlip;
+  const char* settingsKey = credit ? kMiscCreditNote : slip ? kMiscPackingSlip : kMiscOrder;
   page.BeginPage();
   SetStrokeColor(page, LRGBColor());
 
@@ -56,18 +61,21 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   LDataRecord company;
   LoadCompanyRecord(business, miscFolder, company);
   DocumentPageMargins margins;
-  ComputePageMargins(&margins, options, page, false, &style);
+  // A packing slip's margins keep no room for the page border's inset.
+  ComputePageMargins(&margins, options, page, false, slip ? nullptr : &style);
   const int unpaddedBottom = margins.bottom;
 
   Record document;
   bool found = false;
   if constexpr (std::is_same_v<Record, LCreditNoteRecord>) {
     found = LoadDocument<LCreditNoteRecord>(business, job.number, document, FindCreditNoteByNumber);
+  } else if constexpr (std::is_same_v<Record, LInvoiceRecord>) {
+    found = LoadDocument<LInvoiceRecord>(business, job.number, document, FindInvoiceByNumber);
   } else {
     found = LoadDocument<LOrderRecord>(business, job.number, document, FindOrderByNumber);
   }
   LShortString title;
-  settings.GetString("Title", credit ? "Credit Note" : "Order", title);
+  settings.GetString("Title", credit ? "Credit Note" : slip ? "Packing Slip" : "Order", title);
   margins.bottom -= page.Inches(style.GetDoubleOr("FooterPadding", 0));
   int y = margins.top + page.Inches(style.GetDoubleOr("HeaderPadding", 0));
   TextBlockGrid grid;
@@ -78,30 +86,35 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
 
   const char* drafts = nullptr;
   if (credit && business.m_draftCreditNotes) drafts = business.m_draftCreditNotes->Folder();
-  if (!credit && business.m_draftOrders) drafts = business.m_draftOrders->Folder();
+  if (kind == Kind::kSalesOrder && business.m_draftOrders) drafts = business.m_draftOrders->Folder();
+  if (slip && business.m_draftInvoices) drafts = business.m_draftInvoices->Folder();
   const bool isDraft = drafts && *document.Key() && LRecordExists(drafts, document.Key());
 
-  // The addresses: a credit note has its customer block only, without a caption; an order has
-  // bill-to and ship-to blocks of one height.
+  // The addresses: a credit note has its customer block only, without a caption; an order and a
+  // packing slip have bill-to and ship-to blocks of one height, the packing slip's ship-to always
+  // the invoice's shipping address and its bill-to with the customer's additional information.
   LShortString billCaption, shipCaption, customer;
   if (!credit && !invoiceSettings.GetBool("HideBillShipLabels", false)) {
     invoiceSettings.GetString("BillingAddressTitle", "Bill To:", billCaption);
     invoiceSettings.GetString("ShippingAddressTitle", "Ship To:", shipCaption);
   }
   document.GetString("Customer", "", customer);
-  LLongString address, shipAddress;
+  LLongString address, shipAddress, additional;
   document.GetLongString("Address", "", address);
   if (!credit) document.GetLongString("ShippingAddress", "", shipAddress);
+  if (slip) ReadCustomerAdditionalInfo(business, customer, additional);
   int addrHeight = 0;
   const bool billInRow = grid.kinds[3][0] == kTextBlockBillTo || grid.kinds[3][2] == kTextBlockBillTo;
   const bool shipInRow = grid.kinds[3][0] == kTextBlockShipTo || grid.kinds[3][2] == kTextBlockShipTo;
   int mx = 0, my = 0;
-  if (billInRow) addrHeight = DrawAddressHeader(page, billCaption, customer, address, "", style, &mx, &my, cellWidth, 0, true);
+  if (billInRow) {
+    addrHeight = DrawAddressHeader(page, billCaption, customer, address, additional, style, &mx, &my, cellWidth, 0, true);
+  }
   if (!credit && shipInRow) {
     addrHeight = DrawAddressHeader(page, shipCaption, "", shipAddress, "", style, &mx, &my, cellWidth, addrHeight, true);
   }
   auto drawBill = [&](int x, int* by, int width) {
-    DrawAddressHeader(page, billCaption, customer, address, "", style, &x, by, width, addrHeight, false);
+    DrawAddressHeader(page, billCaption, customer, address, additional, style, &x, by, width, addrHeight, false);
   };
   auto drawShip = [&](int x, int* by, int width) {
     DrawAddressHeader(page, shipCaption, "", shipAddress, "", style, &x, by, width, addrHeight, false);
@@ -110,11 +123,18 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
   const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, invoiceSettings, company, title, job.envelope);
   int rowBottom = y;
+  int titleHeight = 0;
   int rowTop = DrawTextBlockGrid(page, margins, style, grid, [&](int blockKind, int x, int* by, int width) {
-    if (DrawCommonGridBlock(page, style, blocks, blockKind, x, by, width)) return;
+    const int top = *by;
+    if (DrawCommonGridBlock(page, style, blocks, blockKind, x, by, width)) {
+      if (blockKind == kTextBlockTitle) titleHeight = *by - top;
+      return;
+    }
     if (blockKind == kTextBlockDetails) {
       if constexpr (std::is_same_v<Record, LCreditNoteRecord>) {
         DrawCreditNoteDetails(page, document, options, settings, invoiceSettings, style, isDraft, x, by, width);
+      } else if constexpr (std::is_same_v<Record, LInvoiceRecord>) {
+        DrawPackingSlipDetails(page, document, options, invoiceSettings, style, isDraft, x, by, width);
       } else {
         DrawSalesOrderDetails(page, document, options, settings, invoiceSettings, style, isDraft, x, by, width);
       }
@@ -127,34 +147,49 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   DrawPositionedCompanyInfo(page, blocks, style, options, cellWidth);
   if (addressPositioned) {
     const AddressDrawer ship = drawShip;
-    rowTop = DrawPositionedAddresses(page, options, cellWidth, rowBottom, drawBill, credit ? nullptr : &ship);
+    // A packing slip's placed addresses move down by the title drawn in the grid.
+    rowTop = DrawPositionedAddresses(page, options, cellWidth, rowBottom, drawBill, credit ? nullptr : &ship,
+                                     slip ? titleHeight : 0);
   }
 
   // The item and totals tables: tax columns by the options alone, columns laid out in the default
   // body style.
   const int tableInset = page.Inches(style.GetDoubleOr("TablePadding", 0));
+  const char* caption = credit ? nullptr : slip ? "Invoice #%s," : "Order #%s,";
   DocumentItemRows rows(page, business, document, invoiceSettings.GetBool("ShowItemCode", true), true, options,
-                        credit ? nullptr : "Order #%s,", style);
+                        caption, job.number, style, slip ? kPackingSlipColumns : nullptr);
   LReportTable& items = rows.table;
   int footerHeight = 0, notesTextHeight = 0, notesFieldHeight = 0;
   MeasureNotesFooter(business, page, settingsKey, document, margins, &footerHeight, &notesTextHeight,
                      &notesFieldHeight, &style);
   LReportTable totals(&business, TotalsColumns(false), true, true);
   totals.DocumentTable = true;
-  AddDocumentTotalRows(totals, document, business);
+  if (!slip) AddDocumentTotalRows(totals, document, business);
   LColumnExtent itemExtents[kMaxColumnExtents];
   LColumnExtent totalsExtents[2];
   LayoutItemColumns(page, items, margins.side + tableInset, margins.side + tableInset, itemExtents, nullptr, false);
   LayoutTotalsColumns(page, &style, totals, totalsExtents, itemExtents, rows.kinds);
-  const int totalsHeight = MeasureItemTableHeight(page, totals, totalsExtents, &style, rows.smallFont);
   const int footerGap = page.Inches(BorderGap(style.GetInt("FooterBorderStyle", 0)));
   const int reserved = footerHeight + notesTextHeight + notesFieldHeight + footerGap;
+  // Without a totals table the bottom blocks are kept free below the rows of every page.
+  const int totalsHeight = slip ? reserved : MeasureItemTableHeight(page, totals, totalsExtents, &style, rows.smallFont);
 
   y = rowTop;
   uint64_t pageCounter = 1;
-  DrawItemTable(page, items, &y, margins, itemExtents, &pageCounter, totalsHeight, reserved, true, &style, rows.smallFont);
-  DrawItemTable(page, totals, &y, margins, totalsExtents, &pageCounter, totalsHeight, reserved, false, &style, false);
-  DrawNotesFooter(business, page, items, &y, margins, settingsKey, document, &pageCounter, true, true, false, &style);
+  DrawItemTable(page, items, &y, margins, itemExtents, &pageCounter, totalsHeight, slip ? 0 : reserved, true, &style,
+                rows.smallFont);
+  if (slip) {
+    // The notes text and footer of the packing slip without the invoice's own notes: they are drawn
+    // for a copy in memory that holds only the invoice's number and customer, which the
+    // placeholders take; nothing is stored or numbered for it.
+    LInvoiceRecord blank;
+    blank.SetKeys(job.number, job.number);
+    blank.SetString("Customer", customer);
+    DrawNotesFooter(business, page, items, &y, margins, settingsKey, blank, &pageCounter, true, true, false, &style);
+  } else {
+    DrawItemTable(page, totals, &y, margins, totalsExtents, &pageCounter, totalsHeight, reserved, false, &style, false);
+    DrawNotesFooter(business, page, items, &y, margins, settingsKey, document, &pageCounter, true, true, false, &style);
+  }
   // The footer border stands above the bottom margin whatever the footer padding.
   const int footerY = unpaddedBottom + page.Inches(0.09) - footerGap;
   if (y > footerY) {
@@ -163,7 +198,8 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   }
   DrawHeaderFooterBorder(page, margins.side, footerY, margins.contentWidth, false, style);
   if (pageCounter == 1) pageCounter = 0;
-  DrawPageNumber(page, items, &pageCounter, margins, nullptr);
+  // The packing slip's last page draws its page border again with its caption.
+  DrawPageNumber(page, items, &pageCounter, margins, slip ? &style : nullptr);
   DrawTemplateImages(style, 2, page);
   page.EndPage(&style);
   return found;
@@ -190,5 +226,15 @@ bool DrawSalesOrderPages(LPdfPaintDevice* device, const DocumentJob& job) {
   return ComposeDocument<LOrderRecord>(device, job, Kind::kSalesOrder);
 }
 
+bool DrawPackingSlipPage(LCanvasPageDevice* device, const DocumentJob& job) {
+  return ComposeDocument<LInvoiceRecord>(device, job, Kind::kPackingSlip);
+}
+bool DrawPackingSlipPages(LPdfPaintDevice* device, const DocumentJob& job) {
+  return ComposeDocument<LInvoiceRecord>(device, job, Kind::kPackingSlip);
+}
+
 bool WriteCreditNotePdfFile(const DocumentJob& job, const char* path) { return WritePdf(job, path, DrawCreditNotePages); }
 bool WriteSalesOrderPdfFile(const DocumentJob& job, const char* path) { return WritePdf(job, path, DrawSalesOrderPages); }
+bool WritePackingSlipPdfFile(const DocumentJob& job, const char* path) {
+  return WritePdf(job, path, DrawPackingSlipPages);
+}

@@ -1,8 +1,10 @@
 #pragma once
-// The credit note and sales order page composers: one document, all of its pages, in the
-// business's document style (always Misc "InvoiceStyle"): the page head with the document's
+// The credit note, sales order and packing slip page composers: one document, all of its pages,
+// in the business's document style (always Misc "InvoiceStyle"): the page head with the document's
 // details and customer, the item table with its totals, the notes and footer texts of the kind's
-// Misc record ("CreditNote" or "Order"), the footer border and the page captions. The canvas
+// Misc record ("CreditNote", "Order" or "PackingSlip"), the footer border and the page captions.
+// A packing slip is drawn from an invoice: item code, description and quantity only, no totals,
+// and none of the invoice's own notes. The canvas
 // variants draw on a canvas page device (preview, print panel), the Pages variants on a PDF page
 // device; each begins its first page and ends its last.
 //
@@ -13,33 +15,24 @@
 // Thread rule: runs on the thread that asks for the document; the job and device are its own.
 
 #include "graphics/paint_device.h"
+#include "layout/page_source.h"
 #include "output/document_job.h"
 
 bool DrawCreditNotePage(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawCreditNotePages(LPdfPaintDevice* device, const DocumentJob& job);
 bool DrawSalesOrderPage(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawSalesOrderPages(LPdfPaintDevice* device, const DocumentJob& job);
+bool DrawPackingSlipPage(LCanvasPageDevice* device, const DocumentJob& job);
+bool DrawPackingSlipPages(LPdfPaintDevice* device, const DocumentJob& job);
 
 // Write the document as a PDF file at path on the job's page type. The file is made beside path
 // and renamed over it: true only when the document was found and a whole PDF was written;
 // otherwise path keeps what it held.
 [[nodiscard]] bool WriteCreditNotePdfFile(const DocumentJob& job, const char* path);
 [[nodiscard]] bool WriteSalesOrderPdfFile(const DocumentJob& job, const char* path);
+[[nodiscard]] bool WritePackingSlipPdfFile(const DocumentJob& job, const char* path);
 
 // The page sources handed to the print panel and preview window.
-class CreditNotePageSource : public LPrintPageSource {
- public:
-  explicit CreditNotePageSource(const DocumentJob& job) : m_job(job) {}
-  void Draw(LCanvasPageDevice* device) override { DrawCreditNotePage(device, m_job); }
-
- private:
-  const DocumentJob& m_job;
-};
-class SalesOrderPageSource : public LPrintPageSource {
- public:
-  explicit SalesOrderPageSource(const DocumentJob& job) : m_job(job) {}
-  void Draw(LCanvasPageDevice* device) override { DrawSalesOrderPage(device, m_job); }
-
- private:
-  const DocumentJob& m_job;
-};
+using CreditNotePageSource = LComposerPageSource<DocumentJob, DrawCreditNotePage>;
+using SalesOrderPageSource = LComposerPageSource<DocumentJob, DrawSalesOrderPage>;
+using PackingSlipPageSource = LComposerPageSource<DocumentJob, DrawPackingSlipPage>;

@@ -9,6 +9,7 @@
 // storing it. Thread rule: runs on the caller's thread with the caller's device.
 
 #include "graphics/paint_device.h"
+#include "layout/page_source.h"
 #include "layout/page_frame.h"
 #include "output/document_job.h"
 
@@ -25,11 +26,4 @@ void DrawEnvelopeRecipient(LLayoutPage page, LProfile& business, const char* cus
 // renamed over it. True only when a whole PDF was written.
 [[nodiscard]] bool WriteEnvelopePdfFile(const LEnvelopeJob& job, int pageType, const char* path);
 
-class EnvelopePageSource : public LPrintPageSource {
- public:
-  explicit EnvelopePageSource(const LEnvelopeJob& job) : m_job(job) {}
-  void Draw(LCanvasPageDevice* device) override { DrawEnvelopePage(device, m_job); }
-
- private:
-  const LEnvelopeJob& m_job;
-};
+using EnvelopePageSource = LComposerPageSource<LEnvelopeJob, DrawEnvelopePage>;

@@ -7,15 +7,9 @@
 // Canvas only (the print panel's page loop); reads the invoice, writes nothing.
 
 #include "graphics/paint_device.h"
+#include "layout/page_source.h"
 #include "output/document_job.h"
 
 void DrawInvoiceLogPage(LCanvasPageDevice* device, const DocumentJob& job);
 
-class InvoiceLogPageSource : public LPrintPageSource {
- public:
-  explicit InvoiceLogPageSource(const DocumentJob& job) : m_job(job) {}
-  void Draw(LCanvasPageDevice* device) override { DrawInvoiceLogPage(device, m_job); }
-
- private:
-  const DocumentJob& m_job;
-};
+using InvoiceLogPageSource = LComposerPageSource<DocumentJob, DrawInvoiceLogPage>;

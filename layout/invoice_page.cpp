@@ -113,12 +113,7 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   invoice.GetString("Customer", "", customer);
   LLongString address, shipAddress, additional;
   invoice.GetLongString("Address", "", address);
-  if (!customer.IsEmpty() && business.m_customers) {
-    LDataRecord customerRecord;
-    if (LDataRecord::ReadFile(business.m_customers->Folder(), customer, &customerRecord)) {
-      customerRecord.GetLongString("AdditionalInfo", "", additional);
-    }
-  }
+  ReadCustomerAdditionalInfo(business, customer, additional);
   int billHeight = 0;
   int shipHeight = 0;
   if (grid.kinds[3][0] == kTextBlockBillTo || grid.kinds[3][2] == kTextBlockBillTo) {
@@ -174,7 +169,7 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   const bool separate = settings.GetBool("DisplayCombinedTaxSeparately", true);
   const int taxCount = invoice.GetInt(separate ? "TaxAmountCount" : "TaxAmountCountCombined", 3);
   DocumentItemRows rows(page, business, invoice, settings.GetBool("ShowItemCode", true), taxCount != 0, options,
-                        "Invoice #%s,", style);
+                        "Invoice #%s,", job.number, style);
   LReportTable& items = rows.table;
   const bool smallFont = rows.smallFont;
   int footerHeight = 0, notesTextHeight = 0, notesFieldHeight = 0;

@@ -10,6 +10,7 @@
 // Thread rule: runs on the thread that asks for the document; the job and device are its own.
 
 #include "graphics/paint_device.h"
+#include "layout/page_source.h"
 #include "output/document_job.h"
 
 bool DrawInvoicePage(LCanvasPageDevice* device, const DocumentJob& job);
@@ -17,11 +18,4 @@ bool DrawInvoicePages(LPdfPaintDevice* device, const DocumentJob& job);
 bool DrawInvoiceSamplePage(LCanvasPageDevice* device, const DocumentJob& job);
 
 // The page source handed to the print panel and preview window for an invoice.
-class InvoicePageSource : public LPrintPageSource {
- public:
-  explicit InvoicePageSource(const DocumentJob& job) : m_job(job) {}
-  void Draw(LCanvasPageDevice* device) override { DrawInvoicePage(device, m_job); }
-
- private:
-  const DocumentJob& m_job;
-};
+using InvoicePageSource = LComposerPageSource<DocumentJob, DrawInvoicePage>;

@@ -10,6 +10,7 @@
 // path. Thread rule: runs on the thread that asks for the pages; job and device are its own.
 
 #include "graphics/paint_device.h"
+#include "layout/page_source.h"
 #include "output/document_job.h"
 
 void DrawReportPage(LCanvasPageDevice* device, const LReportPrintJob& job);
@@ -23,11 +24,4 @@ void DrawReportPages(LPdfPaintDevice* device, const LReportPrintJob& job);
 [[nodiscard]] bool WriteBrowserReportPdfFile(const LReportPrintJob& job, const char* path);
 
 // The page source handed to the print panel and preview window for a report.
-class ReportPageSource : public LPrintPageSource {
- public:
-  explicit ReportPageSource(const LReportPrintJob& job) : m_job(job) {}
-  void Draw(LCanvasPageDevice* device) override { DrawReportPage(device, m_job); }
-
- private:
-  const LReportPrintJob& m_job;
-};
+using ReportPageSource = LComposerPageSource<LReportPrintJob, DrawReportPage>;

@@ -109,6 +109,9 @@ void GatherStatement(const LStatementJob& job, const LDataRecord& customer, Stat
   ComputeStatementPeriod(job, customer, &data->start, &data->end);
   if (!job.business || !job.business->IsOpen() || job.customer.IsEmpty()) return;
   LProfile& business = *job.business;
+  // No store step commits while the records are gathered: a payment recorded meanwhile shows
+  // whole (its line, its invoices paid) or not at all.
+  LStoreQuietScope quiet(business.DataFolder());
   data->opening = customer.GetInt64("OpeningBalance", 0);
   CustomerMatch matches(business, job.customer);
   LDataRecord options;

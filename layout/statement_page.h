@@ -17,6 +17,7 @@
 
 #include "foundation/store/data_record.h"
 #include "graphics/paint_device.h"
+#include "layout/page_source.h"
 #include "layout/page_frame.h"
 #include "output/document_job.h"
 #include "reports/report_table.h"
@@ -68,11 +69,4 @@ void DrawStatementComments(LLayoutPage page, const LReportTable& rows, int* y, c
                            const LDataRecord& settings, uint64_t* pageCounter, const LTemplateRecord* style);
 
 // The page source handed to the print panel and preview window for a statement.
-class StatementPageSource : public LPrintPageSource {
- public:
-  explicit StatementPageSource(const LStatementJob& job) : m_job(job) {}
-  void Draw(LCanvasPageDevice* device) override { DrawStatementPage(device, m_job); }
-
- private:
-  const LStatementJob& m_job;
-};
+using StatementPageSource = LComposerPageSource<LStatementJob, DrawStatementPage>;

@@ -370,6 +370,10 @@ void CloseReplacedFile(int fd) { LCloseReplacedFile(fd); }
 // changes may read other records while they hold one.
 thread_local int t_lockedSaves = 0;
 
+// The step lock an LStoreQuietScope of this thread holds (-1 for none), and its business folder.
+thread_local int t_quietLock = -1;
+thread_local std::string t_quietBusiness;
+
 class LLockedSaveScope {
  public:
   LLockedSaveScope() { ++t_lockedSaves; }
@@ -381,7 +385,8 @@ class LLockedSaveScope {
 // True while this thread may hold a record lock that a waiter at the turnstile waits for: it must
 // then never wait for the turnstile itself.
 bool HoldsRecordLocks() {
-  if (t_lockedSaves > 0) return true;
+  // A held step lock is waited for by steps that may stand in the turnstile meanwhile.
+  if (t_lockedSaves > 0 || t_quietLock >= 0) return true;
   if (t_step.depth == 0) return false;
   if (t_step.stepLock >= 0 || t_step.committing || !t_step.holds.empty()) return true;
   // Kept creations hold no lock until the commit.
@@ -435,6 +440,11 @@ bool TakeStepLock(const char* path) {
   if (t_step.stepLock >= 0) return true;
   LShortString turnstile;
   if (!TurnstileOf(path, turnstile)) return true;
+  if (t_quietLock >= 0) {
+    LShortString business;
+    LGetFolderPath(business, turnstile.c_str());
+    if (t_quietBusiness == business.c_str()) return true;  // held by the quiet scope around the step
+  }
   int fd = LockStepLockFile(turnstile.c_str(), !HoldsRecordLocks());
   if (fd < 0) return errno != ETIMEDOUT;  // a business that cannot hold the file (read-only) has no other writer
   t_step.stepLock = fd;
@@ -1675,6 +1685,25 @@ LStoreStepEarlyScope::~LStoreStepEarlyScope() { --t_step.earlyDepth; }
 
 bool LIsStoreStepOpen() { return t_step.depth > 0 && !t_step.committing; }
 
+LStoreQuietScope::LStoreQuietScope(const char* businessFolder) {
+  if (!businessFolder || !*businessFolder || t_quietLock >= 0 || t_step.stepLock >= 0 || t_step.depth > 0) return;
+  LShortString turnstile;
+  if (!LJoinPathIfFits(turnstile, businessFolder, "Records.lock")) return;
+  const int fd = LockStepLockFile(turnstile.c_str(), !HoldsRecordLocks());
+  if (fd < 0) return;
+  t_quietLock = fd;
+  t_quietBusiness = businessFolder;
+  m_held = true;
+  (void)LRepairStepJournalLocked(businessFolder);
+}
+
+LStoreQuietScope::~LStoreQuietScope() {
+  if (!m_held) return;
+  close(t_quietLock);
+  t_quietLock = -1;
+  t_quietBusiness.clear();
+}
+
 bool LKeepAppendInStoreStep(const char* path, std::string_view bytes) {
   if (!LIsStoreStepOpen() || !path || !*path) return false;
   if (!TakeStepLock(path)) return false;
@@ -1869,6 +1898,7 @@ LStepJournalRepair LRepairStepJournal(const char* businessFolder) {
     if (t_step.stepBusiness == businessFolder) return LRepairStepJournalLocked(businessFolder);
     return LStepJournalRepair::kFailed;
   }
+  if (t_quietLock >= 0 && t_quietBusiness == businessFolder) return LRepairStepJournalLocked(businessFolder);
   LShortString turnstile;
   if (!LJoinPathIfFits(turnstile, businessFolder, "Records.lock")) return LStepJournalRepair::kFailed;
   const int fd = LockStepLockFile(turnstile.c_str(), !HoldsRecordLocks());

@@ -221,6 +221,26 @@ class LStoreStepEarlyScope {
 // True while a store step is open on this thread and not committing.
 bool LIsStoreStepOpen();
 
+// Within this scope no store step of the business commits, in any process: the scope takes the
+// business's step lock (in turn, within the record lock time-out) and holds it, completing a
+// journal a dead step left, so that the records this thread reads meanwhile show one state of the
+// books, between two steps. For readers that gather many records into one picture (a statement);
+// keep the scope to the reads. Saves outside a step are not held off. A step that this thread
+// opens inside the scope runs under the held lock. Held() is false when the lock was not granted
+// (the reads then go on unguarded) or when this thread already holds it (in a step or an outer
+// scope, which then keeps the books still).
+class LStoreQuietScope {
+ public:
+  explicit LStoreQuietScope(const char* businessFolder);
+  ~LStoreQuietScope();
+  LStoreQuietScope(const LStoreQuietScope&) = delete;
+  LStoreQuietScope& operator=(const LStoreQuietScope&) = delete;
+  bool Held() const { return m_held; }
+
+ private:
+  bool m_held = false;
+};
+
 // The keys of the new records that the open store step of this thread keeps for tableFolder and
 // that have no file yet (table scans yield them after the files); out is emptied first.
 void LListKeptNewRecords(const char* tableFolder, std::vector<std::string>& out);

@@ -43,10 +43,10 @@ class PaymentDialog : public LDialogBase {
       flags.flags[kLEditNumbersOnly] = numbers;
       LCreateLayoutTextInput(w, inputId, flags);
       root.BeginRow();
-      root.Add(new LGUILayoutControlCell(-1, margin, ch));
-      root.Add(new LGUILayoutControlCell(labelId, labelWidth, rowHeight));
-      root.Add(new LGUILayoutControlCell(inputId, 30 * cw, rowHeight, 100, 0));
-      root.Add(new LGUILayoutControlCell(-1, margin, ch));
+      root.Add(new LGUILayoutControlElement(-1, margin, ch));
+      root.Add(new LGUILayoutControlElement(labelId, labelWidth, rowHeight));
+      root.Add(new LGUILayoutControlElement(inputId, 30 * cw, rowHeight, 100, 0));
+      root.Add(new LGUILayoutControlElement(-1, margin, ch));
     };
     field(kNameLabel, kName, false);
     field(kAmountLabel, kAmount, false);
@@ -54,10 +54,10 @@ class PaymentDialog : public LDialogBase {
     field(kDaysLabel, kDays, true);
     LCreateLayoutCheckBox(w, kEmail, "Email a receipt");
     root.BeginRow();
-    root.Add(new LGUILayoutControlCell(-1, margin, ch));
-    root.Add(new LGUILayoutControlCell(-1, labelWidth, rowHeight));
-    root.Add(new LGUILayoutControlCell(kEmail, 30 * cw, rowHeight, 100, 0));
-    root.Add(new LGUILayoutControlCell(-1, margin, ch));
+    root.Add(new LGUILayoutControlElement(-1, margin, ch));
+    root.Add(new LGUILayoutControlElement(-1, labelWidth, rowHeight));
+    root.Add(new LGUILayoutControlElement(kEmail, 30 * cw, rowHeight, 100, 0));
+    root.Add(new LGUILayoutControlElement(-1, margin, ch));
     root.Finish(w);
     // The group box and the bar are placed by hand under the table.
     LCreateLayoutGroupBox(w, kGroup, "Paid by");

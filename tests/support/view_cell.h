@@ -7,17 +7,17 @@
 #include "ui/controls/control_cell.h"
 #include "ui/window/window.h"
 
-class ViewCell : public LGUILayoutControlCell {
+class ViewCell : public LGUILayoutControlElement {
  public:
   ViewCell(int id, int minWidth, int minHeight, int hStretch, int vStretch)
-      : LGUILayoutControlCell(id, minWidth, minHeight, hStretch, vStretch) {}
+      : LGUILayoutControlElement(id, minWidth, minHeight, hStretch, vStretch) {}
   void Arrange(LWindow* window, int x, int y, int w, int h) override {
     if (!window->m_view) return;
     LCocoaView* view = window->m_view->ViewWithTag(ControlId());
     double s = window->GetBackingScaleFactor();
     if (view && view != window->m_view) view->SetFrame({x / s, y / s, w / s, h / s});
   }
-  LGUILayoutItem* Clone() override { return CopyBase(new ViewCell(ControlId(), 0, 0, 0, 0)); }
+  LGUILayoutElement* Clone() override { return CopyBase(new ViewCell(ControlId(), 0, 0, 0, 0)); }
 };
 
 // Lays out a resizable window: a fixed 10-pixel margin and one view (ID 500) that takes all the

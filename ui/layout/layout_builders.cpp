@@ -38,7 +38,7 @@ void LShowControlRange(LWindow* window, int first, int last, bool show) {
 
 // ---- Cells ----
 
-bool LGUILayoutControlCell::AnyControlVisible(LWindow* window) {
+bool LGUILayoutControlElement::AnyControlVisible(LWindow* window) {
   LCocoaView* view = window ? LFindControl(window->m_view, m_id) : nullptr;
   return view && view->HasSuperview() && !view->IsHiddenOrHasHiddenAncestor();
 }
@@ -57,16 +57,16 @@ LGUILayoutSpacer* NewSpacer(int minWidth, int minHeight, int hStretch, int vStre
   return s;
 }
 
-LGUILayoutControlCell* NewCell(int id, int minWidth, int minHeight, int hStretch, int hAlign,
+LGUILayoutControlElement* NewCell(int id, int minWidth, int minHeight, int hStretch, int hAlign,
                                int vAlign) {
-  auto* c = new LGUILayoutControlCell(id, minWidth, minHeight, hStretch, 0);
+  auto* c = new LGUILayoutControlElement(id, minWidth, minHeight, hStretch, 0);
   c->m_geometry.hAlign = hAlign;
   c->m_geometry.vAlign = vAlign;
   return c;
 }
 
 // Takes item into an empty place; an element offered for a taken place is deleted.
-void TakeInto(LGUILayoutItem*& place, LGUILayoutItem* item) {
+void TakeInto(LGUILayoutElement*& place, LGUILayoutElement* item) {
   if (!item) return;
   if (place) {
     delete item;
@@ -78,7 +78,7 @@ void TakeInto(LGUILayoutItem*& place, LGUILayoutItem* item) {
 
 // The measure loop of a top-level element: step down the width classes until the element fits
 // or its breakpoint stops moving, then spread the width.
-void MeasureTopLevel(LGUILayoutItem* e, LWindow* window, int width) {
+void MeasureTopLevel(LGUILayoutElement* e, LWindow* window, int width) {
   double c = e->WidthClassFor(window, width);
   for (;;) {
     double bp = e->MeasureForClass(c);
@@ -91,7 +91,7 @@ void MeasureTopLevel(LGUILayoutItem* e, LWindow* window, int width) {
 
 // ---- Tables ----
 
-LGUILayoutHorizontalTemplate<LWindow>* LGUILayoutSingleRowTable::BeginRow() {
+LGUILayoutHorizontalTemplate<LWindow>* LGUILayoutRowTable::BeginRow() {
   if (!m_row) {
     LGUILayoutTable::BeginRow();
     m_row = LGUILayoutTable::EndRow();  // linked at once; later elements go into it
@@ -99,7 +99,7 @@ LGUILayoutHorizontalTemplate<LWindow>* LGUILayoutSingleRowTable::BeginRow() {
   return m_row;
 }
 
-LGUILayoutItem* LGUILayoutSingleRowTable::Add(LGUILayoutItem* item) {
+LGUILayoutElement* LGUILayoutRowTable::Add(LGUILayoutElement* item) {
   BeginRow();
   if (!item) item = new LGUILayoutSpacer;
   m_row->Append(item);
@@ -107,19 +107,19 @@ LGUILayoutItem* LGUILayoutSingleRowTable::Add(LGUILayoutItem* item) {
   return item;
 }
 
-LGUILayoutItem* LGUILayoutSingleRowTable::CloneInto(LGUILayoutSingleRowTable* copy) {
+LGUILayoutElement* LGUILayoutRowTable::CloneInto(LGUILayoutRowTable* copy) {
   CopyTable(copy);
   copy->m_row = copy->FirstRow();
   return copy;
 }
 
-LGUILayoutItem* LGUILayoutSingleRowTable::Clone() {
-  return CloneInto(new LGUILayoutSingleRowTable(Window()));
+LGUILayoutElement* LGUILayoutRowTable::Clone() {
+  return CloneInto(new LGUILayoutRowTable(Window()));
 }
 
-LGUILayoutItem* LGUILayoutVerticalTable::Add(LGUILayoutItem* item) {
+LGUILayoutElement* LGUILayoutColumnTable::Add(LGUILayoutElement* item) {
   LGUILayoutTable::BeginRow();
-  LGUILayoutItem* added = LGUILayoutTable::Add(item);
+  LGUILayoutElement* added = LGUILayoutTable::Add(item);
   LGUILayoutTable::EndRow();
   return added;
 }
@@ -167,7 +167,7 @@ void LGUILayoutGroupBoxTable::CollectControlIds(std::vector<int>& list) {
   LGUILayoutTable::CollectControlIds(list);
 }
 
-LGUILayoutItem* LGUILayoutGroupBoxTable::Clone() {
+LGUILayoutElement* LGUILayoutGroupBoxTable::Clone() {
   auto* copy = new LGUILayoutGroupBoxTable(m_frameId);
   copy->m_sideInset = m_sideInset;
   copy->m_topInset = m_topInset;
@@ -182,37 +182,37 @@ void LGUILayoutFramedTable::Arrange(LWindow* window, int x, int y, int width, in
 
 // ---- Switch ----
 
-LGUILayoutSwitch::LGUILayoutSwitch(double threshold) : m_threshold(threshold) {
+LGUILayoutDensitySwitch::LGUILayoutDensitySwitch(double threshold) : m_threshold(threshold) {
   m_geometry.hStretch = m_geometry.vStretch = 100;
   m_geometry.hAlign = m_geometry.vAlign = 1;
 }
 
-LGUILayoutSwitch::~LGUILayoutSwitch() {
+LGUILayoutDensitySwitch::~LGUILayoutDensitySwitch() {
   delete m_wide;
   delete m_narrow;
 }
 
-void LGUILayoutSwitch::SetWide(LGUILayoutItem* item) { TakeInto(m_wide, item); }
-void LGUILayoutSwitch::SetNarrow(LGUILayoutItem* item) { TakeInto(m_narrow, item); }
+void LGUILayoutDensitySwitch::SetWide(LGUILayoutElement* item) { TakeInto(m_wide, item); }
+void LGUILayoutDensitySwitch::SetNarrow(LGUILayoutElement* item) { TakeInto(m_narrow, item); }
 
-LGUILayoutSingleRowTable* LGUILayoutSwitch::AddWideTable(LWindow* window) {
-  auto* t = new LGUILayoutSingleRowTable(window);
+LGUILayoutRowTable* LGUILayoutDensitySwitch::AddWideTable(LWindow* window) {
+  auto* t = new LGUILayoutRowTable(window);
   bool free = m_wide == nullptr;
   SetWide(t);
   return free ? t : nullptr;
 }
 
-LGUILayoutSingleRowTable* LGUILayoutSwitch::AddNarrowTable(LWindow* window) {
-  auto* t = new LGUILayoutSingleRowTable(window);
+LGUILayoutRowTable* LGUILayoutDensitySwitch::AddNarrowTable(LWindow* window) {
+  auto* t = new LGUILayoutRowTable(window);
   bool free = m_narrow == nullptr;
   SetNarrow(t);
   return free ? t : nullptr;
 }
 
-double LGUILayoutSwitch::MeasureForClass(double c) {
+double LGUILayoutDensitySwitch::MeasureForClass(double c) {
   if (!m_wide || !m_narrow) return m_breakpoint;
   m_isNarrow = m_threshold >= c;
-  LGUILayoutItem* a = Active();
+  LGUILayoutElement* a = Active();
   double bp = a->MeasureForClass(c);
   if (a->m_visible) {
     m_geometry.minWidth = a->m_geometry.minWidth;
@@ -230,46 +230,46 @@ double LGUILayoutSwitch::MeasureForClass(double c) {
   return m_breakpoint;
 }
 
-void LGUILayoutSwitch::Distribute(int width) {
-  LGUILayoutItem* a = Active();
+void LGUILayoutDensitySwitch::Distribute(int width) {
+  LGUILayoutElement* a = Active();
   if (!m_measured || !a || !a->m_visible) return;
   a->Distribute(width);
   m_geometry.minHeight = a->m_geometry.minHeight;
 }
 
-void LGUILayoutSwitch::Arrange(LWindow* window, int x, int y, int width, int height) {
+void LGUILayoutDensitySwitch::Arrange(LWindow* window, int x, int y, int width, int height) {
   if (m_topLevel) MeasureTopLevel(this, window, width);
-  LGUILayoutItem* a = Active();
+  LGUILayoutElement* a = Active();
   if (a && a->m_visible) a->Arrange(window, x, y, width, height);
 }
 
-void LGUILayoutSwitch::Show(LWindow* window, bool show) {
-  if (LGUILayoutItem* a = Active()) a->Show(window, show);
+void LGUILayoutDensitySwitch::Show(LWindow* window, bool show) {
+  if (LGUILayoutElement* a = Active()) a->Show(window, show);
 }
 
-bool LGUILayoutSwitch::AnyControlVisible(LWindow* window) {
-  LGUILayoutItem* a = Active();
+bool LGUILayoutDensitySwitch::AnyControlVisible(LWindow* window) {
+  LGUILayoutElement* a = Active();
   return a && a->AnyControlVisible(window);
 }
 
-LGUILayoutItem* LGUILayoutSwitch::FindById(int id) {
-  LGUILayoutItem* a = Active();
+LGUILayoutElement* LGUILayoutDensitySwitch::FindById(int id) {
+  LGUILayoutElement* a = Active();
   if (!a) return nullptr;
   return a->ControlId() == id ? a : a->FindById(id);
 }
 
-void LGUILayoutSwitch::CollectById(int id, std::vector<LGUILayoutItem*>& list) {
+void LGUILayoutDensitySwitch::CollectById(int id, std::vector<LGUILayoutElement*>& list) {
   if (m_narrow) m_narrow->CollectById(id, list);
   if (m_wide) m_wide->CollectById(id, list);
 }
 
-void LGUILayoutSwitch::CollectControlIds(std::vector<int>& list) {
+void LGUILayoutDensitySwitch::CollectControlIds(std::vector<int>& list) {
   if (m_narrow) m_narrow->CollectControlIds(list);
   if (m_wide) m_wide->CollectControlIds(list);
 }
 
-LGUILayoutItem* LGUILayoutSwitch::Clone() {
-  auto* copy = new LGUILayoutSwitch(m_threshold);
+LGUILayoutElement* LGUILayoutDensitySwitch::Clone() {
+  auto* copy = new LGUILayoutDensitySwitch(m_threshold);
   CopyBase(copy);
   if (m_wide) copy->SetWide(m_wide->Clone());
   if (m_narrow) copy->SetNarrow(m_narrow->Clone());
@@ -284,49 +284,49 @@ LGUILayoutChildList::LGUILayoutChildList() {
 }
 
 LGUILayoutChildList::~LGUILayoutChildList() {
-  for (LGUILayoutItem* c : m_children) delete c;
+  for (LGUILayoutElement* c : m_children) delete c;
 }
 
-void LGUILayoutChildList::AddChild(LGUILayoutItem* item) {
+void LGUILayoutChildList::AddChild(LGUILayoutElement* item) {
   if (!item) return;
   item->m_topLevel = false;
   m_children.push_back(item);
 }
 
 void LGUILayoutChildList::Show(LWindow* window, bool show) {
-  for (LGUILayoutItem* e : m_children) e->Show(window, show);
+  for (LGUILayoutElement* e : m_children) e->Show(window, show);
 }
 
 bool LGUILayoutChildList::AnyControlVisible(LWindow* window) {
-  for (LGUILayoutItem* e : m_children)
+  for (LGUILayoutElement* e : m_children)
     if (e->AnyControlVisible(window)) return true;
   return false;
 }
 
-LGUILayoutItem* LGUILayoutChildList::FindById(int id) {
-  for (LGUILayoutItem* e : m_children) {
+LGUILayoutElement* LGUILayoutChildList::FindById(int id) {
+  for (LGUILayoutElement* e : m_children) {
     if (e->ControlId() == id) return e;
-    if (LGUILayoutItem* found = e->FindById(id)) return found;
+    if (LGUILayoutElement* found = e->FindById(id)) return found;
   }
   return nullptr;
 }
 
-void LGUILayoutChildList::CollectById(int id, std::vector<LGUILayoutItem*>& list) {
-  for (LGUILayoutItem* e : m_children) e->CollectById(id, list);
+void LGUILayoutChildList::CollectById(int id, std::vector<LGUILayoutElement*>& list) {
+  for (LGUILayoutElement* e : m_children) e->CollectById(id, list);
 }
 
 void LGUILayoutChildList::CollectControlIds(std::vector<int>& list) {
-  for (LGUILayoutItem* e : m_children) e->CollectControlIds(list);
+  for (LGUILayoutElement* e : m_children) e->CollectControlIds(list);
 }
 
-LGUILayoutItem* LGUILayoutChildList::CopyChildren(LGUILayoutChildList* copy) const {
+LGUILayoutElement* LGUILayoutChildList::CopyChildren(LGUILayoutChildList* copy) const {
   CopyBase(copy);
-  for (LGUILayoutItem* e : m_children) copy->AddChild(e->Clone());
+  for (LGUILayoutElement* e : m_children) copy->AddChild(e->Clone());
   return copy;
 }
 
-LGUILayoutControlCell* LGUILayoutFlow::AddControl(int id, const LGUILayoutGeometry& geometry) {
-  auto* cell = new LGUILayoutControlCell(id, geometry);
+LGUILayoutControlElement* LGUILayoutFlow::AddControl(int id, const LGUILayoutGeometry& geometry) {
+  auto* cell = new LGUILayoutControlElement(id, geometry);
   AddChild(cell);
   return cell;
 }
@@ -334,7 +334,7 @@ LGUILayoutControlCell* LGUILayoutFlow::AddControl(int id, const LGUILayoutGeomet
 // The largest minimum width and height of the visible children.
 double LGUILayoutChildList::MeasureForClass(double c) {
   int w = 0, h = 0;
-  for (LGUILayoutItem* e : m_children) {
+  for (LGUILayoutElement* e : m_children) {
     if (!e->m_visible) continue;
     e->MeasureForClass(c);
     w = std::max(w, e->m_geometry.minWidth);
@@ -350,7 +350,7 @@ void LGUILayoutFlow::Distribute(int width) {
   Line line;
   bool any = false;
   for (size_t i = 0; i < m_children.size(); ++i) {
-    LGUILayoutItem* e = m_children[i];
+    LGUILayoutElement* e = m_children[i];
     if (!e->m_visible) continue;
     e->Distribute(width);
     int candidate = line.width + e->m_geometry.minWidth + (any ? m_hGap : 0);
@@ -391,7 +391,7 @@ void LGUILayoutFlow::Arrange(LWindow* window, int x, int y, int width, int heigh
     int extra = std::max(0, width - line.width);
     int x2 = x;
     for (size_t i = line.first; i < end; ++i) {
-      LGUILayoutItem* e = m_children[i];
+      LGUILayoutElement* e = m_children[i];
       if (!e->m_visible) continue;
       int w = e->m_geometry.minWidth;
       if (e->m_geometry.hStretch > 0 && line.stretch > 0)
@@ -406,15 +406,15 @@ void LGUILayoutFlow::Arrange(LWindow* window, int x, int y, int width, int heigh
   }
 }
 
-LGUILayoutItem* LGUILayoutFlow::Clone() {
+LGUILayoutElement* LGUILayoutFlow::Clone() {
   return CopyChildren(new LGUILayoutFlow(m_hGap, m_vGap));
 }
 
 // ---- Stacks ----
 
-void LGUILayoutStack::Distribute(int width) {
+void LGUILayoutOverlay::Distribute(int width) {
   int h = 0;
-  for (LGUILayoutItem* e : m_children) {
+  for (LGUILayoutElement* e : m_children) {
     if (!e->m_visible) continue;
     e->Distribute(width);
     h = std::max(h, e->m_geometry.minHeight);
@@ -422,13 +422,13 @@ void LGUILayoutStack::Distribute(int width) {
   m_geometry.minHeight = h;
 }
 
-void LGUILayoutStack::Arrange(LWindow* window, int x, int y, int width, int height) {
-  for (LGUILayoutItem* e : m_children)
+void LGUILayoutOverlay::Arrange(LWindow* window, int x, int y, int width, int height) {
+  for (LGUILayoutElement* e : m_children)
     if (e->m_visible) e->Arrange(window, x, y, width, height);
 }
 
-LGUILayoutItem* LGUILayoutStack::Clone() {
-  LGUILayoutStack* copy = NewEmpty();
+LGUILayoutElement* LGUILayoutOverlay::Clone() {
+  LGUILayoutOverlay* copy = NewEmpty();
   copy->m_selected = m_selected;
   return CopyChildren(copy);
 }
@@ -436,7 +436,7 @@ LGUILayoutItem* LGUILayoutStack::Clone() {
 void LGUILayoutPageStack::Arrange(LWindow* window, int x, int y, int width, int height) {
   int visible = 0, first = -1;
   for (size_t i = 0; i < m_children.size(); ++i) {
-    LGUILayoutItem* e = m_children[i];
+    LGUILayoutElement* e = m_children[i];
     if (!e->m_visible) continue;
     e->Arrange(window, x, y, width, height);
     if (e->AnyControlVisible(window)) {
@@ -521,9 +521,9 @@ LGUILayoutSpacer* Table::AddSideMargin(int width, int vStretch) {
 }
 
 template <>
-LGUILayoutControlCell* Table::AddControlRow(int id, int minWidth, int minHeight, int hStretch, int vStretch) {
+LGUILayoutControlElement* Table::AddControlRow(int id, int minWidth, int minHeight, int hStretch, int vStretch) {
   BeginRow();
-  auto* cell = new LGUILayoutControlCell(id, minWidth, minHeight, hStretch, vStretch);
+  auto* cell = new LGUILayoutControlElement(id, minWidth, minHeight, hStretch, vStretch);
   cell->m_geometry.hAlign = cell->m_geometry.vAlign = 1;
   Add(cell);
   EndRow();
@@ -531,23 +531,23 @@ LGUILayoutControlCell* Table::AddControlRow(int id, int minWidth, int minHeight,
 }
 
 template <>
-LGUILayoutSingleRowTable* Table::AddRowGroup(LWindow* window) {
-  auto* t = new LGUILayoutSingleRowTable(window);
+LGUILayoutRowTable* Table::AddRowGroup(LWindow* window) {
+  auto* t = new LGUILayoutRowTable(window);
   Add(t);
   return t;
 }
 
 template <>
-LGUILayoutCollapsibleRow* Table::AddNestedTable(LWindow* window, double threshold) {
-  auto* t = new LGUILayoutCollapsibleRow(window, threshold);
+LGUILayoutNestedTable* Table::AddNestedTable(LWindow* window, double threshold) {
+  auto* t = new LGUILayoutNestedTable(window, threshold);
   Add(t);
   return t;
 }
 
 template <>
-LGUILayoutCollapsibleRow* Table::AddLabelControlRow(LWindow* window, int labelId, int labelWidth, int controlId,
+LGUILayoutNestedTable* Table::AddLabelControlRow(LWindow* window, int labelId, int labelWidth, int controlId,
                                                     int controlHeight, double threshold) {
-  LGUILayoutCollapsibleRow* row = AddNestedTable(window, threshold);
+  LGUILayoutNestedTable* row = AddNestedTable(window, threshold);
   row->Add(NewCell(labelId, labelWidth, LLayoutCharHeights(window, 1.23f), 0, 0, 1));
   row->AddGapCell();
   row->Add(NewCell(controlId, 0, controlHeight, 100, 1, 1));
@@ -555,7 +555,7 @@ LGUILayoutCollapsibleRow* Table::AddLabelControlRow(LWindow* window, int labelId
 }
 
 template <>
-void Table::AddCellsWithGaps(LGUILayoutItem* const* cells, int count, bool hGap, bool vGap) {
+void Table::AddCellsWithGaps(LGUILayoutElement* const* cells, int count, bool hGap, bool vGap) {
   if (!m_window) return;
   for (int i = 0; i < count && cells[i]; ++i) {
     if (i > 0 && (hGap || vGap))
@@ -569,7 +569,7 @@ template <>
 void Table::AddControlPair(int firstId, const LGUILayoutGeometry& first, int secondId,
                            const LGUILayoutGeometry& second, bool hGap, bool vGap) {
   if (!m_window) return;
-  LGUILayoutItem* cells[2] = {new LGUILayoutControlCell(firstId, first), new LGUILayoutTextLineCell(secondId, second)};
+  LGUILayoutElement* cells[2] = {new LGUILayoutControlElement(firstId, first), new LGUILayoutTextLineCell(secondId, second)};
   AddCellsWithGaps(cells, 2, hGap, vGap);
 }
 
@@ -577,7 +577,7 @@ template <>
 void Table::AddControlPairPlain(int firstId, const LGUILayoutGeometry& first, int secondId,
                                 const LGUILayoutGeometry& second, bool hGap, bool vGap) {
   if (!m_window) return;
-  LGUILayoutItem* cells[2] = {new LGUILayoutControlCell(firstId, first), new LGUILayoutControlCell(secondId, second)};
+  LGUILayoutElement* cells[2] = {new LGUILayoutControlElement(firstId, first), new LGUILayoutControlElement(secondId, second)};
   AddCellsWithGaps(cells, 2, hGap, vGap);
 }
 
@@ -598,25 +598,25 @@ LGUILayoutFramedTable* Table::AddFramedTable(int frameId) {
 }
 
 template <>
-LGUILayoutVerticalTable* Table::AddVerticalTable(LWindow* window) {
-  auto* t = new LGUILayoutVerticalTable(window);
+LGUILayoutColumnTable* Table::AddColumnTable(LWindow* window) {
+  auto* t = new LGUILayoutColumnTable(window);
   Add(t);
   return t;
 }
 
 template <>
-LGUILayoutSwitch* Table::AddSwitch(double threshold) {
-  auto* s = new LGUILayoutSwitch(threshold);
+LGUILayoutDensitySwitch* Table::AddSwitch(double threshold) {
+  auto* s = new LGUILayoutDensitySwitch(threshold);
   Add(s);
   return s;
 }
 
 template <>
-LGUILayoutSwitch* Table::AddControlSwitch(int id, const LGUILayoutGeometry& wide, const LGUILayoutGeometry& narrow,
+LGUILayoutDensitySwitch* Table::AddDensitySwitchedControl(int id, const LGUILayoutGeometry& wide, const LGUILayoutGeometry& narrow,
                                           double threshold) {
-  LGUILayoutSwitch* s = AddSwitch(threshold);
-  s->SetWide(new LGUILayoutControlCell(id, wide));
-  s->SetNarrow(new LGUILayoutControlCell(id, narrow));
+  LGUILayoutDensitySwitch* s = AddSwitch(threshold);
+  s->SetWide(new LGUILayoutControlElement(id, wide));
+  s->SetNarrow(new LGUILayoutControlElement(id, narrow));
   return s;
 }
 
@@ -638,13 +638,13 @@ void Table::AddButtonRow(bool withOK, bool withCancel, bool withHelp, int extraI
   int margin = LLayoutCharWidths(window, 2), vmargin = LLayoutCharHeights(window, 0.94f);
   Table* inner = a->AddMarginFrame(window, margin, vmargin, margin, vmargin);
   inner->BeginRow();
-  LGUILayoutSwitch* sw = inner->AddSwitch(0.3);
+  LGUILayoutDensitySwitch* sw = inner->AddSwitch(0.3);
   bool extra = extraId >= 1;
   int b = LLayoutCharHeights(window, 1.23f), w = LLayoutCharWidths(window, 12), g = LLayoutCharWidths(window, 1.25f);
 
   // Wide: Help at the left, a filler, then extra, Cancel and OK at the right, at least the
   // budget of 60 characters wide.
-  LGUILayoutSingleRowTable* wide = sw->AddWideTable(window);
+  LGUILayoutRowTable* wide = sw->AddWideTable(window);
   int budget = LLayoutCharWidths(window, 60) - 2 * margin;
   if (withHelp) {
     wide->Add(NewCell(kLCmdHelp, b, b, 0, 1, 1));
@@ -666,7 +666,7 @@ void Table::AddButtonRow(bool withOK, bool withCancel, bool withHelp, int extraI
   filler->m_geometry.minWidth = std::max(budget, 0);
 
   // Narrow: the buttons share the width in equal parts.
-  LGUILayoutSingleRowTable* narrow = sw->AddNarrowTable(window);
+  LGUILayoutRowTable* narrow = sw->AddNarrowTable(window);
   int n = (withHelp ? 1 : 0) + (extra ? 1 : 0) + (withCancel ? 1 : 0) + (withOK ? 1 : 0);
   int p = n == 4 ? 25 : n == 3 ? 33 : n == 2 ? 50 : 100;
   if (withHelp) {
@@ -683,4 +683,258 @@ void Table::AddButtonRow(bool withOK, bool withCancel, bool withHelp, int extraI
 
   a->Finish(window);
   EndRow();
+}
+
+// ---- Wrapper and density range ----
+
+void LGUILayoutWrapper::SetChild(LGUILayoutElement* child) { TakeInto(m_child, child); }
+
+void LGUILayoutWrapper::TakeChildSize() {
+  if (!m_child || !m_child->m_visible) {
+    m_geometry.minWidth = m_geometry.minHeight = 0;
+    return;
+  }
+  if (!m_keepWidth) m_geometry.minWidth = m_child->m_geometry.minWidth;
+  if (!m_keepHeight) m_geometry.minHeight = m_child->m_geometry.minHeight;
+}
+
+void LGUILayoutWrapper::Measure() {
+  if (m_child && m_child->m_visible) {
+    m_child->Measure();
+    m_breakpoint = m_child->m_breakpoint;
+  }
+  TakeChildSize();
+}
+
+double LGUILayoutWrapper::MeasureForClass(double density) {
+  if (m_child && m_child->m_visible) m_breakpoint = m_child->MeasureForClass(density);
+  TakeChildSize();
+  return m_breakpoint;
+}
+
+void LGUILayoutWrapper::Distribute(int width) {
+  if (!m_child || !m_child->m_visible) return;
+  m_child->Distribute(width);
+  m_geometry.minHeight = m_child->m_geometry.minHeight;
+}
+
+void LGUILayoutWrapper::Arrange(LWindow* window, int x, int y, int width, int height) {
+  if (!m_child || !m_child->m_visible) return;
+  const LGUILayoutGeometry& g = m_child->m_geometry;
+  // A child that does not stretch keeps its natural size, placed by its alignment.
+  auto place = [](int start, int room, int natural, bool stretch, int align, int* size) {
+    if (stretch || natural == room) {
+      *size = room;
+      return start;
+    }
+    *size = natural;
+    return align == 1 ? start + (room - natural) / 2 : align == 2 ? start + room - natural : start;
+  };
+  int w = 0, h = 0;
+  const int cx = place(x, width, g.minWidth, g.hStretch != 0, g.hAlign, &w);
+  const int cy = place(y, height, g.minHeight, g.vStretch != 0, g.vAlign, &h);
+  m_child->Arrange(window, cx, cy, w, h);
+}
+
+void LGUILayoutWrapper::Show(LWindow* window, bool show) {
+  if (m_child) m_child->Show(window, show);
+}
+
+bool LGUILayoutWrapper::AnyControlVisible(LWindow* window) { return m_child && m_child->AnyControlVisible(window); }
+
+LGUILayoutElement* LGUILayoutWrapper::FindById(int id) {
+  if (!m_child) return nullptr;
+  return m_child->ControlId() == id ? m_child : m_child->FindById(id);
+}
+
+void LGUILayoutWrapper::CollectById(int id, std::vector<LGUILayoutElement*>& list) {
+  if (m_child) m_child->CollectById(id, list);
+}
+
+void LGUILayoutWrapper::CollectControlIds(std::vector<int>& list) {
+  if (m_child) m_child->CollectControlIds(list);
+}
+
+LGUILayoutElement* LGUILayoutWrapper::CloneInto(LGUILayoutWrapper* copy) const {
+  CopyBase(copy);
+  copy->m_keepWidth = m_keepWidth;
+  copy->m_keepHeight = m_keepHeight;
+  if (m_child) copy->SetChild(m_child->Clone());
+  return copy;
+}
+
+LGUILayoutElement* LGUILayoutWrapper::Clone() { return CloneInto(new LGUILayoutWrapper); }
+
+double LGUILayoutDensityRange::MeasureForClass(double density) {
+  if (m_upper <= m_lower) return m_breakpoint;
+  m_inRange = m_lower < density && density <= m_upper;
+  if (m_inRange) {
+    const double next = LGUILayoutWrapper::MeasureForClass(density);
+    if (m_child) {
+      m_geometry.hStretch = m_child->m_geometry.hStretch;
+      m_geometry.vStretch = m_child->m_geometry.vStretch;
+    }
+    m_breakpoint = std::max(m_lower, next);
+  } else {
+    m_geometry.minWidth = m_geometry.minHeight = 0;
+    m_geometry.hStretch = m_ownHStretch;
+    m_geometry.vStretch = m_ownVStretch;
+    m_breakpoint = density > m_upper ? m_upper : density;
+  }
+  return m_breakpoint;
+}
+
+void LGUILayoutDensityRange::Distribute(int width) {
+  if (m_inRange) LGUILayoutWrapper::Distribute(width);
+}
+
+void LGUILayoutDensityRange::Arrange(LWindow* window, int x, int y, int width, int height) {
+  if (m_drivesVisibility && m_child) m_child->Show(window, m_inRange);
+  if (m_inRange) LGUILayoutWrapper::Arrange(window, x, y, width, height);
+}
+
+void LGUILayoutDensityRange::Show(LWindow* window, bool show) {
+  if (m_inRange) LGUILayoutWrapper::Show(window, show);
+}
+
+LGUILayoutElement* LGUILayoutDensityRange::Clone() {
+  return CloneInto(new LGUILayoutDensityRange(m_upper, m_lower, m_drivesVisibility, m_ownHStretch, m_ownVStretch));
+}
+
+// ---- Split pane ----
+
+LGUILayoutSplitPane::LGUILayoutSplitPane(double threshold) : m_threshold(threshold) {
+  m_geometry.hStretch = m_geometry.vStretch = 100;
+  m_inner.m_topLevel = false;
+}
+
+LGUILayoutSplitPane::~LGUILayoutSplitPane() {
+  ReleaseInner();
+  delete m_first;
+  delete m_second;
+  delete m_third;
+}
+
+void LGUILayoutSplitPane::Take(LGUILayoutElement*& place, LGUILayoutElement* element) {
+  TakeInto(place, element);
+  Build();
+}
+
+void LGUILayoutSplitPane::SetFirstPane(LGUILayoutElement* pane) { Take(m_first, pane); }
+void LGUILayoutSplitPane::SetSecondPane(LGUILayoutElement* pane) { Take(m_second, pane); }
+void LGUILayoutSplitPane::SetThirdElement(LGUILayoutElement* element) { Take(m_third, element); }
+
+// The inner table's rows only borrow the panes: they are unlinked before the rows go.
+void LGUILayoutSplitPane::ReleaseInner() {
+  auto release = [](LGUILayoutTable& table) {
+    for (auto* row = table.FirstRow(); row; row = row->m_next) row->m_first = nullptr;
+  };
+  if (m_column) release(*m_column);
+  release(m_inner);
+  delete m_column;
+  m_column = nullptr;
+  m_inner.ClearRows();
+}
+
+void LGUILayoutSplitPane::Build() {
+  if (!m_first || !m_second) return;
+  ReleaseInner();
+  m_inner.BeginRow();
+  m_inner.Add(m_first);
+  if (m_third) {
+    m_column = new LGUILayoutColumnTable(nullptr);
+    m_column->Add(m_third);
+    m_column->Add(m_second);
+    m_inner.Add(m_column);
+  } else {
+    m_inner.Add(m_second);
+  }
+  m_inner.EndRow();
+  for (LGUILayoutElement* e : {m_first, m_second, m_third}) {
+    if (e) e->m_topLevel = false;
+  }
+}
+
+void LGUILayoutSplitPane::ApplyColumns() {
+  std::vector<LGUILayoutTableColumnAttributes>& columns = m_inner.Columns();
+  if (columns.size() < 2) columns.resize(2);
+  const bool show[2] = {!m_collapsed || !m_secondWanted, !m_collapsed || m_secondWanted};
+  for (int k = 0; k < 2; ++k) {
+    if (columns[k].visible != show[k]) {
+      columns[k].visible = show[k];
+      columns[k].visibilityChanged = true;
+    }
+  }
+}
+
+double LGUILayoutSplitPane::MeasureForClass(double density) {
+  if (!m_first || !m_second) return m_breakpoint;
+  m_collapsed = m_threshold >= density;
+  ApplyColumns();
+  m_inner.MeasureForClass(density);
+  m_geometry.minWidth = m_inner.m_geometry.minWidth;
+  m_geometry.minHeight = m_inner.m_geometry.minHeight;
+  m_geometry.hStretch = m_inner.m_geometry.hStretch;
+  m_geometry.vStretch = m_inner.m_geometry.vStretch;
+  m_breakpoint = m_collapsed ? density : m_threshold;
+  m_measured = true;
+  return m_breakpoint;
+}
+
+void LGUILayoutSplitPane::Distribute(int width) {
+  if (!m_measured) return;
+  m_inner.Distribute(width);
+  m_geometry.minHeight = m_inner.m_geometry.minHeight;
+}
+
+void LGUILayoutSplitPane::Arrange(LWindow* window, int x, int y, int width, int height) {
+  if (!m_first || !m_second) return;
+  if (m_topLevel) MeasureTopLevel(this, window, width);
+  ApplyColumns();
+  if (m_third) {
+    const bool third = m_collapsed && m_secondWanted;
+    m_third->m_visible = third;
+    m_third->Show(window, third);
+  }
+  m_inner.Arrange(window, x, y, width, height);
+}
+
+void LGUILayoutSplitPane::Show(LWindow* window, bool show) {
+  for (LGUILayoutElement* e : {m_first, m_second, m_third}) {
+    if (e) e->Show(window, show);
+  }
+}
+
+bool LGUILayoutSplitPane::AnyControlVisible(LWindow* window) {
+  return (m_first && m_first->AnyControlVisible(window)) || (m_second && m_second->AnyControlVisible(window));
+}
+
+LGUILayoutElement* LGUILayoutSplitPane::FindById(int id) {
+  for (LGUILayoutElement* e : {m_first, m_second, m_third}) {
+    if (!e) continue;
+    if (e->ControlId() == id) return e;
+    if (LGUILayoutElement* found = e->FindById(id)) return found;
+  }
+  return nullptr;
+}
+
+void LGUILayoutSplitPane::CollectById(int id, std::vector<LGUILayoutElement*>& list) {
+  for (LGUILayoutElement* e : {m_first, m_second, m_third}) {
+    if (e) e->CollectById(id, list);
+  }
+}
+
+void LGUILayoutSplitPane::CollectControlIds(std::vector<int>& list) {
+  for (LGUILayoutElement* e : {m_first, m_second, m_third}) {
+    if (e) e->CollectControlIds(list);
+  }
+}
+
+LGUILayoutElement* LGUILayoutSplitPane::Clone() {
+  auto* copy = new LGUILayoutSplitPane(m_threshold);
+  CopyBase(copy);
+  if (m_first) copy->SetFirstPane(m_first->Clone());
+  if (m_second) copy->SetSecondPane(m_second->Clone());
+  if (m_third) copy->SetThirdElement(m_third->Clone());
+  return copy;
 }

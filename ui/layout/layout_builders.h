@@ -26,41 +26,41 @@ int LLayoutCharHeights(LWindow* window, float f);
 int LLabelColumnWidth(LWindow* window, const int* labelIds, int count);
 
 // Every element goes into one row.
-class LGUILayoutSingleRowTable : public LGUILayoutTable {
+class LGUILayoutRowTable : public LGUILayoutTable {
  public:
-  explicit LGUILayoutSingleRowTable(LWindow* window) { SetWindow(window); }
+  explicit LGUILayoutRowTable(LWindow* window) { SetWindow(window); }
   LGUILayoutHorizontalTemplate<LWindow>* BeginRow() override;
   LGUILayoutHorizontalTemplate<LWindow>* EndRow() override { return nullptr; }
-  LGUILayoutItem* Add(LGUILayoutItem* item) override;
+  LGUILayoutElement* Add(LGUILayoutElement* item) override;
   void ClearRows() override {
     LGUILayoutTable::ClearRows();
     m_row = nullptr;
   }
-  LGUILayoutItem* Clone() override;
+  LGUILayoutElement* Clone() override;
 
  protected:
-  LGUILayoutItem* CloneInto(LGUILayoutSingleRowTable* copy);
+  LGUILayoutElement* CloneInto(LGUILayoutRowTable* copy);
   LGUILayoutHorizontalTemplate<LWindow>* m_row = nullptr;
 };
 
 // Side by side, stacked at a width class at or below the threshold.
-class LGUILayoutCollapsibleRow : public LGUILayoutSingleRowTable {
+class LGUILayoutNestedTable : public LGUILayoutRowTable {
  public:
-  LGUILayoutCollapsibleRow(LWindow* window, double threshold) : LGUILayoutSingleRowTable(window) {
+  LGUILayoutNestedTable(LWindow* window, double threshold) : LGUILayoutRowTable(window) {
     m_collapsible = true;
     m_collapseThreshold = threshold;
   }
-  LGUILayoutItem* Clone() override {
-    return CloneInto(new LGUILayoutCollapsibleRow(Window(), m_collapseThreshold));
+  LGUILayoutElement* Clone() override {
+    return CloneInto(new LGUILayoutNestedTable(Window(), m_collapseThreshold));
   }
 };
 
 // Each element in a row of its own.
-class LGUILayoutVerticalTable : public LGUILayoutTable {
+class LGUILayoutColumnTable : public LGUILayoutTable {
  public:
-  explicit LGUILayoutVerticalTable(LWindow* window) { SetWindow(window); }
-  LGUILayoutItem* Add(LGUILayoutItem* item) override;
-  LGUILayoutItem* Clone() override { return CopyTable(new LGUILayoutVerticalTable(Window())); }
+  explicit LGUILayoutColumnTable(LWindow* window) { SetWindow(window); }
+  LGUILayoutElement* Add(LGUILayoutElement* item) override;
+  LGUILayoutElement* Clone() override { return CopyTable(new LGUILayoutColumnTable(Window())); }
 };
 
 // A table inside a group box: the frame control gets the whole rectangle, the insets are cells.
@@ -74,7 +74,7 @@ class LGUILayoutGroupBoxTable : public LGUILayoutTable {
   void Arrange(LWindow* window, int x, int y, int width, int height) override;
   void Show(LWindow* window, bool show) override;
   void CollectControlIds(std::vector<int>& list) override;
-  LGUILayoutItem* Clone() override;
+  LGUILayoutElement* Clone() override;
 
   int m_sideInset = 0, m_topInset = 0, m_bottomInset = 0;
 
@@ -87,7 +87,7 @@ class LGUILayoutFramedTable : public LGUILayoutTable {
  public:
   LGUILayoutFramedTable(LWindow* window, int frameId) : m_frameId(frameId) { SetWindow(window); }
   void Arrange(LWindow* window, int x, int y, int width, int height) override;
-  LGUILayoutItem* Clone() override { return CopyTable(new LGUILayoutFramedTable(Window(), m_frameId)); }
+  LGUILayoutElement* Clone() override { return CopyTable(new LGUILayoutFramedTable(Window(), m_frameId)); }
 
  private:
   int m_frameId;
@@ -95,17 +95,17 @@ class LGUILayoutFramedTable : public LGUILayoutTable {
 
 // Two arrangements of the same controls: the narrow one at a width class at or below the
 // threshold, the wide one above it. Only the active one places its controls.
-class LGUILayoutSwitch : public LGUILayoutItem {
+class LGUILayoutDensitySwitch : public LGUILayoutElement {
  public:
-  explicit LGUILayoutSwitch(double threshold);
-  ~LGUILayoutSwitch() override;
+  explicit LGUILayoutDensitySwitch(double threshold);
+  ~LGUILayoutDensitySwitch() override;
   // Take the element when the place is empty; delete it otherwise.
-  void SetWide(LGUILayoutItem* item);
-  void SetNarrow(LGUILayoutItem* item);
-  LGUILayoutSingleRowTable* AddWideTable(LWindow* window);
-  LGUILayoutSingleRowTable* AddNarrowTable(LWindow* window);
-  LGUILayoutItem* Wide() const { return m_wide; }
-  LGUILayoutItem* Narrow() const { return m_narrow; }
+  void SetWide(LGUILayoutElement* item);
+  void SetNarrow(LGUILayoutElement* item);
+  LGUILayoutRowTable* AddWideTable(LWindow* window);
+  LGUILayoutRowTable* AddNarrowTable(LWindow* window);
+  LGUILayoutElement* Wide() const { return m_wide; }
+  LGUILayoutElement* Narrow() const { return m_narrow; }
   bool IsNarrow() const { return m_isNarrow; }
 
   void Measure() override {}
@@ -114,46 +114,46 @@ class LGUILayoutSwitch : public LGUILayoutItem {
   void Arrange(LWindow* window, int x, int y, int width, int height) override;
   void Show(LWindow* window, bool show) override;
   bool AnyControlVisible(LWindow* window) override;
-  LGUILayoutItem* FindById(int id) override;
-  void CollectById(int id, std::vector<LGUILayoutItem*>& list) override;
+  LGUILayoutElement* FindById(int id) override;
+  void CollectById(int id, std::vector<LGUILayoutElement*>& list) override;
   void CollectControlIds(std::vector<int>& list) override;
-  LGUILayoutItem* Clone() override;
+  LGUILayoutElement* Clone() override;
 
  private:
-  LGUILayoutItem* Active() const { return m_isNarrow ? m_narrow : m_wide; }
-  LGUILayoutItem* m_wide = nullptr;
-  LGUILayoutItem* m_narrow = nullptr;
+  LGUILayoutElement* Active() const { return m_isNarrow ? m_narrow : m_wide; }
+  LGUILayoutElement* m_wide = nullptr;
+  LGUILayoutElement* m_narrow = nullptr;
   double m_threshold;
   bool m_isNarrow = false;
   bool m_measured = false;
 };
 
 // The base of elements that hold a list of children and visit all of them.
-class LGUILayoutChildList : public LGUILayoutItem {
+class LGUILayoutChildList : public LGUILayoutElement {
  public:
   LGUILayoutChildList();
   ~LGUILayoutChildList() override;
-  void AddChild(LGUILayoutItem* item);
+  void AddChild(LGUILayoutElement* item);
 
   void Measure() override { MeasureForClass(2.0); }
   double MeasureForClass(double widthClass) override;
   void Show(LWindow* window, bool show) override;
   bool AnyControlVisible(LWindow* window) override;
-  LGUILayoutItem* FindById(int id) override;
-  void CollectById(int id, std::vector<LGUILayoutItem*>& list) override;
+  LGUILayoutElement* FindById(int id) override;
+  void CollectById(int id, std::vector<LGUILayoutElement*>& list) override;
   void CollectControlIds(std::vector<int>& list) override;
 
  protected:
   // Copies the base fields and clones of the children into copy.
-  LGUILayoutItem* CopyChildren(LGUILayoutChildList* copy) const;
-  std::vector<LGUILayoutItem*> m_children;
+  LGUILayoutElement* CopyChildren(LGUILayoutChildList* copy) const;
+  std::vector<LGUILayoutElement*> m_children;
 };
 
 // Children in lines, wrapped when the next one no longer fits the width.
 class LGUILayoutFlow : public LGUILayoutChildList {
  public:
   LGUILayoutFlow(int hGap, int vGap) : m_hGap(hGap), m_vGap(vGap) {}
-  LGUILayoutControlCell* AddControl(int id, const LGUILayoutGeometry& geometry);
+  LGUILayoutControlElement* AddControl(int id, const LGUILayoutGeometry& geometry);
 
   struct Line {
     size_t first = 0;
@@ -163,7 +163,7 @@ class LGUILayoutFlow : public LGUILayoutChildList {
 
   void Distribute(int width) override;
   void Arrange(LWindow* window, int x, int y, int width, int height) override;
-  LGUILayoutItem* Clone() override;
+  LGUILayoutElement* Clone() override;
 
  private:
   std::vector<Line> m_lines;
@@ -172,26 +172,122 @@ class LGUILayoutFlow : public LGUILayoutChildList {
 
 // Children sharing one rectangle. The page stack shows only one of them: the first with a
 // visible control.
-class LGUILayoutStack : public LGUILayoutChildList {
+class LGUILayoutOverlay : public LGUILayoutChildList {
  public:
   int SelectedIndex() const { return m_selected; }
 
   void Distribute(int width) override;
   void Arrange(LWindow* window, int x, int y, int width, int height) override;
-  LGUILayoutItem* Clone() override;
+  LGUILayoutElement* Clone() override;
 
  protected:
-  virtual LGUILayoutStack* NewEmpty() const { return new LGUILayoutStack; }
+  virtual LGUILayoutOverlay* NewEmpty() const { return new LGUILayoutOverlay; }
   int m_selected = 0;
 };
 
-class LGUILayoutPageStack : public LGUILayoutStack {
+class LGUILayoutPageStack : public LGUILayoutOverlay {
  public:
   void Arrange(LWindow* window, int x, int y, int width, int height) override;
   void Show(LWindow* window, bool show) override;
 
  protected:
-  LGUILayoutStack* NewEmpty() const override { return new LGUILayoutPageStack; }
+  LGUILayoutOverlay* NewEmpty() const override { return new LGUILayoutPageStack; }
+};
+
+// One child placed inside the rectangle by its own stretch and alignment; the keep flags hold the
+// wrapper's own natural width or height instead of the child's.
+class LGUILayoutWrapper : public LGUILayoutElement {
+ public:
+  ~LGUILayoutWrapper() override { delete m_child; }
+  // Takes the child when the place is empty; deletes it otherwise.
+  void SetChild(LGUILayoutElement* child);
+  LGUILayoutElement* Child() const { return m_child; }
+
+  void Measure() override;
+  double MeasureForClass(double density) override;
+  void Distribute(int width) override;
+  void Arrange(LWindow* window, int x, int y, int width, int height) override;
+  void Show(LWindow* window, bool show) override;
+  bool AnyControlVisible(LWindow* window) override;
+  LGUILayoutElement* FindById(int id) override;
+  void CollectById(int id, std::vector<LGUILayoutElement*>& list) override;
+  void CollectControlIds(std::vector<int>& list) override;
+  LGUILayoutElement* Clone() override;
+
+  bool m_keepWidth = false;
+  bool m_keepHeight = false;
+
+ protected:
+  LGUILayoutElement* CloneInto(LGUILayoutWrapper* copy) const;
+  void TakeChildSize();
+  LGUILayoutElement* m_child = nullptr;
+};
+
+// A wrapper whose child exists only at densities above lower and up to upper; out of that range
+// it takes no room and its own stretch. With drivesVisibility the child's controls are shown and
+// hidden with the range.
+class LGUILayoutDensityRange : public LGUILayoutWrapper {
+ public:
+  LGUILayoutDensityRange(double upper, double lower, bool drivesVisibility, int hStretch = 0, int vStretch = 0)
+      : m_upper(upper), m_lower(lower), m_drivesVisibility(drivesVisibility), m_ownHStretch(hStretch),
+        m_ownVStretch(vStretch) {}
+  bool InRange() const { return m_inRange; }
+
+  double MeasureForClass(double density) override;
+  void Distribute(int width) override;
+  void Arrange(LWindow* window, int x, int y, int width, int height) override;
+  void Show(LWindow* window, bool show) override;
+  LGUILayoutElement* Clone() override;
+
+ private:
+  double m_upper, m_lower;
+  bool m_drivesVisibility;
+  int m_ownHStretch, m_ownVStretch;
+  bool m_inRange = true;
+};
+
+// Two panes side by side that collapse to one at densities at or below the threshold: then the
+// first pane shows unless the second is wanted, which then shows instead (below the third element,
+// when there is one). A settings window's page tree and its page, for example.
+class LGUILayoutSplitPane : public LGUILayoutElement {
+ public:
+  explicit LGUILayoutSplitPane(double threshold);
+  ~LGUILayoutSplitPane() override;
+  // Each place is taken once; an element offered for a taken place is deleted.
+  void SetFirstPane(LGUILayoutElement* pane);
+  void SetSecondPane(LGUILayoutElement* pane);
+  void SetThirdElement(LGUILayoutElement* element);
+  // Switched by the window that owns the pane: in the collapsed form, show the second pane.
+  void SetSecondPaneWanted(bool wanted) { m_secondWanted = wanted; }
+  bool IsCollapsed() const { return m_collapsed; }
+
+  void Measure() override {}
+  double MeasureForClass(double density) override;
+  void Distribute(int width) override;
+  void Arrange(LWindow* window, int x, int y, int width, int height) override;
+  void Show(LWindow* window, bool show) override;
+  bool AnyControlVisible(LWindow* window) override;
+  LGUILayoutElement* FindById(int id) override;
+  void CollectById(int id, std::vector<LGUILayoutElement*>& list) override;
+  void CollectControlIds(std::vector<int>& list) override;
+  LGUILayoutElement* Clone() override;
+
+ private:
+  void Take(LGUILayoutElement*& place, LGUILayoutElement* element);
+  // (Re)builds the inner table's one row once both panes are set; the panes stay owned here.
+  void Build();
+  void ReleaseInner();
+  void ApplyColumns();
+
+  LGUILayoutElement* m_first = nullptr;
+  LGUILayoutElement* m_second = nullptr;
+  LGUILayoutElement* m_third = nullptr;
+  LGUILayoutTable m_inner;
+  LGUILayoutColumnTable* m_column = nullptr;  // in m_inner's row when there is a third element
+  double m_threshold;
+  bool m_collapsed = false;
+  bool m_secondWanted = false;
+  bool m_measured = false;
 };
 
 // Shows or hides every control from first to last inclusive.

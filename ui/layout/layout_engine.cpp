@@ -19,7 +19,7 @@ void ForEachCell(Row* rows, F f) {
   int r = 0;
   for (Row* row = rows; row; row = row->m_next, ++r) {
     int k = 0;
-    for (LGUILayoutItem* e = row->m_first; e; e = e->m_next) {
+    for (LGUILayoutElement* e = row->m_first; e; e = e->m_next) {
       f(r, e, k);
       k += e->m_geometry.colSpan;
     }
@@ -52,7 +52,7 @@ int Place(int start, int end, int limit, int align, int* size) {
 
 // ---- Element base ----
 
-double LGUILayoutItem::WidthClassFor(LWindow* window, int width) {
+double LGUILayoutElement::WidthClassFor(LWindow* window, int width) {
   int u = window ? static_cast<int>(static_cast<double>(window->m_charWidthPixels) + 0.5) : 0;
   if (u == 0) return 0.3;
   int n = width / u;
@@ -63,7 +63,7 @@ double LGUILayoutItem::WidthClassFor(LWindow* window, int width) {
   return 1.5;
 }
 
-LGUILayoutItem* LGUILayoutItem::CopyBase(LGUILayoutItem* copy) const {
+LGUILayoutElement* LGUILayoutElement::CopyBase(LGUILayoutElement* copy) const {
   copy->m_geometry = m_geometry;
   copy->m_breakpoint = m_breakpoint;
   copy->m_topLevel = m_topLevel;
@@ -75,48 +75,48 @@ LGUILayoutItem* LGUILayoutItem::CopyBase(LGUILayoutItem* copy) const {
 
 template <class W>
 LGUILayoutHorizontalTemplate<W>::~LGUILayoutHorizontalTemplate() {
-  while (LGUILayoutItem* e = m_first) {
+  while (LGUILayoutElement* e = m_first) {
     m_first = e->m_next;
     delete e;
   }
 }
 
 template <class W>
-void LGUILayoutHorizontalTemplate<W>::Append(LGUILayoutItem* item) {
+void LGUILayoutHorizontalTemplate<W>::Append(LGUILayoutElement* item) {
   item->m_next = nullptr;
-  LGUILayoutItem** link = &m_first;
+  LGUILayoutElement** link = &m_first;
   while (*link) link = &(*link)->m_next;
   *link = item;
 }
 
 template <class W>
 void LGUILayoutHorizontalTemplate<W>::Show(W* window, bool show) {
-  for (LGUILayoutItem* e = m_first; e; e = e->m_next) e->Show(window, show);
+  for (LGUILayoutElement* e = m_first; e; e = e->m_next) e->Show(window, show);
 }
 
 template <class W>
-LGUILayoutItem* LGUILayoutHorizontalTemplate<W>::AnyVisible(W* window) {
-  for (LGUILayoutItem* e = m_first; e; e = e->m_next)
+LGUILayoutElement* LGUILayoutHorizontalTemplate<W>::AnyVisible(W* window) {
+  for (LGUILayoutElement* e = m_first; e; e = e->m_next)
     if (e->AnyControlVisible(window)) return e;
   return nullptr;
 }
 
 template <class W>
 void LGUILayoutHorizontalTemplate<W>::Measure() {
-  for (LGUILayoutItem* e = m_first; e; e = e->m_next)
+  for (LGUILayoutElement* e = m_first; e; e = e->m_next)
     if (e->m_visible) e->Measure();
 }
 
 template <class W>
 void LGUILayoutHorizontalTemplate<W>::MeasureForClass(double widthClass) {
-  for (LGUILayoutItem* e = m_first; e; e = e->m_next)
+  for (LGUILayoutElement* e = m_first; e; e = e->m_next)
     if (e->m_visible) e->MeasureForClass(widthClass);
 }
 
 template <class W>
 LGUILayoutHorizontalTemplate<W>* LGUILayoutHorizontalTemplate<W>::Clone() {
   auto* copy = new LGUILayoutHorizontalTemplate(m_window);
-  for (LGUILayoutItem* e = m_first; e; e = e->m_next) copy->Append(e->Clone());
+  for (LGUILayoutElement* e = m_first; e; e = e->m_next) copy->Append(e->Clone());
   return copy;
 }
 
@@ -176,7 +176,7 @@ LGUILayoutHorizontalTemplate<W>* LGUILayoutTableTemplate<W>::EndRow() {
 }
 
 template <class W>
-LGUILayoutItem* LGUILayoutTableTemplate<W>::Add(LGUILayoutItem* item) {
+LGUILayoutElement* LGUILayoutTableTemplate<W>::Add(LGUILayoutElement* item) {
   if (!m_openRow) BeginRow();
   if (!item) item = new LGUILayoutSpacer;
   m_openRow->Append(item);
@@ -193,7 +193,7 @@ double LGUILayoutTableTemplate<W>::MeasureForClass(double v) {
   for (auto* row = m_rows; row; row = row->m_next) row->MeasureForClass(v);
 
   double w = v;
-  ForEachCell(m_rows, [&](int, LGUILayoutItem* e, int) {
+  ForEachCell(m_rows, [&](int, LGUILayoutElement* e, int) {
     double t = e->m_breakpoint;
     if (t < v) w = (w == v) ? t : std::max(w, t);
   });
@@ -204,7 +204,7 @@ double LGUILayoutTableTemplate<W>::MeasureForClass(double v) {
   for (auto* row = m_rows; row; row = row->m_next, ++r) {
     int s = 0, m = 0;
     bool any = false;
-    for (LGUILayoutItem* e = row->m_first; e; e = e->m_next) {
+    for (LGUILayoutElement* e = row->m_first; e; e = e->m_next) {
       s += e->m_geometry.colSpan;
       m = std::max(m, e->m_geometry.rowSpan);
       any = true;
@@ -225,7 +225,7 @@ double LGUILayoutTableTemplate<W>::MeasureForClass(double v) {
     m_rowStretchSum.clear();
     m_rowPosForHeight.clear();
     int minW = 0, minH = 0, maxW = 0;
-    ForEachCell(m_rows, [&](int, LGUILayoutItem* e, int k) {
+    ForEachCell(m_rows, [&](int, LGUILayoutElement* e, int k) {
       if (!e->m_visible || !ColumnVisible(k)) return;
       minW = std::max(minW, e->m_geometry.minWidth);
       minH += e->m_geometry.minHeight;
@@ -245,7 +245,7 @@ double LGUILayoutTableTemplate<W>::MeasureForClass(double v) {
   // Per-line statistics.
   std::vector<int> colStretch(C, kLLayoutUnbounded), colMax(C, 0);
   std::vector<int> rowStretch(R, kLLayoutUnbounded), rowMax(R, 0);
-  ForEachCell(m_rows, [&](int r2, LGUILayoutItem* e, int k) {
+  ForEachCell(m_rows, [&](int r2, LGUILayoutElement* e, int k) {
     if (!ColumnVisible(k)) {
       colStretch[k] = 0;
       return;
@@ -275,7 +275,7 @@ double LGUILayoutTableTemplate<W>::MeasureForClass(double v) {
   m_rowPos.assign(R + 1, 0);
   m_rowStretchSum.assign(R + 1, 0);
   for (int pass = 0; pass < 2; ++pass) {
-    ForEachCell(m_rows, [&](int r2, LGUILayoutItem* e, int k) {
+    ForEachCell(m_rows, [&](int r2, LGUILayoutElement* e, int k) {
       if (!e->m_visible || !ColumnVisible(k)) return;
       int e2 = k + e->m_geometry.colSpan, f = r2 + e->m_geometry.rowSpan;
       if (e2 <= C && (pass == 1 || e->m_geometry.colSpan == 1)) {
@@ -313,7 +313,7 @@ void LGUILayoutTableTemplate<W>::Distribute(int width) {
   const std::vector<int>& pos = m_colPosForWidth;
   std::fill(m_rowPos.begin(), m_rowPos.end(), 0);
   int R = m_rowCount;
-  ForEachCell(m_rows, [&](int r, LGUILayoutItem* e, int k) {
+  ForEachCell(m_rows, [&](int r, LGUILayoutElement* e, int k) {
     if (!e->m_visible || !ColumnVisible(k)) return;
     int end = std::min(k + e->m_geometry.colSpan, m_columnCount);
     e->Distribute(pos[end] - pos[k]);
@@ -341,7 +341,7 @@ void LGUILayoutTableTemplate<W>::Arrange(LWindow* window, int x, int y, int widt
   }
   if (m_collapsed) {
     int y2 = y;
-    ForEachCell(m_rows, [&](int, LGUILayoutItem* e, int k) {
+    ForEachCell(m_rows, [&](int, LGUILayoutElement* e, int k) {
       if (!e->m_visible || !ColumnVisible(k)) return;
       int w2;
       int x2 = Place(x, x + width, e->WidthLimit(), e->m_geometry.hAlign, &w2);
@@ -355,7 +355,7 @@ void LGUILayoutTableTemplate<W>::Arrange(LWindow* window, int x, int y, int widt
          m_rowPosForHeight);
   const std::vector<int>& cols = m_colPosForWidth;
   const std::vector<int>& rows = m_rowPosForHeight;
-  ForEachCell(m_rows, [&](int r, LGUILayoutItem* e, int k) {
+  ForEachCell(m_rows, [&](int r, LGUILayoutElement* e, int k) {
     if (!e->m_visible) return;
     int ce = std::min(k + e->m_geometry.colSpan, m_columnCount);
     int re = std::min(r + e->m_geometry.rowSpan, m_rowCount);
@@ -369,7 +369,7 @@ void LGUILayoutTableTemplate<W>::Arrange(LWindow* window, int x, int y, int widt
   // Columns switched on or off since the last arrangement: every element in them follows.
   std::vector<char> changed(m_columns.size(), 0);
   for (size_t k = 0; k < m_columns.size(); ++k) changed[k] = m_columns[k].visibilityChanged;
-  ForEachCell(m_rows, [&](int, LGUILayoutItem* e, int k) {
+  ForEachCell(m_rows, [&](int, LGUILayoutElement* e, int k) {
     if (e->m_visible && k < static_cast<int>(changed.size()) && changed[k])
       e->Show(window, m_columns[k].visible);
   });
@@ -381,7 +381,7 @@ void LGUILayoutTableTemplate<W>::Arrange(LWindow* window, int x, int y, int widt
 
 template <class W>
 void LGUILayoutTableTemplate<W>::Show(LWindow* window, bool show) {
-  ForEachCell(m_rows, [&](int, LGUILayoutItem* e, int k) {
+  ForEachCell(m_rows, [&](int, LGUILayoutElement* e, int k) {
     if (e->m_visible) e->Show(window, ColumnVisible(k) ? show : false);
   });
 }
@@ -394,27 +394,27 @@ bool LGUILayoutTableTemplate<W>::AnyControlVisible(LWindow* window) {
 }
 
 template <class W>
-LGUILayoutItem* LGUILayoutTableTemplate<W>::FindById(int id) {
+LGUILayoutElement* LGUILayoutTableTemplate<W>::FindById(int id) {
   for (auto* row = m_rows; row; row = row->m_next)
-    for (LGUILayoutItem* e = row->m_first; e; e = e->m_next) {
+    for (LGUILayoutElement* e = row->m_first; e; e = e->m_next) {
       if (e->ControlId() == id) return e;
-      if (LGUILayoutItem* found = e->FindById(id)) return found;
+      if (LGUILayoutElement* found = e->FindById(id)) return found;
     }
   return nullptr;
 }
 
 template <class W>
-void LGUILayoutTableTemplate<W>::CollectById(int id, std::vector<LGUILayoutItem*>& list) {
-  ForEachCell(m_rows, [&](int, LGUILayoutItem* e, int) { e->CollectById(id, list); });
+void LGUILayoutTableTemplate<W>::CollectById(int id, std::vector<LGUILayoutElement*>& list) {
+  ForEachCell(m_rows, [&](int, LGUILayoutElement* e, int) { e->CollectById(id, list); });
 }
 
 template <class W>
 void LGUILayoutTableTemplate<W>::CollectControlIds(std::vector<int>& list) {
-  ForEachCell(m_rows, [&](int, LGUILayoutItem* e, int) { e->CollectControlIds(list); });
+  ForEachCell(m_rows, [&](int, LGUILayoutElement* e, int) { e->CollectControlIds(list); });
 }
 
 template <class W>
-LGUILayoutItem* LGUILayoutTableTemplate<W>::CopyTable(LGUILayoutTableTemplate* copy) const {
+LGUILayoutElement* LGUILayoutTableTemplate<W>::CopyTable(LGUILayoutTableTemplate* copy) const {
   CopyBase(copy);
   copy->m_window = m_window;
   copy->m_collapsible = m_collapsible;
@@ -431,7 +431,7 @@ LGUILayoutItem* LGUILayoutTableTemplate<W>::CopyTable(LGUILayoutTableTemplate* c
 }
 
 template <class W>
-LGUILayoutItem* LGUILayoutTableTemplate<W>::Clone() {
+LGUILayoutElement* LGUILayoutTableTemplate<W>::Clone() {
   return CopyTable(new LGUILayoutTableTemplate);
 }
 
@@ -440,7 +440,7 @@ int LGUILayoutTableTemplate<W>::MaxCellsInRow() const {
   int most = 0;
   auto count = [&](LGUILayoutHorizontalTemplate<W>* row) {
     int n = 0;
-    for (LGUILayoutItem* e = row->m_first; e; e = e->m_next) ++n;
+    for (LGUILayoutElement* e = row->m_first; e; e = e->m_next) ++n;
     most = std::max(most, n);
   };
   for (auto* row = m_rows; row; row = row->m_next) count(row);

@@ -11,15 +11,15 @@
 
 class LWindow;
 class LGUILayoutSpacer;
-class LGUILayoutItem;
-class LGUILayoutSwitch;
+class LGUILayoutElement;
+class LGUILayoutDensitySwitch;
 class LGUILayoutFlow;
-class LGUILayoutSingleRowTable;
-class LGUILayoutCollapsibleRow;
-class LGUILayoutVerticalTable;
+class LGUILayoutRowTable;
+class LGUILayoutNestedTable;
+class LGUILayoutColumnTable;
 class LGUILayoutGroupBoxTable;
 class LGUILayoutFramedTable;
-class LGUILayoutControlCell;
+class LGUILayoutControlElement;
 
 constexpr int kLLayoutUnbounded = 2147483647;
 
@@ -37,10 +37,10 @@ struct LGUILayoutGeometry {
 };
 
 // The base of every layout element.
-class LGUILayoutItem {
+class LGUILayoutElement {
  public:
-  LGUILayoutItem() = default;
-  virtual ~LGUILayoutItem() = default;
+  LGUILayoutElement() = default;
+  virtual ~LGUILayoutElement() = default;
 
   virtual void Measure() {}
   // Recomputes the geometry for a width class; returns the breakpoint.
@@ -54,15 +54,15 @@ class LGUILayoutItem {
   virtual bool AnyControlVisible(LWindow* window) { return false; }
   virtual int LastCellWidth() { return 0; }
   virtual int LastCellHeight() { return 0; }
-  virtual LGUILayoutItem* FindById(int id) { return nullptr; }
+  virtual LGUILayoutElement* FindById(int id) { return nullptr; }
   virtual int ControlId() { return -1; }
-  virtual void CollectById(int id, std::vector<LGUILayoutItem*>& list) {
+  virtual void CollectById(int id, std::vector<LGUILayoutElement*>& list) {
     if (ControlId() == id) list.push_back(this);
   }
   virtual void CollectControlIds(std::vector<int>& list) {
     if (ControlId() != -1) list.push_back(ControlId());
   }
-  virtual LGUILayoutItem* Clone() { return CopyBase(new LGUILayoutItem); }
+  virtual LGUILayoutElement* Clone() { return CopyBase(new LGUILayoutElement); }
   // The width class for a pixel width: 0.3, 0.6, 1.0, 1.25 or 1.5 by the number of character
   // widths it holds.
   virtual double WidthClassFor(LWindow* window, int width);
@@ -74,20 +74,20 @@ class LGUILayoutItem {
   }
 
   LGUILayoutGeometry m_geometry;
-  LGUILayoutItem* m_next = nullptr;  // owned by the parent
+  LGUILayoutElement* m_next = nullptr;  // owned by the parent
   double m_breakpoint = 2.0;
   bool m_topLevel = true;
   bool m_visible = true;
 
  protected:
   // Copies the common fields into a new element (not its next link) and returns it.
-  LGUILayoutItem* CopyBase(LGUILayoutItem* copy) const;
+  LGUILayoutElement* CopyBase(LGUILayoutElement* copy) const;
 };
 
 // An empty cell.
-class LGUILayoutSpacer : public LGUILayoutItem {
+class LGUILayoutSpacer : public LGUILayoutElement {
  public:
-  LGUILayoutItem* Clone() override { return CopyBase(new LGUILayoutSpacer); }
+  LGUILayoutElement* Clone() override { return CopyBase(new LGUILayoutSpacer); }
 };
 
 struct LGUILayoutTableColumnAttributes {
@@ -105,19 +105,19 @@ class LGUILayoutHorizontalTemplate {
   explicit LGUILayoutHorizontalTemplate(W* window) : m_window(window) {}
   ~LGUILayoutHorizontalTemplate();
   void Show(W* window, bool show);
-  LGUILayoutItem* AnyVisible(W* window);
+  LGUILayoutElement* AnyVisible(W* window);
   void Measure();
   void MeasureForClass(double widthClass);
   LGUILayoutHorizontalTemplate* Clone();
-  void Append(LGUILayoutItem* item);
+  void Append(LGUILayoutElement* item);
 
   LGUILayoutHorizontalTemplate* m_next = nullptr;
-  LGUILayoutItem* m_first = nullptr;
+  LGUILayoutElement* m_first = nullptr;
   W* m_window;
 };
 
 template <class W>
-class LGUILayoutTableTemplate : public LGUILayoutItem {
+class LGUILayoutTableTemplate : public LGUILayoutElement {
  public:
   LGUILayoutTableTemplate();
   ~LGUILayoutTableTemplate() override;
@@ -130,10 +130,10 @@ class LGUILayoutTableTemplate : public LGUILayoutItem {
   bool AnyControlVisible(LWindow* window) override;
   int LastCellWidth() override { return m_lastCellWidth; }
   int LastCellHeight() override { return m_lastCellHeight; }
-  LGUILayoutItem* FindById(int id) override;
-  void CollectById(int id, std::vector<LGUILayoutItem*>& list) override;
+  LGUILayoutElement* FindById(int id) override;
+  void CollectById(int id, std::vector<LGUILayoutElement*>& list) override;
   void CollectControlIds(std::vector<int>& list) override;
-  LGUILayoutItem* Clone() override;
+  LGUILayoutElement* Clone() override;
 
   virtual void BeginForWindow(W* window);
   virtual void Finish(W* window) { EndRow(); }
@@ -141,7 +141,7 @@ class LGUILayoutTableTemplate : public LGUILayoutItem {
   virtual LGUILayoutHorizontalTemplate<W>* BeginRow();
   virtual LGUILayoutHorizontalTemplate<W>* EndRow();
   // Appends the element (a new spacer when null) to the open row, opening one when needed.
-  virtual LGUILayoutItem* Add(LGUILayoutItem* item);
+  virtual LGUILayoutElement* Add(LGUILayoutElement* item);
 
   bool HasRows() const { return m_rows != nullptr || m_openRow != nullptr; }
   int RowCount() const { return m_rowCount; }
@@ -167,21 +167,21 @@ class LGUILayoutTableTemplate : public LGUILayoutItem {
   LGUILayoutSpacer* AddSpacer(int width, int height);
   LGUILayoutSpacer* AddVerticalFiller(int height, int vStretch);
   LGUILayoutSpacer* AddSideMargin(int width, int vStretch);
-  LGUILayoutControlCell* AddControlRow(int id, int minWidth, int minHeight, int hStretch, int vStretch);
-  LGUILayoutSingleRowTable* AddRowGroup(W* window);
-  LGUILayoutCollapsibleRow* AddNestedTable(W* window, double threshold);
-  LGUILayoutCollapsibleRow* AddLabelControlRow(W* window, int labelId, int labelWidth, int controlId,
+  LGUILayoutControlElement* AddControlRow(int id, int minWidth, int minHeight, int hStretch, int vStretch);
+  LGUILayoutRowTable* AddRowGroup(W* window);
+  LGUILayoutNestedTable* AddNestedTable(W* window, double threshold);
+  LGUILayoutNestedTable* AddLabelControlRow(W* window, int labelId, int labelWidth, int controlId,
                                                int controlHeight, double threshold);
-  void AddCellsWithGaps(LGUILayoutItem* const* cells, int count, bool hGap, bool vGap);
+  void AddCellsWithGaps(LGUILayoutElement* const* cells, int count, bool hGap, bool vGap);
   void AddControlPair(int firstId, const LGUILayoutGeometry& first, int secondId,
                       const LGUILayoutGeometry& second, bool hGap, bool vGap);
   void AddControlPairPlain(int firstId, const LGUILayoutGeometry& first, int secondId,
                            const LGUILayoutGeometry& second, bool hGap, bool vGap);
   LGUILayoutGroupBoxTable* AddGroupBox(int frameId);
   LGUILayoutFramedTable* AddFramedTable(int frameId);
-  LGUILayoutVerticalTable* AddVerticalTable(W* window);
-  LGUILayoutSwitch* AddSwitch(double threshold);
-  LGUILayoutSwitch* AddControlSwitch(int id, const LGUILayoutGeometry& wide,
+  LGUILayoutColumnTable* AddColumnTable(W* window);
+  LGUILayoutDensitySwitch* AddSwitch(double threshold);
+  LGUILayoutDensitySwitch* AddDensitySwitchedControl(int id, const LGUILayoutGeometry& wide,
                                      const LGUILayoutGeometry& narrow, double threshold);
   LGUILayoutFlow* AddFlow(int hGap, int vGap);
   // The standard row of dialog buttons: Help at the left, then extra, Cancel and OK at the right
@@ -190,7 +190,7 @@ class LGUILayoutTableTemplate : public LGUILayoutItem {
 
  protected:
   // Copies the table's own fields and rows into copy.
-  LGUILayoutItem* CopyTable(LGUILayoutTableTemplate* copy) const;
+  LGUILayoutElement* CopyTable(LGUILayoutTableTemplate* copy) const;
 
  private:
   bool ColumnVisible(int k) const {
@@ -218,7 +218,7 @@ class LGUILayoutRootTableTemplate : public LGUILayoutTableTemplate<W> {
  public:
   // 2.0 unless the root is responsive.
   double WidthClassFor(LWindow* window, int width) override {
-    return m_responsive == 1 ? LGUILayoutItem::WidthClassFor(window, width) : 2.0;
+    return m_responsive == 1 ? LGUILayoutElement::WidthClassFor(window, width) : 2.0;
   }
   int m_responsive = 0;
 };

@@ -81,3 +81,24 @@ class LEmbeddedWindow : public LDialogBase {
   bool m_hScroller = false;
   bool m_vScroller = false;
 };
+
+// The layout element that places an embedded window (not owned; shared by clones) in its parent's
+// layout. Showing and the visibility question act only while the window's view is attached and
+// the window is not closing.
+class LGUILayoutWindowElement : public LGUILayoutElement {
+ public:
+  explicit LGUILayoutWindowElement(LEmbeddedWindow* window) : m_window(window) {}
+  LEmbeddedWindow* Window() const { return m_window; }
+
+  void Arrange(LWindow*, int x, int y, int width, int height) override {
+    if (m_window) m_window->SetRect(x, y, width, height);
+  }
+  void Show(LWindow*, bool show) override {
+    if (m_window && m_window->IsOpen()) m_window->Show(show);
+  }
+  bool AnyControlVisible(LWindow*) override { return m_window && m_window->IsOpen() && m_window->IsVisible(); }
+  LGUILayoutElement* Clone() override { return CopyBase(new LGUILayoutWindowElement(m_window)); }
+
+ private:
+  LEmbeddedWindow* m_window;
+};

@@ -21,7 +21,7 @@ class CheckPage : public LEmbeddedWindow {
     for (int i = 0; i < 12; ++i) {
       LCreateLayoutCheckBox(this, 300 + i, ("Option " + std::to_string(i + 1)).c_str());
       m_layout.BeginRow();
-      m_layout.Add(new LGUILayoutControlCell(300 + i, int(100 * s), int(24 * s), 100, 0));
+      m_layout.Add(new LGUILayoutControlElement(300 + i, int(100 * s), int(24 * s), 100, 0));
     }
     m_layout.Finish(this);
   }

@@ -167,7 +167,7 @@ TEST_F(LayoutBuildersTest, ASwitchTakesTheNarrowArrangementAtItsThresholdAndRefu
   LGUILayoutGeometry wide, narrow;
   wide.minWidth = 200;
   narrow.minWidth = 60;
-  LGUILayoutSwitch* sw = root.AddControlSwitch(41, wide, narrow, 0.6);
+  LGUILayoutDensitySwitch* sw = root.AddDensitySwitchedControl(41, wide, narrow, 0.6);
   root.Finish(&window);
   root.MeasureForClass(0.6);
   EXPECT_TRUE(sw->IsNarrow());
@@ -176,7 +176,7 @@ TEST_F(LayoutBuildersTest, ASwitchTakesTheNarrowArrangementAtItsThresholdAndRefu
   EXPECT_FALSE(sw->IsNarrow());
   EXPECT_EQ(sw->m_geometry.minWidth, 200);
   // A place already taken deletes what is offered (the sanitizer sees a leak otherwise).
-  LGUILayoutItem* first = sw->Wide();
+  LGUILayoutElement* first = sw->Wide();
   sw->SetWide(new LGUILayoutSpacer);
   EXPECT_EQ(sw->Wide(), first);
   std::vector<int> ids;

@@ -17,7 +17,7 @@ struct Placed {
 };
 
 // A cell that stands for one control: it records where it was placed and whether it is shown.
-class Cell : public LGUILayoutItem {
+class Cell : public LGUILayoutElement {
  public:
   Cell(int id, int minW, int minH, int hStretch = 0, int vStretch = 0, int colSpan = 1)
       : m_id(id) {
@@ -30,7 +30,7 @@ class Cell : public LGUILayoutItem {
   int ControlId() override { return m_id; }
   void Arrange(LWindow*, int x, int y, int w, int h) override { placed[m_id] = {x, y, w, h}; }
   void Show(LWindow*, bool show) override { shown[m_id] = show; }
-  LGUILayoutItem* Clone() override { return CopyBase(new Cell(m_id, 0, 0)); }
+  LGUILayoutElement* Clone() override { return CopyBase(new Cell(m_id, 0, 0)); }
 
   static std::map<int, Placed> placed;
   static std::map<int, bool> shown;
@@ -214,7 +214,7 @@ TEST_F(LayoutEngineTest, FindCollectAndClone) {
   std::vector<int> ids;
   root.CollectControlIds(ids);
   EXPECT_EQ(ids, (std::vector<int>{5, 7}));
-  LGUILayoutItem* copy = root.Clone();
+  LGUILayoutElement* copy = root.Clone();
   ASSERT_NE(copy->FindById(7), nullptr);
   EXPECT_NE(copy->FindById(7), root.FindById(7));
   delete copy;

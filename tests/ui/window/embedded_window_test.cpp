@@ -28,7 +28,7 @@ class Page : public LEmbeddedWindow {
     for (int i = 0; i < m_rows; ++i) {
       LCreateLayoutStaticText(this, 200 + i, "line");
       m_layout.BeginRow();
-      m_layout.Add(new LGUILayoutControlCell(200 + i, m_minWidth, m_rowHeight, 100, 0));
+      m_layout.Add(new LGUILayoutControlElement(200 + i, m_minWidth, m_rowHeight, 100, 0));
     }
     m_layout.Finish(this);
   }
