@@ -7,6 +7,7 @@
 #include "reports/account_enquiry.h"
 #include "reports/drill_down.h"
 #include "reports/report_accounts.h"
+#include "reports/statement_balances.h"
 
 namespace {
 
@@ -101,16 +102,11 @@ void LTrialBalanceReport::Generate(LWindow*) {
 }
 
 bool LTrialBalanceReport::OpenRow(LWindow*, const LStringList& cells, LReportDrillDown* drillDown) {
-  if (m_noDrillDown || cells.Count() < 1) return false;
-  LShortString word;
-  LSplitFirstWord(cells[0], word);
-  LReportAccounts accounts(*Business);
-  if (word.IsEmpty() || !accounts.Find(word.c_str())) return false;
+  if (m_noDrillDown) return false;
   LShortString from, to;
   LFormatDate(m_period.start, from);
   LFormatDate(m_period.end, to);
-  if (drillDown) drillDown->OpenAccount(word.c_str(), from.c_str(), to.c_str());
-  return true;
+  return LOpenStatementAccountRow(*Business, cells, from.c_str(), to.c_str(), drillDown);
 }
 
 bool ShowTrialBalanceReport(LWindow* parent, LProfile* business, LTime start, LTime end, bool noDrillDown) {
