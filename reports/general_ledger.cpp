@@ -43,8 +43,10 @@ void Absolute(int64_t amount, int64_t& out) {
 
 }  // namespace
 
-LGeneralLedgerReport::LGeneralLedgerReport(LProfile* business, const LReportPeriod& period, const LShortString& account)
-    : LReport(business, kGeneralLedgerColumns, true, false), m_period(period), m_account(account) {}
+LGeneralLedgerReport::LGeneralLedgerReport(LProfile* business, const LReportPeriod& period, const char* account)
+    : LReport(business, kGeneralLedgerColumns, true, false), m_period(period), m_account(account ? account : "") {
+  Title = m_account.IsEmpty() ? "General Ledger Summary Report" : "General Ledger Account Report";
+}
 
 LGeneralLedgerReport::AccountEntries& LGeneralLedgerReport::EntriesOf(const char* number) {
   for (AccountEntries& each : m_accounts) {
@@ -59,7 +61,6 @@ void LGeneralLedgerReport::Generate(LWindow*) {
   m_accounts.clear();
   m_text.clear();
   LProfile& business = *Business;
-  Title = m_account.IsEmpty() ? "General Ledger Summary Report" : "General Ledger Account Report";
   LSetReportPeriodSubtitle(*this, m_period);
   LShortString from, to;
   LFormatDate(m_period.start, from);
@@ -167,7 +168,6 @@ void LGeneralLedgerReport::Generate(LWindow*) {
 }
 
 bool ShowGeneralLedgerReport(LWindow* parent, LProfile* business, const LReportPeriod& period, const char* account) {
-  LShortString number(account ? account : "");
-  LGeneralLedgerReport report(business, period, number);
+  LGeneralLedgerReport report(business, period, account);
   return report.Show(parent);
 }

@@ -16,8 +16,8 @@
 
 class LGeneralLedgerReport : public LReport {
  public:
-  // The period and account number (empty: every account) are the caller's.
-  LGeneralLedgerReport(LProfile* business, const LReportPeriod& period, const LShortString& account);
+  // The period is the caller's; the account number (empty: every account) is copied.
+  LGeneralLedgerReport(LProfile* business, const LReportPeriod& period, const char* account);
   void Generate(LWindow* parent) override;
   bool OpenRow(LWindow*, const LStringList&, LReportDrillDown*) override { return true; }
 
@@ -38,7 +38,7 @@ class LGeneralLedgerReport : public LReport {
   AccountEntries& EntriesOf(const char* number);
 
   const LReportPeriod& m_period;
-  const LShortString& m_account;
+  LShortString m_account;
   std::vector<AccountEntries> m_accounts;
   std::string m_text;
 };

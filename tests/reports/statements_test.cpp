@@ -317,8 +317,7 @@ TEST_F(StatementsTest, GeneralLedgerRunsBalancesAndNamesTheClosingSide) {
   PostLines("2024-03-20", "G2", {{"1110", 3000}, {"6500", -3000}});
   PostLines("2024-03-10", "G1", {{"6500", 5000}, {"1110", -5000}});
   PostLines("2024-03-15", "G3", {{"2200", 6000}, {"1110", -6000}});
-  LShortString wages("6500");
-  LGeneralLedgerReport report(&m_profile, m_period, wages);
+  LGeneralLedgerReport report(&m_profile, m_period, "6500");
   ASSERT_TRUE(report.Regenerate(nullptr));
   EXPECT_STREQ(report.Title.c_str(), "General Ledger Account Report");
   EXPECT_EQ(Cells(report), (LTestRows{{"", "6500", "Wages"},
@@ -330,8 +329,7 @@ TEST_F(StatementsTest, GeneralLedgerRunsBalancesAndNamesTheClosingSide) {
   EXPECT_EQ(report.RowCount, 3);
   EXPECT_EQ(report.RowAt(0)->kind, kReportRowBase);
 
-  LShortString all;
-  LGeneralLedgerReport summary(&m_profile, m_period, all);
+  LGeneralLedgerReport summary(&m_profile, m_period, "");
   ASSERT_TRUE(summary.Regenerate(nullptr));
   EXPECT_STREQ(summary.Title.c_str(), "General Ledger Summary Report");
   LTestRows rows = Cells(summary);
@@ -351,8 +349,7 @@ TEST_F(StatementsTest, GeneralLedgerRunsBalancesAndNamesTheClosingSide) {
   rows = Cells(summary);
   EXPECT_TRUE(std::find(rows.begin(), rows.end(), std::vector<std::string>{"", "4910", "Other income"}) != rows.end());
   PutOptions({{"IncludeZeroBalances", "0"}});
-  LShortString nothing("9999");
-  LGeneralLedgerReport empty(&m_profile, m_period, nothing);
+  LGeneralLedgerReport empty(&m_profile, m_period, "9999");
   EXPECT_FALSE(empty.Regenerate(nullptr));
   // Opening a row asks for the same report again.
   ASSERT_TRUE(report.OpenRow(nullptr, LStringList(), nullptr));
