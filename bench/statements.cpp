@@ -25,8 +25,6 @@
 #include "bench/bench_business.h"
 #include "bench/ledger_books.h"
 #include "business/context/profile.h"
-#include "business/ledger/account_jobs.h"
-#include "foundation/threads/wait_handler.h"
 #include "reports/balance_sheet.h"
 #include "reports/general_ledger.h"
 #include "reports/income_statements.h"
@@ -39,25 +37,9 @@ struct Run {
   double megabytes = -1;
 };
 
-// Runs argv with its output thrown away: its seconds and its peak resident memory.
 Run RunMeasured(const std::vector<std::string>& argv) {
-  fflush(stdout);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen("/dev/null", "w", stdout)) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage = {};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
   Run run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  run.seconds = LBenchRunSeconds(argv, &run.megabytes);
   return run;
 }
 
@@ -70,14 +52,9 @@ LTime Noon(const char* date) {
 // One statement as this program's child process: generated and its cells printed as the report
 // window's CSV would hold them. 0 when it had information.
 int RunChild(const char* figure, const char* folder) {
+  if (strcmp(figure, "rebuild") == 0) return LBenchRebuildBalances(folder);
   LProfile business;
   if (!business.Open(folder)) return 3;
-  if (strcmp(figure, "rebuild") == 0) {
-    LRecalculateAccountsArgs args;
-    args.business = &business;
-    LBlockingWaitHandler never;
-    return RebuildAccountBalances(never, args) == kAccountJobDone ? 0 : 4;
-  }
   LReportPeriod year{Noon("2024-01-15"), Noon("2024-12-20")};
   LReportPeriod all{Noon("2022-01-01"), Noon("2024-12-31")};
   LReportPeriod march{Noon("2024-03-01"), Noon("2024-03-31")};

@@ -1,7 +1,11 @@
 // The balance list of the financial statements and its walk.
 #include "reports/statement_balances.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "business/context/profile.h"
+#include "business/ledger/books_lock.h"
 #include "foundation/text/format.h"
 #include "reports/drill_down.h"
 #include "reports/report_accounts.h"
@@ -50,7 +54,29 @@ bool LStatementBalances::Load(const LProfile& business, const LBusinessRate* bus
     *tail = new LBusinessRate{nullptr, each->dataFolder, each->rate};
     tail = &(*tail)->next;
   }
+  // The books of every business are held whole while they are read, so a posting (or a
+  // balance rebuild) of another process never lands between two accounts and every figure is of
+  // one moment. Folders are locked in name order, so two readers of the same list never wait for
+  // each other in turn.
+  std::vector<std::string> folders;
+  if (!businesses) folders.emplace_back(business.DataFolder());
+  for (const LBusinessRate* each = businesses; each; each = each->next) {
+    LShortString resolved;
+    if (LResolveBusinessFolder(each->dataFolder, resolved)) folders.emplace_back(resolved.c_str());
+  }
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  std::vector<std::unique_ptr<LBooksLock>> locks;
+  for (const std::string& folder : folders) {
+    locks.push_back(std::make_unique<LBooksLock>());
+    if (!locks.back()->Acquire(folder.c_str(), LBooksLock::kWholeBooks)) {
+      m_problem = "The books are being changed by another task; please show the report again in a moment.";
+      ResetWalk();
+      return false;
+    }
+  }
   (void)CalculateAccountBalances(nullptr, request);  // no wait handler: never cancelled
+  locks.clear();
   if (request.m_invalidPeriod) {
     m_problem = "The report's dates are not valid dates.";
   } else if (request.m_overflowed) {

@@ -33,8 +33,11 @@ class LStatementBalances {
  public:
   // Runs the balance engine for the business, or over the list when it is not null (the list is
   // the caller's and only read), from `from` (empty: from the beginning of the books, opening
-  // balances included) to `to`, both stored dates and both days included. Answers whether the
-  // figures are whole; otherwise Problem() says why and the accounts are empty.
+  // balances included) to `to`, both stored dates and both days included. The books of each
+  // business are held whole (the books lock, exclusively) while they are read, so the figures
+  // are of one moment even while another process posts. Answers whether the figures are whole;
+  // otherwise Problem() says why (also when the books were not granted in the lock's time-out)
+  // and the accounts are empty.
   bool Load(const LProfile& business, const LBusinessRate* businesses, const char* from, const char* to);
   // The same for a period of times (their stored dates).
   bool Load(const LProfile& business, const LBusinessRate* businesses, LTime from, LTime to);

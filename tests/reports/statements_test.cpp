@@ -1,12 +1,16 @@
 // The financial statements worked by hand: the balance sheet, the income statement and its
 // analysis, the cash flow statement, the general ledger and the chart of accounts, over small
 // books whose every figure is known.
+#include <thread>
+
+#include "business/ledger/books_lock.h"
 #include "reports/balance_sheet.h"
 #include "reports/cash_flow.h"
 #include "reports/chart_of_accounts_report.h"
 #include "reports/drill_down.h"
 #include "reports/general_ledger.h"
 #include "reports/income_statements.h"
+#include "reports/trial_balance.h"
 #include "tests/reports/reports_fixture.h"
 
 namespace {
@@ -382,4 +386,38 @@ TEST_F(StatementsTest, ChartOfAccountsBySectionWithNormalSides) {
     Put("Accounts", number, {{"Deleted", "1"}});
   EXPECT_FALSE(report.Regenerate(nullptr));
   EXPECT_EQ(report.ListedRowCount(), 5u);
+}
+
+TEST_F(StatementsTest, AnotherProcessPostingMeanwhileLeavesBalancedFigures) {
+  // Each of the peer's postings moves two pairs of accounts; a trial balance that read some of
+  // its accounts before a posting and some after would have unequal totals.
+  std::vector<int> status;
+  std::thread peer([&] {
+    status = LTestRunAtOnce({{LTestHelperPath("ledger_poster"), m_business, "200", "3"}}, m_business + "/go");
+  });
+  int generations = 0;
+  int64_t lastDebit = 0;
+  while (generations < 400) {
+    LTrialBalanceReport report(&m_profile, m_period, false);
+    report.Regenerate(nullptr);
+    ++generations;
+    const LReportRow& total = *report.Rows().back();
+    ASSERT_STREQ(total.CellText(2), total.CellText(3)) << generations;
+    lastDebit = m_profile.ParseMoney(total.CellText(2));
+    if (access((m_business + "/go").c_str(), F_OK) == 0 && lastDebit > 0 && generations > 20) break;
+  }
+  peer.join();
+  ASSERT_EQ(status, (std::vector<int>{0}));
+  EXPECT_GT(lastDebit, 0);
+
+  // Books held by a whole-books job past the time-out: a message, not half figures.
+  LSetBooksLockTimeout(50);
+  LBooksLock job;
+  ASSERT_TRUE(job.Acquire(Data(), LBooksLock::kWholeBooks));
+  LTrialBalanceReport blocked(&m_profile, m_period, false);
+  EXPECT_TRUE(blocked.Regenerate(nullptr));
+  EXPECT_EQ(Pairs(blocked),
+            (LTestRows{{"The books are being changed by another task; please show the report again in a moment.", ""}}));
+  job.Release();
+  LSetBooksLockTimeout(10000);
 }
