@@ -101,10 +101,18 @@ bool LStatementBalances::Load(const LProfile& business, const LBusinessRate* bus
     m_accounts.push_back(std::move(account));
   }
   if (!unknownTypes.empty()) m_notice = "Accounts of no known type, left out: " + unknownTypes;
-  if (request.m_skippedBusinesses) {
+  const struct {
+    uint64_t count;
+    const char* what;
+  } unread[] = {{request.m_skippedBusinesses, "businesses that could not be read"},
+                {request.m_unlistedLines, "ledger lines of accounts not in the chart"},
+                {request.m_skippedFiles, "day files that could not be read"},
+                {request.m_malformedLines, "damaged ledger lines, counted as far as they could be read"}};
+  for (const auto& each : unread) {
+    if (!each.count) continue;
     LShortString count;
-    LFormatReportCount(static_cast<int64_t>(request.m_skippedBusinesses), count);
-    AppendListed(m_notice, (std::string("businesses that could not be read: ") + count.c_str()).c_str());
+    LFormatReportCount(static_cast<int64_t>(each.count), count);
+    AppendListed(m_notice, (std::string(each.what) + ": " + count.c_str()).c_str());
   }
   ResetWalk();
   return true;

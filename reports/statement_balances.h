@@ -45,8 +45,9 @@ class LStatementBalances {
   const std::vector<LStatementAccount>& Accounts() const { return m_accounts; }
   // Why the figures are not whole ("" when they are).
   const std::string& Problem() const { return m_problem; }
-  // What the figures leave out (accounts of an unknown type, businesses that could not be read),
-  // "" when nothing: the caller shows it beside the figures.
+  // What the figures leave out or could not read whole (accounts of an unknown type, businesses
+  // or day files that could not be read, lines of accounts not in the chart, damaged lines), ""
+  // when nothing: the caller shows it beside the figures.
   const std::string& Notice() const { return m_notice; }
 
   // Marks every account as not walked.

@@ -146,9 +146,17 @@ TEST_F(StatementsTest, BalanceSheetEdgeCases) {
   rows = Pairs(empty);
   EXPECT_TRUE(std::find(rows.begin(), rows.end(), std::vector<std::string>{"1111 Petty cash", "$7.00"}) != rows.end());
   EXPECT_TRUE(std::find(rows.begin(), rows.end(), std::vector<std::string>{"Total Assets:", "$107.00"}) != rows.end());
-  // The account of no known type is named rather than silently dropped.
-  EXPECT_STREQ(empty.SummaryLabel3.c_str(), "Note:");
-  EXPECT_NE(std::string(empty.SummaryValue3.c_str()).find("3000X"), std::string::npos);
+  // The account of no known type is named rather than silently dropped, and so are lines of an
+  // account that is not in the chart.
+  AddAccount("1999", "Suspense", 1);
+  PostLines("2024-03-02", "X1", {{"1110", 100}, {"1999", -100}});
+  ASSERT_EQ(unlink((m_business + "/Accounts/1999.dat").c_str()), 0);
+  LTime midMonth = At("2024-03-15", "12:00:00");
+  LBalanceSheetReport part(&m_profile, midMonth, m_none);
+  ASSERT_TRUE(part.Regenerate(nullptr));
+  EXPECT_STREQ(part.SummaryLabel3.c_str(), "Note:");
+  EXPECT_STREQ(part.SummaryValue3.c_str(),
+               "Accounts of no known type, left out: 3000X, ledger lines of accounts not in the chart: 1");
 }
 
 TEST_F(StatementsTest, IncomeStatementSectionsAndProfits) {
