@@ -48,14 +48,6 @@ LGeneralLedgerReport::LGeneralLedgerReport(LProfile* business, const LReportPeri
   Title = m_account.IsEmpty() ? "General Ledger Summary Report" : "General Ledger Account Report";
 }
 
-LGeneralLedgerReport::AccountEntries& LGeneralLedgerReport::EntriesOf(const char* number) {
-  for (AccountEntries& each : m_accounts) {
-    if (each.number == number) return each;
-  }
-  m_accounts.push_back(AccountEntries{number, {}, 0, false});
-  return m_accounts.back();
-}
-
 void LGeneralLedgerReport::Generate(LWindow*) {
   RowCount = 0;
   m_accounts.clear();

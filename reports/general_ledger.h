@@ -35,7 +35,6 @@ class LGeneralLedgerReport : public LReport {
     int64_t opening = 0;
     bool hasOpening = false;
   };
-  AccountEntries& EntriesOf(const char* number);
 
   const LReportPeriod& m_period;
   LShortString m_account;
