@@ -50,8 +50,9 @@ inline void LBenchMakeBusiness(std::string* home, std::string* business, std::in
 }
 
 // Runs the argument vector as a child process with its standard output thrown away and answers
-// the seconds it took, or -1 when it did not exit with status 0.
-inline double LBenchRunSeconds(const std::vector<std::string>& argv) {
+// the seconds it took, or -1 when it did not exit with status 0; *megabytes (when given) gets the
+// child's peak resident memory, which counts the pages of this process it was forked with.
+inline double LBenchRunSeconds(const std::vector<std::string>& argv, double* megabytes = nullptr) {
   fflush(stdout);  // the child must not write the parent's buffered output again
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
@@ -64,8 +65,9 @@ inline double LBenchRunSeconds(const std::vector<std::string>& argv) {
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  struct rusage usage = {};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (megabytes) *megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

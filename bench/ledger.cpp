@@ -66,14 +66,7 @@ double RunTool(const std::vector<std::string>& argv) { return LBenchRunSeconds(a
 // One figure of this program as a child process: "trial", "year", "part", "account" print the
 // balances like a report; "rebuild" rebuilds every account's balances. Returns the exit status.
 int RunChild(const char* figure, const char* folder) {
-  if (strcmp(figure, "rebuild") == 0) {
-    LProfile business;
-    if (!business.Open(folder)) return 3;
-    LRecalculateAccountsArgs args;
-    args.business = &business;
-    LBlockingWaitHandler never;
-    return RebuildAccountBalances(never, args) == kAccountJobDone ? 0 : 4;
-  }
+  if (strcmp(figure, "rebuild") == 0) return LBenchRebuildBalances(folder);
   LAccountBalanceRequest request(folder);
   request.m_toDate = "2024-12-31";
   if (strcmp(figure, "year") == 0) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "business/context/profile.h"
+#include "business/ledger/account_jobs.h"
 #include "business/ledger/ledger_files.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/path.h"
@@ -19,6 +21,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
+#include "foundation/threads/wait_handler.h"
 
 struct LBenchBooks {
   std::string folder;
@@ -101,3 +104,13 @@ LBenchBooks LBenchMakeBooks(int64_t postings, Run run) {
   return books;
 }
 
+
+// Rebuilds every account's balances of the books in folder, as a user would: 0 when done.
+inline int LBenchRebuildBalances(const char* folder) {
+  LProfile business;
+  if (!business.Open(folder)) return 3;
+  LRecalculateAccountsArgs args;
+  args.business = &business;
+  LBlockingWaitHandler never;
+  return RebuildAccountBalances(never, args) == kAccountJobDone ? 0 : 4;
+}

@@ -6,6 +6,11 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
 #include "reports/account_enquiry.h"
+#include "reports/balance_sheet.h"
+#include "reports/cash_flow.h"
+#include "reports/chart_of_accounts_report.h"
+#include "reports/general_ledger.h"
+#include "reports/income_statements.h"
 #include "reports/customer_reports.h"
 #include "reports/payables_reports.h"
 #include "reports/sales_reports.h"
@@ -126,7 +131,12 @@ std::unique_ptr<LReport> CreateSelectedReport(LProfile* business, int number, co
   int sort = choice.sortColumn;
   bool up = choice.ascending;
   switch (number) {
+    case 0: return std::make_unique<LBalanceSheetReport>(business, choice.date, choice.businesses);
+    case 1: return std::make_unique<LChartOfAccountsReport>(business);
+    case 2: return std::make_unique<LIncomeStatementReport>(business, period, choice.businesses);
+    case 3: return std::make_unique<LIncomeStatementAnalysisReport>(business, period, choice.previousPeriod);
     case 4: return std::make_unique<LAccountEnquiryReport>(business, period, choice.account);
+    case 5: return std::make_unique<LCashFlowReport>(business, period, choice.businesses);
     case 6: return std::make_unique<LTrialBalanceReport>(business, period, false);
     case 7: return std::make_unique<LUnpaidAccountsReport>(business, sort, up);
     case 8: return std::make_unique<LInvoicesReport>(business, period, sort, up, choice.customers);
@@ -145,6 +155,8 @@ std::unique_ptr<LReport> CreateSelectedReport(LProfile* business, int number, co
     case 20: return std::make_unique<LBillPaymentsReport>(business, period, sort, up);
     case 21: return std::make_unique<LItemsPerCustomerReport>(business, period, choice.customer, sort, up);
     case 24: return std::make_unique<LARAgingReport>(business, sort, up, choice.customers);
+    case 26: return std::make_unique<LGeneralLedgerReport>(business, period, "");
+    case 27: return std::make_unique<LGeneralLedgerReport>(business, period, choice.account.c_str());
     default: return nullptr;
   }
 }

@@ -10,6 +10,8 @@
 
 #include "reports/report_support.h"
 
+struct LBusinessRate;
+
 inline constexpr int kReportSelectionCount = 29;
 inline constexpr int kSalesTaxReportNumber = 18;
 
@@ -67,6 +69,9 @@ bool ReportSelectionHasNoInformation(const LProfile& business, int number);
 // The plain values the option dialogs return.
 struct LReportChoice {
   LReportPeriod period;
+  LReportPeriod previousPeriod;  // the income statement analysis's previous period
+  LTime date = 0;                // the balance sheet's date
+  const LBusinessRate* businesses = nullptr;  // the statements' own business
   int sortColumn = 0;
   bool ascending = false;
   LStringList customers;   // the chosen customers (invoices, orders, quotes, payments, sales, aging)
@@ -77,7 +82,6 @@ struct LReportChoice {
 };
 
 // The generator of a report number built from the choice, which must outlive it. Null for the
-// entries whose generators or windows live elsewhere (the financial statements, reconciliation,
-// mileage, consolidated, budget, general ledger and custom reports) and for numbers outside the
-// table.
+// entries whose generators or windows live elsewhere (reconciliation, mileage, consolidated,
+// budget and custom reports) and for numbers outside the table.
 std::unique_ptr<LReport> CreateSelectedReport(LProfile* business, int number, const LReportChoice& choice);

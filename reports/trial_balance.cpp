@@ -2,11 +2,11 @@
 #include "reports/trial_balance.h"
 
 #include "business/context/profile.h"
-#include "business/ledger/ledger_reader.h"
 #include "foundation/text/format.h"
 #include "reports/account_enquiry.h"
 #include "reports/drill_down.h"
 #include "reports/report_accounts.h"
+#include "reports/statement_balances.h"
 
 namespace {
 
@@ -14,11 +14,6 @@ const LReportColumn kTrialBalanceColumns[] = {
     {"Account", 32, 0, kReportAlignLeft, 1},          {"Opening Balance", 15, 0, kReportAlignRight, 0},
     {"Debit", 15, 0, kReportAlignRight, 0},           {"Credit", 15, 0, kReportAlignRight, 0},
     {"Closing Balance", 15, 0, kReportAlignRight, 0}, kReportColumnsEnd,
-};
-
-struct AccountTotals {
-  int64_t debit = 0;
-  int64_t credit = 0;
 };
 
 void MoneyOrEmpty(const LProfile& business, int64_t amount, LShortString& out) {
@@ -41,56 +36,51 @@ void LTrialBalanceReport::Generate(LWindow*) {
   RowCount = 0;
   LSetReportPeriodSubtitle(*this, m_period);
   LProfile& business = *Business;
+  // Each account's net movement over the period and its balance before it, both from the
+  // balance engine: whole months from the month balances, part months from their day files.
+  // The movement is the period's debits less its credits, as a sum of its ledger lines would be.
+  LStatementBalances before, during;
+  LShortString dayBefore;
+  LFormatDate(m_period.start - 86400, dayBefore);
+  if (!before.Load(business, nullptr, "", dayBefore.c_str()) ||
+      !during.Load(business, nullptr, m_period.start, m_period.end)) {
+    LAddStatementProblemRow(*this, before.Problem().empty() ? during.Problem() : before.Problem());
+    return;
+  }
+  std::unordered_map<std::string, int64_t> opening, movement;
+  for (const LStatementAccount& account : before.Accounts()) opening.emplace(account.number, account.amount);
+  for (const LStatementAccount& account : during.Accounts()) movement.emplace(account.number, account.amount);
   LReportAccounts accounts(business);
-  std::unordered_map<std::string, AccountTotals> totals;
-  for (const LReportAccount& account : accounts.All()) {
-    if (!account.deleted) totals.emplace(account.number, AccountTotals());
-  }
-  LShortString from, to;
-  LFormatDate(m_period.start, from);
-  LFormatDate(m_period.end, to);
-  LLedgerReader reader;
-  for (bool more = reader.Open(business, from.c_str(), to.c_str()); more; more = reader.Next()) {
-    auto found = totals.find(reader.Line().account.c_str());
-    if (found == totals.end()) continue;
-    int64_t amount = reader.Line().amount;
-    if (amount < 0) {
-      LSubtractMoney(found->second.credit, amount);
-    } else {
-      LAddMoney(found->second.debit, amount);
-    }
-  }
   LDataRecord options;
   LReadReportOptions(business, options);
   bool includeZero = options.GetBool("IncludeZeroBalances", false);
   int64_t debitSum = 0, creditSum = 0;
-  LShortString name, opening, debit, credit, closing;
+  LShortString name, openingText, debit, credit, closing;
   for (const LReportAccount& account : accounts.All()) {
     if (account.deleted) continue;
-    const AccountTotals& sums = totals[account.number];
-    int64_t movement = sums.debit;
-    LSubtractMoney(movement, sums.credit);
-    if (movement == 0 && !includeZero) continue;
-    int64_t openingBalance = GetAccountOpeningBalance(account, business, m_period.start);
-    int64_t debitShown = movement > 0 ? movement : 0;
-    int64_t creditShown = 0;
-    if (movement < 0) LSubtractMoney(creditShown, movement);
-    int64_t change = movement;
-    if (LReadsReversed(account.type)) {
-      change = creditShown;
-      LSubtractMoney(change, debitShown);
-    }
+    auto moved = movement.find(account.number);
+    const int64_t net = moved == movement.end() ? 0 : moved->second;
+    if (net == 0 && !includeZero) continue;
+    auto found = opening.find(account.number);
+    const int64_t debitPositive = found == opening.end() ? 0 : found->second;
+    const bool reversed = LReadsReversed(account.type);
+    int64_t openingBalance = debitPositive;
+    if (reversed) openingBalance = LSignedAmount(-1, debitPositive);
+    const int64_t debitShown = net > 0 ? net : 0;
+    const int64_t creditShown = net < 0 ? LSignedAmount(-1, net) : 0;
     int64_t closingBalance = openingBalance;
-    LAddMoney(closingBalance, change);
+    LAddMoney(closingBalance, reversed ? LSignedAmount(-1, net) : net);
     LFormatToBuffer(name.Buffer(), LShortString::kSize, "%s %s", account.number.c_str(), account.description.c_str());
-    MoneyOrEmpty(business, openingBalance, opening);
+    MoneyOrEmpty(business, openingBalance, openingText);
     MoneyOrEmpty(business, debitShown, debit);
     MoneyOrEmpty(business, creditShown, credit);
     MoneyOrEmpty(business, closingBalance, closing);
-    AddRow(kReportRowData, 0, 0, false, {name.c_str(), opening.c_str(), debit.c_str(), credit.c_str(), closing.c_str()});
+    AddRow(kReportRowData, 0, 0, false,
+           {name.c_str(), openingText.c_str(), debit.c_str(), credit.c_str(), closing.c_str()});
     LAddMoney(debitSum, debitShown);
     LAddMoney(creditSum, creditShown);
   }
+  LSetStatementNotice(*this, during.Notice());
   AddRow(kReportRowData, 0, 0, false, {"", "", "", ""});
   LFormatReportMoney(business, debitSum, debit);
   LFormatReportMoney(business, creditSum, credit);
@@ -101,16 +91,11 @@ void LTrialBalanceReport::Generate(LWindow*) {
 }
 
 bool LTrialBalanceReport::OpenRow(LWindow*, const LStringList& cells, LReportDrillDown* drillDown) {
-  if (m_noDrillDown || cells.Count() < 1) return false;
-  LShortString word;
-  LSplitFirstWord(cells[0], word);
-  LReportAccounts accounts(*Business);
-  if (word.IsEmpty() || !accounts.Find(word.c_str())) return false;
+  if (m_noDrillDown) return false;
   LShortString from, to;
   LFormatDate(m_period.start, from);
   LFormatDate(m_period.end, to);
-  if (drillDown) drillDown->OpenAccount(word.c_str(), from.c_str(), to.c_str());
-  return true;
+  return LOpenStatementAccountRow(*Business, cells, from.c_str(), to.c_str(), drillDown);
 }
 
 bool ShowTrialBalanceReport(LWindow* parent, LProfile* business, LTime start, LTime end, bool noDrillDown) {

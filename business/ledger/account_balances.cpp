@@ -1,6 +1,7 @@
 #include "business/ledger/account_balances.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -67,18 +68,89 @@ class LResetTotalChange : public LRecordChange {
   }
 };
 
-int64_t Scale(int64_t amount, double rate) {
-  if (rate == 1.0) return amount;
-  return static_cast<int64_t>(static_cast<double>(amount) * rate);  // truncated toward zero
+// amount times rate; a product that does not fit is held at the limit and sets overflowed.
+int64_t Scale(int64_t amount, const LCurrencyRate& rate, bool& overflowed) {
+  int64_t out = 0;
+  if (LApplyCurrencyRate(amount, rate, out)) return out;
+  overflowed = true;
+  return amount < 0 ? INT64_MIN : INT64_MAX;
+}
+
+// sum += amount, held at the limit and flagged when it does not fit.
+void AddChecked(int64_t& sum, int64_t amount, bool* overflowed) {
+  if (!__builtin_add_overflow(sum, amount, &sum)) return;
+  sum = amount < 0 ? INT64_MIN : INT64_MAX;
+  if (overflowed) *overflowed = true;
+}
+
+__int128 PowerOfTen(int32_t exponent) {
+  __int128 power = 1;
+  for (int32_t i = 0; i < exponent; ++i) power *= 10;
+  return power;
 }
 
 }  // namespace
 
+bool LParseCurrencyRate(const char* text, const char* decimalSymbol, LCurrencyRate& rate) {
+  if (!text) return false;
+  const char* at = text;
+  while (*at == ' ' || *at == '\t') ++at;
+  const size_t symbolLength = decimalSymbol && *decimalSymbol ? strlen(decimalSymbol) : 0;
+  int64_t units = 0;
+  int32_t decimals = 0, digits = 0;
+  bool point = false, anyDigit = false;
+  for (;; ++at) {
+    if (*at >= '0' && *at <= '9') {
+      anyDigit = true;
+      if (units == 0 && *at == '0') {
+        if (point) ++decimals;  // leading zeros count no significant digit
+        continue;
+      }
+      if (++digits > 18) return false;
+      units = units * 10 + (*at - '0');
+      if (point) ++decimals;
+      continue;
+    }
+    if (point) break;
+    if (*at == '.') {
+      point = true;
+      continue;
+    }
+    if (symbolLength && strncmp(at, decimalSymbol, symbolLength) == 0) {
+      point = true;
+      at += symbolLength - 1;
+      continue;
+    }
+    break;
+  }
+  while (*at == ' ' || *at == '\t') ++at;
+  if (*at || !anyDigit || decimals > 18) return false;
+  rate.units = units;
+  rate.decimals = decimals;
+  return true;
+}
+
+bool LApplyCurrencyRate(int64_t amount, const LCurrencyRate& rate, int64_t& out) {
+  if (rate.units < 0 || rate.decimals < 0 || rate.decimals > 18) return false;
+  if (rate.units == 1 && rate.decimals == 0) {
+    out = amount;
+    return true;
+  }
+  // Integer division of __int128 cuts toward zero, as the products of a consolidation are cut.
+  const __int128 product = static_cast<__int128>(amount) * rate.units / PowerOfTen(rate.decimals);
+  if (product > INT64_MAX || product < INT64_MIN) return false;
+  out = static_cast<int64_t>(product);
+  return true;
+}
+
 int GetAccountSubClass(const LDataRecord& account) {
   int subClass = account.GetInt("SubClass", -1);
-  if (subClass != -1) return subClass;
-  const char* number = account.Key();
   int type = account.GetInt("Type", 0);
+  // A sub-class its type does not have (a damaged field) would drop the account from every
+  // section of the income statement: the number decides instead, as for a missing one.
+  const int highest = type == 4 ? 1 : type == 5 ? 2 : -1;
+  if (subClass >= 0 && (highest < 0 || subClass <= highest)) return subClass;
+  const char* number = account.Key();
   if (type == 4) return strncmp(number, "49", 2) == 0 ? 1 : 0;
   if (type == 5) {
     if (strncmp(number, "61", 2) == 0) return 0;
@@ -153,10 +225,10 @@ LAccountBalanceRequest::LAccountBalanceRequest(const LProfile& business) : m_dat
 LAccountBalanceRequest::LAccountBalanceRequest(const char* dataFolder) : m_dataFolder(dataFolder ? dataFolder : "") {}
 
 void AddAccountBalanceEntry(LAccountBalanceEntry*& result, const char* number, const char* description, int64_t amount,
-                            int type, int subClass, int classification, bool header) {
+                            int type, int subClass, int classification, bool header, bool* overflowed) {
   for (LAccountBalanceEntry* entry = result; entry; entry = entry->next) {
     if (entry->number == number && entry->description == description) {
-      entry->amount += amount;
+      AddChecked(entry->amount, amount, overflowed);
       return;
     }
   }
@@ -174,10 +246,11 @@ void AddAccountBalanceEntry(LAccountBalanceEntry*& result, const char* number, c
   *link = entry;
 }
 
-bool AddLedgerAmountToListedAccount(LAccountBalanceEntry* result, const char* number, int64_t amount) {
+bool AddLedgerAmountToListedAccount(LAccountBalanceEntry* result, const char* number, int64_t amount,
+                                    bool* overflowed) {
   for (LAccountBalanceEntry* entry = result; entry; entry = entry->next) {
     if (entry->number == number) {
-      entry->amount += amount;
+      AddChecked(entry->amount, amount, overflowed);
       return true;
     }
   }
@@ -238,12 +311,13 @@ bool PlanPeriod(const LAccountBalanceRequest& request, PeriodPlan& plan) {
 }
 
 void ReadLedgerRange(LAccountBalanceRequest& request, const char* dataFolder, const char* from, const char* to,
-                     double rate) {
+                     const LCurrencyRate& rate) {
   LLedgerReader reader;
   for (bool more = reader.Open(dataFolder, from, to); more; more = reader.Next()) {
     const LLedgerLine& line = reader.Line();
     if (!request.m_accountFilter.IsEmpty() && !(line.account == request.m_accountFilter)) continue;
-    if (!AddLedgerAmountToListedAccount(request.m_result, line.account, Scale(line.amount, rate)))
+    if (!AddLedgerAmountToListedAccount(request.m_result, line.account, Scale(line.amount, rate, request.m_overflowed),
+                                        &request.m_overflowed))
       ++request.m_unlistedLines;
   }
   request.m_malformedLines += reader.MalformedLineCount();
@@ -281,6 +355,7 @@ void SumAccountBalancesByType(LAccountBalanceRequest& request, const char* heade
 bool CalculateAccountBalances(LWaitHandler* waitHandler, LAccountBalanceRequest& request) {
   FreeAccountBalanceList(request.m_result);
   request.m_invalidPeriod = false;
+  request.m_overflowed = false;
   request.m_malformedLines = request.m_unlistedLines = request.m_skippedFiles = request.m_skippedBusinesses = 0;
   if (Cancelled(waitHandler)) return true;
   PeriodPlan plan;
@@ -314,14 +389,15 @@ bool CalculateAccountBalances(LWaitHandler* waitHandler, LAccountBalanceRequest&
           LShortString name;
           for (int64_t index = first > plan.firstIndex ? first : plan.firstIndex; index <= plan.lastIndex; ++index) {
             MonthFieldName(static_cast<int32_t>(index), name);
-            amount += record.GetInt64(name, 0);
+            AddChecked(amount, record.GetInt64(name, 0), &request.m_overflowed);
           }
         }
         LShortString description;
         record.GetString("Description", "", description);
-        AddAccountBalanceEntry(request.m_result, record.Key(), description, Scale(amount, business->rate),
-                               record.GetInt("Type", 0), GetAccountSubClass(record), record.GetInt("Classification", 0),
-                               record.GetBool("Header", false));
+        AddAccountBalanceEntry(request.m_result, record.Key(), description,
+                               Scale(amount, business->rate, request.m_overflowed), record.GetInt("Type", 0),
+                               GetAccountSubClass(record), record.GetInt("Classification", 0),
+                               record.GetBool("Header", false), &request.m_overflowed);
       }
     }
     if (Cancelled(waitHandler)) return true;

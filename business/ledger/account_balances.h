@@ -23,7 +23,8 @@ class LWaitHandler;
 // The month index of a year and month (March 2024 is 24290).
 inline int32_t LAccountMonthIndex(int year, int month) { return year * 12 + month - 1; }
 
-// The sub-class of an account: its SubClass field when set and not -1; otherwise for Type 4, 1
+// The sub-class of an account: its SubClass field when set, not negative and one its type has
+// (0 or 1 for Type 4, 0 to 2 for Type 5, any for other types); otherwise for Type 4, 1
 // when the number begins with "49", else 0; for Type 5, 0 for "61...", 2 for "69...", else 1;
 // 0 for other types.
 int GetAccountSubClass(const LDataRecord& account);
@@ -51,11 +52,25 @@ struct LAccountBalanceEntry {
 };
 void FreeAccountBalanceList(LAccountBalanceEntry*& list);
 
+// A currency rate exactly as typed: units / 10^decimals (1.15 is {115, 2}), never a binary
+// fraction, so 1.15 times 1.00 is 1.15.
+struct LCurrencyRate {
+  int64_t units = 1;
+  int32_t decimals = 0;
+};
+// Reads a rate typed with the decimal symbol (or '.'): digits with at most one decimal point,
+// blanks around them allowed, at most 18 significant digits. False, rate unchanged, for an empty,
+// negative or damaged text and for one with more digits than fit.
+[[nodiscard]] bool LParseCurrencyRate(const char* text, const char* decimalSymbol, LCurrencyRate& rate);
+// amount times rate, cut toward zero to whole minor units, worked in 128 bits. False, out
+// unchanged, when the product does not fit in 64 bits.
+[[nodiscard]] bool LApplyCurrencyRate(int64_t amount, const LCurrencyRate& rate, int64_t& out);
+
 // One business of a consolidated request: its data folder and currency rate.
 struct LBusinessRate {
   LBusinessRate* next = nullptr;
   LShortString dataFolder;
-  double rate = 1.0;
+  LCurrencyRate rate;
 };
 void LFreeBusinessRateList(LBusinessRate*& list);
 
@@ -81,15 +96,17 @@ class LAccountBalanceRequest {
   // What the last run could not use, for the caller to report: a from or to date that is not a
   // valid date (the result is then empty), ledger lines that were malformed (still counted in
   // the result), lines whose account is not in the result (so not counted), day files that could
-  // not be read, businesses of the list that could not be opened.
+  // not be read, businesses of the list that could not be opened, and sums or products at a
+  // rate beyond 64 bits (the figures are then not whole and must not be shown).
   bool m_invalidPeriod = false;
+  bool m_overflowed = false;
   uint64_t m_malformedLines = 0;
   uint64_t m_unlistedLines = 0;
   uint64_t m_skippedFiles = 0;
   uint64_t m_skippedBusinesses = 0;
   // True when the last run saw nothing it could not use.
   bool IsComplete() const {
-    return !m_invalidPeriod && m_malformedLines == 0 && m_unlistedLines == 0 && m_skippedFiles == 0 &&
+    return !m_invalidPeriod && !m_overflowed && m_malformedLines == 0 && m_unlistedLines == 0 && m_skippedFiles == 0 &&
            m_skippedBusinesses == 0;
   }
 };
@@ -100,11 +117,14 @@ class LAccountBalanceRequest {
 bool CalculateAccountBalances(LWaitHandler* waitHandler, LAccountBalanceRequest& request);
 
 // Adds amount to the entry with the same number and description; otherwise inserts a new entry
-// after the last one whose number is not greater (byte-wise).
+// after the last one whose number is not greater (byte-wise). A sum beyond 64 bits is held at the
+// limit and sets *overflowed (when given).
 void AddAccountBalanceEntry(LAccountBalanceEntry*& result, const char* number, const char* description, int64_t amount,
-                            int type, int subClass, int classification, bool header);
-// Adds amount to the first entry with the number; false (nothing changed) when there is none.
-bool AddLedgerAmountToListedAccount(LAccountBalanceEntry* result, const char* number, int64_t amount);
+                            int type, int subClass, int classification, bool header, bool* overflowed = nullptr);
+// Adds amount to the first entry with the number; false (nothing changed) when there is none. A
+// sum beyond 64 bits is held at the limit and sets *overflowed (when given).
+bool AddLedgerAmountToListedAccount(LAccountBalanceEntry* result, const char* number, int64_t amount,
+                                    bool* overflowed = nullptr);
 // The amount of the first entry with exactly that number; 0 when none.
 int64_t GetListedAccountBalance(const LAccountBalanceEntry* result, const char* number);
 // Adds to *total the amounts (times sign) of the result entries of a type (and, with bySubClass,

@@ -14,11 +14,14 @@
 
 class LLedgerPeer {
  public:
-  // Exports the business's ledger to journalPath. False when the export failed.
-  bool Export(const std::string& business, const std::string& journalPath) {
+  // Exports the business's ledger to journalPath, with types declaring every account with its
+  // type first. False when the export failed.
+  bool Export(const std::string& business, const std::string& journalPath, bool types = false) {
     m_path = journalPath;
     std::string journal;
-    if (LTestRun({LTestHelperPath("ledger_journal_export"), business}, &journal) != 0) return false;
+    std::vector<std::string> argv = {LTestHelperPath("ledger_journal_export"), business};
+    if (types) argv.push_back("--types");
+    if (LTestRun(argv, &journal) != 0) return false;
     LTestWriteFile(journalPath, journal);
     return true;
   }
@@ -54,6 +57,24 @@ class LLedgerPeer {
     });
     return rows;
   }
+
+  // Every row of the CSV a command of the tool prints for the journal (the tool, -f and the
+  // journal put before args, "-O csv" after), each as its fields; ok is set false when it failed.
+  std::vector<std::vector<std::string>> Csv(const char* tool, const std::vector<std::string>& args, bool* ok) {
+    std::vector<std::string> argv = {tool, "-f", m_path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), {"-O", "csv"});
+    std::string csv;
+    *ok = LTestRun(argv, &csv) == 0 && *ok;
+    std::vector<std::vector<std::string>> rows;
+    ForEachRow(csv, [&](LCsvFieldTokenizer& fields) {
+      std::vector<std::string> cells;
+      for (; !fields.AtEnd(); fields.Next()) cells.emplace_back(fields.Field());
+      rows.push_back(cells);
+    });
+    return rows;
+  }
+  const std::string& Path() const { return m_path; }
 
  private:
   template <typename Use>

@@ -90,7 +90,12 @@ TEST_F(PayablesTest, SelectionNamesLastReportAndDispatch) {
   choice.customers.Add("Acme");
   choice.account = "1110";
   const char* titles[kReportSelectionCount] = {};
+  titles[0] = "Balance Sheet";
+  titles[1] = "Chart Of Accounts";
+  titles[2] = "Income Statement";
+  titles[3] = "Income Statement Analysis";
   titles[4] = "Account Enquiry";
+  titles[5] = "Cash Flow Statement";
   titles[6] = "Trial Balance";
   titles[7] = "Unpaid Accounts Report";
   titles[8] = "Invoices Report";
@@ -107,6 +112,8 @@ TEST_F(PayablesTest, SelectionNamesLastReportAndDispatch) {
   titles[20] = "Payments of Accounts Payable";
   titles[21] = "Items per Customer Report";
   titles[24] = "A/R Aging Report";
+  titles[26] = "General Ledger Summary Report";
+  titles[27] = "General Ledger Account Report";
   for (int number = 0; number < kReportSelectionCount; ++number) {
     std::unique_ptr<LReport> report = CreateSelectedReport(&m_profile, number, choice);
     if (!titles[number]) {

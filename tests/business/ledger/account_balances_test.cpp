@@ -230,9 +230,9 @@ TEST_F(LLedgerTest, ConsolidationAddsBusinessesAtTheirRates) {
   LAccountBalanceRequest request(Data());
   request.m_fromDate = "2024-03-01";
   request.m_toDate = "2024-03-31";
-  request.m_businesses = new LBusinessRate{nullptr, Data(), 1.0};
-  request.m_businesses->next = new LBusinessRate{nullptr, second.c_str(), 0.5};
-  request.m_businesses->next->next = new LBusinessRate{nullptr, "/etc", 1.0};  // not a business: refused
+  request.m_businesses = new LBusinessRate{nullptr, Data(), {}};
+  request.m_businesses->next = new LBusinessRate{nullptr, second.c_str(), {5, 1}};
+  request.m_businesses->next->next = new LBusinessRate{nullptr, "/etc", {}};  // not a business: refused
   EXPECT_FALSE(CalculateAccountBalances(nullptr, request));
   EXPECT_EQ(request.m_skippedBusinesses, 1u);
   EXPECT_EQ(GetListedAccountBalance(request.m_result, "4110"), -1001);  // -3 at 0.5 truncates to -1
