@@ -115,6 +115,14 @@ class LCsvImportTest : public LSalesDocumentsTest {
     for (int i = 0; i < target.FieldCount(); ++i) target.Assign(i, i);
   }
 
+  // Runs target over the file with its columns in field order (each test's files are written so).
+  void ImportInFieldOrder(LCsvImportTarget& target, const std::string& path) {
+    AssignInOrder(target);
+    target.SetFilePath(path.c_str());
+    LImportWaiter waiter;
+    ASSERT_EQ(target.RunImport(waiter), 0);
+  }
+
   static std::vector<std::string> Log(const LCsvImportTarget& target) {
     std::vector<std::string> out;
     for (uint64_t i = 0; i < target.ResultLog().Count(); ++i) out.emplace_back(target.ResultLog()[i]);

@@ -13,12 +13,6 @@ namespace {
 
 class DocumentCsvTest : public LCsvImportTest {
  protected:
-  void Import(LCsvImportTarget& target, const std::string& path) {
-    AssignInOrder(target);
-    target.SetFilePath(path.c_str());
-    LImportWaiter waiter;
-    ASSERT_EQ(target.RunImport(waiter), 0);
-  }
   std::vector<std::string> InvoiceRow(const std::string& code, const std::string& customer, const std::string& qty,
                                       const std::string& item, const std::string& description,
                                       const std::string& price, const std::string& date = "2024-03-05",
@@ -57,7 +51,7 @@ TEST_F(DocumentCsvTest, InvoiceRowsGatherByCodeAndEachInvoiceIsRecordedWholeOnce
        InvoiceRow("5005", "Acme", "1", "", "Impossible date", "1.00", "2024-02-30"),
        InvoiceRow("5006", "Acme", "1", "", "Overflow", "99999999999999999999")});
   LDocumentCsvImportTarget target(m_profile, LCsvDocumentKind::kInvoice, "2024-12-31", "clerk");
-  Import(target, path);
+  ImportInFieldOrder(target, path);
   const std::vector<std::string> log = Log(target);
   ASSERT_EQ(log.size(), 6u) << testing::PrintToString(log);
   EXPECT_EQ(log[0], "Row #0005: The code DFT7 is kept for drafts and recurring documents.");
@@ -99,7 +93,7 @@ TEST_F(DocumentCsvTest, InvoiceRowsGatherByCodeAndEachInvoiceIsRecordedWholeOnce
       "again.csv", {InvoiceHeader(), InvoiceRow("5001", "Acme", "2", "WIDGET", "Widget", "10.00"),
                     InvoiceRow("5002", "Newcomer", "3", "NEWTHING", "A new thing", "1.50")});
   LDocumentCsvImportTarget second(m_profile, LCsvDocumentKind::kInvoice, "2024-12-31", "clerk");
-  const std::string changed = LTestFilesChangedBy(m_business, [&] { Import(second, again); });
+  const std::string changed = LTestFilesChangedBy(m_business, [&] { ImportInFieldOrder(second, again); });
   EXPECT_EQ(changed, "");
   EXPECT_EQ(Log(second), std::vector<std::string>({"Row #0002: Invoice 5001 is already on file; it was not changed.",
                                                    "Row #0003: Invoice 5002 is already on file; it was not changed."}));
@@ -117,7 +111,7 @@ TEST_F(DocumentCsvTest, OrderRowsMakeOneOrderAndQuotesTakeNoStock) {
       "orders.csv", {orderHeader, orderRow("A", "2", "WIDGET", "8.25"), orderRow("A", "1", "GADGET", "5"),
                      orderRow("A", "", "", "0"), orderRow("B", "1", "WIDGET", "7.5")});
   LDocumentCsvImportTarget target(m_profile, LCsvDocumentKind::kOrder, "2024-12-31");
-  Import(target, orders);
+  ImportInFieldOrder(target, orders);
   EXPECT_EQ(Log(target), std::vector<std::string>({"Row #0005: The business has no tax rate of 7.5 percent."}));
   ASSERT_EQ(target.Recorded().size(), 1u);
   const std::string number = target.Recorded()[0].second;
@@ -131,7 +125,7 @@ TEST_F(DocumentCsvTest, OrderRowsMakeOneOrderAndQuotesTakeNoStock) {
   const std::string quotes =
       WriteWithPython("quotes.csv", {quoteHeader, quoteRow("Q1", "WIDGET"), quoteRow("Q1", "GADGET")});
   LDocumentCsvImportTarget quoteTarget(m_profile, LCsvDocumentKind::kQuote, "2024-12-31");
-  Import(quoteTarget, quotes);
+  ImportInFieldOrder(quoteTarget, quotes);
   EXPECT_TRUE(Log(quoteTarget).empty()) << testing::PrintToString(Log(quoteTarget));
   ASSERT_EQ(quoteTarget.Recorded().size(), 1u);
   EXPECT_EQ(Field("Quotes", quoteTarget.Recorded()[0].second.c_str(), "ItemCount"), "2");

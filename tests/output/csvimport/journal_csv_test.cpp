@@ -18,13 +18,6 @@ namespace {
 
 class JournalCsvTest : public LCsvImportTest {
  protected:
-  // Imports the file with its columns in the field order (the export's order).
-  void Import(LJournalCsvImportTarget& target, const std::string& path) {
-    AssignInOrder(target);
-    target.SetFilePath(path.c_str());
-    LImportWaiter waiter;
-    ASSERT_EQ(target.RunImport(waiter), 0);
-  }
   int64_t Balance(const char* account) {
     LShortString table;
     EXPECT_TRUE(LOpenTable(table, Data(), "Accounts", "ID"));
@@ -82,7 +75,7 @@ TEST_F(JournalCsvTest, TransactionsArePostedWholeWhenTheyBalanceAndOnlyOnce) {
        {"2024-03-09", "General", "R7", "Unknown account", "1110", "", "", "2.00", ""},
        {"2024-03-10", "General", "R8", "Huge", "6110", "", "99999999999999999", "", ""}});
   LJournalCsvImportTarget target(m_profile, "2024-12-31", "clerk");
-  Import(target, path);
+  ImportInFieldOrder(target, path);
   const std::vector<std::string> log = Log(target);
   const std::string noAmount =
       "One or more of the transactions have neither a credit amount nor a debit amount. A credit or debit is "
@@ -126,7 +119,7 @@ TEST_F(JournalCsvTest, TransactionsArePostedWholeWhenTheyBalanceAndOnlyOnce) {
 
   const std::map<std::string, std::string> before = DayFiles();
   LJournalCsvImportTarget again(m_profile, "2024-12-31", "clerk");
-  Import(again, path);
+  ImportInFieldOrder(again, path);
   EXPECT_EQ(again.SuccessfulRows(), 0);
   EXPECT_EQ(DayFiles(), before);
   EXPECT_EQ(Balance("6110"), 1700);
@@ -206,7 +199,7 @@ TEST_F(JournalCsvTest, ExportReadsBackInPythonHledgerAndOurImport) {
   LProfile copy;
   ASSERT_TRUE(copy.Open(other.c_str()));
   LJournalCsvImportTarget target(copy, "2024-12-31", "clerk");
-  Import(target, path);
+  ImportInFieldOrder(target, path);
   EXPECT_EQ(target.SuccessfulRows(), 6) << testing::PrintToString(Log(target));
   for (const char* account : {"1110", "1200", "4110", "6110"}) {
     LShortString table;
