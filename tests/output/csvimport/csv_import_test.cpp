@@ -53,8 +53,8 @@ class RecordingTarget : public LCsvImportTarget {
 class CsvImportTest : public LCsvImportTest {};
 
 // A file python3's csv module wrote, in each encoding a spreadsheet user meets: quoted commas,
-// doubled quotes, a line break inside a cell, an empty line, a byte-order mark, Latin-1 and
-// UTF-16. Every one arrives as the same cells, the multi-line cell as one field of one row.
+// doubled quotes, a line break inside a cell, an empty line, a byte-order mark, Latin-1, UTF-16
+// with tabs and UTF-16 without a mark. Every one arrives as the same cells, the multi-line cell as one field of one row.
 TEST_F(CsvImportTest, FilesWrittenByPythonArriveCellForCell) {
   const std::vector<std::vector<std::string>> rows = {
       {"Name", "Note", "Amount"},
@@ -66,7 +66,7 @@ TEST_F(CsvImportTest, FilesWrittenByPythonArriveCellForCell) {
   struct Case {
     const char* encoding;
     const char* dialect;
-  } cases[] = {{"utf-8", "excel"}, {"utf-8-sig", "excel"}, {"latin-1", "excel"}, {"utf-16", "excel-tab"}};
+  } cases[] = {{"utf-8", "excel"}, {"utf-8-sig", "excel"}, {"latin-1", "excel"}, {"utf-16", "excel-tab"}, {"utf-16-le", "excel"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.encoding);
     RecordingTarget target;

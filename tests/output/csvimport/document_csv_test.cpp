@@ -7,6 +7,7 @@
 #include "business/ledger/ledger_transaction.h"
 #include "output/csvimport/csv_import_wizard.h"
 #include "tests/output/csvimport/csv_import_fixture.h"
+#include "foundation/store/table_scan.h"
 #include "tests/support/folder_snapshot.h"
 
 namespace {
@@ -131,6 +132,42 @@ TEST_F(DocumentCsvTest, OrderRowsMakeOneOrderAndQuotesTakeNoStock) {
   EXPECT_EQ(Field("Quotes", quoteTarget.Recorded()[0].second.c_str(), "ItemCount"), "2");
   EXPECT_EQ(Field("Quotes", quoteTarget.Recorded()[0].second.c_str(), "Date"), "2024-12-31");
   EXPECT_EQ(Stock("WIDGET"), 8);
+}
+
+// Two processes importing invoice files into one business at once, both files holding one
+// invoice code of the other's: every code is recorded once, the numbers are distinct, and stock
+// and balance are exact.
+TEST_F(DocumentCsvTest, TwoProcessesImportingTogetherRecordEachInvoiceOnce) {
+  SetItemField("WIDGET", "Quantity", "1000");
+  std::vector<std::vector<std::string>> a = {InvoiceHeader()}, b = {InvoiceHeader()};
+  for (int i = 0; i < 15; ++i) {
+    a.push_back(InvoiceRow(std::to_string(6001 + i), "Acme", "1", "WIDGET", "A", "10.00"));
+    b.push_back(InvoiceRow(std::to_string(7001 + i), "Acme", "2", "WIDGET", "B", "10.00"));
+  }
+  for (auto* rows : {&a, &b}) {
+    rows->push_back(InvoiceRow("8001", "Acme", "3", "WIDGET", "Both", "10.00"));
+    rows->push_back(InvoiceRow("8001", "Acme", "1", "GADGET", "Both", "1.00"));
+  }
+  const std::string fileA = WriteWithPython("a.csv", a), fileB = WriteWithPython("b.csv", b);
+  const std::string helper = LTestHelperPath("csv_invoice_importer");
+  const std::string go = PathOf("go");
+  const std::vector<int> status =
+      LTestRunAtOnce({{helper, Data(), fileA, go}, {helper, Data(), fileB, go}}, go);
+  EXPECT_EQ(status, std::vector<int>({0, 0}));
+
+  size_t invoices = 0;
+  int64_t totals = 0;
+  LShortString folder(m_profile.m_invoices->Folder());
+  for (LDataTableScan scan(folder); scan.Record().IsBound(); scan.Next()) {
+    ++invoices;
+    totals += scan.Record().GetInt64("Total", 0);
+  }
+  EXPECT_EQ(invoices, 31u);
+  EXPECT_EQ(Field("Invoices", "8001", "ItemCount"), "2");
+  EXPECT_EQ(Stock("WIDGET"), 1000 - 15 - 30 - 3);
+  EXPECT_EQ(Stock("GADGET"), 3);
+  EXPECT_EQ(CustomerBalance("Acme"), totals);
+  ExpectLedgerInvariants();
 }
 
 }  // namespace
