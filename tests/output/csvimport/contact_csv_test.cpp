@@ -210,4 +210,53 @@ TEST_F(ContactCsvTest, ExportThroughLibreOfficeImportsBackToTheSameCustomers) {
   EXPECT_EQ(Field("Customers", "Acme", "Fax"), "-2+3");
 }
 
+// A sheet built here and saved as CSV by LibreOffice: cells with a line break, quotes, commas and
+// letters beyond ASCII import as the cells show them.
+TEST_F(ContactCsvTest, SheetSavedByLibreOfficeImportsAsItsCellsShow) {
+  auto cell = [](const std::string& text) {
+    std::string xml = "<table:table-cell office:value-type=\"string\">";
+    size_t start = 0;
+    for (;;) {
+      const size_t end = text.find('\n', start);
+      xml += "<text:p>" + text.substr(start, end == std::string::npos ? std::string::npos : end - start) + "</text:p>";
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return xml + "</table:table-cell>";
+  };
+  const std::vector<std::vector<std::string>> cells = {
+      {"Name", "Notes", "Contact"},
+      {"Ünal &amp; Söhne", "first line\nsecond line", "Smith, &quot;Jo&quot;"},
+      {"Plain", "one", "=not a formula"}};
+  std::string sheet =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+      "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body><office:spreadsheet>"
+      "<table:table table:name=\"Customers\">";
+  for (const auto& row : cells) {
+    sheet += "<table:table-row>";
+    for (const std::string& text : row) sheet += cell(text);
+    sheet += "</table:table-row>";
+  }
+  sheet += "</table:table></office:spreadsheet></office:body></office:document>\n";
+  const std::string source = PathOf("people.fods");
+  LTestWriteFile(source, sheet);
+  std::string status;
+  ASSERT_EQ(LTestRun({"soffice", "-env:UserInstallation=file://" + PathOf("lo-profile"), "--headless",
+                      "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", PathOf("out"), source},
+                     &status),
+            0)
+      << status;
+  const std::string csv = PathOf("out") + "/people.csv";
+  ASSERT_TRUE(LTestExists(csv)) << status;
+  LCustomerCsvImportTarget target(m_profile);
+  Run(target, csv, {{0, "Name"}, {9, "Notes"}, {1, "Contact"}});
+  EXPECT_EQ(target.SuccessfulRows(), 2) << testing::PrintToString(Log(target));
+  EXPECT_EQ(Field("Customers", "Ünal & Söhne", "Notes"), "first line\nsecond line");
+  EXPECT_EQ(Field("Customers", "Ünal & Söhne", "Contact"), "Smith, \"Jo\"");
+  EXPECT_EQ(Field("Customers", "Plain", "Contact"), "=not a formula");
+}
+
 }  // namespace
