@@ -22,6 +22,11 @@ extern const LCsvImportField kLCustomerCsvFields[];
 extern const LCsvImportField kLSupplierCsvFields[];
 extern const LCsvImportField kLItemCsvFields[];
 
+// Customer and item rows are saved 32 to a store step: each is keyed by its record key, which
+// the operations look up in the step as well. Suppliers are found by a scan of their table and
+// are saved one by one.
+inline constexpr int kContactRowsPerStep = 32;
+
 // The message texts after a finished wizard that saved no row.
 inline constexpr const char* kCustomerCsvRequired = "Please provide the following information:\n\n1. Customer Name";
 inline constexpr const char* kSupplierCsvRequired = "Please provide the following information:\n\n1. Supplier Name";
@@ -35,6 +40,7 @@ class LCustomerCsvImportTarget : public LCsvImportTarget {
   int SetField(LWaitHandler& waiter, int field, const char* text) override;
   int BeginRow(LWaitHandler& waiter) override;
   int SaveRow(LWaitHandler& waiter) override;
+  int RowsPerStoreStep() const override { return kContactRowsPerStep; }
 
  private:
   LProfile& m_profile;
@@ -67,6 +73,7 @@ class LItemCsvImportTarget : public LCsvImportTarget {
   int SetField(LWaitHandler& waiter, int field, const char* text) override;
   int BeginRow(LWaitHandler& waiter) override;
   int SaveRow(LWaitHandler& waiter) override;
+  int RowsPerStoreStep() const override { return kContactRowsPerStep; }
 
  private:
   LProfile& m_profile;

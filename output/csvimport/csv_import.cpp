@@ -6,9 +6,12 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "foundation/files/csv.h"
 #include "foundation/files/import_file_reader.h"
+#include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
 #include "foundation/threads/wait_handler.h"
 
@@ -141,12 +144,29 @@ int LCsvImportTarget::RunImport(LWaitHandler& waiter) {
   const double step = 1.0 / static_cast<double>(total);
   double progress = 0;
   waiter.SetProgress(0);
-  int row = 0;
+  // The store step of the rows saved since the last commit, when the kind saves rows in steps.
+  const int rowsPerStep = RowsPerStoreStep();
+  std::unique_ptr<LRecordStoreStep> storeStep;
+  std::vector<int> stepRows;
+  auto commitStep = [&] {
+    if (!storeStep) return;
+    if (!storeStep->Commit()) {
+      for (int saved : stepRows) FailRow(saved, kRowNotDurable);
+    }
+    storeStep.reset();
+    stepRows.clear();
+  };
+  struct CommitAtExit {
+    decltype(commitStep)& commit;
+    ~CommitAtExit() { commit(); }
+  } commitAtExit{commitStep};
+  int row = 0, stepCount = 0;
   while (reader.NextRecord()) {
     if (row == INT_MAX) break;
     m_currentRow = ++row;
     if (row < m_firstDataRow) continue;
     if (waiter.Idle()) return kCsvRowStop;
+    if (rowsPerStep > 1 && !storeStep) storeStep = std::make_unique<LRecordStoreStep>();
     progress += step;
     waiter.SetProgress(progress > 1 ? 1 : progress);
     LWaitHandler::FormatStatusText(&waiter, 1, "Reading row %d of %d.", row, static_cast<int>(total));
@@ -173,8 +193,16 @@ int LCsvImportTarget::RunImport(LWaitHandler& waiter) {
     if (abandoned) continue;
     const int saved = SaveRow(waiter);
     if (int answer = HandleResult(waiter, saved)) return answer;
-    if (saved != kCsvRowFailed) ++m_successfulRows;
+    if (saved != kCsvRowFailed) {
+      ++m_successfulRows;
+      if (storeStep) stepRows.push_back(row);
+    }
+    if (storeStep && ++stepCount >= rowsPerStep) {
+      commitStep();
+      stepCount = 0;
+    }
   }
+  commitStep();
   reader.Close();
   EndImport(waiter);
   waiter.SetStatusText("Import Complete", 0);

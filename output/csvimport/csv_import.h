@@ -63,6 +63,14 @@ class LCsvImportTarget {
   // Called once after the last row of a run that was not stopped: targets that gather rows into
   // documents or transactions write them here. Default: nothing.
   virtual void EndImport(LWaitHandler& waiter) { (void)waiter; }
+  // How many rows the run saves in one store step (record_file.h): their records are made durable
+  // together, one sync for them all, and a crash keeps all of them or none. A step keeps what its
+  // rows wrote from other writers until it commits, so a kind that saves many small records asks
+  // for a few dozen; a kind whose rows write through operations that scan tables (which do not see
+  // what an open step keeps) stays at 1. When a step cannot be committed, its rows fail with
+  // kRowNotDurable.
+  virtual int RowsPerStoreStep() const { return 1; }
+  static constexpr const char* kRowNotDurable = "The row could not be written to disk.";
 
   const char* Name() const { return m_name; }
   const LCsvImportField* Fields() const { return m_fields; }

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -261,12 +262,31 @@ void LDocumentCsvImportTarget::FailDocument(const Document& document, const char
 }
 
 void LDocumentCsvImportTarget::EndImport(LWaitHandler& waiter) {
-  for (Document& document : m_documents) {
-    if (waiter.Idle()) {
-      FailDocument(document, "User cancelled import process");
-      continue;
+  // A few documents to a store step: what they write (a customer or item that several change is
+  // written once) reaches the disk together, and a crash keeps every document of a step or none.
+  for (size_t first = 0; first < m_documents.size(); first += kDocumentsPerStep) {
+    const size_t end = std::min(m_documents.size(), first + kDocumentsPerStep);
+    const size_t recordedBefore = m_recorded.size();
+    bool durable = true;
+    {
+      LRecordStoreStep step;
+      for (size_t i = first; i < end; ++i) {
+        if (waiter.Idle()) {
+          FailDocument(m_documents[i], "User cancelled import process");
+          continue;
+        }
+        Record(m_documents[i]);
+      }
+      durable = step.Commit();
     }
-    Record(document);
+    if (durable) continue;
+    // The step's documents are not on file: their rows fail.
+    for (size_t i = first; i < end; ++i) {
+      for (size_t r = recordedBefore; r < m_recorded.size(); ++r) {
+        if (m_recorded[r].first == m_documents[i].code) FailDocument(m_documents[i], kRowNotDurable);
+      }
+    }
+    m_recorded.resize(recordedBefore);
   }
   m_documents.clear();
   m_byCode.clear();

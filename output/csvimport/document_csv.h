@@ -46,6 +46,9 @@ enum class LCsvDocumentKind { kInvoice, kOrder, kQuote };
 
 class LDocumentCsvImportTarget : public LCsvImportTarget {
  public:
+  // Documents recorded in one store step.
+  static constexpr size_t kDocumentsPerStep = 16;
+
   // today (stored form) dates rows without a date; user is carried by the postings ("" for the
   // login name).
   LDocumentCsvImportTarget(LProfile& profile, LCsvDocumentKind kind, const char* today, const char* user = "");

@@ -14,6 +14,7 @@
 #include "business/ledger/ledger_reader.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 #include "foundation/threads/wait_handler.h"
@@ -134,11 +135,10 @@ void LJournalCsvImportTarget::FailGroup(const Group& group, const char* reason) 
 }
 
 void LJournalCsvImportTarget::EndImport(LWaitHandler& waiter) {
+  // First every check, outside any store step: a day file read while a step keeps appends to it
+  // would wait for the step's own lock.
+  std::vector<const Group*> ready;
   for (const Group& group : m_groups) {
-    if (waiter.Idle()) {
-      FailGroup(group, "User cancelled import process");
-      continue;
-    }
     int64_t sum = 0;
     bool overflow = false;
     for (const Group::Line& line : group.lines) overflow = __builtin_add_overflow(sum, line.amount, &sum) || overflow;
@@ -157,16 +157,43 @@ void LJournalCsvImportTarget::EndImport(LWaitHandler& waiter) {
       FailGroup(group, reason.c_str());
       continue;
     }
-    LLedgerTransaction transaction(group.date.c_str(), group.reference.c_str(), group.journal.c_str());
-    for (const Group::Line& line : group.lines) {
-      (void)transaction.AddLine(line.account.c_str(), line.description.c_str(), line.amount, line.user.c_str(), "", "");
+    ready.push_back(&group);
+  }
+  // Then the postings, a few dozen to a store step: their lines and balance moves reach the disk
+  // together, and a crash keeps every transaction of a step or none.
+  for (size_t first = 0; first < ready.size(); first += kTransactionsPerStep) {
+    const size_t end = std::min(ready.size(), first + kTransactionsPerStep);
+    std::vector<const Group*> posted;
+    bool durable = true;
+    {
+      LRecordStoreStep step;
+      for (size_t i = first; i < end; ++i) {
+        const Group& group = *ready[i];
+        if (waiter.Idle()) {
+          FailGroup(group, "User cancelled import process");
+          continue;
+        }
+        LLedgerTransaction transaction(group.date.c_str(), group.reference.c_str(), group.journal.c_str());
+        for (const Group::Line& line : group.lines) {
+          (void)transaction.AddLine(line.account.c_str(), line.description.c_str(), line.amount, line.user.c_str(),
+                                    "", "");
+        }
+        LShortString error;
+        if (!PostLedgerTransaction(m_profile, transaction, error)) {
+          FailGroup(group, error.IsEmpty() ? "The transaction could not be posted." : error.c_str());
+          continue;
+        }
+        posted.push_back(&group);
+      }
+      durable = step.Commit();
     }
-    LShortString error;
-    if (!PostLedgerTransaction(m_profile, transaction, error)) {
-      FailGroup(group, error.IsEmpty() ? "The transaction could not be posted." : error.c_str());
-      continue;
+    for (const Group* group : posted) {
+      if (durable) {
+        m_posted.emplace_back(group->date, group->reference);
+      } else {
+        FailGroup(*group, kRowNotDurable);
+      }
     }
-    m_posted.emplace_back(group.date, group.reference);
   }
   m_groups.clear();
   m_groupIndex.clear();

@@ -32,6 +32,9 @@ void LJournalFromCsvText(const char* text, LShortString& out);
 
 class LJournalCsvImportTarget : public LCsvImportTarget {
  public:
+  // Transactions posted in one store step.
+  static constexpr size_t kTransactionsPerStep = 64;
+
   // today (stored form) dates rows without a date; user names rows without a user (the caller's
   // login name, the web user on the web).
   LJournalCsvImportTarget(LProfile& profile, const char* today, const char* user);

@@ -51,10 +51,11 @@ TEST_F(ContactCsvTest, CustomerRowsUpdateOnlyTheMatchedFieldsThroughTheSheet) {
                         {"Acme", "0113 496 0000", "Ann Smith", "", "", "", ""},
                         {"  New Co  ", "1", "", "1 Long Road", "Leeds", "Sam", "new@co.test"},
                         {"", "2", "", "", "", "", ""},
-                        {"Bad Mail", "", "", "", "", "", "not an address"}});
+                        {"Bad Mail", "", "", "", "", "", "not an address"},
+                        {"New Co", "9", "", "", "", "Sam", ""}});
   LCustomerCsvImportTarget target(m_profile);
   Run(target, path, {{0, "Name"}, {5, "Phone"}, {1, "Who"}, {3, "Street"}, {10, "Rep"}, {8, "Mail"}});
-  EXPECT_EQ(target.SuccessfulRows(), 2);
+  EXPECT_EQ(target.SuccessfulRows(), 3);
   EXPECT_EQ(target.FailedRows(), 2);
   const std::vector<std::string> log = Log(target);
   ASSERT_EQ(log.size(), 2u);
@@ -69,7 +70,9 @@ TEST_F(ContactCsvTest, CustomerRowsUpdateOnlyTheMatchedFieldsThroughTheSheet) {
   // The matched but empty Mail cell of Acme's row is a matched field: it is cleared.
   EXPECT_EQ(Field("Customers", "Acme", "Email"), "");
   // The new customer is stored trimmed, with its salesperson created.
-  EXPECT_EQ(Field("Customers", "New Co", "Email"), "new@co.test");
+  // Its second row, saved in the same store step, updated it rather than making another.
+  EXPECT_EQ(Field("Customers", "New Co", "Phone"), "9");
+  EXPECT_EQ(Field("Customers", "New Co", "Email"), "");
   EXPECT_EQ(Field("Customers", "New Co", "SalesPerson"), "Sam");
   EXPECT_NE(Field("SalesPerson", "Sam", "Name"), "<none>");
   EXPECT_EQ(Field("Customers", "Bad Mail", "Phone"), "<none>");
