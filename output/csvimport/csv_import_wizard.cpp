@@ -28,6 +28,12 @@ LCsvImportWizardModel::LCsvImportWizardModel(LCsvImportTarget& target) : m_targe
   m_firstRowText = std::to_string(target.FirstDataRow());
 }
 
+std::string LCsvImportWizardModel::PrefilledFilePath() const {
+  LShortString path;
+  (void)LGetSettingForUser(LSettingsUser::kCurrent, "Settings", m_target.Name(), "", &path);
+  return path.c_str();
+}
+
 LCsvWizardAnswer LCsvImportWizardModel::SetFile(const char* path) {
   struct stat st;
   if (!path || !*path || stat(path, &st) != 0) {

@@ -40,6 +40,10 @@ class LCsvImportWizardModel {
   // target must outlive the model.
   explicit LCsvImportWizardModel(LCsvImportTarget& target);
 
+  // The text the file input opens with: the setting "Settings"/kind's name, empty when there is
+  // none. The wizard only reads it.
+  std::string PrefilledFilePath() const;
+
   // The file page: "The file could not be found. Please select a different file." unless the path
   // names an existing file (the target then takes the path).
   LCsvWizardAnswer SetFile(const char* path);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/settings/settings_store.h"
 #include "output/csvimport/csv_import_wizard.h"
 #include "tests/output/csvimport/csv_import_fixture.h"
 
@@ -204,6 +205,9 @@ TEST_F(CsvImportTest, WizardMatchesHeadersAndRemembersTheAssignmentPerKind) {
   LTestWriteFile(path, "\xEF\xBB\xBFWho,\"Notes, long\",Sum\r\nAnn,hello,1\r\nBo,,2\r\n");
   RecordingTarget target;
   LCsvImportWizardModel wizard(target);
+  EXPECT_EQ(wizard.PrefilledFilePath(), "");
+  ASSERT_TRUE(LSetSettingForUser(LSettingsUser::kCurrent, "Settings", "TestCSVImport", path.c_str()));
+  EXPECT_EQ(wizard.PrefilledFilePath(), path);
   EXPECT_EQ(wizard.SetFile(PathOf("nothing.csv").c_str()).message,
             "The file could not be found. Please select a different file.");
   ASSERT_TRUE(wizard.SetFile(path.c_str()).ok);
