@@ -14,6 +14,7 @@
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/tax_engine.h"
+#include "contacts/customers.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
@@ -308,6 +309,7 @@ void LDocumentCsvImportTarget::Record(Document& document) {
     values.typedNumber = document.code.c_str();
     values.userName = m_user;
     values.customer = h[kCustomer].c_str();
+    values.taxExempt = values.taxExempt || IsCustomerTaxExempt(m_profile, h[kCustomer].c_str());
     values.date = h[kDate].c_str();
     values.paymentTerms = terms;
     values.paymentTermsDays = days;
@@ -338,6 +340,8 @@ void LDocumentCsvImportTarget::Record(Document& document) {
     FillNewSalesDocumentDefaults(m_profile, time(nullptr), values);
     values.exitAction = draft ? LSalesExitAction::kDraft : LSalesExitAction::kRecord;
     values.customer = h[kCustomer].c_str();
+    // A customer's exemption applies as when the window picks the customer.
+    values.taxExempt = values.taxExempt || IsCustomerTaxExempt(m_profile, h[kCustomer].c_str());
     values.date = h[kDate].c_str();
     values.salesPerson = h[kSalesPerson].c_str();
     values.address.AssignText(h[kBilling].c_str());

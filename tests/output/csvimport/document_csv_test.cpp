@@ -37,6 +37,12 @@ class DocumentCsvTest : public LCsvImportTest {
 // lines, stock, the customer's balance and the ledger posting; rows without a code become drafts;
 // a document any of whose rows or whose recording fails leaves nothing behind.
 TEST_F(DocumentCsvTest, InvoiceRowsGatherByCodeAndEachInvoiceIsRecordedWholeOnce) {
+  {
+    LDataRecord bolt;
+    ASSERT_TRUE(bolt.Load(m_profile.m_customers->Folder(), "Bolt"));
+    bolt.SetString("Tax", "1");  // exempt
+    ASSERT_TRUE(bolt.Commit());
+  }
   const std::string path = WriteWithPython(
       "invoices.csv",
       {InvoiceHeader(),
@@ -87,6 +93,7 @@ TEST_F(DocumentCsvTest, InvoiceRowsGatherByCodeAndEachInvoiceIsRecordedWholeOnce
   const std::string draft = target.Recorded()[1].second;  // in the order of their first rows
   EXPECT_EQ(draft.rfind("DFT", 0), 0u) << draft;
   EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Customer"), "Bolt");
+  EXPECT_EQ(Field("InvoicesDrafts", draft.c_str(), "Total"), "500");  // Bolt is exempt: no tax
   ExpectLedgerInvariants();
 
   // The same invoices again: every code is on file, nothing changes.
@@ -110,13 +117,15 @@ TEST_F(DocumentCsvTest, OrderRowsMakeOneOrderAndQuotesTakeNoStock) {
   };
   const std::string orders = WriteWithPython(
       "orders.csv", {orderHeader, orderRow("A", "2", "WIDGET", "8.25"), orderRow("A", "1", "GADGET", "5"),
-                     orderRow("A", "", "", "0"), orderRow("B", "1", "WIDGET", "7.5")});
+                     orderRow("A", "", "", "0"), orderRow("B", "1", "WIDGET", "7.5"), orderRow("", "5", "WIDGET", "")});
   LDocumentCsvImportTarget target(m_profile, LCsvDocumentKind::kOrder, "2024-12-31");
   ImportInFieldOrder(target, orders);
   EXPECT_EQ(Log(target), std::vector<std::string>({"Row #0005: The business has no tax rate of 7.5 percent."}));
-  ASSERT_EQ(target.Recorded().size(), 1u);
+  ASSERT_EQ(target.Recorded().size(), 2u);
   const std::string number = target.Recorded()[0].second;
   EXPECT_EQ(Field("Orders", number.c_str(), "ItemCount"), "3");
+  // The row without a code is a draft order, which takes no stock.
+  EXPECT_EQ(Field("OrdersDrafts", target.Recorded()[1].second.c_str(), "Item1Qty").substr(0, 1), "5");
   EXPECT_EQ(Stock("WIDGET"), 8);
   EXPECT_EQ(Stock("GADGET"), 3);
 
