@@ -1,0 +1,371 @@
+// Invoice, sales order and quote CSV imports: the three field tables, the row checks, and the
+// recording of each gathered document through its kind's recording operation.
+#include "output/csvimport/document_csv.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/order_recording.h"
+#include "business/ledger/ledger_files.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/tax/tax_engine.h"
+#include "contacts/customers.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/record_file.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+#include "foundation/threads/wait_handler.h"
+
+using Field = LDocumentCsvImportTarget::Field;
+
+const LCsvImportField kLInvoiceCsvFields[] = {
+    {"Invoice Code", 0},   {"Order Number", 0},      {"(required) Invoice Customer", 1}, {"Date", 0},
+    {"Payment Terms", 0},  {"Payment Terms in Days", 0}, {"Salesperson", 0},           {"Billing Address", 0},
+    {"Shipping Address", 0}, {"Customer PO#", 0},    {"Ship By", 0},                     {"Shipping Cost", 0},
+    {"Shipping Tax", 0},   {"Tax Rate", 0},          {"Tracking Ref#", 0},               {"Quantity", 0},
+    {"Item", 0},           {"(required) Description", 1}, {"Unit Value", 0},             {"Discount", 0},
+    {"Item Tax Rate", 0},  {"Comments", 0},          {"Private Comments", 0},            {"Total", 0},
+    {nullptr, 0}};
+
+const LCsvImportField kLOrderCsvFields[] = {
+    {"Order Code", 0},       {"Quote Number", 0},  {"(required) Order Customer", 1}, {"Date", 0},
+    {"Payment Terms", 0},    {"Payment Terms in Days", 0}, {"Salesperson", 0},     {"Billing Address", 0},
+    {"Shipping Address", 0}, {"Customer PO#", 0},  {"Ship By", 0},                   {"Tax Rate", 0},
+    {"Tracking Ref#", 0},    {"Quantity", 0},      {"Item", 0},                      {"(required) Description", 1},
+    {"Unit Value", 0},       {"Discount", 0},      {"Item Tax Rate", 0},             {"Comments", 0},
+    {"Private Comments", 0}, {"Total", 0},         {nullptr, 0}};
+
+const LCsvImportField kLQuoteCsvFields[] = {
+    {"Quote Code", 0}, {"(required) Quote Customer", 1}, {"Date", 0},          {"Salesperson", 0},
+    {"Billing Address", 0}, {"Shipping Address", 0},     {"Tax Rate", 0},      {"Quantity", 0},
+    {"Item", 0},       {"(required) Description", 1},    {"Unit Value", 0},    {"Discount", 0},
+    {"Item Tax Rate", 0}, {"Comments", 0},               {"Private Comments", 0}, {"Total", 0},
+    {nullptr, 0}};
+
+namespace {
+
+using F = LDocumentCsvImportTarget;
+
+const Field kInvoiceMap[] = {F::kCode, F::kLink, F::kCustomer, F::kDate, F::kTerms, F::kTermsDays, F::kSalesPerson,
+                             F::kBilling, F::kShipping, F::kCustomerPO, F::kShipBy, F::kShippingCost,
+                             F::kShippingTax, F::kTaxRate, F::kTracking, F::kQuantity, F::kItem, F::kDescription,
+                             F::kUnitValue, F::kDiscount, F::kItemTax, F::kComments, F::kPrivateComments, F::kTotal};
+const Field kOrderMap[] = {F::kCode, F::kLink, F::kCustomer, F::kDate, F::kTerms, F::kTermsDays, F::kSalesPerson,
+                           F::kBilling, F::kShipping, F::kCustomerPO, F::kShipBy, F::kTaxRate, F::kTracking,
+                           F::kQuantity, F::kItem, F::kDescription, F::kUnitValue, F::kDiscount, F::kItemTax,
+                           F::kComments, F::kPrivateComments, F::kTotal};
+const Field kQuoteMap[] = {F::kCode, F::kCustomer, F::kDate, F::kSalesPerson, F::kBilling, F::kShipping, F::kTaxRate,
+                           F::kQuantity, F::kItem, F::kDescription, F::kUnitValue, F::kDiscount, F::kItemTax,
+                           F::kComments, F::kPrivateComments, F::kTotal};
+
+const char* KindName(LCsvDocumentKind kind) {
+  return kind == LCsvDocumentKind::kInvoice ? "Invoice" : kind == LCsvDocumentKind::kOrder ? "Order" : "Quote";
+}
+
+const char* ImportName(LCsvDocumentKind kind) {
+  return kind == LCsvDocumentKind::kInvoice ? "InvoicesCSVImport"
+         : kind == LCsvDocumentKind::kOrder ? "OrdersCSVImport"
+                                            : "QuotesCSVImport";
+}
+
+const LCsvImportField* FieldTable(LCsvDocumentKind kind) {
+  return kind == LCsvDocumentKind::kInvoice ? kLInvoiceCsvFields
+         : kind == LCsvDocumentKind::kOrder ? kLOrderCsvFields
+                                            : kLQuoteCsvFields;
+}
+
+const Field* FieldMap(LCsvDocumentKind kind) {
+  return kind == LCsvDocumentKind::kInvoice ? kInvoiceMap : kind == LCsvDocumentKind::kOrder ? kOrderMap : kQuoteMap;
+}
+
+bool IsReservedCode(const std::string& code) {
+  return strncasecmp(code.c_str(), "DFT", 3) == 0 || strncasecmp(code.c_str(), "RCR", 3) == 0;
+}
+
+std::string Trimmed(const char* text) {
+  LLongString copy(text);
+  LTrimSpaces(copy);
+  return copy.c_str();
+}
+
+// The answers every import gives: an old date and the stock warning go through (the whole file
+// was the user's choice), the customer's open credit and payments stay open.
+LAnswers ImportAnswers() {
+  LAnswers answers;
+  answers.Set(LQuestion::kRecordOldDate, true);
+  answers.Set(LQuestion::kInvoiceStockWarning, true);
+  answers.Set(LQuestion::kInvoiceApplyCredit, false);
+  answers.Set(LQuestion::kInvoiceApplyPayments, false);
+  answers.Set(LQuestion::kOrderAlreadyInvoiced, false);
+  return answers;
+}
+
+}  // namespace
+
+LDocumentCsvImportTarget::LDocumentCsvImportTarget(LProfile& profile, LCsvDocumentKind kind, const char* today,
+                                                   const char* user)
+    : LCsvImportTarget(ImportName(kind), FieldTable(kind)),
+      m_profile(profile),
+      m_kind(kind),
+      m_map(FieldMap(kind)),
+      m_today(today),
+      m_user(user) {}
+
+int LDocumentCsvImportTarget::BeginRow(LWaitHandler&) {
+  for (int i = 0; i < kFieldCount; ++i) {
+    m_cells[i].clear();
+    m_given[i] = false;
+  }
+  return kCsvRowGoOn;
+}
+
+int LDocumentCsvImportTarget::SetField(LWaitHandler&, int field, const char* text) {
+  if (field < 0 || field >= FieldCount()) return kCsvRowGoOn;
+  const Field logical = m_map[field];
+  m_given[logical] = true;
+  switch (logical) {
+    case kBilling:
+    case kShipping:
+      // Several columns may feed one address: run together, then trimmed as a whole.
+      m_cells[logical] = Trimmed((m_cells[logical] + text).c_str());
+      break;
+    case kComments:
+    case kPrivateComments:
+      m_cells[logical] = text;
+      break;
+    default:
+      m_cells[logical] = Trimmed(text);
+  }
+  return kCsvRowGoOn;
+}
+
+bool LDocumentCsvImportTarget::TaxName(const std::string& rate, LShortString& name) {
+  const double percent = ParseDecimalNumber(m_profile, rate.c_str());
+  if (percent == 0) {
+    name = "None";
+    return true;
+  }
+  LDataRecord tax;
+  if (!m_profile.m_dataStore || !LReadMiscRecord(*m_profile.m_dataStore, "Tax", tax)) return false;
+  for (int k = 1; k <= ReadTaxSystem(tax); ++k) {
+    LTaxRate stored;
+    LShortString combined;
+    ReadTaxCombined(tax, k, combined);
+    if (ReadTaxRate(tax, k, &stored) != kTaxOk || !combined.IsEmpty() || stored.second != 0) continue;
+    if (std::fabs(stored.first - percent) < 1e-6) {
+      ReadTaxName(tax, k, name);
+      return true;
+    }
+  }
+  return false;
+}
+
+int LDocumentCsvImportTarget::SaveRow(LWaitHandler&) {
+  const std::string& code = m_cells[kCode];
+  if (m_cells[kCustomer].empty() || m_cells[kDescription].empty()) {
+    m_rowError.AssignText(m_cells[kCustomer].empty() ? "The row has no customer." : "The row has no description.");
+    return kCsvRowFailed;
+  }
+  LShortString text;
+  if (!code.empty()) {
+    const char* table = nullptr;
+    if (m_kind == LCsvDocumentKind::kInvoice && m_profile.m_invoices) table = m_profile.m_invoices->Folder();
+    if (m_kind == LCsvDocumentKind::kOrder && m_profile.m_orders) table = m_profile.m_orders->Folder();
+    if (m_kind == LCsvDocumentKind::kQuote && m_profile.m_quotes) table = m_profile.m_quotes->Folder();
+    if (IsReservedCode(code)) {
+      LFormatShortText(text, "The code %s is kept for drafts and recurring documents.", code.c_str());
+      m_rowError.AssignText(text.c_str());
+      return kCsvRowFailed;
+    }
+    if (!m_byCode.count(code) && table && LRecordExists(table, code.c_str())) {
+      LFormatShortText(text, "%s %s is already on file; it was not changed.", KindName(m_kind), code.c_str());
+      m_rowError.AssignText(text.c_str());
+      return kCsvRowFailed;
+    }
+  }
+  // The date: the stored form, or a date as the user types one; today when there is none.
+  LShortString date;
+  if (m_cells[kDate].empty()) {
+    date = m_today;
+  } else {
+    // A date in the stored form must be a real day (the free-form reader would roll 2024-02-30
+    // over into March); any other text is read as the user would type it.
+    const std::string& cell = m_cells[kDate];
+    const bool storedForm = cell.size() >= 8 && cell.size() <= 10 && cell[4] == '-' &&
+                            cell.find_first_not_of("0123456789-") == std::string::npos;
+    LShortString checked;
+    if (storedForm) {
+      if (LCanonicalLedgerDate(cell.c_str(), checked)) date = checked;
+    } else {
+      LNormalizeDateText(&m_profile, cell.c_str(), date);
+    }
+    if (date.IsEmpty() || !LCanonicalLedgerDate(date.c_str(), checked)) {
+      LFormatShortText(text, "The date, %s, could not be read.", m_cells[kDate].c_str());
+      m_rowError.AssignText(text.c_str());
+      return kCsvRowFailed;
+    }
+  }
+  m_cells[kDate] = date.c_str();
+  for (Field money : {kUnitValue, kShippingCost}) {
+    int64_t amount = 0;
+    if (!m_cells[money].empty() && !m_profile.ParseMoneyChecked(m_cells[money].c_str(), &amount)) {
+      LFormatShortText(text, "The amount %s is not a number.", m_cells[money].c_str());
+      m_rowError.AssignText(text.c_str());
+      return kCsvRowFailed;
+    }
+  }
+  LInvoiceLine line;
+  line.taxName = "Default";
+  if (m_given[kItemTax] && !TaxName(m_cells[kItemTax], line.taxName)) {
+    LFormatShortText(text, "The business has no tax rate of %s percent.", m_cells[kItemTax].c_str());
+    m_rowError.AssignText(text.c_str());
+    return kCsvRowFailed;
+  }
+  LShortString shippingTax("None");
+  if (m_given[kShippingTax] && !TaxName(m_cells[kShippingTax], shippingTax)) {
+    LFormatShortText(text, "The business has no tax rate of %s percent.", m_cells[kShippingTax].c_str());
+    m_rowError.AssignText(text.c_str());
+    return kCsvRowFailed;
+  }
+  m_cells[kShippingTax] = shippingTax.c_str();
+  // A quantity below 1, or none, is 1.
+  const double quantity = ParseDecimalNumber(m_profile, m_cells[kQuantity].c_str());
+  line.quantity = quantity < 1 || !std::isfinite(quantity) ? "1" : m_cells[kQuantity].c_str();
+  line.code = m_cells[kItem].c_str();
+  line.description.AssignText(m_cells[kDescription].c_str());
+  line.unitPrice = m_cells[kUnitValue].c_str();
+  line.discount = m_cells[kDiscount].c_str();
+
+  size_t index = m_documents.size();
+  if (!code.empty()) {
+    auto found = m_byCode.find(code);
+    if (found != m_byCode.end()) index = found->second;
+  }
+  if (index == m_documents.size()) {
+    m_documents.emplace_back();
+    m_documents.back().code = code;
+    if (!code.empty()) m_byCode[code] = index;
+  }
+  Document& document = m_documents[index];
+  document.rows.push_back(CurrentRow());
+  for (int i = 0; i < kFieldCount; ++i) document.header[i] = m_cells[i];
+  document.lines.push_back(line);
+  return kCsvRowGoOn;
+}
+
+void LDocumentCsvImportTarget::FailDocument(const Document& document, const char* reason) {
+  for (int row : document.rows) FailRow(row, reason);
+}
+
+void LDocumentCsvImportTarget::EndImport(LWaitHandler& waiter) {
+  // A few documents to a store step: what they write (a customer or item that several change is
+  // written once) reaches the disk together, and a crash keeps every document of a step or none.
+  for (size_t first = 0; first < m_documents.size(); first += kDocumentsPerStep) {
+    const size_t end = std::min(m_documents.size(), first + kDocumentsPerStep);
+    const size_t recordedBefore = m_recorded.size();
+    bool durable = true;
+    {
+      LRecordStoreStep step;
+      for (size_t i = first; i < end; ++i) {
+        if (waiter.Idle()) {
+          FailDocument(m_documents[i], "User cancelled import process");
+          continue;
+        }
+        Record(m_documents[i]);
+      }
+      durable = step.Commit();
+    }
+    if (durable) continue;
+    // The step's documents are not on file: their rows fail.
+    for (size_t i = first; i < end; ++i) {
+      for (size_t r = recordedBefore; r < m_recorded.size(); ++r) {
+        if (m_recorded[r].first == m_documents[i].code) FailDocument(m_documents[i], kRowNotDurable);
+      }
+    }
+    m_recorded.resize(recordedBefore);
+  }
+  m_documents.clear();
+  m_byCode.clear();
+}
+
+void LDocumentCsvImportTarget::Record(Document& document) {
+  const std::string* h = document.header;
+  const bool draft = document.code.empty();
+  const LAnswers answers = ImportAnswers();
+  LOperationOutcome outcome;
+  std::string number;
+  const int terms = h[kTerms].empty() ? 2 : LCsvWholeNumber(h[kTerms].c_str()) == 1 ? 1 : 2;
+  int days = 30;
+  if (!h[kTermsDays].empty()) days = static_cast<int>(ParseDecimalNumber(m_profile, h[kTermsDays].c_str()));
+  if (m_kind == LCsvDocumentKind::kInvoice) {
+    LInvoiceValues values;
+    FillNewInvoiceDefaults(m_profile, time(nullptr), values);
+    values.newDocument = true;
+    values.typedNumber = document.code.c_str();
+    values.userName = m_user;
+    values.customer = h[kCustomer].c_str();
+    values.taxExempt = values.taxExempt || IsCustomerTaxExempt(m_profile, h[kCustomer].c_str());
+    values.date = h[kDate].c_str();
+    values.paymentTerms = terms;
+    values.paymentTermsDays = days;
+    values.salesPerson = h[kSalesPerson].c_str();
+    values.address.AssignText(h[kBilling].c_str());
+    values.sameAsBilling = h[kShipping].empty();
+    values.shipToAddress.AssignText(h[kShipping].c_str());
+    values.shippingCost = h[kShippingCost].c_str();
+    values.shippingTaxName = h[kShippingTax].c_str();
+    values.shipBy = h[kShipBy].c_str();
+    values.trackingRef = h[kTracking].c_str();
+    values.customerPO = h[kCustomerPO].c_str();
+    values.notes.AssignText(h[kComments].c_str());
+    values.internalNotes.AssignText(h[kPrivateComments].c_str());
+    values.lines = document.lines;
+    values.skipWarnings = true;
+    LInvoiceResult result;
+    if (draft) {
+      values.method = LInvoiceRecordMethod::kDraft;
+      outcome = SaveInvoiceAsDraft(m_profile, values, result);
+    } else {
+      values.method = LInvoiceRecordMethod::kRecord;
+      outcome = RecordInvoice(m_profile, values, answers, result);
+    }
+    number = result.number.c_str();
+  } else {
+    LSalesDocumentValues values;
+    FillNewSalesDocumentDefaults(m_profile, time(nullptr), values);
+    values.exitAction = draft ? LSalesExitAction::kDraft : LSalesExitAction::kRecord;
+    values.customer = h[kCustomer].c_str();
+    // A customer's exemption applies as when the window picks the customer.
+    values.taxExempt = values.taxExempt || IsCustomerTaxExempt(m_profile, h[kCustomer].c_str());
+    values.date = h[kDate].c_str();
+    values.salesPerson = h[kSalesPerson].c_str();
+    values.address.AssignText(h[kBilling].c_str());
+    values.sameAsBilling = h[kShipping].empty();
+    values.shipToAddress.AssignText(h[kShipping].c_str());
+    values.notes.AssignText(h[kComments].c_str());
+    values.internalNotes.AssignText(h[kPrivateComments].c_str());
+    values.lines = document.lines;
+    LSalesDocumentResult result;
+    if (m_kind == LCsvDocumentKind::kOrder) {
+      values.paymentTerms = terms;
+      values.paymentTermsDays = days;
+      values.shipBy = h[kShipBy].c_str();
+      values.trackingRef = h[kTracking].c_str();
+      values.customerPO = h[kCustomerPO].c_str();
+      outcome = RecordSalesOrder(m_profile, values, answers, result);
+    } else {
+      outcome = RecordQuote(m_profile, values, answers, result);
+    }
+    number = result.number.c_str();
+  }
+  if (!outcome.IsSaved()) {
+    FailDocument(document, outcome.message.IsEmpty() ? "The document could not be recorded." : outcome.message.c_str());
+    return;
+  }
+  m_recorded.emplace_back(document.code, number);
+}
