@@ -13,29 +13,9 @@ Vehicle names of the generated books hold no blank.
 """
 import os
 import sys
-import urllib.parse
 
-
-def read_table(folder, table):
-    records = {}
-    path = os.path.join(folder, table)
-    if not os.path.isdir(path):
-        return records
-    for name in os.listdir(path):
-        if not name.endswith('.dat') or name.startswith('.'):
-            continue
-        key = urllib.parse.unquote(name[:-4])
-        with open(os.path.join(path, name), 'rb') as f:
-            text = f.read().decode('utf-8')
-        fields = {}
-        for pair in text.split('&'):
-            if '=' in pair:
-                field, value = pair.split('=', 1)
-                field = urllib.parse.unquote(field)
-                if field not in fields:
-                    fields[field] = urllib.parse.unquote(value)
-        records[key] = fields
-    return records
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'reports'))
+from recompute_reports import read_table  # noqa: E402  the record file reader of the report tests
 
 
 def main():
