@@ -123,6 +123,9 @@ class LBudgetEditor {
   // 109, "Please enter a valid percent value.") for any other text, a decrease above 100 or a
   // result beyond the money range; nothing changes then.
   LOperationOutcome AdjustRow(bool fromCurrentMonth, bool increase, const char* percentText);
+  // The Adjust Row Value dialog offers "Currently selected month" beside "First month" only when
+  // the selected row is the row of the current cell.
+  bool OffersCurrentMonth(int selectedRow) const { return m_currentRow >= 0 && selectedRow == m_currentRow; }
 
   // Edit Values: the month texts of a row as the dialog shows them, and their replacement.
   void RowMonthTexts(int row, std::vector<std::string>& out) const;

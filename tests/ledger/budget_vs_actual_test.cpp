@@ -154,6 +154,17 @@ TEST_F(BudgetVsActualTest, AThirteenMonthBudgetEndsTheDayBeforeItsAnniversary) {
   EXPECT_NE(std::find(rows.begin(), rows.end(), "1 2/0 1 | 6200 Wages | $6.00 | $1.00 | -$5.00 |"), rows.end());
 }
 
+TEST_F(BudgetVsActualTest, ABudgetWhoseFiscalStartIsNoRealDayHasNoInformation) {
+  Post("2024-03-10", "S1", "1110", "4110", 120000);
+  for (const char* start : {"FiscalYear=2024&FiscalMonth=13", "FiscalYear=2024&FiscalMonth=2&FiscalDay=31"}) {
+    Write("Budgets", "B1", std::string(start) + "&Count=1&Account1Number=4110&Account1Total=100");
+    bool hasData = true;
+    EXPECT_TRUE(Rows("B1", &hasData).empty()) << start;
+    EXPECT_FALSE(hasData);
+    EXPECT_EQ(m_from, "");
+  }
+}
+
 // The journal tool reads the exported ledger with the budget written as its periodic
 // transactions, and reports actual and budget per account for the year as this report does.
 TEST_F(BudgetVsActualTest, ActualAndBudgetPerAccountEqualTheJournalToolsBudgetReport) {

@@ -140,7 +140,10 @@ TEST_F(BudgetsTest, AdjustRowValueIsExactAndTruncatesAndRefusesWhatIsNoPercentag
     EXPECT_EQ(editor.Rows()[rent].cells[4], c.current) << c.amount << " " << c.percent;
   }
   editor.Clear();
+  EXPECT_FALSE(editor.OffersCurrentMonth(rent));
   editor.CommitCell(rent, 1, "10");
+  EXPECT_TRUE(editor.OffersCurrentMonth(rent));
+  EXPECT_FALSE(editor.OffersCurrentMonth(rent + 1));
   for (const char* bad : {"-5", "5,5", "1e9", "5.5.5", "10%%", "abc", "99999999999999999999"}) {
     LOperationOutcome outcome = editor.AdjustRow(false, true, bad);
     EXPECT_TRUE(outcome.IsRefused()) << bad;
