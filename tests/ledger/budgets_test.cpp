@@ -2,10 +2,17 @@
 // check, the totals and look-ups, damaged records, and the list with delete and find.
 #include "ledger/budgets.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "business/context/settings_records.h"
 #include "tests/ledger/budget_fixture.h"
+
+extern char** environ;
 
 namespace {
 
@@ -310,6 +317,40 @@ TEST_F(BudgetsTest, TheListShowsBudgetsInNumberOrderDeletesAfterTheQuestionAndFi
   EXPECT_STREQ(title.c_str(), "No budget found");
   EXPECT_EQ(finder.Find({}, {0}, "1", message, title), -1);
   EXPECT_TRUE(message.IsEmpty());
+}
+
+// Two real processes create and save budgets on one business at once: no number is taken twice
+// and no budget loses its saved rows.
+TEST_F(BudgetsTest, TwoProcessesCreatingBudgetsNeverShareANumberOrLoseASave) {
+  const std::string helper = LTestHelperPath("budget_creator");
+  char* argv[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(m_business.c_str()), const_cast<char*>("25"),
+                  nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, helper.c_str(), nullptr, nullptr, argv, environ), 0);
+  LTestWriteFile(m_business + "/go", "");
+  std::set<std::string> mine;
+  for (int i = 0; i < 25; ++i) {
+    const std::string key = Create("2024-07-01");
+    EXPECT_TRUE(mine.insert(key).second) << key;
+    LBudgetEditor editor;
+    Open(editor, key);
+    editor.CommitCell(0, 2, "5");
+    ASSERT_TRUE(editor.Save().IsSaved());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<LBudgetListRow> rows;
+  ListBudgets(m_profile, rows);
+  ASSERT_EQ(rows.size(), 50u);
+  for (const LBudgetListRow& row : rows) {
+    const bool ours = mine.count(row.key) > 0;
+    EXPECT_EQ(Text("Budgets", row.key.c_str(), "FiscalMonth"), ours ? "7" : "1") << row.key;
+    EXPECT_EQ(Text("Budgets", row.key.c_str(), ours ? "Account1SecondMonth" : "Account1FirstMonth"),
+              ours ? "500" : "1234")
+        << row.key;
+  }
+  EXPECT_EQ(Text("Misc", kMiscBudget, "Number"), "10050");
 }
 
 }  // namespace
