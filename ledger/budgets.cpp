@@ -42,7 +42,7 @@ LTime LocalMidnight(int year, int month, int day) {
 }  // namespace
 
 bool LBudgetFiscalYear::IsValid() const {
-  return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= LGetDaysInMonth(year, month);
+  return year >= 1971 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= LGetDaysInMonth(year, month);
 }
 
 bool LBudgetFiscalYear::Bounds(LTime* start, LTime* end) const {

@@ -36,7 +36,7 @@ struct LBudgetFiscalYear {
   int day = 1;
   // Twelve month columns when the year starts on the 1st, thirteen otherwise.
   int MonthCount() const { return day > 1 ? 13 : 12; }
-  // True when year, month and day name a real calendar day (1 to 9999).
+  // True when year, month and day name a real calendar day of the years 1971 to 9999.
   bool IsValid() const;
   // The first second (00:00:00 local) and the last second (23:59:59 of the day before the same
   // date one year on). False, both 0, for a fiscal year that is not valid.

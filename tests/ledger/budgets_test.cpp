@@ -229,7 +229,7 @@ TEST_F(BudgetsTest, RecalculatedTotalsAreTheMonthsSumAndDamagedRecordsAreRefused
 
   LBudgetEditor editor;
   EXPECT_TRUE(editor.Open(m_profile, "B2").IsRefused());
-  for (const char* start : {"FiscalMonth=13", "FiscalMonth=2&FiscalDay=31", "FiscalYear=0"}) {
+  for (const char* start : {"FiscalMonth=13", "FiscalMonth=2&FiscalDay=31", "FiscalYear=0", "FiscalYear=50"}) {
     Write("Budgets", "B4", std::string(start) + "&Description=kept");
     EXPECT_TRUE(editor.Open(m_profile, "B4").IsRefused()) << start;
     EXPECT_EQ(Text("Budgets", "B4", "Description"), "kept");
