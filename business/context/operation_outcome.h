@@ -49,6 +49,10 @@ enum class LQuestion : int32_t {
   kRecordReconciled,         // "": Record / No (a reconciled transaction recorded again)
   kReplaceTemplate,          // "Template Exists": &Replace / Cancel
   kDeleteWithDocument,       // "Delete Journal Entry": Delete / Cancel (the document goes with it)
+  kDeleteBudgets,            // "Delete Budget": Delete / Cancel
+  kDeleteVehicles,           // "Delete Vehicle": Delete / Cancel
+  kDeleteVehicleMileage,     // "Delete Associated Mileage": Delete / Cancel (the vehicle's trips go too)
+  kDeleteTrips,              // "Delete Trip": Delete / Cancel
   kCount
 };
 

@@ -1,0 +1,267 @@
+// The mileage reports: the trips of a period read once, then the summary, the detailed report and
+// the customer report, then the dialog's period choice and View.
+#include "ledger/mileage_reports.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/ledger/period_bounds.h"
+#include "ledger/mileage.h"
+
+namespace {
+
+const LReportColumn kSummaryColumns[] = {
+    {"Vehicle", 10, 0, kReportAlignLeft, 1}, {"Mileage", 16, 0, kReportAlignRight, 0}, kReportColumnsEnd};
+const LReportColumn kDetailedColumns[] = {
+    {"Vehicle", 12, 0, kReportAlignLeft, 1},   {"Trip Start", 12, 0, kReportAlignCentre, 0},
+    {"Trip End", 12, 0, kReportAlignCentre, 0}, {"Trip Mileage", 14, 0, kReportAlignRight, 0},
+    kReportColumnsEnd};
+const LReportColumn kCustomerColumns[] = {{"Customer", 12, 0, kReportAlignLeft, 1},
+                                          {"Job Code", 12, 0, kReportAlignLeft, 0},
+                                          {"Mileage", 14, 0, kReportAlignRight, 0},
+                                          kReportColumnsEnd};
+
+// The cell formats the reports put on their totals, as their layout asks.
+constexpr int32_t kTotalLabelFormat = 4;
+
+struct Trip {
+  std::string vehicle;
+  std::string start;
+  std::string end;
+  std::string customer;
+  std::string jobCode;
+  int64_t distance = 0;
+};
+
+// Every trip of the period, in key order.
+std::vector<Trip> TripsIn(const LProfile& business, const LReportPeriod& period) {
+  std::vector<Trip> trips;
+  LShortString folder;
+  if (!LReportTableFolder(business, kMileageTable, folder)) return trips;
+  LShortString vehicle, start, end, customer, job;
+  for (LReportTableScan<LDataRecord> scan(folder.c_str()); scan.Next();) {
+    const LDataRecord& record = scan.Record();
+    record.GetString("StartDate", "", start);
+    record.GetString("EndDate", "", end);
+    if (!LIsTripInPeriod(start.c_str(), end.c_str(), period)) continue;
+    record.GetString("Vehicle", "", vehicle);
+    record.GetString("Customer", "", customer);
+    record.GetString("JobCode", "", job);
+    trips.push_back({vehicle.c_str(), start.c_str(), end.c_str(), customer.c_str(), job.c_str(),
+                     record.GetInt("OdometerTotal", 0)});
+  }
+  return trips;
+}
+
+// The names of every vehicle, in key order.
+std::vector<std::string> VehicleNames(const LProfile& business) {
+  LShortString folder;
+  if (!LReportTableFolder(business, kVehiclesTable, folder)) return {};
+  return LReportKeyList(folder.c_str()).Keys();
+}
+
+std::string Count(int64_t n) {
+  LShortString text;
+  LFormatReportCount(n, text);
+  return text.c_str();
+}
+
+void Summary(LReport& report, const char* groups, int64_t count, int64_t total) {
+  report.SummaryLabel1 = groups;
+  report.SummaryValue1 = Count(count).c_str();
+  report.SummaryLabel2 = "Total Mileage:";
+  report.SummaryValue2 = Count(total).c_str();
+}
+
+}  // namespace
+
+bool LIsTripInPeriod(const char* startDate, const char* endDate, const LReportPeriod& period) {
+  const LTime start = LReportDateTime(startDate, "00:00:00");
+  const LTime end = LReportDateTime(endDate, "23:59:59");
+  return start != 0 && end != 0 && start >= period.start && end <= period.end;
+}
+
+// ---- The summary.
+
+LVehicleMileageSummaryReport::LVehicleMileageSummaryReport(LProfile* business, const LReportPeriod& period)
+    : LReport(business, kSummaryColumns, true, true), m_period(period) {
+  Title = "Vehicle Mileage Summary";
+  KeyColumn = 0;
+  LSetReportPeriodSubtitle(*this, period);
+}
+
+void LVehicleMileageSummaryReport::Generate(LWindow*) {
+  RowCount = 0;
+  LSetReportPeriodSubtitle(*this, m_period);
+  if (!Business) return;
+  std::map<std::string, int64_t> byVehicle;
+  for (const Trip& trip : TripsIn(*Business, m_period)) LAddMoney(byVehicle[trip.vehicle], trip.distance);
+  int64_t total = 0;
+  for (const std::string& vehicle : VehicleNames(*Business)) {
+    const auto found = byVehicle.find(vehicle);
+    const int64_t sum = found == byVehicle.end() ? 0 : found->second;
+    AddRow(kReportRowPlain, 0, 0, false, {vehicle.c_str(), Count(sum).c_str()});
+    LAddMoney(total, sum);
+    ++RowCount;
+  }
+  LReportRow* row = AddRow(kReportRowTotal, 0, 0, false, {"Total", Count(total).c_str()});
+  row->SetCellFormat(1, kReportCellLineAbove);
+  row->SetCellFormat(0, kTotalLabelFormat);
+  Summary(*this, "Vehicles:", RowCount, total);
+}
+
+// ---- The detailed report.
+
+LDetailedMileageReport::LDetailedMileageReport(LProfile* business, const LReportPeriod& period)
+    : LReport(business, kDetailedColumns, true, true), m_period(period) {
+  Title = "Detailed Mileage Report";
+  KeyColumn = 0;
+  LSetReportPeriodSubtitle(*this, period);
+}
+
+void LDetailedMileageReport::Generate(LWindow*) {
+  RowCount = 0;
+  LSetReportPeriodSubtitle(*this, m_period);
+  if (!Business) return;
+  const std::vector<std::string> names = VehicleNames(*Business);
+  std::vector<Trip> trips = TripsIn(*Business, m_period);
+  // Trips of vehicles that no longer exist are not listed.
+  const std::set<std::string> existing(names.begin(), names.end());
+  std::erase_if(trips, [&](const Trip& t) { return existing.count(t.vehicle) == 0; });
+  std::stable_sort(trips.begin(), trips.end(), [](const Trip& a, const Trip& b) {
+    return std::tie(a.vehicle, a.start, a.distance) < std::tie(b.vehicle, b.start, b.distance);
+  });
+  int64_t grand = 0;
+  for (size_t i = 0; i < trips.size();) {
+    const std::string& vehicle = trips[i].vehicle;
+    int64_t sum = 0;
+    for (bool first = true; i < trips.size() && trips[i].vehicle == vehicle; ++i, first = false) {
+      AddRow(kReportRowPlain, 0, 0, false,
+             {first ? vehicle.c_str() : "", trips[i].start.c_str(), trips[i].end.c_str(),
+              Count(trips[i].distance).c_str()});
+      LAddMoney(sum, trips[i].distance);
+    }
+    AddRow(kReportRowTotal, 0, 0, false, {(vehicle + " Total:").c_str(), "", "", Count(sum).c_str()});
+    AddRow(kReportRowPlain, 0, 0, false, {"", "", "", ""});
+    LAddMoney(grand, sum);
+    ++RowCount;
+  }
+  if (!trips.empty()) {
+    LReportRow* row = AddRow(kReportRowTotal, 0, 0, false, {"Grand Total:", "", "", Count(grand).c_str()});
+    row->SetCellFormat(3, kReportCellLineAbove);
+  }
+  Summary(*this, "Vehicles:", RowCount, grand);
+}
+
+// ---- The customer report.
+
+LMileageCustomerReport::LMileageCustomerReport(LProfile* business, const LReportPeriod& period)
+    : LReport(business, kCustomerColumns, true, true), m_period(period) {
+  Title = "Vehicle Mileage Customer Report";
+  KeyColumn = 0;
+  LSetReportPeriodSubtitle(*this, period);
+}
+
+void LMileageCustomerReport::Generate(LWindow*) {
+  RowCount = 0;
+  LSetReportPeriodSubtitle(*this, m_period);
+  if (!Business) return;
+  // (customer, job code) -> distance, in byte order: trips without a customer come first.
+  std::map<std::pair<std::string, std::string>, int64_t> nodes;
+  int64_t total = 0;
+  for (const Trip& trip : TripsIn(*Business, m_period)) {
+    if (trip.customer.empty() && trip.jobCode.empty()) continue;
+    LAddMoney(nodes[{trip.customer, trip.jobCode}], trip.distance);
+    LAddMoney(total, trip.distance);
+  }
+  auto totalRow = [&](const std::string& label, int64_t sum) {
+    LReportRow* row = AddRow(kReportRowTotal, 0, 0, false, {label.c_str(), "", Count(sum).c_str()});
+    for (int c = 0; c < 3; ++c) row->SetCellFormat(c, kReportCellLineUnder);
+  };
+  for (auto it = nodes.begin(); it != nodes.end();) {
+    const std::string customer = it->first.first;
+    if (customer.empty()) {
+      ++it;
+      continue;
+    }
+    int64_t sum = 0;
+    for (bool first = true; it != nodes.end() && it->first.first == customer; ++it, first = false) {
+      AddRow(kReportRowPlain, 0, 0, false,
+             {first ? customer.c_str() : "", it->first.second.c_str(), Count(it->second).c_str()});
+      LAddMoney(sum, it->second);
+    }
+    totalRow(customer + " Total:", sum);
+    AddRow(kReportRowPlain, 0, 0, false, {"", "", ""});
+    ++RowCount;
+  }
+  int64_t unassigned = 0;
+  for (const auto& [pair, distance] : nodes) {
+    if (!pair.first.empty()) continue;
+    AddRow(kReportRowPlain, 0, 0, false, {"Unassigned", pair.second.c_str(), Count(distance).c_str()});
+    LAddMoney(unassigned, distance);
+  }
+  if (unassigned != 0) totalRow("Unassigned Total:", unassigned);
+  AddRow(kReportRowPlain, 0, 0, false, {"", "", ""});
+  AddRow(kReportRowTotal, 0, 0, false, {"Total Billable Mileage:", "", Count(total).c_str()});
+  Summary(*this, "Customers:", RowCount, total);
+}
+
+// ---- The dialog.
+
+const char* const kMileagePeriodItems[kMileagePeriodItemCount] = {
+    "Select Period", "Today",    "This Month", "Last Month",       "This Quarter",
+    "Last Quarter",  "This Year", "Last Year", "This Fiscal Year", "Last Fiscal Year"};
+
+bool LMileagePeriodOfItem(const LProfile& business, int item, LTime now, LReportPeriod* period) {
+  LPeriod bounds;
+  bool ok = false;
+  switch (item) {
+    case 1: ok = GetDayRange(&bounds, now); break;
+    case 2: ok = GetMonthRange(&bounds, now); break;
+    case 3: ok = GetPreviousMonthRange(&bounds, now); break;
+    case 4: ok = GetQuarterRange(&bounds, now); break;
+    case 5: ok = GetPreviousQuarterRange(&bounds, now); break;
+    case 6: ok = GetYearRange(&bounds, now); break;
+    case 7: ok = GetPreviousYearRange(&bounds, now); break;
+    case 8: ok = GetFiscalYearRange(&bounds, now, business); break;
+    case 9: ok = GetPreviousFiscalYearRange(&bounds, now, business); break;
+    default: return false;
+  }
+  if (!ok) return false;
+  period->start = bounds.m_start;
+  period->end = bounds.m_end;
+  return true;
+}
+
+LOperationOutcome ViewMileageReport(LWindow* owner, LProfile& business, LMileageReportKind kind,
+                                    const LReportPeriod& period, bool* shown) {
+  if (shown) *shown = false;
+  if (period.end < period.start)
+    return LOperationOutcome::Refused(104, "PeriodEnd", "End date needs to be after start date.");
+  bool had = false;
+  switch (kind) {
+    case LMileageReportKind::kSummary: {
+      LVehicleMileageSummaryReport report(&business, period);
+      had = report.Show(owner);
+      break;
+    }
+    case LMileageReportKind::kDetailed: {
+      LDetailedMileageReport report(&business, period);
+      had = report.Show(owner);
+      break;
+    }
+    case LMileageReportKind::kCustomer: {
+      LMileageCustomerReport report(&business, period);
+      had = report.Show(owner);
+      break;
+    }
+  }
+  if (shown) *shown = had;
+  return LOperationOutcome::Saved();
+}
