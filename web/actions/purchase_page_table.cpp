@@ -3,6 +3,7 @@
 
 #include "web/actions/page_table.h"
 #include "web/actions/purchase_actions.h"
+#include "web/pages/ledger_accounts.h"
 #include "web/pages/purchase_suppliers.h"
 #include "web/server/page_registry.h"
 
@@ -15,6 +16,10 @@ constexpr LSalesPageEntry kPurchasePages[] = {
     {"supplierinfo", HandleSupplierInfo, kLSalesForm},
     {"supplierdelete", HandleSupplierDelete, kLSalesAsksFirst},
     {"suppliercantdelete", HandleSupplierCantDelete, kLSalesPage},
+    {"acclist", HandleAccountList, kLSalesPage},
+    {"accedit", HandleAccountEdit, kLSalesForm},
+    {"newacc", HandleNewAccount, kLSalesForm},
+    {"accdelete", HandleAccountDelete, kLSalesAsksFirst},
 };
 
 }  // namespace

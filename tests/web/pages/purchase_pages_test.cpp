@@ -11,6 +11,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/ledger/ledger_reader.h"
 #include "contacts/bill_payment_entry.h"
 #include "contacts/purchase_entry.h"
 #include "foundation/formats/date_time.h"
@@ -118,6 +119,11 @@ class PurchasePagesTest : public UsersFixture {
   std::string Submit(const std::string& cookie, const std::string& path, const std::string& fields,
                      const char* button = "Save Changes") {
     return PostAs(cookie, path, fields + "&submit=" + Encode(button));
+  }
+  std::string Options(const char* field) {
+    LShortString misc;
+    EXPECT_TRUE(LOpenMiscTable(profile, misc));
+    return FieldOf(misc.c_str(), kMiscOptions, field);
   }
   static std::string Status(const std::string& reply) { return reply.substr(9, 3); }
   static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -269,6 +275,150 @@ TEST_F(PurchasePagesTest, ASupplierIsDeletedAfterThePostedAnswerOnlyWhenNothingN
   EXPECT_TRUE(Has(PostAs(user, "/supplierdelete", "id=" + Encode("../Suppliers/" + brook) + "&confirmed=yes"),
                   "Location: supplierlist"));
   EXPECT_TRUE(LRecordExists(profile.m_suppliers->Folder(), brook.c_str()));
+}
+
+}  // namespace
+
+// ---- The chart of accounts ----
+
+namespace {
+
+class AccountPagesTest : public PurchasePagesTest {
+ protected:
+  // The accounts of every ledger line.
+  std::map<std::string, int> LedgerAccounts() {
+    std::map<std::string, int> lines;
+    LLedgerReader reader;
+    for (bool more = reader.Open(profile.DataFolder(), "", ""); more; more = reader.Next())
+      ++lines[reader.Line().account.c_str()];
+    return lines;
+  }
+};
+
+TEST_F(AccountPagesTest, TheListHidesDeletedAccountsAndOffersChangesOnlyToUsers) {
+  LTestAddAccount(profile.DataFolder(), "7110", "<i>Gone</i>", 5);
+  LTestAddAccount(profile.DataFolder(), "7120", "Fees & <Charges>", 5);
+  {
+    const std::string accounts = Table("Accounts");
+    LDataRecord gone;
+    ASSERT_TRUE(gone.Load(accounts.c_str(), "7110"));
+    gone.SetString("Deleted", "1");
+    ASSERT_TRUE(gone.Commit());
+  }
+  StartServer();
+  const std::string user = BodyOf(Get("/acclist", LogOn("user@example.com")));
+  const std::string viewer = BodyOf(Get("/acclist", LogOn("viewer@example.com")));
+  for (const std::string* page : {&user, &viewer}) {
+    EXPECT_TRUE(Has(*page, "Fees &amp; &lt;Charges&gt;")) << *page;
+    EXPECT_FALSE(Has(*page, "Gone"));
+    EXPECT_TRUE(Has(*page, "accedit?id=1110"));
+  }
+  EXPECT_TRUE(Has(user, "Add New Account"));
+  EXPECT_TRUE(Has(user, "accdelete?id=7120"));
+  EXPECT_FALSE(Has(viewer, "Add New Account"));
+  EXPECT_FALSE(Has(viewer, "accdelete"));
+}
+
+TEST_F(AccountPagesTest, ANewAccountIsCheckedInTheDialogsOrderThenCreatedWithItsOpeningBalanceAndRole) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string income = "1001=Interest&rbg10=1007&1008=" + Encode("2$Non-Operating Income") + "&1018=0";
+  struct Case {
+    const char* what;
+    std::string fields;
+    const char* message;
+  } refused[] = {
+      {"no name", "1001=+&rbg10=1006&1012=3100&1018=0", "Please enter a name for this new account."},
+      {"no type", "1001=Odd&1012=3100&1018=0", "Please select the type account."},
+      {"an asset without its kind", "1001=Van&rbg10=1002&1003=0&1012=1500&1018=0",
+       "Please select the type of asset account."},
+      {"a short number", income + "&1012=410", "exactly 4 digits"},
+      {"a long number", income + "&1012=41000", "exactly 4 digits"},
+      {"a number with path parts", income + "&1012=" + Encode("../x"), "exactly 4 digits"},
+      {"no opening balance", "1001=Interest&rbg10=1007&1008=2&1012=4200", "Please enter a valid opening balance."},
+      {"a number taken", income + "&1012=6110", "An account with this number already exists."},
+  };
+  for (const Case& c : refused) {
+    const std::string reply = Submit(user, "/newacc", c.fields, "  OK  ");
+    EXPECT_TRUE(Has(reply, c.message)) << c.what << "\n" << reply;
+  }
+  EXPECT_EQ(Account("4200", "Description"), "<none>");
+
+  EXPECT_TRUE(Has(Submit(user, "/newacc", income + "&1012=4200&1017=3$Income+Account", "  OK  "), "window.location"));
+  EXPECT_EQ(Account("4200", "Description"), "Interest");
+  EXPECT_EQ(Account("4200", "Type"), "4");
+  EXPECT_EQ(Account("4200", "SubClass"), "1");
+  EXPECT_EQ(Options("DefAccount3Number"), "4200");
+  // A bank account with an opening balance: cash postable, balanced by Historical Balancing.
+  EXPECT_TRUE(Has(Submit(user, "/newacc", "1001=Savings&rbg10=1002&1003=1&1012=1130&1018=250.00", "  OK  "),
+                  "window.location"));
+  EXPECT_EQ(Account("1130", "Cash"), "1");
+  EXPECT_EQ(Account("1130", "OpeningBalance"), "25000");
+  EXPECT_EQ(Account("3999", "OpeningBalance"), "-25000");
+
+  const std::string viewer = LogOn("viewer@example.com");
+  EXPECT_EQ(Status(Submit(viewer, "/newacc", income + "&1012=4300", "  OK  ")), "403");
+  EXPECT_EQ(Account("4300", "Description"), "<none>");
+}
+
+TEST_F(AccountPagesTest, ANumberChangeMovesTheLedgerLinesWithTheAccountAndATakenNumberIsRefused) {
+  AddSupplier("Acme");
+  RecordBill("Acme", "80.00", "2026-03-01");
+  ASSERT_EQ(LedgerAccounts()["6110"], 1);
+  SetMisc(kMiscOptions, "DefAccount9Number", "6110");
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string form = BodyOf(Get("/accedit?id=6110", user));
+  EXPECT_TRUE(Has(form, "value='Rent'")) << form;
+  EXPECT_TRUE(Has(form, "value='Expense'"));
+  EXPECT_TRUE(Has(form, "<option value='9$Expense Account' selected>"));
+  const size_t at = form.find("name='formbase' id='formbase' value='");
+  ASSERT_NE(at, std::string::npos);
+  const std::string base = form.substr(at + 37, form.find('\'', at + 37) - at - 37);
+  const std::string fields = "id=6110&1004=Rent&1003=1&1011=9&1007=0.00&formbase=" + Encode(base);
+
+  EXPECT_TRUE(Has(Submit(user, "/accedit", fields + "&1001=1110", "  OK  "), "An account with this number already exists"));
+  for (const char* number : {"61", "..%2F1", "61%0A1"})
+    EXPECT_TRUE(Has(Submit(user, "/accedit", fields + "&1001=" + number, "  OK  "), "Number of digits should be equal to 4"))
+        << number;
+  EXPECT_EQ(Account("6110", "Description"), "Rent");
+
+  const std::string done = Submit(user, "/accedit", fields + "&1001=6120", "  OK  ");
+  EXPECT_TRUE(Has(done, "window.location = 'acclist';")) << done;
+  EXPECT_EQ(Account("6110", "Description"), "<none>");
+  EXPECT_EQ(Account("6120", "Description"), "Rent");
+  EXPECT_EQ(Account("6120", "TotalBalance"), "8000");
+  EXPECT_EQ(Options("DefAccount9Number"), "6120");
+  const std::map<std::string, int> lines = LedgerAccounts();
+  EXPECT_EQ(lines.count("6110"), 0u);
+  EXPECT_EQ(lines.at("6120"), 1);
+  EXPECT_GT(LExpectLedgerInvariants(profile.DataFolder()), 0u);
+
+  // The balancing account's opening balance is shown but not offered.
+  EXPECT_TRUE(Has(BodyOf(Get("/accedit?id=3999", user)), "name=1007 id=1007 value='$0.00' size=24 readonly"));
+}
+
+TEST_F(AccountPagesTest, AnAccountDeleteIsRefusedWithItsReasonOrAskedAndDoneInTwoSteps) {
+  LTestAddAccount(profile.DataFolder(), "7120", "Fees", 5);
+  LTestAddAccount(profile.DataFolder(), "7130", "Owed", 5, 500);
+  AddSupplier("Acme");
+  RecordBill("Acme", "80.00", "2026-03-01");
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  EXPECT_TRUE(Has(Get("/accdelete?id=6110", user),
+                  "Can&#39;t delete the account &#39;6110&#39;. This account has been used in a transaction."))
+      << Get("/accdelete?id=6110", user);
+  EXPECT_TRUE(Has(Get("/accdelete?id=7130", user), "This account still has an outstanding balance."));
+  EXPECT_TRUE(Has(Get("/accdelete?id=7120", user), "Are you sure you want to delete the selected item?"));
+  EXPECT_EQ(Status(Get("/accdelete?id=7120", LogOn("viewer@example.com"))), "403");
+  EXPECT_EQ(Account("7120", "Deleted"), "");
+
+  EXPECT_TRUE(Has(PostAs(user, "/accdelete", "id=7120&confirmed=yes"), "Location: acclist"));
+  EXPECT_EQ(Account("7120", "Deleted"), "1");
+  EXPECT_TRUE(Has(PostAs(user, "/accdelete", "id=7120&confirmed=yes"), "Location: acclist"));
+  EXPECT_EQ(Account("7120", "Description"), "<none>");
+  EXPECT_TRUE(Has(PostAs(user, "/accdelete", "id=6110&confirmed=yes"), "used in a transaction"));
+  EXPECT_EQ(Account("6110", "Deleted"), "");
 }
 
 }  // namespace
