@@ -4,6 +4,7 @@
 #include "web/actions/page_table.h"
 #include "web/actions/purchase_actions.h"
 #include "web/pages/ledger_accounts.h"
+#include "web/pages/purchase_bill_payment.h"
 #include "web/pages/purchase_suppliers.h"
 #include "web/server/page_registry.h"
 
@@ -16,6 +17,8 @@ constexpr LSalesPageEntry kPurchasePages[] = {
     {"supplierinfo", HandleSupplierInfo, kLSalesForm},
     {"supplierdelete", HandleSupplierDelete, kLSalesAsksFirst},
     {"suppliercantdelete", HandleSupplierCantDelete, kLSalesPage},
+    {"billpaymentprop", HandleBillPaymentProp, kLSalesForm},
+    {"applybillpayment", HandleApplyBillPayment, kLSalesChange},
     {"acclist", HandleAccountList, kLSalesPage},
     {"accedit", HandleAccountEdit, kLSalesForm},
     {"newacc", HandleNewAccount, kLSalesForm},

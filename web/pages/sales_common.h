@@ -36,5 +36,11 @@ void LWriteListTable(LWebPage& page, LWebTable& table);
 std::vector<std::string> LTableKeys(LProfile& profile, const char* table, size_t limit = 100000);
 // The same for the table in folder (none when folder is null).
 std::vector<std::string> LTableFolderKeys(const char* folder, size_t limit = 100000);
+// The business's payment methods (PaymentMethodsList of the Misc record Company, comma-separated
+// fields; the standard five without one), in their order.
+std::vector<std::string> LPaymentMethods(LProfile& profile);
+// The Description of every cash account that is not deleted, in table order.
+std::vector<std::string> LCashAccountNames(LProfile& profile);
+
 // Texts joined by ';', each HTML-escaped: the choices of an editable drop-down's attribute.
 std::string LJoinedChoices(const std::vector<std::string>& texts);

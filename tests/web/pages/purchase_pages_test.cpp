@@ -422,3 +422,104 @@ TEST_F(AccountPagesTest, AnAccountDeleteIsRefusedWithItsReasonOrAskedAndDoneInTw
 }
 
 }  // namespace
+
+// ---- Bill payments ----
+
+namespace {
+
+class BillPaymentPageTest : public PurchasePagesTest {
+ protected:
+  void SetUp() override {
+    PurchasePagesTest::SetUp();
+    m_acme = AddSupplier("Acme");
+    AddSupplier("Brook");
+    m_early = RecordBill("Acme", "100.00", "2026-02-01");
+    m_late = RecordBill("Acme", "200.00", "2026-03-01");
+    m_brook = RecordBill("Brook", "40.00", "2026-02-15");
+  }
+  std::string Bill(const std::string& number, const char* field) { return FieldOf(Table("Bills"), number, field); }
+  // The fields of a payment of amount by Acme from the bank.
+  static std::string Fields(const char* amount, const std::string& bills = "") {
+    return "1001=2026-04-01&1005=0%24Acme&1004=" + LTestUrlEncode(bills) + "&1002=" + amount +
+           "&1003=0%24Cash&1008=T42&1007=0%24Bank&onok=billpaymentlist";
+  }
+  // The user names the payment's postings carry.
+  std::vector<std::string> PaymentUsers() {
+    std::vector<std::string> users;
+    LLedgerReader reader;
+    for (bool more = reader.Open(profile.DataFolder(), "", ""); more; more = reader.Next())
+      if (reader.Line().journal == "Payments") users.emplace_back(reader.Line().extras.FindValue("UserName") ?: "");
+    return users;
+  }
+
+  std::string m_acme, m_early, m_late, m_brook;
+};
+
+TEST_F(BillPaymentPageTest, NamedBillsMustBeTheSuppliersAndAPaymentOfThemNoMoreThanTheyOwe) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  struct Case {
+    const char* what;
+    std::string fields;
+    std::string message;
+  } refused[] = {
+      {"no date", "1001=&1005=0%24Acme&1002=10", "Please enter a valid date."},
+      {"no amount", Fields("0"), "Please enter the amount being paid."},
+      {"an unknown supplier", "1001=2026-04-01&1005=0%24Nobody&1002=10", "Cannot find this customer."},
+      {"a bill of another supplier", Fields("10", m_early + ", " + m_brook),
+       "Bill " + m_brook + " has been issued to a different supplier.  Please only select bills issued to Acme"},
+      {"an unknown bill", Fields("10", "PRC99999"), "Cannot find the invoice(s)."},
+      {"more than the bill owes", Fields("100.01", m_early), "The amount is more than the bills named still owe."},
+      {"an amount beyond the ledger", Fields("100000000000.00"), "The amount is too large for the ledger."},
+      {"an amount that overflows", Fields("99999999999999999999"), "too large"},
+  };
+  for (const Case& c : refused) {
+    const std::string reply = Submit(user, "/billpaymentprop", c.fields, "Record");
+    EXPECT_TRUE(Has(reply, c.message)) << c.what << "\n" << reply;
+  }
+  EXPECT_EQ(Count(Table("BillPayments")), 0u);
+  EXPECT_EQ(Supplier(m_acme, "Balance"), "30000");
+  const std::string viewer = LogOn("viewer@example.com");
+  EXPECT_EQ(Status(Submit(viewer, "/billpaymentprop", Fields("10"), "Record")), "403");
+  EXPECT_TRUE(Has(BodyOf(Get("/billpaymentprop", viewer)), "var nPrivileges = 3;"));
+  EXPECT_EQ(Count(Table("BillPayments")), 0u);
+
+  // The later bill named alone takes the whole payment.
+  const std::string named = Submit(user, "/billpaymentprop", Fields("200.00", m_late), "Record");
+  EXPECT_TRUE(Has(named, "f.action = 'applybillpayment'")) << named;
+  EXPECT_EQ(Bill(m_late, "AmountPaid"), "20000");
+  EXPECT_EQ(Bill(m_early, "AmountPaid"), "");
+  EXPECT_EQ(Supplier(m_acme, "Balance"), "10000");
+}
+
+TEST_F(BillPaymentPageTest, AnUnnamedPaymentSpreadsOverTheOldestBillsFirstAndItsFollowUpChangesNothingMore) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string reply = Submit(user, "/billpaymentprop", Fields("150.00"), "Record");
+  ASSERT_TRUE(Has(reply, "['cust', '1']")) << reply;
+  EXPECT_TRUE(Has(reply, "['csrftoken', '" + TokenOf(user) + "']"));
+  EXPECT_EQ(Bill(m_early, "AmountPaid"), "10000");
+  EXPECT_EQ(Bill(m_late, "AmountPaid"), "5000");
+  EXPECT_EQ(Supplier(m_acme, "Balance"), "15000");
+  const std::string due = Supplier(m_acme, "OldestDue");
+  EXPECT_FALSE(due.empty());
+  EXPECT_EQ(PaymentUsers(), (std::vector<std::string>{"user@example.com", "user@example.com"}));
+
+  // The follow-up is a posted data change; repeating it moves nothing.
+  EXPECT_EQ(Status(Get("/applybillpayment?cust=1", user)), "403");
+  for (int i = 0; i < 2; ++i) {
+    const std::string done = PostAs(user, "/applybillpayment", "cust=1");
+    EXPECT_TRUE(Has(done, "Location: supplierlist")) << done;
+  }
+  EXPECT_EQ(Supplier(m_acme, "Balance"), "15000");
+  EXPECT_EQ(Supplier(m_acme, "OldestDue"), due);
+  // A recorded payment is shown, never changed from here.
+  const std::string form = BodyOf(Get("/billpaymentprop?id=1", user));
+  EXPECT_TRUE(Has(form, "value='$150.00'")) << form;
+  EXPECT_TRUE(Has(Submit(user, "/billpaymentprop", "id=1&" + Fields("1.00"), "Record"), "window.location"));
+  EXPECT_EQ(Count(Table("BillPayments")), 1u);
+  EXPECT_EQ(Supplier(m_acme, "Balance"), "15000");
+  EXPECT_GT(LExpectLedgerInvariants(profile.DataFolder()), 0u);
+}
+
+}  // namespace
