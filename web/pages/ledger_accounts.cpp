@@ -64,8 +64,12 @@ class AccountListPage : public LWebPage {
                                               {"Type", 14, 1, true, nullptr},   {"Header", 6, 1, true, nullptr},
                                               {"Bank", 6, 1, true, nullptr},    {"Edit", 2, 1, false, nullptr},
                                               {nullptr, 0, 0, false, nullptr}};
-    table.SetColumns(kColumns);
-    if (!viewer) table.AddColumn("Delete", 2, 1, false);
+    static const LWebColumnSpec kMobileColumns[] = {{"Number", 20, 0, true, nullptr}, {"Name", 45, 0, true, nullptr},
+                                                    {"Type", 25, 1, true, nullptr}, {"Edit", 2, 1, false, nullptr},
+                                                    {nullptr, 0, 0, false, nullptr}};
+    const bool mobile = LIsMobileBrowser(m_request);
+    table.SetColumns(mobile ? kMobileColumns : kColumns);
+    if (!viewer) table.AddColumn(mobile ? "" : "Delete", 2, 1, false);
     if (profile.m_dataStore->OpenTable(accounts, "Accounts")) {
       LShortString description;
       LDataTableScan scan(accounts.c_str());
@@ -77,8 +81,10 @@ class AccountListPage : public LWebPage {
         account.GetString("Description", "", description);
         row->AddCellFormat("%H", description.c_str());
         row->AddCellFormat("%H", GetAccountTypeName(account));
-        row->AddCell(account.GetBool("Header", false) ? "Yes" : "No");
-        row->AddCell(account.GetBool("Cash", false) ? "Yes" : "No");
+        if (!mobile) {
+          row->AddCell(account.GetBool("Header", false) ? "Yes" : "No");
+          row->AddCell(account.GetBool("Cash", false) ? "Yes" : "No");
+        }
         LLongString address;
         address.AppendFormat("accedit?id=%U&onok=acclist&oncancel=acclist", account.Key());
         row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit");
@@ -107,7 +113,7 @@ class AccountFormPage : public LWebFormPage {
                                  {"logoff", "Log Off", false},
                                  {help, "Help", true},
                                  {nullptr, nullptr, false}};
-    AddTopLinks(links);
+    LAddFormTopLinks(*this, links);
     m_opened = LOpenSessionBusiness(m_request, m_profile);
   }
 

@@ -59,7 +59,7 @@ class BillPaymentPropPage : public LWebFormPage {
     topButtonRow = false;
     SetDefaultOnOk("billpaymentlist");
     SetDefaultOnCancel("billpaymentlist");
-    AddTopLinks(kFormLinks);
+    LAddFormTopLinks(*this, kFormLinks);
     AddScriptFormat("var nPrivileges = %d;\n", LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
     AddScriptText(kFormScript);
     AddScriptText(kLQuestionScript);

@@ -26,16 +26,12 @@ const LWebTopLink kListLinks[] = {{"main", "Main", false},
 // The top links of the two forms; the help page differs.
 void AddSupplierTopLinks(LWebPage& page, const char* help) {
   const bool mobile = LIsMobileBrowser(page.Request());
-  const LWebTopLink desktop[] = {{"main", "Main", false},
-                                 {"supplierlist", "Suppliers List", false},
-                                 {"logoff", "Log Off", false},
-                                 {help, "Help", true},
-                                 {nullptr, nullptr, false}};
-  const LWebTopLink phone[] = {{"supplierlist", "Suppliers", false},
+  const LWebTopLink links[] = {{"main", "Main", false},
+                               {"supplierlist", mobile ? "Suppliers" : "Suppliers List", false},
                                {"logoff", "Log Off", false},
                                {help, "Help", true},
                                {nullptr, nullptr, false}};
-  page.AddTopLinks(mobile ? phone : desktop);
+  LAddFormTopLinks(page, links);
 }
 
 // A viewer's forms keep "Save Changes" disabled.

@@ -1,6 +1,8 @@
 // The session's business, escaped keys and the period captions.
 #include "web/pages/sales_common.h"
 
+#include <cstring>
+
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "foundation/files/csv.h"
@@ -28,6 +30,15 @@ std::string LEscapedKeyText(const char* key) {
   LShortString out;
   LAppendEscapedKey(out, key ? key : "");
   return out.c_str();
+}
+
+void LAddFormTopLinks(LWebPage& page, const LWebTopLink* links) {
+  const bool mobile = LIsMobileBrowser(page.Request());
+  std::vector<LWebTopLink> shown;
+  for (const LWebTopLink* link = links; link && link->caption; ++link)
+    if (!mobile || strcmp(link->address, "main") != 0) shown.push_back(*link);
+  shown.push_back({nullptr, nullptr, false});
+  page.AddTopLinks(shown.data());
 }
 
 void LWriteAddButtonForm(LWebRequest& request, const char* address, const char* caption) {

@@ -9,6 +9,7 @@
 
 class LProfile;
 class LWebPage;
+struct LWebTopLink;
 class LWebRequest;
 class LWebTable;
 
@@ -26,6 +27,9 @@ std::string LEscapedKeyText(const char* key);
 
 // The captions of the period codes 0 "All" to 7 "Last Month", ended by null.
 extern const char* const kLListPeriodCaptions[];
+
+// The top links of a form page: on a mobile browser without the link to the main page.
+void LAddFormTopLinks(LWebPage& page, const LWebTopLink* links);
 
 // The "Add New ..." button of a list: a form posting to address with the session's form token.
 void LWriteAddButtonForm(LWebRequest& request, const char* address, const char* caption);
