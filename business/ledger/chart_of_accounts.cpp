@@ -359,8 +359,21 @@ LAccountDeletion DeleteAccount(const LProfile& business, const char* number) {
   if (account.GetBool("IsAccountUsed", false)) return LAccountDeletion::kUsed;
   if (account.GetInt64("TotalBalance", 0) != 0) return LAccountDeletion::kHasBalance;
   if (!account.GetBool("Deleted", false)) {
-    account.SetString("Deleted", "1");
-    return account.Commit() ? LAccountDeletion::kDeleted : LAccountDeletion::kFailed;
+    account.Reset();
+    // Marked under the account's lock, checked again there: a posting made since the account was
+    // read keeps it.
+    struct MarkDeleted : LRecordChange {
+      bool Apply(LDataRecord& record) override {
+        if (record.GetInt("Type", 0) == 0) refusal = LAccountDeletion::kMissing;  // gone meanwhile
+        else if (record.GetBool("IsAccountUsed", false)) refusal = LAccountDeletion::kUsed;
+        else if (record.GetInt64("TotalBalance", 0) != 0) refusal = LAccountDeletion::kHasBalance;
+        else record.SetString("Deleted", "1");
+        return refusal == LAccountDeletion::kDeleted;
+      }
+      LAccountDeletion refusal = LAccountDeletion::kDeleted;
+    } mark;
+    if (LChangeRecordLocked(accounts.c_str(), number, mark)) return LAccountDeletion::kDeleted;
+    return mark.refusal == LAccountDeletion::kDeleted ? LAccountDeletion::kFailed : mark.refusal;
   }
   account.Reset();
   if (!LOpenMiscTable(business, misc)) return LAccountDeletion::kFailed;

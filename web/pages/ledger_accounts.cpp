@@ -362,7 +362,11 @@ class NewAccountPage : public AccountFormPage {
     m_request.Printf("<tr><td><label class=check><input type=radio name=rbg%d id=%d value=%d%s "
                      "onclick='enablectls()'>%H</label></td><td>",
                      id / 100, id, id, IsRadioChecked(id) ? " checked" : "", label);
-    if (choice) WriteChoiceControl(choice, options, count, attributes);
+    if (choice) {
+      LLongString named;
+      named.AppendFormat("aria-label='%A type' %s", label, attributes);
+      WriteChoiceControl(choice, options, count, named.c_str());
+    }
     m_request.Printf("</td></tr>");
   }
 };
