@@ -17,6 +17,7 @@
 #include "business/documents/purchase_records.h"
 #include "business/documents/supplier_balance.h"
 #include "business/ledger/cheque_records.h"
+#include "business/ledger/ledger_files.h"
 #include "business/ledger/purchase_posting.h"
 #include "business/tax/business_text.h"
 #include "contacts/items.h"
@@ -57,6 +58,9 @@ LOperationOutcome CheckValues(LProfile& business, const LBillPaymentValues& valu
   LTrimmedCopy(values.amount.c_str(), amountText);
   if (!LParseTypedAmount(business, amountText.c_str(), amount) || *amount == 0)
     return Refuse(kAmountControl, "Amount", "Please enter the amount being paid.");
+  // Refused before anything is written: the posting, which comes last, would refuse it.
+  if (*amount > kLedgerMaxAmount || *amount < -kLedgerMaxAmount)
+    return Refuse(kAmountControl, "Amount", "The amount is too large for the ledger.");
   if (!LIsValidDateText(values.date.c_str())) return Refuse(kDateControl, "Date", "Please enter a valid date.");
   LOperationOutcome outcome;
   if (!LCheckRecordDate(business, values.date.c_str(), kDateControl, "Date", answers, outcome)) return outcome;

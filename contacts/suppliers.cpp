@@ -270,6 +270,21 @@ bool IsSupplierUsed(const LProfile& profile, const char* name) {
   return false;
 }
 
+LOperationOutcome DeleteSupplier(LProfile& profile, const char* key) {
+  if (!profile.m_suppliers) return LOperationOutcome::Failed("The business cannot be opened.");
+  const char* folder = profile.m_suppliers->Folder();
+  LDataRecord supplier;
+  if (!key || !*key || !supplier.Load(folder, key)) return LOperationOutcome::Saved();
+  LShortString name;
+  supplier.GetString("Name", "", name);
+  supplier.Reset();
+  if (IsSupplierUsed(profile, name.c_str()))
+    return LOperationOutcome::Refused(kNameControl, "Name",
+                                      "You cannot delete a supplier that has transactions associated with it.");
+  if (!LDeleteRecord(folder, key)) return LOperationOutcome::Failed("The supplier could not be deleted.");
+  return LOperationOutcome::Saved();
+}
+
 LTime GetBillDueDate(const LDataRecord& bill, LTime now) {
   LShortString date;
   bill.GetString("Date", "", date);

@@ -67,6 +67,11 @@ LOperationOutcome SaveSupplierSheet(LProfile& profile, const LSupplierSheetValue
 // True when a Bills, BillPayments, POrders or POrdersDrafts record's Supplier equals name exactly.
 bool IsSupplierUsed(const LProfile& profile, const char* name);
 
+// The supplier list's delete of the supplier key: refused (kRefused, nothing deleted) while
+// IsSupplierUsed finds its Name, failed when the record could not be deleted; a supplier that does
+// not exist is no error.
+LOperationOutcome DeleteSupplier(LProfile& profile, const char* key);
+
 // The bill's due date: Date at 01:00:00 local time plus BillPaymentTermsDays (default 30) days when
 // PaymentTerms (default 2) is 2 or more, else plus 30 days; now when Date is empty.
 LTime GetBillDueDate(const LDataRecord& bill, LTime now);

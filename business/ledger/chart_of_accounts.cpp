@@ -144,6 +144,14 @@ std::string DigitsMessage(const char* format, int digits) {
   return std::string(format, static_cast<size_t>(mark - format)) + std::to_string(digits) + (mark + 3);
 }
 
+// An account number is a file name and a field of every ledger line: letters and digits only,
+// never a path part, a separator or a control byte.
+bool IsAccountNumberText(const std::string& number) {
+  for (char c : number)
+    if (!isalnum(static_cast<unsigned char>(c))) return false;
+  return !number.empty();
+}
+
 // Saves options after default kinds changed; false when it could not be saved.
 bool LinkDefaultKind(const LProfile& business, int kind, const char* number) {
   if (kind < 1 || kind > 9) return true;
@@ -351,8 +359,21 @@ LAccountDeletion DeleteAccount(const LProfile& business, const char* number) {
   if (account.GetBool("IsAccountUsed", false)) return LAccountDeletion::kUsed;
   if (account.GetInt64("TotalBalance", 0) != 0) return LAccountDeletion::kHasBalance;
   if (!account.GetBool("Deleted", false)) {
-    account.SetString("Deleted", "1");
-    return account.Commit() ? LAccountDeletion::kDeleted : LAccountDeletion::kFailed;
+    account.Reset();
+    // Marked under the account's lock, checked again there: a posting made since the account was
+    // read keeps it.
+    struct MarkDeleted : LRecordChange {
+      bool Apply(LDataRecord& record) override {
+        if (record.GetInt("Type", 0) == 0) refusal = LAccountDeletion::kMissing;  // gone meanwhile
+        else if (record.GetBool("IsAccountUsed", false)) refusal = LAccountDeletion::kUsed;
+        else if (record.GetInt64("TotalBalance", 0) != 0) refusal = LAccountDeletion::kHasBalance;
+        else record.SetString("Deleted", "1");
+        return refusal == LAccountDeletion::kDeleted;
+      }
+      LAccountDeletion refusal = LAccountDeletion::kDeleted;
+    } mark;
+    if (LChangeRecordLocked(accounts.c_str(), number, mark)) return LAccountDeletion::kDeleted;
+    return mark.refusal == LAccountDeletion::kDeleted ? LAccountDeletion::kFailed : mark.refusal;
   }
   account.Reset();
   if (!LOpenMiscTable(business, misc)) return LAccountDeletion::kFailed;
@@ -423,7 +444,7 @@ LAccountFormOutcome AddNewAccount(const LProfile& business, const LNewAccountInp
   const std::string number = LTrimmed(input.number);
   if (number.empty()) return Refuse(121, "Please set the number for this new account.");
   const int digits = NumberOfDigits(business);
-  if (number.size() != static_cast<size_t>(digits)) {
+  if (number.size() != static_cast<size_t>(digits) || !IsAccountNumberText(number)) {
     return Refuse(121, DigitsMessage("The account number should have exactly %lu digits. Add zeros if required. The "
                                      "number of digits used can be changed in Chart of Accounts dialog.",
                                      digits));
@@ -541,6 +562,19 @@ bool LReadAccountProperties(const LProfile& business, const char* number, LAccou
 
 static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& business, const LAccountPropertiesInput& input);
 
+bool LIsAccountOpeningBalanceOffered(const LProfile& business, const LDataRecord& account) {
+  LShortString description, receivable, payable;
+  account.GetString("Description", "", description);
+  LDataRecord invoice, bill;
+  if (business.m_dataStore) {
+    (void)LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoice);
+    (void)LReadMiscRecord(*business.m_dataStore, kMiscBill, bill);
+  }
+  GetCustomerReceivableAccount(invoice, business, receivable);
+  GetAccountsPayableAccount(bill, business, payable);
+  return description != kHistoricalBalancing && description != receivable.c_str() && description != payable.c_str();
+}
+
 LAccountFormOutcome SaveAccountProperties(const LProfile& business, const LAccountPropertiesInput& input) {
   if (!business.IsOpen() || !input.formBase.IsFor(input.number.c_str())) return SaveAccountPropertiesAsGiven(business, input);
   LFormEditLock lock;
@@ -558,7 +592,7 @@ static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& business
   if (name.empty()) return Refuse(111, "You must enter a name for the account.");
   const std::string newNumber = LTrimmed(input.newNumber);
   const int digits = NumberOfDigits(business);
-  if (newNumber.size() != static_cast<size_t>(digits)) {
+  if (newNumber.size() != static_cast<size_t>(digits) || (newNumber != input.number && !IsAccountNumberText(newNumber))) {
     return Refuse(103, DigitsMessage("Number of digits should be equal to %lu. Add zeros if required. The number of "
                                      "digits in an account is specified on Company Options.",
                                      digits));
@@ -614,18 +648,7 @@ static LAccountFormOutcome SaveAccountPropertiesAsGiven(const LProfile& business
       return Refuse(103, "The account number could not be changed: the ledger could not be rewritten.");
     }
   }
-  // The opening balance of the balancing, receivable and payable accounts is not offered.
-  LShortString description, receivable, payable;
-  account.GetString("Description", "", description);
-  {
-    LDataRecord invoice, bill;
-    (void)LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoice);
-    (void)LReadMiscRecord(*business.m_dataStore, kMiscBill, bill);
-    GetCustomerReceivableAccount(invoice, business, receivable);
-    GetAccountsPayableAccount(bill, business, payable);
-  }
-  const bool openingOffered = description != kHistoricalBalancing && description != receivable.c_str() &&
-                              description != payable.c_str();
+  const bool openingOffered = LIsAccountOpeningBalanceOffered(business, account);
   account.Reset();
   LDataRecord record;
   // A number change renames the file the record was read from; a plain save merges into it.

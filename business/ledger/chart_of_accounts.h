@@ -156,8 +156,7 @@ LAccountFormOutcome SaveLinkedAccounts(const LProfile& business, const LLinkedAc
 // The account properties dialog's OK for the account number (the number it was opened with).
 // subClass is the pull-down's index (-1 for Types without one, which means derived). The opening
 // balance is not changed for the balancing account and the receivable and payable accounts that
-// invoices and bills use. A new number is refused: the ledger rewrite a renumbering needs is not
-// available here.
+// invoices and bills use.
 struct LAccountPropertiesInput {
   std::string number;
   std::string newNumber;
@@ -183,6 +182,9 @@ struct LAccountPropertiesInput {
   LFormBase formBase;
 };
 LAccountFormOutcome SaveAccountProperties(const LProfile& business, const LAccountPropertiesInput& input);
+// Whether the properties dialog offers the account's opening balance: not for the balancing
+// account and the receivable and payable accounts that invoices and bills use.
+bool LIsAccountOpeningBalanceOffered(const LProfile& business, const LDataRecord& account);
 // The account of number as the properties dialog shows it (number, newNumber, name, the flags,
 // the sub-class and the classification; the opening balance and default kind are left as the
 // input's defaults). False when the account cannot be read.

@@ -6,6 +6,7 @@
 #include "web/actions/list_filter_actions.h"
 #include "web/actions/order_page_table.h"
 #include "web/actions/payment_actions.h"
+#include "web/actions/purchase_page_table.h"
 #include "web/pages/sales_customers.h"
 #include "web/pages/sales_invoice_list.h"
 #include "web/pages/sales_invoice_pay.h"
@@ -45,4 +46,5 @@ void LRegisterSalesWebPages(LWebPageRegistry& registry) {
   LRegisterListFilterActions(registry);
   LRegisterCreditNoteAndPaymentPages(registry);
   LRegisterOrderQuoteWebPages(registry);
+  LRegisterPurchaseWebPages(registry);
 }

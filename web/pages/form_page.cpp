@@ -353,6 +353,16 @@ void LWebFormPage::WriteSelect(int id, const char* label, const char* const* opt
   m_request.Printf("</select></td></tr>");
 }
 
+void LWebFormPage::WriteChoiceList(int id, const char* label, const std::vector<std::string>& choices,
+                                   const char* attributes) {
+  m_request.Printf("<tr><td><label for=%d>%H</label></td><td><select name=%d id=%d %s>", id, label, id, id, attributes);
+  const std::string chosen = GetFieldSelectedText(id);
+  for (size_t i = 0; i < choices.size(); ++i)
+    m_request.Printf("<option value=\"%d$%A\"%s>%H</option>", int(i), choices[i].c_str(),
+                     choices[i] == chosen ? " selected" : "", choices[i].c_str());
+  m_request.Printf("</select></td></tr>");
+}
+
 void LWebFormPage::WriteTextArea(int id, const char* label, int rows, int cols) {
   m_request.Printf(
       "<tr><td class=top><label for=%d>%H</label></td><td><textarea name=%d id=%d rows=%d cols=%d title='%A'>\n%A"

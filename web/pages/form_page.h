@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "web/pages/web_page.h"
 
@@ -69,6 +70,8 @@ class LWebFormPage : public LWebPage {
   void WriteHiddenField(const char* name, const char* value);
   // Options are written with values "index$text"; the selected one is the field's value.
   void WriteSelect(int id, const char* label, const char* const* options, int count);
+  // The same for a list of choices, with attributes added to the select element as they are.
+  void WriteChoiceList(int id, const char* label, const std::vector<std::string>& choices, const char* attributes);
   void WriteTextArea(int id, const char* label, int rows, int cols);
 
   // Settings of the page, public for the page constructors.

@@ -40,19 +40,6 @@ const char kOutOfDate[] =
     "This invoice form is out of date: another form was opened or its draft was discarded. Please open the invoice "
     "again.";
 
-std::vector<std::string> CashAccounts(LProfile& profile) {
-  std::vector<std::string> out;
-  LShortString folder, description;
-  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, "Accounts")) return out;
-  LDataRecord record;
-  for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) {
-    if (record.GetInt("Cash", 0) != 1 || record.GetInt("Deleted", 0) == 1) continue;
-    record.GetString("Description", "", description);
-    out.emplace_back(description.c_str());
-  }
-  return out;
-}
-
 bool IsDraftNumber(LProfile& profile, const char* number) {
   return *number && profile.m_draftInvoices && LRecordExists(profile.m_draftInvoices->Folder(), number);
 }
@@ -232,7 +219,7 @@ void InvoicePropPage::WriteBody() {
   m_request.Printf("<tr><td>Days:</td><td><input name=117 id=117 size=24 value=\"%A\" onblur=\"doChangeDays();\"></td></tr>",
                    GetFieldText(kDays));
   m_request.Printf("<tr><td>Deposit Account:</td><td><select name=1007 id=1007>");
-  WriteSelectOptions(CashAccounts(m_profile), GetFieldText(kDepositAccount));
+  WriteSelectOptions(LCashAccountNames(m_profile), GetFieldText(kDepositAccount));
   m_request.Printf("</select></td></tr>");
   m_request.Printf("<tr><td>Ship By:</td><td><input name=137 id=137 size=22 selectBoxOptions=\"%s\" value=\"%A\"></td></tr>",
                    LJoinedChoices(LTableKeys(m_profile, "ShipBy", 1000)).c_str(), GetFieldText(kShipBy));

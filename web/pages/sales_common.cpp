@@ -1,7 +1,11 @@
 // The session's business, escaped keys and the period captions.
 #include "web/pages/sales_common.h"
 
+#include <cstring>
+
 #include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "foundation/files/csv.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
@@ -26,6 +30,15 @@ std::string LEscapedKeyText(const char* key) {
   LShortString out;
   LAppendEscapedKey(out, key ? key : "");
   return out.c_str();
+}
+
+void LAddFormTopLinks(LWebPage& page, const LWebTopLink* links) {
+  const bool mobile = LIsMobileBrowser(page.Request());
+  std::vector<LWebTopLink> shown;
+  for (const LWebTopLink* link = links; link && link->caption; ++link)
+    if (!mobile || strcmp(link->address, "main") != 0) shown.push_back(*link);
+  shown.push_back({nullptr, nullptr, false});
+  page.AddTopLinks(shown.data());
 }
 
 void LWriteAddButtonForm(LWebRequest& request, const char* address, const char* caption) {
@@ -66,4 +79,27 @@ std::string LJoinedChoices(const std::vector<std::string>& texts) {
     LHtmlAttributeEscape(out, texts[i].c_str());
   }
   return out.c_str();
+}
+
+std::vector<std::string> LPaymentMethods(LProfile& profile) {
+  LDataRecord company;
+  LLongString list;
+  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscCompany, company);
+  company.GetLongString("PaymentMethodsList", "Cash,Check,Credit Card,Bank Deposit,Other", list);
+  std::vector<std::string> methods;
+  for (LCsvFieldTokenizer t(list.c_str()); !t.AtEnd(); t.Next()) methods.emplace_back(t.Field());
+  return methods;
+}
+
+std::vector<std::string> LCashAccountNames(LProfile& profile) {
+  std::vector<std::string> out;
+  LShortString folder, description;
+  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, "Accounts")) return out;
+  LDataTableScan scan(folder.c_str());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+    if (scan.Record().GetInt("Cash", 0) != 1 || scan.Record().GetInt("Deleted", 0) == 1) continue;
+    scan.Record().GetString("Description", "", description);
+    out.emplace_back(description.c_str());
+  }
+  return out;
 }

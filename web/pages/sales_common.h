@@ -9,6 +9,7 @@
 
 class LProfile;
 class LWebPage;
+struct LWebTopLink;
 class LWebRequest;
 class LWebTable;
 
@@ -27,6 +28,9 @@ std::string LEscapedKeyText(const char* key);
 // The captions of the period codes 0 "All" to 7 "Last Month", ended by null.
 extern const char* const kLListPeriodCaptions[];
 
+// The top links of a form page: on a mobile browser without the link to the main page.
+void LAddFormTopLinks(LWebPage& page, const LWebTopLink* links);
+
 // The "Add New ..." button of a list: a form posting to address with the session's form token.
 void LWriteAddButtonForm(LWebRequest& request, const char* address, const char* caption);
 // The end of a list page: a 15-pixel spacer, table.js once, the table at full width, "<p>".
@@ -36,5 +40,11 @@ void LWriteListTable(LWebPage& page, LWebTable& table);
 std::vector<std::string> LTableKeys(LProfile& profile, const char* table, size_t limit = 100000);
 // The same for the table in folder (none when folder is null).
 std::vector<std::string> LTableFolderKeys(const char* folder, size_t limit = 100000);
+// The business's payment methods (PaymentMethodsList of the Misc record Company, comma-separated
+// fields; the standard five without one), in their order.
+std::vector<std::string> LPaymentMethods(LProfile& profile);
+// The Description of every cash account that is not deleted, in table order.
+std::vector<std::string> LCashAccountNames(LProfile& profile);
+
 // Texts joined by ';', each HTML-escaped: the choices of an editable drop-down's attribute.
 std::string LJoinedChoices(const std::vector<std::string>& texts);

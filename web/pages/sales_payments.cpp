@@ -203,29 +203,6 @@ const char kFormScript[] =
     "paymentLookup('getInvoiceDueInfo?invoice=' + encodeURIComponent(obj.value), function(t) {"
     "document.getElementsByName('1002')[0].value = t.split('&')[0].replace(/^\\s+|\\s+$/g, '');});}\n";
 
-std::vector<std::string> PaymentMethods(LProfile& profile) {
-  LDataRecord company;
-  LLongString list;
-  if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscCompany, company);
-  company.GetLongString("PaymentMethodsList", "Cash,Check,Credit Card,Bank Deposit,Other", list);
-  std::vector<std::string> methods;
-  for (LCsvFieldTokenizer t(list.c_str()); !t.AtEnd(); t.Next()) methods.emplace_back(t.Field());
-  return methods;
-}
-
-std::vector<std::string> CashAccounts(LProfile& profile) {
-  std::vector<std::string> out;
-  LShortString folder, description;
-  if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(folder, "Accounts")) return out;
-  LDataTableScan scan(folder.c_str());
-  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-    if (scan.Record().GetInt("Cash", 0) != 1 || scan.Record().GetInt("Deleted", 0) == 1) continue;
-    scan.Record().GetString("Description", "", description);
-    out.emplace_back(description.c_str());
-  }
-  return out;
-}
-
 class PaymentPropPage : public LWebFormPage {
  public:
   explicit PaymentPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
@@ -274,7 +251,7 @@ class PaymentPropPage : public LWebFormPage {
         }
       }
       // The method last chosen on this machine's payment forms.
-      const std::vector<std::string> methods = PaymentMethods(profile);
+      const std::vector<std::string> methods = LPaymentMethods(profile);
       const int last = LGetSettingInt("Payments", "LastOption", 0);
       if (last >= 0 && size_t(last) < methods.size()) SetFieldSelectedText(kMethod, methods[size_t(last)].c_str());
       LDataRecord options;
@@ -304,7 +281,7 @@ class PaymentPropPage : public LWebFormPage {
     for (bool more = scan.Record().IsBound(); more; more = scan.Next()) customers.emplace_back(scan.Record().Key());
     std::stable_sort(customers.begin(), customers.end());
     customers.insert(customers.begin(), "");
-    WriteChoice(kCustomer, "Customer:", customers, "onchange=\"doChangeCustomer(this);\"");
+    WriteChoiceList(kCustomer, "Customer:", customers, "onchange=\"doChangeCustomer(this);\"");
     m_request.Printf("<tr><td>Invoice:</td><td><input name=%d id=%d size=24 value=\"%A\" onblur=\"doChangeInvoice(this);\">"
                      "</td></tr>",
                      kInvoices, kInvoices, GetFieldText(kInvoices));
@@ -312,9 +289,9 @@ class PaymentPropPage : public LWebFormPage {
                      "</td></tr><tr><td colspan=2>&nbsp;</td></tr>",
                      "Click here to view list of invoices.");
     WriteTextField(kAmount, "Amount:", 40, 24);
-    WriteChoice(kMethod, "Method:", PaymentMethods(profile), "");
+    WriteChoiceList(kMethod, "Method:", LPaymentMethods(profile), "");
     WriteTextField(kReference, "Reference Number:", 100, 24);
-    WriteChoice(kAccount, "Deposit Account:", CashAccounts(profile), "");
+    WriteChoiceList(kAccount, "Deposit Account:", LCashAccountNames(profile), "");
   }
 
   bool OnSubmit() override {
@@ -394,15 +371,6 @@ class PaymentPropPage : public LWebFormPage {
   }
 
  private:
-  void WriteChoice(int id, const char* label, const std::vector<std::string>& choices, const char* attributes) {
-    m_request.Printf("<tr><td>%H</td><td><select name=%d id=%d %s>", label, id, id, attributes);
-    const std::string chosen = GetFieldSelectedText(id);
-    for (size_t i = 0; i < choices.size(); ++i)
-      m_request.Printf("<option value=\"%d$%A\"%s>%H</option>", int(i), choices[i].c_str(),
-                       choices[i] == chosen ? " selected" : "", choices[i].c_str());
-    m_request.Printf("</select></td></tr>");
-  }
-
   // Every invoice named must be a recorded invoice of the customer; the first that is not is named.
   bool CheckInvoices(LProfile& profile, const char* invoices, const char* customer) {
     for (LCsvFieldTokenizer t(invoices); !t.AtEnd(); t.Next()) {

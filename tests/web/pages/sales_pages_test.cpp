@@ -31,7 +31,7 @@ class SalesPagesTest : public UsersFixture {
  protected:
   void SetUp() override {
     UsersFixture::SetUp();
-    ClearBooks();
+    ClearBooks({"Options", "Tax", "Invoice"});
     LRegisterSalesWebPages(pages);
     ASSERT_TRUE(profile.Open(""));
     for (auto [number, description, type] : {std::tuple{"1110", "Bank", 1}, {"1210", "Accounts Receivable", 1},
@@ -44,20 +44,8 @@ class SalesPagesTest : public UsersFixture {
   }
   void TearDown() override {
     profile.CloseTables();
-    ClearBooks();
+    ClearBooks({"Options", "Tax", "Invoice"});
     UsersFixture::TearDown();
-  }
-  // The tests of this program share one Shared data folder: each starts from books without
-  // records, keeping only the accounts and the business's name.
-  void ClearBooks() {
-    DIR* dir = opendir(shared.c_str());
-    ASSERT_NE(dir, nullptr);
-    std::vector<std::string> names;
-    while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
-    closedir(dir);
-    for (const std::string& name : names)
-      if (name != "." && name != ".." && name != "WebAccounts" && name != "Misc") LTestRemoveTree(shared + "/" + name);
-    for (const char* record : {"Options", "Tax", "Invoice"}) unlink((shared + "/Misc/" + record + ".dat").c_str());
   }
   void AddCustomer(const char* name, int64_t balance = 0) {
     LDataRecord customer;

@@ -3,6 +3,10 @@
 // and businesses in the test HOME's Shared data folder, and a browser-like client: logon, cookie,
 // and same-site POSTs that carry the session's form token.
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,20 @@ class UsersFixture : public WebServerFixture {
     LLongString value;
     account.GetLongString(name, "", value);
     return value.c_str();
+  }
+
+  // The tests of a program share one Shared data folder: a test of a business's pages starts from
+  // books without records, keeping only the web accounts, the business's name and the Misc records
+  // not named in miscRecords.
+  void ClearBooks(std::initializer_list<const char*> miscRecords) {
+    DIR* dir = opendir(shared.c_str());
+    ASSERT_NE(dir, nullptr);
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+    closedir(dir);
+    for (const std::string& name : names)
+      if (name != "." && name != ".." && name != "WebAccounts" && name != "Misc") LTestRemoveTree(shared + "/" + name);
+    for (const char* record : miscRecords) unlink((shared + "/Misc/" + record + ".dat").c_str());
   }
 
   static std::string Encode(const std::string& text) { return LTestUrlEncode(text); }

@@ -1,0 +1,162 @@
+// Plays a purchases clerk in Debian's Chromium against a running service: adds a supplier and sets
+// its opening balance; pays a supplier's two bills in two parts (spread over the oldest first, then
+// the rest of the later bill named), and is refused a payment above what a named bill owes; adds an
+// account, renumbers it and an account with postings, deletes the new one after the question and
+// is refused the used one. Meanwhile a viewer's session looks at the same pages without their
+// controls and is refused a change; then two sessions pay one supplier at the same moment. Each
+// page is kept as a screenshot at 1280 and at 390 pixels wide. Prints one JSON object of what it
+// saw.
+//
+// Usage: node purchases.mjs BASE_URL SCREENSHOT_FOLDER LATER_BILL
+import { chromium } from 'playwright-core';
+import { logOn, screenshot } from './clerk.mjs';
+
+const [base, shots, laterBill] = process.argv.slice(2);
+const seen = { scriptErrors: [] };
+setTimeout(() => { console.log(JSON.stringify({ ...seen, error: 'the browser run took too long' })); process.exit(3); },
+  240000).unref();
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+const kPhone = 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Mobile/15E148';
+
+async function session(email, options = { viewport: { width: 1280, height: 900 } }) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  page.setDefaultTimeout(20000);
+  page.on('pageerror', (error) => seen.scriptErrors.push(String(error)));
+  page.on('dialog', async (dialog) => { await dialog.accept(); });
+  await logOn(page, base, email);
+  return page;
+}
+const text = async (locator) => ((await locator.count()) ? (await locator.first().innerText()).replace(/\s+/g, ' ').trim() : null);
+const rowOf = (page, cellText) => page.locator('table.hltbl tr, table.webtable tr', { has: page.locator(`td:text-is("${cellText}")`) });
+const linkRowOf = (page, linkText) => page.locator('table.hltbl tr, table.webtable tr', { has: page.locator(`a:text-is("${linkText}")`) });
+// Waits until the amount field holds something other than what it held.
+const amountFilled = (page, before = '') => page.waitForFunction((was) => {
+  const field = document.getElementsByName('1002')[0];
+  return field && field.value !== '' && field.value !== was;
+}, before, { timeout: 10000 }).catch(() => {});
+// A payment of the supplier on the bill payment form; the page it led to, or the error it showed.
+async function pay(page, supplier, amount, bill = '') {
+  await page.goto(base + '/billpaymentprop');
+  await page.selectOption('[id="1005"]', { label: supplier });
+  await amountFilled(page);
+  if (bill) {
+    const before = await page.inputValue('[id="1002"]');
+    await page.fill('[id="1004"]', bill);
+    await page.locator('[id="1004"]').blur();
+    await amountFilled(page, before);
+  }
+  const offered = await page.inputValue('[id="1002"]');
+  await page.fill('[id="1002"]', amount);
+  await page.fill('[id="1008"]', 'T-' + amount);
+  const moved = page.waitForURL('**/supplierlist**', { timeout: 20000 }).then(() => 'recorded');
+  const refused = page.waitForSelector('#invalidTag, #errorTag', { timeout: 20000 }).then(async (tag) => (await tag.innerText()).trim());
+  await page.click('[id="54546"]');
+  return { offered, result: await Promise.race([moved, refused]) };
+}
+
+try {
+  const clerk = await session('user@example.com');
+  const viewer = await session('viewer@example.com');
+  const save = (name) => screenshot(clerk, shots, name);
+
+  // A new supplier, then its opening balance on the information form.
+  await clerk.goto(base + '/supplierlist');
+  await Promise.all([clerk.waitForNavigation(), clerk.click('button:has-text("Add New Supplier")')]);
+  seen.supplierForm = await clerk.title();
+  await clerk.fill('[id="2001"]', 'Brook Supplies');
+  await clerk.fill('[id="2004"]', '4 Mill Lane\nHaverford');
+  await clerk.fill('[id="2008"]', 'accounts@brook.example');
+  await save('supplier-form');
+  await Promise.all([clerk.waitForURL('**/supplierlist'), clerk.click('[id="54546"]')]);
+  await Promise.all([clerk.waitForNavigation(), clerk.click('a:text-is("Brook Supplies")')]);
+  await Promise.all([clerk.waitForNavigation(), clerk.click('a:text-is("Additional Info")')]);
+  await clerk.fill('[id="2001"]', '25.00');
+  await save('supplier-info');
+  await Promise.all([clerk.waitForURL('**/supplierlist'), clerk.click('[id="54546"]')]);
+  seen.brookRow = await text(linkRowOf(clerk, 'Brook Supplies'));
+  await save('supplier-list');
+
+  // The viewer's session at the same time: the same list without its controls, a form it cannot save.
+  await viewer.goto(base + '/supplierlist');
+  seen.viewerAddButtons = await viewer.locator('button:has-text("Add New Supplier")').count();
+  seen.viewerDeleteLinks = await viewer.locator('a[href^="supplierdelete"]').count();
+  await viewer.goto(base + '/billpaymentprop');
+  await viewer.waitForLoadState('load');
+  seen.viewerRecordDisabled = await viewer.locator('[id="54546"]').isDisabled();
+  seen.viewerPost = await viewer.evaluate(async () => {
+    const token = document.getElementsByName('csrftoken')[0].value;
+    const reply = await fetch('supplierprop', { method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: '2001=Forged&submit=Save%20Changes&csrftoken=' + encodeURIComponent(token) });
+    return reply.status;
+  });
+  await viewer.goto(base + '/acclist');
+  seen.viewerAccountDeletes = await viewer.locator('a[href^="accdelete"]').count();
+
+  // Acme's two bills paid in two parts: 120.00 over the oldest first, then what the later one owes.
+  const first = await pay(clerk, 'Acme', '120.00');
+  seen.offeredBalance = first.offered;
+  seen.firstPayment = first.result;
+  seen.acmeAfterFirst = await text(linkRowOf(clerk, 'Acme'));
+  const second = await pay(clerk, 'Acme', '180.00', laterBill);
+  seen.laterBillOwed = second.offered;
+  seen.secondPayment = second.result;
+  seen.acmeAfterSecond = await text(linkRowOf(clerk, 'Acme'));
+  seen.forgedPayment = (await pay(clerk, 'Acme', '10.00', laterBill)).result;
+  await save('bill-payment-refused');
+
+  // The chart of accounts: a new expense account, renumbered, then deleted; Rent renumbered.
+  await clerk.goto(base + '/acclist');
+  await save('account-list');
+  await Promise.all([clerk.waitForNavigation(), clerk.click('button:has-text("Add New Account")')]);
+  await clerk.fill('[id="1001"]', 'Vehicle Costs');
+  await clerk.check('[id="1009"]');
+  await clerk.selectOption('[id="1010"]', { label: 'Operating Expense' });
+  await clerk.fill('[id="1012"]', '6300');
+  await clerk.fill('[id="1018"]', '0');
+  await save('new-account');
+  await Promise.all([clerk.waitForURL('**/acclist'), clerk.click('[id="54546"]')]);
+  seen.newAccountRow = await text(rowOf(clerk, '6300'));
+  for (const [from, to] of [['6300', '6310'], ['6110', '6120']]) {
+    await Promise.all([clerk.waitForNavigation(), rowOf(clerk, from).locator('a[href^="accedit"]').click()]);
+    await clerk.fill('[id="1001"]', to);
+    if (from === '6110') await save('account-edit');
+    await Promise.all([clerk.waitForURL('**/acclist'), clerk.click('[id="54546"]')]);
+  }
+  seen.renumberedRows = [await text(rowOf(clerk, '6310')), await text(rowOf(clerk, '6120')), await rowOf(clerk, '6110').count()];
+  await Promise.all([clerk.waitForNavigation(), rowOf(clerk, '6310').locator('a[href^="accdelete"]').click()]);
+  seen.deleteQuestion = await text(clerk.locator('.questiontext'));
+  await save('account-delete-question');
+  await Promise.all([clerk.waitForURL('**/acclist'), clerk.click('input[type=submit][value="Yes, delete it"]')]);
+  seen.deletedRows = await rowOf(clerk, '6310').count();
+  await Promise.all([clerk.waitForNavigation(), rowOf(clerk, '6120').locator('a[href^="accdelete"]').click()]);
+  seen.usedAccountDelete = await text(clerk.locator('body'));
+  await save('account-delete-refused');
+
+  // Two sessions pay Cole's two bills at the same moment.
+  const other = await session('user2@example.com');
+  const [a, b] = await Promise.all([pay(clerk, 'Cole', '50.00'), pay(other, 'Cole', '70.00')]);
+  seen.concurrentPayments = [a.result, b.result];
+  await clerk.goto(base + '/supplierlist');
+  seen.coleRow = await text(linkRowOf(clerk, 'Cole'));
+
+  // Every page at a phone's width as well.
+  const phone = await session('user@example.com', { viewport: { width: 390, height: 844 }, userAgent: kPhone, isMobile: true, hasTouch: true });
+  seen.phoneWidths = {};
+  for (const [name, address] of [['supplierlist', '/supplierlist'], ['supplierprop', '/supplierprop?id=1'],
+    ['supplierinfo', '/supplierinfo?id=1'], ['billpaymentprop', '/billpaymentprop'], ['acclist', '/acclist'],
+    ['accedit', '/accedit?id=6120'], ['newacc', '/newacc']]) {
+    await phone.goto(base + address);
+    await phone.waitForLoadState('load');
+    seen.phoneWidths[name] = await phone.evaluate(() => document.documentElement.scrollWidth);
+    await screenshot(phone, shots, `phone-${name}`);
+    await clerk.goto(base + address);
+    await clerk.waitForLoadState('load');
+    await save(`wide-${name}`);
+  }
+} catch (error) {
+  seen.error = String(error);
+} finally {
+  await browser.close();
+}
+console.log(JSON.stringify(seen));

@@ -1,0 +1,252 @@
+// The bill payment form: opening, fields, the page's own checks and the recording.
+#include "web/pages/purchase_bill_payment.h"
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/supplier_balance.h"
+#include "contacts/bill_payment_entry.h"
+#include "contacts/purchase_entry.h"
+#include "foundation/files/csv.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
+#include "web/pages/form_page.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/page_questions.h"
+#include "web/pages/sales_common.h"
+#include "web/server/web_request.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+constexpr int kDate = 1001, kAmount = 1002, kMethod = 1003, kBills = 1004, kSupplier = 1005, kAccount = 1007;
+constexpr int kReference = 1008;
+
+const LWebTopLink kFormLinks[] = {{"main", "Main", false},
+                                  {"billpaymentlist", "Payments List", false},
+                                  {"logoff", "Log Off", false},
+                                  {"help/billpayment.html", "Help", true},
+                                  {nullptr, nullptr, false}};
+
+// The look-ups fill the amount: the supplier's balance, or what is still owed on the bills.
+const char kFormScript[] =
+    "function billLookup(url, done) {var r = new XMLHttpRequest(); r.open('GET', url, true);"
+    "r.onreadystatechange = function() {if (r.readyState == 4 && r.status == 200) done(r.responseText);}; r.send(null);}\n"
+    "function doChangeSupplier(obj) {if (!obj || obj.selectedIndex < 0) return; "
+    "document.getElementsByName('1004')[0].value = '';"
+    "var v = obj.options[obj.selectedIndex].value; v = v.substring(v.indexOf('$') + 1); if (!v) return;"
+    "billLookup('getSupplierBalance?supplier=' + encodeURIComponent(v), function(t) {"
+    "document.getElementsByName('1002')[0].value = t.replace(/^\\s+|\\s+$/g, '');});}\n"
+    "function doChangeBill(obj) {if (!obj.value) return; document.getElementsByName('1002')[0].value = '';"
+    "billLookup('getBillInfo?bill=' + encodeURIComponent(obj.value), function(t) {"
+    "document.getElementsByName('1002')[0].value = t.split('&')[0].replace(/^\\s+|\\s+$/g, '');});}\n"
+    "function doOnLoad() {if (nPrivileges == 3) {var inputs = document.getElementsByTagName('input');"
+    "for (var i = 0; i < inputs.length; i++) if (inputs[i].value == 'Record') inputs[i].disabled = true;}"
+    "doChangeSupplier(document.getElementById('1005'));}\n"
+    "window.addEventListener('load', doOnLoad);\n";
+
+class BillPaymentPropPage : public LWebFormPage {
+ public:
+  explicit BillPaymentPropPage(LWebRequest& request) : LWebFormPage(request, 0) {
+    SetTitle("Payment");
+    dialogCaption = "Payment";
+    okCaption = "Record";
+    topButtonRow = false;
+    SetDefaultOnOk("billpaymentlist");
+    SetDefaultOnCancel("billpaymentlist");
+    LAddFormTopLinks(*this, kFormLinks);
+    AddScriptFormat("var nPrivileges = %d;\n", LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
+    AddScriptText(kFormScript);
+    AddScriptText(kLQuestionScript);
+    m_id = m_request.Param("id");
+    m_opened = LOpenSessionBusiness(m_request, m_profile) && m_profile.m_dataStore->OpenTable(m_payments, "BillPayments");
+  }
+
+  void BuildForm() override {
+    if (!m_opened) return;
+    LShortString text;
+    LDataRecord payment;
+    if (!m_id.empty()) {
+      if (payment.Load(m_payments.c_str(), m_id.c_str())) {
+        payment.GetString("Date", "", text);
+        SetFieldText(kDate, text.c_str());
+        m_profile.FormatMoney(payment.GetInt64("Amount", 0), text);
+        SetFieldText(kAmount, text.c_str());
+        payment.GetString("BillPaymentMethod", "", text);
+        SetFieldSelectedText(kMethod, text.c_str());
+        payment.GetString("Supplier", "", text);
+        SetFieldSelectedText(kSupplier, text.c_str());
+      }
+      payment.GetString("DepositAccount", "Checking Account", text);
+    } else {
+      LFormatDate(time(nullptr), text);
+      SetFieldText(kDate, text.c_str());
+      // The method last chosen on this machine's bill payment forms.
+      const std::vector<std::string> methods = LPaymentMethods(m_profile);
+      const int last = LGetSettingInt("BillPayments", "LastOption", 0);
+      if (last >= 0 && size_t(last) < methods.size()) SetFieldSelectedText(kMethod, methods[size_t(last)].c_str());
+      LDataRecord options;
+      (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
+      options.GetString("LastAccountReceipt", "Checking Account", text);
+    }
+    SetFieldSelectedText(kAccount, text.c_str());
+  }
+
+  void WriteBody() override {
+    if (!m_opened) {
+      m_request.Printf("<tr><td>The business cannot be opened.</td></tr>");
+      return;
+    }
+    WriteHiddenField("id", m_id.c_str());
+    WriteHiddenField("answers", "");
+    m_request.Printf("<tr><td>");
+    WriteDateField(kDate, "Date:", GetFieldText(kDate), GetFieldTitle(kDate));
+    m_request.Printf("</td></tr>");
+    std::vector<std::string> suppliers;
+    LShortString name;
+    LDataTableScan scan(m_profile.m_suppliers->Folder());
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+      scan.Record().GetString("Name", "", name);
+      suppliers.emplace_back(name.c_str());
+    }
+    WriteChoiceList(kSupplier, "Supplier:", suppliers, "onchange=\"doChangeSupplier(this);\"");
+    m_request.Printf("<tr><td><label for=%d>Bill:</label></td><td><input name=%d id=%d size=24 value=\"%A\" "
+                     "onblur=\"doChangeBill(this);\"></td></tr>",
+                     kBills, kBills, kBills, GetFieldText(kBills));
+    if (LWebPageIsServed(m_request, "billlist"))
+      m_request.Printf("<tr><td></td><td><small><a id=1006 href=\"billlist\" target=\"t2\">%H</a></small></td></tr>",
+                       "Click here to view list of bills.");
+    m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
+    WriteTextField(kAmount, "Amount:", 40, 24);
+    WriteChoiceList(kMethod, "Method:", LPaymentMethods(m_profile), "");
+    WriteTextField(kReference, "Reference Number:", 100, 24);
+    WriteChoiceList(kAccount, "Account Paid From:", LCashAccountNames(m_profile), "");
+  }
+
+  bool OnSubmit() override {
+    if (!m_id.empty() || LIsWebViewer(m_request)) return true;  // shown, never changed here; a viewer stores nothing
+    if (!m_opened) {
+      ShowFormError("The business cannot be opened.");
+      return false;
+    }
+    const std::string date = GetFieldTextTrimmed(kDate);
+    if (date.empty() || !LIsValidDateText(date.c_str())) {
+      SetFieldError(kDate, "Please enter a valid date. Check that it is in YYYY-MM-DD format.");
+      return false;
+    }
+    const std::string amountText = GetFieldTextTrimmed(kAmount);
+    int64_t amount = 0;
+    if (!LParseTypedAmount(m_profile, amountText.c_str(), &amount) || amount == 0) {
+      SetFieldError(kAmount, "Please enter the amount being paid.");
+      return false;
+    }
+    const std::string supplier = GetFieldSelectedText(kSupplier);
+    LShortString supplierKey;
+    if (supplier.empty()) {
+      SetFieldError(kSupplier, "Please enter the customer who made the payment.");
+      return false;
+    }
+    if (!FindSupplierKey(m_profile, supplier.c_str(), supplierKey)) {
+      SetFieldError(kSupplier, "Cannot find this customer. Please use the select option to select the customer.");
+      return false;
+    }
+    const std::string bills = GetFieldTextTrimmed(kBills);
+    if (!CheckBills(bills.c_str(), supplier.c_str())) return false;
+    (void)LSetCurrentUserSetting("BillPayments", "LastOption", std::to_string(GetFieldInt(kMethod)).c_str());
+
+    LBillPaymentValues values;
+    values.supplier = supplier.c_str();
+    values.date = date.c_str();
+    values.amount = amountText.c_str();
+    values.method = GetFieldSelectedText(kMethod);
+    values.reference = GetFieldTextTrimmed(kReference).c_str();
+    // The form has no box of its own for a cheque's number: the reference is the number.
+    values.chequeNumber = values.reference;
+    values.account = GetFieldSelectedText(kAccount);
+    values.presetBills = bills.c_str();
+    values.userName = m_request.Session().GetValue("user");
+    // A payment of named bills pays them and nothing else: no more than they still owe.
+    if (!bills.empty()) {
+      LBillPaymentPreview preview;
+      const LOperationOutcome previewed = PreviewBillPayment(m_profile, values, preview);
+      if (previewed.IsSaved() && preview.unapplied != 0) {
+        SetFieldError(kAmount, "The amount is more than the bills named still owe.");
+        return false;
+      }
+    }
+    const LOperationOutcome outcome = SaveBillPayment(m_profile, values, LReadPageAnswers(m_request.Param("answers")));
+    if (outcome.kind == LOutcomeKind::kQuestion) {
+      LAskPageQuestion(m_request, outcome);
+      return false;
+    }
+    if (outcome.kind == LOutcomeKind::kCancelled) return false;
+    if (!outcome.IsSaved()) {
+      const int control = outcome.control == 106 ? kSupplier : outcome.control == 115 ? kAmount
+                          : outcome.control == 103 ? kDate : outcome.control == 111 ? kAccount
+                          : outcome.control == 128 ? kBills : outcome.control == 120 ? kReference : 0;
+      if (control)
+        SetFieldError(control, outcome.message.c_str());
+      else
+        ShowFormError(LSaveFailureText(m_profile, outcome.message.IsEmpty() ? "The payment could not be recorded."
+                                                                             : outcome.message.c_str())
+                          .c_str());
+      return false;
+    }
+    LDataRecord options;
+    LShortString misc;
+    if (LOpenMiscTable(m_profile, misc)) {
+      options.Get(misc.c_str(), kMiscOptions);
+      options.SetString("LastAccountReceipt", values.account.c_str());
+      (void)options.Commit();
+    }
+    // The follow-up is a data change of its own: the browser posts it with the form token.
+    m_request.PrintfShortTimeout(
+        "var f = document.createElement('form'); f.method = 'post'; f.action = 'applybillpayment';\n"
+        "[['cust', '%V'], ['csrftoken', '%V']].forEach(function(p) {var i = document.createElement('input'); "
+        "i.type = 'hidden'; i.name = p[0]; i.value = p[1]; f.appendChild(i);});\n"
+        "document.body.appendChild(f); f.submit();\n",
+        values.number.c_str(), m_request.FormToken());
+    m_redirected = true;
+    return true;
+  }
+
+ private:
+  // Every bill named must be a bill of the supplier; the first that is not is named.
+  bool CheckBills(const char* bills, const char* supplier) {
+    LShortString folder, owner;
+    if (!m_profile.m_dataStore->OpenTable(folder, "Bills")) return false;
+    for (LCsvFieldTokenizer t(bills); !t.AtEnd(); t.Next()) {
+      std::string number = t.Field();
+      number.erase(0, number.find_first_not_of(' '));
+      number.erase(number.find_last_not_of(' ') + 1);
+      if (number.empty()) continue;
+      LDataRecord bill;
+      if (!bill.Load(folder.c_str(), number.c_str())) {
+        SetFieldError(kBills, "Cannot find the invoice(s). Please click on the 'Click here to view list of invoices.'");
+        return false;
+      }
+      bill.GetString("Supplier", "", owner);
+      if (owner == supplier) continue;
+      LLongString message;
+      message.AppendFormat("Bill %s has been issued to a different supplier.  Please only select bills issued to %s",
+                           number.c_str(), supplier);
+      SetFieldError(kBills, message.c_str());
+      return false;
+    }
+    return true;
+  }
+
+  std::string m_id;
+  LProfile m_profile;
+  LShortString m_payments;
+  bool m_opened = false;
+};
+
+}  // namespace
+
+void HandleBillPaymentProp(LWebRequest& request) { LServeWebPage<BillPaymentPropPage>(request); }

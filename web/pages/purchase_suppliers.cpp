@@ -1,0 +1,292 @@
+// The supplier list, the supplier details form and the supplier information form.
+#include "web/pages/purchase_suppliers.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "business/context/profile.h"
+#include "contacts/suppliers.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
+#include "web/pages/form_page.h"
+#include "web/pages/list_page.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/sales_common.h"
+#include "web/server/web_request.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+const LWebTopLink kListLinks[] = {{"main", "Main", false},
+                                  {"logoff", "Log Off", false},
+                                  {"help/supplierslist.html", "Help", true},
+                                  {nullptr, nullptr, false}};
+
+// The top links of the two forms; the help page differs.
+void AddSupplierTopLinks(LWebPage& page, const char* help) {
+  const bool mobile = LIsMobileBrowser(page.Request());
+  const LWebTopLink links[] = {{"main", "Main", false},
+                               {"supplierlist", mobile ? "Suppliers" : "Suppliers List", false},
+                               {"logoff", "Log Off", false},
+                               {help, "Help", true},
+                               {nullptr, nullptr, false}};
+  LAddFormTopLinks(page, links);
+}
+
+// A viewer's forms keep "Save Changes" disabled.
+constexpr const char kPrivilegeScript[] =
+    "var nPrivileges = %d;\n"
+    "function doOnLoad() {var inputs = document.getElementsByTagName('input'); for (var i = 0; i < inputs.length; "
+    "i++) {if (inputs[i].value == 'Save Changes') inputs[i].disabled = (nPrivileges == 3);}}\n"
+    "window.onload = doOnLoad;";
+
+class SupplierListPage : public LWebPage {
+ public:
+  explicit SupplierListPage(LWebRequest& request) : LWebPage(request, "Suppliers List") {
+    AddTopLinks(kListLinks);
+    m_request.Session().SetValue("id", "");
+  }
+
+  void WriteBody() override {
+    const bool viewer = LIsWebViewer(m_request);
+    LProfile profile;
+    if (!LOpenListBusiness(m_request, profile)) return;
+    LWebTable table(m_request, 0, true);
+    table.SetSorted(true);
+    static const LWebColumnSpec kColumns[] = {{"Supplier", 17, 0, true, nullptr},
+                                              {"Accounts Payable", 12, 2, true, nullptr},
+                                              {"Due Date", 12, 1, true, nullptr},
+                                              {"Edit", 2, 1, false, nullptr},
+                                              {nullptr, 0, 0, false, nullptr}};
+    table.SetColumns(kColumns);
+    if (!viewer) table.AddColumn("Delete", 2, 1, false);
+    LShortString name, text;
+    LDataTableScan scan(profile.m_suppliers->Folder());
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+      const LDataRecord& supplier = scan.Record();
+      auto row = std::make_unique<LWebTableRow>();
+      row->AddNumericSortColumn(1);
+      supplier.GetString("Name", "", name);
+      LLongString address;
+      address.AppendFormat("supplierprop?id=%U", supplier.Key());
+      row->AddCellFormatWithSortKey(std::string(name.c_str()).substr(0, LWebTableRowBase::kMaxKeyBytes).c_str(),
+                                    "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(), name.c_str());
+      const int64_t balance = supplier.GetInt64("Balance", 0);
+      profile.FormatMoney(balance, text);
+      row->AddCellFormatWithSortKey(std::to_string(balance).c_str(), "%H", text.c_str());
+      supplier.GetString("OldestDue", "", text);
+      row->AddCellFormat("%H", text.c_str());
+      row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Supplier");
+      if (!viewer) {
+        address.Clear();
+        address.AppendFormat("supplierdelete?id=%U", supplier.Key());
+        row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete");
+      }
+      table.AddRow(std::move(row));
+    }
+    if (!viewer) LWriteAddButtonForm(m_request, "supplierprop?onok=supplierlist&oncancel=supplierlist", "Add New Supplier");
+    LWriteListTable(*this, table);
+  }
+};
+
+// What the two forms share: the supplier of the request (or of the session), the business, the
+// title, the return targets and the privilege script.
+class SupplierFormPage : public LWebFormPage {
+ public:
+  SupplierFormPage(LWebRequest& request, const char* help) : LWebFormPage(request, 0) {
+    m_id = std::string(m_request.Param("id")).substr(0, 259);
+    if (m_id.empty()) {
+      m_id = m_request.Session().GetValue("id");
+      m_request.Params().Set("id", m_id.c_str());
+    }
+    SetTitle(m_id.empty() ? "Add New Supplier" : "Edit Supplier");
+    SetDefaultOnOk("supplierlist");
+    SetDefaultOnCancel("supplierlist");
+    okCaption = "Save Changes";
+    AddSupplierTopLinks(*this, help);
+    AddScriptFormat(kPrivilegeScript, LIsWebViewer(m_request) ? kLPrivViewer : kLPrivUser);
+    m_opened = LOpenSessionBusiness(m_request, m_profile);
+    m_exists = m_opened && !m_id.empty() && ReadSupplierSheetValues(m_profile, m_id.c_str(), m_stored);
+  }
+
+ protected:
+  // The read-only row of a figure.
+  void WriteFigure(int id, const char* label) {
+    m_request.Printf("<tr><td>%H</td><td><input type=text name=%d id=%d value='%A' size=24 readonly class=readonly>"
+                     "</td></tr>",
+                     label, id, id, GetFieldText(id));
+  }
+  void WriteFormLink(const char* address, const char* caption) {
+    m_request.Printf("<tr><td></td><td><a href=\"%A\">%H</a></td></tr>", address, caption);
+  }
+  // Shows the outcome of a save that was not done at the page's control for the sheet's control.
+  bool ShowRefusal(const LOperationOutcome& outcome, const std::pair<int, int>* controls, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      if (outcome.control == controls[i].first) {
+        SetFieldError(controls[i].second, outcome.message.c_str());
+        return false;
+      }
+    }
+    ShowFormError(outcome.kind == LOutcomeKind::kFailed ? LSaveFailureText(m_profile, outcome.message.c_str()).c_str()
+                                                        : outcome.message.c_str());
+    return false;
+  }
+
+  std::string m_id;
+  LProfile m_profile;
+  LSupplierSheetValues m_stored;
+  bool m_opened = false;
+  bool m_exists = false;
+};
+
+class SupplierPropPage : public SupplierFormPage {
+ public:
+  explicit SupplierPropPage(LWebRequest& request) : SupplierFormPage(request, "help/supplier.html") {
+    if (!m_id.empty()) m_request.Session().SetValue("id", m_id.c_str());
+  }
+
+  void BuildForm() override {
+    if (!m_exists) {
+      SetFieldText(2013, "");
+      return;
+    }
+    const LSupplierPageValues& page = m_stored.page;
+    for (const auto& [id, text] : {std::pair<int, const char*>{2001, page.name.c_str()}, {2002, page.contact.c_str()},
+                                   {2003, page.contactFirst.c_str()}, {2004, page.address.c_str()},
+                                   {2015, page.vrn.c_str()}, {2005, page.phone.c_str()}, {2006, page.phone2.c_str()},
+                                   {2007, page.fax.c_str()}, {2008, page.email.c_str()},
+                                   {2014, page.additionalInfo.c_str()}})
+      SetFieldText(id, text);
+    SetFieldText(2013, page.taxExempt ? "1" : "");
+    LSupplierSheetValues shown;
+    ReadSheet(shown);
+    LFormBase base;
+    LRememberForm(SupplierFormFields(), m_id.c_str(), m_stored, shown, base);
+    m_formBase = base.Text();
+  }
+
+  void WriteBody() override {
+    const bool mobile = LIsMobileBrowser(m_request);
+    WriteHiddenField("id", m_id.c_str());
+    WriteHiddenField("formbase", m_formBase.c_str());
+    WriteTextField(2001, mobile ? "Name:" : "Supplier Name:", 259, 24);
+    WriteTextField(2002, mobile ? "Contact:" : "Contact Person:", 259, 24);
+    WriteTextField(2003, mobile ? "First Name:" : "Contact First Name:", 259, 24);
+    WriteTextArea(2004, "Address:", 4, 24);
+    WriteTextField(2005, mobile ? "Phone 1:" : "Phone (primary):", 259, 24);
+    WriteTextField(2006, mobile ? "Phone 2:" : "Phone (alternative):", 259, 24);
+    WriteTextField(2007, "Fax:", 259, 24);
+    WriteTextField(2008, "Email:", 259, 24);
+    WriteTextField(2015, "VAT registration number:", 259, 24);
+    WriteCheckBox(2013, "Set tax exempt for this supplier");
+    WriteTextField(2014, "Additional Info:", 259, 24);
+    if (!m_id.empty()) {
+      LLongString info;
+      info.AppendFormat("supplierinfo?id=%U", m_id.c_str());
+      WriteFormLink(info.c_str(), "Additional Info");
+    }
+  }
+
+  bool OnSubmit() override {
+    if (LIsWebViewer(m_request) || !m_opened) return true;  // a viewer stores nothing
+    if (!m_id.empty() && !m_exists) return true;            // a supplier that has gone stores nothing
+    LSupplierSheetValues values;
+    ReadSheet(values);
+    if (m_exists && *m_request.Param("formbase") &&
+        !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
+      ShowFormError(LFormBaseOutcome("supplier").message.c_str());
+      return false;
+    }
+    LShortString key(m_id.c_str());
+    const LOperationOutcome outcome = SaveSupplierSheet(m_profile, values, LAnswers(), key);
+    if (!outcome.IsSaved()) {
+      static const std::pair<int, int> kControls[] = {{12601, 2001}, {12617, 2008}};
+      return ShowRefusal(outcome, kControls, 2);
+    }
+    m_request.Session().SetValue("id", key.c_str());
+    return true;
+  }
+
+ private:
+  // The details as the fields hold them; the payment terms, which this form does not show, as
+  // stored (a new supplier's defaults).
+  void ReadSheet(LSupplierSheetValues& values) {
+    LSupplierPageValues& page = values.page;
+    page.name = GetFieldTextTrimmed(2001).c_str();
+    page.contact = GetFieldTextTrimmed(2002).c_str();
+    page.contactFirst = GetFieldTextTrimmed(2003).c_str();
+    page.address = GetFieldText(2004);
+    LConvertLineEndsToCrLf(page.address);
+    page.phone = GetFieldTextTrimmed(2005).c_str();
+    page.phone2 = GetFieldTextTrimmed(2006).c_str();
+    page.fax = GetFieldTextTrimmed(2007).c_str();
+    page.email = GetFieldTextTrimmed(2008).c_str();
+    page.vrn = GetFieldTextTrimmed(2015).c_str();
+    page.taxExempt = *GetFieldText(2013) != 0;
+    page.additionalInfo = GetFieldTextTrimmed(2014).c_str();
+    if (m_exists) {
+      page.paymentTerms = m_stored.page.paymentTerms;
+      page.paymentTermsDays = m_stored.page.paymentTermsDays;
+      values.info = m_stored.info;
+    }
+    values.info.opened = false;
+  }
+
+  std::string m_formBase;
+};
+
+class SupplierInfoPage : public SupplierFormPage {
+ public:
+  explicit SupplierInfoPage(LWebRequest& request) : SupplierFormPage(request, "help/supplierinfoweb.html") {}
+
+  void BuildForm() override {
+    if (!m_exists) return;
+    LDataRecord supplier;
+    if (!supplier.Load(m_profile.m_suppliers->Folder(), m_id.c_str())) return;
+    LShortString text;
+    m_profile.FormatMoney(supplier.GetInt64("OpeningBalance", 0), text, " ");
+    SetFieldText(2001, text.c_str());
+    m_profile.FormatMoney(supplier.GetInt64("Balance", 0), text, " ");
+    SetFieldText(2002, text.c_str());
+    supplier.GetString("OldestDue", "", text);
+    SetFieldText(2004, text.c_str());
+    supplier.GetString("LastOrder", "", text);
+    SetFieldText(2005, text.c_str());
+  }
+
+  void WriteBody() override {
+    WriteHiddenField("id", m_id.c_str());
+    WriteTextField(2001, "Opening Balance:", 30, 24);
+    WriteFigure(2002, "Balance Due:");
+    WriteFigure(2004, "Oldest Date Due:");
+    WriteFigure(2005, "Last Order");
+    LLongString details;
+    details.AppendFormat("supplierprop?id=%U", m_id.c_str());
+    WriteFormLink(details.c_str(), "Main Options");
+  }
+
+  // The opening balance typed, with the balance put right from the bills; the payables account's
+  // opening balance moves by the change. Details are saved as they are stored.
+  bool OnSubmit() override {
+    if (LIsWebViewer(m_request) || !m_exists) return true;
+    LSupplierSheetValues values = m_stored;
+    values.info.opened = true;
+    values.info.openingBalance = GetFieldTextTrimmed(2001).c_str();
+    LAnswers answers;
+    answers.Set(LQuestion::kSupplierBalanceUpdate, true);
+    LShortString key(m_id.c_str());
+    const LOperationOutcome outcome = SaveSupplier(m_profile, values.page, values.info, answers, key);
+    if (outcome.IsSaved()) return true;
+    static const std::pair<int, int> kControls[] = {{13600, 2001}};
+    return ShowRefusal(outcome, kControls, 1);
+  }
+};
+
+}  // namespace
+
+void HandleSupplierList(LWebRequest& request) { LServeWebPage<SupplierListPage>(request); }
+
+void HandleSupplierProp(LWebRequest& request) { LServeWebPage<SupplierPropPage>(request); }
+
+void HandleSupplierInfo(LWebRequest& request) { LServeWebPage<SupplierInfoPage>(request); }
