@@ -50,7 +50,8 @@ class SampleToolWindow : public LToolbarWindow {
     m_infoBar.Create();
     m_statusBar.Create(this);
     m_statusBar.SetText("Quillmere Accounting Software", 0);
-    const int edges[] = {260, 420, -1};
+    double s = GetBackingScaleFactor();
+    const int edges[] = {int(260 * s), int(420 * s), -1};
     m_statusBar.SetParts(3, edges);
     m_statusBar.SetText("12 credit notes", 1);
     m_statusBar.SetPartToolTip(1, "Credit notes in the period");

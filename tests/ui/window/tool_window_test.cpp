@@ -57,7 +57,7 @@ TEST_F(ToolWindowTest, TheClientAreaLiesBetweenTheToolBarAndTheBarsAndTheInfoBar
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->Frame().y, (height - 30 * s) / s);
     EXPECT_EQ(win->m_statusBar.PartCount(), 3);
-    EXPECT_EQ(win->m_statusBar.Part(2).width, unsigned(width - 420));
+    EXPECT_EQ(win->m_statusBar.Part(2).width, unsigned(width - int(420 * s)));
 
     // Showing the info bar takes round(2.375 ch) off the client area; its button hides it again
     // and sends the button's command.
