@@ -52,6 +52,8 @@ class LViewPeer {
   // A plain view paints its background through client->PeerDraw (points, under its children)
   // while a client is set; null gives the view its default background again.
   virtual void SetPaintClient(LControlPeerClient* client) {}
+  // The text the screen shows while the pointer rests on the view; empty for none.
+  virtual void SetToolTip(const char* utf8) {}
   // What the screen gave the view, in points relative to its parent; the model frame in the
   // headless backend.
   virtual LPointRect ShownFrame() = 0;

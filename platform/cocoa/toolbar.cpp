@@ -19,7 +19,6 @@ bool LToolBarKindIsDropDown(int kind) {
 bool LToolBarKindIsWholeDropDown(int kind) { return kind == 9 || kind == 16 || kind == 18; }
 
 namespace {
-constexpr int kBarTag = INT_MIN;  // no control ID: LFindControl never finds the bar
 constexpr double kLabelFontSize = 11, kSystemFontSize = 13;
 
 double CaptionWidth(const char* text) {
@@ -76,7 +75,7 @@ void LCocoaToolbarImpl::CreateItems() {
   LCocoaView* content = m_owner->m_view;
   if (!m_bar) {
     m_bar = new LCocoaView({0, 0, content->Frame().width, kItemHeight});
-    m_bar->SetTag(kBarTag);
+    m_bar->SetTag(kLToolBarViewTag);
     LBackend* backend = LGetBackend();
     if (backend && m_bar->Peer()) m_peer = backend->CreateToolbarPeer(this, {0, 0, content->Frame().width, kItemHeight});
     if (m_peer) {

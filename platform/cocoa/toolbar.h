@@ -42,6 +42,8 @@ bool LToolBarKindIsWholeDropDown(int kind);  // 9, 16, 18
 constexpr int kLToolBarFlexibleSpace = 5;
 constexpr int kLToolBarSeparator = 6;
 constexpr int kLToolBarUnnamed = 2;  // left out of the saved item list
+// The tag of the bar's view: no control ID, so LFindControl never finds it.
+constexpr int kLToolBarViewTag = -2147483647 - 1;
 
 // One shown item.
 struct LCocoaToolbarItemImpl {

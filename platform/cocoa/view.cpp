@@ -41,6 +41,11 @@ void LCocoaView::SetHidden(bool hidden) {
   if (changed) HiddenDidChange();
 }
 
+void LCocoaView::SetToolTip(const char* utf8) {
+  m_toolTip = utf8 ? utf8 : "";
+  if (m_peer) m_peer->SetToolTip(m_toolTip.c_str());
+}
+
 bool LCocoaView::IsHiddenOrHasHiddenAncestor() const {
   for (const LCocoaView* v = this; v; v = v->m_superview)
     if (v->m_hidden) return true;

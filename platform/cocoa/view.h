@@ -7,6 +7,7 @@
 // Main thread only, except PostCommandExtraDetailToWindow, which any thread may call.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/backend/peer_types.h"
@@ -60,6 +61,9 @@ class LCocoaView : public LCocoaObject {
   // The first view of the tree below (and including) this one with the tag.
   LCocoaView* ViewWithTag(int tag);
   LViewPeer* Peer() const { return m_peer; }
+  // The tooltip the screen shows while the pointer rests on the view; empty for none.
+  const std::string& ToolTip() const { return m_toolTip; }
+  void SetToolTip(const char* utf8);
   void SetNeedsDisplay();
   // Set by LCocoaWindow for its content view.
   void SetHostWindow(LCocoaWindow* window) { m_hostWindow = window; }
@@ -164,4 +168,5 @@ class LCocoaView : public LCocoaObject {
   LCocoaWindow* m_hostWindow = nullptr;
   std::vector<LCocoaView*> m_subviews;
   LViewPeer* m_peer = nullptr;
+  std::string m_toolTip;
 };

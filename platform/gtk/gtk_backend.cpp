@@ -108,6 +108,9 @@ class LGtkViewPeer : public LControlPeer {
     if (GtkWidget* parent = gtk_widget_get_parent(m_widget)) gtk_widget_queue_resize(parent);
   }
   void SetHidden(bool hidden) override { gtk_widget_set_visible(m_widget, !hidden); }
+  void SetToolTip(const char* utf8) override {
+    gtk_widget_set_tooltip_text(m_widget, utf8 && *utf8 ? utf8 : nullptr);
+  }
   void AddChild(LViewPeer* child) override {
     if (m_isControl) return;  // controls hold no children
     GtkWidget* w = static_cast<LGtkViewPeer*>(child)->m_widget;

@@ -242,6 +242,8 @@ class LHeadlessViewPeer : public LControlPeer {
   void SetPlaceholder(const char* utf8) override { m_placeholder = utf8 ? utf8 : ""; }
   void SetEditable(bool editable) override { m_editable = editable; }
   void SetDefaultButton(bool isDefault) override { m_default = isDefault; }
+  void SetToolTip(const char* utf8) override { m_toolTip = utf8 ? utf8 : ""; }
+  const std::string& ToolTip() const { return m_toolTip; }
   void SetProgress(double value, bool indeterminate) override {
     m_progress = value;
     m_indeterminate = indeterminate;
@@ -323,6 +325,7 @@ class LHeadlessViewPeer : public LControlPeer {
   int m_state = 0;
   bool m_enabled = true;
   std::string m_placeholder;
+  std::string m_toolTip;
   bool m_editable = true;
   bool m_default = false;
   double m_progress = 0;

@@ -1,0 +1,160 @@
+// Tool windows and block diagram panels on a real X display (Xvfb with openbox in the test
+// command): the sample list window run by DoModal takes real clicks on both parts of a split
+// tool bar button, a whole drop-down button, the info bar's buttons and the status bar's link
+// part, and closes on a real Escape; a block panel highlights the block under the real pointer
+// and posts its command on a real click. Screenshots are kept in QM_SCREENSHOT_DIR.
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/cocoa/run_later.h"
+#include "platform/cocoa/scroll_view.h"
+#include "platform/gtk/gtk_text_views.h"
+#include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/support/sample_tool_window.h"
+#include "ui/controls/block_diagram.h"
+
+namespace {
+
+class GtkToolWindowTest : public GtkTest {
+ protected:
+  // The steps of the sample window's run, while it is open.
+  void Steps(SampleToolWindow& w, bool* stepped);
+  // xdotool takes device pixels relative to the window.
+  void ClickAtPixels(LWindow* w, int x, int y) {
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", XidOf(w->m_platformWindow), std::to_string(x), std::to_string(y),
+                   "click", "1"}),
+              0);
+  }
+  void ClickWidget(LWindow* w, GtkWidget* widget) {
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    int x = -1, y = -1;
+    ASSERT_TRUE(WaitFor([&] {
+      return gtk_widget_get_mapped(widget) && gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y) && x >= 0 &&
+             y >= 0;
+    }));
+    int s = gtk_widget_get_scale_factor(top);
+    x += gtk_widget_get_allocated_width(widget) / 2;
+    y += gtk_widget_get_allocated_height(widget) / 2;
+    ClickAtPixels(w, x * s, y * s);
+  }
+  // The window pixel of a point inside a control's view (view pixels).
+  static void InView(LWindow* w, int id, int vx, int vy, int* x, int* y) {
+    double s = w->GetBackingScaleFactor();
+    const LPointRect& f = LFindControl(w->m_view, id)->Frame();
+    *x = static_cast<int>(f.x * s) + vx;
+    *y = static_cast<int>(f.y * s) + vy;
+  }
+};
+
+TEST_F(GtkToolWindowTest, TheSampleListWindowTakesRealClicksOnItsBarsAndClosesOnEscape) {
+  SampleToolWindow w;
+  bool stepped = false;
+  LRunLater(nullptr, [&] {
+    Steps(w, &stepped);
+    // A failed step leaves the window open: end it, so the run comes back.
+    if (w.IsOpen() && !w.m_closing) w.EndDialog(kLCmdCancel);
+  });
+  EXPECT_FALSE(w.DoModal(nullptr, "GtkSampleList", 90, 24, 40, 10));
+  EXPECT_TRUE(stepped);
+  EXPECT_FALSE(w.IsOpen());
+}
+
+void GtkToolWindowTest::Steps(SampleToolWindow& w, bool* stepped) {
+  {
+    LCocoaWindow* pw = w.m_platformWindow;
+    ASSERT_TRUE(WaitFor([&] { return pw->IsKeyWindow() && pw->Peer()->ShownFrame().width > 0; }));
+    LCocoaView* status = LFindControl(w.m_view, kLStatusBarId);
+    ASSERT_TRUE(WaitFor([&] { return LShownAsModel(status->Peer()->ShownFrame(), status->Frame()); }));
+    LToolbarPeer* peer = w.m_toolBar.Delegate()->Peer();
+    ASSERT_NE(peer, nullptr);
+    // New, Delete, Print (split), Save (whole), the space and Help.
+    ClickWidget(&w, LGtkToolbarButton(peer, 2));
+    ASSERT_TRUE(WaitFor([&] { return w.Commands() == "1011"; })) << w.Commands();
+    ClickWidget(&w, LGtkToolbarArrow(peer, 2));
+    ASSERT_TRUE(WaitFor([&] { return w.Commands() == "1011 1111"; })) << w.Commands();
+    ClickWidget(&w, LGtkToolbarButton(peer, 3));
+    ASSERT_TRUE(WaitFor([&] { return w.Commands() == "1011 1111 1114"; })) << w.Commands();
+    EXPECT_STREQ(gtk_widget_get_tooltip_text(LGtkToolbarButton(peer, 0)), "Add a new credit note (Ctrl+N)");
+
+    // The info bar makes room for itself above the status bar.
+    int before = w.bodyRect.height;
+    w.ShowSampleInfo();
+    LCocoaView* info = LFindControl(w.m_view, kLInfoBarId);
+    ASSERT_TRUE(WaitFor([&] { return LShownAsModel(info->Peer()->ShownFrame(), info->Frame()) && !info->IsHidden(); }));
+    EXPECT_EQ(w.bodyRect.height, before - w.m_infoBar.BarHeight());
+    w.m_infoBar.Layout();
+    ScreenshotOf(XidOf(pw), "gtk-tool-window");
+    const LInfoBar::Box& details = w.m_infoBar.ButtonAt(1).box;
+    int x = 0, y = 0;
+    InView(&w, kLInfoBarId, (details.left + details.right) / 2, (details.top + details.bottom) / 2, &x, &y);
+    w.commands.clear();
+    ClickAtPixels(&w, x, y);
+    ASSERT_TRUE(WaitFor([&] { return w.Commands() == "1301"; })) << w.Commands();
+    EXPECT_FALSE(w.m_infoBar.IsShown());
+    EXPECT_EQ(w.bodyRect.height, before);
+
+    // The status bar's link part.
+    InView(&w, kLStatusBarId, w.m_statusBar.PartStart(2) + 20, 10, &x, &y);
+    w.commands.clear();
+    ClickAtPixels(&w, x, y);
+    ASSERT_TRUE(WaitFor([&] { return w.Commands() == "1200"; })) << w.Commands();
+    EXPECT_STREQ(gtk_widget_get_tooltip_text(LGtkWidgetOfPeer(status->Peer())), "Opens web access in the browser");
+
+    EXPECT_EQ(Run({"xdotool", "key", "Escape"}), 0);
+    ASSERT_TRUE(WaitFor([&] { return w.m_closing || !w.IsOpen(); }));
+    *stepped = true;
+  }
+}
+
+TEST_F(GtkToolWindowTest, ABlockPanelFollowsTheRealPointerAndPostsTheClickedBlock) {
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({60, 60, 620, 380});
+  double s = window.GetBackingScaleFactor();
+  LBlockDiagramPanel panel;
+  ASSERT_TRUE(panel.Create(&window, 70, {0, 0, int(620 * s), int(380 * s)}));
+  const char* captions[] = {"Quotes", "Invoices", "Payments"};
+  for (int i = 0; i < 3; ++i) {
+    LBlockDiagramBlock b;
+    b.x = 2 + i * 13;
+    b.y = 3;
+    b.width = 10;
+    b.height = 5;
+    b.style = i + 3;
+    b.fill = LMakeRGBColor(255, 255, 255);
+    b.second = LMakeRGBColor(170, 200, 240);
+    b.caption = captions[i];
+    b.description = "Open the list";
+    b.command = 900 + i;
+    panel.AddBlock(b);
+    if (i > 0) {
+      LBlockDiagramArrow* a = panel.AddArrow(LMakeRGBColor(110, 110, 110), 0.15f);
+      a->AddPoint(i * 13, 5.5f);
+      a->AddPoint(i * 13 + 1.8f, 5.5f);
+    }
+  }
+  LInfoBlock* info = panel.AddInfoBlock();
+  info->AddLine("Open invoices", "12");
+  info->AddLine("Overdue", "3");
+  panel.Relayout();
+  LCocoaView* scroll = LFindControl(window.m_view, 70);
+  ASSERT_TRUE(WaitFor([&] { return LShownAsModel(scroll->Peer()->ShownFrame(), scroll->Frame()); }));
+  float u = panel.Unit();
+  auto pointerTo = [&](float ux, float uy) {
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(int(ux * u)), std::to_string(int(uy * u))}),
+              0);
+  };
+  pointerTo(20, 5);
+  ASSERT_TRUE(WaitFor([&] { return panel.Blocks()[1]->hover; }));
+  Screenshot("gtk-block-panel");
+  pointerTo(33, 5);
+  ASSERT_TRUE(WaitFor([&] { return panel.Blocks()[2]->hover && !panel.Blocks()[1]->hover; }));
+  window.log.clear();
+  EXPECT_EQ(Run({"xdotool", "click", "1"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return window.Log().find("cmd:902") != std::string::npos; })) << window.Log();
+  Settle();
+  EXPECT_EQ(window.TakeCommands(), "cmd:902");
+}
+
+}  // namespace

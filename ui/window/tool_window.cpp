@@ -1,0 +1,202 @@
+// The tool window: opening and the modal run, the tool bar, the client area with its two bars,
+// keys, the default commands and the maker pages they open.
+#include "ui/window/tool_window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "foundation/os/secrets.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/text/format.h"
+#include "platform/backend/backend.h"
+#include "platform/cocoa/key_values.h"
+#include "platform/cocoa/screens.h"
+#include "platform/cocoa/window.h"
+#include "platform/cocoa/window_manager.h"
+#include "ui/controls/controls.h"
+#include "ui/window/message_box.h"
+#include "ui/window/window_services.h"
+
+namespace {
+int R(double v) { return static_cast<int>(v + 0.5); }
+constexpr uint32_t kEscapeKey = 53u << 24;
+constexpr uint32_t kCloseKey = kLKeyCommand | 'W';
+constexpr const char* kVersion = "13.00";
+}  // namespace
+
+LToolbarWindow::LToolbarWindow() = default;
+
+LToolbarWindow::~LToolbarWindow() = default;
+
+bool LToolbarWindow::DoModal(LCocoaView* ownerView, const char* name, int width, int height, int minimumWidth,
+                             int minimumHeight) {
+  if (m_view) return false;
+  LWindow* owner = LWindowOfView(ownerView);
+  // The visible area of the owner's screen (the primary without an owner) caps the sizes.
+  int screen = 0;
+  if (LBackend* b = LGetBackend(); b && owner && owner->m_platformWindow)
+    screen = b->ScreenForRect(owner->m_platformWindow->Frame());
+  LGlobalPixelRect area = LScreenPixelVisibleFrame(screen);
+  int areaWidth = area.IsEmpty() ? 1 << 20 : area.Width(), areaHeight = area.IsEmpty() ? 1 << 20 : area.Height();
+  float cw = m_charWidthPixels, ch = m_charHeightPixels;
+  int w = std::min(R(std::max(width, 1) * cw), areaWidth);
+  int h = std::min(R((std::max(height, 0) + 10) * ch), areaHeight);
+  CreateCocoaWindow(w, h, kLStyleTitled | kLStyleClosable | kLStyleResizable, false, nullptr);
+  if (!m_platformWindow) return false;
+
+  m_windowName = name ? name : "";
+  char unique[260];
+  LNewUniqueId(unique);
+  LShortString identifier;
+  LFormatShortText(identifier, "com.varnholtsoftware.quillmere.%s_%s", m_windowName.c_str(), unique);
+  m_toolBar.SetIdentifier(m_windowName.c_str(), identifier.c_str());
+
+  cw = m_charWidthPixels;
+  ch = m_charHeightPixels;
+  m_minimumWidth = std::min(R(std::max(minimumWidth, 0) * cw), areaWidth);
+  m_minimumHeight = std::min(R((std::max(minimumHeight, 0) + 10) * ch), areaHeight);
+  if (m_manager) m_manager->SetResizableHandler(this);
+  RestorePlacement(m_windowName.c_str(), w, h, m_minimumWidth, m_minimumHeight, false);
+  AttachKeyHandler();
+  return RunModal(owner, kLPlaceAsIs);
+}
+
+void LToolbarWindow::CreateToolBar(const LToolBarItemRow* rows, int count, const LShortcutRow* shortcuts,
+                                   int shortcutCount) {
+  if (count <= 0 || !rows) return;
+  // The tool bar is part of the content: the window keeps its frame.
+  LPointRect frame = m_platformWindow ? m_platformWindow->Frame() : LPointRect{};
+  m_toolBar.CreateWithHelp(this, rows, count, shortcuts, shortcutCount);
+  if (m_platformWindow) m_platformWindow->SetFrame(frame);
+}
+
+int LGetToolbarHeight(LWindow* window) {
+  if (!window || !window->m_view) return 0;
+  LCocoaView* bar = window->m_view->ViewWithTag(kLToolBarViewTag);
+  if (!bar || bar->Superview() != window->m_view || bar->IsHidden()) return 0;
+  return static_cast<int>(bar->Frame().height * window->GetBackingScaleFactor());
+}
+
+void LToolbarWindow::GetClientRect(int* x, int* y, int* width, int* height) {
+  *x = 0;
+  *y = LGetToolbarHeight(this);
+  *height -= *y;
+  double s = GetBackingScaleFactor();
+  if (LFindControl(m_view, kLStatusBarId)) {
+    int bar = static_cast<int>(LStatusBar::kHeightPoints * s);
+    if (m_statusBar.IsShown()) {
+      LSetControlRect(this, kLStatusBarId, {0, *y + *height - bar, *width, bar});
+      *height -= bar;
+    }
+    m_statusBar.PlaceIndicator();
+  }
+  if (m_infoBar.IsShown()) {
+    int bar = m_infoBar.BarHeight();
+    LSetControlRect(this, kLInfoBarId, {*x, *y + *height - bar, *width, bar});
+    *height -= bar;
+  }
+  *height = std::max(0, *height);
+}
+
+void LToolbarWindow::OnResize(int width, int height) {
+  if (m_view) {
+    // The bars along the top and bottom span the content's width.
+    if (LCocoaView* bar = m_view->ViewWithTag(kLToolBarViewTag)) {
+      LPointRect f = bar->Frame();
+      bar->SetFrame({f.x, f.y, width / GetBackingScaleFactor(), f.height});
+    }
+  }
+  int x = 0, y = 0;
+  GetClientRect(&x, &y, &width, &height);
+  OnSize(x, y, width, height);
+}
+
+bool LToolbarWindow::OnShortcutKey(uint32_t keyValue) {
+  if (HandleShortcutKey(keyValue)) return true;
+  if (keyValue == kEscapeKey || keyValue == kCloseKey) {
+    EndDialog(kLCmdCancel);
+    return true;
+  }
+  return false;
+}
+
+void LToolbarWindow::OnDestroy() {
+  if (!m_windowName.empty()) SavePlacement(m_windowName.c_str());
+}
+
+std::string LMakeMakerPageAddress(const char* settingKey, const char* path, const char* const* query, int pairs) {
+  LShortString site;
+  LGetSetting(kLWebLinksSection, settingKey, "", &site);
+  if (!*site.c_str()) return {};
+  std::string address = site.c_str();
+  while (!address.empty() && address.back() == '/') address.pop_back();
+  address += path;
+  for (int i = 0; query && i < pairs; ++i) {
+    LShortString value;
+    LFormatShortText(value, "%U", query[2 * i + 1]);
+    address += i == 0 ? '?' : '&';
+    address += query[2 * i];
+    address += '=';
+    address += value.c_str();
+  }
+  return address;
+}
+
+void LToolbarWindow::OnCommand(int command, int extraDetail) {
+  std::string address;
+  switch (command) {
+    case kLCmdCloseToolWindow:
+      QueueCommand(kLCmdCancel);
+      return;
+    case kLCmdProductHomePage:
+      address = LMakeMakerPageAddress("MainWebSite", "/accounting/index.html", nullptr, 0);
+      break;
+    case kLCmdSupportPage:
+      address = LMakeMakerPageAddress("MainWebSite", "/accounting/support.html", nullptr, 0);
+      break;
+    case kLCmdSuggestionsPage: {
+      const char* query[] = {"software", "Quillmere", "version", kVersion};
+      address = LMakeMakerPageAddress("SecondWebSite", "/suggestions/index.html", query, 2);
+      break;
+    }
+    case kLCmdProblemReportPage: {
+      // The installation identifier and diagnostics leave only through the crash report, after
+      // the user agreed; the page gets the version.
+      const char* query[] = {"software", "Quillmere", "version", kVersion};
+      address = LMakeMakerPageAddress("MainWebSite", "/software/bug.html", query, 2);
+      break;
+    }
+    case kLCmdHelpIndex:
+      address = LMakeMakerPageAddress("MainWebSite", "/index.html", nullptr, 0);
+      break;
+    case kLCmdUserForum:
+      address = LMakeMakerPageAddress("Forum", "", nullptr, 0);
+      break;
+    case kLCmdAbout: {
+      LShortString text;
+      LFormatShortText(text, "Quillmere Accounting Software\nVersion %s", kVersion);
+      LShowInfoMessage(this, text.c_str(), "About Quillmere");
+      return;
+    }
+    case kLCmdRelatedPrograms:
+    case kLCmdOptionalPrograms:
+      // The related programs and extras are not offered on this system.
+      return;
+    default:
+      LResizableDialog::OnCommand(command, extraDetail);
+      return;
+  }
+  if (!address.empty()) (void)LOpenURL(address.c_str());
+}
+
+void LNewUniqueId(char* out) {
+  unsigned char b[16] = {};
+  if (!LRandomBytes(b, sizeof b)) {
+    out[0] = 0;
+    return;
+  }
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+  std::snprintf(out, 260, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1], b[2],
+                b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// LToolbarWindow: the resizable modal window with a tool bar at the top, a status bar (control
+// 800) at the bottom, an info bar (control 9599) above the status bar and, in between, a list or
+// a drawn view. Every list, report and preview window derives from it and gets the same default
+// commands, close keys (Escape and Ctrl+W), placement memory and client-area arithmetic.
+//
+// Main thread only.
+
+#include <string>
+
+#include "ui/controls/info_bar.h"
+#include "ui/controls/status_bar.h"
+#include "ui/window/tool_bar.h"
+#include "ui/window/window.h"
+
+// Commands of the default handler.
+constexpr int kLCmdRelatedPrograms = 98;
+constexpr int kLCmdCloseToolWindow = 801;
+constexpr int kLCmdOptionalPrograms = 9002;
+constexpr int kLCmdProductHomePage = 9005;
+constexpr int kLCmdSupportPage = 9006;
+constexpr int kLCmdSuggestionsPage = 9007;
+constexpr int kLCmdProblemReportPage = 9008;
+constexpr int kLCmdHelpIndex = 9009;
+constexpr int kLCmdUserForum = 9014;
+constexpr int kLCmdAbout = 9090;
+
+// The settings that hold the maker's web addresses (section "WebLinks"): the main web site,
+// the second web site, the online help server and the user forum. Nothing opens while one is
+// empty.
+constexpr const char* kLWebLinksSection = "WebLinks";
+
+class LToolbarWindow : public LResizableDialog {
+ public:
+  LToolbarWindow();
+  // The info bar, status bar and tool bar go in that order; the window base ends the window.
+  ~LToolbarWindow() override;
+
+  // Creates the window (style titled, closable, resizable) with the name under which its
+  // placement is saved, width in character widths and height in character heights (+ 10), at
+  // most the visible area of the screen, and runs it modally over the owner view's window.
+  // Returns at once when the window already has a view. True when it ended with OK.
+  bool DoModal(LCocoaView* ownerView, const char* name, int width, int height, int minimumWidth,
+               int minimumHeight);
+
+  void EndDialog(int code) override { LMacWindow::EndDialog(code); }
+  // The default commands of every tool window (see the kLCmd constants); the rest go to the
+  // dialog base.
+  void OnCommand(int command, int extraDetail) override;
+  // Builds the tool bar from the window's rows followed by a flexible space and the Help item,
+  // keeping the window's frame.
+  virtual void CreateToolBar(const LToolBarItemRow* rows, int count, const LShortcutRow* shortcuts,
+                             int shortcutCount);
+  // The client rectangle in pixels below the tool bar and above the status and info bars; places
+  // both bars on the way.
+  virtual void GetClientRect(int* x, int* y, int* width, int* height);
+  void OnResize(int width, int height) override;
+  void RelayoutForClientSize(int widthPixels, int heightPixels) override { OnResize(widthPixels, heightPixels); }
+  // The key method of list windows: the shortcut table, then Escape and Ctrl+W end the window
+  // with Cancel; every other key stays unhandled.
+  bool OnShortcutKey(uint32_t keyValue) override;
+  // Saves the placement under the window name.
+  void OnDestroy() override;
+
+  const std::string& WindowName() const { return m_windowName; }
+  int MinimumWidth() const { return m_minimumWidth; }
+  int MinimumHeight() const { return m_minimumHeight; }
+
+  LToolBar m_toolBar;
+  LStatusBar m_statusBar;
+  LInfoBar m_infoBar{this};
+
+ private:
+  std::string m_windowName;
+  int m_minimumWidth = 0, m_minimumHeight = 0;
+};
+
+// The pixel height of the window's visible tool bar; 0 without one.
+int LGetToolbarHeight(LWindow* window);
+
+// A new random (version 4) UUID as lower-case text into a 260-byte buffer.
+void LNewUniqueId(char* out);
+
+// The address of a maker page: the web-link setting's value, the path and the escaped query
+// pairs (values percent-escaped); empty when the setting is empty.
+std::string LMakeMakerPageAddress(const char* settingKey, const char* path, const char* const* query,
+                                  int pairs);
