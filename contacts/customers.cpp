@@ -137,17 +137,10 @@ int PreferredMethodFromTitle(const char* title) {
 #define QM_CUSTOMER_FIELD(label, path) QM_FORM_FIELD(LCustomerSheetValues, label, path)
 
 const std::vector<LFormField<LCustomerSheetValues>>& CustomerFormFields() {
-  static const std::vector<LFormField<LCustomerSheetValues>> fields = {
-      QM_CUSTOMER_FIELD("Customer Name", customer.name),
-      QM_CUSTOMER_FIELD("Contact Person", customer.contact),
-      QM_CUSTOMER_FIELD("Contact First Name", customer.contactFirst),
-      QM_CUSTOMER_FIELD("Address", customer.address),
-      QM_CUSTOMER_FIELD("VAT registration number", customer.vrn),
-      QM_CUSTOMER_FIELD("Phone", customer.phone),
-      QM_CUSTOMER_FIELD("Alternative Phone", customer.phone2),
-      QM_CUSTOMER_FIELD("Fax", customer.fax),
-      QM_CUSTOMER_FIELD("Email", customer.email),
-      QM_CUSTOMER_FIELD("Additional Info", customer.additionalInfo),
+  static const std::vector<LFormField<LCustomerSheetValues>> fields = [] {
+    std::vector<LFormField<LCustomerSheetValues>> all = {QM_CUSTOMER_FIELD("Customer Name", customer.name)};
+    LAppendContactFormFields(all, &LCustomerSheetValues::customer);
+    all.insert(all.end(), {
       QM_CUSTOMER_FIELD("Active", customer.active),
       {"Shipping Address",
        [](const LCustomerSheetValues& v, std::string& out) {
@@ -161,21 +154,14 @@ const std::vector<LFormField<LCustomerSheetValues>>& CustomerFormFields() {
        }},
       QM_CUSTOMER_FIELD("Prefers Invoices By", other.preferredMethod),
       QM_CUSTOMER_FIELD("Tax Exempt", other.taxExempt),
-      {"Payment Terms",
-       [](const LCustomerSheetValues& v, std::string& out) {
-         out = std::to_string(v.other.paymentTerms);
-         out += '\x1f';
-         out += std::to_string(v.other.paymentTermsDays);
-       },
-       [](LCustomerSheetValues& to, const LCustomerSheetValues& from) {
-         to.other.paymentTerms = from.other.paymentTerms;
-         to.other.paymentTermsDays = from.other.paymentTermsDays;
-       }},
+      LPaymentTermsFormField(&LCustomerSheetValues::other),
       QM_CUSTOMER_FIELD("Salesperson", other.salesPerson),
       QM_CUSTOMER_FIELD("Customer Notes", other.notes),
       QM_CUSTOMER_FIELD("Customer Group", other.group),
       QM_CUSTOMER_FIELD("Opening Balance", info.openingBalance),
-  };
+    });
+    return all;
+  }();
   return fields;
 }
 

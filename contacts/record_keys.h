@@ -11,6 +11,10 @@
 
 #include <cstddef>
 
+#include <string>
+#include <vector>
+
+#include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "foundation/store/data_record.h"
 #include "foundation/text/string.h"
@@ -64,4 +68,47 @@ void LReadContactFields(LDataRecord& record, Page& page) {
   text("Fax", page.fax);
   text("Email", page.email);
   text("AdditionalInfo", page.additionalInfo);
+}
+
+// A form field (form_edits.h) of one member of a page of a sheet's values: (values.*page).*member.
+template <class Values, class Page, class Member>
+LFormField<Values> LPageFormField(const char* name, Page Values::*page, Member Page::*member) {
+  return {name,
+          [=](const Values& values, std::string& out) {
+            out.clear();
+            LAppendFormText(out, (values.*page).*member);
+          },
+          [=](Values& to, const Values& from) { (to.*page).*member = (from.*page).*member; }};
+}
+
+// The form fields of the contact and address members that customer and supplier sheets share
+// (those LReadContactFields reads, and the VAT registration number), in the order the sheets show
+// them, appended to fields.
+template <class Values, class Page>
+void LAppendContactFormFields(std::vector<LFormField<Values>>& fields, Page Values::*page) {
+  fields.push_back(LPageFormField("Contact Person", page, &Page::contact));
+  fields.push_back(LPageFormField("Contact First Name", page, &Page::contactFirst));
+  fields.push_back(LPageFormField("Address", page, &Page::address));
+  fields.push_back(LPageFormField("VAT registration number", page, &Page::vrn));
+  fields.push_back(LPageFormField("Phone", page, &Page::phone));
+  fields.push_back(LPageFormField("Alternative Phone", page, &Page::phone2));
+  fields.push_back(LPageFormField("Fax", page, &Page::fax));
+  fields.push_back(LPageFormField("Email", page, &Page::email));
+  fields.push_back(LPageFormField("Additional Info", page, &Page::additionalInfo));
+}
+
+// The payment terms with their days (members paymentTerms and paymentTermsDays of the page), one
+// form field: a change of either is a change of the terms.
+template <class Values, class Page>
+LFormField<Values> LPaymentTermsFormField(Page Values::*page) {
+  return {"Payment Terms",
+          [=](const Values& values, std::string& out) {
+            out = std::to_string((values.*page).paymentTerms);
+            out += '\x1f';
+            out += std::to_string((values.*page).paymentTermsDays);
+          },
+          [=](Values& to, const Values& from) {
+            (to.*page).paymentTerms = (from.*page).paymentTerms;
+            (to.*page).paymentTermsDays = (from.*page).paymentTermsDays;
+          }};
 }

@@ -92,30 +92,14 @@ void ForEachOfSupplier(const LProfile& profile, const char* table, const char* n
 #define QM_SUPPLIER_FIELD(label, path) QM_FORM_FIELD(LSupplierSheetValues, label, path)
 
 const std::vector<LFormField<LSupplierSheetValues>>& SupplierFormFields() {
-  static const std::vector<LFormField<LSupplierSheetValues>> fields = {
-      QM_SUPPLIER_FIELD("Supplier Name", page.name),
-      QM_SUPPLIER_FIELD("Contact Person", page.contact),
-      QM_SUPPLIER_FIELD("Contact First Name", page.contactFirst),
-      QM_SUPPLIER_FIELD("Address", page.address),
-      QM_SUPPLIER_FIELD("Phone", page.phone),
-      QM_SUPPLIER_FIELD("Alternative Phone", page.phone2),
-      QM_SUPPLIER_FIELD("Fax", page.fax),
-      QM_SUPPLIER_FIELD("Email", page.email),
-      QM_SUPPLIER_FIELD("VAT registration number", page.vrn),
-      QM_SUPPLIER_FIELD("Tax Exempt", page.taxExempt),
-      QM_SUPPLIER_FIELD("Additional Info", page.additionalInfo),
-      {"Payment Terms",
-       [](const LSupplierSheetValues& v, std::string& out) {
-         out = std::to_string(v.page.paymentTerms);
-         out += '\x1f';
-         out += std::to_string(v.page.paymentTermsDays);
-       },
-       [](LSupplierSheetValues& to, const LSupplierSheetValues& from) {
-         to.page.paymentTerms = from.page.paymentTerms;
-         to.page.paymentTermsDays = from.page.paymentTermsDays;
-       }},
-      QM_SUPPLIER_FIELD("Opening Balance", info.openingBalance),
-  };
+  static const std::vector<LFormField<LSupplierSheetValues>> fields = [] {
+    std::vector<LFormField<LSupplierSheetValues>> all = {QM_SUPPLIER_FIELD("Supplier Name", page.name)};
+    LAppendContactFormFields(all, &LSupplierSheetValues::page);
+    all.push_back(QM_SUPPLIER_FIELD("Tax Exempt", page.taxExempt));
+    all.push_back(LPaymentTermsFormField(&LSupplierSheetValues::page));
+    all.push_back(QM_SUPPLIER_FIELD("Opening Balance", info.openingBalance));
+    return all;
+  }();
   return fields;
 }
 

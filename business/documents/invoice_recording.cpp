@@ -1644,9 +1644,11 @@ bool HaveInvoiceTaxRatesChanged(const LDataRecord& tax, const LDocumentRecord& i
 
 // ---- Pay now ------------------------------------------------------------------------------------
 
-LOperationOutcome RecordInvoicePayment(LProfile& profile, const char* invoiceNumber, const LPayNowValues& values,
-                                       LInvoiceResult& result) {
-  result = LInvoiceResult();
+namespace {
+
+// The writes of RecordInvoicePayment, in its store step.
+LOperationOutcome RecordInvoicePaymentWrites(LProfile& profile, const char* invoiceNumber, const LPayNowValues& values,
+                                             LInvoiceResult& result) {
   LInvoiceRecord invoice;
   if (!profile.IsOpen() || !invoiceNumber || !FindInvoiceByNumber(&profile, &invoice, invoiceNumber))
     return LOperationOutcome::Failed("The invoice could not be found.");
@@ -1699,6 +1701,17 @@ LOperationOutcome RecordInvoicePayment(LProfile& profile, const char* invoiceNum
   result.number = number;
   result.total = amount;
   return LOperationOutcome::Saved();
+}
+
+}  // namespace
+
+LOperationOutcome RecordInvoicePayment(LProfile& profile, const char* invoiceNumber, const LPayNowValues& values,
+                                       LInvoiceResult& result) {
+  result = LInvoiceResult();
+  // The receipt's posting, the payment, the invoice's AmountPaid and the customer's Balance
+  // become visible together: a crash leaves the payment whole or absent.
+  return LInOneStoreStep("The payment could not be written to disk.",
+                         [&] { return RecordInvoicePaymentWrites(profile, invoiceNumber, values, result); });
 }
 
 // ---- Output -------------------------------------------------------------------------------------

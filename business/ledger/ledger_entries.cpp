@@ -23,6 +23,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/step_files.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
 
@@ -77,11 +78,11 @@ struct LDayRewrite {
 bool RewriteDay(const char* path, const char* date, const char* reference, const char* clash,
                 const LStringLongTemplate<char>& text, const LLedgerTransaction* expected,
                 LLedgerTransaction& taken, LDayRewrite& rewrite, LShortString& error) {
-  if (!rewrite.file.Open(path)) {
+  if (rewrite.file.Open(path, LStepFileRewrite::Missing::kCreate) != LStepFileRewrite::Opened::kOpened) {
     error = "The ledger file could not be locked; nothing was changed. Try again.";
     return false;
   }
-  std::string_view all = rewrite.file.Text().View();
+  std::string_view all = rewrite.file.Text();
   std::string& out = rewrite.text;
   out.clear();
   out.reserve(all.size() + text.Length());
@@ -156,16 +157,29 @@ bool ReadLedgerTransaction(const char* dataFolder, LLedgerTransaction& transacti
   if (!reference || !*reference || !LCanonicalLedgerDate(date, canonical) ||
       !GetLedgerDayFilePath(dataFolder, path, canonical))
     return false;
-  struct stat st;
-  if (stat(path, &st) != 0 || !LFlushStoreStepKeeping(path)) return false;
-  LTextFileReader reader;
-  if (!reader.Open(path, kLedgerWriteTimeoutMs)) return false;
-  for (; reader.HasLine(); reader.NextLine()) {
-    if (!LineHasReference(reader, reference)) continue;
+  auto take = [&](const char* text) {
     LLedgerLine* line = new LLedgerLine;
-    (void)ParseLedgerLine(*line, reader);
+    (void)ParseLedgerLine(*line, text);
     transaction.m_journal = line->journal;
     transaction.AppendLine(line);
+  };
+  // A day file that the open store step of this thread changes is read as the step sees it.
+  std::string kept;
+  if (LReadStepFileText(path, kept)) {
+    std::string line;
+    for (size_t at = 0; at < kept.size();) {
+      const size_t stop = std::min(kept.find_first_of("\r\n", at), kept.size());
+      line.assign(kept, at, stop - at);
+      at = stop + 1;
+      if (!line.empty() && LineHasReference(line.c_str(), reference)) take(line.c_str());
+    }
+  } else {
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    LTextFileReader reader;
+    if (!reader.Open(path, kLedgerWriteTimeoutMs)) return false;
+    for (; reader.HasLine(); reader.NextLine())
+      if (LineHasReference(reader, reference)) take(reader.GetLine());
   }
   if (!transaction.m_lines) return false;
   transaction.m_date = canonical;

@@ -6,7 +6,7 @@
 
 // Rewrites the ledger day file or reconciliation file at path without the (non-empty) lines that
 // drop(line) is true for, keeping the others in their order. In an open store step the rewrite is
-// kept in it (LKeepRewriteInStoreStep) and made durable, journalled, with the step's other
+// kept in it (LStepFileRewrite) and made durable, journalled, with the step's other
 // changes; otherwise the file is rewritten at once (LTextFileRewriter). False, changing nothing,
 // when the file is missing, could not be locked or written, or when nothing was dropped and
 // mustDrop is set.

@@ -235,9 +235,11 @@ bool PostLedgerTransaction(const LProfile& business, const LLedgerTransaction& t
 
 bool RewriteLedgerFileLines(const char* path, const std::function<bool(const char* line)>& drop, bool mustDrop) {
   int dropped = 0;
-  std::string line;
-  const LKeptRewrite kept = LKeepRewriteInStoreStep(path, [&](std::string_view text, std::string& next) {
-    next.clear();
+  LStepFileRewrite kept;
+  const LStepFileRewrite::Opened opened = kept.Open(path, LStepFileRewrite::Missing::kRefuse);
+  if (opened == LStepFileRewrite::Opened::kOpened) {
+    const std::string_view text = kept.Text();
+    std::string next, line;
     next.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
       size_t end = text.find('\n', at);
@@ -254,9 +256,9 @@ bool RewriteLedgerFileLines(const char* path, const std::function<bool(const cha
       next.append(raw);
       if (next.back() != '\n') next.push_back('\n');
     }
-    return dropped > 0 || !mustDrop;
-  });
-  if (kept != LKeptRewrite::kNoStep) return kept == LKeptRewrite::kKept;
+    return (dropped > 0 || !mustDrop) && kept.Keep(next);
+  }
+  if (opened != LStepFileRewrite::Opened::kNoStep) return false;
   if (!LFileExists(path)) return false;
   LTextFileRewriter rewriter;
   if (!rewriter.Open(path, kLedgerWriteTimeoutMs)) return false;

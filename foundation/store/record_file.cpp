@@ -255,8 +255,7 @@ struct LStepEntry {
   bool done = false;   // visible already, while the step commits
   bool onlyCreates = false;  // a creation that fails, rather than merges, when the file appeared
   bool merged = false;       // a creation merged into another writer's file
-  bool plainFile = false;    // a rewrite of a text file that is no record (LStepFileRewrite,
-                             // LKeepRewriteInStoreStep)
+  bool plainFile = false;    // a rewrite of a text file that is no record (LStepFileRewrite)
   off_t appendedAt = 0;      // an append's file size before it
   // The place of the entry in the commit's order.
   uint64_t Place() const { return early || kind != kReplace ? firstSave : lastSave; }
@@ -597,13 +596,13 @@ bool LRecordExists(const char* tableFolder, const char* key) {
 
 namespace {
 
-// Opens the record file at path and takes its exclusive lock, starting again when a writer
-// replaced the file meanwhile. The descriptor, or -1 when there is no file or the lock was not
-// granted within the time-out.
-int OpenLockedRecordFile(const char* path) {
+// Opens the record file at path (with O_CREAT in flags, made when missing) and takes its exclusive
+// lock, starting again when a writer replaced the file meanwhile. The descriptor, or -1 when there
+// is no file or the lock was not granted within the time-out.
+int OpenLockedRecordFile(const char* path, int flags = 0) {
   const LRecordFileCalls& calls = LRecordFileCallTable();
   for (int attempt = 0; attempt < kMaxReplacedRetries; ++attempt) {
-    int fd = calls.open(path, O_RDWR, 0);
+    int fd = calls.open(path, O_RDWR | flags, kLFileMode);
     if (fd < 0) return -1;
     if (LockRecordFile(fd, LOCK_EX, path) != 0) {
       CloseFd(fd);
@@ -1722,117 +1721,130 @@ bool LKeepAppendInStoreStep(const char* path, std::string_view bytes) {
   return true;
 }
 
-bool LFlushStoreStepKeeping(const char* path) {
-  if (!LIsStoreStepOpen() || !path) return true;
+namespace {
+
+// How many changes the open store step keeps for the file at path.
+size_t StepChangesOf(const char* path) {
+  size_t count = 0;
   for (const auto& entry : t_step.entries)
-    if (entry->plainFile && strcmp(entry->path.c_str(), path) == 0) return FlushStep();
-  return true;
+    if (strcmp(entry->path.c_str(), path) == 0) ++count;
+  return count;
 }
 
-LStepFileRewrite::~LStepFileRewrite() { CloseFd(m_fd); }
+}  // namespace
 
-bool LStepFileRewrite::Open(const char* path) {
+LStepFileRewrite::~LStepFileRewrite() { Release(); }
+
+void LStepFileRewrite::Release() {
   CloseFd(m_fd);
   m_fd = -1;
-  m_text.SetLength(0);
-  m_path.Clear();
-  if (!LIsStoreStepOpen() || !path || !*path || strlen(path) > LShortString::kMaxLength) return false;
-  // What the step keeps of the file goes first: its rewrite or append holds the file's lock.
-  for (const auto& entry : t_step.entries)
-    if (strcmp(entry->path.c_str(), path) == 0) {
-      if (!FlushStep()) return false;
-      break;
+  m_open = false;
+}
+
+LStepFileRewrite::Opened LStepFileRewrite::Open(const char* path, Missing missing) {
+  Release();
+  m_text.clear();
+  m_path.clear();
+  m_disk.SetLength(0);
+  if (!LIsStoreStepOpen() || !path || !*path || strlen(path) > LShortString::kMaxLength) return Opened::kNoStep;
+  LShortString business;
+  std::string relative;
+  if (!JournalPlaceOf(path, business, relative)) return Opened::kNoStep;
+  if (!TakeStepLock(path)) return Opened::kFailed;
+  if (const LStepEntry* kept = LatestStaged(path)) {
+    // The step keeps a rewrite already, and holds the file's lock with it.
+    if (!kept->plainFile) return Opened::kFailed;
+    m_text.assign(kept->text.View());
+  } else {
+    m_fd = OpenLockedRecordFile(path, missing == Missing::kCreate ? O_CREAT : 0);
+    if (m_fd < 0) return missing == Missing::kRefuse && !LFileExists(path) ? Opened::kMissing : Opened::kFailed;
+    if (!ReadAll(m_fd, m_disk)) {
+      Release();
+      return Opened::kFailed;
     }
-  if (!TakeStepLock(path)) return false;
-  const LRecordFileCalls& calls = LRecordFileCallTable();
-  for (int attempt = 0; attempt < kMaxReplacedRetries && m_fd < 0; ++attempt) {
-    int fd = calls.open(path, O_RDWR | O_CREAT, kLFileMode);
-    if (fd < 0) return false;
-    if (LockRecordFile(fd, LOCK_EX, path) != 0) {
-      CloseFd(fd);
-      return false;
-    }
-    if (IsSameFile(fd, path)) {
-      m_fd = fd;
-    } else {
-      CloseFd(fd);
-    }
-  }
-  if (m_fd < 0 || !ReadAll(m_fd, m_text)) {
-    CloseFd(m_fd);
-    m_fd = -1;
-    return false;
+    // Appends the step keeps for the file are part of the text, and of the rewrite.
+    m_text.assign(m_disk.View());
+    for (const auto& entry : t_step.entries)
+      if (entry->kind == LStepEntry::kAppend && strcmp(entry->path.c_str(), path) == 0)
+        m_text.append(entry->text.View());
   }
   m_path = path;
-  return true;
+  m_changes = StepChangesOf(path);
+  m_open = true;
+  return Opened::kOpened;
 }
 
 bool LStepFileRewrite::Keep(std::string_view text) {
-  if (m_fd < 0 || !LIsStoreStepOpen()) {
-    CloseFd(m_fd);
-    m_fd = -1;
+  const char* path = m_path.c_str();
+  if (!m_open || !LIsStoreStepOpen() || StepChangesOf(path) != m_changes) {
+    Release();
     return false;
   }
-  if (text == m_text.View()) {
-    CloseFd(m_fd);
-    m_fd = -1;
+  if (text == m_text) {
+    Release();
     return true;
   }
-  auto entry = std::make_unique<LStepEntry>();
-  entry->kind = LStepEntry::kReplace;
-  entry->plainFile = true;
-  entry->fd = m_fd;
-  m_fd = -1;
-  entry->path = m_path;
-  LGetFolderPath(entry->folderCopy, m_path.c_str());
-  entry->disk = m_text;
-  entry->text.AssignText(text);
-  entry->firstSave = entry->lastSave = ++t_step.saves;
-  t_step.entries.push_back(std::move(entry));
-  return true;
-}
-
-LKeptRewrite LKeepRewriteInStoreStep(const char* path,
-                                     const std::function<bool(std::string_view text, std::string& next)>& edit) {
-  if (!LIsStoreStepOpen() || !path || !*path) return LKeptRewrite::kNoStep;
-  LShortString business;
-  std::string relative;
-  if (!JournalPlaceOf(path, business, relative)) return LKeptRewrite::kNoStep;
-  if (!TakeStepLock(path)) return LKeptRewrite::kFailed;
-  std::string next;
   if (LStepEntry* kept = LatestStaged(path)) {
-    if (!kept->plainFile || !edit(kept->text.View(), next)) return LKeptRewrite::kFailed;
-    kept->text.AssignText(next);
-    return LKeptRewrite::kKept;
+    kept->text.AssignText(text);
+    Release();
+    return true;
   }
-  const int fd = OpenLockedRecordFile(path);
-  if (fd < 0) return LFileExists(path) ? LKeptRewrite::kFailed : LKeptRewrite::kMissing;
-  auto entry = std::make_unique<LStepEntry>();
-  entry->fd = fd;
-  if (!ReadAll(fd, entry->disk)) return LKeptRewrite::kFailed;
-  // Appends the step keeps for the file are part of the text it edits, and of the rewrite.
-  std::string current(entry->disk.View());
+  // The rewrite takes the place of the first append it folds in.
   uint64_t place = 0;
-  for (const auto& kept : t_step.entries) {
-    if (kept->kind != LStepEntry::kAppend || strcmp(kept->path.c_str(), path) != 0) continue;
-    current.append(kept->text.View());
-    if (place == 0) place = kept->firstSave;
-  }
-  if (!edit(current, next)) return LKeptRewrite::kFailed;
+  for (const auto& entry : t_step.entries)
+    if (entry->kind == LStepEntry::kAppend && strcmp(entry->path.c_str(), path) == 0) {
+      place = entry->firstSave;
+      break;
+    }
   t_step.entries.erase(std::remove_if(t_step.entries.begin(), t_step.entries.end(),
-                                      [path](const auto& kept) {
-                                        return kept->kind == LStepEntry::kAppend && strcmp(kept->path.c_str(), path) == 0;
+                                      [path](const auto& entry) {
+                                        return entry->kind == LStepEntry::kAppend &&
+                                               strcmp(entry->path.c_str(), path) == 0;
                                       }),
                        t_step.entries.end());
+  auto entry = std::make_unique<LStepEntry>();
   entry->kind = LStepEntry::kReplace;
   entry->plainFile = true;
   entry->early = true;  // at the place of its first change
-  LGetFolderPath(entry->folderCopy, path);
+  entry->fd = m_fd;
+  m_fd = -1;
   entry->path = path;
-  entry->text.AssignText(next);
+  LGetFolderPath(entry->folderCopy, path);
+  entry->disk = m_disk;
+  entry->text.AssignText(text);
   entry->firstSave = entry->lastSave = place ? place : ++t_step.saves;
   t_step.entries.push_back(std::move(entry));
-  return LKeptRewrite::kKept;
+  Release();
+  return true;
+}
+
+bool LReadStepFileText(const char* path, std::string& text) {
+  if (!LIsStoreStepOpen() || !path || !*path) return false;
+  if (const LStepEntry* kept = LatestStaged(path)) {
+    if (!kept->plainFile) return false;
+    text.assign(kept->text.View());
+    return true;
+  }
+  std::string appended;
+  bool any = false;
+  for (const auto& entry : t_step.entries)
+    if (entry->kind == LStepEntry::kAppend && strcmp(entry->path.c_str(), path) == 0) {
+      appended.append(entry->text.View());
+      any = true;
+    }
+  if (!any) return false;
+  LLongString disk;
+  const int fd = LRecordFileCallTable().open(path, O_RDONLY, 0);
+  if (fd >= 0) {
+    const bool read = LockRecordFile(fd, LOCK_SH, path) == 0 && ReadAll(fd, disk);
+    CloseFd(fd);
+    if (!read) return false;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  text.assign(disk.View());
+  text.append(appended);
+  return true;
 }
 
 void LListKeptNewRecords(const char* tableFolder, std::vector<std::string>& out) {

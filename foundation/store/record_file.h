@@ -251,40 +251,6 @@ void LListKeptNewRecords(const char* tableFolder, std::vector<std::string>& out)
 // then writes it itself.
 [[nodiscard]] bool LKeepAppendInStoreStep(const char* path, std::string_view bytes);
 
-// A whole new text of a file of another format (a ledger day file) kept in the open store step of
-// this thread, so that it becomes visible with the step's saves and is journalled like them. Open
-// commits what the step holds of the file already (an append or a rewrite), then locks the file
-// exclusively (made with mode 0600 when missing) within the record lock time-out and reads it;
-// Keep hands the new text and the lock to the step, which replaces the file at the commit in its
-// place among the saves, through a synced temporary file and a rename, and lets go of the lock
-// after it. Appends that the step keeps for the file afterwards join the kept text. A rewrite
-// destroyed without Keep lets go of the lock and changes nothing. While the step keeps the text,
-// a reader of this thread calls LFlushStoreStepKeeping first (its own lock would keep it waiting).
-// Commits what the open store step of this thread keeps when it keeps a rewrite of the file at
-// path, so that this thread can read the file. False when that commit failed.
-[[nodiscard]] bool LFlushStoreStepKeeping(const char* path);
-
-class LStepFileRewrite {
- public:
-  LStepFileRewrite() = default;
-  ~LStepFileRewrite();
-  LStepFileRewrite(const LStepFileRewrite&) = delete;
-  LStepFileRewrite& operator=(const LStepFileRewrite&) = delete;
-
-  // False when no step is open, or the file could not be made, locked or read.
-  [[nodiscard]] bool Open(const char* path);
-  // The file's text as Open read it.
-  const LLongString& Text() const { return m_text; }
-  // Keeps text as the file's new content (nothing when it equals what is there). False, with
-  // nothing kept and the lock let go, when Open had failed or the step closed meanwhile.
-  [[nodiscard]] bool Keep(std::string_view text);
-
- private:
-  LShortString m_path;
-  int m_fd = -1;
-  LLongString m_text;
-};
-
 // Something the open store step keeps until its next commit is done, such as a lock that must
 // cover the writes the step keeps.
 class LStoreStepHold {

@@ -1,7 +1,7 @@
 #pragma once
 // Files of a business that are no records, in the record store's steps: a text file rewritten
-// whole as part of a store step (see LRecordStoreStep in record_file.h), the closing of a file
-// that a rename replaced, and syncing many files together.
+// whole as part of a store step (see LRecordStoreStep in record_file.h) and read as the step sees
+// it, the closing of a file that a rename replaced, and syncing many files together.
 //
 // Thread safety: as record_file.h; a step belongs to its thread.
 
@@ -10,19 +10,57 @@
 #include <string>
 #include <string_view>
 
-// Keeps a rewrite of the whole text file at path, a file of a folder beside the table folders of a
-// business that is no record (a ledger day file), in the open store step of this thread: edit is
-// given the file's text as the step sees it (what is on disk, with the rewrites and appends the
-// step keeps for it) and sets next, or declines. The file is held under its exclusive lock from
-// then to the commit, which writes it through a temporary file, journalled as a replacement with
-// the step's other changes (the place of its first change in the step); appends the step keeps for
-// it later join its text. kNoStep when no step is open or the file lies outside a business (the
-// caller rewrites it itself), kMissing when there is no file, kFailed when it could not be locked
-// or read, or edit declined: nothing is kept then. A read of the file on this thread that takes
-// its lock waits for the commit, so read it before.
-enum class LKeptRewrite { kKept, kNoStep, kMissing, kFailed };
-[[nodiscard]] LKeptRewrite LKeepRewriteInStoreStep(
-    const char* path, const std::function<bool(std::string_view text, std::string& next)>& edit);
+#include "foundation/text/string.h"
+
+// A rewrite of the whole text file at path, a file of a folder beside the table folders of a
+// business that is no record (a ledger day file, a reconciliation file), kept in the open store
+// step of this thread: the one way such a file changes with a step's records.
+//
+// Open takes the file's exclusive lock, held from then to the commit, and reads its text as the
+// step sees it: what is on disk, with the rewrite and the appends the step keeps for it already.
+// Keep hands the new text to the step, which writes it at the commit through a temporary file,
+// journalled as a replacement with the step's other changes, at the place of the file's first
+// change in the step; appends the step keeps for it afterwards join its text. Nothing of the step
+// is committed early for it. A rewrite destroyed without Keep lets go of the lock and changes
+// nothing. A read of the file on this thread that takes its lock would wait for the commit: read
+// it through LReadStepFileText instead.
+class LStepFileRewrite {
+ public:
+  enum class Missing { kCreate, kRefuse };  // a missing file made empty (with mode 0600), or refused
+  enum class Opened { kOpened, kNoStep, kMissing, kFailed };
+
+  LStepFileRewrite() = default;
+  ~LStepFileRewrite();
+  LStepFileRewrite(const LStepFileRewrite&) = delete;
+  LStepFileRewrite& operator=(const LStepFileRewrite&) = delete;
+
+  // kNoStep when no step is open or the file lies outside a business (the caller rewrites it
+  // itself), kMissing when there is no file and missing is kRefuse, kFailed when it could not be
+  // made, locked or read.
+  [[nodiscard]] Opened Open(const char* path, Missing missing);
+  // The file's text as Open read it.
+  std::string_view Text() const { return m_text; }
+  // Keeps text as the file's new content (nothing when it equals what is there). False, with
+  // nothing kept and the lock let go, when Open had failed, the step closed meanwhile or the step
+  // changed the file since Open.
+  [[nodiscard]] bool Keep(std::string_view text);
+
+ private:
+  void Release();
+
+  std::string m_path;
+  std::string m_text;     // as the step sees the file
+  LLongString m_disk;     // as it is on disk
+  int m_fd = -1;          // the file's locked descriptor, when the step keeps no rewrite of it yet
+  bool m_open = false;
+  size_t m_changes = 0;   // the step's changes of the file when it was opened
+};
+
+// The text of the file at path as the open store step of this thread sees it, when the step keeps
+// a rewrite or appends of it: what is on disk with those changes. False (text untouched) when no
+// step is open or it keeps nothing of the file, and the caller reads the disk; false as well when
+// what is on disk could not be read.
+[[nodiscard]] bool LReadStepFileText(const char* path, std::string& text);
 
 // Releases the lock of the descriptor of a file that a rename replaced, at once, and closes it on a
 // thread of its own: the last close of a replaced file frees its blocks, which on some file

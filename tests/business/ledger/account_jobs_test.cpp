@@ -394,3 +394,77 @@ TEST_F(LAccountJobsTest, RebuildsWhileAnotherProcessPostsLeaveEveryBalanceRight)
   EXPECT_EQ(Field("1110", "TotalBalance"), 3 * (kPostings * (kPostings + 1) / 2));
   EXPECT_EQ(Field("2100", "TotalBalance"), -3 * kPostings);
 }
+
+namespace {
+
+// Ends the process (as a kill would) at its n-th status or progress report: a renumbering reports
+// before and after each day file and after the reconciliation file.
+class LDyingWaiter : public LTestJobWaiter {
+ public:
+  explicit LDyingWaiter(int dieAt) : m_dieAt(dieAt) {}
+  void SetStatusText(const char* text, int line) override {
+    Count();
+    LTestJobWaiter::SetStatusText(text, line);
+  }
+  void SetProgress(double) override { Count(); }
+
+ private:
+  void Count() {
+    if (++m_calls == m_dieAt) _exit(77);
+  }
+  int m_dieAt;
+  int m_calls = 0;
+};
+
+}  // namespace
+
+// The number change is not one store step: it rewrites the day files one by one. A process killed
+// before or after any of them leaves every transaction whole, and the change run again finishes
+// it: every line of the account carries the new number, the reconciliation file has moved, and
+// the rebuilt balances are what they were under the old number.
+TEST_F(LAccountJobsTest, ARenumberingKilledAnywhereIsFinishedByRunningItAgain) {
+  AddAccount("1115", "New bank", 1);
+  Post("2024-03-07", "GJ1", "1110", "4110", 12345);
+  Post("2024-03-08", "GJ2", "6110", "2100", 10);
+  Post("2024-04-02", "GJ3", "6110", "1110", 99);
+  Post("2024-05-01", "GJ4", "1110", "6110", 7);
+  ASSERT_TRUE(AppendReconciliation(Data(), "1110", {{LShortString("2024-03-07"), LShortString("GJ1"), 12345}}));
+  const std::string before = m_business + ".before";
+  ASSERT_EQ(LTestRun({"cp", "-a", m_business, before}), 0);
+  // Before and after each of the four day files, and after the reconciliation file.
+  for (int dieAt = 1; dieAt <= 9; ++dieAt) {
+    SCOPED_TRACE(dieAt);
+    LTestRemoveTree(m_business);
+    ASSERT_EQ(LTestRun({"cp", "-a", before, m_business}), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      LProfile profile;
+      if (!profile.Open(Data())) _exit(2);
+      LChangeAccountNumberArgs args;
+      args.oldNumber = "1110";
+      args.newNumber = "1115";
+      args.business = &profile;
+      LDyingWaiter waiter(dieAt);
+      _exit(ChangeLedgerAccountNumber(waiter, args) == kAccountJobDone ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 77);
+
+    EXPECT_EQ(Renumber("1110", "1115"), kAccountJobDone);
+    for (const char* day : {"2024-03-07", "2024-04-02", "2024-05-01"}) {
+      const std::string text = LTestReadFile(DayFile(day));
+      EXPECT_EQ(text.find("\"1110\""), std::string::npos) << day;
+      EXPECT_NE(text.find("\"1115\""), std::string::npos) << day;
+    }
+    EXPECT_FALSE(LTestExists(m_business + "/Reconcile/1110.csv"));
+    EXPECT_TRUE(IsLedgerLineReconciled(Data(), "1115", "2024-03-07", "GJ1", 12345));
+    LTestJobWaiter waiter;
+    EXPECT_EQ(Rebuild(waiter), kAccountJobDone);
+    EXPECT_EQ(Field("1115", "TotalBalance"), 12345 - 99 + 7);
+    EXPECT_EQ(Field("1110", "TotalBalance"), 0);
+    ExpectLedgerInvariants();
+  }
+}

@@ -18,6 +18,7 @@
 
 #include "foundation/log/program_log.h"
 #include "foundation/files/file_ops.h"
+#include "foundation/store/step_files.h"
 #include "foundation/store/table_scan.h"
 
 #include "foundation/store/url_codec.h"
@@ -881,25 +882,38 @@ TEST_F(RecordFile, AStepWhoseCommitFailsOnItsWayLeavesTheRecordsAsTheyWere) {
   EXPECT_EQ(next, 2);
 }
 
-// A whole new text of a file that is no record waits for the step's commit, takes the appends the
-// step keeps for it afterwards, is made visible in its place, and is taken back with the rest when
-// the commit fails on its way. Without a step nothing is kept.
+// A whole new text of a file that is no record waits for the step's commit: it folds in the
+// appends the step kept for the file before it (nothing of the step is made visible early for it)
+// and takes those kept after, is read on the step's thread as the step sees it, is made visible
+// in its place, and is taken back with the rest when the commit fails on its way. Without a step
+// nothing is kept; a missing file is refused or made; a file the step changed after Open is not
+// kept.
 TEST_F(RecordFile, AKeptRewriteOfAPlainFileBecomesVisibleWithItsStepOrNotAtAll) {
+  using Opened = LStepFileRewrite::Opened;
+  using Missing = LStepFileRewrite::Missing;
   Write("balance.dat", "Total=0");
-  const std::string log = Folder() + "/log.txt";
+  ASSERT_EQ(mkdir((Folder() + "/Ledger").c_str(), 0700), 0);
+  const std::string log = Folder() + "/Ledger/log.txt", absent = Folder() + "/Ledger/absent.txt";
   LTestWriteFile(log, "a\r\nb\r\n");
   LStepFileRewrite outside;
-  EXPECT_FALSE(outside.Open(log.c_str()));
+  EXPECT_EQ(outside.Open(log.c_str(), Missing::kRefuse), Opened::kNoStep);
   std::vector<std::string> visible;
   g_visible = &visible;
   LRecordFileCallTable().rename = RecordingRename;
   {
     LRecordStoreStep step;
-    LStepFileRewrite rewrite;
-    ASSERT_TRUE(rewrite.Open(log.c_str()));
-    EXPECT_EQ(std::string(rewrite.Text().View()), "a\r\nb\r\n");
-    ASSERT_TRUE(rewrite.Keep("b\r\n"));
+    ASSERT_TRUE(LKeepAppendInStoreStep(log.c_str(), "x\r\n"));
+    LStepFileRewrite rewrite, missing;
+    EXPECT_EQ(missing.Open(absent.c_str(), Missing::kRefuse), Opened::kMissing);
+    EXPECT_FALSE(LFileExists(absent.c_str()));
+    ASSERT_EQ(rewrite.Open(log.c_str(), Missing::kRefuse), Opened::kOpened);
+    EXPECT_EQ(rewrite.Text(), "a\r\nb\r\nx\r\n");
+    EXPECT_EQ(LTestReadFile(log), "a\r\nb\r\n");
+    ASSERT_TRUE(rewrite.Keep("b\r\nx\r\n"));
     ASSERT_TRUE(LKeepAppendInStoreStep(log.c_str(), "c\r\n"));
+    std::string seen;
+    ASSERT_TRUE(LReadStepFileText(log.c_str(), seen));
+    EXPECT_EQ(seen, "b\r\nx\r\nc\r\n");
     int64_t total = 0;
     ASSERT_TRUE(LAddToRecordInt64(Table(), "balance", "Total", 5, 0, &total));
     EXPECT_EQ(LTestReadFile(log), "a\r\nb\r\n");
@@ -907,20 +921,27 @@ TEST_F(RecordFile, AKeptRewriteOfAPlainFileBecomesVisibleWithItsStepOrNotAtAll) 
   }
   LResetRecordFileCalls();
   EXPECT_EQ(visible, (std::vector<std::string>{"rename /log.txt", "rename /balance.dat"}));
-  EXPECT_EQ(LTestReadFile(log), "b\r\nc\r\n");
+  EXPECT_EQ(LTestReadFile(log), "b\r\nx\r\nc\r\n");
   EXPECT_EQ(Read("balance.dat"), "Total=5");
   {
     LRecordStoreStep step;
-    LStepFileRewrite rewrite;
-    ASSERT_TRUE(rewrite.Open(log.c_str()));
-    ASSERT_TRUE(rewrite.Keep("x\r\n"));
+    LStepFileRewrite rewrite, made, stale;
+    ASSERT_EQ(made.Open(absent.c_str(), Missing::kCreate), Opened::kOpened);
+    EXPECT_EQ(made.Text(), "");
+    ASSERT_TRUE(made.Keep("new\r\n"));
+    ASSERT_EQ(stale.Open(log.c_str(), Missing::kRefuse), Opened::kOpened);
+    ASSERT_TRUE(LKeepAppendInStoreStep(log.c_str(), "late\r\n"));
+    EXPECT_FALSE(stale.Keep("lost\r\n"));
+    ASSERT_EQ(rewrite.Open(log.c_str(), Missing::kRefuse), Opened::kOpened);
+    ASSERT_TRUE(rewrite.Keep("y\r\n"));
     int64_t total = 0;
     ASSERT_TRUE(LAddToRecordInt64(Table(), "balance", "Total", 5, 0, &total));
     LRecordFileCallTable().rename = FailRenameOfBalance;
     EXPECT_FALSE(step.Commit());
     LResetRecordFileCalls();
   }
-  EXPECT_EQ(LTestReadFile(log), "b\r\nc\r\n");
+  EXPECT_EQ(LTestReadFile(log), "b\r\nx\r\nc\r\n");
+  EXPECT_EQ(LTestReadFile(absent), "");
   EXPECT_EQ(Read("balance.dat"), "Total=5");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"balance.dat"}));
 }
