@@ -256,7 +256,6 @@ TEST_F(ItemTableTest, LookUpsAnswerFromTheRecords) {
     const char* reply;
   } cases[] = {
       {"/cbcustselchange?cust=+Acme+", " paymentterms=2&paymenttermsdays=30&salesperson=Sue&tax=1&address=1%20Main%20St%0D%0AA%26B%20%3D%20100%25&shippingaddress="},
-      {"/cbcustselchange?cust=Nobody", ""},
       {"/cbcustselchange?cust=Bent", " paymentterms=2&paymenttermsdays=30&salesperson=SP%26paymentterms%3D1&tax=0&address=&shippingaddress="},
       {"/cbitemselchange?item=NOPE", " description=&value=%240.00&cost=%240.00&qty=0&warnqty=0&tax=0"},
       {"/cbitemselchange?item=WIDGET", " description=Widget&value=%2410.00&cost=%240.00&qty=10&warnqty=3&tax=0"},
@@ -268,6 +267,10 @@ TEST_F(ItemTableTest, LookUpsAnswerFromTheRecords) {
       {"/cbudselchange?bKey=none", " "},
   };
   for (const Case& c : cases) EXPECT_EQ(Ask(c.path), c.reply) << c.path;
+  // A customer or supplier that is not there, or none named, is answered, not left hanging.
+  for (const char* path : {"/cbcustselchange?cust=Nobody", "/cbcustselchange", "/cbsupselchange?sup=Nobody",
+                           "/cbsupselchange"})
+    EXPECT_TRUE(Get(path, cookie).starts_with("HTTP/1.1 404 Not Found\r\n")) << path;
   // Without a session the look-ups answer nothing of the business.
   EXPECT_EQ(Get("/cbitemselchange?item=WIDGET").find("Widget"), std::string::npos);
 }

@@ -511,6 +511,41 @@ TEST_F(SalesPagesTest, TheCustomerFormCreatesRenamesAcrossDocumentsAndTheDeleteA
   EXPECT_NE(list.find("customerprop?id=Acme"), std::string::npos);
 }
 
+// Names in a right-to-left script are saved whole, with the invoice list and the customer look-up
+// of the invoice page finding them.
+TEST_F(SalesPagesTest, ACustomerNamedInArabicIsSavedAndFound) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  struct Case {
+    const char* posted;  // form-encoded
+    const char* name;
+  } cases[] = {
+      {"%D9%85%D8%A4%D8%B3%D8%B3%D8%A9", "\u0645\u0624\u0633\u0633\u0629"},
+      {"%D8%B4%D8%B1%D9%83%D8%A9+%D8%A7%D9%84%D9%86%D9%88%D8%B1+%D9%84%D9%84%D8%AA%D8%AC%D8%A7%D8%B1%D8%A9+%D9%88%D8%A7"
+       "%D9%84%D9%85%D9%82%D8%A7%D9%88%D9%84%D8%A7%D8%AA",
+       "\u0634\u0631\u0643\u0629 \u0627\u0644\u0646\u0648\u0631 \u0644\u0644\u062a\u062c\u0627\u0631\u0629 "
+       "\u0648\u0627\u0644\u0645\u0642\u0627\u0648\u0644\u0627\u062a"},
+  };
+  for (const Case& c : cases) {
+    const std::string reply =
+        BodyOf(PostAs(user, "/customerprop", std::string("2001=") + c.posted + "&2004=%D8%B4%D8%A7%D8%B1%D8%B9&submit=Save+Changes"));
+    EXPECT_NE(reply.find("window.location"), std::string::npos) << c.name << "\n" << reply;
+    EXPECT_TRUE(LRecordExists(profile.m_customers->Folder(), c.name)) << c.name;
+    EXPECT_EQ(Field(profile.m_customers->Folder(), c.name, "FullAddress"), "\u0634\u0627\u0631\u0639") << c.name;
+    // Opened again from the list and saved with a changed address.
+    const std::string list = BodyOf(Get("/customerlist", user));
+    const size_t link = list.find("customerprop?id=");
+    ASSERT_NE(link, std::string::npos) << list;
+    const std::string form = BodyOf(Get("/customerprop?id=" + std::string(c.posted), user));
+    EXPECT_NE(form.find(std::string("value='") + c.name + "'"), std::string::npos) << form;
+    const std::string again = BodyOf(PostAs(user, "/customerprop", std::string("id=") + c.posted + "&2001=" + c.posted +
+                                                                       "&formbase=" + ValueOf(form, "formbase") +
+                                                                       "&2004=B&submit=Save+Changes"));
+    EXPECT_NE(again.find("window.location"), std::string::npos) << again;
+    EXPECT_EQ(Field(profile.m_customers->Folder(), c.name, "FullAddress"), "B") << c.name;
+  }
+}
+
 TEST_F(SalesPagesTest, ASessionWhoseAccountLostTheBusinessChangesNothingInIt) {
   AddBusiness("other", "Other Books");
   AddCustomer("Gone Ltd");
