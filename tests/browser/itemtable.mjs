@@ -142,11 +142,16 @@ if (mode === 'comma') {
   await type('423', '-5');
   check(await value('426') === '-$5.00', 'the flat discount line', [await value('423'), await value('426')].join('|'));
   await type('423', '5');
-  check(alerts.includes('Please enter a proper value. Discount should be negative'), 'a positive discount is refused', alerts.join('|'));
+  // Refused beside the field, on the page, without an alert box.
+  const refusal = await page.locator('[id="423"] + .fielderror[role=alert]').textContent().catch(() => null);
+  check(refusal === 'Please enter a proper value. Discount should be negative', 'a positive discount is refused', refusal);
+  check(await page.getAttribute('[id="423"]', 'aria-invalid') === 'true', 'the refused price is marked invalid');
   check(await value('423') === '', 'the price is emptied');
   await page.locator('[id="423"]').fill('-5');
   await page.locator('[id="423"]').evaluate((e) => e.blur());
   check(await value('426') === '-$5.00', 'the flat discount line again', [await value('423'), await value('426')].join('|'));
+  check(await page.locator('[id="423"] + .fielderror').count() === 0, 'the message goes with a proper price');
+  check(alerts.length === 0, 'no alert box', alerts.join('|'));
 
   // A percentage discount row shows the discount column and locks its button until deleted.
   await page.click('[id="236"]');

@@ -43,6 +43,10 @@ void SendPlainText(LWebRequest& request, const std::string& text, bool bare = fa
   (void)request.Send(body.data(), body.size(), LWebRequest::SendTimeout(LWebRequest::kShortSendMs, body.size()));
 }
 
+// The answer to a look-up of a customer or supplier that is not there: the browser's script takes
+// only a 200 reply, so the form stays as it is.
+void SendNoSuchRecord(LWebRequest& request) { request.SendStatus("404 Not Found", "Not Found\n", true); }
+
 // The frame of every request here (the registry has checked the session and its access): the
 // session's business. False when it cannot be opened (an empty reply).
 bool OpenRequestBusiness(LWebRequest& request, LProfile& profile) {
@@ -148,8 +152,10 @@ void HandleCustomerSelChange(LWebRequest& request) {
   LShortString table;
   LDataRecord customer;
   if (name.empty() || !OpenTable(profile, "Customers", table) || !LRecordExists(table.c_str(), name.c_str()) ||
-      !customer.Load(table.c_str(), name.c_str()))
-    return;  // no reply: the browser's request fails and the form stays as it is
+      !customer.Load(table.c_str(), name.c_str())) {
+    SendNoSuchRecord(request);
+    return;
+  }
   const unsigned terms = static_cast<unsigned>(customer.GetInt("PaymentTerms", 2));
   LShortString salesPerson;
   customer.GetString("SalesPerson", "", salesPerson);
@@ -180,7 +186,10 @@ void SendSupplierAddress(LWebRequest& request, const std::string& name, bool wit
     SendPlainText(request, LookupReply({{"address", address.c_str()}}));
     return;
   }
-  if (!found) return;  // no reply, as for an unknown customer
+  if (!found) {
+    SendNoSuchRecord(request);
+    return;
+  }
   SendPlainText(request, LookupReply({{"address", address.c_str()}, {"tax", supplier.GetInt("Tax", 0) ? "1" : "0"}}));
 }
 

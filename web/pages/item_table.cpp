@@ -128,9 +128,11 @@ int LWebSessionFormPage::WriteItemTableHeader(bool hideDiscount, bool readOnly) 
       {ItemTitle(invoice, "ItemcodeColumnTitle", "Item"), "20%", "center", false},
       {ItemTitle(invoice, "DescriptionColumnTitle", "Description"), "25%", "left", false},
       {m_mobile ? "Value" : ItemTitle(invoice, "UnitPriceColumnTitle", "Unit Price"), "30%", "right", false},
-      {ItemTitle(invoice, "DiscountColumnTitle", "Discount"), "30%", "right", hideDiscount},
+      {ItemTitle(invoice, "DiscountColumnTitle", "Discount"), "30%", "right", m_mobile || hideDiscount},
+      // A phone's rows keep the tax cell, hidden: so does the header, so that every heading stands
+      // over its cells.
+      {ItemTitle(invoice, "SalesTaxNameColumnTitle", "Tax"), "20%", "center", m_mobile},
   };
-  if (!m_mobile) columns.push_back({ItemTitle(invoice, "SalesTaxNameColumnTitle", "Tax"), "20%", "center", false});
   columns.push_back({m_mobile ? "Total" : ItemTitle(invoice, "TotalColumnTitle", "Total"), "20%", "center", false});
   const bool deleteColumn = !readOnly && !IsViewer();
   if (deleteColumn) columns.push_back({m_mobile ? "" : "Delete", "2%", "center", false});
@@ -172,7 +174,7 @@ void LWebSessionFormPage::WriteItemRow(int base, bool hideDiscount, bool readOnl
     input(base + 1, "center", "", 15, "readonly");
     input(base + 2, "left", "", 15, "readonly");
     input(base + 3, "right", "", 10, "readonly");
-    input(base + 4, "right", hideDiscount ? hiddenStyle : "", 10, "readonly");
+    input(base + 4, "right", m_mobile || hideDiscount ? hiddenStyle : "", 10, "readonly");
     WriteItemCell("center", base + 5, m_taxChoices, "disabled", 7, false, m_mobile);
     input(base + 6, "right", "", 10, "readonly");
     return;

@@ -38,6 +38,25 @@ function LFieldByName(name) {
   return list.length ? list[0] : document.getElementById(name);
 }
 
+// A check's message beside its field, as the page shows the server's field errors, read out by a
+// screen reader; an empty text takes the field's message away.
+function LFieldMessage(field, text) {
+  if (!field) return;
+  if (field.qmMessage && field.qmMessage.parentNode) field.qmMessage.parentNode.removeChild(field.qmMessage);
+  field.qmMessage = null;
+  if (!text) {
+    field.removeAttribute('aria-invalid');
+    return;
+  }
+  var div = document.createElement('div');
+  div.className = 'fielderror';
+  div.setAttribute('role', 'alert');
+  div.textContent = text;
+  field.parentNode.insertBefore(div, field.nextSibling);
+  field.setAttribute('aria-invalid', 'true');
+  field.qmMessage = div;
+}
+
 function onCustomerSelChange(id) {
   var select = document.getElementById(id);
   var input = select ? select.nextElementSibling : null;
@@ -288,10 +307,11 @@ function LUpdateLineTotal(row, checkDiscount) {
   if (LDiscountShown() && discountText !== '' && !LIsFixedDiscountRow(row)) {
     discount = LLocaleFormatPercentagesToFloat(discountText);
     if (checkDiscount && (isNaN(discount) || discount < 0 || discount > 100)) {
-      alert('The discount percent must be positive and less than 100.');
+      LFieldMessage(LCellField(row, 4), 'The discount percent must be positive and less than 100.');
       return false;
     }
   }
+  if (checkDiscount) LFieldMessage(LCellField(row, 4), '');
   LCellField(row, 6).value = LLocaleFormatCurrencyToText(calcLineTotal(qty, money.amount, discount, money.digits));
   return true;
 }
@@ -339,20 +359,25 @@ function doUnitValueChange(obj) {
   if (!IsNumber(qtyText)) return;
   var priceField = LCellField(row, 3);
   var money = LParseMoney(priceField.value);
+  LFieldMessage(priceField, '');
   if (LCellField(row, 1).value == szDiscountText && money.amount > 0 && !LIsFixedDiscountRow(row)) {
-    alert('Please enter a proper value. Discount should be negative');
+    LFieldMessage(priceField, 'Please enter a proper value. Discount should be negative');
     priceField.value = '';
     return;
   }
-  if (money.amount != 0 && !IsCurrency(priceField.value)) { alert('Please enter a proper "UnitValue".'); return; }
+  if (money.amount != 0 && !IsCurrency(priceField.value)) {
+    LFieldMessage(priceField, 'Please enter a proper "UnitValue".');
+    return;
+  }
   // An empty price stays empty: the user may be about to type it.
   if (LCellField(row, 1).value !== '' && priceField.value !== '')
     priceField.value = LLocaleFormatCurrencyToText(money.amount, money.digits);
   if (LDiscountShown()) {
     var discountField = LCellField(row, 4);
     var discount = LLocaleFormatPercentagesToFloat(discountField.value || '0');
+    LFieldMessage(discountField, '');
     if (isNaN(discount) || discount < 0 || discount > 100) {
-      alert('The discount percent must be positive and less than 100.');
+      LFieldMessage(discountField, 'The discount percent must be positive and less than 100.');
       discountField.value = '';
       return;
     }
@@ -745,20 +770,26 @@ function qzcomboItemDescriptionMatchesShow(obj) { LCatalogue(); LShowItemChoices
 // ---- Header fields ----
 
 function doChangeDate() {
-  if (LFieldByName('213').value === '') alert('Please enter a valid "date".'); else testInput();
+  var field = LFieldByName('213');
+  LFieldMessage(field, field.value === '' ? 'Please enter a valid "date".' : '');
+  if (field.value !== '') testInput();
 }
 function doChangePaymentTerms() {
   LFieldByName('117').disabled = LFieldByName('115').selectedIndex != 1;
   testInput();
 }
 function doChangeDays() {
-  if (!IsNumber(LFieldByName('117').value)) alert('Please enter a proper "Days" value.'); else testInput();
+  var field = LFieldByName('117');
+  var bad = !IsNumber(field.value);
+  LFieldMessage(field, bad ? 'Please enter a proper "Days" value.' : '');
+  if (!bad) testInput();
 }
 function doChangeShippingCost() {
   var field = LFieldByName('138');
   if (field && !IsCurrency(field.value)) {
-    alert('Please enter a proper "Shipping Costs" value. For description only (non charge items) enter 0.');
+    LFieldMessage(field, 'Please enter a proper "Shipping Costs" value. For description only (non charge items) enter 0.');
   } else if (field) {
+    LFieldMessage(field, '');
     var money = LParseMoney(field.value);
     field.value = LLocaleFormatCurrencyToText(money.amount, money.digits);
   }

@@ -83,6 +83,30 @@ TEST_F(ItemTableTest, AnEmptyTableSpansItsColumns) {
   }
 }
 
+// On a phone and on a desktop, every row cell stands under its heading: the cells a phone hides
+// (discount, tax) are hidden in the heading row as in the item rows.
+TEST_F(ItemTableTest, EveryCellStandsUnderItsHeadingOnAPhoneAndADesktop) {
+  const auto hiddenPattern = [](const std::string& row) {
+    std::string pattern;
+    for (size_t at = row.find("<td"); at != std::string::npos; at = row.find("<td", at + 3))
+      pattern += row.substr(at, row.find('>', at) - at).find("display:none") != std::string::npos ? 'h' : 's';
+    return pattern;
+  };
+  for (const char* agent : {"Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) Mobile/15E148",
+                            "Mozilla/5.0 (X11; Linux x86_64) Chrome/120.0"}) {
+    for (const char* query : {"/testdocument?rows=2", "/testdocument?rows=2&readonly=1"}) {
+      const std::string page = BodyOf(Get(query, cookie + "User-Agent: " + agent + "\r\n"));
+      const size_t header = page.find("class=hlhtr>");
+      const size_t firstRow = page.find("<tr class=tr1>", header);
+      const size_t secondRow = page.find("<tr class=tr0>", firstRow);
+      ASSERT_NE(secondRow, std::string::npos) << page;
+      EXPECT_EQ(hiddenPattern(page.substr(firstRow, secondRow - firstRow)),
+                hiddenPattern(page.substr(header, firstRow - header)))
+          << agent << " " << query;
+    }
+  }
+}
+
 // A row posted through the page and recorded by RecordInvoice gives the invoice the very line
 // fields that the same plain lines recorded directly give (the XML import's own test holds it to
 // those too).
@@ -232,7 +256,6 @@ TEST_F(ItemTableTest, LookUpsAnswerFromTheRecords) {
     const char* reply;
   } cases[] = {
       {"/cbcustselchange?cust=+Acme+", " paymentterms=2&paymenttermsdays=30&salesperson=Sue&tax=1&address=1%20Main%20St%0D%0AA%26B%20%3D%20100%25&shippingaddress="},
-      {"/cbcustselchange?cust=Nobody", ""},
       {"/cbcustselchange?cust=Bent", " paymentterms=2&paymenttermsdays=30&salesperson=SP%26paymentterms%3D1&tax=0&address=&shippingaddress="},
       {"/cbitemselchange?item=NOPE", " description=&value=%240.00&cost=%240.00&qty=0&warnqty=0&tax=0"},
       {"/cbitemselchange?item=WIDGET", " description=Widget&value=%2410.00&cost=%240.00&qty=10&warnqty=3&tax=0"},
@@ -244,6 +267,10 @@ TEST_F(ItemTableTest, LookUpsAnswerFromTheRecords) {
       {"/cbudselchange?bKey=none", " "},
   };
   for (const Case& c : cases) EXPECT_EQ(Ask(c.path), c.reply) << c.path;
+  // A customer or supplier that is not there, or none named, is answered, not left hanging.
+  for (const char* path : {"/cbcustselchange?cust=Nobody", "/cbcustselchange", "/cbsupselchange?sup=Nobody",
+                           "/cbsupselchange"})
+    EXPECT_TRUE(Get(path, cookie).starts_with("HTTP/1.1 404 Not Found\r\n")) << path;
   // Without a session the look-ups answer nothing of the business.
   EXPECT_EQ(Get("/cbitemselchange?item=WIDGET").find("Widget"), std::string::npos);
 }
