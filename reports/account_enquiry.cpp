@@ -56,12 +56,13 @@ int64_t GetAccountOpeningBalance(const LReportAccount& account, const LProfile& 
       if (index < startMonth) LAddMoney(balance, amount);
     }
     // The part of start's month before start, from the day files.
-    LTime first = 0, dayBefore = start - 86400;
+    // Compared as stored dates: a start at midnight of the 2nd still reads the 1st.
+    LTime first = 0;
     LShortString from, to;
     LMakeTime(&first, year, month, 1, 12, 0, 0);
     LFormatDate(first, from);
-    LFormatDate(dayBefore, to);
-    if (dayBefore >= first && strcmp(from.c_str(), to.c_str()) <= 0) {
+    LFormatReportDayBefore(start, to);
+    if (strcmp(from.c_str(), to.c_str()) <= 0) {
       LLedgerReader reader;
       for (bool more = reader.Open(business, from.c_str(), to.c_str()); more; more = reader.Next()) {
         if (reader.Line().account == account.number.c_str()) LAddMoney(balance, reader.Line().amount);

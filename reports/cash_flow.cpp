@@ -23,7 +23,7 @@ void LCashFlowReport::Generate(LWindow*) {
   LSetReportPeriodSubtitle(*this, m_period);
   // The cash at the beginning: the books up to the day before the period.
   LShortString dayBefore;
-  LFormatDate(m_period.start - 86400, dayBefore);
+  LFormatReportDayBefore(m_period.start, dayBefore);
   if (!m_balances.Load(business, m_businesses, "", dayBefore.c_str())) {
     LAddStatementProblemRow(*this, m_balances.Problem());
     return;

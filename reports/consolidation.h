@@ -51,6 +51,7 @@ struct LConsolidationChoice {
 // "CurrencyRates". The rates are read with the current business's decimal symbol, exactly. A rate
 // that is empty, negative or not a number, or a folder that is not a business of the
 // installation, refuses the whole list: false, list null, problem naming the business and what
-// is wrong, nothing written. On success the caller frees the list (LFreeBusinessRateList).
+// is wrong, nothing written. A currency or rate that cannot be saved also answers false, list
+// null, naming the business. On success the caller frees the list (LFreeBusinessRateList).
 [[nodiscard]] bool LBuildConsolidation(const LProfile& current, const std::vector<LConsolidationChoice>& ticked,
                                        LBusinessRate*& list, std::string& problem);

@@ -83,7 +83,7 @@ void LGeneralLedgerReport::Generate(LWindow*) {
   // up to the day before the period.
   LReportAccounts accounts(business);
   LAccountBalanceRequest request(business);
-  LFormatDate(m_period.start - 86400, request.m_toDate);
+  LFormatReportDayBefore(m_period.start, request.m_toDate);
   request.m_accountFilter = m_account;
   (void)CalculateAccountBalances(nullptr, request);
   unread += request.m_malformedLines + request.m_skippedFiles;

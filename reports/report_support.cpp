@@ -168,6 +168,13 @@ bool LIsInReportPeriod(const LReportPeriod& period, LTime time) {
   return time != 0 && time >= period.start && time <= period.end;
 }
 
+void LFormatReportDayBefore(LTime time, LShortString& out) {
+  LShortString day;
+  LFormatDate(time, day);
+  // Noon less a day is in the day before whatever the clock change: days are 23 to 25 hours.
+  LFormatDate(LReportDateTime(day.c_str(), "12:00:00") - 86400, out);
+}
+
 bool LIsRecordInReportPeriod(const LDataRecord& record, const LReportPeriod& period) {
   LShortString date;
   record.GetString("Date", "", date);

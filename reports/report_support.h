@@ -126,6 +126,9 @@ void LSetReportPeriodSubtitle(LReportTable& table, const LReportPeriod& period);
 // outside every period.
 LTime LReportDateTime(const char* dateText, const char* timeText);
 bool LIsInReportPeriod(const LReportPeriod& period, LTime time);
+// The stored date of the day before time's local day, counted by the calendar: a day of a
+// daylight-saving change is not 86400 seconds long.
+void LFormatReportDayBefore(LTime time, LShortString& out);
 // The Date field of a record at noon is within the period.
 bool LIsRecordInReportPeriod(const LDataRecord& record, const LReportPeriod& period);
 

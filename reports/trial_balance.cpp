@@ -41,7 +41,7 @@ void LTrialBalanceReport::Generate(LWindow*) {
   // The movement is the period's debits less its credits, as a sum of its ledger lines would be.
   LStatementBalances before, during;
   LShortString dayBefore;
-  LFormatDate(m_period.start - 86400, dayBefore);
+  LFormatReportDayBefore(m_period.start, dayBefore);
   if (!before.Load(business, nullptr, "", dayBefore.c_str()) ||
       !during.Load(business, nullptr, m_period.start, m_period.end)) {
     LAddStatementProblemRow(*this, before.Problem().empty() ? during.Problem() : before.Problem());

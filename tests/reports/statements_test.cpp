@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "business/ledger/books_lock.h"
+#include "reports/account_enquiry.h"
 #include "reports/balance_sheet.h"
 #include "reports/cash_flow.h"
 #include "reports/chart_of_accounts_report.h"
@@ -35,6 +36,7 @@ class StatementsTest : public LReportsTest {
   }
 
   const LBusinessRate* m_none = nullptr;
+  LShortString m_bank{"1110"};
 };
 
 }  // namespace
@@ -428,4 +430,33 @@ TEST_F(StatementsTest, AnotherProcessPostingMeanwhileLeavesBalancedFigures) {
             (LTestRows{{"The books are being changed by another task; please show the report again in a moment.", ""}}));
   job.Release();
   LSetBooksLockTimeout(10000);
+}
+
+TEST_F(StatementsTest, TheDayBeforeAPeriodIsCountedByTheCalendar) {
+  // The day after the clocks go forward is 23 hours after the midnight before it: the cash at
+  // the beginning of April still takes in the 31st of March, and the 1st of a month still
+  // counts before a period starting on the 2nd.
+  const char* zone = getenv("TZ");
+  std::string saved = zone ? zone : "";
+  setenv("TZ", "Europe/London", 1);
+  tzset();
+  PostLines("2024-03-31", "D1", {{"1110", 4200}, {"4110", -4200}});
+  PostLines("2024-04-01", "D2", {{"1110", 100}, {"4110", -100}});
+  LReportPeriod april = Period("2024-04-01", "2024-04-30");
+  LCashFlowReport cash(&m_profile, april, m_none);
+  ASSERT_TRUE(cash.Regenerate(nullptr));
+  EXPECT_EQ(Pairs(cash)[Pairs(cash).size() - 3], (std::vector<std::string>{"Cash at beginning of the period", "$42.00"}));
+  LReportPeriod fromSecond = Period("2024-04-02", "2024-04-30");
+  LGeneralLedgerReport ledger(&m_profile, fromSecond, "1110");
+  ASSERT_TRUE(ledger.Regenerate(nullptr));
+  EXPECT_EQ(Cells(ledger)[1][5], "$43.00");
+  LAccountEnquiryReport enquiry(&m_profile, fromSecond, m_bank);
+  ASSERT_TRUE(enquiry.Regenerate(nullptr));
+  EXPECT_EQ(Cells(enquiry)[1][3], "$43.00");
+  if (zone) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
