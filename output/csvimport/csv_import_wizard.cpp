@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "foundation/files/csv.h"
@@ -23,6 +24,18 @@ std::string Section(const LCsvImportTarget& target) {
 }
 
 }  // namespace
+
+const char* LCsvFieldListTitle(const char* importName) {
+  static const char* const kTitles[][2] = {
+      {"CustomerCSVImport", "Customer Fields"},   {"SupplierCSVImport", "Import Fields"},
+      {"ItemsCSVImport", "Item Fields"},          {"InvoicesCSVImport", "Invoice Fields"},
+      {"OrdersCSVImport", "Order Fields"},        {"QuotesCSVImport", "Quote Fields"},
+      {"TransactionCSVImport", "Transaction Fields"}, {"ReconcileCSVImport", "Transaction Fields"}};
+  for (const auto& entry : kTitles) {
+    if (importName && strcmp(importName, entry[0]) == 0) return entry[1];
+  }
+  return "";
+}
 
 LCsvImportWizardModel::LCsvImportWizardModel(LCsvImportTarget& target) : m_target(target) {
   m_firstRowText = std::to_string(target.FirstDataRow());

@@ -274,6 +274,8 @@ TEST_F(CsvImportTest, WizardMatchesHeadersAndRemembersTheAssignmentPerKind) {
   ASSERT_TRUE(third.Import(waiter).ok);
   EXPECT_EQ(third.ResultLines(), std::vector<std::string>({"0 successful imports", "2 failed imports",
                                                            "Row #0002: never", "Row #0003: never"}));
+  EXPECT_STREQ(LCsvFieldListTitle("SupplierCSVImport"), "Import Fields");
+  EXPECT_STREQ(LCsvFieldListTitle("PlainCSVImport"), "");
   ASSERT_TRUE(third.RequiredInformationMissing("Please provide the following information:\n\n1. Note", missing));
   EXPECT_EQ(missing.title, "Required Information Missing");
 }
