@@ -186,6 +186,46 @@ TEST_F(CsvImportTest, EdgeFilesEndQuietly) {
   EXPECT_GE(target.SuccessfulRows(), 4);
 }
 
+// A file another program shortens or grows while it is imported: the run reads what is there,
+// counts only the rows it read, and never reads past the end.
+TEST_F(CsvImportTest, AFileChangingWhileReadEndsCleanly) {
+  const std::string path = PathOf("changing.csv");
+  std::string text = "Name\r\n";
+  for (int i = 0; i < 5000; ++i) text += "row" + std::to_string(i) + "\r\n";
+  for (int shrinkTo : {0, 20, 100000}) {
+    SCOPED_TRACE(shrinkTo);
+    LTestWriteFile(path, text);
+    struct Changing : RecordingTarget {
+      std::string path;
+      int size;
+      int SaveRow(LWaitHandler& waiter) override {
+        if (CurrentRow() == 3) {
+          // Not through our locks: as an editor that saves in place would.
+          if (size < 100000) {
+            EXPECT_EQ(truncate(path.c_str(), size), 0);
+          } else {
+            std::string more;
+            for (int i = 0; i < 100; ++i) more += "extra\r\n";
+            FILE* f = fopen(path.c_str(), "ab");
+            fwrite(more.data(), 1, more.size(), f);
+            fclose(f);
+          }
+        }
+        return RecordingTarget::SaveRow(waiter);
+      }
+    } target;
+    target.path = path;
+    target.size = shrinkTo;
+    target.Assign(0, 0);
+    target.SetFilePath(path.c_str());
+    LImportWaiter waiter;
+    EXPECT_EQ(target.RunImport(waiter), 0);
+    EXPECT_GE(target.SuccessfulRows(), 2);
+    EXPECT_LE(target.SuccessfulRows(), 5000 + 100);
+    EXPECT_EQ(waiter.status.back(), "0:Import Complete");
+  }
+}
+
 TEST_F(CsvImportTest, GuardedFormulaCellsLoseTheirApostropheOnly) {
   const std::string path = PathOf("guarded.csv");
   LTestWriteFile(path, "Name,Note\r\n\"'=1+1\",\"'+44 1\"\r\n\"'-2+3\",\"'@SUM(A1)\"\r\n\"'plain\",\"'=\"\r\n");
