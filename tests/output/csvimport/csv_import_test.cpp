@@ -75,7 +75,8 @@ TEST_F(CsvImportTest, FilesWrittenByPythonArriveCellForCell) {
     target.SetFilePath(WriteWithPython(std::string("rows-") + c.encoding + ".csv", rows, c.encoding, c.dialect).c_str());
     LImportWaiter waiter;
     EXPECT_EQ(target.RunImport(waiter), 0);
-    const std::string zoe = std::string(c.encoding) == "latin-1" ? "Zo\xeb" : "Zoë";
+    // Latin-1 rows are read as Windows-1252: the same letters in UTF-8.
+    const std::string zoe = "Zoë";
     // Unquoted cells lose their blanks at both ends; the empty optional Amount never arrives.
     std::vector<std::string> expected = {"set 2 0 [Smith, Jo]", "set 2 1 [said \"hi\"]", "set 2 2 [12.50]",
                                          "set 3 0 [Two lines]", "set 3 1 [first\nsecond]",
@@ -89,6 +90,7 @@ TEST_F(CsvImportTest, FilesWrittenByPythonArriveCellForCell) {
     EXPECT_EQ(target.SuccessfulRows(), 3);
     EXPECT_EQ(target.FailedRows(), 0);
     EXPECT_EQ(target.calls.back(), "end");
+    EXPECT_EQ(target.Windows1252Rows(), std::string(c.encoding) == "latin-1" ? 1 : 0);
     // Three data rows after the header: the status counts records, not lines.
     EXPECT_NE(std::find(waiter.status.begin(), waiter.status.end(), "1:Reading row 4 of 3."), waiter.status.end());
     EXPECT_EQ(waiter.status.back(), "0:Import Complete");
