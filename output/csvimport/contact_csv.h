@@ -2,11 +2,12 @@
 // The CSV imports of customers, suppliers and items, and the mail-merge exports of customers and
 // suppliers.
 //
-// Each import row goes through the save of the record's own sheet (SaveCustomerSheet's way for
-// customers, SaveSupplierSheet, SaveItemSheet), so a row is checked as the sheet checks it and a
-// refused row fails with the sheet's text. A row that names a record on file changes only the
-// fields whose columns are assigned, as a sheet opened on it and changed in those fields would;
-// the others keep what the record holds.
+// Each import row goes through the save of the record's own sheet (SaveCustomer, SaveSupplierSheet,
+// SaveItemSheet), so a row is checked as the sheet checks it and a refused row fails with the
+// sheet's text. A row that names a record on file changes only the fields whose columns are
+// assigned (an assigned column's empty cell empties its field; an empty quantity cell leaves the
+// stock alone), as a sheet opened on it and changed in those fields would; the others keep what
+// the record holds.
 //
 // Thread safety: a target belongs to the thread that runs it; the business is the caller's.
 

@@ -13,6 +13,8 @@
 #include "foundation/files/import_file_reader.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+#include "foundation/text/unicode.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {
@@ -178,7 +180,11 @@ int LCsvImportTarget::RunImport(LWaitHandler& waiter) {
 
     bool abandoned = false;
     int column = 0;
-    for (LCsvFieldTokenizer fields(reader.GetRecord()); !fields.AtEnd(); fields.Next(), ++column) {
+    bool latin = false;
+    LLongString converted;
+    const LLongString& record = LCsvRecordText(reader.GetRecord(), converted, &latin);
+    if (latin) ++m_windows1252Rows;
+    for (LCsvFieldTokenizer fields(record); !fields.AtEnd(); fields.Next(), ++column) {
       const int field = FieldOfColumn(column);
       if (field < 0 || field >= m_fieldCount) continue;
       const char* text = CellText(fields.Field());
@@ -207,6 +213,14 @@ int LCsvImportTarget::RunImport(LWaitHandler& waiter) {
   EndImport(waiter);
   waiter.SetStatusText("Import Complete", 0);
   return 0;
+}
+
+const LLongString& LCsvRecordText(const LLongString& record, LLongString& converted, bool* latin) {
+  const bool valid = LIsValidUtf8(record.c_str(), record.Length());
+  if (latin) *latin = !valid;
+  if (valid) return record;
+  LAssignLatin1(converted, std::string_view(record.c_str(), record.Length()), true);
+  return converted;
 }
 
 int LCsvWholeNumber(const char* text) {

@@ -5,7 +5,8 @@
 // counts and the "Row #%04d: %s" result lines.
 //
 // Rows are CSV records: a quoted field may hold line breaks and stays one field of one row (rows
-// are counted and numbered as records, empty lines not at all). A cell that begins with an
+// are counted and numbered as records, empty lines not at all). A row that is not UTF-8 is read as
+// Windows-1252 text. A cell that begins with an
 // apostrophe followed by '=', '+', '-' or '@' is handed on without the apostrophe: that is how our
 // own exports keep such texts from being run as formulas.
 //
@@ -95,6 +96,8 @@ class LCsvImportTarget {
   int FailedRows() const { return m_failedRows; }
   const LStringList& ResultLog() const { return m_resultLog; }
   const char* FileError() const { return m_fileError.c_str(); }
+  // Rows that were not UTF-8 and were read as Windows-1252 text.
+  int Windows1252Rows() const { return m_windows1252Rows; }
 
  protected:
   // The row being handled (its number among the file's rows, from 1).
@@ -117,12 +120,18 @@ class LCsvImportTarget {
   int m_successfulRows = 0;
   int m_failedRows = 0;
   int m_currentRow = 0;
+  int m_windows1252Rows = 0;
   LShortString m_filePath;
   LShortString m_fileError;
   LStringList m_resultLog;
   std::map<int, int> m_fieldToColumn;
   std::map<int, int> m_columnToField;
 };
+
+// The text of a record as the import reads it: the record itself when it is valid UTF-8, else
+// its bytes read as Windows-1252 (what spreadsheets on older systems save), converted into
+// converted, so every text an import stores is UTF-8. *latin (may be null) tells which.
+const LLongString& LCsvRecordText(const LLongString& record, LLongString& converted, bool* latin = nullptr);
 
 // A whole-number field's text as the imports read counts and terms: optional blanks and sign, then
 // digits up to the first other byte; anything else gives 0. Saturates at the int range.

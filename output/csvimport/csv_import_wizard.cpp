@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "foundation/files/csv.h"
@@ -23,6 +24,18 @@ std::string Section(const LCsvImportTarget& target) {
 }
 
 }  // namespace
+
+const char* LCsvFieldListTitle(const char* importName) {
+  static const char* const kTitles[][2] = {
+      {"CustomerCSVImport", "Customer Fields"},   {"SupplierCSVImport", "Import Fields"},
+      {"ItemsCSVImport", "Item Fields"},          {"InvoicesCSVImport", "Invoice Fields"},
+      {"OrdersCSVImport", "Order Fields"},        {"QuotesCSVImport", "Quote Fields"},
+      {"TransactionCSVImport", "Transaction Fields"}, {"ReconcileCSVImport", "Transaction Fields"}};
+  for (const auto& entry : kTitles) {
+    if (importName && strcmp(importName, entry[0]) == 0) return entry[1];
+  }
+  return "";
+}
 
 LCsvImportWizardModel::LCsvImportWizardModel(LCsvImportTarget& target) : m_target(target) {
   m_firstRowText = std::to_string(target.FirstDataRow());
@@ -50,7 +63,8 @@ void LCsvImportWizardModel::EnterMatchPage() {
   if (stat(m_target.FilePath(), &st) == 0 && S_ISREG(st.st_mode)) {
     LImportFileReader reader;
     if (reader.Open(m_target.FilePath(), LCsvImportTarget::kFileTimeoutMs) && reader.NextRecord()) {
-      for (LCsvFieldTokenizer fields(reader.GetRecord()); !fields.AtEnd(); fields.Next()) {
+      LLongString converted;
+      for (LCsvFieldTokenizer fields(LCsvRecordText(reader.GetRecord(), converted)); !fields.AtEnd(); fields.Next()) {
         LShortString name(fields.Field());
         m_headers.emplace_back(name.c_str());
       }
@@ -167,6 +181,10 @@ std::vector<std::string> LCsvImportWizardModel::ResultLines() const {
   lines.push_back(std::to_string(m_target.SuccessfulRows()) + " successful imports");
   lines.push_back(std::to_string(m_target.FailedRows()) + " failed imports");
   if (*m_target.FileError()) lines.emplace_back(m_target.FileError());
+  if (m_target.Windows1252Rows() > 0) {
+    lines.push_back(std::to_string(m_target.Windows1252Rows()) +
+                    " rows were not UTF-8 text and were read as Windows-1252 text.");
+  }
   const LStringList& log = m_target.ResultLog();
   for (uint64_t i = 0; i < log.Count(); ++i) lines.emplace_back(log[i]);
   return lines;

@@ -25,6 +25,15 @@ class LWaitHandler;
 // The text a field's header cell shows while it has no column.
 inline constexpr const char* kCsvClickToAssign = "Click to assign";
 
+// The wizard's window and page titles.
+inline constexpr const char* kCsvWizardTitle = "CSV Import Wizard";
+inline constexpr const char* kCsvFilePageTitle = "Select CSV for Import";
+inline constexpr const char* kCsvMatchPageTitle = "Match Data Fields";
+inline constexpr const char* kCsvResultsPageTitle = "CSV Import Results";
+// The title of the match page's field list for an import kind's name ("CustomerCSVImport" gives
+// "Customer Fields"); "" for a name no kind has.
+const char* LCsvFieldListTitle(const char* importName);
+
 // What a wizard step answers: ok, or a message for a bubble tip or message box with its title
 // (empty for a bubble tip).
 struct LCsvWizardAnswer {

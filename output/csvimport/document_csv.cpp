@@ -368,4 +368,31 @@ void LDocumentCsvImportTarget::Record(Document& document) {
     return;
   }
   m_recorded.emplace_back(document.code, number);
+  if (!draft && m_kind != LCsvDocumentKind::kQuote) NoteLowStock(document);
+}
+
+void LDocumentCsvImportTarget::NoteLowStock(const Document& document) {
+  LDataRecord options;
+  LShortString items;
+  if (!m_profile.m_dataStore || !LReadMiscRecord(*m_profile.m_dataStore, "Options", options) ||
+      !options.GetBool("WarnAboutQty", false) || !m_profile.m_dataStore->OpenTable(items, "Items"))
+    return;
+  for (const LInvoiceLine& line : document.lines) {
+    const std::string code = line.code.c_str();
+    LDataRecord item;
+    if (code.empty() || std::find(m_lowStock.begin(), m_lowStock.end(), code) != m_lowStock.end() ||
+        !item.Load(items.c_str(), code.c_str()) || !item.GetBool("ManageInventory", false))
+      continue;
+    if (item.GetDouble("WarnQuantity") >= item.GetDouble("Quantity")) m_lowStock.push_back(code);
+  }
+}
+
+std::string LDocumentCsvImportTarget::StockWarningText() const {
+  if (m_lowStock.empty()) return "";
+  std::string text = "Quantity for the following managed items is running low:";
+  for (size_t i = 0; i < m_lowStock.size(); ++i) {
+    text += i == 0 ? "\n" : i % 10 == 0 ? ",\n" : ", ";
+    text += m_lowStock[i];
+  }
+  return text;
 }

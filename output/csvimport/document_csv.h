@@ -60,6 +60,14 @@ class LDocumentCsvImportTarget : public LCsvImportTarget {
   // The documents the run wrote: (the file's code, empty for none; the recorded or draft number).
   const std::vector<std::pair<std::string, std::string>>& Recorded() const { return m_recorded; }
 
+  // With the business's WarnAboutQty set: the managed items of recorded invoices and orders whose
+  // stock is now at or below their warning quantity, each once in the order met, and the warning
+  // shown after the import ("Quantity for the following managed items is running low:", the
+  // codes joined by ", " with a line break before the 1st, 11th, 21st ...); empty without such
+  // items. Drafts and quotes take no stock and are not looked at.
+  const std::vector<std::string>& LowStockItems() const { return m_lowStock; }
+  std::string StockWarningText() const;
+
   // The logical fields the three tables share.
   enum Field {
     kCode, kLink, kCustomer, kDate, kTerms, kTermsDays, kSalesPerson, kBilling, kShipping, kCustomerPO, kShipBy,
@@ -76,6 +84,7 @@ class LDocumentCsvImportTarget : public LCsvImportTarget {
     std::vector<LInvoiceLine> lines;
   };
   bool TaxName(const std::string& rate, LShortString& name);
+  void NoteLowStock(const Document& document);
   void Record(Document& document);
   void FailDocument(const Document& document, const char* reason);
 
@@ -89,4 +98,5 @@ class LDocumentCsvImportTarget : public LCsvImportTarget {
   std::vector<Document> m_documents;
   std::map<std::string, size_t> m_byCode;
   std::vector<std::pair<std::string, std::string>> m_recorded;
+  std::vector<std::string> m_lowStock;
 };

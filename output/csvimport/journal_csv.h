@@ -25,6 +25,9 @@ class LProfile;
 
 extern const LCsvImportField kLJournalCsvFields[];
 
+// The title of the message that names the transactions that did not balance.
+inline constexpr const char* kJournalCsvUnbalancedTitle = "Error Saving Transaction(s)";
+
 // The journal name a journal cell stands for: the first of "payment", "receipt", "sale",
 // "purchase", "general" found in it ignoring case gives "Payments", "Receipts", "Sales",
 // "Purchases" or "General"; empty when none is.

@@ -75,7 +75,8 @@ TEST_F(CsvImportTest, FilesWrittenByPythonArriveCellForCell) {
     target.SetFilePath(WriteWithPython(std::string("rows-") + c.encoding + ".csv", rows, c.encoding, c.dialect).c_str());
     LImportWaiter waiter;
     EXPECT_EQ(target.RunImport(waiter), 0);
-    const std::string zoe = std::string(c.encoding) == "latin-1" ? "Zo\xeb" : "Zoë";
+    // Latin-1 rows are read as Windows-1252: the same letters in UTF-8.
+    const std::string zoe = "Zoë";
     // Unquoted cells lose their blanks at both ends; the empty optional Amount never arrives.
     std::vector<std::string> expected = {"set 2 0 [Smith, Jo]", "set 2 1 [said \"hi\"]", "set 2 2 [12.50]",
                                          "set 3 0 [Two lines]", "set 3 1 [first\nsecond]",
@@ -89,6 +90,7 @@ TEST_F(CsvImportTest, FilesWrittenByPythonArriveCellForCell) {
     EXPECT_EQ(target.SuccessfulRows(), 3);
     EXPECT_EQ(target.FailedRows(), 0);
     EXPECT_EQ(target.calls.back(), "end");
+    EXPECT_EQ(target.Windows1252Rows(), std::string(c.encoding) == "latin-1" ? 1 : 0);
     // Three data rows after the header: the status counts records, not lines.
     EXPECT_NE(std::find(waiter.status.begin(), waiter.status.end(), "1:Reading row 4 of 3."), waiter.status.end());
     EXPECT_EQ(waiter.status.back(), "0:Import Complete");
@@ -186,6 +188,46 @@ TEST_F(CsvImportTest, EdgeFilesEndQuietly) {
   EXPECT_GE(target.SuccessfulRows(), 4);
 }
 
+// A file another program shortens or grows while it is imported: the run reads what is there,
+// counts only the rows it read, and never reads past the end.
+TEST_F(CsvImportTest, AFileChangingWhileReadEndsCleanly) {
+  const std::string path = PathOf("changing.csv");
+  std::string text = "Name\r\n";
+  for (int i = 0; i < 5000; ++i) text += "row" + std::to_string(i) + "\r\n";
+  for (int shrinkTo : {0, 20, 100000}) {
+    SCOPED_TRACE(shrinkTo);
+    LTestWriteFile(path, text);
+    struct Changing : RecordingTarget {
+      std::string path;
+      int size;
+      int SaveRow(LWaitHandler& waiter) override {
+        if (CurrentRow() == 3) {
+          // Not through our locks: as an editor that saves in place would.
+          if (size < 100000) {
+            EXPECT_EQ(truncate(path.c_str(), size), 0);
+          } else {
+            std::string more;
+            for (int i = 0; i < 100; ++i) more += "extra\r\n";
+            FILE* f = fopen(path.c_str(), "ab");
+            fwrite(more.data(), 1, more.size(), f);
+            fclose(f);
+          }
+        }
+        return RecordingTarget::SaveRow(waiter);
+      }
+    } target;
+    target.path = path;
+    target.size = shrinkTo;
+    target.Assign(0, 0);
+    target.SetFilePath(path.c_str());
+    LImportWaiter waiter;
+    EXPECT_EQ(target.RunImport(waiter), 0);
+    EXPECT_GE(target.SuccessfulRows(), 2);
+    EXPECT_LE(target.SuccessfulRows(), 5000 + 100);
+    EXPECT_EQ(waiter.status.back(), "0:Import Complete");
+  }
+}
+
 TEST_F(CsvImportTest, GuardedFormulaCellsLoseTheirApostropheOnly) {
   const std::string path = PathOf("guarded.csv");
   LTestWriteFile(path, "Name,Note\r\n\"'=1+1\",\"'+44 1\"\r\n\"'-2+3\",\"'@SUM(A1)\"\r\n\"'plain\",\"'=\"\r\n");
@@ -274,6 +316,8 @@ TEST_F(CsvImportTest, WizardMatchesHeadersAndRemembersTheAssignmentPerKind) {
   ASSERT_TRUE(third.Import(waiter).ok);
   EXPECT_EQ(third.ResultLines(), std::vector<std::string>({"0 successful imports", "2 failed imports",
                                                            "Row #0002: never", "Row #0003: never"}));
+  EXPECT_STREQ(LCsvFieldListTitle("SupplierCSVImport"), "Import Fields");
+  EXPECT_STREQ(LCsvFieldListTitle("PlainCSVImport"), "");
   ASSERT_TRUE(third.RequiredInformationMissing("Please provide the following information:\n\n1. Note", missing));
   EXPECT_EQ(missing.title, "Required Information Missing");
 }

@@ -115,12 +115,17 @@ TEST_F(DocumentCsvTest, OrderRowsMakeOneOrderAndQuotesTakeNoStock) {
     return std::vector<std::string>{code, "", "Acme", "2024-03-05", "", "", "", "Billing ", "", "", "", "", "",
                                     qty, item, "Line", "2.00", "", tax, "", "", ""};
   };
+  SetMisc("Options", "WarnAboutQty", "1");
+  SetItemField("WIDGET", "WarnQuantity", "8");
+  SetItemField("WIDGET", "IdealQuantity", "20");
   const std::string orders = WriteWithPython(
       "orders.csv", {orderHeader, orderRow("A", "2", "WIDGET", "8.25"), orderRow("A", "1", "GADGET", "5"),
                      orderRow("A", "", "", "0"), orderRow("B", "1", "WIDGET", "7.5"), orderRow("", "5", "WIDGET", "")});
   LDocumentCsvImportTarget target(m_profile, LCsvDocumentKind::kOrder, "2024-12-31");
   ImportInFieldOrder(target, orders);
   EXPECT_EQ(Log(target), std::vector<std::string>({"Row #0005: The business has no tax rate of 7.5 percent."}));
+  // WIDGET fell to its warning level of 8, GADGET (no warning level) did not.
+  EXPECT_EQ(target.StockWarningText(), "Quantity for the following managed items is running low:\nWIDGET");
   ASSERT_EQ(target.Recorded().size(), 2u);
   const std::string number = target.Recorded()[0].second;
   EXPECT_EQ(Field("Orders", number.c_str(), "ItemCount"), "3");
@@ -129,6 +134,7 @@ TEST_F(DocumentCsvTest, OrderRowsMakeOneOrderAndQuotesTakeNoStock) {
   EXPECT_EQ(Stock("WIDGET"), 8);
   EXPECT_EQ(Stock("GADGET"), 3);
 
+  SetMisc("Options", "WarnAboutQty", "0");  // the quote below asks for more than the stock
   auto quoteRow = [](const char* code, const char* item) {
     return std::vector<std::string>{code, "Bolt", "", "", "", "", "", "4", item, "Quoted", "3.00", "", "", "", "", ""};
   };
