@@ -56,7 +56,6 @@ class PurchasePagesTest : public UsersFixture {
     LDataRecord supplier;
     supplier.CreateIn(profile.m_suppliers->Folder());
     supplier.SetString("Name", name);
-    supplier.SetInt64("Balance", 0);
     EXPECT_TRUE(supplier.Commit());
     return supplier.Key();
   }
