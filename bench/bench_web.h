@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "tests/support/net_peers.h"
+#include "tests/support/web_client.h"
 #include "web/actions/page_table.h"
 #include "web/server/page_registry.h"
 #include "web/users/logon_pages.h"
@@ -136,6 +138,45 @@ inline double Percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   size_t i = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
   return values[std::min(i, values.size() - 1)];
+}
+
+// The median and 99th percentile (ms) of a series of requests, and the size of the last reply.
+struct LBenchFigures {
+  double median = 0, p99 = 0;
+  size_t bytes = 0;
+};
+
+// Times the requests that make(i) builds, one after another on 127.0.0.1:port (after warmUps
+// untimed ones); the reply of the last one into *last when given. A reply other than 200 ends
+// the benchmark.
+template <typename Make>
+LBenchFigures LBenchMeasure(uint16_t port, int count, int warmUps, Make make, std::string* last) {
+  std::vector<double> ms;
+  std::string reply;
+  for (int i = -warmUps; i < count; ++i) {
+    const std::string request = make(i + warmUps);
+    auto start = std::chrono::steady_clock::now();
+    reply = LTestExchange(port, request, 60000);
+    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (reply.rfind("HTTP/1.1 200", 0) != 0) {
+      fprintf(stderr, "a request was not answered:\n%.600s\n", reply.c_str());
+      exit(1);
+    }
+    if (i >= 0) ms.push_back(took);
+  }
+  if (last) *last = reply;
+  return {Percentile(ms, 0.5), Percentile(ms, 0.99), reply.size()};
+}
+
+// A GET of path with the session cookie (none when empty), and a same-site form POST.
+inline std::string LBenchGet(const std::string& path, const std::string& cookie) {
+  return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + (cookie.empty() ? "" : "Cookie: " + cookie + "\r\n") +
+         "Connection: close\r\n\r\n";
+}
+inline std::string LBenchPost(const std::string& path, const std::string& body, const std::string& cookie) {
+  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://127.0.0.1\r\nCookie: " + cookie +
+         "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
 }
 
 // nginx in the foreground, serving folder/www on a free port of 127.0.0.1; locations is nginx text

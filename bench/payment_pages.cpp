@@ -37,44 +37,6 @@ constexpr int kOtherInvoices = 20000;
 constexpr int kPayments = 15000;
 constexpr int kCustomers = 500;
 
-struct Figures {
-  double median = 0, p99 = 0;
-  size_t bytes = 0;
-};
-
-// Times the requests that make(i) builds, one after another (after two warm-ups unless none); the
-// reply of the last one.
-template <typename Make>
-Figures Measure(uint16_t port, int count, int warmUps, Make make, std::string* last) {
-  std::vector<double> ms;
-  std::string reply;
-  for (int i = -warmUps; i < count; ++i) {
-    const std::string request = make(i + warmUps);
-    auto start = std::chrono::steady_clock::now();
-    reply = LTestExchange(port, request, 60000);
-    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (reply.rfind("HTTP/1.1 200", 0) != 0) {
-      fprintf(stderr, "a request was not answered:\n%.600s\n", reply.c_str());
-      exit(1);
-    }
-    if (i >= 0) ms.push_back(took);
-  }
-  if (last) *last = reply;
-  return {Percentile(ms, 0.5), Percentile(ms, 0.99), reply.size()};
-}
-
-std::string Get(const std::string& path, const std::string& cookie) {
-  return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + (cookie.empty() ? "" : "Cookie: " + cookie + "\r\n") +
-         "Connection: close\r\n\r\n";
-}
-
-std::string Post(const std::string& path, const std::string& body, const std::string& cookie) {
-  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://127.0.0.1\r\nCookie: " + cookie +
-         "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nConnection: close\r\n\r\n" + body;
-}
-
-
 }  // namespace
 
 int main() {
@@ -100,7 +62,7 @@ int main() {
 
   // The form opened for one of the customer's invoices (the first request builds the look-up tables).
   std::string page;
-  const Figures form = Measure(server.Port(), 50, 2, [&](int) { return Get("/paymentprop?invid=10000", cookie); }, &page);
+  const LBenchFigures form = LBenchMeasure(server.Port(), 50, 2, [&](int) { return LBenchGet("/paymentprop?invid=10000", cookie); }, &page);
 
   // Submissions: 10.00 each, spread over the oldest invoices that are still open.
   LShortString today;
@@ -109,7 +71,7 @@ int main() {
                            "&1005=1%24Acme&1004=&1002=10.00&1003=0%24Cash&1008=&1007=0%24Bank&submit=Record&csrftoken=" +
                            token;
   std::string reply;
-  const Figures record = Measure(server.Port(), 20, 0, [&](int) { return Post("/paymentprop", body, cookie); }, &reply);
+  const LBenchFigures record = LBenchMeasure(server.Port(), 20, 0, [&](int) { return LBenchPost("/paymentprop", body, cookie); }, &reply);
   if (reply.find("window.location") == std::string::npos) {
     fprintf(stderr, "the payment was not recorded:\n%.600s\n", reply.c_str());
     return 1;
@@ -121,9 +83,9 @@ int main() {
   chmod((home + "/www/form.html").c_str(), 0644);
   LTestPeerProcess nginx;
   uint16_t nginxPort = 0;
-  Figures peer;
+  LBenchFigures peer;
   if (StartNginx(&nginx, home, &nginxPort))
-    peer = Measure(nginxPort, 50, 2, [&](int) { return Get("/form.html", ""); }, nullptr);
+    peer = LBenchMeasure(nginxPort, 50, 2, [&](int) { return LBenchGet("/form.html", ""); }, nullptr);
 
   printf("customer payment page, a customer of 5,000 open invoices (%zu bytes a page)\n", form.bytes);
   printf("%-52s %10s %10s %9s\n", "", "ours", "nginx", "ratio");

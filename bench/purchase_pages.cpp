@@ -29,43 +29,6 @@ constexpr int kSuppliers = 5000;
 constexpr int kBills = 50000;
 constexpr int kOpenBills = 5000;
 
-struct Figures {
-  double median = 0, p99 = 0;
-  size_t bytes = 0;
-};
-
-// Times the requests that make(i) builds, one after another (after the warm-ups); the reply of
-// the last one.
-template <typename Make>
-Figures Measure(uint16_t port, int count, int warmUps, Make make, std::string* last) {
-  std::vector<double> ms;
-  std::string reply;
-  for (int i = -warmUps; i < count; ++i) {
-    const std::string request = make(i + warmUps);
-    auto start = std::chrono::steady_clock::now();
-    reply = LTestExchange(port, request, 60000);
-    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (reply.rfind("HTTP/1.1 200", 0) != 0) {
-      fprintf(stderr, "a request was not answered:\n%.600s\n", reply.c_str());
-      exit(1);
-    }
-    if (i >= 0) ms.push_back(took);
-  }
-  if (last) *last = reply;
-  return {Percentile(ms, 0.5), Percentile(ms, 0.99), reply.size()};
-}
-
-std::string Get(const std::string& path, const std::string& cookie) {
-  return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + (cookie.empty() ? "" : "Cookie: " + cookie + "\r\n") +
-         "Connection: close\r\n\r\n";
-}
-
-std::string Post(const std::string& path, const std::string& body, const std::string& cookie) {
-  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://127.0.0.1\r\nCookie: " + cookie +
-         "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nConnection: close\r\n\r\n" + body;
-}
-
 // Supplier 1 is Acme with the open bills; the others share the rest, ten each.
 void WriteBook(const std::string& shared) {
   for (const char* folder : {"/Accounts", "/Suppliers", "/Bills", "/BillPayments"}) mkdir((shared + folder).c_str(), 0700);
@@ -109,7 +72,7 @@ int main() {
   const std::string token = server.Session().CsrfToken();
 
   std::string page;
-  const Figures list = Measure(server.Port(), 30, 2, [&](int) { return Get("/supplierlist", cookie); }, &page);
+  const LBenchFigures list = LBenchMeasure(server.Port(), 30, 2, [&](int) { return LBenchGet("/supplierlist", cookie); }, &page);
 
   // Submissions: 10.00 each, spread over Acme's oldest bills that are still open.
   LShortString today;
@@ -118,7 +81,7 @@ int main() {
                            "&1005=0%24Acme&1004=&1002=10.00&1003=0%24Cash&1008=&1007=0%24Bank&submit=Record&csrftoken=" +
                            token;
   std::string reply;
-  const Figures record = Measure(server.Port(), 30, 1, [&](int) { return Post("/billpaymentprop", body, cookie); }, &reply);
+  const LBenchFigures record = LBenchMeasure(server.Port(), 30, 1, [&](int) { return LBenchPost("/billpaymentprop", body, cookie); }, &reply);
   if (reply.find("applybillpayment") == std::string::npos) {
     fprintf(stderr, "the payment was not recorded:\n%.600s\n", reply.c_str());
     return 1;
@@ -129,8 +92,8 @@ int main() {
   chmod((home + "/www/list.html").c_str(), 0644);
   LTestPeerProcess nginx;
   uint16_t nginxPort = 0;
-  Figures peer;
-  if (StartNginx(&nginx, home, &nginxPort)) peer = Measure(nginxPort, 30, 2, [&](int) { return Get("/list.html", ""); }, nullptr);
+  LBenchFigures peer;
+  if (StartNginx(&nginx, home, &nginxPort)) peer = LBenchMeasure(nginxPort, 30, 2, [&](int) { return LBenchGet("/list.html", ""); }, nullptr);
 
   printf("supplier pages, 5,000 suppliers and 50,000 bills (%zu bytes a list page)\n", list.bytes);
   printf("%-52s %10s %10s %9s\n", "", "ours", "nginx", "ratio");

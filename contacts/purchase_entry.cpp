@@ -582,6 +582,10 @@ static LOperationOutcome RecordBillInSteps(LProfile& business, LBillEntryValues&
 }
 
 LOperationOutcome RecordBill(LProfile& business, LBillEntryValues& values, const LAnswers& answers) {
-  return LInOneStoreStep("The bill could not be written to disk.",
-                         [&] { return RecordBillInSteps(business, values, answers); });
+  const LOperationOutcome outcome = LInOneStoreStep("The bill could not be written to disk.",
+                                                    [&] { return RecordBillInSteps(business, values, answers); });
+  // The step's own reckoning reads the supplier's bills before the step has put the new one on
+  // disk: the oldest due date is reckoned again from the books as they now are.
+  if (outcome.IsSaved()) UpdateSupplierOldestDue(business, values.supplier.c_str());
+  return outcome;
 }

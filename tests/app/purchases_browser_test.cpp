@@ -100,7 +100,7 @@ TEST_F(PurchasesBrowserTest, ChromiumKeepsSuppliersPaysBillsInPartsAndChangesThe
            std::string("\"viewerAccountDeletes\":0"),
            std::string("\"offeredBalance\":\"$300.00\""),
            std::string("\"firstPayment\":\"recorded\""),
-           std::string("\"acmeAfterFirst\":\"Acme $180.00"),
+           std::string("\"acmeAfterFirst\":\"Acme $180.00 2026-03-31"),
            std::string("\"laterBillOwed\":\"$180.00\""),
            std::string("\"secondPayment\":\"recorded\""),
            std::string("\"acmeAfterSecond\":\"Acme $0.00"),

@@ -56,7 +56,6 @@ class PurchasePagesTest : public UsersFixture {
     LDataRecord supplier;
     supplier.CreateIn(profile.m_suppliers->Folder());
     supplier.SetString("Name", name);
-    supplier.SetInt64("Balance", 0);
     EXPECT_TRUE(supplier.Commit());
     return supplier.Key();
   }
@@ -493,6 +492,8 @@ TEST_F(BillPaymentPageTest, NamedBillsMustBeTheSuppliersAndAPaymentOfThemNoMoreT
 }
 
 TEST_F(BillPaymentPageTest, AnUnnamedPaymentSpreadsOverTheOldestBillsFirstAndItsFollowUpChangesNothingMore) {
+  // The bills recorded give the supplier the due date of the oldest (dated 2026-02-01, 30 days).
+  EXPECT_EQ(Supplier(m_acme, "OldestDue"), "2026-03-03");
   StartServer();
   const std::string user = LogOn("user@example.com");
   const std::string reply = Submit(user, "/billpaymentprop", Fields("150.00"), "Record");

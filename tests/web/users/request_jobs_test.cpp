@@ -39,6 +39,8 @@ class RequestJobsTest : public UsersFixture {
  protected:
   void SetUp() override {
     UsersFixture::SetUp();
+    // Each test counts the documents it made: none of another test's are left.
+    ClearBooks({});
     ASSERT_TRUE(profile.Open(""));
     MakeAccount("user@example.com", kLPrivUser, {"Main Books"}, "Main Books");
     MakeAccount("viewer@example.com", kLPrivViewer, {"Main Books"}, "Main Books");
