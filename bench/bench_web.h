@@ -45,12 +45,14 @@ inline LWebServerSettings LBenchServerSettings(const std::string& folder, LWebPa
   return settings;
 }
 
-// The same for benchmarks that serve logged-on pages: session creation and use unlimited, and
-// connection threads at the service's priority.
+// The same for benchmarks that serve logged-on pages: session creation and use and the requests of
+// one logged-on session unlimited, and connection threads at the service's priority.
 inline LWebServerSettings LBenchSessionServerSettings(const std::string& folder, LWebPageRegistry* pages) {
   LWebServerSettings settings = LBenchServerSettings(folder, pages);
   settings.limits.rates.sessionShort = 100000000;
   settings.limits.rates.sessionLong = 1000000000;
+  settings.limits.rates.loggedOnShort = 100000000;
+  settings.limits.rates.loggedOnLong = 1000000000;
   settings.limits.threadPriority = 31;
   return settings;
 }

@@ -4,8 +4,8 @@
 //
 //   - ours: the month's documents found through the look-up table (targets: an invoice month
 //     within 30 ms of server time, a payment month within 50 ms, an empty one within 20 ms);
-//   - the same page with the look-up table switched off, so every document file is read (the list
-//     as it would be without the month terms);
+//   - the same rows with the look-up table switched off, so every document file is read (the list
+//     as it would be without the month and date terms);
 //   - the peer: nginx serving the same page bytes as a static file.
 //
 // The invoices are written as an older book left them, without AmountPaid and AmountRefunded; the
@@ -196,9 +196,13 @@ int main() {
     double ourRate = 0;
     if (invoices) ourRate = Concurrent("http://127.0.0.1:" + std::to_string(server.Port()) + month, cookie, home, abCores);
 
-    // The same page when every document file is read.
+    // The same page when every document file is read: the look-up table switched off, and the
+    // "all" view of this book without drafts, which lists the same rows but never from the date
+    // order the process keeps of the table.
     LRegisterTableIndex(invoices ? "Invoices" : "Orders", nullptr);
-    const Figures scanning = Measure(server.Port(), month, cookie, 5, nullptr);
+    std::string everyFile = month;
+    everyFile.replace(everyFile.find("type=recorded"), 13, "type=all");
+    const Figures scanning = Measure(server.Port(), everyFile, cookie, 5, nullptr);
 
     // The peer: nginx serving the same page bytes as a static file.
     chmod((home + "/www").c_str(), 0755);

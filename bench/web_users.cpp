@@ -119,7 +119,7 @@ int main() {
   }
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/main";
   std::string page = LTestExchange(port, "GET /main HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie + "\r\n\r\n");
-  if (page.rfind("HTTP/1.1 200", 0) != 0 || page.find("<tr class=tile>") == std::string::npos) {
+  if (page.rfind("HTTP/1.1 200", 0) != 0 || page.find("Log Off") == std::string::npos) {
     fprintf(stderr, "the main page did not answer:\n%s\n", page.substr(0, 400).c_str());
     return 1;
   }

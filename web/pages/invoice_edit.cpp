@@ -208,7 +208,7 @@ void InvoicePropPage::WriteBody() {
                    m_conversion ? "disabled" : "onchange=\"generateRequestUse();\"");
   WriteSelectOptions(std::vector<std::string>(kFrom, kFrom + 4), GetFieldText(kCreateFrom));
   m_request.Printf("</select> Number: <select name=234 id=234 onchange=\"generateRequestSelect();\"></select></td></tr>");
-  m_request.Printf("<tr><td>Order Number:</td><td><input name=110 id=110 size=24 readonly style='background:#eee' value=\"%A\"></td></tr>",
+  m_request.Printf("<tr><td>Order Number:</td><td><input name=110 id=110 size=24 readonly class=linkednumber value=\"%A\"></td></tr>",
                    GetFieldText(kOrderNumber));
   m_request.Printf("<tr><td>Date:</td><td><input name=213 id=213 size=24 value=\"%A\" onchange=\"doChangeDate();\"></td></tr>",
                    GetFieldText(kDate));
@@ -263,7 +263,7 @@ void InvoicePropPage::WriteBody() {
   for (const auto* list : {&m_customTop, &m_customBottom})
     for (size_t i = 0; i < list->size(); ++i) {
       const std::string name = CustomFieldParameter(list == &m_customTop, (*list)[i].name.c_str(), i);
-      m_request.Printf("<tr><td style='padding:0px'><input name='%A' id='%A' type=hidden value='%A'></td></tr>", name.c_str(),
+      m_request.Printf("<tr><td class=hiddenfield><input name='%A' id='%A' type=hidden value='%A'></td></tr>", name.c_str(),
                        name.c_str(), (*list)[i].value.c_str());
     }
 }

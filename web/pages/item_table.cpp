@@ -137,8 +137,7 @@ int LWebSessionFormPage::WriteItemTableHeader(bool hideDiscount, bool readOnly) 
   const bool deleteColumn = !readOnly && !IsViewer();
   if (deleteColumn) columns.push_back({m_mobile ? "" : "Delete", "2%", "center", false});
   m_request.Printf(
-      "<table align=center width=\"100%%\" cellpadding=2 cellspacing=0 class=hltbl><tr style=\"height: 25px\" "
-      "class=hlhtr>");
+      "<table align=center width=\"100%%\" cellpadding=2 cellspacing=0 class=hltbl><tr class='hlhtr itemhead'>");
   for (const Column& c : columns) {
     m_request.Printf("<td%s%s align=%s class=hlhtd%s><b>&nbsp;%H&nbsp;</b></td>", m_mobile ? "" : " width=",
                      m_mobile ? "" : c.width, c.align, c.hidden ? " style=\"display:none\"" : "", c.title.c_str());

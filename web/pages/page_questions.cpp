@@ -53,7 +53,7 @@ void LWriteActionQuestionPage(LWebRequest& request, const char* page, const char
   for (int i = 0; i < 2; ++i) {
     const std::string answers = prefix + (i == 0 ? "1" : "0");
     request.Printf(
-        "<form method=post action=\"%A\" style=\"display:inline\"><input type=hidden name=csrftoken value=\"%A\">"
+        "<form method=post action=\"%A\" class=inlineform><input type=hidden name=csrftoken value=\"%A\">"
         "<input type=hidden name=type value=\"%A\"><input type=hidden name=id value=\"%A\">"
         "<input type=hidden name=answers value=\"%A\"><button type=submit>%H</button></form> ",
         page, request.Session().CsrfToken(), request.Param("type"), request.Param("id"), answers.c_str(), captions[i]);

@@ -361,7 +361,7 @@ class CreditNotePropPage : public LWebSessionFormPage {
                      GetFieldText(kDate), readOnly ? "readonly" : "onchange=\"doChangeDate();\"");
     const char* invoice = GetFieldSelectedText(kInvoice);
     if (readOnly) {
-      m_request.Printf("<tr><td>Invoice Number:</td><td><input name=110 id=110 size=24 readonly style='background:#eee' "
+      m_request.Printf("<tr><td>Invoice Number:</td><td><input name=110 id=110 size=24 readonly class=linkednumber "
                        "value=\"$%A\"></td></tr>",
                        invoice);
     } else {

@@ -136,7 +136,7 @@ void AddConversionCell(LWebRequest& request, LWebTableRowBase& row, const char* 
                        const char* toolTip) {
   LLongString text;
   text.AppendFormat(
-      "<form method=post action=\"%A\" style=\"margin:0\"><input type=hidden name=csrftoken value=\"%A\">"
+      "<form method=post action=\"%A\" class=inlineform><input type=hidden name=csrftoken value=\"%A\">"
       "<input type=image src=\"%A\" height=16 width=16 title=\"%A\" alt=\"%A\"></form>",
       address, request.Session().CsrfToken(), image, toolTip, toolTip);
   row.AddCell(text.c_str());

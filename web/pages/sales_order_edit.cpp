@@ -238,7 +238,7 @@ void SalesDocumentPropPage::WriteBody() {
         if (quote.GetInt("Status", 0) == 0 || strcmp(quote.Key(), linked) == 0) quotes.emplace_back(quote.Key());
     }
     if (readOnly) {
-      m_request.Printf("<tr><td>Quote Number:</td><td><input name=110 id=110 size=24 readonly style='background:#eee' "
+      m_request.Printf("<tr><td>Quote Number:</td><td><input name=110 id=110 size=24 readonly class=linkednumber "
                        "value=\"%A\"></td></tr>", linked);
     } else {
       // Choosing a quote opens the form again, made from that quote.

@@ -26,26 +26,35 @@ constexpr size_t kIdLetters = 32;
 
 std::atomic<LWebSessionExpiryHandler> g_expiryHandler{nullptr};
 
-// The values of the session file open at fd; false when it cannot be read.
-bool ReadSessionValues(int fd, LStringMap& values) {
-  values.RemoveAll();
-  struct stat st;
+// The text of the session file open at fd and its status; false when it cannot be read.
+bool ReadSessionText(int fd, std::string& text, struct stat& st) {
+  text.clear();
   if (fstat(fd, &st) != 0) return false;
   if (st.st_size <= 0) return true;
   // A session holds a few short values; a file far beyond that was not written by us.
   if (st.st_size > (1 << 20)) return false;
-  LLongString text(static_cast<size_t>(st.st_size) + 1);
+  text.resize(static_cast<size_t>(st.st_size));
   size_t have = 0;
-  while (have < static_cast<size_t>(st.st_size)) {
-    ssize_t n = pread(fd, text.Data() + have, static_cast<size_t>(st.st_size) - have, static_cast<off_t>(have));
+  while (have < text.size()) {
+    ssize_t n = pread(fd, text.data() + have, text.size() - have, static_cast<off_t>(have));
     if (n <= 0) break;
     have += static_cast<size_t>(n);
   }
-  text.Data()[have] = 0;
-  text.SetLength(have);
+  text.resize(have);
+  return true;
+}
+
+// The values of the session file open at fd; false when it cannot be read.
+bool ReadSessionValues(int fd, LStringMap& values) {
+  values.RemoveAll();
+  std::string text;
+  struct stat st;
+  if (!ReadSessionText(fd, text, st)) return false;
   values.ParseUrlEncoded(text.c_str());
   return true;
 }
+
+bool SameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // Hands the values of an expired session to the expiry handler before its file goes. A file that a
 // request holds locked is in use and is left for a later clean-up.
@@ -111,6 +120,47 @@ bool LWebSessionStore::FilePathOf(const char* id, LShortString* out) const {
   return !out->IsEmpty();
 }
 
+bool LWebSessionStore::FindKept(const char* id, LShortString* path, std::string* text) {
+  KeptSession kept;
+  {
+    std::lock_guard<std::mutex> hold(m_keptMutex);
+    auto writing = m_writing.find(id);
+    if (writing != m_writing.end() && writing->second > 0) return false;
+    auto it = m_kept.find(id);
+    if (it == m_kept.end()) return false;
+    kept = it->second;
+  }
+  struct stat st;
+  if (stat(kept.path.c_str(), &st) != 0 || st.st_dev != kept.dev || st.st_ino != kept.ino || st.st_size != kept.size ||
+      !SameTime(st.st_mtim, kept.modified) || !SameTime(st.st_ctim, kept.changed))
+    return false;
+  path->Assign(kept.path);
+  *text = std::move(kept.text);
+  return true;
+}
+
+void LWebSessionStore::Keep(const char* id, const char* path, const struct stat& st, const std::string& text) {
+  std::lock_guard<std::mutex> hold(m_keptMutex);
+  if (m_kept.size() >= kMaxKept) m_kept.clear();
+  KeptSession& kept = m_kept[id];
+  kept.path = path;
+  kept.dev = st.st_dev;
+  kept.ino = st.st_ino;
+  kept.size = st.st_size;
+  kept.modified = st.st_mtim;
+  kept.changed = st.st_ctim;
+  kept.text = text;
+}
+
+void LWebSessionStore::NoteWriting(const char* id, int change) {
+  std::lock_guard<std::mutex> hold(m_keptMutex);
+  int& count = m_writing[id];
+  count += change;
+  if (count <= 0) m_writing.erase(id);
+  // Whatever it writes makes the kept text old.
+  m_kept.erase(id);
+}
+
 void LWebSessionStore::MaybeCleanUp() {
   int64_t now = m_clock ? m_clock() : LWebMonotonicMs();
   {
@@ -146,8 +196,15 @@ LWebSession::~LWebSession() {
 }
 
 void LWebSession::CloseFile() {
-  if (m_fd >= 0) close(m_fd);
+  if (m_fd < 0) return;
+  close(m_fd);
   m_fd = -1;
+  if (m_store && !m_id.IsEmpty()) m_store->NoteWriting(m_id.c_str(), -1);
+}
+
+void LWebSession::HoldFile(int fd) {
+  m_fd = fd;
+  if (m_store && !m_id.IsEmpty()) m_store->NoteWriting(m_id.c_str(), +1);
 }
 
 bool LWebSession::ReadValues(int fd) { return ReadSessionValues(fd, m_values); }
@@ -160,15 +217,19 @@ bool LWebSession::Load(const char* id) {
   m_path.Clear();
   m_writeFailed = false;
   LShortString path;
-  if (!m_store || !id || !*id || !m_store->FilePathOf(id, &path)) return false;
-  int fd = LOpenLockedFile(path.c_str(), O_RDONLY, 0, LOCK_SH, m_store->lockTimeoutMs);
-  if (fd < 0) return false;
-  bool ok = ReadValues(fd);
-  close(fd);
-  if (!ok) {
-    m_values.RemoveAll();
-    return false;
+  if (!m_store || !id || !*id || !LWebSessionStore::IsWellFormedId(id)) return false;
+  std::string text;
+  if (!m_store->FindKept(id, &path, &text)) {
+    if (!m_store->FilePathOf(id, &path)) return false;
+    int fd = LOpenLockedFile(path.c_str(), O_RDONLY, 0, LOCK_SH, m_store->lockTimeoutMs);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool ok = ReadSessionText(fd, text, st);
+    close(fd);
+    if (!ok) return false;
+    m_store->Keep(id, path.c_str(), st, text);
   }
+  m_values.ParseUrlEncoded(text.c_str());
   m_id = id;
   m_path = path;
   return true;
@@ -192,9 +253,9 @@ bool LWebSession::Create(bool rememberMe) {
     unlink(path.c_str());
     return false;
   }
-  m_fd = fd;
   m_id = id;
   m_path = path;
+  HoldFile(fd);
   m_values.Set(kCsrfValue, letters);
   return true;
 }
@@ -209,7 +270,7 @@ bool LWebSession::OpenForWrite() {
     m_writeFailed = true;
     return false;
   }
-  m_fd = fd;
+  HoldFile(fd);
   return true;
 }
 

@@ -18,12 +18,22 @@
 // went to the expiry handler (LSetWebSessionExpiryHandler); the store runs the scan at most once
 // per interval (a minute), not on every look-up.
 //
-// Thread safety: an LWebSessionStore is shared by all connection threads (its clean-up is guarded);
-// an LWebSession belongs to one request on one thread.
+// Kept sessions: the store keeps the text of each session file it read, with the file's identity
+// and times, and a later look-up of the session uses it after one stat of the file shows the file
+// unchanged (every save renames a new file into place). A session that a request of this process
+// holds for writing is read from its file, under the lock, as before; so is every session while
+// another process may be writing it, since its save changes the file.
+//
+// Thread safety: an LWebSessionStore is shared by all connection threads (its clean-up and kept
+// sessions are guarded); an LWebSession belongs to one request on one thread.
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/text/string.h"
 #include "foundation/text/string_map.h"
@@ -56,7 +66,29 @@ class LWebSessionStore {
 
   int lockTimeoutMs = kLockTimeoutMs;
 
+  // Kept sessions (see the file comment); for LWebSession.
+  // The kept text of id and its file, when no request of this process holds it for writing and the
+  // file is the one the text was read from.
+  bool FindKept(const char* id, LShortString* path, std::string* text);
+  // Keeps the text read from the file at path whose status is st.
+  void Keep(const char* id, const char* path, const struct stat& st, const std::string& text);
+  // A request of this process takes (+1) or releases (-1) the session for writing.
+  void NoteWriting(const char* id, int change);
+
  private:
+  struct KeptSession {
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec modified {}, changed {};
+    std::string text;
+  };
+  static constexpr size_t kMaxKept = 20000;
+
+  std::mutex m_keptMutex;
+  std::unordered_map<std::string, KeptSession> m_kept;
+  std::unordered_map<std::string, int> m_writing;
   LShortString m_folder;
   LWebClock m_clock;
   std::mutex m_cleanUpMutex;
@@ -114,6 +146,8 @@ class LWebSession {
  private:
   void CloseFile();
   bool ReadValues(int fd);
+  // The file is held for writing from now on.
+  void HoldFile(int fd);
 
   LWebSessionStore* m_store;
   LStringMap m_values;

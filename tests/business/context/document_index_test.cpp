@@ -165,17 +165,29 @@ TEST_P(DocumentIndexTest, InvoicesAndPaymentsOfAPeriodsMonthsComeFromTheLookUpTa
 
   // A file of the earlier version, stamped current, holding the customer terms only.
   const std::string lookup = std::string(invoices) + "/.lookup";
-  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP5\n"));
+  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP6\n"));
   const std::string counter = LTestReadFile(std::string(invoices) + "/.changes");
   ASSERT_EQ(counter.size(), 64u);
   uint64_t count = 0;
   memcpy(&count, counter.data() + 24, sizeof count);
-  std::string old = "QMLOOKUP4\n";
+  std::string old = "QMLOOKUP5\n";
   for (const char* key : {"1", "2", "3", "4", "10"}) old += std::string("+customer%201\t") + key + "\n";
   old += "=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
+  // The date order of the table, from the look-up table alone: the moved date in its new place,
+  // the record without a date first.
+  const auto dateOrder = [&] {
+    std::string order;
+    const auto documents = LDocumentsInDateOrder(invoices);
+    if (!documents) return std::string("none");
+    for (const LDatedDocument& document : *documents) order += document.key + "/" + document.customer + " ";
+    return order;
+  };
+  EXPECT_EQ(dateOrder(), "4/Customer 1 1/Customer 1 2/Customer 1 3/Customer 1 10/Customer 1 ");
   LTestWriteFile(lookup, old);
   ASSERT_TRUE(ListInvoiceKeysInMonths(invoices, "2026-11-01", "2026-11-30", keys));
   EXPECT_EQ(keys, (Keys{"2", "3", "10"}));
+  save("2", "2026-11-20");  // after the rebuild, kept by the save and seen at once
+  EXPECT_EQ(dateOrder(), "4/Customer 1 1/Customer 1 3/Customer 1 2/Customer 1 10/Customer 1 ");
 
   // Payments carry month terms beside their customer and invoice numbers.
   LShortString payments;

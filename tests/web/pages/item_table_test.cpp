@@ -96,7 +96,7 @@ TEST_F(ItemTableTest, EveryCellStandsUnderItsHeadingOnAPhoneAndADesktop) {
                             "Mozilla/5.0 (X11; Linux x86_64) Chrome/120.0"}) {
     for (const char* query : {"/testdocument?rows=2", "/testdocument?rows=2&readonly=1"}) {
       const std::string page = BodyOf(Get(query, cookie + "User-Agent: " + agent + "\r\n"));
-      const size_t header = page.find("class=hlhtr>");
+      const size_t header = page.find("itemhead'>");
       const size_t firstRow = page.find("<tr class=tr1>", header);
       const size_t secondRow = page.find("<tr class=tr0>", firstRow);
       ASSERT_NE(secondRow, std::string::npos) << page;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -322,6 +323,16 @@ TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEvery
   const std::string withTheNewOne = ListedNumbers(BodyOf(Get("/invoicelist?type=recorded&" + queries[0], user)));
   EXPECT_TRUE(withTheNewOne.starts_with("95017 1018 1 ")) << withTheNewOne;
   ASSERT_TRUE(LDeleteRecord(profile.m_invoices->Folder(), "1"));
+  // The recording operation keeps the look-up table in its store step: the next list reads it as
+  // it stands, without building it again.
+  struct stat before {}, after {};
+  const std::string lookup = std::string(profile.m_invoices->Folder()) + "/.lookup";
+  ASSERT_EQ(stat(lookup.c_str(), &before), 0);
+  const std::string recorded = Record("Brook", "12.00", "2024-12-30");
+  EXPECT_TRUE(ListedNumbers(BodyOf(Get("/invoicelist?type=recorded&" + queries[0], user))).starts_with("95017 1018 " + recorded + " "));
+  ASSERT_EQ(stat(lookup.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  ASSERT_TRUE(LDeleteRecord(profile.m_invoices->Folder(), recorded.c_str()));
 
   const std::vector<std::string> fromEveryInvoice = lists("all");
   for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(fromDateOrder[i], fromEveryInvoice[i]) << queries[i];

@@ -96,6 +96,41 @@ TEST_F(WebSessionTest, ReadingOnlyLeavesTheFileAlone) {
   EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
+// A session read once is looked up again from what the store kept, and every change of its file
+// (a save of this store, of another process's store, the file's removal) is in the next look-up.
+TEST_F(WebSessionTest, AKeptSessionShowsEveryChangeOfItsFile) {
+  const std::string id = MakeSession(false, {{"user", "u"}});
+  LWebSessionStore other(PathOf("SessionData").c_str());  // as another process sees the folder
+  const auto valueNow = [&](const char* name) {
+    LWebSession session(store.get());
+    return session.Load(id.c_str()) ? std::string(session.GetValue(name, "-")) : std::string("no session");
+  };
+  ASSERT_EQ(valueNow("user"), "u");
+  ASSERT_EQ(valueNow("user"), "u");
+  {
+    LWebSession session(store.get());
+    ASSERT_TRUE(session.Load(id.c_str()));
+    session.SetValue("user", "v");
+    // Held for writing by this request: another request reads the file, and waits for the save.
+    LShortString path;
+    std::string text;
+    EXPECT_FALSE(store->FindKept(id.c_str(), &path, &text));
+  }
+  EXPECT_EQ(valueNow("user"), "v");
+  {
+    LWebSession session(&other);
+    ASSERT_TRUE(session.Load(id.c_str()));
+    session.SetValue("user", "w");  // the same length as before
+  }
+  EXPECT_EQ(valueNow("user"), "w");
+  {
+    LWebSession session(&other);
+    ASSERT_TRUE(session.Load(id.c_str()));
+    session.End();
+  }
+  EXPECT_EQ(valueNow("user"), "no session");
+}
+
 TEST_F(WebSessionTest, MalformedOrUnknownIdsGiveNoSession) {
   std::string id = MakeSession(false, {});
   const std::string bad[] = {"", "../x", "s/" + id.substr(2), id + "a", "x" + id.substr(1), "s" + std::string(32, 'A'),
