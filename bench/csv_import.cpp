@@ -19,9 +19,9 @@
 #include "business/context/profile.h"
 #include "foundation/files/folder_tree.h"
 #include "foundation/threads/wait_handler.h"
-#include "output/csvimport/contact_csv.h"
-#include "output/csvimport/document_csv.h"
-#include "output/csvimport/journal_csv.h"
+#include "imports/contact_csv.h"
+#include "imports/document_csv.h"
+#include "imports/journal_csv.h"
 
 namespace {
 

@@ -49,6 +49,7 @@ layers='
 11   sales
 11   purchases
 12   ledger
+12   imports
 11   preview
 11   options
 11   maker

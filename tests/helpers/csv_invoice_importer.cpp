@@ -14,7 +14,7 @@
 #include "business/context/profile.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/threads/wait_handler.h"
-#include "output/csvimport/document_csv.h"
+#include "imports/document_csv.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;

@@ -1,4 +1,4 @@
-#include "output/csvimport/contact_csv.h"
+#include "imports/contact_csv.h"
 
 #include <string>
 #include <vector>
@@ -6,8 +6,8 @@
 #include "business/context/profile.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
-#include "output/csvimport/csv_import_wizard.h"
-#include "tests/output/csvimport/csv_import_fixture.h"
+#include "imports/csv_import_wizard.h"
+#include "tests/imports/csv_import_fixture.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "business/documents/invoice_recording.h"
-#include "output/csvimport/csv_import.h"
+#include "imports/csv_import.h"
 
 class LProfile;
 

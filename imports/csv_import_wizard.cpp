@@ -1,6 +1,6 @@
 // The import wizard's pages as operations: the file check, the header row and the saved
 // assignment, the checks of Import, the results.
-#include "output/csvimport/csv_import_wizard.h"
+#include "imports/csv_import_wizard.h"
 
 #include <sys/stat.h>
 
@@ -12,7 +12,7 @@
 #include "foundation/files/import_file_reader.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/text/format.h"
-#include "output/csvimport/csv_import.h"
+#include "imports/csv_import.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Invoice, sales order and quote CSV imports: the three field tables, the row checks, and the
 // recording of each gathered document through its kind's recording operation.
-#include "output/csvimport/document_csv.h"
+#include "imports/document_csv.h"
 
 #include <strings.h>
 

@@ -1,6 +1,6 @@
 // Customer, supplier and item CSV imports through their sheets' saves; the customer and supplier
 // exports through the guarded CSV writer.
-#include "output/csvimport/contact_csv.h"
+#include "imports/contact_csv.h"
 
 #include "business/context/form_edits.h"
 #include "business/context/profile.h"

@@ -1,4 +1,4 @@
-#include "output/csvimport/journal_csv.h"
+#include "imports/journal_csv.h"
 
 #include <dirent.h>
 
@@ -11,8 +11,8 @@
 #include "business/ledger/ledger_entries.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
-#include "output/csvimport/contact_csv.h"
-#include "tests/output/csvimport/csv_import_fixture.h"
+#include "imports/contact_csv.h"
+#include "tests/imports/csv_import_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The journal CSV import (rows checked and gathered, transactions posted whole after the last row)
 // and the journal CSV export.
-#include "output/csvimport/journal_csv.h"
+#include "imports/journal_csv.h"
 
 #include <strings.h>
 
@@ -18,7 +18,7 @@
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 #include "foundation/threads/wait_handler.h"
-#include "output/csvimport/contact_csv.h"
+#include "imports/contact_csv.h"
 
 const LCsvImportField kLJournalCsvFields[] = {
     {"Date", 0},       {"(required) Journal", 1},   {"(required) Reference", 1},

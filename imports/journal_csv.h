@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "business/ledger/ledger_transaction.h"
-#include "output/csvimport/csv_import.h"
+#include "imports/csv_import.h"
 
 class LProfile;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/threads/wait_handler.h"
-#include "output/csvimport/csv_import.h"
+#include "imports/csv_import.h"
 #include "tests/business/documents/sales_documents_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,6 +1,6 @@
 // The CSV import run: the counting pass, the row loop with its result handling, and the
 // assignment of columns to fields.
-#include "output/csvimport/csv_import.h"
+#include "imports/csv_import.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "output/csvimport/csv_import.h"
+#include "imports/csv_import.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/settings/settings_store.h"
-#include "output/csvimport/csv_import_wizard.h"
-#include "tests/output/csvimport/csv_import_fixture.h"
+#include "imports/csv_import_wizard.h"
+#include "tests/imports/csv_import_fixture.h"
 
 namespace {
 

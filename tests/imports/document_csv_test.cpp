@@ -1,12 +1,12 @@
-#include "output/csvimport/document_csv.h"
+#include "imports/document_csv.h"
 
 #include <string>
 #include <vector>
 
 #include "business/ledger/ledger_entries.h"
 #include "business/ledger/ledger_transaction.h"
-#include "output/csvimport/csv_import_wizard.h"
-#include "tests/output/csvimport/csv_import_fixture.h"
+#include "imports/csv_import_wizard.h"
+#include "tests/imports/csv_import_fixture.h"
 #include "foundation/store/table_scan.h"
 #include "tests/support/folder_snapshot.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "output/csvimport/csv_import.h"
+#include "imports/csv_import.h"
 
 class LProfile;
 
