@@ -27,7 +27,7 @@ void BM_LineTaxCompound2000(benchmark::State& state) {
     int64_t sum = 0;
     for (int line = 0; line < 2000; ++line) {
       int64_t tax = 0;
-      (void)CalculateTaxOnAmount(10000 + line, line % 2 == 0, true, 5.0, 9.975, &tax);
+      (void)CalculateTaxOnAmount(10000 + line, line % 2 == 0, LTaxRate{5.0, 9.975, true}, &tax);
       sum += tax;
     }
     benchmark::DoNotOptimize(sum);

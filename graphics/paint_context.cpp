@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/text/linked_list.h"
 #include "graphics/bitmap.h"
 #include "graphics/bitmap_surface.h"
 #include "graphics/font_config.h"
@@ -133,11 +134,7 @@ LPaintContext::LPaintContext() {
 }
 
 LPaintContext::~LPaintContext() {
-  while (m_stack) {
-    LListableMatrix<float>* next = m_stack->next;
-    delete m_stack;
-    m_stack = next;
-  }
+  LFreeLinked(m_stack);
 }
 
 void LPaintContext::GetTargetSize(int* width, int* height) {

@@ -15,6 +15,7 @@
 #include "foundation/files/csv.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
+#include "foundation/text/linked_list.h"
 #include "foundation/text/scanning.h"
 
 namespace {
@@ -65,11 +66,7 @@ void CutOldPaidEntries(Entry*& head) {
     if (counted >= kPaidKept && (*link)->dueDate < oldest) {
       Entry* cut = *link;
       *link = nullptr;
-      while (cut) {
-        Entry* next = cut->next;
-        delete cut;
-        cut = next;
-      }
+      LFreeLinked(cut);
       return;
     }
   }
@@ -100,13 +97,7 @@ LInvoicePaymentList::~LInvoicePaymentList() {
   RemoveAll();
 }
 
-void LInvoicePaymentList::RemoveAll() {
-  while (m_entries) {
-    LInvoicePaymentEntry* next = m_entries->next;
-    delete m_entries;
-    m_entries = next;
-  }
-}
+void LInvoicePaymentList::RemoveAll() { LFreeLinked(m_entries); }
 
 void LInvoicePaymentList::ClearEditOrder() { m_editOrder.Clear(); }
 
@@ -311,13 +302,7 @@ void GetPaymentInvoiceAmounts(LDataRecord* payment, LLongString& out, LProfile* 
 
 // ---- Bills -------------------------------------------------------------------------------------
 
-void LBillPaymentList::RemoveAll() {
-  while (m_entries) {
-    LBillPaymentEntry* next = m_entries->next;
-    delete m_entries;
-    m_entries = next;
-  }
-}
+void LBillPaymentList::RemoveAll() { LFreeLinked(m_entries); }
 
 size_t LBillPaymentList::Count() const {
   size_t n = 0;

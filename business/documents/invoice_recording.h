@@ -318,9 +318,10 @@ struct LPayNowValues {
 };
 
 // Takes the payment for a recorded invoice: a new Payments record dated with the invoice, applied
-// to it, posted as a receipt and taken off the customer's Balance. Refused for a draft ("Payments
-// cannot be applied toward draft invoices.") and for a negative amount; kCancelled when nothing
-// is due. result.number receives the receipt number.
+// to it, posted as a receipt and taken off the customer's Balance, all in one store step (a crash
+// leaves the payment whole or absent). Refused for a draft ("Payments cannot be applied toward
+// draft invoices.") and for a negative amount; kCancelled when nothing is due. result.number
+// receives the receipt number.
 LOperationOutcome RecordInvoicePayment(LProfile& profile, const char* invoiceNumber, const LPayNowValues& values,
                                        LInvoiceResult& result);
 

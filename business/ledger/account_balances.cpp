@@ -15,6 +15,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
+#include "foundation/text/linked_list.h"
 #include "foundation/threads/wait_handler.h"
 
 namespace {
@@ -205,21 +206,9 @@ bool ApplyLedgerTransactionToBalances(const char* dataFolder, const LLedgerTrans
   return ok;
 }
 
-void FreeAccountBalanceList(LAccountBalanceEntry*& list) {
-  while (list) {
-    LAccountBalanceEntry* next = list->next;
-    delete list;
-    list = next;
-  }
-}
+void FreeAccountBalanceList(LAccountBalanceEntry*& list) { LFreeLinked(list); }
 
-void LFreeBusinessRateList(LBusinessRate*& list) {
-  while (list) {
-    LBusinessRate* next = list->next;
-    delete list;
-    list = next;
-  }
-}
+void LFreeBusinessRateList(LBusinessRate*& list) { LFreeLinked(list); }
 
 LAccountBalanceRequest::LAccountBalanceRequest(const LProfile& business) : m_dataFolder(business.DataFolder()) {}
 LAccountBalanceRequest::LAccountBalanceRequest(const char* dataFolder) : m_dataFolder(dataFolder ? dataFolder : "") {}

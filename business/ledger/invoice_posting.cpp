@@ -234,7 +234,7 @@ class LInvoiceTransactionBuilder {
     if (!m_includedTax) return true;
     LTaxError result = kTaxOk;
     if (choice < 0) {
-      result = CalculateTaxOnAmount(amount, true, compound, first, second, tax);
+      result = CalculateTaxOnAmount(amount, true, LTaxRate{first, second, compound}, tax);
     } else {
       const int k = choice > 0 ? choice - 1 : m_defaultRate;
       result = CalculateTaxForRate(m_tax, k, amount, true, tax);

@@ -4,16 +4,12 @@
 #include "foundation/files/text_file_io.h"
 #include "foundation/files/text_file_reader.h"
 #include "foundation/text/format.h"
+#include "foundation/text/linked_list.h"
 
 LLedgerTransaction::LLedgerTransaction(const char* date, const char* reference, const char* journal)
     : m_date(date ? date : ""), m_reference(reference ? reference : ""), m_journal(journal ? journal : "") {}
 
-void LLedgerTransaction::AppendLine(LLedgerLine* line) {
-  line->next = nullptr;
-  LLedgerLine** tail = &m_lines;
-  while (*tail) tail = &(*tail)->next;
-  *tail = line;
-}
+void LLedgerTransaction::AppendLine(LLedgerLine* line) { LAppendLinked(m_lines, line); }
 
 LLedgerLine* LLedgerTransaction::AddLine(const char* account, const char* description, int64_t amount,
                                          const char* userName, const char* tax, const char* source) {
@@ -31,19 +27,9 @@ LLedgerLine* LLedgerTransaction::AddLine(const char* account, const char* descri
   return line;
 }
 
-void LLedgerTransaction::FreeLines() {
-  while (m_lines) {
-    LLedgerLine* next = m_lines->next;
-    delete m_lines;
-    m_lines = next;
-  }
-}
+void LLedgerTransaction::FreeLines() { LFreeLinked(m_lines); }
 
-int LLedgerTransaction::LineCount() const {
-  int count = 0;
-  for (const LLedgerLine* line = m_lines; line; line = line->next) ++count;
-  return count;
-}
+int LLedgerTransaction::LineCount() const { return static_cast<int>(LCountLinked(m_lines)); }
 
 bool LLedgerTransaction::Sum(int64_t* total) const {
   int64_t sum = 0;

@@ -275,8 +275,7 @@ LTaxError CalculateLineTax(const LDocumentRecord& document, const LProfile& busi
     const int j = number >= 1 ? number - 1 : taxRecord.GetInt("DefaultRate", 0);
     if (LTaxError error = ReadTaxRate(taxRecord, j, &rate)) return error;
   }
-  return CalculateTaxOnAmount(amount, taxRecord.GetInt("TaxInclusive", 0) != 0, rate.compound, rate.first,
-                              rate.second, tax);
+  return CalculateTaxOnAmount(amount, taxRecord.GetInt("TaxInclusive", 0) != 0, rate, tax);
 }
 
 void FormatLineTaxPercentage(const LDocumentRecord& document, const LProfile& business, int line, LShortString& out) {

@@ -316,11 +316,11 @@ void FormatTaxPercentage(const LProfile& business, LShortString& out, double per
   FormatTaxPercentageWith(business.DecimalSymbol(), out, percent);
 }
 
-LTaxError CalculateTaxOnAmount(int64_t amount, bool pricesIncludeTax, bool compound, double percent1, double percent2,
-                               int64_t* tax) {
+LTaxError CalculateTaxOnAmount(int64_t amount, bool pricesIncludeTax, const LTaxRate& rate, int64_t* tax) {
+  const bool compound = rate.compound;
   int64_t units[2];
   int count = 0;
-  for (double percent : {percent1, percent2}) {
+  for (double percent : {rate.first, rate.second}) {
     int64_t r = 0;
     if (!LTaxPercentToUnits(percent, &r)) return kTaxMalformedRate;
     if (r > 0) units[count++] = r;

@@ -78,12 +78,13 @@ int GetTaxChoiceIndex(const LProfile& business, const char* name);
 void FormatTaxPercentage(const LProfile& business, LShortString& out, double percent);
 void FormatTaxPercentageWith(const char* decimalSymbol, LShortString& out, double percent);
 
-// The total tax of amount under two percentages (only those above 0 take part). Exclusive prices:
-// the second is computed on amount + first tax when compound. Inclusive prices: the net amount is
-// taken out first (by the product of (100 + r) when compound, by their sum otherwise) and each tax
-// is computed on it, compound taxes on the net plus the taxes before them.
-[[nodiscard]] LTaxError CalculateTaxOnAmount(int64_t amount, bool pricesIncludeTax, bool compound, double percent1,
-                                             double percent2, int64_t* tax);
+// The total tax of amount under the two percentages of rate (only those above 0 take part).
+// Exclusive prices: the second is computed on amount + first tax when the rate is compound.
+// Inclusive prices: the net amount is taken out first (by the product of (100 + r) when compound,
+// by their sum otherwise) and each tax is computed on it, compound taxes on the net plus the taxes
+// before them.
+[[nodiscard]] LTaxError CalculateTaxOnAmount(int64_t amount, bool pricesIncludeTax, const LTaxRate& rate,
+                                             int64_t* tax);
 // The total tax of amount under rate k (1..TaxSystem), plain or combined. kTaxUnknownRate for
 // another k, kTaxMalformedRate when a rate text it needs is malformed.
 [[nodiscard]] LTaxError CalculateTaxForRate(const LDataRecord& tax, int k, int64_t amount, bool pricesIncludeTax,

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "foundation/text/linked_list.h"
 #include "foundation/text/scanning.h"
 #include "foundation/text/unicode.h"
 #include "foundation/threads/wait_handler.h"
@@ -21,11 +22,7 @@ void LJsonValue::Reset() {
   ::operator delete(m_elements);
   m_elements = nullptr;
   m_count = m_capacity = 0;
-  while (m_members) {
-    LJsonMember* next = m_members->next;
-    delete m_members;
-    m_members = next;
-  }
+  LFreeLinked(m_members);
   m_text = LStringLongTemplate<char>();
   m_type = kObject;
   m_numberKind = kInteger;
@@ -444,25 +441,11 @@ LJsonTextMember::~LJsonTextMember() {
   delete object;
 }
 
-LJsonTextObject::~LJsonTextObject() {
-  while (members) {
-    LJsonTextMember* next = members->next;
-    delete members;
-    members = next;
-  }
-}
+LJsonTextObject::~LJsonTextObject() { LFreeLinked(members); }
 
 LJsonTextArray::~LJsonTextArray() {
-  while (objects) {
-    LJsonTextObject* next = objects->next;
-    delete objects;
-    objects = next;
-  }
-  while (strings) {
-    LJsonTextMember* next = strings->next;
-    delete strings;
-    strings = next;
-  }
+  LFreeLinked(objects);
+  LFreeLinked(strings);
 }
 
 class LJsonTextReader {

@@ -13,6 +13,7 @@
 
 #include "foundation/files/file_ops.h"
 #include "foundation/text/format.h"
+#include "foundation/text/linked_list.h"
 #include "foundation/text/scanning.h"
 #include "foundation/text/unicode.h"
 #include "foundation/threads/allocate.h"
@@ -24,11 +25,7 @@ LXmlElement::~LXmlElement() { DeleteList(children); }
 
 void LXmlElement::DeleteList(LXmlElement* first) {
   // Siblings are deleted in a loop; only the depth of the tree recurses, and it is capped.
-  while (first) {
-    LXmlElement* next = first->next;
-    delete first;
-    first = next;
-  }
+  LFreeLinked<LXmlElement, &LXmlElement::next>(first);
 }
 
 const char* LXmlElement::GetText() const {

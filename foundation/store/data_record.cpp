@@ -11,6 +11,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
+#include "foundation/text/linked_list.h"
 #include "foundation/text/scanning.h"
 
 // ---- LDataField and the field list ----------------------------------------------------------
@@ -81,13 +82,7 @@ void LDataRecord::DropFieldIndex() {
 
 void LDataRecord::FreeFields() {
   DropFieldIndex();
-  LDataField* f = m_fields;
-  while (f) {
-    LDataField* next = f->m_next;
-    delete f;
-    f = next;
-  }
-  m_fields = nullptr;
+  LFreeLinked<LDataField, &LDataField::m_next>(m_fields);
   m_lastField = nullptr;
 }
 

@@ -1,6 +1,8 @@
 // Text lists: owned-text nodes and text-key pairs.
 #include "foundation/text/list.h"
 
+#include "foundation/text/linked_list.h"
+
 LTextNode::LTextNode(const char* value) {
   size_t n = value ? strlen(value) : 0;
   text = new char[n + 1];
@@ -8,13 +10,7 @@ LTextNode::LTextNode(const char* value) {
   text[n] = 0;
 }
 
-void LFreeTextList(LTextNode*& head) {
-  while (head) {
-    LTextNode* node = head;
-    head = node->next;
-    delete node;
-  }
-}
+void LFreeTextList(LTextNode*& head) { LFreeLinked(head); }
 
 void AddTextKeyPair(LList<LTextKeyPair>& list, const char* text, const char* key) {
   const char* wanted = text ? text : "";

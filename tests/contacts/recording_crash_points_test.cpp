@@ -135,6 +135,18 @@ TEST_F(RecordingCrashPointsTest, APaymentOverSeveralInvoicesIsWhollyThereOrWholl
   });
 }
 
+TEST_F(RecordingCrashPointsTest, APaymentFromAnInvoicesPayPageIsWhollyThereOrWhollyAbsent) {
+  CrashEverywhere({"paynow", m_invoices[1]}, "kill", [&](bool mustBeThere) {
+    const bool there = Count("Payments") == 1;
+    EXPECT_EQ(Paid(m_invoices[1]), there ? 3000 : 0);
+    EXPECT_EQ(Paid(m_invoices[0]), 0);
+    if (mustBeThere) {
+      EXPECT_TRUE(there);
+    }
+    return there;
+  });
+}
+
 TEST_F(RecordingCrashPointsTest, ACreditNoteAppliedToAnInvoiceIsWhollyThereOrWhollyAbsent) {
   CrashEverywhere({"apply", m_note, m_invoices[1]}, "kill", [&](bool mustBeThere) {
     const bool there = Paid(m_invoices[1]) == 1000;

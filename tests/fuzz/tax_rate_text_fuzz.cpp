@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (amount == INT64_MIN) amount = INT64_MAX;
   int64_t plus = 0, minus = 0;
-  const LTaxError a = CalculateTaxOnAmount(amount, inclusive, rate.compound, rate.first, rate.second, &plus);
-  const LTaxError b = CalculateTaxOnAmount(-amount, inclusive, rate.compound, rate.first, rate.second, &minus);
+  const LTaxError a = CalculateTaxOnAmount(amount, inclusive, rate, &plus);
+  const LTaxError b = CalculateTaxOnAmount(-amount, inclusive, rate, &minus);
   if (a != b) abort();
   if (a == kTaxOk && plus != -minus) abort();
   return 0;

@@ -6,6 +6,8 @@
 //                                                   the sales tax (stock and tax)
 //   books_crasher BUSINESS payment N MODE           a payment of 120.00 by Acme spread over its
 //                                                   open invoices, oldest first
+//   books_crasher BUSINESS paynow N MODE INV        a payment of 30.00 of the invoice INV from its
+//                                                   pay page (by cheque 812)
 //   books_crasher BUSINESS apply N MODE NOTE INV    10.00 of the recorded credit note NOTE applied
 //                                                   to the invoice INV
 //   books_crasher BUSINESS convert N MODE QUOTE     the recorded quote QUOTE converted to an invoice
@@ -79,6 +81,14 @@ int main(int argc, char** argv) {
     values.depositAccount = "Bank";
     values.userName = "clerk";
     saved = RecordPayment(profile, values, {}).IsSaved();
+  } else if (scenario == "paynow" && argc == 6) {
+    LPayNowValues values;
+    values.amount = "30.00";
+    values.cheque = true;
+    values.chequeNumber = "812";
+    values.userName = "clerk";
+    LInvoiceResult result;
+    saved = RecordInvoicePayment(profile, argv[5], values, result).IsSaved();
   } else if (scenario == "apply" && argc == 7) {
     saved = ApplyCreditNote(profile, argv[5], {{LShortString(argv[6]), LShortString("10.00")}}).IsSaved();
   } else if (scenario == "convert" && argc == 6) {

@@ -38,7 +38,7 @@ TEST(TaxEngineTest, TaxOnAmountTable) {
   };
   for (const OnAmountCase& c : cases) {
     int64_t tax = -12345;
-    ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(c.amount, c.inclusive, c.compound, c.r1, c.r2, &tax)) << c.what;
+    ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(c.amount, c.inclusive, LTaxRate{c.r1, c.r2, c.compound}, &tax)) << c.what;
     EXPECT_EQ(c.tax, tax) << c.what;
   }
 }
@@ -48,8 +48,8 @@ TEST(TaxEngineTest, CreditNoteReversesInvoiceToTheCent) {
     for (double rate : {5.0, 7.5, 9.975, 20.0}) {
       for (bool inclusive : {false, true}) {
         int64_t plus = 0, minus = 0;
-        ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(amount, inclusive, true, 5, rate, &plus));
-        ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(-amount, inclusive, true, 5, rate, &minus));
+        ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(amount, inclusive, LTaxRate{5, rate, true}, &plus));
+        ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(-amount, inclusive, LTaxRate{5, rate, true}, &minus));
         EXPECT_EQ(plus, -minus) << amount << " " << rate;
       }
     }
@@ -60,23 +60,23 @@ TEST(TaxEngineTest, LargestAmountsAreExactOrFailClearly) {
   const int64_t max = INT64_MAX;
   int64_t tax = 0;
   // 10 % of 9223372036854775807 is 922337203685477580.7, rounded up.
-  ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(max, false, false, 10, 0, &tax));
+  ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(max, false, LTaxRate{10, 0, false}, &tax));
   EXPECT_EQ(922337203685477581LL, tax);
-  ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(-max, false, false, 10, 0, &tax));
+  ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(-max, false, LTaxRate{10, 0, false}, &tax));
   EXPECT_EQ(-922337203685477581LL, tax);
   // Inclusive 25 %: the tax is a fifth of the amount, 1844674407370955161.4.
-  ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(max, true, false, 25, 0, &tax));
+  ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(max, true, LTaxRate{25, 0, false}, &tax));
   EXPECT_EQ(1844674407370955161LL, tax);
   // Compound inclusive on the largest amount still fits 128 bits for two rates.
-  ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(max, true, true, 5, 10, &tax));
+  ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(max, true, LTaxRate{5, 10, true}, &tax));
   EXPECT_EQ(1237768541742415801LL, tax);  // worked exactly with fractions
   // The net plus the taxes gives the amount back within a cent per tax.
   int64_t exclusive = 0;
-  ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(max - tax, false, true, 5, 10, &exclusive));
+  ASSERT_EQ(kTaxOk, CalculateTaxOnAmount(max - tax, false, LTaxRate{5, 10, true}, &exclusive));
   EXPECT_LE(std::llabs(exclusive - tax), 2);
   // An exclusive tax that makes a total beyond int64 is an overflow, not a wrapped value.
-  EXPECT_EQ(kTaxOverflow, CalculateTaxOnAmount(max, false, false, 150, 0, &tax));
-  EXPECT_EQ(kTaxMalformedRate, CalculateTaxOnAmount(100, false, false, 1e300, 0, &tax));
+  EXPECT_EQ(kTaxOverflow, CalculateTaxOnAmount(max, false, LTaxRate{150, 0, false}, &tax));
+  EXPECT_EQ(kTaxMalformedRate, CalculateTaxOnAmount(100, false, LTaxRate{1e300, 0, false}, &tax));
 }
 
 TEST(TaxEngineTest, MulDivRoundIsExactBeyond64Bits) {
