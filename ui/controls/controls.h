@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/cocoa/edit_flags.h"
 
@@ -180,3 +181,43 @@ int LMeasureLabelText(LWindow* window, const char* text);
 // Pixel height of the text wrapped at a pixel width: with n lines of point size p,
 // ceil(scale x (n x p + (n + 1) x floor(p / 3))); 0 for an empty text.
 int LMeasureTextHeight(LWindow* window, const char* text, int widthPixels);
+
+// ---- Button forms and the creators that take points ----
+// How a button creator shapes the button: image mode 1 or 2 shows an image; flags[3] asks for
+// the check-button form; text placement 0 aligns the text left, 2 puts it below the image.
+struct LButtonOptions {
+  int32_t imageMode = 0;
+  uint8_t flags[8] = {};
+  int32_t textPlacement = 1;
+};
+// The form: the help form for the Help ID, else the check-button form when asked, else the cool
+// form.
+void LApplyButtonOptions(LCocoaView* button, const LButtonOptions& options);
+// A button at the backing-aligned points of (x - 2, y, w + 4, h + 4): a cool button with the
+// options, or with dropDown a cool button with a drop-down arrow part (options not applied).
+LCocoaView* LCreateButton(LWindow* window, int id, const char* text, const LButtonOptions& options, double x,
+                          double y, double w, double h, bool dropDown);
+// The same in the push-button form (image mode 0, text centred).
+LCocoaView* LCreatePushButton(LWindow* window, int id, const char* text, double x, double y, double w, double h);
+// OK (the default button) and Cancel, 21 points high; Help, round, 21 x 21.
+LCocoaView* LCreateOKButton(LWindow* window, double x, double y, double w);
+LCocoaView* LCreateCancelButton(LWindow* window, double x, double y, double w);
+LCocoaView* LCreateHelpButton(LWindow* window, double x, double y);
+// A check box at exactly the points given.
+LCocoaView* LCreateCheckBoxAt(LWindow* window, int id, const char* text, double x, double y, double w, double h);
+void LSetButtonText(LWindow* window, int id, const char* text);
+// The command a button sends when pressed (before its release sends the up command); a
+// drop-down button takes it as the command of its arrow part. -1 removes it.
+void LSetButtonDownCommand(LWindow* window, int id, int command);
+
+// ---- Tooltips ----
+struct LToolTipRow {
+  int id;
+  const char* text;
+};
+// The control's tooltip: "text (shortcut)" when a shortcut row sends the control's ID, cut to
+// 259 bytes at a character boundary; else the plain text.
+void LSetControlToolTipWithShortcut(LWindow* window, int id, const char* text, const struct LShortcutRow* shortcuts,
+                                    int shortcutCount);
+void LSetToolTips(LWindow* window, const LToolTipRow* rows, int count, const struct LShortcutRow* shortcuts,
+                  int shortcutCount);

@@ -1,0 +1,149 @@
+// Button forms and the point-taking creators in the headless backend: rectangle conventions,
+// the forms and their tests, down and up commands, the drop-down button's arrow part, tooltips
+// with shortcuts, and the integer reading that saturates.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/cocoa/controls.h"
+#include "tests/support/headless_fixture.h"
+#include "tests/support/recording_window.h"
+#include "ui/controls/controls.h"
+
+namespace {
+
+class ButtonFormsTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    window.Open();
+    LHeadlessDriver::Settle();
+    window.log.clear();
+  }
+  void TearDown() override {
+    if (window.m_view) window.Destroy();
+    HeadlessTest::TearDown();
+  }
+  LCocoaButtonImpl* Button(int id) { return static_cast<LCocoaButtonImpl*>(LFindControlOf(&window, id)); }
+  LHeadlessViewPeer* Peer(int id) { return static_cast<LHeadlessViewPeer*>(Button(id)->Peer()); }
+  RecordingWindow window;
+};
+
+TEST_F(ButtonFormsTest, CreatorsFrameTheirControlsByTheirConventions) {
+  struct Case {
+    LCocoaView* view;
+    LPointRect frame;
+  };
+  LButtonOptions options;
+  const Case cases[] = {
+      {LCreateCheckBoxAt(&window, 1, "Paid", 10, 20, 100, 16), {10, 20, 100, 16}},
+      {LCreatePushButton(&window, 2, "Print", 10, 20, 100, 16), {8, 20, 104, 20}},
+      {LCreateButton(&window, 3, "Save", options, 10.4, 20.6, 100, 16, true), {8, 21, 104, 20}},
+      {LCreateHelpButton(&window, 300, 200), {298, 200, 25, 25}},
+      {LCreateOKButton(&window, 200, 250, 80), {198, 250, 84, 25}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.view, nullptr);
+    EXPECT_EQ(c.view->Frame(), c.frame) << c.view->Tag();
+  }
+  EXPECT_TRUE(Button(2)->IsTypePushButton());
+  EXPECT_TRUE(Button(3)->IsTypeCoolButton());
+  EXPECT_TRUE(Button(0x61686C70)->IsTypeHelpButton());
+  EXPECT_TRUE(Button(1)->IsTypeCheckBox());
+  EXPECT_TRUE(Button(kLCmdOK)->IsDefaultButton());
+  // The help form counts only on the Help ID; options give the check-button form when asked.
+  Button(2)->SetTypeHelpButton();
+  EXPECT_FALSE(Button(2)->IsTypeHelpButton());
+  options.flags[3] = 1;
+  LCocoaView* toggle = LCreateButton(&window, 4, "Bold", options, 0, 0, 40, 20, false);
+  EXPECT_TRUE(Button(4)->IsTypeCheckButton());
+  EXPECT_EQ(static_cast<LHeadlessViewPeer*>(toggle->Peer())->ButtonLook(), 4);
+  RecordingWindow none;
+  EXPECT_EQ(LCreatePushButton(&none, 5, "x", 0, 0, 1, 1), nullptr);
+}
+
+TEST_F(ButtonFormsTest, DownAndUpCommandsAndTheCheckButtonsToggle) {
+  LCreatePushButton(&window, 1234, "Go", 10, 10, 80, 20);
+  Peer(1234)->Click();
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(window.TakeCommands(), "cmd:1234");
+  // With a down command the press sends it at once, the release the ID.
+  LSetButtonDownCommand(&window, 1234, 55);
+  Button(1234)->PeerButtonPressed(5, 5);
+  EXPECT_EQ(window.TakeCommands(), "cmd:55");
+  Button(1234)->PerformClick();
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(window.TakeCommands(), "cmd:1234");
+  // -1 as up command is ignored without a down command.
+  LSetButtonDownCommand(&window, 1234, -1);
+  Button(1234)->SetCommandUp(-1);
+  EXPECT_EQ(Button(1234)->CommandUp(), 1234);
+  // A disabled button sends nothing.
+  LEnableControl(&window, 1234, false);
+  Peer(1234)->Click();
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(window.TakeCommands(), "");
+  // A check button and a disclosure triangle keep their state between clicks.
+  LButtonOptions toggle;
+  toggle.flags[3] = 1;
+  LCreateButton(&window, 7, "Bold", toggle, 0, 40, 40, 20, false);
+  Peer(7)->Click();
+  EXPECT_EQ(Button(7)->State(), 1);
+  Button(7)->SetTypeDisclosureTriangle();
+  EXPECT_TRUE(Button(7)->IsTypeDisclosureTriangle());
+  Peer(7)->Click();
+  EXPECT_EQ(Button(7)->State(), 0);
+}
+
+TEST_F(ButtonFormsTest, TheDropDownButtonsArrowPartSendsItsCommandAtOnce) {
+  LButtonOptions options;
+  LCreateButton(&window, 60, "Print", options, 2, 0, 96, 20, true);  // frame 100 points wide
+  ASSERT_EQ(Button(60)->Frame().width, 100);
+  LSetButtonDownCommand(&window, 60, 61);  // a drop-down button's down command is its arrow's
+  auto* drop = static_cast<LCocoaButtonDropDownImpl*>(Button(60));
+  EXPECT_EQ(drop->DropDownCommand(), 61);
+  EXPECT_EQ(drop->CommandDown(), -1);
+  struct Case {
+    double x;
+    const char* commands;
+  };
+  for (Case c : {Case{80, "cmd:61"}, Case{79, "cmd:60"}, Case{99, "cmd:61"}}) {
+    Peer(60)->ClickAt(c.x, 10);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(window.TakeCommands(), c.commands) << c.x;
+    EXPECT_EQ(drop->State(), 0);
+  }
+  LEnableControl(&window, 60, false);
+  drop->PeerButtonPressed(90, 10);
+  drop->PerformClick();
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(window.TakeCommands(), "");
+}
+
+TEST_F(ButtonFormsTest, TooltipsCarryTheShortcutOfTheControlsCommand) {
+  LCreatePushButton(&window, 1001, "New", 0, 0, 60, 20);
+  LCreatePushButton(&window, 1002, "Delete", 70, 0, 60, 20);
+  const LShortcutRow shortcuts[] = {{0x1004E, 0, 0, 1001}};  // Ctrl+N
+  const LToolTipRow rows[] = {{1001, "Add a new credit note"}, {1002, "Delete the credit note"}, {999, "none"}};
+  LSetToolTips(&window, rows, 3, shortcuts, 1);
+  EXPECT_EQ(Button(1001)->ToolTip(), "Add a new credit note (Ctrl+N)");
+  EXPECT_EQ(Button(1002)->ToolTip(), "Delete the credit note");
+  EXPECT_EQ(Peer(1001)->ToolTip(), "Add a new credit note (Ctrl+N)");
+}
+
+TEST_F(ButtonFormsTest, IntegersSaturateAtTheIntegerRange) {
+  LCreateStaticText(&window, 20, "", {0, 0, 100, 20});
+  struct Case {
+    const char* text;
+    int value;
+  };
+  for (Case c : {Case{" 42abc", 42}, Case{"", 0}, Case{"99999999999", INT_MAX}, Case{"-99999999999", INT_MIN},
+                 Case{"-17", -17}}) {
+    LSetControlText(&window, 20, c.text);
+    EXPECT_EQ(LGetControlInt(&window, 20), c.value) << c.text;
+  }
+  EXPECT_EQ(LGetControlInt(&window, 404), 0);
+}
+
+}  // namespace
