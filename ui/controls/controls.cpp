@@ -618,3 +618,53 @@ void LSetToolTips(LWindow* window, const LToolTipRow* rows, int count, const LSh
   for (int i = 0; rows && i < count; ++i)
     LSetControlToolTipWithShortcut(window, rows[i].id, rows[i].text, shortcuts, shortcutCount);
 }
+
+// ---- Views: state and place ----
+
+bool LIsViewEnabled(LCocoaView* view) { return !view || !view->AnswersEnabled() || view->IsEnabled(); }
+
+void LEnableView(LCocoaView* view, bool enabled) {
+  if (!view || !view->AnswersEnabled()) return;
+  view->SetEnabled(enabled);
+  view->SetNeedsDisplay();
+}
+
+bool LIsViewShown(LCocoaView* view) {
+  return view && view->HasSuperview() && !view->IsHiddenOrHasHiddenAncestor();
+}
+
+void LSetControlOrigin(LWindow* window, int id, int x, int y) {
+  LCocoaView* v = window ? LFindControl(window->m_view, id) : nullptr;
+  if (!v) return;
+  double s = window->GetBackingScaleFactor();
+  v->SetFrame({x / s, y / s, v->Frame().width, v->Frame().height});
+  v->SetNeedsDisplay();
+}
+
+void LMoveControlBy(LWindow* window, int id, int dx, int dy) {
+  LCocoaView* v = window ? LFindControl(window->m_view, id) : nullptr;
+  if (!v) return;
+  double s = window->GetBackingScaleFactor();
+  LSetControlOrigin(window, id, static_cast<int>(std::lround(v->Frame().x * s)) + dx,
+                    static_cast<int>(std::lround(v->Frame().y * s)) + dy);
+}
+
+char* LGetStaticText(LWindow* window, int id, char* buffer) {
+  buffer[0] = 0;
+  LCocoaControl* c = LFindControlOf(window, id);
+  if (c && (c->Kind() == kLControlStaticText || c->Kind() == kLControlHyperlink || ButtonView(c)))
+    LCopyUtf8Truncated(buffer, c->Text().c_str(), 260);
+  return buffer;
+}
+
+char* LGetButtonText(LWindow* window, int id, char* buffer) {
+  buffer[0] = 0;
+  if (LCocoaButtonImpl* b = ButtonView(LFindControlOf(window, id))) LCopyUtf8Truncated(buffer, b->Text().c_str(), 260);
+  return buffer;
+}
+
+int LGetCheckBoxWidth(LWindow* window, int id) {
+  LCocoaButtonImpl* b = ButtonView(LFindControlOf(window, id));
+  if (!b) return 0;
+  return LMeasureLabelText(window, b->Text().c_str()) + static_cast<int>(3 * window->m_charWidthPixels + 0.5f);
+}

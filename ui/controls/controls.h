@@ -221,3 +221,20 @@ void LSetControlToolTipWithShortcut(LWindow* window, int id, const char* text, c
                                     int shortcutCount);
 void LSetToolTips(LWindow* window, const LToolTipRow* rows, int count, const struct LShortcutRow* shortcuts,
                   int shortcutCount);
+
+// ---- Views: state and place ----
+// The view's enabled state when it has one, else true; setting it redraws the view.
+bool LIsViewEnabled(LCocoaView* view);
+void LEnableView(LCocoaView* view, bool enabled);
+// The view is in a superview (or is a window's content) and neither it nor an ancestor is hidden.
+bool LIsViewShown(LCocoaView* view);
+// Moves the control's top-left corner to the pixel point; nothing for an unknown ID.
+void LSetControlOrigin(LWindow* window, int id, int x, int y);
+// Moves the control by a pixel offset (callers hide a control 2,000 pixels to the left).
+void LMoveControlBy(LWindow* window, int id, int dx, int dy);
+// The text of a static text, hyperlink or button into a 260-byte buffer; empty for any other.
+char* LGetStaticText(LWindow* window, int id, char* buffer);
+// The text of a button into a 260-byte buffer; empty for any other control.
+char* LGetButtonText(LWindow* window, int id, char* buffer);
+// The check box's label width plus round(3 character widths), in pixels; 0 for another control.
+int LGetCheckBoxWidth(LWindow* window, int id);

@@ -146,4 +146,39 @@ TEST_F(ButtonFormsTest, IntegersSaturateAtTheIntegerRange) {
   EXPECT_EQ(LGetControlInt(&window, 404), 0);
 }
 
+TEST_F(ButtonFormsTest, ViewStateTextsAndMovesByControlId) {
+  LCreatePushButton(&window, 1, "Print", 10, 20, 100, 16);
+  LCreateCheckBoxAt(&window, 2, "Paid", 10, 50, 100, 16);
+  LCreateStaticText(&window, 3, "Total", {0, 80, 100, 20});
+  LCreateTextInput(&window, 4, "42", {0, 110, 100, 20});
+  char text[260];
+  struct Case {
+    int id;
+    const char* staticText;
+    const char* buttonText;
+  };
+  for (Case c : {Case{1, "Print", "Print"}, Case{3, "Total", ""}, Case{4, "", ""}, Case{404, "", ""}}) {
+    EXPECT_STREQ(LGetStaticText(&window, c.id, text), c.staticText) << c.id;
+    EXPECT_STREQ(LGetButtonText(&window, c.id, text), c.buttonText) << c.id;
+  }
+  EXPECT_EQ(LGetCheckBoxWidth(&window, 2),
+            LMeasureLabelText(&window, "Paid") + int(3 * window.m_charWidthPixels + 0.5f));
+  EXPECT_EQ(LGetCheckBoxWidth(&window, 3), 0);
+  // Hidden 2,000 pixels to the left and back.
+  LMoveControlBy(&window, 2, -2000, 0);
+  EXPECT_EQ(Button(2)->Frame().x, -1990);
+  LMoveControlBy(&window, 2, 2000, 5);
+  EXPECT_EQ(Button(2)->Frame(), (LPointRect{10, 55, 100, 16}));
+  LSetControlOrigin(&window, 404, 1, 1);
+  LCocoaView* v = Button(1);
+  EXPECT_TRUE(LIsViewShown(v));
+  LShowControl(&window, 1, false);
+  EXPECT_FALSE(LIsViewShown(v));
+  EXPECT_TRUE(LIsViewEnabled(v));
+  LEnableView(v, false);
+  EXPECT_FALSE(LIsViewEnabled(v));
+  EXPECT_TRUE(LIsViewEnabled(nullptr));
+  EXPECT_FALSE(LIsViewShown(nullptr));
+}
+
 }  // namespace
