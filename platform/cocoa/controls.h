@@ -86,6 +86,9 @@ class LCocoaButtonImpl : public LCocoaControl {
   void SetTypeCoolButton() { SetForm(kTypeMomentaryPushIn, kBezelSquare, 1); }
   void SetTypeHelpButton() { SetForm(kTypeMomentaryLight, kBezelHelp, 2); }
   uint64_t ButtonType() const { return m_buttonType; }
+  // A cool button may show its border only while the pointer is inside it.
+  void SetShowsBorderOnlyWhileMouseInside(bool on) { m_borderOnHover = on; }
+  bool ShowsBorderOnlyWhileMouseInside() const { return m_borderOnHover; }
   int BezelStyle() const { return m_bezel; }
   bool IsTypePushButton() const { return m_buttonType == kTypeMomentaryLight && m_bezel == kBezelRounded; }
   bool IsTypeCheckButton() const { return m_buttonType == kTypePushOnOff; }
@@ -122,6 +125,7 @@ class LCocoaButtonImpl : public LCocoaControl {
  private:
   int m_state = 0;
   bool m_default = false;
+  bool m_borderOnHover = false;
   uint64_t m_buttonType = kTypeMomentaryLight;
   int m_bezel = kBezelRounded;
   int m_commandUp = -1;

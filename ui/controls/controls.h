@@ -182,6 +182,10 @@ int LMeasureLabelText(LWindow* window, const char* text);
 // ceil(scale x (n x p + (n + 1) x floor(p / 3))); 0 for an empty text.
 int LMeasureTextHeight(LWindow* window, const char* text, int widthPixels);
 
+// The control's text (a button's title, a text's string) laid out in the label font at the pixel
+// width, measured as LMeasureTextHeight does; 0 for a missing control or an empty text.
+int LGetControlTextHeight(LWindow* window, int id, int widthPixels);
+
 // ---- Button forms and the creators that take points ----
 // How a button creator shapes the button: image mode 1 or 2 shows an image; flags[3] asks for
 // the check-button form; text placement 0 aligns the text left, 2 puts it below the image.
@@ -238,3 +242,24 @@ char* LGetStaticText(LWindow* window, int id, char* buffer);
 char* LGetButtonText(LWindow* window, int id, char* buffer);
 // The check box's label width plus round(3 character widths), in pixels; 0 for another control.
 int LGetCheckBoxWidth(LWindow* window, int id);
+
+// The cool buttons of one window: whether each shows its border only under the pointer, and the
+// arrow command of its drop-down buttons. Every operation does nothing while no window is set,
+// and for IDs that name no button of the fitting kind.
+class LCoolButtonContainer {
+ public:
+  LCoolButtonContainer() = default;
+  virtual ~LCoolButtonContainer() { m_window = nullptr; }
+  LCoolButtonContainer(const LCoolButtonContainer&) = delete;
+  LCoolButtonContainer& operator=(const LCoolButtonContainer&) = delete;
+  // A hook for owners that draw their buttons themselves.
+  virtual void CustomDraw() {}
+  void SetWindow(LWindow* window) { m_window = window; }
+  LWindow* Window() const { return m_window; }
+  void SetBorderOnHover(int id, bool on);
+  // For a drop-down button only: the border flag as above, and the command its arrow posts.
+  void SetDropDownButton(int id, int command, bool borderOnHover);
+
+ private:
+  LWindow* m_window = nullptr;
+};

@@ -9,6 +9,7 @@
 #include "platform/cocoa/controls.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
+#include "ui/controls/button_row.h"
 #include "ui/controls/controls.h"
 
 namespace {
@@ -179,6 +180,77 @@ TEST_F(ButtonFormsTest, ViewStateTextsAndMovesByControlId) {
   EXPECT_FALSE(LIsViewEnabled(v));
   EXPECT_TRUE(LIsViewEnabled(nullptr));
   EXPECT_FALSE(LIsViewShown(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ButtonFormsTest, ControlTextHeightsMeasureTheControlsText) {
+  LCreateStaticText(&window, 1, "Total", {0, 0, 200, 20});
+  LCreateStaticText(&window, 2, "", {0, 30, 200, 20});
+  LCreatePushButton(&window, 3, "Print", 0, 60, 100, 20);
+  // One 13-point line: 13 + 2 x floor(13 / 3) points at scale 1.
+  EXPECT_EQ(LGetControlTextHeight(&window, 1, 400), 21);
+  EXPECT_EQ(LGetControlTextHeight(&window, 3, 400), 21);
+  EXPECT_EQ(LGetControlTextHeight(&window, 2, 400), 0);
+  EXPECT_EQ(LGetControlTextHeight(&window, 404, 400), 0);
+  EXPECT_EQ(LGetControlTextHeight(nullptr, 1, 400), 0);
+}
+
+TEST_F(ButtonFormsTest, CoolButtonContainerActsOnlyWithAWindowAndOnFittingButtons) {
+  LButtonOptions options;
+  LCreateButton(&window, 1, "Save", options, 0, 0, 80, 20, true);
+  LCreateButton(&window, 2, "Open", options, 90, 0, 80, 20, false);
+  LCreateStaticText(&window, 3, "Total", {0, 40, 100, 20});
+  LCoolButtonContainer container;
+  container.SetBorderOnHover(1, true);
+  container.SetDropDownButton(1, 77, true);
+  EXPECT_FALSE(Button(1)->ShowsBorderOnlyWhileMouseInside());
+  EXPECT_EQ(static_cast<LCocoaButtonDropDownImpl*>(Button(1))->DropDownCommand(), -1);
+  container.SetWindow(&window);
+  container.SetBorderOnHover(2, true);
+  container.SetDropDownButton(1, 77, true);
+  container.SetDropDownButton(2, 78, false);  // not a drop-down button: untouched
+  container.SetBorderOnHover(3, true);        // not a button
+  container.SetBorderOnHover(404, true);
+  EXPECT_TRUE(Button(1)->ShowsBorderOnlyWhileMouseInside());
+  EXPECT_EQ(static_cast<LCocoaButtonDropDownImpl*>(Button(1))->DropDownCommand(), 77);
+  EXPECT_TRUE(Button(2)->ShowsBorderOnlyWhileMouseInside());
+  EXPECT_EQ(Button(2)->CommandDown(), -1);
+}
+
+TEST_F(ButtonFormsTest, BottomRowWithExtraPlacesTheExtraButtonLeftOfCancelOrOk) {
+  LCreateStandardButtons(&window, false);
+  LCreatePushButton(&window, 5, "Preview", 0, 0, 10, 10);
+  LCreateCheckBoxAt(&window, 6, "Always", 0, 0, 10, 10);
+  LCreateStaticText(&window, 7, "Total", {1, 2, 30, 10});
+  const double cw = window.m_charWidthPixels, ch = window.m_charHeightPixels;
+  auto round = [](double v) { return static_cast<int>(v + 0.5); };
+  auto rect = [&](int id) { return LFindControlOf(&window, id)->Frame(); };
+  struct Case {
+    int extra;
+    bool withCancel;
+    int width;
+  };
+  for (Case c : {Case{5, true, LGetButtonControlWidth(&window, 5)}, Case{6, true, LGetCheckBoxWidth(&window, 6)},
+                 Case{5, false, LGetButtonControlWidth(&window, 5)}}) {
+    if (!c.withCancel) LFindControlOf(&window, kLCmdCancel)->RemoveFromSuperview();
+    LPlaceBottomButtonRowWithExtra(&window, c.extra, 0, 0, 600, 400);
+    LPointRect left = rect(c.withCancel ? kLCmdCancel : kLCmdOK);
+    LPointRect extra = rect(c.extra);
+    EXPECT_EQ(extra.width, c.width) << c.extra;
+    EXPECT_EQ(extra.x + extra.width + round(1.25 * cw), left.x) << c.extra;
+    EXPECT_EQ(extra.y, left.y) << c.extra;
+    LPointRect separator = rect(kLSeparatorId);
+    EXPECT_EQ(separator.height, round(ch));
+    EXPECT_EQ(separator.y + round(ch), left.y);
+  }
+  EXPECT_GT(LGetButtonControlWidth(&window, 5), 0);
+  EXPECT_EQ(LGetButtonControlWidth(&window, 6), 0);
+  // A static text is no extra button: it stays where it was.
+  LPlaceBottomButtonRowWithExtra(&window, 7, 0, 0, 600, 400);
+  EXPECT_EQ(rect(7), (LPointRect{1, 2, 30, 10}));
 }
 
 }  // namespace
