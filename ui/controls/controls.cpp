@@ -686,3 +686,8 @@ void LCoolButtonContainer::SetDropDownButton(int id, int command, bool borderOnH
   b->SetShowsBorderOnlyWhileMouseInside(borderOnHover);
   b->SetDropDownCommand(command);
 }
+
+bool LIsWindowOnScreen(LCocoaView* view) {
+  LCocoaWindow* w = view ? view->Window() : nullptr;
+  return w && !w->IsClosed() && w->IsVisible() && !w->IsMiniaturized();
+}

@@ -232,6 +232,9 @@ bool LIsViewEnabled(LCocoaView* view);
 void LEnableView(LCocoaView* view, bool enabled);
 // The view is in a superview (or is a window's content) and neither it nor an ancestor is hidden.
 bool LIsViewShown(LCocoaView* view);
+// The view's window counts as on the screen: it is visible and not miniaturised. False without a
+// view or a window. X11 reports no occlusion, so a window hidden under others still counts.
+bool LIsWindowOnScreen(LCocoaView* view);
 // Moves the control's top-left corner to the pixel point; nothing for an unknown ID.
 void LSetControlOrigin(LWindow* window, int id, int x, int y);
 // Moves the control by a pixel offset (callers hide a control 2,000 pixels to the left).

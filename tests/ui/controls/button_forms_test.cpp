@@ -254,3 +254,16 @@ TEST_F(ButtonFormsTest, BottomRowWithExtraPlacesTheExtraButtonLeftOfCancelOrOk) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ButtonFormsTest, AWindowIsOnScreenWhileVisibleAndNotMiniaturised) {
+  LCocoaView* content = window.m_view;
+  EXPECT_TRUE(LIsWindowOnScreen(content));
+  LHeadlessDriver::Miniaturize(content->Window());
+  LHeadlessDriver::Settle();
+  EXPECT_FALSE(LIsWindowOnScreen(content));
+  EXPECT_FALSE(LIsWindowOnScreen(nullptr));
+}
+
+}  // namespace
