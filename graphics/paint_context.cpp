@@ -379,6 +379,19 @@ void LPaintContext::DrawShapeText(LVectorShape& shape, bool stroke) {
 void LPaintContext::SetStrokeColor(LGuiColorAlpha color) {
   if (m_cr) SetSource(m_cr, color);
 }
+void LPaintContext::DrawFocusRect(int x, int y, int width, int height) {
+  if (!m_cr || width == 0 || height == 0) return;
+  double left = width < 0 ? static_cast<double>(x) + width : x;
+  double top = height < 0 ? static_cast<double>(y) + height : y;
+  cairo_save(m_cr);
+  SetSource(m_cr, kLFocusRingColor);
+  cairo_set_line_width(m_cr, 1);
+  cairo_new_path(m_cr);
+  cairo_rectangle(m_cr, left + 0.5, top + 0.5, std::abs(static_cast<double>(width)) - 1,
+                  std::abs(static_cast<double>(height)) - 1);
+  cairo_stroke(m_cr);
+  cairo_restore(m_cr);
+}
 void LPaintContext::SetLineWidth(double width) {
   if (m_cr && width > 0 && std::isfinite(width)) cairo_set_line_width(m_cr, width);
 }

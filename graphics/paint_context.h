@@ -98,6 +98,9 @@ class LGuiPatternBrush : public LGuiSolidBrush {
   LAffineTransform m_matrix;
 };
 
+// The keyboard focus indicator colour of the desktop theme, opaque.
+constexpr LGuiColorAlpha kLFocusRingColor{{53 * 257, 132 * 257, 228 * 257}, 255};
+
 class LPaintContext {
  public:
   // No surface, no view, empty clip, both fonts the system font at the default size, all colours
@@ -132,6 +135,10 @@ class LPaintContext {
   void DrawShapeText(LVectorShape& shape, bool stroke);
 
   void SetStrokeColor(LGuiColorAlpha color);
+  // Strokes a one-pixel ring in the keyboard focus colour (kLFocusRingColor) along the inside of
+  // the pixel rectangle; a negative width or height extends it to the left or upward. The
+  // source colour and line width are as before afterwards.
+  void DrawFocusRect(int x, int y, int width, int height);
   void SetLineWidth(double width);
   void Translate(double x, double y);
   void Scale(double x, double y);

@@ -1,8 +1,11 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstring>
+#include <string>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/window_peer.h"
 
 namespace {
 std::atomic<LBackend*> g_backend{nullptr};
@@ -22,4 +25,38 @@ LBackend* LGetBackend() { return g_backend.load(); }
 
 bool LIsMainThread() {
   return g_hasMainThread.load() && pthread_equal(pthread_self(), g_mainThread);
+}
+
+int LTextMetrics::CountSystemTextLines(const char* utf8, double widthPoints) {
+  if (!utf8 || !*utf8) return 0;
+  auto width = [this](const std::string& t) {
+    double w = 0, h = 0;
+    MeasureSystemText(t.c_str(), &w, &h);
+    return w;
+  };
+  int lines = 0;
+  const char* p = utf8;
+  while (true) {
+    const char* nl = strchr(p, '\n');
+    std::string para(p, nl ? static_cast<size_t>(nl - p) : strlen(p));
+    ++lines;
+    std::string line;
+    size_t pos = 0;
+    while (pos <= para.size()) {
+      size_t end = para.find(' ', pos);
+      if (end == std::string::npos) end = para.size();
+      std::string word = para.substr(pos, end - pos);
+      std::string candidate = line.empty() ? word : line + " " + word;
+      if (!line.empty() && width(candidate) > widthPoints) {
+        ++lines;
+        line = word;
+      } else {
+        line = candidate;
+      }
+      pos = end + 1;
+    }
+    if (!nl) break;
+    p = nl + 1;
+  }
+  return lines;
 }

@@ -88,6 +88,9 @@ class LControlPeerClient {
   // manager); the user pressed a mouse button in it (before the input places its caret).
   virtual void PeerInputFocused() {}
   virtual void PeerInputPressed() {}
+  // Buttons: the user pressed the left mouse button at (x, y) points of the button, before the
+  // click (if the release completes one) is reported.
+  virtual void PeerButtonPressed(double x, double y) {}
   // Owner-drawn views: a pointer event, and a paint pass into cr (points, origin at the view's
   // top left; the device scale already set).
   virtual void PeerMouse(const LMouseEventData& event) {}
@@ -120,6 +123,10 @@ class LControlPeer : public LViewPeer {
   virtual void SetEditable(bool editable) {}
   // Push buttons: the button Return presses.
   virtual void SetDefaultButton(bool isDefault) {}
+  // Buttons: 0 a bordered push button, 1 a flat (cool) button, 2 a round help button, 3 a
+  // disclosure triangle, 4 a toggle that stays pressed while on, 5 a flat button with a
+  // drop-down arrow part at its right end.
+  virtual void SetButtonLook(int look) {}
   // Progress bars: value 0 to 100; an indeterminate bar animates and ignores the value.
   virtual void SetProgress(double value, bool indeterminate) {}
   // Owner-drawn views: whether the pointer is over the view now.

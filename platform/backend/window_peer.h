@@ -61,6 +61,10 @@ class LTextMetrics {
   virtual ~LTextMetrics() = default;
   // Width and height of the UTF-8 text in the system font at the system font size.
   virtual void MeasureSystemText(const char* utf8, double* width, double* height) = 0;
+  // The lines the text takes in the system font wrapped at widthPoints: each paragraph at least
+  // one, lines broken at blanks, a word wider than the line on a line of its own. The base
+  // wraps greedily through MeasureSystemText; a backend with a text layout uses it instead.
+  virtual int CountSystemTextLines(const char* utf8, double widthPoints);
 };
 
 // A cursor picture handed to the backend: premultiplied 32-bit words 0xAARRGGBB, row after row

@@ -63,15 +63,91 @@ void LCocoaButtonImpl::SetState(int state) {
   }
 }
 
+LCocoaButtonImpl::LCocoaButtonImpl(LControlKind kind, const LPointRect& frame) : LCocoaControl(kind, frame) {
+  if (kind == kLControlCheckBox) m_buttonType = kTypeSwitch;
+  if (kind == kLControlRadioButton) m_buttonType = kTypeRadio;
+}
+
 bool LCocoaButtonImpl::PerformClick() {
   if (!m_enabled || IsHiddenOrHasHiddenAncestor()) return false;
+  if (m_pressTaken) {
+    m_pressTaken = false;
+    return true;
+  }
   LoseEditControlFocus();
-  if (IsCheckBox()) SetState(m_state == 1 ? 0 : 1);
+  if (IsCheckBox() || IsTypeCheckButton() || IsTypeDisclosureTriangle()) SetState(m_state == 1 ? 0 : 1);
   else if (IsRadio()) SetState(1);
-  // The button's ID goes to the window whose content view holds it, in a later turn of the loop.
-  if (LViewWindow* window = OwnerWindow()) PostCommandExtraDetailToWindow(Tag(), 0, window);
+  SendCommandUp();
   return true;
 }
+
+void LCocoaButtonImpl::SetForm(uint64_t type, int bezel, int look) {
+  m_buttonType = type;
+  m_bezel = bezel;
+  if (LControlPeer* peer = ControlPeer(); peer && look >= 0) peer->SetButtonLook(look);
+}
+
+void LCocoaButtonImpl::SetID(int id) {
+  SetTag(id);
+  m_commandUp = id;
+}
+
+void LCocoaButtonImpl::SetCommandUp(int command) {
+  if (command == -1 && m_commandDown == -1) return;
+  m_commandUp = command;
+}
+
+void LCocoaButtonImpl::SetCommandDown(int command) { m_commandDown = command; }
+
+void LCocoaButtonImpl::SendCommandUp() {
+  if (!m_enabled) return;
+  LViewWindow* window = OwnerWindow();
+  if (!window) return;
+  // Posted: the window hears it in a later turn of the loop, after the click is over.
+  int up = m_commandUp == -1 && m_commandDown == -1 ? Tag() : m_commandUp;
+  if (up != -1) PostCommandExtraDetailToWindow(up, 0, window);
+  if (Tag() != up && Tag() != m_commandDown && m_commandUp != -1) PostCommandExtraDetailToWindow(Tag(), 0, window);
+}
+
+void LCocoaButtonImpl::SendCommandDown() {
+  if (!m_enabled || m_commandDown == -1) return;
+  if (LViewWindow* window = OwnerWindow()) SendCommand(m_commandDown, window);
+}
+
+void LCocoaButtonImpl::PeerButtonPressed(double, double) {
+  if (!m_enabled || IsHiddenOrHasHiddenAncestor()) return;
+  LoseEditControlFocus();
+  SendCommandDown();
+}
+
+LCocoaButtonDropDownImpl::LCocoaButtonDropDownImpl(const LPointRect& frame)
+    : LCocoaButtonImpl(kLControlPushButton, frame) {
+  SetTypeCoolButton();
+  if (LControlPeer* peer = ControlPeer()) peer->SetButtonLook(5);
+}
+
+void LCocoaButtonDropDownImpl::SetDropDownCommand(int command) {
+  m_dropDownCommand = command;
+  LCocoaButtonImpl::SetCommandDown(-1);
+}
+
+void LCocoaButtonDropDownImpl::PeerButtonPressed(double x, double y) {
+  if (!m_enabled || IsHiddenOrHasHiddenAncestor()) return;
+  if (x < static_cast<int>(Frame().width - 20)) {
+    LCocoaButtonImpl::PeerButtonPressed(x, y);
+    return;
+  }
+  // The arrow part: the command runs now, while the button shows pressed; its click is dropped.
+  m_pressTaken = true;
+  m_arrowClicked = true;
+  SetState(1);
+  LoseEditControlFocus();
+  if (LViewWindow* window = OwnerWindow(); window && m_dropDownCommand != -1) SendCommand(m_dropDownCommand, window);
+  m_arrowClicked = false;
+  SetState(0);
+}
+
+bool LCocoaButtonDropDownImpl::PerformClick() { return LCocoaButtonImpl::PerformClick(); }
 
 void LCocoaButtonImpl::SetDefaultButton(bool isDefault) {
   m_default = isDefault;

@@ -53,25 +53,103 @@ class LCocoaControl : public LCocoaView, public LControlPeerClient {
   bool m_enabled = true;
 };
 
-// Push button, check box or radio button. State 0 off, 1 on, 2 mixed.
+// Push button, check box or radio button, in one of the button forms below. State 0 off, 1 on,
+// 2 mixed. A click sends the up command (the control ID unless another is set); with a down
+// command set, the press sends the down command and the release the up command.
 class LCocoaButtonImpl : public LCocoaControl {
  public:
-  LCocoaButtonImpl(LControlKind kind, const LPointRect& frame) : LCocoaControl(kind, frame) {}
+  // The platform button types and bezel styles of the forms.
+  enum : uint64_t { kTypeMomentaryLight = 0, kTypePushOnOff = 1, kTypeSwitch = 3, kTypeRadio = 4, kTypeOnOff = 6,
+                    kTypeMomentaryPushIn = 7 };
+  enum { kBezelRounded = 1, kBezelSquare = 2, kBezelDisclosure = 5, kBezelHelp = 9 };
+  static constexpr int kHelpId = 0x61686C70;
+
+  LCocoaButtonImpl(LControlKind kind, const LPointRect& frame);
   bool IsRadio() const { return m_kind == kLControlRadioButton; }
   bool IsCheckBox() const { return m_kind == kLControlCheckBox; }
   int State() const { return m_state; }
   // Switching a radio button on switches off the other radio buttons of its superview.
   void SetState(int state);
-  // A check box toggles, a radio button switches on; then the button posts its tag. Disabled or
-  // hidden buttons take no click.
+  // A check box and a check button toggle, a radio button switches on; then the button sends
+  // its up command. Disabled or hidden buttons take no click.
   bool PerformClick() override;
   // The button Return presses in its window.
   bool IsDefaultButton() const { return m_default; }
   void SetDefaultButton(bool isDefault);
 
+  // ---- Forms ----
+  void SetTypePushButton() { SetForm(kTypeMomentaryLight, kBezelRounded, 0); }
+  void SetTypeCheckButton() { SetForm(kTypePushOnOff, kBezelSquare, 4); }
+  void SetTypeCheckBox() { SetForm(kTypeSwitch, m_bezel, -1); }
+  void SetTypeRadioButton() { SetForm(kTypeRadio, m_bezel, -1); }
+  void SetTypeDisclosureTriangle() { SetForm(kTypeOnOff, kBezelDisclosure, 3); }
+  void SetTypeCoolButton() { SetForm(kTypeMomentaryPushIn, kBezelSquare, 1); }
+  void SetTypeHelpButton() { SetForm(kTypeMomentaryLight, kBezelHelp, 2); }
+  uint64_t ButtonType() const { return m_buttonType; }
+  // A cool button may show its border only while the pointer is inside it.
+  void SetShowsBorderOnlyWhileMouseInside(bool on) { m_borderOnHover = on; }
+  bool ShowsBorderOnlyWhileMouseInside() const { return m_borderOnHover; }
+  int BezelStyle() const { return m_bezel; }
+  bool IsTypePushButton() const { return m_buttonType == kTypeMomentaryLight && m_bezel == kBezelRounded; }
+  bool IsTypeCheckButton() const { return m_buttonType == kTypePushOnOff; }
+  bool IsTypeCheckBox() const { return m_buttonType == kTypeSwitch; }
+  bool IsTypeRadioButton() const { return m_buttonType == kTypeRadio; }
+  bool IsTypeDisclosureTriangle() const { return m_buttonType == kTypeOnOff && m_bezel == kBezelDisclosure; }
+  bool IsTypeCoolButton() const { return m_buttonType == kTypeMomentaryPushIn; }
+  bool IsTypeHelpButton() const {
+    return m_buttonType == kTypeMomentaryLight && m_bezel == kBezelHelp && Tag() == kHelpId;
+  }
+
+  // ---- Commands ----
+  // The tag, the up command, and the button as its own target.
+  void SetID(int id);
+  // -1 is ignored unless a down command is set.
+  void SetCommandUp(int command);
+  // -1 removes the down command.
+  virtual void SetCommandDown(int command);
+  int CommandUp() const { return m_commandUp; }
+  int CommandDown() const { return m_commandDown; }
+  // Only while enabled: the up command to the window, then the control ID as well when it
+  // differs from both commands.
+  void SendCommandUp();
+  void SendCommandDown();
+  // The user pressed the button at (x, y) points.
+  void PeerButtonPressed(double x, double y) override;
+
+ protected:
+  // Stores the form, and shows the look (-1 keeps the look the kind gives).
+  void SetForm(uint64_t type, int bezel, int look);
+  // True while a press was taken whole (the arrow of a drop-down button): its click is dropped.
+  bool m_pressTaken = false;
+
  private:
   int m_state = 0;
   bool m_default = false;
+  bool m_borderOnHover = false;
+  uint64_t m_buttonType = kTypeMomentaryLight;
+  int m_bezel = kBezelRounded;
+  int m_commandUp = -1;
+  int m_commandDown = -1;
+};
+
+// A cool button with a drop-down arrow part at its right end: a press there (x at least the
+// frame width less 20 points) sends the drop-down command at once, the button shown on while the
+// window handles it; a press elsewhere is a plain button's. A disabled button takes no press.
+class LCocoaButtonDropDownImpl : public LCocoaButtonImpl {
+ public:
+  explicit LCocoaButtonDropDownImpl(const LPointRect& frame);
+  // The drop-down command; the base down command goes.
+  void SetDropDownCommand(int command);
+  int DropDownCommand() const { return m_dropDownCommand; }
+  // The value becomes the drop-down command.
+  void SetCommandDown(int command) override { SetDropDownCommand(command); }
+  bool IsArrowClicked() const { return m_arrowClicked; }
+  void PeerButtonPressed(double x, double y) override;
+  bool PerformClick() override;
+
+ private:
+  int m_dropDownCommand = -1;
+  bool m_arrowClicked = false;
 };
 
 // A transparent view as large as the content view that holds one group of radio buttons: only

@@ -84,7 +84,12 @@ class LGtkViewPeer : public LControlPeer {
       // GTK hides the placeholder of a focused entry; the prompt stays until a character is typed.
       g_signal_connect_after(m_widget, "draw", G_CALLBACK(DrawPromptWhileFocused), nullptr);
     }
-    else if (isButton)
+    if (isButton)
+      g_signal_connect(m_widget, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
+        if (e->type == GDK_BUTTON_PRESS && e->button == 1) static_cast<LGtkViewPeer*>(self)->m_client->PeerButtonPressed(e->x, e->y);
+        return FALSE;
+      }), this);
+    if (isButton)
       g_signal_connect(m_widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
         auto* peer = static_cast<LGtkViewPeer*>(self);
         if (peer->m_updating) return;
@@ -108,6 +113,15 @@ class LGtkViewPeer : public LControlPeer {
     if (GtkWidget* parent = gtk_widget_get_parent(m_widget)) gtk_widget_queue_resize(parent);
   }
   void SetHidden(bool hidden) override { gtk_widget_set_visible(m_widget, !hidden); }
+  void SetButtonLook(int look) override {
+    if (!GTK_IS_BUTTON(m_widget)) return;
+    gtk_button_set_relief(GTK_BUTTON(m_widget), look == 1 || look == 5 ? GTK_RELIEF_NONE : GTK_RELIEF_NORMAL);
+    GtkStyleContext* style = gtk_widget_get_style_context(m_widget);
+    if (look == 2) gtk_style_context_add_class(style, "circular");
+    else gtk_style_context_remove_class(style, "circular");
+    const gchar* label = gtk_button_get_label(GTK_BUTTON(m_widget));
+    if (look == 2 && (!label || !*label)) gtk_button_set_label(GTK_BUTTON(m_widget), "?");
+  }
   void SetToolTip(const char* utf8) override {
     gtk_widget_set_tooltip_text(m_widget, utf8 && *utf8 ? utf8 : nullptr);
   }
@@ -602,26 +616,51 @@ class LGtkWindowPeer : public LWindowPeer {
 };
 
 // Text in the desktop's interface font, measured with Pango at the desktop's resolution.
+// One layout, kept between calls and made again when the desktop's font changes.
 class LPangoTextMetrics : public LTextMetrics {
  public:
+  ~LPangoTextMetrics() override {
+    if (m_layout) g_object_unref(m_layout);
+    if (m_context) g_object_unref(m_context);
+  }
   void MeasureSystemText(const char* utf8, double* width, double* height) override {
-    gchar* fontName = nullptr;
-    g_object_get(gtk_settings_get_default(), "gtk-font-name", &fontName, nullptr);
-    PangoFontMap* map = pango_cairo_font_map_get_default();
-    PangoContext* context = pango_font_map_create_context(map);
-    PangoLayout* layout = pango_layout_new(context);
-    PangoFontDescription* desc = pango_font_description_from_string(fontName ? fontName : "Sans 10");
-    pango_layout_set_font_description(layout, desc);
+    PangoLayout* layout = Layout();
+    pango_layout_set_width(layout, -1);
     pango_layout_set_text(layout, utf8 ? utf8 : "", -1);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
     *width = w;
     *height = h;
-    pango_font_description_free(desc);
-    g_object_unref(layout);
-    g_object_unref(context);
-    g_free(fontName);
   }
+  int CountSystemTextLines(const char* utf8, double widthPoints) override {
+    if (!utf8 || !*utf8) return 0;
+    PangoLayout* layout = Layout();
+    pango_layout_set_width(layout, static_cast<int>(widthPoints * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_text(layout, utf8, -1);
+    return pango_layout_get_line_count(layout);
+  }
+
+ private:
+  PangoLayout* Layout() {
+    gchar* fontName = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-font-name", &fontName, nullptr);
+    std::string name = fontName ? fontName : "Sans 10";
+    g_free(fontName);
+    if (!m_layout || name != m_fontName) {
+      if (m_layout) g_object_unref(m_layout);
+      if (!m_context) m_context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+      m_layout = pango_layout_new(m_context);
+      PangoFontDescription* desc = pango_font_description_from_string(name.c_str());
+      pango_layout_set_font_description(m_layout, desc);
+      pango_font_description_free(desc);
+      m_fontName = name;
+    }
+    return m_layout;
+  }
+  PangoContext* m_context = nullptr;
+  PangoLayout* m_layout = nullptr;
+  std::string m_fontName;
 };
 
 struct LGtkTimer {

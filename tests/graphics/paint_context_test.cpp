@@ -325,3 +325,27 @@ TEST(PaintContextPictures, Text) {
     pc.DrawText("PAID", 6, 82, 188, 34, 1, 1, 0, 0);
   });
 }
+
+TEST(PaintContext, FocusRectsRingTheInsideOfTheirRectangleInTheFocusColour) {
+  struct Case {
+    int x, y, width, height;  // as passed
+    int left, top;            // the ring's top-left pixel
+  };
+  for (Case c : {Case{2, 3, 10, 6, 2, 3}, Case{12, 9, -10, -6, 2, 3}, Case{12, 3, -10, 6, 2, 3}}) {
+    Pixels p = Render(20, 14, [&](LPaintContext& pc) { pc.DrawFocusRect(c.x, c.y, c.width, c.height); });
+    const int right = c.left + 9, bottom = c.top + 5;
+    for (auto [x, y] : {std::pair{c.left, c.top}, std::pair{right, bottom}, std::pair{c.left + 4, bottom},
+                        std::pair{right, c.top + 2}}) {
+      const uint8_t* px = p.At(x, y);
+      EXPECT_EQ(px[3], 255) << c.x << "," << c.width << " at " << x << "," << y;
+      EXPECT_EQ(px[0], 53);
+      EXPECT_EQ(px[1], 132);
+      EXPECT_EQ(px[2], 228);
+    }
+    // Inside and just outside stay clear.
+    EXPECT_EQ(p.Alpha(c.left + 4, c.top + 2), 0) << c.x;
+    EXPECT_EQ(p.Alpha(right + 1, c.top + 2), 0) << c.x;
+    EXPECT_EQ(p.Alpha(c.left, bottom + 1), 0) << c.x;
+  }
+  EXPECT_EQ(Render(8, 8, [](LPaintContext& pc) { pc.DrawFocusRect(1, 1, 0, 5); }).Alpha(1, 1), 0);
+}

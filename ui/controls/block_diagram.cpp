@@ -93,6 +93,7 @@ LBlockDiagramBlock* LBlockDiagramPanel::AddBlock(const LBlockDiagramBlock& block
   copy->description = LShortString(block.description.c_str()).c_str();
   copy->panel = this;
   copy->hover = false;
+  copy->measuredFor = -1;
   float& w = narrow ? m_narrowExtentWidth : m_extentWidth;
   float& h = narrow ? m_narrowExtentHeight : m_extentHeight;
   w = std::max(w, block.x + block.width);
@@ -202,10 +203,11 @@ void LBlockDiagramPanel::Paint(LPaintContext* context, int* width, int* height) 
   }
   for (const auto& info : m_infoBlocks) DrawInfoBlock(*context, *info);
   for (const auto& b : Blocks()) DrawBlock(*context, *b);
+  m_measuredScale = m_fontScale;
   for (const auto& a : m_narrow ? m_narrowArrows : m_arrows) DrawArrow(*context, *a);
 }
 
-void LBlockDiagramPanel::DrawBlock(LPaintContext& context, const LBlockDiagramBlock& block) {
+void LBlockDiagramPanel::DrawBlock(LPaintContext& context, LBlockDiagramBlock& block) {
   if (block.width <= 0 || block.height <= 0 || !block.panel) return;
   Geometry g = BlockGeometry(block);
   float x = g.x, y = g.y, w = g.width, h = g.height, e = g.radius, f = g.shadow;
@@ -242,14 +244,21 @@ void LBlockDiagramPanel::DrawBlock(LPaintContext& context, const LBlockDiagramBl
   float captionHeight = 0;
   if (!block.caption.empty()) {
     const LGuiFont& font = m_narrow ? m_narrowFont : m_font;
-    LDrawTextFormat format;
-    format.wrap = 1;
-    float cw = 0, ch = 0;
-    LMeasureText(font, block.caption.c_str(), 0, 0, std::max(1.0f, w - 10), 1e6f, format, &cw, &ch);
-    cw = std::ceil(cw);
-    LMeasureText(font, block.caption.c_str(), 0, 0, std::max(1.0f, cw), 1e6f, format, &cw, &ch);
-    cw = std::ceil(cw);
-    ch = std::ceil(ch);
+    if (block.measuredFor != w || block.measuredFont != &font || m_fontScale != m_measuredScale ||
+        block.measuredCaption != block.caption) {
+      LDrawTextFormat format;
+      format.wrap = 1;
+      float mw = 0, mh = 0;
+      LMeasureText(font, block.caption.c_str(), 0, 0, std::max(1.0f, w - 10), 1e6f, format, &mw, &mh);
+      mw = std::ceil(mw);
+      LMeasureText(font, block.caption.c_str(), 0, 0, std::max(1.0f, mw), 1e6f, format, &mw, &mh);
+      block.measuredWidth = std::ceil(mw);
+      block.measuredHeight = std::ceil(mh);
+      block.measuredFor = w;
+      block.measuredFont = &font;
+      block.measuredCaption = block.caption;
+    }
+    float cw = block.measuredWidth, ch = block.measuredHeight;
     captionHeight = ch;
     float top = block.captionPlacement == 0 ? y + 6 : block.captionPlacement == 1 ? y + (h - ch) / 2 : y + h - ch - 6;
     LGuiFont saved = context.m_font;

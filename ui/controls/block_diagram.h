@@ -41,6 +41,10 @@ struct LBlockDiagramBlock {
   int command = 0;                   // 0 or less: not clickable
   bool dimmed = false;
   LBlockDiagramPanel* panel = nullptr;
+  // The caption's measure kept between paints: for which caption, box width and font it was taken.
+  float measuredFor = -1, measuredWidth = 0, measuredHeight = 0;
+  const void* measuredFont = nullptr;
+  std::string measuredCaption;
 };
 
 struct LBlockDiagramArrow {
@@ -128,7 +132,7 @@ class LBlockDiagramPanel : public LPaintControl, public LScrollView, public LTim
 
  private:
   void Paint(LPaintContext* context, int* width, int* height);
-  void DrawBlock(LPaintContext& context, const LBlockDiagramBlock& block);
+  void DrawBlock(LPaintContext& context, LBlockDiagramBlock& block);
   void DrawArrow(LPaintContext& context, const LBlockDiagramArrow& arrow);
   void DrawInfoBlock(LPaintContext& context, const LInfoBlock& info);
   void HideToolTip();
@@ -150,6 +154,7 @@ class LBlockDiagramPanel : public LPaintControl, public LScrollView, public LTim
   bool m_narrow = false;
   float m_fontPoints = 13;
   double m_fontScale = 0;
+  double m_measuredScale = 0;  // the font scale the kept caption measures were taken at
   LGuiFont m_font, m_narrowFont;
   LGuiCocoaImage m_backgroundImage;
   LToolTip m_toolTip;

@@ -36,26 +36,49 @@ int LGetCancelButtonWidth(LWindow* window) {
   return std::max(natural, static_cast<int>(kMinimumButtonPoints * s));
 }
 
-void LPlaceBottomButtonRow(LWindow* window, int left, int top, int clientWidth, int clientHeight) {
+namespace {
+// The row itself. With an extra control (extraId > 0) the separator sits round(ch) above the
+// row and is round(ch) high, and the extra button goes left of Cancel, or of OK without Cancel.
+void PlaceRow(LWindow* window, int left, int top, int clientWidth, int clientHeight, int extraId) {
   if (!window || !window->m_view) return;
   double cw = window->m_charWidthPixels, ch = window->m_charHeightPixels;
   double s = window->GetBackingScaleFactor();
   int margin = Round(2 * cw);
   int rowHeight = Round(1.23 * ch);
   int y = top + clientHeight - rowHeight - Round(0.94 * ch);
-  if (LFindControl(window->m_view, kLSeparatorId))
-    LSetControlRect(window, kLSeparatorId,
-                    {margin, y - static_cast<int>(ch), clientWidth - 2 * margin, static_cast<int>(2 * s)});
+  if (LFindControl(window->m_view, kLSeparatorId)) {
+    LPixelRect rect{margin, y - static_cast<int>(ch), clientWidth - 2 * margin, static_cast<int>(2 * s)};
+    if (extraId > 0) rect = {margin, y - Round(ch), clientWidth - 2 * margin, Round(ch)};
+    LSetControlRect(window, kLSeparatorId, rect);
+  }
   if (LFindControl(window->m_view, kLCmdHelp))
     LSetControlRect(window, kLCmdHelp, {std::max(left + margin, margin), y, rowHeight, rowHeight});
   int right = clientWidth - margin;
-  if (LFindControl(window->m_view, kLCmdOK)) {
-    int w = RowButtonWidth(window, kLCmdOK);
-    LSetControlRect(window, kLCmdOK, {right - w, y, w, rowHeight});
+  for (int id : {kLCmdOK, kLCmdCancel}) {
+    if (!LFindControl(window->m_view, id)) continue;
+    int w = RowButtonWidth(window, id);
+    LSetControlRect(window, id, {right - w, y, w, rowHeight});
     right -= w + Round(1.25 * cw);
   }
-  if (LFindControl(window->m_view, kLCmdCancel)) {
-    int w = RowButtonWidth(window, kLCmdCancel);
-    LSetControlRect(window, kLCmdCancel, {right - w, y, w, rowHeight});
-  }
+  if (extraId <= 0) return;
+  auto* extra = dynamic_cast<LCocoaButtonImpl*>(LFindControlOf(window, extraId));
+  if (!extra) return;
+  int w = extra->IsCheckBox() ? LGetCheckBoxWidth(window, extraId) : LGetButtonControlWidth(window, extraId);
+  LSetControlRect(window, extraId, {right - w, y, w, rowHeight});
+}
+}  // namespace
+
+int LGetButtonControlWidth(LWindow* window, int id) {
+  LCocoaControl* c = LFindControlOf(window, id);
+  if (!c || c->Kind() != kLControlPushButton) return 0;
+  return LGetButtonNaturalWidth(window, id) + static_cast<int>(4 * window->GetBackingScaleFactor());
+}
+
+void LPlaceBottomButtonRow(LWindow* window, int left, int top, int clientWidth, int clientHeight) {
+  PlaceRow(window, left, top, clientWidth, clientHeight, 0);
+}
+
+void LPlaceBottomButtonRowWithExtra(LWindow* window, int extraId, int left, int top, int clientWidth,
+                                    int clientHeight) {
+  PlaceRow(window, left, top, clientWidth, clientHeight, extraId);
 }

@@ -1,6 +1,8 @@
 // Controls by window and ID: lookup, creators, then the text, state and enabling accessors.
 #include "ui/controls/controls.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,15 +10,18 @@
 #include <memory>
 #include <string>
 
+#include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 #include "foundation/text/string.h"
 #include "foundation/text/unicode.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/view_peer.h"
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/edit_view.h"
 #include "platform/cocoa/balloon_tip.h"
 #include "platform/cocoa/field_editor.h"
+#include "platform/cocoa/key_values.h"
 #include "platform/cocoa/scroll_view.h"
 #include "platform/cocoa/window.h"
 #include "ui/controls/edit_controls.h"
@@ -158,7 +163,9 @@ bool LGetControlTextLong(LWindow* window, int id, LStringLongTemplate<char>* out
 int LGetControlInt(LWindow* window, int id) {
   char text[260];
   if (!LGetControlText(window, id, text, sizeof text)) return 0;
-  return static_cast<int>(strtol(text, nullptr, 10));
+  // A number beyond the integer range gives the nearest end of it, never a wrapped value.
+  long long value = strtoll(text, nullptr, 10);
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 bool LIsControlTextChanged(LWindow* window, int id) {
@@ -501,35 +508,186 @@ int LMeasureLabelText(LWindow* window, const char* text) {
 int LMeasureTextHeight(LWindow* window, const char* text, int widthPixels) {
   if (!text || !*text) return 0;
   double s = window ? window->GetBackingScaleFactor() : 1.0;
-  double width = widthPixels / s;
-  // Greedy wrapping at blanks; a word wider than the line stands on a line of its own.
-  int lines = 0;
-  std::string line;
-  auto flushParagraph = [&](const std::string& para) {
-    ++lines;
-    line.clear();
-    size_t pos = 0;
-    while (pos <= para.size()) {
-      size_t end = para.find(' ', pos);
-      if (end == std::string::npos) end = para.size();
-      std::string word = para.substr(pos, end - pos);
-      std::string candidate = line.empty() ? word : line + " " + word;
-      if (!line.empty() && PointWidth(candidate.c_str()) > width) {
-        ++lines;
-        line = word;
-      } else {
-        line = candidate;
-      }
-      pos = end + 1;
-    }
-  };
-  const char* p = text;
-  while (true) {
-    const char* nl = strchr(p, '\n');
-    flushParagraph(std::string(p, nl ? static_cast<size_t>(nl - p) : strlen(p)));
-    if (!nl) break;
-    p = nl + 1;
-  }
+  LBackend* b = LGetBackend();
+  LTextMetrics* metrics = b ? b->TextMetrics() : nullptr;
+  int lines = metrics ? metrics->CountSystemTextLines(text, widthPixels / s) : 1;
   double pt = kSystemFontSize;
   return static_cast<int>(std::ceil(s * (lines * pt + (lines + 1) * std::floor(pt / 3))));
+}
+
+// ---- Button forms and the creators that take points ----
+
+namespace {
+LCocoaButtonImpl* ButtonView(LCocoaView* v) {
+  LCocoaControl* c = v ? v->AsControl() : nullptr;
+  return c && (c->Kind() == kLControlPushButton || c->Kind() == kLControlCheckBox ||
+               c->Kind() == kLControlRadioButton)
+             ? static_cast<LCocoaButtonImpl*>(c)
+             : nullptr;
+}
+
+LPointRect AlignedPoints(LWindow* window, double x, double y, double w, double h) {
+  if (!window || !window->m_view) return {};
+  return {std::round(x), std::round(y), std::round(w), std::round(h)};
+}
+
+LCocoaView* AddButton(LWindow* window, LCocoaButtonImpl* button, int id, const char* text) {
+  button->SetID(id);
+  button->SetText(text);
+  window->m_view->AddSubview(button);
+  button->Release();
+  return button;
+}
+}  // namespace
+
+void LApplyButtonOptions(LCocoaView* view, const LButtonOptions& options) {
+  LCocoaButtonImpl* b = ButtonView(view);
+  if (!b) return;
+  if (b->Tag() == LCocoaButtonImpl::kHelpId)
+    b->SetTypeHelpButton();
+  else if (options.flags[3])
+    b->SetTypeCheckButton();
+  else
+    b->SetTypeCoolButton();
+}
+
+LCocoaView* LCreateButton(LWindow* window, int id, const char* text, const LButtonOptions& options, double x,
+                          double y, double w, double h, bool dropDown) {
+  if (!window || !window->m_view) return nullptr;
+  LPointRect frame = AlignedPoints(window, x - 2, y, w + 4, h + 4);
+  if (dropDown) return AddButton(window, new LCocoaButtonDropDownImpl(frame), id, text);
+  LCocoaView* b = AddButton(window, new LCocoaButtonImpl(kLControlPushButton, frame), id, text);
+  LApplyButtonOptions(b, options);
+  return b;
+}
+
+LCocoaView* LCreatePushButton(LWindow* window, int id, const char* text, double x, double y, double w, double h) {
+  LButtonOptions options;
+  LCocoaView* v = LCreateButton(window, id, text, options, x, y, w, h, false);
+  if (LCocoaButtonImpl* b = ButtonView(v); b && id != LCocoaButtonImpl::kHelpId) b->SetTypePushButton();
+  return v;
+}
+
+LCocoaView* LCreateOKButton(LWindow* window, double x, double y, double w) {
+  LCocoaView* v = LCreatePushButton(window, kLCmdOK, "OK", x, y, w, 21);
+  if (v) LSetDefaultButton(window, kLCmdOK);
+  return v;
+}
+
+LCocoaView* LCreateCancelButton(LWindow* window, double x, double y, double w) {
+  return LCreatePushButton(window, kLCmdCancel, "Cancel", x, y, w, 21);
+}
+
+LCocoaView* LCreateHelpButton(LWindow* window, double x, double y) {
+  LButtonOptions options;
+  return LCreateButton(window, LCocoaButtonImpl::kHelpId, "", options, x, y, 21, 21, false);
+}
+
+LCocoaView* LCreateCheckBoxAt(LWindow* window, int id, const char* text, double x, double y, double w, double h) {
+  if (!window || !window->m_view) return nullptr;
+  return AddButton(window, new LCocoaButtonImpl(kLControlCheckBox, {x, y, w, h}), id, text);
+}
+
+void LSetButtonText(LWindow* window, int id, const char* text) {
+  if (LCocoaButtonImpl* b = ButtonView(window ? LFindControl(window->m_view, id) : nullptr)) b->SetText(text);
+}
+
+void LSetButtonDownCommand(LWindow* window, int id, int command) {
+  if (LCocoaButtonImpl* b = ButtonView(window ? LFindControl(window->m_view, id) : nullptr)) b->SetCommandDown(command);
+}
+
+// ---- Tooltips ----
+
+void LSetControlToolTipWithShortcut(LWindow* window, int id, const char* text, const LShortcutRow* shortcuts,
+                                    int shortcutCount) {
+  LCocoaView* v = window ? LFindControl(window->m_view, id) : nullptr;
+  if (!v) return;
+  LShortString tip(text ? text : "");
+  for (int i = 0; shortcuts && i < shortcutCount; ++i) {
+    if (shortcuts[i].command != id) continue;
+    LShortString key;
+    LKeyShortcutText(LKey(shortcuts[i].key), key);
+    LFormatShortText(tip, "%s (%s)", text ? text : "", key.c_str());
+    break;
+  }
+  v->SetToolTip(tip.c_str());
+}
+
+void LSetToolTips(LWindow* window, const LToolTipRow* rows, int count, const LShortcutRow* shortcuts,
+                  int shortcutCount) {
+  for (int i = 0; rows && i < count; ++i)
+    LSetControlToolTipWithShortcut(window, rows[i].id, rows[i].text, shortcuts, shortcutCount);
+}
+
+// ---- Views: state and place ----
+
+bool LIsViewEnabled(LCocoaView* view) { return !view || !view->AnswersEnabled() || view->IsEnabled(); }
+
+void LEnableView(LCocoaView* view, bool enabled) {
+  if (!view || !view->AnswersEnabled()) return;
+  view->SetEnabled(enabled);
+  view->SetNeedsDisplay();
+}
+
+bool LIsViewShown(LCocoaView* view) {
+  return view && view->HasSuperview() && !view->IsHiddenOrHasHiddenAncestor();
+}
+
+void LSetControlOrigin(LWindow* window, int id, int x, int y) {
+  LCocoaView* v = window ? LFindControl(window->m_view, id) : nullptr;
+  if (!v) return;
+  double s = window->GetBackingScaleFactor();
+  v->SetFrame({x / s, y / s, v->Frame().width, v->Frame().height});
+  v->SetNeedsDisplay();
+}
+
+void LMoveControlBy(LWindow* window, int id, int dx, int dy) {
+  LCocoaView* v = window ? LFindControl(window->m_view, id) : nullptr;
+  if (!v) return;
+  double s = window->GetBackingScaleFactor();
+  LSetControlOrigin(window, id, static_cast<int>(std::lround(v->Frame().x * s)) + dx,
+                    static_cast<int>(std::lround(v->Frame().y * s)) + dy);
+}
+
+char* LGetStaticText(LWindow* window, int id, char* buffer) {
+  buffer[0] = 0;
+  LCocoaControl* c = LFindControlOf(window, id);
+  if (c && (c->Kind() == kLControlStaticText || c->Kind() == kLControlHyperlink || ButtonView(c)))
+    LCopyUtf8Truncated(buffer, c->Text().c_str(), 260);
+  return buffer;
+}
+
+char* LGetButtonText(LWindow* window, int id, char* buffer) {
+  buffer[0] = 0;
+  if (LCocoaButtonImpl* b = ButtonView(LFindControlOf(window, id))) LCopyUtf8Truncated(buffer, b->Text().c_str(), 260);
+  return buffer;
+}
+
+int LGetCheckBoxWidth(LWindow* window, int id) {
+  LCocoaButtonImpl* b = ButtonView(LFindControlOf(window, id));
+  if (!b) return 0;
+  return LMeasureLabelText(window, b->Text().c_str()) + static_cast<int>(3 * window->m_charWidthPixels + 0.5f);
+}
+
+int LGetControlTextHeight(LWindow* window, int id, int widthPixels) {
+  LCocoaControl* c = LFindControlOf(window, id);
+  return c ? LMeasureTextHeight(window, c->Text().c_str(), widthPixels) : 0;
+}
+
+void LCoolButtonContainer::SetBorderOnHover(int id, bool on) {
+  if (!m_window) return;
+  if (LCocoaButtonImpl* b = ButtonView(LFindControlOf(m_window, id))) b->SetShowsBorderOnlyWhileMouseInside(on);
+}
+
+void LCoolButtonContainer::SetDropDownButton(int id, int command, bool borderOnHover) {
+  if (!m_window) return;
+  auto* b = dynamic_cast<LCocoaButtonDropDownImpl*>(ButtonView(LFindControlOf(m_window, id)));
+  if (!b) return;
+  b->SetShowsBorderOnlyWhileMouseInside(borderOnHover);
+  b->SetDropDownCommand(command);
+}
+
+bool LIsWindowOnScreen(LCocoaView* view) {
+  LCocoaWindow* w = view ? view->Window() : nullptr;
+  return w && !w->IsClosed() && w->IsVisible() && !w->IsMiniaturized();
 }

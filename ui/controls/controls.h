@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/cocoa/edit_flags.h"
 
@@ -180,3 +181,88 @@ int LMeasureLabelText(LWindow* window, const char* text);
 // Pixel height of the text wrapped at a pixel width: with n lines of point size p,
 // ceil(scale x (n x p + (n + 1) x floor(p / 3))); 0 for an empty text.
 int LMeasureTextHeight(LWindow* window, const char* text, int widthPixels);
+
+// The control's text (a button's title, a text's string) laid out in the label font at the pixel
+// width, measured as LMeasureTextHeight does; 0 for a missing control or an empty text.
+int LGetControlTextHeight(LWindow* window, int id, int widthPixels);
+
+// ---- Button forms and the creators that take points ----
+// How a button creator shapes the button: image mode 1 or 2 shows an image; flags[3] asks for
+// the check-button form; text placement 0 aligns the text left, 2 puts it below the image.
+struct LButtonOptions {
+  int32_t imageMode = 0;
+  uint8_t flags[8] = {};
+  int32_t textPlacement = 1;
+};
+// The form: the help form for the Help ID, else the check-button form when asked, else the cool
+// form.
+void LApplyButtonOptions(LCocoaView* button, const LButtonOptions& options);
+// A button at the backing-aligned points of (x - 2, y, w + 4, h + 4): a cool button with the
+// options, or with dropDown a cool button with a drop-down arrow part (options not applied).
+LCocoaView* LCreateButton(LWindow* window, int id, const char* text, const LButtonOptions& options, double x,
+                          double y, double w, double h, bool dropDown);
+// The same in the push-button form (image mode 0, text centred).
+LCocoaView* LCreatePushButton(LWindow* window, int id, const char* text, double x, double y, double w, double h);
+// OK (the default button) and Cancel, 21 points high; Help, round, 21 x 21.
+LCocoaView* LCreateOKButton(LWindow* window, double x, double y, double w);
+LCocoaView* LCreateCancelButton(LWindow* window, double x, double y, double w);
+LCocoaView* LCreateHelpButton(LWindow* window, double x, double y);
+// A check box at exactly the points given.
+LCocoaView* LCreateCheckBoxAt(LWindow* window, int id, const char* text, double x, double y, double w, double h);
+void LSetButtonText(LWindow* window, int id, const char* text);
+// The command a button sends when pressed (before its release sends the up command); a
+// drop-down button takes it as the command of its arrow part. -1 removes it.
+void LSetButtonDownCommand(LWindow* window, int id, int command);
+
+// ---- Tooltips ----
+struct LToolTipRow {
+  int id;
+  const char* text;
+};
+// The control's tooltip: "text (shortcut)" when a shortcut row sends the control's ID, cut to
+// 259 bytes at a character boundary; else the plain text.
+void LSetControlToolTipWithShortcut(LWindow* window, int id, const char* text, const struct LShortcutRow* shortcuts,
+                                    int shortcutCount);
+void LSetToolTips(LWindow* window, const LToolTipRow* rows, int count, const struct LShortcutRow* shortcuts,
+                  int shortcutCount);
+
+// ---- Views: state and place ----
+// The view's enabled state when it has one, else true; setting it redraws the view.
+bool LIsViewEnabled(LCocoaView* view);
+void LEnableView(LCocoaView* view, bool enabled);
+// The view is in a superview (or is a window's content) and neither it nor an ancestor is hidden.
+bool LIsViewShown(LCocoaView* view);
+// The view's window counts as on the screen: it is visible and not miniaturised. False without a
+// view or a window. X11 reports no occlusion, so a window hidden under others still counts.
+bool LIsWindowOnScreen(LCocoaView* view);
+// Moves the control's top-left corner to the pixel point; nothing for an unknown ID.
+void LSetControlOrigin(LWindow* window, int id, int x, int y);
+// Moves the control by a pixel offset (callers hide a control 2,000 pixels to the left).
+void LMoveControlBy(LWindow* window, int id, int dx, int dy);
+// The text of a static text, hyperlink or button into a 260-byte buffer; empty for any other.
+char* LGetStaticText(LWindow* window, int id, char* buffer);
+// The text of a button into a 260-byte buffer; empty for any other control.
+char* LGetButtonText(LWindow* window, int id, char* buffer);
+// The check box's label width plus round(3 character widths), in pixels; 0 for another control.
+int LGetCheckBoxWidth(LWindow* window, int id);
+
+// The cool buttons of one window: whether each shows its border only under the pointer, and the
+// arrow command of its drop-down buttons. Every operation does nothing while no window is set,
+// and for IDs that name no button of the fitting kind.
+class LCoolButtonContainer {
+ public:
+  LCoolButtonContainer() = default;
+  virtual ~LCoolButtonContainer() { m_window = nullptr; }
+  LCoolButtonContainer(const LCoolButtonContainer&) = delete;
+  LCoolButtonContainer& operator=(const LCoolButtonContainer&) = delete;
+  // A hook for owners that draw their buttons themselves.
+  virtual void CustomDraw() {}
+  void SetWindow(LWindow* window) { m_window = window; }
+  LWindow* Window() const { return m_window; }
+  void SetBorderOnHover(int id, bool on);
+  // For a drop-down button only: the border flag as above, and the command its arrow posts.
+  void SetDropDownButton(int id, int command, bool borderOnHover);
+
+ private:
+  LWindow* m_window = nullptr;
+};

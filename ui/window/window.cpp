@@ -11,6 +11,7 @@
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/event_performer.h"
 #include "platform/cocoa/mouse_dispatch.h"
+#include "platform/cocoa/toolbar.h"
 #include "ui/controls/button_row.h"
 #include "ui/window/menus.h"
 #include "ui/window/placement.h"
@@ -367,11 +368,22 @@ void LMacWindow::OnCommand(int command, int extraDetail) {
       OnInitialUpdate();
       break;
     case kLCmdToggleToolBar:
+      ToggleToolBar();
       break;
     default:
       break;
   }
   if (IsOpen() && IsVisible()) UpdateCommandStates();
+}
+
+void LMacWindow::ToggleToolBar() {
+  LCocoaView* bar = m_view ? m_view->ViewWithTag(kLToolBarViewTag) : nullptr;
+  if (!bar || bar->Superview() != m_view) return;
+  bar->SetHidden(!bar->IsHidden());
+  // The client area grows or shrinks by the bar: lay it out again at the content's pixel size.
+  double s = GetBackingScaleFactor();
+  LPointRect f = m_view->Frame();
+  RelayoutForClientSize(static_cast<int>(f.width * s), static_cast<int>(f.height * s));
 }
 
 void LMacWindow::EndDialog(int code) {

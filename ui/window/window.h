@@ -183,6 +183,9 @@ class LWindow : public LViewWindow {
 
 class LMacWindow : public LWindow {
  public:
+  // Hides the tool bar at the top of the content when it shows and shows it when hidden, then
+  // lays the client area out again; nothing without a tool bar.
+  void ToggleToolBar();
   void OnCommand(int command, int extraDetail) override;
   virtual void OnHelp() {}
   void OnRestore() override {}

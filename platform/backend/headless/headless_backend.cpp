@@ -266,11 +266,14 @@ LAlertResult LHeadlessBackend::RunAlert(const LAlertParams& params, LWindowPeer*
   return result;
 }
 
-bool LHeadlessViewPeer::Click() {
+bool LHeadlessViewPeer::Click() { return ClickAt(m_frame.width / 2, m_frame.height / 2); }
+
+bool LHeadlessViewPeer::ClickAt(double x, double y) {
   if (!m_isControl || !m_enabled || m_hidden || !m_client) return false;
   if (m_kind != kLControlPushButton && m_kind != kLControlCheckBox &&
       m_kind != kLControlRadioButton && m_kind != kLControlHyperlink)
     return false;
+  if (m_kind != kLControlHyperlink) m_client->PeerButtonPressed(x, y);
   m_client->PeerClicked();
   return true;
 }

@@ -253,7 +253,11 @@ class LHeadlessViewPeer : public LControlPeer {
   // a disabled or hidden control (and typing nothing into a read-only input), as on a screen.
   // Into a text view, Type adds the text at the end.
   bool Click();
+  // Buttons: the press at (x, y) points of the control, then the click.
+  bool ClickAt(double x, double y);
   bool Type(const char* utf8);
+  void SetButtonLook(int look) override { m_look = look; }
+  int ButtonLook() const { return m_look; }
   // Text views: the user replaces length bytes at start with utf8 (typing over a selection, a
   // paste, a deletion), offered to the model first as a screen does.
   bool Replace(size_t start, size_t length, const char* utf8);
@@ -326,6 +330,7 @@ class LHeadlessViewPeer : public LControlPeer {
   bool m_enabled = true;
   std::string m_placeholder;
   std::string m_toolTip;
+  int m_look = 0;
   bool m_editable = true;
   bool m_default = false;
   double m_progress = 0;

@@ -102,6 +102,13 @@ void GtkToolWindowTest::Steps(SampleToolWindow& w, bool* stepped) {
     ASSERT_TRUE(WaitFor([&] { return w.Commands() == "1200"; })) << w.Commands();
     EXPECT_STREQ(gtk_widget_get_tooltip_text(LGtkWidgetOfPeer(status->Peer())), "Opens web access in the browser");
 
+    // Command 9500 takes the real tool bar off the screen and brings it back.
+    GtkWidget* first = LGtkToolbarButton(peer, 0);
+    w.OnCommand(kLCmdToggleToolBar, 0);
+    ASSERT_TRUE(WaitFor([&] { return !gtk_widget_is_visible(first); }));
+    w.OnCommand(kLCmdToggleToolBar, 0);
+    ASSERT_TRUE(WaitFor([&] { return gtk_widget_is_visible(first); }));
+
     EXPECT_EQ(Run({"xdotool", "key", "Escape"}), 0);
     ASSERT_TRUE(WaitFor([&] { return w.m_closing || !w.IsOpen(); }));
     *stepped = true;

@@ -83,6 +83,26 @@ TEST_F(ToolWindowTest, TheClientAreaLiesBetweenTheToolBarAndTheBarsAndTheInfoBar
   EXPECT_EQ(w.m_view, nullptr);
 }
 
+TEST_F(ToolWindowTest, TheToolBarCommandHidesAndShowsTheBarAndTheClientAreaFollows) {
+  SampleToolWindow w;
+  Run(w, [&](SampleToolWindow* win) {
+    int width = 0, height = 0;
+    win->GetClientSize(&width, &height);
+    const int bottom = int(30 * win->GetBackingScaleFactor());
+    struct Step {
+      int toolbar;
+    };
+    for (Step step : {Step{0}, Step{56}, Step{0}}) {
+      ASSERT_TRUE(LHeadlessDriver::ChooseCommand(win, kLCmdToggleToolBar));
+      LHeadlessDriver::Settle();
+      EXPECT_EQ(LGetToolbarHeight(win), step.toolbar);
+      EXPECT_EQ(win->bodyRect.y, step.toolbar);
+      EXPECT_EQ(win->bodyRect.height, height - step.toolbar - bottom);
+    }
+    LHeadlessDriver::PressKey(win->m_platformWindow, kLKeysymEscape);
+  });
+}
+
 TEST_F(ToolWindowTest, TheToolBarCarriesTheWindowsItemsThenHelpWithShortcutTips) {
   SampleToolWindow w;
   Run(w, [&](SampleToolWindow* win) {
