@@ -365,11 +365,17 @@ void TakeFittingText(LLayoutPage page, LLongString* text, int width, int height,
         }
       }
       count = LUtf8CutLength(s, n, lo);
-      // Cut after the last line break or blank of the fitting part, when it has one.
-      for (size_t i = count; i > 0; --i) {
-        if (s[i - 1] == '\n' || s[i - 1] == ' ') {
-          count = i;
-          break;
+      // A fitting part that ends where its line ends takes the line break along: the break itself
+      // would only measure as one more (empty) line, and the line must not be cut at its last blank.
+      // Otherwise it is cut after its last line break or blank, when it has one.
+      if (count == lo && lo < n && (s[lo] == '\r' || s[lo] == '\n')) {
+        count = lo + ((s[lo] == '\r' && lo + 1 < n && s[lo + 1] == '\n') ? 2 : 1);
+      } else {
+        for (size_t i = count; i > 0; --i) {
+          if (s[i - 1] == '\n' || s[i - 1] == ' ') {
+            count = i;
+            break;
+          }
         }
       }
     }
