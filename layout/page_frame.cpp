@@ -326,6 +326,13 @@ void DrawAlignedText(LLayoutPage page, const char* text, int x, int y, int width
   }
 }
 
+int DrawWrappedTextAt(LLayoutPage page, const LGuiFont& font, const char* text, int x, int y, int width) {
+  SelectFont(page, font);
+  const int h = MeasureWrappedHeight(page, text, width);
+  DrawWrappedLayoutText(page, text, x, y, width, h, 0);
+  return h;
+}
+
 namespace {
 
 int MeasurePrefix(LLayoutPage page, const char* text, size_t count, int width) {
