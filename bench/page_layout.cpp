@@ -1,7 +1,8 @@
 // Benchmarks of the invoice composer: a 2,000-line invoice and a 200-page invoice (5,000 lines)
 // written to PDF, beside the office suite's headless converter turning the same lines, as CSV,
 // into a PDF (time of each, the ratio, peak resident memory), a one-page invoice, and an invoice
-// whose one description is 1 MB of text; a report of 5,000 rows written as a PDF file.
+// whose one description is 1 MB of text; a report of 5,000 rows written as a PDF file; an invoice
+// log of 10 MB printed on canvas pages (a print stream that keeps the last page only).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include "business/context/profile.h"
 #include "foundation/store/data_record.h"
 #include "graphics/paint_device.h"
+#include "layout/invoice_log_page.h"
 #include "layout/invoice_page.h"
 #include "layout/report_pages.h"
 #include "reports/report_table.h"
@@ -119,6 +121,45 @@ void Setup() {
   WriteInvoice("5000", 5000, g_home + "/lines5000.csv");
   WriteLongInvoice("1048576");
 }
+
+// An invoice whose records log holds megabytes of event lines.
+void WriteLoggedInvoice(const char* number, size_t megabytes) {
+  const std::string table = g_business + "/Invoices";
+  LDataRecord invoice;
+  invoice.Get(table.c_str(), number);
+  std::string log;
+  char line[160];
+  for (int i = 0; log.size() < (megabytes << 20); ++i) {
+    snprintf(line, sizeof line, "03/%02d/2099 10:%02d Invoice %s was e-mailed to accounts@example.com (%d).\r\n",
+             1 + i % 28, i % 60, number, i);
+    log += line;
+  }
+  invoice.SetString("InvLog", log.c_str());
+  invoice.SetString("Customer", "Ann Baker");
+  if (!invoice.Commit()) abort();
+}
+
+void BM_InvoiceLogOnCanvas(benchmark::State& state) {
+  Setup();
+  const size_t megabytes = static_cast<size_t>(state.range(0));
+  const std::string number = "log" + std::to_string(megabytes);
+  WriteLoggedInvoice(number.c_str(), megabytes);
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
+  LDocumentJob job;
+  job.business = &profile;
+  job.number = number.c_str();
+  int pages = 0;
+  for (auto _ : state) {
+    LBitmapPageDevice device(612, 792, 72);
+    device.SetPagesKept(1);
+    DrawInvoiceLogPage(&device, job);
+    pages = device.PageCount();
+  }
+  state.counters["pages"] = pages;
+  state.counters["peak_RSS_MB"] = PeakResidentMb();
+}
+BENCHMARK(BM_InvoiceLogOnCanvas)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 void BM_InvoiceToPdf(benchmark::State& state) {
   Setup();

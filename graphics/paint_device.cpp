@@ -315,6 +315,7 @@ void LBitmapPageDevice::EndPage() {
     m_surface = nullptr;
   }
   m_pages.push_back(std::move(m_current));
+  if (m_pagesKept > 0 && m_pages.size() > static_cast<size_t>(m_pagesKept)) m_pages[m_pages.size() - m_pagesKept - 1].reset();
 }
 
 const LBitmap* LBitmapPageDevice::Page(int i) const {

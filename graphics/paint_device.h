@@ -202,13 +202,19 @@ class LBitmapPageDevice : public LCanvasPageDevice {
   void BeginPage() override;
   void EndPage() override;
 
+  // The pages ended so far.
   int PageCount() const { return static_cast<int>(m_pages.size()); }
-  // Page i counted from 0 (only pages that were ended); null past the end.
+  // Page i counted from 0 (only pages that were ended); null past the end and for a page no
+  // longer kept.
   const LBitmap* Page(int i) const;
   bool IsPageOpen() const { return m_cr != nullptr; }
+  // Keeps only the last count pages ended (0: all, the default), as a printer's page stream
+  // would: a document of thousands of pages then needs the memory of a few.
+  void SetPagesKept(int count) { m_pagesKept = count; }
 
  private:
   std::vector<std::unique_ptr<LBitmap>> m_pages;
+  int m_pagesKept = 0;
   std::unique_ptr<LBitmap> m_current;
   cairo_surface_t* m_surface = nullptr;
   cairo_t* m_cr = nullptr;

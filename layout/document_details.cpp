@@ -28,10 +28,11 @@ void DrawDetailsBox(LLayoutPage page, const LTemplateRecord& style, const std::v
     lw = v / 2 - pad.left / 2;
     valueX = x + v / 2;
     vw = v - lw;
-  } else if (columns == kDetailsPackingSlipColumns) {
+  } else if (columns == kDetailsPackingSlipColumns || columns == kDetailsReceiptColumns) {
     const int w = width - pad.left - pad.right;
-    lw = w * 110 / 200 - pad.left;
-    valueX = x + w * 110 / 200;
+    const int share = columns == kDetailsReceiptColumns ? 120 : 110;
+    lw = w * share / 200 - pad.left;
+    valueX = x + w * share / 200;
     vw = x + width - pad.right - valueX;
   } else {
     const int w = width - pad.left - pad.right;

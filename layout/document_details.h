@@ -31,6 +31,7 @@ enum DetailsColumns : int {
   kDetailsHalfColumns = 1,        // statement, sales order: columns meet at x + W / 2
   kDetailsCreditNoteColumns = 2,  // half the left and a quarter of the right padding
   kDetailsPackingSlipColumns = 3,  // columns meet at x + W x 110 / 200
+  kDetailsReceiptColumns = 4,      // columns meet at x + W x 120 / 200
 };
 
 // Draws the rows in a box at (x, *y) in width in the style's details text and heading style, and

@@ -10,6 +10,7 @@
 #include "business/tax/line_amounts.h"
 
 #include "layout/header_blocks.h"
+#include "layout/page_numbers.h"
 
 namespace {
 
@@ -144,4 +145,13 @@ DocumentItemRows::DocumentItemRows(LLayoutPage page, LProfile& business, const L
   AddItemLineRows(table, document, kinds, business, false);
   smallFont = count > 6;
   MeasureItemColumns(page, table, columns, kinds, &style, smallFont);
+}
+
+void EndDocumentPage(LLayoutPage page, const LReportTable& items, uint64_t* pageCounter,
+                     const DocumentPageMargins& margins, LTemplateRecord& style, int footerY) {
+  DrawHeaderFooterBorder(page, margins.side, footerY, margins.contentWidth, false, style);
+  if (*pageCounter == 1) *pageCounter = 0;
+  DrawPageNumber(page, items, pageCounter, margins, &style);
+  DrawTemplateImages(style, 2, page);
+  page.EndPage(&style);
 }

@@ -74,3 +74,9 @@ struct DocumentItemRows {
                    bool taxColumns, const LDataRecord& options, const char* captionFormat, const char* number,
                    const LTemplateRecord& style, const int* fixedKinds = nullptr);
 };
+
+// The end of a document's last page: the footer border at footerY, the page caption (none on a
+// receipt or invoice of one page: a counter still at 1 becomes 0), the template images of layer 2
+// and the page's end.
+void EndDocumentPage(LLayoutPage page, const LReportTable& items, uint64_t* pageCounter,
+                     const DocumentPageMargins& margins, LTemplateRecord& style, int footerY);

@@ -22,14 +22,6 @@ struct EnvelopeFonts {
   }
 };
 
-// Draws the text top-aligned and wrapped at (x, y) in width; returns its height.
-int DrawTextAt(LLayoutPage page, const LGuiFont& font, const char* text, int x, int y, int width) {
-  SelectFont(page, font);
-  const int h = MeasureWrappedHeight(page, text, width);
-  DrawWrappedLayoutText(page, text, x, y, width, h, 0);
-  return h;
-}
-
 void ComposeEnvelope(LLayoutPage page, const LEnvelopeJob& job) {
   page.BeginPage();
   SetStrokeColor(page, LRGBColor());
@@ -67,8 +59,8 @@ void DrawEnvelopeReturnAddress(LLayoutPage page, LProfile& business) {
     }
   }
   EnvelopeFonts fonts(page);
-  const int hn = DrawTextAt(page, fonts.bold, name, x, y, tw);
-  DrawTextAt(page, fonts.regular, address, x, y + hn, tw);
+  const int hn = DrawWrappedTextAt(page, fonts.bold, name, x, y, tw);
+  DrawWrappedTextAt(page, fonts.regular, address, x, y + hn, tw);
   RestoreFont(page);
 }
 
@@ -85,9 +77,9 @@ void DrawEnvelopeRecipient(LLayoutPage page, LProfile& business, const char* cus
   const int w = std::max(x - page.Inches(0.5), 1);
   int y = page.Inches(1.375);
   EnvelopeFonts fonts(page);
-  if (!contact.IsEmpty()) y += DrawTextAt(page, fonts.bold, contact, x, y, w);
-  y += DrawTextAt(page, fonts.bold, known ? customerKey : "", x, y, w);
-  DrawTextAt(page, fonts.regular, address, x, y, w);
+  if (!contact.IsEmpty()) y += DrawWrappedTextAt(page, fonts.bold, contact, x, y, w);
+  y += DrawWrappedTextAt(page, fonts.bold, known ? customerKey : "", x, y, w);
+  DrawWrappedTextAt(page, fonts.regular, address, x, y, w);
   RestoreFont(page);
 }
 

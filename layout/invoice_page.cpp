@@ -223,11 +223,7 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
     BreakPage(page, items, &pageCounter, margins, &style);
     y = margins.small ? 0 : margins.top;
   }
-  DrawHeaderFooterBorder(page, margins.side, footerY, margins.contentWidth, false, style);
-  if (pageCounter == 1) pageCounter = 0;
-  DrawPageNumber(page, items, &pageCounter, margins, &style);
-  DrawTemplateImages(style, 2, page);
-  page.EndPage(&style);
+  EndDocumentPage(page, items, &pageCounter, margins, style, footerY);
   return found;
 }
 

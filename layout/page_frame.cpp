@@ -326,6 +326,13 @@ void DrawAlignedText(LLayoutPage page, const char* text, int x, int y, int width
   }
 }
 
+int DrawWrappedTextAt(LLayoutPage page, const LGuiFont& font, const char* text, int x, int y, int width) {
+  SelectFont(page, font);
+  const int h = MeasureWrappedHeight(page, text, width);
+  DrawWrappedLayoutText(page, text, x, y, width, h, 0);
+  return h;
+}
+
 namespace {
 
 int MeasurePrefix(LLayoutPage page, const char* text, size_t count, int width) {
@@ -335,48 +342,83 @@ int MeasurePrefix(LLayoutPage page, const char* text, size_t count, int width) {
 
 }  // namespace
 
+namespace {
+
+// The length of the line break that ends the text before end, or 0.
+size_t BreakBefore(const char* s, size_t end) {
+  if (end >= 2 && s[end - 2] == '\r' && s[end - 1] == '\n') return 2;
+  return end >= 1 && (s[end - 1] == '\n' || s[end - 1] == '\r') ? 1 : 0;
+}
+
+// The longest beginning of the n bytes at s that fits height, by galloping up from a short
+// beginning (a long text is never laid out whole when only a page of it fits), then halving.
+size_t FittingLength(LLayoutPage page, const char* s, size_t n, int width, int height) {
+  auto fits = [&](size_t count) { return MeasurePrefix(page, s, count, width) <= height; };
+  size_t lo = 0;
+  size_t probe = std::min<size_t>(n, 512);
+  for (;;) {
+    if (!fits(probe)) break;
+    lo = probe;
+    if (probe == n) return n;
+    probe = std::min(n, probe * 2);
+  }
+  size_t hi = probe;
+  while (hi - lo > 1) {
+    const size_t mid = lo + (hi - lo) / 2;
+    (fits(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+}  // namespace
+
 void TakeFittingText(LLayoutPage page, LLongString* text, int width, int height, LLongString* head) {
   const char* s = text->c_str();
-  size_t n = text->Length();
-  auto fits = [&](size_t count) { return MeasurePrefix(page, s, count, width) <= height; };
+  const size_t n = text->Length();
   size_t count = n;
   if (height >= 0 && n > 0) {
-    // Gallop up from a short beginning so that a long text is never laid out whole when only a
-    // page of it fits, then halve between the last length that fitted and the first that did not.
-    size_t lo = 0;
-    size_t hi = 0;
-    size_t probe = std::min<size_t>(n, 512);
-    for (;;) {
-      if (!fits(probe)) {
-        hi = probe;
-        break;
+    // Whole lines first, each measured alone: a text of many lines (a records log) then costs a
+    // few short measures per page. The sum is checked against one measure of the lines together,
+    // and the byte search below goes on within the first line that no longer fits.
+    size_t base = 0;
+    int used = 0;
+    if (n > 512) {
+      size_t at = 0;
+      int sum = 0;
+      while (at < n) {
+        const void* found = memchr(s + at, '\n', n - at);
+        if (!found) break;
+        const size_t end = static_cast<size_t>(static_cast<const char*>(found) - s) + 1;
+        const int h = MeasurePrefix(page, s + at, end - at - BreakBefore(s, end), width);
+        if (sum + h > height) break;
+        sum += h;
+        at = end;
       }
-      lo = probe;
-      if (probe == n) break;
-      probe = std::min(n, probe * 2);
+      if (at > 0 && MeasurePrefix(page, s, at - BreakBefore(s, at), width) == sum) {
+        base = at;
+        used = sum;
+      }
     }
-    if (hi != 0) {
-      while (hi - lo > 1) {
-        size_t mid = lo + (hi - lo) / 2;
-        if (fits(mid)) {
-          lo = mid;
-        } else {
-          hi = mid;
-        }
-      }
-      count = LUtf8CutLength(s, n, lo);
-      // Cut after the last line break or blank of the fitting part, when it has one.
-      for (size_t i = count; i > 0; --i) {
-        if (s[i - 1] == '\n' || s[i - 1] == ' ') {
-          count = i;
-          break;
-        }
+    const char* r = s + base;
+    const size_t rest = n - base;
+    const size_t lo = rest == 0 ? 0 : FittingLength(page, r, rest, width, height - used);
+    if (lo < rest) {
+      count = base + LUtf8CutLength(r, rest, lo);
+      // A fitting part that ends where its line ends takes the line break along: the break itself
+      // would only measure as one more (empty) line, and the line must not be cut at its last
+      // blank. Otherwise it is cut after its last line break or blank, when it has one.
+      if (count == base + lo && (r[lo] == '\r' || r[lo] == '\n')) {
+        count += (r[lo] == '\r' && lo + 1 < rest && r[lo + 1] == '\n') ? 2 : 1;
+      } else {
+        size_t i = count;
+        while (i > base && s[i - 1] != '\n' && s[i - 1] != ' ') --i;
+        if (i > base || base > 0) count = i;
       }
     }
   }
   head->AssignText(std::string_view(s, count));
-  std::string rest(s + count, n - count);
-  text->AssignText(rest);
+  std::string remainder(s + count, n - count);
+  text->AssignText(remainder);
 }
 
 int MeasureWrappedHeightAtMost(LLayoutPage page, const char* text, int width, int limit) {

@@ -134,6 +134,9 @@ void DrawHeaderStyleBox(LLayoutPage page, int x, int y, int w, int h, int headin
 // the box on one line is drawn left-aligned and wrapped; right-aligned text is not wrapped. An
 // alignment outside 0..2 draws left-aligned.
 void DrawAlignedText(LLayoutPage page, const char* text, int x, int y, int width, int height, int alignment);
+// Selects font, draws the text left- and top-aligned and wrapped at (x, y) in width, and returns
+// its height.
+int DrawWrappedTextAt(LLayoutPage page, const LGuiFont& font, const char* text, int x, int y, int width);
 
 // Moves into head the longest beginning of text whose wrapped height at width fits height (in the
 // current font), and leaves the rest in text. The cut never falls inside a UTF-8 character and,

@@ -1,0 +1,314 @@
+// The receipt page composer.
+
+#include "layout/receipt_page.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/address_block.h"
+#include "business/ledger/printed_numbers.h"
+#include "business/records/document_lookup.h"
+#include "business/records/document_record.h"
+#include "business/tax/line_amounts.h"
+#include "foundation/files/csv.h"
+#include "layout/document_details.h"
+#include "layout/document_head.h"
+#include "layout/header_blocks.h"
+#include "layout/invoice_blocks.h"
+#include "layout/item_table.h"
+#include "layout/page_numbers.h"
+#include "layout/text_block_grid.h"
+#include "output/company_data.h"
+#include "output/print_data.h"
+
+namespace {
+
+// A refund lists the refunded invoices: their caption, their total and the amount refunded.
+constexpr int kRefundColumns[] = {kItemColumnDescription, kItemColumnUnitPrice, kItemColumnTotal, kItemColumnEnd};
+
+std::string Money(const LProfile& business, int64_t amount) {
+  LShortString text;
+  business.FormatMoney(amount, text);
+  return text.c_str();
+}
+
+// The invoice numbers of the payment in list order, read from the payment's copy (an older
+// payment is not converted here: the composer writes nothing).
+std::vector<std::string> ListedInvoices(const LDataRecord& payment) {
+  LLongString list;
+  payment.GetLongString("InvoiceNumber", "", list);
+  std::vector<std::string> numbers;
+  for (LCsvFieldTokenizer t(list.c_str()); !t.AtEnd(); t.Next()) {
+    if (*t.Field()) numbers.emplace_back(t.Field());
+  }
+  return numbers;
+}
+
+bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
+  if (!job.business || !job.business->IsOpen()) return false;
+  LProfile& business = *job.business;
+  page.BeginPage();
+  SetStrokeColor(page, LRGBColor());
+
+  LDataRecord options, invoiceSettings, settings;
+  LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoiceSettings);
+  LReadMiscRecord(*business.m_dataStore, "Receipt", settings);
+  LTemplateRecord style;
+  LoadDocumentStyle(business, nullptr, GetDocumentPageType(job), &style);
+  DrawTemplateImages(style, 1, page);
+  LShortString miscFolder;
+  LDataRecord company;
+  LoadCompanyRecord(business, miscFolder, company);
+  DocumentPageMargins margins;
+  ComputePageMargins(&margins, options, page, false, nullptr);
+  const int unpaddedBottom = margins.bottom;
+
+  LDataRecord payment;
+  bool found = false;
+  LShortString payments;
+  if (*job.number && business.m_dataStore->TablePath(payments, "Payments")) {
+    found = LDataRecord::ReadFile(payments.c_str(), job.number, &payment);
+  }
+  const bool refund = payment.GetBool("IsRefund", false);
+  const int64_t amount = payment.GetInt64("Amount", 0);
+  LShortString customer, reference, method, stored, printed;
+  payment.GetString("Customer", "", customer);
+  payment.GetString("PayRefNumber", "", reference);
+  payment.GetString("PaymentMethod", "", method);
+  payment.GetString("Date", "", stored);
+
+  LShortString title;
+  settings.GetString("Title", "Receipt", title);
+  margins.bottom -= page.Inches(style.GetDoubleOr("FooterPadding", 0));
+  int y = margins.top + page.Inches(style.GetDoubleOr("HeaderPadding", 0));
+  TextBlockGrid grid;
+  ReadTextBlockGrid(style, &grid);
+  const int cellWidth = GridCellWidth(margins);
+  DrawPageBorder(page, margins.side, margins.top, margins.contentWidth, margins.contentHeight, style);
+  DrawDocumentHeaderBorder(page, margins, style, grid, title, cellWidth, &y);
+
+  // The customer block: the record's address when it has one, else the name alone in half the
+  // content width; the payment reference follows it directly after its title.
+  LLongString address, additional;
+  LDataRecord customerRecord;
+  const bool known = *customer.c_str() && business.m_customers &&
+                     LDataRecord::ReadFile(business.m_customers->Folder(), customer, &customerRecord);
+  if (known) {
+    LBuildAddressBlock(customerRecord, kLBillingAddressFields, address);
+    customerRecord.GetLongString("AdditionalInfo", "", additional);
+  }
+  const bool withAddress = known && !address.IsEmpty();
+  const char* caption = refund ? "Refunding:" : "Bill To:";
+  std::string referenceLine;
+  if (!reference.IsEmpty()) {
+    referenceLine = std::string(refund ? "Refund Reference Number:" : "Payment Reference Number:") + reference.c_str();
+  }
+  int minHeight = 0;
+  if (*customer.c_str() && strcmp(customer.c_str(), "RevodOvizoda") != 0) {
+    int mx = 0, my = 0;
+    minHeight = DrawAddressHeader(page, "", customer, withAddress ? address.c_str() : "",
+                                  withAddress ? additional.c_str() : "", style, &mx, &my,
+                                  withAddress ? cellWidth : margins.contentWidth / 2, 0, true);
+  }
+  auto drawCustomer = [&](const char* blockCaption, int x, int* by, int width) {
+    int bx = x;
+    DrawAddressHeader(page, blockCaption, customer, withAddress ? address.c_str() : "",
+                      withAddress ? additional.c_str() : "", style, &bx, by,
+                      withAddress ? width : margins.contentWidth / 2, minHeight, false);
+    if (!referenceLine.empty()) {
+      bx = x;
+      DrawAddressHeader(page, "", referenceLine.c_str(), "", "", style, &bx, by, width, 0, false);
+    }
+  };
+
+  const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, invoiceSettings, company, title, false);
+  const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
+  int rowBottom = y;
+  int rowTop = DrawTextBlockGrid(page, margins, style, grid, [&](int kind, int x, int* by, int width) {
+    if (DrawCommonGridBlock(page, style, blocks, kind, x, by, width)) return;
+    if (kind == kTextBlockDetails) {
+      FormatPrintedDate(options, stored, printed);
+      std::vector<DetailsRow> rows;
+      LShortString label;
+      if (!stored.IsEmpty()) {
+        settings.GetString("ReceiptDateTitle", "Date:", label);
+        rows.push_back({label.c_str(), printed.c_str()});
+      }
+      rows.push_back({refund ? "Refund Amount:" : "Payment Amount:", Money(business, amount)});
+      rows.push_back({refund ? "Refund Method:" : "Payment Method:", method.c_str()});
+      settings.GetString("ReceiptNoTitle", "Receipt No.:", label);
+      rows.push_back({label.c_str(), job.number.c_str()});
+      DrawDetailsBox(page, style, rows, kDetailsReceiptColumns, x, by, width);
+    } else if (kind == kTextBlockBillTo && !addressPositioned) {
+      drawCustomer(caption, x, by, width);
+    }
+  }, y, &rowBottom);
+  DrawPositionedCompanyInfo(page, blocks, style, options, cellWidth);
+  if (addressPositioned) {
+    rowTop = DrawPositionedAddresses(page, options, cellWidth, rowBottom,
+                                     [&](int x, int* by, int width) { drawCustomer("", x, by, width); }, nullptr);
+  }
+
+  // The invoices: captioned item lines for a payment, one row each for a refund; their stored
+  // figures summed.
+  const std::vector<std::string> numbers = ListedInvoices(payment);
+  // An empty record stands for a listed invoice that is not found.
+  std::vector<std::unique_ptr<LInvoiceRecord>> invoices;
+  for (const std::string& number : numbers) {
+    LInvoiceRecord found;
+    invoices.push_back(std::make_unique<LInvoiceRecord>());
+    if (!FindInvoiceByNumber(&business, &found, number.c_str())) continue;
+    invoices.back()->SetKeys(found.Key(), found.FileKey());
+    invoices.back()->CopyFields(found);
+  }
+  LInvoiceRecord none;
+  // The discount column is shown when any listed invoice has a line discount: the columns are
+  // chosen from such an invoice (its rows are dropped below).
+  const LInvoiceRecord* columnsFrom = invoices.empty() ? &none : invoices.front().get();
+  for (const auto& invoice : invoices) {
+    if (HasLineDiscount(*invoice)) {
+      columnsFrom = invoice.get();
+      break;
+    }
+  }
+  DocumentItemRows rows(page, business, *columnsFrom,
+                        invoiceSettings.GetBool("ShowItemCode", true), true, options, nullptr, "", style,
+                        refund ? kRefundColumns : nullptr);
+  LReportTable& items = rows.table;
+  items.RemoveAllRows();
+  if (refund) {
+    rows.titles[0] = "Description";
+    rows.titles[1] = "Amount";
+    rows.titles[2] = "Refund";
+    for (int i = 0; i < 3; ++i) rows.columns[i].title = rows.titles[i].c_str();
+  }
+  bool codes = false;
+  for (int i = 0; !refund && rows.kinds[i] != kItemColumnEnd; ++i) codes = codes || rows.kinds[i] == kItemColumnItemCode;
+  int64_t discount = 0, subtotal = 0, shipping = 0, total = 0;
+  std::map<std::string, int64_t> taxes;
+  const bool separately = invoiceSettings.GetBool("DisplayCombinedTaxSeparately", true);
+  std::string extraNotes;
+  size_t nth = 0;
+  for (size_t i = 0; i < invoices.size(); ++i) {
+    const LInvoiceRecord& invoice = *invoices[i];
+    if (!*invoice.Key()) continue;
+    ++nth;
+    char text[600] = "";
+    if (invoice.GetInt("PaymentTerms", 2) != 0) snprintf(text, sizeof text, "%s %s", "Invoice Number:", invoice.Key());
+    if (refund) {
+      if (nth == 1) {
+        char head[600];
+        snprintf(head, sizeof head, "%s %s", "Refund Number:", job.number.c_str());
+        items.AddRow(kReportRowTotal, 0, 0, false, {head, "", ""});
+      }
+      items.AddRow(kReportRowData, 0, 0, false, {"", "", ""});
+      const std::string invoiceTotal = Money(business, invoice.GetInt64("Total", 0));
+      const std::string refunded = nth == numbers.size() ? Money(business, amount) : "";
+      items.AddRow(kReportRowData, 0, 0, false, {text, invoiceTotal.c_str(), refunded.c_str()});
+    } else {
+      std::vector<const char*> cells(static_cast<size_t>(items.ColumnCount()), "");
+      const size_t at = codes ? 2 : 1;
+      if (at < cells.size()) cells[at] = text;
+      items.AddRow(kReportRowData, 0, 0, false, std::span<const char* const>(cells.data(), cells.size()));
+      AddItemLineRows(items, invoice, rows.kinds, business, false);
+    }
+    discount += invoice.GetInt64("RecordDiscountAmount", 0);
+    subtotal += GetSubtotalBeforeTaxAndShipping(invoice);
+    shipping += invoice.GetInt64("ShippingCosts", 0);
+    total += invoice.GetInt64("Total", 0);
+    const char* countKey = separately ? "TaxAmountCount" : "TaxAmountCountCombined";
+    const int count = invoice.GetInt(countKey, 3);
+    for (int n = 1; n <= count; ++n) {
+      char amountKey[64], nameKey[64];
+      snprintf(amountKey, sizeof amountKey, separately ? "TaxAmount%d" : "TaxAmountCombined%d", n);
+      snprintf(nameKey, sizeof nameKey, separately ? "TaxAmountName%d" : "TaxAmountNameCombined%d", n);
+      const int64_t tax = invoice.GetInt64(amountKey, 0);
+      LShortString name;
+      invoice.GetString(nameKey, "", name);
+      if (tax != 0) taxes[name.c_str()] += tax;
+    }
+    LLongString notes;
+    invoice.GetLongString("Notes", "", notes);
+    extraNotes += notes.c_str();
+  }
+
+  LReportTable totals(&business, TotalsColumns(false), true, true);
+  totals.DocumentTable = true;
+  if (!refund && nth > 0) {
+    LShortString label;
+    if (discount > 0) {
+      invoiceSettings.GetString("DiscountColumnTitle", "Discount", label);
+      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(business, -discount).c_str()});
+    }
+    if (shipping != 0 || !taxes.empty()) {
+      invoiceSettings.GetString("SubtotalTitle", "Subtotal", label);
+      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(business, subtotal).c_str()});
+    }
+    if (shipping != 0) {
+      invoiceSettings.GetString("ShippingCostsTitle", "Shipping", label);
+      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(business, shipping).c_str()});
+    }
+    for (const auto& [name, sum] : taxes) {
+      totals.AddRow(kReportRowData, 0, 0, false, {name.c_str(), Money(business, sum).c_str()});
+    }
+    invoiceSettings.GetString("TotalTitle", "Total", label);
+    totals.AddRow(kReportRowTotal, 0, 0, false, {label.c_str(), Money(business, total).c_str()});
+  }
+  if (nth > 0) {
+    totals.AddRow(kReportRowTotal, 0, 0, false,
+                  {refund ? "Refunded Today" : "Paid Today", Money(business, amount).c_str()});
+  }
+
+  // The notes and footer take the receipt number, customer and amount, and the listed invoices'
+  // notes as the document's own notes.
+  LInvoiceRecord notesCopy;
+  notesCopy.SetKeys(job.number, job.number);
+  notesCopy.SetString("Customer", customer);
+  notesCopy.SetInt64("Total", amount);
+  notesCopy.SetString("Notes", extraNotes.c_str());
+  const int tableInset = page.Inches(style.GetDoubleOr("TablePadding", 0));
+  MeasureItemColumns(page, items, rows.columns, rows.kinds, &style, rows.smallFont);
+  int footerHeight = 0, notesTextHeight = 0, notesFieldHeight = 0;
+  MeasureNotesFooter(business, page, "Receipt", notesCopy, margins, &footerHeight, &notesTextHeight,
+                     &notesFieldHeight, &style);
+  LColumnExtent itemExtents[kMaxColumnExtents];
+  LColumnExtent totalsExtents[2];
+  LayoutItemColumns(page, items, margins.side + tableInset, margins.side + tableInset, itemExtents, nullptr, false);
+  LayoutTotalsColumns(page, &style, totals, totalsExtents, itemExtents, rows.kinds);
+  const int footerGap = page.Inches(BorderGap(style.GetInt("FooterBorderStyle", 0)));
+  const int reserved = footerHeight + notesTextHeight + notesFieldHeight + footerGap;
+  const int totalsHeight = MeasureItemTableHeight(page, totals, totalsExtents, &style, rows.smallFont);
+
+  y = rowTop;
+  uint64_t pageCounter = 1;
+  if (nth > 0) {
+    DrawItemTable(page, items, &y, margins, itemExtents, &pageCounter, totalsHeight, reserved, true, &style,
+                  rows.smallFont);
+    DrawItemTable(page, totals, &y, margins, totalsExtents, &pageCounter, totalsHeight, reserved, false, &style,
+                  false);
+  }
+  DrawNotesFooter(business, page, items, &y, margins, "Receipt", notesCopy, &pageCounter, true, true, false, &style);
+  // The footer border stands at the footer line wherever the texts ended.
+  const int footerY = unpaddedBottom + page.Inches(0.09) - footerGap;
+  EndDocumentPage(page, items, &pageCounter, margins, style, footerY);
+  return found;
+}
+
+}  // namespace
+
+bool DrawReceiptOnCanvas(LCanvasPageDevice* device, const DocumentJob& job) { return ComposeReceipt(device, job); }
+bool DrawReceiptPages(LPdfPaintDevice* device, const DocumentJob& job) { return ComposeReceipt(device, job); }
+
+bool WriteReceiptPdfFile(const DocumentJob& job, const char* path) {
+  if (!job.business || !job.business->IsOpen()) return false;
+  LPdfPaintDevice device(path, GetDocumentPageType(job));
+  return FinishPdfFile(device, [&](LPdfPaintDevice* pdf) { return DrawReceiptPages(pdf, job); });
+}
