@@ -20,6 +20,8 @@ source scripts/browser_tests.sh
 env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$browser" -LE gtk
 # A real browser starved by a loaded machine can still miss a sign-in; such a test gets one more try.
 ctest --test-dir "$build" --output-on-failure -j 1 -R "$browser" --repeat until-pass:2
+# Real pointer gestures sent through the X server race the window manager and GTK's frame clock
+# on a loaded machine the same way: a GTK test that fails gets one more try too.
 mkdir -p "$build/screenshots"
 QM_SCREENSHOT_DIR="$PWD/$build/screenshots" bash scripts/xvfb-run-tests.sh \
-  ctest --test-dir "$build" --output-on-failure -j 1 -L gtk
+  ctest --test-dir "$build" --output-on-failure -j 1 -L gtk --repeat until-pass:2

@@ -1002,8 +1002,11 @@ void LCocoaListViewManager::DragBegan(const int* rows, int count) {
   if (m_draggedNodes.empty()) return;
   m_dragging = true;
   g_draggedView = m_dragView = ListView();
-  lvDragHandler->OnDragStart(ListId());
+  // Exactly the dragged rows are selected, and before the handler hears of the drag: it reads
+  // them as the selection, and the press's own selection change may still be on its way from
+  // the display when a fast drag begins.
   m_view->SelectRowIndexes(selection, false);
+  lvDragHandler->OnDragStart(ListId());
 }
 
 void LCocoaListViewManager::DragMoved(double x, double y) {

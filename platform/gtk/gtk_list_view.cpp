@@ -529,6 +529,9 @@ class LGtkListPeer : public LListPeer {
   }
 
   void ScrollRowAreaTo(double y) override {
+    // Between the release and the drop's report (posted, see ButtonReleased) the rows stay where
+    // the release saw them: a drag's last scroll step must not move the drop's end point.
+    if (m_dropSource) return;
     m_pendingScrollY = -1;
     GtkAdjustment* v = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_tree));
     if (!v) return;

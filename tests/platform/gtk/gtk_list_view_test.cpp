@@ -81,6 +81,39 @@ class GtkListViewTest : public GtkTest {
     r.y += (row - shown) * r.height;
     return r;
   }
+  // Whether GTK has laid out the model's rows 0..last: a row inserted into the model has no
+  // height until the tree view measures it in an idle, and a press at its place finds no row
+  // until then. A user only sees laid-out rows, so a test presses only on those.
+  bool RowsLaidOut(int last) {
+    int height = RowArea(0).height;
+    for (int r = 1; r <= last && height > 0; ++r)
+      if (RowArea(r).height != height) return false;
+    return height > 0;
+  }
+  // The first row GTK shows selected, or -1.
+  int SelectedShownRow() {
+    GList* paths = gtk_tree_selection_get_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(Tree())), nullptr);
+    int row = paths ? gtk_tree_path_get_indices(static_cast<GtkTreePath*>(paths->data))[0] : -1;
+    g_list_free_full(paths, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+    return row;
+  }
+  // Presses the left button on a row of a list whose selection is empty and leaves it held;
+  // whether the press selected that row. The window manager may still move a window after it
+  // was placed, between the pointer's move and the press: a press that lands on another row is
+  // let go and made again.
+  bool PressOnRow(int row) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      auto [x, y, binY] = RowPoint(row);
+      EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), x, y}), 0);
+      MoveTo(binY);
+      EXPECT_EQ(Run({"xdotool", "mousedown", "1"}), 0);
+      if (WaitFor([&] { return SelectedShownRow() >= 0; }) && SelectedShownRow() == row) return true;
+      EXPECT_EQ(Run({"xdotool", "mouseup", "1"}), 0);
+      Settle();
+      gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(Tree())));
+    }
+    return false;
+  }
   // A point of the shown rows in the window's pixels.
   std::pair<int, int> ShownRowsToWindowPixels(int binX, int binY) {
     GtkWidget* tree = Tree();
@@ -252,12 +285,10 @@ TEST_F(GtkListViewTest, ARealRowDragReportsItsRowsMovesAndDropTarget) {
   // Presses on a row, moves past the drag threshold and on to the end point, and lets go, each
   // step a real pointer event seen by the list before the next one.
   auto dragRow = [&](int from, int to) {
-    auto [fx, fy, fromY] = RowPoint(from);
-    int toY = std::get<2>(RowPoint(to));
+    EXPECT_TRUE(WaitFor([&] { return RowsLaidOut(5); }));
+    int fromY = std::get<2>(RowPoint(from)), toY = std::get<2>(RowPoint(to));
     int starts = drag.starts, drops = static_cast<int>(drag.targets.size());
-    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), fx, fy}), 0);
-    MoveTo(fromY);
-    EXPECT_EQ(Run({"xdotool", "mousedown", "1"}), 0);
+    EXPECT_TRUE(PressOnRow(from));
     MoveTo(fromY + 12);
     EXPECT_TRUE(WaitFor([&] { return drag.starts == starts + 1; }));
     int moves = drag.moves;
@@ -304,7 +335,7 @@ TEST_F(GtkListViewTest, ARowHeldNearTheBottomEdgeScrollsTheListAndDropsBelowTheF
   GdkRectangle shown{};
   ASSERT_TRUE(WaitFor([&] {
     gtk_tree_view_get_visible_rect(GTK_TREE_VIEW(tree), &shown);
-    return shown.height > 200 && RowArea(0).height > 0;
+    return shown.height > 200 && RowsLaidOut(1);
   })) << shown.height;
   const int rowHeight = RowArea(0).height;
   const int firstScreen = shown.height / rowHeight;
@@ -312,10 +343,8 @@ TEST_F(GtkListViewTest, ARowHeldNearTheBottomEdgeScrollsTheListAndDropsBelowTheF
 
   // Pressed on row 1, dragged past the threshold, then held 5 points above the bottom edge of
   // the shown rows: the rows scroll by under the still pointer.
-  auto [fx, fy, fromY] = RowPoint(1);
-  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), fx, fy}), 0);
-  MoveTo(fromY);
-  EXPECT_EQ(Run({"xdotool", "mousedown", "1"}), 0);
+  const int fromY = std::get<2>(RowPoint(1));
+  ASSERT_TRUE(PressOnRow(1));
   MoveTo(fromY + 12);
   ASSERT_TRUE(WaitFor([&] { return drag.starts == 1; }));
   const int heldY = shown.height - 5;

@@ -451,7 +451,15 @@ TEST_F(ListViewTest, ExtendedColumnsWithoutAnEditableKindLeaveTheListNotEditable
 class RecordingDrag : public LListViewDragHandler {
  public:
   void OnDrop(int listId, int target) override { log += "drop " + std::to_string(target) + "; "; }
-  void OnDragStart(int) override { log += "start; "; }
+  // The handler reads the dragged rows as the selection, as a window's handler does.
+  void OnDragStart(int) override {
+    log += "start";
+    LRowArray* rows = m_manager->CreateSelectedRowsArray();
+    for (size_t i = 0; rows && i < rows->size(); ++i)
+      log += " " + std::to_string(m_manager->OutlineView()->RowForItem((*rows)[i]));
+    m_manager->EndSelectedRowsIteration(rows);
+    log += "; ";
+  }
   void OnDragEnd(int, int x, int y) override { log += "end " + std::to_string(x) + "," + std::to_string(y) + "; "; }
   void OnDragMove(int, int, int) override { log += "move; "; }
   std::string log;
@@ -475,7 +483,7 @@ TEST_F(ListViewTest, RowDropsReportTheTargetRowAndSelectTheDraggedRows) {
     drag.log.clear();
     Peer()->DragRows({1, 3}, c.y);
     // The end point is in the window: below the list's header.
-    EXPECT_EQ(drag.log, "start; move; drop " + std::to_string(c.target) + "; end 5," +
+    EXPECT_EQ(drag.log, "start 1 3; move; drop " + std::to_string(c.target) + "; end 5," +
                             std::to_string(static_cast<int>(std::floor(c.y + LHeadlessListPeer::kHeaderHeight + 0.5))) +
                             "; ")
         << c.y;
