@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "business/context/profile.h"
+#include "business/records/customer_renames.h"
 #include "contacts/record_keys.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
@@ -487,6 +488,11 @@ LOperationOutcome WriteTrip(LProfile& profile, const LTripValues& values, LShort
   LTrimmedCopy(values.vehicle.c_str(), vehicle);
   LTrimmedCopy(values.customer.c_str(), customer);
   LTrimmedCopy(values.jobCode.c_str(), jobCode);
+  // A customer renamed away is followed to its new name, as recorded documents follow it.
+  LShortString renamedCustomer;
+  if (!customer.IsEmpty() && !LRecordExists(profile.m_customers->Folder(), customer.c_str()) &&
+      FindRenamedCustomer(profile, customer.c_str(), renamedCustomer))
+    customer = renamedCustomer;
   int64_t start = 0, end = 0;
   (void)ParseReading(values.odometerStart.c_str(), &start);
   (void)ParseReading(values.odometerEnd.c_str(), &end);

@@ -102,7 +102,8 @@ int64_t LTripTotal(const char* odometerStart, const char* odometerEnd);
 // blank.", "Trip start date can't be after trip end date.", "Odometer start cannot be negative.",
 // "Odometer end must be greater than zero.", "Odometer total must be greater than zero."; readings
 // that are not whole numbers or lie beyond 32 bits are refused too), then in one store step: the
-// vehicle (made when missing, a renamed one followed), the customer (made, or made active), the
+// vehicle (made when missing, a renamed one followed), the customer (made, or made active; a
+// renamed one followed to its new name), the
 // trip with OdometerTotal = end - start. A trip edited by another form since this one opened is
 // refused naming the fields both changed. An edited trip that has gone is not made again.
 LOperationOutcome SaveTrip(LProfile& profile, LTripValues& values);

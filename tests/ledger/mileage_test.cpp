@@ -133,13 +133,19 @@ TEST_F(MileageTest, ASavedTripMakesItsVehicleAndCustomerAndStoresItsFieldsInOrde
   EXPECT_EQ(Text("Customers", "Sleepy", "Active"), "1");
   Save(Trip("New Van", "2024-05-04", "2024-05-04", "250", "260", "Brand New"));
   EXPECT_EQ(LTestReadFile(m_business + "/Customers/Brand%20New.dat"), "");
+  // A customer renamed away is followed, not made again.
+  Write("Customers", "Newer", "Name=Newer");
+  Write("CustomerRenames", "Older", "RenamedTo=Newer");
+  const std::string renamed = Save(Trip("New Van", "2024-05-04", "2024-05-04", "250", "260", "Older"));
+  EXPECT_EQ(Text("Mileage", renamed.c_str(), "Customer"), "Newer");
+  EXPECT_FALSE(Exists("Customers", "Older"));
   // A job code without a customer is kept.
   const std::string third = Save(Trip("New Van", "2024-05-05", "2024-05-05", "260", "270", "", "J9"));
   LTripValues read;
   ASSERT_TRUE(ReadTripValues(m_profile, third.c_str(), read));
   EXPECT_STREQ(read.jobCode.c_str(), "J9");
   EXPECT_STREQ(read.odometerEnd.c_str(), "270");
-  EXPECT_EQ(TripsOf("New Van"), 3u);
+  EXPECT_EQ(TripsOf("New Van"), 4u);
 }
 
 TEST_F(MileageTest, TwoFormsOfOneTripKeepEachOthersChangesAndRefuseTheSameField) {
