@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <unordered_map>
 
 #include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
 
 namespace {
 
@@ -20,6 +22,10 @@ constexpr const char* kInvoiceTables[] = {"Invoices", "InvoicesDrafts", "Orders"
 // Month terms cannot be mistaken for a customer's: no typed name starts with a control byte.
 constexpr char kMonthTermPrefix[] = "\x1fmonth ";
 constexpr int kMaxIndexedMonths = 36;
+// Every record of those tables has one dated term: the prefix, the stored Date, a unit separator
+// and the stored Customer, so that a list in date order is read from the look-up table alone.
+constexpr char kDatedTermPrefix[] = "\x1f" "dated ";
+constexpr char kDatedSeparator = '\x1f';
 constexpr const char* kPayments = "Payments";
 constexpr const char* kBills = "Bills";
 
@@ -55,6 +61,27 @@ void AddMonthTerm(const LDataRecord& record, std::vector<std::string>& terms) {
 void InvoiceTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   CustomerTerms(record, terms);
   AddMonthTerm(record, terms);
+  LShortString date, customer;
+  record.GetString("Date", "", date);
+  record.GetString("Customer", "", customer);
+  std::string dated(kDatedTermPrefix);
+  dated += date.c_str();
+  dated += kDatedSeparator;
+  dated += customer.c_str();
+  terms.push_back(std::move(dated));
+}
+
+// The date order of a table as last read, with the change stamp it was read at.
+struct DateOrder {
+  std::string epoch;
+  unsigned long long count = 0;
+  std::shared_ptr<const std::vector<LDatedDocument>> documents;
+};
+
+std::mutex g_dateOrderMutex;
+std::unordered_map<std::string, DateOrder>& DateOrders() {
+  static auto* orders = new std::unordered_map<std::string, DateOrder>;
+  return *orders;
 }
 
 void SupplierTerms(const LDataRecord& record, std::vector<std::string>& terms) {
@@ -94,9 +121,7 @@ void ScanForTerm(const char* folder, LTableIndexTerms terms, const std::string& 
     terms(record, found);
     if (std::find(found.begin(), found.end(), term) != found.end()) keys.emplace_back(record.Key());
   }
-  std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-  });
+  std::stable_sort(keys.begin(), keys.end(), LRecordKeyBefore);
 }
 
 void FindTerm(const char* folder, LTableIndexTerms terms, const std::string& term, std::vector<std::string>& keys) {
@@ -169,8 +194,44 @@ bool ListInvoiceKeysInMonths(const char* tableFolder, const char* start, const c
       ++year;
     }
   }
-  std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-  });
+  std::stable_sort(keys.begin(), keys.end(), LRecordKeyBefore);
   return true;
+}
+
+std::shared_ptr<const std::vector<LDatedDocument>> LDocumentsInDateOrder(const char* tableFolder) {
+  if (!tableFolder || !*tableFolder) return nullptr;
+  // The stamp comes before the reading (see LReadTableChangeStamp).
+  std::string epoch;
+  unsigned long long count = 0;
+  if (!LReadTableChangeStamp(tableFolder, epoch, count)) return nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_dateOrderMutex);
+    auto it = DateOrders().find(tableFolder);
+    if (it != DateOrders().end() && it->second.count == count && it->second.epoch == epoch) return it->second.documents;
+  }
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (!LFindIndexedRange(tableFolder, kDatedTermPrefix, entries)) return nullptr;
+  auto documents = std::make_shared<std::vector<LDatedDocument>>();
+  documents->reserve(entries.size());
+  const size_t prefix = sizeof kDatedTermPrefix - 1;
+  for (auto& [term, key] : entries) {
+    const size_t separator = term.find(kDatedSeparator, prefix);
+    if (separator == std::string::npos) continue;
+    LDatedDocument document;
+    const std::string date = term.substr(prefix, separator - prefix);
+    document.key = std::move(key);
+    document.dateOrder = LParseDigitsInText(date.c_str());
+    LParseDateTime(&document.day, date.c_str(), "00:00:00");
+    document.customer = term.substr(separator + 1);
+    documents->push_back(std::move(document));
+  }
+  std::sort(documents->begin(), documents->end(), [](const LDatedDocument& a, const LDatedDocument& b) {
+    return a.dateOrder != b.dateOrder ? a.dateOrder < b.dateOrder : LRecordKeyBefore(a.key, b.key);
+  });
+  std::lock_guard<std::mutex> guard(g_dateOrderMutex);
+  DateOrder& kept = DateOrders()[tableFolder];
+  // A reader that started later may have kept a newer order meanwhile: the newer stamp stays.
+  if (kept.documents && kept.epoch == epoch && kept.count > count) return documents;
+  kept = {epoch, count, documents};
+  return documents;
 }

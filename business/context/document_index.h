@@ -5,13 +5,18 @@
 // (term: Supplier, lower-cased), and the payments that name an
 // invoice in Payments (terms: the numbers of InvoiceNumber, lower-cased), and the records of a
 // month in Invoices, Orders and Quotes and their drafts tables and in Payments (besides their
-// customer). Every look-up here falls
-// back to a full scan, with the same result, when its look-up table cannot be used.
+// customer), and the date and customer of every record of those six tables, for lists in date
+// order. Every look-up here falls back to a full scan, with the same result, when its look-up
+// table cannot be used.
 //
 // Thread safety: any thread; records read here belong to the calling thread.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "foundation/formats/date_time.h"
 
 // Names the terms of the document tables for this process; every business opening calls it
 // (LProfile::Open), so every save made by this program keeps the tables current. Idempotent.
@@ -40,3 +45,17 @@ void ListSupplierBillKeys(const char* billsFolder, const char* supplier, std::ve
 // scans the table. An end before the start finds nothing (true).
 bool ListInvoiceKeysInMonths(const char* tableFolder, const char* start, const char* end,
                              std::vector<std::string>& keys);
+
+// A record of Invoices, Orders, Quotes or their drafts tables as the lists order it by date.
+struct LDatedDocument {
+  std::string key;
+  int64_t dateOrder = 0;  // the digits of Date as one number: the lists' order of the date column
+  LTime day = 0;          // Date at local midnight, as the list filter reads it; 0 without one
+  std::string customer;   // as stored
+};
+
+// Every record of tableFolder (one of the tables above) in date order (dateOrder), records of one
+// date in key order, from its look-up table: nothing but the look-up table is read. The answer is
+// kept for the process and shared by its callers until the table's next change (its change
+// stamp). Null when the look-up table cannot be used: the caller then reads the records.
+std::shared_ptr<const std::vector<LDatedDocument>> LDocumentsInDateOrder(const char* tableFolder);

@@ -36,7 +36,7 @@ constexpr char kCounterMagic[8] = {'Q', 'M', 'C', 'H', 'G', '0', '0', '1'};
 // The version names the form of the look-up file and the terms the tables' files were written
 // with: a change of either (of the terms of any table) raises it, so that files of an earlier
 // version are rebuilt, not trusted.
-constexpr std::string_view kLookupHeader = "QMLOOKUP5\n";
+constexpr std::string_view kLookupHeader = "QMLOOKUP6\n";
 constexpr size_t kEpochSize = 16;
 constexpr size_t kPlaceSize = 32;
 constexpr size_t kBootPart = 16;  // of the place: the boot id's first bytes, then the folder's identity
@@ -408,16 +408,6 @@ bool ReadAllAt(int fd, std::string& bytes, uint64_t offset) {
   return true;
 }
 
-// Key order: shorter keys first, then byte by byte (numbered records in number order).
-bool KeyBefore(const std::string& a, const std::string& b) {
-  return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
-
-// Sorts keys in key order and drops repeats.
-void SortedUnique(std::vector<std::string>& keys) {
-  std::sort(keys.begin(), keys.end(), KeyBefore);
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-}
 
 // ---- The reader's copy --------------------------------------------------------------------------
 // What a process keeps of a look-up file between look-ups: where its base lies, and the tail's
@@ -588,24 +578,37 @@ bool FirstTerm(std::string_view data, std::string_view& term) {
   return true;
 }
 
-// Adds the keys the base gives the written term to keys. False when a block it had to read is
-// damaged or cut.
-bool SearchBase(const LookupCopy& copy, std::string_view written, std::vector<std::string>& keys) {
+// What a search of the base looks for: the entries of one written term, or of every written term
+// that starts with a written prefix (terms so found stand together in the base's order, since the
+// escaping is byte by byte).
+struct TermMatch {
+  std::string_view written;
+  bool prefix = false;
+  // <0 before the wanted terms, 0 one of them, >0 past them.
+  int Order(std::string_view term) const {
+    if (prefix && term.substr(0, written.size()) == written) return 0;
+    return term.compare(written) < 0 ? -1 : (term == written ? 0 : 1);
+  }
+};
+
+// Adds the entries the base gives the wanted terms to found, as (term, key) pairs, in the base's
+// order. False when a block it had to read is damaged or cut.
+bool SearchBase(const LookupCopy& copy, const TermMatch& match, std::vector<std::pair<std::string, std::string>>& found) {
   const uint64_t blocks = copy.BlockCount();
   std::string block;
   std::string_view data, first;
-  // The first block whose first term is not before the term; its entries may begin in the one
-  // before it.
+  // The first block whose first term is not before the wanted ones; their entries may begin in
+  // the one before it.
   uint64_t low = 0, high = blocks;
   while (low < high) {
     const uint64_t middle = low + (high - low) / 2;
     if (!ReadBlock(copy, middle, block, data) || !FirstTerm(data, first)) return false;
-    if (first < written)
+    if (match.Order(first) < 0)
       low = middle + 1;
     else
       high = middle;
   }
-  std::string key;
+  std::string term, key;
   for (uint64_t index = low > 0 ? low - 1 : 0; index < blocks; ++index) {
     if (!ReadBlock(copy, index, block, data)) return false;
     for (size_t at = 0; at < data.size() && data[at] == '+';) {
@@ -614,11 +617,11 @@ bool SearchBase(const LookupCopy& copy, std::string_view written, std::vector<st
       const std::string_view line = data.substr(at + 1, end - at - 1);
       const size_t tab = line.find('\t');
       if (tab == std::string_view::npos) return false;
-      const int order = line.substr(0, tab).compare(written);
+      const int order = match.Order(line.substr(0, tab));
       if (order > 0) return true;
       if (order == 0) {
-        if (!Unescape(line.substr(tab + 1), key)) return false;
-        keys.push_back(key);
+        if (!Unescape(line.substr(0, tab), term) || !Unescape(line.substr(tab + 1), key)) return false;
+        found.emplace_back(term, key);
       }
       at = end + 1;
     }
@@ -781,28 +784,93 @@ void Compact(LookupCopy& copy, const char* folder, const CounterLayout* counter,
     copy.fd = oldFd;
 }
 
-// Brings the keys the base gave the term up to the tail's differences.
-void ApplyTail(const LookupCopy& copy, const std::string& term, std::vector<std::string>& keys) {
-  auto it = copy.tail.find(term);
-  if (it == copy.tail.end()) return;
-  SortedUnique(keys);
-  std::vector<std::string> gone;
-  for (const auto& [key, present] : it->second) {
-    if (present)
-      keys.push_back(key);
-    else
-      gone.push_back(key);
+bool EntryBefore(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
+  return a.first != b.first ? a.first < b.first : LRecordKeyBefore(a.second, b.second);
+}
+
+// Brings the entries the base gave the wanted terms up to the tail's differences, then puts them
+// in term order, a term's keys in key order, each once.
+void ApplyTail(const LookupCopy& copy, const TermMatch& match, std::vector<std::pair<std::string, std::string>>& found) {
+  std::vector<std::pair<std::string, std::string>> gone;
+  std::string written;
+  for (const auto& [term, keys] : copy.tail) {
+    written.clear();
+    AppendEscaped(written, term);
+    if (match.Order(written) != 0) continue;
+    for (const auto& [key, present] : keys) (present ? found : gone).emplace_back(term, key);
   }
+  std::sort(found.begin(), found.end(), EntryBefore);
+  found.erase(std::unique(found.begin(), found.end()), found.end());
   if (gone.empty()) return;
-  SortedUnique(gone);
-  keys.erase(std::remove_if(keys.begin(), keys.end(),
-                            [&](const std::string& key) { return std::binary_search(gone.begin(), gone.end(), key, KeyBefore); }),
-             keys.end());
+  std::sort(gone.begin(), gone.end(), EntryBefore);
+  found.erase(std::remove_if(found.begin(), found.end(),
+                             [&](const auto& entry) { return std::binary_search(gone.begin(), gone.end(), entry, EntryBefore); }),
+              found.end());
+}
+
+// The entries of the wanted terms of tableFolder (see LFindIndexedKeys for when it answers).
+bool FindEntries(const char* tableFolder, const TermMatch& match, std::vector<std::pair<std::string, std::string>>& found) {
+  found.clear();
+  LTableIndexTerms terms = TermsOf(tableFolder);
+  if (!terms || HeldByThisThread(tableFolder)) return false;
+  CounterLayout* counter = MapCounter(tableFolder, true);
+  if (!counter) return false;
+  LookupCopy& copy = CopyOf(tableFolder);
+  {
+    // A copy that took in every counted change answers without the index lock: a change counted
+    // after this test is one the answer may miss, as if the look-up had come first, and a file
+    // renamed over the copy's meanwhile leaves the open one as it was.
+    std::shared_lock<std::shared_mutex> shared(copy.mutex);
+    if (copy.loaded && copy.fd >= 0 && copy.IsCurrent(counter) && !WorthCompacting(copy) &&
+        SearchBase(copy, match, found)) {
+      ApplyTail(copy, match, found);
+      return true;
+    }
+    found.clear();
+  }
+  std::lock_guard<std::shared_mutex> guard(copy.mutex);
+  int fd = LockIndex(tableFolder, LOCK_SH);
+  if (fd < 0) return false;
+  const bool current = Refresh(copy, tableFolder, counter);
+  bool ok = current && SearchBase(copy, match, found);
+  if (!ok || WorthCompacting(copy)) {
+    // Stale or damaged: rebuilt under the exclusive lock, unless another process did so
+    // meanwhile. A current table whose tail has grown is compacted.
+    const bool damaged = current && !ok;
+    const dev_t searchedDev = copy.dev;
+    const ino_t searchedIno = copy.ino;
+    flock(fd, LOCK_UN);
+    if (LockWithin(fd, LOCK_EX)) {
+      const bool fresh = Refresh(copy, tableFolder, counter);
+      const bool replaced = copy.dev != searchedDev || copy.ino != searchedIno;
+      found.clear();
+      ok = false;
+      if (fresh && (!damaged || replaced)) {
+        if (WorthCompacting(copy)) Compact(copy, tableFolder, counter, terms);
+        ok = copy.loaded && SearchBase(copy, match, found);
+      }
+      if (!ok) {
+        found.clear();
+        ok = Rebuild(copy, tableFolder, counter, terms) && SearchBase(copy, match, found);
+      }
+    }  // else a compaction waits for another look-up; a found answer was current when it was read
+  }
+  close(fd);
+  if (!ok) {
+    found.clear();
+    return false;
+  }
+  ApplyTail(copy, match, found);
+  return true;
 }
 
 }  // namespace
 
 // ---- Public operations ------------------------------------------------------------------------
+
+bool LRecordKeyBefore(const std::string& a, const std::string& b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
 
 void LRegisterTableIndex(const char* tableName, LTableIndexTerms terms) {
   if (!tableName || !*tableName) return;
@@ -832,62 +900,20 @@ void LNoteTableChange(const char* tableFolder) {
 
 bool LFindIndexedKeys(const char* tableFolder, std::string_view term, std::vector<std::string>& keys) {
   keys.clear();
-  LTableIndexTerms terms = TermsOf(tableFolder);
-  if (!terms || HeldByThisThread(tableFolder)) return false;
-  CounterLayout* counter = MapCounter(tableFolder, true);
-  if (!counter) return false;
-  LookupCopy& copy = CopyOf(tableFolder);
-  const std::string wanted(term);
   std::string written;
-  AppendEscaped(written, wanted);
-  {
-    // A copy that took in every counted change answers without the index lock: a change counted
-    // after this test is one the answer may miss, as if the look-up had come first, and a file
-    // renamed over the copy's meanwhile leaves the open one as it was.
-    std::shared_lock<std::shared_mutex> shared(copy.mutex);
-    if (copy.loaded && copy.fd >= 0 && copy.IsCurrent(counter) && !WorthCompacting(copy) &&
-        SearchBase(copy, written, keys)) {
-      ApplyTail(copy, wanted, keys);
-      SortedUnique(keys);
-      return true;
-    }
-    keys.clear();
-  }
-  std::lock_guard<std::shared_mutex> guard(copy.mutex);
-  int fd = LockIndex(tableFolder, LOCK_SH);
-  if (fd < 0) return false;
-  const bool current = Refresh(copy, tableFolder, counter);
-  bool found = current && SearchBase(copy, written, keys);
-  if (!found || WorthCompacting(copy)) {
-    // Stale or damaged: rebuilt under the exclusive lock, unless another process did so
-    // meanwhile. A current table whose tail has grown is compacted.
-    const bool damaged = current && !found;
-    const dev_t searchedDev = copy.dev;
-    const ino_t searchedIno = copy.ino;
-    flock(fd, LOCK_UN);
-    if (LockWithin(fd, LOCK_EX)) {
-      const bool fresh = Refresh(copy, tableFolder, counter);
-      const bool replaced = copy.dev != searchedDev || copy.ino != searchedIno;
-      keys.clear();
-      found = false;
-      if (fresh && (!damaged || replaced)) {
-        if (WorthCompacting(copy)) Compact(copy, tableFolder, counter, terms);
-        found = copy.loaded && SearchBase(copy, written, keys);
-      }
-      if (!found) {
-        keys.clear();
-        found = Rebuild(copy, tableFolder, counter, terms) && SearchBase(copy, written, keys);
-      }
-    }  // else a compaction waits for another look-up; a found answer was current when it was read
-  }
-  close(fd);
-  if (found) ApplyTail(copy, wanted, keys);
-  if (!found) {
-    keys.clear();
-    return false;
-  }
-  SortedUnique(keys);
+  AppendEscaped(written, term);
+  std::vector<std::pair<std::string, std::string>> found;
+  if (!FindEntries(tableFolder, {written, false}, found)) return false;
+  keys.reserve(found.size());
+  for (auto& entry : found) keys.push_back(std::move(entry.second));
   return true;
+}
+
+bool LFindIndexedRange(const char* tableFolder, std::string_view prefix,
+                       std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string written;
+  AppendEscaped(written, prefix);
+  return FindEntries(tableFolder, {written, true}, entries);
 }
 
 LTableIndexKeeper::LTableIndexKeeper(const char* tableFolder, const char* oldKey) {

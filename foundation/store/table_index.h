@@ -59,11 +59,21 @@ using LTableIndexTerms = void (*)(const LDataRecord& record, std::vector<std::st
 // readers rebuild it). Idempotent.
 void LRegisterTableIndex(const char* tableName, LTableIndexTerms terms);
 
+// The key order of look-ups: shorter keys first, then byte by byte (numbered records in number
+// order).
+bool LRecordKeyBefore(const std::string& a, const std::string& b);
+
 // The keys of the records of tableFolder whose terms include term, in key order (shorter keys
 // first, so numbered records come in number order). False, keys empty, when the table has no
 // registered terms or its look-up table cannot be used (a folder that cannot be written, a lock
 // not granted in time); the caller then scans the table.
 [[nodiscard]] bool LFindIndexedKeys(const char* tableFolder, std::string_view term, std::vector<std::string>& keys);
+
+// Every (term, key) of the records of tableFolder whose term starts with prefix, in term order (by
+// bytes), a term's keys in key order. Reads the part of the look-up table those terms stand in.
+// False, entries empty, as LFindIndexedKeys.
+[[nodiscard]] bool LFindIndexedRange(const char* tableFolder, std::string_view prefix,
+                                     std::vector<std::pair<std::string, std::string>>& entries);
 
 // The table's change stamp: the epoch and count of its change counter, for a reader that keeps
 // what it derived from the records between uses. The table gets a counter file when it has none,

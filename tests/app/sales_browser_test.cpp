@@ -93,6 +93,9 @@ TEST_F(SalesBrowserTest, ChromiumAddsACustomerAndAnItemPaysAnInvoiceAndAViewerIs
            std::string("$2.50 $1.00 40"),
            std::string("\"rowBefore\":\"") + Today() + " " + number,
            std::string("$150.00 $150.00 Not Paid"),
+           std::string("\"Apply payment to the invoice paymentprop?oncancel=invoicelist&onok=invoicelist&invid=") +
+               number + "&type=recorded\",\"Edit Invoice invoiceprop?type=recorded&id=" + number +
+               "&oldrate=false\",\"Delete Invoice invoicedelete?type=recorded&id=" + number + "\"]",
            std::string("\"offered\":\"150.00\""),
            std::string("\"chequeNumberDisabled\":true"),
            std::string("\"afterPay\":\"/invoicelist?type=all\""),

@@ -55,6 +55,9 @@ try {
 
   await page.goto(base + '/invoicelist?type=recorded&filterperiod=0&filtercustomer=All');
   seen.rowBefore = await invoiceRow();
+  // The row's links, put into its cells by the list's script from the table's template.
+  const listed = page.locator('tr', { has: page.locator(`td:text-is("${invoice}")`) }).first();
+  seen.rowLinks = await listed.locator('a.i').evaluateAll((links) => links.map((a) => a.title + ' ' + a.getAttribute('href')));
   await save('invoice-list');
 
   await page.goto(base + '/invoicepay?id=' + encodeURIComponent(invoice));

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "business/context/profile.h"
@@ -13,6 +16,7 @@
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
 #include "web/pages/form_page.h"
 #include "web/pages/list_page.h"
@@ -23,6 +27,38 @@
 namespace {
 
 std::string Field(const char* prefix, const char* name) { return std::string(prefix) + name; }
+
+// The keys of the readable records of a table in table order, as last read, with the change
+// stamp they were read at.
+struct KeptKeys {
+  std::string epoch;
+  unsigned long long count = 0;
+  std::shared_ptr<const std::vector<std::string>> keys;
+};
+
+// The keys of the records of folder in table order: kept for the process between requests and
+// read again after a change of the table; read each time when the table has no change stamp.
+std::shared_ptr<const std::vector<std::string>> TableKeys(const char* folder) {
+  static std::mutex mutex;
+  static auto* kept = new std::unordered_map<std::string, KeptKeys>;
+  std::string epoch;
+  unsigned long long count = 0;
+  // The stamp comes before the reading (see LReadTableChangeStamp).
+  const bool stamped = LReadTableChangeStamp(folder, epoch, count);
+  if (stamped) {
+    std::lock_guard<std::mutex> guard(mutex);
+    auto it = kept->find(folder);
+    if (it != kept->end() && it->second.count == count && it->second.epoch == epoch) return it->second.keys;
+  }
+  auto keys = std::make_shared<std::vector<std::string>>();
+  LDataTableScan scan(folder);
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) keys->emplace_back(scan.Record().Key());
+  if (stamped) {
+    std::lock_guard<std::mutex> guard(mutex);
+    (*kept)[folder] = {epoch, count, keys};
+  }
+  return keys;
+}
 
 // The filter bar's scripts; listPage and listReloads are set by LAddListFilterScript.
 constexpr const char kFilterScript[] =
@@ -251,12 +287,18 @@ LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const
   return filter;
 }
 
+bool LListFilterDays(const LListFilter& filter, LTime* start, LTime* end) {
+  if (filter.period == 0) return false;
+  *start = *end = 0;
+  LParseDateTime(start, filter.start.c_str(), "00:00:00");
+  LParseDateTime(end, filter.end.c_str(), "00:00:00");
+  return true;
+}
+
 bool LListFilterTakesDate(const LListFilter& filter, const char* date) {
-  if (filter.period == 0) return true;
   LTime day = 0, start = 0, end = 0;
+  if (!LListFilterDays(filter, &start, &end)) return true;
   LParseDateTime(&day, date, "00:00:00");
-  LParseDateTime(&start, filter.start.c_str(), "00:00:00");
-  LParseDateTime(&end, filter.end.c_str(), "00:00:00");
   return day >= start && day <= end;
 }
 
@@ -311,21 +353,15 @@ void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& fil
     page.WriteDateButtonsEnableScript("104_datepick", false);
   }
   // The customer captions: "All", then every customer in table order.
-  std::vector<std::string> names{"All"};
-  if (profile.m_customers) {
-    LDataTableScan scan(profile.m_customers->Folder());
-    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) names.emplace_back(scan.Record().Key());
-  }
+  std::shared_ptr<const std::vector<std::string>> customers =
+      profile.m_customers ? TableKeys(profile.m_customers->Folder()) : std::make_shared<std::vector<std::string>>();
+  std::vector<const char*> captions{"All"};
   int selected = 0;
-  for (size_t i = 1; i < names.size() && !filter.customer.empty(); ++i) {
-    if (names[i] == filter.customer) {
-      selected = static_cast<int>(i);
-      break;
-    }
+  for (const std::string& name : *customers) {
+    if (selected == 0 && !filter.customer.empty() && name == filter.customer) selected = static_cast<int>(captions.size());
+    captions.push_back(name.c_str());
   }
   if (selected == 0) filter.customer.clear();
-  std::vector<const char*> captions;
-  for (const std::string& name : names) captions.push_back(name.c_str());
   captions.push_back(nullptr);
   request.Printf("&nbsp;&nbsp;&nbsp;");
   page.WriteFilterSelect(kLListCustomerControl, "Customer:", captions.data(), "onchange='doOnChangeCustomer(this);'",

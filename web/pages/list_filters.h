@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/formats/date_time.h"
 #include "foundation/text/string.h"
 
 class LProfile;
@@ -43,6 +44,9 @@ LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const
                             bool todayWhenUnset = true);
 // Whether a stored date passes the filter's period (whole days at local midnight, ends included).
 bool LListFilterTakesDate(const LListFilter& filter, const char* date);
+// The first and last day of the filter's period at local midnight (as LParseDateTime reads a date
+// with "00:00:00"); false when the filter takes every date.
+bool LListFilterDays(const LListFilter& filter, LTime* start, LTime* end);
 // Whether the document key of date and customer is listed: the filter's shown document, or one of
 // the period and of the filter's customer (any, when it names none).
 bool LListFilterTakes(const LListFilter& filter, const char* key, const char* date, const char* customer);

@@ -69,6 +69,11 @@ void LWebTableRowBase::AddImageLinkCell(const char* address, const char* image, 
   AddCell(text.c_str());
 }
 
+void LWebTableRowBase::AddRowLinkCell(char letter) {
+  AddCell("");
+  m_cells.back()->rowLink = letter;
+}
+
 void LWebTableRowBase::AddCellWithIntSortKey(int32_t value, const char* text) {
   uint32_t shifted = static_cast<uint32_t>(static_cast<int64_t>(value) + 2147483647);
   LLongString& formatted = CellScratch();
@@ -117,7 +122,25 @@ void LWebTable::AddColumnText(const char* caption, int width, int alignment, boo
   m_columns.push_back(std::move(column));
 }
 
+void LWebTable::AddRowLink(char letter, const char* address, const char* image, const char* toolTip) {
+  std::string stem = image ? image : "";
+  stem = stem.substr(0, stem.find('.'));
+  m_rowLinks.AppendFormat("<a data-l=%c href=\"%A\" class=\"i i-%A\" title=\"%A\"></a>", letter, address, stem.c_str(),
+                          toolTip);
+}
+
+void LWebTable::SetShownPageOf(size_t totalRows) {
+  m_shownPageOnly = true;
+  m_totalRows = totalRows;
+}
+
 void LWebTable::AddRow(std::unique_ptr<LWebTableRowBase> row) {
+  if (m_shownPageOnly) {
+    if (m_pageRows > 0 && m_rows.size() >= m_pageRows) return;
+    row->SetOrder(m_sortColumn, m_ascending);
+    m_rows.push_back(std::move(row));
+    return;
+  }
   if (!m_sorted) {
     m_rows.push_back(std::move(row));
     return;
@@ -133,7 +156,7 @@ void LWebTable::AddRow(std::unique_ptr<LWebTableRowBase> row) {
 }
 
 void LWebTable::SortRows() {
-  if (!m_sorted || m_insertInOrder) return;
+  if (!m_sorted || m_insertInOrder || m_shownPageOnly) return;
   std::stable_sort(m_rows.begin(), m_rows.end(), [](const auto& a, const auto& b) { return a->IsBefore(*b); });
 }
 
@@ -141,13 +164,13 @@ void LWebTable::AppendTitle(LLongString& out, const LWebTableColumn& column) con
   if (!column.title.IsEmpty()) out.AppendFormat(" title=\"%A\"", column.title.c_str());
 }
 
-bool LWebTable::IsPaged() const { return m_pageRows > 0 && m_rows.size() > m_pageRows; }
+bool LWebTable::IsPaged() const { return m_pageRows > 0 && ListRows() > m_pageRows; }
 
 bool LWebTable::BrowserSorting() const { return m_sorted && !m_insertInOrder && !IsPaged(); }
 
 size_t LWebTable::PageCount() const {
   if (!IsPaged()) return 1;
-  return (m_rows.size() + m_pageRows - 1) / m_pageRows;
+  return (ListRows() + m_pageRows - 1) / m_pageRows;
 }
 
 size_t LWebTable::CurrentPage() const {
@@ -176,7 +199,9 @@ void LWebTable::AppendListAddress(LLongString& out, const LWebRequest& request, 
 
 int LWebTable::WriteHeader(LWebRequest& request, int width, int id) {
   LLongString html(4096);
-  html.Append("<div class=tablebox><table class=hltbl");
+  html.Append("<div class=tablebox>");
+  if (!m_rowLinks.IsEmpty()) html.AppendFormat("<template class=rowlinks>%s</template>", m_rowLinks.c_str());
+  html.Append("<table class=hltbl");
   if (width > 0 && width < 100) html.AppendFormat(" data-width=%d", width);
   if (BrowserSorting()) html.AppendFormat(" data-sortcolumn=%d data-asc=%d", static_cast<int>(m_sortColumn), m_ascending ? 1 : 0);
   if (id != -1) html.AppendFormat(" id=%d", id);
@@ -235,10 +260,10 @@ void LWebTable::WritePager(LWebRequest& request) const {
   if (!IsPaged()) return;
   const size_t pages = PageCount(), page = CurrentPage();
   const size_t first = (page - 1) * m_pageRows + 1;
-  const size_t last = std::min(m_rows.size(), page * m_pageRows);
+  const size_t last = std::min(ListRows(), page * m_pageRows);
   LLongString html(2048);
   html.AppendFormat("<nav class='pager noprint' aria-label='Pages of the list'><span class=pagecount>Rows %u to %u of %u</span>",
-                    static_cast<unsigned>(first), static_cast<unsigned>(last), static_cast<unsigned>(m_rows.size()));
+                    static_cast<unsigned>(first), static_cast<unsigned>(last), static_cast<unsigned>(ListRows()));
   auto link = [&](size_t to, const char* caption, const char* label) {
     LLongString address;
     AppendListAddress(address, request, m_sortColumn, m_ascending, to);
@@ -271,7 +296,7 @@ void LWebTable::WriteHtml(LWebRequest& request, int width, int id, bool topAlign
   WriteHeader(request, width, id);
   request.Printf(m_topAlign ? "<tbody class=top>" : "<tbody>");
   size_t begin = 0, end = m_rows.size();
-  if (IsPaged()) {
+  if (IsPaged() && !m_shownPageOnly) {
     begin = (CurrentPage() - 1) * m_pageRows;
     end = std::min(end, begin + m_pageRows);
   }
@@ -279,17 +304,29 @@ void LWebTable::WriteHtml(LWebRequest& request, int width, int id, bool topAlign
   LLongString html(65536 + 8192);
   for (size_t r = begin; r < end; ++r) {
     const LWebTableRowBase& row = *m_rows[r];
-    // The group goes with the row, so that table.js keeps lower groups first as the server does.
-    if (row.Group() != 0 && browserSorting)
-      html.AppendFormat("<tr data-group=%d>", row.Group());
-    else
-      html.Append("<tr>");
-    // Cells and rows are left unclosed, as HTML allows: a long list is that much lighter.
     const auto& cells = row.Cells();
     size_t count = std::min(cells.size(), m_columns.size());
+    html.Append("<tr");
+    // The group goes with the row, so that table.js keeps lower groups first as the server does.
+    if (row.Group() != 0 && browserSorting) html.AppendFormat(" data-group=%d", row.Group());
+    // The row links of the cells from the first one on ('-' for a cell without one).
+    size_t firstLink = count;
+    for (size_t c = 0; c < count && firstLink == count; ++c)
+      if (cells[c]->rowLink) firstLink = c;
+    if (firstLink < count) {
+      html.AppendFormat(" data-p=\"%A\" data-l=", row.RowLinkPart().c_str());
+      for (size_t c = firstLink; c < count; ++c) html.Append(std::string_view(cells[c]->rowLink ? &cells[c]->rowLink : "-", 1));
+    }
+    html.Append(">");
+    // Cells and rows are left unclosed, as HTML allows: a long list is that much lighter.
     for (size_t c = 0; c < count; ++c) {
       const LWebTableColumn& column = m_columns[c];
       const LWebTableCell& cell = *cells[c];
+      const bool spans = c + 1 == count && cells.size() < m_columns.size();
+      if (c >= firstLink && column.width != 0 && cell.text.empty() && !spans) {
+        html.Append("<td>");  // table.js centres the link it puts here
+        continue;
+      }
       html.Append("<td");
       // table.js reads a cell's text when it has no key of its own: the key is written only when
       // it differs from what the browser reads as the cell's text (markup or entities differ).
@@ -300,7 +337,7 @@ void LWebTable::WriteHtml(LWebRequest& request, int width, int id, bool topAlign
         html.Append(" hidden");
       else if (column.alignment != 0 || column.status)
         html.AppendFormat(" class=%s", CellClass(column));
-      if (c + 1 == count && cells.size() < m_columns.size())
+      if (spans)
         html.AppendFormat(" colspan=%u", static_cast<unsigned>(m_columns.size() - cells.size() + 1));
       if (column.status && !cell.text.empty())
         html.AppendFormat("><b class=s-%s>%s</b>", StatusWord(cell.text).c_str(), cell.text.c_str());

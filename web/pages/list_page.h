@@ -56,6 +56,7 @@ struct LWebTableCell {
   std::string text;  // HTML
   std::string key;   // at most 63 bytes
   bool hasKey = false;
+  char rowLink = 0;  // the letter of the table's row link the cell shows (AddRowLinkCell); 0 for none
 };
 
 // A row whose cells order as text.
@@ -99,6 +100,12 @@ class LWebTableRowBase {
   void AddImageLinkCell(const char* address, const char* image, const char* toolTip);
   // The key is value + 2,147,483,647 as ten digits, so that text order is number order.
   void AddCellWithIntSortKey(int32_t value, const char* text);
+  // A cell showing the table's row link of letter (LWebTable::AddRowLink) for this row. Row link
+  // cells, and empty cells between them, come after the row's other cells.
+  void AddRowLinkCell(char letter);
+  // The row's part of its row links' addresses, URL-encoded.
+  void SetRowLinkPart(const char* part) { m_rowLinkPart = part ? part : ""; }
+  const std::string& RowLinkPart() const { return m_rowLinkPart; }
 
   // The query appended to the links of the row's link cells (already URL-encoded).
   void SetLinkParameters(const char* query) { m_linkParameters = query ? query : ""; }
@@ -124,6 +131,7 @@ class LWebTableRowBase {
   bool Ordered(const LWebTableRowBase& other, Compare compare) const;
 
   LLongString m_linkParameters;
+  std::string m_rowLinkPart;
   std::vector<std::unique_ptr<LWebTableCell>> m_cells;
   int64_t m_sortColumn = 0;
   bool m_ascending = true;
@@ -164,6 +172,13 @@ class LWebTable {
   // The caption is HTML, copied unchanged.
   void AddColumnText(const char* caption, int width, int alignment, bool browserSortable, const char* title = nullptr);
 
+  // A row link: an image link whose address differs from row to row only in the row's part
+  // (SetRowLinkPart), which stands for "{}" in address. The table writes each row link once, in a
+  // template before its rows; a row names the row links of its cells by letter, and table.js puts
+  // them into the cells. A list of hundreds of rows with several such links each is that much
+  // lighter to make, send and read.
+  void AddRowLink(char letter, const char* address, const char* image, const char* toolTip);
+
   // Takes the row; see the file comment for where it goes.
   void AddRow(std::unique_ptr<LWebTableRowBase> row);
   size_t GetRowCount() const { return m_rows.size(); }
@@ -183,7 +198,12 @@ class LWebTable {
   // A table made from a request shows the page its "page" parameter names.
   static constexpr size_t kDefaultPageRows = 200;
   void SetPageRows(size_t rows) { m_pageRows = rows; }
+  size_t PageRows() const { return m_pageRows; }
   void SetPage(int page) { m_page = page; }
+  // For a page that orders and cuts a long list itself: the rows added from now on are those of
+  // the page CurrentPage() names, in their order, of a list of totalRows rows; the table neither
+  // sorts nor cuts them, and its pager counts totalRows. Rows beyond a page are dropped.
+  void SetShownPageOf(size_t totalRows);
   // Whether the rows are more than one page; the sort is then the server's, over all of them.
   bool IsPaged() const;
   size_t PageCount() const;
@@ -212,6 +232,7 @@ class LWebTable {
                          size_t page) const;
 
   std::vector<LWebTableColumn> m_columns;
+  LLongString m_rowLinks;  // the template's links
   std::vector<std::unique_ptr<LWebTableRowBase>> m_rows;
   int64_t m_sortColumn = 0;
   bool m_ascending = true;
@@ -222,6 +243,10 @@ class LWebTable {
   int m_scrollHeight = 0;
   size_t m_pageRows = kDefaultPageRows;
   int m_page = 1;
+  bool m_shownPageOnly = false;
+  size_t m_totalRows = 0;  // of a table that holds the shown page only
+  // The rows of the list: all held, or those SetShownPageOf counts.
+  size_t ListRows() const { return m_shownPageOnly ? m_totalRows : m_rows.size(); }
 };
 
 // An entry of a tab table (ends with a null address) or a sub-link table.

@@ -3,6 +3,7 @@
 // its scripts; then the period forms and their date request.
 #include "web/pages/sales_invoice_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,7 +20,9 @@
 #include "business/recurring/recurrence_schedule.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
 #include "foundation/text/string_map.h"
 #include "web/pages/form_page.h"
 #include "web/pages/list_filters.h"
@@ -188,6 +191,7 @@ class SalesListPage : public LWebListPage {
     LWebTable table(m_request, 0, true);
     table.SetSorted(true);
     SetColumns(table, viewer, mobile, recurring);
+    if (m_kind.kind == kLDraftInvoice && !recurring) AddInvoiceRowLinks(table, viewer, mobile);
 
     WriteScripts();
     m_request.Printf("<input name=%s type=hidden value=\"%A\">", "type", m_type.c_str());
@@ -210,7 +214,7 @@ class SalesListPage : public LWebListPage {
     }
     m_request.Printf("</td></tr></table>");
 
-    RowContext context{profile, table, filter, viewer, mobile, {}, {}, {}};
+    RowContext context{profile, table, filter, viewer, mobile, {}, {}, {}, false};
     LoadCompany(context);
     const LTableHandle* recorded = m_kind.kind == kLDraftInvoice ? static_cast<const LTableHandle*>(profile.m_invoices.get())
                                    : m_kind.kind == kLDraftOrder ? static_cast<const LTableHandle*>(profile.m_orders.get())
@@ -218,7 +222,11 @@ class SalesListPage : public LWebListPage {
     const LTableHandle* drafts = m_kind.kind == kLDraftInvoice ? static_cast<const LTableHandle*>(profile.m_draftInvoices.get())
                                  : m_kind.kind == kLDraftOrder ? static_cast<const LTableHandle*>(profile.m_draftOrders.get())
                                                                : profile.m_draftQuotes.get();
-    if ((m_type == "all" || m_type == "recorded") && recorded) AddRows(context, recorded->Folder(), false);
+    if (m_type == "recorded" && recorded) {
+      if (!AddShownPageRows(context, recorded->Folder())) AddRows(context, recorded->Folder(), false);
+    } else if (m_type == "all" && recorded) {
+      AddRows(context, recorded->Folder(), false);
+    }
     if ((m_type == "all" || m_type == "draft") && drafts) {
       // Working drafts whose session is gone (expired, or lost with a crash) go first.
       if (m_request.Server() && m_request.Server()->Sessions())
@@ -240,6 +248,7 @@ class SalesListPage : public LWebListPage {
     LShortString company;
     LDataRecord tax;                                      // Misc Tax, for the edit links
     std::unordered_map<std::string, std::string> emails;  // customer -> e-mail, read once each
+    bool listed = false;  // the documents given to the row builders passed the filter already
   };
 
   void SetColumns(LWebTable& table, bool viewer, bool mobile, bool recurring) {
@@ -334,6 +343,9 @@ class SalesListPage : public LWebListPage {
     }
     // The document a form just saved is listed whatever the filter.
     LAddShownDocumentKey(context.filter, folder, keys);
+    // Documents of one date, number or text come in key order, as the date order of the table
+    // gives them (AddShownPageRows).
+    std::sort(keys.begin(), keys.end(), LRecordKeyBefore);
     for (const std::string& key : keys) {
       // A form's working draft is no draft a user sees.
       if (m_kind.kind == kLDraftInvoice) {
@@ -346,6 +358,64 @@ class SalesListPage : public LWebListPage {
       if (!record.Load(folder, key.c_str()) || (drafts && LIsWorkingDraft(record))) continue;
       AddOrderOrQuoteRow(context, record, drafts);
     }
+  }
+
+  // The recorded documents that the filter lists, in the order of the date or number column, from
+  // the table's date order: only the records of the page shown are read. False, nothing added,
+  // when the list is ordered by another column or the date order cannot be had: the caller then
+  // reads every candidate.
+  bool AddShownPageRows(RowContext& context, const char* folder) {
+    const int64_t column = context.table.SortColumn();
+    if (column != 0 && column != 1) return false;
+    const auto documents = LDocumentsInDateOrder(folder);
+    if (!documents) return false;
+    const LListFilter& filter = context.filter;
+    LTime start = 0, end = 0;
+    const bool period = LListFilterDays(filter, &start, &end);
+    std::vector<const LDatedDocument*> listed;
+    listed.reserve(filter.customer.empty() && !period ? documents->size() : 1024);
+    for (const LDatedDocument& document : *documents) {
+      const bool taken = (!period || (document.day >= start && document.day <= end)) &&
+                         (filter.customer.empty() || filter.customer == document.customer);
+      if (taken || (!filter.shown.empty() && filter.shown == document.key)) listed.push_back(&document);
+    }
+    // As the table orders rows: by the digits of the date or of the number, equal ones in the
+    // order they came (the date order's: date, then key).
+    const bool ascending = context.table.Ascending();
+    if (column == 1) {
+      std::vector<std::pair<int64_t, const LDatedDocument*>> numbered;
+      numbered.reserve(listed.size());
+      for (const LDatedDocument* document : listed) numbered.emplace_back(LParseDigitsInText(document->key.c_str()), document);
+      std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : LRecordKeyBefore(a.second->key, b.second->key);
+      });
+      if (!ascending)
+        std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      for (size_t i = 0; i < numbered.size(); ++i) listed[i] = numbered[i].second;
+    } else if (!ascending) {
+      std::stable_sort(listed.begin(), listed.end(),
+                       [](const LDatedDocument* a, const LDatedDocument* b) { return a->dateOrder > b->dateOrder; });
+    }
+    size_t first = 0, last = listed.size();
+    const size_t pageRows = context.table.PageRows();
+    if (pageRows > 0 && listed.size() > pageRows) {
+      context.table.SetShownPageOf(listed.size());
+      first = (context.table.CurrentPage() - 1) * pageRows;
+      last = std::min(last, first + pageRows);
+    }
+    context.listed = true;
+    for (size_t i = first; i < last; ++i) {
+      const char* key = listed[i]->key.c_str();
+      if (m_kind.kind == kLDraftInvoice) {
+        LInvoiceRecord invoice;
+        if (invoice.ReadForLookup(folder, key)) AddInvoiceRow(context, invoice);
+        continue;
+      }
+      LDataRecord record;
+      if (record.Load(folder, key)) AddOrderOrQuoteRow(context, record, false);
+    }
+    context.listed = false;
+    return true;
   }
 
   // The number cell: a link to the edit page on a mobile browser, a draft sorted by its digits.
@@ -373,7 +443,7 @@ class SalesListPage : public LWebListPage {
     LShortString date, customer, quote, salesPerson;
     stored.GetString("Date", "", date);
     stored.GetString("Customer", "", customer);
-    if (!LListFilterTakes(context.filter, stored.Key(), date.c_str(), customer.c_str())) return;
+    if (!context.listed && !LListFilterTakes(context.filter, stored.Key(), date.c_str(), customer.c_str())) return;
     stored.GetString("QuoteNumber", "", quote);
     stored.GetString("SalesPerson", "", salesPerson);
     const bool order = m_kind.kind == kLDraftOrder;
@@ -444,7 +514,7 @@ class SalesListPage : public LWebListPage {
     LShortString date, customer, order, customerPO, salesPerson;
     invoice.GetString("Date", "", date);
     invoice.GetString("Customer", "", customer);
-    if (!LListFilterTakes(context.filter, invoice.Key(), date.c_str(), customer.c_str())) return;
+    if (!context.listed && !LListFilterTakes(context.filter, invoice.Key(), date.c_str(), customer.c_str())) return;
     invoice.GetString("OrderNumber", "", order);
     invoice.GetString("CustomerPO", "", customerPO);
     invoice.GetString("SalesPerson", "", salesPerson);
@@ -483,28 +553,56 @@ class SalesListPage : public LWebListPage {
         row->AddCellFormatWithSortKey(std::to_string(due).c_str(), "%H", dueText.c_str());
       }
       row->AddCellFormat("%H", status >= 0 && status <= 3 ? kPaymentStatus[status] : "Unknown");
-      AddEmailLink(context, *row, invoice.Key(), customer.c_str());
-      AddPdfLink(context, *row, invoice.Key());
-      LLongString address;
-      address.AppendFormat("invoiceprintview?type=%U&key=%U&cfm=0", m_type.c_str(), invoice.Key());
-      row->AddImageLinkCell(address.c_str(), "print.svg", "Print");
-      AddShippingLinks(*row, id);
+      for (char link : {'e', 'p', 'r', 's', 'l', 'g'}) row->AddRowLinkCell(link);
     }
+    row->SetRowLinkPart(id.c_str());
     if (!context.viewer) {
-      if (!draft && (status == 0 || status == 2)) {
-        LLongString pay;
-        pay.AppendFormat("paymentprop?oncancel=invoicelist&onok=invoicelist&invid=%s&type=%U", id.c_str(),
-                         m_type.c_str());
-        row->AddImageLinkCell(pay.c_str(), "sell.svg", "Apply payment to the invoice");
-      } else {
+      if (!draft && (status == 0 || status == 2))
+        row->AddRowLinkCell('y');
+      else
         row->AddCell("");
-      }
       if (!context.mobile) {
-        row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Invoice");
-        AddDeleteLink(*row, id, "Delete Invoice");
+        row->AddRowLinkCell(strncmp(edit.c_str(), "ratechanged", 11) == 0 ? 'D' : 'd');
+        row->AddRowLinkCell('x');
       }
     }
     context.table.AddRow(std::move(row));
+  }
+
+  // The links of the invoice rows, once for the table ("{}" is the row's invoice number): e-mail,
+  // PDF, print, packing slip, shipping label and log, then the payment, the edit page (straight,
+  // or asking about changed tax rates first) and the delete.
+  void AddInvoiceRowLinks(LWebTable& table, bool viewer, bool mobile) {
+    const char* type = m_type.c_str();
+    LLongString address;
+    const auto link = [&](char letter, const char* image, const char* toolTip) {
+      table.AddRowLink(letter, address.c_str(), image, toolTip);
+      address.Clear();
+    };
+    if (!mobile) {
+      address.AppendFormat("recordemailfromlist?type=%d&key={}&typelist=%U", m_kind.documentType, type);
+      link('e', "email.svg", "Email");
+      address.AppendFormat("generatepdf?type=%d&key={}", m_kind.documentType);
+      link('p', "pdf.svg", "Save as PDF");
+      address.AppendFormat("invoiceprintview?type=%U&key={}&cfm=0", type);
+      link('r', "print.svg", "Print");
+      address.Append("packingslipsaveaspdf?id={}");
+      link('s', "packing-slip.svg", "Save Packing Slip");
+      address.AppendFormat("shiplabelinstructions?id={}&type=%U", type);
+      link('l', "ship-label.svg", "Save Ship Label");
+      address.AppendFormat("invoicelog?type=%U&id={}", type);
+      link('g', "log.svg", "Log");
+    }
+    if (viewer) return;
+    address.AppendFormat("paymentprop?oncancel=invoicelist&onok=invoicelist&invid={}&type=%U", type);
+    link('y', "sell.svg", "Apply payment to the invoice");
+    if (mobile) return;
+    address.AppendFormat("%s?type=%U&id={}&oldrate=false", m_kind.editPage, type);
+    link('d', "edit.svg", "Edit Invoice");
+    address.AppendFormat("ratechanged?class=%s&type=%U&id={}", m_kind.editPage, type);
+    link('D', "edit.svg", "Edit Invoice");
+    address.AppendFormat("invoicedelete?type=%U&id={}", type);
+    link('x', "trash.svg", "Delete Invoice");
   }
 
   void AddDeleteLink(LWebTableRow& row, const std::string& id, const char* title) {

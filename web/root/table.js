@@ -4,7 +4,8 @@
 // uses: rows of a lower data-group first, rows without the cell first, then the keys compared as
 // text without regard to ASCII letter case, code point by code point, or as numbers for headers
 // marked data-numeric. A click on the column the table is sorted by turns the direction round.
-// The sort is stable, so rows with equal keys keep their order.
+// The sort is stable, so rows with equal keys keep their order. Rows that name row links get them
+// first (see fillRowLinks).
 (function() {
   function fold(c) { return c >= 65 && c <= 90 ? c + 32 : c; }
 
@@ -105,7 +106,34 @@
     sortTable(table, column, ascending, header.getAttribute('data-numeric') == 'true');
   }
 
+  // Row links: a row's data-l names, for its last cells, the link of the table's template that each
+  // shows ('-' for none); "{}" in the link's address stands for the row's data-p.
+  function fillRowLinks(template) {
+    var table = template.nextElementSibling;
+    if (!table || table.tagName != 'TABLE') return;
+    var links = {};
+    var all = template.content.querySelectorAll('a[data-l]');
+    for (var i = 0; i < all.length; i++) links[all[i].getAttribute('data-l')] = all[i];
+    var rows = table.querySelectorAll('tr[data-l]');
+    for (var r = 0; r < rows.length; r++) {
+      var row = rows[r], letters = row.getAttribute('data-l'), part = row.getAttribute('data-p') || '';
+      var first = row.cells.length - letters.length;
+      for (var c = 0; c < letters.length; c++) {
+        var link = links[letters.charAt(c)], cell = row.cells[first + c];
+        if (!cell) continue;
+        cell.classList.add('c');
+        if (!link) continue;
+        var a = link.cloneNode(false);
+        a.removeAttribute('data-l');
+        a.setAttribute('href', link.getAttribute('href').split('{}').join(part));
+        cell.appendChild(a);
+      }
+    }
+  }
+
   function setUp() {
+    var templates = document.querySelectorAll('template.rowlinks');
+    for (var k = 0; k < templates.length; k++) fillRowLinks(templates[k]);
     var tables = document.querySelectorAll('table.hltbl[data-sortcolumn]');
     for (var t = 0; t < tables.length; t++) {
       var headers = tables[t].querySelectorAll("th[data-sort='true']");

@@ -60,6 +60,31 @@ class TableIndexTest : public LRecordStoreTest {
     });
     return keys;
   }
+  // Every (term, key) of the terms starting with prefix: the look-up's range, and a full scan's
+  // in the range's order.
+  std::vector<std::pair<std::string, std::string>> FindRange(const char* prefix) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    EXPECT_TRUE(LFindIndexedRange(m_things, prefix, entries));
+    return entries;
+  }
+  std::vector<std::pair<std::string, std::string>> ScanRange(const std::string& prefix) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<std::string> terms;
+    LDataTableScan scan(m_things);
+    for (; scan.Record().IsBound(); scan.Next()) {
+      terms.clear();
+      TagTerms(scan.Record(), terms);
+      std::sort(terms.begin(), terms.end());
+      terms.erase(std::unique(terms.begin(), terms.end()), terms.end());
+      for (const std::string& term : terms)
+        if (term.compare(0, prefix.size(), prefix) == 0) entries.emplace_back(term, scan.Record().Key());
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      return a.second.size() != b.second.size() ? a.second.size() < b.second.size() : a.second < b.second;
+    });
+    return entries;
+  }
   // The look-up file's identity: a rebuild replaces the file, a kept table only grows.
   ino_t LookupInode() {
     struct stat status {};
@@ -304,6 +329,9 @@ TEST_F(TableIndexTest, ALookUpInALargeTableAgreesWithAScanInThisAndAFreshProcess
   }
   for (const std::string& term : kLargeTableTerms) EXPECT_EQ(Find(term.c_str()), Scan(term.c_str())) << term;
   EXPECT_EQ(FindInAnotherProcess(kLargeTableTerms), ScanLines(kLargeTableTerms));
+  // Ranges of terms over many blocks, base and tail together: a prefix shared by a term and its
+  // longer neighbours, one that is a whole term, one before and one past every term.
+  for (const char* prefix : {"t1", "t", "plum", "r", "", "0", "zzzz"}) EXPECT_EQ(FindRange(prefix), ScanRange(prefix)) << prefix;
   EXPECT_EQ(LookupInode(), built.st_ino);  // all of it kept by the saves, nothing rebuilt
 }
 
@@ -379,7 +407,7 @@ TEST_F(TableIndexTest, ADamagedCutOrEarlierLookUpFileIsRebuiltNeverTrusted) {
          uint64_t count = 0;
          memcpy(&count, counter.data() + 24, sizeof count);
          (void)text;
-         return "QMLOOKUP4\n+rare\tp1\n=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
+         return "QMLOOKUP5\n+rare\tp1\n=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
        }},
   };
   const std::vector<std::string> terms = {"rare", "red", "t0"};
@@ -391,7 +419,7 @@ TEST_F(TableIndexTest, ADamagedCutOrEarlierLookUpFileIsRebuiltNeverTrusted) {
     EXPECT_EQ(FindInAnotherProcess(terms), ScanLines(terms)) << c.what;
     const std::string rebuilt = LTestReadFile(LookupPath());
     EXPECT_NE(rebuilt, damaged) << c.what;
-    EXPECT_TRUE(rebuilt.starts_with("QMLOOKUP5\n")) << c.what;
+    EXPECT_TRUE(rebuilt.starts_with("QMLOOKUP6\n")) << c.what;
     for (const std::string& term : terms) EXPECT_EQ(Find(term.c_str()), Scan(term.c_str())) << c.what << " " << term;
     ASSERT_TRUE(LDeleteRecord(m_things, "q1"));
     ASSERT_TRUE(LDeleteRecord(m_things, "q2"));

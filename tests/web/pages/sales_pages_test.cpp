@@ -243,7 +243,9 @@ TEST_F(SalesPagesTest, TheInvoiceListShowsOnePeriodTheRememberedFilterAndEscaped
   EXPECT_EQ(november_only.find("<b>Bold</b>"), std::string::npos);
   EXPECT_NE(november_only.find("15.00 "), std::string::npos) << "what is still due";
   EXPECT_NE(november_only.find("Partially Paid"), std::string::npos);
-  EXPECT_NE(november_only.find("invoicedelete?type=all&amp;id=" + november), std::string::npos);
+  // The rows' links come once, in the table's template, and each row names its own number.
+  EXPECT_NE(november_only.find("invoicedelete?type=all&amp;id={}"), std::string::npos);
+  EXPECT_NE(november_only.find("<tr data-p=\"" + november + "\" data-l=eprslgydx>"), std::string::npos);
   EXPECT_NE(november_only.find("<li class=activetab><a href=\"invoicelist?type=all"),
             std::string::npos);
 
@@ -263,6 +265,78 @@ TEST_F(SalesPagesTest, TheInvoiceListShowsOnePeriodTheRememberedFilterAndEscaped
   for (const char* control : {"Add New Invoice", "invoicedelete", "Apply Payment", "Edit Invoice"})
     EXPECT_EQ(seen.find(control), std::string::npos) << control;
   EXPECT_NE(BodyOf(Get("/invoicelist?type=bogus", user)).find("There are no items in this list"), std::string::npos);
+}
+
+// The numbers of the invoice rows of a list page in their order, and its pager's count.
+std::string ListedNumbers(const std::string& page) {
+  std::string numbers;
+  const size_t body = page.find("<tbody>");
+  for (size_t at = page.find("<tr", body); body != std::string::npos && at != std::string::npos; at = page.find("<tr", at + 1)) {
+    const size_t cell = page.find("<td>", page.find("<td>", at) + 4);
+    if (cell == std::string::npos) break;
+    numbers += page.substr(cell + 4, page.find('<', cell + 4) - cell - 4) + " ";
+  }
+  const size_t rows = page.find("<span class=pagecount>");
+  if (rows != std::string::npos) numbers += "| " + page.substr(rows + 22, page.find('<', rows + 22) - rows - 22);
+  return numbers;
+}
+
+TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEveryInvoice) {
+  // 450 invoices over 15 months, several a day, three customers (two differing in letter case
+  // only), a few with an odd or no date, numbers of unequal length: three pages of 200 rows.
+  AddCustomer("acme");
+  AddCustomer("Brook");
+  for (int i = 0; i < 450; ++i) {
+    LDataRecord invoice;
+    invoice.Bind(profile.m_invoices->Folder(), std::to_string(i % 7 == 3 ? 95000 + i : 1000 + i).c_str());
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-%02d", 2025 + (i * 7 % 15) / 12, (i * 7 % 15) % 12 + 1, i % 5 + 1);
+    invoice.SetString("Date", i == 17 ? "" : i == 18 ? "2026-3-5" : date);
+    invoice.SetString("Customer", i % 3 == 0 ? "Acme" : i % 3 == 1 ? "acme" : "Brook");
+    invoice.SetInt64("Total", 1000 + i % 11);
+    ASSERT_TRUE(invoice.Commit());
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::vector<std::string> queries = {
+      "filterperiod=0&filtercustomer=All",
+      "filterperiod=0&filtercustomer=All&page=2",
+      "filterperiod=0&filtercustomer=All&page=3",
+      "filterperiod=0&filtercustomer=All&page=9",
+      "filterperiod=0&filtercustomer=All&bAsc=0&page=2",
+      "filterperiod=0&filtercustomer=All&iCol=1&bAsc=1&page=3",
+      "filterperiod=0&filtercustomer=All&iCol=1&bAsc=0",
+      "filterperiod=0&filtercustomer=Acme",
+      "filterperiod=0&filtercustomer=acme&bAsc=0",
+      "filterperiod=1&filterdatestart=2025-03-01&filterdateend=2025-09-03&filtercustomer=All&page=2",
+      "filterperiod=1&filterdatestart=2026-03-01&filterdateend=2026-03-31&filtercustomer=Brook",
+      "filterperiod=1&filterdatestart=2027-01-01&filterdateend=2027-12-31&filtercustomer=All",
+      "filterperiod=0&filtercustomer=All&iCol=4&bAsc=1&page=2",
+  };
+  // Of a book without drafts, "all" lists what "recorded" does, reading every invoice and leaving
+  // the order and the cut to the table.
+  const auto lists = [&](const char* type) {
+    std::vector<std::string> out;
+    for (const std::string& query : queries)
+      out.push_back(ListedNumbers(BodyOf(Get("/invoicelist?type=" + std::string(type) + "&" + query, user))));
+    return out;
+  };
+  const std::vector<std::string> fromDateOrder = lists("recorded");
+  EXPECT_NE(fromDateOrder[1].find("| Rows 201 to 400 of 450"), std::string::npos) << fromDateOrder[1];
+
+  // A change of the table is in the next page read.
+  LDataRecord added;
+  added.Bind(profile.m_invoices->Folder(), "1");
+  added.SetString("Date", "2024-12-31");
+  added.SetString("Customer", "Brook");
+  ASSERT_TRUE(added.Commit());
+  // The empty date orders as 0 and "2026-3-5" by its digits, before 2024-12-31.
+  const std::string withTheNewOne = ListedNumbers(BodyOf(Get("/invoicelist?type=recorded&" + queries[0], user)));
+  EXPECT_TRUE(withTheNewOne.starts_with("95017 1018 1 ")) << withTheNewOne;
+  ASSERT_TRUE(LDeleteRecord(profile.m_invoices->Folder(), "1"));
+
+  const std::vector<std::string> fromEveryInvoice = lists("all");
+  for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(fromDateOrder[i], fromEveryInvoice[i]) << queries[i];
 }
 
 TEST_F(SalesPagesTest, ThePayPageChargesWhatWasEnteredAndOnlyOnce) {
