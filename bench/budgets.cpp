@@ -200,10 +200,14 @@ int main(int argc, char** argv) {
       // look-up table from them; the reports measured below read it as every later reading does.
       LProfile business;
       if (!business.Open(g_mileage.c_str())) abort();
-      const auto begin = std::chrono::steady_clock::now();
-      if (LReadTripSummaries(business)->size() != static_cast<size_t>(kTrips)) abort();
-      printf("Trip look-up table built from %d trip records: %.3f s\n", kTrips,
-             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+      // The second reading is what a process reads after a change of the trips made elsewhere: the
+      // whole trip summary from the look-up table.
+      for (const char* what : {"built from the trip records", "read whole"}) {
+        const auto begin = std::chrono::steady_clock::now();
+        if (LReadTripSummaries(business)->size() != static_cast<size_t>(kTrips)) abort();
+        printf("Trip look-up table of %d trips %s: %.3f s\n", kTrips, what,
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+      }
     }
     benchmark::RegisterBenchmark("MileageSummary", MileageReport<LVehicleMileageSummaryReport>)
         ->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "business/context/profile.h"
@@ -32,11 +33,25 @@ constexpr int32_t kTotalLabelFormat = 4;
 
 using Trip = LTripSummary;
 
+bool IsSpanInPeriod(LTime start, LTime end, const LReportPeriod& period) {
+  return start != 0 && end != 0 && start >= period.start && end <= period.end;
+}
+
 // Every trip of the period, in key order.
 std::vector<Trip> TripsIn(const LProfile& business, const LReportPeriod& period) {
   std::vector<Trip> trips;
-  for (const Trip& trip : *LReadTripSummaries(business))
-    if (LIsTripInPeriod(trip.startDate.c_str(), trip.endDate.c_str(), period)) trips.push_back(trip);
+  // Trips share few dates, and turning a date into a time costs far more than finding it again.
+  std::unordered_map<std::string, LTime> starts, ends;
+  auto timeOf = [](std::unordered_map<std::string, LTime>& times, const std::string& date, const char* clock) {
+    auto [it, added] = times.try_emplace(date, 0);
+    if (added) it->second = LReportDateTime(date.c_str(), clock);
+    return it->second;
+  };
+  for (const Trip& trip : *LReadTripSummaries(business)) {
+    const LTime start = timeOf(starts, trip.startDate, "00:00:00");
+    const LTime end = timeOf(ends, trip.endDate, "23:59:59");
+    if (IsSpanInPeriod(start, end, period)) trips.push_back(trip);
+  }
   return trips;
 }
 
@@ -65,7 +80,7 @@ void Summary(LReport& report, const char* groups, int64_t count, int64_t total) 
 bool LIsTripInPeriod(const char* startDate, const char* endDate, const LReportPeriod& period) {
   const LTime start = LReportDateTime(startDate, "00:00:00");
   const LTime end = LReportDateTime(endDate, "23:59:59");
-  return start != 0 && end != 0 && start >= period.start && end <= period.end;
+  return IsSpanInPeriod(start, end, period);
 }
 
 // ---- The summary.
