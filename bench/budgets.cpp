@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -194,6 +195,20 @@ int main(int argc, char** argv) {
   const char* trips = getenv("QM_BUDGET_BENCH_TRIPS");
   if (!trips || strcmp(trips, "0") != 0) {
     MakeTrips();
+    {
+      // The trip files above were written by hand, so the first reading builds the trips'
+      // look-up table from them; the reports measured below read it as every later reading does.
+      LProfile business;
+      if (!business.Open(g_mileage.c_str())) abort();
+      // The second reading is what a process reads after a change of the trips made elsewhere: the
+      // whole trip summary from the look-up table.
+      for (const char* what : {"built from the trip records", "read whole"}) {
+        const auto begin = std::chrono::steady_clock::now();
+        if (LReadTripSummaries(business)->size() != static_cast<size_t>(kTrips)) abort();
+        printf("Trip look-up table of %d trips %s: %.3f s\n", kTrips, what,
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+      }
+    }
     benchmark::RegisterBenchmark("MileageSummary", MileageReport<LVehicleMileageSummaryReport>)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("MileageDetailed", MileageReport<LDetailedMileageReport>)

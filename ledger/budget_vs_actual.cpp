@@ -24,16 +24,6 @@ const LReportColumn kBudgetColumns[] = {
 // Headers nest at most this deep; a damaged chart whose header numbers would lead further is cut.
 constexpr int kMaxHeaderDepth = 32;
 
-struct Entry {
-  std::string number;
-  std::string description;
-  int type = 0;
-  int subClass = 0;
-  bool header = false;
-  int64_t amount = 0;
-  bool taken = false;
-};
-
 struct Totals {
   int64_t actual = 0;
   int64_t budget = 0;
@@ -55,7 +45,7 @@ int32_t Mark(int type, int64_t difference) {
   }
 }
 
-bool Matches(const Entry& e, const char* parent, int type, int subClass) {
+bool Matches(const LBudgetAccount& e, const char* parent, int type, int subClass) {
   if (e.type != type) return false;
   if (*parent && !IsUnderHeaderAccount(parent, e.number.c_str())) return false;
   return subClass == -1 || e.subClass == subClass;
@@ -63,14 +53,14 @@ bool Matches(const Entry& e, const char* parent, int type, int subClass) {
 
 class Builder {
  public:
-  Builder(LReport& report, const LProfile& business, const LDataRecord& budget, std::vector<Entry>& entries,
+  Builder(LReport& report, const LProfile& business, const LDataRecord& budget, std::vector<LBudgetAccount>& entries,
           bool includeZero, bool parentheses)
       : m_report(report), m_business(business), m_budget(budget), m_entries(entries), m_includeZero(includeZero),
         m_parentheses(parentheses) {}
 
   bool HasNonZero(const char* header, int type, int subClass, int depth = 0) const {
     if (depth > kMaxHeaderDepth) return false;
-    for (const Entry& e : m_entries) {
+    for (const LBudgetAccount& e : m_entries) {
       if (!Matches(e, header, type, subClass)) continue;
       if (e.header ? HasNonZero(e.number.c_str(), type, subClass, depth + 1) : e.amount != 0) return true;
     }
@@ -82,7 +72,7 @@ class Builder {
     for (size_t i = 0; i < m_entries.size(); ++i) {
       if (m_entries[i].taken || !Matches(m_entries[i], parent, type, subClass)) continue;
       m_entries[i].taken = true;
-      const Entry& e = m_entries[i];
+      const LBudgetAccount& e = m_entries[i];
       if (!e.header) {
         if (e.amount == 0 && !m_includeZero) continue;
         const int64_t actual = sign < 0 ? (e.amount == INT64_MIN ? INT64_MAX : -e.amount) : e.amount;
@@ -133,7 +123,7 @@ class Builder {
   LReport& m_report;
   const LProfile& m_business;
   const LDataRecord& m_budget;
-  std::vector<Entry>& m_entries;
+  std::vector<LBudgetAccount>& m_entries;
   bool m_includeZero;
   bool m_parentheses;
 };
@@ -163,9 +153,7 @@ void LBudgetVsActualReport::Generate(LWindow*) {
   const bool cancelled = CalculateAccountBalances(nullptr, request);
   request.m_businesses = nullptr;  // the caller's list
   if (cancelled) return;
-  std::vector<Entry> entries;
-  for (const LAccountBalanceEntry* e = request.m_result; e; e = e->next)
-    entries.push_back({e->number.c_str(), e->description.c_str(), e->type, e->subClass, e->header, e->amount, false});
+  std::vector<LBudgetAccount> entries = LBudgetAccounts(request.m_result);
   LDataRecord options;
   LReadReportOptions(business, options);
   Builder rows(*this, business, m_budget, entries, options.GetBool("IncludeZeroBalances", false),

@@ -137,6 +137,13 @@ int64_t GetBudgetAccountTotal(const LDataRecord& budget, const char* number) {
   return 0;
 }
 
+std::vector<LBudgetAccount> LBudgetAccounts(const LAccountBalanceEntry* list) {
+  std::vector<LBudgetAccount> accounts;
+  for (const LAccountBalanceEntry* e = list; e; e = e->next)
+    accounts.push_back({e->number.c_str(), e->description.c_str(), e->type, e->subClass, e->header, e->amount, false});
+  return accounts;
+}
+
 void LBudgetDescription(const LBudgetFiscalYear& fiscal, LShortString& out) {
   LTime start = 0, end = 0;
   int endYear = fiscal.year, endMonth = fiscal.month;
@@ -274,18 +281,9 @@ void LBudgetEditor::FillFromRecord(const LDataRecord& budget) {
 
 namespace {
 
-struct ChartEntry {
-  std::string number;
-  std::string description;
-  int type = 0;
-  int subClass = 0;
-  bool header = false;
-  bool taken = false;
-};
-
-void AddChartRows(std::vector<ChartEntry>& entries, const char* parent, int indent, int type, int subClass,
+void AddChartRows(std::vector<LBudgetAccount>& entries, const char* parent, int indent, int type, int subClass,
                   std::vector<std::string>& out) {
-  for (ChartEntry& entry : entries) {
+  for (LBudgetAccount& entry : entries) {
     if (entry.taken || entry.type != type) continue;
     if (*parent && !IsUnderHeaderAccount(parent, entry.number.c_str())) continue;
     if (subClass != -1 && entry.subClass != subClass) continue;
@@ -308,10 +306,7 @@ void LBudgetEditor::FillFromChart() {
   request.m_fromDate = today;
   request.m_toDate = today;
   (void)CalculateAccountBalances(nullptr, request);
-  std::vector<ChartEntry> entries;
-  for (const LAccountBalanceEntry* e = request.m_result; e; e = e->next) {
-    entries.push_back({e->number.c_str(), e->description.c_str(), e->type, e->subClass, e->header, false});
-  }
+  std::vector<LBudgetAccount> entries = LBudgetAccounts(request.m_result);
   static const int kProfitAndLoss[][2] = {{4, 0}, {5, 0}, {5, 1}, {4, 1}, {5, 2}};
   static const int kBalanceSheet[][2] = {{1, -1}, {2, -1}, {3, -1}};
   const bool pl = m_budgetType == kBudgetProfitAndLoss;

@@ -67,6 +67,21 @@ int LBudgetRowCount(const LDataRecord& budget);
 // Account%dTotal of the first row whose Account%dNumber is number exactly; 0 when none.
 int64_t GetBudgetAccountTotal(const LDataRecord& budget, const char* number);
 
+// One account of the balance engine's list as the budget's rows and its report walk it: taken
+// marks an account already placed, so that each is listed once.
+struct LBudgetAccount {
+  std::string number;
+  std::string description;
+  int type = 0;
+  int subClass = 0;
+  bool header = false;
+  int64_t amount = 0;
+  bool taken = false;
+};
+struct LAccountBalanceEntry;
+// The accounts of a balance engine result, in its order (by number).
+std::vector<LBudgetAccount> LBudgetAccounts(const LAccountBalanceEntry* list);
+
 // "Budget Mon YYYY - Mon YYYY" of the first and last day of the fiscal year.
 void LBudgetDescription(const LBudgetFiscalYear& fiscal, LShortString& out);
 

@@ -2,13 +2,21 @@
 // vehicle, the vehicle save, the trip save, then the lists.
 #include "ledger/mileage.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "business/context/profile.h"
+#include "business/records/customer_renames.h"
 #include "contacts/record_keys.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/table_index.h"
 #include "reports/report_support.h"
 
 namespace {
@@ -17,10 +25,13 @@ constexpr const char* kVehicleNotDurable = "The vehicle could not be saved.";
 constexpr const char* kTripNotDurable = "The trip could not be saved.";
 constexpr const char* kDuplicateVehicle = "A vehicle with this name already exists. Please choose a different name";
 constexpr const char* kRenamedTo = "RenamedTo";
-// Trips changed or deleted per store step or batch.
-constexpr size_t kTripsPerStep = 256;
+// Trips changed or deleted per store step: each kept trip holds its file open and locked until the
+// step's commit, which writes and syncs them together.
+constexpr size_t kTripsPerStep = 512;
 
 bool Table(LProfile& profile, const char* name, LShortString& out) {
+  // Every writer of trips keeps their look-up table current.
+  if (strcmp(name, kMileageTable) == 0) LRegisterMileageIndex();
   return profile.m_dataStore && profile.m_dataStore->OpenTable(out, name);
 }
 
@@ -71,14 +82,21 @@ class CreateOnlyChange : public LRecordChange {
   const char* m_key;
 };
 
-// Sets Vehicle to the new name on a trip that names the old one.
+// Sets Vehicle to the new name on a trip that still names the old one; declines every other
+// record, setting declined, so that a trip moved or deleted meanwhile stays as it is and none is
+// made.
 class VehicleNameChange : public LRecordChange {
  public:
   VehicleNameChange(const char* from, const char* to) : m_from(from), m_to(to) {}
+  bool declined = false;
   bool Apply(LDataRecord& record) override {
     LShortString vehicle;
     record.GetString("Vehicle", "", vehicle);
-    if (strcmp(vehicle.c_str(), m_from) == 0) record.SetString("Vehicle", m_to);
+    if (strcmp(vehicle.c_str(), m_from) != 0) {
+      declined = true;
+      return false;
+    }
+    record.SetString("Vehicle", m_to);
     return true;
   }
 
@@ -90,13 +108,8 @@ class VehicleNameChange : public LRecordChange {
 // The keys of the trips of vehicle, in key order.
 void TripsOf(LProfile& profile, const char* vehicle, std::vector<std::string>& keys) {
   keys.clear();
-  LShortString folder;
-  if (!Table(profile, kMileageTable, folder)) return;
-  LShortString name;
-  for (LReportTableScan<LDataRecord> scan(folder.c_str()); scan.Next();) {
-    scan.Record().GetString("Vehicle", "", name);
-    if (strcmp(name.c_str(), vehicle) == 0) keys.emplace_back(scan.Record().Key());
-  }
+  for (const LTripSummary& trip : *LReadTripSummaries(profile))
+    if (trip.vehicle == vehicle) keys.push_back(trip.key);
 }
 
 // The redirection of a vehicle name that was renamed away; false when there is none.
@@ -153,25 +166,22 @@ bool RenameVehicleInMileage(LProfile& profile, const char* oldName, const char* 
   if (!Table(profile, kMileageTable, folder)) return false;
   std::vector<std::string> keys;
   TripsOf(profile, oldName, keys);
-  VehicleNameChange change(oldName, newName);
   for (size_t first = 0; first < keys.size(); first += kTripsPerStep) {
-    LRecordBatch batch(folder.c_str());
-    for (size_t i = first; i < keys.size() && i < first + kTripsPerStep; ++i) {
-      if (batch.Stage(keys[i].c_str(), change) == LRecordBatch::kFailed) return false;
+    bool moved = true;
+    LRecordStoreStep step;
+    for (size_t i = first; i < keys.size() && i < first + kTripsPerStep && moved; ++i) {
+      VehicleNameChange change(oldName, newName);
+      moved = LChangeRecordLocked(folder.c_str(), keys[i].c_str(), change) || change.declined;
     }
-    if (!batch.Commit()) return false;
+    if (!step.Commit() || !moved) return false;
   }
   return true;
 }
 
 bool VehicleHasMileage(LProfile& profile, const char* vehicle) {
-  LShortString folder, name;
-  if (!vehicle || !*vehicle || !Table(profile, kMileageTable, folder)) return false;
-  for (LReportTableScan<LDataRecord> scan(folder.c_str()); scan.Next();) {
-    scan.Record().GetString("Vehicle", "", name);
-    if (strcmp(name.c_str(), vehicle) == 0) return true;
-  }
-  return false;
+  if (!vehicle || !*vehicle) return false;
+  const auto trips = LReadTripSummaries(profile);
+  return std::any_of(trips->begin(), trips->end(), [vehicle](const LTripSummary& t) { return t.vehicle == vehicle; });
 }
 
 bool DeleteVehicleMileage(LProfile& profile, const char* vehicle) {
@@ -487,6 +497,11 @@ LOperationOutcome WriteTrip(LProfile& profile, const LTripValues& values, LShort
   LTrimmedCopy(values.vehicle.c_str(), vehicle);
   LTrimmedCopy(values.customer.c_str(), customer);
   LTrimmedCopy(values.jobCode.c_str(), jobCode);
+  // A customer renamed away is followed to its new name, as recorded documents follow it.
+  LShortString renamedCustomer;
+  if (!customer.IsEmpty() && !LRecordExists(profile.m_customers->Folder(), customer.c_str()) &&
+      FindRenamedCustomer(profile, customer.c_str(), renamedCustomer))
+    customer = renamedCustomer;
   int64_t start = 0, end = 0;
   (void)ParseReading(values.odometerStart.c_str(), &start);
   (void)ParseReading(values.odometerEnd.c_str(), &end);
@@ -525,7 +540,7 @@ LOperationOutcome WriteTrip(LProfile& profile, const LTripValues& values, LShort
     if (!ResolveVehicle(vehicles.c_str(), renames.c_str(), resolved.c_str(), moved))
       return LOperationOutcome::Failed(kTripNotDurable);
     VehicleNameChange change(resolved.c_str(), moved.c_str());
-    if (moved != resolved && !LChangeRecordLocked(mileage.c_str(), key.c_str(), change))
+    if (moved != resolved && !LChangeRecordLocked(mileage.c_str(), key.c_str(), change) && !change.declined)
       return LOperationOutcome::Failed(kTripNotDurable);
   }
   return outcome;
@@ -595,6 +610,116 @@ LOperationOutcome DeleteTrips(LProfile& profile, const std::vector<std::string>&
   });
 }
 
+// ---- Reading the trips.
+
+namespace {
+
+// Each trip has one term: the prefix, then its vehicle, dates, customer, job code and total, each
+// as its length in decimal digits, ':' and its bytes, so that no byte of a field can be taken for
+// the end of one.
+constexpr char kTripTermPrefix[] = "\x1f" "trip ";
+
+LTripSummary SummaryOf(const LDataRecord& record) {
+  LTripSummary trip;
+  trip.key = record.Key();
+  trip.vehicle = FieldText(record, "Vehicle");
+  trip.startDate = FieldText(record, "StartDate");
+  trip.endDate = FieldText(record, "EndDate");
+  trip.customer = FieldText(record, "Customer");
+  trip.jobCode = FieldText(record, "JobCode");
+  trip.total = record.GetInt("OdometerTotal", 0);
+  return trip;
+}
+
+void AppendTermField(std::string& term, std::string_view value) {
+  term += std::to_string(value.size());
+  term += ':';
+  term += value;
+}
+
+void TripTerms(const LDataRecord& record, std::vector<std::string>& terms) {
+  const LTripSummary trip = SummaryOf(record);
+  std::string term(kTripTermPrefix);
+  for (const std::string* field : {&trip.vehicle, &trip.startDate, &trip.endDate, &trip.customer, &trip.jobCode})
+    AppendTermField(term, *field);
+  AppendTermField(term, std::to_string(trip.total));
+  terms.push_back(std::move(term));
+}
+
+// The next field of a term at *at; false when the term is not one TripTerms wrote.
+bool NextTermField(std::string_view term, size_t* at, std::string& field) {
+  size_t length = 0, i = *at;
+  for (; i < term.size() && term[i] >= '0' && term[i] <= '9' && i - *at < 8; ++i) length = length * 10 + (term[i] - '0');
+  if (i == *at || i >= term.size() || term[i] != ':' || term.size() - i - 1 < length) return false;
+  field.assign(term.substr(i + 1, length));
+  *at = i + 1 + length;
+  return true;
+}
+
+bool SummaryOfTerm(std::string_view term, std::string key, LTripSummary& trip) {
+  size_t at = sizeof kTripTermPrefix - 1;
+  std::string total;
+  for (std::string* field : {&trip.vehicle, &trip.startDate, &trip.endDate, &trip.customer, &trip.jobCode, &total})
+    if (!NextTermField(term, &at, *field)) return false;
+  if (at != term.size() || total.empty()) return false;
+  char* end = nullptr;
+  trip.total = strtoll(total.c_str(), &end, 10);
+  trip.key = std::move(key);
+  return end && *end == 0;
+}
+
+// The trips of a table as last read in this process, with the change stamp they were read at.
+struct KeptTripList {
+  std::string epoch;
+  unsigned long long count = 0;
+  std::shared_ptr<const std::vector<LTripSummary>> trips;
+};
+using KeptTrips_t = std::unordered_map<std::string, KeptTripList>;
+std::mutex g_keptTripsMutex;
+KeptTrips_t& KeptTrips() {
+  static auto* kept = new KeptTrips_t;
+  return *kept;
+}
+
+}  // namespace
+
+void LRegisterMileageIndex() { LRegisterTableIndex(kMileageTable, TripTerms); }
+
+std::shared_ptr<const std::vector<LTripSummary>> LReadTripSummaries(const LProfile& business) {
+  auto trips = std::make_shared<std::vector<LTripSummary>>();
+  LShortString folder;
+  if (!LReportTableFolder(business, kMileageTable, folder)) return trips;
+  LRegisterMileageIndex();
+  // The stamp comes before the reading (see LReadTableChangeStamp).
+  std::string epoch;
+  unsigned long long count = 0;
+  const bool stamped = LReadTableChangeStamp(folder.c_str(), epoch, count);
+  if (stamped) {
+    std::lock_guard<std::mutex> guard(g_keptTripsMutex);
+    auto it = KeptTrips().find(folder.c_str());
+    if (it != KeptTrips().end() && it->second.count == count && it->second.epoch == epoch) return it->second.trips;
+  }
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (LFindIndexedRange(folder.c_str(), kTripTermPrefix, entries)) {
+    trips->resize(entries.size());
+    bool whole = true;
+    for (size_t i = 0; i < entries.size() && whole; ++i)
+      whole = SummaryOfTerm(entries[i].first, std::move(entries[i].second), (*trips)[i]);
+    if (!whole) trips->clear();
+  }
+  if (trips->empty())
+    for (LReportTableScan<LDataRecord> scan(folder.c_str()); scan.Next();) trips->push_back(SummaryOf(scan.Record()));
+  std::stable_sort(trips->begin(), trips->end(),
+                   [](const LTripSummary& a, const LTripSummary& b) { return LRecordKeyBefore(a.key, b.key); });
+  if (stamped) {
+    std::lock_guard<std::mutex> guard(g_keptTripsMutex);
+    KeptTrips_t::mapped_type& kept = KeptTrips()[folder.c_str()];
+    // A reader that started later may have kept newer trips meanwhile: the newer stamp stays.
+    if (!(kept.trips && kept.epoch == epoch && kept.count > count)) kept = {epoch, count, trips};
+  }
+  return trips;
+}
+
 // ---- The lists.
 
 void ListVehicles(LProfile& profile, std::vector<std::vector<std::string>>& rows) {
@@ -607,15 +732,10 @@ void ListVehicles(LProfile& profile, std::vector<std::vector<std::string>>& rows
 
 void ListTrips(LProfile& profile, const char* vehicle, std::vector<std::vector<std::string>>& rows) {
   rows.clear();
-  LShortString mileage;
-  if (!Table(profile, kMileageTable, mileage)) return;
-  for (LReportTableScan<LDataRecord> scan(mileage.c_str()); scan.Next();) {
-    const LDataRecord& trip = scan.Record();
-    std::string name = FieldText(trip, "Vehicle");
-    if (vehicle && *vehicle && name != vehicle) continue;
-    rows.push_back({trip.Key(), std::move(name), FieldText(trip, "Customer"), FieldText(trip, "JobCode"),
-                    FieldText(trip, "StartDate"), FieldText(trip, "EndDate"),
-                    std::to_string(trip.GetInt("OdometerTotal", 0))});
+  for (const LTripSummary& trip : *LReadTripSummaries(profile)) {
+    if (vehicle && *vehicle && trip.vehicle != vehicle) continue;
+    rows.push_back({trip.key, trip.vehicle, trip.customer, trip.jobCode, trip.startDate, trip.endDate,
+                    std::to_string(trip.total)});
   }
 }
 

@@ -17,6 +17,7 @@
 // Thread safety: reentrant; a business context and its records belong to one thread.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,8 @@ int64_t LTripTotal(const char* odometerStart, const char* odometerEnd);
 // blank.", "Trip start date can't be after trip end date.", "Odometer start cannot be negative.",
 // "Odometer end must be greater than zero.", "Odometer total must be greater than zero."; readings
 // that are not whole numbers or lie beyond 32 bits are refused too), then in one store step: the
-// vehicle (made when missing, a renamed one followed), the customer (made, or made active), the
+// vehicle (made when missing, a renamed one followed), the customer (made, or made active; a
+// renamed one followed to its new name), the
 // trip with OdometerTotal = end - start. A trip edited by another form since this one opened is
 // refused naming the fields both changed. An edited trip that has gone is not made again.
 LOperationOutcome SaveTrip(LProfile& profile, LTripValues& values);
@@ -110,6 +112,31 @@ LOperationOutcome SaveTrip(LProfile& profile, LTripValues& values);
 // The trip list's delete after its question (kDeleteTrips, "Are you sure you want to delete the
 // selected trip(s)?", "Delete Trip"), in one store step.
 LOperationOutcome DeleteTrips(LProfile& profile, const std::vector<std::string>& keys, const LAnswers& answers);
+
+// ---- Reading the trips.
+
+// A trip as the reports, the lists and the vehicle scans read it.
+struct LTripSummary {
+  std::string key;
+  std::string vehicle;
+  std::string startDate;
+  std::string endDate;
+  std::string customer;
+  std::string jobCode;
+  int64_t total = 0;  // OdometerTotal
+};
+
+// Names the look-up terms of the trip table for this process (idempotent): from then on every
+// trip saved, changed or deleted by the record store keeps the table's look-up table current.
+void LRegisterMileageIndex();
+
+// Every trip of the business in key order. Read from the trip table's look-up table, which holds
+// each trip's summary: the trip records stay the truth, and a look-up table that is missing or
+// behind them (trips written by a process that never named the terms, or by hand) is rebuilt from
+// them first. When the look-up table cannot be used the records are scanned, with the same
+// result. The answer is kept for the process and shared by its callers until the table's next
+// change (its change stamp). Empty when the business has no trip table. Any thread.
+std::shared_ptr<const std::vector<LTripSummary>> LReadTripSummaries(const LProfile& business);
 
 // ---- The lists.
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "business/context/profile.h"
@@ -30,31 +31,26 @@ const LReportColumn kCustomerColumns[] = {{"Customer", 12, 0, kReportAlignLeft, 
 // The cell formats the reports put on their totals, as their layout asks.
 constexpr int32_t kTotalLabelFormat = 4;
 
-struct Trip {
-  std::string vehicle;
-  std::string start;
-  std::string end;
-  std::string customer;
-  std::string jobCode;
-  int64_t distance = 0;
-};
+using Trip = LTripSummary;
+
+bool IsSpanInPeriod(LTime start, LTime end, const LReportPeriod& period) {
+  return start != 0 && end != 0 && start >= period.start && end <= period.end;
+}
 
 // Every trip of the period, in key order.
 std::vector<Trip> TripsIn(const LProfile& business, const LReportPeriod& period) {
   std::vector<Trip> trips;
-  LShortString folder;
-  if (!LReportTableFolder(business, kMileageTable, folder)) return trips;
-  LShortString vehicle, start, end, customer, job;
-  for (LReportTableScan<LDataRecord> scan(folder.c_str()); scan.Next();) {
-    const LDataRecord& record = scan.Record();
-    record.GetString("StartDate", "", start);
-    record.GetString("EndDate", "", end);
-    if (!LIsTripInPeriod(start.c_str(), end.c_str(), period)) continue;
-    record.GetString("Vehicle", "", vehicle);
-    record.GetString("Customer", "", customer);
-    record.GetString("JobCode", "", job);
-    trips.push_back({vehicle.c_str(), start.c_str(), end.c_str(), customer.c_str(), job.c_str(),
-                     record.GetInt("OdometerTotal", 0)});
+  // Trips share few dates, and turning a date into a time costs far more than finding it again.
+  std::unordered_map<std::string, LTime> starts, ends;
+  auto timeOf = [](std::unordered_map<std::string, LTime>& times, const std::string& date, const char* clock) {
+    auto [it, added] = times.try_emplace(date, 0);
+    if (added) it->second = LReportDateTime(date.c_str(), clock);
+    return it->second;
+  };
+  for (const Trip& trip : *LReadTripSummaries(business)) {
+    const LTime start = timeOf(starts, trip.startDate, "00:00:00");
+    const LTime end = timeOf(ends, trip.endDate, "23:59:59");
+    if (IsSpanInPeriod(start, end, period)) trips.push_back(trip);
   }
   return trips;
 }
@@ -84,7 +80,7 @@ void Summary(LReport& report, const char* groups, int64_t count, int64_t total) 
 bool LIsTripInPeriod(const char* startDate, const char* endDate, const LReportPeriod& period) {
   const LTime start = LReportDateTime(startDate, "00:00:00");
   const LTime end = LReportDateTime(endDate, "23:59:59");
-  return start != 0 && end != 0 && start >= period.start && end <= period.end;
+  return IsSpanInPeriod(start, end, period);
 }
 
 // ---- The summary.
@@ -101,7 +97,7 @@ void LVehicleMileageSummaryReport::Generate(LWindow*) {
   LSetReportPeriodSubtitle(*this, m_period);
   if (!Business) return;
   std::map<std::string, int64_t> byVehicle;
-  for (const Trip& trip : TripsIn(*Business, m_period)) LAddMoney(byVehicle[trip.vehicle], trip.distance);
+  for (const Trip& trip : TripsIn(*Business, m_period)) LAddMoney(byVehicle[trip.vehicle], trip.total);
   int64_t total = 0;
   for (const std::string& vehicle : VehicleNames(*Business)) {
     const auto found = byVehicle.find(vehicle);
@@ -135,7 +131,7 @@ void LDetailedMileageReport::Generate(LWindow*) {
   const std::set<std::string> existing(names.begin(), names.end());
   std::erase_if(trips, [&](const Trip& t) { return existing.count(t.vehicle) == 0; });
   std::stable_sort(trips.begin(), trips.end(), [](const Trip& a, const Trip& b) {
-    return std::tie(a.vehicle, a.start, a.distance) < std::tie(b.vehicle, b.start, b.distance);
+    return std::tie(a.vehicle, a.startDate, a.total) < std::tie(b.vehicle, b.startDate, b.total);
   });
   int64_t grand = 0;
   for (size_t i = 0; i < trips.size();) {
@@ -143,9 +139,9 @@ void LDetailedMileageReport::Generate(LWindow*) {
     int64_t sum = 0;
     for (bool first = true; i < trips.size() && trips[i].vehicle == vehicle; ++i, first = false) {
       AddRow(kReportRowPlain, 0, 0, false,
-             {first ? vehicle.c_str() : "", trips[i].start.c_str(), trips[i].end.c_str(),
-              Count(trips[i].distance).c_str()});
-      LAddMoney(sum, trips[i].distance);
+             {first ? vehicle.c_str() : "", trips[i].startDate.c_str(), trips[i].endDate.c_str(),
+              Count(trips[i].total).c_str()});
+      LAddMoney(sum, trips[i].total);
     }
     AddRow(kReportRowTotal, 0, 0, false, {(vehicle + " Total:").c_str(), "", "", Count(sum).c_str()});
     AddRow(kReportRowPlain, 0, 0, false, {"", "", "", ""});
@@ -177,8 +173,8 @@ void LMileageCustomerReport::Generate(LWindow*) {
   int64_t total = 0;
   for (const Trip& trip : TripsIn(*Business, m_period)) {
     if (trip.customer.empty() && trip.jobCode.empty()) continue;
-    LAddMoney(nodes[{trip.customer, trip.jobCode}], trip.distance);
-    LAddMoney(total, trip.distance);
+    LAddMoney(nodes[{trip.customer, trip.jobCode}], trip.total);
+    LAddMoney(total, trip.total);
   }
   auto totalRow = [&](const std::string& label, int64_t sum) {
     LReportRow* row = AddRow(kReportRowTotal, 0, 0, false, {label.c_str(), "", Count(sum).c_str()});

@@ -4,7 +4,8 @@
 // when it lies wholly inside the period: its StartDate at 00:00:00 not before the period's start
 // and its EndDate at 23:59:59 not after its end. Distances are the stored OdometerTotal values.
 //
-// Each report reads the trip table once, in key order, and the vehicles in key order.
+// Each report reads the trips once, in key order, from the summaries the trip table keeps
+// (LReadTripSummaries), and the vehicles in key order.
 //
 // Thread safety: a report belongs to its thread, as every report.
 

@@ -54,13 +54,16 @@ void LRegionalSettings::Format(int64_t amount, LShortString& out, const char* su
     units = magnitude / kLPowersOfTen[digits];
     fraction = magnitude % kLPowersOfTen[digits];
   }
-  if (units < 1000) {
-    LAppendFormatToWriter(writer, "%llu", units);
-  } else if (units < 1000000) {
-    LAppendFormatToWriter(writer, "%llu%s%.3llu", units / 1000, m_thousandsSymbol, units % 1000);
-  } else {
-    LAppendFormatToWriter(writer, "%llu%s%.3llu%s%.3llu", units / 1000000, m_thousandsSymbol, units / 1000 % 1000,
-                          m_thousandsSymbol, units % 1000);
+  // The units in groups of three digits, as many groups as the amount has.
+  char reversed[24];
+  int unitCount = 0;
+  do {
+    reversed[unitCount++] = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units > 0);
+  for (int i = unitCount; i-- > 0;) {
+    writer.Put(reversed[i]);
+    if (i > 0 && i % 3 == 0) LAppendFormatToWriter(writer, "%s", m_thousandsSymbol);
   }
   if (digits > 0) {
     LAppendFormatToWriter(writer, "%s", m_decimalSymbol);
@@ -85,10 +88,17 @@ void LRegionalSettings::FormatAmount(int64_t amount, LShortString& out, const ch
 
 // ---- Reading -------------------------------------------------------------------------------------
 
-bool LRegionalSettings::ParseMoneyChecked(const char* text, int64_t* amount) const {
+namespace {
+
+// ParseMoneyChecked's reading, with an amount beyond the cap given as the cap and *beyond set.
+bool ParseMoneyText(const LRegionalSettings& settings, const char* text, int64_t* amount, bool* beyond) {
+  constexpr int64_t kMoneyCap = LRegionalSettings::kMoneyCap;
+  const LShortString& m_currencySymbol = settings.m_currencySymbol;
+  const LShortString& m_decimalSymbol = settings.m_decimalSymbol;
+  const int32_t m_currencyDigits = settings.m_currencyDigits;
   *amount = 0;
   if (!text) return true;
-  const int digits = ClampDigits(m_currencyDigits, kMaxCurrencyDigits);
+  const int digits = ClampDigits(m_currencyDigits, LRegionalSettings::kMaxCurrencyDigits);
   std::string_view input(text);
   std::string_view symbol = m_currencySymbol.View();
   const char decimalByte = m_decimalSymbol.IsEmpty() ? 0 : m_decimalSymbol.c_str()[0];
@@ -168,15 +178,28 @@ bool LRegionalSettings::ParseMoneyChecked(const char* text, int64_t* amount) con
     fractionValue *= kLPowersOfTen[digits - fractionLength];
     value = value * kLPowersOfTen[digits] + fractionValue;
   }
-  if (value > static_cast<unsigned __int128>(kMoneyCap)) value = kMoneyCap;
+  if (value > static_cast<unsigned __int128>(kMoneyCap)) {
+    *beyond = true;
+    value = kMoneyCap;
+  }
   int64_t result = static_cast<int64_t>(value);
   *amount = negative || opened ? -result : result;
   return true;
 }
 
+}  // namespace
+
+bool LRegionalSettings::ParseMoneyChecked(const char* text, int64_t* amount) const {
+  bool beyond = false;
+  if (!ParseMoneyText(*this, text, amount, &beyond)) return false;
+  if (beyond) *amount = 0;
+  return !beyond;
+}
+
 int64_t LRegionalSettings::ParseMoney(const char* text) const {
   int64_t amount = 0;
-  if (!ParseMoneyChecked(text, &amount)) return 0;
+  bool beyond = false;
+  if (!ParseMoneyText(*this, text, &amount, &beyond)) return 0;
   return amount;
 }
 

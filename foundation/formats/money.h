@@ -1,6 +1,6 @@
 #pragma once
 // Money text in a business's regional settings. Amounts are signed 64-bit counts of the
-// currency's minor unit (cents for two digits); typed money is capped at 10,000,000,000,000 minor
+// currency's minor unit (cents for two digits); typed money lies within 10,000,000,000,000 minor
 // units either way. LRegionalSettings holds the six settings that money and plain numbers need;
 // the business context embeds one and offers these operations as its own.
 //
@@ -57,7 +57,8 @@ class LRegionalSettings {
   void CutSymbols();
 
   // Writes amount as money: a '-' (or '(' with parentheses) for negatives, the currency symbol
-  // before or after the digits as the order says, the units with at most two thousands symbols,
+  // before or after the digits as the order says, the units in groups of three digits between
+  // thousands symbols,
   // the decimal symbol and the fraction zero-padded to the currency digits, ')' and the suffix.
   // With "$", two digits, '.' and ',': 123456789 gives $1,234,567.89, -5 gives -$0.05 or ($0.05).
   void FormatMoney(int64_t amount, LShortString& out, const char* suffix = "", bool parentheses = false) const;
@@ -70,9 +71,11 @@ class LRegionalSettings {
   // before the first digit, or parentheses around the number, make it negative. False, with
   // *amount 0, for text that is no amount: a '-' after a digit ("12-3"), a second decimal
   // symbol, unbalanced or misplaced parentheses, digits after ')', or text without any digit.
-  // Empty or blank text is the amount 0. More than 14 integer digits give the cap.
+  // Empty or blank text is the amount 0. An amount beyond kMoneyCap either way is refused too
+  // (false, *amount 0), so that a field never takes a different amount than the one typed.
   [[nodiscard]] bool ParseMoneyChecked(const char* text, int64_t* amount) const;
-  // ParseMoneyChecked's amount, 0 for text that is no amount.
+  // ParseMoneyChecked's amount, 0 for text that is no amount; an amount beyond kMoneyCap gives the
+  // cap with its sign (for callers that check no field).
   int64_t ParseMoney(const char* text) const;
 
   // Writes a plain number: "%.0f" when it has no fractional part, else with m_numberDigits

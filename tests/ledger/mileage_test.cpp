@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/store/record_io.h"
+#include "foundation/store/table_index.h"
 #include "ledger/budgets.h"
 #include "tests/business/documents/documents_fixture.h"
 
@@ -133,13 +134,19 @@ TEST_F(MileageTest, ASavedTripMakesItsVehicleAndCustomerAndStoresItsFieldsInOrde
   EXPECT_EQ(Text("Customers", "Sleepy", "Active"), "1");
   Save(Trip("New Van", "2024-05-04", "2024-05-04", "250", "260", "Brand New"));
   EXPECT_EQ(LTestReadFile(m_business + "/Customers/Brand%20New.dat"), "");
+  // A customer renamed away is followed, not made again.
+  Write("Customers", "Newer", "Name=Newer");
+  Write("CustomerRenames", "Older", "RenamedTo=Newer");
+  const std::string renamed = Save(Trip("New Van", "2024-05-04", "2024-05-04", "250", "260", "Older"));
+  EXPECT_EQ(Text("Mileage", renamed.c_str(), "Customer"), "Newer");
+  EXPECT_FALSE(Exists("Customers", "Older"));
   // A job code without a customer is kept.
   const std::string third = Save(Trip("New Van", "2024-05-05", "2024-05-05", "260", "270", "", "J9"));
   LTripValues read;
   ASSERT_TRUE(ReadTripValues(m_profile, third.c_str(), read));
   EXPECT_STREQ(read.jobCode.c_str(), "J9");
   EXPECT_STREQ(read.odometerEnd.c_str(), "270");
-  EXPECT_EQ(TripsOf("New Van"), 3u);
+  EXPECT_EQ(TripsOf("New Van"), 4u);
 }
 
 TEST_F(MileageTest, TwoFormsOfOneTripKeepEachOthersChangesAndRefuseTheSameField) {
@@ -203,13 +210,69 @@ TEST_F(MileageTest, ARenameThatStoppedPartWayIsFinishedOrUndone) {
   EXPECT_FALSE(Exists("Vehicles", "Truck"));
   EXPECT_TRUE(UndoVehicleRename(m_profile, "Van", "Truck").IsRefused());
 
-  Write("Mileage", "2", "Vehicle=Truck");
+  // The first pass had moved trip 2 when the rename stopped.
+  LShortString mileage;
+  ASSERT_TRUE(LOpenTable(mileage, Data(), "Mileage", "ID"));
+  LDataRecord moved;
+  ASSERT_TRUE(moved.Load(mileage, "2"));
+  moved.SetString("Vehicle", "Truck");
+  ASSERT_TRUE(moved.Commit());
   Write("Vehicles", "Truck", "Description=Blue&RenamingFrom=Van");
   ASSERT_TRUE(RenameVehicle(m_profile, "Van", "Truck").IsSaved());
   EXPECT_EQ(TripsOf("Truck"), 4u);
   EXPECT_FALSE(Exists("Vehicles", "Van"));
   EXPECT_EQ(Text("Vehicles", "Truck", "RenamingFrom"), "");
   EXPECT_TRUE(RenameVehicle(m_profile, "Nobody", "Other").IsRefused());
+}
+
+std::vector<std::string> SummaryTexts(const std::vector<LTripSummary>& trips) {
+  std::vector<std::string> texts;
+  for (const LTripSummary& t : trips)
+    texts.push_back(t.key + "|" + t.vehicle + "|" + t.startDate + "|" + t.endDate + "|" + t.customer + "|" + t.jobCode +
+                    "|" + std::to_string(t.total));
+  return texts;
+}
+
+// The trip summaries the saves keep equal those read again from the trip records, also for field
+// texts that look like the summary's own framing; a change made while no summary was kept is seen.
+TEST_F(MileageTest, TheTripSummariesKeptBySavesEqualTheTripRecords) {
+  Write("Vehicles", "Van", "Description=Blue");
+  for (int i = 1; i <= 3; ++i)
+    Write("Mileage", std::to_string(i).c_str(),
+          "Vehicle=Van&StartDate=2024-05-01&EndDate=2024-05-02&OdometerTotal=" + std::to_string(i * 10));
+  ASSERT_EQ(LReadTripSummaries(m_profile)->size(), 3u);
+  Save(Trip("Van", "2024-06-01", "2024-06-01", "5", "17", "Smith", "3:ab" "1:c"));
+  LTripValues edited;
+  ASSERT_TRUE(ReadTripValues(m_profile, "2", edited));
+  edited.odometerEnd = "99";
+  edited.jobCode = "12";
+  Save(edited);
+  LAnswers yes;
+  yes.Set(LQuestion::kDeleteTrips, true);
+  ASSERT_TRUE(DeleteTrips(m_profile, {"1"}, yes).IsSaved());
+  ASSERT_TRUE(RenameVehicle(m_profile, "Van", "Truck").IsSaved());
+  const std::vector<std::string> kept = SummaryTexts(*LReadTripSummaries(m_profile));
+  const std::vector<std::string> expected = {"2|Truck|2024-05-01|2024-05-02||12|99",
+                                             "3|Truck|2024-05-01|2024-05-02|||30",
+                                             "4|Truck|2024-06-01|2024-06-01|Smith|3:ab" "1:c|12"};
+  EXPECT_EQ(kept, expected);
+  // Read again from the trip records: the look-up table goes, and a counted change makes this
+  // process read it again.
+  ASSERT_EQ(unlink((m_business + "/Mileage/.lookup").c_str()), 0);
+  LShortString folder;
+  ASSERT_TRUE(LOpenTable(folder, Data(), "Mileage", "ID"));
+  LNoteTableChange(folder);
+  EXPECT_EQ(SummaryTexts(*LReadTripSummaries(m_profile)), expected);
+
+  // A save in a process that never named the summary's terms leaves it behind: it is read again.
+  LRegisterTableIndex("Mileage", nullptr);
+  LShortString mileage;
+  ASSERT_TRUE(LOpenTable(mileage, Data(), "Mileage", "ID"));
+  LDataRecord trip;
+  ASSERT_TRUE(trip.Load(mileage, "3"));
+  trip.SetString("Customer", "Jones");
+  ASSERT_TRUE(trip.Commit());
+  EXPECT_EQ(SummaryTexts(*LReadTripSummaries(m_profile))[1], "3|Truck|2024-05-01|2024-05-02|Jones||30");
 }
 
 int FailMileageUnlink(const char* path) {

@@ -68,7 +68,7 @@ struct MoneyCase {
 TEST(MoneyText, RealLocalesWithOptions) {
   const MoneyCase cases[] = {
       {"en_US.UTF-8", -123456, 2, true, true, true, "($1,234.56) USD"},
-      {"en_US.UTF-8", 123456789012, 2, false, true, true, "$1234,567,890.12 USD"},  // at most two separators,
+      {"en_US.UTF-8", 123456789012, 2, false, true, true, "$1,234,567,890.12 USD"},
       {"en_US.UTF-8", 123456, 0, false, false, false, "123456 USD"},
       {"en_US.UTF-8", -5, 3, false, true, false, "-$0.005 USD"},
       {"en_GB.UTF-8", 123456789, 2, false, true, true, "\u00a31,234,567.89 USD"},
@@ -77,7 +77,7 @@ TEST(MoneyText, RealLocalesWithOptions) {
       {"fr_CA.UTF-8", -123456789, 2, true, true, true, "(1\u202f234\u202f567,89$) USD"},
       {"en_IN.UTF-8", 1234567890, 2, false, true, true, "\u20b912,345,678.90 USD"},
       // The smallest int64 has a magnitude too.
-      {"en_US.UTF-8", INT64_MIN, 2, false, false, true, "-92233720368,547,758.08 USD"},
+      {"en_US.UTF-8", INT64_MIN, 2, false, false, true, "-92,233,720,368,547,758.08 USD"},
   };
   for (const MoneyCase& c : cases) {
     LRegionalSettings settings = Locale(c.locale);

@@ -54,11 +54,11 @@ TEST(Money, FormatTable) {
       {&dollars, 100000, false, "", "$1,000.00"},
       {&dollars, 99999900, false, "", "$999,999.00"},
       {&dollars, 100000000, false, "", "$1,000,000.00"},
-      {&dollars, 123456789000, false, "", "$1234,567,890.00"},
+      {&dollars, 123456789000, false, "", "$1,234,567,890.00"},
       {&dollars, 150, false, " ", "$1.50 "},
       {&dollars, -150, true, " ", "($1.50) "},
-      {&dollars, INT64_MIN, false, "", "-$92233720368,547,758.08"},
-      {&dollars, INT64_MAX, false, "", "$92233720368,547,758.07"},
+      {&dollars, INT64_MIN, false, "", "-$92,233,720,368,547,758.08"},
+      {&dollars, INT64_MAX, false, "", "$92,233,720,368,547,758.07"},
       {&after, -123456, false, "", "-1,234.56$"},
       {&none, -123456, false, "", "-1,234.56"},
       {&whole, 1235, false, "", "$1,235"},
@@ -112,9 +112,6 @@ TEST(Money, ParseTable) {
       {&dollars, "(5)6", false, 0},
       {&dollars, "((5))", false, 0},
       {&dollars, "5(6)", false, 0},
-      {&dollars, "12345678901234", true, LRegionalSettings::kMoneyCap},
-      {&dollars, "123456789012345", true, LRegionalSettings::kMoneyCap},
-      {&dollars, "-123456789012345678901234567890", true, -LRegionalSettings::kMoneyCap},
       {&dollars, "0000000000000000000012.34", true, 1234},
       {&dollars, "99999999999.99", true, 9999999999999},
       {&dollars, "100000000000.00", true, LRegionalSettings::kMoneyCap},
@@ -141,6 +138,65 @@ TEST(Money, ParseTable) {
   int64_t amount = 1;
   EXPECT_TRUE(dollars.ParseMoneyChecked(nullptr, &amount));
   EXPECT_EQ(amount, 0);
+}
+
+// Amounts beyond the cap are refused by the checked reading, never taken as a smaller amount; the
+// unchecked reading gives the cap with its sign.
+TEST(Money, AmountsBeyondTheCapAreRefused) {
+  const LRegionalSettings dollars = Make("$", 0, 2, ".", ",");
+  const LRegionalSettings whole = Make("$", 0, 0, ".", ",");
+  struct Case {
+    const LRegionalSettings* settings;
+    const char* text;
+    int64_t unchecked;
+  };
+  const Case cases[] = {
+      {&dollars, "900000000000000", LRegionalSettings::kMoneyCap},
+      {&dollars, "100000000000.01", LRegionalSettings::kMoneyCap},
+      {&dollars, "12345678901234", LRegionalSettings::kMoneyCap},
+      {&dollars, "-123456789012345678901234567890", -LRegionalSettings::kMoneyCap},
+      {&dollars, "($100,000,000,000.01)", -LRegionalSettings::kMoneyCap},
+      {&whole, "10000000000001", LRegionalSettings::kMoneyCap},
+  };
+  for (const Case& c : cases) {
+    int64_t amount = 77;
+    EXPECT_FALSE(c.settings->ParseMoneyChecked(c.text, &amount)) << c.text;
+    EXPECT_EQ(amount, 0) << c.text;
+    EXPECT_EQ(c.settings->ParseMoney(c.text), c.unchecked) << c.text;
+  }
+  int64_t amount = 0;
+  EXPECT_TRUE(whole.ParseMoneyChecked("10,000,000,000,000", &amount));
+  EXPECT_EQ(amount, LRegionalSettings::kMoneyCap);
+}
+
+// Every amount within the cap is written with all of its thousands groups and reads back.
+TEST(Money, LargeAmountsKeepEveryGroup) {
+  const LRegionalSettings dollars = Make("$", 0, 2, ".", ",");
+  const LRegionalSettings whole = Make("", 0, 0, ".", " ");
+  struct Case {
+    const LRegionalSettings* settings;
+    int64_t amount;
+    const char* text;
+  };
+  const Case cases[] = {
+      {&dollars, 99999999999, "$999,999,999.99"},
+      {&dollars, 100000000000, "$1,000,000,000.00"},
+      {&dollars, LRegionalSettings::kMoneyCap, "$100,000,000,000.00"},
+      {&dollars, -LRegionalSettings::kMoneyCap, "-$100,000,000,000.00"},
+      {&whole, 1234567890123, "1 234 567 890 123"},
+      {&whole, 123, "123"},
+      {&whole, 0, "0"},
+  };
+  for (const Case& c : cases) {
+    LShortString out;
+    c.settings->FormatMoney(c.amount, out);
+    EXPECT_STREQ(out, c.text) << c.amount;
+    int64_t back = 0;
+    if (c.amount >= -LRegionalSettings::kMoneyCap && c.amount <= LRegionalSettings::kMoneyCap) {
+      EXPECT_TRUE(c.settings->ParseMoneyChecked(c.text, &back)) << c.text;
+      EXPECT_EQ(back, c.amount) << c.text;
+    }
+  }
 }
 
 TEST(Money, ExtremeCurrencyDigitsStayDefined) {
