@@ -64,11 +64,11 @@ TEST_F(DocumentCsvTest, InvoiceRowsGatherByCodeAndEachInvoiceIsRecordedWholeOnce
   EXPECT_EQ(log[0], "Row #0005: The code DFT7 is kept for drafts and recurring documents.");
   EXPECT_EQ(log[1], "Row #0010: The row has no description.");
   EXPECT_EQ(log[2], "Row #0011: The date, 2024-02-30, could not be read.");
-  // 5003 is refused by the recording for its second line: both rows fail, with its reason; 5006
-  // for its price.
-  EXPECT_EQ(log[3], "Row #0008: Item discount must be between 0 and 100 percent.");
-  EXPECT_EQ(log[4], "Row #0009: Item discount must be between 0 and 100 percent.");
-  EXPECT_EQ(log[5], "Row #0012: Item unit value is too large.");
+  // 5006's price is beyond any amount, refused as its row is read; 5003 is refused by the
+  // recording for its second line: both rows fail, with its reason.
+  EXPECT_EQ(log[3], "Row #0012: The amount 99999999999999999999 is not a number.");
+  EXPECT_EQ(log[4], "Row #0008: Item discount must be between 0 and 100 percent.");
+  EXPECT_EQ(log[5], "Row #0009: Item discount must be between 0 and 100 percent.");
   EXPECT_EQ(target.SuccessfulRows(), 5);
   EXPECT_EQ(target.FailedRows(), 6);
 
