@@ -1,6 +1,7 @@
 // The financial statements worked by hand: the balance sheet, the income statement and its
 // analysis, the cash flow statement, the general ledger and the chart of accounts, over small
 // books whose every figure is known.
+#include <atomic>
 #include <thread>
 
 #include "business/ledger/books_lock.h"
@@ -402,19 +403,24 @@ TEST_F(StatementsTest, AnotherProcessPostingMeanwhileLeavesBalancedFigures) {
   // Each of the peer's postings moves two pairs of accounts; a trial balance that read some of
   // its accounts before a posting and some after would have unequal totals.
   std::vector<int> status;
+  std::atomic<bool> peerDone{false};
   std::thread peer([&] {
     status = LTestRunAtOnce({{LTestHelperPath("ledger_poster"), m_business, "200", "3"}}, m_business + "/go");
+    peerDone = true;
   });
+  // Reports are made until the peer has posted and 400 were made, or until it is done: a slow
+  // start of the peer's process never ends the run before its first posting.
   int generations = 0;
   int64_t lastDebit = 0;
-  while (generations < 400) {
+  for (;;) {
+    const bool last = peerDone;
     LTrialBalanceReport report(&m_profile, m_period, false);
     report.Regenerate(nullptr);
     ++generations;
     const LReportRow& total = *report.Rows().back();
     ASSERT_STREQ(total.CellText(2), total.CellText(3)) << generations;
     lastDebit = m_profile.ParseMoney(total.CellText(2));
-    if (access((m_business + "/go").c_str(), F_OK) == 0 && lastDebit > 0 && generations > 20) break;
+    if (last || (generations >= 400 && lastDebit > 0)) break;
   }
   peer.join();
   ASSERT_EQ(status, (std::vector<int>{0}));
