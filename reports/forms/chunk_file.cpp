@@ -205,10 +205,13 @@ void LChunkIterator::ReadHeaderAt(uint64_t position) {
   m_child.type = Get16(header + 2);
   m_child.start = position + kChunkHeaderSize;
   m_child.length = Get64(header + 4);
-  // The content must lie inside the container (and so inside the file).
+  // The content must lie inside the container (and so inside the file). A container that claims
+  // more is cut to its container's end, so that the whole chunks of a cut file are still read; any
+  // other chunk that claims more ends the walk.
   if (m_child.length > m_end - m_child.start) {
     m_reader.MarkDamaged();
-    return;
+    if (m_child.type != 0) return;
+    m_child.length = m_end - m_child.start;
   }
   m_hasChild = true;
 }

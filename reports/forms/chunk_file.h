@@ -6,8 +6,9 @@
 //
 // The reader trusts no length it reads: every chunk must lie inside its container, and the root
 // inside the file, before anything of it is read or skipped, and nothing is ever allocated from a
-// length the file claims. A chunk that does not fit ends the walk of its container and marks the
-// file damaged; whatever was whole before it stays read.
+// length the file claims. A container that does not fit is cut to its container's end, any other
+// chunk that does not fit ends the walk of its container; either marks the file damaged, and
+// whatever is whole stays read.
 //
 // A writer or reader belongs to one thread and works on a descriptor that its caller opens and
 // closes.
