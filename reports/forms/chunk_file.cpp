@@ -46,6 +46,7 @@ bool LChunkFileWriter::Open(int fd, uint32_t kind, uint16_t contentVersion, LChu
   m_fd = fd;
   m_write = write;
   m_position = 0;
+  m_pending.clear();
   m_open.clear();
   m_ok = fd >= 0;
   uint8_t header[kFileHeaderSize];
@@ -60,19 +61,29 @@ bool LChunkFileWriter::Open(int fd, uint32_t kind, uint16_t contentVersion, LChu
 
 void LChunkFileWriter::Write(const void* data, size_t size) {
   if (!m_ok) return;
-  if (!LWriteAll(m_fd, data, size, m_write)) {
-    m_ok = false;
-    return;
-  }
+  m_pending.append(static_cast<const char*>(data), size);
   m_position += size;
+  if (m_pending.size() >= kBlockSize) Flush();
+}
+
+void LChunkFileWriter::Flush() {
+  if (!m_ok || m_pending.empty()) return;
+  if (!LWriteAll(m_fd, m_pending.data(), m_pending.size(), m_write)) m_ok = false;
+  m_pending.clear();
 }
 
 void LChunkFileWriter::Patch(uint64_t position, uint64_t value) {
   if (!m_ok) return;
   uint8_t bytes[8];
   Put64(bytes, value);
+  // A length still in the buffer is patched there; one already written is written again in place.
+  const uint64_t buffered = m_position - m_pending.size();
+  if (position >= buffered) {
+    memcpy(m_pending.data() + (position - buffered), bytes, sizeof bytes);
+    return;
+  }
   if (lseek(m_fd, static_cast<off_t>(position), SEEK_SET) < 0 || !LWriteAll(m_fd, bytes, sizeof bytes, m_write) ||
-      lseek(m_fd, static_cast<off_t>(m_position), SEEK_SET) < 0)
+      lseek(m_fd, static_cast<off_t>(buffered), SEEK_SET) < 0)
     m_ok = false;
 }
 
@@ -116,6 +127,7 @@ void LChunkFileWriter::WriteInt32(uint16_t tag, int32_t value) {
 bool LChunkFileWriter::Close() {
   while (m_ok && !m_open.empty()) EndChunk();
   Write(kMagic, sizeof kMagic);
+  Flush();
   const bool ok = m_ok;
   m_ok = false;
   m_fd = -1;

@@ -45,7 +45,11 @@ class LChunkFileWriter {
   bool IsOk() const { return m_ok; }
 
  private:
+  // Bytes are written to the descriptor in blocks of this size; a length is patched in the
+  // block while it is still held, and written in place once the block is out.
+  static constexpr size_t kBlockSize = 16384;
   void Write(const void* data, size_t size);
+  void Flush();
   void Patch(uint64_t position, uint64_t value);
 
   struct OpenChunk {
@@ -58,6 +62,7 @@ class LChunkFileWriter {
   uint64_t m_position = 0;
   LChunkWriteFunction m_write = nullptr;
   std::vector<OpenChunk> m_open;
+  std::string m_pending;
 };
 
 struct LChunkHeader {

@@ -222,7 +222,8 @@ TEST_F(FormStoreTest, ASaveCutOffAtAnyWriteLeavesTheOldOrTheNewForm) {
   auto change = [](LTemplateReport& form) {
     ASSERT_TRUE(form.Load("Cut"));
     ASSERT_TRUE(form.UpdateField("Half", "Third", "Sales / 3", "a third", kFieldExpression));
-    form.SetText("A third: [Third]\r");
+    // Long enough to be written in several blocks, with lengths patched in blocks already out.
+    form.SetText(("A third: [Third]\r" + std::string(40000, '.')).c_str());
   };
   g_writes = 0;
   g_stopAt = -1;
@@ -235,7 +236,7 @@ TEST_F(FormStoreTest, ASaveCutOffAtAnyWriteLeavesTheOldOrTheNewForm) {
   const int writes = g_writes;
   const std::string newBytes = LTestReadFile(FormPath("Cut"));
   LTestWriteFile(FormPath("Cut"), oldBytes);
-  ASSERT_GT(writes, 20);
+  ASSERT_GE(writes, 5);
   for (int stop = 1; stop <= writes + 1; ++stop) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -262,7 +263,7 @@ TEST_F(FormStoreTest, ASaveCutOffAtAnyWriteLeavesTheOldOrTheNewForm) {
   LTemplateReport form(m_profile);
   change(form);
   g_writes = 0;
-  g_stopAt = 7;
+  g_stopAt = 2;
   form.SetWriteFunctionForTesting(FailingWrite);
   EXPECT_FALSE(form.Save());
   EXPECT_TRUE(form.IsModified());
