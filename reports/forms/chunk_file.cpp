@@ -202,6 +202,10 @@ bool LChunkFileReader::Close() {
 
 LChunkIterator::LChunkIterator(LChunkFileReader& reader, const LChunkHeader& container) : m_reader(reader) {
   m_end = container.End();
+  if (++m_reader.m_depth > kLMaxChunkDepth) {
+    m_reader.MarkDamaged();
+    return;
+  }
   if (container.type == 0) ReadHeaderAt(container.start);
 }
 

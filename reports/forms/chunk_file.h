@@ -21,6 +21,8 @@
 #include <vector>
 
 inline constexpr uint32_t kLReportFormKind = 234;
+// Containers below the root are walked at most this deep; deeper ones read as damaged.
+inline constexpr int kLMaxChunkDepth = 16;
 
 // The write call of a writer: the system's, or a test's that fails or stops at a chosen call.
 using LChunkWriteFunction = ssize_t (*)(int, const void*, size_t);
@@ -92,6 +94,8 @@ class LChunkFileReader {
   uint64_t FileSize() const { return m_fileSize; }
 
  private:
+  friend class LChunkIterator;
+  int m_depth = 0;  // iterators open now
   bool Fill(uint64_t position);
 
   int m_fd = -1;
@@ -110,6 +114,9 @@ class LChunkIterator {
  public:
   // Positions on the container's first child; a chunk that is not a container has none.
   LChunkIterator(LChunkFileReader& reader, const LChunkHeader& container);
+  ~LChunkIterator() { --m_reader.m_depth; }
+  LChunkIterator(const LChunkIterator&) = delete;
+  LChunkIterator& operator=(const LChunkIterator&) = delete;
   bool HasChild() const { return m_hasChild; }
   const LChunkHeader& Child() const { return m_child; }
   // Moves past the current child (whether or not it was read) to the next one. False when there

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 
 #include "foundation/files/file_ops.h"
 #include "reports/forms/chunk_file.h"
@@ -126,6 +127,27 @@ TEST_F(FormStoreTest, DamagedFilesLoadWhatIsWhole) {
     (void)m_form->Load("Damaged");
     EXPECT_LE(m_form->Fields().size(), 2u);
   }
+}
+
+// The reader's walk refuses containers nested deeper than its cap, whoever walks them.
+TEST_F(FormStoreTest, NestingIsCapped) {
+  std::string nested = LFormText(5, "x");
+  for (int i = 0; i < 40; ++i) nested = LFormChunk(900, 0, nested);
+  WriteForm("Deep", LFormFile(nested));
+  const int fd = open(FormPath("Deep").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  LChunkFileReader reader;
+  ASSERT_TRUE(reader.Open(fd, kLReportFormKind));
+  int depth = 0;
+  std::function<void(const LChunkHeader&)> walk = [&](const LChunkHeader& container) {
+    ++depth;
+    for (LChunkIterator child(reader, container); child.HasChild(); child.Next())
+      if (child.Child().type == 0) walk(child.Child());
+  };
+  walk(reader.Root());
+  close(fd);
+  EXPECT_TRUE(reader.IsDamaged());
+  EXPECT_EQ(depth, kLMaxChunkDepth + 1);
 }
 
 TEST_F(FormStoreTest, AFileOfTooManyFieldsStopsAtTheLimit) {
