@@ -73,10 +73,17 @@ std::map<int, int64_t> ToolBalances(const std::string& journal, const std::strin
   std::vector<std::string> argv = {"/usr/bin/hledger", "-f", journal, "bal", "--flat", "-O", "csv"};
   if (!from.empty()) argv.insert(argv.end(), {"-b", from});
   argv.insert(argv.end(), {"-e", to});
-  const std::string out = "/tmp/qm-forms-bench-" + std::to_string(getpid()) + ".csv";
+  std::string out = LBenchKey("/tmp/qm-forms-bench-", getpid());
+  out += ".csv";
   std::string command;
-  for (const std::string& a : argv) command += "'" + a + "' ";
-  command += "> '" + out + "'";
+  for (const std::string& a : argv) {
+    command += '\'';
+    command += a;
+    command += "' ";
+  }
+  command += "> '";
+  command += out;
+  command += '\'';
   const Clock::time_point start = Clock::now();
   if (system(command.c_str()) != 0) abort();
   *seconds = MillisSince(start) / 1000;
@@ -125,7 +132,8 @@ int main(int argc, char** argv) {
   int64_t postings = 1000000;
   if (const char* only = getenv("QM_FORMS_BENCH_POSTINGS")) postings = atoll(only);
   int toolRuns = 1;
-  if (const char* count = getenv("QM_FORMS_BENCH_RUNS")) toolRuns = std::max(1, atoi(count));
+  // 0 runs of the tool leave it out, and its checks.
+  if (const char* count = getenv("QM_FORMS_BENCH_RUNS")) toolRuns = std::max(0, atoi(count));
   const std::string folder = std::string(LGetSharedFolderCached()) + "/MultiBus/Books" + std::to_string(postings);
   fflush(stdout);
   const pid_t maker = fork();
@@ -156,10 +164,10 @@ int main(int argc, char** argv) {
     double a = 0, b = 0;
     period = ToolBalances(journal, first, DayAfter(last.c_str()), &a);
     closing = ToolBalances(journal, "", DayAfter(last.c_str()), &b);
-    toolSample += (a + b) * 1000 / toolRuns;
+    toolSample += (a + b) * 1000 / std::max(toolRuns, 1);
   }
-  if (Amount(sample, "Field5") != closing[1] || Amount(sample, "Income") != -period[4] ||
-      Amount(sample, "Field1") != period[1] || Amount(sample, "Expense") != period[5]) {
+  if (toolRuns && (Amount(sample, "Field5") != closing[1] || Amount(sample, "Income") != -period[4] ||
+      Amount(sample, "Field1") != period[1] || Amount(sample, "Expense") != period[5])) {
     fprintf(stderr, "the sample form's totals differ from the tool's\n");
     return 1;
   }
@@ -175,13 +183,17 @@ int main(int argc, char** argv) {
   const char* const periods[] = {":PERIODSTART:PERIODEND", "::PERIODEND", ":PERIODSTART:"};
   for (int i = 0; i < 100; ++i) {
     const std::string account = i < 15 ? types[i % 5] : LBenchAccountNumber(i * 5);
-    (void)big.AddField(("A" + std::to_string(i)).c_str(), (account + periods[i % 3]).c_str(), "", kFieldAccount);
+    (void)big.AddField(LBenchKey("A", i).c_str(), (account + periods[i % 3]).c_str(), "", kFieldAccount);
   }
   for (int k = 199; k >= 0; --k) {
-    const std::string value = k == 0 ? std::string("A0 + A1")
-                                     : "E" + std::to_string(k - 1) + " + A" + std::to_string(k % 100) + " / 3 - A" +
-                                           std::to_string((k * 7) % 100) + " * 0.5";
-    (void)big.AddField(("E" + std::to_string(k)).c_str(), value.c_str(), "", kFieldExpression);
+    std::string value = "A0 + A1";
+    if (k > 0) {
+      value = LBenchKey("E", k - 1);
+      value += LBenchKey(" + A", k % 100);
+      value += LBenchKey(" / 3 - A", (k * 7) % 100);
+      value += " * 0.5";
+    }
+    (void)big.AddField(LBenchKey("E", k).c_str(), value.c_str(), "", kFieldExpression);
   }
   const double bigMs = EvaluateMedian(big, 5);
   for (const LTemplateReportField& field : big.Fields()) {
@@ -197,12 +209,12 @@ int main(int argc, char** argv) {
     inPeriod = ToolBalances(journal, "2024-01-15", "2024-12-21", &a);
     atEnd = ToolBalances(journal, "", "2024-12-21", &b);
     before = ToolBalances(journal, "", "2024-01-15", &c);
-    toolBig += (a + b + c) * 1000 / toolRuns;
+    toolBig += (a + b + c) * 1000 / std::max(toolRuns, 1);
   }
   // A0 ASSET in the period, A1 LIABILITY at the end, A2 EQUITY before the period (credit shown
   // positive), A3 INCOME in the period.
-  if (Amount(big, "A0") != inPeriod[1] || Amount(big, "A1") != -atEnd[2] || Amount(big, "A2") != -before[3] ||
-      Amount(big, "A3") != -inPeriod[4]) {
+  if (toolRuns && (Amount(big, "A0") != inPeriod[1] || Amount(big, "A1") != -atEnd[2] || Amount(big, "A2") != -before[3] ||
+      Amount(big, "A3") != -inPeriod[4])) {
     fprintf(stderr, "the large form's totals differ from the tool's\n");
     return 1;
   }
@@ -213,7 +225,7 @@ int main(int argc, char** argv) {
   LTemplateReport thousand(business);
   thousand.Reset("Thousand");
   for (int i = 0; i < 1000; ++i)
-    (void)thousand.AddField(("F" + std::to_string(i)).c_str(), ("F" + std::to_string(i + 1) + " * 2 + 17.5").c_str(),
+    (void)thousand.AddField(LBenchKey("F", i).c_str(), (LBenchKey("F", i + 1) + " * 2 + 17.5").c_str(),
                             "A field of the benchmark form", kFieldExpression);
   thousand.SetText(std::string(20000, 'x').c_str());
   std::vector<double> saves, loads;

@@ -405,7 +405,10 @@ void LTemplateReport::EvaluateRoundingField(LTemplateReportField& field) {
 
 void LTemplateReport::EvaluateAccountField(LTemplateReportField& field, LFormBalances& balances) {
   Fail(field, "");
-  if (!ValidateAccountValue(field.value.c_str(), field.error)) return;
+  m_evaluationAccounts = &balances.Accounts();
+  const bool valid = ValidateAccountValue(field.value.c_str(), field.error);
+  m_evaluationAccounts = nullptr;
+  if (!valid) return;
   const std::vector<std::string> parts = LSplitFieldValue(field.value.c_str());
   const std::string account = parts[0];
   std::string start = parts.size() > 1 ? parts[1] : "";

@@ -10,6 +10,7 @@
 #include "foundation/text/format.h"
 #include "foundation/text/unicode.h"
 #include "reports/forms/amount_expression.h"
+#include "reports/report_accounts.h"
 #include "reports/report_support.h"
 
 namespace {
@@ -269,7 +270,11 @@ bool LTemplateReport::ValidateAccountValue(const char* value, LShortString& mess
   }
   bool known = false;
   for (const char* word : kTypeWords) known = known || account == word;
-  if (!known) {
+  if (!known && m_evaluationAccounts) {
+    // While a form is evaluated the chart read for it answers, so no field reads a record again.
+    const LReportAccount* found = m_evaluationAccounts->Find(account.c_str());
+    known = found && !found->deleted;
+  } else if (!known) {
     LShortString folder;
     LDataRecord record;
     known = LReportTableFolder(m_business, "Accounts", folder) &&

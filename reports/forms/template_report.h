@@ -21,6 +21,7 @@
 class LProfile;
 class LWaitHandler;
 class LFormBalances;
+class LReportAccounts;
 
 // Field type codes.
 enum LTemplateFieldType : int32_t {
@@ -178,5 +179,7 @@ class LTemplateReport {
   LChunkWriteFunction m_write = nullptr;
   // The fields by name while an evaluation runs (the field list does not change meanwhile).
   const std::unordered_map<std::string, size_t>* m_evaluationIndex = nullptr;
+  // The chart of accounts while an evaluation reads balances.
+  const LReportAccounts* m_evaluationAccounts = nullptr;
   int m_balanceRuns = 0;
 };
