@@ -6,7 +6,8 @@
 // checked against the tool's.
 //
 //   bench_report_forms; QM_FORMS_BENCH_POSTINGS=N makes smaller books, QM_FORMS_BENCH_RUNS=N sets
-//   the tool's runs (1; ours runs 5 times, saves and loads 25 times).
+//   the tool's runs (1; 0 leaves it out), QM_FORMS_BENCH_EVALUATIONS=N our evaluations (5); saves and
+//   loads run 25 times.
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
   LBenchMakeBusiness(&home, &unused, {});
   int64_t postings = 1000000;
   if (const char* only = getenv("QM_FORMS_BENCH_POSTINGS")) postings = atoll(only);
-  int toolRuns = 1;
+  int toolRuns = 1, evaluations = 5;
+  if (const char* count = getenv("QM_FORMS_BENCH_EVALUATIONS")) evaluations = std::max(1, atoi(count));
   // 0 runs of the tool leave it out, and its checks.
   if (const char* count = getenv("QM_FORMS_BENCH_RUNS")) toolRuns = std::max(0, atoi(count));
   const std::string folder = std::string(LGetSharedFolderCached()) + "/MultiBus/Books" + std::to_string(postings);
@@ -147,15 +149,15 @@ int main(int argc, char** argv) {
   UseTwoProcessors();
   LProfile business;
   if (!business.Open(folder.c_str())) abort();
-  printf("%lld postings, 2 processors; medians of 5 evaluations of ours and %d run(s) of the tool per period\n",
-         static_cast<long long>(postings), toolRuns);
+  printf("%lld postings, 2 processors; medians of %d evaluations of ours and %d run(s) of the tool per period\n",
+         static_cast<long long>(postings), evaluations, toolRuns);
   printf("%-44s %10s %10s %8s\n", "figure", "ours ms", "tool ms", "tool/ours");
 
   // The sample form, and the same balances from the tool: the period and the balance at its end.
   LTemplateReport sample(business);
   LShortString name;
   if (!sample.CreateDefaultForm(name, Noon("2025-03-10"))) abort();
-  const double sampleMs = EvaluateMedian(sample, 5);
+  const double sampleMs = EvaluateMedian(sample, evaluations);
   const std::string first = sample.FindField("PERIODSTART")->value.c_str();
   const std::string last = sample.FindField("PERIODEND")->value.c_str();
   double toolSample = 0;
@@ -195,7 +197,7 @@ int main(int argc, char** argv) {
     }
     (void)big.AddField(LBenchKey("E", k).c_str(), value.c_str(), "", kFieldExpression);
   }
-  const double bigMs = EvaluateMedian(big, 5);
+  const double bigMs = EvaluateMedian(big, evaluations);
   for (const LTemplateReportField& field : big.Fields()) {
     if (!field.error.IsEmpty()) {
       fprintf(stderr, "%s: %s\n", field.name.c_str(), field.error.c_str());
