@@ -331,4 +331,46 @@ TEST_F(FormStoreTest, AnotherProcessHoldingTheFile) {
   EXPECT_TRUE(m_form->Save());
 }
 
+// Two processes saving the same form over and over while a third loads it: every load that is
+// granted reads one whole form, and every save either replaces the form whole or is refused.
+TEST_F(FormStoreTest, ProcessesSavingTheSameFormNeverMixThem) {
+  SaveSample("Shared");
+  std::vector<pid_t> children;
+  for (const char* version : {"first", "second"}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      LTemplateReport form(m_profile);
+      form.Reset("Shared");
+      for (int i = 0; i < 40; ++i) {
+        (void)form.AddField((std::string(version) + std::to_string(i)).c_str(), version, version, kFieldText);
+        form.SetText((std::string(version) + std::string(20000, '.')).c_str());
+        (void)form.Save();
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  int loads = 0;
+  for (int i = 0; i < 300; ++i) {
+    LTemplateReport form(m_profile);
+    if (!form.Load("Shared")) continue;
+    ++loads;
+    EXPECT_TRUE(form.LoadProblem().empty());
+    const std::string text = form.Text().substr(0, 6);
+    for (const LTemplateReportField& field : form.Fields()) {
+      if (text == "Half o") break;  // the sample form
+      EXPECT_EQ(text.rfind(field.value.c_str(), 0), 0u) << "a field of another version: " << field.name.c_str();
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  EXPECT_GT(loads, 0);
+  ASSERT_TRUE(m_form->Load("Shared"));
+  EXPECT_TRUE(m_form->LoadProblem().empty());
+}
+
 }  // namespace
