@@ -11,6 +11,8 @@
 
 #include "layout/header_blocks.h"
 #include "layout/page_numbers.h"
+#include "business/context/settings_records.h"
+#include "output/company_data.h"
 
 namespace {
 
@@ -25,6 +27,33 @@ double InlineRaise(int style) {
 double BorderGap(int style) {
   static const double gaps[8] = {0.15, 0.15, 0.35, 0.35, 0.35, 0.3, 0.3, 0.5};
   return style >= 1 && style <= 8 ? gaps[style - 1] : 0;
+}
+
+void OpenDocumentPage(LLayoutPage page, LProfile& business, const char* settingsKey, const char* defaultTitle,
+                      int pageType, const char* templateName, bool styleInset, DocumentPageStart* start) {
+  page.BeginPage();
+  SetStrokeColor(page, LRGBColor());
+  if (business.m_dataStore) {
+    LReadMiscRecord(*business.m_dataStore, kMiscOptions, start->options);
+    LReadMiscRecord(*business.m_dataStore, kMiscInvoice, start->invoiceSettings);
+    LReadMiscRecord(*business.m_dataStore, settingsKey, start->settings);
+  }
+  LoadDocumentStyle(business, templateName, pageType, &start->style);
+  DrawTemplateImages(start->style, 1, page);
+  LoadCompanyRecord(business, start->miscFolder, start->company);
+  ComputePageMargins(&start->margins, start->options, page, false, styleInset ? &start->style : nullptr);
+  start->unpaddedBottom = start->margins.bottom;
+  start->margins.bottom -= page.Inches(start->style.GetDoubleOr("FooterPadding", 0));
+  start->y = start->margins.top + page.Inches(start->style.GetDoubleOr("HeaderPadding", 0));
+  ReadTextBlockGrid(start->style, &start->grid);
+  start->cellWidth = GridCellWidth(start->margins);
+  start->settings.GetString("Title", defaultTitle, start->title);
+}
+
+void DrawDocumentPageHead(LLayoutPage page, DocumentPageStart* start) {
+  const DocumentPageMargins& m = start->margins;
+  DrawPageBorder(page, m.side, m.top, m.contentWidth, m.contentHeight, start->style);
+  DrawDocumentHeaderBorder(page, m, start->style, start->grid, start->title, start->cellWidth, &start->y);
 }
 
 void DrawDocumentHeaderBorder(LLayoutPage page, const DocumentPageMargins& margins, const LTemplateRecord& style,

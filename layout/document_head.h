@@ -10,6 +10,35 @@
 #include "output/print_data.h"
 #include "layout/text_block_grid.h"
 
+class LProfile;
+
+// What the first page of a document composer starts from: the records every kind reads, the
+// style, the margins, the text-block grid and the y below the header border.
+struct DocumentPageStart {
+  LDataRecord options;          // Misc "Options"
+  LDataRecord invoiceSettings;  // Misc "Invoice": the texts all documents share
+  LDataRecord settings;         // the kind's own Misc record
+  LTemplateRecord style;
+  LShortString miscFolder;
+  LDataRecord company;
+  DocumentPageMargins margins;  // bottom raised by the style's FooterPadding
+  int unpaddedBottom = 0;       // the margins' bottom before FooterPadding
+  TextBlockGrid grid;
+  int cellWidth = 0;
+  LShortString title;           // Title of the kind's record, or the kind's default
+  int y = 0;                    // top margin plus HeaderPadding; below the header border after the head
+};
+
+// Begins the first page with a black stroke, reads the records (settingsKey names the kind's
+// record), loads the style (templateName, or the business's) for pageType and draws its layer-1
+// images, computes the margins (with the style's border inset when styleInset), applies the
+// style's FooterPadding and HeaderPadding and reads the grid and the title. A business without a
+// record store gives the records' defaults.
+void OpenDocumentPage(LLayoutPage page, LProfile& business, const char* settingsKey, const char* defaultTitle,
+                      int pageType, const char* templateName, bool styleInset, DocumentPageStart* start);
+// The page border around the content and the header border from start->y (DrawDocumentHeaderBorder).
+void DrawDocumentPageHead(LLayoutPage page, DocumentPageStart* start);
+
 // Inches below the header border and above the footer border, by border style 1..8 (0 otherwise).
 double BorderGap(int style);
 

@@ -54,22 +54,14 @@ std::vector<std::string> ListedInvoices(const LDataRecord& payment) {
 bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   if (!job.business || !job.business->IsOpen()) return false;
   LProfile& business = *job.business;
-  page.BeginPage();
-  SetStrokeColor(page, LRGBColor());
-
-  LDataRecord options, invoiceSettings, settings;
-  LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
-  LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoiceSettings);
-  LReadMiscRecord(*business.m_dataStore, "Receipt", settings);
-  LTemplateRecord style;
-  LoadDocumentStyle(business, nullptr, GetDocumentPageType(job), &style);
-  DrawTemplateImages(style, 1, page);
-  LShortString miscFolder;
-  LDataRecord company;
-  LoadCompanyRecord(business, miscFolder, company);
-  DocumentPageMargins margins;
-  ComputePageMargins(&margins, options, page, false, nullptr);
-  const int unpaddedBottom = margins.bottom;
+  DocumentPageStart start;
+  OpenDocumentPage(page, business, kMiscReceipt, "Receipt", GetDocumentPageType(job), nullptr, false, &start);
+  const LDataRecord& options = start.options;
+  const LDataRecord& invoiceSettings = start.invoiceSettings;
+  const LDataRecord& settings = start.settings;
+  LTemplateRecord& style = start.style;
+  const DocumentPageMargins& margins = start.margins;
+  const int cellWidth = start.cellWidth;
 
   LDataRecord payment;
   bool found = false;
@@ -85,15 +77,8 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   payment.GetString("PaymentMethod", "", method);
   payment.GetString("Date", "", stored);
 
-  LShortString title;
-  settings.GetString("Title", "Receipt", title);
-  margins.bottom -= page.Inches(style.GetDoubleOr("FooterPadding", 0));
-  int y = margins.top + page.Inches(style.GetDoubleOr("HeaderPadding", 0));
-  TextBlockGrid grid;
-  ReadTextBlockGrid(style, &grid);
-  const int cellWidth = GridCellWidth(margins);
-  DrawPageBorder(page, margins.side, margins.top, margins.contentWidth, margins.contentHeight, style);
-  DrawDocumentHeaderBorder(page, margins, style, grid, title, cellWidth, &y);
+  DrawDocumentPageHead(page, &start);
+  int y = start.y;
 
   // The customer block: the record's address when it has one, else the name alone in half the
   // content width; the payment reference follows it directly after its title.
@@ -129,10 +114,10 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
     }
   };
 
-  const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, invoiceSettings, company, title, false);
+  const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, invoiceSettings, start.company, start.title, false);
   const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
   int rowBottom = y;
-  int rowTop = DrawTextBlockGrid(page, margins, style, grid, [&](int kind, int x, int* by, int width) {
+  int rowTop = DrawTextBlockGrid(page, margins, style, start.grid, [&](int kind, int x, int* by, int width) {
     if (DrawCommonGridBlock(page, style, blocks, kind, x, by, width)) return;
     if (kind == kTextBlockDetails) {
       FormatPrintedDate(options, stored, printed);
@@ -297,7 +282,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   }
   DrawNotesFooter(business, page, items, &y, margins, "Receipt", notesCopy, &pageCounter, true, true, false, &style);
   // The footer border stands at the footer line wherever the texts ended.
-  const int footerY = unpaddedBottom + page.Inches(0.09) - footerGap;
+  const int footerY = start.unpaddedBottom + page.Inches(0.09) - footerGap;
   EndDocumentPage(page, items, &pageCounter, margins, style, footerY);
   return found;
 }

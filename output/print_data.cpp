@@ -326,9 +326,11 @@ void ReplaceInvoiceCommentPlaceholders(const LProfile& business, const LDocument
   if (settings.GetInt("InvoiceCommentsReplaceText", 0) == 0) return;
   LShortString money;
   business.FormatMoney(document.GetInt64("Total", 0), money, " ");
-  LShortString customer;
-  document.GetString("Customer", "", customer);
+  // A purchase order names its supplier; it has no customer.
+  const bool purchase = dynamic_cast<const LPurchaseOrderRecord*>(&document) != nullptr;
+  LShortString party;
+  document.GetString(purchase ? "Supplier" : "Customer", "", party);
   text.ReplaceAll("%NUMBER%", document.Key());
   text.ReplaceAll("%AMT%", money.c_str());
-  text.ReplaceAll("%CUSTOMER%", customer.c_str());
+  text.ReplaceAll(purchase ? "%SUPPLIER%" : "%CUSTOMER%", party.c_str());
 }

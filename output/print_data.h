@@ -70,5 +70,6 @@ const LReportColumn* RemittanceColumns();
 const LReportColumn* TotalsColumns(bool narrow);
 
 // With InvoiceCommentsReplaceText of Misc "Invoice" on: "%NUMBER%" becomes the document number,
-// "%AMT%" its Total as money followed by one blank, "%CUSTOMER%" its Customer.
+// "%AMT%" its Total as money followed by one blank, "%CUSTOMER%" its Customer (a purchase order:
+// "%SUPPLIER%" its Supplier, and "%CUSTOMER%" stays).
 void ReplaceInvoiceCommentPlaceholders(const LProfile& business, const LDocumentRecord& document, LLongString& text);
