@@ -44,7 +44,7 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   if (!job.business) return false;
   LProfile& business = *job.business;
   DocumentPageStart start;
-  OpenDocumentPage(page, business, kMiscInvoice, "Invoice", GetDocumentPageType(job), job.templateName, true, &start);
+  OpenDocumentPage(page, business, kMiscInvoice, "Invoice", GetDocumentPageType(job), job.templateName, true, false, &start);
   const LDataRecord& options = start.options;
   const LDataRecord& settings = start.settings;
   LTemplateRecord& style = start.style;

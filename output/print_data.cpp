@@ -190,7 +190,8 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
         case kItemColumnDiscount:
           if (discount != 0 || hasCode) FormatTaxPercentage(business, text, discount);
           if (narrow) {
-            if (!text.IsEmpty()) extraRows.emplace_back("", std::string(text.c_str()) + " Discount");
+            // Only a line that has a discount gets the row.
+            if (discount != 0) extraRows.emplace_back("", std::string(text.c_str()) + " Discount");
             continue;
           }
           break;
