@@ -3,6 +3,7 @@
 #include "layout/receipt_page.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <cstdio>
 #include <map>
@@ -266,10 +267,10 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
       items.AddRow(kReportRowData, 0, 0, false, std::span<const char* const>(cells.data(), cells.size()));
       AddItemLineRows(items, invoice, rows.kinds, business, small);
     }
-    discount += invoice.GetInt64("RecordDiscountAmount", 0);
-    subtotal += GetSubtotalBeforeTaxAndShipping(invoice);
-    shipping += invoice.GetInt64("ShippingCosts", 0);
-    total += invoice.GetInt64("Total", 0);
+    discount = AddPrintedAmounts(discount, invoice.GetInt64("RecordDiscountAmount", 0));
+    subtotal = AddPrintedAmounts(subtotal, GetSubtotalBeforeTaxAndShipping(invoice));
+    shipping = AddPrintedAmounts(shipping, invoice.GetInt64("ShippingCosts", 0));
+    total = AddPrintedAmounts(total, invoice.GetInt64("Total", 0));
     const char* countKey = separately ? "TaxAmountCount" : "TaxAmountCountCombined";
     const int count = invoice.GetInt(countKey, 3);
     for (int n = 1; n <= count; ++n) {
@@ -279,7 +280,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
       const int64_t tax = invoice.GetInt64(amountKey, 0);
       LShortString name;
       invoice.GetString(nameKey, "", name);
-      if (tax != 0) taxes[name.c_str()] += tax;
+      if (tax != 0) taxes[name.c_str()] = AddPrintedAmounts(taxes[name.c_str()], tax);
     }
     LLongString notes;
     invoice.GetLongString("Notes", "", notes);
@@ -299,7 +300,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
     LShortString label;
     if (discount > 0) {
       invoiceSettings.GetString("DiscountColumnTitle", "Discount", label);
-      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(business, -discount).c_str()});
+      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(business, discount == INT64_MIN ? INT64_MAX : -discount).c_str()});
     }
     if (shipping != 0 || !taxes.empty()) {
       invoiceSettings.GetString("SubtotalTitle", "Subtotal", label);

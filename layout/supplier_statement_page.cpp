@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "layout/document_details.h"
 #include "layout/page_frame.h"
 #include "layout/statement_page.h"
+#include "output/print_data.h"
 #include "output/document_job.h"
 
 namespace {
@@ -120,7 +122,7 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
     }
     if (dayStart > data->end) return;
     if (dayEnd < data->start) {
-      data->opening += signedAmount;
+      data->opening = AddPrintedAmounts(data->opening, signedAmount);
       return;
     }
     FormatPrintedDate(options, date, printed);
@@ -128,7 +130,7 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
     LReportRow* row = table.AddRow(kReportRowData, 0, 0, false,
                                    {printed.c_str(), number, reference.c_str(), shown.c_str()});
     if (job.sortByDate) row->sortKey = dayStart;
-    *total += amount;
+    *total = AddPrintedAmounts(*total, amount);
   };
 
   if (business.m_bills) {
@@ -165,7 +167,8 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
     for (const auto& record : found) {
       record->GetString("PayRefNumber", "", reference);
       if (reference.IsEmpty()) record->GetString("BillPaymentMethod", "", reference);
-      const int64_t amount = record->GetInt64("Amount", 0);
+      // A payment beyond any money is held at the limit rather than negated past it.
+      const int64_t amount = std::max(record->GetInt64("Amount", 0), -INT64_MAX);
       place(*record, "Payment", reference.c_str(), amount, -amount, &data->paid, payments);
     }
   }
@@ -179,7 +182,7 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
 
   // The summary: "Current Balance" is the stored balance, not worked out from the rows.
   const std::string billed = money(data->billed);
-  const std::string paid = money(-data->paid);
+  const std::string paid = money(data->paid == INT64_MIN ? INT64_MAX : -data->paid);
   const std::string balance = money(data->balance);
   rows.AddRow(kReportRowStatementTotal, 0, 0, false, {"", "Total Bills", "", billed.c_str()})
       ->SetCellFormat(3, kReportCellLineAbove);

@@ -2,6 +2,7 @@
 
 #include "output/print_data.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -228,6 +229,19 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
   }
 }
 
+int64_t AddPrintedAmounts(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+namespace {
+// a - b, held at the limits.
+int64_t SubtractPrinted(int64_t a, int64_t b) {
+  return b == INT64_MIN ? AddPrintedAmounts(AddPrintedAmounts(a, INT64_MAX), 1) : AddPrintedAmounts(a, -b);
+}
+}  // namespace
+
 int64_t SumTaxAmounts(const LDocumentRecord& document) {
   int count = document.GetInt("TaxAmountCount", 3);
   int stored = document.LastNumberedField("TaxAmount");
@@ -236,13 +250,14 @@ int64_t SumTaxAmounts(const LDocumentRecord& document) {
   LShortString key;
   for (int i = 1; i <= count; ++i) {
     Numbered(key, "TaxAmount%d", i);
-    sum += document.GetInt64(key, 0);
+    sum = AddPrintedAmounts(sum, document.GetInt64(key, 0));
   }
   return sum;
 }
 
 int64_t GetSubtotalBeforeTaxAndShipping(const LDocumentRecord& document) {
-  return document.GetInt64("Total", 0) - document.GetInt64("ShippingCosts", 0) - SumTaxAmounts(document);
+  return SubtractPrinted(SubtractPrinted(document.GetInt64("Total", 0), document.GetInt64("ShippingCosts", 0)),
+                         SumTaxAmounts(document));
 }
 
 bool HasTaxRowsToShow(const LDocumentRecord& document, const LProfile& business) {
@@ -280,7 +295,7 @@ void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile&
     settings.GetString("PaidTitle", "Paid", title);
     AddMoneyRow(table, kReportRowTotal, title, paid, business);
   }
-  int64_t balance = total - (paid > 0 ? paid : 0);
+  int64_t balance = SubtractPrinted(total, paid > 0 ? paid : 0);
   if (balance != 0) {
     settings.GetString("BalanceTitle", "Balance Due", title);
     AddMoneyRow(table, kReportRowTotal, title, balance, business);
@@ -294,7 +309,7 @@ void AddDocumentTotalRows(LReportTable& table, const LDocumentRecord& document, 
   const int64_t total = document.GetInt64("Total", 0);
   if (HasTaxRowsToShow(document, business)) {
     settings.GetString("SubtotalTitle", "Subtotal", title);
-    AddMoneyRow(table, kReportRowData, title, total - SumTaxAmounts(document), business);
+    AddMoneyRow(table, kReportRowData, title, SubtractPrinted(total, SumTaxAmounts(document)), business);
     ForEachShownTax(document, business,
                     [&](const char* name, int64_t amount) { AddMoneyRow(table, kReportRowData, name, amount, business); });
   }
