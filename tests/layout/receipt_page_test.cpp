@@ -130,6 +130,13 @@ TEST_F(ReceiptPageTest, SmallReceiptIsTheCompactFormOnNarrowPaper) {
                                "Bill To:", "OAK-2"}) {
       EXPECT_EQ(std::string::npos, text.find(absent)) << absent << "\n" << text;
     }
+    // The canvas on the same narrow paper draws what the PDF shows.
+    LBitmapPageDevice canvas(15, 2);
+    ASSERT_TRUE(DrawReceiptOnCanvas(&canvas, job));
+    ASSERT_EQ(LTestPdfPages(path), canvas.PageCount());
+    double ink = 0;
+    EXPECT_LT(CanvasRasterDifference(*canvas.Page(0), path, 1, 2, PathOf("small-raster"), &ink), 0.08);
+    EXPECT_GT(ink, 0.02);
     if (refund) {
       EXPECT_NE(std::string::npos, text.find("Refunded")) << text;
       // The small refund has no column of invoice totals.

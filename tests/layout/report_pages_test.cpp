@@ -343,6 +343,16 @@ TEST_F(CustomReportPagesTest, PagesAreNumberedOnlyWhenThereAreSeveral) {
   }
   ASSERT_EQ(150u, seen.size());
   for (int i = 0; i < 150; ++i) EXPECT_EQ(std::to_string(i + 1), seen[static_cast<size_t>(i)]);
+  // The canvas pages are the PDF's pages.
+  LCustomReportJob job;
+  job.business = &m_profile;
+  job.text = lines.c_str();
+  LBitmapPageDevice canvas(0, 1);
+  DrawCustomReportOnCanvas(&canvas, job);
+  ASSERT_EQ(pages, canvas.PageCount());
+  double ink = 0;
+  EXPECT_LT(CanvasRasterDifference(*canvas.Page(pages - 1), path, pages, 1, PathOf("custom-raster"), &ink), 0.08);
+  EXPECT_GT(ink, 0.005);
   for (int n = 1; n <= pages; ++n) {
     bool numbered = false;
     for (size_t i = 0; i + 1 < words.size(); ++i) {
