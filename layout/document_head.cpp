@@ -31,7 +31,7 @@ double BorderGap(int style) {
 
 void OpenDocumentPage(LLayoutPage page, LProfile& business, const char* settingsKey, const char* defaultTitle,
                       int pageType, const char* templateName, bool styleInset, bool small,
-                      DocumentPageStart* start) {
+                      DocumentPageStart* start, bool plain) {
   page.BeginPage();
   SetStrokeColor(page, LRGBColor());
   if (business.m_dataStore) {
@@ -40,12 +40,15 @@ void OpenDocumentPage(LLayoutPage page, LProfile& business, const char* settings
     LReadMiscRecord(*business.m_dataStore, settingsKey, start->settings);
   }
   LoadDocumentStyle(business, templateName, pageType, &start->style);
-  DrawTemplateImages(start->style, 1, page);
+  if (!plain) DrawTemplateImages(start->style, 1, page);
   LoadCompanyRecord(business, start->miscFolder, start->company);
   ComputePageMargins(&start->margins, start->options, page, small, styleInset ? &start->style : nullptr);
   start->unpaddedBottom = start->margins.bottom;
-  start->margins.bottom -= page.Inches(start->style.GetDoubleOr("FooterPadding", 0));
-  start->y = start->margins.top + page.Inches(start->style.GetDoubleOr("HeaderPadding", 0));
+  start->y = start->margins.top;
+  if (!plain) {
+    start->margins.bottom -= page.Inches(start->style.GetDoubleOr("FooterPadding", 0));
+    start->y += page.Inches(start->style.GetDoubleOr("HeaderPadding", 0));
+  }
   ReadTextBlockGrid(start->style, &start->grid);
   start->cellWidth = GridCellWidth(start->margins);
   start->settings.GetString("Title", defaultTitle, start->title);

@@ -33,11 +33,12 @@ struct DocumentPageStart {
 // record), loads the style (templateName, or the business's) for pageType and draws its layer-1
 // images, computes the margins (the small ones with small; with the style's border inset when
 // styleInset), applies the
-// style's FooterPadding and HeaderPadding and reads the grid and the title. A business without a
+// style's FooterPadding and HeaderPadding and reads the grid and the title. A plain page (the
+// supplier statement) has neither the layer-1 images nor the paddings. A business without a
 // record store gives the records' defaults.
 void OpenDocumentPage(LLayoutPage page, LProfile& business, const char* settingsKey, const char* defaultTitle,
                       int pageType, const char* templateName, bool styleInset, bool small,
-                      DocumentPageStart* start);
+                      DocumentPageStart* start, bool plain = false);
 // The page border around the content and, unless the margins are small, the header border from
 // start->y (DrawDocumentHeaderBorder).
 void DrawDocumentPageHead(LLayoutPage page, DocumentPageStart* start);

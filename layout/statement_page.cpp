@@ -265,37 +265,20 @@ void DrawStatementComments(LLayoutPage page, const LReportTable& rows, int* y, c
 void DrawStatementLayout(LLayoutPage page, const LStatementJob& job, const StatementParty& party, LReportTable& table,
                          bool supplier) {
   LProfile& business = *job.business;
-  page.BeginPage();
-  LDataRecord options, settings, invoiceSettings;
-  LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
-  LReadMiscRecord(*business.m_dataStore, "Statement", settings);
-  LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoiceSettings);
-  LTemplateRecord style;
-  LoadDocumentStyle(business, nullptr, GetDocumentPageType(job), &style);
-  LShortString miscFolder;
-  LDataRecord company;
-  LoadCompanyRecord(business, miscFolder, company);
-
-  SetStrokeColor(page, LRGBColor());
-  DocumentPageMargins margins;
+  DocumentPageStart start;
   // A supplier's statement keeps the style's border inset and takes neither padding nor images.
-  ComputePageMargins(&margins, options, page, false, supplier ? &style : nullptr);
-  if (!supplier) DrawTemplateImages(style, 1, page);
-  const int contentHeight = margins.contentHeight;
-  int y = margins.top;
-  if (!supplier) {
-    margins.bottom -= page.Inches(style.GetDoubleOr("FooterPadding", 0));
-    y += page.Inches(style.GetDoubleOr("HeaderPadding", 0));
-  }
+  OpenDocumentPage(page, business, "Statement", "Statement", GetDocumentPageType(job), nullptr, supplier, false,
+                   &start, supplier);
+  const LDataRecord& options = start.options;
+  const LDataRecord& settings = start.settings;
+  LTemplateRecord& style = start.style;
+  DocumentPageMargins& margins = start.margins;
+  const TextBlockGrid& grid = start.grid;
+  const int cellWidth = start.cellWidth;
+  const char* title = start.title.c_str();
   const LTemplateRecord* pageStyle = supplier ? nullptr : &style;
-  const int cellWidth = GridCellWidth(margins);
-  DrawPageBorder(page, margins.side, margins.top, margins.contentWidth, contentHeight, style);
-  TextBlockGrid grid;
-  ReadTextBlockGrid(style, &grid);
-  grid.kinds[3][1] = 0;
-  LShortString title;
-  settings.GetString("Title", "Statement", title);
-  DrawDocumentHeaderBorder(page, margins, style, grid, title, cellWidth, &y);
+  DrawDocumentPageHead(page, &start);
+  int y = start.y;
 
   const char* name = party.name;
   int addrHeight = 0;
@@ -312,7 +295,8 @@ void DrawStatementLayout(LLayoutPage page, const LStatementJob& job, const State
   shown.periodEnd = party.end;
 
   const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
-  const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, invoiceSettings, company, title, job.envelope);
+  const CompanyBlocks blocks =
+      ReadCompanyBlocks(page, style, options, start.invoiceSettings, start.company, title, job.envelope);
   int rowBottom = y;
   int tableTop = DrawTextBlockGrid(page, margins, style, grid, [&](int kind, int x, int* by, int width) {
     if (DrawCommonGridBlock(page, style, blocks, kind, x, by, width)) return;
