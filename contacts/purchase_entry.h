@@ -44,6 +44,9 @@ struct LPurchaseOrderValues {
   std::vector<LItemLineValues> lines;
   bool saveAsDraft = false;  // Save as Draft instead of Record
   int32_t exitAction = 4;    // kept as the supplier's LastMethod (1 print, 2 e-mail, 3 fax, 4 record)
+  // Save as Draft: the owner a working draft is marked with (working_drafts.h); empty takes the
+  // mark off, so the draft becomes one users see. A recorded order never carries it.
+  LShortString workingDraftOf;
 };
 
 // The OK of the purchase order window. Record: checks, creates new items and suppliers, writes
@@ -60,6 +63,10 @@ struct LBillAllocationLine {
   LShortString amount;
   LShortString taxName;
   bool credit = false;
+  // A line entered as an item row: its item code and description (the bill's memo describes a line
+  // without one). Posting reads only the amount.
+  LShortString code;
+  LLongString description;
 };
 
 struct LBillEntryValues {
