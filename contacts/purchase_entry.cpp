@@ -495,6 +495,8 @@ static LOperationOutcome RecordBillInSteps(LProfile& business, LBillEntryValues&
   GetTaxPaidAccount(tax, business, 1, paidDescription);
   (void)FindAccountByDescription(business, paidDescription.c_str(), paidAccount);
   for (const LBillAllocationLine& line : values.lines) {
+    const LBillLineItem noItem;
+    const LBillLineItem& item = size_t(n) < values.lineItems.size() ? values.lineItems[size_t(n)] : noItem;
     ++n;
     int64_t signedAmount = 0;
     (void)SignedLineAmount(business, line, &signedAmount);
@@ -503,10 +505,10 @@ static LOperationOutcome RecordBillInSteps(LProfile& business, LBillEntryValues&
     LFormatShortText(field, "Item%dQty", n);
     bill.SetDouble(field.c_str(), 1.0);
     LFormatShortText(field, "Item%dDescription", n);
-    bill.SetString(field.c_str(), line.description.IsEmpty() ? values.memo.View() : line.description.View());
+    bill.SetString(field.c_str(), item.description.IsEmpty() ? values.memo.View() : item.description.View());
     LFormatShortText(field, "Item%dCode", n);
-    if (!line.code.IsEmpty())
-      bill.SetString(field.c_str(), line.code.c_str());
+    if (!item.code.IsEmpty())
+      bill.SetString(field.c_str(), item.code.c_str());
     else if (bill.HasField(field.c_str()))
       bill.DeleteField(field.c_str());
     LFormatShortText(field, "Item%dUnitValue", n);

@@ -63,8 +63,11 @@ struct LBillAllocationLine {
   LShortString amount;
   LShortString taxName;
   bool credit = false;
-  // A line entered as an item row: its item code and description (the bill's memo describes a line
-  // without one). Posting reads only the amount.
+};
+
+// What a bill keeps of an allocation line entered as an item row: its item code and description
+// (the bill's memo describes a line without one). Posting reads only the line's amount.
+struct LBillLineItem {
   LShortString code;
   LLongString description;
 };
@@ -80,6 +83,7 @@ struct LBillEntryValues {
   LShortString reference;
   LLongString memo;
   std::vector<LBillAllocationLine> lines;
+  std::vector<LBillLineItem> lineItems;  // by line; may be shorter than lines
   std::vector<LShortString> linkedOrders;  // purchase order numbers; marked received on recording
   LShortString userName;
 };

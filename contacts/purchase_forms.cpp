@@ -153,9 +153,8 @@ LOperationOutcome BillEntryValuesOfForm(LProfile& business, const LPurchaseFormV
     business.FormatAmount(amount < 0 ? -amount : amount, allocation.amount);
     allocation.credit = amount < 0;
     allocation.taxName = LineTax(form, line);
-    allocation.code = line.code;
-    allocation.description = line.description;
     out.lines.push_back(std::move(allocation));
+    out.lineItems.push_back({line.code, line.description});
   }
   // The amount is what the lines allocate, so the bill balances by construction.
   LBillAllocation allocation;

@@ -11,6 +11,7 @@
 #include "business/records/document_record.h"
 #include "contacts/purchase_entry.h"
 #include "contacts/purchase_forms.h"
+#include "contacts/suppliers.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -103,14 +104,8 @@ class PurchaseDocumentPage : public LDocumentFormPage {
     const bool hideDiscount = LHideDiscountColumn(*this);
     WriteFormStart(m_oldRates);
     std::vector<std::string> suppliers = {""};
-    if (m_profile.m_suppliers) {
-      LShortString name;
-      LDataTableScan scan(m_profile.m_suppliers->Folder());
-      for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-        scan.Record().GetString("Name", "", name);
-        if (!name.IsEmpty()) suppliers.emplace_back(name.c_str());
-      }
-    }
+    for (const LSupplierSummary& supplier : *ListSupplierSummaries(m_profile))
+      if (!supplier.name.empty()) suppliers.push_back(supplier.name);
     WriteEditableSelectField(kSupplierSelect, kSupplierInput, kSupplierContainer, "Supplier:", suppliers, readOnly,
                              "onchange=\"onSupplierSelChange(107)\"", "onchange=\"onSupplierEditChange(108)\"");
     m_request.Printf("<tr><td><label for=213>Date:</label></td><td><input name=213 id=213 size=24 value=\"%A\"%s></td></tr>",
