@@ -1451,6 +1451,16 @@ void AppendLinesFromRecord(LProfile& profile, const LDocumentRecord& invoice, LI
   }
 }
 
+}  // namespace
+
+void ReadDocumentLines(LProfile& profile, const LDocumentRecord& document, std::vector<LInvoiceLine>& lines) {
+  LInvoiceValues values;
+  AppendLinesFromRecord(profile, document, values);
+  lines = std::move(values.lines);
+}
+
+namespace {
+
 // The header of a document into values (the fields a sales order or quote lacks read empty).
 void ReadHeaderFromRecord(LProfile& profile, const LDocumentRecord& invoice, LInvoiceValues& values) {
   invoice.GetString("Customer", "", values.customer);
