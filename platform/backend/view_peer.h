@@ -77,6 +77,17 @@ enum LControlKind {
   kLControlHyperlink,      // a text drawn as a link that takes clicks
 };
 
+// The font a control shows its text in: a family ("" for the system font), a size in points (0
+// for the system font size) and the traits. The strings belong to the caller.
+struct LControlFontStyle {
+  const char* family = "";
+  double points = 0;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+};
+
 // What a control reports to its model. Implemented by the view layer's control classes.
 class LControlPeerClient {
  public:
@@ -145,4 +156,10 @@ class LControlPeer : public LViewPeer {
   virtual void SetSingleLine(bool singleLine) {}
   // Hyperlinks: the colour of the text (red, green, blue from 0 to 1) and its underline.
   virtual void SetLinkStyle(const double rgb[3], bool underline) {}
+  // Texts and buttons: the font of the text (the default style gives the system font back).
+  virtual void SetFont(const LControlFontStyle& font) {}
+  // Static texts: the text colour, and a background filled behind the whole frame (red, green,
+  // blue from 0 to 1; null gives the theme's colour back).
+  virtual void SetTextColor(const double* rgb) {}
+  virtual void SetBackgroundColor(const double* rgb) {}
 };

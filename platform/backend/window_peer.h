@@ -65,6 +65,15 @@ class LTextMetrics {
   // one, lines broken at blanks, a word wider than the line on a line of its own. The base
   // wraps greedily through MeasureSystemText; a backend with a text layout uses it instead.
   virtual int CountSystemTextLines(const char* utf8, double widthPoints);
+  // Width and height of the text in the font, in points. The base scales the system measure by
+  // the size; a backend with a text layout measures the font itself.
+  virtual void MeasureText(const LControlFontStyle& font, const char* utf8, double* width, double* height);
+  // The font's ascender (above the base line) and descender (below it, positive), in points.
+  // The base gives 0.8 and 0.2 of the size.
+  virtual void FontMetrics(const LControlFontStyle& font, double* ascender, double* descender);
+  // The lines the text takes in the font wrapped at widthPoints, by the rule of
+  // CountSystemTextLines; the base counts in the system font at the width scaled to its size.
+  virtual int CountTextLines(const LControlFontStyle& font, const char* utf8, double widthPoints);
 };
 
 // A cursor picture handed to the backend: premultiplied 32-bit words 0xAARRGGBB, row after row

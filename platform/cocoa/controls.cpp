@@ -38,6 +38,34 @@ void LCocoaControl::SetEnabled(bool enabled) {
   if (LControlPeer* peer = ControlPeer()) peer->SetEnabled(enabled);
 }
 
+LControlFontStyle LCocoaControl::FontStyle() const {
+  LControlFontStyle style;
+  style.family = m_font.family.c_str();
+  style.points = m_font.pointSize;
+  style.bold = m_font.bold;
+  style.italic = m_font.italic;
+  style.underline = m_font.underline;
+  style.strikeOut = m_font.strikeOut;
+  return style;
+}
+
+void LCocoaControl::SetFont(const LViewFontInfo& font) {
+  m_font = font;
+  if (LControlPeer* peer = ControlPeer()) peer->SetFont(FontStyle());
+}
+
+void LCocoaTextStaticImpl::SetTextColor(const double rgb[3]) {
+  m_hasTextColor = true;
+  std::copy(rgb, rgb + 3, m_textColor);
+  if (LControlPeer* peer = ControlPeer()) peer->SetTextColor(m_textColor);
+}
+
+void LCocoaTextStaticImpl::SetBackground(const double rgb[3], bool drawn) {
+  m_hasBackground = drawn;
+  std::copy(rgb, rgb + 3, m_background);
+  if (LControlPeer* peer = ControlPeer()) peer->SetBackgroundColor(drawn ? m_background : nullptr);
+}
+
 LViewWindow* LCocoaControl::OwnerWindow() const {
   for (const LCocoaView* v = this; v; v = v->Superview())
     if (LViewWindow* window = LWindowOfContentView(const_cast<LCocoaView*>(v))) return window;

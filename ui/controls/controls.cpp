@@ -669,11 +669,6 @@ int LGetCheckBoxWidth(LWindow* window, int id) {
   return LMeasureLabelText(window, b->Text().c_str()) + static_cast<int>(3 * window->m_charWidthPixels + 0.5f);
 }
 
-int LGetControlTextHeight(LWindow* window, int id, int widthPixels) {
-  LCocoaControl* c = LFindControlOf(window, id);
-  return c ? LMeasureTextHeight(window, c->Text().c_str(), widthPixels) : 0;
-}
-
 void LCoolButtonContainer::SetBorderOnHover(int id, bool on) {
   if (!m_window) return;
   if (LCocoaButtonImpl* b = ButtonView(LFindControlOf(m_window, id))) b->SetShowsBorderOnlyWhileMouseInside(on);

@@ -268,6 +268,22 @@ class LHeadlessViewPeer : public LControlPeer {
     for (int i = 0; i < 3; ++i) m_linkColor[i] = rgb[i];
     m_underline = underline;
   }
+  // The font shown, its family copied; the colours as set (HasTextColor false for the theme's).
+  struct ShownFont {
+    std::string family;
+    double points = 0;
+    bool bold = false, italic = false, underline = false, strikeOut = false;
+  };
+  void SetFont(const LControlFontStyle& font) override {
+    m_font = {font.family ? font.family : "", font.points, font.bold, font.italic, font.underline, font.strikeOut};
+  }
+  const ShownFont& Font() const { return m_font; }
+  void SetTextColor(const double* rgb) override { SetColor(rgb, &m_hasTextColor, m_textColor); }
+  void SetBackgroundColor(const double* rgb) override { SetColor(rgb, &m_hasBackground, m_background); }
+  bool HasTextColor() const { return m_hasTextColor; }
+  const double* TextColor() const { return m_textColor; }
+  bool HasBackground() const { return m_hasBackground; }
+  const double* Background() const { return m_background; }
   int Alignment() const { return m_alignment; }
   bool Bordered() const { return m_bordered; }
   bool Wraps() const { return m_wraps; }
@@ -344,6 +360,13 @@ class LHeadlessViewPeer : public LControlPeer {
   int m_alignment = 0;
   bool m_bordered = false, m_wraps = true, m_underline = false;
   double m_linkColor[3] = {0, 0, 0};
+  ShownFont m_font;
+  bool m_hasTextColor = false, m_hasBackground = false;
+  double m_textColor[3] = {0, 0, 0}, m_background[3] = {0, 0, 0};
+  static void SetColor(const double* rgb, bool* has, double* into) {
+    *has = rgb != nullptr;
+    for (int i = 0; rgb && i < 3; ++i) into[i] = rgb[i];
+  }
 };
 
 // A tool bar: records its items and their states; the driver clicks an item by index.
