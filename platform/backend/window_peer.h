@@ -52,6 +52,9 @@ class LWindowPeer {
   virtual uint64_t NativeId() = 0;
   // What the screen gave the window's content, in screen points.
   virtual LPointRect ShownFrame() = 0;
+  // The height of the frame the window manager draws above the content (its title bar), in
+  // points; 0 until the window manager has said.
+  virtual double TitleBarHeight() { return 0; }
 };
 
 // A fixed measure of text in the system font, in points. The drawing layer installs the real one;

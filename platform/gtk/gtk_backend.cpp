@@ -587,6 +587,18 @@ class LGtkWindowPeer : public LWindowPeer {
     gdk_window_get_origin(g, &x, &y);
     return {double(x), double(y), double(gdk_window_get_width(g)), double(gdk_window_get_height(g))};
   }
+  // The window manager's frame extents (_NET_FRAME_EXTENTS, which GDK reads): the frame's top
+  // edge lies above the content's by the title bar. Before the window manager framed the window,
+  // GDK answers the window's own rectangle, so the height is 0.
+  double TitleBarHeight() override {
+    GdkWindow* g = gtk_widget_get_window(m_window);
+    if (!g || !gtk_widget_get_mapped(m_window)) return 0;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(g, &frame);
+    int x = 0, y = 0;
+    gdk_window_get_origin(g, &x, &y);
+    return std::max(0, y - frame.y);
+  }
 
  private:
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {

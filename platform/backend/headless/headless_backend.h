@@ -416,6 +416,9 @@ class LHeadlessWindowPeer : public LWindowPeer {
   }
   uint64_t NativeId() override { return 0; }
   LPointRect ShownFrame() override { return m_frame; }
+  // The title bar the test says the window manager drew (0 until set).
+  double TitleBarHeight() override { return m_titleBar; }
+  void SetTitleBarHeight(double points) { m_titleBar = points; }
 
   LWindowPeerClient* Client() const { return m_client; }
   const std::string& Title() const { return m_title; }
@@ -437,6 +440,7 @@ class LHeadlessWindowPeer : public LWindowPeer {
   bool m_modal = false;
   LHeadlessViewPeer* m_content;
   LHeadlessWindowPeer* m_parent = nullptr;
+  double m_titleBar = 0;
 };
 
 // Menus and tips as a screen would hold them; the test plays the user through Choose.
