@@ -147,7 +147,8 @@ class LControlPeer : public LViewPeer {
   virtual void SetDocument(LViewPeer* document) {}
   virtual void SetScrollPosition(double x, double y) {}
   virtual void SetScrollers(bool horizontal, bool vertical) {}
-  // Text views and hyperlinks: 0 left, 1 centre, 2 right. Text views: a bezel around the text.
+  // Text views, hyperlinks and buttons: 0 left, 1 centre, 2 right. Text views: a bezel around
+  // the text.
   virtual void SetAlignment(int alignment) {}
   virtual void SetBordered(bool bordered) {}
   // Text views: lines wrap at the frame's width (else the text scrolls sideways); one line:
@@ -156,6 +157,9 @@ class LControlPeer : public LViewPeer {
   virtual void SetSingleLine(bool singleLine) {}
   // Hyperlinks: the colour of the text (red, green, blue from 0 to 1) and its underline.
   virtual void SetLinkStyle(const double rgb[3], bool underline) {}
+  // Buttons: the picture file shown on the button ("" for none) and where: 0 no picture, 1 the
+  // picture alone, 2 left of the text, 3 above the text.
+  virtual void SetButtonImage(const char* path, int position) {}
   // Texts and buttons: the font of the text (the default style gives the system font back).
   virtual void SetFont(const LControlFontStyle& font) {}
   // Static texts: the text colour, and a background filled behind the whole frame (red, green,

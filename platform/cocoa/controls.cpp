@@ -2,7 +2,13 @@
 // event commands), the simple controls, and the mouse capture.
 #include "platform/cocoa/controls.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <string>
+
+#include "foundation/text/string.h"
+#include "graphics/resources.h"
 
 #include "foundation/text/unicode.h"
 #include "platform/backend/backend.h"
@@ -113,6 +119,30 @@ void LCocoaButtonImpl::SetForm(uint64_t type, int bezel, int look) {
   m_buttonType = type;
   m_bezel = bezel;
   if (LControlPeer* peer = ControlPeer(); peer && look >= 0) peer->SetButtonLook(look);
+}
+
+void LCocoaButtonImpl::SetImageWithResourceID(int resource) {
+  m_imageResource = resource > 0 ? resource : 0;
+  ShowImage();
+}
+
+void LCocoaButtonImpl::SetImagePosition(int position) {
+  m_imagePosition = position >= kImageNone && position <= kImageAbove ? position : kImageNone;
+  ShowImage();
+}
+
+void LCocoaButtonImpl::SetTextAlignment(int alignment) {
+  m_textAlignment = alignment == 0 ? 0 : 1;
+  if (LControlPeer* peer = ControlPeer()) peer->SetAlignment(m_textAlignment);
+}
+
+void LCocoaButtonImpl::ShowImage() {
+  LControlPeer* peer = ControlPeer();
+  if (!peer) return;
+  LShortString path;
+  bool found = m_imageResource > 0 && LMakeResourcePath(path, std::to_string(m_imageResource).c_str(), "png") &&
+               access(path.c_str(), R_OK) == 0;
+  peer->SetButtonImage(found ? path.c_str() : "", m_imagePosition);
 }
 
 void LCocoaButtonImpl::SetID(int id) {

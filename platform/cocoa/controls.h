@@ -107,6 +107,19 @@ class LCocoaButtonImpl : public LCocoaControl {
     return m_buttonType == kTypeMomentaryLight && m_bezel == kBezelHelp && Tag() == kHelpId;
   }
 
+  // ---- Picture and text placement ----
+  // Where the picture shows: none, alone, left of the text, or above it (the text below).
+  enum { kImageNone = 0, kImageOnly = 1, kImageLeft = 2, kImageAbove = 3 };
+  // The picture of a resource number (0 or less: none; a number without a picture shows none).
+  void SetImageWithResourceID(int resource);
+  int ImageResource() const { return m_imageResource; }
+  void SetImagePosition(int position);
+  int ImagePosition() const { return m_imagePosition; }
+  void SetTextBelowImage() { SetImagePosition(kImageAbove); }
+  // 0 the text at the left edge, 1 centred.
+  void SetTextAlignment(int alignment);
+  int TextAlignment() const { return m_textAlignment; }
+
   // ---- Commands ----
   // The tag, the up command, and the button as its own target.
   void SetID(int id);
@@ -137,6 +150,10 @@ class LCocoaButtonImpl : public LCocoaControl {
   int m_bezel = kBezelRounded;
   int m_commandUp = -1;
   int m_commandDown = -1;
+  int m_imageResource = 0;
+  int m_imagePosition = kImageNone;
+  int m_textAlignment = 1;
+  void ShowImage();
 };
 
 // A cool button with a drop-down arrow part at its right end: a press there (x at least the

@@ -171,6 +171,10 @@ class LGtkViewPeer : public LControlPeer {
       case kLControlPasswordInput: gtk_entry_set_text(GTK_ENTRY(m_widget), text); break;
       case kLControlGroupBox: gtk_frame_set_label(GTK_FRAME(m_widget), *text ? text : nullptr); break;
       case kLControlPushButton:
+        m_buttonText = text;
+        if (!m_imageAlone) gtk_button_set_label(GTK_BUTTON(m_widget), text);
+        ShowButtonAlignment();
+        break;
       case kLControlCheckBox:
       case kLControlRadioButton: gtk_button_set_label(GTK_BUTTON(m_widget), text); break;
       case kLControlTextView: LGtkTextViewSetText(m_widget, text); break;
@@ -234,6 +238,28 @@ class LGtkViewPeer : public LControlPeer {
   void SetAlignment(int alignment) override {
     if (m_kind == kLControlTextView) LGtkTextViewSetAlignment(m_widget, alignment);
     if (m_kind == kLControlHyperlink) LGtkHyperlinkSetAlignment(m_widget, alignment);
+    if (m_kind == kLControlPushButton) {
+      m_buttonAlignment = alignment;
+      ShowButtonAlignment();
+    }
+  }
+  void SetButtonImage(const char* path, int position) override {
+    if (!GTK_IS_BUTTON(m_widget)) return;
+    GtkButton* button = GTK_BUTTON(m_widget);
+    m_imageAlone = false;
+    if (!path || !*path || position == 0) {
+      gtk_button_set_image(button, nullptr);
+    } else {
+      gtk_button_set_image(button, gtk_image_new_from_file(path));
+      gtk_button_set_always_show_image(button, TRUE);
+      gtk_button_set_image_position(button, position == 3 ? GTK_POS_TOP : GTK_POS_LEFT);
+      m_imageAlone = position == 1;
+    }
+    m_updating = true;
+    gtk_button_set_label(button, m_imageAlone ? nullptr : m_buttonText.c_str());
+    m_updating = false;
+    ShowButtonAlignment();
+    if (m_hasFont || m_hasTextColor) ShowTextAttributes();
   }
   void SetBordered(bool bordered) override {
     if (m_kind == kLControlTextView) LGtkTextViewSetBordered(m_widget, bordered);
@@ -345,6 +371,12 @@ class LGtkViewPeer : public LControlPeer {
     }
     return nullptr;
   }
+  // A push button's text at its left edge or centred; GTK makes the label anew with each text.
+  void ShowButtonAlignment() {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(m_widget));
+    if (!child) return;
+    gtk_widget_set_halign(child, m_buttonAlignment == 0 ? GTK_ALIGN_START : GTK_ALIGN_CENTER);
+  }
   // The font and text colour as one attribute list over the whole text.
   void ShowTextAttributes() {
     PangoAttrList* attrs = pango_attr_list_new();
@@ -402,6 +434,10 @@ class LGtkViewPeer : public LControlPeer {
   bool m_hasTextColor = false;
   double m_textColor[3] = {0, 0, 0};
   GtkCssProvider* m_background = nullptr;
+  // Push buttons: the model's text, kept while the picture shows alone, and its alignment.
+  std::string m_buttonText;
+  bool m_imageAlone = false;
+  int m_buttonAlignment = 1;
 };
 
 static void qm_view_box_init(QmViewBox* box) {

@@ -278,6 +278,12 @@ class LHeadlessViewPeer : public LControlPeer {
     m_font = {font.family ? font.family : "", font.points, font.bold, font.italic, font.underline, font.strikeOut};
   }
   const ShownFont& Font() const { return m_font; }
+  void SetButtonImage(const char* path, int position) override {
+    m_imagePath = path ? path : "";
+    m_imagePosition = position;
+  }
+  const std::string& ImagePath() const { return m_imagePath; }
+  int ImagePosition() const { return m_imagePosition; }
   void SetTextColor(const double* rgb) override { SetColor(rgb, &m_hasTextColor, m_textColor); }
   void SetBackgroundColor(const double* rgb) override { SetColor(rgb, &m_hasBackground, m_background); }
   bool HasTextColor() const { return m_hasTextColor; }
@@ -361,6 +367,8 @@ class LHeadlessViewPeer : public LControlPeer {
   bool m_bordered = false, m_wraps = true, m_underline = false;
   double m_linkColor[3] = {0, 0, 0};
   ShownFont m_font;
+  std::string m_imagePath;
+  int m_imagePosition = 0;
   bool m_hasTextColor = false, m_hasBackground = false;
   double m_textColor[3] = {0, 0, 0}, m_background[3] = {0, 0, 0};
   static void SetColor(const double* rgb, bool* has, double* into) {
