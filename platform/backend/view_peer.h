@@ -138,6 +138,9 @@ class LControlPeer : public LViewPeer {
   // disclosure triangle, 4 a toggle that stays pressed while on, 5 a flat button with a
   // drop-down arrow part at its right end.
   virtual void SetButtonLook(int look) {}
+  // Flat buttons (looks 1 and 5): the border shows only while the pointer is over the button;
+  // otherwise always.
+  virtual void SetBorderOnHover(bool on) {}
   // Progress bars: value 0 to 100; an indeterminate bar animates and ignores the value.
   virtual void SetProgress(double value, bool indeterminate) {}
   // Owner-drawn views: whether the pointer is over the view now.

@@ -121,6 +121,11 @@ void LCocoaButtonImpl::SetForm(uint64_t type, int bezel, int look) {
   if (LControlPeer* peer = ControlPeer(); peer && look >= 0) peer->SetButtonLook(look);
 }
 
+void LCocoaButtonImpl::SetShowsBorderOnlyWhileMouseInside(bool on) {
+  m_borderOnHover = on;
+  if (LControlPeer* peer = ControlPeer()) peer->SetBorderOnHover(on);
+}
+
 void LCocoaButtonImpl::SetImageWithResourceID(int resource) {
   m_imageResource = resource > 0 ? resource : 0;
   ShowImage();

@@ -94,7 +94,7 @@ class LCocoaButtonImpl : public LCocoaControl {
   void SetTypeHelpButton() { SetForm(kTypeMomentaryLight, kBezelHelp, 2); }
   uint64_t ButtonType() const { return m_buttonType; }
   // A cool button may show its border only while the pointer is inside it.
-  void SetShowsBorderOnlyWhileMouseInside(bool on) { m_borderOnHover = on; }
+  void SetShowsBorderOnlyWhileMouseInside(bool on);
   bool ShowsBorderOnlyWhileMouseInside() const { return m_borderOnHover; }
   int BezelStyle() const { return m_bezel; }
   bool IsTypePushButton() const { return m_buttonType == kTypeMomentaryLight && m_bezel == kBezelRounded; }

@@ -118,12 +118,17 @@ class LGtkViewPeer : public LControlPeer {
   void SetHidden(bool hidden) override { gtk_widget_set_visible(m_widget, !hidden); }
   void SetButtonLook(int look) override {
     if (!GTK_IS_BUTTON(m_widget)) return;
-    gtk_button_set_relief(GTK_BUTTON(m_widget), look == 1 || look == 5 ? GTK_RELIEF_NONE : GTK_RELIEF_NORMAL);
+    m_look = look;
+    ShowRelief();
     GtkStyleContext* style = gtk_widget_get_style_context(m_widget);
     if (look == 2) gtk_style_context_add_class(style, "circular");
     else gtk_style_context_remove_class(style, "circular");
     const gchar* label = gtk_button_get_label(GTK_BUTTON(m_widget));
     if (look == 2 && (!label || !*label)) gtk_button_set_label(GTK_BUTTON(m_widget), "?");
+  }
+  void SetBorderOnHover(bool on) override {
+    m_borderOnHover = on;
+    if (GTK_IS_BUTTON(m_widget)) ShowRelief();
   }
   void SetToolTip(const char* utf8) override {
     gtk_widget_set_tooltip_text(m_widget, utf8 && *utf8 ? utf8 : nullptr);
@@ -371,6 +376,13 @@ class LGtkViewPeer : public LControlPeer {
     }
     return nullptr;
   }
+  // A flat button that shows its border only under the pointer has no relief: the theme draws
+  // the border and background of such a button only while the pointer is over it (the prelight
+  // state GTK sets on entering). Every other button keeps its relief.
+  void ShowRelief() {
+    bool flat = (m_look == 1 || m_look == 5) && m_borderOnHover;
+    gtk_button_set_relief(GTK_BUTTON(m_widget), flat ? GTK_RELIEF_NONE : GTK_RELIEF_NORMAL);
+  }
   // A push button's text at its left edge or centred; GTK makes the label anew with each text.
   void ShowButtonAlignment() {
     GtkWidget* child = gtk_bin_get_child(GTK_BIN(m_widget));
@@ -438,6 +450,8 @@ class LGtkViewPeer : public LControlPeer {
   std::string m_buttonText;
   bool m_imageAlone = false;
   int m_buttonAlignment = 1;
+  int m_look = 0;
+  bool m_borderOnHover = false;
 };
 
 static void qm_view_box_init(QmViewBox* box) {

@@ -258,6 +258,8 @@ class LHeadlessViewPeer : public LControlPeer {
   bool Type(const char* utf8);
   void SetButtonLook(int look) override { m_look = look; }
   int ButtonLook() const { return m_look; }
+  void SetBorderOnHover(bool on) override { m_borderOnHover = on; }
+  bool BorderOnHover() const { return m_borderOnHover; }
   // Text views: the user replaces length bytes at start with utf8 (typing over a selection, a
   // paste, a deletion), offered to the model first as a screen does.
   bool Replace(size_t start, size_t length, const char* utf8);
@@ -369,6 +371,7 @@ class LHeadlessViewPeer : public LControlPeer {
   ShownFont m_font;
   std::string m_imagePath;
   int m_imagePosition = 0;
+  bool m_borderOnHover = false;
   bool m_hasTextColor = false, m_hasBackground = false;
   double m_textColor[3] = {0, 0, 0}, m_background[3] = {0, 0, 0};
   static void SetColor(const double* rgb, bool* has, double* into) {
