@@ -1150,6 +1150,10 @@ bool CommitStep() {
   };
   // From here on the journal is on disk: whatever a kill stops, the next step lock completes.
   bool madeVisible = false;
+  // A run of record changes of one table keeps its look-up table under one hold of the index
+  // lock, from the texts the step has in hand; one table's lock is held at a time.
+  std::unique_ptr<LTableIndexChanges> indexed;
+  bool mergedCreation = false;  // from then on what a record held before its change is not known here
   for (size_t i = 0; i < count && ok; ++i) {
     LStepEntry& entry = *order[i];
     if (entry.kind == LStepEntry::kAppend) {
@@ -1175,7 +1179,10 @@ bool CommitStep() {
       noteFolder(entry.folderCopy.c_str());
       continue;
     }
-    LTableIndexKeeper keeper(entry.folderCopy.c_str(), entry.kind == LStepEntry::kCreate ? nullptr : entry.key.c_str());
+    if (!indexed || !(indexed->Folder() == entry.folderCopy.c_str())) {
+      indexed.reset();
+      indexed = std::make_unique<LTableIndexChanges>(entry.folderCopy.c_str());
+    }
     if (entry.kind == LStepEntry::kCreate) {
       ok = CreateKeptRecord(entry, temps[i]);
     } else if (entry.kind == LStepEntry::kDelete) {
@@ -1189,14 +1196,22 @@ bool CommitStep() {
     entry.done = true;
     madeVisible = true;
     LNoteTableChange(entry.folderCopy.c_str());
-    if (entry.kind == LStepEntry::kDelete) {
-      keeper.Changed(nullptr, nullptr);
-    } else {
-      LDataRecord written;
-      if (!entry.plainFile && LParseRecordText(entry.text.View(), &written)) keeper.Changed(entry.key.c_str(), &written);
-    }
+    // The file held what the entry found on disk, or an earlier entry of the step wrote; a creation
+    // merged into another writer's file held that writer's fields.
+    LDataRecord was, written;
+    const bool wasKnown = !mergedCreation && !entry.merged &&
+                          (entry.kind == LStepEntry::kCreate || LParseRecordText(entry.disk.View(), &was));
+    mergedCreation = mergedCreation || entry.merged;
+    const char* oldKey = entry.kind == LStepEntry::kCreate && !entry.merged ? nullptr : entry.key.c_str();
+    if (entry.kind == LStepEntry::kDelete)
+      indexed->Changed(oldKey, wasKnown ? &was : nullptr, nullptr, nullptr);
+    else if (LParseRecordText(entry.text.View(), &written))
+      indexed->Changed(oldKey, wasKnown ? &was : nullptr, entry.key.c_str(), &written);
+    else
+      indexed->Changed(entry.key.c_str(), nullptr, nullptr, nullptr);  // not told: the table is rebuilt
     noteFolder(entry.folderCopy.c_str());
   }
+  indexed.reset();
   // A commit that failed on its way takes back what it made visible, newest first, so that what
   // stays is always a prefix of the step's order (a counter is never put back behind a record
   // that carries its number), and as a rule nothing of the step.
