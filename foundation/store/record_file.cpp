@@ -36,6 +36,7 @@
 #include "foundation/store/table_index.h"
 #include "foundation/store/url_codec.h"
 #include "foundation/text/format.h"
+#include "foundation/text/unicode.h"
 
 // Private access of the file side to a record's state.
 struct LRecordFileAccess {
@@ -551,36 +552,87 @@ bool LOpenTable(LShortString& out, const char* dataFolder, const char* tableName
   return errno == EEXIST && LDirectoryExists(out.c_str());
 }
 
-void LAppendEscapedKey(LShortString& out, const char* key) {
+namespace {
+
+// The bytes of the character at key that a record file name keeps as they are: 1 for a safe byte,
+// the length of a well-formed UTF-8 character from U+00A0 on, else 0 (the byte is escaped).
+int KeptInFileName(const unsigned char* key) {
+  if (IsSafeByte(*key)) return 1;
+  if (*key < 0x80) return 0;
+  char32_t codePoint = 0;
+  const int length = LDecodeUtf8Char(reinterpret_cast<const char*>(key), &codePoint);
+  return length > 1 && codePoint >= 0xA0 ? length : 0;
+}
+
+// Appends key's record file name in the current form (utf8) or the earlier one.
+void AppendKeyName(LShortString& out, const char* key, bool utf8) {
   static const char kHex[] = "0123456789ABCDEF";
   char* buffer = out.Buffer();
   size_t len = out.Length();
-  for (const unsigned char* k = reinterpret_cast<const unsigned char*>(key); *k && len < LShortString::kMaxLength; ++k) {
-    if (IsSafeByte(*k)) {
-      buffer[len++] = static_cast<char>(*k);
-    } else {
-      buffer[len++] = '%';
-      if (len < LShortString::kMaxLength) buffer[len++] = kHex[*k >> 4];
-      if (len < LShortString::kMaxLength) buffer[len++] = kHex[*k & 15];
+  for (const unsigned char* k = reinterpret_cast<const unsigned char*>(key); *k && len < LShortString::kMaxLength;) {
+    const int kept = utf8 ? KeptInFileName(k) : IsSafeByte(*k);
+    if (kept > 0) {
+      if (len + static_cast<size_t>(kept) > LShortString::kMaxLength) break;
+      memcpy(buffer + len, k, static_cast<size_t>(kept));
+      len += static_cast<size_t>(kept);
+      k += kept;
+      continue;
     }
+    buffer[len++] = '%';
+    if (len < LShortString::kMaxLength) buffer[len++] = kHex[*k >> 4];
+    if (len < LShortString::kMaxLength) buffer[len++] = kHex[*k & 15];
+    ++k;
   }
   buffer[len] = 0;
 }
+
+size_t KeyNameLength(const char* key, size_t keyLength, bool utf8) {
+  size_t length = 0;
+  for (size_t i = 0; i < keyLength;) {
+    const int kept = utf8 ? KeptInFileName(reinterpret_cast<const unsigned char*>(key + i)) : IsSafeByte(key[i]);
+    length += kept > 0 ? static_cast<size_t>(kept) : 3;
+    i += kept > 0 ? static_cast<size_t>(kept) : 1;
+  }
+  return length;
+}
+
+// The path of key's file in the current or the earlier form; false when it does not fit.
+bool KeyPath(LShortString& out, const char* tableFolder, const char* key, size_t keyLength, bool utf8) {
+  const size_t folderLength = strnlen(tableFolder, LShortString::kSize);
+  const size_t separator = folderLength > 0 && tableFolder[folderLength - 1] != '/' && tableFolder[folderLength - 1] != '\\';
+  // Refuse every key whose path would be cut: cut names of two keys could be the same file.
+  if (folderLength > 258 || folderLength + separator + KeyNameLength(key, keyLength, utf8) + 4 > LShortString::kMaxLength)
+    return false;
+  LShortString name;
+  AppendKeyName(name, key, utf8);
+  LJoinPath(out, tableFolder, name.c_str(), ".dat");
+  return true;
+}
+
+}  // namespace
+
+void LAppendEscapedKey(LShortString& out, const char* key) { AppendKeyName(out, key, false); }
+
+void LAppendRecordFileName(LShortString& out, const char* key) { AppendKeyName(out, key, true); }
+
+size_t LRecordFileNameLength(const char* key) { return KeyNameLength(key ? key : "", key ? strlen(key) : 0, true); }
 
 bool LGetRecordFilePath(LShortString& out, const char* tableFolder, const char* key) {
   out.Clear();
   if (!key || !*key || !tableFolder) return false;
   size_t keyLength = strnlen(key, LShortString::kSize);
   if (keyLength > LShortString::kMaxLength) return false;
-  size_t escapedLength = 0;
-  for (size_t i = 0; i < keyLength; ++i) escapedLength += IsSafeByte(static_cast<unsigned char>(key[i])) ? 1 : 3;
-  size_t folderLength = strnlen(tableFolder, LShortString::kSize);
-  size_t separator = folderLength > 0 && tableFolder[folderLength - 1] != '/' && tableFolder[folderLength - 1] != '\\';
-  // Refuse every key whose path would be cut: cut names of two keys could be the same file.
-  if (folderLength > 258 || folderLength + separator + escapedLength + 4 > LShortString::kMaxLength) return false;
-  LShortString name;
-  LAppendEscapedKey(name, key);
-  LJoinPath(out, tableFolder, name.c_str(), ".dat");
+  if (!KeyPath(out, tableFolder, key, keyLength, true)) {
+    out.Clear();
+    return false;
+  }
+  // A record written before names kept UTF-8 is found under its escaped name, and stays there;
+  // only a key with such characters has two forms.
+  const bool twoForms = std::any_of(key, key + keyLength, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (!twoForms || LFileExists(out.c_str())) return true;
+  LShortString earlier;
+  if (KeyPath(earlier, tableFolder, key, keyLength, false) && !(earlier == out.c_str()) && LFileExists(earlier.c_str()))
+    out = earlier;
   return true;
 }
 
