@@ -666,7 +666,8 @@ void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStat
                          std::string(balance.substr(0, 64)).c_str());
         return;
       }
-      if (amount != 0) statement.ledgerBalance = amount;
+      statement.ledgerBalance = amount;
+      statement.hasBalance = true;
     }
     for (LOfxChildIterator it(doc, list, "STMTTRN"); it.Valid(); it.Next()) {
       const uint32_t txn = it.Node();

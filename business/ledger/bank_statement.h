@@ -39,6 +39,7 @@ struct LBankStatement {
 
   LShortString accountId;      // ACCTID; empty when absent and from a CSV file
   int64_t ledgerBalance = 0;   // minor units; 0 when absent
+  bool hasBalance = false;     // the file stated a ledger balance (a CSV statement states none)
   LBankStatementLine* lines = nullptr;
 };
 
