@@ -1,5 +1,9 @@
 #include "imports/bank_csv.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
 #include "business/context/profile.h"
 #include "business/ledger/bank_statement.h"
 #include "business/ledger/ledger_files.h"
@@ -23,12 +27,34 @@ int LBankCsvImportTarget::BeginRow(LWaitHandler&) {
 int LBankCsvImportTarget::SetField(LWaitHandler&, int field, const char* text) {
   if (field == 0) {
     // A stored date is taken as it is; anything else is read in the business's date order.
-    if (!LCanonicalLedgerDate(text, m_date)) {
-      LTime time = 0;
-      LParseFreeDateInOrder(&time, text, m_business.m_dateOrder);
-      LShortString formatted;
-      if (time > 0) LFormatDate(time, formatted);
-      if (!LCanonicalLedgerDate(formatted, m_date)) m_badDate = true;
+    if (LCanonicalLedgerDate(text, m_date)) return kCsvRowGoOn;
+    int year = 0, month = 0, day = 0;
+    char dash = 0;
+    if (sscanf(text, "%4d-%d-%d%c", &year, &month, &day, &dash) == 3) {
+      m_badDate = true;  // year-month-day that is no real date
+      return kCsvRowGoOn;
+    }
+    LTime time = 0;
+    LParseFreeDateInOrder(&time, text, m_business.m_dateOrder);
+    LShortString formatted;
+    if (time > 0) LFormatDate(time, formatted);
+    // The free reader carries a day beyond the month's end into the next month; such a date was
+    // never meant and is refused: the day read must be one of the numbers typed.
+    bool typed = false;
+    if (LCanonicalLedgerDate(formatted, m_date)) {
+      const int parsedDay = atoi(m_date.c_str() + 8);
+      for (const char* p = text; *p;) {
+        if (isdigit(static_cast<unsigned char>(*p))) {
+          typed = typed || atoi(p) == parsedDay;
+          while (isdigit(static_cast<unsigned char>(*p))) ++p;
+        } else {
+          ++p;
+        }
+      }
+    }
+    if (!typed) {
+      m_date.Clear();
+      m_badDate = true;
     }
     return kCsvRowGoOn;
   }
