@@ -59,11 +59,13 @@ bool SyncTable(const LProfile& business, LShortString& folder) {
   return business.m_dataStore && business.m_dataStore->OpenTable(folder, "SyncItems");
 }
 
-// Deletes the SyncItems records of a pending change (those taken into this cycle).
+// Deletes the SyncItems records of a pending change (those taken into this cycle), all together.
 void DeleteTakenRecords(const LProfile& business, const LItemSyncState::Pending& pending) {
   LShortString folder;
   if (!SyncTable(business, folder)) return;
+  LRecordStoreStep step;
   for (const std::string& key : pending.records) (void)LDeleteRecord(folder.c_str(), key.c_str());
+  if (!step.Commit()) LLogErrorFormat("Sent stock changes of %s could not be taken off the queue", pending.code.c_str());
 }
 
 // Whole-text comparison of a reply held in a 260-byte buffer.

@@ -16,6 +16,7 @@
 #include "business/documents/client_stock_queue.h"
 #include "foundation/threads/wait_handler.h"
 #include "tests/business/documents/sales_documents_fixture.h"
+#include "tests/helpers/crash_at_call.h"
 #include "tests/support/net_peers.h"
 
 namespace {
@@ -239,6 +240,62 @@ TEST_F(ItemSyncTest, ACutOrDamagedListChangesNothingAndSaysSo) {
   // No downloaded file is left behind in the business folder.
   for (const auto& entry : std::filesystem::directory_iterator(Data()))
     EXPECT_EQ(entry.path().filename().string().find("itemsync"), std::string::npos) << entry.path();
+}
+
+// A cycle stopped at each write, rename, link, unlink and sync of the store, in a second process,
+// then a whole cycle: no change is ever lost, and a change is sent again only when the stop came
+// between the server's answer and the removal of what it answered for (no protocol could tell the
+// server's count from its answer alone).
+TEST_F(ItemSyncTest, ACycleStoppedAtAnyCallLosesNoChange) {
+  Control("quantity=ok\nsync=nonew");
+  const std::map<std::string, double> queued{{"WIDGET", -3}, {"GADGET", 2}, {"BOLT", 7}};
+  for (const auto& [code, qty] : queued) {
+    ASSERT_TRUE(LSaveClientStockRecord(m_profile, code.c_str(), qty / 2));
+    ASSERT_TRUE(LSaveClientStockRecord(m_profile, code.c_str(), qty - qty / 2));
+  }
+  const std::string pristine = Folder() + "/pristine";
+  ASSERT_EQ(LTestRun({"cp", "-a", Data(), pristine}), 0);
+  const std::string helper = LTestHelperPath("books_crasher");
+  // What the server was sent per item.
+  auto sent = [&] {
+    std::map<std::string, double> total;
+    for (const std::string& r : Requests()) {
+      const size_t item = r.find("&item="), loc = r.find("&loc="), qty = r.find("&qty=");
+      if (item == std::string::npos) continue;
+      total[r.substr(item + 6, loc - item - 6)] += std::stod(r.substr(qty + 5));
+    }
+    return total;
+  };
+  std::string out;
+  ASSERT_EQ(LTestRun({helper, Data(), "stocksync", "999999", "kill"}, &out), 0) << out;
+  const long points = std::atol(out.c_str());
+  EXPECT_EQ(sent(), queued);
+  int repeated = 0;
+  const long stride = (points + 39) / 40;  // at most 40 runs
+  for (long at = 1; at <= points; at += stride) {
+    SCOPED_TRACE("stopped at call " + std::to_string(at) + " of " + std::to_string(points));
+    LTestRemoveTree(Data());
+    ASSERT_EQ(LTestRun({"cp", "-a", pristine, Data()}), 0);
+    ASSERT_EQ(LTestRun({helper, Data(), "stocksync", std::to_string(at), "kill"}), kLCrashExitStatus);
+    ASSERT_EQ(LTestRun({helper, Data(), "stocksync", "999999", "kill"}, &out), 0) << out;
+    std::map<std::string, double> total = sent();
+    int twice = 0;
+    for (const auto& [code, qty] : queued) {
+      if (total[code] == qty) continue;
+      EXPECT_EQ(total[code], 2 * qty) << code;  // never lost, never a part of it
+      ++twice;
+    }
+    EXPECT_LE(twice, 1);
+    repeated += twice;
+    LProfile reopened;
+    ASSERT_TRUE(reopened.Open(Data()));
+    LShortString folder;
+    ASSERT_TRUE(LOpenTable(folder, Data(), "SyncItems", "ID"));
+    LDataTableScan left(folder.c_str());
+    EXPECT_FALSE(left.Record().IsBound());
+  }
+  // Only the three windows between an answer and its removal repeat a change.
+  EXPECT_LE(repeated, 3 * 3) << points << " points";
 }
 
 }  // namespace
