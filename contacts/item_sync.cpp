@@ -198,6 +198,7 @@ void ApplyList(LWaitHandler* wait, const LProfile& business, const char* itemsFo
       if (full) codes.insert(line.code.c_str());
       if (++done % kItemsPerStep == 0) {
         if (!step->Commit()) LLogErrorFormat("Items of the stock server could not be made durable");
+        step.reset();  // ended before the next begins, which would otherwise nest in it
         step = std::make_unique<LRecordStoreStep>();
         if (wait && lines > 0) wait->SetProgress(static_cast<double>(done) / lines);
       }
@@ -474,9 +475,10 @@ bool RunItemSyncCycle(LWaitHandler* wait, LItemSyncState& state, bool woken, LLo
     if (SendQuantityChanges(wait, state) != 0) kept = state.error;
     // What was not sent replaces its records, summed: wholly or not at all.
     LRecordStoreStep step;
-    for (const auto& pending : state.pending) {
-      if (!LSaveClientStockRecord(*state.business, pending.code.c_str(), pending.quantity)) continue;
-      DeleteTakenRecords(*state.business, pending);
+    std::vector<std::pair<std::string, double>> unsent;
+    for (const auto& pending : state.pending) unsent.emplace_back(pending.code, pending.quantity);
+    if (LSaveClientStockRecords(*state.business, unsent)) {
+      for (const auto& pending : state.pending) DeleteTakenRecords(*state.business, pending);
     }
     if (!step.Commit()) LLogErrorFormat("The unsent stock changes could not be kept");
     state.pending.clear();

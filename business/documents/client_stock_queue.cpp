@@ -12,6 +12,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/record_io.h"
+#include "foundation/text/format.h"
 
 namespace {
 
@@ -31,33 +32,55 @@ thread_local LPendingStepQueues t_pending;
 thread_local uint64_t t_written = 0;
 
 void WritePending(void*) {
-  // Taken first: a write may itself queue nothing, but the list must not change under the loop.
+  // Taken first: the list must not change under the loop.
   std::vector<std::unique_ptr<LPendingQueue>> queues = std::move(t_pending.queues);
   t_pending.queues.clear();
   for (const auto& queue : queues) {
-    for (const auto& [code, sum] : queue->sums) {
-      if (sum == 0) continue;  // moves that cancelled out; a value that is not a number is queued
-      if (!LSaveClientStockRecord(*queue->profile, code.c_str(), sum))
-        LLogErrorFormat("The stock change of %s could not be queued for the stock server", code.c_str());
-    }
+    std::vector<std::pair<std::string, double>> changes;
+    for (const auto& entry : queue->sums)
+      if (entry.second != 0) changes.push_back(entry);  // moves that cancelled out are not sent
+    if (!changes.empty() && !LSaveClientStockRecords(*queue->profile, changes))
+      LLogErrorFormat("The stock changes of a recording could not all be queued for the stock server");
   }
 }
 
 }  // namespace
 
-bool LSaveClientStockRecord(const LProfile& profile, const char* code, double quantity) {
+bool LSaveClientStockRecords(const LProfile& profile, const std::vector<std::pair<std::string, double>>& changes) {
   LShortString syncTable, misc;
   if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(syncTable, "SyncItems") ||
       !profile.m_dataStore->OpenTable(misc, kMiscTable))
     return false;
-  LDataRecord record;
-  record.SetString("Name", code);
-  record.SetDouble("Qty", quantity);
+  if (changes.empty()) return true;
+  // One block of numbers for all of them: a single counter change, on disk before the records.
+  int64_t next = 0;
+  {
+    LStoreStepEarlyScope early;
+    if (!LAddToRecordInt64(misc.c_str(), "SyncItems", "Number", static_cast<int64_t>(changes.size()), 1, &next))
+      return false;
+  }
+  int64_t number = next - static_cast<int64_t>(changes.size());
   const LNumberCounter counter{misc.c_str(), "SyncItems", "Number", 1, LNumberPrefix::kFixed, ""};
-  const bool saved = LNumberNewDocument(counter, syncTable.c_str(), &record);
-  record.Reset();
-  if (saved) ++t_written;
+  bool saved = true;
+  for (const auto& [code, quantity] : changes) {
+    LDataRecord record;
+    record.SetString("Name", code.c_str());
+    record.SetDouble("Qty", quantity);
+    LShortString key;
+    LFormatShortText(key, "%lld", static_cast<long long>(number++));
+    // A number whose record exists (one numbered before the counter) gives way to the next free one.
+    if (LCreateDocumentFile(syncTable.c_str(), key.c_str(), &record) ||
+        LNumberNewDocument(counter, syncTable.c_str(), &record))
+      ++t_written;
+    else
+      saved = false;
+    record.Reset();
+  }
   return saved;
+}
+
+bool LSaveClientStockRecord(const LProfile& profile, const char* code, double quantity) {
+  return LSaveClientStockRecords(profile, {{code ? code : "", quantity}});
 }
 
 uint64_t LClientStockRecordsWritten() { return t_written; }

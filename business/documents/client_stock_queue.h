@@ -15,6 +15,9 @@
 // thread.
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 class LProfile;
 
@@ -32,3 +35,6 @@ uint64_t LClientStockRecordsWritten();
 // Writes one SyncItems record {Name = code, Qty = quantity} under the next number of the queue's
 // counter (inside a store step it is staged there). False when it could not be written.
 [[nodiscard]] bool LSaveClientStockRecord(const LProfile& profile, const char* code, double quantity);
+// The same for several changes, numbered from one block of the counter (one counter change).
+[[nodiscard]] bool LSaveClientStockRecords(const LProfile& profile,
+                                           const std::vector<std::pair<std::string, double>>& changes);
