@@ -60,10 +60,14 @@ int LHttpsDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, const char
   LBuildHttpRequestHead({.target = urlPath, .host = host.View()}, head);
   int rc = stream->SendAll(wait, head.c_str(), head.Length(), 33194);
   if (rc != 0) return rc;
+  return LHttpReceiveDownloadOnStream(wait, stream, path);
+}
 
+int LHttpReceiveDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, const char* path) {
+  if (!stream->IsConnected()) return 2;
   LHttpReplyHead reply;
   LHttpReplyTimeouts timeouts{180000, 60000, 60000};
-  rc = LHttpReadReplyHead(wait, stream, timeouts, &reply);
+  int rc = LHttpReadReplyHead(wait, stream, timeouts, &reply);
   if (rc != 0) return rc;
   if (reply.status < 200 || reply.status > 299) {
     stream->SetLastError(LNetError::kHttpStatus);
@@ -103,6 +107,16 @@ int LHttpDownloadOnConnection(LWaitHandler* wait, int fd, const char* url, const
   int borrowed = fd;
   stream.Attach(&borrowed);
   int rc = LHttpsDownloadOnStream(wait, &stream, url, path);
+  stream.Detach();  // the caller owns the descriptor
+  return rc;
+}
+
+int LHttpReceiveDownloadOnConnection(LWaitHandler* wait, int fd, const char* path) {
+  if (fd < 0) return 2;
+  LSocketStream stream;
+  int borrowed = fd;
+  stream.Attach(&borrowed);
+  int rc = LHttpReceiveDownloadOnStream(wait, &stream, path);
   stream.Detach();  // the caller owns the descriptor
   return rc;
 }

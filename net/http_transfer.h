@@ -19,6 +19,10 @@ constexpr const char* kHttpUploadBoundary = "Tq7Rm3Yb4Al9Wp8Hg2Co1Bj5Nv6";
 [[nodiscard]] int LHttpDownloadOnConnection(LWaitHandler* wait, int fd, const char* url, const char* path);
 // The same over a connected stream (plain or TLS).
 [[nodiscard]] int LHttpsDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, const char* url, const char* path);
+// Only the reply half of a download, for a server that answers without a request of its own on a
+// connection already in use: the reply's head and body to path, as the downloads above do.
+[[nodiscard]] int LHttpReceiveDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, const char* path);
+[[nodiscard]] int LHttpReceiveDownloadOnConnection(LWaitHandler* wait, int fd, const char* path);
 // Connects to the URL's host (port 80 unless given; 60 s) and downloads.
 [[nodiscard]] int LHttpDownloadToFile(LWaitHandler* wait, const char* url, const char* path);
 // Connects with TLS (port 443 unless given; 60 s) and downloads.
