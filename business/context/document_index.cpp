@@ -395,6 +395,8 @@ bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
     fields.SetKeys(key.c_str(), key.c_str());
     each(key.c_str(), fields);
   }
+  return true;
+}
 
 bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>& figures) {
   figures.clear();
