@@ -28,6 +28,7 @@
 #include "foundation/threads/wait_handler.h"
 #include "net/http_client.h"
 #include "net/http_transfer.h"
+#include "net/net_error.h"
 #include "net/socket_ops.h"
 #include "net/socket_stream.h"
 
@@ -396,7 +397,8 @@ int DownloadItemSync(LWaitHandler* wait, LItemSyncState& state) {
     return 2;
   }
   close(fd);
-  rc = LHttpReceiveDownloadOnStream(wait, &stream, path.c_str());
+  rc = LHttpReceiveDownloadOnStream(wait, &stream, path.c_str(), state.maxListBytes);
+  const bool tooLarge = stream.LastError() == LNetError::kHttpBodyTooLarge;
   stream.Close();
   struct Remove {
     const std::string& path;
@@ -404,7 +406,11 @@ int DownloadItemSync(LWaitHandler* wait, LItemSyncState& state) {
   } remove{path};
   if (rc == 1) return 1;
   if (rc != 0) {
-    SetError(state, "File download failed.");
+    if (tooLarge)
+      SetErrorFormat(state, "The item list from the stock server is larger than %d MB; no item was changed.",
+                     static_cast<int>(state.maxListBytes >> 20));
+    else
+      SetError(state, "File download failed.");
     return 2;
   }
   wait->SetStatusText("Item data downloaded -- processing file...", 0);

@@ -52,6 +52,8 @@ struct LItemSyncState {
   int connectMs = 10000;
   int replyMs = 20000;
   int lineMs = 60000;
+  // The largest item list taken: a list of 100,000 items is about 10 MB.
+  uint64_t maxListBytes = 256ull << 20;
 };
 
 // The client settings of Options.

@@ -2,11 +2,14 @@
 // multipart uploads.
 #include "net/http_transfer.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -63,7 +66,7 @@ int LHttpsDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, const char
   return LHttpReceiveDownloadOnStream(wait, stream, path);
 }
 
-int LHttpReceiveDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, const char* path) {
+int LHttpReceiveDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, const char* path, uint64_t maxBody) {
   if (!stream->IsConnected()) return 2;
   LHttpReplyHead reply;
   LHttpReplyTimeouts timeouts{180000, 60000, 60000};
@@ -87,7 +90,8 @@ int LHttpReceiveDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, cons
   }
   FileSink sink(fd);
   DownloadProgress progress{wait, reply.info.contentLength};
-  rc = LHttpReadReplyBody(wait, stream, reply, timeouts, kHttpMaxFileBody, &sink, ReportDownloadProgress, &progress);
+  rc = LHttpReadReplyBody(wait, stream, reply, timeouts, std::min<uint64_t>(maxBody, kHttpMaxFileBody), &sink,
+                          ReportDownloadProgress, &progress);
   if (rc == 0 && fsync(fd) != 0) {
     stream->SetLastError(LNetError::kFileError);
     rc = 2;

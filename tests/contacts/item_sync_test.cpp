@@ -155,6 +155,10 @@ TEST_F(ItemSyncTest, AnUnreachableServerKeepsTheQueueAndSaysSoOnce) {
   EXPECT_EQ(Cycle(), unable);
   EXPECT_EQ(Queue(), (std::map<std::string, double>{{"WIDGET", 5}}));
   EXPECT_EQ(Count("SyncItems"), 1u);
+  // An address made to add request lines reaches nobody and sends nothing.
+  SetMisc("Options", "ServerAddress", "127.0.0.1/x HTTP/1.0\r\nHost: elsewhere");
+  EXPECT_NE(Cycle().find("Unable to connect to 127.0.0.1/x"), std::string::npos);
+  EXPECT_EQ(Queue(), (std::map<std::string, double>{{"WIDGET", 5}}));
 }
 
 TEST_F(ItemSyncTest, TheListIsAskedForWholeOnceADayAndOtherwiseSinceTheLastDownload) {
@@ -221,6 +225,7 @@ TEST_F(ItemSyncTest, ACutOrDamagedListChangesNothingAndSaysSo) {
       {"a price that is no amount", "sync=list", "NEWONE,1-2,2,x,5,0,,\n", "Line 1"},
       {"a wrong reply", "sync=wrong", good, "Access denied for this location"},
       {"no reply at all", "sync=silent", good, "Server failed to respond"},
+      {"a list beyond the size taken", "sync=list", std::string(3000, '\n') + good, "larger than"},
   };
   ASSERT_TRUE(LSaveClientStockRecord(m_profile, "WIDGET", 2));
   Control("quantity=wrong");
@@ -229,6 +234,7 @@ TEST_F(ItemSyncTest, ACutOrDamagedListChangesNothingAndSaysSo) {
     WriteText(m_list, c.list);
     Control("quantity=wrong\n" + c.control);
     m_state.lastFullDownload = 0;
+    m_state.maxListBytes = strcmp(c.error, "larger than") == 0 ? 2000 : 256u << 20;
     const std::string notice = Cycle();
     EXPECT_NE(notice.find("Server busy, try later\n"), std::string::npos) << notice;
     EXPECT_NE(notice.find(c.error), std::string::npos) << notice;
