@@ -14,6 +14,7 @@
 
 #include "app/checkbooks_command.h"
 #include "app/engine_proxy.h"
+#include "app/item_sync_thread.h"
 #include "app/launch_agent.h"
 #include "app/main_queue.h"
 #include "app/public_access.h"
@@ -163,12 +164,20 @@ int RunDesktopApplication() {
   fflush(stdout);
   (void)LHandleForwardedCommandLine(own, reply);
   LCheckServiceAgentAtStartup();
+  // The stock synchronisation of a client business. Its failures are the main window's
+  // notification 400; until the windows exist they go to the program log.
+  ItemSyncThread itemSync("", [&queue](const char* text) {
+    std::string copy(text);
+    queue.Post([copy] { LLogErrorFormat("Stock synchronisation: %s", copy.c_str()); });
+  });
+  LRestartItemSyncThread(itemSync, nullptr);
   for (;;) {
     struct pollfd entries[2] = {{queue.WakeDescriptor(), POLLIN, 0}, {signalFd, POLLIN, 0}};
     if (LPollRetrying(entries, signalFd >= 0 ? 2 : 1, -1) < 0) break;
     if (LPollEntryReadable(entries[0])) queue.RunPending();
     if (signalFd >= 0 && LPollEntryReadable(entries[1])) break;
   }
+  itemSync.StopAndWait();
   LServiceStepsAtQuit();
   DrainListener(listener, queue);
   if (signalFd >= 0) close(signalFd);
