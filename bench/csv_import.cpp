@@ -71,15 +71,19 @@ class TimedTarget : public Target {
 
 // first_ms and last_ms: the mean time of a row over the first and the last thousand rows, commits
 // included; last_over_first their ratio; max_row_ms the slowest row (mostly one that follows a
-// store step's commit) and max_save_ms the slowest SaveRow alone.
+// store step's commit); max_save_ms the slowest SaveRow alone and save_last_over_first the ratio
+// of SaveRow alone over the same rows.
 template <class Target>
 void RowCounters(benchmark::State& state, const TimedTarget<Target>& target) {
   const auto& t = target.times;
   if (t.size() < 2000) return;
-  double first = 0, last = 0, most = 0, mostSave = 0;
+  const auto& saves = target.saves;
+  double first = 0, last = 0, most = 0, mostSave = 0, firstSave = 0, lastSave = 0;
   for (size_t i = 0; i < 1000; ++i) {
     first += t[i];
     last += t[t.size() - 1000 + i];
+    firstSave += saves[i];
+    lastSave += saves[saves.size() - 1000 + i];
   }
   for (double v : t) most = v > most ? v : most;
   for (double v : target.saves) mostSave = v > mostSave ? v : mostSave;
@@ -88,6 +92,7 @@ void RowCounters(benchmark::State& state, const TimedTarget<Target>& target) {
   state.counters["last_over_first"] = last / first;
   state.counters["max_row_ms"] = most;
   state.counters["max_save_ms"] = mostSave;
+  state.counters["save_last_over_first"] = lastSave / firstSave;
 }
 
 void Finish(benchmark::State& state, const LCsvImportTarget& target, int rows) {
