@@ -1209,11 +1209,6 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
   LShortString customer;
   TrimInto(values.customer.c_str(), customer);
   if (AskAboutOpenCredit(profile, customer.c_str(), built.GetInt64("Total", 0), answers, outcome)) return outcome;
-  // An invoice made from a sales order leaves the stock server to the order's own queue.
-  LClientStockQueue stockQueue;
-  if (values.sourceOrder.IsEmpty())
-    LBeginClientStockQueue(profile, profile.m_invoices->Folder(), values.newDocument ? "" : values.number.c_str(),
-                           stockQueue);
 
   LInvoiceRecord stored;
   if (!values.newDocument && !values.number.IsEmpty() &&
@@ -1227,7 +1222,7 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
       if (!step.Commit()) return LOperationOutcome::NotDurable(kRecordingNotDurable);
       return outcome;
     }
-    LFinishClientStockQueue(profile, stockQueue, profile.m_invoices->Folder(), result.number.c_str(), outcome);
+    outcome.stockQueued = LClientStockChangesPending(profile);
     const bool noted = NoteInvoiceRecorded(profile, values, result.number.c_str());
     if (!step.Commit()) return LOperationOutcome::NotDurable(kRecordingNotDurable);
     if (!noted && outcome.IsSaved()) return LOperationOutcome::Failed(kFollowUpNotSaved);
@@ -1256,7 +1251,7 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
       LRecordExists(profile.m_draftInvoices->Folder(), values.number.c_str()) &&
       LDeleteRecord(profile.m_draftInvoices->Folder(), values.number.c_str()))
     ReleaseDraftNumber(&profile, kDocumentInvoice);
-  LFinishClientStockQueue(profile, stockQueue, profile.m_invoices->Folder(), result.number.c_str(), outcome);
+  outcome.stockQueued = LClientStockChangesPending(profile);
   const bool noted = NoteInvoiceRecorded(profile, values, result.number.c_str());
   if (!step.Commit()) return LOperationOutcome::NotDurable(kRecordingNotDurable);
   if (!noted && outcome.IsSaved()) return LOperationOutcome::Failed(kFollowUpNotSaved);
@@ -1450,6 +1445,16 @@ void AppendLinesFromRecord(LProfile& profile, const LDocumentRecord& invoice, LI
     values.lines.push_back(out);
   }
 }
+
+}  // namespace
+
+void ReadDocumentLines(LProfile& profile, const LDocumentRecord& document, std::vector<LInvoiceLine>& lines) {
+  LInvoiceValues values;
+  AppendLinesFromRecord(profile, document, values);
+  lines = std::move(values.lines);
+}
+
+namespace {
 
 // The header of a document into values (the fields a sales order or quote lacks read empty).
 void ReadHeaderFromRecord(LProfile& profile, const LDocumentRecord& invoice, LInvoiceValues& values) {

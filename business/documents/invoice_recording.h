@@ -250,6 +250,9 @@ void ReadInvoiceTotals(LProfile& profile, const LInvoiceRecord& invoice, LInvoic
 // amount does not fit.
 [[nodiscard]] bool InvoiceLineAmount(LProfile& profile, const LInvoiceLine& line, int64_t* amount);
 
+// The lines of a stored document of any kind as the line editor shows them (each tax by name).
+void ReadDocumentLines(LProfile& profile, const LDocumentRecord& document, std::vector<LInvoiceLine>& lines);
+
 // Reads a stored invoice (recorded, draft or template) back into values, as the window fills
 // itself from a draft, with the custom fields merged as AddInvoiceCustomFieldNames merges them.
 // False when the number names none.

@@ -697,10 +697,6 @@ static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesD
   LShortString oldLink;
   if (haveStored) stored.GetString("QuoteNumber", "", oldLink);
   const char* number = values.number.c_str();
-  // A schedule's occurrence queues its own stock changes as it is made.
-  LClientStockQueue stockQueue;
-  if (!InTable(profile.m_recurringOrders.get(), number))
-    LBeginClientStockQueue(profile, profile.m_orders->Folder(), number, stockQueue);
   // What the recording writes is made durable together in one store step (see RecordInvoice).
   LRecordStoreStep step;
   if (InTable(profile.m_orders.get(), number)) {
@@ -728,7 +724,7 @@ static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesD
     outcome = RecordNewOrder(profile, draft ? &stored : nullptr, values, result);
   }
   if (!outcome.IsSaved()) return outcome;
-  LFinishClientStockQueue(profile, stockQueue, profile.m_orders->Folder(), result.number.c_str(), outcome);
+  outcome.stockQueued = LClientStockChangesPending(profile);
   NoteSalesDocumentSaved(profile, LSalesDocumentKind::kOrder, values, answers, oldLink.c_str());
   if (!step.Commit()) return LOperationOutcome::NotDurable(kOrderNotDurable);
   return outcome;
@@ -962,13 +958,6 @@ void DeleteSalesOrder(LProfile& profile, const char* number) {
   }
   (void)LDeleteRecord(profile.m_recurringOrders->Folder(), number);
   if (order.Load(profile.m_orders->Folder(), number)) {
-    // A stock client queues the quantities of an open order back for the stock server.
-    LShortString sync;
-    if (LIsStockClientEnabled(profile) && order.GetInt("Status", 0) != 1 &&
-        profile.m_dataStore->OpenTable(sync, "SyncItems")) {
-      bool changed = false;
-      (void)QueueItemSyncQuantities(sync.c_str(), &order, &changed, true);
-    }
     UndoSalesOrderEffects(profile, order, true);
     order.Reset();
     (void)LDeleteRecord(profile.m_orders->Folder(), number);
