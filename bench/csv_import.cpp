@@ -4,8 +4,9 @@
 //
 // Every case works in a business folder of its own under one temporary HOME (the program keeps the
 // Shared folder it found first). Counters: rows_per_s; for the row-by-row imports first_ms and
-// last_ms (mean time of a row over the first and the last thousand rows), last_over_first and
-// max_row_ms; for the journal hledger_s and ours_over_hledger.
+// last_ms (mean time of a row over the first and the last thousand rows, the store steps' commits
+// included), last_over_first, max_row_ms and max_save_ms; for the journal hledger_s and
+// ours_over_hledger.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,34 +40,59 @@ std::string MakeCaseBusiness() {
   return business;
 }
 
-// Times every SaveRow of the target it wraps.
+// Times every row of the target it wraps: from the end of the row before (the first from its
+// BeginRow, after the counting pass) to the end of its SaveRow, so a row's time holds its reading and, for the row after a
+// store step ends, that step's commit (which the framework makes between rows).
 template <class Target>
 class TimedTarget : public Target {
  public:
   using Target::Target;
+  int BeginRow(LWaitHandler& waiter) override {
+    if (times.empty() && !m_begun) m_last = std::chrono::steady_clock::now();
+    m_begun = true;
+    return Target::BeginRow(waiter);
+  }
   int SaveRow(LWaitHandler& waiter) override {
     const auto start = std::chrono::steady_clock::now();
     const int result = Target::SaveRow(waiter);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    const auto end = std::chrono::steady_clock::now();
+    times.push_back(std::chrono::duration<double, std::milli>(end - m_last).count());
+    saves.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    m_last = end;
     return result;
   }
-  std::vector<double> times;
+  std::vector<double> times;  // whole rows
+  std::vector<double> saves;  // SaveRow alone
+
+ private:
+  std::chrono::steady_clock::time_point m_last;
+  bool m_begun = false;
 };
 
+// first_ms and last_ms: the mean time of a row over the first and the last thousand rows, commits
+// included; last_over_first their ratio; max_row_ms the slowest row (mostly one that follows a
+// store step's commit); max_save_ms the slowest SaveRow alone and save_last_over_first the ratio
+// of SaveRow alone over the same rows.
 template <class Target>
 void RowCounters(benchmark::State& state, const TimedTarget<Target>& target) {
   const auto& t = target.times;
   if (t.size() < 2000) return;
-  double first = 0, last = 0, most = 0;
+  const auto& saves = target.saves;
+  double first = 0, last = 0, most = 0, mostSave = 0, firstSave = 0, lastSave = 0;
   for (size_t i = 0; i < 1000; ++i) {
     first += t[i];
     last += t[t.size() - 1000 + i];
+    firstSave += saves[i];
+    lastSave += saves[saves.size() - 1000 + i];
   }
   for (double v : t) most = v > most ? v : most;
+  for (double v : target.saves) mostSave = v > mostSave ? v : mostSave;
   state.counters["first_ms"] = first / 1000;
   state.counters["last_ms"] = last / 1000;
   state.counters["last_over_first"] = last / first;
   state.counters["max_row_ms"] = most;
+  state.counters["max_save_ms"] = mostSave;
+  state.counters["save_last_over_first"] = lastSave / firstSave;
 }
 
 void Finish(benchmark::State& state, const LCsvImportTarget& target, int rows) {

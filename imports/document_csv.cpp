@@ -268,7 +268,7 @@ void LDocumentCsvImportTarget::EndImport(LWaitHandler& waiter) {
   // written once) reaches the disk together, and a crash keeps every document of a step or none.
   for (size_t first = 0; first < m_documents.size(); first += kDocumentsPerStep) {
     const size_t end = std::min(m_documents.size(), first + kDocumentsPerStep);
-    const size_t recordedBefore = m_recorded.size();
+    const size_t recordedBefore = m_recorded.size(), insufficientBefore = m_insufficient.size();
     bool durable = true;
     {
       LRecordStoreStep step;
@@ -289,6 +289,7 @@ void LDocumentCsvImportTarget::EndImport(LWaitHandler& waiter) {
       }
     }
     m_recorded.resize(recordedBefore);
+    m_insufficient.resize(insufficientBefore);
   }
   m_documents.clear();
   m_byCode.clear();

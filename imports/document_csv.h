@@ -50,8 +50,9 @@ enum class LCsvDocumentKind { kInvoice, kOrder, kQuote };
 
 class LDocumentCsvImportTarget : public LCsvImportTarget {
  public:
-  // Documents recorded in one store step.
-  static constexpr size_t kDocumentsPerStep = 16;
+  // Documents recorded in one store step: a commit costs a few rounds of disk syncs whatever it
+  // holds, so a step spends most of its time on its documents.
+  static constexpr size_t kDocumentsPerStep = 64;
 
   // today (stored form) dates rows without a date; user is carried by the postings ("" for the
   // login name).

@@ -154,46 +154,42 @@ bool AppendLedgerTransactionLines(const char* dataFolder, const LLedgerTransacti
 
 namespace {
 
-// Keeps the transaction's lines at the end of the day file of date in the open store step, after
-// checking under the file's lock (held by the step to its commit) that no line of the day has the
-// transaction's reference. False with error set, and *taken when the reference is there.
-bool KeepLinesOfNewReference(const char* dataFolder, const LLedgerTransaction& transaction, const char* date,
-                             LShortString& error, bool* taken) {
+// True when no line of the day file of date has the transaction's reference, as the open store
+// step sees the file. Reading it through a step rewrite takes the business's step lock, which the
+// step then holds to its commit: another process's step, and so its check of the same day, comes
+// wholly before this one or wholly after its commit, when the lines kept now are in the file.
+// False with error set, and *taken when the reference is there.
+bool ReferenceIsNewOnDay(const char* dataFolder, const LLedgerTransaction& transaction, const char* date,
+                         LShortString& error, bool* taken) {
   LShortString path;
-  LStepFileRewrite day;
-  if (!GetLedgerDayFilePath(dataFolder, path, date) || !HoldBooksForStoreStep(dataFolder) ||
+  LStepFileRewrite day;  // only read: destroyed without Keep, it lets the file's lock go
+  if (!GetLedgerDayFilePath(dataFolder, path, date) ||
       day.Open(path, LStepFileRewrite::Missing::kCreate) != LStepFileRewrite::Opened::kOpened) {
-    LFormatShortText(error, "The ledger file of %s could not be written; transaction %s was not posted.", date,
+    LFormatShortText(error, "The ledger file of %s could not be read; transaction %s was not posted.", date,
                      transaction.m_reference.c_str());
     return false;
   }
   const std::string_view text = day.Text();
+  const char* reference = transaction.m_reference.c_str();
+  // Most lines do not hold the reference anywhere: only the others are split into fields. (A
+  // quote in the reference is doubled in the file: every line is split then.)
+  const bool quoted = strchr(reference, '"') != nullptr;
   std::string line;
   for (size_t at = 0; at < text.size();) {
     const size_t stop = std::min(text.find_first_of("\r\n", at), text.size());
     line.assign(text.substr(at, stop - at));
     at = stop + 1;
+    if (line.empty() || (!quoted && !strcasestr(line.c_str(), reference))) continue;
     LCsvFieldTokenizer fields(line.c_str());
     fields.Next();  // the reference is the second field
-    if (!line.empty() && strcasecmp(fields.Field(), transaction.m_reference.c_str()) == 0) {
+    if (strcasecmp(fields.Field(), reference) == 0) {
       if (taken) *taken = true;
       LFormatShortText(error, "The ledger already has a transaction %s on %s; it was not changed.",
                        transaction.m_reference.c_str(), date);
       return false;
     }
   }
-  LStringLongTemplate<char> lines;
-  for (const LLedgerLine* l = transaction.m_lines; l; l = l->next) FormatLedgerLine(*l, lines, date);
-  std::string next;
-  next.reserve(text.size() + lines.Length() + 2);
-  next.append(text);
-  // A last line without its line end gets one before the new lines.
-  if (!next.empty() && next.back() != '\n' && next.back() != '\r') next.append("\r\n");
-  next.append(lines.View());
-  if (day.Keep(next)) return true;
-  LFormatShortText(error, "The ledger file of %s could not be written; transaction %s was not posted.", date,
-                   transaction.m_reference.c_str());
-  return false;
+  return true;
 }
 
 // PostLedgerTransaction, and with once PostNewLedgerTransaction.
@@ -260,9 +256,8 @@ bool PostTransaction(const char* dataFolder, const LLedgerTransaction& transacti
       return false;
     checked.push_back(&line->account);
   }
-  if (once) {
-    if (!KeepLinesOfNewReference(dataFolder, transaction, canonical.c_str(), error, taken)) return false;
-  } else if (!AppendLedgerTransactionLines(dataFolder, transaction)) {
+  if (once && !ReferenceIsNewOnDay(dataFolder, transaction, canonical.c_str(), error, taken)) return false;
+  if (!AppendLedgerTransactionLines(dataFolder, transaction)) {
     LFormatShortText(error, "The ledger file of %s could not be written; transaction %s was not posted.",
                      canonical.c_str(), transaction.m_reference.c_str());
     return false;

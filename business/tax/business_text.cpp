@@ -200,14 +200,23 @@ bool MatchCountryName(const char* text, LShortString& out) {
       return true;
     }
   }
-  size_t count = 0;
-  const LCountryEntry* table = LCountryTable(&count);
-  for (size_t i = 0; i < count; ++i) {
-    std::string name = Lowered(table[i].name);
-    for (const char* filler : kCountryFillers) ReplaceAll(name, filler, " ");
-    for (const std::string& word : SplitWords(name)) {
+  // The words of every country name, lowered and without the fillers, made once: an import
+  // matches an address for each of thousands of customers.
+  static const std::vector<std::pair<const char*, Words>> countries = [] {
+    std::vector<std::pair<const char*, Words>> made;
+    size_t count = 0;
+    const LCountryEntry* table = LCountryTable(&count);
+    for (size_t i = 0; i < count; ++i) {
+      std::string name = Lowered(table[i].name);
+      for (const char* filler : kCountryFillers) ReplaceAll(name, filler, " ");
+      made.emplace_back(table[i].name, SplitWords(name));
+    }
+    return made;
+  }();
+  for (const auto& [name, nameWords] : countries) {
+    for (const std::string& word : nameWords) {
       if (Has(words, word.c_str())) {
-        out = table[i].name;
+        out = name;
         return true;
       }
     }

@@ -126,23 +126,22 @@ TEST_F(JournalCsvTest, TransactionsArePostedWholeWhenTheyBalanceAndOnlyOnce) {
 }
 
 // Two processes importing journal files that share references on the same dates: each shared
-// transaction is posted once, by whichever process comes first; the other refuses its rows.
+// transaction is posted once, by whichever process comes first; the other refuses its rows. The
+// shared transactions come first in one file and after a few store steps of its own in the other,
+// so that one process posts them while the other is still reading its file.
 TEST_F(JournalCsvTest, TwoProcessesPostingTheSameReferencesPostEachOnce) {
-  std::vector<std::vector<std::string>> a = {Header()}, b = {Header()};
   auto add = [](std::vector<std::vector<std::string>>& rows, const std::string& reference, const char* date) {
     rows.push_back({date, "General", reference, "Rent", "6110", "Rent", "10.00", "", ""});
     rows.push_back({date, "General", reference, "Rent", "1110", "Bank", "", "10.00", ""});
   };
-  // Each file's own transactions first, a few store steps of them, so that both processes are
-  // well past reading their files when they come to the shared ones.
+  std::vector<std::vector<std::string>> a = {Header()}, b = {Header()};
+  for (int i = 0; i < 20; ++i) add(a, "S" + std::to_string(i), i % 2 ? "2024-03-05" : "2024-03-06");
   for (int i = 0; i < 200; ++i) {
     add(a, "A" + std::to_string(i), i % 2 ? "2024-03-05" : "2024-03-06");
     add(b, "B" + std::to_string(i), i % 2 ? "2024-03-05" : "2024-03-06");
   }
-  for (int i = 0; i < 20; ++i) {
-    add(a, "S" + std::to_string(i), i % 2 ? "2024-03-05" : "2024-03-06");
+  for (int i = 0; i < 20; ++i)
     add(b, "s" + std::to_string(i), i % 2 ? "2024-03-05" : "2024-03-06");  // the same reference in another case
-  }
   const std::string fileA = WriteWithPython("a.csv", a), fileB = WriteWithPython("b.csv", b);
   const std::string helper = LTestHelperPath("csv_importer");
   const std::string go = PathOf("go");
