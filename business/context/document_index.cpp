@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
@@ -17,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kCustomerTables[] = {"CreditNotes"};
 // The tables whose lists are filtered by period: their records carry month terms as well.
 constexpr const char* kInvoiceTables[] = {"Invoices", "InvoicesDrafts", "Orders", "OrdersDrafts", "Quotes", "QuotesDrafts"};
 // Month terms cannot be mistaken for a customer's: no typed name starts with a control byte.
@@ -35,6 +36,21 @@ constexpr const char* kSuppliers = "Suppliers";
 constexpr char kNameTermPrefix[] = "\x1fname ";
 constexpr char kSummaryTermPrefix[] = "\x1fsummary ";
 constexpr char kSummarySeparator = '\x1f';
+
+constexpr const char* kBillPayments = "BillPayments";
+constexpr const char* kCreditNotes = "CreditNotes";
+// The recorded tables whose records carry a figures term besides their other terms.
+constexpr const char* kFigureDocumentTables[] = {"Invoices", "Orders", "Quotes"};
+// A figures term: the prefix, then the record file text of the record's figure fields.
+constexpr char kFiguresTermPrefix[] = "\x1f" "figures ";
+// The fields the figures carry, in byte order, and every field whose name starts with TaxAmount.
+constexpr const char* kFigureFields[] = {
+    "Amount",        "AmountPaid",       "AmountRefunded", "BillAmounts",   "BillNumber",       "BillPaymentMethod",
+    "Customer",      "Date",             "DueDate",        "InvoiceAmounts", "InvoiceNumber",   "InvoiceNumbers",
+    "IsDraft",       "IsRefund",         "JournalTxnRef",  "PaymentMethod", "PaymentTerms",     "PaymentTermsDays",
+    "ReferenceText", "SalesPerson",      "ShippingCosts",  "Status",        "Supplier",         "TaxRate",
+    "Total",
+};
 
 std::string LowerAscii(const char* text) {
   std::string lower(text ? text : "");
@@ -76,6 +92,31 @@ void InvoiceTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   dated += kDatedSeparator;
   dated += customer.c_str();
   terms.push_back(std::move(dated));
+}
+
+bool IsFigureField(const char* name) {
+  if (strncmp(name, "TaxAmount", 9) == 0) return true;
+  return std::binary_search(std::begin(kFigureFields), std::end(kFigureFields), name,
+                            [](const char* a, const char* b) { return strcmp(a, b) < 0; });
+}
+
+// The record's figure fields (each name's first live field, as the getters read it) and the count
+// of all its live fields, as one record text.
+void AddFiguresTerm(const LDataRecord& record, std::vector<std::string>& terms) {
+  LDataRecord figures;
+  int count = 0;
+  for (const LDataField* field = record.FirstField(); field; field = field->m_next) {
+    if (!field->IsLive()) continue;
+    ++count;
+    if (field->m_binary || !IsFigureField(field->m_name) || figures.HasField(field->m_name)) continue;
+    figures.AppendField(field->m_name)->m_value.Assign(field->m_value);
+  }
+  figures.AppendField(kLFiguresFieldCount)->m_value.AssignText(std::to_string(count));
+  LLongString text;
+  LAppendRecordText(text, figures);
+  std::string term(kFiguresTermPrefix);
+  term.append(text.View());
+  terms.push_back(std::move(term));
 }
 
 // The date order of a table as last read, with the change stamp it was read at.
@@ -160,6 +201,13 @@ void PaymentTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   AddMonthTerm(record, terms);
 }
 
+// The terms of Base and the record's figures term.
+template <LTableIndexTerms Base>
+void WithFiguresTerm(const LDataRecord& record, std::vector<std::string>& terms) {
+  Base(record, terms);
+  AddFiguresTerm(record, terms);
+}
+
 // The keys of the records of folder that terms gives term, by a full scan, in key order.
 void ScanForTerm(const char* folder, LTableIndexTerms terms, const std::string& term, std::vector<std::string>& keys) {
   keys.clear();
@@ -196,10 +244,12 @@ void FindKeys(const char* folder, LTableIndexTerms terms, const char* value, std
 void LRegisterDocumentIndexes() {
   static std::once_flag once;
   std::call_once(once, [] {
-    for (const char* table : kCustomerTables) LRegisterTableIndex(table, CustomerTerms);
     for (const char* table : kInvoiceTables) LRegisterTableIndex(table, InvoiceTerms);
-    LRegisterTableIndex(kPayments, PaymentTerms);
-    LRegisterTableIndex(kBills, SupplierTerms);
+    for (const char* table : kFigureDocumentTables) LRegisterTableIndex(table, WithFiguresTerm<InvoiceTerms>);
+    LRegisterTableIndex(kCreditNotes, WithFiguresTerm<CustomerTerms>);
+    LRegisterTableIndex(kPayments, WithFiguresTerm<PaymentTerms>);
+    LRegisterTableIndex(kBills, WithFiguresTerm<SupplierTerms>);
+    LRegisterTableIndex(kBillPayments, AddFiguresTerm);
     LRegisterTableIndex(kSuppliers, SupplierRecordTerms);
   });
 }
@@ -345,5 +395,16 @@ bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
     fields.SetKeys(key.c_str(), key.c_str());
     each(key.c_str(), fields);
   }
+  return true;
+}
+
+bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>& figures) {
+  figures.clear();
+  if (!tableFolder || !*tableFolder) return false;
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (!LFindIndexedRange(tableFolder, kFiguresTermPrefix, entries)) return false;
+  figures.reserve(entries.size());
+  constexpr size_t prefix = sizeof kFiguresTermPrefix - 1;
+  for (auto& [term, key] : entries) figures.push_back({std::move(key), term.substr(prefix)});
   return true;
 }

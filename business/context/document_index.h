@@ -7,7 +7,8 @@
 // invoice in Payments (terms: the numbers of InvoiceNumber, lower-cased), and the records of a
 // month in Invoices, Orders and Quotes and their drafts tables and in Payments (besides their
 // customer), and the date and customer of every record of those six tables, for lists in date
-// order. Every look-up here falls back to a full scan, with the same result, when its look-up
+// order, and the figures the reports read of every record of Invoices, Orders, Quotes,
+// CreditNotes, Payments, Bills and BillPayments. Every look-up here falls back to a full scan, with the same result, when its look-up
 // table cannot be used.
 //
 // Thread safety: any thread; records read here belong to the calling thread.
@@ -89,3 +90,22 @@ std::shared_ptr<const std::vector<LSupplierSummary>> LSupplierSummariesOf(const 
 // caller then reads the bills (ListSupplierBillKeys).
 [[nodiscard]] bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
                                                const std::function<void(const char* key, const LDataRecord& fields)>& each);
+
+// The figures of a record as its table's look-up table keeps them: the record file text of the
+// record's fields that reports read (below), each name's first live field as the getters read it,
+// and kLFiguresFieldCount, the number of live fields of the whole record.
+struct LDocumentFigures {
+  std::string key;
+  std::string text;
+};
+inline constexpr char kLFiguresFieldCount[] = "\x1f" "fields";
+
+// The figures of every record of tableFolder (Invoices, Orders, Quotes, CreditNotes, Payments,
+// Bills or BillPayments), in no set order, from its look-up table alone. The fields carried are
+// Amount, AmountPaid, AmountRefunded, BillAmounts, BillNumber, BillPaymentMethod, Customer, Date,
+// DueDate, InvoiceAmounts, InvoiceNumber, InvoiceNumbers, IsDraft, IsRefund, JournalTxnRef,
+// PaymentMethod, PaymentTerms, PaymentTermsDays, ReferenceText, SalesPerson, ShippingCosts,
+// Status, Supplier, TaxRate, Total and every field whose name starts with TaxAmount: a reader
+// that needs any other field reads the records. False, figures empty, when the look-up table
+// cannot be used: the caller then reads the records.
+bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>& figures);
