@@ -87,11 +87,12 @@ int64_t CoarseSecond() {
 LTime MakeLocalUncached(int year, int month, int day, int hour, int minute, int second);
 
 LTime MakeLocal(int year, int month, int day, int hour, int minute, int second) {
-  thread_local MadeTime kept[64];
+  constexpr unsigned kSlots = 1024;  // a few years of dates at two hours each
+  thread_local MadeTime kept[kSlots];
   const int fields[6] = {year, month, day, hour, minute, second};
   const char* zone = getenv("TZ");
-  const unsigned slot = (unsigned(year) * 372u + unsigned(month) * 31u + unsigned(day) + unsigned(hour) * 7u +
-                         unsigned(minute) * 13u + unsigned(second) * 17u) % 64u;
+  const unsigned slot = (unsigned(year) * 372u + unsigned(month) * 31u + unsigned(day) + unsigned(hour) * 733u +
+                         unsigned(minute) * 37u + unsigned(second) * 101u) % kSlots;
   MadeTime& entry = kept[slot];
   const int64_t now = CoarseSecond();
   if (entry.second == now && memcmp(entry.fields, fields, sizeof fields) == 0 && entry.zone == (zone ? zone : "\x01"))

@@ -2,7 +2,8 @@
 // played by headless Chromium (through playwright-core) in three sessions at once: a clerk adds a
 // supplier and its opening balance, pays two bills in two parts and is refused more than a named
 // bill owes, adds, renumbers and deletes accounts; a viewer sees the pages without their controls
-// and is refused a change; two clerks pay one supplier at the same moment. Afterwards the books
+// and is refused a change; two clerks pay one supplier at the same moment; a clerk records a
+// purchase order of an item typed into the item table and a bill made from it. Afterwards the books
 // keep the ledger invariants, the independent journal tool agrees with the accounts, every
 // supplier's Balance is its opening balance plus its bills less its payments, no bill is paid
 // beyond its Total, and every payment posting carries its web user. Screenshots are kept.
@@ -64,7 +65,8 @@ TEST_F(PurchasesBrowserTest, ChromiumKeepsSuppliersPaysBillsInPartsAndChangesThe
     LProfile profile;
     ASSERT_TRUE(profile.Open(""));
     for (auto [account, description, type, cash] :
-         {std::tuple{"1110", "Bank", 1, true}, {"2110", "Accounts Payable", 2, false}, {"6110", "Rent", 5, false}})
+         {std::tuple{"1110", "Bank", 1, true}, {"2110", "Accounts Payable", 2, false}, {"6110", "Rent", 5, false},
+          {"6200", "Supplies", 5, false}})
       LTestAddAccount(shared.c_str(), account, description, type, 0, cash);
     {
       LShortString misc;
@@ -73,6 +75,23 @@ TEST_F(PurchasesBrowserTest, ChromiumKeepsSuppliersPaysBillsInPartsAndChangesThe
       options.Get(misc.c_str(), kMiscOptions);
       options.SetString("DefAccount7Number", "2110");
       ASSERT_TRUE(options.Commit());
+      LDataRecord orders;
+      orders.Get(misc.c_str(), kMiscPOrder);
+      orders.SetString("NumberPrefix", "PO");
+      orders.SetString("Number", "5000");
+      ASSERT_TRUE(orders.Commit());
+    }
+    {
+      // A stocked item bought into Supplies.
+      const std::string items = Table(profile, "Items");
+      LDataRecord item;
+      item.Get(items.c_str(), "BOLT");
+      item.SetString("Description", "Bolt");
+      item.SetInt64("Cost", 250);
+      item.SetInt("ManageInventory", 1);
+      item.SetDouble("Quantity", 5);
+      item.SetString("ExpenseAccount", "Supplies");
+      ASSERT_TRUE(item.Commit());
     }
     for (const char* name : {"Acme", "Cole"}) {
       LDataRecord supplier;
@@ -88,7 +107,7 @@ TEST_F(PurchasesBrowserTest, ChromiumKeepsSuppliersPaysBillsInPartsAndChangesThe
 
   const std::string base = StartService();
   ASSERT_FALSE(base.empty());
-  const std::string seen = RunBrowser("purchases.mjs", base, {later});
+  const std::string seen = RunBrowser("purchases.mjs", base, {later, "PO5000"});
   for (const std::string& expected : {
            std::string("\"scriptErrors\":[]"),
            std::string("\"supplierForm\":\"Quillmere - Add New Supplier\""),
@@ -112,9 +131,15 @@ TEST_F(PurchasesBrowserTest, ChromiumKeepsSuppliersPaysBillsInPartsAndChangesThe
            std::string("Can't delete the account '6120'. This account has been used in a transaction."),
            std::string("\"concurrentPayments\":[\"recorded\",\"recorded\"]"),
            std::string("\"coleRow\":\"Cole $0.00"),
+           std::string("\"viewerOrderAddItem\":0"),
+           std::string("\"orderForm\":\"Quillmere - Add New Purchase Order\""),
+           std::string("\"orderRow\":[\"Bolt\",\"$2.50\"]"),
+           std::string("\"billForm\":[\"Quillmere - Enter a new Accounts Payable\",\"PO5000\",\"BOLT\"]"),
+           std::string("\"acmeAfterBill\":\"Acme $10.00"),
        })
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
-  for (const char* page : {"supplierlist", "supplierprop", "supplierinfo", "billpaymentprop", "acclist", "accedit", "newacc"})
+  for (const char* page : {"supplierlist", "supplierprop", "supplierinfo", "billpaymentprop", "acclist", "accedit", "newacc",
+                           "porderprop", "billprop"})
     EXPECT_NE(seen.find(std::string("\"") + page + "\":390"), std::string::npos) << page << " is wider than a phone\n" << seen;
 
   StopService();
@@ -147,24 +172,44 @@ TEST_F(PurchasesBrowserTest, ChromiumKeepsSuppliersPaysBillsInPartsAndChangesThe
         << name.c_str();
   }
   EXPECT_EQ(count, 3u);
+  // The bill made from the purchase order on the web stays open; every other bill was paid in full.
+  std::string webBill;
   LDataTableScan scan(bills.c_str());
   for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+    LShortString order;
+    scan.Record().GetString("LinkedPONumbers", "", order);
+    if (order == "PO5000") {
+      webBill = scan.Record().Key();
+      EXPECT_EQ(scan.Record().GetInt64("Total", 0), 1000);
+      EXPECT_EQ(scan.Record().GetInt64("AmountPaid", 0), 0);
+      continue;
+    }
     EXPECT_EQ(paid[scan.Record().Key()], scan.Record().GetInt64("Total", 0)) << scan.Record().Key();
     EXPECT_EQ(scan.Record().GetInt64("AmountPaid", 0), scan.Record().GetInt64("Total", 0)) << scan.Record().Key();
   }
+  EXPECT_FALSE(webBill.empty());
+  {
+    // The order raised the stock once and was received by the bill.
+    LDataRecord order, item;
+    ASSERT_TRUE(order.Load(profile.m_pOrders->Folder(), "PO5000"));
+    EXPECT_EQ(order.GetInt("Status", 0), 1);
+    ASSERT_TRUE(item.Load(Table(profile, "Items").c_str(), "BOLT"));
+    EXPECT_EQ(item.GetDouble("Quantity"), 9.0);
+  }
   // The payments' postings name the web users; Rent's lines moved to its new number.
-  std::map<std::string, int> users, accounts;
+  std::map<std::string, int> users, accounts, purchasers;
   LLedgerReader reader;
   for (bool more = reader.Open(profile.DataFolder(), "", ""); more; more = reader.Next()) {
     ++accounts[reader.Line().account.c_str()];
-    if (reader.Line().journal == "Payments") {
-      const char* user = reader.Line().extras.FindValue("UserName");
-      ++users[user ? user : ""];
-    }
+    const char* user = reader.Line().extras.FindValue("UserName");
+    if (reader.Line().journal == "Payments") ++users[user ? user : ""];
+    if (reader.Line().reference == webBill.c_str()) ++purchasers[user ? user : ""];
   }
   EXPECT_EQ(users, (std::map<std::string, int>{{"user2@example.com", 2}, {"user@example.com", 6}}));
   EXPECT_EQ(accounts.count("6110"), 0u);
   EXPECT_EQ(accounts["6120"], 4);
+  EXPECT_EQ(accounts["6200"], 1);
+  EXPECT_EQ(purchasers, (std::map<std::string, int>{{"user@example.com", 2}}));
   ExpectBooksAgree(profile);
 }
 

@@ -3,15 +3,16 @@
 // the rest of the later bill named), and is refused a payment above what a named bill owes; adds an
 // account, renumbers it and an account with postings, deletes the new one after the question and
 // is refused the used one. Meanwhile a viewer's session looks at the same pages without their
-// controls and is refused a change; then two sessions pay one supplier at the same moment. Each
+// controls and is refused a change; then two sessions pay one supplier at the same moment; last a
+// purchase order of an item typed into the item table is recorded and a bill made from it. Each
 // page is kept as a screenshot at 1280 and at 390 pixels wide. Prints one JSON object of what it
 // saw.
 //
-// Usage: node purchases.mjs BASE_URL SCREENSHOT_FOLDER LATER_BILL
+// Usage: node purchases.mjs BASE_URL SCREENSHOT_FOLDER LATER_BILL ORDER_NUMBER
 import { chromium } from 'playwright-core';
 import { logOn, screenshot } from './clerk.mjs';
 
-const [base, shots, laterBill] = process.argv.slice(2);
+const [base, shots, laterBill, orderNumber] = process.argv.slice(2);
 const seen = { scriptErrors: [] };
 setTimeout(() => { console.log(JSON.stringify({ ...seen, error: 'the browser run took too long' })); process.exit(3); },
   240000).unref();
@@ -92,6 +93,8 @@ try {
   });
   await viewer.goto(base + '/acclist');
   seen.viewerAccountDeletes = await viewer.locator('a[href^="accdelete"]').count();
+  await viewer.goto(base + '/porderprop');
+  seen.viewerOrderAddItem = await viewer.locator('[id="148"]').count();
 
   // Acme's two bills paid in two parts: 120.00 over the oldest first, then what the later one owes.
   const first = await pay(clerk, 'Acme', '120.00');
@@ -140,12 +143,31 @@ try {
   await clerk.goto(base + '/supplierlist');
   seen.coleRow = await text(linkRowOf(clerk, 'Cole'));
 
+  // A purchase order of four bolts typed into the item table, recorded; then a bill made from it.
+  await clerk.goto(base + '/porderprop?onok=porderlist&oncancel=porderlist');
+  seen.orderForm = await clerk.title();
+  await clerk.fill('[id="108"]', 'Acme');
+  await clerk.click('[id="148"]');
+  await clerk.fill('[id="401"]', 'BOLT');
+  await clerk.locator('[id="401"]').blur();
+  await clerk.waitForFunction(() => document.getElementById('402').value === 'Bolt', null, { timeout: 10000 }).catch(() => {});
+  await clerk.fill('[id="400"]', '4');
+  await clerk.locator('[id="400"]').blur();
+  seen.orderRow = [await clerk.inputValue('[id="402"]'), await clerk.inputValue('[id="403"]')];
+  await save('porder-form');
+  await Promise.all([clerk.waitForURL('**/supplierlist**'), clerk.click('[id="54546"]')]);
+  await clerk.goto(base + '/billprop?orderid=' + encodeURIComponent(orderNumber));
+  seen.billForm = [await clerk.title(), await clerk.inputValue('[id="109"]'), await clerk.inputValue('[id="401"]')];
+  await save('bill-form');
+  await Promise.all([clerk.waitForURL('**/supplierlist**'), clerk.click('[id="54546"]')]);
+  seen.acmeAfterBill = await text(linkRowOf(clerk, 'Acme'));
+
   // Every page at a phone's width as well.
   const phone = await session('user@example.com', { viewport: { width: 390, height: 844 }, userAgent: kPhone, isMobile: true, hasTouch: true });
   seen.phoneWidths = {};
   for (const [name, address] of [['supplierlist', '/supplierlist'], ['supplierprop', '/supplierprop?id=1'],
     ['supplierinfo', '/supplierinfo?id=1'], ['billpaymentprop', '/billpaymentprop'], ['acclist', '/acclist'],
-    ['accedit', '/accedit?id=6120'], ['newacc', '/newacc']]) {
+    ['accedit', '/accedit?id=6120'], ['newacc', '/newacc'], ['porderprop', '/porderprop'], ['billprop', '/billprop']]) {
     await phone.goto(base + address);
     await phone.waitForLoadState('load');
     seen.phoneWidths[name] = await phone.evaluate(() => document.documentElement.scrollWidth);

@@ -49,6 +49,11 @@ class PurchaseDocumentPage : public LDocumentFormPage {
     // Until the purchase lists are served the forms return to the supplier list.
     m_listTarget = LWebPageIsServed(request, list) ? std::string(list) + "?type=" + (*type ? type : "recorded")
                                                    : std::string("supplierlist");
+    // The home page's links name the purchase lists as onok and oncancel: until they are served,
+    // the form returns to the supplier list instead of the main page.
+    for (const char* target : {"onok", "oncancel"})
+      if (*request.Param(target) && !LWebPageIsServed(request, request.Param(target)))
+        request.Params().Set(target, m_listTarget.c_str());
     AddSubmitButton("Save as Draft", m_listTarget.c_str());
     SetDefaultOnOk(m_listTarget.c_str());
     if (*request.Param("cncl"))

@@ -608,7 +608,8 @@ TEST_F(PurchaseDocumentPageTest, APurchaseOrderIsRecordedOnceFromItsWorkingDraft
   EXPECT_TRUE(Has(form, "[\"BOLT\",\"Bolt\",\"$2.50\"")) << "purchase prices";
   EXPECT_EQ(FieldOf(profile.m_draftPOrders->Folder(), id, "WorkingDraftOf").empty(), false);
   const std::string body = Fields(id, {"4|BOLT|Bolt|2.50", "1||Delivery|10.00"}) + "&submit=Record";
-  EXPECT_TRUE(Has(PostAs(user, "/porderprop", body), "supplierlist"));
+  // The home page's onok names the purchase order list, which is not served yet.
+  EXPECT_TRUE(Has(PostAs(user, "/porderprop", body + "&onok=porderlist"), "window.location = 'supplierlist';"));
   const std::string order = Only(profile.m_pOrders->Folder());
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(FieldOf(profile.m_pOrders->Folder(), order, "Total"), "2000");
