@@ -9,7 +9,9 @@
 
 #include "graphics/paint_context.h"
 #include "graphics/text.h"
+#include "platform/backend/peer_types.h"
 #include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/mouse_dispatch.h"
 #include "foundation/text/unicode.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/paint_controls.h"
@@ -346,7 +348,20 @@ void LItemGrid::OnLButtonDown(int x, int y) {
   m_pressTarget = -1;
   if (m_paintView && m_owner && m_owner->m_platformWindow) m_owner->m_platformWindow->MakeFirstResponder(m_paintView);
   int h = HitTest(x, y);
-  if (h < 0) {
+  bool adding = (m_options & 1) && (LCurrentMouseModifiers() & (kKeyModShift | kKeyModCtrl));
+  if (adding) {
+    // Shift or Ctrl adds to the selection: an item not yet selected joins it, and a band from
+    // empty space toggles the items it covers while the others stay as they are.
+    if (h >= 0 && !IsSelected(h)) {
+      m_pressTarget = h;
+      Find(h)->selected = true;
+      m_current = h;
+      SelectionChanged();
+    } else if (h < 0) {
+      m_bandX = x;
+      m_bandY = y;
+    }
+  } else if (h < 0) {
     ClearSelection();
     if (m_options & 1) {
       // A band starts on empty space.
