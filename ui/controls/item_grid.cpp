@@ -377,6 +377,7 @@ void LItemGrid::OnLButtonDown(int x, int y) {
 
 void LItemGrid::OnLButtonUp(int x, int y) {
   m_buttonDown = false;
+  KillTimer(kBandScrollTimer);
   if (m_bandActive || m_bandX >= 0) {
     CompleteBand();
     return;
@@ -487,19 +488,49 @@ bool LItemGrid::OnChar(char character) {
 void LItemGrid::OnTimer(int timerId) {
   if (timerId == kTypeAheadTimer) m_typeAhead.clear();
   if (timerId == kRestTimer) ShowCaptionTip();
+  if (timerId == kBandScrollTimer) BandScrollStep();
+}
+
+void LItemGrid::ExtendBand(int x, int y) {
+  m_bandActive = true;
+  m_band = {std::min(x, m_bandX), std::min(y, m_bandY), std::max(x, m_bandX), std::max(y, m_bandY)};
+  for (Group& g : m_groups)
+    for (Item& item : g.items)
+      item.inBand = item.cell.left < m_band.right && m_band.left < item.cell.right && item.cell.top < m_band.bottom &&
+                    m_band.top < item.cell.bottom;
+  if (m_paintView) m_paintView->SetNeedsDisplay();
+}
+
+void LItemGrid::BandScrollStep() {
+  int visible = m_scrollView ? GetContentHeight() : m_pixelHeight;
+  bool outside = m_dragY < 0 || m_dragY > visible;
+  if (!m_buttonDown) {
+    // The release went elsewhere: the band ends as at a release.
+    if (outside && (m_bandActive || m_bandX >= 0)) CompleteBand();
+    if (m_owner && m_owner->IsOpen()) m_owner->Redraw();
+    return;
+  }
+  if (outside && m_scrollView) {
+    int content = Layout(nullptr);
+    int top = m_dragY < 0 ? m_y + m_dragY : m_y + m_dragY - visible;
+    top = std::clamp(top, 0, std::max(0, content - visible));
+    if (top != m_y) ScrollToY(top);
+    ExtendBand(m_dragX, m_y + m_dragY);
+  }
+  SetTimer(kBandScrollTimer, kBandScrollMs);
 }
 
 void LItemGrid::OnMouseMove(int x, int y) {
   if (m_buttonDown) {
     if (m_bandX < 0) return;
-    y += m_y;
-    m_bandActive = true;
-    m_band = {std::min(x, m_bandX), std::min(y, m_bandY), std::max(x, m_bandX), std::max(y, m_bandY)};
-    for (Group& g : m_groups)
-      for (Item& item : g.items)
-        item.inBand = item.cell.left < m_band.right && m_band.left < item.cell.right && item.cell.top < m_band.bottom &&
-                      m_band.top < item.cell.bottom;
-    if (m_paintView) m_paintView->SetNeedsDisplay();
+    m_dragX = x;
+    m_dragY = y;
+    ExtendBand(x, y + m_y);
+    int visible = m_scrollView ? GetContentHeight() : m_pixelHeight;
+    if (y < 0 || y > visible) {
+      KillTimer(kBandScrollTimer);
+      SetTimer(kBandScrollTimer, kBandScrollMs);
+    }
     return;
   }
   m_restX = x;

@@ -246,6 +246,38 @@ TEST_F(ItemGridBandTest, ShiftAndCtrlAddToTheSelectionInsteadOfReplacingIt) {
   window.Destroy();
 }
 
+TEST_F(ItemGridBandTest, ABandDraggedBelowTheVisiblePartScrollsTheGridAndTakesTheItemsItReaches) {
+  RecordingWindow window;
+  LItemGrid* grid = MakeGrid(window);
+  for (int i = 0; i < 36; ++i) grid->AddItem(-1, "More", 0, -1);  // ten rows of four
+  LSetControlRect(&window, kGrid, {10, 10, 500, 150});
+  grid->Relayout();
+  ASSERT_EQ(grid->m_y, 0);
+  const LItemGrid::Box& last = grid->ItemAt(39)->cell;
+  // From the empty right end of the first row down past the view's lower edge, then held there.
+  LHeadlessDriver::MovePointer(window.m_platformWindow, 10 + 480, 15);
+  LHeadlessDriver::PressButton(window.m_platformWindow);
+  LHeadlessDriver::MovePointer(window.m_platformWindow, 10 + 5, 10 + 150 + 40);
+  LHeadlessDriver::Settle();
+  int before = grid->m_y;
+  Backend()->AdvanceMs(LItemGrid::kBandScrollMs);
+  EXPECT_GT(grid->m_y, before);
+  Backend()->AdvanceMs(100 * LItemGrid::kBandScrollMs);  // on to the end of the grid
+  int end = grid->m_y;
+  EXPECT_GE(end + grid->GetContentHeight(), last.bottom);
+  Backend()->AdvanceMs(10 * LItemGrid::kBandScrollMs);
+  EXPECT_EQ(grid->m_y, end);
+  EXPECT_TRUE(grid->ItemAt(39)->inBand);
+  LHeadlessDriver::ReleaseButton(window.m_platformWindow);
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(grid->SelectedCount(), 40);
+  // Released, the grid no longer scrolls.
+  int after = grid->m_y;
+  Backend()->AdvanceMs(10 * LItemGrid::kBandScrollMs);
+  EXPECT_EQ(grid->m_y, after);
+  window.Destroy();
+}
+
 TEST_F(ItemGridTest, TheSelectedItemIsPaintedInTheHighlightColour) {
   LItemGridSelect(&window, kGrid, 0);
   LRenderedView shot;
