@@ -383,6 +383,12 @@ void LItemGrid::OnLButtonUp(int x, int y) {
     return;
   }
   int h = HitTest(x, y + m_y);
+  // Shift or Ctrl on an item that was selected before the press takes it out of the selection.
+  bool adding = (m_options & 1) && (LCurrentMouseModifiers() & (kKeyModShift | kKeyModCtrl));
+  if (adding && h >= 0 && h != m_pressTarget && IsSelected(h)) {
+    Find(h)->selected = false;
+    SelectionChanged();
+  }
   if (h >= 0 && m_clickCommand >= 0 && m_owner) m_owner->QueueCommand(m_clickCommand);
   m_pressTarget = -1;
 }

@@ -221,10 +221,13 @@ TEST_F(ItemGridBandTest, ShiftAndCtrlAddToTheSelectionInsteadOfReplacingIt) {
   } steps[] = {
       {2, kKeyModCtrl, "AC"},   // Ctrl adds C
       {3, kKeyModShift, "ACD"}, // Shift adds D
+      {2, kKeyModCtrl, "AD"},   // and on a selected item takes it out
+      {2, kKeyModCtrl, "ACD"},
       {1, 0, "B"},              // a plain click replaces the selection
   };
   for (const Step& step : steps) {
     centre(step.item, &x, &y);
+    Backend()->AdvanceMs(1000);  // never a double click
     LHeadlessDriver::Click(window.m_platformWindow, x, y, 0, step.modifiers);
     std::string selected;
     for (int i = 0; i < 4; ++i)
