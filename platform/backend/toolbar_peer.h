@@ -20,10 +20,19 @@ struct LToolbarItemLayout {
   bool flexibleSpace = false;  // a gap that takes the width left over
 };
 
+// The widths the bar's layout takes, in points, so the model knows which items fit: the gap
+// between items, the arrow part a split item adds, and the overflow button at the right end.
+inline constexpr double kLToolbarItemGap = 2;
+inline constexpr double kLToolbarArrowWidth = 14;
+inline constexpr double kLToolbarOverflowWidth = 24;
+
 class LToolbarPeerClient {
  public:
   // The user clicked the item at index; arrow: on the arrow part of a drop-down item.
   virtual void PeerToolbarItemClicked(int index, bool arrow) = 0;
+  // The user clicked the overflow button; (x, y) is the button's lower left corner in the bar's
+  // points, where its menu opens.
+  virtual void PeerToolbarOverflowClicked(double x, double y) {}
 
  protected:
   ~LToolbarPeerClient() = default;
@@ -36,6 +45,9 @@ class LToolbarPeer {
   virtual LViewPeer* View() = 0;
   virtual void SetItems(const LToolbarItemLayout* items, int count) = 0;
   virtual void SetItemEnabled(int index, bool enabled) = 0;
+  // The items from firstHidden on do not fit: they are not shown, and the overflow button is; a
+  // value of the item count or more shows every item and no overflow button.
+  virtual void SetOverflow(int firstHidden) {}
   // The height the bar takes, in points.
   virtual double BarHeight() = 0;
 };

@@ -61,7 +61,19 @@ bool LMonitoredMouseEventToPixels(LMouseHandler* handler, LWindowPeerClient* eve
   return true;
 }
 
+namespace {
+uint32_t g_mouseModifiers = 0;  // main thread only
+}  // namespace
+
+uint32_t LCurrentMouseModifiers() { return g_mouseModifiers; }
+
 void LCallMouseHandler(LMouseHandler* handler, const LMouseEventData& event, int x, int y, bool withEnterExit) {
+  // Handlers may run nested loops (a context menu); the outer event's keys come back after.
+  struct Held {
+    uint32_t saved = g_mouseModifiers;
+    ~Held() { g_mouseModifiers = saved; }
+  } held;
+  g_mouseModifiers = event.modifiers;
   bool secondary = (event.modifiers & kKeyModSuper) != 0;
   switch (event.kind) {
     case kLMouseDown:

@@ -30,6 +30,9 @@ void LDispatchMouseEvent(LMouseHandler* handler, LCocoaView* eventView, const LM
 // The operation of the event at pixel x, y by the rules above; enter and exit call
 // OnMouseEnter and OnMouseLeave only with withEnterExit.
 void LCallMouseHandler(LMouseHandler* handler, const LMouseEventData& event, int x, int y, bool withEnterExit);
+// The modifier keys (LKeyModifier bits) held at the pointer event a handler is being called for;
+// 0 outside such a call.
+uint32_t LCurrentMouseModifiers();
 
 // The monitor form (see LMouseHandler::Attach): the pixel position of an application-wide event
 // for a handler that watches its whole window: pixels of the main screen from its top-left

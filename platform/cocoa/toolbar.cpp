@@ -10,6 +10,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/toolbar_peer.h"
 #include "platform/backend/view_peer.h"
+#include "platform/cocoa/menu.h"
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_object.h"
 
@@ -28,6 +29,22 @@ double CaptionWidth(const char* text) {
   return w * kLabelFontSize / kSystemFontSize;
 }
 }  // namespace
+
+// The bar's view: fits the items again whenever its width changes.
+class LCocoaToolbarBarView final : public LCocoaView {
+ public:
+  LCocoaToolbarBarView(const LPointRect& frame, LCocoaToolbarImpl* toolbar) : LCocoaView(frame), m_toolbar(toolbar) {}
+  void FrameDidChange() override {
+    if (Frame().width != m_width) {
+      m_width = Frame().width;
+      m_toolbar->FitToWidth();
+    }
+  }
+
+ private:
+  LCocoaToolbarImpl* m_toolbar;
+  double m_width = -1;
+};
 
 LCocoaToolbarImpl::LCocoaToolbarImpl(LViewWindow* owner, const char* identifier)
     : m_owner(owner), m_identifier(identifier ? identifier : "") {}
@@ -74,7 +91,7 @@ void LCocoaToolbarImpl::CreateItems() {
   if (!m_rows || !OwnerOpen()) return;
   LCocoaView* content = m_owner->m_view;
   if (!m_bar) {
-    m_bar = new LCocoaView({0, 0, content->Frame().width, kItemHeight});
+    m_bar = new LCocoaToolbarBarView({0, 0, content->Frame().width, kItemHeight}, this);
     m_bar->SetTag(kLToolBarViewTag);
     LBackend* backend = LGetBackend();
     if (backend && m_bar->Peer()) m_peer = backend->CreateToolbarPeer(this, {0, 0, content->Frame().width, kItemHeight});
@@ -128,6 +145,55 @@ void LCocoaToolbarImpl::ShowItems() {
     layout.push_back(l);
   }
   m_peer->SetItems(layout.data(), static_cast<int>(layout.size()));
+  m_overflowFrom = static_cast<int>(m_items.size());
+  FitToWidth();
+}
+
+void LCocoaToolbarImpl::FitToWidth() {
+  double width = m_bar ? m_bar->Frame().width : 0;
+  if (m_peer) m_peer->View()->SetFrame({0, 0, width, m_bar->Frame().height});
+  // The items in order as the bar lays them out; once one does not fit, it and those after it
+  // go to the overflow menu, and the items that leave no room for the overflow button as well.
+  int count = static_cast<int>(m_items.size());
+  std::vector<double> ends;
+  double x = 0;
+  for (const LCocoaToolbarItemImpl& item : m_items) {
+    bool space = item.row && item.row->row.kind == kLToolBarFlexibleSpace;
+    if (!space) x += item.width + (item.dropDown && !item.dropDownWhole ? kLToolbarArrowWidth + kLToolbarItemGap : 0);
+    ends.push_back(x);
+    x += kLToolbarItemGap;
+  }
+  int from = count;
+  if (!ends.empty() && ends.back() > width) {
+    from = 0;
+    while (from < count && ends[from] + kLToolbarItemGap + kLToolbarOverflowWidth <= width) ++from;
+  }
+  if (from == m_overflowFrom && (from == count) == (m_overflowMenu == nullptr)) return;
+  m_overflowFrom = from;
+  delete m_overflowMenu;
+  m_overflowMenu = nullptr;
+  if (from < count) {
+    m_overflowMenu = LCocoaMenuImpl::CreateMenu("", m_owner);
+    m_overflowMenu->SetOwnerWindow(m_owner);
+    for (int i = from; i < count; ++i) {
+      const LCocoaToolbarItemImpl& item = m_items[i];
+      if (item.row && item.row->row.kind == kLToolBarFlexibleSpace) continue;
+      LCocoaMenuImpl::AddItem(m_overflowMenu, item.commandId, item.label.c_str())->SetEnabled(item.enabled);
+    }
+  }
+  if (m_peer) m_peer->SetOverflow(from);
+}
+
+void LCocoaToolbarImpl::PeerToolbarOverflowClicked(double x, double y) {
+  LBackend* backend = LGetBackend();
+  LCocoaWindow* w = OwnerOpen() ? m_owner->m_platformWindow : nullptr;
+  if (!backend || !w || !m_overflowMenu || !m_overflowMenu->Peer() || !w->Peer()) return;
+  // The owner's view takes the focus first, as for a click on an item.
+  w->MakeFirstResponder(m_owner->m_view);
+  LPointRect content = w->Frame();
+  LCocoaMenuImpl::SetCurrentPopupMenuWindow(m_owner);
+  backend->PopUpMenu(m_overflowMenu->Peer(), w->Peer(), content.x + m_bar->Frame().x + x, content.y + m_bar->Frame().y + y);
+  LCocoaMenuImpl::SetCurrentPopupMenuWindow(nullptr);
 }
 
 int LCocoaToolbarImpl::IndexOf(int command) const {
@@ -147,6 +213,7 @@ void LCocoaToolbarImpl::EnableItem(int command, bool enabled) {
   if (i < 0) return;
   m_items[i].enabled = enabled;
   if (m_peer) m_peer->SetItemEnabled(i, enabled);
+  if (m_overflowMenu) LCocoaMenuImpl::EnableItem(m_overflowMenu, command, enabled);
 }
 
 bool LCocoaToolbarImpl::IsItemEnabled(int command) const {
@@ -184,6 +251,8 @@ void LCocoaToolbarImpl::SetDropDownCommand(int command, int dropDownCommand) {
 
 void LCocoaToolbarImpl::DestroyToolbar() {
   m_items.clear();
+  delete m_overflowMenu;
+  m_overflowMenu = nullptr;
   if (m_peer) {
     LViewPeer* view = m_peer->View();
     delete m_peer;
@@ -199,7 +268,7 @@ void LCocoaToolbarImpl::DestroyToolbar() {
 }
 
 void LCocoaToolbarImpl::HandleItemClick(int index, bool arrow) {
-  if (!OwnerOpen() || index < 0 || index >= static_cast<int>(m_items.size())) return;
+  if (!OwnerOpen() || index < 0 || index >= std::min(m_overflowFrom, static_cast<int>(m_items.size()))) return;
   const LCocoaToolbarItemImpl& item = m_items[index];
   if (!item.enabled || (item.row && item.row->row.kind == kLToolBarFlexibleSpace)) return;
   // The owner's view takes the focus, which ends an edit in progress before the command runs.

@@ -14,6 +14,7 @@
 #include "platform/cocoa/view.h"
 
 class LViewWindow;
+class LCocoaMenu;
 
 // One row of a tool bar description, held in static tables.
 struct LToolBarItemRow {
@@ -92,6 +93,14 @@ class LCocoaToolbarImpl final : public LToolbarPeerClient {
   // item's arrow part, or any part of a whole drop-down, sends its drop-down command).
   void HandleItemClick(int index, bool arrow);
   void PeerToolbarItemClicked(int index, bool arrow) override { HandleItemClick(index, arrow); }
+  // The items that do not fit the bar's width wait in the overflow menu: an entry per item with
+  // its caption as title and its command ID as tag (a drop-down item's too: the entry sends the
+  // command, never the drop-down command), enabled as the item is. The overflow button opens it.
+  int OverflowFrom() const { return m_overflowFrom; }
+  LCocoaMenu* OverflowMenu() const { return m_overflowMenu; }
+  void PeerToolbarOverflowClicked(double x, double y) override;
+  // Fits the items to the bar's present width again; the bar does it when its frame changes.
+  void FitToWidth();
 
   const std::vector<LCocoaToolbarItemImpl>& Items() const { return m_items; }
   const LCocoaToolbarItemImpl* ItemWithCommand(int command) const;
@@ -114,4 +123,6 @@ class LCocoaToolbarImpl final : public LToolbarPeerClient {
   std::vector<LCocoaToolbarItemImpl> m_items;
   LCocoaView* m_bar = nullptr;  // retained; a subview of the owner's content view while shown
   LToolbarPeer* m_peer = nullptr;
+  int m_overflowFrom = 0;
+  LCocoaMenu* m_overflowMenu = nullptr;  // owned; null while every item fits
 };

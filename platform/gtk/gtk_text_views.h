@@ -43,3 +43,5 @@ LToolbarPeer* LGtkCreateToolbarPeer(LToolbarPeerClient* client, const LPointRect
 // arrow part.
 GtkWidget* LGtkToolbarButton(LToolbarPeer* peer, int index);
 GtkWidget* LGtkToolbarArrow(LToolbarPeer* peer, int index);
+// The overflow button at the right end of the bar (shown while items do not fit).
+GtkWidget* LGtkToolbarOverflowButton(LToolbarPeer* peer);

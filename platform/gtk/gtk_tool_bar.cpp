@@ -18,7 +18,7 @@ constexpr int kButtonHeight = 56;
 class LGtkToolbarPeer : public LToolbarPeer {
  public:
   LGtkToolbarPeer(LToolbarPeerClient* client, const LPointRect& frame) : m_client(client) {
-    m_box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+    m_box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, static_cast<int>(kLToolbarItemGap));
     gtk_style_context_add_class(gtk_widget_get_style_context(m_box), "toolbar");
     m_view = LGtkWrapWidget(m_box, frame);
   }
@@ -65,7 +65,7 @@ class LGtkToolbarPeer : public LToolbarPeer {
         if (item.dropDown == 1) {
           shown.arrow = gtk_button_new_with_label("\u25BE");
           gtk_button_set_relief(GTK_BUTTON(shown.arrow), GTK_RELIEF_NONE);
-          gtk_widget_set_size_request(shown.arrow, 14, kButtonHeight);
+          gtk_widget_set_size_request(shown.arrow, static_cast<int>(kLToolbarArrowWidth), kButtonHeight);
           gtk_widget_set_sensitive(shown.arrow, item.enabled);
           gtk_box_pack_start(GTK_BOX(m_box), shown.arrow, FALSE, FALSE, 0);
           Connect(shown.arrow, i, true);
@@ -73,8 +73,32 @@ class LGtkToolbarPeer : public LToolbarPeer {
       }
       m_items.push_back(shown);
     }
+    // The overflow button at the right end, shown only while items do not fit.
+    m_overflow = gtk_button_new_with_label("\u00BB");
+    gtk_button_set_relief(GTK_BUTTON(m_overflow), GTK_RELIEF_NONE);
+    gtk_widget_set_size_request(m_overflow, static_cast<int>(kLToolbarOverflowWidth), kButtonHeight);
+    gtk_widget_set_tooltip_text(m_overflow, "More items");
+    gtk_box_pack_end(GTK_BOX(m_box), m_overflow, FALSE, FALSE, 0);
+    g_signal_connect(m_overflow, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer self) {
+      auto* peer = static_cast<LGtkToolbarPeer*>(self);
+      int x = 0;
+      int y = 0;
+      gtk_widget_translate_coordinates(GTK_WIDGET(button), peer->m_box, 0, 0, &x, &y);
+      peer->m_client->PeerToolbarOverflowClicked(x, y + gtk_widget_get_allocated_height(GTK_WIDGET(button)));
+    }), this);
     gtk_widget_show_all(m_box);
+    SetOverflow(count);
   }
+
+  void SetOverflow(int firstHidden) override {
+    for (size_t i = 0; i < m_items.size(); ++i) {
+      bool shown = static_cast<int>(i) < firstHidden;
+      gtk_widget_set_visible(m_items[i].button, shown);
+      if (m_items[i].arrow) gtk_widget_set_visible(m_items[i].arrow, shown);
+    }
+    if (m_overflow) gtk_widget_set_visible(m_overflow, firstHidden < static_cast<int>(m_items.size()));
+  }
+  GtkWidget* OverflowButton() const { return m_overflow; }
 
   void SetItemEnabled(int index, bool enabled) override {
     if (index < 0 || index >= static_cast<int>(m_items.size())) return;
@@ -113,12 +137,14 @@ class LGtkToolbarPeer : public LToolbarPeer {
     for (GList* l = children; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
     g_list_free(children);
     m_items.clear();
+    m_overflow = nullptr;
   }
 
   LToolbarPeerClient* m_client;
   GtkWidget* m_box;
   LViewPeer* m_view;
   std::vector<Item> m_items;
+  GtkWidget* m_overflow = nullptr;
 };
 
 }  // namespace
@@ -133,4 +159,8 @@ GtkWidget* LGtkToolbarButton(LToolbarPeer* peer, int index) {
 
 GtkWidget* LGtkToolbarArrow(LToolbarPeer* peer, int index) {
   return peer ? static_cast<LGtkToolbarPeer*>(peer)->Arrow(index) : nullptr;
+}
+
+GtkWidget* LGtkToolbarOverflowButton(LToolbarPeer* peer) {
+  return peer ? static_cast<LGtkToolbarPeer*>(peer)->OverflowButton() : nullptr;
 }

@@ -9,7 +9,9 @@
 
 #include "graphics/paint_context.h"
 #include "graphics/text.h"
+#include "platform/backend/peer_types.h"
 #include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/mouse_dispatch.h"
 #include "foundation/text/unicode.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/paint_controls.h"
@@ -346,7 +348,20 @@ void LItemGrid::OnLButtonDown(int x, int y) {
   m_pressTarget = -1;
   if (m_paintView && m_owner && m_owner->m_platformWindow) m_owner->m_platformWindow->MakeFirstResponder(m_paintView);
   int h = HitTest(x, y);
-  if (h < 0) {
+  bool adding = (m_options & 1) && (LCurrentMouseModifiers() & (kKeyModShift | kKeyModCtrl));
+  if (adding) {
+    // Shift or Ctrl adds to the selection: an item not yet selected joins it, and a band from
+    // empty space toggles the items it covers while the others stay as they are.
+    if (h >= 0 && !IsSelected(h)) {
+      m_pressTarget = h;
+      Find(h)->selected = true;
+      m_current = h;
+      SelectionChanged();
+    } else if (h < 0) {
+      m_bandX = x;
+      m_bandY = y;
+    }
+  } else if (h < 0) {
     ClearSelection();
     if (m_options & 1) {
       // A band starts on empty space.
@@ -362,11 +377,18 @@ void LItemGrid::OnLButtonDown(int x, int y) {
 
 void LItemGrid::OnLButtonUp(int x, int y) {
   m_buttonDown = false;
+  KillTimer(kBandScrollTimer);
   if (m_bandActive || m_bandX >= 0) {
     CompleteBand();
     return;
   }
   int h = HitTest(x, y + m_y);
+  // Shift or Ctrl on an item that was selected before the press takes it out of the selection.
+  bool adding = (m_options & 1) && (LCurrentMouseModifiers() & (kKeyModShift | kKeyModCtrl));
+  if (adding && h >= 0 && h != m_pressTarget && IsSelected(h)) {
+    Find(h)->selected = false;
+    SelectionChanged();
+  }
   if (h >= 0 && m_clickCommand >= 0 && m_owner) m_owner->QueueCommand(m_clickCommand);
   m_pressTarget = -1;
 }
@@ -472,19 +494,49 @@ bool LItemGrid::OnChar(char character) {
 void LItemGrid::OnTimer(int timerId) {
   if (timerId == kTypeAheadTimer) m_typeAhead.clear();
   if (timerId == kRestTimer) ShowCaptionTip();
+  if (timerId == kBandScrollTimer) BandScrollStep();
+}
+
+void LItemGrid::ExtendBand(int x, int y) {
+  m_bandActive = true;
+  m_band = {std::min(x, m_bandX), std::min(y, m_bandY), std::max(x, m_bandX), std::max(y, m_bandY)};
+  for (Group& g : m_groups)
+    for (Item& item : g.items)
+      item.inBand = item.cell.left < m_band.right && m_band.left < item.cell.right && item.cell.top < m_band.bottom &&
+                    m_band.top < item.cell.bottom;
+  if (m_paintView) m_paintView->SetNeedsDisplay();
+}
+
+void LItemGrid::BandScrollStep() {
+  int visible = m_scrollView ? GetContentHeight() : m_pixelHeight;
+  bool outside = m_dragY < 0 || m_dragY > visible;
+  if (!m_buttonDown) {
+    // The release went elsewhere: the band ends as at a release.
+    if (outside && (m_bandActive || m_bandX >= 0)) CompleteBand();
+    if (m_owner && m_owner->IsOpen()) m_owner->Redraw();
+    return;
+  }
+  if (outside && m_scrollView) {
+    int content = Layout(nullptr);
+    int top = m_dragY < 0 ? m_y + m_dragY : m_y + m_dragY - visible;
+    top = std::clamp(top, 0, std::max(0, content - visible));
+    if (top != m_y) ScrollToY(top);
+    ExtendBand(m_dragX, m_y + m_dragY);
+  }
+  SetTimer(kBandScrollTimer, kBandScrollMs);
 }
 
 void LItemGrid::OnMouseMove(int x, int y) {
   if (m_buttonDown) {
     if (m_bandX < 0) return;
-    y += m_y;
-    m_bandActive = true;
-    m_band = {std::min(x, m_bandX), std::min(y, m_bandY), std::max(x, m_bandX), std::max(y, m_bandY)};
-    for (Group& g : m_groups)
-      for (Item& item : g.items)
-        item.inBand = item.cell.left < m_band.right && m_band.left < item.cell.right && item.cell.top < m_band.bottom &&
-                      m_band.top < item.cell.bottom;
-    if (m_paintView) m_paintView->SetNeedsDisplay();
+    m_dragX = x;
+    m_dragY = y;
+    ExtendBand(x, y + m_y);
+    int visible = m_scrollView ? GetContentHeight() : m_pixelHeight;
+    if (y < 0 || y > visible) {
+      KillTimer(kBandScrollTimer);
+      SetTimer(kBandScrollTimer, kBandScrollMs);
+    }
     return;
   }
   m_restX = x;

@@ -110,6 +110,10 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   void OnSize(int widthPixels, int heightPixels) override;
 
   static constexpr int kTypeAheadTimer = 1001;
+  // While a band is dragged with the pointer above or below the visible part, the grid scrolls
+  // towards it every 40 ms and the band follows.
+  static constexpr int kBandScrollTimer = 1000;
+  static constexpr int64_t kBandScrollMs = 40;
   static constexpr int kRestTimer = 1002;
   static constexpr int64_t kRestMs = 500;
   static constexpr int kMaxKeyRows = 124;
@@ -130,6 +134,9 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   // content height.
   int Layout(LPaintContext* context);
   void SelectionChanged();
+  // The band from its anchor to the document point; every item's in-band flag follows.
+  void ExtendBand(int x, int y);
+  void BandScrollStep();
   void MakeFonts();
   void ShowCaptionTip();
   // The item of a global index.
@@ -144,6 +151,7 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   std::vector<std::unique_ptr<LGuiCocoaImage>> m_images;
   std::vector<Group> m_groups;
   int m_current = -1;
+  int m_dragX = 0, m_dragY = 0;  // the pointer of a band drag, in view pixels
   int m_pressTarget = -1;
   int m_selectionCommand = -1;
   int m_clickCommand = -1;

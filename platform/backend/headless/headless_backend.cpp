@@ -296,6 +296,7 @@ LToolbarPeer* LHeadlessBackend::CreateToolbarPeer(LToolbarPeerClient* client, co
 
 void LHeadlessToolbarPeer::SetItems(const LToolbarItemLayout* items, int count) {
   m_items.clear();
+  m_overflowFrom = count;
   for (int i = 0; i < count; ++i) {
     const LToolbarItemLayout& l = items[i];
     m_items.push_back({l.label, l.toolTip, l.iconId, l.iconPath, l.width, l.dropDown, l.enabled, l.flexibleSpace});
@@ -303,8 +304,16 @@ void LHeadlessToolbarPeer::SetItems(const LToolbarItemLayout* items, int count) 
 }
 
 bool LHeadlessToolbarPeer::Click(int index, bool arrow) {
-  if (index < 0 || index >= static_cast<int>(m_items.size()) || !m_items[index].enabled) return false;
+  int shown = std::min(m_overflowFrom, static_cast<int>(m_items.size()));
+  if (index < 0 || index >= shown || !m_items[index].enabled) return false;
   m_client->PeerToolbarItemClicked(index, arrow);
+  return true;
+}
+
+bool LHeadlessToolbarPeer::ClickOverflow() {
+  if (m_overflowFrom >= static_cast<int>(m_items.size())) return false;
+  const LPointRect f = m_view->ShownFrame();
+  m_client->PeerToolbarOverflowClicked(f.width - kLToolbarOverflowWidth, BarHeight());
   return true;
 }
 

@@ -391,6 +391,11 @@ class LHeadlessToolbarPeer : public LToolbarPeer {
     if (index >= 0 && index < static_cast<int>(m_items.size())) m_items[index].enabled = enabled;
   }
   double BarHeight() override { return 56; }
+  void SetOverflow(int firstHidden) override { m_overflowFrom = firstHidden; }
+  // The first item not shown for want of room (the item count when all show).
+  int OverflowFrom() const { return m_overflowFrom; }
+  // The user clicks the overflow button at the bar's right end; false when it is not shown.
+  bool ClickOverflow();
 
   struct Item {
     std::string label, toolTip;
@@ -409,6 +414,7 @@ class LHeadlessToolbarPeer : public LToolbarPeer {
   LToolbarPeerClient* m_client;
   LHeadlessViewPeer* m_view;
   std::vector<Item> m_items;
+  int m_overflowFrom = 0;
 };
 
 class LHeadlessWindowPeer : public LWindowPeer {

@@ -14,6 +14,7 @@
 
 #include "platform/cocoa/run_later.h"
 #include "platform/cocoa/scroll_view.h"
+#include "platform/cocoa/toolbar.h"
 #include "platform/gtk/gtk_text_views.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/sample_tool_window.h"
@@ -23,6 +24,19 @@
 #include "ui/window/tool_window.h"
 
 namespace {
+
+// A mapped popup window of the program holding a menu.
+bool PopupShown() {
+  GList* all = gtk_window_list_toplevels();
+  bool found = false;
+  for (GList* l = all; l && !found; l = l->next) {
+    GtkWidget* w = GTK_WIDGET(l->data);
+    GtkWidget* child = gtk_widget_get_mapped(w) ? gtk_bin_get_child(GTK_BIN(w)) : nullptr;
+    found = gtk_window_get_window_type(GTK_WINDOW(w)) == GTK_WINDOW_POPUP && child && GTK_IS_MENU(child);
+  }
+  g_list_free(all);
+  return found;
+}
 
 class GtkToolWindowTest : public GtkTest {
  protected:
@@ -115,6 +129,40 @@ void GtkToolWindowTest::Steps(SampleToolWindow& w, bool* stepped) {
     ASSERT_TRUE(WaitFor([&] { return !gtk_widget_is_visible(first); }));
     w.OnCommand(kLCmdToggleToolBar, 0);
     ASSERT_TRUE(WaitFor([&] { return gtk_widget_is_visible(first); }));
+
+    // Narrowed, the items that do not fit leave the bar for its overflow menu, which a real click
+    // opens and whose first entry sends that item's command.
+    LCocoaToolbarImpl* bar = w.m_toolBar.Delegate();
+    const LPointRect wide = pw->Frame();
+    pw->SetFrame({wide.x, wide.y, 200, wide.height});
+    ASSERT_TRUE(WaitFor([&] { return bar->OverflowFrom() < static_cast<int>(bar->Items().size()); }));
+    GtkWidget* more = LGtkToolbarOverflowButton(peer);
+    ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(more); }));
+    ASSERT_FALSE(gtk_widget_get_mapped(LGtkToolbarButton(peer, bar->OverflowFrom())));
+    ScreenshotOf(XidOf(pw), "gtk-tool-window-narrow");
+    const int firstHidden = bar->Items()[bar->OverflowFrom()].commandId;
+    // Once the real press reached the button, the menu opens on its release; a GLib source of
+    // its own (this step runs inside the main queue's) looks for the open menu and sends the keys.
+    struct Chooser {
+      GtkToolWindowTest* test;
+      bool chosen = false;
+    } chooser{this};
+    gulong pressed = g_signal_connect(more, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+      g_timeout_add(20, +[](gpointer data) -> gboolean {
+        auto* c = static_cast<Chooser*>(data);
+        if (!PopupShown()) return G_SOURCE_CONTINUE;
+        c->test->ScreenshotOf("root", "gtk-tool-window-overflow-menu");
+        c->chosen = c->test->Run({"xdotool", "key", "Down", "Return"}) == 0;
+        return G_SOURCE_REMOVE;
+      }, data);
+      return FALSE;
+    }), &chooser);
+    w.commands.clear();
+    ClickWidget(&w, more);
+    g_signal_handler_disconnect(more, pressed);
+    ASSERT_TRUE(WaitFor([&] { return chooser.chosen && w.Commands() == std::to_string(firstHidden); })) << w.Commands();
+    pw->SetFrame(wide);
+    ASSERT_TRUE(WaitFor([&] { return !gtk_widget_get_mapped(more); }));
 
     EXPECT_EQ(Run({"xdotool", "key", "Escape"}), 0);
     ASSERT_TRUE(WaitFor([&] { return w.m_closing || !w.IsOpen(); }));

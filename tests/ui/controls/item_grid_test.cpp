@@ -166,19 +166,26 @@ TEST_F(ItemGridTest, APointerRestingOnACaptionCutShortShowsItWholeInTheBubbleTip
   EXPECT_EQ(window.BubbleTipPanel()->AnchorY(), int(frame.y + 10 + item->caption.bottom));
 }
 
-class ItemGridBandTest : public HeadlessTest {};
-
-TEST_F(ItemGridBandTest, ABandDraggedOverItemsFlipsTheirSelection) {
-  {
-    RecordingWindow window;
+class ItemGridBandTest : public HeadlessTest {
+ protected:
+  // Four items in one row of a grid with multiple selection.
+  static LItemGrid* MakeGrid(RecordingWindow& window) {
     window.Open();
     window.m_platformWindow->SetFrame({0, 0, 600, 400});
-    LItemGrid* grid = LCreateItemGrid(&window, kGrid, 1, 0);  // multiple selection
+    LItemGrid* grid = LCreateItemGrid(&window, kGrid, 1, 0);
     LSetControlRect(&window, kGrid, {10, 10, 500, 300});
     grid->SetItemWidth(110);
     grid->SetItemHeight(48);
     for (const char* name : {"A", "B", "C", "D"}) grid->AddItem(-1, name, 0, -1);
     grid->Relayout();
+    return grid;
+  }
+};
+
+TEST_F(ItemGridBandTest, ABandDraggedOverItemsFlipsTheirSelection) {
+  {
+    RecordingWindow window;
+    LItemGrid* grid = MakeGrid(window);
     grid->Select(3);
     // A press on empty space clears the selection; the band from there back over the first three
     // items selects them.
@@ -194,6 +201,84 @@ TEST_F(ItemGridBandTest, ABandDraggedOverItemsFlipsTheirSelection) {
     EXPECT_FALSE(grid->BandActive());
     window.Destroy();
   }
+}
+
+TEST_F(ItemGridBandTest, ShiftAndCtrlAddToTheSelectionInsteadOfReplacingIt) {
+  RecordingWindow window;
+  LItemGrid* grid = MakeGrid(window);
+  auto centre = [&](int i, double* x, double* y) {
+    const LItemGrid::Box& b = grid->ItemAt(i)->picture;
+    *x = 10 + (b.left + b.right) / 2.0;
+    *y = 10 + (b.top + b.bottom) / 2.0;
+  };
+  double x = 0, y = 0;
+  centre(0, &x, &y);
+  LHeadlessDriver::Click(window.m_platformWindow, x, y);
+  struct Step {
+    int item;
+    uint32_t modifiers;
+    const char* selected;
+  } steps[] = {
+      {2, kKeyModCtrl, "AC"},   // Ctrl adds C
+      {3, kKeyModShift, "ACD"}, // Shift adds D
+      {2, kKeyModCtrl, "AD"},   // and on a selected item takes it out
+      {2, kKeyModCtrl, "ACD"},
+      {1, 0, "B"},              // a plain click replaces the selection
+  };
+  for (const Step& step : steps) {
+    centre(step.item, &x, &y);
+    Backend()->AdvanceMs(1000);  // never a double click
+    LHeadlessDriver::Click(window.m_platformWindow, x, y, 0, step.modifiers);
+    std::string selected;
+    for (int i = 0; i < 4; ++i)
+      if (grid->IsSelected(i)) selected += static_cast<char>('A' + i);
+    EXPECT_EQ(selected, step.selected) << step.item;
+  }
+  // With Shift a band from empty space flips what it covers and keeps the rest: C and D join B.
+  const LItemGrid::Box& c = grid->ItemAt(2)->cell;
+  const LItemGrid::Box& d = grid->ItemAt(3)->cell;
+  LHeadlessDriver::MovePointer(window.m_platformWindow, 10 + d.right + 5, 10 + d.bottom + 5, kKeyModShift);
+  LHeadlessDriver::PressButton(window.m_platformWindow, 0, kKeyModShift);
+  LHeadlessDriver::MovePointer(window.m_platformWindow, 10 + c.left + 5, 10 + c.top + 5, kKeyModShift);
+  LHeadlessDriver::ReleaseButton(window.m_platformWindow, 0, kKeyModShift);
+  LHeadlessDriver::Settle();
+  EXPECT_TRUE(grid->IsSelected(1));
+  EXPECT_TRUE(grid->IsSelected(2));
+  EXPECT_TRUE(grid->IsSelected(3));
+  EXPECT_FALSE(grid->IsSelected(0));
+  window.Destroy();
+}
+
+TEST_F(ItemGridBandTest, ABandDraggedBelowTheVisiblePartScrollsTheGridAndTakesTheItemsItReaches) {
+  RecordingWindow window;
+  LItemGrid* grid = MakeGrid(window);
+  for (int i = 0; i < 36; ++i) grid->AddItem(-1, "More", 0, -1);  // ten rows of four
+  LSetControlRect(&window, kGrid, {10, 10, 500, 150});
+  grid->Relayout();
+  ASSERT_EQ(grid->m_y, 0);
+  const LItemGrid::Box& last = grid->ItemAt(39)->cell;
+  // From the empty right end of the first row down past the view's lower edge, then held there.
+  LHeadlessDriver::MovePointer(window.m_platformWindow, 10 + 480, 15);
+  LHeadlessDriver::PressButton(window.m_platformWindow);
+  LHeadlessDriver::MovePointer(window.m_platformWindow, 10 + 5, 10 + 150 + 40);
+  LHeadlessDriver::Settle();
+  int before = grid->m_y;
+  Backend()->AdvanceMs(LItemGrid::kBandScrollMs);
+  EXPECT_GT(grid->m_y, before);
+  Backend()->AdvanceMs(100 * LItemGrid::kBandScrollMs);  // on to the end of the grid
+  int end = grid->m_y;
+  EXPECT_GE(end + grid->GetContentHeight(), last.bottom);
+  Backend()->AdvanceMs(10 * LItemGrid::kBandScrollMs);
+  EXPECT_EQ(grid->m_y, end);
+  EXPECT_TRUE(grid->ItemAt(39)->inBand);
+  LHeadlessDriver::ReleaseButton(window.m_platformWindow);
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(grid->SelectedCount(), 40);
+  // Released, the grid no longer scrolls.
+  int after = grid->m_y;
+  Backend()->AdvanceMs(10 * LItemGrid::kBandScrollMs);
+  EXPECT_EQ(grid->m_y, after);
+  window.Destroy();
 }
 
 TEST_F(ItemGridTest, TheSelectedItemIsPaintedInTheHighlightColour) {

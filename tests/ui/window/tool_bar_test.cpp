@@ -12,6 +12,7 @@
 
 #include "foundation/settings/settings_store.h"
 #include "graphics/resources.h"
+#include "platform/cocoa/menu.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
@@ -38,6 +39,8 @@ class ToolBarTest : public HeadlessTest {
     window.Open();
     bar.SetIdentifier("InvoiceList", "InvoiceListToolbar");
     bar.CreateWithHelp(&window, kRows, 6, kShortcuts, 1);
+    // Wide enough for every item; the overflow test narrows it.
+    bar.Delegate()->BarView()->SetFrame({0, 0, 600, 56});
     LHeadlessDriver::Settle();
     window.log.clear();
   }
@@ -81,6 +84,54 @@ TEST_F(ToolBarTest, ItemsFollowTheTableWithoutSeparatorsAndWithTheHelpItem) {
   EXPECT_EQ(bar.Delegate()->BarView()->Superview(), window.m_view);
   EXPECT_EQ(bar.Delegate()->BarView()->Frame().y, 0);
   EXPECT_EQ(bar.Delegate()->GetItemIdentifier(1), "InvoiceListToolbar_Edit_602");
+}
+
+TEST_F(ToolBarTest, ItemsThatDoNotFitWaitInTheOverflowMenuAndSendTheirOwnCommand) {
+  // Ends of the items, two points apart: New 48, Edit 98, Delete 148, Print 231 (its arrow part
+  // 14 more), Save 359.5, Help 411.5; the overflow button takes 24 points and a gap.
+  LCocoaView* view = bar.Delegate()->BarView();
+  struct Case {
+    double width;
+    int from;
+    const char* entries;
+  } cases[] = {{500, 7, ""}, {411.5, 7, ""}, {300, 4, "Save as PDF document|Help"}, {100, 1, "Edit|Delete|Print|Save as PDF document|Help"}};
+  for (const Case& c : cases) {
+    view->SetFrame({0, 0, c.width, 56});
+    EXPECT_EQ(bar.Delegate()->OverflowFrom(), c.from) << c.width;
+    EXPECT_EQ(Peer()->OverflowFrom(), c.from) << c.width;
+    std::string entries;
+    if (LCocoaMenu* menu = bar.Delegate()->OverflowMenu())
+      for (LCocoaMenuItem* item : menu->Items()) entries += (entries.empty() ? "" : "|") + item->Title();
+    EXPECT_EQ(entries, c.entries) << c.width;
+  }
+
+  // A hidden item takes no click on the bar; its entry sends its command, a drop-down item's
+  // entry the item's own command, not the drop-down one.
+  EXPECT_FALSE(Peer()->Click(IndexOf("Print")));
+  bar.Delegate()->SetDropDownCommand(kSave, kSaveMenu);
+  bar.Delegate()->EnableItem(kDelete, false);
+  LCocoaMenu* menu = bar.Delegate()->OverflowMenu();
+  EXPECT_FALSE(LCocoaMenuImpl::IsItemEnabled(menu, kDelete));
+  for (int command : {kPrint, kSave}) {
+    Backend()->ScriptModalStep([&] {
+      auto* shown = static_cast<LHeadlessMenuPeer*>(menu->Peer());
+      for (LHeadlessMenuItemPeer* item : shown->Items())
+        if (item->Title() == LCocoaMenuImpl::FindFirstItem(menu, command)->Title()) item->Choose();
+    });
+    ASSERT_TRUE(Peer()->ClickOverflow());
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(Commands(), "cmd:" + std::to_string(command));
+  }
+  // The menu opens below the overflow button at the bar's right end, on the screen.
+  const auto& popped = Backend()->PoppedUpMenus().back();
+  EXPECT_DOUBLE_EQ(popped.x, window.m_platformWindow->Frame().x + 100 - 24);
+  EXPECT_DOUBLE_EQ(popped.y, window.m_platformWindow->Frame().y + 56);
+
+  // Wide again: every item shows and no menu is left.
+  view->SetFrame({0, 0, 600, 56});
+  EXPECT_EQ(bar.Delegate()->OverflowMenu(), nullptr);
+  EXPECT_FALSE(Peer()->ClickOverflow());
+  EXPECT_TRUE(Peer()->Click(IndexOf("Print")));
 }
 
 TEST_F(ToolBarTest, AnIconNumberShowsThePictureOfThatNumberWhenTheProgramHasOne) {
