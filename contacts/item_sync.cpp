@@ -19,6 +19,7 @@
 #include "business/documents/customer_balance.h"
 #include "contacts/record_keys.h"
 #include "foundation/files/csv.h"
+#include "foundation/files/file_lock.h"
 #include "foundation/files/text_file_reader.h"
 #include "foundation/log/program_log.h"
 #include "foundation/settings/cipher.h"
@@ -225,7 +226,8 @@ class CycleLock {
   explicit CycleLock(const LProfile& business) {
     const std::string path = std::string(business.DataFolder()) + "/ItemSync.lock";
     m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    // A child forked meanwhile holds the lock of a closed descriptor until its exec: waited for.
+    if (m_fd >= 0 && LLockFile(m_fd, LOCK_EX | LOCK_NB, 2000) != 0) {
       close(m_fd);
       m_fd = -1;
     }
