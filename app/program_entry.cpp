@@ -39,6 +39,10 @@
 #include "foundation/threads/run_command.h"
 #include "foundation/threads/wait_handler.h"
 #include "foundation/os/process_setup.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/files/path.h"
+#include "graphics/resources.h"
+#include "reports/forms/installed_forms.h"
 
 namespace {
 
@@ -146,6 +150,14 @@ int RunDesktopApplication() {
   {
     LProfile profile;
     if (!RunTaxPaidRepairAtStartup(profile)) LLogErrorFormat("Start-up: the tax paid on bills could not be repaired");
+  }
+  {
+    // The installation's report forms come into the default business, the listed ones again at
+    // the first run of each version.
+    LShortString resources, installed;
+    LGetImageResourcesFolder(resources);
+    if (!resources.IsEmpty() && LJoinPathIfFits(installed, resources.c_str(), "TemplateReports"))
+      (void)LCopyInstalledForms(installed.c_str(), LGetSharedFolderCached(), kLServiceVersionText);
   }
   printf("Quillmere: the desktop windows are not part of this version yet. This instance keeps the "
          "single-instance channel (later starts hand their command lines to it) until Ctrl-C.\n");

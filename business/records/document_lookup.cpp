@@ -70,6 +70,19 @@ bool FindCreditNoteByNumber(LProfile* profile, LCreditNoteRecord* record, const 
 
 bool FindRecordByName(const char* table, LDataRecord* record, const char* name) {
   if (!table || !record || !name || !*name) return false;
+  // A table whose look-up table names its records by Name reads only the records of that name. A
+  // name it does not find is looked for in every record still: a record written by hand, outside
+  // the record store, is not in the look-up table until its next rebuild.
+  std::vector<std::string> named;
+  if (LFindNamedRecordKeys(table, name, named)) {
+    LShortString value;
+    for (const std::string& key : named) {
+      if (!record->Load(table, key.c_str())) continue;
+      record->GetString("Name", "", value);
+      if (strcasecmp(value.c_str(), name) == 0) return true;
+      record->Reset();
+    }
+  }
   LShortString found;
   {
     LDataTableScan scan(table);

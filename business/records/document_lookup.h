@@ -31,8 +31,10 @@ using LItemQuantityMap = LMap<LMapStringKeyTemplate<char>, double>;
 [[nodiscard]] bool FindQuoteByNumber(LProfile* profile, LQuoteRecord* record, const char* number);
 [[nodiscard]] bool FindCreditNoteByNumber(LProfile* profile, LCreditNoteRecord* record, const char* number);
 
-// Loads the first record of table (scan order) whose Name equals name ignoring ASCII case. False
-// for an empty name (without scanning) and when none matches.
+// Loads the first record of table (scan order) whose Name equals name ignoring ASCII case. A table
+// whose look-up table names its records by Name (document_index.h) is read there first, the
+// records of that name in key order. False for an empty name (without scanning) and when none
+// matches.
 [[nodiscard]] bool FindRecordByName(const char* table, LDataRecord* record, const char* name);
 
 // The recorded documents of a customer (Customer equal ignoring ASCII case): the keys of its
