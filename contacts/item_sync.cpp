@@ -19,6 +19,7 @@
 #include "business/documents/customer_balance.h"
 #include "contacts/record_keys.h"
 #include "foundation/files/csv.h"
+#include "foundation/files/file_lock.h"
 #include "foundation/files/text_file_reader.h"
 #include "foundation/log/program_log.h"
 #include "foundation/settings/cipher.h"
@@ -225,7 +226,8 @@ class CycleLock {
   explicit CycleLock(const LProfile& business) {
     const std::string path = std::string(business.DataFolder()) + "/ItemSync.lock";
     m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    // A child forked meanwhile holds the lock of a closed descriptor until its exec: waited for.
+    if (m_fd >= 0 && LLockFile(m_fd, LOCK_EX | LOCK_NB, 2000) != 0) {
       close(m_fd);
       m_fd = -1;
     }
@@ -454,9 +456,10 @@ bool RunItemSyncCycle(LWaitHandler* wait, LItemSyncState& state, bool woken, LLo
   if (haveTable && (woken || queued)) {
     state.pending.clear();
     {
-      // Every record read now is marked as taken into this cycle, in one step; records queued
-      // meanwhile carry no mark and wait for the next cycle.
-      LRecordStoreStep step;
+      // Every record read now is marked as taken into this cycle, in steps of kItemsPerStep;
+      // records queued meanwhile carry no mark and wait for the next cycle.
+      auto step = std::make_unique<LRecordStoreStep>();
+      int marked = 0;
       LDataRecord record;
       for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) {
         LShortString name;
@@ -473,20 +476,29 @@ bool RunItemSyncCycle(LWaitHandler* wait, LItemSyncState& state, bool woken, LLo
         entry->records.emplace_back(record.Key());
         record.SetString("SafeToDelete", "1");
         if (!record.Commit()) LLogErrorFormat("Queued stock change %s could not be marked", record.Key());
+        if (++marked % kItemsPerStep == 0) {
+          if (!step->Commit()) LLogErrorFormat("The queued stock changes could not be marked");
+          step.reset();
+          step = std::make_unique<LRecordStoreStep>();
+        }
       }
       record.Reset();
-      if (!step.Commit()) LLogErrorFormat("The queued stock changes could not be marked");
+      if (!step->Commit()) LLogErrorFormat("The queued stock changes could not be marked");
     }
     LShortString kept;
     if (SendQuantityChanges(wait, state) != 0) kept = state.error;
-    // What was not sent replaces its records, summed: wholly or not at all.
-    LRecordStoreStep step;
-    std::vector<std::pair<std::string, double>> unsent;
-    for (const auto& pending : state.pending) unsent.emplace_back(pending.code, pending.quantity);
-    if (LSaveClientStockRecords(*state.business, unsent)) {
-      for (const auto& pending : state.pending) DeleteTakenRecords(*state.business, pending);
+    // What was not sent replaces its records, summed: each item wholly or not at all, in steps of
+    // kItemsPerStep items.
+    for (size_t first = 0; first < state.pending.size(); first += kItemsPerStep) {
+      const size_t end = std::min(state.pending.size(), first + kItemsPerStep);
+      LRecordStoreStep step;
+      std::vector<std::pair<std::string, double>> unsent;
+      for (size_t i = first; i < end; ++i) unsent.emplace_back(state.pending[i].code, state.pending[i].quantity);
+      if (LSaveClientStockRecords(*state.business, unsent)) {
+        for (size_t i = first; i < end; ++i) DeleteTakenRecords(*state.business, state.pending[i]);
+      }
+      if (!step.Commit()) LLogErrorFormat("The unsent stock changes could not be kept");
     }
-    if (!step.Commit()) LLogErrorFormat("The unsent stock changes could not be kept");
     state.pending.clear();
     state.error = kept;
   }

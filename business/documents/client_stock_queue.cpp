@@ -85,8 +85,8 @@ bool LSaveClientStockRecord(const LProfile& profile, const char* code, double qu
 
 uint64_t LClientStockRecordsWritten() { return t_written; }
 
-void LQueueClientStockChange(const LProfile& profile, const char* code, double change) {
-  if (!code || !*code || change == 0 || !LIsStockClientEnabled(profile)) return;
+void LQueueClientStockMove(const LProfile& profile, const char* code, double change) {
+  if (!code || !*code || change == 0) return;
   if (!LRunBeforeStoreStepCommit(WritePending, nullptr)) {
     if (!LSaveClientStockRecord(profile, code, change))
       LLogErrorFormat("The stock change of %s could not be queued for the stock server", code);

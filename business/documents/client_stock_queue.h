@@ -21,9 +21,9 @@
 
 class LProfile;
 
-// Queues change (positive: the item's stock rose) for code when profile's business is a stock
-// client. A zero change queues nothing.
-void LQueueClientStockChange(const LProfile& profile, const char* code, double change);
+// Queues change (positive: the item's stock rose) for code of profile's business, which the caller
+// found to be a stock client (LIsStockClientEnabled). A zero change queues nothing.
+void LQueueClientStockMove(const LProfile& profile, const char* code, double change);
 
 // True when the store step open on this thread has a change of profile's business queued that
 // does not sum to zero (what a recording reports as its stockQueued).

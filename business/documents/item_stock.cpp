@@ -4,6 +4,7 @@
 #include "business/documents/client_stock_queue.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
+#include "business/recurring/recurring_step.h"
 #include "foundation/store/data_record.h"
 #include "foundation/text/string.h"
 
@@ -11,6 +12,7 @@ bool AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, i
   LShortString items;
   if (!profile.m_dataStore || !profile.m_dataStore->OpenTable(items, "Items")) return true;
   const int count = document.GetItemCount();
+  const bool client = LIsStockClientEnabled(profile);  // read once: a read of Options per line adds up
   // Moves line's quantity x direction; 1 moved, 0 nothing to move, -1 failed.
   auto move = [&](int line, int direction) {
     LShortString code;
@@ -23,7 +25,7 @@ bool AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, i
     if (!AdjustItemQuantity(&item, change)) return -1;
     // A stock client's server keeps the master count: it learns of every move (a move taken back
     // below is queued back, and inside a store step the two cancel out).
-    LQueueClientStockChange(profile, code.c_str(), change);
+    if (client) LQueueClientStockMove(profile, code.c_str(), change);
     return 1;
   };
   for (int line = 0; line < count; ++line) {  // the typed record numbers its lines from 0

@@ -248,6 +248,34 @@ TEST_F(ItemSyncTest, ACutOrDamagedListChangesNothingAndSaysSo) {
     EXPECT_EQ(entry.path().filename().string().find("itemsync"), std::string::npos) << entry.path();
 }
 
+// Another process records invoices while cycles run here: every change reaches the server once
+// or is still queued, none twice, none lost.
+TEST_F(ItemSyncTest, ChangesRecordedByAnotherProcessDuringCyclesAreSentOnce) {
+  Control("quantity=ok\nsync=nonew");
+  const std::string helper = LTestHelperPath("books_crasher");
+  constexpr int kInvoices = 12;
+  std::thread other([&] {
+    for (int i = 0; i < kInvoices; ++i) EXPECT_EQ(LTestRun({helper, Data(), "invoice", "999999", "kill"}), 0);
+  });
+  double sent = 0;
+  auto take = [&] {
+    for (const std::string& r : Requests())
+      if (r.find("item=WIDGET") != std::string::npos) sent += std::stod(r.substr(r.find("&qty=") + 5));
+  };
+  for (int i = 0; i < 40; ++i) {
+    g_now += 3600;
+    EXPECT_EQ(Cycle(true), "");
+    take();
+  }
+  other.join();
+  g_now += 3600;
+  EXPECT_EQ(Cycle(true), "");
+  take();
+  EXPECT_EQ(sent, -2.0 * kInvoices);
+  EXPECT_TRUE(Queue().empty());
+  EXPECT_EQ(Stock("WIDGET"), 10 - 2 * kInvoices);
+}
+
 // A cycle stopped at each write, rename, link, unlink and sync of the store, in a second process,
 // then a whole cycle: no change is ever lost, and a change is sent again only when the stop came
 // between the server's answer and the removal of what it answered for (no protocol could tell the

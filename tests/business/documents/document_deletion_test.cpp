@@ -144,7 +144,11 @@ TEST_F(LDeletionTest, TheListJobQueuesStockOnlyForAClientsInvoicesNotFromARecord
     SCOPED_TRACE(c.client);
     LTestRemoveTree(m_business + "/SyncItems");
     Write("Misc", "Options", c.client ? "ClientEnabled=1" : "ClientEnabled=0");
-    Write("Orders", "SO1", "Status=1");
+    // The server's items, kept here with their counts: the stock that moves is what is queued.
+    Write("Items", "WIDGET", "ManageInventory=1&Quantity=10");
+    Write("Items", "GADGET", "ManageInventory=1&Quantity=10");
+    // The recorded order the invoice came from takes its lines' stock back when it reopens.
+    Write("Orders", "SO1", "Status=1&ItemCount=1&Item1Code=GADGET&Item1Qty=5");
     WriteInvoice("I4", "2024-01-05", 100, "&OrderNumber=SO1&ItemCount=1&Item1Code=GADGET&Item1Qty=5");
     WriteInvoice("I5", "2024-01-06", 100, "&OrderNumber=SO404&ItemCount=1&Item1Code=WIDGET&Item1Qty=3");
     Write("InvoicesDrafts", "DFT7", "Customer=Bob&ItemCount=1&Item1Code=WIDGET&Item1Qty=9");
