@@ -172,6 +172,38 @@ TEST_F(TableIndexTest, SavesKeepTheTableSoReadersNeverRebuildIt) {
   EXPECT_EQ(LookupInode(), built);
 }
 
+// A store step's commit tells the look-up table every change of its records from the texts it
+// holds: records saved twice, created and then changed, deleted and made again within the step,
+// with a record of another table between them.
+TEST_F(TableIndexTest, AStoreStepKeepsTheTableThroughEveryChangeOfItsCommit) {
+  LShortString others;
+  ASSERT_TRUE(LOpenTable(others, Folder().c_str(), "Others", "ID"));
+  Save("1", "red");
+  Save("2", "red");
+  Save("3", "blue");
+  ASSERT_EQ(Find("red"), (Keys{"1", "2"}));
+  const ino_t built = LookupInode();
+  {
+    LRecordStoreStep step;
+    Save("1", "blue");
+    Save("2", "green");
+    Save("4", "red");        // created in the step ...
+    Save("4", "red,green");  // ... and changed again
+    LDataRecord other;
+    other.Get(others, "x");
+    other.SetString("Tags", "red");
+    ASSERT_TRUE(other.Commit());
+    Save("2", "red,green");  // a second save of one record
+    ASSERT_TRUE(LDeleteRecord(m_things, "3"));
+    Save("3", "green");  // deleted, then made again
+    ASSERT_TRUE(step.Commit());
+  }
+  ExpectLikeAScan({"red", "blue", "green"});
+  EXPECT_EQ(Find("red"), (Keys{"2", "4"}));
+  EXPECT_EQ(Find("green"), (Keys{"2", "3", "4"}));
+  EXPECT_EQ(LookupInode(), built);
+}
+
 TEST_F(TableIndexTest, AChangeTheTableDidNotTakeInIsFoundByTheNextReader) {
   const std::string lookup = std::string(m_things.c_str()) + "/.lookup";
   struct Case {
