@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -113,11 +116,12 @@ struct LReportSortParts {
 
 namespace {
 
-int CompareParts(LReportRowOrder::Rule rule, const LReportSortParts& a, const LReportSortParts& b) {
+// folded: the text rule's keys are already in lower case (SortRowsBy).
+int CompareParts(LReportRowOrder::Rule rule, const LReportSortParts& a, const LReportSortParts& b, bool folded = false) {
   if (a.kind != b.kind) return Sign(a.kind, b.kind);
   if (a.sortKey != b.sortKey) return Sign(a.sortKey, b.sortKey);
   if (rule == LReportRowOrder::kText) {
-    int c = strcasecmp(a.key, b.key);
+    int c = folded ? strcmp(a.key, b.key) : strcasecmp(a.key, b.key);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
   }
   if (a.hasValue != b.hasValue) return a.hasValue ? 1 : -1;
@@ -186,8 +190,26 @@ bool LReportTable::SortRowsBy(LReportRowPredicate belongsBefore) {
   if (belongsBefore == ReportRowLess || belongsBefore == ReportRowComesAfter) {
     const int before = belongsBefore == ReportRowLess ? -1 : 1;
     LReportRowOrder::Rule rule = order.KeyRule();
-    std::stable_sort(parts.begin(), parts.end(),
-                     [&](const LReportSortParts& a, const LReportSortParts& b) { return CompareParts(rule, a, b) == before; });
+    // Text keys are compared as their ASCII-folded copies, laid out side by side: the same order
+    // as comparing the keys ignoring case, with the bytes a comparison reads close together.
+    std::string folded;
+    if (rule == LReportRowOrder::kText) {
+      size_t bytes = 0;
+      for (const LReportSortParts& part : parts) bytes += strlen(part.key) + 1;
+      folded.reserve(bytes);
+      std::vector<size_t> starts;
+      starts.reserve(parts.size());
+      for (const LReportSortParts& part : parts) {
+        starts.push_back(folded.size());
+        for (const char* c = part.key; *c; ++c) folded.push_back(*c >= 'A' && *c <= 'Z' ? static_cast<char>(*c - 'A' + 'a') : *c);
+        folded.push_back('\0');
+      }
+      for (size_t i = 0; i < parts.size(); ++i) parts[i].key = folded.data() + starts[i];
+    }
+    const bool isFolded = rule == LReportRowOrder::kText;
+    std::stable_sort(parts.begin(), parts.end(), [&](const LReportSortParts& a, const LReportSortParts& b) {
+      return CompareParts(rule, a, b, isFolded) == before;
+    });
   } else {
     std::stable_sort(parts.begin(), parts.end(), [&](const LReportSortParts& a, const LReportSortParts& b) {
       return belongsBefore(order, *m_rows[a.index], *m_rows[b.index]);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "business/context/document_index.h"
+#include "business/ledger/printed_numbers.h"
 #include "foundation/store/table_index.h"
 #include "reports/customer_reports.h"
 #include "reports/payables_reports.h"
@@ -181,4 +182,21 @@ TEST_F(ReportFiguresTest, AChangeTheLookUpTableDidNotTakeInRebuildsIt) {
   ASSERT_TRUE(report.Regenerate(nullptr));
   EXPECT_EQ(report.RowCount, 2);
   EXPECT_EQ(Cells(report).back(), (std::vector<std::string>{"Total", "", "", "", "", "", "$0.00", "$35.00"}));
+}
+
+TEST_F(ReportFiguresTest, EachGenerationReadsThePrintedDateStyleAnew) {
+  Put("Bills", "B1", {{"Date", "2024-03-05"}, {"DueDate", "2024-04-04"}, {"Supplier", "Parts"}, {"Total", "1000"}});
+  LAccountsPayableReport report(&m_profile, m_period, 0, true);
+  const auto printed = [&](const char* date) {
+    LShortString text;
+    FormatPrintedDateForProfile(m_profile, date, text);
+    return std::string(text.c_str());
+  };
+  ASSERT_TRUE(report.Regenerate(nullptr));
+  const std::string before = Cells(report)[0][0];
+  EXPECT_EQ(before, printed("2024-03-05"));
+  PutOptions({{"PrintedDateFormat", "2"}, {"PrintedDateOrder", "2"}, {"PrintedDateSeparator", "-"}});
+  ASSERT_TRUE(report.Regenerate(nullptr));
+  EXPECT_NE(Cells(report)[0][0], before);
+  EXPECT_EQ(Cells(report)[0], (std::vector<std::string>{printed("2024-03-05"), printed("2024-04-04"), "", "Parts", "", "$10.00"}));
 }

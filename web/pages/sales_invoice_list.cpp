@@ -425,23 +425,21 @@ class SalesListPage : public LWebListPage {
     return true;
   }
 
-  // The recorded invoices that the filter lists, ordered by the customer, salesperson, amount, due
-  // or status column, from the figures the table's look-up table keeps: only the records of the
+  // The recorded documents that the filter lists, ordered by the customer, salesperson or amount
+  // column (or an invoice's due or status column), from the figures the table's look-up table keeps: only the records of the
   // page shown are read. Each invoice's sort key is the one its row would have, and the order the
   // one the table gives rows added in key order. False, nothing added, for another list or
   // column, or when the figures cannot be had: the caller then reads every candidate.
   bool AddSortedPageRows(RowContext& context, const char* folder) {
-    if (m_kind.kind != kLDraftInvoice) return false;
     enum { kCustomer, kSalesperson, kAmount, kDue, kStatus } sortBy;
+    const bool invoices = m_kind.kind == kLDraftInvoice;
+    // Where the customer column stands; the salesperson and amount columns (and the invoices' due
+    // and status columns) follow it.
+    const int64_t customerColumn = context.mobile ? 2 : invoices ? 4 : m_kind.kind == kLDraftOrder ? 3 : 2;
+    const int64_t lastColumn = context.mobile ? customerColumn : customerColumn + (invoices ? 4 : 2);
     const int64_t column = context.table.SortColumn();
-    if (context.mobile) {
-      if (column != 2) return false;
-      sortBy = kCustomer;
-    } else if (column >= 4 && column <= 8) {
-      sortBy = static_cast<decltype(sortBy)>(column - 4);
-    } else {
-      return false;
-    }
+    if (column < customerColumn || column > lastColumn) return false;
+    sortBy = static_cast<decltype(sortBy)>(column - customerColumn);
     std::vector<LDocumentFigures> figures;
     if (!LReadDocumentFigures(folder, figures)) return false;
     std::sort(figures.begin(), figures.end(),
@@ -499,8 +497,15 @@ class SalesListPage : public LWebListPage {
     });
     const auto [first, last] = ShownPageRows(context.table, listed.size());
     context.listed = true;
-    for (size_t i = first; i < last; ++i)
-      if (invoice.ReadForLookup(folder, listed[i].key->c_str())) AddInvoiceRow(context, invoice);
+    for (size_t i = first; i < last; ++i) {
+      const char* key = listed[i].key->c_str();
+      if (invoices) {
+        if (invoice.ReadForLookup(folder, key)) AddInvoiceRow(context, invoice);
+        continue;
+      }
+      LDataRecord record;
+      if (record.Load(folder, key)) AddOrderOrQuoteRow(context, record, false);
+    }
     context.listed = false;
     return true;
   }

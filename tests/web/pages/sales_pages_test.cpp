@@ -348,6 +348,47 @@ TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEvery
   for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(fromDateOrder[i], fromEveryInvoice[i]) << queries[i];
 }
 
+TEST_F(SalesPagesTest, OrderAndQuoteListsByCustomerSalespersonOrAmountEqualTheListsOfEveryDocument) {
+  // 260 orders and as many quotes, two pages of each, customers differing in letter case only,
+  // salespeople with markup, equal amounts: ordered by each column from the figures of the
+  // look-up table, as the "all" view orders every document it reads.
+  AddCustomer("acme");
+  for (const LTableHandle* table : {static_cast<const LTableHandle*>(profile.m_orders.get()),
+                                    static_cast<const LTableHandle*>(profile.m_quotes.get())}) {
+    for (int i = 0; i < 260; ++i) {
+      LDataRecord document;
+      document.Bind(table->Folder(), std::to_string(i % 9 == 4 ? 70000 + i : 100 + i).c_str());
+      document.SetString("Date", "2026-02-1" + std::to_string(i % 10));
+      document.SetString("Customer", i % 3 == 0 ? "Acme" : i % 3 == 1 ? "acme" : "Brook");
+      document.SetString("SalesPerson", std::string(i % 4 == 0 ? "<b>" : "s") + std::to_string(i % 4));
+      document.SetInt64("Total", i % 13 == 0 ? -500 : 900 + i % 7);
+      ASSERT_TRUE(document.Commit());
+    }
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  struct Case {
+    const char* list;
+    int firstColumn;  // the customer column; salesperson and amount follow
+  } cases[] = {{"orderlist", 3}, {"quotelist", 2}};
+  for (const Case& c : cases) {
+    for (int column = c.firstColumn; column <= c.firstColumn + 2; ++column) {
+      for (const char* rest : {"&bAsc=1", "&bAsc=0&page=2", "&bAsc=1&filtercustomer=acme"}) {
+        const std::string query =
+            "filterperiod=0&iCol=" + std::to_string(column) + (strstr(rest, "filtercustomer") ? "" : "&filtercustomer=All") + rest;
+        const auto list = [&](const char* type) {
+          return ListedNumbers(BodyOf(Get("/" + std::string(c.list) + "?type=" + type + "&" + query, user)));
+        };
+        const std::string recorded = list("recorded");
+        EXPECT_EQ(recorded, list("all")) << c.list << " " << query;
+        if (!strstr(rest, "filtercustomer")) {
+          EXPECT_NE(recorded.find(" of 260"), std::string::npos) << recorded;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(SalesPagesTest, ThePayPageChargesWhatWasEnteredAndOnlyOnce) {
   const std::string number = Record("Acme", "100.00", "2026-11-02");
   StartServer();
