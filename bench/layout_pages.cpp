@@ -1,7 +1,8 @@
 // Benchmarks of the report, quote and supplier statement composers: a report of 10,000 rows of
 // six columns (about 200 pages) and a 2,000-line quote written as PDF files, each beside the office
 // suite's headless converter turning the same rows, as CSV, into a PDF (medians of three runs of
-// each and their ratio); and the statement of a supplier with 500 rows in a book of 50,000 bills,
+// each and their ratio); a custom report text of a megabyte, in lines and as one unbroken run;
+// and the statement of a supplier with 500 rows in a book of 50,000 bills,
 // gathered through the bills look-up table beside a scan of every bill.
 #include <benchmark/benchmark.h>
 #include <strings.h>
@@ -184,6 +185,24 @@ void BM_QuoteToPdf(benchmark::State& state) {
   state.counters["pages"] = PdfPages(path);
 }
 BENCHMARK(BM_QuoteToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A custom report text of the given kilobytes: lines of words, or one run without a break.
+void BM_CustomReportToPdf(benchmark::State& state) {
+  Setup();
+  const size_t bytes = static_cast<size_t>(state.range(0)) << 10;
+  const bool unbroken = state.range(1) != 0;
+  std::string text;
+  while (text.size() < bytes) text += unbroken ? "xxxxxxxxxx" : "Shelf 12, bay 4: 36 boards of pine, 2400 mm\n";
+  LCustomReportJob job;
+  job.business = &g_profile;
+  job.text = text.c_str();
+  const std::string path = g_home + "/custom.pdf";
+  for (auto _ : state) {
+    if (!WriteCustomReportPdfFile(job, path.c_str())) state.SkipWithError("the PDF was not written");
+  }
+  state.counters["pages"] = PdfPages(path);
+}
+BENCHMARK(BM_CustomReportToPdf)->Args({1024, 0})->Args({1024, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 LSupplierStatementJob TimberJob() {
   LSupplierStatementJob job;
