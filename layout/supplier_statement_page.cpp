@@ -90,8 +90,16 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
   rows.KeyColumn = job.sortByDate ? 0 : 1;
   if (!job.business || !job.business->IsOpen()) return;
   LProfile& business = *job.business;
-  data->opening = supplier.GetInt64("OpeningBalance", 0);
-  data->balance = supplier.GetInt64("Balance", 0);
+  // No store step commits while the records are gathered: a bill payment recorded meanwhile shows
+  // whole (its row and its supplier's balance) or not at all.
+  LStoreQuietScope quiet(business.DataFolder());
+  LDataRecord current;
+  const LDataRecord& now = business.m_suppliers && !job.supplier.IsEmpty() &&
+                                   LDataRecord::ReadFile(business.m_suppliers->Folder(), job.supplier, &current)
+                               ? current
+                               : supplier;
+  data->opening = now.GetInt64("OpeningBalance", 0);
+  data->balance = now.GetInt64("Balance", 0);
   LShortString name;
   supplier.GetString("Name", job.supplier, name);
   if (name.IsEmpty()) return;
