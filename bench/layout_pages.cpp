@@ -1,5 +1,5 @@
-// Benchmarks of the report, quote and supplier statement composers: a report of 10,000 rows of
-// six columns (about 200 pages) and a 2,000-line quote written as PDF files, each beside the office
+// Benchmarks of the report, quote and supplier statement composers: reports of six columns of 200
+// pages (3,600 rows) and of 10,000 rows, and a 2,000-line quote written as PDF files, each beside the office
 // suite's headless converter turning the same rows, as CSV, into a PDF (medians of three runs of
 // each and their ratio); a custom report text of a megabyte, in lines and as one unbroken run;
 // and the statement of a supplier with 500 rows in a book of 50,000 bills,
@@ -33,7 +33,8 @@ std::string g_home;
 std::string g_business;
 LProfile g_profile;
 
-constexpr int kReportRows = 10000;
+constexpr int kReportRows = 10000;     // 200 pages of 50 rows as the office suite prints them
+constexpr int kReportPageRows = 3600;  // 200 of this composer's pages (18 rows each)
 constexpr int kQuoteLines = 2000;
 constexpr int kBills = 50000;
 constexpr int kBillPayments = 2000;
@@ -99,14 +100,16 @@ void Setup() {
   }
   LBenchWriteFile(g_business + "/Quotes/Q1.dat", quote);
   LBenchWriteFile(g_home + "/quote.csv", csv);
-  // The report's rows as CSV.
-  csv = "Date,Invoice,Customer,Item,Total,Balance\n";
-  for (int i = 1; i <= kReportRows; ++i) {
-    snprintf(text, sizeof text, "03/05/2099,%d,Customer %d of the harbour,PB22,$%d.%02d,$%d.%02d\n", 1000 + i,
-             i % 700, i % 9000, i % 100, i % 9000, i % 100);
-    csv += text;
+  // The reports' rows as CSV.
+  for (int rows : {kReportPageRows, kReportRows}) {
+    csv = "Date,Invoice,Customer,Item,Total,Balance\n";
+    for (int i = 1; i <= rows; ++i) {
+      snprintf(text, sizeof text, "03/05/2099,%d,Customer %d of the harbour,PB22,$%d.%02d,$%d.%02d\n", 1000 + i,
+               i % 700, i % 9000, i % 100, i % 9000, i % 100);
+      csv += text;
+    }
+    LBenchWriteFile(g_home + "/report" + std::to_string(rows) + ".csv", csv);
   }
-  LBenchWriteFile(g_home + "/report.csv", csv);
   // The suppliers; "Timber Mills" has 400 of the bills (March 2026) and 100 of the payments.
   char path[512], body[256];
   for (int s = 0; s < kSuppliers; ++s) {
@@ -140,7 +143,8 @@ void BM_ReportPagesToPdf(benchmark::State& state) {
   report.SubtitleLabel = "Period:";
   report.Subtitle = "01/01/2099 to 12/31/2099";
   char number[32], customer[64], amount[32];
-  for (int i = 1; i <= kReportRows; ++i) {
+  const int rowCount = static_cast<int>(state.range(0));
+  for (int i = 1; i <= rowCount; ++i) {
     snprintf(number, sizeof number, "%d", 1000 + i);
     snprintf(customer, sizeof customer, "Customer %d of the harbour", i % 700);
     snprintf(amount, sizeof amount, "$%d.%02d", i % 9000, i % 100);
@@ -157,13 +161,13 @@ void BM_ReportPagesToPdf(benchmark::State& state) {
     runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   const double ours = Median(runs);
-  const double office = OfficeSeconds(g_home + "/report.csv");
+  const double office = OfficeSeconds(g_home + "/report" + std::to_string(rowCount) + ".csv");
   state.counters["median_s"] = ours;
   state.counters["office_median_s"] = office;
   state.counters["ratio"] = office > 0 && ours > 0 ? office / ours : 0;
   state.counters["pages"] = PdfPages(path);
 }
-BENCHMARK(BM_ReportPagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReportPagesToPdf)->Arg(kReportPageRows)->Arg(kReportRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_QuoteToPdf(benchmark::State& state) {
   Setup();
