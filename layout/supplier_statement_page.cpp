@@ -190,7 +190,7 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
 
   // The summary: "Current Balance" is the stored balance, not worked out from the rows.
   const std::string billed = money(data->billed);
-  const std::string paid = money(data->paid == INT64_MIN ? INT64_MAX : -data->paid);
+  const std::string paid = money(SubtractPrintedAmounts(0, data->paid));
   const std::string balance = money(data->balance);
   rows.AddRow(kReportRowStatementTotal, 0, 0, false, {"", "Total Bills", "", billed.c_str()})
       ->SetCellFormat(3, kReportCellLineAbove);
