@@ -1,7 +1,8 @@
-// Benchmarks of the report, quote and supplier statement composers: a report of 10,000 rows of
-// six columns (about 200 pages) and a 2,000-line quote written as PDF files, each beside the office
+// Benchmarks of the report, quote and supplier statement composers: reports of six columns of 200
+// pages (3,600 rows) and of 10,000 rows, and a 2,000-line quote written as PDF files, each beside the office
 // suite's headless converter turning the same rows, as CSV, into a PDF (medians of three runs of
-// each and their ratio); and the statement of a supplier with 500 rows in a book of 50,000 bills,
+// each and their ratio); a custom report text of a megabyte, in lines and as one unbroken run;
+// and the statement of a supplier with 500 rows in a book of 50,000 bills,
 // gathered through the bills look-up table beside a scan of every bill.
 #include <benchmark/benchmark.h>
 #include <strings.h>
@@ -32,7 +33,8 @@ std::string g_home;
 std::string g_business;
 LProfile g_profile;
 
-constexpr int kReportRows = 10000;
+constexpr int kReportRows = 10000;     // 200 pages of 50 rows as the office suite prints them
+constexpr int kReportPageRows = 3600;  // 200 of this composer's pages (18 rows each)
 constexpr int kQuoteLines = 2000;
 constexpr int kBills = 50000;
 constexpr int kBillPayments = 2000;
@@ -98,14 +100,16 @@ void Setup() {
   }
   LBenchWriteFile(g_business + "/Quotes/Q1.dat", quote);
   LBenchWriteFile(g_home + "/quote.csv", csv);
-  // The report's rows as CSV.
-  csv = "Date,Invoice,Customer,Item,Total,Balance\n";
-  for (int i = 1; i <= kReportRows; ++i) {
-    snprintf(text, sizeof text, "03/05/2099,%d,Customer %d of the harbour,PB22,$%d.%02d,$%d.%02d\n", 1000 + i,
-             i % 700, i % 9000, i % 100, i % 9000, i % 100);
-    csv += text;
+  // The reports' rows as CSV.
+  for (int rows : {kReportPageRows, kReportRows}) {
+    csv = "Date,Invoice,Customer,Item,Total,Balance\n";
+    for (int i = 1; i <= rows; ++i) {
+      snprintf(text, sizeof text, "03/05/2099,%d,Customer %d of the harbour,PB22,$%d.%02d,$%d.%02d\n", 1000 + i,
+               i % 700, i % 9000, i % 100, i % 9000, i % 100);
+      csv += text;
+    }
+    LBenchWriteFile(g_home + "/report" + std::to_string(rows) + ".csv", csv);
   }
-  LBenchWriteFile(g_home + "/report.csv", csv);
   // The suppliers; "Timber Mills" has 400 of the bills (March 2026) and 100 of the payments.
   char path[512], body[256];
   for (int s = 0; s < kSuppliers; ++s) {
@@ -139,7 +143,8 @@ void BM_ReportPagesToPdf(benchmark::State& state) {
   report.SubtitleLabel = "Period:";
   report.Subtitle = "01/01/2099 to 12/31/2099";
   char number[32], customer[64], amount[32];
-  for (int i = 1; i <= kReportRows; ++i) {
+  const int rowCount = static_cast<int>(state.range(0));
+  for (int i = 1; i <= rowCount; ++i) {
     snprintf(number, sizeof number, "%d", 1000 + i);
     snprintf(customer, sizeof customer, "Customer %d of the harbour", i % 700);
     snprintf(amount, sizeof amount, "$%d.%02d", i % 9000, i % 100);
@@ -156,13 +161,13 @@ void BM_ReportPagesToPdf(benchmark::State& state) {
     runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   const double ours = Median(runs);
-  const double office = OfficeSeconds(g_home + "/report.csv");
+  const double office = OfficeSeconds(g_home + "/report" + std::to_string(rowCount) + ".csv");
   state.counters["median_s"] = ours;
   state.counters["office_median_s"] = office;
   state.counters["ratio"] = office > 0 && ours > 0 ? office / ours : 0;
   state.counters["pages"] = PdfPages(path);
 }
-BENCHMARK(BM_ReportPagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReportPagesToPdf)->Arg(kReportPageRows)->Arg(kReportRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_QuoteToPdf(benchmark::State& state) {
   Setup();
@@ -184,6 +189,24 @@ void BM_QuoteToPdf(benchmark::State& state) {
   state.counters["pages"] = PdfPages(path);
 }
 BENCHMARK(BM_QuoteToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A custom report text of the given kilobytes: lines of words, or one run without a break.
+void BM_CustomReportToPdf(benchmark::State& state) {
+  Setup();
+  const size_t bytes = static_cast<size_t>(state.range(0)) << 10;
+  const bool unbroken = state.range(1) != 0;
+  std::string text;
+  while (text.size() < bytes) text += unbroken ? "xxxxxxxxxx" : "Shelf 12, bay 4: 36 boards of pine, 2400 mm\n";
+  LCustomReportJob job;
+  job.business = &g_profile;
+  job.text = text.c_str();
+  const std::string path = g_home + "/custom.pdf";
+  for (auto _ : state) {
+    if (!WriteCustomReportPdfFile(job, path.c_str())) state.SkipWithError("the PDF was not written");
+  }
+  state.counters["pages"] = PdfPages(path);
+}
+BENCHMARK(BM_CustomReportToPdf)->Args({1024, 0})->Args({1024, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 LSupplierStatementJob TimberJob() {
   LSupplierStatementJob job;

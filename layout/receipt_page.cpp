@@ -300,7 +300,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
     LShortString label;
     if (discount > 0) {
       invoiceSettings.GetString("DiscountColumnTitle", "Discount", label);
-      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(business, discount == INT64_MIN ? INT64_MAX : -discount).c_str()});
+      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(business, SubtractPrintedAmounts(0, discount)).c_str()});
     }
     if (shipping != 0 || !taxes.empty()) {
       invoiceSettings.GetString("SubtotalTitle", "Subtotal", label);

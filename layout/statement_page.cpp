@@ -25,6 +25,7 @@
 #include "layout/page_numbers.h"
 #include "layout/text_block_grid.h"
 #include "output/company_data.h"
+#include "output/print_data.h"
 
 namespace {
 
@@ -124,14 +125,14 @@ void GatherStatement(const LStatementJob& job, const LDataRecord& customer, Stat
     DayOf(record, date, &dayStart, &dayEnd);
     if (dayStart > data->end) return;
     if (dayEnd < data->start) {
-      data->opening += line.debit - line.credit;
+      data->opening = AddPrintedAmounts(data->opening, SubtractPrintedAmounts(line.debit, line.credit));
       return;
     }
     line.day = dayStart;
     LShortString printed;
     FormatPrintedDate(options, date, printed);
     line.date = printed.c_str();
-    *total += line.debit + line.credit;
+    *total = AddPrintedAmounts(*total, AddPrintedAmounts(line.debit, line.credit));
     data->lines.push_back(std::move(line));
   };
   std::vector<std::string> keys;
@@ -206,7 +207,7 @@ void GatherStatement(const LStatementJob& job, const LDataRecord& customer, Stat
   }
   int64_t balance = data->opening;
   for (StatementLine& line : data->lines) {
-    balance += line.debit - line.credit;
+    balance = AddPrintedAmounts(balance, SubtractPrintedAmounts(line.debit, line.credit));
     line.balance = balance;
   }
   data->closing = balance;
@@ -373,8 +374,8 @@ void ComposeStatement(LLayoutPage page, const LStatementJob& job) {
                                     line.status.c_str(), debit.c_str(), credit.c_str(), balance.c_str()});
     row->sortKey = line.day;
   }
-  const std::string debits = Money(business, data.invoiced + data.refunded);
-  const std::string credits = Money(business, data.paid + data.credited);
+  const std::string debits = Money(business, AddPrintedAmounts(data.invoiced, data.refunded));
+  const std::string credits = Money(business, AddPrintedAmounts(data.paid, data.credited));
   const std::string closing = Money(business, data.closing);
   LReportRow* total = table.AddRow(kReportRowStatementTotal, 0, 0, false,
                                    {"", "Total", "", "", debits.c_str(), credits.c_str(), closing.c_str()});

@@ -90,8 +90,16 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
   rows.KeyColumn = job.sortByDate ? 0 : 1;
   if (!job.business || !job.business->IsOpen()) return;
   LProfile& business = *job.business;
-  data->opening = supplier.GetInt64("OpeningBalance", 0);
-  data->balance = supplier.GetInt64("Balance", 0);
+  // No store step commits while the records are gathered: a bill payment recorded meanwhile shows
+  // whole (its row and its supplier's balance) or not at all.
+  LStoreQuietScope quiet(business.DataFolder());
+  LDataRecord current;
+  const LDataRecord& now = business.m_suppliers && !job.supplier.IsEmpty() &&
+                                   LDataRecord::ReadFile(business.m_suppliers->Folder(), job.supplier, &current)
+                               ? current
+                               : supplier;
+  data->opening = now.GetInt64("OpeningBalance", 0);
+  data->balance = now.GetInt64("Balance", 0);
   LShortString name;
   supplier.GetString("Name", job.supplier, name);
   if (name.IsEmpty()) return;
@@ -182,7 +190,7 @@ void GatherSupplierStatement(const LSupplierStatementJob& job, const LDataRecord
 
   // The summary: "Current Balance" is the stored balance, not worked out from the rows.
   const std::string billed = money(data->billed);
-  const std::string paid = money(data->paid == INT64_MIN ? INT64_MAX : -data->paid);
+  const std::string paid = money(SubtractPrintedAmounts(0, data->paid));
   const std::string balance = money(data->balance);
   rows.AddRow(kReportRowStatementTotal, 0, 0, false, {"", "Total Bills", "", billed.c_str()})
       ->SetCellFormat(3, kReportCellLineAbove);

@@ -235,12 +235,9 @@ int64_t AddPrintedAmounts(int64_t a, int64_t b) {
   return b > 0 ? INT64_MAX : INT64_MIN;
 }
 
-namespace {
-// a - b, held at the limits.
-int64_t SubtractPrinted(int64_t a, int64_t b) {
+int64_t SubtractPrintedAmounts(int64_t a, int64_t b) {
   return b == INT64_MIN ? AddPrintedAmounts(AddPrintedAmounts(a, INT64_MAX), 1) : AddPrintedAmounts(a, -b);
 }
-}  // namespace
 
 int64_t SumTaxAmounts(const LDocumentRecord& document) {
   int count = document.GetInt("TaxAmountCount", 3);
@@ -256,7 +253,7 @@ int64_t SumTaxAmounts(const LDocumentRecord& document) {
 }
 
 int64_t GetSubtotalBeforeTaxAndShipping(const LDocumentRecord& document) {
-  return SubtractPrinted(SubtractPrinted(document.GetInt64("Total", 0), document.GetInt64("ShippingCosts", 0)),
+  return SubtractPrintedAmounts(SubtractPrintedAmounts(document.GetInt64("Total", 0), document.GetInt64("ShippingCosts", 0)),
                          SumTaxAmounts(document));
 }
 
@@ -295,7 +292,7 @@ void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile&
     settings.GetString("PaidTitle", "Paid", title);
     AddMoneyRow(table, kReportRowTotal, title, paid, business);
   }
-  int64_t balance = SubtractPrinted(total, paid > 0 ? paid : 0);
+  int64_t balance = SubtractPrintedAmounts(total, paid > 0 ? paid : 0);
   if (balance != 0) {
     settings.GetString("BalanceTitle", "Balance Due", title);
     AddMoneyRow(table, kReportRowTotal, title, balance, business);
@@ -309,7 +306,7 @@ void AddDocumentTotalRows(LReportTable& table, const LDocumentRecord& document, 
   const int64_t total = document.GetInt64("Total", 0);
   if (HasTaxRowsToShow(document, business)) {
     settings.GetString("SubtotalTitle", "Subtotal", title);
-    AddMoneyRow(table, kReportRowData, title, SubtractPrinted(total, SumTaxAmounts(document)), business);
+    AddMoneyRow(table, kReportRowData, title, SubtractPrintedAmounts(total, SumTaxAmounts(document)), business);
     ForEachShownTax(document, business,
                     [&](const char* name, int64_t amount) { AddMoneyRow(table, kReportRowData, name, amount, business); });
   }

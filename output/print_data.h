@@ -60,6 +60,8 @@ bool HasTaxRowsToShow(const LDocumentRecord& document, const LProfile& business)
 // a + b, held at the 64-bit limits: what a printed sum shows when stored amounts are beyond any
 // real money (a damaged or hostile record) instead of wrapping.
 int64_t AddPrintedAmounts(int64_t a, int64_t b);
+// a - b, held at the limits the same way.
+int64_t SubtractPrintedAmounts(int64_t a, int64_t b);
 
 // Total less ShippingCosts less the TaxAmount%d.
 int64_t GetSubtotalBeforeTaxAndShipping(const LDocumentRecord& document);

@@ -16,6 +16,7 @@
 #include "layout/document_pages.h"
 #include "layout/receipt_page.h"
 #include "layout/report_pages.h"
+#include "layout/statement_page.h"
 #include "layout/supplier_statement_page.h"
 #include "tests/layout/layout_fixture.h"
 
@@ -118,6 +119,9 @@ TEST_F(BadInputTest, OtherDocumentsStayWhole) {
                m_profile.m_pOrders->Folder());
   WriteInvoice("9001", {{"Customer", name}, {"Total", max}, {"PaymentTerms", "2"}}, {{name, 1, INT64_MAX}});
   SetRecord(m_payments, "R1", {{"Customer", name}, {"Amount", min}, {"InvoiceNumber", "9001,9001,nope"}});
+  SetRecord(m_payments, "R2", {{"Customer", "Big Spender"}, {"Amount", max}, {"Date", "2026-01-02"}});
+  SetRecord(m_payments, "R3", {{"Customer", "Big Spender"}, {"Amount", min}, {"Date", "2026-01-03"}});
+  SetRecord(m_profile.m_customers->Folder(), "Big Spender", {{"OpeningBalance", min}, {"AdditionalInfo", name}});
   SetRecord(m_profile.m_suppliers->Folder(), "S1", {{"Name", name}, {"OpeningBalance", max}, {"Balance", min}});
   SetRecord(m_profile.m_bills->Folder(), "B1", {{"Supplier", name}, {"Total", max}, {"Date", "2026-03-02"}});
   SetRecord(m_profile.m_checks->Folder(), "1", {{"CheckNumber", "C1"}, {"Total", max}, {"Customer", name}});
@@ -157,6 +161,13 @@ TEST_F(BadInputTest, OtherDocumentsStayWhole) {
            return WriteReceiptPdfFile(small, p);
          }},
         {"supplier statement", [&](const char* p) { return WriteSupplierStatementPdfFile(statement, p); }},
+        {"customer statement",
+         [&](const char* p) {
+           LStatementJob customer;
+           customer.business = &m_profile;
+           customer.customer = "Big Spender";
+           return WriteStatementPdfFile(customer, p);
+         }},
         {"report", [&](const char* p) { return WriteReportPdfFile(reportJob, p); }},
         {"cheque with a reference",
          [&](const char* p) { check.number = "C2"; return WriteCheckPdfFile(check, p) == LCheckResult::kDrawn; }},
