@@ -4,13 +4,16 @@
 //   - the whole book, one month and one customer, each the first page of 200 rows, and a page in
 //     the middle of the whole book: the server's time for one request at a time (ab -c 1, median
 //     and 99th percentile; target 50 ms) and pages a second from 8 connections (ab -c 8; target 300);
-//   - the invoice page of one invoice (ab -c 1, median).
+//   - the invoice page of one invoice (ab -c 1, median);
+//   - first contentful paint in Chromium (target 300 ms) of the list's first page, one customer's
+//     list and the invoice page, and of the list's first page as nginx serves it.
 //
 // The ratios are ours over nginx's.
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,15 @@ int main() {
   }
   const AbFigures edit = RunAb(base + "/invoiceprop?id=10007", server.Cookie(), home, 20, 1);
   printf("invoice page of one invoice: median %.2f ms, p99 %.2f ms\n", edit.medianMs, edit.p99Ms);
+  setenv("QM_SOURCE_DIR", QM_SOURCE_DIR, 1);
+  const std::string paints =
+      RunCapture({"node", std::string(QM_SOURCE_DIR) + "/bench/first_paint.mjs", "7", server.Cookie(), base + pages[0].path,
+                  base + pages[3].path, base + "/invoiceprop?id=10007",
+                  "http://127.0.0.1:" + std::to_string(nginxPort) + "/page0.html"},
+                 home);
+  printf("first contentful paint in Chromium, ms (target <= 300): page, first visit, median of 6 later visits, "
+         "median response end\n%s",
+         paints.c_str());
   server.Stop();
   LBenchRemoveHome(home);
   return 0;
