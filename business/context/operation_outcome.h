@@ -53,6 +53,7 @@ enum class LQuestion : int32_t {
   kDeleteVehicles,           // "Delete Vehicle": Delete / Cancel
   kDeleteVehicleMileage,     // "Delete Associated Mileage": Delete / Cancel (the vehicle's trips go too)
   kDeleteTrips,              // "Delete Trip": Delete / Cancel
+  kReconcileUnbalanced,      // "Unbalanced": Postpone / Continue (closed: Cancel)
   kCount
 };
 

@@ -31,15 +31,25 @@ bool BackupPath(const LShortString& path, LShortString& backup) {
   return backup.Length() == path.Length() + 4;
 }
 
-// The three fields of a reconciliation line.
-void ParseReconciledLine(const char* text, LReconciledLine& line) {
+}  // namespace
+
+void LParseReconciledLineText(const char* text, LReconciledLine& line) {
   LCsvFieldTokenizer fields(text);
   LShortString amount;
   fields.TakeFields(&line.date, &line.reference, &amount);
   line.amount = ParseLedgerAmount(amount);
 }
 
-}  // namespace
+void LAppendReconciledLineText(const LReconciledLine& line, std::string& out) {
+  LShortString amount;
+  FormatLedgerAmount(line.amount, amount);
+  LCsvRowWriter row;
+  row.AddField(line.date);
+  row.AddField(line.reference);
+  row.AddField(amount);
+  (void)row.EndRow(-1);
+  out.append(row.Row(), row.Length());
+}
 
 bool GetReconcileFilePath(const char* dataFolder, LShortString& path, const char* account) {
   path.Clear();
@@ -69,19 +79,9 @@ bool AppendReconciliation(const char* dataFolder, const char* account, const std
     if (fd < 0) return false;
     close(fd);
   }
-  LCsvRowWriter row;
-  LStringLongTemplate<char> text;
-  for (const LReconciledLine& line : lines) {
-    LShortString amount;
-    FormatLedgerAmount(line.amount, amount);
-    row.Clear();
-    row.AddField(line.date);
-    row.AddField(line.reference);
-    row.AddField(amount);
-    (void)row.EndRow(-1);
-    text.Append(std::string_view(row.Row(), row.Length()));
-  }
-  return LAppendToFile(path, text.c_str(), text.Length(), kLedgerWriteTimeoutMs);
+  std::string text;
+  for (const LReconciledLine& line : lines) LAppendReconciledLineText(line, text);
+  return LAppendToFile(path, text.data(), text.size(), kLedgerWriteTimeoutMs);
 }
 
 bool RollBackReconciliation(const char* dataFolder, const char* account) {
@@ -101,7 +101,7 @@ bool ReadReconciledLines(const char* dataFolder, const char* account, std::vecto
   if (!reader.Open(path, kLedgerWriteTimeoutMs)) return false;
   for (; reader.HasLine(); reader.NextLine()) {
     LReconciledLine line;
-    ParseReconciledLine(reader.GetLine(), line);
+    LParseReconciledLineText(reader.GetLine(), line);
     lines.push_back(line);
   }
   return true;
@@ -126,7 +126,7 @@ bool RemoveReconciledLines(const char* dataFolder, const char* account, const ch
       path,
       [&](const char* text) {
         LReconciledLine line;
-        ParseReconciledLine(text, line);
+        LParseReconciledLineText(text, line);
         return strcasecmp(line.date, date) == 0 && strcasecmp(line.reference, reference) == 0 && line.amount == amount;
       },
       false);

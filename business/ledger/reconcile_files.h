@@ -12,6 +12,7 @@
 // removals rewrite the file atomically under that lock. Any thread may call these functions.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/text/string.h"
@@ -22,6 +23,11 @@ struct LReconciledLine {
   LShortString reference;
   int64_t amount = 0;
 };
+
+// Appends the file's text of one reconciled line (three quoted fields and CR LF) to out.
+void LAppendReconciledLineText(const LReconciledLine& line, std::string& out);
+// Reads one line of the file's text.
+void LParseReconciledLineText(const char* text, LReconciledLine& line);
 
 // The reconciliation file of an account (folder created, 0700, when missing). False, path
 // empty, for an empty or unusable account number.

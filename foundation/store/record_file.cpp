@@ -274,6 +274,7 @@ struct LStepState {
   std::string failure;       // why the last commit failed, in words (empty when it did not say)
   std::vector<std::unique_ptr<LStepEntry>> entries;
   std::vector<std::unique_ptr<LStoreStepHold>> holds;
+  std::vector<std::pair<void (*)(void*), void*>> beforeCommit;  // run by the outermost Commit
 };
 
 thread_local LStepState t_step;
@@ -1950,6 +1951,9 @@ LRecordStoreStep::~LRecordStoreStep() {
 
 bool LRecordStoreStep::Commit() {
   if (!m_outer) return !t_step.failed;
+  // What they save is staged in this step: a function may add another, which runs as well.
+  for (size_t i = 0; i < t_step.beforeCommit.size(); ++i) t_step.beforeCommit[i].first(t_step.beforeCommit[i].second);
+  t_step.beforeCommit.clear();
   const bool committed = CommitStep();
   ReleaseStepLock();
   const bool ok = committed && !t_step.failed;
@@ -1958,6 +1962,14 @@ bool LRecordStoreStep::Commit() {
 }
 
 bool LFlushRecordStoreStep() { return FlushStep(); }
+
+bool LRunBeforeStoreStepCommit(void (*run)(void*), void* data) {
+  if (t_step.depth == 0 || t_step.committing) return false;
+  for (const auto& pending : t_step.beforeCommit)
+    if (pending.first == run && pending.second == data) return true;
+  t_step.beforeCommit.emplace_back(run, data);
+  return true;
+}
 
 void LCloseReplacedFile(int fd) {
   if (fd < 0) return;

@@ -234,6 +234,12 @@ class LStoreStepEarlyScope {
 // True while a store step is open on this thread and not committing.
 bool LIsStoreStepOpen();
 
+// Work summed over a store step, such as changes that many saves of the step add up: run(data) is
+// called once, just before the outermost step open on this thread commits, so that what it saves
+// belongs to the step (asking again with the same run and data changes nothing). False, with
+// nothing kept, when no step is open (the caller then does the work at once).
+bool LRunBeforeStoreStepCommit(void (*run)(void*), void* data);
+
 // Within this scope no store step of the business commits, in any process: the scope takes the
 // business's step lock (in turn, within the record lock time-out) and holds it, completing a
 // journal a dead step left, so that the records this thread reads meanwhile show one state of the

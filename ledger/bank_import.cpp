@@ -1,0 +1,311 @@
+// Bank statement import: the rows, the cash accounts and the default allocation, the checks of
+// every row, the posting in store steps with the record of each imported line, then the XML
+// transactions file.
+#include "ledger/bank_import.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/bank_statement.h"
+#include "business/ledger/books_lock.h"
+#include "business/ledger/ledger_entries.h"
+#include "business/ledger/ledger_files.h"
+#include "business/records/document_numbers.h"
+#include "business/tax/business_text.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/formats/md5.h"
+#include "foundation/formats/xml.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
+#include "foundation/threads/wait_handler.h"
+#include "ledger/ofx_statement.h"
+
+namespace {
+
+constexpr const char* kAllocationSetting = "BankImportAllocation";
+constexpr int32_t kImportAccountControl = 101;
+constexpr int32_t kImportListControl = 103;
+
+bool AccountUsable(const LProfile& business, const char* number) {
+  LShortString table;
+  LDataRecord record;
+  return *number && LOpenTable(table, business.DataFolder(), kAccountsTable, "ID") && record.Load(table, number) &&
+         !record.GetBool("Deleted", false) && !record.GetBool("Header", false);
+}
+
+// The key of a line's record in BankLines: a digest of what identifies it.
+void LineKey(const char* account, const LStatementImportRow& row, int ordinal, LShortString& key) {
+  std::string identity = std::string(account) + '\n';
+  if (!row.id.IsEmpty()) {
+    identity += "F\n";
+    identity += row.id.c_str();
+  } else {
+    LShortString amount;
+    FormatLedgerAmount(row.amount, amount);
+    identity += "C\n" + std::string(row.date.c_str()) + '\n' + amount.c_str() + '\n' + row.description.c_str() + '\n' +
+                std::to_string(ordinal);
+  }
+  char digest[33];
+  LMd5String(identity.data(), static_cast<int>(identity.size()), digest);
+  key.Assign(digest);
+}
+
+void RowName(const LProfile& business, const LStatementImportRow& row, std::string& out) {
+  LShortString amount;
+  business.FormatMoney(row.amount, amount);
+  out = std::string(row.date.c_str()) + " " + row.description.c_str() + " " + amount.c_str();
+}
+
+}  // namespace
+
+void LStatementImportRows(const LBankStatement& statement, std::vector<LStatementImportRow>& rows) {
+  rows.clear();
+  for (const LBankStatementLine* line = statement.lines; line; line = line->next) {
+    LStatementImportRow row;
+    row.date = line->date;
+    row.id = line->id;
+    row.description.AssignText(line->description.View());
+    row.amount = line->amount;
+    rows.push_back(row);
+  }
+}
+
+void LDefaultImportAllocation(const LProfile& business, bool payment, LShortString& account) {
+  account.Clear();
+  LDataRecord options;
+  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  options.GetString(kAllocationSetting, "", account);
+  if (!account.IsEmpty() && AccountUsable(business, account.c_str())) return;
+  GetDefaultAccount(options, business, payment ? 9 : 3, account);
+}
+
+bool LFindCashAccount(const LProfile& business, const char* description, LShortString& number) {
+  number.Clear();
+  LShortString table;
+  if (!description || !*description || !LOpenTable(table, business.DataFolder(), kAccountsTable, "ID")) return false;
+  LShortString text;
+  for (LDataTableScan scan(table); scan.Record().IsBound(); scan.Next()) {
+    const LDataRecord& record = scan.Record();
+    if (!record.GetBool("Cash", false) || record.GetBool("Deleted", false)) continue;
+    record.GetString("Description", "", text);
+    if (strcmp(text.c_str(), description) == 0) {
+      number.Assign(record.Key());
+      return true;
+    }
+  }
+  return false;
+}
+
+void LListCashAccounts(const LProfile& business, std::vector<std::string>& descriptions) {
+  descriptions.clear();
+  LShortString table, text;
+  if (!LOpenTable(table, business.DataFolder(), kAccountsTable, "ID")) return;
+  for (LDataTableScan scan(table); scan.Record().IsBound(); scan.Next()) {
+    const LDataRecord& record = scan.Record();
+    if (!record.GetBool("Cash", false) || record.GetBool("Deleted", false)) continue;
+    record.GetString("Description", "", text);
+    descriptions.emplace_back(text.c_str());
+  }
+}
+
+LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDescription,
+                                      const std::vector<LStatementImportRow>& rows, const char* userName,
+                                      const LAnswers& answers, LStatementImportResult& result) {
+  result = LStatementImportResult();
+  if (!accountDescription || !*accountDescription)
+    return LOperationOutcome::Refused(kImportAccountControl, "Account", "Please select an account.", "Select an Account");
+  LShortString account;
+  if (!LFindCashAccount(business, accountDescription, account))
+    return LOperationOutcome::Refused(kImportAccountControl, "Account", "Please select an account.", "Select an Account");
+  LShortString bankLines;
+  if (!LOpenTable(bankLines, business.DataFolder(), kBankLinesTable, "ID"))
+    return LOperationOutcome::Failed("The table of imported statement lines cannot be opened.");
+
+  // ---- Every ticked row is checked before anything is posted.
+  struct Planned {
+    const LStatementImportRow* row;
+    LShortString date;
+    LShortString allocation;
+    LShortString key;
+  };
+  std::vector<Planned> planned;
+  std::map<std::tuple<std::string, int64_t, std::string>, int> seen;
+  for (const LStatementImportRow& row : rows) {
+    // Equal lines without an identifier are told apart by their ordinal in the file.
+    const int ordinal = ++seen[{row.date.c_str(), row.amount, row.description.c_str()}];
+    if (!row.ticked) continue;
+    Planned plan;
+    plan.row = &row;
+    LOperationOutcome outcome;
+    if (!LCanonicalLedgerDate(row.date, plan.date))
+      return LOperationOutcome::Refused(kImportListControl, "Date", "Invalid date in one or more entries.");
+    if (!LCheckRecordDate(business, plan.date, kImportListControl, "Date", answers, outcome)) return outcome;
+    if (row.amount == 0)
+      return LOperationOutcome::Refused(kImportListControl, "Amount", "Invalid amount in one or more entries.");
+    if (row.description.IsEmpty())
+      return LOperationOutcome::Refused(kImportListControl, "Memo", "Invalid description in one or more entries.");
+    plan.allocation = row.allocation;
+    if (plan.allocation.IsEmpty()) LDefaultImportAllocation(business, row.amount < 0, plan.allocation);
+    LLedgerTransaction check(plan.date, "N", row.amount < 0 ? "Payments" : "Receipts");
+    check.AddLine(account, row.description.c_str(), row.amount, userName, "", "");
+    check.AddLine(plan.allocation, row.description.c_str(), -row.amount, userName, "", "");
+    LShortString error;
+    if (plan.allocation.IsEmpty() || !LCheckLedgerTransaction(business.DataFolder(), check, error)) {
+      std::string text = "The line \"" + std::string(row.description.c_str()) + "\" cannot be posted: " +
+                         (plan.allocation.IsEmpty() ? "it has no allocation account." : error.c_str());
+      return LOperationOutcome::Refused(kImportListControl, "Allocation", text.c_str());
+    }
+    LineKey(account, row, ordinal, plan.key);
+    planned.push_back(plan);
+  }
+
+  // ---- Posting, a few rows per store step.
+  LShortString lastAllocation;
+  for (size_t first = 0; first < planned.size(); first += kBankImportRowsPerStep) {
+    LBooksLock books;
+    if (!books.Acquire(business.DataFolder(), LBooksLock::kPosting))
+      return LOperationOutcome::Failed(
+          "The books are in use by a balance rebuild or an account number change. Try again when it has finished.");
+    // The step lock is held from the look-up of the lines imported before to the commit, so a
+    // line another process imports meanwhile is either on file already or waits for this step.
+    LStoreQuietScope quiet(business.DataFolder());
+    LRecordStoreStep step;
+    std::vector<std::string> posted;
+    for (size_t i = first; i < planned.size() && i < first + kBankImportRowsPerStep; ++i) {
+      const Planned& plan = planned[i];
+      const LStatementImportRow& row = *plan.row;
+      if (LRecordExists(bankLines, plan.key)) {
+        result.skipped.emplace_back();
+        RowName(business, row, result.skipped.back());
+        continue;
+      }
+      const bool payment = row.amount < 0;
+      LShortString reference;
+      if (!NewLedgerReference(business.DataFolder(), payment ? LLedgerJournal::kPayments : LLedgerJournal::kReceipts,
+                              reference))
+        return LOperationOutcome::Failed("The journal's reference counter could not be stored.");
+      LLedgerTransaction txn(plan.date, reference, payment ? "Payments" : "Receipts");
+      LLedgerLine* cash = txn.AddLine(account, row.description.c_str(), row.amount, userName, "", "");
+      if (!row.id.IsEmpty()) cash->extras.Set("FITID", row.id.c_str());
+      txn.AddLine(plan.allocation, row.description.c_str(), -row.amount, userName, "", "");
+      LDataRecord line;
+      line.SetString("Account", account.c_str());
+      line.SetString("Date", plan.date.c_str());
+      line.SetInt64("Amount", row.amount);
+      line.SetString("FITID", row.id.c_str());
+      line.SetString("Description", row.description.c_str());
+      line.SetString("Reference", reference.c_str());
+      if (!LCreateDocumentFile(bankLines, plan.key, &line))
+        return LOperationOutcome::Failed("The record of an imported statement line could not be saved.");
+      LShortString error;
+      if (!PostLedgerTransaction(business, txn, error)) return LOperationOutcome::Failed(error.c_str());
+      posted.emplace_back(reference.c_str());
+      lastAllocation = plan.allocation;
+    }
+    if (!step.Commit()) {
+      LOperationOutcome outcome = LOperationOutcome::NotDurable("The statement lines could not be posted.");
+      return outcome;
+    }
+    result.posted.insert(result.posted.end(), posted.begin(), posted.end());
+  }
+  if (!lastAllocation.IsEmpty()) {
+    LShortString misc;
+    LDataRecord options;
+    if (LOpenMiscTable(business, misc)) {
+      options.Get(misc, kMiscOptions);
+      options.SetString(kAllocationSetting, lastAllocation.c_str());
+      (void)options.Commit();  // only the next import's default rides on it
+    }
+  }
+  return LOperationOutcome::Saved();
+}
+
+// ---- The XML transactions file ----------------------------------------------------------------
+
+namespace {
+
+// "%d-%d-%d", optionally followed by a blank and "%d:%d:%d", as a date after 1 January 1970.
+bool ReadTransactionDate(const char* text, LShortString& date) {
+  int year = 0, month = 0, day = 0, consumed = 0;
+  if (sscanf(text, "%d-%d-%d%n", &year, &month, &day, &consumed) != 3) return false;
+  LShortString typed;
+  LFormatShortText(typed, "%.4d-%.2d-%.2d", year, month, day);
+  if (!LCanonicalLedgerDate(typed, date)) return false;
+  const char* rest = text + consumed;
+  while (*rest == ' ' || *rest == 'T') ++rest;
+  if (*rest) {
+    int hour = 0, minute = 0, second = 0, used = 0;
+    if (sscanf(rest, "%d:%d:%d%n", &hour, &minute, &second, &used) != 3 || rest[used] || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadTransactionsXmlFile(const LProfile& business, const char* path, const char* today,
+                             std::vector<LCashTransactionValues>& presets, LLongString& error) {
+  presets.clear();
+  error.Clear();
+  LXmlElement root;
+  LBlockingWaitHandler wait;
+  LShortString message;
+  const int loaded = LLoadXmlFile(root, wait, path, message);
+  std::string cause;
+  if (loaded != 0 || !message.IsEmpty()) {
+    // The reader's own message says what is wrong with the file.
+    error.AssignText(message.IsEmpty() ? "The file cannot be read." : message.c_str());
+    return false;
+  }
+  // The document's element holds "transactions" (or is it).
+  LXmlElement* top = root.FirstChild();
+  while (top && (top->IsText() || top->Name()[0] == '?' || top->Name()[0] == '!')) top = top->Next();
+  LXmlElement* transactions =
+      !top ? nullptr : strcmp(top->Name(), "transactions") == 0 ? top : top->FindChild("transactions");
+  if (transactions) {
+    for (LXmlElement* node = transactions->FirstChild(); node && cause.empty(); node = node->Next()) {
+      if (node->IsText() || strcmp(node->Name(), "transaction") != 0) continue;
+      LCashTransactionValues values;
+      LShortString text;
+      node->GetChildText("date", "", text);
+      if (node->FindChild("date")) {
+        if (!ReadTransactionDate(text.c_str(), values.date)) {
+          cause = "wrong 'date' value";
+          break;
+        }
+      } else {
+        values.date = today;
+      }
+      node->GetChildText("type", "0", text);
+      values.payment = atoi(text.c_str()) != 1;
+      node->GetChildText("reference", "", values.reference);
+      node->GetChildText("accountname", "", values.account);
+      node->GetChildText("memo", "", text);
+      values.memo.AssignText(text.c_str());
+      node->GetChildText("amount", "", text);
+      int64_t amount = 0;
+      if (!LParseOfxAmount(text.c_str(), business.CurrencyDigits(), &amount)) {
+        cause = "'amount' should be numeric";
+        break;
+      }
+      business.FormatMoney(amount, values.amount);
+      presets.push_back(values);
+    }
+    if (!cause.empty()) presets.clear();
+  } else {
+    cause = " ";
+  }
+  if (cause.empty()) return true;
+  if (cause == " ") cause.clear();
+  presets.clear();
+  error.AssignText("You tried to import transactions, but there are errors in the file:\n\r");
+  error.Append(cause.c_str());
+  return false;
+}

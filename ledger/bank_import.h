@@ -1,0 +1,83 @@
+#pragma once
+// Bank statements into the general ledger without a window: the import window's rows (one per
+// statement line, ticked), their posting as balanced transactions, and the XML transactions file
+// of the "--importtransaction" command read into presets for the cash transaction operation.
+//
+// Every posted line is one transaction in the journal "Payments" or "Receipts": the cash account
+// against the row's allocation account (by default the allocation account used last), never one
+// unbalanced line. The rows are checked whole before anything is posted; then they post in store
+// steps of kBankImportRowsPerStep. Each posted line leaves a record in the table BankLines, keyed
+// by a digest of the account and the line's identity (the bank's FITID, or for a line without one
+// its date, amount, description and its ordinal among equal lines of the file), created in the
+// line's store step under the business's step lock. So a line already imported into that account,
+// by this process or another, earlier or at the same moment, is skipped and named, and a retry or
+// an overlapping statement never posts a line twice. The FITID also rides in the cash line's
+// extras.
+//
+// Thread safety: a business belongs to its thread; the files are shared with other processes
+// through the store's locks.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "business/context/operation_outcome.h"
+#include "business/documents/cash_transactions.h"
+#include "foundation/text/string.h"
+
+struct LBankStatement;
+class LProfile;
+
+inline constexpr size_t kBankImportRowsPerStep = 32;
+// The table of imported statement lines.
+inline constexpr const char* kBankLinesTable = "BankLines";
+
+// One row of the import window's list.
+struct LStatementImportRow {
+  bool ticked = true;
+  LShortString date;         // YYYY-MM-DD
+  LShortString id;           // FITID; empty from a CSV statement
+  LLongString description;   // the "Journal Memo"
+  int64_t amount = 0;        // deposits positive, payments negative
+  LShortString allocation;   // account number of the other side; empty: LDefaultImportAllocation
+};
+
+// The rows of a statement in its list order, all ticked.
+void LStatementImportRows(const LBankStatement& statement, std::vector<LStatementImportRow>& rows);
+
+// The allocation account a new row posts against: the one the last import used (Misc Options
+// BankImportAllocation) while it exists, else the default expense account for a payment and the
+// default income account for a receipt.
+void LDefaultImportAllocation(const LProfile& business, bool payment, LShortString& account);
+
+// The number of the cash account with this Description (Cash set, Deleted not set; the first in
+// table-scan order). False when there is none.
+[[nodiscard]] bool LFindCashAccount(const LProfile& business, const char* description, LShortString& number);
+// The Descriptions of the cash accounts in table-scan order.
+void LListCashAccounts(const LProfile& business, std::vector<std::string>& descriptions);
+
+struct LStatementImportResult {
+  std::vector<std::string> posted;   // the references posted, in row order
+  std::vector<std::string> skipped;  // "date description amount" of the rows already imported
+};
+
+// Posts the ticked rows to the cash account of accountDescription, as the import window's Import
+// does. Refused, posting nothing, when no account is chosen ("Please select an account."), a row's
+// date is refused by the date checks (a date over a year ago asks kRecordOldDate), an amount is
+// zero ("Invalid amount in one or more entries."), a description is empty ("Invalid description in
+// one or more entries.") or a row's transaction would be refused by the ledger (its allocation
+// account unknown, deleted or a header). Failed when a store step could not be made durable: the
+// steps before it stay posted and result says which.
+LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDescription,
+                                      const std::vector<LStatementImportRow>& rows, const char* userName,
+                                      const LAnswers& answers, LStatementImportResult& result);
+
+// Reads the XML transactions file at path into presets of the cash transaction operation, one per
+// "transaction" element, in order: payment unless type is 1, the date (today when missing), the
+// reference, the account name, the memo and the amount formatted in the business's money format.
+// The whole file is checked first: false, with no presets, and error set to "You tried to import
+// transactions, but there are errors in the file:\n\r" and the cause ("wrong 'date' value",
+// "'amount' should be numeric", the XML reader's message, or nothing for a file without a
+// "transactions" element). Amounts are read as decimal text, never through a double.
+[[nodiscard]] bool ReadTransactionsXmlFile(const LProfile& business, const char* path, const char* today,
+                                           std::vector<LCashTransactionValues>& presets, LLongString& error);

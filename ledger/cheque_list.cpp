@@ -1,0 +1,190 @@
+#include "ledger/cheque_list.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/cheque_records.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/format.h"
+#include "ledger/cheque_operations.h"
+
+const char* const LCheckListModel::kDisplayItems[4] = {"Unprinted", "Printed", "Void", "All"};
+
+namespace {
+
+constexpr const char* kSupplierSetting = "CheckListFilterSupplier";
+constexpr const char* kDisplaySetting = "CheckListFilterType";
+
+bool StoreOption(LProfile& business, const char* name, const char* value) {
+  LShortString misc;
+  if (!LOpenMiscTable(business, misc)) return false;
+  LDataRecord options;
+  options.Get(misc, kMiscOptions);
+  options.SetString(name, value);
+  return options.Commit();
+}
+
+bool ContainsIgnoringCase(const char* text, const std::string& part) {
+  const size_t n = strlen(text);
+  if (part.size() > n) return false;
+  for (size_t i = 0; i + part.size() <= n; ++i)
+    if (strncasecmp(text + i, part.c_str(), part.size()) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+LCheckListModel::LCheckListModel(LProfile& business) : m_business(business), m_cheque(LUsesChequeWord()) {
+  m_suppliers.emplace_back("All");
+  if (business.m_suppliers) {
+    LShortString name;
+    for (LDataTableScan scan(business.m_suppliers->Folder()); scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetString("Name", "", name);
+      m_suppliers.emplace_back(name.c_str());
+    }
+  }
+  LDataRecord options;
+  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
+  LShortString stored;
+  options.GetString(kSupplierSetting, "", stored);
+  for (size_t i = 1; i < m_suppliers.size(); ++i)
+    if (m_suppliers[i] == stored.c_str()) {
+      m_supplier = static_cast<int>(i);
+      break;
+    }
+  options.GetString(kDisplaySetting, "", stored);
+  for (int i = 0; i < 4; ++i)
+    if (stored == kDisplayItems[i]) m_display = i;
+  Refresh();
+}
+
+bool LCheckListModel::SetSupplierFilter(int index) {
+  if (index < 0 || index >= static_cast<int>(m_suppliers.size())) return false;
+  m_supplier = index;
+  const bool stored = StoreOption(m_business, kSupplierSetting, m_suppliers[index].c_str());
+  Refresh();
+  return stored;
+}
+
+bool LCheckListModel::SetDisplayFilter(int index) {
+  if (index < 0 || index > 3) return false;
+  m_display = index;
+  const bool stored = StoreOption(m_business, kDisplaySetting, kDisplayItems[index]);
+  Refresh();
+  return stored;
+}
+
+void LCheckListModel::Refresh() {
+  m_rows.clear();
+  m_total = 0;
+  if (!m_business.m_checks) return;
+  for (LDataTableScan scan(m_business.m_checks->Folder()); scan.Record().IsBound(); scan.Next()) {
+    const LDataRecord& record = scan.Record();
+    const int status = record.GetInt("Status", 0);
+    LCheckListRow row;
+    record.GetString("Customer", "", row.supplier);
+    if (m_display != kCheckFilterAll && status != m_display) continue;
+    if (m_supplier != 0 && strcmp(row.supplier.c_str(), m_suppliers[m_supplier].c_str()) != 0) continue;
+    row.number.Assign(record.Key());
+    record.GetString("Date", "", row.date);
+    record.GetString("CheckNumber", "", row.transaction);
+    record.GetString("ReferenceNumber", "", row.reference);
+    row.status = status == kCheckPrinted ? "Printed" : status == kCheckVoid ? "Void" : "Unprinted";
+    row.total = record.GetInt64("Total", 0);
+    m_business.FormatMoney(row.total, row.amount, " ");
+    m_total += row.total;
+    m_rows.push_back(row);
+  }
+}
+
+void LCheckListModel::StatusText(const std::vector<size_t>& selected, LShortString& out) const {
+  const char* word = m_cheque ? "Cheques" : "Checks";
+  LShortString money;
+  if (selected.size() > 1) {
+    int64_t total = 0;
+    for (size_t i : selected)
+      if (i < m_rows.size()) total += m_rows[i].total;
+    m_business.FormatMoney(total, money);
+    LFormatShortText(out, "Selected %d %s. Total %s", static_cast<int>(selected.size()), word, money.c_str());
+    return;
+  }
+  m_business.FormatMoney(m_total, money);
+  LFormatShortText(out, "%d %s. Total %s", static_cast<int>(m_rows.size()), word, money.c_str());
+}
+
+bool LCheckListModel::CanVoid(const std::vector<size_t>& selected) const {
+  for (size_t i : selected)
+    if (i < m_rows.size() && !(m_rows[i].status == "Void")) return true;
+  return false;
+}
+
+LOperationOutcome LCheckListModel::VoidQuestion(const std::vector<size_t>& selected) const {
+  const char* word = m_cheque ? "Cheque" : "Check";
+  LShortString text, title;
+  if (selected.size() == 1) {
+    LFormatShortText(text, "Are you sure you want to Void the selected %s?", word);
+    LFormatShortText(title, "Void %s", word);
+  } else {
+    LFormatShortText(text, "Are you sure you want to Void the selected %d %ss?", static_cast<int>(selected.size()), word);
+    LFormatShortText(title, "Void %ss", word);
+  }
+  return LOperationOutcome::Ask(LQuestion::kNone, text.c_str(), title.c_str(), "Void", "Cancel");
+}
+
+LOperationOutcome LCheckListModel::VoidSelected(const std::vector<size_t>& selected, const char* today,
+                                                const char* userName) {
+  std::vector<std::string> numbers;
+  for (size_t i : selected)
+    if (i < m_rows.size() && !m_rows[i].transaction.IsEmpty() && !(m_rows[i].status == "Void"))
+      numbers.emplace_back(m_rows[i].transaction.c_str());
+  LOperationOutcome outcome = LOperationOutcome::Saved();
+  for (const std::string& number : numbers) {
+    outcome = VoidCheck(m_business, number.c_str(), today, userName);
+    if (!outcome.IsSaved()) break;
+  }
+  Refresh();
+  return outcome;
+}
+
+long LCheckListModel::Search(size_t from) {
+  for (size_t i = from; i < m_rows.size(); ++i) {
+    const LCheckListRow& row = m_rows[i];
+    const char* cells[] = {row.number.c_str(), row.date.c_str(), row.transaction.c_str(), row.reference.c_str(),
+                           row.supplier.c_str()};
+    for (const char* cell : cells) {
+      if (ContainsIgnoringCase(cell, m_search)) {
+        m_next = i + 1;
+        return static_cast<long>(i);
+      }
+    }
+  }
+  return -1;
+}
+
+long LCheckListModel::Find(const char* text) {
+  std::string search(text ? text : "");
+  search.erase(0, std::min(search.size(), search.find_first_not_of(" \t")));
+  search.erase(search.find_last_not_of(" \t") + 1);
+  m_search = search;
+  m_next = 0;
+  return m_search.empty() ? -1 : Search(0);
+}
+
+long LCheckListModel::FindNext() {
+  if (m_search.empty()) return -1;
+  const long found = Search(m_next);
+  if (found < 0) m_next = 0;
+  return found;
+}
+
+void LCheckListModel::NotFoundText(bool next, LShortString& out) const {
+  if (next)
+    LFormatShortText(out, "No more %s matching '%s' could be found.", m_cheque ? "cheques" : "checks", m_search.c_str());
+  else
+    LFormatShortText(out, "No matching '%s' could be found.", m_search.c_str());
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The cheque list without a window: its rows filtered by supplier and by state, the two filters
+// with their business-wide settings, the totals of the status bar, voiding the selected cheques
+// and finding a cheque by text.
+//
+// Thread safety: a model belongs to the thread that made it, with its business.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "business/context/operation_outcome.h"
+#include "foundation/text/string.h"
+
+class LProfile;
+
+// One row: the list's columns 0 to 6 (the hidden column 7 repeats the number).
+struct LCheckListRow {
+  LShortString number;       // "Check"/"Cheque": the record key
+  LShortString date;
+  LShortString transaction;  // CheckNumber, by which every command names the cheque
+  LShortString reference;    // ReferenceNumber
+  LShortString supplier;     // Customer
+  LShortString status;       // "Unprinted", "Printed" or "Void"
+  LShortString amount;       // Total in the money format and one blank
+  int64_t total = 0;
+};
+
+// The display filter items, by index: 0 Unprinted, 1 Printed, 2 Void, 3 All.
+inline constexpr int kCheckFilterAll = 3;
+
+class LCheckListModel {
+ public:
+  // Reads the filter items and the stored filters (CheckListFilterSupplier and
+  // CheckListFilterType of Misc Options); a stored supplier that no longer exists reads as "All".
+  // The wording ("Check" or "Cheque") is decided here, once.
+  explicit LCheckListModel(LProfile& business);
+
+  const std::vector<std::string>& SupplierItems() const { return m_suppliers; }  // "All" first
+  static const char* const kDisplayItems[4];
+  int SupplierFilter() const { return m_supplier; }
+  int DisplayFilter() const { return m_display; }
+  // Choose a filter item and store its text (false when the setting could not be saved); the
+  // rows are filled again.
+  bool SetSupplierFilter(int index);
+  bool SetDisplayFilter(int index);
+
+  // Fills the rows from the Checks table in table-scan order.
+  void Refresh();
+  const std::vector<LCheckListRow>& Rows() const { return m_rows; }
+  int64_t Total() const { return m_total; }
+  bool UsesChequeWord() const { return m_cheque; }
+
+  // Status bar pane 0: "%d Checks. Total %s" of the rows shown, or with more than one row selected
+  // "Selected %d Checks. Total %s" of the selected ones ("Cheques" in the cheque wording).
+  void StatusText(const std::vector<size_t>& selected, LShortString& out) const;
+  // Void is enabled when a selected row is not void.
+  bool CanVoid(const std::vector<size_t>& selected) const;
+  // The question VoidSelected asks first (kind kQuestion, no LQuestion of its own to record).
+  LOperationOutcome VoidQuestion(const std::vector<size_t>& selected) const;
+  // Voids every selected cheque that is not void yet (VoidCheck), then refreshes. Stops at the
+  // first that fails and answers its outcome.
+  LOperationOutcome VoidSelected(const std::vector<size_t>& selected, const char* today, const char* userName);
+
+  // Find: the first row from start whose columns 0 to 4 contain text (trimmed, ASCII case
+  // ignored); -1 when none. FindNext continues after the last row found and goes back to 0 when
+  // nothing more matches.
+  long Find(const char* text);
+  long FindNext();
+  // "No matching '%s' could be found." / "No more checks matching '%s' could be found."
+  void NotFoundText(bool next, LShortString& out) const;
+
+ private:
+  long Search(size_t from);
+
+  LProfile& m_business;
+  bool m_cheque;
+  std::vector<std::string> m_suppliers;
+  int m_supplier = 0;
+  int m_display = kCheckFilterAll;
+  std::vector<LCheckListRow> m_rows;
+  int64_t m_total = 0;
+  std::string m_search;
+  size_t m_next = 0;
+};

@@ -1,0 +1,735 @@
+// The OFX reader: the document's flat tree, the markup parser (content, tokens, entities, the
+// matching of end tags), amounts and dates, then the header and character set of a file and the
+// statement taken out of the tree.
+#include "ledger/ofx_statement.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "business/ledger/bank_statement.h"
+#include "business/ledger/ledger_files.h"
+#include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
+#include "foundation/text/unicode.h"
+
+namespace {
+
+constexpr const char* kUnableToOpen = "Unable to open the OFX file.";
+constexpr const char* kWrongFile = "The file is empty or it is wrong OFX file";
+constexpr const char* kErrorReading = "Error reading the OFX file.";
+constexpr const char* kNoSemicolon =
+    "Strings starting with an ampersand (&) must end with a semicolon (;). Either replace the '&' with '&amp;' or "
+    "add a ';' at the end of the control string.";
+constexpr const char* kBadEntity =
+    "Invalid escaped ampersand character. Make sure you use &amp; in place of any & characters!";
+
+// Longest tag or attribute name kept, in bytes; the rest of a longer one is read and dropped.
+constexpr size_t kTokenMaxBytes = 259;
+// Longest text node kept, in bytes; the rest of a longer run of text is read and dropped.
+constexpr size_t kTextMaxBytes = 64u << 10;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (IsBlank(text.front()) || text.front() == '\n' || text.front() == '\r')) text.remove_prefix(1);
+  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+// code is a Unicode scalar value.
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+}  // namespace
+
+// ---- The document ---------------------------------------------------------------------------
+
+LOfxDocument::LOfxDocument() {
+  m_nodes.emplace_back();
+  m_names.emplace_back();
+}
+
+uint32_t LOfxDocument::InternName(std::string_view name) {
+  // Statements use a few dozen names; a linear look-up from the newest is quicker than a map.
+  for (size_t i = m_names.size(); i-- > 1;)
+    if (m_names[i] == name) return static_cast<uint32_t>(i);
+  m_names.emplace_back(name);
+  return static_cast<uint32_t>(m_names.size() - 1);
+}
+
+std::string_view LOfxDocument::TextOf(uint32_t index) const {
+  const Node& node = m_nodes[index];
+  if (!node.isText) return {};
+  return std::string_view(m_text).substr(node.textOffset, node.textLength);
+}
+
+std::string_view LOfxDocument::ElementText(uint32_t index) const {
+  const Node& node = m_nodes[index];
+  if (node.isText) return TextOf(index);
+  return node.firstChild && m_nodes[node.firstChild].isText ? TextOf(node.firstChild) : std::string_view();
+}
+
+uint32_t LOfxDocument::FindChild(uint32_t parent, std::string_view name) const {
+  for (uint32_t child = m_nodes[parent].firstChild; child; child = m_nodes[child].next)
+    if (!m_nodes[child].isText && m_names[m_nodes[child].name] == name) return child;
+  return 0;
+}
+
+uint32_t LOfxDocument::NextNamed(uint32_t node) const {
+  const uint32_t name = m_nodes[node].name;
+  for (uint32_t sibling = m_nodes[node].next; sibling; sibling = m_nodes[sibling].next)
+    if (!m_nodes[sibling].isText && m_nodes[sibling].name == name) return sibling;
+  return 0;
+}
+
+const std::string* LOfxDocument::Attribute(uint32_t index, std::string_view name) const {
+  for (uint32_t a = m_nodes[index].firstAttribute; a; a = m_attributes[a - 1].next)
+    if (m_names[m_attributes[a - 1].name] == name) return &m_attributes[a - 1].value;
+  return nullptr;
+}
+
+// ---- The parser -----------------------------------------------------------------------------
+
+class LOfxParser {
+ public:
+  LOfxParser(LOfxDocument& document, std::string_view text, LShortString& error)
+      : m_doc(document), m_text(text.substr(0, std::min(text.size(), text.find('\0')))), m_error(error) {}
+
+  void Run();
+
+ private:
+  struct Open {
+    uint32_t node;
+    bool holdsText;
+  };
+
+  bool AtEnd() const { return m_pos >= m_text.size(); }
+  char Peek() const { return AtEnd() ? '\0' : m_text[m_pos]; }
+  // Consumes one byte, a CR LF or LF CR pair as one line break.
+  char Take();
+  void Error(const char* message);
+  void Entity(std::string& out);
+  // Reads a token; returns the byte that stopped it (consumed), 0 at the end of the text.
+  char Token(std::string& out);
+  void AddChild(uint32_t parent, uint32_t child);
+  void FlushText();
+  void StartTag();
+  void EndTag();
+
+  LOfxDocument& m_doc;
+  std::string_view m_text;
+  LShortString& m_error;
+  size_t m_pos = 0;
+  std::vector<Open> m_open;
+  std::string m_pending;
+  bool m_stop = false;
+};
+
+char LOfxParser::Take() {
+  if (AtEnd()) return '\0';
+  const char c = m_text[m_pos++];
+  if (c == '\r' || c == '\n') {
+    const char other = c == '\r' ? '\n' : '\r';
+    if (Peek() == other) ++m_pos;
+    return '\n';
+  }
+  return c;
+}
+
+void LOfxParser::Error(const char* message) {
+  if (!m_error.IsEmpty()) return;
+  // The position is worked out only for the first error, from the start of the text.
+  int line = 1, column = 1;
+  for (size_t i = 0; i < m_pos && i < m_text.size(); ++i) {
+    const char c = m_text[i];
+    if (c == '\r' || c == '\n') {
+      if (i + 1 < m_pos && (m_text[i + 1] == '\r' || m_text[i + 1] == '\n') && m_text[i + 1] != c) ++i;
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  LFormatShortText(m_error, "Ln %d, Col %d: %s", line, column, message);
+}
+
+void LOfxParser::Entity(std::string& out) {
+  std::string name;
+  for (;;) {
+    const char c = Peek();
+    if (c == ';') {
+      ++m_pos;
+      break;
+    }
+    if (AtEnd() || c == '\t' || c == '\n' || c == '\r' || c == ' ' || name.size() >= 23) {
+      Error(kNoSemicolon);
+      return;
+    }
+    name.push_back(c);
+    ++m_pos;
+  }
+  static const struct {
+    const char* name;
+    char c;
+  } kNamed[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& named : kNamed) {
+    if (name == named.name) {
+      out.push_back(named.c);
+      return;
+    }
+  }
+  if (name.size() >= 2 && name[0] == '#') {
+    const bool hex = name[1] == 'x' || name[1] == 'X';
+    uint32_t code = 0;
+    bool any = false;
+    for (size_t i = hex ? 2 : 1; i < name.size(); ++i) {
+      const char c = name[i];
+      int digit = -1;
+      if (c >= '0' && c <= '9') digit = c - '0';
+      else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+      else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      if (digit < 0) {
+        any = false;
+        break;
+      }
+      code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+      any = true;
+      if (code > 0x10FFFF) break;
+    }
+    // A code point that is no character (zero, a surrogate, beyond U+10FFFF) is refused.
+    if (any && code != 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
+      AppendUtf8(out, code);
+      return;
+    }
+  }
+  Error(kBadEntity);
+}
+
+char LOfxParser::Token(std::string& out) {
+  out.clear();
+  char quote = 0;
+  for (;;) {
+    if (AtEnd()) return '\0';
+    const char c = Take();
+    if (quote) {
+      if (c == quote) {
+        quote = 0;
+        continue;
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    } else if (c == '\t' || c == '\n' || c == ' ' || c == '/' || c == '=' || c == '>') {
+      return c;
+    }
+    if (c == '&') {
+      std::string decoded;
+      Entity(decoded);
+      for (char d : decoded)
+        if (out.size() < kTokenMaxBytes) out.push_back(d);
+      continue;
+    }
+    if (out.size() < kTokenMaxBytes) out.push_back(c);
+  }
+}
+
+void LOfxParser::AddChild(uint32_t parent, uint32_t child) {
+  LOfxDocument::Node& p = m_doc.m_nodes[parent];
+  if (p.lastChild) m_doc.m_nodes[p.lastChild].next = child;
+  else p.firstChild = child;
+  m_doc.m_nodes[parent].lastChild = child;
+}
+
+void LOfxParser::FlushText() {
+  const std::string_view text = Trimmed(m_pending);
+  if (!text.empty() && m_doc.m_text.size() + text.size() < UINT32_MAX) {
+    LOfxDocument::Node node;
+    node.isText = true;
+    node.textOffset = static_cast<uint32_t>(m_doc.m_text.size());
+    node.textLength = static_cast<uint32_t>(text.size());
+    m_doc.m_text.append(text);
+    m_doc.m_nodes.push_back(node);
+    AddChild(m_open.back().node, static_cast<uint32_t>(m_doc.m_nodes.size() - 1));
+    m_open.back().holdsText = true;
+  }
+  m_pending.clear();
+}
+
+void LOfxParser::EndTag() {
+  ++m_pos;  // the '/'
+  std::string name;
+  char stop = Token(name);
+  while (stop != '>' && !AtEnd()) stop = Take();
+  if (stop != '>') Error("An end tag does not have a closing '>'");
+  if (name.empty()) {
+    if (m_open.size() > 1) m_open.pop_back();
+    return;
+  }
+  // The end tag closes the innermost open element of its name and every element opened inside
+  // it (the leaves of the SGML form have no end tags of their own). One that names no open
+  // element is passed over.
+  for (size_t i = m_open.size(); i-- > 1;) {
+    if (m_doc.NameOf(m_open[i].node) == name) {
+      m_open.resize(i);
+      return;
+    }
+  }
+}
+
+void LOfxParser::StartTag() {
+  std::string name;
+  char stop = Token(name);
+  if (name.empty()) {
+    // "<>", "< X": not a tag; the element ends, as the grammar says of an empty name.
+    if (m_open.size() > 1) m_open.pop_back();
+    return;
+  }
+  const bool declaration = name[0] == '!' || name[0] == '?';
+  if (declaration && name.compare(0, 3, "!--") == 0) {
+    // A comment runs to "-->", whatever it holds.
+    const size_t close = m_text.find("-->", m_pos - 1);
+    m_pos = close == std::string_view::npos ? m_text.size() : close + 3;
+    return;
+  }
+  LOfxDocument::Node node;
+  node.name = m_doc.InternName(name);
+  m_doc.m_nodes.push_back(node);
+  const uint32_t index = static_cast<uint32_t>(m_doc.m_nodes.size() - 1);
+  AddChild(m_open.back().node, index);
+  bool selfClosing = false;
+  uint32_t lastAttribute = 0;
+  while (stop != '>') {
+    if (stop == '\0') {
+      LShortString message;
+      LFormatShortText(message, "Tag <%s> does not have a closing '>'", name.c_str());
+      Error(message.c_str());
+      return;
+    }
+    if (stop == '/') {
+      selfClosing = true;
+      stop = Take();
+      continue;
+    }
+    std::string attribute, value;
+    stop = Token(attribute);
+    if (stop == '=') stop = Token(value);
+    if (!attribute.empty() && !declaration) {
+      m_doc.m_attributes.push_back({m_doc.InternName(attribute), value, 0});
+      const uint32_t added = static_cast<uint32_t>(m_doc.m_attributes.size());
+      if (lastAttribute) m_doc.m_attributes[lastAttribute - 1].next = added;
+      else m_doc.m_nodes[index].firstAttribute = added;
+      lastAttribute = added;
+    }
+  }
+  if (selfClosing || declaration) return;
+  if (m_open.size() > static_cast<size_t>(kOfxMaxDepth)) {
+    LShortString message;
+    LFormatShortText(message, "The elements are nested deeper than %d levels.", kOfxMaxDepth);
+    Error(message.c_str());
+    m_stop = true;
+    return;
+  }
+  m_open.push_back({index, false});
+}
+
+void LOfxParser::Run() {
+  m_open.push_back({0, false});
+  while (!AtEnd() && !m_stop) {
+    const char c = Peek();
+    if (c == '\r' || c == '\n') {
+      // A line break and everything after it up to the next tag are passed over.
+      Take();
+      while (!AtEnd() && Peek() != '<') Take();
+    } else if (c == '\t') {
+      ++m_pos;
+    } else if (c == '&') {
+      ++m_pos;
+      std::string decoded;
+      Entity(decoded);
+      if (m_pending.size() < kTextMaxBytes) m_pending += decoded;
+    } else if (c == '<') {
+      FlushText();
+      if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '/') {
+        ++m_pos;
+        EndTag();
+      } else if (m_open.size() > 1 && m_open.back().holdsText) {
+        // An element that holds text ends at the next start tag (a leaf of the SGML form).
+        m_open.pop_back();
+      } else {
+        ++m_pos;
+        StartTag();
+      }
+    } else {
+      ++m_pos;
+      if (m_pending.size() < kTextMaxBytes) m_pending.push_back(c);
+    }
+  }
+  if (!m_stop) FlushText();
+}
+
+void LOfxDocument::Parse(std::string_view text, LShortString& error) {
+  error.Clear();
+  m_nodes.assign(1, Node());
+  m_names.assign(1, std::string());
+  m_attributes.clear();
+  m_text.clear();
+  LOfxParser parser(*this, text, error);
+  parser.Run();
+}
+
+// ---- Amounts and dates ----------------------------------------------------------------------
+
+bool LParseOfxAmount(std::string_view text, int digits, int64_t* minorUnits) {
+  if (digits < 0 || digits > 3) digits = 0;
+  text = Trimmed(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  __int128 units = 0;
+  int fraction = -1;   // fraction digits read, -1 before the separator
+  int roundDigit = -1; // the first digit beyond the kept ones
+  bool any = false;
+  for (char c : text) {
+    if (c == '.' || c == ',') {
+      if (fraction >= 0) return false;
+      fraction = 0;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    any = true;
+    if (fraction >= digits) {
+      if (roundDigit < 0) roundDigit = c - '0';
+      continue;
+    }
+    units = units * 10 + (c - '0');
+    if (fraction >= 0) ++fraction;
+    if (units > static_cast<__int128>(kLedgerMaxAmount) * 10) return false;
+  }
+  if (!any) return false;
+  for (int f = fraction < 0 ? 0 : fraction; f < digits; ++f) units *= 10;
+  if (roundDigit >= 5) ++units;
+  if (units > kLedgerMaxAmount) return false;
+  *minorUnits = static_cast<int64_t>(negative ? -units : units);
+  return true;
+}
+
+namespace {
+
+bool TakeDigits(std::string_view& text, size_t count, int* out) {
+  if (text.size() < count) return false;
+  int value = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  text.remove_prefix(count);
+  *out = value;
+  return true;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+bool ParseOfxDateTime(std::string_view text, time_t* out) {
+  text = Trimmed(text);
+  int year = 0, month = 0, day = 0, hour = 11, minute = 59, second = 0;
+  if (!TakeDigits(text, 4, &year) || !TakeDigits(text, 2, &month) || !TakeDigits(text, 2, &day)) return false;
+  if (year < 1970 || year > 2999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
+  const bool timed = !text.empty() && text[0] != '[';
+  if (timed) {
+    if (!TakeDigits(text, 2, &hour) || !TakeDigits(text, 2, &minute)) return false;
+    if (text.empty() || text[0] == '.' || text[0] == '[') second = 0;
+    else if (!TakeDigits(text, 2, &second)) return false;
+    if (hour > 23 || minute > 59 || second > 60) return false;
+    if (!text.empty() && text[0] == '.') {
+      text.remove_prefix(1);
+      while (!text.empty() && text[0] >= '0' && text[0] <= '9') text.remove_prefix(1);
+    }
+  }
+  bool zoned = false;
+  double offsetHours = 0;
+  if (!text.empty()) {
+    if (text[0] != '[' || text.back() != ']') return false;
+    std::string zone(text.substr(1, text.size() - 2));
+    const size_t colon = zone.find(':');
+    std::string offset = zone.substr(0, colon);
+    char* end = nullptr;
+    errno = 0;
+    offsetHours = strtod(offset.c_str(), &end);
+    if (offset.empty() || !end || *end || errno || offsetHours < -14 || offsetHours > 14) return false;
+    zoned = true;
+  }
+  struct tm parts = {};
+  parts.tm_year = year - 1900;
+  parts.tm_mon = month - 1;
+  parts.tm_mday = day;
+  parts.tm_hour = hour;
+  parts.tm_min = minute;
+  parts.tm_sec = second;
+  if (zoned && timed) {
+    // The moment in UTC, then the machine's own zone rules for that moment (daylight saving
+    // included) decide the local time.
+    const time_t utc = timegm(&parts) - static_cast<time_t>(offsetHours * 3600);
+    *out = utc;
+    return true;
+  }
+  parts.tm_isdst = -1;
+  *out = mktime(&parts);
+  return true;
+}
+
+// ---- The file -------------------------------------------------------------------------------
+
+namespace {
+
+enum class LCharset { kUtf8, kUtf8OrWindows1252, kWindows1252, kLatin1, kUnknown };
+
+std::string Upper(std::string_view text) {
+  std::string out(Trimmed(text));
+  for (char& c : out) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+LCharset CharsetOfName(const std::string& name) {
+  if (name == "UTF-8" || name == "UTF8" || name == "US-ASCII" || name == "USASCII" || name == "ASCII")
+    return LCharset::kUtf8;
+  if (name == "1252" || name == "WINDOWS-1252" || name == "CP1252") return LCharset::kWindows1252;
+  if (name == "ISO-8859-1" || name == "8859-1" || name == "ISO8859-1" || name == "LATIN1" || name == "LATIN-1")
+    return LCharset::kLatin1;
+  return LCharset::kUnknown;
+}
+
+// The encoding named by an XML declaration in text, upper-cased; empty when none.
+std::string XmlDeclaredEncoding(std::string_view text) {
+  const size_t start = text.find("<?xml");
+  if (start == std::string_view::npos) return {};
+  const size_t end = text.find("?>", start);
+  std::string_view declaration = text.substr(start, end == std::string_view::npos ? 200 : end - start);
+  const size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return {};
+  declaration.remove_prefix(at + 8);
+  while (!declaration.empty() && (IsBlank(declaration[0]) || declaration[0] == '=')) declaration.remove_prefix(1);
+  if (declaration.empty() || (declaration[0] != '"' && declaration[0] != '\'')) return "?";
+  const char quote = declaration[0];
+  declaration.remove_prefix(1);
+  const size_t close = declaration.find(quote);
+  return close == std::string_view::npos ? "?" : Upper(declaration.substr(0, close));
+}
+
+void SetMessage(LShortString& error, const char* message) {
+  if (error.IsEmpty()) error.Assign(message);
+}
+
+// The text of a leaf of element, cut to 259 bytes.
+std::string_view Leaf(const LOfxDocument& doc, uint32_t element, std::string_view name) {
+  const uint32_t child = element ? doc.FindChild(element, name) : 0;
+  const std::string_view text = child ? doc.ElementText(child) : std::string_view();
+  if (text.empty()) return "";
+  return text.substr(0, LUtf8CutLength(text.data(), text.size(), 259));
+}
+
+}  // namespace
+
+void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStatement& statement,
+                           LShortString& error) {
+  error.Clear();
+  if (bytes.size() >= 3 && memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) bytes.remove_prefix(3);
+  // The header: lines up to an empty one, one that holds "<OFX>", or the end.
+  std::string encoding, charset;
+  size_t pos = 0, body = bytes.size();
+  while (pos < bytes.size()) {
+    size_t end = pos;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    const std::string_view line = bytes.substr(pos, end - pos);
+    size_t next = end;
+    if (next < bytes.size()) {
+      const char c = bytes[next++];
+      if (next < bytes.size() && (bytes[next] == '\r' || bytes[next] == '\n') && bytes[next] != c) ++next;
+    }
+    if (line.find("<OFX>") != std::string_view::npos) {
+      body = pos;
+      break;
+    }
+    if (line.empty()) {
+      body = next;
+      break;
+    }
+    const size_t colon = line.find(':');
+    if (colon != std::string_view::npos && line[0] != '<') {
+      const std::string name = Upper(line.substr(0, colon));
+      if (name == "ENCODING") encoding = Upper(line.substr(colon + 1));
+      if (name == "CHARSET") charset = Upper(line.substr(colon + 1));
+    }
+    pos = next;
+  }
+  std::string_view raw = bytes.substr(std::min(body, bytes.size()));
+  if (raw.size() <= 5) {
+    error.Assign(kErrorReading);
+    return;
+  }
+
+  // The character set: the XML declaration's, else the header's ENCODING and CHARSET.
+  LCharset set = LCharset::kUtf8OrWindows1252;
+  const std::string declared = XmlDeclaredEncoding(bytes.substr(0, std::min<size_t>(bytes.size(), body + 4096)));
+  std::string unknown;
+  if (!declared.empty()) {
+    set = CharsetOfName(declared);
+    if (set == LCharset::kUnknown) unknown = declared;
+  } else if (!encoding.empty() && encoding != "USASCII" && encoding != "US-ASCII") {
+    set = CharsetOfName(encoding);
+    if (set != LCharset::kUtf8) unknown = encoding;
+  } else if (!charset.empty() && charset != "NONE") {
+    set = CharsetOfName(charset);
+    if (set == LCharset::kUnknown) unknown = charset;
+  }
+  if (!unknown.empty()) {
+    LFormatShortText(error, "The OFX file is written in the character set %s, which cannot be read.",
+                     unknown.substr(0, 64).c_str());
+    return;
+  }
+  const bool validUtf8 = LIsValidUtf8(raw.data(), raw.size());
+  if (set == LCharset::kUtf8 && !validUtf8) {
+    error.Assign("The OFX file says it is UTF-8 text but holds bytes that are not.");
+    return;
+  }
+  LLongString converted;
+  if (set == LCharset::kWindows1252 || set == LCharset::kLatin1 || (set == LCharset::kUtf8OrWindows1252 && !validUtf8)) {
+    LAssignLatin1(converted, raw, set != LCharset::kLatin1);
+    raw = converted.View();
+  }
+
+  LOfxDocument doc;
+  doc.Parse(raw, error);
+  const uint32_t ofx = doc.FindChild(0, "OFX");
+  if (!ofx) {
+    SetMessage(error, kErrorReading);
+    return;
+  }
+
+  std::set<std::string> ids;
+  for (uint32_t set = doc.At(ofx).firstChild; set; set = doc.At(set).next) {
+    if (doc.At(set).isText) continue;
+    const std::string_view name = doc.NameOf(set);
+    const char *transactions, *response, *accountName;
+    if (name.compare(0, 11, "BANKMSGSRSV") == 0) {
+      transactions = "STMTTRNRS";
+      response = "STMTRS";
+      accountName = "BANKACCTFROM";
+    } else if (name.compare(0, 17, "CREDITCARDMSGSRSV") == 0) {
+      transactions = "CCSTMTTRNRS";
+      response = "CCSTMTRS";
+      accountName = "CCACCTFROM";
+    } else {
+      continue;
+    }
+    const uint32_t trnrs = doc.FindChild(set, transactions);
+    const uint32_t stmtrs = trnrs ? doc.FindChild(trnrs, response) : 0;
+    if (!stmtrs) break;
+    statement.accountId.Assign(Leaf(doc, doc.FindChild(stmtrs, accountName), "ACCTID"));
+    const uint32_t list = doc.FindChild(stmtrs, "BANKTRANLIST");
+    if (!list) break;
+    const uint32_t ledger = doc.FindChild(stmtrs, "LEDGERBAL");
+    const std::string_view balance = Leaf(doc, ledger, "BALAMT");
+    if (!balance.empty()) {
+      int64_t amount = 0;
+      if (!LParseOfxAmount(balance, currencyDigits, &amount)) {
+        LFormatShortText(error, "The statement's ledger balance %s cannot be read as an amount.",
+                         std::string(balance.substr(0, 64)).c_str());
+        return;
+      }
+      statement.ledgerBalance = amount;
+      statement.hasBalance = true;
+    }
+    for (LOfxChildIterator it(doc, list, "STMTTRN"); it.Valid(); it.Next()) {
+      const uint32_t txn = it.Node();
+      const std::string_view posted = Leaf(doc, txn, "DTPOSTED");
+      const std::string_view amountText = Leaf(doc, txn, "TRNAMT");
+      const std::string id(Leaf(doc, txn, "FITID"));
+      time_t when = 0;
+      if (!ParseOfxDateTime(posted, &when)) {
+        LFormatShortText(error, "The date '%s' of a transaction is not a date.", std::string(posted.substr(0, 64)).c_str());
+        return;
+      }
+      int64_t amount = 0;
+      if (!amountText.empty() && !LParseOfxAmount(amountText, currencyDigits, &amount)) {
+        LFormatShortText(error, "The amount '%s' of a transaction cannot be read or is too large.",
+                         std::string(amountText.substr(0, 64)).c_str());
+        return;
+      }
+      if (!id.empty() && !ids.insert(id).second) {
+        LFormatShortText(error, "The transaction identifier %s appears twice in the statement.", id.substr(0, 64).c_str());
+        return;
+      }
+      std::string description(Leaf(doc, txn, "NAME"));
+      const std::string_view memo = Leaf(doc, txn, "MEMO");
+      if (description.empty()) description = memo;
+      else if (!memo.empty()) description.append("; ").append(memo);
+      struct tm local = {};
+      localtime_r(&when, &local);
+      LShortString date;
+      LFormatShortText(date, "%.4d-%.2d-%.2d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+      statement.AddLine(date.c_str(), id.c_str(), description.c_str(), amount);
+    }
+  }
+}
+
+void ReadOfxStatement(int currencyDigits, const char* path, LBankStatement& statement, LShortString& error) {
+  error.Clear();
+  if (!path || !*path) {
+    error.Assign(kUnableToOpen);
+    return;
+  }
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  struct stat info = {};
+  if (fd < 0 || flock(fd, LOCK_SH | LOCK_NB) != 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd >= 0) close(fd);
+    error.Assign(kWrongFile);
+    return;
+  }
+  if (static_cast<uint64_t>(info.st_size) > kOfxMaxFileBytes) {
+    close(fd);
+    LFormatShortText(error, "The file is larger than %d MB and is not read as a bank statement.",
+                     static_cast<int>(kOfxMaxFileBytes >> 20));
+    return;
+  }
+  std::string bytes(static_cast<size_t>(info.st_size), '\0');
+  size_t have = 0;
+  while (have < bytes.size()) {
+    const ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    have += static_cast<size_t>(n);
+  }
+  close(fd);
+  bytes.resize(have);
+  ReadOfxStatementBytes(currencyDigits, bytes, statement, error);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// Bank statements in the Open Financial Exchange format: the markup parser of its own (the SGML
+// form, whose leaf elements have no end tags, and the XML form, whose end tags are matched against
+// the elements they close) and the statement reader that takes the account, the ledger balance
+// and the lines of the bank and credit-card message sets out of the tree.
+//
+// The files come from outside. The reader refuses a file over kOfxMaxFileBytes before reading
+// it, converts the body from the character set its header or XML declaration names (UTF-8,
+// US-ASCII, Windows-1252, ISO-8859-1; any other one is refused), and parses it from memory without
+// recursion, refusing nesting deeper than kOfxMaxDepth. Amounts are read as decimal text into
+// 64-bit minor units (out of range is an error, never a wrapped number); dates must be real dates.
+// A file with any markup error, unreadable amount or date, or a repeated transaction identifier
+// gives a message and must not be imported.
+//
+// Reentrant: a document and a statement belong to the thread that made them.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/text/string.h"
+
+struct LBankStatement;
+
+inline constexpr size_t kOfxMaxFileBytes = 256u << 20;
+inline constexpr int kOfxMaxDepth = 64;
+
+// One parsed OFX tree, held in a few flat arrays: a statement of 100,000 lines costs a few bytes
+// per element beside its text.
+class LOfxDocument {
+ public:
+  struct Node {
+    uint32_t name = 0;          // index into the name table; 0 for a text node
+    uint32_t firstChild = 0;    // 0: none (the root is node 0 and never anyone's child)
+    uint32_t lastChild = 0;
+    uint32_t next = 0;
+    uint32_t textOffset = 0;    // a text node's text in the text pool
+    uint32_t textLength = 0;
+    uint32_t firstAttribute = 0;  // 1-based index into the attributes; 0: none
+    bool isText = false;
+  };
+
+  LOfxDocument();
+
+  // Parses text (UTF-8; a zero byte ends it) into the tree, replacing what it held. The first
+  // markup error is left in error as "Ln %d, Col %d: ..." (error is emptied first); parsing goes
+  // on after an error, except past kOfxMaxDepth, where it stops.
+  void Parse(std::string_view text, LShortString& error);
+
+  const Node& At(uint32_t index) const { return m_nodes[index]; }
+  std::string_view NameOf(uint32_t index) const { return m_names[m_nodes[index].name]; }
+  std::string_view TextOf(uint32_t index) const;
+  // The element's own text: the text of its first child when that is a text node, else empty.
+  std::string_view ElementText(uint32_t index) const;
+  // The first child element of the name (exact bytes), or 0.
+  uint32_t FindChild(uint32_t parent, std::string_view name) const;
+  // The next sibling of the same name, or 0.
+  uint32_t NextNamed(uint32_t node) const;
+  // The value of an attribute of the element, or null.
+  const std::string* Attribute(uint32_t index, std::string_view name) const;
+  size_t NodeCount() const { return m_nodes.size(); }
+
+ private:
+  friend class LOfxParser;
+  struct AttributeEntry {
+    uint32_t name;
+    std::string value;
+    uint32_t next;  // 1-based, 0: last
+  };
+  uint32_t InternName(std::string_view name);
+
+  std::vector<Node> m_nodes;
+  std::vector<std::string> m_names;
+  std::vector<AttributeEntry> m_attributes;
+  std::string m_text;
+};
+
+// Iterates over the children of one name: it stands on the first at construction; Next moves to
+// the following sibling of that name and returns false at the end.
+class LOfxChildIterator {
+ public:
+  LOfxChildIterator(const LOfxDocument& document, uint32_t parent, std::string_view name)
+      : m_document(document), m_node(document.FindChild(parent, name)) {}
+  bool Valid() const { return m_node != 0; }
+  uint32_t Node() const { return m_node; }
+  bool Next() {
+    if (m_node) m_node = m_document.NextNamed(m_node);
+    return m_node != 0;
+  }
+
+ private:
+  const LOfxDocument& m_document;
+  uint32_t m_node;
+};
+
+// Reads an OFX amount: optional blanks and sign, digits with at most one '.' or ',' as the decimal
+// separator, optional blanks. The result is in minor units of digits fraction digits (0 to 3),
+// further fraction digits rounded to the nearest unit, halves away from zero. False for any other
+// text or an amount beyond the ledger's limit.
+[[nodiscard]] bool LParseOfxAmount(std::string_view text, int digits, int64_t* minorUnits);
+
+// The local point in time of an OFX date-time: YYYYMMDD, optionally HHMMSS, optionally a dot and
+// milliseconds, optionally "[offset:zone]" or "[offset]" with the zone's offset from UTC in hours.
+// A date alone is taken at 11:59:00 local time; a time without a zone is local; a time with a zone
+// is converted to local time. False for a text that is not a real date and time.
+[[nodiscard]] bool ParseOfxDateTime(std::string_view text, time_t* out);
+
+// Reads the OFX file at path into statement (which should be empty), with amounts in the minor
+// units of currencyDigits. error is emptied first and holds a message when the file must not be
+// imported; the statement may still hold lines then, which the caller discards.
+void ReadOfxStatement(int currencyDigits, const char* path, LBankStatement& statement, LShortString& error);
+// The same for the bytes of a whole file.
+void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStatement& statement,
+                           LShortString& error);

@@ -1,0 +1,191 @@
+// Bank statement import: balanced postings against the allocation account, checked whole before
+// anything posts, a statement imported twice (or by two processes at once) posting once, and the
+// XML transactions file read into presets of the cash operation.
+#include "ledger/bank_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "business/ledger/ledger_entries.h"
+#include "tests/ledger/bank_fixture.h"
+
+namespace {
+
+using BankImportTest = LBankTest;
+
+const std::vector<OfxTxn> kMarch = {{"20240302", "-45.00", "A1", "HARDWARE", "Card"},
+                                    {"20240305", "1250.00", "A2", "TRANSFER IN", ""},
+                                    {"20240306", "-12.50", "A3", "MONTHLY FEE", ""}};
+
+TEST_F(BankImportTest, EachLinePostsABalancedTransactionAgainstItsAllocation) {
+  auto rows = RowsOf(Sgml(kMarch));
+  ASSERT_EQ(rows.size(), 3u);
+  rows[0].allocation = "6200";  // the fee line (listed first) goes to bank fees
+  LStatementImportResult result;
+  ASSERT_TRUE(Import(rows, result).IsSaved());
+  EXPECT_EQ(result.posted, (std::vector<std::string>{"PMT10000", "REC10000", "PMT10001"}));
+  EXPECT_EQ(Options("RefNumberPayment"), 10002);
+  LLedgerTransaction fee;
+  ASSERT_TRUE(ReadLedgerTransaction(m_profile, fee, "2024-03-06", "PMT10000"));
+  EXPECT_STREQ(fee.m_journal.c_str(), "Payments");
+  ASSERT_EQ(fee.LineCount(), 2);
+  EXPECT_STREQ(fee.m_lines->account.c_str(), "1110");
+  EXPECT_EQ(fee.m_lines->amount, -1250);
+  EXPECT_STREQ(fee.m_lines->extras.FindValue("FITID"), "A3");
+  EXPECT_STREQ(fee.m_lines->next->account.c_str(), "6200");
+  // The first import's other rows go to the default expense and income accounts.
+  EXPECT_EQ(Field("6200", "TotalBalance"), 1250);
+  EXPECT_EQ(Field("6110", "TotalBalance"), 4500);
+  EXPECT_EQ(Field("4910", "TotalBalance"), -125000);
+  ExpectBooksAgree();
+  // The next import defaults to the allocation used last, for payments and receipts alike.
+  LShortString allocation;
+  LDefaultImportAllocation(m_profile, false, allocation);
+  EXPECT_STREQ(allocation.c_str(), "6110");
+}
+
+TEST_F(BankImportTest, AStatementImportedTwiceOrOverlappingPostsEachLineOnce) {
+  LStatementImportResult first, again, overlap;
+  ASSERT_TRUE(Import(RowsOf(Sgml(kMarch)), first).IsSaved());
+  ASSERT_TRUE(Import(RowsOf(Sgml(kMarch)), again).IsSaved());
+  EXPECT_TRUE(again.posted.empty());
+  ASSERT_EQ(again.skipped.size(), 3u);
+  EXPECT_EQ(again.skipped[0], "2024-03-06 MONTHLY FEE -$12.50");
+  // The next statement repeats the last line: only the new one posts.
+  ASSERT_TRUE(Import(RowsOf(Sgml({kMarch[2], {"20240310", "-8.00", "A4", "COFFEE", ""}})), overlap).IsSaved());
+  EXPECT_EQ(overlap.posted.size(), 1u);
+  EXPECT_EQ(overlap.skipped.size(), 1u);
+  // The same FITID in another account is another line.
+  LStatementImportResult savings;
+  ASSERT_TRUE(Import(RowsOf(Sgml(kMarch)), savings, "Savings").IsSaved());
+  EXPECT_EQ(savings.posted.size(), 3u);
+  ExpectBooksAgree();
+}
+
+// Lines without an identifier (a CSV statement) are known by date, amount, memo and their
+// ordinal among equal lines: two equal coffees post twice, and again not at all.
+TEST_F(BankImportTest, EqualLinesWithoutIdentifiersPostOnceEach) {
+  std::vector<LStatementImportRow> rows(3);
+  const char* memos[] = {"COFFEE", "COFFEE", "BOOKS"};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i].date = "2024-03-02";
+    rows[i].description.AssignText(memos[i]);
+    rows[i].amount = -350;
+  }
+  LStatementImportResult first, again;
+  ASSERT_TRUE(Import(rows, first).IsSaved());
+  EXPECT_EQ(first.posted.size(), 3u);
+  ASSERT_TRUE(Import(rows, again).IsSaved());
+  EXPECT_TRUE(again.posted.empty());
+  EXPECT_EQ(again.skipped.size(), 3u);
+  ExpectBooksAgree();
+}
+
+TEST_F(BankImportTest, TheRowsAreCheckedWholeBeforeAnythingPosts) {
+  struct Case {
+    const char* what;
+    void (*spoil)(std::vector<LStatementImportRow>&);
+    const char* message;
+  } cases[] = {
+      {"a zero amount", [](std::vector<LStatementImportRow>& r) { r[2].amount = 0; },
+       "Invalid amount in one or more entries."},
+      {"an empty memo", [](std::vector<LStatementImportRow>& r) { r[2].description.Clear(); },
+       "Invalid description in one or more entries."},
+      {"an unknown allocation", [](std::vector<LStatementImportRow>& r) { r[2].allocation = "9999"; },
+       "The line \"HARDWARE; Card\" cannot be posted: "},
+      {"an impossible date", [](std::vector<LStatementImportRow>& r) { r[1].date = "2024-02-30"; },
+       "Invalid date in one or more entries."},
+  };
+  for (const Case& c : cases) {
+    auto rows = RowsOf(Sgml(kMarch));
+    c.spoil(rows);
+    LStatementImportResult result;
+    const LOperationOutcome outcome = Import(rows, result);
+    ASSERT_TRUE(outcome.IsRefused()) << c.what;
+    EXPECT_EQ(std::string(outcome.message.c_str()).rfind(c.message, 0), 0u) << c.what << ": " << outcome.message.c_str();
+    EXPECT_EQ(LedgerText(), "") << c.what;
+  }
+  // Unticking the bad row lets the rest post.
+  auto rows = RowsOf(Sgml(kMarch));
+  rows[2].amount = 0;
+  rows[2].ticked = false;
+  LStatementImportResult result;
+  ASSERT_TRUE(Import(rows, result).IsSaved());
+  EXPECT_EQ(result.posted.size(), 2u);
+  LStatementImportResult none;
+  EXPECT_TRUE(Import(rows, none, "").IsRefused());
+  EXPECT_TRUE(Import(rows, none, "Rent").IsRefused());  // not a cash account
+}
+
+// Two processes import the same statement at the same moment: every line posts exactly once.
+TEST_F(BankImportTest, TwoProcessesImportingOneStatementPostItOnce) {
+  std::vector<OfxTxn> txns;
+  for (int i = 0; i < 40; ++i)
+    txns.push_back({"20240302", "-" + std::to_string(i + 1) + ".00", "T" + std::to_string(i), "LINE " + std::to_string(i), ""});
+  const std::string path = PathOf("both.ofx");
+  LTestWriteFile(path, Sgml(txns));
+  const std::vector<std::string> argv = {LTestHelperPath("statement_importer"), m_business, path, "Bank"};
+  const auto statuses = LTestRunAtOnce({argv, argv}, m_business + "/go");
+  EXPECT_EQ(statuses, (std::vector<int>{0, 0}));
+  size_t lines = 0;
+  for (const std::string& l : {LedgerText()}) lines = std::count(l.begin(), l.end(), '\n');
+  EXPECT_EQ(lines, 1u + 80u);  // the day file's name line and two lines per transaction
+  EXPECT_EQ(Field("1110", "TotalBalance"), -(40 * 41 / 2) * 100);
+  ExpectBooksAgree();
+}
+
+TEST_F(BankImportTest, TheTransactionsFileBecomesPresetsOrAClearError) {
+  const std::string good = PathOf("good.xml");
+  LTestWriteFile(good,
+                 "<?xml version=\"1.0\"?><root><transactions>"
+                 "<transaction><date>2024-3-2</date><type>1</type><reference>R1</reference>"
+                 "<accountname>Bank</accountname><memo>Deposit</memo><amount>1250.5</amount></transaction>"
+                 "<transaction><amount>-0.07</amount></transaction>"
+                 "<transaction><date>2024-03-04 10:30:00</date><type>0</type><amount>99999999999.99</amount></transaction>"
+                 "</transactions></root>");
+  std::vector<LCashTransactionValues> presets;
+  LLongString error;
+  ASSERT_TRUE(ReadTransactionsXmlFile(m_profile, good.c_str(), "2026-12-16", presets, error)) << error.c_str();
+  ASSERT_EQ(presets.size(), 3u);
+  EXPECT_FALSE(presets[0].payment);
+  EXPECT_STREQ(presets[0].date.c_str(), "2024-03-02");
+  EXPECT_STREQ(presets[0].amount.c_str(), "$1,250.50");
+  EXPECT_STREQ(presets[0].account.c_str(), "Bank");
+  EXPECT_STREQ(presets[0].memo.c_str(), "Deposit");
+  EXPECT_TRUE(presets[1].payment);
+  EXPECT_STREQ(presets[1].date.c_str(), "2026-12-16");
+  EXPECT_STREQ(presets[2].date.c_str(), "2024-03-04");
+
+  const char* prefix = "You tried to import transactions, but there are errors in the file:\n\r";
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string message;
+  } cases[] = {
+      {"a date before 1970", "<transactions><transaction><date>1969-12-31</date><amount>1</amount></transaction></transactions>",
+       std::string(prefix) + "wrong 'date' value"},
+      {"an impossible date", "<transactions><transaction><date>2024-02-30</date><amount>1</amount></transaction></transactions>",
+       std::string(prefix) + "wrong 'date' value"},
+      {"an amount that is no number",
+       "<transactions><transaction><amount>1</amount></transaction><transaction><amount>ten</amount></transaction></transactions>",
+       std::string(prefix) + "'amount' should be numeric"},
+      {"an amount beyond the ledger", "<transactions><transaction><amount>1e300</amount></transaction></transactions>",
+       std::string(prefix) + "'amount' should be numeric"},
+      {"a missing amount", "<transactions><transaction><memo>x</memo></transaction></transactions>",
+       std::string(prefix) + "'amount' should be numeric"},
+      {"no transactions element", "<other/>", prefix},
+  };
+  for (const Case& c : cases) {
+    const std::string path = PathOf("bad.xml");
+    LTestWriteFile(path, "<?xml version=\"1.0\"?><root>" + c.body + "</root>");
+    EXPECT_FALSE(ReadTransactionsXmlFile(m_profile, path.c_str(), "2026-12-16", presets, error)) << c.what;
+    EXPECT_TRUE(presets.empty()) << c.what;  // nothing is offered from a file with an error
+    EXPECT_EQ(std::string(error.c_str()), c.message) << c.what;
+  }
+  EXPECT_FALSE(ReadTransactionsXmlFile(m_profile, PathOf("missing.xml").c_str(), "2026-12-16", presets, error));
+  EXPECT_NE(std::string(error.c_str()).find("missing.xml"), std::string::npos);
+}
+
+}  // namespace
