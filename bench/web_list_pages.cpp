@@ -4,13 +4,17 @@
 //   - the whole book, one month and one customer, each the first page of 200 rows, and a page in
 //     the middle of the whole book: the server's time for one request at a time (ab -c 1, median
 //     and 99th percentile; target 50 ms) and pages a second from 8 connections (ab -c 8; target 300);
-//   - the invoice page of one invoice (ab -c 1, median).
+//   - the invoice page of one invoice (ab -c 1, median);
+//   - first contentful paint in Chromium (target 300 ms) of the list's first page, one customer's
+//     list and the invoice page, and of the list's first page as nginx serves it.
 //
-// The ratios are ours over nginx's.
+// The ratios are ours over nginx's. QM_WEB_BENCH_EDIT_ONLY=1 measures the invoice page alone (a
+// quick run, and the one that an earlier build of the program can be compared on).
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -93,10 +97,12 @@ int main() {
                     "&filtercustomer=All"},
       {"one customer", "/invoicelist?type=recorded&filterperiod=0&filtercustomer=Customer%207"},
   };
-  printf("invoice list of 50,000 invoices, pages of 200 rows; ours, nginx serving the page as a file\n");
-  printf("%-48s %10s %10s %9s\n", "", "ours", "nginx", "ratio");
+  const bool editOnly = getenv("QM_WEB_BENCH_EDIT_ONLY") != nullptr;
+  if (!editOnly) printf("invoice list of 50,000 invoices, pages of 200 rows; ours, nginx serving the page as a file\n");
+  if (!editOnly) printf("%-48s %10s %10s %9s\n", "", "ours", "nginx", "ratio");
   int n = 0;
   for (const Page& page : pages) {
+    if (editOnly) break;
     // The first request builds what the list keeps between requests; the page's bytes go to nginx.
     const std::string file = "/page" + std::to_string(n++) + ".html";
     const std::string reply = LTestExchange(server.Port(), std::string("GET ") + page.path +
@@ -118,6 +124,18 @@ int main() {
   }
   const AbFigures edit = RunAb(base + "/invoiceprop?id=10007", server.Cookie(), home, 20, 1);
   printf("invoice page of one invoice: median %.2f ms, p99 %.2f ms\n", edit.medianMs, edit.p99Ms);
+  setenv("QM_SOURCE_DIR", QM_SOURCE_DIR, 1);
+  std::vector<std::string> paint = {"node", std::string(QM_SOURCE_DIR) + "/bench/first_paint.mjs", "7", server.Cookie(),
+                                    base + "/invoiceprop?id=10007"};
+  if (!editOnly) {
+    paint.push_back(base + pages[0].path);
+    paint.push_back(base + pages[3].path);
+    paint.push_back("http://127.0.0.1:" + std::to_string(nginxPort) + "/page0.html");
+  }
+  const std::string paints = RunCapture(paint, home);
+  printf("first contentful paint in Chromium, ms (target <= 300): page, first visit, median of 6 later visits, "
+         "median response end\n%s",
+         paints.c_str());
   server.Stop();
   LBenchRemoveHome(home);
   return 0;

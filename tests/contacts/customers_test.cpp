@@ -91,6 +91,17 @@ TEST_F(CustomerSaveTest, TheLongestNameWhoseFileFitsIsSavedOneByteMoreIsRefused)
   LShortString name;
   EXPECT_TRUE(Save(Values(longest.c_str()), name).IsSaved());
   EXPECT_TRUE(Exists("Customers", longest.c_str()));
+  // A UTF-8 character takes its own bytes: as many two-byte letters as half the room fit.
+  std::string arabic, cjk;
+  for (size_t i = 0; i < fits / 2; ++i) arabic += "\u0639";
+  for (size_t i = 0; i < fits / 3; ++i) cjk += "\u6771";
+  for (const std::string& fitting : {arabic, cjk}) {
+    EXPECT_FALSE(IsCustomerNameTooLong(m_profile, fitting.c_str()));
+    EXPECT_TRUE(IsCustomerNameTooLong(m_profile, (fitting + "\u0639").c_str()));
+    LShortString saved;
+    EXPECT_TRUE(Save(Values(fitting.c_str()), saved).IsSaved());
+    EXPECT_TRUE(Exists("Customers", fitting.c_str()));
+  }
 }
 
 TEST_F(CustomerSaveTest, ANewCustomerStoresItsPagesAndCreatesItsSalespersonAndGroup) {

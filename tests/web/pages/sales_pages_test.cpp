@@ -11,6 +11,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -23,6 +24,7 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/ledger/ledger_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "tests/web/users/users_fixture.h"
 #include "web/actions/page_table.h"
 
@@ -561,8 +563,8 @@ TEST_F(SalesPagesTest, TheCustomerFormCreatesRenamesAcrossDocumentsAndTheDeleteA
   EXPECT_NE(list.find("customerprop?id=Acme"), std::string::npos);
 }
 
-// Names in a right-to-left script are saved whole, with the invoice list and the customer look-up
-// of the invoice page finding them.
+// Names in a right-to-left script, in CJK and with an emoji are saved whole, with the invoice
+// list and the customer look-up of the invoice page finding them; 38 Arabic letters fit.
 TEST_F(SalesPagesTest, ACustomerNamedInArabicIsSavedAndFound) {
   StartServer();
   const std::string user = LogOn("user@example.com");
@@ -575,6 +577,15 @@ TEST_F(SalesPagesTest, ACustomerNamedInArabicIsSavedAndFound) {
        "%D9%84%D9%85%D9%82%D8%A7%D9%88%D9%84%D8%A7%D8%AA",
        "\u0634\u0631\u0643\u0629 \u0627\u0644\u0646\u0648\u0631 \u0644\u0644\u062a\u062c\u0627\u0631\u0629 "
        "\u0648\u0627\u0644\u0645\u0642\u0627\u0648\u0644\u0627\u062a"},
+      {"%D8%B4%D8%B1%D9%83%D8%A9+%D8%A7%D9%84%D9%86%D9%88%D8%B1+%D9%84%D9%84%D8%AA%D8%AC%D8%A7%D8%B1%D8%A9+%D9%88%D8%A7"
+       "%D9%84%D9%85%D9%82%D8%A7%D9%88%D9%84%D8%A7%D8%AA+%D8%A7%D9%84%D8%B9%D8%A7%D9%85%D8%A9+%D9%88%D8%A7%D9%84%D9%86"
+       "%D9%82%D9%84",
+       "\u0634\u0631\u0643\u0629 \u0627\u0644\u0646\u0648\u0631 \u0644\u0644\u062a\u062c\u0627\u0631\u0629 "
+       "\u0648\u0627\u0644\u0645\u0642\u0627\u0648\u0644\u0627\u062a \u0627\u0644\u0639\u0627\u0645\u0629 "
+       "\u0648\u0627\u0644\u0646\u0642\u0644"},  // 38 letters
+      {"%E6%9D%B1%E4%BA%AC%E5%95%86%E4%BA%8B%E6%A0%AA%E5%BC%8F%E4%BC%9A%E7%A4%BE",
+       "\u6771\u4eac\u5546\u4e8b\u682a\u5f0f\u4f1a\u793e"},
+      {"Caf%C3%A9+%F0%9F%9A%90+Van+Hire", "Caf\u00e9 \U0001f690 Van Hire"},
   };
   for (const Case& c : cases) {
     const std::string reply =
@@ -594,6 +605,29 @@ TEST_F(SalesPagesTest, ACustomerNamedInArabicIsSavedAndFound) {
     EXPECT_NE(again.find("window.location"), std::string::npos) << again;
     EXPECT_EQ(Field(profile.m_customers->Folder(), c.name, "FullAddress"), "B") << c.name;
   }
+}
+
+// A customer of books written while record file names escaped every non-ASCII byte is listed,
+// opened and saved under the file it has.
+TEST_F(SalesPagesTest, ACustomerFileNamedTheEarlierWayIsFoundAndKept) {
+  const char* customers = profile.m_customers->Folder();
+  const std::string earlier = std::string(customers) + "/%D9%85%D8%A4%D8%B3%D8%B3%D8%A9.dat";
+  LTestWriteFile(earlier, "FullAddress=Old&Balance=0");
+  const char* name = "\u0645\u0624\u0633\u0633\u0629";
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string list = BodyOf(Get("/customerlist", user));
+  EXPECT_NE(list.find(name), std::string::npos) << list;
+  const std::string form = BodyOf(Get("/customerprop?id=%D9%85%D8%A4%D8%B3%D8%B3%D8%A9", user));
+  EXPECT_NE(form.find(std::string("value='") + name + "'"), std::string::npos) << form;
+  const std::string reply = BodyOf(PostAs(user, "/customerprop",
+                                          "id=%D9%85%D8%A4%D8%B3%D8%B3%D8%A9&2001=%D9%85%D8%A4%D8%B3%D8%B3%D8%A9&formbase=" +
+                                              ValueOf(form, "formbase") + "&2004=New&submit=Save+Changes"));
+  EXPECT_NE(reply.find("window.location"), std::string::npos) << reply;
+  EXPECT_EQ(Field(customers, name, "FullAddress"), "New");
+  struct stat status {};
+  EXPECT_EQ(stat(earlier.c_str(), &status), 0);
+  EXPECT_NE(stat((std::string(customers) + "/" + name + ".dat").c_str(), &status), 0) << "a second file";
 }
 
 TEST_F(SalesPagesTest, ASessionWhoseAccountLostTheBusinessChangesNothingInIt) {
