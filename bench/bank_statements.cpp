@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     double ours = 0, tool = 0;
     ourTime.push_back(LBenchRunSeconds({self, "--read", g_ofx}, &ours));
     // ofxdump reports every element it does not know on standard error, which the shell drops.
-    toolTime.push_back(LBenchRunSeconds({"/bin/sh", "-c", "exec /usr/bin/ofxdump \"$1\" 2>/dev/null", "sh", g_ofx}, &tool));
+    toolTime.push_back(LBenchRunSeconds({"/bin/sh", "-c", "/usr/bin/ofxdump \"$1\" 2>/dev/null; exit 0", "sh", g_ofx}, &tool));
     ourMemory.push_back(ours);
     toolMemory.push_back(tool);
   }

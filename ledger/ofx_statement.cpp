@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -78,34 +79,27 @@ uint32_t LOfxDocument::InternName(std::string_view name) {
   return static_cast<uint32_t>(m_names.size() - 1);
 }
 
-std::string_view LOfxDocument::TextOf(uint32_t index) const {
-  const Node& node = m_nodes[index];
-  if (!node.isText) return {};
-  return std::string_view(m_text).substr(node.textOffset, node.textLength);
-}
-
 std::string_view LOfxDocument::ElementText(uint32_t index) const {
   const Node& node = m_nodes[index];
-  if (node.isText) return TextOf(index);
-  return node.firstChild && m_nodes[node.firstChild].isText ? TextOf(node.firstChild) : std::string_view();
+  return std::string_view(m_text).substr(node.textOffset, node.textLength);
 }
 
 uint32_t LOfxDocument::FindChild(uint32_t parent, std::string_view name) const {
   for (uint32_t child = m_nodes[parent].firstChild; child; child = m_nodes[child].next)
-    if (!m_nodes[child].isText && m_names[m_nodes[child].name] == name) return child;
+    if (m_nodes[child].name != 0 && m_names[m_nodes[child].name] == name) return child;
   return 0;
 }
 
 uint32_t LOfxDocument::NextNamed(uint32_t node) const {
   const uint32_t name = m_nodes[node].name;
   for (uint32_t sibling = m_nodes[node].next; sibling; sibling = m_nodes[sibling].next)
-    if (!m_nodes[sibling].isText && m_nodes[sibling].name == name) return sibling;
+    if (m_nodes[sibling].name == name) return sibling;
   return 0;
 }
 
 const std::string* LOfxDocument::Attribute(uint32_t index, std::string_view name) const {
-  for (uint32_t a = m_nodes[index].firstAttribute; a; a = m_attributes[a - 1].next)
-    if (m_names[m_attributes[a - 1].name] == name) return &m_attributes[a - 1].value;
+  for (const AttributeEntry& a : m_attributes)
+    if (a.node == index && m_names[a.name] == name) return &a.value;
   return nullptr;
 }
 
@@ -121,6 +115,7 @@ class LOfxParser {
  private:
   struct Open {
     uint32_t node;
+    uint32_t lastChild;
     bool holdsText;
   };
 
@@ -132,7 +127,8 @@ class LOfxParser {
   void Entity(std::string& out);
   // Reads a token; returns the byte that stopped it (consumed), 0 at the end of the text.
   char Token(std::string& out);
-  void AddChild(uint32_t parent, uint32_t child);
+  // Appends child to the innermost open element.
+  void AddChild(uint32_t child);
   void FlushText();
   void StartTag();
   void EndTag();
@@ -143,6 +139,9 @@ class LOfxParser {
   size_t m_pos = 0;
   std::vector<Open> m_open;
   std::string m_pending;
+  std::string m_name;       // the tag name being read
+  std::string m_attribute;  // an attribute being read
+  std::string m_value;
   bool m_stop = false;
 };
 
@@ -254,23 +253,30 @@ char LOfxParser::Token(std::string& out) {
   }
 }
 
-void LOfxParser::AddChild(uint32_t parent, uint32_t child) {
-  LOfxDocument::Node& p = m_doc.m_nodes[parent];
-  if (p.lastChild) m_doc.m_nodes[p.lastChild].next = child;
-  else p.firstChild = child;
-  m_doc.m_nodes[parent].lastChild = child;
+void LOfxParser::AddChild(uint32_t child) {
+  Open& open = m_open.back();
+  if (open.lastChild) m_doc.m_nodes[open.lastChild].next = child;
+  else m_doc.m_nodes[open.node].firstChild = child;
+  open.lastChild = child;
 }
 
 void LOfxParser::FlushText() {
   const std::string_view text = Trimmed(m_pending);
   if (!text.empty() && m_doc.m_text.size() + text.size() < UINT32_MAX) {
-    LOfxDocument::Node node;
-    node.isText = true;
-    node.textOffset = static_cast<uint32_t>(m_doc.m_text.size());
-    node.textLength = static_cast<uint32_t>(text.size());
+    const uint32_t offset = static_cast<uint32_t>(m_doc.m_text.size());
     m_doc.m_text.append(text);
-    m_doc.m_nodes.push_back(node);
-    AddChild(m_open.back().node, static_cast<uint32_t>(m_doc.m_nodes.size() - 1));
+    Open& open = m_open.back();
+    if (open.lastChild == 0 && !open.holdsText) {
+      // The element's own text, kept in the element.
+      m_doc.m_nodes[open.node].textOffset = offset;
+      m_doc.m_nodes[open.node].textLength = static_cast<uint32_t>(text.size());
+    } else {
+      LOfxDocument::Node node;
+      node.textOffset = offset;
+      node.textLength = static_cast<uint32_t>(text.size());
+      m_doc.m_nodes.push_back(node);
+      AddChild(static_cast<uint32_t>(m_doc.m_nodes.size() - 1));
+    }
     m_open.back().holdsText = true;
   }
   m_pending.clear();
@@ -278,7 +284,7 @@ void LOfxParser::FlushText() {
 
 void LOfxParser::EndTag() {
   ++m_pos;  // the '/'
-  std::string name;
+  std::string& name = m_name;
   char stop = Token(name);
   while (stop != '>' && !AtEnd()) stop = Take();
   if (stop != '>') Error("An end tag does not have a closing '>'");
@@ -298,7 +304,7 @@ void LOfxParser::EndTag() {
 }
 
 void LOfxParser::StartTag() {
-  std::string name;
+  std::string& name = m_name;
   char stop = Token(name);
   if (name.empty()) {
     // "<>", "< X": not a tag; the element ends, as the grammar says of an empty name.
@@ -316,9 +322,8 @@ void LOfxParser::StartTag() {
   node.name = m_doc.InternName(name);
   m_doc.m_nodes.push_back(node);
   const uint32_t index = static_cast<uint32_t>(m_doc.m_nodes.size() - 1);
-  AddChild(m_open.back().node, index);
+  AddChild(index);
   bool selfClosing = false;
-  uint32_t lastAttribute = 0;
   while (stop != '>') {
     if (stop == '\0') {
       LShortString message;
@@ -331,16 +336,10 @@ void LOfxParser::StartTag() {
       stop = Take();
       continue;
     }
-    std::string attribute, value;
-    stop = Token(attribute);
-    if (stop == '=') stop = Token(value);
-    if (!attribute.empty() && !declaration) {
-      m_doc.m_attributes.push_back({m_doc.InternName(attribute), value, 0});
-      const uint32_t added = static_cast<uint32_t>(m_doc.m_attributes.size());
-      if (lastAttribute) m_doc.m_attributes[lastAttribute - 1].next = added;
-      else m_doc.m_nodes[index].firstAttribute = added;
-      lastAttribute = added;
-    }
+    m_value.clear();
+    stop = Token(m_attribute);
+    if (stop == '=') stop = Token(m_value);
+    if (!m_attribute.empty() && !declaration) m_doc.m_attributes.push_back({index, m_doc.InternName(m_attribute), m_value});
   }
   if (selfClosing || declaration) return;
   if (m_open.size() > static_cast<size_t>(kOfxMaxDepth)) {
@@ -350,11 +349,14 @@ void LOfxParser::StartTag() {
     m_stop = true;
     return;
   }
-  m_open.push_back({index, false});
+  m_open.push_back({index, 0, false});
 }
 
 void LOfxParser::Run() {
-  m_open.push_back({0, false});
+  m_open.push_back({0, 0, false});
+  // Every node begins at a '<' (or holds text after one): reserving that many avoids the copies
+  // and the spare capacity of a growing array.
+  m_doc.m_nodes.reserve(static_cast<size_t>(std::count(m_text.begin(), m_text.end(), '<')) + 1);
   while (!AtEnd() && !m_stop) {
     const char c = Peek();
     if (c == '\r' || c == '\n') {
@@ -622,7 +624,9 @@ void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStat
     return;
   }
   LLongString converted;
-  if (set == LCharset::kWindows1252 || set == LCharset::kLatin1 || (set == LCharset::kUtf8OrWindows1252 && !validUtf8)) {
+  const bool ascii = std::none_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (!ascii && (set == LCharset::kWindows1252 || set == LCharset::kLatin1 ||
+                 (set == LCharset::kUtf8OrWindows1252 && !validUtf8))) {
     LAssignLatin1(converted, raw, set != LCharset::kLatin1);
     raw = converted.View();
   }
@@ -637,7 +641,7 @@ void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStat
 
   std::set<std::string> ids;
   for (uint32_t set = doc.At(ofx).firstChild; set; set = doc.At(set).next) {
-    if (doc.At(set).isText) continue;
+    if (doc.IsText(set)) continue;
     const std::string_view name = doc.NameOf(set);
     const char *transactions, *response, *accountName;
     if (name.compare(0, 11, "BANKMSGSRSV") == 0) {

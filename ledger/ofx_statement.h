@@ -31,15 +31,14 @@ inline constexpr int kOfxMaxDepth = 64;
 // per element beside its text.
 class LOfxDocument {
  public:
+  // 20 bytes a node. An element's own text (the leaf's value) is kept in the element; only text
+  // that follows a child element becomes a text node of its own.
   struct Node {
-    uint32_t name = 0;          // index into the name table; 0 for a text node
+    uint32_t name = 0;          // index into the name table; 0 for a text node and the root
     uint32_t firstChild = 0;    // 0: none (the root is node 0 and never anyone's child)
-    uint32_t lastChild = 0;
     uint32_t next = 0;
-    uint32_t textOffset = 0;    // a text node's text in the text pool
+    uint32_t textOffset = 0;    // the node's text in the text pool
     uint32_t textLength = 0;
-    uint32_t firstAttribute = 0;  // 1-based index into the attributes; 0: none
-    bool isText = false;
   };
 
   LOfxDocument();
@@ -50,9 +49,9 @@ class LOfxDocument {
   void Parse(std::string_view text, LShortString& error);
 
   const Node& At(uint32_t index) const { return m_nodes[index]; }
+  bool IsText(uint32_t index) const { return index != 0 && m_nodes[index].name == 0; }
   std::string_view NameOf(uint32_t index) const { return m_names[m_nodes[index].name]; }
-  std::string_view TextOf(uint32_t index) const;
-  // The element's own text: the text of its first child when that is a text node, else empty.
+  // The text of a text node, or the element's own text (empty when it holds none).
   std::string_view ElementText(uint32_t index) const;
   // The first child element of the name (exact bytes), or 0.
   uint32_t FindChild(uint32_t parent, std::string_view name) const;
@@ -65,9 +64,9 @@ class LOfxDocument {
  private:
   friend class LOfxParser;
   struct AttributeEntry {
+    uint32_t node;
     uint32_t name;
     std::string value;
-    uint32_t next;  // 1-based, 0: last
   };
   uint32_t InternName(std::string_view name);
 

@@ -92,7 +92,7 @@ bool LReconcileModel::LoadStatement(const LBankStatement& statement) {
     row.date = line->date;
     row.description.Assign(line->description.View());
     row.amount = line->amount;
-    const int64_t day = DayNumber(line->date);
+    const int64_t day = DayNumber(line->date.c_str());
     // Earlier lines take their partners first; a ledger row is matched once.
     static const std::vector<size_t> kNone;
     const auto found = byAmount.find(line->amount);
