@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
-#include <set>
+#include <memory>
 
 #include "business/ledger/bank_statement.h"
 #include "business/ledger/ledger_files.h"
@@ -561,8 +561,12 @@ std::string_view Leaf(const LOfxDocument& doc, uint32_t element, std::string_vie
 
 }  // namespace
 
-void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStatement& statement,
-                           LShortString& error) {
+namespace {
+
+// The reader of both entries; owned (when given) holds the bytes and is freed once they are
+// parsed, so a large file and the statement made from it are not in memory together.
+void ReadStatement(int currencyDigits, std::string_view bytes, std::string* owned, LBankStatement& statement,
+                   LShortString& error) {
   error.Clear();
   if (bytes.size() >= 3 && memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) bytes.remove_prefix(3);
   // The header: lines up to an empty one, one that holds "<OFX>", or the end.
@@ -623,23 +627,24 @@ void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStat
     error.Assign("The OFX file says it is UTF-8 text but holds bytes that are not.");
     return;
   }
-  LLongString converted;
+  auto converted = std::make_unique<LLongString>();
   const bool ascii = std::none_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   if (!ascii && (set == LCharset::kWindows1252 || set == LCharset::kLatin1 ||
                  (set == LCharset::kUtf8OrWindows1252 && !validUtf8))) {
-    LAssignLatin1(converted, raw, set != LCharset::kLatin1);
-    raw = converted.View();
+    LAssignLatin1(*converted, raw, set != LCharset::kLatin1);
+    raw = converted->View();
   }
 
   LOfxDocument doc;
   doc.Parse(raw, error);
+  converted.reset();
+  if (owned) std::string().swap(*owned);
   const uint32_t ofx = doc.FindChild(0, "OFX");
   if (!ofx) {
     SetMessage(error, kErrorReading);
     return;
   }
 
-  std::set<std::string> ids;
   for (uint32_t set = doc.At(ofx).firstChild; set; set = doc.At(set).next) {
     if (doc.IsText(set)) continue;
     const std::string_view name = doc.NameOf(set);
@@ -689,10 +694,6 @@ void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStat
                          std::string(amountText.substr(0, 64)).c_str());
         return;
       }
-      if (!id.empty() && !ids.insert(id).second) {
-        LFormatShortText(error, "The transaction identifier %s appears twice in the statement.", id.substr(0, 64).c_str());
-        return;
-      }
       std::string description(Leaf(doc, txn, "NAME"));
       const std::string_view memo = Leaf(doc, txn, "MEMO");
       if (description.empty()) description = memo;
@@ -704,6 +705,25 @@ void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStat
       statement.AddLine(date.c_str(), id.c_str(), description.c_str(), amount);
     }
   }
+  // A transaction identifier names one line: a repeated one makes the file unfit to import.
+  std::vector<const std::string*> ids;
+  for (const LBankStatementLine* line = statement.lines; line; line = line->next)
+    if (!line->id.empty()) ids.push_back(&line->id);
+  std::stable_sort(ids.begin(), ids.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+  for (size_t i = 1; i < ids.size(); ++i) {
+    if (*ids[i] == *ids[i - 1]) {
+      LFormatShortText(error, "The transaction identifier %s appears twice in the statement.",
+                       ids[i]->substr(0, 64).c_str());
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStatement& statement,
+                           LShortString& error) {
+  ReadStatement(currencyDigits, bytes, nullptr, statement, error);
 }
 
 void ReadOfxStatement(int currencyDigits, const char* path, LBankStatement& statement, LShortString& error) {
@@ -735,5 +755,5 @@ void ReadOfxStatement(int currencyDigits, const char* path, LBankStatement& stat
   }
   close(fd);
   bytes.resize(have);
-  ReadOfxStatementBytes(currencyDigits, bytes, statement, error);
+  ReadStatement(currencyDigits, bytes, &bytes, statement, error);
 }
