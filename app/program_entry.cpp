@@ -14,6 +14,7 @@
 
 #include "app/checkbooks_command.h"
 #include "app/engine_proxy.h"
+#include "app/item_sync_thread.h"
 #include "app/launch_agent.h"
 #include "app/main_queue.h"
 #include "app/public_access.h"
@@ -38,6 +39,10 @@
 #include "foundation/threads/run_command.h"
 #include "foundation/threads/wait_handler.h"
 #include "foundation/os/process_setup.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/files/path.h"
+#include "graphics/resources.h"
+#include "reports/forms/installed_forms.h"
 
 namespace {
 
@@ -146,17 +151,33 @@ int RunDesktopApplication() {
     LProfile profile;
     if (!RunTaxPaidRepairAtStartup(profile)) LLogErrorFormat("Start-up: the tax paid on bills could not be repaired");
   }
+  {
+    // The installation's report forms come into the default business, the listed ones again at
+    // the first run of each version.
+    LShortString resources, installed;
+    LGetImageResourcesFolder(resources);
+    if (!resources.IsEmpty() && LJoinPathIfFits(installed, resources.c_str(), "TemplateReports"))
+      (void)LCopyInstalledForms(installed.c_str(), LGetSharedFolderCached(), kLServiceVersionText);
+  }
   printf("Quillmere: the desktop windows are not part of this version yet. This instance keeps the "
          "single-instance channel (later starts hand their command lines to it) until Ctrl-C.\n");
   fflush(stdout);
   (void)LHandleForwardedCommandLine(own, reply);
   LCheckServiceAgentAtStartup();
+  // The stock synchronisation of a client business. Its failures are the main window's
+  // notification 400; until the windows exist they go to the program log.
+  ItemSyncThread itemSync("", [&queue](const char* text) {
+    std::string copy(text);
+    queue.Post([copy] { LLogErrorFormat("Stock synchronisation: %s", copy.c_str()); });
+  });
+  LRestartItemSyncThread(itemSync, nullptr);
   for (;;) {
     struct pollfd entries[2] = {{queue.WakeDescriptor(), POLLIN, 0}, {signalFd, POLLIN, 0}};
     if (LPollRetrying(entries, signalFd >= 0 ? 2 : 1, -1) < 0) break;
     if (LPollEntryReadable(entries[0])) queue.RunPending();
     if (signalFd >= 0 && LPollEntryReadable(entries[1])) break;
   }
+  itemSync.StopAndWait();
   LServiceStepsAtQuit();
   DrainListener(listener, queue);
   if (signalFd >= 0) close(signalFd);

@@ -213,16 +213,20 @@ void SortRows(benchmark::State& state) {
   std::mt19937 random(3);
   for (auto _ : state) {
     state.PauseTiming();
-    LReportTable table(nullptr, columns, true, true);
-    table.KeyColumn = amounts ? 1 : 0;
+    auto table = std::make_unique<LReportTable>(nullptr, columns, true, true);
+    table->KeyColumn = amounts ? 1 : 0;
     LShortString money;
     LRegionalSettings settings;
     for (int i = 0; i < 100000; ++i) {
       settings.FormatMoney(static_cast<int64_t>(random() % 100000000) - 50000000, money);
-      table.AddRow(kReportRowData, 0, 0, false, {Cat({"Customer ", std::to_string(random() % 20000)}).c_str(), money.c_str()});
+      table->AddRow(kReportRowData, 0, 0, false, {Cat({"Customer ", std::to_string(random() % 20000)}).c_str(), money.c_str()});
     }
     state.ResumeTiming();
-    benchmark::DoNotOptimize(table.SortRowsBy(ReportRowComesAfter));
+    benchmark::DoNotOptimize(table->SortRowsBy(ReportRowComesAfter));
+    // Freeing the rows is no part of the sort.
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
   }
 }
 
@@ -272,30 +276,52 @@ double BareReadTables(const std::vector<std::string>& tables) {
 
 using LReportMaker = std::unique_ptr<LReport> (*)(LProfile*, const LReportPeriod&);
 
-// Each report beside the bare reading of the record files it reads, taken in turn five times:
-// medians, their ratio, and the target.
-void PrintReportsBesideBareReads(const std::vector<std::tuple<const char*, LReportMaker, std::vector<std::string>, const char*>>& reports) {
+struct LTimedReport {
+  const char* name;
+  LReportMaker make;
+  std::vector<std::string> tables;  // the record tables it reads
+  const char* target;
+  double firstSeconds = -1;  // the first generation after the books were written
+};
+
+double GenerateOnce(LProfile& business, LReportMaker make) {
+  LReportPeriod period{At("2024-01-01", "00:00:00"), At("2024-12-31", "23:59:59")};
+  const auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<LReport> report = make(&business, period);
+  report->SetNow(At("2025-01-15", "12:00:00"));
+  benchmark::DoNotOptimize(report->Regenerate(nullptr));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The first generation of each report, in turn, on books whose files were written by hand: it
+// builds the look-up tables of the tables it reads that no report read before.
+void TimeFirstGenerations(std::vector<LTimedReport>& reports) {
   LProfile business;
   if (!business.Open(g_sales.c_str())) abort();
-  LReportPeriod period{At("2024-01-01", "00:00:00"), At("2024-12-31", "23:59:59")};
-  printf("\nReports beside the bare system calls reading the same record files (%d threads each), median of 5 in turn:\n",
+  for (LTimedReport& report : reports) report.firstSeconds = GenerateOnce(business, report.make);
+}
+
+// Each report beside the bare reading of the record files it reads, taken in turn five times:
+// medians, their ratio, and the target.
+void PrintReportsBesideBareReads(const std::vector<LTimedReport>& reports) {
+  LProfile business;
+  if (!business.Open(g_sales.c_str())) abort();
+  printf("\nReports beside the bare system calls reading the same record files (%d threads each), median of 5 in turn;\n"
+         "\"first\" is each report's first generation after the books were written, building the look-up tables:\n",
          LReportScanThreads());
-  printf("  %-28s %10s %10s %7s   %s\n", "", "ours ms", "bare ms", "ratio", "target");
-  for (const auto& [name, make, tables, target] : reports) {
+  printf("  %-30s %10s %10s %7s %10s   %s\n", "", "ours ms", "bare ms", "ratio", "first ms", "target");
+  for (const LTimedReport& report : reports) {
     std::vector<double> ours, bare;
     for (int run = -1; run < 5; ++run) {
-      const auto start = std::chrono::steady_clock::now();
-      std::unique_ptr<LReport> report = make(&business, period);
-      report->SetNow(At("2025-01-15", "12:00:00"));
-      benchmark::DoNotOptimize(report->Regenerate(nullptr));
-      const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      const double floor = BareReadTables(tables);
+      const double took = GenerateOnce(business, report.make);
+      const double floor = BareReadTables(report.tables);
       if (run < 0) continue;  // warm-up
       ours.push_back(took);
       bare.push_back(floor);
     }
     const double mine = Median(ours), theirs = Median(bare);
-    printf("  %-28s %10.1f %10.1f %6.2fx   %s\n", name, mine * 1e3, theirs * 1e3, theirs > 0 ? mine / theirs : 0.0, target);
+    printf("  %-30s %10.1f %10.1f %6.2fx %10.1f   %s\n", report.name, mine * 1e3, theirs * 1e3,
+           theirs > 0 ? mine / theirs : 0.0, report.firstSeconds * 1e3, report.target);
   }
 }
 
@@ -326,35 +352,8 @@ int main(int argc, char** argv) {
   MakeSalesBooks();
   MakeLedgerBooks(postings);
 
-  auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(2.0); };
-  ms(benchmark::RegisterBenchmark("InvoicesReportYear/50000", Generate<std::unique_ptr<LReport> (*)(LProfile*, const LReportPeriod&)>, &g_sales,
-                                  [](LProfile* b, const LReportPeriod& p) -> std::unique_ptr<LReport> {
-                                    return std::make_unique<LInvoicesReport>(b, p, 7, false, g_customers);
-                                  }));
-  ms(benchmark::RegisterBenchmark("ARAging/50000", Generate<std::unique_ptr<LReport> (*)(LProfile*, const LReportPeriod&)>, &g_sales,
-                                  [](LProfile* b, const LReportPeriod&) -> std::unique_ptr<LReport> {
-                                    return std::make_unique<LARAgingReport>(b, 6, false, g_customers);
-                                  }));
-  ms(benchmark::RegisterBenchmark("SalesTaxCashYear/50000", Generate<std::unique_ptr<LReport> (*)(LProfile*, const LReportPeriod&)>, &g_sales,
-                                  [](LProfile* b, const LReportPeriod& p) -> std::unique_ptr<LReport> {
-                                    return std::make_unique<LSalesTaxCashReport>(b, p, 0);
-                                  }));
-  ms(benchmark::RegisterBenchmark("AccountsPayableYear/5000", Generate<std::unique_ptr<LReport> (*)(LProfile*, const LReportPeriod&)>, &g_sales,
-                                  [](LProfile* b, const LReportPeriod& p) -> std::unique_ptr<LReport> {
-                                    return std::make_unique<LAccountsPayableReport>(b, p, 0, false);
-                                  }));
-  ms(benchmark::RegisterBenchmark("SortRows100000/text", SortRows)->Arg(0));
-  ms(benchmark::RegisterBenchmark("SortRows100000/amounts", SortRows)->Arg(1));
-  ms(benchmark::RegisterBenchmark("AccountEnquiry/1000000", Generate<std::unique_ptr<LReport> (*)(LProfile*, const LReportPeriod&)>, &g_ledger,
-                                  [](LProfile* b, const LReportPeriod&) -> std::unique_ptr<LReport> {
-                                    static LReportPeriod period{At(kEnquiryFrom, "00:00:00"), At(kEnquiryTo, "23:59:59")};
-                                    static LShortString account(kEnquiryAccount);
-                                    return std::make_unique<LAccountEnquiryReport>(b, period, account);
-                                  }));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
   const auto table = [](const char* name) { return Cat({g_sales, "/", name}); };
-  PrintReportsBesideBareReads({
+  std::vector<LTimedReport> reports = {
       {"invoices report, a year", [](LProfile* b, const LReportPeriod& p) -> std::unique_ptr<LReport> {
          return std::make_unique<LInvoicesReport>(b, p, 7, false, g_customers);
        }, {table("Invoices")}, "1 s"},
@@ -367,7 +366,27 @@ int main(int argc, char** argv) {
       {"accounts payable, a year", [](LProfile* b, const LReportPeriod& p) -> std::unique_ptr<LReport> {
          return std::make_unique<LAccountsPayableReport>(b, p, 0, false);
        }, {table("Bills"), table("BillPayments")}, "200 ms"},
-  });
+  };
+  TimeFirstGenerations(reports);
+
+  auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(2.0); };
+  const char* const benchmarkNames[] = {"InvoicesReportYear/50000", "ARAging/50000", "SalesTaxCashYear/50000",
+                                        "AccountsPayableYear/5000"};
+  for (size_t i = 0; i < reports.size(); ++i) {
+    const LReportMaker make = reports[i].make;
+    ms(benchmark::RegisterBenchmark(benchmarkNames[i], [make](benchmark::State& state) { Generate(state, &g_sales, make); }));
+  }
+  ms(benchmark::RegisterBenchmark("SortRows100000/text", SortRows)->Arg(0));
+  ms(benchmark::RegisterBenchmark("SortRows100000/amounts", SortRows)->Arg(1));
+  ms(benchmark::RegisterBenchmark("AccountEnquiry/1000000", Generate<LReportMaker>, &g_ledger,
+                                  [](LProfile* b, const LReportPeriod&) -> std::unique_ptr<LReport> {
+                                    static LReportPeriod period{At(kEnquiryFrom, "00:00:00"), At(kEnquiryTo, "23:59:59")};
+                                    static LShortString account(kEnquiryAccount);
+                                    return std::make_unique<LAccountEnquiryReport>(b, period, account);
+                                  }));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  PrintReportsBesideBareReads(reports);
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) abort();

@@ -193,6 +193,10 @@ int main() {
     Measure(server.Port(), month, cookie, 0, nullptr);
     const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const Figures ours = Measure(server.Port(), month, cookie, 50, &page);
+    // The whole book ordered by amount, first page: from the figures of the look-up table.
+    const std::string byAmount = std::string("/") + list + "?type=recorded&filterperiod=0&filtercustomer=All&iCol=6&bAsc=0";
+    Figures oursByAmount;
+    if (invoices) oursByAmount = Measure(server.Port(), byAmount, cookie, 20, nullptr);
     double ourRate = 0;
     if (invoices) ourRate = Concurrent("http://127.0.0.1:" + std::to_string(server.Port()) + month, cookie, home, abCores);
 
@@ -203,6 +207,12 @@ int main() {
     std::string everyFile = month;
     everyFile.replace(everyFile.find("type=recorded"), 13, "type=all");
     const Figures scanning = Measure(server.Port(), everyFile, cookie, 5, nullptr);
+    Figures scanningByAmount;
+    if (invoices) {
+      std::string everyFileByAmount = byAmount;
+      everyFileByAmount.replace(everyFileByAmount.find("type=recorded"), 13, "type=all");
+      scanningByAmount = Measure(server.Port(), everyFileByAmount, cookie, 3, nullptr);
+    }
 
     // The peer: nginx serving the same page bytes as a static file.
     chmod((home + "/www").c_str(), 0755);
@@ -220,6 +230,9 @@ int main() {
     LBenchPrintRow("month via look-up table vs every file, p99 ms", ours.p99, scanning.p99, "");
     LBenchPrintRow("month via look-up table vs nginx file, median ms", ours.median, peer.median, "");
     printf("first request (builds the look-up table): %.1f ms\n", firstMs);
+    if (invoices)
+      LBenchPrintRow("whole book by amount, page 1, figures vs every file, median ms", oursByAmount.median,
+                     scanningByAmount.median, "");
     if (invoices) {
       const double peerRate =
           nginxPort ? Concurrent("http://127.0.0.1:" + std::to_string(nginxPort) + "/list.html", "", home, abCores) : 0;

@@ -14,6 +14,7 @@
 #include "business/documents/customer_balance.h"
 #include "business/documents/purchase_records.h"
 #include "business/documents/supplier_balance.h"
+#include "business/documents/working_drafts.h"
 #include "business/ledger/printed_numbers.h"
 #include "business/ledger/purchase_posting.h"
 #include "business/records/document_lookup.h"
@@ -202,6 +203,10 @@ static LOperationOutcome RecordPurchaseOrderInSteps(LProfile& business, LPurchas
     (void)SaveNewLineItems(business, values.lines, true);
     LOperationOutcome saved = SaveOrderValues(business, order, values);
     order.SetDraft(true);
+    if (values.workingDraftOf.IsEmpty())
+      order.DeleteField(kLWorkingDraftField);
+    else
+      order.SetString(kLWorkingDraftField, values.workingDraftOf.c_str());
     if (!order.Commit()) return LOperationOutcome::Failed("The purchase order could not be saved.");
     return saved;
   }
@@ -228,6 +233,7 @@ static LOperationOutcome RecordPurchaseOrderInSteps(LProfile& business, LPurchas
     return LOperationOutcome::Failed("The recorded purchase order could not be read back.");
   AdjustStockForPurchaseOrder(business, recorded, 1);
   recorded.SetDraft(false);
+  recorded.DeleteField(kLWorkingDraftField);  // a working draft recorded is a working draft no more
   if (!recorded.Commit()) return LOperationOutcome::Failed("The purchase order could not be saved.");
   return LOperationOutcome::Saved();
 }
@@ -489,6 +495,8 @@ static LOperationOutcome RecordBillInSteps(LProfile& business, LBillEntryValues&
   GetTaxPaidAccount(tax, business, 1, paidDescription);
   (void)FindAccountByDescription(business, paidDescription.c_str(), paidAccount);
   for (const LBillAllocationLine& line : values.lines) {
+    const LBillLineItem noItem;
+    const LBillLineItem& item = size_t(n) < values.lineItems.size() ? values.lineItems[size_t(n)] : noItem;
     ++n;
     int64_t signedAmount = 0;
     (void)SignedLineAmount(business, line, &signedAmount);
@@ -497,7 +505,12 @@ static LOperationOutcome RecordBillInSteps(LProfile& business, LBillEntryValues&
     LFormatShortText(field, "Item%dQty", n);
     bill.SetDouble(field.c_str(), 1.0);
     LFormatShortText(field, "Item%dDescription", n);
-    bill.SetString(field.c_str(), values.memo.View());
+    bill.SetString(field.c_str(), item.description.IsEmpty() ? values.memo.View() : item.description.View());
+    LFormatShortText(field, "Item%dCode", n);
+    if (!item.code.IsEmpty())
+      bill.SetString(field.c_str(), item.code.c_str());
+    else if (bill.HasField(field.c_str()))
+      bill.DeleteField(field.c_str());
     LFormatShortText(field, "Item%dUnitValue", n);
     bill.SetInt64(field.c_str(), signedAmount);
     LFormatShortText(field, "Item%dTaxName", n);

@@ -44,6 +44,9 @@ struct LPurchaseOrderValues {
   std::vector<LItemLineValues> lines;
   bool saveAsDraft = false;  // Save as Draft instead of Record
   int32_t exitAction = 4;    // kept as the supplier's LastMethod (1 print, 2 e-mail, 3 fax, 4 record)
+  // Save as Draft: the owner a working draft is marked with (working_drafts.h); empty takes the
+  // mark off, so the draft becomes one users see. A recorded order never carries it.
+  LShortString workingDraftOf;
 };
 
 // The OK of the purchase order window. Record: checks, creates new items and suppliers, writes
@@ -62,6 +65,13 @@ struct LBillAllocationLine {
   bool credit = false;
 };
 
+// What a bill keeps of an allocation line entered as an item row: its item code and description
+// (the bill's memo describes a line without one). Posting reads only the line's amount.
+struct LBillLineItem {
+  LShortString code;
+  LLongString description;
+};
+
 struct LBillEntryValues {
   LShortString number;  // in/out: empty for a new bill, else the bill to change; the bill's number after
   LShortString supplier;
@@ -73,6 +83,7 @@ struct LBillEntryValues {
   LShortString reference;
   LLongString memo;
   std::vector<LBillAllocationLine> lines;
+  std::vector<LBillLineItem> lineItems;  // by line; may be shorter than lines
   std::vector<LShortString> linkedOrders;  // purchase order numbers; marked received on recording
   LShortString userName;
 };

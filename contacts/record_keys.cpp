@@ -10,21 +10,7 @@
 #include "foundation/text/format.h"
 #include "foundation/text/scanning.h"
 
-namespace {
-
-bool IsKeptByte(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '!' || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
-}  // namespace
-
-size_t LEscapedKeyLength(const char* name) {
-  size_t length = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name ? name : ""); *p; ++p)
-    length += IsKeptByte(*p) ? 1 : 3;
-  return length;
-}
+size_t LEscapedKeyLength(const char* name) { return LRecordFileNameLength(name); }
 
 LKeyCheck LCheckRecordKey(const char* tableFolder, const char* name) {
   if (!name || !*name) return LKeyCheck::kEmpty;

@@ -23,8 +23,8 @@ class LProfile;
 
 enum class LKeyCheck { kOk, kEmpty, kTooLong, kBadCharacter };
 
-// The length of name escaped as record file names are (bytes outside A-Z a-z 0-9 ! - . _ ~ take
-// three bytes), without any cut.
+// The length of name's record file name (LAppendRecordFileName: escaped bytes take three),
+// without any cut.
 size_t LEscapedKeyLength(const char* name);
 
 // kEmpty for an empty name, kBadCharacter for a control byte (below 0x20, or 0x7F) or '/' or

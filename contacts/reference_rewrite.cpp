@@ -61,17 +61,14 @@ bool RewriteReferences(LWaitHandler* waiter, const LProfile& profile, const char
     LShortString folder;
     if (!profile.m_dataStore->TablePath(folder, tables[t]) || !LDirectoryExists(folder.c_str())) continue;
     std::vector<std::string> keys;
-    std::unordered_set<std::string> seen;  // file names of the records the scan could read
+    std::unordered_set<std::string> seen;  // paths of the records the scan could read
     if (changedSince == 0) {
       LDataTableScan scan(folder.c_str());
       LShortString value, file;
       for (; scan.Record().IsBound(); scan.Next()) {
         scan.Record().GetString(field, missingAs, value);
         if (value == from) keys.emplace_back(scan.Record().Key());
-        file.Clear();
-        LAppendEscapedKey(file, scan.Record().Key());
-        file.Append(".dat");
-        seen.emplace(file.c_str());
+        if (LGetRecordFilePath(file, folder.c_str(), scan.Record().Key())) seen.emplace(file.c_str());
       }
     }
     // A record the scan passed over (held by another writer at that moment, or written since)
@@ -79,13 +76,12 @@ bool RewriteReferences(LWaitHandler* waiter, const LProfile& profile, const char
     // locked may name the old name, so the rewrite cannot be complete and stops there.
     LDirectoryScanner files;
     for (bool more = files.FindFirstIn(folder.c_str(), "*.dat"); more; more = files.FindNext()) {
-      if (seen.count(files.GetName())) continue;
       LShortString title, path, value;
       LGetFileTitle(title, files.GetName());
       LLongString key;
       LUrlDecodeAppend(key, title.c_str());
       LDataRecord record;
-      if (!LGetRecordFilePath(path, folder.c_str(), key.c_str())) continue;
+      if (!LGetRecordFilePath(path, folder.c_str(), key.c_str()) || seen.count(path.c_str())) continue;
       struct stat st;
       if (changedSince > 0 && (stat(path.c_str(), &st) != 0 || (st.st_mtime < changedSince && st.st_ctime < changedSince)))
         continue;  // not written since: the earlier pass saw it

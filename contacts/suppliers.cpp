@@ -2,6 +2,7 @@
 #include "contacts/suppliers.h"
 
 #include <strings.h>
+#include <algorithm>
 
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "contacts/record_keys.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
 #include "foundation/threads/wait_handler.h"
@@ -333,4 +335,21 @@ bool ListSupplierOrders(LWaitHandler* waiter, const LProfile& profile, const cha
     });
   }
   return false;
+}
+
+std::shared_ptr<const std::vector<LSupplierSummary>> ListSupplierSummaries(const LProfile& profile) {
+  if (!profile.m_suppliers) return std::make_shared<const std::vector<LSupplierSummary>>();
+  if (auto kept = LSupplierSummariesOf(profile.m_suppliers->Folder())) return kept;
+  auto read = std::make_shared<std::vector<LSupplierSummary>>();
+  LShortString name, due;
+  LDataTableScan scan(profile.m_suppliers->Folder());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+    const LDataRecord& supplier = scan.Record();
+    supplier.GetString("Name", "", name);
+    supplier.GetString("OldestDue", "", due);
+    read->push_back({supplier.Key(), name.c_str(), supplier.GetInt64("Balance", 0), due.c_str()});
+  }
+  std::stable_sort(read->begin(), read->end(),
+                   [](const LSupplierSummary& a, const LSupplierSummary& b) { return LRecordKeyBefore(a.key, b.key); });
+  return read;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/form_edits.h"
 #include "business/context/operation_outcome.h"
 #include "foundation/formats/date_time.h"
@@ -66,6 +67,10 @@ LOperationOutcome SaveSupplierSheet(LProfile& profile, const LSupplierSheetValue
 
 // True when a Bills, BillPayments, POrders or POrdersDrafts record's Supplier equals name exactly.
 bool IsSupplierUsed(const LProfile& profile, const char* name);
+
+// Every supplier with its list figures, in key order: from the Suppliers look-up table when it can
+// be used (shared until the table's next change), else read from the records.
+std::shared_ptr<const std::vector<LSupplierSummary>> ListSupplierSummaries(const LProfile& profile);
 
 // The supplier list's delete of the supplier key: refused (kRefused, nothing deleted) while
 // IsSupplierUsed finds its Name, failed when the record could not be deleted; a supplier that does

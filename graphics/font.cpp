@@ -38,6 +38,13 @@ LGuiFont::LGuiFont(const LGuiFont& other) {
   if (other.m_font) Assign(other);
 }
 
+LGuiFont::LGuiFont(int heightPixels, int weight, int, bool italic, bool underline, const char* face,
+                   bool strikeOut) {
+  CreateFont(face, false, italic, weight, static_cast<float>(heightPixels / LGetBackingScaleFactor(nullptr)));
+  m_underline = underline;
+  m_strikeOut = strikeOut;
+}
+
 LGuiFont::~LGuiFont() {
   if (m_font) pango_font_description_free(m_font);
 }

@@ -18,6 +18,10 @@ class LGuiFont {
  public:
   // No font, system-font flag set, underline and strike-out off.
   LGuiFont() = default;
+  // The window layer's font of a pixel height: system-font flag set, underline and strike-out
+  // stored, then the face made not bold, italic as asked, with the weight (100 to 900, 0 for
+  // normal) at heightPixels / the main screen's backing scale points. The third value is not read.
+  LGuiFont(int heightPixels, int weight, int unused, bool italic, bool underline, const char* face, bool strikeOut);
   // Starts empty; takes a copy of the other's font and its three flags when it has a font.
   LGuiFont(const LGuiFont& other);
   LGuiFont& operator=(const LGuiFont& other) {

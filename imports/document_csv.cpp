@@ -10,6 +10,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/document_deletion.h"
 #include "business/documents/order_recording.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/printed_numbers.h"
@@ -296,6 +297,7 @@ void LDocumentCsvImportTarget::EndImport(LWaitHandler& waiter) {
 void LDocumentCsvImportTarget::Record(Document& document) {
   const std::string* h = document.header;
   const bool draft = document.code.empty();
+  const bool shortened = !draft && m_kind != LCsvDocumentKind::kQuote && ZeroShortLines(document);
   const LAnswers answers = ImportAnswers();
   LOperationOutcome outcome;
   std::string number;
@@ -307,6 +309,7 @@ void LDocumentCsvImportTarget::Record(Document& document) {
     FillNewInvoiceDefaults(m_profile, time(nullptr), values);
     values.newDocument = true;
     values.typedNumber = document.code.c_str();
+    values.typedIsKey = true;
     values.userName = m_user;
     values.customer = h[kCustomer].c_str();
     values.taxExempt = values.taxExempt || IsCustomerTaxExempt(m_profile, h[kCustomer].c_str());
@@ -339,6 +342,7 @@ void LDocumentCsvImportTarget::Record(Document& document) {
     LSalesDocumentValues values;
     FillNewSalesDocumentDefaults(m_profile, time(nullptr), values);
     values.exitAction = draft ? LSalesExitAction::kDraft : LSalesExitAction::kRecord;
+    values.typedNumber = document.code.c_str();
     values.customer = h[kCustomer].c_str();
     // A customer's exemption applies as when the window picks the customer.
     values.taxExempt = values.taxExempt || IsCustomerTaxExempt(m_profile, h[kCustomer].c_str());
@@ -368,7 +372,57 @@ void LDocumentCsvImportTarget::Record(Document& document) {
     return;
   }
   m_recorded.emplace_back(document.code, number);
+  if (shortened) m_insufficient.push_back(number);
   if (!draft && m_kind != LCsvDocumentKind::kQuote) NoteLowStock(document);
+}
+
+bool LDocumentCsvImportTarget::WarnAboutQty() const {
+  LDataRecord options;
+  return m_profile.m_dataStore && LReadMiscRecord(*m_profile.m_dataStore, "Options", options) &&
+         options.GetBool("WarnAboutQty", false);
+}
+
+// Sets to 0 the quantity of each line whose managed item has less on hand than the line asks,
+// the document's earlier lines taken first; true when any line was. What is on hand is read as
+// the document is recorded, after the documents before it took theirs.
+bool LDocumentCsvImportTarget::ZeroShortLines(Document& document) {
+  LShortString items;
+  if (!WarnAboutQty() || !m_profile.m_dataStore->OpenTable(items, "Items")) return false;
+  std::map<std::string, double> onHand;  // the managed items met, with what is left of them
+  bool shortened = false;
+  for (LInvoiceLine& line : document.lines) {
+    const std::string code = Trimmed(line.code.c_str());
+    if (code.empty()) continue;
+    auto left = onHand.find(code);
+    if (left == onHand.end()) {
+      LDataRecord item;
+      if (!item.Load(items.c_str(), code.c_str()) || !item.GetBool("ManageInventory", false) ||
+          !item.HasField("Quantity"))
+        continue;
+      left = onHand.emplace(code, item.GetDouble("Quantity")).first;
+    }
+    const double quantity = ParseDecimalNumber(m_profile, line.quantity.c_str());
+    if (quantity > left->second) {
+      line.quantity = "0";
+      line.keepZeroQuantity = true;
+      shortened = true;
+    } else {
+      left->second -= quantity;
+    }
+  }
+  return shortened;
+}
+
+void LDocumentCsvImportTarget::AnswerStockWarning(bool deleteDocuments) {
+  if (deleteDocuments) {
+    for (const std::string& number : m_insufficient) {
+      if (m_kind == LCsvDocumentKind::kInvoice)
+        DeleteInvoiceAndReapplyPayments(number.c_str(), &m_profile);
+      else
+        DeleteSalesOrder(m_profile, number.c_str());
+    }
+  }
+  m_insufficient.clear();
 }
 
 void LDocumentCsvImportTarget::NoteLowStock(const Document& document) {
@@ -387,12 +441,34 @@ void LDocumentCsvImportTarget::NoteLowStock(const Document& document) {
   }
 }
 
-std::string LDocumentCsvImportTarget::StockWarningText() const {
-  if (m_lowStock.empty()) return "";
-  std::string text = "Quantity for the following managed items is running low:";
-  for (size_t i = 0; i < m_lowStock.size(); ++i) {
+namespace {
+
+// The entries joined by ", ", with a line break before the 1st, 11th, 21st ...
+void AppendWarningList(std::string& text, const std::vector<std::string>& entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
     text += i == 0 ? "\n" : i % 10 == 0 ? ",\n" : ", ";
-    text += m_lowStock[i];
+    text += entries[i];
+  }
+}
+
+}  // namespace
+
+std::string LDocumentCsvImportTarget::StockWarningText() const {
+  std::string text;
+  if (!m_lowStock.empty()) {
+    text = "Quantity for the following managed items is running low:";
+    AppendWarningList(text, m_lowStock);
+  }
+  if (!m_insufficient.empty()) {
+    const char* kinds = m_kind == LCsvDocumentKind::kInvoice ? "invoices" : "orders";
+    if (!text.empty()) text += "\n\n";
+    text += "The following ";
+    text += kinds;
+    text += " were found to have item(s) with insufficient stock quantity.\nThe item quantity has been set to 0."
+            "\n\nDo you want to delete these ";
+    text += kinds;
+    text += "?";
+    AppendWarningList(text, m_insufficient);
   }
   return text;
 }

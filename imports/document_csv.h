@@ -10,11 +10,15 @@
 // nothing. A document the operation refuses fails with every one of its rows and leaves nothing
 // behind. A document without a code is saved as a draft (which takes no stock and posts nothing).
 //
-// Codes: an invoice with a code is recorded under that number. A code already on file, or one that
-// begins with "DFT" or "RCR" (the draft and recurring numbers), is refused with its rows, so a
-// second import of the same file records nothing again. Orders and quotes take the business's next
-// number; their code only gathers their rows, and a code that is the number of an order (quote) on
-// file is refused.
+// Codes: a document with a code is recorded under that number, created exclusively. A code already
+// on file (also one another process records meanwhile), or one that begins with "DFT" or "RCR" (the
+// draft and recurring numbers), is refused with its rows, so a second import of the same file
+// records nothing again.
+//
+// Stock, with the business's WarnAboutQty set: a line of a recorded invoice or order whose managed
+// item has less on hand than the line asks (after the document's earlier lines) is recorded with
+// quantity 0, and the document joins the insufficient-stock list that the warning after the import
+// offers to delete.
 //
 // The file's "Total" and the document "Tax Rate" columns are read and not used: the recording
 // computes the totals and taxes from the lines.
@@ -61,12 +65,22 @@ class LDocumentCsvImportTarget : public LCsvImportTarget {
   const std::vector<std::pair<std::string, std::string>>& Recorded() const { return m_recorded; }
 
   // With the business's WarnAboutQty set: the managed items of recorded invoices and orders whose
-  // stock is now at or below their warning quantity, each once in the order met, and the warning
-  // shown after the import ("Quantity for the following managed items is running low:", the
-  // codes joined by ", " with a line break before the 1st, 11th, 21st ...); empty without such
-  // items. Drafts and quotes take no stock and are not looked at.
+  // stock is now at or below their warning quantity, each once in the order met, and the numbers
+  // of the recorded invoices or orders that had lines beyond the stock (recorded with quantity 0),
+  // each once. Drafts and quotes take no stock and are not looked at.
   const std::vector<std::string>& LowStockItems() const { return m_lowStock; }
+  const std::vector<std::string>& InsufficientStockDocuments() const { return m_insufficient; }
+  // The "CSV Import Warning" question after the import, with the buttons "Delete" and "No"; empty
+  // when both lists are. "Quantity for the following managed items is running low:" and the codes,
+  // then (after a blank line when the first part is there) "The following invoices (orders) were
+  // found to have item(s) with insufficient stock quantity. ... Do you want to delete these
+  // invoices (orders)?" and the numbers; each list joined by ", " with a line break before its
+  // 1st, 11th, 21st ... entry.
   std::string StockWarningText() const;
+  // The answer to that question: with deleteDocuments ("Delete") every document of the
+  // insufficient-stock list is deleted with everything that hangs on it (the invoice's payments
+  // applied again, the order's stock given back); "No" keeps them. The list is empty afterwards.
+  void AnswerStockWarning(bool deleteDocuments);
 
   // The logical fields the three tables share.
   enum Field {
@@ -85,6 +99,8 @@ class LDocumentCsvImportTarget : public LCsvImportTarget {
   };
   bool TaxName(const std::string& rate, LShortString& name);
   void NoteLowStock(const Document& document);
+  bool ZeroShortLines(Document& document);
+  bool WarnAboutQty() const;
   void Record(Document& document);
   void FailDocument(const Document& document, const char* reason);
 
@@ -99,4 +115,5 @@ class LDocumentCsvImportTarget : public LCsvImportTarget {
   std::map<std::string, size_t> m_byCode;
   std::vector<std::pair<std::string, std::string>> m_recorded;
   std::vector<std::string> m_lowStock;
+  std::vector<std::string> m_insufficient;
 };

@@ -135,8 +135,8 @@ void LJournalCsvImportTarget::FailGroup(const Group& group, const char* reason) 
 }
 
 void LJournalCsvImportTarget::EndImport(LWaitHandler& waiter) {
-  // First every check, outside any store step: a day file read while a step keeps appends to it
-  // would wait for the step's own lock.
+  // First the balance of each transaction; whether its reference is new on its date is checked as
+  // it is posted, inside the store step, so a posting of another process cannot come between.
   std::vector<const Group*> ready;
   for (const Group& group : m_groups) {
     int64_t sum = 0;
@@ -147,13 +147,6 @@ void LJournalCsvImportTarget::EndImport(LWaitHandler& waiter) {
       m_unbalanced.push_back(group.reference);
       LFormatShortText(reason, "The transaction %s of %s is not balanced and was not saved.", group.reference.c_str(),
                        group.date.c_str());
-      FailGroup(group, reason.c_str());
-      continue;
-    }
-    LLedgerTransaction existing;
-    if (ReadLedgerTransaction(m_profile, existing, group.date.c_str(), group.reference.c_str())) {
-      LFormatShortText(reason, "The ledger already has a transaction %s on %s; it was not changed.",
-                       group.reference.c_str(), group.date.c_str());
       FailGroup(group, reason.c_str());
       continue;
     }
@@ -179,7 +172,7 @@ void LJournalCsvImportTarget::EndImport(LWaitHandler& waiter) {
                                     "", "");
         }
         LShortString error;
-        if (!PostLedgerTransaction(m_profile, transaction, error)) {
+        if (!PostNewLedgerTransaction(m_profile, transaction, error)) {
           FailGroup(group, error.IsEmpty() ? "The transaction could not be posted." : error.c_str());
           continue;
         }

@@ -156,7 +156,8 @@ void AddDocumentRows(const LDocumentRecord& document, const LDataRecord& options
   LShortString printed;
   FormatPrintedDate(options, value, printed);
   settings.GetString(dateKey, "Date:", label);
-  if (!printed.IsEmpty()) rows.push_back({label.c_str(), printed.c_str()});
+  // A document without a date has no date row (an empty date prints as "INVALID DATE").
+  if (!value.IsEmpty() && !printed.IsEmpty()) rows.push_back({label.c_str(), printed.c_str()});
   settings.GetString(numberKey, numberTitle, label);
   rows.push_back({label.c_str(), draft ? "[Draft]" : document.Key()});
 }
@@ -199,6 +200,24 @@ void DrawSalesOrderDetails(LLayoutPage page, const LOrderRecord& order, const LD
   AddFieldRow(order, "ShipBy", "Ship By:", rows);
   AddFieldRow(order, "TrackingRef", "Tracking Ref.:", rows);
   AddFieldRow(order, "CustomerPO", "Customer PO No.:", rows, kDetailsLabelDrawnWide);
+  DrawDetailsBox(page, style, rows, kDetailsHalfColumns, x, y, width);
+}
+
+void DrawQuoteDetails(LLayoutPage page, const LQuoteRecord& quote, const LDataRecord& options,
+                      const LDataRecord& settings, const LDataRecord& invoiceSettings, const LTemplateRecord& style,
+                      bool draft, int x, int* y, int width) {
+  std::vector<DetailsRow> rows;
+  AddDocumentRows(quote, options, settings, "QuoteDateTitle", "QuoteNoTitle", "Quote No.:", draft, rows);
+  AddSalespersonRow(quote, invoiceSettings, rows);
+  DrawDetailsBox(page, style, rows, kDetailsHalfColumns, x, y, width);
+}
+
+void DrawPurchaseOrderDetails(LLayoutPage page, const LPurchaseOrderRecord& order, const LDataRecord& options,
+                              const LDataRecord& settings, const LTemplateRecord& style, bool draft, int x, int* y,
+                              int width) {
+  std::vector<DetailsRow> rows;
+  AddDocumentRows(order, options, settings, "OrderDateTitle", "OrderNoTitle", "Order No.:", draft, rows);
+  AddFieldRow(order, "TrackingRef", "Tracking Ref.:", rows);
   DrawDetailsBox(page, style, rows, kDetailsHalfColumns, x, y, width);
 }
 

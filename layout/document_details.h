@@ -52,6 +52,15 @@ void DrawSalesOrderDetails(LLayoutPage page, const LOrderRecord& order, const LD
                            const LDataRecord& settings, const LDataRecord& invoiceSettings,
                            const LTemplateRecord& style, bool draft, int x, int* y, int width);
 
+// Date, number ("[Draft]" for a draft) and salesperson (PrintSalesperson, its title widened).
+void DrawQuoteDetails(LLayoutPage page, const LQuoteRecord& quote, const LDataRecord& options,
+                      const LDataRecord& settings, const LDataRecord& invoiceSettings, const LTemplateRecord& style,
+                      bool draft, int x, int* y, int width);
+// Date, order number ("[Draft]" for a draft) and tracking reference.
+void DrawPurchaseOrderDetails(LLayoutPage page, const LPurchaseOrderRecord& order, const LDataRecord& options,
+                              const LDataRecord& settings, const LTemplateRecord& style, bool draft, int x, int* y,
+                              int width);
+
 // Invoice number ("[Draft]" for a draft), order number, date, due date (with payment terms and
 // PrintDueDate), salesperson, ship by, tracking reference and customer PO of the invoice a packing
 // slip goes with.

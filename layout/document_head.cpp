@@ -11,6 +11,8 @@
 
 #include "layout/header_blocks.h"
 #include "layout/page_numbers.h"
+#include "business/context/settings_records.h"
+#include "output/company_data.h"
 
 namespace {
 
@@ -25,6 +27,38 @@ double InlineRaise(int style) {
 double BorderGap(int style) {
   static const double gaps[8] = {0.15, 0.15, 0.35, 0.35, 0.35, 0.3, 0.3, 0.5};
   return style >= 1 && style <= 8 ? gaps[style - 1] : 0;
+}
+
+void OpenDocumentPage(LLayoutPage page, LProfile& business, const char* settingsKey, const char* defaultTitle,
+                      int pageType, const char* templateName, bool styleInset, bool small,
+                      DocumentPageStart* start, bool plain) {
+  page.BeginPage();
+  SetStrokeColor(page, LRGBColor());
+  if (business.m_dataStore) {
+    LReadMiscRecord(*business.m_dataStore, kMiscOptions, start->options);
+    LReadMiscRecord(*business.m_dataStore, kMiscInvoice, start->invoiceSettings);
+    LReadMiscRecord(*business.m_dataStore, settingsKey, start->settings);
+  }
+  LoadDocumentStyle(business, templateName, pageType, &start->style);
+  if (!plain) DrawTemplateImages(start->style, 1, page);
+  LoadCompanyRecord(business, start->miscFolder, start->company);
+  ComputePageMargins(&start->margins, start->options, page, small, styleInset ? &start->style : nullptr);
+  start->unpaddedBottom = start->margins.bottom;
+  start->y = start->margins.top;
+  if (!plain) {
+    start->margins.bottom -= page.Inches(start->style.GetDoubleOr("FooterPadding", 0));
+    start->y += page.Inches(start->style.GetDoubleOr("HeaderPadding", 0));
+  }
+  ReadTextBlockGrid(start->style, &start->grid);
+  start->cellWidth = GridCellWidth(start->margins);
+  start->settings.GetString("Title", defaultTitle, start->title);
+}
+
+void DrawDocumentPageHead(LLayoutPage page, DocumentPageStart* start) {
+  const DocumentPageMargins& m = start->margins;
+  DrawPageBorder(page, m.side, m.top, m.contentWidth, m.contentHeight, start->style);
+  if (m.small) return;
+  DrawDocumentHeaderBorder(page, m, start->style, start->grid, start->title, start->cellWidth, &start->y);
 }
 
 void DrawDocumentHeaderBorder(LLayoutPage page, const DocumentPageMargins& margins, const LTemplateRecord& style,
@@ -119,7 +153,7 @@ void ReadCustomerAdditionalInfo(const LProfile& business, const char* customer, 
 DocumentItemRows::DocumentItemRows(LLayoutPage page, LProfile& business, const LDocumentRecord& document,
                                    bool showItemCode, bool taxColumns, const LDataRecord& options,
                                    const char* captionFormat, const char* number, const LTemplateRecord& style,
-                                   const int* fixedKinds) {
+                                   const int* fixedKinds, bool narrow) {
   int count = 0;
   if (fixedKinds) {
     while (count < kMaxItemColumns - 1 && fixedKinds[count] != kItemColumnEnd) {
@@ -129,12 +163,12 @@ DocumentItemRows::DocumentItemRows(LLayoutPage page, LProfile& business, const L
     kinds[count] = kItemColumnEnd;
   } else {
     const bool rateColumn = taxColumns && options.GetBool("DisplayTaxRateColumn", false);
-    count = BuildItemColumnList(kinds, showItemCode, HasLineDiscount(document), true,
+    count = BuildItemColumnList(kinds, showItemCode && !narrow, HasLineDiscount(document), !narrow,
                                 rateColumn && options.GetBool("DisplayRowTaxPercentage", true),
-                                taxColumns && options.GetBool("DisplayRowTaxAmount", false),
+                                taxColumns && !narrow && options.GetBool("DisplayRowTaxAmount", false),
                                 rateColumn && options.GetBool("DisplayRowTaxName", false));
   }
-  FillItemColumnHeaders(columns, titles, kinds, business, false);
+  FillItemColumnHeaders(columns, titles, kinds, business, narrow);
   table.Business = &business;
   table.ShadeAlternateRows = true;
   if (captionFormat) {
@@ -142,16 +176,16 @@ DocumentItemRows::DocumentItemRows(LLayoutPage page, LProfile& business, const L
     snprintf(caption, sizeof caption, captionFormat, number);
     table.PageLabel = caption;
   }
-  AddItemLineRows(table, document, kinds, business, false);
+  AddItemLineRows(table, document, kinds, business, narrow);
   smallFont = count > 6;
-  MeasureItemColumns(page, table, columns, kinds, &style, smallFont);
+  MeasureItemColumns(page, table, columns, kinds, narrow ? nullptr : &style, smallFont);
 }
 
 void EndDocumentPage(LLayoutPage page, const LReportTable& items, uint64_t* pageCounter,
                      const DocumentPageMargins& margins, LTemplateRecord& style, int footerY) {
-  DrawHeaderFooterBorder(page, margins.side, footerY, margins.contentWidth, false, style);
+  if (!margins.small) DrawHeaderFooterBorder(page, margins.side, footerY, margins.contentWidth, false, style);
   if (*pageCounter == 1) *pageCounter = 0;
-  DrawPageNumber(page, items, pageCounter, margins, &style);
+  DrawPageNumber(page, items, pageCounter, margins, margins.small ? nullptr : &style);
   DrawTemplateImages(style, 2, page);
   page.EndPage(&style);
 }

@@ -10,6 +10,39 @@
 #include "output/print_data.h"
 #include "layout/text_block_grid.h"
 
+class LProfile;
+
+// What the first page of a document composer starts from: the records every kind reads, the
+// style, the margins, the text-block grid and the y below the header border.
+struct DocumentPageStart {
+  LDataRecord options;          // Misc "Options"
+  LDataRecord invoiceSettings;  // Misc "Invoice": the texts all documents share
+  LDataRecord settings;         // the kind's own Misc record
+  LTemplateRecord style;
+  LShortString miscFolder;
+  LDataRecord company;
+  DocumentPageMargins margins;  // bottom raised by the style's FooterPadding
+  int unpaddedBottom = 0;       // the margins' bottom before FooterPadding
+  TextBlockGrid grid;
+  int cellWidth = 0;
+  LShortString title;           // Title of the kind's record, or the kind's default
+  int y = 0;                    // top margin plus HeaderPadding; below the header border after the head
+};
+
+// Begins the first page with a black stroke, reads the records (settingsKey names the kind's
+// record), loads the style (templateName, or the business's) for pageType and draws its layer-1
+// images, computes the margins (the small ones with small; with the style's border inset when
+// styleInset), applies the
+// style's FooterPadding and HeaderPadding and reads the grid and the title. A plain page (the
+// supplier statement) has neither the layer-1 images nor the paddings. A business without a
+// record store gives the records' defaults.
+void OpenDocumentPage(LLayoutPage page, LProfile& business, const char* settingsKey, const char* defaultTitle,
+                      int pageType, const char* templateName, bool styleInset, bool small,
+                      DocumentPageStart* start, bool plain = false);
+// The page border around the content and, unless the margins are small, the header border from
+// start->y (DrawDocumentHeaderBorder).
+void DrawDocumentPageHead(LLayoutPage page, DocumentPageStart* start);
+
 // Inches below the header border and above the footer border, by border style 1..8 (0 otherwise).
 double BorderGap(int style);
 
@@ -70,13 +103,16 @@ struct DocumentItemRows {
   LShortString titles[kMaxItemColumns];
   LReportTable table{nullptr, columns, true, true};
   bool smallFont = false;  // more than six columns
+  // narrow: the compact table of small paper (no item code, unit price or tax amount; discounts and
+  // tax names or rates as rows of their own), measured without the style.
   DocumentItemRows(LLayoutPage page, LProfile& business, const LDocumentRecord& document, bool showItemCode,
                    bool taxColumns, const LDataRecord& options, const char* captionFormat, const char* number,
-                   const LTemplateRecord& style, const int* fixedKinds = nullptr);
+                   const LTemplateRecord& style, const int* fixedKinds = nullptr, bool narrow = false);
 };
 
 // The end of a document's last page: the footer border at footerY, the page caption (none on a
 // receipt or invoice of one page: a counter still at 1 becomes 0), the template images of layer 2
-// and the page's end.
+// and the page's end. On small margins (the small receipt) there is no footer border and the
+// caption is drawn without the style's page border.
 void EndDocumentPage(LLayoutPage page, const LReportTable& items, uint64_t* pageCounter,
                      const DocumentPageMargins& margins, LTemplateRecord& style, int footerY);

@@ -8,6 +8,7 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/purchase_records.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "business/tax/line_amounts.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-enum class Kind { kCreditNote, kSalesOrder, kPackingSlip };
+enum class Kind { kCreditNote, kSalesOrder, kPackingSlip, kQuote, kPurchaseOrder };
 
 // A packing slip lists what is in the parcel and nothing of what it costs.
 constexpr int kPackingSlipColumns[] = {kItemColumnItemCode, kItemColumnDescription, kItemColumnQuantity,
@@ -32,12 +33,54 @@ constexpr int kPackingSlipColumns[] = {kItemColumnItemCode, kItemColumnDescripti
 
 // Loads the document into an unbound record, so that nothing worked out while drawing is saved.
 template <typename Record>
-bool LoadDocument(LProfile& business, const char* number, Record& document, bool (*find)(LProfile*, Record*, const char*)) {
+bool LoadDocument(LProfile& business, const char* number, Record& document) {
   Record found;
-  if (!*number || !find(&business, &found, number)) return false;
+  bool ok = false;
+  if (!*number) return false;
+  if constexpr (std::is_same_v<Record, LCreditNoteRecord>) {
+    ok = FindCreditNoteByNumber(&business, &found, number);
+  } else if constexpr (std::is_same_v<Record, LInvoiceRecord>) {
+    ok = FindInvoiceByNumber(&business, &found, number);
+  } else if constexpr (std::is_same_v<Record, LQuoteRecord>) {
+    ok = FindQuoteByNumber(&business, &found, number);
+  } else if constexpr (std::is_same_v<Record, LPurchaseOrderRecord>) {
+    ok = FindPurchaseOrder(business, found, number);
+  } else {
+    ok = FindOrderByNumber(&business, &found, number);
+  }
+  if (!ok) return false;
   document.SetKeys(found.Key(), found.FileKey());
   document.CopyFields(found);
   return true;
+}
+
+// The kind's Misc record, default title and items caption.
+struct KindTexts {
+  const char* settingsKey;
+  const char* title;
+  const char* caption;
+};
+KindTexts TextsOf(Kind kind) {
+  switch (kind) {
+    case Kind::kCreditNote: return {kMiscCreditNote, "Credit Note", nullptr};
+    case Kind::kPackingSlip: return {kMiscPackingSlip, "Packing Slip", "Invoice #%s,"};
+    case Kind::kQuote: return {kMiscQuote, "Quote", "Quote #%s,"};
+    case Kind::kPurchaseOrder: return {kMiscPOrder, "Order", "Order #%s,"};
+    case Kind::kSalesOrder: break;
+  }
+  return {kMiscOrder, "Order", "Order #%s,"};
+}
+
+// The folder of the kind's drafts, or null.
+const char* DraftFolder(const LProfile& business, Kind kind) {
+  switch (kind) {
+    case Kind::kCreditNote: return business.m_draftCreditNotes ? business.m_draftCreditNotes->Folder() : nullptr;
+    case Kind::kSalesOrder: return business.m_draftOrders ? business.m_draftOrders->Folder() : nullptr;
+    case Kind::kPackingSlip: return business.m_draftInvoices ? business.m_draftInvoices->Folder() : nullptr;
+    case Kind::kQuote: return business.m_draftQuotes ? business.m_draftQuotes->Folder() : nullptr;
+    case Kind::kPurchaseOrder: return business.m_draftPOrders ? business.m_draftPOrders->Folder() : nullptr;
+  }
+  return nullptr;
 }
 
 template <typename Record>
@@ -46,59 +89,43 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   LProfile& business = *job.business;
   const bool credit = kind == Kind::kCreditNote;
   const bool slip = kind == Kind::kPackingSlip;
-  const char* settingsKey = credit ? kMiscCreditNote : slip ? kMiscPackingSlip : kMiscOrder;
-  page.BeginPage();
-  SetStrokeColor(page, LRGBColor());
-
-  LDataRecord options, invoiceSettings, settings;
-  LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
-  LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoiceSettings);
-  LReadMiscRecord(*business.m_dataStore, settingsKey, settings);
-  LTemplateRecord style;
-  LoadDocumentStyle(business, nullptr, GetDocumentPageType(job), &style);
-  DrawTemplateImages(style, 1, page);
-  LShortString miscFolder;
-  LDataRecord company;
-  LoadCompanyRecord(business, miscFolder, company);
-  DocumentPageMargins margins;
+  const bool purchase = kind == Kind::kPurchaseOrder;
+  const KindTexts texts = TextsOf(kind);
+  const char* settingsKey = texts.settingsKey;
+  DocumentPageStart start;
   // A packing slip's margins keep no room for the page border's inset.
-  ComputePageMargins(&margins, options, page, false, slip ? nullptr : &style);
-  const int unpaddedBottom = margins.bottom;
+  OpenDocumentPage(page, business, settingsKey, texts.title, GetDocumentPageType(job), nullptr, !slip, false, &start);
+  const LDataRecord& options = start.options;
+  const LDataRecord& invoiceSettings = start.invoiceSettings;
+  const LDataRecord& settings = start.settings;
+  LTemplateRecord& style = start.style;
+  DocumentPageMargins& margins = start.margins;
+  const TextBlockGrid& grid = start.grid;
+  const int cellWidth = start.cellWidth;
+  const char* title = start.title.c_str();
 
   Record document;
-  bool found = false;
-  if constexpr (std::is_same_v<Record, LCreditNoteRecord>) {
-    found = LoadDocument<LCreditNoteRecord>(business, job.number, document, FindCreditNoteByNumber);
-  } else if constexpr (std::is_same_v<Record, LInvoiceRecord>) {
-    found = LoadDocument<LInvoiceRecord>(business, job.number, document, FindInvoiceByNumber);
-  } else {
-    found = LoadDocument<LOrderRecord>(business, job.number, document, FindOrderByNumber);
-  }
-  LShortString title;
-  settings.GetString("Title", credit ? "Credit Note" : slip ? "Packing Slip" : "Order", title);
-  margins.bottom -= page.Inches(style.GetDoubleOr("FooterPadding", 0));
-  int y = margins.top + page.Inches(style.GetDoubleOr("HeaderPadding", 0));
-  TextBlockGrid grid;
-  ReadTextBlockGrid(style, &grid);
-  const int cellWidth = GridCellWidth(margins);
-  DrawPageBorder(page, margins.side, margins.top, margins.contentWidth, margins.contentHeight, style);
-  DrawDocumentHeaderBorder(page, margins, style, grid, title, cellWidth, &y);
+  const bool found = LoadDocument<Record>(business, job.number, document);
+  DrawDocumentPageHead(page, &start);
+  int y = start.y;
 
-  const char* drafts = nullptr;
-  if (credit && business.m_draftCreditNotes) drafts = business.m_draftCreditNotes->Folder();
-  if (kind == Kind::kSalesOrder && business.m_draftOrders) drafts = business.m_draftOrders->Folder();
-  if (slip && business.m_draftInvoices) drafts = business.m_draftInvoices->Folder();
+  const char* drafts = DraftFolder(business, kind);
   const bool isDraft = drafts && *document.Key() && LRecordExists(drafts, document.Key());
 
   // The addresses: a credit note has its customer block only, without a caption; an order and a
   // packing slip have bill-to and ship-to blocks of one height, the packing slip's ship-to always
   // the invoice's shipping address and its bill-to with the customer's additional information.
+  // A purchase order's party block is its supplier under the fixed caption "To:".
   LShortString billCaption, shipCaption, customer;
   if (!credit && !invoiceSettings.GetBool("HideBillShipLabels", false)) {
-    invoiceSettings.GetString("BillingAddressTitle", "Bill To:", billCaption);
+    if (purchase) {
+      billCaption = "To:";
+    } else {
+      invoiceSettings.GetString("BillingAddressTitle", "Bill To:", billCaption);
+    }
     invoiceSettings.GetString("ShippingAddressTitle", "Ship To:", shipCaption);
   }
-  document.GetString("Customer", "", customer);
+  document.GetString(purchase ? "Supplier" : "Customer", "", customer);
   LLongString address, shipAddress, additional;
   document.GetLongString("Address", "", address);
   if (!credit) document.GetLongString("ShippingAddress", "", shipAddress);
@@ -121,7 +148,7 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   };
 
   const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
-  const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, invoiceSettings, company, title, job.envelope);
+  const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, invoiceSettings, start.company, title, job.envelope);
   int rowBottom = y;
   int titleHeight = 0;
   int rowTop = DrawTextBlockGrid(page, margins, style, grid, [&](int blockKind, int x, int* by, int width) {
@@ -135,6 +162,10 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
         DrawCreditNoteDetails(page, document, options, settings, invoiceSettings, style, isDraft, x, by, width);
       } else if constexpr (std::is_same_v<Record, LInvoiceRecord>) {
         DrawPackingSlipDetails(page, document, options, invoiceSettings, style, isDraft, x, by, width);
+      } else if constexpr (std::is_same_v<Record, LQuoteRecord>) {
+        DrawQuoteDetails(page, document, options, settings, invoiceSettings, style, isDraft, x, by, width);
+      } else if constexpr (std::is_same_v<Record, LPurchaseOrderRecord>) {
+        DrawPurchaseOrderDetails(page, document, options, settings, style, isDraft, x, by, width);
       } else {
         DrawSalesOrderDetails(page, document, options, settings, invoiceSettings, style, isDraft, x, by, width);
       }
@@ -155,7 +186,7 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
   // The item and totals tables: tax columns by the options alone, columns laid out in the default
   // body style.
   const int tableInset = page.Inches(style.GetDoubleOr("TablePadding", 0));
-  const char* caption = credit ? nullptr : slip ? "Invoice #%s," : "Order #%s,";
+  const char* caption = texts.caption;
   DocumentItemRows rows(page, business, document, invoiceSettings.GetBool("ShowItemCode", true), true, options,
                         caption, job.number, style, slip ? kPackingSlipColumns : nullptr);
   LReportTable& items = rows.table;
@@ -191,7 +222,7 @@ bool ComposeDocument(LLayoutPage page, const DocumentJob& job, Kind kind) {
     DrawNotesFooter(business, page, items, &y, margins, settingsKey, document, &pageCounter, true, true, false, &style);
   }
   // The footer border stands above the bottom margin whatever the footer padding.
-  const int footerY = unpaddedBottom + page.Inches(0.09) - footerGap;
+  const int footerY = start.unpaddedBottom + page.Inches(0.09) - footerGap;
   if (y > footerY) {
     BreakPage(page, items, &pageCounter, margins, &style);
     y = margins.top;
@@ -233,8 +264,25 @@ bool DrawPackingSlipPages(LPdfPaintDevice* device, const DocumentJob& job) {
   return ComposeDocument<LInvoiceRecord>(device, job, Kind::kPackingSlip);
 }
 
+bool DrawQuoteOnCanvas(LCanvasPageDevice* device, const DocumentJob& job) {
+  return ComposeDocument<LQuoteRecord>(device, job, Kind::kQuote);
+}
+bool DrawQuotePages(LPdfPaintDevice* device, const DocumentJob& job) {
+  return ComposeDocument<LQuoteRecord>(device, job, Kind::kQuote);
+}
+bool DrawPurchaseOrderOnCanvas(LCanvasPageDevice* device, const DocumentJob& job) {
+  return ComposeDocument<LPurchaseOrderRecord>(device, job, Kind::kPurchaseOrder);
+}
+bool DrawPurchaseOrderPages(LPdfPaintDevice* device, const DocumentJob& job) {
+  return ComposeDocument<LPurchaseOrderRecord>(device, job, Kind::kPurchaseOrder);
+}
+
 bool WriteCreditNotePdfFile(const DocumentJob& job, const char* path) { return WritePdf(job, path, DrawCreditNotePages); }
 bool WriteSalesOrderPdfFile(const DocumentJob& job, const char* path) { return WritePdf(job, path, DrawSalesOrderPages); }
 bool WritePackingSlipPdfFile(const DocumentJob& job, const char* path) {
   return WritePdf(job, path, DrawPackingSlipPages);
+}
+bool WriteQuotePdfFile(const DocumentJob& job, const char* path) { return WritePdf(job, path, DrawQuotePages); }
+bool WritePurchaseOrderPdfFile(const DocumentJob& job, const char* path) {
+  return WritePdf(job, path, DrawPurchaseOrderPages);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The credit note, sales order and packing slip page composers: one document, all of its pages,
+// The credit note, sales order, packing slip, quote and purchase order page composers: one document, all of its pages,
 // in the business's document style (always Misc "InvoiceStyle"): the page head with the document's
-// details and customer, the item table with its totals, the notes and footer texts of the kind's
-// Misc record ("CreditNote", "Order" or "PackingSlip"), the footer border and the page captions.
+// details and customer (a purchase order's supplier, under "To:"), the item table with its totals,
+// the notes and footer texts of the kind's Misc record ("CreditNote", "Order", "PackingSlip",
+// "Quote" or "POrder"), the footer border and the page captions.
 // A packing slip is drawn from an invoice: item code, description and quantity only, no totals,
 // and none of the invoice's own notes. The canvas
 // variants draw on a canvas page device (preview, print panel), the Pages variants on a PDF page
@@ -24,6 +25,10 @@ bool DrawSalesOrderPage(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawSalesOrderPages(LPdfPaintDevice* device, const DocumentJob& job);
 bool DrawPackingSlipPage(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawPackingSlipPages(LPdfPaintDevice* device, const DocumentJob& job);
+bool DrawQuoteOnCanvas(LCanvasPageDevice* device, const DocumentJob& job);
+bool DrawQuotePages(LPdfPaintDevice* device, const DocumentJob& job);
+bool DrawPurchaseOrderOnCanvas(LCanvasPageDevice* device, const DocumentJob& job);
+bool DrawPurchaseOrderPages(LPdfPaintDevice* device, const DocumentJob& job);
 
 // Write the document as a PDF file at path on the job's page type. The file is made beside path
 // and renamed over it: true only when the document was found and a whole PDF was written;
@@ -31,8 +36,12 @@ bool DrawPackingSlipPages(LPdfPaintDevice* device, const DocumentJob& job);
 [[nodiscard]] bool WriteCreditNotePdfFile(const DocumentJob& job, const char* path);
 [[nodiscard]] bool WriteSalesOrderPdfFile(const DocumentJob& job, const char* path);
 [[nodiscard]] bool WritePackingSlipPdfFile(const DocumentJob& job, const char* path);
+[[nodiscard]] bool WriteQuotePdfFile(const DocumentJob& job, const char* path);
+[[nodiscard]] bool WritePurchaseOrderPdfFile(const DocumentJob& job, const char* path);
 
 // The page sources handed to the print panel and preview window.
 using CreditNotePageSource = LComposerPageSource<DocumentJob, DrawCreditNotePage>;
 using SalesOrderPageSource = LComposerPageSource<DocumentJob, DrawSalesOrderPage>;
 using PackingSlipPageSource = LComposerPageSource<DocumentJob, DrawPackingSlipPage>;
+using LQuotePagePainter = LComposerPageSource<DocumentJob, DrawQuoteOnCanvas>;
+using LPurchaseOrderPagePainter = LComposerPageSource<DocumentJob, DrawPurchaseOrderOnCanvas>;

@@ -43,32 +43,19 @@ bool LoadInvoice(LProfile& business, const char* number, LInvoiceRecord& invoice
 bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   if (!job.business) return false;
   LProfile& business = *job.business;
-  page.BeginPage();
-
-  LDataRecord options;
-  LDataRecord settings;
-  if (business.m_dataStore) {
-    LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
-    LReadMiscRecord(*business.m_dataStore, kMiscInvoice, settings);
-  }
-  LTemplateRecord style;
-  LoadDocumentStyle(business, job.templateName, GetDocumentPageType(job), &style);
-  DrawTemplateImages(style, 1, page);
-
-  LShortString miscFolder;
-  LDataRecord company;
-  LoadCompanyRecord(business, miscFolder, company);
-
-  DocumentPageMargins margins;
-  ComputePageMargins(&margins, options, page, false, &style);
-  TextBlockGrid grid;
-  ReadTextBlockGrid(style, &grid);
+  DocumentPageStart start;
+  OpenDocumentPage(page, business, kMiscInvoice, "Invoice", GetDocumentPageType(job), job.templateName, true, false, &start);
+  const LDataRecord& options = start.options;
+  const LDataRecord& settings = start.settings;
+  LTemplateRecord& style = start.style;
+  const DocumentPageMargins& margins = start.margins;
+  const TextBlockGrid& grid = start.grid;
+  const int cellWidth = start.cellWidth;
+  const char* title = start.title.c_str();
+  int y = start.y;
 
   LInvoiceRecord invoice;
   const bool found = LoadInvoice(business, job.number, invoice);
-
-  margins.bottom -= page.Inches(style.GetDoubleOr("FooterPadding", 0));
-  int y = margins.top + page.Inches(style.GetDoubleOr("HeaderPadding", 0));
 
   // Watermarks: at most one word.
   bool marked = false;
@@ -94,12 +81,9 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
     }
   }
 
-  const int cellWidth = GridCellWidth(margins);
-  LShortString title;
-  settings.GetString("Title", "Invoice", title);
-  DrawPageBorder(page, margins.side, margins.top, margins.contentWidth, margins.contentHeight, style);
-
-  DrawDocumentHeaderBorder(page, margins, style, grid, title, cellWidth, &y);
+  start.y = y;
+  DrawDocumentPageHead(page, &start);
+  y = start.y;
 
   // Addresses.
   const bool isDraft = business.m_draftInvoices && *invoice.Key() &&
@@ -139,7 +123,7 @@ bool ComposeInvoice(LLayoutPage page, const DocumentJob& job) {
   auto drawShip = [&](int x, int* by, int width) {
     DrawAddressHeader(page, shipCaption, "", shipAddress, "", style, &x, by, width, shipHeight, false);
   };
-  const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, settings, company, title, job.envelope);
+  const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, settings, start.company, title, job.envelope);
   int rowBottom = y;
   int rowTop = DrawTextBlockGrid(page, margins, style, grid, [&](int kind, int x, int* by, int width) {
     if (DrawCommonGridBlock(page, style, blocks, kind, x, by, width)) return;

@@ -353,19 +353,47 @@ size_t BreakBefore(const char* s, size_t end) {
 // The longest beginning of the n bytes at s that fits height, by galloping up from a short
 // beginning (a long text is never laid out whole when only a page of it fits), then halving.
 size_t FittingLength(LLayoutPage page, const char* s, size_t n, int width, int height) {
-  auto fits = [&](size_t count) { return MeasurePrefix(page, s, count, width) <= height; };
   size_t lo = 0;
+  int loHeight = 0;
   size_t probe = std::min<size_t>(n, 512);
+  int probeHeight = 0;
   for (;;) {
-    if (!fits(probe)) break;
+    probeHeight = MeasurePrefix(page, s, probe, width);
+    if (probeHeight > height) break;
     lo = probe;
+    loHeight = probeHeight;
     if (probe == n) return n;
-    probe = std::min(n, probe * 2);
+    // Grow towards the length the heights so far promise (a little beyond it), at most doubling:
+    // a long measure costs more than its share, so overshooting far is dear.
+    size_t next = probe * 2;
+    if (probeHeight > 0) {
+      const double promised = static_cast<double>(probe) * height / probeHeight * 1.05;
+      next = std::clamp(static_cast<size_t>(promised), probe + 1, probe * 2);
+    }
+    probe = std::min(n, next);
   }
+  // The longest fitting prefix lies in (lo, hi). The heights grow about evenly with the length,
+  // so the next probe is guessed from them (a few measures of a long text instead of a dozen);
+  // every other probe halves the range, so an uneven text costs at most twice a bisection.
   size_t hi = probe;
+  int hiHeight = probeHeight;
+  bool interpolate = true;
   while (hi - lo > 1) {
-    const size_t mid = lo + (hi - lo) / 2;
-    (fits(mid) ? lo : hi) = mid;
+    size_t mid = lo + (hi - lo) / 2;
+    if (interpolate && hiHeight > loHeight) {
+      const double share = static_cast<double>(height - loHeight) / (hiHeight - loHeight);
+      mid = lo + static_cast<size_t>(share * static_cast<double>(hi - lo));
+      mid = std::clamp(mid, lo + 1, hi - 1);
+    }
+    interpolate = !interpolate;
+    const int h = MeasurePrefix(page, s, mid, width);
+    if (h <= height) {
+      lo = mid;
+      loHeight = h;
+    } else {
+      hi = mid;
+      hiHeight = h;
+    }
   }
   return lo;
 }

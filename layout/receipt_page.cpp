@@ -3,6 +3,7 @@
 #include "layout/receipt_page.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <cstdio>
 #include <map>
@@ -32,6 +33,8 @@ namespace {
 
 // A refund lists the refunded invoices: their caption, their total and the amount refunded.
 constexpr int kRefundColumns[] = {kItemColumnDescription, kItemColumnUnitPrice, kItemColumnTotal, kItemColumnEnd};
+// The small form leaves out the invoice's total.
+constexpr int kSmallRefundColumns[] = {kItemColumnDescription, kItemColumnTotal, kItemColumnEnd};
 
 std::string Money(const LProfile& business, int64_t amount) {
   LShortString text;
@@ -51,25 +54,57 @@ std::vector<std::string> ListedInvoices(const LDataRecord& payment) {
   return numbers;
 }
 
+// The small form's head: the title in 20 pt bold right-aligned in the right half, the company
+// heading at the top left (logo at LogoHeight of Misc "Receipt"), the details below the title as
+// caption and value lines right-aligned at the right margin in 14 pt, and the customer with the
+// payment reference below the company heading. Returns 0.1 inch below the lower column.
+int DrawSmallReceiptHead(LLayoutPage page, LProfile& business, const DocumentPageStart& start,
+                         const std::vector<DetailsRow>& details, const char* customer, const std::string& reference) {
+  const DocumentPageMargins& m = start.margins;
+  const int half = m.halfContentWidth;
+  const int rightX = m.side + half;
+  LGuiFont titleFont, bodyFont;
+  MakePageFont(&titleFont, page, "Helvetica", 700, false, 20);
+  MakePageFont(&bodyFont, page, "Helvetica", 400, false, 14);
+  SelectFont(page, titleFont);
+  int rightY = start.y;
+  const int titleHeight = MeasureWrappedHeight(page, start.title, half);
+  DrawWrappedLayoutText(page, start.title, rightX + BracketShift(page, start.title), rightY, half, titleHeight, 1);
+  rightY += titleHeight + page.Inches(0.25);
+  RestoreFont(page);
+
+  int leftX = m.side;
+  int leftY = start.y;
+  DrawCompanyHeading(page, business, &leftX, &leftY, false, 0, start.settings.GetDoubleOr("LogoHeight", 0.75));
+  SelectFont(page, bodyFont);
+  SetTextColor(page, LRGBColor());
+  for (const DetailsRow& row : details) {
+    for (const std::string* line : {&row.label, &row.value}) {
+      const int h = MeasureWrappedHeight(page, line->c_str(), half);
+      DrawWrappedLayoutText(page, line->c_str(), rightX, rightY, half, h, 1);
+      rightY += h;
+    }
+  }
+  leftX = m.side;
+  leftY += DrawMeasuredText(page, customer, leftX, leftY, half);
+  if (!reference.empty()) leftY += DrawMeasuredText(page, reference.c_str(), leftX, leftY, half);
+  RestoreFont(page);
+  return std::max(leftY, rightY) + page.Inches(0.1);
+}
+
 bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   if (!job.business || !job.business->IsOpen()) return false;
   LProfile& business = *job.business;
-  page.BeginPage();
-  SetStrokeColor(page, LRGBColor());
-
-  LDataRecord options, invoiceSettings, settings;
-  LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
-  LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoiceSettings);
-  LReadMiscRecord(*business.m_dataStore, "Receipt", settings);
-  LTemplateRecord style;
-  LoadDocumentStyle(business, nullptr, GetDocumentPageType(job), &style);
-  DrawTemplateImages(style, 1, page);
-  LShortString miscFolder;
-  LDataRecord company;
-  LoadCompanyRecord(business, miscFolder, company);
-  DocumentPageMargins margins;
-  ComputePageMargins(&margins, options, page, false, nullptr);
-  const int unpaddedBottom = margins.bottom;
+  // The small form for narrow receipt paper: its own head, compact tables, no header or footer rule.
+  const bool small = job.envelope;
+  DocumentPageStart start;
+  OpenDocumentPage(page, business, kMiscReceipt, "Receipt", GetDocumentPageType(job), nullptr, false, job.envelope, &start);
+  const LDataRecord& options = start.options;
+  const LDataRecord& invoiceSettings = start.invoiceSettings;
+  const LDataRecord& settings = start.settings;
+  LTemplateRecord& style = start.style;
+  const DocumentPageMargins& margins = start.margins;
+  const int cellWidth = start.cellWidth;
 
   LDataRecord payment;
   bool found = false;
@@ -85,15 +120,8 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   payment.GetString("PaymentMethod", "", method);
   payment.GetString("Date", "", stored);
 
-  LShortString title;
-  settings.GetString("Title", "Receipt", title);
-  margins.bottom -= page.Inches(style.GetDoubleOr("FooterPadding", 0));
-  int y = margins.top + page.Inches(style.GetDoubleOr("HeaderPadding", 0));
-  TextBlockGrid grid;
-  ReadTextBlockGrid(style, &grid);
-  const int cellWidth = GridCellWidth(margins);
-  DrawPageBorder(page, margins.side, margins.top, margins.contentWidth, margins.contentHeight, style);
-  DrawDocumentHeaderBorder(page, margins, style, grid, title, cellWidth, &y);
+  DrawDocumentPageHead(page, &start);
+  int y = start.y;
 
   // The customer block: the record's address when it has one, else the name alone in half the
   // content width; the payment reference follows it directly after its title.
@@ -129,32 +157,41 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
     }
   };
 
-  const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, invoiceSettings, company, title, false);
-  const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
-  int rowBottom = y;
-  int rowTop = DrawTextBlockGrid(page, margins, style, grid, [&](int kind, int x, int* by, int width) {
-    if (DrawCommonGridBlock(page, style, blocks, kind, x, by, width)) return;
-    if (kind == kTextBlockDetails) {
-      FormatPrintedDate(options, stored, printed);
-      std::vector<DetailsRow> rows;
-      LShortString label;
-      if (!stored.IsEmpty()) {
-        settings.GetString("ReceiptDateTitle", "Date:", label);
-        rows.push_back({label.c_str(), printed.c_str()});
-      }
-      rows.push_back({refund ? "Refund Amount:" : "Payment Amount:", Money(business, amount)});
-      rows.push_back({refund ? "Refund Method:" : "Payment Method:", method.c_str()});
-      settings.GetString("ReceiptNoTitle", "Receipt No.:", label);
-      rows.push_back({label.c_str(), job.number.c_str()});
-      DrawDetailsBox(page, style, rows, kDetailsReceiptColumns, x, by, width);
-    } else if (kind == kTextBlockBillTo && !addressPositioned) {
-      drawCustomer(caption, x, by, width);
+  // The details: the small form has no method row and says "Amount:".
+  std::vector<DetailsRow> details;
+  {
+    FormatPrintedDate(options, stored, printed);
+    LShortString label;
+    if (!stored.IsEmpty()) {
+      settings.GetString("ReceiptDateTitle", "Date:", label);
+      details.push_back({label.c_str(), printed.c_str()});
     }
-  }, y, &rowBottom);
-  DrawPositionedCompanyInfo(page, blocks, style, options, cellWidth);
-  if (addressPositioned) {
-    rowTop = DrawPositionedAddresses(page, options, cellWidth, rowBottom,
-                                     [&](int x, int* by, int width) { drawCustomer("", x, by, width); }, nullptr);
+    details.push_back({small ? "Amount:" : refund ? "Refund Amount:" : "Payment Amount:", Money(business, amount)});
+    if (!small) details.push_back({refund ? "Refund Method:" : "Payment Method:", method.c_str()});
+    settings.GetString("ReceiptNoTitle", "Receipt No.:", label);
+    details.push_back({label.c_str(), job.number.c_str()});
+  }
+  int rowTop = 0;
+  if (small) {
+    rowTop = DrawSmallReceiptHead(page, business, start, details, customer, referenceLine);
+  } else {
+    const CompanyBlocks blocks =
+        ReadCompanyBlocks(page, style, options, invoiceSettings, start.company, start.title, false);
+    const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
+    int rowBottom = y;
+    rowTop = DrawTextBlockGrid(page, margins, style, start.grid, [&](int kind, int x, int* by, int width) {
+      if (DrawCommonGridBlock(page, style, blocks, kind, x, by, width)) return;
+      if (kind == kTextBlockDetails) {
+        DrawDetailsBox(page, style, details, kDetailsReceiptColumns, x, by, width);
+      } else if (kind == kTextBlockBillTo && !addressPositioned) {
+        drawCustomer(caption, x, by, width);
+      }
+    }, y, &rowBottom);
+    DrawPositionedCompanyInfo(page, blocks, style, options, cellWidth);
+    if (addressPositioned) {
+      rowTop = DrawPositionedAddresses(page, options, cellWidth, rowBottom,
+                                       [&](int x, int* by, int width) { drawCustomer("", x, by, width); }, nullptr);
+    }
   }
 
   // The invoices: captioned item lines for a payment, one row each for a refund; their stored
@@ -181,14 +218,15 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   }
   DocumentItemRows rows(page, business, *columnsFrom,
                         invoiceSettings.GetBool("ShowItemCode", true), true, options, nullptr, "", style,
-                        refund ? kRefundColumns : nullptr);
+                        refund ? (small ? kSmallRefundColumns : kRefundColumns) : nullptr, small);
   LReportTable& items = rows.table;
   items.RemoveAllRows();
   if (refund) {
-    rows.titles[0] = "Description";
-    rows.titles[1] = "Amount";
-    rows.titles[2] = "Refund";
-    for (int i = 0; i < 3; ++i) rows.columns[i].title = rows.titles[i].c_str();
+    const char* titles[] = {"Description", small ? "Refund" : "Amount", "Refund"};
+    for (int i = 0; rows.kinds[i] != kItemColumnEnd; ++i) {
+      rows.titles[i] = titles[i];
+      rows.columns[i].title = rows.titles[i].c_str();
+    }
   }
   bool codes = false;
   for (int i = 0; !refund && rows.kinds[i] != kItemColumnEnd; ++i) codes = codes || rows.kinds[i] == kItemColumnItemCode;
@@ -207,23 +245,32 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
       if (nth == 1) {
         char head[600];
         snprintf(head, sizeof head, "%s %s", "Refund Number:", job.number.c_str());
-        items.AddRow(kReportRowTotal, 0, 0, false, {head, "", ""});
+        if (small) {
+          items.AddRow(kReportRowTotal, 0, 0, false, {head, ""});
+        } else {
+          items.AddRow(kReportRowTotal, 0, 0, false, {head, "", ""});
+        }
       }
-      items.AddRow(kReportRowData, 0, 0, false, {"", "", ""});
       const std::string invoiceTotal = Money(business, invoice.GetInt64("Total", 0));
       const std::string refunded = nth == numbers.size() ? Money(business, amount) : "";
-      items.AddRow(kReportRowData, 0, 0, false, {text, invoiceTotal.c_str(), refunded.c_str()});
+      if (small) {
+        items.AddRow(kReportRowData, 0, 0, false, {"", ""});
+        items.AddRow(kReportRowData, 0, 0, false, {text, refunded.c_str()});
+      } else {
+        items.AddRow(kReportRowData, 0, 0, false, {"", "", ""});
+        items.AddRow(kReportRowData, 0, 0, false, {text, invoiceTotal.c_str(), refunded.c_str()});
+      }
     } else {
       std::vector<const char*> cells(static_cast<size_t>(items.ColumnCount()), "");
       const size_t at = codes ? 2 : 1;
       if (at < cells.size()) cells[at] = text;
       items.AddRow(kReportRowData, 0, 0, false, std::span<const char* const>(cells.data(), cells.size()));
-      AddItemLineRows(items, invoice, rows.kinds, business, false);
+      AddItemLineRows(items, invoice, rows.kinds, business, small);
     }
-    discount += invoice.GetInt64("RecordDiscountAmount", 0);
-    subtotal += GetSubtotalBeforeTaxAndShipping(invoice);
-    shipping += invoice.GetInt64("ShippingCosts", 0);
-    total += invoice.GetInt64("Total", 0);
+    discount = AddPrintedAmounts(discount, invoice.GetInt64("RecordDiscountAmount", 0));
+    subtotal = AddPrintedAmounts(subtotal, GetSubtotalBeforeTaxAndShipping(invoice));
+    shipping = AddPrintedAmounts(shipping, invoice.GetInt64("ShippingCosts", 0));
+    total = AddPrintedAmounts(total, invoice.GetInt64("Total", 0));
     const char* countKey = separately ? "TaxAmountCount" : "TaxAmountCountCombined";
     const int count = invoice.GetInt(countKey, 3);
     for (int n = 1; n <= count; ++n) {
@@ -233,20 +280,27 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
       const int64_t tax = invoice.GetInt64(amountKey, 0);
       LShortString name;
       invoice.GetString(nameKey, "", name);
-      if (tax != 0) taxes[name.c_str()] += tax;
+      if (tax != 0) taxes[name.c_str()] = AddPrintedAmounts(taxes[name.c_str()], tax);
     }
     LLongString notes;
     invoice.GetLongString("Notes", "", notes);
     extraNotes += notes.c_str();
   }
 
-  LReportTable totals(&business, TotalsColumns(false), true, true);
+  if (small && !refund) {
+    // The compact rows hold the quantity, description and total only: the discounts and taxes
+    // became rows of their own.
+    BuildItemColumnList(rows.kinds, false, false, false, false, false, false);
+    FillItemColumnHeaders(rows.columns, rows.titles, rows.kinds, business, true);
+  }
+
+  LReportTable totals(&business, TotalsColumns(small), true, true);
   totals.DocumentTable = true;
   if (!refund && nth > 0) {
     LShortString label;
     if (discount > 0) {
       invoiceSettings.GetString("DiscountColumnTitle", "Discount", label);
-      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(business, -discount).c_str()});
+      totals.AddRow(kReportRowData, 0, 0, false, {label.c_str(), Money(business, discount == INT64_MIN ? INT64_MAX : -discount).c_str()});
     }
     if (shipping != 0 || !taxes.empty()) {
       invoiceSettings.GetString("SubtotalTitle", "Subtotal", label);
@@ -264,7 +318,8 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   }
   if (nth > 0) {
     totals.AddRow(kReportRowTotal, 0, 0, false,
-                  {refund ? "Refunded Today" : "Paid Today", Money(business, amount).c_str()});
+                  {refund ? (small ? "Refunded" : "Refunded Today") : (small ? "Paid" : "Paid Today"),
+                   Money(business, amount).c_str()});
   }
 
   // The notes and footer take the receipt number, customer and amount, and the listed invoices'
@@ -275,29 +330,34 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
   notesCopy.SetInt64("Total", amount);
   notesCopy.SetString("Notes", extraNotes.c_str());
   const int tableInset = page.Inches(style.GetDoubleOr("TablePadding", 0));
-  MeasureItemColumns(page, items, rows.columns, rows.kinds, &style, rows.smallFont);
+  // The small form is measured and drawn without the style.
+  const LTemplateRecord* tableStyle = small ? nullptr : &style;
+  MeasureItemColumns(page, items, rows.columns, rows.kinds, tableStyle, rows.smallFont);
   int footerHeight = 0, notesTextHeight = 0, notesFieldHeight = 0;
   MeasureNotesFooter(business, page, "Receipt", notesCopy, margins, &footerHeight, &notesTextHeight,
-                     &notesFieldHeight, &style);
+                     &notesFieldHeight, tableStyle);
   LColumnExtent itemExtents[kMaxColumnExtents];
   LColumnExtent totalsExtents[2];
   LayoutItemColumns(page, items, margins.side + tableInset, margins.side + tableInset, itemExtents, nullptr, false);
-  LayoutTotalsColumns(page, &style, totals, totalsExtents, itemExtents, rows.kinds);
-  const int footerGap = page.Inches(BorderGap(style.GetInt("FooterBorderStyle", 0)));
+  // Narrow receipt paper would cut off the last columns: they are narrowed to the room instead.
+  if (small) FitColumnsToWidth(items, itemExtents, page.PageWidth() - 2 * (margins.side + tableInset));
+  LayoutTotalsColumns(page, tableStyle, totals, totalsExtents, itemExtents, rows.kinds);
+  const int footerGap = small ? 0 : page.Inches(BorderGap(style.GetInt("FooterBorderStyle", 0)));
   const int reserved = footerHeight + notesTextHeight + notesFieldHeight + footerGap;
-  const int totalsHeight = MeasureItemTableHeight(page, totals, totalsExtents, &style, rows.smallFont);
+  const int totalsHeight = MeasureItemTableHeight(page, totals, totalsExtents, tableStyle, rows.smallFont);
 
   y = rowTop;
   uint64_t pageCounter = 1;
   if (nth > 0) {
-    DrawItemTable(page, items, &y, margins, itemExtents, &pageCounter, totalsHeight, reserved, true, &style,
+    DrawItemTable(page, items, &y, margins, itemExtents, &pageCounter, totalsHeight, reserved, true, tableStyle,
                   rows.smallFont);
-    DrawItemTable(page, totals, &y, margins, totalsExtents, &pageCounter, totalsHeight, reserved, false, &style,
+    DrawItemTable(page, totals, &y, margins, totalsExtents, &pageCounter, totalsHeight, reserved, false, tableStyle,
                   false);
   }
-  DrawNotesFooter(business, page, items, &y, margins, "Receipt", notesCopy, &pageCounter, true, true, false, &style);
+  DrawNotesFooter(business, page, items, &y, margins, "Receipt", notesCopy, &pageCounter, true, true, false,
+                  tableStyle);
   // The footer border stands at the footer line wherever the texts ended.
-  const int footerY = unpaddedBottom + page.Inches(0.09) - footerGap;
+  const int footerY = start.unpaddedBottom + page.Inches(0.09) - footerGap;
   EndDocumentPage(page, items, &pageCounter, margins, style, footerY);
   return found;
 }
@@ -306,6 +366,16 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
 
 bool DrawReceiptOnCanvas(LCanvasPageDevice* device, const DocumentJob& job) { return ComposeReceipt(device, job); }
 bool DrawReceiptPages(LPdfPaintDevice* device, const DocumentJob& job) { return ComposeReceipt(device, job); }
+
+DocumentJob MakeReceiptJob(LProfile& business, const char* number) {
+  DocumentJob job;
+  job.business = &business;
+  job.number = number;
+  LDataRecord settings;
+  if (business.m_dataStore) LReadMiscRecord(*business.m_dataStore, kMiscReceipt, settings);
+  job.envelope = settings.GetBool("SmallReceipt", false);
+  return job;
+}
 
 bool WriteReceiptPdfFile(const DocumentJob& job, const char* path) {
   if (!job.business || !job.business->IsOpen()) return false;

@@ -17,6 +17,14 @@
 #include "layout/page_source.h"
 #include "output/document_job.h"
 
+// The small form (the job's envelope flag: page type 15, small margins) is a fixed compact
+// arrangement for narrow receipt paper: the title and details right-aligned, the company heading
+// and customer at the left, the quantity, description and total columns, "Paid" or "Refunded".
+
+// The receipt job of a payment: its envelope flag from SmallReceipt of Misc "Receipt", as every
+// caller sets it.
+DocumentJob MakeReceiptJob(LProfile& business, const char* number);
+
 bool DrawReceiptOnCanvas(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawReceiptPages(LPdfPaintDevice* device, const DocumentJob& job);
 

@@ -262,77 +262,51 @@ void DrawStatementComments(LLayoutPage page, const LReportTable& rows, int* y, c
   RestoreFont(page);
 }
 
-namespace {
-
-void ComposeStatement(LLayoutPage page, const LStatementJob& job) {
-  page.BeginPage();
-  if (!job.business || !job.business->IsOpen()) {
-    page.EndPage(nullptr);
-    return;
-  }
+void DrawStatementLayout(LLayoutPage page, const LStatementJob& job, const StatementParty& party, LReportTable& table,
+                         bool supplier) {
   LProfile& business = *job.business;
-  LDataRecord options, settings, invoiceSettings, customer;
-  LReadMiscRecord(*business.m_dataStore, kMiscOptions, options);
-  LReadMiscRecord(*business.m_dataStore, "Statement", settings);
-  LReadMiscRecord(*business.m_dataStore, kMiscInvoice, invoiceSettings);
-  // An unknown customer key gives an empty name and address; its records are still gathered.
-  const bool known = business.m_customers && !job.customer.IsEmpty() &&
-                     LDataRecord::ReadFile(business.m_customers->Folder(), job.customer, &customer);
-  LTemplateRecord style;
-  LoadDocumentStyle(business, nullptr, GetDocumentPageType(job), &style);
-  LShortString miscFolder;
-  LDataRecord company;
-  LoadCompanyRecord(business, miscFolder, company);
+  DocumentPageStart start;
+  // A supplier's statement keeps the style's border inset and takes neither padding nor images.
+  OpenDocumentPage(page, business, "Statement", "Statement", GetDocumentPageType(job), nullptr, supplier, false,
+                   &start, supplier);
+  const LDataRecord& options = start.options;
+  const LDataRecord& settings = start.settings;
+  LTemplateRecord& style = start.style;
+  DocumentPageMargins& margins = start.margins;
+  const TextBlockGrid& grid = start.grid;
+  const int cellWidth = start.cellWidth;
+  const char* title = start.title.c_str();
+  const LTemplateRecord* pageStyle = supplier ? nullptr : &style;
+  DrawDocumentPageHead(page, &start);
+  int y = start.y;
 
-  SetStrokeColor(page, LRGBColor());
-  DocumentPageMargins margins;
-  ComputePageMargins(&margins, options, page, false, nullptr);
-  DrawTemplateImages(style, 1, page);
-  const int contentHeight = margins.contentHeight;
-  margins.bottom -= page.Inches(style.GetDoubleOr("FooterPadding", 0));
-  int y = margins.top + page.Inches(style.GetDoubleOr("HeaderPadding", 0));
-  const int cellWidth = GridCellWidth(margins);
-  DrawPageBorder(page, margins.side, margins.top, margins.contentWidth, contentHeight, style);
-  TextBlockGrid grid;
-  ReadTextBlockGrid(style, &grid);
-  grid.kinds[3][1] = 0;
-  LShortString title;
-  settings.GetString("Title", "Statement", title);
-  DrawDocumentHeaderBorder(page, margins, style, grid, title, cellWidth, &y);
-
-  // The customer block: built, never stored, so that a later change of the address fields shows.
-  LLongString address, extra;
-  LBuildAddressBlock(customer, kLBillingAddressFields, address);
-  customer.GetLongString("AdditionalInfo", "", extra);
-  const char* name = known ? job.customer.c_str() : "";
+  const char* name = party.name;
   int addrHeight = 0;
   const bool addressInGrid = grid.kinds[3][0] == kTextBlockBillTo || grid.kinds[3][0] == kTextBlockShipTo ||
                              grid.kinds[3][2] == kTextBlockBillTo || grid.kinds[3][2] == kTextBlockShipTo;
   if (addressInGrid) {
     int mx = 0, my = 0;
-    addrHeight = DrawAddressHeader(page, "", name, address, extra, style, &mx, &my, cellWidth, 0, true);
+    addrHeight = DrawAddressHeader(page, "", name, party.address, party.extra, style, &mx, &my, cellWidth, 0, true);
   }
-
-  StatementData data;
-  GatherStatement(job, customer, &data);
   // The details box shows the period the lines were gathered for, even across midnight.
   LStatementJob shown = job;
   shown.periodFlag = 1;
-  shown.periodStart = data.start;
-  shown.periodEnd = data.end;
+  shown.periodStart = party.start;
+  shown.periodEnd = party.end;
 
   const bool addressPositioned = options.GetBool("AddressPositioningEnabled", false);
-  const CompanyBlocks blocks = ReadCompanyBlocks(page, style, options, invoiceSettings, company, title, job.envelope);
+  const CompanyBlocks blocks =
+      ReadCompanyBlocks(page, style, options, start.invoiceSettings, start.company, title, job.envelope);
   int rowBottom = y;
   int tableTop = DrawTextBlockGrid(page, margins, style, grid, [&](int kind, int x, int* by, int width) {
     if (DrawCommonGridBlock(page, style, blocks, kind, x, by, width)) return;
     switch (kind) {
       case kTextBlockDetails:
-        DrawStatementDetails(page, shown, customer, data.opening, options, settings, style, x, by, width);
+        DrawStatementDetails(page, shown, party.record, party.opening, options, settings, style, x, by, width);
         break;
       case kTextBlockBillTo:
         if (!addressPositioned) {
-          DrawAddressHeader(page, "", name, address, extra, style, &x, by, width, addrHeight, false);
+          DrawAddressHeader(page, "", name, party.address, party.extra, style, &x, by, width, addrHeight, false);
         }
         break;
       default:
@@ -342,10 +316,47 @@ void ComposeStatement(LLayoutPage page, const LStatementJob& job) {
   DrawPositionedCompanyInfo(page, blocks, style, options, cellWidth);
   if (addressPositioned) {
     const AddressDrawer drawAddress = [&](int ax, int* ay, int width) {
-      DrawAddressHeader(page, "", name, address, extra, style, &ax, ay, width, addrHeight, false);
+      DrawAddressHeader(page, "", name, party.address, party.extra, style, &ax, ay, width, addrHeight, false);
     };
     tableTop = DrawPositionedAddresses(page, options, cellWidth, tableTop - page.Inches(0.1), drawAddress, nullptr);
   }
+
+  const int commentsHeight = MeasureStatementComments(page, settings, margins, &style);
+  const int footerSpace = page.Inches(BorderGap(style.GetInt("FooterBorderStyle", 0)));
+  const int tx = margins.side + (supplier ? 0 : page.Inches(style.GetDoubleOr("TablePadding", 0)));
+  LColumnExtent extents[kMaxColumnExtents];
+  LayoutItemColumns(page, table, tx, tx, extents, supplier ? nullptr : &style, false);
+  // The fixed statement columns are wider than a Letter page's content at the body font: they are
+  // narrowed to the room between the table's insets rather than run past the right margin.
+  FitColumnsToWidth(table, extents, page.PageWidth() - 2 * tx);
+  uint64_t pageCounter = 1;
+  y = tableTop;
+  DrawItemTable(page, table, &y, margins, extents, &pageCounter, 0, footerSpace + commentsHeight, true, &style, false);
+  DrawStatementComments(page, table, &y, margins, settings, &pageCounter, &style);
+  // A supplier's footer border stands 0.09 inch lower, wherever the comments ended.
+  const int footerY = page.PageHeight() - footerSpace - margins.top + (supplier ? page.Inches(0.09) : 0);
+  DrawHeaderFooterBorder(page, margins.side, footerY, margins.contentWidth, false, style);
+  if (pageCounter == 1) pageCounter = 0;
+  DrawPageNumber(page, table, &pageCounter, margins, nullptr);
+  if (!supplier) DrawTemplateImages(style, 2, page);
+  page.EndPage(pageStyle);
+}
+
+namespace {
+
+void ComposeStatement(LLayoutPage page, const LStatementJob& job) {
+  if (!job.business || !job.business->IsOpen()) {
+    page.BeginPage();
+    page.EndPage(nullptr);
+    return;
+  }
+  LProfile& business = *job.business;
+  LDataRecord customer;
+  // An unknown customer key gives an empty name and address; its records are still gathered.
+  const bool known = business.m_customers && !job.customer.IsEmpty() &&
+                     LDataRecord::ReadFile(business.m_customers->Folder(), job.customer, &customer);
+  StatementData data;
+  GatherStatement(job, customer, &data);
 
   LReportTable table(&business, kStatementColumns, true, true);
   table.KeyColumn = 0;
@@ -369,24 +380,11 @@ void ComposeStatement(LLayoutPage page, const LStatementJob& job) {
                                    {"", "Total", "", "", debits.c_str(), credits.c_str(), closing.c_str()});
   for (int cell : {4, 5, 6}) total->SetCellFormat(cell, kReportCellLineAbove);
 
-  const int commentsHeight = MeasureStatementComments(page, settings, margins, &style);
-  const int footerSpace = page.Inches(BorderGap(style.GetInt("FooterBorderStyle", 0)));
-  const int tx = margins.side + page.Inches(style.GetDoubleOr("TablePadding", 0));
-  LColumnExtent extents[kMaxColumnExtents];
-  LayoutItemColumns(page, table, tx, tx, extents, &style, false);
-  // The fixed statement columns are wider than a Letter page's content at the body font: they are
-  // narrowed to the room between the table's insets rather than run past the right margin.
-  FitColumnsToWidth(table, extents, page.PageWidth() - 2 * tx);
-  uint64_t pageCounter = 1;
-  y = tableTop;
-  DrawItemTable(page, table, &y, margins, extents, &pageCounter, 0, footerSpace + commentsHeight, true, &style, false);
-  DrawStatementComments(page, table, &y, margins, settings, &pageCounter, &style);
-  DrawHeaderFooterBorder(page, margins.side, page.PageHeight() - footerSpace - margins.top, margins.contentWidth,
-                         false, style);
-  if (pageCounter == 1) pageCounter = 0;
-  DrawPageNumber(page, table, &pageCounter, margins, nullptr);
-  DrawTemplateImages(style, 2, page);
-  page.EndPage(&style);
+  StatementParty party{customer, known ? job.customer.c_str() : "", {}, {}, data.opening, data.start, data.end};
+  // The customer block: built, never stored, so that a later change of the address fields shows.
+  LBuildAddressBlock(customer, kLBillingAddressFields, party.address);
+  customer.GetLongString("AdditionalInfo", "", party.extra);
+  DrawStatementLayout(page, job, party, table, false);
 }
 
 }  // namespace

@@ -68,5 +68,26 @@ int MeasureStatementComments(LLayoutPage page, const LDataRecord& settings, cons
 void DrawStatementComments(LLayoutPage page, const LReportTable& rows, int* y, const DocumentPageMargins& margins,
                            const LDataRecord& settings, uint64_t* pageCounter, const LTemplateRecord* style);
 
+// What a statement's page head shows of its party (a customer or a supplier): the record (for the
+// automatic period), the name, the address block, the additional information, the opening
+// balance and the period its rows were gathered for.
+struct StatementParty {
+  const LDataRecord& record;
+  const char* name;
+  LLongString address;
+  LLongString extra;
+  int64_t opening = 0;
+  LTime start = 0, end = 0;
+};
+
+// The statement's pages for an open business: the page head in the business's document style (the
+// party's block, the details of the period), the rows table (its columns and rows made by the
+// caller) with the page captions, the comments of Misc "Statement" and the footer border. A
+// supplier's statement keeps the style's border inset in its margins, takes neither FooterPadding
+// nor HeaderPadding, lays out its columns without the style, draws no template images and stands
+// its footer border 0.09 inch lower.
+void DrawStatementLayout(LLayoutPage page, const LStatementJob& job, const StatementParty& party, LReportTable& table,
+                         bool supplier);
+
 // The page source handed to the print panel and preview window for a statement.
 using StatementPageSource = LComposerPageSource<LStatementJob, DrawStatementPage>;

@@ -89,6 +89,7 @@ class VehicleNameChange : public LRecordChange {
  public:
   VehicleNameChange(const char* from, const char* to) : m_from(from), m_to(to) {}
   bool declined = false;
+  bool applied = false;
   bool Apply(LDataRecord& record) override {
     LShortString vehicle;
     record.GetString("Vehicle", "", vehicle);
@@ -97,6 +98,7 @@ class VehicleNameChange : public LRecordChange {
       return false;
     }
     record.SetString("Vehicle", m_to);
+    applied = true;
     return true;
   }
 
@@ -106,11 +108,17 @@ class VehicleNameChange : public LRecordChange {
 };
 
 // The keys of the trips of vehicle, in key order.
-void TripsOf(LProfile& profile, const char* vehicle, std::vector<std::string>& keys) {
+void TripsOf(const std::vector<LTripSummary>& trips, const char* vehicle, std::vector<std::string>& keys) {
   keys.clear();
-  for (const LTripSummary& trip : *LReadTripSummaries(profile))
+  for (const LTripSummary& trip : trips)
     if (trip.vehicle == vehicle) keys.push_back(trip.key);
 }
+void TripsOf(LProfile& profile, const char* vehicle, std::vector<std::string>& keys) {
+  TripsOf(*LReadTripSummaries(profile), vehicle, keys);
+}
+
+void KeepMovedTrips(const char* folder, const std::string& epoch, unsigned long long countBefore,
+                    const std::vector<LTripSummary>& before, const char* from, const char* to, size_t moved);
 
 // The redirection of a vehicle name that was renamed away; false when there is none.
 bool RenamedVehicle(const char* renames, const char* name, LShortString& to) {
@@ -164,17 +172,25 @@ bool ResolveVehicle(const char* vehicles, const char* renames, const char* name,
 bool RenameVehicleInMileage(LProfile& profile, const char* oldName, const char* newName) {
   LShortString folder;
   if (!Table(profile, kMileageTable, folder)) return false;
+  // The stamp before the reading, so that the trips kept afterwards are known to be current.
+  std::string epoch;
+  unsigned long long countBefore = 0;
+  const bool stamped = LReadTableChangeStamp(folder.c_str(), epoch, countBefore);
+  const auto trips = LReadTripSummaries(profile);
   std::vector<std::string> keys;
-  TripsOf(profile, oldName, keys);
+  TripsOf(*trips, oldName, keys);
+  size_t changed = 0;
   for (size_t first = 0; first < keys.size(); first += kTripsPerStep) {
     bool moved = true;
     LRecordStoreStep step;
     for (size_t i = first; i < keys.size() && i < first + kTripsPerStep && moved; ++i) {
       VehicleNameChange change(oldName, newName);
       moved = LChangeRecordLocked(folder.c_str(), keys[i].c_str(), change) || change.declined;
+      if (change.applied && moved) ++changed;
     }
     if (!step.Commit() || !moved) return false;
   }
+  if (stamped && changed > 0) KeepMovedTrips(folder.c_str(), epoch, countBefore, *trips, oldName, newName, changed);
   return true;
 }
 
@@ -679,6 +695,29 @@ std::mutex g_keptTripsMutex;
 KeptTrips_t& KeptTrips() {
   static auto* kept = new KeptTrips_t;
   return *kept;
+}
+
+// After a rename moved changed trips from one vehicle to another: when the table's counter shows
+// no change but those since countBefore (at which before was read), the process keeps before
+// with the moved trips under their new vehicle, as a reading of the records would give them, so
+// that neither the rename's second pass nor a report made next reads the whole table again.
+void KeepMovedTrips(const char* folder, const std::string& epoch, unsigned long long countBefore,
+                    const std::vector<LTripSummary>& before, const char* from, const char* to, size_t changed) {
+  std::string epochNow;
+  unsigned long long countNow = 0;
+  if (!LReadTableChangeStamp(folder, epochNow, countNow) || epochNow != epoch || countNow != countBefore + changed)
+    return;
+  auto trips = std::make_shared<std::vector<LTripSummary>>(before);
+  size_t moved = 0;
+  for (LTripSummary& trip : *trips)
+    if (trip.vehicle == from) {
+      trip.vehicle = to;
+      ++moved;
+    }
+  if (moved != changed) return;
+  std::lock_guard<std::mutex> guard(g_keptTripsMutex);
+  KeptTrips_t::mapped_type& kept = KeptTrips()[folder];
+  if (!(kept.trips && kept.epoch == epoch && kept.count > countNow)) kept = {epoch, countNow, trips};
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // multipart uploads.
 #include "net/http_transfer.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -60,10 +63,14 @@ int LHttpsDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, const char
   LBuildHttpRequestHead({.target = urlPath, .host = host.View()}, head);
   int rc = stream->SendAll(wait, head.c_str(), head.Length(), 33194);
   if (rc != 0) return rc;
+  return LHttpReceiveDownloadOnStream(wait, stream, path);
+}
 
+int LHttpReceiveDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, const char* path, uint64_t maxBody) {
+  if (!stream->IsConnected()) return 2;
   LHttpReplyHead reply;
   LHttpReplyTimeouts timeouts{180000, 60000, 60000};
-  rc = LHttpReadReplyHead(wait, stream, timeouts, &reply);
+  int rc = LHttpReadReplyHead(wait, stream, timeouts, &reply);
   if (rc != 0) return rc;
   if (reply.status < 200 || reply.status > 299) {
     stream->SetLastError(LNetError::kHttpStatus);
@@ -83,7 +90,8 @@ int LHttpsDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, const char
   }
   FileSink sink(fd);
   DownloadProgress progress{wait, reply.info.contentLength};
-  rc = LHttpReadReplyBody(wait, stream, reply, timeouts, kHttpMaxFileBody, &sink, ReportDownloadProgress, &progress);
+  rc = LHttpReadReplyBody(wait, stream, reply, timeouts, std::min<uint64_t>(maxBody, kHttpMaxFileBody), &sink,
+                          ReportDownloadProgress, &progress);
   if (rc == 0 && fsync(fd) != 0) {
     stream->SetLastError(LNetError::kFileError);
     rc = 2;
@@ -103,6 +111,16 @@ int LHttpDownloadOnConnection(LWaitHandler* wait, int fd, const char* url, const
   int borrowed = fd;
   stream.Attach(&borrowed);
   int rc = LHttpsDownloadOnStream(wait, &stream, url, path);
+  stream.Detach();  // the caller owns the descriptor
+  return rc;
+}
+
+int LHttpReceiveDownloadOnConnection(LWaitHandler* wait, int fd, const char* path) {
+  if (fd < 0) return 2;
+  LSocketStream stream;
+  int borrowed = fd;
+  stream.Attach(&borrowed);
+  int rc = LHttpReceiveDownloadOnStream(wait, &stream, path);
   stream.Detach();  // the caller owns the descriptor
   return rc;
 }

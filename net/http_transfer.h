@@ -8,6 +8,7 @@
 // so a failed request leaves an existing file untouched; replies 300-399 are not followed.
 
 #include <cstddef>
+#include <cstdint>
 
 class LSocketStream;
 class LWaitHandler;
@@ -19,6 +20,12 @@ constexpr const char* kHttpUploadBoundary = "Tq7Rm3Yb4Al9Wp8Hg2Co1Bj5Nv6";
 [[nodiscard]] int LHttpDownloadOnConnection(LWaitHandler* wait, int fd, const char* url, const char* path);
 // The same over a connected stream (plain or TLS).
 [[nodiscard]] int LHttpsDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, const char* url, const char* path);
+// Only the reply half of a download, for a server that answers without a request of its own on a
+// connection already in use: the reply's head and body to path, as the downloads above do.
+// A body beyond maxBody bytes fails the download (kHttpBodyTooLarge) and leaves no file.
+[[nodiscard]] int LHttpReceiveDownloadOnStream(LWaitHandler* wait, LSocketStream* stream, const char* path,
+                                               uint64_t maxBody = UINT64_MAX);
+[[nodiscard]] int LHttpReceiveDownloadOnConnection(LWaitHandler* wait, int fd, const char* path);
 // Connects to the URL's host (port 80 unless given; 60 s) and downloads.
 [[nodiscard]] int LHttpDownloadToFile(LWaitHandler* wait, const char* url, const char* path);
 // Connects with TLS (port 443 unless given; 60 s) and downloads.

@@ -2,6 +2,7 @@
 
 #include "output/print_data.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -190,7 +191,8 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
         case kItemColumnDiscount:
           if (discount != 0 || hasCode) FormatTaxPercentage(business, text, discount);
           if (narrow) {
-            if (!text.IsEmpty()) extraRows.emplace_back("", std::string(text.c_str()) + " Discount");
+            // Only a line that has a discount gets the row.
+            if (discount != 0) extraRows.emplace_back("", std::string(text.c_str()) + " Discount");
             continue;
           }
           break;
@@ -227,6 +229,19 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
   }
 }
 
+int64_t AddPrintedAmounts(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+namespace {
+// a - b, held at the limits.
+int64_t SubtractPrinted(int64_t a, int64_t b) {
+  return b == INT64_MIN ? AddPrintedAmounts(AddPrintedAmounts(a, INT64_MAX), 1) : AddPrintedAmounts(a, -b);
+}
+}  // namespace
+
 int64_t SumTaxAmounts(const LDocumentRecord& document) {
   int count = document.GetInt("TaxAmountCount", 3);
   int stored = document.LastNumberedField("TaxAmount");
@@ -235,13 +250,14 @@ int64_t SumTaxAmounts(const LDocumentRecord& document) {
   LShortString key;
   for (int i = 1; i <= count; ++i) {
     Numbered(key, "TaxAmount%d", i);
-    sum += document.GetInt64(key, 0);
+    sum = AddPrintedAmounts(sum, document.GetInt64(key, 0));
   }
   return sum;
 }
 
 int64_t GetSubtotalBeforeTaxAndShipping(const LDocumentRecord& document) {
-  return document.GetInt64("Total", 0) - document.GetInt64("ShippingCosts", 0) - SumTaxAmounts(document);
+  return SubtractPrinted(SubtractPrinted(document.GetInt64("Total", 0), document.GetInt64("ShippingCosts", 0)),
+                         SumTaxAmounts(document));
 }
 
 bool HasTaxRowsToShow(const LDocumentRecord& document, const LProfile& business) {
@@ -279,7 +295,7 @@ void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile&
     settings.GetString("PaidTitle", "Paid", title);
     AddMoneyRow(table, kReportRowTotal, title, paid, business);
   }
-  int64_t balance = total - (paid > 0 ? paid : 0);
+  int64_t balance = SubtractPrinted(total, paid > 0 ? paid : 0);
   if (balance != 0) {
     settings.GetString("BalanceTitle", "Balance Due", title);
     AddMoneyRow(table, kReportRowTotal, title, balance, business);
@@ -293,7 +309,7 @@ void AddDocumentTotalRows(LReportTable& table, const LDocumentRecord& document, 
   const int64_t total = document.GetInt64("Total", 0);
   if (HasTaxRowsToShow(document, business)) {
     settings.GetString("SubtotalTitle", "Subtotal", title);
-    AddMoneyRow(table, kReportRowData, title, total - SumTaxAmounts(document), business);
+    AddMoneyRow(table, kReportRowData, title, SubtractPrinted(total, SumTaxAmounts(document)), business);
     ForEachShownTax(document, business,
                     [&](const char* name, int64_t amount) { AddMoneyRow(table, kReportRowData, name, amount, business); });
   }
@@ -326,9 +342,11 @@ void ReplaceInvoiceCommentPlaceholders(const LProfile& business, const LDocument
   if (settings.GetInt("InvoiceCommentsReplaceText", 0) == 0) return;
   LShortString money;
   business.FormatMoney(document.GetInt64("Total", 0), money, " ");
-  LShortString customer;
-  document.GetString("Customer", "", customer);
+  // A purchase order names its supplier; it has no customer.
+  const bool purchase = dynamic_cast<const LPurchaseOrderRecord*>(&document) != nullptr;
+  LShortString party;
+  document.GetString(purchase ? "Supplier" : "Customer", "", party);
   text.ReplaceAll("%NUMBER%", document.Key());
   text.ReplaceAll("%AMT%", money.c_str());
-  text.ReplaceAll("%CUSTOMER%", customer.c_str());
+  text.ReplaceAll(purchase ? "%SUPPLIER%" : "%CUSTOMER%", party.c_str());
 }

@@ -57,6 +57,10 @@ void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile&
 void AddDocumentTotalRows(LReportTable& table, const LDocumentRecord& document, LProfile& business);
 // Whether the totals show at least one tax row.
 bool HasTaxRowsToShow(const LDocumentRecord& document, const LProfile& business);
+// a + b, held at the 64-bit limits: what a printed sum shows when stored amounts are beyond any
+// real money (a damaged or hostile record) instead of wrapping.
+int64_t AddPrintedAmounts(int64_t a, int64_t b);
+
 // Total less ShippingCosts less the TaxAmount%d.
 int64_t GetSubtotalBeforeTaxAndShipping(const LDocumentRecord& document);
 int64_t SumTaxAmounts(const LDocumentRecord& document);
@@ -70,5 +74,6 @@ const LReportColumn* RemittanceColumns();
 const LReportColumn* TotalsColumns(bool narrow);
 
 // With InvoiceCommentsReplaceText of Misc "Invoice" on: "%NUMBER%" becomes the document number,
-// "%AMT%" its Total as money followed by one blank, "%CUSTOMER%" its Customer.
+// "%AMT%" its Total as money followed by one blank, "%CUSTOMER%" its Customer (a purchase order:
+// "%SUPPLIER%" its Supplier, and "%CUSTOMER%" stays).
 void ReplaceInvoiceCommentPlaceholders(const LProfile& business, const LDocumentRecord& document, LLongString& text);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/documents/document_amounts.h"
 #include "business/records/document_record.h"
@@ -176,6 +177,8 @@ int64_t LLineValueMinor(int64_t quantityMicros, int64_t unitValue, int unitDigit
 }
 
 int LRecordFieldCount(const LDataRecord& record) {
+  // Figures read from a look-up table carry the count of the whole record's fields.
+  if (record.HasField(kLFiguresFieldCount)) return record.GetInt(kLFiguresFieldCount, 0);
   int count = 0;
   for (const LDataField* field = record.FirstField(); field; field = field->m_next) ++count;
   return count;
@@ -196,7 +199,7 @@ std::unordered_map<std::string, int64_t> UnappliedCredits(LProfile& business) {
   std::unordered_map<std::string, int64_t> credits;
   LShortString name;
   LLongString amounts;
-  for (LReportTableScan<LCreditNoteRecord> scan(LHandleFolder(business.m_creditNotes)); scan.Next();) {
+  for (LReportFigureScan<LCreditNoteRecord> scan(LHandleFolder(business.m_creditNotes)); scan.Next();) {
     LCreditNoteRecord& note = scan.Record();
     note.GetString("Customer", "", name);
     int64_t applied = 0;
@@ -231,8 +234,7 @@ void LARAgingReport::Generate(LWindow*) {
   std::vector<Aging> aging;
   std::unordered_map<std::string, size_t> byName;
   LShortString customer, date;
-  for (LReportTableScan<LInvoiceRecord> scan(LHandleFolder(business.m_invoices));
-       scan.Next();) {
+  for (LReportFigureScan<LInvoiceRecord> scan(LHandleFolder(business.m_invoices)); scan.Next();) {
     LInvoiceRecord& invoice = scan.Record();
     invoice.GetString("Customer", "", customer);
     if (customer.IsEmpty() || !LIsNameChosen(m_customers, customer.c_str())) continue;

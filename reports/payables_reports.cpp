@@ -38,7 +38,7 @@ std::unordered_map<std::string, BillPaymentFacts> ReadBillPaymentFacts(const LPr
   LShortString folder;
   LReportTableFolder(business, "BillPayments", folder);
   LLongString numbers, amounts;
-  for (LReportTableScan<LDataRecord> scan(folder.c_str()); scan.Next();) {
+  for (LReportFigureScan<LDataRecord> scan(folder.c_str()); scan.Next();) {
     LDataRecord& payment = scan.Record();
     GetBillPaymentLists(business, payment, numbers, amounts);
     LCsvFieldTokenizer number(numbers), amount(amounts);
@@ -80,7 +80,7 @@ void LAccountsPayableReport::Generate(LWindow*) {
   static const BillPaymentFacts kNone;
   int64_t sum = 0;
   LShortString date, dueText, due, reference, supplier, amount;
-  for (LReportTableScan<LBillRecord> scan(LHandleFolder(business.m_bills)); scan.Next();) {
+  for (LReportFigureScan<LBillRecord> scan(LHandleFolder(business.m_bills)); scan.Next();) {
     LBillRecord& bill = scan.Record();
     if (!LIsRecordInReportPeriod(bill, m_period)) continue;
     auto found = payments.find(LFoldReportKey(bill.Key()));
@@ -133,7 +133,7 @@ void LBillPaymentsReport::Generate(LWindow*) {
   int64_t sum = 0;
   LShortString date, supplier, method, amountText;
   LLongString numbers, amounts;
-  for (LReportTableScan<LDataRecord> scan(folder.c_str()); scan.Next();) {
+  for (LReportFigureScan<LDataRecord> scan(folder.c_str()); scan.Next();) {
     LDataRecord& payment = scan.Record();
     if (!LIsRecordInReportPeriod(payment, m_period)) continue;
     payment.GetString("Date", "", date);

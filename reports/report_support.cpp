@@ -8,7 +8,9 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <unordered_map>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/printed_numbers.h"
@@ -99,10 +101,79 @@ bool LReadReportRecord(const char* folder, const char* key, LDataRecord& record)
   return true;
 }
 
+bool LReportFigures::Read(const char* folder) {
+  m_keys.clear();
+  m_texts.clear();
+  m_byKey.clear();
+  m_read = false;
+  std::vector<LDocumentFigures> figures;
+  if (!folder || !*folder || !LReadDocumentFigures(folder, figures)) return false;
+  m_read = true;
+  std::sort(figures.begin(), figures.end(),
+            [](const LDocumentFigures& a, const LDocumentFigures& b) { return KeyComesBefore(a.key, b.key); });
+  m_keys.reserve(figures.size());
+  m_texts.reserve(figures.size());
+  for (LDocumentFigures& entry : figures) {
+    m_keys.push_back(std::move(entry.key));
+    m_texts.push_back(std::move(entry.text));
+  }
+  return true;
+}
+
+bool LReportFigures::Get(size_t i, LDataRecord& record) const {
+  record.Reset();
+  if (i >= m_keys.size() || !LParseRecordText(m_texts[i], &record)) return false;
+  record.SetKeys(m_keys[i].c_str(), m_keys[i].c_str());
+  return true;
+}
+
+bool LReportFigures::Find(const char* key, LDataRecord& record) const {
+  record.Reset();
+  if (!key || !*key) return false;
+  if (m_byKey.size() != m_keys.size()) {
+    m_byKey.resize(m_keys.size());
+    for (size_t i = 0; i < m_byKey.size(); ++i) m_byKey[i] = i;
+    std::sort(m_byKey.begin(), m_byKey.end(), [&](size_t a, size_t b) { return m_keys[a] < m_keys[b]; });
+  }
+  const std::string_view wanted(key);
+  auto found = std::lower_bound(m_byKey.begin(), m_byKey.end(), wanted,
+                                [&](size_t entry, std::string_view k) { return m_keys[entry] < k; });
+  return found != m_byKey.end() && m_keys[*found] == wanted && Get(*found, record);
+}
+
+bool LReportFigures::ReadRecord(const char* folder, const char* key, LDataRecord& record) const {
+  return m_read ? Find(key, record) : LReadReportRecord(folder, key, record);
+}
+
 bool LReportTableFolder(const LProfile& business, const char* table, LShortString& out) {
   out.Clear();
   if (!business.IsOpen()) return false;
   return LOpenTable(out, business.DataFolder(), table, "ID");
+}
+
+// ---- One generation --------------------------------------------------------------------------
+
+struct LReportGenerationScope::Memo {
+  const LProfile* business = nullptr;  // whose Options were read
+  LDataRecord options;
+  std::unordered_map<std::string, LTime> times;         // date text, '\n', time text
+  std::unordered_map<std::string, std::string> printed;  // the business's printed dates by stored text
+};
+
+namespace {
+
+thread_local LReportGenerationScope::Memo* t_generation = nullptr;
+
+}  // namespace
+
+LReportGenerationScope::LReportGenerationScope() {
+  if (t_generation) return;
+  m_memo = std::make_unique<Memo>();
+  t_generation = m_memo.get();
+}
+
+LReportGenerationScope::~LReportGenerationScope() {
+  if (m_memo) t_generation = nullptr;
 }
 
 // ---- Options ---------------------------------------------------------------------------------
@@ -133,11 +204,26 @@ void LFormatReportCount(int64_t count, LShortString& out) {
 void LFormatReportDate(const LProfile& business, LTime time, LShortString& out) {
   LShortString stored;
   LFormatDate(time, stored);
-  FormatPrintedDateForProfile(business, stored.c_str(), out);
+  LFormatReportDateText(business, stored.c_str(), out);
 }
 
 void LFormatReportDateText(const LProfile& business, const char* dateText, LShortString& out) {
-  FormatPrintedDateForProfile(business, dateText ? dateText : "", out);
+  LReportGenerationScope::Memo* memo = t_generation;
+  if (!memo || (memo->business && memo->business != &business)) {
+    FormatPrintedDateForProfile(business, dateText ? dateText : "", out);
+    return;
+  }
+  if (!memo->business) {
+    LReadReportOptions(business, memo->options);
+    memo->business = &business;
+  }
+  auto [entry, added] = memo->printed.try_emplace(dateText ? dateText : "");
+  if (added) {
+    FormatPrintedDate(memo->options, entry->first.c_str(), out);
+    entry->second = out.c_str();
+  } else {
+    out = entry->second.c_str();
+  }
 }
 
 void LSetReportPeriodSubtitle(LReportTable& table, const LReportPeriod& period) {
@@ -157,11 +243,26 @@ void LSetReportTodaySubtitle(LReport& report, const char* format) {
 
 // ---- Periods ---------------------------------------------------------------------------------
 
-LTime LReportDateTime(const char* dateText, const char* timeText) {
+namespace {
+
+LTime ParseReportDateTime(const char* dateText, const char* timeText) {
   if (!dateText || !*dateText || !LIsValidDateText(dateText)) return 0;
   LTime time = 0;
   LParseDateTime(&time, dateText, timeText);
   return time;
+}
+
+}  // namespace
+
+LTime LReportDateTime(const char* dateText, const char* timeText) {
+  LReportGenerationScope::Memo* memo = t_generation;
+  if (!memo) return ParseReportDateTime(dateText, timeText);
+  std::string key = dateText ? dateText : "";
+  key.push_back('\n');
+  if (timeText) key += timeText;
+  auto [entry, added] = memo->times.try_emplace(std::move(key), 0);
+  if (added) entry->second = ParseReportDateTime(dateText, timeText);
+  return entry->second;
 }
 
 bool LIsInReportPeriod(const LReportPeriod& period, LTime time) {

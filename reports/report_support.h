@@ -100,6 +100,54 @@ class LReportTableScan {
   std::unique_ptr<RecordType[]> m_records;  // on the heap: a batch is too large for a thread's stack
 };
 
+// The figures of the records of a table as its look-up table keeps them (LReadDocumentFigures:
+// only the fields reports read), in the key order of LReportKeyList.
+class LReportFigures {
+ public:
+  // Reads the figures of folder's records. False, nothing read, when the table keeps no figures or
+  // its look-up table cannot be used: the caller then reads the records.
+  [[nodiscard]] bool Read(const char* folder);
+  size_t Count() const { return m_keys.size(); }
+  // The figures of entry i into record (unbound, keys set); false for a text that is not a
+  // record's (record empty).
+  bool Get(size_t i, LDataRecord& record) const;
+  // The figures of the record of key (exactly, as a file is named by its key); false when the
+  // table has none.
+  bool Find(const char* key, LDataRecord& record) const;
+  // Find when the figures were read, else LReadReportRecord of folder.
+  bool ReadRecord(const char* folder, const char* key, LDataRecord& record) const;
+
+ private:
+  bool m_read = false;
+  std::vector<std::string> m_keys;
+  std::vector<std::string> m_texts;
+  mutable std::vector<size_t> m_byKey;  // entries in byte order of their keys, made by the first Find
+};
+
+// A scan of the figures of every record of a table (LReportFigures) in key order, or, when the
+// table keeps none, of its records (LReportTableScan): for generators that read nothing but the
+// fields the figures carry. The loop is that of LReportTableScan.
+template <typename RecordType>
+class LReportFigureScan {
+ public:
+  explicit LReportFigureScan(const char* folder) {
+    if (!m_figures.Read(folder)) m_records = std::make_unique<LReportTableScan<RecordType>>(folder);
+  }
+  bool Next() {
+    if (m_records) return m_records->Next();
+    while (++m_position < m_figures.Count())
+      if (m_figures.Get(m_position, m_record)) return true;
+    return false;
+  }
+  RecordType& Record() { return m_records ? m_records->Record() : m_record; }
+
+ private:
+  LReportFigures m_figures;
+  std::unique_ptr<LReportTableScan<RecordType>> m_records;
+  size_t m_position = static_cast<size_t>(-1);
+  RecordType m_record;
+};
+
 // The folder of one of the business's tables by name ("Payments", "Items"...), made when missing.
 // False when the business is closed.
 bool LReportTableFolder(const LProfile& business, const char* table, LShortString& out);
@@ -131,6 +179,23 @@ bool LIsInReportPeriod(const LReportPeriod& period, LTime time);
 void LFormatReportDayBefore(LTime time, LShortString& out);
 // The Date field of a record at noon is within the period.
 bool LIsRecordInReportPeriod(const LDataRecord& record, const LReportPeriod& period);
+
+// While one lives, this thread's report generation reads the business's Options once for its
+// printed dates and parses each stored date once (LReportDateTime): a generation sees one state
+// of the options and one time zone throughout. LReport::Regenerate makes one around every
+// generation; a scope made inside another leaves the outer one in charge.
+class LReportGenerationScope {
+ public:
+  LReportGenerationScope();
+  ~LReportGenerationScope();
+  LReportGenerationScope(const LReportGenerationScope&) = delete;
+  LReportGenerationScope& operator=(const LReportGenerationScope&) = delete;
+
+  struct Memo;
+
+ private:
+  std::unique_ptr<Memo> m_memo;
+};
 
 // sum += amount, held at the int64 limits instead of overflowing.
 void LAddMoney(int64_t& sum, int64_t amount);

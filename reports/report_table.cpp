@@ -12,6 +12,7 @@
 #include "foundation/files/csv.h"
 #include "foundation/formats/money.h"
 #include "foundation/store/data_record.h"
+#include "reports/report_support.h"
 
 namespace {
 
@@ -264,6 +265,7 @@ bool LReport::Show(LWindow* parent) {
 }
 
 bool LReport::Regenerate(LWindow* parent) {
+  LReportGenerationScope generation;
   RemoveAllRows();
   RowCount = 0;
   Generate(parent);

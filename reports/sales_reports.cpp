@@ -154,7 +154,7 @@ void LSalesDocumentReport::Generate(LWindow*) {
 
   int64_t totalSum = 0, taxSum = 0;
   LShortString date, customer, salesPerson, shipping, tax, amount;
-  for (LReportTableScan<LInvoiceRecord> scan(folder); scan.Next();) {
+  for (LReportFigureScan<LInvoiceRecord> scan(folder); scan.Next();) {
     LInvoiceRecord& document = scan.Record();
     if (!LIsRecordInReportPeriod(document, m_period)) continue;
     document.GetString("Customer", "", customer);
@@ -218,7 +218,7 @@ void LSalesInvoicePaymentReport::Generate(LWindow*) {
   int64_t sum = 0;
   LShortString date, customer, method, amountText;
   LLongString invoices;
-  for (LReportTableScan<LDataRecord> scan(folder.c_str()); scan.Next();) {
+  for (LReportFigureScan<LDataRecord> scan(folder.c_str()); scan.Next();) {
     LDataRecord& payment = scan.Record();
     if (!LIsRecordInReportPeriod(payment, m_period)) continue;
     payment.GetString("Customer", "", customer);

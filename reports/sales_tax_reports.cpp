@@ -139,7 +139,7 @@ int64_t AddDocumentTaxRows(LReport& report, TaxRows& rows, const char* folder, c
                            const TaxSettings& settings, const char* format, bool negate, bool minusSign) {
   HeadMap names;
   int64_t sum = 0;
-  for (LReportTableScan<LDataRecord> scan(folder); scan.Next();) {
+  for (LReportFigureScan<LDataRecord> scan(folder); scan.Next();) {
     if (!LIsRecordInReportPeriod(scan.Record(), period)) continue;
     for (const LDocumentTaxLine& line : LGetDocumentTaxLines(scan.Record(), settings.combinedSeparately)) {
       names.Add(line.name, line.amount);
@@ -183,6 +183,14 @@ bool IsJournal(const LShortString& journal, const char* name) { return strcmp(jo
 void PeriodDates(const LReportPeriod& period, LShortString& from, LShortString& to) {
   LFormatDate(period.start, from);
   LFormatDate(period.end, to);
+}
+
+// A bill's references in the ledger: its number and its JournalTxnRef, ASCII case folded.
+void AddBillReferences(const LDataRecord& bill, std::unordered_set<std::string>& references) {
+  references.insert(LFoldReportKey(bill.Key()));
+  LShortString reference;
+  bill.GetString("JournalTxnRef", "", reference);
+  if (!reference.IsEmpty()) references.insert(LFoldReportKey(reference.c_str()));
 }
 
 // The ratio rounded to four decimals, halves away from zero.
@@ -313,11 +321,13 @@ void LSalesTaxCashReport::Generate(LWindow*) {
   // bill's own transaction is counted only as the bill is paid.
   const char* billsFolder = LHandleFolder(business.m_bills);
   std::unordered_set<std::string> billReferences;
-  for (LReportTableScan<LDataRecord> scan(billsFolder); scan.Next();) {
-    billReferences.insert(LFoldReportKey(scan.Record().Key()));
-    LShortString reference;
-    scan.Record().GetString("JournalTxnRef", "", reference);
-    if (!reference.IsEmpty()) billReferences.insert(LFoldReportKey(reference.c_str()));
+  LReportFigures bills;
+  LDataRecord bill;
+  if (bills.Read(billsFolder)) {
+    for (size_t i = 0; i < bills.Count(); ++i)
+      if (bills.Get(i, bill)) AddBillReferences(bill, billReferences);
+  } else {
+    for (LReportTableScan<LDataRecord> scan(billsFolder); scan.Next();) AddBillReferences(scan.Record(), billReferences);
   }
 
   LShortString from, to;
@@ -350,14 +360,13 @@ void LSalesTaxCashReport::Generate(LWindow*) {
     LShortString paymentsFolder, date;
     LReportTableFolder(business, "BillPayments", paymentsFolder);
     LLongString numbers, amounts;
-    LDataRecord bill;
-    for (LReportTableScan<LDataRecord> scan(paymentsFolder.c_str()); scan.Next();) {
+    for (LReportFigureScan<LDataRecord> scan(paymentsFolder.c_str()); scan.Next();) {
       LDataRecord& payment = scan.Record();
       payment.GetString("Date", "", date);
       if (strcmp(date.c_str(), from.c_str()) < 0 || strcmp(date.c_str(), to.c_str()) > 0) continue;
       GetBillPaymentLists(business, payment, numbers, amounts);
       for (LCsvFieldTokenizer number(numbers); !number.AtEnd(); number.Next()) {
-        if (!LReadReportRecord(billsFolder, number.Field(), bill)) continue;
+        if (!bills.ReadRecord(billsFolder, number.Field(), bill)) continue;
         int64_t amountPaid = GetBillPaymentAmountForBill(business, payment, number.Field());
         int64_t total = bill.GetInt64("Total", 0);
         long double ratio = total > 0 ? static_cast<long double>(amountPaid) / static_cast<long double>(total) : 0.0L;
@@ -388,7 +397,7 @@ void LSalesTaxCashReport::Generate(LWindow*) {
     LShortString paymentsFolder;
     LReportTableFolder(business, "Payments", paymentsFolder);
     LLongString numbers, amounts;
-    for (LReportTableScan<LDataRecord> scan(paymentsFolder.c_str()); scan.Next();) {
+    for (LReportFigureScan<LDataRecord> scan(paymentsFolder.c_str()); scan.Next();) {
       LDataRecord& payment = scan.Record();
       LShortString date;
       payment.GetString("Date", "", date);
@@ -416,9 +425,11 @@ void LSalesTaxCashReport::Generate(LWindow*) {
     }
   }
   const char* invoicesFolder = LHandleFolder(business.m_invoices);
+  LReportFigures invoices;
+  if (!listed.empty()) (void)invoices.Read(invoicesFolder);
   LDataRecord invoice;
   for (const std::string& number : listed) {
-    if (!LReadReportRecord(invoicesFolder, number.c_str(), invoice)) continue;
+    if (!invoices.ReadRecord(invoicesFolder, number.c_str(), invoice)) continue;
     if (invoice.GetInt("TaxRate", 0) == 1) continue;
     const InvoicePayments& sums = byInvoice[number];
     int64_t outstanding = invoice.GetInt64("Total", 0);

@@ -5,4 +5,4 @@ browser='^((OAuthTest|VatClientTest|SalesBrowserTest|CreditsBrowserTest|Purchase
 # The sweeps that stop a process at every write of a recording and check what recovery finds. They
 # test the order of the store's system calls, which an optimised build keeps, so CI runs them in the
 # test build only.
-sweeps='^(RecordingCrashPointsTest\.|ServiceKillTest\.|StepJournalTest\.A[A-Za-z]*StoppedAtAnyCall|[A-Za-z]*Test\.A[A-Za-z]*KilledAtAnyRename)'
+sweeps='^(RecordingCrashPointsTest\.|ServiceKillTest\.|[A-Za-z]*Test\.A[A-Za-z]*StoppedAtAnyCall|[A-Za-z]*Test\.A[A-Za-z]*KilledAtAnyRename)'

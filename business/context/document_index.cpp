@@ -4,19 +4,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
 #include "foundation/files/csv.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
 
 namespace {
 
-constexpr const char* kCustomerTables[] = {"CreditNotes"};
 // The tables whose lists are filtered by period: their records carry month terms as well.
 constexpr const char* kInvoiceTables[] = {"Invoices", "InvoicesDrafts", "Orders", "OrdersDrafts", "Quotes", "QuotesDrafts"};
 // Month terms cannot be mistaken for a customer's: no typed name starts with a control byte.
@@ -28,6 +30,27 @@ constexpr char kDatedTermPrefix[] = "\x1f" "dated ";
 constexpr char kDatedSeparator = '\x1f';
 constexpr const char* kPayments = "Payments";
 constexpr const char* kBills = "Bills";
+constexpr const char* kSuppliers = "Suppliers";
+// A supplier's terms: its Name lower-cased after the name prefix, for finding it by name, and its
+// list summary (Balance, OldestDue and Name as stored), for the supplier list.
+constexpr char kNameTermPrefix[] = "\x1fname ";
+constexpr char kSummaryTermPrefix[] = "\x1fsummary ";
+constexpr char kSummarySeparator = '\x1f';
+
+constexpr const char* kBillPayments = "BillPayments";
+constexpr const char* kCreditNotes = "CreditNotes";
+// The recorded tables whose records carry a figures term besides their other terms.
+constexpr const char* kFigureDocumentTables[] = {"Invoices", "Orders", "Quotes"};
+// A figures term: the prefix, then the record file text of the record's figure fields.
+constexpr char kFiguresTermPrefix[] = "\x1f" "figures ";
+// The fields the figures carry, in byte order, and every field whose name starts with TaxAmount.
+constexpr const char* kFigureFields[] = {
+    "Amount",        "AmountPaid",       "AmountRefunded", "BillAmounts",   "BillNumber",       "BillPaymentMethod",
+    "Customer",      "Date",             "DueDate",        "InvoiceAmounts", "InvoiceNumber",   "InvoiceNumbers",
+    "IsDraft",       "IsRefund",         "JournalTxnRef",  "PaymentMethod", "PaymentTerms",     "PaymentTermsDays",
+    "ReferenceText", "SalesPerson",      "ShippingCosts",  "Status",        "Supplier",         "TaxRate",
+    "Total",
+};
 
 std::string LowerAscii(const char* text) {
   std::string lower(text ? text : "");
@@ -71,6 +94,31 @@ void InvoiceTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   terms.push_back(std::move(dated));
 }
 
+bool IsFigureField(const char* name) {
+  if (strncmp(name, "TaxAmount", 9) == 0) return true;
+  return std::binary_search(std::begin(kFigureFields), std::end(kFigureFields), name,
+                            [](const char* a, const char* b) { return strcmp(a, b) < 0; });
+}
+
+// The record's figure fields (each name's first live field, as the getters read it) and the count
+// of all its live fields, as one record text.
+void AddFiguresTerm(const LDataRecord& record, std::vector<std::string>& terms) {
+  LDataRecord figures;
+  int count = 0;
+  for (const LDataField* field = record.FirstField(); field; field = field->m_next) {
+    if (!field->IsLive()) continue;
+    ++count;
+    if (field->m_binary || !IsFigureField(field->m_name) || figures.HasField(field->m_name)) continue;
+    figures.AppendField(field->m_name)->m_value.Assign(field->m_value);
+  }
+  figures.AppendField(kLFiguresFieldCount)->m_value.AssignText(std::to_string(count));
+  LLongString text;
+  LAppendRecordText(text, figures);
+  std::string term(kFiguresTermPrefix);
+  term.append(text.View());
+  terms.push_back(std::move(term));
+}
+
 // The date order of a table as last read, with the change stamp it was read at.
 struct DateOrder {
   std::string epoch;
@@ -84,10 +132,54 @@ std::unordered_map<std::string, DateOrder>& DateOrders() {
   return *orders;
 }
 
+// A bill's summary term: the prefix, its Supplier lower-cased, a separator and the record text of
+// the fields a payment's spread and the supplier's oldest due date read.
+constexpr char kBillSummaryPrefix[] = "\x1f" "bill ";
+constexpr const char* kBillSummaryFields[] = {"Supplier", "Date", "PaymentTerms", "PaymentTermsDays", "Total",
+                                              "AmountPaid"};
+
 void SupplierTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   LShortString supplier;
   record.GetString("Supplier", "", supplier);
-  if (!supplier.IsEmpty()) terms.push_back(LowerAscii(supplier.c_str()));
+  if (supplier.IsEmpty()) return;
+  terms.push_back(LowerAscii(supplier.c_str()));
+  LDataRecord fields;
+  LLongString text;
+  for (const char* name : kBillSummaryFields) {
+    if (!record.HasField(name)) continue;
+    record.GetLongString(name, "", text);
+    fields.SetString(name, text.View());
+  }
+  text.Clear();
+  LAppendRecordText(text, fields);
+  terms.push_back(std::string(kBillSummaryPrefix) + LowerAscii(supplier.c_str()) + kDatedSeparator + text.c_str());
+}
+
+void SupplierRecordTerms(const LDataRecord& record, std::vector<std::string>& terms) {
+  LShortString name, oldestDue;
+  record.GetString("Name", "", name);
+  record.GetString("OldestDue", "", oldestDue);
+  if (!name.IsEmpty()) terms.push_back(kNameTermPrefix + LowerAscii(name.c_str()));
+  std::string summary(kSummaryTermPrefix);
+  summary += std::to_string(record.GetInt64("Balance", 0));
+  summary += kSummarySeparator;
+  summary += oldestDue.c_str();
+  summary += kSummarySeparator;
+  summary += name.c_str();
+  terms.push_back(std::move(summary));
+}
+
+// The supplier summaries as last read, with the change stamp they were read at.
+struct SupplierSummaries {
+  std::string epoch;
+  unsigned long long count = 0;
+  std::shared_ptr<const std::vector<LSupplierSummary>> suppliers;
+};
+
+std::mutex g_summaryMutex;
+std::unordered_map<std::string, SupplierSummaries>& KeptSummaries() {
+  static auto* kept = new std::unordered_map<std::string, SupplierSummaries>;
+  return *kept;
 }
 
 // A payment's customer as a term of its own kind: a comma never stands in an invoice number.
@@ -107,6 +199,13 @@ void PaymentTerms(const LDataRecord& record, std::vector<std::string>& terms) {
   record.GetString("Customer", "", customer);
   if (!customer.IsEmpty()) terms.push_back(PaymentCustomerTerm(customer.c_str()));
   AddMonthTerm(record, terms);
+}
+
+// The terms of Base and the record's figures term.
+template <LTableIndexTerms Base>
+void WithFiguresTerm(const LDataRecord& record, std::vector<std::string>& terms) {
+  Base(record, terms);
+  AddFiguresTerm(record, terms);
 }
 
 // The keys of the records of folder that terms gives term, by a full scan, in key order.
@@ -145,10 +244,13 @@ void FindKeys(const char* folder, LTableIndexTerms terms, const char* value, std
 void LRegisterDocumentIndexes() {
   static std::once_flag once;
   std::call_once(once, [] {
-    for (const char* table : kCustomerTables) LRegisterTableIndex(table, CustomerTerms);
     for (const char* table : kInvoiceTables) LRegisterTableIndex(table, InvoiceTerms);
-    LRegisterTableIndex(kPayments, PaymentTerms);
-    LRegisterTableIndex(kBills, SupplierTerms);
+    for (const char* table : kFigureDocumentTables) LRegisterTableIndex(table, WithFiguresTerm<InvoiceTerms>);
+    LRegisterTableIndex(kCreditNotes, WithFiguresTerm<CustomerTerms>);
+    LRegisterTableIndex(kPayments, WithFiguresTerm<PaymentTerms>);
+    LRegisterTableIndex(kBills, WithFiguresTerm<SupplierTerms>);
+    LRegisterTableIndex(kBillPayments, AddFiguresTerm);
+    LRegisterTableIndex(kSuppliers, SupplierRecordTerms);
   });
 }
 
@@ -234,4 +336,75 @@ std::shared_ptr<const std::vector<LDatedDocument>> LDocumentsInDateOrder(const c
   if (kept.documents && kept.epoch == epoch && kept.count > count) return documents;
   kept = {epoch, count, documents};
   return documents;
+}
+
+bool LFindNamedRecordKeys(const char* tableFolder, const char* name, std::vector<std::string>& keys) {
+  keys.clear();
+  if (!tableFolder || !*tableFolder || !name || !*name) return false;
+  return LFindIndexedKeys(tableFolder, kNameTermPrefix + LowerAscii(name), keys);
+}
+
+std::shared_ptr<const std::vector<LSupplierSummary>> LSupplierSummariesOf(const char* suppliersFolder) {
+  if (!suppliersFolder || !*suppliersFolder) return nullptr;
+  // The stamp comes before the reading (see LReadTableChangeStamp).
+  std::string epoch;
+  unsigned long long count = 0;
+  if (!LReadTableChangeStamp(suppliersFolder, epoch, count)) return nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_summaryMutex);
+    auto it = KeptSummaries().find(suppliersFolder);
+    if (it != KeptSummaries().end() && it->second.count == count && it->second.epoch == epoch) return it->second.suppliers;
+  }
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (!LFindIndexedRange(suppliersFolder, kSummaryTermPrefix, entries)) return nullptr;
+  auto suppliers = std::make_shared<std::vector<LSupplierSummary>>();
+  suppliers->reserve(entries.size());
+  const size_t prefix = sizeof kSummaryTermPrefix - 1;
+  for (auto& [term, key] : entries) {
+    const size_t first = term.find(kSummarySeparator, prefix);
+    const size_t second = first == std::string::npos ? first : term.find(kSummarySeparator, first + 1);
+    if (second == std::string::npos) continue;
+    LSupplierSummary supplier;
+    supplier.key = std::move(key);
+    supplier.balance = LParseInt64(term.substr(prefix, first - prefix).c_str());
+    supplier.oldestDue = term.substr(first + 1, second - first - 1);
+    supplier.name = term.substr(second + 1);
+    suppliers->push_back(std::move(supplier));
+  }
+  std::stable_sort(suppliers->begin(), suppliers->end(),
+                   [](const LSupplierSummary& a, const LSupplierSummary& b) { return LRecordKeyBefore(a.key, b.key); });
+  std::lock_guard<std::mutex> guard(g_summaryMutex);
+  SupplierSummaries& kept = KeptSummaries()[suppliersFolder];
+  // A reader that started later may have kept newer summaries meanwhile: the newer stamp stays.
+  if (kept.suppliers && kept.epoch == epoch && kept.count > count) return suppliers;
+  kept = {epoch, count, suppliers};
+  return suppliers;
+}
+
+bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
+                                 const std::function<void(const char* key, const LDataRecord& fields)>& each) {
+  if (!billsFolder || !*billsFolder || !supplier || !*supplier) return false;
+  const std::string prefix = std::string(kBillSummaryPrefix) + LowerAscii(supplier) + kDatedSeparator;
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (!LFindIndexedRange(billsFolder, prefix, entries)) return false;
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return LRecordKeyBefore(a.second, b.second); });
+  for (const auto& [term, key] : entries) {
+    LDataRecord fields;
+    if (!LParseRecordText(std::string_view(term).substr(prefix.size()), &fields)) continue;
+    fields.SetKeys(key.c_str(), key.c_str());
+    each(key.c_str(), fields);
+  }
+  return true;
+}
+
+bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>& figures) {
+  figures.clear();
+  if (!tableFolder || !*tableFolder) return false;
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (!LFindIndexedRange(tableFolder, kFiguresTermPrefix, entries)) return false;
+  figures.reserve(entries.size());
+  constexpr size_t prefix = sizeof kFiguresTermPrefix - 1;
+  for (auto& [term, key] : entries) figures.push_back({std::move(key), term.substr(prefix)});
+  return true;
 }

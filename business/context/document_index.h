@@ -2,21 +2,26 @@
 // The business's look-up tables over its documents (see foundation/store/table_index.h for how
 // they stay current): the documents of a customer in the recorded tables Invoices, Orders, Quotes
 // and CreditNotes (term: Customer, ASCII letters lower-cased), the bills of a supplier in Bills
-// (term: Supplier, lower-cased), and the payments that name an
+// (term: Supplier, lower-cased), the suppliers by Name (lower-cased) with their list figures, and
+// the payments that name an
 // invoice in Payments (terms: the numbers of InvoiceNumber, lower-cased), and the records of a
 // month in Invoices, Orders and Quotes and their drafts tables and in Payments (besides their
 // customer), and the date and customer of every record of those six tables, for lists in date
-// order. Every look-up here falls back to a full scan, with the same result, when its look-up
+// order, and the figures the reports read of every record of Invoices, Orders, Quotes,
+// CreditNotes, Payments, Bills and BillPayments. Every look-up here falls back to a full scan, with the same result, when its look-up
 // table cannot be used.
 //
 // Thread safety: any thread; records read here belong to the calling thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/formats/date_time.h"
+
+class LDataRecord;
 
 // Names the terms of the document tables for this process; every business opening calls it
 // (LProfile::Open), so every save made by this program keeps the tables current. Idempotent.
@@ -59,3 +64,48 @@ struct LDatedDocument {
 // kept for the process and shared by its callers until the table's next change (its change
 // stamp). Null when the look-up table cannot be used: the caller then reads the records.
 std::shared_ptr<const std::vector<LDatedDocument>> LDocumentsInDateOrder(const char* tableFolder);
+
+// The keys of the records of tableFolder whose Name equals name ignoring ASCII case, in key order,
+// from its look-up table (the Suppliers table names them). False, keys empty, when the table has
+// no such look-up table or it cannot be used: the caller then scans the table.
+[[nodiscard]] bool LFindNamedRecordKeys(const char* tableFolder, const char* name, std::vector<std::string>& keys);
+
+// A record of Suppliers as the supplier list shows it.
+struct LSupplierSummary {
+  std::string key;
+  std::string name;       // as stored
+  int64_t balance = 0;    // Balance
+  std::string oldestDue;  // OldestDue as stored
+};
+
+// Every record of suppliersFolder, in key order, from its look-up table: nothing but the look-up
+// table is read. The answer is kept for the process and shared by its callers until the table's
+// next change. Null when the look-up table cannot be used: the caller then reads the records.
+std::shared_ptr<const std::vector<LSupplierSummary>> LSupplierSummariesOf(const char* suppliersFolder);
+
+// Calls each, in key order, for every bill of billsFolder whose Supplier equals supplier ignoring
+// ASCII case, with an unbound record keyed as the bill holding its Supplier, Date, PaymentTerms,
+// PaymentTermsDays, Total and AmountPaid as stored (a field the bill lacks is missing), from the
+// look-up table alone. False, each never called, when the look-up table cannot be used: the
+// caller then reads the bills (ListSupplierBillKeys).
+[[nodiscard]] bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
+                                               const std::function<void(const char* key, const LDataRecord& fields)>& each);
+
+// The figures of a record as its table's look-up table keeps them: the record file text of the
+// record's fields that reports read (below), each name's first live field as the getters read it,
+// and kLFiguresFieldCount, the number of live fields of the whole record.
+struct LDocumentFigures {
+  std::string key;
+  std::string text;
+};
+inline constexpr char kLFiguresFieldCount[] = "\x1f" "fields";
+
+// The figures of every record of tableFolder (Invoices, Orders, Quotes, CreditNotes, Payments,
+// Bills or BillPayments), in no set order, from its look-up table alone. The fields carried are
+// Amount, AmountPaid, AmountRefunded, BillAmounts, BillNumber, BillPaymentMethod, Customer, Date,
+// DueDate, InvoiceAmounts, InvoiceNumber, InvoiceNumbers, IsDraft, IsRefund, JournalTxnRef,
+// PaymentMethod, PaymentTerms, PaymentTermsDays, ReferenceText, SalesPerson, ShippingCosts,
+// Status, Supplier, TaxRate, Total and every field whose name starts with TaxAmount: a reader
+// that needs any other field reads the records. False, figures empty, when the look-up table
+// cannot be used: the caller then reads the records.
+bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>& figures);

@@ -1,30 +1,40 @@
 #pragma once
 // The stock changes a client business queues for its stock server. A business with ClientEnabled
-// set in Misc Options keeps the server's item list: every recorded sales document, besides moving
-// its own stock, writes one SyncItems record per item whose quantity it changed, and the item
-// synchronisation sends them. Recording notes the document's quantities before it writes
-// (LBeginClientStockQueue) and queues the difference once the recording is complete
-// (LFinishClientStockQueue), so a refused or failed recording queues nothing.
+// set in Misc Options keeps the server's item list: every change of a managed item's stock that a
+// recorded, recorded again or deleted document makes (AdjustItemStock) is queued in the business's
+// SyncItems table as {Name, Qty}, Qty signed as the stock moved, and the item synchronisation sends
+// the queue. Outside client mode nothing is queued.
 //
-// Thread safety: reentrant; a context belongs to its thread.
+// Inside a store step the changes are summed per item and written just before the step commits,
+// as part of it: a recording queues one record per item whose stock it changed in all (none where
+// its moves cancel out), and a crash leaves both the document and its queue or neither. Outside a
+// step each change is written at once. Queue records are numbered from the business's SyncItems
+// counter (Misc), created exclusively, so two processes never share a record.
+//
+// Thread safety: reentrant; a context belongs to its thread, and the sums of a step to the step's
+// thread.
 
-#include "business/context/operation_outcome.h"
-#include "business/records/document_lookup.h"
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 class LProfile;
 
-struct LClientStockQueue {
-  bool active = false;         // the business is a stock client
-  LItemQuantityMap before;     // quantity per item code of the document as it was on file
-};
+// Queues change (positive: the item's stock rose) for code when profile's business is a stock
+// client. A zero change queues nothing.
+void LQueueClientStockChange(const LProfile& profile, const char* code, double change);
 
-// Starts the queue of one recording: active when the business is a stock client; the quantities
-// of the record number in folder (a recorded document; missing or empty number: none).
-void LBeginClientStockQueue(const LProfile& profile, const char* folder, const char* number, LClientStockQueue& queue);
+// True when the store step open on this thread has a change of profile's business queued that
+// does not sum to zero (what a recording reports as its stockQueued).
+bool LClientStockChangesPending(const LProfile& profile);
 
-// After the document number of folder was recorded: queues, for each item whose quantity changed
-// since LBeginClientStockQueue, the change as the stock moves (negated: a sale lowers stock).
-// Sets outcome.stockQueued when a record was written. A queue that cannot be written leaves the
-// document recorded and is logged, since the recording itself is complete.
-void LFinishClientStockQueue(LProfile& profile, const LClientStockQueue& queue, const char* folder, const char* number,
-                             LOperationOutcome& outcome);
+// How many queue records this thread has written so far (a caller compares two readings).
+uint64_t LClientStockRecordsWritten();
+
+// Writes one SyncItems record {Name = code, Qty = quantity} under the next number of the queue's
+// counter (inside a store step it is staged there). False when it could not be written.
+[[nodiscard]] bool LSaveClientStockRecord(const LProfile& profile, const char* code, double quantity);
+// The same for several changes, numbered from one block of the counter (one counter change).
+[[nodiscard]] bool LSaveClientStockRecords(const LProfile& profile,
+                                           const std::vector<std::pair<std::string, double>>& changes);

@@ -176,26 +176,41 @@ bool RecalculateOldestDue(LWaitHandler& task, const char* partyFolder, const cha
   if (balance >= 1) {
     std::vector<LInt64KeyNode> nodes;
     __int128 sum = 0;
-    // Only the party's documents are read: the look-up tables name them.
-    std::vector<std::string> keys;
-    if (strcmp(partyField, "Supplier") == 0)
-      ListSupplierBillKeys(documentFolder, name, keys);
-    else
-      ListCustomerDocumentKeys(documentFolder, name, keys);
     LDueDateRecord document;
-    for (const std::string& documentKey : keys) {
-      if (!LDataRecord::ReadFile(documentFolder, documentKey.c_str(), &document)) continue;
-      const int64_t total = document.GetInt64("Total", 0);
+    bool stopped = false;
+    auto take = [&](const LDataRecord& fields) {
+      const int64_t total = fields.GetInt64("Total", 0);
       LShortString documentParty;
-      document.GetString(partyField, "", documentParty);
-      const LTime due = document.GetDueDate();
-      document.FreeFields();
-      if (total == 0) continue;
-      if (task.Idle()) return true;
-      if (strcasecmp(documentParty.c_str(), name) != 0) continue;
-      nodes.push_back({nullptr, due, total});
+      fields.GetString(partyField, "", documentParty);
+      if (total == 0 || stopped) return;
+      if (task.Idle()) {
+        stopped = true;
+        return;
+      }
+      if (strcasecmp(documentParty.c_str(), name) != 0) return;
+      LDueDateRecord dated;
+      dated.CopyFields(fields);
+      nodes.push_back({nullptr, dated.GetDueDate(), total});
       sum += total;
+    };
+    // Only the party's documents are read: the look-up tables name them, and hold what is read of
+    // a supplier's bills.
+    const bool bills = strcmp(partyField, "Supplier") == 0;
+    if (!bills || !LForEachSupplierBillSummary(documentFolder, name,
+                                               [&](const char*, const LDataRecord& fields) { take(fields); })) {
+      std::vector<std::string> keys;
+      if (bills)
+        ListSupplierBillKeys(documentFolder, name, keys);
+      else
+        ListCustomerDocumentKeys(documentFolder, name, keys);
+      for (const std::string& documentKey : keys) {
+        if (stopped) break;
+        if (!LDataRecord::ReadFile(documentFolder, documentKey.c_str(), &document)) continue;
+        take(document);
+        document.FreeFields();
+      }
     }
+    if (stopped) return true;
     if (!nodes.empty() && sum >= balance) {
       for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i].m_next = &nodes[i + 1];
       LInt64KeyNode* head = &nodes[0];

@@ -1,5 +1,7 @@
 #include "business/documents/document_deletion.h"
 
+#include "business/documents/client_stock_queue.h"
+
 #include <strings.h>
 
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/bill_links.h"
+#include "business/documents/client_stock_queue.h"
 #include "business/documents/customer_balance.h"
 #include "business/documents/document_amounts.h"
 #include "business/documents/invoice_payment_list.h"
@@ -253,30 +256,18 @@ void DeleteInvoiceAndReapplyPayments(const char* number, LProfile* business) {
 
 bool DeleteSelectedInvoicesFromList(LWaitHandler& waiter, LProfile* business, const LStringList& numbers) {
   if (!business || !business->IsOpen()) return false;
-  LDataRecord options;
-  const bool client = LReadMiscRecord(*business->m_dataStore, kMiscOptions, options) &&
-                      options.GetBool("ClientEnabled", false);
-  options.Reset();
-  LShortString syncItems;
-  bool queued = false;
+  // The stock an invoice gives back is queued for a stock server by the stock move itself.
+  const uint64_t queuedBefore = LClientStockRecordsWritten();
   for (uint64_t i = 0; i < numbers.Count(); ++i) {
     if (waiter.Idle()) break;
     LWaitHandler::FormatStatusText(&waiter, 0, "Deleting invoice %s", numbers[i]);
     waiter.SetProgress(static_cast<double>(i) / static_cast<double>(numbers.Count()));
     LInvoiceRecord invoice;
     if (!FindInvoiceByNumber(business, &invoice, numbers[i])) continue;
-    if (client) {
-      LShortString order;
-      invoice.GetString("OrderNumber", "", order);
-      bool fromOrder = !order.IsEmpty() && business->m_orders && LRecordExists(business->m_orders->Folder(), order);
-      bool draft = invoice.GetBool("IsDraft", strncmp(invoice.Key(), "DFT", 3) == 0);
-      // Stock that comes back with the invoice; an invoice of a recorded order leaves it with the order.
-      if (!fromOrder && !draft && (!syncItems.IsEmpty() || business->m_dataStore->OpenTable(syncItems, "SyncItems")))
-        (void)QueueItemSyncQuantities(syncItems, &invoice, &queued, true);
-    }
     invoice.Reset();
     DeleteInvoiceAndReapplyPayments(numbers[i], business);
   }
+  const bool queued = LClientStockRecordsWritten() != queuedBefore;
   waiter.SetProgress(1.0);
   return queued;
 }

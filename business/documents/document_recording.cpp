@@ -209,12 +209,13 @@ bool RecordInvoiceFromFields(LProfile& profile, const LInvoiceRecord& fields, LS
   return true;
 }
 
-bool RecordOrderFromFields(LProfile& profile, const LOrderRecord& fields, LShortString& number) {
+bool RecordOrderFromFields(LProfile& profile, const LOrderRecord& fields, LShortString& number, const char* typed) {
   number.Clear();
   LOrderRecord recorded;
   recorded.CopyFields(fields);
   if (!RecordCopiedFields(
-          recorded, [&] { return AssignRecordedOrderNumber(&profile, &recorded); }, [](LDataRecord&) { return true; }))
+          recorded, [&] { return AssignRecordedNumber(&profile, kDocumentOrder, &recorded, typed ? typed : ""); },
+          [](LDataRecord&) { return true; }))
     return false;
   number = recorded.Key();
   return true;

@@ -63,7 +63,9 @@ enum class LRecurringNumber { kRun, kSkip };
 // record a draft, without a draft file: the next recorded number (returned in number), the same
 // balance and customer changes, the same undoing when the Balance cannot move. For a caller that
 // has the whole document at hand, such as an import; it saves the draft's writes.
-// An invoice is recorded under typed when it is not empty (the number the user typed).
+// The document is recorded under typed when it is not empty (the number the user typed), created
+// exclusively: false when a record of that number exists.
 [[nodiscard]] bool RecordInvoiceFromFields(LProfile& profile, const LInvoiceRecord& fields, LShortString& number,
                                            const char* typed = "");
-[[nodiscard]] bool RecordOrderFromFields(LProfile& profile, const LOrderRecord& fields, LShortString& number);
+[[nodiscard]] bool RecordOrderFromFields(LProfile& profile, const LOrderRecord& fields, LShortString& number,
+                                         const char* typed = "");

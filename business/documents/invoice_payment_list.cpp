@@ -346,9 +346,15 @@ template <typename Keep>
 void LBillPaymentList::PushSupplierBills(const char* supplier, Keep keep) {
   if (!m_profile || !m_profile->m_bills || !supplier) return;
   const char* folder = m_profile->m_bills->Folder();
+  LShortString name;
+  // The look-up table holds what the list reads of each bill; the files are read only without it.
+  if (LForEachSupplierBillSummary(folder, supplier, [&](const char*, const LDataRecord& bill) {
+        bill.GetString("Supplier", "", name);
+        if (strcmp(name.c_str(), supplier) == 0 && keep(bill)) Push(bill, 0);
+      }))
+    return;
   std::vector<std::string> keys;
   ListSupplierBillKeys(folder, supplier, keys);
-  LShortString name;
   for (const std::string& key : keys) {
     LDataRecord bill;
     if (!bill.Load(folder, key.c_str())) continue;

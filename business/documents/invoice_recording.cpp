@@ -202,10 +202,10 @@ double QuantityInLines(const LProfile& profile, const std::vector<LInvoiceLine>&
 // ---- Lines --------------------------------------------------------------------------------------
 
 LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines,
-                                    const LDocumentRecord* stored) {
+                                    const LDocumentRecord* stored, bool stockAware) {
   LDataRecord options;
   (void)ReadMisc(profile, kMiscOptions, options);
-  const bool warnAboutQty = options.GetInt("WarnAboutQty", 0) != 0;
+  const bool warnAboutQty = stockAware && options.GetInt("WarnAboutQty", 0) != 0;
   const size_t count = TrimmedLineCount(lines);
   for (size_t i = 0; i < count; ++i) {
     const LInvoiceLine& line = lines[i];
@@ -271,7 +271,7 @@ bool StoreItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines, L
       if (badLine) *badLine = int(i);
       return false;
     }
-    if (quantity == 0 && price != 0) quantity = 1;
+    if (quantity == 0 && price != 0 && !line.keepZeroQuantity) quantity = 1;
     LFormatShortText(field, "Item%dDescription", n);
     invoice.SetString(field.c_str(), line.description.c_str());
     LFormatShortText(field, "Item%dQty", n);
@@ -527,13 +527,20 @@ bool Pending(const LAnswers& answers, LQuestion question, LOperationOutcome& out
   return LAskUnlessAnswered(answers, question, outcome, text, title, yes, no);
 }
 
-// The recorded number a typed text gives: the stored NumberPrefix followed by its decimal value.
-void TypedInvoiceNumber(const LProfile& profile, const char* typed, LShortString& out) {
+// The recorded number a typed text gives: the stored NumberPrefix followed by its decimal value;
+// with typedIsKey the text itself.
+void TypedInvoiceNumber(const LProfile& profile, const LInvoiceValues& values, LShortString& out) {
+  LShortString typed;
+  TrimInto(values.typedNumber.c_str(), typed);
+  if (values.typedIsKey) {
+    out = typed;
+    return;
+  }
   LDataRecord settings;
   (void)ReadMisc(profile, kMiscInvoice, settings);
   LShortString prefix;
   settings.GetString("NumberPrefix", "", prefix);
-  LFormatShortText(out, "%s%d", prefix.c_str(), int(strtol(typed, nullptr, 10)));
+  LFormatShortText(out, "%s%d", prefix.c_str(), int(strtol(typed.c_str(), nullptr, 10)));
 }
 
 bool IsCustomerNameTooLong(const LProfile& profile, const char* name) {
@@ -605,11 +612,11 @@ LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& value
     TrimInto(values.typedNumber.c_str(), typed);
     if (typed.IsEmpty()) return Refuse(kInvoiceControlNumber, "Number", "The invoice number cannot be blank.");
     const uint32_t value = uint32_t(strtoll(typed.c_str(), nullptr, 10));
-    if (value > 2000000000u)
+    if (!values.typedIsKey && value > 2000000000u)
       return Refuse(kInvoiceControlNumber, "Number",
                     "The number you have entered is too large. Please enter a different number.");
     LShortString number;
-    TypedInvoiceNumber(profile, typed.c_str(), number);
+    TypedInvoiceNumber(profile, values, number);
     if (profile.m_invoices && LRecordExists(profile.m_invoices->Folder(), number.c_str()))
       return Refuse(kInvoiceControlNumber, "Number",
                     "The number you have entered conflicts with an existing invoice. Please enter a different number.");
@@ -1202,11 +1209,6 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
   LShortString customer;
   TrimInto(values.customer.c_str(), customer);
   if (AskAboutOpenCredit(profile, customer.c_str(), built.GetInt64("Total", 0), answers, outcome)) return outcome;
-  // An invoice made from a sales order leaves the stock server to the order's own queue.
-  LClientStockQueue stockQueue;
-  if (values.sourceOrder.IsEmpty())
-    LBeginClientStockQueue(profile, profile.m_invoices->Folder(), values.newDocument ? "" : values.number.c_str(),
-                           stockQueue);
 
   LInvoiceRecord stored;
   if (!values.newDocument && !values.number.IsEmpty() &&
@@ -1220,7 +1222,7 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
       if (!step.Commit()) return LOperationOutcome::NotDurable(kRecordingNotDurable);
       return outcome;
     }
-    LFinishClientStockQueue(profile, stockQueue, profile.m_invoices->Folder(), result.number.c_str(), outcome);
+    outcome.stockQueued = LClientStockChangesPending(profile);
     const bool noted = NoteInvoiceRecorded(profile, values, result.number.c_str());
     if (!step.Commit()) return LOperationOutcome::NotDurable(kRecordingNotDurable);
     if (!noted && outcome.IsSaved()) return LOperationOutcome::Failed(kFollowUpNotSaved);
@@ -1228,11 +1230,7 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
   }
 
   LShortString typed;
-  if (values.newDocument && !values.useNextNumber) {
-    LShortString trimmed;
-    TrimInto(values.typedNumber.c_str(), trimmed);
-    TypedInvoiceNumber(profile, trimmed.c_str(), typed);
-  }
+  if (values.newDocument && !values.useNextNumber) TypedInvoiceNumber(profile, values, typed);
   // Everything the recording writes is made durable together in one store step: each record it
   // changes (an item's stock and LastUsed, the customer's Balance and details) is written once,
   // and the whole costs one sync of each file and folder instead of one per save. The step holds
@@ -1253,7 +1251,7 @@ static LOperationOutcome RecordInvoiceValues(LProfile& profile, const LInvoiceVa
       LRecordExists(profile.m_draftInvoices->Folder(), values.number.c_str()) &&
       LDeleteRecord(profile.m_draftInvoices->Folder(), values.number.c_str()))
     ReleaseDraftNumber(&profile, kDocumentInvoice);
-  LFinishClientStockQueue(profile, stockQueue, profile.m_invoices->Folder(), result.number.c_str(), outcome);
+  outcome.stockQueued = LClientStockChangesPending(profile);
   const bool noted = NoteInvoiceRecorded(profile, values, result.number.c_str());
   if (!step.Commit()) return LOperationOutcome::NotDurable(kRecordingNotDurable);
   if (!noted && outcome.IsSaved()) return LOperationOutcome::Failed(kFollowUpNotSaved);
@@ -1447,6 +1445,16 @@ void AppendLinesFromRecord(LProfile& profile, const LDocumentRecord& invoice, LI
     values.lines.push_back(out);
   }
 }
+
+}  // namespace
+
+void ReadDocumentLines(LProfile& profile, const LDocumentRecord& document, std::vector<LInvoiceLine>& lines) {
+  LInvoiceValues values;
+  AppendLinesFromRecord(profile, document, values);
+  lines = std::move(values.lines);
+}
+
+namespace {
 
 // The header of a document into values (the fields a sales order or quote lacks read empty).
 void ReadHeaderFromRecord(LProfile& profile, const LDocumentRecord& invoice, LInvoiceValues& values) {

@@ -55,6 +55,9 @@ struct LInvoiceLine {
   LShortString unitPrice;    // a money text; empty is 0
   LShortString discount;     // a percentage; empty is 0
   LShortString taxName;      // "Default", "None", a tax name, or empty (the default tax)
+  // A quantity of 0 stays 0 on a line with a price (an imported line the stock could not cover);
+  // otherwise such a line is one of the item.
+  bool keepZeroQuantity = false;
 };
 
 struct LInvoiceCustomField {
@@ -71,6 +74,9 @@ struct LInvoiceValues {
   // instead (the import and the web pages, where no number was offered).
   LShortString typedNumber;
   bool useNextNumber = false;
+  // typedNumber is the whole number, used as it is (the code of an imported invoice), instead of
+  // the value the business's NumberPrefix goes in front of.
+  bool typedIsKey = false;
   LInvoiceRecordMethod method = LInvoiceRecordMethod::kRecord;
 
   // The person recording, carried by the postings: the web user on the web; empty for the desktop
@@ -180,10 +186,10 @@ LOperationOutcome RecordBuiltInvoice(LProfile& profile, const LInvoiceRecord& bu
 LOperationOutcome ValidateInvoice(LProfile& profile, const LInvoiceValues& values, const LAnswers& answers);
 
 // The checks of the lines alone, in line order: code length, quantity, description, discount and,
-// with WarnAboutQty, stock. stored (may be null) is the invoice as it is on file: what it already
-// holds of an item counts as available.
+// with WarnAboutQty and stockAware (documents that take stock), stock. stored (may be null) is
+// the invoice as it is on file: what it already holds of an item counts as available.
 LOperationOutcome ValidateItemLines(LProfile& profile, const std::vector<LInvoiceLine>& lines,
-                                    const LDocumentRecord* stored);
+                                    const LDocumentRecord* stored, bool stockAware = true);
 
 // The stock warning of documents that take stock, with WarnAboutQty set: true, with the
 // kInvoiceStockWarning question (or kCancelled when it was answered no) in outcome, when a line's
@@ -243,6 +249,9 @@ void ReadInvoiceTotals(LProfile& profile, const LInvoiceRecord& invoice, LInvoic
 // currency, rounded as the totals round it. False when the line's numbers do not read or the
 // amount does not fit.
 [[nodiscard]] bool InvoiceLineAmount(LProfile& profile, const LInvoiceLine& line, int64_t* amount);
+
+// The lines of a stored document of any kind as the line editor shows them (each tax by name).
+void ReadDocumentLines(LProfile& profile, const LDocumentRecord& document, std::vector<LInvoiceLine>& lines);
 
 // Reads a stored invoice (recorded, draft or template) back into values, as the window fills
 // itself from a draft, with the custom fields merged as AddInvoiceCustomFieldNames merges them.

@@ -1,6 +1,7 @@
 #include "business/documents/item_stock.h"
 
 #include "business/context/profile.h"
+#include "business/documents/client_stock_queue.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
 #include "foundation/store/data_record.h"
@@ -18,7 +19,12 @@ bool AdjustItemStock(const LProfile& profile, const LDocumentRecord& document, i
     LDataRecord item;
     if (!item.Load(items.c_str(), code.c_str()) || item.GetInt("ManageInventory", 0) == 0) return 0;
     if (!item.HasField("Quantity")) return 0;  // a managed item without a count is not counted
-    return AdjustItemQuantity(&item, document.GetItemQty(line) * direction) ? 1 : -1;
+    const double change = document.GetItemQty(line) * direction;
+    if (!AdjustItemQuantity(&item, change)) return -1;
+    // A stock client's server keeps the master count: it learns of every move (a move taken back
+    // below is queued back, and inside a store step the two cancel out).
+    LQueueClientStockChange(profile, code.c_str(), change);
+    return 1;
   };
   for (int line = 0; line < count; ++line) {  // the typed record numbers its lines from 0
     if (move(line, sign) >= 0) continue;

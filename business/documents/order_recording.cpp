@@ -101,6 +101,15 @@ void ShippingText(const LProfile& profile, const LSalesDocumentValues& values, L
   }
 }
 
+// The refusal of a typed number that a recorded document of the kind has.
+LOperationOutcome TypedNumberTaken(LSalesDocumentKind kind) {
+  char text[LShortString::kSize];
+  LFormatToBuffer(text, sizeof text,
+                  "The number you have entered conflicts with an existing %s. Please enter a different number.",
+                  KindWord(kind));
+  return LOperationOutcome::Refused(kSalesControlNumber, "Number", text);
+}
+
 }  // namespace
 
 // ---- Checks -------------------------------------------------------------------------------------
@@ -137,7 +146,19 @@ LOperationOutcome ValidateSalesDocument(LProfile& profile, LSalesDocumentKind ki
     return LOperationOutcome::Refused(kSalesControlCustomer, "Customer", "Please enter the customer name.", "Customer Name Required");
   if (!profile.m_customers || !LGetRecordFilePath(path, profile.m_customers->Folder(), customer.c_str()))
     return LOperationOutcome::Refused(kSalesControlCustomer, "Customer", "Customer name is too long");
-  LOperationOutcome outcome = ValidateItemLines(profile, values.lines, stored);
+  LShortString typed;
+  Trimmed(values.typedNumber.c_str(), typed);
+  if (!typed.IsEmpty()) {
+    const LTableHandle* recorded = order ? static_cast<const LTableHandle*>(profile.m_orders.get())
+                                         : profile.m_quotes.get();
+    if (strncasecmp(typed.c_str(), "DFT", 3) == 0 || strncasecmp(typed.c_str(), "RCR", 3) == 0)
+      return LOperationOutcome::Refused(
+          kSalesControlNumber, "Number",
+          "The number you have entered is kept for drafts and recurring documents. Please enter a different number.");
+    if (recorded && LRecordExists(recorded->Folder(), typed.c_str())) return TypedNumberTaken(kind);
+  }
+  // Quotes take no stock: their lines are not held against it.
+  LOperationOutcome outcome = ValidateItemLines(profile, values.lines, stored, order);
   if (!outcome.IsSaved()) return outcome;
   if (LineCount(values.lines) == 0)
     return LOperationOutcome::Refused(kSalesControlLines, "ItemLines",
@@ -195,7 +216,7 @@ bool WriteWindowToDocument(LProfile& profile, LSalesDocumentKind kind, const LSa
   const int defaultRate = values.taxExempt ? 0 : tax.GetInt("DefaultRate", 0);
   int badLine = 0;
   if (!StoreItemLines(profile, values.lines, document, defaultRate, &badLine)) {
-    outcome = ValidateItemLines(profile, values.lines, nullptr);
+    outcome = ValidateItemLines(profile, values.lines, nullptr, kind == LSalesDocumentKind::kOrder);
     if (outcome.IsSaved()) outcome = LOperationOutcome::Refused(kSalesControlLines, "ItemLines", "Please check the item lines.");
     return false;
   }
@@ -406,8 +427,14 @@ LOperationOutcome RecordNewOrder(LProfile& profile, const LOrderRecord* draft, c
   LOperationOutcome outcome;
   if (!BuildOrder(profile, values, draft, built, outcome)) return outcome;
   built.SetDraft(false);
-  LShortString number;
-  if (!RecordOrderFromFields(profile, built, number)) return FailedWith("The order could not be recorded.");
+  LShortString number, typed;
+  Trimmed(values.typedNumber.c_str(), typed);
+  if (!RecordOrderFromFields(profile, built, number, typed.c_str())) {
+    // A typed number that another process recorded since the checks.
+    if (!typed.IsEmpty() && LRecordExists(profile.m_orders->Folder(), typed.c_str()))
+      return TypedNumberTaken(LSalesDocumentKind::kOrder);
+    return FailedWith("The order could not be recorded.");
+  }
   LOrderRecord recorded;
   if (!recorded.Load(profile.m_orders->Folder(), number.c_str()) || !AdjustOrderStock(profile, recorded, -1)) {
     recorded.Reset();
@@ -670,10 +697,6 @@ static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesD
   LShortString oldLink;
   if (haveStored) stored.GetString("QuoteNumber", "", oldLink);
   const char* number = values.number.c_str();
-  // A schedule's occurrence queues its own stock changes as it is made.
-  LClientStockQueue stockQueue;
-  if (!InTable(profile.m_recurringOrders.get(), number))
-    LBeginClientStockQueue(profile, profile.m_orders->Folder(), number, stockQueue);
   // What the recording writes is made durable together in one store step (see RecordInvoice).
   LRecordStoreStep step;
   if (InTable(profile.m_orders.get(), number)) {
@@ -701,7 +724,7 @@ static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesD
     outcome = RecordNewOrder(profile, draft ? &stored : nullptr, values, result);
   }
   if (!outcome.IsSaved()) return outcome;
-  LFinishClientStockQueue(profile, stockQueue, profile.m_orders->Folder(), result.number.c_str(), outcome);
+  outcome.stockQueued = LClientStockChangesPending(profile);
   NoteSalesDocumentSaved(profile, LSalesDocumentKind::kOrder, values, answers, oldLink.c_str());
   if (!step.Commit()) return LOperationOutcome::NotDurable(kOrderNotDurable);
   return outcome;
@@ -770,7 +793,13 @@ static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocume
     stored.Reset();
     if (!WriteWindowToQuote(profile, values, built, outcome)) return outcome;
     built.SetDraft(false);
-    if (!AssignRecordedNumber(&profile, kDocumentQuote, &built, "")) return FailedWith("The quote could not be recorded.");
+    LShortString typed;
+    Trimmed(values.typedNumber.c_str(), typed);
+    if (!AssignRecordedNumber(&profile, kDocumentQuote, &built, typed.c_str())) {
+      if (!typed.IsEmpty() && LRecordExists(profile.m_quotes->Folder(), typed.c_str()))
+        return TypedNumberTaken(LSalesDocumentKind::kQuote);
+      return FailedWith("The quote could not be recorded.");
+    }
     result.number = built.Key();
     result.total = built.GetInt64("Total", 0);
     if (draft && LDeleteRecord(profile.m_draftQuotes->Folder(), number)) ReleaseDraftNumber(&profile, kDocumentQuote);
@@ -929,13 +958,6 @@ void DeleteSalesOrder(LProfile& profile, const char* number) {
   }
   (void)LDeleteRecord(profile.m_recurringOrders->Folder(), number);
   if (order.Load(profile.m_orders->Folder(), number)) {
-    // A stock client queues the quantities of an open order back for the stock server.
-    LShortString sync;
-    if (LIsStockClientEnabled(profile) && order.GetInt("Status", 0) != 1 &&
-        profile.m_dataStore->OpenTable(sync, "SyncItems")) {
-      bool changed = false;
-      (void)QueueItemSyncQuantities(sync.c_str(), &order, &changed, true);
-    }
     UndoSalesOrderEffects(profile, order, true);
     order.Reset();
     (void)LDeleteRecord(profile.m_orders->Folder(), number);

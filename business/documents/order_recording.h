@@ -53,6 +53,11 @@ enum class LSalesExitAction : int32_t {
 struct LSalesDocumentValues {
   // The window's number: empty for a new document, else a draft, recorded or recurring number.
   LShortString number;
+  // A new document (number empty or a draft) recorded under a number of its own, such as the code
+  // of an imported one, instead of the next number; trimmed. The record refuses a number that a
+  // recorded document of its kind has, also when another process records it in between, and one
+  // that begins with "DFT" or "RCR" (any case).
+  LShortString typedNumber;
   LSalesExitAction exitAction = LSalesExitAction::kRecord;
   LShortString customer;         // the customer box, trimmed by the operations
   // The customer the window was filled from: a stored document's Customer, a preset or picked
@@ -118,6 +123,7 @@ inline constexpr int32_t kSalesControlCustomer = 108;
 inline constexpr int32_t kSalesControlLines = 143;
 inline constexpr int32_t kSalesControlNotes = 154;
 inline constexpr int32_t kSalesControlShipTo = 136;
+inline constexpr int32_t kSalesControlNumber = 121;
 
 // The failures of a recording whose writes could not all be made durable at its end: those before
 // the failed one may be on file.
@@ -129,9 +135,10 @@ inline constexpr const char* kQuoteNotDurable = "The quote could not be written 
 // tax exemption as the tax settings' DefaultExempt says.
 void FillNewSalesDocumentDefaults(LProfile& profile, LTime now, LSalesDocumentValues& values);
 
-// The checks before a record (date, closed period, customer, lines, notes, new items aside, the
-// stock warning for orders, the shipping address), in the window's order with its texts. stored
-// (may be null) is the document on file. kSaved when all pass; nothing is written.
+// The checks before a record (date, closed period, customer, typed number, lines, notes, new items
+// aside, the stock checks and warning for orders, the shipping address), in the window's order
+// with its texts; quotes take no stock and are not checked against it. stored (may be null) is
+// the document on file. kSaved when all pass; nothing is written.
 LOperationOutcome ValidateSalesDocument(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
                                         const LDocumentRecord* stored, const LAnswers& answers);
 

@@ -69,7 +69,6 @@ class LInvoiceMaker : public LRecurringMaker {
       LLogErrorFormat("Recurring invoice %s: invoice %s was posted but its reference could not be saved",
                       m_recurring.Key(), m_newNumber.c_str());
     }
-    LQueueRecurringStockSync(m_profile, invoice, m_recurring.Key());
     return LRecurringMade::kMade;
   }
 

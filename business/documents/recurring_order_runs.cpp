@@ -43,7 +43,6 @@ class LOrderMaker : public LRecurringMaker {
     }
     m_newNumber = order.Key();
     AdjustOrderStock(m_profile, order, -1);
-    LQueueRecurringStockSync(m_profile, order, m_recurring.Key());
     return LRecurringMade::kMade;
   }
 

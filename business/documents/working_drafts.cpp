@@ -16,8 +16,9 @@ bool LIsWorkingDraft(const LDataRecord& record) {
 
 int LSweepWorkingDrafts(LProfile& profile, const std::function<bool(const char* owner)>& ownerAlive) {
   int removed = 0;
-  const LTableHandle* tables[] = {profile.m_draftInvoices.get(), profile.m_draftOrders.get(), profile.m_draftQuotes.get(),
-                                  profile.m_draftCreditNotes.get()};
+  const LTableHandle* tables[] = {profile.m_draftInvoices.get(),    profile.m_draftOrders.get(),
+                                  profile.m_draftQuotes.get(),      profile.m_draftCreditNotes.get(),
+                                  profile.m_draftPOrders.get(),     profile.m_draftBills.get()};
   for (const LTableHandle* table : tables) {
     if (!table) continue;
     std::vector<std::string> gone;

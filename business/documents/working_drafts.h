@@ -18,7 +18,8 @@ inline constexpr char kLWorkingDraftField[] = "WorkingDraftOf";
 // True when the record is a working draft (of any owner).
 bool LIsWorkingDraft(const LDataRecord& record);
 
-// Removes, from every drafts table of the business (invoices, sales orders, quotes, credit notes),
+// Removes, from every drafts table of the business (invoices, sales orders, quotes, credit notes,
+// purchase orders, bills),
 // the working drafts whose owner ownerAlive says is gone. Returns how many were removed; drafts
 // that cannot be deleted now (held by a save) are left for a later sweep.
 int LSweepWorkingDrafts(LProfile& profile, const std::function<bool(const char* owner)>& ownerAlive);

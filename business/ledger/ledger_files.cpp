@@ -152,8 +152,55 @@ bool AppendLedgerTransactionLines(const char* dataFolder, const LLedgerTransacti
   return LAppendToFile(path, text.c_str(), text.Length(), kLedgerWriteTimeoutMs);
 }
 
-bool PostLedgerTransaction(const char* dataFolder, const LLedgerTransaction& transaction, LShortString& error) {
+namespace {
+
+// Keeps the transaction's lines at the end of the day file of date in the open store step, after
+// checking under the file's lock (held by the step to its commit) that no line of the day has the
+// transaction's reference. False with error set, and *taken when the reference is there.
+bool KeepLinesOfNewReference(const char* dataFolder, const LLedgerTransaction& transaction, const char* date,
+                             LShortString& error, bool* taken) {
+  LShortString path;
+  LStepFileRewrite day;
+  if (!GetLedgerDayFilePath(dataFolder, path, date) || !HoldBooksForStoreStep(dataFolder) ||
+      day.Open(path, LStepFileRewrite::Missing::kCreate) != LStepFileRewrite::Opened::kOpened) {
+    LFormatShortText(error, "The ledger file of %s could not be written; transaction %s was not posted.", date,
+                     transaction.m_reference.c_str());
+    return false;
+  }
+  const std::string_view text = day.Text();
+  std::string line;
+  for (size_t at = 0; at < text.size();) {
+    const size_t stop = std::min(text.find_first_of("\r\n", at), text.size());
+    line.assign(text.substr(at, stop - at));
+    at = stop + 1;
+    LCsvFieldTokenizer fields(line.c_str());
+    fields.Next();  // the reference is the second field
+    if (!line.empty() && strcasecmp(fields.Field(), transaction.m_reference.c_str()) == 0) {
+      if (taken) *taken = true;
+      LFormatShortText(error, "The ledger already has a transaction %s on %s; it was not changed.",
+                       transaction.m_reference.c_str(), date);
+      return false;
+    }
+  }
+  LStringLongTemplate<char> lines;
+  for (const LLedgerLine* l = transaction.m_lines; l; l = l->next) FormatLedgerLine(*l, lines, date);
+  std::string next;
+  next.reserve(text.size() + lines.Length() + 2);
+  next.append(text);
+  // A last line without its line end gets one before the new lines.
+  if (!next.empty() && next.back() != '\n' && next.back() != '\r') next.append("\r\n");
+  next.append(lines.View());
+  if (day.Keep(next)) return true;
+  LFormatShortText(error, "The ledger file of %s could not be written; transaction %s was not posted.", date,
+                   transaction.m_reference.c_str());
+  return false;
+}
+
+// PostLedgerTransaction, and with once PostNewLedgerTransaction.
+bool PostTransaction(const char* dataFolder, const LLedgerTransaction& transaction, LShortString& error, bool once,
+                     bool* taken) {
   error.Clear();
+  if (taken) *taken = false;
   if (!transaction.m_lines) return true;
   LShortString canonical;
   int year = 0, month = 0;
@@ -190,6 +237,10 @@ bool PostLedgerTransaction(const char* dataFolder, const LLedgerTransaction& tra
                      transaction.m_reference.c_str(), amount.c_str());
     return false;
   }
+  // A posting of a new reference is checked and written in a store step: the caller's, or one of
+  // its own that commits on return.
+  std::unique_ptr<LRecordStoreStep> step;
+  if (once) step = std::make_unique<LRecordStoreStep>();
   // Postings share the books lock from the append to the last balance move, so a balance rebuild
   // runs either wholly before or wholly after this transaction.
   LBooksLock books;
@@ -209,7 +260,9 @@ bool PostLedgerTransaction(const char* dataFolder, const LLedgerTransaction& tra
       return false;
     checked.push_back(&line->account);
   }
-  if (!AppendLedgerTransactionLines(dataFolder, transaction)) {
+  if (once) {
+    if (!KeepLinesOfNewReference(dataFolder, transaction, canonical.c_str(), error, taken)) return false;
+  } else if (!AppendLedgerTransactionLines(dataFolder, transaction)) {
     LFormatShortText(error, "The ledger file of %s could not be written; transaction %s was not posted.",
                      canonical.c_str(), transaction.m_reference.c_str());
     return false;
@@ -222,7 +275,17 @@ bool PostLedgerTransaction(const char* dataFolder, const LLedgerTransaction& tra
                      transaction.m_reference.c_str(), failedAccount.c_str());
     return false;
   }
+  if (step && !step->Commit()) {
+    LFormatShortText(error, "Transaction %s could not be written to disk.", transaction.m_reference.c_str());
+    return false;
+  }
   return true;
+}
+
+}  // namespace
+
+bool PostLedgerTransaction(const char* dataFolder, const LLedgerTransaction& transaction, LShortString& error) {
+  return PostTransaction(dataFolder, transaction, error, false, nullptr);
 }
 
 bool PostLedgerTransaction(const LProfile& business, const LLedgerTransaction& transaction, LShortString& error) {
@@ -231,6 +294,16 @@ bool PostLedgerTransaction(const LProfile& business, const LLedgerTransaction& t
     return false;
   }
   return PostLedgerTransaction(business.DataFolder(), transaction, error);
+}
+
+bool PostNewLedgerTransaction(const LProfile& business, const LLedgerTransaction& transaction, LShortString& error,
+                              bool* taken) {
+  if (taken) *taken = false;
+  if (!business.IsOpen()) {
+    error = "No business is open.";
+    return false;
+  }
+  return PostTransaction(business.DataFolder(), transaction, error, true, taken);
 }
 
 bool RewriteLedgerFileLines(const char* path, const std::function<bool(const char* line)>& drop, bool mustDrop) {

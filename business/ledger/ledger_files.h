@@ -72,6 +72,14 @@ inline constexpr int64_t kLedgerMaxAmount = 9999999999999LL;
                                          LShortString& error);
 [[nodiscard]] bool PostLedgerTransaction(const LProfile& business, const LLedgerTransaction& transaction,
                                          LShortString& error);
+// Posts as PostLedgerTransaction, only a reference that no line of its date has yet (ASCII case
+// ignored): the day file is checked and its new text kept in the open store step of this thread
+// (one of its own, committed before the return, when none is open) under the file's exclusive lock,
+// which the step holds to its commit; so another process that posts the same reference this way
+// meanwhile waits and then finds it. A reference already there: false, nothing written, *taken
+// (may be null) set and error naming it.
+[[nodiscard]] bool PostNewLedgerTransaction(const LProfile& business, const LLedgerTransaction& transaction,
+                                            LShortString& error, bool* taken = nullptr);
 
 // Moves every line whose reference equals reference (ASCII case ignored) out of the day file of
 // date into transaction, rewriting the file atomically with the other lines in their order. True

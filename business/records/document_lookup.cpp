@@ -42,14 +42,6 @@ void ForEachWord(const char* text, Visit visit) {
   }
 }
 
-bool SaveSyncRecord(const char* syncTable, const char* code, double quantity) {
-  LDataRecord sync;
-  sync.CreateIn(syncTable);
-  sync.SetString("Name", code);
-  sync.SetDouble("Qty", quantity);
-  return sync.Commit();
-}
-
 }  // namespace
 
 bool FindInvoiceByNumber(LProfile* profile, LInvoiceRecord* record, const char* number) {
@@ -78,6 +70,19 @@ bool FindCreditNoteByNumber(LProfile* profile, LCreditNoteRecord* record, const 
 
 bool FindRecordByName(const char* table, LDataRecord* record, const char* name) {
   if (!table || !record || !name || !*name) return false;
+  // A table whose look-up table names its records by Name reads only the records of that name. A
+  // name it does not find is looked for in every record still: a record written by hand, outside
+  // the record store, is not in the look-up table until its next rebuild.
+  std::vector<std::string> named;
+  if (LFindNamedRecordKeys(table, name, named)) {
+    LShortString value;
+    for (const std::string& key : named) {
+      if (!record->Load(table, key.c_str())) continue;
+      record->GetString("Name", "", value);
+      if (strcasecmp(value.c_str(), name) == 0) return true;
+      record->Reset();
+    }
+  }
   LShortString found;
   {
     LDataTableScan scan(table);
@@ -175,37 +180,6 @@ void SumItemQuantities(const LDocumentRecord* document, LItemQuantityMap& map) {
     double sum = *map.Find(code, &zero) + document->GetItemQty(line);
     map.Set(code, sum);
   }
-}
-
-bool QueueItemSyncChanges(LProfile* profile, const LDocumentRecord* document, const LItemQuantityMap& before,
-                          bool* changed, bool negate) {
-  LShortString syncTable;
-  if (!profile || !profile->m_dataStore || !profile->m_dataStore->OpenTable(syncTable, "SyncItems")) return false;
-  LItemQuantityMap now;
-  SumItemQuantities(document, now);
-  for (const auto* node = before.First(); node; node = node->next) {
-    double zero = 0;
-    now.Set(node->key, *now.Find(node->key, &zero) - node->value);
-  }
-  bool saved = true;
-  for (const auto* node = now.First(); node; node = node->next) {
-    if (node->value == 0) continue;  // a value that is not a number is queued
-    if (!SaveSyncRecord(syncTable.c_str(), node->key.c_str(), negate ? -node->value : node->value)) saved = false;
-    if (changed) *changed = true;
-  }
-  return saved;
-}
-
-bool QueueItemSyncQuantities(const char* syncTable, const LDocumentRecord* document, bool* changed, bool sign) {
-  if (!syncTable) return false;
-  LItemQuantityMap sums;
-  SumItemQuantities(document, sums);
-  bool saved = true;
-  for (const auto* node = sums.First(); node; node = node->next) {
-    if (!SaveSyncRecord(syncTable, node->key.c_str(), sign ? node->value : -node->value)) saved = false;
-    if (changed) *changed = true;
-  }
-  return saved;
 }
 
 bool TextHasWord(const char* text, const char* word) {

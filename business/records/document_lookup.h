@@ -31,8 +31,10 @@ using LItemQuantityMap = LMap<LMapStringKeyTemplate<char>, double>;
 [[nodiscard]] bool FindQuoteByNumber(LProfile* profile, LQuoteRecord* record, const char* number);
 [[nodiscard]] bool FindCreditNoteByNumber(LProfile* profile, LCreditNoteRecord* record, const char* number);
 
-// Loads the first record of table (scan order) whose Name equals name ignoring ASCII case. False
-// for an empty name (without scanning) and when none matches.
+// Loads the first record of table (scan order) whose Name equals name ignoring ASCII case. A table
+// whose look-up table names its records by Name (document_index.h) is read there first, the
+// records of that name in key order. False for an empty name (without scanning) and when none
+// matches.
 [[nodiscard]] bool FindRecordByName(const char* table, LDataRecord* record, const char* name);
 
 // The recorded documents of a customer (Customer equal ignoring ASCII case): the keys of its
@@ -57,15 +59,6 @@ void ListLinkedPurchaseOrders(LProfile* profile, LBillRecord* bill, LLongString&
 
 // Adds each line's quantity to map under its item code (lines without a code are skipped).
 void SumItemQuantities(const LDocumentRecord* document, LItemQuantityMap& map);
-
-// After document was edited: queues in SyncItems, for each item code whose quantity changed from
-// before (the map taken before the edit), the change (negated when negate is set); *changed is set
-// when anything was queued. False when a queued record could not be saved.
-bool QueueItemSyncChanges(LProfile* profile, const LDocumentRecord* document, const LItemQuantityMap& before,
-                          bool* changed, bool negate);
-// A whole document entering or leaving stock: one record in syncTable per item code of the
-// document (zero sums included) with Qty = the sum when sign is set, minus the sum otherwise.
-bool QueueItemSyncQuantities(const char* syncTable, const LDocumentRecord* document, bool* changed, bool sign);
 
 // True when a word of text (a run of bytes above 32, cut to 259 bytes) equals word ignoring case.
 bool TextHasWord(const char* text, const char* word);

@@ -116,15 +116,6 @@ void LStartRecurringDocument(LDocumentRecord& document, const LDocumentRecord& r
   document.SetDraft(false);
 }
 
-void LQueueRecurringStockSync(const LProfile& profile, const LDocumentRecord& document, const char* recurringKey) {
-  if (!LIsStockClientEnabled(profile)) return;
-  LShortString syncTable;
-  if (!profile.m_dataStore->OpenTable(syncTable, "SyncItems") ||
-      !QueueItemSyncQuantities(syncTable.c_str(), &document, nullptr, false)) {
-    LLogErrorFormat("Recurring template %s: stock changes of %s could not be queued", recurringKey, document.Key());
-  }
-}
-
 bool LLoadRequestedTemplate(const char* tableFolder, const char* number, const char* expectedRunDate,
                             LDocumentRecord& recurring, LTime* expected) {
   return tableFolder && number && *number && LReadExpectedRunDate(expectedRunDate, expected) &&

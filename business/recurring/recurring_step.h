@@ -80,9 +80,6 @@ LRecurringRun LRunDueStep(const char* tableFolder, LDocumentRecord& recurring, L
 
 // Starts the document of a run: every field of the template, Date = runDate, IsDraft "0".
 void LStartRecurringDocument(LDocumentRecord& document, const LDocumentRecord& recurring, const char* runDate);
-// Queues the stock changes of a new document for the stock synchronisation when the business is
-// a stock client (Options ClientEnabled); a failure is logged under the template's key.
-void LQueueRecurringStockSync(const LProfile& profile, const LDocumentRecord& document, const char* recurringKey);
 // Loads the template number of tableFolder for a run requested for expectedRunDate (see
 // LReadExpectedRunDate). False when the number is empty, the date unreadable or there is no such
 // template.

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "foundation/text/scanning.h"
 #include "foundation/text/format.h"
@@ -66,7 +68,42 @@ int ApplyYearRule(int year) {
 }
 
 // mktime of local fields with the month 1-12 and the year by the year rule; -1 on failure.
+// mktime reads the time zone again at every call (at least the zone file's status), and the
+// documents of one list or one payment share a few dates: each thread keeps its last results, for
+// the same TZ value and for at most a second, so that a change of the zone is seen within that.
+struct MadeTime {
+  int fields[6] = {0, 0, 0, 0, 0, 0};
+  std::string zone;
+  int64_t second = -1;
+  LTime result = 0;
+};
+
+int64_t CoarseSecond() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return int64_t(now.tv_sec);
+}
+
+LTime MakeLocalUncached(int year, int month, int day, int hour, int minute, int second);
+
 LTime MakeLocal(int year, int month, int day, int hour, int minute, int second) {
+  thread_local MadeTime kept[64];
+  const int fields[6] = {year, month, day, hour, minute, second};
+  const char* zone = getenv("TZ");
+  const unsigned slot = (unsigned(year) * 372u + unsigned(month) * 31u + unsigned(day) + unsigned(hour) * 7u +
+                         unsigned(minute) * 13u + unsigned(second) * 17u) % 64u;
+  MadeTime& entry = kept[slot];
+  const int64_t now = CoarseSecond();
+  if (entry.second == now && memcmp(entry.fields, fields, sizeof fields) == 0 && entry.zone == (zone ? zone : "\x01"))
+    return entry.result;
+  entry.result = MakeLocalUncached(year, month, day, hour, minute, second);
+  memcpy(entry.fields, fields, sizeof fields);
+  entry.zone = zone ? zone : "\x01";
+  entry.second = now;
+  return entry.result;
+}
+
+LTime MakeLocalUncached(int year, int month, int day, int hour, int minute, int second) {
   struct tm fields;
   memset(&fields, 0, sizeof fields);
   fields.tm_year = ApplyYearRule(year) - 1900;

@@ -36,6 +36,7 @@
 #include "foundation/store/table_index.h"
 #include "foundation/store/url_codec.h"
 #include "foundation/text/format.h"
+#include "foundation/text/unicode.h"
 
 // Private access of the file side to a record's state.
 struct LRecordFileAccess {
@@ -273,6 +274,7 @@ struct LStepState {
   std::string failure;       // why the last commit failed, in words (empty when it did not say)
   std::vector<std::unique_ptr<LStepEntry>> entries;
   std::vector<std::unique_ptr<LStoreStepHold>> holds;
+  std::vector<std::pair<void (*)(void*), void*>> beforeCommit;  // run by the outermost Commit
 };
 
 thread_local LStepState t_step;
@@ -551,36 +553,87 @@ bool LOpenTable(LShortString& out, const char* dataFolder, const char* tableName
   return errno == EEXIST && LDirectoryExists(out.c_str());
 }
 
-void LAppendEscapedKey(LShortString& out, const char* key) {
+namespace {
+
+// The bytes of the character at key that a record file name keeps as they are: 1 for a safe byte,
+// the length of a well-formed UTF-8 character from U+00A0 on, else 0 (the byte is escaped).
+int KeptInFileName(const unsigned char* key) {
+  if (IsSafeByte(*key)) return 1;
+  if (*key < 0x80) return 0;
+  char32_t codePoint = 0;
+  const int length = LDecodeUtf8Char(reinterpret_cast<const char*>(key), &codePoint);
+  return length > 1 && codePoint >= 0xA0 ? length : 0;
+}
+
+// Appends key's record file name in the current form (utf8) or the earlier one.
+void AppendKeyName(LShortString& out, const char* key, bool utf8) {
   static const char kHex[] = "0123456789ABCDEF";
   char* buffer = out.Buffer();
   size_t len = out.Length();
-  for (const unsigned char* k = reinterpret_cast<const unsigned char*>(key); *k && len < LShortString::kMaxLength; ++k) {
-    if (IsSafeByte(*k)) {
-      buffer[len++] = static_cast<char>(*k);
-    } else {
-      buffer[len++] = '%';
-      if (len < LShortString::kMaxLength) buffer[len++] = kHex[*k >> 4];
-      if (len < LShortString::kMaxLength) buffer[len++] = kHex[*k & 15];
+  for (const unsigned char* k = reinterpret_cast<const unsigned char*>(key); *k && len < LShortString::kMaxLength;) {
+    const int kept = utf8 ? KeptInFileName(k) : IsSafeByte(*k);
+    if (kept > 0) {
+      if (len + static_cast<size_t>(kept) > LShortString::kMaxLength) break;
+      memcpy(buffer + len, k, static_cast<size_t>(kept));
+      len += static_cast<size_t>(kept);
+      k += kept;
+      continue;
     }
+    buffer[len++] = '%';
+    if (len < LShortString::kMaxLength) buffer[len++] = kHex[*k >> 4];
+    if (len < LShortString::kMaxLength) buffer[len++] = kHex[*k & 15];
+    ++k;
   }
   buffer[len] = 0;
 }
+
+size_t KeyNameLength(const char* key, size_t keyLength, bool utf8) {
+  size_t length = 0;
+  for (size_t i = 0; i < keyLength;) {
+    const int kept = utf8 ? KeptInFileName(reinterpret_cast<const unsigned char*>(key + i)) : IsSafeByte(key[i]);
+    length += kept > 0 ? static_cast<size_t>(kept) : 3;
+    i += kept > 0 ? static_cast<size_t>(kept) : 1;
+  }
+  return length;
+}
+
+// The path of key's file in the current or the earlier form; false when it does not fit.
+bool KeyPath(LShortString& out, const char* tableFolder, const char* key, size_t keyLength, bool utf8) {
+  const size_t folderLength = strnlen(tableFolder, LShortString::kSize);
+  const size_t separator = folderLength > 0 && tableFolder[folderLength - 1] != '/' && tableFolder[folderLength - 1] != '\\';
+  // Refuse every key whose path would be cut: cut names of two keys could be the same file.
+  if (folderLength > 258 || folderLength + separator + KeyNameLength(key, keyLength, utf8) + 4 > LShortString::kMaxLength)
+    return false;
+  LShortString name;
+  AppendKeyName(name, key, utf8);
+  LJoinPath(out, tableFolder, name.c_str(), ".dat");
+  return true;
+}
+
+}  // namespace
+
+void LAppendEscapedKey(LShortString& out, const char* key) { AppendKeyName(out, key, false); }
+
+void LAppendRecordFileName(LShortString& out, const char* key) { AppendKeyName(out, key, true); }
+
+size_t LRecordFileNameLength(const char* key) { return KeyNameLength(key ? key : "", key ? strlen(key) : 0, true); }
 
 bool LGetRecordFilePath(LShortString& out, const char* tableFolder, const char* key) {
   out.Clear();
   if (!key || !*key || !tableFolder) return false;
   size_t keyLength = strnlen(key, LShortString::kSize);
   if (keyLength > LShortString::kMaxLength) return false;
-  size_t escapedLength = 0;
-  for (size_t i = 0; i < keyLength; ++i) escapedLength += IsSafeByte(static_cast<unsigned char>(key[i])) ? 1 : 3;
-  size_t folderLength = strnlen(tableFolder, LShortString::kSize);
-  size_t separator = folderLength > 0 && tableFolder[folderLength - 1] != '/' && tableFolder[folderLength - 1] != '\\';
-  // Refuse every key whose path would be cut: cut names of two keys could be the same file.
-  if (folderLength > 258 || folderLength + separator + escapedLength + 4 > LShortString::kMaxLength) return false;
-  LShortString name;
-  LAppendEscapedKey(name, key);
-  LJoinPath(out, tableFolder, name.c_str(), ".dat");
+  if (!KeyPath(out, tableFolder, key, keyLength, true)) {
+    out.Clear();
+    return false;
+  }
+  // A record written before names kept UTF-8 is found under its escaped name, and stays there;
+  // only a key with such characters has two forms.
+  const bool twoForms = std::any_of(key, key + keyLength, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (!twoForms || LFileExists(out.c_str())) return true;
+  LShortString earlier;
+  if (KeyPath(earlier, tableFolder, key, keyLength, false) && !(earlier == out.c_str()) && LFileExists(earlier.c_str()))
+    out = earlier;
   return true;
 }
 
@@ -1150,6 +1203,10 @@ bool CommitStep() {
   };
   // From here on the journal is on disk: whatever a kill stops, the next step lock completes.
   bool madeVisible = false;
+  // A run of record changes of one table keeps its look-up table under one hold of the index
+  // lock, from the texts the step has in hand; one table's lock is held at a time.
+  std::unique_ptr<LTableIndexChanges> indexed;
+  bool mergedCreation = false;  // from then on what a record held before its change is not known here
   for (size_t i = 0; i < count && ok; ++i) {
     LStepEntry& entry = *order[i];
     if (entry.kind == LStepEntry::kAppend) {
@@ -1175,7 +1232,10 @@ bool CommitStep() {
       noteFolder(entry.folderCopy.c_str());
       continue;
     }
-    LTableIndexKeeper keeper(entry.folderCopy.c_str(), entry.kind == LStepEntry::kCreate ? nullptr : entry.key.c_str());
+    if (!indexed || !(indexed->Folder() == entry.folderCopy.c_str())) {
+      indexed.reset();
+      indexed = std::make_unique<LTableIndexChanges>(entry.folderCopy.c_str());
+    }
     if (entry.kind == LStepEntry::kCreate) {
       ok = CreateKeptRecord(entry, temps[i]);
     } else if (entry.kind == LStepEntry::kDelete) {
@@ -1189,14 +1249,22 @@ bool CommitStep() {
     entry.done = true;
     madeVisible = true;
     LNoteTableChange(entry.folderCopy.c_str());
-    if (entry.kind == LStepEntry::kDelete) {
-      keeper.Changed(nullptr, nullptr);
-    } else {
-      LDataRecord written;
-      if (!entry.plainFile && LParseRecordText(entry.text.View(), &written)) keeper.Changed(entry.key.c_str(), &written);
-    }
+    // The file held what the entry found on disk, or an earlier entry of the step wrote; a creation
+    // merged into another writer's file held that writer's fields.
+    LDataRecord was, written;
+    const bool wasKnown = !mergedCreation && !entry.merged &&
+                          (entry.kind == LStepEntry::kCreate || LParseRecordText(entry.disk.View(), &was));
+    mergedCreation = mergedCreation || entry.merged;
+    const char* oldKey = entry.kind == LStepEntry::kCreate && !entry.merged ? nullptr : entry.key.c_str();
+    if (entry.kind == LStepEntry::kDelete)
+      indexed->Changed(oldKey, wasKnown ? &was : nullptr, nullptr, nullptr);
+    else if (LParseRecordText(entry.text.View(), &written))
+      indexed->Changed(oldKey, wasKnown ? &was : nullptr, entry.key.c_str(), &written);
+    else
+      indexed->Changed(entry.key.c_str(), nullptr, nullptr, nullptr);  // not told: the table is rebuilt
     noteFolder(entry.folderCopy.c_str());
   }
+  indexed.reset();
   // A commit that failed on its way takes back what it made visible, newest first, so that what
   // stays is always a prefix of the step's order (a counter is never put back behind a record
   // that carries its number), and as a rule nothing of the step.
@@ -1883,6 +1951,9 @@ LRecordStoreStep::~LRecordStoreStep() {
 
 bool LRecordStoreStep::Commit() {
   if (!m_outer) return !t_step.failed;
+  // What they save is staged in this step: a function may add another, which runs as well.
+  for (size_t i = 0; i < t_step.beforeCommit.size(); ++i) t_step.beforeCommit[i].first(t_step.beforeCommit[i].second);
+  t_step.beforeCommit.clear();
   const bool committed = CommitStep();
   ReleaseStepLock();
   const bool ok = committed && !t_step.failed;
@@ -1891,6 +1962,14 @@ bool LRecordStoreStep::Commit() {
 }
 
 bool LFlushRecordStoreStep() { return FlushStep(); }
+
+bool LRunBeforeStoreStepCommit(void (*run)(void*), void* data) {
+  if (t_step.depth == 0 || t_step.committing) return false;
+  for (const auto& pending : t_step.beforeCommit)
+    if (pending.first == run && pending.second == data) return true;
+  t_step.beforeCommit.emplace_back(run, data);
+  return true;
+}
 
 void LCloseReplacedFile(int fd) {
   if (fd < 0) return;

@@ -2,9 +2,12 @@
 // The on-disk side of the record store: table folders, key-to-file-name escaping, the record file
 // format both ways, and the locked read and save of record files.
 //
-// A table is a folder (mode 0700); a record is one file in it (mode 0600) named by its escaped key
-// and ".dat", holding name=value pairs joined by '&', each byte outside A-Z a-z 0-9 ! - . _ ~
-// written as '%' and two upper-case hexadecimal digits.
+// A table is a folder (mode 0700); a record is one file in it (mode 0600) named by its key and
+// ".dat", holding name=value pairs joined by '&', each byte outside A-Z a-z 0-9 ! - . _ ~
+// written as '%' and two upper-case hexadecimal digits. The file name escapes the key the same
+// way, but keeps well-formed UTF-8 characters from U+00A0 on as they are, so that a name in any
+// script fits a path as well as a Latin one; a record whose file was named before, with those
+// characters escaped too, is found and kept under that name.
 //
 // Coordination between processes and threads is by file locks on the record files: a read
 // holds a shared lock from open to close; a save holds an exclusive lock from its re-read of the
@@ -67,13 +70,23 @@ void LSetRecordLockTimeout(int milliseconds);
 // exists nor could be made.
 bool LOpenTable(LShortString& out, const char* dataFolder, const char* tableName, const char* keyField);
 
-// The path of key's record file. False, with out empty, for an empty key or when the whole path
-// does not fit in 259 bytes: such a key is refused by every record operation, so that two long
-// keys can never be cut to one file name and merged.
+// The path of key's record file: its file name as LAppendRecordFileName writes it, or, when only
+// that file is there, the name with every byte outside A-Z a-z 0-9 ! - . _ ~ escaped that records
+// were given before (so every process finds a record under the one name it has). False, with out
+// empty, for an empty key or when the whole path does not fit in 259 bytes: such a key is refused
+// by every record operation, so that two long keys can never be cut to one file name and merged.
 [[nodiscard]] bool LGetRecordFilePath(LShortString& out, const char* tableFolder, const char* key);
 
-// Appends key's escaped file name (without ".dat") to out: A-Z a-z 0-9 ! - . _ ~ as they are,
-// every other byte as '%' and two upper-case hexadecimal digits. No cut.
+// Appends key's record file name (without ".dat") to out: A-Z a-z 0-9 ! - . _ ~ and well-formed
+// UTF-8 characters from U+00A0 on as they are, every other byte ('/', '%', blanks, control bytes,
+// C1 controls, bytes of broken UTF-8) as '%' and two upper-case hexadecimal digits. No cut.
+void LAppendRecordFileName(LShortString& out, const char* key);
+// The length of that name.
+size_t LRecordFileNameLength(const char* key);
+
+// Appends key escaped byte by byte (for links and other names outside the table folders): A-Z a-z
+// 0-9 ! - . _ ~ as they are, every other byte as '%' and two upper-case hexadecimal digits. No
+// cut. Record files written before UTF-8 names were kept are named so.
 void LAppendEscapedKey(LShortString& out, const char* key);
 
 // True when key's record file exists.
@@ -220,6 +233,12 @@ class LStoreStepEarlyScope {
 
 // True while a store step is open on this thread and not committing.
 bool LIsStoreStepOpen();
+
+// Work summed over a store step, such as changes that many saves of the step add up: run(data) is
+// called once, just before the outermost step open on this thread commits, so that what it saves
+// belongs to the step (asking again with the same run and data changes nothing). False, with
+// nothing kept, when no step is open (the caller then does the work at once).
+bool LRunBeforeStoreStepCommit(void (*run)(void*), void* data);
 
 // Within this scope no store step of the business commits, in any process: the scope takes the
 // business's step lock (in turn, within the record lock time-out) and holds it, completing a

@@ -28,9 +28,10 @@ constexpr char kVersionPrefix[] = "quillmere step journal ";
 // A journal larger than this is not one a step wrote; it is refused unread.
 constexpr uint64_t kMaxJournalSize = uint64_t{1} << 31;
 
+// The bytes of record file names (UTF-8 characters among them), table and business folder names.
 bool IsPathByte(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '!' || c == '-' ||
-         c == '.' || c == '_' || c == '~' || c == '%';
+         c == '.' || c == '_' || c == '~' || c == '%' || c >= 0x80;
 }
 
 void AppendHex(std::string& out, uint64_t value) {

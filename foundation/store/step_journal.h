@@ -51,7 +51,8 @@ struct LStepJournalEntry {
 uint64_t LStepJournalHash(std::string_view bytes);
 
 // True for a path a journal may name: relative, one to three parts separated by single '/', each
-// part of the bytes A-Z a-z 0-9 ! - . _ ~ % only and neither "." nor "..".
+// part of the bytes A-Z a-z 0-9 ! - . _ ~ % and bytes from 0x80 on (UTF-8 record file names)
+// only, and neither "." nor "..".
 bool LIsSafeStepJournalPath(std::string_view path);
 
 // The journal text of entries (whose paths must be safe).

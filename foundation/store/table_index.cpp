@@ -36,7 +36,7 @@ constexpr char kCounterMagic[8] = {'Q', 'M', 'C', 'H', 'G', '0', '0', '1'};
 // The version names the form of the look-up file and the terms the tables' files were written
 // with: a change of either (of the terms of any table) raises it, so that files of an earlier
 // version are rebuilt, not trusted.
-constexpr std::string_view kLookupHeader = "QMLOOKUP6\n";
+constexpr std::string_view kLookupHeader = "QMLOOKUP7\n";
 constexpr size_t kEpochSize = 16;
 constexpr size_t kPlaceSize = 32;
 constexpr size_t kBootPart = 16;  // of the place: the boot id's first bytes, then the folder's identity
@@ -916,58 +916,90 @@ bool LFindIndexedRange(const char* tableFolder, std::string_view prefix,
   return FindEntries(tableFolder, {written, true}, entries);
 }
 
-LTableIndexKeeper::LTableIndexKeeper(const char* tableFolder, const char* oldKey) {
+LTableIndexChanges::LTableIndexChanges(const char* tableFolder) {
   if (!tableFolder || !*tableFolder) return;
+  m_folder = tableFolder;
   LTableIndexTerms terms = TermsOf(tableFolder);
   if (!terms || HeldByThisThread(tableFolder)) return;
   CounterLayout* counter = MapCounter(tableFolder, false);
   if (!counter) return;  // the table has no look-up table yet
   m_lockFd = LockIndex(tableFolder, LOCK_EX);
-  if (m_lockFd < 0) return;  // the save goes on; its change leaves the table stale
-  m_folder = tableFolder;
-  t_heldFolders.emplace_back(tableFolder);
+  if (m_lockFd < 0) return;  // the changes go on; they leave the table stale
+  t_heldFolders.push_back(m_folder);
   m_terms = terms;
   m_countBefore = LoadCount(counter);
   uint64_t check = 0;
   m_current = LookupStampIs(tableFolder, EpochOf(counter), m_countBefore, check);
   m_check = check;
-  if (!m_current || !oldKey || !*oldKey) return;
-  m_oldKey = oldKey;
-  LDataRecord old;
-  if (LDataRecord::ReadFile(tableFolder, oldKey, &old))
-    TermsOfRecord(m_terms, old, m_oldTerms);
-  else if (LRecordExists(tableFolder, oldKey))
-    m_current = false;  // its terms are unknown: the difference cannot be told
 }
 
-LTableIndexKeeper::~LTableIndexKeeper() {
+LTableIndexChanges::~LTableIndexChanges() {
   if (m_lockFd < 0) return;
+  Finish();
   close(m_lockFd);
   auto it = std::find(t_heldFolders.begin(), t_heldFolders.end(), m_folder);
   if (it != t_heldFolders.end()) t_heldFolders.erase(it);
 }
 
-void LTableIndexKeeper::Changed(const char* newKey, const LDataRecord* record) {
+void LTableIndexChanges::Changed(const char* oldKey, const LDataRecord* old, const char* newKey,
+                                 const LDataRecord* record) {
   if (!m_current || m_lockFd < 0) return;
-  m_current = false;  // one change per keeper
-  CounterLayout* counter = MapCounter(m_folder, false);
-  // Exactly this change was counted since the lock was taken; anything else leaves the table stale.
-  if (!counter || LoadCount(counter) != m_countBefore + 1) return;
+  std::vector<std::string> oldTerms;
+  if (oldKey && *oldKey) {
+    if (!old) {
+      m_current = false;  // its terms are unknown: the difference cannot be told
+      return;
+    }
+    TermsOfRecord(m_terms, *old, oldTerms);
+  }
+  Add(oldKey, oldTerms, newKey, record);
+}
+
+void LTableIndexChanges::Add(const char* oldKey, const std::vector<std::string>& oldTerms, const char* newKey,
+                             const LDataRecord* record) {
+  if (!m_current || m_lockFd < 0) return;
+  ++m_told;
   std::vector<std::string> newTerms;
   if (newKey && record) TermsOfRecord(m_terms, *record, newTerms);
-  const bool sameKey = newKey && m_oldKey == newKey;
-  std::string text;
-  if (!m_oldKey.empty())
-    for (const auto& term : m_oldTerms)
-      if (!sameKey || !std::binary_search(newTerms.begin(), newTerms.end(), term)) AppendEntry(text, '-', term, m_oldKey);
+  const bool hadOld = oldKey && *oldKey;
+  const bool sameKey = hadOld && newKey && strcmp(oldKey, newKey) == 0;
+  if (hadOld)
+    for (const auto& term : oldTerms)
+      if (!sameKey || !std::binary_search(newTerms.begin(), newTerms.end(), term)) AppendEntry(m_lines, '-', term, oldKey);
   if (newKey)
     for (const auto& term : newTerms)
-      if (!sameKey || !std::binary_search(m_oldTerms.begin(), m_oldTerms.end(), term)) AppendEntry(text, '+', term, newKey);
+      if (!sameKey || !std::binary_search(oldTerms.begin(), oldTerms.end(), term)) AppendEntry(m_lines, '+', term, newKey);
+}
+
+void LTableIndexChanges::Finish() {
+  if (!m_current || m_lockFd < 0) return;
+  m_current = false;  // one append per hold
+  if (m_told == 0) return;
+  CounterLayout* counter = MapCounter(m_folder.c_str(), false);
+  // Exactly the told changes were counted since the lock was taken; anything else leaves the table stale.
+  if (!counter || LoadCount(counter) != m_countBefore + m_told) return;
+  std::string text = std::move(m_lines);
+  m_lines.clear();
   const std::string group = text;
-  (void)AppendStamp(text, group, m_check, EpochOf(counter), m_countBefore + 1);
+  (void)AppendStamp(text, group, m_check, EpochOf(counter), m_countBefore + m_told);
   // A write that fails part-way leaves a last line that is no stamp: the next reader rebuilds.
-  int fd = open(PathIn(m_folder, kLookupName).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  int fd = open(PathIn(m_folder.c_str(), kLookupName).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return;
   (void)LWriteAll(fd, text.data(), text.size());
   close(fd);
+}
+
+LTableIndexKeeper::LTableIndexKeeper(const char* tableFolder, const char* oldKey) : m_changes(tableFolder) {
+  if (!m_changes.m_current || !oldKey || !*oldKey) return;
+  m_oldKey = oldKey;
+  LDataRecord old;
+  if (LDataRecord::ReadFile(tableFolder, oldKey, &old))
+    TermsOfRecord(m_changes.m_terms, old, m_oldTerms);
+  else if (LRecordExists(tableFolder, oldKey))
+    m_changes.m_current = false;  // its terms are unknown: the difference cannot be told
+}
+
+void LTableIndexKeeper::Changed(const char* newKey, const LDataRecord* record) {
+  m_changes.Add(m_oldKey.empty() ? nullptr : m_oldKey.c_str(), m_oldTerms, newKey, record);
+  m_changes.Finish();  // one change per keeper
 }

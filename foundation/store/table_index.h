@@ -88,6 +88,45 @@ bool LRecordKeyBefore(const std::string& a, const std::string& b);
 // table (no counter file).
 void LNoteTableChange(const char* tableFolder);
 
+// Keeps the table's look-up table current across a run of changes of its record files made one
+// after another by one thread (the commit of a store step): the index lock is taken once, at
+// construction, and held to the destruction; the differences of all the changes are appended
+// together with one stamp by Finish (or the destructor). The caller tells each change with the
+// record's former fields, which it has in hand, so that no record file is read again. Every change
+// must be counted (LNoteTableChange) before it is told; a change counted but not told, or counted
+// by another writer meanwhile, leaves the look-up table behind the counter, to be rebuilt by its
+// next reader. Does nothing for a table without registered terms or look-up table.
+class LTableIndexChanges {
+ public:
+  explicit LTableIndexChanges(const char* tableFolder);
+  ~LTableIndexChanges();
+  LTableIndexChanges(const LTableIndexChanges&) = delete;
+  LTableIndexChanges& operator=(const LTableIndexChanges&) = delete;
+
+  // One counted change: the record file oldKey (null for a new record) held the fields of old, and
+  // now newKey (null for a deletion) holds those of record. oldKey with a null old says that its
+  // former fields are unknown: the look-up table is then left behind.
+  void Changed(const char* oldKey, const LDataRecord* old, const char* newKey, const LDataRecord* record);
+  // Appends the differences told so far with their stamp. Changes told after it leave the look-up
+  // table behind. The lock stays held until the destruction.
+  void Finish();
+  const std::string& Folder() const { return m_folder; }
+
+ private:
+  friend class LTableIndexKeeper;
+  // The lines of one change, given the old record's terms.
+  void Add(const char* oldKey, const std::vector<std::string>& oldTerms, const char* newKey, const LDataRecord* record);
+
+  std::string m_folder;
+  int m_lockFd = -1;
+  bool m_current = false;  // the look-up table was current when the lock was taken, and every change was told
+  LTableIndexTerms m_terms = nullptr;
+  unsigned long long m_countBefore = 0;
+  unsigned long long m_told = 0;   // changes told
+  unsigned long long m_check = 0;  // of the look-up file's last stamp, which the appended one continues
+  std::string m_lines;             // the differences told, not yet appended
+};
+
 // Keeps the table's look-up table current across one change of a record file. Made by the record
 // store before the change (it takes the index lock and reads the record's terms from its file
 // oldKey, null for a new record); Changed is called when the change is done (newKey null for a
@@ -96,19 +135,13 @@ void LNoteTableChange(const char* tableFolder);
 class LTableIndexKeeper {
  public:
   LTableIndexKeeper(const char* tableFolder, const char* oldKey);
-  ~LTableIndexKeeper();
   LTableIndexKeeper(const LTableIndexKeeper&) = delete;
   LTableIndexKeeper& operator=(const LTableIndexKeeper&) = delete;
 
   void Changed(const char* newKey, const LDataRecord* record);
 
  private:
-  const char* m_folder = nullptr;
-  int m_lockFd = -1;
-  bool m_current = false;  // the look-up table was current when the lock was taken
-  LTableIndexTerms m_terms = nullptr;
-  unsigned long long m_countBefore = 0;
-  unsigned long long m_check = 0;  // of the look-up file's last stamp, which the appended one continues
+  LTableIndexChanges m_changes;
   std::string m_oldKey;
   std::vector<std::string> m_oldTerms;
 };

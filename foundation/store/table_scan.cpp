@@ -27,11 +27,14 @@ bool LRecordKeyOfFileName(const char* name, LShortString& key) {
   uint64_t length = 0;
   LUrlDecodeToBuffer(key.Buffer(), &length, LShortString::kMaxLength, title.c_str());
   key.Buffer()[length] = 0;
-  // Only a file named exactly by its key's escaped form is that key's record.
-  LShortString expected;
-  LAppendEscapedKey(expected, key.c_str());
+  // Only a file named exactly by its key's name, in the current or the earlier form, is that key's
+  // record.
+  LShortString expected, earlier;
+  LAppendRecordFileName(expected, key.c_str());
   expected.Append(".dat");
-  return !key.IsEmpty() && expected == name;
+  LAppendEscapedKey(earlier, key.c_str());
+  earlier.Append(".dat");
+  return !key.IsEmpty() && (expected == name || earlier == name);
 }
 
 void LDataRecordIterator::Next(LDataRecord* record) {

@@ -16,7 +16,8 @@
 #include "foundation/store/data_record.h"
 
 // The key of the record file called name (a "*.dat" name of a table folder): true only when name
-// is exactly the escaped form of that key with ".dat", as the record store names its files.
+// is exactly that key's record file name with ".dat", in the current or the earlier form, as the
+// record store names its files.
 [[nodiscard]] bool LRecordKeyOfFileName(const char* name, LShortString& key);
 
 class LDataRecordIterator {

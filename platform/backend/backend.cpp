@@ -60,3 +60,25 @@ int LTextMetrics::CountSystemTextLines(const char* utf8, double widthPoints) {
   }
   return lines;
 }
+
+namespace {
+constexpr double kLSystemFontPoints = 13;
+double PointsOf(const LControlFontStyle& font) { return font.points > 0 ? font.points : kLSystemFontPoints; }
+}  // namespace
+
+void LTextMetrics::MeasureText(const LControlFontStyle& font, const char* utf8, double* width, double* height) {
+  double w = 0, h = 0;
+  MeasureSystemText(utf8 ? utf8 : "", &w, &h);
+  double factor = PointsOf(font) / kLSystemFontPoints;
+  *width = w * factor;
+  *height = h * factor;
+}
+
+void LTextMetrics::FontMetrics(const LControlFontStyle& font, double* ascender, double* descender) {
+  *ascender = 0.8 * PointsOf(font);
+  *descender = 0.2 * PointsOf(font);
+}
+
+int LTextMetrics::CountTextLines(const LControlFontStyle& font, const char* utf8, double widthPoints) {
+  return CountSystemTextLines(utf8, widthPoints * kLSystemFontPoints / PointsOf(font));
+}

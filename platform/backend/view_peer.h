@@ -77,6 +77,17 @@ enum LControlKind {
   kLControlHyperlink,      // a text drawn as a link that takes clicks
 };
 
+// The font a control shows its text in: a family ("" for the system font), a size in points (0
+// for the system font size) and the traits. The strings belong to the caller.
+struct LControlFontStyle {
+  const char* family = "";
+  double points = 0;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+};
+
 // What a control reports to its model. Implemented by the view layer's control classes.
 class LControlPeerClient {
  public:
@@ -127,6 +138,9 @@ class LControlPeer : public LViewPeer {
   // disclosure triangle, 4 a toggle that stays pressed while on, 5 a flat button with a
   // drop-down arrow part at its right end.
   virtual void SetButtonLook(int look) {}
+  // Flat buttons (looks 1 and 5): the border shows only while the pointer is over the button;
+  // otherwise always.
+  virtual void SetBorderOnHover(bool on) {}
   // Progress bars: value 0 to 100; an indeterminate bar animates and ignores the value.
   virtual void SetProgress(double value, bool indeterminate) {}
   // Owner-drawn views: whether the pointer is over the view now.
@@ -136,7 +150,8 @@ class LControlPeer : public LViewPeer {
   virtual void SetDocument(LViewPeer* document) {}
   virtual void SetScrollPosition(double x, double y) {}
   virtual void SetScrollers(bool horizontal, bool vertical) {}
-  // Text views and hyperlinks: 0 left, 1 centre, 2 right. Text views: a bezel around the text.
+  // Text views, hyperlinks and buttons: 0 left, 1 centre, 2 right. Text views: a bezel around
+  // the text.
   virtual void SetAlignment(int alignment) {}
   virtual void SetBordered(bool bordered) {}
   // Text views: lines wrap at the frame's width (else the text scrolls sideways); one line:
@@ -145,4 +160,13 @@ class LControlPeer : public LViewPeer {
   virtual void SetSingleLine(bool singleLine) {}
   // Hyperlinks: the colour of the text (red, green, blue from 0 to 1) and its underline.
   virtual void SetLinkStyle(const double rgb[3], bool underline) {}
+  // Buttons: the picture file shown on the button ("" for none) and where: 0 no picture, 1 the
+  // picture alone, 2 left of the text, 3 above the text.
+  virtual void SetButtonImage(const char* path, int position) {}
+  // Texts and buttons: the font of the text (the default style gives the system font back).
+  virtual void SetFont(const LControlFontStyle& font) {}
+  // Static texts: the text colour, and a background filled behind the whole frame (red, green,
+  // blue from 0 to 1; null gives the theme's colour back).
+  virtual void SetTextColor(const double* rgb) {}
+  virtual void SetBackgroundColor(const double* rgb) {}
 };

@@ -52,6 +52,9 @@ class LWindowPeer {
   virtual uint64_t NativeId() = 0;
   // What the screen gave the window's content, in screen points.
   virtual LPointRect ShownFrame() = 0;
+  // The height of the frame the window manager draws above the content (its title bar), in
+  // points; 0 until the window manager has said.
+  virtual double TitleBarHeight() { return 0; }
 };
 
 // A fixed measure of text in the system font, in points. The drawing layer installs the real one;
@@ -65,6 +68,15 @@ class LTextMetrics {
   // one, lines broken at blanks, a word wider than the line on a line of its own. The base
   // wraps greedily through MeasureSystemText; a backend with a text layout uses it instead.
   virtual int CountSystemTextLines(const char* utf8, double widthPoints);
+  // Width and height of the text in the font, in points. The base scales the system measure by
+  // the size; a backend with a text layout measures the font itself.
+  virtual void MeasureText(const LControlFontStyle& font, const char* utf8, double* width, double* height);
+  // The font's ascender (above the base line) and descender (below it, positive), in points.
+  // The base gives 0.8 and 0.2 of the size.
+  virtual void FontMetrics(const LControlFontStyle& font, double* ascender, double* descender);
+  // The lines the text takes in the font wrapped at widthPoints, by the rule of
+  // CountSystemTextLines; the base counts in the system font at the width scaled to its size.
+  virtual int CountTextLines(const LControlFontStyle& font, const char* utf8, double widthPoints);
 };
 
 // A cursor picture handed to the backend: premultiplied 32-bit words 0xAARRGGBB, row after row

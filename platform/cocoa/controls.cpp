@@ -2,7 +2,13 @@
 // event commands), the simple controls, and the mouse capture.
 #include "platform/cocoa/controls.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <string>
+
+#include "foundation/text/string.h"
+#include "graphics/resources.h"
 
 #include "foundation/text/unicode.h"
 #include "platform/backend/backend.h"
@@ -36,6 +42,34 @@ void LCocoaControl::SetText(const char* utf8) {
 void LCocoaControl::SetEnabled(bool enabled) {
   m_enabled = enabled;
   if (LControlPeer* peer = ControlPeer()) peer->SetEnabled(enabled);
+}
+
+LControlFontStyle LCocoaControl::FontStyle() const {
+  LControlFontStyle style;
+  style.family = m_font.family.c_str();
+  style.points = m_font.pointSize;
+  style.bold = m_font.bold;
+  style.italic = m_font.italic;
+  style.underline = m_font.underline;
+  style.strikeOut = m_font.strikeOut;
+  return style;
+}
+
+void LCocoaControl::SetFont(const LViewFontInfo& font) {
+  m_font = font;
+  if (LControlPeer* peer = ControlPeer()) peer->SetFont(FontStyle());
+}
+
+void LCocoaTextStaticImpl::SetTextColor(const double rgb[3]) {
+  m_hasTextColor = true;
+  std::copy(rgb, rgb + 3, m_textColor);
+  if (LControlPeer* peer = ControlPeer()) peer->SetTextColor(m_textColor);
+}
+
+void LCocoaTextStaticImpl::SetBackground(const double rgb[3], bool drawn) {
+  m_hasBackground = drawn;
+  std::copy(rgb, rgb + 3, m_background);
+  if (LControlPeer* peer = ControlPeer()) peer->SetBackgroundColor(drawn ? m_background : nullptr);
 }
 
 LViewWindow* LCocoaControl::OwnerWindow() const {
@@ -85,6 +119,35 @@ void LCocoaButtonImpl::SetForm(uint64_t type, int bezel, int look) {
   m_buttonType = type;
   m_bezel = bezel;
   if (LControlPeer* peer = ControlPeer(); peer && look >= 0) peer->SetButtonLook(look);
+}
+
+void LCocoaButtonImpl::SetShowsBorderOnlyWhileMouseInside(bool on) {
+  m_borderOnHover = on;
+  if (LControlPeer* peer = ControlPeer()) peer->SetBorderOnHover(on);
+}
+
+void LCocoaButtonImpl::SetImageWithResourceID(int resource) {
+  m_imageResource = resource > 0 ? resource : 0;
+  ShowImage();
+}
+
+void LCocoaButtonImpl::SetImagePosition(int position) {
+  m_imagePosition = position >= kImageNone && position <= kImageAbove ? position : kImageNone;
+  ShowImage();
+}
+
+void LCocoaButtonImpl::SetTextAlignment(int alignment) {
+  m_textAlignment = alignment == 0 ? 0 : 1;
+  if (LControlPeer* peer = ControlPeer()) peer->SetAlignment(m_textAlignment);
+}
+
+void LCocoaButtonImpl::ShowImage() {
+  LControlPeer* peer = ControlPeer();
+  if (!peer) return;
+  LShortString path;
+  bool found = m_imageResource > 0 && LMakeResourcePath(path, std::to_string(m_imageResource).c_str(), "png") &&
+               access(path.c_str(), R_OK) == 0;
+  peer->SetButtonImage(found ? path.c_str() : "", m_imagePosition);
 }
 
 void LCocoaButtonImpl::SetID(int id) {

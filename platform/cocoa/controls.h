@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/font.h"
 #include "platform/backend/view_peer.h"
 #include "platform/cocoa/text_formatters.h"
 #include "platform/cocoa/view.h"
@@ -38,6 +39,11 @@ class LCocoaControl : public LCocoaView, public LControlPeerClient {
   bool AnswersEnabled() const override { return true; }
   bool IsEnabled() const override { return m_enabled; }
   void SetEnabled(bool enabled) override;
+  // The font the text is shown in; a point size of 0 is the label font at the system size.
+  const LViewFontInfo& Font() const { return m_font; }
+  void SetFont(const LViewFontInfo& font);
+  // The font as the peers and text measures take it; valid while the font is unchanged.
+  LControlFontStyle FontStyle() const;
   // The window object whose content view holds the control, or null.
   LViewWindow* OwnerWindow() const;
 
@@ -51,6 +57,7 @@ class LCocoaControl : public LCocoaView, public LControlPeerClient {
   LControlKind m_kind;
   std::string m_text;
   bool m_enabled = true;
+  LViewFontInfo m_font;
 };
 
 // Push button, check box or radio button, in one of the button forms below. State 0 off, 1 on,
@@ -87,7 +94,7 @@ class LCocoaButtonImpl : public LCocoaControl {
   void SetTypeHelpButton() { SetForm(kTypeMomentaryLight, kBezelHelp, 2); }
   uint64_t ButtonType() const { return m_buttonType; }
   // A cool button may show its border only while the pointer is inside it.
-  void SetShowsBorderOnlyWhileMouseInside(bool on) { m_borderOnHover = on; }
+  void SetShowsBorderOnlyWhileMouseInside(bool on);
   bool ShowsBorderOnlyWhileMouseInside() const { return m_borderOnHover; }
   int BezelStyle() const { return m_bezel; }
   bool IsTypePushButton() const { return m_buttonType == kTypeMomentaryLight && m_bezel == kBezelRounded; }
@@ -99,6 +106,19 @@ class LCocoaButtonImpl : public LCocoaControl {
   bool IsTypeHelpButton() const {
     return m_buttonType == kTypeMomentaryLight && m_bezel == kBezelHelp && Tag() == kHelpId;
   }
+
+  // ---- Picture and text placement ----
+  // Where the picture shows: none, alone, left of the text, or above it (the text below).
+  enum { kImageNone = 0, kImageOnly = 1, kImageLeft = 2, kImageAbove = 3 };
+  // The picture of a resource number (0 or less: none; a number without a picture shows none).
+  void SetImageWithResourceID(int resource);
+  int ImageResource() const { return m_imageResource; }
+  void SetImagePosition(int position);
+  int ImagePosition() const { return m_imagePosition; }
+  void SetTextBelowImage() { SetImagePosition(kImageAbove); }
+  // 0 the text at the left edge, 1 centred.
+  void SetTextAlignment(int alignment);
+  int TextAlignment() const { return m_textAlignment; }
 
   // ---- Commands ----
   // The tag, the up command, and the button as its own target.
@@ -130,6 +150,10 @@ class LCocoaButtonImpl : public LCocoaControl {
   int m_bezel = kBezelRounded;
   int m_commandUp = -1;
   int m_commandDown = -1;
+  int m_imageResource = 0;
+  int m_imagePosition = kImageNone;
+  int m_textAlignment = 1;
+  void ShowImage();
 };
 
 // A cool button with a drop-down arrow part at its right end: a press there (x at least the
@@ -175,6 +199,14 @@ class LCocoaTextStaticImpl : public LCocoaControl {
   // 0 left, 1 right, 2 centre.
   int Alignment() const { return m_alignment; }
   void SetAlignment(int alignment) { m_alignment = alignment; }
+  // The text colour (red, green, blue from 0 to 1), and a background behind the text; the
+  // theme's colours until set. A background with alpha 0 is not drawn.
+  void SetTextColor(const double rgb[3]);
+  bool HasTextColor() const { return m_hasTextColor; }
+  const double* TextColor() const { return m_textColor; }
+  void SetBackground(const double rgb[3], bool drawn);
+  bool HasBackground() const { return m_hasBackground; }
+  const double* Background() const { return m_background; }
 
  protected:
   // For texts of another kind that keep the static text's behaviour (hyperlinks).
@@ -182,6 +214,8 @@ class LCocoaTextStaticImpl : public LCocoaControl {
 
  private:
   int m_alignment = 0;
+  bool m_hasTextColor = false, m_hasBackground = false;
+  double m_textColor[3] = {0, 0, 0}, m_background[3] = {1, 1, 1};
 };
 
 // A one-line text input. Every proposed text (typed, pasted or set by the peer) passes the paste

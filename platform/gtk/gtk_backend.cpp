@@ -7,7 +7,9 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <climits>
 #include <cmath>
 #include <unordered_map>
@@ -106,6 +108,7 @@ class LGtkViewPeer : public LControlPeer {
     g_object_set_data(G_OBJECT(m_widget), kPeerKey, nullptr);
     g_object_unref(m_widget);
     if (m_radioPartner) g_object_unref(m_radioPartner);
+    if (m_background) g_object_unref(m_background);
   }
   void SetFrame(const LPointRect& frame) override {
     m_frame = frame;
@@ -115,12 +118,17 @@ class LGtkViewPeer : public LControlPeer {
   void SetHidden(bool hidden) override { gtk_widget_set_visible(m_widget, !hidden); }
   void SetButtonLook(int look) override {
     if (!GTK_IS_BUTTON(m_widget)) return;
-    gtk_button_set_relief(GTK_BUTTON(m_widget), look == 1 || look == 5 ? GTK_RELIEF_NONE : GTK_RELIEF_NORMAL);
+    m_look = look;
+    ShowRelief();
     GtkStyleContext* style = gtk_widget_get_style_context(m_widget);
     if (look == 2) gtk_style_context_add_class(style, "circular");
     else gtk_style_context_remove_class(style, "circular");
     const gchar* label = gtk_button_get_label(GTK_BUTTON(m_widget));
     if (look == 2 && (!label || !*label)) gtk_button_set_label(GTK_BUTTON(m_widget), "?");
+  }
+  void SetBorderOnHover(bool on) override {
+    m_borderOnHover = on;
+    if (GTK_IS_BUTTON(m_widget)) ShowRelief();
   }
   void SetToolTip(const char* utf8) override {
     gtk_widget_set_tooltip_text(m_widget, utf8 && *utf8 ? utf8 : nullptr);
@@ -168,12 +176,17 @@ class LGtkViewPeer : public LControlPeer {
       case kLControlPasswordInput: gtk_entry_set_text(GTK_ENTRY(m_widget), text); break;
       case kLControlGroupBox: gtk_frame_set_label(GTK_FRAME(m_widget), *text ? text : nullptr); break;
       case kLControlPushButton:
+        m_buttonText = text;
+        if (!m_imageAlone) gtk_button_set_label(GTK_BUTTON(m_widget), text);
+        ShowButtonAlignment();
+        break;
       case kLControlCheckBox:
       case kLControlRadioButton: gtk_button_set_label(GTK_BUTTON(m_widget), text); break;
       case kLControlTextView: LGtkTextViewSetText(m_widget, text); break;
       case kLControlHyperlink: LGtkHyperlinkSetText(m_widget, text); break;
       default: break;  // separators, bars and images show no text
     }
+    if (m_hasFont || m_hasTextColor) ShowTextAttributes();
     m_updating = false;
   }
   void SetState(int state) override {
@@ -230,6 +243,28 @@ class LGtkViewPeer : public LControlPeer {
   void SetAlignment(int alignment) override {
     if (m_kind == kLControlTextView) LGtkTextViewSetAlignment(m_widget, alignment);
     if (m_kind == kLControlHyperlink) LGtkHyperlinkSetAlignment(m_widget, alignment);
+    if (m_kind == kLControlPushButton) {
+      m_buttonAlignment = alignment;
+      ShowButtonAlignment();
+    }
+  }
+  void SetButtonImage(const char* path, int position) override {
+    if (!GTK_IS_BUTTON(m_widget)) return;
+    GtkButton* button = GTK_BUTTON(m_widget);
+    m_imageAlone = false;
+    if (!path || !*path || position == 0) {
+      gtk_button_set_image(button, nullptr);
+    } else {
+      gtk_button_set_image(button, gtk_image_new_from_file(path));
+      gtk_button_set_always_show_image(button, TRUE);
+      gtk_button_set_image_position(button, position == 3 ? GTK_POS_TOP : GTK_POS_LEFT);
+      m_imageAlone = position == 1;
+    }
+    m_updating = true;
+    gtk_button_set_label(button, m_imageAlone ? nullptr : m_buttonText.c_str());
+    m_updating = false;
+    ShowButtonAlignment();
+    if (m_hasFont || m_hasTextColor) ShowTextAttributes();
   }
   void SetBordered(bool bordered) override {
     if (m_kind == kLControlTextView) LGtkTextViewSetBordered(m_widget, bordered);
@@ -242,6 +277,33 @@ class LGtkViewPeer : public LControlPeer {
   }
   void SetLinkStyle(const double rgb[3], bool underline) override {
     if (m_kind == kLControlHyperlink) LGtkHyperlinkSetStyle(m_widget, rgb, underline);
+  }
+
+  void SetFont(const LControlFontStyle& font) override {
+    m_fontFamily = font.family ? font.family : "";
+    m_font = font;
+    m_font.family = m_fontFamily.c_str();
+    m_hasFont = true;
+    ShowTextAttributes();
+  }
+  void SetTextColor(const double* rgb) override {
+    m_hasTextColor = rgb != nullptr;
+    for (int i = 0; rgb && i < 3; ++i) m_textColor[i] = rgb[i];
+    ShowTextAttributes();
+  }
+  void SetBackgroundColor(const double* rgb) override {
+    GtkStyleContext* style = gtk_widget_get_style_context(m_widget);
+    if (m_background) {
+      gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(m_background));
+      g_clear_object(&m_background);
+    }
+    if (!rgb) return;
+    char css[128];
+    snprintf(css, sizeof css, "* { background-color: rgb(%d,%d,%d); }", static_cast<int>(std::lround(rgb[0] * 255)),
+             static_cast<int>(std::lround(rgb[1] * 255)), static_cast<int>(std::lround(rgb[2] * 255)));
+    m_background = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(m_background, css, -1, nullptr);
+    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(m_background), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
 
   const LPointRect& Frame() const { return m_frame; }
@@ -304,6 +366,53 @@ class LGtkViewPeer : public LControlPeer {
     }
     return gtk_label_new("");
   }
+  // The label that shows the control's text: the control itself, a button's or a frame's label.
+  GtkWidget* TextLabel() const {
+    if (GTK_IS_LABEL(m_widget)) return m_widget;
+    if (GTK_IS_FRAME(m_widget)) return gtk_frame_get_label_widget(GTK_FRAME(m_widget));
+    if (GTK_IS_BUTTON(m_widget)) {
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(m_widget));
+      return child && GTK_IS_LABEL(child) ? child : nullptr;
+    }
+    return nullptr;
+  }
+  // A flat button that shows its border only under the pointer has no relief: the theme draws
+  // the border and background of such a button only while the pointer is over it (the prelight
+  // state GTK sets on entering). Every other button keeps its relief.
+  void ShowRelief() {
+    bool flat = (m_look == 1 || m_look == 5) && m_borderOnHover;
+    gtk_button_set_relief(GTK_BUTTON(m_widget), flat ? GTK_RELIEF_NONE : GTK_RELIEF_NORMAL);
+  }
+  // A push button's text at its left edge or centred; GTK makes the label anew with each text.
+  void ShowButtonAlignment() {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(m_widget));
+    if (!child) return;
+    gtk_widget_set_halign(child, m_buttonAlignment == 0 ? GTK_ALIGN_START : GTK_ALIGN_CENTER);
+  }
+  // The font and text colour as one attribute list over the whole text.
+  void ShowTextAttributes() {
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (m_hasFont) {
+      PangoFontDescription* d = pango_font_description_new();
+      if (*m_font.family) pango_font_description_set_family(d, m_font.family);
+      if (m_font.points > 0) pango_font_description_set_size(d, static_cast<gint>(std::lround(m_font.points * PANGO_SCALE)));
+      pango_font_description_set_weight(d, m_font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+      pango_font_description_set_style(d, m_font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+      pango_attr_list_insert(attrs, pango_attr_font_desc_new(d));
+      pango_font_description_free(d);
+      if (m_font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+      if (m_font.strikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    }
+    if (m_hasTextColor)
+      pango_attr_list_insert(attrs, pango_attr_foreground_new(static_cast<guint16>(m_textColor[0] * 65535),
+                                                              static_cast<guint16>(m_textColor[1] * 65535),
+                                                              static_cast<guint16>(m_textColor[2] * 65535)));
+    if (GTK_IS_ENTRY(m_widget))
+      gtk_entry_set_attributes(GTK_ENTRY(m_widget), attrs);
+    else if (GtkWidget* label = TextLabel())
+      gtk_label_set_attributes(GTK_LABEL(label), attrs);
+    pango_attr_list_unref(attrs);
+  }
   void StopPulse() {
     if (m_pulse) g_source_remove(m_pulse);
     m_pulse = 0;
@@ -330,6 +439,19 @@ class LGtkViewPeer : public LControlPeer {
   int m_state = 0;
   bool m_updating = false;
   guint m_pulse = 0;  // the pulse timer of an indeterminate bar
+  // The text's font and colour, shown again whenever the text's label is made anew.
+  bool m_hasFont = false;
+  LControlFontStyle m_font;
+  std::string m_fontFamily;
+  bool m_hasTextColor = false;
+  double m_textColor[3] = {0, 0, 0};
+  GtkCssProvider* m_background = nullptr;
+  // Push buttons: the model's text, kept while the picture shows alone, and its alignment.
+  std::string m_buttonText;
+  bool m_imageAlone = false;
+  int m_buttonAlignment = 1;
+  int m_look = 0;
+  bool m_borderOnHover = false;
 };
 
 static void qm_view_box_init(QmViewBox* box) {
@@ -515,6 +637,18 @@ class LGtkWindowPeer : public LWindowPeer {
     gdk_window_get_origin(g, &x, &y);
     return {double(x), double(y), double(gdk_window_get_width(g)), double(gdk_window_get_height(g))};
   }
+  // The window manager's frame extents (_NET_FRAME_EXTENTS, which GDK reads): the frame's top
+  // edge lies above the content's by the title bar. Before the window manager framed the window,
+  // GDK answers the window's own rectangle, so the height is 0.
+  double TitleBarHeight() override {
+    GdkWindow* g = gtk_widget_get_window(m_window);
+    if (!g || !gtk_widget_get_mapped(m_window)) return 0;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(g, &frame);
+    int x = 0, y = 0;
+    gdk_window_get_origin(g, &x, &y);
+    return std::max(0, y - frame.y);
+  }
 
  private:
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
@@ -620,6 +754,7 @@ class LGtkWindowPeer : public LWindowPeer {
 class LPangoTextMetrics : public LTextMetrics {
  public:
   ~LPangoTextMetrics() override {
+    if (m_fontLayout) g_object_unref(m_fontLayout);
     if (m_layout) g_object_unref(m_layout);
     if (m_context) g_object_unref(m_context);
   }
@@ -640,8 +775,46 @@ class LPangoTextMetrics : public LTextMetrics {
     pango_layout_set_text(layout, utf8, -1);
     return pango_layout_get_line_count(layout);
   }
+  void MeasureText(const LControlFontStyle& font, const char* utf8, double* width, double* height) override {
+    PangoLayout* layout = FontLayout(font);
+    pango_layout_set_width(layout, -1);
+    pango_layout_set_text(layout, utf8 ? utf8 : "", -1);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    *width = w;
+    *height = h;
+  }
+  int CountTextLines(const LControlFontStyle& font, const char* utf8, double widthPoints) override {
+    if (!utf8 || !*utf8) return 0;
+    PangoLayout* layout = FontLayout(font);
+    pango_layout_set_width(layout, static_cast<int>(widthPoints * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_text(layout, utf8, -1);
+    return pango_layout_get_line_count(layout);
+  }
+  void FontMetrics(const LControlFontStyle& font, double* ascender, double* descender) override {
+    PangoLayout* layout = FontLayout(font);
+    PangoFontMetrics* metrics = pango_context_get_metrics(pango_layout_get_context(layout),
+                                                          pango_layout_get_font_description(layout), nullptr);
+    *ascender = static_cast<double>(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
+    *descender = static_cast<double>(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
+    pango_font_metrics_unref(metrics);
+  }
 
  private:
+  // The system font's layout given the font's family, size and traits.
+  PangoLayout* FontLayout(const LControlFontStyle& font) {
+    Layout();  // makes the context and reads the system font's name
+    PangoFontDescription* d = pango_font_description_from_string(m_fontName.c_str());
+    if (font.family && *font.family) pango_font_description_set_family(d, font.family);
+    if (font.points > 0) pango_font_description_set_size(d, static_cast<gint>(std::lround(font.points * PANGO_SCALE)));
+    if (font.bold) pango_font_description_set_weight(d, PANGO_WEIGHT_BOLD);
+    if (font.italic) pango_font_description_set_style(d, PANGO_STYLE_ITALIC);
+    if (!m_fontLayout) m_fontLayout = pango_layout_new(m_context);
+    pango_layout_set_font_description(m_fontLayout, d);
+    pango_font_description_free(d);
+    return m_fontLayout;
+  }
   PangoLayout* Layout() {
     gchar* fontName = nullptr;
     g_object_get(gtk_settings_get_default(), "gtk-font-name", &fontName, nullptr);
@@ -660,6 +833,7 @@ class LPangoTextMetrics : public LTextMetrics {
   }
   PangoContext* m_context = nullptr;
   PangoLayout* m_layout = nullptr;
+  PangoLayout* m_fontLayout = nullptr;  // for measures in a control's own font
   std::string m_fontName;
 };
 

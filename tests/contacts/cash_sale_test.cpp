@@ -22,6 +22,15 @@ class CashSaleTest : public LReceiptsTest {
 
 // A sale with prices that include the tax: one invoice paid in full by one payment, both posted,
 // the cash-sale customer's Balance unchanged overall.
+TEST_F(CashSaleTest, AStockClientQueuesWhatTheSaleTookFromStock) {
+  Write("Items", "WIDGET", "Description=Widget&Value=2165&ManageInventory=1&Quantity=10");
+  BecomeStockClient();
+  LCashSaleResult result;
+  ASSERT_TRUE(RecordCashSale(m_profile, Sale({Line("2", "21.65", "Default", "WIDGET", "Widget")}, "50.00"), {}, result)
+                  .IsSaved());
+  EXPECT_EQ(TakeStockQueue(), (std::map<std::string, double>{{"WIDGET", -2}}));
+}
+
 TEST_F(CashSaleTest, ASaleRecordsItsInvoiceAndItsPaymentTogether) {
   Write("Misc", "Tax",
         "TaxSystem=1&DefaultRate=1&TaxName1=Sales%20Tax&TaxRate1=8.250000%2F0.000000%2F0&TaxInclusive=1"

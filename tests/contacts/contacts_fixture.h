@@ -5,6 +5,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
+
+#include "business/context/settings_records.h"
 
 #include "foundation/threads/wait_handler.h"
 #include "tests/business/documents/documents_fixture.h"
@@ -23,6 +26,33 @@ class LContactsTest : public LDocumentsTest {
       out[scan.Record().Key()] = text.c_str();
     }
     return out;
+  }
+
+  // Makes the business a client of a stock server (its documents queue their stock changes).
+  void BecomeStockClient() {
+    LShortString misc;
+    ASSERT_TRUE(LOpenMiscTable(m_profile, misc));
+    LDataRecord options;
+    options.Get(misc.c_str(), "Options");
+    options.SetString("ClientEnabled", "1");
+    ASSERT_TRUE(options.Commit());
+  }
+  // The stock queue summed per item, taken off, so each call sees what came since.
+  std::map<std::string, double> TakeStockQueue() {
+    std::map<std::string, double> queued;
+    LShortString folder;
+    if (!LOpenTable(folder, Data(), "SyncItems", "ID")) return queued;
+    std::vector<std::string> keys;
+    LDataRecord record;
+    for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) {
+      LShortString name;
+      record.GetString("Name", "", name);
+      queued[name.c_str()] += record.GetDouble("Qty");
+      keys.emplace_back(record.Key());
+    }
+    record.Reset();
+    for (const std::string& key : keys) (void)LDeleteRecord(folder.c_str(), key.c_str());
+    return queued;
   }
 };
 

@@ -32,6 +32,20 @@ class CreditNotesTest : public LReceiptsTest {
 
 // Credit notes worked by hand: their Total, the customer's Balance and the mirror-image posting,
 // each tax on the account of the tax its line names.
+TEST_F(CreditNotesTest, AStockClientQueuesTheStockACreditNoteGivesBackAndTakesAgain) {
+  ManagedItem("WIDGET", 10);
+  BecomeStockClient();
+  std::string note = RecordNote(Note("Acme", {Line("3", "10.00", "Default", "WIDGET", "Widget")}));
+  EXPECT_EQ(TakeStockQueue(), (std::map<std::string, double>{{"WIDGET", 3}}));
+  LCreditNoteValues again = Note("Acme", {Line("1", "10.00", "Default", "WIDGET", "Widget")});
+  again.number = note.c_str();
+  ASSERT_TRUE(RecordCreditNote(m_profile, again, {}).IsSaved());
+  EXPECT_EQ(TakeStockQueue(), (std::map<std::string, double>{{"WIDGET", -2}}));
+  ASSERT_TRUE(DeleteCreditNote(m_profile, note.c_str()).IsSaved());
+  EXPECT_EQ(TakeStockQueue(), (std::map<std::string, double>{{"WIDGET", -1}}));
+  EXPECT_EQ(Stock("WIDGET"), 10);
+}
+
 TEST_F(CreditNotesTest, HandWorkedCreditNotesReachTheLedgerToTheCent) {
   struct Case {
     const char* label;

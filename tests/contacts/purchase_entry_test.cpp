@@ -26,6 +26,19 @@ class PurchaseEntryTest : public LPurchasesTest {
   }
 };
 
+TEST_F(PurchaseEntryTest, AStockClientQueuesWhatAnOrderChangesOfItsItems) {
+  Write("Items", "BOLT", "Description=Bolts&ManageInventory=1&Quantity=5");
+  BecomeStockClient();
+  LPurchaseOrderValues order = Order("Acme Supplies", 10, "10.00");
+  ASSERT_TRUE(RecordPurchaseOrder(m_profile, order, {}).IsSaved());
+  EXPECT_EQ(TakeStockQueue(), (std::map<std::string, double>{{"BOLT", 10}}));
+  // Recorded again with 8: one change of the difference.
+  order.lines[0].quantity = 8;
+  ASSERT_TRUE(RecordPurchaseOrder(m_profile, order, {}).IsSaved());
+  EXPECT_EQ(TakeStockQueue(), (std::map<std::string, double>{{"BOLT", -2}}));
+  EXPECT_EQ(Text("Items", "BOLT", "Quantity"), "13.000000");
+}
+
 TEST_F(PurchaseEntryTest, AnOrderIsRecordedRaisesStockAndBecomesAReceivedBill) {
   Write("Items", "BOLT", "Description=Bolts&ManageInventory=1&Quantity=5");
   LPurchaseOrderValues order = Order("Acme Supplies", 10, "10.00");

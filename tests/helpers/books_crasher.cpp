@@ -15,6 +15,8 @@
 //   books_crasher BUSINESS rerecord N MODE INV      the recorded invoice INV recorded again with
 //                                                   its first line's price 75.00
 //   books_crasher BUSINESS delete N MODE INV        the recorded invoice INV deleted
+//   books_crasher BUSINESS stocksync N MODE         one stock synchronisation cycle with the link
+//                                                   server of the business's Options
 // MODE is kill or powerloss. Prints the number of counted calls and exits 0 when the recording
 // was not stopped and saved; 1 when it was refused or failed; 2 on bad arguments.
 #include <cstdio>
@@ -30,8 +32,10 @@
 #include "business/import/import_ui.h"
 #include "business/import/xml_import.h"
 #include "contacts/credit_notes.h"
+#include "contacts/item_sync.h"
 #include "contacts/customer_payments.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/threads/wait_handler.h"
 #include "tests/business/documents/invoice_lines.h"
 #include "tests/helpers/crash_at_call.h"
 
@@ -105,6 +109,12 @@ int main(int argc, char** argv) {
     saved = RecordInvoice(profile, values, Yes(), result).IsSaved();
   } else if (scenario == "delete" && argc == 6) {
     saved = DeleteInvoice(&profile, argv[5]);
+  } else if (scenario == "stocksync") {
+    LItemSyncState state;
+    state.business = &profile;
+    LBlockingWaitHandler wait;
+    LLongString notice;
+    saved = RunItemSyncCycle(&wait, state, true, notice) && notice.IsEmpty();
   } else {
     return 2;
   }

@@ -1,5 +1,6 @@
 #include "imports/document_csv.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,26 @@ class DocumentCsvTest : public LCsvImportTest {
     std::vector<std::string> header;
     for (const LCsvImportField* f = kLInvoiceCsvFields; f->label; ++f) header.push_back(f->label);
     return header;
+  }
+  // The header of a field table, and a row of it with the code, customer, quantity, item,
+  // description and unit value in their columns and the other cells empty.
+  static std::vector<std::string> HeaderOf(const LCsvImportField* fields) {
+    std::vector<std::string> header;
+    for (const LCsvImportField* f = fields; f->label; ++f) header.push_back(f->label);
+    return header;
+  }
+  static std::vector<std::string> RowOf(const LCsvImportField* fields, const std::string& code,
+                                        const std::string& customer, const std::string& qty, const std::string& item,
+                                        const std::string& description, const std::string& price) {
+    std::vector<std::string> row;
+    for (const LCsvImportField* f = fields; f->label; ++f) {
+      const std::string label = f->label;
+      auto ends = [&](const char* end) { return label.size() >= strlen(end) && label.rfind(end) == label.size() - strlen(end); };
+      row.push_back(ends(" Code") ? code : ends(" Customer") ? customer : label == "Quantity" ? qty
+                    : label == "Item" ? item : label == "(required) Description" ? description
+                    : label == "Unit Value" ? price : label == "Date" ? "2024-03-05" : "");
+    }
+    return row;
   }
   int64_t CustomerBalance(const char* name) {
     const std::string text = Field("Customers", name, "Balance");
@@ -134,7 +155,8 @@ TEST_F(DocumentCsvTest, OrderRowsMakeOneOrderAndQuotesTakeNoStock) {
   EXPECT_EQ(Stock("WIDGET"), 8);
   EXPECT_EQ(Stock("GADGET"), 3);
 
-  SetMisc("Options", "WarnAboutQty", "0");  // the quote below asks for more than the stock
+  // The quote asks for more GADGETs than are left: quotes take no stock, and the stock warnings
+  // (still on) do not hold them.
   auto quoteRow = [](const char* code, const char* item) {
     return std::vector<std::string>{code, "Bolt", "", "", "", "", "", "4", item, "Quoted", "3.00", "", "", "", "", ""};
   };
@@ -147,6 +169,121 @@ TEST_F(DocumentCsvTest, OrderRowsMakeOneOrderAndQuotesTakeNoStock) {
   EXPECT_EQ(Field("Quotes", quoteTarget.Recorded()[0].second.c_str(), "ItemCount"), "2");
   EXPECT_EQ(Field("Quotes", quoteTarget.Recorded()[0].second.c_str(), "Date"), "2024-12-31");
   EXPECT_EQ(Stock("WIDGET"), 8);
+}
+
+// Orders and quotes are recorded under their codes, so the same files imported again change no
+// file of the business: every code is on file already.
+TEST_F(DocumentCsvTest, OrdersAndQuotesKeepTheirCodesAndASecondImportChangesNothing) {
+  const LCsvImportField* orderFields = kLOrderCsvFields;
+  const LCsvImportField* quoteFields = kLQuoteCsvFields;
+  const std::string orders = WriteWithPython(
+      "orders.csv", {HeaderOf(orderFields), RowOf(orderFields, "SO-1", "Acme", "2", "WIDGET", "Widget", "10.00"),
+                     RowOf(orderFields, "SO-2", "Bolt", "1", "WIDGET", "Widget", "10.00"),
+                     RowOf(orderFields, "SO-1", "Acme", "1", "GADGET", "Gadget", "4.00")});
+  const std::string quotes = WriteWithPython(
+      "quotes.csv", {HeaderOf(quoteFields), RowOf(quoteFields, "Q-1", "Acme", "3", "WIDGET", "Widget", "9.00"),
+                     RowOf(quoteFields, "Q-1", "Acme", "1", "", "Fitting", "20.00")});
+  auto importBoth = [&](std::vector<std::string>& log) {
+    LDocumentCsvImportTarget orderTarget(m_profile, LCsvDocumentKind::kOrder, "2024-12-31");
+    ImportInFieldOrder(orderTarget, orders);
+    LDocumentCsvImportTarget quoteTarget(m_profile, LCsvDocumentKind::kQuote, "2024-12-31");
+    ImportInFieldOrder(quoteTarget, quotes);
+    log = Log(orderTarget);
+    for (const std::string& line : Log(quoteTarget)) log.push_back(line);
+    std::vector<std::pair<std::string, std::string>> recorded = orderTarget.Recorded();
+    for (const auto& entry : quoteTarget.Recorded()) recorded.push_back(entry);
+    return recorded;
+  };
+  std::vector<std::string> log;
+  using Recorded = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(importBoth(log), Recorded({{"SO-1", "SO-1"}, {"SO-2", "SO-2"}, {"Q-1", "Q-1"}}));
+  EXPECT_TRUE(log.empty()) << testing::PrintToString(log);
+  EXPECT_EQ(Field("Orders", "SO-1", "ItemCount"), "2");
+  EXPECT_EQ(Field("Orders", "SO-2", "Customer"), "Bolt");
+  EXPECT_EQ(Field("Quotes", "Q-1", "ItemCount"), "2");
+  EXPECT_EQ(Field("Misc", "Order", "Number"), "<absent>");  // no number of the business was used
+  EXPECT_EQ(Stock("WIDGET"), 7);
+  EXPECT_EQ(Stock("GADGET"), 3);
+
+  std::string changed = LTestFilesChangedBy(m_business, [&] { EXPECT_TRUE(importBoth(log).empty()); });
+  EXPECT_EQ(changed, "");
+  EXPECT_EQ(log, std::vector<std::string>({"Row #0002: Order SO-1 is already on file; it was not changed.",
+                                           "Row #0003: Order SO-2 is already on file; it was not changed.",
+                                           "Row #0004: Order SO-1 is already on file; it was not changed.",
+                                           "Row #0002: Quote Q-1 is already on file; it was not changed.",
+                                           "Row #0003: Quote Q-1 is already on file; it was not changed."}));
+}
+
+// With the stock warnings on, a line beyond what is left of its managed item (after the lines and
+// documents before it) is recorded with quantity 0 and its document joins the list that the warning
+// offers to delete; "Delete" deletes those documents with their stock and postings, "No" keeps them.
+TEST_F(DocumentCsvTest, LinesBeyondTheStockAreRecordedAtZeroAndTheWarningOffersToDeleteThem) {
+  SetMisc("Options", "WarnAboutQty", "1");
+  SetItemField("WIDGET", "WarnQuantity", "3");
+  const struct {
+    LCsvDocumentKind kind;
+    const LCsvImportField* fields;
+    const char* table;
+    const char* kinds;
+    bool deleteThem;
+  } cases[] = {{LCsvDocumentKind::kInvoice, kLInvoiceCsvFields, "Invoices", "invoices", true},
+               {LCsvDocumentKind::kOrder, kLOrderCsvFields, "Orders", "orders", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    SetItemField("WIDGET", "Quantity", "10");
+    SetItemField("GADGET", "Quantity", "4");
+    const std::string path = WriteWithPython(
+        std::string(c.table) + ".csv",
+        {HeaderOf(c.fields), RowOf(c.fields, "S-501", "Acme", "4", "WIDGET", "Widget", "10.00"),
+         RowOf(c.fields, "S-501", "Acme", "7", "WIDGET", "More widgets", "10.00"),  // 6 left
+         RowOf(c.fields, "S-501", "Acme", "1", "GADGET", "Gadget", "4.00"),
+         RowOf(c.fields, "S-502", "Bolt", "5", "GADGET", "Gadgets", "4.00"),        // 3 left
+         RowOf(c.fields, "S-503", "Bolt", "5", "WIDGET", "Widgets", "10.00")});     // 1 left, below 3
+    LDocumentCsvImportTarget target(m_profile, c.kind, "2024-12-31");
+    ImportInFieldOrder(target, path);
+    EXPECT_TRUE(Log(target).empty()) << testing::PrintToString(Log(target));
+    EXPECT_EQ(target.InsufficientStockDocuments(), std::vector<std::string>({"S-501", "S-502"}));
+    EXPECT_EQ(target.StockWarningText(),
+              std::string("Quantity for the following managed items is running low:\nWIDGET\n\nThe following ") +
+                  c.kinds +
+                  " were found to have item(s) with insufficient stock quantity.\nThe item quantity has been set to "
+                  "0.\n\nDo you want to delete these " + c.kinds + "?\nS-501, S-502");
+    EXPECT_EQ(Field(c.table, "S-501", "Item1Qty"), "4.000000");
+    EXPECT_EQ(Field(c.table, "S-501", "Item2Qty"), "0.000000");  // a priced line, still 0
+    EXPECT_EQ(Field(c.table, "S-502", "Item1Qty"), "0.000000");
+    EXPECT_EQ(Stock("WIDGET"), 1);
+    EXPECT_EQ(Stock("GADGET"), 3);
+
+    target.AnswerStockWarning(c.deleteThem);
+    EXPECT_TRUE(target.InsufficientStockDocuments().empty());
+    EXPECT_EQ(Field(c.table, "S-501", "Customer"), c.deleteThem ? "<none>" : "Acme");
+    EXPECT_EQ(Field(c.table, "S-502", "Customer"), c.deleteThem ? "<none>" : "Bolt");
+    EXPECT_EQ(Field(c.table, "S-503", "Customer"), "Bolt");
+    EXPECT_EQ(Stock("WIDGET"), c.deleteThem ? 5 : 1);
+    EXPECT_EQ(Stock("GADGET"), c.deleteThem ? 4 : 3);
+  }
+  EXPECT_EQ(CustomerBalance("Acme"), 0);  // its only invoice was deleted
+  EXPECT_EQ(CustomerBalance("Bolt"), std::stoll(Field("Invoices", "S-503", "Total")));
+  ExpectLedgerInvariants();
+}
+
+// Two processes importing the same order file at once: each order is recorded once, by one of
+// them, and its stock taken once.
+TEST_F(DocumentCsvTest, TwoProcessesImportingTheSameOrdersRecordEachOnce) {
+  SetItemField("WIDGET", "Quantity", "1000");
+  std::vector<std::vector<std::string>> rows = {HeaderOf(kLOrderCsvFields)};
+  for (int i = 0; i < 20; ++i) {
+    rows.push_back(RowOf(kLOrderCsvFields, "SO-" + std::to_string(i), "Acme", "2", "WIDGET", "Widget", "10.00"));
+    rows.push_back(RowOf(kLOrderCsvFields, "SO-" + std::to_string(i), "Acme", "1", "", "Fitting", "5.00"));
+  }
+  const std::string file = WriteWithPython("orders.csv", rows);
+  const std::string helper = LTestHelperPath("csv_importer");
+  const std::string go = PathOf("go");
+  EXPECT_EQ(LTestRunAtOnce({{helper, "order", Data(), file, go}, {helper, "order", Data(), file, go}}, go),
+            std::vector<int>({0, 0}));
+  EXPECT_EQ(Count("Orders"), 20u);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Field("Orders", ("SO-" + std::to_string(i)).c_str(), "ItemCount"), "2") << i;
+  EXPECT_EQ(Stock("WIDGET"), 1000 - 40);
 }
 
 // Two processes importing invoice files into one business at once, both files holding one
@@ -164,10 +301,10 @@ TEST_F(DocumentCsvTest, TwoProcessesImportingTogetherRecordEachInvoiceOnce) {
     rows->push_back(InvoiceRow("8001", "Acme", "1", "GADGET", "Both", "1.00"));
   }
   const std::string fileA = WriteWithPython("a.csv", a), fileB = WriteWithPython("b.csv", b);
-  const std::string helper = LTestHelperPath("csv_invoice_importer");
+  const std::string helper = LTestHelperPath("csv_importer");
   const std::string go = PathOf("go");
   const std::vector<int> status =
-      LTestRunAtOnce({{helper, Data(), fileA, go}, {helper, Data(), fileB, go}}, go);
+      LTestRunAtOnce({{helper, "invoice", Data(), fileA, go}, {helper, "invoice", Data(), fileB, go}}, go);
   EXPECT_EQ(status, std::vector<int>({0, 0}));
 
   size_t invoices = 0;

@@ -125,6 +125,40 @@ TEST_F(JournalCsvTest, TransactionsArePostedWholeWhenTheyBalanceAndOnlyOnce) {
   EXPECT_EQ(Balance("6110"), 1700);
 }
 
+// Two processes importing journal files that share references on the same dates: each shared
+// transaction is posted once, by whichever process comes first; the other refuses its rows.
+TEST_F(JournalCsvTest, TwoProcessesPostingTheSameReferencesPostEachOnce) {
+  std::vector<std::vector<std::string>> a = {Header()}, b = {Header()};
+  auto add = [](std::vector<std::vector<std::string>>& rows, const std::string& reference, const char* date) {
+    rows.push_back({date, "General", reference, "Rent", "6110", "Rent", "10.00", "", ""});
+    rows.push_back({date, "General", reference, "Rent", "1110", "Bank", "", "10.00", ""});
+  };
+  // Each file's own transactions first, a few store steps of them, so that both processes are
+  // well past reading their files when they come to the shared ones.
+  for (int i = 0; i < 200; ++i) {
+    add(a, "A" + std::to_string(i), i % 2 ? "2024-03-05" : "2024-03-06");
+    add(b, "B" + std::to_string(i), i % 2 ? "2024-03-05" : "2024-03-06");
+  }
+  for (int i = 0; i < 20; ++i) {
+    add(a, "S" + std::to_string(i), i % 2 ? "2024-03-05" : "2024-03-06");
+    add(b, "s" + std::to_string(i), i % 2 ? "2024-03-05" : "2024-03-06");  // the same reference in another case
+  }
+  const std::string fileA = WriteWithPython("a.csv", a), fileB = WriteWithPython("b.csv", b);
+  const std::string helper = LTestHelperPath("csv_importer");
+  const std::string go = PathOf("go");
+  EXPECT_EQ(LTestRunAtOnce({{helper, "journal", Data(), fileA, go}, {helper, "journal", Data(), fileB, go}}, go),
+            std::vector<int>({0, 0}));
+  for (int i = 0; i < 20; ++i) {
+    LLedgerTransaction shared;
+    ASSERT_TRUE(ReadLedgerTransaction(m_profile, shared, i % 2 ? "2024-03-05" : "2024-03-06",
+                                      ("S" + std::to_string(i)).c_str()));
+    EXPECT_EQ(shared.LineCount(), 2) << i;
+  }
+  EXPECT_EQ(Balance("6110"), 420 * 1000);
+  EXPECT_EQ(Balance("1110"), -420 * 1000);
+  ExpectLedgerInvariants();
+}
+
 // The export in the import's columns: read by python3, by hledger with a rules file (whose balances
 // equal the books'), and imported into another business to the same balances.
 TEST_F(JournalCsvTest, ExportReadsBackInPythonHledgerAndOurImport) {

@@ -7,8 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <functional>
 #include <string>
 
+#include "layout/check_page.h"
+#include "output/print_data.h"
+#include "layout/document_pages.h"
+#include "layout/receipt_page.h"
+#include "layout/report_pages.h"
+#include "layout/supplier_statement_page.h"
 #include "tests/layout/layout_fixture.h"
 
 namespace {
@@ -25,6 +33,7 @@ class BadInputTest : public LLayoutTest {
     LLayoutTest::TearDown();
   }
   std::string m_templates;
+  LShortString m_payments;
 };
 
 TEST_F(BadInputTest, DamagedRecordsStillGiveASoundPdf) {
@@ -88,6 +97,81 @@ TEST_F(BadInputTest, DamagedRecordsStillGiveASoundPdf) {
     EXPECT_LE(pages, 2000);
     SetMisc("Company", {{"LogoJpeg", ""}, {"Name", "Harbour Lane Supplies"}});
     SetMisc("Options", {{"MarginTopBottom", "0.75"}, {"MarginSides", "0.75"}});
+  }
+}
+
+// The other composers under the same hostile settings: long titles and names, amounts at the
+// 64-bit limits, a damaged logo, margins beyond the page; each gives a sound PDF of bounded pages
+// or a plain refusal.
+TEST_F(BadInputTest, OtherDocumentsStayWhole) {
+  LTestWriteFile(PathOf("logo.jpg"), "\xFF\xD8\xFF\xE0 not a jpeg at all");
+  const std::string title(259, 'T');
+  const std::string name(1024, 'n');
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(m_payments, "Payments"));
+  for (const char* key : {"Quote", "POrder", "Receipt", "Statement"}) SetMisc(key, {{"Title", title}});
+  SetMisc("Check", {{"CompanyLogoEnabled", "1"}, {"CompanyInfoEnabled", "1"}, {"VoucherPrintingEnabled", "1"},
+                    {"CheckNumberLeft", "1e308"}, {"DateTop", "-1e308"}, {"SpelledAmountLeft", "nan"}});
+  const std::string max = std::to_string(INT64_MAX), min = std::to_string(INT64_MIN);
+  WriteInvoice("Q1", {{"Customer", name}, {"Total", max}, {"TaxAmountCount", "1"}, {"TaxAmount1", min}},
+               {{name, 1e300, INT64_MAX}}, m_profile.m_quotes->Folder());
+  WriteInvoice("P1", {{"Supplier", name}, {"Total", min}}, {{"Nails", -1e300, INT64_MIN}},
+               m_profile.m_pOrders->Folder());
+  WriteInvoice("9001", {{"Customer", name}, {"Total", max}, {"PaymentTerms", "2"}}, {{name, 1, INT64_MAX}});
+  SetRecord(m_payments, "R1", {{"Customer", name}, {"Amount", min}, {"InvoiceNumber", "9001,9001,nope"}});
+  SetRecord(m_profile.m_suppliers->Folder(), "S1", {{"Name", name}, {"OpeningBalance", max}, {"Balance", min}});
+  SetRecord(m_profile.m_bills->Folder(), "B1", {{"Supplier", name}, {"Total", max}, {"Date", "2026-03-02"}});
+  SetRecord(m_profile.m_checks->Folder(), "1", {{"CheckNumber", "C1"}, {"Total", max}, {"Customer", name}});
+  SetRecord(m_profile.m_checks->Folder(), "2", {{"CheckNumber", "C2"}, {"Total", "12345"}, {"Customer", name},
+                                                {"ReferenceNumber", name}});
+  for (const auto& margins : {LTestFields{{"MarginTopBottom", "0.75"}}, LTestFields{{"MarginTopBottom", "20"},
+                                                                                     {"MarginSides", "99"}}}) {
+    SetMisc("Options", margins);
+    SetMisc("Company", {{"LogoJpeg", PathOf("logo.jpg")}, {"Name", name}});
+    LDocumentJob job;
+    job.business = &m_profile;
+    LSupplierStatementJob statement;
+    statement.business = &m_profile;
+    statement.supplier = "S1";
+    LCheckJob check;
+    check.business = &m_profile;
+    LReportTable report(&m_profile, TotalsColumns(false), true, true);
+    report.Title = title.c_str();
+    report.Subtitle = name.c_str();
+    report.SubtitleLabel = title.c_str();
+    for (int i = 0; i < 20; ++i) report.AddRow(kReportRowData, 0, 0, false, {name.c_str(), max.c_str()});
+    LReportPrintJob reportJob;
+    reportJob.business = &m_profile;
+    reportJob.report = &report;
+    const struct {
+      const char* what;
+      std::function<bool(const char*)> write;
+    } cases[] = {
+        {"quote", [&](const char* p) { job.number = "Q1"; return WriteQuotePdfFile(job, p); }},
+        {"purchase order", [&](const char* p) { job.number = "P1"; return WritePurchaseOrderPdfFile(job, p); }},
+        {"receipt", [&](const char* p) { job.number = "R1"; return WriteReceiptPdfFile(job, p); }},
+        {"small receipt",
+         [&](const char* p) {
+           LDocumentJob small = job;
+           small.number = "R1";
+           small.envelope = true;
+           return WriteReceiptPdfFile(small, p);
+         }},
+        {"supplier statement", [&](const char* p) { return WriteSupplierStatementPdfFile(statement, p); }},
+        {"report", [&](const char* p) { return WriteReportPdfFile(reportJob, p); }},
+        {"cheque with a reference",
+         [&](const char* p) { check.number = "C2"; return WriteCheckPdfFile(check, p) == LCheckResult::kDrawn; }},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " " + margins.front().second);
+      const std::string pdf = PathOf("other.pdf");
+      ASSERT_TRUE(c.write(pdf.c_str()));
+      std::string why;
+      EXPECT_TRUE(LTestPdfIsSound(pdf, &why)) << why;
+      EXPECT_GE(LTestPdfPages(pdf), 1);
+      EXPECT_LE(LTestPdfPages(pdf), 200);
+    }
+    check.number = "C1";
+    EXPECT_EQ(LCheckResult::kTooLarge, WriteCheckPdfFile(check, PathOf("refused.pdf").c_str()));
   }
 }
 

@@ -98,6 +98,58 @@ TEST_F(ReceiptPageTest, MissingPaymentOrInvoicesDrawTheCaptionsAndStoreNothing) 
   EXPECT_TRUE(before == after);
 }
 
+TEST_F(ReceiptPageTest, SmallReceiptIsTheCompactFormOnNarrowPaper) {
+  WriteInvoice("1053", {{"Customer", "Ann Baker"}, {"PaymentTerms", "2"}, {"Item1Discount", "10"},
+                        {"Total", "900"}},
+               {{"Glue", 1, 1000, "GLU"}});
+  SetRecord(m_payments, "R7", {{"Customer", "Ann Baker"}, {"Amount", "7500"}, {"Date", "2026-03-09"},
+                               {"PaymentMethod", "Cheque"}, {"PayRefNumber", "CHQ-881"},
+                               {"InvoiceNumber", "1051,1053"}});
+  SetRecord(m_payments, "R8", {{"Customer", "Ann Baker"}, {"Amount", "-5500"}, {"IsRefund", "1"},
+                               {"InvoiceNumber", "1051"}});
+  SetMisc("Receipt", {{"SmallReceipt", "1"}});
+  for (const char* number : {"R7", "R8"}) {
+    SCOPED_TRACE(number);
+    const DocumentJob job = MakeReceiptJob(m_profile, number);
+    ASSERT_TRUE(job.envelope);
+    const std::string path = PathOf(std::string("small-") + number + ".pdf");
+    ASSERT_TRUE(WriteReceiptPdfFile(job, path.c_str()));
+    std::string why;
+    EXPECT_TRUE(LTestPdfIsSound(path, &why)) << why;
+    // The paper of page type 15, not the business's Letter paper.
+    std::string info;
+    LTestRun({"/usr/bin/pdfinfo", path}, &info);
+    EXPECT_EQ(std::string::npos, info.find("612 x 792")) << info;
+    const std::string text = LTestPdfText(path);
+    LTestKeepFile(path, std::string("receipt-small-") + number + ".pdf");
+    const bool refund = std::string(number) == "R8";
+    for (const char* expected : {"Receipt", "Amount:", "Receipt No.:", number, "Ann Baker", "Harbour", "Description"}) {
+      EXPECT_NE(std::string::npos, text.find(expected)) << expected << "\n" << text;
+    }
+    for (const char* absent : {"Payment Method:", "Refund Method:", "Unit Price", "Paid Today", "Refunded Today",
+                               "Bill To:", "OAK-2"}) {
+      EXPECT_EQ(std::string::npos, text.find(absent)) << absent << "\n" << text;
+    }
+    // The canvas on the same narrow paper draws what the PDF shows.
+    LBitmapPageDevice canvas(15, 2);
+    ASSERT_TRUE(DrawReceiptOnCanvas(&canvas, job));
+    ASSERT_EQ(LTestPdfPages(path), canvas.PageCount());
+    double ink = 0;
+    EXPECT_LT(CanvasRasterDifference(*canvas.Page(0), path, 1, 2, PathOf("small-raster"), &ink), 0.08);
+    EXPECT_GT(ink, 0.02);
+    if (refund) {
+      EXPECT_NE(std::string::npos, text.find("Refunded")) << text;
+      // The small refund has no column of invoice totals.
+      EXPECT_EQ(std::string::npos, text.find("$55.00 ")) << text;
+    } else {
+      for (const char* expected : {"Number:CHQ", "Qty", "Oak board", "Glue", "Discount", "Paid",
+                                   "$75.00"}) {
+        EXPECT_NE(std::string::npos, text.find(expected)) << expected << "\n" << text;
+      }
+    }
+  }
+}
+
 TEST_F(ReceiptPageTest, CanvasMatchesThePdfRaster) {
   SetRecord(m_payments, "R7", {{"Customer", "Ann Baker"}, {"Amount", "6600"}, {"InvoiceNumber", "1051,1052"}});
   for (int scale : {1, 2}) {

@@ -282,4 +282,106 @@ TEST_F(ReportPagesTest, TheCanvasPagesAreThePdfsPages) {
   EXPECT_GT(ink, 0.02) << "the canvas page is blank";
 }
 
+TEST_F(ReportPagesTest, TheHeadStandsInTheRightHalfAndTheCompanyTakesWhatIsLeft) {
+  // Letter at 72 dpi, 0.75 inch margins: content 504, half 252, f 14: the title box runs from
+  // 54 + 252 + 14 = 320 to 558, 238 wide.
+  SetMisc("Options", {{"PaperSize", "1"}});
+  LReportTable report(&m_profile, kColumns, true, true);
+  FillReport(report, 3);
+  const std::string pdf = PathOf("head.pdf");
+  ASSERT_TRUE(WriteReportPdfFile(Job(report), pdf.c_str()));
+  LTestKeepFile(pdf, "report-head.pdf");
+  const std::vector<LTestWord> words = LTestPdfWords(pdf);
+  const LTestWord* title = Find(words, "Report");
+  ASSERT_NE(nullptr, title);
+  EXPECT_NEAR(558, title->xMax, 2);
+  EXPECT_GT(Find(words, "Invoices")->xMin, 320 - 1);
+  // The subtitle's label and value on one line, the block ending at the right margin.
+  const LTestWord* label = Find(words, "Period:");
+  const LTestWord* end = Find(words, "03/31/2024");
+  ASSERT_NE(nullptr, label);
+  ASSERT_NE(nullptr, end);
+  EXPECT_NEAR(label->yMin, end->yMin, 1);
+  EXPECT_LE(end->xMax, 558 + 1);
+  EXPECT_NEAR(14 * 1.15, label->yMax - label->yMin, 3);
+  // A summary line without a value is left out; every page is numbered, a one-page report too.
+  const std::string text = LTestPdfText(pdf);
+  EXPECT_EQ(std::string::npos, text.find("Hidden Line:"));
+  EXPECT_NE(std::string::npos, text.find("Number of Invoices: 3"));
+  EXPECT_NE(std::string::npos, text.find("Page 1"));
+}
+
+class CustomReportPagesTest : public LLayoutTest {
+ protected:
+  std::string Write(const std::string& text, bool expectWritten = true) {
+    LCustomReportJob job;
+    job.business = &m_profile;
+    job.text = text.c_str();
+    const std::string path = PathOf("custom.pdf");
+    EXPECT_EQ(expectWritten, WriteCustomReportPdfFile(job, path.c_str()));
+    return path;
+  }
+};
+
+TEST_F(CustomReportPagesTest, PagesAreNumberedOnlyWhenThereAreSeveral) {
+  std::string text = LTestPdfText(Write("Stock count\nShelf A: 12\nShelf B: 7"));
+  EXPECT_NE(std::string::npos, text.find("Shelf B: 7"));
+  EXPECT_EQ(std::string::npos, text.find("Page")) << text;
+
+  std::string lines;
+  for (int i = 1; i <= 150; ++i) lines += "Line " + std::to_string(i) + "\n";
+  const std::string path = Write(lines);
+  std::string why;
+  EXPECT_TRUE(LTestPdfIsSound(path, &why)) << why;
+  const int pages = LTestPdfPages(path);
+  ASSERT_GE(pages, 3);
+  const std::vector<LTestWord> words = LTestPdfWords(path);
+  // Every line once, in order, and each page's own number at its foot.
+  std::vector<std::string> seen;
+  for (size_t i = 0; i + 1 < words.size(); ++i) {
+    if (words[i].text == "Line") seen.push_back(words[i + 1].text);
+  }
+  ASSERT_EQ(150u, seen.size());
+  for (int i = 0; i < 150; ++i) EXPECT_EQ(std::to_string(i + 1), seen[static_cast<size_t>(i)]);
+  // The canvas pages are the PDF's pages.
+  LCustomReportJob job;
+  job.business = &m_profile;
+  job.text = lines.c_str();
+  LBitmapPageDevice canvas(0, 1);
+  DrawCustomReportOnCanvas(&canvas, job);
+  ASSERT_EQ(pages, canvas.PageCount());
+  double ink = 0;
+  EXPECT_LT(CanvasRasterDifference(*canvas.Page(pages - 1), path, pages, 1, PathOf("custom-raster"), &ink), 0.08);
+  EXPECT_GT(ink, 0.005);
+  for (int n = 1; n <= pages; ++n) {
+    bool numbered = false;
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+      numbered = numbered || (words[i].text == "Page" && words[i + 1].text == std::to_string(n) && words[i].page == n);
+    }
+    EXPECT_TRUE(numbered) << n;
+  }
+}
+
+TEST_F(CustomReportPagesTest, NoTextNoPageAndHostileTextEnds) {
+  Write("", false);
+  LBitmapPageDevice canvas(612, 792, 72.0);
+  LCustomReportJob job;
+  job.business = &m_profile;
+  DrawCustomReportOnCanvas(&canvas, job);
+  EXPECT_EQ(0, canvas.PageCount());
+  // Margins larger than the page: not even a line fits, yet every page takes some text and the
+  // drawing ends.
+  SetMisc("Options", {{"MarginTopBottom", "6"}, {"MarginSides", "1"}});
+  job.text = "abcdefghij";
+  DrawCustomReportOnCanvas(&canvas, job);
+  EXPECT_GE(canvas.PageCount(), 1);
+  EXPECT_LE(canvas.PageCount(), 10);
+  // A long text without a line break or a blank.
+  SetMisc("Options", {{"MarginTopBottom", "0.75"}, {"MarginSides", "0.75"}});
+  const std::string path = Write(std::string(1 << 14, 'x'));
+  std::string why;
+  EXPECT_TRUE(LTestPdfIsSound(path, &why)) << why;
+  EXPECT_GE(LTestPdfPages(path), 2);
+}
+
 }  // namespace

@@ -549,7 +549,59 @@ void LApplyButtonOptions(LCocoaView* view, const LButtonOptions& options) {
     b->SetTypeCheckButton();
   else
     b->SetTypeCoolButton();
+  bool withImage = options.imageMode == 1 || options.imageMode == 2;
+  if (!withImage) {
+    if (options.textPlacement == 0)
+      b->SetTextAlignment(0);
+    else
+      b->SetImagePosition(LCocoaButtonImpl::kImageNone);
+  } else if (b->Text().empty()) {
+    b->SetImagePosition(LCocoaButtonImpl::kImageOnly);
+  } else if (options.textPlacement == 2) {
+    b->SetTextBelowImage();
+  } else {
+    if (options.textPlacement == 0) b->SetTextAlignment(0);
+    b->SetImagePosition(LCocoaButtonImpl::kImageLeft);
+  }
 }
+
+LCocoaView* LCreateLayoutButton(LWindow* window, int id, const char* text, const LButtonOptions& options) {
+  LCocoaView* b = LCreateLayoutButton(window, id, text);
+  LApplyButtonOptions(b, options);
+  return b;
+}
+
+LCocoaView* LCreateLayoutCentredButton(LWindow* window, int id, const char* text) {
+  return LCreateLayoutButton(window, id, text, LButtonOptions());
+}
+
+LCocoaView* LCreateBlankButton(LWindow* window, int id) { return LCreateLayoutCentredButton(window, id, ""); }
+
+LCocoaView* LCreateLayoutButtonWithOptions(LWindow* window, int id, const LButtonOptions& options) {
+  return LCreateLayoutButton(window, id, "", options);
+}
+
+LCocoaView* LCreateCoolImageButton(LWindow* window, int id) {
+  if (!window || !window->m_view) return nullptr;
+  auto* button = new LCocoaButtonImpl(kLControlPushButton, {});
+  button->SetTypeCoolButton();
+  button->SetImagePosition(LCocoaButtonImpl::kImageOnly);
+  return AddButton(window, button, id, "");
+}
+
+LCocoaView* LCreateOKDropDownButton(LWindow* window) {
+  if (!window || !window->m_view) return nullptr;
+  auto* button = new LCocoaButtonDropDownImpl({});
+  button->SetImagePosition(LCocoaButtonImpl::kImageLeft);
+  return AddButton(window, button, kLCmdOK, "OK");
+}
+
+void LSetButtonImage(LWindow* window, int id, int resource) {
+  if (LCocoaButtonImpl* b = ButtonView(window ? LFindControl(window->m_view, id) : nullptr))
+    b->SetImageWithResourceID(resource);
+}
+
+LCocoaView* LCreateLayoutEmptyStaticText(LWindow* window, int id) { return LCreateLayoutStaticText(window, id, ""); }
 
 LCocoaView* LCreateButton(LWindow* window, int id, const char* text, const LButtonOptions& options, double x,
                           double y, double w, double h, bool dropDown) {
@@ -667,11 +719,6 @@ int LGetCheckBoxWidth(LWindow* window, int id) {
   LCocoaButtonImpl* b = ButtonView(LFindControlOf(window, id));
   if (!b) return 0;
   return LMeasureLabelText(window, b->Text().c_str()) + static_cast<int>(3 * window->m_charWidthPixels + 0.5f);
-}
-
-int LGetControlTextHeight(LWindow* window, int id, int widthPixels) {
-  LCocoaControl* c = LFindControlOf(window, id);
-  return c ? LMeasureTextHeight(window, c->Text().c_str(), widthPixels) : 0;
 }
 
 void LCoolButtonContainer::SetBorderOnHover(int id, bool on) {

@@ -195,8 +195,27 @@ struct LButtonOptions {
   int32_t textPlacement = 1;
 };
 // The form: the help form for the Help ID, else the check-button form when asked, else the cool
-// form.
+// form. Then the picture and the text: without an image mode of 1 or 2, text placement 0 aligns
+// the text left and any other shows no picture; with one, an empty title shows the picture alone,
+// text placement 2 puts the text below it, and otherwise the picture stands left of the text
+// (aligned left for placement 0).
 void LApplyButtonOptions(LCocoaView* button, const LButtonOptions& options);
+
+// Buttons for the layout pass, at the placeholder frame (0, -300, 500, 30) points: with the
+// options applied; centred (placement 1); blank (no text, centred); with options and no text.
+LCocoaView* LCreateLayoutButton(LWindow* window, int id, const char* text, const LButtonOptions& options);
+LCocoaView* LCreateLayoutCentredButton(LWindow* window, int id, const char* text);
+LCocoaView* LCreateBlankButton(LWindow* window, int id);
+LCocoaView* LCreateLayoutButtonWithOptions(LWindow* window, int id, const LButtonOptions& options);
+// A cool button that shows its picture alone, and the OK drop-down button (picture left of "OK");
+// both with an empty frame until the layout places them.
+LCocoaView* LCreateCoolImageButton(LWindow* window, int id);
+LCocoaView* LCreateOKDropDownButton(LWindow* window);
+// The button's picture: a resource number (0 or less takes it away).
+void LSetButtonImage(LWindow* window, int id, int resource);
+// A static text with no text yet, for the layout pass.
+LCocoaView* LCreateLayoutEmptyStaticText(LWindow* window, int id);
+
 // A button at the backing-aligned points of (x - 2, y, w + 4, h + 4): a cool button with the
 // options, or with dropDown a cool button with a drop-down arrow part (options not applied).
 LCocoaView* LCreateButton(LWindow* window, int id, const char* text, const LButtonOptions& options, double x,

@@ -3,6 +3,7 @@
 #include "ui/window/tool_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "foundation/os/secrets.h"
@@ -14,6 +15,7 @@
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_manager.h"
 #include "ui/controls/controls.h"
+#include "ui/window/embedded_window.h"
 #include "ui/window/message_box.h"
 #include "ui/window/window_services.h"
 
@@ -75,6 +77,19 @@ int LGetToolbarHeight(LWindow* window) {
   LCocoaView* bar = window->m_view->ViewWithTag(kLToolBarViewTag);
   if (!bar || bar->Superview() != window->m_view || bar->IsHidden()) return 0;
   return static_cast<int>(bar->Frame().height * window->GetBackingScaleFactor());
+}
+
+int LGetTitleBarHeight(LWindow* window) {
+  if (!window || !window->m_view) return 0;
+  // A child that scrolls inside its parent has no title bar of its own to count.
+  if (auto* child = dynamic_cast<LEmbeddedWindow*>(window); child && child->Scrolls()) return 0;
+  LCocoaWindow* shown = window->m_view->Window();
+  LWindowPeer* peer = shown ? shown->Peer() : nullptr;
+  if (!peer) return 0;
+  double s = std::max(1.0, shown->BackingScaleFactor());
+  double content = peer->ShownFrame().height;
+  double title = peer->TitleBarHeight();
+  return static_cast<int>(std::lround(s * (content + title)) - std::lround(s * content));
 }
 
 void LToolbarWindow::GetClientRect(int* x, int* y, int* width, int* height) {

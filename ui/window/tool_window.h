@@ -77,6 +77,10 @@ class LToolbarWindow : public LResizableDialog {
 
 // The pixel height of the window's visible tool bar; 0 without one.
 int LGetToolbarHeight(LWindow* window);
+// The title bar the window manager draws above the window's content, in pixels: round(s x
+// (content + title bar height)) - round(s x content height). 0 until the window manager has
+// told its frame, for a child window that scrolls, and without a window or view.
+int LGetTitleBarHeight(LWindow* window);
 
 // A new random (version 4) UUID as lower-case text into a 260-byte buffer.
 void LNewUniqueId(char* out);

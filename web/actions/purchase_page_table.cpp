@@ -5,6 +5,7 @@
 #include "web/actions/purchase_actions.h"
 #include "web/pages/ledger_accounts.h"
 #include "web/pages/purchase_bill_payment.h"
+#include "web/pages/purchase_documents.h"
 #include "web/pages/purchase_suppliers.h"
 #include "web/server/page_registry.h"
 
@@ -17,6 +18,8 @@ constexpr LSalesPageEntry kPurchasePages[] = {
     {"supplierinfo", HandleSupplierInfo, kLSalesForm},
     {"supplierdelete", HandleSupplierDelete, kLSalesAsksFirst},
     {"suppliercantdelete", HandleSupplierCantDelete, kLSalesPage},
+    {"porderprop", HandlePurchaseOrderProp, kLSalesDocumentForm},
+    {"billprop", HandleBillProp, kLSalesDocumentForm},
     {"billpaymentprop", HandleBillPaymentProp, kLSalesForm},
     {"applybillpayment", HandleApplyBillPayment, kLSalesChange},
     {"acclist", HandleAccountList, kLSalesPage},

@@ -47,6 +47,17 @@ void LWriteDocumentTotalLines(LWebSessionFormPage& page, const LInvoiceValues& v
   LWriteTotalLineTexts(page, std::move(totals), withShipping);
 }
 
+LInvoiceValues LLinesTotalsValues(const char* party, const char* date, bool taxExempt,
+                                  const std::vector<LInvoiceLine>& lines) {
+  LInvoiceValues values;
+  values.customer = party;
+  values.date = date;
+  values.taxExempt = taxExempt;
+  values.lines = lines;
+  values.shippingTaxName = "None";
+  return values;
+}
+
 void LWriteTotalLineTexts(LWebSessionFormPage& page, LInvoiceTotals totals, bool withShipping) {
   LProfile& profile = page.Business();
   LWebRequest& request = page.Request();
@@ -124,8 +135,8 @@ void LShowWorkingDraftFailure(LWebSessionFormPage& page) {
           .c_str());
 }
 
-LDocumentFormPage::LDocumentFormPage(LWebRequest& request, int draftKind)
-    : LWebSessionFormPage(request, false), m_draftKind(draftKind) {}
+LDocumentFormPage::LDocumentFormPage(LWebRequest& request, int draftKind, bool purchase)
+    : LWebSessionFormPage(request, purchase), m_draftKind(draftKind) {}
 
 bool LDocumentFormPage::IsCurrentForm(const char* outOfDate) {
   return LIsCurrentDraftSubmit(*this, m_draftKind, outOfDate);

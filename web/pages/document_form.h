@@ -25,6 +25,10 @@ void LSetItemRowsFromLines(LWebSessionFormPage& page, const std::vector<LInvoice
 // of values, computed as recording computes them; with no shipping the shipping line stays hidden,
 // without withShipping (documents that have none) it is not written.
 void LWriteDocumentTotalLines(LWebSessionFormPage& page, const LInvoiceValues& values, bool withShipping = true);
+// The invoice values that give a document's totals on its form: its party, date, tax choice and
+// lines, no shipping (orders, quotes, purchase orders).
+LInvoiceValues LLinesTotalsValues(const char* party, const char* date, bool taxExempt,
+                                  const std::vector<LInvoiceLine>& lines);
 // The same lines for totals already known (an invoice's recorded figures).
 void LWriteTotalLineTexts(LWebSessionFormPage& page, LInvoiceTotals totals, bool withShipping = true);
 
@@ -63,8 +67,9 @@ inline constexpr int kLDocNotes = 155, kLDocPrivateNotes = 156, kLDocDate = 213;
 
 class LDocumentFormPage : public LWebSessionFormPage {
  public:
-  // draftKind: the session draft kind of the page (session_drafts.h).
-  LDocumentFormPage(LWebRequest& request, int draftKind);
+  // draftKind: the session draft kind of the page (session_drafts.h); purchase: the item table
+  // offers purchase prices (the purchase order and bill pages).
+  LDocumentFormPage(LWebRequest& request, int draftKind, bool purchase = false);
 
  protected:
   // True when the submit is a trusted data change whose "id" is the session's working draft of the

@@ -61,30 +61,27 @@ class SupplierListPage : public LWebPage {
                                               {nullptr, 0, 0, false, nullptr}};
     table.SetColumns(kColumns);
     if (!viewer) table.AddColumn("Delete", 2, 1, false);
-    LShortString name, text;
-    LDataTableScan scan(profile.m_suppliers->Folder());
-    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-      const LDataRecord& supplier = scan.Record();
+    LShortString text;
+    auto addRow = [&](const char* key, const char* name, int64_t balance, const char* oldestDue) {
       auto row = std::make_unique<LWebTableRow>();
       row->AddNumericSortColumn(1);
-      supplier.GetString("Name", "", name);
       LLongString address;
-      address.AppendFormat("supplierprop?id=%U", supplier.Key());
-      row->AddCellFormatWithSortKey(std::string(name.c_str()).substr(0, LWebTableRowBase::kMaxKeyBytes).c_str(),
-                                    "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(), name.c_str());
-      const int64_t balance = supplier.GetInt64("Balance", 0);
+      address.AppendFormat("supplierprop?id=%U", key);
+      row->AddCellFormatWithSortKey(std::string(name).substr(0, LWebTableRowBase::kMaxKeyBytes).c_str(),
+                                    "<a href=\"%A\">%H</a>&nbsp;&nbsp;", address.c_str(), name);
       profile.FormatMoney(balance, text);
       row->AddCellFormatWithSortKey(std::to_string(balance).c_str(), "%H", text.c_str());
-      supplier.GetString("OldestDue", "", text);
-      row->AddCellFormat("%H", text.c_str());
+      row->AddCellFormat("%H", oldestDue);
       row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Supplier");
       if (!viewer) {
         address.Clear();
-        address.AppendFormat("supplierdelete?id=%U", supplier.Key());
+        address.AppendFormat("supplierdelete?id=%U", key);
         row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete");
       }
       table.AddRow(std::move(row));
-    }
+    };
+    for (const LSupplierSummary& s : *ListSupplierSummaries(profile))
+      addRow(s.key.c_str(), s.name.c_str(), s.balance, s.oldestDue.c_str());
     if (!viewer) LWriteAddButtonForm(m_request, "supplierprop?onok=supplierlist&oncancel=supplierlist", "Add New Supplier");
     LWriteListTable(*this, table);
   }

@@ -3,6 +3,8 @@
 // its scripts; then the period forms and their date request.
 #include "web/pages/sales_invoice_list.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -223,7 +225,8 @@ class SalesListPage : public LWebListPage {
                                  : m_kind.kind == kLDraftOrder ? static_cast<const LTableHandle*>(profile.m_draftOrders.get())
                                                                : profile.m_draftQuotes.get();
     if (m_type == "recorded" && recorded) {
-      if (!AddShownPageRows(context, recorded->Folder())) AddRows(context, recorded->Folder(), false);
+      if (!AddShownPageRows(context, recorded->Folder()) && !AddSortedPageRows(context, recorded->Folder()))
+        AddRows(context, recorded->Folder(), false);
     } else if (m_type == "all" && recorded) {
       AddRows(context, recorded->Folder(), false);
     }
@@ -360,6 +363,16 @@ class SalesListPage : public LWebListPage {
     }
   }
 
+  // The rows [first, last) of the page shown of a list of rows rows in their order; a list of
+  // several pages tells the table that it holds only that page's rows.
+  static std::pair<size_t, size_t> ShownPageRows(LWebTable& table, size_t rows) {
+    const size_t pageRows = table.PageRows();
+    if (pageRows == 0 || rows <= pageRows) return {0, rows};
+    table.SetShownPageOf(rows);
+    const size_t first = (table.CurrentPage() - 1) * pageRows;
+    return {first, std::min(rows, first + pageRows)};
+  }
+
   // The recorded documents that the filter lists, in the order of the date or number column, from
   // the table's date order: only the records of the page shown are read. False, nothing added,
   // when the list is ordered by another column or the date order cannot be had: the caller then
@@ -396,13 +409,7 @@ class SalesListPage : public LWebListPage {
       std::stable_sort(listed.begin(), listed.end(),
                        [](const LDatedDocument* a, const LDatedDocument* b) { return a->dateOrder > b->dateOrder; });
     }
-    size_t first = 0, last = listed.size();
-    const size_t pageRows = context.table.PageRows();
-    if (pageRows > 0 && listed.size() > pageRows) {
-      context.table.SetShownPageOf(listed.size());
-      first = (context.table.CurrentPage() - 1) * pageRows;
-      last = std::min(last, first + pageRows);
-    }
+    const auto [first, last] = ShownPageRows(context.table, listed.size());
     context.listed = true;
     for (size_t i = first; i < last; ++i) {
       const char* key = listed[i]->key.c_str();
@@ -414,6 +421,86 @@ class SalesListPage : public LWebListPage {
       LDataRecord record;
       if (record.Load(folder, key)) AddOrderOrQuoteRow(context, record, false);
     }
+    context.listed = false;
+    return true;
+  }
+
+  // The recorded invoices that the filter lists, ordered by the customer, salesperson, amount, due
+  // or status column, from the figures the table's look-up table keeps: only the records of the
+  // page shown are read. Each invoice's sort key is the one its row would have, and the order the
+  // one the table gives rows added in key order. False, nothing added, for another list or
+  // column, or when the figures cannot be had: the caller then reads every candidate.
+  bool AddSortedPageRows(RowContext& context, const char* folder) {
+    if (m_kind.kind != kLDraftInvoice) return false;
+    enum { kCustomer, kSalesperson, kAmount, kDue, kStatus } sortBy;
+    const int64_t column = context.table.SortColumn();
+    if (context.mobile) {
+      if (column != 2) return false;
+      sortBy = kCustomer;
+    } else if (column >= 4 && column <= 8) {
+      sortBy = static_cast<decltype(sortBy)>(column - 4);
+    } else {
+      return false;
+    }
+    std::vector<LDocumentFigures> figures;
+    if (!LReadDocumentFigures(folder, figures)) return false;
+    std::sort(figures.begin(), figures.end(),
+              [](const LDocumentFigures& a, const LDocumentFigures& b) { return LRecordKeyBefore(a.key, b.key); });
+    struct Listed {
+      const std::string* key;
+      LWebTableCell cell;  // the row's sort cell
+      int64_t number;      // the digits of its key, for the amount column
+    };
+    std::vector<Listed> listed;
+    LInvoiceRecord invoice;
+    LShortString date, customer, text;
+    LLongString escaped;
+    for (const LDocumentFigures& entry : figures) {
+      invoice.Reset();
+      if (!LParseRecordText(entry.text, &invoice)) continue;
+      invoice.SetKeys(entry.key.c_str(), entry.key.c_str());
+      invoice.GetString("Date", "", date);
+      invoice.GetString("Customer", "", customer);
+      if (!LListFilterTakes(context.filter, entry.key.c_str(), date.c_str(), customer.c_str())) continue;
+      escaped.Clear();
+      switch (sortBy) {
+        case kCustomer:
+          listed.push_back({&entry.key, LWebTableCell(LowerAscii(customer.c_str()).c_str(), ""), 0});
+          continue;
+        case kSalesperson:
+          invoice.GetString("SalesPerson", "", text);
+          escaped.AppendFormat("%H", text.c_str());
+          break;
+        case kAmount: {
+          const std::string total = std::to_string(invoice.GetInt64("Total", 0));
+          listed.push_back({&entry.key, LWebTableCell(total.c_str(), ""), LParseDigitsInText(total.c_str())});
+          continue;
+        }
+        case kDue: {
+          const std::string due = invoice.IsDraft() ? "0" : std::to_string(InvoiceAmountDue(context.profile, invoice));
+          listed.push_back({&entry.key, LWebTableCell(due.c_str(), ""), 0});
+          continue;
+        }
+        case kStatus: {
+          const int status = InvoicePaymentStatus(&context.profile, invoice);
+          escaped.AppendFormat("%H", status >= 0 && status <= 3 ? kPaymentStatus[status] : "Unknown");
+          break;
+        }
+      }
+      listed.push_back({&entry.key, LWebTableCell(escaped.c_str()), 0});
+    }
+    // As LWebTable orders rows: by the sort keys' digits (the amount column) or their text ignoring
+    // case, in the chosen direction, equal ones in the order they were added.
+    const bool ascending = context.table.Ascending();
+    std::stable_sort(listed.begin(), listed.end(), [&](const Listed& a, const Listed& b) {
+      const int order = sortBy == kAmount ? (a.number < b.number ? -1 : a.number > b.number ? 1 : 0)
+                                          : strcasecmp(a.cell.SortKey(), b.cell.SortKey());
+      return ascending ? order < 0 : order > 0;
+    });
+    const auto [first, last] = ShownPageRows(context.table, listed.size());
+    context.listed = true;
+    for (size_t i = first; i < last; ++i)
+      if (invoice.ReadForLookup(folder, listed[i].key->c_str())) AddInvoiceRow(context, invoice);
     context.listed = false;
     return true;
   }

@@ -47,13 +47,7 @@ const char kQuoteOutOfDate[] =
 
 // The invoice values that give a sales document's totals: its lines and tax choice, no shipping.
 LInvoiceValues TotalsValues(const LSalesDocumentValues& document) {
-  LInvoiceValues values;
-  values.customer = document.customer;
-  values.date = document.date;
-  values.taxExempt = document.taxExempt;
-  values.lines = document.lines;
-  values.shippingTaxName = "None";
-  return values;
+  return LLinesTotalsValues(document.customer.c_str(), document.date.c_str(), document.taxExempt, document.lines);
 }
 
 }  // namespace

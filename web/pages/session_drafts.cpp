@@ -29,6 +29,8 @@ const char* DraftsTable(LProfile& profile, int kind) {
     case kLDraftOrder: return profile.m_draftOrders ? profile.m_draftOrders->Folder() : nullptr;
     case kLDraftQuote: return profile.m_draftQuotes ? profile.m_draftQuotes->Folder() : nullptr;
     case kLDraftCreditNote: return profile.m_draftCreditNotes ? profile.m_draftCreditNotes->Folder() : nullptr;
+    case kLDraftPurchaseOrder: return profile.m_draftPOrders ? profile.m_draftPOrders->Folder() : nullptr;
+    case kLDraftBill: return profile.m_draftBills ? profile.m_draftBills->Folder() : nullptr;
     default: return nullptr;
   }
 }
@@ -108,7 +110,8 @@ void DeleteDraftOf(const LStringMap& values, int kind) {
   if (table && LRecordExists(table, draft.c_str())) (void)LDeleteRecord(table, draft.c_str());
 }
 
-constexpr int kDraftKinds[] = {kLDraftInvoice, kLDraftOrder, kLDraftQuote, kLDraftCreditNote};
+constexpr int kDraftKinds[] = {kLDraftInvoice,    kLDraftOrder,         kLDraftQuote,
+                               kLDraftCreditNote, kLDraftPurchaseOrder, kLDraftBill};
 
 void DiscardExpiredSessionDraft(const LStringMap& values) {
   for (int kind : kDraftKinds) DeleteDraftOf(values, kind);
@@ -137,7 +140,7 @@ void LLeaveSessionDraft(LWebRequest& request) {
   // to. Other pages (a customer added in another tab, the password page) leave the form open.
   static const char* const kEndingPages[] = {"main",         "chooseprofile", "invoicelist",    "orderlist",
                                              "quotelist",    "creditnotelist", "customerlist", "itemlist",
-                                             "paymentlist"};
+                                             "paymentlist", "supplierlist",  "porderlist",   "billlist"};
   bool ends = false;
   for (const char* page : kEndingPages) ends = ends || strcmp(page, request.PageName()) == 0;
   if (!ends) return;

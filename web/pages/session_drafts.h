@@ -14,7 +14,14 @@
 class LProfile;
 class LWebRequest;
 
-enum LWebDraftKind : int { kLDraftInvoice = 0, kLDraftOrder = 1, kLDraftQuote = 2, kLDraftCreditNote = 3 };
+enum LWebDraftKind : int {
+  kLDraftInvoice = 0,
+  kLDraftOrder = 1,
+  kLDraftQuote = 2,
+  kLDraftCreditNote = 3,
+  kLDraftPurchaseOrder = 4,
+  kLDraftBill = 5
+};
 
 // The owner name of the session's working drafts (working_drafts.h): its file name without ".sess".
 std::string LSessionDraftOwner(const LWebRequest& request);
@@ -35,7 +42,7 @@ void LDiscardSessionDraft(LWebRequest& request, int kind);
 // counter of the kind is stepped back once it was deleted.
 void LDeleteDraftOf(LProfile& profile, int kind, const char* number, bool release);
 
-// LDiscardSessionDraft for invoices, orders, quotes and credit notes, in that order (at log-off).
+// LDiscardSessionDraft for every kind, in the order of the kinds (at log-off).
 void LDiscardSessionDrafts(LWebRequest& request);
 // Makes the session store's clean-up delete the working draft of every session that expires, as
 // log-off does (the draft counter is not stepped back). For the life of the process.

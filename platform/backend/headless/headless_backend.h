@@ -258,6 +258,8 @@ class LHeadlessViewPeer : public LControlPeer {
   bool Type(const char* utf8);
   void SetButtonLook(int look) override { m_look = look; }
   int ButtonLook() const { return m_look; }
+  void SetBorderOnHover(bool on) override { m_borderOnHover = on; }
+  bool BorderOnHover() const { return m_borderOnHover; }
   // Text views: the user replaces length bytes at start with utf8 (typing over a selection, a
   // paste, a deletion), offered to the model first as a screen does.
   bool Replace(size_t start, size_t length, const char* utf8);
@@ -268,6 +270,28 @@ class LHeadlessViewPeer : public LControlPeer {
     for (int i = 0; i < 3; ++i) m_linkColor[i] = rgb[i];
     m_underline = underline;
   }
+  // The font shown, its family copied; the colours as set (HasTextColor false for the theme's).
+  struct ShownFont {
+    std::string family;
+    double points = 0;
+    bool bold = false, italic = false, underline = false, strikeOut = false;
+  };
+  void SetFont(const LControlFontStyle& font) override {
+    m_font = {font.family ? font.family : "", font.points, font.bold, font.italic, font.underline, font.strikeOut};
+  }
+  const ShownFont& Font() const { return m_font; }
+  void SetButtonImage(const char* path, int position) override {
+    m_imagePath = path ? path : "";
+    m_imagePosition = position;
+  }
+  const std::string& ImagePath() const { return m_imagePath; }
+  int ImagePosition() const { return m_imagePosition; }
+  void SetTextColor(const double* rgb) override { SetColor(rgb, &m_hasTextColor, m_textColor); }
+  void SetBackgroundColor(const double* rgb) override { SetColor(rgb, &m_hasBackground, m_background); }
+  bool HasTextColor() const { return m_hasTextColor; }
+  const double* TextColor() const { return m_textColor; }
+  bool HasBackground() const { return m_hasBackground; }
+  const double* Background() const { return m_background; }
   int Alignment() const { return m_alignment; }
   bool Bordered() const { return m_bordered; }
   bool Wraps() const { return m_wraps; }
@@ -344,6 +368,16 @@ class LHeadlessViewPeer : public LControlPeer {
   int m_alignment = 0;
   bool m_bordered = false, m_wraps = true, m_underline = false;
   double m_linkColor[3] = {0, 0, 0};
+  ShownFont m_font;
+  std::string m_imagePath;
+  int m_imagePosition = 0;
+  bool m_borderOnHover = false;
+  bool m_hasTextColor = false, m_hasBackground = false;
+  double m_textColor[3] = {0, 0, 0}, m_background[3] = {0, 0, 0};
+  static void SetColor(const double* rgb, bool* has, double* into) {
+    *has = rgb != nullptr;
+    for (int i = 0; rgb && i < 3; ++i) into[i] = rgb[i];
+  }
 };
 
 // A tool bar: records its items and their states; the driver clicks an item by index.
@@ -393,6 +427,9 @@ class LHeadlessWindowPeer : public LWindowPeer {
   }
   uint64_t NativeId() override { return 0; }
   LPointRect ShownFrame() override { return m_frame; }
+  // The title bar the test says the window manager drew (0 until set).
+  double TitleBarHeight() override { return m_titleBar; }
+  void SetTitleBarHeight(double points) { m_titleBar = points; }
 
   LWindowPeerClient* Client() const { return m_client; }
   const std::string& Title() const { return m_title; }
@@ -414,6 +451,7 @@ class LHeadlessWindowPeer : public LWindowPeer {
   bool m_modal = false;
   LHeadlessViewPeer* m_content;
   LHeadlessWindowPeer* m_parent = nullptr;
+  double m_titleBar = 0;
 };
 
 // Menus and tips as a screen would hold them; the test plays the user through Choose.

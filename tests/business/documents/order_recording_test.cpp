@@ -306,6 +306,58 @@ TEST_F(OrderRecordingTest, RecordedNumbersFollowThePrefixAndSkipNumbersOnFile) {
   EXPECT_EQ(Field("Misc", "Order", "Number"), "10007");
 }
 
+// A typed number records a new order or quote under it, once: a number on file or a draft or
+// recurring number is refused and nothing is written.
+TEST_F(OrderRecordingTest, ATypedNumberIsRecordedOnceAndRefusedWhenTaken) {
+  for (const LSalesDocumentKind kind : {LSalesDocumentKind::kOrder, LSalesDocumentKind::kQuote}) {
+    const bool order = kind == LSalesDocumentKind::kOrder;
+    const char* table = order ? "Orders" : "Quotes";
+    auto record = [&](const char* typed, LSalesDocumentResult& result) {
+      LSalesDocumentValues values = Values({SalesLine("2", "WIDGET", "Widget", "10")});
+      values.typedNumber = typed;
+      return order ? RecordSalesOrder(m_profile, values, LAnswers(), result)
+                   : RecordQuote(m_profile, values, LAnswers(), result);
+    };
+    LSalesDocumentResult result;
+    ASSERT_TRUE(record(" SO-7 ", result).IsSaved()) << table;
+    EXPECT_STREQ(result.number.c_str(), "SO-7");
+    EXPECT_EQ(Field(table, "SO-7", "Item1Qty"), "2.000000");
+    EXPECT_EQ(Field("Misc", order ? "Order" : "Quote", "Number"), "<absent>") << table;  // no number was taken
+
+    const struct {
+      const char* typed;
+      const char* message;
+    } refused[] = {
+        {"SO-7", order ? "The number you have entered conflicts with an existing order. Please enter a different number."
+                       : "The number you have entered conflicts with an existing quote. Please enter a different number."},
+        {"dft3", "The number you have entered is kept for drafts and recurring documents. Please enter a different number."},
+    };
+    for (const auto& c : refused) {
+      const LOperationOutcome outcome = record(c.typed, result);
+      EXPECT_TRUE(outcome.IsRefused()) << table << " " << c.typed;
+      EXPECT_EQ(outcome.control, kSalesControlNumber);
+      EXPECT_STREQ(outcome.message.c_str(), c.message);
+    }
+    EXPECT_EQ(Count(table), 1u);
+  }
+  EXPECT_EQ(Stock("WIDGET"), 8);  // the order's; the quote took none
+}
+
+// Quotes take no stock, so their lines are not held against it even with the stock warnings on.
+TEST_F(OrderRecordingTest, AQuoteMayAskForMoreThanTheStockWhileAnOrderMayNot) {
+  SetMisc("Options", "WarnAboutQty", "1");
+  LSalesDocumentResult result;
+  const LSalesDocumentValues values = Values({SalesLine("25", "WIDGET", "Widget", "10")});
+  ASSERT_TRUE(RecordQuote(m_profile, values, LAnswers(), result).IsSaved());
+  EXPECT_EQ(Field("Quotes", result.number.c_str(), "Item1Qty"), "25.000000");
+  const LOperationOutcome outcome = RecordSalesOrder(m_profile, values, LAnswers(), result);
+  EXPECT_TRUE(outcome.IsRefused());
+  EXPECT_STREQ(outcome.message.c_str(),
+               "Managed item quantity is greater than current inventory quantity.\nWIDGET [Widget] 10.00 unit(s) left");
+  EXPECT_EQ(Count("Orders"), 0u);
+  EXPECT_EQ(Stock("WIDGET"), 10);
+}
+
 // ---- The quotes an order names.
 
 TEST_F(OrderRecordingTest, TheQuoteLinkMarksAndReopensQuotes) {

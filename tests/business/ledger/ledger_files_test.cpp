@@ -314,3 +314,34 @@ TEST_F(LLedgerTest, DamagedNumbersAreRefusedByEveryLockedChangeWritingNothing) {
   }
   EXPECT_FALSE(LTestExists(DayFile(m_business, "2024-03-07")));
 }
+
+// A posting of a new reference is refused when its day holds the reference in any case, and
+// writes nothing then; on another day it is posted, in a store step of its own.
+TEST_F(LLedgerTest, APostingOfANewReferenceIsRefusedWhereItsDayHasIt) {
+  LProfile profile;
+  ASSERT_TRUE(profile.Open(m_business.c_str()));
+  Post("2024-03-07", "GJ1", "1110", "4110", 100);
+  const std::string before = LTestReadFile(DayFile(m_business, "2024-03-07"));
+  auto post = [&](const char* date, bool* taken, LShortString& error) {
+    LLedgerTransaction txn(date, "gj1", "General");
+    txn.AddLine("6110", "debit", 250, "clerk", "", "");
+    txn.AddLine("1110", "credit", -250, "clerk", "", "");
+    const bool posted = PostNewLedgerTransaction(profile, txn, error, taken);
+    txn.FreeLines();
+    return posted;
+  };
+  bool taken = false;
+  LShortString error;
+  EXPECT_FALSE(post("2024-03-07", &taken, error));
+  EXPECT_TRUE(taken);
+  EXPECT_STREQ(error.c_str(), "The ledger already has a transaction gj1 on 2024-03-07; it was not changed.");
+  EXPECT_EQ(LTestReadFile(DayFile(m_business, "2024-03-07")), before);
+  EXPECT_EQ(Field("6110", "TotalBalance"), 0);
+
+  EXPECT_TRUE(post("2024-03-08", &taken, error)) << error.c_str();
+  EXPECT_FALSE(taken);
+  EXPECT_NE(LTestReadFile(DayFile(m_business, "2024-03-08")).find("\"gj1\""), std::string::npos);
+  EXPECT_EQ(Field("6110", "TotalBalance"), 250);
+  EXPECT_EQ(Field("1110", "TotalBalance"), 100 - 250);
+  ExpectLedgerInvariants();
+}

@@ -26,17 +26,6 @@ class DocumentLookupTest : public LBusinessTest {
     mkdir((m_business + "/" + table).c_str(), 0700);
     LTestWriteFile(m_business + "/" + table + "/" + key + ".dat", text);
   }
-  std::map<std::string, double> SyncQueue() {
-    std::map<std::string, double> queued;
-    const std::string table = m_business + "/SyncItems";
-    LDataTableScan scan(table.c_str());
-    LShortString name;
-    for (; scan.Record().IsBound(); scan.Next()) {
-      scan.Record().GetString("Name", "", name);
-      queued[name.c_str()] += scan.Record().GetDouble("Qty");
-    }
-    return queued;
-  }
 
   LProfile m_profile;
 };
@@ -141,7 +130,7 @@ TEST_F(DocumentLookupTest, PaymentsAndLinkedPurchaseOrdersOfADocument) {
   EXPECT_STREQ(list.c_str(), "1");
 }
 
-TEST_F(DocumentLookupTest, StockChangesAndTheirSyncQueue) {
+TEST_F(DocumentLookupTest, StockChangesOfOneItem) {
   Write("Items", "A", "Name=A&Quantity=10.000000");
   Write("Items", "S", "Name=S");
   const std::string items = m_business + "/Items";
@@ -160,33 +149,6 @@ TEST_F(DocumentLookupTest, StockChangesAndTheirSyncQueue) {
   EXPECT_FALSE(LRecordExists(items.c_str(), "A"));
   item.Reset();
   EXPECT_FALSE(LRecordExists(items.c_str(), "A"));
-  Write("Items", "A", "Name=A&Quantity=7.500000");
-
-  // A went from 5 to 3, B (2) was removed, C (4) added, D unchanged.
-  LInvoiceRecord before;
-  before.SetString("ItemCount", "3");
-  before.SetString("Item1Code", "A");
-  before.SetString("Item1Qty", "5");
-  before.SetString("Item2Code", "B");
-  before.SetString("Item2Qty", "2");
-  before.SetString("Item3Code", "D");
-  before.SetString("Item3Qty", "1");
-  LItemQuantityMap old;
-  SumItemQuantities(&before, old);
-  LInvoiceRecord after;
-  after.SetString("ItemCount", "4");
-  after.SetString("Item1Code", "A");
-  after.SetString("Item1Qty", "3");
-  after.SetString("Item2Code", "C");
-  after.SetString("Item2Qty", "4");
-  after.SetString("Item3Code", "D");
-  after.SetString("Item3Qty", "1");
-  after.SetString("Item4Qty", "9");  // no code: skipped
-  bool changed = false;
-  ASSERT_TRUE(QueueItemSyncChanges(&m_profile, &after, old, &changed, true));
-  EXPECT_TRUE(changed);
-  std::map<std::string, double> expected{{"A", 2}, {"B", 2}, {"C", -4}};
-  EXPECT_EQ(SyncQueue(), expected);
 }
 
 TEST(DocumentWordsTest, WordsAndBlanks) {

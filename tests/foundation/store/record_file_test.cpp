@@ -47,7 +47,18 @@ TEST_F(RecordFile, KeysAreEscapedIntoFileNames) {
       {"A-z0.9_!~", "A-z0.9_!~.dat"},
       {"..", "...dat"},
       {"a+b=c%", "a%2Bb%3Dc%25.dat"},
-      {"\xC3\xA9\t", "%C3%A9%09.dat"},
+      {"\xC3\xA9\t", "\xC3\xA9%09.dat"},
+      // Well-formed UTF-8 from U+00A0 on stays: Arabic, CJK, an emoji, a no-break space.
+      {"\xD8\xB3\xD9\x85\xD9\x8A\xD8\xB1", "\xD8\xB3\xD9\x85\xD9\x8A\xD8\xB1.dat"},
+      {"\xE6\x9D\xB1\xE4\xBA\xAC/1", "\xE6\x9D\xB1\xE4\xBA\xAC%2F1.dat"},
+      {"\xF0\x9F\x9A\x90 van", "\xF0\x9F\x9A\x90%20van.dat"},
+      {"a\xC2\xA0" "b", "a\xC2\xA0" "b.dat"},
+      // C1 controls, broken, overlong and surrogate sequences are escaped byte by byte.
+      {"\xC2\x85", "%C2%85.dat"},
+      {"\xC3(", "%C3%28.dat"},
+      {"\xC0\xAF", "%C0%AF.dat"},
+      {"\xED\xA0\x80", "%ED%A0%80.dat"},
+      {"\xF4\x90\x80\x80", "%F4%90%80%80.dat"},
   };
   for (const Case& c : cases) {
     LShortString path;
@@ -56,6 +67,57 @@ TEST_F(RecordFile, KeysAreEscapedIntoFileNames) {
   }
   LShortString path;
   EXPECT_FALSE(LGetRecordFilePath(path, Table(), ""));
+}
+
+// Books written while every non-ASCII byte of a key was escaped keep their files: the record is
+// read, changed, scanned and deleted under that name, and a second file is never made for it.
+TEST_F(RecordFile, ARecordUnderItsEarlierEscapedNameIsFoundAndKeptThere) {
+  const std::string key = "\xD8\xB4\xD8\xB1\xD9\x83\xD8\xA9 \xE6\x9D\xB1";  // Arabic, a blank, CJK
+  const std::string earlier = "%D8%B4%D8%B1%D9%83%D8%A9%20%E6%9D%B1.dat";
+  Write(earlier, "Who=old");
+  LDataRecord record;
+  ASSERT_TRUE(record.Load(Table(), key.c_str()));
+  EXPECT_EQ(FieldsOf(record), "Who:old");
+  EXPECT_TRUE(LRecordExists(Table(), key.c_str()));
+  record.SetString("Who", "new");
+  ASSERT_TRUE(record.Commit());
+  EXPECT_EQ(Entries(), std::vector<std::string>{earlier});
+  EXPECT_EQ(Read(earlier), "Who=new");
+  {
+    LRecordStoreStep step;
+    LDataRecord again;
+    ASSERT_TRUE(again.Load(Table(), key.c_str()));
+    again.SetString("Step", "1");
+    ASSERT_TRUE(again.Commit());
+    ASSERT_TRUE(step.Commit());
+  }
+  EXPECT_EQ(Entries(), std::vector<std::string>{earlier});
+  LDataTableScan scan(Table());
+  ASSERT_TRUE(scan.Record().IsBound());
+  EXPECT_EQ(std::string(scan.Record().Key()), key);
+  EXPECT_EQ(FieldsOf(scan.Record()), "Who:new|Step:1");
+  ASSERT_TRUE(LDeleteRecord(Table(), key.c_str()));
+  EXPECT_TRUE(Entries().empty());
+
+  // Made anew, it takes the current name.
+  LDataRecord made;
+  made.Bind(Table(), key.c_str());
+  made.SetString("Who", "made");
+  ASSERT_TRUE(made.Commit());
+  EXPECT_EQ(Entries(), std::vector<std::string>{"\xD8\xB4\xD8\xB1\xD9\x83\xD8\xA9%20\xE6\x9D\xB1.dat"});
+}
+
+// A name of 38 Arabic letters took 228 bytes escaped and did not fit a record path; kept as UTF-8
+// it takes 76.
+TEST_F(RecordFile, ANameOfThirtyEightArabicLettersFitsARecordPath) {
+  std::string name;
+  for (int i = 0; i < 38; ++i) name += "\xD8\xB9";
+  ASSERT_GT(strlen(Table()) + 1 + 228 + 4, 259u);  // escaped, the path would not fit
+  LDataRecord record;
+  record.Bind(Table(), name.c_str());
+  record.SetString("Who", "x");
+  ASSERT_TRUE(record.Commit());
+  EXPECT_EQ(Entries(), std::vector<std::string>{name + ".dat"});
 }
 
 TEST_F(RecordFile, KeysWhosePathWouldBeCutAreRefusedSoTheyCannotShareAFile) {

@@ -172,6 +172,38 @@ TEST_F(TableIndexTest, SavesKeepTheTableSoReadersNeverRebuildIt) {
   EXPECT_EQ(LookupInode(), built);
 }
 
+// A store step's commit tells the look-up table every change of its records from the texts it
+// holds: records saved twice, created and then changed, deleted and made again within the step,
+// with a record of another table between them.
+TEST_F(TableIndexTest, AStoreStepKeepsTheTableThroughEveryChangeOfItsCommit) {
+  LShortString others;
+  ASSERT_TRUE(LOpenTable(others, Folder().c_str(), "Others", "ID"));
+  Save("1", "red");
+  Save("2", "red");
+  Save("3", "blue");
+  ASSERT_EQ(Find("red"), (Keys{"1", "2"}));
+  const ino_t built = LookupInode();
+  {
+    LRecordStoreStep step;
+    Save("1", "blue");
+    Save("2", "green");
+    Save("4", "red");        // created in the step ...
+    Save("4", "red,green");  // ... and changed again
+    LDataRecord other;
+    other.Get(others, "x");
+    other.SetString("Tags", "red");
+    ASSERT_TRUE(other.Commit());
+    Save("2", "red,green");  // a second save of one record
+    ASSERT_TRUE(LDeleteRecord(m_things, "3"));
+    Save("3", "green");  // deleted, then made again
+    ASSERT_TRUE(step.Commit());
+  }
+  ExpectLikeAScan({"red", "blue", "green"});
+  EXPECT_EQ(Find("red"), (Keys{"2", "4"}));
+  EXPECT_EQ(Find("green"), (Keys{"2", "3", "4"}));
+  EXPECT_EQ(LookupInode(), built);
+}
+
 TEST_F(TableIndexTest, AChangeTheTableDidNotTakeInIsFoundByTheNextReader) {
   const std::string lookup = std::string(m_things.c_str()) + "/.lookup";
   struct Case {
@@ -407,7 +439,7 @@ TEST_F(TableIndexTest, ADamagedCutOrEarlierLookUpFileIsRebuiltNeverTrusted) {
          uint64_t count = 0;
          memcpy(&count, counter.data() + 24, sizeof count);
          (void)text;
-         return "QMLOOKUP5\n+rare\tp1\n=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
+         return "QMLOOKUP6\n+rare\tp1\n=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
        }},
   };
   const std::vector<std::string> terms = {"rare", "red", "t0"};
@@ -419,7 +451,7 @@ TEST_F(TableIndexTest, ADamagedCutOrEarlierLookUpFileIsRebuiltNeverTrusted) {
     EXPECT_EQ(FindInAnotherProcess(terms), ScanLines(terms)) << c.what;
     const std::string rebuilt = LTestReadFile(LookupPath());
     EXPECT_NE(rebuilt, damaged) << c.what;
-    EXPECT_TRUE(rebuilt.starts_with("QMLOOKUP6\n")) << c.what;
+    EXPECT_TRUE(rebuilt.starts_with("QMLOOKUP7\n")) << c.what;
     for (const std::string& term : terms) EXPECT_EQ(Find(term.c_str()), Scan(term.c_str())) << c.what << " " << term;
     ASSERT_TRUE(LDeleteRecord(m_things, "q1"));
     ASSERT_TRUE(LDeleteRecord(m_things, "q2"));

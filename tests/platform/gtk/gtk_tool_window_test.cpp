@@ -2,10 +2,14 @@
 // command): the sample list window run by DoModal takes real clicks on both parts of a split
 // tool bar button, a whole drop-down button, the info bar's buttons and the status bar's link
 // part, and closes on a real Escape; a block panel highlights the block under the real pointer
-// and posts its command on a real click. Screenshots are kept in QM_SCREENSHOT_DIR.
+// and posts its command on a real click; a text's font, underline and background, the window
+// manager's title bar and a flat button's border under the real pointer show as the model says.
+// Screenshots are kept in QM_SCREENSHOT_DIR.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/cocoa/run_later.h"
@@ -13,7 +17,10 @@
 #include "platform/gtk/gtk_text_views.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/sample_tool_window.h"
+#include "graphics/font.h"
 #include "ui/controls/block_diagram.h"
+#include "ui/controls/control_fonts.h"
+#include "ui/window/tool_window.h"
 
 namespace {
 
@@ -165,3 +172,88 @@ TEST_F(GtkToolWindowTest, ABlockPanelFollowsTheRealPointerAndPostsTheClickedBloc
 }
 
 }  // namespace
+
+namespace {
+
+// The top of the window manager's frame as the X server holds it (_NET_FRAME_EXTENTS: left,
+// right, top, bottom in device pixels); -1 when it is not set.
+int FrameTopOf(const std::string& xid) {
+  std::string command = "xprop -id " + xid + " _NET_FRAME_EXTENTS";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char line[256] = {};
+  bool read = fgets(line, sizeof line, pipe) != nullptr;
+  pclose(pipe);
+  int left = 0, right = 0, top = -1, bottom = 0;
+  const char* values = read ? strchr(line, '=') : nullptr;
+  if (!values || sscanf(values + 1, "%d, %d, %d, %d", &left, &right, &top, &bottom) != 4) return -1;
+  return top;
+}
+
+bool HasAttribute(GtkWidget* label, PangoAttrType type) {
+  PangoAttrList* attrs = gtk_label_get_attributes(GTK_LABEL(label));
+  if (!attrs) return false;
+  PangoAttrIterator* it = pango_attr_list_get_iterator(attrs);
+  bool found = pango_attr_iterator_get(it, type) != nullptr;
+  pango_attr_iterator_destroy(it);
+  return found;
+}
+
+}  // namespace
+
+TEST_F(GtkToolWindowTest, TextFontsTheTitleBarAndAFlatButtonsHoverBorderShowOnTheScreen) {
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({80, 80, 420, 200});
+  double s = window.GetBackingScaleFactor();
+  enum { kAmount = 20, kFlat = 21 };
+  auto px = [s](double points) { return static_cast<int>(points * s); };
+  LCreateStaticText(&window, kAmount, "Amount due", {px(10), px(10), px(300), px(40)});
+  LGuiFont font(20, 0, 0, false, true, nullptr, true);
+  LSetControlFont(&window, kAmount, font);
+  LStaticTextSetBackground(&window, kAmount, {{0xFF00, 0xFF00, 0}, 255});
+  LButtonOptions options;
+  LCreateButton(&window, kFlat, "Flat", options, 20, 100, 120, 30, false);
+  LCoolButtonContainer container;
+  container.SetWindow(&window);
+  container.SetBorderOnHover(kFlat, true);
+  GtkWidget* label = LGtkWidgetOfPeer(LFindControl(window.m_view, kAmount)->Peer());
+  GtkWidget* flat = LGtkWidgetOfPeer(LFindControl(window.m_view, kFlat)->Peer());
+  LCocoaView* amount = LFindControl(window.m_view, kAmount);
+  bool shown = WaitFor([&] {
+    return gtk_widget_get_mapped(flat) && LShownAsModel(amount->Peer()->ShownFrame(), amount->Frame());
+  });
+  LPointRect f = amount->Peer()->ShownFrame();
+  ASSERT_TRUE(shown) << gtk_widget_get_mapped(flat) << " " << f.x << " " << f.y << " " << f.width << " " << f.height;
+
+  // The font with its underline and strike-out, measured as pango lays the label out.
+  EXPECT_TRUE(HasAttribute(label, PANGO_ATTR_UNDERLINE));
+  EXPECT_TRUE(HasAttribute(label, PANGO_ATTR_STRIKETHROUGH));
+  int layoutWidth = 0, layoutHeight = 0;
+  pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(label)), &layoutWidth, &layoutHeight);
+  EXPECT_NEAR(LMeasureControlText(&window, kAmount, "Amount due"), std::ceil(layoutWidth * s), s);
+  EXPECT_GT(layoutWidth, LMeasureLabelText(&window, "Amount due") / s);  // 20 points, not 13
+
+  // The window manager's title bar, once it has framed the window.
+  ASSERT_TRUE(WaitFor([&] { return LGetTitleBarHeight(&window) > 0 && FrameTopOf(Xid()) > 0; }));
+  EXPECT_NEAR(LGetTitleBarHeight(&window), FrameTopOf(Xid()), 1);
+
+  // Away from the pointer the flat button shows the window's background; under it, its border.
+  EXPECT_EQ(gtk_button_get_relief(GTK_BUTTON(flat)), GTK_RELIEF_NONE);
+  EXPECT_EQ(Run({"xdotool", "mousemove", "0", "0"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return !(gtk_widget_get_state_flags(flat) & GTK_STATE_FLAG_PRELIGHT); }));
+  const int edgeX = px(20) + 1, edgeY = px(115), blankX = px(200), blankY = px(115);
+  auto edgeShows = [&](const LTestPicture& shot) { return Rgb(shot.At(edgeX, edgeY)) != Rgb(shot.At(blankX, blankY)); };
+  LTestPicture away = Shot("gtk-control-looks");
+  EXPECT_FALSE(edgeShows(away));
+  EXPECT_EQ(Rgb(away.At(px(290), px(25))), "255,255,0");  // the text's background fills its frame
+  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(px(80)), std::to_string(px(115))}), 0);
+  ASSERT_TRUE(WaitFor([&] { return (gtk_widget_get_state_flags(flat) & GTK_STATE_FLAG_PRELIGHT) != 0; }));
+  ASSERT_TRUE(WaitFor([&] { return edgeShows(Shot("gtk-control-looks-hover")); }));
+  EXPECT_EQ(Run({"xdotool", "mousemove", "0", "0"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return !edgeShows(Shot("gtk-control-looks")); }));
+
+  // Without the flag the border stays.
+  container.SetBorderOnHover(kFlat, false);
+  EXPECT_EQ(gtk_button_get_relief(GTK_BUTTON(flat)), GTK_RELIEF_NORMAL);
+  ASSERT_TRUE(WaitFor([&] { return edgeShows(Shot("gtk-control-looks-bordered")); }));
+}

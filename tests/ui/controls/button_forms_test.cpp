@@ -3,8 +3,13 @@
 // with shortcuts, and the integer reading that saturates.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <string>
+
+#include "graphics/resources.h"
+#include "tests/support/temp_folder.h"
 
 #include "platform/cocoa/controls.h"
 #include "tests/support/headless_fixture.h"
@@ -62,6 +67,63 @@ TEST_F(ButtonFormsTest, CreatorsFrameTheirControlsByTheirConventions) {
   EXPECT_EQ(static_cast<LHeadlessViewPeer*>(toggle->Peer())->ButtonLook(), 4);
   RecordingWindow none;
   EXPECT_EQ(LCreatePushButton(&none, 5, "x", 0, 0, 1, 1), nullptr);
+}
+
+TEST_F(ButtonFormsTest, ButtonOptionsPlaceThePictureAndTheText) {
+  using B = LCocoaButtonImpl;
+  struct Case {
+    const char* text;
+    int imageMode, placement;
+    int position, alignment;
+  } cases[] = {
+      {"Print", 0, 0, B::kImageNone, 0},   // no image: placement 0 aligns left
+      {"Print", 0, 1, B::kImageNone, 1},
+      {"", 1, 1, B::kImageOnly, 1},        // an empty title shows the picture alone
+      {"Print", 2, 2, B::kImageAbove, 1},  // the text below the picture
+      {"Print", 1, 0, B::kImageLeft, 0},
+      {"Print", 2, 1, B::kImageLeft, 1},
+  };
+  int id = 100;
+  for (const Case& c : cases) {
+    LButtonOptions options;
+    options.imageMode = c.imageMode;
+    options.textPlacement = c.placement;
+    LCocoaView* v = LCreateLayoutButton(&window, ++id, c.text, options);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Frame(), (LPointRect{0, -300, 500, 30}));
+    EXPECT_TRUE(Button(id)->IsTypeCoolButton());
+    EXPECT_EQ(Button(id)->ImagePosition(), c.position) << c.imageMode << " " << c.placement;
+    EXPECT_EQ(Button(id)->TextAlignment(), c.alignment) << c.imageMode << " " << c.placement;
+    EXPECT_EQ(Peer(id)->ImagePosition(), c.position);
+  }
+
+  // The layout pass's other buttons.
+  LCreateLayoutCentredButton(&window, 1, "Centred");
+  LCreateBlankButton(&window, 2);
+  LCreateCoolImageButton(&window, 3);
+  LCreateOKDropDownButton(&window);
+  EXPECT_EQ(Button(1)->TextAlignment(), 1);
+  EXPECT_EQ(Button(2)->Text(), "");
+  EXPECT_TRUE(Button(3)->IsTypeCoolButton());
+  EXPECT_EQ(Button(3)->ImagePosition(), B::kImageOnly);
+  EXPECT_EQ(Button(3)->Frame(), LPointRect());
+  auto* ok = dynamic_cast<LCocoaButtonDropDownImpl*>(Button(kLCmdOK));
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->Text(), "OK");
+  EXPECT_EQ(ok->ImagePosition(), B::kImageLeft);
+  EXPECT_EQ(Peer(kLCmdOK)->ButtonLook(), 5);
+
+  // A picture by resource number reaches the screen as its file; a number without one shows none.
+  std::string folder = LTestHome() + "/button-bundle";
+  for (const char* sub : {"", "/resources", "/resources/png"}) mkdir((folder + sub).c_str(), 0700);
+  LTestWriteFile(folder + "/resources/png/345.png", "not looked at here");
+  LSetBundleResourcesPath(folder.c_str());
+  LSetButtonImage(&window, 3, 345);
+  EXPECT_EQ(Peer(3)->ImagePath(), folder + "/resources/png/345.png");
+  LSetButtonImage(&window, 3, 346);
+  EXPECT_EQ(Peer(3)->ImagePath(), "");
+  LSetBundleResourcesPath(nullptr);
+  EXPECT_EQ(LCreateCoolImageButton(nullptr, 9), nullptr);
 }
 
 TEST_F(ButtonFormsTest, DownAndUpCommandsAndTheCheckButtonsToggle) {

@@ -11,6 +11,7 @@
 #include "foundation/settings/settings_store.h"
 #include "platform/cocoa/key_values.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/recording_window.h"
 #include "tests/support/sample_tool_window.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/url_opener_peer.h"
@@ -81,6 +82,24 @@ TEST_F(ToolWindowTest, TheClientAreaLiesBetweenTheToolBarAndTheBarsAndTheInfoBar
   });
   EXPECT_FALSE(ended);
   EXPECT_EQ(w.m_view, nullptr);
+}
+
+TEST_F(ToolWindowTest, TheTitleBarHeightIsTheWindowManagersFrameInPixelsAndZeroUntilKnown) {
+  EXPECT_EQ(LGetTitleBarHeight(nullptr), 0);
+  struct Case {
+    double scale, titleBar;
+    int pixels;
+  } cases[] = {{1, 0, 0}, {1, 22, 22}, {2, 22, 44}, {2, 22.3, 45}};
+  for (const Case& c : cases) {
+    Backend()->SetScreens({{{0, 0, 1440, 900}, {0, 0, 1440, 900}, c.scale}});
+    RecordingWindow w;
+    w.Open();
+    auto* peer = static_cast<LHeadlessWindowPeer*>(w.m_platformWindow->Peer());
+    EXPECT_EQ(LGetTitleBarHeight(&w), 0) << "before the window manager said";
+    peer->SetTitleBarHeight(c.titleBar);
+    EXPECT_EQ(LGetTitleBarHeight(&w), c.pixels) << c.scale << " " << c.titleBar;
+    w.Destroy();
+  }
 }
 
 TEST_F(ToolWindowTest, TheToolBarCommandHidesAndShowsTheBarAndTheClientAreaFollows) {

@@ -14,6 +14,7 @@
 #include "business/ledger/ledger_reader.h"
 #include "contacts/bill_payment_entry.h"
 #include "contacts/purchase_entry.h"
+#include "contacts/purchase_forms.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
@@ -522,6 +523,243 @@ TEST_F(BillPaymentPageTest, AnUnnamedPaymentSpreadsOverTheOldestBillsFirstAndIts
   EXPECT_EQ(Count(Table("BillPayments")), 1u);
   EXPECT_EQ(Supplier(m_acme, "Balance"), "15000");
   EXPECT_GT(LExpectLedgerInvariants(profile.DataFolder()), 0u);
+}
+
+}  // namespace
+
+// ---- Purchase orders and bills ----
+
+namespace {
+
+class PurchaseDocumentPageTest : public PurchasePagesTest {
+ protected:
+  void SetUp() override {
+    PurchasePagesTest::SetUp();
+    m_acme = AddSupplier("Acme");
+    // A stocked item bought into Rent, and the default expense account for everything else.
+    LDataRecord item;
+    const std::string items = Table("Items");
+    item.Get(items.c_str(), "BOLT");
+    item.SetString("Description", "Bolt");
+    item.SetInt64("Cost", 250);
+    item.SetInt("ManageInventory", 1);
+    item.SetDouble("Quantity", 5);
+    item.SetString("ExpenseAccount", "Rent");
+    ASSERT_TRUE(item.Commit());
+    LTestAddAccount(profile.DataFolder(), "6200", "Supplies", 5, 0, false);
+    SetMisc(kMiscOptions, "DefAccount9Number", "6200");
+  }
+  static std::string ValueOf(const std::string& page, const std::string& name) {
+    size_t at = page.find("name='" + name + "' id='" + name + "' value='");
+    if (at == std::string::npos) return "";
+    at = page.find("value='", at) + 7;
+    return page.substr(at, page.find('\'', at) - at);
+  }
+  // The posted form of a document: its working draft id, Acme, and the rows given as
+  // "quantity|code|description|price" each.
+  static std::string Fields(const std::string& id, const std::vector<std::string>& rows, const char* date = "2026-05-04") {
+    std::string body = "id=" + id + "&type=recorded&108=Acme&213=" + date + "&123=0&iDiscountFixed=-2&iRowLength=" +
+                       std::to_string(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+      std::vector<std::string> parts;
+      for (size_t from = 0;;) {
+        const size_t bar = rows[r].find('|', from);
+        parts.push_back(rows[r].substr(from, bar - from));
+        if (bar == std::string::npos) break;
+        from = bar + 1;
+      }
+      const int base = 400 + 10 * int(r);
+      for (int k = 0; k < 4; ++k) body += "&" + std::to_string(base + k) + "=" + LTestUrlEncode(parts[size_t(k)].c_str());
+      body += "&" + std::to_string(base + 4) + "=0&" + std::to_string(base + 5) + "=None";
+    }
+    return body;
+  }
+  static std::string Without(std::string text, const std::string& part) {
+    return text.erase(text.find(part), part.size());
+  }
+  double Stock() {
+    LDataRecord item;
+    EXPECT_TRUE(item.Load(Table("Items").c_str(), "BOLT"));
+    return item.GetDouble("Quantity");
+  }
+  std::string Only(const std::string& folder) {
+    LDataTableScan scan(folder.c_str());
+    return scan.Record().IsBound() ? scan.Record().Key() : "";
+  }
+  // The ledger lines of the transaction ref as "account amount" each, in ledger order.
+  std::vector<std::string> Postings(const std::string& ref) {
+    std::vector<std::string> lines;
+    LLedgerReader reader;
+    for (bool more = reader.Open(profile.DataFolder(), "", ""); more; more = reader.Next())
+      if (reader.Line().reference == ref.c_str())
+        lines.push_back(std::string(reader.Line().account.c_str()) + " " + std::to_string(reader.Line().amount));
+    return lines;
+  }
+
+  std::string m_acme;
+};
+
+TEST_F(PurchaseDocumentPageTest, APurchaseOrderIsRecordedOnceFromItsWorkingDraftAndAnEditMovesStockByTheChange) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string form = Get("/porderprop?onok=porderlist&oncancel=porderlist", user);
+  const std::string id = ValueOf(form, "id");
+  ASSERT_EQ(id.rfind("DFT", 0), 0u) << form;
+  EXPECT_TRUE(Has(form, "[\"BOLT\",\"Bolt\",\"$2.50\"")) << "purchase prices";
+  EXPECT_EQ(FieldOf(profile.m_draftPOrders->Folder(), id, "WorkingDraftOf").empty(), false);
+  const std::string body = Fields(id, {"4|BOLT|Bolt|2.50", "1||Delivery|10.00"}) + "&submit=Record";
+  EXPECT_TRUE(Has(PostAs(user, "/porderprop", body), "supplierlist"));
+  const std::string order = Only(profile.m_pOrders->Folder());
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(FieldOf(profile.m_pOrders->Folder(), order, "Total"), "2000");
+  EXPECT_EQ(FieldOf(profile.m_pOrders->Folder(), order, "WorkingDraftOf"), "");
+  EXPECT_EQ(Supplier(m_acme, "LastOrder"), order);
+  EXPECT_EQ(Stock(), 9.0);
+  EXPECT_EQ(Count(profile.m_draftPOrders->Folder()), 0u);
+  // The same form again is out of date.
+  EXPECT_TRUE(Has(PostAs(user, "/porderprop", body), "out of date"));
+  EXPECT_EQ(Stock(), 9.0);
+
+  // Opened again: the form works on a copy; one more bolt moves the stock by one, the number stays.
+  const std::string edit = Get("/porderprop?type=recorded&oldrate=false&id=" + order, user);
+  const std::string copy = ValueOf(edit, "id");
+  ASSERT_EQ(copy.rfind("DFT", 0), 0u);
+  EXPECT_TRUE(Has(edit, "value=\"BOLT\"")) << edit;
+  EXPECT_TRUE(Has(PostAs(user, "/porderprop", Fields(copy, {"5|BOLT|Bolt|2.50"}) + "&submit=Record"), "supplierlist"));
+  EXPECT_EQ(Only(profile.m_pOrders->Folder()), order);
+  EXPECT_EQ(Count(profile.m_pOrders->Folder()), 1u);
+  EXPECT_EQ(Stock(), 10.0);
+  EXPECT_EQ(Count(profile.m_draftPOrders->Folder()), 0u);
+
+  // Cancel drops the working copy and leaves the order.
+  const std::string cancelled = ValueOf(Get("/porderprop?id=" + order, user), "id");
+  PostAs(user, "/porderprop", Fields(cancelled, {"9|BOLT|Bolt|2.50"}) + "&submit=Cancel");
+  EXPECT_EQ(Count(profile.m_draftPOrders->Folder()), 0u);
+  EXPECT_EQ(Stock(), 10.0);
+
+  // A viewer sees the order and stores nothing.
+  const std::string viewer = LogOn("viewer@example.com");
+  const std::string shown = Get("/porderprop?id=" + order, viewer);
+  EXPECT_TRUE(Has(shown, "var nPrivileges = 3;"));
+  EXPECT_FALSE(Has(shown, "Add Item"));
+  EXPECT_EQ(Status(PostAs(viewer, "/porderprop", Fields(ValueOf(shown, "id"), {"50|BOLT|Bolt|2.50"}) + "&submit=Record")),
+            "403");
+  EXPECT_EQ(Stock(), 10.0);
+}
+
+TEST_F(PurchaseDocumentPageTest, ADraftOrderIsSavedVisibleAndRecordedLaterWithoutStockBefore) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string id = ValueOf(Get("/porderprop", user), "id");
+  EXPECT_TRUE(Has(PostAs(user, "/porderprop", Fields(id, {"2|BOLT|Bolt|2.50"}) + "&submit=Save+as+Draft"),
+                  "supplierlist"));
+  EXPECT_EQ(FieldOf(profile.m_draftPOrders->Folder(), id, "WorkingDraftOf"), "");
+  EXPECT_EQ(FieldOf(profile.m_draftPOrders->Folder(), id, "IsDraft"), "1");
+  EXPECT_EQ(Stock(), 5.0);
+  const std::string copy = ValueOf(Get("/porderprop?id=" + id, user), "id");
+  ASSERT_NE(copy, id);
+  EXPECT_TRUE(Has(PostAs(user, "/porderprop", Fields(copy, {"3|BOLT|Bolt|2.50"}) + "&submit=Record"), "supplierlist"));
+  EXPECT_EQ(Count(profile.m_draftPOrders->Folder()), 0u);
+  EXPECT_EQ(Count(profile.m_pOrders->Folder()), 1u);
+  EXPECT_EQ(Stock(), 8.0);
+}
+
+TEST_F(PurchaseDocumentPageTest, ABillFromItemRowsIsTheBillTheOperationRecordsFromTheSameLines) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string id = ValueOf(Get("/billprop", user), "id");
+  ASSERT_EQ(id.rfind("DFT", 0), 0u);
+  const std::string reply =
+      PostAs(user, "/billprop", Fields(id, {"4|BOLT|Bolt|2.50", "1||Delivery|10.00", "1|Discount|Discount|-1.00"}) +
+                                    "&155=May+order&submit=Record");
+  EXPECT_TRUE(Has(reply, "supplierlist")) << reply;
+  const std::string bill = Only(Table("Bills"));
+  ASSERT_EQ(bill, "PRC10000");
+  EXPECT_EQ(Count(Table("BillsDrafts")), 0u);
+  EXPECT_EQ(Supplier(m_acme, "Balance"), "1900");
+  // Each row is one allocation line of its amount on its item's expense account.
+  EXPECT_EQ(Postings(bill), (std::vector<std::string>{"2110 -1900", "6110 1000", "6200 1000", "6200 -100"}));
+  const std::string bills = Table("Bills");
+  EXPECT_EQ(FieldOf(bills, bill, "Item1Code"), "BOLT");
+  EXPECT_EQ(FieldOf(bills, bill, "Item2Description"), "Delivery");
+  EXPECT_EQ(FieldOf(bills, bill, "Notes"), "May order");
+
+  // The same lines through the operation give the same bill, field for field.
+  LPurchaseFormValues form;
+  ASSERT_TRUE(LoadBillForm(profile, bill.c_str(), form));
+  LBillEntryValues values;
+  ASSERT_TRUE(BillEntryValuesOfForm(profile, form, "", "user@example.com", values).IsSaved());
+  ASSERT_TRUE(::RecordBill(profile, values, LAnswers()).IsSaved());
+  LDataRecord web, desk;
+  ASSERT_TRUE(web.Load(bills.c_str(), bill.c_str()));
+  ASSERT_TRUE(desk.Load(bills.c_str(), values.number.c_str()));
+  for (const char* field : {"Supplier", "Date", "DueDate", "Total", "ItemCount", "DepositAccount", "Notes", "Item1Account",
+                            "Item1UnitValue", "Item2UnitValue", "Item3UnitValue", "Item3Account", "Item1Code"}) {
+    LLongString a, b;
+    web.GetLongString(field, "", a);
+    desk.GetLongString(field, "", b);
+    EXPECT_EQ(std::string(a.c_str()), std::string(b.c_str())) << field;
+  }
+  EXPECT_GT(LExpectLedgerInvariants(profile.DataFolder()), 0u);
+}
+
+TEST_F(PurchaseDocumentPageTest, ABillMadeFromAPurchaseOrderReceivesItOnceAndAnEditMovesTheBalanceByTheChange) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string id = ValueOf(Get("/porderprop", user), "id");
+  PostAs(user, "/porderprop", Fields(id, {"4|BOLT|Bolt|2.50"}) + "&submit=Record");
+  const std::string order = Only(profile.m_pOrders->Folder());
+  ASSERT_FALSE(order.empty());
+  const std::string form = Get("/billprop?orderid=" + order, user);
+  EXPECT_TRUE(Has(form, "value=\"" + order + "\"")) << form;
+  const std::string first = ValueOf(form, "id");
+  // The posted order number decides nothing: the working draft names the order.
+  EXPECT_TRUE(Has(PostAs(user, "/billprop", Fields(first, {"4|BOLT|Bolt|2.50"}) + "&109=PO999&submit=Record"),
+                  "supplierlist"));
+  EXPECT_EQ(FieldOf(profile.m_pOrders->Folder(), order, "Status"), "1");
+  EXPECT_EQ(Supplier(m_acme, "Balance"), "1000");
+  const std::string again = ValueOf(Get("/billprop?orderid=" + order, user), "id");
+  EXPECT_TRUE(Has(PostAs(user, "/billprop", Fields(again, {"4|BOLT|Bolt|2.50"}) + "&submit=Record"), "already done"));
+  EXPECT_EQ(Count(Table("Bills")), 1u);
+
+  // The recorded bill opened and changed keeps its number; the balance moves by the difference.
+  const std::string bill = Only(Table("Bills"));
+  const std::string edit = ValueOf(Get("/billprop?id=" + bill, user), "id");
+  EXPECT_TRUE(Has(PostAs(user, "/billprop", Fields(edit, {"1|BOLT|Bolt|25.00"}, "2026-05-06") + "&submit=Record"),
+                  "supplierlist"));
+  EXPECT_EQ(Count(Table("Bills")), 1u);
+  EXPECT_EQ(Supplier(m_acme, "Balance"), "2500");
+  EXPECT_EQ(Postings(bill), (std::vector<std::string>{"2110 -2500", "6110 2500"}));
+  EXPECT_EQ(Count(Table("BillsDrafts")), 0u);
+}
+
+TEST_F(PurchaseDocumentPageTest, HostileBillInputIsRefusedAndNothingIsWritten) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string id = ValueOf(Get("/billprop", user), "id");
+  struct Case {
+    const char* what;
+    std::string body;
+    const char* message;
+  } refused[] = {
+      {"no date", Fields(id, {"1||Thing|1.00"}, ""), "Please enter a valid bill date."},
+      {"no supplier", Without(Fields(id, {"1||Thing|1.00"}), "Acme"), "Please enter the supplier name."},
+      {"no lines", Fields(id, {}), "A blank document cannot be saved."},
+      {"an amount beyond money", Fields(id, {"99999999|X|Thing|99999999999999.00"}), "too large"},
+      {"rows beyond the cap", Without(Fields(id, {"1||Thing|1.00"}), "iRowLength=1") + "&iRowLength=100000", "at most 500 lines"},
+      {"another session's draft", Fields("DFT999", {"1||Thing|1.00"}), "out of date"},
+  };
+  for (const Case& c : refused) {
+    const std::string reply = PostAs(user, "/billprop", c.body + "&submit=Record");
+    EXPECT_TRUE(Has(reply, c.message)) << c.what << "\n" << reply.substr(reply.find("Connection: close"));
+  }
+  EXPECT_EQ(Count(Table("Bills")), 0u);
+  EXPECT_EQ(Supplier(m_acme, "Balance"), "");
+  // Save as Draft keeps the lines as typed, and the draft opens with them.
+  EXPECT_TRUE(Has(PostAs(user, "/billprop", Fields(id, {"3|BOLT|Bolt|2.50"}) + "&submit=Save+as+Draft"), "supplierlist"));
+  EXPECT_EQ(FieldOf(Table("BillsDrafts"), id, "Item1Qty"), "3.000000");
+  EXPECT_EQ(FieldOf(Table("BillsDrafts"), id, "WorkingDraftOf"), "");
+  EXPECT_TRUE(Has(Get("/billprop?id=" + id, user), "name=400 type=text value=\"3\""));
 }
 
 }  // namespace

@@ -283,6 +283,10 @@ TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEvery
     invoice.SetString("Date", i == 17 ? "" : i == 18 ? "2026-3-5" : date);
     invoice.SetString("Customer", i % 3 == 0 ? "Acme" : i % 3 == 1 ? "acme" : "Brook");
     invoice.SetInt64("Total", 1000 + i % 11);
+    // Paid, half paid or with nothing kept (its payments then decide), and five salespeople.
+    if (i % 4 == 0) invoice.SetInt64("AmountPaid", 1000 + i % 11);
+    if (i % 4 == 1) invoice.SetInt64("AmountPaid", 500);
+    invoice.SetString("SalesPerson", std::string(i % 5 == 0 ? "S&" : "s") + std::to_string(i % 5));
     ASSERT_TRUE(invoice.Commit());
   }
   StartServer();
@@ -301,6 +305,12 @@ TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEvery
       "filterperiod=1&filterdatestart=2026-03-01&filterdateend=2026-03-31&filtercustomer=Brook",
       "filterperiod=1&filterdatestart=2027-01-01&filterdateend=2027-12-31&filtercustomer=All",
       "filterperiod=0&filtercustomer=All&iCol=4&bAsc=1&page=2",
+      "filterperiod=0&filtercustomer=All&iCol=4&bAsc=0&page=3",
+      "filterperiod=0&filtercustomer=acme&iCol=5&bAsc=1",
+      "filterperiod=0&filtercustomer=All&iCol=6&bAsc=0&page=2",
+      "filterperiod=0&filtercustomer=All&iCol=7&bAsc=1&page=3",
+      "filterperiod=1&filterdatestart=2025-03-01&filterdateend=2025-09-03&filtercustomer=All&iCol=8&bAsc=0",
+      "filterperiod=0&filtercustomer=All&iCol=8&bAsc=1&page=2",
   };
   // Of a book without drafts, "all" lists what "recorded" does, reading every invoice and leaving
   // the order and the cut to the table.

@@ -1,0 +1,185 @@
+// Client-mode stock synchronisation against the stand-in link server of the tests
+// (tests/contacts/link_server.py, python3 on 127.0.0.1):
+//   - a full item list of 100,000 items downloaded and applied (target 20 s);
+//   - 1,000 and 10,000 queued changes sent in one cycle: the time per change of both (flat: ratio
+//     near 1), beside the floor of one loopback request to the same server alone;
+//   - what queueing adds to a recording: the stock moves of a 5-line document in a store step, in
+//     client mode and outside it (target: under 1 ms more).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_business.h"
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/client_stock_queue.h"
+#include "business/documents/item_stock.h"
+#include "business/records/document_record.h"
+#include "contacts/item_sync.h"
+#include "foundation/store/record_file.h"
+#include "foundation/threads/wait_handler.h"
+#include "net/http_client.h"
+#include "tests/support/net_peers.h"
+
+namespace {
+
+std::string g_home, g_business, g_control, g_list, g_log;
+LTestPeerProcess g_server;
+int g_port = 0;
+double g_perChange[2] = {0, 0};  // seconds per change: 1,000 and 10,000 queued
+double g_floor = 0;               // seconds of one request alone
+double g_step[2] = {0, 0};        // seconds of the stock moves: outside client mode, in it
+
+void SetOption(LProfile& profile, const char* field, const char* value) {
+  LShortString misc;
+  if (!LOpenMiscTable(profile, misc)) abort();
+  LDataRecord options;
+  options.Get(misc.c_str(), "Options");
+  options.SetString(field, value);
+  if (!options.Commit()) abort();
+}
+
+void Control(const std::string& text) { LBenchWriteFile(g_control, text + "\nlist=" + g_list + "\n"); }
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ApplyFullList(benchmark::State& state) {
+  std::string list;
+  for (int i = 0; i < 100000; ++i)
+    list += "ITEM" + std::to_string(i) + ",1.25,2.50,Item number " + std::to_string(i) + "," +
+            std::to_string(i % 500) + ",0,10,2\n";
+  LBenchWriteFile(g_list, list);
+  Control("sync=list");
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
+  LBlockingWaitHandler wait;
+  for (auto _ : state) {
+    LItemSyncState sync;
+    sync.business = &profile;
+    if (DownloadItemSync(&wait, sync) != 0) state.SkipWithError(sync.error.c_str());
+  }
+}
+
+void SendQueued(benchmark::State& state, int count, double* perChange) {
+  Control("quantity=ok\nsync=nonew");
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
+  LBlockingWaitHandler wait;
+  double best = 1e9;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      LRecordStoreStep step;
+      for (int i = 0; i < count; ++i)
+        if (!LSaveClientStockRecord(profile, ("ITEM" + std::to_string(i)).c_str(), 1)) abort();
+      if (!step.Commit()) abort();
+    }
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    LItemSyncState sync;
+    sync.business = &profile;
+    sync.lastFullDownload = sync.lastDownload = time(nullptr);  // no download in this cycle
+    LLongString notice;
+    if (!RunItemSyncCycle(&wait, sync, true, notice) || !notice.IsEmpty()) state.SkipWithError(notice.c_str());
+    best = std::min(best, Seconds(start) / count);
+  }
+  *perChange = best;
+}
+
+void BM_Send1000(benchmark::State& state) { SendQueued(state, 1000, &g_perChange[0]); }
+void BM_Send10000(benchmark::State& state) { SendQueued(state, 10000, &g_perChange[1]); }
+
+void BM_OneRequestAlone(benchmark::State& state) {
+  Control("quantity=ok\nsync=nonew");
+  LBlockingWaitHandler wait;
+  const std::string url = "127.0.0.1:" + std::to_string(g_port) + "/link-quantitychange?auth=k&item=A&loc=l&qty=1.000000";
+  double best = 1e9;
+  for (auto _ : state) {
+    char reply[260];
+    const auto start = std::chrono::steady_clock::now();
+    if (LHttpGet(&wait, url.c_str(), reply, sizeof reply, 20000) != 0) state.SkipWithError("no answer");
+    best = std::min(best, Seconds(start));
+  }
+  g_floor = best;
+}
+
+void StockMoves(benchmark::State& state, bool client, double* seconds) {
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
+  SetOption(profile, "ClientEnabled", client ? "1" : "0");
+  LInvoiceRecord document;
+  document.SetString("ItemCount", "5");
+  for (int line = 1; line <= 5; ++line) {
+    document.SetString(("Item" + std::to_string(line) + "Code").c_str(), ("ITEM" + std::to_string(line)).c_str());
+    document.SetString(("Item" + std::to_string(line) + "Qty").c_str(), "1");
+  }
+  std::vector<double> times;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    LRecordStoreStep step;
+    if (!AdjustItemStock(profile, document, -1) || !step.Commit()) state.SkipWithError("stock not moved");
+    times.push_back(Seconds(start));
+  }
+  std::sort(times.begin(), times.end());
+  *seconds = times.empty() ? 0 : times[times.size() / 2];
+  SetOption(profile, "ClientEnabled", "1");
+}
+
+void BM_StockMovesOutsideClientMode(benchmark::State& state) { StockMoves(state, false, &g_step[0]); }
+void BM_StockMovesQueued(benchmark::State& state) { StockMoves(state, true, &g_step[1]); }
+
+BENCHMARK(BM_ApplyFullList)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OneRequestAlone)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Send1000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Send10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StockMovesOutsideClientMode)->Iterations(200)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_StockMovesQueued)->Iterations(200)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LBenchMakeBusiness(&g_home, &g_business, {});
+  {
+    LProfile profile;
+    if (!profile.Open(g_business.c_str())) abort();
+    SetOption(profile, "ClientEnabled", "1");
+    SetOption(profile, "ServerAddress", "127.0.0.1");
+  }
+  const std::string ready = g_home + "/ready";
+  g_control = g_home + "/control";
+  g_list = g_home + "/list.csv";
+  g_log = g_home + "/requests.log";
+  if (!g_server.Start({"/usr/bin/python3", std::string(QM_SOURCE_DIR) + "/tests/contacts/link_server.py", ready,
+                       "/dev/null", g_control},
+                      g_home + "/python.log"))
+    abort();
+  for (int i = 0; i < 500 && access(ready.c_str(), F_OK) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  FILE* f = fopen(ready.c_str(), "r");
+  if (!f || fscanf(f, "%d", &g_port) != 1) abort();
+  fclose(f);
+  {
+    LProfile profile;
+    if (!profile.Open(g_business.c_str())) abort();
+    SetOption(profile, "ServerPort", std::to_string(g_port).c_str());
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_server.Stop();
+  printf("\nper change sent: %.3f ms of 1,000 queued, %.3f ms of 10,000 (ratio %.2f; flat is 1)\n",
+         g_perChange[0] * 1e3, g_perChange[1] * 1e3, g_perChange[0] > 0 ? g_perChange[1] / g_perChange[0] : 0);
+  printf("one loopback request to the same server alone: %.3f ms (ours per change / floor %.2f)\n", g_floor * 1e3,
+         g_floor > 0 ? g_perChange[1] / g_floor : 0);
+  printf("stock moves of a 5-line document in a step: %.3f ms outside client mode, %.3f ms queued (+%.3f ms; "
+         "target under 1 ms)\n",
+         g_step[0] * 1e3, g_step[1] * 1e3, (g_step[1] - g_step[0]) * 1e3);
+  return 0;
+}
