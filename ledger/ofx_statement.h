@@ -6,7 +6,7 @@
 //
 // The files come from outside. The reader refuses a file over kOfxMaxFileBytes before reading
 // it, converts the body from the character set its header or XML declaration names (UTF-8,
-// US-ASCII, Windows-1252, ISO-8859-1; any other one is refused), and parses it from memory without
+// US-ASCII, Windows-1252, ISO-8859-1; any other one is refused), and parses it in pieces without
 // recursion, refusing nesting deeper than kOfxMaxDepth. Amounts are read as decimal text into
 // 64-bit minor units (out of range is an error, never a wrapped number); dates must be real dates.
 // A file with any markup error, unreadable amount or date, or a repeated transaction identifier
@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,12 +42,23 @@ class LOfxDocument {
     uint32_t textLength = 0;
   };
 
+  // Appends the next piece of the input to the string; false when the input has ended (what it
+  // appended then is still read).
+  using Source = std::function<bool(std::string&)>;
+
   LOfxDocument();
+
+  // From the next parse on, every element of the name keeps, as it closes, only its own text and
+  // the first child element of each of the leaf names, with that child's own text: a long list
+  // of such elements costs a few nodes each, whatever else they hold.
+  void TrimElements(std::string_view element, std::vector<std::string> leaves);
 
   // Parses text (UTF-8; a zero byte ends it) into the tree, replacing what it held. The first
   // markup error is left in error as "Ln %d, Col %d: ..." (error is emptied first); parsing goes
   // on after an error, except past kOfxMaxDepth, where it stops.
   void Parse(std::string_view text, LShortString& error);
+  // The same for the pieces of a source, read as the parser needs them: a piece at a time is held.
+  void Parse(const Source& source, LShortString& error);
 
   const Node& At(uint32_t index) const { return m_nodes[index]; }
   bool IsText(uint32_t index) const { return index != 0 && m_nodes[index].name == 0; }
@@ -69,11 +81,16 @@ class LOfxDocument {
     std::string value;
   };
   uint32_t InternName(std::string_view name);
+  void Clear();
 
   std::vector<Node> m_nodes;
   std::vector<std::string> m_names;
   std::vector<AttributeEntry> m_attributes;
   std::string m_text;
+  std::string m_trimmed;
+  std::vector<std::string> m_trimLeaves;
+  uint32_t m_trimName = 0;
+  std::vector<uint32_t> m_trimKeep;
 };
 
 // Iterates over the children of one name: it stands on the first at construction; Next moves to
