@@ -48,8 +48,8 @@ void LineKey(const char* account, const LStatementImportRow& row, int ordinal, L
   } else {
     LShortString amount;
     FormatLedgerAmount(row.amount, amount);
-    identity += "C\n" + std::string(row.date.c_str()) + '\n' + amount.c_str() + '\n' + row.description.c_str() + '\n' +
-                std::to_string(ordinal);
+    identity.append("C\n").append(row.date.c_str()).append("\n").append(amount.c_str()).append("\n");
+    identity.append(row.description.c_str()).append("\n").append(std::to_string(ordinal));
   }
   char digest[33];
   LMd5String(identity.data(), static_cast<int>(identity.size()), digest);
@@ -59,7 +59,7 @@ void LineKey(const char* account, const LStatementImportRow& row, int ordinal, L
 void RowName(const LProfile& business, const LStatementImportRow& row, std::string& out) {
   LShortString amount;
   business.FormatMoney(row.amount, amount);
-  out = std::string(row.date.c_str()) + " " + row.description.c_str() + " " + amount.c_str();
+  out.assign(row.date.c_str()).append(" ").append(row.description.c_str()).append(" ").append(amount.c_str());
 }
 
 }  // namespace
@@ -157,8 +157,9 @@ LOperationOutcome ImportStatementRows(LProfile& business, const char* accountDes
     check.AddLine(plan.allocation, row.description.c_str(), -row.amount, userName, "", "");
     LShortString error;
     if (plan.allocation.IsEmpty() || !LCheckLedgerTransaction(business.DataFolder(), check, error)) {
-      std::string text = "The line \"" + std::string(row.description.c_str()) + "\" cannot be posted: " +
-                         (plan.allocation.IsEmpty() ? "it has no allocation account." : error.c_str());
+      std::string text = "The line \"";
+      text.append(row.description.c_str()).append("\" cannot be posted: ");
+      text.append(plan.allocation.IsEmpty() ? "it has no allocation account." : error.c_str());
       return LOperationOutcome::Refused(kImportListControl, "Allocation", text.c_str());
     }
     LineKey(account, row, ordinal, plan.key);
@@ -258,7 +259,7 @@ bool ReadTransactionsXmlFile(const LProfile& business, const char* path, const c
   LBlockingWaitHandler wait;
   LShortString message;
   const int loaded = LLoadXmlFile(root, wait, path, message);
-  std::string cause;
+  const char* cause = nullptr;  // why the file is refused; "" for a file without transactions
   if (loaded != 0 || !message.IsEmpty()) {
     // The reader's own message says what is wrong with the file.
     error.AssignText(message.IsEmpty() ? "The file cannot be read." : message.c_str());
@@ -270,7 +271,7 @@ bool ReadTransactionsXmlFile(const LProfile& business, const char* path, const c
   LXmlElement* transactions =
       !top ? nullptr : strcmp(top->Name(), "transactions") == 0 ? top : top->FindChild("transactions");
   if (transactions) {
-    for (LXmlElement* node = transactions->FirstChild(); node && cause.empty(); node = node->Next()) {
+    for (LXmlElement* node = transactions->FirstChild(); node && !cause; node = node->Next()) {
       if (node->IsText() || strcmp(node->Name(), "transaction") != 0) continue;
       LCashTransactionValues values;
       LShortString text;
@@ -298,14 +299,12 @@ bool ReadTransactionsXmlFile(const LProfile& business, const char* path, const c
       business.FormatMoney(amount, values.amount);
       presets.push_back(values);
     }
-    if (!cause.empty()) presets.clear();
   } else {
-    cause = " ";
+    cause = "";
   }
-  if (cause.empty()) return true;
-  if (cause == " ") cause.clear();
+  if (!cause) return true;
   presets.clear();
   error.AssignText("You tried to import transactions, but there are errors in the file:\n\r");
-  error.Append(cause.c_str());
+  error.Append(cause);
   return false;
 }

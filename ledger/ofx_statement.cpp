@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <set>
+#include <functional>
+#include <memory>
 
 #include "business/ledger/bank_statement.h"
 #include "business/ledger/ledger_files.h"
@@ -78,34 +80,27 @@ uint32_t LOfxDocument::InternName(std::string_view name) {
   return static_cast<uint32_t>(m_names.size() - 1);
 }
 
-std::string_view LOfxDocument::TextOf(uint32_t index) const {
-  const Node& node = m_nodes[index];
-  if (!node.isText) return {};
-  return std::string_view(m_text).substr(node.textOffset, node.textLength);
-}
-
 std::string_view LOfxDocument::ElementText(uint32_t index) const {
   const Node& node = m_nodes[index];
-  if (node.isText) return TextOf(index);
-  return node.firstChild && m_nodes[node.firstChild].isText ? TextOf(node.firstChild) : std::string_view();
+  return std::string_view(m_text).substr(node.textOffset, node.textLength);
 }
 
 uint32_t LOfxDocument::FindChild(uint32_t parent, std::string_view name) const {
   for (uint32_t child = m_nodes[parent].firstChild; child; child = m_nodes[child].next)
-    if (!m_nodes[child].isText && m_names[m_nodes[child].name] == name) return child;
+    if (m_nodes[child].name != 0 && m_names[m_nodes[child].name] == name) return child;
   return 0;
 }
 
 uint32_t LOfxDocument::NextNamed(uint32_t node) const {
   const uint32_t name = m_nodes[node].name;
   for (uint32_t sibling = m_nodes[node].next; sibling; sibling = m_nodes[sibling].next)
-    if (!m_nodes[sibling].isText && m_nodes[sibling].name == name) return sibling;
+    if (m_nodes[sibling].name == name) return sibling;
   return 0;
 }
 
 const std::string* LOfxDocument::Attribute(uint32_t index, std::string_view name) const {
-  for (uint32_t a = m_nodes[index].firstAttribute; a; a = m_attributes[a - 1].next)
-    if (m_names[m_attributes[a - 1].name] == name) return &m_attributes[a - 1].value;
+  for (const AttributeEntry& a : m_attributes)
+    if (a.node == index && m_names[a.name] == name) return &a.value;
   return nullptr;
 }
 
@@ -115,34 +110,60 @@ class LOfxParser {
  public:
   LOfxParser(LOfxDocument& document, std::string_view text, LShortString& error)
       : m_doc(document), m_text(text.substr(0, std::min(text.size(), text.find('\0')))), m_error(error) {}
+  LOfxParser(LOfxDocument& document, const LOfxDocument::Source& source, LShortString& error)
+      : m_doc(document), m_source(&source), m_error(error) {}
 
   void Run();
 
  private:
   struct Open {
     uint32_t node;
+    uint32_t lastChild;
     bool holdsText;
+    uint32_t textStart;  // the size of the text pool when the element was opened
+  };
+  // A point of the input as a line and a column; lastBreak is a line break that a following
+  // break of the other kind joins into one.
+  struct Where {
+    int line = 1;
+    int column = 1;
+    char lastBreak = 0;
   };
 
-  bool AtEnd() const { return m_pos >= m_text.size(); }
-  char Peek() const { return AtEnd() ? '\0' : m_text[m_pos]; }
+  // Makes n bytes from m_pos readable when the input holds them; false when it ends before.
+  bool Have(size_t n) { return m_pos + n <= m_text.size() || Refill(n); }
+  bool Refill(size_t n);
+  static void Count(Where& where, std::string_view text);
+  bool AtEnd() { return !Have(1); }
+  char Peek() { return AtEnd() ? '\0' : m_text[m_pos]; }
   // Consumes one byte, a CR LF or LF CR pair as one line break.
   char Take();
   void Error(const char* message);
   void Entity(std::string& out);
   // Reads a token; returns the byte that stopped it (consumed), 0 at the end of the text.
   char Token(std::string& out);
-  void AddChild(uint32_t parent, uint32_t child);
+  // Appends child to the innermost open element.
+  void AddChild(uint32_t child);
   void FlushText();
   void StartTag();
   void EndTag();
+  // Closes the open elements down to depth open ones, compacting those the document trims.
+  void CloseTo(size_t depth);
+  void Trim(const Open& element);
 
   LOfxDocument& m_doc;
+  const LOfxDocument::Source* m_source = nullptr;
+  std::string m_buffer;  // the read part of a source's input not yet passed over
+  bool m_ended = false;  // the source has given all it holds
+  Where m_where;         // the point of m_text's first byte
   std::string_view m_text;
   LShortString& m_error;
   size_t m_pos = 0;
   std::vector<Open> m_open;
   std::string m_pending;
+  std::string m_name;       // the tag name being read
+  std::string m_attribute;  // an attribute being read
+  std::string m_value;
   bool m_stop = false;
 };
 
@@ -157,21 +178,51 @@ char LOfxParser::Take() {
   return c;
 }
 
-void LOfxParser::Error(const char* message) {
-  if (!m_error.IsEmpty()) return;
-  // The position is worked out only for the first error, from the start of the text.
-  int line = 1, column = 1;
-  for (size_t i = 0; i < m_pos && i < m_text.size(); ++i) {
-    const char c = m_text[i];
-    if (c == '\r' || c == '\n') {
-      if (i + 1 < m_pos && (m_text[i + 1] == '\r' || m_text[i + 1] == '\n') && m_text[i + 1] != c) ++i;
-      ++line;
-      column = 1;
-    } else {
-      ++column;
+bool LOfxParser::Refill(size_t n) {
+  if (!m_source || m_ended) return false;
+  // The bytes passed over are counted into the position and dropped: the buffer holds a piece
+  // of the input, never the whole of it.
+  const size_t passed = std::min(m_pos, m_buffer.size());
+  Count(m_where, std::string_view(m_buffer).substr(0, passed));
+  m_buffer.erase(0, passed);
+  m_pos -= passed;
+  while (m_pos + n > m_buffer.size() && !m_ended) {
+    const size_t before = m_buffer.size();
+    if (!(*m_source)(m_buffer)) m_ended = true;
+    // A zero byte ends the text.
+    const size_t zero = m_buffer.find('\0', before);
+    if (zero != std::string::npos) {
+      m_buffer.resize(zero);
+      m_ended = true;
     }
   }
-  LFormatShortText(m_error, "Ln %d, Col %d: %s", line, column, message);
+  m_text = m_buffer;
+  return m_pos + n <= m_text.size();
+}
+
+void LOfxParser::Count(Where& where, std::string_view text) {
+  for (const char c : text) {
+    if (c == '\r' || c == '\n') {
+      if (where.lastBreak && where.lastBreak != c) {
+        where.lastBreak = 0;
+        continue;
+      }
+      ++where.line;
+      where.column = 1;
+      where.lastBreak = c;
+    } else {
+      ++where.column;
+      where.lastBreak = 0;
+    }
+  }
+}
+
+void LOfxParser::Error(const char* message) {
+  if (!m_error.IsEmpty()) return;
+  // The position is worked out only for the first error.
+  Where where = m_where;
+  Count(where, m_text.substr(0, std::min(m_pos, m_text.size())));
+  LFormatShortText(m_error, "Ln %d, Col %d: %s", where.line, where.column, message);
 }
 
 void LOfxParser::Entity(std::string& out) {
@@ -254,23 +305,30 @@ char LOfxParser::Token(std::string& out) {
   }
 }
 
-void LOfxParser::AddChild(uint32_t parent, uint32_t child) {
-  LOfxDocument::Node& p = m_doc.m_nodes[parent];
-  if (p.lastChild) m_doc.m_nodes[p.lastChild].next = child;
-  else p.firstChild = child;
-  m_doc.m_nodes[parent].lastChild = child;
+void LOfxParser::AddChild(uint32_t child) {
+  Open& open = m_open.back();
+  if (open.lastChild) m_doc.m_nodes[open.lastChild].next = child;
+  else m_doc.m_nodes[open.node].firstChild = child;
+  open.lastChild = child;
 }
 
 void LOfxParser::FlushText() {
   const std::string_view text = Trimmed(m_pending);
   if (!text.empty() && m_doc.m_text.size() + text.size() < UINT32_MAX) {
-    LOfxDocument::Node node;
-    node.isText = true;
-    node.textOffset = static_cast<uint32_t>(m_doc.m_text.size());
-    node.textLength = static_cast<uint32_t>(text.size());
+    const uint32_t offset = static_cast<uint32_t>(m_doc.m_text.size());
     m_doc.m_text.append(text);
-    m_doc.m_nodes.push_back(node);
-    AddChild(m_open.back().node, static_cast<uint32_t>(m_doc.m_nodes.size() - 1));
+    Open& open = m_open.back();
+    if (open.lastChild == 0 && !open.holdsText) {
+      // The element's own text, kept in the element.
+      m_doc.m_nodes[open.node].textOffset = offset;
+      m_doc.m_nodes[open.node].textLength = static_cast<uint32_t>(text.size());
+    } else {
+      LOfxDocument::Node node;
+      node.textOffset = offset;
+      node.textLength = static_cast<uint32_t>(text.size());
+      m_doc.m_nodes.push_back(node);
+      AddChild(static_cast<uint32_t>(m_doc.m_nodes.size() - 1));
+    }
     m_open.back().holdsText = true;
   }
   m_pending.clear();
@@ -278,12 +336,12 @@ void LOfxParser::FlushText() {
 
 void LOfxParser::EndTag() {
   ++m_pos;  // the '/'
-  std::string name;
+  std::string& name = m_name;
   char stop = Token(name);
   while (stop != '>' && !AtEnd()) stop = Take();
   if (stop != '>') Error("An end tag does not have a closing '>'");
   if (name.empty()) {
-    if (m_open.size() > 1) m_open.pop_back();
+    if (m_open.size() > 1) CloseTo(m_open.size() - 1);
     return;
   }
   // The end tag closes the innermost open element of its name and every element opened inside
@@ -291,34 +349,43 @@ void LOfxParser::EndTag() {
   // element is passed over.
   for (size_t i = m_open.size(); i-- > 1;) {
     if (m_doc.NameOf(m_open[i].node) == name) {
-      m_open.resize(i);
+      CloseTo(i);
       return;
     }
   }
 }
 
 void LOfxParser::StartTag() {
-  std::string name;
+  std::string& name = m_name;
   char stop = Token(name);
   if (name.empty()) {
     // "<>", "< X": not a tag; the element ends, as the grammar says of an empty name.
-    if (m_open.size() > 1) m_open.pop_back();
+    if (m_open.size() > 1) CloseTo(m_open.size() - 1);
     return;
   }
   const bool declaration = name[0] == '!' || name[0] == '?';
   if (declaration && name.compare(0, 3, "!--") == 0) {
     // A comment runs to "-->", whatever it holds.
-    const size_t close = m_text.find("-->", m_pos - 1);
-    m_pos = close == std::string_view::npos ? m_text.size() : close + 3;
-    return;
+    // (The byte that ended the name is never a '-', so the search starts after it.)
+    for (;;) {
+      const size_t close = m_text.find("-->", m_pos);
+      if (close != std::string_view::npos) {
+        m_pos = close + 3;
+        return;
+      }
+      m_pos = std::max(m_pos, m_text.size() >= 2 ? m_text.size() - 2 : 0);
+      if (!Have(3)) {
+        m_pos = m_text.size();
+        return;
+      }
+    }
   }
   LOfxDocument::Node node;
   node.name = m_doc.InternName(name);
   m_doc.m_nodes.push_back(node);
   const uint32_t index = static_cast<uint32_t>(m_doc.m_nodes.size() - 1);
-  AddChild(m_open.back().node, index);
+  AddChild(index);
   bool selfClosing = false;
-  uint32_t lastAttribute = 0;
   while (stop != '>') {
     if (stop == '\0') {
       LShortString message;
@@ -331,16 +398,10 @@ void LOfxParser::StartTag() {
       stop = Take();
       continue;
     }
-    std::string attribute, value;
-    stop = Token(attribute);
-    if (stop == '=') stop = Token(value);
-    if (!attribute.empty() && !declaration) {
-      m_doc.m_attributes.push_back({m_doc.InternName(attribute), value, 0});
-      const uint32_t added = static_cast<uint32_t>(m_doc.m_attributes.size());
-      if (lastAttribute) m_doc.m_attributes[lastAttribute - 1].next = added;
-      else m_doc.m_nodes[index].firstAttribute = added;
-      lastAttribute = added;
-    }
+    m_value.clear();
+    stop = Token(m_attribute);
+    if (stop == '=') stop = Token(m_value);
+    if (!m_attribute.empty() && !declaration) m_doc.m_attributes.push_back({index, m_doc.InternName(m_attribute), m_value});
   }
   if (selfClosing || declaration) return;
   if (m_open.size() > static_cast<size_t>(kOfxMaxDepth)) {
@@ -350,11 +411,61 @@ void LOfxParser::StartTag() {
     m_stop = true;
     return;
   }
-  m_open.push_back({index, false});
+  m_open.push_back({index, 0, false, static_cast<uint32_t>(m_doc.m_text.size())});
+}
+
+void LOfxParser::CloseTo(size_t depth) {
+  while (m_open.size() > depth) {
+    if (m_doc.m_trimName && m_doc.m_nodes[m_open.back().node].name == m_doc.m_trimName) Trim(m_open.back());
+    m_open.pop_back();
+  }
+}
+
+void LOfxParser::Trim(const Open& element) {
+  // The element is the newest open one: its subtree is the tail of the nodes, of the text pool
+  // and of the attributes. The first child of each kept name, with its own text, replaces it.
+  std::vector<LOfxDocument::Node>& nodes = m_doc.m_nodes;
+  std::string& pool = m_doc.m_text;
+  const uint32_t index = element.node;
+  std::string kept(m_doc.ElementText(index));
+  const size_t ownLength = kept.size();
+  std::vector<LOfxDocument::Node> leaves;
+  for (uint32_t child = nodes[index].firstChild; child; child = nodes[child].next) {
+    const LOfxDocument::Node& node = nodes[child];
+    if (node.name == 0 || std::find(m_doc.m_trimKeep.begin(), m_doc.m_trimKeep.end(), node.name) == m_doc.m_trimKeep.end())
+      continue;
+    if (std::any_of(leaves.begin(), leaves.end(), [&](const LOfxDocument::Node& l) { return l.name == node.name; }))
+      continue;
+    LOfxDocument::Node leaf;
+    leaf.name = node.name;
+    leaf.textOffset = static_cast<uint32_t>(kept.size());
+    leaf.textLength = node.textLength;
+    kept.append(m_doc.ElementText(child));
+    leaves.push_back(leaf);
+  }
+  nodes.resize(index + 1);
+  while (!m_doc.m_attributes.empty() && m_doc.m_attributes.back().node > index) m_doc.m_attributes.pop_back();
+  pool.resize(element.textStart);
+  const uint32_t base = element.textStart;
+  pool.append(kept);
+  nodes[index].firstChild = 0;
+  if (ownLength) nodes[index].textOffset = base;
+  uint32_t previous = 0;
+  for (LOfxDocument::Node leaf : leaves) {
+    leaf.textOffset += base;
+    nodes.push_back(leaf);
+    const uint32_t at = static_cast<uint32_t>(nodes.size() - 1);
+    if (previous) nodes[previous].next = at;
+    else nodes[index].firstChild = at;
+    previous = at;
+  }
 }
 
 void LOfxParser::Run() {
-  m_open.push_back({0, false});
+  m_open.push_back({0, 0, false, 0});
+  // Every node begins at a '<' (or holds text after one): reserving that many avoids the copies
+  // and the spare capacity of a growing array. (A source's input is not all at hand.)
+  if (!m_source) m_doc.m_nodes.reserve(static_cast<size_t>(std::count(m_text.begin(), m_text.end(), '<')) + 1);
   while (!AtEnd() && !m_stop) {
     const char c = Peek();
     if (c == '\r' || c == '\n') {
@@ -370,12 +481,12 @@ void LOfxParser::Run() {
       if (m_pending.size() < kTextMaxBytes) m_pending += decoded;
     } else if (c == '<') {
       FlushText();
-      if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '/') {
+      if (Have(2) && m_text[m_pos + 1] == '/') {
         ++m_pos;
         EndTag();
       } else if (m_open.size() > 1 && m_open.back().holdsText) {
         // An element that holds text ends at the next start tag (a leaf of the SGML form).
-        m_open.pop_back();
+        CloseTo(m_open.size() - 1);
       } else {
         ++m_pos;
         StartTag();
@@ -388,13 +499,32 @@ void LOfxParser::Run() {
   if (!m_stop) FlushText();
 }
 
-void LOfxDocument::Parse(std::string_view text, LShortString& error) {
-  error.Clear();
+void LOfxDocument::Clear() {
   m_nodes.assign(1, Node());
   m_names.assign(1, std::string());
   m_attributes.clear();
   m_text.clear();
+  m_trimName = m_trimmed.empty() ? 0 : InternName(m_trimmed);
+  m_trimKeep.clear();
+  for (const std::string& leaf : m_trimLeaves) m_trimKeep.push_back(InternName(leaf));
+}
+
+void LOfxDocument::TrimElements(std::string_view element, std::vector<std::string> leaves) {
+  m_trimmed = element;
+  m_trimLeaves = std::move(leaves);
+}
+
+void LOfxDocument::Parse(std::string_view text, LShortString& error) {
+  error.Clear();
+  Clear();
   LOfxParser parser(*this, text, error);
+  parser.Run();
+}
+
+void LOfxDocument::Parse(const Source& source, LShortString& error) {
+  error.Clear();
+  Clear();
+  LOfxParser parser(*this, source, error);
   parser.Run();
 }
 
@@ -559,13 +689,22 @@ std::string_view Leaf(const LOfxDocument& doc, uint32_t element, std::string_vie
 
 }  // namespace
 
-void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStatement& statement,
-                           LShortString& error) {
-  error.Clear();
-  if (bytes.size() >= 3 && memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) bytes.remove_prefix(3);
+namespace {
+
+// What the header of a file says: where the body starts and its character set.
+struct LOfxHeader {
+  size_t body = 0;
+  bool ended = false;  // the header ended within the bytes looked at
+  LCharset set = LCharset::kUtf8OrWindows1252;
+  std::string unknown;  // the name of a character set that cannot be read
+};
+
+// Reads the header of bytes (the file's start, after a byte order mark).
+void ReadHeader(std::string_view bytes, LOfxHeader& header) {
   // The header: lines up to an empty one, one that holds "<OFX>", or the end.
   std::string encoding, charset;
-  size_t pos = 0, body = bytes.size();
+  size_t pos = 0;
+  header.body = bytes.size();
   while (pos < bytes.size()) {
     size_t end = pos;
     while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
@@ -576,11 +715,14 @@ void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStat
       if (next < bytes.size() && (bytes[next] == '\r' || bytes[next] == '\n') && bytes[next] != c) ++next;
     }
     if (line.find("<OFX>") != std::string_view::npos) {
-      body = pos;
+      header.body = pos;
+      header.ended = true;
       break;
     }
     if (line.empty()) {
-      body = next;
+      header.body = next;
+      // A line break cut by the end of the bytes may still pair with the next byte.
+      header.ended = next < bytes.size();
       break;
     }
     const size_t colon = line.find(':');
@@ -591,53 +733,99 @@ void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStat
     }
     pos = next;
   }
-  std::string_view raw = bytes.substr(std::min(body, bytes.size()));
-  if (raw.size() <= 5) {
-    error.Assign(kErrorReading);
-    return;
-  }
-
   // The character set: the XML declaration's, else the header's ENCODING and CHARSET.
-  LCharset set = LCharset::kUtf8OrWindows1252;
-  const std::string declared = XmlDeclaredEncoding(bytes.substr(0, std::min<size_t>(bytes.size(), body + 4096)));
-  std::string unknown;
+  const std::string declared =
+      XmlDeclaredEncoding(bytes.substr(0, std::min<size_t>(bytes.size(), header.body + 4096)));
+  std::string& unknown = header.unknown;
   if (!declared.empty()) {
-    set = CharsetOfName(declared);
-    if (set == LCharset::kUnknown) unknown = declared;
+    header.set = CharsetOfName(declared);
+    if (header.set == LCharset::kUnknown) unknown = declared;
   } else if (!encoding.empty() && encoding != "USASCII" && encoding != "US-ASCII") {
-    set = CharsetOfName(encoding);
-    if (set != LCharset::kUtf8) unknown = encoding;
+    header.set = CharsetOfName(encoding);
+    if (header.set != LCharset::kUtf8) unknown = encoding;
   } else if (!charset.empty() && charset != "NONE") {
-    set = CharsetOfName(charset);
-    if (set == LCharset::kUnknown) unknown = charset;
+    header.set = CharsetOfName(charset);
+    if (header.set == LCharset::kUnknown) unknown = charset;
   }
-  if (!unknown.empty()) {
+}
+
+// False with a message when the body is too short to be a statement or is written in a
+// character set that cannot be read.
+bool BodyReadable(const LOfxHeader& header, size_t length, LShortString& error) {
+  if (length <= 5) {
+    error.Assign(kErrorReading);
+    return false;
+  }
+  if (!header.unknown.empty()) {
     LFormatShortText(error, "The OFX file is written in the character set %s, which cannot be read.",
-                     unknown.substr(0, 64).c_str());
-    return;
+                     header.unknown.substr(0, 64).c_str());
+    return false;
   }
-  const bool validUtf8 = LIsValidUtf8(raw.data(), raw.size());
+  return true;
+}
+
+constexpr const char* kNotUtf8 = "The OFX file says it is UTF-8 text but holds bytes that are not.";
+
+// Whether the body is read as Windows-1252 or ISO-8859-1 bytes rather than as UTF-8; false with a
+// message when it says it is UTF-8 and is not.
+bool ConvertsBody(LCharset set, bool ascii, bool validUtf8, LShortString& error) {
   if (set == LCharset::kUtf8 && !validUtf8) {
-    error.Assign("The OFX file says it is UTF-8 text but holds bytes that are not.");
-    return;
+    error.Assign(kNotUtf8);
+    return false;
   }
-  LLongString converted;
-  if (set == LCharset::kWindows1252 || set == LCharset::kLatin1 || (set == LCharset::kUtf8OrWindows1252 && !validUtf8)) {
-    LAssignLatin1(converted, raw, set != LCharset::kLatin1);
-    raw = converted.View();
+  return !ascii && (set == LCharset::kWindows1252 || set == LCharset::kLatin1 ||
+                    (set == LCharset::kUtf8OrWindows1252 && !validUtf8));
+}
+
+bool IsAscii(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Checks UTF-8 fed in pieces: a sequence cut by the end of a piece is held for the next one.
+class LUtf8Check {
+ public:
+  void Feed(std::string_view piece) {
+    m_ascii = m_ascii && IsAscii(piece);
+    if (!m_valid) return;
+    std::string joined;
+    if (!m_carry.empty()) {
+      joined = m_carry + std::string(piece);
+      piece = joined;
+    }
+    const size_t cut = CompleteLength(piece);
+    m_valid = LIsValidUtf8(piece.data(), cut);
+    m_carry.assign(piece.substr(cut));
+  }
+  bool Valid() const { return m_valid && m_carry.empty(); }
+  bool Ascii() const { return m_ascii; }
+
+ private:
+  // The length of text without a multi-byte sequence cut short at its end.
+  static size_t CompleteLength(std::string_view text) {
+    for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+      const unsigned char b = static_cast<unsigned char>(text[text.size() - back]);
+      if ((b & 0xC0) == 0x80) continue;
+      const size_t needed = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      return needed > back ? text.size() - back : text.size();
+    }
+    return text.size();
   }
 
-  LOfxDocument doc;
-  doc.Parse(raw, error);
+  std::string m_carry;
+  bool m_valid = true;
+  bool m_ascii = true;
+};
+
+// Takes the account, the balance and the lines out of a parsed document.
+void TakeStatement(int currencyDigits, const LOfxDocument& doc, LBankStatement& statement, LShortString& error) {
   const uint32_t ofx = doc.FindChild(0, "OFX");
   if (!ofx) {
     SetMessage(error, kErrorReading);
     return;
   }
 
-  std::set<std::string> ids;
   for (uint32_t set = doc.At(ofx).firstChild; set; set = doc.At(set).next) {
-    if (doc.At(set).isText) continue;
+    if (doc.IsText(set)) continue;
     const std::string_view name = doc.NameOf(set);
     const char *transactions, *response, *accountName;
     if (name.compare(0, 11, "BANKMSGSRSV") == 0) {
@@ -685,10 +873,6 @@ void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStat
                          std::string(amountText.substr(0, 64)).c_str());
         return;
       }
-      if (!id.empty() && !ids.insert(id).second) {
-        LFormatShortText(error, "The transaction identifier %s appears twice in the statement.", id.substr(0, 64).c_str());
-        return;
-      }
       std::string description(Leaf(doc, txn, "NAME"));
       const std::string_view memo = Leaf(doc, txn, "MEMO");
       if (description.empty()) description = memo;
@@ -700,8 +884,117 @@ void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStat
       statement.AddLine(date.c_str(), id.c_str(), description.c_str(), amount);
     }
   }
+  // A transaction identifier names one line: a repeated one makes the file unfit to import.
+  std::vector<const std::string*> ids;
+  for (const LBankStatementLine* line = statement.lines; line; line = line->next)
+    if (!line->id.empty()) ids.push_back(&line->id);
+  std::stable_sort(ids.begin(), ids.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+  for (size_t i = 1; i < ids.size(); ++i) {
+    if (*ids[i] == *ids[i - 1]) {
+      LFormatShortText(error, "The transaction identifier %s appears twice in the statement.",
+                       ids[i]->substr(0, 64).c_str());
+      return;
+    }
+  }
 }
 
+// The leaves a statement line is made of; the rest of a transaction is dropped as it closes.
+void TrimTransactions(LOfxDocument& doc) {
+  doc.TrimElements("STMTTRN", {"DTPOSTED", "TRNAMT", "FITID", "NAME", "MEMO"});
+}
+
+void ReadStatement(int currencyDigits, std::string_view bytes, LBankStatement& statement, LShortString& error) {
+  error.Clear();
+  if (bytes.size() >= 3 && memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) bytes.remove_prefix(3);
+  LOfxHeader header;
+  ReadHeader(bytes, header);
+  std::string_view raw = bytes.substr(std::min(header.body, bytes.size()));
+  if (!BodyReadable(header, raw.size(), error)) return;
+  const bool convert = ConvertsBody(header.set, IsAscii(raw), LIsValidUtf8(raw.data(), raw.size()), error);
+  if (!error.IsEmpty()) return;
+  LLongString converted;
+  if (convert) {
+    LAssignLatin1(converted, raw, header.set != LCharset::kLatin1);
+    raw = converted.View();
+  }
+  LOfxDocument doc;
+  TrimTransactions(doc);
+  doc.Parse(raw, error);
+  TakeStatement(currencyDigits, doc, statement, error);
+}
+
+}  // namespace
+
+void ReadOfxStatementBytes(int currencyDigits, std::string_view bytes, LBankStatement& statement,
+                           LShortString& error) {
+  ReadStatement(currencyDigits, bytes, statement, error);
+}
+
+namespace {
+
+// Reads up to length bytes of fd from offset into out (replacing it); the count read.
+size_t ReadAt(int fd, uint64_t offset, size_t length, std::string& out) {
+  out.resize(length);
+  size_t have = 0;
+  while (have < length) {
+    const ssize_t n = pread(fd, out.data() + have, length - have, static_cast<off_t>(offset + have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    have += static_cast<size_t>(n);
+  }
+  out.resize(have);
+  return have;
+}
+
+// The file is read in pieces of this size; a header must end within the first piece for the
+// body to be read piece by piece, else the file is read whole.
+constexpr size_t kOfxPieceBytes = 256u << 10;
+
+void ReadStatementFile(int currencyDigits, int fd, uint64_t size, LBankStatement& statement, LShortString& error) {
+  std::string piece;
+  ReadAt(fd, 0, static_cast<size_t>(std::min<uint64_t>(size, kOfxPieceBytes)), piece);
+  std::string_view start = piece;
+  const size_t bom = start.size() >= 3 && memcmp(start.data(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  start.remove_prefix(bom);
+  LOfxHeader header;
+  ReadHeader(start, header);
+  const bool whole = piece.size() >= size;
+  if (!whole && (!header.ended || header.body + 4096 > start.size())) {
+    std::string bytes;
+    ReadAt(fd, 0, static_cast<size_t>(size), bytes);
+    ReadStatement(currencyDigits, bytes, statement, error);
+    return;
+  }
+  const uint64_t body = bom + header.body;
+  if (!BodyReadable(header, static_cast<size_t>(size - std::min(body, size)), error)) return;
+
+  // The character set decides how every byte is read, so the body is checked once through.
+  LUtf8Check check;
+  for (uint64_t at = body; ReadAt(fd, at, kOfxPieceBytes, piece) > 0; at += piece.size()) check.Feed(piece);
+  const bool convert = ConvertsBody(header.set, check.Ascii(), check.Valid(), error);
+  if (!error.IsEmpty()) return;
+
+  uint64_t at = body;
+  LLongString converted;
+  const LOfxDocument::Source source = [&](std::string& out) {
+    if (ReadAt(fd, at, kOfxPieceBytes, piece) == 0) return false;
+    at += piece.size();
+    if (convert) {
+      LAssignLatin1(converted, piece, header.set != LCharset::kLatin1);
+      out.append(converted.View());
+    } else {
+      out.append(piece);
+    }
+    return true;
+  };
+  LOfxDocument doc;
+  TrimTransactions(doc);
+  doc.Parse(source, error);
+  std::string().swap(piece);
+  TakeStatement(currencyDigits, doc, statement, error);
+}
+
+}  // namespace
 void ReadOfxStatement(int currencyDigits, const char* path, LBankStatement& statement, LShortString& error) {
   error.Clear();
   if (!path || !*path) {
@@ -721,15 +1014,6 @@ void ReadOfxStatement(int currencyDigits, const char* path, LBankStatement& stat
                      static_cast<int>(kOfxMaxFileBytes >> 20));
     return;
   }
-  std::string bytes(static_cast<size_t>(info.st_size), '\0');
-  size_t have = 0;
-  while (have < bytes.size()) {
-    const ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    have += static_cast<size_t>(n);
-  }
+  ReadStatementFile(currencyDigits, fd, static_cast<uint64_t>(info.st_size), statement, error);
   close(fd);
-  bytes.resize(have);
-  ReadOfxStatementBytes(currencyDigits, bytes, statement, error);
 }

@@ -6,7 +6,7 @@
 //
 // The files come from outside. The reader refuses a file over kOfxMaxFileBytes before reading
 // it, converts the body from the character set its header or XML declaration names (UTF-8,
-// US-ASCII, Windows-1252, ISO-8859-1; any other one is refused), and parses it from memory without
+// US-ASCII, Windows-1252, ISO-8859-1; any other one is refused), and parses it in pieces without
 // recursion, refusing nesting deeper than kOfxMaxDepth. Amounts are read as decimal text into
 // 64-bit minor units (out of range is an error, never a wrapped number); dates must be real dates.
 // A file with any markup error, unreadable amount or date, or a repeated transaction identifier
@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,28 +32,38 @@ inline constexpr int kOfxMaxDepth = 64;
 // per element beside its text.
 class LOfxDocument {
  public:
+  // 20 bytes a node. An element's own text (the leaf's value) is kept in the element; only text
+  // that follows a child element becomes a text node of its own.
   struct Node {
-    uint32_t name = 0;          // index into the name table; 0 for a text node
+    uint32_t name = 0;          // index into the name table; 0 for a text node and the root
     uint32_t firstChild = 0;    // 0: none (the root is node 0 and never anyone's child)
-    uint32_t lastChild = 0;
     uint32_t next = 0;
-    uint32_t textOffset = 0;    // a text node's text in the text pool
+    uint32_t textOffset = 0;    // the node's text in the text pool
     uint32_t textLength = 0;
-    uint32_t firstAttribute = 0;  // 1-based index into the attributes; 0: none
-    bool isText = false;
   };
 
+  // Appends the next piece of the input to the string; false when the input has ended (what it
+  // appended then is still read).
+  using Source = std::function<bool(std::string&)>;
+
   LOfxDocument();
+
+  // From the next parse on, every element of the name keeps, as it closes, only its own text and
+  // the first child element of each of the leaf names, with that child's own text: a long list
+  // of such elements costs a few nodes each, whatever else they hold.
+  void TrimElements(std::string_view element, std::vector<std::string> leaves);
 
   // Parses text (UTF-8; a zero byte ends it) into the tree, replacing what it held. The first
   // markup error is left in error as "Ln %d, Col %d: ..." (error is emptied first); parsing goes
   // on after an error, except past kOfxMaxDepth, where it stops.
   void Parse(std::string_view text, LShortString& error);
+  // The same for the pieces of a source, read as the parser needs them: a piece at a time is held.
+  void Parse(const Source& source, LShortString& error);
 
   const Node& At(uint32_t index) const { return m_nodes[index]; }
+  bool IsText(uint32_t index) const { return index != 0 && m_nodes[index].name == 0; }
   std::string_view NameOf(uint32_t index) const { return m_names[m_nodes[index].name]; }
-  std::string_view TextOf(uint32_t index) const;
-  // The element's own text: the text of its first child when that is a text node, else empty.
+  // The text of a text node, or the element's own text (empty when it holds none).
   std::string_view ElementText(uint32_t index) const;
   // The first child element of the name (exact bytes), or 0.
   uint32_t FindChild(uint32_t parent, std::string_view name) const;
@@ -65,16 +76,21 @@ class LOfxDocument {
  private:
   friend class LOfxParser;
   struct AttributeEntry {
+    uint32_t node;
     uint32_t name;
     std::string value;
-    uint32_t next;  // 1-based, 0: last
   };
   uint32_t InternName(std::string_view name);
+  void Clear();
 
   std::vector<Node> m_nodes;
   std::vector<std::string> m_names;
   std::vector<AttributeEntry> m_attributes;
   std::string m_text;
+  std::string m_trimmed;
+  std::vector<std::string> m_trimLeaves;
+  uint32_t m_trimName = 0;
+  std::vector<uint32_t> m_trimKeep;
 };
 
 // Iterates over the children of one name: it stands on the first at construction; Next moves to

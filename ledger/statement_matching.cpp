@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/ledger/bank_statement.h"
@@ -78,16 +80,26 @@ bool LReconcileModel::LoadStatement(const LBankStatement& statement) {
   }
   m_statement.clear();
   m_matched = 0;
+  // The ledger rows of each amount, in list order, so a line looks only at rows of its amount.
+  std::unordered_map<int64_t, std::vector<size_t>> byAmount;
+  std::vector<int64_t> days(m_ledger.size());
+  for (size_t i = 0; i < m_ledger.size(); ++i) {
+    byAmount[m_ledger[i].amount].push_back(i);
+    days[i] = DayNumber(m_ledger[i].date);
+  }
   for (const LBankStatementLine* line = statement.lines; line; line = line->next) {
     LReconcileStatementRow row;
     row.date = line->date;
     row.description.Assign(line->description.View());
     row.amount = line->amount;
-    const int64_t day = DayNumber(line->date);
+    const int64_t day = DayNumber(line->date.c_str());
     // Earlier lines take their partners first; a ledger row is matched once.
-    for (LReconcileLedgerRow& entry : m_ledger) {
-      if (entry.ticked || entry.amount != line->amount) continue;
-      const int64_t apart = DayNumber(entry.date) - day;
+    static const std::vector<size_t> kNone;
+    const auto found = byAmount.find(line->amount);
+    for (size_t i : found == byAmount.end() ? kNone : found->second) {
+      LReconcileLedgerRow& entry = m_ledger[i];
+      if (entry.ticked) continue;
+      const int64_t apart = days[i] - day;
       if (apart < -1 || apart > 1) continue;
       entry.ticked = true;
       entry.colour = LReconcileColour::kGreen;

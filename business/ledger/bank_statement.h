@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "foundation/text/string.h"
 
@@ -16,8 +17,9 @@ struct LBankStatementLine {
   LBankStatementLine& operator=(const LBankStatementLine&) = delete;
 
   LBankStatementLine* next = nullptr;
-  LShortString date;         // YYYY-MM-DD
-  LShortString id;           // the bank's transaction identifier (FITID); empty from a CSV file
+  // Plain strings, not fixed buffers: a statement of 100,000 lines stays small.
+  std::string date;          // YYYY-MM-DD
+  std::string id;            // the bank's transaction identifier (FITID); empty from a CSV file
   LLongString description;   // at most kBankDescriptionMaxBytes bytes
   int64_t amount = 0;        // minor units: deposits positive, payments and charges negative
 };

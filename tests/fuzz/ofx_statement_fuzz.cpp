@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadOfxStatementBytes(digits, bytes, statement, error);
     for (const LBankStatementLine* line = statement.lines; line; line = line->next) {
       LShortString date;
-      if (!LCanonicalLedgerDate(line->date, date) || line->amount > kLedgerMaxAmount || line->amount < -kLedgerMaxAmount)
+      if (!LCanonicalLedgerDate(line->date.c_str(), date) || line->amount > kLedgerMaxAmount || line->amount < -kLedgerMaxAmount)
         abort();
     }
   }

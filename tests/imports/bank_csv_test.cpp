@@ -42,7 +42,7 @@ TEST_F(BankCsvTest, RowsBecomeStatementLinesInReverseOrder) {
     EXPECT_STREQ(line->date.c_str(), e.date);
     EXPECT_STREQ(line->description.c_str(), e.memo);
     EXPECT_EQ(line->amount, e.amount) << e.memo;
-    EXPECT_TRUE(line->id.IsEmpty());
+    EXPECT_TRUE(line->id.empty());
     line = line->next;
   }
   EXPECT_EQ(line, nullptr);

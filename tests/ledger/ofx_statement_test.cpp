@@ -53,6 +53,13 @@ class OfxStatementTest : public ::testing::Test {
     m_balance = statement.ledgerBalance;
     return Lines(statement);
   }
+  std::vector<Line> ReadFile(const std::string& path, std::string* error) {
+    LBankStatement statement;
+    LShortString message;
+    ReadOfxStatement(2, path.c_str(), statement, message);
+    *error = message.c_str();
+    return Lines(statement);
+  }
   std::string m_folder, m_account;
   int64_t m_balance = 0;
 };
@@ -229,6 +236,11 @@ TEST_F(OfxStatementTest, HostileFilesGiveAMessage) {
     std::string error;
     const auto lines = Read(c.bytes, &error);
     EXPECT_EQ(error.compare(0, strlen(c.message), c.message), 0) << c.what << ": " << error;
+    // The file, read in pieces, gives the same message and lines as its bytes in memory.
+    std::string fileError;
+    const auto fileLines = ReadFile(Write("hostile.ofx", c.bytes), &fileError);
+    EXPECT_EQ(fileError, error) << c.what;
+    EXPECT_EQ(fileLines.size(), lines.size()) << c.what;
     if (*c.message == 0 && std::string(c.what) == "a 20 MB field") {
       ASSERT_EQ(lines.size(), 1u);
       EXPECT_EQ(lines[0].description.size(), 259u);  // the cell keeps 259 bytes
@@ -256,6 +268,55 @@ TEST_F(OfxStatementTest, TheFileIsReadFromItsPathWithinLimits) {
   ReadOfxStatement(2, Write("a.ofx", Sgml({{"20240302", "-45.00", "A1", "SHOP", ""}})).c_str(), statement, error);
   EXPECT_STREQ(error.c_str(), "");
   EXPECT_EQ(statement.LineCount(), 1u);
+}
+
+// A file of many pieces: UTF-8 characters, a comment and an element cut by the ends of pieces, a
+// header that ends beyond the first piece, and an error far into the file, each read from the
+// path as from its bytes.
+TEST_F(OfxStatementTest, AFileReadInPiecesReadsAsItsBytes) {
+  std::vector<OfxTxn> txns;
+  std::string name;
+  for (int i = 0; i < 100; ++i) name += "\xC3\xA9";  // é: two bytes, no character set named
+  for (int i = 0; i < 4000; ++i) txns.push_back({"20240302", "-1." + std::to_string(i % 100), "T" + std::to_string(i), name, ""});
+  const std::string header = "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n";
+  std::string plain = Sgml(txns, "1", "0", header);
+  std::string commented = plain;
+  commented.insert(commented.find("<BANKTRANLIST>"), "<!-- " + std::string(600u << 10, '-') + " -->");
+  std::string late = plain;
+  late.replace(late.find("<TRNAMT>-1.0\r\n<FITID>T3000"), 12, "<TRNAMT>1e9\r\n");
+  const std::string longHeader = "OFXHEADER:100\r\n" + std::string(300u << 10, 'X') + ":1\r\n\r\n" + plain.substr(header.size());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t lines;
+  } cases[] = {{"at each shift", plain, 4000}, {"shifted one byte", " " + plain, 4000},
+               {"a comment", commented, 4000}, {"an error far in", late, 0}, {"a long header", longHeader, 4000}};
+  for (const Case& c : cases) {
+    std::string bytesError, fileError;
+    const auto bytesLines = Read(c.bytes, &bytesError);
+    const auto fileLines = ReadFile(Write("pieces.ofx", c.bytes), &fileError);
+    EXPECT_EQ(fileError, bytesError) << c.what;
+    if (c.lines == 0) {
+      EXPECT_EQ(fileError.compare(0, 11, "The amount "), 0) << fileError;
+      continue;
+    }
+    EXPECT_EQ(bytesError, "") << c.what;
+    ASSERT_EQ(fileLines.size(), c.lines) << c.what;
+    ASSERT_EQ(bytesLines.size(), c.lines) << c.what;
+    for (size_t i = 0; i < c.lines; ++i) {
+      ASSERT_EQ(fileLines[i].description, bytesLines[i].description) << c.what << " line " << i;
+      ASSERT_EQ(fileLines[i].amount, bytesLines[i].amount) << c.what << " line " << i;
+    }
+    EXPECT_EQ(fileLines[0].description.substr(0, 2), "\xC3\xA9") << c.what;  // read as UTF-8, not converted
+  }
+  // A markup error beyond the first piece is placed by line and column of the whole file.
+  std::string broken = plain;
+  broken.replace(broken.find("<FITID>T3500"), 12, "<FITID>T&x");
+  std::string bytesError, fileError;
+  Read(broken, &bytesError);
+  ReadFile(Write("broken.ofx", broken), &fileError);
+  EXPECT_EQ(bytesError.compare(0, 3, "Ln "), 0) << bytesError;
+  EXPECT_EQ(fileError, bytesError);
 }
 
 // ---- Real programs of the format -----------------------------------------------------------
