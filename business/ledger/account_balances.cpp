@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "business/context/profile.h"
@@ -301,13 +303,21 @@ bool PlanPeriod(const LAccountBalanceRequest& request, PeriodPlan& plan) {
 
 void ReadLedgerRange(LAccountBalanceRequest& request, const char* dataFolder, const char* from, const char* to,
                      const LCurrencyRate& rate) {
+  // Each line finds its account by number at once (the first listed entry of the number, as
+  // AddLedgerAmountToListedAccount finds it), not by a walk along the list.
+  std::unordered_map<std::string, LAccountBalanceEntry*> listed;
+  for (LAccountBalanceEntry* entry = request.m_result; entry; entry = entry->next)
+    listed.emplace(entry->number.c_str(), entry);
   LLedgerReader reader;
   for (bool more = reader.Open(dataFolder, from, to); more; more = reader.Next()) {
     const LLedgerLine& line = reader.Line();
     if (!request.m_accountFilter.IsEmpty() && !(line.account == request.m_accountFilter)) continue;
-    if (!AddLedgerAmountToListedAccount(request.m_result, line.account, Scale(line.amount, rate, request.m_overflowed),
-                                        &request.m_overflowed))
+    const auto found = listed.find(line.account.c_str());
+    const int64_t amount = Scale(line.amount, rate, request.m_overflowed);
+    if (found == listed.end())
       ++request.m_unlistedLines;
+    else
+      AddChecked(found->second->amount, amount, &request.m_overflowed);
   }
   request.m_malformedLines += reader.MalformedLineCount();
   request.m_skippedFiles += reader.SkippedFileCount();
