@@ -94,7 +94,7 @@ TEST_F(PagesTest, ChromiumLogsOnChoosesABusinessChangesThePasswordAndLogsOff) {
            "\"afterLogon\":\"/chooseprofile\"",
            "\"afterChoice\":\"/main\"",
            "\"userTiles\":6",  // the tiles and actions whose pages the service serves
-           "\"userActions\":11",
+           "\"userActions\":12",
            "Current Company Profile: Second Books",
            "\"cookie\":{\"httpOnly\":true,\"sameSite\":\"Lax\",\"path\":\"/\",\"expires\":-1}",
            "\"cookieFromScript\":\"\"",

@@ -11,6 +11,7 @@
 
 #include "foundation/threads/wait_handler.h"
 #include "tests/business/documents/documents_fixture.h"
+#include "tests/business/documents/stock_queue_peek.h"
 
 class LContactsTest : public LDocumentsTest {
  protected:
@@ -37,23 +38,7 @@ class LContactsTest : public LDocumentsTest {
     options.SetString("ClientEnabled", "1");
     ASSERT_TRUE(options.Commit());
   }
-  // The stock queue summed per item, taken off, so each call sees what came since.
-  std::map<std::string, double> TakeStockQueue() {
-    std::map<std::string, double> queued;
-    LShortString folder;
-    if (!LOpenTable(folder, Data(), "SyncItems", "ID")) return queued;
-    std::vector<std::string> keys;
-    LDataRecord record;
-    for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) {
-      LShortString name;
-      record.GetString("Name", "", name);
-      queued[name.c_str()] += record.GetDouble("Qty");
-      keys.emplace_back(record.Key());
-    }
-    record.Reset();
-    for (const std::string& key : keys) (void)LDeleteRecord(folder.c_str(), key.c_str());
-    return queued;
-  }
+  std::map<std::string, double> TakeStockQueue() { return LTestTakeStockQueue(Data()); }
 };
 
 // A waiter that cancels from its n-th Idle question on (0: never) and never really waits.

@@ -10,6 +10,7 @@
 #include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
 #include "tests/business/documents/sales_documents_fixture.h"
+#include "tests/business/documents/stock_queue_peek.h"
 
 namespace {
 
@@ -23,23 +24,8 @@ class ClientStockQueueTest : public LSalesDocumentsTest {
     SetMisc("Options", "ClientEnabled", "1");
   }
 
-  // The queue summed per item code; the records are taken off, so each call sees what came since.
-  LQueued TakeQueued() {
-    LShortString folder;
-    EXPECT_TRUE(LOpenTable(folder, Data(), "SyncItems", "ID"));
-    LQueued queued;
-    std::vector<std::string> keys;
-    LDataRecord record;
-    for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) {
-      LShortString name;
-      record.GetString("Name", "", name);
-      queued[name.c_str()] += record.GetDouble("Qty");
-      keys.emplace_back(record.Key());
-    }
-    record.Reset();
-    for (const std::string& key : keys) EXPECT_TRUE(LDeleteRecord(folder.c_str(), key.c_str()));
-    return queued;
-  }
+  // The queue summed per item code; each call sees what came since.
+  LQueued TakeQueued() { return LTestTakeStockQueue(Data()); }
 
   LInvoiceValues Invoice(std::vector<LInvoiceLine> lines, const char* number = "") {
     LInvoiceValues values;

@@ -1,0 +1,28 @@
+#pragma once
+// The stock queue of a client business as the tests read it: the SyncItems records summed per item
+// and taken off, so each call sees what was queued since the last.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/string.h"
+
+inline std::map<std::string, double> LTestTakeStockQueue(const char* dataFolder) {
+  std::map<std::string, double> queued;
+  LShortString folder;
+  if (!LOpenTable(folder, dataFolder, "SyncItems", "ID")) return queued;
+  std::vector<std::string> keys;
+  LDataRecord record;
+  for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) {
+    LShortString name;
+    record.GetString("Name", "", name);
+    queued[name.c_str()] += record.GetDouble("Qty");
+    keys.emplace_back(record.Key());
+  }
+  record.Reset();
+  for (const std::string& key : keys) (void)LDeleteRecord(folder.c_str(), key.c_str());
+  return queued;
+}
