@@ -33,7 +33,8 @@ function(qm_add_test_program name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE qm_test_support ${ARGN})
   # The headless tests draw text through the same font libraries as the GTK ones, whose caches
-  # live as long as the process: the same leak suppressions apply.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+  # live as long as the process: the same leak suppressions apply. The time-out only catches a
+  # hang: the service's kill test alone takes about 300 s in the sanitizer build on two cores.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900
                        ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_gtk.supp")
 endfunction()
