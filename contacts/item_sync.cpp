@@ -1,7 +1,7 @@
 #include "contacts/item_sync.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/file.h>  // LOCK_EX
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "business/context/profile.h"
@@ -460,18 +461,15 @@ bool RunItemSyncCycle(LWaitHandler* wait, LItemSyncState& state, bool woken, LLo
       // records queued meanwhile carry no mark and wait for the next cycle.
       auto step = std::make_unique<LRecordStoreStep>();
       int marked = 0;
+      std::unordered_map<std::string, size_t> indexOf;  // item code -> its place in pending
       LDataRecord record;
       for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) {
         LShortString name;
         record.GetString("Name", "", name);
         if (name.IsEmpty()) continue;
-        LItemSyncState::Pending* entry = nullptr;
-        for (auto& pending : state.pending)
-          if (pending.code == name.c_str()) entry = &pending;
-        if (!entry) {
-          state.pending.push_back({name.c_str(), 0, {}});
-          entry = &state.pending.back();
-        }
+        const auto [at, added] = indexOf.emplace(name.c_str(), state.pending.size());
+        if (added) state.pending.push_back({name.c_str(), 0, {}});
+        LItemSyncState::Pending* entry = &state.pending[at->second];
         entry->quantity += record.GetDouble("Qty");
         entry->records.emplace_back(record.Key());
         record.SetString("SafeToDelete", "1");

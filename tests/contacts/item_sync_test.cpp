@@ -37,7 +37,7 @@ class ItemSyncTest : public LSalesDocumentsTest {
                                Folder() + "/python.log"));
     for (int i = 0; i < 500 && access(m_ready.c_str(), F_OK) != 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    m_port = std::stoi(ReadText(m_ready));
+    m_port = std::stoi(LTestReadFile(m_ready));
     SetMisc("Options", "ClientEnabled", "1");
     SetMisc("Options", "ServerAddress", "127.0.0.1");
     SetMisc("Options", "ServerPort", std::to_string(m_port).c_str());
@@ -50,27 +50,11 @@ class ItemSyncTest : public LSalesDocumentsTest {
     m_state.replyMs = 2000;
   }
 
-  static std::string ReadText(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "r");
-    if (!f) return "";
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    fclose(f);
-    return text;
-  }
-  static void WriteText(const std::string& path, const std::string& text) {
-    FILE* f = fopen(path.c_str(), "w");
-    ASSERT_TRUE(f);
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-  }
-  void Control(const std::string& text) { WriteText(m_control, text + "\nlist=" + m_list + "\n"); }
+  void Control(const std::string& text) { LTestWriteFile(m_control, text + "\nlist=" + m_list + "\n"); }
   // The requests the server saw since the last call.
   std::vector<std::string> Requests() {
     std::vector<std::string> lines;
-    std::string text = ReadText(m_log);
+    std::string text = LTestReadFile(m_log);
     size_t start = 0;
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
       lines.push_back(text.substr(start, end - start));
@@ -162,7 +146,7 @@ TEST_F(ItemSyncTest, AnUnreachableServerKeepsTheQueueAndSaysSoOnce) {
 }
 
 TEST_F(ItemSyncTest, TheListIsAskedForWholeOnceADayAndOtherwiseSinceTheLastDownload) {
-  WriteText(m_list, "\"WIDGET\",\"4.00\",\"10.00\",\"Widget, blue\",\"25\",\"0\",\"30\",\"5\"\n"
+  LTestWriteFile(m_list, "\"WIDGET\",\"4.00\",\"10.00\",\"Widget, blue\",\"25\",\"0\",\"30\",\"5\"\n"
                     "NEWONE,1.50,3.25,New one,7,1,,\n");
   SetItemField("GADGET", "Sync", "1");  // made by an earlier synchronisation, no longer listed
   Control("sync=list");
@@ -182,7 +166,7 @@ TEST_F(ItemSyncTest, TheListIsAskedForWholeOnceADayAndOtherwiseSinceTheLastDownl
   EXPECT_EQ(Cycle(), "");
   EXPECT_TRUE(Requests().empty());
   g_now += 600;  // twenty minutes after the last download
-  WriteText(m_list, "NEWONE,1.50,3.25,New one,9,1,,\n");
+  LTestWriteFile(m_list, "NEWONE,1.50,3.25,New one,9,1,,\n");
   EXPECT_EQ(Cycle(), "");
   EXPECT_EQ(Requests(), std::vector<std::string>{"/link-sync?auth=s3cret%26key&sinceseconds=1201&loc=Back%20shop"});
   EXPECT_EQ(Stock("NEWONE"), 9);
@@ -231,7 +215,7 @@ TEST_F(ItemSyncTest, ACutOrDamagedListChangesNothingAndSaysSo) {
   Control("quantity=wrong");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteText(m_list, c.list);
+    LTestWriteFile(m_list, c.list);
     Control("quantity=wrong\n" + c.control);
     m_state.lastFullDownload = 0;
     m_state.maxListBytes = strcmp(c.error, "larger than") == 0 ? 2000 : 256u << 20;
