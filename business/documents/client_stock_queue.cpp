@@ -1,6 +1,5 @@
 #include "business/documents/client_stock_queue.h"
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,10 +7,8 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/records/document_numbers.h"
-#include "business/recurring/recurring_step.h"
 #include "foundation/log/program_log.h"
 #include "foundation/store/record_file.h"
-#include "foundation/store/record_io.h"
 #include "foundation/text/format.h"
 
 namespace {
