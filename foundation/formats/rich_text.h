@@ -33,6 +33,7 @@ struct LCharAttributes {
   bool hasBackground = false;
   LRichColor background;
   std::string link;  // the address a click opens; empty for no link
+  bool detectedLink = false;  // the link was found in the text by an edit view, not given to it
   bool operator==(const LCharAttributes&) const = default;
 };
 

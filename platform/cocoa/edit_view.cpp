@@ -377,7 +377,10 @@ void LCocoaEditViewImpl::PeerTextEdited(const char* utf8) {
   m_pendingContinues = false;
   LCharAttributes attributes = m_typingSet ? m_typing : (start > 0 ? m_rich.AttributesAt(start - 1) : m_rich.AttributesAt(0));
   // Typing on after a link does not lengthen the link.
-  if (!m_typingSet && start > 0 && start == m_rich.Text().size()) attributes.link.clear();
+  if (!m_typingSet && start > 0 && start == m_rich.Text().size()) {
+    attributes.link.clear();
+    attributes.detectedLink = false;
+  }
   bool shownDiffers = m_typingSet;
   m_rich.Replace(start, removed, text.substr(start, inserted), attributes);
   m_text = m_rich.Text();
@@ -645,26 +648,20 @@ bool LCocoaEditViewImpl::DetectLinks() {
     i = end;
   }
   std::vector<LRichRun> before = m_rich.Runs();
-  // Links found earlier whose text no longer reads as their address go; links of other texts
-  // (from RTF) stay.
-  size_t pos = 0;
-  std::vector<std::pair<size_t, size_t>> stale;
-  for (const LRichRun& run : m_rich.Runs()) {
-    const std::string& link = run.attributes.link;
-    if (!link.empty()) {
-      std::string shown = t.substr(pos, run.length);
-      if (link == shown || link == "http://" + shown || StartsWithNoCase(link, 0, "http://") ||
-          StartsWithNoCase(link, 0, "https://") || StartsWithNoCase(link, 0, "mailto:")) {
-        bool isFound = false;
-        for (const Found& f : found) isFound |= f.start <= pos && pos + run.length <= f.end;
-        if (!isFound && (link == shown || link == "http://" + shown)) stale.push_back({pos, run.length});
-      }
+  // Links found earlier go, and come back where an address still stands; links the text was
+  // given (from RTF) stay as they are.
+  m_rich.ChangeAttributes(0, t.size(), [](LCharAttributes& a) {
+    if (a.detectedLink) {
+      a.link.clear();
+      a.detectedLink = false;
     }
-    pos += run.length;
-  }
-  for (const auto& [start, length] : stale) m_rich.ChangeAttributes(start, length, [](LCharAttributes& a) { a.link.clear(); });
+  });
   for (const Found& f : found)
-    m_rich.ChangeAttributes(f.start, f.end - f.start, [&f](LCharAttributes& a) { a.link = f.address; });
+    m_rich.ChangeAttributes(f.start, f.end - f.start, [&f](LCharAttributes& a) {
+      if (!a.link.empty() && !a.detectedLink) return;
+      a.link = f.address;
+      a.detectedLink = true;
+    });
   return !(m_rich.Runs() == before);
 }
 
