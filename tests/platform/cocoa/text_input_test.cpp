@@ -175,6 +175,32 @@ TEST_F(TextInputTest, AReadOnlyInputTakesNoTypingAndEnablingKeepsItReadOnly) {
   EXPECT_EQ(PeerOf(kName)->Placeholder(), "Company name");
 }
 
+TEST_F(TextInputTest, ALabelInTheThemeColourTurnsGreyWhileDisabledAndAnOwnersColourStays) {
+  auto* plain = static_cast<LCocoaTextStaticImpl*>(LCreateStaticText(&window, 20, "Plain", {10, 100, 100, 20}));
+  auto* red = static_cast<LCocoaTextStaticImpl*>(LCreateStaticText(&window, 21, "Red", {10, 130, 100, 20}));
+  const double kRed[3] = {1, 0, 0};
+  red->SetTextColor(kRed);
+  auto shown = [this](int id) {
+    LHeadlessViewPeer* peer = PeerOf(id);
+    return peer->HasTextColor() ? std::to_string(static_cast<int>(peer->TextColor()[0] * 255 + 0.5)) : "theme";
+  };
+  for (int round = 0; round < 2; ++round) {
+    LEnableControl(&window, 20, false);
+    LEnableControl(&window, 21, false);
+    EXPECT_EQ(shown(20), "160");
+    EXPECT_EQ(shown(21), "255");
+    LEnableControl(&window, 20, true);
+    LEnableControl(&window, 21, true);
+    EXPECT_EQ(shown(20), "theme");
+    EXPECT_FALSE(plain->HasTextColor());
+    EXPECT_EQ(shown(21), "255");
+  }
+  // Grey set by the owner counts as the disabled grey.
+  plain->SetTextColor(LCocoaTextStaticImpl::kDisabledGrey);
+  LEnableControl(&window, 20, true);
+  EXPECT_EQ(shown(20), "theme");
+}
+
 TEST_F(TextInputTest, ARadioGroupReenabledKeepsTheButtonDisabledBeforeIt) {
   LCreateRadioButton(&window, 20, "A", {10, 130, 60, 20});
   LCreateRadioButton(&window, 21, "B", {80, 130, 60, 20});
