@@ -17,6 +17,7 @@
 #include "graphics/font_config.h"
 #include "graphics/text.h"
 #include "platform/cocoa/hyperlink.h"
+#include "platform/cocoa/run_later.h"
 
 #include "foundation/text/unicode.h"
 #include "platform/backend/backend.h"
@@ -154,6 +155,11 @@ void LCocoaEditViewImpl::ShowText() {
     peer->SetRichText(m_rich);
   else
     peer->SetText(m_text.c_str());
+}
+
+void LCocoaEditViewImpl::ShowTextKeepingSelection() {
+  ShowText();
+  if (LControlPeer* peer = ControlPeer()) peer->SetSelection(m_selStart, m_selEnd);
 }
 
 bool LCocoaEditViewImpl::SetRTFText(const char* bytes, size_t length) {
@@ -386,7 +392,14 @@ void LCocoaEditViewImpl::PeerTextEdited(const char* utf8) {
   m_text = m_rich.Text();
   m_selStart = m_selEnd = start + inserted;
   if (DetectLinks()) shownDiffers = true;
-  if (m_richText && shownDiffers) ShowText();
+  // The screen is still inside its own edit: it is shown the attributes in a later turn.
+  if (m_richText && shownDiffers && !m_showPending) {
+    m_showPending = true;
+    LRunLater(this, [this] {
+      m_showPending = false;
+      ShowTextKeepingSelection();
+    });
+  }
   ReportChange();
 }
 
@@ -412,6 +425,7 @@ void LCocoaEditViewImpl::DidBecomeFirstResponder() {
 }
 
 void LCocoaEditViewImpl::DidResignFirstResponder() {
+  m_resignedSincePress = true;
   m_savedStart = m_selStart;
   m_savedEnd = m_selEnd;
   m_savedValid = true;
@@ -419,6 +433,8 @@ void LCocoaEditViewImpl::DidResignFirstResponder() {
 }
 
 void LCocoaEditViewImpl::PeerSelectionChanged(size_t start, size_t end) {
+  // The caret moving with an edit in progress is part of the edit (PeerTextEdited places it).
+  if (m_proposalOpen) return;
   start = std::min(start, m_text.size());
   end = std::min(std::max(start, end), m_text.size());
   if (start == m_selStart && end == m_selEnd) return;
@@ -509,6 +525,7 @@ void LCocoaEditViewImpl::PeerMouse(const LMouseEventData& event) {
   LBackend* backend = LGetBackend();
   if (event.clickCount == 1) {
     // Reported once no second press came within the double-click time.
+    m_resignedSincePress = false;
     if (backend && !m_clickTimer) {
       Retain();  // kept alive until the timer has run
       m_clickTimer = backend->AddTimer(kDoubleClickMs, this);
@@ -526,7 +543,8 @@ void LCocoaEditViewImpl::PeerMouse(const LMouseEventData& event) {
 void LCocoaEditViewImpl::OnTimer(uint64_t) {
   m_clickTimer = 0;
   if (Window()) {
-    PeerInputFocused();
+    // The focus comes to the view unless the user took it elsewhere since the press.
+    if (!m_resignedSincePress) PeerInputFocused();
     SendKey(&kLClickKey, false);
   }
   Release();

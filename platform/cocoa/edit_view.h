@@ -190,8 +190,11 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   bool HasFocus() const;
   // The whole rich text replaced by code: peer, undo start afresh, selection cut, links found.
   void TakeRichText(LRichText text);
-  // Shows the model's text on the peer (runs and paragraphs in a rich view).
+  // Shows the model's text on the peer (runs and paragraphs in a rich view); the second form
+  // puts the selection back on the screen as well.
   void ShowText();
+  void ShowTextKeepingSelection();
+  bool m_showPending = false;  // a ShowTextKeepingSelection is queued
   // The byte range of a unit range, false when it does not lie inside the text (an empty range
   // at the end does).
   bool ByteRange(LTextRange range, size_t* start, size_t* end) const;
@@ -240,6 +243,7 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   double m_leftMargin = 0, m_rightMargin = 0;
   std::string m_refusal;
   uint64_t m_clickTimer = 0;
+  bool m_resignedSincePress = false;  // the focus went elsewhere after the last single press
 };
 
 // The edit view inside a scroll view, or null.
