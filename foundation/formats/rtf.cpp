@@ -187,8 +187,7 @@ class RtfReader {
       // from those of the present group.
       Flush();
       m_text.SetLastParagraph(m_paragraph);
-      m_pending = "\n";
-      Flush();
+      m_text.Append(std::string(1, '\n'), m_pendingAttributes);
       m_paragraph = s.paragraph;
       return;
     }
