@@ -357,7 +357,8 @@ bool LCocoaTextInputImpl::ProposeText(const char* utf8) {
       if (LControlPeer* peer = ControlPeer()) peer->SetText(m_text.c_str());
     return true;
   }
-  m_undo.push_back(m_text);
+  // A password is never kept for undo, so no earlier password stays in memory.
+  if (m_kind != kLControlPasswordInput) m_undo.push_back(m_text);
   m_redo.clear();
   TakeText(proposed, true);
   if (proposed != (utf8 ? utf8 : ""))

@@ -89,11 +89,15 @@ TEST_F(TextInputTest, ChangesSendTheRegisteredCommandOrTheControlIdAndCodeChange
   // A password input sends only what is registered: otherwise the window only refreshes.
   window.log.clear();
   PeerOf(kSecret)->Type("hunter2");
+  PeerOf(kSecret)->Type("hunter3");
+  EXPECT_FALSE(Input(kSecret)->CanUndo());  // no earlier password is kept
+  EXPECT_EQ(window.Log(), "update update");  // each change only refreshes the window
+  window.log.clear();
   Input(kSecret)->EndEditing();
-  EXPECT_EQ(window.Log(), "update update");
+  EXPECT_EQ(window.Log(), "update");
   LSetFocusLostCommand(&window, kSecret, 701);
   Input(kSecret)->EndEditing();
-  EXPECT_EQ(window.Log(), "update update cmd:701 update update");
+  EXPECT_EQ(window.Log(), "update cmd:701 update update");
   EXPECT_EQ(PeerOf(kSecret)->Kind(), kLControlPasswordInput);
 }
 
