@@ -112,25 +112,47 @@ void OnMarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer 
   state->client->PeerSelectionChanged(start, end);
 }
 
-// A release without a drag clicks the character under the pointer (links open so).
+// The release reaches the model once GTK has finished with it (it places the caret of a click
+// into a selection only then), so the model sees the press's selection changes first. A release
+// without a drag clicks the character under the pointer (links open so).
+struct Release {
+  GtkWidget* scrolled;  // referenced until the step has run
+  double x, y;
+  bool click;
+};
+
+gboolean DeliverRelease(gpointer data) {
+  auto* r = static_cast<Release*>(data);
+  TextViewState* state = StateOf(r->scrolled);
+  // A view taken from its window meanwhile (its peer deleted) hears nothing.
+  if (state && gtk_widget_get_parent(r->scrolled) && !gtk_widget_in_destruction(r->scrolled)) {
+    LMouseEventData m;
+    m.kind = kLMouseUp;
+    m.x = r->x;
+    m.y = r->y;
+    state->client->PeerMouse(m);
+    GtkTextView* view = GTK_TEXT_VIEW(state->view);
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    int bx = 0, by = 0;
+    gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, static_cast<int>(r->x), static_cast<int>(r->y), &bx, &by);
+    GtkTextIter at;
+    if (r->click && !gtk_text_buffer_get_has_selection(buffer) && gtk_text_view_get_iter_at_location(view, &at, bx, by) &&
+        !gtk_text_iter_is_end(&at))
+      state->client->PeerCharacterClicked(ByteOffset(buffer, &at));
+  }
+  g_object_unref(r->scrolled);
+  delete r;
+  return G_SOURCE_REMOVE;
+}
+
 gboolean OnRelease(GtkWidget* w, GdkEventButton* e, gpointer data) {
   auto* state = static_cast<TextViewState*>(data);
   if (e->button != 1) return FALSE;
-  LMouseEventData m;
-  m.kind = kLMouseUp;
-  m.x = e->x;
-  m.y = e->y;
-  state->client->PeerMouse(m);
-  bool wasPressed = state->pressed;
+  GtkWidget* scrolled = gtk_widget_get_parent(w);
+  if (!scrolled) return FALSE;
+  auto* r = new Release{GTK_WIDGET(g_object_ref(scrolled)), e->x, e->y, state->pressed};
   state->pressed = false;
-  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
-  if (!wasPressed || gtk_text_buffer_get_has_selection(buffer)) return FALSE;
-  int bx = 0, by = 0;
-  gtk_text_view_window_to_buffer_coords(GTK_TEXT_VIEW(w), GTK_TEXT_WINDOW_WIDGET, static_cast<int>(e->x),
-                                        static_cast<int>(e->y), &bx, &by);
-  GtkTextIter at;
-  if (gtk_text_view_get_iter_at_location(GTK_TEXT_VIEW(w), &at, bx, by) && !gtk_text_iter_is_end(&at))
-    state->client->PeerCharacterClicked(ByteOffset(buffer, &at));
+  g_idle_add(DeliverRelease, r);
   return FALSE;
 }
 

@@ -195,6 +195,23 @@ TEST_F(GtkEditControlsTest, RichTextShowsItsRunsTakesTypingInThemAndOpensLinksOn
   gtk_text_buffer_get_iter_at_offset(buffer, &b, 5);
   gtk_text_buffer_select_range(buffer, &b, &a);
   EXPECT_EQ(edit->SelectedRange(), (LTextRange{0, 5}));
+  // Focus elsewhere and a real click back into the selection: the selection survives the click.
+  LCreateTextInput(&window, kRich + 1, "", {px(10), px(200), px(200), px(24)});
+  LFocusControl(&window, kRich + 1);
+  ASSERT_TRUE(edit->HasSavedSelection());
+  GdkRectangle word;
+  gtk_text_buffer_get_iter_at_offset(buffer, &a, 2);
+  gtk_text_view_get_iter_location(GTK_TEXT_VIEW(view), &a, &word);
+  int cx = 0, cy = 0, ox = 0, oy = 0;
+  gtk_text_view_buffer_to_window_coords(GTK_TEXT_VIEW(view), GTK_TEXT_WINDOW_WIDGET, word.x + word.width / 2,
+                                        word.y + word.height / 2, &cx, &cy);
+  ASSERT_TRUE(gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), cx, cy, &ox, &oy));
+  int sc = gtk_widget_get_scale_factor(view);
+  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(ox * sc), std::to_string(oy * sc), "click", "1"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->FirstResponder() == edit && !edit->HasSavedSelection(); }));
+  Settle();
+  EXPECT_EQ(edit->SelectedRange(), (LTextRange{0, 5}));
+  EXPECT_TRUE(gtk_text_buffer_get_has_selection(buffer));
 
   // The address typed became a link; a click on it opens it through the opener.
   ASSERT_EQ(edit->RichText().AttributesAt(20).link, "http://www.example.com");
