@@ -141,6 +141,34 @@ TEST_F(GtkEditControlsTest, TextTypedIntoEditViewsIsReadBackWithTheFiltersApplie
   EXPECT_EQ(Run({"xdotool", "mousemove", "0", "0"}), 0);
 }
 
+TEST_F(GtkEditControlsTest, TextFieldsShowTheTextCursorWhileEnabledAndTheArrowWhileDisabled) {
+  OpenLarge();
+  constexpr int kInput = 34, kNotes = 35;
+  double s = window.GetBackingScaleFactor();
+  auto px = [&](int points) { return static_cast<int>(points * s); };
+  LCreateTextInput(&window, kInput, "text", {px(10), px(10), px(200), px(30)});
+  LCreateEditView(&window, kNotes, LEditFlags(), {px(10), px(60), px(200), px(80)});
+  LCocoaView* views[] = {LFindControl(window.m_view, kInput), LFindControl(window.m_view, kNotes)};
+  for (LCocoaView* v : views) ASSERT_TRUE(WaitFor([&] { return v->Peer()->ShownFrame() == v->Frame(); }));
+  auto pointTo = [&](double x, double y) {
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(int(x * s)), std::to_string(int(y * s))}), 0);
+  };
+  ServerCursor arrow;
+  pointTo(300, 250);  // the window's background
+  ASSERT_TRUE(WaitFor([&] { arrow = CursorShownByTheServer(); return arrow.width > 0; }));
+  for (LCocoaView* v : views) {
+    const LPointRect& f = v->Frame();
+    pointTo(f.x + f.width / 2, f.y + f.height / 2);
+    ServerCursor text;
+    EXPECT_TRUE(WaitFor([&] { text = CursorShownByTheServer(); return text.width > 0 && !(text == arrow); })) << v->Tag();
+    LEnableControl(&window, v->Tag(), false);
+    EXPECT_TRUE(WaitFor([&] { return CursorShownByTheServer() == arrow; })) << v->Tag();
+    LEnableControl(&window, v->Tag(), true);
+    EXPECT_TRUE(WaitFor([&] { return CursorShownByTheServer() == text; })) << v->Tag();
+  }
+  pointTo(0, 0);
+}
+
 std::vector<std::string> g_opened;
 bool RecordOpen(const char* url) {
   g_opened.push_back(url);

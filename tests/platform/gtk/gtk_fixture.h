@@ -23,6 +23,15 @@
 
 extern char** environ;
 
+// The cursor the X server shows now: size, hot spot and the premultiplied ARGB pixels (XFixes;
+// defined in gtk_image_test.cpp, away from Xlib's names).
+struct ServerCursor {
+  int width = 0, height = 0, hotX = 0, hotY = 0;
+  std::vector<uint32_t> pixels;
+  bool operator==(const ServerCursor&) const = default;
+};
+ServerCursor CursorShownByTheServer();
+
 constexpr int64_t kPatienceMs = 10000;  // how long a real screen may take; not a measurement
 
 // GTK 3 allocates whole logical pixels, so a model frame on a half point (one device pixel at

@@ -19,16 +19,11 @@
 #include "platform/backend/window_peer.h"
 #include "platform/cocoa/cursor.h"
 #include "platform/gtk/gtk_backend.h"
+#include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/image_peers.h"
 #include "tests/support/temp_folder.h"
 
-// The cursor the X server shows now: size, hot spot and the premultiplied ARGB pixels.
-struct ServerCursor {
-  int width = 0, height = 0, hotX = 0, hotY = 0;
-  std::vector<uint32_t> pixels;
-};
 // At the end of the file, away from Xlib's names.
-ServerCursor CursorShownByTheServer();
 uint64_t XidOf(GtkWidget* widget);
 GdkWindow* GdkWindowOf(uint64_t xid);
 
