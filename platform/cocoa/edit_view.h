@@ -3,7 +3,11 @@
 // document view of a scroll view carrying the control ID. The model keeps the text; every edit
 // the user proposes passes its checks first (enabled and editable, the length limit in UTF-16
 // code units, the case and digit filters, line ends in single-line mode), and every change is
-// reported to the owning window through its event keys.
+// reported to the owning window through its event keys. The text is rich text (character runs
+// and paragraph attributes, foundation/formats/rich_text.h) in every view; only a rich-text view
+// shows the attributes, reports text set by code without the focus and detects links. The
+// view's own undo keeps whole earlier states, so undoing a formatting change gives back exactly
+// the attributes there were.
 //
 // Main thread only.
 
