@@ -94,6 +94,11 @@ TEST_F(EditViewTest, CharacterFormattingUndoRestoresExactlyWhatWasThere) {
   EXPECT_FALSE(edit->GetBoldForRange({0, 9}));  // the last run is not bold
   edit->Redo();
   EXPECT_EQ(Runs(edit), "[b]ha[bi]lf bold[] text");
+  // One run selected, or two.
+  edit->SetSelectedRange({0, 2});
+  EXPECT_TRUE(edit->IsSelectionSameCharProperties());
+  edit->SetSelectedRange({0, 4});
+  EXPECT_FALSE(edit->IsSelectionSameCharProperties());
   // The rich peer shows what the model holds.
   ASSERT_NE(PeerOf(edit)->RichText(), nullptr);
   EXPECT_TRUE(*PeerOf(edit)->RichText() == edit->RichText());
