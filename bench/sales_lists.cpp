@@ -215,9 +215,7 @@ int main() {
     }
 
     // The peer: nginx serving the same page bytes as a static file.
-    chmod((home + "/www").c_str(), 0755);
-    LPeerWriteFile(home + "/www/list.html", page.substr(page.find("\r\n\r\n") + 4));
-    chmod((home + "/www/list.html").c_str(), 0644);
+    LBenchPublishPage(home, "list.html", page);
     LTestPeerProcess nginx;
     uint16_t nginxPort = 0;
     Figures peer;
