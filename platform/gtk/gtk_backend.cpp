@@ -352,9 +352,12 @@ class LGtkViewPeer : public LControlPeer {
         gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
         return label;
       }
-      case kLControlTextInput: return gtk_entry_new();
+      case kLControlTextInput:
       case kLControlPasswordInput: {
         GtkWidget* entry = gtk_entry_new();
+        // The model's frame gives the width: no minimum of GTK's own makes the entry wider.
+        gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
+        if (kind == kLControlTextInput) return entry;
         gtk_entry_set_visibility(GTK_ENTRY(entry), FALSE);
         gtk_entry_set_input_purpose(GTK_ENTRY(entry), GTK_INPUT_PURPOSE_PASSWORD);
         return entry;
