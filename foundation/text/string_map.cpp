@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/text/format.h"
+#include "foundation/text/scanning.h"
 
 namespace {
 
@@ -247,13 +248,6 @@ void LStringMap::ToUrlEncoded(LStringLongTemplate<char>& out) const {
 
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Decodes '+' and %XX; a '%' without two hex digits stays as it is. Zero bytes are left out: the
 // system's texts end at their first zero byte, so one would silently cut the key or value.
 std::string DecodeFormText(const char* begin, const char* end) {
@@ -261,8 +255,8 @@ std::string DecodeFormText(const char* begin, const char* end) {
   for (const char* p = begin; p < end; ++p) {
     if (*p == '+') {
       out += ' ';
-    } else if (*p == '%' && end - p >= 3 && HexValue(p[1]) >= 0 && HexValue(p[2]) >= 0) {
-      char byte = static_cast<char>(HexValue(p[1]) * 16 + HexValue(p[2]));
+    } else if (*p == '%' && end - p >= 3 && LHexDigitValue(p[1]) >= 0 && LHexDigitValue(p[2]) >= 0) {
+      char byte = static_cast<char>(LHexDigitValue(p[1]) * 16 + LHexDigitValue(p[2]));
       if (byte != 0) out += byte;
       p += 2;
     } else {

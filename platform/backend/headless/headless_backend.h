@@ -244,6 +244,8 @@ class LHeadlessViewPeer : public LControlPeer {
   void SetDefaultButton(bool isDefault) override { m_default = isDefault; }
   void SetToolTip(const char* utf8) override { m_toolTip = utf8 ? utf8 : ""; }
   const std::string& ToolTip() const { return m_toolTip; }
+  void SetDropClient(LControlPeerClient* client) override { m_dropClient = client; }
+  LControlPeerClient* DropClient() const { return m_dropClient; }
   void SetProgress(double value, bool indeterminate) override {
     m_progress = value;
     m_indeterminate = indeterminate;
@@ -349,6 +351,7 @@ class LHeadlessViewPeer : public LControlPeer {
   bool m_isControl = false;
   LControlKind m_kind = kLControlPushButton;
   LControlPeerClient* m_client = nullptr;
+  LControlPeerClient* m_dropClient = nullptr;
   std::string m_text;
   int m_state = 0;
   bool m_enabled = true;
