@@ -51,7 +51,7 @@ LCocoaTreeViewManager::LCocoaTreeViewManager(LCocoaTreeViewImpl* tree, LViewWind
   LOutlineColumn column;
   column.identifier = kLTreeViewColumnId;
   column.dataColumn = 0;
-  column.width = std::max(kLTreeViewMinColumnWidth, tree ? tree->Frame().width : 0);
+  column.width = kLTreeViewMinColumnWidth;
   column.minWidth = kLTreeViewMinColumnWidth;
   column.stretches = true;
   column.editable = true;  // as far as the tree is
