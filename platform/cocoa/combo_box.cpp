@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "graphics/icon.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/choice_peer.h"
 #include "platform/cocoa/controls.h"
@@ -181,16 +182,42 @@ int LCocoaComboBoxManager::AddItemWithImages(const char* text, uint64_t data, in
 }
 
 int LCocoaComboBoxManager::InsertItem(const char* text, int position) {
+  return InsertItemWithImages(text, position, 0, -1, -1);
+}
+
+int LCocoaComboBoxManager::InsertItemWithImages(const char* text, int position, uint64_t data, int image,
+                                                int selectedImage) {
   int existing = GetItemWithText(text);
   if (existing >= 0) return existing;
   if (position < 0) return -1;
-  if (position >= static_cast<int>(m_items.size())) return AddItem(text);
+  if (position >= static_cast<int>(m_items.size())) return AddItemWithImages(text, data, image, selectedImage);
+  bool extended = m_comboBox && m_comboBox->isExtended;
+  if (image >= 1 && !extended) return -1;
   Entry e;
   e.text = text ? text : "";
+  e.data = data;
+  if (extended) {
+    e.image = image;
+    e.selectedImage = selectedImage;
+  }
   m_items.insert(m_items.begin() + position, e);
   if (m_selected >= position) ++m_selected;
   ReloadAndSelectItem(position);
   return position;
+}
+
+void LCocoaComboBoxManager::SetImageForItem(int position, int image, int selectedImage) {
+  if (!imageList || position < 0 || position >= static_cast<int>(m_items.size())) return;
+  int count = 0;
+  for (const LGuiImageListItem* item = imageList->m_items.First(); item; item = item->next) ++count;
+  Entry& e = m_items[position];
+  if (image >= 0 && image < count) e.image = image;
+  if (selectedImage >= 0 && selectedImage < count) e.selectedImage = selectedImage;
+}
+
+int LCocoaComboBoxManager::ItemImage(int position, bool selected) const {
+  if (position < 0 || position >= static_cast<int>(m_items.size())) return -1;
+  return selected ? m_items[position].selectedImage : m_items[position].image;
 }
 
 void LCocoaComboBoxManager::ReloadAndSelectItem(int position) {

@@ -20,6 +20,7 @@
 
 class LViewWindow;
 class LCocoaComboBoxManager;
+class LGuiImageList;
 
 constexpr const char* kLComboBoxSeparator = "------------------------------";
 // The refusal of a number-only combo box.
@@ -93,6 +94,16 @@ class LCocoaComboBoxManager : public LCocoaObject {
   int AddItemWithImages(const char* text, uint64_t data, int image, int selectedImage);
   // -1 for a negative position; at or past the end appends.
   int InsertItem(const char* text, int position);
+  // As InsertItem with a data word and, on an extended combo box, images (-1 for an image index
+  // of 1 or more on one that is not extended); at or past the end as AddItemWithImages.
+  int InsertItemWithImages(const char* text, int position, uint64_t data, int image, int selectedImage);
+  // The entry at position takes the image list's entries (numbered from 0) as its image and
+  // selected image; nothing without an image list or for an index outside it.
+  void SetImageForItem(int position, int image, int selectedImage);
+  // The image index an entry keeps (-1: none).
+  int ItemImage(int position, bool selected = false) const;
+  // Where extended entries take their images from; not owned.
+  const LGuiImageList* imageList = nullptr;
   void ReloadAndSelectItem(int position);
   void AddSeparator();
   void DeleteItemAtIndex(int index);

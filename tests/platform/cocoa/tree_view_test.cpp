@@ -14,23 +14,14 @@
 #include "platform/backend/headless/headless_list_peer.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/window.h"
-#include "tests/support/headless_fixture.h"
-#include "tests/support/recording_window.h"
+#include "tests/support/headless_window_fixture.h"
 
 namespace {
 
 enum { kTree = 40, kSelect = 501, kCheck = 502, kRight = 503, kDragStart = 504 };
 
-class TreeViewTest : public HeadlessTest {
+class TreeViewTest : public HeadlessWindowTest {
  protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    window.Open();
-  }
-  void TearDown() override {
-    if (window.m_view) window.Destroy();
-    HeadlessTest::TearDown();
-  }
   LCocoaTreeViewManager* Make(uint32_t flags = 0) {
     tree = LMakeTreeView(&window, kTree, flags, {0, 0, 300, 170});
     LCocoaTreeViewManager* m = tree->TreeManager();
@@ -55,7 +46,6 @@ class TreeViewTest : public HeadlessTest {
     for (int r = 0; r < Peer()->RowCount(); ++r) all += Peer()->CellText(r, 0);
     return all;
   }
-  RecordingWindow window;
   LCocoaTreeViewImpl* tree = nullptr;
 };
 
