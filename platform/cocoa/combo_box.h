@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/backend/choice_peer.h"
@@ -143,7 +144,11 @@ class LCocoaComboBoxManager : public LCocoaObject {
   };
   int PositionOfIndex(int index) const;
   int IndexOfPosition(int position) const;
+  // Queues showing the entries on the combo box; ShowEntriesNow shows a queued change at once.
   void Reload();
+  void ShowEntriesNow();
+  void Keep(const std::string& text);
+  void Forget(const std::string& text);
 
   LCocoaComboBoxImpl* m_comboBox;
   LViewWindow* m_window;
@@ -151,4 +156,6 @@ class LCocoaComboBoxManager : public LCocoaObject {
   uint64_t m_separators = 0;
   int m_selected = -1;  // position
   bool m_popupOpen = false;
+  bool m_showQueued = false;
+  std::unordered_map<std::string, int> m_textCounts;  // entries by text, to find one at once
 };
