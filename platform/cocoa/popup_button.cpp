@@ -58,6 +58,15 @@ void LCocoaPullDownListImpl::ShowItems() {
     separators[p - 1] = m_items[p].separator;
   }
   m_choicePeer->SetEntries(titles.data(), separators.get(), static_cast<int>(titles.size()));
+  std::vector<const char*> fonts;
+  std::vector<cairo_surface_t*> images;
+  bool styled = false;
+  for (size_t p = 1; p < m_items.size(); ++p) {
+    fonts.push_back(m_items[p].font.c_str());
+    images.push_back(m_items[p].image ? m_items[p].image->GetSurface() : nullptr);
+    styled = styled || !m_items[p].font.empty() || m_items[p].image;
+  }
+  if (styled) m_choicePeer->SetEntryStyles(fonts.data(), images.data(), static_cast<int>(fonts.size()));
   m_choicePeer->SetChosen(m_selected > 0 ? m_selected - 1 : -1, m_buttonTitle.c_str());
 }
 
@@ -85,6 +94,7 @@ int LCocoaPullDownListImpl::AddItemWithImage(const char* text, const LGuiIcon* i
     auto image = std::make_shared<LGuiCocoaImage>();
     image->SetSurface(icon->m_image.GetSurface());
     m_items[PositionOfIndex(index)].image = std::move(image);
+    ShowItems();
   }
   return index;
 }

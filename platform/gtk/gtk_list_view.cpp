@@ -878,10 +878,24 @@ class LGtkChoicePeer : public LChoicePeer {
       }), this);
     } else {
       m_combo = gtk_combo_box_new_with_model(GTK_TREE_MODEL(m_store));
+      // An entry's image, when it has one, then its title in its own font, when it has one.
+      GtkCellRenderer* image = gtk_cell_renderer_pixbuf_new();
+      gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(m_combo), image, FALSE);
+      gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(m_combo), image, +[](GtkCellLayout*, GtkCellRenderer* r,
+                                                                             GtkTreeModel* m, GtkTreeIter* iter, gpointer self) {
+        cairo_surface_t* surface = static_cast<LGtkChoicePeer*>(self)->StyleOf(m, iter, nullptr);
+        g_object_set(r, "surface", surface, "visible", surface != nullptr, nullptr);
+      }, this, nullptr);
       GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
       g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
       gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(m_combo), renderer, TRUE);
       gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(m_combo), renderer, "text", 0);
+      gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(m_combo), renderer, +[](GtkCellLayout*, GtkCellRenderer* r,
+                                                                                GtkTreeModel* m, GtkTreeIter* iter, gpointer self) {
+        const char* font = nullptr;
+        static_cast<LGtkChoicePeer*>(self)->StyleOf(m, iter, &font);
+        g_object_set(r, "family", font && *font ? font : nullptr, "family-set", font && *font, nullptr);
+      }, this, nullptr);
     }
     gtk_combo_box_set_row_separator_func(GTK_COMBO_BOX(m_combo), +[](GtkTreeModel* m, GtkTreeIter* iter, gpointer) -> gboolean {
       gboolean separator = FALSE;
@@ -908,10 +922,27 @@ class LGtkChoicePeer : public LChoicePeer {
   LViewPeer* View() override { return m_view; }
   void SetEntries(const char* const* titles, const bool* separators, int count) override {
     m_updating = true;
+    m_fonts.clear();
+    m_images.clear();
     gtk_list_store_clear(m_store);
     for (int i = 0; i < count; ++i)
       gtk_list_store_insert_with_values(m_store, nullptr, -1, 0, titles[i], 1, separators[i], -1);
     m_updating = false;
+  }
+  void SetEntryStyles(const char* const* fonts, cairo_surface_t* const* images, int count) override {
+    m_fonts.clear();
+    for (int i = 0; i < count; ++i) m_fonts.push_back(fonts[i] ? fonts[i] : "");
+    m_images.assign(images, images + count);
+    gtk_widget_queue_draw(m_combo);
+  }
+  // The image of the entry at iter, and its font.
+  cairo_surface_t* StyleOf(GtkTreeModel* model, GtkTreeIter* iter, const char** font) {
+    GtkTreePath* path = gtk_tree_model_get_path(model, iter);
+    int at = path ? gtk_tree_path_get_indices(path)[0] : -1;
+    if (path) gtk_tree_path_free(path);
+    bool known = at >= 0 && at < static_cast<int>(m_fonts.size());
+    if (font) *font = known ? m_fonts[at].c_str() : nullptr;
+    return known ? m_images[at] : nullptr;
   }
   void SetChosen(int position, const char*) override {
     m_updating = true;
@@ -934,6 +965,8 @@ class LGtkChoicePeer : public LChoicePeer {
   GtkWidget* m_entry = nullptr;
   LViewPeer* m_view;
   bool m_updating = false;
+  std::vector<std::string> m_fonts;        // per entry, "" for the theme's
+  std::vector<cairo_surface_t*> m_images;  // per entry, the model's
 };
 
 }  // namespace

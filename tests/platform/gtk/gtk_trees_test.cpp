@@ -1,18 +1,23 @@
-// A tree on a real X display: items shown indented with their triangles and check boxes, a real
-// click on a triangle closing a branch and one on a check box storing the state and sending the
-// command. Screenshots are kept in QM_SCREENSHOT_DIR.
+// Trees and pull-down lists on a real X display: tree items shown indented with their triangles
+// and check boxes, a real click on a triangle closing a branch and one on a check box storing the
+// state and sending the command; pull-down items in their own fonts and with images, opened by a
+// real click. Screenshots are kept in QM_SCREENSHOT_DIR.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "graphics/bitmap.h"
+#include "graphics/icon.h"
+#include "platform/cocoa/popup_button.h"
 #include "platform/cocoa/tree_view.h"
 #include "platform/gtk/gtk_list_view.h"
 #include "tests/platform/gtk/gtk_fixture.h"
+#include "ui/controls/choice_controls.h"
 
 namespace {
 
-enum { kTree = 60, kSelect = 601, kCheck = 602 };
+enum { kTree = 60, kPull = 61, kSelect = 601, kCheck = 602 };
 
 class GtkTreeViewTest : public GtkTest {
  protected:
@@ -82,6 +87,33 @@ TEST_F(GtkTreeViewTest, ItemsShowIndentedAndRealClicksOpenBranchesAndCheckBoxes)
   EXPECT_TRUE(m->IsRowChecked(3));
   EXPECT_NE(window.Log().find("cmd:" + std::to_string(kCheck)), std::string::npos) << window.Log();
   Screenshot("gtk-tree-changed");
+}
+
+TEST_F(GtkTreeViewTest, PullDownItemsShowInTheirOwnFontsAndWithTheirImages) {
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 320, 220});
+  double s = window.GetBackingScaleFactor();
+  LCocoaPullDownListImpl* pull = LCreatePullDown(&window, kPull, {int(10 * s), int(10 * s), int(200 * s), int(28 * s)});
+  LGuiIcon icon;
+  LBitmap bitmap;
+  bitmap.Create(16, 16, kPixelBGRA32);
+  bitmap.Fill(0xFFFF00FFu);  // opaque magenta
+  ASSERT_TRUE(icon.m_image.SetFromBitmap(bitmap));
+  pull->AddItemWithImage("With an image", &icon, 1);
+  pull->AddItemWithFont("Liberation Serif", "Liberation Serif");
+  pull->AddItemWithFont("Liberation Mono", "Liberation Mono");
+  pull->AddItem("Plain");
+  pull->SelectAtIndex(1);
+  ASSERT_TRUE(WaitFor([&] { return pull->Peer()->ShownFrame().width > 0; }));
+  const LPointRect& f = pull->Frame();
+  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(int((f.x + 20) * s)),
+                 std::to_string(int((f.y + f.height / 2) * s)), "click", "1"}),
+            0);
+  ASSERT_TRUE(WaitFor([&] { return pull->IsMenuOpen(); }));
+  Settle();
+  ScreenshotOf("root", "gtk-pull-down-fonts");
+  EXPECT_EQ(Run({"xdotool", "key", "Escape"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return !pull->IsMenuOpen(); }));
 }
 
 }  // namespace
