@@ -46,6 +46,7 @@ void LCocoaTabViewImpl::ShowTabs() {
 }
 
 void LCocoaTabViewImpl::InsertTab(const char* label, LCocoaView* page, int index) {
+  if (index < 0) return;
   Tab tab;
   tab.label = label ? label : "";
   if (page) {
@@ -59,7 +60,7 @@ void LCocoaTabViewImpl::InsertTab(const char* label, LCocoaView* page, int index
     page->SetAssociation(&kLTabPageKey, tab.item.get());
     tab.page = page;
   }
-  index = std::clamp(index, 0, Count());
+  index = std::min(index, Count());
   m_tabs.insert(m_tabs.begin() + index, tab);
   if (m_selected >= index) ++m_selected;
   // The first tab is selected as it arrives, as the platform does.

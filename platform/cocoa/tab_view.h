@@ -43,7 +43,7 @@ class LCocoaTabViewImpl : public LCocoaView, public LTabStripPeerClient {
   // The page leaves its present superview, becomes a subview of the tab view (hidden until its
   // tab is selected) and records the tab view under kLTabPageKey.
   void AddTab(const char* label, LCocoaView* page) { InsertTab(label, page, Count()); }
-  // An index past the end appends.
+  // An index past the end appends; a negative one is ignored.
   void InsertTab(const char* label, LCocoaView* page, int index);
   // Nothing for an index outside the tabs.
   void RemoveTab(int index);

@@ -138,6 +138,7 @@ TEST_F(ChoiceListsTest, AWizardShowsNoTabsAndStepsThroughItsPagesWhichKnowTheirT
   wizard->SelectTab(-3);
   wizard->RemoveTab(3);
   wizard->SetTabLabel(-1, "x");
+  wizard->InsertTab("y", nullptr, -1);
   EXPECT_EQ(wizard->GetCurrentTab(), 2);
   EXPECT_EQ(wizard->Count(), 3);
 
