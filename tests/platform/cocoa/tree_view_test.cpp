@@ -297,6 +297,40 @@ TEST_F(TreeViewTest, ImagesTextsAndTheRightMouseKey) {
   EXPECT_EQ(window.TakeCommands(), "cmd:503");
 }
 
+TEST_F(TreeViewTest, UpdateBatchesNestAndADeferredReloadRunsOnceAndNotForAGoneView) {
+  LCocoaTreeViewManager* m = Make();
+  tree->EndUpdates();  // none open: harmless
+  tree->BeginUpdates();
+  tree->BeginUpdates();
+  tree->EndUpdates();
+  EXPECT_TRUE(tree->IsRedrawSuspended());
+  bool inside = true;
+  tree->RunBlockEvenIfSuspended([&] { inside = tree->IsRedrawSuspended(); });
+  EXPECT_FALSE(inside);
+  EXPECT_TRUE(tree->IsRedrawSuspended());
+  tree->EndUpdates();
+  EXPECT_FALSE(tree->IsRedrawSuspended());
+
+  // A reload made at once leaves the queued one nothing to do; the window still refreshes.
+  LHeadlessDriver::Settle();
+  int reloads = Peer()->Reloads();
+  m->AddItemLast("A", nullptr, -1, 0);
+  EXPECT_TRUE(m->ReloadQueued());
+  m->ReloadAndRestoreSelectionsNow(true);
+  window.log.clear();
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(Peer()->Reloads(), reloads + 1);
+  EXPECT_EQ(window.Log(), "update");
+
+  // Once the view is gone (asyncValid cleared), a queued reload neither reloads nor refreshes.
+  m->AddItemLast("B", nullptr, -1, 0);
+  m->asyncValid = false;
+  window.log.clear();
+  LHeadlessDriver::Settle();
+  EXPECT_EQ(Peer()->Reloads(), reloads + 1);
+  EXPECT_EQ(window.Log(), "");
+}
+
 TEST_F(TreeViewTest, ScreenPointsBecomeWindowPixelsAndACellReloadKeepsItsEdit) {
   Backend()->SetScreens({{{0, 0, 1440, 900}, {0, 25, 1440, 875}, 2.0}});
   LCocoaTreeViewManager* m = Make(0x8);
