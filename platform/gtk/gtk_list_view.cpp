@@ -185,9 +185,6 @@ class LGtkListPeer : public LListPeer {
       static_cast<LGtkListPeer*>(self)->DrawEmptyText(cr);
       return FALSE;
     }), this);
-    g_signal_connect(m_tree, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer self) {
-      return static_cast<LGtkListPeer*>(self)->KeyPressed(e);
-    }), this);
     g_signal_connect(m_tree, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
       static_cast<LGtkListPeer*>(self)->m_client->PeerListFocused();
       return FALSE;
@@ -376,22 +373,6 @@ class LGtkListPeer : public LListPeer {
     if (!hit) return false;
     m_client->PeerRowExpandToggled(row, !m_client->PeerRowExpanded(row));
     return true;
-  }
-
-  // Right and left (and plus and minus) open and close the row with the cursor.
-  gboolean KeyPressed(GdkEventKey* e) {
-    if (!m_expander || !m_model || (e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK))) return FALSE;
-    bool open = e->keyval == GDK_KEY_Right || e->keyval == GDK_KEY_plus || e->keyval == GDK_KEY_KP_Add;
-    bool close = e->keyval == GDK_KEY_Left || e->keyval == GDK_KEY_minus || e->keyval == GDK_KEY_KP_Subtract;
-    if (!open && !close) return FALSE;
-    GtkTreePath* path = nullptr;
-    gtk_tree_view_get_cursor(GTK_TREE_VIEW(m_tree), &path, nullptr);
-    if (!path) return FALSE;
-    int row = gtk_tree_path_get_indices(path)[0];
-    gtk_tree_path_free(path);
-    if (!m_client->PeerRowExpandable(row) || m_client->PeerRowExpanded(row) == open) return TRUE;
-    m_client->PeerRowExpandToggled(row, open);
-    return TRUE;
   }
 
   // A pull-down (or, with an entry, combo-box) cell: its list is filled by the client when the

@@ -161,6 +161,18 @@ TEST_F(TreeViewTest, SelectingIntoACollapsedBranchExpandsItAndSelectsThatRowAlon
   EXPECT_EQ(r.width, 300);
   EXPECT_EQ(m->GetItemRect(nullptr).height, 0);
   EXPECT_EQ(m->GetItemRect(a1x).height, 0);  // not shown
+
+  // Right and Left open and close the selected row; with Ctrl they are no key of the tree's.
+  window.m_platformWindow->MakeFirstResponder(tree);
+  m->SelectItem(a);
+  LHeadlessDriver::PressKey(window.m_platformWindow, 0xff53);
+  EXPECT_TRUE(a->expanded);
+  EXPECT_EQ(Peer()->RowCount(), 4);  // A, A1, A1x (opened when it was selected), B
+  LHeadlessDriver::PressKey(window.m_platformWindow, 0xff51, kKeyModCtrl);
+  EXPECT_TRUE(a->expanded);
+  LHeadlessDriver::PressKey(window.m_platformWindow, 0xff51);
+  EXPECT_FALSE(a->expanded);
+  EXPECT_EQ(m->GetSelectedItem(), a);
 }
 
 TEST_F(TreeViewTest, CheckBoxesStoreAClickAndSendTheCommandWhileChangeCheckStateOnlyShows) {

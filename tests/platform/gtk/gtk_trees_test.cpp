@@ -86,6 +86,18 @@ TEST_F(GtkTreeViewTest, ItemsShowIndentedAndRealClicksOpenBranchesAndCheckBoxes)
   ASSERT_TRUE(WaitFor([&] { return ledger->checkboxState; }));
   EXPECT_TRUE(m->IsRowChecked(3));
   EXPECT_NE(window.Log().find("cmd:" + std::to_string(kCheck)), std::string::npos) << window.Log();
+
+  // Left and Right close and open the row with the cursor, again and again.
+  GdkRectangle label = Cell(1);
+  label.x += 60;
+  label.width = 40;
+  ClickArea(label);
+  ASSERT_TRUE(WaitFor([&] { return m->GetSelectedItem() == purchases; }));
+  EXPECT_EQ(Run({"xdotool", "key", "Left"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return ShownRows() == 3; }));
+  EXPECT_EQ(Run({"xdotool", "key", "Right"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return ShownRows() == 4; }));
+  EXPECT_EQ(m->GetSelectedItem(), purchases);
   Screenshot("gtk-tree-changed");
 }
 
