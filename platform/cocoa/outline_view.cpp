@@ -264,6 +264,33 @@ void LCocoaOutlineViewImpl::ReloadCellPreservingFocus(int row, int displayColumn
   if (m_listPeer) m_listPeer->ReloadRow(row);
 }
 
+bool LCocoaOutlineViewImpl::HandleKeyDown(const LKeyEventData& key) {
+  constexpr uint32_t kHome = 0xff50, kUp = 0xff52, kPageUp = 0xff55, kPageDown = 0xff56, kDown = 0xff54,
+                     kEnd = 0xff57;
+  if (key.modifiers & (kKeyModCtrl | kKeyModAlt | kKeyModSuper)) return false;
+  uint32_t k = key.keysym;
+  if (k != kHome && k != kUp && k != kPageUp && k != kPageDown && k != kDown && k != kEnd) return false;
+  if (!m_enabled || m_shownRows == 0) return true;
+  int last = m_shownRows - 1;
+  bool backwards = k == kHome || k == kUp || k == kPageUp;
+  int current = m_selected.empty() ? -1 : backwards ? m_selected.front() : m_selected.back();
+  int page = 1;
+  if (m_listPeer && m_listPeer->RowHeight() > 0)
+    page = std::max(1, static_cast<int>(m_listPeer->VisibleRowArea().height / m_listPeer->RowHeight()) - 1);
+  int next;
+  if (k == kHome)
+    next = 0;
+  else if (k == kEnd)
+    next = last;
+  else if (current < 0)
+    next = backwards ? last : 0;
+  else
+    next = std::clamp(current + (backwards ? -1 : 1) * (k == kUp || k == kDown ? 1 : page), 0, last);
+  SelectRowIndexes({next}, (key.modifiers & kKeyModShift) != 0 && !singleRowSelection);
+  ScrollRowToVisible(next);
+  return true;
+}
+
 // ---- What the peer asks and reports ----
 
 int LCocoaOutlineViewImpl::PeerRowCount() { return m_shownRows; }

@@ -188,6 +188,11 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   // Shows one cell again; an edit in progress in that row stays open with its text.
   void ReloadCellPreservingFocus(int row, int displayColumn);
 
+  // The keyboard's moves through the rows, as a list on the screen takes them: Up and Down by
+  // one row, Page Up and Page Down by the shown rows, Home and End to the ends; with Shift the
+  // row joins the selection. Keys with Ctrl, Alt or Super are not taken.
+  bool HandleKeyDown(const LKeyEventData& key) override;
+
   // ---- LListPeerClient ----
   int PeerRowCount() override;
   const char* PeerCellText(int row, int column) override;

@@ -47,7 +47,8 @@ bool LCocoaTreeViewImpl::HandleKeyDown(const LKeyEventData& key) {
   constexpr uint32_t kLeft = 0xff51, kRight = 0xff53, kPlus = 0x2b, kMinus = 0x2d, kKpAdd = 0xffab, kKpSubtract = 0xffad;
   bool open = key.keysym == kRight || key.keysym == kPlus || key.keysym == kKpAdd;
   bool close = key.keysym == kLeft || key.keysym == kMinus || key.keysym == kKpSubtract;
-  if ((!open && !close) || (key.modifiers & (kKeyModShift | kKeyModCtrl | kKeyModAlt | kKeyModSuper))) return false;
+  if (!open && !close) return LCocoaOutlineViewImpl::HandleKeyDown(key);
+  if (key.modifiers & (kKeyModShift | kKeyModCtrl | kKeyModAlt | kKeyModSuper)) return false;
   int row = FirstSelectedRow();
   if (!IsEnabled() || row < 0 || !PeerRowExpandable(row)) return row >= 0;
   if (PeerRowExpanded(row) != open) PeerRowExpandToggled(row, open);

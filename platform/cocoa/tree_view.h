@@ -73,7 +73,8 @@ class LCocoaTreeViewImpl : public LCocoaOutlineViewImpl {
   // A press: text editing elsewhere in the window loses the focus first. A right press sends the
   // right-mouse key's command; only when none was delivered does the list handle it.
   void PeerRowClicked(int row, int clickCount, bool right) override;
-  // Right (or +) opens and Left (or -) closes the first selected row, without modifiers.
+  // Right (or +) opens and Left (or -) closes the first selected row, without modifiers; the
+  // other keys as the outline view takes them.
   bool HandleKeyDown(const LKeyEventData& key) override;
 };
 

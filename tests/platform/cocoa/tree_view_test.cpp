@@ -173,6 +173,20 @@ TEST_F(TreeViewTest, SelectingIntoACollapsedBranchExpandsItAndSelectsThatRowAlon
   LHeadlessDriver::PressKey(window.m_platformWindow, 0xff51);
   EXPECT_FALSE(a->expanded);
   EXPECT_EQ(m->GetSelectedItem(), a);
+
+  // Up, Down, End and Home move the selection through the shown rows and send the command;
+  // Shift adds the row.
+  window.TakeCommands();
+  struct Step {
+    uint32_t keysym, modifiers;
+    std::vector<int> selected;
+  } steps[] = {{0xff54, 0, {1}}, {0xff54, 0, {1}}, {0xff52, 0, {0}}, {0xff52, 0, {0}},
+               {0xff57, 0, {1}}, {0xff50, kKeyModShift, {0, 1}}, {0xff54, kKeyModCtrl, {0, 1}}};
+  for (const Step& step : steps) {
+    LHeadlessDriver::PressKey(window.m_platformWindow, step.keysym, step.modifiers);
+    EXPECT_EQ(tree->SelectedRows(), step.selected) << std::hex << step.keysym;
+  }
+  EXPECT_EQ(window.TakeCommands(), "cmd:501 cmd:501 cmd:501 cmd:501");
 }
 
 TEST_F(TreeViewTest, CheckBoxesStoreAClickAndSendTheCommandWhileChangeCheckStateOnlyShows) {
