@@ -86,6 +86,7 @@ struct LDestination {
   cups_dest_t* dest = nullptr;
   http_t* http = nullptr;
   cups_dinfo_t* info = nullptr;
+  const char* uri = nullptr;  // the printer's own URI, for asking about jobs
   char resource[1024] = {};
 
   // False with words for the user when the destination cannot be found or reached.
@@ -95,7 +96,10 @@ struct LDestination {
       *failure = "The printer could not be found.";
       return false;
     }
-    http = cupsConnectDest(dest, CUPS_DEST_FLAGS_NONE, timeoutMs, nullptr, resource, sizeof resource, nullptr,
+    // A printer named by its URI is spoken to directly; a queue through its scheduler.
+    bool direct = cupsGetOption("printer-uri-supported", dest->num_options, dest->options) == nullptr;
+    uri = cupsGetOption(direct ? "device-uri" : "printer-uri-supported", dest->num_options, dest->options);
+    http = cupsConnectDest(dest, direct ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE, timeoutMs, nullptr, resource, sizeof resource, nullptr,
                            nullptr);
     if (!http) {
       *failure = "The printer cannot be reached.";
@@ -103,7 +107,7 @@ struct LDestination {
     }
     info = cupsCopyDestInfo(http, dest);
     if (!info) {
-      *failure = "The printer does not say what it can print.";
+      *failure = "The printer cannot be reached.";
       return false;
     }
     return true;
@@ -123,7 +127,7 @@ int64_t MonotonicMs() {
 
 // The state of a job as the destination tells it; 0 when it cannot be asked.
 int AskJobState(LDestination& d, int jobId) {
-  const char* uri = cupsGetOption("printer-uri-supported", d.dest->num_options, d.dest->options);
+  const char* uri = d.uri;
   if (!uri) return 0;
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
@@ -161,6 +165,18 @@ cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int 
 }
 
 int64_t g_jobTimeoutMs = 300000;
+
+// The paper table's size, exact for the North American papers the table keeps in whole millimetres.
+void ExactPaperSizeMm(int paperIndex, double* width, double* height) {
+  switch (paperIndex) {
+    case 17: *width = 139.7, *height = 215.9; return;
+    case 18: *width = 215.9, *height = 279.4; return;
+    case 19: *width = 215.9, *height = 355.6; return;
+    case 20:
+    case 21: *width = 279.4, *height = 431.8; return;
+    default: LGetPaperSizeMm(paperIndex, width, height);
+  }
+}
 
 }  // namespace
 
@@ -431,7 +447,7 @@ bool LPrintDocumentPages(LWindow* window, LPrintSettings* settings, LPrintPageSo
   } else if (settings->m_paperIndex == kPaperSizeInvalid) {
     return Fail(window, settings, "The document has no paper size.");
   } else {
-    LGetPaperSizeMm(settings->m_paperIndex, &widthMm, &heightMm);
+    ExactPaperSizeMm(settings->m_paperIndex, &widthMm, &heightMm);
   }
   if (settings->m_firstPage < 1 || settings->m_lastPage < settings->m_firstPage) {
     return Fail(window, settings, "The document has no pages to print.");
