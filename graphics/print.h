@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/formats/print_choice.h"
 #include "graphics/paint_device.h"
 
 class LWindow;
@@ -33,28 +34,6 @@ struct LPrintSettings {
   int m_lastPage = 65535;
   // Why the print did not happen, in words for the user; empty after a print or a cancel.
   std::string m_failure;
-};
-
-// What the print panel starts with and what it answers.
-struct LPrintPanelRequest {
-  double paperWidthPt = 0;  // portrait paper size in points
-  double paperHeightPt = 0;
-  const char* paperName = "";  // PWG media name of that paper ("iso_a4_210x297mm"), or ""
-  bool landscape = false;
-  int firstPage = 1;  // the allowed range
-  int lastPage = 1;
-  int copies = 1;
-};
-struct LPrintPanelAnswer {
-  // The destination: a queue name of the CUPS scheduler, or an ipp:// or ipps:// printer URI.
-  std::string destination;
-  std::string paperName;  // PWG media name ("na_letter_8.5x11in")
-  double paperWidthPt = 0;  // portrait paper size in points
-  double paperHeightPt = 0;
-  bool landscape = false;
-  int firstPage = 1;  // as the user typed them; the run clamps them to the allowed range
-  int lastPage = 1;
-  int copies = 1;
 };
 
 // The print panel of the window layer. Run shows it modally above parent (null: free-standing)

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "foundation/formats/print_choice.h"
 #include "platform/backend/choice_peer.h"
 #include "platform/backend/list_peer.h"
 #include "platform/backend/menu_peer.h"
@@ -95,6 +96,12 @@ class LBackend {
   // Runs an alert modally above parent (null: free-standing, centred on the main screen) and
   // returns how it ended. Mouse and key input of other windows is held off meanwhile.
   virtual LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) = 0;
+
+  // Runs the print panel modally above parent (null: free-standing): true when the user chose
+  // Print, with the answer filled; false when cancelled or when the backend shows no panel.
+  virtual bool RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* parent, LPrintPanelAnswer* answer) {
+    return false;
+  }
 
   // The queue of work for the main thread; the loop runs it as one source.
   virtual LMainQueue& Queue() = 0;

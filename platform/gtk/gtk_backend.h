@@ -49,6 +49,8 @@ class LGtkBackend : public LBackend {
   LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
                                   const LPointRect& frame) override;
   LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) override;
+  // GtkPrintUnixDialog: gtk_print_panel.cpp.
+  bool RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* parent, LPrintPanelAnswer* answer) override;
   LMainQueue& Queue() override { return m_queue; }
   // Lists and choices: gtk_list_view.cpp.
   LListPeer* CreateListPeer(LListPeerClient* client, const LPointRect& frame) override;
