@@ -198,11 +198,15 @@ int LPaperIndexOfPwgName(const char* pwgName) {
   double w = 0;
   double h = 0;
   if (!PwgNameSizeMm(pwgName, &w, &h)) return kPaperSizeInvalid;
+  return LPaperIndexOfSize(w, h);
+}
+
+int LPaperIndexOfSize(double widthMm, double heightMm) {
   for (int i = 1; i < kPaperSizeMax; ++i) {
     double pw = 0;
     double ph = 0;
     LGetPaperSizeMm(i, &pw, &ph);
-    if (std::fabs(pw - w) <= 1.0 && std::fabs(ph - h) <= 1.0) return i;
+    if (std::fabs(pw - widthMm) <= 1.0 && std::fabs(ph - heightMm) <= 1.0) return i;
   }
   return kPaperSizeInvalid;
 }
@@ -336,13 +340,22 @@ void LPrinterPaintDevice::Discard() {
 
 // ---- Destinations -----------------------------------------------------------------------------------
 
-bool LGetDestinationMargins(const char* destination, const char* pwgName, double margins[4]) {
+bool LGetDestinationMargins(const char* destination, const char* pwgName, double widthPt, double heightPt,
+                            double margins[4]) {
   margins[0] = margins[1] = margins[2] = margins[3] = 0;
   LDestination d;
   std::string failure;
-  if (!pwgName || !*pwgName || !d.Open(destination, 10000, &failure)) return false;
+  if (!d.Open(destination, 10000, &failure)) return false;
   cups_size_t size;
-  if (!cupsGetDestMediaByName(d.http, d.dest, d.info, pwgName, CUPS_MEDIA_FLAGS_DEFAULT, &size)) return false;
+  // Points to hundredths of a millimetre, for a paper the destination knows by another name.
+  int width = static_cast<int>(std::lround(widthPt / 72.0 * 2540.0));
+  int length = static_cast<int>(std::lround(heightPt / 72.0 * 2540.0));
+  if (!(pwgName && *pwgName &&
+        cupsGetDestMediaByName(d.http, d.dest, d.info, pwgName, CUPS_MEDIA_FLAGS_DEFAULT, &size)) &&
+      !(width > 0 && length > 0 &&
+        cupsGetDestMediaBySize(d.http, d.dest, d.info, width, length, CUPS_MEDIA_FLAGS_DEFAULT, &size))) {
+    return false;
+  }
   // Hundredths of a millimetre to points.
   const double k = 72.0 / 2540.0;
   margins[0] = size.left * k;
@@ -482,7 +495,8 @@ bool LPrintDocumentPages(LWindow* window, LPrintSettings* settings, LPrintPageSo
     return Fail(window, settings, "The paper chosen has no usable size.");
   }
   double margins[4] = {0, 0, 0, 0};
-  if (!LGetDestinationMargins(answer.destination.c_str(), answer.paperName.c_str(), margins)) {
+  if (!LGetDestinationMargins(answer.destination.c_str(), answer.paperName.c_str(), answer.paperWidthPt,
+                              answer.paperHeightPt, margins)) {
     return Fail(window, settings, "The printer cannot be reached or does not take the paper chosen.");
   }
 
@@ -513,6 +527,9 @@ bool LPrintDocumentPages(LWindow* window, LPrintSettings* settings, LPrintPageSo
   settings->m_printableSizeKnown = true;
   settings->m_orientation = answer.landscape ? 1 : 0;
   settings->m_paperIndex = LPaperIndexOfPwgName(answer.paperName.c_str());
+  if (settings->m_paperIndex == kPaperSizeInvalid) {
+    settings->m_paperIndex = LPaperIndexOfSize(answer.paperWidthPt * toMm, answer.paperHeightPt * toMm);
+  }
   settings->m_copies = answer.copies;
   int first = answer.firstPage;
   int last = answer.lastPage;

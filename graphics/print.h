@@ -55,6 +55,8 @@ LPrintPanel* LGetPrintPanel();
 // paper of the table fits.
 const char* LPaperIndexPwgName(int paperIndex);
 int LPaperIndexOfPwgName(const char* pwgName);
+// The index of the paper of the table within 1 mm of the size (portrait); 0 when none is.
+int LPaperIndexOfSize(double widthMm, double heightMm);
 
 // The chosen page range clamped to the allowed one: a first page at or below the allowed first
 // gives the allowed first, one above the allowed last gives the allowed last; a last page at or
@@ -114,9 +116,11 @@ struct LPrintJobOutcome {
   std::string failure;  // words for the user when not completed
 };
 
-// The media margins of a destination for a PWG paper, in points (left, top, right, bottom). False
-// when the destination cannot be reached or does not know the paper; the margins are then 0.
-bool LGetDestinationMargins(const char* destination, const char* pwgName, double margins[4]);
+// The media margins of a destination for a paper, in points (left, top, right, bottom): the paper
+// found by its PWG name, else by its portrait size in points. False when the destination cannot
+// be reached or knows no such paper; the margins are then 0.
+bool LGetDestinationMargins(const char* destination, const char* pwgName, double widthPt, double heightPt,
+                            double margins[4]);
 
 // Sends a finished PDF as one application/pdf job of the given copies to the destination and
 // waits until the job ends or timeoutMs passes (a job still pending then counts as not completed).
