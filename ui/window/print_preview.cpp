@@ -74,9 +74,22 @@ void LPreviewCanvas::Remeasure() {
 }
 
 void LPreviewCanvas::MeasureAndPaint(LPaintContext* context, int* height, int* width, bool measureOnly) {
-  int visibleWidth = GetContentWidth();
-  int visibleHeight = GetContentHeight();
+  // The visible area is the canvas less each scroller the page will need, so that a page that
+  // needs only a vertical scroller does not get a horizontal one for the room it takes.
+  int x = 0, y = 0, frameWidth = 0, frameHeight = 0;
+  GetFrame(&x, &y, &frameWidth, &frameHeight);
   bool hasPage = m_current >= 0 && !m_image.IsEmpty();
+  int scroller = static_cast<int>(LCustomCocoaScrollView::kScrollerWidth * (m_window ? m_window->GetBackingScaleFactor() : 1.0));
+  int visibleWidth = frameWidth;
+  int visibleHeight = frameHeight;
+  if (hasPage) {
+    bool vertical = m_image.Height() > visibleHeight;
+    if (vertical) visibleWidth -= scroller;
+    if (m_image.Width() > visibleWidth) {
+      visibleHeight -= scroller;
+      if (!vertical && m_image.Height() > visibleHeight) visibleWidth -= scroller;
+    }
+  }
   int pageWidth = hasPage ? m_image.Width() : visibleWidth;
   int pageHeight = hasPage ? m_image.Height() : visibleHeight;
   int offset = pageWidth < visibleWidth ? (visibleWidth - pageWidth) / 2 : 0;
