@@ -23,6 +23,7 @@
 
 #include "foundation/formats/print_choice.h"
 #include "platform/backend/choice_peer.h"
+#include "platform/backend/file_panel_peer.h"
 #include "platform/backend/list_peer.h"
 #include "platform/backend/menu_peer.h"
 #include "platform/backend/tab_strip_peer.h"
@@ -100,6 +101,12 @@ class LBackend {
   // Runs the print panel modally above parent (null: free-standing): true when the user chose
   // Print, with the answer filled; false when cancelled or when the backend shows no panel.
   virtual bool RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* parent, LPrintPanelAnswer* answer) {
+    return false;
+  }
+
+  // Runs a save or folder panel modally above parent: true when the user chose a file or folder,
+  // with the answer filled; false when cancelled or when the backend shows no panel.
+  virtual bool RunFilePanel(const LFilePanelRequest& request, LWindowPeer* parent, LFilePanelAnswer* answer) {
     return false;
   }
 
