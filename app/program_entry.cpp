@@ -26,6 +26,7 @@
 #include "contacts/customer_rename.h"
 #include "net/mail/mail_services.h"
 #include "net/oauth/smtp_token_source.h"
+#include "ui/window/print_panel.h"
 #include "app/service_messages.h"
 #include "app/single_instance.h"
 #include "app/web_access_settings.h"
@@ -309,6 +310,7 @@ void LInstallProgramServices() {
   LInstallRecurringRunRecorders();
   LInstallInvoiceCustomerRename();
   LInstallBusinessSetUp();
+  LInstallPrintPanel();
 }
 
 int LRunProgramRole() {
