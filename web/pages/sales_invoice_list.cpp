@@ -21,6 +21,7 @@
 #include "business/records/document_record.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/store/kept_records.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
@@ -414,16 +415,7 @@ class SalesListPage : public LWebListPage {
     }
     const auto [first, last] = ShownPageRows(context.table, listed.size());
     context.listed = true;
-    for (size_t i = first; i < last; ++i) {
-      const char* key = listed[i]->key.c_str();
-      if (m_kind.kind == kLDraftInvoice) {
-        LInvoiceRecord invoice;
-        if (invoice.ReadForLookup(folder, key)) AddInvoiceRow(context, invoice);
-        continue;
-      }
-      LDataRecord record;
-      if (record.Load(folder, key)) AddOrderOrQuoteRow(context, record, false);
-    }
+    for (size_t i = first; i < last; ++i) AddStoredRow(context, folder, listed[i]->key.c_str(), false);
     context.listed = false;
     return true;
   }
@@ -490,15 +482,17 @@ class SalesListPage : public LWebListPage {
     return true;
   }
 
-  // Reads the document key of folder and adds its row; nothing when it cannot be read.
+  // Reads the document key of folder and adds its row; nothing when it cannot be read. A page is
+  // asked for again and again: its records are read from what the process kept of them while
+  // their table is unchanged.
   void AddStoredRow(RowContext& context, const char* folder, const char* key, bool drafts) {
     if (m_kind.kind == kLDraftInvoice) {
       LInvoiceRecord invoice;
-      if (invoice.ReadForLookup(folder, key)) AddInvoiceRow(context, invoice);
+      if (LReadKeptRecord(folder, key, &invoice)) AddInvoiceRow(context, invoice);
       return;
     }
     LDataRecord record;
-    if (record.Load(folder, key)) AddOrderOrQuoteRow(context, record, drafts);
+    if (LReadKeptRecord(folder, key, &record)) AddOrderOrQuoteRow(context, record, drafts);
   }
 
   // Whether column is one of the document rows' columns of figures (not a column of links), and
