@@ -21,21 +21,14 @@ extern char** environ;
 
 namespace {
 
-// The record files the store opened for reading.
-int g_recordReads = 0;
-
-int CountingOpen(const char* path, int flags, mode_t mode) {
-  const size_t length = strlen(path);
-  if ((flags & O_ACCMODE) == O_RDONLY && length > 4 && strcmp(path + length - 4, ".dat") == 0) ++g_recordReads;
-  return open(path, flags | O_CLOEXEC, mode);
-}
+int& g_recordReads = LTestRecordReads();
 
 class KeptRecordsTest : public LRecordStoreTest {
  protected:
   void SetUp() override {
     LRecordStoreTest::SetUp();
     Write("A.dat", "Name=a&Qty=1");
-    LRecordFileCallTable().open = CountingOpen;
+    LRecordFileCallTable().open = LTestCountingOpen;
     g_recordReads = 0;
   }
 
