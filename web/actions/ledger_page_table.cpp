@@ -1,0 +1,24 @@
+// The purchase list and ledger entry page table.
+#include "web/actions/ledger_page_table.h"
+
+#include "web/actions/page_table.h"
+#include "web/pages/purchase_lists.h"
+#include "web/server/page_registry.h"
+
+namespace {
+
+// In the order of registration.
+constexpr LSalesPageEntry kLedgerPages[] = {
+    {"porderlist", HandlePurchaseOrderList, kLSalesPage},
+    {"billlist", HandleBillList, kLSalesPage},
+    {"billpaymentlist", HandleBillPaymentList, kLSalesPage},
+    {"porderlistperiod", HandlePurchaseOrderListPeriod, kLSalesPage},
+    {"billlistperiod", HandleBillListPeriod, kLSalesPage},
+    {"billpaymentlistperiod", HandleBillPaymentListPeriod, kLSalesPage},
+};
+
+}  // namespace
+
+void LRegisterLedgerWebPages(LWebPageRegistry& registry) {
+  LRegisterSalesPageTable(registry, kLedgerPages, sizeof kLedgerPages / sizeof kLedgerPages[0]);
+}
