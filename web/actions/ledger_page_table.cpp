@@ -1,6 +1,7 @@
 // The purchase list and ledger entry page table.
 #include "web/actions/ledger_page_table.h"
 
+#include "web/actions/ledger_actions.h"
 #include "web/actions/page_table.h"
 #include "web/pages/purchase_lists.h"
 #include "web/server/page_registry.h"
@@ -15,6 +16,10 @@ constexpr LSalesPageEntry kLedgerPages[] = {
     {"porderlistperiod", HandlePurchaseOrderListPeriod, kLSalesPage},
     {"billlistperiod", HandleBillListPeriod, kLSalesPage},
     {"billpaymentlistperiod", HandleBillPaymentListPeriod, kLSalesPage},
+    {"porderdelete", HandlePurchaseOrderDelete, kLSalesAsksFirst},
+    {"billdelete", HandleBillDelete, kLSalesAsksFirst},
+    {"billpaymentdelete", HandleBillPaymentDelete, kLSalesAsksFirst},
+    {"checkdelete", HandleCheckDelete, kLSalesAsksFirst},
 };
 
 }  // namespace

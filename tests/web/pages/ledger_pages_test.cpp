@@ -10,7 +10,12 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "contacts/bill_payment_entry.h"
+#include "business/documents/cash_transactions.h"
+#include "business/ledger/cheque_records.h"
+#include "business/ledger/ledger_entries.h"
+#include "business/ledger/ledger_transaction.h"
 #include "contacts/purchase_entry.h"
+#include "foundation/store/record_file.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "tests/web/pages/purchase_pages_fixture.h"
@@ -41,6 +46,60 @@ class LedgerPagesTest : public PurchasePagesTest {
     const LOperationOutcome outcome = SaveBillPayment(profile, values, LAnswers());
     EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
     return values.number.c_str();
+  }
+  // A stocked item, and a recorded purchase order of two of them (the stock is 7 after it).
+  std::string RecordStockedOrder() {
+    const std::string items = Table("Items");
+    LDataRecord item;
+    item.Get(items.c_str(), "BOLT");
+    item.SetInt("ManageInventory", 1);
+    item.SetDouble("Quantity", 5);
+    EXPECT_TRUE(item.Commit());
+    LPurchaseOrderValues values;
+    values.supplier = "Acme";
+    values.date = "2026-03-01";
+    LItemLineValues line;
+    line.quantity = 2;
+    line.code = "BOLT";
+    line.price = "2.50";
+    line.description.AssignText("Bolt");
+    line.taxName = "None";
+    values.lines.push_back(line);
+    const LOperationOutcome outcome = RecordPurchaseOrder(profile, values, LAnswers());
+    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    return values.number.c_str();
+  }
+  double Stock() { return std::stod(FieldOf(Table("Items"), "BOLT", "Quantity")); }
+  // A cheque of a cash payment of amount to Rent from the bank; its CheckNumber.
+  std::string RecordCheque(const char* number, const char* amount) {
+    LCashTransactionValues values;
+    values.date = "2026-03-03";
+    values.account = "Bank";
+    values.method = "Check";
+    values.amount = amount;
+    values.reference = "PMT[AUTO]";
+    values.chequeNumber = number;
+    values.payee = "Acme";
+    values.memo.AssignText("Rent");
+    values.userName = "clerk";
+    LCashRow row;
+    row.account = "6110";
+    row.amount = profile.ParseMoney(amount);
+    row.tax = "None";
+    values.rows.push_back(row);
+    LCashTransactionResult result;
+    const LOperationOutcome outcome = RecordCashTransaction(profile, values, LAnswers(), result);
+    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    return result.reference.c_str();
+  }
+  // The ledger lines of reference on date as "account amount", in order.
+  std::vector<std::string> Postings(const char* date, const std::string& reference) {
+    LLedgerTransaction transaction;
+    std::vector<std::string> out;
+    if (!ReadLedgerTransaction(profile, transaction, date, reference.c_str())) return out;
+    for (const LLedgerLine* line = transaction.m_lines; line; line = line->next)
+      out.push_back(std::string(line->account.c_str()) + " " + std::to_string(line->amount));
+    return out;
   }
 };
 
@@ -138,6 +197,62 @@ TEST_F(LedgerPagesTest, ThePeriodFormsOpenTheirListsAndRefuseBadDates) {
     const std::string reply = Submit(user, c.page, c.fields, button);
     EXPECT_TRUE(Has(reply, c.answer)) << c.page << "\n" << reply;
   }
+}
+
+// ---- Deletes and the void ----
+
+TEST_F(LedgerPagesTest, TheDeletesAskFirstActOnlyOnThePostedAnswerAndUndoTheirDocuments) {
+  AddSupplier("Acme");
+  const std::string order = RecordStockedOrder();
+  ASSERT_EQ(Stock(), 7);
+  const std::string bill = RecordBill("Acme", "80.00", "2026-03-01");
+  const std::string payment = PayBills("Acme", "80.00", "2026-03-02");
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  struct Case {
+    std::string page, query;
+    std::string folder, key;
+    const char* back;
+  } cases[] = {
+      {"porderdelete", "type=recorded&id=" + order, Table("POrders"), order, "porderlist?type=recorded"},
+      {"billpaymentdelete", "id=" + payment, Table("BillPayments"), payment, "billpaymentlist"},
+      {"billdelete", "type=All&id=" + bill, Table("Bills"), bill, "billlist?type=All"},
+  };
+  for (const Case& c : cases) {
+    // A viewer gets no question; a link or a forged GET with the answer deletes nothing.
+    EXPECT_EQ(Status(Get("/" + c.page + "?" + c.query, viewer)), "403") << c.page;
+    const std::string question = BodyOf(Get("/" + c.page + "?" + c.query, user));
+    EXPECT_TRUE(Has(question, "Are you sure you want to delete the selected item?")) << question;
+    EXPECT_TRUE(Has(question, "method=post")) << c.page;
+    EXPECT_EQ(Status(Get("/" + c.page + "?" + c.query + "&confirmed=yes", user)), "403") << c.page;
+    EXPECT_EQ(Status(Post("/" + c.page, c.query + "&confirmed=yes", user)), "403") << c.page << " without the token";
+    EXPECT_EQ(Status(PostAs(viewer, "/" + c.page, c.query + "&confirmed=yes")), "403") << c.page;
+    EXPECT_TRUE(LRecordExists(c.folder.c_str(), c.key.c_str())) << c.page;
+    const std::string done = PostAs(user, "/" + c.page, c.query + "&confirmed=yes");
+    EXPECT_EQ(Status(done), "302") << done;
+    EXPECT_TRUE(Has(done, std::string("Location: ") + c.back)) << done;
+    EXPECT_FALSE(LRecordExists(c.folder.c_str(), c.key.c_str())) << c.page;
+  }
+  EXPECT_EQ(Stock(), 5) << "the deleted order's stock is taken back";
+  EXPECT_EQ(Supplier(SupplierKey("Acme"), "Balance"), "0");
+  EXPECT_TRUE(Postings("2026-03-01", bill).empty());
+}
+
+TEST_F(LedgerPagesTest, VoidingAChequeAsksOnceReversesItAndSaysSoTheSecondTime) {
+  AddSupplier("Acme");
+  const std::string cheque = RecordCheque("501", "45.00");
+  ASSERT_EQ(Postings("2026-03-03", cheque), (std::vector<std::string>{"1110 -4500", "6110 4500"}));
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  EXPECT_TRUE(Has(BodyOf(Get("/checkdelete?id=" + cheque, user)), "Are you sure you want to void the selected check ?"));
+  EXPECT_EQ(FieldOf(Table("Checks"), "501", "Status"), "");
+  EXPECT_EQ(Status(PostAs(user, "/checkdelete", "id=" + cheque + "&confirmed=yes")), "302");
+  EXPECT_EQ(FieldOf(Table("Checks"), "501", "Status"), "2");
+  EXPECT_EQ(FieldOf(Table("Checks"), "501", "Total"), "0");
+  EXPECT_EQ(Account("1110", "TotalBalance"), "0") << "the void gives the bank its money back";
+  const std::string again = BodyOf(Get("/checkdelete?id=" + cheque, user));
+  EXPECT_TRUE(Has(again, "The selected check has previously been voided.")) << again;
+  EXPECT_EQ(Status(Get("/checkdelete?id=NOSUCH", user)), "302");
 }
 
 }  // namespace
