@@ -14,23 +14,12 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "ledger/cheque_operations.h"
+#include "web/actions/delete_actions.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/sales_common.h"
 #include "web/server/web_request.h"
 
 namespace {
-
-// The list a delete returns to ("list?type=..."), and the confirmation's extra fields.
-struct Back {
-  std::string list;
-  std::string extra;
-};
-
-Back ListBack(const LWebRequest& request, const char* list) {
-  LLongString type;
-  type.AppendFormat("%U", *request.Param("type") ? request.Param("type") : "recorded");
-  return {std::string(list) + "?type=" + type.c_str(), std::string("type=") + type.c_str()};
-}
 
 // The outcome of a delete: back to the list, or the reason it was not done.
 void Finish(LWebRequest& request, LProfile& profile, const char* back, const LOperationOutcome& outcome) {
@@ -44,7 +33,7 @@ void Finish(LWebRequest& request, LProfile& profile, const char* back, const LOp
 }  // namespace
 
 void HandlePurchaseOrderDelete(LWebRequest& request) {
-  const Back back = ListBack(request, "porderlist");
+  const LDeleteBack back = LDeleteListBack(request, "porderlist");
   if (LConfirmDelete(request, "porderdelete", back.list.c_str(), back.extra.c_str())) return;
   LProfile profile;
   if (!LOpenSessionBusiness(request, profile))
@@ -53,7 +42,7 @@ void HandlePurchaseOrderDelete(LWebRequest& request) {
 }
 
 void HandleBillDelete(LWebRequest& request) {
-  const Back back = ListBack(request, "billlist");
+  const LDeleteBack back = LDeleteListBack(request, "billlist");
   if (LConfirmDelete(request, "billdelete", back.list.c_str(), back.extra.c_str())) return;
   const std::string number = request.Param("id");
   LProfile profile;

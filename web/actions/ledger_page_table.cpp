@@ -3,6 +3,7 @@
 
 #include "web/actions/ledger_actions.h"
 #include "web/actions/page_table.h"
+#include "web/pages/accounts_payable.h"
 #include "web/pages/purchase_lists.h"
 #include "web/server/page_registry.h"
 
@@ -20,6 +21,7 @@ constexpr LSalesPageEntry kLedgerPages[] = {
     {"billdelete", HandleBillDelete, kLSalesAsksFirst},
     {"billpaymentdelete", HandleBillPaymentDelete, kLSalesAsksFirst},
     {"checkdelete", HandleCheckDelete, kLSalesAsksFirst},
+    {"accpayable", HandleAccountsPayable, kLSalesForm},
 };
 
 }  // namespace

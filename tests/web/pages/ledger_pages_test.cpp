@@ -47,6 +47,28 @@ class LedgerPagesTest : public PurchasePagesTest {
     EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
     return values.number.c_str();
   }
+  // Tax paid tracked at one rate, GST 10 %, booked to 2150.
+  void TrackGst() {
+    LTestAddAccount(profile.DataFolder(), "2150", "GST Paid", 2, 0, false);
+    SetMisc(kMiscOptions, "DefAccount6Number", "2150");
+    SetMisc(kMiscOptions, "TrackTaxPaid", "1");
+    SetMisc(kMiscTax, "TaxSystem", "1");
+    SetMisc(kMiscTax, "TaxName1", "GST");
+    SetMisc(kMiscTax, "TaxRate1", "10");
+    SetMisc(kMiscTax, "DefaultRate", "1");
+  }
+  // The posted grid of rows "account|amount|tax|side" at the page's row width.
+  static std::string Grid(const std::vector<std::string>& rows, int width, bool tax) {
+    std::string body = "rowscount=" + std::to_string(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const std::vector<std::string> parts = SplitBars(rows[r]);
+      const int base = 2000 + width * int(r);
+      body += "&" + std::to_string(base + 1) + "=0%24" + parts[0] + "&" + std::to_string(base + 2) + "=" + Encode(parts[1]);
+      if (tax) body += "&" + std::to_string(base + 3) + "=0%24" + Encode(parts[2]);
+      body += "&" + std::to_string(base + (tax ? 4 : 3)) + "=" + (parts[3] == "CR" ? "0%24CR" : "1%24DR");
+    }
+    return body;
+  }
   // A stocked item, and a recorded purchase order of two of them (the stock is 7 after it).
   std::string RecordStockedOrder() {
     const std::string items = Table("Items");
@@ -68,6 +90,10 @@ class LedgerPagesTest : public PurchasePagesTest {
     const LOperationOutcome outcome = RecordPurchaseOrder(profile, values, LAnswers());
     EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
     return values.number.c_str();
+  }
+  std::string Only(const std::string& folder) {
+    LDataTableScan scan(folder.c_str());
+    return scan.Record().IsBound() ? scan.Record().Key() : "";
   }
   double Stock() { return std::stod(FieldOf(Table("Items"), "BOLT", "Quantity")); }
   // A cheque of a cash payment of amount to Rent from the bank; its CheckNumber.
@@ -197,6 +223,92 @@ TEST_F(LedgerPagesTest, ThePeriodFormsOpenTheirListsAndRefuseBadDates) {
     const std::string reply = Submit(user, c.page, c.fields, button);
     EXPECT_TRUE(Has(reply, c.answer)) << c.page << "\n" << reply;
   }
+}
+
+// ---- Accounts payable ----
+
+TEST_F(LedgerPagesTest, ABillIsRecordedAndEditedOverAllocationRowsWithTheTaxOfItsRows) {
+  AddSupplier("Acme");
+  TrackGst();
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string form = BodyOf(Get("/accpayable?type=Recorded&amount=4250", user));
+  EXPECT_TRUE(Has(form, ">\nPurchases</textarea>")) << form;
+  EXPECT_TRUE(Has(form, "value='$42.50'"));
+  EXPECT_TRUE(Has(form, "There are no items in this list"));
+  EXPECT_TRUE(Has(form, "new Array(\"6110\", \"Expense\", \"Rent\", 1, 1);")) << form;
+
+  const std::string head = "1001=2026-05-01&1016=2026-05-31&1012=0%24Acme&1002=0%24Accounts+Payable&1005=Stock"
+                           "&1017=INV-77&donotpocess=0&1009=&onok=billlist";
+  const std::string twoRows = Grid({"6110|100.00|Default|DR", "6110|10.00|None|DR"}, 4, true);
+  // The browser's balance line and donotpocess decide nothing: the server sums rows and taxes.
+  const std::string unbalanced = Submit(user, "/accpayable", head + "&1003=130.00&" + twoRows, "Record");
+  EXPECT_TRUE(Has(unbalanced, "You can only record a balanced transaction.")) << unbalanced;
+  EXPECT_EQ(Count(Table("Bills")), 0u);
+  const std::string recorded = Submit(user, "/accpayable", head + "&1003=120.00&" + twoRows, "Record");
+  EXPECT_TRUE(Has(recorded, "window.location = 'billlist';")) << recorded;
+  ASSERT_EQ(Count(Table("Bills")), 1u);
+  const std::string bill = Only(Table("Bills"));
+  EXPECT_EQ(FieldOf(Table("Bills"), bill, "Total"), "12000");
+  EXPECT_EQ(FieldOf(Table("Bills"), bill, "ItemCount"), "2");
+  EXPECT_EQ(FieldOf(Table("Bills"), bill, "TaxAmount1"), "1000");
+  EXPECT_EQ(FieldOf(Table("Bills"), bill, "ReferenceText"), "INV-77");
+  EXPECT_EQ(Supplier(SupplierKey("Acme"), "Balance"), "12000");
+  EXPECT_EQ(Postings("2026-05-01", bill),
+            (std::vector<std::string>{"2110 -12000", "6110 10000", "6110 1000", "2150 1000"}));
+
+  // Opened again, the bill shows its rows; recorded with both rows untaxed it keeps no tax.
+  const std::string opened = BodyOf(Get("/accpayable?type=Recorded&id=" + bill, user));
+  EXPECT_TRUE(Has(opened, "value='$100.00'")) << opened;
+  EXPECT_TRUE(Has(opened, "value='INV-77'"));
+  const std::string edited = Submit(
+      user, "/accpayable", head + "&id=" + bill + "&1003=110.00&" + Grid({"6110|100.00|None|DR", "6110|10.00|None|DR"}, 4, true),
+      "Record");
+  EXPECT_TRUE(Has(edited, "window.location")) << edited;
+  EXPECT_EQ(FieldOf(Table("Bills"), bill, "TaxAmount1"), "0");
+  EXPECT_EQ(FieldOf(Table("Bills"), bill, "Total"), "11000");
+  EXPECT_EQ(Supplier(SupplierKey("Acme"), "Balance"), "11000");
+  EXPECT_EQ(Count(Table("Bills")), 1u);
+}
+
+TEST_F(LedgerPagesTest, TheAccountsPayablePageRefusesBadInputAndRecordsNothing) {
+  AddSupplier("Acme");
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  const std::string head = "1016=2026-05-31&1012=0%24Acme&1005=Stock&onok=billlist";
+  const std::string row = Grid({"6110|10.00||DR"}, 4, false);
+  struct Case {
+    const char* what;
+    std::string fields;
+    const char* message;
+  } cases[] = {
+      {"no amount", head + "&1001=2026-05-01&1002=0%24Accounts+Payable&1003=0&rowscount=0", "Enter the amount."},
+      {"a path as date", head + "&1001=..%2F..%2Fetc&1002=0%24Accounts+Payable&1003=10.00&" + row, "Date is wrong."},
+      {"an invalid date", head + "&1001=2026-02-30&1002=0%24Accounts+Payable&1003=10.00&" + row, "Date is wrong."},
+      {"due before date", "1016=2026-04-30&1012=0%24Acme&1005=Stock&1001=2026-05-01&1002=0%24Accounts+Payable&1003=10.00&" + row,
+       "Due Date needs to be after Date."},
+      {"a payable account that is gone", head + "&1001=2026-05-01&1002=0%24Old+Payables&1003=10.00&" + row,
+       "This account no longer exists."},
+      {"an unknown row account", head + "&1001=2026-05-01&1002=0%24Accounts+Payable&1003=10.00&" + Grid({"9999|10.00||DR"}, 4, false),
+       "Select account."},
+      {"an overflowing amount", head + "&1001=2026-05-01&1002=0%24Accounts+Payable&1003=99999999999999999999&" + row,
+       "Enter the amount."},
+      {"a million rows", head + "&1001=2026-05-01&1002=0%24Accounts+Payable&1003=10.00&rowscount=1000000", "more rows"},
+      {"a bill that does not exist", head + "&id=NOSUCH&1001=2026-05-01&1002=0%24Accounts+Payable&1003=10.00&" + row,
+       "The bill does not exist."},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = Submit(user, "/accpayable", c.fields, "Record");
+    EXPECT_TRUE(Has(reply, c.message)) << c.what << "\n" << reply;
+    EXPECT_TRUE(Has(reply, "DisableSubmits(false)")) << c.what;
+  }
+  EXPECT_TRUE(Has(BodyOf(Get("/accpayable?id=NOSUCH", user)), "The bill does not exist."));
+  const std::string good = head + "&1001=2026-05-01&1002=0%24Accounts+Payable&1003=10.00&" + row;
+  EXPECT_EQ(Status(Submit(viewer, "/accpayable", good, "Record")), "403");
+  EXPECT_EQ(Status(Post("/accpayable", good + "&submit=Record", user)), "403") << "no form token";
+  EXPECT_EQ(Count(Table("Bills")), 0u);
+  EXPECT_TRUE(Has(Submit(user, "/accpayable", good, "Record"), "window.location"));
+  EXPECT_EQ(Count(Table("Bills")), 1u);
 }
 
 // ---- Deletes and the void ----

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -118,6 +119,16 @@ class PurchasePagesTest : public UsersFixture {
     LShortString misc;
     EXPECT_TRUE(LOpenMiscTable(profile, misc));
     return FieldOf(misc.c_str(), kMiscOptions, field);
+  }
+  // The parts of a text separated by '|'.
+  static std::vector<std::string> SplitBars(const std::string& text) {
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+      const size_t bar = text.find('|', from);
+      parts.push_back(text.substr(from, bar - from));
+      if (bar == std::string::npos) return parts;
+      from = bar + 1;
+    }
   }
   static std::string Status(const std::string& reply) { return reply.substr(9, 3); }
   static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -456,13 +456,7 @@ class PurchaseDocumentPageTest : public PurchasePagesTest {
     std::string body = "id=" + id + "&type=recorded&108=Acme&213=" + date + "&123=0&iDiscountFixed=-2&iRowLength=" +
                        std::to_string(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
-      std::vector<std::string> parts;
-      for (size_t from = 0;;) {
-        const size_t bar = rows[r].find('|', from);
-        parts.push_back(rows[r].substr(from, bar - from));
-        if (bar == std::string::npos) break;
-        from = bar + 1;
-      }
+      const std::vector<std::string> parts = SplitBars(rows[r]);
       const int base = 400 + 10 * int(r);
       for (int k = 0; k < 4; ++k) body += "&" + std::to_string(base + k) + "=" + LTestUrlEncode(parts[size_t(k)].c_str());
       body += "&" + std::to_string(base + 4) + "=0&" + std::to_string(base + 5) + "=None";
@@ -503,8 +497,8 @@ TEST_F(PurchaseDocumentPageTest, APurchaseOrderIsRecordedOnceFromItsWorkingDraft
   EXPECT_TRUE(Has(form, "[\"BOLT\",\"Bolt\",\"$2.50\"")) << "purchase prices";
   EXPECT_EQ(FieldOf(profile.m_draftPOrders->Folder(), id, "WorkingDraftOf").empty(), false);
   const std::string body = Fields(id, {"4|BOLT|Bolt|2.50", "1||Delivery|10.00"}) + "&submit=Record";
-  // The home page's onok names the purchase order list, which is not served yet.
-  EXPECT_TRUE(Has(PostAs(user, "/porderprop", body + "&onok=porderlist"), "window.location = 'supplierlist';"));
+  // The home page's onok names the purchase order list.
+  EXPECT_TRUE(Has(PostAs(user, "/porderprop", body + "&onok=porderlist"), "window.location = 'porderlist';"));
   const std::string order = Only(profile.m_pOrders->Folder());
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(FieldOf(profile.m_pOrders->Folder(), order, "Total"), "2000");
@@ -521,7 +515,7 @@ TEST_F(PurchaseDocumentPageTest, APurchaseOrderIsRecordedOnceFromItsWorkingDraft
   const std::string copy = ValueOf(edit, "id");
   ASSERT_EQ(copy.rfind("DFT", 0), 0u);
   EXPECT_TRUE(Has(edit, "value=\"BOLT\"")) << edit;
-  EXPECT_TRUE(Has(PostAs(user, "/porderprop", Fields(copy, {"5|BOLT|Bolt|2.50"}) + "&submit=Record"), "supplierlist"));
+  EXPECT_TRUE(Has(PostAs(user, "/porderprop", Fields(copy, {"5|BOLT|Bolt|2.50"}) + "&submit=Record"), "porderlist?type=recorded"));
   EXPECT_EQ(Only(profile.m_pOrders->Folder()), order);
   EXPECT_EQ(Count(profile.m_pOrders->Folder()), 1u);
   EXPECT_EQ(Stock(), 10.0);
@@ -548,13 +542,13 @@ TEST_F(PurchaseDocumentPageTest, ADraftOrderIsSavedVisibleAndRecordedLaterWithou
   const std::string user = LogOn("user@example.com");
   const std::string id = ValueOf(Get("/porderprop", user), "id");
   EXPECT_TRUE(Has(PostAs(user, "/porderprop", Fields(id, {"2|BOLT|Bolt|2.50"}) + "&submit=Save+as+Draft"),
-                  "supplierlist"));
+                  "porderlist?type=recorded"));
   EXPECT_EQ(FieldOf(profile.m_draftPOrders->Folder(), id, "WorkingDraftOf"), "");
   EXPECT_EQ(FieldOf(profile.m_draftPOrders->Folder(), id, "IsDraft"), "1");
   EXPECT_EQ(Stock(), 5.0);
   const std::string copy = ValueOf(Get("/porderprop?id=" + id, user), "id");
   ASSERT_NE(copy, id);
-  EXPECT_TRUE(Has(PostAs(user, "/porderprop", Fields(copy, {"3|BOLT|Bolt|2.50"}) + "&submit=Record"), "supplierlist"));
+  EXPECT_TRUE(Has(PostAs(user, "/porderprop", Fields(copy, {"3|BOLT|Bolt|2.50"}) + "&submit=Record"), "porderlist?type=recorded"));
   EXPECT_EQ(Count(profile.m_draftPOrders->Folder()), 0u);
   EXPECT_EQ(Count(profile.m_pOrders->Folder()), 1u);
   EXPECT_EQ(Stock(), 8.0);
@@ -568,7 +562,7 @@ TEST_F(PurchaseDocumentPageTest, ABillFromItemRowsIsTheBillTheOperationRecordsFr
   const std::string reply =
       PostAs(user, "/billprop", Fields(id, {"4|BOLT|Bolt|2.50", "1||Delivery|10.00", "1|Discount|Discount|-1.00"}) +
                                     "&155=May+order&submit=Record");
-  EXPECT_TRUE(Has(reply, "supplierlist")) << reply;
+  EXPECT_TRUE(Has(reply, "billlist?type=recorded")) << reply;
   const std::string bill = Only(Table("Bills"));
   ASSERT_EQ(bill, "PRC10000");
   EXPECT_EQ(Count(Table("BillsDrafts")), 0u);
@@ -611,7 +605,7 @@ TEST_F(PurchaseDocumentPageTest, ABillMadeFromAPurchaseOrderReceivesItOnceAndAnE
   const std::string first = ValueOf(form, "id");
   // The posted order number decides nothing: the working draft names the order.
   EXPECT_TRUE(Has(PostAs(user, "/billprop", Fields(first, {"4|BOLT|Bolt|2.50"}) + "&109=PO999&submit=Record"),
-                  "supplierlist"));
+                  "billlist?type=recorded"));
   EXPECT_EQ(FieldOf(profile.m_pOrders->Folder(), order, "Status"), "1");
   EXPECT_EQ(Supplier(m_acme, "Balance"), "1000");
   const std::string again = ValueOf(Get("/billprop?orderid=" + order, user), "id");
@@ -622,7 +616,7 @@ TEST_F(PurchaseDocumentPageTest, ABillMadeFromAPurchaseOrderReceivesItOnceAndAnE
   const std::string bill = Only(Table("Bills"));
   const std::string edit = ValueOf(Get("/billprop?id=" + bill, user), "id");
   EXPECT_TRUE(Has(PostAs(user, "/billprop", Fields(edit, {"1|BOLT|Bolt|25.00"}, "2026-05-06") + "&submit=Record"),
-                  "supplierlist"));
+                  "billlist?type=recorded"));
   EXPECT_EQ(Count(Table("Bills")), 1u);
   EXPECT_EQ(Supplier(m_acme, "Balance"), "2500");
   EXPECT_EQ(Postings(bill), (std::vector<std::string>{"2110 -2500", "6110 2500"}));
@@ -652,7 +646,7 @@ TEST_F(PurchaseDocumentPageTest, HostileBillInputIsRefusedAndNothingIsWritten) {
   EXPECT_EQ(Count(Table("Bills")), 0u);
   EXPECT_EQ(Supplier(m_acme, "Balance"), "");
   // Save as Draft keeps the lines as typed, and the draft opens with them.
-  EXPECT_TRUE(Has(PostAs(user, "/billprop", Fields(id, {"3|BOLT|Bolt|2.50"}) + "&submit=Save+as+Draft"), "supplierlist"));
+  EXPECT_TRUE(Has(PostAs(user, "/billprop", Fields(id, {"3|BOLT|Bolt|2.50"}) + "&submit=Save+as+Draft"), "billlist?type=recorded"));
   EXPECT_EQ(FieldOf(Table("BillsDrafts"), id, "Item1Qty"), "3.000000");
   EXPECT_EQ(FieldOf(Table("BillsDrafts"), id, "WorkingDraftOf"), "");
   EXPECT_TRUE(Has(Get("/billprop?id=" + id, user), "name=400 type=text value=\"3\""));
