@@ -4,6 +4,7 @@
 #include "web/actions/ledger_actions.h"
 #include "web/actions/page_table.h"
 #include "web/pages/accounts_payable.h"
+#include "web/pages/cash_transactions.h"
 #include "web/pages/purchase_lists.h"
 #include "web/server/page_registry.h"
 
@@ -22,6 +23,8 @@ constexpr LSalesPageEntry kLedgerPages[] = {
     {"billpaymentdelete", HandleBillPaymentDelete, kLSalesAsksFirst},
     {"checkdelete", HandleCheckDelete, kLSalesAsksFirst},
     {"accpayable", HandleAccountsPayable, kLSalesForm},
+    {"cashtxn", HandleCashTransaction, kLSalesForm},
+    {"checklist", HandleCheckList, kLSalesPage},
 };
 
 }  // namespace

@@ -65,6 +65,7 @@ class AccountsPayablePage : public LWebFormPage {
     options.GetString("LastAccountPaymentApplied", "6110", last);
     m_spec.rowWidth = 4;
     m_spec.taxColumn = m_tracking;
+    m_spec.taxesCounted = m_tracking;
     m_spec.balanceControl = kBalance;
     m_spec.addControl = kAdd;
     m_spec.amountControl = kAmount;
@@ -158,27 +159,11 @@ class AccountsPayablePage : public LWebFormPage {
       values.lines.push_back(line);
     }
     if (!CheckFields(values)) return false;
+    static const LOutcomeFieldControl kFields[] = {{"Date", kDate},        {"DepositAccount", kPayable},
+                                                   {"Total", kAmount},      {"Notes", kMemo},
+                                                   {"Supplier", kSupplier}, {nullptr, 0}};
     const LOperationOutcome outcome = RecordBill(m_profile, values, LReadPageAnswers(m_request.Param("answers")));
-    if (outcome.kind == LOutcomeKind::kQuestion) {
-      LAskPageQuestion(m_request, outcome);
-      return false;
-    }
-    if (outcome.kind == LOutcomeKind::kCancelled) return false;
-    if (!outcome.IsSaved()) {
-      const int control = strcmp(outcome.field, "Date") == 0             ? kDate
-                          : strcmp(outcome.field, "DepositAccount") == 0 ? kPayable
-                          : strcmp(outcome.field, "Total") == 0          ? kAmount
-                          : strcmp(outcome.field, "Notes") == 0          ? kMemo
-                          : strcmp(outcome.field, "Supplier") == 0       ? kSupplier
-                                                                         : 0;
-      if (control)
-        SetFieldError(control, outcome.message.c_str());
-      else
-        ShowFormError(LSaveFailureText(m_profile, outcome.message.IsEmpty() ? "The bill could not be recorded."
-                                                                             : outcome.message.c_str())
-                          .c_str());
-      return false;
-    }
+    if (!LAnswerOperationOutcome(*this, m_profile, outcome, kFields, "The bill could not be recorded.")) return false;
     LNoteSavedDocument(m_request, "billlist", values.number.c_str());
     return true;
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "business/context/operation_outcome.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/tax/tax_engine.h"
@@ -13,6 +14,8 @@
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
 #include "web/pages/form_page.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/page_questions.h"
 #include "web/server/web_request.h"
 #include "web/users/web_accounts.h"
 
@@ -255,7 +258,7 @@ void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vect
   }
   const int count = ReadTaxSystem(tax);
   text.AppendFormat("var iTaxRatesCount = %d;\nvar bTaxInclusive = 1;\nvar defaultItemRate = %d;\nvar iSupplierTax = 0;\n",
-                    spec.taxColumn ? count : 0, tax.GetInt("DefaultRate", 0));
+                    spec.taxColumn && spec.taxesCounted ? count : 0, tax.GetInt("DefaultRate", 0));
   text.Append("var aItemTax = new Array(");
   const std::vector<std::string> choices = LAllocationTaxChoices(profile);
   for (size_t i = 0; i < choices.size(); ++i) text.AppendFormat("%s\"%J\"", i ? ", " : "", choices[i].c_str());
@@ -376,4 +379,22 @@ bool LAllocationRowAmount(const LProfile& profile, const LAllocationRow& row, in
   if (parsed == INT64_MIN) return false;
   *amount = row.credit ? -parsed : parsed;
   return true;
+}
+
+bool LAnswerOperationOutcome(LWebFormPage& page, const LProfile& profile, const LOperationOutcome& outcome,
+                             const LOutcomeFieldControl* fields, const char* failedText) {
+  if (outcome.IsSaved()) return true;
+  if (outcome.kind == LOutcomeKind::kQuestion) {
+    LAskPageQuestion(page.Request(), outcome);
+    return false;
+  }
+  if (outcome.kind == LOutcomeKind::kCancelled) return false;
+  for (const LOutcomeFieldControl* f = fields; f && f->field; ++f) {
+    if (strcmp(f->field, outcome.field) != 0) continue;
+    page.SetFieldError(f->control, outcome.message.c_str());
+    return false;
+  }
+  page.ShowFormError(
+      LSaveFailureText(profile, outcome.message.IsEmpty() ? failedText : outcome.message.c_str()).c_str());
+  return false;
 }

@@ -20,6 +20,7 @@
 
 class LProfile;
 class LWebFormPage;
+struct LOperationOutcome;
 class LWebRequest;
 
 // The most rows a posted grid may carry (deleted rows included): a larger "rowscount" is refused.
@@ -54,6 +55,7 @@ std::vector<std::string> LAllocationTaxChoices(LProfile& profile);
 struct LAllocationGridSpec {
   int rowWidth = 3;         // 3, or 4 (a tax column, or the accounts payable page's fixed width)
   bool taxColumn = false;
+  bool taxesCounted = false;  // the rows' taxes join the balance (tax paid is tracked)
   int balanceControl = 0;   // the out-of-balance line
   int addControl = 0;       // the Add button
   int amountControl = 0;    // the transaction's amount (0: none, the journal)
@@ -80,3 +82,15 @@ bool LReadPostedAllocationRows(LWebFormPage& page, const LAllocationGridSpec& sp
 // The signed amount of a posted row (credits negative) in minor units; false when its text is no
 // amount the business can hold.
 bool LAllocationRowAmount(const LProfile& profile, const LAllocationRow& row, int64_t* amount);
+
+// A field of an operation's refusal and the page control that shows it.
+struct LOutcomeFieldControl {
+  const char* field;
+  int control;
+};
+// What the submission answers for an operation's outcome that is not kSaved: its question asked
+// again through the form, nothing for a cancelled one, a refusal at the control of its field
+// (fields ends with a null field; a field not listed is a form error), a failure with its cause.
+// True when the outcome is kSaved and the submission goes on.
+bool LAnswerOperationOutcome(LWebFormPage& page, const LProfile& profile, const LOperationOutcome& outcome,
+                             const LOutcomeFieldControl* fields, const char* failedText);

@@ -311,6 +311,105 @@ TEST_F(LedgerPagesTest, TheAccountsPayablePageRefusesBadInputAndRecordsNothing) 
   EXPECT_EQ(Count(Table("Bills")), 1u);
 }
 
+// ---- Cash payments and receipts, the cheque list ----
+
+TEST_F(LedgerPagesTest, ACashPaymentWritesItsChequeWithTaxAndAReceiptOnlyPosts) {
+  AddSupplier("Acme");
+  TrackGst();
+  LTestAddAccount(profile.DataFolder(), "4110", "Sales", 4, 0, false);
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  const std::string form = BodyOf(Get("/cashtxn?payment=1", user));
+  EXPECT_TRUE(Has(form, "value='PMT[AUTO]'")) << form;
+  EXPECT_TRUE(Has(form, "Record and Create Check"));
+  EXPECT_TRUE(Has(BodyOf(Get("/cashtxn?payment=0", user)), "value='REC[AUTO]'"));
+
+  const std::string head = "payment=1&1001=2026-06-01&1012=0%24Acme&1002=0%24Bank&1004=PMT%5BAUTO%5D&1005=Rent+June";
+  const std::string taxedRow = Grid({"6110|100.00|Default|DR"}, 4, true);
+  EXPECT_TRUE(Has(Submit(user, "/cashtxn", head + "&1003=100.00&" + taxedRow, "Record"), "balanced transaction"))
+      << "the row's tax is part of the payment";
+  const std::string paid = Submit(user, "/cashtxn", head + "&1003=110.00&" + taxedRow + "&onok=checklist", "Record");
+  EXPECT_TRUE(Has(paid, "window.location = 'checklist';")) << paid;
+  ASSERT_EQ(Count(Table("Checks")), 1u);
+  const std::string key = Only(Table("Checks"));
+  EXPECT_EQ(FieldOf(Table("Checks"), key, "CheckNumber"), "PMT10000");
+  EXPECT_EQ(FieldOf(Table("Checks"), key, "AccountAllocCount"), "1");
+  EXPECT_EQ(FieldOf(Table("Checks"), key, "Total"), "11000");
+  EXPECT_EQ(Postings("2026-06-01", "PMT10000"), (std::vector<std::string>{"1110 -11000", "6110 10000", "2150 1000"}));
+
+  // The cheque list offers the edit to everyone and the void to users only.
+  const std::string list = BodyOf(Get("/checklist", user));
+  EXPECT_TRUE(Has(list, "cashtxn?payment=1&amp;id=PMT10000")) << list;
+  EXPECT_TRUE(Has(list, "checkdelete?id=PMT10000"));
+  EXPECT_TRUE(Has(list, "Unprinted"));
+  const std::string viewed = BodyOf(Get("/checklist", viewer));
+  EXPECT_TRUE(Has(viewed, "cashtxn?payment=1&amp;id=PMT10000"));
+  EXPECT_FALSE(Has(viewed, "checkdelete"));
+  EXPECT_FALSE(Has(viewed, "Add New Check"));
+
+  // Edited, the cheque keeps its number and its transaction is replaced.
+  const std::string opened = BodyOf(Get("/cashtxn?payment=1&id=PMT10000", user));
+  EXPECT_TRUE(Has(opened, "value='$100.00'")) << opened;
+  const std::string formbase = opened.substr(opened.find("name='formbase' id='formbase' value='") + 37,
+                                             opened.find("'", opened.find("name='formbase' id='formbase' value='") + 37) -
+                                                 opened.find("name='formbase' id='formbase' value='") - 37);
+  const std::string edited =
+      Submit(user, "/cashtxn",
+             "payment=1&id=PMT10000&formbase=" + Encode(formbase) +
+                 "&1001=2026-06-01&1012=0%24Acme&1002=0%24Bank&1004=PMT10000&1005=Rent+June&1003=55.00&" +
+                 Grid({"6110|50.00|Default|DR"}, 4, true),
+             "Record");
+  EXPECT_TRUE(Has(edited, "window.location")) << edited;
+  EXPECT_EQ(Count(Table("Checks")), 1u);
+  EXPECT_EQ(Postings("2026-06-01", "PMT10000"), (std::vector<std::string>{"1110 -5500", "6110 5000", "2150 500"}));
+
+  // Record and Create Check goes to the cheque list; a receipt writes no cheque and debits the bank.
+  EXPECT_TRUE(Has(Submit(user, "/cashtxn", head + "&1003=11.00&" + Grid({"6110|10.00|Default|DR"}, 4, true),
+                         "Record and Create Check"),
+                  "window.location = 'checklist';"));
+  EXPECT_EQ(Count(Table("Checks")), 2u);
+  const std::string received =
+      Submit(user, "/cashtxn",
+             "payment=0&1001=2026-06-02&1002=0%24Bank&1004=REC%5BAUTO%5D&1005=Takings&1003=50.00&" +
+                 Grid({"4110|50.00||CR"}, 3, false),
+             "Record");
+  EXPECT_TRUE(Has(received, "window.location = 'cashtxn?payment=0';")) << received;
+  EXPECT_EQ(Postings("2026-06-02", "REC10000"), (std::vector<std::string>{"1110 5000", "4110 -5000"}));
+  EXPECT_EQ(Count(Table("Checks")), 2u);
+}
+
+TEST_F(LedgerPagesTest, TheCashPageRefusesWhatWouldPostWrongly) {
+  AddSupplier("Acme");
+  const std::string cheque = RecordCheque("501", "45.00");
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  const std::string row = Grid({"6110|10.00|None|DR"}, 4, true);
+  const std::string head = "payment=1&1001=2026-06-01&1012=0%24Acme&1004=PMT%5BAUTO%5D&1005=Rent&1003=10.00";
+  struct Case {
+    const char* what;
+    std::string fields;
+    const char* message;
+  } cases[] = {
+      {"a bank account that is gone", head + "&1002=0%24Old+Bank&" + row, "This account no longer exists."},
+      {"no reference", "payment=1&1001=2026-06-01&1012=0%24Acme&1004=+&1005=Rent&1003=10.00&1002=0%24Bank&" + row,
+       "You must enter a transaction reference number."},
+      {"a receipt naming a cheque", "payment=0&id=" + cheque + "&1001=2026-06-01&1004=R1&1005=x&1003=10.00&1002=0%24Bank&" +
+                                        Grid({"6110|10.00||CR"}, 3, false),
+       "A receipt does not edit a check"},
+      {"an unknown cheque", "payment=1&id=NOSUCH&" + head.substr(10) + "&1002=0%24Bank&" + row, "The check does not exist."},
+      {"unbalanced rows", head + "&1002=0%24Bank&" + Grid({"6110|9.00|None|DR"}, 4, true), "balanced transaction"},
+      {"a row amount that is no amount", head + "&1002=0%24Bank&" + Grid({"6110|1.2.3|None|DR"}, 4, true),
+       "valid amount"},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = Submit(user, "/cashtxn", c.fields, "Record");
+    EXPECT_TRUE(Has(reply, c.message)) << c.what << "\n" << reply;
+  }
+  EXPECT_EQ(Status(Submit(viewer, "/cashtxn", head + "&1002=0%24Bank&" + row, "Record")), "403");
+  EXPECT_EQ(Count(Table("Checks")), 1u);
+  EXPECT_EQ(Account("1110", "TotalBalance"), "-4500") << "nothing more was posted";
+}
+
 // ---- Deletes and the void ----
 
 TEST_F(LedgerPagesTest, TheDeletesAskFirstActOnlyOnThePostedAnswerAndUndoTheirDocuments) {
