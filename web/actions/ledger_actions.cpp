@@ -9,12 +9,15 @@
 #include "business/documents/document_deletion.h"
 #include "business/documents/purchase_records.h"
 #include "business/ledger/cheque_records.h"
+#include "business/ledger/journal_entries.h"
 #include "contacts/bill_payment_entry.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "foundation/text/scanning.h"
 #include "ledger/cheque_operations.h"
 #include "web/actions/delete_actions.h"
+#include "web/pages/allocation_rows.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/sales_common.h"
 #include "web/server/web_request.h"
@@ -88,4 +91,60 @@ void HandleCheckDelete(LWebRequest& request) {
   LFormatDate(time(nullptr), today);
   Finish(request, profile, "checklist",
          VoidCheck(profile, number.c_str(), today.c_str(), request.Session().GetValue("user")));
+}
+
+void HandleRecordJournalTransaction(LWebRequest& request) {
+  // A request that asks to stop records nothing; it is still answered.
+  if (LParseInt64(request.Param("amm", "0")) != 0) return request.SendRedirect("main");
+  LProfile profile;
+  if (!LOpenSessionBusiness(request, profile))
+    return LWriteMessagePage(request, "main", "The business cannot be opened.");
+  static const char* const kJournals[] = {"Payments", "Receipts", "Sales", "Purchases", "General"};
+  const int64_t count = LParseInt64(request.Param("count", "0"));
+  if (count < 0 || count > kLAllocationMaxRows)
+    return LWriteMessagePage(request, "main", "The transaction has more lines than can be recorded.");
+  LJournalEntryValues values;
+  values.date = request.Param("date");
+  values.reference = request.Param("newtxnref");
+  values.journal = request.Param("journal");
+  const int64_t type = LParseInt64(request.Param("cursel", "-1"));
+  if (values.journal.IsEmpty() && type >= 0 && type <= 4) values.journal = kJournals[type];
+  values.memo.AssignText(request.Param("descr"));
+  values.userName = request.Session().GetValue("user");
+  values.storedReference = request.Param("txnref");
+  values.storedDate = request.Param("txndate");
+  int64_t sum = 0;
+  for (int64_t i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    LJournalEntryLine line;
+    line.account = request.Param(("acc" + n).c_str(), "0");
+    int64_t amount = 0;
+    const int64_t sign = LParseInt64(request.Param(("crdr" + n).c_str(), "0"));
+    if (!profile.ParseMoneyChecked(request.Param(("am" + n).c_str(), "0"), &amount) || sign < -1 || sign > 1 ||
+        __builtin_mul_overflow(amount, sign, &line.amount) || __builtin_add_overflow(sum, line.amount, &sum))
+      return LWriteMessagePage(request, "main", "Please enter a valid amount in every line.");
+    values.lines.push_back(line);
+  }
+  // An edit replaces the transaction as it stands now: its current lines are the ones opened.
+  if (!values.storedReference.IsEmpty()) {
+    LJournalEntryValues stored;
+    if (LoadJournalEntry(profile, values.storedDate.c_str(), values.storedReference.c_str(), stored))
+      values.opened = stored.lines;
+  }
+  if (sum != 0)
+    return LWriteMessagePage(request, "main",
+                             "You can only record a balanced transaction. Please add an account to apply the amount to.");
+  if (values.lines.empty())
+    return LWriteMessagePage(request, "main",
+                             "No accounts have been applied. Please click Add to add the account to apply an amount to.");
+  LJournalEntryResult result;
+  const LOperationOutcome outcome = RecordJournalEntry(profile, values, LAnswers(), result);
+  if (outcome.IsQuestion() && outcome.question == LQuestion::kRecordReconciled)
+    return LWriteMessagePage(request, "main",
+                             "You can't record this transaction, because it has been already reconciled.");
+  if (outcome.IsQuestion())
+    return LWriteMessagePage(request, "main", outcome.message.c_str());
+  if (!outcome.IsSaved())
+    return LWriteMessagePage(request, "main", LSaveFailureText(profile, outcome.message.c_str()).c_str());
+  request.SendRedirect("main");
 }

@@ -5,6 +5,7 @@
 #include "web/actions/page_table.h"
 #include "web/pages/accounts_payable.h"
 #include "web/pages/cash_transactions.h"
+#include "web/pages/journal_entry.h"
 #include "web/pages/purchase_lists.h"
 #include "web/server/page_registry.h"
 
@@ -25,6 +26,8 @@ constexpr LSalesPageEntry kLedgerPages[] = {
     {"accpayable", HandleAccountsPayable, kLSalesForm},
     {"cashtxn", HandleCashTransaction, kLSalesForm},
     {"checklist", HandleCheckList, kLSalesPage},
+    {"journalentry", HandleJournalEntry, kLSalesForm},
+    {"rectranj", HandleRecordJournalTransaction, kLSalesChange},
 };
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "foundation/store/record_file.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
+#include "business/ledger/reconcile_files.h"
+#include "tests/support/temp_folder.h"
 #include "tests/web/pages/purchase_pages_fixture.h"
 
 namespace {
@@ -408,6 +410,100 @@ TEST_F(LedgerPagesTest, TheCashPageRefusesWhatWouldPostWrongly) {
   EXPECT_EQ(Status(Submit(viewer, "/cashtxn", head + "&1002=0%24Bank&" + row, "Record")), "403");
   EXPECT_EQ(Count(Table("Checks")), 1u);
   EXPECT_EQ(Account("1110", "TotalBalance"), "-4500") << "nothing more was posted";
+}
+
+// ---- Journal entries ----
+
+TEST_F(LedgerPagesTest, AJournalEntryIsRecordedFromItsRowsAndEditedOnlyWhenItChanged) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string form = BodyOf(Get("/journalentry", user));
+  EXPECT_TRUE(Has(form, "value='GJ[AUTO]'")) << form;
+  EXPECT_TRUE(Has(form, ">\nJournal Entry</textarea>"));
+  EXPECT_TRUE(Has(form, "<option value=\"4$General\" selected>"));
+
+  const std::string head = "1001=2026-07-01&1002=4%24General&1003=GJ%5BAUTO%5D&1004=Accrual&onok=main";
+  const std::string rows = Grid({"6110|100.00||DR", "1110|100.00||CR"}, 3, false);
+  EXPECT_TRUE(Has(Submit(user, "/journalentry", head + "&" + Grid({"6110|100.00||DR", "1110|90.00||CR"}, 3, false), "Record"),
+                  "You can only record a balanced transaction."));
+  EXPECT_TRUE(Has(Submit(user, "/journalentry", head + "&rowscount=0", "Record"), "No accounts have been applied."));
+  EXPECT_TRUE(Has(Submit(user, "/journalentry", head + "&" + rows, "Record"), "window.location = 'main';"));
+  EXPECT_EQ(Postings("2026-07-01", "GJ10000"), (std::vector<std::string>{"6110 10000", "1110 -10000"}));
+  EXPECT_EQ(Options("RefNumberGenJournal"), "10001");
+
+  // Opened again and recorded unchanged, nothing is written; a changed amount replaces the lines.
+  const std::string opened = BodyOf(Get("/journalentry?txnref=GJ10000&txndate=2026-07-01", user));
+  EXPECT_TRUE(Has(opened, "value='$100.00'")) << opened;
+  EXPECT_TRUE(Has(opened, "var bNewJournalEntry = false;"));
+  const size_t at = opened.find("name='openedlines' id='openedlines' value='") + 43;
+  const std::string openedLines = opened.substr(at, opened.find('\'', at) - at);
+  const std::string edit = "txnref=GJ10000&txndate=2026-07-01&openedlines=" + Encode(openedLines) +
+                           "&1001=2026-07-01&1002=4%24General&1003=GJ10000&1004=Accrual&onok=main&";
+  const std::string day = LTestReadFile(std::string(profile.DataFolder()) + "/Journal/2026/07/2026-07-01.txt");
+  EXPECT_TRUE(Has(Submit(user, "/journalentry", edit + rows, "Record"), "window.location"));
+  EXPECT_EQ(LTestReadFile(std::string(profile.DataFolder()) + "/Journal/2026/07/2026-07-01.txt"), day);
+  EXPECT_TRUE(Has(Submit(user, "/journalentry", edit + Grid({"6110|75.00||DR", "1110|75.00||CR"}, 3, false), "Record"),
+                  "window.location"));
+  EXPECT_EQ(Postings("2026-07-01", "GJ10000"), (std::vector<std::string>{"6110 7500", "1110 -7500"}));
+
+  // A transaction reconciled on a cash account is refused.
+  LTestRun({"mkdir", "-p", std::string(profile.DataFolder()) + "/Reconcile"});
+  std::string reconciled;
+  LAppendReconciledLineText({"2026-07-01", "gj10000", -7500}, reconciled);
+  LTestWriteFile(std::string(profile.DataFolder()) + "/Reconcile/1110.csv", reconciled);
+  const std::string refused = Submit(user, "/journalentry", edit + Grid({"6110|70.00||DR", "1110|70.00||CR"}, 3, false), "Record");
+  EXPECT_TRUE(Has(refused, "already reconciled")) << refused;
+  EXPECT_EQ(Postings("2026-07-01", "GJ10000"), (std::vector<std::string>{"6110 7500", "1110 -7500"}));
+}
+
+TEST_F(LedgerPagesTest, RecordingByParametersIsAPostedChangeWithTheJournalPagesChecks) {
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  const std::string lines = "&journal=General&descr=Moved&cursel=4&count=2&acc0=6110&am0=12.00&crdr0=1&acc1=1110"
+                            "&am1=12.00&crdr1=-1";
+  const std::string good = "date=2026-07-02&newtxnref=GJ%5BX%5D" + lines;
+  // A link, another site, a missing token and a viewer record nothing.
+  EXPECT_EQ(Status(Get("/rectranj?" + good, user)), "403");
+  const std::string cross = LTestExchange(port,
+                                          "POST /rectranj HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                          "Origin: http://evil.example\r\n" + user +
+                                              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                              std::to_string(good.size() + 11 + TokenOf(user).size()) + "\r\n\r\n" +
+                                              good + "&csrftoken=" + TokenOf(user),
+                                          5000, "127.0.0.1");
+  EXPECT_EQ(Status(cross), "403") << cross;
+  EXPECT_EQ(Status(Post("/rectranj", good, user)), "403");
+  EXPECT_EQ(Status(PostAs(viewer, "/rectranj", good)), "403");
+  struct Case {
+    const char* what;
+    std::string body;
+    const char* message;
+  } refused[] = {
+      {"unbalanced", "date=2026-07-02&newtxnref=R1&journal=General&descr=x&count=2&acc0=6110&am0=12.00&crdr0=1&acc1=1110&am1=11.00&crdr1=-1",
+       "balanced transaction"},
+      {"a million lines", "date=2026-07-02&newtxnref=R1&journal=General&descr=x&count=1000000", "more lines"},
+      {"a path as date", "date=..%2F..%2Fx&newtxnref=R1&journal=General&descr=x&count=2&acc0=6110&am0=1&crdr0=1&acc1=1110&am1=1&crdr1=-1",
+       "valid date"},
+      {"no description", "date=2026-07-02&newtxnref=R1&journal=General&descr=&count=2&acc0=6110&am0=1&crdr0=1&acc1=1110&am1=1&crdr1=-1",
+       "description"},
+      {"an unknown account", "date=2026-07-02&newtxnref=R1&journal=General&descr=x&count=2&acc0=9999&am0=1&crdr0=1&acc1=1110&am1=1&crdr1=-1",
+       "ccount"},
+      {"an overflowing amount", "date=2026-07-02&newtxnref=R1&journal=General&descr=x&count=2&acc0=6110&am0=99999999999999999999&crdr0=1&acc1=1110&am1=1&crdr1=-1",
+       "valid amount"},
+  };
+  for (const Case& c : refused) {
+    const std::string reply = PostAs(user, "/rectranj", c.body);
+    EXPECT_TRUE(Has(reply, c.message)) << c.what << "\n" << reply;
+  }
+  EXPECT_TRUE(Postings("2026-07-02", "R1").empty());
+  EXPECT_EQ(Options("RefNumberGenJournal"), "");
+  const std::string done = PostAs(user, "/rectranj", good);
+  EXPECT_TRUE(Has(done, "Location: main")) << done;
+  EXPECT_EQ(Postings("2026-07-02", "GJ10000"), (std::vector<std::string>{"6110 1200", "1110 -1200"}));
+  // Replaying it against the recorded transaction writes nothing more.
+  EXPECT_TRUE(Has(PostAs(user, "/rectranj", "date=2026-07-02&newtxnref=GJ10000&txnref=GJ10000&txndate=2026-07-02" + lines), "Location: main"));
+  EXPECT_EQ(Postings("2026-07-02", "GJ10000"), (std::vector<std::string>{"6110 1200", "1110 -1200"}));
+  EXPECT_EQ(Options("RefNumberGenJournal"), "10001");
 }
 
 // ---- Deletes and the void ----
