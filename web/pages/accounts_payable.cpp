@@ -172,51 +172,23 @@ class AccountsPayablePage : public LWebFormPage {
   // The page's own checks, in its order, with its texts; the bill operation checks again.
   bool CheckFields(const LBillEntryValues& values) {
     LBillAllocation allocation;
-    if (CalculateBillAllocation(m_profile, values, allocation) && allocation.outOfBalance != 0) {
-      SetFieldError(kAmount,
-                    "You can only record a balanced transaction.\\nPlease click Add to add the account\\nto apply an "
-                    "amount to.");
-      return false;
-    }
     int64_t amount = 0;
-    if (!LParseTypedAmount(m_profile, values.amount.c_str(), &amount) || amount == 0) {
-      SetFieldError(kAmount, "Enter the amount.");
-      return false;
-    }
-    if (values.payableAccount.IsEmpty()) {
-      SetFieldError(kPayable, "Select account.");
-      return false;
-    }
-    if (values.memo.IsEmpty()) {
-      SetFieldError(kMemo, "Please enter a transaction description.");
-      return false;
-    }
-    static const char kWrongDate[] = "Date is wrong. Check that it is in YYYY-MM-DD format";
-    if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
-      SetFieldError(kDate, kWrongDate);
-      return false;
-    }
-    if (values.dueDate.IsEmpty() || !LIsValidDateText(values.dueDate.c_str())) {
-      SetFieldError(kDueDate, kWrongDate);
-      return false;
-    }
     LTime date = 0, due = 0;
     LParseDateTime(&date, values.date.c_str(), "00:00:00");
     LParseDateTime(&due, values.dueDate.c_str(), "00:00:00");
-    if (due < date) {
-      SetFieldError(kDueDate, "Due Date needs to be after Date.");
-      return false;
-    }
-    if (values.supplier.IsEmpty()) {
-      SetFieldError(kSupplier, "Select a supplier.");
-      return false;
-    }
     LShortString number;
-    if (!FindAccountByDescription(m_profile, values.payableAccount.c_str(), number)) {
-      SetFieldError(kPayable, "This account no longer exists. Please select another account.");
-      return false;
-    }
-    return true;
+    return LPassesFieldChecks(
+        *this,
+        {{CalculateBillAllocation(m_profile, values, allocation) && allocation.outOfBalance != 0, kAmount,
+          "You can only record a balanced transaction.\\nPlease click Add to add the account\\nto apply an amount to."},
+         {!LParseTypedAmount(m_profile, values.amount.c_str(), &amount) || amount == 0, kAmount, "Enter the amount."},
+         {values.payableAccount.IsEmpty(), kPayable, "Select account."},
+         {values.memo.IsEmpty(), kMemo, kLNoDescriptionText},
+         {!LIsValidDateText(values.date.c_str()), kDate, kLWrongDateText},
+         {!LIsValidDateText(values.dueDate.c_str()), kDueDate, kLWrongDateText},
+         {due < date, kDueDate, "Due Date needs to be after Date."},
+         {values.supplier.IsEmpty(), kSupplier, "Select a supplier."},
+         {!FindAccountByDescription(m_profile, values.payableAccount.c_str(), number), kPayable, kLAccountGoneText}});
   }
 
   // The Description of every liability account that is not deleted, in table order.

@@ -398,3 +398,15 @@ bool LAnswerOperationOutcome(LWebFormPage& page, const LProfile& profile, const 
       LSaveFailureText(profile, outcome.message.IsEmpty() ? failedText : outcome.message.c_str()).c_str());
   return false;
 }
+
+bool LPassesFieldChecks(LWebFormPage& page, std::initializer_list<LFieldCheck> checks) {
+  for (const LFieldCheck& check : checks) {
+    if (!check.fails) continue;
+    if (check.control)
+      page.SetFieldError(check.control, check.message);
+    else
+      page.ShowFormError(check.message);
+    return false;
+  }
+  return true;
+}

@@ -15,6 +15,7 @@
 // Thread safety: on the connection thread of the request.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -94,3 +95,19 @@ struct LOutcomeFieldControl {
 // True when the outcome is kSaved and the submission goes on.
 bool LAnswerOperationOutcome(LWebFormPage& page, const LProfile& profile, const LOperationOutcome& outcome,
                              const LOutcomeFieldControl* fields, const char* failedText);
+
+// One of a page's own checks before it records: whether it fails, where (0: a form error) and
+// with which text.
+struct LFieldCheck {
+  bool fails;
+  int control;
+  const char* message;
+};
+// Shows the first check that fails; true when none does.
+bool LPassesFieldChecks(LWebFormPage& page, std::initializer_list<LFieldCheck> checks);
+
+// The texts the entry pages share.
+inline constexpr char kLWrongDateText[] = "Date is wrong. Check that it is in YYYY-MM-DD format";
+inline constexpr char kLNoDescriptionText[] = "Please enter a transaction description.";
+inline constexpr char kLNoReferenceText[] = "You must enter a transaction reference number.";
+inline constexpr char kLAccountGoneText[] = "This account no longer exists. Please select another account.";

@@ -279,40 +279,18 @@ class CashTransactionPage : public LWebFormPage {
     int64_t amount = 0;
     LCashTotals totals;
     const bool read = m_profile.ParseMoneyChecked(values.amount.c_str(), &amount);
-    if (read && ComputeCashTotals(m_profile, m_payment, amount, values.rows, totals) && totals.remaining != 0) {
-      SetFieldError(kAdd, "You can only record a balanced transaction.\\nPlease add an account to apply the amount to.");
-      return false;
-    }
-    if (!read || amount == 0) {
-      SetFieldError(kAmount, "Enter the amount.");
-      return false;
-    }
-    if (values.reference.IsEmpty()) {
-      SetFieldError(kReference, "You must enter a transaction reference number.");
-      return false;
-    }
-    if (values.account.IsEmpty()) {
-      SetFieldError(kAccount, "Select account.");
-      return false;
-    }
-    if (values.memo.IsEmpty()) {
-      SetFieldError(kMemo, "Please enter a transaction description.");
-      return false;
-    }
-    if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
-      SetFieldError(kDate, "Date is wrong. Check that it is in YYYY-MM-DD format");
-      return false;
-    }
-    if (m_payment && values.payee.IsEmpty()) {
-      SetFieldError(kPayee, "Select a supplier.");
-      return false;
-    }
     LShortString number;
-    if (!FindAccountByDescription(m_profile, values.account.c_str(), number)) {
-      SetFieldError(kAccount, "This account no longer exists. Please select another account.");
-      return false;
-    }
-    return true;
+    return LPassesFieldChecks(
+        *this,
+        {{read && ComputeCashTotals(m_profile, m_payment, amount, values.rows, totals) && totals.remaining != 0, kAdd,
+          "You can only record a balanced transaction.\\nPlease add an account to apply the amount to."},
+         {!read || amount == 0, kAmount, "Enter the amount."},
+         {values.reference.IsEmpty(), kReference, kLNoReferenceText},
+         {values.account.IsEmpty(), kAccount, "Select account."},
+         {values.memo.IsEmpty(), kMemo, kLNoDescriptionText},
+         {!LIsValidDateText(values.date.c_str()), kDate, kLWrongDateText},
+         {m_payment && values.payee.IsEmpty(), kPayee, "Select a supplier."},
+         {!FindAccountByDescription(m_profile, values.account.c_str(), number), kAccount, kLAccountGoneText}});
   }
 
   bool m_payment = true;

@@ -195,27 +195,16 @@ class JournalEntryPage : public LWebFormPage {
       values.lines.push_back(line);
     }
     // The page's own checks, in its order, with its texts; the operation checks again.
-    if (sum != 0) {
-      SetFieldError(kAdd, "You can only record a balanced transaction.\\nPlease click Add to add the account\\nto "
-                          "apply an amount to.");
+    if (!LPassesFieldChecks(
+            *this, {{sum != 0, kAdd,
+                     "You can only record a balanced transaction.\\nPlease click Add to add the account\\nto apply an "
+                     "amount to."},
+                    {values.reference.IsEmpty(), kReference, kLNoReferenceText},
+                    {values.memo.IsEmpty(), kMemo, kLNoDescriptionText},
+                    {!LIsValidDateText(values.date.c_str()), kDate, kLWrongDateText},
+                    {values.lines.empty(), 0,
+                     "No accounts have been applied. Please click Add to add the account to apply an amount to."}}))
       return false;
-    }
-    if (values.reference.IsEmpty()) {
-      SetFieldError(kReference, "You must enter a transaction reference number.");
-      return false;
-    }
-    if (values.memo.IsEmpty()) {
-      SetFieldError(kMemo, "Please enter a transaction description.");
-      return false;
-    }
-    if (values.date.IsEmpty() || !LIsValidDateText(values.date.c_str())) {
-      SetFieldError(kDate, "Date is wrong. Check that it is in YYYY-MM-DD format");
-      return false;
-    }
-    if (values.lines.empty()) {
-      ShowFormError("No accounts have been applied. Please click Add to add the account to apply an amount to.");
-      return false;
-    }
     LJournalEntryResult result;
     const LOperationOutcome outcome =
         RecordJournalEntry(m_profile, values, LReadPageAnswers(m_request.Param("answers")), result);
