@@ -171,7 +171,7 @@ constexpr const char kGridScript[] =
     "cell = row.insertCell(-1); cell.className = 'hltd'; var img = document.createElement('img'); img.src = 'trash.svg';"
     "img.height = img.width = 16; img.title = img.alt = 'Delete Account'; img.onclick = function() {doDeleteRowQM(this);};"
     "cell.appendChild(img);"
-    "if (gridTax) {cell = row.insertCell(-1); cell.className = 'taxchoice'; cell.textContent = String(choice);}"
+    "if (gridTax) {cell = row.insertCell(-1); cell.className = 'taxchoice'; cell.hidden = true; cell.textContent = String(choice);}"
     "gridField('rowscount').value = String(count + 1); gridField('rowbase').value = String(base + gridRowWidth);"
     "doOnChangeAmount();}\n"
     "function doOnChangeDate(obj) {}\n"
@@ -291,7 +291,7 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
   const std::vector<std::string> choices = spec.taxColumn ? LAllocationTaxChoices(profile) : std::vector<std::string>();
   request.Printf("<tr><td colspan=2><table class='hltbl allocation' width='100%%'><tr><th>Account</th><th>Amount</th>");
   if (spec.taxColumn) request.Printf("<th>Tax</th>");
-  request.Printf("<th>CR/DR</th><th>%s</th>%s</tr>", viewer ? "" : "Delete", spec.taxColumn ? "<th></th>" : "");
+  request.Printf("<th>CR/DR</th><th>%s</th>%s</tr>", viewer ? "" : "Delete", spec.taxColumn ? "<th class=taxchoice hidden></th>" : "");
   if (rows.empty())
     request.Printf("<tr data-empty=1><td class=hltd colspan=%d>There are no items in this list</td></tr>",
                    spec.taxColumn ? 6 : 4);
@@ -327,7 +327,7 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
     else
       request.Printf("<td class=hltd><img height=16 width=16 src='trash.svg' title='Delete Account' alt='Delete Account' "
                      "border=0 onclick='doDeleteRowQM(this);'></td>");
-    if (spec.taxColumn) request.Printf("<td class=taxchoice>%d</td>", choice);
+    if (spec.taxColumn) request.Printf("<td class=taxchoice hidden>%d</td>", choice);
     request.Printf("</tr>");
     base += spec.rowWidth;
   }

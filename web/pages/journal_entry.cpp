@@ -32,6 +32,11 @@ const LWebTopLink kLinks[] = {{"main", "Main", false},
                               {"logoff", "Log Off", false},
                               {"help/journalentryweb.html", "Help", true},
                               {nullptr, nullptr, false}};
+// The same without the journal list, while it is not served.
+const LWebTopLink kLinksWithoutList[] = {{"main", "Main", false},
+                                         {"logoff", "Log Off", false},
+                                         {"help/journalentryweb.html", "Help", true},
+                                         {nullptr, nullptr, false}};
 
 // A new journal proposes its own reference and memo; an existing entry is warned about first.
 constexpr const char kJournalScript[] =
@@ -78,7 +83,7 @@ class JournalEntryPage : public LWebFormPage {
     topButtonRow = false;
     SetDefaultOnOk("journalentry");
     SetDefaultOnCancel("main");
-    LAddFormTopLinks(*this, kLinks);
+    LAddFormTopLinks(*this, LWebPageIsServed(m_request, "viewjournal") ? kLinks : kLinksWithoutList);
     AddScriptText(kLQuestionScript);
     m_reference = m_request.Param("txnref");
     m_date = m_request.Param("txndate");
