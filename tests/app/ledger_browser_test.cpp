@@ -128,6 +128,42 @@ TEST_F(LedgerBrowserTest, ChromiumRecordsBillsChequesReceiptsAndJournalEntriesWh
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
   EXPECT_NE(seen.find(" Acme Void\""), std::string::npos) << "the web cheque is void\n" << seen;
 
+  // Forgeries with curl in the clerk's session: a link to the recording action, a submission from
+  // another site, one without the form token, and an unbalanced one with it; none records.
+  const auto valueAfter = [&](const std::string& key) {
+    const size_t at = seen.find("\"" + key + "\":\"");
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + key.size() + 4;
+    return seen.substr(from, seen.find('"', from) - from);
+  };
+  const std::string cookie = "Cookie: " + valueAfter("cookie"), token = valueAfter("token");
+  ASSERT_FALSE(token.empty()) << seen;
+  const std::string entry = "date=" + today + "&newtxnref=FORGED&journal=General&descr=x&count=2&acc0=6110&am0=9.00"
+                            "&crdr0=1&acc1=1110&am1=8.00&crdr1=-1";
+  const auto curl = [&](const std::vector<std::string>& extra) {
+    std::vector<std::string> argv = {"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-H", cookie};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    std::string out;
+    LTestRun(argv, &out);
+    return out;
+  };
+  EXPECT_EQ(curl({base + "/rectranj?" + entry + "&csrftoken=" + token}), "403") << "a GET";
+  EXPECT_EQ(curl({"-H", "Origin: http://evil.example", "--data", entry + "&csrftoken=" + token, base + "/rectranj"}), "403");
+  EXPECT_EQ(curl({"-H", "Origin: " + base, "--data", entry, base + "/rectranj"}), "403") << "no token";
+  std::string unbalanced;
+  LTestRun({"curl", "-s", "-H", cookie, "-H", "Origin: " + base, "--data", entry + "&csrftoken=" + token,
+            base + "/rectranj"},
+           &unbalanced);
+  EXPECT_NE(unbalanced.find("You can only record a balanced transaction."), std::string::npos) << unbalanced;
+  std::string forgedBill;
+  LTestRun({"curl", "-s", "-H", cookie, "-H", "Origin: " + base, "--data",
+            "1001=" + today + "&1016=" + today + "&1012=0%24Acme&1002=0%24Accounts+Payable&1005=x&1003=50.00"
+            "&1009=&donotpocess=0&rowscount=1&2001=0%246110&2002=10.00&2003=1%24None&2004=1%24DR&submit=Record"
+            "&csrftoken=" + token,
+            base + "/accpayable"},
+           &forgedBill);
+  EXPECT_NE(forgedBill.find("You can only record a balanced transaction."), std::string::npos) << forgedBill;
+
   StopService();
   LProfile profile;
   ASSERT_TRUE(profile.Open(""));
@@ -144,6 +180,7 @@ TEST_F(LedgerBrowserTest, ChromiumRecordsBillsChequesReceiptsAndJournalEntriesWh
     if (user && std::string(user) == "user@example.com") web[reference + " " + reader.Line().account.c_str()] += reader.Line().amount;
   }
   for (const auto& [reference, sum] : sums) EXPECT_EQ(sum, 0) << reference;
+  EXPECT_EQ(lines.count("FORGED"), 0u);
   EXPECT_EQ(lines["WEB-1"], 2);
   EXPECT_EQ(web["WEB-1 6110"], 4500);
   EXPECT_EQ(web["WEB-1 1110"], -4500);
@@ -152,12 +189,13 @@ TEST_F(LedgerBrowserTest, ChromiumRecordsBillsChequesReceiptsAndJournalEntriesWh
     if (reference.rfind("GJ", 0) == 0 && count == 2) ++writerEntries;
   EXPECT_GE(writerEntries, 10u) << "the second process's entries and the void";
   // The bill carries the tax of its rows; the web cheque is void.
-  size_t taxedBills = 0;
+  size_t taxedBills = 0, billCount = 0;
   const std::string billsFolder = Table(profile, "Bills"), checksFolder = Table(profile, "Checks");
   LDataTableScan bills(billsFolder.c_str());
-  for (bool more = bills.Record().IsBound(); more; more = bills.Next())
+  for (bool more = bills.Record().IsBound(); more; more = bills.Next(), ++billCount)
     if (bills.Record().GetInt64("Total", 0) == 22000 && bills.Record().GetInt64("TaxAmount1", 0) == 2000) ++taxedBills;
   EXPECT_EQ(taxedBills, 1u);
+  EXPECT_EQ(billCount, 3u) << "the two of the set-up and the browser's; the forged one is refused";
   size_t cheques = 0, voided = 0;
   LDataTableScan checks(checksFolder.c_str());
   for (bool more = checks.Record().IsBound(); more; more = checks.Next(), ++cheques)

@@ -128,6 +128,12 @@ try {
   await clerk.locator('[id="2005"]').dispatchEvent('change');
   seen.journalEdited = await press(clerk, 'Record', 'main');
 
+  // The clerk's session for the forgeries the test makes with curl afterwards.
+  await clerk.goto(base + '/journalentry');
+  const cookie = (await clerk.context().cookies()).find((c) => c.name === 'quillmere_sess');
+  seen.clerkSession = { cookie: cookie ? `${cookie.name}=${cookie.value}` : '',
+    token: await clerk.inputValue('input[name=csrftoken] >> nth=0') };
+
   // A viewer sees the pages without their controls and cannot record.
   const viewer = await session('viewer@example.com');
   await viewer.goto(base + '/journalentry');
