@@ -24,6 +24,7 @@
 #include "business/documents/recurring_runs.h"
 #include "business/setup/new_business.h"
 #include "contacts/customer_rename.h"
+#include "layout/document_composers.h"
 #include "net/mail/mail_services.h"
 #include "net/oauth/smtp_token_source.h"
 #include "app/service_messages.h"
@@ -309,6 +310,7 @@ void LInstallProgramServices() {
   LInstallRecurringRunRecorders();
   LInstallInvoiceCustomerRename();
   LInstallBusinessSetUp();
+  LRegisterDocumentComposers();
 }
 
 int LRunProgramRole() {

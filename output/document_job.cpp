@@ -29,6 +29,10 @@ int GetDocumentPageType(const LStatementJob& job) {
   return DocumentPageType(job.business, job.envelope, job.landscape);
 }
 
+int GetDocumentPageType(const LSupplierStatementJob& job) {
+  return DocumentPageType(job.business, job.envelope, job.landscape);
+}
+
 int GetReportPageType(const LReportPrintJob& job) {
   return TurnedWhenLandscape(BusinessPaperSize(job.business), job.report && job.report->Landscape);
 }
