@@ -36,19 +36,19 @@ bool WriteCustomerShippingLabel(const LDocumentJob& job, const char* path) {
 
 LDocumentComposers MakeTable() {
   LDocumentComposers t;
-  auto set = [&t](LDocumentKind kind, LDocumentComposers::DrawPage draw, LDocumentComposers::WritePdf write) {
+  auto set = [&t](LDocumentOutputKind kind, LDocumentComposers::DrawPage draw, LDocumentComposers::WritePdf write) {
     t.drawPage[static_cast<int>(kind)] = draw;
     t.writePdf[static_cast<int>(kind)] = write;
   };
-  set(LDocumentKind::kInvoice, DrawInvoicePage, WriteInvoicePdfFile);
-  set(LDocumentKind::kCreditNote, DrawCreditNotePage, WriteCreditNotePdfFile);
-  set(LDocumentKind::kSalesOrder, DrawSalesOrderPage, WriteSalesOrderPdfFile);
-  set(LDocumentKind::kPackingSlip, DrawPackingSlipPage, WritePackingSlipPdfFile);
-  set(LDocumentKind::kReceipt, DrawReceiptOnCanvas, WriteReceiptPdfFile);
-  set(LDocumentKind::kPurchaseOrder, DrawPurchaseOrderOnCanvas, WritePurchaseOrderPdfFile);
-  set(LDocumentKind::kQuote, DrawQuoteOnCanvas, WriteQuotePdfFile);
-  set(LDocumentKind::kShippingLabel, DrawShippingLabel, WriteShippingLabel);
-  set(LDocumentKind::kCustomerShippingLabel, DrawCustomerShippingLabel, WriteCustomerShippingLabel);
+  set(LDocumentOutputKind::kInvoice, DrawInvoicePage, WriteInvoicePdfFile);
+  set(LDocumentOutputKind::kCreditNote, DrawCreditNotePage, WriteCreditNotePdfFile);
+  set(LDocumentOutputKind::kSalesOrder, DrawSalesOrderPage, WriteSalesOrderPdfFile);
+  set(LDocumentOutputKind::kPackingSlip, DrawPackingSlipPage, WritePackingSlipPdfFile);
+  set(LDocumentOutputKind::kReceipt, DrawReceiptOnCanvas, WriteReceiptPdfFile);
+  set(LDocumentOutputKind::kPurchaseOrder, DrawPurchaseOrderOnCanvas, WritePurchaseOrderPdfFile);
+  set(LDocumentOutputKind::kQuote, DrawQuoteOnCanvas, WriteQuotePdfFile);
+  set(LDocumentOutputKind::kShippingLabel, DrawShippingLabel, WriteShippingLabel);
+  set(LDocumentOutputKind::kCustomerShippingLabel, DrawCustomerShippingLabel, WriteCustomerShippingLabel);
   t.drawSupplierStatementPage = DrawSupplierStatementOnCanvas;
   t.writeSupplierStatementPdf = WriteSupplierStatementPdfFile;
   return t;

@@ -75,3 +75,6 @@ int GetReportPageType(const LReportPrintJob& job);
 // The paper of a report's 150-dpi PDF for a browser: PaperSize 0 gives 5 (A4), 1 gives 18
 // (Letter), 2 gives 19 (Legal), anything else 28, which names no paper (the device takes A4).
 int GetReportPaperIndex(const LReportPrintJob& job);
+// The same for the PDF of a document generated for a browser (packing slips, labels, receipts and
+// the others), except that a small-paper job (its envelope flag) is on A7 (8).
+int GetWebDocumentPaperIndex(const LDocumentJob& job);

@@ -63,11 +63,11 @@ bool ToFolder(LWindow* owner, const char* name, const char* number, const char* 
   return write(path);
 }
 
-PdfWriter WriterOf(LDocumentKind kind, const LDocumentJob& job) {
+PdfWriter WriterOf(LDocumentOutputKind kind, const LDocumentJob& job) {
   return [kind, &job](const char* path) {
     const LDocumentComposers* table = g_composers.load();
     const int k = static_cast<int>(kind);
-    if (!table || k < 0 || k >= kDocumentKindCount || !table->writePdf[k]) return false;
+    if (!table || k < 0 || k >= kDocumentOutputKindCount || !table->writePdf[k]) return false;
     return table->writePdf[k](job, path);
   };
 }
@@ -107,22 +107,22 @@ bool LMakeDocumentPdfPath(LShortString& out, const char* folder, const char* nam
   return LJoinPathIfFits(out, folder ? folder : "", file.c_str());
 }
 
-bool SaveDocumentAsPdf(LDocumentKind kind, LWindow* owner, const LDocumentJob& job, const char* name,
+bool SaveDocumentAsPdf(LDocumentOutputKind kind, LWindow* owner, const LDocumentJob& job, const char* name,
                        LShortString& initialFolder) {
   return SaveAs(owner, name, job.number.c_str(), initialFolder, WriterOf(kind, job));
 }
 
-bool SaveDocumentPdfToFolder(LDocumentKind kind, LWindow* owner, const LDocumentJob& job, const char* name,
+bool SaveDocumentPdfToFolder(LDocumentOutputKind kind, LWindow* owner, const LDocumentJob& job, const char* name,
                              const char* folder) {
-  return ToFolder(owner, name, job.number.c_str(), folder, kind == LDocumentKind::kPackingSlip, WriterOf(kind, job));
+  return ToFolder(owner, name, job.number.c_str(), folder, kind == LDocumentOutputKind::kPackingSlip, WriterOf(kind, job));
 }
 
 #define QM_DOCUMENT_PDF_OPERATIONS(Word, Kind)                                                                  \
   bool Save##Word##AsPdf(LWindow* owner, const LDocumentJob& job, const char* name, LShortString& folder) {     \
-    return SaveDocumentAsPdf(LDocumentKind::Kind, owner, job, name, folder);                                    \
+    return SaveDocumentAsPdf(LDocumentOutputKind::Kind, owner, job, name, folder);                                    \
   }                                                                                                             \
   bool Save##Word##PdfToFolder(LWindow* owner, const LDocumentJob& job, const char* name, const char* folder) { \
-    return SaveDocumentPdfToFolder(LDocumentKind::Kind, owner, job, name, folder);                              \
+    return SaveDocumentPdfToFolder(LDocumentOutputKind::Kind, owner, job, name, folder);                              \
   }
 
 QM_DOCUMENT_PDF_OPERATIONS(Invoice, kInvoice)

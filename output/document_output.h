@@ -18,7 +18,7 @@
 class LCanvasPageDevice;
 class LWindow;
 
-enum class LDocumentKind : int {
+enum class LDocumentOutputKind : int {
   kInvoice,
   kCreditNote,
   kSalesOrder,
@@ -30,7 +30,7 @@ enum class LDocumentKind : int {
   kCustomerShippingLabel,
   kCount,  // the supplier statement has its own job and its own entries below
 };
-inline constexpr int kDocumentKindCount = static_cast<int>(LDocumentKind::kCount);
+inline constexpr int kDocumentOutputKindCount = static_cast<int>(LDocumentOutputKind::kCount);
 
 // What the page layout hands this layer: per kind, the page painter that draws the whole document
 // on a canvas page device (print panel, preview) and the writer of its PDF file at a path on the
@@ -39,8 +39,8 @@ inline constexpr int kDocumentKindCount = static_cast<int>(LDocumentKind::kCount
 struct LDocumentComposers {
   using DrawPage = bool (*)(LCanvasPageDevice* device, const LDocumentJob& job);
   using WritePdf = bool (*)(const LDocumentJob& job, const char* path);
-  DrawPage drawPage[kDocumentKindCount] = {};
-  WritePdf writePdf[kDocumentKindCount] = {};
+  DrawPage drawPage[kDocumentOutputKindCount] = {};
+  WritePdf writePdf[kDocumentOutputKindCount] = {};
   bool (*drawSupplierStatementPage)(LCanvasPageDevice* device, const LSupplierStatementJob& job) = nullptr;
   bool (*writeSupplierStatementPdf)(const LSupplierStatementJob& job, const char* path) = nullptr;
 };
@@ -67,12 +67,12 @@ void LSetSaveFileChooser(LSaveFileChooser chooser);
 // initialFolder, which afterwards holds the chosen file's folder) proposing the safe name of
 // "%s %s" of name and the number; refuses a file another program holds locked with the "Save to
 // PDF" box; then writes the PDF. True only when the PDF was written.
-[[nodiscard]] bool SaveDocumentAsPdf(LDocumentKind kind, LWindow* owner, const LDocumentJob& job, const char* name,
+[[nodiscard]] bool SaveDocumentAsPdf(LDocumentOutputKind kind, LWindow* owner, const LDocumentJob& job, const char* name,
                                      LShortString& initialFolder);
 // PDF to a folder of any kind, under the safe name of "%s %s" of name and the number. An existing
 // file is replaced, except that a packing slip first asks whether to overwrite it. True only when
 // the PDF was written.
-[[nodiscard]] bool SaveDocumentPdfToFolder(LDocumentKind kind, LWindow* owner, const LDocumentJob& job,
+[[nodiscard]] bool SaveDocumentPdfToFolder(LDocumentOutputKind kind, LWindow* owner, const LDocumentJob& job,
                                            const char* name, const char* folder);
 
 // The same operations under each kind's name.

@@ -147,6 +147,22 @@ void FillItemColumnHeaders(LReportColumn* descriptors, LShortString* titles, con
   descriptors[i] = kReportColumnsEnd;
 }
 
+void FillRefundColumnHeaders(LReportColumn* descriptors, LShortString* titles, const int* columns, bool narrow) {
+  int i = 0;
+  for (; i < kMaxItemColumns - 1 && columns[i] >= 0 && columns[i] < kItemColumnEnd; ++i) {
+    const ColumnTemplate& t = kColumns[columns[i]];
+    descriptors[i] = narrow ? t.narrow : t.standard;
+    switch (columns[i]) {
+      case kItemColumnDescription: titles[i] = "Description"; break;
+      case kItemColumnUnitPrice: titles[i] = "Amount"; break;
+      case kItemColumnTotal: titles[i] = "Refund"; break;
+      default: titles[i] = descriptors[i].title; break;
+    }
+    descriptors[i].title = titles[i].c_str();
+  }
+  descriptors[i] = kReportColumnsEnd;
+}
+
 void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const int* columns,
                      const LProfile& business, bool narrow) {
   const bool ignoreDiscounts = AreLineDiscountsIgnored(business);
@@ -255,6 +271,11 @@ int64_t SumTaxAmounts(const LDocumentRecord& document) {
 int64_t GetSubtotalBeforeTaxAndShipping(const LDocumentRecord& document) {
   return SubtractPrintedAmounts(SubtractPrintedAmounts(document.GetInt64("Total", 0), document.GetInt64("ShippingCosts", 0)),
                          SumTaxAmounts(document));
+}
+
+void ForEachShownTaxRow(const LDocumentRecord& document, const LProfile& business,
+                        const std::function<void(const char* name, int64_t amount)>& row) {
+  ForEachShownTax(document, business, row);
 }
 
 bool HasTaxRowsToShow(const LDocumentRecord& document, const LProfile& business) {

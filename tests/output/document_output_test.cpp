@@ -117,7 +117,7 @@ TEST_F(DocumentOutputTest, EveryKindIsSavedIntoAFolderOnThePaperOfItsPageType) {
   // US Letter (216 x 279 mm): portrait 612 x 791 points, landscape turned; the envelope job is on A7.
   SetMisc("Options", {{"PaperSize", "1"}});
   struct Case {
-    LDocumentKind kind;
+    LDocumentOutputKind kind;
     const char* number;
     bool landscape;
     bool envelope;
@@ -126,15 +126,15 @@ TEST_F(DocumentOutputTest, EveryKindIsSavedIntoAFolderOnThePaperOfItsPageType) {
     std::vector<std::string> texts;
   };
   const std::vector<Case> cases = {
-      {LDocumentKind::kInvoice, "INV/2026/1", false, false, "Shop INV2026" "1.pdf", "612 x 791", {"Invoice", "Oak board"}},
-      {LDocumentKind::kCreditNote, "CN-1", true, false, "Shop CN-1.pdf", "791 x 612", {"Returned board"}},
-      {LDocumentKind::kSalesOrder, "SO-1", false, false, "Shop SO-1.pdf", "612 x 791", {"Ordered board"}},
-      {LDocumentKind::kPackingSlip, "INV/2026/1", false, false, "Shop INV20261.pdf", "612 x 791", {"Oak board"}},
-      {LDocumentKind::kReceipt, "R7", false, true, "Shop R7.pdf", "213 x 298", {"Ann Baker"}},
-      {LDocumentKind::kPurchaseOrder, "PO-1", false, false, "Shop PO-1.pdf", "612 x 791", {"Sawn logs"}},
-      {LDocumentKind::kQuote, "Q-1", false, false, "Shop Q-1.pdf", "612 x 791", {"Quoted board"}},
-      {LDocumentKind::kShippingLabel, "INV/2026/1", false, false, "Shop INV20261.pdf", "612 x 791", {"Fragile"}},
-      {LDocumentKind::kCustomerShippingLabel, "Ann Baker", false, false, "Shop Ann Baker.pdf", "612 x 791",
+      {LDocumentOutputKind::kInvoice, "INV/2026/1", false, false, "Shop INV2026" "1.pdf", "612 x 791", {"Invoice", "Oak board"}},
+      {LDocumentOutputKind::kCreditNote, "CN-1", true, false, "Shop CN-1.pdf", "791 x 612", {"Returned board"}},
+      {LDocumentOutputKind::kSalesOrder, "SO-1", false, false, "Shop SO-1.pdf", "612 x 791", {"Ordered board"}},
+      {LDocumentOutputKind::kPackingSlip, "INV/2026/1", false, false, "Shop INV20261.pdf", "612 x 791", {"Oak board"}},
+      {LDocumentOutputKind::kReceipt, "R7", false, true, "Shop R7.pdf", "213 x 298", {"Ann Baker"}},
+      {LDocumentOutputKind::kPurchaseOrder, "PO-1", false, false, "Shop PO-1.pdf", "612 x 791", {"Sawn logs"}},
+      {LDocumentOutputKind::kQuote, "Q-1", false, false, "Shop Q-1.pdf", "612 x 791", {"Quoted board"}},
+      {LDocumentOutputKind::kShippingLabel, "INV/2026/1", false, false, "Shop INV20261.pdf", "612 x 791", {"Fragile"}},
+      {LDocumentOutputKind::kCustomerShippingLabel, "Ann Baker", false, false, "Shop Ann Baker.pdf", "612 x 791",
        {"Fragile", "3 Mill Road"}},
   };
   for (const Case& c : cases) {
