@@ -48,23 +48,27 @@ constexpr off_t kMaxLogoBytes = 16 << 20;
 // ---- Writers -----------------------------------------------------------------------------------
 
 // A text shown as HTML: " & ' < > become entities, and each line break (CR, LF or CR LF) "<br>".
+// Runs of ordinary bytes are copied whole.
 void Esc(std::string& out, std::string_view text) {
+  size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
+    const char* entity = nullptr;
+    switch (text[i]) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = "&quot;"; break;
+      case '\'': entity = "&#39;"; break;
       case '\r':
-        out += "<br>";
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        break;
-      case '\n': out += "<br>"; break;
-      default: out += c; break;
+      case '\n': entity = "<br>"; break;
+      default: continue;
     }
+    out.append(text.data() + run, i - run);
+    out += entity;
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    run = i + 1;
   }
+  out.append(text.data() + run, text.size() - run);
 }
 
 // An empty cell shows a blank so that its borders are drawn.
@@ -227,7 +231,8 @@ std::vector<std::string> ItemCells(const LReportRow& row, const LDocumentRecord&
         }
         break;
       case kItemColumnTaxAmount:
-        if (hasCode || receipt) {
+        // The print data's cell unless negatives take brackets or the receipt fills it for every line.
+        if ((hasCode || receipt) && (receipt || s.options.GetBool("UseParenthesesForNegative", false))) {
           FormatMoneyText(business, document.GetItemVATAmount(line), text, "", business.CurrencyDigits(),
                           s.options.GetBool("UseParenthesesForNegative", false), true, true);
           cell = text.c_str();
@@ -253,32 +258,42 @@ std::unique_ptr<LReportTable> ItemRows(const LDocumentRecord& document, const st
   return table;
 }
 
-constexpr const char* kBorder = "border-left:1px solid #000;border-right:1px solid #000;";
+// The opening tags of the item table's cells: the title row's, with its borders and padding all
+// round, and the lines', bordered at the sides; aligned by column.
+struct CellTags {
+  std::vector<std::string> title, line;
+  std::string lineRow;
+};
 
-void WriteTitleRow(std::string& html, const std::vector<int>& columns, const LShortString* titles,
-                   const std::string& color) {
+CellTags MakeCellTags(const std::vector<int>& columns, const std::string& color) {
+  CellTags tags;
+  for (size_t i = 0; columns[i] != kItemColumnEnd; ++i) {
+    const char* align = IsRightAligned(columns[i]) ? "right" : "left";
+    tags.title.push_back(std::string("<td style=\"border:1px solid #000;padding:6px;text-align:") + align + "\">");
+    tags.line.push_back(std::string("<td style=\"border:solid #000;border-width:0 1px;padding:0 6px;text-align:") +
+                        align + "\">");
+  }
+  tags.lineRow = "<tr style=\"color:" + color + "\">";
+  return tags;
+}
+
+void WriteTitleRow(std::string& html, const CellTags& tags, const LShortString* titles, const std::string& color) {
   html += "<tr style=\"font-weight:bold;";
   if (!color.empty()) html += "color:" + color + ";";
   html += "\">";
-  for (size_t i = 0; columns[i] != kItemColumnEnd; ++i) {
-    html += "<td style=\"border:1px solid #000;padding:6px;text-align:";
-    html += IsRightAligned(columns[i]) ? "right" : "left";
-    html += "\">";
+  for (size_t i = 0; i < tags.title.size(); ++i) {
+    html += tags.title[i];
     EscOrBlank(html, titles[i].View());
     html += "</td>";
   }
   html += "</tr>\r\n";
 }
 
-void WriteItemRow(std::string& html, const std::vector<int>& columns, const std::vector<std::string>& cells,
-                  const std::string& color, const std::string* firstDescriptionLine) {
-  html += "<tr style=\"color:" + color + "\">";
-  for (size_t i = 0; columns[i] != kItemColumnEnd; ++i) {
-    html += "<td style=\"";
-    html += kBorder;
-    html += "padding:0 6px;text-align:";
-    html += IsRightAligned(columns[i]) ? "right" : "left";
-    html += "\">";
+void WriteItemRow(std::string& html, const std::vector<int>& columns, const CellTags& tags,
+                  const std::vector<std::string>& cells, const std::string* firstDescriptionLine) {
+  html += tags.lineRow;
+  for (size_t i = 0; i < tags.line.size(); ++i) {
+    html += tags.line[i];
     if (columns[i] == kItemColumnDescription && firstDescriptionLine) {
       Esc(html, *firstDescriptionLine);
       html += "<br>";
@@ -292,17 +307,21 @@ void WriteItemRow(std::string& html, const std::vector<int>& columns, const std:
 // The plain-text line of an item: "%s\t" for each shown cell but the description and total, then
 // the total and the description.
 void WriteItemText(std::string& text, const std::vector<int>& columns, const std::vector<std::string>& cells,
-                   const std::string& description) {
-  std::string total;
+                   std::string_view description) {
+  const std::string* total = nullptr;
   for (size_t i = 0; columns[i] != kItemColumnEnd; ++i) {
     if (columns[i] == kItemColumnDescription) continue;
     if (columns[i] == kItemColumnTotal) {
-      total = cells[i];
+      total = &cells[i];
       continue;
     }
-    text += cells[i] + "\t";
+    text += cells[i];
+    text += '\t';
   }
-  text += total + "\r\n" + description + "\r\n\r\n";
+  if (total) text += *total;
+  text += "\r\n";
+  text += description;
+  text += "\r\n\r\n";
 }
 
 struct TotalRow {
@@ -484,7 +503,7 @@ bool BuildInvoiceHtml(LProfile& business, const char* number, const char* closin
   const Settings& s = common.settings;
   const Colors& colors = common.colors;
   const Company& company = common.company;
-  html.reserve(4096 + static_cast<size_t>(invoice.GetStoredItemCount()) * 400);
+  html.reserve(8192 + static_cast<size_t>(std::clamp(invoice.GetInt("ItemCount", 0), 0, 100000)) * 800);
 
   // 1. Watermark.
   const int status = InvoicePaymentStatus(&business, invoice);
@@ -548,6 +567,7 @@ bool BuildInvoiceHtml(LProfile& business, const char* number, const char* closin
   // Custom fields numbered from 1 up to their count, read no further than the record's fields go.
   auto customFields = [&](const char* count, const std::string& namePrefix, const std::string& valuePrefix,
                           auto&& each) {
+    if (invoice.GetInt(count, 0) <= 0) return;
     const int stored = std::max(invoice.LastNumberedField(namePrefix.c_str()), invoice.LastNumberedField(valuePrefix.c_str()));
     const int n = std::min(invoice.GetInt(count, 0), stored);
     for (int i = 1; i <= n; ++i) {
@@ -603,14 +623,15 @@ bool BuildInvoiceHtml(LProfile& business, const char* number, const char* closin
   LShortString titles[kMaxItemColumns];
   std::unique_ptr<LReportTable> rows = ItemRows(invoice, columns, business, descriptors, titles);
   html += "<tr><td><table width=\"100%\" cellspacing=\"0\">";
-  WriteTitleRow(html, columns, titles, "");
+  const CellTags tags = MakeCellTags(columns, colors.text);
+  WriteTitleRow(html, tags, titles, "");
   LLongString description;
   for (size_t line = 0; line < rows->ListedRowCount(); ++line) {
     const std::vector<std::string> cells =
         ItemCells(*rows->RowAt(line), invoice, static_cast<int>(line), columns, business, s, false);
-    WriteItemRow(html, columns, cells, colors.text, nullptr);
+    WriteItemRow(html, columns, tags, cells, nullptr);
     invoice.GetItemDescription(static_cast<int>(line), description);
-    WriteItemText(text, columns, cells, description.c_str());
+    WriteItemText(text, columns, cells, description.View());
   }
 
   // 6. Totals.
@@ -755,7 +776,8 @@ bool BuildReceiptHtml(LProfile& business, const char* number, const char* closin
   LShortString titles[kMaxItemColumns];
   FillItemColumnHeaders(descriptors, titles, columns.data(), business, false);
   html += "<tr><td><table width=\"100%\" cellspacing=\"0\">";
-  WriteTitleRow(html, columns, titles, colors.header);
+  const CellTags tags = MakeCellTags(columns, colors.text);
+  WriteTitleRow(html, tags, titles, colors.header);
   int64_t subtotal = 0, shipping = 0, total = 0;
   std::map<std::string, int64_t> taxes;
   LLongString description;
@@ -767,7 +789,7 @@ bool BuildReceiptHtml(LProfile& business, const char* number, const char* closin
       const std::vector<std::string> cells =
           ItemCells(*rows->RowAt(line), *invoice, static_cast<int>(line), columns, business, s, true);
       const std::string first = std::string("Invoice Number: ") + invoice->Key();
-      WriteItemRow(html, columns, cells, colors.text, line == 0 ? &first : nullptr);
+      WriteItemRow(html, columns, tags, cells, line == 0 ? &first : nullptr);
       invoice->GetItemDescription(static_cast<int>(line), description);
       WriteItemText(text, columns, cells, (line == 0 ? first + "\r\n" : std::string()) + description.c_str());
     }

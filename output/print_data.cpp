@@ -176,12 +176,16 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
     const double discount = document.GetItemDiscount(line);
     document.GetItemCode(line, code);
     const bool hasCode = !code.IsEmpty();
-    document.GetItemVATPercentage(line, rate);
-    if (rate.IsEmpty()) FormatLineTaxPercentage(document, business, line, rate);
-    business.FormatMoney(document.GetItemVATAmount(line), taxAmount);
-    document.GetItemTaxName(line, taxName);
-    if (taxName.IsEmpty()) taxName = "Default";
-    if (taxName == "Default") taxName = defaultName;
+    // The tax texts are made only for the columns that show them.
+    auto readRate = [&] {
+      document.GetItemVATPercentage(line, rate);
+      if (rate.IsEmpty()) FormatLineTaxPercentage(document, business, line, rate);
+    };
+    auto readTaxName = [&] {
+      document.GetItemTaxName(line, taxName);
+      if (taxName.IsEmpty()) taxName = "Default";
+      if (taxName == "Default") taxName = defaultName;
+    };
 
     LReportRow* row = table.AddRow(kReportRowData, 0, 0, false, {});
     std::vector<std::pair<std::string, std::string>> extraRows;  // narrow form: rows of their own
@@ -213,21 +217,30 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
           }
           break;
         case kItemColumnTaxName:
-          if (hasCode) text = taxName;
+          if (hasCode) {
+            readTaxName();
+            text = taxName;
+          }
           if (narrow) {
             if (!text.IsEmpty()) extraRows.emplace_back("", text.c_str());
             continue;
           }
           break;
         case kItemColumnTaxRate:
-          if (hasCode) text = rate;
+          if (hasCode) {
+            readRate();
+            text = rate;
+          }
           if (narrow) {
             if (!text.IsEmpty() && text.c_str()[0] != '0') extraRows.emplace_back("", std::string(text.c_str()) + " Sales Tax");
             continue;
           }
           break;
         case kItemColumnTaxAmount:
-          if (hasCode) text = taxAmount;
+          if (hasCode) {
+            business.FormatMoney(document.GetItemVATAmount(line), taxAmount);
+            text = taxAmount;
+          }
           break;
         case kItemColumnTotal: {
           int64_t amount = 0;
