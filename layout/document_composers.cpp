@@ -49,6 +49,7 @@ LDocumentComposers MakeTable() {
   set(LDocumentOutputKind::kQuote, DrawQuoteOnCanvas, WriteQuotePdfFile);
   set(LDocumentOutputKind::kShippingLabel, DrawShippingLabel, WriteShippingLabel);
   set(LDocumentOutputKind::kCustomerShippingLabel, DrawCustomerShippingLabel, WriteCustomerShippingLabel);
+  t.drawInvoiceSample = DrawInvoiceSamplePage;
   t.drawSupplierStatementPage = DrawSupplierStatementOnCanvas;
   t.writeSupplierStatementPdf = WriteSupplierStatementPdfFile;
   return t;

@@ -41,6 +41,8 @@ struct LDocumentComposers {
   using WritePdf = bool (*)(const LDocumentJob& job, const char* path);
   DrawPage drawPage[kDocumentOutputKindCount] = {};
   WritePdf writePdf[kDocumentOutputKindCount] = {};
+  // The invoice drawn on the template gallery's sample page (the job's template name its style).
+  DrawPage drawInvoiceSample = nullptr;
   bool (*drawSupplierStatementPage)(LCanvasPageDevice* device, const LSupplierStatementJob& job) = nullptr;
   bool (*writeSupplierStatementPdf)(const LSupplierStatementJob& job, const char* path) = nullptr;
 };

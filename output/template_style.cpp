@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -236,8 +237,20 @@ bool LTemplateRecord::CopyDefaultTemplate(LDataRecord* record) {
   std::string folder = TemplatesFolder();
   LDataRecord found;
   if (folder.empty() || !FindRecordByName(folder.c_str(), &found, "default")) return false;
-  record->CopyFields(found);
+  ReplaceAllFields(record, found);
   return true;
+}
+
+void ReplaceAllFields(LDataRecord* record, const LDataRecord& source) {
+  // Fields the source lacks are deleted, so that a save (which merges what is on disk) drops them.
+  std::vector<std::string> gone;
+  for (const LDataField* f = record->FirstField(); f; f = f->m_next) {
+    if (f->IsLive() && !source.HasField(f->m_name)) gone.push_back(f->m_name);
+  }
+  for (const std::string& name : gone) record->DeleteField(name.c_str());
+  for (const LDataField* f = source.FirstField(); f; f = f->m_next) {
+    if (f->IsLive() && !f->m_binary) record->SetString(f->m_name, f->m_value.View());
+  }
 }
 
 bool FindTemplateByName(const char* tableFolder, LTemplateRecord* record, const char* name) {

@@ -86,6 +86,10 @@ class LTemplateRecord : public LDataRecord {
   double m_scaleY = 1.0;
 };
 
+// Makes record's fields those of source: every live text field of source is set, and every field
+// source lacks is deleted (so a save drops it from the file too). The record is then modified.
+void ReplaceAllFields(LDataRecord* record, const LDataRecord& source);
+
 // Loads into record the first template of the table folder whose Name (default "Default") equals
 // name ignoring case; false (record as it was) when there is none.
 [[nodiscard]] bool FindTemplateByName(const char* tableFolder, LTemplateRecord* record, const char* name);
