@@ -1,6 +1,7 @@
 // The HTML invoice of 2,000 lines (target: within 20 ms on 2 cores), beside the floor of the work:
 // python3's html.escape over the same texts and a join (median of 15 runs of each, and their
-// ratio).
+// ratio); the template gallery of 30 templates (target: 1.5 s), with how long its start keeps the
+// caller (the first window is shown meanwhile).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,13 +12,17 @@
 
 #include "bench/bench_business.h"
 #include "business/context/profile.h"
+#include "layout/document_composers.h"
 #include "output/html_documents.h"
+#include "output/template_gallery.h"
 
 namespace {
 
 std::string g_home;
 std::string g_business;
-LProfile g_profile;
+// Made only after the temporary HOME is in place: a business context opens the default business
+// when it is made, which would fix the Shared folder under the real HOME.
+LProfile* g_profile = nullptr;
 std::string g_texts;  // the invoice's texts, separated by U+001F, for the python3 floor
 
 constexpr int kLines = 2000;
@@ -47,7 +52,8 @@ void Setup() {
       g_texts += t + "\x1f";
   }
   LBenchWriteFile(g_business + "/Invoices/1001.dat", invoice);
-  if (!g_profile.Open(g_business.c_str())) abort();
+  g_profile = new LProfile;
+  if (!g_profile->Open(g_business.c_str())) abort();
 }
 
 // The median milliseconds of python3 escaping the same texts and joining them.
@@ -78,7 +84,7 @@ void BM_InvoiceHtml2000Lines(benchmark::State& state) {
   std::vector<double> runs;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!BuildInvoiceHtml(g_profile, "1001", "Thank you", html, text, false)) state.SkipWithError("no invoice");
+    if (!BuildInvoiceHtml(*g_profile, "1001", "Thank you", html, text, false)) state.SkipWithError("no invoice");
     runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   const double ours = Median(runs);
@@ -92,12 +98,44 @@ void BM_InvoiceHtml2000Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_InvoiceHtml2000Lines)->Unit(benchmark::kMillisecond)->Iterations(15);
 
+void BM_Gallery30Templates(benchmark::State& state) {
+  Setup();
+  LRegisterDocumentComposers();
+  const std::string templates = std::string(LGetSharedFolderCached()) + "/Templates";
+  mkdir(templates.c_str(), 0700);
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = i == 0 ? "default" : i == 1 ? "custom" : "Style " + std::to_string(i);
+    LBenchWriteFile(templates + "/" + std::to_string(i + 1) + ".dat",
+                    "Name=" + name + "&Colors=2&Color1Red=" + std::to_string(i * 8) + "&Color2Blue=200&CompanyNameColor=1" +
+                        "&OtherTextColor=2&BorderStyle=" + std::to_string(i % 11) + "&HeaderStyle=" + std::to_string(i % 4));
+  }
+  std::vector<double> starts, totals;
+  int slots = 0, capacity = 0;
+  for (auto _ : state) {
+    LTemplateThumbnailThread gallery(g_business.c_str());
+    const auto begin = std::chrono::steady_clock::now();
+    gallery.Start(0);
+    starts.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    if (!gallery.Done().Wait(60000)) state.SkipWithError("the gallery did not finish");
+    totals.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    gallery.StopAndWait();
+    slots = gallery.Count();
+    capacity = gallery.Capacity();
+  }
+  state.counters["median_s"] = Median(totals);
+  state.counters["start_ms"] = Median(starts);
+  state.counters["thumbnails"] = slots;
+  state.counters["slots"] = capacity;
+}
+BENCHMARK(BM_Gallery30Templates)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  delete g_profile;
   if (!g_home.empty()) LBenchRemoveHome(g_home);
   return 0;
 }
