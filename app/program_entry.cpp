@@ -25,6 +25,7 @@
 #include "business/setup/new_business.h"
 #include "contacts/customer_rename.h"
 #include "layout/document_composers.h"
+#include "output/template_gallery.h"
 #include "net/mail/mail_services.h"
 #include "net/oauth/smtp_token_source.h"
 #include "app/service_messages.h"
@@ -160,6 +161,8 @@ int RunDesktopApplication() {
     if (!resources.IsEmpty() && LJoinPathIfFits(installed, resources.c_str(), "TemplateReports"))
       (void)LCopyInstalledForms(installed.c_str(), LGetSharedFolderCached(), kLServiceVersionText);
   }
+  // Each business's document style follows the template it names, once per user.
+  LRunStyleUpdateOncePerUser();
   printf("Quillmere: the desktop windows are not part of this version yet. This instance keeps the "
          "single-instance channel (later starts hand their command lines to it) until Ctrl-C.\n");
   fflush(stdout);

@@ -3,6 +3,7 @@
 #include "output/template_gallery.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
@@ -18,6 +19,8 @@
 #include "business/tax/line_amounts.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/log/program_log.h"
+#include "foundation/settings/settings_store.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "graphics/paint_device.h"
@@ -26,9 +29,13 @@
 
 namespace {
 
+// The shared Templates table, or "" when there is none (it is never made here).
 std::string TemplatesFolder() {
-  LShortString folder;
-  return LGetSharedSubfolder("Templates", folder) ? folder.c_str() : "";
+  const std::string shared = LGetSharedFolderCached();
+  if (shared.empty()) return "";
+  const std::string folder = shared + "/Templates";
+  struct stat st;
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? folder : "";
 }
 
 std::string NameOf(const LDataRecord& record) {
@@ -102,6 +109,27 @@ bool UpdateBusinessStyleFromTemplate(LProfile& business) {
     saved = CompleteCustomStyle(style, templates);
   }
   return style.Commit() && saved;
+}
+
+void LRunStyleUpdateOncePerUser() {
+  LShortString done;
+  (void)LGetSetting("UpdateFunctions", "TemplateUpdate", "", &done);
+  // Without the shared templates there is nothing to follow yet; a later start does the update.
+  if ((!done.IsEmpty() && done != "0") || TemplatesFolder().empty()) return;
+  std::vector<std::string> folders = {""};
+  std::vector<std::string> further;
+  LListMultiBusFolders(further);
+  folders.insert(folders.end(), further.begin(), further.end());
+  bool all = true;
+  for (const std::string& folder : folders) {
+    LProfile business;
+    if (!business.Open(folder.empty() ? nullptr : folder.c_str())) continue;
+    if (!UpdateBusinessStyleFromTemplate(business)) {
+      LLogErrorFormat("Start-up: the document style of %s could not be updated", business.DataFolder());
+      all = false;
+    }
+  }
+  if (all) (void)LSetCurrentUserSetting("UpdateFunctions", "TemplateUpdate", "1");
 }
 
 // ---- The gallery thread ----------------------------------------------------------------------------

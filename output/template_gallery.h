@@ -29,6 +29,13 @@ class LProfile;
 // changed record could not be saved.
 [[nodiscard]] bool UpdateBusinessStyleFromTemplate(LProfile& business);
 
+// The start-up's style update, once per user: while the per-user setting
+// UpdateFunctions/TemplateUpdate is empty or "0", every business (the default one and those under
+// MultiBus) is updated, then the setting becomes "1". A business whose style could not be saved is
+// logged and leaves the setting as it was, so the next start tries again; so does a start while
+// there is no shared Templates table yet.
+void LRunStyleUpdateOncePerUser();
+
 // The size a thumbnail is fitted into, keeping the page's proportions (99 x 140 for A4).
 inline constexpr int kThumbnailWidth = 105;
 inline constexpr int kThumbnailHeight = 140;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "business/context/profile.h"
+#include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "graphics/image_decode.h"
 #include "layout/document_composers.h"
@@ -147,6 +148,28 @@ TEST_F(TemplateGalleryTest, TheSlotArrayIsRemadeAndAFullOneIgnoresMore) {
   gallery.ResizeSlots(2);
   gallery.DrawThumbnail("1", "default", "default");
   EXPECT_EQ(0, gallery.Count());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TemplateGalleryTest, TheStartUpUpdatesEveryBusinessOncePerUser) {
+  WriteTemplate("2", "Name=Classic&Colors=1&Color1Red=2&BorderStyle=2");
+  SetMisc("InvoiceStyle", {{"Name", "Classic"}, {"Colors", "1"}, {"Color1Red", "9"}});
+  LRunStyleUpdateOncePerUser();
+  EXPECT_EQ("2", Style("BorderStyle"));
+  LShortString done;
+  EXPECT_TRUE(LGetSetting("UpdateFunctions", "TemplateUpdate", "", &done));
+  EXPECT_STREQ("1", done.c_str());
+  // Once done, a changed template reaches the style no more at start-up.
+  WriteTemplate("2", "Name=Classic&Colors=1&Color1Red=2&BorderStyle=5");
+  LRunStyleUpdateOncePerUser();
+  EXPECT_EQ("2", Style("BorderStyle"));
+  ASSERT_TRUE(LSetCurrentUserSetting("UpdateFunctions", "TemplateUpdate", "0"));
+  LRunStyleUpdateOncePerUser();
+  EXPECT_EQ("5", Style("BorderStyle"));
+  (void)LDeleteSettingAndShadow("UpdateFunctions", "TemplateUpdate");
 }
 
 }  // namespace
