@@ -24,6 +24,8 @@
 #include "business/documents/recurring_runs.h"
 #include "business/setup/new_business.h"
 #include "contacts/customer_rename.h"
+#include "layout/document_composers.h"
+#include "output/template_gallery.h"
 #include "net/mail/mail_services.h"
 #include "net/oauth/smtp_token_source.h"
 #include "ui/window/print_panel.h"
@@ -160,6 +162,8 @@ int RunDesktopApplication() {
     if (!resources.IsEmpty() && LJoinPathIfFits(installed, resources.c_str(), "TemplateReports"))
       (void)LCopyInstalledForms(installed.c_str(), LGetSharedFolderCached(), kLServiceVersionText);
   }
+  // Each business's document style follows the template it names, once per user.
+  LRunStyleUpdateOncePerUser();
   printf("Quillmere: the desktop windows are not part of this version yet. This instance keeps the "
          "single-instance channel (later starts hand their command lines to it) until Ctrl-C.\n");
   fflush(stdout);
@@ -311,6 +315,7 @@ void LInstallProgramServices() {
   LInstallInvoiceCustomerRename();
   LInstallBusinessSetUp();
   LInstallPrintPanel();
+  LRegisterDocumentComposers();
 }
 
 int LRunProgramRole() {
