@@ -1,6 +1,7 @@
 // The sales page table.
 #include "web/actions/page_table.h"
 
+#include "web/actions/budget_page_table.h"
 #include "web/actions/delete_actions.h"
 #include "web/actions/item_row_actions.h"
 #include "web/actions/list_filter_actions.h"
@@ -47,4 +48,5 @@ void LRegisterSalesWebPages(LWebPageRegistry& registry) {
   LRegisterCreditNoteAndPaymentPages(registry);
   LRegisterOrderQuoteWebPages(registry);
   LRegisterPurchaseWebPages(registry);
+  LRegisterBudgetAndMileageWebPages(registry);
 }
