@@ -68,6 +68,9 @@ TEST_F(BudgetsMileageBrowserTest, ChromiumKeepsBudgetsAndAMileageLogWhileAViewer
            std::string("\"viewer-budgetlist\":[0,0,0]"),
            std::string("\"viewer-vehiclelist\":[0,0,0]"),
            std::string("\"viewerPost\":403"),
+           // The path-like keys delete nothing; an answer by link, or posted without the token, is
+           // refused.
+           std::string("\"probes\":[\"opaqueredirect\",\"opaqueredirect\",\"opaqueredirect\",403,403]"),
        })
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
   for (const char* page : {"budgetlist", "budgetnew", "budgetprop", "budgetreports", "vehiclelist", "vehicleprop",
@@ -95,6 +98,9 @@ TEST_F(BudgetsMileageBrowserTest, ChromiumKeepsBudgetsAndAMileageLogWhileAViewer
   LDataTableScan trips(table.c_str());
   EXPECT_FALSE(trips.Record().IsBound());
   EXPECT_TRUE(LRecordExists(profile.m_customers->Folder(), "Walk-in Joe"));
+  LShortString accounts;
+  ASSERT_TRUE(LOpenTable(accounts, profile.DataFolder(), "Accounts", "ID"));
+  EXPECT_TRUE(LRecordExists(accounts.c_str(), "1110"));
 }
 
 }  // namespace

@@ -167,6 +167,20 @@ try {
     return reply.status;
   });
 
+  // Probes: a path for a key, and an answer that is a link rather than the posted form.
+  seen.probes = await clerk.evaluate(async (budget) => {
+    const token = document.getElementsByName('csrftoken')[0]?.value || '';
+    const post = (page, body) => fetch(page, { method: 'POST', redirect: 'manual',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, body: body + '&csrftoken=' + encodeURIComponent(token) });
+    const out = [];
+    for (const page of ['vehiclemileagedelete', 'vehicledelete', 'budgetdelete'])
+      out.push((await post(page, 'confirmed=yes&id=' + encodeURIComponent('../../Accounts/1110'))).type);
+    out.push((await fetch('budgetdelete?confirmed=yes&id=' + encodeURIComponent(budget))).status);
+    out.push((await fetch('budgetdelete', { method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: 'confirmed=yes&id=' + encodeURIComponent(budget) })).status);
+    return out;
+  }, seen.firstBudget);
+
   // Every page at a phone's width as well.
   const phone = await session('user@example.com', { viewport: { width: 390, height: 844 }, userAgent: kPhone, isMobile: true, hasTouch: true });
   seen.phoneWidths = {};
