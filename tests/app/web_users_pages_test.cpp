@@ -94,7 +94,7 @@ TEST_F(PagesTest, ChromiumLogsOnChoosesABusinessChangesThePasswordAndLogsOff) {
            "\"afterLogon\":\"/chooseprofile\"",
            "\"afterChoice\":\"/main\"",
            "\"userTiles\":6",  // the tiles and actions whose pages the service serves
-           "\"userActions\":12",
+           "\"userActions\":15",  // with the vehicle, trip and budget lists
            "Current Company Profile: Second Books",
            "\"cookie\":{\"httpOnly\":true,\"sameSite\":\"Lax\",\"path\":\"/\",\"expires\":-1}",
            "\"cookieFromScript\":\"\"",
@@ -104,7 +104,7 @@ TEST_F(PagesTest, ChromiumLogsOnChoosesABusinessChangesThePasswordAndLogsOff) {
            "\"afterLogoffMain\":\"/logon\"",
            "\"viewerAfterLogon\":\"/main\"",
            "\"viewerTiles\":6",
-           "\"viewerActions\":2",
+           "\"viewerActions\":5",
            "\"viewerPost\":{\"status\":403,\"url\":\"/userprop\"}",
        })
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
