@@ -58,7 +58,7 @@ class AccountsPayablePage : public LWebFormPage {
     m_opened = LOpenSessionBusiness(m_request, m_profile) && m_profile.m_bills && m_profile.m_suppliers;
     if (!m_opened) return;
     m_tracking = LTracksTaxPaid(m_profile);
-    m_accounts = LAllocationAccounts(m_profile);
+    if (!LIsFormSubmission(m_request)) m_accounts = LAllocationAccounts(m_profile);
     LDataRecord options;
     (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
     LShortString last;

@@ -234,9 +234,12 @@ std::vector<std::string> LAllocationTaxChoices(LProfile& profile) {
   return choices;
 }
 
+bool LIsFormSubmission(LWebRequest& request) { return *request.Param("submit") || *request.Param("submitdef"); }
+
 void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
                           const LAllocationGridSpec& spec) {
   LWebRequest& request = page.Request();
+  if (LIsFormSubmission(request)) return;
   LLongString text;
   text.AppendFormat("var nPriviligies = %d;\nvar aAccounts = new Array();\n", LIsWebViewer(request) ? kLPrivViewer : kLPrivUser);
   for (size_t i = 0; i < accounts.size(); ++i) {

@@ -65,6 +65,10 @@ struct LAllocationGridSpec {
   const char* addressControl = "";  // the supplier address the supplier look-up fills ("" none)
 };
 
+// True when the request is a form's submission (a pressed button): the page then answers with a
+// reply script, and its page script and account list are not needed.
+bool LIsFormSubmission(LWebRequest& request);
+
 // The script text of the grid: the variables (privilege, accounts, money format, tax rates), the
 // money and tax functions and the grid's functions, configured by spec. Appended once.
 void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,

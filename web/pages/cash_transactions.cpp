@@ -78,7 +78,7 @@ class CashTransactionPage : public LWebFormPage {
     m_opened = LOpenSessionBusiness(m_request, m_profile) && m_profile.m_checks && m_profile.m_suppliers;
     if (!m_opened) return;
     m_tracking = m_payment && LTracksTaxPaid(m_profile);
-    m_accounts = LAllocationAccounts(m_profile);
+    if (!LIsFormSubmission(m_request)) m_accounts = LAllocationAccounts(m_profile);
     LDataRecord options;
     (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
     LShortString last;

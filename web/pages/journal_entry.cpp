@@ -89,11 +89,12 @@ class JournalEntryPage : public LWebFormPage {
     m_date = m_request.Param("txndate");
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     if (!m_opened) return;
-    m_accounts = LAllocationAccounts(m_profile);
+    if (!LIsFormSubmission(m_request)) m_accounts = LAllocationAccounts(m_profile);
     m_spec.rowWidth = 3;
     m_spec.balanceControl = kBalance;
     m_spec.addControl = kAdd;
     LAddAllocationScript(*this, m_profile, m_accounts, m_spec);
+    if (LIsFormSubmission(m_request)) return;
     LLongString text;
     text.AppendFormat("var bNewJournalEntry = %s;\nvar szJournalWarning = \"%J\";\nvar aJournalRefs = new Array();\n"
                       "var aJournalMemos = new Array();\n",
