@@ -291,8 +291,10 @@ void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vect
 }
 
 void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
-                          const std::vector<LAllocationRow>& rows, const LAllocationGridSpec& spec) {
+                          const std::vector<LAllocationRow>& rows, const LAllocationGridSpec& spec,
+                          const char* caption) {
   LWebRequest& request = page.Request();
+  request.Printf("<tr><td colspan=2>&nbsp;</td></tr><tr><td colspan=2>%H</td></tr>", caption);
   const bool viewer = LIsWebViewer(request);
   const std::vector<std::string> choices = spec.taxColumn ? LAllocationTaxChoices(profile) : std::vector<std::string>();
   request.Printf("<tr><td colspan=2><table class='hltbl allocation' width='100%%'><tr><th>Account</th><th>Amount</th>");
@@ -418,4 +420,31 @@ bool LPassesFieldChecks(LWebFormPage& page, std::initializer_list<LFieldCheck> c
     return false;
   }
   return true;
+}
+
+void LWriteEntryDateRow(LWebFormPage& page, int id, const char* label) {
+  page.Request().Printf("<tr><td>");
+  page.WriteDateField(id, label, page.GetFieldText(id), page.GetFieldTitle(id));
+  page.Request().Printf("</td></tr>");
+}
+
+void LWriteEntryAmountRow(LWebFormPage& page, int id) {
+  page.Request().Printf("<tr><td><label for=%d>Amount:</label></td><td><input type=text name=%d id=%d size=24 "
+                        "value='%A' onchange='doOnChangeAmountInput(this);'></td></tr>",
+                        id, id, id, page.GetFieldText(id));
+}
+
+LEntrySubmission LBeginEntrySubmission(LWebFormPage& page, const char* cannotRecord, const LAllocationGridSpec& spec,
+                                       std::vector<LAllocationRow>& rows) {
+  if (LIsWebViewer(page.Request())) return LEntrySubmission::kViewer;
+  std::string error;
+  if (cannotRecord) {
+    page.ShowFormError(cannotRecord);
+    return LEntrySubmission::kRefused;
+  }
+  if (!LReadPostedAllocationRows(page, spec, rows, error)) {
+    page.ShowFormError(error.c_str());
+    return LEntrySubmission::kRefused;
+  }
+  return LEntrySubmission::kRead;
 }
