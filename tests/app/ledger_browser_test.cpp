@@ -21,6 +21,7 @@
 #include "foundation/store/table_scan.h"
 #include "tests/app/service_browser_fixture.h"
 #include "tests/business/ledger/ledger_fixture.h"
+#include "tests/contacts/rent_bill.h"
 #include "web/users/web_accounts.h"
 
 namespace {
@@ -40,23 +41,6 @@ class LedgerBrowserTest : public LServiceBrowserTest {
     LShortString folder;
     EXPECT_TRUE(profile.m_dataStore->OpenTable(folder, name));
     return folder.c_str();
-  }
-  static void RecordBill(LProfile& profile, const char* supplier, const char* amount, const char* date) {
-    LBillEntryValues values;
-    values.supplier = supplier;
-    values.date = date;
-    values.dueDate = date;
-    values.payableAccount = "Accounts Payable";
-    values.amount = amount;
-    values.memo.AssignText("Rent");
-    values.userName = "set-up";
-    LBillAllocationLine line;
-    line.account = "6110";
-    line.amount = amount;
-    line.taxName = "None";
-    values.lines.push_back(line);
-    const LOperationOutcome outcome = ::RecordBill(profile, values, LAnswers());
-    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
   }
 };
 
@@ -81,8 +65,8 @@ TEST_F(LedgerBrowserTest, ChromiumRecordsBillsChequesReceiptsAndJournalEntriesWh
       supplier.SetString("Name", name);
       ASSERT_TRUE(supplier.Commit());
     }
-    RecordBill(profile, "Acme", "80.00", "2026-02-01");
-    RecordBill(profile, "Cole", "50.00", "2026-02-03");
+    LTestRecordRentBill(profile, "Acme", "80.00", "2026-02-01", "set-up");
+    LTestRecordRentBill(profile, "Cole", "50.00", "2026-02-03", "set-up");
   }
 
   const std::string base = StartService();

@@ -100,10 +100,12 @@ try {
   const first = await pay(clerk, 'Acme', '120.00');
   seen.offeredBalance = first.offered;
   seen.firstPayment = first.result;
+  await clerk.goto(base + '/supplierlist');
   seen.acmeAfterFirst = await text(linkRowOf(clerk, 'Acme'));
   const second = await pay(clerk, 'Acme', '180.00', laterBill);
   seen.laterBillOwed = second.offered;
   seen.secondPayment = second.result;
+  await clerk.goto(base + '/supplierlist');
   seen.acmeAfterSecond = await text(linkRowOf(clerk, 'Acme'));
   seen.forgedPayment = (await pay(clerk, 'Acme', '10.00', laterBill)).result;
   await save('bill-payment-refused');

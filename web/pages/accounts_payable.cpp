@@ -58,7 +58,7 @@ class AccountsPayablePage : public LWebFormPage {
     m_opened = LOpenSessionBusiness(m_request, m_profile) && m_profile.m_bills && m_profile.m_suppliers;
     if (!m_opened) return;
     m_tracking = LTracksTaxPaid(m_profile);
-    m_accounts = LAllocationAccounts(m_profile);
+    if (!LIsFormSubmission(m_request)) m_accounts = LAllocationAccounts(m_profile);
     LDataRecord options;
     (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
     LShortString last;
@@ -112,33 +112,23 @@ class AccountsPayablePage : public LWebFormPage {
     WriteHiddenField("answers", "");
     WriteHiddenField("id", m_id.c_str());
     WriteScripts();
-    WriteDateRow(kDate, "Date:");
-    WriteDateRow(kDueDate, "Due Date:");
+    LWriteEntryDateRow(*this, kDate, "Date:");
+    LWriteEntryDateRow(*this, kDueDate, "Due Date:");
     const std::vector<std::string> suppliers = LSupplierNamesInTableOrder(m_profile);
     WriteChoiceList(kSupplier, "Supplier:", suppliers, "onchange='doOnChangeVendor(this);'");
     WriteTextArea(kAddress, "Supplier Address:", 3, 40);
     WriteChoiceList(kPayable, "Accounts Payable:", PayableAccounts(), "");
-    m_request.Printf("<tr><td><label for=%d>Amount:</label></td><td><input type=text name=%d id=%d size=24 "
-                     "value='%A' onchange='doOnChangeAmountInput(this);'></td></tr>",
-                     kAmount, kAmount, kAmount, GetFieldText(kAmount));
+    LWriteEntryAmountRow(*this, kAmount);
     WriteTextField(kReference, "Reference number:", 100, 24);
     WriteTextArea(kMemo, "Memo:", 4, 40);
-    m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr><tr><td colspan=2>Account Allocation</td></tr>");
-    LWriteAllocationGrid(*this, m_profile, m_accounts, m_rows, m_spec);
+    LWriteAllocationGrid(*this, m_profile, m_accounts, m_rows, m_spec, "Account Allocation");
   }
 
   bool OnSubmit() override {
-    if (LIsWebViewer(m_request)) return true;  // a viewer records nothing
-    if (!m_opened || !m_billFound) {
-      ShowFormError(m_opened ? "The bill does not exist." : "The business cannot be opened.");
-      return false;
-    }
     std::vector<LAllocationRow> rows;
-    std::string error;
-    if (!LReadPostedAllocationRows(*this, m_spec, rows, error)) {
-      ShowFormError(error.c_str());
-      return false;
-    }
+    const char* cannot = !m_opened ? "The business cannot be opened." : !m_billFound ? "The bill does not exist." : nullptr;
+    const LEntrySubmission begun = LBeginEntrySubmission(*this, cannot, m_spec, rows);
+    if (begun != LEntrySubmission::kRead) return begun == LEntrySubmission::kViewer;
     LBillEntryValues values;
     values.number = m_id.c_str();
     values.supplier = GetFieldSelectedText(kSupplier);
@@ -197,12 +187,6 @@ class AccountsPayablePage : public LWebFormPage {
     for (const LAllocationAccount& account : m_accounts)
       if (account.type == 2) out.push_back(account.description);
     return out;
-  }
-
-  void WriteDateRow(int id, const char* label) {
-    m_request.Printf("<tr><td>");
-    WriteDateField(id, label, GetFieldText(id), GetFieldTitle(id));
-    m_request.Printf("</td></tr>");
   }
 
   // The stored bill into the fields and rows.

@@ -154,19 +154,22 @@ constexpr const char kGridScript[] =
     "if (gridTax && acc && acc[4] == 1) {var k = supplierRate(); a = CalculateAmountWithoutTax(k, a, false); choice = rateChoice(k);}"
     "for (var i = t.rows.length - 1; i >= 1; i--) if (t.rows[i].getAttribute('data-empty')) t.deleteRow(i);"
     "var count = parseInt(gridField('rowscount').value, 10) || 0, base = 2000 + count * gridRowWidth;"
-    "var row = t.insertRow(-1), cell, s;"
+    "var row = t.insertRow(-1), cell, s, labels = ['Account', 'Amount', 'Tax', 'CR/DR'];"
     "cell = row.insertCell(-1); cell.className = 'hltd'; s = document.createElement('select'); s.id = s.name = String(base + 1);"
+    "s.setAttribute('aria-label', labels[0]);"
     "if (gridTax) s.onchange = function() {doOnChangeAccount(this);};"
     "for (i = 0; i < aAccounts.length; i++) gridOption(s, i + '$' + aAccounts[i][0], aAccounts[i][0] + ' - ' + "
     "aAccounts[i][1] + ' - ' + aAccounts[i][2], i == idx); cell.appendChild(s);"
     "cell = row.insertCell(-1); cell.className = 'hltd'; var input = document.createElement('input'); input.type = 'text';"
     "input.size = 10; input.id = input.name = String(base + 2); input.value = LLocaleFormatCurrencyToText(a);"
+    "input.setAttribute('aria-label', labels[1]);"
     "input.onchange = function() {doOnChangeAmountInput(this);}; cell.appendChild(input);"
     "if (gridTax) {cell = row.insertCell(-1); cell.className = 'hltd'; s = document.createElement('select');"
-    "s.id = s.name = String(base + 3); s.onchange = function() {doOnChangeTax(this);};"
+    "s.id = s.name = String(base + 3); s.setAttribute('aria-label', labels[2]); s.onchange = function() {doOnChangeTax(this);};"
     "for (i = 0; i < aItemTax.length; i++) gridOption(s, i + '$' + aItemTax[i], aItemTax[i], i == choice); cell.appendChild(s);}"
     "cell = row.insertCell(-1); cell.className = 'hltd'; s = document.createElement('select');"
-    "s.id = s.name = String(base + (gridTax ? 4 : 3)); s.onchange = function() {doOnChangeAmount();};"
+    "s.id = s.name = String(base + (gridTax ? 4 : 3)); s.setAttribute('aria-label', labels[3]);"
+    "s.onchange = function() {doOnChangeAmount();};"
     "gridOption(s, '0$CR', 'CR', side == 'CR'); gridOption(s, '1$DR', 'DR', side == 'DR'); cell.appendChild(s);"
     "cell = row.insertCell(-1); cell.className = 'hltd'; var img = document.createElement('img'); img.src = 'trash.svg';"
     "img.height = img.width = 16; img.title = img.alt = 'Delete Account'; img.onclick = function() {doDeleteRowQM(this);};"
@@ -234,9 +237,12 @@ std::vector<std::string> LAllocationTaxChoices(LProfile& profile) {
   return choices;
 }
 
+bool LIsFormSubmission(LWebRequest& request) { return *request.Param("submit") || *request.Param("submitdef"); }
+
 void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
                           const LAllocationGridSpec& spec) {
   LWebRequest& request = page.Request();
+  if (LIsFormSubmission(request)) return;
   LLongString text;
   text.AppendFormat("var nPriviligies = %d;\nvar aAccounts = new Array();\n", LIsWebViewer(request) ? kLPrivViewer : kLPrivUser);
   for (size_t i = 0; i < accounts.size(); ++i) {
@@ -285,8 +291,10 @@ void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vect
 }
 
 void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
-                          const std::vector<LAllocationRow>& rows, const LAllocationGridSpec& spec) {
+                          const std::vector<LAllocationRow>& rows, const LAllocationGridSpec& spec,
+                          const char* caption) {
   LWebRequest& request = page.Request();
+  request.Printf("<tr><td colspan=2>&nbsp;</td></tr><tr><td colspan=2>%H</td></tr>", caption);
   const bool viewer = LIsWebViewer(request);
   const std::vector<std::string> choices = spec.taxColumn ? LAllocationTaxChoices(profile) : std::vector<std::string>();
   request.Printf("<tr><td colspan=2><table class='hltbl allocation' width='100%%'><tr><th>Account</th><th>Amount</th>");
@@ -297,19 +305,20 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
                    spec.taxColumn ? 6 : 4);
   int base = kLAllocationFirstBase;
   for (const LAllocationRow& row : rows) {
-    request.Printf("<tr><td class=hltd><select id=%d name=%d%s>", base + 1, base + 1,
+    request.Printf("<tr><td class=hltd><select id=%d name=%d aria-label='Account'%s>", base + 1, base + 1,
                    spec.taxColumn ? " onchange='doOnChangeAccount(this);'" : "");
     const int chosen = LAllocationAccountIndex(accounts, row.account.c_str());
     for (size_t i = 0; i < accounts.size(); ++i)
       request.Printf("<option value='%d$%A'%s>%H - %H - %H</option>", int(i), accounts[i].number.c_str(),
                      int(i) == chosen ? " selected" : "", accounts[i].number.c_str(), accounts[i].typeName.c_str(),
                      accounts[i].description.c_str());
-    request.Printf("</select></td><td class=hltd><input id=%d name=%d size=10 type='text' "
+    request.Printf("</select></td><td class=hltd><input id=%d name=%d size=10 type='text' aria-label='Amount' "
                    "onchange='doOnChangeAmountInput(this);' value='%A'></td>",
                    base + 2, base + 2, row.amount.c_str());
     int choice = 0;
     if (spec.taxColumn) {
-      request.Printf("<td class=hltd><select id=%d name=%d onchange='doOnChangeTax(this);'>", base + 3, base + 3);
+      request.Printf("<td class=hltd><select id=%d name=%d aria-label='Tax' onchange='doOnChangeTax(this);'>", base + 3,
+                     base + 3);
       for (size_t i = 0; i < choices.size(); ++i) {
         const bool selected = choices[i] == row.tax;
         if (selected) choice = static_cast<int>(i);
@@ -319,7 +328,8 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
       request.Printf("</select></td>");
     }
     const int side = base + (spec.taxColumn ? 4 : 3);
-    request.Printf("<td class=hltd><select id=%d name=%d onchange='doOnChangeAmount();'><option value='0$CR'%s>CR</option>"
+    request.Printf("<td class=hltd><select id=%d name=%d aria-label='CR/DR' onchange='doOnChangeAmount();'>"
+                   "<option value='0$CR'%s>CR</option>"
                    "<option value='1$DR'%s>DR</option></select></td>",
                    side, side, row.credit ? " selected" : "", row.credit ? "" : " selected");
     if (viewer)
@@ -344,7 +354,8 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
     for (int k = 1; k <= ReadTaxSystem(tax); ++k)
       request.Printf("<tr><td colspan=2 class=right><div id=tax%d style='display:none'></div></td></tr>", 1500 + k);
   }
-  request.Printf("<tr><td colspan=2 class=right><input id=%d name=%d size=60 readonly class=readonly value=''></td></tr>",
+  request.Printf("<tr><td colspan=2 class=right><input id=%d name=%d size=60 readonly class=readonly "
+                 "aria-label='Out of balance' value=''></td></tr>",
                  spec.balanceControl, spec.balanceControl);
 }
 
@@ -409,4 +420,31 @@ bool LPassesFieldChecks(LWebFormPage& page, std::initializer_list<LFieldCheck> c
     return false;
   }
   return true;
+}
+
+void LWriteEntryDateRow(LWebFormPage& page, int id, const char* label) {
+  page.Request().Printf("<tr><td>");
+  page.WriteDateField(id, label, page.GetFieldText(id), page.GetFieldTitle(id));
+  page.Request().Printf("</td></tr>");
+}
+
+void LWriteEntryAmountRow(LWebFormPage& page, int id) {
+  page.Request().Printf("<tr><td><label for=%d>Amount:</label></td><td><input type=text name=%d id=%d size=24 "
+                        "value='%A' onchange='doOnChangeAmountInput(this);'></td></tr>",
+                        id, id, id, page.GetFieldText(id));
+}
+
+LEntrySubmission LBeginEntrySubmission(LWebFormPage& page, const char* cannotRecord, const LAllocationGridSpec& spec,
+                                       std::vector<LAllocationRow>& rows) {
+  if (LIsWebViewer(page.Request())) return LEntrySubmission::kViewer;
+  std::string error;
+  if (cannotRecord) {
+    page.ShowFormError(cannotRecord);
+    return LEntrySubmission::kRefused;
+  }
+  if (!LReadPostedAllocationRows(page, spec, rows, error)) {
+    page.ShowFormError(error.c_str());
+    return LEntrySubmission::kRefused;
+  }
+  return LEntrySubmission::kRead;
 }

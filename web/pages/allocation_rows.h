@@ -65,16 +65,32 @@ struct LAllocationGridSpec {
   const char* addressControl = "";  // the supplier address the supplier look-up fills ("" none)
 };
 
+// True when the request is a form's submission (a pressed button): the page then answers with a
+// reply script, and its page script and account list are not needed.
+bool LIsFormSubmission(LWebRequest& request);
+
 // The script text of the grid: the variables (privilege, accounts, money format, tax rates), the
 // money and tax functions and the grid's functions, configured by spec. Appended once.
 void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
                           const LAllocationGridSpec& spec);
 
-// The grid with rows (an empty grid shows "There are no items in this list"), the hidden fields
-// rowscount and rowbase, the Add button (not for a viewer), the tax total lines (tax column) and
-// the out-of-balance line.
+// A spacer and caption, the grid with rows (an empty grid shows "There are no items in this
+// list"), the hidden fields rowscount and rowbase, the Add button (not for a viewer), the tax total
+// lines (tax column) and the out-of-balance line.
 void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
-                          const std::vector<LAllocationRow>& rows, const LAllocationGridSpec& spec);
+                          const std::vector<LAllocationRow>& rows, const LAllocationGridSpec& spec,
+                          const char* caption);
+// The entry pages' rows of a date field with its picker, and of the amount that keeps the
+// out-of-balance line up to date.
+void LWriteEntryDateRow(LWebFormPage& page, int id, const char* label);
+void LWriteEntryAmountRow(LWebFormPage& page, int id);
+
+// The start of an entry page's submission: a viewer's records nothing (kViewer, the submission
+// counts as done); a page that cannot record (cannotRecord, a text, or null when it can) and a
+// grid that cannot be read show why (kRefused); otherwise the posted rows are in rows (kRead).
+enum class LEntrySubmission { kViewer, kRefused, kRead };
+LEntrySubmission LBeginEntrySubmission(LWebFormPage& page, const char* cannotRecord, const LAllocationGridSpec& spec,
+                                       std::vector<LAllocationRow>& rows);
 
 // The rows a posted form carries, in order, deleted rows ("-1") left out. False with a message for
 // the form when rowscount is more than kLAllocationMaxRows or not a number.

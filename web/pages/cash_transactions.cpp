@@ -78,7 +78,7 @@ class CashTransactionPage : public LWebFormPage {
     m_opened = LOpenSessionBusiness(m_request, m_profile) && m_profile.m_checks && m_profile.m_suppliers;
     if (!m_opened) return;
     m_tracking = m_payment && LTracksTaxPaid(m_profile);
-    m_accounts = LAllocationAccounts(m_profile);
+    if (!LIsFormSubmission(m_request)) m_accounts = LAllocationAccounts(m_profile);
     LDataRecord options;
     (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
     LShortString last;
@@ -167,33 +167,21 @@ class CashTransactionPage : public LWebFormPage {
                                : "For a receipt or deposit transaction enter the details of the transaction and then "
                                  "allocate the amount to one or more accounts.");
     WriteScripts();
-    m_request.Printf("<tr><td>");
-    WriteDateField(kDate, "Transaction date:", GetFieldText(kDate), GetFieldTitle(kDate));
-    m_request.Printf("</td></tr>");
+    LWriteEntryDateRow(*this, kDate, "Transaction date:");
     if (m_payment)
       WriteChoiceList(kPayee, "Pay to:", LSupplierNamesInTableOrder(m_profile), "onchange='doOnChangeVendor(this);'");
     WriteChoiceList(kAccount, m_payment ? "Account Paid From:" : "Deposit Account:", LCashAccountNames(m_profile), "");
-    m_request.Printf("<tr><td><label for=%d>Amount:</label></td><td><input type=text name=%d id=%d size=24 "
-                     "value='%A' onchange='doOnChangeAmountInput(this);'></td></tr>",
-                     kAmount, kAmount, kAmount, GetFieldText(kAmount));
+    LWriteEntryAmountRow(*this, kAmount);
     WriteTextField(kReference, "Transaction reference:", 243, 24);
     WriteTextArea(kMemo, "Journal memo:", 4, 40);
-    m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr><tr><td colspan=2>Account Allocation:</td></tr>");
-    LWriteAllocationGrid(*this, m_profile, m_accounts, m_rows, m_spec);
+    LWriteAllocationGrid(*this, m_profile, m_accounts, m_rows, m_spec, "Account Allocation:");
   }
 
   bool OnSubmit() override {
-    if (LIsWebViewer(m_request)) return true;  // a viewer records nothing
-    if (!m_opened || !Usable()) {
-      ShowFormError(m_opened ? UnusableText() : "The business cannot be opened.");
-      return false;
-    }
     std::vector<LAllocationRow> rows;
-    std::string error;
-    if (!LReadPostedAllocationRows(*this, m_spec, rows, error)) {
-      ShowFormError(error.c_str());
-      return false;
-    }
+    const char* cannot = !m_opened ? "The business cannot be opened." : !Usable() ? UnusableText() : nullptr;
+    const LEntrySubmission begun = LBeginEntrySubmission(*this, cannot, m_spec, rows);
+    if (begun != LEntrySubmission::kRead) return begun == LEntrySubmission::kViewer;
     LCashTransactionValues values;
     values.payment = m_payment;
     values.date = GetFieldTextTrimmed(kDate).c_str();

@@ -89,11 +89,12 @@ class JournalEntryPage : public LWebFormPage {
     m_date = m_request.Param("txndate");
     m_opened = LOpenSessionBusiness(m_request, m_profile);
     if (!m_opened) return;
-    m_accounts = LAllocationAccounts(m_profile);
+    if (!LIsFormSubmission(m_request)) m_accounts = LAllocationAccounts(m_profile);
     m_spec.rowWidth = 3;
     m_spec.balanceControl = kBalance;
     m_spec.addControl = kAdd;
     LAddAllocationScript(*this, m_profile, m_accounts, m_spec);
+    if (LIsFormSubmission(m_request)) return;
     LLongString text;
     text.AppendFormat("var bNewJournalEntry = %s;\nvar szJournalWarning = \"%J\";\nvar aJournalRefs = new Array();\n"
                       "var aJournalMemos = new Array();\n",
@@ -157,29 +158,19 @@ class JournalEntryPage : public LWebFormPage {
                      "For a manual journal entry enter the details of the transaction",
                      "and then allocate the amount to one or more accounts.");
     WriteScripts();
-    m_request.Printf("<tr><td>");
-    WriteDateField(kDate, "Date:", GetFieldText(kDate), GetFieldTitle(kDate));
-    m_request.Printf("</td></tr>");
+    LWriteEntryDateRow(*this, kDate, "Date:");
     WriteChoiceList(kJournal, "Journal:", std::vector<std::string>(kJournals, kJournals + 5),
                     "onchange='doOnChangeJournal();'");
     WriteTextField(kReference, "Reference:", 243, 24);
     WriteTextArea(kMemo, "Journal memo:", 4, 40);
-    m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr><tr><td colspan=2>Account Allocation:</td></tr>");
-    LWriteAllocationGrid(*this, m_profile, m_accounts, m_rows, m_spec);
+    LWriteAllocationGrid(*this, m_profile, m_accounts, m_rows, m_spec, "Account Allocation:");
   }
 
   bool OnSubmit() override {
-    if (LIsWebViewer(m_request)) return true;  // a viewer records nothing
-    if (!m_opened) {
-      ShowFormError("The business cannot be opened.");
-      return false;
-    }
     std::vector<LAllocationRow> rows;
-    std::string error;
-    if (!LReadPostedAllocationRows(*this, m_spec, rows, error)) {
-      ShowFormError(error.c_str());
-      return false;
-    }
+    const LEntrySubmission begun =
+        LBeginEntrySubmission(*this, m_opened ? nullptr : "The business cannot be opened.", m_spec, rows);
+    if (begun != LEntrySubmission::kRead) return begun == LEntrySubmission::kViewer;
     LJournalEntryValues values;
     values.storedReference = m_reference.c_str();
     values.storedDate = m_date.c_str();

@@ -16,6 +16,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/ledger/ledger_fixture.h"
+#include "tests/contacts/rent_bill.h"
 #include "tests/web/users/users_fixture.h"
 #include "web/actions/page_table.h"
 
@@ -89,22 +90,7 @@ class PurchasePagesTest : public UsersFixture {
   }
   // Records an untaxed bill of one Rent line through the bill operation; its number.
   std::string RecordBill(const char* supplier, const char* amount, const char* date) {
-    LBillEntryValues values;
-    values.supplier = supplier;
-    values.date = date;
-    values.dueDate = date;
-    values.payableAccount = "Accounts Payable";
-    values.amount = amount;
-    values.memo.AssignText("Rent");
-    values.userName = "clerk";
-    LBillAllocationLine line;
-    line.account = "6110";
-    line.amount = amount;
-    line.taxName = "None";
-    values.lines.push_back(line);
-    const LOperationOutcome outcome = ::RecordBill(profile, values, LAnswers());
-    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
-    return values.number.c_str();
+    return LTestRecordRentBill(profile, supplier, amount, date);
   }
   // A same-site POST of a logged-on browser: the body with the session's form token.
   std::string PostAs(const std::string& cookie, const std::string& path, const std::string& body) {

@@ -407,7 +407,7 @@ TEST_F(BillPaymentPageTest, AnUnnamedPaymentSpreadsOverTheOldestBillsFirstAndIts
   EXPECT_EQ(Status(Get("/applybillpayment?cust=1", user)), "403");
   for (int i = 0; i < 2; ++i) {
     const std::string done = PostAs(user, "/applybillpayment", "cust=1");
-    EXPECT_TRUE(Has(done, "Location: supplierlist")) << done;
+    EXPECT_TRUE(Has(done, "Location: billpaymentlist")) << done;
   }
   EXPECT_EQ(Supplier(m_acme, "Balance"), "15000");
   EXPECT_EQ(Supplier(m_acme, "OldestDue"), due);
