@@ -27,6 +27,14 @@ int64_t LParseDigitsInText(const char* text);
 // holds at least 12 bytes; returns buffer.
 char* LIntToText(int32_t value, char* buffer, int base);
 
+// The value of a hexadecimal digit (either case), or -1 for any other byte.
+inline int LHexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // ---- Cutting and scanning -------------------------------------------------------------------------
 
 // Remove bytes 1 to 32 (LTrim) or blanks only (LTrimSpaces) at both ends, in place; return text.

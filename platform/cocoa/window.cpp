@@ -215,6 +215,10 @@ bool LCocoaWindow::PerformKeyEquivalent(const LKeyEventData& key) {
                     (mods == (kKeyModCtrl | kKeyModShift) && c == 'z');
   if (editingKey && m_firstResponder && m_firstResponder->IsTextEditor())
     return m_firstResponder->PerformKeyEquivalentCommon(key);
+  // The views around the text being edited come next (an up-down input steps on Up and Down).
+  if (m_firstResponder && m_firstResponder->IsTextEditor())
+    for (LCocoaView* v = m_firstResponder->Superview(); v && v != m_content; v = v->Superview())
+      if (v->PerformKeyEquivalent(key)) return true;
   return false;
 }
 
