@@ -347,6 +347,11 @@ bool LHeadlessToolbarPeer::ClickOverflow() {
   return true;
 }
 
+void LHeadlessViewPeer::SetRichText(const LRichText& text) {
+  m_rich = std::make_unique<LRichText>(text);
+  m_text = text.Text();
+}
+
 bool LHeadlessViewPeer::Type(const char* utf8) {
   if (m_kind == kLControlTextView) return Replace(m_text.size(), 0, utf8);
   if (!m_isControl || !m_enabled || m_hidden || !m_client || !m_editable) return false;

@@ -17,9 +17,11 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/formats/rich_text.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/choice_peer.h"
 #include "platform/backend/list_peer.h"
@@ -273,6 +275,8 @@ class LHeadlessViewPeer : public LControlPeer {
   void SetDefaultButton(bool isDefault) override { m_default = isDefault; }
   void SetToolTip(const char* utf8) override { m_toolTip = utf8 ? utf8 : ""; }
   const std::string& ToolTip() const { return m_toolTip; }
+  void SetDropClient(LControlPeerClient* client) override { m_dropClient = client; }
+  LControlPeerClient* DropClient() const { return m_dropClient; }
   void SetProgress(double value, bool indeterminate) override {
     m_progress = value;
     m_indeterminate = indeterminate;
@@ -292,6 +296,28 @@ class LHeadlessViewPeer : public LControlPeer {
   // Text views: the user replaces length bytes at start with utf8 (typing over a selection, a
   // paste, a deletion), offered to the model first as a screen does.
   bool Replace(size_t start, size_t length, const char* utf8);
+  // Text views: the rich text shown last (its plain text is Text()), the selection shown, the
+  // margins; the user selecting bytes [start, end) and clicking the character at offset.
+  void SetRichText(const LRichText& text) override;
+  const LRichText* RichText() const { return m_rich.get(); }
+  void SetSelection(size_t start, size_t end) override {
+    m_selStart = start;
+    m_selEnd = end;
+  }
+  size_t SelectionStart() const { return m_selStart; }
+  size_t SelectionEnd() const { return m_selEnd; }
+  void SetMargins(double left, double right) override {
+    m_leftMargin = left;
+    m_rightMargin = right;
+  }
+  double LeftMargin() const { return m_leftMargin; }
+  double RightMargin() const { return m_rightMargin; }
+  void Select(size_t start, size_t end) {
+    if (m_client) m_client->PeerSelectionChanged(start, end);
+  }
+  void ClickCharacter(size_t offset) {
+    if (m_client) m_client->PeerCharacterClicked(offset);
+  }
   void SetAlignment(int alignment) override { m_alignment = alignment; }
   void SetBordered(bool bordered) override { m_bordered = bordered; }
   void SetWraps(bool wraps) override { m_wraps = wraps; }
@@ -378,7 +404,11 @@ class LHeadlessViewPeer : public LControlPeer {
   bool m_isControl = false;
   LControlKind m_kind = kLControlPushButton;
   LControlPeerClient* m_client = nullptr;
+  LControlPeerClient* m_dropClient = nullptr;
   std::string m_text;
+  std::unique_ptr<LRichText> m_rich;
+  size_t m_selStart = 0, m_selEnd = 0;
+  double m_leftMargin = 0, m_rightMargin = 0;
   int m_state = 0;
   bool m_enabled = true;
   std::string m_placeholder;
