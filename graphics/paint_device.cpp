@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -65,6 +66,61 @@ struct LPdfWriter {
     return CAIRO_STATUS_SUCCESS;
   }
 };
+
+// ---- Coordinate mappings ---------------------------------------------------------------------------
+
+namespace {
+
+// Reports where logical (1, 1) lies and, for modes 0 and 2, puts the origin at the bottom left.
+bool BeginMapping(LPaintContext* context, float* previousX, float* previousY, int mode) {
+  cairo_t* cr = context ? context->GetPlatformContext() : nullptr;
+  if (!cr) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  *previousX = static_cast<float>(m.xx + m.xy + m.x0);
+  *previousY = static_cast<float>(m.yx + m.yy + m.y0);
+  if (mode == 0 || mode == 2) {
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, m.x0, m.y0 - 1);
+    cairo_scale(cr, 1, -1);
+  }
+  return true;
+}
+
+}  // namespace
+
+void LPaintDevice::DeviceToLogical(LPaintContext* context, float* previousX, float* previousY, int mode, float unitsX,
+                                   float unitsY) {
+  if (unitsX == 0 || unitsY == 0 || !BeginMapping(context, previousX, previousY, mode)) return;
+  cairo_t* cr = context->GetPlatformContext();
+  if (mode == 2 || mode == 3) {
+    double unit = 1.0 / std::min(unitsX, unitsY);
+    cairo_scale(cr, unit, unit);
+  } else {
+    cairo_scale(cr, 1.0 / unitsX, 1.0 / unitsY);
+  }
+}
+
+void LPaintDevice::LogicalToDevice(LPaintContext* context, int logicalWidth, int logicalHeight, float* previousX,
+                                   float* previousY, int mode) {
+  if (logicalWidth == 0 || logicalHeight == 0 || !BeginMapping(context, previousX, previousY, mode)) return;
+  cairo_t* cr = context->GetPlatformContext();
+  if (mode == 2 || mode == 3) {
+    double unit = static_cast<double>(std::min(m_width, m_height)) / std::max(logicalWidth, logicalHeight);
+    cairo_scale(cr, unit, unit);
+  } else {
+    cairo_scale(cr, static_cast<double>(m_width) / logicalWidth, static_cast<double>(m_height) / logicalHeight);
+  }
+}
+
+void LPaintDevice::GetScale(LPaintContext* context, float* x, float* y) {
+  cairo_t* cr = context ? context->GetPlatformContext() : nullptr;
+  if (!cr) return;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  *x = static_cast<float>(1.0 / (m.xx + m.xy));
+  *y = static_cast<float>(1.0 / (m.yx + m.yy));
+}
 
 float LGetPageTypeResolution(int pageType) {
   if (pageType < 0 || pageType >= 30) return 0;

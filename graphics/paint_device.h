@@ -31,6 +31,21 @@ class LPaintDevice {
   virtual int GetOriginX() { return m_originX; }
   virtual int GetOriginY() { return m_originY; }
 
+  // Coordinate mappings on the context's platform transformation (nothing without one). Both
+  // report in *previousX, *previousY where the logical point (1, 1) lay on the device before.
+  // Modes 0 and 2 first put the origin at the bottom left, y upwards (identity, translated by the
+  // old tx and ty - 1, then flipped). DeviceToLogical then makes one logical unit unitsX by
+  // unitsY device units (modes 2 and 3: the smaller of both, in both axes); LogicalToDevice maps
+  // a logical width x height onto the device's own m_width x m_height (modes 2 and 3: keeping
+  // the aspect, by min(width, height) / max(logical width, logical height)). A zero size or unit
+  // does nothing.
+  virtual void DeviceToLogical(LPaintContext* context, float* previousX, float* previousY, int mode, float unitsX,
+                               float unitsY);
+  virtual void LogicalToDevice(LPaintContext* context, int logicalWidth, int logicalHeight, float* previousX,
+                               float* previousY, int mode);
+  // Logical units per device unit of the current transformation: 1 / (a + c) and 1 / (b + d).
+  virtual void GetScale(LPaintContext* context, float* x, float* y);
+
   int m_width = 0;   // drawing area in device pixels (0 for pages and bitmaps, see the devices)
   int m_height = 0;
   int m_originX = 0;

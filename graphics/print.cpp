@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/files/file_ops.h"
 #include "foundation/formats/paper_size.h"
 
 namespace {
@@ -494,9 +495,12 @@ bool LPrintDocumentPages(LWindow* window, LPrintSettings* settings, LPrintPageSo
         answer.paperHeightPt <= 14400)) {
     return Fail(window, settings, "The paper chosen has no usable size.");
   }
+  // A destination that is an absolute path is a PDF file (the panel's "Print to File"): the whole
+  // paper is printable and the file is written whole or not at all.
+  bool toFile = answer.destination.size() > 1 && answer.destination[0] == '/';
   double margins[4] = {0, 0, 0, 0};
-  if (!LGetDestinationMargins(answer.destination.c_str(), answer.paperName.c_str(), answer.paperWidthPt,
-                              answer.paperHeightPt, margins)) {
+  if (!toFile && !LGetDestinationMargins(answer.destination.c_str(), answer.paperName.c_str(), answer.paperWidthPt,
+                                         answer.paperHeightPt, margins)) {
     return Fail(window, settings, "The printer cannot be reached or does not take the paper chosen.");
   }
 
@@ -550,6 +554,12 @@ bool LPrintDocumentPages(LWindow* window, LPrintSettings* settings, LPrintPageSo
   if (device.PagesBegun() == 0) return Fail(window, settings, "The document has no pages to print.");
   if (!device.Finish()) return Fail(window, settings, "The print file could not be written; the disk may be full.");
 
+  if (toFile) {
+    if (!LCopyFile(device.Path().c_str(), answer.destination.c_str())) {
+      return Fail(window, settings, "The PDF file could not be written; the folder may be missing or full.");
+    }
+    return true;
+  }
   LPrintJobOutcome outcome = LSendPdfJob(answer.destination.c_str(), device.Path().c_str(), "Quillmere document",
                                          answer.copies, g_jobTimeoutMs);
   if (!outcome.completed) return Fail(window, settings, outcome.failure.c_str());

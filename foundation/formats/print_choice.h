@@ -16,7 +16,8 @@ struct LPrintPanelRequest {
 };
 
 struct LPrintPanelAnswer {
-  // The destination: a queue name of the CUPS scheduler, or an ipp:// or ipps:// printer URI.
+  // The destination: a queue name of the CUPS scheduler, an ipp:// or ipps:// printer URI, or
+  // the absolute path of a PDF file to print into.
   std::string destination;
   std::string paperName;    // PWG media name ("na_letter_8.5x11in")
   double paperWidthPt = 0;  // portrait paper size; 0 takes the size the PWG name carries

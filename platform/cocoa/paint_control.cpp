@@ -1,5 +1,7 @@
 #include "platform/cocoa/paint_control.h"
 
+#include <cmath>
+
 #include <cairo.h>
 
 #include "graphics/paint_context.h"
@@ -23,6 +25,24 @@ void LPaintControl::Draw(cairo_t* cr) {
   cairo_save(cr);
   cairo_scale(cr, 1.0 / scale, 1.0 / scale);
   if (dimmed) cairo_push_group(cr);
+  if (m_cornerRadius > 0) {
+    // A rounded control paints inside its rounded rectangle only, one pixel in from the edges.
+    double r = m_cornerRadius;
+    double w = static_cast<float>(m_pixelWidth - 2) + 1.0;
+    double h = static_cast<float>(m_pixelHeight - 2) + 1.0;
+    cairo_new_path(cr);
+    cairo_move_to(cr, r + 1, 1);
+    cairo_line_to(cr, w - r, 1);
+    cairo_arc(cr, w - r, r + 1, r, -M_PI / 2, 0);
+    cairo_line_to(cr, w, h - r);
+    cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
+    cairo_line_to(cr, r + 1, h);
+    cairo_arc(cr, r + 1, h - r, r, M_PI / 2, M_PI);
+    cairo_line_to(cr, 1, r + 1);
+    cairo_arc(cr, r + 1, r + 1, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    cairo_clip(cr);
+  }
   {
     LPaintContext context;
     context.SetPlatformContext(cr);

@@ -42,6 +42,8 @@ class LPaintControl : public LMouseHandler, public LPaintControlCommandTarget {
   int m_pixelWidth = 0;
   int m_pixelHeight = 0;
   bool m_enabled = true;
+  // Pixels; when above 0 the paint pass clips to the rounded rectangle one pixel inside the view.
+  int m_cornerRadius = 0;
   LCocoaPaintControlImpl* m_paintView = nullptr;  // not retained; set by the view
 };
 

@@ -1,13 +1,14 @@
 // The print panel of the GTK backend: GtkPrintUnixDialog with its page set-up embedded, started
 // with the document's paper, orientation, range and copies. The pages are drawn and sent by the
 // print run itself (one PDF through libcups), so the dialog only chooses: its printer's name is
-// the CUPS queue, its paper the PWG name GTK keeps.
+// the CUPS queue (or, for "Print to File", the PDF file's path), its paper the PWG name GTK keeps.
 
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 #include "platform/gtk/gtk_backend.h"
 
@@ -39,8 +40,20 @@ bool LGtkBackend::RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* 
 
   bool chosen = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
   GtkPrinter* printer = chosen ? gtk_print_unix_dialog_get_selected_printer(panel) : nullptr;
+  std::string outputFile;
+  if (printer && gtk_printer_is_virtual(printer)) {
+    // "Print to File": the run writes its PDF there; other formats it does not make.
+    GtkPrintSettings* chosen = gtk_print_unix_dialog_get_settings(panel);
+    const char* uri = gtk_print_settings_get(chosen, GTK_PRINT_SETTINGS_OUTPUT_URI);
+    const char* format = gtk_print_settings_get(chosen, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
+    char* path = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
+    if (path && (!format || g_ascii_strcasecmp(format, "pdf") == 0)) outputFile = path;
+    g_free(path);
+    g_object_unref(chosen);
+    if (outputFile.empty()) printer = nullptr;
+  }
   if (printer) {
-    answer->destination = gtk_printer_get_name(printer);
+    answer->destination = outputFile.empty() ? gtk_printer_get_name(printer) : outputFile;
     GtkPageSetup* chosenSetup = gtk_print_unix_dialog_get_page_setup(panel);
     GtkPaperSize* chosenPaper = gtk_page_setup_get_paper_size(chosenSetup);
     answer->paperName = gtk_paper_size_get_name(chosenPaper);

@@ -344,3 +344,49 @@ TEST(ImageDeviceTest, BitmapsStartZeroedAndRefusedSizesGiveNoImage) {
     EXPECT_TRUE(refused.IsEmpty()) << w << " x " << h;
   }
 }
+
+namespace {
+
+// The coordinate mappings, read back through GetScale on a 100 x 50 device.
+TEST(PaintDeviceMappingTest, MappingsScaleTheTransformationAsTheModeSays) {
+  struct Case {
+    const char* what;
+    bool logicalToDevice;
+    int mode;
+    float a, b;  // units x and y, or logical width and height
+    float scaleX, scaleY;
+  } cases[] = {
+      {"logical 10 x 10 stretched", true, 1, 10, 10, 0.1f, 0.2f},
+      {"logical 10 x 20 kept square", true, 3, 10, 20, 0.4f, 0.4f},
+      {"logical 10 x 20 kept square, flipped", true, 2, 10, 20, 0.4f, -0.4f},
+      {"units 4 x 2", false, 1, 4, 2, 4, 2},
+      {"units 4 x 2 square", false, 3, 4, 2, 2, 2},
+      {"units 4 x 2 square, flipped", false, 2, 4, 2, 2, -2},
+      {"a zero unit does nothing", false, 1, 0, 2, 1, 1},
+      {"a zero size does nothing", true, 1, 10, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    LGuiCocoaImage image;
+    LImagePaintDevice bitmap(&image, 100, 50);
+    struct Device : LPaintDevice {
+    } device;
+    device.m_width = 100;
+    device.m_height = 50;
+    float previousX = -7, previousY = -7;
+    if (c.logicalToDevice) {
+      device.LogicalToDevice(&bitmap.m_context, static_cast<int>(c.a), static_cast<int>(c.b), &previousX, &previousY,
+                             c.mode);
+    } else {
+      device.DeviceToLogical(&bitmap.m_context, &previousX, &previousY, c.mode, c.a, c.b);
+    }
+    float x = 0, y = 0;
+    device.GetScale(&bitmap.m_context, &x, &y);
+    EXPECT_NEAR(x, c.scaleX, 1e-5) << c.what;
+    EXPECT_NEAR(y, c.scaleY, 1e-5) << c.what;
+    bool mapped = c.a != 0 && c.b != 0;
+    EXPECT_EQ(previousX, mapped ? 1.0f : -7.0f) << c.what;
+    EXPECT_EQ(previousY, mapped ? 1.0f : -7.0f) << c.what;
+  }
+}
+
+}  // namespace

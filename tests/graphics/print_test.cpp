@@ -216,6 +216,30 @@ TEST_F(PrintTest, ALandscapePageLiesOnTurnedPaper) {
   EXPECT_EQ(settings.m_paperIndex, 18);
 }
 
+TEST(PrintToFileTest, APathAsDestinationGetsTheWholePdfOnTheWholePaper) {
+  ScriptedPanel panel;
+  std::string folder = LTestHome() + "/to-file";
+  mkdir(folder.c_str(), 0700);
+  panel.m_answer.destination = folder + "/printed.pdf";
+  panel.m_answer.paperName = "iso_a5_148x210mm";
+  panel.m_answer.firstPage = 1;
+  panel.m_answer.lastPage = 2;
+  LSetPrintPanel(&panel);
+  ReportSource source(3);
+  LPrintSettings settings;
+  EXPECT_TRUE(LPrintDocumentPages(nullptr, &settings, &source)) << settings.m_failure;
+  std::string info = RunTool({"pdfinfo", folder + "/printed.pdf"});
+  EXPECT_EQ(InfoInt(info, "Pages:"), 2);
+  EXPECT_NE(info.find("419.528 x 595.276 pts"), std::string::npos) << info;
+  EXPECT_EQ(settings.m_printableOriginX, 0);
+  EXPECT_EQ(settings.m_paperIndex, 6);
+
+  panel.m_answer.destination = folder + "/missing/printed.pdf";
+  EXPECT_FALSE(LPrintDocumentPages(nullptr, &settings, &source));
+  EXPECT_EQ(settings.m_failure, "The PDF file could not be written; the folder may be missing or full.");
+  LSetPrintPanel(nullptr);
+}
+
 TEST_F(PrintTest, RefusalsReportFalseWithTheirCause) {
   struct Case {
     const char* what;

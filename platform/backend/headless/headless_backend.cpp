@@ -266,6 +266,20 @@ LAlertResult LHeadlessBackend::RunAlert(const LAlertParams& params, LWindowPeer*
   return result;
 }
 
+template <typename Answer>
+bool LHeadlessBackend::TakePanelStep(std::deque<std::pair<bool, Answer>>& script, LWindowPeer* parent,
+                                     Answer* answer) {
+  if (script.empty()) {
+    // A panel nobody expected: report it and end it as cancelled.
+    if (m_unscripted) m_unscripted(parent);
+    return false;
+  }
+  auto step = std::move(script.front());
+  script.pop_front();
+  if (step.first) *answer = step.second;
+  return step.first;
+}
+
 bool LHeadlessBackend::RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* parent,
                                      LPrintPanelAnswer* answer) {
   ShownPrintPanel shown;
@@ -274,26 +288,12 @@ bool LHeadlessBackend::RunPrintPanel(const LPrintPanelRequest& request, LWindowP
   shown.request.paperName = "";
   shown.parent = parent;
   m_shownPrintPanels.push_back(shown);
-  if (m_printScript.empty()) {
-    if (m_unscripted) m_unscripted(parent);
-    return false;
-  }
-  auto step = std::move(m_printScript.front());
-  m_printScript.pop_front();
-  if (step.first) *answer = step.second;
-  return step.first;
+  return TakePanelStep(m_printScript, parent, answer);
 }
 
 bool LHeadlessBackend::RunFilePanel(const LFilePanelRequest& request, LWindowPeer* parent, LFilePanelAnswer* answer) {
   m_shownFilePanels.push_back(request);
-  if (m_fileScript.empty()) {
-    if (m_unscripted) m_unscripted(parent);
-    return false;
-  }
-  auto step = std::move(m_fileScript.front());
-  m_fileScript.pop_front();
-  if (step.first) *answer = step.second;
-  return step.first;
+  return TakePanelStep(m_fileScript, parent, answer);
 }
 
 bool LHeadlessViewPeer::Click() { return ClickAt(m_frame.width / 2, m_frame.height / 2); }

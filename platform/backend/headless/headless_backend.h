@@ -213,6 +213,9 @@ class LHeadlessBackend : public LBackend {
     int code = 0;
   };
   void Dispatch(const LHeadlessInput& input);
+  // The next scripted answer of a panel: true with the answer filled when it chooses.
+  template <typename Answer>
+  bool TakePanelStep(std::deque<std::pair<bool, Answer>>& script, LWindowPeer* parent, Answer* answer);
   bool FireNextTimerBefore(int64_t deadline);
 
   struct AlertAnswer {

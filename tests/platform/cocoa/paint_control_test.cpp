@@ -74,4 +74,17 @@ TEST_F(PaintViewLookTest, ALayerImageShowsInsteadOfThePaintAtItsOpacity) {
   EXPECT_EQ(shown.At(10, 25), 0xFFFF0000u);
 }
 
+TEST_F(PaintViewLookTest, ARoundedControlPaintsOnlyInsideItsCorners) {
+  control.m_cornerRadius = 10;
+  LRenderedView shown;
+  ASSERT_TRUE(LHeadlessDriver::RenderView(view, &shown));
+  EXPECT_EQ(shown.At(1, 1) >> 24, 0u) << "the corner stays unpainted";
+  EXPECT_EQ(shown.At(0, 25) >> 24, 0u) << "so does the pixel outside the edge";
+  EXPECT_EQ(shown.At(1, 25), 0xFF00A000u);  // the control's green border inside the edge
+  EXPECT_EQ(shown.At(10, 25), 0xFFFF0000u);
+  control.m_cornerRadius = 0;
+  ASSERT_TRUE(LHeadlessDriver::RenderView(view, &shown));
+  EXPECT_EQ(shown.At(0, 0), 0xFF00A000u);
+}
+
 }  // namespace

@@ -105,7 +105,10 @@ TEST_F(GtkPrintPanelTest, ThePanelStartsWithTheDocumentsPaperAndAnswersWhatItSho
   request.copies = 2;
   LPrintPanelAnswer answer;
   ASSERT_TRUE(RunWithKey(request, true, "Return", "gtk-print-panel", &answer));
-  EXPECT_EQ(answer.destination, "Print to File");
+  // "Print to File" answers the PDF file it names.
+  ASSERT_FALSE(answer.destination.empty());
+  EXPECT_EQ(answer.destination.front(), '/');
+  EXPECT_NE(answer.destination.find(".pdf"), std::string::npos) << answer.destination;
   EXPECT_NEAR(answer.paperWidthPt, 612, 0.5);
   EXPECT_NEAR(answer.paperHeightPt, 1008, 0.5);
   EXPECT_TRUE(answer.landscape);
