@@ -13,13 +13,14 @@
 #include "foundation/files/file_lock.h"
 #include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
+#include "foundation/text/unicode.h"
+#include "ui/window/file_panels.h"
 #include "ui/window/message_box.h"
 #include "ui/window/window.h"
 
 namespace {
 
 std::atomic<const LDocumentComposers*> g_composers{nullptr};
-std::atomic<LSaveFileChooser> g_chooser{nullptr};
 
 // The longest file name the file systems we write to take, and what the PDF's replacement file
 // adds to the target's name while it is written beside it ("." before, ".XXXXXX" after).
@@ -32,23 +33,24 @@ LCocoaView* ViewOf(LWindow* owner) { return owner ? owner->m_view : nullptr; }
 
 // Asks the save panel for the target, refuses a locked file, writes the PDF.
 bool SaveAs(LWindow* owner, const char* name, const char* number, LShortString& initialFolder, const PdfWriter& write) {
-  LSaveFileChooser chooser = g_chooser.load();
-  if (!chooser) return false;
   LShortString proposed;
   std::string text = std::string(name ? name : "") + " " + (number ? number : "");
   if (!LMakeSafeFileName(text.c_str(), proposed)) return false;
-  if (!chooser(owner, proposed, "Save As PDF", initialFolder.c_str(), "PDF File", "pdf")) return false;
-  LShortString chosenFolder;
-  LGetFolderPath(chosenFolder, proposed);
-  if (!chosenFolder.IsEmpty()) initialFolder = chosenFolder;
-  if (LIsFileLocked(proposed)) {
+  char path[LShortString::kSize] = {};
+  char folder[LShortString::kSize] = {};
+  LCopyUtf8Truncated(path, proposed.c_str(), sizeof path);
+  LCopyUtf8Truncated(folder, initialFolder.c_str(), sizeof folder);
+  static constexpr char kFilter[] = "PDF File\0*.pdf\0\0";
+  if (!LAskSaveFilePath(ViewOf(owner), path, "Save As PDF", folder, kFilter, "pdf")) return false;
+  if (*folder) initialFolder = folder;
+  if (LIsFileLocked(path)) {
     LMessageBox box(ViewOf(owner), "The document is in use by another application and cannot be accessed",
                     "Save to PDF");
     box.m_style = kLAlertInformational;
     box.Show();
     return false;
   }
-  return write(proposed);
+  return write(path);
 }
 
 bool ToFolder(LWindow* owner, const char* name, const char* number, const char* folder, bool askBeforeReplacing,
@@ -83,7 +85,6 @@ PdfWriter SupplierStatementWriter(const LSupplierStatementJob& job) {
 
 void LSetDocumentComposers(const LDocumentComposers* composers) { g_composers.store(composers); }
 const LDocumentComposers* LGetDocumentComposers() { return g_composers.load(); }
-void LSetSaveFileChooser(LSaveFileChooser chooser) { g_chooser.store(chooser); }
 
 bool LMakeDocumentPdfPath(LShortString& out, const char* folder, const char* name, const char* number) {
   out.Clear();

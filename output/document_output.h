@@ -58,13 +58,6 @@ const LDocumentComposers* LGetDocumentComposers();
 // leaves no room for a name or the safe name is empty.
 [[nodiscard]] bool LMakeDocumentPdfPath(LShortString& out, const char* folder, const char* name, const char* number);
 
-// The save panel the Save As operations ask: owner, the proposed file name (replaced by the chosen
-// path), the title, the folder to start in, the file type's name and its extension. False when the
-// user cancelled. Installed by the window layer; without one, every Save As answers false.
-using LSaveFileChooser = bool (*)(LWindow* owner, LShortString& path, const char* title, const char* folder,
-                                  const char* typeName, const char* extension);
-void LSetSaveFileChooser(LSaveFileChooser chooser);
-
 // Save As PDF of any kind: asks for the file in the save panel ("Save As PDF", starting in
 // initialFolder, which afterwards holds the chosen file's folder) proposing the safe name of
 // "%s %s" of name and the number; refuses a file another program holds locked with the "Save to

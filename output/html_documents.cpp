@@ -431,7 +431,7 @@ std::string CopyWebLogo(const LProfile& business, const char* logoPath) {
   bytes.resize(static_cast<size_t>(st.st_size));
   const size_t read = fread(bytes.data(), 1, bytes.size(), file);
   fclose(file);
-  if (read == bytes.size()) (void)LReplaceFileWith(target, bytes.data(), bytes.size(), 0644);
+  if (read == bytes.size()) (void)LReplaceFileWith(target, bytes.data(), bytes.size());
   return name.c_str();
 }
 

@@ -22,22 +22,6 @@
 
 namespace {
 
-// What the save panel answers next: the path it hands back, or cancel with an empty one.
-std::string g_chosenPath;
-std::string g_proposedName;
-std::string g_startFolder;
-bool ChooseScripted(LWindow*, LShortString& path, const char* title, const char* folder, const char* typeName,
-                    const char* extension) {
-  EXPECT_STREQ("Save As PDF", title);
-  EXPECT_STREQ("PDF File", typeName);
-  EXPECT_STREQ("pdf", extension);
-  g_proposedName = path.c_str();
-  g_startFolder = folder;
-  if (g_chosenPath.empty()) return false;
-  path = g_chosenPath.c_str();
-  return true;
-}
-
 std::string PdfInfo(const std::string& path) {
   std::string out;
   LTestRun({"/usr/bin/pdfinfo", path}, &out);
@@ -51,8 +35,6 @@ class DocumentOutputTest : public LLayoutTest {
     m_backend = new LHeadlessBackend;
     LInstallBackend(m_backend);
     LRegisterDocumentComposers();
-    LSetSaveFileChooser(ChooseScripted);
-    g_chosenPath.clear();
     m_out = PathOf("out");
     ASSERT_EQ(0, mkdir(m_out.c_str(), 0700));
     ASSERT_TRUE(m_profile.m_dataStore->OpenTable(m_payments, "Payments"));
@@ -73,7 +55,6 @@ class DocumentOutputTest : public LLayoutTest {
                  m_profile.m_bills->Folder());
   }
   void TearDown() override {
-    LSetSaveFileChooser(nullptr);
     LSetDocumentComposers(nullptr);
     LHeadlessDriver::Settle();
     LInstallBackend(nullptr);
@@ -227,13 +208,16 @@ TEST_F(DocumentOutputTest, AFailedSaveAnswersFalseAndLeavesTheOlderFileWhole) {
 TEST_F(DocumentOutputTest, SaveAsProposesTheSafeNameAndRefusesALockedFile) {
   LShortString folder(m_out.c_str());
   // Cancel in the save panel: false, nothing written.
+  m_backend->ScriptFilePanel(false);
   EXPECT_FALSE(SaveQuoteAsPdf(nullptr, Job("Q-1"), "Harbour Lane Supplies Quote", folder));
-  EXPECT_EQ("Harbour Lane Supplies Quote Q-1", g_proposedName);
-  EXPECT_EQ(m_out, g_startFolder);
+  ASSERT_EQ(1u, m_backend->ShownFilePanels().size());
+  EXPECT_EQ("Save As PDF", m_backend->ShownFilePanels()[0].title);
+  EXPECT_EQ("Harbour Lane Supplies Quote Q-1.pdf", m_backend->ShownFilePanels()[0].name);
+  EXPECT_EQ(m_out, m_backend->ShownFilePanels()[0].startFolder);
 
   const std::string target = PathOf("chosen/quote.pdf");
   ASSERT_EQ(0, mkdir(PathOf("chosen").c_str(), 0700));
-  g_chosenPath = target;
+  m_backend->ScriptFilePanel(true, target);
   ASSERT_TRUE(SaveQuoteAsPdf(nullptr, Job("Q-1"), "Shop", folder));
   EXPECT_EQ(PathOf("chosen"), folder.c_str());
   ExpectSoundPdf(target, "595 x 842", {"Quoted board"});
@@ -253,6 +237,7 @@ TEST_F(DocumentOutputTest, SaveAsProposesTheSafeNameAndRefusesALockedFile) {
   close(fd);
   ASSERT_GT(child, 0);
   m_backend->ScriptAlertAnswer(0);
+  m_backend->ScriptFilePanel(true, target);
   EXPECT_FALSE(SaveQuoteAsPdf(nullptr, Job("Q-1"), "Shop", folder));
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);

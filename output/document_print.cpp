@@ -1,0 +1,103 @@
+// Printing documents: the settings of a page type, the page source over the composer table, the
+// paper size kept after a print, then each kind's operation.
+
+#include "output/document_print.h"
+
+#include <functional>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "foundation/formats/paper_size.h"
+#include "graphics/print.h"
+
+namespace {
+
+// Draws a document's pages with the painter it was made with.
+class LDocumentPageSource : public LPrintPageSource {
+ public:
+  explicit LDocumentPageSource(std::function<void(LCanvasPageDevice*)> draw) : m_draw(std::move(draw)) {}
+  void Draw(LCanvasPageDevice* device) override { m_draw(device); }
+
+ private:
+  std::function<void(LCanvasPageDevice*)> m_draw;
+};
+
+// After a print: PaperSize as GetPaperSize reads it, so an unknown stored value becomes 0.
+void KeepPaperSize(LProfile& business) {
+  LShortString misc;
+  if (!LOpenMiscTable(business, misc)) return;
+  LDataRecord options;
+  options.Get(misc, kMiscOptions);
+  const int paper = GetPaperSize(options);
+  if (options.GetInt("PaperSize", -1) != paper) {
+    options.SetInt("PaperSize", paper);
+    (void)options.Commit();
+  }
+}
+
+bool Print(LProfile& business, LWindow* owner, int pageType, bool turned,
+           std::function<void(LCanvasPageDevice*)> draw) {
+  LPrintSettings settings;
+  LDocumentPrintSettings(pageType, &settings);
+  LDocumentPageSource source(std::move(draw));
+  if (!LPrintDocumentPages(owner, &settings, &source)) return false;
+  if (!turned) KeepPaperSize(business);
+  return true;
+}
+
+}  // namespace
+
+void LDocumentPrintSettings(int pageType, LPrintSettings* settings) {
+  *settings = LPrintSettings();
+  settings->m_orientation = pageType >= 12 && pageType <= 14 ? 1 : 0;
+  switch (pageType) {
+    case 1:
+    case 13: settings->m_paperIndex = 18; break;
+    case 2:
+    case 14: settings->m_paperIndex = 19; break;
+    case 24: settings->m_paperIndex = 6; break;
+    case 25: settings->m_paperIndex = 7; break;
+    case 15: settings->m_paperIndex = 8; break;
+    default: settings->m_paperIndex = 5; break;
+  }
+  if (pageType == 15) {
+    double width = 0, height = 0;
+    LGetPaperSizeMm(8, &width, &height);
+    settings->m_printableWidth = static_cast<float>(width);
+    settings->m_printableHeight = static_cast<float>(height);
+    settings->m_printableSizeKnown = true;
+  }
+}
+
+bool PrintDocument(LDocumentOutputKind kind, LProfile& business, LWindow* owner, const LDocumentJob& job) {
+  const LDocumentComposers* table = LGetDocumentComposers();
+  const int k = static_cast<int>(kind);
+  if (!table || k < 0 || k >= kDocumentOutputKindCount || !table->drawPage[k]) return false;
+  const LDocumentComposers::DrawPage draw = table->drawPage[k];
+  return Print(business, owner, GetDocumentPageType(job), job.landscape || job.envelope,
+               [draw, &job](LCanvasPageDevice* device) { (void)draw(device, job); });
+}
+
+#define QM_DOCUMENT_PRINT(Word, Kind)                                                     \
+  bool Print##Word(LProfile& business, LWindow* owner, const LDocumentJob& job) {         \
+    return PrintDocument(LDocumentOutputKind::Kind, business, owner, job);                \
+  }
+
+QM_DOCUMENT_PRINT(Invoice, kInvoice)
+QM_DOCUMENT_PRINT(CreditNote, kCreditNote)
+QM_DOCUMENT_PRINT(SalesOrder, kSalesOrder)
+QM_DOCUMENT_PRINT(PackingSlip, kPackingSlip)
+QM_DOCUMENT_PRINT(Receipt, kReceipt)
+QM_DOCUMENT_PRINT(PurchaseOrder, kPurchaseOrder)
+QM_DOCUMENT_PRINT(Quote, kQuote)
+QM_DOCUMENT_PRINT(ShippingLabel, kShippingLabel)
+QM_DOCUMENT_PRINT(CustomerShippingLabel, kCustomerShippingLabel)
+#undef QM_DOCUMENT_PRINT
+
+bool PrintSupplierStatement(LProfile& business, LWindow* owner, const LSupplierStatementJob& job) {
+  const LDocumentComposers* table = LGetDocumentComposers();
+  if (!table || !table->drawSupplierStatementPage) return false;
+  auto draw = table->drawSupplierStatementPage;
+  return Print(business, owner, GetDocumentPageType(job), job.landscape || job.envelope,
+               [draw, &job](LCanvasPageDevice* device) { (void)draw(device, job); });
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Printing every document kind through the print panel, on the paper and orientation of the
+// job's page type (GetDocumentPageType). The pages are drawn by the kind's page painter from the
+// composer table (output/document_output.h).
+//
+// Main thread only: the print panel is modal and the job is waited for on the calling thread.
+
+#include "output/document_job.h"
+#include "output/document_output.h"
+
+class LProfile;
+class LWindow;
+struct LPrintSettings;
+
+// The print settings a document's page type asks for: landscape for page types 12 to 14; paper 18
+// for 1 and 13, 19 for 2 and 14, 6 for 24, 7 for 25, 8 (A7) for the envelope type 15, whose
+// printable size is then that paper's; A4 (5) for every other type. The rest as a print run
+// starts them.
+void LDocumentPrintSettings(int pageType, LPrintSettings* settings);
+
+// Prints the document of a kind: true when the print panel printed it (the destination accepted
+// and completed the job), false when it was cancelled or failed. After a print, PaperSize of
+// Misc "Options" is stored as GetPaperSize reads it (an unknown value becomes 0); landscape and
+// envelope prints leave it as it was.
+[[nodiscard]] bool PrintDocument(LDocumentOutputKind kind, LProfile& business, LWindow* owner, const LDocumentJob& job);
+
+// The same under each kind's name.
+[[nodiscard]] bool PrintInvoice(LProfile& business, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintCreditNote(LProfile& business, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintSalesOrder(LProfile& business, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintPackingSlip(LProfile& business, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintReceipt(LProfile& business, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintPurchaseOrder(LProfile& business, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintQuote(LProfile& business, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintShippingLabel(LProfile& business, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintCustomerShippingLabel(LProfile& business, LWindow* owner, const LDocumentJob& job);
+[[nodiscard]] bool PrintSupplierStatement(LProfile& business, LWindow* owner, const LSupplierStatementJob& job);
