@@ -30,6 +30,7 @@ constexpr LSalesPageEntry kLedgerPages[] = {
     {"journalentry", HandleJournalEntry, kLSalesForm},
     {"rectranj", HandleRecordJournalTransaction, kLSalesChange},
     {"viewjournal", HandleJournalView, kLSalesPage},
+    {"journalperiod", HandleJournalPeriod, kLSalesForm},
     {"jvexprt", HandleJournalExport, kLSalesPage},
     {"journaldelete", HandleJournalDelete, kLSalesAsksFirst},
 };

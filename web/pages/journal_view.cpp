@@ -22,6 +22,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
+#include "web/pages/form_page.h"
 #include "web/pages/list_page.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/sales_common.h"
@@ -156,6 +157,49 @@ const char* UserNameOf(const LLedgerLine& line) {
   return name ? name : "";
 }
 
+
+// The session user's remembered journal period and dates (WebAccounts LastJournal*), written
+// only by the journal period form's posted answer.
+struct StoredJournalFilter {
+  int period = kThisMonth;
+  std::string start;
+  std::string end;
+  int type = 0;
+};
+
+// The record stays bound to table, which must outlive it.
+bool LoadUserAccount(const LWebRequest& request, LDataRecord& account, LShortString& table) {
+  return LOpenWebAccountsTable(table) && LoadRequestWebAccount(request.Session().Values(), account, table.c_str());
+}
+
+std::string StoredDateText(int64_t time) {
+  if (time == 0) return "";
+  LShortString text;
+  LFormatDate(static_cast<LTime>(time), text);
+  return text.c_str();
+}
+
+StoredJournalFilter ReadStoredFilter(const LWebRequest& request) {
+  StoredJournalFilter filter;
+  LShortString table;
+  LDataRecord account;
+  if (!LoadUserAccount(request, account, table)) return filter;
+  filter.period = static_cast<int>(account.GetInt64("LastJournalPeriod", kThisMonth));
+  if (filter.period < 0 || filter.period >= kPeriodCount) filter.period = kThisMonth;
+  filter.start = StoredDateText(account.GetInt64("LastJournalStartDate", 0));
+  filter.end = StoredDateText(account.GetInt64("LastJournalEndDate", 0));
+  filter.type = static_cast<int>(account.GetInt64("LastJournalType", 0));
+  if (filter.type < 0 || filter.type > 5) filter.type = 0;
+  return filter;
+}
+
+int64_t DateAtNoon(const char* text) {
+  if (!*text) return 0;
+  LTime time = 0;
+  LParseDateTime(&time, text, "12:00:00");
+  return static_cast<int64_t>(time);
+}
+
 const LWebTopLink kViewLinks[] = {{"main", "Main", false},
                                   {"logoff", "Log Off", false},
                                   {"help/journallistweb.html", "Help", true},
@@ -241,11 +285,13 @@ class JournalViewPage : public LWebListPage {
   // typed date is not a date.
   bool ReadSelection(const AccountNames& accounts) {
     const bool typed = *m_request.Param("start") || *m_request.Param("end");
-    m_period = static_cast<int>(LParseInt64(m_request.Param("period", typed ? "0" : "5")));
+    const bool chosen = typed || *m_request.Param("period");
+    const StoredJournalFilter stored = chosen ? StoredJournalFilter() : ReadStoredFilter(m_request);
+    m_period = chosen ? static_cast<int>(LParseInt64(m_request.Param("period", typed ? "0" : "5"))) : stored.period;
     if (m_period < 0 || m_period >= kPeriodCount) m_period = typed ? 0 : kThisMonth;
     if (m_period == 0) {
-      m_selection.start = m_request.Param("start");
-      m_selection.end = m_request.Param("end");
+      m_selection.start = chosen ? m_request.Param("start") : stored.start.c_str();
+      m_selection.end = chosen ? m_request.Param("end") : stored.end.c_str();
     } else {
       JournalPeriodDates(m_period, time(nullptr), m_selection.start, m_selection.end);
     }
@@ -308,9 +354,86 @@ class JournalViewPage : public LWebListPage {
   LWebNavEntry m_tabs[7] = {};
 };
 
+const LWebTopLink kPeriodLinks[] = {{"main", "Main", false},
+                                    {"logoff", "Log Off", false},
+                                    {"help/selectjournalperiodweb.html", "Help", true},
+                                    {nullptr, nullptr, false}};
+
+// journalperiod: chooses the journal and the period, remembers them for the user and opens the view.
+class JournalPeriodPage : public LWebFormPage {
+ public:
+  enum { kPeriod = 1001, kStart = 1002, kEnd = 1003, kJournal = 1004 };
+
+  explicit JournalPeriodPage(LWebRequest& request) : LWebFormPage(request, 0) {
+    SetTitle("Select Journal Period");
+    SetDefaultOnCancel("main");
+    okCaption = "View Journal";
+    AddTopLinks(kPeriodLinks);
+    topButtonRow = false;
+  }
+
+  void BuildForm() override {
+    const StoredJournalFilter stored = ReadStoredFilter(m_request);
+    std::string start = stored.start, end = stored.end;
+    if (stored.period != 0) JournalPeriodDates(stored.period, time(nullptr), start, end);
+    SetFieldText(kPeriod, (std::to_string(stored.period) + "$" + kPeriodCaptions[stored.period]).c_str());
+    SetFieldText(kJournal, (std::to_string(stored.type) + "$" + kJournalCaptions[stored.type]).c_str());
+    SetFieldText(kStart, start.c_str());
+    SetFieldText(kEnd, end.c_str());
+  }
+
+  void WriteBody() override {
+    WriteSelect(kJournal, "Select Journal:", kJournalCaptions, 6);
+    WriteSelect(kPeriod, "Select Period:", kPeriodCaptions, kPeriodCount);
+    WriteScripts();
+    for (int id : {static_cast<int>(kStart), static_cast<int>(kEnd)}) {
+      m_request.Printf("<tr><td>");
+      WriteDateField(id, id == kStart ? "Start Date:" : "End Date:", GetFieldText(id), "");
+      m_request.Printf("</td></tr>");
+    }
+  }
+
+  // A period other than "Custom period" gives its own dates; the choice is remembered whether or
+  // not the dates pass.
+  bool OnSubmit() override {
+    const int period = GetFieldInt(kPeriod);
+    const int journal = GetFieldInt(kJournal);
+    std::string start = GetFieldTextTrimmed(kStart), end = GetFieldTextTrimmed(kEnd);
+    if (period > 0 && period < kPeriodCount) JournalPeriodDates(period, time(nullptr), start, end);
+    const bool valid = LIsValidDateText(start.c_str()) && LIsValidDateText(end.c_str());
+    LShortString table;
+    LDataRecord account;
+    if (LoadUserAccount(m_request, account, table)) {
+      account.SetInt64("LastJournalPeriod", period);
+      account.SetInt64("LastJournalStartDate", valid ? DateAtNoon(start.c_str()) : 0);
+      account.SetInt64("LastJournalEndDate", valid ? DateAtNoon(end.c_str()) : 0);
+      account.SetInt64("LastJournalType", journal >= 0 && journal <= 5 ? journal : 0);
+      if (!account.Commit()) {
+        ShowFormError("The journal period could not be remembered.");
+        return false;
+      }
+    }
+    if (!valid) {
+      ShowFormError("Invalid dates for the selected period.");
+      return false;
+    }
+    if (end < start) {
+      ShowFormError("End date needs to be after start date.");
+      return false;
+    }
+    LLongString target;
+    target.AppendFormat("viewjournal?type=%U&period=0&start=%U&end=%U",
+                        journal > 0 && journal <= 5 ? kJournalCaptions[journal] : "all", start.c_str(), end.c_str());
+    Redirect(target.c_str());
+    return true;
+  }
+};
+
 }  // namespace
 
 void HandleJournalView(LWebRequest& request) { LServeWebPage<JournalViewPage>(request); }
+
+void HandleJournalPeriod(LWebRequest& request) { LServeWebPage<JournalPeriodPage>(request); }
 
 void HandleJournalExport(LWebRequest& request) {
   LProfile profile;

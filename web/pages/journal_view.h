@@ -9,6 +9,8 @@ class LWebRequest;
 
 // viewjournal: the list page.
 void HandleJournalView(LWebRequest& request);
+// journalperiod: the form that chooses the journal and period, remembered for the web user.
+void HandleJournalPeriod(LWebRequest& request);
 // jvexprt: the lines of the selection as "journal.csv".
 void HandleJournalExport(LWebRequest& request);
 // journaldelete: asks first; then deletes the transaction of date and ref, through its document's

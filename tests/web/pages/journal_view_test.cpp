@@ -80,6 +80,32 @@ TEST_F(JournalViewTest, TheViewShowsThePeriodsLinesNarrowedByJournalAccountAndRe
   EXPECT_FALSE(Has(bad, ">GJ1<"));
 }
 
+TEST_F(JournalViewTest, ThePeriodFormRemembersTheChoiceOnlyFromItsPostedAnswer) {
+  Record("2026-07-15", "Payments", "PAY1", "Rent paid", 2500);
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string form = BodyOf(Get("/journalperiod", user));
+  EXPECT_TRUE(Has(form, "View Journal") && Has(form, "Select Journal:")) << form;
+  const std::string fields = "1004=2%24Payments&1001=0%24Custom%20period&1002=2026-07-01&1003=2026-07-31";
+  EXPECT_EQ(Status(Post("/journalperiod", fields + "&submit=View+Journal", user)), "403") << "no form token";
+  EXPECT_FALSE(Has(BodyOf(Get("/viewjournal", user)), ">PAY1<")) << "this month is shown before any choice";
+
+  const std::string reversed = Submit(user, "/journalperiod",
+                                      "1004=0%24All&1001=0%24Custom%20period&1002=2026-07-31&1003=2026-07-01",
+                                      "View Journal");
+  EXPECT_TRUE(Has(reversed, "End date needs to be after start date.")) << reversed;
+  EXPECT_TRUE(Has(Submit(user, "/journalperiod", "1004=0%24All&1001=0%24Custom%20period&1002=2026-02-30&1003=",
+                         "View Journal"),
+                  "Invalid dates for the selected period."));
+  const std::string opened = Submit(user, "/journalperiod", fields, "View Journal");
+  EXPECT_TRUE(Has(opened, "viewjournal?type=Payments&period=0&start=2026-07-01&end=2026-07-31")) << opened;
+  // The view opened without a choice shows the remembered period.
+  const std::string view = BodyOf(Get("/viewjournal", user));
+  EXPECT_TRUE(Has(view, ">PAY1<")) << view;
+  EXPECT_TRUE(Has(view, "value=\"2026-07-01\""));
+  EXPECT_TRUE(Has(BodyOf(Get("/journalperiod", user)), "<option value='2$Payments' selected>"));
+}
+
 TEST_F(JournalViewTest, TheExportHoldsTheSelectedLinesAsQuotedCsv) {
   Record("2026-07-01", "General", "GJ1", "Say \"hi\"\tnow", 10000);
   Record("2026-07-02", "Payments", "PAY1", "=HYPERLINK(\"x\")", 2500);
