@@ -94,7 +94,7 @@ TEST_F(PagesTest, ChromiumLogsOnChoosesABusinessChangesThePasswordAndLogsOff) {
            "\"afterLogon\":\"/chooseprofile\"",
            "\"afterChoice\":\"/main\"",
            "\"userTiles\":9",  // the tiles and actions whose pages the service serves
-           "\"userActions\":18",
+           "\"userActions\":21",  // with the vehicle, trip and budget lists
            "Current Company Profile: Second Books",
            "\"cookie\":{\"httpOnly\":true,\"sameSite\":\"Lax\",\"path\":\"/\",\"expires\":-1}",
            "\"cookieFromScript\":\"\"",
@@ -104,7 +104,7 @@ TEST_F(PagesTest, ChromiumLogsOnChoosesABusinessChangesThePasswordAndLogsOff) {
            "\"afterLogoffMain\":\"/logon\"",
            "\"viewerAfterLogon\":\"/main\"",
            "\"viewerTiles\":8",
-           "\"viewerActions\":3",
+           "\"viewerActions\":6",
            "\"viewerPost\":{\"status\":403,\"url\":\"/userprop\"}",
        })
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;

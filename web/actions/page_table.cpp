@@ -1,6 +1,7 @@
 // The sales page table.
 #include "web/actions/page_table.h"
 
+#include "web/actions/budget_page_table.h"
 #include "web/actions/delete_actions.h"
 #include "web/actions/item_row_actions.h"
 #include "web/actions/ledger_page_table.h"
@@ -49,4 +50,5 @@ void LRegisterSalesWebPages(LWebPageRegistry& registry) {
   LRegisterOrderQuoteWebPages(registry);
   LRegisterPurchaseWebPages(registry);
   LRegisterLedgerWebPages(registry);
+  LRegisterBudgetAndMileageWebPages(registry);
 }
