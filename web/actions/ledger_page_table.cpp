@@ -6,6 +6,7 @@
 #include "web/pages/accounts_payable.h"
 #include "web/pages/cash_transactions.h"
 #include "web/pages/journal_entry.h"
+#include "web/pages/journal_view.h"
 #include "web/pages/purchase_lists.h"
 #include "web/server/page_registry.h"
 
@@ -28,6 +29,10 @@ constexpr LSalesPageEntry kLedgerPages[] = {
     {"checklist", HandleCheckList, kLSalesPage},
     {"journalentry", HandleJournalEntry, kLSalesForm},
     {"rectranj", HandleRecordJournalTransaction, kLSalesChange},
+    {"viewjournal", HandleJournalView, kLSalesPage},
+    {"journalperiod", HandleJournalPeriod, kLSalesForm},
+    {"jvexprt", HandleJournalExport, kLSalesPage},
+    {"journaldelete", HandleJournalDelete, kLSalesAsksFirst},
 };
 
 }  // namespace

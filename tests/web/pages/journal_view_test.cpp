@@ -1,0 +1,169 @@
+// The journal view through the real server: the lines of a period narrowed by journal, account and
+// reference with their links, the CSV export of the same selection, and the delete of one ledger
+// transaction, asked first and done through the document that posted it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "business/ledger/journal_entries.h"
+#include "business/ledger/ledger_entries.h"
+#include "business/ledger/ledger_transaction.h"
+#include "foundation/store/record_file.h"
+#include "tests/web/pages/purchase_pages_fixture.h"
+
+namespace {
+
+class JournalViewTest : public PurchasePagesTest {
+ protected:
+  // Records a balanced entry of amount (minor units) from 6110 to 1110; its reference.
+  std::string Record(const char* date, const char* journal, const char* reference, const char* memo,
+                     int64_t amount) {
+    LJournalEntryValues values;
+    values.date = date;
+    values.journal = journal;
+    values.reference = reference;
+    values.memo.AssignText(memo);
+    values.userName = "clerk";
+    values.lines = {{"6110", amount}, {"1110", -amount}};
+    LJournalEntryResult result;
+    const LOperationOutcome outcome = RecordJournalEntry(profile, values, LAnswers(), result);
+    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    return result.reference.c_str();
+  }
+  bool Posted(const char* date, const std::string& reference) {
+    LLedgerTransaction transaction;
+    return ReadLedgerTransaction(profile, transaction, date, reference.c_str());
+  }
+};
+
+TEST_F(JournalViewTest, TheViewShowsThePeriodsLinesNarrowedByJournalAccountAndReference) {
+  Record("2026-07-01", "General", "GJ1", "Accrual <b>\"q\"</b>", 10000);
+  Record("2026-07-15", "Payments", "PAY1", "Rent paid", 2500);
+  Record("2026-08-01", "General", "GJ2", "Next month", 700);
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  const std::string range = "period=0&start=2026-07-01&end=2026-07-31";
+
+  const std::string all = BodyOf(Get("/viewjournal?" + range, user));
+  EXPECT_TRUE(Has(all, ">GJ1<") && Has(all, ">PAY1<")) << all;
+  EXPECT_FALSE(Has(all, ">GJ2<")) << "outside the period";
+  EXPECT_TRUE(Has(all, "Accrual &lt;b&gt;&quot;q&quot;&lt;/b&gt;")) << all;
+  EXPECT_FALSE(Has(all, "<b>\"q\""));
+  EXPECT_TRUE(Has(all, ">$100.00<") && Has(all, ">Rent<") && Has(all, ">clerk<")) << all;
+  EXPECT_TRUE(Has(all, "journalentry?type=all&amp;txndate=2026-07-01&amp;journal=General&amp;txnref=GJ1")) << all;
+  EXPECT_TRUE(Has(all, "journaldelete?type=all&amp;date=2026-07-01&amp;journal=General&amp;ref=GJ1"));
+  EXPECT_TRUE(Has(all, "jvexprt?type=all&amp;start=2026-07-01&amp;end=2026-07-31")) << all;
+
+  // The journal in any letter case, with its tab active; one account; one reference, exactly.
+  const std::string payments = BodyOf(Get("/viewjournal?type=PAYMENTS&" + range, user));
+  EXPECT_TRUE(Has(payments, ">PAY1<"));
+  EXPECT_FALSE(Has(payments, ">GJ1<"));
+  EXPECT_TRUE(Has(payments, "class=activetab><a href=\"viewjournal?type=payments\"")) << payments;
+  // The drop-down lists the accounts in table order: its index of 1110 is read from the page.
+  const size_t option = all.rfind("<option value=\"", all.find("\">1110 - Bank</option>"));
+  ASSERT_NE(option, std::string::npos) << all;
+  const std::string index = all.substr(option + 15, all.find('"', option + 15) - option - 15);
+  const std::string bank = BodyOf(Get("/viewjournal?filteraccsl=" + index + "&" + range, user));
+  EXPECT_TRUE(Has(bank, "<option value=\"" + index + "\" selected>1110 - Bank</option>")) << bank;
+  EXPECT_FALSE(Has(bank, ">6110<"));
+  EXPECT_TRUE(Has(bank, ">1110<"));
+  EXPECT_FALSE(Has(BodyOf(Get("/viewjournal?filterref=gj1&" + range, user)), ">GJ1<"));
+  EXPECT_TRUE(Has(BodyOf(Get("/viewjournal?filterref=GJ1&" + range, user)), ">GJ1<"));
+
+  // A viewer sees the lines without links; a date that is not one shows no lines.
+  const std::string seen = BodyOf(Get("/viewjournal?" + range, viewer));
+  EXPECT_TRUE(Has(seen, ">GJ1<"));
+  EXPECT_FALSE(Has(seen, "journaldelete") || Has(seen, "journalentry?"));
+  const std::string bad = BodyOf(Get("/viewjournal?period=0&start=..%2F..&end=2026-07-31", user));
+  EXPECT_TRUE(Has(bad, "Please enter valid dates")) << bad;
+  EXPECT_FALSE(Has(bad, ">GJ1<"));
+}
+
+TEST_F(JournalViewTest, ThePeriodFormRemembersTheChoiceOnlyFromItsPostedAnswer) {
+  Record("2026-07-15", "Payments", "PAY1", "Rent paid", 2500);
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string form = BodyOf(Get("/journalperiod", user));
+  EXPECT_TRUE(Has(form, "View Journal") && Has(form, "Select Journal:")) << form;
+  const std::string fields = "1004=2%24Payments&1001=0%24Custom%20period&1002=2026-07-01&1003=2026-07-31";
+  EXPECT_EQ(Status(Post("/journalperiod", fields + "&submit=View+Journal", user)), "403") << "no form token";
+  EXPECT_FALSE(Has(BodyOf(Get("/viewjournal", user)), ">PAY1<")) << "this month is shown before any choice";
+
+  const std::string reversed = Submit(user, "/journalperiod",
+                                      "1004=0%24All&1001=0%24Custom%20period&1002=2026-07-31&1003=2026-07-01",
+                                      "View Journal");
+  EXPECT_TRUE(Has(reversed, "End date needs to be after start date.")) << reversed;
+  EXPECT_TRUE(Has(Submit(user, "/journalperiod", "1004=0%24All&1001=0%24Custom%20period&1002=2026-02-30&1003=",
+                         "View Journal"),
+                  "Invalid dates for the selected period."));
+  const std::string opened = Submit(user, "/journalperiod", fields, "View Journal");
+  EXPECT_TRUE(Has(opened, "viewjournal?type=Payments&period=0&start=2026-07-01&end=2026-07-31")) << opened;
+  // The view opened without a choice shows the remembered period.
+  const std::string view = BodyOf(Get("/viewjournal", user));
+  EXPECT_TRUE(Has(view, ">PAY1<")) << view;
+  EXPECT_TRUE(Has(view, "value=\"2026-07-01\""));
+  EXPECT_TRUE(Has(BodyOf(Get("/journalperiod", user)), "<option value='2$Payments' selected>"));
+}
+
+TEST_F(JournalViewTest, TheExportHoldsTheSelectedLinesAsQuotedCsv) {
+  Record("2026-07-01", "General", "GJ1", "Say \"hi\"\tnow", 10000);
+  Record("2026-07-02", "Payments", "PAY1", "=HYPERLINK(\"x\")", 2500);
+  SetMisc(kMiscOptions, "CSVBOMIncluded", "1");
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string reply = PostAs(user, "/jvexprt?type=All&start=2026-07-01&end=2026-07-31", "");
+  EXPECT_TRUE(Has(reply, "Content-Type: application/csv")) << reply;
+  EXPECT_TRUE(Has(reply, "journal.csv"));
+  const std::string csv = BodyOf(reply);
+  EXPECT_EQ(csv.substr(0, 9), "\xEF\xBB\xBF\"Date\"");
+  EXPECT_TRUE(Has(csv,
+                  "\"Date\",\"Journal\",\"Ref\",\"Description\",\"Account\",\"Account Description\",\"Debit "
+                  "Amount\",\"Credit Amount\",\"User\"\r\n"));
+  EXPECT_TRUE(Has(csv, "\"2026-07-01\",\"General\",\"GJ1\",\"Say \"\"hi\"\" now\",\"6110\",\"Rent\",\"$100.00\",\"\","
+                       "\"clerk\"\r\n"))
+      << csv;
+  EXPECT_TRUE(Has(csv, "\"1110\",\"Bank\",\"\",\"$100.00\",\"clerk\"\r\n"));
+  EXPECT_TRUE(Has(csv, "\"'=HYPERLINK(\"\"x\"\")\"")) << "a formula stays text in a spreadsheet";
+
+  const std::string bank = BodyOf(PostAs(user, "/jvexprt?type=payments&start=2026-07-01&end=2026-07-31&facc=1110", ""));
+  EXPECT_TRUE(Has(bank, "\"PAY1\""));
+  EXPECT_FALSE(Has(bank, "\"GJ1\"") || Has(bank, "\"6110\""));
+  EXPECT_TRUE(Has(BodyOf(PostAs(user, "/jvexprt?start=2026-13-45", "")), "Please enter valid dates"));
+}
+
+TEST_F(JournalViewTest, TheDeleteAsksFirstAndTakesOutTheTransactionOrTheDocumentThatPostedIt) {
+  const std::string entry = Record("2026-07-01", "General", "GJ1", "Accrual", 10000);
+  AddSupplier("Acme");
+  const std::string bill = RecordBill("Acme", "80.00", "2026-07-03");
+  const std::string billRef = FieldOf(Table("Bills"), bill, "JournalTxnRef");
+  ASSERT_TRUE(Posted("2026-07-03", billRef));
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+
+  const std::string query = "type=general&date=2026-07-01&journal=General&ref=GJ1";
+  const std::string question = BodyOf(Get("/journaldelete?" + query, user));
+  EXPECT_TRUE(Has(question, "Are you sure you want to delete the selected item?")) << question;
+  EXPECT_EQ(Status(Get("/journaldelete?" + query, viewer)), "403");
+  EXPECT_EQ(Status(Get("/journaldelete?" + query + "&confirmed=yes", user)), "403");
+  EXPECT_EQ(Status(PostAs(viewer, "/journaldelete", query + "&confirmed=yes")), "403");
+  EXPECT_TRUE(Posted("2026-07-01", entry));
+  const std::string done = PostAs(user, "/journaldelete", query + "&confirmed=yes");
+  EXPECT_EQ(Status(done), "302") << done;
+  EXPECT_TRUE(Has(done, "Location: viewjournal?type=general")) << done;
+  EXPECT_FALSE(Posted("2026-07-01", entry));
+
+  // A date that names no day is refused before any file is named.
+  const std::string refused = PostAs(user, "/journaldelete", "date=..%2F..%2Fx&ref=GJ1&confirmed=yes");
+  EXPECT_TRUE(Has(refused, "not named correctly")) << refused;
+
+  // The bill's transaction goes with the bill itself.
+  EXPECT_EQ(Status(PostAs(user, "/journaldelete",
+                          "date=2026-07-03&journal=Purchases&ref=" + Encode(billRef) + "&confirmed=yes")),
+            "302");
+  EXPECT_FALSE(LRecordExists(Table("Bills").c_str(), bill.c_str()));
+  EXPECT_FALSE(Posted("2026-07-03", billRef));
+  EXPECT_EQ(Supplier(SupplierKey("Acme"), "Balance"), "0");
+}
+
+}  // namespace
