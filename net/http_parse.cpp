@@ -3,17 +3,12 @@
 
 #include <cstring>
 
+#include "foundation/text/scanning.h"
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -91,9 +86,9 @@ bool LParseChunkSizeLine(std::string_view line, uint64_t* size) {
   *size = 0;
   size_t i = 0;
   uint64_t n = 0;
-  while (i < line.size() && HexValue(line[i]) >= 0) {
+  while (i < line.size() && LHexDigitValue(line[i]) >= 0) {
     if (i >= 15) return false;
-    n = n * 16 + static_cast<uint64_t>(HexValue(line[i]));
+    n = n * 16 + static_cast<uint64_t>(LHexDigitValue(line[i]));
     ++i;
   }
   if (i == 0) return false;
@@ -105,7 +100,7 @@ bool LParseChunkSizeLine(std::string_view line, uint64_t* size) {
 
 int LParseHex(const char* text) {
   unsigned value = 0;
-  for (; text && HexValue(*text) >= 0; ++text) value = value * 16 + static_cast<unsigned>(HexValue(*text));
+  for (; text && LHexDigitValue(*text) >= 0; ++text) value = value * 16 + static_cast<unsigned>(LHexDigitValue(*text));
   return static_cast<int>(value);
 }
 

@@ -27,6 +27,14 @@ int64_t LParseDigitsInText(const char* text);
 // holds at least 12 bytes; returns buffer.
 char* LIntToText(int32_t value, char* buffer, int base);
 
+// The value of a hexadecimal digit (either case), or -1 for any other byte.
+inline int LHexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // ---- Cutting and scanning -------------------------------------------------------------------------
 
 // Remove bytes 1 to 32 (LTrim) or blanks only (LTrimSpaces) at both ends, in place; return text.
@@ -92,9 +100,9 @@ char* LReplaceChar(char* text, char from, char to);
 // into out, terminated: at most the size the file reported when it was opened, so neither a
 // device nor a file that keeps growing can make the read go on. False, out unchanged, when the
 // file cannot be opened, is not a regular file, cannot be locked or read, is larger than
-// 3,000,000,000 bytes, or the memory cannot be had. The text may hold zero bytes: its Length()
-// counts every byte read.
-[[nodiscard]] bool LReadWholeFile(const char* path, LStringLongTemplate<char>& out);
+// maxBytes (3,000,000,000 unless the caller gives less), or the memory cannot be had. The text may
+// hold zero bytes: its Length() counts every byte read.
+[[nodiscard]] bool LReadWholeFile(const char* path, LStringLongTemplate<char>& out, uint64_t maxBytes = 3000000000u);
 [[nodiscard]] bool LReadWholeTextFile(const char* path, LStringLongTemplate<char>& out);
 
 // The byte-order mark LDecodeTextBytes found.

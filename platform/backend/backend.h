@@ -21,7 +21,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "foundation/formats/print_choice.h"
 #include "platform/backend/choice_peer.h"
+#include "platform/backend/file_panel_peer.h"
 #include "platform/backend/list_peer.h"
 #include "platform/backend/menu_peer.h"
 #include "platform/backend/tab_strip_peer.h"
@@ -95,6 +97,18 @@ class LBackend {
   // Runs an alert modally above parent (null: free-standing, centred on the main screen) and
   // returns how it ended. Mouse and key input of other windows is held off meanwhile.
   virtual LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) = 0;
+
+  // Runs the print panel modally above parent (null: free-standing): true when the user chose
+  // Print, with the answer filled; false when cancelled or when the backend shows no panel.
+  virtual bool RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* parent, LPrintPanelAnswer* answer) {
+    return false;
+  }
+
+  // Runs a save or folder panel modally above parent: true when the user chose a file or folder,
+  // with the answer filled; false when cancelled or when the backend shows no panel.
+  virtual bool RunFilePanel(const LFilePanelRequest& request, LWindowPeer* parent, LFilePanelAnswer* answer) {
+    return false;
+  }
 
   // The queue of work for the main thread; the loop runs it as one source.
   virtual LMainQueue& Queue() = 0;

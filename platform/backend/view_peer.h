@@ -12,6 +12,7 @@ typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 class LControlPeerClient;
+class LRichText;
 
 // What a window's content reports to its model. Implemented by the view layer's window class.
 class LWindowPeerClient {
@@ -54,6 +55,9 @@ class LViewPeer {
   virtual void SetPaintClient(LControlPeerClient* client) {}
   // The text the screen shows while the pointer rests on the view; empty for none.
   virtual void SetToolTip(const char* utf8) {}
+  // Drags over the view (from this program or another) are offered to client's Peer*Drag*
+  // operations while a client is set; null makes the view refuse every drag again.
+  virtual void SetDropClient(LControlPeerClient* client) {}
   // What the screen gave the view, in points relative to its parent; the model frame in the
   // headless backend.
   virtual LPointRect ShownFrame() = 0;
@@ -116,6 +120,22 @@ class LControlPeerClient {
   // Text views: whether the client answers a right press itself; the platform's context menu
   // then stays shut.
   virtual bool PeerTakesRightClick() { return false; }
+  // Drops (see LViewPeer::SetDropClient), at x, y points of the view: a drag offering the types
+  // (MIME names) entered the view; the answer is the type whose data a drop would need, or null
+  // when the view refuses the drag. The pointer moved over it, the drag left it (also once after
+  // a drop), and the drag was dropped with the data of the type asked for; true when taken.
+  virtual const char* PeerDragEntered(const char* const* types, int count, bool fromThisProgram, double x,
+                                      double y) {
+    return nullptr;
+  }
+  virtual void PeerDragMoved(double x, double y) {}
+  virtual void PeerDragExited() {}
+  virtual bool PeerDropped(const char* type, const void* data, size_t length, double x, double y) { return false; }
+
+  // Text views: the user moved the caret or the selection to the bytes [start, end) of the text;
+  // the user clicked (pressed and released without dragging) the character at byte offset.
+  virtual void PeerSelectionChanged(size_t start, size_t end) {}
+  virtual void PeerCharacterClicked(size_t offset) {}
 
  protected:
   ~LControlPeerClient() = default;
@@ -158,6 +178,12 @@ class LControlPeer : public LViewPeer {
   // Return and Tab go to the window instead of into the text.
   virtual void SetWraps(bool wraps) {}
   virtual void SetSingleLine(bool singleLine) {}
+  // Text views: the text with its character runs and paragraph attributes (in place of SetText
+  // for rich text); the selection as bytes [start, end) of the text; room left and right of the
+  // text in points.
+  virtual void SetRichText(const LRichText& text) {}
+  virtual void SetSelection(size_t start, size_t end) {}
+  virtual void SetMargins(double left, double right) {}
   // Hyperlinks: the colour of the text (red, green, blue from 0 to 1) and its underline.
   virtual void SetLinkStyle(const double rgb[3], bool underline) {}
   // Buttons: the picture file shown on the button ("" for none) and where: 0 no picture, 1 the

@@ -80,8 +80,13 @@ LTypeCodeEntry* FindEntry(LTypeCodeList& list, const char* name) {
 }  // namespace
 
 LTypeCodeList& LGetTypeCodeList() {
-  // Lives for the whole process and never shrinks.
-  static LTypeCodeList* list = new LTypeCodeList;
+  // Lives for the whole process and never shrinks. The file address list is 'hfs ' from the
+  // start, so a drag's file list is known by that code whichever side names it first.
+  static LTypeCodeList* list = [] {
+    auto* l = new LTypeCodeList;
+    LSetTypeCode(*l, kLFileUrlTypeName, kLFileUrlTypeCode);
+    return l;
+  }();
   return *list;
 }
 

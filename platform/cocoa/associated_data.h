@@ -72,6 +72,7 @@ constexpr const char* kLFileUrlTypeName = "text/uri-list";
 
 LTypeCodeList& LGetTypeCodeList();
 // The name's code: its registered non-zero code, or the next value of the counter (from 1).
+// kLFileUrlTypeName is registered as kLFileUrlTypeCode from the start.
 uint32_t LGetTypeCode(const char* typeName);
 // Updates the code of the entry with the name, or adds an entry (the name cut to 259 bytes).
 void LSetTypeCode(LTypeCodeList& list, const char* typeName, uint32_t code);

@@ -48,7 +48,7 @@ void CollectInputs(LCocoaView* view, std::vector<LCocoaView*>* out) {
     LCocoaControl* c = v->AsControl();
     if (c && v->IsTextEditor() && c->IsEnabled() && static_cast<LCocoaTextInputImpl*>(c)->IsEditable())
       out->push_back(v);
-    else if (v->IsRadioGroup())
+    else if (v->IsRadioGroup() || v->IsUpDown())
       CollectInputs(v, out);
   }
 }

@@ -374,3 +374,28 @@ bool LRenderedView::WritePng(const char* path) const {
   cairo_surface_destroy(surface);
   return ok;
 }
+
+bool LHeadlessDriver::DragOntoView(LCocoaView* view, double x, double y, const std::vector<DragFlavor>& flavors,
+                                   bool fromThisProgram, bool drop) {
+  auto* peer = view ? static_cast<LHeadlessViewPeer*>(view->Peer()) : nullptr;
+  LControlPeerClient* client = peer ? peer->DropClient() : nullptr;
+  if (!client) return false;
+  std::vector<const char*> types;
+  for (const DragFlavor& f : flavors) types.push_back(f.type);
+  const char* wanted = client->PeerDragEntered(types.data(), static_cast<int>(types.size()), fromThisProgram, x, y);
+  if (!wanted) return false;
+  std::string type = wanted;
+  client->PeerDragMoved(x, y);
+  bool taken = !drop;
+  if (drop) {
+    taken = false;
+    for (const DragFlavor& f : flavors)
+      if (std::string(f.type).substr(0, std::string(f.type).find(';')) == type) {
+        taken = client->PeerDropped(f.type, f.data.data(), f.data.size(), x, y);
+        break;
+      }
+  }
+  client->PeerDragExited();
+  Settle();
+  return taken;
+}

@@ -6,6 +6,7 @@
 // Main thread only; the headless backend must be the installed one.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/backend/headless/headless_backend.h"
@@ -77,4 +78,15 @@ class LHeadlessDriver {
   // at the scroll position, or the background of a window's content view (without its
   // controls); false for other views.
   static bool RenderView(LCocoaView* view, LRenderedView* out);
+
+  // ---- Drags from elsewhere ----
+  // A drag offering the data under the types (MIME names) enters the view at x, y points of the
+  // view, moves there and, with drop, is dropped (the data of the type the view asked for is
+  // handed over), then leaves. True when the view took the drop (or, without drop, the drag).
+  struct DragFlavor {
+    const char* type;
+    std::string data;
+  };
+  static bool DragOntoView(LCocoaView* view, double x, double y, const std::vector<DragFlavor>& flavors,
+                           bool fromThisProgram, bool drop = true);
 };

@@ -72,12 +72,17 @@ class LCocoaView : public LCocoaObject {
   virtual bool IsWindowContentView() const { return false; }
   // A radio group view: LFindControl looks inside it.
   virtual bool IsRadioGroup() const { return false; }
+  // A numeric up-down input, whose field LFindControl finds inside it.
+  virtual bool IsUpDown() const { return false; }
   // The control this view is (buttons, texts, inputs), or null for other views.
   virtual LCocoaControl* AsControl() { return nullptr; }
   virtual LPaintControlCommandTarget* PaintControlTarget() { return nullptr; }
   virtual bool CanRouteCommands() { return false; }
   // Key handling of the view (the content view's keyboard shortcuts); true when handled.
   virtual bool HandleKeyDown(const LKeyEventData& key) { return false; }
+  // Offered a key before anything else while a text editor inside this view has the focus; true
+  // when the view used it.
+  virtual bool PerformKeyEquivalent(const LKeyEventData& key) { return false; }
   virtual bool HandleKeyUp(const LKeyEventData& key) { return false; }
   // The modifier keys held changed (LKeyModifier bits); true when the change was taken.
   virtual bool FlagsChanged(uint32_t modifiers) { return false; }

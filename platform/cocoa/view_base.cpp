@@ -54,7 +54,7 @@ LCocoaViewBase::~LCocoaViewBase() {
   m_mouseHandler = nullptr;
   m_keyHandler = nullptr;
   m_dragSource = nullptr;
-  m_dropTarget = nullptr;
+  if (m_dropTarget) SetDropTarget(nullptr);  // a drag over the view ends with it
   m_dragDropHandler = nullptr;
   if (g_draggedView == this) g_draggedView = nullptr;
 }

@@ -40,7 +40,8 @@ class LCocoaViewBase : public LCocoaView, public LControlPeerClient {
   LDragSource* DragSource() const { return m_dragSource; }
   void SetDragSource(LDragSource* source) { m_dragSource = source; }
   LDropTarget* DropTarget() const { return m_dropTarget; }
-  void SetDropTarget(LDropTarget* target) { m_dropTarget = target; }
+  // The view takes drags while a target is set (platform/cocoa/drag_drop.cpp).
+  void SetDropTarget(LDropTarget* target);
   LDragDropHandler* DragDropHandler() const { return m_dragDropHandler; }
   void SetDragDropHandler(LDragDropHandler* handler) { m_dragDropHandler = handler; }
 
@@ -82,6 +83,11 @@ class LCocoaViewBase : public LCocoaView, public LControlPeerClient {
   void PeerClicked() override {}
   void PeerTextEdited(const char*) override {}
   void PeerMouse(const LMouseEventData& event) override { HandleMouseEvent(event); }
+  // Drags over the view go to its drop target (platform/cocoa/drag_drop.cpp).
+  const char* PeerDragEntered(const char* const* types, int count, bool fromThisProgram, double x, double y) override;
+  void PeerDragMoved(double x, double y) override;
+  void PeerDragExited() override;
+  bool PeerDropped(const char* type, const void* data, size_t length, double x, double y) override;
 
  protected:
   // A view shown by a control peer of the kind (owner-drawn and scroll views).

@@ -215,6 +215,10 @@ bool LCocoaWindow::PerformKeyEquivalent(const LKeyEventData& key) {
                     (mods == (kKeyModCtrl | kKeyModShift) && c == 'z');
   if (editingKey && m_firstResponder && m_firstResponder->IsTextEditor())
     return m_firstResponder->PerformKeyEquivalentCommon(key);
+  // The views around the text being edited come next (an up-down input steps on Up and Down).
+  if (m_firstResponder && m_firstResponder->IsTextEditor())
+    for (LCocoaView* v = m_firstResponder->Superview(); v && v != m_content; v = v->Superview())
+      if (v->PerformKeyEquivalent(key)) return true;
   return false;
 }
 
@@ -263,7 +267,13 @@ void LCocoaWindow::KeyDown(const LKeyEventData& key) {
 
 void LCocoaWindow::KeyUp(const LKeyEventData& key) {
   LCocoaView* responder = m_firstResponder;
-  if (responder && responder != m_content && !responder->IsTextEditor() && responder->HandleKeyUp(key)) return;
+  if (responder && responder != m_content) {
+    // A text editor only notes the release; its window's shortcuts still see it.
+    if (responder->IsTextEditor())
+      responder->HandleKeyUp(key);
+    else if (responder->HandleKeyUp(key))
+      return;
+  }
   if (m_content) m_content->HandleKeyUp(key);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/backend/toolbar_peer.h"
 #include "platform/backend/view_peer.h"
 #include "platform/backend/window_peer.h"
+#include "platform/gtk/gtk_drag_drop.h"
 #include "platform/gtk/gtk_list_view.h"
 #include "platform/gtk/gtk_paint_view.h"
 #include "platform/gtk/gtk_text_views.h"
@@ -133,6 +134,7 @@ class LGtkViewPeer : public LControlPeer {
   void SetToolTip(const char* utf8) override {
     gtk_widget_set_tooltip_text(m_widget, utf8 && *utf8 ? utf8 : nullptr);
   }
+  void SetDropClient(LControlPeerClient* client) override { LGtkSetDropClient(m_widget, client); }
   void AddChild(LViewPeer* child) override {
     if (m_isControl) return;  // controls hold no children
     GtkWidget* w = static_cast<LGtkViewPeer*>(child)->m_widget;
@@ -275,6 +277,15 @@ class LGtkViewPeer : public LControlPeer {
   void SetSingleLine(bool singleLine) override {
     if (m_kind == kLControlTextView) LGtkTextViewSetSingleLine(m_widget, singleLine);
   }
+  void SetRichText(const LRichText& text) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetRichText(m_widget, text);
+  }
+  void SetSelection(size_t start, size_t end) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetSelection(m_widget, start, end);
+  }
+  void SetMargins(double left, double right) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetMargins(m_widget, left, right);
+  }
   void SetLinkStyle(const double rgb[3], bool underline) override {
     if (m_kind == kLControlHyperlink) LGtkHyperlinkSetStyle(m_widget, rgb, underline);
   }
@@ -350,9 +361,12 @@ class LGtkViewPeer : public LControlPeer {
         gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
         return label;
       }
-      case kLControlTextInput: return gtk_entry_new();
+      case kLControlTextInput:
       case kLControlPasswordInput: {
         GtkWidget* entry = gtk_entry_new();
+        // The model's frame gives the width: no minimum of GTK's own makes the entry wider.
+        gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
+        if (kind == kLControlTextInput) return entry;
         gtk_entry_set_visibility(GTK_ENTRY(entry), FALSE);
         gtk_entry_set_input_purpose(GTK_ENTRY(entry), GTK_INPUT_PURPOSE_PASSWORD);
         return entry;

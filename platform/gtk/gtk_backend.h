@@ -49,6 +49,10 @@ class LGtkBackend : public LBackend {
   LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
                                   const LPointRect& frame) override;
   LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) override;
+  // GtkPrintUnixDialog: gtk_print_panel.cpp.
+  bool RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* parent, LPrintPanelAnswer* answer) override;
+  // GtkFileChooserDialog: gtk_file_panels.cpp.
+  bool RunFilePanel(const LFilePanelRequest& request, LWindowPeer* parent, LFilePanelAnswer* answer) override;
   LMainQueue& Queue() override { return m_queue; }
   // Lists and choices: gtk_list_view.cpp.
   LListPeer* CreateListPeer(LListPeerClient* client, const LPointRect& frame) override;

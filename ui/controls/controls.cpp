@@ -75,7 +75,7 @@ LCocoaView* LFindControl(LCocoaView* view, int id) {
   if (!view) return nullptr;
   for (LCocoaView* v : view->Subviews()) {
     if (v->Tag() == id) return v;
-    if (v->IsRadioGroup())
+    if (v->IsRadioGroup() || v->IsUpDown())
       for (LCocoaView* inner : v->Subviews())
         if (inner->Tag() == id) return inner;
   }

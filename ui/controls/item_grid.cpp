@@ -37,6 +37,7 @@ double LItemGrid::Scale() const {
 
 void LItemGrid::MakeFonts() {
   double s = Scale();
+  m_madeScale = s;
   m_itemFont.CreateFont("", false, false, 0, static_cast<float>(kSystemFontSize * 0.9 * s));
   m_captionFont.CreateFont("", true, false, 0, static_cast<float>(kSystemFontSize * 1.1 * s));
   LDrawTextFormat format;
@@ -125,8 +126,31 @@ void LItemGrid::SetItemHeight(int height) {
   m_cellHeight = std::max(m_cellHeight, static_cast<int>(height + m_twoLineHeight + 16 * Scale()));
 }
 
+void LItemGrid::OnBackingScaleChanged(double oldScale, double newScale) {
+  if (oldScale <= 0 || newScale <= 0) return;
+  MakeFonts();
+  double f = newScale / oldScale;
+  auto scaled = [f](int v) { return static_cast<int>(v * f + 0.5); };
+  m_imageWidth = scaled(m_imageWidth);
+  m_imageHeight = scaled(m_imageHeight);
+  m_cellWidth = scaled(m_cellWidth);
+  m_cellHeight = scaled(m_cellHeight);
+}
+
+void LItemGrid::FollowScale() {
+  // The window's scale is read where the grid is measured or painted, so a move to a screen of
+  // another scale is noticed whichever way it reaches the grid.
+  if (m_madeScale > 0 && Scale() != m_madeScale) OnBackingScaleChanged(m_madeScale, Scale());
+}
+
+void LItemGrid::SetBackgroundImage(std::unique_ptr<LGuiCocoaImage> image) {
+  m_backgroundImage = std::move(image);
+  if (m_paintView) m_paintView->SetNeedsDisplay();
+}
+
 void LItemGrid::Relayout() {
   if (!m_scrollView) return;
+  FollowScale();
   int height = Layout(nullptr);
   SetScrollSize(GetContentWidth(), height);
   if (m_paintView) m_paintView->SetNeedsDisplay();
@@ -261,6 +285,13 @@ int LItemGrid::Layout(LPaintContext* context) {
   if (context) {
     context->FillRect(LGuiSolidBrush(LGuiColorAlpha{m_background, 255}), 0, 0, std::max(width, m_pixelWidth),
                       std::max(m_pixelHeight, m_scrollHeight));
+    if (m_backgroundImage) {
+      // Kept in the lower right corner of the visible part while the items scroll over it.
+      int iw = 0, ih = 0;
+      m_backgroundImage->GetSize(&iw, &ih);
+      int visible = m_scrollView ? GetContentHeight() : m_pixelHeight;
+      if (iw > 0 && ih > 0) context->DrawImage(*m_backgroundImage, width - iw - 5, m_y + visible - ih - 5);
+    }
     if (ItemCount() == 0 && !m_emptyText.empty()) {
       context->m_font.CreateFont("", false, false, 0, static_cast<float>(kSystemFontSize * 1.1 * s));
       context->m_textColor = LMakeColorAlpha(128, 128, 128);
@@ -337,7 +368,10 @@ int LItemGrid::Layout(LPaintContext* context) {
   return y;
 }
 
-void LItemGrid::OnPaint(LPaintContext& context) { Layout(&context); }
+void LItemGrid::OnPaint(LPaintContext& context) {
+  FollowScale();
+  Layout(&context);
+}
 
 // ---- Mouse, keys and type-ahead ----
 
@@ -346,6 +380,9 @@ void LItemGrid::OnLButtonDown(int x, int y) {
   m_buttonDown = true;
   KillTimer(kRestTimer);
   m_pressTarget = -1;
+  m_pressX = x;
+  m_pressY = y;
+  ResetDrag();
   if (m_paintView && m_owner && m_owner->m_platformWindow) m_owner->m_platformWindow->MakeFirstResponder(m_paintView);
   int h = HitTest(x, y);
   bool adding = (m_options & 1) && (LCurrentMouseModifiers() & (kKeyModShift | kKeyModCtrl));
@@ -372,6 +409,7 @@ void LItemGrid::OnLButtonDown(int x, int y) {
     m_pressTarget = h;
     Select(h);
   }
+  if (m_bandX < 0) m_dragArmed = m_dragSource && SelectedCount() > 0;
   if (m_owner) LHideBubbleTip(m_owner);
 }
 
@@ -380,8 +418,11 @@ void LItemGrid::OnLButtonUp(int x, int y) {
   KillTimer(kBandScrollTimer);
   if (m_bandActive || m_bandX >= 0) {
     CompleteBand();
+    ResetDrag();
     return;
   }
+  bool dragged = m_dragging;
+  ResetDrag();
   int h = HitTest(x, y + m_y);
   // Shift or Ctrl on an item that was selected before the press takes it out of the selection.
   bool adding = (m_options & 1) && (LCurrentMouseModifiers() & (kKeyModShift | kKeyModCtrl));
@@ -389,8 +430,10 @@ void LItemGrid::OnLButtonUp(int x, int y) {
     Find(h)->selected = false;
     SelectionChanged();
   }
-  if (h >= 0 && m_clickCommand >= 0 && m_owner) m_owner->QueueCommand(m_clickCommand);
+  // A release that ends a drag of the items is no click.
+  if (h >= 0 && !dragged && m_clickCommand >= 0 && m_owner) m_owner->QueueCommand(m_clickCommand);
   m_pressTarget = -1;
+  if (m_paintView) m_paintView->SetNeedsDisplay();
 }
 
 void LItemGrid::OnRButtonDown(int x, int y) {
@@ -528,7 +571,19 @@ void LItemGrid::BandScrollStep() {
 
 void LItemGrid::OnMouseMove(int x, int y) {
   if (m_buttonDown) {
-    if (m_bandX < 0) return;
+    if (m_bandX < 0) {
+      // No band: the drag source drags the selected items when the press was on one of them;
+      // without one the owner hears of the drag through the drag command.
+      if (m_dragArmed) {
+        if (!m_dragging && IsSelected(HitTest(m_pressX, m_pressY))) {
+          m_dragging = true;
+          m_dragSource->BeginDrag(*this, x, y);
+        }
+      } else if (m_dragCommand > 0 && m_owner) {
+        m_owner->OnCommand(m_dragCommand, 0);
+      }
+      return;
+    }
     m_dragX = x;
     m_dragY = y;
     ExtendBand(x, y + m_y);
@@ -543,6 +598,18 @@ void LItemGrid::OnMouseMove(int x, int y) {
   m_restY = y + m_y;
   KillTimer(kRestTimer);
   SetTimer(kRestTimer, kRestMs);
+}
+
+void LItemGrid::OnMouseLeave() {
+  KillTimer(kRestTimer);
+  m_pointerOutside = true;
+  if (m_bandActive || m_bandX >= 0) {
+    KillTimer(kBandScrollTimer);
+    CompleteBand();
+  } else if (m_dragArmed && !m_dragging) {
+    m_dragArmed = false;
+  }
+  if (m_owner && m_owner->IsOpen()) m_owner->Redraw();
 }
 
 void LItemGrid::CompleteBand() {

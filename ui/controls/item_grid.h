@@ -21,6 +21,21 @@
 #include "ui/window/timer_owner.h"
 
 class LWindow;
+class LItemGrid;
+
+// Performs the drag of a grid's selected items. The grid arms it at a press while items are
+// selected and starts it once when the pointer is dragged from a selected item with the button
+// held; it is forgotten at the release, and disarmed when the pointer leaves the grid before the
+// drag started. The owner keeps it; the grid only points to it.
+class LItemGridDragSource {
+ public:
+  // The drag starts: x, y are the pointer's pixels in the grid's view. The grid's selection says
+  // what is dragged.
+  virtual void BeginDrag(LItemGrid& grid, int x, int y) = 0;
+
+ protected:
+  ~LItemGridDragSource() = default;
+};
 
 class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
  public:
@@ -67,6 +82,10 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   void Relayout();
   void SetGroupCaptions(bool on) { m_groupCaptions = on; }
   void SetEmptyText(const char* text) { m_emptyText = text ? text : ""; }
+  // A picture kept in the lower right corner of the visible part, under the items; null removes
+  // it.
+  void SetBackgroundImage(std::unique_ptr<LGuiCocoaImage> image);
+  const LGuiCocoaImage* BackgroundImage() const { return m_backgroundImage.get(); }
 
   // ---- Selection ----
   int ItemCount() const;
@@ -86,6 +105,13 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   int HitTest(int x, int y) const;
   void SetSelectionCommand(int command) { m_selectionCommand = command; }
   void SetClickCommand(int command) { m_clickCommand = command; }
+  // Sent to the window when the pointer is dragged with the button held and neither a band nor a
+  // drag source takes the drag; 0 or -1 sends none.
+  void SetDragCommand(int command) { m_dragCommand = command; }
+  // The drag source (null for none); see LItemGridDragSource.
+  void SetDragSource(LItemGridDragSource* source) { m_dragSource = source; }
+  bool DragArmed() const { return m_dragArmed; }
+  bool Dragging() const { return m_dragging; }
   int ClickCommand() const { return m_clickCommand; }
   int ImageCount() const { return static_cast<int>(m_images.size()); }
   int CellWidth() const { return m_cellWidth; }
@@ -101,7 +127,14 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   void OnRButtonDown(int x, int y) override;
   // A pointer that rests over a caption cut short shows the whole caption in the bubble tip.
   void OnMouseMove(int x, int y) override;
-  void OnMouseLeave() override { KillTimer(kRestTimer); }
+  // Leaving the grid ends a band at once, as a release would, and disarms a drag source that has
+  // not started its drag.
+  void OnMouseLeave() override;
+  void OnMouseEnter() override { m_pointerOutside = false; }
+  bool PointerOutside() const { return m_pointerOutside; }
+  // The window moved to a screen of another scale: fonts and the two-line height are made again,
+  // and the picture and cell sizes follow the scale.
+  void OnBackingScaleChanged(double oldScale, double newScale);
   void SetToolTipsEnabled(bool on) { m_toolTips = on; }
   bool OnKeyDown(uint32_t keyValue) override;
   bool OnChar(char character) override;
@@ -138,6 +171,9 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   void ExtendBand(int x, int y);
   void BandScrollStep();
   void MakeFonts();
+  // The drag source is forgotten until the next press.
+  void ResetDrag() { m_dragArmed = m_dragging = false; }
+  void FollowScale();
   void ShowCaptionTip();
   // The item of a global index.
   Item* Find(int index);
@@ -155,6 +191,13 @@ class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {
   int m_pressTarget = -1;
   int m_selectionCommand = -1;
   int m_clickCommand = -1;
+  int m_dragCommand = -1;
+  LItemGridDragSource* m_dragSource = nullptr;
+  bool m_dragArmed = false, m_dragging = false;
+  int m_pressX = 0, m_pressY = 0;  // document pixels of the last press
+  bool m_pointerOutside = false;
+  double m_madeScale = 0;  // the scale the fonts and sizes were made for
+  std::unique_ptr<LGuiCocoaImage> m_backgroundImage;
   bool m_groupCaptions = false;
   LGuiFont m_itemFont, m_captionFont;
   int m_twoLineHeight = 0;

@@ -4,6 +4,7 @@
 #include "web/actions/budget_page_table.h"
 #include "web/actions/delete_actions.h"
 #include "web/actions/item_row_actions.h"
+#include "web/actions/ledger_page_table.h"
 #include "web/actions/list_filter_actions.h"
 #include "web/actions/order_page_table.h"
 #include "web/actions/payment_actions.h"
@@ -48,5 +49,6 @@ void LRegisterSalesWebPages(LWebPageRegistry& registry) {
   LRegisterCreditNoteAndPaymentPages(registry);
   LRegisterOrderQuoteWebPages(registry);
   LRegisterPurchaseWebPages(registry);
+  LRegisterLedgerWebPages(registry);
   LRegisterBudgetAndMileageWebPages(registry);
 }

@@ -53,8 +53,9 @@ class GtkTest : public ::testing::Test {
   }
 
  public:
-  // Runs a program with an argument vector while the main loop keeps running; its exit status.
-  int Run(std::vector<std::string> args) {
+  // Runs a program with an argument vector while the main loop keeps running; its exit status
+  // (-1 when it ran past the patience and was killed).
+  int Run(std::vector<std::string> args, int64_t patienceMs = kPatienceMs) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -64,7 +65,7 @@ class GtkTest : public ::testing::Test {
     int64_t start = backend->NowMs();
     while (waitpid(pid, &status, WNOHANG) == 0) {
       backend->RunOnce(20);
-      if (backend->NowMs() - start > kPatienceMs) {
+      if (backend->NowMs() - start > patienceMs) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         return -1;

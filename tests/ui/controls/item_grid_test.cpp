@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "graphics/bitmap.h"
 #include "platform/cocoa/balloon_tip.h"
 #include "platform/cocoa/scroll_view.h"
 #include "tests/support/headless_fixture.h"
@@ -293,6 +296,154 @@ TEST_F(ItemGridTest, TheSelectedItemIsPaintedInTheHighlightColour) {
   // Gone by its ID; the window's end would have taken it as well.
   LDestroyItemGrid(&window, kGrid);
   EXPECT_EQ(LFindItemGrid(&window, kGrid), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Records the drags a grid starts.
+struct RecordingDragSource : LItemGridDragSource {
+  void BeginDrag(LItemGrid& grid, int, int) override { dragged.push_back(grid.SelectedCount()); }
+  std::vector<int> dragged;  // the selected count at each start
+};
+
+TEST_F(ItemGridTest, ADragFromASelectedItemStartsTheDragSourceOnceAndIsNoClick) {
+  LItemGridSetClickCommand(&window, kGrid, kClicked);
+  RecordingDragSource source;
+  grid->SetDragSource(&source);
+  auto centre = [&](int i, double* x, double* y) {
+    const LItemGrid::Box& b = grid->ItemAt(i)->picture;
+    *x = 10 + (b.left + b.right) / 2.0;
+    *y = 10 + (b.top + b.bottom) / 2.0;
+  };
+  double x0, y0, x1, y1;
+  centre(1, &x0, &y0);
+  centre(3, &x1, &y1);
+  LHeadlessDriver::Drag(window.m_platformWindow, x0, y0, x1, y1, 5);
+  ASSERT_EQ(source.dragged, std::vector<int>{1});  // once, with the pressed item selected
+  EXPECT_EQ(LItemGridGetSelection(&window, kGrid), 1);
+  EXPECT_FALSE(grid->Dragging());
+  EXPECT_FALSE(grid->DragArmed());
+  EXPECT_EQ(window.Log().find("cmd:702"), std::string::npos) << window.Log();
+
+  // A press on empty space leaves nothing selected and arms nothing; a plain click still clicks.
+  LHeadlessDriver::Drag(window.m_platformWindow, 10 + 495, 10 + 295, x1, y1);
+  EXPECT_EQ(source.dragged.size(), 1u);
+  Backend()->AdvanceMs(1000);
+  LHeadlessDriver::Click(window.m_platformWindow, x0, y0);
+  EXPECT_NE(window.Log().find("cmd:702"), std::string::npos) << window.Log();
+
+  // Without a drag source the owner hears of the drag through the drag command.
+  grid->SetDragSource(nullptr);
+  grid->SetDragCommand(704);
+  window.log.clear();
+  Backend()->AdvanceMs(1000);
+  LHeadlessDriver::Drag(window.m_platformWindow, x0, y0, x1, y1, 2);
+  EXPECT_NE(window.Log().find("cmd:704"), std::string::npos) << window.Log();
+}
+
+TEST_F(ItemGridBandTest, LeavingTheGridEndsABandAtOnceAndDisarmsADragNotYetStarted) {
+  RecordingWindow window;
+  LItemGrid* grid = MakeGrid(window);
+  RecordingDragSource source;
+  grid->SetDragSource(&source);
+  const LItemGrid::Box& a = grid->ItemAt(0)->cell;
+  const LItemGrid::Box& b = grid->ItemAt(1)->cell;
+  // A band from below the first row up over A and B, its release lost elsewhere: the leave
+  // completes it as a release would, and the grid scrolls no more.
+  LHeadlessDriver::MovePointer(window.m_platformWindow, 10 + a.left + 5, 10 + a.bottom + 20);
+  LHeadlessDriver::PressButton(window.m_platformWindow);
+  LHeadlessDriver::MovePointer(window.m_platformWindow, 10 + b.right - 5, 10 + b.top + 5);
+  ASSERT_TRUE(grid->BandActive());
+  grid->OnMouseLeave();
+  EXPECT_TRUE(grid->PointerOutside());
+  EXPECT_FALSE(grid->BandActive());
+  EXPECT_TRUE(grid->IsSelected(0));
+  EXPECT_TRUE(grid->IsSelected(1));
+  EXPECT_FALSE(grid->ItemAt(0)->inBand);
+  LHeadlessDriver::ReleaseButton(window.m_platformWindow);
+  EXPECT_EQ(grid->SelectedCount(), 2);  // the late release changes nothing
+  grid->OnMouseEnter();
+  EXPECT_FALSE(grid->PointerOutside());
+
+  // A press on a selected item arms the drag source; leaving before the drag starts disarms it.
+  LHeadlessDriver::MovePointer(window.m_platformWindow, 10 + a.left + 20, 10 + a.top + 20);
+  Backend()->AdvanceMs(1000);
+  LHeadlessDriver::PressButton(window.m_platformWindow);
+  ASSERT_TRUE(grid->DragArmed());
+  grid->OnMouseLeave();
+  EXPECT_FALSE(grid->DragArmed());
+  LHeadlessDriver::MovePointer(window.m_platformWindow, 10 + b.left + 20, 10 + a.top + 20);
+  LHeadlessDriver::ReleaseButton(window.m_platformWindow);
+  EXPECT_TRUE(source.dragged.empty());
+  window.Destroy();
+}
+
+// An opaque square picture of one colour (0xRRGGBB).
+std::unique_ptr<LGuiCocoaImage> SolidImage(int size, uint32_t rgb) {
+  LBitmap bitmap;
+  bitmap.Create(size, size, kPixelBGRA32);
+  uint8_t* p = bitmap.GetPixels();
+  for (int i = 0; i < size * size; ++i, p += 4) {
+    p[0] = rgb & 0xFF;
+    p[1] = (rgb >> 8) & 0xFF;
+    p[2] = (rgb >> 16) & 0xFF;
+    p[3] = 255;
+  }
+  auto image = std::make_unique<LGuiCocoaImage>();
+  EXPECT_TRUE(image->SetFromBitmap(bitmap));
+  return image;
+}
+
+TEST_F(ItemGridBandTest, TheBackgroundPictureStaysInTheLowerRightCornerWhileTheItemsScroll) {
+  RecordingWindow window;
+  LItemGrid* grid = MakeGrid(window);
+  for (int i = 0; i < 36; ++i) grid->AddItem(-1, "More", 0, -1);
+  LSetControlRect(&window, kGrid, {10, 10, 500, 150});
+  grid->Relayout();
+  grid->SetBackgroundImage(SolidImage(20, 0xFF0000));
+  LCocoaView* view = LFindControl(window.m_view, kGrid);
+  int right = 500 - static_cast<int>(LCustomCocoaScrollView::kScrollerWidth);
+  for (int top : {0, 120}) {
+    grid->ScrollToY(top);
+    LRenderedView shot;
+    ASSERT_TRUE(LHeadlessDriver::RenderView(view, &shot));
+    EXPECT_EQ(shot.At(right - 5 - 10, 150 - 5 - 10) & 0xFFFFFF, 0xFF0000u) << top;  // the picture's middle
+    EXPECT_EQ(shot.At(right - 5 - 25, 150 - 5 - 10) & 0xFFFFFF, 0xFFFFFFu) << top;  // left of it
+    if (const char* dir = getenv("QM_SCREENSHOT_DIR"); dir && top)
+      shot.WritePng((std::string(dir) + "/item-grid-background.png").c_str());
+  }
+  grid->SetBackgroundImage(nullptr);
+  window.Destroy();
+}
+
+TEST_F(ItemGridBandTest, AMoveToAScreenOfTwiceTheScaleDoublesThePictureAndCellSizes) {
+  Backend()->SetScreens({{{0, 0, 1000, 800}, {0, 0, 1000, 800}, 1.0},
+                         {{1000, 0, 1000, 800}, {1000, 0, 1000, 800}, 2.0}});
+  RecordingWindow window;
+  LItemGrid* grid = MakeGrid(window);
+  LHeadlessDriver::MoveWindow(window.m_platformWindow, {100, 100, 600, 400});
+  grid->Relayout();
+  const int cellWidth = grid->CellWidth(), cellHeight = grid->CellHeight();
+  const int captionHeight = grid->ItemAt(0)->caption.bottom - grid->ItemAt(0)->caption.top;
+  ASSERT_EQ(cellWidth, 120);
+  LHeadlessDriver::MoveWindow(window.m_platformWindow, {1100, 100, 600, 400});
+  LHeadlessDriver::Settle();
+  grid->Relayout();
+  EXPECT_EQ(grid->ImageWidth(), 220);
+  EXPECT_EQ(grid->ImageHeight(), 96);
+  EXPECT_EQ(grid->CellWidth(), 2 * cellWidth);
+  EXPECT_EQ(grid->CellHeight(), 2 * cellHeight);
+  // The captions are measured in the font made for the new scale.
+  int now = grid->ItemAt(0)->caption.bottom - grid->ItemAt(0)->caption.top;
+  EXPECT_NEAR(now, 2 * captionHeight, 2);
+  // And back.
+  LHeadlessDriver::MoveWindow(window.m_platformWindow, {100, 100, 600, 400});
+  grid->Relayout();
+  EXPECT_EQ(grid->CellWidth(), cellWidth);
+  EXPECT_EQ(grid->CellHeight(), cellHeight);
+  window.Destroy();
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#!/usr/bin/python3
+# A small window of another program that offers files to drag, as a file manager does: a label
+# filling a 200 x 100 window at the screen point X, Y, whose drag carries the URIs of the files
+# named on the command line (text/uri-list). Once it is shown it writes its X window id into
+# READY_FILE; it quits when the drag has ended or after a minute.
+# Usage: file_drag_source.py X Y READY_FILE FILE...
+import os
+import sys
+
+import gi
+
+gi.require_version("Gdk", "3.0")
+gi.require_version("Gtk", "3.0")
+gi.require_version("GdkX11", "3.0")
+from gi.repository import GLib, Gdk, GdkX11, Gtk  # noqa: E402,F401
+
+
+def main():
+    x, y, ready = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+    uris = [GLib.filename_to_uri(path, None) for path in sys.argv[4:]]
+    window = Gtk.Window(title="Files to drag")
+    window.set_default_size(200, 100)
+    window.move(x, y)
+    box = Gtk.EventBox()
+    box.add(Gtk.Label(label="Drag me"))
+    window.add(box)
+    box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
+    box.drag_source_add_uri_targets()
+    box.connect("drag-data-get", lambda w, ctx, data, info, time: data.set_uris(uris))
+    box.connect("drag-end", lambda *a: GLib.timeout_add(200, Gtk.main_quit))
+
+    def shown(*args):
+        with open(ready + ".part", "w") as f:
+            f.write("%d\n" % window.get_window().get_xid())
+        os.rename(ready + ".part", ready)
+        return False
+
+    window.connect("map-event", shown)
+    window.connect("destroy", Gtk.main_quit)
+    window.show_all()
+    GLib.timeout_add_seconds(60, Gtk.main_quit)
+    Gtk.main()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,56 @@
+// The controls as an assistive tool reads them: a screen reader's library, on a private session
+// bus with the accessibility bus it starts, reads the names, tooltips and enabled states of a
+// window's buttons. The program is this test binary run again under that bus with the
+// accessibility bridge on (the test command turns it off for every other test).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "ui/controls/controls.h"
+#include "ui/window/window.h"
+
+namespace {
+
+constexpr const char* kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
+constexpr const char* kReaderPython = "/usr/bin/python3";
+
+class GtkAccessibilityTest : public GtkTest {};
+
+TEST_F(GtkAccessibilityTest, AnAssistiveToolReadsButtonNamesTooltipsAndEnabledStates) {
+  if (!getenv("QM_ATSPI_CHILD")) {
+    if (access(kBusLauncher, X_OK) != 0 || access(kReaderPython, X_OK) != 0 || Run({"which", "dbus-run-session"}) != 0)
+      GTEST_SKIP() << "no accessibility bus on this machine";
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    // The bus, the reader and a sanitizer build of the program take their time to start.
+    EXPECT_EQ(Run({"dbus-run-session", "--", "env", "-u", "NO_AT_BRIDGE", "QM_ATSPI_CHILD=1", self,
+                   "--gtest_filter=GtkAccessibilityTest.*"},
+                  6 * kPatienceMs),
+              0);
+    return;
+  }
+  OpenAndWaitForFocus();
+  enum { kNew = 1001, kDelete = 1002, kPosted = 1003 };
+  LCreatePushButton(&window, kNew, "New", 10, 10, 80, 24);
+  LCreatePushButton(&window, kDelete, "Delete", 100, 10, 80, 24);
+  LCreateCheckBoxAt(&window, kPosted, "Posted only", 10, 50, 160, 20);
+  const LShortcutRow shortcuts[] = {{0x1004E, 0, 0, kNew}};  // Ctrl+N
+  const LToolTipRow rows[] = {{kNew, "Add a new credit note"}, {kDelete, "Delete the credit note"}};
+  LSetToolTips(&window, rows, 2, shortcuts, 1);
+  LEnableControl(&window, kDelete, false);
+  std::string out = LTestHome() + "/atspi.txt";
+  std::string reader = std::string(QM_SOURCE_DIR) + "/tests/platform/gtk/atspi_reader.py";
+  ASSERT_EQ(Run({kReaderPython, reader, std::to_string(getpid()), "3", out}, 3 * kPatienceMs), 0) << LTestReadFile(out);
+  std::string seen = LTestReadFile(out);
+  EXPECT_NE(seen.find("push button|New|Add a new credit note (Ctrl+N)|enabled\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("push button|Delete|Delete the credit note|disabled\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("check box|Posted only||enabled\n"), std::string::npos) << seen;
+}
+
+}  // namespace
