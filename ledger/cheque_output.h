@@ -1,8 +1,8 @@
 #pragma once
-// The cheque output that saves PDF files: the cheque page drawn on a PDF device, made beside the
-// target and renamed over it. Printing, e-mail and fax are made by the outputs of the printing
-// and sending machinery; this one answers false to them, so nothing is marked printed that was
-// not made.
+// The cheque output that saves PDF files (the cheque page drawn on a PDF device, made beside the
+// target and renamed over it) and prints (the page through the print panel to the chosen
+// printer, on the business's page type). E-mail and fax are made by the outputs of the sending
+// machinery; this one answers false to them, so nothing is marked printed that was not made.
 //
 // Thread safety: a business belongs to its thread; the output holds nothing between calls.
 
@@ -12,6 +12,8 @@ enum class LCheckResult;
 
 class LCheckPdfOutput : public LCheckOutput {
  public:
+  // True only when the printer accepted and completed the job; false for an unknown cheque, a
+  // cancelled panel or a refused job (the panel has told the user why). Main thread only.
   bool Print(const LProfile& business, const char* checkNumber) override;
   // True only when the cheque was found and the whole file was written and renamed over path;
   // otherwise path keeps what it held. LastResult says why.
@@ -20,7 +22,7 @@ class LCheckPdfOutput : public LCheckOutput {
              const char* body, const char* attachmentName) override;
   bool Fax(const LProfile& business, const char* checkNumber, const char* faxNumber) override;
 
-  // What the last SavePdf gave, for the caller's message (DescribeCheckResult).
+  // What the last SavePdf or Print gave, for the caller's message (DescribeCheckResult).
   LCheckResult LastResult() const { return m_last; }
 
  private:

@@ -46,6 +46,8 @@ TEST_F(BudgetsMileageBrowserTest, ChromiumKeepsBudgetsAndAMileageLogWhileAViewer
            std::string("\"budgetSave\":\"saved\""),
            std::string("Budget Mar 2024 - Mar 2025"),
            std::string("\"storedTotal\":\"$1,200.00 \""),
+           std::string("\"otherSave\":\"saved\""),
+           std::string("\"staleSave\":\"Another user changed the Rows of this budget since you opened it."),
            std::string("\"balanceSheet\":[14,\"Jul 2024\",\"Jun 2025\",\"1110 Bank\"]"),
            std::string("\"budgetDeleteQuestion\":\"Are you sure you want to delete the selected item?\""),
            std::string("\"budgetsLeft\":1"),
@@ -92,6 +94,7 @@ TEST_F(BudgetsMileageBrowserTest, ChromiumKeepsBudgetsAndAMileageLogWhileAViewer
   EXPECT_EQ(budget.GetInt64("Account1Total", 0), 120000);
   EXPECT_EQ(budget.GetInt64("Account1ThirteenthMonth", -1), 0);
   EXPECT_EQ(GetBudgetAccountTotal(budget, "4110"), 120000);
+  EXPECT_EQ(GetBudgetAccountTotal(budget, "6110"), 500);  // the other page's save; the stale one wrote nothing
   // The vehicle went with its trips; the trip's customer was made.
   LShortString table;
   ASSERT_TRUE(LOpenTable(table, profile.DataFolder(), "Mileage", "ID"));

@@ -67,6 +67,14 @@ try {
   await save('budget-list');
   await Promise.all([clerk.waitForNavigation(), clerk.locator('a[href^="budgetprop"]').first().click()]);
   seen.storedTotal = await clerk.inputValue('[id="401"]');
+  // Another page saves the budget meanwhile: this form's save is refused, the other's kept.
+  const other = await clerk.context().newPage();
+  await other.goto(base + '/budgetprop?id=' + seen.firstBudget);
+  await other.fill('[id="422"]', '5');
+  seen.otherSave = await submit(other, 'budgetlist');
+  await other.close();
+  await clerk.fill('[id="423"]', '7');
+  seen.staleSave = await submit(clerk, 'budgetlist');
 
   // A balance sheet budget from 1 July: twelve columns, the asset accounts first; then deleted.
   await clerk.goto(base + '/budgetnew?onok=budgetlist&oncancel=budgetlist');

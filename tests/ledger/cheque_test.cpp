@@ -13,12 +13,14 @@
 #include "business/ledger/cheque_records.h"
 #include "business/ledger/ledger_entries.h"
 #include "foundation/settings/settings_store.h"
+#include "graphics/print.h"
 #include "layout/check_page.h"
 #include "ledger/cheque_list.h"
 #include "ledger/cheque_operations.h"
 #include "ledger/cheque_output.h"
 #include "tests/layout/layout_fixture.h"
 #include "tests/ledger/bank_fixture.h"
+#include "tests/support/ipp_printer.h"
 
 namespace {
 
@@ -235,9 +237,70 @@ TEST_F(ChequeTest, TheChequeIsSavedAsAWholePdfOrNotAtAll) {
   EXPECT_EQ(LTestReadFile(old), "old");
   EXPECT_FALSE(SaveCheckPdfToFolderAndMark(m_profile, a.c_str(), (folder + "/missing").c_str(), output));
   EXPECT_EQ(output.LastResult(), LCheckResult::kNotWritten);
-  // Printing, e-mail and fax are made elsewhere: this output makes none of them.
+  // E-mail and fax are made elsewhere; without a print panel nothing is printed.
   EXPECT_FALSE(PrintCheck(m_profile, a.c_str(), output));
   EXPECT_FALSE(FaxCheck(m_profile, a.c_str(), "555-0100", output));
+}
+
+// A panel that answers as a user would who takes the paper offered and picks the printer.
+class ChequePrintPanel : public LPrintPanel {
+ public:
+  bool Run(LWindow*, const LPrintPanelRequest& request, LPrintPanelAnswer* answer) override {
+    answer->destination = destination;
+    answer->paperName = request.paperName;
+    answer->firstPage = 1;
+    answer->lastPage = 65535;
+    return true;
+  }
+  void ShowFailure(LWindow*, const char* text) override { failures.push_back(text); }
+  std::string destination;
+  std::vector<std::string> failures;
+};
+
+// Printing sends the one cheque page to a real IPP printer on loopback and marks the cheque
+// printed; a printer that refuses the job leaves it unprinted, and an unknown cheque shows no panel.
+TEST_F(ChequeTest, AChequeIsPrintedAsOnePageOrMarkedNothing) {
+  if (!LTestIppPrinter::Available()) GTEST_SKIP() << "needs root and cups-ipp-utils, avahi-daemon, dbus-daemon";
+  const std::string a = PayByCheque("1001", "Lumber Yard", "$110.00", 10000, "Default");
+  const std::string b = PayByCheque("1002", "Paint Shop", "$50.00", 5000, "None");
+  setenv("TMPDIR", LTestHome().c_str(), 1);
+  ChequePrintPanel panel;
+  LSetPrintPanel(&panel);
+  LCheckPdfOutput output;
+  {
+    const std::string folder = LTestHome() + "/printer";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    LTestIppPrinter printer;
+    ASSERT_TRUE(printer.Start(folder)) << "see " << folder;
+    panel.destination = printer.Uri();
+    EXPECT_TRUE(PrintCheck(m_profile, a.c_str(), output));
+    EXPECT_TRUE(panel.failures.empty()) << panel.failures.front();
+    const auto jobs = printer.KeptDocuments();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(LTestPdfPages(jobs[0]), 1);
+    const std::string text = LTestPdfText(jobs[0]);
+    EXPECT_NE(text.find("Lumber Yard"), std::string::npos) << text;
+    EXPECT_NE(text.find("One Hundred Ten"), std::string::npos) << text;
+
+    EXPECT_FALSE(PrintCheck(m_profile, "PMT404", output));
+    EXPECT_EQ(output.LastResult(), LCheckResult::kNotFound);
+    EXPECT_EQ(printer.KeptDocuments().size(), 1u);
+  }
+  {
+    const std::string folder = LTestHome() + "/refusing";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    LTestIppPrinter printer;
+    ASSERT_TRUE(printer.Start(folder, "image/pwg-raster")) << "see " << folder;
+    panel.destination = printer.Uri();
+    EXPECT_FALSE(PrintCheck(m_profile, b.c_str(), output));
+    EXPECT_EQ(panel.failures.size(), 1u);
+    EXPECT_TRUE(printer.KeptDocuments().empty());
+  }
+  LSetPrintPanel(nullptr);
+  unsetenv("TMPDIR");
+  LCheckListModel list(m_profile);
+  EXPECT_STREQ(list.Rows()[RowOf(list, a)].status.c_str(), "Printed");
+  EXPECT_STREQ(list.Rows()[RowOf(list, b)].status.c_str(), "Unprinted");
 }
 
 TEST_F(ChequeTest, FindSearchesTheFirstFiveColumns) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "business/context/form_edits.h"
 #include "business/context/profile.h"
 #include "business/ledger/period_bounds.h"
 #include "foundation/formats/date_time.h"
@@ -199,6 +200,12 @@ class BudgetPropPage : public LWebFormPage {
 
   void BuildForm() override {
     if (!Exists()) return;
+    // The rows as stored now: a save over rows another save has changed since is refused.
+    LFormBase base;
+    base.SetKey(m_id.c_str());
+    const std::string stored = StoredRows();
+    base.Add("Rows", stored, stored);
+    m_formBase = base.Text();
     const std::vector<LBudgetEditorRow>& rows = m_editor.Rows();
     for (size_t r = 0; r < rows.size(); ++r)
       for (size_t c = 0; c < rows[r].cells.size(); ++c)
@@ -207,6 +214,7 @@ class BudgetPropPage : public LWebFormPage {
 
   void WriteBody() override {
     WriteHiddenField("id", m_id.c_str());
+    WriteHiddenField("formbase", m_formBase.c_str());
     if (!m_outcome.IsSaved()) m_request.Printf("<tr><td class=fielderror>%H</td></tr>", m_outcome.message.c_str());
     if (!Exists()) return;
     const bool mobile = LIsMobileBrowser(m_request);
@@ -238,6 +246,13 @@ class BudgetPropPage : public LWebFormPage {
   bool OnSubmit() override {
     if (m_viewer) return false;  // a viewer stores nothing
     if (!Exists()) return true;  // an unknown budget changes nothing
+    LFormBase base;
+    if (*m_request.Param("formbase") &&
+        (!LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), base) || !base.WasStored("Rows", StoredRows()))) {
+      LFormConflict conflict;
+      conflict.fields.emplace_back("Rows");
+      return LShowFormOutcome(*this, m_profile, LFormConflictOutcome(conflict, "budget"));
+    }
     const std::vector<LBudgetEditorRow>& rows = m_editor.Rows();
     std::vector<std::string> months(static_cast<size_t>(m_editor.MonthCount()));
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -256,7 +271,14 @@ class BudgetPropPage : public LWebFormPage {
   }
 
  private:
-  std::string m_id;
+  // The budget's rows as its record holds them now; empty when it cannot be read.
+  std::string StoredRows() {
+    LDataRecord budget;
+    if (!m_profile.m_budgets || !budget.Load(m_profile.m_budgets->Folder(), m_id.c_str())) return {};
+    return LStoredBudgetRowsText(budget);
+  }
+
+  std::string m_id, m_formBase;
   LProfile m_profile;
   LBudgetEditor m_editor;
   LOperationOutcome m_outcome = LOperationOutcome::Saved();

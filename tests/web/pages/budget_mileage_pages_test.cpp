@@ -1,0 +1,144 @@
+// The vehicle, trip and budget forms through the real server: their checks with the pages' texts
+// as tables (a refused form writes nothing), a trip's total taken from its readings whatever the
+// form sent, and a budget created with its accounts so that showing it writes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "tests/business/ledger/ledger_fixture.h"
+#include "tests/web/users/users_fixture.h"
+#include "web/actions/page_table.h"
+
+namespace {
+
+class BudgetMileagePagesTest : public UsersFixture {
+ protected:
+  void SetUp() override {
+    UsersFixture::SetUp();
+    ClearBooks({"Options", "Budget"});
+    LRegisterSalesWebPages(pages);
+    ASSERT_TRUE(profile.Open(""));
+    for (auto [number, description, type] : {std::tuple{"1110", "Bank", 1}, {"4110", "Sales", 4}, {"6110", "Rent", 5}})
+      LTestAddAccount(profile.DataFolder(), number, description, type);
+    MakeAccount("user@example.com", kLPrivUser, {"Main Books"}, "Main Books");
+    StartServer();
+    m_user = LogOn("user@example.com");
+  }
+  void TearDown() override {
+    profile.CloseTables();
+    ClearBooks({"Options", "Budget"});
+    UsersFixture::TearDown();
+  }
+  // A form's submission with its OK button and the session's form token.
+  std::string Submit(const std::string& path, const std::string& fields, const char* button) {
+    return Post(path, fields + "&submit=" + Encode(button) + "&csrftoken=" + TokenOf(m_user), m_user);
+  }
+  std::string Table(const char* name) {
+    LShortString folder;
+    EXPECT_TRUE(LOpenTable(folder, profile.DataFolder(), name, "ID"));
+    return folder.c_str();
+  }
+  size_t Records(const char* name) {
+    size_t n = 0;
+    const std::string folder = Table(name);
+    LDataTableScan scan(folder.c_str());
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) ++n;
+    return n;
+  }
+  static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+  LProfile profile;
+  std::string m_user;
+};
+
+TEST_F(BudgetMileagePagesTest, TheVehicleFormChecksNameAndDescriptionWithThePagesTexts) {
+  ASSERT_TRUE(Has(Submit("/vehicleprop", "101=Van&102=Blue&onok=vehiclelist", "Save Changes"), "window.location"));
+  const std::string hundred(100, 'v');
+  struct Case {
+    std::string fields;
+    const char* message;  // null: saved
+  } cases[] = {
+      {"101=++&102=x", "Enter a vehicle name."},
+      {"101=" + hundred + "x&102=x", "Enter a shorter vehicle name."},
+      {"101=Car&102=++", "Enter a description text."},
+      {"101=Van&102=Again", "A vehicle with the same name already exists."},
+      {"id=Van&101=Van&102=" + Encode("Blue van, long wheelbase"), nullptr},
+      {"101=" + hundred + "&102=x", nullptr},
+  };
+  size_t vehicles = 1;
+  for (const Case& c : cases) {
+    const std::string reply = Submit("/vehicleprop", c.fields + "&onok=vehiclelist", "Save Changes");
+    if (c.message) {
+      EXPECT_TRUE(Has(reply, c.message)) << c.fields << "\n" << reply;
+    } else {
+      EXPECT_TRUE(Has(reply, "window.location = 'vehiclelist';")) << c.fields << "\n" << reply;
+      if (c.fields.rfind("id=", 0) != 0) ++vehicles;
+    }
+    EXPECT_EQ(Records("Vehicles"), vehicles) << c.fields;
+  }
+}
+
+TEST_F(BudgetMileagePagesTest, TheTripFormChecksItsFieldsAndTakesTheTotalFromTheReadings) {
+  const std::string good = "101=Van&102=" + Encode("Walk-in Joe") + "&103=J1&104=2026-03-02&105=2026-03-03";
+  struct Case {
+    std::string fields;
+    const char* message;
+  } refused[] = {
+      {"101=++&104=2026-03-02&105=2026-03-03&106=1&107=2", "Enter a vehicle name."},
+      {"101=Van&104=&105=2026-03-03&106=1&107=2", "Please enter a valid start date."},
+      {"101=Van&104=2026-03-04&105=2026-03-03&106=1&107=2", "Please enter a valid end date."},
+      {"101=Van&104=2026-02-30&105=2026-03-03&106=1&107=2", "Please enter a valid start date."},
+      {good + "&106=&107=2", "Blank Odometer Start reading!"},
+      {good + "&106=-5&107=2", "Odometer start cannot be negative."},
+      {good + "&106=5&107=-2", "Odometer end must be greater than zero."},
+      {good + "&106=300&107=200", "Invalid odometer readings."},
+      {good + "&106=100&107=100&108=5", "Total mileage must be greater than zero."},
+      {"id=404&" + good + "&106=1&107=2", "Invalid record."},
+  };
+  for (const Case& c : refused) {
+    const std::string reply = Submit("/vehiclemileageprop", c.fields, "Record");
+    EXPECT_TRUE(Has(reply, c.message)) << c.fields << "\n" << reply;
+  }
+  // Nothing was written by a refused form: no trip, and neither the vehicle nor the customer.
+  EXPECT_EQ(Records("Mileage"), 0u);
+  EXPECT_EQ(Records("Vehicles"), 0u);
+  EXPECT_FALSE(LRecordExists(profile.m_customers->Folder(), "Walk-in Joe"));
+
+  const std::string saved = Submit("/vehiclemileageprop", good + "&106=100&107=250&108=99999&onok=vehiclemileagelist", "Record");
+  ASSERT_TRUE(Has(saved, "window.location = 'vehiclemileagelist';")) << saved;
+  const std::string mileage = Table("Mileage");
+  LDataTableScan trips(mileage.c_str());
+  ASSERT_TRUE(trips.Record().IsBound());
+  EXPECT_EQ(trips.Record().GetInt64("OdometerTotal", 0), 150);
+  EXPECT_TRUE(LRecordExists(Table("Vehicles").c_str(), "Van"));
+  EXPECT_TRUE(LRecordExists(profile.m_customers->Folder(), "Walk-in Joe"));
+}
+
+TEST_F(BudgetMileagePagesTest, ABudgetIsCreatedWithItsAccountsAndShowingItWritesNothing) {
+  const std::string bad = Submit("/budgetnew", "101=2024-02-30&rbg1=103&onok=budgetlist", "Create");
+  EXPECT_TRUE(Has(bad, "Please enter a valid date.")) << bad;
+  EXPECT_EQ(Records("Budgets"), 0u);
+
+  const std::string created = Submit("/budgetnew", "101=2024-07-01&rbg1=102&onok=budgetlist", "Create");
+  ASSERT_TRUE(Has(created, "budgetprop?id=")) << created;
+  const std::string budgets = Table("Budgets");
+  LDataTableScan scan(budgets.c_str());
+  ASSERT_TRUE(scan.Record().IsBound());
+  const std::string key = scan.Record().Key();
+  EXPECT_EQ(scan.Record().GetInt("BudgetType", 1), 0);
+  EXPECT_EQ(scan.Record().GetInt("FiscalMonth", 0), 7);
+  EXPECT_EQ(scan.Record().GetInt("Count", 0), 1);  // the balance sheet's one asset account
+  LShortString path;
+  ASSERT_TRUE(LGetRecordFilePath(path, budgets.c_str(), key.c_str()));
+  const std::string before = LTestReadFile(path.c_str());
+  const std::string form = BodyOf(Get("/budgetprop?id=" + key, m_user));
+  EXPECT_TRUE(Has(form, "1110 Bank")) << form;
+  EXPECT_TRUE(Has(form, "Jun 2025"));
+  EXPECT_EQ(LTestReadFile(path.c_str()), before);
+}
+
+}  // namespace
