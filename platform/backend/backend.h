@@ -96,6 +96,11 @@ class LBackend {
   // returns how it ended. Mouse and key input of other windows is held off meanwhile.
   virtual LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) = 0;
 
+  // Runs the colour chooser modally above parent (null: free-standing) from the colour initial
+  // (red, green, blue from 0 to 1). True with the colour chosen stored when the user chose one;
+  // false when they cancelled or the backend has no chooser.
+  virtual bool RunColorChooser(LWindowPeer* parent, const double initial[3], double chosen[3]) { return false; }
+
   // The queue of work for the main thread; the loop runs it as one source.
   virtual LMainQueue& Queue() = 0;
 

@@ -1213,6 +1213,26 @@ LAlertResult LGtkBackend::RunAlert(const LAlertParams& params, LWindowPeer* pare
   return result;
 }
 
+bool LGtkBackend::RunColorChooser(LWindowPeer* parent, const double initial[3], double chosen[3]) {
+  if (!m_usable) return false;
+  GtkWindow* parentWindow = parent ? static_cast<LGtkWindowPeer*>(parent)->GtkWindowOf() : nullptr;
+  GtkWidget* dialog = gtk_color_chooser_dialog_new("Colours", parentWindow);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
+  GdkRGBA start{initial[0], initial[1], initial[2], 1};
+  gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &start);
+  bool ok = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
+  if (ok) {
+    GdkRGBA c;
+    gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &c);
+    chosen[0] = c.red;
+    chosen[1] = c.green;
+    chosen[2] = c.blue;
+  }
+  gtk_widget_destroy(dialog);
+  return ok;
+}
+
 // ---- X11 ids (Xlib's names stay below this line) -----------------------------------------------
 
 #include <gdk/gdkx.h>

@@ -266,6 +266,21 @@ LAlertResult LHeadlessBackend::RunAlert(const LAlertParams& params, LWindowPeer*
   return result;
 }
 
+bool LHeadlessBackend::RunColorChooser(LWindowPeer* parent, const double initial[3], double chosen[3]) {
+  for (int i = 0; i < 3; ++i) m_colorShown[i] = initial[i];
+  m_colorParent = parent;
+  if (m_colorScript.empty()) {
+    // A chooser nobody expected: report it and end it as if cancelled.
+    if (m_unscripted) m_unscripted(parent);
+    return false;
+  }
+  ColorAnswer answer = m_colorScript.front();
+  m_colorScript.pop_front();
+  if (!answer.chosen) return false;
+  for (int i = 0; i < 3; ++i) chosen[i] = answer.rgb[i];
+  return true;
+}
+
 bool LHeadlessViewPeer::Click() { return ClickAt(m_frame.width / 2, m_frame.height / 2); }
 
 bool LHeadlessViewPeer::ClickAt(double x, double y) {

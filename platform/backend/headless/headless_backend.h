@@ -84,6 +84,7 @@ class LHeadlessBackend : public LBackend {
                                   const LPointRect& frame) override;
   LToolbarPeer* CreateToolbarPeer(LToolbarPeerClient* client, const LPointRect& frame) override;
   LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) override;
+  bool RunColorChooser(LWindowPeer* parent, const double initial[3], double chosen[3]) override;
   LMainQueue& Queue() override { return m_queue; }
   // Lists and choices: headless_list_peer.h.
   LListPeer* CreateListPeer(LListPeerClient* client, const LPointRect& frame) override;
@@ -150,6 +151,15 @@ class LHeadlessBackend : public LBackend {
     m_alertScript.push_back({button, checkBoxState, std::move(whileShown)});
   }
   size_t ScriptedAlertsLeft() const { return m_alertScript.size(); }
+  // The colour chooser's answers in order: a colour chosen (components 0 to 1), or cancel. The
+  // chooser remembers the colour it was started from and the parent it was shown above.
+  struct ColorAnswer {
+    bool chosen = true;
+    double rgb[3] = {0, 0, 0};
+  };
+  void ScriptColorAnswer(const ColorAnswer& answer) { m_colorScript.push_back(answer); }
+  const double* LastColorShown() const { return m_colorShown; }
+  LWindowPeer* LastColorParent() const { return m_colorParent; }
   const std::vector<ShownAlert>& ShownAlerts() const { return m_shownAlerts; }
 
   // Set-up by tests and the driver.
@@ -197,6 +207,9 @@ class LHeadlessBackend : public LBackend {
     std::function<void()> whileShown;
   };
   std::deque<AlertAnswer> m_alertScript;
+  std::deque<ColorAnswer> m_colorScript;
+  double m_colorShown[3] = {-1, -1, -1};
+  LWindowPeer* m_colorParent = nullptr;
   std::vector<ShownAlert> m_shownAlerts;
   int64_t m_now = 0;
   uint64_t m_nextTimerId = 1;
