@@ -78,6 +78,7 @@ enum LControlKind {
   kLControlScrollView,     // a scroll view around one document view
   kLControlTextView,       // a text of many lines, scrolled inside its own frame
   kLControlHyperlink,      // a text drawn as a link that takes clicks
+  kLControlSlider,         // a horizontal track bar with a knob and tick marks
 };
 
 // The font a control shows its text in: a family ("" for the system font), a size in points (0
@@ -127,6 +128,10 @@ class LControlPeerClient {
                                       double y) {
     return nullptr;
   }
+  // Sliders: the user pressed the knob or track (true) or let go (false), and moved the knob to
+  // the value.
+  virtual void PeerSliderTracking(bool started) {}
+  virtual void PeerSliderMoved(double value) {}
   virtual void PeerDragMoved(double x, double y) {}
   virtual void PeerDragExited() {}
   virtual bool PeerDropped(const char* type, const void* data, size_t length, double x, double y) { return false; }
@@ -172,6 +177,8 @@ class LControlPeer : public LViewPeer {
   // Return and Tab go to the window instead of into the text.
   virtual void SetWraps(bool wraps) {}
   virtual void SetSingleLine(bool singleLine) {}
+  // Sliders: the range, the value shown and the number of tick marks (0 for none).
+  virtual void SetSlider(double minimum, double maximum, double value, int tickMarks) {}
   // Hyperlinks: the colour of the text (red, green, blue from 0 to 1) and its underline.
   virtual void SetLinkStyle(const double rgb[3], bool underline) {}
   // Buttons: the picture file shown on the button ("" for none) and where: 0 no picture, 1 the

@@ -281,6 +281,14 @@ bool LHeadlessBackend::RunColorChooser(LWindowPeer* parent, const double initial
   return true;
 }
 
+bool LHeadlessViewPeer::DragSlider(const double* values, int count) {
+  if (!m_isControl || m_kind != kLControlSlider || !m_enabled || m_hidden || !m_client) return false;
+  m_client->PeerSliderTracking(true);
+  for (int i = 0; i < count; ++i) m_client->PeerSliderMoved(values[i]);
+  m_client->PeerSliderTracking(false);
+  return true;
+}
+
 bool LHeadlessViewPeer::Click() { return ClickAt(m_frame.width / 2, m_frame.height / 2); }
 
 bool LHeadlessViewPeer::ClickAt(double x, double y) {

@@ -257,6 +257,15 @@ class LHeadlessViewPeer : public LControlPeer {
   void SetDefaultButton(bool isDefault) override { m_default = isDefault; }
   void SetToolTip(const char* utf8) override { m_toolTip = utf8 ? utf8 : ""; }
   const std::string& ToolTip() const { return m_toolTip; }
+  void SetSlider(double minimum, double maximum, double value, int tickMarks) override {
+    m_sliderValue = value;
+    m_tickMarks = tickMarks;
+  }
+  double SliderValue() const { return m_sliderValue; }
+  int TickMarks() const { return m_tickMarks; }
+  // Sliders: the user presses the knob, drags it through the values and lets go; nothing on a
+  // disabled or hidden slider.
+  bool DragSlider(const double* values, int count);
   void SetDropClient(LControlPeerClient* client) override { m_dropClient = client; }
   LControlPeerClient* DropClient() const { return m_dropClient; }
   void SetProgress(double value, bool indeterminate) override {
@@ -365,6 +374,8 @@ class LHeadlessViewPeer : public LControlPeer {
   LControlKind m_kind = kLControlPushButton;
   LControlPeerClient* m_client = nullptr;
   LControlPeerClient* m_dropClient = nullptr;
+  double m_sliderValue = 0;
+  int m_tickMarks = 0;
   std::string m_text;
   int m_state = 0;
   bool m_enabled = true;
