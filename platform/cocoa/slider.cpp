@@ -22,6 +22,15 @@ LCocoaTrackBarImpl::LCocoaTrackBarImpl(const LPointRect& frame, LViewWindow* win
 
 LCocoaTrackBarImpl::~LCocoaTrackBarImpl() = default;
 
+LCocoaTrackBarImpl* LCocoaTrackBarImpl::AddTo(LViewWindow* window, int id, const LPointRect& frame) {
+  if (!window || !window->m_view) return nullptr;
+  auto* bar = new LCocoaTrackBarImpl(frame, window);
+  bar->SetID(id);
+  window->m_view->AddSubview(bar);
+  bar->Release();  // the content view holds it now
+  return bar;
+}
+
 void LCocoaTrackBarImpl::Show() {
   if (LControlPeer* peer = ControlPeer()) peer->SetSlider(m_min, m_max, m_value, m_ticks);
 }

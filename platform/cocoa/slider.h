@@ -22,6 +22,9 @@ class LCocoaTrackBarImpl : public LCocoaControl {
   // Ten tick marks, range 0 to 100, value 0, no value bubble.
   LCocoaTrackBarImpl(const LPointRect& frame, LViewWindow* window);
   ~LCocoaTrackBarImpl() override;
+  // A new track bar with the ID at the frame in the window's content view, which keeps it; null
+  // without a content view.
+  static LCocoaTrackBarImpl* AddTo(LViewWindow* window, int id, const LPointRect& frame);
   void SetID(int id) { SetTag(id); }
 
   double Value() const { return m_value; }

@@ -21,10 +21,7 @@ class TrackBarTest : public HeadlessTest {
     HeadlessTest::SetUp();
     window.Open();
     window.m_platformWindow->SetFrame({100, 100, 400, 200});
-    bar = new LCocoaTrackBarImpl({20, 30, 220, 24}, &window);
-    bar->SetID(kBar);
-    window.m_view->AddSubview(bar);
-    bar->Release();
+    bar = LCocoaTrackBarImpl::AddTo(&window, kBar, {20, 30, 220, 24});
     bar->SetCommandIdForKey(kChanged, &kLValueChangedKey);
     bar->SetCommandIdForKey(kStart, &kLTrackStartKey);
     bar->SetCommandIdForKey(kEnd, &kLTrackEndKey);

@@ -18,10 +18,8 @@ TEST_F(GtkSliderTest, DraggingTheKnobShowsTheValueBubbleUntilTheRelease) {
   window.m_platformWindow->SetFrame({100, 100, 300, 120});
   ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->Peer()->ShownFrame().width >= 299; }));
   constexpr int kBar = 40, kChanged = 8001, kStart = 8002, kEnd = 8003;
-  auto* bar = new LCocoaTrackBarImpl({20, 30, 220, 36}, &window);  // GTK needs 34 points for the marks
-  bar->SetID(kBar);
-  window.m_view->AddSubview(bar);
-  bar->Release();
+  // GTK needs 34 points for the marks.
+  LCocoaTrackBarImpl* bar = LCocoaTrackBarImpl::AddTo(&window, kBar, {20, 30, 220, 36});
   bar->SetCommandIdForKey(kChanged, &kLValueChangedKey);
   bar->SetCommandIdForKey(kStart, &kLTrackStartKey);
   bar->SetCommandIdForKey(kEnd, &kLTrackEndKey);
