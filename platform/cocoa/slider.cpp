@@ -1,10 +1,11 @@
 // The track bar: values and range, the knob's place, then what a drag reports and the value
-// bubble that follows the knob.
+// bubble that follows the knob; then the volume slider.
 #include "platform/cocoa/slider.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "platform/cocoa/balloon_tip.h"
 #include "platform/cocoa/view_base.h"
@@ -101,4 +102,62 @@ void LCocoaTrackBarImpl::UpdateToolTip() {
   const LPointRect& frame = window->Frame();
   m_bubble->MoveToScreenPoint(frame.x + x, frame.y + y);
   m_bubble->Show();
+}
+
+// ---- LCocoaVolumeSliderImpl ----
+
+LCocoaVolumeSliderImpl::~LCocoaVolumeSliderImpl() {
+  for (LCocoaView* part : {static_cast<LCocoaView*>(m_slider), static_cast<LCocoaView*>(m_low),
+                           static_cast<LCocoaView*>(m_high)})
+    if (part) part->Release();
+}
+
+void LCocoaVolumeSliderImpl::InitializeControl(LViewWindow* window, int iconVolMin, int iconVolMax) {
+  if (m_slider) return;
+  m_slider = new LCocoaTrackBarImpl({0, -300, 500, 23}, window);
+  m_slider->SetCommandIdForKey(Tag(), &kLValueChangedKey);
+  m_slider->SetTickMarks(0);
+  m_slider->SetRange(0, 100);
+  m_slider->SetShowToolTip(true);
+  m_low = new LCocoaImageControlImpl({0, 0, kIconSize, kIconSize});
+  m_high = new LCocoaImageControlImpl({0, 0, kIconSize, kIconSize});
+  m_low->SetImage(std::to_string(iconVolMin).c_str(), kIconSize, kIconSize);
+  m_high->SetImage(std::to_string(iconVolMax).c_str(), kIconSize, kIconSize);
+  AddSubview(m_low);
+  AddSubview(m_slider);
+  AddSubview(m_high);
+  Layout();
+}
+
+void LCocoaVolumeSliderImpl::SetID(int id) {
+  SetTag(id);
+  if (m_slider) m_slider->SetCommandIdForKey(id, &kLValueChangedKey);
+}
+
+void LCocoaVolumeSliderImpl::Layout() {
+  if (!m_slider) return;
+  // The slider fills what the icons leave, 5 points right of the low one.
+  double w = std::floor(Frame().width - 2 * kIconSize - 5);
+  m_low->SetFrame({0, 0, kIconSize, kIconSize});
+  m_slider->SetFrame({kIconSize + 5, 0, std::max(0.0, w), kIconSize});
+  m_high->SetFrame({w + kIconSize + 5, 0, kIconSize, kIconSize});
+}
+
+int LCocoaVolumeSliderImpl::Level() const { return m_slider ? static_cast<int>(m_slider->Value()) : 0; }
+void LCocoaVolumeSliderImpl::SetLevel(int level) {
+  if (m_slider) m_slider->SetValue(level);
+}
+int LCocoaVolumeSliderImpl::MinLevel() const { return m_slider ? static_cast<int>(m_slider->Minimum()) : 0; }
+int LCocoaVolumeSliderImpl::MaxLevel() const { return m_slider ? static_cast<int>(m_slider->Maximum()) : 0; }
+void LCocoaVolumeSliderImpl::SetMinLevel(int level) {
+  if (m_slider) m_slider->SetRange(level, std::max<double>(level, m_slider->Maximum()));
+}
+void LCocoaVolumeSliderImpl::SetMaxLevel(int level) {
+  if (m_slider) m_slider->SetRange(m_slider->Minimum(), level);
+}
+
+void LCocoaVolumeSliderImpl::SetEnabled(bool enabled) {
+  for (LCocoaView* part : {static_cast<LCocoaView*>(m_slider), static_cast<LCocoaView*>(m_low),
+                           static_cast<LCocoaView*>(m_high)})
+    if (part) part->SetEnabled(enabled);
 }

@@ -4,6 +4,8 @@
 // end (around a drag). With the value bubble on, the value shows as a whole number in a balloon
 // at the knob while the knob is dragged.
 //
+// Then LCocoaVolumeSliderImpl, a track bar between a low-volume and a high-volume icon.
+//
 // Main thread only.
 
 #include <memory>
@@ -61,4 +63,41 @@ class LCocoaTrackBarImpl : public LCocoaControl {
   bool m_showToolTip = false;
   bool m_tracking = false;
   std::unique_ptr<LCocoaTooltipImpl> m_bubble;
+};
+
+// A track bar from 0 to 100 without tick marks between two 23-point icons; each move sends the
+// volume slider's own ID to the window as a command.
+class LCocoaVolumeSliderImpl : public LCocoaView {
+ public:
+  explicit LCocoaVolumeSliderImpl(const LPointRect& frame) : LCocoaView(frame) {}
+  ~LCocoaVolumeSliderImpl() override;
+  // Makes the parts: the icons are the images named by the decimal numbers (empty when there
+  // is none), the slider between them with the value bubble on.
+  void InitializeControl(LViewWindow* window, int iconVolMin, int iconVolMax);
+  void SetID(int id);
+
+  int Level() const;
+  void SetLevel(int level);
+  int MinLevel() const;
+  int MaxLevel() const;
+  void SetMinLevel(int level);
+  void SetMaxLevel(int level);
+  bool AnswersEnabled() const override { return true; }
+  bool IsEnabled() const override { return !m_slider || m_slider->IsEnabled(); }
+  void SetEnabled(bool enabled) override;
+  // The two icons' widths together.
+  double MinimumWidthPoints() const { return 2 * kIconSize; }
+  void FrameDidChange() override { Layout(); }
+
+  LCocoaTrackBarImpl* Slider() const { return m_slider; }
+  LCocoaImageControlImpl* LowIcon() const { return m_low; }
+  LCocoaImageControlImpl* HighIcon() const { return m_high; }
+  static constexpr double kIconSize = 23;
+
+ private:
+  void Layout();
+
+  LCocoaTrackBarImpl* m_slider = nullptr;  // retained
+  LCocoaImageControlImpl* m_low = nullptr;
+  LCocoaImageControlImpl* m_high = nullptr;
 };

@@ -92,4 +92,28 @@ TEST_F(TrackBarTest, ValuesAndRangesSetByCodeStayConsistentAndSendNothing) {
   EXPECT_EQ(Commands(), "");
 }
 
+TEST_F(TrackBarTest, AVolumeSliderLaysItsSliderOutBetweenTheIconsAndSendsItsOwnId) {
+  auto* volume = new LCocoaVolumeSliderImpl({10, 100, 200, 23});
+  volume->SetID(50);
+  volume->InitializeControl(&window, 9991, 9992);  // no such images: empty icons
+  window.m_view->AddSubview(volume);
+  volume->Release();
+  EXPECT_EQ(volume->Slider()->Frame(), (LPointRect{28, 0, 149, 23}));
+  EXPECT_EQ(volume->HighIcon()->Frame().x, 177);
+  EXPECT_EQ(volume->Slider()->TickMarks(), 0);
+  volume->SetFrame({10, 100, 300, 23});
+  EXPECT_EQ(volume->Slider()->Frame().width, 249);
+  EXPECT_EQ(volume->HighIcon()->Frame().x, 277);
+  volume->SetMaxLevel(80);
+  volume->SetLevel(90);
+  EXPECT_EQ(volume->Level(), 80);
+  const double values[] = {35.6};
+  ASSERT_TRUE(static_cast<LHeadlessViewPeer*>(volume->Slider()->Peer())->DragSlider(values, 1));
+  EXPECT_EQ(volume->Level(), 35);
+  EXPECT_EQ(Commands(), "50 ");  // no start or end commands are registered for it
+  volume->SetEnabled(false);
+  EXPECT_FALSE(volume->IsEnabled());
+  EXPECT_FALSE(volume->HighIcon()->IsEnabled());
+}
+
 }  // namespace
