@@ -1,11 +1,15 @@
 #include "platform/cocoa/date_picker.h"
 
+#include <cairo.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "foundation/formats/date_time.h"
 #include "foundation/os/locale.h"
+#include "platform/cocoa/window.h"
 
 namespace {
 
@@ -239,4 +243,159 @@ bool LDatePickerModel::EnterText(const char* text) {
   m_typed = m_typedDigits = 0;
   Apply(next);
   return true;
+}
+
+// ---- The picker's views ----
+
+const char kLDateChangedKey = 0;
+
+LCocoaDateFieldImpl::LCocoaDateFieldImpl(const LPointRect& frame, LDatePickerModel* model)
+    : LCocoaControl(kLControlPaintView, frame), m_model(model) {}
+
+void LCocoaDateFieldImpl::PeerDraw(cairo_t* cr) {
+  const LPointRect& f = Frame();
+  cairo_save(cr);
+  cairo_rectangle(cr, 0.5, 0.5, f.width - 1, f.height - 1);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill_preserve(cr);
+  cairo_set_line_width(cr, 1);
+  cairo_set_source_rgb(cr, 0.65, 0.65, 0.65);
+  cairo_stroke(cr);
+  cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 13);
+  // The text is drawn piece by piece so each element's span is known for the selection.
+  const std::string text = m_model->Text();
+  cairo_font_extents_t font;
+  cairo_font_extents(cr, &font);
+  const double baseline = (f.height + font.ascent - font.descent) / 2;
+  LCocoaWindow* window = Window();
+  const bool focused = window && window->FirstResponder() == this;
+  double x = 4;
+  int element = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = i;
+    const bool digits = isdigit(static_cast<unsigned char>(text[i])) != 0;
+    while (j < text.size() && (isdigit(static_cast<unsigned char>(text[j])) != 0) == digits) ++j;
+    const std::string piece = text.substr(i, j - i);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, piece.c_str(), &extents);
+    if (digits && focused && element == m_model->Selected() && m_enabled) {
+      cairo_rectangle(cr, x - 1, 3, extents.x_advance + 2, f.height - 6);
+      cairo_set_source_rgb(cr, 0.22, 0.46, 0.84);
+      cairo_fill(cr);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+    } else {
+      const double grey = m_enabled ? 0.1 : 0.55;
+      cairo_set_source_rgb(cr, grey, grey, grey);
+    }
+    cairo_move_to(cr, x, baseline);
+    cairo_show_text(cr, piece.c_str());
+    x += extents.x_advance;
+    if (digits && element < 6) m_spanEnd[element++] = x;
+    i = j;
+  }
+  cairo_restore(cr);
+}
+
+int LCocoaDateFieldImpl::ElementAtX(double x) const {
+  for (int i = 0; i < m_model->ElementCount(); ++i)
+    if (m_spanEnd[i] > 0 && x < m_spanEnd[i]) return i;
+  return m_spanEnd[0] > 0 ? m_model->ElementCount() - 1 : 0;
+}
+
+void LCocoaDateFieldImpl::PeerMouse(const LMouseEventData& event) {
+  if (event.kind != kLMouseDown || !m_enabled) return;
+  LoseEditControlFocus();
+  if (LCocoaWindow* w = Window(); w && w->FirstResponder() != this) w->MakeFirstResponder(this);
+  if (event.button == 0) m_model->Select(ElementAtX(event.x));
+  SetNeedsDisplay();
+}
+
+bool LCocoaDateFieldImpl::HandleKeyDown(const LKeyEventData& key) {
+  if (!m_enabled) return false;
+  if (key.modifiers & (kKeyModCtrl | kKeyModAlt | kKeyModSuper)) return false;
+  constexpr uint32_t kLeft = 0xff51, kUp = 0xff52, kRight = 0xff53, kDown = 0xff54;
+  constexpr uint32_t kKeypad0 = 0xffb0, kKeypad9 = 0xffb9;
+  const uint32_t k = key.keysym;
+  if (k == kUp || k == kDown) {
+    m_model->Step(k == kUp ? 1 : -1);
+  } else if (k == kLeft || k == kRight) {
+    m_model->Select(m_model->Selected() + (k == kRight ? 1 : -1));
+  } else if (k >= kKeypad0 && k <= kKeypad9) {
+    m_model->TypeCharacter(static_cast<char>('0' + (k - kKeypad0)));
+  } else if (k >= 0x20 && k < 0x7f) {
+    m_model->TypeCharacter(static_cast<char>(k));  // refused keys change nothing
+  } else {
+    return false;  // Tab, Return, Escape and the rest go on to the window
+  }
+  SetNeedsDisplay();
+  return true;
+}
+
+LCocoaDateTimeImpl::LCocoaDateTimeImpl(const LPointRect& frame, LViewWindow* window)
+    : LCocoaView(frame), m_window(window), m_model(LDatePickerModel::ForSystemLocale()) {
+  LPointRect inner{0, 0, frame.width, frame.height};
+  m_field = new LCocoaDateFieldImpl(inner, &m_model);
+  m_stepper = new LCocoaStepperImpl(inner);
+  // The stepper sits at 1 between 0 and 2, so its action shows which arrow was pressed.
+  m_stepper->SetMinimum(0);
+  m_stepper->SetMaximum(2);
+  m_stepper->SetValue(1);
+  m_stepper->SetAction(StepperAction, this);
+  AddSubview(m_field);
+  AddSubview(m_stepper);
+  m_model.SetSeconds(static_cast<int64_t>(time(nullptr)));
+  m_model.SetChangeHandler(ModelChanged, this);
+  Layout();
+}
+
+LCocoaDateTimeImpl::~LCocoaDateTimeImpl() {
+  m_field->Release();
+  m_stepper->Release();
+}
+
+void LCocoaDateTimeImpl::Layout() {
+  const LPointRect& f = Frame();
+  m_stepper->SizeToFit(f.height);
+  const double sw = m_stepper->Frame().width, sh = m_stepper->Frame().height;
+  const double fieldWidth = f.width > sw + 3 ? f.width - (sw + 3) : 0;
+  m_field->SetFrame({0, 0, fieldWidth, f.height});
+  m_stepper->SetFrame({fieldWidth + 3, (f.height - sh) / 2, sw, sh});
+  SetNeedsDisplay();
+}
+
+void LCocoaDateTimeImpl::SetDatePickerElements(uint32_t elements) {
+  m_model.SetElements(elements);
+  m_field->SetNeedsDisplay();
+}
+
+bool LCocoaDateTimeImpl::SetDateTime(int64_t seconds) {
+  m_disableChangedCmd = true;
+  const bool done = m_model.SetSeconds(seconds);
+  m_disableChangedCmd = false;
+  m_field->SetNeedsDisplay();
+  return done;
+}
+
+void LCocoaDateTimeImpl::SetEnabled(bool enabled) {
+  m_field->SetEnabled(enabled);
+  m_stepper->SetEnabled(enabled);
+  m_field->SetNeedsDisplay();
+}
+
+void LCocoaDateTimeImpl::ModelChanged(void* context) {
+  auto* self = static_cast<LCocoaDateTimeImpl*>(context);
+  if (!self->m_disableChangedCmd && self->m_window) self->SendCommandWithKey(&kLDateChangedKey, self->m_window);
+}
+
+void LCocoaDateTimeImpl::StepperAction(void* context) {
+  auto* self = static_cast<LCocoaDateTimeImpl*>(context);
+  const int direction = self->m_stepper->Value() > 1 ? 1 : -1;
+  self->m_stepper->SetValue(1);
+  self->m_field->LoseEditControlFocus();
+  if (LCocoaWindow* w = self->m_field->Window(); w && w->FirstResponder() != self->m_field)
+    w->MakeFirstResponder(self->m_field);
+  self->m_model.Step(direction);
+  self->m_field->SetNeedsDisplay();
 }

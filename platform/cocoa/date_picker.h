@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cocoa/up_down.h"
+
+class LViewWindow;
+
 // Element flags: year, month and day; hour, minute and second.
 constexpr uint32_t kLDateElementsYearMonthDay = 0xE0;
 constexpr uint32_t kLDateElementsHourMinuteSecond = 0x0E;
@@ -92,4 +96,58 @@ class LDatePickerModel {
   LDatePickerFields m_fields;
   ChangeHandler m_handler = nullptr;
   void* m_context = nullptr;
+};
+
+// The event key of the picker's date-changed command.
+extern const char kLDateChangedKey;
+
+// The field of the picker: the elements drawn in a bezeled box, the selected one highlighted
+// while the field has the focus. A press selects the element under it; digits, the separator,
+// Left and Right, Up and Down go to the model; other keys are refused.
+class LCocoaDateFieldImpl : public LCocoaControl {
+ public:
+  LCocoaDateFieldImpl(const LPointRect& frame, LDatePickerModel* model);
+  void PeerDraw(cairo_t* cr) override;
+  void PeerMouse(const LMouseEventData& event) override;
+  bool HandleKeyDown(const LKeyEventData& key) override;
+  // The element at x points from the field's left edge (as last drawn; the first before).
+  int ElementAtX(double x) const;
+
+ private:
+  LDatePickerModel* m_model;
+  double m_spanEnd[6] = {};  // right edge of each element as last drawn
+};
+
+// The date (and optionally time) picker: the field and, 3 points to its right, a stepper that
+// steps the selected element. Every user change sends the date-changed command to the window
+// twice (before and after the value changes); SetDateTime changes it without a command.
+class LCocoaDateTimeImpl : public LCocoaView {
+ public:
+  LCocoaDateTimeImpl(const LPointRect& frame, LViewWindow* window);
+  ~LCocoaDateTimeImpl() override;
+  void SetID(int id) { SetTag(id); }
+  LDatePickerModel& Model() { return m_model; }
+  LCocoaDateFieldImpl* Field() const { return m_field; }
+  LCocoaStepperImpl* Stepper() const { return m_stepper; }
+  void SetDatePickerElements(uint32_t elements);
+  uint32_t DatePickerElements() const { return m_model.Elements(); }
+  // Seconds since 1970 UTC; false, value kept, outside years 1-9999.
+  bool SetDateTime(int64_t seconds);
+  int64_t DateValue() const { return m_model.Seconds(); }
+
+  bool AnswersEnabled() const override { return true; }
+  bool IsEnabled() const override { return m_field->IsEnabled(); }
+  void SetEnabled(bool enabled) override;
+  void FrameDidChange() override { Layout(); }
+
+ private:
+  static void ModelChanged(void* self);
+  static void StepperAction(void* self);
+  void Layout();
+
+  LViewWindow* m_window;
+  LDatePickerModel m_model;
+  LCocoaDateFieldImpl* m_field;  // retained
+  LCocoaStepperImpl* m_stepper;  // retained
+  bool m_disableChangedCmd = false;
 };
