@@ -24,8 +24,11 @@
 #include "business/documents/recurring_runs.h"
 #include "business/setup/new_business.h"
 #include "contacts/customer_rename.h"
+#include "layout/document_composers.h"
+#include "output/template_gallery.h"
 #include "net/mail/mail_services.h"
 #include "net/oauth/smtp_token_source.h"
+#include "ui/window/print_panel.h"
 #include "app/service_messages.h"
 #include "app/single_instance.h"
 #include "app/web_access_settings.h"
@@ -53,6 +56,7 @@ uint32_t g_relatedMask = 0;
 
 const char kUsage[] =
     "usage: quillmere [--createinvoice FILE | --createorder FILE | -testapi TEXT | -version]\n"
+    "       quillmere --importtransaction FILE [--deleteimportfile]  read a transactions file\n"
     "       quillmere -service                 run the background service (web access)\n"
     "       quillmere -webaccess on [PORT]     switch web access on (the port is kept when not given)\n"
     "       quillmere -webaccess off           switch web access off\n"
@@ -162,6 +166,8 @@ int RunDesktopApplication() {
     if (!resources.IsEmpty() && LJoinPathIfFits(installed, resources.c_str(), "TemplateReports"))
       (void)LCopyInstalledForms(installed.c_str(), LGetSharedFolderCached(), kLServiceVersionText);
   }
+  // Each business's document style follows the template it names, once per user.
+  LRunStyleUpdateOncePerUser();
   printf("Quillmere: the desktop windows are not part of this version yet. This instance keeps the "
          "single-instance channel (later starts hand their command lines to it) until Ctrl-C.\n");
   fflush(stdout);
@@ -312,6 +318,8 @@ void LInstallProgramServices() {
   LInstallRecurringRunRecorders();
   LInstallInvoiceCustomerRename();
   LInstallBusinessSetUp();
+  LInstallPrintPanel();
+  LRegisterDocumentComposers();
 }
 
 int LRunProgramRole() {

@@ -13,6 +13,7 @@
 #include "app/service_messages.h"
 #include "business/import/import_command.h"
 #include "foundation/log/program_log.h"
+#include "ledger/transaction_import_command.h"
 #include "net/socket_ops.h"
 
 // ---- The block ----
@@ -37,18 +38,62 @@ std::vector<std::string> LCommandLineArguments(const LCommandLineBlock& block) {
 
 // ---- Commands ----
 
+namespace {
+
+bool IsTransactionImportWord(const char* word) {
+  return strcmp(word, "--importtransaction") == 0 || strcmp(word, "--deleteimportfile") == 0;
+}
+
+void AppendAnswer(LLongString& reply, const LLongString& answer) {
+  if (!reply.IsEmpty()) reply.AppendChar('\n');
+  reply.Append(answer.View());
+}
+
+}  // namespace
+
 bool LIsAnsweringCommand(const char* argument) {
-  return argument && (LIsXmlImportOption(argument) || strcmp(argument, "-testapi") == 0 ||
-                      strcmp(argument, "-version") == 0);
+  return argument && (LIsXmlImportOption(argument) || IsTransactionImportWord(argument) ||
+                      strcmp(argument, "-testapi") == 0 || strcmp(argument, "-version") == 0);
 }
 
 int RunCommandLine(int count, const char* const* arguments, LLongString& reply) {
   reply.Clear();
-  if (count >= 1 && LIsXmlImportOption(arguments[0])) {
-    return LRunXmlImportCommand(arguments[0], count >= 2 ? arguments[1] : nullptr, reply);
+  if (count <= 0) {
+    reply.AssignText("ERROR: unknown command ''");
+    return 1;
   }
-  reply.AppendFormat("ERROR: unknown command '%s'", count >= 1 ? arguments[0] : "");
-  return 1;
+  // The words are read in order, each command taking its own arguments. The transaction file is
+  // imported after the last word, so "--deleteimportfile" counts wherever it stands.
+  int status = 0;
+  bool importsTransactions = false;
+  const char* transactionFile = nullptr;
+  bool deleteTransactionFile = false;
+  LLongString answer;
+  for (int i = 0; i < count; ++i) {
+    const char* word = arguments[i];
+    if (LIsXmlImportOption(word)) {
+      const char* path = i + 1 < count ? arguments[++i] : nullptr;
+      const int result = LRunXmlImportCommand(word, path, answer);
+      if (status == 0) status = result;
+      AppendAnswer(reply, answer);
+    } else if (strcmp(word, "--importtransaction") == 0) {
+      importsTransactions = true;
+      if (i + 1 < count) transactionFile = arguments[++i];
+    } else if (strcmp(word, "--deleteimportfile") == 0) {
+      deleteTransactionFile = true;
+    } else {
+      answer.Clear();
+      answer.AppendFormat("ERROR: unknown command '%s'", word);
+      AppendAnswer(reply, answer);
+      if (status == 0) status = 1;
+    }
+  }
+  if (importsTransactions) {
+    const int result = LRunTransactionImportCommand(transactionFile, deleteTransactionFile, answer);
+    if (status == 0) status = result;
+    AppendAnswer(reply, answer);
+  }
+  return status;
 }
 
 int RunPipeApiCommand(int count, const char* const* arguments, LLongString& reply) {
@@ -191,7 +236,9 @@ bool ForwardToRunningInstance(int argc, const char* const* argv, LChannelLock* l
   std::vector<std::string> arguments(argv, argv + argc);
   char cwd[4096];
   for (size_t i = 2; i < arguments.size(); ++i) {
-    if (LIsXmlImportOption(arguments[i - 1].c_str()) && !arguments[i].empty() && arguments[i][0] != '/' &&
+    const bool takesPath =
+        LIsXmlImportOption(arguments[i - 1].c_str()) || arguments[i - 1] == "--importtransaction";
+    if (takesPath && !arguments[i].empty() && arguments[i][0] != '/' &&
         getcwd(cwd, sizeof cwd)) {
       arguments[i] = std::string(cwd) + "/" + arguments[i];
     }

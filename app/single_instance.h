@@ -46,7 +46,10 @@ int LHandleForwardedCommandLine(const std::vector<std::string>& arguments, LLong
 // The API layer, given the arguments after the program path: "-testapi", "-version", else
 // RunCommandLine.
 int RunPipeApiCommand(int count, const char* const* arguments, LLongString& reply);
-// The second-instance commands of the desktop: "--createinvoice PATH" and "--createorder PATH".
+// The second-instance commands of the desktop, read word by word: "--createinvoice PATH",
+// "--createorder PATH", and "--importtransaction PATH" with "--deleteimportfile" anywhere on the
+// line, run after the last word. The answers are joined by line breaks; the status is the first
+// command's that did not succeed, else 0. An unknown word is named and the rest still run.
 int RunCommandLine(int count, const char* const* arguments, LLongString& reply);
 // True for a first argument whose command answers and ends (imports, "-testapi", "-version").
 bool LIsAnsweringCommand(const char* argument);
@@ -84,7 +87,7 @@ class LSingleInstanceListener : public LPipeListener {
 // holds it (false: this process is the first instance and now owns *lock), or sends the command
 // line to the instance that holds it and waits for its answer (true, with *status and reply).
 // Without a usable socket path (too long) it returns false at once without the lock.
-// Relative paths after "--createinvoice" and "--createorder" are sent absolute, since the first
-// instance works in its own folder.
+// Relative paths after "--createinvoice", "--createorder" and "--importtransaction" are sent
+// absolute, since the first instance works in its own folder.
 bool ForwardToRunningInstance(int argc, const char* const* argv, LChannelLock* lock, int* status, LLongString& reply,
                               const LSingleInstanceLimits& limits = LSingleInstanceLimits());

@@ -181,6 +181,17 @@ inline std::string LBenchPost(const std::string& path, const std::string& body, 
          "\r\nConnection: close\r\n\r\n" + body;
 }
 
+// Puts the body of reply (a whole HTTP reply) into folder/www as name, where nginx's workers, which
+// run as another user, can read it.
+inline void LBenchPublishPage(const std::string& folder, const std::string& name, const std::string& reply) {
+  chmod(folder.c_str(), 0755);
+  mkdir((folder + "/www").c_str(), 0755);
+  chmod((folder + "/www").c_str(), 0755);
+  const std::string path = folder + "/www/" + name;
+  LPeerWriteFile(path, reply.substr(reply.find("\r\n\r\n") + 4));
+  chmod(path.c_str(), 0644);
+}
+
 // nginx in the foreground, serving folder/www on a free port of 127.0.0.1; locations is nginx text
 // added to its server block.
 inline bool StartNginx(LTestPeerProcess* process, const std::string& folder, uint16_t* port,

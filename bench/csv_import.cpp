@@ -103,6 +103,32 @@ void Finish(benchmark::State& state, const LCsvImportTarget& target, int rows) {
   }
 }
 
+// The case business opened.
+std::unique_ptr<LProfile> OpenCase(const std::string& business) {
+  auto profile = std::make_unique<LProfile>();
+  if (!profile->Open(business.c_str())) abort();
+  return profile;
+}
+
+// Runs target, its columns assigned, over the file at path once the business is settled on disk;
+// the seconds of the run alone.
+double TimeImport(LCsvImportTarget& target, const std::string& business, const std::string& path) {
+  target.SetFilePath(path.c_str());
+  LBenchSettleOnDisk(business);
+  LBlockingWaitHandler waiter;
+  const auto start = std::chrono::steady_clock::now();
+  (void)target.RunImport(waiter);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Closes the business and removes it with the files beside it.
+void RemoveCase(std::unique_ptr<LProfile>& profile, const std::string& business, std::initializer_list<std::string> files) {
+  profile.reset();
+  if (!LDeleteFolderTreePlain(business.c_str())) abort();
+  for (const std::string& file : files)
+    if (remove(file.c_str()) != 0) abort();
+}
+
 void BM_ImportCustomers(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -116,23 +142,16 @@ void BM_ImportCustomers(benchmark::State& state) {
     }
     const std::string path = business + ".csv";
     LBenchWriteFile(path, csv);
-    auto profile = std::make_unique<LProfile>();
-    if (!profile->Open(business.c_str())) abort();
+    auto profile = OpenCase(business);
     TimedTarget<LCustomerCsvImportTarget> target(*profile);
     target.Assign(0, 0);
     target.Assign(5, 1);
     target.Assign(8, 2);
     target.Assign(3, 3);
-    target.SetFilePath(path.c_str());
-    LBenchSettleOnDisk(business);
-    LBlockingWaitHandler waiter;
-    const auto start = std::chrono::steady_clock::now();
-    (void)target.RunImport(waiter);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(TimeImport(target, business, path));
     Finish(state, target, count);
     RowCounters(state, target);
-    profile.reset();
-    if (!LDeleteFolderTreePlain(business.c_str()) || remove(path.c_str()) != 0) abort();
+    RemoveCase(profile, business, {path});
   }
   state.counters["rows_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate);
 }
@@ -150,20 +169,13 @@ void BM_ImportItems(benchmark::State& state) {
     }
     const std::string path = business + ".csv";
     LBenchWriteFile(path, csv);
-    auto profile = std::make_unique<LProfile>();
-    if (!profile->Open(business.c_str())) abort();
+    auto profile = OpenCase(business);
     TimedTarget<LItemCsvImportTarget> target(*profile);
     for (int i = 0; i < 5; ++i) target.Assign(i, i);
-    target.SetFilePath(path.c_str());
-    LBenchSettleOnDisk(business);
-    LBlockingWaitHandler waiter;
-    const auto start = std::chrono::steady_clock::now();
-    (void)target.RunImport(waiter);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(TimeImport(target, business, path));
     Finish(state, target, count);
     RowCounters(state, target);
-    profile.reset();
-    if (!LDeleteFolderTreePlain(business.c_str()) || remove(path.c_str()) != 0) abort();
+    RemoveCase(profile, business, {path});
   }
   state.counters["rows_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate);
 }
@@ -183,24 +195,17 @@ void BM_ImportInvoiceRows(benchmark::State& state) {
     }
     const std::string path = business + ".csv";
     LBenchWriteFile(path, csv);
-    auto profile = std::make_unique<LProfile>();
-    if (!profile->Open(business.c_str())) abort();
+    auto profile = OpenCase(business);
     LDocumentCsvImportTarget target(*profile, LCsvDocumentKind::kInvoice, "2026-03-10");
     const int fields[] = {LDocumentCsvImportTarget::kCode, LDocumentCsvImportTarget::kCustomer,
                           LDocumentCsvImportTarget::kDate, LDocumentCsvImportTarget::kQuantity,
                           LDocumentCsvImportTarget::kItem, LDocumentCsvImportTarget::kDescription,
                           LDocumentCsvImportTarget::kUnitValue};
     for (int column = 0; column < 7; ++column) target.Assign(fields[column], column);  // invoice indexes
-    target.SetFilePath(path.c_str());
-    LBenchSettleOnDisk(business);
-    LBlockingWaitHandler waiter;
-    const auto start = std::chrono::steady_clock::now();
-    (void)target.RunImport(waiter);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(TimeImport(target, business, path));
     Finish(state, target, rows);
     state.counters["invoices"] = double(target.Recorded().size());
-    profile.reset();
-    if (!LDeleteFolderTreePlain(business.c_str()) || remove(path.c_str()) != 0) abort();
+    RemoveCase(profile, business, {path});
   }
   state.counters["rows_per_s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
 }
@@ -229,22 +234,15 @@ void BM_ImportJournalRows(benchmark::State& state) {
                     "date-format %Y-%m-%d\namount1-in %debit\namount1-out %credit\naccount2 balancing\n");
     setenv("LC_ALL", "C.UTF-8", 1);
     hledger = LBenchRunSeconds({"/usr/bin/hledger", "-f", path, "--rules-file", rules, "balance", "--flat", "-N"});
-    auto profile = std::make_unique<LProfile>();
-    if (!profile->Open(business.c_str())) abort();
+    auto profile = OpenCase(business);
     LJournalCsvImportTarget target(*profile, "2026-03-10", "bench");
     for (int i = 0; i < 9; ++i) target.Assign(i, i);
-    target.SetFilePath(path.c_str());
-    LBenchSettleOnDisk(business);
-    LBlockingWaitHandler waiter;
-    const auto start = std::chrono::steady_clock::now();
-    (void)target.RunImport(waiter);
-    const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double ours = TimeImport(target, business, path);
     state.SetIterationTime(ours);
     Finish(state, target, rows);
     state.counters["hledger_s"] = hledger;
     if (hledger > 0) state.counters["ours_over_hledger"] = ours / hledger;
-    profile.reset();
-    if (!LDeleteFolderTreePlain(business.c_str()) || remove(path.c_str()) != 0 || remove(rules.c_str()) != 0) abort();
+    RemoveCase(profile, business, {path, rules});
   }
   state.counters["rows_per_s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
 }
@@ -262,8 +260,7 @@ void BM_ExportCustomers(benchmark::State& state) {
     LBenchWriteFile(business + text,
                     "Contact=Jo&Phone=0113&Email=c@example.test&Address=1%20Long%20Road&City=Leeds&ZIPCode=LS1");
   }
-  auto profile = std::make_unique<LProfile>();
-  if (!profile->Open(business.c_str())) abort();
+  auto profile = OpenCase(business);
   const std::string path = business + ".csv";
   for (auto _ : state) {
     LShortString error;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/target_reporter.h"
 #include "foundation/formats/amount_sorter.h"
 #include "foundation/formats/date_time.h"
 #include "platform/backend/backend.h"
@@ -316,81 +317,21 @@ BENCHMARK(BM_GtkListStoreFirstFrameAfterModelSwap)->Unit(benchmark::kMillisecond
 void BM_GtkListStoreScrollFrame(benchmark::State& state) { GtkScrollFrame(state, false); }
 BENCHMARK(BM_GtkListStoreScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// Prints, after the usual table, each figure beside its target and its peer with their ratio
-// (medians when the runs were repeated).
-class TargetReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      double toMs = 1000.0 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      Figure& f = m_figures[run.run_name.function_name];
-      if (run.run_type == Run::RT_Aggregate) f.median = true;
-      if (run.run_type == Run::RT_Aggregate || !f.median) {
-        f.wall.push_back(run.GetAdjustedRealTime() * toMs);
-        f.cpu.push_back(run.GetAdjustedCPUTime() * toMs);
-        auto work = run.counters.find("frame_work_ms");
-        if (work != run.counters.end()) f.work.push_back(work->second.value);
-        if (run.run_type == Run::RT_Aggregate) {
-          f.wall.assign(1, f.wall.back());
-          f.cpu.assign(1, f.cpu.back());
-          if (!f.work.empty()) f.work.assign(1, f.work.back());
-        }
-      }
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nList views of 100,000 rows, 7 columns (median ms):\n");
-    Line("fill", "BM_FillHundredThousandRows", 150, "plain vectors", "BM_FillHundredThousandRowsPlainVectors");
-    Line("reload", "HeadlessList/ReloadKeepingASelection", 50);
-    Line("amount sort", "HeadlessList/SortByAnAmountColumn", 200);
-    Line("full iteration", "HeadlessList/FullIteration", 5);
-    Line("GTK first frame after a model swap", "BM_GtkFirstFrameAfterModelSwap", 300, "GtkListStore",
-         "BM_GtkListStoreFirstFrameAfterModelSwap");
-    Line("GTK scroll frame", "BM_GtkScrollFrame", 16, "GtkListStore", "BM_GtkListStoreScrollFrame");
-  }
-
- private:
-  struct Figure {
-    bool median = false;
-    std::vector<double> wall, cpu, work;
-  };
-  static double Median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  }
-  std::string Text(const std::string& name) {
-    auto it = m_figures.find(name);
-    if (it == m_figures.end() || it->second.wall.empty()) return "not run";
-    char text[160];
-    int n = std::snprintf(text, sizeof text, "%.2f wall, %.2f CPU", Median(it->second.wall), Median(it->second.cpu));
-    if (!it->second.work.empty())
-      std::snprintf(text + n, sizeof text - n, ", %.2f frame work", Median(it->second.work));
-    return text;
-  }
-  void Line(const char* what, const std::string& name, double target, const char* peer = nullptr,
-            const std::string& peerName = "") {
-    std::printf("  %-36s %s (target %.0f)", what, Text(name).c_str(), target);
-    if (peer) {
-      std::printf("; %s %s", peer, Text(peerName).c_str());
-      auto ours = m_figures.find(name), theirs = m_figures.find(peerName);
-      if (ours != m_figures.end() && theirs != m_figures.end() && Median(theirs->second.wall) > 0)
-        std::printf("; ratio %.2f wall", Median(ours->second.wall) / Median(theirs->second.wall));
-    }
-    std::printf("\n");
-  }
-  std::map<std::string, Figure> m_figures;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TargetReporter reporter;
+  LBenchTargetReporter reporter([](LBenchTargetReporter& r) {
+    std::printf("\nList views of 100,000 rows, 7 columns (median ms):\n");
+    r.Line("fill", "BM_FillHundredThousandRows", 150, "plain vectors", "BM_FillHundredThousandRowsPlainVectors");
+    r.Line("reload", "HeadlessList/ReloadKeepingASelection", 50);
+    r.Line("amount sort", "HeadlessList/SortByAnAmountColumn", 200);
+    r.Line("full iteration", "HeadlessList/FullIteration", 5);
+    r.Line("GTK first frame after a model swap", "BM_GtkFirstFrameAfterModelSwap", 300, "GtkListStore",
+           "BM_GtkListStoreFirstFrameAfterModelSwap");
+    r.Line("GTK scroll frame", "BM_GtkScrollFrame", 16, "GtkListStore", "BM_GtkListStoreScrollFrame");
+  });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

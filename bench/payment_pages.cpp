@@ -78,9 +78,7 @@ int main() {
   }
 
   // The peer: nginx serving the same form page as a static file.
-  chmod((home + "/www").c_str(), 0755);
-  LPeerWriteFile(home + "/www/form.html", page.substr(page.find("\r\n\r\n") + 4));
-  chmod((home + "/www/form.html").c_str(), 0644);
+  LBenchPublishPage(home, "form.html", page);
   LTestPeerProcess nginx;
   uint16_t nginxPort = 0;
   LBenchFigures peer;

@@ -87,9 +87,7 @@ int main() {
     return 1;
   }
 
-  chmod((home + "/www").c_str(), 0755);
-  LPeerWriteFile(home + "/www/list.html", page.substr(page.find("\r\n\r\n") + 4));
-  chmod((home + "/www/list.html").c_str(), 0644);
+  LBenchPublishPage(home, "list.html", page);
   LTestPeerProcess nginx;
   uint16_t nginxPort = 0;
   LBenchFigures peer;

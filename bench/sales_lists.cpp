@@ -1,11 +1,14 @@
-// The invoice list of a business with 50,000 invoices (1,000 a month over 50 months), its sales
-// order list with as many orders, and its payment list over 20,000 payments (1,000 a month over 20
-// months), each asked for one month by a logged-on session on 127.0.0.1:
+// The invoice list of a business with 50,000 invoices (1,000 a month over 50 months), 2,000 drafts
+// and 2,000 recurring templates, its sales order list with as many orders, and its payment list
+// over 20,000 payments (1,000 a month over 20 months), each asked for one month by a logged-on
+// session on 127.0.0.1:
 //
 //   - ours: the month's documents found through the look-up table (targets: an invoice month
 //     within 30 ms of server time, a payment month within 50 ms, an empty one within 20 ms);
 //   - the same rows with the look-up table switched off, so every document file is read (the list
 //     as it would be without the month and date terms);
+//   - the first page of the views that list the whole book, its drafts or its recurring templates,
+//     or order it by a column of figures, beside the same with every file read;
 //   - the peer: nginx serving the same page bytes as a static file.
 //
 // The invoices are written as an older book left them, without AmountPaid and AmountRefunded; the
@@ -47,6 +50,8 @@ constexpr int kInvoices = 50000;
 constexpr int kPerMonth = 1000;
 constexpr int kCustomers = 200;
 constexpr int kPayments = 20000;
+constexpr int kDrafts = 2000;
+constexpr int kTemplates = 2000;
 
 struct Figures {
   double median = 0, p99 = 0;
@@ -143,6 +148,23 @@ int main() {
                         "&SalesPerson=Sam&QuoteNumber=Q" + std::to_string(i) + "&IsTaxInclusive=0");
   }
 
+  // Invoice drafts (a tenth of them working drafts of a form) and recurring templates, for the
+  // "all", draft and recurring views.
+  for (int i = 0; i < kDrafts; ++i) {
+    char date[16];
+    snprintf(date, sizeof date, "2026-%02d-%02d", i % 12 + 1, i % 28 + 1);
+    LBenchWriteFile(shared + "/InvoicesDrafts/DFT" + std::to_string(i + 1) + ".dat",
+                    std::string("Customer=Customer%20") + std::to_string(i % kCustomers) + "&Date=" + date +
+                        "&Total=" + std::to_string(500 + i % 311) + "&SalesPerson=Sam&IsTaxInclusive=0" +
+                        (i % 10 == 9 ? "&WorkingDraftOf=gone" + std::to_string(i) : ""));
+  }
+  for (int i = 0; i < kTemplates; ++i)
+    LBenchWriteFile(shared + "/InvoicesRecurring/REC" + std::to_string(i + 1) + ".dat",
+                    std::string("Customer=Customer%20") + std::to_string(i % kCustomers) +
+                        "&Total=" + std::to_string(700 + i % 97) + "&RecurInterval=" + std::to_string(i % 8) +
+                        "&RecurStart=2025-01-" + std::to_string(10 + i % 18) + "&RecurLast=2026-0" +
+                        std::to_string(1 + i % 9) + "-15&IsTaxInclusive=0");
+
   // Payments from January 2025, 1,000 a month; every third pays 500 of the invoice of its number.
   mkdir((shared + "/Payments").c_str(), 0700);
   for (int p = 0; p < kPayments; ++p) {
@@ -200,10 +222,33 @@ int main() {
     double ourRate = 0;
     if (invoices) ourRate = Concurrent("http://127.0.0.1:" + std::to_string(server.Port()) + month, cookie, home, abCores);
 
+    // The views that used to read every document: the whole book with its drafts, the drafts and
+    // the recurring templates (of the invoices), the order list by its Quote column; first page.
+    struct View {
+      const char* what;
+      std::string path;
+      Figures ours, scanning;
+    };
+    std::vector<View> views;
+    if (invoices) {
+      views.push_back({"all: 50,000 invoices and 2,000 drafts by date", "/invoicelist?type=all&filterperiod=0&filtercustomer=All", {}, {}});
+      views.push_back({"drafts: 2,000 by amount", "/invoicelist?type=draft&filterperiod=0&filtercustomer=All&iCol=6&bAsc=0", {}, {}});
+      views.push_back({"recurring: 2,000 templates", "/invoicelist?type=recurring&filterperiod=0&filtercustomer=All", {}, {}});
+    } else {
+      views.push_back({"50,000 orders by Quote", "/orderlist?type=recorded&filterperiod=0&filtercustomer=All&iCol=2&bAsc=1", {}, {}});
+    }
+    for (View& view : views) {
+      Measure(server.Port(), view.path, cookie, 0, nullptr);  // the first builds the look-up tables
+      view.ours = Measure(server.Port(), view.path, cookie, 10, nullptr);
+    }
+
     // The same page when every document file is read: the look-up table switched off, and the
-    // "all" view of this book without drafts, which lists the same rows but never from the date
-    // order the process keeps of the table.
+    // "all" view of this book, which lists the same rows but never from the date order the process
+    // keeps of the table.
     LRegisterTableIndex(invoices ? "Invoices" : "Orders", nullptr);
+    if (invoices)
+      for (const char* table : {"InvoicesDrafts", "InvoicesRecurring"}) LRegisterTableIndex(table, nullptr);
+    for (View& view : views) view.scanning = Measure(server.Port(), view.path, cookie, 3, nullptr);
     std::string everyFile = month;
     everyFile.replace(everyFile.find("type=recorded"), 13, "type=all");
     const Figures scanning = Measure(server.Port(), everyFile, cookie, 5, nullptr);
@@ -215,9 +260,7 @@ int main() {
     }
 
     // The peer: nginx serving the same page bytes as a static file.
-    chmod((home + "/www").c_str(), 0755);
-    LPeerWriteFile(home + "/www/list.html", page.substr(page.find("\r\n\r\n") + 4));
-    chmod((home + "/www/list.html").c_str(), 0644);
+    LBenchPublishPage(home, "list.html", page);
     LTestPeerProcess nginx;
     uint16_t nginxPort = 0;
     Figures peer;
@@ -240,6 +283,9 @@ int main() {
                                      : "month, 8 connections, server on 2 cores, pages/s",
                      ourRate, peerRate, "target >= 300 pages/s");
     }
+    for (const View& view : views)
+      LBenchPrintRow((std::string(view.what) + ", page 1, figures vs every file, median ms").c_str(), view.ours.median,
+                     view.scanning.median, "");
     printf("\n");
   }
 

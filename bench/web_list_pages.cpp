@@ -4,7 +4,8 @@
 //   - the whole book, one month and one customer, each the first page of 200 rows, and a page in
 //     the middle of the whole book: the server's time for one request at a time (ab -c 1, median
 //     and 99th percentile; target 50 ms) and pages a second from 8 connections (ab -c 8; target 300);
-//   - the invoice page of one invoice (ab -c 1, median);
+//   - the invoice page of one invoice, one request at a time, timed to the microsecond from the
+//     request's connection to the reply's end (median and 99th percentile of 200);
 //   - first contentful paint in Chromium (target 300 ms) of the list's first page, one customer's
 //     list and the invoice page, and of the list's first page as nginx serves it.
 //
@@ -13,6 +14,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,6 +52,25 @@ AbFigures RunAb(const std::string& url, const std::string& cookie, const std::st
     exit(1);
   }
   return {NumberAfter(out, "  50%", false), NumberAfter(out, "  99%", false), NumberAfter(out, "Requests per second", false)};
+}
+
+// The median and 99th percentile, in milliseconds, of count requests of path sent one at a time,
+// each on its own connection; ends the benchmark when one is answered with anything but 200.
+AbFigures TimeRequests(uint16_t port, const std::string& path, const std::string& cookie, int count) {
+  const std::string request =
+      "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " + cookie + "\r\n\r\n";
+  std::vector<double> ms;
+  for (int i = 0; i < count; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string reply = LTestExchange(port, request, 120000);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (reply.compare(0, 12, "HTTP/1.1 200") != 0) {
+      fprintf(stderr, "%s was answered:\n%.300s\n", path.c_str(), reply.c_str());
+      exit(1);
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms[ms.size() * 99 / 100], 0};
 }
 
 }  // namespace
@@ -122,8 +144,18 @@ int main() {
     LBenchPrintRow("  one at a time, p99 ms", one.p99Ms, peerOne.p99Ms, "");
     LBenchPrintRow("  8 connections, pages/s", many.pagesPerSecond, peerMany.pagesPerSecond, "target >= 300");
   }
-  const AbFigures edit = RunAb(base + "/invoiceprop?id=10007", server.Cookie(), home, 20, 1);
-  printf("invoice page of one invoice: median %.2f ms, p99 %.2f ms\n", edit.medianMs, edit.p99Ms);
+  (void)TimeRequests(server.Port(), "/invoiceprop?id=10007", server.Cookie(), 20);  // warm caches
+  // Processor time beside wall time: on a shared machine the wall time of a page that syncs its
+  // working draft to disk swings with the other disk users, its processor time much less.
+  struct rusage before, after;
+  getrusage(RUSAGE_SELF, &before);
+  const AbFigures edit = TimeRequests(server.Port(), "/invoiceprop?id=10007", server.Cookie(), 200);
+  getrusage(RUSAGE_SELF, &after);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  const double cpuMs = (seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+                        seconds(before.ru_stime)) * 1000.0 / 200;
+  printf("invoice page of one invoice: median %.3f ms, p99 %.3f ms, processor %.3f ms a page (both ends)\n",
+         edit.medianMs, edit.p99Ms, cpuMs);
   setenv("QM_SOURCE_DIR", QM_SOURCE_DIR, 1);
   std::vector<std::string> paint = {"node", std::string(QM_SOURCE_DIR) + "/bench/first_paint.mjs", "7", server.Cookie(),
                                     base + "/invoiceprop?id=10007"};

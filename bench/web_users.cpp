@@ -125,10 +125,7 @@ int main() {
   }
 
   // The peer: nginx serving the same page bytes as a static file.
-  chmod(folder.c_str(), 0755);  // nginx's workers read www as another user
-  chmod((folder + "/www").c_str(), 0755);
-  LPeerWriteFile(folder + "/www/main.html", page.substr(page.find("\r\n\r\n") + 4));
-  chmod((folder + "/www/main.html").c_str(), 0644);
+  LBenchPublishPage(folder, "main.html", page);
   LTestPeerProcess nginx;
   uint16_t nginxPort = 0;
   const bool haveNginx = StartNginx(&nginx, folder, &nginxPort);

@@ -20,6 +20,7 @@
 #include "business/documents/customer_balance.h"
 #include "contacts/record_keys.h"
 #include "foundation/files/csv.h"
+#include "foundation/files/directory_scanner.h"
 #include "foundation/files/file_lock.h"
 #include "foundation/files/text_file_reader.h"
 #include "foundation/log/program_log.h"
@@ -40,8 +41,10 @@ constexpr const char kQuantityNotSupported[] = "Quantity Change Not Supported\n"
 constexpr const char kQuantityDone[] = "Quantity Change Successful\n";
 constexpr const char kInvalidItemName[] = "Quantity change failed -- invalid item name:";
 constexpr const char kTestDone[] = "Connection test successful.\n";
-// Items applied per store step: each step is all or nothing and costs one sync of what it wrote.
-constexpr int kItemsPerStep = 256;
+// Items applied per store step: each step is all or nothing and costs one sync of what it wrote
+// (and a few threads that sync its files together), so a long list goes in large steps; the items
+// of a step stay locked until it commits, a fraction of a second.
+constexpr int kItemsPerStep = 2048;
 // The largest stock count or level the list may carry.
 constexpr double kMaxQuantity = 1e12;
 
@@ -210,10 +213,15 @@ void ApplyList(LWaitHandler* wait, const LProfile& business, const char* itemsFo
     if (!step->Commit()) LLogErrorFormat("Items of the stock server could not be made durable");
   }
   if (!full) return;
+  // Only the items the list does not hold are read, to see whether they came from the server.
   std::vector<std::string> gone;
+  LDirectoryScanner files;
+  LShortString key;
   LDataRecord item;
-  for (LDataRecordIterator scan(itemsFolder, &item); item.IsBound(); scan.Next(&item)) {
-    if (item.GetBool("Sync", false) && !codes.count(item.Key())) gone.emplace_back(item.Key());
+  for (bool more = files.FindFirstIn(itemsFolder, "*.dat"); more; more = files.FindNext()) {
+    if (!LRecordKeyOfFileName(files.GetName(), key) || codes.count(key.c_str())) continue;
+    if (LDataRecord::ReadFile(itemsFolder, key.c_str(), &item) && item.GetBool("Sync", false))
+      gone.emplace_back(key.c_str());
   }
   item.Reset();
   LRecordStoreStep step;

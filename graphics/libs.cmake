@@ -6,3 +6,6 @@ target_link_libraries(${name} PRIVATE PkgConfig::QM_GRAPHICS)
 # Image files: PNG through libpng, JPEG through libjpeg-turbo, TIFF through libtiff.
 pkg_check_modules(QM_IMAGES REQUIRED IMPORTED_TARGET libpng libjpeg libtiff-4)
 target_link_libraries(${name} PRIVATE PkgConfig::QM_IMAGES)
+# Printing: libcups (no pkg-config file in Debian's libcups2-dev).
+find_library(QM_CUPS_LIBRARY cups REQUIRED)
+target_link_libraries(${name} PRIVATE ${QM_CUPS_LIBRARY})

@@ -50,6 +50,26 @@ int RowRefused(const LOperationOutcome& outcome, LLongString& reason, const char
   return kCsvRowFailed;
 }
 
+// The columns of the one-line fields after the address, which customers and suppliers share under
+// other numbers; contact, first name and address are columns 1 to 3 of both.
+struct ContactColumns {
+  int phone, phone2, fax, email, additionalInfo;
+};
+
+// The row's cells written over a customer's or supplier's page, each where its column is assigned.
+template <class Page, class Assigned>
+void TakeContactCells(Page& page, const LShortString* cells, const LLongString& address, const ContactColumns& columns,
+                      Assigned assigned) {
+  if (assigned(1)) page.contact = cells[1];
+  if (assigned(2)) page.contactFirst = cells[2];
+  if (assigned(3)) page.address.Assign(address);
+  if (assigned(columns.phone)) page.phone = cells[columns.phone];
+  if (assigned(columns.phone2)) page.phone2 = cells[columns.phone2];
+  if (assigned(columns.fax)) page.fax = cells[columns.fax];
+  if (assigned(columns.email)) page.email = cells[columns.email];
+  if (assigned(columns.additionalInfo)) page.additionalInfo = cells[columns.additionalInfo];
+}
+
 }  // namespace
 
 // ---- Customers ---------------------------------------------------------------------------------
@@ -98,20 +118,13 @@ int LCustomerCsvImportTarget::SaveRow(LWaitHandler& waiter) {
   }
   LCustomerPageValues& page = values.customer;
   LCustomerOtherPageValues& other = values.other;
-  if (IsFieldAssigned(1)) page.contact = m_short[1];
-  if (IsFieldAssigned(2)) page.contactFirst = m_short[2];
-  if (IsFieldAssigned(3)) page.address.Assign(m_address);
+  TakeContactCells(page, m_short, m_address, {5, 6, 7, 8, 11}, [this](int field) { return IsFieldAssigned(field); });
   if (IsFieldAssigned(4)) {
     other.shipAddress.Assign(m_shipAddress);
     page.useForShipping = m_shipAddress.IsEmpty();
   }
-  if (IsFieldAssigned(5)) page.phone = m_short[5];
-  if (IsFieldAssigned(6)) page.phone2 = m_short[6];
-  if (IsFieldAssigned(7)) page.fax = m_short[7];
-  if (IsFieldAssigned(8)) page.email = m_short[8];
   if (IsFieldAssigned(9)) other.notes.Assign(m_notes);
   if (IsFieldAssigned(10)) other.salesPerson = m_short[10];
-  if (IsFieldAssigned(11)) page.additionalInfo = m_short[11];
   const LOperationOutcome outcome = SaveCustomer(&waiter, m_profile, values, LAnswers(), key);
   if (!outcome.IsSaved()) return RowRefused(outcome, m_rowError, "The customer could not be saved.");
   return kCsvRowGoOn;
@@ -154,14 +167,7 @@ int LSupplierCsvImportTarget::SaveRow(LWaitHandler&) {
   }
   LSupplierPageValues& page = values.page;
   page.name = name;
-  if (IsFieldAssigned(1)) page.contact = m_short[1];
-  if (IsFieldAssigned(2)) page.contactFirst = m_short[2];
-  if (IsFieldAssigned(3)) page.address.Assign(m_address);
-  if (IsFieldAssigned(4)) page.phone = m_short[4];
-  if (IsFieldAssigned(5)) page.phone2 = m_short[5];
-  if (IsFieldAssigned(6)) page.fax = m_short[6];
-  if (IsFieldAssigned(7)) page.email = m_short[7];
-  if (IsFieldAssigned(8)) page.additionalInfo = m_short[8];
+  TakeContactCells(page, m_short, m_address, {4, 5, 6, 7, 8}, [this](int field) { return IsFieldAssigned(field); });
   const LOperationOutcome outcome = SaveSupplierSheet(m_profile, values, LAnswers(), key);
   if (!outcome.IsSaved()) return RowRefused(outcome, m_rowError, "The supplier could not be saved.");
   return kCsvRowGoOn;

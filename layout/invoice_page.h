@@ -17,5 +17,10 @@ bool DrawInvoicePage(LCanvasPageDevice* device, const DocumentJob& job);
 bool DrawInvoicePages(LPdfPaintDevice* device, const DocumentJob& job);
 bool DrawInvoiceSamplePage(LCanvasPageDevice* device, const DocumentJob& job);
 
+// Writes the invoice as a PDF file at path on the job's page type, made beside path and renamed
+// over it: true only when the invoice was found and a whole PDF was written; otherwise path keeps
+// what it held.
+[[nodiscard]] bool WriteInvoicePdfFile(const DocumentJob& job, const char* path);
+
 // The page source handed to the print panel and preview window for an invoice.
 using InvoicePageSource = LComposerPageSource<DocumentJob, DrawInvoicePage>;

@@ -221,13 +221,7 @@ bool ComposeReceipt(LLayoutPage page, const DocumentJob& job) {
                         refund ? (small ? kSmallRefundColumns : kRefundColumns) : nullptr, small);
   LReportTable& items = rows.table;
   items.RemoveAllRows();
-  if (refund) {
-    const char* titles[] = {"Description", small ? "Refund" : "Amount", "Refund"};
-    for (int i = 0; rows.kinds[i] != kItemColumnEnd; ++i) {
-      rows.titles[i] = titles[i];
-      rows.columns[i].title = rows.titles[i].c_str();
-    }
-  }
+  if (refund) FillRefundColumnHeaders(rows.columns, rows.titles, rows.kinds, small);
   bool codes = false;
   for (int i = 0; !refund && rows.kinds[i] != kItemColumnEnd; ++i) codes = codes || rows.kinds[i] == kItemColumnItemCode;
   int64_t discount = 0, subtotal = 0, shipping = 0, total = 0;

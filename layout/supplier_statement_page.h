@@ -17,22 +17,10 @@
 #include "foundation/text/string.h"
 #include "graphics/paint_device.h"
 #include "layout/page_source.h"
+#include "output/document_job.h"
 #include "reports/report_table.h"
 
 class LProfile;
-
-struct LSupplierStatementJob {
-  LProfile* business = nullptr;  // not owned
-  bool envelope = false;
-  bool landscape = false;
-  LShortString supplier;   // the key of the supplier's record in Suppliers
-  int32_t periodFlag = 0;  // 0: worked out when drawing (the customer statement's rule); otherwise start..end
-  LTime periodStart = 0;
-  LTime periodEnd = 0;
-  bool ascending = false;   // rows oldest or lowest first; clear: descending
-  bool sortByDate = false;  // rows by date; clear: by bill number
-  LTime now = 0;            // the moment of drawing for the automatic period; 0: the clock's
-};
 
 // The rows of a supplier's statement: its bills of the period, then its payments of the period
 // (each group in the job's order; rows that compare equal keep the order they were read in), and

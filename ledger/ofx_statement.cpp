@@ -121,6 +121,7 @@ class LOfxParser {
     uint32_t lastChild;
     bool holdsText;
     uint32_t textStart;  // the size of the text pool when the element was opened
+    uint32_t previous;   // the sibling before it, 0 when it is its parent's first child
   };
   // A point of the input as a line and a column; lastBreak is a line break that a following
   // break of the other kind joins into one.
@@ -147,9 +148,11 @@ class LOfxParser {
   void FlushText();
   void StartTag();
   void EndTag();
-  // Closes the open elements down to depth open ones, compacting those the document trims.
+  // Closes the open elements down to depth open ones, handing over those the document watches.
   void CloseTo(size_t depth);
-  void Trim(const Open& element);
+  // Hands the element, the newest node with its subtree after it, to the document's watcher
+  // and drops it; the element is not open.
+  void HandOver(const Open& element);
 
   LOfxDocument& m_doc;
   const LOfxDocument::Source* m_source = nullptr;
@@ -164,6 +167,7 @@ class LOfxParser {
   std::string m_name;       // the tag name being read
   std::string m_attribute;  // an attribute being read
   std::string m_value;
+  std::vector<uint32_t> m_ancestors;
   bool m_stop = false;
 };
 
@@ -384,6 +388,7 @@ void LOfxParser::StartTag() {
   node.name = m_doc.InternName(name);
   m_doc.m_nodes.push_back(node);
   const uint32_t index = static_cast<uint32_t>(m_doc.m_nodes.size() - 1);
+  const uint32_t previous = m_open.back().lastChild;
   AddChild(index);
   bool selfClosing = false;
   while (stop != '>') {
@@ -403,7 +408,11 @@ void LOfxParser::StartTag() {
     if (stop == '=') stop = Token(m_value);
     if (!m_attribute.empty() && !declaration) m_doc.m_attributes.push_back({index, m_doc.InternName(m_attribute), m_value});
   }
-  if (selfClosing || declaration) return;
+  const Open element = {index, 0, false, static_cast<uint32_t>(m_doc.m_text.size()), previous};
+  if (selfClosing || declaration) {
+    if (!declaration && m_doc.m_handedOverName && node.name == m_doc.m_handedOverName) HandOver(element);
+    return;
+  }
   if (m_open.size() > static_cast<size_t>(kOfxMaxDepth)) {
     LShortString message;
     LFormatShortText(message, "The elements are nested deeper than %d levels.", kOfxMaxDepth);
@@ -411,61 +420,38 @@ void LOfxParser::StartTag() {
     m_stop = true;
     return;
   }
-  m_open.push_back({index, 0, false, static_cast<uint32_t>(m_doc.m_text.size())});
+  m_open.push_back(element);
 }
 
 void LOfxParser::CloseTo(size_t depth) {
   while (m_open.size() > depth) {
-    if (m_doc.m_trimName && m_doc.m_nodes[m_open.back().node].name == m_doc.m_trimName) Trim(m_open.back());
+    const Open element = m_open.back();
     m_open.pop_back();
+    if (m_doc.m_handedOverName && m_doc.m_nodes[element.node].name == m_doc.m_handedOverName) HandOver(element);
   }
 }
 
-void LOfxParser::Trim(const Open& element) {
-  // The element is the newest open one: its subtree is the tail of the nodes, of the text pool
-  // and of the attributes. The first child of each kept name, with its own text, replaces it.
-  std::vector<LOfxDocument::Node>& nodes = m_doc.m_nodes;
-  std::string& pool = m_doc.m_text;
+void LOfxParser::HandOver(const Open& element) {
+  m_ancestors.clear();
+  for (const Open& open : m_open) m_ancestors.push_back(open.node);
+  if (m_doc.m_closed) m_doc.m_closed(m_doc, element.node, m_ancestors);
+  // The element is its parent's last child, and its subtree is the tail of the nodes, of the
+  // text pool and of the attributes.
   const uint32_t index = element.node;
-  std::string kept(m_doc.ElementText(index));
-  const size_t ownLength = kept.size();
-  std::vector<LOfxDocument::Node> leaves;
-  for (uint32_t child = nodes[index].firstChild; child; child = nodes[child].next) {
-    const LOfxDocument::Node& node = nodes[child];
-    if (node.name == 0 || std::find(m_doc.m_trimKeep.begin(), m_doc.m_trimKeep.end(), node.name) == m_doc.m_trimKeep.end())
-      continue;
-    if (std::any_of(leaves.begin(), leaves.end(), [&](const LOfxDocument::Node& l) { return l.name == node.name; }))
-      continue;
-    LOfxDocument::Node leaf;
-    leaf.name = node.name;
-    leaf.textOffset = static_cast<uint32_t>(kept.size());
-    leaf.textLength = node.textLength;
-    kept.append(m_doc.ElementText(child));
-    leaves.push_back(leaf);
-  }
-  nodes.resize(index + 1);
-  while (!m_doc.m_attributes.empty() && m_doc.m_attributes.back().node > index) m_doc.m_attributes.pop_back();
-  pool.resize(element.textStart);
-  const uint32_t base = element.textStart;
-  pool.append(kept);
-  nodes[index].firstChild = 0;
-  if (ownLength) nodes[index].textOffset = base;
-  uint32_t previous = 0;
-  for (LOfxDocument::Node leaf : leaves) {
-    leaf.textOffset += base;
-    nodes.push_back(leaf);
-    const uint32_t at = static_cast<uint32_t>(nodes.size() - 1);
-    if (previous) nodes[previous].next = at;
-    else nodes[index].firstChild = at;
-    previous = at;
-  }
+  m_doc.m_nodes.resize(index);
+  while (!m_doc.m_attributes.empty() && m_doc.m_attributes.back().node >= index) m_doc.m_attributes.pop_back();
+  m_doc.m_text.resize(element.textStart);
+  Open& parent = m_open.back();
+  if (element.previous) m_doc.m_nodes[element.previous].next = 0;
+  else m_doc.m_nodes[parent.node].firstChild = 0;
+  parent.lastChild = element.previous;
 }
 
 void LOfxParser::Run() {
-  m_open.push_back({0, 0, false, 0});
+  m_open.push_back({0, 0, false, 0, 0});
   // Every node begins at a '<' (or holds text after one): reserving that many avoids the copies
   // and the spare capacity of a growing array. (A source's input is not all at hand.)
-  if (!m_source) m_doc.m_nodes.reserve(static_cast<size_t>(std::count(m_text.begin(), m_text.end(), '<')) + 1);
+  if (!m_source && !m_doc.m_handedOverName) m_doc.m_nodes.reserve(static_cast<size_t>(std::count(m_text.begin(), m_text.end(), '<')) + 1);
   while (!AtEnd() && !m_stop) {
     const char c = Peek();
     if (c == '\r' || c == '\n') {
@@ -504,14 +490,12 @@ void LOfxDocument::Clear() {
   m_names.assign(1, std::string());
   m_attributes.clear();
   m_text.clear();
-  m_trimName = m_trimmed.empty() ? 0 : InternName(m_trimmed);
-  m_trimKeep.clear();
-  for (const std::string& leaf : m_trimLeaves) m_trimKeep.push_back(InternName(leaf));
+  m_handedOverName = m_handedOver.empty() ? 0 : InternName(m_handedOver);
 }
 
-void LOfxDocument::TrimElements(std::string_view element, std::vector<std::string> leaves) {
-  m_trimmed = element;
-  m_trimLeaves = std::move(leaves);
+void LOfxDocument::HandOverElements(std::string_view element, Closed closed) {
+  m_handedOver = element;
+  m_closed = std::move(closed);
 }
 
 void LOfxDocument::Parse(std::string_view text, LShortString& error) {
@@ -816,75 +800,114 @@ class LUtf8Check {
   bool m_ascii = true;
 };
 
-// Takes the account, the balance and the lines out of a parsed document.
-void TakeStatement(int currencyDigits, const LOfxDocument& doc, LBankStatement& statement, LShortString& error) {
+// The element names of one statement message set.
+struct LOfxSetNames {
+  const char* transactions;
+  const char* response;
+  const char* account;
+};
+
+// The names for a child element of OFX, or null when it is not a bank or credit-card set.
+const LOfxSetNames* SetNamesOf(std::string_view name) {
+  static const LOfxSetNames kBank = {"STMTTRNRS", "STMTRS", "BANKACCTFROM"};
+  static const LOfxSetNames kCard = {"CCSTMTTRNRS", "CCSTMTRS", "CCACCTFROM"};
+  if (name.compare(0, 11, "BANKMSGSRSV") == 0) return &kBank;
+  if (name.compare(0, 17, "CREDITCARDMSGSRSV") == 0) return &kCard;
+  return nullptr;
+}
+
+// The statement response of a set, the first of its kind, or 0.
+uint32_t ResponseOf(const LOfxDocument& doc, uint32_t set, const LOfxSetNames& names) {
+  const uint32_t trnrs = doc.FindChild(set, names.transactions);
+  return trnrs ? doc.FindChild(trnrs, names.response) : 0;
+}
+
+// The sets of a statement are read in order up to the first one without a statement response or
+// a transaction list: whether that happened before the set.
+bool SetIsRead(const LOfxDocument& doc, uint32_t ofx, uint32_t set) {
+  for (uint32_t earlier = doc.At(ofx).firstChild; earlier && earlier != set; earlier = doc.At(earlier).next) {
+    const LOfxSetNames* names = doc.IsText(earlier) ? nullptr : SetNamesOf(doc.NameOf(earlier));
+    if (!names) continue;
+    const uint32_t stmtrs = ResponseOf(doc, earlier, *names);
+    if (!stmtrs || !doc.FindChild(stmtrs, "BANKTRANLIST")) return false;
+  }
+  return true;
+}
+
+// Whether a transaction that closes inside ancestors (the root first) is a line of the
+// statement: it stands in the transaction list of the first statement response of a set read.
+bool IsStatementLine(const LOfxDocument& doc, const std::vector<uint32_t>& ancestors) {
+  if (ancestors.size() != 6) return false;
+  const uint32_t ofx = ancestors[1], set = ancestors[2];
+  if (doc.FindChild(0, "OFX") != ofx) return false;
+  const LOfxSetNames* names = SetNamesOf(doc.NameOf(set));
+  return names && doc.FindChild(set, names->transactions) == ancestors[3] &&
+         doc.FindChild(ancestors[3], names->response) == ancestors[4] &&
+         doc.FindChild(ancestors[4], "BANKTRANLIST") == ancestors[5] && SetIsRead(doc, ofx, set);
+}
+
+// Adds the line of a closed transaction to the statement; false with a message when its date or
+// amount cannot be read.
+bool AddStatementLine(int currencyDigits, const LOfxDocument& doc, uint32_t txn, LBankStatement& statement,
+                      LShortString& error) {
+  const std::string_view posted = Leaf(doc, txn, "DTPOSTED");
+  const std::string_view amountText = Leaf(doc, txn, "TRNAMT");
+  time_t when = 0;
+  if (!ParseOfxDateTime(posted, &when)) {
+    LFormatShortText(error, "The date '%s' of a transaction is not a date.", std::string(posted.substr(0, 64)).c_str());
+    return false;
+  }
+  int64_t amount = 0;
+  if (!amountText.empty() && !LParseOfxAmount(amountText, currencyDigits, &amount)) {
+    LFormatShortText(error, "The amount '%s' of a transaction cannot be read or is too large.",
+                     std::string(amountText.substr(0, 64)).c_str());
+    return false;
+  }
+  const std::string id(Leaf(doc, txn, "FITID"));
+  std::string description(Leaf(doc, txn, "NAME"));
+  const std::string_view memo = Leaf(doc, txn, "MEMO");
+  if (description.empty()) description = memo;
+  else if (!memo.empty()) description.append("; ").append(memo);
+  struct tm local = {};
+  localtime_r(&when, &local);
+  LShortString date;
+  LFormatShortText(date, "%.4d-%.2d-%.2d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  statement.AddLine(date.c_str(), id.c_str(), description.c_str(), amount);
+  return true;
+}
+
+// Takes the account and the ledger balance out of a parsed document; false with a message when
+// it holds no statement or its balance cannot be read.
+bool TakeAccount(int currencyDigits, const LOfxDocument& doc, LBankStatement& statement, LShortString& error) {
   const uint32_t ofx = doc.FindChild(0, "OFX");
   if (!ofx) {
     SetMessage(error, kErrorReading);
-    return;
+    return false;
   }
-
   for (uint32_t set = doc.At(ofx).firstChild; set; set = doc.At(set).next) {
-    if (doc.IsText(set)) continue;
-    const std::string_view name = doc.NameOf(set);
-    const char *transactions, *response, *accountName;
-    if (name.compare(0, 11, "BANKMSGSRSV") == 0) {
-      transactions = "STMTTRNRS";
-      response = "STMTRS";
-      accountName = "BANKACCTFROM";
-    } else if (name.compare(0, 17, "CREDITCARDMSGSRSV") == 0) {
-      transactions = "CCSTMTTRNRS";
-      response = "CCSTMTRS";
-      accountName = "CCACCTFROM";
-    } else {
-      continue;
-    }
-    const uint32_t trnrs = doc.FindChild(set, transactions);
-    const uint32_t stmtrs = trnrs ? doc.FindChild(trnrs, response) : 0;
+    const LOfxSetNames* names = doc.IsText(set) ? nullptr : SetNamesOf(doc.NameOf(set));
+    if (!names) continue;
+    const uint32_t stmtrs = ResponseOf(doc, set, *names);
     if (!stmtrs) break;
-    statement.accountId.Assign(Leaf(doc, doc.FindChild(stmtrs, accountName), "ACCTID"));
-    const uint32_t list = doc.FindChild(stmtrs, "BANKTRANLIST");
-    if (!list) break;
-    const uint32_t ledger = doc.FindChild(stmtrs, "LEDGERBAL");
-    const std::string_view balance = Leaf(doc, ledger, "BALAMT");
+    statement.accountId.Assign(Leaf(doc, doc.FindChild(stmtrs, names->account), "ACCTID"));
+    if (!doc.FindChild(stmtrs, "BANKTRANLIST")) break;
+    const std::string_view balance = Leaf(doc, doc.FindChild(stmtrs, "LEDGERBAL"), "BALAMT");
     if (!balance.empty()) {
       int64_t amount = 0;
       if (!LParseOfxAmount(balance, currencyDigits, &amount)) {
         LFormatShortText(error, "The statement's ledger balance %s cannot be read as an amount.",
                          std::string(balance.substr(0, 64)).c_str());
-        return;
+        return false;
       }
       statement.ledgerBalance = amount;
       statement.hasBalance = true;
     }
-    for (LOfxChildIterator it(doc, list, "STMTTRN"); it.Valid(); it.Next()) {
-      const uint32_t txn = it.Node();
-      const std::string_view posted = Leaf(doc, txn, "DTPOSTED");
-      const std::string_view amountText = Leaf(doc, txn, "TRNAMT");
-      const std::string id(Leaf(doc, txn, "FITID"));
-      time_t when = 0;
-      if (!ParseOfxDateTime(posted, &when)) {
-        LFormatShortText(error, "The date '%s' of a transaction is not a date.", std::string(posted.substr(0, 64)).c_str());
-        return;
-      }
-      int64_t amount = 0;
-      if (!amountText.empty() && !LParseOfxAmount(amountText, currencyDigits, &amount)) {
-        LFormatShortText(error, "The amount '%s' of a transaction cannot be read or is too large.",
-                         std::string(amountText.substr(0, 64)).c_str());
-        return;
-      }
-      std::string description(Leaf(doc, txn, "NAME"));
-      const std::string_view memo = Leaf(doc, txn, "MEMO");
-      if (description.empty()) description = memo;
-      else if (!memo.empty()) description.append("; ").append(memo);
-      struct tm local = {};
-      localtime_r(&when, &local);
-      LShortString date;
-      LFormatShortText(date, "%.4d-%.2d-%.2d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-      statement.AddLine(date.c_str(), id.c_str(), description.c_str(), amount);
-    }
   }
-  // A transaction identifier names one line: a repeated one makes the file unfit to import.
+  return true;
+}
+
+// A transaction identifier names one line: a repeated one makes the file unfit to import.
+void CheckIdentifiers(const LBankStatement& statement, LShortString& error) {
   std::vector<const std::string*> ids;
   for (const LBankStatementLine* line = statement.lines; line; line = line->next)
     if (!line->id.empty()) ids.push_back(&line->id);
@@ -898,9 +921,22 @@ void TakeStatement(int currencyDigits, const LOfxDocument& doc, LBankStatement& 
   }
 }
 
-// The leaves a statement line is made of; the rest of a transaction is dropped as it closes.
-void TrimTransactions(LOfxDocument& doc) {
-  doc.TrimElements("STMTTRN", {"DTPOSTED", "TRNAMT", "FITID", "NAME", "MEMO"});
+// Parses a document through parse and reads the statement out of it. Each transaction becomes a
+// line as it closes and is dropped from the tree, so only the statement's lines grow with the file.
+void ParseStatement(int currencyDigits, LBankStatement& statement, LShortString& error,
+                    const std::function<void(LOfxDocument&)>& parse) {
+  LOfxDocument doc;
+  LShortString lineError;
+  doc.HandOverElements("STMTTRN", [&](const LOfxDocument& d, uint32_t txn, const std::vector<uint32_t>& ancestors) {
+    if (lineError.IsEmpty() && IsStatementLine(d, ancestors)) AddStatementLine(currencyDigits, d, txn, statement, lineError);
+  });
+  parse(doc);
+  if (!TakeAccount(currencyDigits, doc, statement, error)) return;
+  if (!lineError.IsEmpty()) {
+    error.Assign(lineError.c_str());
+    return;
+  }
+  CheckIdentifiers(statement, error);
 }
 
 void ReadStatement(int currencyDigits, std::string_view bytes, LBankStatement& statement, LShortString& error) {
@@ -917,10 +953,7 @@ void ReadStatement(int currencyDigits, std::string_view bytes, LBankStatement& s
     LAssignLatin1(converted, raw, header.set != LCharset::kLatin1);
     raw = converted.View();
   }
-  LOfxDocument doc;
-  TrimTransactions(doc);
-  doc.Parse(raw, error);
-  TakeStatement(currencyDigits, doc, statement, error);
+  ParseStatement(currencyDigits, statement, error, [&](LOfxDocument& doc) { doc.Parse(raw, error); });
 }
 
 }  // namespace
@@ -987,11 +1020,7 @@ void ReadStatementFile(int currencyDigits, int fd, uint64_t size, LBankStatement
     }
     return true;
   };
-  LOfxDocument doc;
-  TrimTransactions(doc);
-  doc.Parse(source, error);
-  std::string().swap(piece);
-  TakeStatement(currencyDigits, doc, statement, error);
+  ParseStatement(currencyDigits, statement, error, [&](LOfxDocument& doc) { doc.Parse(source, error); });
 }
 
 }  // namespace

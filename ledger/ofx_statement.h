@@ -48,10 +48,16 @@ class LOfxDocument {
 
   LOfxDocument();
 
-  // From the next parse on, every element of the name keeps, as it closes, only its own text and
-  // the first child element of each of the leaf names, with that child's own text: a long list
-  // of such elements costs a few nodes each, whatever else they hold.
-  void TrimElements(std::string_view element, std::vector<std::string> leaves);
+  // Called as an element of the watched name closes, while the document still holds its whole
+  // subtree; ancestors are the open elements around it, the root first. Called on the parsing
+  // thread, during Parse.
+  using Closed = std::function<void(const LOfxDocument& document, uint32_t element,
+                                    const std::vector<uint32_t>& ancestors)>;
+
+  // From the next parse on, every element of the name is handed to closed as it closes and then
+  // dropped from the tree with all it holds: a long list of such elements costs no more than
+  // its longest member.
+  void HandOverElements(std::string_view element, Closed closed);
 
   // Parses text (UTF-8; a zero byte ends it) into the tree, replacing what it held. The first
   // markup error is left in error as "Ln %d, Col %d: ..." (error is emptied first); parsing goes
@@ -87,10 +93,9 @@ class LOfxDocument {
   std::vector<std::string> m_names;
   std::vector<AttributeEntry> m_attributes;
   std::string m_text;
-  std::string m_trimmed;
-  std::vector<std::string> m_trimLeaves;
-  uint32_t m_trimName = 0;
-  std::vector<uint32_t> m_trimKeep;
+  std::string m_handedOver;
+  Closed m_closed;
+  uint32_t m_handedOverName = 0;
 };
 
 // Iterates over the children of one name: it stands on the first at construction; Next moves to

@@ -15,6 +15,15 @@ int BusinessPaperSize(LProfile* business) {
   return GetPaperSize(options);
 }
 
+int PaperIndexOfPaperSize(int paperSize) {
+  switch (paperSize) {
+    case 0: return 5;
+    case 1: return 18;
+    case 2: return 19;
+    default: return 28;
+  }
+}
+
 int TurnedWhenLandscape(int code, bool landscape) { return code < 3 && landscape ? code + 12 : code; }
 
 int DocumentPageType(LProfile* business, bool envelope, bool landscape) {
@@ -29,15 +38,16 @@ int GetDocumentPageType(const LStatementJob& job) {
   return DocumentPageType(job.business, job.envelope, job.landscape);
 }
 
+int GetDocumentPageType(const LSupplierStatementJob& job) {
+  return DocumentPageType(job.business, job.envelope, job.landscape);
+}
+
 int GetReportPageType(const LReportPrintJob& job) {
   return TurnedWhenLandscape(BusinessPaperSize(job.business), job.report && job.report->Landscape);
 }
 
-int GetReportPaperIndex(const LReportPrintJob& job) {
-  switch (BusinessPaperSize(job.business)) {
-    case 0: return 5;
-    case 1: return 18;
-    case 2: return 19;
-    default: return 28;
-  }
+int GetReportPaperIndex(const LReportPrintJob& job) { return PaperIndexOfPaperSize(BusinessPaperSize(job.business)); }
+
+int GetWebDocumentPaperIndex(const LDocumentJob& job) {
+  return job.envelope ? 8 : PaperIndexOfPaperSize(BusinessPaperSize(job.business));
 }

@@ -147,6 +147,22 @@ void FillItemColumnHeaders(LReportColumn* descriptors, LShortString* titles, con
   descriptors[i] = kReportColumnsEnd;
 }
 
+void FillRefundColumnHeaders(LReportColumn* descriptors, LShortString* titles, const int* columns, bool narrow) {
+  int i = 0;
+  for (; i < kMaxItemColumns - 1 && columns[i] >= 0 && columns[i] < kItemColumnEnd; ++i) {
+    const ColumnTemplate& t = kColumns[columns[i]];
+    descriptors[i] = narrow ? t.narrow : t.standard;
+    switch (columns[i]) {
+      case kItemColumnDescription: titles[i] = "Description"; break;
+      case kItemColumnUnitPrice: titles[i] = "Amount"; break;
+      case kItemColumnTotal: titles[i] = "Refund"; break;
+      default: titles[i] = descriptors[i].title; break;
+    }
+    descriptors[i].title = titles[i].c_str();
+  }
+  descriptors[i] = kReportColumnsEnd;
+}
+
 void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const int* columns,
                      const LProfile& business, bool narrow) {
   const bool ignoreDiscounts = AreLineDiscountsIgnored(business);
@@ -160,12 +176,16 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
     const double discount = document.GetItemDiscount(line);
     document.GetItemCode(line, code);
     const bool hasCode = !code.IsEmpty();
-    document.GetItemVATPercentage(line, rate);
-    if (rate.IsEmpty()) FormatLineTaxPercentage(document, business, line, rate);
-    business.FormatMoney(document.GetItemVATAmount(line), taxAmount);
-    document.GetItemTaxName(line, taxName);
-    if (taxName.IsEmpty()) taxName = "Default";
-    if (taxName == "Default") taxName = defaultName;
+    // The tax texts are made only for the columns that show them.
+    auto readRate = [&] {
+      document.GetItemVATPercentage(line, rate);
+      if (rate.IsEmpty()) FormatLineTaxPercentage(document, business, line, rate);
+    };
+    auto readTaxName = [&] {
+      document.GetItemTaxName(line, taxName);
+      if (taxName.IsEmpty()) taxName = "Default";
+      if (taxName == "Default") taxName = defaultName;
+    };
 
     LReportRow* row = table.AddRow(kReportRowData, 0, 0, false, {});
     std::vector<std::pair<std::string, std::string>> extraRows;  // narrow form: rows of their own
@@ -197,21 +217,30 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
           }
           break;
         case kItemColumnTaxName:
-          if (hasCode) text = taxName;
+          if (hasCode) {
+            readTaxName();
+            text = taxName;
+          }
           if (narrow) {
             if (!text.IsEmpty()) extraRows.emplace_back("", text.c_str());
             continue;
           }
           break;
         case kItemColumnTaxRate:
-          if (hasCode) text = rate;
+          if (hasCode) {
+            readRate();
+            text = rate;
+          }
           if (narrow) {
             if (!text.IsEmpty() && text.c_str()[0] != '0') extraRows.emplace_back("", std::string(text.c_str()) + " Sales Tax");
             continue;
           }
           break;
         case kItemColumnTaxAmount:
-          if (hasCode) text = taxAmount;
+          if (hasCode) {
+            business.FormatMoney(document.GetItemVATAmount(line), taxAmount);
+            text = taxAmount;
+          }
           break;
         case kItemColumnTotal: {
           int64_t amount = 0;
@@ -255,6 +284,11 @@ int64_t SumTaxAmounts(const LDocumentRecord& document) {
 int64_t GetSubtotalBeforeTaxAndShipping(const LDocumentRecord& document) {
   return SubtractPrintedAmounts(SubtractPrintedAmounts(document.GetInt64("Total", 0), document.GetInt64("ShippingCosts", 0)),
                          SumTaxAmounts(document));
+}
+
+void ForEachShownTaxRow(const LDocumentRecord& document, const LProfile& business,
+                        const std::function<void(const char* name, int64_t amount)>& row) {
+  ForEachShownTax(document, business, row);
 }
 
 bool HasTaxRowsToShow(const LDocumentRecord& document, const LProfile& business) {

@@ -11,6 +11,7 @@
 // Thread rule: runs on the drawing thread; the tables and records belong to it.
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/store/data_record.h"
 #include "foundation/text/string.h"
@@ -45,6 +46,11 @@ int BuildItemColumnList(int* columns, bool showItemCode, bool showDiscount, bool
 void FillItemColumnHeaders(LReportColumn* descriptors, LShortString* titles, const int* columns,
                            const LProfile& business, bool narrow);
 
+// The descriptors of a refund receipt's columns (2, 3, 8; 2, 8 when narrow) as
+// FillItemColumnHeaders gives them, with the fixed titles "Description" (2), "Amount" (3) and
+// "Refund" (8); other codes keep the table's title.
+void FillRefundColumnHeaders(LReportColumn* descriptors, LShortString* titles, const int* columns, bool narrow);
+
 // One row of kind 1 per item line with one cell per column of the list.
 void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const int* columns,
                      const LProfile& business, bool narrow);
@@ -52,9 +58,20 @@ void AddItemLineRows(LReportTable& table, const LDocumentRecord& document, const
 // The invoice's totals block: discount, subtotal, shipping, one row per shown tax, the total and,
 // with showPaidAndBalance, the paid and balance rows; two cells each (title, money).
 void AddInvoiceTotalRows(LReportTable& table, LInvoiceRecord& invoice, LProfile& business, bool showPaidAndBalance);
-// The totals of a credit note or sales order: with a shown tax, the subtotal (Total less the taxes)
-// and one row per shown tax; then the total.
+// The totals of a credit note, sales order, purchase order or quote: with a shown tax, the
+// subtotal (Total less the taxes) and one row per shown tax; then the total. No discount,
+// shipping, paid or balance rows. One body serves the kinds under their own names.
 void AddDocumentTotalRows(LReportTable& table, const LDocumentRecord& document, LProfile& business);
+inline void AddCreditNoteTotalRows(LReportTable& t, const LDocumentRecord& d, LProfile& b) { AddDocumentTotalRows(t, d, b); }
+inline void AddOrderTotalRows(LReportTable& t, const LDocumentRecord& d, LProfile& b) { AddDocumentTotalRows(t, d, b); }
+inline void AddPurchaseOrderTotalRows(LReportTable& t, const LDocumentRecord& d, LProfile& b) {
+  AddDocumentTotalRows(t, d, b);
+}
+inline void AddQuoteTotalRows(LReportTable& t, const LDocumentRecord& d, LProfile& b) { AddDocumentTotalRows(t, d, b); }
+// Calls row(name, amount) for each tax row the totals show, in stored order: a non-zero amount,
+// or a zero amount of a zero-rated tax outside the US and Hong Kong (the row's own name tested).
+void ForEachShownTaxRow(const LDocumentRecord& document, const LProfile& business,
+                        const std::function<void(const char* name, int64_t amount)>& row);
 // Whether the totals show at least one tax row.
 bool HasTaxRowsToShow(const LDocumentRecord& document, const LProfile& business);
 // a + b, held at the 64-bit limits: what a printed sum shows when stored amounts are beyond any

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -48,19 +49,22 @@ void NumberedKey(LShortString& out, const char* format, int n) {
   out = buffer;
 }
 
+// A text kind's key prefix, its alignment key (the kinds whose prefix ends in "Text" do not repeat
+// it: "HeaderTextAlign") and its defaults.
 struct TextKind {
   const char* prefix;
+  const char* alignKey;
   int size;
   int weight;
   const char* face;
 };
 
-constexpr TextKind kGlobal{"Global", 12, 400, "Arial"};
-constexpr TextKind kOther{"OtherText", 12, 400, "Arial"};
-constexpr TextKind kHeader{"HeaderText", 11, 700, "Arial"};
-constexpr TextKind kTitle{"InvoiceTitle", 13, 700, "Arial"};
-constexpr TextKind kCompanyName{"CompanyName", 13, 700, "Arial"};
-constexpr TextKind kTableHeading{"TableHeadingText", 12, 700, "Helvetica"};
+constexpr TextKind kGlobal{"Global", "GlobalTextAlign", 12, 400, "Arial"};
+constexpr TextKind kOther{"OtherText", "OtherTextAlign", 12, 400, "Arial"};
+constexpr TextKind kHeader{"HeaderText", "HeaderTextAlign", 11, 700, "Arial"};
+constexpr TextKind kTitle{"InvoiceTitle", "InvoiceTitleTextAlign", 13, 700, "Arial"};
+constexpr TextKind kCompanyName{"CompanyName", "CompanyNameTextAlign", 13, 700, "Arial"};
+constexpr TextKind kTableHeading{"TableHeadingText", "TableHeadingTextAlign", 12, 700, "Helvetica"};
 
 void ReadKind(LDocumentTextStyle* style, const LTemplateRecord& record, const TextKind& kind, bool checked) {
   std::string p = kind.prefix;
@@ -69,13 +73,26 @@ void ReadKind(LDocumentTextStyle* style, const LTemplateRecord& record, const Te
   record.GetString((p + "FontFace").c_str(), kind.face, style->face);
   style->italic = record.GetBool((p + "Italic").c_str(), false);
   style->color = record.GetColor(record.GetInt((p + "Color").c_str(), 0));
-  int align = record.GetInt((p + "TextAlign").c_str(), 0);
+  int align = record.GetInt(kind.alignKey, 0);
   style->align = (align == 1 || align == 2) ? align : 0;
   if (!checked) return;
   if (style->size <= 0) style->size = 12;
   if (style->weight < 100 || style->weight > 900) style->weight = 400;
   if (style->face.IsEmpty()) style->face = "Helvetica";
 }
+
+void WriteKind(const LDocumentTextStyle& style, LTemplateRecord* record, const TextKind& kind) {
+  std::string p = kind.prefix;
+  record->SetInt((p + "FontSize").c_str(), style.size);
+  record->SetInt((p + "FontWeight").c_str(), style.weight);
+  record->SetString((p + "FontFace").c_str(), style.face.c_str());
+  record->SetString((p + "Italic").c_str(), style.italic ? "1" : "0");
+  record->FindColorOrAdd((p + "Color").c_str(), style.color);
+  record->SetInt(kind.alignKey, style.align == 1 || style.align == 2 ? style.align : 0);
+}
+
+// The component as the style stores it: its high byte.
+int StoredComponent(uint16_t component) { return component >> 8; }
 
 }  // namespace
 
@@ -178,6 +195,64 @@ LRGBColor LTemplateRecord::GetColor(int n) const {
   return m_colors[static_cast<size_t>(n - 1)];
 }
 
+bool LTemplateRecord::GetColorChecked(int n, LRGBColor* color) const {
+  *color = GetColor(n);
+  return n >= 1 && n <= ColorCount();
+}
+
+void LTemplateRecord::SetColor(int n, const LRGBColor& color) {
+  if (n < 1) return;
+  LShortString key;
+  NumberedKey(key, "Color%dRed", n);
+  SetInt(key, StoredComponent(color.red));
+  NumberedKey(key, "Color%dGreen", n);
+  SetInt(key, StoredComponent(color.green));
+  NumberedKey(key, "Color%dBlue", n);
+  SetInt(key, StoredComponent(color.blue));
+}
+
+void LTemplateRecord::FindColorOrAdd(const char* key, const LRGBColor& color) {
+  for (size_t i = 0; i < m_colors.size(); ++i) {
+    const LRGBColor& c = m_colors[i];
+    if (c.red == color.red && c.green == color.green && c.blue == color.blue) {
+      SetInt(key, static_cast<int>(i + 1));
+      return;
+    }
+  }
+  // A list that stands in for a style without colours of its own (the default template's) is
+  // written into the style first, so that the indices stored here name what they named on screen.
+  LTemplateRecord own;
+  own.ReadColorsFrom(*this);
+  if (own.ColorCount() == 0) {
+    for (int n = 1; n <= ColorCount(); ++n) SetColor(n, m_colors[static_cast<size_t>(n - 1)]);
+  }
+  const int added = ColorCount() + 1;
+  SetColor(added, color);
+  SetInt("Colors", added);
+  SetInt(key, added);
+  ReadColorsFrom(*this);
+}
+
+bool LTemplateRecord::CopyDefaultTemplate(LDataRecord* record) {
+  std::string folder = TemplatesFolder();
+  LDataRecord found;
+  if (folder.empty() || !FindRecordByName(folder.c_str(), &found, "default")) return false;
+  ReplaceAllFields(record, found);
+  return true;
+}
+
+void ReplaceAllFields(LDataRecord* record, const LDataRecord& source) {
+  // Fields the source lacks are deleted, so that a save (which merges what is on disk) drops them.
+  std::vector<std::string> gone;
+  for (const LDataField* f = record->FirstField(); f; f = f->m_next) {
+    if (f->IsLive() && !source.HasField(f->m_name)) gone.push_back(f->m_name);
+  }
+  for (const std::string& name : gone) record->DeleteField(name.c_str());
+  for (const LDataField* f = source.FirstField(); f; f = f->m_next) {
+    if (f->IsLive() && !f->m_binary) record->SetString(f->m_name, f->m_value.View());
+  }
+}
+
 bool FindTemplateByName(const char* tableFolder, LTemplateRecord* record, const char* name) {
   LDataRecord found;
   if (!tableFolder || !FindRecordByName(tableFolder, &found, name)) return false;
@@ -241,6 +316,16 @@ void ReadBodyTextStyle(LDocumentTextStyle* style, const LTemplateRecord* record)
   }
   ReadStyleOrGlobal(style, *record, ReadOtherTextStyle);
 }
+
+void WriteGlobalTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record) { WriteKind(style, record, kGlobal); }
+void WriteCompanyNameTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record) {
+  WriteKind(style, record, kCompanyName);
+}
+void WriteInvoiceTitleTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record) {
+  WriteKind(style, record, kTitle);
+}
+void WriteHeaderTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record) { WriteKind(style, record, kHeader); }
+void WriteOtherTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record) { WriteKind(style, record, kOther); }
 
 double GetBorderStyleWidth(const LTemplateRecord* record) {
   if (!record) return 0;

@@ -4,8 +4,9 @@
 // LTemplateRecord holds it with its colour list and its decoded placed images. Also here: the text
 // styles read from a style, the room a page border takes, and the page type of a document job.
 //
-// A style is only read here: nothing in this file saves a style record. Missing keys take their
-// defaults; a damaged image file leaves the style without images.
+// Styles are read and changed here (colours, text styles, a copy of the default template); a
+// changed style is saved by its holder (Commit), never here. Missing keys take their defaults; a
+// damaged image file leaves the style without images.
 //
 // Thread rule: a style record belongs to the thread that loaded it (the drawing thread).
 
@@ -58,6 +59,19 @@ class LTemplateRecord : public LDataRecord {
 
   // Colour n counted from 1; black for 0, a negative n or one past the list.
   LRGBColor GetColor(int n) const;
+  // The same, and whether n was in the list.
+  bool GetColorChecked(int n, LRGBColor* color) const;
+  // Writes Color%dRed, Color%dGreen and Color%dBlue of colour n (from 1) as the high byte of each
+  // component; nothing for n below 1. The colour list is not reloaded.
+  void SetColor(int n, const LRGBColor& color);
+  // Stores in key the index of the first colour of the list equal to color; when there is none,
+  // writes color as number count + 1, stores that number in key and in Colors and reloads the
+  // list. A list that stood in for a style without colours (the default template's) is written
+  // into the style first, so the stored indices keep naming the colours shown.
+  void FindColorOrAdd(const char* key, const LRGBColor& color);
+  // Replaces all fields of record by copies of the shared template named "default" (the record is
+  // then modified). False, record unchanged, when there is no such template.
+  static bool CopyDefaultTemplate(LDataRecord* record);
   int ColorCount() const { return static_cast<int>(m_colors.size()); }
   const std::vector<std::unique_ptr<LTemplateImage>>& Images() const { return m_images; }
   double ScaleX() const { return m_scaleX; }
@@ -72,6 +86,10 @@ class LTemplateRecord : public LDataRecord {
   double m_scaleY = 1.0;
 };
 
+// Makes record's fields those of source: every live text field of source is set, and every field
+// source lacks is deleted (so a save drops it from the file too). The record is then modified.
+void ReplaceAllFields(LDataRecord* record, const LDataRecord& source);
+
 // Loads into record the first template of the table folder whose Name (default "Default") equals
 // name ignoring case; false (record as it was) when there is none.
 [[nodiscard]] bool FindTemplateByName(const char* tableFolder, LTemplateRecord* record, const char* name);
@@ -83,7 +101,8 @@ class LTemplateRecord : public LDataRecord {
 void LoadDocumentStyle(const LProfile& business, const char* templateName, int pageType, LTemplateRecord* style);
 
 // Text style readers: the keys of a kind (prefix + FontSize, FontWeight, FontFace, Italic, Color,
-// TextAlign) with the kind's defaults, a size not above 0 read as 12, a weight outside 100..900 as
+// and its alignment key: GlobalTextAlign, CompanyNameTextAlign, InvoiceTitleTextAlign,
+// HeaderTextAlign, OtherTextAlign, TableHeadingTextAlign) with the kind's defaults, a size not above 0 read as 12, a weight outside 100..900 as
 // 400 and an empty face as "Helvetica"; the table heading reader keeps its values as read.
 void ReadGlobalTextStyle(LDocumentTextStyle* style, const LTemplateRecord& record);
 void ReadOtherTextStyle(LDocumentTextStyle* style, const LTemplateRecord& record);
@@ -91,6 +110,13 @@ void ReadHeaderTextStyle(LDocumentTextStyle* style, const LTemplateRecord& recor
 void ReadInvoiceTitleTextStyle(LDocumentTextStyle* style, const LTemplateRecord& record);
 void ReadCompanyNameTextStyle(LDocumentTextStyle* style, const LTemplateRecord& record);
 void ReadTableHeadingTextStyle(LDocumentTextStyle* style, const LTemplateRecord& record);
+// Text style writers: the kind's FontSize and FontWeight, FontFace, Italic ("1" or "0"), Color
+// (FindColorOrAdd) and its alignment key (1 right, 2 centre, 0 for anything else).
+void WriteGlobalTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record);
+void WriteCompanyNameTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record);
+void WriteInvoiceTitleTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record);
+void WriteHeaderTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record);
+void WriteOtherTextStyle(const LDocumentTextStyle& style, LTemplateRecord* record);
 // The global style when UseGlobalTextAttributes is on, else the other-text style; without a style
 // record 14 pt, weight 400, "Helvetica", upright, left, black.
 void ReadBodyTextStyle(LDocumentTextStyle* style, const LTemplateRecord* record);

@@ -39,17 +39,20 @@ constexpr char kSummarySeparator = '\x1f';
 
 constexpr const char* kBillPayments = "BillPayments";
 constexpr const char* kCreditNotes = "CreditNotes";
-// The recorded tables whose records carry a figures term besides their other terms.
-constexpr const char* kFigureDocumentTables[] = {"Invoices", "Orders", "Quotes"};
+// The recurring templates: their customer and figures terms, for the recurring lists.
+constexpr const char* kRecurringTables[] = {"InvoicesRecurring", "OrdersRecurring"};
+// A working draft's term: the prefix, then the owner its kLWorkingDraftField names.
+constexpr char kWorkingTermPrefix[] = "\x1f" "working ";
 // A figures term: the prefix, then the record file text of the record's figure fields.
 constexpr char kFiguresTermPrefix[] = "\x1f" "figures ";
 // The fields the figures carry, in byte order, and every field whose name starts with TaxAmount.
 constexpr const char* kFigureFields[] = {
-    "Amount",        "AmountPaid",       "AmountRefunded", "BillAmounts",   "BillNumber",       "BillPaymentMethod",
-    "Customer",      "Date",             "DueDate",        "InvoiceAmounts", "InvoiceNumber",   "InvoiceNumbers",
-    "IsDraft",       "IsRefund",         "JournalTxnRef",  "PaymentMethod", "PaymentTerms",     "PaymentTermsDays",
-    "ReferenceText", "SalesPerson",      "ShippingCosts",  "Status",        "Supplier",         "TaxRate",
-    "Total",
+    "Amount",         "AmountPaid",       "AmountRefunded", "BillAmounts",    "BillNumber",    "BillPaymentMethod",
+    "Customer",       "CustomerPO",       "Date",           "DueDate",        "InvoiceAmounts", "InvoiceNumber",
+    "InvoiceNumbers", "IsDraft",          "IsRefund",       "JournalTxnRef",  "OrderNumber",   "PaymentMethod",
+    "PaymentTerms",   "PaymentTermsDays", "QuoteNumber",    "RecurInterval",  "RecurLast",     "RecurStart",
+    "ReferenceText",  "SalesPerson",      "ShippingCosts",  "Status",         "Supplier",      "TaxRate",
+    "Total",          "WorkingDraftOf",
 };
 
 std::string LowerAscii(const char* text) {
@@ -208,6 +211,19 @@ void WithFiguresTerm(const LDataRecord& record, std::vector<std::string>& terms)
   AddFiguresTerm(record, terms);
 }
 
+void WorkingDraftTerms(const LDataRecord& record, std::vector<std::string>& terms) {
+  LShortString owner;
+  record.GetString(kLWorkingDraftField, "", owner);
+  if (!owner.IsEmpty()) terms.push_back(kWorkingTermPrefix + std::string(owner.c_str()));
+}
+
+// The terms of a drafts table of invoices, orders or quotes: a recorded one's and the owner of a
+// working draft.
+void DraftTerms(const LDataRecord& record, std::vector<std::string>& terms) {
+  WithFiguresTerm<InvoiceTerms>(record, terms);
+  WorkingDraftTerms(record, terms);
+}
+
 // The keys of the records of folder that terms gives term, by a full scan, in key order.
 void ScanForTerm(const char* folder, LTableIndexTerms terms, const std::string& term, std::vector<std::string>& keys) {
   keys.clear();
@@ -241,16 +257,32 @@ void FindKeys(const char* folder, LTableIndexTerms terms, const char* value, std
 
 }  // namespace
 
+LTableIndexTerms LDocumentIndexTerms(const char* tableName) {
+  if (!tableName) return nullptr;
+  for (const char* table : kInvoiceTables)
+    if (strcmp(tableName, table) == 0) return strstr(table, "Drafts") ? DraftTerms : WithFiguresTerm<InvoiceTerms>;
+  for (const char* table : kRecurringTables)
+    if (strcmp(tableName, table) == 0) return WithFiguresTerm<CustomerTerms>;
+  const struct {
+    const char* table;
+    LTableIndexTerms terms;
+  } others[] = {{kCreditNotes, WithFiguresTerm<CustomerTerms>},
+                {kPayments, WithFiguresTerm<PaymentTerms>},
+                {kBills, WithFiguresTerm<SupplierTerms>},
+                {kBillPayments, AddFiguresTerm},
+                {kSuppliers, SupplierRecordTerms}};
+  for (const auto& other : others)
+    if (strcmp(tableName, other.table) == 0) return other.terms;
+  return nullptr;
+}
+
 void LRegisterDocumentIndexes() {
   static std::once_flag once;
   std::call_once(once, [] {
-    for (const char* table : kInvoiceTables) LRegisterTableIndex(table, InvoiceTerms);
-    for (const char* table : kFigureDocumentTables) LRegisterTableIndex(table, WithFiguresTerm<InvoiceTerms>);
-    LRegisterTableIndex(kCreditNotes, WithFiguresTerm<CustomerTerms>);
-    LRegisterTableIndex(kPayments, WithFiguresTerm<PaymentTerms>);
-    LRegisterTableIndex(kBills, WithFiguresTerm<SupplierTerms>);
-    LRegisterTableIndex(kBillPayments, AddFiguresTerm);
-    LRegisterTableIndex(kSuppliers, SupplierRecordTerms);
+    for (const char* table : kInvoiceTables) LRegisterTableIndex(table, LDocumentIndexTerms(table));
+    for (const char* table : kRecurringTables) LRegisterTableIndex(table, LDocumentIndexTerms(table));
+    for (const char* table : {kCreditNotes, kPayments, kBills, kBillPayments, kSuppliers})
+      LRegisterTableIndex(table, LDocumentIndexTerms(table));
   });
 }
 
@@ -406,5 +438,17 @@ bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>
   figures.reserve(entries.size());
   constexpr size_t prefix = sizeof kFiguresTermPrefix - 1;
   for (auto& [term, key] : entries) figures.push_back({std::move(key), term.substr(prefix)});
+  return true;
+}
+
+bool LListWorkingDrafts(const char* draftsFolder, std::vector<std::pair<std::string, std::string>>& drafts) {
+  drafts.clear();
+  if (!draftsFolder || !*draftsFolder) return false;
+  if (!LFindIndexedRange(draftsFolder, kWorkingTermPrefix, drafts)) return false;
+  constexpr size_t prefix = sizeof kWorkingTermPrefix - 1;
+  for (auto& [term, key] : drafts) {
+    term.erase(0, prefix);
+    std::swap(term, key);
+  }
   return true;
 }

@@ -7,9 +7,10 @@
 // invoice in Payments (terms: the numbers of InvoiceNumber, lower-cased), and the records of a
 // month in Invoices, Orders and Quotes and their drafts tables and in Payments (besides their
 // customer), and the date and customer of every record of those six tables, for lists in date
-// order, and the figures the reports read of every record of Invoices, Orders, Quotes,
-// CreditNotes, Payments, Bills and BillPayments. Every look-up here falls back to a full scan, with the same result, when its look-up
-// table cannot be used.
+// order, and the figures the reports and lists read of every record of Invoices, Orders, Quotes,
+// their drafts and recurring tables, CreditNotes, Payments, Bills and BillPayments, and the
+// working drafts of the drafts tables of invoices, orders and quotes. Every look-up here falls back to a full scan, with the
+// same result, when its look-up table cannot be used.
 //
 // Thread safety: any thread; records read here belong to the calling thread.
 
@@ -20,12 +21,18 @@
 #include <vector>
 
 #include "foundation/formats/date_time.h"
+#include "foundation/store/table_index.h"
 
 class LDataRecord;
 
 // Names the terms of the document tables for this process; every business opening calls it
 // (LProfile::Open), so every save made by this program keeps the tables current. Idempotent.
 void LRegisterDocumentIndexes();
+
+// The terms LRegisterDocumentIndexes names for the tables called tableName; null for a table it
+// leaves alone. For a caller that takes a table's terms back for a while (LRegisterTableIndex)
+// and names them again.
+LTableIndexTerms LDocumentIndexTerms(const char* tableName);
 
 // The keys of the records of tableFolder (one of the tables above, or any other, which is then
 // scanned) whose Customer equals customer ignoring ASCII case, in key order.
@@ -91,6 +98,14 @@ std::shared_ptr<const std::vector<LSupplierSummary>> LSupplierSummariesOf(const 
 [[nodiscard]] bool LForEachSupplierBillSummary(const char* billsFolder, const char* supplier,
                                                const std::function<void(const char* key, const LDataRecord& fields)>& each);
 
+// The field that marks a working draft (business/documents/working_drafts.h), naming its owner.
+inline constexpr char kLWorkingDraftField[] = "WorkingDraftOf";
+
+// The working drafts of draftsFolder (InvoicesDrafts, OrdersDrafts or QuotesDrafts) as (key,
+// owner), in the owners' byte order, from its look-up table alone. False, drafts empty, for
+// another table or when the look-up table cannot be used: the caller then scans the table.
+[[nodiscard]] bool LListWorkingDrafts(const char* draftsFolder, std::vector<std::pair<std::string, std::string>>& drafts);
+
 // The figures of a record as its table's look-up table keeps them: the record file text of the
 // record's fields that reports read (below), each name's first live field as the getters read it,
 // and kLFiguresFieldCount, the number of live fields of the whole record.
@@ -100,12 +115,14 @@ struct LDocumentFigures {
 };
 inline constexpr char kLFiguresFieldCount[] = "\x1f" "fields";
 
-// The figures of every record of tableFolder (Invoices, Orders, Quotes, CreditNotes, Payments,
-// Bills or BillPayments), in no set order, from its look-up table alone. The fields carried are
-// Amount, AmountPaid, AmountRefunded, BillAmounts, BillNumber, BillPaymentMethod, Customer, Date,
-// DueDate, InvoiceAmounts, InvoiceNumber, InvoiceNumbers, IsDraft, IsRefund, JournalTxnRef,
-// PaymentMethod, PaymentTerms, PaymentTermsDays, ReferenceText, SalesPerson, ShippingCosts,
-// Status, Supplier, TaxRate, Total and every field whose name starts with TaxAmount: a reader
-// that needs any other field reads the records. False, figures empty, when the look-up table
+// The figures of every record of tableFolder (Invoices, Orders, Quotes and their drafts tables,
+// InvoicesRecurring, OrdersRecurring, CreditNotes, Payments, Bills or BillPayments), in no set
+// order, from its look-up table alone. The fields carried are Amount, AmountPaid, AmountRefunded,
+// BillAmounts, BillNumber, BillPaymentMethod, Customer, CustomerPO, Date, DueDate,
+// InvoiceAmounts, InvoiceNumber, InvoiceNumbers, IsDraft, IsRefund, JournalTxnRef, OrderNumber,
+// PaymentMethod, PaymentTerms, PaymentTermsDays, QuoteNumber, RecurInterval, RecurLast,
+// RecurStart, ReferenceText, SalesPerson, ShippingCosts, Status, Supplier, TaxRate, Total,
+// WorkingDraftOf and every field whose name starts with TaxAmount: a reader that needs any other
+// field reads the records. False, figures empty, when the look-up table
 // cannot be used: the caller then reads the records.
 bool LReadDocumentFigures(const char* tableFolder, std::vector<LDocumentFigures>& figures);

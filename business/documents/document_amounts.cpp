@@ -15,6 +15,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/invoice_payment_list.h"
+#include "business/documents/payment_links.h"
 #include "business/records/document_record.h"
 #include "foundation/files/csv.h"
 #include "foundation/store/record_file.h"
@@ -114,6 +115,34 @@ void FillMissingPaymentAmounts(LProfile* profile, const char* customer, const st
     if (!invoice->HasField(kAmountPaid)) invoice->SetInt64(kAmountPaid, sums.paid);
     if (!HasAmountRefunded(*invoice)) invoice->SetInt64(kAmountRefunded, sums.refunded);
   }
+}
+
+namespace {
+
+// Stores the recomputed sum of AmountPaid or AmountRefunded and commits the invoice, all while no
+// store step commits; returns the sum.
+int64_t StoreRecomputedSum(LInvoiceRecord& invoice, LProfile& business, bool refunded) {
+  if (!*invoice.Key() || invoice.IsDraft()) return 0;
+  LStoreQuietScope quiet(business.DataFolder());
+  LShortString customer;
+  invoice.GetString("Customer", "", customer);
+  const LAppliedSums sums = SumAppliedPayments(&business, customer.c_str(), invoice.Key());
+  const int64_t sum = refunded ? sums.refunded : sums.paid;
+  invoice.SetInt64(refunded ? kAmountRefunded : kAmountPaid, sum);
+  (void)invoice.Commit();
+  return sum;
+}
+
+}  // namespace
+
+int64_t RecalculateAmountPaid(LInvoiceRecord& invoice, LProfile& business) {
+  const int64_t sum = StoreRecomputedSum(invoice, business, false);
+  if (!*invoice.Key() || invoice.IsDraft()) return sum;
+  return TrimInvoiceOverpayment(&business, invoice) ? invoice.GetInt64("Total", 0) : sum;
+}
+
+int64_t RecalculateAmountRefunded(LInvoiceRecord& invoice, LProfile& business) {
+  return StoreRecomputedSum(invoice, business, true);
 }
 
 int64_t InvoiceAmountPaid(LProfile* profile, LInvoiceRecord& invoice) {

@@ -35,6 +35,16 @@ void FillMissingPaymentAmounts(LProfile* profile, LInvoiceRecord& invoice);
 // without a key are left alone.
 void FillMissingPaymentAmounts(LProfile* profile, const char* customer, const std::vector<LInvoiceRecord*>& invoices);
 
+// Recompute AmountPaid (the customer's payments that name the invoice, refunds left out) or
+// AmountRefunded (its refunds) from the payments on file and save it in the invoice record. The
+// payments are summed and the sum stored while no store step of the business commits, so a
+// payment recorded meanwhile is neither lost nor counted twice. RecalculateAmountPaid then trims
+// an overpayment (TrimInvoiceOverpayment) and answers the Total when it trimmed, else the sum;
+// RecalculateAmountRefunded answers the sum. Credit notes applied to the invoice are not counted,
+// as in FillMissingPaymentAmounts. A draft or an invoice without a key answers 0 and is left alone.
+int64_t RecalculateAmountPaid(LInvoiceRecord& invoice, LProfile& business);
+int64_t RecalculateAmountRefunded(LInvoiceRecord& invoice, LProfile& business);
+
 // The amounts the credit note applies per invoice (InvoiceAmounts). An older credit note without
 // that field is first converted (SplitCreditNoteOverInvoices) and the amounts it produced are given.
 void CreditNoteInvoiceAmounts(LProfile* profile, LCreditNoteRecord& creditNote, LLongString& out);

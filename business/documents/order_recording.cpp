@@ -539,10 +539,10 @@ bool BeginOk(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentVal
 // Runs save over values merged with the stored document values.number names when values carry a
 // form base for it (LSaveFormEdits); the merged values go on without the base, so the saves they
 // reach do not merge again. Otherwise save runs over values as they are.
-template <class Save>
+using SalesSave = LOperationOutcome (*)(LProfile&, const LSalesDocumentValues&, const LAnswers&, LSalesDocumentResult&);
 LOperationOutcome SaveSalesFormEdits(LProfile& profile, LSalesDocumentKind kind, const LSalesDocumentValues& values,
-                                     Save save) {
-  if (!values.formBase.IsFor(values.number.c_str())) return save(values);
+                                     const LAnswers& answers, LSalesDocumentResult& result, SalesSave save) {
+  if (!values.formBase.IsFor(values.number.c_str())) return save(profile, values, answers, result);
   const LTableHandle* drafts = kind == LSalesDocumentKind::kOrder
                                    ? static_cast<const LTableHandle*>(profile.m_draftOrders.get())
                                    : profile.m_draftQuotes.get();
@@ -552,7 +552,7 @@ LOperationOutcome SaveSalesFormEdits(LProfile& profile, LSalesDocumentKind kind,
       [&](LSalesDocumentValues& stored) { return LoadSalesDocumentValues(profile, kind, values.number.c_str(), stored); },
       [&](LSalesDocumentValues& merged) {
         merged.formBase = LFormBase();
-        return save(merged);
+        return save(profile, merged, answers, result);
       });
 }
 
@@ -587,9 +587,7 @@ static LOperationOutcome SaveSalesOrderAsDraftValues(LProfile& profile, const LS
 
 LOperationOutcome SaveSalesOrderAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                                         LSalesDocumentResult& result) {
-  return SaveSalesFormEdits(profile, LSalesDocumentKind::kOrder, values, [&](const LSalesDocumentValues& merged) {
-    return SaveSalesOrderAsDraftValues(profile, merged, answers, result);
-  });
+  return SaveSalesFormEdits(profile, LSalesDocumentKind::kOrder, values, answers, result, SaveSalesOrderAsDraftValues);
 }
 
 static LOperationOutcome SaveSalesOrderAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
@@ -671,9 +669,7 @@ static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesD
 
 LOperationOutcome RecordSalesOrder(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                                    LSalesDocumentResult& result) {
-  return SaveSalesFormEdits(profile, LSalesDocumentKind::kOrder, values, [&](const LSalesDocumentValues& merged) {
-    return RecordSalesOrderValues(profile, merged, answers, result);
-  });
+  return SaveSalesFormEdits(profile, LSalesDocumentKind::kOrder, values, answers, result, RecordSalesOrderValues);
 }
 
 static LOperationOutcome RecordSalesOrderValues(LProfile& profile, const LSalesDocumentValues& values,
@@ -737,9 +733,7 @@ static LOperationOutcome SaveQuoteAsDraftValues(LProfile& profile, const LSalesD
 
 LOperationOutcome SaveQuoteAsDraft(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                                    LSalesDocumentResult& result) {
-  return SaveSalesFormEdits(profile, LSalesDocumentKind::kQuote, values, [&](const LSalesDocumentValues& merged) {
-    return SaveQuoteAsDraftValues(profile, merged, answers, result);
-  });
+  return SaveSalesFormEdits(profile, LSalesDocumentKind::kQuote, values, answers, result, SaveQuoteAsDraftValues);
 }
 
 static LOperationOutcome SaveQuoteAsDraftValues(LProfile& profile, const LSalesDocumentValues& values,
@@ -755,9 +749,7 @@ static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocume
 
 LOperationOutcome RecordQuote(LProfile& profile, const LSalesDocumentValues& values, const LAnswers& answers,
                               LSalesDocumentResult& result) {
-  return SaveSalesFormEdits(profile, LSalesDocumentKind::kQuote, values, [&](const LSalesDocumentValues& merged) {
-    return RecordQuoteValues(profile, merged, answers, result);
-  });
+  return SaveSalesFormEdits(profile, LSalesDocumentKind::kQuote, values, answers, result, RecordQuoteValues);
 }
 
 static LOperationOutcome RecordQuoteValues(LProfile& profile, const LSalesDocumentValues& values,

@@ -88,6 +88,29 @@ void AdjustStockForPurchaseOrder(const LProfile& business, const LDocumentRecord
   AdjustItemStock(business, order, sign);
 }
 
+LOperationOutcome DeletePurchaseOrder(LProfile& business, const char* number) {
+  if (!business.IsOpen() || !business.m_pOrders || !business.m_draftPOrders || !number || !*number)
+    return LOperationOutcome::Saved();
+  return LInOneStoreStep("The purchase order could not be deleted on disk.", [&] {
+    LPurchaseOrderRecord order;
+    if (order.Load(business.m_draftPOrders->Folder(), number)) {
+      order.Reset();
+      if (!LDeleteRecord(business.m_draftPOrders->Folder(), number))
+        return LOperationOutcome::Failed("The draft purchase order could not be deleted.");
+    }
+    if (!order.Load(business.m_pOrders->Folder(), number)) return LOperationOutcome::Saved();
+    if (!AdjustItemStock(business, order, -1))
+      return LOperationOutcome::Failed("The stock of the purchase order could not be taken back.");
+    order.Reset();
+    if (!LDeleteRecord(business.m_pOrders->Folder(), number)) {
+      LPurchaseOrderRecord stored;
+      if (stored.Load(business.m_pOrders->Folder(), number)) (void)AdjustItemStock(business, stored, 1);
+      return LOperationOutcome::Failed("The purchase order could not be deleted.");
+    }
+    return LOperationOutcome::Saved();
+  });
+}
+
 void StorePurchaseOrderDefaultTax(const LDataRecord& tax, LDocumentRecord& document, int index) {
   if (index <= 0) {
     document.SetDefaultTaxName("None");

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "business/context/operation_outcome.h"
+
 #include "foundation/text/string.h"
 
 class LBillRecord;
@@ -37,6 +39,12 @@ enum LTaxError : int;
 
 // Adds quantity x sign of each line to the stock of its managed item (recording raises stock).
 void AdjustStockForPurchaseOrder(const LProfile& business, const LDocumentRecord& order, int sign);
+
+// Deletes the purchase order number: a draft's file from POrdersDrafts; a recorded order of
+// POrders first takes back the stock its recording added (a stock client queues that change for
+// its stock server), in one store step with the removal. Saved when the order is gone, also when
+// it existed nowhere; failed, the order and its stock kept, when a write failed.
+LOperationOutcome DeletePurchaseOrder(LProfile& business, const char* number);
 
 // Stores the default tax of tax rate index (0: "None", no rates) as the document's DefaultTaxName,
 // DefaultCombinedTaxName and DefaultTaxRate.

@@ -23,10 +23,17 @@ int LSweepWorkingDrafts(LProfile& profile, const std::function<bool(const char* 
     if (!table) continue;
     std::vector<std::string> gone;
     LShortString owner;
-    LDataTableScan scan(table->Folder());
-    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-      scan.Record().GetString(kLWorkingDraftField, "", owner);
-      if (!owner.IsEmpty() && !ownerAlive(owner.c_str())) gone.emplace_back(scan.Record().Key());
+    // The marked drafts from the look-up table; every draft when it cannot be used.
+    std::vector<std::pair<std::string, std::string>> marked;
+    if (LListWorkingDrafts(table->Folder(), marked)) {
+      for (const auto& [key, markedOwner] : marked)
+        if (!ownerAlive(markedOwner.c_str())) gone.push_back(key);
+    } else {
+      LDataTableScan scan(table->Folder());
+      for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+        scan.Record().GetString(kLWorkingDraftField, "", owner);
+        if (!owner.IsEmpty() && !ownerAlive(owner.c_str())) gone.emplace_back(scan.Record().Key());
+      }
     }
     for (const std::string& key : gone) {
       // Read again: a Save as Draft may have taken the mark off meanwhile.

@@ -10,10 +10,11 @@
 
 #include <functional>
 
+#include "business/context/document_index.h"  // kLWorkingDraftField
+
 class LDataRecord;
 class LProfile;
 
-inline constexpr char kLWorkingDraftField[] = "WorkingDraftOf";
 
 // True when the record is a working draft (of any owner).
 bool LIsWorkingDraft(const LDataRecord& record);

@@ -29,20 +29,29 @@ bool IsRealFolder(const char* path) { return KindOf(path) == LEntryKind::kFolder
 
 enum class LClearFlags { kNo, kYes };
 
-bool DeleteTree(const char* path, LClearFlags clear) {
-  if (!path || !*path || !IsRealFolder(path)) return false;
+// Calls visit(path, name) for each entry of folder but "." and "..", until it answers false; a name
+// too long to join is passed over.
+template <class Visit>
+void ForEachEntry(const char* folder, Visit visit) {
   LAllFilesScanner scan;
-  for (bool more = scan.FindFirstIn(path, "*"); more; more = scan.FindNext()) {
+  for (bool more = scan.FindFirstIn(folder, "*"); more; more = scan.FindNext()) {
     if (IsDotEntry(scan.GetName())) continue;
     LShortString entry;
-    if (!LJoinPathIfFits(entry, path, scan.GetName())) continue;
+    if (LJoinPathIfFits(entry, folder, scan.GetName()) && !visit(entry, scan.GetName())) return;
+  }
+}
+
+bool DeleteTree(const char* path, LClearFlags clear) {
+  if (!path || !*path || !IsRealFolder(path)) return false;
+  ForEachEntry(path, [&](const LShortString& entry, const char*) {
     if (KindOf(entry) == LEntryKind::kFolder) {
       DeleteTree(entry, clear);
     } else {
       if (clear == LClearFlags::kYes) LClearFileFlags(entry);
       unlink(entry);
     }
-  }
+    return true;
+  });
   if (clear == LClearFlags::kYes) LClearFileFlags(path);
   return rmdir(path) == 0;
 }
@@ -52,19 +61,17 @@ bool DeleteTree(const char* path, LClearFlags clear) {
 void LCopyFolder(const char* source, const char* destination) {
   if (!source || !destination || !IsRealFolder(source)) return;
   if (!LDirectoryExists(destination) && !LCreateFolderPath(destination) && !LDirectoryExists(destination)) return;
-  LAllFilesScanner scan;
-  for (bool more = scan.FindFirstIn(source, "*"); more; more = scan.FindNext()) {
-    if (IsDotEntry(scan.GetName())) continue;
-    LShortString from;
+  ForEachEntry(source, [&](const LShortString& from, const char* name) {
     LShortString to;
-    if (!LJoinPathIfFits(from, source, scan.GetName()) || !LJoinPathIfFits(to, destination, scan.GetName())) continue;
+    if (!LJoinPathIfFits(to, destination, name)) return true;
     if (KindOf(from) == LEntryKind::kFolder) {
       mkdir(to, kLFolderMode);
       LCopyFolder(from, to);
     } else {
       (void)LCopyFile(from, to);
     }
-  }
+    return true;
+  });
 }
 
 int LCopyFolderWithProgress(LWaitHandler* waitHandler, const char* source, const char* destination) {
@@ -73,23 +80,25 @@ int LCopyFolderWithProgress(LWaitHandler* waitHandler, const char* source, const
   LGetFileName(name, source);
   waitHandler->SetStatusText(name, 1);
   if (!IsRealFolder(source)) return 0;
-  LAllFilesScanner scan;
-  for (bool more = scan.FindFirstIn(source, "*"); more; more = scan.FindNext()) {
-    if (IsDotEntry(scan.GetName())) continue;
-    if (waitHandler->Idle()) return 1;
-    LShortString from;
+  int result = 0;
+  ForEachEntry(source, [&](const LShortString& from, const char* entryName) {
+    if (waitHandler->Idle()) {
+      result = 1;
+      return false;
+    }
     LShortString to;
-    if (!LJoinPathIfFits(from, source, scan.GetName()) || !LJoinPathIfFits(to, destination, scan.GetName())) continue;
+    if (!LJoinPathIfFits(to, destination, entryName)) return true;
     if (KindOf(from) == LEntryKind::kFolder) {
       mkdir(to, kLFolderMode);
-      int result = LCopyFolderWithProgress(waitHandler, from, to);
-      if (result != 0) return result;
+      result = LCopyFolderWithProgress(waitHandler, from, to);
+      if (result != 0) return false;
       waitHandler->SetStatusText(name, 1);
     } else if (LCopyFile(from, to)) {
       LClearFileFlags(to);
     }
-  }
-  return 0;
+    return true;
+  });
+  return result;
 }
 
 int LCopyBusinessFolder(LWaitHandler* waitHandler, const char* source, const char* destination) {
@@ -105,13 +114,10 @@ bool LDeleteFolderTreePlain(const char* path) { return DeleteTree(path, LClearFl
 
 bool LDeleteFolderFiles(const char* path) {
   if (!path || !*path || !IsRealFolder(path)) return false;
-  LAllFilesScanner scan;
-  for (bool more = scan.FindFirstIn(path, "*"); more; more = scan.FindNext()) {
-    if (IsDotEntry(scan.GetName())) continue;
-    LShortString entry;
-    if (!LJoinPathIfFits(entry, path, scan.GetName())) continue;
+  ForEachEntry(path, [](const LShortString& entry, const char*) {
     if (KindOf(entry) != LEntryKind::kFolder) unlink(entry);
-  }
+    return true;
+  });
   return rmdir(path) == 0;
 }
 
@@ -124,10 +130,8 @@ void LOpenFolderPermissions(const char* path) {
     return;
   }
   chmod(path, kLFolderMode);
-  LAllFilesScanner scan;
-  for (bool more = scan.FindFirstIn(path, "*"); more; more = scan.FindNext()) {
-    if (IsDotEntry(scan.GetName())) continue;
-    LShortString entry;
-    if (LJoinPathIfFits(entry, path, scan.GetName())) LOpenFolderPermissions(entry);
-  }
+  ForEachEntry(path, [](const LShortString& entry, const char*) {
+    LOpenFolderPermissions(entry);
+    return true;
+  });
 }

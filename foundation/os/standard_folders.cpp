@@ -111,6 +111,10 @@ bool LGetStandardFolderPath(int code, char* out, size_t size) {
       return Store(AbsoluteEnv("XDG_CACHE_HOME"), out, size);
     case kLDocumentDirectory:
       return Store(UserDir("DOCUMENTS"), out, size);
+    case kLDesktopDirectory:
+      return Store(UserDir("DESKTOP"), out, size);
+    case kLPicturesDirectory:
+      return Store(UserDir("PICTURES"), out, size);
     default:
       return Store({}, out, size);
   }

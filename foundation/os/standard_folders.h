@@ -9,8 +9,10 @@
 // Codes of the standard folders, by the numbers the rest of the system uses for them.
 enum LDirectoryCode : int {
   kLDocumentDirectory = 9,
+  kLDesktopDirectory = 12,
   kLCachesDirectory = 13,
   kLApplicationSupportDirectory = 14,
+  kLPicturesDirectory = 19,
 };
 
 // The user's home folder: $HOME when it is an absolute path, else the password entry's. Writes a
@@ -19,8 +21,9 @@ enum LDirectoryCode : int {
 bool LGetHomeFolderPath(char* out, size_t size);
 
 // The folder that the environment names for code: $XDG_DATA_HOME (application support),
-// $XDG_CACHE_HOME (caches) or XDG_DOCUMENTS_DIR of $XDG_CONFIG_HOME/user-dirs.dirs (documents;
-// "$HOME/" and "~/" at its start are expanded). Relative values are ignored, as the XDG rules
+// $XDG_CACHE_HOME (caches) or XDG_DOCUMENTS_DIR, XDG_DESKTOP_DIR or XDG_PICTURES_DIR of
+// $XDG_CONFIG_HOME/user-dirs.dirs (documents, desktop, pictures; "$HOME/" and "~/" at its start
+// are expanded). Relative values are ignored, as the XDG rules
 // ask. Returns false with an empty text when the environment names none or it does not fit; the
 // caller then uses its fallback below the home folder.
 bool LGetStandardFolderPath(int code, char* out, size_t size);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "foundation/settings/base64.h"
@@ -56,41 +57,25 @@ uint32_t LBlowfish::F(uint32_t x) const {
   return ((m_s[0][x >> 24] + m_s[1][(x >> 16) & 0xFF]) ^ m_s[2][(x >> 8) & 0xFF]) + m_s[3][x & 0xFF];
 }
 
-void LBlowfish::EncryptBlock(uint32_t& left, uint32_t& right) const {
+// Sixteen rounds and the final whitening with the subkeys taken from first in steps of step: forward
+// to encrypt, backward to decrypt.
+void LBlowfish::RunRounds(uint32_t& left, uint32_t& right, int first, int step) const {
   uint32_t l = left, r = right;
   for (int i = 0; i < 16; ++i) {
-    l ^= m_p[i];
+    l ^= m_p[first + step * i];
     r ^= F(l);
-    uint32_t t = l;
-    l = r;
-    r = t;
+    std::swap(l, r);
   }
-  uint32_t t = l;
-  l = r;
-  r = t;
-  r ^= m_p[16];
-  l ^= m_p[17];
+  std::swap(l, r);
+  r ^= m_p[first + step * 16];
+  l ^= m_p[first + step * 17];
   left = l;
   right = r;
 }
 
-void LBlowfish::DecryptBlock(uint32_t& left, uint32_t& right) const {
-  uint32_t l = left, r = right;
-  for (int i = 17; i > 1; --i) {
-    l ^= m_p[i];
-    r ^= F(l);
-    uint32_t t = l;
-    l = r;
-    r = t;
-  }
-  uint32_t t = l;
-  l = r;
-  r = t;
-  r ^= m_p[1];
-  l ^= m_p[0];
-  left = l;
-  right = r;
-}
+void LBlowfish::EncryptBlock(uint32_t& left, uint32_t& right) const { RunRounds(left, right, 0, 1); }
+
+void LBlowfish::DecryptBlock(uint32_t& left, uint32_t& right) const { RunRounds(left, right, 17, -1); }
 
 void LBlowfish::SetKey(const void* key, size_t length) {
   if (!key || length == 0) return;

@@ -39,6 +39,7 @@ class LBlowfish {
 
  private:
   uint32_t F(uint32_t x) const;
+  void RunRounds(uint32_t& left, uint32_t& right, int first, int step) const;
 
   uint32_t m_p[18];
   uint32_t m_s[4][256];

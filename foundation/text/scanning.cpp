@@ -8,6 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -254,13 +255,13 @@ constexpr int kReadLockTimeoutMs = 5000;
 
 }  // namespace
 
-bool LReadWholeFile(const char* path, LStringLongTemplate<char>& out) {
+bool LReadWholeFile(const char* path, LStringLongTemplate<char>& out, uint64_t maxBytes) {
   if (!path || !*path) return false;
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-      static_cast<uint64_t>(info.st_size) > kMaxWholeFile || LLockFile(fd, LOCK_SH | LOCK_NB, kReadLockTimeoutMs) != 0) {
+      static_cast<uint64_t>(info.st_size) > std::min(maxBytes, kMaxWholeFile) || LLockFile(fd, LOCK_SH | LOCK_NB, kReadLockTimeoutMs) != 0) {
     close(fd);
     return false;
   }

@@ -100,9 +100,9 @@ char* LReplaceChar(char* text, char from, char to);
 // into out, terminated: at most the size the file reported when it was opened, so neither a
 // device nor a file that keeps growing can make the read go on. False, out unchanged, when the
 // file cannot be opened, is not a regular file, cannot be locked or read, is larger than
-// 3,000,000,000 bytes, or the memory cannot be had. The text may hold zero bytes: its Length()
-// counts every byte read.
-[[nodiscard]] bool LReadWholeFile(const char* path, LStringLongTemplate<char>& out);
+// maxBytes (3,000,000,000 unless the caller gives less), or the memory cannot be had. The text may
+// hold zero bytes: its Length() counts every byte read.
+[[nodiscard]] bool LReadWholeFile(const char* path, LStringLongTemplate<char>& out, uint64_t maxBytes = 3000000000u);
 [[nodiscard]] bool LReadWholeTextFile(const char* path, LStringLongTemplate<char>& out);
 
 // The byte-order mark LDecodeTextBytes found.

@@ -48,13 +48,7 @@ LStringLongTemplate<char>& LStringLongTemplate<char>::operator=(LStringLongTempl
 LStringLongTemplate<char>::~LStringLongTemplate() { delete[] m_data; }
 
 bool LStringLongTemplate<char>::Reserve(uint64_t size) {
-  if (m_capacity >= size) return true;
-  char* grown = new char[size];
-  if (m_data) memcpy(grown, m_data, m_length);
-  grown[m_length] = 0;
-  delete[] m_data;
-  m_data = grown;
-  m_capacity = size;
+  if (!TryReserve(size)) abort();  // as a failed new would end the program
   return true;
 }
 

@@ -79,27 +79,19 @@ void LStringMap::Insert(Node* node) {
   FixAfterInsert(node);
 }
 
-void LStringMap::RotateLeft(Node* node) {
-  Node* pivot = node->right;
-  node->right = pivot->left;
-  if (pivot->left) pivot->left->parent = node;
-  pivot->parent = node->parent;
-  if (!node->parent) m_root = pivot;
-  else if (node == node->parent->left) node->parent->left = pivot;
-  else node->parent->right = pivot;
-  pivot->left = node;
-  node->parent = pivot;
-}
+// The child of node on the right side (or the left one). The balancing code below is written once
+// for one side and serves the mirror case by this choice.
+LStringMap::Node*& LStringMap::ChildOf(Node* node, bool right) { return right ? node->right : node->left; }
 
-void LStringMap::RotateRight(Node* node) {
-  Node* pivot = node->left;
-  node->left = pivot->right;
-  if (pivot->right) pivot->right->parent = node;
+void LStringMap::Rotate(Node* node, bool right) {
+  Node* pivot = ChildOf(node, !right);
+  Node* inner = ChildOf(pivot, right);
+  ChildOf(node, !right) = inner;
+  if (inner) inner->parent = node;
   pivot->parent = node->parent;
   if (!node->parent) m_root = pivot;
-  else if (node == node->parent->right) node->parent->right = pivot;
-  else node->parent->left = pivot;
-  pivot->right = node;
+  else ChildOf(node->parent, node == node->parent->right) = pivot;
+  ChildOf(pivot, right) = node;
   node->parent = pivot;
 }
 
@@ -107,41 +99,23 @@ void LStringMap::FixAfterInsert(Node* node) {
   while (node != m_root && node->parent->color == kRed) {
     Node* parent = node->parent;
     Node* grandparent = parent->parent;  // a red parent is never the root
-    if (parent == grandparent->left) {
-      Node* uncle = grandparent->right;
-      if (ColorOf(uncle) == kRed) {
-        parent->color = kBlack;
-        uncle->color = kBlack;
-        grandparent->color = kRed;
-        node = grandparent;
-        continue;
-      }
-      if (node == parent->right) {  // inner child: rotate it to the outside first
-        node = parent;
-        RotateLeft(node);
-        parent = node->parent;
-      }
+    bool right = parent == grandparent->right;
+    Node* uncle = ChildOf(grandparent, !right);
+    if (ColorOf(uncle) == kRed) {
       parent->color = kBlack;
+      uncle->color = kBlack;
       grandparent->color = kRed;
-      RotateRight(grandparent);
-    } else {
-      Node* uncle = grandparent->left;
-      if (ColorOf(uncle) == kRed) {
-        parent->color = kBlack;
-        uncle->color = kBlack;
-        grandparent->color = kRed;
-        node = grandparent;
-        continue;
-      }
-      if (node == parent->left) {
-        node = parent;
-        RotateRight(node);
-        parent = node->parent;
-      }
-      parent->color = kBlack;
-      grandparent->color = kRed;
-      RotateLeft(grandparent);
+      node = grandparent;
+      continue;
     }
+    if (node == ChildOf(parent, !right)) {  // inner child: rotate it to the outside first
+      node = parent;
+      Rotate(node, right);
+      parent = node->parent;
+    }
+    parent->color = kBlack;
+    grandparent->color = kRed;
+    Rotate(grandparent, !right);
   }
   m_root->color = kBlack;
   m_root->parent = nullptr;
@@ -192,58 +166,31 @@ void LStringMap::RemoveNode(Node* node) {
 
 void LStringMap::FixAfterRemove(Node* node, Node* parent) {
   while (node != m_root && ColorOf(node) == kBlack) {
-    if (node == parent->left) {
-      Node* sibling = parent->right;
-      if (ColorOf(sibling) == kRed) {
-        sibling->color = kBlack;
-        parent->color = kRed;
-        RotateLeft(parent);
-        sibling = parent->right;
-      }
-      if (ColorOf(sibling->left) == kBlack && ColorOf(sibling->right) == kBlack) {
-        sibling->color = kRed;
-        node = parent;
-        parent = node->parent;
-      } else {
-        if (ColorOf(sibling->right) == kBlack) {
-          sibling->left->color = kBlack;
-          sibling->color = kRed;
-          RotateRight(sibling);
-          sibling = parent->right;
-        }
-        sibling->color = parent->color;
-        parent->color = kBlack;
-        sibling->right->color = kBlack;
-        RotateLeft(parent);
-        node = m_root;
-        parent = nullptr;
-      }
+    bool right = node != parent->left;  // node may be null: then it stands where parent has none
+    Node* sibling = ChildOf(parent, !right);
+    if (ColorOf(sibling) == kRed) {
+      sibling->color = kBlack;
+      parent->color = kRed;
+      Rotate(parent, right);
+      sibling = ChildOf(parent, !right);
+    }
+    if (ColorOf(sibling->left) == kBlack && ColorOf(sibling->right) == kBlack) {
+      sibling->color = kRed;
+      node = parent;
+      parent = node->parent;
     } else {
-      Node* sibling = parent->left;
-      if (ColorOf(sibling) == kRed) {
-        sibling->color = kBlack;
-        parent->color = kRed;
-        RotateRight(parent);
-        sibling = parent->left;
-      }
-      if (ColorOf(sibling->left) == kBlack && ColorOf(sibling->right) == kBlack) {
+      if (ColorOf(ChildOf(sibling, !right)) == kBlack) {
+        ChildOf(sibling, right)->color = kBlack;
         sibling->color = kRed;
-        node = parent;
-        parent = node->parent;
-      } else {
-        if (ColorOf(sibling->left) == kBlack) {
-          sibling->right->color = kBlack;
-          sibling->color = kRed;
-          RotateLeft(sibling);
-          sibling = parent->left;
-        }
-        sibling->color = parent->color;
-        parent->color = kBlack;
-        sibling->left->color = kBlack;
-        RotateRight(parent);
-        node = m_root;
-        parent = nullptr;
+        Rotate(sibling, !right);
+        sibling = ChildOf(parent, !right);
       }
+      sibling->color = parent->color;
+      parent->color = kBlack;
+      ChildOf(sibling, !right)->color = kBlack;
+      Rotate(parent, right);
+      node = m_root;
+      parent = nullptr;
     }
   }
   if (node) node->color = kBlack;

@@ -74,8 +74,9 @@ class LStringMap {
   void Insert(Node* node);
   void FixAfterInsert(Node* node);
   void FixAfterRemove(Node* node, Node* parent);
-  void RotateLeft(Node* node);
-  void RotateRight(Node* node);
+  // Turns node down to its right side (right) or its left side, its other child taking its place.
+  void Rotate(Node* node, bool right);
+  static Node*& ChildOf(Node* node, bool right);
   static void DeleteNodes(Node* node);
 
   Node* m_root = nullptr;

@@ -143,6 +143,13 @@ size_t LCopyUtf8Truncated(char* out, const char* text, size_t size) {
   return length;
 }
 
+void LAppendUtf8(std::string* out, char32_t codePoint) {
+  if (codePoint >= 0x110000 || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = 0xFFFD;
+  char bytes[4];
+  EncodeUtf8(codePoint, bytes);
+  out->append(bytes, EncodedLength(codePoint));
+}
+
 int LDecodeUtf8Char(const char* text, char32_t* codePoint) {
   if (!text || !*text) return 0;
   return DecodeUtf8(reinterpret_cast<const unsigned char*>(text), codePoint);

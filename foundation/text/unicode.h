@@ -27,6 +27,9 @@ int LDecodeUtf8Char(const char* text, char32_t* codePoint);
 // nothing above U+10FFFF).
 bool LIsValidUtf8(const char* text, size_t length);
 
+// Appends the code point as UTF-8; surrogates and code points of 0x110000 or more as U+FFFD.
+void LAppendUtf8(std::string* out, char32_t codePoint);
+
 // Result codes of the UTF-8 converters.
 enum : int { kLUtfDone = 0, kLUtfOutputFull = 1, kLUtfInvalid = 2 };
 

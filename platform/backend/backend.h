@@ -21,7 +21,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "foundation/formats/print_choice.h"
 #include "platform/backend/choice_peer.h"
+#include "platform/backend/file_panel_peer.h"
 #include "platform/backend/list_peer.h"
 #include "platform/backend/menu_peer.h"
 #include "platform/backend/tab_strip_peer.h"
@@ -100,6 +102,17 @@ class LBackend {
   // (red, green, blue from 0 to 1). True with the colour chosen stored when the user chose one;
   // false when they cancelled or the backend has no chooser.
   virtual bool RunColorChooser(LWindowPeer* parent, const double initial[3], double chosen[3]) { return false; }
+  // Runs the print panel modally above parent (null: free-standing): true when the user chose
+  // Print, with the answer filled; false when cancelled or when the backend shows no panel.
+  virtual bool RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* parent, LPrintPanelAnswer* answer) {
+    return false;
+  }
+
+  // Runs a save or folder panel modally above parent: true when the user chose a file or folder,
+  // with the answer filled; false when cancelled or when the backend shows no panel.
+  virtual bool RunFilePanel(const LFilePanelRequest& request, LWindowPeer* parent, LFilePanelAnswer* answer) {
+    return false;
+  }
 
   // The queue of work for the main thread; the loop runs it as one source.
   virtual LMainQueue& Queue() = 0;

@@ -28,6 +28,10 @@ class LChoicePeer {
   virtual ~LChoicePeer() = default;
   virtual LViewPeer* View() = 0;
   virtual void SetEntries(const char* const* titles, const bool* separators, int count) = 0;
+  // After SetEntries, for the same entries: the font each title is shown in (family name; null
+  // or "" for the theme's) and the image shown before it (null: none; the surfaces stay the
+  // caller's until the next SetEntries).
+  virtual void SetEntryStyles(const char* const* fonts, cairo_surface_t* const* images, int count) {}
   // Shows the entry at position as chosen (-1: none); a pull-down shows its title on the button.
   virtual void SetChosen(int position, const char* title) = 0;
   // Combo boxes: the text of the input.

@@ -23,6 +23,11 @@ struct LListColumnLayout {
   // The cells' control: 0 text, 1 a pull-down list, 2 a combo box (a list and a typed text),
   // 3 editable text, 4 a button.
   int kind = 0;
+  // Trees: the column that shows the hierarchy (each row indented by its depth, with a
+  // disclosure triangle where the row can be expanded), and a check box before the text of each
+  // row whose cell shows one (PeerRowShowsCheckBox; its state is PeerRowChecked).
+  bool outline = false;
+  bool cellCheckBoxes = false;
 };
 
 // What a list reports to its model, and the questions it asks while it shows rows.
@@ -68,6 +73,14 @@ class LListPeerClient {
   virtual void PeerCellTextEntered(int row, int column, const char* text) {}
   // Button cells: the user clicked the cell's button (which does not select the row).
   virtual void PeerCellButtonClicked(int row, int column) {}
+  // Trees: a row's depth (0 for the top level, and for every row of a flat list), whether it
+  // can be expanded and is, and whether its cell shows a check box.
+  virtual int PeerRowDepth(int row) { return 0; }
+  virtual bool PeerRowExpandable(int row) { return false; }
+  virtual bool PeerRowExpanded(int row) { return false; }
+  virtual bool PeerRowShowsCheckBox(int row) { return false; }
+  // The user opened (expand) or closed a row's disclosure triangle.
+  virtual void PeerRowExpandToggled(int row, bool expand) {}
 
  protected:
   ~LListPeerClient() = default;

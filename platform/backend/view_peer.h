@@ -12,6 +12,7 @@ typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 class LControlPeerClient;
+class LRichText;
 
 // What a window's content reports to its model. Implemented by the view layer's window class.
 class LWindowPeerClient {
@@ -136,6 +137,11 @@ class LControlPeerClient {
   virtual void PeerDragExited() {}
   virtual bool PeerDropped(const char* type, const void* data, size_t length, double x, double y) { return false; }
 
+  // Text views: the user moved the caret or the selection to the bytes [start, end) of the text;
+  // the user clicked (pressed and released without dragging) the character at byte offset.
+  virtual void PeerSelectionChanged(size_t start, size_t end) {}
+  virtual void PeerCharacterClicked(size_t offset) {}
+
  protected:
   ~LControlPeerClient() = default;
 };
@@ -179,6 +185,12 @@ class LControlPeer : public LViewPeer {
   virtual void SetSingleLine(bool singleLine) {}
   // Sliders: the range, the value shown and the number of tick marks (0 for none).
   virtual void SetSlider(double minimum, double maximum, double value, int tickMarks) {}
+  // Text views: the text with its character runs and paragraph attributes (in place of SetText
+  // for rich text); the selection as bytes [start, end) of the text; room left and right of the
+  // text in points.
+  virtual void SetRichText(const LRichText& text) {}
+  virtual void SetSelection(size_t start, size_t end) {}
+  virtual void SetMargins(double left, double right) {}
   // Hyperlinks: the colour of the text (red, green, blue from 0 to 1) and its underline.
   virtual void SetLinkStyle(const double rgb[3], bool underline) {}
   // Buttons: the picture file shown on the button ("" for none) and where: 0 no picture, 1 the

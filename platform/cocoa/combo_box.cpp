@@ -4,9 +4,11 @@
 #include <cstring>
 #include <memory>
 
+#include "graphics/icon.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/choice_peer.h"
 #include "platform/cocoa/controls.h"
+#include "platform/cocoa/run_later.h"
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_object.h"
 
@@ -149,7 +151,23 @@ int LCocoaComboBoxManager::IndexOfPosition(int position) const {
 }
 
 void LCocoaComboBoxManager::Reload() {
+  // The list is shown once per pass of the main loop, however many entries changed in it.
+  if (m_showQueued || !m_comboBox) return;
+  m_showQueued = true;
+  LRunLater(this, [this] { ShowEntriesNow(); });
+}
+
+void LCocoaComboBoxManager::ShowEntriesNow() {
+  if (!m_showQueued) return;
+  m_showQueued = false;
   if (m_comboBox) m_comboBox->ShowEntries();
+}
+
+void LCocoaComboBoxManager::Keep(const std::string& text) { ++m_textCounts[text]; }
+
+void LCocoaComboBoxManager::Forget(const std::string& text) {
+  auto found = m_textCounts.find(text);
+  if (found != m_textCounts.end() && --found->second == 0) m_textCounts.erase(found);
 }
 
 int LCocoaComboBoxManager::AddItemWithData(const char* text, uint64_t data) {
@@ -158,6 +176,7 @@ int LCocoaComboBoxManager::AddItemWithData(const char* text, uint64_t data) {
   Entry e;
   e.text = text ? text : "";
   e.data = data;
+  Keep(e.text);
   m_items.push_back(e);
   Reload();
   return static_cast<int>(m_items.size()) - 1;
@@ -175,22 +194,50 @@ int LCocoaComboBoxManager::AddItemWithImages(const char* text, uint64_t data, in
     e.image = image;
     e.selectedImage = selectedImage;
   }
+  Keep(e.text);
   m_items.push_back(e);
   Reload();
   return static_cast<int>(m_items.size()) - 1;
 }
 
 int LCocoaComboBoxManager::InsertItem(const char* text, int position) {
+  return InsertItemWithImages(text, position, 0, -1, -1);
+}
+
+int LCocoaComboBoxManager::InsertItemWithImages(const char* text, int position, uint64_t data, int image,
+                                                int selectedImage) {
   int existing = GetItemWithText(text);
   if (existing >= 0) return existing;
   if (position < 0) return -1;
-  if (position >= static_cast<int>(m_items.size())) return AddItem(text);
+  if (position >= static_cast<int>(m_items.size())) return AddItemWithImages(text, data, image, selectedImage);
+  bool extended = m_comboBox && m_comboBox->isExtended;
+  if (image >= 1 && !extended) return -1;
   Entry e;
   e.text = text ? text : "";
+  e.data = data;
+  if (extended) {
+    e.image = image;
+    e.selectedImage = selectedImage;
+  }
+  Keep(e.text);
   m_items.insert(m_items.begin() + position, e);
   if (m_selected >= position) ++m_selected;
   ReloadAndSelectItem(position);
   return position;
+}
+
+void LCocoaComboBoxManager::SetImageForItem(int position, int image, int selectedImage) {
+  if (!imageList || position < 0 || position >= static_cast<int>(m_items.size())) return;
+  int count = 0;
+  for (const LGuiImageListItem* item = imageList->m_items.First(); item; item = item->next) ++count;
+  Entry& e = m_items[position];
+  if (image >= 0 && image < count) e.image = image;
+  if (selectedImage >= 0 && selectedImage < count) e.selectedImage = selectedImage;
+}
+
+int LCocoaComboBoxManager::ItemImage(int position, bool selected) const {
+  if (position < 0 || position >= static_cast<int>(m_items.size())) return -1;
+  return selected ? m_items[position].selectedImage : m_items[position].image;
 }
 
 void LCocoaComboBoxManager::ReloadAndSelectItem(int position) {
@@ -204,6 +251,7 @@ void LCocoaComboBoxManager::ReloadAndSelectItem(int position) {
 void LCocoaComboBoxManager::AddSeparator() {
   Entry e;
   e.text = kLComboBoxSeparator;
+  Keep(e.text);
   m_items.push_back(e);
   ++m_separators;
   Reload();
@@ -212,6 +260,7 @@ void LCocoaComboBoxManager::AddSeparator() {
 void LCocoaComboBoxManager::DeleteItemAtIndex(int index) {
   int p = PositionOfIndex(index);
   if (p < 0) return;
+  Forget(m_items[p].text);
   m_items.erase(m_items.begin() + p);
   if (m_selected == p)
     m_selected = -1;
@@ -222,6 +271,7 @@ void LCocoaComboBoxManager::DeleteItemAtIndex(int index) {
 
 void LCocoaComboBoxManager::DeleteAllItems() {
   m_items.clear();
+  m_textCounts.clear();
   m_separators = 0;
   m_selected = -1;
   Reload();
@@ -270,6 +320,7 @@ uint64_t LCocoaComboBoxManager::GetItemDataAtIndex(int index) const {
 
 int LCocoaComboBoxManager::GetItemWithText(const char* text) const {
   const char* t = text ? text : "";
+  if (m_textCounts.find(t) == m_textCounts.end()) return -1;
   for (size_t p = 0; p < m_items.size(); ++p)
     if (m_items[p].text == t) return static_cast<int>(p);
   return -1;
@@ -287,6 +338,7 @@ const char* LCocoaComboBoxManager::ObjectValueAtPosition(int position) const {
 }
 
 void LCocoaComboBoxManager::ComboBoxWillPopUp() {
+  ShowEntriesNow();
   if (dropdownCommand != -1 && m_comboBox && m_window) m_comboBox->SendCommand(dropdownCommand, m_window);
   m_popupOpen = true;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/backend/choice_peer.h"
@@ -20,6 +21,7 @@
 
 class LViewWindow;
 class LCocoaComboBoxManager;
+class LGuiImageList;
 
 constexpr const char* kLComboBoxSeparator = "------------------------------";
 // The refusal of a number-only combo box.
@@ -93,6 +95,16 @@ class LCocoaComboBoxManager : public LCocoaObject {
   int AddItemWithImages(const char* text, uint64_t data, int image, int selectedImage);
   // -1 for a negative position; at or past the end appends.
   int InsertItem(const char* text, int position);
+  // As InsertItem with a data word and, on an extended combo box, images (-1 for an image index
+  // of 1 or more on one that is not extended); at or past the end as AddItemWithImages.
+  int InsertItemWithImages(const char* text, int position, uint64_t data, int image, int selectedImage);
+  // The entry at position takes the image list's entries (numbered from 0) as its image and
+  // selected image; nothing without an image list or for an index outside it.
+  void SetImageForItem(int position, int image, int selectedImage);
+  // The image index an entry keeps (-1: none).
+  int ItemImage(int position, bool selected = false) const;
+  // Where extended entries take their images from; not owned.
+  const LGuiImageList* imageList = nullptr;
   void ReloadAndSelectItem(int position);
   void AddSeparator();
   void DeleteItemAtIndex(int index);
@@ -132,7 +144,11 @@ class LCocoaComboBoxManager : public LCocoaObject {
   };
   int PositionOfIndex(int index) const;
   int IndexOfPosition(int position) const;
+  // Queues showing the entries on the combo box; ShowEntriesNow shows a queued change at once.
   void Reload();
+  void ShowEntriesNow();
+  void Keep(const std::string& text);
+  void Forget(const std::string& text);
 
   LCocoaComboBoxImpl* m_comboBox;
   LViewWindow* m_window;
@@ -140,4 +156,6 @@ class LCocoaComboBoxManager : public LCocoaObject {
   uint64_t m_separators = 0;
   int m_selected = -1;  // position
   bool m_popupOpen = false;
+  bool m_showQueued = false;
+  std::unordered_map<std::string, int> m_textCounts;  // entries by text, to find one at once
 };

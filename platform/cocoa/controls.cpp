@@ -66,6 +66,19 @@ void LCocoaTextStaticImpl::SetTextColor(const double rgb[3]) {
   if (LControlPeer* peer = ControlPeer()) peer->SetTextColor(m_textColor);
 }
 
+void LCocoaTextStaticImpl::SetEnabled(bool enabled) {
+  LCocoaControl::SetEnabled(enabled);
+  if (m_kind != kLControlStaticText) return;  // links keep their own colours
+  bool grey = m_hasTextColor && std::equal(m_textColor, m_textColor + 3, kDisabledGrey);
+  if (m_hasTextColor && !grey) return;
+  if (enabled) {
+    m_hasTextColor = false;
+    if (LControlPeer* peer = ControlPeer()) peer->SetTextColor(nullptr);
+  } else {
+    SetTextColor(kDisabledGrey);
+  }
+}
+
 void LCocoaTextStaticImpl::SetBackground(const double rgb[3], bool drawn) {
   m_hasBackground = drawn;
   std::copy(rgb, rgb + 3, m_background);
@@ -344,7 +357,8 @@ bool LCocoaTextInputImpl::ProposeText(const char* utf8) {
       if (LControlPeer* peer = ControlPeer()) peer->SetText(m_text.c_str());
     return true;
   }
-  m_undo.push_back(m_text);
+  // A password is never kept for undo, so no earlier password stays in memory.
+  if (m_kind != kLControlPasswordInput) m_undo.push_back(m_text);
   m_redo.clear();
   TakeText(proposed, true);
   if (proposed != (utf8 ? utf8 : ""))

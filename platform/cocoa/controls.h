@@ -207,6 +207,10 @@ class LCocoaTextStaticImpl : public LCocoaControl {
   void SetBackground(const double rgb[3], bool drawn);
   bool HasBackground() const { return m_hasBackground; }
   const double* Background() const { return m_background; }
+  // A label in the theme's text colour (or the disabled grey) turns grey while disabled and back
+  // when enabled; a colour the owner set stays in both states.
+  void SetEnabled(bool enabled) override;
+  static constexpr double kDisabledGrey[3] = {160 / 255.0, 160 / 255.0, 160 / 255.0};
 
  protected:
   // For texts of another kind that keep the static text's behaviour (hyperlinks).

@@ -1,10 +1,23 @@
-// The edit view: creation from the flags, text set and read by code, the checks of the user's
-// proposals, change and focus reports, clicks, and line queries.
+// The edit view: creation from the flags, text set and read by code (plain, RTF, files), the
+// checks of the user's proposals, undo, change and focus reports, the selection and its saving
+// across focus changes, clicks and links, line queries, then character and paragraph formatting.
 #include "platform/cocoa/edit_view.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "foundation/formats/rtf.h"
+#include "foundation/text/scanning.h"
+#include "graphics/font.h"
+#include "graphics/font_config.h"
+#include "graphics/text.h"
+#include "platform/cocoa/hyperlink.h"
+#include "platform/cocoa/run_later.h"
 
 #include "foundation/text/unicode.h"
 #include "platform/backend/backend.h"
@@ -91,8 +104,10 @@ LCocoaEditViewImpl::LCocoaEditViewImpl(const LPointRect& frame, LViewWindow* win
   m_lower = f[kLEditViewLowerCase];
   m_digits = f[kLEditViewDigitsOnly];
   m_alignment = flags.alignment >= 0 && flags.alignment <= 2 ? flags.alignment : 0;
+  m_wraps = !(f[kLEditViewHScroller] || m_singleLine);
   if (LControlPeer* peer = ControlPeer()) {
     bool horizontal = f[kLEditViewHScroller] || m_singleLine;
+    m_wraps = !horizontal;
     peer->SetScrollers(horizontal, f[kLEditViewVScroller] && !m_singleLine);
     peer->SetWraps(!horizontal);
     peer->SetSingleLine(m_singleLine);
@@ -115,13 +130,114 @@ LCocoaEditViewImpl* LEditViewOfScrollView(LCocoaView* view) {
 }
 
 void LCocoaEditViewImpl::SetText(const char* utf8) {
-  LCocoaControl::SetText(CleanText(utf8, m_singleLine).c_str());
-  m_undo.clear();
-  m_redo.clear();
-  m_runOpen = false;
+  TakeRichText(LRichText(CleanText(utf8, m_singleLine), LCharAttributes()));
   // Set by code: a plain view without the focus keeps quiet, as the platform's text view does.
   if (HasFocus() || m_richText) ReportChange();
 }
+
+void LCocoaEditViewImpl::TakeRichText(LRichText text) {
+  m_rich = std::move(text);
+  m_text = m_rich.Text();
+  m_undo.clear();
+  m_redo.clear();
+  m_runOpen = false;
+  m_typingSet = false;
+  m_selStart = std::min(m_selStart, m_text.size());
+  m_selEnd = std::min(m_selEnd, m_text.size());
+  DetectLinks();
+  ShowText();
+}
+
+void LCocoaEditViewImpl::ShowText() {
+  LControlPeer* peer = ControlPeer();
+  if (!peer) return;
+  if (m_richText)
+    peer->SetRichText(m_rich);
+  else
+    peer->SetText(m_text.c_str());
+}
+
+void LCocoaEditViewImpl::ShowTextKeepingSelection() {
+  ShowText();
+  if (LControlPeer* peer = ControlPeer()) peer->SetSelection(m_selStart, m_selEnd);
+}
+
+bool LCocoaEditViewImpl::SetRTFText(const char* bytes, size_t length) {
+  LRichText text;
+  LRtfResult result = LReadRtf(bytes, length, &text);
+  if (result != kLRtfOk) {
+    m_refusal = LRtfResultText(result);
+    return false;
+  }
+  m_refusal.clear();
+  if (m_singleLine) {
+    // One line: each paragraph end becomes a blank, the runs kept.
+    LRichText line;
+    size_t pos = 0;
+    for (const LRichRun& run : text.Runs()) {
+      std::string piece = text.Text().substr(pos, run.length);
+      std::replace(piece.begin(), piece.end(), '\n', ' ');
+      line.Append(piece, run.attributes);
+      pos += run.length;
+    }
+    line.SetLastParagraph(text.Paragraph(0));
+    text = std::move(line);
+  }
+  TakeRichText(std::move(text));
+  if (HasFocus() || m_richText) ReportChange();
+  return true;
+}
+
+namespace {
+
+// Reads a regular file of at most maxBytes into *out, or says why not in *why.
+bool ReadFileForView(const char* path, uint64_t maxBytes, std::string* out, std::string* why) {
+  struct stat info;
+  if (!path || !*path || stat(path, &info) != 0) {
+    *why = "The file cannot be found or read.";
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    *why = "Only a regular file can be opened here.";
+    return false;
+  }
+  if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+    *why = "The file is too large to open here (at most 16 MB).";
+    return false;
+  }
+  LStringLongTemplate<char> bytes;
+  if (!LReadWholeFile(path, bytes, maxBytes)) {
+    *why = "The file cannot be read.";
+    return false;
+  }
+  out->assign(bytes.c_str(), bytes.Length());
+  return true;
+}
+
+}  // namespace
+
+bool LCocoaEditViewImpl::SetTextFromFile(const char* path) {
+  std::string bytes;
+  if (!ReadFileForView(path, kMaxFileBytes, &bytes, &m_refusal)) return false;
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  if (!LIsValidUtf8(bytes.data(), bytes.size()) || bytes.find('\0') != std::string::npos) {
+    m_refusal = "The file does not hold UTF-8 text.";
+    return false;
+  }
+  m_refusal.clear();
+  SetText(bytes.c_str());
+  return true;
+}
+
+bool LCocoaEditViewImpl::SetRTFTextFromFile(const char* path) {
+  std::string bytes;
+  if (!ReadFileForView(path, kMaxFileBytes, &bytes, &m_refusal)) return false;
+  return SetRTFText(bytes.data(), bytes.size());
+}
+
+std::string LCocoaEditViewImpl::GetRTFText() const { return LWriteRtf(m_rich); }
+
+void LCocoaEditViewImpl::GetRTFTextLong(LStringLongTemplate<char>& out) const { out.AssignText(GetRTFText().c_str()); }
 
 void LCocoaEditViewImpl::SetInt(int value) {
   char text[16];
@@ -201,16 +317,20 @@ const char* LCocoaEditViewImpl::PeerTextProposed(size_t start, size_t length, co
   m_editRemoved = length;
   m_editInserted = replacement.size();
   m_answer = std::move(replacement);
+  m_proposalOpen = true;
   return m_answer.c_str();
 }
 
-void LCocoaEditViewImpl::ReplaceFromUndo(std::vector<std::string>& from, std::vector<std::string>& to) {
+void LCocoaEditViewImpl::ReplaceFromUndo(std::vector<LRichText>& from, std::vector<LRichText>& to) {
   if (from.empty() || !m_enabled || m_readOnly) return;
-  to.push_back(m_text);
-  std::string text = std::move(from.back());
+  to.push_back(std::move(m_rich));
+  m_rich = std::move(from.back());
   from.pop_back();
-  LCocoaControl::SetText(text.c_str());
+  m_text = m_rich.Text();
+  m_selStart = std::min(m_selStart, m_text.size());
+  m_selEnd = std::min(m_selEnd, m_text.size());
   m_runOpen = false;
+  ShowText();
   ReportChange();
 }
 
@@ -218,22 +338,68 @@ void LCocoaEditViewImpl::Undo() { ReplaceFromUndo(m_undo, m_redo); }
 
 void LCocoaEditViewImpl::Redo() { ReplaceFromUndo(m_redo, m_undo); }
 
+void LCocoaEditViewImpl::PushUndo(LRichText before) {
+  m_undo.push_back(std::move(before));
+  if (m_undo.size() > kUndoSteps) m_undo.erase(m_undo.begin());
+  m_redo.clear();
+}
+
 void LCocoaEditViewImpl::PeerTextEdited(const char* utf8) {
+  bool proposed = m_proposalOpen;
+  m_proposalOpen = false;
   if (!m_enabled || m_readOnly) {
     // The screen shows what the model refused: put the model's text back.
-    if (LControlPeer* peer = ControlPeer()) peer->SetText(m_text.c_str());
+    ShowText();
     return;
   }
   std::string text = CleanText(utf8, m_singleLine);
   if (text == m_text) return;
-  if (!m_pendingContinues || m_undo.empty()) {
-    m_undo.push_back(m_text);
-    if (m_undo.size() > kUndoSteps) m_undo.erase(m_undo.begin());
+  // The edit is the last proposal when it explains the new text, else what differs.
+  size_t start, removed, inserted;
+  if (proposed && m_editStart + m_editRemoved <= m_text.size() &&
+      text.size() == m_text.size() - m_editRemoved + m_answer.size() &&
+      text.compare(0, m_editStart, m_text, 0, m_editStart) == 0 &&
+      text.compare(m_editStart, m_answer.size(), m_answer) == 0 &&
+      text.compare(m_editStart + m_answer.size(), std::string::npos, m_text, m_editStart + m_editRemoved,
+                   std::string::npos) == 0) {
+    start = m_editStart;
+    removed = m_editRemoved;
+    inserted = m_answer.size();
+  } else {
+    size_t prefix = 0, limit = std::min(text.size(), m_text.size());
+    while (prefix < limit && text[prefix] == m_text[prefix]) ++prefix;
+    while (prefix > 0 && (static_cast<unsigned char>(text[prefix]) & 0xC0) == 0x80) --prefix;
+    size_t suffix = 0;
+    while (suffix < limit - prefix && text[text.size() - 1 - suffix] == m_text[m_text.size() - 1 - suffix]) ++suffix;
+    while (suffix > 0 && (static_cast<unsigned char>(text[text.size() - suffix]) & 0xC0) == 0x80) --suffix;
+    start = prefix;
+    removed = m_text.size() - prefix - suffix;
+    inserted = text.size() - prefix - suffix;
+    m_pendingContinues = false;
   }
+  if (!m_pendingContinues || m_undo.empty()) PushUndo(m_rich);
   m_redo.clear();
   m_runOpen = true;
   m_pendingContinues = false;
-  m_text = std::move(text);
+  LCharAttributes attributes = m_typingSet ? m_typing : (start > 0 ? m_rich.AttributesAt(start - 1) : m_rich.AttributesAt(0));
+  // Typing on after a link does not lengthen the link.
+  if (!m_typingSet && start > 0 && start == m_rich.Text().size()) {
+    attributes.link.clear();
+    attributes.detectedLink = false;
+  }
+  bool shownDiffers = m_typingSet;
+  m_rich.Replace(start, removed, text.substr(start, inserted), attributes);
+  m_text = m_rich.Text();
+  m_selStart = m_selEnd = start + inserted;
+  if (DetectLinks()) shownDiffers = true;
+  // The screen is still inside its own edit: it is shown the attributes in a later turn.
+  if (m_richText && shownDiffers && !m_showPending) {
+    m_showPending = true;
+    LRunLater(this, [this] {
+      m_showPending = false;
+      ShowTextKeepingSelection();
+    });
+  }
   ReportChange();
 }
 
@@ -242,19 +408,124 @@ void LCocoaEditViewImpl::PeerInputFocused() {
   if (w && w->FirstResponder() != this && m_enabled) w->MakeFirstResponder(this);
 }
 
-void LCocoaEditViewImpl::DidBecomeFirstResponder() { SendKey(&kLFocusKey, false); }
+void LCocoaEditViewImpl::DidBecomeFirstResponder() {
+  // A saved selection comes back when it still lies inside the text (a caret at the start of an
+  // empty text does not).
+  if (m_savedValid) {
+    size_t a = m_rich.UnitOfByte(m_savedStart), b = m_rich.UnitOfByte(m_savedEnd);
+    if (m_savedEnd <= m_text.size() && a + (b - a) - 1 < m_rich.UnitLength()) {
+      m_selStart = m_savedStart;
+      m_selEnd = m_savedEnd;
+      if (LControlPeer* peer = ControlPeer()) peer->SetSelection(m_selStart, m_selEnd);
+    } else {
+      m_savedValid = false;
+    }
+  }
+  SendKey(&kLFocusKey, false);
+}
 
-void LCocoaEditViewImpl::DidResignFirstResponder() { SendKey(&kLEndEditingKey, false); }
+void LCocoaEditViewImpl::DidResignFirstResponder() {
+  m_resignedSincePress = true;
+  m_savedStart = m_selStart;
+  m_savedEnd = m_selEnd;
+  m_savedValid = true;
+  SendKey(&kLEndEditingKey, false);
+}
+
+void LCocoaEditViewImpl::PeerSelectionChanged(size_t start, size_t end) {
+  // The caret moving with an edit in progress is part of the edit (PeerTextEdited places it).
+  if (m_proposalOpen) return;
+  start = std::min(start, m_text.size());
+  end = std::min(std::max(start, end), m_text.size());
+  if (start == m_selStart && end == m_selEnd) return;
+  if (m_savedValid && m_selStart == m_savedStart && m_selEnd == m_savedEnd) {
+    // The first click into a view that got its selection back keeps it.
+    bool keep = m_savedEnd > m_savedStart ? start >= m_savedStart && start <= m_savedEnd
+                                          : start == end && start == m_savedStart;
+    if (keep) {
+      if (LControlPeer* peer = ControlPeer()) peer->SetSelection(m_selStart, m_selEnd);
+      return;
+    }
+  }
+  m_selStart = start;
+  m_selEnd = end;
+  m_typingSet = false;
+  SendKey(&kLSelectionChangedKey, false);
+}
+
+bool LCocoaEditViewImpl::HandleKeyUp(const LKeyEventData&) {
+  m_savedValid = false;
+  return false;
+}
+
+LTextRange LCocoaEditViewImpl::SelectedRange() const {
+  size_t a = m_rich.UnitOfByte(m_selStart), b = m_rich.UnitOfByte(m_selEnd);
+  return {a, b - a};
+}
+
+void LCocoaEditViewImpl::SetSelectedRange(LTextRange range) {
+  size_t total = m_rich.UnitLength();
+  size_t location = std::min(range.location, total);
+  size_t length = std::min(range.length, total - location);
+  m_selStart = m_rich.ByteOfUnit(location);
+  m_selEnd = m_rich.ByteOfUnit(location + length);
+  m_typingSet = false;
+  if (LControlPeer* peer = ControlPeer()) peer->SetSelection(m_selStart, m_selEnd);
+  SendKey(&kLSelectionChangedKey, false);
+}
+
+LTextRange LCocoaEditViewImpl::GetSelectionRange() const {
+  LTextRange r = SelectedRange();
+  if (r.length > 0 || m_text.empty()) return r;
+  // The character before the caret, as formatting queries read it (the first one at the start).
+  size_t caret = m_selStart, from, to;
+  if (caret == 0) {
+    from = 0;
+    to = 1;
+    while (to < m_text.size() && (static_cast<unsigned char>(m_text[to]) & 0xC0) == 0x80) ++to;
+  } else {
+    to = caret;
+    from = caret - 1;
+    while (from > 0 && (static_cast<unsigned char>(m_text[from]) & 0xC0) == 0x80) --from;
+  }
+  size_t a = m_rich.UnitOfByte(from);
+  return {a, m_rich.UnitOfByte(to) - a};
+}
+
+void LCocoaEditViewImpl::ShowSelection(bool show, bool focus) {
+  m_showSelection = show;
+  m_selectionFocus = focus;
+  SetNeedsDisplay();
+}
+
+bool LCocoaEditViewImpl::IsSelectionSameCharProperties() const {
+  size_t s, e;
+  if (!ByteRange(SelectedRange(), &s, &e) || s == e) return true;
+  size_t runStart, runEnd;
+  return m_rich.RunAt(s, s, e, &runStart, &runEnd) && runEnd == e;
+}
+
+void LCocoaEditViewImpl::PeerCharacterClicked(size_t offset) {
+  if (!m_enabled || offset >= m_text.size()) return;
+  const std::string& link = m_rich.AttributesAt(offset).link;
+  if (link.empty()) return;
+  if (LURLOpener opener = LGetURLOpener()) opener(link.c_str());
+}
 
 void LCocoaEditViewImpl::PeerMouse(const LMouseEventData& event) {
-  if (event.kind != kLMouseDown || !m_enabled) return;
+  if (!m_enabled) return;
+  // The press has been handled (caret, selection) once the button comes up.
+  if (event.kind == kLMouseUp) m_savedValid = false;
+  if (event.kind != kLMouseDown) return;
   if (event.button == 1) {
+    m_savedValid = false;
     SendKey(&kLRightMouseKey, false);
     return;
   }
   LBackend* backend = LGetBackend();
   if (event.clickCount == 1) {
     // Reported once no second press came within the double-click time.
+    m_resignedSincePress = false;
     if (backend && !m_clickTimer) {
       Retain();  // kept alive until the timer has run
       m_clickTimer = backend->AddTimer(kDoubleClickMs, this);
@@ -272,7 +543,8 @@ void LCocoaEditViewImpl::PeerMouse(const LMouseEventData& event) {
 void LCocoaEditViewImpl::OnTimer(uint64_t) {
   m_clickTimer = 0;
   if (Window()) {
-    PeerInputFocused();
+    // The focus comes to the view unless the user took it elsewhere since the press.
+    if (!m_resignedSincePress) PeerInputFocused();
     SendKey(&kLClickKey, false);
   }
   Release();
@@ -307,4 +579,347 @@ int LCocoaEditViewImpl::LineOfCharIndex(int index) const {
     if (c == '\n') ++line;
   }
   return units > static_cast<size_t>(index) ? line : 0;
+}
+
+int LCocoaEditViewImpl::LineLength(int index) const {
+  if (index < 0) return 0;
+  size_t at = m_rich.ByteOfUnit(static_cast<size_t>(index));
+  if (at >= m_text.size()) return 0;
+  size_t feed = at > 0 ? m_text.rfind('\n', at - 1) : std::string::npos;
+  size_t start = feed == std::string::npos ? 0 : feed + 1;
+  size_t end = m_text.find('\n', at);
+  end = end == std::string::npos ? m_text.size() : end + 1;
+  return static_cast<int>(m_rich.UnitOfByte(end) - m_rich.UnitOfByte(start));
+}
+
+int LCocoaEditViewImpl::WrappedLineCount() const {
+  if (m_text.empty()) return 0;
+  if (!m_wraps) return LineCount();
+  // The text container is the frame less the margins and the line padding on both sides.
+  constexpr double kLinePadding = 5;
+  double width = Frame().width - m_leftMargin - m_rightMargin - 2 * kLinePadding;
+  if (width < 1) width = 1;
+  LGuiFont font;
+  (void)font.CreateFont(m_font.family.c_str(), m_font.bold, m_font.italic, 0,
+                        static_cast<float>(m_font.pointSize > 0 ? m_font.pointSize : kLSystemFontSize));
+  LDrawTextFormat format;
+  format.wrap = 1;
+  // A line feed at the very end starts no line of its own.
+  std::string text = m_text.back() == '\n' ? m_text.substr(0, m_text.size() - 1) : m_text;
+  if (text.empty()) return 1;
+  float w = 0, h = 0, lineW = 0, lineH = 0;
+  LMeasureText(font, text.c_str(), 0, 0, static_cast<float>(width), 1e9f, format, &w, &h);
+  LMeasureText(font, "X", 0, 0, static_cast<float>(width), 1e9f, format, &lineW, &lineH);
+  if (lineH <= 0) return LineCount();
+  return std::max(1, static_cast<int>(std::lround(h / lineH)));
+}
+
+void LCocoaEditViewImpl::SetLeftMargin(double left, double right) {
+  if (!std::isfinite(left) || !std::isfinite(right) || left < 0 || right < 0 || left > 10000 || right > 10000) return;
+  m_leftMargin = left;
+  m_rightMargin = right;
+  if (LControlPeer* peer = ControlPeer()) peer->SetMargins(left, right);
+  SetNeedsDisplay();
+}
+
+// ---- Links ----
+
+namespace {
+
+bool StartsWithNoCase(const std::string& text, size_t at, const char* prefix) {
+  size_t n = strlen(prefix);
+  if (text.size() - at < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (tolower(static_cast<unsigned char>(text[at + i])) != prefix[i]) return false;
+  return true;
+}
+
+bool EndsAddress(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '<' || c == '>' || c == '"'; }
+
+}  // namespace
+
+bool LCocoaEditViewImpl::DetectLinks() {
+  if (!m_detectLinks) return false;
+  struct Found {
+    size_t start, end;
+    std::string address;
+  };
+  std::vector<Found> found;
+  const std::string& t = m_text;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (i > 0 && !EndsAddress(t[i - 1]) && t[i - 1] != '(') continue;
+    const char* scheme = nullptr;
+    for (const char* p : {"https://", "http://", "mailto:", "www."})
+      if (StartsWithNoCase(t, i, p)) {
+        scheme = p;
+        break;
+      }
+    if (!scheme) continue;
+    size_t end = i;
+    while (end < t.size() && !EndsAddress(t[end])) ++end;
+    // Punctuation that ends a sentence is not part of the address.
+    while (end > i && strchr(".,;:!?)'", t[end - 1])) --end;
+    if (end - i <= strlen(scheme)) continue;
+    std::string address = t.substr(i, end - i);
+    if (strcmp(scheme, "www.") == 0) address = "http://" + address;
+    found.push_back({i, end, address});
+    i = end;
+  }
+  std::vector<LRichRun> before = m_rich.Runs();
+  // Links found earlier go, and come back where an address still stands; links the text was
+  // given (from RTF) stay as they are.
+  m_rich.ChangeAttributes(0, t.size(), [](LCharAttributes& a) {
+    if (a.detectedLink) {
+      a.link.clear();
+      a.detectedLink = false;
+    }
+  });
+  for (const Found& f : found)
+    m_rich.ChangeAttributes(f.start, f.end - f.start, [&f](LCharAttributes& a) {
+      if (!a.link.empty() && !a.detectedLink) return;
+      a.link = f.address;
+      a.detectedLink = true;
+    });
+  return !(m_rich.Runs() == before);
+}
+
+// ---- Formatting ----
+
+bool LCocoaEditViewImpl::ByteRange(LTextRange range, size_t* start, size_t* end) const {
+  size_t total = m_rich.UnitLength();
+  if (range.location > total || range.length > total - range.location) return false;
+  *start = m_rich.ByteOfUnit(range.location);
+  *end = m_rich.ByteOfUnit(range.location + range.length);
+  return true;
+}
+
+LCharAttributes LCocoaEditViewImpl::TypingAttributes() const {
+  if (m_typingSet) return m_typing;
+  LCharAttributes a = m_selStart > 0 ? m_rich.AttributesAt(m_selStart - 1) : m_rich.AttributesAt(0);
+  return a;
+}
+
+template <typename F>
+void LCocoaEditViewImpl::ChangeCharacters(LTextRange range, F change) {
+  if (range.length == 0) {
+    LCharAttributes typing = TypingAttributes();
+    change(typing);
+    m_typing = typing;
+    m_typingSet = true;
+    return;
+  }
+  size_t s, e;
+  if (!ByteRange(range, &s, &e) || s == e) return;
+  LRichText before = m_rich;
+  m_rich.ChangeAttributes(s, e - s, change);
+  if (m_rich == before) return;
+  PushUndo(std::move(before));
+  m_runOpen = false;
+  ShowText();
+}
+
+template <typename F>
+bool LCocoaEditViewImpl::EveryRun(LTextRange range, F test) const {
+  size_t s, e;
+  if (!ByteRange(range, &s, &e) || s == e) return false;
+  for (const LRichRun& run : m_rich.RunsIn(s, e - s))
+    if (!test(run.attributes)) return false;
+  return true;
+}
+
+void LCocoaEditViewImpl::SetBold(bool on, LTextRange range) {
+  ChangeCharacters(range, [on](LCharAttributes& a) { a.bold = on; });
+}
+
+void LCocoaEditViewImpl::SetItalic(bool on, LTextRange range) {
+  ChangeCharacters(range, [on](LCharAttributes& a) { a.italic = on; });
+}
+
+void LCocoaEditViewImpl::SetUnderline(bool on, LTextRange range) {
+  ChangeCharacters(range, [on](LCharAttributes& a) { a.underline = on; });
+}
+
+void LCocoaEditViewImpl::SetStrikeOut(bool on, LTextRange range) {
+  ChangeCharacters(range, [on](LCharAttributes& a) { a.strikeOut = on; });
+}
+
+void LCocoaEditViewImpl::SetFontSize(double points, LTextRange range) {
+  if (!std::isfinite(points) || points <= 0 || points > 10000) return;
+  ChangeCharacters(range, [points](LCharAttributes& a) { a.points = points; });
+}
+
+void LCocoaEditViewImpl::SetFont(const char* family, LTextRange range) {
+  if (!family || !*family || !LIsValidUtf8(family, strlen(family))) return;
+  std::string name = family;
+  ChangeCharacters(range, [&name](LCharAttributes& a) { a.family = name; });
+}
+
+void LCocoaEditViewImpl::SetFontColor(const LRichColor* color, LTextRange range) {
+  if (range.length == 0) {
+    ChangeCharacters(range, [color](LCharAttributes& a) {
+      a.hasColor = color != nullptr;
+      a.color = color ? *color : LRichColor();
+    });
+    return;
+  }
+  LRichColor previous = GetFontColorForRange(range);
+  LRichColor next = color ? *color : LRichColor();
+  size_t undoSteps = m_undo.size();
+  ChangeCharacters(range, [next](LCharAttributes& a) {
+    a.hasColor = true;
+    a.color = next;
+  });
+  // The owner hears of a new colour as of a change of the text.
+  if (!(previous == next) && m_undo.size() != undoSteps) ReportChange();
+}
+
+void LCocoaEditViewImpl::SetBackColor(const LRichColor* color, LTextRange range) {
+  ChangeCharacters(range, [color](LCharAttributes& a) {
+    a.hasBackground = color != nullptr;
+    a.background = color ? *color : LRichColor();
+  });
+}
+
+bool LCocoaEditViewImpl::GetBoldForRange(LTextRange range) const {
+  if (range.length == 0) return TypingAttributes().bold;
+  return EveryRun(range, [](const LCharAttributes& a) { return a.bold; });
+}
+
+bool LCocoaEditViewImpl::GetItalicForRange(LTextRange range) const {
+  if (range.length == 0) return TypingAttributes().italic;
+  return EveryRun(range, [](const LCharAttributes& a) { return a.italic; });
+}
+
+bool LCocoaEditViewImpl::GetUnderlineForRange(LTextRange range) const {
+  if (range.length == 0) return TypingAttributes().underline;
+  return EveryRun(range, [](const LCharAttributes& a) { return a.underline; });
+}
+
+bool LCocoaEditViewImpl::GetStrikeOutForRange(LTextRange range) const {
+  if (range.length == 0) return TypingAttributes().strikeOut;
+  return EveryRun(range, [](const LCharAttributes& a) { return a.strikeOut; });
+}
+
+double LCocoaEditViewImpl::GetFontSizeForRange(LTextRange range) const {
+  double viewSize = m_font.pointSize > 0 ? m_font.pointSize : kLSystemFontSize;
+  if (range.length == 0) {
+    double points = TypingAttributes().points;
+    return points > 0 ? points : viewSize;
+  }
+  size_t s, e;
+  if (!ByteRange(range, &s, &e)) return 0;
+  double points = m_rich.AttributesAt(s).points;
+  return points > 0 ? points : viewSize;
+}
+
+LRichColor LCocoaEditViewImpl::GetFontColorForRange(LTextRange range) const {
+  size_t s, e;
+  if (range.length > 0 && !ByteRange(range, &s, &e)) return LRichColor();
+  const LCharAttributes a = range.length == 0 ? TypingAttributes() : m_rich.AttributesAt(s);
+  return a.hasColor ? a.color : LRichColor();
+}
+
+bool LCocoaEditViewImpl::GetBackColorForRange(LTextRange range, LRichColor* color) const {
+  size_t s, e;
+  if (range.length > 0 && !ByteRange(range, &s, &e)) return false;
+  const LCharAttributes a = range.length == 0 ? TypingAttributes() : m_rich.AttributesAt(s);
+  if (color) *color = a.background;
+  return a.hasBackground;
+}
+
+bool LCocoaEditViewImpl::GetFontForRange(LTextRange range, char* family) const {
+  if (!family) return false;
+  family[0] = 0;
+  // A run without a family of its own shows the view's font.
+  std::string viewFamily = m_font.family.empty() ? kLSystemFontFamily : m_font.family;
+  auto familyOf = [&viewFamily](const LCharAttributes& a) { return a.family.empty() ? viewFamily : a.family; };
+  std::string name;
+  if (range.length == 0) {
+    name = familyOf(TypingAttributes());
+  } else {
+    size_t s, e;
+    if (!ByteRange(range, &s, &e)) return false;
+    std::vector<LRichRun> runs = m_rich.RunsIn(s, e - s);
+    if (runs.empty()) return false;
+    name = familyOf(runs[0].attributes);
+    for (const LRichRun& run : runs)
+      if (familyOf(run.attributes) != name) return false;
+  }
+  LCopyUtf8Truncated(family, name.c_str(), 260);
+  return true;
+}
+
+// ---- Paragraphs ----
+
+namespace {
+
+bool ParagraphValue(float v) { return std::isfinite(v) && std::fabs(v) <= 10000; }
+
+}  // namespace
+
+// The paragraphs [*first, *last] that the range touches; false when the range lies outside the
+// text or its paragraph range is empty (an empty text, a caret after a final line feed).
+static bool ParagraphsOf(const LRichText& rich, size_t s, size_t e, size_t* first, size_t* last) {
+  *first = rich.ParagraphOf(s);
+  *last = e > s ? rich.ParagraphOf(e - 1) : *first;
+  size_t ps, pe, ls, le;
+  rich.ParagraphBounds(*first, &ps, &pe);
+  rich.ParagraphBounds(*last, &ls, &le);
+  return le > ps;
+}
+
+template <typename F>
+void LCocoaEditViewImpl::ChangeParagraphs(LTextRange range, F change) {
+  size_t s, e, first, last;
+  if (!ByteRange(range, &s, &e) || !ParagraphsOf(m_rich, s, e, &first, &last)) return;
+  LRichText before = m_rich;
+  // Each paragraph keeps its other attributes; only the one value changes.
+  for (size_t i = first; i <= last; ++i) change(m_rich.Paragraph(i));
+  if (m_rich == before) return;
+  PushUndo(std::move(before));
+  m_runOpen = false;
+  ShowText();
+}
+
+const LParagraphAttributes* LCocoaEditViewImpl::FirstParagraph(LTextRange range) const {
+  size_t s, e, first, last;
+  if (!ByteRange(range, &s, &e) || !ParagraphsOf(m_rich, s, e, &first, &last)) return nullptr;
+  return &m_rich.Paragraph(first);
+}
+
+void LCocoaEditViewImpl::SetFirstLineHeadIndent(float points, LTextRange range) {
+  if (ParagraphValue(points)) ChangeParagraphs(range, [points](LParagraphAttributes& p) { p.firstLineIndent = points; });
+}
+
+float LCocoaEditViewImpl::GetFirstLineHeadIndent(LTextRange range) const {
+  const LParagraphAttributes* p = FirstParagraph(range);
+  return p ? p->firstLineIndent : 0;
+}
+
+void LCocoaEditViewImpl::SetParagraphSpaceBefore(float points, LTextRange range) {
+  if (ParagraphValue(points)) ChangeParagraphs(range, [points](LParagraphAttributes& p) { p.spaceBefore = points; });
+}
+
+float LCocoaEditViewImpl::GetParagraphSpaceBefore(LTextRange range) const {
+  const LParagraphAttributes* p = FirstParagraph(range);
+  return p ? p->spaceBefore : 0;
+}
+
+void LCocoaEditViewImpl::SetParagraphSpaceAfter(float points, LTextRange range) {
+  if (ParagraphValue(points)) ChangeParagraphs(range, [points](LParagraphAttributes& p) { p.spaceAfter = points; });
+}
+
+float LCocoaEditViewImpl::GetParagraphSpaceAfter(LTextRange range) const {
+  const LParagraphAttributes* p = FirstParagraph(range);
+  return p ? p->spaceAfter : 0;
+}
+
+void LCocoaEditViewImpl::SetAlignmentX(int alignment, LTextRange range) {
+  int value = alignment == 1 || alignment == 2 ? alignment : 0;
+  ChangeParagraphs(range, [value](LParagraphAttributes& p) { p.alignment = value; });
+}
+
+int LCocoaEditViewImpl::GetAlignmentX(LTextRange range) const {
+  const LParagraphAttributes* p = FirstParagraph(range);
+  return p && (p->alignment == 1 || p->alignment == 2) ? p->alignment : 0;
 }

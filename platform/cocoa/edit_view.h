@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/formats/rich_text.h"
+#include "foundation/text/string.h"
 #include "platform/backend/window_peer.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/edit_flags.h"
@@ -20,6 +22,13 @@
 extern const char kLTextLimitKey;        // an edit was refused at the length limit
 extern const char kLDoubleClickKey;      // the second press of a double click
 extern const char kLSelectionChangedKey;
+
+// A range of the text in UTF-16 code units.
+struct LTextRange {
+  size_t location = 0;
+  size_t length = 0;
+  bool operator==(const LTextRange&) const = default;
+};
 
 class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
  public:
@@ -32,6 +41,23 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   void SetInt(int value);
   // The text cut to size bytes with the terminator, never inside a UTF-8 character.
   char* GetText(char* buffer, size_t size) const;
+  void GetTextLong(LStringLongTemplate<char>& out) const { out.AssignText(m_text.c_str()); }
+  const LRichText& RichText() const { return m_rich; }
+
+  // ---- Text from RTF and from files ----
+  // Each replaces the whole text and reports the change, or refuses, keeping the text as it was
+  // and leaving the reason in RefusalText(): an RTF document that cannot be read (see
+  // foundation/formats/rtf.h), a path that is not a regular file, a file larger than the limit,
+  // a text file that is not UTF-8. Text from a file passes the view's filters for text set by
+  // code (line ends, control characters; blanks for line feeds in single-line mode).
+  bool SetRTFText(const char* bytes, size_t length);
+  bool SetTextFromFile(const char* path);
+  bool SetRTFTextFromFile(const char* path);
+  const std::string& RefusalText() const { return m_refusal; }
+  static constexpr uint64_t kMaxFileBytes = 16u << 20;
+  // The whole text as RTF; appended to out after emptying it, as the window layer reads it.
+  std::string GetRTFText() const;
+  void GetRTFTextLong(LStringLongTemplate<char>& out) const;
 
   bool IsTextChanged() const { return m_textChanged; }
   void SetTextChanged(bool changed) { m_textChanged = changed; }
@@ -56,6 +82,75 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   int CharIndexOfLine(int line) const;
   // The line that holds the index; 0 when none does.
   int LineOfCharIndex(int index) const;
+  // The length, line feed included, of the line that holds the index (0 past the end).
+  int LineLength(int index) const;
+  // Lines as laid out at the view's width less its margins, in its font; 0 for an empty text.
+  int WrappedLineCount() const;
+  // The text keeps left points of room at its left and right at its right.
+  void SetLeftMargin(double left, double right);
+  double LeftMargin() const { return m_leftMargin; }
+  double RightMargin() const { return m_rightMargin; }
+
+  // ---- Selection ----
+  // The selection as it is; set by code it is cut to the text.
+  LTextRange SelectedRange() const;
+  void SetSelectedRange(LTextRange range);
+  // The selection formatting queries read: an empty selection in a non-empty text widens to the
+  // character before the caret (the first one at the start).
+  LTextRange GetSelectionRange() const;
+  // Whether the selection is drawn, and on which background (the focused one or light grey).
+  void ShowSelection(bool show, bool focus);
+  bool SelectionShown() const { return m_showSelection; }
+  bool SelectionFocused() const { return m_selectionFocus; }
+  // True when the whole selection has one set of character attributes.
+  bool IsSelectionSameCharProperties() const;
+  // The selection saved when the view lost the focus, while it is still to be restored.
+  bool HasSavedSelection() const { return m_savedValid; }
+
+  // ---- Character formatting: an empty range sets or reads the typing attributes (what the next
+  // typed character takes); a range must lie inside the text, else nothing happens and getters
+  // answer false, 0 or black. A change of a range is one undo step that restores the exact
+  // attributes the range had before. ----
+  void SetBold(bool on, LTextRange range);
+  void SetItalic(bool on, LTextRange range);
+  void SetUnderline(bool on, LTextRange range);
+  void SetStrikeOut(bool on, LTextRange range);
+  // Sizes above 0 up to 10,000 points; others are ignored.
+  void SetFontSize(double points, LTextRange range);
+  using LCocoaControl::SetFont;
+  void SetFont(const char* family, LTextRange range);
+  // Null is black over a range and no colour for the typing attributes. A change of the colour at
+  // the range's start is reported as a text change.
+  void SetFontColor(const LRichColor* color, LTextRange range);
+  // Null removes the background.
+  void SetBackColor(const LRichColor* color, LTextRange range);
+  bool GetBoldForRange(LTextRange range) const;
+  bool GetItalicForRange(LTextRange range) const;
+  bool GetUnderlineForRange(LTextRange range) const;
+  bool GetStrikeOutForRange(LTextRange range) const;
+  double GetFontSizeForRange(LTextRange range) const;
+  LRichColor GetFontColorForRange(LTextRange range) const;
+  // False when there is no background.
+  bool GetBackColorForRange(LTextRange range, LRichColor* color) const;
+  // The family cut to the 260-byte buffer; false when none or when the range holds two.
+  bool GetFontForRange(LTextRange range, char* family) const;
+
+  // ---- Paragraph formatting over the paragraphs the range touches (the caret's paragraph for an
+  // empty range); values must be finite and at most 10,000 points, alignments 0 left, 1 centre,
+  // 2 right (others left). Each change is one undo step. ----
+  void SetFirstLineHeadIndent(float points, LTextRange range);
+  float GetFirstLineHeadIndent(LTextRange range) const;
+  void SetParagraphSpaceBefore(float points, LTextRange range);
+  float GetParagraphSpaceBefore(LTextRange range) const;
+  void SetParagraphSpaceAfter(float points, LTextRange range);
+  float GetParagraphSpaceAfter(LTextRange range) const;
+  void SetAlignmentX(int alignment, LTextRange range);
+  // 0 left (also justified), 1 centre, 2 right; 0 for an empty text.
+  int GetAlignmentX(LTextRange range) const;
+
+  // ---- Links: in a view that detects them, web and mail addresses typed or set become links; a
+  // click on a link opens its address through the program's URL opener, which checks it. ----
+  void PeerCharacterClicked(size_t offset) override;
 
   // ---- The user's side ----
   // The user proposes to replace length bytes at start with utf8: the text to put there
@@ -63,7 +158,10 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   const char* PeerTextProposed(size_t start, size_t length, const char* utf8) override;
   void PeerTextEdited(const char* utf8) override;
   void PeerInputFocused() override;
+  void PeerSelectionChanged(size_t start, size_t end) override;
   void PeerMouse(const LMouseEventData& event) override;
+  // A key release forgets the saved selection; the key goes on to the window.
+  bool HandleKeyUp(const LKeyEventData& key) override;
   // With a right-mouse command registered the view sends it instead of showing a context menu.
   bool PeerTakesRightClick() override { return m_enabled && GetCommandId(&kLRightMouseKey) >= 0; }
   // The view's own undo: a run of typing (or of deleting backwards) is one step; text set by code
@@ -90,6 +188,32 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   bool SendKey(const void* key, bool fallback);
   void ReportChange();
   bool HasFocus() const;
+  // The whole rich text replaced by code: peer, undo start afresh, selection cut, links found.
+  void TakeRichText(LRichText text);
+  // Shows the model's text on the peer (runs and paragraphs in a rich view); the second form
+  // puts the selection back on the screen as well.
+  void ShowText();
+  void ShowTextKeepingSelection();
+  bool m_showPending = false;  // a ShowTextKeepingSelection is queued
+  // The byte range of a unit range, false when it does not lie inside the text (an empty range
+  // at the end does).
+  bool ByteRange(LTextRange range, size_t* start, size_t* end) const;
+  // The attributes the next typed character takes.
+  LCharAttributes TypingAttributes() const;
+  // Keeps before as an undo step (formatting and text edits alike) and drops the redo steps.
+  void PushUndo(LRichText before);
+  // Applies change to the attributes of a non-empty range as one undo step, or to the typing
+  // attributes for an empty one.
+  template <typename F>
+  void ChangeCharacters(LTextRange range, F change);
+  template <typename F>
+  void ChangeParagraphs(LTextRange range, F change);
+  // Of the runs over a non-empty range inside the text; false outside.
+  template <typename F>
+  bool EveryRun(LTextRange range, F test) const;
+  const LParagraphAttributes* FirstParagraph(LTextRange range) const;
+  // Marks web and mail addresses as links; true when a run changed.
+  bool DetectLinks();
 
   LViewWindow* m_window;
   bool m_upper = false, m_lower = false, m_digits = false;
@@ -105,9 +229,21 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   // the same run of typing; m_runOpen is false after code or undo changed the text.
   size_t m_editStart = 0, m_editRemoved = 0, m_editInserted = 0;
   bool m_runOpen = false, m_pendingContinues = false;
-  std::vector<std::string> m_undo, m_redo;
-  void ReplaceFromUndo(std::vector<std::string>& from, std::vector<std::string>& to);
+  bool m_proposalOpen = false;  // a proposal was answered and its edit not yet reported
+  bool m_wraps = true;
+  std::vector<LRichText> m_undo, m_redo;
+  void ReplaceFromUndo(std::vector<LRichText>& from, std::vector<LRichText>& to);
+  LRichText m_rich;
+  LCharAttributes m_typing;
+  bool m_typingSet = false;
+  size_t m_selStart = 0, m_selEnd = 0;  // bytes
+  size_t m_savedStart = 0, m_savedEnd = 0;
+  bool m_savedValid = false;
+  bool m_showSelection = true, m_selectionFocus = true;
+  double m_leftMargin = 0, m_rightMargin = 0;
+  std::string m_refusal;
   uint64_t m_clickTimer = 0;
+  bool m_resignedSincePress = false;  // the focus went elsewhere after the last single press
 };
 
 // The edit view inside a scroll view, or null.

@@ -3,6 +3,7 @@
 #include "platform/cocoa/outline_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -49,6 +50,12 @@ void LCocoaOutlineViewRowModel::RemoveAllChildren() {
 }
 
 LCocoaOutlineViewRowModel::~LCocoaOutlineViewRowModel() { RemoveAllChildren(); }
+
+int LCocoaOutlineViewRowModel::Depth() const {
+  int depth = -1;
+  for (const LCocoaOutlineViewRowModel* p = m_parent; p; p = p->m_parent) ++depth;
+  return depth < 0 ? 0 : depth;
+}
 
 // ---- View ----
 
@@ -116,6 +123,8 @@ void LCocoaOutlineViewImpl::ColumnsChanged() {
     specs[i].resizable = c.resizable;
     specs[i].images = c.dataColumn >= 0 && m_manager && !m_manager->images.empty();
     specs[i].kind = c.dataColumn >= 0 ? c.kind : 0;
+    specs[i].outline = c.outline;
+    specs[i].cellCheckBoxes = c.cellCheckBoxes && hasCheckboxes;
   }
   m_listPeer->SetColumns(specs.data(), static_cast<int>(specs.size()));
   m_listPeer->SetMultipleSelection(!singleRowSelection);
@@ -247,6 +256,41 @@ bool LCocoaOutlineViewImpl::EditItem(int row, int displayColumn) {
   return true;
 }
 
+void LCocoaOutlineViewImpl::ReloadCellPreservingFocus(int row, int displayColumn) {
+  if (row < 0 || row >= m_shownRows || displayColumn < 0 || displayColumn >= static_cast<int>(m_columns.size()))
+    return;
+  // The peer shows a cell under edit with the edit's text (PeerCellText), so reloading the row
+  // leaves the editor, its text and the focus where they are; the edit is not ended.
+  if (m_listPeer) m_listPeer->ReloadRow(row);
+}
+
+bool LCocoaOutlineViewImpl::HandleKeyDown(const LKeyEventData& key) {
+  constexpr uint32_t kHome = 0xff50, kUp = 0xff52, kPageUp = 0xff55, kPageDown = 0xff56, kDown = 0xff54,
+                     kEnd = 0xff57;
+  if (key.modifiers & (kKeyModCtrl | kKeyModAlt | kKeyModSuper)) return false;
+  uint32_t k = key.keysym;
+  if (k != kHome && k != kUp && k != kPageUp && k != kPageDown && k != kDown && k != kEnd) return false;
+  if (!m_enabled || m_shownRows == 0) return true;
+  int last = m_shownRows - 1;
+  bool backwards = k == kHome || k == kUp || k == kPageUp;
+  int current = m_selected.empty() ? -1 : backwards ? m_selected.front() : m_selected.back();
+  int page = 1;
+  if (m_listPeer && m_listPeer->RowHeight() > 0)
+    page = std::max(1, static_cast<int>(m_listPeer->VisibleRowArea().height / m_listPeer->RowHeight()) - 1);
+  int next;
+  if (k == kHome)
+    next = 0;
+  else if (k == kEnd)
+    next = last;
+  else if (current < 0)
+    next = backwards ? last : 0;
+  else
+    next = std::clamp(current + (backwards ? -1 : 1) * (k == kUp || k == kDown ? 1 : page), 0, last);
+  SelectRowIndexes({next}, (key.modifiers & kKeyModShift) != 0 && !singleRowSelection);
+  ScrollRowToVisible(next);
+  return true;
+}
+
 // ---- What the peer asks and reports ----
 
 int LCocoaOutlineViewImpl::PeerRowCount() { return m_shownRows; }
@@ -259,7 +303,31 @@ const char* LCocoaOutlineViewImpl::PeerCellText(int row, int column) {
 
 bool LCocoaOutlineViewImpl::PeerRowChecked(int row) {
   LCocoaOutlineViewRowModel* node = ItemAtRow(row);
-  return node && node->checkboxState;
+  return node && node->ShownChecked();
+}
+
+int LCocoaOutlineViewImpl::PeerRowDepth(int row) {
+  LCocoaOutlineViewRowModel* node = hierarchical ? ItemAtRow(row) : nullptr;
+  return node ? node->Depth() : 0;
+}
+
+bool LCocoaOutlineViewImpl::PeerRowExpandable(int row) {
+  LCocoaOutlineViewRowModel* node = hierarchical ? ItemAtRow(row) : nullptr;
+  return node && m_manager && m_manager->IsNodeExpandable(node);
+}
+
+bool LCocoaOutlineViewImpl::PeerRowExpanded(int row) {
+  LCocoaOutlineViewRowModel* node = hierarchical ? ItemAtRow(row) : nullptr;
+  return node && node->expanded;
+}
+
+bool LCocoaOutlineViewImpl::PeerRowShowsCheckBox(int row) {
+  LCocoaOutlineViewRowModel* node = hasCheckboxes ? ItemAtRow(row) : nullptr;
+  return node && node->showCheckBox;
+}
+
+void LCocoaOutlineViewImpl::PeerRowExpandToggled(int row, bool expand) {
+  if (m_enabled && hierarchical && m_manager) m_manager->RowExpandToggled(row, expand);
 }
 
 namespace {
@@ -481,6 +549,46 @@ LCocoaOutlineViewRowModel* LCocoaOutlineViewManager::TreeNodeOfRowWithText(
   return found ? found : parent;
 }
 
+std::vector<int> LCocoaOutlineViewManager::IndexPathOfRow(int row) {
+  std::vector<int> path;
+  LCocoaOutlineViewRowModel* node = TreeNodeOfRow(row);
+  for (; node && node->Parent(); node = node->Parent()) {
+    const auto& siblings = node->Parent()->Children();
+    path.push_back(static_cast<int>(std::find(siblings.begin(), siblings.end(), node) - siblings.begin()));
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+void LCocoaOutlineViewManager::WillChangeRows() {
+  if (m_reloadQueued) return;
+  LRowArray selected = SelectedNodes();
+  QueueReloadAndRestoreSelections(&selected);
+}
+
+bool LCocoaOutlineViewManager::SetNodeExpanded(LCocoaOutlineViewRowModel* node, bool expand) {
+  if (!node || node == m_root.get() || node->expanded == expand) return false;
+  WillChangeRows();
+  EndRowEditing();
+  node->expanded = expand;
+  m_visibleDirty = true;
+  return true;
+}
+
+void LCocoaOutlineViewManager::RowExpandToggled(int row, bool expand) {
+  if (SetNodeExpanded(TreeNodeOfRow(row), expand)) ReloadAndRestoreSelectionsNow(true);
+}
+
+void LCocoaOutlineViewManager::ScrollNodeToVisible(LCocoaOutlineViewRowModel* node) {
+  if (!node || !m_view) return;
+  if (m_reloadQueued) {
+    m_queuedScroll = LRef<LCocoaOutlineViewRowModel>::Share(node);
+    return;
+  }
+  int row = IndexOfNode(node);
+  if (row >= 0) m_view->ScrollRowToVisible(row);
+}
+
 void LCocoaOutlineViewManager::AssignRow(LCocoaOutlineViewRowModel* row, const char* parentText,
                                          int index) {
   LCocoaOutlineViewRowModel* parent = m_root.get();
@@ -579,6 +687,28 @@ void LCocoaOutlineViewManager::ReloadAndRestoreSelectionsNow(bool onlyIfPending)
   m_reloadQueued = false;
   ReloadAndRestoreGivenSelections(given ? &selection : nullptr);
   for (LCocoaOutlineViewRowModel* node : selection) node->Release();
+  LRef<LCocoaOutlineViewRowModel> scroll = std::move(m_queuedScroll);
+  m_queuedScroll = {};
+  if (scroll && m_view) {
+    int row = IndexOfNode(scroll.get());
+    if (row >= 0) m_view->ScrollRowToVisible(row);
+  }
+}
+
+void LCocoaOutlineViewManager::ScreenPointsToWindowPixels(double x, double y, int* px, int* py) {
+  *px = *py = 0;
+  LCocoaView* content = m_window ? m_window->m_view : nullptr;
+  LCocoaWindow* platform = content ? content->Window() : nullptr;
+  if (!m_view || !platform) return;
+  // The window object's view may sit inside another window's views (an embedded window).
+  double vx = x - platform->Frame().x, vy = y - platform->Frame().y;
+  for (LCocoaView* v = content; v; v = v->Superview()) {
+    vx -= v->Frame().x;
+    vy -= v->Frame().y;
+  }
+  double scale = platform->BackingScaleFactor();
+  *px = static_cast<int>(std::floor(vx * scale + 0.5));
+  *py = static_cast<int>(std::floor(vy * scale + 0.5));
 }
 
 // ---- Editing ----

@@ -59,6 +59,12 @@ class LCocoaOutlineViewRowModel : public LCocoaObject {
   bool hasBackgroundColor = false;
   LRowColor textColor;
   LRowColor backgroundColor;
+  // The state the row's check box shows: -1 while it shows the stored checkboxState; a tree's
+  // check box can be set apart from the stored state (LCocoaTreeViewManager::ChangeCheckState).
+  int8_t checkButtonState = -1;
+  bool ShownChecked() const { return checkButtonState >= 0 ? checkButtonState != 0 : checkboxState; }
+  // Steps from the root's children (0 for a top-level row).
+  int Depth() const;
   // The row's place in the manager's visible-row index (-1: not visible or index stale).
   int visibleRow = -1;
 
@@ -93,6 +99,8 @@ struct LOutlineColumn {
   bool resizable = true;
   int kind = 0;  // cell kind: 0 text, 1 pull-down, 2 combo box, 3 editable text, 4 button
   bool sortAscendingPrototype = true;
+  bool outline = false;         // shows the hierarchy (trees)
+  bool cellCheckBoxes = false;  // a check box before each cell's text (trees with check boxes)
 };
 
 constexpr const char* kLCheckboxColumnId = "LV_CHECKBOX_COLUMN";
@@ -177,6 +185,13 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   void EndCellEditing();
   // Opens the editor on a cell of an editable column; false when the cell cannot be edited.
   bool EditItem(int row, int displayColumn);
+  // Shows one cell again; an edit in progress in that row stays open with its text.
+  void ReloadCellPreservingFocus(int row, int displayColumn);
+
+  // The keyboard's moves through the rows, as a list on the screen takes them: Up and Down by
+  // one row, Page Up and Page Down by the shown rows, Home and End to the ends; with Shift the
+  // row joins the selection. Keys with Ctrl, Alt or Super are not taken.
+  bool HandleKeyDown(const LKeyEventData& key) override;
 
   // ---- LListPeerClient ----
   int PeerRowCount() override;
@@ -203,6 +218,11 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
   void PeerCellListClosed(int index) override;
   void PeerCellTextEntered(int row, int column, const char* text) override;
   void PeerCellButtonClicked(int row, int column) override;
+  int PeerRowDepth(int row) override;
+  bool PeerRowExpandable(int row) override;
+  bool PeerRowExpanded(int row) override;
+  bool PeerRowShowsCheckBox(int row) override;
+  void PeerRowExpandToggled(int row, bool expand) override;
 
  protected:
   ~LCocoaOutlineViewImpl() override;
@@ -256,6 +276,9 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
   int SearchForTreeNode(int start, const std::function<bool(LCocoaOutlineViewRowModel*)>& test);
   int IndexOfNode(LCocoaOutlineViewRowModel* node);
   int VisibleRowCount();
+  // The positions among their siblings of the row's node and its ancestors, outermost first;
+  // empty for a row without a node.
+  std::vector<int> IndexPathOfRow(int row);
   bool IsRowValid(int row) { return row >= 0 && TreeNodeOfRow(row) != nullptr; }
   // Puts row (adopting the caller's reference) under the row whose first-column text is
   // parentText (the root when empty or unmatched), at index (appended when negative).
@@ -264,6 +287,14 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
   void DeleteRow(int row);
   // The visible-row index no longer matches the tree.
   void TreeChanged() { m_visibleDirty = true; }
+  // Call before a change that moves rows: queues the reload that shows it, keeping the
+  // selection as it is now (by node), unless a reload is pending already.
+  void WillChangeRows();
+  // Expands or collapses a node in the model (ending a row edit); the view follows at the
+  // pending reload. False when nothing changed.
+  bool SetNodeExpanded(LCocoaOutlineViewRowModel* node, bool expand);
+  // Scrolls the node's row into view: at once, or after the pending reload when one is pending.
+  void ScrollNodeToVisible(LCocoaOutlineViewRowModel* node);
 
   // ---- Reloads ----
   void ReloadAndRestoreSelections() { ReloadAndRestoreGivenSelections(nullptr); }
@@ -277,6 +308,11 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
   bool asyncValid = true;
   // The nodes of the view's selected rows, in row order.
   LRowArray SelectedNodes();
+
+  // A point in screen points (origin at the top left of the main screen) in the owning window's
+  // pixels (its content view's coordinates times the backing scale, rounded); (0, 0) when the
+  // view is in no window.
+  void ScreenPointsToWindowPixels(double x, double y, int* px, int* py);
 
   // ---- Editing ----
   // Ends an edit in progress in the view.
@@ -332,6 +368,9 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
   virtual void HandleEndEditing(int row, int displayColumn, const char* text) {}
   virtual void TextFieldReceivedFocus(int row, int displayColumn, const char* text) {}
   virtual void HandleCheckboxClick(int row) {}
+  // The user opened or closed a row's triangle: the node follows and the view reloads now.
+  virtual void RowExpandToggled(int row, bool expand);
+  virtual bool IsNodeExpandable(LCocoaOutlineViewRowModel* node) { return node->canHaveChildRows; }
   virtual void DragBegan(const int* rows, int count) {}
   virtual void DragMoved(double x, double y) {}
   virtual void DragEnded(double x, double y) {}
@@ -370,6 +409,7 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
   bool m_reloadQueued = false;
   bool m_hasQueuedSelection = false;
   LRowArray m_queuedSelection;  // retained while queued
+  LRef<LCocoaOutlineViewRowModel> m_queuedScroll;  // scrolled to after the pending reload
   bool m_clickHandler = false;
   int m_clickCommand = -1;
   int m_doubleClickCommand = -1;

@@ -7,7 +7,10 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/choice_peer.h"
 #include "platform/backend/window_peer.h"
+#include "graphics/icon.h"
+#include "graphics/image.h"
 #include "platform/cocoa/controls.h"
+#include "platform/cocoa/key_values.h"
 #include "platform/cocoa/window_object.h"
 
 const char kLMenuOpeningKey = 0;
@@ -55,6 +58,15 @@ void LCocoaPullDownListImpl::ShowItems() {
     separators[p - 1] = m_items[p].separator;
   }
   m_choicePeer->SetEntries(titles.data(), separators.get(), static_cast<int>(titles.size()));
+  std::vector<const char*> fonts;
+  std::vector<cairo_surface_t*> images;
+  bool styled = false;
+  for (size_t p = 1; p < m_items.size(); ++p) {
+    fonts.push_back(m_items[p].font.c_str());
+    images.push_back(m_items[p].image ? m_items[p].image->GetSurface() : nullptr);
+    styled = styled || !m_items[p].font.empty() || m_items[p].image;
+  }
+  if (styled) m_choicePeer->SetEntryStyles(fonts.data(), images.data(), static_cast<int>(fonts.size()));
   m_choicePeer->SetChosen(m_selected > 0 ? m_selected - 1 : -1, m_buttonTitle.c_str());
 }
 
@@ -74,6 +86,63 @@ int LCocoaPullDownListImpl::AddItemWithData(const char* text, uint64_t data) {
   int index = AddItem(text);
   SetItemData(data, index);
   return index;
+}
+
+int LCocoaPullDownListImpl::AddItemWithImage(const char* text, const LGuiIcon* icon, uint64_t data) {
+  int index = AddItemWithData(text, data);
+  if (icon && !icon->m_image.IsEmpty()) {
+    auto image = std::make_shared<LGuiCocoaImage>();
+    image->SetSurface(icon->m_image.GetSurface());
+    m_items[PositionOfIndex(index)].image = std::move(image);
+    ShowItems();
+  }
+  return index;
+}
+
+int LCocoaPullDownListImpl::AddItemWithFont(const char* text, const char* fontName) {
+  int index = AddItem(text);
+  if (fontName) m_items[PositionOfIndex(index)].font = fontName;
+  ShowItems();
+  return index;
+}
+
+const LCocoaPullDownListImpl::Item* LCocoaPullDownListImpl::ItemAt(int index) const {
+  int p = PositionOfIndex(index);
+  return p > 0 ? &m_items[p] : nullptr;
+}
+
+void LCocoaPullDownListImpl::SetItemKey(const LKey& key, int index) {
+  int p = PositionOfIndex(index);
+  if (p < 1) return;
+  LStringShortTemplate<char> text;
+  LKeyCharacterText(key, text);
+  uint32_t mask = 0;
+  if (key.value & kLKeyShift) mask |= kLMenuShiftMask;
+  if (key.value & kLKeyOption) mask |= kLMenuOptionMask;
+  if (key.value & kLKeyCommand) mask |= kLMenuCommandMask;
+  if (key.value & kLKeyControl) mask |= kLMenuControlMask;
+  m_items[p].keyText = static_cast<const char*>(text);
+  m_items[p].keyModifiers = mask;
+}
+
+const char* LCocoaPullDownListImpl::ItemKeyText(int index) const {
+  const Item* item = ItemAt(index);
+  return item ? item->keyText.c_str() : "";
+}
+
+uint32_t LCocoaPullDownListImpl::ItemKeyModifiers(int index) const {
+  const Item* item = ItemAt(index);
+  return item ? item->keyModifiers : 0;
+}
+
+const char* LCocoaPullDownListImpl::ItemFont(int index) const {
+  const Item* item = ItemAt(index);
+  return item ? item->font.c_str() : "";
+}
+
+const LGuiCocoaImage* LCocoaPullDownListImpl::ItemImage(int index) const {
+  const Item* item = ItemAt(index);
+  return item ? item->image.get() : nullptr;
 }
 
 int LCocoaPullDownListImpl::InsertItem(const char* text, int index) {

@@ -12,6 +12,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@
 #include "platform/cocoa/view.h"
 
 class LViewWindow;
+class LGuiIcon;
+class LGuiCocoaImage;
+struct LKey;
+
+// The modifier bits of a menu item's key equivalent.
+constexpr uint32_t kLMenuShiftMask = 0x20000;
+constexpr uint32_t kLMenuControlMask = 0x40000;
+constexpr uint32_t kLMenuOptionMask = 0x80000;
+constexpr uint32_t kLMenuCommandMask = 0x100000;
 
 extern const char kLMenuOpeningKey;
 extern const char kLMenuClosedKey;
@@ -36,6 +46,10 @@ class LCocoaPullDownListImpl : public LCocoaView, public LChoicePeerClient {
   // ---- Items ----
   int AddItem(const char* text);
   int AddItemWithData(const char* text, uint64_t data);
+  // With the icon's image (shared) shown before the title.
+  int AddItemWithImage(const char* text, const LGuiIcon* icon, uint64_t data);
+  // The item's title shown in the named font at the system size.
+  int AddItemWithFont(const char* text, const char* fontName);
   // Inserts before the item with index; without one it appends as AddItem.
   int InsertItem(const char* text, int index);
   void AddItemSeparator();
@@ -55,6 +69,14 @@ class LCocoaPullDownListImpl : public LCocoaView, public LChoicePeerClient {
   bool IsItemAtIndexEnabled(int index) const;
   int GetItemCount() const;
   bool IsItemChecked(int index) const;
+  // The key equivalent: the key's character (lower case) and the menu's modifier bits.
+  void SetItemKey(const LKey& key, int index);
+  const char* ItemKeyText(int index) const;
+  uint32_t ItemKeyModifiers(int index) const;
+  // "" for the system font.
+  const char* ItemFont(int index) const;
+  // The item's image, or null.
+  const LGuiCocoaImage* ItemImage(int index) const;
 
   // ---- Selection ----
   // -1 leaves no item selected.
@@ -95,7 +117,12 @@ class LCocoaPullDownListImpl : public LCocoaView, public LChoicePeerClient {
     uint64_t data = ~0ull;
     bool separator = false;
     bool enabled = true;
+    std::string keyText;
+    uint32_t keyModifiers = 0;
+    std::string font;
+    std::shared_ptr<LGuiCocoaImage> image;
   };
+  const Item* ItemAt(int index) const;
   LCocoaPullDownListImpl(const LPointRect& frame, LViewWindow* window, LChoicePeer* peer);
   // Menu position of the item with index, or -1 (position 0 is the title item).
   int PositionOfIndex(int index) const;

@@ -8,11 +8,11 @@
 
 const char kLTabPageKey = 0;
 
-LCocoaTabViewImpl::LCocoaTabViewImpl(const LPointRect& frame, int controlId, LViewWindow* window)
-    : LCocoaView(frame), m_window(window) {
+LCocoaTabViewImpl::LCocoaTabViewImpl(const LPointRect& frame, int controlId, LViewWindow* window, bool tabless)
+    : LCocoaView(frame), m_window(window), m_tabless(tabless) {
   SetTag(controlId);
   LBackend* backend = LGetBackend();
-  if (backend && Peer()) m_strip = backend->CreateTabStripPeer(this, {0, 0, frame.width, 0});
+  if (backend && Peer() && !tabless) m_strip = backend->CreateTabStripPeer(this, {0, 0, frame.width, 0});
   if (m_strip) {
     Peer()->AddChild(m_strip->View());
     FrameDidChange();
@@ -20,6 +20,8 @@ LCocoaTabViewImpl::LCocoaTabViewImpl(const LPointRect& frame, int controlId, LVi
 }
 
 LCocoaTabViewImpl::~LCocoaTabViewImpl() {
+  for (Tab& tab : m_tabs)
+    if (tab.item) tab.item->m_tabView = nullptr;
   if (!m_strip) return;
   LViewPeer* view = m_strip->View();
   delete m_strip;
@@ -28,6 +30,7 @@ LCocoaTabViewImpl::~LCocoaTabViewImpl() {
 }
 
 int LCocoaTabViewImpl::GetTabHeight() const {
+  if (m_tabless) return 0;
   return m_strip ? static_cast<int>(std::ceil(m_strip->StripHeight())) : kTabStripHeight;
 }
 
@@ -43,6 +46,7 @@ void LCocoaTabViewImpl::ShowTabs() {
 }
 
 void LCocoaTabViewImpl::InsertTab(const char* label, LCocoaView* page, int index) {
+  if (index < 0) return;
   Tab tab;
   tab.label = label ? label : "";
   if (page) {
@@ -51,10 +55,12 @@ void LCocoaTabViewImpl::InsertTab(const char* label, LCocoaView* page, int index
     page->SetHidden(true);
     AddSubview(page);
     page->Release();
-    page->SetAssociation(&kLTabPageKey, this);
+    tab.item = LRef<LCocoaTabViewItemImpl>::Adopt(new LCocoaTabViewItemImpl);
+    tab.item->m_tabView = this;
+    page->SetAssociation(&kLTabPageKey, tab.item.get());
     tab.page = page;
   }
-  index = std::clamp(index, 0, Count());
+  index = std::min(index, Count());
   m_tabs.insert(m_tabs.begin() + index, tab);
   if (m_selected >= index) ++m_selected;
   // The first tab is selected as it arrives, as the platform does.
@@ -67,10 +73,7 @@ void LCocoaTabViewImpl::InsertTab(const char* label, LCocoaView* page, int index
 
 void LCocoaTabViewImpl::RemoveTab(int index) {
   if (index < 0 || index >= Count()) return;
-  if (LCocoaView* page = m_tabs[index].page) {
-    page->SetAssociation(&kLTabPageKey, nullptr);
-    page->RemoveFromSuperview();
-  }
+  ForgetPage(m_tabs[index]);
   m_tabs.erase(m_tabs.begin() + index);
   if (m_selected > index || m_selected >= Count()) --m_selected;
   if (m_selected < 0 && Count() > 0) m_selected = 0;
@@ -86,6 +89,20 @@ void LCocoaTabViewImpl::SelectTab(int index) {
   ShowSelectedPage();
   if (selectedCmd >= 0 && m_window) SendCommand(selectedCmd, m_window);
   if (LCocoaView* page = PageAt(index)) page->SetNeedsDisplay();
+}
+
+void LCocoaTabViewImpl::ForgetPage(Tab& tab) {
+  if (tab.item) tab.item->m_tabView = nullptr;
+  if (LCocoaView* page = tab.page) {
+    page->SetAssociation(&kLTabPageKey, nullptr);
+    page->RemoveFromSuperview();
+  }
+}
+
+bool LIsSelectedTabPage(LCocoaView* page) {
+  auto* item = page ? dynamic_cast<LCocoaTabViewItemImpl*>(page->Association(&kLTabPageKey)) : nullptr;
+  LCocoaTabViewImpl* tabs = item ? item->TabView() : nullptr;
+  return tabs && tabs->PageAt(tabs->GetCurrentTab()) == page;
 }
 
 const char* LCocoaTabViewImpl::GetTabLabel(int index) const {

@@ -15,18 +15,35 @@
 
 class LViewWindow;
 
-// The key under which a page view records the tab view that shows it.
+// The key under which a page view records the tab item (LCocoaTabViewItemImpl) that shows it.
 extern const char kLTabPageKey;
+
+class LCocoaTabViewImpl;
+
+// One tab as its page knows it: the tab view that shows the page, as long as it does (not
+// retained; cleared when the tab is removed or the tab view goes).
+class LCocoaTabViewItemImpl : public LCocoaObject {
+ public:
+  LCocoaTabViewImpl* TabView() const { return m_tabView; }
+
+ private:
+  friend class LCocoaTabViewImpl;
+  LCocoaTabViewImpl* m_tabView = nullptr;
+};
+
+// Whether the page view is the page of the selected tab of the tab view that shows it.
+bool LIsSelectedTabPage(LCocoaView* page);
 
 class LCocoaTabViewImpl : public LCocoaView, public LTabStripPeerClient {
  public:
-  LCocoaTabViewImpl(const LPointRect& frame, int controlId, LViewWindow* window);
+  // tabless: no tabs are shown (a wizard's steps), and the strip takes no height.
+  LCocoaTabViewImpl(const LPointRect& frame, int controlId, LViewWindow* window, bool tabless = false);
 
   void AddTab(const char* label) { InsertTab(label, nullptr, Count()); }
   // The page leaves its present superview, becomes a subview of the tab view (hidden until its
   // tab is selected) and records the tab view under kLTabPageKey.
   void AddTab(const char* label, LCocoaView* page) { InsertTab(label, page, Count()); }
-  // An index past the end appends.
+  // An index past the end appends; a negative one is ignored.
   void InsertTab(const char* label, LCocoaView* page, int index);
   // Nothing for an index outside the tabs.
   void RemoveTab(int index);
@@ -39,7 +56,8 @@ class LCocoaTabViewImpl : public LCocoaView, public LTabStripPeerClient {
   void SetTabLabel(int index, const char* label);
   int Count() const { return static_cast<int>(m_tabs.size()); }
   LCocoaView* PageAt(int index) const;
-  // The height of the tab strip in points: the backend's strip, or kTabStripHeight without one.
+  // The height of the tab strip in points: the backend's strip, or kTabStripHeight without one;
+  // 0 for a tab view without tabs shown.
   int GetTabHeight() const;
   LTabStripPeer* TabStripPeer() const { return m_strip; }
   // The user chose a tab in the strip.
@@ -57,7 +75,9 @@ class LCocoaTabViewImpl : public LCocoaView, public LTabStripPeerClient {
   struct Tab {
     std::string label;
     LCocoaView* page = nullptr;  // a subview of the tab view, or null
+    LRef<LCocoaTabViewItemImpl> item;  // what the page records under kLTabPageKey
   };
+  void ForgetPage(Tab& tab);
   void ShowSelectedPage();
   // Tells the strip the labels and the selected tab.
   void ShowTabs();
@@ -66,4 +86,24 @@ class LCocoaTabViewImpl : public LCocoaView, public LTabStripPeerClient {
   std::vector<Tab> m_tabs;
   int m_selected = -1;
   LTabStripPeer* m_strip = nullptr;
+  bool m_tabless = false;
+};
+
+// The tab view of a property sheet: the pages of embedded child windows behind visible tabs.
+class LPropertyTabViewImpl : public LCocoaTabViewImpl {
+ public:
+  LPropertyTabViewImpl(const LPointRect& frame, int controlId, LViewWindow* window)
+      : LCocoaTabViewImpl(frame, controlId, window) {}
+};
+
+// The tab view of a wizard: no tabs shown; its pages are the wizard's steps, one at a time.
+class LWizardTabViewImpl : public LCocoaTabViewImpl {
+ public:
+  LWizardTabViewImpl(const LPointRect& frame, int controlId, LViewWindow* window)
+      : LCocoaTabViewImpl(frame, controlId, window, true) {}
+  // The next or previous step; nothing past the ends.
+  void NextStep() { SelectTab(GetCurrentTab() + 1); }
+  void PreviousStep() {
+    if (GetCurrentTab() > 0) SelectTab(GetCurrentTab() - 1);
+  }
 };

@@ -267,7 +267,13 @@ void LCocoaWindow::KeyDown(const LKeyEventData& key) {
 
 void LCocoaWindow::KeyUp(const LKeyEventData& key) {
   LCocoaView* responder = m_firstResponder;
-  if (responder && responder != m_content && !responder->IsTextEditor() && responder->HandleKeyUp(key)) return;
+  if (responder && responder != m_content) {
+    // A text editor only notes the release; its window's shortcuts still see it.
+    if (responder->IsTextEditor())
+      responder->HandleKeyUp(key);
+    else if (responder->HandleKeyUp(key))
+      return;
+  }
   if (m_content) m_content->HandleKeyUp(key);
 }
 

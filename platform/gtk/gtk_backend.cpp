@@ -302,6 +302,15 @@ class LGtkViewPeer : public LControlPeer {
   void SetSingleLine(bool singleLine) override {
     if (m_kind == kLControlTextView) LGtkTextViewSetSingleLine(m_widget, singleLine);
   }
+  void SetRichText(const LRichText& text) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetRichText(m_widget, text);
+  }
+  void SetSelection(size_t start, size_t end) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetSelection(m_widget, start, end);
+  }
+  void SetMargins(double left, double right) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetMargins(m_widget, left, right);
+  }
   void SetLinkStyle(const double rgb[3], bool underline) override {
     if (m_kind == kLControlHyperlink) LGtkHyperlinkSetStyle(m_widget, rgb, underline);
   }

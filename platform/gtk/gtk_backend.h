@@ -51,6 +51,10 @@ class LGtkBackend : public LBackend {
   LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) override;
   // GTK's colour chooser dialog, modal above parent; Select chooses, Cancel and closing do not.
   bool RunColorChooser(LWindowPeer* parent, const double initial[3], double chosen[3]) override;
+  // GtkPrintUnixDialog: gtk_print_panel.cpp.
+  bool RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* parent, LPrintPanelAnswer* answer) override;
+  // GtkFileChooserDialog: gtk_file_panels.cpp.
+  bool RunFilePanel(const LFilePanelRequest& request, LWindowPeer* parent, LFilePanelAnswer* answer) override;
   LMainQueue& Queue() override { return m_queue; }
   // Lists and choices: gtk_list_view.cpp.
   LListPeer* CreateListPeer(LListPeerClient* client, const LPointRect& frame) override;

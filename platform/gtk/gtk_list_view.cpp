@@ -202,6 +202,7 @@ class LGtkListPeer : public LListPeer {
     g_signal_handlers_disconnect_by_data(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_tree)), this);
     for (GtkTreeViewColumn* c : m_columns) g_signal_handlers_disconnect_by_data(c, this);
     for (GtkCellRenderer* r : m_renderers) g_signal_handlers_disconnect_by_data(r, this);
+    if (m_checkRenderer) g_signal_handlers_disconnect_by_data(m_checkRenderer, this);
     if (m_model) {
       gtk_tree_view_set_model(GTK_TREE_VIEW(m_tree), nullptr);
       m_model->client = nullptr;
@@ -216,12 +217,15 @@ class LGtkListPeer : public LListPeer {
     m_updating = true;
     // Renderers go with their columns: they are unhooked first.
     for (GtkCellRenderer* r : m_renderers) g_signal_handlers_disconnect_by_data(r, this);
+    if (m_checkRenderer) g_signal_handlers_disconnect_by_data(m_checkRenderer, this);
     for (GtkTreeViewColumn* c : m_columns) {
       g_signal_handlers_disconnect_by_data(c, this);
       gtk_tree_view_remove_column(GTK_TREE_VIEW(m_tree), c);
     }
     m_columns.clear();
     m_renderers.clear();
+    m_expander = nullptr;
+    m_checkRenderer = nullptr;
     m_specs.assign(columns, columns + count);
     m_titles.clear();
     for (int i = 0; i < count; ++i) m_titles.push_back(columns[i].title ? columns[i].title : "");
@@ -238,10 +242,11 @@ class LGtkListPeer : public LListPeer {
           static_cast<LGtkListPeer*>(self)->m_client->PeerCheckBoxClicked(atoi(path));
         }), this);
       } else {
+        if (wanted.outline) PackOutlineCells(column, wanted.cellCheckBoxes);
         if (wanted.images) {
           // The cell's image before its text; cells without one show the text alone.
           GtkCellRenderer* image = gtk_cell_renderer_pixbuf_new();
-          gtk_tree_view_column_pack_start(column, image, FALSE);
+          PackCell(column, image, FALSE, wanted.outline);
           gtk_tree_view_column_set_cell_data_func(column, image, +[](GtkTreeViewColumn* c, GtkCellRenderer* r,
                                                                      GtkTreeModel* m, GtkTreeIter* iter, gpointer context) {
             QmListModel* model = ModelOf(m);
@@ -257,7 +262,7 @@ class LGtkListPeer : public LListPeer {
         double xalign = wanted.kind == 4 || wanted.alignment == 2 ? 0.5 : wanted.alignment == 1 ? 1.0 : 0.0;
         g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, "editable", wanted.editable || choices, "xalign",
                      xalign, nullptr);
-        gtk_tree_view_column_pack_start(column, renderer, TRUE);
+        PackCell(column, renderer, TRUE, wanted.outline);
         gtk_tree_view_column_add_attribute(column, renderer, "text", i);
         g_object_set_data(G_OBJECT(renderer), "qm-column", GINT_TO_POINTER(i));
         if (choices) ConnectCellList(renderer, wanted.kind == 2);
@@ -281,6 +286,8 @@ class LGtkListPeer : public LListPeer {
       gtk_tree_view_column_set_resizable(column, wanted.resizable);
       gtk_tree_view_column_set_clickable(column, TRUE);
       gtk_tree_view_column_set_visible(column, !wanted.hidden);
+      // A tree's one column takes up the width the list has beyond it.
+      if (wanted.outline) gtk_tree_view_column_set_expand(column, TRUE);
       gtk_tree_view_column_set_alignment(column, wanted.alignment == 1 ? 1.0f : wanted.alignment == 2 ? 0.5f : 0.0f);
       g_object_set_data(G_OBJECT(column), "qm-column", GINT_TO_POINTER(i));
       g_signal_connect(column, "clicked", G_CALLBACK(+[](GtkTreeViewColumn* c, gpointer self) {
@@ -298,6 +305,74 @@ class LGtkListPeer : public LListPeer {
     }
     m_updating = false;
     Reload(m_model ? m_model->rows : 0);
+  }
+
+  // The hierarchy column of a tree: each row's disclosure triangle, indented by the row's depth
+  // (16 points a level), then, with cell check boxes, the row's check box.
+  void PackOutlineCells(GtkTreeViewColumn* column, bool checkBoxes) {
+    // The cells of this column are placed row by row (not aligned with the rows above and below),
+    // so each row's triangle area can be as wide as its depth needs.
+    GtkCellArea* area = gtk_cell_layout_get_area(GTK_CELL_LAYOUT(column));
+    m_expander = gtk_cell_renderer_pixbuf_new();
+    gtk_cell_area_box_pack_start(GTK_CELL_AREA_BOX(area), m_expander, FALSE, FALSE, FALSE);
+    gtk_tree_view_column_set_cell_data_func(column, m_expander, +[](GtkTreeViewColumn*, GtkCellRenderer* r,
+                                                                    GtkTreeModel* m, GtkTreeIter* iter, gpointer context) {
+      QmListModel* model = ModelOf(m);
+      int row = RowOf(iter);
+      int depth = model->client ? std::max(0, model->client->PeerRowDepth(row)) : 0;
+      bool expandable = model->client && model->client->PeerRowExpandable(row);
+      const char* icon = !expandable ? nullptr : model->client->PeerRowExpanded(row) ? "pan-down-symbolic" : "pan-end-symbolic";
+      g_object_set(r, "icon-name", icon, "width", kTreeIndent * (depth + 1), "xalign", 1.0, "xpad", 0, nullptr);
+      ShowRowColors(model, r, iter, static_cast<const QmCellContext*>(context));
+    }, &m_context, nullptr);
+    if (!checkBoxes) return;
+    GtkCellRenderer* box = gtk_cell_renderer_toggle_new();
+    gtk_cell_area_box_pack_start(GTK_CELL_AREA_BOX(area), box, FALSE, FALSE, TRUE);
+    gtk_tree_view_column_set_cell_data_func(column, box, +[](GtkTreeViewColumn*, GtkCellRenderer* r, GtkTreeModel* m,
+                                                             GtkTreeIter* iter, gpointer context) {
+      QmListModel* model = ModelOf(m);
+      int row = RowOf(iter);
+      bool shown = model->client && model->client->PeerRowShowsCheckBox(row);
+      g_object_set(r, "visible", shown, "active", shown && model->client->PeerRowChecked(row), nullptr);
+      ShowRowColors(model, r, iter, static_cast<const QmCellContext*>(context));
+    }, &m_context, nullptr);
+    g_signal_connect(box, "toggled", G_CALLBACK(+[](GtkCellRendererToggle*, gchar* path, gpointer self) {
+      static_cast<LGtkListPeer*>(self)->m_client->PeerCheckBoxClicked(atoi(path));
+    }), this);
+    m_checkRenderer = box;
+  }
+
+  // Packs a cell of a column; in a tree's hierarchy column it follows the row's triangle area.
+  static void PackCell(GtkTreeViewColumn* column, GtkCellRenderer* renderer, gboolean expand, bool outline) {
+    if (outline)
+      gtk_cell_area_box_pack_start(GTK_CELL_AREA_BOX(gtk_cell_layout_get_area(GTK_CELL_LAYOUT(column))), renderer,
+                                   expand, FALSE, FALSE);
+    else
+      gtk_tree_view_column_pack_start(column, renderer, expand);
+  }
+
+  // A press on a row's triangle opens or closes the row; true when it was one. The triangle area
+  // is the first cell of the hierarchy column, kTreeIndent points a level with the triangle at
+  // its end.
+  bool PressedTriangle(GdkEventButton* e, int row) {
+    if (!m_expander || row < 0 || e->button != 1 || !m_model || !m_client->PeerRowExpandable(row)) return false;
+    GtkTreeViewColumn* column = nullptr;
+    GtkTreePath* path = nullptr;
+    if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(m_tree), static_cast<int>(e->x), static_cast<int>(e->y), &path,
+                                       &column, nullptr, nullptr))
+      return false;
+    auto found = std::find(m_columns.begin(), m_columns.end(), column);
+    bool hit = false;
+    if (found != m_columns.end() && m_specs[found - m_columns.begin()].outline) {
+      GdkRectangle cell{};
+      gtk_tree_view_get_cell_area(GTK_TREE_VIEW(m_tree), path, column, &cell);
+      int left = cell.x + kTreeIndent * std::max(0, m_client->PeerRowDepth(row));
+      hit = e->x >= left - 2 && e->x < left + kTreeIndent + 2;
+    }
+    gtk_tree_path_free(path);
+    if (!hit) return false;
+    m_client->PeerRowExpandToggled(row, !m_client->PeerRowExpanded(row));
+    return true;
   }
 
   // A pull-down (or, with an entry, combo-box) cell: its list is filled by the client when the
@@ -571,6 +646,7 @@ class LGtkListPeer : public LListPeer {
       gtk_tree_path_free(path);
     }
     int count = e->type == GDK_2BUTTON_PRESS ? 2 : e->type == GDK_3BUTTON_PRESS ? 3 : 1;
+    if (count == 1 && PressedTriangle(e, row)) return TRUE;
     // A plain press on a button cell tracks the button, leaving the selection as it is: released
     // inside the cell it clicks the button; dragged out of the cell it becomes the list's own
     // press (a row drag). With Shift or Control the list handles it as a press on the row.
@@ -762,6 +838,9 @@ class LGtkListPeer : public LListPeer {
   std::string m_liveText;
   int m_editRow = -1, m_editColumn = -1;
   GtkCellEditable* m_editor = nullptr;
+  GtkCellRenderer* m_expander = nullptr;  // the triangles of a tree's hierarchy column
+  GtkCellRenderer* m_checkRenderer = nullptr;  // the check boxes in a tree's cells
+  static constexpr int kTreeIndent = 16;
 };
 
 // ---- The choice peer -----------------------------------------------------------------------
@@ -780,10 +859,24 @@ class LGtkChoicePeer : public LChoicePeer {
       }), this);
     } else {
       m_combo = gtk_combo_box_new_with_model(GTK_TREE_MODEL(m_store));
+      // An entry's image, when it has one, then its title in its own font, when it has one.
+      GtkCellRenderer* image = gtk_cell_renderer_pixbuf_new();
+      gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(m_combo), image, FALSE);
+      gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(m_combo), image, +[](GtkCellLayout*, GtkCellRenderer* r,
+                                                                             GtkTreeModel* m, GtkTreeIter* iter, gpointer self) {
+        cairo_surface_t* surface = static_cast<LGtkChoicePeer*>(self)->StyleOf(m, iter, nullptr);
+        g_object_set(r, "surface", surface, "visible", surface != nullptr, nullptr);
+      }, this, nullptr);
       GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
       g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
       gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(m_combo), renderer, TRUE);
       gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(m_combo), renderer, "text", 0);
+      gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(m_combo), renderer, +[](GtkCellLayout*, GtkCellRenderer* r,
+                                                                                GtkTreeModel* m, GtkTreeIter* iter, gpointer self) {
+        const char* font = nullptr;
+        static_cast<LGtkChoicePeer*>(self)->StyleOf(m, iter, &font);
+        g_object_set(r, "family", font && *font ? font : nullptr, "family-set", font && *font, nullptr);
+      }, this, nullptr);
     }
     gtk_combo_box_set_row_separator_func(GTK_COMBO_BOX(m_combo), +[](GtkTreeModel* m, GtkTreeIter* iter, gpointer) -> gboolean {
       gboolean separator = FALSE;
@@ -810,10 +903,27 @@ class LGtkChoicePeer : public LChoicePeer {
   LViewPeer* View() override { return m_view; }
   void SetEntries(const char* const* titles, const bool* separators, int count) override {
     m_updating = true;
+    m_fonts.clear();
+    m_images.clear();
     gtk_list_store_clear(m_store);
     for (int i = 0; i < count; ++i)
       gtk_list_store_insert_with_values(m_store, nullptr, -1, 0, titles[i], 1, separators[i], -1);
     m_updating = false;
+  }
+  void SetEntryStyles(const char* const* fonts, cairo_surface_t* const* images, int count) override {
+    m_fonts.clear();
+    for (int i = 0; i < count; ++i) m_fonts.push_back(fonts[i] ? fonts[i] : "");
+    m_images.assign(images, images + count);
+    gtk_widget_queue_draw(m_combo);
+  }
+  // The image of the entry at iter, and its font.
+  cairo_surface_t* StyleOf(GtkTreeModel* model, GtkTreeIter* iter, const char** font) {
+    GtkTreePath* path = gtk_tree_model_get_path(model, iter);
+    int at = path ? gtk_tree_path_get_indices(path)[0] : -1;
+    if (path) gtk_tree_path_free(path);
+    bool known = at >= 0 && at < static_cast<int>(m_fonts.size());
+    if (font) *font = known ? m_fonts[at].c_str() : nullptr;
+    return known ? m_images[at] : nullptr;
   }
   void SetChosen(int position, const char*) override {
     m_updating = true;
@@ -836,6 +946,8 @@ class LGtkChoicePeer : public LChoicePeer {
   GtkWidget* m_entry = nullptr;
   LViewPeer* m_view;
   bool m_updating = false;
+  std::vector<std::string> m_fonts;        // per entry, "" for the theme's
+  std::vector<cairo_surface_t*> m_images;  // per entry, the model's
 };
 
 }  // namespace

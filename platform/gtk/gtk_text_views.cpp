@@ -4,8 +4,13 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "foundation/formats/rich_text.h"
 #include "platform/backend/view_peer.h"
 
 namespace {
@@ -18,6 +23,8 @@ struct TextViewState {
   std::string prompt;
   bool updating = false;
   bool singleLine = false;
+  bool rich = false;      // typed text takes the tags of the character before it
+  bool pressed = false;   // the left button went down in the view and has not come up
 };
 
 TextViewState* StateOf(GtkWidget* w) {
@@ -75,6 +82,80 @@ void OnChanged(GtkTextBuffer* buffer, gpointer data) {
   g_free(whole);
 }
 
+// In rich text, what the user typed takes the tags of the character before it (the first
+// character's at the start), as the model gives typed text those attributes.
+void AfterInsert(GtkTextBuffer* buffer, GtkTextIter* end, char* text, int length, gpointer data) {
+  auto* state = static_cast<TextViewState*>(data);
+  if (state->updating || !state->rich) return;
+  long chars = g_utf8_strlen(text, length);
+  GtkTextIter start = *end;
+  gtk_text_iter_backward_chars(&start, static_cast<int>(chars));
+  GtkTextIter from = start;
+  if (!gtk_text_iter_backward_char(&from)) {
+    from = *end;
+    if (gtk_text_iter_is_end(&from)) return;
+  }
+  gtk_text_buffer_remove_all_tags(buffer, &start, end);
+  GSList* tags = gtk_text_iter_get_tags(&from);
+  for (GSList* t = tags; t; t = t->next) gtk_text_buffer_apply_tag(buffer, GTK_TEXT_TAG(t->data), &start, end);
+  g_slist_free(tags);
+}
+
+// The caret or the selection moved: the model hears of it as bytes of the text.
+void OnMarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer data) {
+  auto* state = static_cast<TextViewState*>(data);
+  if (state->updating) return;
+  if (mark != gtk_text_buffer_get_insert(buffer) && mark != gtk_text_buffer_get_selection_bound(buffer)) return;
+  GtkTextIter a, b;
+  gtk_text_buffer_get_selection_bounds(buffer, &a, &b);
+  size_t start = ByteOffset(buffer, &a), end = ByteOffset(buffer, &b);
+  state->client->PeerSelectionChanged(start, end);
+}
+
+// The release reaches the model once GTK has finished with it (it places the caret of a click
+// into a selection only then), so the model sees the press's selection changes first. A release
+// without a drag clicks the character under the pointer (links open so).
+struct Release {
+  GtkWidget* scrolled;  // referenced until the step has run
+  double x, y;
+  bool click;
+};
+
+gboolean DeliverRelease(gpointer data) {
+  auto* r = static_cast<Release*>(data);
+  TextViewState* state = StateOf(r->scrolled);
+  // A view taken from its window meanwhile (its peer deleted) hears nothing.
+  if (state && gtk_widget_get_parent(r->scrolled) && !gtk_widget_in_destruction(r->scrolled)) {
+    LMouseEventData m;
+    m.kind = kLMouseUp;
+    m.x = r->x;
+    m.y = r->y;
+    state->client->PeerMouse(m);
+    GtkTextView* view = GTK_TEXT_VIEW(state->view);
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    int bx = 0, by = 0;
+    gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, static_cast<int>(r->x), static_cast<int>(r->y), &bx, &by);
+    GtkTextIter at;
+    if (r->click && !gtk_text_buffer_get_has_selection(buffer) && gtk_text_view_get_iter_at_location(view, &at, bx, by) &&
+        !gtk_text_iter_is_end(&at))
+      state->client->PeerCharacterClicked(ByteOffset(buffer, &at));
+  }
+  g_object_unref(r->scrolled);
+  delete r;
+  return G_SOURCE_REMOVE;
+}
+
+gboolean OnRelease(GtkWidget* w, GdkEventButton* e, gpointer data) {
+  auto* state = static_cast<TextViewState*>(data);
+  if (e->button != 1) return FALSE;
+  GtkWidget* scrolled = gtk_widget_get_parent(w);
+  if (!scrolled) return FALSE;
+  auto* r = new Release{GTK_WIDGET(g_object_ref(scrolled)), e->x, e->y, state->pressed};
+  state->pressed = false;
+  g_idle_add(DeliverRelease, r);
+  return FALSE;
+}
+
 // The prompt of an empty text, in light grey where the text would start.
 gboolean DrawPrompt(GtkWidget* w, cairo_t* cr, gpointer data) {
   auto* state = static_cast<TextViewState*>(data);
@@ -118,6 +199,9 @@ GtkWidget* LGtkNewTextView(LControlPeerClient* client) {
   g_signal_connect(buffer, "insert-text", G_CALLBACK(OnInsert), state);
   g_signal_connect(buffer, "delete-range", G_CALLBACK(OnDelete), state);
   g_signal_connect(buffer, "changed", G_CALLBACK(OnChanged), state);
+  g_signal_connect_after(buffer, "insert-text", G_CALLBACK(AfterInsert), state);
+  g_signal_connect(buffer, "mark-set", G_CALLBACK(OnMarkSet), state);
+  g_signal_connect(view, "button-release-event", G_CALLBACK(OnRelease), state);
   g_signal_connect(view, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
     static_cast<TextViewState*>(data)->client->PeerInputFocused();
     return FALSE;
@@ -131,6 +215,7 @@ GtkWidget* LGtkNewTextView(LControlPeerClient* client) {
     m.x = e->x;
     m.y = e->y;
     LControlPeerClient* client = static_cast<TextViewState*>(data)->client;
+    if (m.button == 0) static_cast<TextViewState*>(data)->pressed = m.clickCount == 1;
     bool taken = m.button == 1 && client->PeerTakesRightClick();
     client->PeerMouse(m);
     return taken ? TRUE : FALSE;
@@ -202,6 +287,108 @@ void LGtkTextViewSetAlignment(GtkWidget* w, int alignment) {
     gtk_text_view_set_justification(GTK_TEXT_VIEW(state->view), alignment == 1   ? GTK_JUSTIFY_CENTER
                                                                 : alignment == 2 ? GTK_JUSTIFY_RIGHT
                                                                                  : GTK_JUSTIFY_LEFT);
+}
+
+namespace {
+
+// The tag of one set of character attributes, made once per buffer and found by its name.
+GtkTextTag* CharacterTag(GtkTextBuffer* buffer, const LCharAttributes& a) {
+  char colours[64];
+  snprintf(colours, sizeof colours, "%d:%02x%02x%02x:%d:%02x%02x%02x", a.hasColor, a.color.red, a.color.green,
+           a.color.blue, a.hasBackground, a.background.red, a.background.green, a.background.blue);
+  std::string name = std::string("qm-c:") + (a.bold ? "b" : "") + (a.italic ? "i" : "") + (a.underline ? "u" : "") +
+                     (a.strikeOut ? "s" : "") + (a.link.empty() ? "" : "l") + ":" + std::to_string(a.points) + ":" +
+                     colours + ":" + a.family;
+  GtkTextTagTable* table = gtk_text_buffer_get_tag_table(buffer);
+  if (GtkTextTag* tag = gtk_text_tag_table_lookup(table, name.c_str())) return tag;
+  GtkTextTag* tag = gtk_text_buffer_create_tag(buffer, name.c_str(), nullptr);
+  if (a.bold) g_object_set(tag, "weight", PANGO_WEIGHT_BOLD, nullptr);
+  if (a.italic) g_object_set(tag, "style", PANGO_STYLE_ITALIC, nullptr);
+  if (a.underline || !a.link.empty()) g_object_set(tag, "underline", PANGO_UNDERLINE_SINGLE, nullptr);
+  if (a.strikeOut) g_object_set(tag, "strikethrough", TRUE, nullptr);
+  if (a.points > 0) g_object_set(tag, "size-points", a.points, nullptr);
+  if (!a.family.empty()) g_object_set(tag, "family", a.family.c_str(), nullptr);
+  // Links without a colour of their own show in the link blue.
+  if (a.hasColor || !a.link.empty()) {
+    LRichColor c = a.hasColor ? a.color : LRichColor{0, 0, 238};
+    GdkRGBA rgba = {c.red / 255.0, c.green / 255.0, c.blue / 255.0, 1};
+    g_object_set(tag, "foreground-rgba", &rgba, nullptr);
+  }
+  if (a.hasBackground) {
+    GdkRGBA rgba = {a.background.red / 255.0, a.background.green / 255.0, a.background.blue / 255.0, 1};
+    g_object_set(tag, "background-rgba", &rgba, nullptr);
+  }
+  return tag;
+}
+
+GtkTextTag* ParagraphTag(GtkTextBuffer* buffer, const LParagraphAttributes& p) {
+  char name[96];
+  snprintf(name, sizeof name, "qm-p:%d:%g:%g:%g", p.alignment, p.firstLineIndent, p.spaceBefore, p.spaceAfter);
+  GtkTextTagTable* table = gtk_text_buffer_get_tag_table(buffer);
+  if (GtkTextTag* tag = gtk_text_tag_table_lookup(table, name)) return tag;
+  GtkJustification j = p.alignment == 1 ? GTK_JUSTIFY_CENTER : p.alignment == 2 ? GTK_JUSTIFY_RIGHT
+                       : p.alignment == 3 ? GTK_JUSTIFY_FILL : GTK_JUSTIFY_LEFT;
+  return gtk_text_buffer_create_tag(buffer, name, "justification", j, "indent", static_cast<int>(std::lround(p.firstLineIndent)),
+                                    "pixels-above-lines", static_cast<int>(std::lround(p.spaceBefore)),
+                                    "pixels-below-lines", static_cast<int>(std::lround(p.spaceAfter)), nullptr);
+}
+
+}  // namespace
+
+void LGtkTextViewSetRichText(GtkWidget* w, const LRichText& text) {
+  TextViewState* state = StateOf(w);
+  if (!state) return;
+  state->rich = true;
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(state->view));
+  state->updating = true;
+  gtk_text_buffer_set_text(buffer, text.Text().c_str(), static_cast<int>(text.Text().size()));
+  const std::string& t = text.Text();
+  size_t pos = 0;
+  long chars = 0;
+  for (const LRichRun& run : text.Runs()) {
+    long runChars = g_utf8_strlen(t.data() + pos, static_cast<gssize>(run.length));
+    if (!(run.attributes == LCharAttributes())) {
+      GtkTextIter a, b;
+      gtk_text_buffer_get_iter_at_offset(buffer, &a, static_cast<int>(chars));
+      gtk_text_buffer_get_iter_at_offset(buffer, &b, static_cast<int>(chars + runChars));
+      gtk_text_buffer_apply_tag(buffer, CharacterTag(buffer, run.attributes), &a, &b);
+    }
+    chars += runChars;
+    pos += run.length;
+  }
+  for (size_t i = 0; i < text.ParagraphCount(); ++i) {
+    if (text.Paragraph(i) == LParagraphAttributes()) continue;
+    GtkTextIter a, b;
+    gtk_text_buffer_get_iter_at_line(buffer, &a, static_cast<int>(i));
+    b = a;
+    if (!gtk_text_iter_ends_line(&b)) gtk_text_iter_forward_to_line_end(&b);
+    gtk_text_buffer_apply_tag(buffer, ParagraphTag(buffer, text.Paragraph(i)), &a, &b);
+  }
+  state->updating = false;
+}
+
+void LGtkTextViewSetSelection(GtkWidget* w, size_t start, size_t end) {
+  TextViewState* state = StateOf(w);
+  if (!state) return;
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(state->view));
+  GtkTextIter s, e, all;
+  gtk_text_buffer_get_bounds(buffer, &s, &all);
+  char* whole = gtk_text_buffer_get_text(buffer, &s, &all, TRUE);
+  size_t length = strlen(whole);
+  auto charsOf = [&](size_t byte) { return g_utf8_strlen(whole, static_cast<gssize>(std::min(byte, length))); };
+  gtk_text_buffer_get_iter_at_offset(buffer, &s, static_cast<int>(charsOf(start)));
+  gtk_text_buffer_get_iter_at_offset(buffer, &e, static_cast<int>(charsOf(end)));
+  g_free(whole);
+  state->updating = true;
+  gtk_text_buffer_select_range(buffer, &e, &s);
+  state->updating = false;
+}
+
+void LGtkTextViewSetMargins(GtkWidget* w, double left, double right) {
+  if (TextViewState* state = StateOf(w)) {
+    gtk_text_view_set_left_margin(GTK_TEXT_VIEW(state->view), 3 + static_cast<int>(std::lround(left)));
+    gtk_text_view_set_right_margin(GTK_TEXT_VIEW(state->view), static_cast<int>(std::lround(right)));
+  }
 }
 
 GtkWidget* LGtkTextViewOf(GtkWidget* w) {

@@ -29,6 +29,12 @@ void LGtkTextViewSetSingleLine(GtkWidget* view, bool singleLine);
 bool LGtkTextViewTakesKey(GtkWidget* textView, unsigned keyval, unsigned state);
 void LGtkTextViewSetBordered(GtkWidget* view, bool bordered);
 void LGtkTextViewSetAlignment(GtkWidget* view, int alignment);
+// Rich text: the text with a tag for each distinct set of character attributes and for each
+// paragraph's attributes; text the user types takes the tags of the character before it.
+void LGtkTextViewSetRichText(GtkWidget* view, const LRichText& text);
+// The selection as bytes [start, end) of the text, shown without reporting it back.
+void LGtkTextViewSetSelection(GtkWidget* view, size_t start, size_t end);
+void LGtkTextViewSetMargins(GtkWidget* view, double left, double right);
 // For tests: the widget a view peer of this backend shows, and the GtkTextView inside a text view.
 GtkWidget* LGtkWidgetOfPeer(LViewPeer* peer);
 GtkWidget* LGtkTextViewOf(GtkWidget* view);

@@ -22,6 +22,7 @@
 #include "foundation/store/table_scan.h"
 #include "tests/app/service_browser_fixture.h"
 #include "tests/business/ledger/ledger_fixture.h"
+#include "tests/contacts/rent_bill.h"
 #include "web/users/web_accounts.h"
 
 namespace {
@@ -31,22 +32,7 @@ class PurchasesBrowserTest : public LServiceBrowserTest {
  protected:
   // Records an untaxed bill of one Rent line; its number.
   static std::string RecordRentBill(LProfile& profile, const char* supplier, const char* amount, const char* date) {
-    LBillEntryValues values;
-    values.supplier = supplier;
-    values.date = date;
-    values.dueDate = date;
-    values.payableAccount = "Accounts Payable";
-    values.amount = amount;
-    values.memo.AssignText("Rent");
-    values.userName = "set-up";
-    LBillAllocationLine line;
-    line.account = "6110";
-    line.amount = amount;
-    line.taxName = "None";
-    values.lines.push_back(line);
-    const LOperationOutcome outcome = RecordBill(profile, values, LAnswers());
-    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
-    return values.number.c_str();
+    return LTestRecordRentBill(profile, supplier, amount, date, "set-up");
   }
   static std::string Table(LProfile& profile, const char* name) {
     LShortString folder;

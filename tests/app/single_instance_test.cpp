@@ -4,7 +4,10 @@
 #include "app/single_instance.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -98,6 +101,11 @@ class SingleInstanceTest : public LProgramTest {
                    "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>2</itemqty>"
                    "<itemunitvalue>3</itemunitvalue></item></items></invoice>");
     LTestWriteFile(PathOf("bad.xml"), "<invoice><customer>Nobody</customer><items/></invoice>");
+    LTestWriteFile(PathOf("tx.xml"),
+                   "<?xml version=\"1.0\"?><root><transactions><transaction><date>2024-03-02</date><type>1</type>"
+                   "<reference>R1</reference><accountname>Bank</accountname><memo>Deposit</memo>"
+                   "<amount>1250.5</amount></transaction><transaction><date>2024-03-04</date><amount>-7</amount>"
+                   "</transaction></transactions></root>");
   }
   bool InvoiceExists(const char* number) {
     LProfile profile;
@@ -128,6 +136,13 @@ TEST_F(SingleInstanceTest, ARunningInstanceRunsTheHandedOverImportAndTheSecondSt
   EXPECT_EQ(Run({"--createinvoice", "bad.xml"}, &out), 1);
   EXPECT_EQ(out, "ERROR: Invoice Import Error: unknown customer 'Nobody'\n");
   EXPECT_FALSE(InvoiceExists("10001"));
+  // "--deleteimportfile" counts wherever it stands; the transactions are named, none recorded.
+  EXPECT_EQ(Run({"--deleteimportfile", "--importtransaction", "tx.xml"}, &out), 0);
+  EXPECT_EQ(out.rfind("OK: 2 transactions to record", 0), 0u) << out;
+  EXPECT_NE(out.find("\nReceipt\t2024-03-02\tR1\tBank\t$1,250.50\tDeposit\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nPayment\t2024-03-04\t"), std::string::npos) << out;
+  EXPECT_NE(out.find(PathOf("tx.xml") + " was deleted."), std::string::npos) << out;
+  EXPECT_NE(access(PathOf("tx.xml").c_str(), F_OK), 0);
   EXPECT_EQ(Run({"-testapi", "from the second start"}, &out), 0);
   EXPECT_EQ(out, "API Test OK [from the second start].\n");
   EXPECT_EQ(Run({}, &out), 0);  // a plain second start: nothing to bring to the front
@@ -141,8 +156,42 @@ TEST_F(SingleInstanceTest, ARunningInstanceRunsTheHandedOverImportAndTheSecondSt
   const std::string logs = Logs();
   size_t handed = 0;
   for (size_t at = logs.find("handed over"); at != std::string::npos; at = logs.find("handed over", at + 1)) ++handed;
-  EXPECT_EQ(handed, 4u) << logs;
+  EXPECT_EQ(handed, 5u) << logs;
   EXPECT_NE(access(SocketPath(kLDesktopChannel).c_str(), F_OK), 0) << "the socket file is removed";
+}
+
+// The transactions file is deleted only when asked, whatever the import gave, and only when the
+// path names a regular file.
+TEST_F(SingleInstanceTest, TheTransactionsFileIsDeletedOnlyWhenAskedAndOnlyAsARegularFile) {
+  const std::string tx = PathOf("tx.xml"), bad = PathOf("broken.xml"), link = PathOf("link.xml");
+  LTestWriteFile(bad, "<transactions><transaction><amount>ten</amount></transaction></transactions>");
+  ASSERT_EQ(symlink(tx.c_str(), link.c_str()), 0);
+  struct Case {
+    std::vector<std::string> words;
+    int status;
+    const char* answerStart;
+    const char* answerEnd;
+    std::vector<std::string> kept, gone;
+  } cases[] = {
+      {{"--importtransaction", tx}, 0, "OK: 2 transactions", "\tDeposit\nPayment\t2024-03-04\t\t\t-$7.00\t", {tx}, {}},
+      {{"--importtransaction", link, "--deleteimportfile"}, 0, "OK: 2", "it is not a regular file.", {tx, link}, {}},
+      {{"--importtransaction", bad, "--deleteimportfile"}, 1,
+       "ERROR: You tried to import transactions, but there are errors in the file:\n\r'amount' should be numeric",
+       "broken.xml was deleted.", {}, {bad}},
+      {{"--nosuch", "--importtransaction", tx}, 1, "ERROR: unknown command '--nosuch'\nOK: 2", "", {tx}, {}},
+      {{"--importtransaction"}, 2, "ERROR: usage: --importtransaction PATH", "", {tx}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> words;
+    for (const std::string& w : c.words) words.push_back(w.c_str());
+    LLongString reply;
+    EXPECT_EQ(RunCommandLine(static_cast<int>(words.size()), words.data(), reply), c.status) << c.words[0];
+    const std::string answer = reply.c_str();
+    EXPECT_EQ(answer.rfind(c.answerStart, 0), 0u) << answer;
+    EXPECT_EQ(answer.size() - std::min(answer.size(), strlen(c.answerEnd)), answer.rfind(c.answerEnd)) << answer;
+    for (const std::string& path : c.kept) EXPECT_EQ(access(path.c_str(), F_OK), 0) << path;
+    for (const std::string& path : c.gone) EXPECT_NE(access(path.c_str(), F_OK), 0) << path;
+  }
 }
 
 TEST_F(SingleInstanceTest, TwoSecondStartsAtOnceRunBothCommandsOnce) {

@@ -93,8 +93,8 @@ TEST_F(PagesTest, ChromiumLogsOnChoosesABusinessChangesThePasswordAndLogsOff) {
   for (const char* expected : {
            "\"afterLogon\":\"/chooseprofile\"",
            "\"afterChoice\":\"/main\"",
-           "\"userTiles\":6",  // the tiles and actions whose pages the service serves
-           "\"userActions\":12",
+           "\"userTiles\":9",  // the tiles and actions whose pages the service serves
+           "\"userActions\":21",  // with the vehicle, trip and budget lists
            "Current Company Profile: Second Books",
            "\"cookie\":{\"httpOnly\":true,\"sameSite\":\"Lax\",\"path\":\"/\",\"expires\":-1}",
            "\"cookieFromScript\":\"\"",
@@ -103,8 +103,8 @@ TEST_F(PagesTest, ChromiumLogsOnChoosesABusinessChangesThePasswordAndLogsOff) {
            "You have successfully logged out.",
            "\"afterLogoffMain\":\"/logon\"",
            "\"viewerAfterLogon\":\"/main\"",
-           "\"viewerTiles\":6",
-           "\"viewerActions\":2",
+           "\"viewerTiles\":8",
+           "\"viewerActions\":6",
            "\"viewerPost\":{\"status\":403,\"url\":\"/userprop\"}",
        })
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;

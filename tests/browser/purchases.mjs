@@ -50,7 +50,7 @@ async function pay(page, supplier, amount, bill = '') {
   const offered = await page.inputValue('[id="1002"]');
   await page.fill('[id="1002"]', amount);
   await page.fill('[id="1008"]', 'T-' + amount);
-  const moved = page.waitForURL('**/supplierlist**', { timeout: 20000 }).then(() => 'recorded');
+  const moved = page.waitForURL('**/billpaymentlist**', { timeout: 20000 }).then(() => 'recorded');
   const refused = page.waitForSelector('#invalidTag, #errorTag', { timeout: 20000 }).then(async (tag) => (await tag.innerText()).trim());
   await page.click('[id="54546"]');
   return { offered, result: await Promise.race([moved, refused]) };
@@ -100,10 +100,12 @@ try {
   const first = await pay(clerk, 'Acme', '120.00');
   seen.offeredBalance = first.offered;
   seen.firstPayment = first.result;
+  await clerk.goto(base + '/supplierlist');
   seen.acmeAfterFirst = await text(linkRowOf(clerk, 'Acme'));
   const second = await pay(clerk, 'Acme', '180.00', laterBill);
   seen.laterBillOwed = second.offered;
   seen.secondPayment = second.result;
+  await clerk.goto(base + '/supplierlist');
   seen.acmeAfterSecond = await text(linkRowOf(clerk, 'Acme'));
   seen.forgedPayment = (await pay(clerk, 'Acme', '10.00', laterBill)).result;
   await save('bill-payment-refused');
@@ -155,11 +157,12 @@ try {
   await clerk.locator('[id="400"]').blur();
   seen.orderRow = [await clerk.inputValue('[id="402"]'), await clerk.inputValue('[id="403"]')];
   await save('porder-form');
-  await Promise.all([clerk.waitForURL('**/supplierlist**'), clerk.click('[id="54546"]')]);
+  await Promise.all([clerk.waitForURL('**/porderlist**'), clerk.click('[id="54546"]')]);
   await clerk.goto(base + '/billprop?orderid=' + encodeURIComponent(orderNumber));
   seen.billForm = [await clerk.title(), await clerk.inputValue('[id="109"]'), await clerk.inputValue('[id="401"]')];
   await save('bill-form');
-  await Promise.all([clerk.waitForURL('**/supplierlist**'), clerk.click('[id="54546"]')]);
+  await Promise.all([clerk.waitForURL('**/billlist**'), clerk.click('[id="54546"]')]);
+  await clerk.goto(base + '/supplierlist');
   seen.acmeAfterBill = await text(linkRowOf(clerk, 'Acme'));
 
   // Every page at a phone's width as well.

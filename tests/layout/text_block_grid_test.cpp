@@ -29,7 +29,7 @@ TEST(TextBlockGridTest, WorkedFits) {
   };
   for (const auto& c : cases) {
     LTemplateRecord style;
-    style.SetInt("OtherTextTextAlign", c.align);
+    style.SetInt("OtherTextAlign", c.align);
     int x = 54 + c.index * 168;
     int width = 168;
     FitTextBlock(c.kinds, c.index, &device, style, 168, &x, &width);

@@ -2,6 +2,7 @@
 // checked by the independent journal tool), marking printed, the e-mail text and file names, and
 // finding a cheque by text.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
@@ -12,8 +13,11 @@
 #include "business/ledger/cheque_records.h"
 #include "business/ledger/ledger_entries.h"
 #include "foundation/settings/settings_store.h"
+#include "layout/check_page.h"
 #include "ledger/cheque_list.h"
 #include "ledger/cheque_operations.h"
+#include "ledger/cheque_output.h"
+#include "tests/layout/layout_fixture.h"
 #include "tests/ledger/bank_fixture.h"
 
 namespace {
@@ -201,6 +205,39 @@ TEST_F(ChequeTest, OutputMarksPrintedButAVoidChequeStaysVoid) {
                                             0),
             0u)
       << body.c_str();
+}
+
+// The PDF output writes the cheque page whole, read back by poppler and qpdf, or leaves the
+// target as it was and marks nothing.
+TEST_F(ChequeTest, TheChequeIsSavedAsAWholePdfOrNotAtAll) {
+  const std::string a = PayByCheque("1001", "Lumber Yard", "$110.00", 10000, "Default");
+  const std::string folder = LTestHome() + "/cheques";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  LCheckPdfOutput output;
+  ASSERT_TRUE(SaveCheckPdfToFolderAndMark(m_profile, a.c_str(), folder.c_str(), output));
+  const std::string pdf = folder + "/Acme Check " + a + ".pdf";
+  std::string why;
+  EXPECT_TRUE(LTestPdfIsSound(pdf, &why)) << why;
+  EXPECT_EQ(LTestPdfPages(pdf), 1);
+  LTestKeepFile(pdf, "cheque-saved.pdf");
+  const std::string text = LTestPdfText(pdf);
+  EXPECT_NE(text.find("Lumber Yard"), std::string::npos) << text;
+  EXPECT_NE(text.find("One Hundred Ten"), std::string::npos) << text;
+  EXPECT_NE(text.find("Shelving"), std::string::npos) << text;
+  LCheckListModel list(m_profile);
+  EXPECT_STREQ(list.Rows()[RowOf(list, a)].status.c_str(), "Printed");
+
+  // An unknown cheque or a target that cannot be written: false, the old file untouched.
+  const std::string old = folder + "/old.pdf";
+  LTestWriteFile(old, "old");
+  EXPECT_FALSE(output.SavePdf(m_profile, "PMT404", old.c_str()));
+  EXPECT_EQ(output.LastResult(), LCheckResult::kNotFound);
+  EXPECT_EQ(LTestReadFile(old), "old");
+  EXPECT_FALSE(SaveCheckPdfToFolderAndMark(m_profile, a.c_str(), (folder + "/missing").c_str(), output));
+  EXPECT_EQ(output.LastResult(), LCheckResult::kNotWritten);
+  // Printing, e-mail and fax are made elsewhere: this output makes none of them.
+  EXPECT_FALSE(PrintCheck(m_profile, a.c_str(), output));
+  EXPECT_FALSE(FaxCheck(m_profile, a.c_str(), "555-0100", output));
 }
 
 TEST_F(ChequeTest, FindSearchesTheFirstFiveColumns) {

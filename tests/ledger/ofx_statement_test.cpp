@@ -102,6 +102,59 @@ TEST_F(OfxStatementTest, TheXmlFormAndBothMessageSetsInOneFile) {
   EXPECT_EQ(m_balance, -31000);
 }
 
+// Transactions become lines as they close: only those of the statement's own list count, and a
+// handed-over transaction leaves nothing of itself in the tree.
+TEST_F(OfxStatementTest, OnlyTheStatementListsTransactionsAreLines) {
+  const std::string base = Sgml({{"20240302", "-1.00", "B1", "BANK LINE", ""}});
+  const std::string stray = "<STMTTRN>\r\n<DTPOSTED>20240303\r\n<TRNAMT>9\r\n<FITID>X1\r\n</STMTTRN>\r\n";
+  auto inserted = [&](const char* before, const std::string& what) {
+    std::string s = base;
+    s.insert(s.find(before), what);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t lines;
+    const char* error;
+  } cases[] = {
+      {"beside the list", inserted("<LEDGERBAL>", stray), 1, ""},
+      {"in a second response", inserted("</BANKMSGSRSV1>", "<STMTTRNRS>\r\n<STMTRS>\r\n<BANKTRANLIST>\r\n" + stray +
+                                                               "</BANKTRANLIST>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n"), 1, ""},
+      {"outside every set", inserted("</OFX>", stray), 1, ""},
+      {"self-closing in the list", inserted("</BANKTRANLIST>", "<STMTTRN/>\r\n"), 1,
+       "The date '' of a transaction is not a date."},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto lines = Read(c.bytes, &error);
+    EXPECT_EQ(error, c.error) << c.what;
+    if (!*c.error) {
+      ASSERT_EQ(lines.size(), c.lines) << c.what;
+      EXPECT_EQ(lines[0].id, "B1") << c.what;
+    }
+  }
+
+  std::vector<OfxTxn> many;
+  for (int i = 0; i < 1000; ++i) many.push_back({"20240302", "-1.00", "T" + std::to_string(i), "NAME", "MEMO"});
+  LOfxDocument doc;
+  size_t handed = 0;
+  doc.HandOverElements("STMTTRN", [&](const LOfxDocument& d, uint32_t txn, const std::vector<uint32_t>& ancestors) {
+    EXPECT_EQ(d.ElementText(d.FindChild(txn, "FITID")), "T" + std::to_string(handed));
+    EXPECT_EQ(d.NameOf(ancestors.back()), "BANKTRANLIST");
+    ++handed;
+  });
+  LShortString error;
+  doc.Parse(Sgml(many), error);
+  EXPECT_STREQ(error.c_str(), "");
+  EXPECT_EQ(handed, 1000u);
+  const size_t nodesOfMany = doc.NodeCount();
+  handed = 0;
+  doc.Parse(Sgml({many[0]}), error);
+  EXPECT_EQ(doc.NodeCount(), nodesOfMany);  // the same tree as a statement of one line
+  EXPECT_NE(doc.FindChild(doc.FindChild(doc.FindChild(0, "OFX"), "BANKMSGSRSV1"), "STMTTRNRS"), 0u);
+}
+
 TEST_F(OfxStatementTest, CharacterSetsAndEntitiesGiveUtf8) {
   struct Case {
     const char* what;

@@ -11,9 +11,12 @@
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/documents/document_amounts.h"
 #include "business/records/document_record.h"
 #include "business/tax/line_amounts.h"
 #include "foundation/settings/settings_store.h"
+#include "output/document_job.h"
+#include "output/layout_utilities.h"
 #include "tests/business/context/business_fixture.h"
 
 namespace {
@@ -162,3 +165,113 @@ TEST_F(PrintDataTest, RemittanceStubAndPlaceholders) {
 }
 
 }  // namespace
+
+namespace {
+
+class PaymentSumsTest : public PrintDataTest {
+ protected:
+  void Write(const char* table, const char* key, const std::vector<std::pair<const char*, const char*>>& fields) {
+    LDataRecord record;
+    record.Get(table, key);
+    for (const auto& f : fields) record.SetString(f.first, f.second);
+    ASSERT_TRUE(record.Commit());
+  }
+};
+
+}  // namespace
+
+TEST_F(PaymentSumsTest, AmountsPaidAndRefundedAreRecomputedFromThePaymentsOnFile) {
+  LShortString payments;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(payments, "Payments"));
+  const char* invoices = m_profile.m_invoices->Folder();
+  Write(invoices, "1001", {{"Customer", "Ann Baker"}, {"Total", "5000"}, {"AmountPaid", "99"}, {"AmountRefunded", "7"}});
+  Write(payments, "1", {{"Customer", "Ann Baker"}, {"Amount", "2000"}, {"InvoiceNumber", "1001"}, {"InvoiceAmounts", "2000"}});
+  Write(payments, "2", {{"Customer", "Ann Baker"}, {"Amount", "1500"}, {"InvoiceNumber", "1002,1001"},
+                        {"InvoiceAmounts", "500,1000"}});
+  // Another customer's payment naming the number, and a refund.
+  Write(payments, "3", {{"Customer", "Bob Stone"}, {"Amount", "700"}, {"InvoiceNumber", "1001"}, {"InvoiceAmounts", "700"}});
+  Write(payments, "4", {{"Customer", "Ann Baker"}, {"Amount", "300"}, {"IsRefund", "1"}, {"InvoiceNumber", "1001"},
+                        {"InvoiceAmounts", "300"}});
+  LInvoiceRecord invoice;
+  ASSERT_TRUE(invoice.Load(invoices, "1001"));
+  EXPECT_EQ(3000, RecalculateAmountPaid(invoice, m_profile));
+  EXPECT_EQ(300, RecalculateAmountRefunded(invoice, m_profile));
+  LInvoiceRecord stored;
+  ASSERT_TRUE(stored.Load(invoices, "1001"));
+  EXPECT_EQ(3000, stored.GetInt64("AmountPaid", 0));
+  EXPECT_EQ(300, stored.GetInt64("AmountRefunded", 0));
+
+  // Payments beyond the total: the overpayment is trimmed and the answer is the total.
+  Write(payments, "5", {{"Customer", "Ann Baker"}, {"Amount", "4000"}, {"InvoiceNumber", "1001"}, {"InvoiceAmounts", "4000"}});
+  ASSERT_TRUE(invoice.Load(invoices, "1001"));
+  EXPECT_EQ(5000, RecalculateAmountPaid(invoice, m_profile));
+  ASSERT_TRUE(stored.Load(invoices, "1001"));
+  EXPECT_LE(stored.GetInt64("AmountPaid", 0), 5300);
+
+  // A draft is left alone.
+  LInvoiceRecord draft;
+  draft.Get(m_profile.m_draftInvoices->Folder(), "DFT-1");
+  draft.SetString("Customer", "Ann Baker");
+  EXPECT_EQ(0, RecalculateAmountPaid(draft, m_profile));
+  EXPECT_FALSE(draft.HasField("AmountPaid"));
+}
+
+TEST_F(PrintDataTest, RefundColumnsHaveTheirFixedTitles) {
+  const int standard[] = {kItemColumnDescription, kItemColumnUnitPrice, kItemColumnTotal, kItemColumnEnd};
+  const int narrow[] = {kItemColumnDescription, kItemColumnTotal, kItemColumnEnd};
+  LReportColumn descriptors[kMaxItemColumns];
+  LShortString titles[kMaxItemColumns];
+  FillRefundColumnHeaders(descriptors, titles, standard, false);
+  EXPECT_STREQ("Description", descriptors[0].title);
+  EXPECT_STREQ("Amount", descriptors[1].title);
+  EXPECT_STREQ("Refund", descriptors[2].title);
+  EXPECT_EQ(9, descriptors[1].width);
+  EXPECT_EQ(-1, descriptors[3].width);
+  FillRefundColumnHeaders(descriptors, titles, narrow, true);
+  EXPECT_STREQ("Refund", descriptors[1].title);
+  EXPECT_EQ(9, descriptors[1].width);
+  EXPECT_EQ(11, descriptors[0].width);
+}
+
+TEST_F(PrintDataTest, LayoutUtilities) {
+  const struct {
+    const char* source;
+    const char* name;
+  } entries[] = {
+      {"4000 - Sales Income", "Sales Income"},
+      {"1200-Accounts Receivable  ", "Accounts Receivable"},
+      {"1200 - A - B", "A - B"},
+      {"No dash here", ""},
+      {"", ""},
+  };
+  for (const auto& e : entries) {
+    LShortString name;
+    TextAfterFirstDash(e.source, name);
+    EXPECT_STREQ(e.name, name.c_str()) << e.source;
+  }
+  LKeyedTotals totals;
+  AddToKeyedTotals(totals, "Cheque", 100, 1);
+  AddToKeyedTotals(totals, "CASH", 5, 0);
+  AddToKeyedTotals(totals, "cheque", 20, 2);
+  ASSERT_EQ(2u, totals.Entries().size());
+  EXPECT_EQ("Cheque", totals.Entries()[0].key);
+  EXPECT_EQ(120, totals.Entries()[0].first);
+  EXPECT_EQ(3, totals.Entries()[0].second);
+
+  // The paper of a browser's document PDF.
+  const struct {
+    const char* paperSize;
+    bool small;
+    int paper;
+  } papers[] = {{"0", false, 5}, {"1", false, 18}, {"2", false, 19}, {"25", false, 28}, {"7", false, 5}, {"1", true, 8}};
+  for (const auto& p : papers) {
+    LDataRecord options;
+    options.Get(m_misc, kMiscOptions);
+    options.SetString("PaperSize", p.paperSize);
+    ASSERT_TRUE(options.Commit());
+    LDocumentJob job;
+    job.business = &m_profile;
+    job.envelope = p.small;
+    EXPECT_EQ(p.paper, GetWebDocumentPaperIndex(job)) << p.paperSize << " " << p.small;
+  }
+}

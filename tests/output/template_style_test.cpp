@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "foundation/files/data_folders.h"
@@ -143,7 +144,7 @@ TEST_F(TemplateStyleTest, ImagesFollowThePaper) {
 
 TEST_F(TemplateStyleTest, TextStylesAndTheBorderInset) {
   WriteTemplate("t", "Colors=1&Color1Green=128&HeaderTextFontWeight=50&TableHeadingTextFontWeight=50&"
-                     "OtherTextFontSize=0&OtherTextFontFace=&OtherTextTextAlign=7&OtherTextColor=1&"
+                     "OtherTextFontSize=0&OtherTextFontFace=&OtherTextAlign=7&OtherTextColor=1&"
                      "TableHeadingTextFontFace=&BorderStyle=8");
   LTemplateRecord style;
   ASSERT_TRUE(LDataRecord::ReadFile(m_templates.c_str(), "t", &style));
@@ -187,3 +188,132 @@ TEST_F(TemplateStyleTest, DocumentPageTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour fields of a record as "n:r,g,b" lines, and its Colors.
+std::string StoredColours(const LDataRecord& r) {
+  std::string out = "Colors=" + std::to_string(r.GetInt("Colors", -1));
+  for (int n = 1; n <= r.LastNumberedField("Color"); ++n) {
+    const std::string p = "Color" + std::to_string(n);
+    out += " " + std::to_string(n) + ":" + std::to_string(r.GetInt((p + "Red").c_str(), -1)) + "," +
+           std::to_string(r.GetInt((p + "Green").c_str(), -1)) + "," + std::to_string(r.GetInt((p + "Blue").c_str(), -1));
+  }
+  return out;
+}
+
+LRGBColor Rgb(int r, int g, int b) {
+  LRGBColor c;
+  c.red = static_cast<uint16_t>(r << 8);
+  c.green = static_cast<uint16_t>(g << 8);
+  c.blue = static_cast<uint16_t>(b << 8);
+  return c;
+}
+
+}  // namespace
+
+TEST_F(TemplateStyleTest, ColoursAreWrittenAndFoundOrAdded) {
+  struct Case {
+    const char* what;
+    std::string stored;     // the style record before
+    LRGBColor color;
+    int index;              // what the key holds after
+    std::string colours;    // the colour fields after
+  };
+  const std::vector<Case> cases = {
+      {"a colour in the list reuses its index", "Colors=2&Color1Red=10&Color2Red=200&Color2Green=100",
+       Rgb(200, 100, 0), 2, "Colors=2 1:10,-1,-1 2:200,100,-1"},
+      {"a new colour becomes count + 1", "Colors=1&Color1Red=10", Rgb(1, 2, 3), 2, "Colors=2 1:10,-1,-1 2:1,2,3"},
+      // Equal means all 16 bits; the stored value is the high byte.
+      {"a colour that differs below its high byte", "Colors=1&Color1Red=10&Color1Green=0&Color1Blue=0",
+       LRGBColor{0x0A7F, 0, 0}, 2, "Colors=2 1:10,0,0 2:10,0,0"},
+      {"the first of two equal colours", "Colors=2&Color1Red=7&Color2Red=7", Rgb(7, 0, 0), 1,
+       "Colors=2 1:7,-1,-1 2:7,-1,-1"},
+      // A style without colours of its own shows the default template's; they are written first.
+      {"the default template's colours are kept", "Name=plain", Rgb(9, 9, 9), 3,
+       "Colors=3 1:255,0,0 2:0,0,255 3:9,9,9"},
+  };
+  WriteTemplate("d", "Name=default&Colors=2&Color1Red=255&Color2Blue=255");
+  for (const Case& c : cases) {
+    LTemplateRecord style;
+    LTestWriteFile(m_templates + "/s.dat", c.stored);
+    ASSERT_TRUE(LDataRecord::ReadFile(m_templates.c_str(), "s", &style));
+    style.LoadColors();
+    style.FindColorOrAdd("OtherTextColor", c.color);
+    EXPECT_EQ(c.index, style.GetInt("OtherTextColor", 0)) << c.what;
+    EXPECT_EQ(c.colours, StoredColours(style)) << c.what;
+    // The list was reloaded: the index names the colour written.
+    LRGBColor read;
+    EXPECT_TRUE(style.GetColorChecked(c.index, &read)) << c.what;
+    EXPECT_EQ(c.color.green, read.green) << c.what;
+    EXPECT_FALSE(style.GetColorChecked(0, &read));
+    EXPECT_FALSE(style.GetColorChecked(style.ColorCount() + 1, &read));
+  }
+  // SetColor below 1 writes nothing.
+  LTemplateRecord style;
+  style.SetColor(0, Rgb(1, 1, 1));
+  style.SetColor(-3, Rgb(1, 1, 1));
+  EXPECT_EQ(nullptr, style.FirstField());
+}
+
+TEST_F(TemplateStyleTest, TextStylesAreWrittenUnderEachKindsKeysAndReadBack) {
+  WriteTemplate("d", "Name=default&Colors=1&Color1Red=1");
+  using Writer = void (*)(const LDocumentTextStyle&, LTemplateRecord*);
+  using Reader = void (*)(LDocumentTextStyle*, const LTemplateRecord&);
+  struct Case {
+    Writer write;
+    Reader read;
+    const char* prefix;
+    const char* alignKey;
+  };
+  const Case cases[] = {
+      {WriteGlobalTextStyle, ReadGlobalTextStyle, "Global", "GlobalTextAlign"},
+      {WriteCompanyNameTextStyle, ReadCompanyNameTextStyle, "CompanyName", "CompanyNameTextAlign"},
+      {WriteInvoiceTitleTextStyle, ReadInvoiceTitleTextStyle, "InvoiceTitle", "InvoiceTitleTextAlign"},
+      {WriteHeaderTextStyle, ReadHeaderTextStyle, "HeaderText", "HeaderTextAlign"},
+      {WriteOtherTextStyle, ReadOtherTextStyle, "OtherText", "OtherTextAlign"},
+  };
+  for (const Case& c : cases) {
+    LTemplateRecord style;
+    style.LoadColors();
+    LDocumentTextStyle text;
+    text.size = 17;
+    text.weight = 600;
+    text.face = "Times";
+    text.italic = true;
+    text.align = 2;
+    text.color = Rgb(0, 128, 255);
+    c.write(text, &style);
+    const std::string p = c.prefix;
+    EXPECT_EQ(17, style.GetInt((p + "FontSize").c_str(), 0)) << p;
+    EXPECT_EQ(600, style.GetInt((p + "FontWeight").c_str(), 0)) << p;
+    EXPECT_EQ(1, style.GetInt((p + "Italic").c_str(), 0)) << p;
+    EXPECT_EQ(2, style.GetInt(c.alignKey, 0)) << p;
+    EXPECT_EQ(2, style.GetInt((p + "Color").c_str(), 0)) << p;
+    LDocumentTextStyle back;
+    c.read(&back, style);
+    EXPECT_STREQ("Times", back.face.c_str()) << p;
+    EXPECT_TRUE(back.italic) << p;
+    EXPECT_EQ(2, back.align) << p;
+    EXPECT_EQ(128 << 8, back.color.green) << p;
+    // An alignment the readers do not know is written as left.
+    text.align = 9;
+    c.write(text, &style);
+    EXPECT_EQ(0, style.GetInt(c.alignKey, -1)) << p;
+  }
+}
+
+TEST_F(TemplateStyleTest, CopyDefaultTemplateReplacesEveryField) {
+  LTemplateRecord style;
+  EXPECT_FALSE(LTemplateRecord::CopyDefaultTemplate(&style));
+  WriteTemplate("d", "Name=DEFAULT&Colors=1&Color1Red=4&BorderStyle=3");
+  LTestWriteFile(m_templates + "/s.dat", "Name=mine&Logo=x");
+  ASSERT_TRUE(LDataRecord::ReadFile(m_templates.c_str(), "s", &style));
+  ASSERT_TRUE(LTemplateRecord::CopyDefaultTemplate(&style));
+  EXPECT_TRUE(style.IsDirty());
+  EXPECT_FALSE(style.HasField("Logo"));
+  EXPECT_EQ(3, style.GetInt("BorderStyle", 0));
+  LShortString name;
+  style.GetString("Name", "", name);
+  EXPECT_STREQ("DEFAULT", name.c_str());
+}

@@ -14,19 +14,13 @@
 #include "web/pages/sales_common.h"
 #include "web/server/web_request.h"
 
-namespace {
-
-// The list a delete returns to, and the extra fields its confirmation carries.
-struct Back {
-  std::string list;
-  std::string extra;
-};
-
-Back ListBack(const LWebRequest& request, const char* list) {
+LDeleteBack LDeleteListBack(const LWebRequest& request, const char* list) {
   LLongString type;
   type.AppendFormat("%U", *request.Param("type") ? request.Param("type") : "recorded");
   return {std::string(list) + "?type=" + type.c_str(), std::string("type=") + type.c_str()};
 }
+
+namespace {
 
 void BusinessError(LWebRequest& request, const char* back) {
   LWriteMessagePage(request, back, "The business cannot be opened.");
@@ -44,7 +38,7 @@ void FinishDelete(LWebRequest& request, const char* back, const LOperationOutcom
 }  // namespace
 
 void HandleInvoiceDelete(LWebRequest& request) {
-  const Back back = ListBack(request, "invoicelist");
+  const LDeleteBack back = LDeleteListBack(request, "invoicelist");
   if (LConfirmDelete(request, "invoicedelete", back.list.c_str(), back.extra.c_str())) return;
   const std::string number = request.Param("id");
   LProfile profile;
@@ -80,7 +74,7 @@ void HandleCustomerDelete(LWebRequest& request) {
 }
 
 void HandleCreditNoteDelete(LWebRequest& request) {
-  const Back back = ListBack(request, "creditnotelist");
+  const LDeleteBack back = LDeleteListBack(request, "creditnotelist");
   const std::string& list = back.list;
   if (LConfirmDelete(request, "creditnotedelete", list.c_str(), back.extra.c_str())) return;
   LProfile profile;
@@ -101,7 +95,7 @@ void HandlePaymentDelete(LWebRequest& request) {
 }
 
 void HandleInvoicePaymentsDelete(LWebRequest& request) {
-  const Back back = ListBack(request, "invoicelist");
+  const LDeleteBack back = LDeleteListBack(request, "invoicelist");
   if (LConfirmDeleteWith(request, "paymentdeletefi", back.list.c_str(),
                          "There are payments associated with this invoice. Would you like to remove them also ?",
                          back.extra.c_str()))
@@ -112,7 +106,7 @@ void HandleInvoicePaymentsDelete(LWebRequest& request) {
 }
 
 void HandleOrderDelete(LWebRequest& request) {
-  const Back back = ListBack(request, "orderlist");
+  const LDeleteBack back = LDeleteListBack(request, "orderlist");
   if (LConfirmDelete(request, "orderdelete", back.list.c_str(), back.extra.c_str())) return;
   const std::string number = request.Param("id");
   LProfile profile;
@@ -122,7 +116,7 @@ void HandleOrderDelete(LWebRequest& request) {
 }
 
 void HandleQuoteDelete(LWebRequest& request) {
-  const Back back = ListBack(request, "quotelist");
+  const LDeleteBack back = LDeleteListBack(request, "quotelist");
   if (LConfirmDelete(request, "quotedelete", back.list.c_str(), back.extra.c_str())) return;
   LProfile profile;
   if (!LOpenSessionBusiness(request, profile)) return BusinessError(request, back.list.c_str());

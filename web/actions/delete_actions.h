@@ -7,7 +7,17 @@
 //
 // Thread safety: handlers run on the connection thread of their request.
 
+#include <string>
+
 class LWebRequest;
+
+// The list a delete returns to ("list?type=..." with the request's type, default "recorded") and
+// the confirmation's extra field that carries the type through the answer.
+struct LDeleteBack {
+  std::string list;
+  std::string extra;
+};
+LDeleteBack LDeleteListBack(const LWebRequest& request, const char* list);
 
 // "id" the invoice number, "type" the list (default "recorded"). An invoice with payments asks a
 // second time ("confirmeddelpaid"). Deletes through DeleteSelectedInvoicesFromList (stock queue

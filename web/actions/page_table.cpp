@@ -1,8 +1,10 @@
 // The sales page table.
 #include "web/actions/page_table.h"
 
+#include "web/actions/budget_page_table.h"
 #include "web/actions/delete_actions.h"
 #include "web/actions/item_row_actions.h"
+#include "web/actions/ledger_page_table.h"
 #include "web/actions/list_filter_actions.h"
 #include "web/actions/order_page_table.h"
 #include "web/actions/payment_actions.h"
@@ -47,4 +49,6 @@ void LRegisterSalesWebPages(LWebPageRegistry& registry) {
   LRegisterCreditNoteAndPaymentPages(registry);
   LRegisterOrderQuoteWebPages(registry);
   LRegisterPurchaseWebPages(registry);
+  LRegisterLedgerWebPages(registry);
+  LRegisterBudgetAndMileageWebPages(registry);
 }

@@ -13,6 +13,7 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/ledger/period_bounds.h"
+#include "contacts/suppliers.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -60,7 +61,17 @@ std::shared_ptr<const std::vector<std::string>> TableKeys(const char* folder) {
   return keys;
 }
 
-// The filter bar's scripts; listPage and listReloads are set by LAddListFilterScript.
+// The Name of every supplier in key order, from the Suppliers look-up table when it can be used.
+std::shared_ptr<const std::vector<std::string>> SupplierNames(const LProfile& profile) {
+  auto names = std::make_shared<std::vector<std::string>>();
+  if (!profile.m_suppliers) return names;
+  const auto suppliers = ListSupplierSummaries(profile);
+  if (suppliers)
+    for (const LSupplierSummary& supplier : *suppliers) names->push_back(supplier.name);
+  return names;
+}
+
+// The filter bar's scripts; listPage, listReloads and listParty are set by LAddListFilterScript.
 constexpr const char kFilterScript[] =
     "function listPost(url, body, done) {var r = new XMLHttpRequest(); r.open('POST', url, true);"
     "r.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded');"
@@ -82,7 +93,7 @@ constexpr const char kFilterScript[] =
     "document.getElementById('%d').selectedIndex;"
     "if (withDates) url += '&filterdatestart=' + encodeURIComponent(document.getElementById('%d').value) + "
     "'&filterdateend=' + encodeURIComponent(document.getElementById('%d').value);"
-    "window.location = url + '&filtercustomer=' + selectedCustomer();}\n"
+    "window.location = url + '&filter' + listParty + '=' + selectedCustomer();}\n"
     "function enableDates(on) {var ids = ['%d', '%d']; for (var i = 0; i < 2; i++) {var f = "
     "document.getElementById(ids[i]); if (!on) f.value = ''; f.disabled = !on; var b = "
     "document.getElementsByName(ids[i] + '_datepick'); for (var j = 0; j < b.length; j++) b[j].disabled = !on;}}\n"
@@ -107,8 +118,9 @@ constexpr const char kFilterScript[] =
     "field.setAttribute('aria-invalid', 'true'); field.setAttribute('aria-describedby', 'dateerror'); field.focus();}\n"
     "function doOnChangeDateStart(ctrl) {checkDates(true);}\n"
     "function doOnChangeDateEnd(ctrl) {checkDates(false);}\n"
-    "function doOnChangeCustomer(ctrl) {listPost(listPage + 'customerchange', 'customer=' + selectedCustomer(), "
-    "function(r) {if (listReloads) doUpdate(true);});}\n";
+    "function doOnChangeCustomer(ctrl) {listPost(listPage + listParty + 'change', listParty + '=' + selectedCustomer(), "
+    "function(r) {if (listReloads) doUpdate(true);});}\n"
+    "function doOnChangeSupplier(ctrl) {doOnChangeCustomer(ctrl);}\n";
 
 
 constexpr int kFormPeriod = 1001;
@@ -213,8 +225,9 @@ class ListPeriodPage : public LWebFormPage {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
       target.AppendFormat("type=%U", type.c_str());
     }
-    target.AppendFormat("&filterperiod=%d&filterdatestart=%U&filterdateend=%U&filtercustomer=%U", period, start.c_str(),
-                        end.c_str(), m_form.customer ? GetFieldSelectedText(kFormCustomer) : "All");
+    target.AppendFormat("&filterperiod=%d&filterdatestart=%U&filterdateend=%U&filter%s=%U", period, start.c_str(),
+                        end.c_str(), m_form.party ? m_form.party : "customer",
+                        m_form.customer ? GetFieldSelectedText(kFormCustomer) : "All");
     Redirect(target.c_str());
     return true;
   }
@@ -255,8 +268,12 @@ class ListPeriodPage : public LWebFormPage {
 
 }  // namespace
 
-LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const char* prefix, bool todayWhenUnset) {
+LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const char* prefix, bool todayWhenUnset,
+                            LListParty party) {
   LListFilter filter;
+  filter.party = party;
+  const bool suppliers = party == LListParty::kSupplier;
+  const char* partyParameter = suppliers ? "filtersupplier" : "filtercustomer";
   LShortString misc;
   LDataRecord options;
   if (LOpenMiscTable(profile, misc)) (void)options.Load(misc.c_str(), kMiscOptions);
@@ -275,11 +292,11 @@ LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const
   } else if (filter.period != 0) {
     (void)GetFilterPeriodDates(filter.period, filter.start, filter.end);
   }
-  if (request.Params().FindValue("filtercustomer")) {
-    filter.customer = request.Param("filtercustomer");
+  if (request.Params().FindValue(partyParameter)) {
+    filter.customer = request.Param(partyParameter);
   } else {
     LShortString stored;
-    options.GetString(Field(prefix, "FilterCustomer").c_str(), "", stored);
+    options.GetString(Field(prefix, suppliers ? "FilterSupplier" : "FilterCustomer").c_str(), "", stored);
     filter.customer = stored.c_str();
   }
   if (filter.customer == "All") filter.customer.clear();
@@ -325,9 +342,10 @@ void LAddShownDocumentKey(const LListFilter& filter, const char* folder, std::ve
   if (std::find(keys.begin(), keys.end(), filter.shown) == keys.end()) keys.push_back(filter.shown);
 }
 
-void LAddListFilterScript(LWebPage& page, const char* list, bool reloadOnChange) {
-  page.AddScriptFormat("var csrfToken = '%V';\nvar listPage = '%V';\nvar listReloads = %s;\n",
-                       page.Request().Session().CsrfToken(), list, reloadOnChange ? "true" : "false");
+void LAddListFilterScript(LWebPage& page, const char* list, bool reloadOnChange, LListParty party) {
+  page.AddScriptFormat("var csrfToken = '%V';\nvar listPage = '%V';\nvar listReloads = %s;\nvar listParty = '%s';\n",
+                       page.Request().Session().CsrfToken(), list, reloadOnChange ? "true" : "false",
+                       party == LListParty::kSupplier ? "supplier" : "customer");
   page.AddScriptFormat(kFilterScript, kLListStartControl, kLListEndControl, kLListCustomerControl, kLListPeriodControl,
                        kLListStartControl, kLListEndControl, kLListStartControl, kLListEndControl, kLListPeriodControl,
                        kLListStartControl, kLListEndControl, kLListPeriodControl, kLListStartControl, kLListEndControl);
@@ -352,9 +370,12 @@ void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& fil
     page.WriteDateButtonsEnableScript("103_datepick", false);
     page.WriteDateButtonsEnableScript("104_datepick", false);
   }
-  // The customer captions: "All", then every customer in table order.
-  std::shared_ptr<const std::vector<std::string>> customers =
-      profile.m_customers ? TableKeys(profile.m_customers->Folder()) : std::make_shared<std::vector<std::string>>();
+  // The party captions: "All", then every customer (or supplier) in table order.
+  const bool suppliers = filter.party == LListParty::kSupplier;
+  std::shared_ptr<const std::vector<std::string>> customers = suppliers ? SupplierNames(profile)
+                                                              : profile.m_customers
+                                                                  ? TableKeys(profile.m_customers->Folder())
+                                                                  : std::make_shared<std::vector<std::string>>();
   std::vector<const char*> captions{"All"};
   int selected = 0;
   for (const std::string& name : *customers) {
@@ -364,7 +385,8 @@ void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& fil
   if (selected == 0) filter.customer.clear();
   captions.push_back(nullptr);
   request.Printf("&nbsp;&nbsp;&nbsp;");
-  page.WriteFilterSelect(kLListCustomerControl, "Customer:", captions.data(), "onchange='doOnChangeCustomer(this);'",
+  page.WriteFilterSelect(kLListCustomerControl, suppliers ? "Supplier:" : "Customer:", captions.data(),
+                         suppliers ? "onchange='doOnChangeSupplier(this);'" : "onchange='doOnChangeCustomer(this);'",
                          selected);
 }
 

@@ -29,11 +29,16 @@ inline constexpr int kLListEndControl = 104;
 inline constexpr int kLListCustomerControl = 105;
 inline constexpr int kLListUpdateControl = 106;
 
+// Whom a list's party filter names: its customers, or its suppliers (the purchase lists, whose
+// request parameter is "filtersupplier" and whose remembered field ends in "FilterSupplier").
+enum class LListParty { kCustomer, kSupplier };
+
 struct LListFilter {
   int period = 0;
   LShortString start;
   LShortString end;
-  std::string customer;  // empty: every customer
+  std::string customer;  // empty: every customer (or supplier)
+  LListParty party = LListParty::kCustomer;
   std::string shown;     // a document a form just saved: listed whatever the period and customer
 };
 
@@ -41,7 +46,7 @@ struct LListFilter {
 // from the address when it names both; else period 1 the stored dates (today's range for a missing
 // one when todayWhenUnset), 2 to 7 the period's range. A customer "All" counts as none.
 LListFilter LReadListFilter(const LWebRequest& request, LProfile& profile, const char* prefix,
-                            bool todayWhenUnset = true);
+                            bool todayWhenUnset = true, LListParty party = LListParty::kCustomer);
 // Whether a stored date passes the filter's period (whole days at local midnight, ends included).
 bool LListFilterTakesDate(const LListFilter& filter, const char* date);
 // The first and last day of the filter's period at local midnight (as LParseDateTime reads a date
@@ -61,9 +66,10 @@ void LTakeSavedDocument(LWebRequest& request, const char* list, LListFilter& fil
 void LAddShownDocumentKey(const LListFilter& filter, const char* folder, std::vector<std::string>& keys);
 
 // The filter bar's scripts for the list page name (doUpdate, doOnChangePeriod, ...).
-void LAddListFilterScript(LWebPage& page, const char* list, bool reloadOnChange);
-// The period drop-down, the two dates and the customer drop-down ("All" and every customer in table
-// order). A filter customer that is not a customer is cleared. disabled: the period shows "All",
+void LAddListFilterScript(LWebPage& page, const char* list, bool reloadOnChange,
+                          LListParty party = LListParty::kCustomer);
+// The period drop-down, the two dates and the party drop-down ("All" and every customer in table
+// order, or every supplier's Name in key order). A filter party that is none of them is cleared. disabled: the period shows "All",
 // and period and dates are disabled.
 void LWriteListFilterBar(LWebListPage& page, LProfile& profile, LListFilter& filter, bool enabled);
 
@@ -78,5 +84,7 @@ struct LListPeriodForm {
   const char* const* kinds;
   bool customer;
   bool checkDates;
+  // The list's party parameter after "filter" ("supplier"); null for "customer".
+  const char* party = nullptr;
 };
 void LServeListPeriodPage(LWebRequest& request, const LListPeriodForm& form);

@@ -107,13 +107,7 @@ class BillPaymentPropPage : public LWebFormPage {
     m_request.Printf("<tr><td>");
     WriteDateField(kDate, "Date:", GetFieldText(kDate), GetFieldTitle(kDate));
     m_request.Printf("</td></tr>");
-    std::vector<std::string> suppliers;
-    LShortString name;
-    LDataTableScan scan(m_profile.m_suppliers->Folder());
-    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-      scan.Record().GetString("Name", "", name);
-      suppliers.emplace_back(name.c_str());
-    }
+    const std::vector<std::string> suppliers = LSupplierNamesInTableOrder(m_profile);
     WriteChoiceList(kSupplier, "Supplier:", suppliers, "onchange=\"doChangeSupplier(this);\"");
     m_request.Printf("<tr><td><label for=%d>Bill:</label></td><td><input name=%d id=%d size=24 value=\"%A\" "
                      "onblur=\"doChangeBill(this);\"></td></tr>",

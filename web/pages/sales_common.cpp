@@ -91,6 +91,18 @@ std::vector<std::string> LPaymentMethods(LProfile& profile) {
   return methods;
 }
 
+std::vector<std::string> LSupplierNamesInTableOrder(LProfile& profile) {
+  std::vector<std::string> out;
+  if (!profile.m_suppliers) return out;
+  LShortString name;
+  LDataTableScan scan(profile.m_suppliers->Folder());
+  for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+    scan.Record().GetString("Name", "", name);
+    out.emplace_back(name.c_str());
+  }
+  return out;
+}
+
 std::vector<std::string> LCashAccountNames(LProfile& profile) {
   std::vector<std::string> out;
   LShortString folder, description;

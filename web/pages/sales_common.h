@@ -43,6 +43,8 @@ std::vector<std::string> LTableFolderKeys(const char* folder, size_t limit = 100
 // The business's payment methods (PaymentMethodsList of the Misc record Company, comma-separated
 // fields; the standard five without one), in their order.
 std::vector<std::string> LPaymentMethods(LProfile& profile);
+// The Name of every supplier, in table order.
+std::vector<std::string> LSupplierNamesInTableOrder(LProfile& profile);
 // The Description of every cash account that is not deleted, in table order.
 std::vector<std::string> LCashAccountNames(LProfile& profile);
 

@@ -21,6 +21,7 @@
 #include "business/records/document_record.h"
 #include "business/recurring/recurrence_schedule.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/store/kept_records.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
@@ -225,16 +226,19 @@ class SalesListPage : public LWebListPage {
                                  : m_kind.kind == kLDraftOrder ? static_cast<const LTableHandle*>(profile.m_draftOrders.get())
                                                                : profile.m_draftQuotes.get();
     if (m_type == "recorded" && recorded) {
-      if (!AddShownPageRows(context, recorded->Folder()) && !AddSortedPageRows(context, recorded->Folder()))
+      if (!AddShownPageRows(context, recorded->Folder()) && !AddFigurePageRows(context, recorded->Folder(), nullptr))
         AddRows(context, recorded->Folder(), false);
-    } else if (m_type == "all" && recorded) {
-      AddRows(context, recorded->Folder(), false);
-    }
-    if ((m_type == "all" || m_type == "draft") && drafts) {
+    } else if ((m_type == "all" || m_type == "draft") && drafts) {
       // Working drafts whose session is gone (expired, or lost with a crash) go first.
       if (m_request.Server() && m_request.Server()->Sessions())
         (void)LSweepAbandonedWorkingDrafts(profile, m_request.Server()->Sessions()->Folder());
-      AddRows(context, drafts->Folder(), true);
+      const char* recordedFolder = m_type == "all" && recorded ? recorded->Folder() : nullptr;
+      if (!AddFigurePageRows(context, recordedFolder, drafts->Folder())) {
+        if (recordedFolder) AddRows(context, recordedFolder, false);
+        AddRows(context, drafts->Folder(), true);
+      }
+    } else if (m_type == "all" && recorded) {
+      AddRows(context, recorded->Folder(), false);
     }
     if (recurring && m_kind.kind == kLDraftInvoice) AddRecurringRows(context, profile.m_recurringInvoices->Folder());
     if (recurring && m_kind.kind == kLDraftOrder) AddRecurringRows(context, profile.m_recurringOrders->Folder());
@@ -411,103 +415,142 @@ class SalesListPage : public LWebListPage {
     }
     const auto [first, last] = ShownPageRows(context.table, listed.size());
     context.listed = true;
-    for (size_t i = first; i < last; ++i) {
-      const char* key = listed[i]->key.c_str();
-      if (m_kind.kind == kLDraftInvoice) {
-        LInvoiceRecord invoice;
-        if (invoice.ReadForLookup(folder, key)) AddInvoiceRow(context, invoice);
-        continue;
-      }
-      LDataRecord record;
-      if (record.Load(folder, key)) AddOrderOrQuoteRow(context, record, false);
-    }
+    for (size_t i = first; i < last; ++i) AddStoredRow(context, folder, listed[i]->key.c_str(), false);
     context.listed = false;
     return true;
   }
 
-  // The recorded documents that the filter lists, ordered by the customer, salesperson or amount
-  // column (or an invoice's due or status column), from the figures the table's look-up table keeps: only the records of the
-  // page shown are read. Each invoice's sort key is the one its row would have, and the order the
-  // one the table gives rows added in key order. False, nothing added, for another list or
-  // column, or when the figures cannot be had: the caller then reads every candidate.
-  bool AddSortedPageRows(RowContext& context, const char* folder) {
-    enum { kCustomer, kSalesperson, kAmount, kDue, kStatus } sortBy;
-    const bool invoices = m_kind.kind == kLDraftInvoice;
-    // Where the customer column stands; the salesperson and amount columns (and the invoices' due
-    // and status columns) follow it.
-    const int64_t customerColumn = context.mobile ? 2 : invoices ? 4 : m_kind.kind == kLDraftOrder ? 3 : 2;
-    const int64_t lastColumn = context.mobile ? customerColumn : customerColumn + (invoices ? 4 : 2);
+  // The documents that the filter lists, of the recorded table, the drafts table or both (a null
+  // folder is left out), ordered by any column of the documents' own figures, from the figures
+  // their look-up tables keep: only the records of the page shown are read. Each row's sort key is
+  // the one its row would have (RowSortCell), and the order the one the table gives rows added as
+  // AddRows adds them (the recorded in key order, then the drafts). False, nothing added, for a
+  // column of links, or when the figures cannot be had: the caller then reads every candidate.
+  bool AddFigurePageRows(RowContext& context, const char* recordedFolder, const char* draftsFolder) {
     const int64_t column = context.table.SortColumn();
-    if (column < customerColumn || column > lastColumn) return false;
-    sortBy = static_cast<decltype(sortBy)>(column - customerColumn);
-    std::vector<LDocumentFigures> figures;
-    if (!LReadDocumentFigures(folder, figures)) return false;
-    std::sort(figures.begin(), figures.end(),
-              [](const LDocumentFigures& a, const LDocumentFigures& b) { return LRecordKeyBefore(a.key, b.key); });
+    bool numeric = false;
+    if (!SortableColumn(context, column, &numeric)) return false;
+    struct Table {
+      const char* folder;
+      bool drafts;
+      std::vector<LDocumentFigures> figures;
+    };
+    std::vector<Table> tables;
+    for (const char* folder : {recordedFolder, draftsFolder}) {
+      if (!folder) continue;
+      Table& table = tables.emplace_back(Table{folder, folder == draftsFolder, {}});
+      if (!LReadDocumentFigures(folder, table.figures)) return false;
+      std::sort(table.figures.begin(), table.figures.end(),
+                [](const LDocumentFigures& a, const LDocumentFigures& b) { return LRecordKeyBefore(a.key, b.key); });
+    }
     struct Listed {
+      const Table* table;
       const std::string* key;
       LWebTableCell cell;  // the row's sort cell
-      int64_t number;      // the digits of its key, for the amount column
+      int64_t number;      // the digits of its sort key, for a column ordered as numbers
     };
     std::vector<Listed> listed;
-    LInvoiceRecord invoice;
-    LShortString date, customer, text;
-    LLongString escaped;
-    for (const LDocumentFigures& entry : figures) {
-      invoice.Reset();
-      if (!LParseRecordText(entry.text, &invoice)) continue;
-      invoice.SetKeys(entry.key.c_str(), entry.key.c_str());
-      invoice.GetString("Date", "", date);
-      invoice.GetString("Customer", "", customer);
-      if (!LListFilterTakes(context.filter, entry.key.c_str(), date.c_str(), customer.c_str())) continue;
-      escaped.Clear();
-      switch (sortBy) {
-        case kCustomer:
-          listed.push_back({&entry.key, LWebTableCell(LowerAscii(customer.c_str()).c_str(), ""), 0});
-          continue;
-        case kSalesperson:
-          invoice.GetString("SalesPerson", "", text);
-          escaped.AppendFormat("%H", text.c_str());
-          break;
-        case kAmount: {
-          const std::string total = std::to_string(invoice.GetInt64("Total", 0));
-          listed.push_back({&entry.key, LWebTableCell(total.c_str(), ""), LParseDigitsInText(total.c_str())});
-          continue;
-        }
-        case kDue: {
-          const std::string due = invoice.IsDraft() ? "0" : std::to_string(InvoiceAmountDue(context.profile, invoice));
-          listed.push_back({&entry.key, LWebTableCell(due.c_str(), ""), 0});
-          continue;
-        }
-        case kStatus: {
-          const int status = InvoicePaymentStatus(&context.profile, invoice);
-          escaped.AppendFormat("%H", status >= 0 && status <= 3 ? kPaymentStatus[status] : "Unknown");
-          break;
-        }
+    LInvoiceRecord document;
+    LShortString date, customer;
+    for (const Table& table : tables) {
+      for (const LDocumentFigures& entry : table.figures) {
+        document.Reset();
+        if (!LParseRecordText(entry.text, &document)) continue;
+        document.SetKeys(entry.key.c_str(), entry.key.c_str());
+        // A form's working draft is no draft a user sees.
+        if (table.drafts && LIsWorkingDraft(document)) continue;
+        document.GetString("Date", "", date);
+        document.GetString("Customer", "", customer);
+        if (!LListFilterTakes(context.filter, entry.key.c_str(), date.c_str(), customer.c_str())) continue;
+        LWebTableCell cell = RowSortCell(context, column, document, table.drafts);
+        const int64_t number = numeric ? LParseDigitsInText(cell.SortKey()) : 0;
+        listed.push_back({&table, &entry.key, std::move(cell), number});
       }
-      listed.push_back({&entry.key, LWebTableCell(escaped.c_str()), 0});
     }
-    // As LWebTable orders rows: by the sort keys' digits (the amount column) or their text ignoring
+    // As LWebTable orders rows: by the sort keys' digits (a numeric column) or their text ignoring
     // case, in the chosen direction, equal ones in the order they were added.
     const bool ascending = context.table.Ascending();
     std::stable_sort(listed.begin(), listed.end(), [&](const Listed& a, const Listed& b) {
-      const int order = sortBy == kAmount ? (a.number < b.number ? -1 : a.number > b.number ? 1 : 0)
-                                          : strcasecmp(a.cell.SortKey(), b.cell.SortKey());
+      const int order = numeric ? (a.number < b.number ? -1 : a.number > b.number ? 1 : 0)
+                                : strcasecmp(a.cell.SortKey(), b.cell.SortKey());
       return ascending ? order < 0 : order > 0;
     });
     const auto [first, last] = ShownPageRows(context.table, listed.size());
     context.listed = true;
-    for (size_t i = first; i < last; ++i) {
-      const char* key = listed[i].key->c_str();
-      if (invoices) {
-        if (invoice.ReadForLookup(folder, key)) AddInvoiceRow(context, invoice);
-        continue;
-      }
-      LDataRecord record;
-      if (record.Load(folder, key)) AddOrderOrQuoteRow(context, record, false);
-    }
+    for (size_t i = first; i < last; ++i) AddStoredRow(context, listed[i].table->folder, listed[i].key->c_str(), listed[i].table->drafts);
     context.listed = false;
     return true;
+  }
+
+  // Reads the document key of folder and adds its row; nothing when it cannot be read. A page is
+  // asked for again and again: its records are read from what the process kept of them while
+  // their table is unchanged.
+  void AddStoredRow(RowContext& context, const char* folder, const char* key, bool drafts) {
+    if (m_kind.kind == kLDraftInvoice) {
+      LInvoiceRecord invoice;
+      if (LReadKeptRecord(folder, key, &invoice)) AddInvoiceRow(context, invoice);
+      return;
+    }
+    LDataRecord record;
+    if (LReadKeptRecord(folder, key, &record)) AddOrderOrQuoteRow(context, record, drafts);
+  }
+
+  // Whether column is one of the document rows' columns of figures (not a column of links), and
+  // whether the rows order it as numbers (the columns AddInvoiceRow and AddOrderOrQuoteRow name).
+  bool SortableColumn(const RowContext& context, int64_t column, bool* numeric) const {
+    const bool invoices = m_kind.kind == kLDraftInvoice, orders = m_kind.kind == kLDraftOrder;
+    const int64_t columns = context.mobile ? 3 : invoices ? 9 : orders ? 6 : 5;
+    if (column < 0 || column >= columns) return false;
+    *numeric = column <= 1 || (!context.mobile && (invoices ? column == 2 || column == 6
+                                                  : orders  ? column == 2 || column == 5
+                                                            : column == 4));
+    return true;
+  }
+
+  // The sort cell of the row of document (its figures will do) at column, one of SortableColumn's:
+  // the key the row builders give that cell.
+  LWebTableCell RowSortCell(RowContext& context, int64_t column, LInvoiceRecord& document, bool drafts) const {
+    const bool invoices = m_kind.kind == kLDraftInvoice;
+    const bool draft = invoices ? document.IsDraft() : drafts;
+    const char* key = document.Key();
+    LShortString text;
+    LLongString escaped;
+    const auto escapedField = [&](const char* name) {
+      document.GetString(name, "", text);
+      escaped.AppendFormat("%H", text.c_str());
+      return LWebTableCell(escaped.c_str());
+    };
+    if (column == 0) {
+      document.GetString("Date", "", text);
+      return LWebTableCell(text.c_str(), "");
+    }
+    if (column == 1) {
+      // AddNumberCell: the key as its own sort key, a desktop draft's by the digits after its prefix.
+      if (context.mobile || !draft || strlen(key) <= 3) return LWebTableCell(key, "");
+      LWebTableRow row;
+      row.AddCellWithIntSortKey(atoi(key + 3), "");
+      return *row.Cells().front();
+    }
+    // The columns after the number: an invoice's order and customer's PO, an order's quote; then
+    // the customer, the salesperson and the amount; then an invoice's due and status.
+    const int64_t customerColumn = context.mobile ? 2 : invoices ? 4 : m_kind.kind == kLDraftOrder ? 3 : 2;
+    if (column < customerColumn) return escapedField(!invoices ? "QuoteNumber" : column == 2 ? "OrderNumber" : "CustomerPO");
+    switch (column - customerColumn) {
+      case 0:
+        document.GetString("Customer", "", text);
+        return LWebTableCell(LowerAscii(text.c_str()).c_str(), "");
+      case 1:
+        return escapedField("SalesPerson");
+      case 2:
+        return LWebTableCell(std::to_string(document.GetInt64("Total", 0)).c_str(), "");
+      case 3:
+        return LWebTableCell(draft ? "0" : std::to_string(InvoiceAmountDue(context.profile, document)).c_str(), "");
+      default: {
+        const int status = InvoicePaymentStatus(&context.profile, document);
+        escaped.AppendFormat("%H", status >= 0 && status <= 3 ? kPaymentStatus[status] : "Unknown");
+        return LWebTableCell(escaped.c_str());
+      }
+    }
   }
 
   // The number cell: a link to the edit page on a mobile browser, a draft sorted by its digits.
@@ -737,8 +780,26 @@ class SalesListPage : public LWebListPage {
     row.AddImageLinkCell(address.c_str(), "log.svg", "Log");
   }
 
+  // The rows of the recurring templates of folder, of the filter's customer when it names one,
+  // built from the figures of the look-up table alone (a template's row shows nothing else); the
+  // templates are read when the figures cannot be had.
   void AddRecurringRows(RowContext& context, const char* folder) {
     const bool invoices = m_kind.kind == kLDraftInvoice;
+    LInvoiceRecord invoice;
+    LOrderRecord order;
+    LDataRecord& schedule = invoices ? static_cast<LDataRecord&>(invoice) : order;
+    std::vector<LDocumentFigures> figures;
+    if (LReadDocumentFigures(folder, figures)) {
+      std::sort(figures.begin(), figures.end(),
+                [](const LDocumentFigures& a, const LDocumentFigures& b) { return LRecordKeyBefore(a.key, b.key); });
+      for (const LDocumentFigures& entry : figures) {
+        schedule.Reset();
+        if (!LParseRecordText(entry.text, &schedule)) continue;
+        schedule.SetKeys(entry.key.c_str(), entry.key.c_str());
+        AddRecurringRow(context, schedule);
+      }
+      return;
+    }
     std::vector<std::string> keys;
     if (!context.filter.customer.empty()) {
       ListCustomerDocumentKeys(folder, context.filter.customer.c_str(), keys);
@@ -746,58 +807,61 @@ class SalesListPage : public LWebListPage {
       LDataTableScan scan(folder);
       for (bool more = scan.Record().IsBound(); more; more = scan.Next()) keys.emplace_back(scan.Record().Key());
     }
-    for (const std::string& key : keys) {
-      LInvoiceRecord invoice;
-      LOrderRecord order;
-      LDataRecord* schedule = invoices ? static_cast<LDataRecord*>(&invoice) : &order;
-      if (invoices ? !invoice.ReadForLookup(folder, key.c_str()) : !order.Load(folder, key.c_str())) continue;
-      LShortString customer, first, last;
-      schedule->GetString("Customer", "", customer);
-      if (!context.filter.customer.empty() && context.filter.customer != customer.c_str()) continue;
-      schedule->GetString("RecurStart", "", first);
-      schedule->GetString("RecurLast", "", last);
-      const std::string id = LEscapedKeyText(schedule->Key());
-      const int interval = schedule->GetInt("RecurInterval", 2);
-      const char* intervalText = interval >= 0 && interval <= 7 ? kRecurIntervals[interval] : "?";
-      const int64_t total = schedule->GetInt64("Total", 0);
-      auto row = std::make_unique<LWebTableRow>();
-      if (!context.mobile) {
-        for (int column : {1, 3, 5, 6, 7}) row->AddNumericSortColumn(column);
-        row->AddCellFormat("<input type=checkbox id=%d name=\"check%s\" value=\"%A\"%s>", 0, "", "", "");
-        LLongString text;
-        text.AppendFormat("%H", schedule->Key());
-        row->AddCellWithIntSortKey(strlen(schedule->Key()) > 3 ? atoi(schedule->Key() + 3) : 0, text.c_str());
-      } else {
-        row->AddNumericSortColumn(2);
-      }
-      row->AddCellFormat("%H", customer.c_str());
-      if (!context.mobile) {
-        LShortString amount;
-        context.profile.FormatMoney(total, amount, " ");
-        row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
-      }
-      row->AddCellFormat("%H", intervalText);
-      if (!context.mobile) row->AddCellFormat("%H", first.c_str());
-      row->AddCellFormat("%H", last.c_str());
-      if (!context.mobile) {
-        LShortString next;
-        const LTime nextTime = invoices ? LNextRecurrenceDate(invoice) : LNextRecurrenceDate(order);
-        if (!first.IsEmpty() || !last.IsEmpty()) LFormatDate(nextTime, next);
-        row->AddCellFormat("%H", next.c_str());
-        if (invoices) AddShippingLinks(*row, id);
-        if (!context.viewer) {
-          LLongString address;
-          address.AppendFormat("%sschedule?type=%U&id=%s", invoices ? "invoice" : "order", m_type.c_str(), id.c_str());
-          row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Schedule");
-          address.Clear();
-          address.AppendFormat("%s?type=%U&id=%s&oldrate=false", m_kind.editPage, m_type.c_str(), id.c_str());
-          row->AddImageLinkCell(address.c_str(), "edit.svg", invoices ? "Edit Invoice" : "Edit Order");
-        }
-        if (!invoices) AddPdfLink(context, *row, schedule->Key());
-      }
-      if (!context.viewer) AddDeleteLink(*row, id, invoices ? "Delete Recurring Invoice" : "Delete Order");
-      context.table.AddRow(std::move(row));
+    for (const std::string& key : keys)
+      if (invoices ? invoice.ReadForLookup(folder, key.c_str()) : order.Load(folder, key.c_str()))
+        AddRecurringRow(context, schedule);
+  }
+
+  // The row of a recurring template (an invoice or an order, by the list), unless the filter names
+  // another customer.
+  void AddRecurringRow(RowContext& context, const LDataRecord& schedule) {
+    const bool invoices = m_kind.kind == kLDraftInvoice;
+    LShortString customer, first, last;
+    schedule.GetString("Customer", "", customer);
+    if (!context.filter.customer.empty() && context.filter.customer != customer.c_str()) return;
+    schedule.GetString("RecurStart", "", first);
+    schedule.GetString("RecurLast", "", last);
+    const std::string id = LEscapedKeyText(schedule.Key());
+    const int interval = schedule.GetInt("RecurInterval", 2);
+    const char* intervalText = interval >= 0 && interval <= 7 ? kRecurIntervals[interval] : "?";
+    const int64_t total = schedule.GetInt64("Total", 0);
+    auto row = std::make_unique<LWebTableRow>();
+    if (!context.mobile) {
+      for (int column : {1, 3, 5, 6, 7}) row->AddNumericSortColumn(column);
+      row->AddCellFormat("<input type=checkbox id=%d name=\"check%s\" value=\"%A\"%s>", 0, "", "", "");
+      LLongString text;
+      text.AppendFormat("%H", schedule.Key());
+      row->AddCellWithIntSortKey(strlen(schedule.Key()) > 3 ? atoi(schedule.Key() + 3) : 0, text.c_str());
+    } else {
+      row->AddNumericSortColumn(2);
     }
+    row->AddCellFormat("%H", customer.c_str());
+    if (!context.mobile) {
+      LShortString amount;
+      context.profile.FormatMoney(total, amount, " ");
+      row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
+    }
+    row->AddCellFormat("%H", intervalText);
+    if (!context.mobile) row->AddCellFormat("%H", first.c_str());
+    row->AddCellFormat("%H", last.c_str());
+    if (!context.mobile) {
+      LShortString next;
+      const LTime nextTime = LNextRecurrenceDate(schedule);
+      if (!first.IsEmpty() || !last.IsEmpty()) LFormatDate(nextTime, next);
+      row->AddCellFormat("%H", next.c_str());
+      if (invoices) AddShippingLinks(*row, id);
+      if (!context.viewer) {
+        LLongString address;
+        address.AppendFormat("%sschedule?type=%U&id=%s", invoices ? "invoice" : "order", m_type.c_str(), id.c_str());
+        row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Schedule");
+        address.Clear();
+        address.AppendFormat("%s?type=%U&id=%s&oldrate=false", m_kind.editPage, m_type.c_str(), id.c_str());
+        row->AddImageLinkCell(address.c_str(), "edit.svg", invoices ? "Edit Invoice" : "Edit Order");
+      }
+      if (!invoices) AddPdfLink(context, *row, schedule.Key());
+    }
+    if (!context.viewer) AddDeleteLink(*row, id, invoices ? "Delete Recurring Invoice" : "Delete Order");
+    context.table.AddRow(std::move(row));
   }
 
   const SalesListKind& m_kind;

@@ -289,6 +289,36 @@ bool LHeadlessViewPeer::DragSlider(const double* values, int count) {
   return true;
 }
 
+bool LHeadlessBackend::RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* parent,
+                                     LPrintPanelAnswer* answer) {
+  ShownPrintPanel shown;
+  shown.request = request;
+  shown.paperName = request.paperName ? request.paperName : "";
+  shown.request.paperName = "";
+  shown.parent = parent;
+  m_shownPrintPanels.push_back(shown);
+  if (m_printScript.empty()) {
+    if (m_unscripted) m_unscripted(parent);
+    return false;
+  }
+  auto step = std::move(m_printScript.front());
+  m_printScript.pop_front();
+  if (step.first) *answer = step.second;
+  return step.first;
+}
+
+bool LHeadlessBackend::RunFilePanel(const LFilePanelRequest& request, LWindowPeer* parent, LFilePanelAnswer* answer) {
+  m_shownFilePanels.push_back(request);
+  if (m_fileScript.empty()) {
+    if (m_unscripted) m_unscripted(parent);
+    return false;
+  }
+  auto step = std::move(m_fileScript.front());
+  m_fileScript.pop_front();
+  if (step.first) *answer = step.second;
+  return step.first;
+}
+
 bool LHeadlessViewPeer::Click() { return ClickAt(m_frame.width / 2, m_frame.height / 2); }
 
 bool LHeadlessViewPeer::ClickAt(double x, double y) {
@@ -338,6 +368,11 @@ bool LHeadlessToolbarPeer::ClickOverflow() {
   const LPointRect f = m_view->ShownFrame();
   m_client->PeerToolbarOverflowClicked(f.width - kLToolbarOverflowWidth, BarHeight());
   return true;
+}
+
+void LHeadlessViewPeer::SetRichText(const LRichText& text) {
+  m_rich = std::make_unique<LRichText>(text);
+  m_text = text.Text();
 }
 
 bool LHeadlessViewPeer::Type(const char* utf8) {

@@ -17,9 +17,11 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/formats/rich_text.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/choice_peer.h"
 #include "platform/backend/list_peer.h"
@@ -85,6 +87,8 @@ class LHeadlessBackend : public LBackend {
   LToolbarPeer* CreateToolbarPeer(LToolbarPeerClient* client, const LPointRect& frame) override;
   LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) override;
   bool RunColorChooser(LWindowPeer* parent, const double initial[3], double chosen[3]) override;
+  bool RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* parent, LPrintPanelAnswer* answer) override;
+  bool RunFilePanel(const LFilePanelRequest& request, LWindowPeer* parent, LFilePanelAnswer* answer) override;
   LMainQueue& Queue() override { return m_queue; }
   // Lists and choices: headless_list_peer.h.
   LListPeer* CreateListPeer(LListPeerClient* client, const LPointRect& frame) override;
@@ -162,6 +166,26 @@ class LHeadlessBackend : public LBackend {
   LWindowPeer* LastColorParent() const { return m_colorParent; }
   const std::vector<ShownAlert>& ShownAlerts() const { return m_shownAlerts; }
 
+  // Print panels, scripted like alerts: each panel takes the next answer in order (print with
+  // the values, or cancel); an unscripted panel is reported and cancelled. The requests shown are
+  // kept, with the paper name copied.
+  struct ShownPrintPanel {
+    LPrintPanelRequest request;
+    std::string paperName;
+    LWindowPeer* parent = nullptr;
+  };
+  void ScriptPrintPanel(bool print, const LPrintPanelAnswer& answer = {}) {
+    m_printScript.push_back({print, answer});
+  }
+  const std::vector<ShownPrintPanel>& ShownPrintPanels() const { return m_shownPrintPanels; }
+
+  // Save and folder panels, scripted the same way: each takes the next answer (a path and group,
+  // or a cancel); the requests shown are kept.
+  void ScriptFilePanel(bool choose, const std::string& path = "", int group = 0) {
+    m_fileScript.push_back({choose, {path, group}});
+  }
+  const std::vector<LFilePanelRequest>& ShownFilePanels() const { return m_shownFilePanels; }
+
   // Set-up by tests and the driver.
   void SetScreens(std::vector<LScreenInfo> screens) { m_screens = std::move(screens); }
   // Null means the input source has no layout table.
@@ -210,6 +234,10 @@ class LHeadlessBackend : public LBackend {
   std::deque<ColorAnswer> m_colorScript;
   double m_colorShown[3] = {-1, -1, -1};
   LWindowPeer* m_colorParent = nullptr;
+  std::deque<std::pair<bool, LPrintPanelAnswer>> m_printScript;
+  std::vector<ShownPrintPanel> m_shownPrintPanels;
+  std::deque<std::pair<bool, LFilePanelAnswer>> m_fileScript;
+  std::vector<LFilePanelRequest> m_shownFilePanels;
   std::vector<ShownAlert> m_shownAlerts;
   int64_t m_now = 0;
   uint64_t m_nextTimerId = 1;
@@ -287,6 +315,28 @@ class LHeadlessViewPeer : public LControlPeer {
   // Text views: the user replaces length bytes at start with utf8 (typing over a selection, a
   // paste, a deletion), offered to the model first as a screen does.
   bool Replace(size_t start, size_t length, const char* utf8);
+  // Text views: the rich text shown last (its plain text is Text()), the selection shown, the
+  // margins; the user selecting bytes [start, end) and clicking the character at offset.
+  void SetRichText(const LRichText& text) override;
+  const LRichText* RichText() const { return m_rich.get(); }
+  void SetSelection(size_t start, size_t end) override {
+    m_selStart = start;
+    m_selEnd = end;
+  }
+  size_t SelectionStart() const { return m_selStart; }
+  size_t SelectionEnd() const { return m_selEnd; }
+  void SetMargins(double left, double right) override {
+    m_leftMargin = left;
+    m_rightMargin = right;
+  }
+  double LeftMargin() const { return m_leftMargin; }
+  double RightMargin() const { return m_rightMargin; }
+  void Select(size_t start, size_t end) {
+    if (m_client) m_client->PeerSelectionChanged(start, end);
+  }
+  void ClickCharacter(size_t offset) {
+    if (m_client) m_client->PeerCharacterClicked(offset);
+  }
   void SetAlignment(int alignment) override { m_alignment = alignment; }
   void SetBordered(bool bordered) override { m_bordered = bordered; }
   void SetWraps(bool wraps) override { m_wraps = wraps; }
@@ -377,6 +427,9 @@ class LHeadlessViewPeer : public LControlPeer {
   double m_sliderValue = 0;
   int m_tickMarks = 0;
   std::string m_text;
+  std::unique_ptr<LRichText> m_rich;
+  size_t m_selStart = 0, m_selEnd = 0;
+  double m_leftMargin = 0, m_rightMargin = 0;
   int m_state = 0;
   bool m_enabled = true;
   std::string m_placeholder;

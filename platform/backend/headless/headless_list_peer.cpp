@@ -24,6 +24,9 @@ void LHeadlessListPeer::SetColumns(const LListColumnLayout* columns, int count) 
     c.hidden = columns[i].hidden;
     c.images = columns[i].images;
     c.kind = columns[i].kind;
+    c.minWidth = columns[i].minWidth;
+    c.outline = columns[i].outline;
+    c.cellCheckBoxes = columns[i].cellCheckBoxes;
     m_columns.push_back(c);
   }
 }
@@ -88,6 +91,11 @@ void LHeadlessListPeer::ClickRow(int row, int clickCount, bool extend, bool righ
     m_client->PeerSelectionChanged(next.data(), static_cast<int>(next.size()));
   }
   m_client->PeerRowClicked(row, clickCount, right);
+}
+
+void LHeadlessListPeer::ToggleRow(int row) {
+  if (!m_enabled || row < 0 || row >= m_rows || !m_client->PeerRowExpandable(row)) return;
+  m_client->PeerRowExpandToggled(row, !m_client->PeerRowExpanded(row));
 }
 
 void LHeadlessListPeer::ClickCheckBox(int row) {

@@ -61,6 +61,8 @@ class LHeadlessListPeer : public LListPeer {
     int alignment = 0;
     bool editable = false, checkBox = false, hidden = false, images = false;
     int kind = 0;
+    double minWidth = 0;
+    bool outline = false, cellCheckBoxes = false;
   };
   const std::vector<Column>& Columns() const { return m_columns; }
   int RowCount() const { return m_rows; }
@@ -91,6 +93,13 @@ class LHeadlessListPeer : public LListPeer {
   void ClickRow(int row, int clickCount = 1, bool extend = false, bool right = false);
   void ClickHeader(int column) { m_client->PeerHeaderClicked(column); }
   void ClickCheckBox(int row);
+  // A click on a row's disclosure triangle (nothing for a row without one).
+  void ToggleRow(int row);
+  // A row as a tree shows it.
+  int RowDepth(int row) { return m_client->PeerRowDepth(row); }
+  bool RowHasTriangle(int row) { return m_client->PeerRowExpandable(row); }
+  bool RowShowsCheckBox(int row) { return m_client->PeerRowShowsCheckBox(row); }
+  bool RowChecked(int row) { return m_client->PeerRowChecked(row); }
   void ResizeColumn(int column, double width) { m_client->PeerColumnResized(column, width); }
   // Opens the editor on a cell (a click into an editable cell of the selected row).
   bool StartEdit(int row, int column);

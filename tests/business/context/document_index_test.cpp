@@ -165,12 +165,12 @@ TEST_P(DocumentIndexTest, InvoicesAndPaymentsOfAPeriodsMonthsComeFromTheLookUpTa
 
   // A file of the earlier version, stamped current, holding the customer terms only.
   const std::string lookup = std::string(invoices) + "/.lookup";
-  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP8\n"));
+  ASSERT_TRUE(LTestReadFile(lookup).starts_with("QMLOOKUP9\n"));
   const std::string counter = LTestReadFile(std::string(invoices) + "/.changes");
   ASSERT_EQ(counter.size(), 64u);
   uint64_t count = 0;
   memcpy(&count, counter.data() + 24, sizeof count);
-  std::string old = "QMLOOKUP7\n";
+  std::string old = "QMLOOKUP8\n";
   for (const char* key : {"1", "2", "3", "4", "10"}) old += std::string("+customer%201\t") + key + "\n";
   old += "=" + counter.substr(8, 16) + ":" + std::to_string(count) + "\n";
   // The date order of the table, from the look-up table alone: the moved date in its new place,

@@ -17,14 +17,7 @@
 
 namespace {
 
-// The record files the store opened for reading.
-int g_recordReads = 0;
-
-int CountingOpen(const char* path, int flags, mode_t mode) {
-  const size_t length = strlen(path);
-  if ((flags & O_ACCMODE) == O_RDONLY && length > 4 && strcmp(path + length - 4, ".dat") == 0) ++g_recordReads;
-  return open(path, flags | O_CLOEXEC, mode);
-}
+int& g_recordReads = LTestRecordReads();
 
 class RecordReadScopeTest : public LRecordStoreTest {
  protected:
@@ -33,7 +26,7 @@ class RecordReadScopeTest : public LRecordStoreTest {
     ASSERT_TRUE(LOpenTable(m_other, Folder().c_str(), "Items", "ID"));
     Write("A.dat", "Name=a&Qty=1");
     LTestWriteFile(std::string(m_other.c_str()) + "/B.dat", "Qty=7");
-    LRecordFileCallTable().open = CountingOpen;
+    LRecordFileCallTable().open = LTestCountingOpen;
     g_recordReads = 0;
   }
 

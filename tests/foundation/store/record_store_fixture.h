@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,19 @@ inline std::string LRecordPeerPath() {
 #else
   return LTestHelperPath("record_store_peer");
 #endif
+}
+
+// The record files the store opened for reading since the count was last set, while
+// LTestCountingOpen stands in the store's open (LRecordFileCallTable().open).
+inline int& LTestRecordReads() {
+  static int reads = 0;
+  return reads;
+}
+
+inline int LTestCountingOpen(const char* path, int flags, mode_t mode) {
+  const size_t length = strlen(path);
+  if ((flags & O_ACCMODE) == O_RDONLY && length > 4 && strcmp(path + length - 4, ".dat") == 0) ++LTestRecordReads();
+  return open(path, flags | O_CLOEXEC, mode);
 }
 
 class LRecordStoreTest : public LTempFolderTest {

@@ -89,11 +89,15 @@ TEST_F(TextInputTest, ChangesSendTheRegisteredCommandOrTheControlIdAndCodeChange
   // A password input sends only what is registered: otherwise the window only refreshes.
   window.log.clear();
   PeerOf(kSecret)->Type("hunter2");
+  PeerOf(kSecret)->Type("hunter3");
+  EXPECT_FALSE(Input(kSecret)->CanUndo());  // no earlier password is kept
+  EXPECT_EQ(window.Log(), "update update");  // each change only refreshes the window
+  window.log.clear();
   Input(kSecret)->EndEditing();
-  EXPECT_EQ(window.Log(), "update update");
+  EXPECT_EQ(window.Log(), "update");
   LSetFocusLostCommand(&window, kSecret, 701);
   Input(kSecret)->EndEditing();
-  EXPECT_EQ(window.Log(), "update update cmd:701 update update");
+  EXPECT_EQ(window.Log(), "update cmd:701 update update");
   EXPECT_EQ(PeerOf(kSecret)->Kind(), kLControlPasswordInput);
 }
 
@@ -173,6 +177,32 @@ TEST_F(TextInputTest, AReadOnlyInputTakesNoTypingAndEnablingKeepsItReadOnly) {
 
   LSetControlPrompt(&window, kName, "Company name");
   EXPECT_EQ(PeerOf(kName)->Placeholder(), "Company name");
+}
+
+TEST_F(TextInputTest, ALabelInTheThemeColourTurnsGreyWhileDisabledAndAnOwnersColourStays) {
+  auto* plain = static_cast<LCocoaTextStaticImpl*>(LCreateStaticText(&window, 20, "Plain", {10, 100, 100, 20}));
+  auto* red = static_cast<LCocoaTextStaticImpl*>(LCreateStaticText(&window, 21, "Red", {10, 130, 100, 20}));
+  const double kRed[3] = {1, 0, 0};
+  red->SetTextColor(kRed);
+  auto shown = [this](int id) {
+    LHeadlessViewPeer* peer = PeerOf(id);
+    return peer->HasTextColor() ? std::to_string(static_cast<int>(peer->TextColor()[0] * 255 + 0.5)) : "theme";
+  };
+  for (int round = 0; round < 2; ++round) {
+    LEnableControl(&window, 20, false);
+    LEnableControl(&window, 21, false);
+    EXPECT_EQ(shown(20), "160");
+    EXPECT_EQ(shown(21), "255");
+    LEnableControl(&window, 20, true);
+    LEnableControl(&window, 21, true);
+    EXPECT_EQ(shown(20), "theme");
+    EXPECT_FALSE(plain->HasTextColor());
+    EXPECT_EQ(shown(21), "255");
+  }
+  // Grey set by the owner counts as the disabled grey.
+  plain->SetTextColor(LCocoaTextStaticImpl::kDisabledGrey);
+  LEnableControl(&window, 20, true);
+  EXPECT_EQ(shown(20), "theme");
 }
 
 TEST_F(TextInputTest, ARadioGroupReenabledKeepsTheButtonDisabledBeforeIt) {

@@ -147,6 +147,94 @@ bool RecordOpen(const char* url) {
   return true;
 }
 
+// Whether the character at offset of a GtkTextView shows bold, and its colour's blue part.
+bool ShownBold(GtkWidget* view, int offset) {
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_offset(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), &at, offset);
+  GSList* tags = gtk_text_iter_get_tags(&at);
+  bool bold = false;
+  for (GSList* t = tags; t; t = t->next) {
+    int weight = 0;
+    gboolean set = FALSE;
+    g_object_get(t->data, "weight", &weight, "weight-set", &set, nullptr);
+    bold |= set && weight >= PANGO_WEIGHT_BOLD;
+  }
+  g_slist_free(tags);
+  return bold;
+}
+
+TEST_F(GtkEditControlsTest, RichTextShowsItsRunsTakesTypingInThemAndOpensLinksOnAClick) {
+  OpenLarge();
+  constexpr int kRich = 33;
+  double s = window.GetBackingScaleFactor();
+  auto px = [&](int points) { return static_cast<int>(points * s); };
+  LEditFlags flags;
+  flags.flags[kLEditViewRichText] = flags.flags[kLEditViewDetectLinks] = flags.flags[kLEditViewBorder] = true;
+  LCreateEditView(&window, kRich, flags, {px(10), px(10), px(360), px(120)});
+  LCocoaEditViewImpl* edit = LFindEditView(&window, kRich);
+  GtkWidget* view = LGtkTextViewOf(LGtkWidgetOfPeer(edit->Peer()));
+  LSetControlText(&window, kRich, "plain bold");
+  edit->SetBold(true, {6, 4});
+  EXPECT_FALSE(ShownBold(view, 1));
+  EXPECT_TRUE(ShownBold(view, 7));
+
+  // Real keys typed after the bold word go on in bold, in the model and on the screen.
+  LCocoaView* scroll = LFindControl(window.m_view, kRich);
+  ASSERT_TRUE(WaitFor([&] { return scroll->Peer()->ShownFrame() == scroll->Frame() && gtk_widget_get_mapped(view); }));
+  ClickAt(scroll->Frame());
+  ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->FirstResponder() == edit; }));
+  edit->SetSelectedRange({10, 0});
+  EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", "er www.example.com"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return edit->Text() == "plain bolder www.example.com"; })) << edit->Text();
+  EXPECT_TRUE(edit->GetBoldForRange({6, 6}));
+  EXPECT_TRUE(ShownBold(view, 11));
+  // The selection made on the screen is the model's.
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+  GtkTextIter a, b;
+  gtk_text_buffer_get_iter_at_offset(buffer, &a, 0);
+  gtk_text_buffer_get_iter_at_offset(buffer, &b, 5);
+  gtk_text_buffer_select_range(buffer, &b, &a);
+  EXPECT_EQ(edit->SelectedRange(), (LTextRange{0, 5}));
+  // Focus elsewhere and a real click back into the selection: the selection survives the click.
+  LCreateTextInput(&window, kRich + 1, "", {px(10), px(200), px(200), px(24)});
+  LFocusControl(&window, kRich + 1);
+  ASSERT_TRUE(edit->HasSavedSelection());
+  GdkRectangle word;
+  gtk_text_buffer_get_iter_at_offset(buffer, &a, 2);
+  gtk_text_view_get_iter_location(GTK_TEXT_VIEW(view), &a, &word);
+  int cx = 0, cy = 0, ox = 0, oy = 0;
+  gtk_text_view_buffer_to_window_coords(GTK_TEXT_VIEW(view), GTK_TEXT_WINDOW_WIDGET, word.x + word.width / 2,
+                                        word.y + word.height / 2, &cx, &cy);
+  ASSERT_TRUE(gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), cx, cy, &ox, &oy));
+  int sc = gtk_widget_get_scale_factor(view);
+  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(ox * sc), std::to_string(oy * sc), "click", "1"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->FirstResponder() == edit && !edit->HasSavedSelection(); }));
+  Settle();
+  EXPECT_EQ(edit->SelectedRange(), (LTextRange{0, 5}));
+  EXPECT_TRUE(gtk_text_buffer_get_has_selection(buffer));
+
+  // The address typed became a link; a click on it opens it through the opener.
+  ASSERT_EQ(edit->RichText().AttributesAt(20).link, "http://www.example.com");
+  LURLOpener installed = LGetURLOpener();
+  LSetURLOpener(RecordOpen);
+  g_opened.clear();
+  DrawnFrames();
+  GtkTextIter on;
+  gtk_text_buffer_get_iter_at_offset(buffer, &on, 20);
+  GdkRectangle r;
+  gtk_text_view_get_iter_location(GTK_TEXT_VIEW(view), &on, &r);
+  int wx = 0, wy = 0, tx = 0, ty = 0;
+  gtk_text_view_buffer_to_window_coords(GTK_TEXT_VIEW(view), GTK_TEXT_WINDOW_WIDGET, r.x + r.width / 2, r.y + r.height / 2, &wx, &wy);
+  ASSERT_TRUE(gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), wx, wy, &tx, &ty));
+  int scale = gtk_widget_get_scale_factor(view);
+  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(tx * scale), std::to_string(ty * scale), "click", "1"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return !g_opened.empty(); }));
+  EXPECT_EQ(g_opened, std::vector<std::string>{"http://www.example.com"});
+  LSetURLOpener(installed);
+  Screenshot("gtk-rich-text");
+  EXPECT_EQ(Run({"xdotool", "mousemove", "0", "0"}), 0);
+}
+
 TEST_F(GtkEditControlsTest, AHyperlinkClickedByThePointerSendsItsIdOrOpensItsAddress) {
   OpenLarge();
   constexpr int kHelp = 40, kSite = 41;

@@ -12,6 +12,7 @@
 #include "platform/cocoa/popup_button.h"
 #include "platform/cocoa/tab_view.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/headless_window_fixture.h"
 #include "tests/support/recording_window.h"
 
 namespace {
@@ -172,18 +173,7 @@ namespace {
 
 enum { kTabs = 50, kTabChanged = 7000 };
 
-class TabViewTest : public HeadlessTest {
- protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    window.Open();
-  }
-  void TearDown() override {
-    if (window.m_view) window.Destroy();
-    HeadlessTest::TearDown();
-  }
-  RecordingWindow window;
-};
+using TabViewTest = HeadlessWindowTest;
 
 TEST_F(TabViewTest, TabsSelectClampedSendTheirCommandAfterTheSwitchAndShowOnePage) {
   LCreateTabView(&window, kTabs, {0, 0, 300, 300});
@@ -198,13 +188,17 @@ TEST_F(TabViewTest, TabsSelectClampedSendTheirCommandAfterTheSwitchAndShowOnePag
   tabs->AddTab("Mail", page);
   page->Release();
   EXPECT_EQ(page->Superview(), tabs);
-  EXPECT_EQ(page->Association(&kLTabPageKey), tabs);
+  auto* item = dynamic_cast<LCocoaTabViewItemImpl*>(page->Association(&kLTabPageKey));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->TabView(), tabs);
   EXPECT_TRUE(page->IsHidden());
+  EXPECT_FALSE(LIsSelectedTabPage(page));
 
   window.log.clear();
   LTabViewSelectTab(&window, kTabs, 9);  // past the last: the last
   EXPECT_EQ(LTabViewGetCurrentTab(&window, kTabs), 3);
   EXPECT_FALSE(page->IsHidden());
+  EXPECT_TRUE(LIsSelectedTabPage(page));
   EXPECT_EQ(window.log.front(), "cmd:" + std::to_string(kTabChanged));
   char label[260];
   EXPECT_STREQ(LTabViewGetTabLabel(&window, kTabs, 1, label), "Taxes");

@@ -21,115 +21,10 @@
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/web/users/users_fixture.h"
 #include "web/actions/page_table.h"
+#include "tests/web/pages/purchase_pages_fixture.h"
 
 namespace {
 
-class PurchasePagesTest : public UsersFixture {
- protected:
-  void SetUp() override {
-    UsersFixture::SetUp();
-    ClearBooks({"Options", "Tax", "Invoice", "Bill"});
-    LRegisterSalesWebPages(pages);
-    ASSERT_TRUE(profile.Open(""));
-    for (auto [number, description, type, cash] :
-         {std::tuple{"1110", "Bank", 1, true}, {"1120", "Petty Cash", 1, true}, {"2110", "Accounts Payable", 2, false},
-          {"3999", "Historical Balancing", 3, false}, {"6110", "Rent", 5, false}})
-      LTestAddAccount(profile.DataFolder(), number, description, type, 0, cash);
-    SetMisc(kMiscOptions, "DefAccount7Number", "2110");
-    MakeAccount("user@example.com", kLPrivUser, {"Main Books"}, "Main Books");
-    MakeAccount("viewer@example.com", kLPrivViewer, {"Main Books"}, "Main Books");
-  }
-  void TearDown() override {
-    profile.CloseTables();
-    ClearBooks({"Options", "Tax", "Invoice", "Bill"});
-    UsersFixture::TearDown();
-  }
-  void SetMisc(const char* record, const char* field, const char* value) {
-    LShortString misc;
-    ASSERT_TRUE(LOpenMiscTable(profile, misc));
-    LDataRecord options;
-    options.Get(misc.c_str(), record);
-    options.SetString(field, value);
-    ASSERT_TRUE(options.Commit());
-  }
-  // A supplier record; its key.
-  std::string AddSupplier(const char* name) {
-    LDataRecord supplier;
-    supplier.CreateIn(profile.m_suppliers->Folder());
-    supplier.SetString("Name", name);
-    EXPECT_TRUE(supplier.Commit());
-    return supplier.Key();
-  }
-  std::string Table(const char* name) {
-    LShortString folder;
-    EXPECT_TRUE(profile.m_dataStore->OpenTable(folder, name));
-    return folder.c_str();
-  }
-  std::string FieldOf(const std::string& table, const std::string& key, const char* field) {
-    LDataRecord record;
-    if (!record.Load(table.c_str(), key.c_str())) return "<none>";
-    LLongString text;
-    record.GetLongString(field, "", text);
-    return text.c_str();
-  }
-  std::string Supplier(const std::string& key, const char* field) {
-    return FieldOf(profile.m_suppliers->Folder(), key, field);
-  }
-  std::string Account(const char* number, const char* field) { return FieldOf(Table("Accounts"), number, field); }
-  // The key of the supplier named name, empty when there is none.
-  std::string SupplierKey(const char* name) {
-    LDataTableScan scan(profile.m_suppliers->Folder());
-    LShortString stored;
-    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
-      scan.Record().GetString("Name", "", stored);
-      if (stored == name) return scan.Record().Key();
-    }
-    return "";
-  }
-  size_t Count(const std::string& folder) {
-    size_t n = 0;
-    LDataTableScan scan(folder.c_str());
-    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) ++n;
-    return n;
-  }
-  // Records an untaxed bill of one Rent line through the bill operation; its number.
-  std::string RecordBill(const char* supplier, const char* amount, const char* date) {
-    LBillEntryValues values;
-    values.supplier = supplier;
-    values.date = date;
-    values.dueDate = date;
-    values.payableAccount = "Accounts Payable";
-    values.amount = amount;
-    values.memo.AssignText("Rent");
-    values.userName = "clerk";
-    LBillAllocationLine line;
-    line.account = "6110";
-    line.amount = amount;
-    line.taxName = "None";
-    values.lines.push_back(line);
-    const LOperationOutcome outcome = ::RecordBill(profile, values, LAnswers());
-    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
-    return values.number.c_str();
-  }
-  // A same-site POST of a logged-on browser: the body with the session's form token.
-  std::string PostAs(const std::string& cookie, const std::string& path, const std::string& body) {
-    return Post(path, body + "&csrftoken=" + TokenOf(cookie), cookie);
-  }
-  // A form's submission with its OK button.
-  std::string Submit(const std::string& cookie, const std::string& path, const std::string& fields,
-                     const char* button = "Save Changes") {
-    return PostAs(cookie, path, fields + "&submit=" + Encode(button));
-  }
-  std::string Options(const char* field) {
-    LShortString misc;
-    EXPECT_TRUE(LOpenMiscTable(profile, misc));
-    return FieldOf(misc.c_str(), kMiscOptions, field);
-  }
-  static std::string Status(const std::string& reply) { return reply.substr(9, 3); }
-  static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-  LProfile profile;
-};
 
 // ---- Suppliers ----
 
@@ -512,7 +407,7 @@ TEST_F(BillPaymentPageTest, AnUnnamedPaymentSpreadsOverTheOldestBillsFirstAndIts
   EXPECT_EQ(Status(Get("/applybillpayment?cust=1", user)), "403");
   for (int i = 0; i < 2; ++i) {
     const std::string done = PostAs(user, "/applybillpayment", "cust=1");
-    EXPECT_TRUE(Has(done, "Location: supplierlist")) << done;
+    EXPECT_TRUE(Has(done, "Location: billpaymentlist")) << done;
   }
   EXPECT_EQ(Supplier(m_acme, "Balance"), "15000");
   EXPECT_EQ(Supplier(m_acme, "OldestDue"), due);
@@ -561,13 +456,7 @@ class PurchaseDocumentPageTest : public PurchasePagesTest {
     std::string body = "id=" + id + "&type=recorded&108=Acme&213=" + date + "&123=0&iDiscountFixed=-2&iRowLength=" +
                        std::to_string(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
-      std::vector<std::string> parts;
-      for (size_t from = 0;;) {
-        const size_t bar = rows[r].find('|', from);
-        parts.push_back(rows[r].substr(from, bar - from));
-        if (bar == std::string::npos) break;
-        from = bar + 1;
-      }
+      const std::vector<std::string> parts = SplitBars(rows[r]);
       const int base = 400 + 10 * int(r);
       for (int k = 0; k < 4; ++k) body += "&" + std::to_string(base + k) + "=" + LTestUrlEncode(parts[size_t(k)].c_str());
       body += "&" + std::to_string(base + 4) + "=0&" + std::to_string(base + 5) + "=None";
@@ -608,8 +497,8 @@ TEST_F(PurchaseDocumentPageTest, APurchaseOrderIsRecordedOnceFromItsWorkingDraft
   EXPECT_TRUE(Has(form, "[\"BOLT\",\"Bolt\",\"$2.50\"")) << "purchase prices";
   EXPECT_EQ(FieldOf(profile.m_draftPOrders->Folder(), id, "WorkingDraftOf").empty(), false);
   const std::string body = Fields(id, {"4|BOLT|Bolt|2.50", "1||Delivery|10.00"}) + "&submit=Record";
-  // The home page's onok names the purchase order list, which is not served yet.
-  EXPECT_TRUE(Has(PostAs(user, "/porderprop", body + "&onok=porderlist"), "window.location = 'supplierlist';"));
+  // The home page's onok names the purchase order list.
+  EXPECT_TRUE(Has(PostAs(user, "/porderprop", body + "&onok=porderlist"), "window.location = 'porderlist';"));
   const std::string order = Only(profile.m_pOrders->Folder());
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(FieldOf(profile.m_pOrders->Folder(), order, "Total"), "2000");
@@ -626,7 +515,7 @@ TEST_F(PurchaseDocumentPageTest, APurchaseOrderIsRecordedOnceFromItsWorkingDraft
   const std::string copy = ValueOf(edit, "id");
   ASSERT_EQ(copy.rfind("DFT", 0), 0u);
   EXPECT_TRUE(Has(edit, "value=\"BOLT\"")) << edit;
-  EXPECT_TRUE(Has(PostAs(user, "/porderprop", Fields(copy, {"5|BOLT|Bolt|2.50"}) + "&submit=Record"), "supplierlist"));
+  EXPECT_TRUE(Has(PostAs(user, "/porderprop", Fields(copy, {"5|BOLT|Bolt|2.50"}) + "&submit=Record"), "porderlist?type=recorded"));
   EXPECT_EQ(Only(profile.m_pOrders->Folder()), order);
   EXPECT_EQ(Count(profile.m_pOrders->Folder()), 1u);
   EXPECT_EQ(Stock(), 10.0);
@@ -653,13 +542,13 @@ TEST_F(PurchaseDocumentPageTest, ADraftOrderIsSavedVisibleAndRecordedLaterWithou
   const std::string user = LogOn("user@example.com");
   const std::string id = ValueOf(Get("/porderprop", user), "id");
   EXPECT_TRUE(Has(PostAs(user, "/porderprop", Fields(id, {"2|BOLT|Bolt|2.50"}) + "&submit=Save+as+Draft"),
-                  "supplierlist"));
+                  "porderlist?type=recorded"));
   EXPECT_EQ(FieldOf(profile.m_draftPOrders->Folder(), id, "WorkingDraftOf"), "");
   EXPECT_EQ(FieldOf(profile.m_draftPOrders->Folder(), id, "IsDraft"), "1");
   EXPECT_EQ(Stock(), 5.0);
   const std::string copy = ValueOf(Get("/porderprop?id=" + id, user), "id");
   ASSERT_NE(copy, id);
-  EXPECT_TRUE(Has(PostAs(user, "/porderprop", Fields(copy, {"3|BOLT|Bolt|2.50"}) + "&submit=Record"), "supplierlist"));
+  EXPECT_TRUE(Has(PostAs(user, "/porderprop", Fields(copy, {"3|BOLT|Bolt|2.50"}) + "&submit=Record"), "porderlist?type=recorded"));
   EXPECT_EQ(Count(profile.m_draftPOrders->Folder()), 0u);
   EXPECT_EQ(Count(profile.m_pOrders->Folder()), 1u);
   EXPECT_EQ(Stock(), 8.0);
@@ -673,7 +562,7 @@ TEST_F(PurchaseDocumentPageTest, ABillFromItemRowsIsTheBillTheOperationRecordsFr
   const std::string reply =
       PostAs(user, "/billprop", Fields(id, {"4|BOLT|Bolt|2.50", "1||Delivery|10.00", "1|Discount|Discount|-1.00"}) +
                                     "&155=May+order&submit=Record");
-  EXPECT_TRUE(Has(reply, "supplierlist")) << reply;
+  EXPECT_TRUE(Has(reply, "billlist?type=recorded")) << reply;
   const std::string bill = Only(Table("Bills"));
   ASSERT_EQ(bill, "PRC10000");
   EXPECT_EQ(Count(Table("BillsDrafts")), 0u);
@@ -716,7 +605,7 @@ TEST_F(PurchaseDocumentPageTest, ABillMadeFromAPurchaseOrderReceivesItOnceAndAnE
   const std::string first = ValueOf(form, "id");
   // The posted order number decides nothing: the working draft names the order.
   EXPECT_TRUE(Has(PostAs(user, "/billprop", Fields(first, {"4|BOLT|Bolt|2.50"}) + "&109=PO999&submit=Record"),
-                  "supplierlist"));
+                  "billlist?type=recorded"));
   EXPECT_EQ(FieldOf(profile.m_pOrders->Folder(), order, "Status"), "1");
   EXPECT_EQ(Supplier(m_acme, "Balance"), "1000");
   const std::string again = ValueOf(Get("/billprop?orderid=" + order, user), "id");
@@ -727,7 +616,7 @@ TEST_F(PurchaseDocumentPageTest, ABillMadeFromAPurchaseOrderReceivesItOnceAndAnE
   const std::string bill = Only(Table("Bills"));
   const std::string edit = ValueOf(Get("/billprop?id=" + bill, user), "id");
   EXPECT_TRUE(Has(PostAs(user, "/billprop", Fields(edit, {"1|BOLT|Bolt|25.00"}, "2026-05-06") + "&submit=Record"),
-                  "supplierlist"));
+                  "billlist?type=recorded"));
   EXPECT_EQ(Count(Table("Bills")), 1u);
   EXPECT_EQ(Supplier(m_acme, "Balance"), "2500");
   EXPECT_EQ(Postings(bill), (std::vector<std::string>{"2110 -2500", "6110 2500"}));
@@ -757,7 +646,7 @@ TEST_F(PurchaseDocumentPageTest, HostileBillInputIsRefusedAndNothingIsWritten) {
   EXPECT_EQ(Count(Table("Bills")), 0u);
   EXPECT_EQ(Supplier(m_acme, "Balance"), "");
   // Save as Draft keeps the lines as typed, and the draft opens with them.
-  EXPECT_TRUE(Has(PostAs(user, "/billprop", Fields(id, {"3|BOLT|Bolt|2.50"}) + "&submit=Save+as+Draft"), "supplierlist"));
+  EXPECT_TRUE(Has(PostAs(user, "/billprop", Fields(id, {"3|BOLT|Bolt|2.50"}) + "&submit=Save+as+Draft"), "billlist?type=recorded"));
   EXPECT_EQ(FieldOf(Table("BillsDrafts"), id, "Item1Qty"), "3.000000");
   EXPECT_EQ(FieldOf(Table("BillsDrafts"), id, "WorkingDraftOf"), "");
   EXPECT_TRUE(Has(Get("/billprop?id=" + id, user), "name=400 type=text value=\"3\""));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "business/context/document_index.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/document_amounts.h"
@@ -22,6 +23,7 @@
 #include "business/records/document_record.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/table_index.h"
 #include "foundation/store/table_scan.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -272,6 +274,23 @@ std::string ListedNumbers(const std::string& page) {
   return numbers;
 }
 
+// The page with the nonces of its scripts, which differ from request to request, left out.
+std::string WithoutNonces(std::string page) {
+  for (size_t at = page.find("nonce='"); at != std::string::npos; at = page.find("nonce='", at + 7))
+    page.erase(at + 7, page.find('\'', at + 7) - at - 7);
+  return page;
+}
+
+// What reading returns with the look-up tables of tables taken back, so that the lists read every
+// document file; the tables' terms are named again afterwards.
+template <typename Read>
+auto ReadingEveryFile(std::initializer_list<const char*> tables, Read read) {
+  for (const char* table : tables) LRegisterTableIndex(table, nullptr);
+  auto read_ = read();
+  for (const char* table : tables) LRegisterTableIndex(table, LDocumentIndexTerms(table));
+  return read_;
+}
+
 TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEveryInvoice) {
   // 450 invoices over 15 months, several a day, three customers (two differing in letter case
   // only), a few with an odd or no date, numbers of unequal length: three pages of 200 rows.
@@ -314,8 +333,8 @@ TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEvery
       "filterperiod=1&filterdatestart=2025-03-01&filterdateend=2025-09-03&filtercustomer=All&iCol=8&bAsc=0",
       "filterperiod=0&filtercustomer=All&iCol=8&bAsc=1&page=2",
   };
-  // Of a book without drafts, "all" lists what "recorded" does, reading every invoice and leaving
-  // the order and the cut to the table.
+  // Of a book without drafts, "all" lists what "recorded" does; without the look-up table it reads
+  // every invoice and leaves the order and the cut to the table.
   const auto lists = [&](const char* type) {
     std::vector<std::string> out;
     for (const std::string& query : queries)
@@ -346,14 +365,14 @@ TEST_F(SalesPagesTest, APagedInvoiceListReadFromTheDateOrderEqualsTheListOfEvery
   EXPECT_EQ(after.st_ino, before.st_ino);
   ASSERT_TRUE(LDeleteRecord(profile.m_invoices->Folder(), recorded.c_str()));
 
-  const std::vector<std::string> fromEveryInvoice = lists("all");
+  const std::vector<std::string> fromEveryInvoice = ReadingEveryFile({"Invoices"}, [&] { return lists("all"); });
   for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(fromDateOrder[i], fromEveryInvoice[i]) << queries[i];
 }
 
 TEST_F(SalesPagesTest, OrderAndQuoteListsByCustomerSalespersonOrAmountEqualTheListsOfEveryDocument) {
   // 260 orders and as many quotes, two pages of each, customers differing in letter case only,
   // salespeople with markup, equal amounts: ordered by each column from the figures of the
-  // look-up table, as the "all" view orders every document it reads.
+  // look-up table, as the "all" view orders every document it reads without it.
   AddCustomer("acme");
   for (const LTableHandle* table : {static_cast<const LTableHandle*>(profile.m_orders.get()),
                                     static_cast<const LTableHandle*>(profile.m_quotes.get())}) {
@@ -382,13 +401,88 @@ TEST_F(SalesPagesTest, OrderAndQuoteListsByCustomerSalespersonOrAmountEqualTheLi
           return ListedNumbers(BodyOf(Get("/" + std::string(c.list) + "?type=" + type + "&" + query, user)));
         };
         const std::string recorded = list("recorded");
-        EXPECT_EQ(recorded, list("all")) << c.list << " " << query;
+        EXPECT_EQ(recorded, ReadingEveryFile({"Orders", "Quotes"}, [&] { return list("all"); })) << c.list << " " << query;
         if (!strstr(rest, "filtercustomer")) {
           EXPECT_NE(recorded.find(" of 260"), std::string::npos) << recorded;
         }
       }
     }
   }
+}
+
+TEST_F(SalesPagesTest, TheAllDraftAndRecurringViewsAndEveryColumnOfFiguresEqualTheListsOfEveryFile) {
+  // Recorded documents and drafts of invoices and orders, two pages of each view; working drafts of
+  // a live form (kept, never listed) and of a gone one (swept); recurring templates. Texts with
+  // markup, equal and missing values, numbers of unequal length.
+  AddCustomer("acme");
+  const std::string live = "livesession";
+  struct Table {
+    const LTableHandle* table;
+    int count;
+    const char* prefix;  // of the keys
+  } tables[] = {{profile.m_invoices.get(), 150, ""},      {profile.m_draftInvoices.get(), 120, "DFT"},
+                {profile.m_orders.get(), 150, ""},        {profile.m_draftOrders.get(), 120, "DFT"},
+                {profile.m_recurringInvoices.get(), 40, "REC"}, {profile.m_recurringOrders.get(), 40, "REC"}};
+  for (const Table& t : tables) {
+    for (int i = 0; i < t.count; ++i) {
+      LDataRecord document;
+      document.Bind(t.table->Folder(), (t.prefix + std::to_string(i % 9 == 4 ? 7000 + i : 10 + i)).c_str());
+      document.SetString("Date", i % 17 == 5 ? "" : "2026-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10));
+      document.SetString("Customer", i % 3 == 0 ? "Acme" : i % 3 == 1 ? "acme" : "Brook");
+      document.SetString("SalesPerson", std::string(i % 4 == 0 ? "<b>" : "s") + std::to_string(i % 4));
+      document.SetInt64("Total", i % 13 == 0 ? -500 : 900 + i % 7);
+      if (i % 5 != 0) document.SetString("OrderNumber", std::to_string(i % 6 * 7));
+      document.SetString("CustomerPO", i % 2 ? "PO&" + std::to_string(i % 8) : "");
+      if (i % 6 != 1) document.SetString("QuoteNumber", (i % 4 ? "Q" : "") + std::to_string(i % 11));
+      document.SetInt64("RecurInterval", i % 9);
+      document.SetString("RecurStart", i % 7 == 2 ? "" : "2025-02-0" + std::to_string(1 + i % 9));
+      if (i % 3) document.SetString("RecurLast", "2026-0" + std::to_string(1 + i % 8) + "-28");
+      if (t.table == profile.m_draftInvoices.get() && i % 10 == 3) document.SetString(kLWorkingDraftField, live.c_str());
+      if (t.table == profile.m_draftOrders.get() && i % 10 == 7) document.SetString(kLWorkingDraftField, "gone");
+      ASSERT_TRUE(document.Commit());
+    }
+  }
+  StartServer();
+  LTestWriteFile(std::string(server->Sessions()->Folder()) + "/" + live + ".sess", "");
+  const std::string user = LogOn("user@example.com");
+  struct Case {
+    const char* list;
+    const char* type;
+    std::vector<int> columns;
+  } cases[] = {
+      {"invoicelist", "all", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"invoicelist", "draft", {0, 1, 6, 8}},
+      {"invoicelist", "recorded", {2, 3}},
+      {"orderlist", "all", {0, 1, 2, 3, 4, 5}},
+      {"orderlist", "draft", {1, 2}},
+      {"orderlist", "recorded", {2}},
+      {"invoicelist", "recurring", {1, 2, 3, 7}},
+      {"orderlist", "recurring", {1, 4, 6}},
+  };
+  const char* const tableNames[] = {"Invoices", "InvoicesDrafts", "Orders", "OrdersDrafts", "InvoicesRecurring",
+                                    "OrdersRecurring"};
+  for (const Case& c : cases) {
+    for (int column : c.columns) {
+      for (const char* rest : {"&bAsc=1", "&bAsc=0&page=2", "&bAsc=1&filtercustomer=acme"}) {
+        const std::string address = "/" + std::string(c.list) + "?type=" + c.type + "&filterperiod=0&iCol=" +
+                                    std::to_string(column) +
+                                    (strstr(rest, "filtercustomer") ? "" : "&filtercustomer=All") + rest;
+        const std::string ours = BodyOf(Get(address, user));
+        const std::string everyFile = ReadingEveryFile(
+            {tableNames[0], tableNames[1], tableNames[2], tableNames[3], tableNames[4], tableNames[5]},
+            [&] { return BodyOf(Get(address, user)); });
+        EXPECT_EQ(ListedNumbers(ours), ListedNumbers(everyFile)) << address;
+        EXPECT_EQ(WithoutNonces(ours), WithoutNonces(everyFile)) << address;
+      }
+    }
+  }
+  // The sweep found the gone form's drafts through the look-up table and kept the live one's,
+  // which no view lists.
+  EXPECT_FALSE(LRecordExists(profile.m_draftOrders->Folder(), "DFT17"));
+  EXPECT_TRUE(LRecordExists(profile.m_draftInvoices->Folder(), "DFT13"));
+  const std::string drafts = BodyOf(Get("/invoicelist?type=draft&filterperiod=0&filtercustomer=All", user));
+  EXPECT_EQ(drafts.find("data-p=\"DFT13\""), std::string::npos);
+  EXPECT_NE(drafts.find("data-p=\"DFT16\""), std::string::npos);
 }
 
 TEST_F(SalesPagesTest, ThePayPageChargesWhatWasEnteredAndOnlyOnce) {

@@ -1,0 +1,103 @@
+#include "foundation/store/kept_records.h"
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/record_read_scope.h"
+#include "foundation/store/table_index.h"
+
+namespace {
+
+// At most this many bytes of record texts are kept for the process; past it a table's texts are
+// dropped before more are kept.
+constexpr size_t kMaxKeptBytes = 64u << 20;
+
+// What is kept of one table: the change stamp its texts were read at, and the texts by key.
+struct KeptTable {
+  std::string epoch;
+  unsigned long long count = 0;
+  size_t bytes = 0;
+  std::unordered_map<std::string, std::string> texts;
+};
+
+std::mutex g_keptMutex;
+size_t g_keptBytes = 0;  // over every table, under g_keptMutex
+
+std::unordered_map<std::string, KeptTable>& KeptTables() {
+  static auto* tables = new std::unordered_map<std::string, KeptTable>;
+  return *tables;
+}
+
+void DropTexts(KeptTable& table) {
+  g_keptBytes -= table.bytes;
+  table.bytes = 0;
+  table.texts.clear();
+}
+
+}  // namespace
+
+bool LReadKeptRecord(const char* tableFolder, const char* key, LDataRecord* record) {
+  if (!record) return false;
+  record->Reset();
+  if (!tableFolder || !*tableFolder || !key || !*key) return false;
+  std::string epoch;
+  unsigned long long count = 0;
+  // The stamp comes before the reading (see LReadTableChangeStamp).
+  if (LIsStoreStepOpen() || !LReadTableChangeStamp(tableFolder, epoch, count)) {
+    if (!LDataRecord::ReadFile(tableFolder, key, record)) return false;
+    record->SetKeys(key, key);
+    return true;
+  }
+  std::string text;
+  bool kept = false, keep = true;
+  {
+    std::lock_guard<std::mutex> guard(g_keptMutex);
+    KeptTable& table = KeptTables()[tableFolder];
+    if (table.epoch != epoch || table.count < count) {
+      DropTexts(table);
+      table.epoch = epoch;
+      table.count = count;
+    }
+    // A reader whose stamp is older than the kept one reads the file and keeps nothing.
+    keep = table.count == count;
+    auto found = keep ? table.texts.find(key) : table.texts.end();
+    if (found != table.texts.end()) {
+      text = found->second;
+      kept = true;
+    }
+  }
+  if (kept) {
+    if (!LParseRecordText(text, record)) return false;
+    record->SetKeys(key, key);
+    return true;
+  }
+  // The file's text as ReadFile read it, taken from a scope of this read; not when a scope of the
+  // caller already held a reading of it, which may be older than the stamp.
+  LShortString path;
+  if (!LGetRecordFilePath(path, tableFolder, key)) return false;
+  if (LScopedRecordText(path.c_str())) keep = false;
+  {
+    LRecordReadScope scope({tableFolder});
+    if (!LDataRecord::ReadFile(tableFolder, key, record)) return false;
+    const std::string* read = keep ? LScopedRecordText(path.c_str()) : nullptr;
+    if (read) text = *read;
+    keep = read != nullptr;
+  }
+  record->SetKeys(key, key);
+  if (!keep) return true;
+  std::lock_guard<std::mutex> guard(g_keptMutex);
+  KeptTable& table = KeptTables()[tableFolder];
+  // A reader that read a newer stamp meanwhile keeps its own texts; this one's may be older.
+  if (table.count != count || table.epoch != epoch) return true;
+  if (g_keptBytes + text.size() > kMaxKeptBytes) DropTexts(table);
+  if (g_keptBytes + text.size() > kMaxKeptBytes) return true;
+  const size_t size = text.size();
+  if (table.texts.emplace(key, std::move(text)).second) {
+    table.bytes += size;
+    g_keptBytes += size;
+  }
+  return true;
+}

@@ -1,0 +1,63 @@
+// The composer table of the document output sets: each kind's canvas painter and PDF writer.
+
+#include "layout/document_composers.h"
+
+#include "layout/document_pages.h"
+#include "layout/invoice_page.h"
+#include "layout/receipt_page.h"
+#include "layout/shipping_label.h"
+#include "layout/supplier_statement_page.h"
+#include "output/document_output.h"
+
+namespace {
+
+// The shipping label job of a document job: its instructions come in the job's label text.
+LShippingLabelJob LabelJobOf(const LDocumentJob& job) {
+  LShippingLabelJob label;
+  static_cast<LDocumentJob&>(label) = job;
+  label.instructions.AssignText(job.labelInstructions ? job.labelInstructions : "");
+  return label;
+}
+
+bool DrawShippingLabel(LCanvasPageDevice* device, const LDocumentJob& job) {
+  DrawShippingLabelOnCanvas(device, LabelJobOf(job));
+  return true;
+}
+bool WriteShippingLabel(const LDocumentJob& job, const char* path) {
+  return WriteShippingLabelPdfFile(LabelJobOf(job), path);
+}
+bool DrawCustomerShippingLabel(LCanvasPageDevice* device, const LDocumentJob& job) {
+  DrawCustomerShippingLabelOnCanvas(device, LabelJobOf(job));
+  return true;
+}
+bool WriteCustomerShippingLabel(const LDocumentJob& job, const char* path) {
+  return WriteCustomerShippingLabelPdfFile(LabelJobOf(job), path);
+}
+
+LDocumentComposers MakeTable() {
+  LDocumentComposers t;
+  auto set = [&t](LDocumentOutputKind kind, LDocumentComposers::DrawPage draw, LDocumentComposers::WritePdf write) {
+    t.drawPage[static_cast<int>(kind)] = draw;
+    t.writePdf[static_cast<int>(kind)] = write;
+  };
+  set(LDocumentOutputKind::kInvoice, DrawInvoicePage, WriteInvoicePdfFile);
+  set(LDocumentOutputKind::kCreditNote, DrawCreditNotePage, WriteCreditNotePdfFile);
+  set(LDocumentOutputKind::kSalesOrder, DrawSalesOrderPage, WriteSalesOrderPdfFile);
+  set(LDocumentOutputKind::kPackingSlip, DrawPackingSlipPage, WritePackingSlipPdfFile);
+  set(LDocumentOutputKind::kReceipt, DrawReceiptOnCanvas, WriteReceiptPdfFile);
+  set(LDocumentOutputKind::kPurchaseOrder, DrawPurchaseOrderOnCanvas, WritePurchaseOrderPdfFile);
+  set(LDocumentOutputKind::kQuote, DrawQuoteOnCanvas, WriteQuotePdfFile);
+  set(LDocumentOutputKind::kShippingLabel, DrawShippingLabel, WriteShippingLabel);
+  set(LDocumentOutputKind::kCustomerShippingLabel, DrawCustomerShippingLabel, WriteCustomerShippingLabel);
+  t.drawInvoiceSample = DrawInvoiceSamplePage;
+  t.drawSupplierStatementPage = DrawSupplierStatementOnCanvas;
+  t.writeSupplierStatementPdf = WriteSupplierStatementPdfFile;
+  return t;
+}
+
+}  // namespace
+
+void LRegisterDocumentComposers() {
+  static const LDocumentComposers table = MakeTable();
+  LSetDocumentComposers(&table);
+}

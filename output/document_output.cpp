@@ -1,0 +1,147 @@
+// Document output sets: the composer table, the safe PDF names, Save As PDF and PDF to a folder,
+// then each kind's operations under its own name.
+
+#include "output/document_output.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "foundation/files/file_lock.h"
+#include "foundation/files/file_ops.h"
+#include "foundation/files/path.h"
+#include "ui/window/message_box.h"
+#include "ui/window/window.h"
+
+namespace {
+
+std::atomic<const LDocumentComposers*> g_composers{nullptr};
+std::atomic<LSaveFileChooser> g_chooser{nullptr};
+
+// The longest file name the file systems we write to take, and what the PDF's replacement file
+// adds to the target's name while it is written beside it ("." before, ".XXXXXX" after).
+constexpr size_t kMaxFileNameBytes = 255;
+constexpr size_t kReplacementBytes = 8;
+
+using PdfWriter = std::function<bool(const char* path)>;
+
+LCocoaView* ViewOf(LWindow* owner) { return owner ? owner->m_view : nullptr; }
+
+// Asks the save panel for the target, refuses a locked file, writes the PDF.
+bool SaveAs(LWindow* owner, const char* name, const char* number, LShortString& initialFolder, const PdfWriter& write) {
+  LSaveFileChooser chooser = g_chooser.load();
+  if (!chooser) return false;
+  LShortString proposed;
+  std::string text = std::string(name ? name : "") + " " + (number ? number : "");
+  if (!LMakeSafeFileName(text.c_str(), proposed)) return false;
+  if (!chooser(owner, proposed, "Save As PDF", initialFolder.c_str(), "PDF File", "pdf")) return false;
+  LShortString chosenFolder;
+  LGetFolderPath(chosenFolder, proposed);
+  if (!chosenFolder.IsEmpty()) initialFolder = chosenFolder;
+  if (LIsFileLocked(proposed)) {
+    LMessageBox box(ViewOf(owner), "The document is in use by another application and cannot be accessed",
+                    "Save to PDF");
+    box.m_style = kLAlertInformational;
+    box.Show();
+    return false;
+  }
+  return write(proposed);
+}
+
+bool ToFolder(LWindow* owner, const char* name, const char* number, const char* folder, bool askBeforeReplacing,
+              const PdfWriter& write) {
+  LShortString path;
+  if (!LMakeDocumentPdfPath(path, folder, name, number)) return false;
+  if (askBeforeReplacing && LFileExists(path)) {
+    char question[400];
+    snprintf(question, sizeof question, "File \"%s\" already exists. Do you want to overwrite it?", path.c_str());
+    if (!QueryWithTwoButtons(ViewOf(owner), question, "File Already Exists", "Overwrite", "Cancel")) return false;
+  }
+  return write(path);
+}
+
+PdfWriter WriterOf(LDocumentOutputKind kind, const LDocumentJob& job) {
+  return [kind, &job](const char* path) {
+    const LDocumentComposers* table = g_composers.load();
+    const int k = static_cast<int>(kind);
+    if (!table || k < 0 || k >= kDocumentOutputKindCount || !table->writePdf[k]) return false;
+    return table->writePdf[k](job, path);
+  };
+}
+
+PdfWriter SupplierStatementWriter(const LSupplierStatementJob& job) {
+  return [&job](const char* path) {
+    const LDocumentComposers* table = g_composers.load();
+    return table && table->writeSupplierStatementPdf && table->writeSupplierStatementPdf(job, path);
+  };
+}
+
+}  // namespace
+
+void LSetDocumentComposers(const LDocumentComposers* composers) { g_composers.store(composers); }
+const LDocumentComposers* LGetDocumentComposers() { return g_composers.load(); }
+void LSetSaveFileChooser(LSaveFileChooser chooser) { g_chooser.store(chooser); }
+
+bool LMakeDocumentPdfPath(LShortString& out, const char* folder, const char* name, const char* number) {
+  out.Clear();
+  LShortString base;
+  if (!LJoinPathIfFits(base, folder ? folder : "", "")) return false;
+  std::string text = std::string(name ? name : "") + " " + (number ? number : "");
+  LShortString safe;
+  if (!LMakeSafeFileName(text.c_str(), safe)) return false;
+  // Blanks at either end of a file name only hide it in a list.
+  std::string_view kept = safe.View();
+  while (!kept.empty() && kept.front() == ' ') kept.remove_prefix(1);
+  while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+  static constexpr char kSuffix[] = ".pdf";
+  const size_t fixed = sizeof kSuffix - 1 + kReplacementBytes;
+  if (base.Length() + fixed >= LShortString::kMaxLength) return false;
+  const size_t room = std::min(kMaxFileNameBytes, LShortString::kMaxLength - base.Length()) - fixed;
+  const size_t keep = LUtf8CutLength(kept.data(), kept.size(), room);
+  if (keep == 0) return false;
+  std::string file(kept.data(), keep);
+  file += kSuffix;
+  return LJoinPathIfFits(out, folder ? folder : "", file.c_str());
+}
+
+bool SaveDocumentAsPdf(LDocumentOutputKind kind, LWindow* owner, const LDocumentJob& job, const char* name,
+                       LShortString& initialFolder) {
+  return SaveAs(owner, name, job.number.c_str(), initialFolder, WriterOf(kind, job));
+}
+
+bool SaveDocumentPdfToFolder(LDocumentOutputKind kind, LWindow* owner, const LDocumentJob& job, const char* name,
+                             const char* folder) {
+  return ToFolder(owner, name, job.number.c_str(), folder, kind == LDocumentOutputKind::kPackingSlip, WriterOf(kind, job));
+}
+
+#define QM_DOCUMENT_PDF_OPERATIONS(Word, Kind)                                                                  \
+  bool Save##Word##AsPdf(LWindow* owner, const LDocumentJob& job, const char* name, LShortString& folder) {     \
+    return SaveDocumentAsPdf(LDocumentOutputKind::Kind, owner, job, name, folder);                                    \
+  }                                                                                                             \
+  bool Save##Word##PdfToFolder(LWindow* owner, const LDocumentJob& job, const char* name, const char* folder) { \
+    return SaveDocumentPdfToFolder(LDocumentOutputKind::Kind, owner, job, name, folder);                              \
+  }
+
+QM_DOCUMENT_PDF_OPERATIONS(Invoice, kInvoice)
+QM_DOCUMENT_PDF_OPERATIONS(CreditNote, kCreditNote)
+QM_DOCUMENT_PDF_OPERATIONS(SalesOrder, kSalesOrder)
+QM_DOCUMENT_PDF_OPERATIONS(PackingSlip, kPackingSlip)
+QM_DOCUMENT_PDF_OPERATIONS(Receipt, kReceipt)
+QM_DOCUMENT_PDF_OPERATIONS(PurchaseOrder, kPurchaseOrder)
+QM_DOCUMENT_PDF_OPERATIONS(Quote, kQuote)
+QM_DOCUMENT_PDF_OPERATIONS(ShippingLabel, kShippingLabel)
+QM_DOCUMENT_PDF_OPERATIONS(CustomerShippingLabel, kCustomerShippingLabel)
+#undef QM_DOCUMENT_PDF_OPERATIONS
+
+bool SaveSupplierStatementAsPdf(LWindow* owner, const LSupplierStatementJob& job, const char* name,
+                                LShortString& folder) {
+  return SaveAs(owner, name, job.supplier.c_str(), folder, SupplierStatementWriter(job));
+}
+
+bool SaveSupplierStatementPdfToFolder(LWindow* owner, const LSupplierStatementJob& job, const char* name,
+                                      const char* folder) {
+  return ToFolder(owner, name, job.supplier.c_str(), folder, false, SupplierStatementWriter(job));
+}

@@ -1,0 +1,127 @@
+// Records kept for the process: a record read again is parsed from its kept text without opening
+// its file, and every change of its table that the record store makes, in this process or
+// another, or inside a store step, is seen by the next read.
+#include "foundation/store/kept_records.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/store/record_file.h"
+#include "tests/foundation/store/record_store_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+int& g_recordReads = LTestRecordReads();
+
+class KeptRecordsTest : public LRecordStoreTest {
+ protected:
+  void SetUp() override {
+    LRecordStoreTest::SetUp();
+    Write("A.dat", "Name=a&Qty=1");
+    LRecordFileCallTable().open = LTestCountingOpen;
+    g_recordReads = 0;
+  }
+
+  // Qty of the record as a kept read gives it; "<none>" when it cannot be read.
+  std::string Kept(const char* key = "A") const {
+    LDataRecord record;
+    if (!LReadKeptRecord(Table(), key, &record)) return "<none>";
+    EXPECT_STREQ(record.Key(), key);
+    LShortString value;
+    record.GetString("Qty", "<unset>", value);
+    return value.c_str();
+  }
+
+  // Runs the record store's peer process on the table and waits for it.
+  bool RunPeer(std::vector<std::string> args) {
+    LTestWriteFile(Folder() + "/go", "");
+    args.insert(args.begin(), LRecordPeerPath());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+};
+
+TEST_F(KeptRecordsTest, ARecordIsReadOnceUntilItsTableChanges) {
+  EXPECT_EQ(Kept(), "1");
+  EXPECT_EQ(Kept(), "1");
+  EXPECT_EQ(g_recordReads, 1);
+  // A file written by hand, outside the record store, is not seen until the table's next change.
+  Write("A.dat", "Name=a&Qty=9");
+  EXPECT_EQ(Kept(), "1");
+  // A change of another record of the table is one: every kept text of the table goes.
+  Write("B.dat", "Qty=3");
+  LDataRecord other;
+  ASSERT_TRUE(other.Load(Table(), "B"));
+  other.SetString("Qty", "4");
+  ASSERT_TRUE(other.Commit());
+  EXPECT_EQ(Kept(), "9");
+  EXPECT_EQ(Kept("B"), "4");
+  EXPECT_EQ(Kept("missing"), "<none>");
+  const int reads = g_recordReads;
+  EXPECT_EQ(Kept(), "9");
+  EXPECT_EQ(g_recordReads, reads);
+}
+
+TEST_F(KeptRecordsTest, EveryChangeOfTheRecordStoreIsSeenByTheNextRead) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* qty;  // of A afterwards
+  };
+  const std::vector<Case> cases = {
+      {"a save",
+       [&] {
+         LDataRecord record;
+         record.Get(Table(), "A");
+         record.SetString("Qty", "2");
+         ASSERT_TRUE(record.Commit());
+       },
+       "2"},
+      {"a locked change",
+       [&] {
+         int64_t sum = 0;
+         ASSERT_TRUE(LAddToRecordInt64(Table(), "A", "Qty", 1, 0, &sum));
+       },
+       "2"},
+      {"a store step, read inside it too",
+       [&] {
+         LRecordStoreStep step;
+         LDataRecord record;
+         record.Get(Table(), "A");
+         record.SetString("Qty", "2");
+         ASSERT_TRUE(record.Commit());
+         EXPECT_EQ(Kept(), "2");  // the step's own change, before its commit
+         ASSERT_TRUE(step.Commit());
+       },
+       "2"},
+      {"a deletion", [&] { ASSERT_TRUE(LDeleteRecord(Table(), "A")); }, "<none>"},
+      {"another process's saves", [&] { ASSERT_TRUE(RunPeer({"set", Table(), "A", "Qty", "3"})); }, "2"},
+  };
+  for (const Case& c : cases) {
+    Write("A.dat", "Name=a&Qty=1");
+    // The table's next counted change makes the hand-written file the one read and kept.
+    Write("Z.dat", "Qty=0");
+    ASSERT_TRUE(LDeleteRecord(Table(), "Z"));
+    EXPECT_EQ(Kept(), "1") << c.name;
+    c.change();
+    EXPECT_EQ(Kept(), c.qty) << c.name;
+    EXPECT_EQ(Kept(), c.qty) << c.name;
+  }
+}
+
+}  // namespace

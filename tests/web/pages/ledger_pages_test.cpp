@@ -1,0 +1,565 @@
+// The purchase lists, accounts payable, cash transaction, cheque list and journal entry pages and
+// their actions through the real server: filters remembered where the desktop lists read them,
+// what a viewer sees and may do, recordings through the business operations, the deletes and the
+// void asked first, and forged or hostile submissions that record nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "contacts/bill_payment_entry.h"
+#include "business/documents/cash_transactions.h"
+#include "business/ledger/cheque_records.h"
+#include "business/ledger/ledger_entries.h"
+#include "business/ledger/ledger_transaction.h"
+#include "contacts/purchase_entry.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/table_scan.h"
+#include "business/ledger/reconcile_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/web/pages/purchase_pages_fixture.h"
+
+namespace {
+
+class LedgerPagesTest : public PurchasePagesTest {
+ protected:
+  // A record of a purchase order table with the fields the list shows; its key.
+  std::string AddOrder(const char* table, const char* key, const char* supplier, const char* date, int64_t total) {
+    const std::string folder = Table(table);
+    LDataRecord order;
+    order.Get(folder.c_str(), key);
+    order.SetString("Supplier", supplier);
+    order.SetString("Date", date);
+    order.SetInt64("Total", total);
+    EXPECT_TRUE(order.Commit());
+    return key;
+  }
+  std::string PayBills(const char* supplier, const char* amount, const char* date) {
+    LBillPaymentValues values;
+    values.supplier = supplier;
+    values.date = date;
+    values.account = "Bank";
+    values.method = "Cash";
+    values.amount = amount;
+    values.userName = "clerk";
+    const LOperationOutcome outcome = SaveBillPayment(profile, values, LAnswers());
+    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    return values.number.c_str();
+  }
+  // Tax paid tracked at one rate, GST 10 %, booked to 2150.
+  void TrackGst() {
+    LTestAddAccount(profile.DataFolder(), "2150", "GST Paid", 2, 0, false);
+    SetMisc(kMiscOptions, "DefAccount6Number", "2150");
+    SetMisc(kMiscOptions, "TrackTaxPaid", "1");
+    SetMisc(kMiscTax, "TaxSystem", "1");
+    SetMisc(kMiscTax, "TaxName1", "GST");
+    SetMisc(kMiscTax, "TaxRate1", "10");
+    SetMisc(kMiscTax, "DefaultRate", "1");
+  }
+  // The posted grid of rows "account|amount|tax|side" at the page's row width.
+  static std::string Grid(const std::vector<std::string>& rows, int width, bool tax) {
+    std::string body = "rowscount=" + std::to_string(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const std::vector<std::string> parts = SplitBars(rows[r]);
+      const int base = 2000 + width * int(r);
+      body += "&" + std::to_string(base + 1) + "=0%24" + parts[0] + "&" + std::to_string(base + 2) + "=" + Encode(parts[1]);
+      if (tax) body += "&" + std::to_string(base + 3) + "=0%24" + Encode(parts[2]);
+      body += "&" + std::to_string(base + (tax ? 4 : 3)) + "=" + (parts[3] == "CR" ? "0%24CR" : "1%24DR");
+    }
+    return body;
+  }
+  // A stocked item, and a recorded purchase order of two of them (the stock is 7 after it).
+  std::string RecordStockedOrder() {
+    const std::string items = Table("Items");
+    LDataRecord item;
+    item.Get(items.c_str(), "BOLT");
+    item.SetInt("ManageInventory", 1);
+    item.SetDouble("Quantity", 5);
+    EXPECT_TRUE(item.Commit());
+    LPurchaseOrderValues values;
+    values.supplier = "Acme";
+    values.date = "2026-03-01";
+    LItemLineValues line;
+    line.quantity = 2;
+    line.code = "BOLT";
+    line.price = "2.50";
+    line.description.AssignText("Bolt");
+    line.taxName = "None";
+    values.lines.push_back(line);
+    const LOperationOutcome outcome = RecordPurchaseOrder(profile, values, LAnswers());
+    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    return values.number.c_str();
+  }
+  std::string Only(const std::string& folder) {
+    LDataTableScan scan(folder.c_str());
+    return scan.Record().IsBound() ? scan.Record().Key() : "";
+  }
+  double Stock() { return std::stod(FieldOf(Table("Items"), "BOLT", "Quantity")); }
+  // A cheque of a cash payment of amount to Rent from the bank; its CheckNumber.
+  std::string RecordCheque(const char* number, const char* amount) {
+    LCashTransactionValues values;
+    values.date = "2026-03-03";
+    values.account = "Bank";
+    values.method = "Check";
+    values.amount = amount;
+    values.reference = "PMT[AUTO]";
+    values.chequeNumber = number;
+    values.payee = "Acme";
+    values.memo.AssignText("Rent");
+    values.userName = "clerk";
+    LCashRow row;
+    row.account = "6110";
+    row.amount = profile.ParseMoney(amount);
+    row.tax = "None";
+    values.rows.push_back(row);
+    LCashTransactionResult result;
+    const LOperationOutcome outcome = RecordCashTransaction(profile, values, LAnswers(), result);
+    EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
+    return result.reference.c_str();
+  }
+  // The ledger lines of reference on date as "account amount", in order.
+  std::vector<std::string> Postings(const char* date, const std::string& reference) {
+    LLedgerTransaction transaction;
+    std::vector<std::string> out;
+    if (!ReadLedgerTransaction(profile, transaction, date, reference.c_str())) return out;
+    for (const LLedgerLine* line = transaction.m_lines; line; line = line->next)
+      out.push_back(std::string(line->account.c_str()) + " " + std::to_string(line->amount));
+    return out;
+  }
+};
+
+// ---- Purchase lists ----
+
+TEST_F(LedgerPagesTest, TheBillListShowsOnePeriodAndSupplierWithWhatIsDueAndRemembersTheFilter) {
+  AddSupplier("Acme & Co");
+  AddSupplier("<i>Brook</i>");
+  const std::string march = RecordBill("Acme & Co", "100.00", "2026-03-10");
+  const std::string april = RecordBill("Acme & Co", "40.00", "2026-04-02");
+  const std::string brook = RecordBill("<i>Brook</i>", "7.00", "2026-03-11");
+  PayBills("Acme & Co", "30.00", "2026-03-20");
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+
+  const std::string marchList =
+      BodyOf(Get("/billlist?filterperiod=1&filterdatestart=2026-03-01&filterdateend=2026-03-31&filtersupplier=All", user));
+  EXPECT_TRUE(Has(marchList, ">" + march + "<")) << marchList;
+  EXPECT_TRUE(Has(marchList, ">" + brook + "<"));
+  EXPECT_FALSE(Has(marchList, ">" + april + "<"));
+  EXPECT_TRUE(Has(marchList, "&lt;i&gt;Brook&lt;/i&gt;"));
+  EXPECT_FALSE(Has(marchList, "<i>Brook"));
+  EXPECT_TRUE(Has(marchList, "$70.00")) << "the March bill still owes 70.00";
+  EXPECT_TRUE(Has(marchList, "Past Due")) << "due on its date, long gone";
+  EXPECT_TRUE(Has(marchList, "accpayable?type=Recorded&amp;id=" + march));
+  EXPECT_TRUE(Has(marchList, "billdelete?type=Recorded&amp;id=" + march));
+
+  // The supplier chosen in the filter bar is stored where the desktop list reads it, and a list
+  // opened without a filter in its address shows it.
+  EXPECT_EQ(Status(PostAs(user, "/billlistsupplierchange", "supplier=" + Encode("Acme & Co"))), "200");
+  EXPECT_EQ(Status(PostAs(user, "/billlistdatechange", "start=2026-03-01&end=2026-03-31")), "200");
+  EXPECT_EQ(Options("BillListFilterSupplier"), "Acme & Co");
+  EXPECT_EQ(Options("BillListFilterPeriod"), "1");
+  const std::string remembered = BodyOf(Get("/billlist", user));
+  EXPECT_TRUE(Has(remembered, ">" + march + "<")) << remembered;
+  EXPECT_FALSE(Has(remembered, ">" + brook + "<"));
+  EXPECT_FALSE(Has(remembered, ">" + april + "<"));
+
+  // A viewer sees the rows but neither the add button nor the delete links, and cannot store a filter.
+  const std::string viewed = BodyOf(Get("/billlist?filterperiod=0&filtersupplier=All", viewer));
+  EXPECT_TRUE(Has(viewed, ">" + april + "<"));
+  EXPECT_FALSE(Has(viewed, "billdelete"));
+  EXPECT_FALSE(Has(viewed, "Enter a new Accounts Payable"));
+  EXPECT_EQ(Status(PostAs(viewer, "/billlistsupplierchange", "supplier=All")), "403");
+  EXPECT_EQ(Options("BillListFilterSupplier"), "Acme & Co");
+}
+
+TEST_F(LedgerPagesTest, ThePurchaseOrderAndBillPaymentListsShowTheirKindsAndSuppliers) {
+  AddSupplier("Acme");
+  AddSupplier("Brook");
+  AddOrder("POrders", "PO100", "Acme", "2026-03-01", 1500);
+  AddOrder("POrdersDrafts", "DFT7", "Brook", "2026-03-02", 900);
+  RecordBill("Acme", "20.00", "2026-03-01");
+  RecordBill("Brook", "20.00", "2026-03-01");
+  const std::string acmePayment = PayBills("Acme", "20.00", "2026-03-05");
+  const std::string brookPayment = PayBills("Brook", "5.00", "2026-03-06");
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  struct Case {
+    const char* address;
+    std::vector<std::string> shown, hidden;
+  } cases[] = {
+      {"/porderlist?filterperiod=0&filtersupplier=All", {">PO100<", "$15.00"}, {">DFT7<"}},
+      {"/porderlist?type=draft&filterperiod=0&filtersupplier=All", {">DFT7<"}, {">PO100<"}},
+      {"/porderlist?type=all&filterperiod=0&filtersupplier=All", {">PO100<", ">DFT7<", "porderdelete?type=all"}, {}},
+      {"/porderlist?type=bogus&filterperiod=0", {"There are no items in this list"}, {">PO100<"}},
+      {"/billpaymentlist?filterperiod=0&supplier=acme", {"billpaymentdelete?id=" + acmePayment}, {"billpaymentdelete?id=" + brookPayment}},
+      {"/billpaymentlist?filterperiod=0&filtersupplier=All", {"billpaymentdelete?id=" + acmePayment, "billpaymentdelete?id=" + brookPayment}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string page = BodyOf(Get(c.address, user));
+    for (const std::string& text : c.shown) EXPECT_TRUE(Has(page, text)) << c.address << " lacks " << text << "\n" << page;
+    for (const std::string& text : c.hidden) EXPECT_FALSE(Has(page, text)) << c.address << " shows " << text;
+  }
+}
+
+TEST_F(LedgerPagesTest, ThePeriodFormsOpenTheirListsAndRefuseBadDates) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  struct Case {
+    const char* page;
+    std::string fields;
+    const char* answer;
+  } cases[] = {
+      {"/porderlistperiod", "1001=0%24All&1002=&1003=&1004=2%24Draft",
+       "porderlist?type=draft&filterperiod=0&filterdatestart=&filterdateend=&filtersupplier=All"},
+      {"/billlistperiod", "1001=1%24Custom&1002=2026-03-01&1003=2026-03-01",
+       "billlist?&filterperiod=1&filterdatestart=2026-03-01&filterdateend=2026-03-01&filtersupplier=All"},
+      {"/billpaymentlistperiod", "1001=6%24This&1002=&1003=2026-03-01", "Invalid dates for the selected period."},
+      {"/billlistperiod", "1001=0%24All&1002=2026-03-02&1003=2026-03-01", "End date needs to be after start date."},
+  };
+  for (const Case& c : cases) {
+    const char* button = strstr(c.page, "porder") ? "View Purchase Orders" : strstr(c.page, "payment") ? "View Bill Payments"
+                                                                                                  : "View Accounts Payable";
+    const std::string reply = Submit(user, c.page, c.fields, button);
+    EXPECT_TRUE(Has(reply, c.answer)) << c.page << "\n" << reply;
+  }
+}
+
+// ---- Accounts payable ----
+
+TEST_F(LedgerPagesTest, ABillIsRecordedAndEditedOverAllocationRowsWithTheTaxOfItsRows) {
+  AddSupplier("Acme");
+  TrackGst();
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string form = BodyOf(Get("/accpayable?type=Recorded&amount=4250", user));
+  EXPECT_TRUE(Has(form, ">\nPurchases</textarea>")) << form;
+  EXPECT_TRUE(Has(form, "value='$42.50'"));
+  EXPECT_TRUE(Has(form, "There are no items in this list"));
+  EXPECT_TRUE(Has(form, "new Array(\"6110\", \"Expense\", \"Rent\", 1, 1);")) << form;
+
+  const std::string head = "1001=2026-05-01&1016=2026-05-31&1012=0%24Acme&1002=0%24Accounts+Payable&1005=Stock"
+                           "&1017=INV-77&donotpocess=0&1009=&onok=billlist";
+  const std::string twoRows = Grid({"6110|100.00|Default|DR", "6110|10.00|None|DR"}, 4, true);
+  // The browser's balance line and donotpocess decide nothing: the server sums rows and taxes.
+  const std::string unbalanced = Submit(user, "/accpayable", head + "&1003=130.00&" + twoRows, "Record");
+  EXPECT_TRUE(Has(unbalanced, "You can only record a balanced transaction.")) << unbalanced;
+  EXPECT_EQ(Count(Table("Bills")), 0u);
+  const std::string recorded = Submit(user, "/accpayable", head + "&1003=120.00&" + twoRows, "Record");
+  EXPECT_TRUE(Has(recorded, "window.location = 'billlist';")) << recorded;
+  ASSERT_EQ(Count(Table("Bills")), 1u);
+  const std::string bill = Only(Table("Bills"));
+  EXPECT_EQ(FieldOf(Table("Bills"), bill, "Total"), "12000");
+  EXPECT_EQ(FieldOf(Table("Bills"), bill, "ItemCount"), "2");
+  EXPECT_EQ(FieldOf(Table("Bills"), bill, "TaxAmount1"), "1000");
+  EXPECT_EQ(FieldOf(Table("Bills"), bill, "ReferenceText"), "INV-77");
+  EXPECT_EQ(Supplier(SupplierKey("Acme"), "Balance"), "12000");
+  EXPECT_EQ(Postings("2026-05-01", bill),
+            (std::vector<std::string>{"2110 -12000", "6110 10000", "6110 1000", "2150 1000"}));
+
+  // Opened again, the bill shows its rows; recorded with both rows untaxed it keeps no tax.
+  const std::string opened = BodyOf(Get("/accpayable?type=Recorded&id=" + bill, user));
+  EXPECT_TRUE(Has(opened, "value='$100.00'")) << opened;
+  EXPECT_TRUE(Has(opened, "value='INV-77'"));
+  const std::string edited = Submit(
+      user, "/accpayable", head + "&id=" + bill + "&1003=110.00&" + Grid({"6110|100.00|None|DR", "6110|10.00|None|DR"}, 4, true),
+      "Record");
+  EXPECT_TRUE(Has(edited, "window.location")) << edited;
+  EXPECT_EQ(FieldOf(Table("Bills"), bill, "TaxAmount1"), "0");
+  EXPECT_EQ(FieldOf(Table("Bills"), bill, "Total"), "11000");
+  EXPECT_EQ(Supplier(SupplierKey("Acme"), "Balance"), "11000");
+  EXPECT_EQ(Count(Table("Bills")), 1u);
+}
+
+TEST_F(LedgerPagesTest, TheAccountsPayablePageRefusesBadInputAndRecordsNothing) {
+  AddSupplier("Acme");
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  const std::string head = "1016=2026-05-31&1012=0%24Acme&1005=Stock&onok=billlist";
+  const std::string row = Grid({"6110|10.00||DR"}, 4, false);
+  struct Case {
+    const char* what;
+    std::string fields;
+    const char* message;
+  } cases[] = {
+      {"no amount", head + "&1001=2026-05-01&1002=0%24Accounts+Payable&1003=0&rowscount=0", "Enter the amount."},
+      {"a path as date", head + "&1001=..%2F..%2Fetc&1002=0%24Accounts+Payable&1003=10.00&" + row, "Date is wrong."},
+      {"an invalid date", head + "&1001=2026-02-30&1002=0%24Accounts+Payable&1003=10.00&" + row, "Date is wrong."},
+      {"due before date", "1016=2026-04-30&1012=0%24Acme&1005=Stock&1001=2026-05-01&1002=0%24Accounts+Payable&1003=10.00&" + row,
+       "Due Date needs to be after Date."},
+      {"a payable account that is gone", head + "&1001=2026-05-01&1002=0%24Old+Payables&1003=10.00&" + row,
+       "This account no longer exists."},
+      {"an unknown row account", head + "&1001=2026-05-01&1002=0%24Accounts+Payable&1003=10.00&" + Grid({"9999|10.00||DR"}, 4, false),
+       "Select account."},
+      {"an overflowing amount", head + "&1001=2026-05-01&1002=0%24Accounts+Payable&1003=99999999999999999999&" + row,
+       "Enter the amount."},
+      {"a million rows", head + "&1001=2026-05-01&1002=0%24Accounts+Payable&1003=10.00&rowscount=1000000", "more rows"},
+      {"a bill that does not exist", head + "&id=NOSUCH&1001=2026-05-01&1002=0%24Accounts+Payable&1003=10.00&" + row,
+       "The bill does not exist."},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = Submit(user, "/accpayable", c.fields, "Record");
+    EXPECT_TRUE(Has(reply, c.message)) << c.what << "\n" << reply;
+    EXPECT_TRUE(Has(reply, "DisableSubmits(false)")) << c.what;
+  }
+  EXPECT_TRUE(Has(BodyOf(Get("/accpayable?id=NOSUCH", user)), "The bill does not exist."));
+  const std::string good = head + "&1001=2026-05-01&1002=0%24Accounts+Payable&1003=10.00&" + row;
+  EXPECT_EQ(Status(Submit(viewer, "/accpayable", good, "Record")), "403");
+  EXPECT_EQ(Status(Post("/accpayable", good + "&submit=Record", user)), "403") << "no form token";
+  EXPECT_EQ(Count(Table("Bills")), 0u);
+  EXPECT_TRUE(Has(Submit(user, "/accpayable", good, "Record"), "window.location"));
+  EXPECT_EQ(Count(Table("Bills")), 1u);
+}
+
+// ---- Cash payments and receipts, the cheque list ----
+
+TEST_F(LedgerPagesTest, ACashPaymentWritesItsChequeWithTaxAndAReceiptOnlyPosts) {
+  AddSupplier("Acme");
+  TrackGst();
+  LTestAddAccount(profile.DataFolder(), "4110", "Sales", 4, 0, false);
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  const std::string form = BodyOf(Get("/cashtxn?payment=1", user));
+  EXPECT_TRUE(Has(form, "value='PMT[AUTO]'")) << form;
+  EXPECT_TRUE(Has(form, "Record and Create Check"));
+  EXPECT_TRUE(Has(BodyOf(Get("/cashtxn?payment=0", user)), "value='REC[AUTO]'"));
+
+  const std::string head = "payment=1&1001=2026-06-01&1012=0%24Acme&1002=0%24Bank&1004=PMT%5BAUTO%5D&1005=Rent+June";
+  const std::string taxedRow = Grid({"6110|100.00|Default|DR"}, 4, true);
+  EXPECT_TRUE(Has(Submit(user, "/cashtxn", head + "&1003=100.00&" + taxedRow, "Record"), "balanced transaction"))
+      << "the row's tax is part of the payment";
+  const std::string paid = Submit(user, "/cashtxn", head + "&1003=110.00&" + taxedRow + "&onok=checklist", "Record");
+  EXPECT_TRUE(Has(paid, "window.location = 'checklist';")) << paid;
+  ASSERT_EQ(Count(Table("Checks")), 1u);
+  const std::string key = Only(Table("Checks"));
+  EXPECT_EQ(FieldOf(Table("Checks"), key, "CheckNumber"), "PMT10000");
+  EXPECT_EQ(FieldOf(Table("Checks"), key, "AccountAllocCount"), "1");
+  EXPECT_EQ(FieldOf(Table("Checks"), key, "Total"), "11000");
+  EXPECT_EQ(Postings("2026-06-01", "PMT10000"), (std::vector<std::string>{"1110 -11000", "6110 10000", "2150 1000"}));
+
+  // The cheque list offers the edit to everyone and the void to users only.
+  const std::string list = BodyOf(Get("/checklist", user));
+  EXPECT_TRUE(Has(list, "cashtxn?payment=1&amp;id=PMT10000")) << list;
+  EXPECT_TRUE(Has(list, "checkdelete?id=PMT10000"));
+  EXPECT_TRUE(Has(list, "Unprinted"));
+  const std::string viewed = BodyOf(Get("/checklist", viewer));
+  EXPECT_TRUE(Has(viewed, "cashtxn?payment=1&amp;id=PMT10000"));
+  EXPECT_FALSE(Has(viewed, "checkdelete"));
+  EXPECT_FALSE(Has(viewed, "Add New Check"));
+
+  // Edited, the cheque keeps its number and its transaction is replaced.
+  const std::string opened = BodyOf(Get("/cashtxn?payment=1&id=PMT10000", user));
+  EXPECT_TRUE(Has(opened, "value='$100.00'")) << opened;
+  const std::string formbase = opened.substr(opened.find("name='formbase' id='formbase' value='") + 37,
+                                             opened.find("'", opened.find("name='formbase' id='formbase' value='") + 37) -
+                                                 opened.find("name='formbase' id='formbase' value='") - 37);
+  const std::string edited =
+      Submit(user, "/cashtxn",
+             "payment=1&id=PMT10000&formbase=" + Encode(formbase) +
+                 "&1001=2026-06-01&1012=0%24Acme&1002=0%24Bank&1004=PMT10000&1005=Rent+June&1003=55.00&" +
+                 Grid({"6110|50.00|Default|DR"}, 4, true),
+             "Record");
+  EXPECT_TRUE(Has(edited, "window.location")) << edited;
+  EXPECT_EQ(Count(Table("Checks")), 1u);
+  EXPECT_EQ(Postings("2026-06-01", "PMT10000"), (std::vector<std::string>{"1110 -5500", "6110 5000", "2150 500"}));
+
+  // Record and Create Check goes to the cheque list; a receipt writes no cheque and debits the bank.
+  EXPECT_TRUE(Has(Submit(user, "/cashtxn", head + "&1003=11.00&" + Grid({"6110|10.00|Default|DR"}, 4, true),
+                         "Record and Create Check"),
+                  "window.location = 'checklist';"));
+  EXPECT_EQ(Count(Table("Checks")), 2u);
+  const std::string received =
+      Submit(user, "/cashtxn",
+             "payment=0&1001=2026-06-02&1002=0%24Bank&1004=REC%5BAUTO%5D&1005=Takings&1003=50.00&" +
+                 Grid({"4110|50.00||CR"}, 3, false),
+             "Record");
+  EXPECT_TRUE(Has(received, "window.location = 'cashtxn?payment=0';")) << received;
+  EXPECT_EQ(Postings("2026-06-02", "REC10000"), (std::vector<std::string>{"1110 5000", "4110 -5000"}));
+  EXPECT_EQ(Count(Table("Checks")), 2u);
+}
+
+TEST_F(LedgerPagesTest, TheCashPageRefusesWhatWouldPostWrongly) {
+  AddSupplier("Acme");
+  const std::string cheque = RecordCheque("501", "45.00");
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  const std::string row = Grid({"6110|10.00|None|DR"}, 4, true);
+  const std::string head = "payment=1&1001=2026-06-01&1012=0%24Acme&1004=PMT%5BAUTO%5D&1005=Rent&1003=10.00";
+  struct Case {
+    const char* what;
+    std::string fields;
+    const char* message;
+  } cases[] = {
+      {"a bank account that is gone", head + "&1002=0%24Old+Bank&" + row, "This account no longer exists."},
+      {"no reference", "payment=1&1001=2026-06-01&1012=0%24Acme&1004=+&1005=Rent&1003=10.00&1002=0%24Bank&" + row,
+       "You must enter a transaction reference number."},
+      {"a receipt naming a cheque", "payment=0&id=" + cheque + "&1001=2026-06-01&1004=R1&1005=x&1003=10.00&1002=0%24Bank&" +
+                                        Grid({"6110|10.00||CR"}, 3, false),
+       "A receipt does not edit a check"},
+      {"an unknown cheque", "payment=1&id=NOSUCH&" + head.substr(10) + "&1002=0%24Bank&" + row, "The check does not exist."},
+      {"unbalanced rows", head + "&1002=0%24Bank&" + Grid({"6110|9.00|None|DR"}, 4, true), "balanced transaction"},
+      {"a row amount that is no amount", head + "&1002=0%24Bank&" + Grid({"6110|1.2.3|None|DR"}, 4, true),
+       "valid amount"},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = Submit(user, "/cashtxn", c.fields, "Record");
+    EXPECT_TRUE(Has(reply, c.message)) << c.what << "\n" << reply;
+  }
+  EXPECT_EQ(Status(Submit(viewer, "/cashtxn", head + "&1002=0%24Bank&" + row, "Record")), "403");
+  EXPECT_EQ(Count(Table("Checks")), 1u);
+  EXPECT_EQ(Account("1110", "TotalBalance"), "-4500") << "nothing more was posted";
+}
+
+// ---- Journal entries ----
+
+TEST_F(LedgerPagesTest, AJournalEntryIsRecordedFromItsRowsAndEditedOnlyWhenItChanged) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string form = BodyOf(Get("/journalentry", user));
+  EXPECT_TRUE(Has(form, "value='GJ[AUTO]'")) << form;
+  EXPECT_TRUE(Has(form, ">\nJournal Entry</textarea>"));
+  EXPECT_TRUE(Has(form, "<option value=\"4$General\" selected>"));
+
+  const std::string head = "1001=2026-07-01&1002=4%24General&1003=GJ%5BAUTO%5D&1004=Accrual&onok=main";
+  const std::string rows = Grid({"6110|100.00||DR", "1110|100.00||CR"}, 3, false);
+  EXPECT_TRUE(Has(Submit(user, "/journalentry", head + "&" + Grid({"6110|100.00||DR", "1110|90.00||CR"}, 3, false), "Record"),
+                  "You can only record a balanced transaction."));
+  EXPECT_TRUE(Has(Submit(user, "/journalentry", head + "&rowscount=0", "Record"), "No accounts have been applied."));
+  EXPECT_TRUE(Has(Submit(user, "/journalentry", head + "&" + rows, "Record"), "window.location = 'main';"));
+  EXPECT_EQ(Postings("2026-07-01", "GJ10000"), (std::vector<std::string>{"6110 10000", "1110 -10000"}));
+  EXPECT_EQ(Options("RefNumberGenJournal"), "10001");
+
+  // Opened again and recorded unchanged, nothing is written; a changed amount replaces the lines.
+  const std::string opened = BodyOf(Get("/journalentry?txnref=GJ10000&txndate=2026-07-01", user));
+  EXPECT_TRUE(Has(opened, "value='$100.00'")) << opened;
+  EXPECT_TRUE(Has(opened, "var bNewJournalEntry = false;"));
+  const size_t at = opened.find("name='openedlines' id='openedlines' value='") + 43;
+  const std::string openedLines = opened.substr(at, opened.find('\'', at) - at);
+  const std::string edit = "txnref=GJ10000&txndate=2026-07-01&openedlines=" + Encode(openedLines) +
+                           "&1001=2026-07-01&1002=4%24General&1003=GJ10000&1004=Accrual&onok=main&";
+  const std::string day = LTestReadFile(std::string(profile.DataFolder()) + "/Journal/2026/07/2026-07-01.txt");
+  EXPECT_TRUE(Has(Submit(user, "/journalentry", edit + rows, "Record"), "window.location"));
+  EXPECT_EQ(LTestReadFile(std::string(profile.DataFolder()) + "/Journal/2026/07/2026-07-01.txt"), day);
+  EXPECT_TRUE(Has(Submit(user, "/journalentry", edit + Grid({"6110|75.00||DR", "1110|75.00||CR"}, 3, false), "Record"),
+                  "window.location"));
+  EXPECT_EQ(Postings("2026-07-01", "GJ10000"), (std::vector<std::string>{"6110 7500", "1110 -7500"}));
+
+  // A transaction reconciled on a cash account is refused.
+  LTestRun({"mkdir", "-p", std::string(profile.DataFolder()) + "/Reconcile"});
+  std::string reconciled;
+  LAppendReconciledLineText({"2026-07-01", "gj10000", -7500}, reconciled);
+  LTestWriteFile(std::string(profile.DataFolder()) + "/Reconcile/1110.csv", reconciled);
+  const std::string refused = Submit(user, "/journalentry", edit + Grid({"6110|70.00||DR", "1110|70.00||CR"}, 3, false), "Record");
+  EXPECT_TRUE(Has(refused, "already reconciled")) << refused;
+  EXPECT_EQ(Postings("2026-07-01", "GJ10000"), (std::vector<std::string>{"6110 7500", "1110 -7500"}));
+}
+
+TEST_F(LedgerPagesTest, RecordingByParametersIsAPostedChangeWithTheJournalPagesChecks) {
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  const std::string lines = "&journal=General&descr=Moved&cursel=4&count=2&acc0=6110&am0=12.00&crdr0=1&acc1=1110"
+                            "&am1=12.00&crdr1=-1";
+  const std::string good = "date=2026-07-02&newtxnref=GJ%5BX%5D" + lines;
+  // A link, another site, a missing token and a viewer record nothing.
+  EXPECT_EQ(Status(Get("/rectranj?" + good, user)), "403");
+  const std::string cross = LTestExchange(port,
+                                          "POST /rectranj HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                          "Origin: http://evil.example\r\n" + user +
+                                              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                              std::to_string(good.size() + 11 + TokenOf(user).size()) + "\r\n\r\n" +
+                                              good + "&csrftoken=" + TokenOf(user),
+                                          5000, "127.0.0.1");
+  EXPECT_EQ(Status(cross), "403") << cross;
+  EXPECT_EQ(Status(Post("/rectranj", good, user)), "403");
+  EXPECT_EQ(Status(PostAs(viewer, "/rectranj", good)), "403");
+  struct Case {
+    const char* what;
+    std::string body;
+    const char* message;
+  } refused[] = {
+      {"unbalanced", "date=2026-07-02&newtxnref=R1&journal=General&descr=x&count=2&acc0=6110&am0=12.00&crdr0=1&acc1=1110&am1=11.00&crdr1=-1",
+       "balanced transaction"},
+      {"a million lines", "date=2026-07-02&newtxnref=R1&journal=General&descr=x&count=1000000", "more lines"},
+      {"a path as date", "date=..%2F..%2Fx&newtxnref=R1&journal=General&descr=x&count=2&acc0=6110&am0=1&crdr0=1&acc1=1110&am1=1&crdr1=-1",
+       "valid date"},
+      {"no description", "date=2026-07-02&newtxnref=R1&journal=General&descr=&count=2&acc0=6110&am0=1&crdr0=1&acc1=1110&am1=1&crdr1=-1",
+       "description"},
+      {"an unknown account", "date=2026-07-02&newtxnref=R1&journal=General&descr=x&count=2&acc0=9999&am0=1&crdr0=1&acc1=1110&am1=1&crdr1=-1",
+       "ccount"},
+      {"an overflowing amount", "date=2026-07-02&newtxnref=R1&journal=General&descr=x&count=2&acc0=6110&am0=99999999999999999999&crdr0=1&acc1=1110&am1=1&crdr1=-1",
+       "valid amount"},
+  };
+  for (const Case& c : refused) {
+    const std::string reply = PostAs(user, "/rectranj", c.body);
+    EXPECT_TRUE(Has(reply, c.message)) << c.what << "\n" << reply;
+  }
+  EXPECT_TRUE(Postings("2026-07-02", "R1").empty());
+  EXPECT_EQ(Options("RefNumberGenJournal"), "");
+  const std::string done = PostAs(user, "/rectranj", good);
+  EXPECT_TRUE(Has(done, "Location: main")) << done;
+  EXPECT_EQ(Postings("2026-07-02", "GJ10000"), (std::vector<std::string>{"6110 1200", "1110 -1200"}));
+  // Replaying it against the recorded transaction writes nothing more.
+  EXPECT_TRUE(Has(PostAs(user, "/rectranj", "date=2026-07-02&newtxnref=GJ10000&txnref=GJ10000&txndate=2026-07-02" + lines), "Location: main"));
+  EXPECT_EQ(Postings("2026-07-02", "GJ10000"), (std::vector<std::string>{"6110 1200", "1110 -1200"}));
+  EXPECT_EQ(Options("RefNumberGenJournal"), "10001");
+}
+
+// ---- Deletes and the void ----
+
+TEST_F(LedgerPagesTest, TheDeletesAskFirstActOnlyOnThePostedAnswerAndUndoTheirDocuments) {
+  AddSupplier("Acme");
+  const std::string order = RecordStockedOrder();
+  ASSERT_EQ(Stock(), 7);
+  const std::string bill = RecordBill("Acme", "80.00", "2026-03-01");
+  const std::string payment = PayBills("Acme", "80.00", "2026-03-02");
+  StartServer();
+  const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
+  struct Case {
+    std::string page, query;
+    std::string folder, key;
+    const char* back;
+  } cases[] = {
+      {"porderdelete", "type=recorded&id=" + order, Table("POrders"), order, "porderlist?type=recorded"},
+      {"billpaymentdelete", "id=" + payment, Table("BillPayments"), payment, "billpaymentlist"},
+      {"billdelete", "type=All&id=" + bill, Table("Bills"), bill, "billlist?type=All"},
+  };
+  for (const Case& c : cases) {
+    // A viewer gets no question; a link or a forged GET with the answer deletes nothing.
+    EXPECT_EQ(Status(Get("/" + c.page + "?" + c.query, viewer)), "403") << c.page;
+    const std::string question = BodyOf(Get("/" + c.page + "?" + c.query, user));
+    EXPECT_TRUE(Has(question, "Are you sure you want to delete the selected item?")) << question;
+    EXPECT_TRUE(Has(question, "method=post")) << c.page;
+    EXPECT_EQ(Status(Get("/" + c.page + "?" + c.query + "&confirmed=yes", user)), "403") << c.page;
+    EXPECT_EQ(Status(Post("/" + c.page, c.query + "&confirmed=yes", user)), "403") << c.page << " without the token";
+    EXPECT_EQ(Status(PostAs(viewer, "/" + c.page, c.query + "&confirmed=yes")), "403") << c.page;
+    EXPECT_TRUE(LRecordExists(c.folder.c_str(), c.key.c_str())) << c.page;
+    const std::string done = PostAs(user, "/" + c.page, c.query + "&confirmed=yes");
+    EXPECT_EQ(Status(done), "302") << done;
+    EXPECT_TRUE(Has(done, std::string("Location: ") + c.back)) << done;
+    EXPECT_FALSE(LRecordExists(c.folder.c_str(), c.key.c_str())) << c.page;
+  }
+  EXPECT_EQ(Stock(), 5) << "the deleted order's stock is taken back";
+  EXPECT_EQ(Supplier(SupplierKey("Acme"), "Balance"), "0");
+  EXPECT_TRUE(Postings("2026-03-01", bill).empty());
+}
+
+TEST_F(LedgerPagesTest, VoidingAChequeAsksOnceReversesItAndSaysSoTheSecondTime) {
+  AddSupplier("Acme");
+  const std::string cheque = RecordCheque("501", "45.00");
+  ASSERT_EQ(Postings("2026-03-03", cheque), (std::vector<std::string>{"1110 -4500", "6110 4500"}));
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  EXPECT_TRUE(Has(BodyOf(Get("/checkdelete?id=" + cheque, user)), "Are you sure you want to void the selected check ?"));
+  EXPECT_EQ(FieldOf(Table("Checks"), "501", "Status"), "");
+  EXPECT_EQ(Status(PostAs(user, "/checkdelete", "id=" + cheque + "&confirmed=yes")), "302");
+  EXPECT_EQ(FieldOf(Table("Checks"), "501", "Status"), "2");
+  EXPECT_EQ(FieldOf(Table("Checks"), "501", "Total"), "0");
+  EXPECT_EQ(Account("1110", "TotalBalance"), "0") << "the void gives the bank its money back";
+  const std::string again = BodyOf(Get("/checkdelete?id=" + cheque, user));
+  EXPECT_TRUE(Has(again, "The selected check has previously been voided.")) << again;
+  EXPECT_EQ(Status(Get("/checkdelete?id=NOSUCH", user)), "302");
+}
+
+}  // namespace

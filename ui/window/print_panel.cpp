@@ -1,0 +1,30 @@
+#include "ui/window/print_panel.h"
+
+#include "graphics/print.h"
+#include "platform/backend/backend.h"
+#include "ui/window/message_box.h"
+#include "ui/window/window.h"
+
+namespace {
+
+class LWindowPrintPanel : public LPrintPanel {
+ public:
+  bool Run(LWindow* parent, const LPrintPanelRequest& request, LPrintPanelAnswer* answer) override {
+    LBackend* backend = LGetBackend();
+    if (!backend) return false;
+    LWindow* owner = parent && !parent->m_topLevel ? parent->GetTopLevelWindow() : parent;
+    LWindowPeer* peer = owner && owner->m_platformWindow ? owner->m_platformWindow->Peer() : nullptr;
+    LEnterModalMenuLock();
+    bool chosen = backend->RunPrintPanel(request, peer, answer);
+    LLeaveModalMenuLock();
+    return chosen;
+  }
+  void ShowFailure(LWindow* parent, const char* text) override { LShowErrorMessage(parent, text); }
+};
+
+}  // namespace
+
+void LInstallPrintPanel() {
+  static LWindowPrintPanel panel;
+  LSetPrintPanel(&panel);
+}

@@ -1,0 +1,364 @@
+// The cash transaction page (construction, opening a cheque, fields, the submission through the
+// cash transaction operation), then the cheque list.
+#include "web/pages/cash_transactions.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/context/form_edits.h"
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/cash_transactions.h"
+#include "business/ledger/cheque_records.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
+#include "ledger/cheque_operations.h"
+#include "web/pages/allocation_rows.h"
+#include "web/pages/form_page.h"
+#include "web/pages/list_page.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/page_questions.h"
+#include "web/pages/sales_common.h"
+#include "web/server/web_request.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+constexpr int kDate = 1001, kAccount = 1002, kAmount = 1003, kReference = 1004, kMemo = 1005, kAdd = 1006;
+constexpr int kBalance = 1009, kPayee = 1012;
+constexpr const char kCreateCheck[] = "Record and Create Check";
+
+const LWebTopLink kPaymentLinks[] = {{"main", "Main", false},
+                                     {"checklist", "Check List", false},
+                                     {"logoff", "Log Off", false},
+                                     {"help/webcashtxn.html", "Help", true},
+                                     {nullptr, nullptr, false}};
+const LWebTopLink kReceiptLinks[] = {{"main", "Main", false},
+                                     {"logoff", "Log Off", false},
+                                     {"help/recmoney.html", "Help", true},
+                                     {nullptr, nullptr, false}};
+
+// The cheque number a new payment's cheque gets: the first from RefNumberCheck on that no cheque
+// has. The recording claims it exclusively; a number taken meanwhile is tried again with the next.
+std::string NextChequeNumber(LProfile& profile, int64_t after) {
+  LDataRecord options;
+  (void)LReadMiscRecord(*profile.m_dataStore, kMiscOptions, options);
+  LShortString stored;
+  options.GetString("RefNumberCheck", "1", stored);
+  int64_t n = std::max<int64_t>(LParseInt64(stored.c_str()), after + 1);
+  if (n < 1) n = 1;
+  while (profile.m_checks && LRecordExists(profile.m_checks->Folder(), std::to_string(n).c_str())) ++n;
+  return std::to_string(n);
+}
+
+class CashTransactionPage : public LWebFormPage {
+ public:
+  explicit CashTransactionPage(LWebRequest& request) : LWebFormPage(request, 0) {
+    const char* mode = m_request.Param("payment");
+    m_payment = !*mode || strcmp(mode, "1") == 0;
+    SetTitle(m_payment ? "Payments and Purchases" : "Receipts and Deposits");
+    dialogCaption = Title();
+    okCaption = "Record";
+    topButtonRow = false;
+    if (m_payment) AddSubmitButton(kCreateCheck, "checklist");
+    SetDefaultOnOk(m_payment ? "cashtxn?payment=1" : "cashtxn?payment=0");
+    SetDefaultOnCancel("main");
+    LAddFormTopLinks(*this, m_payment ? kPaymentLinks : kReceiptLinks);
+    AddScriptText(kLQuestionScript);
+    m_id = m_request.Param("id");
+    m_opened = LOpenSessionBusiness(m_request, m_profile) && m_profile.m_checks && m_profile.m_suppliers;
+    if (!m_opened) return;
+    m_tracking = m_payment && LTracksTaxPaid(m_profile);
+    if (!LIsFormSubmission(m_request)) m_accounts = LAllocationAccounts(m_profile);
+    LDataRecord options;
+    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
+    LShortString last;
+    options.GetString(m_payment ? "LastAccountPaymentApplied" : "LastAccountReceiptApplied", m_payment ? "6110" : "4110",
+                      last);
+    m_spec.rowWidth = m_payment ? 4 : 3;
+    m_spec.taxColumn = m_payment;
+    m_spec.taxesCounted = m_tracking;
+    m_spec.balanceControl = kBalance;
+    m_spec.addControl = kAdd;
+    m_spec.amountControl = kAmount;
+    m_spec.amountSign = m_payment ? -1 : 1;
+    m_spec.defaultAccount = DefaultAccount(m_payment ? 5 : 4, last.c_str());
+    LAddAllocationScript(*this, m_profile, m_accounts, m_spec);
+    AddScriptText("window.addEventListener('load', doOnLoadGrid);\n");
+    if (!m_id.empty()) m_chequeFound = m_payment && LoadChequeForEdit(m_profile, m_id.c_str(), m_cheque);
+  }
+
+  void BuildForm() override {
+    if (!m_opened || !Usable()) return;
+    LShortString text;
+    if (!m_id.empty()) {
+      SetFieldText(kDate, m_cheque.date.c_str());
+      SetFieldText(kReference, m_cheque.editedCheque.c_str());
+      SetFieldText(kMemo, m_cheque.memo.c_str());
+      SetFieldText(kAmount, m_cheque.amount.c_str());
+      SetFieldSelectedText(kPayee, m_cheque.payee.c_str());
+      SetFieldSelectedText(kAccount, m_cheque.account.c_str());
+      for (const LCashRow& stored : m_cheque.rows) {
+        LAllocationRow row;
+        row.account = stored.account.c_str();
+        m_profile.FormatMoney(stored.amount < 0 ? -stored.amount : stored.amount, text);
+        row.amount = text.c_str();
+        row.tax = stored.tax.c_str();
+        row.credit = stored.amount < 0;
+        m_rows.push_back(std::move(row));
+      }
+      return;
+    }
+    const char* date = m_request.Param("date");
+    if (*date && LIsValidDateText(date)) {
+      SetFieldText(kDate, date);
+    } else {
+      LFormatDate(time(nullptr), text);
+      SetFieldText(kDate, text.c_str());
+    }
+    LDataRecord options;
+    (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
+    if (*m_request.Param("reference")) {
+      SetFieldText(kReference, m_request.Param("reference"));
+    } else {
+      options.GetString(m_payment ? "RefPrefixPayment" : "RefPrefixReceipt", m_payment ? "PMT" : "REC", text);
+      text.Append("[AUTO]");
+      SetFieldText(kReference, text.c_str());
+    }
+    if (*m_request.Param("account"))
+      text = m_request.Param("account");
+    else
+      options.GetString(m_payment ? "LastAccountPayment" : "LastAccountReceipt", "Checking Account", text);
+    SetFieldSelectedText(kAccount, text.c_str());
+    m_profile.FormatMoney(LParseInt64(m_request.Param("amount")), text);
+    SetFieldText(kAmount, text.c_str());
+    SetFieldText(kMemo, m_payment ? "Payment" : "Receipt");
+    // A form drawn again with the rows it carried shows them.
+    std::string ignored;
+    (void)LReadPostedAllocationRows(*this, m_spec, m_rows, ignored);
+  }
+
+  void WriteBody() override {
+    if (!m_opened) {
+      m_request.Printf("<tr><td>The business cannot be opened.</td></tr>");
+      return;
+    }
+    if (!Usable()) {
+      m_request.Printf("<tr><td>%H</td></tr>", UnusableText());
+      return;
+    }
+    WriteHiddenField("payment", m_payment ? "1" : "0");
+    WriteHiddenField("donotpocess", "0");
+    WriteHiddenField("answers", "");
+    if (m_payment) WriteHiddenField("id", m_id.c_str());
+    if (!m_id.empty()) WriteHiddenField("formbase", m_cheque.opened.Text().c_str());
+    m_request.Printf("<tr><td colspan=2>%H</td></tr><tr><td colspan=2>&nbsp;</td></tr>",
+                     m_payment ? "For a payment or purchase transaction enter the details of the transaction and then "
+                                 "allocate the amount to one or more accounts."
+                               : "For a receipt or deposit transaction enter the details of the transaction and then "
+                                 "allocate the amount to one or more accounts.");
+    WriteScripts();
+    LWriteEntryDateRow(*this, kDate, "Transaction date:");
+    if (m_payment)
+      WriteChoiceList(kPayee, "Pay to:", LSupplierNamesInTableOrder(m_profile), "onchange='doOnChangeVendor(this);'");
+    WriteChoiceList(kAccount, m_payment ? "Account Paid From:" : "Deposit Account:", LCashAccountNames(m_profile), "");
+    LWriteEntryAmountRow(*this, kAmount);
+    WriteTextField(kReference, "Transaction reference:", 243, 24);
+    WriteTextArea(kMemo, "Journal memo:", 4, 40);
+    LWriteAllocationGrid(*this, m_profile, m_accounts, m_rows, m_spec, "Account Allocation:");
+  }
+
+  bool OnSubmit() override {
+    std::vector<LAllocationRow> rows;
+    const char* cannot = !m_opened ? "The business cannot be opened." : !Usable() ? UnusableText() : nullptr;
+    const LEntrySubmission begun = LBeginEntrySubmission(*this, cannot, m_spec, rows);
+    if (begun != LEntrySubmission::kRead) return begun == LEntrySubmission::kViewer;
+    LCashTransactionValues values;
+    values.payment = m_payment;
+    values.date = GetFieldTextTrimmed(kDate).c_str();
+    values.account = GetFieldSelectedText(kAccount);
+    values.method = m_payment ? (LUsesChequeWord() ? "Cheque" : "Check") : "";
+    values.amount = GetFieldTextTrimmed(kAmount).c_str();
+    values.reference = GetFieldTextTrimmed(kReference).c_str();
+    values.reference.Truncate(243);
+    values.payee = m_payment ? GetFieldSelectedText(kPayee) : "";
+    values.memo.AssignText(GetFieldText(kMemo));
+    values.userName = m_request.Session().GetValue("user");
+    for (const LAllocationRow& posted : rows) {
+      LCashRow row;
+      row.account = posted.account.c_str();
+      row.tax = m_payment ? posted.tax.c_str() : "";
+      if (!LAllocationRowAmount(m_profile, posted, &row.amount)) {
+        ShowFormError("Please enter a valid amount in every row.");
+        return false;
+      }
+      values.rows.push_back(row);
+    }
+    if (!m_id.empty()) {
+      values.editedCheque = m_cheque.editedCheque;
+      values.chequeNumber = m_cheque.chequeNumber;
+      values.referenceNumber = m_cheque.referenceNumber;
+      (void)LFormBase::FromText(m_request.Param("formbase"), m_cheque.chequeNumber.c_str(), values.opened);
+    }
+    if (!CheckFields(values)) return false;
+    const LAnswers answers = LReadPageAnswers(m_request.Param("answers"));
+    LCashTransactionResult result;
+    LOperationOutcome outcome;
+    // A new cheque's number taken by another recording meanwhile is tried again with the next.
+    int64_t after = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (m_payment && m_id.empty()) {
+        values.chequeNumber = NextChequeNumber(m_profile, after).c_str();
+        after = LParseInt64(values.chequeNumber.c_str());
+      }
+      outcome = RecordCashTransaction(m_profile, values, answers, result);
+      const bool taken = outcome.kind == LOutcomeKind::kFailed && strstr(outcome.message.c_str(), "just recorded elsewhere");
+      if (!taken || !m_id.empty() || !m_payment) break;
+    }
+    static const LOutcomeFieldControl kFields[] = {{"Date", kDate},           {"Account", kAccount},
+                                                   {"Amount", kAmount},       {"Reference", kReference},
+                                                   {"Memo", kMemo},           {"Payee", kPayee},
+                                                   {nullptr, 0}};
+    if (!LAnswerOperationOutcome(*this, m_profile, outcome, kFields, "The transaction could not be recorded."))
+      return false;
+    // Record and Create Check hands the cheque to the document download when it is served;
+    // without it the cheque stays unprinted and the browser goes to the cheque list.
+    if (m_payment && strcasecmp(m_request.Param("submit"), kCreateCheck) == 0 && !result.cheque.IsEmpty() &&
+        LWebPageIsServed(m_request, "generatepdf") && LWebPageIsServed(m_request, "reportredirect")) {
+      LLongString job;
+      job.AppendFormat("type=6&key=%U&name=%U", result.reference.c_str(),
+                       (std::string("check-") + result.reference.c_str()).c_str());
+      m_request.Session().SetValue("recordPDF", job.c_str());
+      (void)MarkCheckPrinted(m_profile, result.reference.c_str());
+      Redirect("reportredirect?download=generatepdf?session=1&redirect=checklist&downloadTime=1&redirectTime=8000");
+    }
+    return true;
+  }
+
+ private:
+  // The position of the default allocation account: the account of type numbered last, else the
+  // first of that type, else 0.
+  int DefaultAccount(int type, const char* last) {
+    int first = -1;
+    for (size_t i = 0; i < m_accounts.size(); ++i) {
+      if (m_accounts[i].type != type) continue;
+      if (*last && m_accounts[i].number == last) return static_cast<int>(i);
+      if (first < 0) first = static_cast<int>(i);
+    }
+    return !*last && first >= 0 ? first : 0;
+  }
+
+  bool Usable() const { return m_id.empty() || m_chequeFound; }
+  const char* UnusableText() const {
+    return m_payment ? "The check does not exist." : "A receipt does not edit a check: open the check as a payment.";
+  }
+
+  // The page's own checks, in its order, with its texts; the operation checks again.
+  bool CheckFields(const LCashTransactionValues& values) {
+    int64_t amount = 0;
+    LCashTotals totals;
+    const bool read = m_profile.ParseMoneyChecked(values.amount.c_str(), &amount);
+    LShortString number;
+    return LPassesFieldChecks(
+        *this,
+        {{read && ComputeCashTotals(m_profile, m_payment, amount, values.rows, totals) && totals.remaining != 0, kAdd,
+          "You can only record a balanced transaction.\\nPlease add an account to apply the amount to."},
+         {!read || amount == 0, kAmount, "Enter the amount."},
+         {values.reference.IsEmpty(), kReference, kLNoReferenceText},
+         {values.account.IsEmpty(), kAccount, "Select account."},
+         {values.memo.IsEmpty(), kMemo, kLNoDescriptionText},
+         {!LIsValidDateText(values.date.c_str()), kDate, kLWrongDateText},
+         {m_payment && values.payee.IsEmpty(), kPayee, "Select a supplier."},
+         {!FindAccountByDescription(m_profile, values.account.c_str(), number), kAccount, kLAccountGoneText}});
+  }
+
+  bool m_payment = true;
+  std::string m_id;
+  LProfile m_profile;
+  bool m_opened = false;
+  bool m_tracking = false;
+  bool m_chequeFound = false;
+  LCashTransactionValues m_cheque;
+  std::vector<LAllocationAccount> m_accounts;
+  std::vector<LAllocationRow> m_rows;
+  LAllocationGridSpec m_spec;
+};
+
+const LWebTopLink kCheckListLinks[] = {{"main", "Main", false},
+                                       {"logoff", "Log Off", false},
+                                       {"help/checklistweb.html", "Help", true},
+                                       {nullptr, nullptr, false}};
+
+class CheckListPage : public LWebPage {
+ public:
+  explicit CheckListPage(LWebRequest& request) : LWebPage(request, "Check List") { AddTopLinks(kCheckListLinks); }
+
+  void WriteBody() override {
+    const bool viewer = LIsWebViewer(m_request);
+    LWebTable table(m_request, 0, true);
+    table.SetSorted(true);
+    table.AddColumn("Date", 12, 0, true);
+    table.AddColumn("Check", 8, 0, true);
+    table.AddColumn("Supplier", 20, 0, true);
+    table.AddColumn("Status", 14, 0, true);
+    table.AddColumn("Amount", 12, 2, true);
+    table.AddColumn("Edit", 2, 1, false);
+    if (!viewer) table.AddColumn("Void", 2, 1, false);
+    LProfile profile;
+    if (!LOpenListBusiness(m_request, profile)) return;
+    if (profile.m_checks) AddRows(profile, table, viewer);
+    if (!viewer) LWriteAddButtonForm(m_request, "cashtxn?payment=1&onok=checklist&oncancel=checklist", "Add New Check");
+    LWriteListTable(*this, table);
+  }
+
+ private:
+  void AddRows(LProfile& profile, LWebTable& table, bool viewer) {
+    LShortString date, number, payee, amount;
+    LDataTableScan scan(profile.m_checks->Folder());
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+      const LDataRecord& cheque = scan.Record();
+      cheque.GetString("Date", "", date);
+      cheque.GetString("CheckNumber", "", number);
+      cheque.GetString("Customer", "", payee);
+      const int status = cheque.GetInt("Status", 0);
+      const int64_t total = cheque.GetInt64("Total", 0);
+      amount.Clear();
+      if (total >= 1) profile.FormatMoney(total, amount, " ");
+      auto row = std::make_unique<LWebTableRow>();
+      row->AddNumericSortColumn(0);
+      row->AddNumericSortColumn(1);
+      row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
+      row->AddCellFormat("%H", number.c_str());
+      row->AddCellFormat("%H", payee.c_str());
+      row->AddCellFormat("%H", status == kCheckVoid ? "Void" : status == kCheckPrinted ? "Printed" : "Unprinted");
+      row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
+      LLongString address;
+      address.AppendFormat("cashtxn?payment=1&id=%U", number.c_str());
+      row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit Check");
+      if (!viewer) {
+        if (status == kCheckVoid) {
+          row->AddCell("");
+        } else {
+          address.Clear();
+          address.AppendFormat("checkdelete?id=%U", number.c_str());
+          row->AddImageLinkCell(address.c_str(), "trash.svg", "Void Check");
+        }
+      }
+      table.AddRow(std::move(row));
+    }
+  }
+};
+
+}  // namespace
+
+void HandleCashTransaction(LWebRequest& request) { LServeWebPage<CashTransactionPage>(request); }
+void HandleCheckList(LWebRequest& request) { LServeWebPage<CheckListPage>(request); }

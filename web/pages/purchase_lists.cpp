@@ -1,0 +1,470 @@
+// The purchase lists: what tells the three apart, the figures kept of the bill and bill payment
+// tables, the page with its filter bar and rows, then the period forms.
+#include "web/pages/purchase_lists.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "business/context/document_index.h"
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/documents/bill_links.h"
+#include "business/documents/invoice_recording.h"
+#include "business/records/document_record.h"
+#include "contacts/suppliers.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "foundation/store/table_index.h"
+#include "foundation/store/table_scan.h"
+#include "foundation/text/scanning.h"
+#include "web/pages/list_filters.h"
+#include "web/pages/list_page.h"
+#include "web/pages/sales_common.h"
+#include "web/server/web_request.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+enum class PurchaseList { kOrders, kBills, kBillPayments };
+
+struct PurchaseListKind {
+  PurchaseList list;
+  const char* page;
+  const char* title;
+  const char* help;
+  const char* filterPrefix;
+};
+
+const PurchaseListKind kOrderList = {PurchaseList::kOrders, "porderlist", "Purchase Orders List",
+                                     "help/porderlistweb.html", "POrderList"};
+const PurchaseListKind kBillList = {PurchaseList::kBills, "billlist", "Accounts Payable", "help/accpayablelistweb.html",
+                                    "BillList"};
+const PurchaseListKind kBillPaymentList = {PurchaseList::kBillPayments, "billpaymentlist", "Bill Payments List",
+                                           "help/billpaymentslistweb.html", "BillPaymentList"};
+
+const char* const kBillStatus[] = {"Not Paid", "Paid", "Partially Paid", "Past Due"};
+
+const LWebColumnSpec kOrderColumns[] = {{"Date", 12, 0, true, nullptr},     {"Order", 8, 0, true, nullptr},
+                                        {"Supplier", 20, 0, true, nullptr}, {"Amount", 14, 2, true, nullptr},
+                                        {"Edit", 2, 1, false, nullptr},     {"PDF", 2, 1, false, nullptr},
+                                        {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kOrderMobileColumns[] = {{"Date", 25, 0, true, nullptr},
+                                              {"Order", 12, 0, true, nullptr},
+                                              {"Supplier", 45, 0, true, nullptr},
+                                              {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kBillColumns[] = {{"Date", 12, 0, true, nullptr},     {"Ref", 8, 0, true, nullptr},
+                                       {"Supplier", 16, 0, true, nullptr}, {"Amount", 14, 2, true, nullptr},
+                                       {"Due", 12, 2, true, nullptr},      {"Status", 12, 2, true, nullptr},
+                                       {"Edit", 2, 1, false, nullptr},     {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kBillMobileColumns[] = {{"Date", 25, 0, true, nullptr},
+                                             {"Ref", 12, 0, true, nullptr},
+                                             {"Supplier", 45, 0, true, nullptr},
+                                             {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kPaymentColumns[] = {{"ID", 10, 0, true, nullptr},       {"Date", 10, 0, true, nullptr},
+                                          {"Supplier", 20, 0, true, nullptr}, {"Method", 12, 0, true, nullptr},
+                                          {"Amount", 12, 0, true, nullptr},   {"Ref", 12, 0, true, nullptr},
+                                          {nullptr, 0, 0, false, nullptr}};
+const LWebColumnSpec kPaymentMobileColumns[] = {{"Date", 25, 0, true, nullptr},
+                                                {"Supplier", 45, 0, true, nullptr},
+                                                {"Amount", 12, 2, true, nullptr},
+                                                {nullptr, 0, 0, false, nullptr}};
+
+std::string LowerAscii(const char* text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+// A bill or bill payment as the lists filter it: its key, its day and supplier, and its figures
+// (the record file text of the fields the look-up table keeps).
+struct ListedFigures {
+  std::string key;
+  LTime day = 0;
+  std::string supplier;
+  std::string text;
+};
+
+struct KeptFigures {
+  std::string epoch;
+  unsigned long long count = 0;
+  std::shared_ptr<const std::vector<ListedFigures>> figures;
+};
+
+// The figures of every record of folder (Bills or BillPayments), from its look-up table: kept for
+// the process and read again after the table's next change. Null when the look-up table cannot be
+// used: the caller then reads the records.
+std::shared_ptr<const std::vector<ListedFigures>> FiguresOf(const char* folder) {
+  static std::mutex mutex;
+  static auto* kept = new std::unordered_map<std::string, KeptFigures>;
+  std::string epoch;
+  unsigned long long count = 0;
+  // The stamp comes before the reading (see LReadTableChangeStamp).
+  if (!LReadTableChangeStamp(folder, epoch, count)) return nullptr;
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    auto it = kept->find(folder);
+    if (it != kept->end() && it->second.count == count && it->second.epoch == epoch) return it->second.figures;
+  }
+  std::vector<LDocumentFigures> read;
+  if (!LReadDocumentFigures(folder, read)) return nullptr;
+  auto figures = std::make_shared<std::vector<ListedFigures>>();
+  figures->reserve(read.size());
+  LDataRecord record;
+  LShortString date, supplier;
+  for (LDocumentFigures& entry : read) {
+    record.Reset();
+    if (!LParseRecordText(entry.text, &record)) continue;
+    record.GetString("Date", "", date);
+    record.GetString("Supplier", "", supplier);
+    ListedFigures listed;
+    listed.key = std::move(entry.key);
+    LParseDateTime(&listed.day, date.c_str(), "00:00:00");
+    listed.supplier = supplier.c_str();
+    listed.text = std::move(entry.text);
+    figures->push_back(std::move(listed));
+  }
+  std::sort(figures->begin(), figures->end(),
+            [](const ListedFigures& a, const ListedFigures& b) { return LRecordKeyBefore(a.key, b.key); });
+  std::lock_guard<std::mutex> guard(mutex);
+  (*kept)[folder] = {epoch, count, figures};
+  return figures;
+}
+
+class PurchaseListPage : public LWebListPage {
+ public:
+  PurchaseListPage(LWebRequest& request, const PurchaseListKind& kind) : LWebListPage(request, ""), m_kind(kind) {
+    SetTitle(kind.title);
+    m_links[0] = {"main", "Main", false};
+    m_links[1] = {"logoff", "Log Off", false};
+    m_links[2] = {kind.help, "Help", true};
+    m_links[3] = {nullptr, nullptr, false};
+    AddTopLinks(m_links);
+    if (kind.list == PurchaseList::kOrders) {
+      m_type = LowerAscii(m_request.Param("type", "recorded"));
+      if (m_type.empty()) m_type = "recorded";
+      const bool mobile = LIsMobileBrowser(m_request);
+      static const char* const kTypes[] = {"recorded", "draft", "all"};
+      static const char* const kCaptions[] = {"Display Recorded", "Display Draft", "Display All"};
+      static const char* const kMobileCaptions[] = {"Recorded", "Draft", "All"};
+      for (int i = 0; i < 3; ++i) {
+        m_addresses[i] = std::string("porderlist?type=") + kTypes[i];
+        m_nav[i] = {m_addresses[i].c_str(), mobile ? kMobileCaptions[i] : kCaptions[i], m_type == kTypes[i]};
+      }
+      m_nav[3] = {nullptr, nullptr, false};
+      SetTabs(m_nav);
+    } else if (kind.list == PurchaseList::kBills) {
+      m_type = m_request.Param("type", "Recorded");
+      if (m_type.empty()) m_type = "Recorded";
+    }
+    LAddListFilterScript(*this, kind.page, true, LListParty::kSupplier);
+  }
+
+  void WriteBody() override {
+    LProfile profile;
+    if (!LOpenListBusiness(m_request, profile)) return;
+    LListFilter filter = LReadListFilter(m_request, profile, m_kind.filterPrefix, false, LListParty::kSupplier);
+    // The bill payment list of one supplier (the supplier list links to it).
+    const std::string onlySupplier = m_kind.list == PurchaseList::kBillPayments ? m_request.Param("supplier") : "";
+    if (!onlySupplier.empty()) filter.customer = onlySupplier;
+    LTakeSavedDocument(m_request, m_kind.page, filter);
+    RowContext context{profile, filter, LIsWebViewer(m_request), LIsMobileBrowser(m_request), onlySupplier, {}, {}};
+
+    LWebTable table(m_request, 0, true);
+    table.SetSorted(true);
+    SetColumns(table, context);
+    WriteScripts();
+    if (m_kind.list != PurchaseList::kBillPayments)
+      m_request.Printf("<input name=type type=hidden value=\"%A\">", m_type.c_str());
+    m_request.Printf("<table border=\"0\" width=\"100%%\" cellpadding=\"%d\" cellspacing=\"0\"><tr><td>",
+                     m_kind.list == PurchaseList::kOrders ? 5 : 0);
+    LWriteListFilterBar(*this, profile, filter, true);
+    if (!context.viewer) {
+      LLongString address;
+      const char* caption = "Enter Payment";
+      if (m_kind.list == PurchaseList::kOrders) {
+        address.AppendFormat("porderprop?onok=porderlist&oncancel=porderlist&type=%U", m_type.c_str());
+        caption = "Add New Purchase Order";
+      } else if (m_kind.list == PurchaseList::kBills) {
+        address.AppendFormat("accpayable?onok=billlist&oncancel=billlist&type=%U", m_type.c_str());
+        caption = "Enter a new Accounts Payable";
+      } else {
+        address.Append("billpaymentprop?onok=billpaymentlist&oncancel=billpaymentlist");
+      }
+      const std::string target = address.c_str();
+      if (LWebPageIsServed(m_request, target.substr(0, target.find('?')).c_str())) {
+        m_request.Printf("&nbsp;&nbsp;&nbsp;");
+        LWriteAddButtonForm(m_request, address.c_str(), caption);
+      }
+    }
+    m_request.Printf("</td></tr></table>");
+
+    if (m_kind.list == PurchaseList::kOrders) {
+      LoadCompany(context);
+      if ((m_type == "recorded" || m_type == "all") && profile.m_pOrders)
+        AddOrderRows(context, table, profile.m_pOrders->Folder(), false);
+      if ((m_type == "draft" || m_type == "all") && profile.m_draftPOrders)
+        AddOrderRows(context, table, profile.m_draftPOrders->Folder(), true);
+    } else {
+      LShortString folder;
+      const char* name = m_kind.list == PurchaseList::kBills ? "Bills" : "BillPayments";
+      if (profile.m_dataStore && profile.m_dataStore->OpenTable(folder, name)) AddFigureRows(context, table, folder.c_str());
+    }
+    LWriteListTable(*this, table);
+  }
+
+ private:
+  struct RowContext {
+    LProfile& profile;
+    const LListFilter& filter;
+    bool viewer;
+    bool mobile;
+    std::string onlySupplier;  // the bill payment list's "supplier": its rows only, any letter case
+    LShortString company;
+    LDataRecord tax;
+  };
+
+  void SetColumns(LWebTable& table, const RowContext& context) {
+    const bool mobile = context.mobile;
+    switch (m_kind.list) {
+      case PurchaseList::kOrders:
+        table.SetColumns(mobile ? kOrderMobileColumns : kOrderColumns);
+        break;
+      case PurchaseList::kBills:
+        table.SetColumns(mobile ? kBillMobileColumns : kBillColumns);
+        break;
+      case PurchaseList::kBillPayments:
+        table.SetColumns(mobile ? kPaymentMobileColumns : kPaymentColumns);
+        break;
+    }
+    if (!context.viewer) table.AddColumn(mobile ? "" : "Delete", 2, 1, false);
+  }
+
+  static void LoadCompany(RowContext& context) {
+    LShortString misc;
+    LDataRecord company;
+    if (!LOpenMiscTable(context.profile, misc)) return;
+    if (company.Load(misc.c_str(), kMiscCompany)) company.GetString("Name", "", context.company);
+    (void)context.tax.Load(misc.c_str(), "Tax");
+  }
+
+  // Whether the record of key, date and supplier is listed.
+  static bool Takes(const RowContext& context, const char* key, LTime day, const char* supplier) {
+    if (!context.filter.shown.empty() && context.filter.shown == key) return true;
+    if (!context.onlySupplier.empty() && strcasecmp(context.onlySupplier.c_str(), supplier) != 0) return false;
+    LTime start = 0, end = 0;
+    if (LListFilterDays(context.filter, &start, &end) && (day < start || day > end)) return false;
+    return context.filter.customer.empty() || context.filter.customer == supplier;
+  }
+
+  void AddOrderRows(RowContext& context, LWebTable& table, const char* folder, bool drafts) {
+    LDataTableScan scan(folder);
+    LShortString date, supplier;
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+      const LDataRecord& stored = scan.Record();
+      stored.GetString("Date", "", date);
+      stored.GetString("Supplier", "", supplier);
+      LTime day = 0;
+      LParseDateTime(&day, date.c_str(), "00:00:00");
+      if (!Takes(context, stored.Key(), day, supplier.c_str())) continue;
+      const std::string id = LEscapedKeyText(stored.Key());
+      LLongString edit;
+      LPurchaseOrderRecord order;
+      order.CopyFields(stored);
+      if (!context.viewer && !drafts && HaveInvoiceTaxRatesChanged(context.tax, order))
+        edit.AppendFormat("ratechanged?class=porderprop&type=%U&id=%s", m_type.c_str(), id.c_str());
+      else
+        edit.AppendFormat("porderprop?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
+      auto row = std::make_unique<LWebTableRow>();
+      row->AddNumericSortColumn(0);
+      row->AddNumericSortColumn(1);
+      row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
+      if (context.mobile) {
+        row->AddLinkCell(edit.c_str(), stored.Key());
+      } else {
+        // Drafts come after every recorded order, in the order of the number after "DFT".
+        if (drafts) row->SetGroup(1);
+        row->AddCellFormat("%H", stored.Key());
+      }
+      row->AddCellFormatWithSortKey(LowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
+      if (!context.mobile) {
+        const int64_t total = stored.GetInt64("Total", 0);
+        LShortString amount;
+        context.profile.FormatMoney(total, amount, " ");
+        row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", amount.c_str());
+        row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Order");
+        if (LWebPageIsServed(m_request, "generatepdf")) {
+          LLongString name, address;
+          name.AppendFormat("%s %s %s", context.company.c_str(), "Purchase Order", stored.Key());
+          address.AppendFormat("generatepdf?type=5&key=%U&name=%U", stored.Key(), name.c_str());
+          row->AddImageLinkCell(address.c_str(), "pdf.svg", "Save as PDF");
+        } else {
+          row->AddCell("");
+        }
+      }
+      if (!context.viewer) {
+        LLongString address;
+        address.AppendFormat("porderdelete?type=%U&id=%s", m_type.c_str(), id.c_str());
+        row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Order");
+      }
+      table.AddRow(std::move(row));
+    }
+  }
+
+  // The bills or bill payments the filter lists, from the figures of the table's look-up table
+  // (the records themselves when it cannot be used).
+  void AddFigureRows(RowContext& context, LWebTable& table, const char* folder) {
+    const auto figures = FiguresOf(folder);
+    LDataRecord record;
+    if (figures) {
+      for (const ListedFigures& listed : *figures) {
+        if (!Takes(context, listed.key.c_str(), listed.day, listed.supplier.c_str())) continue;
+        record.Reset();
+        if (!LParseRecordText(listed.text, &record)) continue;
+        record.SetKeys(listed.key.c_str(), listed.key.c_str());
+        AddFigureRow(context, table, record);
+      }
+      return;
+    }
+    LDataTableScan scan(folder);
+    LShortString date, supplier;
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) {
+      scan.Record().GetString("Date", "", date);
+      scan.Record().GetString("Supplier", "", supplier);
+      LTime day = 0;
+      LParseDateTime(&day, date.c_str(), "00:00:00");
+      if (Takes(context, scan.Record().Key(), day, supplier.c_str())) AddFigureRow(context, table, scan.Record());
+    }
+  }
+
+  void AddFigureRow(RowContext& context, LWebTable& table, const LDataRecord& record) {
+    if (m_kind.list == PurchaseList::kBills)
+      AddBillRow(context, table, record);
+    else
+      AddPaymentRow(context, table, record);
+  }
+
+  void AddBillRow(RowContext& context, LWebTable& table, const LDataRecord& bill) {
+    LShortString date, supplier;
+    bill.GetString("Date", "", date);
+    bill.GetString("Supplier", "", supplier);
+    const std::string id = LEscapedKeyText(bill.Key());
+    LLongString edit;
+    edit.AppendFormat("accpayable?type=%U&id=%s&oldrate=false", m_type.c_str(), id.c_str());
+    auto row = std::make_unique<LWebTableRow>();
+    row->AddNumericSortColumn(0);
+    row->AddNumericSortColumn(1);
+    row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
+    if (context.mobile)
+      row->AddLinkCell(edit.c_str(), bill.Key());
+    else
+      row->AddCellFormat("%H", bill.Key());
+    row->AddCellFormatWithSortKey(LowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
+    if (!context.mobile) {
+      const int64_t total = bill.GetInt64("Total", 0);
+      LShortString text;
+      context.profile.FormatMoney(total, text, " ");
+      row->AddCellFormatWithSortKey(std::to_string(total).c_str(), "%H", text.c_str());
+      const bool draft = bill.GetBool("IsDraft", false);
+      const int64_t due = draft ? 0 : total - GetBillAmountPaid(context.profile, bill);
+      text.Clear();
+      if (due > 0) context.profile.FormatMoney(due, text, " ");
+      row->AddCellFormatWithSortKey(std::to_string(due).c_str(), "%H", text.c_str());
+      const int status = GetBillPaymentStatus(context.profile, bill, time(nullptr));
+      row->AddCellFormat("%H", status >= 0 && status <= 3 ? kBillStatus[status] : "");
+      row->AddImageLinkCell(edit.c_str(), "edit.svg", "Edit Bill");
+    }
+    if (!context.viewer) {
+      LLongString address;
+      address.AppendFormat("billdelete?type=%U&id=%s", m_type.c_str(), id.c_str());
+      row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Bill");
+    }
+    table.AddRow(std::move(row));
+  }
+
+  void AddPaymentRow(RowContext& context, LWebTable& table, const LDataRecord& payment) {
+    LShortString date, supplier, method;
+    LLongString bills;
+    payment.GetString("Date", "", date);
+    payment.GetString("Supplier", "", supplier);
+    payment.GetString("BillPaymentMethod", "", method);
+    payment.GetLongString("BillNumber", "", bills);
+    const int64_t amount = payment.GetInt64("Amount", 0);
+    LShortString amountText;
+    context.profile.FormatMoney(amount, amountText, " ");
+    auto row = std::make_unique<LWebTableRow>();
+    if (!context.mobile) {
+      row->AddNumericSortColumn(1);
+      LLongString key;
+      key.AppendFormat("%H", payment.Key());
+      row->AddCellWithIntSortKey(static_cast<int32_t>(LParseDigitsInText(payment.Key())), key.c_str());
+    } else {
+      row->AddNumericSortColumn(0);
+    }
+    row->AddCellFormatWithSortKey(date.c_str(), "%H", date.c_str());
+    row->AddCellFormatWithSortKey(LowerAscii(supplier.c_str()).c_str(), "%H", supplier.c_str());
+    if (!context.mobile) row->AddCellFormat("%H", method.c_str());
+    row->AddCellFormatWithSortKey(std::to_string(amount).c_str(), "%H", amountText.c_str());
+    if (!context.mobile) row->AddCellFormat("%H", bills.c_str());
+    if (!context.viewer) {
+      LLongString address;
+      address.AppendFormat("billpaymentdelete?id=%s", LEscapedKeyText(payment.Key()).c_str());
+      row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete Payment");
+    }
+    table.AddRow(std::move(row));
+  }
+
+  const PurchaseListKind& m_kind;
+  std::string m_type;
+  LWebTopLink m_links[4]{};
+  std::string m_addresses[3];
+  LWebNavEntry m_nav[4]{};
+};
+
+}  // namespace
+
+void HandlePurchaseOrderList(LWebRequest& request) {
+  PurchaseListPage page(request, kOrderList);
+  page.Serve();
+}
+
+void HandleBillList(LWebRequest& request) {
+  PurchaseListPage page(request, kBillList);
+  page.Serve();
+}
+
+void HandleBillPaymentList(LWebRequest& request) {
+  PurchaseListPage page(request, kBillPaymentList);
+  page.Serve();
+}
+
+void HandlePurchaseOrderListPeriod(LWebRequest& request) {
+  static const char* const kKinds[] = {"All", "Recorded", "Draft", nullptr};
+  static const LListPeriodForm kForm = {"Select Purchase Orders", "View Purchase Orders",
+                                        "help/selectporderperiodweb.html", "porderlist", kKinds, false, true,
+                                        "supplier"};
+  LServeListPeriodPage(request, kForm);
+}
+
+void HandleBillListPeriod(LWebRequest& request) {
+  static const LListPeriodForm kForm = {"Select Accounts Payable", "View Accounts Payable",
+                                        "help/selectaccpayableperiodweb.html", "billlist", nullptr, false,
+                                        true, "supplier"};
+  LServeListPeriodPage(request, kForm);
+}
+
+void HandleBillPaymentListPeriod(LWebRequest& request) {
+  static const LListPeriodForm kForm = {"Select Bill Payment List Period", "View Bill Payments",
+                                        "help/billpaymentlistperiodweb.html", "billpaymentlist", nullptr, false, true,
+                                        "supplier"};
+  LServeListPeriodPage(request, kForm);
+}

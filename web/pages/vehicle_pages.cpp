@@ -1,0 +1,498 @@
+// The vehicle list and form, the trip list and form, and the mileage report form.
+#include "web/pages/vehicle_pages.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/documents/customer_balance.h"
+#include "business/ledger/period_bounds.h"
+#include "foundation/formats/date_time.h"
+#include "ledger/mileage.h"
+#include "ledger/mileage_reports.h"
+#include "reports/report_support.h"
+#include "web/pages/form_page.h"
+#include "web/pages/ledger_list_rows.h"
+#include "web/pages/list_page.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/sales_common.h"
+#include "web/server/web_request.h"
+#include "web/users/web_accounts.h"
+
+namespace {
+
+constexpr size_t kVehicleNameMaxBytes = 100;
+
+// "var nPrivileges = %d;" and a load handler that keeps a viewer's OK button (caption) disabled.
+constexpr const char kPrivilegeScript[] =
+    "var nPrivileges = %d;\n"
+    "function doOnLoad() {var inputs = document.getElementsByTagName('input'); for (var i = 0; i < inputs.length; "
+    "i++) {if (inputs[i].value == '%J') inputs[i].disabled = (nPrivileges == 3);} if (window.EvOnLoad) EvOnLoad();}\n"
+    "window.onload = doOnLoad;";
+
+int PrivilegeOf(const LWebRequest& request) { return LIsWebViewer(request) ? kLPrivViewer : kLPrivUser; }
+
+// ---- Vehicles ----
+
+const LWebTopLink kVehicleListLinks[] = {{"main", "Main", false},
+                                         {"logoff", "Log Off", false},
+                                         {"help/vehicleslistweb.html", "Help", true},
+                                         {nullptr, nullptr, false}};
+
+class VehicleListPage : public LWebPage {
+ public:
+  explicit VehicleListPage(LWebRequest& request) : LWebPage(request, "Vehicles List") { AddTopLinks(kVehicleListLinks); }
+
+  void WriteBody() override {
+    const bool viewer = LIsWebViewer(m_request);
+    const bool mobile = LIsMobileBrowser(m_request);
+    LProfile profile;
+    if (!LOpenListBusiness(m_request, profile)) return;
+    LWebTable table(m_request, 0, true);
+    table.SetSorted(true);
+    if (mobile) {
+      table.AddColumn("Vehicle", 60, 0, true);
+    } else {
+      table.AddColumn("Vehicle", 30, 0, true);
+      table.AddColumn("Description", 70, 0, true);
+    }
+    LAddEditDeleteColumns(table, viewer, mobile);
+    std::vector<std::vector<std::string>> vehicles;
+    ListVehicles(profile, vehicles);
+    LLongString address, erase;
+    for (const std::vector<std::string>& vehicle : vehicles) {
+      const char* name = vehicle[0].c_str();
+      auto row = std::make_unique<LWebTableRow>();
+      address.Clear();
+      address.AppendFormat("vehicleprop?id=%U", name);
+      erase.Clear();
+      erase.AppendFormat("vehicledelete?id=%U", name);
+      LAddRecordNameCell(*row, viewer, address.c_str(), name, name);
+      if (!mobile) row->AddCellFormat("%H", vehicle[1].c_str());
+      LAddEditDeleteCells(*row, viewer, mobile, address.c_str(), "Edit Vehicle", erase.c_str(), "Delete Vehicle");
+      table.AddRow(std::move(row));
+    }
+    if (!viewer) LWriteAddButtonForm(m_request, "vehicleprop?onok=vehiclelist&oncancel=vehiclelist", "Add New Vehicle");
+    LWriteListTable(*this, table);
+  }
+};
+
+class VehiclePropPage : public LWebFormPage {
+ public:
+  explicit VehiclePropPage(LWebRequest& request) : LWebFormPage(request, 0) {
+    m_id = std::string(m_request.Param("id")).substr(0, 259);
+    SetTitle(m_id.empty() ? "Add New Vehicle" : "Edit Vehicle");
+    SetDefaultOnOk("vehiclelist");
+    SetDefaultOnCancel("vehiclelist");
+    okCaption = "Save Changes";
+    const LWebTopLink links[] = {{"main", "Main", false},
+                                 {"vehiclelist", "Vehicles List", false},
+                                 {"logoff", "Log Off", false},
+                                 {"help/vehiclemainweb.html", "Help", true},
+                                 {nullptr, nullptr, false}};
+    LAddFormTopLinks(*this, links);
+    AddScriptFormat(kPrivilegeScript, PrivilegeOf(m_request), okCaption);
+    m_opened = LOpenSessionBusiness(m_request, m_profile);
+    m_exists = m_opened && !m_id.empty() && ReadVehicleValues(m_profile, m_id.c_str(), m_stored);
+  }
+
+  void BuildForm() override {
+    if (!m_exists) return;
+    SetFieldText(101, m_stored.name.c_str());
+    SetFieldText(102, m_stored.description.c_str());
+    LFormBase base;
+    LRememberForm(VehicleFormFields(), m_id.c_str(), m_stored, m_stored, base);
+    m_formBase = base.Text();
+  }
+
+  void WriteBody() override {
+    WriteHiddenField("id", m_id.c_str());
+    WriteHiddenField("formbase", m_formBase.c_str());
+    WriteTextField(101, "Vehicle Name:", 100, 24);
+    SetFieldTitle(101, "Enter the name of the vehicle");
+    WriteTextField(102, "Vehicle Description:", 259, 24);
+    m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
+  }
+
+  bool OnSubmit() override {
+    if (LIsWebViewer(m_request) || !m_opened) return true;  // a viewer stores nothing
+    if (!m_id.empty() && !m_exists) return true;            // a vehicle that has gone is not made again
+    const std::string name = GetFieldTextTrimmed(101), description = GetFieldTextTrimmed(102);
+    if (name.empty()) {
+      SetFieldError(101, "Enter a vehicle name.");
+      return false;
+    }
+    if (name.size() > kVehicleNameMaxBytes) {
+      SetFieldError(101, "Enter a shorter vehicle name.");
+      return false;
+    }
+    if (description.empty()) {
+      SetFieldError(102, "Enter a description text.");
+      return false;
+    }
+    LVehicleValues values;
+    values.name = name.c_str();
+    values.description = description.c_str();
+    values.formerName = m_id.c_str();
+    if (m_exists && *m_request.Param("formbase") &&
+        !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
+      ShowFormError(LFormBaseOutcome("vehicle").message.c_str());
+      return false;
+    }
+    if (name != m_id) {
+      LVehicleValues other;
+      if (ReadVehicleValues(m_profile, name.c_str(), other)) {
+        SetFieldError(101, "A vehicle with the same name already exists.");
+        return false;
+      }
+    }
+    LShortString saved;
+    const LOperationOutcome outcome = SaveVehicle(m_profile, values, saved);
+    if (!outcome.IsSaved()) return LShowFormOutcome(*this, m_profile, outcome, {{102, 101}, {104, 102}});
+    return true;
+  }
+
+ private:
+  std::string m_id, m_formBase;
+  LProfile m_profile;
+  LVehicleValues m_stored;
+  bool m_opened = false;
+  bool m_exists = false;
+};
+
+// ---- Trips ----
+
+const LWebTopLink kTripListLinks[] = {{"main", "Main", false},
+                                      {"logoff", "Log Off", false},
+                                      {"help/vehiclemileagelistweb.html", "Help", true},
+                                      {nullptr, nullptr, false}};
+
+class VehicleMileageListPage : public LWebPage {
+ public:
+  explicit VehicleMileageListPage(LWebRequest& request) : LWebPage(request, "Vehicle Mileage List") {
+    AddTopLinks(kTripListLinks);
+  }
+
+  void WriteBody() override {
+    const bool viewer = LIsWebViewer(m_request);
+    const bool mobile = LIsMobileBrowser(m_request);
+    LProfile profile;
+    if (!LOpenListBusiness(m_request, profile)) return;
+    LWebTable table(m_request, 0, true);
+    table.SetSorted(true);
+    table.AddColumn("Vehicle", 45, 0, true);
+    if (!mobile) {
+      table.AddColumn("Customer", 15, 0, true);
+      table.AddColumn("Job Code", 15, 0, true);
+      table.AddColumn("Trip Start", 15, 0, true);
+      table.AddColumn("Trip End", 15, 0, true);
+    }
+    table.AddColumn("Odometer Total", 15, 2, true);
+    LAddEditDeleteColumns(table, viewer, mobile);
+    LShortString trips;
+    LDataRecord trip;
+    LLongString address, erase;
+    // The readings come from the records: the list rows hold the trip's dates, not its odometer.
+    if (!LOpenTable(trips, profile.DataFolder(), kMileageTable, "ID")) return LWriteListTable(*this, table);
+    std::vector<std::vector<std::string>> rows;
+    ListTrips(profile, "", rows);
+    for (const std::vector<std::string>& r : rows) {
+      const char* key = r[0].c_str();
+      if (!trip.Load(trips.c_str(), key)) continue;
+      auto row = std::make_unique<LWebTableRow>();
+      address.Clear();
+      address.AppendFormat("vehiclemileageprop?id=%U", key);
+      erase.Clear();
+      erase.AppendFormat("vehiclemileagedelete?id=%U", key);
+      LAddRecordNameCell(*row, viewer, address.c_str(), r[1].c_str(), r[1].c_str());
+      if (!mobile) {
+        row->AddCellFormat("%H", r[2].c_str());
+        row->AddCellFormat("%H", r[3].c_str());
+        for (const char* field : {"OdometerStart", "OdometerEnd"}) {
+          const std::string reading = std::to_string(trip.GetInt64(field, 0));
+          row->AddCellFormatWithSortKey(reading.c_str(), "%H", reading.c_str());
+          row->AddNumericSortColumn(static_cast<int>(row->Cells().size()) - 1);
+        }
+      }
+      const std::string total = std::to_string(trip.GetInt64("OdometerTotal", 0));
+      row->AddCellFormatWithSortKey(total.c_str(), "%H", total.c_str());
+      row->AddNumericSortColumn(static_cast<int>(row->Cells().size()) - 1);
+      LAddEditDeleteCells(*row, viewer, mobile, address.c_str(), "Edit Vehicle", erase.c_str(),
+                          "Delete Vehicle Mileage");
+      table.AddRow(std::move(row));
+    }
+    if (!viewer)
+      LWriteAddButtonForm(m_request, "vehiclemileageprop?onok=vehiclemileagelist&oncancel=vehiclemileagelist",
+                          "Add New Vehicle Mileage");
+    LWriteListTable(*this, table);
+  }
+};
+
+// The trip form's checks of the readings and dates, run in the browser as the fields change.
+constexpr const char kTripScript[] =
+    "function tripField(id) {return document.getElementById(id);}\n"
+    "function doOnChangeDateEnd() {var s = tripField('104').value, e = tripField('105').value;\n"
+    " if (s == '') {alert('Blank start date!'); return;} if (e == '') {alert('Blank end date!'); return;}\n"
+    " if (s > e) {tripField('105').value = ''; alert('Invalid end date!');}}\n"
+    "function tripReading(id, blank) {var f = tripField(id); if (f.value == '') {if (blank) alert(blank); return null;}\n"
+    " if (!/^\\s*\\d+/.test(f.value)) {alert('Odometer reading must be an integer!'); return null;}\n"
+    " var n = parseInt(f.value, 10); f.value = n; return n;}\n"
+    "function tripTotal(start, end) {if (start == null || end == null) {tripField('108').value = ''; return;}\n"
+    " if (start > end) {tripField('107').value = ''; tripField('108').value = ''; return;}\n"
+    " tripField('108').value = end - start;}\n"
+    "function doOnChangeOdoStart() {var s = tripReading('106', 'Blank Odometer Start reading!');\n"
+    " var f = tripField('107'); if (f.value == '' || isNaN(parseInt(f.value, 10))) f.value = 0;\n"
+    " tripTotal(s, parseInt(f.value, 10));}\n"
+    "function doOnChangeOdoEnd() {var e = tripReading('107', 'Blank Odometer End reading!');\n"
+    " var s = parseInt(tripField('106').value, 10); tripTotal(isNaN(s) ? null : s, e);}\n"
+    "function EvOnLoad() {createEditableSelect(tripField('101')); createEditableSelect(tripField('102'));}\n";
+
+class VehicleMileagePropPage : public LWebFormPage {
+ public:
+  explicit VehicleMileagePropPage(LWebRequest& request) : LWebFormPage(request, 0) {
+    m_id = std::string(m_request.Param("id")).substr(0, 259);
+    SetTitle(m_id.empty() ? "Add New Vehicle Mileage" : "Edit Vehicle Mileage");
+    SetDefaultOnOk("vehiclemileagelist");
+    SetDefaultOnCancel("vehiclemileagelist");
+    okCaption = "Record";
+    const LWebTopLink links[] = {{"main", "Main", false},
+                                 {"vehiclemileagelist", "Vehicles Mileage List", false},
+                                 {"logoff", "Log Off", false},
+                                 {"help/vehiclemileagemainweb.html", "Help", true},
+                                 {nullptr, nullptr, false}};
+    LAddFormTopLinks(*this, links);
+    AddScriptFormat(kPrivilegeScript, PrivilegeOf(m_request), okCaption);
+    AddScriptText(kTripScript);
+    m_opened = LOpenSessionBusiness(m_request, m_profile);
+    m_exists = m_opened && !m_id.empty() && ReadTripValues(m_profile, m_id.c_str(), m_stored);
+  }
+
+  void BuildForm() override {
+    LShortString today;
+    LFormatDate(LCurrentTime(), today);
+    SetFieldText(104, today.c_str());
+    SetFieldText(105, today.c_str());
+    if (!m_exists) return;
+    const LTripValues& t = m_stored;
+    for (const auto& [id, text] :
+         {std::pair<int, const char*>{101, t.vehicle.c_str()}, {102, t.customer.c_str()}, {103, t.jobCode.c_str()},
+          {104, t.startDate.c_str()}, {105, t.endDate.c_str()}, {106, t.odometerStart.c_str()},
+          {107, t.odometerEnd.c_str()}, {109, t.notes.c_str()}})
+      SetFieldText(id, text);
+    SetFieldText(108, std::to_string(LTripTotal(t.odometerStart.c_str(), t.odometerEnd.c_str())).c_str());
+    LFormBase base;
+    LRememberForm(TripFormFields(), m_id.c_str(), m_stored, m_stored, base);
+    m_formBase = base.Text();
+  }
+
+  void WriteBody() override {
+    IncludeScriptFile("combobox.js");
+    WriteHiddenField("id", m_id.c_str());
+    WriteHiddenField("formbase", m_formBase.c_str());
+    std::vector<std::string> vehicles, customers;
+    if (m_opened) {
+      std::vector<std::vector<std::string>> rows;
+      ListVehicles(m_profile, rows);
+      for (const auto& row : rows) vehicles.push_back(row[0]);
+      LStringList names;
+      ListCustomerNames(m_profile, names, false);
+      for (uint64_t i = 0; i < names.Count(); ++i) customers.emplace_back(names[i]);
+    }
+    WriteCombo(101, "Vehicle:", "Enter or select from the list the name of the vehicle", vehicles);
+    WriteCombo(102, "Customer:", "Enter or select the customer from the list.", customers);
+    WriteInput(103, "Job Code:", "Enter the job code", "");
+    WriteDate(104, "Trip Start Date:", "Enter the trip start date", "");
+    WriteDate(105, "Trip End Date:", "Enter the trip end date", "onchange=\"doOnChangeDateEnd();\"");
+    WriteInput(106, "Odometer Start:", "Enter the starting odometer reading", "onblur=\"doOnChangeOdoStart();\"");
+    WriteInput(107, "Odometer End:", "Enter the ending odometer reading", "onblur=\"doOnChangeOdoEnd();\"");
+    WriteInput(108, "Total Mileage:", "Displays the distance based from start to end odometer reading",
+               "readonly class=readonly");
+    m_request.Printf("<tr><td><label for=109>Notes:</label></td><td><textarea name=109 id=109 rows=3 cols=24 "
+                     "title='Enter the notes for this vehicle mileage record entry'>%H</textarea></td></tr>",
+                     GetFieldText(109));
+    m_request.Printf("<tr><td colspan=2>&nbsp;</td></tr>");
+  }
+
+  bool OnSubmit() override {
+    if (LIsWebViewer(m_request) || !m_opened) return true;  // a viewer stores nothing
+    LTripValues values;
+    values.vehicle = GetFieldTextTrimmed(101).c_str();
+    if (values.vehicle.IsEmpty()) return Refuse(101, "Enter a vehicle name.");
+    values.customer = GetFieldTextTrimmed(102).c_str();
+    values.jobCode = GetFieldTextTrimmed(103).c_str();
+    values.startDate = GetFieldTextTrimmed(104).c_str();
+    values.endDate = GetFieldTextTrimmed(105).c_str();
+    if (values.startDate.IsEmpty() || !LIsValidDateText(values.startDate.c_str()))
+      return Refuse(104, "Please enter a valid start date.");
+    if (values.endDate.IsEmpty() || !LIsValidDateText(values.endDate.c_str()) ||
+        strcmp(values.endDate.c_str(), values.startDate.c_str()) < 0)
+      return Refuse(105, "Please enter a valid end date.");
+    const std::string start = GetFieldTextTrimmed(106), end = GetFieldTextTrimmed(107);
+    if (start.empty()) return Refuse(106, "Blank Odometer Start reading!");
+    if (start[0] == '-') return Refuse(106, "Odometer start cannot be negative.");
+    if (end.empty()) return Refuse(107, "Blank Odometer End reading!");
+    if (end[0] == '-') return Refuse(107, "Odometer end must be greater than zero.");
+    values.odometerStart = start.c_str();
+    values.odometerEnd = end.c_str();
+    // The total is the server's own: the difference of the readings, whatever field 108 held.
+    const int64_t total = LTripTotal(start.c_str(), end.c_str());
+    if (total < 0) return Refuse(107, "Invalid odometer readings.");
+    if (total < 1) return Refuse(108, "Total mileage must be greater than zero.");
+    values.notes.AssignText(GetFieldText(109));
+    LConvertLineEndsToCrLf(values.notes);
+    if (!m_id.empty()) {
+      if (!m_exists) return Refuse(101, "Invalid record.");
+      values.key = m_id.c_str();
+      if (*m_request.Param("formbase") &&
+          !LFormBase::FromText(m_request.Param("formbase"), m_id.c_str(), values.formBase)) {
+        ShowFormError(LFormBaseOutcome("trip").message.c_str());
+        return false;
+      }
+    }
+    const LOperationOutcome outcome = SaveTrip(m_profile, values);
+    if (!outcome.IsSaved())
+      return LShowFormOutcome(*this, m_profile, outcome,
+                              {{103, 101}, {108, 102}, {112, 103}, {114, 104}, {116, 105}, {118, 106}, {120, 107}, {124, 109}});
+    return true;
+  }
+
+ private:
+  bool Refuse(int id, const char* message) {
+    SetFieldError(id, message);
+    return false;
+  }
+  void WriteInput(int id, const char* label, const char* title, const char* attributes) {
+    m_request.Printf("<tr><td><label for=%d>%H</label></td><td><input type=text name=%d id=%d value='%A' size=24 "
+                     "title='%A' %s></td></tr>",
+                     id, label, id, id, GetFieldText(id), title, attributes);
+  }
+  void WriteDate(int id, const char* label, const char* title, const char* attributes) {
+    m_request.Printf("<tr><td><label for=%d>%H</label></td><td><span class=datefield><input type=text name=%d id=%d "
+                     "value='%A' maxlength=15 size=15 title='%A' %s>",
+                     id, label, id, id, GetFieldText(id), title, attributes);
+    WriteDatePickerButton(id);
+    m_request.Printf("</span></td></tr>");
+  }
+  void WriteCombo(int id, const char* label, const char* title, const std::vector<std::string>& choices) {
+    m_request.Printf("<tr><td><label for=%d>%H</label></td><td><input type=text name=%d id=%d value='%A' size=22 "
+                     "title='%A' selectBoxOptions=\"%s\"></td></tr>",
+                     id, label, id, id, GetFieldText(id), title, LJoinedChoices(choices).c_str());
+  }
+
+  std::string m_id, m_formBase;
+  LProfile m_profile;
+  LTripValues m_stored;
+  bool m_opened = false;
+  bool m_exists = false;
+};
+
+// ---- The mileage report form ----
+
+// The report kind of each radio button.
+constexpr std::pair<int, int> kMileageReportTypes[] = {{200, 24}, {201, 25}, {202, 26}};
+
+class MileageReportsPage : public LWebFormPage {
+ public:
+  explicit MileageReportsPage(LWebRequest& request) : LWebFormPage(request, 0) {
+    SetTitle("Mileage Reports");
+    SetDefaultOnOk("generatereportperiod");
+    SetDefaultOnCancel("reports");
+    okCaption = "Generate";
+    const LWebTopLink links[] = {{"main", "Main", false},
+                                 {"logoff", "Log Off", false},
+                                 {"help/mileagereport.html", "Help", true},
+                                 {nullptr, nullptr, false}};
+    AddTopLinks(links);
+    m_opened = LOpenSessionBusiness(m_request, m_profile);
+  }
+
+  void BuildForm() override {
+    LReportPeriod month;
+    if (m_opened && LMileagePeriodOfItem(m_profile, kMileagePeriodInitialItem, LCurrentTime(), &month)) {
+      LShortString text;
+      LFormatDate(month.start, text);
+      SetFieldText(101, text.c_str());
+      LFormatDate(month.end, text);
+      SetFieldText(102, text.c_str());
+    }
+    SetFieldText(100, "0");
+    SetRadioChecked(200, true);
+  }
+
+  void WriteBody() override {
+    // The dates of each period, worked out here, fill the date fields when a period is chosen.
+    LLongString periods;
+    periods.Append("var mileagePeriods = [['', '']");
+    LShortString start, end;
+    for (int item = 1; item < kMileagePeriodItemCount; ++item) {
+      LReportPeriod period;
+      start.Clear();
+      end.Clear();
+      if (m_opened && LMileagePeriodOfItem(m_profile, item, LCurrentTime(), &period)) {
+        LFormatDate(period.start, start);
+        LFormatDate(period.end, end);
+      }
+      periods.AppendFormat(", ['%J', '%J']", start.c_str(), end.c_str());
+    }
+    periods.Append("];\nfunction generateRequest(index) {var s = document.getElementsByName('100')[0];\n"
+                   " var p = mileagePeriods[s.selectedIndex]; if (!p || p[0] == '') return;\n"
+                   " document.getElementById('101').value = p[0]; document.getElementById('102').value = p[1];}\n");
+    AddScriptText(periods.c_str());
+    std::vector<std::string> items(kMileagePeriodItems, kMileagePeriodItems + kMileagePeriodItemCount);
+    WriteChoiceList(100, "Select Period:", items, "onchange=\"generateRequest(1);\"");
+    for (const auto& [id, label] : {std::pair<int, const char*>{101, "Start Date:"}, {102, "End Date:"}}) {
+      m_request.Printf("<tr><td>");
+      WriteDateField(id, label, GetFieldText(id), GetFieldTitle(id));
+      m_request.Printf("</td></tr>");
+    }
+    for (const auto& [id, label] : {std::pair<int, const char*>{200, "Vehicle Mileage Summary"},
+                                    {201, "Detailed Mileage Report"}, {202, "Vehicle Mileage Customer Report"}})
+      m_request.Printf("<tr><td colspan=2><label class=check><input type=radio name=rbg2 id=%d value=%d%s>%H</label>"
+                       "</td></tr>",
+                       id, id, IsRadioChecked(id) ? " checked" : "", label);
+  }
+
+  bool OnSubmit() override {
+    const std::string start = GetFieldTextTrimmed(101), end = GetFieldTextTrimmed(102);
+    if (!LIsValidDateText(start.c_str()) || !LIsValidDateText(end.c_str()) ||
+        (!start.empty() && !end.empty() && end < start)) {
+      SetFieldError(101, "End date needs to be after start date.");
+      return false;
+    }
+    int reportType = 0;
+    for (const auto& [id, type] : kMileageReportTypes)
+      if (IsRadioChecked(id)) reportType = type;
+    LLongString parameters;
+    parameters.AppendFormat("reportType=%d&outputType=pdf&profile=%U&periodStart=%U&periodEnd=%U", reportType,
+                            m_request.Session().GetValue("profile"), start.c_str(), end.c_str());
+    m_request.Session().SetValue("periodReport", parameters.c_str());
+    // The download is made by the report redirect when this server has it.
+    if (!LWebPageIsServed(m_request, "reportredirect")) {
+      ShowFormError("Report downloads are not part of this version yet; the report's choices are kept.");
+      return false;
+    }
+    Redirect("reportredirect?download=generatereportperiod&redirect=reports&downloadTime=1&redirectTime=8000");
+    return true;
+  }
+
+ private:
+  LProfile m_profile;
+  bool m_opened = false;
+};
+
+}  // namespace
+
+void HandleVehicleList(LWebRequest& request) { LServeWebPage<VehicleListPage>(request); }
+
+void HandleVehicleProp(LWebRequest& request) { LServeWebPage<VehiclePropPage>(request); }
+
+void HandleVehicleMileageList(LWebRequest& request) { LServeWebPage<VehicleMileageListPage>(request); }
+
+void HandleVehicleMileageProp(LWebRequest& request) { LServeWebPage<VehicleMileagePropPage>(request); }
+
+void HandleMileageReports(LWebRequest& request) { LServeWebPage<MileageReportsPage>(request); }
