@@ -45,6 +45,7 @@
 #include "foundation/files/data_folders.h"
 #include "foundation/files/path.h"
 #include "graphics/resources.h"
+#include "platform/cocoa/color_chooser.h"
 #include "reports/forms/installed_forms.h"
 
 namespace {
@@ -144,6 +145,8 @@ int RunDesktopApplication() {
     LLogErrorFormat("Single instance: the channel's socket path is too long");
   }
   LRegisterAgentHooks();
+  // The drawing layer asks the view layer for scales, fonts and the colour chooser of its views.
+  LInstallCocoaViewMetrics(true);
   std::vector<std::string> own(args.items, args.items + args.count);
   if (answering) {
     status = LHandleForwardedCommandLine(own, reply);

@@ -27,5 +27,6 @@ for _ in $(seq 100); do
   wmctrl -m >/dev/null 2>&1 && break
   sleep 0.1
 done
-export GTK_THEME=Adwaita G_DEBUG=fatal-warnings NO_AT_BRIDGE=1 QM_REQUIRE_DISPLAY=1
+# GTK's own settings (the colour chooser's custom colours) stay in memory, not the machine's store.
+export GTK_THEME=Adwaita G_DEBUG=fatal-warnings NO_AT_BRIDGE=1 QM_REQUIRE_DISPLAY=1 GSETTINGS_BACKEND=memory
 "$@"

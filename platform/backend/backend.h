@@ -98,6 +98,10 @@ class LBackend {
   // returns how it ended. Mouse and key input of other windows is held off meanwhile.
   virtual LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) = 0;
 
+  // Runs the colour chooser modally above parent (null: free-standing) from the colour initial
+  // (red, green, blue from 0 to 1). True with the colour chosen stored when the user chose one;
+  // false when they cancelled or the backend has no chooser.
+  virtual bool RunColorChooser(LWindowPeer* parent, const double initial[3], double chosen[3]) { return false; }
   // Runs the print panel modally above parent (null: free-standing): true when the user chose
   // Print, with the answer filled; false when cancelled or when the backend shows no panel.
   virtual bool RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* parent, LPrintPanelAnswer* answer) {

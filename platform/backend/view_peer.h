@@ -79,6 +79,7 @@ enum LControlKind {
   kLControlScrollView,     // a scroll view around one document view
   kLControlTextView,       // a text of many lines, scrolled inside its own frame
   kLControlHyperlink,      // a text drawn as a link that takes clicks
+  kLControlSlider,         // a horizontal track bar with a knob and tick marks
 };
 
 // The font a control shows its text in: a family ("" for the system font), a size in points (0
@@ -128,6 +129,10 @@ class LControlPeerClient {
                                       double y) {
     return nullptr;
   }
+  // Sliders: the user pressed the knob or track (true) or let go (false), and moved the knob to
+  // the value.
+  virtual void PeerSliderTracking(bool started) {}
+  virtual void PeerSliderMoved(double value) {}
   virtual void PeerDragMoved(double x, double y) {}
   virtual void PeerDragExited() {}
   virtual bool PeerDropped(const char* type, const void* data, size_t length, double x, double y) { return false; }
@@ -178,6 +183,8 @@ class LControlPeer : public LViewPeer {
   // Return and Tab go to the window instead of into the text.
   virtual void SetWraps(bool wraps) {}
   virtual void SetSingleLine(bool singleLine) {}
+  // Sliders: the range, the value shown and the number of tick marks (0 for none).
+  virtual void SetSlider(double minimum, double maximum, double value, int tickMarks) {}
   // Text views: the text with its character runs and paragraph attributes (in place of SetText
   // for rich text); the selection as bytes [start, end) of the text; room left and right of the
   // text in points.

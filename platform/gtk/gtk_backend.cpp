@@ -92,6 +92,20 @@ class LGtkViewPeer : public LControlPeer {
         if (e->type == GDK_BUTTON_PRESS && e->button == 1) static_cast<LGtkViewPeer*>(self)->m_client->PeerButtonPressed(e->x, e->y);
         return FALSE;
       }), this);
+    if (kind == kLControlSlider) {
+      g_signal_connect(m_widget, "value-changed", G_CALLBACK(+[](GtkRange* r, gpointer self) {
+        auto* peer = static_cast<LGtkViewPeer*>(self);
+        if (!peer->m_updating) peer->m_client->PeerSliderMoved(gtk_range_get_value(r));
+      }), this);
+      g_signal_connect(m_widget, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
+        if (e->type == GDK_BUTTON_PRESS && e->button == 1) static_cast<LGtkViewPeer*>(self)->m_client->PeerSliderTracking(true);
+        return FALSE;
+      }), this);
+      g_signal_connect(m_widget, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
+        if (e->button == 1) static_cast<LGtkViewPeer*>(self)->m_client->PeerSliderTracking(false);
+        return FALSE;
+      }), this);
+    }
     if (isButton)
       g_signal_connect(m_widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
         auto* peer = static_cast<LGtkViewPeer*>(self);
@@ -135,6 +149,17 @@ class LGtkViewPeer : public LControlPeer {
     gtk_widget_set_tooltip_text(m_widget, utf8 && *utf8 ? utf8 : nullptr);
   }
   void SetDropClient(LControlPeerClient* client) override { LGtkSetDropClient(m_widget, client); }
+  void SetSlider(double minimum, double maximum, double value, int tickMarks) override {
+    if (m_kind != kLControlSlider) return;
+    m_updating = true;
+    gtk_range_set_range(GTK_RANGE(m_widget), minimum, maximum > minimum ? maximum : minimum + 1);
+    gtk_range_set_value(GTK_RANGE(m_widget), value);
+    gtk_scale_clear_marks(GTK_SCALE(m_widget));
+    for (int i = 0; i < tickMarks && maximum > minimum; ++i)
+      gtk_scale_add_mark(GTK_SCALE(m_widget), minimum + (maximum - minimum) * i / std::max(1, tickMarks - 1),
+                         GTK_POS_BOTTOM, nullptr);
+    m_updating = false;
+  }
   void AddChild(LViewPeer* child) override {
     if (m_isControl) return;  // controls hold no children
     GtkWidget* w = static_cast<LGtkViewPeer*>(child)->m_widget;
@@ -374,6 +399,11 @@ class LGtkViewPeer : public LControlPeer {
       case kLControlGroupBox: return gtk_frame_new(nullptr);
       case kLControlSeparator: return gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
       case kLControlProgressBar: return gtk_progress_bar_new();
+      case kLControlSlider: {
+        GtkWidget* scale = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
+        gtk_scale_set_draw_value(GTK_SCALE(scale), FALSE);
+        return scale;
+      }
       case kLControlImage: return gtk_image_new();
       case kLControlTextView: return LGtkNewTextView(client);
       case kLControlHyperlink: return LGtkNewHyperlink(client);
@@ -1220,6 +1250,26 @@ LAlertResult LGtkBackend::RunAlert(const LAlertParams& params, LWindowPeer* pare
   result.checkBoxState = check && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check));
   gtk_widget_destroy(dialog);
   return result;
+}
+
+bool LGtkBackend::RunColorChooser(LWindowPeer* parent, const double initial[3], double chosen[3]) {
+  if (!m_usable) return false;
+  GtkWindow* parentWindow = parent ? static_cast<LGtkWindowPeer*>(parent)->GtkWindowOf() : nullptr;
+  GtkWidget* dialog = gtk_color_chooser_dialog_new("Colours", parentWindow);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
+  GdkRGBA start{initial[0], initial[1], initial[2], 1};
+  gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &start);
+  bool ok = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
+  if (ok) {
+    GdkRGBA c;
+    gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &c);
+    chosen[0] = c.red;
+    chosen[1] = c.green;
+    chosen[2] = c.blue;
+  }
+  gtk_widget_destroy(dialog);
+  return ok;
 }
 
 // ---- X11 ids (Xlib's names stay below this line) -----------------------------------------------

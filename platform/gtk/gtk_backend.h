@@ -49,6 +49,8 @@ class LGtkBackend : public LBackend {
   LControlPeer* CreateControlPeer(LControlKind kind, LControlPeerClient* client,
                                   const LPointRect& frame) override;
   LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) override;
+  // GTK's colour chooser dialog, modal above parent; Select chooses, Cancel and closing do not.
+  bool RunColorChooser(LWindowPeer* parent, const double initial[3], double chosen[3]) override;
   // GtkPrintUnixDialog: gtk_print_panel.cpp.
   bool RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* parent, LPrintPanelAnswer* answer) override;
   // GtkFileChooserDialog: gtk_file_panels.cpp.

@@ -18,6 +18,12 @@ class RecordingWindow : public LResizableDialog {
     m_created = true;
     m_platformWindow->OrderFront();
   }
+  // Opens it at the screen position (0, 0), 400 x 300 points, as the key window.
+  void OpenAsKeyWindow() {
+    Open();
+    m_platformWindow->SetFrame({0, 0, 400, 300});
+    m_platformWindow->MakeKeyAndOrderFront();
+  }
   void Record(const std::string& what) { log.push_back(what); }
   std::string Log() const {
     std::string all;

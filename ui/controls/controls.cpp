@@ -120,6 +120,15 @@ void LSetControlRect(LWindow* window, int id, const LPixelRect& rect) {
     v->SetFrame(PointsOf(window, rect));
 }
 
+void LSetControlWidth(LWindow* window, int id, int widthPixels) {
+  LCocoaView* v = window ? LFindControl(window->m_view, id) : nullptr;
+  if (!v) return;
+  LPointRect f = v->Frame();
+  f.width = widthPixels / window->GetBackingScaleFactor();
+  v->SetFrame(f);
+  v->SetNeedsDisplay();
+}
+
 void LSetControlText(LWindow* window, int id, const char* text) {
   if (LCocoaEditViewImpl* edit = LFindEditView(window, id))
     edit->SetText(text);

@@ -80,6 +80,8 @@ void LSetDefaultButton(LWindow* window, int id);
 
 // Moves the control to the pixel rectangle.
 void LSetControlRect(LWindow* window, int id, const LPixelRect& rect);
+// Gives the control the width in pixels; its place and height stay.
+void LSetControlWidth(LWindow* window, int id, int widthPixels);
 
 // ---- Texts and numbers ----
 void LSetControlText(LWindow* window, int id, const char* text);

@@ -280,6 +280,29 @@ bool LHeadlessBackend::TakePanelStep(std::deque<std::pair<bool, Answer>>& script
   return step.first;
 }
 
+bool LHeadlessBackend::RunColorChooser(LWindowPeer* parent, const double initial[3], double chosen[3]) {
+  for (int i = 0; i < 3; ++i) m_colorShown[i] = initial[i];
+  m_colorParent = parent;
+  if (m_colorScript.empty()) {
+    // A chooser nobody expected: report it and end it as if cancelled.
+    if (m_unscripted) m_unscripted(parent);
+    return false;
+  }
+  ColorAnswer answer = m_colorScript.front();
+  m_colorScript.pop_front();
+  if (!answer.chosen) return false;
+  for (int i = 0; i < 3; ++i) chosen[i] = answer.rgb[i];
+  return true;
+}
+
+bool LHeadlessViewPeer::DragSlider(const double* values, int count) {
+  if (!m_isControl || m_kind != kLControlSlider || !m_enabled || m_hidden || !m_client) return false;
+  m_client->PeerSliderTracking(true);
+  for (int i = 0; i < count; ++i) m_client->PeerSliderMoved(values[i]);
+  m_client->PeerSliderTracking(false);
+  return true;
+}
+
 bool LHeadlessBackend::RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* parent,
                                      LPrintPanelAnswer* answer) {
   ShownPrintPanel shown;

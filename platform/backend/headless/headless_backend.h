@@ -86,6 +86,7 @@ class LHeadlessBackend : public LBackend {
                                   const LPointRect& frame) override;
   LToolbarPeer* CreateToolbarPeer(LToolbarPeerClient* client, const LPointRect& frame) override;
   LAlertResult RunAlert(const LAlertParams& params, LWindowPeer* parent) override;
+  bool RunColorChooser(LWindowPeer* parent, const double initial[3], double chosen[3]) override;
   bool RunPrintPanel(const LPrintPanelRequest& request, LWindowPeer* parent, LPrintPanelAnswer* answer) override;
   bool RunFilePanel(const LFilePanelRequest& request, LWindowPeer* parent, LFilePanelAnswer* answer) override;
   LMainQueue& Queue() override { return m_queue; }
@@ -154,6 +155,15 @@ class LHeadlessBackend : public LBackend {
     m_alertScript.push_back({button, checkBoxState, std::move(whileShown)});
   }
   size_t ScriptedAlertsLeft() const { return m_alertScript.size(); }
+  // The colour chooser's answers in order: a colour chosen (components 0 to 1), or cancel. The
+  // chooser remembers the colour it was started from and the parent it was shown above.
+  struct ColorAnswer {
+    bool chosen = true;
+    double rgb[3] = {0, 0, 0};
+  };
+  void ScriptColorAnswer(const ColorAnswer& answer) { m_colorScript.push_back(answer); }
+  const double* LastColorShown() const { return m_colorShown; }
+  LWindowPeer* LastColorParent() const { return m_colorParent; }
   const std::vector<ShownAlert>& ShownAlerts() const { return m_shownAlerts; }
 
   // Print panels, scripted like alerts: each panel takes the next answer in order (print with
@@ -224,6 +234,9 @@ class LHeadlessBackend : public LBackend {
     std::function<void()> whileShown;
   };
   std::deque<AlertAnswer> m_alertScript;
+  std::deque<ColorAnswer> m_colorScript;
+  double m_colorShown[3] = {-1, -1, -1};
+  LWindowPeer* m_colorParent = nullptr;
   std::deque<std::pair<bool, LPrintPanelAnswer>> m_printScript;
   std::vector<ShownPrintPanel> m_shownPrintPanels;
   std::deque<std::pair<bool, LFilePanelAnswer>> m_fileScript;
@@ -275,6 +288,15 @@ class LHeadlessViewPeer : public LControlPeer {
   void SetDefaultButton(bool isDefault) override { m_default = isDefault; }
   void SetToolTip(const char* utf8) override { m_toolTip = utf8 ? utf8 : ""; }
   const std::string& ToolTip() const { return m_toolTip; }
+  void SetSlider(double minimum, double maximum, double value, int tickMarks) override {
+    m_sliderValue = value;
+    m_tickMarks = tickMarks;
+  }
+  double SliderValue() const { return m_sliderValue; }
+  int TickMarks() const { return m_tickMarks; }
+  // Sliders: the user presses the knob, drags it through the values and lets go; nothing on a
+  // disabled or hidden slider.
+  bool DragSlider(const double* values, int count);
   void SetDropClient(LControlPeerClient* client) override { m_dropClient = client; }
   LControlPeerClient* DropClient() const { return m_dropClient; }
   void SetProgress(double value, bool indeterminate) override {
@@ -405,6 +427,8 @@ class LHeadlessViewPeer : public LControlPeer {
   LControlKind m_kind = kLControlPushButton;
   LControlPeerClient* m_client = nullptr;
   LControlPeerClient* m_dropClient = nullptr;
+  double m_sliderValue = 0;
+  int m_tickMarks = 0;
   std::string m_text;
   std::unique_ptr<LRichText> m_rich;
   size_t m_selStart = 0, m_selEnd = 0;

@@ -29,13 +29,17 @@ def main():
     box.connect("drag-data-get", lambda w, ctx, data, info, time: data.set_uris(uris))
     box.connect("drag-end", lambda *a: GLib.timeout_add(200, Gtk.main_quit))
 
-    def shown(*args):
+    def report_when_shown():
+        # Polled rather than told: the window counts once the server shows it.
+        gdk_window = window.get_window()
+        if not (gdk_window and window.get_mapped() and gdk_window.is_viewable()):
+            return True
         with open(ready + ".part", "w") as f:
-            f.write("%d\n" % window.get_window().get_xid())
+            f.write("%d\n" % gdk_window.get_xid())
         os.rename(ready + ".part", ready)
         return False
 
-    window.connect("map-event", shown)
+    GLib.timeout_add(50, report_when_shown)
     window.connect("destroy", Gtk.main_quit)
     window.show_all()
     GLib.timeout_add_seconds(60, Gtk.main_quit)

@@ -61,10 +61,13 @@ class GtkDragDropTest : public GtkTest {
     if (posix_spawn(&source, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0) return "";
     int status = 0;
     bool gone = false;
-    bool ready = WaitFor([&] {
-      gone = gone || waitpid(source, &status, WNOHANG) == source;
-      return gone || !LTestReadFile(readyFile).empty();
-    });
+    // Python and GTK take their time to start on a loaded machine.
+    bool ready = WaitFor(
+        [&] {
+          gone = gone || waitpid(source, &status, WNOHANG) == source;
+          return gone || !LTestReadFile(readyFile).empty();
+        },
+        3 * kPatienceMs);
     if (gone) {
       ADD_FAILURE() << "the drag source ended with status " << status;
       source = -1;

@@ -24,9 +24,7 @@ class UpDownTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    window.Open();
-    window.m_platformWindow->SetFrame({0, 0, 400, 300});
-    window.m_platformWindow->MakeKeyAndOrderFront();
+    window.OpenAsKeyWindow();
     LEditFlags flags;
     LCreateUpDownInput(&window, kCount, flags, 20, 30, 80);
     LCreateTextInput(&window, kOther, "", {20, 80, 100, 21});
