@@ -177,7 +177,10 @@ bool LShowSaveFileDialog(LCocoaView* owner, char* filePath, const char* title, c
       LGetFileTitle(name, fileName.c_str());
     }
     std::string proposed = name.IsEmpty() ? "Untitled" : name.c_str();
-    if (*extension) proposed += *extension == '.' ? std::string(extension) : "." + std::string(extension);
+    if (*extension) {
+      if (*extension != '.') proposed += '.';
+      proposed += extension;
+    }
     request.name = proposed;
 
     LFilePanelAnswer answer;
