@@ -108,6 +108,11 @@ async function visit(context, entry, size) {
     }
     report(problems.length === 0, `${what} (${Date.now() - started} ms)`, problems.join(' / '));
   } catch (error) {
+    // A page that answers with a file download (a CSV export) has no look to check.
+    if (String(error).includes('Download is starting')) {
+      console.log(`SKIP ${what}: answers a download`);
+      return;
+    }
     report(false, what, String(error).split('\n')[0]);
   } finally {
     await page.close();
