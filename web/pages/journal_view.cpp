@@ -308,24 +308,23 @@ class JournalViewPage : public LWebListPage {
   // typed dates; typing a date chooses "Custom period".
   void WriteFilterBar(const AccountNames& accounts) {
     m_request.Printf(
-        "<form action=viewjournal method=get class=noprint><table border=\"0\" width=\"100%%\" cellpadding=\"5\" "
-        "cellspacing=\"0\"><tr><td><input name=type type=hidden value=\"%H\">"
+        "<form action=viewjournal method=get class=noprint><div class=filterbar><span class=filter><input name=type type=hidden value=\"%H\">"
         "<label for=106>Period:</label>&nbsp;<select id=106 name=period "
         "onchange=\"this.form.start.value='';this.form.end.value='';this.form.submit();\">",
         m_selection.type.c_str());
     for (int i = 0; i < kPeriodCount; ++i)
       m_request.Printf("<option value=\"%d\"%s>%H</option>", i, i == m_period ? " selected" : "", kPeriodCaptions[i]);
-    m_request.Printf("</select></td>");
+    m_request.Printf("</select></span>");
     const char* const labels[] = {"Start:", "End:"};
     const char* const names[] = {"start", "end"};
     const std::string* values[] = {&m_selection.start, &m_selection.end};
     for (int i = 0; i < 2; ++i)
       m_request.Printf(
-          "<td>&nbsp;&nbsp;<label for=%d>%H</label>&nbsp;<input id=%d name=%s type=text size=12 value=\"%H\" "
-          "onchange=\"this.form.period.selectedIndex=0;\"></td>",
+          "<span class=filter><label for=%d>%H</label>&nbsp;<input id=%d name=%s type=text size=12 value=\"%H\" "
+          "onchange=\"this.form.period.selectedIndex=0;\"></span>",
           102 + 2 * i, labels[i], 102 + 2 * i, names[i], values[i]->c_str());
     m_request.Printf(
-        "<td>&nbsp;&nbsp;&nbsp;<label for=107>Account:</label>&nbsp;<select id=107 name=filteraccsl "
+        "<span class=filter><label for=107>Account:</label>&nbsp;<select id=107 name=filteraccsl "
         "onchange=\"this.form.submit();\"><option value=\"0\"%s>All Accounts</option>",
         m_accountIndex == 0 ? " selected" : "");
     for (size_t i = 0; i < accounts.listed.size(); ++i)
@@ -333,8 +332,8 @@ class JournalViewPage : public LWebListPage {
                        static_cast<int64_t>(i + 1) == m_accountIndex ? " selected" : "", accounts.listed[i].c_str(),
                        DescriptionOf(accounts, accounts.listed[i].c_str()).c_str());
     m_request.Printf(
-        "</select></td><td>&nbsp;&nbsp;&nbsp;<label for=108>Reference:</label>&nbsp;&nbsp;<input id=108 "
-        "name=filterref type=text size=14 value=\"%H\"></td><td><button type=submit>%H</button></td></tr></table>"
+        "</select></span><span class=filter><label for=108>Reference:</label>&nbsp;&nbsp;<input id=108 "
+        "name=filterref type=text size=14 value=\"%H\"></span><span class=filter><button type=submit>%H</button></span></div>"
         "</form>",
         m_selection.reference.c_str(), "Show");
   }
