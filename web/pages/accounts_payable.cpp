@@ -278,7 +278,7 @@ class AccountsPayablePage : public LWebFormPage {
   LBillRecord m_bill;
   std::vector<LAllocationAccount> m_accounts;
   std::vector<LAllocationRow> m_rows;
-  LAllocationGridSpec m_spec;
+  LAllocationGridOptions m_spec;
 };
 
 }  // namespace

@@ -240,7 +240,7 @@ std::vector<std::string> LAllocationTaxChoices(LProfile& profile) {
 bool LIsFormSubmission(LWebRequest& request) { return *request.Param("submit") || *request.Param("submitdef"); }
 
 void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
-                          const LAllocationGridSpec& spec) {
+                          const LAllocationGridOptions& grid) {
   LWebRequest& request = page.Request();
   if (LIsFormSubmission(request)) return;
   LLongString text;
@@ -264,7 +264,7 @@ void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vect
   }
   const int count = ReadTaxSystem(tax);
   text.AppendFormat("var iTaxRatesCount = %d;\nvar bTaxInclusive = 1;\nvar defaultItemRate = %d;\nvar iSupplierTax = 0;\n",
-                    spec.taxColumn && spec.taxesCounted ? count : 0, tax.GetInt("DefaultRate", 0));
+                    grid.taxColumn && grid.taxesCounted ? count : 0, tax.GetInt("DefaultRate", 0));
   text.Append("var aItemTax = new Array(");
   const std::vector<std::string> choices = LAllocationTaxChoices(profile);
   for (size_t i = 0; i < choices.size(); ++i) text.AppendFormat("%s\"%J\"", i ? ", " : "", choices[i].c_str());
@@ -284,29 +284,29 @@ void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vect
   page.AddScriptFormat(
       "var gridRowWidth = %d;\nvar gridTax = %s;\nvar gridBalanceId = '%d';\nvar gridAmountId = %s%d%s;\n"
       "var gridAmountSign = %d;\nvar gridDefaultIdx = %d;\nvar gridAddressId = '%J';\nvar gridWindowName = '%J';\n",
-      spec.rowWidth, spec.taxColumn ? "true" : "false", spec.balanceControl, spec.amountControl ? "'" : "",
-      spec.amountControl, spec.amountControl ? "'" : "", spec.amountSign, spec.defaultAccount, spec.addressControl,
-      spec.taxColumn ? "reconTowebcashtxn" : "reconTowebaccpayable");
+      grid.rowWidth, grid.taxColumn ? "true" : "false", grid.balanceControl, grid.amountControl ? "'" : "",
+      grid.amountControl, grid.amountControl ? "'" : "", grid.amountSign, grid.defaultAccount, grid.addressControl,
+      grid.taxColumn ? "reconTowebcashtxn" : "reconTowebaccpayable");
   page.AddScriptText(kGridScript);
 }
 
 void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
-                          const std::vector<LAllocationRow>& rows, const LAllocationGridSpec& spec,
+                          const std::vector<LAllocationRow>& rows, const LAllocationGridOptions& grid,
                           const char* caption) {
   LWebRequest& request = page.Request();
   request.Printf("<tr><td colspan=2>&nbsp;</td></tr><tr><td colspan=2>%H</td></tr>", caption);
   const bool viewer = LIsWebViewer(request);
-  const std::vector<std::string> choices = spec.taxColumn ? LAllocationTaxChoices(profile) : std::vector<std::string>();
+  const std::vector<std::string> choices = grid.taxColumn ? LAllocationTaxChoices(profile) : std::vector<std::string>();
   request.Printf("<tr><td colspan=2><table class='hltbl allocation' width='100%%'><tr><th>Account</th><th>Amount</th>");
-  if (spec.taxColumn) request.Printf("<th>Tax</th>");
-  request.Printf("<th>CR/DR</th><th>%s</th>%s</tr>", viewer ? "" : "Delete", spec.taxColumn ? "<th class=taxchoice hidden></th>" : "");
+  if (grid.taxColumn) request.Printf("<th>Tax</th>");
+  request.Printf("<th>CR/DR</th><th>%s</th>%s</tr>", viewer ? "" : "Delete", grid.taxColumn ? "<th class=taxchoice hidden></th>" : "");
   if (rows.empty())
     request.Printf("<tr data-empty=1><td class=hltd colspan=%d>There are no items in this list</td></tr>",
-                   spec.taxColumn ? 6 : 4);
+                   grid.taxColumn ? 6 : 4);
   int base = kLAllocationFirstBase;
   for (const LAllocationRow& row : rows) {
     request.Printf("<tr><td class=hltd><select id=%d name=%d aria-label='Account'%s>", base + 1, base + 1,
-                   spec.taxColumn ? " onchange='doOnChangeAccount(this);'" : "");
+                   grid.taxColumn ? " onchange='doOnChangeAccount(this);'" : "");
     const int chosen = LAllocationAccountIndex(accounts, row.account.c_str());
     for (size_t i = 0; i < accounts.size(); ++i)
       request.Printf("<option value='%d$%A'%s>%H - %H - %H</option>", int(i), accounts[i].number.c_str(),
@@ -316,7 +316,7 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
                    "onchange='doOnChangeAmountInput(this);' value='%A'></td>",
                    base + 2, base + 2, row.amount.c_str());
     int choice = 0;
-    if (spec.taxColumn) {
+    if (grid.taxColumn) {
       request.Printf("<td class=hltd><select id=%d name=%d aria-label='Tax' onchange='doOnChangeTax(this);'>", base + 3,
                      base + 3);
       for (size_t i = 0; i < choices.size(); ++i) {
@@ -327,7 +327,7 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
       }
       request.Printf("</select></td>");
     }
-    const int side = base + (spec.taxColumn ? 4 : 3);
+    const int side = base + (grid.taxColumn ? 4 : 3);
     request.Printf("<td class=hltd><select id=%d name=%d aria-label='CR/DR' onchange='doOnChangeAmount();'>"
                    "<option value='0$CR'%s>CR</option>"
                    "<option value='1$DR'%s>DR</option></select></td>",
@@ -337,9 +337,9 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
     else
       request.Printf("<td class=hltd><img height=16 width=16 src='trash.svg' title='Delete Account' alt='Delete Account' "
                      "border=0 onclick='doDeleteRowQM(this);'></td>");
-    if (spec.taxColumn) request.Printf("<td class=taxchoice hidden>%d</td>", choice);
+    if (grid.taxColumn) request.Printf("<td class=taxchoice hidden>%d</td>", choice);
     request.Printf("</tr>");
-    base += spec.rowWidth;
+    base += grid.rowWidth;
   }
   request.Printf("</table></td></tr>");
   page.WriteHiddenField("rowscount", std::to_string(rows.size()).c_str());
@@ -347,8 +347,8 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
   if (!viewer)
     request.Printf("<tr><td colspan=2 class=right><input type=button id=%d name=%d value='Add' onclick='doAddRow();'>"
                    "</td></tr>",
-                   spec.addControl, spec.addControl);
-  if (spec.taxColumn) {
+                   grid.addControl, grid.addControl);
+  if (grid.taxColumn) {
     LDataRecord tax;
     if (profile.m_dataStore) (void)LReadMiscRecord(*profile.m_dataStore, kMiscTax, tax);
     for (int k = 1; k <= ReadTaxSystem(tax); ++k)
@@ -356,10 +356,10 @@ void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vect
   }
   request.Printf("<tr><td colspan=2 class=right><input id=%d name=%d size=60 readonly class=readonly "
                  "aria-label='Out of balance' value=''></td></tr>",
-                 spec.balanceControl, spec.balanceControl);
+                 grid.balanceControl, grid.balanceControl);
 }
 
-bool LReadPostedAllocationRows(LWebFormPage& page, const LAllocationGridSpec& spec,
+bool LReadPostedAllocationRows(LWebFormPage& page, const LAllocationGridOptions& grid,
                                std::vector<LAllocationRow>& rows, std::string& error) {
   rows.clear();
   const std::string posted = page.Request().Param("rowscount");
@@ -370,14 +370,14 @@ bool LReadPostedAllocationRows(LWebFormPage& page, const LAllocationGridSpec& sp
     return false;
   }
   for (long i = 0; i < count; ++i) {
-    const int base = kLAllocationFirstBase + static_cast<int>(i) * spec.rowWidth;
+    const int base = kLAllocationFirstBase + static_cast<int>(i) * grid.rowWidth;
     const char* amount = page.GetFieldText(base + 2);
     LAllocationRow row;
     row.amount = *amount ? amount : "0";
     if (row.amount == "-1") continue;
     row.account = page.GetFieldSelectedText(base + 1);
-    if (spec.taxColumn) row.tax = page.GetFieldSelectedText(base + 3);
-    row.credit = strcmp(page.GetFieldSelectedText(base + (spec.taxColumn ? 4 : 3)), "CR") == 0;
+    if (grid.taxColumn) row.tax = page.GetFieldSelectedText(base + 3);
+    row.credit = strcmp(page.GetFieldSelectedText(base + (grid.taxColumn ? 4 : 3)), "CR") == 0;
     rows.push_back(std::move(row));
   }
   return true;
@@ -434,7 +434,7 @@ void LWriteEntryAmountRow(LWebFormPage& page, int id) {
                         id, id, id, page.GetFieldText(id));
 }
 
-LEntrySubmission LBeginEntrySubmission(LWebFormPage& page, const char* cannotRecord, const LAllocationGridSpec& spec,
+LEntrySubmission LBeginEntrySubmission(LWebFormPage& page, const char* cannotRecord, const LAllocationGridOptions& grid,
                                        std::vector<LAllocationRow>& rows) {
   if (LIsWebViewer(page.Request())) return LEntrySubmission::kViewer;
   std::string error;
@@ -442,7 +442,7 @@ LEntrySubmission LBeginEntrySubmission(LWebFormPage& page, const char* cannotRec
     page.ShowFormError(cannotRecord);
     return LEntrySubmission::kRefused;
   }
-  if (!LReadPostedAllocationRows(page, spec, rows, error)) {
+  if (!LReadPostedAllocationRows(page, grid, rows, error)) {
     page.ShowFormError(error.c_str());
     return LEntrySubmission::kRefused;
   }

@@ -53,7 +53,7 @@ struct LAllocationRow {
 // alone for a business without rates.
 std::vector<std::string> LAllocationTaxChoices(LProfile& profile);
 
-struct LAllocationGridSpec {
+struct LAllocationGridOptions {
   int rowWidth = 3;         // 3, or 4 (a tax column, or the accounts payable page's fixed width)
   bool taxColumn = false;
   bool taxesCounted = false;  // the rows' taxes join the balance (tax paid is tracked)
@@ -70,15 +70,15 @@ struct LAllocationGridSpec {
 bool LIsFormSubmission(LWebRequest& request);
 
 // The script text of the grid: the variables (privilege, accounts, money format, tax rates), the
-// money and tax functions and the grid's functions, configured by spec. Appended once.
+// money and tax functions and the grid's functions, configured by the grid options. Appended once.
 void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
-                          const LAllocationGridSpec& spec);
+                          const LAllocationGridOptions& grid);
 
 // A spacer and caption, the grid with rows (an empty grid shows "There are no items in this
 // list"), the hidden fields rowscount and rowbase, the Add button (not for a viewer), the tax total
 // lines (tax column) and the out-of-balance line.
 void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
-                          const std::vector<LAllocationRow>& rows, const LAllocationGridSpec& spec,
+                          const std::vector<LAllocationRow>& rows, const LAllocationGridOptions& grid,
                           const char* caption);
 // The entry pages' rows of a date field with its picker, and of the amount that keeps the
 // out-of-balance line up to date.
@@ -89,12 +89,12 @@ void LWriteEntryAmountRow(LWebFormPage& page, int id);
 // counts as done); a page that cannot record (cannotRecord, a text, or null when it can) and a
 // grid that cannot be read show why (kRefused); otherwise the posted rows are in rows (kRead).
 enum class LEntrySubmission { kViewer, kRefused, kRead };
-LEntrySubmission LBeginEntrySubmission(LWebFormPage& page, const char* cannotRecord, const LAllocationGridSpec& spec,
+LEntrySubmission LBeginEntrySubmission(LWebFormPage& page, const char* cannotRecord, const LAllocationGridOptions& grid,
                                        std::vector<LAllocationRow>& rows);
 
 // The rows a posted form carries, in order, deleted rows ("-1") left out. False with a message for
 // the form when rowscount is more than kLAllocationMaxRows or not a number.
-bool LReadPostedAllocationRows(LWebFormPage& page, const LAllocationGridSpec& spec,
+bool LReadPostedAllocationRows(LWebFormPage& page, const LAllocationGridOptions& grid,
                                std::vector<LAllocationRow>& rows, std::string& error);
 // The signed amount of a posted row (credits negative) in minor units; false when its text is no
 // amount the business can hold.

@@ -290,7 +290,7 @@ class CashTransactionPage : public LWebFormPage {
   LCashTransactionValues m_cheque;
   std::vector<LAllocationAccount> m_accounts;
   std::vector<LAllocationRow> m_rows;
-  LAllocationGridSpec m_spec;
+  LAllocationGridOptions m_spec;
 };
 
 const LWebTopLink kCheckListLinks[] = {{"main", "Main", false},

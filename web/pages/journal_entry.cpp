@@ -222,7 +222,7 @@ class JournalEntryPage : public LWebFormPage {
   bool m_opened = false;
   std::vector<LAllocationAccount> m_accounts;
   std::vector<LAllocationRow> m_rows;
-  LAllocationGridSpec m_spec;
+  LAllocationGridOptions m_spec;
 };
 
 }  // namespace
