@@ -16,6 +16,7 @@
 #include "app/engine_proxy.h"
 #include "app/item_sync_thread.h"
 #include "app/launch_agent.h"
+#include "app/main_dialog.h"
 #include "app/main_queue.h"
 #include "app/public_access.h"
 #include "app/server_engine.h"
@@ -25,10 +26,12 @@
 #include "business/setup/new_business.h"
 #include "contacts/customer_rename.h"
 #include "layout/document_composers.h"
+#include "output/document_sending_services.h"
 #include "output/template_gallery.h"
 #include "net/mail/mail_services.h"
 #include "net/oauth/smtp_token_source.h"
 #include "ui/window/print_panel.h"
+#include "ui/window/progress_window.h"
 #include "app/service_messages.h"
 #include "app/single_instance.h"
 #include "app/web_access_settings.h"
@@ -38,6 +41,7 @@
 #include "business/documents/purchase_records.h"
 #include "foundation/log/program_log.h"
 #include "foundation/settings/settings_store.h"
+#include "foundation/threads/helper_task.h"
 #include "foundation/threads/poll_wait.h"
 #include "foundation/threads/run_command.h"
 #include "foundation/threads/wait_handler.h"
@@ -120,6 +124,16 @@ void DrainListener(LSingleInstanceListener& listener, LPipeMainQueue& queue) {
   listener.StopConnections();
 }
 
+// Takes the single-instance channel for this instance.
+void StartListener(LSingleInstanceListener& listener) {
+  if (listener.SetChannel(kLDesktopChannel)) {
+    listener.Start(20);
+    if (!listener.WaitUntilReady(5000)) LLogErrorFormat("Single instance: the channel cannot listen");
+  } else {
+    LLogErrorFormat("Single instance: the channel's socket path is too long");
+  }
+}
+
 // The desktop application. A second start forwards its command line and prints the answer; the
 // first instance keeps the channel. An answering command is run here and ends the process; with
 // anything else the instance stays, without windows until the window layer exists.
@@ -136,27 +150,18 @@ int RunDesktopApplication() {
     if (signalFd >= 0) close(signalFd);
     return status;
   }
-  LPipeMainQueue queue;
-  LSingleInstanceListener listener(&queue);
-  if (listener.SetChannel(kLDesktopChannel)) {
-    listener.Start(20);
-    if (!listener.WaitUntilReady(5000)) LLogErrorFormat("Single instance: the channel cannot listen");
-  } else {
-    LLogErrorFormat("Single instance: the channel's socket path is too long");
-  }
   LRegisterAgentHooks();
   // The drawing layer asks the view layer for scales, fonts and the colour chooser of its views.
   LInstallCocoaViewMetrics(true);
   std::vector<std::string> own(args.items, args.items + args.count);
   if (answering) {
+    LPipeMainQueue queue;
+    LSingleInstanceListener listener(&queue);
+    StartListener(listener);
     status = LHandleForwardedCommandLine(own, reply);
     DrainListener(listener, queue);
     printf("%s\n", reply.c_str());
     return status;
-  }
-  {
-    LProfile profile;
-    if (!RunTaxPaidRepairAtStartup(profile)) LLogErrorFormat("Start-up: the tax paid on bills could not be repaired");
   }
   {
     // The installation's report forms come into the default business, the listed ones again at
@@ -166,31 +171,15 @@ int RunDesktopApplication() {
     if (!resources.IsEmpty() && LJoinPathIfFits(installed, resources.c_str(), "TemplateReports"))
       (void)LCopyInstalledForms(installed.c_str(), LGetSharedFolderCached(), kLServiceVersionText);
   }
-  // Each business's document style follows the template it names, once per user.
-  LRunStyleUpdateOncePerUser();
-  printf("Quillmere: the desktop windows are not part of this version yet. This instance keeps the "
-         "single-instance channel (later starts hand their command lines to it) until Ctrl-C.\n");
-  fflush(stdout);
-  (void)LHandleForwardedCommandLine(own, reply);
-  LCheckServiceAgentAtStartup();
-  // The stock synchronisation of a client business. Its failures are the main window's
-  // notification 400; until the windows exist they go to the program log.
-  ItemSyncThread itemSync("", [&queue](const char* text) {
-    std::string copy(text);
-    queue.Post([copy] { LLogErrorFormat("Stock synchronisation: %s", copy.c_str()); });
-  });
-  LRestartItemSyncThread(itemSync, nullptr);
-  for (;;) {
-    struct pollfd entries[2] = {{queue.WakeDescriptor(), POLLIN, 0}, {signalFd, POLLIN, 0}};
-    if (LPollRetrying(entries, signalFd >= 0 ? 2 : 1, -1) < 0) break;
-    if (LPollEntryReadable(entries[0])) queue.RunPending();
-    if (signalFd >= 0 && LPollEntryReadable(entries[1])) break;
-  }
-  itemSync.StopAndWait();
-  LServiceStepsAtQuit();
-  DrainListener(listener, queue);
+  // The main window's loop: later starts hand their command lines to it through the listener.
+  LWindowMainQueue windowQueue;
+  LSingleInstanceListener listener(&windowQueue);
+  StartListener(listener);
+  status = LRunDesktopWindows(listener, signalFd);
+  listener.StopAccepting();
+  listener.StopConnections();
   if (signalFd >= 0) close(signalFd);
-  return 0;
+  return status;
 }
 
 // "-webaccess on [PORT]" / "-webaccess off": the terminal form of the web access switch. A running
@@ -319,7 +308,9 @@ void LInstallProgramServices() {
   LInstallInvoiceCustomerRename();
   LInstallBusinessSetUp();
   LInstallPrintPanel();
+  LInstallProgressWindow();
   LRegisterDocumentComposers();
+  LInstallDocumentSending();
 }
 
 int LRunProgramRole() {
@@ -347,8 +338,11 @@ int LRunProgramRole() {
     return 0;  // any other word does nothing
   }
   if (strcmp(first, "-exe") == 0 && count >= 3) {
-    fprintf(stderr, "quillmere: there is no helper task named %s.\n", items[2]);
-    return 1;
+    // No task is registered in the program; standard output stays empty for the parent.
+    const int result = LRunHelperTask(items[2]);
+    if (result == 2 && !LHelperTaskRegistry::Get().Find(items[2]))
+      fprintf(stderr, "quillmere: there is no helper task named %s.\n", items[2]);
+    return result == 0 ? 0 : 1;
   }
   if (strcmp(first, "-call_launchctl_script") == 0 && count >= 3) {
     struct stat st;

@@ -118,10 +118,16 @@ int RunPipeApiCommand(int count, const char* const* arguments, LLongString& repl
   return RunCommandLine(count, arguments, reply);
 }
 
+namespace {
+void (*g_bringToFront)() = nullptr;
+}  // namespace
+
+void LSetForwardedCommandHook(void (*bringToFront)()) { g_bringToFront = bringToFront; }
+
 int LHandleForwardedCommandLine(const std::vector<std::string>& arguments, LLongString& reply) {
   reply.Clear();
-  // Without windows there is nothing to bring to the front, and scheduled launches are kept by
-  // the launch agents; both answer at once.
+  if (g_bringToFront) g_bringToFront();
+  // Scheduled launches are kept by the launch agents; they answer at once.
   if (arguments.size() <= 1) return 0;
   if (arguments.size() == 2 && arguments[1] == "-surveysched") return 0;
   std::vector<const char*> pointers;

@@ -43,6 +43,9 @@ std::vector<std::string> LCommandLineArguments(const LCommandLineBlock& block);
 // Runs a forwarded or own command line (arguments including the program path) on the main
 // thread. Returns the status; reply receives the answer text.
 int LHandleForwardedCommandLine(const std::vector<std::string>& arguments, LLongString& reply);
+// What a command line forwarded by a later start does first while the desktop has its window:
+// the window comes to the front (null: nothing, as without windows).
+void LSetForwardedCommandHook(void (*bringToFront)());
 // The API layer, given the arguments after the program path: "-testapi", "-version", else
 // RunCommandLine.
 int RunPipeApiCommand(int count, const char* const* arguments, LLongString& reply);

@@ -132,8 +132,21 @@ void BM_IpptoolSendsTheSamePdf(benchmark::State& state) {
 }
 BENCHMARK(BM_IpptoolSendsTheSamePdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
-// The preview window over 200 pages: time to page 1 shown (window built, pages recorded, page 1
-// rastered), mean page turn, and the resident memory with the preview open.
+// The preview window as the user first sees it: built, with page 1 recorded and rastered; the
+// moment its creation returns is the moment it shows.
+class TimedPreview : public LPrintPreviewWindow {
+ public:
+  using LPrintPreviewWindow::LPrintPreviewWindow;
+  void OnCreate() override {
+    LPrintPreviewWindow::OnCreate();
+    shown = std::chrono::steady_clock::now();
+  }
+  std::chrono::steady_clock::time_point shown;
+};
+
+// The preview window over 200 pages: time to page 1 shown (window built, page 1 recorded and
+// rastered; the other pages are recorded after it), mean page turn once all are recorded, and
+// the resident memory with the preview open.
 void BM_Preview200Pages(benchmark::State& state) {
   LHeadlessBackend backend;
   LInstallBackend(&backend);
@@ -142,10 +155,10 @@ void BM_Preview200Pages(benchmark::State& state) {
   double turn = 0;
   int resident = 0;
   for (auto _ : state) {
-    LPrintPreviewWindow w(&report, 0, true);
+    TimedPreview w(&report, 0, true);
     auto start = std::chrono::steady_clock::now();
     backend.ScriptModalStep([&] {
-      firstPage = Seconds(start);
+      firstPage = std::chrono::duration<double>(w.shown - start).count();
       auto turns = std::chrono::steady_clock::now();
       for (int i = 1; i < kPages; ++i) LHeadlessDriver::ChooseCommand(&w, kLCmdPreviewNext);
       turn = Seconds(turns) / (kPages - 1);

@@ -7,6 +7,8 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -19,6 +21,8 @@
 #include "graphics/image.h"
 
 namespace {
+
+thread_local bool t_scratchPdf = false;
 
 // Nearest integer, halves away from zero.
 float RoundDots(double value) { return static_cast<float>(value < 0 ? std::ceil(value - 0.5) : std::floor(value + 0.5)); }
@@ -150,6 +154,9 @@ LPdfPaintDevice::LPdfPaintDevice(const char* path, int pageType) {
   Open(path, RoundDots(widthMm / 25.4 * resolution), RoundDots(heightMm / 25.4 * resolution));
 }
 
+LScratchPdfScope::LScratchPdfScope() : m_previous(t_scratchPdf) { t_scratchPdf = true; }
+LScratchPdfScope::~LScratchPdfScope() { t_scratchPdf = m_previous; }
+
 LPdfPaintDevice::LPdfPaintDevice(const char* path, int paperIndex, int orientation, float resolution) {
   if (!(resolution > 0) || !std::isfinite(resolution) || resolution > 100000) {
     m_resolution = 0;
@@ -236,7 +243,14 @@ bool LPdfPaintDevice::Close() {
   file.path = m_tempPath.c_str();
   m_fd = -1;
   m_tempPath.clear();
-  bool committed = LCommitReplacementFile(file, m_target.c_str());
+  bool committed = false;
+  if (t_scratchPdf) {
+    committed = rename(file.path.c_str(), m_target.c_str()) == 0;
+    if (committed) file.path.Clear();
+    else LDiscardReplacementFile(file);
+  } else {
+    committed = LCommitReplacementFile(file, m_target.c_str());
+  }
   if (file.fd >= 0) ::close(file.fd);
   return committed;
 }

@@ -61,6 +61,20 @@ float LGetPageTypeResolution(int pageType);
 // mapping leaves without a paper. False and 0 x 0 for every other code.
 bool LGetPageTypePageSizeMm(int pageType, double* width, double* height);
 
+// While one lives on a thread, the PDF devices that thread closes rename their file into place
+// without syncing it and its folder to disk first: for a scratch PDF that is sent and removed at
+// once, which a crash would leave nothing worth keeping of. Scopes nest.
+class LScratchPdfScope {
+ public:
+  LScratchPdfScope();
+  ~LScratchPdfScope();
+  LScratchPdfScope(const LScratchPdfScope&) = delete;
+  LScratchPdfScope& operator=(const LScratchPdfScope&) = delete;
+
+ private:
+  bool m_previous;
+};
+
 class LPdfPaintDevice : public LPaintDevice {
  public:
   // A PDF of the page type's size at the type's resolution (LGetPageTypeResolution): one drawing

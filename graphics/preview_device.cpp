@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+
 #include "foundation/threads/allocate.h"
 #include "graphics/image.h"
 
@@ -57,12 +59,13 @@ void LPreviewPaintDevice::EndPage() {
   m_context.SetPlatformContext(nullptr);
   if (cr == m_nowhere) {
     cairo_restore(m_nowhere);
-    return;
+  } else {
+    cairo_destroy(m_cr);
+    m_cr = nullptr;
+    m_pages.push_back(m_recording);
+    m_recording = nullptr;
   }
-  cairo_destroy(m_cr);
-  m_cr = nullptr;
-  m_pages.push_back(m_recording);
-  m_recording = nullptr;
+  if (m_pageEnded) m_pageEnded(m_pageEndedContext);
 }
 
 void LPreviewPaintDevice::PagePixelSize(double scale, int* width, int* height) const {
@@ -99,4 +102,67 @@ bool LPreviewPaintDevice::RenderPage(int index, double scale, LGuiCocoaImage* im
   image->SetSurface(surface);
   cairo_surface_destroy(surface);
   return true;
+}
+
+// ---- The recorder ----
+
+LPreviewRecorder::LPreviewRecorder(LPrintPageSource* source, LPreviewPaintDevice* device)
+    : m_source(source), m_device(device) {
+  m_device->SetPageEndedHook(PageEnded, this);
+}
+
+LPreviewRecorder::~LPreviewRecorder() {
+  Finish(true);
+  StopAndWait();
+  m_device->SetPageEndedHook(nullptr, nullptr);
+}
+
+void LPreviewRecorder::HandOver(int pages) {
+  if (m_done) return;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_allowance = pages;
+  m_sourceTurn = true;
+  if (!m_started) {
+    m_started = true;
+    lock.unlock();
+    // The normal priority: the owner waits for it.
+    Start(31);
+    lock.lock();
+  } else {
+    m_turn.notify_all();
+  }
+  m_turn.wait(lock, [&] { return !m_sourceTurn; });
+}
+
+bool LPreviewRecorder::Step(int pages) {
+  HandOver(pages > 0 ? pages : 1);
+  return !m_done;
+}
+
+void LPreviewRecorder::Finish(bool cutRest) {
+  if (cutRest) m_device->CutFromHere();
+  // Never paused again: the allowance outlasts any page count the device takes.
+  HandOver(INT32_MAX);
+}
+
+void LPreviewRecorder::Run() {
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_turn.wait(lock, [&] { return m_sourceTurn; });
+  }
+  if (m_source) m_source->Draw(m_device);
+  m_device->EndPage();  // a page the source left open
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_done = true;
+  m_sourceTurn = false;
+  m_turn.notify_all();
+}
+
+void LPreviewRecorder::PageEnded(void* context) {
+  auto* self = static_cast<LPreviewRecorder*>(context);
+  std::unique_lock<std::mutex> lock(self->m_mutex);
+  if (--self->m_allowance > 0) return;
+  self->m_sourceTurn = false;
+  self->m_turn.notify_all();
+  self->m_turn.wait(lock, [&] { return self->m_sourceTurn; });
 }

@@ -100,8 +100,21 @@ struct LDestination {
     // A printer named by its URI is spoken to directly; a queue through its scheduler.
     bool direct = cupsGetOption("printer-uri-supported", dest->num_options, dest->options) == nullptr;
     uri = cupsGetOption(direct ? "device-uri" : "printer-uri-supported", dest->num_options, dest->options);
-    http = cupsConnectDest(dest, direct ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE, timeoutMs, nullptr, resource, sizeof resource, nullptr,
-                           nullptr);
+    if (direct) {
+      http = cupsConnectDest(dest, CUPS_DEST_FLAGS_DEVICE, timeoutMs, nullptr, resource, sizeof resource, nullptr, nullptr);
+    } else {
+      // A queue: the scheduler by the very name libcups knows it by (cupsServer). Reached by the
+      // host of the queue's URI instead, libcups takes a scheduler named otherwise (an address,
+      // or a name that differs from the URI's) for the printer itself and asks the device.
+      char scheme[32], user[256], host[256];
+      int port = 0;
+      if (!uri || httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme, sizeof scheme, user, sizeof user, host, sizeof host,
+                                  &port, resource, sizeof resource) < HTTP_URI_STATUS_OK) {
+        *failure = "The printer cannot be reached.";
+        return false;
+      }
+      http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr);
+    }
     if (!http) {
       *failure = "The printer cannot be reached.";
       return false;

@@ -3,9 +3,12 @@
 #include "layout/document_composers.h"
 
 #include "layout/document_pages.h"
+#include "layout/envelope_page.h"
+#include "layout/invoice_log_page.h"
 #include "layout/invoice_page.h"
 #include "layout/receipt_page.h"
 #include "layout/shipping_label.h"
+#include "layout/statement_page.h"
 #include "layout/supplier_statement_page.h"
 #include "output/document_output.h"
 
@@ -52,6 +55,10 @@ LDocumentComposers MakeTable() {
   t.drawInvoiceSample = DrawInvoiceSamplePage;
   t.drawSupplierStatementPage = DrawSupplierStatementOnCanvas;
   t.writeSupplierStatementPdf = WriteSupplierStatementPdfFile;
+  t.drawStatementPage = DrawStatementPage;
+  t.drawInvoiceLogPage = DrawInvoiceLogPage;
+  t.writeStatementPdf = WriteStatementPdfFile;
+  t.writeEnvelopePdf = WriteEnvelopePdfFile;
   return t;
 }
 

@@ -5,7 +5,11 @@
 #include "foundation/store/data_record.h"
 #include "graphics/print.h"
 #include "layout/check_page.h"
+#include "foundation/threads/wait_handler.h"
 #include "output/document_job.h"
+#include "foundation/text/format.h"
+#include "output/document_send.h"
+#include "output/document_sending.h"
 #include "ui/window/print_preview.h"
 
 bool LCheckPdfOutput::Print(const LProfile& business, const char* checkNumber) {
@@ -41,8 +45,90 @@ bool LCheckPdfOutput::SavePdf(const LProfile& business, const char* checkNumber,
   return m_last == LCheckResult::kDrawn;
 }
 
-bool LCheckPdfOutput::Email(const LProfile&, const char*, const char*, const char*, const char*, const char*) {
+namespace {
+
+// The cheque's PDF for a send: its page drawn at the job's number, found or not.
+bool WriteCheckForSend(const void* job, const char* path, int) {
+  return WriteCheckPdfFile(*static_cast<const LCheckJob*>(job), path) == LCheckResult::kDrawn;
+}
+
+struct LCheckEmail {
+  LDocumentEmailRequest request;
+  const LCheckJob* job = nullptr;
+};
+struct LCheckFax {
+  const char* number = "";
+  const LCheckJob* job = nullptr;
+  int pageType = 0;
+};
+
+int CheckEmailOf(LWaitHandler* wait, void* record) {
+  const auto* email = static_cast<const LCheckEmail*>(record);
+  return LEmailDocumentPdf(wait, email->request, WriteCheckForSend, email->job);
+}
+int CheckFaxOf(LWaitHandler* wait, void* record) {
+  const auto* fax = static_cast<const LCheckFax*>(record);
+  return LFaxDocumentPdf(wait, fax->number, fax->pageType, WriteCheckForSend, fax->job);
+}
+
+bool FindCheck(const LProfile& business, const char* checkNumber, LCheckResult* last) {
+  LDataRecord cheque;
+  if (business.IsOpen() && FindCheckByNumber(business, checkNumber, cheque)) return true;
+  *last = business.IsOpen() ? LCheckResult::kNotFound : LCheckResult::kNoBusiness;
   return false;
 }
 
-bool LCheckPdfOutput::Fax(const LProfile&, const char*, const char*) { return false; }
+}  // namespace
+
+bool LCheckPdfOutput::Email(const LProfile& business, const char* checkNumber, const char* address,
+                            const char* subject, const char* body, const char* attachmentName) {
+  if (!FindCheck(business, checkNumber, &m_last)) return false;
+  LCheckJob job;
+  job.business = const_cast<LProfile*>(&business);
+  job.number = checkNumber;
+  const int result = RunCheckEmailTask(nullptr, job, address, subject, body, attachmentName);
+  m_last = result == 0 ? LCheckResult::kDrawn : LCheckResult::kNotWritten;
+  return result == 0;
+}
+
+bool LCheckPdfOutput::Fax(const LProfile& business, const char* checkNumber, const char* faxNumber) {
+  if (!FindCheck(business, checkNumber, &m_last)) return false;
+  LCheckJob job;
+  job.business = const_cast<LProfile*>(&business);
+  job.number = checkNumber;
+  const bool sent = RunCheckFaxTask(nullptr, job, faxNumber);
+  m_last = sent ? LCheckResult::kDrawn : LCheckResult::kNotWritten;
+  return sent;
+}
+
+int RunCheckEmailTask(LWindow* owner, const LCheckJob& job, const char* recipients, const char* subject,
+                      const char* body, const char* base, LShortString* reason) {
+  if (reason) reason->Clear();
+  LCheckResult last{};
+  if (!job.business || !FindCheck(*job.business, job.number.c_str(), &last)) {
+    if (reason) LFormatShortText(*reason, "Email could not be sent: there is no check %s.", job.number.c_str());
+    return 2;
+  }
+  LCheckEmail email;
+  email.request.to = recipients ? recipients : "";
+  email.request.subject = subject ? subject : "";
+  email.request.body = body ? body : "";
+  email.request.fileName = base ? base : "";
+  email.request.pageType = LPlainPaperPageType(*job.business);
+  email.job = &job;
+  return LRunSendJob(owner, "Sending", CheckEmailOf, &email, reason);
+}
+
+bool RunCheckFaxTask(LWindow* owner, const LCheckJob& job, const char* number, LShortString* reason) {
+  if (reason) reason->Clear();
+  LCheckResult last{};
+  if (!job.business || !FindCheck(*job.business, job.number.c_str(), &last)) {
+    if (reason) LFormatShortText(*reason, "Fax could not be sent: there is no check %s.", job.number.c_str());
+    return false;
+  }
+  LCheckFax fax;
+  fax.number = number ? number : "";
+  fax.job = &job;
+  fax.pageType = LPlainPaperPageType(*job.business);
+  return LRunSendJob(owner, "Faxing", CheckFaxOf, &fax, reason) == 0;
+}

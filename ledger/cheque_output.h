@@ -1,14 +1,27 @@
 #pragma once
 // The cheque output that saves PDF files (the cheque page drawn on a PDF device, made beside the
-// target and renamed over it) and prints (the page through the print panel to the chosen
-// printer, on the business's page type). E-mail and fax are made by the outputs of the sending
-// machinery; this one answers false to them, so nothing is marked printed that was not made.
+// target and renamed over it), prints (the page through the print panel to the chosen printer, on
+// the business's page type), and e-mails or faxes its PDF at the business's plain paper size
+// through the document sends, blocking the caller until the send has ended (true only when it was
+// sent, so nothing is marked printed that was not made).
 //
 // Thread safety: a business belongs to its thread; the output holds nothing between calls.
 
+#include "foundation/text/string.h"
 #include "ledger/cheque_operations.h"
 
 enum class LCheckResult;
+struct LCheckJob;
+class LWindow;
+
+// The cheque of job e-mailed with its PDF (named base, or the send's own name when empty) at the
+// business's plain paper size: over owner in a progress window titled "Sending", or without owner
+// blocking, the first error the send reported going to reason (when given). The send's result:
+// 0 sent, 1 cancelled, 2 failed. An unknown cheque is not sent (2).
+int RunCheckEmailTask(LWindow* owner, const LCheckJob& job, const char* recipients, const char* subject,
+                      const char* body, const char* base, LShortString* reason = nullptr);
+// The same cheque faxed through the gateway ("Faxing"); true only when it was sent.
+bool RunCheckFaxTask(LWindow* owner, const LCheckJob& job, const char* number, LShortString* reason = nullptr);
 
 class LCheckPdfOutput : public LCheckOutput {
  public:

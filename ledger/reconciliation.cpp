@@ -17,6 +17,7 @@
 #include "business/ledger/ledger_reader.h"
 #include "business/ledger/reconcile_files.h"
 #include "foundation/files/file_ops.h"
+#include "foundation/formats/md5.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/step_files.h"
 #include "foundation/text/format.h"
@@ -127,6 +128,14 @@ bool LReconcileModel::Load(const char* description, const char* statementDate, b
   m_fileText = std::move(text);
   m_ledger = std::move(rows);
   return true;
+}
+
+std::string LReconcileModel::LoadedState() const {
+  std::string text = m_fileText;
+  text.append("\n").append(m_lastReconciled.c_str()).append("\n").append(m_prevReconciled.c_str());
+  char digest[33];
+  LMd5String(text.data(), static_cast<int>(text.size()), digest);
+  return digest;
 }
 
 int64_t LReconcileModel::CalculatedBalance() const {

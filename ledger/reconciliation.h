@@ -96,6 +96,10 @@ class LReconcileModel {
   [[nodiscard]] bool Load(const char* description, const char* statementDate, bool force, bool clearStatement);
 
   bool IsLoaded() const { return !m_account.IsEmpty(); }
+  // A digest of what the rows were loaded from: the account's reconciliation file and its
+  // reconciliation dates. A page carries it to its submission, which loads the rows again and
+  // refuses when the digest differs (the account was reconciled or rolled back meanwhile).
+  std::string LoadedState() const;
   const char* Account() const { return m_account.c_str(); }
   const char* AccountDescription() const { return m_description.c_str(); }
   const char* StatementDate() const { return m_statementDate.c_str(); }
@@ -150,7 +154,8 @@ class LReconcileModel {
   // Posts the remembered fee postings offered for statement row, once, and links the new ledger
   // rows with it. Refused when none is offered, it was posted already, or the file's postings do
   // not make a transaction the ledger takes.
-  LOperationOutcome RecordRememberedFee(size_t row);
+  // userName is written as the postings' user (the program's login name when null).
+  LOperationOutcome RecordRememberedFee(size_t row, const char* userName = nullptr);
   // AddTransactionFromStatementLine: the presets for the statement row's transaction.
   [[nodiscard]] bool StatementTransactionPresets(size_t row, LCashTransactionValues& values) const;
   // After the user recorded it: remembers the postings when the description names a fee, and

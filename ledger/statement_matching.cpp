@@ -138,7 +138,7 @@ void LReconcileModel::AddMatchedLedgerRow(const LLedgerLine& line, const char* d
   partner.ledgerRef = reference;
 }
 
-LOperationOutcome LReconcileModel::RecordRememberedFee(size_t index) {
+LOperationOutcome LReconcileModel::RecordRememberedFee(size_t index, const char* userName) {
   if (index >= m_statement.size() || !m_statement[index].remembered || m_statement[index].recorded)
     return LOperationOutcome::Refused(118, "Statement", "No remembered transaction is offered for this line.");
   LReconcileStatementRow& row = m_statement[index];
@@ -174,7 +174,8 @@ LOperationOutcome LReconcileModel::RecordRememberedFee(size_t index) {
     postings.push_back({b, c, amount});
   }
   LLedgerTransaction txn(row.date, "N", payment ? "Payments" : "Receipts");
-  for (const Posting& p : postings) txn.AddLine(p.account, p.description, p.amount, LOsLoginName(), "", "");
+  const char* user = userName ? userName : LOsLoginName();
+  for (const Posting& p : postings) txn.AddLine(p.account, p.description, p.amount, user, "", "");
   LShortString error;
   if (!LCheckLedgerTransaction(m_business.DataFolder(), txn, error)) {
     std::string message = "The remembered transaction cannot be recorded: ";

@@ -137,6 +137,13 @@ QM_DOCUMENT_PDF_OPERATIONS(ShippingLabel, kShippingLabel)
 QM_DOCUMENT_PDF_OPERATIONS(CustomerShippingLabel, kCustomerShippingLabel)
 #undef QM_DOCUMENT_PDF_OPERATIONS
 
+bool SaveStatementAsPdf(LWindow* owner, const LStatementJob& job, const char* proposed, LShortString& folder) {
+  return SaveAs(owner, proposed, "", folder, [&job](const char* path) {
+    const LDocumentComposers* table = g_composers.load();
+    return table && table->writeStatementPdf && table->writeStatementPdf(job, path);
+  });
+}
+
 bool SaveSupplierStatementAsPdf(LWindow* owner, const LSupplierStatementJob& job, const char* name,
                                 LShortString& folder) {
   return SaveAs(owner, name, job.supplier.c_str(), folder, SupplierStatementWriter(job));

@@ -45,6 +45,12 @@ struct LDocumentComposers {
   DrawPage drawInvoiceSample = nullptr;
   bool (*drawSupplierStatementPage)(LCanvasPageDevice* device, const LSupplierStatementJob& job) = nullptr;
   bool (*writeSupplierStatementPdf)(const LSupplierStatementJob& job, const char* path) = nullptr;
+  // The customer statement and the customer envelope, for their e-mails and faxes.
+  void (*drawStatementPage)(LCanvasPageDevice* device, const LStatementJob& job) = nullptr;
+  // An invoice's records log (its InvLog) as running text.
+  void (*drawInvoiceLogPage)(LCanvasPageDevice* device, const LDocumentJob& job) = nullptr;
+  bool (*writeStatementPdf)(const LStatementJob& job, const char* path) = nullptr;
+  bool (*writeEnvelopePdf)(const LEnvelopeJob& job, int pageType, const char* path) = nullptr;
 };
 // Installs the table (not copied: it must outlive every use; null removes it). Called once at
 // start-up, before any output operation runs.
@@ -102,3 +108,6 @@ const LDocumentComposers* LGetDocumentComposers();
                                               LShortString& folder);
 [[nodiscard]] bool SaveSupplierStatementPdfToFolder(LWindow* owner, const LSupplierStatementJob& job,
                                                     const char* name, const char* folder);
+// Save As PDF of a customer statement, proposing the given name (made safe; may be empty).
+[[nodiscard]] bool SaveStatementAsPdf(LWindow* owner, const LStatementJob& job, const char* proposed,
+                                      LShortString& folder);

@@ -101,3 +101,19 @@ bool PrintSupplierStatement(LProfile& business, LWindow* owner, const LSupplierS
   return Print(business, owner, GetDocumentPageType(job), job.landscape || job.envelope,
                [draw, &job](LCanvasPageDevice* device) { (void)draw(device, job); });
 }
+
+bool PrintCustomerStatement(LProfile& business, LWindow* owner, const LStatementJob& job) {
+  const LDocumentComposers* table = LGetDocumentComposers();
+  if (!table || !table->drawStatementPage) return false;
+  auto draw = table->drawStatementPage;
+  return Print(business, owner, GetDocumentPageType(job), job.landscape || job.envelope,
+               [draw, &job](LCanvasPageDevice* device) { draw(device, job); });
+}
+
+bool PrintInvoiceRecordsLog(LProfile& business, LWindow* owner, const LDocumentJob& job) {
+  const LDocumentComposers* table = LGetDocumentComposers();
+  if (!table || !table->drawInvoiceLogPage) return false;
+  auto draw = table->drawInvoiceLogPage;
+  return Print(business, owner, GetDocumentPageType(job), job.landscape || job.envelope,
+               [draw, &job](LCanvasPageDevice* device) { draw(device, job); });
+}

@@ -35,3 +35,8 @@ void LDocumentPrintSettings(int pageType, LPrintSettings* settings);
 [[nodiscard]] bool PrintShippingLabel(LProfile& business, LWindow* owner, const LDocumentJob& job);
 [[nodiscard]] bool PrintCustomerShippingLabel(LProfile& business, LWindow* owner, const LDocumentJob& job);
 [[nodiscard]] bool PrintSupplierStatement(LProfile& business, LWindow* owner, const LSupplierStatementJob& job);
+// A customer statement on the business's page type, through the print panel.
+[[nodiscard]] bool PrintCustomerStatement(LProfile& business, LWindow* owner, const LStatementJob& job);
+// An invoice's records log on the job's page type, through the print panel (a landscape page type
+// turns the paper); PaperSize of Misc "Options" is then stored as for a document. True when printed.
+[[nodiscard]] bool PrintInvoiceRecordsLog(LProfile& business, LWindow* owner, const LDocumentJob& job);

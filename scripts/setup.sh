@@ -35,3 +35,13 @@ if [ "${1:-run}" = test ] && [ -f ../tests/browser/package-lock.json ] && [ ! -d
   fi
   (cd ../tests/browser && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts)
 fi
+
+# The EDI tests' X12 parser, exactly as locked.
+if [ "${1:-run}" = test ] && [ -f ../tests/output/x12/package-lock.json ] && [ ! -d ../tests/output/x12/node_modules/node-x12 ]; then
+  if ! command -v npm >/dev/null; then
+    sudo_cmd=()
+    [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
+  fi
+  (cd ../tests/output/x12 && npm ci --no-audit --no-fund --ignore-scripts)
+fi

@@ -1742,15 +1742,13 @@ bool RunInvoiceOutput(LProfile& profile, const char* number, LInvoiceRecordMetho
     default:
       return true;
   }
+  // The e-mail hook logs its own attempt with the recipients it sent to; a print is logged here.
   LInvoiceRecord invoice;
-  if (!profile.m_invoices || !invoice.Load(profile.m_invoices->Folder(), number)) return made;
-  if (method == LInvoiceRecordMethod::kPrint) {
-    (void)LogInvoicePrinted(invoice, made);
-  } else if (method == LInvoiceRecordMethod::kEmail) {
-    LShortString customer, address;
-    invoice.GetString("Customer", "", customer);
-    (void)LogInvoiceEmailed(invoice, made, customer.c_str());
+  if (method != LInvoiceRecordMethod::kPrint || !profile.m_invoices ||
+      !invoice.Load(profile.m_invoices->Folder(), number)) {
+    return made;
   }
+  (void)AppendInvoicePrintLog(invoice, made);
   return made;
 }
 

@@ -108,20 +108,20 @@ void RunInvoiceAction(LWaitHandler& task, LProfile& profile, LInvoiceRecord& rec
   LRecurringOutput& output = LGetRecurringOutput();
   switch (recurring.GetInt(kRecurAction, kRecurJustRecord)) {
     case kRecurPrint:
-      (void)LogInvoicePrinted(recurring, output.PrintInvoice(task, job));
+      (void)AppendInvoicePrintLog(recurring, output.PrintInvoice(task, job));
       break;
     case kRecurEmail: {
       job.recipient = email;
       LRecurringAttachmentName(profile, number, job.attachmentName);
       const int result = output.EmailInvoice(task, job);
-      (void)LogInvoiceEmailed(recurring, result == 0, email.c_str());
+      (void)LogInvoiceEmail(recurring, result == 0, email.c_str());
       if (result == 2) ShowSendFailed(number);
       break;
     }
     case kRecurFax: {
       job.recipient = fax;
       const int result = output.FaxInvoice(task, job);
-      (void)LogInvoiceFaxed(recurring, result == 0, fax.c_str());
+      (void)LogInvoiceFax(recurring, result == 0, fax.c_str());
       if (result == 2) ShowSendFailed(number);
       break;
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,14 @@ namespace {
 
 // What the ledger says of one account: its lines' sum per month index and in all.
 struct LAccountSums {
-  std::map<int32_t, int64_t> months;
+  std::map<int32_t, int64_t> months;  // in month order, filled from byMonth once all is read
+  std::unordered_map<int32_t, int64_t> byMonth;  // while reading: day files come in no order
   int64_t total = 0;
   bool used = false;
+  // The month the last line went to: the lines of one day file share a month (a hash map's
+  // elements keep their place).
+  int32_t lastIndex = 0;
+  int64_t* lastMonth = nullptr;
 };
 
 bool IsMonthFieldName(const char* name) {
@@ -126,7 +132,9 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
     LDataTableScan scan(accounts);
     for (; scan.Record().IsBound(); scan.Next()) keys.push_back(scan.Record().Key());
   }
-  std::map<std::string, LAccountSums, std::less<>> sums;  // found by views, without a copy per line
+  // Found by views of the keys, without a copy per line; the keys outlive the map.
+  std::unordered_map<std::string_view, LAccountSums> sums;
+  sums.reserve(keys.size());
   for (const std::string& key : keys) sums[key];
 
   // Read the whole ledger; nothing is written yet.
@@ -160,11 +168,19 @@ int32_t RebuildAccountBalances(LWaitHandler& waiter, const LRecalculateAccountsA
       continue;
     }
     LAccountSums& account = found->second;
-    int64_t& month = account.months[index];
+    if (!account.lastMonth || account.lastIndex != index) {
+      account.lastMonth = &account.byMonth[index];
+      account.lastIndex = index;
+    }
+    int64_t& month = *account.lastMonth;
     if (__builtin_add_overflow(month, line.amount, &month) ||
         __builtin_add_overflow(account.total, line.amount, &account.total))
       overflow = true;
     account.used = true;
+  }
+  for (auto& [key, account] : sums) {
+    account.months.insert(account.byMonth.begin(), account.byMonth.end());
+    account.byMonth.clear();
   }
   waiter.SetProgress(0.5);
   if (reader.SkippedFileCount() || unplaced || overflow) {

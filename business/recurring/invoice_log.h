@@ -1,13 +1,29 @@
 #pragma once
-// The outcome lines of an invoice's output, appended to the record's log (InvLog) with the local
-// date and time: "%s %s Invoice %s was printed.\r\n" and the like. Each commits the record and
-// gives the commit's result.
+// The history of an invoice's output in its record's InvLog field: one line per attempt, oldest
+// first, "<date> <time> Invoice <number> <outcome>\r\n" with the local date and time. Nothing is
+// ever removed.
+//
+// Each operation appends its line to InvLog as it stands on disk, under the exclusive lock of the
+// record's file (a locked read-modify-write), and saves the record with it: two processes that log
+// the same invoice at once both keep their lines. An unbound record (an invoice that was not
+// found) is left alone and the answer is false; a record that cannot be saved keeps its line only
+// in memory and the answer is false.
 //
 // Thread safety: reentrant; records belong to the calling thread.
 
 class LDataRecord;
+class LProfile;
 
-// Also sets InvoiceWasPrinted to "1" when printed.
-bool LogInvoicePrinted(LDataRecord& record, bool printed);
-bool LogInvoiceEmailed(LDataRecord& record, bool sent, const char* recipient);
-bool LogInvoiceFaxed(LDataRecord& record, bool sent, const char* faxNumber);
+// "was printed" after a print that succeeded, which also sets InvoiceWasPrinted to "1";
+// "printing failed" after one that did not, which leaves the mark as it was.
+bool AppendInvoicePrintLog(LDataRecord& record, bool printed);
+// "was sent to <recipients>", "email sending failed to <recipients>", or "email sending failed."
+// when no recipients are known.
+bool LogInvoiceEmail(LDataRecord& record, bool sent, const char* recipients);
+// "<when> Invoice <number> was printed by <user>." (when: a date and time text, now when null),
+// and InvoiceWasPrinted set to "1": a print from the browser.
+bool LogInvoicePrintedBy(LDataRecord& record, const char* when, const char* user);
+// "was faxed to <number>" or "fax sending failed to <number>".
+bool LogInvoiceFax(LDataRecord& record, bool sent, const char* faxNumber);
+// LogInvoiceEmail on the invoice of that number (FindInvoiceByNumber); false when there is none.
+bool LogInvoiceEmailByNumber(const LProfile& business, const char* number, bool sent, const char* recipients);

@@ -77,8 +77,7 @@ LXmlElement* LXmlElement::AppendChild(const char* name) {
 }
 
 LXmlElement* LXmlElement::AppendText(const char* text) {
-  auto* child = new LXmlElement;
-  child->m_text.AssignText(text ? text : "");
+  auto* child = new LXmlElement(text, preserve);
   AppendNode(child);
   return child;
 }

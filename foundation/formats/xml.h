@@ -27,6 +27,9 @@ constexpr int kLXmlMaxDepth = 256;
 class LXmlElement {
  public:
   LXmlElement() = default;
+  // A text node holding text, with the whitespace rule preserve (its parent's): no name, no
+  // attributes, no children, no sibling yet.
+  LXmlElement(const char* text, bool preserveText) : preserve(preserveText) { m_text.AssignText(text ? text : ""); }
   // Deletes the children and attributes; the caller unlinks the node from its siblings first.
   ~LXmlElement();
   LXmlElement(const LXmlElement&) = delete;

@@ -1,5 +1,6 @@
 #include "foundation/os/process_setup.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -46,6 +47,13 @@ bool LOsSetUpProcess(const char* mainThreadName) {
   // Stored numbers are written with '.' whatever the user's locale.
   if (!setlocale(LC_NUMERIC, "C")) ok = false;
   if (!RaiseOpenFileLimit()) ok = false;
+  // Free memory up to kLOsKeptFreeHeapBytes stays with the process, and blocks below
+  // kLOsHeapBlockLimit come from the heap: a document drawn and sent after another reuses the
+  // memory of the last one instead of handing it back to the system and asking for it again, each
+  // of which flushes the address space on every processor. A tuning only: an allocator that does
+  // not take it (the sanitizers' own) is no failure of the set-up.
+  (void)mallopt(M_TRIM_THRESHOLD, kLOsKeptFreeHeapBytes);
+  (void)mallopt(M_MMAP_THRESHOLD, kLOsHeapBlockLimit);
   if (!NameMainThread(mainThreadName)) ok = false;
   return ok && zoneSet;
 }

@@ -6,6 +6,9 @@
 //     numbers kept in the C locale, so that numbers written into stored texts always use '.';
 //     the user's own number and money conventions are read by name (foundation/os/locale.h);
 //   - the soft open-file limit raised to at least 1024 (never above the hard limit, never lowered);
+//   - free heap memory up to 64 MB kept in the process and blocks below 32 MB taken from the heap
+//     rather than mapped on their own, so that repeated work (a run of documents drawn and sent)
+//     reuses memory instead of returning it to the system after every document;
 //   - the name of the main thread (cut to the 15 bytes the system keeps);
 //   - TZ set to ":/etc/localtime" when the environment has none: the same zone, whose file the C
 //     library then reads once instead of at every local-time conversion under a process-wide
@@ -16,3 +19,6 @@ bool LOsSetUpProcess(const char* mainThreadName);
 
 // The open-file limit the set-up asks for.
 inline constexpr unsigned long kLOsOpenFileLimit = 1024;
+// The heap sizes the set-up gives the C library.
+inline constexpr int kLOsKeptFreeHeapBytes = 64 << 20;
+inline constexpr int kLOsHeapBlockLimit = 32 << 20;

@@ -374,10 +374,30 @@ int LSmtpSendMimeMessage(LWaitHandler* wait, const LMimeContent& content, LMailS
   if (!LIsSafeHeaderValue(makerAddress)) makerAddress.Clear();
   LStringLongTemplate<char> subject;
   LMimeEncodeWord(subject, content.subject, lineEnd);
+  // A long recipient list is folded after its commas, so that no header line passes 998 bytes.
+  LStringLongTemplate<char> to;
+  size_t lineLength = 4;
+  for (const char* p = content.to ? content.to : ""; *p;) {
+    const char* comma = strchr(p, ',');
+    const size_t length = comma ? static_cast<size_t>(comma - p) + 1 : strlen(p);
+    if (lineLength > 4 && lineLength + length > 76) {
+      to.Append(lineEnd);
+      lineLength = 0;
+      while (*p == ' ') ++p;
+      to.Append(" ");
+      ++lineLength;
+      continue;
+    }
+    to.Append(std::string_view(p, length));
+    lineLength += length;
+    p += length;
+  }
   LStringLongTemplate<char> headers;
-  headers.AppendFormat("MIME-Version: 1.0%sFrom: %s%sTo: %s%sSubject: %s%sDate: %s%sX-Mailer: Quillmere %s%s", lineEnd,
-                       sender, lineEnd, content.to, lineEnd, subject.c_str(), lineEnd, date.c_str(), lineEnd,
-                       makerAddress.c_str(), lineEnd);
+  headers.AppendFormat("MIME-Version: 1.0%sFrom: %s%s", lineEnd, sender, lineEnd);
+  // Replies go to the sender, the user's own address.
+  if (sender && *sender) headers.AppendFormat("Reply-To: %s%s", sender, lineEnd);
+  headers.AppendFormat("To: %s%sSubject: %s%sDate: %s%sX-Mailer: Quillmere %s%s", to.c_str(), lineEnd, subject.c_str(),
+                       lineEnd, date.c_str(), lineEnd, makerAddress.c_str(), lineEnd);
   int rc = sink.Write(wait, headers.c_str(), headers.Length());
   if (rc != 0) return rc;
   const char* htmlBody = content.htmlBody ? content.htmlBody : "";

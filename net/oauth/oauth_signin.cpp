@@ -57,6 +57,9 @@ bool QueryField(const char* query, const char* name, LLongString& out) {
 constexpr char kDonePage[] =
     "<!DOCTYPE html><html><head><title>Quillmere sign-in</title></head><body><p>Sign-in complete. "
     "You may close this window and return to Quillmere.</p></body></html>";
+constexpr char kRefusedPage[] =
+    "<!DOCTYPE html><html><head><title>Quillmere sign-in</title></head><body><p>The sign-in was not "
+    "completed. You may close this window and return to Quillmere.</p></body></html>";
 
 class RedirectListener : public LTCPListener {
  public:
@@ -85,22 +88,27 @@ class RedirectListener : public LTCPListener {
     if (isGet && end) path.Append(std::string_view(target, static_cast<size_t>(end - target)));
     const char* query = strchr(path.c_str(), '?');
     bool accepted = isGet && end && (strncmp(path.c_str(), "/?", 2) == 0 || strcmp(path.c_str(), "/") == 0);
-    if (accepted && query) {
+    // Any hand-back with a query ends the wait: one without a code (or with an error) is a
+    // refusal the caller reports, not a reason to wait on until the time-out.
+    bool signedIn = false;
+    if (accepted && query && query[1]) {
       std::lock_guard<std::mutex> lock(m_result->mutex);
       if (!m_result->arrived) {
-        bool hasCode = QueryField(query + 1, "code", m_result->code);
-        bool hasError = QueryField(query + 1, "error", m_result->error);
+        QueryField(query + 1, "code", m_result->code);
+        QueryField(query + 1, "error", m_result->error);
         QueryField(query + 1, "state", m_result->state);
         QueryField(query + 1, "error_description", m_result->description);
-        m_result->arrived = hasCode || hasError;
+        m_result->arrived = true;
+        signedIn = !m_result->code.IsEmpty() && m_result->error.IsEmpty();
       }
     }
     LLongString reply;
     if (accepted) {
+      const char* page = signedIn ? kDonePage : kRefusedPage;
       reply.AppendFormat("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: %d\r\n"
                          "Connection: close\r\nCache-Control: no-store\r\n\r\n",
-                         static_cast<int>(sizeof kDonePage - 1));
-      reply.Append(kDonePage);
+                         static_cast<int>(strlen(page)));
+      reply.Append(page);
     } else {
       reply.Append("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     }
@@ -117,6 +125,8 @@ void LSetOAuthBrowserOpener(LOAuthBrowserOpener opener, void* context) {
   g_opener = opener ? opener : OpenWithXdgOpen;
   g_openerContext = opener ? context : nullptr;
 }
+
+int LOpenOAuthBrowser(LWaitHandler* wait, const char* url) { return g_opener(wait, url, g_openerContext); }
 
 int LGetOAuthSignInTimeoutMs() {
   int seconds = LGetSettingInt(kLNetTrustSection, "OAuthSignInSeconds", 300);
@@ -175,7 +185,8 @@ int LRunOAuthBrowserSignIn(LWaitHandler* wait, const LOAuthAuthorization& reques
 
   LLongString url;
   LBuildOAuthAuthorizeUrl(request, state.c_str(), redirect, challenge.c_str(), &url);
-  int rc = g_opener(wait, url.c_str(), g_openerContext);
+  if (request.addressReady) request.addressReady(request.addressReadyContext, url.c_str());
+  int rc = LOpenOAuthBrowser(wait, url.c_str());
   if (rc != 0) {
     if (rc != 1) wait->ReportError("Couldn't open the web browser for the sign-in.");
     return rc == 1 ? 1 : 2;

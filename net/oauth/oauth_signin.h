@@ -18,6 +18,10 @@ struct LOAuthAuthorization {
   bool usePkce = true;
   const char* extraName = nullptr;    // one further query field (for example response_mode), or null
   const char* extraValue = nullptr;
+  // Told the whole authorisation address (with state, redirect and challenge) just before the
+  // browser is opened at it, on the thread that runs the sign-in; null for nobody.
+  void (*addressReady)(void* context, const char* url) = nullptr;
+  void* addressReadyContext = nullptr;
 };
 
 // What the sign-in gives back for the token request: the code, the redirect address it was sent
@@ -35,6 +39,10 @@ using LOAuthBrowserOpener = int (*)(LWaitHandler* wait, const char* url, void* c
 // argument (never through a shell). Tests put a browser of their own in its place. Not thread-safe:
 // set it before sign-ins start.
 void LSetOAuthBrowserOpener(LOAuthBrowserOpener opener, void* context);
+
+// Opens url with the installed opener (the browser the sign-ins use): 0 when it was handed over,
+// 1 when the wait handler cancelled, 2 when it could not be.
+int LOpenOAuthBrowser(LWaitHandler* wait, const char* url);
 
 // How long a sign-in waits for the browser to come back: setting Network/OAuthSignInSeconds,
 // 300 seconds unless set.

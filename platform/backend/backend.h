@@ -56,6 +56,11 @@ class LBackend {
   // innermost loop.
   virtual int RunModal(LWindowPeer* window) = 0;
   virtual void StopModal(int code) = 0;
+  // Makes a descriptor a source of the loop: while it is readable (or at its end), RunOnce wakes
+  // and counts it as handled. For waits that poll the descriptor themselves after each turn.
+  // Returns an id for UnwatchDescriptor; 0 when the backend cannot watch descriptors.
+  virtual uint64_t WatchDescriptor(int fd) { return 0; }
+  virtual void UnwatchDescriptor(uint64_t id) {}
 
   // Screens; index 0 is the primary (main) screen.
   virtual int ScreenCount() = 0;
@@ -108,7 +113,7 @@ class LBackend {
     return false;
   }
 
-  // Runs a save or folder panel modally above parent: true when the user chose a file or folder,
+  // Runs a save, open or folder panel modally above parent: true when the user chose a file or folder,
   // with the answer filled; false when cancelled or when the backend shows no panel.
   virtual bool RunFilePanel(const LFilePanelRequest& request, LWindowPeer* parent, LFilePanelAnswer* answer) {
     return false;

@@ -106,6 +106,11 @@ class LListPeer {
   virtual void SetListEnabled(bool enabled) = 0;
   // Opens the in-place editor on a text cell of an editable column.
   virtual void BeginEdit(int row, int column) = 0;
+  // A row drag in progress (PeerDragBegan) becomes a drag the screen carries to other views
+  // and windows, as LViewPeer::BeginDrag; the list then reports no PeerDragMoved or
+  // PeerDragEnded for it. False when the screen starts none.
+  virtual bool BeginDrag(const char* type, LDragSourcePeerClient* source) { return false; }
+  virtual void CancelDrag(LDragSourcePeerClient* source) {}
   // The background of rows without a colour of their own: rgb (red, green, blue from 0 to 1) or
   // the theme's when null, every other row a shade darker when alternating.
   virtual void SetRowsBackground(const double* rgb, bool alternating) = 0;

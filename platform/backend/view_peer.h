@@ -14,6 +14,19 @@ typedef struct _cairo_surface cairo_surface_t;
 class LControlPeerClient;
 class LRichText;
 
+// The side of a drag that starts in this program. Asked for the data of the type it offered when
+// a receiver drops it (the bytes stay valid until the drag ends; false gives the receiver
+// nothing), and told once when the drag ended: dropped or not, with the pointer in points of the
+// view the drag started from.
+class LDragSourcePeerClient {
+ public:
+  virtual bool PeerDragData(const char* type, const void** data, size_t* length) = 0;
+  virtual void PeerDragSessionEnded(bool dropped, double x, double y) = 0;
+
+ protected:
+  ~LDragSourcePeerClient() = default;
+};
+
 // What a window's content reports to its model. Implemented by the view layer's window class.
 class LWindowPeerClient {
  public:
@@ -55,9 +68,19 @@ class LViewPeer {
   virtual void SetPaintClient(LControlPeerClient* client) {}
   // The text the screen shows while the pointer rests on the view; empty for none.
   virtual void SetToolTip(const char* utf8) {}
+  // What a screen reader calls the view, and the kind of control it says it is (an owner-drawn
+  // view has neither of its own).
+  enum AccessibleRole { kLAccessibleDefault, kLAccessibleDateEditor };
+  virtual void SetAccessible(AccessibleRole role, const char* name) {}
   // Drags over the view (from this program or another) are offered to client's Peer*Drag*
   // operations while a client is set; null makes the view refuse every drag again.
   virtual void SetDropClient(LControlPeerClient* client) {}
+  // Starts a drag from the view, offering one type (a MIME name) for copy or move, while a
+  // button pressed in the view is held; source is asked for the data and told of the end (see
+  // LDragSourcePeerClient). False when the screen starts none (no press, another drag running).
+  virtual bool BeginDrag(const char* type, LDragSourcePeerClient* source) { return false; }
+  // Ends the drag of source at once, as if dropped nowhere, without telling source.
+  virtual void CancelDrag(LDragSourcePeerClient* source) {}
   // What the screen gave the view, in points relative to its parent; the model frame in the
   // headless backend.
   virtual LPointRect ShownFrame() = 0;
@@ -80,6 +103,18 @@ enum LControlKind {
   kLControlTextView,       // a text of many lines, scrolled inside its own frame
   kLControlHyperlink,      // a text drawn as a link that takes clicks
   kLControlSlider,         // a horizontal track bar with a knob and tick marks
+  kLControlScrollBar,      // a scroller alone: vertical, or horizontal when wider than high
+};
+
+// The part of a scroller the user used, as a scroll bar reports it.
+enum LScrollerPart {
+  kLScrollerNoPart = 0,
+  kLScrollerDecrementPage = 1,
+  kLScrollerKnob = 2,
+  kLScrollerIncrementPage = 3,
+  kLScrollerDecrementLine = 4,
+  kLScrollerIncrementLine = 5,
+  kLScrollerKnobSlot = 6,
 };
 
 // The font a control shows its text in: a family ("" for the system font), a size in points (0
@@ -133,6 +168,9 @@ class LControlPeerClient {
   // the value.
   virtual void PeerSliderTracking(bool started) {}
   virtual void PeerSliderMoved(double value) {}
+  // Scroll bars: the user moved the knob to value (0 at the top or left end, 1 at the other)
+  // with the part (an LScrollerPart).
+  virtual void PeerScrollerMoved(double value, int part) {}
   virtual void PeerDragMoved(double x, double y) {}
   virtual void PeerDragExited() {}
   virtual bool PeerDropped(const char* type, const void* data, size_t length, double x, double y) { return false; }
@@ -185,11 +223,17 @@ class LControlPeer : public LViewPeer {
   virtual void SetSingleLine(bool singleLine) {}
   // Sliders: the range, the value shown and the number of tick marks (0 for none).
   virtual void SetSlider(double minimum, double maximum, double value, int tickMarks) {}
+  // Scroll bars: the knob's place (0 to 1) and its length as a share of the bar (0 to 1).
+  virtual void SetScroller(double value, double knobProportion) {}
   // Text views: the text with its character runs and paragraph attributes (in place of SetText
   // for rich text); the selection as bytes [start, end) of the text; room left and right of the
   // text in points.
   virtual void SetRichText(const LRichText& text) {}
   virtual void SetSelection(size_t start, size_t end) {}
+  // Text views: how the selection is drawn: kLSelectionHidden with no background,
+  // kLSelectionFocused in the theme's colours, kLSelectionUnfocused on light grey.
+  enum SelectionLook { kLSelectionHidden, kLSelectionFocused, kLSelectionUnfocused };
+  virtual void SetSelectionLook(SelectionLook look) {}
   virtual void SetMargins(double left, double right) {}
   // Hyperlinks: the colour of the text (red, green, blue from 0 to 1) and its underline.
   virtual void SetLinkStyle(const double rgb[3], bool underline) {}

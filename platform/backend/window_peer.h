@@ -41,6 +41,8 @@ class LWindowPeer {
   virtual ~LWindowPeer() = default;
   virtual void SetFrame(const LPointRect& contentFrame) = 0;
   virtual void SetTitle(const char* utf8) = 0;
+  // The smallest content size (points) the user can resize the window to; 0 for no limit.
+  virtual void SetMinimumSize(double width, double height) {}
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual void MakeKey() = 0;

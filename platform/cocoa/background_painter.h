@@ -1,10 +1,14 @@
 #pragma once
 // LWindowBackgroundPainter: a drawn control that paints the background of a window's content
 // view (a picture, a gradient) under the window's controls. Attached, the content view draws its
-// background only through it and tells it of every change of its pixel size.
+// background only through it and tells it of every change of its pixel size. Then
+// LWindowBackground, the painter of the six background styles.
 //
 // Main thread only.
 
+#include "graphics/color.h"
+#include "graphics/image.h"
+#include "graphics/paint_context.h"
 #include "platform/backend/peer_types.h"
 #include "platform/cocoa/paint_control.h"
 
@@ -43,3 +47,50 @@ class LWindowBackgroundPainter : public LPaintControl {
 
 // The painter attached to the view, or null.
 LWindowBackgroundPainter* LBackgroundPainterOfView(LCocoaView* view);
+
+// A window background in one of six styles. The picture and gradient styles are rendered once
+// into a cached image of the content view's pixel size and copied from it at each paint; the
+// cache is made again when that size changes or when marked (MarkForMeasuring). A window that
+// paints its background itself derives and replaces Paint.
+class LWindowBackground : public LWindowBackgroundPainter {
+ public:
+  enum Style {
+    kSolidColor = 1,          // the solid colour, opaque
+    kBrush = 2,               // the brush
+    kImage = 3,               // the source image stretched over the view
+    kHorizontalGradient = 4,  // from the start colour at the left to the end colour at the right
+    kVerticalGradient = 5,    // from the start colour at the top to the end colour at the bottom
+    kWindowColor = 6,         // the window's own background colour
+  };
+
+  LWindowBackground() = default;
+  // A style outside 1 to 6 is taken as the window's own colour. Each change is shown at once.
+  void SetStyle(int style);
+  int GetStyle() const { return m_style; }
+  void SetSolidColor(LRGBColor color);
+  void SetBrush(const LGuiSolidBrush& brush);
+  // Not owned; it must outlive its use here (null draws nothing for the image style).
+  void SetSourceImage(const LGuiCocoaImage* image);
+  void SetGradient(LRGBColor start, LRGBColor end);
+
+  // Renders the cache for width x height pixels; nothing unless both are above 0 and the style is
+  // an image or a gradient.
+  virtual void Render(int width, int height);
+  // Paints the context's clip rectangle in the style.
+  virtual void Paint(LPaintContext& context);
+  void OnPaint(LPaintContext& context) override { Paint(context); }
+
+  const LGuiCocoaImage& CachedImage() const { return m_cached; }
+
+ private:
+  void Changed();
+
+  LGuiCocoaImage m_cached;
+  const LGuiCocoaImage* m_source = nullptr;
+  LGuiSolidBrush m_brush;
+  LRGBColor m_solid;
+  int m_style = kWindowColor;
+  LRGBColor m_gradientStart;
+  LRGBColor m_gradientEnd;
+  int m_cachedWidth = 0, m_cachedHeight = 0;
+};

@@ -65,6 +65,14 @@ class LCocoaComboBoxImpl : public LCocoaView, public LChoicePeerClient {
   // The peer that shows the control (null without a backend).
   LChoicePeer* ChoicePeer() const { return m_choicePeer; }
 
+  // A disabled combo box shows greyed and takes neither typing nor choices.
+  bool AnswersEnabled() const override { return true; }
+  bool IsEnabled() const override { return m_enabled; }
+  void SetEnabled(bool enabled) override {
+    m_enabled = enabled;
+    if (m_choicePeer) m_choicePeer->SetChoiceEnabled(enabled);
+  }
+
   // Shows the entries on the peer (the manager calls it after each change).
   void ShowEntries();
 
@@ -77,6 +85,7 @@ class LCocoaComboBoxImpl : public LCocoaView, public LChoicePeerClient {
 
   LViewWindow* m_window;
   LChoicePeer* m_choicePeer;
+  bool m_enabled = true;
   LRef<LCocoaComboBoxManager> m_manager;
   std::string m_text;
   std::string m_prompt;

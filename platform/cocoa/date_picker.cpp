@@ -9,6 +9,7 @@
 
 #include "foundation/formats/date_time.h"
 #include "foundation/os/locale.h"
+#include "graphics/font_config.h"
 #include "platform/cocoa/window.h"
 
 namespace {
@@ -261,13 +262,17 @@ void LCocoaDateFieldImpl::PeerDraw(cairo_t* cr) {
   cairo_set_line_width(cr, 1);
   cairo_set_source_rgb(cr, 0.65, 0.65, 0.65);
   cairo_stroke(cr);
-  cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 13);
+  // The control's font; the label font at the system size while none is set.
+  const LViewFontInfo& font = Font();
+  cairo_select_font_face(cr, font.family.empty() ? "Sans" : font.family.c_str(),
+                         font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                         font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, font.pointSize > 0 ? font.pointSize : kLSystemFontSize);
   // The text is drawn piece by piece so each element's span is known for the selection.
   const std::string text = m_model->Text();
-  cairo_font_extents_t font;
-  cairo_font_extents(cr, &font);
-  const double baseline = (f.height + font.ascent - font.descent) / 2;
+  cairo_font_extents_t extents;
+  cairo_font_extents(cr, &extents);
+  const double baseline = (f.height + extents.ascent - extents.descent) / 2;
   LCocoaWindow* window = Window();
   const bool focused = window && window->FirstResponder() == this;
   double x = 4;
@@ -308,7 +313,26 @@ void LCocoaDateFieldImpl::PeerMouse(const LMouseEventData& event) {
   if (event.kind != kLMouseDown || !m_enabled) return;
   LoseEditControlFocus();
   if (LCocoaWindow* w = Window(); w && w->FirstResponder() != this) w->MakeFirstResponder(this);
+  // A right press takes the focus and keeps the selected element; the field has no menu.
   if (event.button == 0) m_model->Select(ElementAtX(event.x));
+  SetNeedsDisplay();
+}
+
+bool LCocoaDateFieldImpl::HandleKeyUp(const LKeyEventData& key) {
+  // The release of a key the field took is the field's too, so a window's key-up handler never
+  // hears half a key; a disabled field takes none.
+  if (!m_enabled || key.modifiers & (kKeyModCtrl | kKeyModAlt | kKeyModSuper)) return false;
+  return TakesKey(key.keysym);
+}
+
+bool LCocoaDateFieldImpl::TakesKey(uint32_t k) {
+  constexpr uint32_t kLeft = 0xff51, kDown = 0xff54, kKeypad0 = 0xffb0, kKeypad9 = 0xffb9;
+  return (k >= kLeft && k <= kDown) || (k >= kKeypad0 && k <= kKeypad9) || (k >= 0x20 && k < 0x7f);
+}
+
+void LCocoaDateFieldImpl::ShowValue() {
+  // The screen reader's name of the field is the value it shows.
+  if (LControlPeer* peer = ControlPeer()) peer->SetAccessible(LViewPeer::kLAccessibleDateEditor, m_model->Text().c_str());
   SetNeedsDisplay();
 }
 
@@ -347,6 +371,7 @@ LCocoaDateTimeImpl::LCocoaDateTimeImpl(const LPointRect& frame, LViewWindow* win
   AddSubview(m_stepper);
   m_model.SetSeconds(static_cast<int64_t>(time(nullptr)));
   m_model.SetChangeHandler(ModelChanged, this);
+  m_field->ShowValue();
   Layout();
 }
 
@@ -367,14 +392,14 @@ void LCocoaDateTimeImpl::Layout() {
 
 void LCocoaDateTimeImpl::SetDatePickerElements(uint32_t elements) {
   m_model.SetElements(elements);
-  m_field->SetNeedsDisplay();
+  m_field->ShowValue();
 }
 
 bool LCocoaDateTimeImpl::SetDateTime(int64_t seconds) {
   m_disableChangedCmd = true;
   const bool done = m_model.SetSeconds(seconds);
   m_disableChangedCmd = false;
-  m_field->SetNeedsDisplay();
+  m_field->ShowValue();
   return done;
 }
 
@@ -386,6 +411,7 @@ void LCocoaDateTimeImpl::SetEnabled(bool enabled) {
 
 void LCocoaDateTimeImpl::ModelChanged(void* context) {
   auto* self = static_cast<LCocoaDateTimeImpl*>(context);
+  self->m_field->ShowValue();
   if (!self->m_disableChangedCmd && self->m_window) self->SendCommandWithKey(&kLDateChangedKey, self->m_window);
 }
 

@@ -110,10 +110,16 @@ class LCocoaDateFieldImpl : public LCocoaControl {
   void PeerDraw(cairo_t* cr) override;
   void PeerMouse(const LMouseEventData& event) override;
   bool HandleKeyDown(const LKeyEventData& key) override;
+  // The releases of the keys HandleKeyDown takes; none while disabled.
+  bool HandleKeyUp(const LKeyEventData& key) override;
+  // The value was changed: shown again, and named so to a screen reader.
+  void ShowValue();
   // The element at x points from the field's left edge (as last drawn; the first before).
   int ElementAtX(double x) const;
 
  private:
+  static bool TakesKey(uint32_t keysym);
+
   LDatePickerModel* m_model;
   double m_spanEnd[6] = {};  // right edge of each element as last drawn
 };

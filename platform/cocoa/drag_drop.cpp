@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "foundation/text/scanning.h"
+#include "platform/backend/list_peer.h"
 #include "platform/cocoa/mouse_dispatch.h"
 #include "platform/cocoa/view_base.h"
 #include "platform/cocoa/window_object.h"
@@ -292,4 +293,83 @@ bool LCocoaViewBase::PeerDropped(const char* type, const void* data, size_t leng
       }
   bool taken = length <= kLMaxDropBytes && m_dropTarget->Drop(InfoAt(this, x, y));
   return taken;
+}
+
+// ---- Drags that start here ----
+
+LDragSource::~LDragSource() {
+  if (!m_view) return;
+  if (m_listPeer)
+    m_listPeer->CancelDrag(this);
+  else if (LViewPeer* peer = m_view->Peer())
+    peer->CancelDrag(this);
+  Forget();
+}
+
+bool LDragSource::Begin(LCocoaView* view, const char* typeName, std::unique_ptr<LDragSourceDataProvider> data) {
+  if (m_view || !view || !typeName || !*typeName || !data || data->ProvideDataForType(typeName).size() > kLMaxDropBytes)
+    return false;
+  if (!m_window || !m_window->IsOpen()) return false;
+  m_type = typeName;
+  m_data = std::move(data);
+  m_view = view;
+  m_view->Retain();
+  return true;
+}
+
+void LDragSource::Forget() {
+  LCocoaView* view = m_view;
+  m_view = nullptr;
+  m_listPeer = nullptr;
+  m_data.reset();
+  m_type.clear();
+  m_listEnded = nullptr;
+  if (view) view->Release();
+}
+
+bool LDragSource::BeginDrag(LCocoaViewBase* view, const char* typeName, std::unique_ptr<LDragSourceDataProvider> data) {
+  if (!Begin(view, typeName, std::move(data))) return false;
+  LViewPeer* peer = view->Peer();
+  if (peer && peer->BeginDrag(m_type.c_str(), this)) return true;
+  Forget();
+  return false;
+}
+
+bool LDragSource::BeginListDrag(LCocoaView* list, LListPeer* peer, const char* typeName,
+                                std::unique_ptr<LDragSourceDataProvider> data, std::function<void(bool dropped)> ended) {
+  if (!peer || !Begin(list, typeName, std::move(data))) return false;
+  m_listPeer = peer;
+  m_listEnded = std::move(ended);
+  if (peer->BeginDrag(m_type.c_str(), this)) return true;
+  Forget();
+  return false;
+}
+
+bool LDragSource::PeerDragData(const char* type, const void** data, size_t* length) {
+  if (!m_data || !type) return false;
+  const std::string& bytes = m_data->ProvideDataForType(type);
+  *data = bytes.data();
+  *length = bytes.size();
+  return true;
+}
+
+void LDragSource::PeerDragSessionEnded(bool dropped, double x, double y) {
+  LCocoaView* view = m_view;
+  if (!view) return;
+  view->Retain();
+  const bool list = m_listPeer != nullptr;
+  std::function<void(bool)> listEnded = std::move(m_listEnded);
+  Forget();
+  if (listEnded) listEnded(dropped);
+  // The press that started the drag ends where the pointer was let go.
+  if (!list)
+    if (auto* base = dynamic_cast<LCocoaViewBase*>(view)) {
+      LMouseEventData release;
+      release.kind = kLMouseUp;
+      release.x = x;
+      release.y = y;
+      base->DraggingSessionEnded(&release);
+    }
+  view->Release();
+  OnDragEnded(dropped);
 }

@@ -5,6 +5,10 @@
 // (LDropFileList for files, LDropDataBlock for any other type). Then the reading of a dropped
 // URI list into local paths.
 //
+// Drags that start in this program: LDragSource, held by a view (LCocoaViewBase::SetDragSource)
+// or a list, starts one drag at a time, offering one type whose bytes its
+// LDragSourceDataProvider serves.
+//
 // Files arrive as a URI list ("text/uri-list", type code 'hfs '). Only local files are taken:
 // "file:" URIs without a host (or "localhost"), percent escapes decoded once; nothing dropped is
 // ever opened or run by the drop itself.
@@ -13,13 +17,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/backend/view_peer.h"
 #include "platform/cocoa/associated_data.h"
 
 class LViewWindow;
 class LCocoaView;
+class LCocoaViewBase;
+class LListPeer;
 
 // The data of a drag: items counted from 1, each offering its data under type names (MIME
 // names). Data may be absent until the drop (a screen hands over only the type it is asked for).
@@ -133,6 +142,59 @@ class LDropTarget {
   const LDragPasteboard* m_pasteboard = nullptr;
   uint32_t m_foundType = 0;
   uint64_t m_itemIndex = 0;
+};
+
+// Serves a fixed block of bytes for whatever type a drag's receiver asks.
+class LDragSourceDataProvider {
+ public:
+  LDragSourceDataProvider(const void* bytes, size_t length)
+      : m_data(static_cast<const char*>(bytes), bytes ? length : 0) {}
+  const std::string& ProvideDataForType(const char* type) const { return m_data; }
+
+ private:
+  std::string m_data;
+};
+
+// Starts and follows the drags of one window's view (or list). While a drag runs the source keeps
+// the view it started from and the provider of its data; both are let go when the drag ends.
+// Destroying the source ends its drag at once.
+class LDragSource : public LDragSourcePeerClient {
+ public:
+  explicit LDragSource(LViewWindow* window) : m_window(window) {}
+  virtual ~LDragSource();
+  LDragSource(const LDragSource&) = delete;
+  LDragSource& operator=(const LDragSource&) = delete;
+
+  // Starts a drag of the data under the type name (a MIME name) from the view, inside a press
+  // with the button held. False, nothing kept, without a view in an open window, with a drag of
+  // this source running, an empty type, data over kLMaxDropBytes, or when the screen starts none.
+  bool BeginDrag(LCocoaViewBase* view, const char* typeName, std::unique_ptr<LDragSourceDataProvider> data);
+  // The same from a list's rows (see LListPeer::BeginDrag); list is the list's view.
+  // ended hears the end before OnDragEnded.
+  bool BeginListDrag(LCocoaView* list, LListPeer* peer, const char* typeName,
+                     std::unique_ptr<LDragSourceDataProvider> data, std::function<void(bool dropped)> ended);
+  bool Dragging() const { return m_view != nullptr; }
+  LViewWindow* Window() const { return m_window; }
+
+  // The drag ended, dropped on a view that took it or not.
+  virtual void OnDragEnded(bool dropped) {}
+
+  // ---- LDragSourcePeerClient ----
+  bool PeerDragData(const char* type, const void** data, size_t* length) override;
+  // Forgets the drag, ends the press of the view it started from (a left release at the
+  // pointer), then OnDragEnded.
+  void PeerDragSessionEnded(bool dropped, double x, double y) override;
+
+ private:
+  bool Begin(LCocoaView* view, const char* typeName, std::unique_ptr<LDragSourceDataProvider> data);
+  void Forget();
+
+  LViewWindow* m_window;
+  LCocoaView* m_view = nullptr;   // retained while the drag runs
+  LListPeer* m_listPeer = nullptr;  // the list's peer for a row drag
+  std::string m_type;
+  std::unique_ptr<LDragSourceDataProvider> m_data;
+  std::function<void(bool)> m_listEnded;
 };
 
 // Finds the first type of the item (counted from 1) that conforms to the type name (equal

@@ -495,6 +495,10 @@ LTextRange LCocoaEditViewImpl::GetSelectionRange() const {
 void LCocoaEditViewImpl::ShowSelection(bool show, bool focus) {
   m_showSelection = show;
   m_selectionFocus = focus;
+  if (LControlPeer* peer = ControlPeer())
+    peer->SetSelectionLook(!show ? LControlPeer::kLSelectionHidden
+                           : focus ? LControlPeer::kLSelectionFocused
+                                   : LControlPeer::kLSelectionUnfocused);
   SetNeedsDisplay();
 }
 

@@ -399,3 +399,20 @@ bool LHeadlessDriver::DragOntoView(LCocoaView* view, double x, double y, const s
   Settle();
   return taken;
 }
+
+bool LHeadlessDriver::DropDrag(LCocoaView* view, double x, double y) {
+  LHeadlessDrag drag = LHeadlessCurrentDrag();
+  if (!drag.source) return false;
+  bool taken = false;
+  if (view) {
+    const void* data = nullptr;
+    size_t length = 0;
+    std::string bytes;
+    if (drag.source->PeerDragData(drag.type.c_str(), &data, &length)) bytes.assign(static_cast<const char*>(data), length);
+    taken = DragOntoView(view, x, y, {{drag.type.c_str(), bytes}}, true);
+  }
+  LHeadlessCurrentDrag() = LHeadlessDrag();
+  drag.source->PeerDragSessionEnded(taken, -1, -1);
+  Settle();
+  return taken;
+}

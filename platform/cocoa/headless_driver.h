@@ -89,4 +89,8 @@ class LHeadlessDriver {
   };
   static bool DragOntoView(LCocoaView* view, double x, double y, const std::vector<DragFlavor>& flavors,
                            bool fromThisProgram, bool drop = true);
+  // The drag this program started (LHeadlessCurrentDrag) is dropped on the view at x, y points
+  // of it, with the data its source gives, and ends; true when the view took it. Without a view
+  // (or a running drag) the drag ends nowhere.
+  static bool DropDrag(LCocoaView* view, double x, double y);
 };

@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "foundation/settings/settings_store.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/list_peer.h"
 #include "platform/cocoa/combo_box.h"
+#include "platform/cocoa/drag_drop.h"
 #include "platform/cocoa/popup_button.h"
 #include "platform/cocoa/window.h"
 #include "platform/cocoa/window_object.h"
@@ -939,58 +942,8 @@ void LCocoaListViewManager::ListPointToWindowPixels(double x, double y, int* px,
   *py = static_cast<int>(std::floor(oy * scale + 0.5));
 }
 
-int LCocoaListViewManager::DragAutoScrollStep(double shownY) {
-  LListPeer* peer = m_view ? m_view->ListPeer() : nullptr;
-  if (!peer) return 0;
-  LPointRect shown = peer->VisibleRowArea();
-  double h = peer->RowHeight();
-  if (h <= 0 || !std::isfinite(shownY)) return 0;
-  double beyond;
-  int direction;
-  if (shownY < h) {
-    if (shown.y <= 0) return 0;  // the first row is shown already
-    beyond = -shownY;
-    direction = -1;
-  } else if (shownY > shown.height - h) {
-    if (shown.y + shown.height >= VisibleRowCount() * h) return 0;
-    beyond = shownY - shown.height;
-    direction = 1;
-  } else {
-    return 0;
-  }
-  int rows = beyond > 0 ? 1 + static_cast<int>(std::min(beyond / h, 1e6)) : 1;
-  return direction * std::min(rows, kLDragAutoScrollMaxRows);
-}
-
-void LCocoaListViewManager::UpdateDragAutoScroll() {
-  bool wanted = m_dragging && DragAutoScrollStep(m_dragShownY) != 0;
-  LBackend* backend = LGetBackend();
-  if (wanted && !m_autoScrollTimer && backend)
-    m_autoScrollTimer = backend->AddTimer(kLDragAutoScrollMs, this);
-  else if (!wanted)
-    StopDragAutoScroll();
-}
-
-void LCocoaListViewManager::StopDragAutoScroll() {
-  if (!m_autoScrollTimer) return;
-  if (LBackend* backend = LGetBackend()) backend->CancelTimer(m_autoScrollTimer);
-  m_autoScrollTimer = 0;
-}
-
-void LCocoaListViewManager::OnTimer(uint64_t timerId) {
-  if (timerId != m_autoScrollTimer) return;
-  m_autoScrollTimer = 0;
-  LListPeer* peer = m_view ? m_view->ListPeer() : nullptr;
-  int step = m_dragging ? DragAutoScrollStep(m_dragShownY) : 0;
-  if (!peer || step == 0) return;
-  LRef<LCocoaObject> keepAlive = LRef<LCocoaObject>::Share(this);
-  peer->ScrollRowAreaTo(peer->VisibleRowArea().y + step * peer->RowHeight());
-  // The rows moved under a pointer that stayed where it was: the drag is over another row now.
-  DragMoved(m_dragX, peer->VisibleRowArea().y + m_dragShownY);
-}
-
 void LCocoaListViewManager::DragBegan(const int* rows, int count) {
-  if (!lvDragHandler || !m_view || count <= 0) return;
+  if ((!lvDragHandler && !dragSource) || !m_view || count <= 0) return;
   ResetDraggingSession();
   std::vector<int> selection;
   for (int i = 0; i < count; ++i)
@@ -1006,18 +959,40 @@ void LCocoaListViewManager::DragBegan(const int* rows, int count) {
   // them as the selection, and the press's own selection change may still be on its way from
   // the display when a fast drag begins.
   m_view->SelectRowIndexes(selection, false);
-  lvDragHandler->OnDragStart(ListId());
+  if (lvDragHandler) lvDragHandler->OnDragStart(ListId());
+  if (dragSource && m_dragging) BeginRowsDrag();
+}
+
+void LCocoaListViewManager::BeginRowsDrag() {
+  // The rows travel as their cell texts: one line a row, the shown columns' texts between tabs.
+  std::string text;
+  for (LCocoaOutlineViewRowModel* node : m_draggedNodes) {
+    bool first = true;
+    for (const LOutlineColumn& column : m_view->Columns()) {
+      if (column.dataColumn < 0) continue;
+      if (!first) text += '\t';
+      first = false;
+      text += node->GetColumnText(column.dataColumn);
+    }
+    text += '\n';
+  }
+  auto data = std::make_unique<LDragSourceDataProvider>(text.data(), text.size());
+  LRef<LCocoaObject> keepAlive = LRef<LCocoaObject>::Share(this);
+  auto ended = [this, keepAlive](bool) {
+    LListViewDragHandler* handler = lvDragHandler;
+    ResetDraggingSession();
+    if (handler) handler->OnDragEnd(ListId(), -1, -1);
+  };
+  if (dragSource->BeginListDrag(m_view, m_view->ListPeer(), kLListViewRowPasteboardType, std::move(data), ended))
+    StopDragAutoScroll();  // the rows are over other views now
 }
 
 void LCocoaListViewManager::DragMoved(double x, double y) {
   if (!m_dragging || !lvDragHandler) return;
-  LListPeer* peer = m_view ? m_view->ListPeer() : nullptr;
-  m_dragX = x;
-  m_dragShownY = y - (peer ? peer->VisibleRowArea().y : 0);
   int px, py;
   ListPointToWindowPixels(x, y, &px, &py);
   lvDragHandler->OnDragMove(ListId(), px, py);
-  UpdateDragAutoScroll();
+  FollowDragPointer(x, y);
 }
 
 void LCocoaListViewManager::DragEnded(double x, double y) {

@@ -164,14 +164,7 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   std::string m_defaultText;
 };
 
-// Row drags scroll the list while the pointer is held near the top or bottom edge of the shown
-// rows: every kLDragAutoScrollMs by one row inside the edge band (one row high), and by one row
-// more for each row height the pointer is beyond the shown rows (over the header, or outside the
-// list), at most kLDragAutoScrollMaxRows a step.
-constexpr int64_t kLDragAutoScrollMs = 50;
-constexpr int kLDragAutoScrollMaxRows = 10;
-
-class LCocoaListViewManager : public LCocoaOutlineViewManager, private LTimerCallback {
+class LCocoaListViewManager : public LCocoaOutlineViewManager {
  public:
   // Builds the columns from the table; widths come from "ColumnWidth%d" (data column + 1) under
   // settingsName when one is given. The manager becomes the view's manager.
@@ -323,12 +316,8 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager, private LTimerCal
   // view, times the backing scale, rounded: the header, the scroll position and the frames of
   // the list and the views around it are counted.
   void ListPointToWindowPixels(double x, double y, int* px, int* py);
-  // Rows to scroll per step of a drag held at shownY points below the top of the shown rows:
-  // negative upwards, 0 when the pointer is away from the edges or the rows go no further.
-  int DragAutoScrollStep(double shownY);
-  void UpdateDragAutoScroll();
-  void StopDragAutoScroll();
-  void OnTimer(uint64_t timerId) override;
+  // The dragged rows leave the view through the drag source.
+  void BeginRowsDrag();
   int ListId() const { return m_view ? m_view->Tag() : 0; }
 
   std::vector<std::string> m_columnIds;
@@ -336,9 +325,7 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager, private LTimerCal
   bool m_hasCheckboxColumn = false;
   bool m_dragging = false;
   LRowArray m_draggedNodes;
-  double m_dragX = 0, m_dragShownY = 0;  // the pointer of the drag, y in the shown rows
   LCocoaListViewImpl* m_dragView = nullptr;  // the list the drag started from
-  uint64_t m_autoScrollTimer = 0;
   LRef<LCocoaPullDownListImpl> m_openedPDL;
   LRef<LCocoaComboBoxImpl> m_openedComboBox;
   std::string m_entry;  // the cell list's entry handed out last

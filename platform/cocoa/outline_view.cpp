@@ -477,10 +477,14 @@ LCocoaOutlineViewManager::LCocoaOutlineViewManager(LCocoaOutlineViewImpl* view, 
 }
 
 LCocoaOutlineViewManager::~LCocoaOutlineViewManager() {
+  StopDragAutoScroll();
   for (LCocoaOutlineViewRowModel* node : m_queuedSelection) node->Release();
 }
 
-void LCocoaOutlineViewManager::DetachView() { m_view = nullptr; }
+void LCocoaOutlineViewManager::DetachView() {
+  StopDragAutoScroll();
+  m_view = nullptr;
+}
 
 unsigned LCocoaOutlineViewManager::RowCountOfTree(LCocoaOutlineViewRowModel* node) {
   unsigned n = 0;
@@ -838,4 +842,65 @@ void LCocoaOutlineViewManager::OutlineViewSelectionDidChange() {
   }
   if (m_view) m_view->SendCommand(selectionChangeCommand, m_window);
   OnSelectionChanged();
+}
+
+// ---- Scrolling while a row is dragged near an edge ----
+
+void LCocoaOutlineViewManager::FollowDragPointer(double x, double y) {
+  LListPeer* peer = m_view ? m_view->ListPeer() : nullptr;
+  m_followingDrag = true;
+  m_dragX = x;
+  m_dragShownY = y - (peer ? peer->VisibleRowArea().y : 0);
+  UpdateDragAutoScroll();
+}
+
+int LCocoaOutlineViewManager::DragAutoScrollStep(double shownY) {
+  LListPeer* peer = m_view ? m_view->ListPeer() : nullptr;
+  if (!peer) return 0;
+  LPointRect shown = peer->VisibleRowArea();
+  double h = peer->RowHeight();
+  if (h <= 0 || !std::isfinite(shownY)) return 0;
+  double beyond;
+  int direction;
+  if (shownY < h) {
+    if (shown.y <= 0) return 0;  // the first row is shown already
+    beyond = -shownY;
+    direction = -1;
+  } else if (shownY > shown.height - h) {
+    if (shown.y + shown.height >= VisibleRowCount() * h) return 0;
+    beyond = shownY - shown.height;
+    direction = 1;
+  } else {
+    return 0;
+  }
+  int rows = beyond > 0 ? 1 + static_cast<int>(std::min(beyond / h, 1e6)) : 1;
+  return direction * std::min(rows, kLDragAutoScrollMaxRows);
+}
+
+void LCocoaOutlineViewManager::UpdateDragAutoScroll() {
+  bool wanted = m_followingDrag && DragAutoScrollStep(m_dragShownY) != 0;
+  LBackend* backend = LGetBackend();
+  if (wanted && !m_autoScrollTimer && backend)
+    m_autoScrollTimer = backend->AddTimer(kLDragAutoScrollMs, this);
+  else if (!wanted)
+    StopDragAutoScroll();
+}
+
+void LCocoaOutlineViewManager::StopDragAutoScroll() {
+  m_followingDrag = false;
+  if (!m_autoScrollTimer) return;
+  if (LBackend* backend = LGetBackend()) backend->CancelTimer(m_autoScrollTimer);
+  m_autoScrollTimer = 0;
+}
+
+void LCocoaOutlineViewManager::OnTimer(uint64_t timerId) {
+  if (timerId != m_autoScrollTimer) return;
+  m_autoScrollTimer = 0;
+  LListPeer* peer = m_view ? m_view->ListPeer() : nullptr;
+  int step = m_followingDrag ? DragAutoScrollStep(m_dragShownY) : 0;
+  if (!peer || step == 0) return;
+  LRef<LCocoaObject> keepAlive = LRef<LCocoaObject>::Share(this);
+  peer->ScrollRowAreaTo(peer->VisibleRowArea().y + step * peer->RowHeight());
+  // The rows moved under a pointer that stayed where it was: the drag is over another row now.
+  DragMoved(m_dragX, peer->VisibleRowArea().y + m_dragShownY);
 }

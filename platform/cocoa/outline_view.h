@@ -21,9 +21,11 @@
 #include "foundation/text/list_sorter.h"
 #include "graphics/image.h"
 #include "platform/backend/list_peer.h"
+#include "platform/backend/window_peer.h"
 #include "platform/cocoa/view.h"
 
 class LViewWindow;
+class LDragSource;
 class LCocoaOutlineViewManager;
 class LGuiIcon;
 class LGuiImageList;
@@ -252,7 +254,14 @@ class LCocoaOutlineViewImpl : public LCocoaView, public LListPeerClient {
 
 // The manager: the tree of rows, the visible-row index, reloads, the remembered sort, and the
 // commands. The list manager (list_view.h) adds columns, cells and handlers.
-class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
+// Row drags scroll the list while the pointer is held near the top or bottom edge of the shown
+// rows: every kLDragAutoScrollMs by one row inside the edge band (one row high), and by one row
+// more for each row height the pointer is beyond the shown rows (over the header, or outside the
+// list), at most kLDragAutoScrollMaxRows a step.
+constexpr int64_t kLDragAutoScrollMs = 50;
+constexpr int kLDragAutoScrollMaxRows = 10;
+
+class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState, private LTimerCallback {
  public:
   LCocoaOutlineViewManager(LCocoaOutlineViewImpl* view, LViewWindow* window);
 
@@ -332,6 +341,9 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
   int selectionChangeCommand = -1;
   int checkStateChangeCommand = -1;
   int dragStartCommand = -1;
+  // With a drag source (not owned), dragged rows leave the view: the screen carries them to other
+  // views and windows (see LCocoaListViewManager::DragBegan).
+  LDragSource* dragSource = nullptr;
   // The click handler's commands; a handler exists once one was set.
   void SetClickCommand(int command);
   void SetDoubleClickCommand(int command);
@@ -376,6 +388,16 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
   virtual void DragEnded(double x, double y) {}
   // Sorts the children of one node in place by the remembered sort.
   virtual void SortChildren(LRowArray& children) {}
+
+  // ---- Scrolling while a row is dragged near an edge ----
+  // The pointer of the row drag in progress is at x, y (points of the row area, y from the top
+  // of the first row): scrolling starts or stops as the pointer nears or leaves an edge. After
+  // each step DragMoved hears the point the still pointer is over now.
+  void FollowDragPointer(double x, double y);
+  void StopDragAutoScroll();
+  // Rows to scroll per step of a drag held at shownY points below the top of the shown rows:
+  // negative upwards, 0 when the pointer is away from the edges or the rows go no further.
+  int DragAutoScrollStep(double shownY);
   virtual const char* CellText(int row, int displayColumn) { return ""; }
   // The image a cell shows, or null.
   virtual cairo_surface_t* CellImage(int row, int displayColumn) { return nullptr; }
@@ -392,10 +414,16 @@ class LCocoaOutlineViewManager : public LCocoaObject, public LListSortState {
  protected:
   ~LCocoaOutlineViewManager() override;
   void SortTree(LCocoaOutlineViewRowModel* node);
+  void UpdateDragAutoScroll();
+  void OnTimer(uint64_t timerId) override;
 
   LCocoaOutlineViewImpl* m_view;
   LViewWindow* m_window;
   LRef<LCocoaOutlineViewRowModel> m_root;
+  // The row drag's pointer (y in the shown rows) and the auto-scroll timer.
+  bool m_followingDrag = false;
+  double m_dragX = 0, m_dragShownY = 0;
+  uint64_t m_autoScrollTimer = 0;
   bool m_hasSort = false;
   int m_sortColumn = 0;
   bool m_sortAscending = true;

@@ -1,5 +1,6 @@
 #include "platform/cocoa/paint_control.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <cairo.h>
@@ -14,6 +15,57 @@
 
 LPaintControl::~LPaintControl() {
   if (m_paintView && m_paintView->PaintControl() == this) m_paintView->SetPaintControl(nullptr);
+}
+
+namespace {
+// The scroll position of the scroll view the control's view is the document of, in pixels.
+void ScrollOrigin(const LCocoaPaintControlImpl* view, int* x, int* y) {
+  *x = *y = 0;
+  LCocoaView* super = view ? view->Superview() : nullptr;
+  if (!super || !super->IsScrollView()) return;
+  double px = 0, py = 0;
+  super->BoundsOrigin(&px, &py);
+  double scale = LViewBackingScale(view);
+  *x = static_cast<int>(px * scale);
+  *y = static_cast<int>(py * scale);
+}
+
+const char kLClipPolygonKey = 0;
+
+class LClipPolygon : public LCocoaObject {
+ public:
+  explicit LClipPolygon(std::vector<std::pair<double, double>> points) : points(std::move(points)) {}
+  std::vector<std::pair<double, double>> points;
+};
+}  // namespace
+
+int LPaintControl::GetOriginX() {
+  int x, y;
+  ScrollOrigin(m_paintView, &x, &y);
+  return x;
+}
+
+int LPaintControl::GetOriginY() {
+  int x, y;
+  ScrollOrigin(m_paintView, &x, &y);
+  return y;
+}
+
+void LSetViewClipPolygon(LCocoaView* view, const std::vector<std::pair<double, double>>& points) {
+  if (!view) return;
+  if (points.size() < 3) {
+    LAssociatedData::SetDataDirect(nullptr, view, &kLClipPolygonKey);
+  } else {
+    auto* polygon = new LClipPolygon(points);
+    LAssociatedData::SetDataDirect(polygon, view, &kLClipPolygonKey);
+    polygon->Release();  // the association holds it
+  }
+  view->SetNeedsDisplay();
+}
+
+const std::vector<std::pair<double, double>>* LViewClipPolygon(LCocoaView* view) {
+  auto* polygon = static_cast<LClipPolygon*>(view ? LAssociatedData::GetDataDirect(view, &kLClipPolygonKey) : nullptr);
+  return polygon ? &polygon->points : nullptr;
 }
 
 void LPaintControl::Draw(cairo_t* cr) {
@@ -40,6 +92,13 @@ void LPaintControl::Draw(cairo_t* cr) {
     cairo_arc(cr, r + 1, h - r, r, M_PI / 2, M_PI);
     cairo_line_to(cr, 1, r + 1);
     cairo_arc(cr, r + 1, r + 1, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    cairo_clip(cr);
+  }
+  if (const auto* polygon = LViewClipPolygon(view)) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, polygon->front().first, polygon->front().second);
+    for (size_t i = 1; i < polygon->size(); ++i) cairo_line_to(cr, (*polygon)[i].first, (*polygon)[i].second);
     cairo_close_path(cr);
     cairo_clip(cr);
   }
@@ -95,6 +154,16 @@ void LCocoaPaintControlImpl::UpdatePaintControlSize() {
   m_control->m_pixelWidth = width;
   m_control->m_pixelHeight = height;
   m_control->OnSize(width, height);
+}
+
+void LCocoaPaintControlImpl::BackingScaleDidChange(double oldScale) {
+  LViewWindow* window = LlibWindow();
+  if (!m_control || !window) return;
+  double scale = LViewBackingScale(this);
+  if (static_cast<int>(oldScale + 0.5) == static_cast<int>(scale + 0.5)) return;
+  m_control->m_backingScale = std::max(scale, 1.0);
+  m_control->OnBackingScaleChanged(m_control->m_backingScale);
+  SetNeedsDisplay();
 }
 
 void LCocoaPaintControlImpl::HiddenDidChange() {

@@ -1,21 +1,26 @@
 #pragma once
 // Owner-drawn controls: LPaintControl, the window layer's control object that paints itself in
-// pixels and takes the keys, commands, size and show changes of its view; and
+// pixels and takes the keys, commands, size, scale and show changes of its view; and
 // LCocoaPaintControlImpl, the view that shows it (a drawing area on the screen). The control is
-// also the view's mouse handler when the window layer attaches it so.
+// also the view's mouse handler when the window layer attaches it so. A control is a paint
+// device like a page or a bitmap (graphics/paint_device.h), so a composer draws on any of them.
 //
 // Main thread only.
 
 #include <cstdint>
 
+#include <utility>
+#include <vector>
+
 #include "graphics/image.h"
+#include "graphics/paint_device.h"
 #include "platform/cocoa/event_handlers.h"
 #include "platform/cocoa/view_base.h"
 
 class LPaintContext;
 class LCocoaPaintControlImpl;
 
-class LPaintControl : public LMouseHandler, public LPaintControlCommandTarget {
+class LPaintControl : public LPaintDevice, public LMouseHandler, public LPaintControlCommandTarget {
  public:
   // Unhooks the control from its view.
   ~LPaintControl() override;
@@ -29,6 +34,14 @@ class LPaintControl : public LMouseHandler, public LPaintControlCommandTarget {
   // The control's pixel size changed (it is stored before the call).
   virtual void OnSize(int widthPixels, int heightPixels) {}
   virtual void OnShow(bool shown) {}
+  // The window moved to a screen whose backing scale, rounded, differs: scale is the new one
+  // (at least 1), already in m_backingScale; the view is redrawn after.
+  virtual void OnBackingScaleChanged(double scale) {}
+
+  // The device's origin: for the document of a scroll view its scroll position in pixels (the
+  // content that is drawn starts there), otherwise 0.
+  int GetOriginX() override;
+  int GetOriginY() override;
   // Paints the whole control; one unit is one pixel, origin at the control's top left.
   virtual void OnPaint(LPaintContext& context) {}
 
@@ -39,8 +52,10 @@ class LPaintControl : public LMouseHandler, public LPaintControlCommandTarget {
 
   void OnPaintControlCommand(int command, int extraDetail) override { OnCommand(command, extraDetail); }
 
-  int m_pixelWidth = 0;
-  int m_pixelHeight = 0;
+  // The device's width and height (m_width, m_height) under the names the controls use.
+  int& m_pixelWidth = m_width;
+  int& m_pixelHeight = m_height;
+  double m_backingScale = 1.0;  // the scale the control last heard of (see OnBackingScaleChanged)
   bool m_enabled = true;
   // Pixels; when above 0 the paint pass clips to the rounded rectangle one pixel inside the view.
   int m_cornerRadius = 0;
@@ -77,6 +92,9 @@ class LCocoaPaintControlImpl : public LCocoaViewBase {
   // Enter and exit also show the view's default cursor and the arrow again.
   void PeerMouse(const LMouseEventData& event) override;
   void FrameDidChange() override { UpdatePaintControlSize(); }
+  // The window's backing scale changed from oldScale: when the rounded scales differ the control
+  // hears the new one and the view is redrawn.
+  void BackingScaleDidChange(double oldScale);
 
   // ---- Default cursor ----
   // True: the cursor set last (LCurrentCursorId) shows while the pointer is over the view, at
@@ -111,6 +129,11 @@ class LCocoaPaintControlImpl : public LCocoaViewBase {
 // The control of an owner-drawn view, or of a scroll view whose document view is one; null
 // otherwise.
 LPaintControl* LGetPaintControlOfView(LCocoaView* view);
+
+// A view's clip polygon: the paint pass of its control paints inside the polygon through the
+// points (control pixels), closed back to the first. Fewer than three points remove it.
+void LSetViewClipPolygon(LCocoaView* view, const std::vector<std::pair<double, double>>& points);
+const std::vector<std::pair<double, double>>* LViewClipPolygon(LCocoaView* view);
 
 // The window background colour the view layer fills opaque views with (RGB 0 to 255).
 constexpr uint8_t kLWindowBackgroundGrey = 236;

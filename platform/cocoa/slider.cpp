@@ -15,6 +15,7 @@
 const char kLValueChangedKey = 0;
 const char kLTrackStartKey = 0;
 const char kLTrackEndKey = 0;
+const char kLScrollKey = 0;
 
 LCocoaTrackBarImpl::LCocoaTrackBarImpl(const LPointRect& frame, LViewWindow* window)
     : LCocoaControl(kLControlSlider, frame), m_window(window), m_bubble(std::make_unique<LCocoaTooltipImpl>("", true)) {
@@ -23,13 +24,21 @@ LCocoaTrackBarImpl::LCocoaTrackBarImpl(const LPointRect& frame, LViewWindow* win
 
 LCocoaTrackBarImpl::~LCocoaTrackBarImpl() = default;
 
-LCocoaTrackBarImpl* LCocoaTrackBarImpl::AddTo(LViewWindow* window, int id, const LPointRect& frame) {
+namespace {
+// A new bar of the kind with the ID at the frame in the window's content view, which keeps it.
+template <typename Bar>
+Bar* AddBar(LViewWindow* window, int id, const LPointRect& frame) {
   if (!window || !window->m_view) return nullptr;
-  auto* bar = new LCocoaTrackBarImpl(frame, window);
+  auto* bar = new Bar(frame, window);
   bar->SetID(id);
   window->m_view->AddSubview(bar);
   bar->Release();  // the content view holds it now
   return bar;
+}
+}  // namespace
+
+LCocoaTrackBarImpl* LCocoaTrackBarImpl::AddTo(LViewWindow* window, int id, const LPointRect& frame) {
+  return AddBar<LCocoaTrackBarImpl>(window, id, frame);
 }
 
 void LCocoaTrackBarImpl::Show() {
@@ -160,4 +169,36 @@ void LCocoaVolumeSliderImpl::SetEnabled(bool enabled) {
   for (LCocoaView* part : {static_cast<LCocoaView*>(m_slider), static_cast<LCocoaView*>(m_low),
                            static_cast<LCocoaView*>(m_high)})
     if (part) part->SetEnabled(enabled);
+}
+
+// ---- The scroll bar ----
+
+LCocoaScrollBarImpl::LCocoaScrollBarImpl(const LPointRect& frame, LViewWindow* window)
+    : LCocoaControl(kLControlScrollBar, frame), m_window(window) {
+  Show();
+}
+
+LCocoaScrollBarImpl* LCocoaScrollBarImpl::AddTo(LViewWindow* window, int id, const LPointRect& frame) {
+  return AddBar<LCocoaScrollBarImpl>(window, id, frame);
+}
+
+void LCocoaScrollBarImpl::Show() {
+  if (LControlPeer* peer = ControlPeer()) peer->SetScroller(m_value, m_knobProportion);
+}
+
+void LCocoaScrollBarImpl::SetDoubleValue(double value) {
+  m_value = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0;
+  Show();
+}
+
+void LCocoaScrollBarImpl::SetKnobProportion(double proportion) {
+  m_knobProportion = std::isfinite(proportion) ? std::clamp(proportion, 0.0, 1.0) : 0;
+  Show();
+}
+
+void LCocoaScrollBarImpl::PeerScrollerMoved(double value, int part) {
+  if (!m_enabled) return;
+  m_value = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : m_value;
+  m_hitPart = part >= kLScrollerNoPart && part <= kLScrollerKnobSlot ? part : kLScrollerNoPart;
+  if (m_window) SendCommandWithKey(&kLScrollKey, m_window);
 }

@@ -4,7 +4,8 @@
 // end (around a drag). With the value bubble on, the value shows as a whole number in a balloon
 // at the knob while the knob is dragged.
 //
-// Then LCocoaVolumeSliderImpl, a track bar between a low-volume and a high-volume icon.
+// Then LCocoaVolumeSliderImpl, a track bar between a low-volume and a high-volume icon, and
+// LCocoaScrollBarImpl, a scroller on its own.
 //
 // Main thread only.
 
@@ -18,6 +19,7 @@ class LViewWindow;
 extern const char kLValueChangedKey;
 extern const char kLTrackStartKey;
 extern const char kLTrackEndKey;
+extern const char kLScrollKey;
 
 class LCocoaTrackBarImpl : public LCocoaControl {
  public:
@@ -100,4 +102,46 @@ class LCocoaVolumeSliderImpl : public LCocoaView {
   LCocoaTrackBarImpl* m_slider = nullptr;  // retained
   LCocoaImageControlImpl* m_low = nullptr;
   LCocoaImageControlImpl* m_high = nullptr;
+};
+
+// A scroller on its own, vertical, or horizontal when wider than high: every use (an arrow, the
+// track, the knob) moves its value and sends the scroll key's command to the window; the owner
+// reads the value and the part that was used. The minimum, maximum and thumb size are kept for
+// the owner and not used here.
+class LCocoaScrollBarImpl : public LCocoaControl {
+ public:
+  LCocoaScrollBarImpl(const LPointRect& frame, LViewWindow* window);
+  // A new scroll bar with the ID at the frame in the window's content view, which keeps it; null
+  // without a content view.
+  static LCocoaScrollBarImpl* AddTo(LViewWindow* window, int id, const LPointRect& frame);
+  void SetID(int id) { SetTag(id); }
+
+  int MinValue() const { return m_minValue; }
+  void SetMinValue(int v) { m_minValue = v; }
+  int MaxValue() const { return m_maxValue; }
+  void SetMaxValue(int v) { m_maxValue = v; }
+  int ThumbSize() const { return m_thumbSize; }
+  void SetThumbSize(int v) { m_thumbSize = v; }
+
+  // The knob's place from 0 (top or left) to 1, and its length as a share of the bar (0 to 1);
+  // values outside are clamped.
+  double DoubleValue() const { return m_value; }
+  void SetDoubleValue(double value);
+  double KnobProportion() const { return m_knobProportion; }
+  void SetKnobProportion(double proportion);
+  // The part used last (an LScrollerPart; kLScrollerNoPart before any use).
+  int HitPart() const { return m_hitPart; }
+  bool IsHorizontal() const { return Frame().width > Frame().height; }
+  // The bar's thickness in points.
+  static constexpr double kThickness = 15;
+
+  void PeerScrollerMoved(double value, int part) override;
+
+ private:
+  void Show();
+
+  LViewWindow* m_window;
+  int m_minValue = 0, m_maxValue = 0, m_thumbSize = 0;
+  double m_value = 0, m_knobProportion = 0;
+  int m_hitPart = kLScrollerNoPart;
 };

@@ -342,7 +342,12 @@ void LCocoaTreeViewManager::DragBegan(const int* rows, int count) {
   if (tvDragHandler && m_dragged) tvDragHandler->OnDragStart(TreeId(), m_dragged.get());
 }
 
+void LCocoaTreeViewManager::DragMoved(double x, double y) {
+  if (m_dragged) FollowDragPointer(x, y);
+}
+
 void LCocoaTreeViewManager::DragEnded(double, double y) {
+  StopDragAutoScroll();
   LRef<LCocoaTreeViewRowModel> dragged = std::move(m_dragged);
   m_dragged = {};
   if (!dragged || !tvDragHandler || !m_view) return;

@@ -160,6 +160,8 @@ class LCocoaTreeViewManager : public LCocoaOutlineViewManager {
   void HandleCheckboxClick(int row) override;
   void HandleEndEditing(int row, int displayColumn, const char* text) override;
   void DragBegan(const int* rows, int count) override;
+  // A dragged item held near the top or bottom edge scrolls the tree.
+  void DragMoved(double x, double y) override;
   void DragEnded(double x, double y) override;
   void SortChildren(LRowArray& children) override;
   void DetachView() override;

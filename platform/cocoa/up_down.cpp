@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/cocoa/text_formatters.h"
 #include "platform/cocoa/window.h"
@@ -132,14 +133,26 @@ std::string LCocoaInputUpDownImpl::FormatNumber(double value) const {
 }
 
 void LCocoaInputUpDownImpl::SetTextFieldValue(double value) {
+  // Setting the text moves the stepper through the typing observer; the receiver hears once.
+  LDecimalInputControlNotify* notify = std::exchange(m_notify, nullptr);
   if (auto* number = dynamic_cast<LNumberValueFormatter*>(m_field->Formatter())) number->ClearPartialString();
   m_field->SetText(FormatNumber(value).c_str());
   if (m_window) m_field->SendCommand(m_field->Tag(), m_window);
+  m_notify = notify;
+  if (m_notify) m_notify->OnValueChanged();
 }
 
 void LCocoaInputUpDownImpl::SetValue(double value) {
+  LDecimalInputControlNotify* notify = std::exchange(m_notify, nullptr);
   SetTextFieldValue(value);
-  SetStepperValue(value);
+  m_stepper->SetValue(value);
+  m_notify = notify;
+  if (m_notify) m_notify->OnValueChanged();
+}
+
+void LCocoaInputUpDownImpl::SetStepperValue(double value) {
+  m_stepper->SetValue(value);
+  if (m_notify) m_notify->OnValueChanged();
 }
 
 void LCocoaInputUpDownImpl::SetFormatDouble(unsigned places) {
@@ -180,7 +193,12 @@ bool LCocoaInputUpDownImpl::PerformKeyEquivalent(const LKeyEventData& key) {
   LCocoaWindow* w = m_field->Window();
   if (!w || w->FirstResponder() != m_field || !m_field->IsEnabled()) return false;
   if (key.modifiers & (kKeyModShift | kKeyModCtrl | kKeyModAlt | kKeyModSuper)) return false;
-  constexpr uint32_t kUp = 0xff52, kDown = 0xff54;
+  constexpr uint32_t kUp = 0xff52, kDown = 0xff54, kReturn = 0xff0d, kEnter = 0xff8d;
+  if (key.keysym == kReturn || key.keysym == kEnter) {
+    if (!m_notify) return false;
+    m_notify->OnReturnPressed();
+    return true;
+  }
   if (key.keysym != kUp && key.keysym != kDown) return false;
   SetValue(Value() + (key.keysym == kUp ? Step() : -Step()));
   return true;

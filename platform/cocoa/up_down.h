@@ -14,6 +14,17 @@
 
 class LViewWindow;
 
+// Hears an up-down input's Return key and every change of its value (the receiver reads Value()).
+// The input does not own it; its owner clears it before it goes.
+class LDecimalInputControlNotify {
+ public:
+  virtual void OnReturnPressed() {}
+  virtual void OnValueChanged() {}
+
+ protected:
+  ~LDecimalInputControlNotify() = default;
+};
+
 // Two arrows, up over down, drawn by the view layer. It keeps its value and range; a press on
 // the upper half steps up by the increment, on the lower half down, never past the limits and
 // never wrapping, and then calls the action.
@@ -59,6 +70,8 @@ class LCocoaInputUpDownImpl : public LCocoaView {
   LCocoaStepperImpl* Stepper() const { return m_stepper; }
   // The container's tag is the ID, the field's the ID + 1.
   void SetID(int id);
+  LDecimalInputControlNotify* Notify() const { return m_notify; }
+  void SetNotify(LDecimalInputControlNotify* notify) { m_notify = notify; }
 
   double Min() const { return m_stepper->Minimum(); }
   double Max() const { return m_stepper->Maximum(); }
@@ -70,11 +83,13 @@ class LCocoaInputUpDownImpl : public LCocoaView {
   // The field's number: its text read as a number, 0 for none.
   double Value() const;
   // The field shows the value (no range check; its text-changed command goes as for typing),
-  // the field's ID is sent to the window at once, and the stepper follows.
+  // the field's ID is sent to the window at once, and the stepper follows. The receiver hears
+  // of the change.
   void SetValue(double value);
   // As SetValue, the stepper left as it is.
   void SetTextFieldValue(double value);
-  void SetStepperValue(double value) { m_stepper->SetValue(value); }
+  // The stepper alone (typing moves it with the number); the receiver hears of the change.
+  void SetStepperValue(double value);
 
   // Number formats: decimals with at most places fraction digits, or whole numbers.
   void SetFormatDouble(unsigned places);
@@ -87,7 +102,8 @@ class LCocoaInputUpDownImpl : public LCocoaView {
   bool AnswersEnabled() const override { return true; }
   bool IsEnabled() const override;
   void SetEnabled(bool enabled) override;
-  // Up and Down while the field is edited step the value (no clamping until editing ends).
+  // Up and Down while the field is edited step the value (no clamping until editing ends);
+  // Return goes to the receiver when one is set, and to the window otherwise.
   bool PerformKeyEquivalent(const LKeyEventData& key) override;
 
   // The message of a refused value, its limits printed with the decimal places.
@@ -105,5 +121,6 @@ class LCocoaInputUpDownImpl : public LCocoaView {
   LCocoaTextInputImpl* m_field;  // retained
   LCocoaStepperImpl* m_stepper;  // retained
   unsigned m_places = 0;
+  LDecimalInputControlNotify* m_notify = nullptr;
   uint64_t m_changedObserver = 0, m_endObserver = 0;
 };

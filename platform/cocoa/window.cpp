@@ -57,6 +57,7 @@ void LCocoaWindow::AttachPeer(LWindowPeer* peer) {
   delete m_peer;
   m_peer = peer;
   if (m_peer) m_peer->SetTitle(m_title.c_str());
+  if (m_peer && (m_minWidth > 0 || m_minHeight > 0)) m_peer->SetMinimumSize(m_minWidth, m_minHeight);
 }
 
 void LCocoaWindow::SetTitle(const char* title) {
@@ -347,7 +348,16 @@ void LCocoaWindow::PeerModifiersChanged(uint32_t modifiers) {
   if (m_content) m_content->FlagsChanged(modifiers);
 }
 
-void LCocoaWindow::PeerFrameChanged(const LPointRect& contentFrame) {
+void LCocoaWindow::SetContentMinSize(double width, double height) {
+  m_minWidth = std::max(0.0, width);
+  m_minHeight = std::max(0.0, height);
+  if (m_peer) m_peer->SetMinimumSize(m_minWidth, m_minHeight);
+}
+
+void LCocoaWindow::PeerFrameChanged(const LPointRect& reported) {
+  LPointRect contentFrame = reported;
+  contentFrame.width = std::max(contentFrame.width, m_minWidth);
+  contentFrame.height = std::max(contentFrame.height, m_minHeight);
   if (contentFrame == m_frame) return;
   bool resized = contentFrame.width != m_frame.width || contentFrame.height != m_frame.height;
   if (resized && m_delegate) m_delegate->WindowWillResize();
@@ -476,6 +486,31 @@ int LCocoaApplication::RunModalForWindow(LCocoaWindow* window) {
 
 void LCocoaApplication::StopModalWithCode(int code) {
   if (LBackend* backend = LGetBackend()) backend->StopModal(code);
+}
+
+void LCocoaApplication::BeginModalSession(LCocoaWindow* window) {
+  if (!window) return;
+  window->Retain();
+  if (std::find(m_modal.begin(), m_modal.end(), window) == m_modal.end() && window->Peer())
+    window->Peer()->SetModal(true);
+  m_modal.push_back(window);
+}
+
+void LCocoaApplication::RunModalSession(LCocoaWindow* window) {
+  LBackend* backend = LGetBackend();
+  if (!backend || !window) return;
+  backend->PumpPendingEvents(window->Peer());
+  // Commands that the input posted (a button's click) are handled in the same turn.
+  if (backend->Queue().HasPending()) backend->Queue().RunPending();
+}
+
+void LCocoaApplication::EndModalSession(LCocoaWindow* window) {
+  auto last = std::find(m_modal.rbegin(), m_modal.rend(), window);
+  if (!window || last == m_modal.rend()) return;
+  m_modal.erase(std::next(last).base());
+  if (std::find(m_modal.begin(), m_modal.end(), window) == m_modal.end() && window->Peer())
+    window->Peer()->SetModal(false);
+  window->Release();
 }
 
 void LCocoaApplication::SetActive(bool active) {

@@ -54,6 +54,11 @@ class LCocoaWindow : public LCocoaObject, public LWindowPeerClient {
   void SetLevel(int level) { m_level = level; }
   const std::string& Title() const { return m_title; }
   void SetTitle(const char* title);
+  // The smallest content size (points) a user resize may reach; frames the screen reports are
+  // raised to it. 0 means no limit.
+  void SetContentMinSize(double width, double height);
+  double ContentMinWidth() const { return m_minWidth; }
+  double ContentMinHeight() const { return m_minHeight; }
   bool IsVisible() const { return m_visible; }
   bool IsKeyWindow() const;
   bool IsMiniaturized() const { return m_miniaturized; }
@@ -148,6 +153,7 @@ class LCocoaWindow : public LCocoaObject, public LWindowPeerClient {
   bool m_hasScreen = true;
   bool m_resignDone = false;
   double m_scale = 1.0;
+  double m_minWidth = 0, m_minHeight = 0;
   LPointRect m_frameBeforeFullScreen;
   LMacWindowManager* m_delegate = nullptr;
   LCocoaView* m_content = nullptr;
@@ -239,6 +245,14 @@ class LCocoaApplication {
   // Runs a modal loop for the window; returns the code given to StopModalWithCode.
   int RunModalForWindow(LCocoaWindow* window);
   void StopModalWithCode(int code);
+  // Modal sessions, for windows that stay modal while their code keeps running (progress
+  // windows): Begin makes the window the modal window (a window that already has a session is
+  // joined, one level more); Run handles the input waiting now (input of other windows dropped)
+  // and the commands it posted;
+  // End drops one level, and the last makes the window modeless again.
+  void BeginModalSession(LCocoaWindow* window);
+  void RunModalSession(LCocoaWindow* window);
+  void EndModalSession(LCocoaWindow* window);
   bool IsActive() const { return m_active; }
   // The desktop made the program active or inactive: posts the will and did notifications.
   void SetActive(bool active);

@@ -9,6 +9,7 @@
 #include "platform/backend/main_queue.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/controls.h"
+#include "platform/cocoa/paint_control.h"
 #include "platform/cocoa/run_later.h"
 #include "platform/cocoa/view.h"
 #include "platform/cocoa/window.h"
@@ -210,8 +211,20 @@ void LMacWindowManager::NotifySubviewsOfView(LCocoaView* view, const char* notif
   }
 }
 
+namespace {
+// Every owner-drawn view below view hears of the window's new backing scale.
+void TellPaintViews(LCocoaView* view, double oldScale) {
+  if (!view) return;
+  for (LCocoaView* sub : view->Subviews()) {
+    if (auto* paint = dynamic_cast<LCocoaPaintControlImpl*>(sub)) paint->BackingScaleDidChange(oldScale);
+    TellPaintViews(sub, oldScale);
+  }
+}
+}  // namespace
+
 void LMacWindowManager::WindowDidChangeBackingProperties(double oldScale) {
   if (!m_window) return;
+  TellPaintViews(m_window->ContentView(), oldScale);
   if (std::trunc(oldScale) == std::trunc(m_window->BackingScaleFactor())) return;
   if (!m_llibWindow) return;
   UpdateCharacterSize();

@@ -106,6 +106,10 @@ class LGtkViewPeer : public LControlPeer {
         return FALSE;
       }), this);
     }
+    if (kind == kLControlScrollBar) {
+      if (frame.width > frame.height) gtk_orientable_set_orientation(GTK_ORIENTABLE(m_widget), GTK_ORIENTATION_HORIZONTAL);
+      g_signal_connect(m_widget, "change-value", G_CALLBACK(OnScrollerChange), this);
+    }
     if (isButton)
       g_signal_connect(m_widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
         auto* peer = static_cast<LGtkViewPeer*>(self);
@@ -127,6 +131,9 @@ class LGtkViewPeer : public LControlPeer {
   }
   void SetFrame(const LPointRect& frame) override {
     m_frame = frame;
+    if (m_kind == kLControlScrollBar)
+      gtk_orientable_set_orientation(GTK_ORIENTABLE(m_widget), frame.width > frame.height ? GTK_ORIENTATION_HORIZONTAL
+                                                                                           : GTK_ORIENTATION_VERTICAL);
     LGtkFitDocument(m_widget, frame);
     if (GtkWidget* parent = gtk_widget_get_parent(m_widget)) gtk_widget_queue_resize(parent);
   }
@@ -148,7 +155,40 @@ class LGtkViewPeer : public LControlPeer {
   void SetToolTip(const char* utf8) override {
     gtk_widget_set_tooltip_text(m_widget, utf8 && *utf8 ? utf8 : nullptr);
   }
+  void SetAccessible(AccessibleRole role, const char* name) override {
+    AtkObject* accessible = gtk_widget_get_accessible(m_widget);
+    if (!accessible) return;
+    if (role == kLAccessibleDateEditor) atk_object_set_role(accessible, ATK_ROLE_DATE_EDITOR);
+    atk_object_set_name(accessible, name ? name : "");
+  }
   void SetDropClient(LControlPeerClient* client) override { LGtkSetDropClient(m_widget, client); }
+  bool BeginDrag(const char* type, LDragSourcePeerClient* source) override { return LGtkBeginDrag(m_widget, type, source); }
+  void CancelDrag(LDragSourcePeerClient* source) override { LGtkCancelDrag(m_widget, source); }
+  void SetScroller(double value, double knobProportion) override {
+    if (m_kind != kLControlScrollBar) return;
+    // The adjustment runs from 0 to 1 with the knob as its page, so its value ends at 1 - page.
+    const double page = std::clamp(knobProportion, 0.0, 1.0);
+    GtkAdjustment* adjustment = gtk_range_get_adjustment(GTK_RANGE(m_widget));
+    gtk_adjustment_configure(adjustment, std::clamp(value, 0.0, 1.0) * (1 - page), 0, 1, std::max(page / 10, 0.01),
+                             std::max(page, 0.01), page);
+  }
+  // The user scrolled: GTK's kind of scroll becomes the part used, its value the knob's place.
+  static gboolean OnScrollerChange(GtkRange* range, GtkScrollType scroll, gdouble value, gpointer self) {
+    auto* peer = static_cast<LGtkViewPeer*>(self);
+    int part = kLScrollerKnob;
+    switch (scroll) {
+      case GTK_SCROLL_STEP_BACKWARD: case GTK_SCROLL_STEP_UP: case GTK_SCROLL_STEP_LEFT: part = kLScrollerDecrementLine; break;
+      case GTK_SCROLL_STEP_FORWARD: case GTK_SCROLL_STEP_DOWN: case GTK_SCROLL_STEP_RIGHT: part = kLScrollerIncrementLine; break;
+      case GTK_SCROLL_PAGE_BACKWARD: case GTK_SCROLL_PAGE_UP: case GTK_SCROLL_PAGE_LEFT: part = kLScrollerDecrementPage; break;
+      case GTK_SCROLL_PAGE_FORWARD: case GTK_SCROLL_PAGE_DOWN: case GTK_SCROLL_PAGE_RIGHT: part = kLScrollerIncrementPage; break;
+      default: break;
+    }
+    GtkAdjustment* adjustment = gtk_range_get_adjustment(range);
+    const double travel = 1 - gtk_adjustment_get_page_size(adjustment);
+    const double place = travel > 0 ? std::clamp(value / travel, 0.0, 1.0) : 0;
+    peer->m_client->PeerScrollerMoved(place, part);
+    return FALSE;  // GTK moves the knob as asked
+  }
   void SetSlider(double minimum, double maximum, double value, int tickMarks) override {
     if (m_kind != kLControlSlider) return;
     m_updating = true;
@@ -308,6 +348,9 @@ class LGtkViewPeer : public LControlPeer {
   void SetSelection(size_t start, size_t end) override {
     if (m_kind == kLControlTextView) LGtkTextViewSetSelection(m_widget, start, end);
   }
+  void SetSelectionLook(SelectionLook look) override {
+    if (m_kind == kLControlTextView) LGtkTextViewSetSelectionLook(m_widget, look);
+  }
   void SetMargins(double left, double right) override {
     if (m_kind == kLControlTextView) LGtkTextViewSetMargins(m_widget, left, right);
   }
@@ -404,6 +447,7 @@ class LGtkViewPeer : public LControlPeer {
         gtk_scale_set_draw_value(GTK_SCALE(scale), FALSE);
         return scale;
       }
+      case kLControlScrollBar: return gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, nullptr);
       case kLControlImage: return gtk_image_new();
       case kLControlTextView: return LGtkNewTextView(client);
       case kLControlHyperlink: return LGtkNewHyperlink(client);
@@ -664,6 +708,12 @@ class LGtkWindowPeer : public LWindowPeer {
     gtk_window_move(GTK_WINDOW(m_window), static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)));
   }
   void SetTitle(const char* utf8) override { gtk_window_set_title(GTK_WINDOW(m_window), utf8 ? utf8 : ""); }
+  void SetMinimumSize(double width, double height) override {
+    GdkGeometry hints{};
+    hints.min_width = std::max(1, static_cast<int>(std::lround(width)));
+    hints.min_height = std::max(1, static_cast<int>(std::lround(height)));
+    gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
   void Show() override { gtk_widget_show(m_window); }
   void Hide() override { gtk_widget_hide(m_window); }
   void MakeKey() override { gtk_window_present(GTK_WINDOW(m_window)); }
@@ -745,6 +795,10 @@ class LGtkWindowPeer : public LWindowPeer {
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* e, gpointer self) {
     auto* p = static_cast<LGtkWindowPeer*>(self);
     if (EntryTakesKey(widget, e)) return FALSE;
+    // F10 opens the menu bar's first menu, through GTK's own handling of the bar.
+    if (e->keyval == GDK_KEY_F10 && (e->state & gtk_accelerator_get_default_mod_mask()) == 0 &&
+        g_object_get_data(G_OBJECT(widget), "qm-menu-bar"))
+      return FALSE;
     LKeyEventData k = KeyOf(e);
     k.isRepeat = !p->m_pressed.insert(e->hardware_keycode).second;
     return p->m_client->PeerKeyDown(k);
@@ -1121,6 +1175,17 @@ void LGtkBackend::StopModal(int code) {
   m_modal->stopped = true;
   m_modal->code = code;
   g_main_context_wakeup(nullptr);
+}
+
+uint64_t LGtkBackend::WatchDescriptor(int fd) {
+  if (!m_usable || fd < 0) return 0;
+  // The wait that watches polls the descriptor itself; the source only ends the loop's sleep.
+  return g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                       [](gint, GIOCondition, gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+}
+
+void LGtkBackend::UnwatchDescriptor(uint64_t id) {
+  if (id) g_source_remove(static_cast<guint>(id));
 }
 
 namespace {

@@ -38,6 +38,9 @@ class LGtkBackend : public LBackend {
   void CancelTimer(uint64_t timerId) override;
   int RunModal(LWindowPeer* window) override;
   void StopModal(int code) override;
+  // A GLib source for the descriptor (g_unix_fd_add) that wakes the loop while it is readable.
+  uint64_t WatchDescriptor(int fd) override;
+  void UnwatchDescriptor(uint64_t id) override;
   int ScreenCount() override;
   LScreenInfo Screen(int index) override;
   int ScreenForRect(const LPointRect& rect) override;

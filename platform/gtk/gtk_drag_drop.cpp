@@ -1,5 +1,6 @@
 // Drops on GTK widgets: the state of a drag over one widget, then the four GTK signals of a drop
-// site (motion, leave, drop, data received) turned into the client's Peer*Drag* calls.
+// site (motion, leave, drop, data received) turned into the client's Peer*Drag* calls; then the
+// drags that start here (data asked, end).
 #include "platform/gtk/gtk_drag_drop.h"
 
 #include <gtk/gtk.h>
@@ -132,4 +133,85 @@ void LGtkSetDropClient(GtkWidget* widget, LControlPeerClient* client) {
     g_object_set_data_full(G_OBJECT(widget), kSiteKey, s, FreeSite);
   }
   s->client = client;
+}
+
+// ---- Drags that start here ----
+
+namespace {
+
+const char kSourceKey[] = "qm-drag-source";
+
+struct LGtkDragSource {
+  LDragSourcePeerClient* source = nullptr;
+  GdkDragContext* context = nullptr;  // the drag running, or null
+  gulong getHandler = 0, endHandler = 0;
+};
+
+void OnDataGet(GtkWidget*, GdkDragContext* context, GtkSelectionData* selection, guint, guint, gpointer data) {
+  auto* s = static_cast<LGtkDragSource*>(data);
+  if (!s->source || context != s->context) return;
+  gchar* type = gdk_atom_name(gtk_selection_data_get_target(selection));
+  const void* bytes = nullptr;
+  size_t length = 0;
+  if (s->source->PeerDragData(type, &bytes, &length))
+    gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8, static_cast<const guchar*>(bytes),
+                           static_cast<gint>(length));
+  g_free(type);
+}
+
+void OnDragEnd(GtkWidget* widget, GdkDragContext* context, gpointer data) {
+  auto* s = static_cast<LGtkDragSource*>(data);
+  if (context != s->context) return;
+  LDragSourcePeerClient* source = s->source;
+  s->source = nullptr;
+  s->context = nullptr;
+  if (!source) return;
+  // The pointer where the drag was let go, in points of the widget.
+  gint x = -1, y = -1;
+  GdkWindow* window = gtk_widget_get_window(widget);
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+  if (window && seat) {
+    gdk_window_get_device_position(window, gdk_seat_get_pointer(seat), &x, &y, nullptr);
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    if (!gtk_widget_get_has_window(widget)) {
+      x -= a.x;
+      y -= a.y;
+    }
+  }
+  source->PeerDragSessionEnded(gdk_drag_drop_succeeded(context), x, y);
+}
+
+}  // namespace
+
+bool LGtkBeginDrag(GtkWidget* widget, const char* type, LDragSourcePeerClient* source) {
+  if (!widget || !type || !*type || !source || !gtk_widget_get_mapped(widget)) return false;
+  auto* s = static_cast<LGtkDragSource*>(g_object_get_data(G_OBJECT(widget), kSourceKey));
+  if (s && s->context) return false;
+  if (!s) {
+    s = new LGtkDragSource;
+    s->getHandler = g_signal_connect(widget, "drag-data-get", G_CALLBACK(OnDataGet), s);
+    s->endHandler = g_signal_connect(widget, "drag-end", G_CALLBACK(OnDragEnd), s);
+    g_object_set_data_full(G_OBJECT(widget), kSourceKey, s, [](gpointer p) { delete static_cast<LGtkDragSource*>(p); });
+  }
+  // The type is offered to any receiver, in this program or another.
+  GtkTargetEntry entry = {const_cast<gchar*>(type), 0, 0};
+  GtkTargetList* targets = gtk_target_list_new(&entry, 1);
+  GdkEvent* event = gtk_get_current_event();
+  s->source = source;
+  s->context = gtk_drag_begin_with_coordinates(widget, targets, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE),
+                                               1, event, -1, -1);
+  if (event) gdk_event_free(event);
+  gtk_target_list_unref(targets);
+  if (!s->context) s->source = nullptr;
+  return s->context != nullptr;
+}
+
+void LGtkCancelDrag(GtkWidget* widget, LDragSourcePeerClient* source) {
+  auto* s = widget ? static_cast<LGtkDragSource*>(g_object_get_data(G_OBJECT(widget), kSourceKey)) : nullptr;
+  if (!s || s->source != source || !s->context) return;
+  GdkDragContext* context = s->context;
+  s->source = nullptr;
+  s->context = nullptr;
+  gtk_drag_cancel(context);
 }

@@ -1,4 +1,4 @@
-// The save and folder panels of the GTK backend: GtkFileChooserDialog, one filter per file-type
+// The save, open and folder panels of the GTK backend: GtkFileChooserDialog, one filter per file-type
 // group (each extension in both cases, since GTK's patterns match case), started in the given
 // folder with the proposed name.
 
@@ -23,14 +23,17 @@ std::string Cased(const std::string& text, int (*change)(int)) {
 bool LGtkBackend::RunFilePanel(const LFilePanelRequest& request, LWindowPeer* parent, LFilePanelAnswer* answer) {
   if (!m_usable) return false;
   bool save = request.kind == LFilePanelRequest::kSave;
+  bool open = request.kind == LFilePanelRequest::kOpen;
   GtkWindow* parentWindow = parent ? GTK_WINDOW(LGtkWindowWidget(parent)) : nullptr;
-  const char* ok = !request.prompt.empty() ? request.prompt.c_str() : save ? "_Save" : "_Choose";
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      request.title.c_str(), parentWindow, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-      "_Cancel", GTK_RESPONSE_CANCEL, ok, GTK_RESPONSE_ACCEPT, nullptr);
+  const char* ok = !request.prompt.empty() ? request.prompt.c_str() : save ? "_Save" : open ? "_Open" : "_Choose";
+  GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                : open ? GTK_FILE_CHOOSER_ACTION_OPEN
+                                       : GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(request.title.c_str(), parentWindow, action, "_Cancel",
+                                                  GTK_RESPONSE_CANCEL, ok, GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);
-  gtk_file_chooser_set_create_folders(chooser, request.allowNewFolders);
+  if (!open) gtk_file_chooser_set_create_folders(chooser, request.allowNewFolders);
   if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   if (!request.startFolder.empty()) gtk_file_chooser_set_current_folder(chooser, request.startFolder.c_str());
   std::vector<GtkFileFilter*> filters;

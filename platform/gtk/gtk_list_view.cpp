@@ -16,6 +16,7 @@
 #include "platform/backend/choice_peer.h"
 #include "platform/backend/list_peer.h"
 #include "platform/backend/view_peer.h"
+#include "platform/gtk/gtk_drag_drop.h"
 
 // ---- QmListModel ----------------------------------------------------------------------------
 
@@ -623,6 +624,17 @@ class LGtkListPeer : public LListPeer {
     return r.height > 0 ? r.height : 24;
   }
 
+  bool BeginDrag(const char* type, LDragSourcePeerClient* source) override {
+    if (!m_dragging) return false;
+    // The list's own drag ends; the screen carries the rows from here.
+    m_dragging = false;
+    m_pressRow = -1;
+    if (m_grabSeat) gdk_seat_ungrab(m_grabSeat);
+    m_grabSeat = nullptr;
+    return LGtkBeginDrag(m_tree, type, source);
+  }
+  void CancelDrag(LDragSourcePeerClient* source) override { LGtkCancelDrag(m_tree, source); }
+
   GtkWidget* TreeView() const { return m_tree; }
   GtkCellEditable* Editor() const { return m_editor; }
 
@@ -733,7 +745,9 @@ class LGtkListPeer : public LListPeer {
       // the list still reach it, relative to it.
       gdk_seat_grab(gdk_event_get_seat(reinterpret_cast<GdkEvent*>(e)), gtk_tree_view_get_bin_window(GTK_TREE_VIEW(m_tree)),
                     GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, reinterpret_cast<GdkEvent*>(e), nullptr, nullptr);
+      m_grabSeat = gdk_event_get_seat(reinterpret_cast<GdkEvent*>(e));
       m_client->PeerDragBegan(rows.data(), static_cast<int>(rows.size()));
+      if (!m_dragging) return TRUE;  // the drag went to the screen (BeginDrag)
     }
     double x, y;
     PointerInTree(e->device, &x, &y);
@@ -827,6 +841,7 @@ class LGtkListPeer : public LListPeer {
   int m_buttonRow = -1, m_buttonColumn = -1;  // the button cell a press tracks
   double m_pressX = 0, m_pressY = 0;
   bool m_dragging = false;
+  GdkSeat* m_grabSeat = nullptr;  // the seat the row area grabbed for the list's own drag
   double m_dropX = 0, m_dropY = 0;
   guint m_dropSource = 0;  // the pending report of a drop
   double m_pendingScrollY = -1;

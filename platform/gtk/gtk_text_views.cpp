@@ -25,6 +25,7 @@ struct TextViewState {
   bool singleLine = false;
   bool rich = false;      // typed text takes the tags of the character before it
   bool pressed = false;   // the left button went down in the view and has not come up
+  GtkCssProvider* selectionLook = nullptr;  // the selection's colours unless the theme's
 };
 
 TextViewState* StateOf(GtkWidget* w) {
@@ -194,7 +195,11 @@ GtkWidget* LGtkNewTextView(LControlPeerClient* client) {
   state->client = client;
   state->view = view;
   g_object_set_data_full(G_OBJECT(scrolled), kTextStateKey, state,
-                         [](gpointer p) { delete static_cast<TextViewState*>(p); });
+                         [](gpointer p) {
+                           auto* s = static_cast<TextViewState*>(p);
+                           if (s->selectionLook) g_object_unref(s->selectionLook);
+                           delete s;
+                         });
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
   g_signal_connect(buffer, "insert-text", G_CALLBACK(OnInsert), state);
   g_signal_connect(buffer, "delete-range", G_CALLBACK(OnDelete), state);
@@ -389,6 +394,25 @@ void LGtkTextViewSetMargins(GtkWidget* w, double left, double right) {
     gtk_text_view_set_left_margin(GTK_TEXT_VIEW(state->view), 3 + static_cast<int>(std::lround(left)));
     gtk_text_view_set_right_margin(GTK_TEXT_VIEW(state->view), static_cast<int>(std::lround(right)));
   }
+}
+
+void LGtkTextViewSetSelectionLook(GtkWidget* w, LControlPeer::SelectionLook look) {
+  TextViewState* state = StateOf(w);
+  if (!state) return;
+  GtkStyleContext* style = gtk_widget_get_style_context(state->view);
+  if (state->selectionLook) {
+    gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(state->selectionLook));
+    g_clear_object(&state->selectionLook);
+  }
+  if (look == LControlPeer::kLSelectionFocused) return;  // the theme's own
+  // Hidden: the selected text looks like the rest; unfocused: the text on light grey.
+  const char* css = look == LControlPeer::kLSelectionHidden
+                        ? "text selection, text selection:focus { background-color: transparent; color: inherit; }"
+                        : "text selection, text selection:focus { background-color: rgb(211,211,211); color: inherit; }";
+  state->selectionLook = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(state->selectionLook, css, -1, nullptr);
+  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(state->selectionLook),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
 }
 
 GtkWidget* LGtkTextViewOf(GtkWidget* w) {

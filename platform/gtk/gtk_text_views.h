@@ -35,6 +35,7 @@ void LGtkTextViewSetRichText(GtkWidget* view, const LRichText& text);
 // The selection as bytes [start, end) of the text, shown without reporting it back.
 void LGtkTextViewSetSelection(GtkWidget* view, size_t start, size_t end);
 void LGtkTextViewSetMargins(GtkWidget* view, double left, double right);
+void LGtkTextViewSetSelectionLook(GtkWidget* view, LControlPeer::SelectionLook look);
 // For tests: the widget a view peer of this backend shows, and the GtkTextView inside a text view.
 GtkWidget* LGtkWidgetOfPeer(LViewPeer* peer);
 GtkWidget* LGtkTextViewOf(GtkWidget* view);

@@ -1,10 +1,9 @@
 // The launch agent: units that the manager's own checker accepts for awkward executable paths, the
 // systemctl argument vectors, installing through a stand-in systemctl (success, refusal rolled
-// back, systemctl missing), the marker file, and the fallback with real processes: the desktop
-// starts the service, the service is killed with SIGKILL and is started again.
+// back, systemctl missing) and the marker file. The desktop's own start of the service runs with
+// its window (tests/platform/gtk/gtk_desktop_test.cpp).
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <fstream>
 #include <memory>
@@ -42,19 +41,6 @@ class LaunchAgentTest : public LProgramTest {
     m_manager = std::make_unique<LFakeUserManager>(Folder(), m_runtime, refuseEnable);
     ASSERT_TRUE(m_manager->Ok());
     m_log = m_manager->LogPath();
-  }
-
-  // The desktop application with web access on and no user manager (no systemctl on PATH, no
-  // manager socket), so it starts the service itself; the web port.
-  uint16_t StartDesktopWithWebAccess(LTestChild& desktop) {
-    setenv("PATH", "/usr/bin:/bin", 1);
-    const uint16_t port = LTestFreePort();
-    Set("Settings", "FirstRun", "1");
-    Set("WebServer", "Enabled", "1");
-    Set("WebServer", "Port", std::to_string(port));
-    Set("Service", "Delay", "0");
-    Start(desktop, {});
-    return port;
   }
 
   std::string UnitPath() {
@@ -161,71 +147,4 @@ TEST_F(LaunchAgentTest, MarkerFileSuppressesAutorun) {
 }
 
 // The children of pid (from /proc).
-std::vector<pid_t> ChildrenOf(pid_t parent) {
-  std::vector<pid_t> found;
-  DIR* dir = opendir("/proc");
-  while (dirent* entry = dir ? readdir(dir) : nullptr) {
-    const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
-    if (pid <= 0) continue;
-    const std::string stat = ReadFile("/proc/" + std::string(entry->d_name) + "/stat");
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    int ppid = 0;
-    char state = 0;
-    if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent && state != 'Z') found.push_back(pid);
-  }
-  if (dir) closedir(dir);
-  return found;
-}
-
-TEST_F(LaunchAgentTest, WithoutAManagerTheDesktopStartsTheServiceAndRestartsItAfterSigkill) {
-  LTestChild desktop;
-  const uint16_t port = StartDesktopWithWebAccess(desktop);
-  ASSERT_FALSE(LUserManagerRuns());
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
-  auto answers = [&] {
-    for (int i = 0; i < 200; ++i) {
-      std::string out;
-      if (LTestRun({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "5", url}, &out) == 0 && out != "000") return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  };
-  ASSERT_TRUE(answers()) << desktop.text;
-  std::vector<pid_t> services = ChildrenOf(desktop.pid);
-  ASSERT_EQ(services.size(), 1u);
-  ASSERT_EQ(kill(services[0], SIGKILL), 0);
-  std::vector<pid_t> again;
-  for (int i = 0; i < 200; ++i) {
-    again = ChildrenOf(desktop.pid);
-    if (!again.empty() && again[0] != services[0]) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  ASSERT_EQ(again.size(), 1u);
-  EXPECT_NE(again[0], services[0]);
-  EXPECT_TRUE(answers());
-  EXPECT_TRUE(IsAgentRunning());
-  // The service is in a session of its own, so it is ended here, then the desktop.
-  kill(again[0], SIGTERM);
-  desktop.Signal(SIGTERM);
-  EXPECT_EQ(desktop.Wait(), 0) << desktop.text;
-  for (int i = 0; i < 200 && kill(again[0], 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-}
-
-TEST_F(LaunchAgentTest, QuittingTheDesktopTurnsWebAccessOffStopsItsServiceAndDeletesTheMarker) {
-  LTestChild desktop;
-  StartDesktopWithWebAccess(desktop);
-  bool running = false;
-  for (int i = 0; i < 400 && !(running = IsAgentRunning(200)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  ASSERT_TRUE(running) << desktop.text;
-  ASSERT_TRUE(SetServiceAutorun(false));
-  desktop.Signal(SIGTERM);
-  EXPECT_EQ(desktop.Wait(), 0) << desktop.text;
-  EXPECT_FALSE(IsAgentRunning(500));
-  EXPECT_FALSE(IsServiceAutorunDisabled());
-  LShortString enabled;
-  LGetSetting("WebServer", "Enabled", "", &enabled);
-  EXPECT_STREQ(enabled.c_str(), "0");
-}
-
 }  // namespace

@@ -111,53 +111,30 @@ class SingleInstanceTest : public LProgramTest {
     LProfile profile;
     return LRecordExists(profile.m_invoices->Folder(), number);
   }
-  std::string Logs() {
-    LShortString folder;
-    std::string all;
-    if (!LGetSharedSubfolder("Logs", folder)) return all;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.c_str())) all += LTestReadFile(entry.path());
-    return all;
-  }
   std::string m_business;
 };
 
-TEST_F(SingleInstanceTest, ARunningInstanceRunsTheHandedOverImportAndTheSecondStartPrintsItsOutcome) {
-  LTestChild first;
-  Start(first, {});
-  ASSERT_TRUE(first.ReadUntil("until Ctrl-C")) << first.text;
-  struct stat st;
-  ASSERT_EQ(stat(SocketPath(kLDesktopChannel).c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-
+// Without a display the desktop says so and ends; the answering commands run in the starting
+// process itself (the running desktop's side is the GTK desktop test).
+TEST_F(SingleInstanceTest, WithoutADisplayTheDesktopSaysSoAndTheAnsweringCommandsRunHere) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
   std::string out;
-  EXPECT_EQ(Run({"--createinvoice", "good.xml"}, &out), 0);  // relative to the second start's folder
+  EXPECT_EQ(Run({}, &out), 1);
+  EXPECT_NE(out.find("needs a display"), std::string::npos) << out;
+  EXPECT_NE(access(SocketPath(kLDesktopChannel).c_str(), F_OK), 0) << "the socket file is removed";
+  EXPECT_EQ(Run({"--createinvoice", "good.xml"}, &out), 0);
   EXPECT_EQ(out, "OK\n");
   EXPECT_TRUE(InvoiceExists("10000"));
   EXPECT_EQ(Run({"--createinvoice", "bad.xml"}, &out), 1);
   EXPECT_EQ(out, "ERROR: Invoice Import Error: unknown customer 'Nobody'\n");
-  EXPECT_FALSE(InvoiceExists("10001"));
-  // "--deleteimportfile" counts wherever it stands; the transactions are named, none recorded.
   EXPECT_EQ(Run({"--deleteimportfile", "--importtransaction", "tx.xml"}, &out), 0);
   EXPECT_EQ(out.rfind("OK: 2 transactions to record", 0), 0u) << out;
-  EXPECT_NE(out.find("\nReceipt\t2024-03-02\tR1\tBank\t$1,250.50\tDeposit\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("\nPayment\t2024-03-04\t"), std::string::npos) << out;
-  EXPECT_NE(out.find(PathOf("tx.xml") + " was deleted."), std::string::npos) << out;
   EXPECT_NE(access(PathOf("tx.xml").c_str(), F_OK), 0);
   EXPECT_EQ(Run({"-testapi", "from the second start"}, &out), 0);
   EXPECT_EQ(out, "API Test OK [from the second start].\n");
-  EXPECT_EQ(Run({}, &out), 0);  // a plain second start: nothing to bring to the front
-  EXPECT_EQ(out, "");
   EXPECT_EQ(Run({"-nosuchswitch"}, &out), 2);
   EXPECT_NE(out.find("usage: quillmere"), std::string::npos);
-
-  first.Signal(SIGINT);
-  EXPECT_EQ(first.Wait(), 0);
-  // The running instance ran every one of them (it holds the day's log, so its lines are there).
-  const std::string logs = Logs();
-  size_t handed = 0;
-  for (size_t at = logs.find("handed over"); at != std::string::npos; at = logs.find("handed over", at + 1)) ++handed;
-  EXPECT_EQ(handed, 5u) << logs;
-  EXPECT_NE(access(SocketPath(kLDesktopChannel).c_str(), F_OK), 0) << "the socket file is removed";
 }
 
 // The transactions file is deleted only when asked, whatever the import gave, and only when the

@@ -93,7 +93,7 @@ TEST_F(PagesTest, ChromiumLogsOnChoosesABusinessChangesThePasswordAndLogsOff) {
   for (const char* expected : {
            "\"afterLogon\":\"/chooseprofile\"",
            "\"afterChoice\":\"/main\"",
-           "\"userTiles\":10",  // the tiles and actions whose pages the service serves
+           "\"userTiles\":12",  // the tiles and actions whose pages the service serves
            "\"userActions\":21",  // with the vehicle, trip and budget lists
            "Current Company Profile: Second Books",
            "\"cookie\":{\"httpOnly\":true,\"sameSite\":\"Lax\",\"path\":\"/\",\"expires\":-1}",
@@ -103,7 +103,7 @@ TEST_F(PagesTest, ChromiumLogsOnChoosesABusinessChangesThePasswordAndLogsOff) {
            "You have successfully logged out.",
            "\"afterLogoffMain\":\"/logon\"",
            "\"viewerAfterLogon\":\"/main\"",
-           "\"viewerTiles\":9",
+           "\"viewerTiles\":10",
            "\"viewerActions\":6",
            "\"viewerPost\":{\"status\":403,\"url\":\"/userprop\"}",
        })

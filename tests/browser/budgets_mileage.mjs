@@ -92,7 +92,7 @@ try {
   await yes(clerk, 'budgetlist');
   seen.budgetsLeft = await clerk.locator('a[href^="budgetdelete"]').count();
 
-  // The budget report form: the description comes with the budget; downloads are not served yet.
+  // The budget report form: the description comes with the budget; Generate goes to the download.
   await clerk.goto(base + '/budgetreports');
   seen.budgetReportDescription = await clerk.inputValue('[id="101"]');
   await clerk.check('[id="102"]');
@@ -175,7 +175,9 @@ try {
     return reply.status;
   });
 
-  // Probes: a path for a key, and an answer that is a link rather than the posted form.
+  // Probes: a path for a key, and an answer that is a link rather than the posted form, sent from a
+  // list page that carries the session's token (the report's download page has none).
+  await clerk.goto(base + '/budgetlist');
   seen.probes = await clerk.evaluate(async (budget) => {
     const token = document.getElementsByName('csrftoken')[0]?.value || '';
     const post = (page, body) => fetch(page, { method: 'POST', redirect: 'manual',

@@ -28,6 +28,15 @@ async function session(email) {
 const cells = async (page) => page.$$eval('table.webtable tbody tr, table.hltbl tbody tr',
   (rows) => rows.map((r) => Array.from(r.cells).map((c) => c.innerText.trim()).filter((t) => t).join(' ')).filter((t) => t));
 const balance = (page, id) => page.inputValue(`[id="${id}"]`);
+// "Record and Create Check": the download page fetches the cheque's PDF, then goes on to the
+// cheque list. 'recorded' once both happened; the PDF's name in seen.chequePdf.
+async function recordAndCreateCheck(page) {
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 30000 }),
+    page.click('input[name=submit][value="Record and Create Check"]')]);
+  seen.chequePdf = download.suggestedFilename();
+  await page.waitForURL((u) => u.pathname === '/checklist', { timeout: 30000 });
+  return 'recorded';
+}
 // Presses the button captioned caption; the page it led to (matching list), else the error shown.
 async function press(page, caption, list) {
   await page.evaluate(() => document.querySelectorAll('#invalidTag').forEach((tag) => tag.remove()));
@@ -85,7 +94,7 @@ try {
   seen.chequeRow = await clerk.inputValue('[id="2002"]');
   seen.chequeBalanced = await balance(clerk, '1009');
   await screenshot(clerk, shots, 'ledger-cashtxn-payment');
-  seen.cheque = await press(clerk, 'Record and Create Check', 'checklist');
+  seen.cheque = await recordAndCreateCheck(clerk);
   seen.chequeList = await cells(clerk);
   await screenshot(clerk, shots, 'ledger-checklist');
   await clerk.goto(base + '/cashtxn?payment=0&onok=main');

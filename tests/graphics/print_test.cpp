@@ -3,6 +3,7 @@
 
 #include "graphics/print.h"
 
+#include <cups/cups.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 
 #include "foundation/formats/paper_size.h"
 #include "tests/graphics/report_page.h"
+#include "tests/support/cups_scheduler.h"
 #include "tests/support/ipp_printer.h"
 #include "tests/support/temp_folder.h"
 
@@ -201,6 +203,49 @@ TEST_F(PrintTest, TheChosenPagesReachThePrinterAsOneJobOnThePaperChosen) {
   EXPECT_EQ(settings.m_firstPage, 2);
   EXPECT_EQ(settings.m_lastPage, 3);
   EXPECT_TRUE(settings.m_failure.empty());
+}
+
+// Through a scheduler's queue, as a desktop prints: a queue made for the printer with lpadmin (its
+// driverless set-up asks the printer itself), seen with lpstat, takes the job by its queue name,
+// and the printer gets the chosen pages.
+TEST_F(PrintTest, AQueueOfAPrivateSchedulerPassesTheChosenPagesOnToThePrinter) {
+  if (!LTestCupsScheduler::Available()) GTEST_SKIP() << "needs root and cups (cupsd, lpadmin, lpstat)";
+  LTestCupsScheduler scheduler;
+  ASSERT_TRUE(scheduler.Start()) << "see " << scheduler.Folder() << "/log";
+  const std::string server = scheduler.Server();
+  std::string out;
+  ASSERT_EQ(LTestRun({"lpadmin", "-h", server, "-p", "QuillmereQueue", "-E", "-v", s_printer->Uri(), "-m", "everywhere"},
+                     &out),
+            0)
+      << out;
+  std::string seen = RunTool({"lpstat", "-h", server, "-p", "QuillmereQueue"});
+  EXPECT_NE(seen.find("QuillmereQueue"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("enabled"), std::string::npos) << seen;
+
+  cupsSetServer(server.c_str());
+  ReportSource source(4);
+  LPrintSettings settings;
+  m_panel.m_answer.destination = "QuillmereQueue";
+  m_panel.m_answer.firstPage = 2;
+  m_panel.m_answer.lastPage = 3;
+  const bool printed = LPrintDocumentPages(nullptr, &settings, &source);
+  cupsSetServer(nullptr);
+  ASSERT_TRUE(printed) << settings.m_failure;
+  EXPECT_TRUE(m_panel.m_failures.empty());
+  EXPECT_NE(RunTool({"lpstat", "-h", server, "-W", "completed", "-o", "QuillmereQueue"}).find("QuillmereQueue-"),
+            std::string::npos);
+  // The scheduler passed the job on; the printer kept it.
+  std::vector<std::string> jobs;
+  for (int i = 0; i < 500 && jobs.empty(); ++i) {
+    jobs = NewJobs();
+    if (jobs.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(InfoInt(RunTool({"pdfinfo", jobs[0]}), "Pages:"), 2);
+  std::string text = RunTool({"pdftotext", jobs[0], "-"});
+  EXPECT_NE(text.find("Sales by customer, page 2"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sales by customer, page 3"), std::string::npos);
+  EXPECT_EQ(text.find("page 4"), std::string::npos);
 }
 
 TEST_F(PrintTest, ALandscapePageLiesOnTurnedPaper) {

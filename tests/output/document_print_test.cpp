@@ -12,47 +12,18 @@
 #include "graphics/print.h"
 #include "layout/document_composers.h"
 #include "tests/layout/layout_fixture.h"
+#include "tests/support/accepting_print_panel.h"
 #include "tests/support/ipp_printer.h"
 
 namespace {
 
-// A user who accepts the paper and orientation the document asks for, on the test printer.
-class AcceptingPanel : public LPrintPanel {
- public:
-  bool Run(LWindow*, const LPrintPanelRequest& request, LPrintPanelAnswer* answer) override {
-    ++m_shown;
-    m_request = request;
-    if (m_cancel) return false;
-    answer->destination = m_destination;
-    answer->paperName = m_paper.empty() ? request.paperName : m_paper;
-    answer->paperWidthPt = m_paper.empty() ? request.paperWidthPt : 0;
-    answer->paperHeightPt = m_paper.empty() ? request.paperHeightPt : 0;
-    answer->landscape = request.landscape;
-    answer->firstPage = 1;
-    answer->lastPage = 65535;
-    answer->copies = 1;
-    return true;
-  }
-  void ShowFailure(LWindow*, const char* text) override { m_failures.push_back(text); }
-  std::string m_destination;
-  std::string m_paper;  // a paper the user picks instead of the one asked for
-  bool m_cancel = false;
-  int m_shown = 0;
-  LPrintPanelRequest m_request;
-  std::vector<std::string> m_failures;
-};
+using AcceptingPanel = LTestAcceptingPrintPanel;
 
 class DocumentPrintTest : public LLayoutTest {
  protected:
   static void SetUpTestSuite() {
-    if (!LTestIppPrinter::Available()) return;
     s_folder = LTestHome() + "/ipp-printer";
-    mkdir(s_folder.c_str(), 0700);
-    s_printer = new LTestIppPrinter;
-    if (!s_printer->Start(s_folder)) {
-      delete s_printer;
-      s_printer = nullptr;
-    }
+    s_printer = LTestIppPrinter::StartForSuite(s_folder);
   }
   static void TearDownTestSuite() {
     delete s_printer;

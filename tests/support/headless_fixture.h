@@ -24,6 +24,14 @@ class HeadlessTest : public ::testing::Test {
     delete m_backend;
   }
   LHeadlessBackend* Backend() { return m_backend; }
+  // One 1440 x 900 screen at the scale, its visible frame below a 25-point menu bar.
+  void UseOneScreen(double scale = 1.0) {
+    LScreenInfo screen;
+    screen.frame = {0, 0, 1440, 900};
+    screen.visibleFrame = {0, 25, 1440, 875};
+    screen.scale = scale;
+    m_backend->SetScreens({screen});
+  }
 
  private:
   LHeadlessBackend* m_backend = nullptr;

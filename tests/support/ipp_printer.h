@@ -7,6 +7,7 @@
 // whether the peer can run here. Header-only and free of the test framework.
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,17 @@ class LTestIppPrinter {
   static bool Available() {
     return geteuid() == 0 && access("/usr/sbin/ippeveprinter", X_OK) == 0 &&
            access("/usr/sbin/avahi-daemon", X_OK) == 0 && access("/usr/bin/dbus-daemon", X_OK) == 0;
+  }
+
+  // A printer for a whole test suite, started in folder (made 0700): null when the peer cannot
+  // run here or did not come up.
+  static LTestIppPrinter* StartForSuite(const std::string& folder) {
+    if (!Available()) return nullptr;
+    mkdir(folder.c_str(), 0700);
+    auto* printer = new LTestIppPrinter;
+    if (printer->Start(folder)) return printer;
+    delete printer;
+    return nullptr;
   }
 
   // Starts the printer; formats is its -f list ("application/pdf"; "image/pwg-raster" makes a

@@ -24,6 +24,7 @@ struct LTestBrowser {
   std::string profileFolder;  // Chromium's user-data folder
   std::string caFile;         // the test authority, for the python opener
   std::string lastUrl;
+  std::string screenshot;     // where the playwright opener keeps its picture; empty: none
   std::vector<pid_t> chromiums;
 
   LTestBrowser() = default;
@@ -46,20 +47,14 @@ struct LTestBrowser {
 
 extern char** environ;
 
-inline int LTestChromiumOpener(LWaitHandler*, const char* url, void* context) {
-  auto* browser = static_cast<LTestBrowser*>(context);
-  browser->lastUrl = url;
-  std::string profile = "--user-data-dir=" + browser->profileFolder;
-  // The test authority's certificate is made afresh in every run; the browser stands in for the
-  // user only, so it is told to accept the peer's page. The client under test verifies.
-  const char* argv[] = {"/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu",
-                        "--disable-background-networking", "--no-first-run", "--ignore-certificate-errors",
-                        profile.c_str(), "--virtual-time-budget=8000", "--dump-dom", url, nullptr};
+// Starts argv in a process group of its own, its output into the log file (appended or
+// truncated), and records it in the browser so that it is ended with the browser object.
+inline int LTestSpawnBrowser(LTestBrowser* browser, const char* const* argv, bool append) {
   const std::string log = browser->profileFolder + ".log";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -72,6 +67,29 @@ inline int LTestChromiumOpener(LWaitHandler*, const char* url, void* context) {
   if (rc != 0) return 2;
   browser->chromiums.push_back(pid);
   return 0;
+}
+
+inline int LTestChromiumOpener(LWaitHandler*, const char* url, void* context) {
+  auto* browser = static_cast<LTestBrowser*>(context);
+  browser->lastUrl = url;
+  std::string profile = "--user-data-dir=" + browser->profileFolder;
+  // The test authority's certificate is made afresh in every run; the browser stands in for the
+  // user only, so it is told to accept the peer's page. The client under test verifies.
+  const char* argv[] = {"/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                        "--disable-background-networking", "--no-first-run", "--ignore-certificate-errors",
+                        profile.c_str(), "--virtual-time-budget=8000", "--dump-dom", url, nullptr};
+  return LTestSpawnBrowser(browser, argv, false);
+}
+
+// Chromium driven by playwright-core (tests/browser/signin.mjs): the page is loaded, the
+// provider's redirect followed to the loopback listener, and a screenshot of the answer kept as
+// browser->screenshot (when set). The script's output is appended to profileFolder + ".log".
+inline int LTestPlaywrightOpener(LWaitHandler*, const char* url, void* context) {
+  auto* browser = static_cast<LTestBrowser*>(context);
+  browser->lastUrl = url;
+  const std::string script = std::string(QM_SOURCE_DIR) + "/tests/browser/signin.mjs";
+  const char* argv[] = {"/usr/bin/node", script.c_str(), url, browser->screenshot.c_str(), nullptr};
+  return LTestSpawnBrowser(browser, argv, true);
 }
 
 inline int LTestPythonOpener(LWaitHandler* wait, const char* url, void* context) {

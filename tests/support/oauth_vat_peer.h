@@ -65,6 +65,7 @@ class H(BaseHTTPRequestHandler):
             s = q.get("state", "")
             if m.get("consent") == "badstate": s = s + "x"
             if m.get("consent") == "deny": f = {"error": "access_denied", "error_description": "The user said no", "state": s}
+            elif m.get("consent") == "nocode": f = {"state": s}
             else: f = {"code": "CODE/1=", "state": s}
             return self.reply(302, "", "text/plain", {"Location": q.get("redirect_uri", "") + "?" + urllib.parse.urlencode(f)})
         auth = self.headers.get("Authorization", "")

@@ -10,6 +10,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/window_peer.h"
 #include "platform/cocoa/controls.h"
+#include "platform/cocoa/date_picker.h"
 #include "platform/cocoa/scroll_view.h"
 #include "platform/cocoa/window.h"
 #include "ui/controls/controls.h"
@@ -42,6 +43,8 @@ LTextMetrics* Metrics() {
 // null for views without a text (images, bars, separators, owner-drawn views).
 LCocoaControl* TextControlOf(LCocoaView* view) {
   if (view && view->IsScrollView()) view = static_cast<LCustomCocoaScrollView*>(view)->DocumentView();
+  // A date picker shows its value in its field's font.
+  if (auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(view)) return picker->Field();
   LCocoaControl* c = view ? view->AsControl() : nullptr;
   if (!c) return nullptr;
   switch (c->Kind()) {

@@ -23,6 +23,7 @@
 #include "platform/cocoa/field_editor.h"
 #include "platform/cocoa/key_values.h"
 #include "platform/cocoa/scroll_view.h"
+#include "platform/cocoa/slider.h"
 #include "platform/cocoa/window.h"
 #include "ui/controls/edit_controls.h"
 #include "ui/window/window.h"
@@ -116,8 +117,25 @@ LCocoaView* LCreateTextInput(LWindow* window, int id, const char* text, const LP
 }
 
 void LSetControlRect(LWindow* window, int id, const LPixelRect& rect) {
-  if (LCocoaView* v = window ? LFindControl(window->m_view, id) : nullptr)
-    v->SetFrame(PointsOf(window, rect));
+  LCocoaView* v = window ? LFindControl(window->m_view, id) : nullptr;
+  if (!v) return;
+  LPixelRect r = rect;
+  const double s = window->GetBackingScaleFactor();
+  if (dynamic_cast<LCocoaVolumeSliderImpl*>(v)) {
+    // The volume slider sits half a line lower, level with the text beside it.
+    r.y += static_cast<int>(std::lround(0.5 * window->m_charHeightPixels));
+  } else if (dynamic_cast<LCocoaScrollBarImpl*>(v)) {
+    // A rectangle thicker than the scroller holds it centred across its length.
+    const int k = static_cast<int>(std::lround(s * LCocoaScrollBarImpl::kThickness));
+    if (r.width > r.height && r.height > k) {
+      r.y += (r.height - k) / 2;
+      r.height = k;
+    } else if (r.width <= r.height && r.width > k) {
+      r.x += (r.width - k) / 2;
+      r.width = k;
+    }
+  }
+  v->SetFrame(PointsOf(window, r));
 }
 
 void LSetControlWidth(LWindow* window, int id, int widthPixels) {

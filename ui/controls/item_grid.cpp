@@ -773,3 +773,28 @@ void LDestroyItemGrid(LWindow* window, int id) {
   else
     delete grid;
 }
+
+// ---- The drag source that carries the items ----
+
+LItemGridDataDragSource::LItemGridDataDragSource(LWindow* window) : LDragSource(window) {}
+
+std::string LItemGridDataDragSource::DragData(const LItemGrid& grid) {
+  std::string bytes;
+  for (int i = 0; i < grid.ItemCount(); ++i) {
+    const LItemGrid::Item* item = grid.ItemAt(i);
+    if (!item || !item->selected) continue;
+    bytes += std::to_string(item->data);
+    bytes += '\t';
+    bytes += item->text;
+    bytes += '\n';
+  }
+  return bytes;
+}
+
+void LItemGridDataDragSource::BeginDrag(LItemGrid& grid, int, int) {
+  std::string bytes = DragData(grid);
+  if (bytes.empty() || !grid.m_paintView) return;
+  (void)LDragSource::BeginDrag(grid.m_paintView, kLItemGridPasteboardType,
+                               std::make_unique<LDragSourceDataProvider>(bytes.data(), bytes.size()));
+}
+

@@ -16,6 +16,7 @@
 #include "graphics/color.h"
 #include "graphics/font.h"
 #include "graphics/image.h"
+#include "platform/cocoa/drag_drop.h"
 #include "platform/cocoa/paint_control.h"
 #include "platform/cocoa/scroll_view.h"
 #include "ui/window/timer_owner.h"
@@ -35,6 +36,21 @@ class LItemGridDragSource {
 
  protected:
   ~LItemGridDragSource() = default;
+};
+
+// The type a grid's dragged items travel under, and what they carry: one line an item, its data
+// word in decimal, a tab, its caption.
+constexpr const char* kLItemGridPasteboardType = "application/x-quillmere-grid-items";
+
+// A drag source that carries the grid's selected items out of the grid, to any view of this
+// program (or another program) that takes kLItemGridPasteboardType. The owner keeps it and sets
+// it on the grid (SetDragSource); it drags from the grid's view.
+class LItemGridDataDragSource : public LItemGridDragSource, public LDragSource {
+ public:
+  explicit LItemGridDataDragSource(LWindow* window);
+  void BeginDrag(LItemGrid& grid, int x, int y) override;
+  // The bytes the drag of the grid's selection carries (see kLItemGridPasteboardType).
+  static std::string DragData(const LItemGrid& grid);
 };
 
 class LItemGrid : public LPaintControl, public LScrollView, public LTimerOwner {

@@ -15,6 +15,7 @@
 #include "platform/cocoa/popup_button.h"
 #include "platform/cocoa/tree_view.h"
 #include "platform/cocoa/window.h"
+#include "ui/controls/history.h"
 #include "ui/window/window.h"
 
 namespace {
@@ -570,13 +571,8 @@ void LListViewDropDownFillFromSettings(LListViewDropDownHandler* handler, const 
   LCocoaListViewManager* m = handler ? handler->m_manager : nullptr;
   if (!m || (!m->OpenedPDL() && !m->OpenedComboBox()) || !section) return;
   LListViewDropDownClear(handler);
-  int count = LGetSettingInt(section, "Count", 0);
-  for (int i = 1; i <= count; ++i) {
-    char key[32];
-    std::snprintf(key, sizeof key, "Item %d", i);
-    LShortString value;
-    if (LGetSetting(section, key, "", &value) && value.c_str()[0]) LListViewDropDownAddItem(handler, value.c_str());
-  }
+  for (const std::string& entry : LReadHistoryEntries(section))
+    if (!entry.empty()) LListViewDropDownAddItem(handler, entry.c_str());
 }
 
 void LListViewShowExtControl(LWindow* window, int id, int row, int column, bool click) {

@@ -871,6 +871,9 @@ double LGUILayoutSplitPane::MeasureForClass(double density) {
   if (!m_first || !m_second) return m_breakpoint;
   m_collapsed = m_threshold >= density;
   ApplyColumns();
+  // The third element takes its room only in the collapsed form with the second pane: measured
+  // as it will be arranged.
+  if (m_third) m_third->m_visible = m_collapsed && m_secondWanted;
   m_inner.MeasureForClass(density);
   m_geometry.minWidth = m_inner.m_geometry.minWidth;
   m_geometry.minHeight = m_inner.m_geometry.minHeight;

@@ -86,6 +86,23 @@ void LEmbeddedWindow::CreateAt(LWindow* parent, int width, int height) {
   UpdateCommandStates();
 }
 
+void LEmbeddedWindow::CreateFromTemplate(LWindow* parent, const LDialogTemplate& t) {
+  m_templateBuilt = true;
+  Attach(parent);
+  if (t.layout) t.layout(this, 0, 0, false);
+  int tableWidth = 0, tableHeight = 0;
+  if (m_layout.HasRows()) MeasureLayout(&tableWidth, &tableHeight);
+  double s = GetBackingScaleFactor();
+  int width = std::max(static_cast<int>(t.width * s), tableWidth);
+  int height = std::max(static_cast<int>(t.height * s), tableHeight + GetBottomMargin());
+  if (Scrolls()) m_scrollObject.SetScrollSize(width, height);
+  SetRect(0, 0, width, height);
+  OnCreate();
+  m_created = true;
+  SetRect(0, 0, width, height);
+  UpdateCommandStates();
+}
+
 void LEmbeddedWindow::SetRect(int x, int y, int width, int height) {
   if (!m_parent || !m_view) return;
   int sw = ScrollerWidthPixels();

@@ -42,6 +42,10 @@ class LEmbeddedWindow : public LDialogBase {
   void Create(LWindow* parent);
   // The same, placed at (0, 0, width, height) pixels before and after OnCreate.
   void CreateAt(LWindow* parent, int width, int height);
+  // Builds the child from a dialog template inside parent: attached, the template's layout
+  // callback run (offsets 0, no standard buttons), sized to the larger of the template's size
+  // and what its table needs (plus the bottom margin), then created at that size.
+  void CreateFromTemplate(LWindow* parent, const LDialogTemplate& t);
   // Places the child at a pixel rectangle of the parent's view and, once created, lays it out.
   void SetRect(int x, int y, int width, int height);
   // Tears the child down: its view leaves the parent, it leaves the window manager and hears no

@@ -1,4 +1,5 @@
-// The filter-list parser, then the folder chooser and the save panel with its extension questions.
+// The filter-list parser, then the folder chooser, the save panel with its extension questions and
+// the open-file panel.
 
 #include "ui/window/file_panels.h"
 
@@ -32,6 +33,7 @@ LWindowPeer* ParentOf(LCocoaView* owner) {
   return owner->Window()->Peer();
 }
 
+// Runs the panel; a chosen path too long for the 260-byte buffers is refused with a message.
 bool RunPanel(LCocoaView* owner, const LFilePanelRequest& request, LFilePanelAnswer* answer) {
   LBackend* backend = LGetBackend();
   if (!backend) return false;
@@ -39,6 +41,15 @@ bool RunPanel(LCocoaView* owner, const LFilePanelRequest& request, LFilePanelAns
   LEnterModalMenuLock();
   bool chosen = backend->RunFilePanel(request, parent, answer);
   LLeaveModalMenuLock();
+  if (chosen && answer->path.size() >= kPathSize) {
+    LMessageBox box(owner,
+                    "The path of the chosen file or folder is longer than 259 bytes, which is more than "
+                    "Quillmere can keep. Choose one in a folder with a shorter path.",
+                    "Path Too Long");
+    box.m_style = kLAlertCritical;
+    box.Show();
+    return false;
+  }
   return chosen;
 }
 
@@ -235,4 +246,34 @@ bool LAskExportFilePath(LCocoaView* owner, char* filePath, const char* title, co
     if (LGetUserFolder(desktop, kLDesktopDirectory, "Desktop")) CopyPath(folder, desktop.c_str());
   }
   return LShowSaveFileDialog(owner, filePath, title, folder, nullptr, defaultExtension, nullptr);
+}
+
+bool LShowOpenFileDialog(LCocoaView* owner, char* path, const char* title, char* folder, const char* filterList,
+                         const char* defaultExtension, const char* prompt, int* groupIndex) {
+  LFilePanelRequest request;
+  request.kind = LFilePanelRequest::kOpen;
+  request.title = title ? title : "";
+  if (prompt && *prompt) request.prompt = prompt;
+  if (folder && Exists(folder)) request.startFolder = folder;
+  std::vector<std::string> types;
+  std::vector<int> indices;
+  std::vector<std::string> names;
+  int defaultGroup = groupIndex ? *groupIndex : 0;
+  float widest = 0;
+  LParseFileFilter(&types, &indices, &names, defaultExtension, &defaultGroup, &widest, filterList);
+  if (!names.empty() && !types.empty()) {
+    request.groups = LFileFilterGroups(types, indices, names);
+    request.group = std::min(std::max(defaultGroup, 1), static_cast<int>(request.groups.size())) - 1;
+  }
+  LFilePanelAnswer answer;
+  if (!RunPanel(owner, request, &answer) || answer.path.empty()) return false;
+  if (path) CopyPath(path, answer.path);
+  if (folder && folder != path) CopyPath(folder, FolderPart(answer.path.c_str()));
+  if (groupIndex && !request.groups.empty()) *groupIndex = answer.group + 1;
+  return true;
+}
+
+bool LShowChooseFolderDialog(LCocoaView* owner, char* folder, const char* title, const char* prompt,
+                             const char* startFolder) {
+  return LChooseFolder(owner, folder, title, true, prompt, startFolder);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The save and folder panels, and the filter-list parser that every file panel (these and the
-// open-file panel) shares. A filter list is pairs of texts, each ended by a NUL: a group's name,
+// The save, open-file and folder panels, and the filter-list parser that they share. A filter list is pairs of texts, each ended by a NUL: a group's name,
 // then its patterns ("*.pdf", "*.csv;*.txt", "*.*" for all files), the list ended by an empty
-// name ("PDF File\0*.pdf\0\0"). Paths are UTF-8 in 260-byte buffers (at most 259 bytes).
+// name ("PDF File\0*.pdf\0\0"). Paths are UTF-8 in 260-byte buffers (at most 259 bytes): a
+// chosen path that does not fit is refused with a message, and the panel answers false, rather
+// than cut into the name of another file.
 //
 // Main thread only (the panels are modal).
 
@@ -47,3 +48,15 @@ bool LAskSaveFilePath(LCocoaView* owner, char* filePath, const char* title, char
                       const char* defaultExtension);
 // The save panel without a filter, starting in filePath's folder when it exists, else on the Desktop.
 bool LAskExportFilePath(LCocoaView* owner, char* filePath, const char* title, const char* defaultExtension);
+
+// The open-file panel: one file, starting in folder (260 bytes) when it names an existing folder.
+// The filter's groups are offered with the group *groupIndex (1-based, may be null; 0 or less: the
+// group of the default extension) shown first, otherwise every file. prompt is the OK button's
+// text (null: the panel's own). On a choice: path (260 bytes) gets the file, folder (when it is
+// another buffer) the file's folder ("/" for a file in the root folder), *groupIndex the group
+// chosen. True when a file was chosen; the buffers are left alone otherwise.
+bool LShowOpenFileDialog(LCocoaView* owner, char* path, const char* title, char* folder, const char* filterList,
+                         const char* defaultExtension, const char* prompt, int* groupIndex);
+// The folder chooser with new folders allowed.
+bool LShowChooseFolderDialog(LCocoaView* owner, char* folder, const char* title, const char* prompt,
+                             const char* startFolder);

@@ -28,3 +28,12 @@ void LInstallPrintPanel() {
   static LWindowPrintPanel panel;
   LSetPrintPanel(&panel);
 }
+
+bool LPrintWithPanel(LPrintPageSource* source) { return LPrintWithPanelForView(nullptr, source, 0); }
+
+bool LPrintWithPanelForView(LCocoaView* ownerView, LPrintPageSource* source, int orientation) {
+  if (!source) return false;
+  LPrintSettings settings;  // its defaults are the shortcuts' record
+  settings.m_orientation = orientation;
+  return LPrintDocumentPages(ownerView ? LWindowOfView(ownerView) : nullptr, &settings, source);
+}

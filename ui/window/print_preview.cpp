@@ -29,6 +29,11 @@ const LShortcutRow kPreviewKeys[] = {
 };
 
 constexpr int kShowTimer = 0;
+constexpr int kRecordTimer = 1;
+// Pages recorded per turn of the main loop after page 1 (a few milliseconds each), and the pause
+// between turns, which leaves the screen and the user their turns while a long document records.
+constexpr int kPagesPerTurn = 8;
+constexpr int kRecordPauseMs = 20;
 
 }  // namespace
 
@@ -130,7 +135,10 @@ void LPreviewCanvas::OnSize(int, int) { Remeasure(); }
 LPrintPreviewWindow::LPrintPreviewWindow(LPrintPageSource* source, int pageType, bool withoutPrint, int pageCap)
     : m_source(source), m_pageType(pageType), m_withoutPrint(withoutPrint), m_pageCap(pageCap) {}
 
-LPrintPreviewWindow::~LPrintPreviewWindow() { KillAllTimers(); }
+LPrintPreviewWindow::~LPrintPreviewWindow() {
+  KillAllTimers();
+  m_recorder.reset();
+}
 
 void LPrintPreviewWindow::Show(LCocoaView* ownerView) {
   (void)DoModal(ownerView, m_withoutPrint ? "PrintPreviewWithoutPrint" : "PrintPreviewWithPrint", 90, 40, 50, 20);
@@ -138,30 +146,70 @@ void LPrintPreviewWindow::Show(LCocoaView* ownerView) {
 
 int LPrintPreviewWindow::PageCount() const { return m_pages ? m_pages->PageCount() : 0; }
 
+bool LPrintPreviewWindow::RecordingDone() const { return !m_recorder || m_recorder->Done(); }
+
 void LPrintPreviewWindow::OnCreate() {
   m_infoBar.Create();
   m_statusBar.Create(this);
   m_statusBar.SetText("Quillmere Accounting Software", 0);
   if (m_platformWindow) m_platformWindow->SetTitle("Preview");
+  CreatePreviewToolBar();
+  m_canvas.Create(this, {0, 0, 1, 1});
+  RenderPages();
+}
+
+void LPrintPreviewWindow::CreatePreviewToolBar() {
   int rowCount = static_cast<int>(sizeof kPreviewTools / sizeof kPreviewTools[0]);
   int keyCount = static_cast<int>(sizeof kPreviewKeys / sizeof kPreviewKeys[0]);
   // Without print, neither the item nor Ctrl+P prints.
   SetShortcutTable(m_withoutPrint ? kPreviewKeys + 1 : kPreviewKeys, m_withoutPrint ? keyCount - 1 : keyCount);
   CreateToolBar(kPreviewTools, rowCount, kPreviewKeys, keyCount);
   if (m_withoutPrint) m_toolBar.HideItem(kLCmdPreviewPrint, true);
+}
 
-  m_canvas.Create(this, {0, 0, 1, 1});
+void LPrintPreviewWindow::RenderPages() {
+  // A recording still under way ends before its pages go, and the canvas lets go of them.
+  KillTimer(kRecordTimer);
+  m_recorder.reset();
+  m_canvas.SetPages(nullptr);
+  m_canvas.SetCurrentPage(-1);
   m_pages = std::make_unique<LPreviewPaintDevice>(m_pageType, m_pageCap);
-  if (m_source) m_source->Draw(m_pages.get());
   m_canvas.SetPages(m_pages.get());
+  // Page 1 is recorded before the window shows; the rest follows a few pages per turn of the
+  // main loop, so a long document does not hold back its first page.
+  if (m_source) {
+    m_recorder = std::make_unique<LPreviewRecorder>(m_source, m_pages.get());
+    if (m_recorder->Step(1)) SetTimer(kRecordTimer, kRecordPauseMs);
+  }
+  if (RecordingDone()) PagesComplete();
+  // Page 1 is rastered now, so the window shows with it.
+  ShowPage();
+  SetTimer(kShowTimer, 100);
+  UpdateCommandStates();
+}
+
+void LPrintPreviewWindow::RecordMore() {
+  if (m_recorder && m_recorder->Step(kPagesPerTurn))
+    SetTimer(kRecordTimer, kRecordPauseMs);
+  else
+    PagesComplete();
+  UpdateStatus();
+}
+
+void LPrintPreviewWindow::PagesComplete() {
   if (m_pages->PagesCut() > 0) {
     char text[200];
     snprintf(text, sizeof text, "The document has more than %d pages; the preview shows the first %d.",
              m_pages->PageCount(), m_pages->PageCount());
     m_infoBar.Show(text);
   }
-  SetTimer(kShowTimer, 100);
-  UpdateCommandStates();
+}
+
+void LPrintPreviewWindow::Refresh() {
+  RenderPages();
+  // A document that lost pages keeps the view on its last one rather than on no page.
+  m_current = std::max(0, std::min(m_current, PageCount() - 1));
+  ShowPage();
 }
 
 void LPrintPreviewWindow::OnSize(int x, int y, int width, int height) {
@@ -171,11 +219,16 @@ void LPrintPreviewWindow::OnSize(int x, int y, int width, int height) {
 }
 
 void LPrintPreviewWindow::OnTimer(int timerId) {
-  if (timerId == kShowTimer) ShowPage();
+  if (timerId == kShowTimer) {
+    ShowPage();
+  } else if (timerId == kRecordTimer) {
+    RecordMore();
+  }
 }
 
 void LPrintPreviewWindow::OnDestroy() {
   KillAllTimers();
+  m_recorder.reset();
   LToolbarWindow::OnDestroy();
 }
 
@@ -187,6 +240,10 @@ void LPrintPreviewWindow::UpdateCommandStates() {
 
 void LPrintPreviewWindow::ShowPage() {
   m_canvas.SetCurrentPage(m_current);
+  UpdateStatus();
+}
+
+void LPrintPreviewWindow::UpdateStatus() {
   char text[64];
   snprintf(text, sizeof text, "Page %d of %d", m_current + 1, PageCount());
   m_statusBar.SetText(text, 1);
@@ -194,6 +251,8 @@ void LPrintPreviewWindow::ShowPage() {
 }
 
 void LPrintPreviewWindow::NextPage() {
+  // The next page may not be recorded yet.
+  if (m_current >= PageCount() - 1 && !RecordingDone()) m_recorder->Step(1);
   if (m_current < PageCount() - 1) {
     ++m_current;
     ShowPage();
@@ -225,17 +284,24 @@ void LPreviewPrintPaper(int pageType, int* paperIndex, int* orientation) {
   }
 }
 
-void LPrintPreviewWindow::Print() {
-  if (m_withoutPrint || !m_source) return;
+bool LPrintPreviewWindow::Print() {
+  if (m_withoutPrint || !m_source) return false;
+  // The source draws for the printer next: the preview's recording of it ends first.
+  if (m_recorder) {
+    m_recorder->Finish();
+    KillTimer(kRecordTimer);
+    PagesComplete();
+    UpdateStatus();
+  }
   LPrintSettings settings;
   LPreviewPrintPaper(m_pageType, &settings.m_paperIndex, &settings.m_orientation);
-  (void)LPrintDocumentPages(this, &settings, m_source);
+  return LPrintDocumentPages(this, &settings, m_source);
 }
 
 void LPrintPreviewWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
     case kLCmdPreviewPrint:
-      Print();
+      (void)Print();
       return;
     case kLCmdPreviewNext:
       NextPage();

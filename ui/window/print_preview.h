@@ -18,6 +18,7 @@
 
 class LPrintPageSource;
 class LPreviewPaintDevice;
+class LPreviewRecorder;
 struct LPixelRect;
 
 constexpr int kLPreviewCanvasId = 101;
@@ -77,24 +78,46 @@ class LPrintPreviewWindow : public LToolbarWindow, public LTimerOwner {
   void UpdateCommandStates() override;
 
   void ShowPage();
+  // The status "Page %d of %d" and the command states, for the pages recorded so far.
+  void UpdateStatus();
   void NextPage();
   void PreviousPage();
-  // Prints the document through the print panel with the page type's paper and orientation.
-  void Print();
+  // Prints the document through the print panel with the page type's paper and orientation. True
+  // when the print panel printed it; false when cancelled, failed or the window has no print.
+  bool Print();
+  // Draws every page again and shows the current page, which stays within the new page count.
+  void Refresh();
 
   int CurrentPage() const { return m_current; }
+  // The pages recorded so far; all of them once RecordingDone.
   int PageCount() const;
+  bool RecordingDone() const;
   LPreviewCanvas& Canvas() { return m_canvas; }
   const LPreviewPaintDevice* Pages() const { return m_pages.get(); }
+  int PageType() const { return m_pageType; }
+  bool WithoutPrint() const { return m_withoutPrint; }
+
+ protected:
+  // Builds the tool bar and sets the shortcut table; called by OnCreate before the pages are
+  // drawn. The base gives Print, Previous, Next and Close with Ctrl+P, Page Up and Page Down.
+  virtual void CreatePreviewToolBar();
 
  private:
+  // Draws every page of the source anew, telling in the info bar when the page cap cut it.
+  void RenderPages();
+
   LPrintPageSource* m_source;
   int m_pageType;
   bool m_withoutPrint;
   int m_pageCap;
   int m_current = 0;
   std::unique_ptr<LPreviewPaintDevice> m_pages;
+  std::unique_ptr<LPreviewRecorder> m_recorder;  // goes before the pages it records into
   LPreviewCanvas m_canvas;
+
+  // Records more pages in a later turn of the main loop, until the document is done.
+  void RecordMore();
+  void PagesComplete();
 };
 
 // The paper index and orientation a page type prints on from the preview: landscape for the

@@ -344,9 +344,63 @@ int LShortcutCommand(uint32_t keyValue, const LShortcutRow* rows, int count) {
   }
 }
 
-bool LWindow::WaitForClose(int64_t ms) {
+bool LWindow::WaitUntilClosed(int64_t ms) {
   LRunLoopWaitUntil([this] { return !m_view || !m_view->HasSuperview() || m_closing; }, true, ms);
   return IsOpen();
+}
+
+void LWindow::SetClientSize(int width, int height) {
+  if (!m_topLevel && m_scrollView) {
+    SetContentSize(width, height);
+    return;
+  }
+  if (!m_topLevel || !m_platformWindow) {
+    SetContentSize(width, height);
+    return;
+  }
+  double s = GetBackingScaleFactor();
+  LPointRect f = m_platformWindow->Frame();
+  m_platformWindow->SetFrame({f.x, f.y, std::max(width, 1) / s, std::max(height, 1) / s});
+}
+
+void LWindow::SetMinimumSize(int width, int height) {
+  if (!m_platformWindow) return;
+  double s = GetBackingScaleFactor();
+  m_platformWindow->SetContentMinSize(width / s, height / s);
+}
+
+void LWindow::BringToFront(LCocoaView* view) {
+  LCocoaWindow* w = view ? view->Window() : nullptr;
+  if (!w) return;
+  if (w->IsPanel()) {
+    auto* panel = static_cast<LCocoaPanelImpl*>(w);
+    if (panel->IsTopMost()) {
+      panel->SetLevel(kLNormalWindowLevel);
+      panel->SetIsTopMost(false);
+    }
+  } else {
+    w->SetLevel(kLNormalWindowLevel);
+  }
+  w->MakeKeyAndOrderFront();
+}
+
+bool LWindow::GetControlRect(int id, int* x, int* y, int* width, int* height) const {
+  int r[4] = {0, 0, 0, 0};
+  LCocoaView* control = m_view ? LFindControl(m_view, id) : nullptr;
+  if (control) {
+    // The content view holds the tool bar too, so its coordinates already lie below it.
+    double px = 0, py = 0, s = LViewBackingScale(m_view);
+    LConvertPoint(control, m_view, &px, &py);
+    r[0] = static_cast<int>(std::lround(px * s));
+    r[1] = static_cast<int>(std::lround(py * s));
+    r[2] = static_cast<int>(control->Frame().width * s);
+    r[3] = static_cast<int>(control->Frame().height * s);
+  }
+  if (x) *x = r[0];
+  if (y) *y = r[1];
+  if (width) *width = r[2];
+  if (height) *height = r[3];
+  return control != nullptr;
 }
 
 // ---- LMacWindow ----
@@ -555,6 +609,34 @@ void LResizableDialog::OnDidResize(LCocoaWindow* window, const LPointRect& previ
   }
   double s = GetBackingScaleFactor();
   OnResize(static_cast<int>(window->Frame().width * s), static_cast<int>(window->Frame().height * s));
+}
+
+bool LResizableDialog::DoModal(LCocoaView* ownerView, const char* placementName, int width, int height,
+                               int minimumWidth, int minimumHeight) {
+  if (IsOpen()) {
+    Show(true);
+    return false;
+  }
+  LWindow* owner = LWindowOfView(ownerView);
+  m_placementName = placementName ? placementName : "";
+  auto cells = [](int n, float cell) { return static_cast<int>(std::max(n, 1) * cell + 0.5f); };
+  CreateCocoaWindow(cells(width, m_charWidthPixels), cells(height, m_charHeightPixels),
+                    kLStyleTitled | kLStyleClosable | kLStyleResizable, m_panel, ownerView);
+  if (!m_platformWindow) return false;
+  AttachKeyHandler();
+  int minW = cells(minimumWidth, m_charWidthPixels), minH = cells(minimumHeight, m_charHeightPixels);
+  if (m_manager) m_manager->SetResizableHandler(this);
+  SetMinimumSize(minW, minH);
+  if (!m_placementName.empty())
+    RestorePlacement(m_placementName.c_str(), cells(width, m_charWidthPixels), cells(height, m_charHeightPixels),
+                     minW, minH, false);
+  // The restored size is kept; the dialog opens centred on its screen.
+  return RunModal(owner, kLPlaceCentred);
+}
+
+void LResizableDialog::OnDestroy() {
+  if (m_manager && m_manager->ResizableHandler() == this) m_manager->SetResizableHandler(nullptr);
+  if (!m_placementName.empty()) SavePlacement(m_placementName.c_str());
 }
 
 void LResizableDialog::FitToScreen() {

@@ -132,8 +132,24 @@ class LWindow : public LViewWindow {
   // taken from the client size of the owner window. Scrolling embedded windows size their
   // scrolled area instead (LEmbeddedWindow::SetContentSize).
   void SetContentSize(int width, int height);
-  // Waits (run loop) up to ms for the window to close; true when it is still open afterwards.
-  bool WaitForClose(int64_t ms);
+  // Runs the event loop until the window is closed (no view, its view out of its window, or
+  // closing) or ms milliseconds of the monotonic clock have passed; true when it is still open
+  // afterwards. An already closed window returns false at once.
+  bool WaitUntilClosed(int64_t ms);
+  // A top-level window (or one without a scroll object) sizes its platform window's content to
+  // width x height pixels; an embedded window goes through SetContentSize.
+  void SetClientSize(int width, int height);
+  // The smallest content size the user can drag the window to, in pixels of its scale.
+  void SetMinimumSize(int width, int height);
+  // Brings the window of the view to the front at the normal level: a top-most panel loses its
+  // top-most mark first. Nothing for a view in no window.
+  static void BringToFront(LCocoaView* view);
+  // The control's rectangle in the window's pixels: its top-left corner in the content view,
+  // rounded, below a tool bar when one shows; its size truncated. False (all zero) when the
+  // window has no such control.
+  bool GetControlRect(int id, int* x, int* y, int* width, int* height) const;
+  // 24 average character widths in pixels, rounded: the unit of many column widths.
+  int GetWidth24Chars() const { return static_cast<int>(24 * m_charWidthPixels + 0.5f); }
   // Adds an object the window deletes when it is destroyed.
   void AddChild(LWindowDeleteChildSafeListItemBase* child);
   // The objects added with AddChild, newest first (through m_next).
@@ -264,6 +280,18 @@ class LKeyHandlingDialog : public LDialogBase, public LKeyHandler {
 
 class LResizableDialog : public LKeyHandlingDialog, public LResizableHandler {
  public:
+  using LDialogBase::DoModal;
+  // Runs the dialog modally over the owner view's window, centred, in a titled, closable and
+  // resizable window of width x height character cells (no smaller than the minimum cells),
+  // restoring the placement saved under the name (saved again when the window goes). A dialog
+  // that is already open is only shown, and 0 returned. True when it ended with OK.
+  bool DoModal(LCocoaView* ownerView, const char* placementName, int width, int height, int minimumWidth,
+               int minimumHeight);
+  // Saves the placement under the name DoModal was given (nothing without one) and lets the
+  // window go; dialogs that override OnDestroy call it.
+  void OnDestroy() override;
+  const char* PlacementName() const { return m_placementName.c_str(); }
+
   virtual void OnResize(int width, int height) { OnSize(0, 0, width, height); }
   void OnClose() override { EndDialog(m_panel ? kLCmdOK : kLCmdCancel); }
   void OnSize(int x, int y, int width, int height) override { LDialogBase::OnSize(x, y, width, height); }
@@ -281,6 +309,7 @@ class LResizableDialog : public LKeyHandlingDialog, public LResizableHandler {
 
  private:
   bool m_inSizingEvent = false;
+  std::string m_placementName;
 };
 
 // The command of a key: the first shortcut row with the key value, else the built-in keys

@@ -58,3 +58,13 @@ bool LOpenURL(const char* text) {
   int status = 0;
   return LRunCommandDetached(nullptr, argv, 0, &status) == 0;
 }
+
+namespace {
+void (*g_helpOpener)(const char*) = nullptr;
+}  // namespace
+
+void LSetHelpTopicOpener(void (*opener)(const char* topic)) { g_helpOpener = opener; }
+
+void LOpenHelpTopic(const char* topic) {
+  if (g_helpOpener && topic) g_helpOpener(topic);
+}

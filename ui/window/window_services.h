@@ -15,3 +15,8 @@ std::string LURLToOpen(const char* text);
 // Opens the text (see LURLToOpen) with `xdg-open`, started with an argument vector of exactly the
 // program and the address, never through a shell. True when the opener was started.
 bool LOpenURL(const char* text);
+
+// The help topics of windows are opened by the application (its help pages); the window layer
+// only names them. Without an opener installed a topic opens nothing.
+void LSetHelpTopicOpener(void (*opener)(const char* topic));
+void LOpenHelpTopic(const char* topic);

@@ -32,6 +32,7 @@ constexpr LSalesPageEntry kLedgerPages[] = {
     {"viewjournal", HandleJournalView, kLSalesPage},
     {"journalperiod", HandleJournalPeriod, kLSalesForm},
     {"jvexprt", HandleJournalExport, kLSalesPage},
+    {"jvrprt", HandleJournalReport, kLSalesPage},
     {"journaldelete", HandleJournalDelete, kLSalesAsksFirst},
 };
 

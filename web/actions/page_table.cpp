@@ -9,6 +9,9 @@
 #include "web/actions/order_page_table.h"
 #include "web/actions/payment_actions.h"
 #include "web/actions/purchase_page_table.h"
+#include "web/pages/document_pages.h"
+#include "web/pages/report_pages.h"
+#include "web/actions/reconciliation_actions.h"
 #include "web/pages/sales_customers.h"
 #include "web/pages/sales_invoice_list.h"
 #include "web/pages/sales_invoice_pay.h"
@@ -51,4 +54,7 @@ void LRegisterSalesWebPages(LWebPageRegistry& registry) {
   LRegisterPurchaseWebPages(registry);
   LRegisterLedgerWebPages(registry);
   LRegisterBudgetAndMileageWebPages(registry);
+  LRegisterReportPages(registry);
+  LRegisterDocumentPages(registry);
+  LRegisterReconciliationWebPages(registry);
 }

@@ -63,6 +63,7 @@ class AccountsPayablePage : public LWebFormPage {
     (void)LReadMiscRecord(*m_profile.m_dataStore, kMiscOptions, options);
     LShortString last;
     options.GetString("LastAccountPaymentApplied", "6110", last);
+    m_spec.windowName = "reconTowebaccpayable";
     m_spec.rowWidth = 4;
     m_spec.taxColumn = m_tracking;
     m_spec.taxesCounted = m_tracking;
@@ -154,6 +155,8 @@ class AccountsPayablePage : public LWebFormPage {
                                                    {"Supplier", kSupplier}, {nullptr, 0}};
     const LOperationOutcome outcome = RecordBill(m_profile, values, LReadPageAnswers(m_request.Param("answers")));
     if (!LAnswerOperationOutcome(*this, m_profile, outcome, kFields, "The bill could not be recorded.")) return false;
+    LWriteHandOverScript(*this, m_spec, values.date.c_str(), values.reference.c_str(), values.memo.c_str(),
+                         values.amount.c_str(), values.payableAccount.c_str(), true);
     LNoteSavedDocument(m_request, "billlist", values.number.c_str());
     return true;
   }
@@ -229,6 +232,7 @@ class AccountsPayablePage : public LWebFormPage {
     const bool noDiscount = options.GetInt("DontShowDiscountColumn", 1) != 0;
     const bool exempt = m_bill.GetInt("TaxRate", 0) == 1;
     LShortString field, account, taxName;
+    AddShippingRows(tax, exempt);
     const int count = m_bill.GetInt("ItemCount", 0);
     for (int n = 1; n <= count && n <= kLAllocationMaxRows; ++n) {
       LFormatShortText(field, "Item%dAccount", n);
@@ -257,6 +261,36 @@ class AccountsPayablePage : public LWebFormPage {
         if (FindAccountByDescription(m_profile, description.c_str(), number)) AddRow(number.c_str(), amount, "");
       }
     }
+  }
+
+  // The bill's shipping costs, before its items: a row on the freight-paid account of the costs
+  // without their tax (the rate of ShippingTax, prices including tax, none for an exempt bill),
+  // with that rate as its choice when the tax paid is tracked, and otherwise a second row of the
+  // tax on the rate's tax-paid account.
+  void AddShippingRows(const LDataRecord& tax, bool exempt) {
+    const int64_t shipping = m_bill.GetInt64("ShippingCosts", 0);
+    if (shipping == 0) return;
+    int rate = m_bill.GetInt("ShippingTax", 0);
+    LShortString name, description, number;
+    if (rate == 0) {
+      // Bills that name the shipping tax rather than number it.
+      m_bill.GetShippingTaxName(name);
+      for (int k = 1; k <= ReadTaxSystem(tax) && rate == 0 && !name.IsEmpty(); ++k) {
+        LShortString candidate;
+        ReadTaxName(tax, k, candidate);
+        if (candidate == name) rate = k;
+      }
+    }
+    int64_t taxAmount = 0;
+    if (!exempt && rate > 0 && CalculateTaxForRate(tax, rate, shipping, true, &taxAmount) != kTaxOk) taxAmount = 0;
+    name.Clear();
+    if (rate > 0) ReadTaxName(tax, rate, name);
+    GetFreightPaidAccount(m_bill, m_profile, description);
+    if (!FindAccountByDescription(m_profile, description.c_str(), number)) number.Clear();
+    AddRow(number.c_str(), shipping - taxAmount, m_tracking ? (name.IsEmpty() ? "None" : name.c_str()) : "");
+    if (m_tracking || taxAmount == 0) return;
+    GetTaxPaidAccount(tax, m_profile, rate, description);
+    if (FindAccountByDescription(m_profile, description.c_str(), number)) AddRow(number.c_str(), taxAmount, "");
   }
 
   void AddRow(const char* account, int64_t amount, const char* tax) {

@@ -189,6 +189,10 @@ constexpr const char kGridScript[] =
     "r.onreadystatechange = function() {if (r.readyState == 4 && r.status == 200) processCallBackVendor(r.responseText);};"
     "r.send(null);}\n"
     "function doClose() {if (window.name == gridWindowName) window.close();}\n"
+    "function doAddRecordToParent(date, ref, memo, amount, account, payment) {"
+    "if (!gridWindowName || window.name != gridWindowName || !window.opener || window.opener.closed || "
+    "typeof window.opener.doAddRow != 'function') return false;"
+    "window.opener.doAddRow(date, ref, memo, payment ? '' : amount, payment ? amount : '', account); window.close(); return true;}\n"
     "function doOnLoadGrid() {var inputs = document.getElementsByTagName('input');"
     "for (var i = 0; i < inputs.length; i++) if (inputs[i].value == 'Record' || inputs[i].value == 'Record and Create Check') "
     "inputs[i].disabled = nPriviligies == 3;"
@@ -239,10 +243,9 @@ std::vector<std::string> LAllocationTaxChoices(LProfile& profile) {
 
 bool LIsFormSubmission(LWebRequest& request) { return *request.Param("submit") || *request.Param("submitdef"); }
 
-void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
-                          const LAllocationGridOptions& grid) {
+void LAddAllocationMoneyScript(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
+                               bool taxesCounted) {
   LWebRequest& request = page.Request();
-  if (LIsFormSubmission(request)) return;
   LLongString text;
   text.AppendFormat("var nPriviligies = %d;\nvar aAccounts = new Array();\n", LIsWebViewer(request) ? kLPrivViewer : kLPrivUser);
   for (size_t i = 0; i < accounts.size(); ++i) {
@@ -264,7 +267,7 @@ void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vect
   }
   const int count = ReadTaxSystem(tax);
   text.AppendFormat("var iTaxRatesCount = %d;\nvar bTaxInclusive = 1;\nvar defaultItemRate = %d;\nvar iSupplierTax = 0;\n",
-                    grid.taxColumn && grid.taxesCounted ? count : 0, tax.GetInt("DefaultRate", 0));
+                    taxesCounted ? count : 0, tax.GetInt("DefaultRate", 0));
   text.Append("var aItemTax = new Array(");
   const std::vector<std::string> choices = LAllocationTaxChoices(profile);
   for (size_t i = 0; i < choices.size(); ++i) text.AppendFormat("%s\"%J\"", i ? ", " : "", choices[i].c_str());
@@ -281,13 +284,26 @@ void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vect
   page.AddScriptText(text.c_str());
   page.AddScriptText(kMoneyAndTaxScript);
   page.AddScriptFormat("bDisplayCombinedTaxSeparately = %d;\n", invoice.GetInt("DisplayCombinedTaxSeparately", 1));
+}
+
+void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
+                          const LAllocationGridOptions& grid) {
+  if (LIsFormSubmission(page.Request())) return;
+  LAddAllocationMoneyScript(page, profile, accounts, grid.taxColumn && grid.taxesCounted);
   page.AddScriptFormat(
       "var gridRowWidth = %d;\nvar gridTax = %s;\nvar gridBalanceId = '%d';\nvar gridAmountId = %s%d%s;\n"
       "var gridAmountSign = %d;\nvar gridDefaultIdx = %d;\nvar gridAddressId = '%J';\nvar gridWindowName = '%J';\n",
       grid.rowWidth, grid.taxColumn ? "true" : "false", grid.balanceControl, grid.amountControl ? "'" : "",
       grid.amountControl, grid.amountControl ? "'" : "", grid.amountSign, grid.defaultAccount, grid.addressControl,
-      grid.taxColumn ? "reconTowebcashtxn" : "reconTowebaccpayable");
+      grid.windowName);
   page.AddScriptText(kGridScript);
+}
+
+void LWriteHandOverScript(LWebFormPage& page, const LAllocationGridOptions& grid, const char* date,
+                          const char* reference, const char* memo, const char* amount, const char* account, bool payment) {
+  if (!*grid.windowName) return;
+  page.Request().PrintfShortTimeout("doAddRecordToParent('%J', '%J', '%J', '%J', '%J', %s);\n", date, reference, memo,
+                                    amount, account, payment ? "true" : "false");
 }
 
 void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,

@@ -63,12 +63,19 @@ struct LAllocationGridOptions {
   int amountSign = 0;       // -1 payments and bills, +1 receipts, 0 the journal
   int defaultAccount = 0;   // the account of a new row (position in the account list)
   const char* addressControl = "";  // the supplier address the supplier look-up fills ("" none)
+  // The name of the browser window in which the page hands what it recorded to the page that
+  // opened it (LWriteHandOverScript); "" for none.
+  const char* windowName = "";
 };
 
 // True when the request is a form's submission (a pressed button): the page then answers with a
 // reply script, and its page script and account list are not needed.
 bool LIsFormSubmission(LWebRequest& request);
 
+// The grid's variables without the grid: the privilege, the accounts (aAccounts), the money format
+// and, when taxesCounted, the tax rates, then the money and tax functions. Appended once.
+void LAddAllocationMoneyScript(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
+                               bool taxesCounted);
 // The script text of the grid: the variables (privilege, accounts, money format, tax rates), the
 // money and tax functions and the grid's functions, configured by the grid options. Appended once.
 void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
@@ -80,6 +87,12 @@ void LAddAllocationScript(LWebFormPage& page, LProfile& profile, const std::vect
 void LWriteAllocationGrid(LWebFormPage& page, LProfile& profile, const std::vector<LAllocationAccount>& accounts,
                           const std::vector<LAllocationRow>& rows, const LAllocationGridOptions& grid,
                           const char* caption);
+// The line of a submission's reply script that, in a window named grid.windowName opened by a
+// page with doAddRow (the reconciliation page), hands the recorded transaction to it as a ticked
+// row and closes the window; elsewhere the line does nothing. The amount is the transaction's
+// total as money text, a deposit unless payment.
+void LWriteHandOverScript(LWebFormPage& page, const LAllocationGridOptions& grid, const char* date,
+                          const char* reference, const char* memo, const char* amount, const char* account, bool payment);
 // The entry pages' rows of a date field with its picker, and of the amount that keeps the
 // out-of-balance line up to date.
 void LWriteEntryDateRow(LWebFormPage& page, int id, const char* label);

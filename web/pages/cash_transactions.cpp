@@ -84,6 +84,7 @@ class CashTransactionPage : public LWebFormPage {
     LShortString last;
     options.GetString(m_payment ? "LastAccountPaymentApplied" : "LastAccountReceiptApplied", m_payment ? "6110" : "4110",
                       last);
+    m_spec.windowName = "reconTowebcashtxn";
     m_spec.rowWidth = m_payment ? 4 : 3;
     m_spec.taxColumn = m_payment;
     m_spec.taxesCounted = m_tracking;
@@ -230,15 +231,17 @@ class CashTransactionPage : public LWebFormPage {
                                                    {nullptr, 0}};
     if (!LAnswerOperationOutcome(*this, m_profile, outcome, kFields, "The transaction could not be recorded."))
       return false;
-    // Record and Create Check hands the cheque to the document download when it is served;
-    // without it the cheque stays unprinted and the browser goes to the cheque list.
+    LWriteHandOverScript(*this, m_spec, values.date.c_str(), result.reference.c_str(), values.memo.c_str(),
+                         values.amount.c_str(), values.account.c_str(), m_payment);
+    // Record and Create Check hands the cheque to the document download, which marks it printed
+    // once its PDF was made; without the download the cheque stays unprinted and the browser goes
+    // to the cheque list.
     if (m_payment && strcasecmp(m_request.Param("submit"), kCreateCheck) == 0 && !result.cheque.IsEmpty() &&
         LWebPageIsServed(m_request, "generatepdf") && LWebPageIsServed(m_request, "reportredirect")) {
       LLongString job;
       job.AppendFormat("type=6&key=%U&name=%U", result.reference.c_str(),
                        (std::string("check-") + result.reference.c_str()).c_str());
       m_request.Session().SetValue("recordPDF", job.c_str());
-      (void)MarkCheckPrinted(m_profile, result.reference.c_str());
       Redirect("reportredirect?download=generatepdf?session=1&redirect=checklist&downloadTime=1&redirectTime=8000");
     }
     return true;

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "business/documents/document_deletion.h"
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_reader.h"
+#include "business/ledger/printed_numbers.h"
 #include "contacts/bill_payment_entry.h"
 #include "contacts/credit_notes.h"
 #include "contacts/customer_payments.h"
@@ -22,6 +24,9 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/scanning.h"
+#include "output/document_job.h"
+#include "reports/report_support.h"
+#include "web/actions/report_actions.h"
 #include "web/pages/form_page.h"
 #include "web/pages/list_page.h"
 #include "web/pages/page_helpers.h"
@@ -68,10 +73,10 @@ std::string StoredDate(struct tm day) {
   return text.c_str();
 }
 
-// The first and last day of a journal period (codes 1 to 6) from the local day of now; code 0 and
-// unknown codes leave both empty. mktime's normalising gives month lengths with the calendar's
-// own leap years.
-void JournalPeriodDates(int code, time_t now, std::string& start, std::string& end) {
+}  // namespace
+
+// mktime's normalising gives month lengths with the calendar's own leap years.
+void LJournalPeriodDates(int code, time_t now, std::string& start, std::string& end) {
   start.clear();
   end.clear();
   struct tm today {};
@@ -109,6 +114,8 @@ void JournalPeriodDates(int code, time_t now, std::string& start, std::string& e
   start = StoredDate(first);
   end = StoredDate(last);
 }
+
+namespace {
 
 // Account number to Description of every Accounts record, and the numbers of those not deleted
 // in scan order (the account drop-down).
@@ -158,6 +165,94 @@ const char* UserNameOf(const LLedgerLine& line) {
 }
 
 
+// A kept line of the view, copied out of the reader.
+struct ViewLine {
+  std::string date, journal, reference, description, account, user;
+  int64_t amount = 0;
+};
+
+// The columns of the view that order as numbers: the date, the account and the two amounts.
+constexpr int kNumericColumns[] = {0, 4, 6, 7};
+
+bool IsNumericViewColumn(int64_t column) {
+  for (int numeric : kNumericColumns)
+    if (numeric == column) return true;
+  return false;
+}
+
+// Appends the cell of column (0 Date ... 8 User, 9 Edit, 10 Delete) of the line's row.
+void AddViewCell(LWebTableRowBase& row, const ViewLine& line, int column, const AccountNames& accounts,
+                 const LProfile& profile, const std::string& type) {
+  LShortString debit, credit;
+  switch (column) {
+    case 0: row.AddCellFormatWithSortKey(line.date.c_str(), "%H", line.date.c_str()); break;
+    case 1: row.AddCellFormat("%H", line.journal.c_str()); break;
+    case 2: row.AddCellFormat("%H", line.reference.c_str()); break;
+    case 3: row.AddCellFormat("%H", line.description.c_str()); break;
+    case 4: row.AddCellFormat("%H", line.account.c_str()); break;
+    case 5: row.AddCellFormat("%H", DescriptionOf(accounts, line.account.c_str()).c_str()); break;
+    case 6:
+    case 7: {
+      SideTexts(profile, line.amount, debit, credit);
+      const std::string magnitude = std::to_string(line.amount < 0 ? -line.amount : line.amount);
+      if (column == 6)
+        row.AddCellFormatWithSortKey(line.amount < 0 ? "" : magnitude.c_str(), "%H", debit.c_str());
+      else
+        row.AddCellFormatWithSortKey(line.amount < 0 ? magnitude.c_str() : "", "%H", credit.c_str());
+      break;
+    }
+    case 8: row.AddCellFormat("%H", line.user.c_str()); break;
+    case 9:
+    case 10: {
+      LLongString address;
+      address.AppendFormat(column == 9 ? "journalentry?type=%U&txndate=%U&journal=%U&txnref=%U"
+                                       : "journaldelete?type=%U&date=%U&journal=%U&ref=%U",
+                           type.c_str(), line.date.c_str(), line.journal.c_str(), line.reference.c_str());
+      row.AddImageLinkCell(address.c_str(), column == 9 ? "edit.svg" : "trash.svg", column == 9 ? "Edit" : "Delete");
+      break;
+    }
+    default: break;
+  }
+}
+
+// A row that holds one cell at a time, to read the sort key the table would see.
+class KeyRow : public LWebTableRow {
+ public:
+  void Clear() { m_cells.clear(); }
+};
+
+// The order the table would give the rows of the lines: a stable sort by the sort column's keys
+// (as numbers or as text without letter case), in the direction asked; a column the rows do not
+// have leaves them in ledger order.
+std::vector<size_t> ViewOrder(const std::vector<ViewLine>& lines, int64_t column, bool ascending, int cellCount,
+                              const AccountNames& accounts, const LProfile& profile, const std::string& type) {
+  std::vector<size_t> order(lines.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (column < 0 || column >= cellCount) return order;
+  const bool numeric = IsNumericViewColumn(column);
+  std::vector<int64_t> numbers(numeric ? lines.size() : 0);
+  std::vector<std::string> texts(numeric ? 0 : lines.size());
+  KeyRow key;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    key.Clear();
+    AddViewCell(key, lines[i], static_cast<int>(column), accounts, profile, type);
+    const char* text = key.Cells().front()->SortKey();
+    if (numeric)
+      numbers[i] = LParseDigitsInText(text);
+    else
+      texts[i] = text;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    int result = 0;
+    if (numeric)
+      result = numbers[a] < numbers[b] ? -1 : (numbers[a] > numbers[b] ? 1 : 0);
+    else
+      result = strcasecmp(texts[a].c_str(), texts[b].c_str());
+    return ascending ? result < 0 : result > 0;
+  });
+  return order;
+}
+
 // The session user's remembered journal period and dates (WebAccounts LastJournal*), written
 // only by the journal period form's posted answer.
 struct StoredJournalFilter {
@@ -199,6 +294,29 @@ int64_t DateAtNoon(const char* text) {
   LParseDateTime(&time, text, "12:00:00");
   return static_cast<int64_t>(time);
 }
+
+// The filter bar's requests: a chosen period asks its dates of cbvjselchange, a typed date is
+// stored by vjdatechange, and either reloads the view with the whole filter.
+constexpr const char kFilterScript[] =
+    "function jvPost(url, body, done) {var r = new XMLHttpRequest(); r.open('POST', url, true);"
+    "r.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded'); r.setRequestHeader('X-CSRF-Token', csrfToken);"
+    "r.onreadystatechange = function() {if (r.readyState == 4) done(r);}; r.send(body);}\n"
+    "function trimAll(sString) {return String(sString).replace(/^\\s+|\\s+$/g, '');}\n"
+    "function UpdateDateInfo(text) {var parts = text.split('&'); for (var i = 0; i < parts.length; i++) "
+    "{var at = parts[i].indexOf('='); if (at < 0) continue; var name = trimAll(parts[i].substring(0, at)),"
+    "value = parts[i].substring(at + 1); if (name == 'start' && value) document.getElementById('102').value = value;"
+    "if (name == 'end' && value) document.getElementById('104').value = value;}}\n"
+    "function doUpdate() {var p = document.getElementById('106'); window.location = 'viewjournal?refresh=1&type=' + "
+    "encodeURIComponent(p.form.elements['type'].value) + '&period=' + p.selectedIndex + '&start=' + "
+    "encodeURIComponent(document.getElementById('102').value) + '&end=' + encodeURIComponent(document.getElementById('104').value) + "
+    "'&filteraccsl=' + document.getElementById('107').selectedIndex + '&filterref=' + "
+    "encodeURIComponent(document.getElementById('108').value);}\n"
+    "function doOnChangeDate(obj) {document.getElementById('106').selectedIndex = 0;"
+    "jvPost('vjdatechange', 'date=' + encodeURIComponent(obj.value) + '&id=' + obj.id, function(r) {doUpdate();});}\n"
+    "function doOnChangePeriod() {var p = document.getElementById('106').selectedIndex;"
+    "jvPost('cbvjselchange', 'rps=' + p + '&start=' + encodeURIComponent(document.getElementById('102').value) + '&end=' + "
+    "encodeURIComponent(document.getElementById('104').value), function(r) {if (r.status == 200) UpdateDateInfo(r.responseText);"
+    "doUpdate();});}\n";
 
 const LWebTopLink kViewLinks[] = {{"main", "Main", false},
                                   {"logoff", "Log Off", false},
@@ -249,33 +367,30 @@ class JournalViewPage : public LWebListPage {
       table.AddColumn("Edit", 2, 1, false);
       table.AddColumn("Delete", 2, 1, false);
     }
-    LShortString debit, credit;
+    // The month of a large ledger holds tens of thousands of lines and the page shows a few
+    // hundred: the lines are ordered by their sort keys alone, and only the rows shown are made.
+    std::vector<ViewLine> lines;
     ForEachLine(profile, m_selection, [&](const LLedgerLine& line) {
-      auto row = std::make_unique<LWebTableRow>();
-      for (int column : {0, 4, 6, 7}) row->AddNumericSortColumn(column);
-      row->AddCellFormatWithSortKey(line.date.c_str(), "%H", line.date.c_str());
-      row->AddCellFormat("%H", line.journal.c_str());
-      row->AddCellFormat("%H", line.reference.c_str());
-      row->AddCellFormat("%H", line.description.c_str());
-      row->AddCellFormat("%H", line.account.c_str());
-      row->AddCellFormat("%H", DescriptionOf(accounts, line.account.c_str()).c_str());
-      SideTexts(profile, line.amount, debit, credit);
-      const std::string magnitude = std::to_string(line.amount < 0 ? -line.amount : line.amount);
-      row->AddCellFormatWithSortKey(line.amount < 0 ? "" : magnitude.c_str(), "%H", debit.c_str());
-      row->AddCellFormatWithSortKey(line.amount < 0 ? magnitude.c_str() : "", "%H", credit.c_str());
-      row->AddCellFormat("%H", UserNameOf(line));
-      if (!viewer) {
-        LLongString address;
-        address.AppendFormat("journalentry?type=%U&txndate=%U&journal=%U&txnref=%U", m_selection.type.c_str(),
-                             line.date.c_str(), line.journal.c_str(), line.reference.c_str());
-        row->AddImageLinkCell(address.c_str(), "edit.svg", "Edit");
-        address.Clear();
-        address.AppendFormat("journaldelete?type=%U&date=%U&journal=%U&ref=%U", m_selection.type.c_str(),
-                             line.date.c_str(), line.journal.c_str(), line.reference.c_str());
-        row->AddImageLinkCell(address.c_str(), "trash.svg", "Delete");
-      }
-      table.AddRow(std::move(row));
+      lines.push_back({line.date.c_str(), line.journal.c_str(), line.reference.c_str(), line.description.c_str(),
+                       line.account.c_str(), UserNameOf(line), line.amount});
     });
+    const int cellCount = viewer ? 9 : 11;
+    const std::vector<size_t> order =
+        ViewOrder(lines, table.SortColumn(), table.Ascending(), cellCount, accounts, profile, m_selection.type);
+    size_t first = 0, last = order.size();
+    const size_t pageRows = table.PageRows();
+    if (pageRows > 0 && order.size() > pageRows) {
+      table.SetShownPageOf(order.size());
+      first = (table.CurrentPage() - 1) * pageRows;
+      last = std::min(order.size(), first + pageRows);
+    }
+    for (size_t i = first; i < last; ++i) {
+      auto row = std::make_unique<LWebTableRow>();
+      for (int column : kNumericColumns) row->AddNumericSortColumn(column);
+      for (int column = 0; column < cellCount; ++column)
+        AddViewCell(*row, lines[order[i]], column, accounts, profile, m_selection.type);
+      table.AddRow(std::move(row));
+    }
     LWriteListTable(*this, table);
   }
 
@@ -293,7 +408,7 @@ class JournalViewPage : public LWebListPage {
       m_selection.start = chosen ? m_request.Param("start") : stored.start.c_str();
       m_selection.end = chosen ? m_request.Param("end") : stored.end.c_str();
     } else {
-      JournalPeriodDates(m_period, time(nullptr), m_selection.start, m_selection.end);
+      LJournalPeriodDates(m_period, time(nullptr), m_selection.start, m_selection.end);
     }
     m_accountIndex = LParseInt64(m_request.Param("filteraccsl", "0"));
     if (m_accountIndex < 1 || m_accountIndex > static_cast<int64_t>(accounts.listed.size())) m_accountIndex = 0;
@@ -307,10 +422,11 @@ class JournalViewPage : public LWebListPage {
   // The filter bar: a form that reloads the view with its choices. Choosing a period clears the
   // typed dates; typing a date chooses "Custom period".
   void WriteFilterBar(const AccountNames& accounts) {
+    AddScriptFormat("var csrfToken = '%V';\n", m_request.FormToken());
+    AddScriptText(kFilterScript);
     m_request.Printf(
         "<form action=viewjournal method=get class=noprint><div class=filterbar><span class=filter><input name=type type=hidden value=\"%H\">"
-        "<label for=106>Period:</label>&nbsp;<select id=106 name=period "
-        "onchange=\"this.form.start.value='';this.form.end.value='';this.form.submit();\">",
+        "<label for=106>Period:</label>&nbsp;<select id=106 name=period onchange=\"doOnChangePeriod();\">",
         m_selection.type.c_str());
     for (int i = 0; i < kPeriodCount; ++i)
       m_request.Printf("<option value=\"%d\"%s>%H</option>", i, i == m_period ? " selected" : "", kPeriodCaptions[i]);
@@ -321,7 +437,7 @@ class JournalViewPage : public LWebListPage {
     for (int i = 0; i < 2; ++i)
       m_request.Printf(
           "<span class=filter><label for=%d>%H</label>&nbsp;<input id=%d name=%s type=text size=12 value=\"%H\" "
-          "onchange=\"this.form.period.selectedIndex=0;\"></span>",
+          "onchange=\"doOnChangeDate(this);\"></span>",
           102 + 2 * i, labels[i], 102 + 2 * i, names[i], values[i]->c_str());
     m_request.Printf(
         "<span class=filter><label for=107>Account:</label>&nbsp;<select id=107 name=filteraccsl "
@@ -344,6 +460,11 @@ class JournalViewPage : public LWebListPage {
                          m_selection.start.c_str(), m_selection.end.c_str(), m_selection.account.c_str(),
                          m_selection.reference.c_str());
     LWriteAddButtonForm(m_request, address.c_str(), "Export to CSV...");
+    address.Clear();
+    address.AppendFormat("jvrprt?type=%U&start=%U&end=%U&facc=%U&fref=%U", m_selection.type.c_str(),
+                         m_selection.start.c_str(), m_selection.end.c_str(), m_selection.account.c_str(),
+                         m_selection.reference.c_str());
+    LWriteAddButtonForm(m_request, address.c_str(), "Print to PDF...");
   }
 
   JournalSelection m_selection;
@@ -374,7 +495,7 @@ class JournalPeriodPage : public LWebFormPage {
   void BuildForm() override {
     const StoredJournalFilter stored = ReadStoredFilter(m_request);
     std::string start = stored.start, end = stored.end;
-    if (stored.period != 0) JournalPeriodDates(stored.period, time(nullptr), start, end);
+    if (stored.period != 0) LJournalPeriodDates(stored.period, time(nullptr), start, end);
     SetFieldText(kPeriod, (std::to_string(stored.period) + "$" + kPeriodCaptions[stored.period]).c_str());
     SetFieldText(kJournal, (std::to_string(stored.type) + "$" + kJournalCaptions[stored.type]).c_str());
     SetFieldText(kStart, start.c_str());
@@ -382,6 +503,20 @@ class JournalPeriodPage : public LWebFormPage {
   }
 
   void WriteBody() override {
+    // Choosing a period fills its dates (cbjvpselchange); typing a date chooses "Custom period".
+    AddScriptFormat("var csrfToken = '%V';\n", m_request.FormToken());
+    AddScriptText(
+        "function UpdateJVP(text) {var parts = text.split('&'); for (var i = 0; i < parts.length; i++) "
+        "{var at = parts[i].indexOf('='); if (at < 0) continue; var name = parts[i].substring(0, at).replace(/^\\s+|\\s+$/g, ''),"
+        "value = parts[i].substring(at + 1); if (name == 'start' && value) document.getElementById('1002').value = value;"
+        "if (name == 'end' && value) document.getElementById('1003').value = value;}}\n"
+        "LAddEventListener(window, 'onload', function() {var s = document.getElementById('1001');"
+        "s.onchange = function() {var r = new XMLHttpRequest(); r.open('POST', 'cbjvpselchange', true);"
+        "r.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded'); r.setRequestHeader('X-CSRF-Token', csrfToken);"
+        "r.onreadystatechange = function() {if (r.readyState == 4 && r.status == 200) UpdateJVP(r.responseText);};"
+        "r.send('rps=' + s.selectedIndex);};"
+        "for (var id = 1002; id <= 1003; id++) document.getElementById(String(id)).addEventListener('change', "
+        "function() {s.selectedIndex = 0;});});");
     WriteSelect(kJournal, "Select Journal:", kJournalCaptions, 6);
     WriteSelect(kPeriod, "Select Period:", kPeriodCaptions, kPeriodCount);
     WriteScripts();
@@ -398,7 +533,7 @@ class JournalPeriodPage : public LWebFormPage {
     const int period = GetFieldInt(kPeriod);
     const int journal = GetFieldInt(kJournal);
     std::string start = GetFieldTextTrimmed(kStart), end = GetFieldTextTrimmed(kEnd);
-    if (period > 0 && period < kPeriodCount) JournalPeriodDates(period, time(nullptr), start, end);
+    if (period > 0 && period < kPeriodCount) LJournalPeriodDates(period, time(nullptr), start, end);
     const bool valid = LIsValidDateText(start.c_str()) && LIsValidDateText(end.c_str());
     LShortString table;
     LDataRecord account;
@@ -428,21 +563,178 @@ class JournalPeriodPage : public LWebFormPage {
   }
 };
 
+// The journal view as a report: the lines of the selection with their debit and credit totals.
+const LReportColumn kJournalReportColumns[] = {
+    {"Date", 10, 0, kReportAlignLeft, 0},          {"Journal", 9, 0, kReportAlignLeft, 0},
+    {"Ref", 10, 0, kReportAlignLeft, 0},           {"Description", 12, 0, kReportAlignLeft, 1},
+    {"Account", 9, 0, kReportAlignRight, 0},       {"Account Description", 12, 0, kReportAlignLeft, 0},
+    {"Debit Amount", 14, 0, kReportAlignRight, 0}, {"Credit Amount", 14, 0, kReportAlignRight, 0},
+    {"User", 15, 0, kReportAlignRight, 0},         kReportColumnsEnd};
+
+class LJournalViewReport : public LReport {
+ public:
+  LJournalViewReport(LProfile* business, JournalSelection selection)
+      : LReport(business, kJournalReportColumns, true, true), m_selection(std::move(selection)) {}
+
+  void Generate(LWindow*) override {
+    LProfile& profile = *Business;
+    Title = "Journal View";
+    LShortString from, to;
+    FormatPrintedDateForProfile(profile, m_selection.start.c_str(), from);
+    FormatPrintedDateForProfile(profile, m_selection.end.c_str(), to);
+    Subtitle = ("From " + std::string(from.c_str()) + " To " + to.c_str()).c_str();
+    SummaryLabel1 = "Journal:";
+    SummaryValue1 = IsAllJournals(m_selection.type) ? "All" : m_selection.type.c_str();
+    SummaryLabel2 = "Account:";
+    SummaryValue2 = (" '" + (m_selection.account.empty() ? std::string("All Accounts") : m_selection.account) + "'").c_str();
+    SummaryLabel3.Clear();
+    SummaryValue3.Clear();
+    if (!m_selection.reference.empty()) {
+      SummaryLabel3 = "Ref:";
+      SummaryValue3 = (" '" + m_selection.reference + "'").c_str();
+    }
+    RemoveAllRows();
+    RowCount = 0;
+    const AccountNames accounts = ReadAccounts(profile);
+    int64_t debits = 0, credits = 0;
+    LShortString debit, credit;
+    ForEachLine(profile, m_selection, [&](const LLedgerLine& line) {
+      SideTexts(profile, line.amount, debit, credit);
+      if (line.amount < 0) {
+        LSubtractMoney(credits, line.amount);
+      } else {
+        LAddMoney(debits, line.amount);
+      }
+      AddRow(kReportRowData, 0, 0, false,
+             {line.date.c_str(), line.journal.c_str(), line.reference.c_str(), line.description.c_str(),
+              line.account.c_str(), DescriptionOf(accounts, line.account.c_str()).c_str(), debit.c_str(),
+              credit.c_str(), UserNameOf(line)});
+      ++RowCount;
+    });
+    AddRow(kReportRowData, 0, 0, false, {"", "", "", "", "", "", "", "", ""});
+    profile.FormatMoney(debits, debit);
+    profile.FormatMoney(credits, credit);
+    LReportRow* total =
+        AddRow(kReportRowTotal, 0, 0, false, {"", "", "", "", "", "Grand Total:", debit.c_str(), credit.c_str(), ""});
+    total->SetCellFormat(6, kReportCellLineAbove);
+    total->SetCellFormat(7, kReportCellLineAbove);
+  }
+  bool OpenRow(LWindow*, const LStringList&, LReportDrillDown*) override { return false; }
+
+ private:
+  JournalSelection m_selection;
+};
+
 }  // namespace
+
+namespace {
+
+// The journal filter's fields in a record: the period and the two dates at noon (0 for none).
+void SetJournalFilter(LDataRecord& record, int period, const std::string* start, const std::string* end) {
+  if (period >= 0) record.SetInt64("LastJournalPeriod", period);
+  if (start) record.SetInt64("LastJournalStartDate", DateAtNoon(start->c_str()));
+  if (end) record.SetInt64("LastJournalEndDate", DateAtNoon(end->c_str()));
+}
+
+// Stores the filter in the user's WebAccounts record and, for the view's own requests, in the
+// business's Options, where the desktop journal window keeps it. False when a record that exists
+// could not be written.
+bool StoreJournalFilter(LWebRequest& request, bool inOptions, int period, const std::string* start,
+                        const std::string* end) {
+  bool stored = true;
+  LShortString table;
+  LDataRecord account;
+  if (LoadUserAccount(request, account, table)) {
+    SetJournalFilter(account, period, start, end);
+    stored = account.Commit();
+  }
+  if (!inOptions) return stored;
+  LProfile profile;
+  LShortString misc;
+  if (!LOpenSessionBusiness(request, profile) || !LOpenMiscTable(profile, misc)) return false;
+  LDataRecord options;
+  options.Get(misc.c_str(), kMiscOptions);
+  SetJournalFilter(options, period, start, end);
+  return options.Commit() && stored;
+}
+
+// The dates of a period code for the filter requests: code 0 takes the request's start and end
+// when they are dates; a code outside 0..6 gives none.
+void RequestedPeriodDates(const LWebRequest& request, int code, std::string& start, std::string& end) {
+  start.clear();
+  end.clear();
+  if (code != 0) return LJournalPeriodDates(code, time(nullptr), start, end);
+  start = request.Param("start");
+  end = request.Param("end");
+  for (std::string* date : {&start, &end})
+    if (!LIsValidDateText(date->c_str())) date->clear();
+}
+
+void AnswerFilter(LWebRequest& request, bool stored, const char* body) {
+  request.SetKeepAlive(false);
+  if (!stored) return request.SendStatus("500 Internal Server Error", "The journal filter could not be stored.\n", true);
+  LWriteNoCacheHead(request, "text/plain; charset=utf-8");
+  request.PrintfShortTimeout(" %s", body);
+}
+
+void ChangeJournalPeriod(LWebRequest& request, bool inOptions) {
+  const int64_t code = LParseInt64(request.Param("rps", "0"));
+  std::string start, end;
+  // A code that names no period is stored as a custom period without dates.
+  const int period = code >= 0 && code < kPeriodCount ? static_cast<int>(code) : 0;
+  if (code == period) RequestedPeriodDates(request, period, start, end);
+  const bool stored = StoreJournalFilter(request, inOptions, period, &start, &end);
+  LLongString body;
+  body.AppendFormat("start=%s&end=%s", start.c_str(), end.c_str());
+  AnswerFilter(request, stored, body.c_str());
+}
+
+}  // namespace
+
+void HandleJournalDateChange(LWebRequest& request) {
+  const std::string date = request.Param("date");
+  const int64_t id = LParseInt64(request.Param("id", "0"));
+  bool stored = true;
+  // Only a date names a day; an edited field that is not one stores nothing.
+  if ((id == 102 || id == 104) && (date.empty() || LIsValidDateText(date.c_str())))
+    stored = StoreJournalFilter(request, true, 0, id == 102 ? &date : nullptr, id == 104 ? &date : nullptr);
+  AnswerFilter(request, stored, "");
+}
+
+void HandleJournalPeriodChange(LWebRequest& request) { ChangeJournalPeriod(request, true); }
+
+void HandleJournalPeriodFormChange(LWebRequest& request) { ChangeJournalPeriod(request, false); }
 
 void HandleJournalView(LWebRequest& request) { LServeWebPage<JournalViewPage>(request); }
 
 void HandleJournalPeriod(LWebRequest& request) { LServeWebPage<JournalPeriodPage>(request); }
 
+namespace {
+
+// The business and the selection of an export or report request; false after answering the
+// message page when either cannot be used.
+bool ReadJournalRequest(LWebRequest& request, LProfile& profile, JournalSelection& selection) {
+  if (!LOpenSessionBusiness(request, profile)) {
+    LWriteMessagePage(request, "viewjournal", "The business cannot be opened.");
+    return false;
+  }
+  selection = {request.Param("type"), request.Param("start"), request.Param("end"), request.Param("facc"),
+               request.Param("fref")};
+  for (const std::string* date : {&selection.start, &selection.end}) {
+    if (!date->empty() && !LIsValidDateText(date->c_str())) {
+      LWriteMessagePage(request, "viewjournal", "Please enter valid dates (YYYY-MM-DD).");
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void HandleJournalExport(LWebRequest& request) {
   LProfile profile;
-  if (!LOpenSessionBusiness(request, profile))
-    return LWriteMessagePage(request, "viewjournal", "The business cannot be opened.");
-  JournalSelection selection{request.Param("type"), request.Param("start"), request.Param("end"),
-                             request.Param("facc"), request.Param("fref")};
-  for (const std::string* date : {&selection.start, &selection.end})
-    if (!date->empty() && !LIsValidDateText(date->c_str()))
-      return LWriteMessagePage(request, "viewjournal", "Please enter valid dates (YYYY-MM-DD).");
+  JournalSelection selection;
+  if (!ReadJournalRequest(request, profile, selection)) return;
   const AccountNames accounts = ReadAccounts(profile);
   LDataRecord options;
   std::string text;
@@ -470,6 +762,19 @@ void HandleJournalExport(LWebRequest& request) {
     text += row.Row();
   });
   LSendDownload(request, text.data(), text.size(), "application/csv", "journal.csv", false);
+}
+
+void HandleJournalReport(LWebRequest& request) {
+  LProfile profile;
+  JournalSelection selection;
+  if (!ReadJournalRequest(request, profile, selection)) return;
+  LJournalViewReport report(&profile, std::move(selection));
+  report.Landscape = true;
+  (void)report.Regenerate(nullptr);
+  LReportPrintJob job;
+  job.business = &profile;
+  job.report = &report;
+  LSendReportPdf(request, job, "Journal");
 }
 
 namespace {

@@ -5,14 +5,33 @@
 //
 // Thread safety: each handler runs on the connection thread of its request.
 
+#include <ctime>
+#include <string>
+
 class LWebRequest;
+
+// The first and last day ("YYYY-MM-DD") of a journal period from the local day of now: 1 Today,
+// 2 Yesterday, 3 This Week and 4 Last Week (Sunday to Saturday), 5 This Month (to its last day),
+// 6 Last Month. Code 0 (a custom period) and unknown codes leave both empty.
+void LJournalPeriodDates(int code, time_t now, std::string& start, std::string& end);
 
 // viewjournal: the list page.
 void HandleJournalView(LWebRequest& request);
+// The filter bar's requests, data changes answered with a plain-text reply: vjdatechange ("date",
+// "id" 102 the start or 104 the end) stores a typed date; cbvjselchange ("rps" a period code,
+// "start", "end" for code 0) stores the period and answers "start=...&end=..." with its dates;
+// both store into the business's Options (the desktop journal window's fields) and the user's
+// WebAccounts record, the view's remembered filter. cbjvpselchange does the same for the journal
+// period form, into WebAccounts only. Dates are kept as 64-bit times at noon.
+void HandleJournalDateChange(LWebRequest& request);
+void HandleJournalPeriodChange(LWebRequest& request);
+void HandleJournalPeriodFormChange(LWebRequest& request);
 // journalperiod: the form that chooses the journal and period, remembered for the web user.
 void HandleJournalPeriod(LWebRequest& request);
 // jvexprt: the lines of the selection as "journal.csv".
 void HandleJournalExport(LWebRequest& request);
+// jvrprt: the lines of the selection as the report "Journal.pdf", with its totals.
+void HandleJournalReport(LWebRequest& request);
 // journaldelete: asks first; then deletes the transaction of date and ref, through its document's
 // own delete when a document posted it.
 void HandleJournalDelete(LWebRequest& request);

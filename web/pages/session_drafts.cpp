@@ -15,6 +15,7 @@
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "web/pages/reconciliation_pages.h"
 #include "web/server/web_request.h"
 #include "web/server/web_session.h"
 
@@ -113,8 +114,11 @@ void DeleteDraftOf(const LStringMap& values, int kind) {
 constexpr int kDraftKinds[] = {kLDraftInvoice,    kLDraftOrder,         kLDraftQuote,
                                kLDraftCreditNote, kLDraftPurchaseOrder, kLDraftBill};
 
+// What an expired session kept elsewhere goes with it: its working drafts and its uploaded bank
+// statement.
 void DiscardExpiredSessionDraft(const LStringMap& values) {
   for (int kind : kDraftKinds) DeleteDraftOf(values, kind);
+  LDeleteSessionStatement(values);
 }
 
 }  // namespace

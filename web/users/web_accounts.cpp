@@ -376,26 +376,28 @@ bool LIsWebViewer(const LWebRequest& request) {
   return LWebAccountPrivilege(account) == kLPrivViewer;
 }
 
+bool LWebAccountMayOpenBusiness(const LWebRequest& request, const char* folder) {
+  LShortString table;
+  LDataRecord account;
+  if (!LoadEnabledAccount(request, account, table)) return false;
+  if (IsAdministratorRecord(account)) return true;
+  // The business is resolved by the business context's own folder check; a folder that is not a
+  // business of this Shared folder reads as no business and no account but an administrator's
+  // may open it.
+  LShortString resolved;
+  if (!LResolveBusinessFolder(folder, resolved)) return false;
+  const std::string name = LWebBusinessName(resolved.c_str());
+  LLongString profiles;
+  account.GetLongString("Profiles", "", profiles);
+  return !profiles.IsEmpty() && LIsProfileListed(profiles.c_str(), name.c_str());
+}
+
 bool LCheckWebUserAccess(LWebRequest& request) {
   if (!request.Session().IsValid()) {
     request.RedirectToLogon();
     return false;
   }
-  LShortString table;
-  LDataRecord account;
-  bool allowed = LoadEnabledAccount(request, account, table);
-  if (allowed && !IsAdministratorRecord(account)) {
-    // The business is resolved by the business context's own folder check; a folder that is not a
-    // business of this Shared folder reads as no business and no account but an administrator's
-    // may stay.
-    LShortString folder;
-    allowed = LResolveBusinessFolder(request.Session().GetValue("profile"), folder);
-    std::string name = allowed ? LWebBusinessName(folder.c_str()) : "";
-    LLongString profiles;
-    account.GetLongString("Profiles", "", profiles);
-    allowed = allowed && !profiles.IsEmpty() && LIsProfileListed(profiles.c_str(), name.c_str());
-  }
-  if (!allowed) {
+  if (!LWebAccountMayOpenBusiness(request, request.Session().GetValue("profile"))) {
     request.EndSession();
     request.SendRedirect("logon");
     return false;

@@ -85,6 +85,9 @@ int LWebAccountPrivilege(const LDataRecord& account);
 bool LIsWebUserAdministrator(const LWebRequest& request);
 // True when the request's session belongs to a viewer (or to no usable account).
 bool LIsWebViewer(const LWebRequest& request);
+// True when the session's account is enabled and may open the business of folder (an
+// administrator may open every business of the installation). Writes nothing.
+bool LWebAccountMayOpenBusiness(const LWebRequest& request, const char* folder);
 // The access check of the application pages: a loaded session, an enabled account, and a business
 // (session value "profile") that the account may open. Otherwise the session is ended, the browser
 // is sent to "logon" and the result is false.

@@ -193,13 +193,17 @@ bool LHeadlessBackend::RunOnce(int64_t limitMs) {
       return true;
     }
   }
+  // Watched descriptors are real: one that is readable now ends the wait.
+  std::vector<pollfd> polled;
+  for (const auto& [id, fd] : m_watched) polled.push_back({fd, POLLIN, 0});
+  if (!polled.empty() && poll(polled.data(), polled.size(), 0) > 0) return true;
   if (limitMs >= 0) {
     m_now += limitMs;
     return false;
   }
-  // Untimed and idle: only another thread can bring work now.
-  pollfd p{m_queue.WakeDescriptor(), POLLIN, 0};
-  int n = p.fd >= 0 ? poll(&p, 1, kIdleSafetyMs) : 0;
+  // Untimed and idle: only another thread or a watched descriptor can bring work now.
+  polled.push_back({m_queue.WakeDescriptor(), POLLIN, 0});
+  int n = polled.back().fd >= 0 || polled.size() > 1 ? poll(polled.data(), polled.size(), kIdleSafetyMs) : 0;
   if (n <= 0) {
     fprintf(stderr, "headless backend: an untimed wait found nothing to wait for\n");
     return false;
@@ -207,6 +211,15 @@ bool LHeadlessBackend::RunOnce(int64_t limitMs) {
   m_queue.RunPending();
   return true;
 }
+
+uint64_t LHeadlessBackend::WatchDescriptor(int fd) {
+  if (fd < 0) return 0;
+  uint64_t id = m_nextWatchId++;
+  m_watched[id] = fd;
+  return id;
+}
+
+void LHeadlessBackend::UnwatchDescriptor(uint64_t id) { m_watched.erase(id); }
 
 int LHeadlessBackend::RunModal(LWindowPeer* window) {
   m_modal.push_back(ModalLevel{window});
@@ -292,6 +305,36 @@ bool LHeadlessBackend::RunColorChooser(LWindowPeer* parent, const double initial
   m_colorScript.pop_front();
   if (!answer.chosen) return false;
   for (int i = 0; i < 3; ++i) chosen[i] = answer.rgb[i];
+  return true;
+}
+
+LHeadlessDrag& LHeadlessCurrentDrag() {
+  static LHeadlessDrag* drag = new LHeadlessDrag;
+  return *drag;
+}
+
+bool LHeadlessBeginDrag(const char* type, LDragSourcePeerClient* source) {
+  LHeadlessDrag& drag = LHeadlessCurrentDrag();
+  if (drag.source || !source || !type) return false;
+  drag.type = type;
+  drag.source = source;
+  return true;
+}
+
+void LHeadlessCancelDrag(LDragSourcePeerClient* source) {
+  LHeadlessDrag& drag = LHeadlessCurrentDrag();
+  if (drag.source == source) drag = LHeadlessDrag();
+}
+
+bool LHeadlessViewPeer::BeginDrag(const char* type, LDragSourcePeerClient* source) {
+  return !m_hidden && LHeadlessBeginDrag(type, source);
+}
+
+void LHeadlessViewPeer::CancelDrag(LDragSourcePeerClient* source) { LHeadlessCancelDrag(source); }
+
+bool LHeadlessViewPeer::MoveScroller(double value, int part) {
+  if (!m_isControl || m_kind != kLControlScrollBar || !m_enabled || m_hidden || !m_client) return false;
+  m_client->PeerScrollerMoved(value, part);
   return true;
 }
 

@@ -57,6 +57,17 @@ struct LHeadlessInput {
   }
 };
 
+// The drag this program started in the headless backend (one at a time; source null when none).
+// The test driver drops it on a view or ends it nowhere.
+struct LHeadlessDrag {
+  std::string type;
+  LDragSourcePeerClient* source = nullptr;
+};
+LHeadlessDrag& LHeadlessCurrentDrag();
+// Starts the program's drag unless one runs; ends the source's drag (see LViewPeer::BeginDrag).
+bool LHeadlessBeginDrag(const char* type, LDragSourcePeerClient* source);
+void LHeadlessCancelDrag(LDragSourcePeerClient* source);
+
 class LHeadlessBackend : public LBackend {
  public:
   static constexpr int kModalAbandoned = -1000;
@@ -74,6 +85,10 @@ class LHeadlessBackend : public LBackend {
   void CancelTimer(uint64_t timerId) override;
   int RunModal(LWindowPeer* window) override;
   void StopModal(int code) override;
+  // A watched descriptor that is readable ends a timed wait of the loop at once (the clock does
+  // not move); an untimed wait blocks on the watched descriptors and the queue for real.
+  uint64_t WatchDescriptor(int fd) override;
+  void UnwatchDescriptor(uint64_t id) override;
   int ScreenCount() override { return static_cast<int>(m_screens.size()); }
   LScreenInfo Screen(int index) override;
   int ScreenForRect(const LPointRect& rect) override;
@@ -245,6 +260,8 @@ class LHeadlessBackend : public LBackend {
   int64_t m_now = 0;
   uint64_t m_nextTimerId = 1;
   std::multimap<int64_t, Timer> m_timers;
+  std::map<uint64_t, int> m_watched;
+  uint64_t m_nextWatchId = 1;
   std::deque<LHeadlessInput> m_input;
   std::deque<std::function<void()>> m_script;
   std::function<void(LWindowPeer*)> m_unscripted;
@@ -288,16 +305,34 @@ class LHeadlessViewPeer : public LControlPeer {
   void SetDefaultButton(bool isDefault) override { m_default = isDefault; }
   void SetToolTip(const char* utf8) override { m_toolTip = utf8 ? utf8 : ""; }
   const std::string& ToolTip() const { return m_toolTip; }
+  void SetAccessible(AccessibleRole role, const char* name) override {
+    m_accessibleRole = role;
+    m_accessibleName = name ? name : "";
+  }
+  AccessibleRole AccessibleRoleShown() const { return m_accessibleRole; }
+  const std::string& AccessibleName() const { return m_accessibleName; }
   void SetSlider(double minimum, double maximum, double value, int tickMarks) override {
     m_sliderValue = value;
     m_tickMarks = tickMarks;
   }
   double SliderValue() const { return m_sliderValue; }
+  void SetScroller(double value, double knobProportion) override {
+    m_scrollerValue = value;
+    m_knobProportion = knobProportion;
+  }
+  double ScrollerValue() const { return m_scrollerValue; }
+  double KnobProportion() const { return m_knobProportion; }
+  // Scroll bars: the user moves the knob to value with the part (LScrollerPart); nothing on a
+  // disabled or hidden scroll bar.
+  bool MoveScroller(double value, int part);
   int TickMarks() const { return m_tickMarks; }
   // Sliders: the user presses the knob, drags it through the values and lets go; nothing on a
   // disabled or hidden slider.
   bool DragSlider(const double* values, int count);
   void SetDropClient(LControlPeerClient* client) override { m_dropClient = client; }
+  // A drag starts unless one runs or the view is hidden.
+  bool BeginDrag(const char* type, LDragSourcePeerClient* source) override;
+  void CancelDrag(LDragSourcePeerClient* source) override;
   LControlPeerClient* DropClient() const { return m_dropClient; }
   void SetProgress(double value, bool indeterminate) override {
     m_progress = value;
@@ -326,6 +361,8 @@ class LHeadlessViewPeer : public LControlPeer {
     m_selStart = start;
     m_selEnd = end;
   }
+  void SetSelectionLook(SelectionLook look) override { m_selectionLook = look; }
+  SelectionLook SelectionLookShown() const { return m_selectionLook; }
   size_t SelectionStart() const { return m_selStart; }
   size_t SelectionEnd() const { return m_selEnd; }
   void SetMargins(double left, double right) override {
@@ -437,6 +474,10 @@ class LHeadlessViewPeer : public LControlPeer {
   bool m_enabled = true;
   std::string m_placeholder;
   std::string m_toolTip;
+  std::string m_accessibleName;
+  double m_scrollerValue = 0, m_knobProportion = 0;
+  AccessibleRole m_accessibleRole = kLAccessibleDefault;
+  SelectionLook m_selectionLook = kLSelectionFocused;
   int m_look = 0;
   bool m_editable = true;
   bool m_default = false;

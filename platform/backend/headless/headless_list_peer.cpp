@@ -139,6 +139,14 @@ std::vector<std::string> LHeadlessListPeer::OpenCellList(int row, int column, in
   return entries;
 }
 
+bool LHeadlessListPeer::BeginDrag(const char* type, LDragSourcePeerClient* source) {
+  if (!LHeadlessBeginDrag(type, source)) return false;
+  m_dragging = false;  // the screen carries it from now on
+  return true;
+}
+
+void LHeadlessListPeer::CancelDrag(LDragSourcePeerClient* source) { LHeadlessCancelDrag(source); }
+
 void LHeadlessListPeer::BeginDrag(const std::vector<int>& rows) {
   if (!m_enabled || rows.empty()) return;
   m_dragging = true;

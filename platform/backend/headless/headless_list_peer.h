@@ -23,6 +23,9 @@ class LHeadlessListPeer : public LListPeer {
   LHeadlessListPeer(LListPeerClient* client, const LPointRect& frame);
 
   LViewPeer* View() override;
+  // The hand-held row drag becomes the program's drag (LHeadlessCurrentDrag).
+  bool BeginDrag(const char* type, LDragSourcePeerClient* source) override;
+  void CancelDrag(LDragSourcePeerClient* source) override;
   void SetColumns(const LListColumnLayout* columns, int count) override;
   void Reload(int rowCount) override;
   void ReloadRow(int row) override { ++m_rowReloads; }

@@ -15,13 +15,13 @@ TEST_F(InvoiceLogTest, OutcomeLinesAreAppendedWithDateAndTimeAndCommitted) {
   LInvoiceRecord invoice;
   invoice.Bind(m_profile.m_recurringInvoices->Folder(), "RCR1");
   invoice.SetString("InvLog", "earlier\r\n");
-  ASSERT_TRUE(LogInvoicePrinted(invoice, true));
-  ASSERT_TRUE(LogInvoicePrinted(invoice, false));
-  ASSERT_TRUE(LogInvoiceEmailed(invoice, true, "a@example.com"));
-  ASSERT_TRUE(LogInvoiceEmailed(invoice, false, "a@example.com"));
-  ASSERT_TRUE(LogInvoiceEmailed(invoice, false, ""));
-  ASSERT_TRUE(LogInvoiceFaxed(invoice, true, "0123"));
-  ASSERT_TRUE(LogInvoiceFaxed(invoice, false, "0123"));
+  ASSERT_TRUE(AppendInvoicePrintLog(invoice, true));
+  ASSERT_TRUE(AppendInvoicePrintLog(invoice, false));
+  ASSERT_TRUE(LogInvoiceEmail(invoice, true, "a@example.com"));
+  ASSERT_TRUE(LogInvoiceEmail(invoice, false, "a@example.com"));
+  ASSERT_TRUE(LogInvoiceEmail(invoice, false, ""));
+  ASSERT_TRUE(LogInvoiceFax(invoice, true, "0123"));
+  ASSERT_TRUE(LogInvoiceFax(invoice, false, "0123"));
   EXPECT_FALSE(invoice.IsDirty());
 
   LInvoiceRecord onFile;

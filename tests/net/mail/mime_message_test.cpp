@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "net/mail/email_list.h"
 #include "tests/net/mail/mail_peers.h"
 
@@ -95,7 +97,36 @@ TEST(MimeMessageTest, PlainMessageHasNoMultipart) {
   ASSERT_EQ(sink.Flush(&wait), 0);
   EXPECT_EQ(sink.text.find("multipart"), std::string::npos);
   EXPECT_EQ(sink.text.find("Content-Transfer-Encoding"), std::string::npos);
-  EXPECT_NE(sink.text.find("From: s@example.org\r\nTo: a@example.com\r\nSubject: S\r\n"), std::string::npos);
+  EXPECT_NE(sink.text.find("From: s@example.org\r\nReply-To: s@example.org\r\nTo: a@example.com\r\nSubject: S\r\n"),
+            std::string::npos);
+}
+
+TEST(MimeMessageTest, ALongRecipientListIsFoldedAfterItsCommas) {
+  StringSink sink;
+  LBlockingWaitHandler wait;
+  std::string to;
+  for (int i = 0; i < 300; ++i) to += (i ? ", " : "") + std::string("person") + std::to_string(i) + "@example.com";
+  LMimeContent content;
+  content.to = to.c_str();
+  content.subject = "S";
+  content.body = "B";
+  ASSERT_EQ(LSmtpSendMimeMessage(&wait, content, sink, "s@example.org"), 0);
+  ASSERT_EQ(sink.Flush(&wait), 0);
+  const size_t start = sink.text.find("\r\nTo: ") + 2;
+  const size_t end = sink.text.find("\r\nSubject: ");
+  ASSERT_LT(start, end);
+  std::string unfolded;
+  size_t longest = 0;
+  for (size_t at = start; at < end;) {
+    size_t next = sink.text.find("\r\n", at);
+    if (next > end) next = end;
+    longest = std::max(longest, next - at);
+    unfolded += sink.text.substr(at, next - at);
+    at = next + 2;
+    EXPECT_TRUE(at >= end || sink.text[at] == ' ');
+  }
+  EXPECT_LE(longest, 78u);
+  EXPECT_EQ(unfolded, "To: " + to);
 }
 
 struct ListCase {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "graphics/bitmap.h"
 #include "graphics/paint_context.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
@@ -91,4 +93,56 @@ TEST_F(BackgroundPainterTest, ASecondPainterTakesTheFirstOnesPlace) {
   EXPECT_EQ(LBackgroundPainterOfView(window.m_view), &second);
 }
 
+TEST_F(BackgroundPainterTest, EachOfTheSixStylesPaintsTheWholeViewInPixels) {
+  // A source picture of two pixels, white and black, stretched over 800 x 600 pixels.
+  LBitmapInfo info;
+  info.format = kPixelBGRA32;
+  info.width = 2;
+  info.height = 1;
+  LBitmap two;
+  two.Create(info);
+  const uint8_t pixels[8] = {255, 255, 255, 255, 0, 0, 0, 255};
+  std::copy(pixels, pixels + 8, two.GetPixels());
+  LGuiCocoaImage source;
+  ASSERT_TRUE(source.SetFromBitmap(two));
+  const LRGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+  struct Case {
+    int style;
+    uint32_t topLeft, bottomRight;
+  } cases[] = {
+      {LWindowBackground::kSolidColor, 0xFF336699, 0xFF336699},
+      {LWindowBackground::kBrush, 0xFF00FF00, 0xFF00FF00},
+      {LWindowBackground::kImage, 0xFFFFFFFF, 0xFF000000},
+      {LWindowBackground::kWindowColor, 0xFFECECEC, 0xFFECECEC},
+      {99, 0xFFECECEC, 0xFFECECEC},  // an unknown style: the window's colour
+  };
+  LWindowBackground background;
+  background.SetSolidColor({0x3333, 0x6666, 0x9999});
+  background.SetBrush(LGuiSolidBrush({{0, 0xFFFF, 0}, 255}));
+  background.SetSourceImage(&source);
+  background.SetGradient(black, white);
+  LWindowBackground::Attach(&background, &window);
+  for (const Case& c : cases) {
+    background.SetStyle(c.style);
+    EXPECT_EQ(PixelOfContent(window.m_view, 0, 0), c.topLeft) << c.style;
+    EXPECT_EQ(PixelOfContent(window.m_view, 799, 599), c.bottomRight) << c.style;
+  }
+  // The gradients run dark to light across and down.
+  auto grey = [](uint32_t p) { return static_cast<int>(p & 0xFF); };
+  background.SetStyle(LWindowBackground::kHorizontalGradient);
+  EXPECT_LT(grey(PixelOfContent(window.m_view, 5, 300)), 10);
+  EXPECT_GT(grey(PixelOfContent(window.m_view, 794, 300)), 245);
+  EXPECT_EQ(PixelOfContent(window.m_view, 400, 0), PixelOfContent(window.m_view, 400, 599));
+  background.SetStyle(LWindowBackground::kVerticalGradient);
+  EXPECT_LT(grey(PixelOfContent(window.m_view, 400, 5)), 10);
+  EXPECT_GT(grey(PixelOfContent(window.m_view, 400, 594)), 245);
+  // The cache follows the view's pixel size.
+  EXPECT_EQ(background.CachedImage().Width(), 800);
+  window.m_platformWindow->SetFrame({100, 100, 300, 200});
+  PixelOfContent(window.m_view, 0, 0);
+  EXPECT_EQ(background.CachedImage().Width(), 600);
+  background.Detach();
+}
+
 }  // namespace
+

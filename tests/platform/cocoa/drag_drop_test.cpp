@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/backend/headless/headless_backend.h"
 #include "platform/cocoa/view_base.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_paint_control.h"
@@ -179,6 +181,64 @@ TEST_F(DropTargetTest, TheDropPointIsInWindowPixelsOnAScreenOfScaleTwo) {
   client->PeerDragExited();
   window.m_closing = false;
   EXPECT_EQ(target.log.find("drop"), std::string::npos);
+}
+
+// A drag source that notes how its drags ended.
+class EndingSource : public LDragSource {
+ public:
+  using LDragSource::LDragSource;
+  void OnDragEnded(bool dropped) override { ends += dropped ? "dropped;" : "nowhere;"; }
+  std::string ends;
+};
+
+TEST_F(DropTargetTest, ADragStartedInOneWindowCarriesItsDataToAViewOfAnother) {
+  Open();
+  RecordingWindow other;
+  other.Open();
+  RecordingPaintControl otherControl;
+  LCocoaPaintControlImpl* otherView = LCreatePaintControl(&other, 21, &otherControl, {10, 10, 200, 100});
+  RecordingDropTarget rows(&other, 0x726F7773);
+  otherView->SetDropTarget(&rows);
+  EndingSource source(&window);
+  view->SetDragSource(&source);
+  auto provider = [](const std::string& bytes) { return std::make_unique<LDragSourceDataProvider>(bytes.data(), bytes.size()); };
+
+  // The user presses in the view and pulls: the window layer starts the drag from its move.
+  LHeadlessDriver::MovePointer(window.m_platformWindow, 30 + 20, 40 + 20);
+  LHeadlessDriver::PressButton(window.m_platformWindow);
+  control.log.clear();
+  ASSERT_TRUE(source.BeginDrag(view, "application/x-quillmere-row", provider("row 7")));
+  EXPECT_TRUE(source.Dragging());
+  EXPECT_EQ(LHeadlessCurrentDrag().type, "application/x-quillmere-row");
+  EXPECT_FALSE(source.BeginDrag(view, "application/x-quillmere-row", provider("again")));  // one at a time
+  ASSERT_TRUE(LHeadlessDriver::DropDrag(otherView, 10, 20));
+  EXPECT_EQ(rows.bytes, "row 7");
+  EXPECT_EQ(rows.droppedType, RecordingDropTarget::RowType());
+  EXPECT_EQ(source.ends, "dropped;");
+  EXPECT_FALSE(source.Dragging());
+  // The press that started it ended with the drag: the control heard its release.
+  EXPECT_NE(control.log.find("up"), std::string::npos) << control.log;
+  EXPECT_FALSE(view->MouseIsDown());
+
+  // Dropped on a view that takes no drags, or nowhere: not dropped.
+  RecordingPaintControl plainControl;
+  LCocoaPaintControlImpl* plain = LCreatePaintControl(&other, 22, &plainControl, {10, 120, 200, 50});
+  ASSERT_TRUE(source.BeginDrag(view, "application/x-quillmere-row", provider("row 8")));
+  EXPECT_FALSE(LHeadlessDriver::DropDrag(plain, 5, 5));
+  ASSERT_TRUE(source.BeginDrag(view, "application/x-quillmere-row", provider("row 9")));
+  EXPECT_FALSE(LHeadlessDriver::DropDrag(nullptr, 0, 0));
+  EXPECT_EQ(source.ends, "dropped;nowhere;nowhere;");
+  // Refused: an empty type, data over the limit; a source that goes ends its drag.
+  EXPECT_FALSE(source.BeginDrag(view, "", provider("x")));
+  EXPECT_FALSE(source.BeginDrag(view, "text/plain", provider(std::string(kLMaxDropBytes + 1, 'x'))));
+  {
+    EndingSource brief(&window);
+    ASSERT_TRUE(brief.BeginDrag(view, "text/plain", provider("x")));
+  }
+  EXPECT_EQ(LHeadlessCurrentDrag().source, nullptr);
+  view->SetDragSource(nullptr);
+  otherView->SetDropTarget(nullptr);
+  other.Destroy();
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST_F(EventPerformerTest, WaitsRunOnTheVirtualClock) {
   } closer;
   closer.w = &window;
   Backend()->AddTimer(250, &closer);
-  EXPECT_FALSE(window.WaitForClose(1000));
+  EXPECT_FALSE(window.WaitUntilClosed(1000));
   EXPECT_EQ(Backend()->NowMs(), 5250);
 }
 

@@ -1,11 +1,15 @@
 // Owner-drawn views in the headless backend: the default cursor a view keeps for the pointer over
-// it, and a layer image shown instead of the control's paint.
+// it, a layer image shown instead of the control's paint, the rounded and polygon clips, and the
+// control as a paint device that hears its window's scale changes.
 #include "platform/backend/window_peer.h"
 #include "platform/cocoa/paint_control.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "graphics/bitmap.h"
+#include "graphics/paint_device.h"
 #include "graphics/resources.h"
 #include "platform/cocoa/cursor.h"
 #include "tests/support/headless_fixture.h"
@@ -87,4 +91,45 @@ TEST_F(PaintViewLookTest, ARoundedControlPaintsOnlyInsideItsCorners) {
   EXPECT_EQ(shown.At(0, 0), 0xFF00A000u);
 }
 
+TEST_F(PaintViewLookTest, AClipPolygonOfTheViewLimitsThePaint) {
+  // A triangle over the left half: its inside is painted, the rest stays clear.
+  LSetViewClipPolygon(view, {{0, 0}, {50, 0}, {0, 50}});
+  LRenderedView shown;
+  ASSERT_TRUE(LHeadlessDriver::RenderView(view, &shown));
+  EXPECT_EQ(shown.At(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(shown.At(40, 40) >> 24, 0u);
+  EXPECT_EQ(shown.At(90, 10) >> 24, 0u);
+  LSetViewClipPolygon(view, {{0, 0}, {50, 0}});  // too few points: gone
+  EXPECT_EQ(LViewClipPolygon(view), nullptr);
+  ASSERT_TRUE(LHeadlessDriver::RenderView(view, &shown));
+  EXPECT_EQ(shown.At(90, 10), 0xFF0000FFu);
+}
+
+// Hears the scale changes of its window.
+class ScaleControl : public RecordingPaintControl {
+ public:
+  void OnBackingScaleChanged(double scale) override { scales.push_back(scale); }
+  std::vector<double> scales;
+};
+
+TEST_F(PaintViewLookTest, AControlIsAPaintDeviceAndHearsOnlyRealScaleChanges) {
+  ScaleControl scaled;
+  LCocoaPaintControlImpl* other = LCreatePaintControl(&window, 21, &scaled, {20, 100, 100, 40});
+  // A composer takes it as any device: the same size fields, origin 0 outside a scroll view.
+  LPaintDevice* device = &scaled;
+  EXPECT_EQ(device->m_width, 100);
+  EXPECT_EQ(device->m_height, 40);
+  EXPECT_EQ(device->GetOriginX(), 0);
+  // Between screens of scale 1 and 2 and back it hears each change once; from 2 to 2 nothing.
+  Backend()->SetScreens({{{0, 0, 1000, 800}, {0, 0, 1000, 800}, 1.0}, {{1000, 0, 1000, 800}, {1000, 0, 1000, 800}, 2.0},
+                         {{2000, 0, 1000, 800}, {2000, 0, 1000, 800}, 2.0}});
+  LHeadlessDriver::MoveWindow(window.m_platformWindow, {1100, 100, 400, 300});
+  LHeadlessDriver::MoveWindow(window.m_platformWindow, {2100, 100, 400, 300});
+  LHeadlessDriver::MoveWindow(window.m_platformWindow, {100, 100, 400, 300});
+  EXPECT_EQ(scaled.scales, (std::vector<double>{2.0, 1.0}));
+  EXPECT_EQ(scaled.m_backingScale, 1.0);
+  (void)other;
+}
+
 }  // namespace
+

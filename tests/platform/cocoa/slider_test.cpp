@@ -1,15 +1,18 @@
 // The track bar in the headless backend: the commands of a drag in their order, the value bubble
-// at the knob while dragging, a disabled track bar, and values kept in the range.
+// at the knob while dragging, a disabled track bar, and values kept in the range; the volume
+// slider and the scroll bar, and where the window layer places them.
 #include "platform/cocoa/slider.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/cocoa/balloon_tip.h"
 #include "platform/cocoa/window.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
+#include "ui/controls/controls.h"
 
 namespace {
 
@@ -114,6 +117,46 @@ TEST_F(TrackBarTest, AVolumeSliderLaysItsSliderOutBetweenTheIconsAndSendsItsOwnI
   volume->SetEnabled(false);
   EXPECT_FALSE(volume->IsEnabled());
   EXPECT_FALSE(volume->HighIcon()->IsEnabled());
+  // Placed by the window layer, it sits half a line below the rectangle asked for.
+  LSetControlRect(&window, 50, {10, 100, 200, 23});
+  EXPECT_EQ(volume->Frame(), (LPointRect{10, 100 + std::round(0.5 * window.m_charHeightPixels), 200, 23}));
+}
+
+TEST_F(TrackBarTest, AScrollBarReportsEachUseWithThePartAndIsCentredInAWiderRectangle) {
+  enum { kScroll = 60, kScrolled = 8010 };
+  LCocoaScrollBarImpl* scroll = LCocoaScrollBarImpl::AddTo(&window, kScroll, {300, 10, 15, 150});
+  ASSERT_NE(scroll, nullptr);
+  scroll->SetCommandIdForKey(kScrolled, &kLScrollKey);
+  EXPECT_FALSE(scroll->IsHorizontal());
+  scroll->SetKnobProportion(0.25);
+  scroll->SetDoubleValue(1.5);  // clamped
+  auto* peer = static_cast<LHeadlessViewPeer*>(scroll->Peer());
+  EXPECT_EQ(peer->ScrollerValue(), 1);
+  EXPECT_EQ(peer->KnobProportion(), 0.25);
+  EXPECT_EQ(Commands(), "");  // values set by code send nothing
+  ASSERT_TRUE(peer->MoveScroller(0.4, kLScrollerIncrementPage));
+  EXPECT_EQ(scroll->DoubleValue(), 0.4);
+  EXPECT_EQ(scroll->HitPart(), kLScrollerIncrementPage);
+  ASSERT_TRUE(peer->MoveScroller(0.1, kLScrollerKnob));
+  EXPECT_EQ(Commands(), "8010 8010 ");
+  window.log.clear();
+  // The owner's numbers are only kept.
+  scroll->SetMinValue(1);
+  scroll->SetMaxValue(500);
+  scroll->SetThumbSize(40);
+  EXPECT_EQ(scroll->MaxValue(), 500);
+  EXPECT_EQ(scroll->DoubleValue(), 0.1);
+  // A rectangle thicker than the scroller holds it centred: across a wide one, down a tall one.
+  LSetControlRect(&window, kScroll, {0, 200, 300, 41});
+  EXPECT_TRUE(scroll->IsHorizontal());
+  EXPECT_EQ(scroll->Frame(), (LPointRect{0, 213, 300, 15}));
+  LSetControlRect(&window, kScroll, {100, 0, 25, 120});
+  EXPECT_EQ(scroll->Frame(), (LPointRect{105, 0, 15, 120}));
+  LSetControlRect(&window, kScroll, {100, 0, 10, 120});  // thinner: kept
+  EXPECT_EQ(scroll->Frame(), (LPointRect{100, 0, 10, 120}));
+  scroll->SetEnabled(false);
+  EXPECT_FALSE(peer->MoveScroller(0.9, kLScrollerKnob));
+  EXPECT_EQ(Commands(), "");
 }
 
 }  // namespace

@@ -276,6 +276,35 @@ TEST_F(TreeViewTest, LabelEditsReachTheEditHandlerAndDragsNeedTheDragHandler) {
   EXPECT_EQ(tree->SelectedRows(), std::vector<int>{3});
 }
 
+TEST_F(TreeViewTest, AnItemDraggedNearTheBottomEdgeScrollsTheTreeAndDropsWhereThePointerEndsUp) {
+  LCocoaTreeViewManager* m = Make();
+  for (int i = 0; i < 100; ++i) m->AddItemLast(("Item " + std::to_string(i)).c_str(), nullptr, -1, 0);
+  Shown();
+  Peer()->ScrollRowAreaTo(0);
+  EditRecorder recorder;
+  m->tvDragHandler = &recorder;
+  const double h = LHeadlessListPeer::kRowHeight;
+  const double shown = Peer()->VisibleRowArea().height;
+  Peer()->BeginDrag({0});
+  // Held inside the bottom row band: one row a step, every kLDragAutoScrollMs.
+  Peer()->MoveDragTo(5, shown - h / 2);
+  EXPECT_EQ(Peer()->ScrollY(), 0);
+  Backend()->AdvanceMs(kLDragAutoScrollMs);
+  EXPECT_EQ(Peer()->ScrollY(), h);
+  Backend()->AdvanceMs(3 * kLDragAutoScrollMs);
+  EXPECT_EQ(Peer()->ScrollY(), 4 * h);
+  // Back in the middle: the scrolling stops; the drop lands on the row under the pointer now.
+  Peer()->MoveDragTo(5, shown / 2);
+  Backend()->AdvanceMs(5 * kLDragAutoScrollMs);
+  EXPECT_EQ(Peer()->ScrollY(), 4 * h);
+  Peer()->EndDrag();
+  const int under = static_cast<int>((4 * h + shown / 2) / h);
+  EXPECT_EQ(recorder.log, "start:Item 0 drop:Item 0>Item " + std::to_string(under) + " ");
+  // After the drop nothing scrolls any more.
+  Backend()->AdvanceMs(5 * kLDragAutoScrollMs);
+  EXPECT_EQ(Peer()->ScrollY(), 4 * h);
+}
+
 TEST_F(TreeViewTest, ImagesTextsAndTheRightMouseKey) {
   LCocoaTreeViewManager* m = Make();
   LGuiIcon icons[2];

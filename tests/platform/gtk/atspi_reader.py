@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# Reads a running program's buttons through the accessibility bus, as a screen reader does, and
+# Reads a running program's buttons and date fields through the accessibility bus, as a screen reader does, and
 # writes one line per button: role, name, description (the tooltip) and whether it is enabled,
 # separated by '|'. Waits up to ten seconds for the program to show at least `count` buttons.
 # Usage: atspi_reader.py PID COUNT OUTPUT
@@ -12,7 +12,8 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 ROLES = {Atspi.Role.PUSH_BUTTON: "push button", Atspi.Role.CHECK_BOX: "check box",
-         Atspi.Role.TOGGLE_BUTTON: "toggle button", Atspi.Role.RADIO_BUTTON: "radio button"}
+         Atspi.Role.TOGGLE_BUTTON: "toggle button", Atspi.Role.RADIO_BUTTON: "radio button",
+         Atspi.Role.DATE_EDITOR: "date editor"}
 
 
 def buttons(node, found):

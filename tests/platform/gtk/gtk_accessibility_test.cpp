@@ -10,7 +10,9 @@
 
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "platform/cocoa/date_picker.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/date_picker.h"
 #include "ui/window/window.h"
 
 namespace {
@@ -44,13 +46,19 @@ TEST_F(GtkAccessibilityTest, AnAssistiveToolReadsButtonNamesTooltipsAndEnabledSt
   const LToolTipRow rows[] = {{kNew, "Add a new credit note"}, {kDelete, "Delete the credit note"}};
   LSetToolTips(&window, rows, 2, shortcuts, 1);
   LEnableControl(&window, kDelete, false);
+  enum { kDue = 1004 };
+  ASSERT_NE(LCreateDatePicker(&window, kDue, 10, 80, 160, 0), nullptr);
+  LDatePickerSetTime(&window, kDue, 1772841600);  // 2026-03-07
+  std::string due = LFindDatePicker(&window, kDue)->Model().Text();
   std::string out = LTestHome() + "/atspi.txt";
   std::string reader = std::string(QM_SOURCE_DIR) + "/tests/platform/gtk/atspi_reader.py";
-  ASSERT_EQ(Run({kReaderPython, reader, std::to_string(getpid()), "3", out}, 3 * kPatienceMs), 0) << LTestReadFile(out);
+  ASSERT_EQ(Run({kReaderPython, reader, std::to_string(getpid()), "4", out}, 3 * kPatienceMs), 0) << LTestReadFile(out);
   std::string seen = LTestReadFile(out);
   EXPECT_NE(seen.find("push button|New|Add a new credit note (Ctrl+N)|enabled\n"), std::string::npos) << seen;
   EXPECT_NE(seen.find("push button|Delete|Delete the credit note|disabled\n"), std::string::npos) << seen;
   EXPECT_NE(seen.find("check box|Posted only||enabled\n"), std::string::npos) << seen;
+  // The date field says what it is and the date it shows.
+  EXPECT_NE(seen.find("date editor|" + due + "||enabled\n"), std::string::npos) << seen;
 }
 
 }  // namespace

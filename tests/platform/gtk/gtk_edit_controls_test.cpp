@@ -263,6 +263,52 @@ TEST_F(GtkEditControlsTest, RichTextShowsItsRunsTakesTypingInThemAndOpensLinksOn
   EXPECT_EQ(Run({"xdotool", "mousemove", "0", "0"}), 0);
 }
 
+TEST_F(GtkEditControlsTest, TheSelectionIsDrawnHiddenOnGreyOrInTheThemesColours) {
+  OpenLarge();
+  constexpr int kNotes = 34;
+  double s = window.GetBackingScaleFactor();
+  LEditFlags flags;
+  LCreateEditView(&window, kNotes, flags, {int(10 * s), int(10 * s), int(360 * s), int(120 * s)});
+  LCocoaEditViewImpl* edit = LFindEditView(&window, kNotes);
+  GtkWidget* view = LGtkTextViewOf(LGtkWidgetOfPeer(edit->Peer()));
+  LSetControlText(&window, kNotes, "oooooooo and the rest");
+  edit->SetSelectedRange({0, 8});
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(view) && gtk_widget_get_allocated_width(view) > 100; }));
+  // The background under the selected text, as the view draws itself: a point in the first
+  // character's cell just below its top, left of its glyph.
+  auto selectionRgb = [&] {
+    Settle();
+    const int w = gtk_widget_get_allocated_width(view), h = gtk_widget_get_allocated_height(view);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 0, 1);
+    cairo_paint(cr);
+    gtk_widget_draw(view, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    GtkTextIter first;
+    gtk_text_buffer_get_iter_at_offset(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), &first, 0);
+    GdkRectangle cell;
+    gtk_text_view_get_iter_location(GTK_TEXT_VIEW(view), &first, &cell);
+    int x = 0, y = 0;
+    gtk_text_view_buffer_to_window_coords(GTK_TEXT_VIEW(view), GTK_TEXT_WINDOW_WIDGET, cell.x, cell.y + 1, &x, &y);
+    const uint32_t p = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                   static_cast<size_t>(y) * cairo_image_surface_get_stride(surface))[x];
+    cairo_surface_destroy(surface);
+    return std::to_string((p >> 16) & 0xFF) + "," + std::to_string((p >> 8) & 0xFF) + "," + std::to_string(p & 0xFF);
+  };
+  edit->ShowSelection(true, false);
+  EXPECT_EQ(selectionRgb(), "211,211,211");
+  edit->ShowSelection(false, false);
+  EXPECT_EQ(selectionRgb(), "255,255,255");  // like the unselected text around it
+  edit->ShowSelection(true, true);
+  const std::string themed = selectionRgb();
+  EXPECT_NE(themed, "211,211,211");
+  EXPECT_NE(themed, "255,255,255");
+  DrawnFrames();
+  Screenshot("gtk-edit-selection");
+}
+
 TEST_F(GtkEditControlsTest, AHyperlinkClickedByThePointerSendsItsIdOrOpensItsAddress) {
   OpenLarge();
   constexpr int kHelp = 40, kSite = 41;

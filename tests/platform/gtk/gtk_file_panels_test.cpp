@@ -1,5 +1,6 @@
-// The save and folder panels as real GtkFileChooserDialogs: the proposed name and start folder,
-// the file-type groups as filters, real typing of another name, and Escape. Screenshots kept in
+// The save, open and folder panels as real GtkFileChooserDialogs: the proposed name and start
+// folder, the file-type groups as filters, real typing of another name, a file picked by typing
+// its path (Ctrl+L, the path, Return), and Escape. Screenshots kept in
 // QM_SCREENSHOT_DIR.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "platform/cocoa/run_later.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "ui/window/file_panels.h"
 
 namespace {
 
@@ -86,6 +88,40 @@ TEST_F(GtkFilePanelsTest, TheSavePanelOffersTheGroupsAndTakesATypedName) {
   LFilePanelAnswer cancelled;
   EXPECT_FALSE(backend->RunFilePanel(request, nullptr, &cancelled));
   EXPECT_TRUE(cancelled.path.empty());
+}
+
+TEST_F(GtkFilePanelsTest, TheOpenPanelTakesAFileTypedAsAPath) {
+  std::string folder = LTestHome() + "/gtk-open";
+  mkdir(folder.c_str(), 0700);
+  mkdir((folder + "/sub").c_str(), 0700);
+  const std::string file = folder + "/sub/customers.csv";
+  LTestWriteFile(file, "Name,City\n");
+  OpenAndWaitForFocus();
+  bool stepped = false;
+  LRunLater(nullptr, [&] {
+    ASSERT_TRUE(WaitFor([&] { return ShownPanel() != nullptr; }));
+    GtkFileChooser* panel = ShownPanel();
+    EXPECT_EQ(gtk_file_chooser_get_action(panel), GTK_FILE_CHOOSER_ACTION_OPEN);
+    GSList* filters = gtk_file_chooser_list_filters(panel);
+    EXPECT_EQ(g_slist_length(filters), 2u);
+    g_slist_free(filters);
+    ScreenshotOf(std::to_string(XidOfWidget(GTK_WIDGET(panel))), "gtk-open-panel");
+    EXPECT_EQ(Run({"xdotool", "key", "ctrl+l"}), 0);
+    EXPECT_EQ(Run({"xdotool", "type", "--delay", "20", file}), 0);
+    Settle();
+    EXPECT_EQ(Run({"xdotool", "key", "Return"}), 0);
+    stepped = true;
+  });
+  char path[260] = "";
+  char start[260];
+  snprintf(start, sizeof start, "%s", folder.c_str());
+  int group = 0;
+  EXPECT_TRUE(LShowOpenFileDialog(window.m_view, path, "Import Customers", start, "CSV File\0*.csv\0All Files\0*.*\0",
+                                  "csv", nullptr, &group));
+  EXPECT_TRUE(stepped);
+  EXPECT_EQ(std::string(path), file);
+  EXPECT_EQ(std::string(start), folder + "/sub");
+  EXPECT_EQ(group, 1);
 }
 
 }  // namespace

@@ -17,11 +17,16 @@
 #include "foundation/formats/date_time.h"
 #include "graphics/resources.h"
 #include "platform/cocoa/combo_box.h"
+#include "platform/cocoa/drag_drop.h"
+#include "platform/cocoa/list_view.h"
 #include "platform/cocoa/popup_button.h"
 #include "platform/cocoa/tab_view.h"
 #include "platform/gtk/gtk_list_view.h"
 #include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/support/bytes_drop_target.h"
 #include "tests/support/image_peers.h"
+#include "tests/support/recording_paint_control.h"
+#include "ui/controls/paint_controls.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/list_view.h"
 
@@ -318,6 +323,63 @@ TEST_F(GtkListViewTest, ARealRowDragReportsItsRowsMovesAndDropTarget) {
   dragRow(5, -1);
   EXPECT_EQ(drag.targets.back(), 0);
   EXPECT_TRUE(WaitFor([&] { return shown() == "ACDBEF"; })) << shown();
+}
+
+class EndingSource : public LDragSource {
+ public:
+  using LDragSource::LDragSource;
+  void OnDragEnded(bool dropped) override { ended = dropped ? 1 : 2; }
+  int ended = 0;
+};
+
+TEST_F(GtkListViewTest, ARowDraggedByThePointerIntoAnotherWindowArrivesThereWithItsTexts) {
+  OpenWithALineList({60, 100, 360, 300}, {10, 10, 340, 280});
+  for (const char* t : {"Alder", "Birch", "Cedar"}) LListViewAddRowTexts(&window, kList, &t, 1);
+  MovingDrag drag;
+  LListViewDragHandlerAttach(&drag, &window, kList);
+  EndingSource source(&window);
+  LFindListManager(&window, kList)->dragSource = &source;
+  // The other window, to the right, with a view that takes rows.
+  RecordingWindow other;
+  other.Open();
+  other.m_platformWindow->SetTitle("Quillmere drop window");
+  other.m_platformWindow->SetFrame({480, 100, 300, 300});
+  other.m_platformWindow->MakeKeyAndOrderFront();
+  RecordingPaintControl control;
+  double s = other.GetBackingScaleFactor();
+  LCocoaPaintControlImpl* view = LCreatePaintControl(&other, 20, &control, {int(10 * s), int(10 * s), int(280 * s), int(280 * s)});
+  LTestBytesDropTarget target(&other, kLListViewRowPasteboardType);
+  view->SetDropTarget(&target);
+  ASSERT_TRUE(WaitFor([&] { return view->Peer()->ShownFrame() == view->Frame() && other.m_platformWindow->Peer()->ShownFrame().width > 0; }));
+  GtkWidget* tree = Tree();
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(tree) && ShownCell(2, 0) == "Cedar" && RowsLaidOut(2); }));
+
+  // Press on Birch, pull past the threshold: the row leaves the list as the screen's drag.
+  ASSERT_TRUE(PressOnRow(1));
+  MoveTo(std::get<2>(RowPoint(1)) + 12);
+  ASSERT_TRUE(WaitFor([&] { return drag.starts == 1 && source.Dragging(); }));
+  // Over the other window, nudging the pointer until the drag is seen there, and let go.
+  const std::string otherId = XidOf(other.m_platformWindow);
+  int x = static_cast<int>(150 * s), y = static_cast<int>(150 * s);
+  bool entered = false;
+  for (int nudge = 0; nudge < 20 && !entered; ++nudge) {
+    ASSERT_EQ(Run({"xdotool", "mousemove", "--window", otherId, std::to_string(x + nudge % 2), std::to_string(y)}), 0);
+    entered = WaitFor([&] { return target.entered > 0; }, 500);
+  }
+  ASSERT_TRUE(entered);
+  ASSERT_EQ(Run({"xdotool", "mouseup", "1"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return !target.bytes.empty() && source.ended != 0; }));
+  EXPECT_EQ(target.bytes, "Birch\n");
+  EXPECT_EQ(source.ended, 1);  // dropped
+  EXPECT_FALSE(source.Dragging());
+  // The list's own drag ended with it: no drop on its rows, and the list is as it was.
+  EXPECT_TRUE(drag.targets.empty());
+  EXPECT_EQ(ShownCell(1, 0), "Birch");
+  EXPECT_EQ(LCocoaListViewManager::DraggedView(), nullptr);
+  ScreenshotOf(otherId, "gtk-row-dropped-in-another-window");
+  view->SetDropTarget(nullptr);
+  LFindListManager(&window, kList)->dragSource = nullptr;
+  other.Destroy();
 }
 
 TEST_F(GtkListViewTest, ARowHeldNearTheBottomEdgeScrollsTheListAndDropsBelowTheFirstScreen) {

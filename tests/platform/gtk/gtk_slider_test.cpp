@@ -1,6 +1,7 @@
 // The track bar on a real X display: the real pointer drags the knob; the value follows, the
 // value bubble shows at the knob while the button is held and hides at the release, and the
-// window hears track start, the values and track end. Screenshots are kept in QM_SCREENSHOT_DIR.
+// window hears track start, the values and track end; a click in a scroll bar's track moves it
+// and reports the part used. Screenshots are kept in QM_SCREENSHOT_DIR.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,4 +48,30 @@ TEST_F(GtkSliderTest, DraggingTheKnobShowsTheValueBubbleUntilTheRelease) {
   EXPECT_EQ(Run({"xdotool", "mousemove", "0", "0"}), 0);
 }
 
+TEST_F(GtkSliderTest, AClickInAScrollBarsTrackPagesItAndReportsThePart) {
+  OpenAndWaitForFocus();
+  window.m_platformWindow->SetFrame({100, 100, 200, 220});
+  ASSERT_TRUE(WaitFor([&] { return window.m_platformWindow->Peer()->ShownFrame().width >= 199; }));
+  constexpr int kScroll = 41, kScrolled = 8010;
+  LCocoaScrollBarImpl* bar = LCocoaScrollBarImpl::AddTo(&window, kScroll, {150, 10, LCocoaScrollBarImpl::kThickness, 180});
+  bar->SetCommandIdForKey(kScrolled, &kLScrollKey);
+  bar->SetKnobProportion(0.2);
+  bar->SetDoubleValue(0);
+  ASSERT_TRUE(WaitFor([&] { return LShownAsModel(bar->Peer()->ShownFrame(), bar->Frame()); }))
+      << bar->Peer()->ShownFrame().width << "x" << bar->Peer()->ShownFrame().height;
+  Settle();
+  double s = window.GetBackingScaleFactor();
+  auto at = [&](double points) { return std::to_string(static_cast<int>(points * s)); };
+  window.log.clear();
+  // Well below the knob, in the track.
+  ASSERT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), at(150 + 7), at(10 + 160), "click", "1"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return bar->DoubleValue() > 0; }));
+  EXPECT_TRUE(bar->HitPart() == kLScrollerIncrementPage || bar->HitPart() == kLScrollerKnob) << bar->HitPart();
+  Settle();
+  EXPECT_NE(window.Log().find("cmd:8010"), std::string::npos) << window.Log();
+  Screenshot("gtk-scroll-bar");
+  EXPECT_EQ(Run({"xdotool", "mousemove", "0", "0"}), 0);
+}
+
 }  // namespace
+

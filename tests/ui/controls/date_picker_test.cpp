@@ -7,10 +7,13 @@
 
 #include <string>
 
+#include "graphics/font.h"
+#include "platform/backend/headless/headless_backend.h"
 #include "platform/cocoa/date_picker.h"
 #include "platform/cocoa/window.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
+#include "ui/controls/control_fonts.h"
 #include "ui/controls/controls.h"
 
 namespace {
@@ -92,6 +95,42 @@ TEST_F(DatePickerTest, TheStepperAndKeysChangeTheSelectedElementAndSendTheComman
   LHeadlessDriver::PressKey(platform, 0xff52);
   EXPECT_EQ(LDatePickerGetTime(&window, kPicker), kMarch7 + 12 * 86400);
   EXPECT_EQ(window.TakeCommands(), "");
+}
+
+TEST_F(DatePickerTest, ARightPressFocusesAndKeyReleasesFollowTheKeysTakenFontAndNameFollowTheValue) {
+  LCocoaWindow* platform = window.m_platformWindow;
+  LCocoaDateFieldImpl* field = picker->Field();
+  const LPointRect& f = picker->Frame();
+  picker->Model().Select(IndexOf(LDateElement::kDay));
+  const int selected = picker->Model().Selected();
+  // A right press anywhere on the field focuses it and keeps the selected element.
+  LHeadlessDriver::Click(platform, f.x + 6, f.y + f.height / 2, 1);
+  EXPECT_EQ(platform->FirstResponder(), field);
+  EXPECT_EQ(picker->Model().Selected(), selected);
+  // The releases of keys the field takes are its own; Tab's and Return's go on.
+  EXPECT_TRUE(field->HandleKeyUp({'7', '7', 0}));
+  EXPECT_TRUE(field->HandleKeyUp({0xff52, 0xff52, 0}));
+  EXPECT_FALSE(field->HandleKeyUp({0xff09, 0xff09, 0}));
+  EXPECT_FALSE(field->HandleKeyUp({0xff0d, 0xff0d, 0}));
+  EXPECT_FALSE(field->HandleKeyUp({'c', 'c', kKeyModCtrl}));
+  // The screen reader's name is the value shown, and follows each change.
+  auto* peer = static_cast<LHeadlessViewPeer*>(field->Peer());
+  auto name = [&] { return peer->AccessibleName(); };
+  EXPECT_EQ(peer->AccessibleRoleShown(), LViewPeer::kLAccessibleDateEditor);
+  EXPECT_EQ(name(), picker->Model().Text());
+  LHeadlessDriver::PressKey(platform, 0xff52);
+  EXPECT_EQ(name(), picker->Model().Text());
+  LDatePickerSetTime(&window, kPicker, kMarch7);
+  EXPECT_EQ(name(), picker->Model().Text());
+  // A font set by control ID reaches the field.
+  LGuiFont font;
+  ASSERT_TRUE(font.CreateFont("Liberation Serif", true, false, 0, 16));
+  LSetControlFont(&window, kPicker, font);
+  EXPECT_EQ(field->Font().family, "Liberation Serif");
+  EXPECT_EQ(field->Font().pointSize, 16);
+  EXPECT_TRUE(field->Font().bold);
+  picker->SetEnabled(false);
+  EXPECT_FALSE(field->HandleKeyUp({'7', '7', 0}));
 }
 
 }  // namespace

@@ -16,6 +16,10 @@
 #include "platform/cocoa/scroll_view.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/cocoa/drag_drop.h"
+#include "tests/support/bytes_drop_target.h"
+#include "ui/controls/paint_controls.h"
 #include "ui/controls/controls.h"
 
 namespace {
@@ -307,6 +311,29 @@ struct RecordingDragSource : LItemGridDragSource {
   void BeginDrag(LItemGrid& grid, int, int) override { dragged.push_back(grid.SelectedCount()); }
   std::vector<int> dragged;  // the selected count at each start
 };
+
+TEST_F(ItemGridTest, TheDataDragSourceCarriesTheSelectedItemsToAViewOfAnotherWindow) {
+  LTestDropWindow other(kLItemGridPasteboardType);
+  LItemGridDataDragSource source(&window);
+  grid->SetDragSource(&source);
+  const LItemGrid::Box& b = grid->ItemAt(6)->picture;
+  const LItemGrid::Box& c = grid->ItemAt(2)->picture;
+  // The press selects Industrial; the pull starts the drag, which the screen now carries.
+  LHeadlessDriver::MovePointer(window.m_platformWindow, 10 + (b.left + b.right) / 2.0, 10 + (b.top + b.bottom) / 2.0);
+  LHeadlessDriver::PressButton(window.m_platformWindow);
+  LHeadlessDriver::MovePointer(window.m_platformWindow, 10 + (c.left + c.right) / 2.0, 10 + (c.top + c.bottom) / 2.0);
+  ASSERT_TRUE(source.Dragging());
+  EXPECT_EQ(LHeadlessCurrentDrag().type, kLItemGridPasteboardType);
+  ASSERT_TRUE(LHeadlessDriver::DropDrag(other.view, 50, 50));
+  EXPECT_EQ(other.target.bytes, "200\tIndustrial\n");
+  // The drag's end is the press's end: the grid drags no more and took no click.
+  EXPECT_FALSE(grid->Dragging());
+  EXPECT_FALSE(source.Dragging());
+  // Without a selection there is nothing to carry.
+  LItemGridSelect(&window, kGrid, -1);
+  EXPECT_EQ(LItemGridDataDragSource::DragData(*grid), "");
+  grid->SetDragSource(nullptr);
+}
 
 TEST_F(ItemGridTest, ADragFromASelectedItemStartsTheDragSourceOnceAndIsNoClick) {
   LItemGridSetClickCommand(&window, kGrid, kClicked);

@@ -17,13 +17,18 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "platform/backend/headless/headless_list_peer.h"
+#include "platform/backend/headless/headless_backend.h"
 #include "platform/cocoa/balloon_tip.h"
+#include "platform/cocoa/drag_drop.h"
+#include "platform/cocoa/paint_control.h"
 #include "platform/cocoa/popup_button.h"
 #include "graphics/resources.h"
+#include "tests/support/bytes_drop_target.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/image_peers.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/temp_folder.h"
+#include "ui/controls/paint_controls.h"
 
 namespace {
 
@@ -495,6 +500,30 @@ TEST_F(ListViewTest, RowDropsReportTheTargetRowAndSelectTheDraggedRows) {
   EXPECT_EQ(drag.log, "");
   LListViewSaveAndDetach(&window, kList, nullptr);
   EXPECT_EQ(drag.m_listId, -1);
+}
+
+TEST_F(ListViewTest, WithADragSourceDraggedRowsLeaveTheListForAViewOfAnotherWindow) {
+  Fill({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+  RecordingDrag drag;
+  LListViewDragHandlerAttach(&drag, &window, kList);
+  LDragSource source(&window);
+  LCocoaListViewManager* manager = LFindListManager(&window, kList);
+  manager->dragSource = &source;
+  LTestDropWindow other(kLListViewRowPasteboardType);
+
+  Peer()->BeginDrag(std::vector<int>{0, 2});
+  ASSERT_TRUE(source.Dragging());
+  EXPECT_EQ(LHeadlessCurrentDrag().type, kLListViewRowPasteboardType);
+  // The list's own drag is over: moves within it report nothing more.
+  Peer()->MoveDragTo(5, 5);
+  ASSERT_TRUE(LHeadlessDriver::DropDrag(other.view, 20, 20));
+  // Each row a line, its shown columns' texts between tabs; the list heard the start and end,
+  // and no drop on its own rows.
+  EXPECT_EQ(other.target.bytes, "a\t1\t\t\nc\t3\t\t\n");
+  EXPECT_EQ(drag.log, "start 0 2; end -1,-1; ");
+  EXPECT_EQ(LCocoaListViewManager::DraggedView(), nullptr);
+  EXPECT_FALSE(source.Dragging());
+  manager->dragSource = nullptr;
 }
 
 // Records the points a drag reports.

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/cocoa/balloon_tip.h"
 #include "platform/cocoa/edit_flags.h"
@@ -141,6 +142,40 @@ TEST_F(UpDownTest, TheStepperAndTheArrowKeysStepTheValueAndReachTheWindowAsTheIn
   Backend()->AdvanceMs(1000);
   LHeadlessDriver::Click(platform, x, lower);
   EXPECT_EQ(Shown(), "11");
+}
+
+// Counts what the input tells its receiver, and the value it reads at each change.
+class CountingNotify : public LDecimalInputControlNotify {
+ public:
+  explicit CountingNotify(LCocoaInputUpDownImpl* input) : m_input(input) {}
+  void OnReturnPressed() override { ++returns; }
+  void OnValueChanged() override { values.push_back(m_input->Value()); }
+  int returns = 0;
+  std::vector<double> values;
+
+ private:
+  LCocoaInputUpDownImpl* m_input;
+};
+
+TEST_F(UpDownTest, AReceiverHearsEachValueChangeOnceAndTakesReturnFromTheWindow) {
+  LCocoaWindow* platform = window.m_platformWindow;
+  platform->MakeFirstResponder(input->TextField());
+  // Without a receiver, Return is the window's.
+  EXPECT_FALSE(input->PerformKeyEquivalent({0xff0d, 0}));
+  CountingNotify notify(input);
+  input->SetNotify(&notify);
+  input->SetValue(4);
+  EXPECT_EQ(notify.values, (std::vector<double>{4}));
+  ASSERT_TRUE(FieldPeer()->Type("7"));
+  LHeadlessDriver::PressKey(platform, 0xff52);
+  EXPECT_EQ(notify.values, (std::vector<double>{4, 7, 8}));
+  LHeadlessDriver::PressKey(platform, 0xff0d);
+  EXPECT_EQ(notify.returns, 1);
+  LHeadlessDriver::PressKey(platform, 0xff0d, kKeyModCtrl);  // with Control: not for the input
+  EXPECT_EQ(notify.returns, 1);
+  input->SetNotify(nullptr);
+  input->SetValue(2);
+  EXPECT_EQ(notify.values.size(), 3u);
 }
 
 TEST_F(UpDownTest, AnUpDownNumberBindsItsRangeAndDecimalsAndSendsItsCommand) {

@@ -1,5 +1,6 @@
-// The save and folder panels in the headless backend: the filter parser's groups, the proposed
-// name, the start folders, the extension questions and their three answers.
+// The save, open-file and folder panels in the headless backend: the filter parser's groups, the
+// proposed name, the start folders, the extension questions and their three answers, the folder
+// the open panel leaves, and chosen paths too long for the buffers.
 
 #include "ui/window/file_panels.h"
 
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/backend/file_panel_peer.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "ui/window/message_box.h"
 
 namespace {
 
@@ -160,6 +163,78 @@ TEST_F(FilePanelsTest, TheFolderChooserStartsInAnExistingFolderElseInAPrivateDoc
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(Backend()->ShownFilePanels()[1].prompt, "Use Folder");
   EXPECT_STREQ(none, "/vanished/too");
+}
+
+TEST_F(FilePanelsTest, TheOpenPanelOffersTheGroupsAndLeavesTheFilesFolder) {
+  struct Case {
+    std::string chosen;
+    std::string folderAfter;
+    int groupIn, groupShown, groupChosen;
+  } cases[] = {
+      {"/file.csv", "/", 0, 2, 1},                            // in the root folder; csv's group first
+      {m_folder + "/a/b/c.txt", m_folder + "/a/b", 3, 3, 3},  // two folders deep, no trailing "/"
+      {m_folder + "/odd\nname.csv", m_folder, 1, 1, 2},      // a newline is part of the name
+  };
+  for (const Case& c : cases) {
+    char path[260] = "";
+    char folder[260];
+    snprintf(folder, sizeof folder, "%s", m_folder.c_str());
+    int group = c.groupIn;
+    Backend()->ScriptFilePanel(true, c.chosen, c.groupChosen - 1);
+    ASSERT_TRUE(LShowOpenFileDialog(nullptr, path, "Import Customers", folder, kFilter, "csv", "Import", &group));
+    const LFilePanelRequest& shown = Backend()->ShownFilePanels().back();
+    EXPECT_EQ(shown.kind, LFilePanelRequest::kOpen);
+    EXPECT_EQ(shown.title, "Import Customers");
+    EXPECT_EQ(shown.prompt, "Import");
+    EXPECT_EQ(shown.startFolder, m_folder);
+    EXPECT_EQ(shown.groups.size(), 3u);
+    EXPECT_EQ(shown.group, c.groupShown - 1) << c.chosen;
+    EXPECT_EQ(path, c.chosen);
+    EXPECT_EQ(folder, c.folderAfter);
+    EXPECT_EQ(group, c.groupChosen);
+  }
+  // Without a filter every file is offered; one buffer for both leaves the path; a missing start
+  // folder is not offered; Cancel leaves the buffers.
+  char both[260] = "/nonexistent/start";
+  Backend()->ScriptFilePanel(true, m_folder + "/x.dat");
+  ASSERT_TRUE(LShowOpenFileDialog(nullptr, both, "Open", both, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(Backend()->ShownFilePanels().back().groups.empty());
+  EXPECT_EQ(Backend()->ShownFilePanels().back().startFolder, "");
+  EXPECT_EQ(both, m_folder + "/x.dat");
+  char path[260] = "kept";
+  char folder[260] = "kept too";
+  int group = 2;
+  Backend()->ScriptFilePanel(false);
+  EXPECT_FALSE(LShowOpenFileDialog(nullptr, path, "Open", folder, kFilter, "csv", nullptr, &group));
+  EXPECT_STREQ(path, "kept");
+  EXPECT_STREQ(folder, "kept too");
+  EXPECT_EQ(group, 2);
+}
+
+TEST_F(FilePanelsTest, APathTooLongForTheBuffersIsRefusedWithAMessage) {
+  std::string deep = m_folder + "/" + std::string(250, 'd') + "/file.csv";
+  struct Case {
+    const char* name;
+    std::function<bool(char* path, char* folder)> run;
+  } cases[] = {
+      {"open", [](char* p, char* f) { return LShowOpenFileDialog(nullptr, p, "Open", f, nullptr, nullptr, nullptr, nullptr); }},
+      {"save", [](char* p, char* f) { return LShowSaveFileDialog(nullptr, p, "Save", f, nullptr, nullptr, nullptr); }},
+      {"folder", [](char* p, char*) { return LShowChooseFolderDialog(nullptr, p, "Choose", nullptr, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    char path[260] = "before";
+    char folder[260] = "folder before";
+    Backend()->ScriptFilePanel(true, deep);
+    Backend()->ScriptAlertAnswer(0);
+    EXPECT_FALSE(c.run(path, folder)) << c.name;
+    EXPECT_STREQ(path, "before") << c.name;
+    EXPECT_STREQ(folder, "folder before") << c.name;
+    ASSERT_FALSE(Backend()->ShownAlerts().empty());
+    EXPECT_EQ(Backend()->ShownAlerts().back().messageText, "Path Too Long");
+    EXPECT_EQ(Backend()->ShownAlerts().back().style, kLAlertCritical);
+  }
+  EXPECT_EQ(Backend()->ShownFilePanels()[2].kind, LFilePanelRequest::kChooseFolder);
+  EXPECT_TRUE(Backend()->ShownFilePanels()[2].allowNewFolders);
 }
 
 }  // namespace

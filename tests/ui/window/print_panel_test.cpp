@@ -10,6 +10,7 @@
 #include "graphics/print.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/ipp_printer.h"
+#include "tests/support/recording_window.h"
 #include "tests/support/temp_folder.h"
 #include "ui/window/window.h"
 
@@ -90,6 +91,27 @@ TEST_F(PrintPanelTest, ACancelSaysNothingAndARefusalIsToldInAnErrorBox) {
   ASSERT_EQ(Backend()->ShownAlerts().size(), 1u);
   EXPECT_EQ(Backend()->ShownAlerts()[0].messageText + Backend()->ShownAlerts()[0].informativeText,
             std::string("Quillmere") + "The number of copies must be from 1 to 999.");
+}
+
+TEST_F(PrintPanelTest, TheShortcutsHandTheDefaultRecordToThePrintSession) {
+  RecordingWindow window;
+  window.Open();
+  TwoPages source;
+  Backend()->ScriptPrintPanel(false);
+  Backend()->ScriptPrintPanel(false);
+  EXPECT_FALSE(LPrintWithPanelForView(window.m_view, &source, 1));
+  EXPECT_FALSE(LPrintWithPanel(&source));
+  ASSERT_EQ(Backend()->ShownPrintPanels().size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const auto& shown = Backend()->ShownPrintPanels()[static_cast<size_t>(i)];
+    EXPECT_EQ(shown.request.landscape, i == 0);
+    EXPECT_EQ(shown.paperName, LPaperIndexPwgName(5));
+    EXPECT_EQ(shown.request.firstPage, 1);
+    EXPECT_EQ(shown.request.lastPage, 65535);
+    EXPECT_EQ(shown.parent, i == 0 ? window.m_platformWindow->Peer() : nullptr);
+  }
+  EXPECT_FALSE(LPrintWithPanel(nullptr));
+  window.Destroy();
 }
 
 }  // namespace

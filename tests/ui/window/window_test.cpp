@@ -10,6 +10,7 @@
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/view_cell.h"
+#include "ui/controls/controls.h"
 
 namespace {
 
@@ -198,6 +199,73 @@ TEST_F(WindowClassTest, DestroyRunsItsStepsAndReleasesTheOwner) {
   EXPECT_TRUE(window.m_platformWindow->Enabled());
   content->Release();
   LCocoaApplication::Shared().Notifications().RemoveObserver(token);
+}
+
+TEST_F(WindowClassTest, ClientSizeControlRectsTheTwentyFourCharacterUnitAndBringingToFront) {
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    UseOneScreen(scale);
+    RecordingWindow w;
+    w.Open();
+    w.SetClientSize(500, 320);
+    int cw = 0, ch = 0;
+    w.GetClientSize(&cw, &ch);
+    EXPECT_EQ(cw, 500);
+    EXPECT_EQ(ch, 320);
+    EXPECT_EQ(w.GetWidth24Chars(), static_cast<int>(24 * w.m_charWidthPixels + 0.5f));
+    // The control's corner in the window's pixels, rounded; its size truncated.
+    LCocoaView* text = LCreateStaticText(&w, 301, "Inside", {0, 0, 50, 20});
+    text->SetFrame({49.6 / scale, 42.4 / scale, 51.7 / scale, 21.2 / scale});
+    int x = 0, y = 0, width = 0, height = 0;
+    EXPECT_TRUE(w.GetControlRect(301, &x, &y, &width, &height));
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 42);
+    EXPECT_EQ(width, 51);
+    EXPECT_EQ(height, 21);
+    EXPECT_FALSE(w.GetControlRect(999, &x, &y, &width, &height));
+    EXPECT_EQ(x + y + width + height, 0);
+    // A user resize stops at the minimum size.
+    w.SetMinimumSize(300, 200);
+    LHeadlessDriver::MoveWindow(w.m_platformWindow, {10, 40, 50, 50});
+    w.GetClientSize(&cw, &ch);
+    EXPECT_EQ(cw, 300);
+    EXPECT_EQ(ch, 200);
+    // A top-most panel comes to the front at the normal level and loses its mark.
+    RecordingWindow panel;
+    panel.Open(true, 0);
+    auto* p = static_cast<LCocoaPanelImpl*>(panel.m_platformWindow);
+    p->SetIsTopMost(true);
+    p->SetLevel(kLFloatingWindowLevel);
+    LWindow::BringToFront(panel.m_view);
+    EXPECT_FALSE(p->IsTopMost());
+    EXPECT_EQ(p->Level(), kLNormalWindowLevel);
+    EXPECT_TRUE(p->IsVisible());
+    w.m_platformWindow->SetLevel(kLModalPanelWindowLevel);
+    LWindow::BringToFront(w.m_view);
+    EXPECT_EQ(w.m_platformWindow->Level(), kLNormalWindowLevel);
+    LWindow::BringToFront(nullptr);
+    panel.Destroy();
+    w.Destroy();
+  }
+}
+
+TEST_F(WindowClassTest, WaitUntilClosedRunsTheLoopUntilTheWindowGoesOrTheTimeIsUp) {
+  RecordingWindow closed;
+  EXPECT_FALSE(closed.WaitUntilClosed(1000));  // never opened: at once
+  RecordingWindow w;
+  w.Open();
+  int64_t start = Backend()->NowMs();
+  EXPECT_TRUE(w.WaitUntilClosed(250));  // nothing closes it: the time runs out
+  EXPECT_GE(Backend()->NowMs() - start, 250);
+  struct CloseLater : LTimerCallback {
+    RecordingWindow* w;
+    void OnTimer(uint64_t) override { w->Destroy(); }
+  } later;
+  later.w = &w;
+  Backend()->AddTimer(100, &later);
+  start = Backend()->NowMs();
+  EXPECT_FALSE(w.WaitUntilClosed(5000));
+  EXPECT_LT(Backend()->NowMs() - start, 5000);
 }
 
 }  // namespace

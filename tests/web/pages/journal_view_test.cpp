@@ -3,6 +3,11 @@
 // transaction, asked first and done through the document that posted it.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -164,6 +169,110 @@ TEST_F(JournalViewTest, TheDeleteAsksFirstAndTakesOutTheTransactionOrTheDocument
   EXPECT_FALSE(LRecordExists(Table("Bills").c_str(), bill.c_str()));
   EXPECT_FALSE(Posted("2026-07-03", billRef));
   EXPECT_EQ(Supplier(SupplierKey("Acme"), "Balance"), "0");
+}
+
+// The filter bar's requests store the filter only when posted with the token, into the desktop's
+// Options and the user's remembered filter, as 64-bit times at noon; a text that is no date
+// stores nothing.
+TEST_F(JournalViewTest, TheFilterRequestsStoreThePeriodAndDatesOnlyWhenPosted) {
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  EXPECT_EQ(Status(Get("/cbvjselchange?rps=0&start=2026-07-01&end=2026-07-31", user)), "403");
+  EXPECT_EQ(Status(Post("/cbvjselchange", "rps=0&start=2026-07-01&end=2026-07-31", user)), "403") << "no token";
+  EXPECT_EQ(Options("LastJournalPeriod"), "");
+
+  EXPECT_EQ(BodyOf(PostAs(user, "/cbvjselchange", "rps=0&start=2026-07-01&end=2026-07-31")),
+            " start=2026-07-01&end=2026-07-31");
+  EXPECT_EQ(Options("LastJournalPeriod"), "0");
+  const std::string noon = Options("LastJournalStartDate");
+  EXPECT_EQ(Field("user@example.com", "LastJournalStartDate"), noon);
+  // The far future does not wrap around 32 bits.
+  EXPECT_EQ(BodyOf(PostAs(user, "/vjdatechange", "date=2150-01-31&id=104")), " ");
+  EXPECT_GT(std::stoll(Options("LastJournalEndDate")), 4294967296LL);
+  EXPECT_EQ(BodyOf(PostAs(user, "/vjdatechange", "date=..%2F..%2Fx&id=102")), " ");
+  EXPECT_EQ(Options("LastJournalStartDate"), noon);
+  // A code that names no period, and the period form's request, which keeps the user's filter only.
+  EXPECT_EQ(BodyOf(PostAs(user, "/cbvjselchange", "rps=99")), " start=&end=");
+  EXPECT_EQ(BodyOf(PostAs(user, "/cbjvpselchange", "rps=1")).substr(0, 7), " start=");
+  EXPECT_EQ(Field("user@example.com", "LastJournalPeriod"), "1");
+  EXPECT_EQ(Options("LastJournalPeriod"), "0");
+  const std::string view = BodyOf(Get("/viewjournal", user));
+  EXPECT_TRUE(Has(view, "onchange=\"doOnChangePeriod();\"")) << view;
+}
+
+// A year of 210 entries, one a day, is three pages of lines: each page shows its own lines in the
+// order asked, ordered over the whole year.
+TEST_F(JournalViewTest, EachPageShowsItsLinesOfTheWholeOrder) {
+  struct Entry {
+    std::string reference, memo;
+    int64_t amount;
+  };
+  std::vector<Entry> entries;
+  for (int k = 0; k < 210; ++k) {
+    char date[16], reference[16], memo[32];
+    struct tm day = {};
+    day.tm_year = 2026 - 1900;
+    day.tm_mon = 0;
+    day.tm_mday = 1 + k;
+    day.tm_hour = 12;
+    mktime(&day);
+    strftime(date, sizeof date, "%Y-%m-%d", &day);
+    snprintf(reference, sizeof reference, "R%03d", k);
+    snprintf(memo, sizeof memo, "%s & %03d", k % 2 ? "beta" : "Alpha", 209 - k);
+    entries.push_back({reference, memo, (k * 7 % 211 + 1) * 100});
+    Record(date, "General", reference, memo, entries.back().amount);
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  // The references of a page's rows, in order.
+  auto shown = [&](const std::string& query) {
+    const std::string page = BodyOf(Get("/viewjournal?period=0&start=2026-01-01&end=2026-12-31&" + query, user));
+    std::vector<std::string> references;
+    for (size_t at = page.find(">R"); at != std::string::npos; at = page.find(">R", at + 1))
+      if (page.size() > at + 5 && isdigit(page[at + 2]) && isdigit(page[at + 4]) && page[at + 5] == '<')
+        references.push_back(page.substr(at + 1, 4));
+    return references;
+  };
+  // Each entry is a debit line then a credit line.
+  auto lines = [&](const std::vector<int>& order) {
+    std::vector<std::string> references;
+    for (int k : order) references.insert(references.end(), 2, entries[static_cast<size_t>(k)].reference);
+    return references;
+  };
+  auto range = [](int from, int to) {
+    std::vector<int> order;
+    for (int k = from; k < to; ++k) order.push_back(k);
+    return order;
+  };
+  EXPECT_EQ(shown(""), lines(range(0, 100)));
+  EXPECT_EQ(shown("page=2"), lines(range(100, 200)));
+  EXPECT_EQ(shown("page=3"), lines(range(200, 210)));
+  EXPECT_EQ(shown("page=99"), lines(range(200, 210))) << "a page past the end shows the last";
+
+  // Credit amount, largest first: the credit lines by amount, then the debit lines (no credit),
+  // among themselves in the order the ledger is read in.
+  std::vector<int> byCredit = range(0, 210);
+  std::stable_sort(byCredit.begin(), byCredit.end(),
+                   [&](int a, int b) { return entries[size_t(a)].amount > entries[size_t(b)].amount; });
+  std::vector<std::string> credits;
+  for (int k : byCredit) credits.push_back(entries[size_t(k)].reference);
+  EXPECT_EQ(shown("iCol=7&bAsc=0"), std::vector<std::string>(credits.begin(), credits.begin() + 200));
+  std::vector<std::string> rest = shown("iCol=7&bAsc=0&page=2"), last = shown("iCol=7&bAsc=0&page=3");
+  ASSERT_EQ(rest.size(), 200u);
+  EXPECT_EQ(std::vector<std::string>(rest.begin(), rest.begin() + 10), std::vector<std::string>(credits.begin() + 200, credits.end()));
+  rest.erase(rest.begin(), rest.begin() + 10);
+  rest.insert(rest.end(), last.begin(), last.end());
+  std::sort(rest.begin(), rest.end());
+  std::sort(credits.begin(), credits.end());
+  EXPECT_EQ(rest, credits) << "each debit line once on the last two pages";
+  // Description without letter case: the Alpha lines by their number, then the beta lines.
+  std::vector<int> byMemo = range(0, 210);
+  std::stable_sort(byMemo.begin(), byMemo.end(), [&](int a, int b) {
+    return strcasecmp(entries[size_t(a)].memo.c_str(), entries[size_t(b)].memo.c_str()) < 0;
+  });
+  const std::vector<std::string> memos = lines(byMemo);
+  EXPECT_EQ(shown("iCol=3&bAsc=1&page=3"), std::vector<std::string>(memos.begin() + 400, memos.end()));
+  EXPECT_EQ(shown("iCol=3&bAsc=1&page=2"), std::vector<std::string>(memos.begin() + 200, memos.begin() + 400));
 }
 
 }  // namespace

@@ -273,6 +273,38 @@ TEST_F(LedgerPagesTest, ABillIsRecordedAndEditedOverAllocationRowsWithTheTaxOfIt
   EXPECT_EQ(Count(Table("Bills")), 1u);
 }
 
+// A stored bill's shipping costs open as a row on the freight-paid account: with the tax paid
+// tracked, net of the shipping rate's tax and with that rate as its choice; without, net again,
+// and the tax as a row of its own on the rate's tax-paid account.
+TEST_F(LedgerPagesTest, AStoredBillOpensWithItsShippingRow) {
+  AddSupplier("Acme");
+  TrackGst();
+  LTestAddAccount(profile.DataFolder(), "5300", "Freight Paid", 5, 0, false);
+  SetMisc(kMiscOptions, "DefAccount8Number", "5300");
+  const std::string bill = RecordBill("Acme", "80.00", "2026-05-01");
+  {
+    const std::string bills = Table("Bills");
+    LDataRecord record;
+    ASSERT_TRUE(record.Load(bills.c_str(), bill.c_str()));
+    record.SetInt64("ShippingCosts", 1100);
+    record.SetInt("ShippingTax", 1);
+    ASSERT_TRUE(record.Commit());
+  }
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string tracked = BodyOf(Get("/accpayable?type=Recorded&id=" + bill, user));
+  const size_t freight = tracked.find("<option value='") != std::string::npos ? tracked.find("selected>5300") : std::string::npos;
+  ASSERT_NE(freight, std::string::npos) << tracked;
+  EXPECT_LT(freight, tracked.find("selected>6110")) << "the shipping row comes first";
+  EXPECT_TRUE(Has(tracked.substr(freight, 600), "value='$10.00'")) << tracked.substr(freight, 600);
+  EXPECT_TRUE(Has(tracked.substr(freight, 900), "selected>GST<")) << tracked.substr(freight, 900);
+  SetMisc(kMiscOptions, "TrackTaxPaid", "0");
+  const std::string plain = BodyOf(Get("/accpayable?type=Recorded&id=" + bill, user));
+  const size_t tax = plain.find("selected>2150");
+  ASSERT_NE(tax, std::string::npos) << plain;
+  EXPECT_TRUE(Has(plain.substr(tax, 300), "value='$1.00'")) << plain.substr(tax, 300);
+}
+
 TEST_F(LedgerPagesTest, TheAccountsPayablePageRefusesBadInputAndRecordsNothing) {
   AddSupplier("Acme");
   StartServer();
@@ -365,11 +397,17 @@ TEST_F(LedgerPagesTest, ACashPaymentWritesItsChequeWithTaxAndAReceiptOnlyPosts) 
   EXPECT_EQ(Count(Table("Checks")), 1u);
   EXPECT_EQ(Postings("2026-06-01", "PMT10000"), (std::vector<std::string>{"1110 -5500", "6110 5000", "2150 500"}));
 
-  // Record and Create Check goes to the cheque list; a receipt writes no cheque and debits the bank.
+  // Record and Create Check hands the cheque to its PDF download, which marks it printed once made;
+  // a receipt writes no cheque and debits the bank.
   EXPECT_TRUE(Has(Submit(user, "/cashtxn", head + "&1003=11.00&" + Grid({"6110|10.00|Default|DR"}, 4, true),
                          "Record and Create Check"),
-                  "window.location = 'checklist';"));
+                  "window.location = 'reportredirect?download=generatepdf?session=1&redirect=checklist"));
   EXPECT_EQ(Count(Table("Checks")), 2u);
+  EXPECT_TRUE(Has(BodyOf(Get("/checklist", user)), "Unprinted")) << "not printed before its PDF is made";
+  const std::string cheque = Get("/generatepdf?session=1", user);
+  EXPECT_TRUE(Has(cheque.substr(0, cheque.find("\r\n\r\n")), "filename=\"check-PMT10001.pdf\"")) << cheque.substr(0, 600);
+  EXPECT_EQ(BodyOf(cheque).rfind("%PDF-", 0), 0u);
+  EXPECT_TRUE(Has(BodyOf(Get("/checklist", user)), "Printed"));
   const std::string received =
       Submit(user, "/cashtxn",
              "payment=0&1001=2026-06-02&1002=0%24Bank&1004=REC%5BAUTO%5D&1005=Takings&1003=50.00&" +

@@ -60,6 +60,8 @@ TEST_F(PageRulesTest, NoPageChangesDataWithoutTheTokenWhateverItIsSent) {
     // Look-ups that store what they derive (the composed address, the amount paid) as they read.
     if (entry.name == "cbcustselchange" || entry.name == "getInvoiceDueInfo" || entry.name == "getInvoiceInfo") continue;
     const std::string path = "/" + entry.name;
+    // The walk is brisk but not a flood: the rate limit's clock moves a second for each page.
+    now += 1000;
     (void)Get(path + "?" + answers, cookie + "Sec-Fetch-Site: same-origin\r\n");
     (void)Post(path, answers, cookie);
     std::map<std::string, std::string> after;

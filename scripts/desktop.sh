@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the program (the same release build as scripts/run.sh) and starts
+# the desktop application on the display ($DISPLAY). A later start while it runs brings its window
+# to the front, and a later start with a command (scripts/desktop.sh --createinvoice FILE) hands
+# the command to it and prints the answer. When the default business has never been set up and
+# standard input is a terminal, the set-up questions (quillmere -setup) come first. Paths among the
+# arguments are taken from where the command is run.
+set -euo pipefail
+here=$(pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "scripts/desktop.sh: the desktop application needs a display (DISPLAY is not set); scripts/run.sh runs web access without one." >&2
+  exit 1
+fi
+bash scripts/setup.sh
+build=${QM_RUN_BUILD_DIR:-build/release}
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF "${launcher[@]}"
+cmake --build "$build" --target quillmere
+program=$(cd "$build" && pwd)/app/quillmere
+cd "$here"
+if [ $# -eq 0 ] && [ -t 0 ] && ! "$program" -setup -check; then
+  "$program" -setup
+fi
+exec "$program" "$@"

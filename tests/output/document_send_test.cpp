@@ -1,0 +1,781 @@
+// Sending documents to a real SMTP server on loopback (aiosmtpd, with STARTTLS and AUTH): every
+// kind e-mailed with its PDF, read back with python's email package and pdftotext; the HTML body;
+// faxes at number@gateway; the invoice log; refusing, vanishing and absent servers; unknown
+// documents, bad addresses and an unwritable caches folder; two processes logging one invoice.
+#include "output/document_send.h"
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "business/recurring/invoice_log.h"
+#include "graphics/print.h"
+#include "foundation/files/file_lock.h"
+#include <fcntl.h>
+#include <sys/file.h>
+#include "foundation/files/data_folders.h"
+#include "foundation/settings/enciphered_setting.h"
+#include "foundation/settings/settings_store.h"
+#include "net/tls_session.h"
+#include "layout/document_composers.h"
+#include "output/auto_statements.h"
+#include "output/document_sending.h"
+#include "output/supplier_statement_commands.h"
+#include "platform/cocoa/window.h"
+#include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/headless_driver.h"
+#include "ui/controls/controls.h"
+#include "ui/window/window.h"
+#include "ledger/cheque_output.h"
+#include "layout/check_page.h"
+#include "tests/layout/layout_fixture.h"
+#include "tests/net/mail/mail_peers.h"
+#include "tests/support/headless_fixture.h"
+
+namespace {
+
+const char* const kEmailKeys[] = {"UseAppleMail", "UseSendMail", "UseSMTPHost", "MailSMTPHost", "SMTPUserName",
+                                  "ReplyToEmail", "UseSSL", "SMTPDownSend", "DefaultsSet", "SendDirect"};
+
+std::string ReadMessage(const std::string& path, const std::string& folder, int* status = nullptr) {
+  std::string out;
+  const int rc =
+      LTestRun({"/usr/bin/python3", std::string(QM_SOURCE_DIR) + "/tests/output/peers/read_message.py", path, folder},
+               &out);
+  if (status) *status = rc;
+  return out;
+}
+
+// The entries of the caches folder that sends make.
+std::vector<std::string> SendFolders() {
+  std::vector<std::string> names;
+  LShortString caches;
+  if (!LGetCachesFolder(caches)) return names;
+  DIR* dir = opendir(caches.c_str());
+  if (!dir) return names;
+  while (dirent* e = readdir(dir)) {
+    if (strncmp(e->d_name, "send-", 5) == 0) names.push_back(e->d_name);
+  }
+  closedir(dir);
+  return names;
+}
+
+class DocumentSendTest : public LLayoutTest {
+ protected:
+  static void SetUpTestSuite() {
+    s_certs = LTestHome() + "/send-certs";
+    mkdir(s_certs.c_str(), 0700);
+    ASSERT_TRUE(LTestMakeCertificates(s_certs));
+    ASSERT_TRUE(LTlsSetExtraTrustFile((s_certs + "/ca.pem").c_str()));
+  }
+  void SetUp() override {
+    LLayoutTest::SetUp();
+    LRegisterDocumentComposers();
+    ASSERT_TRUE(m_profile.m_dataStore->OpenTable(m_payments, "Payments"));
+    const LTestFields sale = {{"Customer", "Ann Baker"}, {"Date", "2026-03-02"}, {"Total", "5000"}};
+    WriteInvoice("INV-1", sale, {{"Oak board", 2, 2500, "OAK-2"}});
+    WriteInvoice("CN-1", sale, {{"Returned board", 1, 2500, "OAK-2"}}, m_profile.m_creditNotes->Folder());
+    WriteInvoice("SO-1", sale, {{"Ordered board", 2, 2500, "OAK-2"}}, m_profile.m_orders->Folder());
+    WriteInvoice("Q-1", sale, {{"Quoted board", 2, 2500, "OAK-2"}}, m_profile.m_quotes->Folder());
+    WriteInvoice("PO-1", {{"Supplier", "Timber Mills Ltd"}, {"Date", "2026-03-02"}, {"Total", "900"}},
+                 {{"Sawn logs", 3, 300, "LOG"}}, m_profile.m_pOrders->Folder());
+    SetRecord(m_profile.m_customers->Folder(), "Ann Baker",
+              {{"Address", "3 Mill Road"}, {"City", "Leeds"}, {"Email", "ann@example.com"}, {"Fax", "441132000000"}});
+    SetRecord(m_profile.m_suppliers->Folder(), "S1",
+              {{"Name", "Timber Mills Ltd"}, {"Email", "orders@timber.example"}, {"Fax", "441619990000"}});
+    SetRecord(m_payments, "R7", {{"Customer", "Ann Baker"}, {"Amount", "5000"}, {"Date", "2026-03-09"},
+                                 {"InvoiceNumber", "INV-1"}, {"InvoiceAmounts", "5000"}});
+    m_srv = PathOf("srv");
+    ASSERT_EQ(0, mkdir(m_srv.c_str(), 0700));
+    ASSERT_TRUE(m_server.Start(m_srv, {"--starttls", s_certs + "/good.pem", s_certs + "/good.key", "--auth",
+                                       "office:right-pw"}));
+    Settings(m_server.Port());
+  }
+  void TearDown() override {
+    for (const char* key : kEmailKeys) (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Email", key);
+    (void)LDeleteSettingAndShadow("Email", "SMTPPassword");
+    (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Fax", "Gateway");
+    (void)LDeleteSettingForUser(LSettingsUser::kCurrent, "Settings", "UseSpecialPDFFileNames");
+    LSetDocumentComposers(nullptr);
+    LLayoutTest::TearDown();
+  }
+  static void Settings(uint16_t port) {
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    const std::pair<const char*, const char*> values[] = {
+        {"DefaultsSet", "1"},  {"UseSMTPHost", "1"},     {"MailSMTPHost", host.c_str()},
+        {"UseSSL", "1"},       {"SMTPUserName", "office"}, {"ReplyToEmail", "office@harbour.example"}};
+    for (const auto& v : values) ASSERT_TRUE(LSetCurrentUserSetting("Email", v.first, v.second));
+    ASSERT_TRUE(LSetEncipheredSetting("Email", "SMTPPassword", "right-pw"));
+    ASSERT_TRUE(LSetCurrentUserSetting("Fax", "Gateway", "fax.example"));
+  }
+  LDocumentJob Job(const char* number) {
+    LDocumentJob job;
+    job.business = &m_profile;
+    job.number = number;
+    return job;
+  }
+  // The last message the server took, read back.
+  std::string LastMessage(int n, int* status = nullptr) {
+    EXPECT_TRUE(m_server.WaitForMessages(n, 10000));
+    const std::string folder = PathOf("read-" + std::to_string(n));
+    mkdir(folder.c_str(), 0700);
+    return ReadMessage(m_server.MessagePath(n), folder, status);
+  }
+  std::string InvLog(const char* number) {
+    LDataRecord invoice;
+    EXPECT_TRUE(invoice.Load(m_profile.m_invoices->Folder(), number));
+    LLongString log;
+    invoice.GetLongString("InvLog", "", log);
+    return log.c_str();
+  }
+
+  static std::string s_certs;
+  LTestSmtpServer m_server;
+  std::string m_srv;
+  LShortString m_payments;
+};
+std::string DocumentSendTest::s_certs;
+
+TEST_F(DocumentSendTest, EveryKindGoesWithItsPdfUnderTheNameTheRecipientSees) {
+  using K = LDocumentOutputKind;
+  struct Case {
+    K kind;
+    const char* number;
+    const char* attachment;
+    const char* subject;
+    const char* text;  // in the PDF
+  } cases[] = {
+      {K::kInvoice, "INV-1", "Harbour Lane Supplies-Invoice-INV-1.pdf", "Invoice #INV-1 from Harbour Lane Supplies",
+       "Oak board"},
+      {K::kCreditNote, "CN-1", "Harbour Lane Supplies-CreditNote-CN-1.pdf", "Credit Note #CN-1", "Returned board"},
+      {K::kSalesOrder, "SO-1", "Harbour Lane Supplies-Order-SO-1.pdf", "Order #SO-1", "Ordered board"},
+      {K::kPackingSlip, "INV-1", "Harbour Lane Supplies-PackingSlip-INV-1.pdf", "Packing Slip #INV-1", "Oak board"},
+      {K::kReceipt, "R7", "Harbour Lane Supplies Receipt R7.pdf", "Receipt #R7", "INV-1"},
+      {K::kPurchaseOrder, "PO-1", "Harbour Lane Supplies-Order-PO-1.pdf", "Order #PO-1", "Sawn logs"},
+      {K::kQuote, "Q-1", "Harbour Lane Supplies-Quote-Q-1.pdf", "Quote #Q-1", "Quoted board"},
+      {K::kShippingLabel, "INV-1", "Harbour Lane Supplies-ShipLabel-INV-1.pdf", "Shipping Label #INV-1", "Ann Baker"},
+      {K::kCustomerShippingLabel, "Ann Baker", "Harbour Lane Supplies-ShipLabel-Ann Baker.pdf",
+       "Customer Shipping Label from Harbour Lane Supplies", "Mill Road"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const LDocumentJob job = Job(c.number);
+    LShortString subject, name;
+    LLongString body;
+    BuildDocumentKindEmailMessage(c.kind, m_profile, c.number, "Thanks for the order.", subject, body);
+    LDocumentAttachmentName(c.kind, m_profile, c.number, name);
+    LDocumentEmailJob email;
+    email.to = "ann@example.com, accounts@example.com";
+    email.subject = subject.c_str();
+    email.body = body.c_str();
+    email.fileName = name.c_str();
+    email.job = &job;
+    email.pageType = GetDocumentPageType(job);
+    LRecordingWaitHandler wait;
+    ASSERT_EQ(0, EmailDocumentAsPdf(c.kind, &wait, email)) << wait.AllErrors();
+    int status = 0;
+    const std::string read = LastMessage(++n, &status);
+    EXPECT_EQ(0, status) << read;
+    EXPECT_NE(std::string::npos, read.find("to: ann@example.com, accounts@example.com")) << read;
+    EXPECT_NE(std::string::npos, read.find("from: office@harbour.example")) << read;
+    EXPECT_NE(std::string::npos, read.find("reply-to: office@harbour.example")) << read;
+    EXPECT_NE(std::string::npos, read.find(std::string("subject: ") + c.subject)) << read;
+    EXPECT_NE(std::string::npos, read.find("text: Thanks for the order. This message contains")) << read;
+    EXPECT_NE(std::string::npos, read.find(std::string("attachment: ") + c.attachment)) << read;
+    const size_t pdf = read.find("pdftext:");
+    ASSERT_NE(std::string::npos, pdf) << read;
+    EXPECT_NE(std::string::npos, read.find(c.text, pdf)) << read;
+    EXPECT_EQ(m_server.Envelope(n), "office@harbour.example\nann@example.com\naccounts@example.com\n");
+  }
+  // Every message went over STARTTLS with the account's login.
+  const std::string commands = m_server.Commands();
+  EXPECT_NE(std::string::npos, commands.find("AUTH-ATTEMPT LOGIN tls=True")) << commands;
+  EXPECT_TRUE(SendFolders().empty());
+}
+
+TEST_F(DocumentSendTest, StatementsAndEnvelopesGoToo) {
+  LStatementJob statement;
+  statement.business = &m_profile;
+  statement.customer = "Ann Baker";
+  LShortString subject;
+  LLongString body;
+  BuildStatementEmailText(m_profile, "Ann Baker", "", subject, body);
+  EXPECT_STREQ(subject.c_str(), "Harbour Lane Supplies Statement for Ann Baker");
+  LStatementEmailJob email;
+  email.to = "ann@example.com";
+  email.subject = subject.c_str();
+  email.body = body.c_str();
+  email.job = &statement;
+  email.pageType = GetDocumentPageType(statement);
+  LRecordingWaitHandler wait;
+  ASSERT_EQ(0, EmailCustomerStatementAsPdf(&wait, email)) << wait.AllErrors();
+  std::string read = LastMessage(1);
+  EXPECT_TRUE(std::regex_search(read, std::regex("attachment: Quillmere[0-9]+\\.pdf"))) << read;
+  EXPECT_NE(std::string::npos, read.find("Ann Baker", read.find("pdftext:"))) << read;
+
+  LEnvelopeJob envelope;
+  envelope.business = &m_profile;
+  envelope.customer = "Ann Baker";
+  LEnvelopeEmailJob envelopeMail;
+  envelopeMail.to = "ann@example.com";
+  envelopeMail.subject = "Envelope";
+  envelopeMail.fileName = "Envelope";
+  envelopeMail.job = &envelope;
+  ASSERT_EQ(0, EmailCustomerEnvelopeAsPdf(&wait, envelopeMail)) << wait.AllErrors();
+  read = LastMessage(2);
+  EXPECT_NE(std::string::npos, read.find("attachment: Envelope.pdf")) << read;
+  EXPECT_NE(std::string::npos, read.find("Mill Road", read.find("pdftext:"))) << read;
+}
+
+// The page size pdfinfo reads from the attachment read_message.py saved in folder.
+std::string AttachmentPageSize(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  std::string file;
+  while (dir && !file.size()) {
+    dirent* e = readdir(dir);
+    if (!e) break;
+    if (strncmp(e->d_name, "attachment-", 11) == 0) file = folder + "/" + e->d_name;
+  }
+  if (dir) closedir(dir);
+  std::string out;
+  if (file.empty() || LTestRun({"/usr/bin/pdfinfo", file}, &out) != 0) return "";
+  std::smatch m;
+  if (!std::regex_search(out, m, std::regex("Page size: +([0-9.]+ x [0-9.]+)"))) return "";
+  return m[1].str();
+}
+
+// Letter upright, within the device's rounding of the height to its own units.
+testing::AssertionResult IsLetterPortrait(const std::string& size) {
+  if (std::regex_match(size, std::regex("612 x 79[12]"))) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "page size \"" << size << "\"";
+}
+
+// Envelopes and cheques go through their runners on the business's plain paper size, never the
+// envelope's small paper nor landscape; an unknown cheque is refused before anything is made.
+TEST_F(DocumentSendTest, EnvelopesAndChequesRunAtThePlainPaperSize) {
+  SetMisc("Options", {{"PaperSize", "1"}, {"Landscape", "1"}});
+  SetRecord(m_profile.m_checks->Folder(), "1001",
+            {{"CheckNumber", "J-55"}, {"Date", "2026-03-09"}, {"Total", "10005"}, {"Customer", "Timber Mills Ltd"}});
+  LEnvelopeJob envelope;
+  envelope.business = &m_profile;
+  envelope.customer = "Ann Baker";
+  LShortString reason;
+  ASSERT_EQ(0, RunCustomerEnvelopeEmailTask(nullptr, envelope, "ann@example.com", "Envelope", "Yours", "Ann-Envelope",
+                                            &reason))
+      << reason.c_str();
+  std::string read = LastMessage(1);
+  EXPECT_NE(std::string::npos, read.find("attachment: Ann-Envelope.pdf")) << read;
+  EXPECT_NE(std::string::npos, read.find("Mill Road", read.find("pdftext:"))) << read;
+  EXPECT_TRUE(IsLetterPortrait(AttachmentPageSize(PathOf("read-1"))));
+
+  LCheckJob cheque;
+  cheque.business = &m_profile;
+  cheque.number = "J-55";
+  ASSERT_EQ(0, RunCheckEmailTask(nullptr, cheque, "orders@timber.example", "Check J-55", "Paid", "", &reason))
+      << reason.c_str();
+  read = LastMessage(2);
+  EXPECT_TRUE(std::regex_search(read, std::regex("attachment: Quillmere[0-9]+\\.pdf"))) << read;
+  EXPECT_NE(std::string::npos, read.find("Timber Mills", read.find("pdftext:"))) << read;
+  EXPECT_TRUE(IsLetterPortrait(AttachmentPageSize(PathOf("read-2"))));
+
+  EXPECT_TRUE(RunCustomerEnvelopeFaxTask(nullptr, envelope, "441132000000", &reason)) << reason.c_str();
+  EXPECT_EQ(m_server.Envelope(3), "office@harbour.example\n441132000000@fax.example\n");
+  EXPECT_TRUE(RunCheckFaxTask(nullptr, cheque, "441619990000", &reason)) << reason.c_str();
+  EXPECT_EQ(m_server.Envelope(4), "office@harbour.example\n441619990000@fax.example\n");
+  (void)LastMessage(4);
+  EXPECT_TRUE(IsLetterPortrait(AttachmentPageSize(PathOf("read-4"))));
+
+  // Refused: an unknown cheque, a fax with no gateway. Nothing more reaches the server.
+  cheque.number = "J-404";
+  EXPECT_EQ(2, RunCheckEmailTask(nullptr, cheque, "orders@timber.example", "Check", "", "", &reason));
+  EXPECT_STREQ(reason.c_str(), "Email could not be sent: there is no check J-404.");
+  EXPECT_FALSE(RunCheckFaxTask(nullptr, cheque, "441619990000", &reason));
+  EXPECT_STREQ(reason.c_str(), "Fax could not be sent: there is no check J-404.");
+  ASSERT_TRUE(LDeleteSettingForUser(LSettingsUser::kCurrent, "Fax", "Gateway"));
+  EXPECT_FALSE(RunCustomerEnvelopeFaxTask(nullptr, envelope, "441132000000", &reason));
+  EXPECT_STREQ(reason.c_str(), "Fax gateway server has not been set.");
+  EXPECT_EQ(m_server.MessageCount(), 4);
+  EXPECT_TRUE(SendFolders().empty());
+}
+
+TEST_F(DocumentSendTest, AnInvoiceInTheBodyIsAnAlternativeWithoutAttachmentAndItsLogLine) {
+  LEmailRecipient to;
+  LShortString message;
+  // Without an owner nothing is asked: the invoice goes as a PDF, logged with its recipients.
+  ASSERT_TRUE(EmailInvoice(m_profile, "INV-1", to, nullptr, message)) << message.c_str();
+  std::string read = LastMessage(1);
+  EXPECT_NE(std::string::npos, read.find("attachment: Harbour Lane Supplies-Invoice-INV-1.pdf")) << read;
+
+  LShortString subject;
+  LLongString html, text;
+  BuildInvoiceHtmlEmailBody(m_profile, "INV-1", "See you soon", subject, html, text);
+  EXPECT_NE(std::string::npos, std::string(text.c_str()).find("Oak board"));
+  const LDocumentJob job = Job("INV-1");
+  LDocumentEmailJob email;
+  email.to = "ann@example.com";
+  email.subject = subject.c_str();
+  email.body = text.c_str();
+  email.htmlBody = html.c_str();
+  email.job = &job;
+  LRecordingWaitHandler wait;
+  ASSERT_EQ(0, EmailInvoiceAsPdf(&wait, email)) << wait.AllErrors();
+  read = LastMessage(2);
+  EXPECT_NE(std::string::npos, read.find("part: multipart/alternative")) << read;
+  EXPECT_NE(std::string::npos, read.find("part: text/html")) << read;
+  EXPECT_EQ(std::string::npos, read.find("attachment:")) << read;
+  EXPECT_TRUE(SendFolders().empty());
+  EXPECT_TRUE(std::regex_match(InvLog("INV-1"),
+                               std::regex("[0-9-]+ [0-9:]+ Invoice INV-1 was sent to ann@example\\.com\\.\r\n")))
+      << InvLog("INV-1");
+}
+
+TEST_F(DocumentSendTest, FaxesArriveAtTheNumberAtTheGatewayAndAreLogged) {
+  LShortString error;
+  ASSERT_TRUE(FaxInvoiceToCustomer(m_profile, "INV-1", nullptr, error)) << error.c_str();
+  EXPECT_EQ(m_server.Envelope(1), "office@harbour.example\n441132000000@fax.example\n");
+  const std::string read = LastMessage(1);
+  EXPECT_TRUE(std::regex_search(read, std::regex("attachment: Quillmere[0-9]+fax\\.pdf"))) << read;
+  EXPECT_NE(std::string::npos, read.find("Oak board", read.find("pdftext:"))) << read;
+  ASSERT_TRUE(FaxPurchaseOrder(m_profile, "PO-1", nullptr, error)) << error.c_str();
+  EXPECT_EQ(m_server.Envelope(2), "office@harbour.example\n441619990000@fax.example\n");
+  // Without a gateway nothing goes, and the failure is logged with the number.
+  ASSERT_TRUE(LDeleteSettingForUser(LSettingsUser::kCurrent, "Fax", "Gateway"));
+  EXPECT_FALSE(FaxInvoiceToCustomer(m_profile, "INV-1", nullptr, error));
+  EXPECT_STREQ(error.c_str(),
+               "An error occurred while sending fax.  Please check that your Fax Settings are configured correctly.");
+  const std::string log = InvLog("INV-1");
+  EXPECT_TRUE(std::regex_match(log, std::regex("[0-9-]+ [0-9:]+ Invoice INV-1 was faxed to 441132000000\\.\r\n"
+                                               "[0-9-]+ [0-9:]+ Invoice INV-1 fax sending failed to 441132000000\\.\r\n")))
+      << log;
+  EXPECT_EQ(m_server.MessageCount(), 2);
+  EXPECT_TRUE(SendFolders().empty());
+}
+
+TEST_F(DocumentSendTest, RefusedVanishedAndAbsentServersFailWithTheirTextsAndLogLines) {
+  // A server that refuses the message at the end of DATA.
+  const std::string refusing = PathOf("refusing");
+  ASSERT_EQ(0, mkdir(refusing.c_str(), 0700));
+  LTestSmtpServer refuser;
+  ASSERT_TRUE(refuser.Start(refusing, {"--starttls", s_certs + "/good.pem", s_certs + "/good.key", "--auth",
+                                       "office:right-pw", "--data-reply", "552 5.3.4 Message size exceeds fixed limit"}));
+  Settings(refuser.Port());
+  LEmailRecipient to;
+  LShortString message;
+  EXPECT_FALSE(EmailInvoice(m_profile, "INV-1", to, nullptr, message));
+  EXPECT_STREQ(message.c_str(), "An error occurred while sending email.  Please check that your Email Settings are "
+                                "configured correctly.");
+  // A port where nobody listens any more.
+  const uint16_t gone = LTestFreePort();
+  Settings(gone);
+  EXPECT_FALSE(EmailInvoice(m_profile, "INV-1", to, nullptr, message));
+  // A wrong password.
+  Settings(m_server.Port());
+  ASSERT_TRUE(LSetEncipheredSetting("Email", "SMTPPassword", "wrong"));
+  EXPECT_FALSE(EmailInvoice(m_profile, "INV-1", to, nullptr, message));
+  EXPECT_EQ(m_server.MessageCount(), 0);
+  const std::string log = InvLog("INV-1");
+  EXPECT_TRUE(std::regex_match(log, std::regex("([0-9-]+ [0-9:]+ Invoice INV-1 email sending failed to "
+                                               "ann@example\\.com\\.\r\n){3}")))
+      << log;
+  EXPECT_TRUE(SendFolders().empty());
+}
+
+TEST_F(DocumentSendTest, BadInputIsRefusedWithItsTextAndNothingIsSentOrLeft) {
+  LEmailRecipient to;
+  to.useGiven = true;
+  LShortString message;
+  struct Case {
+    const char* address;
+  } addresses[] = {{"ann@example.com,"}, {"ann@example.com\r\nBcc: all@example.com"}, {""}, {"ann@@example"}};
+  for (const Case& c : addresses) {
+    to.givenAddress = c.address;
+    EXPECT_FALSE(EmailSalesOrderToCustomer(m_profile, "SO-1", to, nullptr, message)) << c.address;
+    EXPECT_STREQ(message.c_str(), "Email could not be sent to Ann Baker.  You must first provide a valid email address "
+                                  "for this customer.");
+  }
+  // A thousand recipients in one valid list go as one message to all of them.
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += (i ? "," : "") + std::string("r") + std::to_string(i) + "@example.com";
+  LShortString subject;
+  LLongString body;
+  const LDocumentJob order = Job("SO-1");
+  LDocumentEmailJob email;
+  email.to = many.c_str();
+  email.subject = "Order";
+  email.body = "Body";
+  email.job = &order;
+  LRecordingWaitHandler wait;
+  EXPECT_EQ(0, EmailSalesOrderAsPdf(&wait, email)) << wait.AllErrors();
+  ASSERT_TRUE(m_server.WaitForMessages(1, 10000));
+  int status = 0;
+  const std::string read = LastMessage(1, &status);
+  EXPECT_EQ(0, status) << read;
+  EXPECT_NE(std::string::npos, read.find("r999@example.com")) << read.substr(0, 300);
+  const std::string envelope = m_server.Envelope(1);
+  EXPECT_EQ(1001u, static_cast<size_t>(std::count(envelope.begin(), envelope.end(), '\n')));
+
+  // An unknown document is never sent.
+  to.useGiven = false;
+  EXPECT_FALSE(EmailQuote(m_profile, "Q-404", to, nullptr, message));
+  EXPECT_STREQ(message.c_str(), "Email could not be sent: there is no document Q-404.");
+  const LDocumentJob missing = Job("Q-404");
+  email.to = "ann@example.com";
+  email.job = &missing;
+  LRecordingWaitHandler missingWait;
+  EXPECT_EQ(2, EmailQuoteAsPdf(&missingWait, email));
+  EXPECT_NE(std::string::npos, missingWait.AllErrors().find("Nothing was sent.")) << missingWait.AllErrors();
+  // A supplier without a fax number, and a fax number with letters (kept by the gateway's rule).
+  SetRecord(m_profile.m_suppliers->Folder(), "S1", {{"Fax", ""}});
+  EXPECT_FALSE(FaxPurchaseOrder(m_profile, "PO-1", nullptr, message));
+  EXPECT_STREQ(message.c_str(), "Fax could not be sent to Timber Mills Ltd.  You must first provide a Fax Number for "
+                                "this supplier.");
+  EXPECT_EQ(m_server.MessageCount(), 1);
+
+  // A caches "folder" that is a file (the tests run as root, whom permissions do not stop).
+  LShortString caches;
+  ASSERT_TRUE(LGetCachesFolder(caches));
+  const std::string aside = std::string(caches.c_str()) + ".aside";
+  ASSERT_EQ(0, rename(caches.c_str(), aside.c_str()));
+  ASSERT_TRUE(LPeerWriteFile(caches.c_str(), "not a folder"));
+  LRecordingWaitHandler lockedWait;
+  email.job = &order;
+  EXPECT_EQ(2, EmailSalesOrderAsPdf(&lockedWait, email));
+  EXPECT_NE(std::string::npos, lockedWait.AllErrors().find("Nothing was sent.")) << lockedWait.AllErrors();
+  ASSERT_EQ(0, unlink(caches.c_str()));
+  ASSERT_EQ(0, rename(aside.c_str(), caches.c_str()));
+  EXPECT_EQ(m_server.MessageCount(), 1);
+  EXPECT_TRUE(SendFolders().empty());
+}
+
+TEST(SendPdfName, ACutNameKeepsItsExtensionAndWholeCharacters) {
+  LShortString name;
+  const std::string folder = "/tmp/send-abcdef";
+  std::string base;
+  for (int i = 0; i < 200; ++i) base += "\xC3\xA9";  // 400 bytes of é
+  ASSERT_TRUE(LMakeSendPdfName(folder.c_str(), base.c_str(), "", name));
+  const std::string got = name.c_str();
+  EXPECT_TRUE(got.ends_with(".pdf")) << got;
+  EXPECT_LE(got.size(), 255u);
+  EXPECT_LE(folder.size() + 1 + got.size(), 259u);
+  EXPECT_EQ(0u, (got.size() - 4) % 2) << "a character was cut in half";
+  ASSERT_TRUE(LMakeSendPdfName(folder.c_str(), "a/b:c", "", name));
+  EXPECT_STREQ(name.c_str(), "abc.pdf");
+  ASSERT_TRUE(LMakeSendPdfName(folder.c_str(), "", "fax", name));
+  EXPECT_TRUE(std::regex_match(std::string(name.c_str()), std::regex("Quillmere[0-9]+fax\\.pdf")));
+}
+
+TEST_F(DocumentSendTest, TwoProcessesLoggingOneInvoiceKeepEveryLine) {
+  constexpr int kLines = 40;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      bool ok = true;
+      for (int i = 0; i < kLines; ++i) {
+        LDataRecord invoice;
+        ok = ok && invoice.Load(m_profile.m_invoices->Folder(), "INV-1") &&
+             LogInvoiceEmail(invoice, true, c ? "b@example.com" : "a@example.com");
+      }
+      _exit(ok ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string log = InvLog("INV-1");
+  EXPECT_EQ(2 * kLines, std::count(log.begin(), log.end(), '\n'));
+  size_t fromA = 0;
+  for (size_t at = log.find("a@"); at != std::string::npos; at = log.find("a@", at + 1)) ++fromA;
+  EXPECT_EQ(static_cast<size_t>(kLines), fromA);
+}
+
+// A user who cancels the print panel.
+class CancellingPanel : public LPrintPanel {
+ public:
+  bool Run(LWindow*, const LPrintPanelRequest&, LPrintPanelAnswer*) override { return false; }
+};
+
+TEST_F(DocumentSendTest, AFailedPrintIsLoggedButNotMarkedPrinted) {
+  CancellingPanel panel;
+  LSetPrintPanel(&panel);
+  EXPECT_FALSE(PrintInvoiceWithLog(m_profile, "INV-1", nullptr));
+  LSetPrintPanel(nullptr);
+  LDataRecord invoice;
+  ASSERT_TRUE(invoice.Load(m_profile.m_invoices->Folder(), "INV-1"));
+  EXPECT_FALSE(invoice.GetBool("InvoiceWasPrinted", false));
+  EXPECT_TRUE(std::regex_match(InvLog("INV-1"), std::regex("[0-9-]+ [0-9:]+ Invoice INV-1 printing failed\\.\r\n")))
+      << InvLog("INV-1");
+}
+
+TEST_F(DocumentSendTest, ALogFileIsWrittenOnlyUnderItsLock) {
+  const std::string path = PathOf("records.log");
+  ASSERT_TRUE(WriteTextFileLocked(path.c_str(), "first\r\n", 7, 500));
+  EXPECT_EQ(LTestReadFile(path), "first\r\n");
+  struct stat st = {};
+  ASSERT_EQ(0, stat(path.c_str(), &st));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // Another open file description holds the lock: nothing is written.
+  const int other = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(0, flock(other, LOCK_EX));
+  EXPECT_FALSE(WriteTextFileLocked(path.c_str(), "second\r\n", 8, 50));
+  EXPECT_TRUE(WriteTextFileLocked(path.c_str(), "", 0, 50));
+  close(other);
+  EXPECT_EQ(LTestReadFile(path), "first\r\n");
+}
+
+// ---- Automatic statements.
+
+class RecordingActions : public LAutoStatementActions {
+ public:
+  bool Print(LProfile&, const LStatementJob& job) override {
+    printed.push_back(job.customer.c_str());
+    return true;
+  }
+  bool AskAddress(LWindow*, LShortString& address, bool& remember, const char* caption) override {
+    captions.push_back(caption);
+    if (answer.empty()) return false;
+    address = answer.c_str();
+    remember = true;
+    return true;
+  }
+  void ShowMessage(LWaitHandler*, const char* text, const char* title, const char*) override {
+    messages.push_back(std::string(title) + ": " + text);
+  }
+  std::vector<std::string> printed, captions, messages;
+  std::string answer;
+};
+
+class AutoStatementTest : public DocumentSendTest {
+ protected:
+  void SetUp() override {
+    DocumentSendTest::SetUp();
+    // Customers: overdue with an address, overdue without one, due later, with a balance only.
+    SetRecord(m_profile.m_customers->Folder(), "Ann Baker", {{"OldestDue", "2026-02-01"}, {"Balance", "5000"}});
+    SetRecord(m_profile.m_customers->Folder(), "Bob Cole", {{"OldestDue", "2026-02-10"}, {"Balance", "700"}});
+    SetRecord(m_profile.m_customers->Folder(), "Cy Dunn",
+              {{"OldestDue", "2026-04-30"}, {"Balance", "100"}, {"Email", "cy@example.com"}});
+    SetRecord(m_profile.m_customers->Folder(), "Di Eve", {{"Balance", "250"}, {"Email", "di@example.com"}});
+    LMakeTime(&m_now, 2026, 3, 15, 12, 0, 0);
+  }
+  std::string Last() {
+    LDataRecord company;
+    company.Get(m_misc, "Company");
+    LShortString last;
+    company.GetString("LastAutoStatement", "", last);
+    return last.c_str();
+  }
+  void SetLast(const char* date) { SetMisc("Company", {{"LastAutoStatement", date}}); }
+  LTime m_now = 0;
+};
+
+TEST_F(AutoStatementTest, DueOnlyAfterTheFirstCheckWhileACustomerQualifies) {
+  // The first check stores the last day of the previous month and is not due.
+  EXPECT_FALSE(AutoStatementsDue(m_profile, m_now));
+  EXPECT_EQ(Last(), "2026-02-28");
+  EXPECT_FALSE(AutoStatementsDue(m_profile, m_now));
+  LTime april = 0;
+  LMakeTime(&april, 2026, 4, 2, 9, 0, 0);
+  EXPECT_TRUE(AutoStatementsDue(m_profile, april));
+  LTime january = 0;
+  LMakeTime(&january, 2027, 1, 5, 9, 0, 0);
+  SetLast("");
+  EXPECT_FALSE(AutoStatementsDue(m_profile, january));
+  EXPECT_EQ(Last(), "2026-12-31");
+  struct Case {
+    const char* option;
+    const char* last;
+    bool due;
+  } cases[] = {
+      {"1", "2026-02-15", true},   // last month's run: due again
+      {"1", "2026-03-02", false},  // this month's run completed
+      {"0", "2026-01-01", false},  // "Do Not Send"
+      {"2", "2026-01-01", true},
+  };
+  for (const Case& c : cases) {
+    SetMisc("Company", {{"AutoStatementOption", c.option}, {"LastAutoStatement", c.last}});
+    EXPECT_EQ(c.due, AutoStatementsDue(m_profile, m_now)) << c.option << " " << c.last;
+  }
+  // Nobody overdue: option 1 is not due.
+  for (const char* name : {"Ann Baker", "Bob Cole"}) SetRecord(m_profile.m_customers->Folder(), name, {{"OldestDue", ""}});
+  SetMisc("Company", {{"AutoStatementOption", "1"}, {"LastAutoStatement", "2026-01-01"}});
+  EXPECT_FALSE(AutoStatementsDue(m_profile, m_now));
+}
+
+TEST_F(AutoStatementTest, EachMethodCountsWhatItDidAndACompletedRunMovesTheDate) {
+  SetLast("2026-02-01");
+  RecordingActions actions;
+  LAutoStatementCounts counts;
+  LRecordingWaitHandler wait;
+  // E-mail where there is an address, else print: Ann is e-mailed, Bob printed, the others are
+  // not overdue.
+  ASSERT_FALSE(RunAutomaticStatementsWork(&wait, m_profile, nullptr, true, true, &counts, &actions, m_now));
+  SetRecord(m_profile.m_customers->Folder(), "Ann Baker", {{"Email", "ann@example.com"}});
+  EXPECT_EQ(counts.found, 2u);
+  EXPECT_EQ(counts.printed, 1u);
+  EXPECT_EQ(actions.printed, std::vector<std::string>{"Bob Cole"});
+  EXPECT_EQ(counts.emailed, 1u) << wait.AllErrors();
+  ASSERT_TRUE(m_server.WaitForMessages(1, 10000));
+  EXPECT_EQ(m_server.Envelope(1), "office@harbour.example\nann@example.com\n");
+  ASSERT_FALSE(actions.messages.empty());
+  EXPECT_EQ(actions.messages.back(), "Results: Emailed 1 and printed 1 automatic statement(s) successfully.");
+  LShortString today;
+  LFormatDate(m_now, today);
+  EXPECT_EQ(Last(), today.c_str());
+
+  // E-mail only: Bob has no address; cancelling the prompt skips him, answering stores it.
+  SetLast("2026-02-01");
+  RecordingActions asking;
+  ASSERT_FALSE(RunAutomaticStatementsWork(&wait, m_profile, nullptr, true, false, &counts, &asking, m_now));
+  EXPECT_EQ(asking.captions, std::vector<std::string>{"Save as customer email for Bob Cole"});
+  EXPECT_EQ(counts.emailed, 1u);
+  asking.answer = "bob@example.com";
+  ASSERT_FALSE(RunAutomaticStatementsWork(&wait, m_profile, nullptr, true, false, &counts, &asking, m_now));
+  EXPECT_EQ(counts.emailed, 2u);
+  LDataRecord bob;
+  ASSERT_TRUE(bob.Load(m_profile.m_customers->Folder(), "Bob Cole"));
+  LShortString stored;
+  bob.GetString("Email", "", stored);
+  EXPECT_STREQ(stored.c_str(), "bob@example.com");
+
+  // Print only, any due amount: everyone with a balance.
+  SetMisc("Company", {{"AutoStatementOption", "2"}});
+  RecordingActions printing;
+  ASSERT_FALSE(RunAutomaticStatementsWork(&wait, m_profile, nullptr, false, true, &counts, &printing, m_now));
+  EXPECT_EQ(counts.printed, 4u);
+  EXPECT_EQ(printing.messages.back(), "Results: Printed 4 automatic statement(s) successfully.");
+}
+
+TEST_F(AutoStatementTest, ACancelledRunKeepsTheDateAndAnEmptyRunSaysSo) {
+  SetLast("2026-02-01");
+  RecordingActions actions;
+  LAutoStatementCounts counts;
+  LRecordingWaitHandler cancelling;
+  cancelling.cancelAfterIdle = 1;
+  EXPECT_TRUE(RunAutomaticStatementsWork(&cancelling, m_profile, nullptr, false, true, &counts, &actions, m_now));
+  EXPECT_EQ(Last(), "2026-02-01");
+  EXPECT_TRUE(actions.messages.empty());
+  for (const char* name : {"Ann Baker", "Bob Cole"}) SetRecord(m_profile.m_customers->Folder(), name, {{"OldestDue", ""}});
+  LRecordingWaitHandler wait;
+  EXPECT_FALSE(RunAutomaticStatementsWork(&wait, m_profile, nullptr, false, true, &counts, &actions, m_now));
+  EXPECT_EQ(actions.messages, std::vector<std::string>{
+                                  "Automatic Statement: There are no statements found to print or email."});
+  EXPECT_NE(Last(), "2026-02-01");
+}
+
+}  // namespace
+
+namespace {
+
+// The supplier list's statement commands over the headless backend: the prompts answered as a
+// user would, the period dialog stood in for by the list's callback.
+class DocumentSendStatementCommandsTest : public DocumentSendTest {
+ protected:
+  void SetUp() override {
+    DocumentSendTest::SetUp();
+    m_backend = new LHeadlessBackend;
+    LInstallBackend(m_backend);
+    m_backend->SetUnscriptedModalHandler(
+        [](LWindowPeer*) { ADD_FAILURE() << "a modal window ran with no scripted step"; });
+    WriteInvoice("B-1", {{"Supplier", "Timber Mills Ltd"}, {"Date", "2026-03-03"}, {"Total", "900"}}, {},
+                 m_profile.m_bills->Folder());
+  }
+  void TearDown() override {
+    LHeadlessDriver::Settle();
+    LInstallBackend(nullptr);
+    delete m_backend;
+    DocumentSendTest::TearDown();
+  }
+  LSupplierStatementCommand Command(std::vector<std::string> selected, bool confirmPeriod = true) {
+    LSupplierStatementCommand command;
+    command.business = &m_profile;
+    command.selected = std::move(selected);
+    command.askPeriod = [this, confirmPeriod](LWindow*, LSupplierStatementJob& job) {
+      ++m_periodAsked;
+      job.periodFlag = 1;
+      LMakeTime(&job.periodStart, 2026, 3, 1, 0, 0, 0);
+      LMakeTime(&job.periodEnd, 2026, 3, 31, 23, 59, 59);
+      return confirmPeriod;
+    };
+    return command;
+  }
+  // Answers the next prompt: its field 103 typed over, the remember box as given, then Send or OK.
+  void Answer(const char* typed, bool remember, std::string* shown = nullptr) {
+    m_backend->ScriptModalStep([=] {
+      LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
+      ASSERT_TRUE(window);
+      auto* w = static_cast<LWindow*>(LWindowOfContentView(window->ContentView()));
+      char text[LShortString::kSize] = {};
+      if (shown) *shown = LGetControlText(w, 103, text, sizeof text);
+      LSetControlText(w, 103, typed);
+      LCheckBoxSetState(w, 104, remember);
+      LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    });
+  }
+  std::string SupplierField(const char* field) {
+    LDataRecord supplier;
+    EXPECT_TRUE(supplier.Load(m_profile.m_suppliers->Folder(), "S1"));
+    LShortString value;
+    supplier.GetString(field, "", value);
+    return value.c_str();
+  }
+
+  LHeadlessBackend* m_backend = nullptr;
+  int m_periodAsked = 0;
+};
+
+TEST_F(DocumentSendStatementCommandsTest, TheSelectedSupplierIsAskedForThenSentItsStatement) {
+  std::string shown;
+  Answer("accounts@timber.example", true, &shown);
+  ASSERT_TRUE(EmailSupplierStatementCommand(Command({"timber mills ltd"})));
+  EXPECT_EQ(shown, "orders@timber.example");
+  EXPECT_EQ(SupplierField("Email"), "accounts@timber.example");
+  const std::string read = LastMessage(1);
+  EXPECT_NE(std::string::npos, read.find("to: accounts@timber.example")) << read;
+  EXPECT_NE(std::string::npos, read.find("subject: Harbour Lane Supplies Statement for Timber Mills Ltd")) << read;
+  EXPECT_NE(std::string::npos, read.find("attachment: Harbour Lane Supplies-Statement.pdf")) << read;
+  EXPECT_NE(std::string::npos, read.find("B-1", read.find("pdftext:"))) << read;
+
+  Answer("441619990001", true, &shown);
+  ASSERT_TRUE(FaxSupplierStatementCommand(Command({"Timber Mills Ltd"})));
+  EXPECT_EQ(shown, "441619990000");
+  EXPECT_EQ(SupplierField("Fax"), "441619990001");
+  EXPECT_EQ(m_server.Envelope(2), "office@harbour.example\n441619990001@fax.example\n");
+  EXPECT_EQ(m_periodAsked, 2);
+  EXPECT_TRUE(SendFolders().empty());
+}
+
+TEST_F(DocumentSendStatementCommandsTest, NothingIsDoneWithoutExactlyOneKnownSupplierOrAPeriod) {
+  // Nothing asked: no prompt is scripted, and a modal window would fail the test.
+  for (const std::vector<std::string>& selected :
+       std::vector<std::vector<std::string>>{{}, {"Timber Mills Ltd", "Timber Mills Ltd"}, {""}, {"Nobody Ltd"}}) {
+    EXPECT_FALSE(EmailSupplierStatementCommand(Command(selected)));
+    EXPECT_FALSE(FaxSupplierStatementCommand(Command(selected)));
+    EXPECT_FALSE(PrintSupplierStatementCommand(Command(selected)));
+    EXPECT_FALSE(SaveSupplierStatementPdfCommand(Command(selected)));
+  }
+  EXPECT_EQ(m_periodAsked, 0);
+  // The period cancelled after the prompt: the address remembered stays, nothing is sent.
+  Answer("new@timber.example", true);
+  EXPECT_FALSE(EmailSupplierStatementCommand(Command({"Timber Mills Ltd"}, false)));
+  EXPECT_EQ(SupplierField("Email"), "new@timber.example");
+  // Not remembered: the supplier keeps its address.
+  Answer("once@timber.example", false);
+  EXPECT_TRUE(EmailSupplierStatementCommand(Command({"Timber Mills Ltd"})));
+  EXPECT_EQ(SupplierField("Email"), "new@timber.example");
+  EXPECT_NE(std::string::npos, LastMessage(1).find("to: once@timber.example"));
+  EXPECT_EQ(m_server.MessageCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,405 @@
+// The desktop application as its user meets it: the real quillmere program on the Xvfb display
+// with openbox, in the test program's HOME. Its main window maps with the menu bar and the status
+// bar (screenshots kept), menus open by keyboard, a second start raises it and hands over an
+// invoice import whose answer it prints, Multiple Businesses switches to another business, and
+// Ctrl+Q, the close box and SIGTERM each end it with its placement saved and its run-lock gone.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "app/engine_proxy.h"
+#include "app/launch_agent.h"
+#include "app/service_messages.h"
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/files/path.h"
+#include "foundation/settings/settings_store.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
+#include "tests/app/program_fixture.h"
+#include "tests/support/net_peers.h"
+
+namespace {
+
+constexpr int kPatienceMs = 30000;  // a sanitized program on a loaded machine; not a measurement
+
+class GtkDesktopTest : public LProgramTest {
+ protected:
+  void SetUp() override {
+    if (!getenv("DISPLAY")) {
+      if (getenv("QM_REQUIRE_DISPLAY")) FAIL() << "no display for the GTK tests";
+      GTEST_SKIP() << "no display: the test command runs these under Xvfb";
+    }
+    LProgramTest::SetUp();
+    for (const char* key : {"Maximized", "X", "Y", "Width", "Height"}) (void)LDeleteSettingAndShadow("MainWindow", key);
+    (void)LDeleteSettingAndShadow("MultipleBusiness", "WorkingFolder");
+    LProfile business;
+    ASSERT_TRUE(business.IsOpen());
+    SetName(business.DataFolder(), "Main Street Books");
+  }
+
+  static void SetName(const char* folder, const char* name) {
+    LShortString misc;
+    ASSERT_TRUE(LOpenTable(misc, folder, "Misc", nullptr));
+    LDataRecord company;
+    company.Bind(misc, kMiscCompany);
+    company.SetString("Name", name);
+    ASSERT_TRUE(company.Commit());
+  }
+
+  // The X window of a visible top-level window with exactly this title; "" when none came in time.
+  static std::string WaitForWindow(const std::string& title, int patienceMs = kPatienceMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    while (std::chrono::steady_clock::now() < end) {
+      std::string out;
+      if (LTestRun({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out) == 0 && !out.empty())
+        return out.substr(0, out.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+  }
+  static bool WaitForNoWindow(const std::string& title) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (std::chrono::steady_clock::now() < end) {
+      std::string out;
+      if (LTestRun({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out) != 0 || out.empty())
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  static void Keys(const std::string& window, std::vector<std::string> keys) {
+    std::vector<std::string> argv = {"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    EXPECT_EQ(LTestRun(argv), 0);
+  }
+  static void Screenshot(const std::string& window, const std::string& name) {
+    const char* dir = getenv("QM_SCREENSHOT_DIR");
+    const char* scale = getenv("GDK_SCALE");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name +
+                       (scale && std::string(scale) == "2" ? "-2x" : "") + ".png";
+    EXPECT_EQ(LTestRun({"import", "-window", window, path}), 0) << path;
+  }
+  static std::string RunLockPath() {
+    LShortString caches;
+    EXPECT_TRUE(LGetCachesFolder(caches));
+    return std::string(caches.c_str()) + "/_quillmere_rl_" + getpwuid(getuid())->pw_name;
+  }
+  // Starts the desktop and waits for its main window.
+  std::string StartDesktop(LTestChild& desktop) {
+    Start(desktop, {});
+    std::string window = WaitForWindow("Quillmere");
+    EXPECT_FALSE(window.empty()) << desktop.text;
+    return window;
+  }
+  // The desktop has ended with status 0: placement written, run-lock and channel gone.
+  void ExpectCleanEnd(LTestChild& desktop) {
+    EXPECT_EQ(desktop.Wait(kPatienceMs), 0) << desktop.text;
+    EXPECT_GT(LGetSettingInt("MainWindow", "Width", -1), 0);
+    EXPECT_GT(LGetSettingInt("MainWindow", "Height", -1), 0);
+    EXPECT_NE(access(RunLockPath().c_str(), F_OK), 0) << "the run-lock file is removed";
+    EXPECT_NE(access(SocketPath(kLDesktopChannel).c_str(), F_OK), 0) << "the channel's socket is removed";
+  }
+};
+
+TEST_F(GtkDesktopTest, TheMainWindowMapsTakesASecondStartAndQuitsByCtrlQ) {
+  LTestChild desktop;
+  std::string window = StartDesktop(desktop);
+  ASSERT_FALSE(window.empty());
+  struct stat st;
+  ASSERT_EQ(stat(RunLockPath().c_str(), &st), 0) << "the run-lock file exists while the window is up";
+  EXPECT_EQ(st.st_size, 16);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the first frame is drawn
+  Screenshot(window, "desktop-main-window");
+
+  // The menus open by keyboard: F10 opens the first menu, and its items end with Quit.
+  Keys(window, {"F10"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Screenshot("root", "desktop-accounts-menu");
+  Keys(window, {"Escape"});
+
+  // A second start hands its command over: the import's answer comes back to it.
+  LTestWriteFile(PathOf("good.xml"),
+                 "<invoice><customer>Acme</customer><items><item><itemcode>A</itemcode><itemqty>2</itemqty>"
+                 "<itemunitvalue>3</itemunitvalue></item></items></invoice>");
+  {
+    LProfile business;
+    LDataRecord customer;
+    customer.Bind(business.m_customers->Folder(), "Acme");
+    customer.SetString("Balance", "0");
+    ASSERT_TRUE(customer.Commit());
+    for (auto [number, description, type] : {std::tuple{"1210", "Accounts Receivable", 1}, {"4110", "Sales", 4}}) {
+      LShortString table;
+      ASSERT_TRUE(LOpenTable(table, business.DataFolder(), "Accounts", "ID"));
+      LDataRecord account;
+      account.Bind(table, number);
+      account.SetString("Description", description);
+      account.SetInt("Type", type);
+      account.SetString("Header", "0");
+      ASSERT_TRUE(account.Commit());
+    }
+  }
+  std::string out;
+  EXPECT_EQ(Run({"--createinvoice", "good.xml"}, &out), 0);
+  EXPECT_EQ(out, "OK\n");
+  // A plain second start raises the first and ends; the window is still the one window.
+  Keys(window, {"ctrl+w"});  // Close Window hides the main window
+  EXPECT_TRUE(WaitForNoWindow("Quillmere"));
+  EXPECT_EQ(Run({}, &out), 0);
+  EXPECT_EQ(WaitForWindow("Quillmere"), window);
+
+  Keys(window, {"ctrl+q"});
+  ExpectCleanEnd(desktop);
+}
+
+// A screen reader's library reads the menu bar: the nine menus, and in them the items with their
+// enabled states. The desktop runs on a private session bus with the accessibility bus, the
+// bridge on (this test binary is run again under that bus).
+TEST_F(GtkDesktopTest, AnAssistiveToolReadsTheMenuBar) {
+  constexpr const char* kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
+  if (!getenv("QM_ATSPI_CHILD")) {
+    if (access(kBusLauncher, X_OK) != 0 || LTestRun({"which", "dbus-run-session"}) != 0)
+      GTEST_SKIP() << "no accessibility bus on this machine";
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    EXPECT_EQ(LTestRun({"dbus-run-session", "--", "env", "-u", "NO_AT_BRIDGE", "QM_ATSPI_CHILD=1", self,
+                        "--gtest_filter=GtkDesktopTest.AnAssistiveToolReadsTheMenuBar"}),
+              0);
+    return;
+  }
+  LTestChild desktop;
+  ASSERT_FALSE(StartDesktop(desktop).empty());
+  std::string out = PathOf("menus.txt");
+  std::string reader = std::string(QM_SOURCE_DIR) + "/tests/platform/gtk/atspi_menus.py";
+  ASSERT_EQ(LTestRun({"/usr/bin/python3", reader, std::to_string(desktop.pid), "9", out}), 0) << LTestReadFile(out);
+  std::string seen = LTestReadFile(out);
+  for (const char* line : {"menu|Accounts\n", "menu|Help\n", "item|Accounts|Multiple Businesses...|enabled\n",
+                           "item|Accounts|Quit Quillmere|enabled\n", "item|Accounts|Back Up Data...|enabled\n",
+                           "item|Sales|New Invoice...|disabled\n", "item|Help|About Quillmere|enabled\n",
+                           "item|Tools|Run Recurring Invoices|enabled\n"})
+    EXPECT_NE(seen.find(line), std::string::npos) << line << seen;
+  desktop.Signal(SIGTERM);
+  ExpectCleanEnd(desktop);
+}
+
+TEST_F(GtkDesktopTest, MultipleBusinessesOpensTheChosenBusinessAndKeepsItForTheNextStart) {
+  LShortString shared;
+  ASSERT_TRUE(LResolveBusinessFolder("", shared));
+  std::string second = std::string(shared.c_str()) + "/MultiBus/1";
+  LTestRemoveTree(std::string(shared.c_str()) + "/MultiBus");
+  ASSERT_EQ(mkdir((std::string(shared.c_str()) + "/MultiBus").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(second.c_str(), 0700), 0);
+  SetName(second.c_str(), "Harbour Cafe");
+  // A MultiBus entry that is a plain file is no business.
+  LTestWriteFile(std::string(shared.c_str()) + "/MultiBus/2", "not a business");
+
+  LTestChild desktop;
+  std::string window = StartDesktop(desktop);
+  ASSERT_FALSE(window.empty());
+  // Accounts > Multiple Businesses... by the keyboard: F10 opens Accounts, Down passes over the
+  // separators and the items whose windows this build lacks.
+  Keys(window, {"F10"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Keys(window, {"Down", "Down", "Down", "Down", "Down", "Return"});
+  std::string dialog = WaitForWindow("Multiple Businesses");
+  ASSERT_FALSE(dialog.empty()) << desktop.text;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Screenshot(dialog, "desktop-multiple-businesses");
+  // The open business is selected; Down chooses the other, Return presses "Select".
+  Keys(dialog, {"Down", "Return"});
+  EXPECT_TRUE(WaitForNoWindow("Multiple Businesses"));
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  LShortString working;
+  while (std::chrono::steady_clock::now() < end) {
+    LGetSetting("MultipleBusiness", "WorkingFolder", "", &working);
+    if (!working.IsEmpty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  LShortString resolved;
+  ASSERT_TRUE(LResolveBusinessFolder(second.c_str(), resolved));
+  EXPECT_STREQ(working.c_str(), resolved.c_str());
+  Screenshot(window, "desktop-second-business");
+  // The close box ends the program like Quit.
+  EXPECT_EQ(LTestRun({"wmctrl", "-i", "-c", window}), 0);
+  ExpectCleanEnd(desktop);
+  LTestRemoveTree(std::string(shared.c_str()) + "/MultiBus");
+}
+
+TEST_F(GtkDesktopTest, ATerminationSignalClosesTheWindowAsQuitDoes) {
+  LTestChild desktop;
+  ASSERT_FALSE(StartDesktop(desktop).empty());
+  desktop.Signal(SIGTERM);
+  ExpectCleanEnd(desktop);
+}
+
+// A signal while a dialog is open cancels the dialog first, then closes.
+TEST_F(GtkDesktopTest, ATerminationSignalInADialogCancelsItAndCloses) {
+  LTestChild desktop;
+  std::string window = StartDesktop(desktop);
+  ASSERT_FALSE(window.empty());
+  Keys(window, {"F10"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Keys(window, {"Down", "Down", "Down", "Down", "Down", "Return"});
+  ASSERT_FALSE(WaitForWindow("Multiple Businesses").empty()) << desktop.text;
+  desktop.Signal(SIGTERM);
+  ExpectCleanEnd(desktop);
+  LShortString working;
+  LGetSetting("MultipleBusiness", "WorkingFolder", "", &working);
+  EXPECT_TRUE(working.IsEmpty()) << "the cancelled dialog changed nothing";
+}
+
+// The processes whose parent is parent (zombies left out).
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> found;
+  DIR* dir = opendir("/proc");
+  while (dirent* entry = dir ? readdir(dir) : nullptr) {
+    const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
+    if (pid <= 0) continue;
+    const std::string stat = LTestReadFile("/proc/" + std::string(entry->d_name) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    int ppid = 0;
+    char state = 0;
+    if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent && state != 'Z') found.push_back(pid);
+  }
+  if (dir) closedir(dir);
+  return found;
+}
+
+// The desktop with web access on and no user manager (no systemctl on PATH, no manager socket),
+// so it starts the service itself.
+class GtkDesktopServiceTest : public GtkDesktopTest {
+ protected:
+  void SetUp() override {
+    GtkDesktopTest::SetUp();
+    if (IsSkipped()) return;
+    m_savedPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", "/usr/bin:/bin", 1);
+    m_port = LTestFreePort();
+    Set("Settings", "FirstRun", "1");
+    Set("WebServer", "Enabled", "1");
+    Set("WebServer", "Port", std::to_string(m_port));
+    Set("Service", "Delay", "0");
+  }
+  void TearDown() override {
+    if (!m_savedPath.empty()) setenv("PATH", m_savedPath.c_str(), 1);
+    GtkDesktopTest::TearDown();
+  }
+  // Whether a page comes back within attempts tries.
+  bool WebAnswers(int attempts = 200) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(m_port) + "/";
+    for (int i = 0; i < attempts; ++i) {
+      std::string out;
+      if (LTestRun({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "5", url}, &out) == 0 &&
+          out != "000")
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  std::string m_savedPath;
+  uint16_t m_port = 0;
+};
+
+TEST_F(GtkDesktopServiceTest, WithoutAManagerTheDesktopStartsTheServiceAndRestartsItAfterSigkill) {
+  LTestChild desktop;
+  ASSERT_FALSE(StartDesktop(desktop).empty());
+  ASSERT_FALSE(LUserManagerRuns());
+  ASSERT_TRUE(WebAnswers()) << desktop.text;
+  std::vector<pid_t> services = ChildrenOf(desktop.pid);
+  ASSERT_EQ(services.size(), 1u);
+  ASSERT_EQ(kill(services[0], SIGKILL), 0);
+  std::vector<pid_t> again;
+  for (int i = 0; i < 400; ++i) {
+    again = ChildrenOf(desktop.pid);
+    if (!again.empty() && again[0] != services[0]) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_NE(again[0], services[0]);
+  EXPECT_TRUE(WebAnswers());
+  EXPECT_TRUE(IsAgentRunning());
+  // The service is in a session of its own, so it is ended here, then the desktop.
+  kill(again[0], SIGTERM);
+  desktop.Signal(SIGTERM);
+  EXPECT_EQ(desktop.Wait(kPatienceMs), 0) << desktop.text;
+  for (int i = 0; i < 200 && kill(again[0], 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+}
+
+// A termination signal (a log-out) closes as "Close Program" does: web access goes off with the
+// desktop, its service stops and the marker file goes.
+TEST_F(GtkDesktopServiceTest, QuittingTheDesktopTurnsWebAccessOffStopsItsServiceAndDeletesTheMarker) {
+  LTestChild desktop;
+  ASSERT_FALSE(StartDesktop(desktop).empty());
+  bool running = false;
+  for (int i = 0; i < 400 && !(running = IsAgentRunning(200)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_TRUE(running) << desktop.text;
+  ASSERT_TRUE(SetServiceAutorun(false));
+  desktop.Signal(SIGTERM);
+  ExpectCleanEnd(desktop);
+  EXPECT_FALSE(IsAgentRunning(500));
+  EXPECT_FALSE(IsServiceAutorunDisabled());
+  LShortString enabled;
+  LGetSetting("WebServer", "Enabled", "", &enabled);
+  EXPECT_STREQ(enabled.c_str(), "0");
+  EXPECT_FALSE(WebAnswers(1)) << "curl gets no page once the desktop closed";
+}
+
+// The window that has the focus now, once it is not the given one; "" when none came in time.
+std::string WaitForOtherActiveWindow(const std::string& window) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  while (std::chrono::steady_clock::now() < end) {
+    std::string out;
+    if (LTestRun({"xdotool", "getactivewindow"}, &out) == 0 && !out.empty() && out.substr(0, out.find('\n')) != window)
+      return out.substr(0, out.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return "";
+}
+
+// While the service runs Quit asks "Confirm Exit": "Continue in Background" hides the window and
+// web access keeps answering; a second start brings the window back; "Close Program" ends the
+// desktop with web access off, so curl gets no page.
+TEST_F(GtkDesktopServiceTest, ConfirmExitContinuesInTheBackgroundOrClosesTheProgramWithWebAccessOff) {
+  LTestChild desktop;
+  std::string window = StartDesktop(desktop);
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WebAnswers()) << desktop.text;
+  Keys(window, {"ctrl+q"});
+  std::string question = WaitForOtherActiveWindow(window);
+  ASSERT_FALSE(question.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Screenshot("root", "desktop-confirm-exit");
+  EXPECT_EQ(LTestRun({"xdotool", "key", "--clearmodifiers", "Return"}), 0);  // the default button
+  EXPECT_TRUE(WaitForNoWindow("Quillmere"));
+  EXPECT_EQ(kill(desktop.pid, 0), 0) << "the desktop keeps running";
+  EXPECT_TRUE(WebAnswers());
+  std::string out;
+  EXPECT_EQ(Run({}, &out), 0);
+  ASSERT_EQ(WaitForWindow("Quillmere"), window);
+  Keys(window, {"ctrl+q"});
+  ASSERT_FALSE(WaitForOtherActiveWindow(window).empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Tab goes from the default button to "Close Program".
+  EXPECT_EQ(LTestRun({"xdotool", "key", "--clearmodifiers", "Tab", "Return"}), 0);
+  ExpectCleanEnd(desktop);
+  LShortString enabled;
+  LGetSetting("WebServer", "Enabled", "", &enabled);
+  EXPECT_STREQ(enabled.c_str(), "0");
+  EXPECT_FALSE(IsAgentRunning(500));
+  EXPECT_FALSE(WebAnswers(1)) << "curl gets no page once the program closed";
+}
+
+}  // namespace

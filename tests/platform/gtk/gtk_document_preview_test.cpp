@@ -1,0 +1,55 @@
+// The document preview as a real window: an invoice's tool bar with its commands, the first page
+// on grey, Next by a real click on the command and Ctrl+W closing it. Screenshots kept in
+// QM_SCREENSHOT_DIR.
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include "graphics/paint_device.h"
+#include "platform/cocoa/run_later.h"
+#include "preview/document_preview.h"
+#include "tests/graphics/report_page.h"
+#include "tests/platform/gtk/gtk_fixture.h"
+
+namespace {
+
+class ReportPages : public LPrintPageSource {
+ public:
+  void Draw(LCanvasPageDevice* device) override {
+    for (int page = 1; page <= 2; ++page) {
+      device->BeginPage();
+      LDrawReportPage(device->m_context, static_cast<float>(device->m_pageWidth),
+                      static_cast<float>(device->m_pageHeight), 1.0f, page);
+      device->EndPage();
+    }
+  }
+};
+
+class GtkDocumentPreviewTest : public GtkTest {};
+
+TEST_F(GtkDocumentPreviewTest, AnInvoicePreviewShowsItsCommandsAndClosesByCtrlW) {
+  ReportPages source;
+  LPreviewDocument document;
+  document.pages = &source;
+  document.pageType = 0;
+  LDocumentPreviewWindow w(document, "Invoice", false, false, false);
+  bool stepped = false;
+  LRunLater(nullptr, [&] {
+    LCocoaWindow* pw = w.m_platformWindow;
+    auto status = [&] { return w.m_statusBar.Part(1).text; };
+    EXPECT_TRUE(WaitFor([&] { return pw->IsKeyWindow() && pw->Peer()->ShownFrame().width > 0 && status() == "Page 1 of 2"; }));
+    Settle();
+    ScreenshotOf(XidOf(pw), "gtk-document-preview-page1");
+    w.OnCommand(kLCmdPreviewNext, 0);
+    EXPECT_TRUE(WaitFor([&] { return status() == "Page 2 of 2"; }));
+    Settle();
+    ScreenshotOf(XidOf(pw), "gtk-document-preview-page2");
+    EXPECT_EQ(Run({"xdotool", "key", "ctrl+w"}), 0);
+    stepped = true;
+    if (!WaitFor([&] { return !w.IsOpen(); }) && w.IsOpen()) w.EndDialog(kLCmdCancel);
+  });
+  EXPECT_FALSE(w.Run(nullptr));
+  EXPECT_TRUE(stepped);
+  EXPECT_FALSE(w.IsOpen());
+}
+
+}  // namespace

@@ -1,0 +1,508 @@
+// The report downloads, the download page and the report forms' date requests.
+#include "web/actions/report_actions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/ledger/account_balances.h"
+#include "business/ledger/period_bounds.h"
+#include "foundation/formats/date_time.h"
+#include "foundation/text/scanning.h"
+#include "foundation/text/string_map.h"
+#include "layout/report_pages.h"
+#include "ledger/budget_vs_actual.h"
+#include "ledger/mileage_reports.h"
+#include "ledger/reconciliation_reports.h"
+#include "output/document_job.h"
+#include "reports/account_enquiry.h"
+#include "reports/balance_sheet.h"
+#include "reports/cash_flow.h"
+#include "reports/chart_of_accounts_report.h"
+#include "reports/customer_reports.h"
+#include "reports/income_statements.h"
+#include "reports/payables_reports.h"
+#include "reports/sales_reports.h"
+#include "reports/sales_tax_reports.h"
+#include "reports/trial_balance.h"
+#include "web/actions/generated_file.h"
+#include "web/actions/page_table.h"
+#include "web/pages/page_helpers.h"
+#include "web/pages/sales_common.h"
+#include "web/pages/web_page.h"
+#include "web/server/page_registry.h"
+#include "web/server/web_request.h"
+#include "web/users/web_accounts.h"
+
+const char* const kReportPeriodChoices[kReportPeriodChoiceCount] = {
+    "Select Period", "Today",     "This Month", "Last Month",       "This Quarter",
+    "Last Quarter",  "This Year", "Last Year",  "This Fiscal Year", "Last Fiscal Year"};
+const char* const kAsAtDateChoices[kAsAtDateChoiceCount] = {"Select", "Today", "Yesterday", "End of last month",
+                                                            "End of last year"};
+const char* const kPeriodEndDateChoices[kPeriodEndDateChoiceCount] = {
+    "Select",           "Today",          "End of This Month", "End of Last Month",       "End of This Quarter",
+    "End of Last Quarter", "End of This Year", "End of Last Year", "End of This Fiscal Year", "End of Last Fiscal Year"};
+
+namespace {
+
+constexpr const char kNoInformation[] = "There are currently no information available for this report.";
+constexpr const char kNotMade[] = "The report could not be made.";
+// More customers than this in one request are not read: the list pages never send so many.
+constexpr int kMostListedCustomers = 100000;
+
+std::string DateText(LTime time) {
+  LShortString text;
+  LFormatDate(time, text);
+  return text.c_str();
+}
+
+// The plain-text reply of the date requests: one blank, then the pairs.
+void SendPlainReply(LWebRequest& request, const std::string& text) {
+  request.SetKeepAlive(false);
+  LWriteNoCacheHead(request, "text/plain; charset=utf-8");
+  request.Printf(" %s", text.c_str());
+}
+
+// A session value parsed as form-urlencoded text (empty when absent).
+void ParseSessionValue(const LWebRequest& request, const char* name, LStringMap& map) {
+  map.ParseUrlEncoded(request.Session().GetValue(name, ""));
+}
+const char* Value(const LStringMap& map, const char* name) { return LGetMapValue(map, name, ""); }
+int IntValue(const LStringMap& map, const char* name, int fallback) {
+  const char* text = Value(map, name);
+  if (!*text) return fallback;
+  const int64_t value = LParseInt64(text);
+  return static_cast<int>(std::clamp<int64_t>(value, -1000000000, 1000000000));
+}
+bool FlagValue(const LStringMap& map, const char* name, bool fallback) {
+  const char* text = Value(map, name);
+  return *text ? text[0] == '1' : fallback;
+}
+
+// A typed date at a time of day; false for a text that is not empty and not a real date.
+bool ReadDate(const char* text, const char* timeOfDay, LTime* time) {
+  *time = 0;
+  if (!LIsValidDateText(text)) return false;
+  LParseDateTime(time, text, timeOfDay);
+  return true;
+}
+
+// What a report keeps by reference lives here beside it, for as long as it.
+struct ReportInputs {
+  LReportPeriod period;
+  LReportPeriod previous;
+  LTime date = 0;
+  LStringList customers;
+  LShortString customer;
+  LShortString account;
+  LDataRecord budget;
+  const LBusinessRate* businesses = nullptr;
+  int sortColumn = 0;
+  bool ascending = true;
+};
+
+struct BuiltReport {
+  std::unique_ptr<LReport> report;
+  const char* stem = "";
+};
+
+// The report of a periodReport number (nothing for the numbers of no such report).
+BuiltReport BuildPeriodReport(LProfile* business, int number, ReportInputs& in) {
+  const int sort = in.sortColumn;
+  const bool up = in.ascending;
+  BuiltReport built;
+  auto make = [&](std::unique_ptr<LReport> report, const char* stem, bool landscape) {
+    built.report = std::move(report);
+    built.stem = stem;
+    if (landscape) built.report->Landscape = true;
+  };
+  switch (number) {
+    case 2: make(std::make_unique<LOrdersReport>(business, in.period, sort, up, in.customers), "orders", false); break;
+    case 3: make(std::make_unique<LInvoicesReport>(business, in.period, sort, up, in.customers), "invoices", true); break;
+    case 4: make(std::make_unique<LQuotesReport>(business, in.period, sort, up, in.customers), "quotes", true); break;
+    case 5:
+      make(std::make_unique<LSalesInvoicePaymentReport>(business, in.period, sort, up, in.customers), "payments", false);
+      break;
+    case 6: make(std::make_unique<LSalespersonReport>(business, in.period, sort, up), "salesperson", false); break;
+    case 7: make(std::make_unique<LItemSalesReport>(business, in.period, sort, up), "itemsales", false); break;
+    case 10:
+      make(std::make_unique<LIncomeStatementReport>(business, in.period, in.businesses), "income_statement", false);
+      break;
+    case 12: make(std::make_unique<LAccountEnquiryReport>(business, in.period, in.account), "account", false); break;
+    case 13: make(std::make_unique<LCashFlowReport>(business, in.period, in.businesses), "cashflow", false); break;
+    case 14: make(std::make_unique<LTrialBalanceReport>(business, in.period, false), "trial-balance", false); break;
+    case 15:
+      make(std::make_unique<LReconciliationPeriodReport>(business, in.period, in.account.c_str()),
+           "reconciliation_report", false);
+      break;
+    case 16: make(std::make_unique<LSalesTaxAccrualReport>(business, in.period, 0), "sales_tax", false); break;
+    case 17:
+      make(std::make_unique<LItemsPerCustomerReport>(business, in.period, in.customer, sort, up), "items_per_customer",
+           false);
+      break;
+    case 18:
+      make(std::make_unique<LAccountsPayableReport>(business, in.period, sort, up), "account_payables", true);
+      break;
+    case 20:
+      make(std::make_unique<LCustomerSalesReport>(business, in.period, sort, up, in.customers), "customer_sales", false);
+      break;
+    case 21:
+      make(std::make_unique<LBillPaymentsReport>(business, in.period, sort, up), "account_payable_payments", false);
+      break;
+    case 22:
+      make(std::make_unique<LIncomeStatementAnalysisReport>(business, in.period, in.previous),
+           "income_statement_analysis", false);
+      break;
+    case 24: make(std::make_unique<LVehicleMileageSummaryReport>(business, in.period), "vehicle_summary", false); break;
+    case 25: make(std::make_unique<LDetailedMileageReport>(business, in.period), "trip_detail", false); break;
+    case 26: make(std::make_unique<LMileageCustomerReport>(business, in.period), "customer_mileage", false); break;
+    case 27: make(std::make_unique<LARAgingReport>(business, sort, up, in.customers), "aging_report", true); break;
+    case 28: make(std::make_unique<LBudgetVsActualReport>(business, in.budget), "budget_report", true); break;
+    default: break;
+  }
+  // A sort column past the report's columns (a forged parameter) sorts on the first.
+  if (built.report && built.report->KeyColumn >= built.report->ColumnCount()) built.report->KeyColumn = 0;
+  return built;
+}
+
+// The four reports of the menu that take no parameters (nothing for other numbers).
+BuiltReport BuildMenuReport(LProfile* business, int number) {
+  BuiltReport built;
+  switch (number) {
+    case 1: built = {std::make_unique<LUnpaidAccountsReport>(business, 2, false), "unpaid"}; break;
+    case 8: built = {std::make_unique<LInventoryReport>(business, 0, false, true), "inventory"}; break;
+    case 11: built = {std::make_unique<LChartOfAccountsReport>(business), "chart"}; break;
+    case 19: built = {std::make_unique<LCustomersReport>(business, 2, false), "customers"}; break;
+    default: break;
+  }
+  return built;
+}
+
+// Generates the report and answers it as PDF or CSV, or with the message page when it is empty.
+void AnswerReport(LWebRequest& request, LProfile& business, BuiltReport& built, bool pdf) {
+  if (!built.report->Regenerate(nullptr)) return LWriteMessagePage(request, "reports", kNoInformation);
+  LReportPrintJob job;
+  job.business = &business;
+  job.report = built.report.get();
+  if (pdf) {
+    LSendReportPdf(request, job, built.stem);
+  } else {
+    LSendReportCsv(request, job, built.stem);
+  }
+}
+
+// ---- generatereportperiod ----
+
+void HandleGenerateReportPeriod(LWebRequest& request) {
+  LStringMap values;
+  ParseSessionValue(request, "periodReport", values);
+  LProfile business;
+  if (!LOpenSessionBusiness(request, business))
+    return LWriteMessagePage(request, "reports", "The business cannot be opened.");
+  ReportInputs in;
+  const int number = IntValue(values, "reportType", 0);
+  in.sortColumn = std::clamp(IntValue(values, "sortColumn", 0), 0, 64);
+  in.ascending = FlagValue(values, "sortAscending", true);
+  in.customer.Assign(Value(values, "customer"));
+  in.account.Assign(Value(values, "account"));
+  if (FlagValue(values, "bShowWithCustomerList", false)) {
+    const int count = std::clamp(IntValue(values, "iCustomers", 0), 0, kMostListedCustomers);
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+      snprintf(name, sizeof name, "multiCus%d", i);
+      in.customers.Add(Value(values, name));
+    }
+  }
+  bool valid = ReadDate(Value(values, "periodStart"), "0:0:0", &in.period.start) &&
+               ReadDate(Value(values, "periodEnd"), "23:59:59", &in.period.end);
+  if (FlagValue(values, "bShowSecondPeriodGroup", false))
+    valid = valid && ReadDate(Value(values, "periodStart2"), "0:0:0", &in.previous.start) &&
+            ReadDate(Value(values, "periodEnd2"), "23:59:59", &in.previous.end);
+  if (!valid) return LWriteMessagePage(request, "reports", "Invalid dates for the selected period.");
+  if (number == 28) {
+    const char* key = Value(values, "budgetKey");
+    if (!*key || !business.m_budgets || !LReadReportRecord(business.m_budgets->Folder(), key, in.budget))
+      return LWriteMessagePage(request, "budgetreports", "The budget of this report does not exist.");
+  }
+  BuiltReport built = BuildPeriodReport(&business, number, in);
+  if (!built.report) return LWriteMessagePage(request, "reports", "This report is not known.");
+  AnswerReport(request, business, built, strcmp(Value(values, "outputType"), "pdf") == 0);
+}
+
+// ---- generatereportdate ----
+
+void HandleGenerateReportDate(LWebRequest& request) {
+  LStringMap values;
+  ParseSessionValue(request, "dateReport", values);
+  if (IntValue(values, "type", 0) != 9) return LWriteMessagePage(request, "reports", "This report is not known.");
+  LProfile business;
+  if (!LOpenSessionBusiness(request, business))
+    return LWriteMessagePage(request, "reports", "The business cannot be opened.");
+  ReportInputs in;
+  if (!ReadDate(Value(values, "periodDate"), "12:00:00", &in.date))
+    return LWriteMessagePage(request, "reports", "Please enter a valid date.");
+  BuiltReport built{std::make_unique<LBalanceSheetReport>(&business, in.date, in.businesses), "balance"};
+  AnswerReport(request, business, built, strcmp(Value(values, "outputType"), "pdf") == 0);
+}
+
+// ---- generatereport and its row count ----
+
+void HandleGenerateReport(LWebRequest& request) {
+  LProfile business;
+  if (!LOpenSessionBusiness(request, business)) return request.SendRedirect("reports");
+  BuiltReport built = BuildMenuReport(&business, request.ParamInt("report", -1));
+  if (!built.report || !built.report->Regenerate(nullptr)) return request.SendRedirect("reports");
+  LReportPrintJob job;
+  job.business = &business;
+  job.report = built.report.get();
+  if (request.ParamInt("csv", 0) != 0) {
+    LSendReportCsv(request, job, built.stem);
+  } else {
+    LSendReportPdf(request, job, built.stem);
+  }
+}
+
+void HandleGetReportItemCount(LWebRequest& request) {
+  const int number = request.ParamInt("rep", -1);
+  std::string reply = "id=" + std::to_string(number) + "&count=";
+  LProfile business;
+  if (LOpenSessionBusiness(request, business)) {
+    BuiltReport built = BuildMenuReport(&business, number);
+    if (built.report) {
+      (void)built.report->Regenerate(nullptr);
+      // The menu only needs to know whether there is anything; the count is the generator's.
+      reply += std::to_string(built.report->RowCount);
+      std::string csv = request.Param("csv", "0");
+      // The flag goes back as a number: it becomes part of the next address.
+      reply += "&csv=" + std::to_string(LParseInt64(csv.c_str()) != 0 ? 1 : 0);
+    }
+  }
+  SendPlainReply(request, reply);
+}
+
+// ---- The date requests ----
+
+void HandleReportPeriodChange(LWebRequest& request) {
+  LProfile business;
+  std::string start, end;
+  if (LOpenSessionBusiness(request, business))
+    LReportPeriodDates(business, request.ParamInt("rps", 0), LCurrentTime(), start, end);
+  // The index names the period group that asked; only a number goes back into the page.
+  const int group = request.ParamInt("index", 0);
+  SendPlainReply(request, "index=" + std::to_string(group) + "&start=" + start + "&end=" + end);
+}
+
+void HandleReportPeriodChangeForCustomers(LWebRequest& request) {
+  static const int kItems[] = {0, 1, 2, 3, 6, 7};
+  const int rps = request.ParamInt("rps", 0);
+  LProfile business;
+  std::string start, end;
+  if (rps >= 1 && rps <= 5 && LOpenSessionBusiness(request, business))
+    LReportPeriodDates(business, kItems[rps], LCurrentTime(), start, end);
+  SendPlainReply(request, "start=" + start + "&end=" + end);
+}
+
+void HandleAsAtDateChange(LWebRequest& request) {
+  SendPlainReply(request, "date=" + LAsAtDateText(request.ParamInt("rps", 0), LCurrentTime()));
+}
+
+void HandlePeriodEndDateChange(LWebRequest& request) {
+  LProfile business;
+  std::string date;
+  if (LOpenSessionBusiness(request, business))
+    date = LPeriodEndDateText(business, request.ParamInt("rps", 0), LCurrentTime());
+  SendPlainReply(request, "date=" + date);
+}
+
+// ---- generateconsreport ----
+
+void HandleGenerateConsolidatedReport(LWebRequest& request) {
+  LStringMap values;
+  ParseSessionValue(request, "consReport", values);
+  LProfile business;
+  if (!LOpenSessionBusiness(request, business))
+    return LWriteMessagePage(request, "reports", "The business cannot be opened.");
+  const int type = IntValue(values, "type", 0);
+  if (type < 0 || type > 2) return LWriteMessagePage(request, "consolreport", "This report is not known.");
+  // Only businesses of this installation that the web account may open are counted; a rate is
+  // read exactly, and a rate that is not a positive number refuses the report.
+  LBusinessRate* list = nullptr;
+  const int count = std::clamp(IntValue(values, "prCount", 0), 0, 1000);
+  char pathName[32], rateName[32];
+  for (int d = 0; d < count; ++d) {
+    snprintf(pathName, sizeof pathName, "path%d", d);
+    snprintf(rateName, sizeof rateName, "rate%d", d);
+    LShortString folder;
+    if (!LResolveBusinessFolder(Value(values, pathName), folder) ||
+        !LWebAccountMayOpenBusiness(request, folder.c_str()))
+      continue;
+    LCurrencyRate rate;
+    if (!LParseCurrencyRate(Value(values, rateName), business.DecimalSymbol(), rate)) {
+      LFreeBusinessRateList(list);
+      return LWriteMessagePage(request, "consolreport", "A rate of the report is not a positive number.");
+    }
+    list = new LBusinessRate{list, folder, rate};
+  }
+  ReportInputs in;
+  in.businesses = list;
+  bool valid = true;
+  BuiltReport built;
+  if (type == 0) {
+    valid = ReadDate(Value(values, "periodDate"), "12:00:00", &in.date);
+    built = {std::make_unique<LBalanceSheetReport>(&business, in.date, in.businesses), "balance"};
+  } else {
+    valid = ReadDate(Value(values, "periodStart"), "0:0:0", &in.period.start) &&
+            ReadDate(Value(values, "periodEnd"), "23:59:59", &in.period.end);
+    if (type == 1) {
+      built = {std::make_unique<LIncomeStatementReport>(&business, in.period, in.businesses), "income_statement"};
+    } else {
+      built = {std::make_unique<LCashFlowReport>(&business, in.period, in.businesses), "cashflow"};
+    }
+  }
+  if (!list) {
+    LWriteMessagePage(request, "consolreport", kNoInformation);
+  } else if (!valid) {
+    LWriteMessagePage(request, "consolreport", "Invalid dates for the selected period.");
+  } else {
+    AnswerReport(request, business, built, strcmp(Value(values, "outputType"), "pdf") == 0);
+  }
+  built.report.reset();
+  LFreeBusinessRateList(list);
+}
+
+// ---- reportredirect ----
+
+// The download page: a progress bar, the download fetched after downloadTime seconds (the file
+// leaves the page in place), then the way back to redirect after redirectTime milliseconds.
+class ReportRedirectPage : public LWebPage {
+ public:
+  explicit ReportRedirectPage(LWebRequest& request) : LWebPage(request, "") {
+    // Both addresses are pages of this site or nothing: no scheme, host or script can get in.
+    m_download = LSafeReturnTarget(request, request.Param("download"), "");
+    m_redirect = LSafeReturnTarget(request, request.Param("redirect"), "reports");
+    m_downloadTime = std::clamp(request.ParamInt("downloadTime", 1), 0, 60);
+    m_redirectTime = request.ParamInt("redirectTime", 0);
+    if (m_redirectTime <= 0) m_redirectTime = 8000;
+    m_redirectTime = std::min(m_redirectTime, 600000);
+  }
+
+  void Serve() override {
+    if (!Authenticate()) return;
+    m_request.SetKeepAlive(false);
+    LLongString head(512);
+    head.Append("HTTP/1.1 200 OK\r\nCache-Control: no-store\r\n");
+    m_request.TakeReplyHeaders(head);
+    head.Append("Content-Type: text/html; charset=utf-8\r\n");
+    m_request.SendOpenHead(head, 20000);
+    LLongString page;
+    page.Append("<!DOCTYPE html><html lang=en><head><meta charset='utf-8'>");
+    if (!m_download.empty())
+      page.AppendFormat("<meta http-equiv='refresh' content='%d; URL=%A'>", m_downloadTime, m_download.c_str());
+    page.Append("<meta name=viewport content='width=device-width, initial-scale=1'><title>Quillmere</title>"
+                "<link href=s.css type='text/css' rel=stylesheet></head><body>");
+    m_request.Send(page.c_str(), page.Length(), 20000);
+    WriteBody();
+    WriteScriptBlock(false);
+    m_request.Printf("</body></html>");
+  }
+
+  void WriteBody() override {
+    m_request.Printf("<div class=question><p class=questiontext>Your file is being prepared. The download starts by "
+                     "itself.</p><p><progress id=redirProgressBar value=0 max=100 aria-label=\"Progress of the download\"></progress></p>"
+                     "<p><a href=\"%A\" class=okbutton>Back</a></p></div>",
+                     m_redirect.c_str());
+    const int step = std::max(1, 100000 / m_redirectTime);
+    AddScriptFormat("var nProgressPercent = 0;\n"
+                    "function UpdateProgressBar() {nProgressPercent = Math.min(100, nProgressPercent + %d);\n"
+                    " document.getElementById('redirProgressBar').value = nProgressPercent;\n"
+                    " if (nProgressPercent < 100) setTimeout(UpdateProgressBar, 1000);}\n"
+                    "function Redirect() {window.location = '%J';}\n"
+                    "window.addEventListener('load', function() {setTimeout(UpdateProgressBar, 1000);\n"
+                    " setTimeout(Redirect, %d);}, false);\n",
+                    step, m_redirect.c_str(), m_redirectTime);
+  }
+
+ private:
+  std::string m_download, m_redirect;
+  int m_downloadTime = 1;
+  int m_redirectTime = 8000;
+};
+
+void HandleReportRedirect(LWebRequest& request) { LServeWebPage<ReportRedirectPage>(request); }
+
+constexpr LSalesPageEntry kReportActions[] = {
+    {"reportredirect", HandleReportRedirect, kLSalesPage},
+    {"generatereportperiod", HandleGenerateReportPeriod, kLSalesPage},
+    {"generatereportdate", HandleGenerateReportDate, kLSalesPage},
+    {"generatereport", HandleGenerateReport, kLSalesPage},
+    {"generateconsreport", HandleGenerateConsolidatedReport, kLSalesPage},
+    {"getreportitemcount", HandleGetReportItemCount, kLSalesPage},
+    {"cbrpselchange", HandleReportPeriodChange, kLSalesPage},
+    {"cbrpselchangeforcustomers", HandleReportPeriodChangeForCustomers, kLSalesPage},
+    {"cbdtselchange", HandleAsAtDateChange, kLSalesPage},
+    {"cbdtfselchange", HandlePeriodEndDateChange, kLSalesPage},
+};
+
+}  // namespace
+
+// ---- The shared answers ----
+
+void LSendReportPdf(LWebRequest& request, const LReportPrintJob& job, const char* stem) {
+  const std::string name = std::string(stem) + ".pdf";
+  if (!LSendGeneratedFile(request, "application/pdf", name.c_str(),
+                          [&](const char* path) { return WriteReportPdfFile(job, path); }))
+    LWriteMessagePage(request, "reports", kNotMade);
+}
+
+void LSendReportCsv(LWebRequest& request, const LReportPrintJob& job, const char* stem) {
+  const std::string name = std::string(stem) + ".csv";
+  if (!job.report || !LSendGeneratedFile(request, "application/csv", name.c_str(),
+                                         [&](const char* path) { return job.report->WriteCsvFile(path); }))
+    LWriteMessagePage(request, "reports", kNotMade);
+}
+
+// ---- Dates ----
+
+void LReportPeriodDates(const LProfile& business, int index, LTime now, std::string& start, std::string& end) {
+  start.clear();
+  end.clear();
+  LReportPeriod period;
+  if (!LMileagePeriodOfItem(business, index, now, &period)) return;
+  start = DateText(period.start);
+  end = DateText(period.end);
+}
+
+std::string LAsAtDateText(int index, LTime now) {
+  LPeriod period;
+  bool ok = false;
+  switch (index) {
+    case 1: ok = GetDayRange(&period, now); break;
+    case 2: ok = GetPreviousDayRange(&period, now); break;
+    case 3: ok = GetPreviousMonthRange(&period, now); break;
+    case 4: ok = GetPreviousYearRange(&period, now); break;
+    default: break;
+  }
+  return ok ? DateText(period.m_end) : std::string();
+}
+
+std::string LPeriodEndDateText(const LProfile& business, int index, LTime now) {
+  if (index < 1 || index >= kPeriodEndDateChoiceCount) return "";
+  std::string start, end;
+  LReportPeriodDates(business, index, now, start, end);
+  return end;
+}
+
+std::string LReportRedirectAddress(const char* download, const char* redirect, int redirectMs) {
+  LLongString address;
+  address.AppendFormat("reportredirect?download=%U&redirect=%U&downloadTime=1&redirectTime=%d", download, redirect,
+                       redirectMs);
+  return address.c_str();
+}
+
+void LRegisterReportActions(LWebPageRegistry& registry) {
+  LRegisterSalesPageTable(registry, kReportActions, sizeof kReportActions / sizeof kReportActions[0]);
+}
