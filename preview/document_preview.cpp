@@ -8,7 +8,9 @@
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
 #include "business/documents/client_stock_queue.h"
+#include "business/documents/document_amounts.h"
 #include "business/documents/document_deletion.h"
+#include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
 #include "business/records/document_lookup.h"
 #include "business/records/document_record.h"
@@ -21,6 +23,7 @@
 #include "output/document_sending.h"
 #include "platform/cocoa/key_values.h"
 #include "preview/company_logo.h"
+#include "preview/pay_now_dialog.h"
 #include "ui/mail/mail_dialogs.h"
 #include "ui/window/message_box.h"
 
@@ -184,10 +187,19 @@ void LDocumentPreviewWindow::ApplyRules() {
     }
   }
   if (Is(kind, "Recurring Invoice")) m_toolBar.HideItem(kLCmdPreviewApplyPayment, true);
-  // Editing, the layout options, recurring schedules and payments are not reached from the
-  // preview yet: their items stay greyed whatever the launcher asked.
-  for (int command : {kLCmdPreviewEdit, kLCmdPreviewLayout, kLCmdPreviewSetRecurring, kLCmdPreviewApplyPayment}) {
-    m_toolBar.EnableCommand(command, false);
+  // Editing and the layout options are not reached from the preview yet: their items stay greyed
+  // whatever the launcher asked.
+  for (int command : {kLCmdPreviewEdit, kLCmdPreviewLayout}) m_toolBar.EnableCommand(command, false);
+  ApplyPaymentRule();
+}
+
+void LDocumentPreviewWindow::ApplyPaymentRule() {
+  LProfile* business = m_document.business;
+  const char* number = m_document.number;
+  if (!business || !number || !*number) return;
+  LInvoiceRecord invoice;
+  if (FindInvoiceByNumber(business, &invoice, number)) {
+    m_toolBar.EnableCommand(kLCmdPreviewApplyPayment, InvoicePaymentStatus(business, invoice) != 1);
   }
 }
 
@@ -212,9 +224,15 @@ void LDocumentPreviewWindow::OnCommand(int command, int extraDetail) {
     case kLCmdPreviewDelete:
       DeleteDocument();
       return;
-    case kLCmdPreviewEdit:
     case kLCmdPreviewSetRecurring:
+      SetAsRecurring();
+      return;
     case kLCmdPreviewApplyPayment:
+      ApplyPayment();
+      Refresh();
+      ApplyPaymentRule();
+      return;
+    case kLCmdPreviewEdit:
     case kLCmdPreviewLayout:
     case 1013:
       return;
@@ -313,6 +331,28 @@ void LDocumentPreviewWindow::SaveAsPdf() {
 
 void LDocumentPreviewWindow::SetLogo() {
   if (m_document.business) LChooseCompanyLogo(this, *m_document.business);
+}
+
+void LDocumentPreviewWindow::ApplyPayment() {
+  LProfile* business = m_document.business;
+  const char* number = m_document.number;
+  if (!business || !number || !*number) return;
+  LInvoiceRecord invoice;
+  if (!FindInvoiceByNumber(business, &invoice, number)) return;
+  if (invoice.IsDraft()) {
+    LMessageBox box(m_view, "Payments cannot be applied toward draft invoices.", "Cannot Apply Payment");
+    (void)box.Show();
+    return;
+  }
+  const int64_t due = InvoiceAmountDue(*business, invoice);
+  invoice.Reset();
+  LPayNowValues values;
+  if (!LAskPayNow(this, *business, due, values)) return;
+  LInvoiceResult result;
+  const LOperationOutcome outcome = RecordInvoicePayment(*business, number, values, result);
+  // Nothing left to pay (paid meanwhile by another process) records nothing and says nothing.
+  if (outcome.IsSaved() || outcome.kind == LOutcomeKind::kCancelled) return;
+  ShowFailure(this, outcome.message.c_str(), "Cannot Apply Payment");
 }
 
 void LDocumentPreviewWindow::DeleteDocument() {

@@ -70,6 +70,17 @@ class LDocumentPreviewWindow : public LPrintPreviewWindow {
   void FaxDocument();
   void SaveAsPdf();
   void SetLogo();
+  // Turns the previewed invoice or order into a recurring template through its schedule dialog
+  // (a recurring one: edits its schedule). Nothing is written until the schedule is saved; then
+  // the template and the removal of a draft source are one store step, and an invoice template
+  // already due records its first invoice at once. Other kinds: nothing.
+  void SetAsRecurring();
+  void SetInvoiceAsRecurring();
+  void SetOrderAsRecurring();
+  // Records, after the pay-now dialog, one customer payment of what the previewed invoice still
+  // owes (RecordInvoicePayment: dated with the invoice, posted as a receipt, off the customer's
+  // Balance, in one store step), then refreshes the pages and the Apply Payment item.
+  void ApplyPayment();
   // Asks "Delete <kind> ?"; on Delete closes the preview and deletes the document with its effects
   // on the books (a recurring schedule: only its record). Stock changes queued for a stock server
   // are announced to the owner by command 5555.
@@ -85,6 +96,8 @@ class LDocumentPreviewWindow : public LPrintPreviewWindow {
 
  private:
   void ApplyRules();
+  // Apply Payment is enabled while the invoice of the number is found and not paid in full.
+  void ApplyPaymentRule();
   // The customer's e-mail address of the six kinds that have a customer; empty otherwise.
   void CustomerEmail(LShortString& out) const;
 
