@@ -36,6 +36,8 @@
 #include "tests/net/mail/mail_peers.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/image_peers.h"
+#include "tests/support/recording_window.h"
+#include "ui/controls/list_view.h"
 #include "ui/controls/controls.h"
 #include "ui/window/print_panel.h"
 
@@ -123,11 +125,15 @@ class DocumentPreviewTest : public LLayoutTest {
   LDirectRunner m_runner;
 };
 
-const char* const kSalesAll = "/Edit,Email,Print,Save PDF,/Set Recurring,/Apply Payment,Delete,Set Logo,/Invoice Layout";
+const char* const kSalesAll = "/Edit,Email,Print,Save PDF,Set Recurring,Apply Payment,Delete,Set Logo,/Invoice Layout";
 
 TEST_F(DocumentPreviewTest, EachKindShowsItsToolBarForItsDraftState) {
   LDocumentJob invoice = Job("INV-1"), draft = Job("DFT-7"), quote = Job("Q-1"), order = Job("SO-1"),
-               credit = Job("CN-1"), po = Job("PO-1");
+               credit = Job("CN-1"), po = Job("PO-1"), paid = Job("INV-PAID"), receipt = Job("R-1");
+  WriteInvoice("INV-PAID", {{"Customer", "Ann Baker"}, {"Total", "700"}, {"AmountPaid", "700"}}, {{"Tiles", 1, 700}});
+  LShortString payments;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(payments, "Payments"));
+  SetRecord(payments.c_str(), "R-1", {{"Customer", "Ann Baker"}, {"Date", "2026-03-04"}, {"Amount", "5000"}});
   struct Case {
     const char* name;
     std::function<bool()> launch;
@@ -140,13 +146,22 @@ TEST_F(DocumentPreviewTest, EachKindShowsItsToolBarForItsDraftState) {
        "Email,Print,Save PDF,Set Logo,/Invoice Layout,Close"},
       {"recurring invoice",
        [&] { return ShowInvoicePrintPreview(nullptr, invoice, false, "Recurring Invoice", false, false); },
-       "/Edit,Email,Print,Save PDF,/Set Recurring,Delete,Set Logo,/Invoice Layout,Close"},
+       "/Edit,Email,Print,Save PDF,Set Recurring,Delete,Set Logo,/Invoice Layout,Close"},
       {"quote", [&] { return ShowQuotePrintPreview(nullptr, quote, false, "Quote", false, false); },
        "/Edit,Email,Print,Save PDF,Delete,Set Logo,/Invoice Layout,Close"},
       {"order", [&] { return ShowSalesOrderPrintPreview(nullptr, order, false, "Order", false, false); },
-       "/Edit,Email,Print,Save PDF,/Set Recurring,Delete,Set Logo,/Invoice Layout,Close"},
+       "/Edit,Email,Print,Save PDF,Set Recurring,Delete,Set Logo,/Invoice Layout,Close"},
+      {"recurring order",
+       [&] { return ShowSalesOrderPrintPreview(nullptr, order, false, "Recurring Order", false, false); },
+       "/Edit,Email,Print,Save PDF,Set Recurring,Delete,Set Logo,/Invoice Layout,Close"},
+      {"paid invoice", [&] { return ShowInvoicePrintPreview(nullptr, paid, false, "Invoice", false, false); },
+       "/Edit,Email,Print,Save PDF,Set Recurring,/Apply Payment,Delete,Set Logo,/Invoice Layout,Close"},
+      {"payment receipt", [&] { return ShowReceiptPrintPreview(nullptr, receipt, false, "Payment", false, false); },
+       "Print,Email,Fax,Close"},
+      {"refund receipt", [&] { return ShowReceiptPrintPreview(nullptr, receipt, false, "Refund", false, false); },
+       "Print,Email,Fax,Close"},
       {"options sample", [&] { return ShowInvoicePrintPreview(nullptr, invoice, true, "Invoice", true, false); },
-       "/Edit,Email,Save PDF,/Set Recurring,/Apply Payment,Delete,Set Logo,/Invoice Layout,Close"},
+       "/Edit,Email,Save PDF,Set Recurring,Apply Payment,Delete,Set Logo,/Invoice Layout,Close"},
       {"credit note", [&] { return ShowCreditNotePrintPreview(nullptr, credit, false, "Credit Note", false, false); },
        "Print,Email,Fax,Close"},
       {"purchase order",
@@ -230,6 +245,27 @@ TEST_F(DocumentPreviewTest, StatementsReportsFormsAndChequesGetThePrintEmailFaxB
     EXPECT_EQ(items, c.items);
     EXPECT_EQ(status, c.status);
   }
+}
+
+TEST_F(DocumentPreviewTest, TheEnvelopeShowsOnlyForOneSelectedCustomer) {
+  RecordingWindow list;
+  list.Open();
+  LCreateListView(&list, 101, LListFlags{}, {0, 0, 380, 200});
+  const LVColDynamicGlobal columns[] = {{"Customer", 14, 0, true}, {nullptr, 0, 0, false}};
+  LListViewSetColumns(&list, 101, columns, nullptr);
+  for (const char* name : {"Ann Baker", "Bob Carter"}) LListViewAddRowTexts(&list, 101, &name, 1);
+  LHeadlessDriver::Settle();
+  ShowCustomerEnvelopePrintPreview(&list, m_profile);  // nothing selected: no window, none scripted
+  LListViewSelectRow(&list, 101, 0);
+  std::string items, kind;
+  During([&](LDocumentPreviewWindow* w) {
+    items = Items(w);
+    kind = w->DocumentKind();
+  });
+  ShowCustomerEnvelopePrintPreview(&list, m_profile);
+  EXPECT_EQ(kind, "Customer Envelope");
+  EXPECT_EQ(items, "Print,Email,Fax,Close");
+  list.Destroy();
 }
 
 TEST_F(DocumentPreviewTest, AfterARefreshThePageShownStaysWithinTheNewCountAndARunawayPainterStopsAtTheCap) {
