@@ -6,7 +6,12 @@
 
 #include "graphics/paint_device.h"
 #include "platform/cocoa/run_later.h"
+#include "business/context/profile.h"
+#include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/window.h"
 #include "preview/document_preview.h"
+#include "preview/pay_now_dialog.h"
+#include "preview/recurring_schedule_dialog.h"
 #include "tests/graphics/report_page.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 
@@ -50,6 +55,55 @@ TEST_F(GtkDocumentPreviewTest, AnInvoicePreviewShowsItsCommandsAndClosesByCtrlW)
   EXPECT_FALSE(w.Run(nullptr));
   EXPECT_TRUE(stepped);
   EXPECT_FALSE(w.IsOpen());
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog of the innermost modal loop.
+LWindow* ModalDialog() {
+  LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
+  return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
+}
+
+TEST_F(GtkDocumentPreviewTest, TheScheduleAndPayNowDialogsShowTheirControlsAndCancel) {
+  for (LRecurringTemplateKind kind : {LRecurringTemplateKind::kInvoice, LRecurringTemplateKind::kOrder}) {
+    LRecurringScheduleForm form;
+    form.start = "2026-03-15";
+    form.interval = 4;
+    form.action = 2;
+    form.updatePrices = true;
+    LRecurringScheduleDialog dialog(kind, &form);
+    bool shown = false;
+    LRunLater(nullptr, [&] {
+      LWindow* d = ModalDialog();
+      ASSERT_TRUE(d);
+      EXPECT_TRUE(WaitFor([&] { return d->m_platformWindow->Peer()->ShownFrame().width > 0; }));
+      Settle();
+      ScreenshotOf(XidOf(d->m_platformWindow),
+                   kind == LRecurringTemplateKind::kInvoice ? "gtk-recurring-invoice-schedule" : "gtk-recurring-order-schedule");
+      shown = true;
+      d->EndDialog(kLCmdCancel);
+    });
+    EXPECT_FALSE(dialog.Run(nullptr));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(form.start, "2026-03-15") << "a cancel changed the form";
+  }
+  LProfile business;
+  LPayNowValues values;
+  bool shown = false;
+  LRunLater(nullptr, [&] {
+    LWindow* d = ModalDialog();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(WaitFor([&] { return d->m_platformWindow->Peer()->ShownFrame().width > 0; }));
+    Settle();
+    ScreenshotOf(XidOf(d->m_platformWindow), "gtk-pay-now");
+    shown = true;
+    d->EndDialog(kLCmdCancel);
+  });
+  EXPECT_FALSE(LAskPayNow(nullptr, business, 5000, values));
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace

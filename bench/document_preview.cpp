@@ -1,0 +1,160 @@
+// Benchmark of the document preview: a 200-page invoice (5,000 lines) previewed through its
+// launcher in the headless backend (time until page 1 is shown, each page turn, resident memory
+// with the preview open), beside pdftoppm rasterizing page 1 of the same invoice's PDF.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bench/bench_business.h"
+#include "bench/target_reporter.h"
+#include "business/context/profile.h"
+#include "foundation/store/data_record.h"
+#include "graphics/paint_device.h"
+#include "layout/document_composers.h"
+#include "layout/invoice_page.h"
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/cocoa/associated_data.h"
+#include "platform/cocoa/headless_driver.h"
+#include "platform/cocoa/key_values.h"
+#include "platform/cocoa/window.h"
+#include "preview/document_preview.h"
+#include "preview/preview_launchers.h"
+
+namespace {
+
+constexpr int kLines = 5000;
+
+std::string g_home;
+std::string g_business;
+std::string g_pdf;
+LProfile* g_profile = nullptr;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+int ResidentMb() {
+  FILE* f = fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  int kb = -1;
+  while (fgets(line, sizeof line, f)) {
+    if (strncmp(line, "VmRSS:", 6) == 0) kb = atoi(line + 6);
+  }
+  fclose(f);
+  return kb / 1024;
+}
+
+// The business with invoice INV-200 of kLines lines, and the same invoice drawn as a PDF.
+bool Prepare() {
+  if (g_profile) return true;
+  LBenchMakeBusiness(&g_home, &g_business, {"Invoices", "Customers", "Misc"});
+  const std::string table = g_business + "/Invoices";
+  {
+    LDataRecord invoice;
+    invoice.Get(table.c_str(), "INV-200");
+    char field[64], text[160];
+    int64_t total = 0;
+    for (int i = 1; i <= kLines; ++i) {
+      snprintf(field, sizeof field, "Item%dDescription", i);
+      snprintf(text, sizeof text, "Pine board %d, planed all round, 2400 x 150 x 22 mm", i);
+      invoice.SetString(field, text);
+      snprintf(field, sizeof field, "Item%dQty", i);
+      invoice.SetString(field, "3");
+      snprintf(field, sizeof field, "Item%dUnitValue", i);
+      invoice.SetInt(field, 1000 + i);
+      snprintf(field, sizeof field, "Item%dCode", i);
+      invoice.SetString(field, "PB22");
+      total += 3 * (1000 + i);
+    }
+    invoice.SetInt("ItemCount", kLines);
+    invoice.SetInt64("Total", total);
+    invoice.SetString("Customer", "Ann Baker");
+    invoice.SetString("Date", "2099-01-05");
+    if (!invoice.Commit()) return false;
+  }
+  g_profile = new LProfile;
+  if (!g_profile->Open(g_business.c_str())) return false;
+  LRegisterDocumentComposers();
+  g_pdf = g_home + "/invoice.pdf";
+  LDocumentJob job;
+  job.business = g_profile;
+  job.number = "INV-200";
+  LPdfPaintDevice device(g_pdf.c_str(), 18, 0, 72);
+  if (!device.IsOpen() || !DrawInvoicePages(&device, job)) return false;
+  return device.Close();
+}
+
+// The preview through the invoice launcher: page 1 shown is the moment the window's modal loop
+// takes its first step with the first page's image made; then every page turned with Next.
+void BM_PreviewInvoice200Pages(benchmark::State& state) {
+  if (!Prepare()) return state.SkipWithError("the invoice could not be prepared");
+  LHeadlessBackend backend;
+  LInstallBackend(&backend);
+  LDocumentJob job;
+  job.business = g_profile;
+  job.number = "INV-200";
+  double firstPage = 0, turn = 0;
+  int resident = 0, pages = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    backend.ScriptModalStep([&] {
+      LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
+      auto* w = window ? dynamic_cast<LDocumentPreviewWindow*>(
+                             static_cast<LWindow*>(LWindowOfContentView(window->ContentView())))
+                       : nullptr;
+      if (!w) return;
+      backend.AdvanceMs(200);  // the first page is put on screen by a timer of 100 ms virtual time
+      if (w->Canvas().PageImage().IsEmpty()) state.SkipWithError("page 1 is not shown");
+      firstPage = Seconds(start);
+      pages = w->PageCount();
+      auto turns = std::chrono::steady_clock::now();
+      for (int i = 1; i < pages; ++i) LHeadlessDriver::ChooseCommand(w, kLCmdPreviewNext);
+      turn = pages > 1 ? Seconds(turns) / (pages - 1) : 0;
+      resident = ResidentMb();
+      LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
+    });
+    (void)ShowInvoicePrintPreview(nullptr, job, false, "Invoice", false, false);
+    state.SetIterationTime(firstPage);
+  }
+  LHeadlessDriver::Settle();
+  LInstallBackend(nullptr);
+  state.counters["pages"] = pages;
+  state.counters["page1_ms"] = firstPage * 1000;
+  state.counters["turn_ms"] = turn * 1000;
+  state.counters["RSS_MB"] = resident;
+}
+BENCHMARK(BM_PreviewInvoice200Pages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+// The peer: pdftoppm rasterizing page 1 of the same invoice's PDF at the preview's 1x (72 dpi).
+void BM_PdftoppmPage1OfTheSamePdf(benchmark::State& state) {
+  if (!Prepare()) return state.SkipWithError("the invoice could not be prepared");
+  const std::string out = g_home + "/page";
+  for (auto _ : state) {
+    const double seconds =
+        LBenchRunSeconds({"/usr/bin/pdftoppm", "-f", "1", "-l", "1", "-r", "72", "-png", g_pdf, out});
+    if (seconds < 0) state.SkipWithError("pdftoppm failed");
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_PdftoppmPage1OfTheSamePdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  LBenchTargetReporter reporter([](LBenchTargetReporter& r) {
+    std::printf("\nTargets (ms; RSS and page turns are in the counters above: turn_ms target 30, RSS_MB 200):\n");
+    r.Line("200-page invoice, page 1 shown", "BM_PreviewInvoice200Pages", 500, "pdftoppm page 1",
+           "BM_PdftoppmPage1OfTheSamePdf");
+  });
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  delete g_profile;
+  if (!g_home.empty()) LBenchRemoveHome(g_home);
+  return 0;
+}
