@@ -1,0 +1,60 @@
+#pragma once
+// The recurring invoice and recurring order lists: every template of InvoicesRecurring or
+// OrdersRecurring with its customer, amount, interval, first, last and next run date, and the
+// commands to delete templates, edit a schedule, preview a template, find one and run one now.
+// Opening the list refreshes the line prices of the templates that ask for it.
+//
+// Main thread only.
+
+#include "foundation/formats/amount_sorter.h"
+#include "foundation/text/string.h"
+#include "ui/window/tool_window.h"
+
+class LProfile;
+
+constexpr int kLCmdRecurringNew = 1001;
+constexpr int kLCmdRecurringDelete = 1002;
+constexpr int kLCmdRecurringSchedule = 1003;
+constexpr int kLCmdRecurringEdit = 1004;
+constexpr int kLCmdRecurringPreview = 1005;
+constexpr int kLCmdRecurringFind = 1006;
+constexpr int kLCmdRecurringFindNext = 1007;
+constexpr int kLCmdRecurringRun = 1011;
+constexpr int kLCmdRecurringShowLog = 1012;
+constexpr int kLCmdRecurringSelection = 1022;
+constexpr int kLRecurringListControl = 101;
+
+class LRecurringListWindow : public LToolbarWindow {
+ public:
+  // orders: the recurring order list, else the recurring invoice list.
+  LRecurringListWindow(LProfile& business, bool orders);
+  ~LRecurringListWindow() override;
+
+  // Runs the list modally over owner (may be null) until it is closed.
+  void Run(LWindow* owner);
+
+  void OnCreate() override;
+  void OnDestroy() override;
+  void UpdateCommandStates() override;
+  void OnCommand(int command, int extraDetail) override;
+  void OnResize(int width, int height) override;
+  void FillList();
+
+ private:
+  void SelectedNumber(LShortString& number);
+  void DeleteSelected();
+  void EditSchedule();
+  void PreviewSelected();
+  void Find(bool next);
+  void RunSelected();
+  void ShowLog();
+
+  LProfile& m_business;
+  bool m_orders;
+  LAmountListViewSorter m_sorter;
+  char m_search[260] = {};
+  int m_continueRow = 0;
+};
+
+void ShowRecurringInvoiceList(LProfile& business, LWindow* owner);
+void ShowRecurringOrderList(LProfile& business, LWindow* owner);
