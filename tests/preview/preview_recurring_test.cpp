@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -31,6 +32,9 @@
 #include "platform/cocoa/window.h"
 #include "preview/document_preview.h"
 #include "preview/preview_launchers.h"
+#include "preview/recurring_lists.h"
+#include "ui/controls/list_view.h"
+#include "ui/window/text_prompts.h"
 #include "tests/business/documents/invoice_lines.h"
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/support/journal_oracle.h"
@@ -406,6 +410,123 @@ TEST_F(PreviewRecurringTest, ADraftInvoiceRefusesPaymentAndAQuoteDoesNothingOnSe
   EXPECT_FALSE(ShowQuotePrintPreview(nullptr, job, false, "Quote", false, false));
   EXPECT_TRUE(Keys(m_profile.m_recurringInvoices->Folder()).empty());
   EXPECT_TRUE(Keys(m_profile.m_recurringOrders->Folder()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+class RecurringListTest : public PreviewRecurringTest {
+ protected:
+  void Template(const char* folder, const char* number, const std::vector<std::pair<const char*, std::string>>& fields) {
+    LDataRecord record;
+    record.Bind(folder, number);
+    for (const auto& [name, value] : fields) record.SetString(name, value.c_str());
+    ASSERT_TRUE(record.Commit());
+  }
+  LRecurringListWindow* List() { return dynamic_cast<LRecurringListWindow*>(Modal()); }
+  static std::vector<std::string> Row(LWindow* w, int row) {
+    std::vector<std::string> cells;
+    char text[260];
+    for (int c = 0; c < 7; ++c) cells.push_back(LListViewGetItemText(w, kLRecurringListControl, row, c, text));
+    return cells;
+  }
+  static int RowOf(LWindow* w, const char* number) {
+    char text[260];
+    for (int r = 0; r < LListViewGetRowCount(w, kLRecurringListControl); ++r) {
+      if (strcmp(LListViewGetItemText(w, kLRecurringListControl, r, 0, text), number) == 0) return r;
+    }
+    return -1;
+  }
+};
+
+TEST_F(RecurringListTest, TheInvoiceListShowsRefreshedPricesAndRunsADueTemplateOnceAndANotDueOneNever) {
+  LShortString items;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(items, "Items"));
+  LDataRecord item;
+  item.Bind(items.c_str(), "OAK");
+  item.SetString("Description", "Oak board");
+  item.SetString("Value", "1500");
+  ASSERT_TRUE(item.Commit());
+  item.Reset();
+  const char* folder = m_profile.m_recurringInvoices->Folder();
+  const std::string start = DaysAgo(3);
+  Template(folder, "RCR1", {{"Customer", "Acme"}, {"Date", start}, {"RecurStart", start}, {"RecurInterval", "2"},
+                            {"RecurUpdatePrices", "1"}, {"ItemCount", "1"}, {"Item1Code", "OAK"},
+                            {"Item1Description", "Oak board"}, {"Item1Qty", "2"}, {"Item1UnitValue", "1000"},
+                            {"Item1TaxName", "None"}, {"Total", "2000"}});
+  Template(folder, "RCR2", {{"Customer", "Bay Stores"}, {"Date", "2030-01-10"}, {"RecurStart", "2030-01-10"},
+                            {"RecurInterval", "0"}, {"Total", "900"}});
+  Template(folder, "RCR3", {{"Customer", "Cole & Co"}, {"Total", "100"}});  // no schedule at all
+  std::vector<std::string> first, never, infos;
+  m_backend->ScriptModalStep([&] {
+    LRecurringListWindow* w = List();
+    ASSERT_TRUE(w);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(w->m_platformWindow->Title(), "Recurring Invoices");
+    ASSERT_EQ(LListViewGetRowCount(w, kLRecurringListControl), 3);
+    first = Row(w, RowOf(w, "RCR1"));
+    never = Row(w, RowOf(w, "RCR3"));
+    // Run now: the not-due template first, then the due one.
+    for (const char* number : {"RCR2", "RCR1", "RCR1"}) {
+      LListViewSelectRow(w, kLRecurringListControl, RowOf(w, number));
+      LHeadlessDriver::ChooseCommand(w, kLCmdRecurringRun);
+      infos.push_back(w->m_infoBar.IsShown() ? "shown" : "hidden");
+    }
+    // Delete asks, and takes only the template.
+    LListViewSelectRow(w, kLRecurringListControl, RowOf(w, "RCR3"));
+    m_backend->ScriptAlertAnswer(0);
+    LHeadlessDriver::ChooseCommand(w, kLCmdRecurringDelete);
+    EXPECT_EQ(LListViewGetRowCount(w, kLRecurringListControl), 2);
+    LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
+  });
+  ShowRecurringInvoiceList(m_profile, nullptr);
+  EXPECT_EQ(first, (std::vector<std::string>{"RCR1", "Acme", "$30.00 ", "Monthly", start, "", start}))
+      << "the Amount is the total at the item's new price";
+  EXPECT_EQ(Field(folder, "RCR1", "Item1UnitValue"), "1500") << "the template keeps the refreshed price";
+  EXPECT_EQ(never[6], "") << "no schedule: no next date";
+  EXPECT_EQ(m_runner.titles, std::vector<std::string>{"Running Recurring"}) << "exactly one run, of the due template";
+  const std::vector<std::string> invoices = Keys(m_profile.m_invoices->Folder());
+  ASSERT_EQ(invoices.size(), 1u);
+  EXPECT_EQ(Field(m_profile.m_invoices->Folder(), invoices[0], "Date"), start);
+  EXPECT_EQ(Field(folder, "RCR1", kRecurLast), start);
+  EXPECT_FALSE(LRecordExists(folder, "RCR3"));
+  EXPECT_EQ(infos, (std::vector<std::string>{"shown", "shown", "shown"}));
+  if (access(kLJournalTool, X_OK) != 0) GTEST_SKIP() << "hledger is not installed";
+  EXPECT_EQ(Oracle().at("1210"), 3000) << "the run's invoice is on the receivable account";
+}
+
+TEST_F(RecurringListTest, TheOrderListRunsADueOrderAndFindsByDate) {
+  const char* folder = m_profile.m_recurringOrders->Folder();
+  Template(folder, "RCR1", {{"Customer", "Acme"}, {"Date", "2024-05-02"}, {"RecurStart", "2024-05-02"},
+                            {"RecurLast", DaysAgo(8)}, {"RecurInterval", "0"}, {"Total", "500"}});
+  Template(folder, "RCR2", {{"Customer", "Bay Stores"}, {"Date", "2031-02-03"}, {"RecurStart", "2031-02-03"},
+                            {"RecurInterval", "2"}, {"Total", "800"}});
+  std::string found, notFound;
+  m_backend->ScriptModalStep([&] {
+    LRecurringListWindow* w = List();
+    ASSERT_TRUE(w);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(w->m_platformWindow->Title(), "Recurring Orders");
+    m_backend->ScriptModalStep([&] {
+      LSetControlText(Modal(), 102, " 2031 ");
+      LHeadlessDriver::ChooseCommand(Modal(), kLCmdOK);
+    });
+    LHeadlessDriver::ChooseCommand(w, kLCmdRecurringFind);
+    char text[260] = {};
+    found = LListViewGetSelectedText(w, kLRecurringListControl, text) ? text : "";
+    m_backend->ScriptAlertAnswer(0);
+    LHeadlessDriver::ChooseCommand(w, kLCmdRecurringFindNext);
+    LListViewSelectRow(w, kLRecurringListControl, RowOf(w, "RCR1"));
+    LHeadlessDriver::ChooseCommand(w, kLCmdRecurringRun);
+    LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
+  });
+  ShowRecurringOrderList(m_profile, nullptr);
+  EXPECT_EQ(found, "RCR2");
+  ASSERT_FALSE(m_backend->ShownAlerts().empty());
+  EXPECT_EQ(m_backend->ShownAlerts().back().informativeText, "No more recurring orders matching '2031' could be found.");
+  EXPECT_EQ(m_runner.titles, std::vector<std::string>{"Running Recurring Order"}) << "weekly, last run 8 days ago: one run";
+  EXPECT_EQ(Keys(m_profile.m_orders->Folder()).size(), 1u);
 }
 
 }  // namespace
