@@ -338,7 +338,10 @@ void LDocumentPreviewWindow::ApplyPayment() {
   const char* number = m_document.number;
   if (!business || !number || !*number) return;
   LInvoiceRecord invoice;
-  if (!FindInvoiceByNumber(business, &invoice, number)) return;
+  if (!FindInvoiceByNumber(business, &invoice, number)) {
+    ShowFailure(this, "The invoice no longer exists: it was deleted since the preview opened.", "Cannot Apply Payment");
+    return;
+  }
   if (invoice.IsDraft()) {
     LMessageBox box(m_view, "Payments cannot be applied toward draft invoices.", "Cannot Apply Payment");
     (void)box.Show();
@@ -350,9 +353,12 @@ void LDocumentPreviewWindow::ApplyPayment() {
   if (!LAskPayNow(this, *business, due, values)) return;
   LInvoiceResult result;
   const LOperationOutcome outcome = RecordInvoicePayment(*business, number, values, result);
-  // Nothing left to pay (paid meanwhile by another process) records nothing and says nothing.
-  if (outcome.IsSaved() || outcome.kind == LOutcomeKind::kCancelled) return;
-  ShowFailure(this, outcome.message.c_str(), "Cannot Apply Payment");
+  if (outcome.IsSaved()) return;
+  // Paid meanwhile, by another process: nothing is recorded.
+  ShowFailure(this,
+              outcome.kind == LOutcomeKind::kCancelled ? "This invoice is paid in full: there is nothing left to pay."
+                                                       : outcome.message.c_str(),
+              "Cannot Apply Payment");
 }
 
 void LDocumentPreviewWindow::DeleteDocument() {

@@ -32,6 +32,9 @@ bool Is(const char* kind, const char* name) { return strcmp(kind, name) == 0; }
 
 void Tell(LWindow* window, const char* text) { LShowErrorBox(window, text, "Recurring"); }
 
+// A document deleted by another process since the preview opened makes no template of nothing.
+constexpr const char* kGone = "The document no longer exists: it was deleted since the preview opened.";
+
 // Takes the next "RCR" number of the kind's templates (Misc record Invoice or Order).
 bool TakeTemplateNumber(LProfile& business, const char* miscRecord, const char* folder, LShortString& key) {
   LShortString misc;
@@ -88,7 +91,10 @@ void LDocumentPreviewWindow::SetInvoiceAsRecurring() {
     templateNumber = previewed;
   } else {
     LInvoiceRecord source;
-    (void)FindInvoiceByNumber(business, &source, previewed);
+    if (!FindInvoiceByNumber(business, &source, previewed)) {
+      Tell(this, kGone);
+      return;
+    }
     const bool draft = LRecordExists(drafts, previewed);
     LInvoiceRecord copy;
     copy.CopyFields(source);
@@ -176,7 +182,10 @@ void LDocumentPreviewWindow::SetOrderAsRecurring() {
     if (!EditRecurringOrderSchedule(*business, previewed, this, date.c_str())) return;
   } else {
     LOrderRecord source;
-    (void)FindOrderByNumber(business, &source, previewed);
+    if (!FindOrderByNumber(business, &source, previewed)) {
+      Tell(this, kGone);
+      return;
+    }
     const bool draft = LRecordExists(drafts, previewed);
     LOrderRecord copy;
     copy.CopyFields(source);

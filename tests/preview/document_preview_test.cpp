@@ -560,8 +560,13 @@ TEST_F(DocumentPreviewTest, ALogoIsCheckedCopiedUnderTheBusinesssNameAndLeavesOt
   LPeerWriteFile(text, "not an image");
   const std::string link = PathOf("link.png");
   ASSERT_EQ(0, symlink(png.c_str(), link.c_str()));
+  // A PNG cut off after its first bytes, and a file past the image size limit (sparse).
+  const std::string damaged = PathOf("damaged.png"), huge = PathOf("huge.png");
+  std::string bytes = LTestReadFile(png);
+  LPeerWriteFile(damaged, bytes.substr(0, 40));
+  ASSERT_EQ(0, LTestRun({"/usr/bin/truncate", "-s", "300M", huge}));
   LShortString error;
-  for (const std::string& bad : {text, link, PathOf("missing.png")}) {
+  for (const std::string& bad : {text, link, PathOf("missing.png"), damaged, huge}) {
     EXPECT_FALSE(LSetCompanyLogo(m_profile, bad.c_str(), error)) << bad;
     EXPECT_FALSE(error.IsEmpty());
   }

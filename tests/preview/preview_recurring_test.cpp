@@ -530,3 +530,45 @@ TEST_F(RecurringListTest, TheOrderListRunsADueOrderAndFindsByDate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PreviewRecurringTest, AnInvoiceDeletedOrPaidByAnotherProcessWhilePreviewedIsToldAndNothingIsWritten) {
+  const std::string deleted = LTestRecordInvoice(m_profile, "Acme", "20.00", DaysAgo(40).c_str());
+  const std::string paid = LTestRecordInvoice(m_profile, "Acme", "30.00", DaysAgo(40).c_str());
+  During([&](LDocumentPreviewWindow* w) {
+    // Another process deletes the invoice under the open preview.
+    LShortString path;
+    ASSERT_TRUE(LGetRecordFilePath(path, m_profile.m_invoices->Folder(), deleted.c_str()));
+    ASSERT_EQ(0, unlink(path.c_str()));
+    m_backend->ScriptAlertAnswer(0);
+    LHeadlessDriver::ChooseCommand(w, kLCmdPreviewSetRecurring);
+    m_backend->ScriptAlertAnswer(0);
+    LHeadlessDriver::ChooseCommand(w, kLCmdPreviewApplyPayment);
+  });
+  EXPECT_FALSE(ShowInvoice(deleted));
+  ASSERT_EQ(m_backend->ShownAlerts().size(), 2u);
+  EXPECT_NE(m_backend->ShownAlerts()[0].informativeText.find("no longer exists"), std::string::npos);
+  EXPECT_NE(m_backend->ShownAlerts()[1].informativeText.find("no longer exists"), std::string::npos);
+  EXPECT_TRUE(Keys(m_profile.m_recurringInvoices->Folder()).empty());
+
+  // Paid in full by another process between the dialog's opening and its OK.
+  During([&](LDocumentPreviewWindow* w) {
+    m_backend->ScriptModalStep([&] {
+      LPayNowValues other;
+      other.amount = "30.00";
+      LInvoiceResult result;
+      EXPECT_TRUE(RecordInvoicePayment(m_profile, paid.c_str(), other, result).IsSaved());
+      m_backend->ScriptAlertAnswer(0);
+      LHeadlessDriver::ChooseCommand(Modal(), kLCmdOK);
+    });
+    LHeadlessDriver::ChooseCommand(w, kLCmdPreviewApplyPayment);
+  });
+  EXPECT_FALSE(ShowInvoice(paid));
+  EXPECT_EQ(m_backend->ShownAlerts().back().informativeText, "This invoice is paid in full: there is nothing left to pay.");
+  LShortString payments;
+  ASSERT_TRUE(m_profile.m_dataStore->OpenTable(payments, "Payments"));
+  EXPECT_EQ(Keys(payments.c_str()).size(), 1u) << "a second payment was recorded";
+}
+
+}  // namespace
