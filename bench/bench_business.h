@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,47 @@
 
 #include "foundation/files/data_folders.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/store/data_record.h"
+
+// The seconds since a moment of the steady clock.
+inline double LBenchSecondsSince(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The resident memory of this process in megabytes (VmRSS of /proc/self/status); -1 unreadable.
+inline int LBenchResidentMb() {
+  FILE* f = fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  int kb = -1;
+  while (fgets(line, sizeof line, f)) {
+    if (strncmp(line, "VmRSS:", 6) == 0) kb = atoi(line + 6);
+  }
+  fclose(f);
+  return kb / 1024;
+}
+
+// Sets the item lines 1 to lines of the invoice benchmarks: "Pine board <i>, planed all round,
+// 2400 x 150 x 22 mm", quantity 3, unit value 1000 + i, code PB22, and ItemCount; answers their total.
+inline int64_t LBenchSetPineBoardLines(LDataRecord& invoice, int lines) {
+  int64_t total = 0;
+  char field[64];
+  char text[160];
+  for (int i = 1; i <= lines; ++i) {
+    snprintf(field, sizeof field, "Item%dDescription", i);
+    snprintf(text, sizeof text, "Pine board %d, planed all round, 2400 x 150 x 22 mm", i);
+    invoice.SetString(field, text);
+    snprintf(field, sizeof field, "Item%dQty", i);
+    invoice.SetString(field, "3");
+    snprintf(field, sizeof field, "Item%dUnitValue", i);
+    invoice.SetInt(field, 1000 + i);
+    snprintf(field, sizeof field, "Item%dCode", i);
+    invoice.SetString(field, "PB22");
+    total += 3 * (1000 + i);
+  }
+  invoice.SetInt("ItemCount", lines);
+  return total;
+}
 
 // Writes text to path (created 0600 or replaced); ends the benchmark when the file cannot be made.
 inline void LBenchWriteFile(const std::string& path, std::string_view text) {

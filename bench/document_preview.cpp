@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "bench/bench_business.h"
@@ -28,26 +29,17 @@ namespace {
 
 constexpr int kLines = 5000;
 
+// The CPU seconds this thread has used: the machine is shared, so wall time alone says little.
+double ThreadCpuSeconds() {
+  timespec t = {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 std::string g_home;
 std::string g_business;
 std::string g_pdf;
 LProfile* g_profile = nullptr;
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-int ResidentMb() {
-  FILE* f = fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  int kb = -1;
-  while (fgets(line, sizeof line, f)) {
-    if (strncmp(line, "VmRSS:", 6) == 0) kb = atoi(line + 6);
-  }
-  fclose(f);
-  return kb / 1024;
-}
 
 // The business with invoice INV-200 of kLines lines, and the same invoice drawn as a PDF.
 bool Prepare() {
@@ -57,22 +49,7 @@ bool Prepare() {
   {
     LDataRecord invoice;
     invoice.Get(table.c_str(), "INV-200");
-    char field[64], text[160];
-    int64_t total = 0;
-    for (int i = 1; i <= kLines; ++i) {
-      snprintf(field, sizeof field, "Item%dDescription", i);
-      snprintf(text, sizeof text, "Pine board %d, planed all round, 2400 x 150 x 22 mm", i);
-      invoice.SetString(field, text);
-      snprintf(field, sizeof field, "Item%dQty", i);
-      invoice.SetString(field, "3");
-      snprintf(field, sizeof field, "Item%dUnitValue", i);
-      invoice.SetInt(field, 1000 + i);
-      snprintf(field, sizeof field, "Item%dCode", i);
-      invoice.SetString(field, "PB22");
-      total += 3 * (1000 + i);
-    }
-    invoice.SetInt("ItemCount", kLines);
-    invoice.SetInt64("Total", total);
+    invoice.SetInt64("Total", LBenchSetPineBoardLines(invoice, kLines));
     invoice.SetString("Customer", "Ann Baker");
     invoice.SetString("Date", "2099-01-05");
     if (!invoice.Commit()) return false;
@@ -98,10 +75,11 @@ void BM_PreviewInvoice200Pages(benchmark::State& state) {
   LDocumentJob job;
   job.business = g_profile;
   job.number = "INV-200";
-  double firstPage = 0, turn = 0;
+  double firstPage = 0, turn = 0, firstPageCpu = 0, turnCpu = 0;
   int resident = 0, pages = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
+    const double startCpu = ThreadCpuSeconds();
     backend.ScriptModalStep([&] {
       LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
       auto* w = window ? dynamic_cast<LDocumentPreviewWindow*>(
@@ -110,12 +88,15 @@ void BM_PreviewInvoice200Pages(benchmark::State& state) {
       if (!w) return;
       backend.AdvanceMs(200);  // the first page is put on screen by a timer of 100 ms virtual time
       if (w->Canvas().PageImage().IsEmpty()) state.SkipWithError("page 1 is not shown");
-      firstPage = Seconds(start);
+      firstPage = LBenchSecondsSince(start);
+      firstPageCpu = ThreadCpuSeconds() - startCpu;
       pages = w->PageCount();
       auto turns = std::chrono::steady_clock::now();
+      const double turnsCpu = ThreadCpuSeconds();
       for (int i = 1; i < pages; ++i) LHeadlessDriver::ChooseCommand(w, kLCmdPreviewNext);
-      turn = pages > 1 ? Seconds(turns) / (pages - 1) : 0;
-      resident = ResidentMb();
+      turn = pages > 1 ? LBenchSecondsSince(turns) / (pages - 1) : 0;
+      turnCpu = pages > 1 ? (ThreadCpuSeconds() - turnsCpu) / (pages - 1) : 0;
+      resident = LBenchResidentMb();
       LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
     });
     (void)ShowInvoicePrintPreview(nullptr, job, false, "Invoice", false, false);
@@ -126,6 +107,8 @@ void BM_PreviewInvoice200Pages(benchmark::State& state) {
   state.counters["pages"] = pages;
   state.counters["page1_ms"] = firstPage * 1000;
   state.counters["turn_ms"] = turn * 1000;
+  state.counters["page1_cpu_ms"] = firstPageCpu * 1000;
+  state.counters["turn_cpu_ms"] = turnCpu * 1000;
   state.counters["RSS_MB"] = resident;
 }
 BENCHMARK(BM_PreviewInvoice200Pages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
@@ -148,7 +131,9 @@ BENCHMARK(BM_PdftoppmPage1OfTheSamePdf)->UseManualTime()->Unit(benchmark::kMilli
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   LBenchTargetReporter reporter([](LBenchTargetReporter& r) {
-    std::printf("\nTargets (ms; RSS and page turns are in the counters above: turn_ms target 30, RSS_MB 200):\n");
+    std::printf(
+        "\nTargets (ms; page turns, RSS and the preview thread's CPU are in the counters above: turn_ms 30, RSS_MB "
+        "200; pdftoppm runs as a child, so its CPU column is not its own):\n");
     r.Line("200-page invoice, page 1 shown", "BM_PreviewInvoice200Pages", 500, "pdftoppm page 1",
            "BM_PdftoppmPage1OfTheSamePdf");
   });

@@ -32,27 +32,15 @@ void WriteInvoice(const char* number, int lines, const std::string& csvPath) {
   const std::string table = g_business + "/Invoices";  // outlives the record bound to it
   LDataRecord invoice;
   invoice.Get(table.c_str(), number);
+  const int64_t total = LBenchSetPineBoardLines(invoice, lines);
   std::string csv = "Qty,Item,Description,Unit Price,Total\n";
-  int64_t total = 0;
-  char field[64];
   char text[160];
   for (int i = 1; i <= lines; ++i) {
-    snprintf(field, sizeof field, "Item%dDescription", i);
-    snprintf(text, sizeof text, "Pine board %d, planed all round, 2400 x 150 x 22 mm", i);
-    invoice.SetString(field, text);
-    snprintf(field, sizeof field, "Item%dQty", i);
-    invoice.SetString(field, "3");
-    snprintf(field, sizeof field, "Item%dUnitValue", i);
-    invoice.SetInt(field, 1000 + i);
-    snprintf(field, sizeof field, "Item%dCode", i);
-    invoice.SetString(field, "PB22");
-    total += 3 * (1000 + i);
     snprintf(text, sizeof text, "3,PB22,\"Pine board %d, planed all round, 2400 x 150 x 22 mm\",%d.%02d,%lld.%02lld\n", i,
              (1000 + i) / 100, (1000 + i) % 100, static_cast<long long>(3 * (1000 + i) / 100),
              static_cast<long long>(3 * (1000 + i) % 100));
     csv += text;
   }
-  invoice.SetInt("ItemCount", lines);
   invoice.SetInt64("Total", total);
   invoice.SetString("Customer", "Ann Baker");
   invoice.SetString("Address", "3 Mill Road\r\nLeeds LS1 4AA");

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_business.h"
 #include "graphics/print.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/cocoa/headless_driver.h"
@@ -60,22 +61,6 @@ bool StartPrinter() {
   return g_printer->Start(g_folder);
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-int ResidentMb() {
-  FILE* f = fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  int kb = -1;
-  while (fgets(line, sizeof line, f)) {
-    if (strncmp(line, "VmRSS:", 6) == 0) kb = atoi(line + 6);
-  }
-  fclose(f);
-  return kb / 1024;
-}
-
 void BM_Print200PagesToIppPrinter(benchmark::State& state) {
   if (!StartPrinter()) {
     state.SkipWithError("needs root and ippeveprinter, avahi-daemon, dbus-daemon");
@@ -89,7 +74,7 @@ void BM_Print200PagesToIppPrinter(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     LPrintSettings settings;
     if (!LPrintDocumentPages(nullptr, &settings, &report)) state.SkipWithError(settings.m_failure.c_str());
-    state.SetIterationTime(Seconds(start));
+    state.SetIterationTime(LBenchSecondsSince(start));
   }
   LSetPrintPanel(nullptr);
 }
@@ -127,7 +112,7 @@ void BM_IpptoolSendsTheSamePdf(benchmark::State& state) {
                    "/usr/share/cups/ipptool/print-job.test"})) {
       state.SkipWithError("ipptool failed");
     }
-    state.SetIterationTime(Seconds(start));
+    state.SetIterationTime(LBenchSecondsSince(start));
   }
 }
 BENCHMARK(BM_IpptoolSendsTheSamePdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
@@ -161,8 +146,8 @@ void BM_Preview200Pages(benchmark::State& state) {
       firstPage = std::chrono::duration<double>(w.shown - start).count();
       auto turns = std::chrono::steady_clock::now();
       for (int i = 1; i < kPages; ++i) LHeadlessDriver::ChooseCommand(&w, kLCmdPreviewNext);
-      turn = Seconds(turns) / (kPages - 1);
-      resident = ResidentMb();
+      turn = LBenchSecondsSince(turns) / (kPages - 1);
+      resident = LBenchResidentMb();
       w.EndDialog(kLCmdCancel);
     });
     w.Show(nullptr);
