@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "business/documents/invoice_recording.h"
 #include "business/recurring/invoice_log.h"
+#include "business/recurring/recurring_output.h"
+#include "output/document_sending_services.h"
 #include "graphics/print.h"
 #include "foundation/files/file_lock.h"
 #include <fcntl.h>
@@ -504,6 +507,42 @@ TEST_F(DocumentSendTest, EveryKindIsFaxedAndReportsAreEmailedToo) {
   EXPECT_TRUE(SendFolders().empty());
 }
 
+// Once installed, the recurring runs' output and the invoice record methods' e-mail go through
+// the real sends.
+TEST_F(DocumentSendTest, TheInstalledRecurringOutputAndRecordMethodsSendForReal) {
+  LInstallDocumentSending();
+  LRecurringDocumentJob job;
+  job.profile = &m_profile;
+  job.number = "INV-1";
+  job.recipient = "ann@example.com";
+  job.attachmentName = "Harbour-Invoice-INV-1";
+  LRecordingWaitHandler wait;
+  EXPECT_EQ(0, LGetRecurringOutput().EmailInvoice(wait, job)) << wait.AllErrors();
+  std::string read = LastMessage(1);
+  EXPECT_NE(std::string::npos, read.find("subject: Invoice #INV-1 from Harbour Lane Supplies")) << read;
+  EXPECT_NE(std::string::npos, read.find("attachment: Harbour-Invoice-INV-1.pdf")) << read;
+  EXPECT_NE(std::string::npos, read.find("Oak board", read.find("pdftext:"))) << read;
+  job.number = "SO-1";
+  job.recipient = "441132000000";
+  EXPECT_EQ(0, LGetRecurringOutput().FaxSalesOrder(wait, job)) << wait.AllErrors();
+  EXPECT_EQ(m_server.Envelope(2), "office@harbour.example\n441132000000@fax.example\n");
+  EXPECT_NE(std::string::npos, LastMessage(2).find("Ordered board"));
+  job.number = "SO-404";
+  job.recipient = "ann@example.com";
+  EXPECT_EQ(2, LGetRecurringOutput().EmailSalesOrder(wait, job));
+
+  LShortString error;
+  EXPECT_TRUE(RunInvoiceOutput(m_profile, "INV-1", LInvoiceRecordMethod::kEmail, error)) << error.c_str();
+  EXPECT_EQ(m_server.Envelope(3), "office@harbour.example\nann@example.com\n");
+  EXPECT_TRUE(std::regex_match(InvLog("INV-1"),
+                               std::regex("[0-9-]+ [0-9:]+ Invoice INV-1 was sent to ann@example\\.com\\.\r\n")))
+      << InvLog("INV-1");
+  EXPECT_EQ(m_server.MessageCount(), 3);
+  SetInvoiceOutputHooks(LInvoiceOutputHooks());
+  LSetRecurringOutput(nullptr);
+  EXPECT_TRUE(SendFolders().empty());
+}
+
 TEST_F(DocumentSendTest, RefusedVanishedAndAbsentServersFailWithTheirTextsAndLogLines) {
   // A server that refuses the message at the end of DATA.
   const std::string refusing = PathOf("refusing");
@@ -965,7 +1004,6 @@ TEST_F(DocumentSendStatementCommandsTest, NothingIsDoneWithoutExactlyOneKnownSup
   EXPECT_EQ(m_server.MessageCount(), 1);
 }
 
-}  // namespace
 
 // The sends by number over a window: the prompts as a user answers them, the progress window
 // ("Sending", "Faxing") that carries the transport's error box, and the question after a failure.
@@ -1112,7 +1150,8 @@ TEST_F(DocumentSendWindowTest, AFailureShowsTheTransportsErrorInTheProgressWindo
   EXPECT_EQ(progressTitle, "Sending");
   std::vector<std::string> alerts = Alerts();
   ASSERT_EQ(alerts.size(), 2u);
-  EXPECT_NE(std::string::npos, alerts[0].find("554 5.7.1 Message refused")) << alerts[0];
+  EXPECT_TRUE(alerts[0].starts_with("Sending|")) << alerts[0];
+  EXPECT_TRUE(alerts[0].ends_with("(5.7.1 Message refused)|Continue")) << alerts[0];
   EXPECT_EQ(alerts[1], "Email Sending Failed|Open email settings now?|Open,Cancel");
   EXPECT_TRUE(std::regex_match(InvLog("INV-1"), std::regex("[0-9-]+ [0-9:]+ Invoice INV-1 email sending failed to "
                                                            "ann@example\\.com\\.\r\n")))
@@ -1130,6 +1169,7 @@ TEST_F(DocumentSendWindowTest, AFailureShowsTheTransportsErrorInTheProgressWindo
   EXPECT_EQ(progressTitle, "Faxing");
   alerts = Alerts();
   ASSERT_EQ(alerts.size(), 4u);
+  EXPECT_TRUE(alerts[2].starts_with("Faxing|")) << alerts[2];
   EXPECT_EQ(alerts[3], "Fax Sending Failed.|Open Fax Settings Now?|Open,Cancel");
   EXPECT_TRUE(std::regex_search(InvLog("INV-1"), std::regex("fax sending failed to 441132000000\\.\r\n$")));
 
