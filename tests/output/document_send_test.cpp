@@ -124,6 +124,17 @@ class DocumentSendTest : public LLayoutTest {
     ASSERT_TRUE(LSetEncipheredSetting("Email", "SMTPPassword", "right-pw"));
     ASSERT_TRUE(LSetCurrentUserSetting("Fax", "Gateway", "fax.example"));
   }
+  // Starts another server in its own folder with the account's STARTTLS and AUTH and the extra
+  // options, and points the settings at it.
+  void StartPeer(LTestSmtpServer& server, const char* name, const std::vector<std::string>& extra) {
+    const std::string folder = PathOf(name);
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    std::vector<std::string> options = {"--starttls", s_certs + "/good.pem", s_certs + "/good.key", "--auth",
+                                        "office:right-pw"};
+    options.insert(options.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(server.Start(folder, options));
+    Settings(server.Port());
+  }
   LDocumentJob Job(const char* number) {
     LDocumentJob job;
     job.business = &m_profile;
@@ -545,12 +556,8 @@ TEST_F(DocumentSendTest, TheInstalledRecurringOutputAndRecordMethodsSendForReal)
 
 TEST_F(DocumentSendTest, RefusedVanishedAndAbsentServersFailWithTheirTextsAndLogLines) {
   // A server that refuses the message at the end of DATA.
-  const std::string refusing = PathOf("refusing");
-  ASSERT_EQ(0, mkdir(refusing.c_str(), 0700));
   LTestSmtpServer refuser;
-  ASSERT_TRUE(refuser.Start(refusing, {"--starttls", s_certs + "/good.pem", s_certs + "/good.key", "--auth",
-                                       "office:right-pw", "--data-reply", "552 5.3.4 Message size exceeds fixed limit"}));
-  Settings(refuser.Port());
+  StartPeer(refuser, "refusing", {"--data-reply", "552 5.3.4 Message size exceeds fixed limit"});
   LEmailRecipient to;
   LShortString message;
   EXPECT_FALSE(EmailInvoice(m_profile, "INV-1", to, nullptr, message));
@@ -573,15 +580,8 @@ TEST_F(DocumentSendTest, RefusedVanishedAndAbsentServersFailWithTheirTextsAndLog
   std::vector<std::unique_ptr<LTestSmtpServer>> others;
   for (const Peer& p : peers) {
     SCOPED_TRACE(p.name);
-    const std::string folder = PathOf(p.name);
-    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
     others.push_back(std::make_unique<LTestSmtpServer>());
-    std::vector<std::string> options = {"--starttls", s_certs + "/good.pem", s_certs + "/good.key", "--auth",
-                                        "office:right-pw"};
-    options.insert(options.end(), p.options.begin(), p.options.end());
-    ASSERT_TRUE(others.back()->Start(folder, options));
-    Settings(others.back()->Port());
-    ASSERT_TRUE(LSetEncipheredSetting("Email", "SMTPPassword", "right-pw"));
+    StartPeer(*others.back(), p.name, p.options);
     EXPECT_FALSE(EmailInvoice(m_profile, "INV-1", to, nullptr, message));
     EXPECT_STREQ(message.c_str(), "An error occurred while sending email.  Please check that your Email Settings "
                                   "are configured correctly.");
@@ -596,12 +596,8 @@ TEST_F(DocumentSendTest, RefusedVanishedAndAbsentServersFailWithTheirTextsAndLog
   EXPECT_TRUE(SendFolders().empty());
 
   // A slow server that answers the end of the message after a while still takes it.
-  const std::string slowFolder = PathOf("slow");
-  ASSERT_EQ(0, mkdir(slowFolder.c_str(), 0700));
   LTestSmtpServer slow;
-  ASSERT_TRUE(slow.Start(slowFolder, {"--starttls", s_certs + "/good.pem", s_certs + "/good.key", "--auth",
-                                      "office:right-pw", "--data-delay", "1.5"}));
-  Settings(slow.Port());
+  StartPeer(slow, "slow", {"--data-delay", "1.5"});
   EXPECT_TRUE(EmailInvoice(m_profile, "INV-1", to, nullptr, message)) << message.c_str();
   EXPECT_EQ(slow.MessageCount(), 1);
   EXPECT_TRUE(std::regex_search(InvLog("INV-1"), std::regex("was sent to ann@example\\.com\\.\r\n$")));
@@ -651,7 +647,21 @@ TEST_F(DocumentSendTest, BadInputIsRefusedWithItsTextAndNothingIsSentOrLeft) {
   LRecordingWaitHandler missingWait;
   EXPECT_EQ(2, EmailQuoteAsPdf(&missingWait, email));
   EXPECT_NE(std::string::npos, missingWait.AllErrors().find("Nothing was sent.")) << missingWait.AllErrors();
-  // A supplier without a fax number, and a fax number with letters (kept by the gateway's rule).
+  // Statements and labels of a customer who is not there are not drawn, so not sent.
+  LStatementJob nobody;
+  nobody.business = &m_profile;
+  nobody.customer = "Nobody Known";
+  LStatementEmailJob statementMail;
+  statementMail.to = "ann@example.com";
+  statementMail.job = &nobody;
+  LRecordingWaitHandler nobodyWait;
+  EXPECT_EQ(2, EmailCustomerStatementAsPdf(&nobodyWait, statementMail));
+  EXPECT_EQ(2, FaxCustomerStatement(&nobodyWait, "441132000000", nobody, 0));
+  const LDocumentJob nobodyLabel = Job("Nobody Known");
+  email.job = &nobodyLabel;
+  EXPECT_EQ(2, EmailCustomerShippingLabelAsPdf(&nobodyWait, email));
+  EXPECT_NE(std::string::npos, nobodyWait.AllErrors().find("Nothing was sent.")) << nobodyWait.AllErrors();
+  // A supplier without a fax number.
   SetRecord(m_profile.m_suppliers->Folder(), "S1", {{"Fax", ""}});
   EXPECT_FALSE(FaxPurchaseOrder(m_profile, "PO-1", nullptr, message));
   EXPECT_STREQ(message.c_str(), "Fax could not be sent to Timber Mills Ltd.  You must first provide a Fax Number for "
@@ -1130,12 +1140,8 @@ TEST_F(DocumentSendWindowTest, EachSendAsksThenRunsOverTheWindow) {
 }
 
 TEST_F(DocumentSendWindowTest, AFailureShowsTheTransportsErrorInTheProgressWindowThenOffersTheSettings) {
-  const std::string refusing = PathOf("refusing");
-  ASSERT_EQ(0, mkdir(refusing.c_str(), 0700));
   LTestSmtpServer refuser;
-  ASSERT_TRUE(refuser.Start(refusing, {"--starttls", s_certs + "/good.pem", s_certs + "/good.key", "--auth",
-                                       "office:right-pw", "--data-reply", "554 5.7.1 Message refused"}));
-  Settings(refuser.Port());
+  StartPeer(refuser, "refusing", {"--data-reply", "554 5.7.1 Message refused"});
   std::string progressTitle;
   m_backend->ScriptAlertAnswer(0, false, [&] {
     LWindow* progress = LCurrentProgressWindow();
