@@ -1,7 +1,8 @@
 // Sending documents: 1,000 invoices e-mailed with their PDFs (drawn per message) to aiosmtpd on
 // loopback, beside python3's smtplib sending 1,000 finished messages of the same size to the same
 // server (target: within 2x of it, drawing included); AutoStatementsDue over 10,000 customers from
-// its kept scan (target: 10 ms) beside the full scan it replaces.
+// its kept scan (target: 10 ms) beside the full scan it replaces; an automatic statements run that
+// e-mails 500 statements out of a book of 50,000 invoices (target: 60 s).
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/formats/date_time.h"
 #include "foundation/threads/wait_handler.h"
 #include "layout/document_composers.h"
 #include "output/auto_statements.h"
@@ -33,6 +35,8 @@ pid_t g_smtp = -1;
 int g_port = 0;
 constexpr int kMessages = 1000;
 constexpr int kCustomers = 10000;
+constexpr int kStatementCustomers = 500;
+constexpr int kBookInvoices = 50000;
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -146,6 +150,52 @@ void BM_AutoStatementsFullScan(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AutoStatementsFullScan)->Unit(benchmark::kMillisecond);
+
+// A run's surroundings that print nothing and say nothing.
+class QuietActions : public LAutoStatementActions {
+ public:
+  bool Print(LProfile&, const LStatementJob&) override { return true; }
+  bool AskAddress(LWindow*, LShortString&, bool&, const char*) override { return false; }
+  void ShowMessage(LWaitHandler*, const char*, const char*, const char*) override {}
+};
+
+// The statements run: 500 overdue customers with addresses, 100 invoices each, e-mailed.
+void BM_StatementRun(benchmark::State& state) {
+  Setup();
+  const std::string book = g_business + "/../Book";
+  mkdir(book.c_str(), 0700);
+  for (const char* table : {"Misc", "Invoices", "Customers", "Payments", "CreditNotes"}) {
+    mkdir((book + "/" + table).c_str(), 0700);
+  }
+  LBenchWriteFile(book + "/Misc/Company.dat", "Name=Harbour%20Lane%20Supplies&LastAutoStatement=2026-01-31");
+  for (int c = 0; c < kStatementCustomers; ++c) {
+    LBenchWriteFile(book + "/Customers/C" + std::to_string(c) + ".dat",
+                    "Email=c" + std::to_string(c) + "%40example.com&Balance=500000&OldestDue=2026-01-15");
+  }
+  for (int i = 1; i <= kBookInvoices; ++i) {
+    const int c = i % kStatementCustomers;
+    LBenchWriteFile(book + "/Invoices/" + std::to_string(i) + ".dat",
+                    "Customer=C" + std::to_string(c) + "&Date=2026-01-" + std::to_string(1 + i % 28) +
+                        "&DueDate=2026-01-15&Total=5000&Balance=5000&ItemCount=1&Item1Description=Oak%20board&"
+                        "Item1Qty=2&Item1UnitValue=2500");
+  }
+  LProfile profile;
+  if (!profile.Open(book.c_str())) abort();
+  LTime now = 0;
+  LMakeTime(&now, 2026, 3, 15, 12, 0, 0);
+  for (auto _ : state) {
+    QuietActions actions;
+    LAutoStatementCounts counts;
+    LBlockingWaitHandler wait;
+    const auto start = std::chrono::steady_clock::now();
+    const bool cancelled = RunAutomaticStatementsWork(&wait, profile, nullptr, true, false, &counts, &actions, now);
+    state.counters["run_s"] = Ms(std::chrono::steady_clock::now() - start) / 1000;
+    state.counters["emailed"] = counts.emailed;
+    state.counters["found"] = counts.found;
+    state.counters["cancelled"] = cancelled;
+  }
+}
+BENCHMARK(BM_StatementRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

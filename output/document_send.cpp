@@ -157,10 +157,29 @@ void StartBody(const char* comment, LLongString& body) {
   }
 }
 
+// Whether the customer (or supplier) of that key is on file. The statements, envelopes and
+// customer labels are drawn from whatever the key names, so one of an unknown key would go out as
+// a blank form; it is refused as a document that was not found.
+bool CustomerOnFile(const LProfile* business, const char* key) {
+  if (!business || !business->m_customers || !key || !*key) return false;
+  LDataRecord customer;
+  return customer.Load(business->m_customers->Folder(), key);
+}
+bool SupplierOnFile(const LProfile* business, const char* key) {
+  if (!business || !business->m_suppliers || !key || !*key) return false;
+  LDataRecord supplier;
+  return supplier.Load(business->m_suppliers->Folder(), key);
+}
+
 bool WriteKindPdf(LDocumentOutputKind kind, const void* job, const char* path) {
   const LDocumentComposers* table = Composers();
   const int k = static_cast<int>(kind);
-  return table && table->writePdf[k] && table->writePdf[k](*static_cast<const LDocumentJob*>(job), path);
+  const auto& document = *static_cast<const LDocumentJob*>(job);
+  if (kind == LDocumentOutputKind::kCustomerShippingLabel &&
+      !CustomerOnFile(document.business, document.number.c_str())) {
+    return false;
+  }
+  return table && table->writePdf[k] && table->writePdf[k](document, path);
 }
 
 template <LDocumentOutputKind kKind>
@@ -180,17 +199,21 @@ LDocumentPdfWriter WriterOf(LDocumentOutputKind kind) {
 
 bool WriteStatement(const void* job, const char* path, int) {
   const LDocumentComposers* table = Composers();
-  return table && table->writeStatementPdf && table->writeStatementPdf(*static_cast<const LStatementJob*>(job), path);
+  const auto& statement = *static_cast<const LStatementJob*>(job);
+  return table && table->writeStatementPdf && CustomerOnFile(statement.business, statement.customer.c_str()) &&
+         table->writeStatementPdf(statement, path);
 }
 bool WriteSupplierStatement(const void* job, const char* path, int) {
   const LDocumentComposers* table = Composers();
-  return table && table->writeSupplierStatementPdf &&
-         table->writeSupplierStatementPdf(*static_cast<const LSupplierStatementJob*>(job), path);
+  const auto& statement = *static_cast<const LSupplierStatementJob*>(job);
+  return table && table->writeSupplierStatementPdf && SupplierOnFile(statement.business, statement.supplier.c_str()) &&
+         table->writeSupplierStatementPdf(statement, path);
 }
 bool WriteEnvelope(const void* job, const char* path, int pageType) {
   const LDocumentComposers* table = Composers();
-  return table && table->writeEnvelopePdf &&
-         table->writeEnvelopePdf(*static_cast<const LEnvelopeJob*>(job), pageType, path);
+  const auto& envelope = *static_cast<const LEnvelopeJob*>(job);
+  return table && table->writeEnvelopePdf && CustomerOnFile(envelope.business, envelope.customer.c_str()) &&
+         table->writeEnvelopePdf(envelope, pageType, path);
 }
 
 }  // namespace

@@ -11,11 +11,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "business/documents/invoice_recording.h"
 #include "business/recurring/invoice_log.h"
+#include "business/recurring/recurring_output.h"
+#include "output/document_sending_services.h"
 #include "graphics/print.h"
 #include "foundation/files/file_lock.h"
 #include <fcntl.h>
@@ -35,9 +40,13 @@
 #include "ui/window/window.h"
 #include "ledger/cheque_output.h"
 #include "layout/check_page.h"
+#include "layout/report_pages.h"
+#include "reports/report_table.h"
 #include "tests/layout/layout_fixture.h"
 #include "tests/net/mail/mail_peers.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/recording_window.h"
+#include "ui/window/progress_window.h"
 
 namespace {
 
@@ -114,6 +123,17 @@ class DocumentSendTest : public LLayoutTest {
     for (const auto& v : values) ASSERT_TRUE(LSetCurrentUserSetting("Email", v.first, v.second));
     ASSERT_TRUE(LSetEncipheredSetting("Email", "SMTPPassword", "right-pw"));
     ASSERT_TRUE(LSetCurrentUserSetting("Fax", "Gateway", "fax.example"));
+  }
+  // Starts another server in its own folder with the account's STARTTLS and AUTH and the extra
+  // options, and points the settings at it.
+  void StartPeer(LTestSmtpServer& server, const char* name, const std::vector<std::string>& extra) {
+    const std::string folder = PathOf(name);
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    std::vector<std::string> options = {"--starttls", s_certs + "/good.pem", s_certs + "/good.key", "--auth",
+                                        "office:right-pw"};
+    options.insert(options.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(server.Start(folder, options));
+    Settings(server.Port());
   }
   LDocumentJob Job(const char* number) {
     LDocumentJob job;
@@ -359,14 +379,185 @@ TEST_F(DocumentSendTest, FaxesArriveAtTheNumberAtTheGatewayAndAreLogged) {
   EXPECT_TRUE(SendFolders().empty());
 }
 
+// The layout's writers of reports and report forms, as the preview hands them to the sends.
+bool WriteReportForSend(const void* job, const char* path, int) {
+  return WriteReportPdfFile(*static_cast<const LReportPrintJob*>(job), path);
+}
+bool WriteFormForSend(const void* job, const char* path, int) {
+  return WriteCustomReportPdfFile(*static_cast<const LCustomReportJob*>(job), path);
+}
+
+// Every kind's fax reaches number@gateway with its own document drawn; reports and report forms
+// are e-mailed the same way as the documents.
+TEST_F(DocumentSendTest, EveryKindIsFaxedAndReportsAreEmailedToo) {
+  using K = LDocumentOutputKind;
+  SetRecord(m_profile.m_checks->Folder(), "1001",
+            {{"CheckNumber", "J-55"}, {"Date", "2026-03-09"}, {"Total", "10005"}, {"Customer", "Timber Mills Ltd"}});
+  WriteInvoice("B-1", {{"Supplier", "Timber Mills Ltd"}, {"Date", "2026-03-03"}, {"Total", "900"}}, {},
+               m_profile.m_bills->Folder());
+  const LDocumentJob invoice = Job("INV-1"), credit = Job("CN-1"), order = Job("SO-1"), receipt = Job("R7"),
+                     po = Job("PO-1"), quote = Job("Q-1"), label = Job("Ann Baker");
+  LStatementJob statement;
+  statement.business = &m_profile;
+  statement.customer = "Ann Baker";
+  LSupplierStatementJob supplier;
+  supplier.business = &m_profile;
+  supplier.supplier = "S1";
+  supplier.periodFlag = 1;
+  LMakeTime(&supplier.periodStart, 2026, 3, 1, 0, 0, 0);
+  LMakeTime(&supplier.periodEnd, 2026, 3, 31, 23, 59, 59);
+  LEnvelopeJob envelope;
+  envelope.business = &m_profile;
+  envelope.customer = "Ann Baker";
+  LCheckJob cheque;
+  cheque.business = &m_profile;
+  cheque.number = "J-55";
+  const LReportColumn columns[] = {{"Date", 10, 0, kReportAlignLeft, 0}, {"Amount", 12, 0, kReportAlignRight, 0},
+                                   kReportColumnsEnd};
+  LReportTable table(&m_profile, columns, true, true);
+  table.Title = "Invoices Report";
+  table.AddRow(kReportRowData, 0, 0, false, {"03/05/2026", "$7.00"});
+  LReportPrintJob report;
+  report.business = &m_profile;
+  report.report = &table;
+  LCustomReportJob form;
+  form.business = &m_profile;
+  form.text = "Stock on hand: forty oak boards";
+  const char* const number = "0113 (200) 4000";
+  auto kind = [number](K k, const LDocumentJob& job) {
+    return [k, &job, number](LWaitHandler* wait) {
+      LDocumentFaxJob fax;
+      fax.number = number;
+      fax.job = &job;
+      fax.pageType = GetDocumentPageType(job);
+      return FaxDocument(k, wait, fax);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<int(LWaitHandler*)> fax;
+    const char* text;  // in the PDF
+  };
+  const std::vector<Case> cases = {
+      {"invoice", kind(K::kInvoice, invoice), "Oak board"},
+      {"credit note", kind(K::kCreditNote, credit), "Returned board"},
+      {"sales order", kind(K::kSalesOrder, order), "Ordered board"},
+      {"packing slip", kind(K::kPackingSlip, invoice), "Oak board"},
+      {"receipt", kind(K::kReceipt, receipt), "INV-1"},
+      {"purchase order", kind(K::kPurchaseOrder, po), "Sawn logs"},
+      {"quote", kind(K::kQuote, quote), "Quoted board"},
+      {"shipping label", kind(K::kShippingLabel, invoice), "Ann Baker"},
+      {"customer shipping label", kind(K::kCustomerShippingLabel, label), "Mill Road"},
+      {"customer statement",
+       [&](LWaitHandler* w) { return FaxCustomerStatement(w, number, statement, GetDocumentPageType(statement)); },
+       "Ann Baker"},
+      {"supplier statement",
+       [&](LWaitHandler* w) { return FaxSupplierStatement(w, number, supplier, GetDocumentPageType(supplier)); },
+       "B-1"},
+      {"customer envelope",
+       [&](LWaitHandler* w) { return FaxCustomerEnvelope(w, number, envelope, LPlainPaperPageType(m_profile)); },
+       "Mill Road"},
+      {"cheque", [&](LWaitHandler*) { return RunCheckFaxTask(nullptr, cheque, number, nullptr) ? 0 : 2; },
+       "Timber Mills"},
+      {"report",
+       [&](LWaitHandler* w) {
+         return LFaxDocumentPdf(w, number, GetReportPageType(report), WriteReportForSend, &report);
+       },
+       "Invoices Report"},
+      {"report form",
+       [&](LWaitHandler* w) {
+         return LFaxDocumentPdf(w, number, GetDocumentPageType(invoice), WriteFormForSend, &form);
+       },
+       "forty oak boards"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LRecordingWaitHandler wait;
+    ASSERT_EQ(0, c.fax(&wait)) << wait.AllErrors();
+    EXPECT_EQ(m_server.Envelope(++n), "office@harbour.example\n01132004000@fax.example\n");
+    int status = 0;
+    const std::string read = LastMessage(n, &status);
+    EXPECT_EQ(0, status) << read;
+    EXPECT_NE(std::string::npos, read.find("subject: Quillmere Accounting Software AutoFax")) << read;
+    const size_t pdf = read.find("pdftext:");
+    ASSERT_NE(std::string::npos, pdf) << read;
+    EXPECT_NE(std::string::npos, read.find(c.text, pdf)) << read;
+  }
+
+  // Reports and report forms e-mailed under the name given.
+  struct Mail {
+    const char* name;
+    LDocumentPdfWriter write;
+    const void* job;
+    int pageType;
+    const char* text;
+  } mails[] = {{"Invoices Report", WriteReportForSend, &report, GetReportPageType(report), "$7.00"},
+               {"Stock Form", WriteFormForSend, &form, GetDocumentPageType(invoice), "forty oak boards"}};
+  for (const Mail& m : mails) {
+    SCOPED_TRACE(m.name);
+    LDocumentEmailRequest request;
+    request.to = "ann@example.com";
+    request.subject = m.name;
+    request.body = "Attached.";
+    request.fileName = m.name;
+    request.pageType = m.pageType;
+    LRecordingWaitHandler wait;
+    ASSERT_EQ(0, LEmailDocumentPdf(&wait, request, m.write, m.job)) << wait.AllErrors();
+    const std::string read = LastMessage(++n);
+    EXPECT_NE(std::string::npos, read.find(std::string("attachment: ") + m.name + ".pdf")) << read;
+    EXPECT_NE(std::string::npos, read.find(m.text, read.find("pdftext:"))) << read;
+  }
+  // A report form with no text draws no page: nothing goes.
+  LCustomReportJob blank;
+  blank.business = &m_profile;
+  LRecordingWaitHandler wait;
+  EXPECT_EQ(2, LFaxDocumentPdf(&wait, number, 0, WriteFormForSend, &blank));
+  EXPECT_NE(std::string::npos, wait.AllErrors().find("Nothing was sent.")) << wait.AllErrors();
+  EXPECT_EQ(m_server.MessageCount(), n);
+  EXPECT_TRUE(SendFolders().empty());
+}
+
+// Once installed, the recurring runs' output and the invoice record methods' e-mail go through
+// the real sends.
+TEST_F(DocumentSendTest, TheInstalledRecurringOutputAndRecordMethodsSendForReal) {
+  LInstallDocumentSending();
+  LRecurringDocumentJob job;
+  job.profile = &m_profile;
+  job.number = "INV-1";
+  job.recipient = "ann@example.com";
+  job.attachmentName = "Harbour-Invoice-INV-1";
+  LRecordingWaitHandler wait;
+  EXPECT_EQ(0, LGetRecurringOutput().EmailInvoice(wait, job)) << wait.AllErrors();
+  std::string read = LastMessage(1);
+  EXPECT_NE(std::string::npos, read.find("subject: Invoice #INV-1 from Harbour Lane Supplies")) << read;
+  EXPECT_NE(std::string::npos, read.find("attachment: Harbour-Invoice-INV-1.pdf")) << read;
+  EXPECT_NE(std::string::npos, read.find("Oak board", read.find("pdftext:"))) << read;
+  job.number = "SO-1";
+  job.recipient = "441132000000";
+  EXPECT_EQ(0, LGetRecurringOutput().FaxSalesOrder(wait, job)) << wait.AllErrors();
+  EXPECT_EQ(m_server.Envelope(2), "office@harbour.example\n441132000000@fax.example\n");
+  EXPECT_NE(std::string::npos, LastMessage(2).find("Ordered board"));
+  job.number = "SO-404";
+  job.recipient = "ann@example.com";
+  EXPECT_EQ(2, LGetRecurringOutput().EmailSalesOrder(wait, job));
+
+  LShortString error;
+  EXPECT_TRUE(RunInvoiceOutput(m_profile, "INV-1", LInvoiceRecordMethod::kEmail, error)) << error.c_str();
+  EXPECT_EQ(m_server.Envelope(3), "office@harbour.example\nann@example.com\n");
+  EXPECT_TRUE(std::regex_match(InvLog("INV-1"),
+                               std::regex("[0-9-]+ [0-9:]+ Invoice INV-1 was sent to ann@example\\.com\\.\r\n")))
+      << InvLog("INV-1");
+  EXPECT_EQ(m_server.MessageCount(), 3);
+  SetInvoiceOutputHooks(LInvoiceOutputHooks());
+  LSetRecurringOutput(nullptr);
+  EXPECT_TRUE(SendFolders().empty());
+}
+
 TEST_F(DocumentSendTest, RefusedVanishedAndAbsentServersFailWithTheirTextsAndLogLines) {
   // A server that refuses the message at the end of DATA.
-  const std::string refusing = PathOf("refusing");
-  ASSERT_EQ(0, mkdir(refusing.c_str(), 0700));
   LTestSmtpServer refuser;
-  ASSERT_TRUE(refuser.Start(refusing, {"--starttls", s_certs + "/good.pem", s_certs + "/good.key", "--auth",
-                                       "office:right-pw", "--data-reply", "552 5.3.4 Message size exceeds fixed limit"}));
-  Settings(refuser.Port());
+  StartPeer(refuser, "refusing", {"--data-reply", "552 5.3.4 Message size exceeds fixed limit"});
   LEmailRecipient to;
   LShortString message;
   EXPECT_FALSE(EmailInvoice(m_profile, "INV-1", to, nullptr, message));
@@ -380,12 +571,36 @@ TEST_F(DocumentSendTest, RefusedVanishedAndAbsentServersFailWithTheirTextsAndLog
   Settings(m_server.Port());
   ASSERT_TRUE(LSetEncipheredSetting("Email", "SMTPPassword", "wrong"));
   EXPECT_FALSE(EmailInvoice(m_profile, "INV-1", to, nullptr, message));
+  // A server that takes the whole message and drops the connection without an answer, and one
+  // whose size limit the PDF passes.
+  struct Peer {
+    const char* name;
+    std::vector<std::string> options;
+  } peers[] = {{"vanishing", {"--vanish-in-data"}}, {"small", {"--size-limit", "2000"}}};
+  std::vector<std::unique_ptr<LTestSmtpServer>> others;
+  for (const Peer& p : peers) {
+    SCOPED_TRACE(p.name);
+    others.push_back(std::make_unique<LTestSmtpServer>());
+    StartPeer(*others.back(), p.name, p.options);
+    EXPECT_FALSE(EmailInvoice(m_profile, "INV-1", to, nullptr, message));
+    EXPECT_STREQ(message.c_str(), "An error occurred while sending email.  Please check that your Email Settings "
+                                  "are configured correctly.");
+    EXPECT_EQ(others.back()->MessageCount(), 0);
+  }
+  EXPECT_NE(std::string::npos, others[0]->Commands().find("VANISHED")) << others[0]->Commands();
   EXPECT_EQ(m_server.MessageCount(), 0);
   const std::string log = InvLog("INV-1");
   EXPECT_TRUE(std::regex_match(log, std::regex("([0-9-]+ [0-9:]+ Invoice INV-1 email sending failed to "
-                                               "ann@example\\.com\\.\r\n){3}")))
+                                               "ann@example\\.com\\.\r\n){5}")))
       << log;
   EXPECT_TRUE(SendFolders().empty());
+
+  // A slow server that answers the end of the message after a while still takes it.
+  LTestSmtpServer slow;
+  StartPeer(slow, "slow", {"--data-delay", "1.5"});
+  EXPECT_TRUE(EmailInvoice(m_profile, "INV-1", to, nullptr, message)) << message.c_str();
+  EXPECT_EQ(slow.MessageCount(), 1);
+  EXPECT_TRUE(std::regex_search(InvLog("INV-1"), std::regex("was sent to ann@example\\.com\\.\r\n$")));
 }
 
 TEST_F(DocumentSendTest, BadInputIsRefusedWithItsTextAndNothingIsSentOrLeft) {
@@ -432,11 +647,32 @@ TEST_F(DocumentSendTest, BadInputIsRefusedWithItsTextAndNothingIsSentOrLeft) {
   LRecordingWaitHandler missingWait;
   EXPECT_EQ(2, EmailQuoteAsPdf(&missingWait, email));
   EXPECT_NE(std::string::npos, missingWait.AllErrors().find("Nothing was sent.")) << missingWait.AllErrors();
-  // A supplier without a fax number, and a fax number with letters (kept by the gateway's rule).
+  // Statements and labels of a customer who is not there are not drawn, so not sent.
+  LStatementJob nobody;
+  nobody.business = &m_profile;
+  nobody.customer = "Nobody Known";
+  LStatementEmailJob statementMail;
+  statementMail.to = "ann@example.com";
+  statementMail.job = &nobody;
+  LRecordingWaitHandler nobodyWait;
+  EXPECT_EQ(2, EmailCustomerStatementAsPdf(&nobodyWait, statementMail));
+  EXPECT_EQ(2, FaxCustomerStatement(&nobodyWait, "441132000000", nobody, 0));
+  const LDocumentJob nobodyLabel = Job("Nobody Known");
+  email.job = &nobodyLabel;
+  EXPECT_EQ(2, EmailCustomerShippingLabelAsPdf(&nobodyWait, email));
+  EXPECT_NE(std::string::npos, nobodyWait.AllErrors().find("Nothing was sent.")) << nobodyWait.AllErrors();
+  // A supplier without a fax number.
   SetRecord(m_profile.m_suppliers->Folder(), "S1", {{"Fax", ""}});
   EXPECT_FALSE(FaxPurchaseOrder(m_profile, "PO-1", nullptr, message));
   EXPECT_STREQ(message.c_str(), "Fax could not be sent to Timber Mills Ltd.  You must first provide a Fax Number for "
                                 "this supplier.");
+  // A fax number that would carry a header of its own is refused by the transport.
+  LDocumentFaxJob fax;
+  fax.number = "0113\r\nBcc: all@example.com";
+  fax.job = &order;
+  LRecordingWaitHandler faxWait;
+  EXPECT_EQ(2, FaxSalesOrder(&faxWait, fax));
+  EXPECT_FALSE(faxWait.errors.empty());
   EXPECT_EQ(m_server.MessageCount(), 1);
 
   // A caches "folder" that is a file (the tests run as root, whom permissions do not stop).
@@ -776,6 +1012,182 @@ TEST_F(DocumentSendStatementCommandsTest, NothingIsDoneWithoutExactlyOneKnownSup
   EXPECT_EQ(SupplierField("Email"), "new@timber.example");
   EXPECT_NE(std::string::npos, LastMessage(1).find("to: once@timber.example"));
   EXPECT_EQ(m_server.MessageCount(), 1);
+}
+
+
+// The sends by number over a window: the prompts as a user answers them, the progress window
+// ("Sending", "Faxing") that carries the transport's error box, and the question after a failure.
+class DocumentSendWindowTest : public DocumentSendStatementCommandsTest {
+ protected:
+  void SetUp() override {
+    DocumentSendStatementCommandsTest::SetUp();
+    LInstallProgressWindow();
+    m_window.Open();
+  }
+  void TearDown() override {
+    if (m_window.m_view) m_window.Destroy();
+    LSetProgressTaskRunner(nullptr);
+    DocumentSendStatementCommandsTest::TearDown();
+  }
+  // Answers the next prompt with typed into field 103 and then OK, after step (the dialog's own
+  // choices); keeps what the field showed.
+  void Prompt(const char* typed, std::function<void(LWindow*)> step = {}, std::string* shown = nullptr) {
+    m_backend->ScriptModalStep([=] {
+      LWindow* w = ModalWindow();
+      ASSERT_TRUE(w);
+      char text[LShortString::kSize] = {};
+      if (shown) *shown = LGetControlText(w, 103, text, sizeof text);
+      if (step) step(w);
+      LSetControlText(w, 103, typed);
+      LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    });
+  }
+  static LWindow* ModalWindow() {
+    LCocoaWindow* window = LCocoaApplication::Shared().ModalWindow();
+    return window ? static_cast<LWindow*>(LWindowOfContentView(window->ContentView())) : nullptr;
+  }
+  // The alerts shown so far, "<title>|<text>|<buttons>" each.
+  std::vector<std::string> Alerts() const {
+    std::vector<std::string> out;
+    for (const auto& a : m_backend->ShownAlerts()) {
+      std::string buttons;
+      for (const auto& b : a.buttons) buttons += (buttons.empty() ? "" : ",") + b;
+      out.push_back(a.messageText + "|" + a.informativeText + "|" + buttons);
+    }
+    return out;
+  }
+  RecordingWindow m_window;
+};
+
+TEST_F(DocumentSendWindowTest, EachSendAsksThenRunsOverTheWindow) {
+  // The invoice: its details prompt, the invoice put in the body with the comment's line breaks.
+  std::string shown;
+  Prompt("ann@example.com, accounts@example.com",
+         [](LWindow* w) {
+           LRadioButtonSetState(w, 109, true);
+           LCheckBoxSetState(w, 104, false);
+           LSetControlText(w, 112, "Line one\nLine two");
+         },
+         &shown);
+  LEmailRecipient ask;
+  ask.alwaysAsk = true;
+  LShortString message;
+  ASSERT_TRUE(EmailInvoice(m_profile, "INV-1", ask, &m_window, message)) << message.c_str();
+  EXPECT_EQ(shown, "ann@example.com");
+  std::string read = LastMessage(1);
+  EXPECT_NE(std::string::npos, read.find("to: ann@example.com, accounts@example.com")) << read;
+  EXPECT_NE(std::string::npos, read.find("part: multipart/alternative")) << read;
+  EXPECT_EQ(std::string::npos, read.find("attachment:")) << read;
+  EXPECT_NE(std::string::npos, read.find("Line one")) << read;
+  EXPECT_TRUE(std::regex_match(InvLog("INV-1"), std::regex("[0-9-]+ [0-9:]+ Invoice INV-1 was sent to "
+                                                           "ann@example\\.com, accounts@example\\.com\\.\r\n")))
+      << InvLog("INV-1");
+  LDataRecord ann;
+  ASSERT_TRUE(ann.Load(m_profile.m_customers->Folder(), "Ann Baker"));
+  LShortString stored;
+  ann.GetString("Email", "", stored);
+  EXPECT_STREQ(stored.c_str(), "ann@example.com") << "not remembered";
+
+  // A quote, a credit note and a sales order for a customer without an address: the address
+  // prompt, whose answer is remembered.
+  SetRecord(m_profile.m_customers->Folder(), "Ann Baker", {{"Email", ""}});
+  LEmailRecipient fromRecord;
+  Prompt("quotes@example.com", {}, &shown);
+  ASSERT_TRUE(EmailQuote(m_profile, "Q-1", fromRecord, &m_window, message)) << message.c_str();
+  EXPECT_EQ(shown, "");
+  ASSERT_TRUE(ann.Load(m_profile.m_customers->Folder(), "Ann Baker"));
+  ann.GetString("Email", "", stored);
+  EXPECT_STREQ(stored.c_str(), "quotes@example.com");
+  read = LastMessage(2);
+  EXPECT_NE(std::string::npos, read.find("attachment: Harbour Lane Supplies-Quote-Q-1.pdf")) << read;
+  ASSERT_TRUE(EmailCreditNoteToCustomer(m_profile, "CN-1", fromRecord, &m_window, message)) << message.c_str();
+  EXPECT_EQ(m_server.Envelope(3), "office@harbour.example\nquotes@example.com\n");
+  EXPECT_NE(std::string::npos, LastMessage(3).find("Returned board"));
+
+  // A purchase order and faxes of each kind by number: the supplier's or customer's number in the
+  // prompt, the answer sent.
+  Prompt("orders@timber.example");
+  ASSERT_TRUE(EmailPurchaseOrder(m_profile, "PO-1", ask, &m_window, message)) << message.c_str();
+  EXPECT_EQ(m_server.Envelope(4), "office@harbour.example\norders@timber.example\n");
+  struct Fax {
+    const char* name;
+    std::function<bool(LShortString&)> send;
+    const char* stored;
+  } faxes[] = {
+      {"invoice", [&](LShortString& e) { return FaxInvoiceToCustomer(m_profile, "INV-1", &m_window, e); },
+       "441132000000"},
+      {"sales order", [&](LShortString& e) { return FaxSalesOrderToCustomer(m_profile, "SO-1", &m_window, e); },
+       "441132000000"},
+      {"quote", [&](LShortString& e) { return FaxQuoteToCustomer(m_profile, "Q-1", &m_window, e); }, "441132000000"},
+      {"credit note", [&](LShortString& e) { return FaxCreditNoteToCustomer(m_profile, "CN-1", &m_window, e); },
+       "441132000000"},
+      {"purchase order", [&](LShortString& e) { return FaxPurchaseOrder(m_profile, "PO-1", &m_window, e); },
+       "441619990000"},
+  };
+  int n = 4;
+  for (const Fax& f : faxes) {
+    SCOPED_TRACE(f.name);
+    Prompt(f.stored, {}, &shown);
+    LShortString error;
+    ASSERT_TRUE(f.send(error)) << error.c_str();
+    EXPECT_EQ(shown, f.stored);
+    EXPECT_EQ(m_server.Envelope(++n), std::string("office@harbour.example\n") + f.stored + "@fax.example\n");
+  }
+  EXPECT_TRUE(std::regex_search(InvLog("INV-1"), std::regex("Invoice INV-1 was faxed to 441132000000\\.\r\n$")));
+  EXPECT_TRUE(Alerts().empty()) << Alerts()[0];
+  EXPECT_EQ(LCurrentProgressWindow(), nullptr);
+  EXPECT_TRUE(SendFolders().empty());
+}
+
+TEST_F(DocumentSendWindowTest, AFailureShowsTheTransportsErrorInTheProgressWindowThenOffersTheSettings) {
+  LTestSmtpServer refuser;
+  StartPeer(refuser, "refusing", {"--data-reply", "554 5.7.1 Message refused"});
+  std::string progressTitle;
+  m_backend->ScriptAlertAnswer(0, false, [&] {
+    LWindow* progress = LCurrentProgressWindow();
+    if (progress) progressTitle = progress->m_platformWindow->Title();
+  });
+  m_backend->ScriptAlertAnswer(1);  // "Cancel": the settings are not opened
+  LEmailRecipient to;
+  LShortString message;
+  EXPECT_FALSE(EmailInvoice(m_profile, "INV-1", to, &m_window, message));
+  EXPECT_STREQ(message.c_str(), "An error occurred while sending email.  Please check that your Email Settings are "
+                                "configured correctly.");
+  EXPECT_EQ(progressTitle, "Sending");
+  std::vector<std::string> alerts = Alerts();
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_TRUE(alerts[0].starts_with("Sending|")) << alerts[0];
+  EXPECT_TRUE(alerts[0].ends_with("(5.7.1 Message refused)|Continue")) << alerts[0];
+  EXPECT_EQ(alerts[1], "Email Sending Failed|Open email settings now?|Open,Cancel");
+  EXPECT_TRUE(std::regex_match(InvLog("INV-1"), std::regex("[0-9-]+ [0-9:]+ Invoice INV-1 email sending failed to "
+                                                           "ann@example\\.com\\.\r\n")))
+      << InvLog("INV-1");
+
+  // A fax refused the same way: its error box over "Faxing", then the fax settings question.
+  Prompt("441132000000");
+  m_backend->ScriptAlertAnswer(0, false, [&] {
+    LWindow* progress = LCurrentProgressWindow();
+    if (progress) progressTitle = progress->m_platformWindow->Title();
+  });
+  m_backend->ScriptAlertAnswer(1);
+  LShortString error;
+  EXPECT_FALSE(FaxInvoiceToCustomer(m_profile, "INV-1", &m_window, error));
+  EXPECT_EQ(progressTitle, "Faxing");
+  alerts = Alerts();
+  ASSERT_EQ(alerts.size(), 4u);
+  EXPECT_TRUE(alerts[2].starts_with("Faxing|")) << alerts[2];
+  EXPECT_EQ(alerts[3], "Fax Sending Failed.|Open Fax Settings Now?|Open,Cancel");
+  EXPECT_TRUE(std::regex_search(InvLog("INV-1"), std::regex("fax sending failed to 441132000000\\.\r\n$")));
+
+  // A sales order for a customer without an address, prompt cancelled: nothing is sent or said.
+  SetRecord(m_profile.m_customers->Folder(), "Ann Baker", {{"Email", ""}});
+  m_backend->ScriptModalStep([] { LHeadlessDriver::ChooseCommand(ModalWindow(), kLCmdCancel); });
+  EXPECT_FALSE(EmailSalesOrderToCustomer(m_profile, "SO-1", to, &m_window, message));
+  EXPECT_STREQ(message.c_str(), "");
+  EXPECT_EQ(Alerts().size(), 4u);
+  EXPECT_EQ(refuser.MessageCount(), 0);
+  EXPECT_EQ(LCurrentProgressWindow(), nullptr);
+  EXPECT_TRUE(SendFolders().empty());
 }
 
 }  // namespace

@@ -4,7 +4,10 @@ Writes into --out: commands.log (every command line and AUTH attempt it saw), ms
 raw DATA of each accepted message) and msg-N.env (sender and recipients, one per line).
 Options: --starttls CERT KEY offers STARTTLS; --implicit PORT CERT KEY also listens with TLS from
 the first byte; --auth USER:PASS requires AUTH LOGIN for MAIL; --refuse ADDR answers 550 to that
-recipient; --data-reply "552 ..." answers the end of DATA with that line instead of storing.
+recipient; --data-reply "552 ..." answers the end of DATA with that line instead of storing;
+--size-limit BYTES takes no message larger than that (552, and SIZE in the EHLO reply);
+--vanish-in-data drops the connection once the message was read, without an answer;
+--data-delay SECONDS waits that long before answering the end of DATA.
 """
 import argparse
 import asyncio
@@ -23,6 +26,9 @@ p.add_argument("--implicit", nargs=3)
 p.add_argument("--auth")
 p.add_argument("--refuse", action="append", default=[])
 p.add_argument("--data-reply")
+p.add_argument("--size-limit", type=int, default=64 * 1024 * 1024)
+p.add_argument("--vanish-in-data", action="store_true")
+p.add_argument("--data-delay", type=float, default=0)
 args = p.parse_args()
 
 log = open(os.path.join(args.out, "commands.log"), "a", buffering=1)
@@ -37,6 +43,12 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if args.data_delay:
+            await asyncio.sleep(args.data_delay)
+        if args.vanish_in_data:
+            log.write("VANISHED\n")
+            server.transport.abort()
+            return "421 gone"
         if args.data_reply:
             return args.data_reply
         count[0] += 1
@@ -110,7 +122,7 @@ def factory(tls, implicit=False):
             auth_required=bool(args.auth),
             auth_require_tls=not implicit,
             authenticator=authenticator,
-            data_size_limit=64 * 1024 * 1024,
+            data_size_limit=args.size_limit,
             timeout=30,
         )
     return make
