@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,103 @@ TEST_F(ReportPagesTest, TheInvoicesReportGoesFromItsFormThroughTheSessionToAPdfA
   EXPECT_TRUE(Has(BodyOf(Get("/generatereportperiod", user)), "There are currently no information available"));
   Submit(user, "/reportperiod", "1002=2026-03-01&1003=2026-03-31&report=99", "Generate");
   EXPECT_TRUE(Has(BodyOf(Get("/generatereportperiod", user)), "This report is not known."));
+}
+
+TEST_F(ReportPagesTest, EveryReportOfTheParameterFormsDownloadsUnderItsStemOrSaysThereIsNothing) {
+  Invoice("Acme & Co", "123.45", "2026-03-10");
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string period = "1002=2026-03-01&1003=2026-03-31&";
+  const std::string customers = "2000=1&2002=1&rowscount=2&withcustomerlist=1&" + period;
+  struct Case {
+    int report;
+    std::string fields;
+    const char* stem;
+    bool rows;  // the one invoice of the books shows in it
+  } cases[] = {
+      {2, customers, "orders", false},
+      {3, customers, "invoices", true},
+      {4, customers, "quotes", false},
+      {5, customers, "payments", false},
+      {6, period, "salesperson", false},
+      {7, period, "itemsales", true},
+      {10, period, "income_statement", true},
+      {12, period + "withaccounts=1&1004=0%241200+Accounts+Receivable", "account", true},
+      {13, period, "cashflow", false},
+      {14, period, "trial-balance", true},
+      {15, period + "withaccounts=1&1004=0%241110+Bank", "reconciliation_report", false},
+      {16, period, "sales_tax", false},
+      {17, period + "withcustomers=1&1005=0%24Acme+%26+Co", "items_per_customer", true},
+      {18, period, "account_payables", false},
+      {20, customers, "customer_sales", true},
+      {21, period, "account_payable_payments", false},
+      {22, period + "secondperiod=1&1007=2026-02-01&1008=2026-02-28", "income_statement_analysis", true},
+      {24, period, "vehicle_summary", false},
+      {25, period, "trip_detail", false},
+      {26, period, "customer_mileage", false},
+      {27, "2000=1&2002=1&rowscount=2&withcustomeronly=1", "aging_report", true},
+  };
+  for (const Case& c : cases) {
+    for (const char* type : {"pdf", "csv"}) {
+      const bool csv = std::string(type) == "csv";
+      const std::string fields = c.fields + "&report=" + std::to_string(c.report) + (csv ? "&3000=1" : "&3000=");
+      ASSERT_TRUE(Has(Submit(user, "/reportperiod", fields, "Generate"), "generatereportperiod")) << fields;
+      const std::string reply = Get("/generatereportperiod", user);
+      const std::string name = std::string(c.stem) + "." + type;
+      if (!Has(Pdf(reply), "filename=\"" + name + "\"")) {
+        EXPECT_FALSE(c.rows) << name << " was not downloaded\n" << reply.substr(0, 600);
+        EXPECT_TRUE(Has(BodyOf(reply), "There are currently no information available for this report."))
+            << c.report << "\n" << reply.substr(0, 600);
+        continue;
+      }
+      if (csv) {
+        EXPECT_TRUE(HasHeader(reply, "Content-Type: application/csv")) << name;
+        if (c.rows) EXPECT_TRUE(Has(BodyOf(reply), "123.45") || Has(BodyOf(reply), "113.45")) << name << BodyOf(reply);
+      } else {
+        const std::string text = PdfText(reply, name);
+        EXPECT_FALSE(text.empty()) << name;
+      }
+    }
+  }
+  // The reports that take no parameters, asked through the period endpoint, and a forged number.
+  for (int report : {1, 8, 9, 11, 19, 23, 29, -3, 2147483647}) {
+    Submit(user, "/reportperiod", period + "report=" + std::to_string(report), "Generate");
+    const std::string reply = Get("/generatereportperiod", user);
+    EXPECT_FALSE(Has(Pdf(reply), "filename=")) << report;
+  }
+}
+
+// Download names as curl reads them: one Content-Disposition line, no quote, line end or path of
+// the name in its plain form, the exact name in filename*.
+TEST_F(ReportPagesTest, HostileDownloadNamesReachCurlAsOneSafeHeaderLine) {
+  const std::string number = Invoice("Acme & Co", "75.25", "2026-03-10");
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string cookie = user.substr(8, user.size() - 10);
+  for (const char* name : {"a%22%0D%0ASet-Cookie%3A+x%3D1", "..%2F..%2Fetc%2Fpasswd", "a%5C%22b%3B+filename%3Devil.exe",
+                           "%E2%80%AEfdp.exe", "x%00y"}) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/generatepdf?type=1&key=" + number +
+                            "&name=" + name;
+    const std::string folder = Folder();
+    std::string head;
+    ASSERT_EQ(LTestRun({"/usr/bin/curl", "-s", "-D", "-", "-o", folder + "/curl.out", "-H", "Cookie: " + cookie, url},
+                       &head),
+              0)
+        << url;
+    EXPECT_TRUE(Has(head, "HTTP/1.1 200")) << head;
+    EXPECT_EQ(UsersFixture::Count(head, "Content-Disposition:"), 1) << head;
+    EXPECT_FALSE(Has(head, "\r\nSet-Cookie: x=1")) << head;
+    const size_t at = head.find("Content-Disposition:");
+    ASSERT_NE(at, std::string::npos) << head;
+    const std::string line = head.substr(at, head.find("\r\n", at) - at);
+    // The plain name is one quoted string without quotes, backslashes or control bytes; the exact
+    // one is percent-encoded.
+    static const std::regex kSafe("Content-Disposition: attachment; filename=\"[^\"\\\\\\x01-\\x1f]*\"; "
+                                  "filename\\*=UTF-8''[A-Za-z0-9%!._~-]*");
+    EXPECT_TRUE(std::regex_match(line, kSafe)) << line;
+    std::string check;
+    EXPECT_EQ(LTestRun({"/usr/bin/qpdf", "--check", folder + "/curl.out"}, &check), 0) << check;
+  }
 }
 
 TEST_F(ReportPagesTest, TheBalanceSheetTheMenuReportsAndTheDateRequestsAnswerAsTheFormsExpect) {
