@@ -161,6 +161,16 @@ TEST_F(ReportPagesTest, TheInvoicesReportGoesFromItsFormThroughTheSessionToAPdfA
 
 TEST_F(ReportPagesTest, EveryReportOfTheParameterFormsDownloadsUnderItsStemOrSaysThereIsNothing) {
   Invoice("Acme & Co", "123.45", "2026-03-10");
+  // A cash sale in the journal for the ledger's statements.
+  LJournalEntryValues values;
+  values.date = "2026-03-12";
+  values.journal = "General";
+  values.reference = "GJ1";
+  values.userName = "clerk";
+  values.memo.AssignText("Cash sale");
+  values.lines = {{"1110", 12345}, {"4110", -12345}};
+  LJournalEntryResult result;
+  ASSERT_TRUE(RecordJournalEntry(profile, values, LAnswers(), result).IsSaved());
   StartServer();
   const std::string user = LogOn("user@example.com");
   const std::string period = "1002=2026-03-01&1003=2026-03-31&";
@@ -169,29 +179,29 @@ TEST_F(ReportPagesTest, EveryReportOfTheParameterFormsDownloadsUnderItsStemOrSay
     int report;
     std::string fields;
     const char* stem;
-    bool rows;  // the one invoice of the books shows in it
+    const char* shows;  // a text of the books' invoice or journal entry that the report shows; null: none
   } cases[] = {
-      {2, customers, "orders", false},
-      {3, customers, "invoices", true},
-      {4, customers, "quotes", false},
-      {5, customers, "payments", false},
-      {6, period, "salesperson", false},
-      {7, period, "itemsales", true},
-      {10, period, "income_statement", true},
-      {12, period + "withaccounts=1&1004=0%241200+Accounts+Receivable", "account", true},
-      {13, period, "cashflow", false},
-      {14, period, "trial-balance", true},
-      {15, period + "withaccounts=1&1004=0%241110+Bank", "reconciliation_report", false},
-      {16, period, "sales_tax", false},
-      {17, period + "withcustomers=1&1005=0%24Acme+%26+Co", "items_per_customer", true},
-      {18, period, "account_payables", false},
-      {20, customers, "customer_sales", true},
-      {21, period, "account_payable_payments", false},
-      {22, period + "secondperiod=1&1007=2026-02-01&1008=2026-02-28", "income_statement_analysis", true},
-      {24, period, "vehicle_summary", false},
-      {25, period, "trip_detail", false},
-      {26, period, "customer_mileage", false},
-      {27, "2000=1&2002=1&rowscount=2&withcustomeronly=1", "aging_report", true},
+      {2, customers, "orders", nullptr},
+      {3, customers, "invoices", "123.45"},
+      {4, customers, "quotes", nullptr},
+      {5, customers, "payments", nullptr},
+      {6, period, "salesperson", nullptr},
+      {7, period, "itemsales", "123.45"},
+      {10, period, "income_statement", "123.45"},
+      {12, period + "withaccounts=1&1004=0%241110+Bank", "account", "123.45"},
+      {13, period, "cashflow", nullptr},
+      {14, period, "trial-balance", "123.45"},
+      {15, period + "withaccounts=1&1004=0%241110+Bank", "reconciliation_report", nullptr},
+      {16, period, "sales_tax", nullptr},
+      {17, period + "withcustomers=1&1005=0%24Acme+%26+Co", "items_per_customer", "Consulting"},
+      {18, period, "account_payables", nullptr},
+      {20, customers, "customer_sales", "123.45"},
+      {21, period, "account_payable_payments", nullptr},
+      {22, period + "secondperiod=1&1007=2026-02-01&1008=2026-02-28", "income_statement_analysis", "123.45"},
+      {24, period, "vehicle_summary", nullptr},
+      {25, period, "trip_detail", nullptr},
+      {26, period, "customer_mileage", nullptr},
+      {27, "2000=1&2002=1&rowscount=2&withcustomeronly=1", "aging_report", "123.45"},
   };
   for (const Case& c : cases) {
     for (const char* type : {"pdf", "csv"}) {
@@ -201,17 +211,21 @@ TEST_F(ReportPagesTest, EveryReportOfTheParameterFormsDownloadsUnderItsStemOrSay
       const std::string reply = Get("/generatereportperiod", user);
       const std::string name = std::string(c.stem) + "." + type;
       if (!Has(Pdf(reply), "filename=\"" + name + "\"")) {
-        EXPECT_FALSE(c.rows) << name << " was not downloaded\n" << reply.substr(0, 600);
+        EXPECT_EQ(c.shows, nullptr) << name << " was not downloaded\n" << reply.substr(0, 600);
         EXPECT_TRUE(Has(BodyOf(reply), "There are currently no information available for this report."))
             << c.report << "\n" << reply.substr(0, 600);
         continue;
       }
       if (csv) {
         EXPECT_TRUE(HasHeader(reply, "Content-Type: application/csv")) << name;
-        if (c.rows) EXPECT_TRUE(Has(BodyOf(reply), "123.45") || Has(BodyOf(reply), "113.45")) << name << BodyOf(reply);
+        if (c.shows) {
+          EXPECT_TRUE(Has(BodyOf(reply), c.shows)) << name << "\n" << BodyOf(reply);
+        }
       } else {
         const std::string text = PdfText(reply, name);
-        EXPECT_FALSE(text.empty()) << name;
+        if (c.shows) {
+          EXPECT_TRUE(Has(text, c.shows)) << name << "\n" << text;
+        }
       }
     }
   }
