@@ -229,11 +229,38 @@ TEST_F(ReportPagesTest, EveryReportOfTheParameterFormsDownloadsUnderItsStemOrSay
       }
     }
   }
-  // The reports that take no parameters, asked through the period endpoint, and a forged number.
-  for (int report : {1, 8, 9, 11, 19, 23, 29, -3, 2147483647}) {
+  // The four reports of the menu, straight from it: a file, or back to the menu when empty.
+  struct Menu {
+    int report;
+    const char* stem;
+    const char* shows;
+  } menu[] = {{1, "unpaid", "Acme & Co"}, {8, "inventory", nullptr}, {11, "chart", "Bank"}, {19, "customers", "Bob=Builder"}};
+  for (const Menu& m : menu) {
+    for (int csv : {0, 1}) {
+      const std::string reply = Get("/generatereport?report=" + std::to_string(m.report) + "&csv=" + std::to_string(csv), user);
+      const std::string name = std::string(m.stem) + (csv ? ".csv" : ".pdf");
+      if (!m.shows && Has(Pdf(reply), "Location: reports")) continue;
+      ASSERT_TRUE(Has(Pdf(reply), "filename=\"" + name + "\"")) << reply.substr(0, 600);
+      EXPECT_TRUE(Has(csv ? BodyOf(reply) : PdfText(reply, name), m.shows)) << name;
+    }
+  }
+  // A customer list far longer than the business's customers reads only its rows.
+  Submit(user, "/reportperiod", "2000=1&2002=1&rowscount=1000000&withcustomerlist=1&" + period + "report=3", "Generate");
+  EXPECT_TRUE(Has(Pdf(Get("/generatereportperiod", user)), "filename=\"invoices.pdf\""));
+  // The reports that take no parameters, asked through the period endpoint, a budget report
+  // without its budget, and forged numbers.
+  for (int report : {1, 8, 9, 11, 19, 23, 28, 29, -3, 2147483647}) {
     Submit(user, "/reportperiod", period + "report=" + std::to_string(report), "Generate");
     const std::string reply = Get("/generatereportperiod", user);
     EXPECT_FALSE(Has(Pdf(reply), "filename=")) << report;
+    EXPECT_TRUE(Has(BodyOf(reply), "class=question")) << report << "\n" << reply.substr(0, 600);
+  }
+  // A session that was handed no report: the message page of each endpoint, never a file.
+  const std::string fresh = LogOn("user@example.com");
+  for (const char* path : {"/generatereportperiod", "/generatereportdate", "/generateconsreport"}) {
+    const std::string reply = Get(path, fresh);
+    EXPECT_FALSE(Has(Pdf(reply), "filename=")) << path;
+    EXPECT_TRUE(Has(BodyOf(reply), "class=question")) << path << "\n" << reply.substr(0, 600);
   }
 }
 
