@@ -517,6 +517,29 @@ TEST_F(ReportPagesTest, ThePrintViewLogsEachPrintAndTheLogAndLabelPagesHandOverT
   EXPECT_TRUE(Has(statement, "Acme & Co") && Has(statement, "75.25")) << statement;
 }
 
+TEST_F(ReportPagesTest, TheStatementOfACustomerWithTenThousandInvoicesIsOneSoundPdf) {
+  AddCustomer("Big Buyer");
+  const std::string invoices = std::string(profile.DataFolder()) + "/Invoices";
+  LTestRun({"mkdir", "-p", invoices});
+  for (int i = 0; i < 10000; ++i)
+    LTestWriteFile(invoices + "/" + std::to_string(20000 + i) + ".dat",
+                   "Customer=Big%20Buyer&Date=2026-03-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(1 + i % 28) +
+                       "&Total=" + std::to_string(1000 + i) + "&AmountPaid=0&CustomerPO=PO" + std::to_string(i));
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  EXPECT_TRUE(Has(Submit(user, "/customstatement", "id=Big+Buyer&rbg3=302&1002=2026-03-01&1003=2026-03-31", "Generate"),
+                  "generateStatement"));
+  // A long statement takes its time under the sanitizers: the client waits for it.
+  const std::string reply = LTestExchange(
+      port, "GET /generateStatement HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + user + "\r\n", 240000);
+  const std::string text = PdfText(reply, "statement.pdf");
+  EXPECT_TRUE(Has(text, "Big Buyer") && Has(text, "29999") && Has(text, "20000")) << text.substr(0, 2000);
+  const std::string info = Run({"/usr/bin/pdfinfo", Folder() + "/statement.pdf"});
+  const size_t pages = info.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info;
+  EXPECT_GT(atoi(info.c_str() + pages + 6), 100) << info;
+}
+
 TEST_F(ReportPagesTest, TheEmailFormRefusesControlBytesAndViewers) {
   const std::string number = Invoice("Acme & Co", "75.25", "2026-03-10");
   StartServer();
