@@ -118,6 +118,11 @@ int main() {
   LBenchSalesServer server;
   if (!server.Start(home)) return 1;
   const std::string& cookie = server.Cookie();
+  // The download of path after the session value name was set to value, as a parameter page does.
+  auto measure = [&](const char* name, const std::string& value, const char* path, std::string* reply) {
+    SetSessionValue(server, name, value);
+    return LBenchMeasure(server.Port(), runs, 1, [&](int) { return LBenchGet(path, cookie); }, reply);
+  };
 
   // ---- The invoices report of 10,000 rows ----
   std::string period = "bShowSecondPeriodGroup=0&bShowWithCustomerList=1&periodStart=2025-01-01&"
@@ -125,16 +130,12 @@ int main() {
                        std::to_string(kCustomers) + "&";
   for (int c = 0; c < kCustomers; ++c) period += "multiCus" + std::to_string(c) + "=C" + std::to_string(c) + "&";
   period += "customer=&account=&reportType=3&profile=";
-  SetSessionValue(server, "periodReport", "outputType=csv&" + period);
   std::string csvReply;
-  const LBenchFigures csv =
-      LBenchMeasure(server.Port(), runs, 1, [&](int) { return LBenchGet("/generatereportperiod", cookie); }, &csvReply);
+  const LBenchFigures csv = measure("periodReport", "outputType=csv&" + period, "/generatereportperiod", &csvReply);
   const std::string csvPath = home + "/invoices.csv";
   LBenchWriteFile(csvPath, BodyOf(csvReply));
-  SetSessionValue(server, "periodReport", "outputType=pdf&" + period);
   std::string pdfReply;
-  const LBenchFigures pdf =
-      LBenchMeasure(server.Port(), runs, 1, [&](int) { return LBenchGet("/generatereportperiod", cookie); }, &pdfReply);
+  const LBenchFigures pdf = measure("periodReport", "outputType=pdf&" + period, "/generatereportperiod", &pdfReply);
   const std::string pdfPath = home + "/ours.pdf";
   LBenchWriteFile(pdfPath, BodyOf(pdfReply));
   if (pdfReply.find("Content-Type: application/pdf") == std::string::npos) {
@@ -182,19 +183,15 @@ int main() {
     pair.AppendFormat("&path%d=%U&rate%d=1.%d", d, folders[b].c_str(), d, d + 1);
     cons += pair.c_str();
   }
-  SetSessionValue(server, "consReport", "outputType=csv&" + cons);
   std::string consReply;
-  const LBenchFigures consCsv =
-      LBenchMeasure(server.Port(), runs, 1, [&](int) { return LBenchGet("/generateconsreport", cookie); }, &consReply);
+  const LBenchFigures consCsv = measure("consReport", "outputType=csv&" + cons, "/generateconsreport", &consReply);
   if (consReply.find("filename=\"balance.csv\"") == std::string::npos) {
     fprintf(stderr, "the consolidated balance sheet was not a file:\n%.600s\n", consReply.c_str());
     return 1;
   }
   size_t consLines = 0;
   for (char c : BodyOf(consReply)) consLines += c == '\n';
-  SetSessionValue(server, "consReport", "outputType=pdf&" + cons);
-  const LBenchFigures consPdf =
-      LBenchMeasure(server.Port(), runs, 1, [&](int) { return LBenchGet("/generateconsreport", cookie); }, &consReply);
+  const LBenchFigures consPdf = measure("consReport", "outputType=pdf&" + cons, "/generateconsreport", &consReply);
   server.Stop();
 
   printf("\nweb report downloads, medians in ms over %d runs (%lld postings in each of 5 businesses)\n", runs,
