@@ -83,6 +83,11 @@ class ReportPagesTest : public PurchasePagesTest {
     return LTestRecordInvoice(profile, customer, price, date);
   }
   static std::string Pdf(const std::string& reply) { return reply.substr(0, reply.find("\r\n\r\n")); }
+  // A download, waited for longer than a page: a loaded machine draws a report slowly.
+  std::string Download(const std::string& path, const std::string& cookie, int timeoutMs = 60000) {
+    return LTestExchange(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + cookie + "\r\n",
+                         timeoutMs);
+  }
   std::string Folder() {
     const std::string path = LTestHome() + "/downloads";
     LTestRun({"mkdir", "-p", path});
@@ -208,7 +213,7 @@ TEST_F(ReportPagesTest, EveryReportOfTheParameterFormsDownloadsUnderItsStemOrSay
       const bool csv = std::string(type) == "csv";
       const std::string fields = c.fields + "&report=" + std::to_string(c.report) + (csv ? "&3000=1" : "&3000=");
       ASSERT_TRUE(Has(Submit(user, "/reportperiod", fields, "Generate"), "generatereportperiod")) << fields;
-      const std::string reply = Get("/generatereportperiod", user);
+      const std::string reply = Download("/generatereportperiod", user);
       const std::string name = std::string(c.stem) + "." + type;
       if (!Has(Pdf(reply), "filename=\"" + name + "\"")) {
         EXPECT_EQ(c.shows, nullptr) << name << " was not downloaded\n" << reply.substr(0, 600);
@@ -237,7 +242,8 @@ TEST_F(ReportPagesTest, EveryReportOfTheParameterFormsDownloadsUnderItsStemOrSay
   } menu[] = {{1, "unpaid", "Acme & Co"}, {8, "inventory", nullptr}, {11, "chart", "Bank"}, {19, "customers", "Bob=Builder"}};
   for (const Menu& m : menu) {
     for (int csv : {0, 1}) {
-      const std::string reply = Get("/generatereport?report=" + std::to_string(m.report) + "&csv=" + std::to_string(csv), user);
+      const std::string reply =
+          Download("/generatereport?report=" + std::to_string(m.report) + "&csv=" + std::to_string(csv), user);
       const std::string name = std::string(m.stem) + (csv ? ".csv" : ".pdf");
       if (!m.shows && Has(Pdf(reply), "Location: reports")) continue;
       ASSERT_TRUE(Has(Pdf(reply), "filename=\"" + name + "\"")) << reply.substr(0, 600);
@@ -246,12 +252,12 @@ TEST_F(ReportPagesTest, EveryReportOfTheParameterFormsDownloadsUnderItsStemOrSay
   }
   // A customer list far longer than the business's customers reads only its rows.
   Submit(user, "/reportperiod", "2000=1&2002=1&rowscount=1000000&withcustomerlist=1&" + period + "report=3", "Generate");
-  EXPECT_TRUE(Has(Pdf(Get("/generatereportperiod", user)), "filename=\"invoices.pdf\""));
+  EXPECT_TRUE(Has(Pdf(Download("/generatereportperiod", user)), "filename=\"invoices.pdf\""));
   // The reports that take no parameters, asked through the period endpoint, a budget report
   // without its budget, and forged numbers.
   for (int report : {1, 8, 9, 11, 19, 23, 28, 29, -3, 2147483647}) {
     Submit(user, "/reportperiod", period + "report=" + std::to_string(report), "Generate");
-    const std::string reply = Get("/generatereportperiod", user);
+    const std::string reply = Download("/generatereportperiod", user);
     EXPECT_FALSE(Has(Pdf(reply), "filename=")) << report;
     EXPECT_TRUE(Has(BodyOf(reply), "class=question")) << report << "\n" << reply.substr(0, 600);
   }
@@ -530,8 +536,7 @@ TEST_F(ReportPagesTest, TheStatementOfACustomerWithTenThousandInvoicesIsOneSound
   EXPECT_TRUE(Has(Submit(user, "/customstatement", "id=Big+Buyer&rbg3=302&1002=2026-03-01&1003=2026-03-31", "Generate"),
                   "generateStatement"));
   // A long statement takes its time under the sanitizers: the client waits for it.
-  const std::string reply = LTestExchange(
-      port, "GET /generateStatement HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + user + "\r\n", 240000);
+  const std::string reply = Download("/generateStatement", user, 300000);
   const std::string text = PdfText(reply, "statement.pdf");
   EXPECT_TRUE(Has(text, "Big Buyer") && Has(text, "29999") && Has(text, "20000")) << text.substr(0, 2000);
   const std::string info = Run({"/usr/bin/pdfinfo", Folder() + "/statement.pdf"});
