@@ -82,6 +82,20 @@ class ReportPagesTest : public PurchasePagesTest {
   std::string Invoice(const char* customer, const char* price, const char* date) {
     return LTestRecordInvoice(profile, customer, price, date);
   }
+  // Records a two-line general journal entry of amount (minor units) in books: debit, then credit.
+  static void Journal(LProfile& books, const char* date, const char* memo, const char* debit, const char* credit,
+                      int64_t amount) {
+    LJournalEntryValues values;
+    values.date = date;
+    values.journal = "General";
+    values.reference = "GJ1";
+    values.userName = "clerk";
+    values.memo.AssignText(memo);
+    values.lines = {{debit, amount}, {credit, -amount}};
+    LJournalEntryResult result;
+    const LOperationOutcome outcome = RecordJournalEntry(books, values, LAnswers(), result);
+    ASSERT_TRUE(outcome.IsSaved()) << books.DataFolder() << ": " << outcome.message.c_str();
+  }
   static std::string Pdf(const std::string& reply) { return reply.substr(0, reply.find("\r\n\r\n")); }
   // A download, waited for longer than a page: a loaded machine draws a report slowly.
   std::string Download(const std::string& path, const std::string& cookie, int timeoutMs = 60000) {
@@ -167,15 +181,7 @@ TEST_F(ReportPagesTest, TheInvoicesReportGoesFromItsFormThroughTheSessionToAPdfA
 TEST_F(ReportPagesTest, EveryReportOfTheParameterFormsDownloadsUnderItsStemOrSaysThereIsNothing) {
   Invoice("Acme & Co", "123.45", "2026-03-10");
   // A cash sale in the journal for the ledger's statements.
-  LJournalEntryValues values;
-  values.date = "2026-03-12";
-  values.journal = "General";
-  values.reference = "GJ1";
-  values.userName = "clerk";
-  values.memo.AssignText("Cash sale");
-  values.lines = {{"1110", 12345}, {"4110", -12345}};
-  LJournalEntryResult result;
-  ASSERT_TRUE(RecordJournalEntry(profile, values, LAnswers(), result).IsSaved());
+  Journal(profile, "2026-03-12", "Cash sale", "1110", "4110", 12345);
   StartServer();
   const std::string user = LogOn("user@example.com");
   const std::string period = "1002=2026-03-01&1003=2026-03-31&";
@@ -304,15 +310,7 @@ TEST_F(ReportPagesTest, HostileDownloadNamesReachCurlAsOneSafeHeaderLine) {
 }
 
 TEST_F(ReportPagesTest, TheBalanceSheetTheMenuReportsAndTheDateRequestsAnswerAsTheFormsExpect) {
-  LJournalEntryValues values;
-  values.date = "2026-03-01";
-  values.journal = "General";
-  values.reference = "GJ1";
-  values.userName = "clerk";
-  values.memo.AssignText("Opening cash");
-  values.lines = {{"1110", 20000}, {"3999", -20000}};
-  LJournalEntryResult result;
-  ASSERT_TRUE(RecordJournalEntry(profile, values, LAnswers(), result).IsSaved());
+  Journal(profile, "2026-03-01", "Opening cash", "1110", "3999", 20000);
   StartServer();
   const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
   EXPECT_TRUE(Has(Submit(viewer, "/reportdate", "1002=2026-03-31&report=9", "Generate"), "generatereportdate"))
@@ -401,16 +399,7 @@ TEST_F(ReportPagesTest, AConsolidatedBalanceSheetSumsTheTickedBusinessesAtTheirR
     LTestAddAccount(data.c_str(), "3100", "Capital", 3, 0, false);
     LProfile books;
     ASSERT_TRUE(books.Open(data == profile.DataFolder() ? "" : data.c_str()));
-    LJournalEntryValues values;
-    values.date = "2026-03-01";
-    values.journal = "General";
-    values.reference = "GJ1";
-    values.userName = "clerk";
-    values.memo.AssignText("Opening capital");
-    values.lines = {{"1110", 10100}, {"3100", -10100}};
-    LJournalEntryResult result;
-    const LOperationOutcome outcome = RecordJournalEntry(books, values, LAnswers(), result);
-    ASSERT_TRUE(outcome.IsSaved()) << data << ": " << outcome.message.c_str();
+    Journal(books, "2026-03-01", "Opening capital", "1110", "3100", 10100);
   }
   ASSERT_TRUE(LSetSharedSetting("CurrencyRates", "Count", "0"));
   StartServer();
