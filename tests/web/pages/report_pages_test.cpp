@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,26 @@ class ReportPagesTest : public PurchasePagesTest {
   std::string Invoice(const char* customer, const char* price, const char* date) {
     return LTestRecordInvoice(profile, customer, price, date);
   }
+  // Records a two-line general journal entry of amount (minor units) in books: debit, then credit.
+  static void Journal(LProfile& books, const char* date, const char* memo, const char* debit, const char* credit,
+                      int64_t amount) {
+    LJournalEntryValues values;
+    values.date = date;
+    values.journal = "General";
+    values.reference = "GJ1";
+    values.userName = "clerk";
+    values.memo.AssignText(memo);
+    values.lines = {{debit, amount}, {credit, -amount}};
+    LJournalEntryResult result;
+    const LOperationOutcome outcome = RecordJournalEntry(books, values, LAnswers(), result);
+    ASSERT_TRUE(outcome.IsSaved()) << books.DataFolder() << ": " << outcome.message.c_str();
+  }
   static std::string Pdf(const std::string& reply) { return reply.substr(0, reply.find("\r\n\r\n")); }
+  // A download, waited for longer than a page: a loaded machine draws a report slowly.
+  std::string Download(const std::string& path, const std::string& cookie, int timeoutMs = 60000) {
+    return LTestExchange(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + cookie + "\r\n",
+                         timeoutMs);
+  }
   std::string Folder() {
     const std::string path = LTestHome() + "/downloads";
     LTestRun({"mkdir", "-p", path});
@@ -158,16 +178,139 @@ TEST_F(ReportPagesTest, TheInvoicesReportGoesFromItsFormThroughTheSessionToAPdfA
   EXPECT_TRUE(Has(BodyOf(Get("/generatereportperiod", user)), "This report is not known."));
 }
 
+TEST_F(ReportPagesTest, EveryReportOfTheParameterFormsDownloadsUnderItsStemOrSaysThereIsNothing) {
+  Invoice("Acme & Co", "123.45", "2026-03-10");
+  // A cash sale in the journal for the ledger's statements.
+  Journal(profile, "2026-03-12", "Cash sale", "1110", "4110", 12345);
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string period = "1002=2026-03-01&1003=2026-03-31&";
+  const std::string customers = "2000=1&2002=1&rowscount=2&withcustomerlist=1&" + period;
+  struct Case {
+    int report;
+    std::string fields;
+    const char* stem;
+    const char* shows;  // a text of the books' invoice or journal entry that the report shows; null: none
+  } cases[] = {
+      {2, customers, "orders", nullptr},
+      {3, customers, "invoices", "123.45"},
+      {4, customers, "quotes", nullptr},
+      {5, customers, "payments", nullptr},
+      {6, period, "salesperson", nullptr},
+      {7, period, "itemsales", "123.45"},
+      {10, period, "income_statement", "123.45"},
+      {12, period + "withaccounts=1&1004=0%241110+Bank", "account", "123.45"},
+      {13, period, "cashflow", nullptr},
+      {14, period, "trial-balance", "123.45"},
+      {15, period + "withaccounts=1&1004=0%241110+Bank", "reconciliation_report", nullptr},
+      {16, period, "sales_tax", nullptr},
+      {17, period + "withcustomers=1&1005=0%24Acme+%26+Co", "items_per_customer", "Consulting"},
+      {18, period, "account_payables", nullptr},
+      {20, customers, "customer_sales", "123.45"},
+      {21, period, "account_payable_payments", nullptr},
+      {22, period + "secondperiod=1&1007=2026-02-01&1008=2026-02-28", "income_statement_analysis", "123.45"},
+      {24, period, "vehicle_summary", nullptr},
+      {25, period, "trip_detail", nullptr},
+      {26, period, "customer_mileage", nullptr},
+      {27, "2000=1&2002=1&rowscount=2&withcustomeronly=1", "aging_report", "123.45"},
+  };
+  for (const Case& c : cases) {
+    for (const char* type : {"pdf", "csv"}) {
+      const bool csv = std::string(type) == "csv";
+      const std::string fields = c.fields + "&report=" + std::to_string(c.report) + (csv ? "&3000=1" : "&3000=");
+      ASSERT_TRUE(Has(Submit(user, "/reportperiod", fields, "Generate"), "generatereportperiod")) << fields;
+      const std::string reply = Download("/generatereportperiod", user);
+      const std::string name = std::string(c.stem) + "." + type;
+      if (!Has(Pdf(reply), "filename=\"" + name + "\"")) {
+        EXPECT_EQ(c.shows, nullptr) << name << " was not downloaded\n" << reply.substr(0, 600);
+        EXPECT_TRUE(Has(BodyOf(reply), "There are currently no information available for this report."))
+            << c.report << "\n" << reply.substr(0, 600);
+        continue;
+      }
+      if (csv) {
+        EXPECT_TRUE(HasHeader(reply, "Content-Type: application/csv")) << name;
+        if (c.shows) {
+          EXPECT_TRUE(Has(BodyOf(reply), c.shows)) << name << "\n" << BodyOf(reply);
+        }
+      } else {
+        const std::string text = PdfText(reply, name);
+        if (c.shows) {
+          EXPECT_TRUE(Has(text, c.shows)) << name << "\n" << text;
+        }
+      }
+    }
+  }
+  // The four reports of the menu, straight from it: a file, or back to the menu when empty.
+  struct Menu {
+    int report;
+    const char* stem;
+    const char* shows;
+  } menu[] = {{1, "unpaid", "Acme & Co"}, {8, "inventory", nullptr}, {11, "chart", "Bank"}, {19, "customers", "Bob=Builder"}};
+  for (const Menu& m : menu) {
+    for (int csv : {0, 1}) {
+      const std::string reply =
+          Download("/generatereport?report=" + std::to_string(m.report) + "&csv=" + std::to_string(csv), user);
+      const std::string name = std::string(m.stem) + (csv ? ".csv" : ".pdf");
+      if (!m.shows && Has(Pdf(reply), "Location: reports")) continue;
+      ASSERT_TRUE(Has(Pdf(reply), "filename=\"" + name + "\"")) << reply.substr(0, 600);
+      EXPECT_TRUE(Has(csv ? BodyOf(reply) : PdfText(reply, name), m.shows)) << name;
+    }
+  }
+  // A customer list far longer than the business's customers reads only its rows.
+  Submit(user, "/reportperiod", "2000=1&2002=1&rowscount=1000000&withcustomerlist=1&" + period + "report=3", "Generate");
+  EXPECT_TRUE(Has(Pdf(Download("/generatereportperiod", user)), "filename=\"invoices.pdf\""));
+  // The reports that take no parameters, asked through the period endpoint, a budget report
+  // without its budget, and forged numbers.
+  for (int report : {1, 8, 9, 11, 19, 23, 28, 29, -3, 2147483647}) {
+    Submit(user, "/reportperiod", period + "report=" + std::to_string(report), "Generate");
+    const std::string reply = Download("/generatereportperiod", user);
+    EXPECT_FALSE(Has(Pdf(reply), "filename=")) << report;
+    EXPECT_TRUE(Has(BodyOf(reply), "class=question")) << report << "\n" << reply.substr(0, 600);
+  }
+  // A session that was handed no report: the message page of each endpoint, never a file.
+  const std::string fresh = LogOn("user@example.com");
+  for (const char* path : {"/generatereportperiod", "/generatereportdate", "/generateconsreport"}) {
+    const std::string reply = Get(path, fresh);
+    EXPECT_FALSE(Has(Pdf(reply), "filename=")) << path;
+    EXPECT_TRUE(Has(BodyOf(reply), "class=question")) << path << "\n" << reply.substr(0, 600);
+  }
+}
+
+// Download names as curl reads them: one Content-Disposition line, no quote, line end or path of
+// the name in its plain form, the exact name in filename*.
+TEST_F(ReportPagesTest, HostileDownloadNamesReachCurlAsOneSafeHeaderLine) {
+  const std::string number = Invoice("Acme & Co", "75.25", "2026-03-10");
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  const std::string cookie = user.substr(8, user.size() - 10);
+  for (const char* name : {"a%22%0D%0ASet-Cookie%3A+x%3D1", "..%2F..%2Fetc%2Fpasswd", "a%5C%22b%3B+filename%3Devil.exe",
+                           "%E2%80%AEfdp.exe", "x%00y"}) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/generatepdf?type=1&key=" + number +
+                            "&name=" + name;
+    const std::string folder = Folder();
+    std::string head;
+    ASSERT_EQ(LTestRun({"/usr/bin/curl", "-s", "-D", "-", "-o", folder + "/curl.out", "-H", "Cookie: " + cookie, url},
+                       &head),
+              0)
+        << url;
+    EXPECT_TRUE(Has(head, "HTTP/1.1 200")) << head;
+    EXPECT_EQ(UsersFixture::Count(head, "Content-Disposition:"), 1) << head;
+    EXPECT_FALSE(Has(head, "\r\nSet-Cookie: x=1")) << head;
+    const size_t at = head.find("Content-Disposition:");
+    ASSERT_NE(at, std::string::npos) << head;
+    const std::string line = head.substr(at, head.find("\r\n", at) - at);
+    // The plain name is one quoted string without quotes, backslashes or control bytes; the exact
+    // one is percent-encoded.
+    static const std::regex kSafe("Content-Disposition: attachment; filename=\"[^\"\\\\\\x01-\\x1f]*\"; "
+                                  "filename\\*=UTF-8''[A-Za-z0-9%!._~-]*");
+    EXPECT_TRUE(std::regex_match(line, kSafe)) << line;
+    std::string check;
+    EXPECT_EQ(LTestRun({"/usr/bin/qpdf", "--check", folder + "/curl.out"}, &check), 0) << check;
+  }
+}
+
 TEST_F(ReportPagesTest, TheBalanceSheetTheMenuReportsAndTheDateRequestsAnswerAsTheFormsExpect) {
-  LJournalEntryValues values;
-  values.date = "2026-03-01";
-  values.journal = "General";
-  values.reference = "GJ1";
-  values.userName = "clerk";
-  values.memo.AssignText("Opening cash");
-  values.lines = {{"1110", 20000}, {"3999", -20000}};
-  LJournalEntryResult result;
-  ASSERT_TRUE(RecordJournalEntry(profile, values, LAnswers(), result).IsSaved());
+  Journal(profile, "2026-03-01", "Opening cash", "1110", "3999", 20000);
   StartServer();
   const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
   EXPECT_TRUE(Has(Submit(viewer, "/reportdate", "1002=2026-03-31&report=9", "Generate"), "generatereportdate"))
@@ -256,16 +399,7 @@ TEST_F(ReportPagesTest, AConsolidatedBalanceSheetSumsTheTickedBusinessesAtTheirR
     LTestAddAccount(data.c_str(), "3100", "Capital", 3, 0, false);
     LProfile books;
     ASSERT_TRUE(books.Open(data == profile.DataFolder() ? "" : data.c_str()));
-    LJournalEntryValues values;
-    values.date = "2026-03-01";
-    values.journal = "General";
-    values.reference = "GJ1";
-    values.userName = "clerk";
-    values.memo.AssignText("Opening capital");
-    values.lines = {{"1110", 10100}, {"3100", -10100}};
-    LJournalEntryResult result;
-    const LOperationOutcome outcome = RecordJournalEntry(books, values, LAnswers(), result);
-    ASSERT_TRUE(outcome.IsSaved()) << data << ": " << outcome.message.c_str();
+    Journal(books, "2026-03-01", "Opening capital", "1110", "3100", 10100);
   }
   ASSERT_TRUE(LSetSharedSetting("CurrencyRates", "Count", "0"));
   StartServer();
@@ -376,6 +510,28 @@ TEST_F(ReportPagesTest, ThePrintViewLogsEachPrintAndTheLogAndLabelPagesHandOverT
                   "generateStatement"));
   const std::string statement = PdfText(Get("/generateStatement", user), "statement.pdf");
   EXPECT_TRUE(Has(statement, "Acme & Co") && Has(statement, "75.25")) << statement;
+}
+
+TEST_F(ReportPagesTest, TheStatementOfACustomerWithTenThousandInvoicesIsOneSoundPdf) {
+  AddCustomer("Big Buyer");
+  const std::string invoices = std::string(profile.DataFolder()) + "/Invoices";
+  LTestRun({"mkdir", "-p", invoices});
+  for (int i = 0; i < 10000; ++i)
+    LTestWriteFile(invoices + "/" + std::to_string(20000 + i) + ".dat",
+                   "Customer=Big%20Buyer&Date=2026-03-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(1 + i % 28) +
+                       "&Total=" + std::to_string(1000 + i) + "&AmountPaid=0&CustomerPO=PO" + std::to_string(i));
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  EXPECT_TRUE(Has(Submit(user, "/customstatement", "id=Big+Buyer&rbg3=302&1002=2026-03-01&1003=2026-03-31", "Generate"),
+                  "generateStatement"));
+  // A long statement takes its time under the sanitizers: the client waits for it.
+  const std::string reply = Download("/generateStatement", user, 300000);
+  const std::string text = PdfText(reply, "statement.pdf");
+  EXPECT_TRUE(Has(text, "Big Buyer") && Has(text, "29999") && Has(text, "20000")) << text.substr(0, 2000);
+  const std::string info = Run({"/usr/bin/pdfinfo", Folder() + "/statement.pdf"});
+  const size_t pages = info.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info;
+  EXPECT_GT(atoi(info.c_str() + pages + 6), 100) << info;
 }
 
 TEST_F(ReportPagesTest, TheEmailFormRefusesControlBytesAndViewers) {
