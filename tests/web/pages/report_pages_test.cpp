@@ -153,14 +153,14 @@ TEST_F(ReportPagesTest, TheInvoicesReportGoesFromItsFormThroughTheSessionToAPdfA
                                    "redirectTime=8000", user);
   EXPECT_TRUE(Has(redirect, "content='1; URL=generatereportperiod'")) << redirect;
   EXPECT_TRUE(Has(redirect, "setTimeout(Redirect, 8000)"));
-  const std::string pdf = PdfText(Get("/generatereportperiod", user), "invoices.pdf");
+  const std::string pdf = PdfText(Download("/generatereportperiod", user), "invoices.pdf");
   EXPECT_TRUE(Has(pdf, "Acme & Co") && Has(pdf, "123.45")) << pdf;
   EXPECT_FALSE(Has(pdf, "Bob=Builder")) << pdf;
   // The download repeats from the same session value.
-  EXPECT_TRUE(HasHeader(Get("/generatereportperiod", user), "Content-Type: application/pdf"));
+  EXPECT_TRUE(HasHeader(Download("/generatereportperiod", user), "Content-Type: application/pdf"));
 
   Submit(user, "/reportperiod", acme + "=1&" + bob + "=1" + dates + "&3000=1", "Generate");
-  const std::string csv = Get("/generatereportperiod", user);
+  const std::string csv = Download("/generatereportperiod", user);
   EXPECT_TRUE(Has(Pdf(csv), "filename=\"invoices.csv\"")) << Pdf(csv);
   EXPECT_TRUE(Has(BodyOf(csv), "\"Acme & Co\"") && Has(BodyOf(csv), "\"Bob=Builder\"")) << BodyOf(csv);
   // LibreOffice reads the file as a sheet of the same rows.
@@ -173,9 +173,9 @@ TEST_F(ReportPagesTest, TheInvoicesReportGoesFromItsFormThroughTheSessionToAPdfA
   // A period without invoices, an unknown report: the message page, not a file.
   Submit(user, "/reportperiod", "2000=1&rowscount=2&report=3&withcustomerlist=1&1002=2025-01-01&1003=2025-01-31",
          "Generate");
-  EXPECT_TRUE(Has(BodyOf(Get("/generatereportperiod", user)), "There are currently no information available"));
+  EXPECT_TRUE(Has(BodyOf(Download("/generatereportperiod", user)), "There are currently no information available"));
   Submit(user, "/reportperiod", "1002=2026-03-01&1003=2026-03-31&report=99", "Generate");
-  EXPECT_TRUE(Has(BodyOf(Get("/generatereportperiod", user)), "This report is not known."));
+  EXPECT_TRUE(Has(BodyOf(Download("/generatereportperiod", user)), "This report is not known."));
 }
 
 TEST_F(ReportPagesTest, EveryReportOfTheParameterFormsDownloadsUnderItsStemOrSaysThereIsNothing) {
@@ -315,20 +315,20 @@ TEST_F(ReportPagesTest, TheBalanceSheetTheMenuReportsAndTheDateRequestsAnswerAsT
   const std::string user = LogOn("user@example.com"), viewer = LogOn("viewer@example.com");
   EXPECT_TRUE(Has(Submit(viewer, "/reportdate", "1002=2026-03-31&report=9", "Generate"), "generatereportdate"))
       << "reports are open to viewers";
-  const std::string balance = PdfText(Get("/generatereportdate", viewer), "balance.pdf");
+  const std::string balance = PdfText(Download("/generatereportdate", viewer), "balance.pdf");
   EXPECT_TRUE(Has(balance, "Bank") && Has(balance, "200.00")) << balance;
   EXPECT_TRUE(Has(Submit(user, "/reportdate", "1002=2026-13-01&report=9", "Generate"), "Please enter a valid date."));
   // The journal view's report: the lines and their totals, turned for the wide columns.
-  const std::string journal = PdfText(Get("/jvrprt?type=all&start=2026-03-01&end=2026-03-31", user), "Journal.pdf");
+  const std::string journal = PdfText(Download("/jvrprt?type=all&start=2026-03-01&end=2026-03-31", user), "Journal.pdf");
   EXPECT_TRUE(Has(journal, "Journal View") && Has(journal, "GJ1") && Has(journal, "Grand Total:")) << journal;
   EXPECT_TRUE(Has(BodyOf(Get("/jvrprt?start=..%2F..", user)), "Please enter valid dates"));
 
   EXPECT_EQ(BodyOf(Get("/getreportitemcount?rep=5&csv=1", user)), " id=5&count=");
   EXPECT_TRUE(Has(BodyOf(Get("/getreportitemcount?rep=19&csv=1", user)), " id=19&count=2&csv=1"))
       << BodyOf(Get("/getreportitemcount?rep=19&csv=1", user));
-  EXPECT_TRUE(Has(Pdf(Get("/generatereport?report=11&csv=1", user)), "filename=\"chart.csv\""));
-  EXPECT_TRUE(Has(Pdf(Get("/generatereport?report=19", user)), "filename=\"customers.pdf\""));
-  EXPECT_TRUE(Has(Get("/generatereport?report=5", user), "Location: reports"));
+  EXPECT_TRUE(Has(Pdf(Download("/generatereport?report=11&csv=1", user)), "filename=\"chart.csv\""));
+  EXPECT_TRUE(Has(Pdf(Download("/generatereport?report=19", user)), "filename=\"customers.pdf\""));
+  EXPECT_TRUE(Has(Download("/generatereport?report=5", user), "Location: reports"));
 
   EXPECT_TRUE(Has(BodyOf(Get("/cbrpselchange?rps=2&index=2", user)), " index=2&start=")) << "the group echoed";
   EXPECT_EQ(BodyOf(Get("/cbrpselchange?rps=0&index=%3Cscript%3E", user)), " index=0&start=&end=");
@@ -418,7 +418,7 @@ TEST_F(ReportPagesTest, AConsolidatedBalanceSheetSumsTheTickedBusinessesAtTheirR
                   "positive number"));
   EXPECT_EQ(LGetSharedSettingInt("CurrencyRates", "Count", 0), 0) << "a refused form stores no rate";
   EXPECT_TRUE(Has(Submit(user, "/consolreport", rows + "&3000=1", "Generate"), "generateconsreport"));
-  const std::string csv = BodyOf(Get("/generateconsreport", user));
+  const std::string csv = BodyOf(Download("/generateconsreport", user));
   // 101.00 at 1 and 101.00 at 1.5.
   EXPECT_TRUE(Has(csv, "252.50")) << csv;
   EXPECT_GE(LGetSharedSettingInt("CurrencyRates", "Count", 0), 2);
@@ -429,7 +429,7 @@ TEST_F(ReportPagesTest, AConsolidatedBalanceSheetSumsTheTickedBusinessesAtTheirR
   company.GetString("DefaultCurrency", "", currency);
   EXPECT_STREQ(currency.c_str(), "EUR");
   EXPECT_TRUE(Has(Submit(user, "/consolreport", rows, "Generate"), "generateconsreport"));
-  const std::string pdf = PdfText(Get("/generateconsreport", user), "balance.pdf");
+  const std::string pdf = PdfText(Download("/generateconsreport", user), "balance.pdf");
   EXPECT_TRUE(Has(pdf, "252.50")) << pdf;
   (void)third;
 }
@@ -441,13 +441,13 @@ TEST_F(ReportPagesTest, DocumentsDownloadAsPdfUnderSafeNamesFromTheSessionsBusin
   StartServer();
   const std::string user = LogOn("user@example.com");
   const std::string invoice =
-      PdfText(Get("/generatepdf?type=1&key=" + number + "&name=Invoice-" + number, user), "Invoice-" + number + ".pdf");
+      PdfText(Download("/generatepdf?type=1&key=" + number + "&name=Invoice-" + number, user), "Invoice-" + number + ".pdf");
   EXPECT_TRUE(Has(invoice, "75.25") && Has(invoice, "Acme & Co")) << invoice;
-  const std::string slip = PdfText(Get("/packingslipsaveaspdf?id=" + number, user), "PackingSlip-" + number + ".pdf");
+  const std::string slip = PdfText(Download("/packingslipsaveaspdf?id=" + number, user), "PackingSlip-" + number + ".pdf");
   EXPECT_TRUE(Has(slip, "Consulting")) << slip;
 
   // A hostile name: one header line, no quote or line break of it in the plain name.
-  const std::string named = Get("/generatepdf?type=1&key=" + number + "&name=a%22%0D%0ASet-Cookie%3A+x%3D1%5C", user);
+  const std::string named = Download("/generatepdf?type=1&key=" + number + "&name=a%22%0D%0ASet-Cookie%3A+x%3D1%5C", user);
   const std::string head = Pdf(named);
   EXPECT_FALSE(Has(head, "\r\nSet-Cookie: x=1")) << head;
   EXPECT_TRUE(Has(head, "filename=\"a__Set-Cookie: x=1_.pdf\"") || Has(head, "filename=\"aSet-Cookie: x=1.pdf\""))
@@ -491,7 +491,7 @@ TEST_F(ReportPagesTest, ThePrintViewLogsEachPrintAndTheLogAndLabelPagesHandOverT
   // The log page saves the invoice's own log, whatever the browser posts.
   EXPECT_TRUE(Has(BodyOf(Get("/invoicelog?type=recorded&id=" + number, user)), "was printed by"));
   EXPECT_TRUE(Has(Submit(user, "/invoicelog", "id=" + number + "&8000=forged", "Save log"), "generatelog"));
-  const std::string saved = Get("/generatelog", user);
+  const std::string saved = Download("/generatelog", user);
   EXPECT_TRUE(Has(Pdf(saved), "filename=\"" + number + ".log\"")) << Pdf(saved);
   EXPECT_EQ(BodyOf(saved), log());
 
@@ -499,7 +499,7 @@ TEST_F(ReportPagesTest, ThePrintViewLogsEachPrintAndTheLogAndLabelPagesHandOverT
   EXPECT_TRUE(Has(Submit(user, "/shiplabelinstructions", "id=" + number + "&type=recorded&103=Fragile+%26+upright",
                          "  OK  "),
                   "shiplabelsaveaspdf"));
-  const std::string label = PdfText(Get("/shiplabelsaveaspdf", user), number + " Shipping Label.pdf");
+  const std::string label = PdfText(Download("/shiplabelsaveaspdf", user), number + " Shipping Label.pdf");
   EXPECT_TRUE(Has(label, "Fragile & upright")) << label;
   EXPECT_TRUE(Has(BodyOf(Get("/shiplabelsaveaspdf", user)), "made already"));
 
@@ -508,7 +508,7 @@ TEST_F(ReportPagesTest, ThePrintViewLogsEachPrintAndTheLogAndLabelPagesHandOverT
                   "End date needs to be after start date."));
   EXPECT_TRUE(Has(Submit(user, "/customstatement", "id=Acme+%26+Co&rbg3=302&1002=2026-03-01&1003=2026-03-31", "Generate"),
                   "generateStatement"));
-  const std::string statement = PdfText(Get("/generateStatement", user), "statement.pdf");
+  const std::string statement = PdfText(Download("/generateStatement", user), "statement.pdf");
   EXPECT_TRUE(Has(statement, "Acme & Co") && Has(statement, "75.25")) << statement;
 }
 
