@@ -178,8 +178,10 @@ TEST_F(GtkSettingsDialogTest, APropertySheetShowsItsTabsAndTheSignInWindowItsAdd
     ScreenshotOf(XidOf(w), "property-sheet-first-tab");
     double before = w->Frame().height;
     sheet.SelectTab(1);
+    // The taller page grows the sheet, once the window manager has taken the new size (a
+    // configure event of the old size may still be on its way).
+    EXPECT_TRUE(WaitFor([&] { return w->Peer()->ShownFrame().height > before + 100; })) << w->Frame().height;
     Settle();
-    EXPECT_GT(w->Frame().height, before);  // the taller page grows the sheet
     ScreenshotOf(XidOf(w), "property-sheet-taller-tab");
     EXPECT_EQ(Run({"xdotool", "key", "Escape"}), 0);
   });
