@@ -23,11 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const kPages[] = {"Business",       "Accounting",  "Regional",     "Tax",      "Inventory",
-                              "Page Layout",    "Page Styles", "Invoice",      "Quote",    "Sales Order",
-                              "Purchase Order", "Credit Note", "Packing Slip", "Receipts", "Cheques",
-                              "Statements",     "Web Access",  "Other"};
-constexpr int kPageCount = sizeof kPages / sizeof kPages[0];
+constexpr int kPageCount = kTestOptionPageCount;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
@@ -44,13 +40,7 @@ void RunDialog(LGtkBackend& backend, const std::function<void(LSettingsDialog&, 
                Clock::time_point* opened) {
   LSettingsDialog dialog;
   std::vector<std::unique_ptr<TestSettingsPage>> pages;
-  for (const char* name : kPages) {
-    pages.push_back(std::make_unique<TestSettingsPage>(name));
-    dialog.AddPage(pages.back().get(), TestPageTemplate(name), name);
-  }
-  pages[8]->SetParentIndex(7);
-  pages[9]->SetParentIndex(7);
-  dialog.m_startPage = 0;
+  AddTestOptionPages(dialog, pages);
   Soon soon;
   soon.step = [&] {
     LRunLoopWaitUntil([&] { return dialog.m_platformWindow && Shown(pages[0]->m_scrollView); }, true, 10000);
@@ -65,26 +55,11 @@ void RunDialog(LGtkBackend& backend, const std::function<void(LSettingsDialog&, 
   LPumpPendingEvents();
 }
 
-void BM_SettingsDialogOpensGtk(benchmark::State& state) {
-  LGtkBackend backend;
-  if (!backend.Usable()) {
-    state.SkipWithError("no display");
-    return;
-  }
-  LInstallBackend(&backend);
-  for (auto _ : state) {
-    Clock::time_point start;
-    double took = 0;
-    RunDialog(backend, [&](LSettingsDialog&, auto&) { took = Seconds(start); }, &start);
-    state.SetIterationTime(took);
-  }
-  LInstallBackend(nullptr);
-}
-BENCHMARK(BM_SettingsDialogOpensGtk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(5);
-
-// Each iteration visits the other seventeen pages in order (building each) and then goes back
-// over them (built already); the time is the mean of those 34 switches.
-void BM_SettingsPageSwitchGtk(benchmark::State& state) {
+// Runs the dialog once per iteration in the GTK backend; inside measures the shown dialog and
+// answers the seconds that iteration took.
+void EachRunInGtk(benchmark::State& state,
+                  const std::function<double(LSettingsDialog&, std::vector<std::unique_ptr<TestSettingsPage>>&,
+                                             Clock::time_point opened)>& inside) {
   LGtkBackend backend;
   if (!backend.Usable()) {
     state.SkipWithError("no display");
@@ -94,22 +69,35 @@ void BM_SettingsPageSwitchGtk(benchmark::State& state) {
   for (auto _ : state) {
     Clock::time_point opened;
     double took = 0;
-    int switches = 0;
-    RunDialog(backend, [&](LSettingsDialog& dialog, auto& pages) {
-      auto visit = [&](int i) {
-        const auto start = Clock::now();
-        dialog.SelectPageOfTreeItem(pages[i]->TreeItem());
-        LRunLoopWaitUntil([&] { return Shown(pages[i]->m_scrollView); }, true, 10000);
-        gdk_display_sync(gdk_display_get_default());
-        took += Seconds(start);
-        ++switches;
-      };
-      for (int i = 1; i < kPageCount; ++i) visit(i);
-      for (int i = kPageCount - 2; i >= 0; --i) visit(i);
-    }, &opened);
-    state.SetIterationTime(switches ? took / switches : 0);
+    RunDialog(backend, [&](LSettingsDialog& dialog, auto& pages) { took = inside(dialog, pages, opened); }, &opened);
+    state.SetIterationTime(took);
   }
   LInstallBackend(nullptr);
+}
+
+void BM_SettingsDialogOpensGtk(benchmark::State& state) {
+  EachRunInGtk(state, [](LSettingsDialog&, auto&, Clock::time_point opened) { return Seconds(opened); });
+}
+BENCHMARK(BM_SettingsDialogOpensGtk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(5);
+
+// Each iteration visits the other seventeen pages in order (building each) and then goes back
+// over them (built already); the time is the mean of those 34 switches.
+void BM_SettingsPageSwitchGtk(benchmark::State& state) {
+  EachRunInGtk(state, [](LSettingsDialog& dialog, auto& pages, Clock::time_point) {
+    double took = 0;
+    int switches = 0;
+    auto visit = [&](int i) {
+      const auto start = Clock::now();
+      dialog.SelectPageOfTreeItem(pages[i]->TreeItem());
+      LRunLoopWaitUntil([&] { return Shown(pages[i]->m_scrollView); }, true, 10000);
+      gdk_display_sync(gdk_display_get_default());
+      took += Seconds(start);
+      ++switches;
+    };
+    for (int i = 1; i < kPageCount; ++i) visit(i);
+    for (int i = kPageCount - 2; i >= 0; --i) visit(i);
+    return took / switches;
+  });
 }
 BENCHMARK(BM_SettingsPageSwitchGtk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5);
 
@@ -143,10 +131,10 @@ Floor BuildFloor() {
   for (int i = 0; i < kPageCount; ++i) {
     if (i == 8 || i == 9) {
       gtk_tree_store_append(model, &child, &parent);
-      gtk_tree_store_set(model, &child, 0, kPages[i], -1);
+      gtk_tree_store_set(model, &child, 0, kTestOptionPages[i], -1);
     } else {
       gtk_tree_store_append(model, &parent, nullptr);
-      gtk_tree_store_set(model, &parent, 0, kPages[i], -1);
+      gtk_tree_store_set(model, &parent, 0, kTestOptionPages[i], -1);
     }
   }
   GtkWidget* tree = gtk_tree_view_new_with_model(GTK_TREE_MODEL(model));
@@ -161,11 +149,11 @@ Floor BuildFloor() {
     gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
     gtk_grid_attach(GTK_GRID(grid), gtk_label_new("Business name:"), 0, 0, 1, 1);
     GtkWidget* entry = gtk_entry_new();
-    gtk_entry_set_text(GTK_ENTRY(entry), kPages[i]);
+    gtk_entry_set_text(GTK_ENTRY(entry), kTestOptionPages[i]);
     gtk_widget_set_hexpand(entry, TRUE);
     gtk_grid_attach(GTK_GRID(grid), entry, 1, 0, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), gtk_label_new("Shown on every document you print or send."), 1, 1, 1, 1);
-    gtk_stack_add_named(GTK_STACK(f.stack), grid, kPages[i]);
+    gtk_stack_add_named(GTK_STACK(f.stack), grid, kTestOptionPages[i]);
     f.pages.push_back(grid);
   }
   GtkWidget* paned = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
