@@ -2,7 +2,7 @@
 // steps (one second of work), under the progress window in the headless and the GTK backend
 // (floor: the same job under LBlockingWaitHandler; target: within 10%), and 100,000 status
 // messages of an -exe helper decoded by a python3 parent (target: within one second; floor:
-// python3 decoding the same bytes from a file).
+// python3 decoding the same bytes from a file; the interpreter's start alone is shown beside them).
 //
 // The benchmark program is its own helper: "bench_progress_tasks -exe flood" runs the helper.
 #include <benchmark/benchmark.h>
@@ -95,11 +95,22 @@ const char kParent[] =
     "src = open(sys.argv[2], 'rb') if sys.argv[1] == 'file' else "
     "subprocess.Popen([sys.argv[2], '-exe', 'flood'], stdin=subprocess.PIPE, stdout=subprocess.PIPE).stdout\n"
     "n = 0\n"
+    "data = b''\n"
+    "at = 0\n"
     "while True:\n"
-    "    t = src.read(1)\n"
-    "    if not t: break\n"
-    "    if t[0] == 0x13: continue\n"
-    "    (k,) = struct.unpack('<H', src.read(2)); src.read(k); n += 1\n"
+    "    more = src.read(65536)\n"
+    "    if not more: break\n"
+    "    data = data[at:] + more\n"
+    "    at = 0\n"
+    "    while at < len(data):\n"
+    "        if data[at] == 0x13:\n"
+    "            at += 1\n"
+    "            continue\n"
+    "        if at + 3 > len(data): break\n"
+    "        (k,) = struct.unpack_from('<H', data, at + 1)\n"
+    "        if at + 3 + k > len(data): break\n"
+    "        at += 3 + k\n"
+    "        n += 1\n"
     "sys.exit(0 if n == 100000 else 1)\n";
 
 std::string g_self, g_stream;
@@ -116,6 +127,13 @@ void BM_FloodToPython3Parent(benchmark::State& state) { RunParent(state, "helper
 BENCHMARK(BM_FloodToPython3Parent)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 void BM_FloodFromFileFloor(benchmark::State& state) { RunParent(state, "file", g_stream); }
 BENCHMARK(BM_FloodFromFileFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+// The interpreter's own start, which both figures above include: on a loaded machine it can
+// take longer than the target itself.
+void BM_Python3StartFloor(benchmark::State& state) {
+  for (auto _ : state)
+    if (system("python3 -c 'import struct, subprocess, sys'") != 0) state.SkipWithError("no python3");
+}
+BENCHMARK(BM_Python3StartFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 }  // namespace
 
@@ -139,6 +157,7 @@ int main(int argc, char** argv) {
            "BM_StepsUnderBlockingHandler");
     r.Line("100,000 status messages to python3", "BM_FloodToPython3Parent", 1000, "python3 from a file",
            "BM_FloodFromFileFloor");
+    r.Line("python3 start alone", "BM_Python3StartFloor", 1000);
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   unlink(g_stream.c_str());

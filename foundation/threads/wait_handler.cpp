@@ -59,21 +59,21 @@ int LBlockingWaitHandler::WaitForDescriptors(LDescriptorSet& set, int timeoutMs)
   return 2;  // only invalid descriptors answered
 }
 
-// ---- LSubTaskWaitHandler ----
+// ---- LSubRangeWaitHandler ----
 
-bool LSubTaskWaitHandler::Idle() { return m_parent->Idle(); }
-int LSubTaskWaitHandler::Sleep(unsigned ms) { return m_parent->Sleep(ms); }
-int LSubTaskWaitHandler::WaitForDescriptor(int fd, int timeoutMs) { return m_parent->WaitForDescriptor(fd, timeoutMs); }
-int LSubTaskWaitHandler::WaitForDescriptors(LDescriptorSet& set, int timeoutMs) {
+bool LSubRangeWaitHandler::Idle() { return m_parent->Idle(); }
+int LSubRangeWaitHandler::Sleep(unsigned ms) { return m_parent->Sleep(ms); }
+int LSubRangeWaitHandler::WaitForDescriptor(int fd, int timeoutMs) { return m_parent->WaitForDescriptor(fd, timeoutMs); }
+int LSubRangeWaitHandler::WaitForDescriptors(LDescriptorSet& set, int timeoutMs) {
   return m_parent->WaitForDescriptors(set, timeoutMs);
 }
-int LSubTaskWaitHandler::SleepNoLimit() { return m_parent->SleepNoLimit(); }
-int LSubTaskWaitHandler::WaitForDescriptorNoLimit(int fd) { return m_parent->WaitForDescriptorNoLimit(fd); }
-int LSubTaskWaitHandler::WaitForDescriptorsNoLimit(LDescriptorSet& set) {
+int LSubRangeWaitHandler::SleepNoLimit() { return m_parent->SleepNoLimit(); }
+int LSubRangeWaitHandler::WaitForDescriptorNoLimit(int fd) { return m_parent->WaitForDescriptorNoLimit(fd); }
+int LSubRangeWaitHandler::WaitForDescriptorsNoLimit(LDescriptorSet& set) {
   return m_parent->WaitForDescriptorsNoLimit(set);
 }
-void LSubTaskWaitHandler::ReportError(const char* text) { m_parent->ReportError(text); }
-void LSubTaskWaitHandler::SetStatusText(const char* text, int line) { m_parent->SetStatusText(text, line + 1); }
-void LSubTaskWaitHandler::SetProgress(double fraction) { m_parent->SetProgress(m_offset + fraction * m_scale); }
-void LSubTaskWaitHandler::StartIndeterminate() {}
-void LSubTaskWaitHandler::StopIndeterminate() {}
+void LSubRangeWaitHandler::ReportError(const char* text) { m_parent->ReportError(text); }
+void LSubRangeWaitHandler::SetStatusText(const char* text, int line) { m_parent->SetStatusText(text, line + 1); }
+void LSubRangeWaitHandler::SetProgress(double fraction) { m_parent->SetProgress(m_offset + fraction * m_scale); }
+void LSubRangeWaitHandler::StartIndeterminate() {}
+void LSubRangeWaitHandler::StopIndeterminate() {}

@@ -7,7 +7,7 @@
 // was cancelled, 2 time-out or error. Time-outs are milliseconds; -1 means no limit.
 //
 // Contents: LDescriptorSet, LWaitHandler, LBlockingWaitHandler (no user interface, never
-// cancels), LSubTaskWaitHandler (reports into a share of a parent's progress).
+// cancels), LSubRangeWaitHandler (reports into a share of a parent's progress).
 
 #include <poll.h>
 
@@ -100,9 +100,9 @@ class LBlockingWaitHandler : public LWaitHandler {
 // Lets one step of a longer job report into a share of the parent's progress: progress x becomes
 // offset + x * scale of the parent's, status line n becomes line n + 1. Waits, cancellation and
 // errors are the parent's. The parent must outlive this handler.
-class LSubTaskWaitHandler : public LWaitHandler {
+class LSubRangeWaitHandler : public LWaitHandler {
  public:
-  LSubTaskWaitHandler(LWaitHandler* parent, double offset, double scale)
+  LSubRangeWaitHandler(LWaitHandler* parent, double offset, double scale)
       : m_parent(parent), m_offset(offset), m_scale(scale) {}
 
   bool Idle() override;

@@ -17,7 +17,7 @@ long ElapsedMs(Clock::time_point since) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
-// Records what reaches it, so the forwarding of LSubTaskWaitHandler can be checked.
+// Records what reaches it, so the forwarding of LSubRangeWaitHandler can be checked.
 class RecordingWaitHandler : public LBlockingWaitHandler {
  public:
   bool Idle() override {
@@ -96,9 +96,9 @@ TEST(LDescriptorSet, HoldsAtMost256Entries) {
   EXPECT_EQ(set.count, 256u);
 }
 
-TEST(LSubTaskWaitHandler, ForwardsWaitsAndMapsProgressAndStatusLines) {
+TEST(LSubRangeWaitHandler, ForwardsWaitsAndMapsProgressAndStatusLines) {
   RecordingWaitHandler parent;
-  LSubTaskWaitHandler sub(&parent, 0.1, 0.8);
+  LSubRangeWaitHandler sub(&parent, 0.1, 0.8);
   EXPECT_FALSE(sub.Idle());
   parent.cancel = true;
   EXPECT_TRUE(sub.Idle());

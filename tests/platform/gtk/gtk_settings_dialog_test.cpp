@@ -16,11 +16,6 @@
 
 namespace {
 
-const char* const kOptionPages[] = {"Business",  "Accounting",    "Regional",    "Tax",        "Inventory",
-                                    "Page Layout", "Page Styles", "Invoice",     "Quote",      "Sales Order",
-                                    "Purchase Order", "Credit Note", "Packing Slip", "Receipts", "Cheques",
-                                    "Statements", "Web Access",   "Other"};
-
 class GtkSettingsDialogTest : public GtkTest {
  protected:
   void SetUp() override {
@@ -63,14 +58,7 @@ class GtkSettingsDialogTest : public GtkTest {
 TEST_F(GtkSettingsDialogTest, EighteenPagesWideAndNarrow) {
   LSettingsDialog dialog;
   std::vector<std::unique_ptr<TestSettingsPage>> pages;
-  for (const char* name : kOptionPages) {
-    pages.push_back(std::make_unique<TestSettingsPage>(name));
-    dialog.AddPage(pages.back().get(), TestPageTemplate(name), name);
-  }
-  // Quote and Sales Order are listed under Invoice.
-  pages[8]->SetParentIndex(7);
-  pages[9]->SetParentIndex(7);
-  dialog.m_startPage = 0;
+  AddTestOptionPages(dialog, pages);
   RunSoon([&] {
     LCocoaWindow* w = dialog.m_platformWindow;
     ASSERT_TRUE(WaitFor([&] { return w->IsKeyWindow() && w->Peer()->ShownFrame().width > 0; }));
@@ -178,8 +166,10 @@ TEST_F(GtkSettingsDialogTest, APropertySheetShowsItsTabsAndTheSignInWindowItsAdd
     ScreenshotOf(XidOf(w), "property-sheet-first-tab");
     double before = w->Frame().height;
     sheet.SelectTab(1);
+    // The taller page grows the sheet, once the window manager has taken the new size (a
+    // configure event of the old size may still be on its way).
+    EXPECT_TRUE(WaitFor([&] { return w->Peer()->ShownFrame().height > before + 100; })) << w->Frame().height;
     Settle();
-    EXPECT_GT(w->Frame().height, before);  // the taller page grows the sheet
     ScreenshotOf(XidOf(w), "property-sheet-taller-tab");
     EXPECT_EQ(Run({"xdotool", "key", "Escape"}), 0);
   });

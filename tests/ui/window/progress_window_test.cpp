@@ -322,7 +322,7 @@ TEST_F(ProgressWindowTest, ASubRangeStepFillsItsSliceAndShowsItsStatusOnTheSecon
   StepTask task("Signing in", [&](StepTask* t) {
     LWindow* shown = LCurrentProgressWindow();
     t->SetStatusText("Refreshing the access token", 0);
-    LSubTaskWaitHandler step(t, 0.1, 0.8);
+    LSubRangeWaitHandler step(t, 0.1, 0.8);
     step.SetProgress(0.5);
     step.SetStatusText("Connecting", 0);
     step.StartIndeterminate();

@@ -4,6 +4,7 @@
 // and the GTK tests use the same pages.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,25 @@ class TestWizardPage : public RecordingPage<LWizardPage> {
 };
 
 using TestPropertyPage = RecordingPage<LPropertyPage>;
+
+// The eighteen pages of an options sheet.
+constexpr int kTestOptionPageCount = 18;
+inline constexpr const char* kTestOptionPages[kTestOptionPageCount] = {
+    "Business",       "Accounting",  "Regional",     "Tax",      "Inventory", "Page Layout",
+    "Page Styles",    "Invoice",     "Quote",        "Sales Order", "Purchase Order", "Credit Note",
+    "Packing Slip",   "Receipts",    "Cheques",      "Statements",  "Web Access",     "Other"};
+
+// Adds the eighteen pages to the dialog, "Quote" and "Sales Order" listed under "Invoice"; the
+// pages are kept in pages. The dialog starts on "Business".
+inline void AddTestOptionPages(LSettingsDialog& dialog, std::vector<std::unique_ptr<TestSettingsPage>>& pages) {
+  for (const char* name : kTestOptionPages) {
+    pages.push_back(std::make_unique<TestSettingsPage>(name));
+    dialog.AddPage(pages.back().get(), TestPageTemplate(name), name);
+  }
+  pages[8]->SetParentIndex(7);
+  pages[9]->SetParentIndex(7);
+  dialog.m_startPage = 0;
+}
 
 // A task page whose task sleeps in steps of 100 ms, reporting each step, until it has done
 // `steps` or is cancelled; `lastWait` keeps the answer of its last wait.
