@@ -464,7 +464,7 @@ class JournalViewPage : public LWebListPage {
     address.AppendFormat("jvrprt?type=%U&start=%U&end=%U&facc=%U&fref=%U", m_selection.type.c_str(),
                          m_selection.start.c_str(), m_selection.end.c_str(), m_selection.account.c_str(),
                          m_selection.reference.c_str());
-    LWriteAddButtonForm(m_request, address.c_str(), "Print to PDF...");
+    LWriteAddButtonForm(m_request, address.c_str(), "Save to PDF...");
   }
 
   JournalSelection m_selection;
