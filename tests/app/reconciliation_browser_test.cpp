@@ -140,6 +140,9 @@ TEST_F(ReconciliationBrowserTest, ChromiumReconcilesFromOfxAndCsvStatementsAndFi
            std::string("\"journal.csv\":\"journal.csv\""),
            std::string("\"Journal.pdf\":\"Journal.pdf\""),
            std::string("\"journalStays\":\"/viewjournal\""),
+           std::string("\"editOpened\":[\"ADJ1\",\"$25.00\"]"),
+           std::string("\"editQuestion\":\"Wrong Date\""),
+           std::string("\"editSave\":\"recorded\""),
            std::string("\"deleteQuestion\":\"Are you sure you want to delete the selected item?\""),
            std::string("\"journalAfterEdits\":[[\"ADJ1\",\"$26.00\"],[\"ADJ1\",\"$26.00\"]]"),
        })
@@ -161,7 +164,7 @@ TEST_F(ReconciliationBrowserTest, ChromiumReconcilesFromOfxAndCsvStatementsAndFi
   EXPECT_EQ(LTestRun({"/usr/bin/qpdf", "--check", journalPdf}, &check), 0) << check;
   text.clear();
   LTestRun({"/usr/bin/pdftotext", "-layout", journalPdf, "-"}, &text);
-  for (const char* part : {"Journal View", "OPEN", "CHQ1", "PMT10000", "ADJ1", "Grand Total:", "5,048.79"})
+  for (const char* part : {"Journal View", "OPEN", "CHQ1", "Monthly fee", "ADJ1", "Grand", "$5,048.79   $5,048.79"})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
   const std::string journalCsv = std::string(keep && *keep ? keep : Folder()) + "/journal.csv";
   const std::string office = Folder() + "/office";

@@ -191,8 +191,17 @@ try {
     await clerk.fill(`[id="${id}"]`, '26.00');
     await clerk.locator(`[id="${id}"]`).dispatchEvent('change');
   }
-  await Promise.all([clerk.waitForURL((u) => u.pathname !== '/journalentry'),
-    clerk.click('input[name=submit][value="Record"]')]);
+  // Recorded, the page opens a fresh journal entry, its own default.
+  const edited = clerk.waitForURL((u) => u.pathname === '/journalentry' && !u.searchParams.get('txnref'), { timeout: 15000 })
+    .then(() => 'recorded');
+  const editRefused = clerk.waitForSelector('#errorTag:not(:empty), #invalidTag', { timeout: 15000 })
+    .then(async (tag) => (await tag.innerText()).replace(/\s+/g, ' ').trim());
+  await clerk.click('input[name=submit][value="Record"]');
+  // The March date is more than a year ago: the page asks first.
+  await clerk.waitForSelector('.questionbox');
+  seen.editQuestion = await clerk.locator('.questionbox b').first().innerText();
+  await clerk.click('.questionbox input[type=button][value="Record"]');
+  seen.editSave = await Promise.race([edited, editRefused]);
   await clerk.goto(month);
   await Promise.all([clerk.waitForURL((u) => u.pathname === '/journaldelete'),
     clerk.click('a[href*="ref=ADJ2"][title="Delete"] >> nth=0')]);
@@ -212,6 +221,8 @@ try {
   seen.token = await clerk.inputValue('input[name=csrftoken] >> nth=0');
 } catch (error) {
   seen.error = String(error.stack || error);
+  for (const page of browser.contexts().flatMap((c) => c.pages()).slice(0, 1))
+    await screenshot(page, shots, 'recon-failed').catch(() => {});
 }
 await browser.close();
 console.log(JSON.stringify(seen));

@@ -449,7 +449,7 @@ class JournalViewPage : public LWebListPage {
                        DescriptionOf(accounts, accounts.listed[i].c_str()).c_str());
     m_request.Printf(
         "</select></span><span class=filter><label for=108>Reference:</label>&nbsp;&nbsp;<input id=108 "
-        "name=filterref type=text size=14 value=\"%H\"></span><span class=filter><button type=submit>%H</button></span></div>"
+        "name=filterref type=text size=14 value=\"%H\" onchange=\"this.form.submit();\"></span><span class=filter><button type=submit>%H</button></span></div>"
         "</form>",
         m_selection.reference.c_str(), "Show");
   }
