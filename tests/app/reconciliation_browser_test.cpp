@@ -166,6 +166,8 @@ TEST_F(ReconciliationBrowserTest, ChromiumReconcilesFromOfxAndCsvStatementsAndFi
   LTestRun({"/usr/bin/pdftotext", "-layout", journalPdf, "-"}, &text);
   for (const char* part : {"Journal View", "OPEN", "CHQ1", "Monthly fee", "ADJ1", "Grand", "$5,048.79   $5,048.79"})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  EXPECT_LT(text.find("OPEN"), text.find("CHQ1")) << "by date\n" << text;
+  EXPECT_LT(text.find("ADJ1"), text.find("ADJ2")) << "by date\n" << text;
   const std::string journalCsv = std::string(keep && *keep ? keep : Folder()) + "/journal.csv";
   const std::string office = Folder() + "/office";
   std::string converted;
