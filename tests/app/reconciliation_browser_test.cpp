@@ -236,6 +236,19 @@ TEST_F(ReconciliationBrowserTest, ChromiumReconcilesFromOfxAndCsvStatementsAndFi
                   base + "/recon"})
                 .find("no longer the one being reconciled"),
             std::string::npos);
+  // Path parts as the journal view's dates: the delete's date and the journal page's stored date.
+  EXPECT_NE(curl({"-H", same, "--data", "date=..%2F..%2F2024-03-02&ref=CHQ1&confirmed=yes&csrftoken=" + token,
+                  base + "/journaldelete"})
+                .find("not named correctly"),
+            std::string::npos);
+  EXPECT_TRUE(curl({"-H", "Origin: http://evil.example", "--data", "date=2024-03-02&ref=CHQ1&confirmed=yes&csrftoken=" + token,
+                    base + "/journaldelete"})
+                  .ends_with("403"));
+  EXPECT_EQ(curl({base + "/journalentry?txnref=CHQ1&txndate=..%2F..%2F2024-03-02"}).find("12.29"), std::string::npos);
+  (void)curl({"-H", same, "--data",
+              "date=2024-03-02&newtxnref=CHQ1&txnref=CHQ1&txndate=..%2F..%2Fx&journal=General&descr=x&count=2&acc0=1110"
+              "&am0=1&crdr0=1&acc1=3999&am1=1&crdr1=-1&csrftoken=" + token,
+              base + "/rectranj"});
   EXPECT_EQ(LedgerLines(), lines) << "nothing posted by the probes or by drawing the page";
 
   StopService();
