@@ -10,6 +10,7 @@
 #include <string>
 
 #include "business/context/profile.h"
+#include "business/ledger/journal_entries.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/table_scan.h"
 #include "ledger/budgets.h"
@@ -31,6 +32,18 @@ TEST_F(BudgetsMileageBrowserTest, ChromiumKeepsBudgetsAndAMileageLogWhileAViewer
     for (auto [account, description, type] : {std::tuple{"1110", "Bank", 1}, {"2110", "Accounts Payable", 2},
                                               {"3100", "Owner's Equity", 3}, {"4110", "Sales", 4}, {"6110", "Rent", 5}})
       LTestAddAccount(shared.c_str(), account, description, type, 0, type == 1);
+    // A sale in the budget's year, the actual beside its budget in the report.
+    LJournalEntryValues values;
+    values.date = "2024-04-10";
+    values.journal = "General";
+    values.reference = "SALE1";
+    values.memo.AssignText("Sale");
+    values.userName = "clerk";
+    values.lines = {{"1110", 50000}, {"4110", -50000}};
+    LJournalEntryResult result;
+    LAnswers answers;
+    answers.Set(LQuestion::kRecordOldDate, true);
+    ASSERT_TRUE(RecordJournalEntry(profile, values, answers, result).IsSaved());
   }
 
   const std::string base = StartService();
@@ -78,6 +91,21 @@ TEST_F(BudgetsMileageBrowserTest, ChromiumKeepsBudgetsAndAMileageLogWhileAViewer
   for (const char* page : {"budgetlist", "budgetnew", "budgetprop", "budgetreports", "vehiclelist", "vehicleprop",
                            "vehiclemileagelist", "vehiclemileageprop", "mileagereports"})
     EXPECT_NE(seen.find(std::string("\"") + page + "\":390"), std::string::npos) << page << " is wider than a phone\n" << seen;
+
+  // The budget report arrives as a CSV file: the Sales row with its actual and its budget.
+  const auto valueOf = [&](const std::string& key) {
+    const size_t at = seen.find("\"" + key + "\":\"");
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + key.size() + 4;
+    return seen.substr(from, seen.find('"', from) - from);
+  };
+  EXPECT_TRUE(valueOf("budgetReportFile").ends_with(".csv")) << seen;
+  const char* keep = getenv("QM_SCREENSHOT_DIR");
+  const std::string budgetCsv = LTestReadFile(std::string(keep && *keep ? keep : Folder()) + "/budget-report.csv");
+  for (const char* part : {"Sales", "500.00", "1,200.00"})
+    EXPECT_NE(budgetCsv.find(part), std::string::npos) << part << "\n" << budgetCsv;
+  // The mileage report is asked for after the last trip went: the message page, not a file.
+  EXPECT_NE(valueOf("mileageReportFile").find("There are currently no information available"), std::string::npos) << seen;
 
   StopService();
   LProfile profile;

@@ -8,6 +8,7 @@
 // accounts. Screenshots are kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -27,12 +28,13 @@ namespace {
 // Named for the browser tests' pattern of the test command, which runs them alone.
 class ReconciliationBrowserTest : public LServiceBrowserTest {
  protected:
-  static void Record(LProfile& profile, const char* date, const char* reference, int64_t amount) {
+  static void Record(LProfile& profile, const char* date, const char* reference, int64_t amount,
+                     const char* memo = nullptr) {
     LJournalEntryValues values;
     values.date = date;
     values.journal = "General";
     values.reference = reference;
-    values.memo.AssignText(reference);
+    values.memo.AssignText(memo ? memo : reference);
     values.userName = "clerk";
     values.lines = {{"1110", amount}, {"3999", -amount}};
     LJournalEntryResult result;
@@ -97,6 +99,9 @@ TEST_F(ReconciliationBrowserTest, ChromiumReconcilesFromOfxAndCsvStatementsAndFi
       LTestAddAccount(shared.c_str(), account, description, type, 0, cash);
     Record(profile, "2024-03-01", "OPEN", 500000);
     Record(profile, "2024-03-02", "CHQ1", -1229);
+    // After the statement date: edited and deleted from the journal view.
+    Record(profile, "2024-03-20", "ADJ1", 2500, "Adjust, \"March\"");
+    Record(profile, "2024-03-21", "ADJ2", 700);
   }
   const std::string ofx =
       WriteOfx("march.ofx", "2024-03-01,OPENING,5000.00\n2024-03-03,SHOP,-12.29\n2024-03-05,Monthly fee,-4.50\n", "4983.21");
@@ -128,9 +133,18 @@ TEST_F(ReconciliationBrowserTest, ChromiumReconcilesFromOfxAndCsvStatementsAndFi
            std::string("\"csvFigures\":{\"calculated\":\"$4,983.21\",\"out\":\"$0.00\""),
            std::string("\"csvReconcile\":\"Reconcile.pdf\""),
            std::string("\"reportPage\":\"/reportredirect\""),
-           std::string("\"journalRefs\":[\"OPEN\",\"CHQ1\",\"PMT10000\"]"),
+           std::string("\"journalRefs\":[\"OPEN\",\"CHQ1\",\"PMT10000\",\"ADJ1\",\"ADJ2\"]"),
            std::string("\"journalKept\":[\"2024-03-01\",\"2024-03-31\"]"),
            std::string("\"viewerStart\":403"),
+           std::string("\"journalByRef\":[[\"CHQ1\",\"1110\"],[\"CHQ1\",\"3999\"]]"),
+           std::string("\"journal.csv\":\"journal.csv\""),
+           std::string("\"Journal.pdf\":\"Journal.pdf\""),
+           std::string("\"journalStays\":\"/viewjournal\""),
+           std::string("\"editOpened\":[\"ADJ1\",\"$25.00\"]"),
+           std::string("\"editQuestion\":\"Wrong Date\""),
+           std::string("\"editSave\":\"recorded\""),
+           std::string("\"deleteQuestion\":\"Are you sure you want to delete the selected item?\""),
+           std::string("\"journalAfterEdits\":[[\"ADJ1\",\"$26.00\"],[\"ADJ1\",\"$26.00\"]]"),
        })
     EXPECT_NE(seen.find(expected), std::string::npos) << expected << "\n" << seen;
   EXPECT_EQ(seen.find("\"journalToday\":[\"2024"), std::string::npos) << "Today's dates\n" << seen;
@@ -143,6 +157,40 @@ TEST_F(ReconciliationBrowserTest, ChromiumReconcilesFromOfxAndCsvStatementsAndFi
   LTestRun({"/usr/bin/pdftotext", "-layout", report, "-"}, &text);
   for (const char* part : {"Reconciliation Report", "OPEN", "CHQ1", "PMT10000", "4,983.21"})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+
+  // The journal's PDF holds the month's lines and their totals; LibreOffice reads its CSV export
+  // as a sheet of nine columns, the memo with its comma and quotes in one cell.
+  const std::string journalPdf = std::string(keep && *keep ? keep : Folder()) + "/Journal.pdf";
+  EXPECT_EQ(LTestRun({"/usr/bin/qpdf", "--check", journalPdf}, &check), 0) << check;
+  text.clear();
+  LTestRun({"/usr/bin/pdftotext", "-layout", journalPdf, "-"}, &text);
+  for (const char* part : {"Journal View", "OPEN", "CHQ1", "Monthly fee", "ADJ1", "Grand", "$5,048.79   $5,048.79"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  EXPECT_LT(text.find("OPEN"), text.find("CHQ1")) << "by date\n" << text;
+  EXPECT_LT(text.find("ADJ1"), text.find("ADJ2")) << "by date\n" << text;
+  const std::string journalCsv = std::string(keep && *keep ? keep : Folder()) + "/journal.csv";
+  const std::string office = Folder() + "/office";
+  std::string converted;
+  ASSERT_EQ(LTestRun({"/usr/bin/soffice", "-env:UserInstallation=file://" + office + "/profile", "--headless",
+                      "--infilter=CSV:44,34,76,1", "--convert-to", "txt:Text - txt - csv (StarCalc):9,,76,1", "--outdir",
+                      office, journalCsv},
+                     &converted),
+            0)
+      << converted;
+  const std::string sheet = LTestReadFile(office + "/journal.txt");
+  ASSERT_FALSE(sheet.empty()) << converted;
+  size_t sheetRows = 0;
+  for (size_t from = 0, to; (to = sheet.find('\n', from)) != std::string::npos; from = to + 1) {
+    const std::string row = sheet.substr(from, to - from);
+    if (row.empty()) continue;
+    ++sheetRows;
+    EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 8) << row;
+  }
+  EXPECT_EQ(sheetRows, 1u + 2 * 5) << sheet;  // the header and five transactions of two lines
+  EXPECT_NE(sheet.find("Date\tJournal\tRef\tDescription\tAccount\tAccount Description\tDebit Amount\tCredit Amount\tUser"),
+            std::string::npos)
+      << sheet;
+  EXPECT_NE(sheet.find("\tADJ1\tAdjust, \"March\"\t"), std::string::npos) << sheet;
 
   // The page listed what ofxdump reads of the uploaded file.
   std::multiset<int64_t> shown;
@@ -188,6 +236,19 @@ TEST_F(ReconciliationBrowserTest, ChromiumReconcilesFromOfxAndCsvStatementsAndFi
                   base + "/recon"})
                 .find("no longer the one being reconciled"),
             std::string::npos);
+  // Path parts as the journal view's dates: the delete's date and the journal page's stored date.
+  EXPECT_NE(curl({"-H", same, "--data", "date=..%2F..%2F2024-03-02&ref=CHQ1&confirmed=yes&csrftoken=" + token,
+                  base + "/journaldelete"})
+                .find("not named correctly"),
+            std::string::npos);
+  EXPECT_TRUE(curl({"-H", "Origin: http://evil.example", "--data", "date=2024-03-02&ref=CHQ1&confirmed=yes&csrftoken=" + token,
+                    base + "/journaldelete"})
+                  .ends_with("403"));
+  EXPECT_EQ(curl({base + "/journalentry?txnref=CHQ1&txndate=..%2F..%2F2024-03-02"}).find("12.29"), std::string::npos);
+  (void)curl({"-H", same, "--data",
+              "date=2024-03-02&newtxnref=CHQ1&txnref=CHQ1&txndate=..%2F..%2Fx&journal=General&descr=x&count=2&acc0=1110"
+              "&am0=1&crdr0=1&acc1=3999&am1=1&crdr1=-1&csrftoken=" + token,
+              base + "/rectranj"});
   EXPECT_EQ(LedgerLines(), lines) << "nothing posted by the probes or by drawing the page";
 
   StopService();
@@ -195,6 +256,16 @@ TEST_F(ReconciliationBrowserTest, ChromiumReconcilesFromOfxAndCsvStatementsAndFi
   ASSERT_TRUE(profile.Open(""));
   EXPECT_TRUE(IsLedgerLineReconciled(profile.DataFolder(), "1110", "2024-03-05", "PMT10000", -450));
   EXPECT_TRUE(IsLedgerLineReconciled(profile.DataFolder(), "1110", "2024-03-02", "CHQ1", -1229));
+  // The journal view's edit and delete reached the ledger.
+  int64_t adjusted = 0;
+  bool deletedGone = true;
+  LLedgerReader reader;
+  for (bool more = reader.Open(profile, "2024-03-20", "2024-03-21"); more; more = reader.Next()) {
+    if (reader.Line().reference == "ADJ1" && reader.Line().account == "1110") adjusted = reader.Line().amount;
+    if (reader.Line().reference == "ADJ2") deletedGone = false;
+  }
+  EXPECT_EQ(adjusted, 2600);
+  EXPECT_TRUE(deletedGone);
   ExpectBooksAgree(profile);
 }
 

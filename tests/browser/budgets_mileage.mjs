@@ -97,7 +97,15 @@ try {
   seen.budgetReportDescription = await clerk.inputValue('[id="101"]');
   await clerk.check('[id="102"]');
   await save('budget-reports');
+  const budgetFile = clerk.waitForEvent('download', { timeout: 30000 }).catch(() => null);
   seen.budgetReport = await submit(clerk, 'reportredirect');
+  const budgetDownload = await budgetFile;
+  if (budgetDownload) {
+    await budgetDownload.saveAs(shots + '/budget-report.csv');
+    seen.budgetReportFile = budgetDownload.suggestedFilename();
+  } else {
+    seen.budgetReportFile = (await clerk.locator('body').innerText()).replace(/\s+/g, ' ').trim();
+  }
 
   // A vehicle and its trips.
   await clerk.goto(base + '/vehiclelist');
@@ -159,7 +167,15 @@ try {
   seen.reportYear = [await clerk.inputValue('[id="101"]'), await clerk.inputValue('[id="102"]')];
   await clerk.check('[id="201"]');
   await save('mileage-reports');
+  const mileageFile = clerk.waitForEvent('download', { timeout: 30000 }).catch(() => null);
   seen.mileageReport = await submit(clerk, 'reportredirect');
+  const mileageDownload = await mileageFile;
+  if (mileageDownload) {
+    await mileageDownload.saveAs(shots + '/mileage-report.pdf');
+    seen.mileageReportFile = mileageDownload.suggestedFilename();
+  } else {
+    seen.mileageReportFile = (await clerk.locator('body').innerText()).replace(/\s+/g, ' ').trim();
+  }
 
   // A viewer: no controls, and a forged change refused.
   for (const [list, kind] of [['budgetlist', 'budget'], ['vehiclelist', 'vehicle'], ['vehiclemileagelist', 'vehiclemileage']]) {

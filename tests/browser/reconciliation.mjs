@@ -163,6 +163,56 @@ try {
   await clerk.waitForFunction(() => document.getElementsByName('1002')[0].value != '2024-03-01');
   seen.periodForm = [await clerk.inputValue('[name="1002"]'), await clerk.inputValue('[name="1003"]')];
 
+  // The month narrowed to one reference by its filter field; then the whole month exported as CSV
+  // and as the PDF report, both kept for the programs that read them.
+  const month = base + '/viewjournal?period=0&start=2024-03-01&end=2024-03-31';
+  await clerk.goto(month);
+  await clerk.fill('[id="108"]', 'CHQ1');
+  await Promise.all([clerk.waitForURL((u) => u.searchParams.get('filterref') === 'CHQ1'),
+    clerk.locator('[id="108"]').dispatchEvent('change')]);
+  seen.journalByRef = await clerk.$$eval('table.webtable tbody tr, table.hltbl tbody tr',
+    (rows) => rows.map((r) => [r.cells[2].innerText.trim(), r.cells[4].innerText.trim()]));
+  await screenshot(clerk, shots, 'recon-journal-ref');
+  await clerk.goto(month);
+  for (const [caption, name] of [['Export to CSV...', 'journal.csv'], ['Save to PDF...', 'Journal.pdf']]) {
+    const [download] = await Promise.all([clerk.waitForEvent('download'), clerk.click(`button:has-text("${caption}")`)]);
+    await download.saveAs(shots + '/' + name);
+    seen[name] = download.suggestedFilename();
+  }
+  seen.journalStays = new URL(clerk.url()).pathname;
+
+  // A transaction edited through its row's link on the journal entry page, another deleted after
+  // its question.
+  await Promise.all([clerk.waitForURL((u) => u.pathname === '/journalentry'),
+    clerk.click('a[href*="txnref=ADJ1"][title="Edit"] >> nth=0')]);
+  seen.editOpened = [await clerk.inputValue('[id="1003"]'), await clerk.inputValue('[id="2002"]')];
+  await screenshot(clerk, shots, 'recon-journal-edit');
+  for (const id of ['2002', '2005']) {
+    await clerk.fill(`[id="${id}"]`, '26.00');
+    await clerk.locator(`[id="${id}"]`).dispatchEvent('change');
+  }
+  // Recorded, the page opens a fresh journal entry, its own default.
+  const edited = clerk.waitForURL((u) => u.pathname === '/journalentry' && !u.searchParams.get('txnref'), { timeout: 15000 })
+    .then(() => 'recorded');
+  const editRefused = clerk.waitForSelector('#errorTag:not(:empty), #invalidTag', { timeout: 15000 })
+    .then(async (tag) => (await tag.innerText()).replace(/\s+/g, ' ').trim());
+  await clerk.click('input[name=submit][value="Record"]');
+  // The March date is more than a year ago: the page asks first.
+  await clerk.waitForSelector('.questionbox');
+  seen.editQuestion = await clerk.locator('.questionbox b').first().innerText();
+  await clerk.click('.questionbox input[type=button][value="Record"]');
+  seen.editSave = await Promise.race([edited, editRefused]);
+  await clerk.goto(month);
+  await Promise.all([clerk.waitForURL((u) => u.pathname === '/journaldelete'),
+    clerk.click('a[href*="ref=ADJ2"][title="Delete"] >> nth=0')]);
+  seen.deleteQuestion = await clerk.locator('.questiontext').innerText().catch(() => null);
+  await Promise.all([clerk.waitForURL((u) => u.pathname === '/viewjournal'), clerk.click('input[type=submit][value^="Yes"]')]);
+  await clerk.goto(month);
+  seen.journalAfterEdits = await clerk.$$eval('table.webtable tbody tr, table.hltbl tbody tr',
+    (rows) => rows.filter((r) => r.cells[2].innerText.trim().startsWith('ADJ')).map((r) => [r.cells[2].innerText.trim(),
+      r.cells[6].innerText.trim() || r.cells[7].innerText.trim()]));
+  await screenshot(clerk, shots, 'recon-journal-edited');
+
   const viewer = await session('viewer@example.com');
   const refused = await viewer.goto(base + '/loadbankstatement');
   seen.viewerStart = refused.status();
@@ -171,6 +221,8 @@ try {
   seen.token = await clerk.inputValue('input[name=csrftoken] >> nth=0');
 } catch (error) {
   seen.error = String(error.stack || error);
+  for (const page of browser.contexts().flatMap((c) => c.pages()).slice(0, 1))
+    await screenshot(page, shots, 'recon-failed').catch(() => {});
 }
 await browser.close();
 console.log(JSON.stringify(seen));

@@ -449,7 +449,7 @@ class JournalViewPage : public LWebListPage {
                        DescriptionOf(accounts, accounts.listed[i].c_str()).c_str());
     m_request.Printf(
         "</select></span><span class=filter><label for=108>Reference:</label>&nbsp;&nbsp;<input id=108 "
-        "name=filterref type=text size=14 value=\"%H\"></span><span class=filter><button type=submit>%H</button></span></div>"
+        "name=filterref type=text size=14 value=\"%H\" onchange=\"this.form.submit();\"></span><span class=filter><button type=submit>%H</button></span></div>"
         "</form>",
         m_selection.reference.c_str(), "Show");
   }
@@ -464,7 +464,7 @@ class JournalViewPage : public LWebListPage {
     address.AppendFormat("jvrprt?type=%U&start=%U&end=%U&facc=%U&fref=%U", m_selection.type.c_str(),
                          m_selection.start.c_str(), m_selection.end.c_str(), m_selection.account.c_str(),
                          m_selection.reference.c_str());
-    LWriteAddButtonForm(m_request, address.c_str(), "Print to PDF...");
+    LWriteAddButtonForm(m_request, address.c_str(), "Save to PDF...");
   }
 
   JournalSelection m_selection;
@@ -598,7 +598,15 @@ class LJournalViewReport : public LReport {
     const AccountNames accounts = ReadAccounts(profile);
     int64_t debits = 0, credits = 0;
     LShortString debit, credit;
+    // The ledger's day files come in the folder's order; a printed journal reads by date, each
+    // day's lines in the order they were posted.
+    std::vector<ViewLine> lines;
     ForEachLine(profile, m_selection, [&](const LLedgerLine& line) {
+      lines.push_back({line.date.c_str(), line.journal.c_str(), line.reference.c_str(), line.description.c_str(),
+                       line.account.c_str(), UserNameOf(line), line.amount});
+    });
+    std::stable_sort(lines.begin(), lines.end(), [](const ViewLine& a, const ViewLine& b) { return a.date < b.date; });
+    for (const ViewLine& line : lines) {
       SideTexts(profile, line.amount, debit, credit);
       if (line.amount < 0) {
         LSubtractMoney(credits, line.amount);
@@ -608,9 +616,9 @@ class LJournalViewReport : public LReport {
       AddRow(kReportRowData, 0, 0, false,
              {line.date.c_str(), line.journal.c_str(), line.reference.c_str(), line.description.c_str(),
               line.account.c_str(), DescriptionOf(accounts, line.account.c_str()).c_str(), debit.c_str(),
-              credit.c_str(), UserNameOf(line)});
+              credit.c_str(), line.user.c_str()});
       ++RowCount;
-    });
+    }
     AddRow(kReportRowData, 0, 0, false, {"", "", "", "", "", "", "", "", ""});
     profile.FormatMoney(debits, debit);
     profile.FormatMoney(credits, credit);

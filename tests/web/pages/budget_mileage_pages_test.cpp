@@ -139,6 +139,12 @@ TEST_F(BudgetMileagePagesTest, ABudgetIsCreatedWithItsAccountsAndShowingItWrites
   EXPECT_TRUE(Has(form, "1110 Bank")) << form;
   EXPECT_TRUE(Has(form, "Jun 2025"));
   EXPECT_EQ(LTestReadFile(path.c_str()), before);
+
+  // Reported through the report form: a budget of no amounts over books of no activity has
+  // nothing to report, and says so (the browser run downloads one that has).
+  const std::string asked = Submit("/budgetreports", "100=0%24" + key + "&102=1", "Generate");
+  EXPECT_TRUE(Has(asked, "reportredirect?download=generatereportperiod")) << asked;
+  EXPECT_TRUE(Has(BodyOf(Get("/generatereportperiod", m_user)), "There are currently no information available"));
 }
 
 }  // namespace
