@@ -1,7 +1,8 @@
 // Rich text: a 1 MB RTF document of 5,000 formatted runs read and written by our own code, beside
 // unrtf turning the same file into plain text; then a keystroke into a real GTK edit view that
-// holds 1 MB of text (plain, and rich with the same 5,000 runs), from the key to the redrawn view.
-// Prints our medians, the peer's and the ratio at the end.
+// holds 1 MB of text (plain, and rich with the same 5,000 runs), from the key to the redrawn view,
+// beside a bare GtkTextView taking the same key. Prints our medians, the peers' and the ratios at
+// the end.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -157,6 +158,42 @@ BENCHMARK(BM_KeystrokeGtk1MBPlain)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_KeystrokeGtk1MBRich(benchmark::State& state) { Keystroke(state, true); }
 BENCHMARK(BM_KeystrokeGtk1MBRich)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
+// The floor: the same key into a bare GtkTextView holding the same 1 MB of plain text, in a
+// window of the same size, with nothing of ours between the key and the redraw.
+void BM_KeystrokeGtkTextViewFloor(benchmark::State& state) {
+  if (!getenv("DISPLAY")) {
+    state.SkipWithError("no display");
+    return;
+  }
+  LGtkBackend backend;
+  LInstallBackend(&backend);
+  GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(top), 600, 400);
+  GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+  GtkWidget* view = gtk_text_view_new();
+  gtk_container_add(GTK_CONTAINER(scroller), view);
+  gtk_container_add(GTK_CONTAINER(top), scroller);
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+  const std::string text = Document().Text();
+  gtk_text_buffer_set_text(buffer, text.data(), static_cast<int>(text.size()));
+  gtk_widget_show_all(top);
+  gtk_widget_grab_focus(view);
+  GtkTextIter middle;
+  gtk_text_buffer_get_iter_at_offset(buffer, &middle, gtk_text_buffer_get_char_count(buffer) / 2);
+  gtk_text_buffer_place_cursor(buffer, &middle);
+  LRunLoopWaitUntil([&] { return gtk_widget_get_mapped(view); }, true, 10000);
+  LPumpPendingEvents();
+  for (auto _ : state) {
+    gtk_text_buffer_insert_interactive_at_cursor(buffer, "x", 1, TRUE);
+    gtk_widget_queue_draw(view);
+    LPumpPendingEvents();
+  }
+  gtk_widget_destroy(top);
+  LPumpPendingEvents();
+  LInstallBackend(nullptr);
+}
+BENCHMARK(BM_KeystrokeGtkTextViewFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
 // Keeps the medians of the runs (or the single run's time) to print the comparison at the end.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
@@ -187,8 +224,10 @@ int main(int argc, char** argv) {
            m["BM_RtfRead1MB"], m["BM_RtfWrite1MB"], peer, m["BM_RtfRead1MB"] / peer, m["BM_RtfWrite1MB"] / peer);
   }
   if (m.count("BM_KeystrokeGtk1MBPlain"))
-    printf("GTK keystroke in 1 MB: plain %.2f ms, rich %.2f ms (target: 16 ms)\n", m["BM_KeystrokeGtk1MBPlain"],
-           m["BM_KeystrokeGtk1MBRich"]);
+    printf("GTK keystroke in 1 MB: plain %.2f ms, rich %.2f ms (target: 16 ms); bare GtkTextView %.2f ms; "
+           "plain/bare %.2f\n",
+           m["BM_KeystrokeGtk1MBPlain"], m["BM_KeystrokeGtk1MBRich"], m["BM_KeystrokeGtkTextViewFloor"],
+           m["BM_KeystrokeGtkTextViewFloor"] > 0 ? m["BM_KeystrokeGtk1MBPlain"] / m["BM_KeystrokeGtkTextViewFloor"] : 0);
   benchmark::Shutdown();
   return 0;
 }

@@ -20,6 +20,18 @@ void LSetBundleResourcesPath(const char* folder) {
   g_override = folder ? folder : "";
 }
 
+namespace {
+
+// The running executable's path, terminated; false when unknown or when it does not fit.
+bool ExecutablePath(char (&exe)[LShortString::kSize]) {
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0 || n >= static_cast<ssize_t>(sizeof exe - 1)) return false;
+  exe[n] = 0;
+  return true;
+}
+
+}  // namespace
+
 void LGetBundleResourcesPath(LShortString& out) {
   out.Clear();
   {
@@ -30,9 +42,7 @@ void LGetBundleResourcesPath(LShortString& out) {
     }
   }
   char exe[LShortString::kSize];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0 || n >= static_cast<ssize_t>(sizeof exe - 1)) return;
-  exe[n] = 0;
+  if (!ExecutablePath(exe)) return;
   LShortString bin, prefix;
   LGetFolderPath(bin, exe);
   LGetFolderPath(prefix, bin.c_str());
@@ -46,6 +56,19 @@ void LGetImageResourcesFolder(LShortString& out) {
   LGetBundleResourcesPath(bundle);
   out.Clear();
   if (!bundle.IsEmpty()) LJoinPath(out, bundle.c_str(), "resources");
+}
+
+void LGetHelpFolder(LShortString& out) {
+  LShortString bundle;
+  LGetBundleResourcesPath(bundle);
+  out.Clear();
+  if (!bundle.IsEmpty()) (void)LJoinPathIfFits(out, bundle.c_str(), "help");
+}
+
+void LGetApplicationsFolder(LShortString& out) {
+  out.Clear();
+  char exe[LShortString::kSize];
+  if (ExecutablePath(exe)) LGetFolderPath(out, exe);
 }
 
 bool LIsValidResourceName(const char* name) { return name && name[0] != '.' && LIsSafePathComponent(name); }

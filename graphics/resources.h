@@ -22,6 +22,14 @@ void LSetBundleResourcesPath(const char* folder);
 // The bundle folder joined with "resources"; empty when there is no bundle folder.
 void LGetImageResourcesFolder(LShortString& out);
 
+// The help folder, installed beside the resources: the bundle folder joined with "help"; empty
+// when there is no bundle folder or the path would not fit. Never created.
+void LGetHelpFolder(LShortString& out);
+
+// The folder of the installed program, the one that holds its executable (PREFIX/bin); empty
+// when the executable's path is unknown or does not fit. Never created.
+void LGetApplicationsFolder(LShortString& out);
+
 // True when name may name a resource: one plain path component (no separators, not "." or
 // "..", no control bytes) that does not start with a dot. Every look-up by name checks this, so
 // a name taken from anywhere can never reach a file outside the resource folder.

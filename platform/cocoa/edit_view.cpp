@@ -46,28 +46,36 @@ size_t Utf16Units(const char* text, size_t n) {
 // What an edit may bring in: well-formed UTF-8 without control characters other than tab and
 // line feed (a carriage return, alone or before a line feed, becomes one line feed); in single-
 // line mode line feeds become blanks.
+// Bytes that stand as they are go over in whole runs, so a 1 MB text costs a few copies, not a
+// million appends.
 std::string CleanText(const char* utf8, bool singleLine) {
+  const char* text = utf8 ? utf8 : "";
   std::string out;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8 ? utf8 : "");
+  out.reserve(strlen(text));
+  const char* p = text;
+  const char* kept = p;  // start of the run of bytes kept as they are
   while (*p) {
-    unsigned char c = *p;
+    unsigned char c = static_cast<unsigned char>(*p);
+    int len = 1;
     if (c < 0x80) {
-      if (c == '\r' && p[1] == '\n') {
+      if (c == '\t' || (c >= 0x20 && c != 0x7F)) {
         ++p;
         continue;
       }
-      if (c == '\n' || c == '\r')
-        out += singleLine ? ' ' : '\n';
-      else if (c == '\t' || (c >= 0x20 && c != 0x7F))
-        out += static_cast<char>(c);
-      ++p;
-      continue;
+    } else {
+      char32_t code;
+      len = LDecodeUtf8Char(p, &code);
+      if (len && code > 0x9F) {
+        p += len;
+        continue;
+      }
     }
-    char32_t code;
-    int len = LDecodeUtf8Char(reinterpret_cast<const char*>(p), &code);
-    if (len && code > 0x9F) out.append(reinterpret_cast<const char*>(p), len);
+    out.append(kept, p);
+    if ((c == '\n' || c == '\r') && !(c == '\r' && p[1] == '\n')) out += singleLine ? ' ' : '\n';
     p += len ? len : 1;
+    kept = p;
   }
+  out.append(kept, p);
   return out;
 }
 

@@ -58,14 +58,20 @@ double LCustomCocoaScrollView::ClipHeight() const {
   return std::max(0.0, Frame().height - (m_hShown ? kScrollerWidth : 0));
 }
 
+void LCustomCocoaScrollView::ScrollersFor(double width, double height, bool* horizontal, bool* vertical) const {
+  const LPointRect& f = Frame();
+  bool v = m_hasV && height > f.height;
+  bool h = m_hasH && width > f.width - (v ? kScrollerWidth : 0);
+  *vertical = m_hasV && height > f.height - (h ? kScrollerWidth : 0);
+  *horizontal = h;
+}
+
 void LCustomCocoaScrollView::Reflect() {
   const LPointRect& f = Frame();
   double dw = m_document ? m_document->Frame().width : 0;
   double dh = m_document ? m_document->Frame().height : 0;
-  // A scroller shown takes room from the other direction, which may then need its scroller too.
-  bool v = m_hasV && dh > f.height;
-  bool h = m_hasH && dw > f.width - (v ? kScrollerWidth : 0);
-  v = m_hasV && dh > f.height - (h ? kScrollerWidth : 0);
+  bool h, v;
+  ScrollersFor(dw, dh, &h, &v);
   m_hShown = h;
   m_vShown = v;
   // The corner filler shows only between two visible scrollers.
@@ -161,11 +167,16 @@ void LScrollView::Unbind() {
 
 double LScrollView::Scale() const { return LViewBackingScale(m_scrollView); }
 
-void LScrollView::SizeDocument(double width, double height) {
+void LScrollView::SizeDocument() {
   double s = Scale();
-  double w = std::max(width, m_scrollWidth / s), h = std::max(height, m_scrollHeight / s);
+  double sw = m_scrollWidth / s, sh = m_scrollHeight / s;
+  bool h, v;
+  m_scrollView->ScrollersFor(sw, sh, &h, &v);
+  const LPointRect& frame = m_scrollView->Frame();
+  double k = LCustomCocoaScrollView::kScrollerWidth;
+  double w = std::max(frame.width - (v ? k : 0), sw), ht = std::max(frame.height - (h ? k : 0), sh);
   const LPointRect& f = m_documentView->Frame();
-  if (f.width != w || f.height != h) m_documentView->SetFrame({f.x, f.y, w, h});
+  if (f.width != w || f.height != ht) m_documentView->SetFrame({f.x, f.y, w, ht});
   m_documentView->SetNeedsDisplay();
   m_scrollView->SetNeedsDisplay();
 }
@@ -174,14 +185,14 @@ void LScrollView::SetRect(int x, int y, int width, int height) {
   if (!m_scrollView) return;
   double s = Scale();
   m_scrollView->SetFrame({x / s, y / s, width / s, height / s});
-  SizeDocument(width / s, height / s);
+  SizeDocument();
 }
 
 void LScrollView::SetScrollSize(int width, int height) {
   m_scrollWidth = width;
   m_scrollHeight = height;
   if (!m_scrollView) return;
-  SizeDocument(m_scrollView->ClipWidth(), m_scrollView->ClipHeight());
+  SizeDocument();
 }
 
 int LScrollView::GetContentWidth() const {

@@ -58,8 +58,9 @@ class LScrollView {
 
  private:
   double Scale() const;
-  // Sizes the document to the larger of the scroll size and (width, height) points.
-  void SizeDocument(double width, double height);
+  // Sizes the document to the larger of the scroll size and the clip area the scroll view will
+  // have for it, so that filling out the frame never makes a scroller of its own.
+  void SizeDocument();
 };
 
 // Fills the corner between the two scrollers with the window background.
@@ -92,6 +93,9 @@ class LCustomCocoaScrollView : public LCocoaView, public LControlPeerClient {
   void SetHasScrollers(bool horizontal, bool vertical);
   bool HorizontalScrollerShown() const { return m_hShown; }
   bool VerticalScrollerShown() const { return m_vShown; }
+  // The scrollers a document of width x height points needs in the present frame: a scroller
+  // shown takes room from the other direction, which may then need its scroller too.
+  void ScrollersFor(double width, double height, bool* horizontal, bool* vertical) const;
 
   // The document point at the top left of the clip area, in points.
   double ScrollX() const { return m_x; }

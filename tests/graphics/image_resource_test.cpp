@@ -122,6 +122,23 @@ TEST_F(ImageResources, NamesThatCouldLeaveTheFolderAreRefusedAndKeepTheImage) {
   EXPECT_TRUE(path.IsEmpty());
 }
 
+// The help folder lies beside the resources, the applications folder is the executable's own,
+// and a bundle path too long for a help folder gives none rather than a cut one.
+TEST_F(ImageResources, TheHelpAndApplicationsFoldersAreTheInstalledProgramsOwn) {
+  LShortString help, apps;
+  LGetHelpFolder(help);
+  EXPECT_EQ(std::string(help.c_str()), Folder() + "/help");
+  const std::string longBundle = "/" + std::string(LShortString::kMaxLength - 3, 'b');
+  LSetBundleResourcesPath(longBundle.c_str());
+  LGetHelpFolder(help);
+  EXPECT_TRUE(help.IsEmpty());
+
+  char exe[LShortString::kSize] = {};
+  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+  LGetApplicationsFolder(apps);
+  EXPECT_EQ(std::string(apps.c_str()), std::string(exe).substr(0, std::string(exe).rfind('/')));
+}
+
 TEST_F(ImageResources, IconsTakeTheirWidthAndMissingIdsLeaveThemEmpty) {
   Add("210", "png", 24, 16);
   LGuiIcon icon(210);

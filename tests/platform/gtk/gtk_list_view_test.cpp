@@ -343,11 +343,11 @@ TEST_F(GtkListViewTest, ARowDraggedByThePointerIntoAnotherWindowArrivesThereWith
   RecordingWindow other;
   other.Open();
   other.m_platformWindow->SetTitle("Quillmere drop window");
-  other.m_platformWindow->SetFrame({480, 100, 300, 300});
+  other.m_platformWindow->SetFrame({440, 100, 200, 200});  // on the screen at scale 2 too
   other.m_platformWindow->MakeKeyAndOrderFront();
   RecordingPaintControl control;
   double s = other.GetBackingScaleFactor();
-  LCocoaPaintControlImpl* view = LCreatePaintControl(&other, 20, &control, {int(10 * s), int(10 * s), int(280 * s), int(280 * s)});
+  LCocoaPaintControlImpl* view = LCreatePaintControl(&other, 20, &control, {int(10 * s), int(10 * s), int(180 * s), int(180 * s)});
   LTestBytesDropTarget target(&other, kLListViewRowPasteboardType);
   view->SetDropTarget(&target);
   ASSERT_TRUE(WaitFor([&] { return view->Peer()->ShownFrame() == view->Frame() && other.m_platformWindow->Peer()->ShownFrame().width > 0; }));
@@ -360,7 +360,7 @@ TEST_F(GtkListViewTest, ARowDraggedByThePointerIntoAnotherWindowArrivesThereWith
   ASSERT_TRUE(WaitFor([&] { return drag.starts == 1 && source.Dragging(); }));
   // Over the other window, nudging the pointer until the drag is seen there, and let go.
   const std::string otherId = XidOf(other.m_platformWindow);
-  int x = static_cast<int>(150 * s), y = static_cast<int>(150 * s);
+  int x = static_cast<int>(100 * s), y = static_cast<int>(100 * s);
   bool entered = false;
   for (int nudge = 0; nudge < 20 && !entered; ++nudge) {
     ASSERT_EQ(Run({"xdotool", "mousemove", "--window", otherId, std::to_string(x + nudge % 2), std::to_string(y)}), 0);

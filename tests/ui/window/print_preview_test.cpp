@@ -149,6 +149,11 @@ TEST_F(PrintPreviewTest, ANarrowPageIsCentredAndAWideOneScrolls) {
     EXPECT_GT(visible, 212);
     EXPECT_EQ(width, 212 + 2 * ((visible - 212) / 2));
     EXPECT_EQ(height, std::max(297, canvas.GetContentHeight()));
+    // Too short for the page but wide enough: the vertical scroller alone, not a horizontal one
+    // for the room the vertical one takes.
+    canvas.SetRect(0, 60, 800, 200);
+    EXPECT_TRUE(canvas.m_scrollView->VerticalScrollerShown());
+    EXPECT_FALSE(canvas.m_scrollView->HorizontalScrollerShown());
     canvas.SetRect(0, 60, 150, 200);
     canvas.MeasureAndPaint(nullptr, &height, &width, true);
     EXPECT_EQ(width, 212) << "a page wider than the canvas starts at the left edge";
