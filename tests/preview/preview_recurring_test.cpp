@@ -25,6 +25,7 @@
 #include "foundation/threads/progress_task.h"
 #include "layout/document_composers.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/backend/headless/headless_list_peer.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/headless_driver.h"
@@ -494,6 +495,68 @@ TEST_F(RecurringListTest, TheInvoiceListShowsRefreshedPricesAndRunsADueTemplateO
   EXPECT_EQ(infos, (std::vector<std::string>{"shown", "shown", "shown"}));
   if (access(kLJournalTool, X_OK) != 0) GTEST_SKIP() << "hledger is not installed";
   EXPECT_EQ(Oracle().at("1210"), 3000) << "the run's invoice is on the receivable account";
+}
+
+// The right-click menu lists the Part's items in order with the tool bar's states; Backspace
+// deletes like Ctrl+Backspace, and Alt+Return asks for Edit, which stays greyed.
+TEST_F(RecurringListTest, ARightClickPopsUpTheListMenuAndTheDeleteKeyDeletes) {
+  for (const char* number : {"RCR1", "RCR2"}) {
+    Template(m_profile.m_recurringInvoices->Folder(), number, {{"Customer", "Acme"}, {"Total", "100"}});
+    Template(m_profile.m_recurringOrders->Folder(), number, {{"Customer", "Acme"}, {"Total", "100"}});
+  }
+  struct Case {
+    bool orders;
+    std::vector<std::string> items;  // title, "-" off, or "" for a separator
+  };
+  const Case cases[] = {
+      {false,
+       {"New Recurring Invoice -", "Delete Recurring Invoice(s)", "Edit Recurring Schedule",
+        "Edit Recurring Invoice -", "Show Log", "", "Find Recurring Invoice", "Find Next Recurring Invoice -", "",
+        "Run Invoice Now"}},
+      {true,
+       {"New Recurring Order -", "Delete Recurring Order(s)", "Edit Recurring Order Schedule",
+        "Edit Recurring Order -", "", "Find Recurring Order", "Find Next Recurring Order -", "", "Run Order Now"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orders ? "orders" : "invoices");
+    std::vector<std::string> items;
+    std::vector<uint32_t> shortcuts;
+    int rowsAfterDelete = -1;
+    m_backend->ScriptModalStep([&] {
+      LRecurringListWindow* w = List();
+      ASSERT_TRUE(w);
+      LHeadlessDriver::Settle();
+      auto* peer = static_cast<LHeadlessListPeer*>(LFindListView(w, kLRecurringListControl)->ListPeer());
+      const size_t before = m_backend->PoppedUpMenus().size();
+      LHeadlessDriver::MovePointer(w->m_platformWindow, 60, 90);
+      // The menu lives while it is up: its items are read then.
+      m_backend->ScriptModalStep([&] {
+        for (LHeadlessMenuItemPeer* item :
+             static_cast<LHeadlessMenuPeer*>(m_backend->PoppedUpMenus().back().menu)->Items()) {
+          items.push_back(item->Separator() ? "" : item->Title() + (item->Enabled() ? "" : " -"));
+          if (!item->Separator()) shortcuts.push_back(item->Keysym());
+        }
+      });
+      peer->ClickRow(RowOf(w, "RCR1"));
+      peer->ClickRow(RowOf(w, "RCR1"), 1, false, true);
+      LHeadlessDriver::Settle();
+      EXPECT_EQ(m_backend->PoppedUpMenus().size(), before + 1);
+      LHeadlessDriver::PressKey(w->m_platformWindow, 0xff0d, kKeyModAlt);  // Edit: greyed, nothing opens
+      EXPECT_EQ(Modal(), w);
+      m_backend->ScriptAlertAnswer(0);
+      LHeadlessDriver::PressKey(w->m_platformWindow, 0xff08);
+      rowsAfterDelete = LListViewGetRowCount(w, kLRecurringListControl);
+      LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
+    });
+    if (c.orders) ShowRecurringOrderList(m_profile, nullptr); else ShowRecurringInvoiceList(m_profile, nullptr);
+    EXPECT_EQ(items, c.items);
+    ASSERT_GE(shortcuts.size(), 4u);
+    EXPECT_NE(shortcuts[3], 0u) << "Edit shows its shortcut";
+    EXPECT_EQ(shortcuts[0], 0u);
+    EXPECT_EQ(shortcuts.back() != 0u, c.orders) << "only the order list's Run shows its shortcut";
+    EXPECT_EQ(rowsAfterDelete, 1);
+    EXPECT_FALSE(LRecordExists(c.orders ? m_profile.m_recurringOrders->Folder() : m_profile.m_recurringInvoices->Folder(), "RCR1"));
+  }
 }
 
 TEST_F(RecurringListTest, TheOrderListRunsADueOrderAndFindsByDate) {
