@@ -16,6 +16,7 @@
 #include "business/recurring/recurring_options.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "preview/invoice_records_log.h"
 #include "preview/preview_launchers.h"
 #include "preview/recurring_schedule_dialog.h"
 #include "platform/cocoa/key_values.h"
@@ -447,11 +448,7 @@ void LRecurringListWindow::ShowLog() {
   LShortString number;
   SelectedNumber(number);
   if (number.IsEmpty()) return;
-  LInvoiceRecord invoice;
-  LLongString log;
-  if (invoice.Load(m_business.m_recurringInvoices->Folder(), number.c_str())) invoice.GetLongString("InvLog", "", log);
-  LShowInfoMessage(this, log.IsEmpty() ? "Nothing has been logged for this invoice." : log.c_str(),
-                   "Invoice Records Log");
+  (void)ShowInvoiceRecordsLog(this, m_business, m_business.m_recurringInvoices->Folder(), number.c_str());
 }
 
 void ShowRecurringInvoiceList(LProfile& business, LWindow* owner) {
