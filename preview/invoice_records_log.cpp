@@ -35,9 +35,9 @@ class RecordsLogDlg : public LDialogBase {
     flags.flags[kLEditViewBorder] = true;
     flags.flags[kLEditViewVScroller] = true;
     LCreateEditView(w, kLRecordsLogText, flags, Px(w, 18, 16, 444, 206));
-    LCreatePushButton(w, kLRecordsLogSaveAs, "Saves As", 18, 242, 100, 21);
     LCreateSeparator(w, kLSeparatorId, Px(w, 18, 232, 444, 2));
-    LCreateHelpButton(w, 130, 242);
+    LCreateHelpButton(w, 18, 242);
+    LCreatePushButton(w, kLRecordsLogSaveAs, "Saves As", 52, 242, 100, 21);
     LCreateOKButton(w, 248, 242, 100);
     LCreateCancelButton(w, 362, 242, 100);
   }
