@@ -16,10 +16,13 @@
 #include "business/recurring/recurring_options.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "preview/invoice_records_log.h"
 #include "preview/preview_launchers.h"
 #include "preview/recurring_schedule_dialog.h"
 #include "platform/cocoa/key_values.h"
+#include "platform/cocoa/list_view.h"
 #include "ui/controls/list_view.h"
+#include "ui/window/menus.h"
 #include "ui/window/message_box.h"
 #include "ui/window/text_prompts.h"
 
@@ -60,13 +63,40 @@ const LToolBarItemRow kOrderTools[] = {
     {0, kLCmdRecurringRun, 392, "Run", "Run", "Run the selected recurring order transaction now"},
 };
 
+constexpr uint32_t kDeleteKey = 51u << 24;
+constexpr uint32_t kReturnKey = 36u << 24;
+
+// Plain Delete reaches Ctrl+Delete's command through the window layer; plain Return does nothing.
 const LShortcutRow kInvoiceKeys[] = {
     {kLKeyCommand | 'N', 0, 0, kLCmdRecurringNew},   {kLKeyCommand | 'R', 0, 0, kLCmdRecurringRun},
     {kLKeyCommand | kLKeyShift | 'P', 0, 0, kLCmdRecurringPreview},
+    {kLKeyCommand | kDeleteKey, 0, 0, kLCmdRecurringDelete},
+    {kLKeyOption | kReturnKey, 0, 0, kLCmdRecurringEdit}, {kReturnKey, 0, 0, kLCmdRecurringNothing},
     {kLKeyCommand | 'F', 0, 0, kLCmdRecurringFind}, {kLKeyCommand | 'G', 0, 0, kLCmdRecurringFindNext},
     {kLKeyCommand | 'L', 0, 0, kLCmdRecurringShowLog},
 };
-constexpr int kOrderKeyCount = 5;  // no Show Log
+constexpr int kInvoiceKeyCount = 9;
+constexpr int kOrderKeyCount = 8;  // no Show Log
+
+// The pop-up menu of a right click on the list: 0 is a separator.
+struct MenuRow {
+  int command;
+  const char* title;
+};
+const MenuRow kInvoiceMenu[] = {
+    {kLCmdRecurringNew, "New Recurring Invoice"},     {kLCmdRecurringDelete, "Delete Recurring Invoice(s)"},
+    {kLCmdRecurringSchedule, "Edit Recurring Schedule"}, {kLCmdRecurringEdit, "Edit Recurring Invoice"},
+    {kLCmdRecurringShowLog, "Show Log"},               {0, nullptr},
+    {kLCmdRecurringFind, "Find Recurring Invoice"},   {kLCmdRecurringFindNext, "Find Next Recurring Invoice"},
+    {0, nullptr},                                      {kLCmdRecurringRun, "Run Invoice Now"},
+};
+const MenuRow kOrderMenu[] = {
+    {kLCmdRecurringNew, "New Recurring Order"},   {kLCmdRecurringDelete, "Delete Recurring Order(s)"},
+    {kLCmdRecurringSchedule, "Edit Recurring Order Schedule"}, {kLCmdRecurringEdit, "Edit Recurring Order"},
+    {0, nullptr},                                  {kLCmdRecurringFind, "Find Recurring Order"},
+    {kLCmdRecurringFindNext, "Find Next Recurring Order"}, {0, nullptr},
+    {kLCmdRecurringRun, "Run Order Now"},
+};
 
 const int kFindColumns[] = {0, 1, 3, 4, 5, 6, -1};
 const int kFindNextColumns[] = {0, 1, 3, 4, 5, -1};
@@ -101,14 +131,17 @@ void LRecurringListWindow::OnCreate() {
     SetShortcutTable(kInvoiceKeys, kOrderKeyCount);
     CreateToolBar(kOrderTools, Count(kOrderTools), kInvoiceKeys, kOrderKeyCount);
   } else {
-    SetShortcutTable(kInvoiceKeys, 6);
-    CreateToolBar(kInvoiceTools, Count(kInvoiceTools), kInvoiceKeys, 6);
+    SetShortcutTable(kInvoiceKeys, kInvoiceKeyCount);
+    CreateToolBar(kInvoiceTools, Count(kInvoiceTools), kInvoiceKeys, kInvoiceKeyCount);
   }
   LCreateListView(this, kLRecurringListControl, LListFlags{{true}}, {0, 0, 1, 1});
   LListViewSetColumns(this, kLRecurringListControl, m_orders ? kOrderColumns : kInvoiceColumns,
                       m_orders ? "RecurringOrderListColumnWidths" : "RecurringInvoiceListColumnWidths");
   LListViewSorterAttach(&m_sorter, this, kLRecurringListControl);
   LListViewSetSelectionCommand(this, kLRecurringListControl, kLCmdRecurringSelection);
+  if (LCocoaListViewManager* manager = LFindListManager(this, kLRecurringListControl)) {
+    manager->SetRightClickCommand(kLCmdRecurringMenu);
+  }
   LListViewSetDoubleClickCommand(this, kLRecurringListControl, kLCmdRecurringSchedule);
   FillList();
   UpdateCommandStates();
@@ -171,17 +204,58 @@ void LRecurringListWindow::FillList() {
   LListViewSorterResort(this, kLRecurringListControl);
 }
 
-void LRecurringListWindow::UpdateCommandStates() {
-  if (!m_view || !LFindListView(this, kLRecurringListControl)) return;
+bool LRecurringListWindow::IsCommandEnabled(int command) {
   const int selected = LListViewGetSelectedCount(this, kLRecurringListControl);
   const int rows = LListViewGetRowCount(this, kLRecurringListControl);
-  m_toolBar.EnableCommand(kLCmdRecurringNew, false);
-  m_toolBar.EnableCommand(kLCmdRecurringEdit, false);
-  m_toolBar.EnableCommand(kLCmdRecurringDelete, selected > 0);
-  for (int command : {kLCmdRecurringSchedule, kLCmdRecurringPreview, kLCmdRecurringRun}) {
-    m_toolBar.EnableCommand(command, selected == 1);
+  switch (command) {
+    case kLCmdRecurringNew:
+    case kLCmdRecurringEdit:
+      return false;  // the invoice and order windows are not reached from here yet
+    case kLCmdRecurringDelete:
+      return selected > 0;
+    case kLCmdRecurringShowLog:
+      return !m_orders && selected == 1;
+    case kLCmdRecurringSchedule:
+    case kLCmdRecurringPreview:
+    case kLCmdRecurringRun:
+      return selected == 1;
+    case kLCmdRecurringFind:
+      return rows > 0;
+    case kLCmdRecurringFindNext:
+      return rows > 0 && m_search[0] != 0;
+    default:
+      return true;
   }
-  (void)rows;
+}
+
+void LRecurringListWindow::UpdateCommandStates() {
+  if (!m_view || !LFindListView(this, kLRecurringListControl)) return;
+  for (int command : {kLCmdRecurringNew, kLCmdRecurringEdit, kLCmdRecurringDelete, kLCmdRecurringSchedule,
+                      kLCmdRecurringPreview, kLCmdRecurringRun}) {
+    m_toolBar.EnableCommand(command, IsCommandEnabled(command));
+  }
+}
+
+void LRecurringListWindow::PopUpMenu() {
+  LMenu menu;
+  LMenu::Create(&menu, this, "");
+  auto add = [&](const MenuRow& row) {
+    if (!row.command) {
+      menu.AddSeparator();
+      return;
+    }
+    // Edit shows its shortcut, and so does the order list's Run.
+    const bool shortcut = row.command == kLCmdRecurringEdit || (m_orders && row.command == kLCmdRecurringRun);
+    const uint32_t key = shortcut ? FindMenuShortcut(row.command, kInvoiceKeys, kInvoiceKeyCount).value : 0;
+    menu.AddItemWithShortcut(row.command, row.title, key);
+    menu.EnableItem(row.command, IsCommandEnabled(row.command));
+  };
+  if (m_orders) {
+    for (const MenuRow& row : kOrderMenu) add(row);
+  } else {
+    for (const MenuRow& row : kInvoiceMenu) add(row);
+  }
+  LMenu::PopUpAtMouse(this, &menu, false);
 }
 
 void LRecurringListWindow::SelectedNumber(LShortString& number) {
@@ -212,12 +286,15 @@ void LRecurringListWindow::OnCommand(int command, int extraDetail) {
       RunSelected();
       break;
     case kLCmdRecurringShowLog:
-      if (!m_orders) ShowLog();
+      if (IsCommandEnabled(command)) ShowLog();
+      break;
+    case kLCmdRecurringMenu:
+      PopUpMenu();
       break;
     case kLCmdRecurringSelection:
     case kLCmdRecurringNew:
     case kLCmdRecurringEdit:
-    case 1999:
+    case kLCmdRecurringNothing:
       break;
     default:
       LToolbarWindow::OnCommand(command, extraDetail);
@@ -371,11 +448,7 @@ void LRecurringListWindow::ShowLog() {
   LShortString number;
   SelectedNumber(number);
   if (number.IsEmpty()) return;
-  LInvoiceRecord invoice;
-  LLongString log;
-  if (invoice.Load(m_business.m_recurringInvoices->Folder(), number.c_str())) invoice.GetLongString("InvLog", "", log);
-  LShowInfoMessage(this, log.IsEmpty() ? "Nothing has been logged for this invoice." : log.c_str(),
-                   "Invoice Records Log");
+  (void)ShowInvoiceRecordsLog(this, m_business, m_business.m_recurringInvoices->Folder(), number.c_str());
 }
 
 void ShowRecurringInvoiceList(LProfile& business, LWindow* owner) {

@@ -21,7 +21,9 @@ constexpr int kLCmdRecurringFind = 1006;
 constexpr int kLCmdRecurringFindNext = 1007;
 constexpr int kLCmdRecurringRun = 1011;
 constexpr int kLCmdRecurringShowLog = 1012;
+constexpr int kLCmdRecurringMenu = 1021;
 constexpr int kLCmdRecurringSelection = 1022;
+constexpr int kLCmdRecurringNothing = 1999;
 constexpr int kLRecurringListControl = 101;
 
 class LRecurringListWindow : public LToolbarWindow {
@@ -41,6 +43,9 @@ class LRecurringListWindow : public LToolbarWindow {
   void FillList();
 
  private:
+  // The state of a command in the tool bar and the pop-up menu alike.
+  bool IsCommandEnabled(int command);
+  void PopUpMenu();
   void SelectedNumber(LShortString& number);
   void DeleteSelected();
   void EditSchedule();

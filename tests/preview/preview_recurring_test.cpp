@@ -25,12 +25,14 @@
 #include "foundation/threads/progress_task.h"
 #include "layout/document_composers.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/backend/headless/headless_list_peer.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/headless_driver.h"
 #include "platform/cocoa/key_values.h"
 #include "platform/cocoa/window.h"
 #include "preview/document_preview.h"
+#include "preview/invoice_records_log.h"
 #include "preview/preview_launchers.h"
 #include "preview/recurring_lists.h"
 #include "ui/controls/list_view.h"
@@ -494,6 +496,142 @@ TEST_F(RecurringListTest, TheInvoiceListShowsRefreshedPricesAndRunsADueTemplateO
   EXPECT_EQ(infos, (std::vector<std::string>{"shown", "shown", "shown"}));
   if (access(kLJournalTool, X_OK) != 0) GTEST_SKIP() << "hledger is not installed";
   EXPECT_EQ(Oracle().at("1210"), 3000) << "the run's invoice is on the receivable account";
+}
+
+// The right-click menu lists the Part's items in order with the tool bar's states; Backspace
+// deletes like Ctrl+Backspace, and Alt+Return asks for Edit, which stays greyed.
+TEST_F(RecurringListTest, ARightClickPopsUpTheListMenuAndTheDeleteKeyDeletes) {
+  for (const char* number : {"RCR1", "RCR2"}) {
+    Template(m_profile.m_recurringInvoices->Folder(), number, {{"Customer", "Acme"}, {"Total", "100"}});
+    Template(m_profile.m_recurringOrders->Folder(), number, {{"Customer", "Acme"}, {"Total", "100"}});
+  }
+  struct Case {
+    bool orders;
+    std::vector<std::string> items;  // title, "-" off, or "" for a separator
+  };
+  const Case cases[] = {
+      {false,
+       {"New Recurring Invoice -", "Delete Recurring Invoice(s)", "Edit Recurring Schedule",
+        "Edit Recurring Invoice -", "Show Log", "", "Find Recurring Invoice", "Find Next Recurring Invoice -", "",
+        "Run Invoice Now"}},
+      {true,
+       {"New Recurring Order -", "Delete Recurring Order(s)", "Edit Recurring Order Schedule",
+        "Edit Recurring Order -", "", "Find Recurring Order", "Find Next Recurring Order -", "", "Run Order Now"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orders ? "orders" : "invoices");
+    std::vector<std::string> items;
+    std::vector<uint32_t> shortcuts;
+    int rowsAfterDelete = -1;
+    m_backend->ScriptModalStep([&] {
+      LRecurringListWindow* w = List();
+      ASSERT_TRUE(w);
+      LHeadlessDriver::Settle();
+      auto* peer = static_cast<LHeadlessListPeer*>(LFindListView(w, kLRecurringListControl)->ListPeer());
+      const size_t before = m_backend->PoppedUpMenus().size();
+      LHeadlessDriver::MovePointer(w->m_platformWindow, 60, 90);
+      // The menu lives while it is up: its items are read then.
+      m_backend->ScriptModalStep([&] {
+        for (LHeadlessMenuItemPeer* item :
+             static_cast<LHeadlessMenuPeer*>(m_backend->PoppedUpMenus().back().menu)->Items()) {
+          items.push_back(item->Separator() ? "" : item->Title() + (item->Enabled() ? "" : " -"));
+          if (!item->Separator()) shortcuts.push_back(item->Keysym());
+        }
+      });
+      peer->ClickRow(RowOf(w, "RCR1"));
+      peer->ClickRow(RowOf(w, "RCR1"), 1, false, true);
+      LHeadlessDriver::Settle();
+      EXPECT_EQ(m_backend->PoppedUpMenus().size(), before + 1);
+      LHeadlessDriver::PressKey(w->m_platformWindow, 0xff0d, kKeyModAlt);  // Edit: greyed, nothing opens
+      EXPECT_EQ(Modal(), w);
+      m_backend->ScriptAlertAnswer(0);
+      LHeadlessDriver::PressKey(w->m_platformWindow, 0xff08);
+      rowsAfterDelete = LListViewGetRowCount(w, kLRecurringListControl);
+      LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
+    });
+    if (c.orders) ShowRecurringOrderList(m_profile, nullptr); else ShowRecurringInvoiceList(m_profile, nullptr);
+    EXPECT_EQ(items, c.items);
+    ASSERT_GE(shortcuts.size(), 4u);
+    EXPECT_NE(shortcuts[3], 0u) << "Edit shows its shortcut";
+    EXPECT_EQ(shortcuts[0], 0u);
+    EXPECT_EQ(shortcuts.back() != 0u, c.orders) << "only the order list's Run shows its shortcut";
+    EXPECT_EQ(rowsAfterDelete, 1);
+    EXPECT_FALSE(LRecordExists(c.orders ? m_profile.m_recurringOrders->Folder() : m_profile.m_recurringInvoices->Folder(), "RCR1"));
+  }
+}
+
+// Show Log opens the recurring invoice's own log: Print leaves it open, Saves As writes the
+// ".log" file, and an empty log greys both.
+TEST_F(RecurringListTest, ShowLogOpensTheRecordsLogThatPrintsAndSavesItsText) {
+  const char* folder = m_profile.m_recurringInvoices->Folder();
+  const std::string log = "2026-01-02 10:00:00 Invoice RCR1 was printed.\r\n2026-02-02 10:00:00 Invoice RCR1 was printed.\r\n";
+  Template(folder, "RCR1", {{"Customer", "Acme"}, {"Total", "100"}, {"InvLog", log}});
+  Template(folder, "RCR2", {{"Customer", "Acme"}, {"Total", "100"}});
+  const std::string saved = PathOf("records.log");
+  struct Seen {
+    std::string title, text, ok, cancel;
+    bool print = false, saveAs = false, openAfterPrint = false;
+  };
+  std::vector<Seen> seen;
+  auto look = [&](bool act) {
+    m_backend->ScriptModalStep([&, act] {
+      LWindow* d = Modal();
+      ASSERT_TRUE(d);
+      Seen s;
+      s.title = d->m_platformWindow->Title();
+      LLongString text;
+      (void)LGetControlTextLong(d, kLRecordsLogText, &text);
+      s.text = text.c_str();
+      char buffer[260] = {};
+      s.ok = LGetControlText(d, kLCmdOK, buffer, sizeof buffer);
+      s.cancel = LGetControlText(d, kLCmdCancel, buffer, sizeof buffer);
+      s.print = LIsControlEnabled(d, kLCmdOK);
+      s.saveAs = LIsControlEnabled(d, kLRecordsLogSaveAs);
+      if (act) {
+        m_backend->ScriptFilePanel(true, saved);
+        EXPECT_TRUE(LHeadlessDriver::ClickControl(d, kLRecordsLogSaveAs));
+        LHeadlessDriver::Settle();
+        m_backend->ScriptPrintPanel(false);
+        LHeadlessDriver::ChooseCommand(d, kLCmdOK);
+        s.openAfterPrint = Modal() == d;
+      }
+      seen.push_back(s);
+      LHeadlessDriver::ChooseCommand(d, kLCmdCancel);
+    });
+  };
+  m_backend->ScriptModalStep([&] {
+    LRecurringListWindow* w = List();
+    ASSERT_TRUE(w);
+    LHeadlessDriver::Settle();
+    LListViewSelectRow(w, kLRecurringListControl, RowOf(w, "RCR1"));
+    look(true);
+    LHeadlessDriver::PressKey(w->m_platformWindow, 'l', kKeyModCtrl);
+    LListViewSelectRow(w, kLRecurringListControl, RowOf(w, "RCR2"));
+    look(false);
+    LHeadlessDriver::ChooseCommand(w, kLCmdRecurringShowLog);
+    LHeadlessDriver::PressKey(w->m_platformWindow, kLKeysymEscape);
+  });
+  ShowRecurringInvoiceList(m_profile, nullptr);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].title, "Invoice Records Log");
+  std::string shown = log;  // the text view keeps its lines with plain line feeds
+  for (size_t at; (at = shown.find('\r')) != std::string::npos;) shown.erase(at, 1);
+  EXPECT_EQ(seen[0].text, shown);
+  EXPECT_EQ(seen[0].ok, "Print");
+  EXPECT_EQ(seen[0].cancel, "Close");
+  EXPECT_TRUE(seen[0].print && seen[0].saveAs);
+  EXPECT_TRUE(seen[0].openAfterPrint) << "Print leaves the log open";
+  ASSERT_FALSE(m_backend->ShownFilePanels().empty());
+  EXPECT_EQ(m_backend->ShownFilePanels().back().title, "Save to Log file");
+  std::string written;
+  if (FILE* f = fopen(saved.c_str(), "rb")) {
+    char chunk[512];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;) written.append(chunk, n);
+    fclose(f);
+  }
+  EXPECT_EQ(written, shown);
+  EXPECT_EQ(seen[1].text, "");
+  EXPECT_FALSE(seen[1].print || seen[1].saveAs) << "an empty log can be neither printed nor saved";
 }
 
 TEST_F(RecurringListTest, TheOrderListRunsADueOrderAndFindsByDate) {

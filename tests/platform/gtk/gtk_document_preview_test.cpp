@@ -3,13 +3,18 @@
 // QM_SCREENSHOT_DIR.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
 
 #include "graphics/paint_device.h"
 #include "platform/cocoa/run_later.h"
 #include "business/context/profile.h"
+#include "foundation/store/data_record.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/window.h"
 #include "preview/document_preview.h"
+#include "preview/invoice_records_log.h"
 #include "preview/pay_now_dialog.h"
 #include "preview/recurring_schedule_dialog.h"
 #include "tests/graphics/report_page.h"
@@ -104,6 +109,31 @@ TEST_F(GtkDocumentPreviewTest, TheScheduleAndPayNowDialogsShowTheirControlsAndCa
   });
   EXPECT_FALSE(LAskPayNow(nullptr, business, 5000, values));
   EXPECT_TRUE(shown);
+}
+
+TEST_F(GtkDocumentPreviewTest, TheRecordsLogShowsTheLogWithPrintSavesAsAndClose) {
+  char folder[] = "/tmp/qm-records-log-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  LDataRecord record;
+  record.Bind(folder, "RCR1");
+  record.SetString("InvLog",
+                   "2026-01-02 10:00:00 Invoice RCR1 was printed.\r\n2026-02-02 10:00:00 Invoice RCR1 was faxed to 555 0100.\r\n");
+  ASSERT_TRUE(record.Commit());
+  record.Reset();
+  LProfile business;
+  bool shown = false;
+  LRunLater(nullptr, [&] {
+    LWindow* d = ModalDialog();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(WaitFor([&] { return d->m_platformWindow->Peer()->ShownFrame().width > 0; }));
+    Settle();
+    ScreenshotOf(XidOf(d->m_platformWindow), "gtk-invoice-records-log");
+    shown = true;
+    d->EndDialog(kLCmdCancel);
+  });
+  EXPECT_FALSE(ShowInvoiceRecordsLog(nullptr, business, folder, "RCR1"));
+  EXPECT_TRUE(shown);
+  (void)system((std::string("rm -rf ") + folder).c_str());
 }
 
 }  // namespace
