@@ -102,12 +102,16 @@ int main(int argc, char** argv) {
     mkdir(dest.c_str(), 0700);
     LBlockingWaitHandler wait;
     std::string made, error;
+    // Every timed step starts on a settled disk, so none pays for what the one before left unsynced
+    // (the deletions of the run before above all).
+    LBenchSettleOnDisk(home);
     double start = Now();
     if (LRunBackup(&wait, shared.c_str(), dest.c_str(), &made, &error) != LBackupOutcome::kDone) {
       fprintf(stderr, "backup: %s\n", error.c_str());
       return 1;
     }
     backup.push_back(Now() - start);
+    LBenchSettleOnDisk(home);
     start = Now();
     Run({"/bin/sh", "-c", "cp -a \"$1\" \"$2\" && sync", "sh", shared, dest + "/cp"});
     copy.push_back(Now() - start);
@@ -131,6 +135,7 @@ int main(int argc, char** argv) {
     start = Now();
     WaitWhileHidden(program);
     printf("    %-30s %8.3f s (after the restore answered)\n", "former data deleted", Now() - start);
+    LBenchSettleOnDisk(home);
     start = Now();
     Run({"/bin/sh", "-c", "cp -a \"$1\" \"$2\" && sync", "sh", made, program + "/cp"});
     copyBack.push_back(Now() - start);

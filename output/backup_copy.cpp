@@ -31,7 +31,7 @@ std::string Join(const std::string& folder, const char* name) {
   return out;
 }
 
-std::string Cause() { return strerror(errno); }
+std::string Cause() { return LFileFailureCause(errno); }
 
 // The names in folder but "." and "..", sorted so copies and comparisons walk in one order.
 bool ListNames(const std::string& folder, std::vector<std::string>& names, std::string* error) {
@@ -364,6 +364,25 @@ int CompareFolders(LWaitHandler* wait, const std::string& first, const std::stri
 }
 
 }  // namespace
+
+const char* LFileFailureCause(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return "the disk is full";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "the folder cannot be written";
+    case ENOENT:
+    case ENOTDIR:
+      return "it or its folder is no longer there";
+    case EISDIR:
+      return "a folder of that name is in the way";
+    default:
+      return strerror(error);
+  }
+}
 
 int LCopyTreeChecked(LWaitHandler* waitHandler, const char* source, const char* destination, LBackupLocks locks,
                      std::string* error, bool compareBytes) {

@@ -37,5 +37,10 @@ int LCopyTreeChecked(LWaitHandler* waitHandler, const char* source, const char* 
 // equal, 1 when cancelled, 2 when they differ or one cannot be read, with *error naming the entry.
 int LCompareTrees(LWaitHandler* waitHandler, const char* first, const char* second, std::string* error);
 
+// The cause of a failed file operation (an errno value) in words a user can act on: "the disk is
+// full", "the folder cannot be written", "it or its folder is no longer there"; the system's own
+// text for the rest.
+const char* LFileFailureCause(int error);
+
 // Makes what was written to the file system of path durable (syncfs). False when it failed.
 bool LSyncFileSystemOf(const char* path);

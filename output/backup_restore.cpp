@@ -174,7 +174,7 @@ LBackupOutcome LRunBackup(LWaitHandler* waitHandler, const char* source, const c
   }
   if (!LSyncFileSystemOf(hidden.c_str())) {
     (void)LDeleteFolderTree(hidden.c_str());
-    if (error) *error = "The backup could not be written to the disk: " + std::string(strerror(errno)) + ".";
+    if (error) *error = "The backup could not be written to the disk: " + std::string(LFileFailureCause(errno)) + ".";
     return LBackupOutcome::kFailed;
   }
   LShortString date;
@@ -191,7 +191,7 @@ LBackupOutcome LRunBackup(LWaitHandler* waitHandler, const char* source, const c
     }
     if (errno != EEXIST) break;
   }
-  const std::string cause = strerror(errno);
+  const std::string cause = LFileFailureCause(errno);
   (void)LDeleteFolderTree(hidden.c_str());
   if (error) *error = "The backup folder could not be named in \"" + into + "\": " + cause + ".";
   return LBackupOutcome::kFailed;
@@ -232,7 +232,7 @@ LBackupOutcome LRunRestore(LWaitHandler* waitHandler, const char* backup, const 
   std::vector<char> name(staging.begin(), staging.end());
   name.push_back('\0');
   if (!mkdtemp(name.data())) {
-    if (error) *error = "The program's folder cannot be written: " + std::string(strerror(errno)) + ".";
+    if (error) *error = "The program's folder cannot be written: " + std::string(LFileFailureCause(errno)) + ".";
     return LBackupOutcome::kFailed;
   }
   staging = name.data();
@@ -244,7 +244,7 @@ LBackupOutcome LRunRestore(LWaitHandler* waitHandler, const char* backup, const 
   const int result = LCopyTreeChecked(waitHandler, from.c_str(), staging.c_str(), LBackupLocks::kNone, error, true);
   if (result != 0) return giveUp(result);
   if (!LSyncFileSystemOf(staging.c_str())) {
-    if (error) *error = "The restored data could not be written to the disk: " + std::string(strerror(errno)) + ".";
+    if (error) *error = "The restored data could not be written to the disk: " + std::string(LFileFailureCause(errno)) + ".";
     return giveUp(2);
   }
   // The aside folder is named by the present time; one that exists already ends the restore.
@@ -258,7 +258,7 @@ LBackupOutcome LRunRestore(LWaitHandler* waitHandler, const char* backup, const 
   if (lstat(target.c_str(), &st) != 0) {
     // No data folder at all: the copy simply becomes it.
     if (rename(staging.c_str(), target.c_str()) != 0) {
-      if (error) *error = "The data folder could not be replaced: " + std::string(strerror(errno)) + ".";
+      if (error) *error = "The data folder could not be replaced: " + std::string(LFileFailureCause(errno)) + ".";
       return giveUp(2);
     }
   } else if (renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
@@ -273,17 +273,17 @@ LBackupOutcome LRunRestore(LWaitHandler* waitHandler, const char* backup, const 
     // A file system without the exchange: the former data goes aside, then the copy takes its
     // place; when that fails the former data comes back.
     if (rename(target.c_str(), aside.c_str()) != 0) {
-      if (error) *error = "The data folder could not be set aside: " + std::string(strerror(errno)) + ".";
+      if (error) *error = "The data folder could not be set aside: " + std::string(LFileFailureCause(errno)) + ".";
       return giveUp(2);
     }
     if (rename(staging.c_str(), target.c_str()) != 0) {
-      const std::string cause = strerror(errno);
+      const std::string cause = LFileFailureCause(errno);
       (void)rename(aside.c_str(), target.c_str());
       if (error) *error = "The data folder could not be replaced: " + cause + ".";
       return giveUp(2);
     }
   } else {
-    if (error) *error = "The data folder could not be replaced: " + std::string(strerror(errno)) + ".";
+    if (error) *error = "The data folder could not be replaced: " + std::string(LFileFailureCause(errno)) + ".";
     return giveUp(2);
   }
   (void)LSyncFolderOf(target.c_str());

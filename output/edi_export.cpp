@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -26,6 +27,7 @@
 #include "foundation/os/standard_folders.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/record_file.h"
+#include "output/backup_copy.h"
 #include "output/company_data.h"
 #include "ui/controls/controls.h"
 #include "ui/window/file_panels.h"
@@ -388,9 +390,9 @@ void SetControlNumbers(LEdiInvoice& invoice, int64_t number) {
       ControlNumber(number);
 }
 
-std::string NotWritten(const std::string& path) {
-  return "The EDI file \"" + path +
-         "\" could not be written. Check that the folder exists, that you may write in it and that the disk is not full.";
+// The sentence of a file that was not written, with the cause of the failed call.
+std::string NotWritten(const std::string& path, int cause) {
+  return "The EDI file \"" + path + "\" could not be written: " + LFileFailureCause(cause) + ".";
 }
 
 std::string FolderOf(const std::string& path) {
@@ -402,6 +404,7 @@ std::string FolderOf(const std::string& path) {
 // One folder that files of a run go to, open from the first file on; its names are synced once.
 struct RunFolder {
   int fd = -1;
+  int cause = 0;  // why it could not be opened or synced
 };
 
 }  // namespace
@@ -448,11 +451,17 @@ size_t LExportInvoiceEdiFiles(LProfile& business, std::vector<LEdiExportFile>& f
     if (!invoices[i]) continue;
     SetControlNumbers(*invoices[i], next++);
     LEdiExportFile& file = files[i];
-    file.error = NotWritten(file.path);
+    file.error = NotWritten(file.path, ENOENT);
     if (file.path.empty()) continue;
     RunFolder& folder = folders[FolderOf(file.path)];
-    if (folder.fd < 0) folder.fd = open(FolderOf(file.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder.fd < 0) continue;
+    if (folder.fd < 0) {
+      folder.fd = open(FolderOf(file.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      folder.cause = folder.fd < 0 ? errno : 0;
+    }
+    if (folder.fd < 0) {
+      file.error = NotWritten(file.path, folder.cause);
+      continue;
+    }
     LLongString text;
     invoices[i]->output = &text;
     WriteEdiInvoice(*invoices[i]);
@@ -461,11 +470,19 @@ size_t LExportInvoiceEdiFiles(LProfile& business, std::vector<LEdiExportFile>& f
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      file.error = NotWritten(file.path, errno);
+      continue;
+    }
     bool ok = LWriteAll(fd, text.c_str(), text.Length());
+    int cause = errno;
     if (ok) (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    ok = close(fd) == 0 && ok;
+    if (close(fd) != 0 && ok) {
+      ok = false;
+      cause = errno;
+    }
     if (!ok) {
+      file.error = NotWritten(file.path, cause);
       unlink(name.data());
       continue;
     }
@@ -479,10 +496,12 @@ size_t LExportInvoiceEdiFiles(LProfile& business, std::vector<LEdiExportFile>& f
   for (size_t i = 0; i < files.size(); ++i)
     if (!temps[i].empty()) staged.push_back(i);
   std::vector<char> synced(files.size(), 0);
+  std::vector<int> causes(files.size(), 0);
   (void)LSyncTogether(staged.size(), [&](size_t k) {
     const size_t i = staged[k];
     const int fd = open(temps[i].c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     synced[i] = fd >= 0 && fdatasync(fd) == 0;
+    if (!synced[i]) causes[i] = errno;
     if (fd >= 0) close(fd);
     return synced[i] != 0;
   });
@@ -495,6 +514,7 @@ size_t LExportInvoiceEdiFiles(LProfile& business, std::vector<LEdiExportFile>& f
     // the last close frees its blocks, which on a busy disk costs more than the rename.
     const int replaced = synced[i] ? open(files[i].path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK) : -1;
     if (!synced[i] || rename(temps[i].c_str(), files[i].path.c_str()) != 0) {
+      files[i].error = NotWritten(files[i].path, synced[i] ? errno : causes[i]);
       if (replaced >= 0) close(replaced);
       unlink(temps[i].c_str());
       continue;
@@ -502,14 +522,18 @@ size_t LExportInvoiceEdiFiles(LProfile& business, std::vector<LEdiExportFile>& f
     LCloseReplacedFile(replaced);
     renamed.push_back(i);
   }
-  std::map<std::string, bool> namesSynced;
   for (auto& entry : folders) {
-    namesSynced[entry.first] = entry.second.fd >= 0 && fsync(entry.second.fd) == 0;
-    if (entry.second.fd >= 0) close(entry.second.fd);
+    if (entry.second.fd < 0) continue;
+    if (fsync(entry.second.fd) != 0) entry.second.cause = errno;
+    close(entry.second.fd);
   }
   size_t written = 0;
   for (size_t i : renamed) {
-    if (!namesSynced[FolderOf(files[i].path)]) continue;
+    const int cause = folders[FolderOf(files[i].path)].cause;
+    if (cause != 0) {
+      files[i].error = NotWritten(files[i].path, cause);
+      continue;
+    }
     files[i].written = true;
     files[i].error.clear();
     ++written;

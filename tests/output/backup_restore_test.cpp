@@ -1,8 +1,8 @@
 // Backup and restore of the Shared data folder: a business built by real recordings, payments and
 // postings, backed up and restored into a fresh HOME, compared with diff -r and balanced by
 // hledger; backups taken while a second process records invoices; a restore killed with SIGKILL
-// at each of its steps; bad destinations and backups; the "Back Up Data" dialog and the restore's
-// questions.
+// at each of its steps; bad destinations and backups, full disks among them; the "Back Up Data"
+// dialog and the restore's questions.
 #include "output/backup_restore.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,7 @@
 #include "tests/business/ledger/ledger_fixture.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/journal_oracle.h"
+#include "tests/support/small_disk.h"
 #include "ui/controls/controls.h"
 #include "ui/window/window.h"
 
@@ -414,6 +415,43 @@ TEST_F(BackupRestoreTest, BadDestinationsAndBackupsAreRefusedWithTheFormerDataKe
   LTestWriteFile(copy + "/data.dat", "Total=2");
   EXPECT_EQ(LCompareTrees(&wait, special.c_str(), copy.c_str(), &error), 2);
   EXPECT_NE(error.find("data.dat"), std::string::npos);
+}
+
+// A destination or a program folder on a disk too small: the backup fails saying the disk is full
+// and leaves no backup folder; the restore fails the same way and keeps the former data.
+TEST_F(BackupRestoreTest, AFullDiskFailsTheBackupOrTheRestoreSayingSoAndKeepsTheData) {
+  LTestWriteFile(m_business + "/big.bin", std::string(1 << 20, 'x'));
+  const int backupStatus = LRunOnSmallDisk(m_backups, 256 * 1024, [&] {
+    LBlockingWaitHandler wait;
+    std::string made, why;
+    if (LRunBackup(&wait, m_shared.c_str(), m_backups.c_str(), &made, &why) != LBackupOutcome::kFailed) return 3;
+    if (why.find("the disk is full") == std::string::npos) {
+      fprintf(stderr, "%s\n", why.c_str());
+      return 4;
+    }
+    return Entries(m_backups).empty() ? 0 : 5;
+  });
+  if (backupStatus == kLSmallDiskUnavailable) GTEST_SKIP() << "no mount namespace for a small disk";
+  EXPECT_EQ(backupStatus, 0);
+
+  std::string made;
+  ASSERT_EQ(Backup(&made), LBackupOutcome::kDone);
+  const std::string program = FreshProgramFolder("home6");
+  const int restoreStatus = LRunOnSmallDisk(program, 256 * 1024, [&] {
+    const std::string shared = program + "/Shared";
+    if (mkdir(shared.c_str(), 0700) != 0) return 3;
+    LTestWriteFile(shared + "/keep.dat", "keep");
+    LBlockingWaitHandler wait;
+    std::string why;
+    if (LRunRestore(&wait, made.c_str(), shared.c_str(), program.c_str(), &why) != LBackupOutcome::kFailed) return 4;
+    if (why.find("the disk is full") == std::string::npos) {
+      fprintf(stderr, "%s\n", why.c_str());
+      return 5;
+    }
+    if (LTestReadFile(shared + "/keep.dat") != "keep" || Entries(shared) != std::vector<std::string>{"keep.dat"}) return 6;
+    return Entries(program) == std::vector<std::string>{"Shared"} ? 0 : 7;
+  });
+  EXPECT_EQ(restoreStatus, 0);
 }
 
 // ---- The dialog and the questions ----

@@ -2,7 +2,7 @@
 // segments, control numbers and counts are checked; invoices without lines, with many lines, with
 // separators and line breaks in their texts, terms 0 and 2 and three currency digits; hostile
 // identifiers refused at the dialog's fields; the invoice list's command with its panels and its
-// one overwrite question; a missing invoice and an unwritable folder.
+// one overwrite question; a missing invoice, a vanished folder and a full disk.
 #include "output/edi_export.h"
 
 #include <dirent.h>
@@ -22,6 +22,7 @@
 #include "ui/controls/controls.h"
 #include "tests/layout/layout_fixture.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/small_disk.h"
 #include "ui/window/window.h"
 
 namespace {
@@ -227,8 +228,30 @@ TEST_F(EdiExportTest, AMissingInvoiceOrAnUnwritableFolderIsReportedAndWritesNoth
   const std::string vanished = PathOf("vanished");
   error.clear();
   EXPECT_FALSE(LExportInvoiceEdiFile(m_profile, "INV-9", m_partners, (vanished + "/x.txt").c_str(), &error));
-  EXPECT_NE(error.find("could not be written"), std::string::npos);
+  EXPECT_NE(error.find("could not be written: it or its folder is no longer there."), std::string::npos) << error;
   EXPECT_FALSE(LFileExists(vanished.c_str()));
+
+  // A full disk: the export says so and leaves neither the file nor a temporary one behind.
+  const std::string full = PathOf("full");
+  ASSERT_EQ(0, mkdir(full.c_str(), 0700));
+  const int status = LRunOnSmallDisk(full, 64 * 1024, [&] {
+    if (!LFillDisk(full)) return 3;
+    std::string why;
+    if (LExportInvoiceEdiFile(m_profile, "INV-9", m_partners, (full + "/x.txt").c_str(), &why)) return 4;
+    if (why.find("could not be written: the disk is full.") == std::string::npos) {
+      fprintf(stderr, "%s\n", why.c_str());
+      return 5;
+    }
+    int entries = 0;
+    if (DIR* dir = opendir(full.c_str())) {
+      while (struct dirent* entry = readdir(dir))
+        entries += strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0;
+      closedir(dir);
+    }
+    return entries == 1 ? 0 : 6;  // the filler alone
+  });
+  if (status == kLSmallDiskUnavailable) GTEST_SKIP() << "no mount namespace for a small disk";
+  EXPECT_EQ(status, 0);
 }
 
 // A run of several files: a missing invoice and a file that cannot take its name are reported,
@@ -255,7 +278,8 @@ TEST_F(EdiExportTest, ARunReportsEachFileItCouldNotWriteAndWritesTheOthers) {
     EXPECT_EQ(files[i].error.empty(), written[i]) << files[i].error;
   }
   EXPECT_NE(files[1].error.find("GONE no longer exists"), std::string::npos);
-  EXPECT_NE(files[2].error.find("could not be written"), std::string::npos);
+  EXPECT_NE(files[2].error.find("could not be written: a folder of that name is in the way."), std::string::npos)
+      << files[2].error;
   EXPECT_EQ(LTestReadFile(inTheWay + "/keep"), "kept");
   // Only the two files are in the folder: no temporary file is left of the one that failed.
   std::vector<std::string> names;

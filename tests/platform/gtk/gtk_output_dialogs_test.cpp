@@ -4,6 +4,7 @@
 // QM_SCREENSHOT_DIR.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "output/backup_restore.h"
@@ -59,14 +60,24 @@ TEST_F(GtkOutputDialogsTest, TheEdiDetailsDialogTakesRealTypingAndRefusesALongQu
     TypeInto(dialog, 115, "HLS");
     TypeInto(dialog, 117, "BUYER");
     ScreenshotOf(XidOf(dialog->m_platformWindow), "gtk-edi-details");
-    dialog->OnCommand(kLCmdOK, 0);
-    EXPECT_EQ(dialog->BubbleTipTarget(), 104);
-    LPumpPendingEvents();
-    ScreenshotOf(XidOf(dialog->m_platformWindow), "gtk-edi-details-refused");
-    LSetControlText(dialog, 104, "ZZ");
-    stepped = true;
-    LFocusControl(dialog, 106);
+    // Return presses OK, which refuses the three-letter qualifier at its field.
     EXPECT_EQ(Run({"xdotool", "key", "Return"}), 0);
+    // The bubble comes in a later turn of the queue than this step: go on in the next.
+    LRunLater(nullptr, [&stepped, dialog, this] {
+      EXPECT_TRUE(WaitFor([&] { return dialog->BubbleTipTarget() == 104; }));
+      EXPECT_EQ(dialog->BubbleTipText(), "This code can be at most 2 characters long.");
+      Settle();
+      // The bubble is a window of its own above the dialog: the picture is of the screen.
+      ScreenshotOf("root", "gtk-edi-details-refused");
+      // The focus selects the field's text, which the typing replaces.
+      TypeInto(dialog, 104, "ZZ");
+      EXPECT_TRUE(WaitFor([&] {
+        char text[16];
+        return strcmp(LGetControlText(dialog, 104, text, sizeof text), "ZZ") == 0;
+      }));
+      stepped = true;
+      EXPECT_EQ(Run({"xdotool", "key", "Return"}), 0);
+    });
   });
   EXPECT_TRUE(RunEdiDetailsDialog(nullptr, &partners));
   EXPECT_TRUE(stepped);
