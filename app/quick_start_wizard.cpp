@@ -20,6 +20,7 @@
 #include "ui/controls/controls.h"
 #include "ui/controls/edit_controls.h"
 #include "platform/cocoa/popup_button.h"
+#include "platform/cocoa/run_later.h"
 #include "ui/window/message_box.h"
 #include "ui/window/window_services.h"
 
@@ -172,7 +173,14 @@ void LQuickStartBusinessPage::OnCreate() {
   LSetControlText(this, kQsName, name.c_str());
   LSetControlText(this, kQsAddress, StoredText(m_business, kMiscCompany, "Address").c_str());
   LSetControlText(this, kQsContact, StoredText(m_business, kMiscCompany, "Contact").c_str());
-  LFocusControl(this, kQsName);
+}
+
+void LQuickStartBusinessPage::OnPageEnter() {
+  // The focus is given once the wizard's window is on screen: the first page is entered before.
+  LCocoaView* view = m_view;
+  LRunLater(view, [view] {
+    if (LWindow* window = LWindowOfView(view)) LFocusControl(window, kQsName);
+  });
 }
 
 bool LQuickStartBusinessPage::OnOK() {

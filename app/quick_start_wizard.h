@@ -49,6 +49,7 @@ class LQuickStartBusinessPage : public LQuickStartPage {
   LQuickStartBusinessPage(LProfile& b, const std::string& c) : LQuickStartPage(b, c, "startwizard1") {}
   static LDialogTemplate Template();
   void OnCreate() override;
+  void OnPageEnter() override;
   bool OnOK() override;
 };
 
