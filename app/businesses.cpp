@@ -17,6 +17,7 @@
 #include "foundation/files/path.h"
 #include "foundation/log/program_log.h"
 #include "foundation/text/format.h"
+#include "platform/cocoa/run_later.h"
 #include "platform/cocoa/window.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -217,9 +218,15 @@ void MultipleBusinessDlg::DeleteBusiness() {
 
 void MultipleBusinessDlg::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case kAdd:
-      AddBusiness();
+    case kAdd: {
+      // The wizard runs in a later turn of the loop: a window opened inside a posted command gets
+      // no posted commands of its own (its first page would never be shown).
+      LCocoaView* view = m_view;
+      LRunLater(view, [this, view] {
+        if (LWindowOfView(view) == this) AddBusiness();
+      });
       return;
+    }
     case kDelete:
       DeleteBusiness();
       return;

@@ -238,6 +238,9 @@ TEST_F(GtkDesktopTest, MultipleBusinessesOpensTheChosenBusinessAndKeepsItForTheN
   LTestRemoveTree(std::string(shared.c_str()) + "/MultiBus");
 }
 
+// The window that has the focus now, once it is not the given one; "" when none came in time.
+std::string WaitForOtherActiveWindow(const std::string& window);
+
 // The Company record of a business folder, field by field ("" when missing).
 std::string CompanyField(const std::string& folder, const char* field) {
   LDataRecord company;
@@ -273,6 +276,76 @@ TEST_F(GtkDesktopTest, AFirstRunSetsUpTheDefaultBusinessInTheQuickStartWizard) {
   EXPECT_TRUE(account.Load((std::string(shared.c_str()) + "/Accounts").c_str(), "1110"));
   Keys(window, {"ctrl+q"});
   ExpectCleanEnd(desktop);
+}
+
+// A click at a point of a window given in points at scale 1.
+void ClickAt(const std::string& window, int x, int y) {
+  const char* scale = getenv("GDK_SCALE");
+  const int s = scale && std::string(scale) == "2" ? 2 : 1;
+  EXPECT_EQ(LTestRun({"xdotool", "windowactivate", "--sync", window, "mousemove", "--window", window,
+                      std::to_string(x * s), std::to_string(y * s), "click", "1"}),
+            0);
+}
+
+// Multiple Businesses in the running desktop: "Add New Business" makes folder 1 and sets it up in
+// the Quick Start wizard, a second add cancelled in the wizard leaves no folder 2, and "Delete
+// Business" after "Confirm Delete" removes the business again.
+TEST_F(GtkDesktopTest, MultipleBusinessesAddsABusinessThroughQuickStartAndDeletesIt) {
+  LShortString shared;
+  ASSERT_TRUE(LResolveBusinessFolder("", shared));
+  const std::string multi = std::string(shared.c_str()) + "/MultiBus";
+  LTestRemoveTree(multi);
+  LTestChild desktop;
+  std::string window = StartDesktop(desktop);
+  ASSERT_FALSE(window.empty());
+  Keys(window, {"F10"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Keys(window, {"Down", "Down", "Down", "Down", "Down", "Return"});
+  std::string dialog = WaitForWindow("Multiple Businesses");
+  ASSERT_FALSE(dialog.empty()) << desktop.text;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  ClickAt(dialog, 127, 400);  // Add New Business
+  std::string wizard = WaitForWindow("Quillmere Quick Start Wizard");
+  ASSERT_FALSE(wizard.empty()) << desktop.text;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(LTestRun({"xdotool", "windowactivate", "--sync", wizard, "type", "--delay", "20", "Harbour Cafe"}), 0);
+  for (int page = 0; page < 6 && !WaitForNoWindow("Quillmere Quick Start Wizard", 1500); ++page) {
+    if (page == 1) Screenshot(wizard, "desktop-add-business-wizard");
+    Keys(wizard, {"Return"});
+  }
+  ASSERT_TRUE(WaitForNoWindow("Quillmere Quick Start Wizard"));
+  EXPECT_EQ(CompanyField(multi + "/1", "Name"), "Harbour Cafe");
+  struct stat st;
+  ASSERT_EQ(stat((multi + "/1").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  ClickAt(dialog, 127, 400);  // Add again, then Cancel in the wizard
+  wizard = WaitForWindow("Quillmere Quick Start Wizard");
+  ASSERT_FALSE(wizard.empty()) << desktop.text;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Keys(wizard, {"Escape"});
+  ASSERT_TRUE(WaitForNoWindow("Quillmere Quick Start Wizard"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_NE(access((multi + "/2").c_str(), F_OK), 0) << "a cancelled Quick Start leaves no folder";
+  Screenshot(dialog, "desktop-business-added");
+
+  // The new business's row, then Delete Business and "Yes, Delete".
+  Keys(dialog, {"Down"});
+  ClickAt(dialog, 352, 400);
+  std::string question = WaitForOtherActiveWindow(dialog);
+  ASSERT_FALSE(question.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Screenshot("root", "desktop-confirm-delete");
+  EXPECT_EQ(LTestRun({"xdotool", "key", "--clearmodifiers", "Return"}), 0);
+  for (int i = 0; i < 100 && access((multi + "/1").c_str(), F_OK) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(access((multi + "/1").c_str(), F_OK), 0) << "the deleted business's folder is gone";
+  Keys(dialog, {"Escape"});
+  EXPECT_TRUE(WaitForNoWindow("Multiple Businesses"));
+  Keys(window, {"ctrl+q"});
+  ExpectCleanEnd(desktop);
+  LTestRemoveTree(multi);
 }
 
 TEST_F(GtkDesktopTest, ATerminationSignalClosesTheWindowAsQuitDoes) {
@@ -396,7 +469,6 @@ TEST_F(GtkDesktopServiceTest, QuittingTheDesktopTurnsWebAccessOffStopsItsService
   EXPECT_FALSE(WebAnswers(1)) << "curl gets no page once the desktop closed";
 }
 
-// The window that has the focus now, once it is not the given one; "" when none came in time.
 std::string WaitForOtherActiveWindow(const std::string& window) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
   while (std::chrono::steady_clock::now() < end) {
