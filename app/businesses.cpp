@@ -17,7 +17,6 @@
 #include "foundation/files/path.h"
 #include "foundation/log/program_log.h"
 #include "foundation/text/format.h"
-#include "platform/cocoa/run_later.h"
 #include "platform/cocoa/window.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/list_view.h"
@@ -138,7 +137,14 @@ void MultipleBusinessDlg::OnCreate() {
   FillList();
 }
 
-void MultipleBusinessDlg::OnDestroy() { LListViewSaveAndDetach(this, kList, "MultipleBusinessDlgSettings"); }
+void MultipleBusinessDlg::OnDestroy() {
+  KillAllTimers();
+  LListViewSaveAndDetach(this, kList, "MultipleBusinessDlgSettings");
+}
+
+void MultipleBusinessDlg::OnTimer(int timerId) {
+  if (timerId == kAddTimer && IsOpen()) AddBusiness();
+}
 
 void MultipleBusinessDlg::FillList() {
   m_rows = LListBusinesses();
@@ -218,15 +224,11 @@ void MultipleBusinessDlg::DeleteBusiness() {
 
 void MultipleBusinessDlg::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case kAdd: {
-      // The wizard runs in a later turn of the loop: a window opened inside a posted command gets
-      // no posted commands of its own (its first page would never be shown).
-      LCocoaView* view = m_view;
-      LRunLater(view, [this, view] {
-        if (LWindowOfView(view) == this) AddBusiness();
-      });
+    case kAdd:
+      // The wizard runs from a timer: a window opened while a posted command runs gets no posted
+      // commands of its own until that command returns (its pages would never be shown).
+      SetTimer(kAddTimer, 0);
       return;
-    }
     case kDelete:
       DeleteBusiness();
       return;
