@@ -81,7 +81,7 @@ void BusinessTypeLayout(LWindow* w, int x, int y, bool) {
   LCreateRadioButton(w, kQsService, "Service based", Rect(w, x + 24, y + 58, 130, 20));
   LCreateRadioButton(w, kQsServiceAndProduct, "Service and product based", Rect(w, x + 24, y + 84, 260, 20));
   // The information icon beside "Service based".
-  Label(w, kQsTypeInfo, "\u24D8", x + 156, y + 58, 18, 20);
+  Label(w, kQsTypeInfo, "(i)", x + 156, y + 60, 22, 18);
 }
 
 void AccountsLayout(LWindow* w, int x, int y, bool) {
@@ -240,7 +240,8 @@ LDialogTemplate LQuickStartBusinessTypePage::Template() {
 
 void LQuickStartBusinessTypePage::OnCreate() {
   LRadioButtonSetState(this, kQsProduct, true);
-  LSetClickCommand(this, kQsTypeInfo, kQsTypeInfoCommand);
+  m_infoLink.Attach(this);
+  m_infoLink.AddControlArea(kQsTypeInfo, kQsTypeInfoCommand, kQsTypeInfoCommand);
 }
 
 void LQuickStartBusinessTypePage::OnCommand(int command, int extraDetail) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "ui/window/link_mouse_handler.h"
 #include "ui/window/wizard.h"
 
 class LProfile;
@@ -76,6 +77,11 @@ class LQuickStartBusinessTypePage : public LQuickStartPage {
   void OnCreate() override;
   bool OnOK() override;
   void OnCommand(int command, int extraDetail) override;
+  // Clicking the information icon, or moving onto it, shows what the choice changes.
+  LLinkMouseHandler& InfoLink() { return m_infoLink; }
+
+ private:
+  LLinkMouseHandler m_infoLink;
 };
 
 class LQuickStartAccountsPage : public LQuickStartPage {

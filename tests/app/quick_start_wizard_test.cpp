@@ -154,6 +154,13 @@ TEST_F(QuickStartWizardTest, EveryPageClickedThroughStoresWhatTheTerminalSetUpSt
     Click(&wizard, kLCmdOK);
     titles.push_back(Title(wizard));
     EXPECT_TRUE(LRadioButtonGetState(&wizard.m_typePage, kQsProduct));
+    // The information icon beside "Service based" explains what that choice changes.
+    ASSERT_EQ(wizard.m_typePage.InfoLink().Areas().size(), 1u);
+    const auto& icon = wizard.m_typePage.InfoLink().Areas()[0];
+    wizard.m_typePage.InfoLink().OnLButtonDown(icon.x + 2, icon.y + 2);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(wizard.m_typePage.BubbleTipTarget(), kQsTypeInfo);
+    EXPECT_NE(wizard.m_typePage.BubbleTipText().find("changes the column headings on invoices"), std::string::npos);
     Click(&wizard.m_typePage, kQsService);
     Click(&wizard, kLCmdOK);
     titles.push_back(Title(wizard));
