@@ -84,27 +84,28 @@ void BusinessTypeLayout(LWindow* w, int x, int y, bool) {
   Label(w, kQsTypeInfo, "(i)", x + 156, y + 60, 22, 18);
 }
 
+// The notes break where a line ends, so they stay whole in the page's width at any scale.
 void AccountsLayout(LWindow* w, int x, int y, bool) {
   LStartRadioGroup(w);
   LCreateRadioButton(w, kQsDefaultChart, "Use the default chart of accounts for a business.",
-                     Rect(w, x + 12, y + 6, 420, 20));
-  Label(w, kQsDefaultNote, "This is the recommended option if you are starting with new accounts.", x + 32, y + 28,
-        400);
-  LCreateCheckBox(w, kQsBalances, "", Rect(w, x + 32, y + 54, 20, 20));
+                     Rect(w, x + 12, y + 4, 424, 20));
+  Label(w, kQsDefaultNote, "This is the recommended option if you are starting\nwith new accounts.", x + 32, y + 24,
+        404, 32);
+  LCreateCheckBox(w, kQsBalances, "", Rect(w, x + 32, y + 60, 20, 20));
   Label(w, kQsBalancesNote,
-        "The bank and credit accounts already exist. Manually enter the opening balances below, otherwise opening "
+        "The bank and credit accounts already exist. Manually\nenter the opening balances below, otherwise opening\n"
         "balances will be set to 0.",
-        x + 56, y + 52, 376, 34);
-  Label(w, kQsCheckingLabel, "Checking Account Opening Balance:", x + 56, y + 96, 230);
-  LCreateTextInput(w, kQsChecking, "", Rect(w, x + 290, y + 93, 140, 22));
-  Label(w, kQsCardLabel, "Credit Card Account Opening Balance:", x + 56, y + 124, 230);
-  LCreateTextInput(w, kQsCard, "", Rect(w, x + 290, y + 121, 140, 22));
+        x + 56, y + 58, 380, 46);
+  Label(w, kQsCheckingLabel, "Checking Account Opening Balance:", x + 40, y + 111, 262);
+  LCreateTextInput(w, kQsChecking, "", Rect(w, x + 306, y + 108, 130, 22));
+  Label(w, kQsCardLabel, "Credit Card Account Opening Balance:", x + 40, y + 137, 262);
+  LCreateTextInput(w, kQsCard, "", Rect(w, x + 306, y + 134, 130, 22));
   LCreateRadioButton(w, kQsManualChart, "Create a new chart of accounts list manually.",
-                     Rect(w, x + 12, y + 158, 420, 20));
-  Label(w, kQsManualNote, "Use this if you are moving from an existing system and want to keep account numbers.",
-        x + 32, y + 180, 400, 34);
+                     Rect(w, x + 12, y + 164, 424, 20));
+  Label(w, kQsManualNote, "Use this if you are moving from an existing system and\nwant to keep account numbers.",
+        x + 32, y + 184, 404, 32);
   LCreateRadioButton(w, kQsImportChart, "Import chart of accounts from the primary business",
-                     Rect(w, x + 12, y + 218, 420, 20));
+                     Rect(w, x + 12, y + 220, 424, 20));
 }
 
 std::string StoredText(const LProfile& business, const char* record, const char* field) {
