@@ -108,22 +108,6 @@ void AccountsLayout(LWindow* w, int x, int y, bool) {
                      Rect(w, x + 12, y + 220, 424, 20));
 }
 
-std::string StoredText(const LProfile& business, const char* record, const char* field) {
-  LDataRecord misc;
-  (void)LReadMiscRecord(*business.m_dataStore, record, misc);
-  LShortString text;
-  misc.GetString(field, "", text);
-  return text.c_str();
-}
-
-bool IsFrenchLocale() {
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = getenv(variable);
-    if (value && *value) return strncmp(value, "fr", 2) == 0;
-  }
-  return false;
-}
-
 // The symbols and names the currency page offers.
 const char* const kCurrencySymbols[] = {"$", "€", "£", "¥", "₹", "R", "CHF", "kr", "zł", "₪", nullptr};
 const char* const kCurrencyNames[] = {"Dollars", "Euros",   "Pounds", "Yen",   "Yuan",    "Rupees", "Rand",
@@ -169,11 +153,11 @@ void LQuickStartBusinessPage::OnCreate() {
   LSetControlPrompt(this, kQsName, "e.g., Acme Corporation Inc");
   LSetControlPrompt(this, kQsAddress, "[Enter your address]");
   LSetControlPrompt(this, kQsContact, "[Enter phone, fax and email]");
-  std::string name = StoredText(m_business, kMiscCompany, "Name");
+  std::string name = LStoredMiscText(m_business, kMiscCompany, "Name");
   if (name == "[Change the company name]") name.clear();
   LSetControlText(this, kQsName, name.c_str());
-  LSetControlText(this, kQsAddress, StoredText(m_business, kMiscCompany, "Address").c_str());
-  LSetControlText(this, kQsContact, StoredText(m_business, kMiscCompany, "Contact").c_str());
+  LSetControlText(this, kQsAddress, LStoredMiscText(m_business, kMiscCompany, "Address").c_str());
+  LSetControlText(this, kQsContact, LStoredMiscText(m_business, kMiscCompany, "Contact").c_str());
 }
 
 void LQuickStartBusinessPage::OnPageEnter() {
@@ -223,7 +207,7 @@ LDialogTemplate LQuickStartProvincePage::Template() {
 void LQuickStartProvincePage::OnCreate() {
   for (int i = 0; i < kProvinceCount; ++i) LPullDownAddItem(this, kQsProvince, LProvinceName(i));
   const bool canada = strcasecmp(m_country.c_str(), "CA") == 0;
-  LPullDownSelect(this, kQsProvince, !canada ? kProvinceCount - 1 : IsFrenchLocale() ? 10 : 8);
+  LPullDownSelect(this, kQsProvince, !canada ? kProvinceCount - 1 : LProposedProvinceIndex());
   // A pull-down is enabled through its view (the control helpers pass over it).
   if (LCocoaPullDownListImpl* list = LFindPullDown(this, kQsProvince)) list->SetEnabled(canada);
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -36,7 +37,8 @@ std::string SharedFolder() {
   return shared.c_str();
 }
 
-// Every record file under a business's Misc and Accounts folders, by path, with its text.
+// Every record file under a business's Misc, Accounts and Vehicles folders, by path, with its
+// fields in name order (a field written again may move within its record).
 std::map<std::string, std::string> Records(const std::string& folder) {
   std::map<std::string, std::string> all;
   for (const char* table : {"Misc", "Accounts", "Vehicles"}) {
@@ -48,7 +50,13 @@ std::map<std::string, std::string> Records(const std::string& folder) {
       std::ifstream in(dir + "/" + e->d_name);
       std::stringstream text;
       text << in.rdbuf();
-      all[std::string(table) + "/" + e->d_name] = text.str();
+      std::vector<std::string> fields;
+      std::string field;
+      for (std::istringstream parts(text.str()); std::getline(parts, field, '&');) fields.push_back(field);
+      std::sort(fields.begin(), fields.end());
+      std::string sorted;
+      for (const std::string& f : fields) sorted += f + "\n";
+      all[std::string(table) + "/" + e->d_name] = sorted;
     }
     closedir(d);
   }
