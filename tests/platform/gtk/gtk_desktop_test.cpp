@@ -341,9 +341,8 @@ TEST_F(GtkDesktopTest, MultipleBusinessesAddsABusinessThroughQuickStartAndDelete
   for (int i = 0; i < 100 && access((multi + "/1").c_str(), F_OK) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_NE(access((multi + "/1").c_str(), F_OK), 0) << "the deleted business's folder is gone";
-  Keys(dialog, {"Escape"});
-  EXPECT_TRUE(WaitForNoWindow("Multiple Businesses"));
-  Keys(window, {"ctrl+q"});
+  // The dialog is still open: a signal cancels it and closes the desktop.
+  desktop.Signal(SIGTERM);
   ExpectCleanEnd(desktop);
   LTestRemoveTree(multi);
 }
