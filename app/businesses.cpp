@@ -137,7 +137,14 @@ void MultipleBusinessDlg::OnCreate() {
   FillList();
 }
 
-void MultipleBusinessDlg::OnDestroy() { LListViewSaveAndDetach(this, kList, "MultipleBusinessDlgSettings"); }
+void MultipleBusinessDlg::OnDestroy() {
+  KillAllTimers();
+  LListViewSaveAndDetach(this, kList, "MultipleBusinessDlgSettings");
+}
+
+void MultipleBusinessDlg::OnTimer(int timerId) {
+  if (timerId == kAddTimer && IsOpen()) AddBusiness();
+}
 
 void MultipleBusinessDlg::FillList() {
   m_rows = LListBusinesses();
@@ -218,7 +225,9 @@ void MultipleBusinessDlg::DeleteBusiness() {
 void MultipleBusinessDlg::OnCommand(int command, int extraDetail) {
   switch (command) {
     case kAdd:
-      AddBusiness();
+      // The wizard runs from a timer: a window opened while a posted command runs gets no posted
+      // commands of its own until that command returns (its pages would never be shown).
+      SetTimer(kAddTimer, 0);
       return;
     case kDelete:
       DeleteBusiness();

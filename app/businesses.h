@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/text/string.h"
+#include "ui/window/timer_owner.h"
 #include "ui/window/window.h"
 
 class LProfile;
@@ -48,8 +49,9 @@ bool LHasQuickStartRunner();
 // (FinishQuickStart); false (cancelled, nothing stored) without one.
 bool RunQuickStartWizard(LProfile& business, LCocoaView* ownerView);
 
-class MultipleBusinessDlg : public LDialogBase {
+class MultipleBusinessDlg : public LDialogBase, public LTimerOwner {
  public:
+  enum { kAddTimer = 1 };
   enum { kLabel = 102, kList = 103, kAdd = 106, kDelete = 107, kDoubleClick = 1001, kSelectionChanged = 1002 };
 
   explicit MultipleBusinessDlg(LProfile& business) : m_business(business) {}
@@ -60,6 +62,7 @@ class MultipleBusinessDlg : public LDialogBase {
   void UpdateCommandStates() override;
   void OnCommand(int command, int extraDetail) override;
   void OnDestroy() override;
+  void OnTimer(int timerId) override;
 
   void FillList();
   void AddBusiness();

@@ -24,6 +24,7 @@
 #include "app/command_dispatcher.h"
 #include "app/launch_agent.h"
 #include "app/program_entry.h"
+#include "app/quick_start_wizard.h"
 #include "app/service_messages.h"
 #include "app/single_instance.h"
 #include "app/web_access_settings.h"
@@ -700,6 +701,7 @@ int LRunDesktopWindows(LSingleInstanceListener& listener, int signalFd) {
   }
   LInstallBackend(&backend);
   LRegisterMainDialogCommands();
+  LSetQuickStartRunner(&LRunQuickStartWizardPages);
   int status = 0;
   {
     MainDialog window;

@@ -44,22 +44,6 @@ bool InList(const char* country, const char* list) {
   return false;
 }
 
-bool FrenchLocale() {
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = getenv(variable);
-    if (value && *value) return strncmp(value, "fr", 2) == 0;
-  }
-  return false;
-}
-
-std::string StoredText(const LProfile& business, const char* record, const char* field) {
-  LDataRecord misc;
-  (void)LReadMiscRecord(*business.m_dataStore, record, misc);
-  LShortString text;
-  misc.GetString(field, "", text);
-  return text.c_str();
-}
-
 // The rates a business of country (and region) gets, as "VAT(23%) 23%, VAT(13.5%) 13.5%".
 std::string CountryRatesText(const char* country, const char* region) {
   LShortString today;
@@ -123,7 +107,7 @@ class LSetupRun {
     m_ask.Say("Welcome to Quillmere.");
     if (!AskCountry()) return false;
     m_ask.Say("To get started, please enter your business details.");
-    std::string stored = StoredText(m_business, kMiscCompany, "Name");
+    std::string stored = LStoredMiscText(m_business, kMiscCompany, "Name");
     if (stored == "[Change the company name]") stored.clear();
     auto nameCheck = [this](const std::string& name) {
       return CheckQuickStartBusinessName(m_business, name).message;
@@ -143,7 +127,7 @@ class LSetupRun {
       std::vector<std::string> provinces;
       for (int i = 0; i + 1 < kProvinceCount; ++i) provinces.push_back(LProvinceName(i));
       int chosen = 0;
-      if (!m_ask.AskChoice("Select your province:", provinces, FrenchLocale() ? 10 : 8, &chosen)) return false;
+      if (!m_ask.AskChoice("Select your province:", provinces, LProposedProvinceIndex(), &chosen)) return false;
       m_answers.province = LProvinceCode(chosen);
     }
     if (!AskTaxRates()) return false;
@@ -349,7 +333,7 @@ int RunSetup(LTerminalQuestions& questions) {
   const bool newBusiness = !IsBusinessSetUp(business);
   if (!newBusiness) {
     bool change = false;
-    questions.Say("The business \"" + StoredText(business, kMiscCompany, "Name") + "\" is already set up.");
+    questions.Say("The business \"" + LStoredMiscText(business, kMiscCompany, "Name") + "\" is already set up.");
     if (!questions.AskYesNo("Change its set-up?", false, &change)) {
       fprintf(stderr, "quillmere: %s Nothing was changed.\n", questions.Failure().c_str());
       return 1;

@@ -2,9 +2,9 @@
 # Sets up the machine, builds the program (the same release build as scripts/run.sh) and starts
 # the desktop application on the display ($DISPLAY). A later start while it runs brings its window
 # to the front, and a later start with a command (scripts/desktop.sh --createinvoice FILE) hands
-# the command to it and prints the answer. When the default business has never been set up and
-# standard input is a terminal, the set-up questions (quillmere -setup) come first. Paths among the
-# arguments are taken from where the command is run.
+# the command to it and prints the answer. A default business that has never been set up is set
+# up in the desktop's Quick Start wizard. Paths among the arguments are taken from where the
+# command is run.
 set -euo pipefail
 here=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +21,4 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF
 cmake --build "$build" --target quillmere
 program=$(cd "$build" && pwd)/app/quillmere
 cd "$here"
-if [ $# -eq 0 ] && [ -t 0 ] && ! "$program" -setup -check; then
-  "$program" -setup
-fi
 exec "$program" "$@"

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -83,6 +84,22 @@ bool OpenMisc(const LProfile& business, LShortString& misc) { return LOpenMiscTa
 LQuickStartOutcome SaveFailed() { return Refuse(0, "The business could not be saved."); }
 
 }  // namespace
+
+int LProposedProvinceIndex() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = getenv(variable);
+    if (value && *value) return strncmp(value, "fr", 2) == 0 ? 10 : 8;
+  }
+  return 8;
+}
+
+std::string LStoredMiscText(const LProfile& business, const char* record, const char* field) {
+  LDataRecord misc;
+  if (business.IsOpen()) (void)LReadMiscRecord(*business.m_dataStore, record, misc);
+  LShortString text;
+  misc.GetString(field, "", text);
+  return text.c_str();
+}
 
 const char* LProvinceName(int index) { return index >= 0 && index < kProvinceCount ? kProvinces[index][0] : ""; }
 const char* LProvinceCode(int index) { return index >= 0 && index < kProvinceCount ? kProvinces[index][1] : ""; }

@@ -44,6 +44,11 @@ inline constexpr int kProvinceCount = 14;
 const char* LProvinceName(int index);
 const char* LProvinceCode(int index);
 
+// The province proposed for the locale's language: Quebec ("fr"), else Ontario (list indexes).
+int LProposedProvinceIndex();
+// A text field of one of the business's Misc records ("" when it is not stored).
+std::string LStoredMiscText(const LProfile& business, const char* record, const char* field);
+
 // True when the business has been through the quick start (or was set up by hand): a Company
 // Name is stored, or the quick start's AccountsUpdated mark. (The tax accounts a business gets
 // when it is first opened do not count.)

@@ -276,10 +276,12 @@ TEST_F(MainWindowTest, ACancelledQuickStartLeavesNoFolderAndAddingDoesNotSwitch)
   Backend()->ScriptModalStep([&] {
     g_quickStartAnswer = 0;
     dialog.OnCommand(MultipleBusinessDlg::kAdd, 0);
+    LHeadlessDriver::Settle();
     EXPECT_FALSE(Exists(m_multi + "/2"));
     EXPECT_EQ(dialog.Rows().size(), 2u);
     g_quickStartAnswer = 1;
     dialog.OnCommand(MultipleBusinessDlg::kAdd, 0);
+    LHeadlessDriver::Settle();
     EXPECT_TRUE(Exists(m_multi + "/2/Misc"));
     EXPECT_EQ(dialog.Rows().size(), 3u);
     EXPECT_STREQ(business.DataFolder(), SharedFolder().c_str());

@@ -26,6 +26,8 @@
 #include "foundation/store/record_file.h"
 #include "tests/app/program_fixture.h"
 #include "tests/support/net_peers.h"
+#include "tests/web/users/account_data.h"
+#include "web/users/web_accounts.h"
 
 namespace {
 
@@ -66,8 +68,8 @@ class GtkDesktopTest : public LProgramTest {
     }
     return "";
   }
-  static bool WaitForNoWindow(const std::string& title) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  static bool WaitForNoWindow(const std::string& title, int patienceMs = kPatienceMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
     while (std::chrono::steady_clock::now() < end) {
       std::string out;
       if (LTestRun({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out) != 0 || out.empty())
@@ -236,6 +238,115 @@ TEST_F(GtkDesktopTest, MultipleBusinessesOpensTheChosenBusinessAndKeepsItForTheN
   LTestRemoveTree(std::string(shared.c_str()) + "/MultiBus");
 }
 
+// The window that has the focus now, once it is not the given one; "" when none came in time.
+std::string WaitForOtherActiveWindow(const std::string& window);
+
+// The Company record of a business folder, field by field ("" when missing).
+std::string CompanyField(const std::string& folder, const char* field) {
+  LDataRecord company;
+  LShortString value;
+  if (company.Load((folder + "/Misc").c_str(), kMiscCompany)) company.GetString(field, "", value);
+  return value.c_str();
+}
+
+// A first run in a fresh data folder: the Quick Start wizard comes over the main window for the
+// unnamed default business, and what it is given is stored (the default chart with it).
+TEST_F(GtkDesktopTest, AFirstRunSetsUpTheDefaultBusinessInTheQuickStartWizard) {
+  LShortString shared;
+  ASSERT_TRUE(LResolveBusinessFolder("", shared));
+  for (const char* table : {"Misc", "Accounts"}) LTestRemoveTree(std::string(shared.c_str()) + "/" + table);
+  LTestChild desktop;
+  std::string window = StartDesktop(desktop);
+  ASSERT_FALSE(window.empty());
+  std::string wizard = WaitForWindow("Quillmere Quick Start Wizard");
+  ASSERT_FALSE(wizard.empty()) << desktop.text;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Screenshot(wizard, "desktop-quick-start");
+  // The name field has the focus; Return is Next on every page and ends the wizard on the last.
+  EXPECT_EQ(LTestRun({"xdotool", "windowactivate", "--sync", wizard, "type", "--delay", "20", "Fresh Books"}), 0);
+  for (int page = 0; page < 6 && !WaitForNoWindow("Quillmere Quick Start Wizard", 1500); ++page) {
+    if (page == 2) Screenshot(wizard, "desktop-quick-start-chart");
+    Keys(wizard, {"Return"});
+  }
+  EXPECT_TRUE(WaitForNoWindow("Quillmere Quick Start Wizard"));
+  EXPECT_EQ(CompanyField(shared.c_str(), "Name"), "Fresh Books");
+  EXPECT_EQ(CompanyField(shared.c_str(), "AccountsUpdated"), "1");
+  EXPECT_EQ(CompanyField(shared.c_str(), "ManualCreateAccounts"), "0");
+  LDataRecord account;
+  EXPECT_TRUE(account.Load((std::string(shared.c_str()) + "/Accounts").c_str(), "1110"));
+  Keys(window, {"ctrl+q"});
+  ExpectCleanEnd(desktop);
+}
+
+// A click at a point of a window given in points at scale 1.
+void ClickAt(const std::string& window, int x, int y) {
+  const char* scale = getenv("GDK_SCALE");
+  const int s = scale && std::string(scale) == "2" ? 2 : 1;
+  EXPECT_EQ(LTestRun({"xdotool", "windowactivate", "--sync", window, "mousemove", "--window", window,
+                      std::to_string(x * s), std::to_string(y * s), "click", "1"}),
+            0);
+}
+
+// Multiple Businesses in the running desktop: "Add New Business" makes folder 1 and sets it up in
+// the Quick Start wizard, a second add cancelled in the wizard leaves no folder 2, and "Delete
+// Business" after "Confirm Delete" removes the business again.
+TEST_F(GtkDesktopTest, MultipleBusinessesAddsABusinessThroughQuickStartAndDeletesIt) {
+  LShortString shared;
+  ASSERT_TRUE(LResolveBusinessFolder("", shared));
+  const std::string multi = std::string(shared.c_str()) + "/MultiBus";
+  LTestRemoveTree(multi);
+  LTestChild desktop;
+  std::string window = StartDesktop(desktop);
+  ASSERT_FALSE(window.empty());
+  Keys(window, {"F10"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Keys(window, {"Down", "Down", "Down", "Down", "Down", "Return"});
+  std::string dialog = WaitForWindow("Multiple Businesses");
+  ASSERT_FALSE(dialog.empty()) << desktop.text;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  ClickAt(dialog, 127, 400);  // Add New Business
+  std::string wizard = WaitForWindow("Quillmere Quick Start Wizard");
+  ASSERT_FALSE(wizard.empty()) << desktop.text;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(LTestRun({"xdotool", "windowactivate", "--sync", wizard, "type", "--delay", "20", "Harbour Cafe"}), 0);
+  for (int page = 0; page < 6 && !WaitForNoWindow("Quillmere Quick Start Wizard", 1500); ++page) {
+    if (page == 1) Screenshot(wizard, "desktop-add-business-wizard");
+    Keys(wizard, {"Return"});
+  }
+  ASSERT_TRUE(WaitForNoWindow("Quillmere Quick Start Wizard"));
+  EXPECT_EQ(CompanyField(multi + "/1", "Name"), "Harbour Cafe");
+  struct stat st;
+  ASSERT_EQ(stat((multi + "/1").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  ClickAt(dialog, 127, 400);  // Add again, then Cancel in the wizard
+  wizard = WaitForWindow("Quillmere Quick Start Wizard");
+  ASSERT_FALSE(wizard.empty()) << desktop.text;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Keys(wizard, {"Escape"});
+  ASSERT_TRUE(WaitForNoWindow("Quillmere Quick Start Wizard"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_NE(access((multi + "/2").c_str(), F_OK), 0) << "a cancelled Quick Start leaves no folder";
+  Screenshot(dialog, "desktop-business-added");
+
+  // The new business's row, then Delete Business and "Yes, Delete".
+  Keys(dialog, {"Down"});
+  ClickAt(dialog, 352, 400);
+  std::string question = WaitForOtherActiveWindow(dialog);
+  ASSERT_FALSE(question.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Screenshot("root", "desktop-confirm-delete");
+  EXPECT_EQ(LTestRun({"xdotool", "key", "--clearmodifiers", "Return"}), 0);
+  for (int i = 0; i < 100 && access((multi + "/1").c_str(), F_OK) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(access((multi + "/1").c_str(), F_OK), 0) << "the deleted business's folder is gone";
+  // The dialog is still open: a signal cancels it and closes the desktop.
+  desktop.Signal(SIGTERM);
+  ExpectCleanEnd(desktop);
+  LTestRemoveTree(multi);
+}
+
 TEST_F(GtkDesktopTest, ATerminationSignalClosesTheWindowAsQuitDoes) {
   LTestChild desktop;
   ASSERT_FALSE(StartDesktop(desktop).empty());
@@ -357,7 +468,6 @@ TEST_F(GtkDesktopServiceTest, QuittingTheDesktopTurnsWebAccessOffStopsItsService
   EXPECT_FALSE(WebAnswers(1)) << "curl gets no page once the desktop closed";
 }
 
-// The window that has the focus now, once it is not the given one; "" when none came in time.
 std::string WaitForOtherActiveWindow(const std::string& window) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
   while (std::chrono::steady_clock::now() < end) {
@@ -369,14 +479,30 @@ std::string WaitForOtherActiveWindow(const std::string& window) {
   return "";
 }
 
+// A step of the web user in Chromium (tests/browser/background_session.mjs): what it printed.
+std::string BrowserStep(const std::string& base, const std::string& state, const char* step) {
+  std::string seen;
+  EXPECT_EQ(LTestRun({"node", std::string(QM_SOURCE_DIR) + "/tests/browser/background_session.mjs", base, state, step,
+                      "boss@example.com", "secret1-long"},
+                     &seen),
+            0)
+      << seen;
+  return seen;
+}
+
 // While the service runs Quit asks "Confirm Exit": "Continue in Background" hides the window and
-// web access keeps answering; a second start brings the window back; "Close Program" ends the
-// desktop with web access off, so curl gets no page.
+// web access keeps working for a user logged on in Chromium; a second start brings the window
+// back; "Close Program" ends the desktop with web access off, so curl gets no page.
 TEST_F(GtkDesktopServiceTest, ConfirmExitContinuesInTheBackgroundOrClosesTheProgramWithWebAccessOff) {
+  LTestMakeAccount("boss@example.com", kLPrivAdministrator, {});
+  LTestCopyWebRoot();
   LTestChild desktop;
   std::string window = StartDesktop(desktop);
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(WebAnswers()) << desktop.text;
+  const std::string base = "http://127.0.0.1:" + std::to_string(m_port), state = PathOf("browser-state.json");
+  const std::string logon = BrowserStep(base, state, "logon");
+  EXPECT_EQ(logon.find("\"path\":\"/logon\""), std::string::npos) << logon;
   Keys(window, {"ctrl+q"});
   std::string question = WaitForOtherActiveWindow(window);
   ASSERT_FALSE(question.empty());
@@ -386,6 +512,10 @@ TEST_F(GtkDesktopServiceTest, ConfirmExitContinuesInTheBackgroundOrClosesTheProg
   EXPECT_TRUE(WaitForNoWindow("Quillmere"));
   EXPECT_EQ(kill(desktop.pid, 0), 0) << "the desktop keeps running";
   EXPECT_TRUE(WebAnswers());
+  // The browser's session goes on: the main page comes, not the log-on form.
+  const std::string again = BrowserStep(base, state, "check");
+  EXPECT_EQ(again.find("\"path\":\"/logon\""), std::string::npos) << again;
+  EXPECT_EQ(again.find("\"error\""), std::string::npos) << again;
   std::string out;
   EXPECT_EQ(Run({}, &out), 0);
   ASSERT_EQ(WaitForWindow("Quillmere"), window);
