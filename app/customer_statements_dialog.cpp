@@ -186,7 +186,7 @@ int LSendCustomerStatements(LProfile& business, LWindow* owner, const LCustomerS
 int ShowCustomerStatementsDialog(LProfile& business, LWindow* owner) {
   LCustomerStatementsChoice choice;
   LCustomerStatementsDialog dialog(business, choice);
-  if (!dialog.DoModal(owner ? owner->View() : nullptr, LCustomerStatementsDialog::Template())) return 0;
+  if (!dialog.DoModal(owner ? owner->m_view : nullptr, LCustomerStatementsDialog::Template())) return 0;
   if (choice.customers.empty()) return 0;
   return LSendCustomerStatements(business, owner, choice);
 }

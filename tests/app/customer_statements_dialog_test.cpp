@@ -84,7 +84,9 @@ TEST_F(CustomerStatementsLayoutTest, EveryControlSitsAtItsRectangleAndTheButtons
     EXPECT_EQ(f.x, x0 + c.frame.x);
     EXPECT_EQ(f.y, y0 + c.frame.y);
     EXPECT_EQ(f.width, c.frame.width);
-    if (c.frame.height > 0) EXPECT_EQ(f.height, c.frame.height);
+    if (c.frame.height > 0) {
+      EXPECT_EQ(f.height, c.frame.height);
+    }
     if (c.text) {
       char text[260];
       EXPECT_STREQ(LGetControlText(&window, c.id, text, sizeof text), c.text);
@@ -112,7 +114,9 @@ TEST_F(CustomerStatementsLayoutTest, TheButtonRowSitsBelowTheOutputChoices) {
     ASSERT_NE(view, nullptr) << c.id;
     EXPECT_EQ(view->Frame().x, c.x) << c.id;
     EXPECT_EQ(view->Frame().y, 610) << c.id;
-    if (c.width > 0) EXPECT_EQ(view->Frame().width, c.width) << c.id;
+    if (c.width > 0) {
+      EXPECT_EQ(view->Frame().width, c.width) << c.id;
+    }
   }
 }
 
