@@ -83,8 +83,8 @@ LDialogTemplate LCustomerStatementsDialog::Template() {
 }
 
 void LCustomerStatementsDialog::OnCreate() {
-  LListViewAddCheckboxColumn(this, kCsCustomerList);
   LListViewSetColumns(this, kCsCustomerList, kCustomerColumns, nullptr);
+  LListViewAddCheckboxColumn(this, kCsCustomerList);
   LListViewSetCheckChangeCommand(this, kCsCustomerList, kCsRowCheckChanged);
   if (m_business.m_customers) {
     LDataRecord customer;

@@ -103,6 +103,7 @@ TEST_F(CustomerStatementsLayoutTest, EveryControlSitsAtItsRectangleAndTheButtons
   for (int id : {kLCmdOK, kLCmdCancel, kLCmdHelp}) EXPECT_EQ(LFindControl(window.m_view, id), nullptr) << id;
 }
 
+// The push buttons take their bezel around the given rectangle: 2 points left and right.
 TEST_F(CustomerStatementsLayoutTest, TheButtonRowSitsBelowTheOutputChoices) {
   LayOutCustomerStatementsDialog(&window, 0, 0, true);
   struct Case {
@@ -112,10 +113,10 @@ TEST_F(CustomerStatementsLayoutTest, TheButtonRowSitsBelowTheOutputChoices) {
   for (const Case& c : cases) {
     LCocoaView* view = LFindControl(window.m_view, c.id);
     ASSERT_NE(view, nullptr) << c.id;
-    EXPECT_EQ(view->Frame().x, c.x) << c.id;
+    EXPECT_EQ(view->Frame().x, c.x - 2) << c.id;
     EXPECT_EQ(view->Frame().y, 610) << c.id;
     if (c.width > 0) {
-      EXPECT_EQ(view->Frame().width, c.width) << c.id;
+      EXPECT_EQ(view->Frame().width, c.width + 4) << c.id;
     }
   }
 }
@@ -125,6 +126,10 @@ class CustomerStatementsTest : public LLayoutTest {
  protected:
   void SetUp() override {
     LLayoutTest::SetUp();
+    m_backend = new LHeadlessBackend;
+    LInstallBackend(m_backend);
+    m_backend->SetUnscriptedModalHandler(
+        [](LWindowPeer*) { ADD_FAILURE() << "a modal window ran with no scripted step"; });
     LRegisterDocumentComposers();
     const LTestFields sale = {{"Customer", "Ann Baker"}, {"Date", "2026-03-02"}, {"Total", "5000"}};
     WriteInvoice("INV-1", sale, {{"Oak board", 2, 2500, "OAK-2"}});
@@ -133,12 +138,16 @@ class CustomerStatementsTest : public LLayoutTest {
   }
   void TearDown() override {
     LSetDocumentComposers(nullptr);
+    LHeadlessDriver::Settle();
+    LInstallBackend(nullptr);
+    delete m_backend;
     LLayoutTest::TearDown();
   }
-  LHeadlessBackend* Backend() { return LHeadlessDriver::Backend(); }
+  LHeadlessBackend* Backend() { return m_backend; }
   LHeadlessListPeer* ListPeer(LWindow* dialog) {
     return static_cast<LHeadlessListPeer*>(LFindListView(dialog, kCsCustomerList)->ListPeer());
   }
+  LHeadlessBackend* m_backend = nullptr;
 };
 
 TEST_F(CustomerStatementsTest, TheChecksThePeriodAndTheSortDecideWhatOkHandsOn) {
@@ -218,7 +227,8 @@ TEST_F(CustomerStatementsTest, OkWithSaveAsPdfWritesTheCheckedCustomersStatement
   std::string text;
   ASSERT_EQ(LTestRun({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &text), 0);
   EXPECT_NE(text.find("Ann Baker"), std::string::npos) << text;
-  EXPECT_NE(text.find("INV-1"), std::string::npos) << text;
+  // The automatic period is this month: the March invoice is the starting balance.
+  EXPECT_NE(text.find("Starting Balance: $50.00"), std::string::npos) << text;
   EXPECT_EQ(text.find("Cole Dent"), std::string::npos) << text;
   struct stat st = {};
   ASSERT_EQ(stat(pdf.c_str(), &st), 0);
