@@ -24,7 +24,7 @@
 #include "tests/layout/layout_fixture.h"
 #include "tests/net/mail/mail_peers.h"
 #include "tests/support/headless_fixture.h"
-#include "tests/support/recording_window.h"
+#include "tests/support/headless_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/list_view.h"
@@ -36,18 +36,7 @@ LWindow* ModalDialog() {
   return modal ? LWindowOfView(modal->ContentView()) : nullptr;
 }
 
-class CustomerStatementsLayoutTest : public HeadlessTest {
- protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    window.Open();
-  }
-  void TearDown() override {
-    if (window.m_view) window.Destroy();
-    HeadlessTest::TearDown();
-  }
-  RecordingWindow window;
-};
+using CustomerStatementsLayoutTest = HeadlessWindowTest;
 
 TEST_F(CustomerStatementsLayoutTest, EveryControlSitsAtItsRectangleAndTheButtonsComeOnlyWhenAsked) {
   const int x0 = 7, y0 = 5;
