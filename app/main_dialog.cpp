@@ -22,6 +22,7 @@
 #include "app/backup_commands.h"
 #include "app/businesses.h"
 #include "app/command_dispatcher.h"
+#include "app/customer_statements_dialog.h"
 #include "app/launch_agent.h"
 #include "app/program_entry.h"
 #include "app/quick_start_wizard.h"
@@ -254,6 +255,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(4036, &ActRecurringOrders);
   (void)LRegisterMainCommand(3206, &ActRecalculate);
   (void)LRegisterMainCommand(4037, &ActClosedToDate);
+  LRegisterCustomerStatementsCommand();
   (void)LRegisterMainCommand(6001, &ActBringBack);
   (void)LRegisterMainCommand(5555, &ActWakeSync);
   (void)LRegisterMainCommand(4031, &ActBackUp);
