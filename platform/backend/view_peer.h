@@ -153,6 +153,9 @@ class LControlPeerClient {
   // when the proposal stands; valid until the next call on the client), or null when the edit is
   // refused. Once an edit is made, PeerTextEdited reports the whole text.
   virtual const char* PeerTextProposed(size_t start, size_t length, const char* utf8) { return utf8; }
+  // Text views: the edit last proposed was made just as the answer had it. True when the client
+  // took it so; false asks for the whole text through PeerTextEdited instead.
+  virtual bool PeerProposalMade() { return false; }
   // Text views: whether the client answers a right press itself; the platform's context menu
   // then stays shut.
   virtual bool PeerTakesRightClick() { return false; }

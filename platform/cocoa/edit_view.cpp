@@ -310,8 +310,12 @@ const char* LCocoaEditViewImpl::PeerTextProposed(size_t start, size_t length, co
   if (start > m_text.size()) start = m_text.size();
   if (length > m_text.size() - start) length = m_text.size() - start;
   std::string replacement = Filtered(CleanText(utf8, m_singleLine), m_upper, m_lower, m_digits);
-  size_t units = Utf16Units(m_text.data(), m_text.size()) - Utf16Units(m_text.data() + start, length) +
-                 Utf16Units(replacement.data(), replacement.size());
+  // A UTF-8 text has no more UTF-16 units than bytes: only a text that might reach the limit is
+  // counted.
+  size_t bytes = m_text.size() - length + replacement.size();
+  size_t units = bytes < m_maxLength ? bytes
+                                     : Utf16Units(m_text.data(), m_text.size()) - Utf16Units(m_text.data() + start, length) +
+                                           Utf16Units(replacement.data(), replacement.size());
   if (units >= m_maxLength) {
     SendKey(&kLTextLimitKey, false);
     return nullptr;
@@ -385,6 +389,20 @@ void LCocoaEditViewImpl::PeerTextEdited(const char* utf8) {
     inserted = text.size() - prefix - suffix;
     m_pendingContinues = false;
   }
+  ApplyEdit(start, removed, text.substr(start, inserted));
+}
+
+bool LCocoaEditViewImpl::PeerProposalMade() {
+  if (!m_proposalOpen || !m_enabled || m_readOnly || m_editStart + m_editRemoved > m_text.size()) return false;
+  m_proposalOpen = false;
+  // Bytes replaced by the same bytes leave the text as it was.
+  if (m_text.compare(m_editStart, m_editRemoved, m_answer) == 0) return true;
+  std::string inserted = m_answer;
+  ApplyEdit(m_editStart, m_editRemoved, inserted);
+  return true;
+}
+
+void LCocoaEditViewImpl::ApplyEdit(size_t start, size_t removed, const std::string& inserted) {
   if (!m_pendingContinues || m_undo.empty()) PushUndo(m_rich);
   m_redo.clear();
   m_runOpen = true;
@@ -396,9 +414,9 @@ void LCocoaEditViewImpl::PeerTextEdited(const char* utf8) {
     attributes.detectedLink = false;
   }
   bool shownDiffers = m_typingSet;
-  m_rich.Replace(start, removed, text.substr(start, inserted), attributes);
-  m_text = m_rich.Text();
-  m_selStart = m_selEnd = start + inserted;
+  m_rich.Replace(start, removed, inserted, attributes);
+  m_text.replace(start, removed, inserted);
+  m_selStart = m_selEnd = start + inserted.size();
   if (DetectLinks()) shownDiffers = true;
   // The screen is still inside its own edit: it is shown the attributes in a later turn.
   if (m_richText && shownDiffers && !m_showPending) {

@@ -161,6 +161,7 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   // instead, or null when refused (see the file comment).
   const char* PeerTextProposed(size_t start, size_t length, const char* utf8) override;
   void PeerTextEdited(const char* utf8) override;
+  bool PeerProposalMade() override;
   void PeerInputFocused() override;
   void PeerSelectionChanged(size_t start, size_t end) override;
   void PeerMouse(const LMouseEventData& event) override;
@@ -237,6 +238,9 @@ class LCocoaEditViewImpl : public LCocoaControl, public LTimerCallback {
   bool m_wraps = true;
   std::vector<LRichText> m_undo, m_redo;
   void ReplaceFromUndo(std::vector<LRichText>& from, std::vector<LRichText>& to);
+  // Replaces removed bytes at start of the text with inserted (an edit the screen made) as one
+  // undo step or part of the one open, in the attributes typed text takes, and reports the change.
+  void ApplyEdit(size_t start, size_t removed, const std::string& inserted);
   LRichText m_rich;
   LCharAttributes m_typing;
   bool m_typingSet = false;

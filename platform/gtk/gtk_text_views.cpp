@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,9 @@ struct TextViewState {
   bool singleLine = false;
   bool rich = false;      // typed text takes the tags of the character before it
   bool pressed = false;   // the left button went down in the view and has not come up
+  // The buffer's character count once the edit last proposed and let stand is made (-1 when
+  // none is): the model then hears of that edit alone, not of the whole text.
+  int madeCount = -1;
   GtkCssProvider* selectionLook = nullptr;  // the selection's colours unless the theme's
 };
 
@@ -32,14 +36,31 @@ TextViewState* StateOf(GtkWidget* w) {
   return static_cast<TextViewState*>(g_object_get_data(G_OBJECT(w), kTextStateKey));
 }
 
-// Byte offset of an iterator from the start of the buffer.
+// Byte offset of an iterator from the start of the buffer: the bytes of the lines before its
+// own and its index in that line, so no text is copied.
 size_t ByteOffset(GtkTextBuffer* buffer, const GtkTextIter* iter) {
-  GtkTextIter start;
-  gtk_text_buffer_get_start_iter(buffer, &start);
-  char* before = gtk_text_buffer_get_text(buffer, &start, iter, TRUE);
-  size_t n = strlen(before);
-  g_free(before);
-  return n;
+  GtkTextIter line;
+  gtk_text_buffer_get_start_iter(buffer, &line);
+  int target = gtk_text_iter_get_line(iter);
+  size_t n = 0;
+  for (int i = 0; i < target; ++i) {
+    n += static_cast<size_t>(gtk_text_iter_get_bytes_in_line(&line));
+    if (!gtk_text_iter_forward_line(&line)) break;
+  }
+  return n + static_cast<size_t>(gtk_text_iter_get_line_index(iter));
+}
+
+// The model hears of a finished edit: the one proposed alone when it stood and the buffer shows
+// just that, else the whole text.
+void ReportEdit(GtkTextBuffer* buffer, TextViewState* state) {
+  int made = state->madeCount;
+  state->madeCount = -1;
+  if (made >= 0 && gtk_text_buffer_get_char_count(buffer) == made && state->client->PeerProposalMade()) return;
+  GtkTextIter s, e;
+  gtk_text_buffer_get_bounds(buffer, &s, &e);
+  char* whole = gtk_text_buffer_get_text(buffer, &s, &e, TRUE);
+  state->client->PeerTextEdited(whole);
+  g_free(whole);
 }
 
 // Every insertion is offered to the model first: it stands, is replaced by the model's text, or
@@ -47,40 +68,41 @@ size_t ByteOffset(GtkTextBuffer* buffer, const GtkTextIter* iter) {
 void OnInsert(GtkTextBuffer* buffer, GtkTextIter* at, char* text, int length, gpointer data) {
   auto* state = static_cast<TextViewState*>(data);
   if (state->updating) return;
+  state->madeCount = -1;
   std::string proposed(text, length < 0 ? strlen(text) : static_cast<size_t>(length));
   const char* answer = state->client->PeerTextProposed(ByteOffset(buffer, at), 0, proposed.c_str());
-  if (answer && proposed == answer) return;
+  if (answer && proposed == answer) {
+    state->madeCount = gtk_text_buffer_get_char_count(buffer) + static_cast<int>(g_utf8_strlen(proposed.data(), -1));
+    return;
+  }
   g_signal_stop_emission_by_name(buffer, "insert-text");
   if (answer && *answer) {
     std::string replacement = answer;
     state->updating = true;
     gtk_text_buffer_insert(buffer, at, replacement.c_str(), -1);
     state->updating = false;
-    char* whole = nullptr;
-    GtkTextIter s, e;
-    gtk_text_buffer_get_bounds(buffer, &s, &e);
-    whole = gtk_text_buffer_get_text(buffer, &s, &e, TRUE);
-    state->client->PeerTextEdited(whole);
-    g_free(whole);
+    ReportEdit(buffer, state);
   }
 }
 
 void OnDelete(GtkTextBuffer* buffer, GtkTextIter* from, GtkTextIter* to, gpointer data) {
   auto* state = static_cast<TextViewState*>(data);
   if (state->updating) return;
+  state->madeCount = -1;
   size_t a = ByteOffset(buffer, from), b = ByteOffset(buffer, to);
   if (a > b) std::swap(a, b);
-  if (!state->client->PeerTextProposed(a, b - a, "")) g_signal_stop_emission_by_name(buffer, "delete-range");
+  if (!state->client->PeerTextProposed(a, b - a, "")) {
+    g_signal_stop_emission_by_name(buffer, "delete-range");
+    return;
+  }
+  int chars = std::abs(gtk_text_iter_get_offset(to) - gtk_text_iter_get_offset(from));
+  state->madeCount = gtk_text_buffer_get_char_count(buffer) - chars;
 }
 
 void OnChanged(GtkTextBuffer* buffer, gpointer data) {
   auto* state = static_cast<TextViewState*>(data);
   if (state->updating) return;
-  GtkTextIter s, e;
-  gtk_text_buffer_get_bounds(buffer, &s, &e);
-  char* whole = gtk_text_buffer_get_text(buffer, &s, &e, TRUE);
-  state->client->PeerTextEdited(whole);
-  g_free(whole);
+  ReportEdit(buffer, state);
 }
 
 // In rich text, what the user typed takes the tags of the character before it (the first

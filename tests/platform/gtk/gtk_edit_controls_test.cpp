@@ -113,6 +113,17 @@ TEST_F(GtkEditControlsTest, TextTypedIntoEditViewsIsReadBackWithTheFiltersApplie
   EXPECT_TRUE(WaitFor([&] { return Text(kNotes).empty() && Shown(kNotes).empty(); })) << Text(kNotes);
   EXPECT_EQ(Run({"xdotool", "key", "ctrl+shift+z"}), 0);
   EXPECT_TRUE(WaitFor([&] { return Shown(kNotes) == "Deliver to the back door\nRing twice"; })) << Shown(kNotes);
+  // Keys on a later line after a character of two bytes land where the screen shows them.
+  GtkTextBuffer* notesBuffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(LGtkTextViewOf(LGtkWidgetOfPeer(LFindEditView(&window, kNotes)->Peer()))));
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_offset(notesBuffer, &at, 30);
+  gtk_text_buffer_place_cursor(notesBuffer, &at);
+  gtk_text_buffer_insert_interactive_at_cursor(notesBuffer, "\xC3\xA9", -1, TRUE);
+  gtk_text_buffer_insert_interactive_at_cursor(notesBuffer, "\xC3\xBC", -1, TRUE);
+  EXPECT_EQ(Text(kNotes), "Deliver to the back door\nRing \xC3\xA9\xC3\xBCtwice");
+  EXPECT_EQ(LFindEditView(&window, kNotes)->SelectedRange(), (LTextRange{32, 0}));
+  EXPECT_EQ(Run({"xdotool", "key", "ctrl+z"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return Text(kNotes) == "Deliver to the back door\nRing twice"; })) << Text(kNotes);
 
   // Each click is seen (the view has the focus) before the typing meant for it starts.
   auto clickInto = [&](int id) {
