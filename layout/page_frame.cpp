@@ -159,7 +159,7 @@ int MeasureWidestLine(LLayoutPage page, const std::vector<const char*>& texts, i
   // line of it lays out as its text alone (same font, left to right, nothing to wrap), and the
   // joined text measures as its widest line. A column of thousands of cells then costs a few
   // layouts instead of one each.
-  constexpr size_t kLinesPerMeasure = 256;
+  constexpr size_t kLinesPerMeasure = 32;
   auto plain = [](const char* text) {
     for (const char* p = text; *p; ++p) {
       if (*p < 0x20 || *p > 0x7E) return false;
