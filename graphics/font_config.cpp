@@ -152,7 +152,9 @@ struct LThreadState {
   LThreadTextObjects objects;
 
   void Release() {
-    if (objects.layout) g_object_unref(objects.layout);
+    for (PangoLayout* layout : objects.layouts) {
+      if (layout) g_object_unref(layout);
+    }
     if (objects.context) g_object_unref(objects.context);
     if (fontMap) g_object_unref(fontMap);
     objects = LThreadTextObjects();
@@ -262,6 +264,7 @@ LThreadTextObjects& LGetThreadTextObjects() {
   pango_cairo_context_set_font_options(context, options);
   cairo_font_options_destroy(options);
   threadState.objects.context = context;
-  threadState.objects.layout = pango_layout_new(context);
+  for (PangoLayout*& layout : threadState.objects.layouts) layout = pango_layout_new(context);
+  threadState.objects.layout = threadState.objects.layouts[0];
   return threadState.objects;
 }

@@ -42,8 +42,12 @@ bool LIsKnownFontFamily(const char* family);
 bool LFindFontByName(const char* name, std::string* family, bool* bold, bool* italic);
 
 // This thread's text objects, built on first use and again after the configuration changed.
+inline constexpr int kLThreadTextLayouts = 8;
 struct LThreadTextObjects {
   _PangoContext* context = nullptr;  // 72 units per inch: one font point is one drawing unit
   _PangoLayout* layout = nullptr;    // reused by every call on the thread
+  // Layouts of the thread's context (the first is layout) that keep the last few texts laid out,
+  // so that a text measured and drawn a little later is not shaped twice.
+  _PangoLayout* layouts[kLThreadTextLayouts] = {};
 };
 LThreadTextObjects& LGetThreadTextObjects();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <string>
 
 #include "foundation/text/unicode.h"
@@ -39,8 +40,6 @@ bool LLayoutText(const LGuiFont& font, const char* text, bool bounded, double bo
                  const LDrawTextFormat& format, bool decorations, LTextLayout* out) {
   *out = LTextLayout();
   if (!text || !*text) return false;
-  PangoLayout* layout = LGetThreadTextObjects().layout;
-  out->layout = layout;
 
   std::string valid = LMakeNSStringFromUtf8(text);
   const PangoFontDescription* description = font.m_font ? font.m_font : FallbackDescription();
@@ -58,18 +57,39 @@ bool LLayoutText(const LGuiFont& font, const char* text, bool bounded, double bo
       (wraps && trimming == 3) || ellipsisPerLine ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE;
   const int height = wraps && trimming == 3 ? ToPango(boxHeight) : -1;
 
-  // A text laid out exactly as last time on this thread (a block measured, then drawn) keeps the
-  // layout's lines: setting anything again would shape the whole text anew.
-  thread_local PangoAttrList* lastAttributes = nullptr;  // the list set last; the layout owns it
-  thread_local bool lastUnderline = false;
-  thread_local bool lastStrikeOut = false;
-  const char* current = pango_layout_get_text(layout);
-  const PangoFontDescription* currentFont = pango_layout_get_font_description(layout);
-  bool same = current && valid == current && currentFont && pango_font_description_equal(currentFont, description) &&
-              lastAttributes && pango_layout_get_attributes(layout) == lastAttributes &&
-              lastUnderline == underline && lastStrikeOut == strikeOut && pango_layout_get_width(layout) == width &&
-              pango_layout_get_wrap(layout) == wrap && pango_layout_get_ellipsize(layout) == ellipsize &&
-              pango_layout_get_height(layout) == height && pango_layout_get_alignment(layout) == PANGO_ALIGN_LEFT;
+  // A text laid out exactly as in one of the thread's last few layouts (a block measured, then
+  // drawn) keeps that layout's lines: setting anything again would shape the whole text anew.
+  // Otherwise the layout used longest ago takes the text.
+  struct Kept {
+    PangoAttrList* attributes = nullptr;  // the list set last; the layout owns it
+    bool underline = false;
+    bool strikeOut = false;
+    uint64_t used = 0;
+  };
+  thread_local Kept kept[kLThreadTextLayouts];
+  thread_local uint64_t uses = 0;
+  LThreadTextObjects& objects = LGetThreadTextObjects();
+  int slot = -1;
+  int oldest = 0;
+  for (int i = 0; i < kLThreadTextLayouts && slot < 0; ++i) {
+    PangoLayout* candidate = objects.layouts[i];
+    if (kept[i].used < kept[oldest].used) oldest = i;
+    const char* current = pango_layout_get_text(candidate);
+    const PangoFontDescription* currentFont = pango_layout_get_font_description(candidate);
+    if (current && valid == current && currentFont && pango_font_description_equal(currentFont, description) &&
+        kept[i].attributes && pango_layout_get_attributes(candidate) == kept[i].attributes &&
+        kept[i].underline == underline && kept[i].strikeOut == strikeOut &&
+        pango_layout_get_width(candidate) == width && pango_layout_get_wrap(candidate) == wrap &&
+        pango_layout_get_ellipsize(candidate) == ellipsize && pango_layout_get_height(candidate) == height &&
+        pango_layout_get_alignment(candidate) == PANGO_ALIGN_LEFT) {
+      slot = i;
+    }
+  }
+  const bool same = slot >= 0;
+  if (!same) slot = oldest;
+  kept[slot].used = ++uses;
+  PangoLayout* layout = objects.layouts[slot];
+  out->layout = layout;
   if (!same) {
     pango_layout_set_font_description(layout, description);
     pango_layout_set_text(layout, valid.c_str(), -1);
@@ -78,9 +98,10 @@ bool LLayoutText(const LGuiFont& font, const char* text, bool bounded, double bo
     if (strikeOut) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
     pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);
-    lastAttributes = attributes;
-    lastUnderline = underline;
-    lastStrikeOut = strikeOut;
+    // The layout keeps its former list when the new one equals it.
+    kept[slot].attributes = pango_layout_get_attributes(layout);
+    kept[slot].underline = underline;
+    kept[slot].strikeOut = strikeOut;
     pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
     pango_layout_set_width(layout, width);
     pango_layout_set_wrap(layout, wrap);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "layout/page_numbers.h"
@@ -83,17 +85,27 @@ LineSettings ReadLines(const LTemplateRecord* style, const char* key) {
 void MeasureItemColumns(LLayoutPage page, const LReportTable& table, LReportColumn* columns, const int* kinds,
                         const LTemplateRecord* style, bool smallFont) {
   TableFonts fonts(page, style, smallFont, 0);
+  UseFont(page, fonts.headingFont);
+  const int d = std::max(1, DigitUnit(page));
   UseFont(page, fonts.bodyFont);
-  int widest[9] = {};
+  // The distinct texts of each measured kind, in the order of the rows.
+  std::vector<const char*> texts[9];
+  std::unordered_set<std::string_view> seen[9];
   for (const auto& row : table.Rows()) {
     for (int k = 0; k < row->CellCount() && kinds[k] != kItemColumnEnd; ++k) {
       int kind = kinds[k];
       if (kind < 0 || kind > 8 || kind == kItemColumnDescription) continue;
-      widest[kind] = std::max(widest[kind], MeasureLineWidth(page, row->CellText(k)));
+      const char* text = row->CellText(k);
+      if (text && *text && seen[kind].insert(text).second) texts[kind].push_back(text);
     }
   }
+  int widest[9] = {};
+  for (int kind = 0; kind < 9; ++kind) {
+    // Past this width the column takes its cap whatever the rest measure.
+    const int64_t capped = static_cast<int64_t>(kCaps[kind] - 3) * d;
+    widest[kind] = MeasureWidestLine(page, texts[kind], capped);
+  }
   UseFont(page, fonts.headingFont);
-  int d = std::max(1, DigitUnit(page));
   for (int j = 0; columns[j].title && kinds[j] != kItemColumnEnd; ++j) {
     int kind = kinds[j];
     if (kind < 0 || kind > 8) continue;

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "graphics/image.h"
 
@@ -151,6 +152,41 @@ int MeasureLineWidth(LLayoutPage page, const char* text) {
   float h = 0;
   page.Context().MeasureText(&w, &h, text, 0, 0, 0, 0, LDrawTextFormat());
   return static_cast<int>(std::ceil(w));
+}
+
+int MeasureWidestLine(LLayoutPage page, const std::vector<const char*>& texts, int64_t enough) {
+  // Texts of printable ASCII alone are measured many at once, one to a line of a joined text: each
+  // line of it lays out as its text alone (same font, left to right, nothing to wrap), and the
+  // joined text measures as its widest line. A column of thousands of cells then costs a few
+  // layouts instead of one each.
+  constexpr size_t kLinesPerMeasure = 32;
+  auto plain = [](const char* text) {
+    for (const char* p = text; *p; ++p) {
+      if (*p < 0x20 || *p > 0x7E) return false;
+    }
+    return true;
+  };
+  int widest = 0;
+  std::string joined;
+  size_t lines = 0;
+  auto flush = [&] {
+    if (lines > 0) widest = std::max(widest, MeasureLineWidth(page, joined.c_str()));
+    joined.clear();
+    lines = 0;
+  };
+  for (const char* text : texts) {
+    if (widest >= enough) break;
+    if (!text || !*text) continue;
+    if (!plain(text)) {
+      widest = std::max(widest, MeasureLineWidth(page, text));
+      continue;
+    }
+    if (lines > 0) joined += '\n';
+    joined += text;
+    if (++lines == kLinesPerMeasure) flush();
+  }
+  if (widest < enough) flush();
+  return widest;
 }
 
 int MeasureLineHeight(LLayoutPage page, const char* text) {

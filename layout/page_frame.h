@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "foundation/store/data_record.h"
 #include "foundation/text/string.h"
@@ -99,6 +100,8 @@ int MeasureWrappedHeight(LLayoutPage page, const char* text, int width);
 // One-line width and height of the text, rounded up.
 int MeasureLineWidth(LLayoutPage page, const char* text);
 int MeasureLineHeight(LLayoutPage page, const char* text);
+// The largest MeasureLineWidth of the texts; once it reaches enough, the rest are not measured.
+int MeasureWidestLine(LLayoutPage page, const std::vector<const char*>& texts, int64_t enough);
 
 // The closing-bracket shift: when only characters below '!' follow the first run of ')', the
 // rounded-up width of ")" in the current font; else 0.

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "foundation/text/unicode.h"
 #include "graphics/image.h"
@@ -195,4 +198,62 @@ TEST(TextMeasure, AnotherThreadMeasuresAlike) {
   worker.join();
   EXPECT_EQ(w, otherW);
   EXPECT_EQ(h, otherH);
+}
+
+// The thread keeps its last few layouts for texts laid out again: a kept layout must serve only a
+// text laid out exactly alike, whatever was laid out in between.
+TEST(TextMeasure, KeptLayoutsServeOnlyTheSameTextAndSettings) {
+  LGuiFont plain = Helvetica();
+  LGuiFont large = Helvetica(14);
+  LGuiFont underlined = Helvetica();
+  underlined.m_underline = true;
+  LDrawTextFormat wrap;
+  wrap.wrap = 1;
+  LDrawTextFormat ellipsis;
+  ellipsis.trimming = 3;
+  struct Case {
+    const LGuiFont* font;
+    float right, bottom;
+    const LDrawTextFormat* format;
+  } cases[] = {
+      {&plain, 0, 0, &ellipsis}, {&plain, 120, 500, &wrap}, {&plain, 200, 500, &wrap}, {&large, 120, 500, &wrap},
+      {&underlined, 120, 500, &wrap}, {&plain, 120, 20, &ellipsis}, {&plain, 300, 20, &ellipsis},
+      {&large, 0, 0, &wrap}, {&plain, 120, 40, &wrap}, {&large, 90, 500, &wrap},
+  };
+  auto measure = [&](const Case& c) {
+    float w = 0, h = 0;
+    LMeasureText(*c.font, kSentence, 0, 0, c.right, c.bottom, *c.format, &w, &h);
+    return std::pair{w, h};
+  };
+  // Each alone: the other texts first take every kept layout.
+  std::vector<std::pair<float, float>> alone;
+  for (const Case& c : cases) {
+    for (int i = 0; i < 12; ++i) (void)LMeasureTextWidth(plain, std::to_string(i).c_str());
+    alone.push_back(measure(c));
+  }
+  // Then over and over in turn, forwards and backwards, so kept layouts are met for every case.
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      size_t k = round == 1 ? std::size(cases) - 1 - i : i;
+      EXPECT_EQ(alone[k], measure(cases[k])) << "case " << k << " round " << round;
+    }
+  }
+  // A text measured wrapped and then drawn draws as it draws alone.
+  auto draw = [](bool measuredFirst) {
+    LGuiCocoaImage image;
+    {
+      LImagePaintDevice device(&image, 300, 120);
+      device.m_context.m_font = Helvetica();
+      if (measuredFirst) {
+        float w = 0, h = 0;
+        LDrawTextFormat format;
+        format.wrap = 1;
+        device.m_context.MeasureText(&w, &h, kSentence, 0, 0, 120, 500, format);
+        device.m_context.MeasureText(&w, &h, "Total", 0, 0, 120, 500, format);
+      }
+      device.m_context.DrawText(kSentence, 10, 10, 120, 100, 0, 0, 1, 0);
+    }
+    return image.GetRGBA();
+  };
+  EXPECT_EQ(draw(false), draw(true));
 }

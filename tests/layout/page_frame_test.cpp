@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "layout/header_blocks.h"
 
@@ -112,6 +115,31 @@ TEST(PageFrameTest, TakeFittingTextCutsAtCharactersAndBlanks) {
     TakeFittingText(page, &t, 300, c.height, &head);
     EXPECT_EQ(c.all ? "short text" : "", std::string(head.c_str())) << c.what;
     EXPECT_EQ(c.all ? "" : "short text", std::string(t.c_str())) << c.what;
+  }
+}
+
+// A column's texts are measured many at once: the widest must be what measuring each alone finds,
+// for kerned pairs, blanks at either end, text that is not plain ASCII, and more texts than one
+// measure takes, the widest anywhere among them.
+TEST(PageFrameTest, WidestLineIsTheWidestTextMeasuredAlone) {
+  LetterPage letter;
+  LLayoutPage page(&letter.device);
+  std::vector<std::string> owned = {"AVAVAV", "To Wa Ty", "   leading", "trailing   ", "$1,111.11 ", "Wörter über",
+                                    "a\tb", "", "fi ffl", "iiii", "WWWW", "1.1 - 1"};
+  for (int i = 0; i < 150; ++i) owned.push_back("$" + std::to_string(i * 37) + "." + std::to_string(i % 100) + " ");
+  owned.insert(owned.begin() + 90, "MMMMMMMMMMMMMMMMMMMM wide in the middle");
+  std::vector<const char*> texts;
+  for (const std::string& text : owned) texts.push_back(text.c_str());
+  for (auto [face, weight, points] : {std::tuple{"Helvetica", 400, 12.0}, {"Times", 700, 9.0}, {"Courier", 400, 30.0}}) {
+    LGuiFont font;
+    MakePageFont(&font, page, face, weight, false, points);
+    SelectFont(page, font);
+    int widest = 0;
+    for (const char* text : texts) widest = std::max(widest, MeasureLineWidth(page, text));
+    EXPECT_EQ(widest, MeasureWidestLine(page, texts, widest + 1)) << face;
+    // Measuring stops once a width is enough, and what it returns is at least that.
+    EXPECT_GE(MeasureWidestLine(page, texts, widest / 2), widest / 2) << face;
+    EXPECT_EQ(0, MeasureWidestLine(page, {}, 100)) << face;
   }
 }
 
