@@ -67,7 +67,7 @@ bool Prepare() {
 }
 
 // The preview through the invoice launcher: page 1 shown is the moment the window's modal loop
-// takes its first step with the first page's image made; then every page turned with Next.
+// has the first page's image made; then, the recording finished, every page turned with Next.
 void BM_PreviewInvoice200Pages(benchmark::State& state) {
   if (!Prepare()) return state.SkipWithError("the invoice could not be prepared");
   LHeadlessBackend backend;
@@ -86,10 +86,14 @@ void BM_PreviewInvoice200Pages(benchmark::State& state) {
                              static_cast<LWindow*>(LWindowOfContentView(window->ContentView())))
                        : nullptr;
       if (!w) return;
-      backend.AdvanceMs(200);  // the first page is put on screen by a timer of 100 ms virtual time
+      // Page 1 is rastered before the window shows; should it not be, the show timer puts it on
+      // screen, with the recording turns that fall before it, as the real clock would run them.
+      for (int ms = 0; ms < 200 && w->Canvas().PageImage().IsEmpty(); ++ms) backend.AdvanceMs(1);
       if (w->Canvas().PageImage().IsEmpty()) state.SkipWithError("page 1 is not shown");
       firstPage = LBenchSecondsSince(start);
       firstPageCpu = ThreadCpuSeconds() - startCpu;
+      // The rest is recorded a few pages per turn of the main loop before the pages are turned.
+      for (int turns = 0; turns < 100000 && !w->RecordingDone(); ++turns) backend.AdvanceMs(20);
       pages = w->PageCount();
       auto turns = std::chrono::steady_clock::now();
       const double turnsCpu = ThreadCpuSeconds();
