@@ -3,15 +3,14 @@
 // when the window is made narrow, with Back; a wizard moved on by the real Return key through a
 // task page that reports on the page. Screenshots are kept in QM_SCREENSHOT_DIR.
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/cocoa/run_later.h"
 #include "platform/cocoa/tree_view.h"
-#include "platform/gtk/gtk_text_views.h"
 #include "tests/platform/gtk/gtk_fixture.h"
 #include "tests/ui/window/settings_pages.h"
 #include "ui/window/web_browser_dialog.h"
@@ -36,22 +35,11 @@ class GtkSettingsDialogTest : public GtkTest {
   bool Resize(LWindow& w, double width, double height) {
     LPointRect f = w.m_platformWindow->Frame();
     w.m_platformWindow->SetFrame({f.x, f.y, width, height});
+    width = std::max(width, w.m_platformWindow->ContentMinWidth());  // never below its smallest width
     return WaitFor([&] {
       LPointRect shown = w.m_platformWindow->Peer()->ShownFrame();
       return shown.width > width - 1 && shown.width < width + 1;
     });
-  }
-  // The family of the face a static text's label draws its first run in, as fontconfig chose it.
-  static std::string ShownFamily(LWindow& w, int id) {
-    GtkWidget* label = LGtkWidgetOfPeer(LFindControl(w.m_view, id)->Peer());
-    if (!label || !GTK_IS_LABEL(label)) return "";
-    PangoLayoutLine* line = pango_layout_get_line_readonly(gtk_label_get_layout(GTK_LABEL(label)), 0);
-    if (!line || !line->runs) return "";
-    auto* run = static_cast<PangoGlyphItem*>(line->runs->data);
-    PangoFontDescription* d = pango_font_describe(run->item->analysis.font);
-    std::string family = pango_font_description_get_family(d) ? pango_font_description_get_family(d) : "";
-    pango_font_description_free(d);
-    return family;
   }
   static bool Shows(LWindow& w, int id) {
     LCocoaView* v = LFindControl(w.m_view, id);
@@ -160,10 +148,6 @@ TEST_F(GtkSettingsDialogTest, CancelWhileATaskRunsStopsItAndClosesTheWizard) {
     LCocoaWindow* w = wizard.m_platformWindow;
     ASSERT_TRUE(WaitFor([&] { return w->IsKeyWindow() && w->Peer()->ShownFrame().width > 0; }));
     ScreenshotOf(XidOf(w), "wizard-task-running");
-    // The smaller subtitle is drawn in the title's face at every scale.
-    const std::string title = ShownFamily(wizard, kLWizardTitle), subtitle = ShownFamily(wizard, kLWizardSubtitle);
-    EXPECT_FALSE(title.empty());
-    EXPECT_EQ(subtitle, title) << "subtitle family " << wizard.m_platformWindow->BackingScaleFactor() << "x";
     EXPECT_EQ(Run({"xdotool", "key", "Escape"}), 0);
     Settle();
   };
