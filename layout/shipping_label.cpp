@@ -68,6 +68,20 @@ void DrawBoxText(LLayoutPage page, const char* text, double points, int x, int y
   RestoreFont(page);
 }
 
+// The largest whole size from points down to floor at which the bold text stands on one line of the
+// width, so that a long number shrinks inside its box in place of wrapping and losing its end.
+double FitBoxPoints(LLayoutPage page, const char* text, double points, double floor, int width) {
+  for (; points > floor; points -= 1) {
+    LGuiFont font;
+    MakePageFont(&font, page, "Helvetica", 700, false, points);
+    SelectFont(page, font);
+    const bool fits = MeasureLineWidth(page, text) <= width;
+    RestoreFont(page);
+    if (fits) break;
+  }
+  return points;
+}
+
 void DrawRules(LLayoutPage page) {
   const LabelGeometry g(page);
   LPaintContext& c = page.Context();
@@ -105,7 +119,8 @@ void ComposeInvoiceLabel(LLayoutPage page, const LShippingLabelJob& job) {
       DrawBoxText(page, job.instructions, 12, g.pad, g.pad + page.Inches(1.875), std::max(g.width - 2 * g.pad, 1),
                   page.Inches(0.5));
     }
-    DrawBoxText(page, job.number, 30, boxX, g.pad + page.Inches(2.6), g.ThirdBoxWidth(), page.Inches(0.5));
+    DrawBoxText(page, job.number, FitBoxPoints(page, job.number, 30, 8, g.ThirdBoxWidth()), boxX,
+                g.pad + page.Inches(2.6), g.ThirdBoxWidth(), page.Inches(0.5));
   }
   DrawRules(page);
   page.EndPage(nullptr);

@@ -73,6 +73,22 @@ TEST_F(ShippingLabelTest, AnInvoiceLabelByItsBands) {
   LTestKeepFile(PathOf("label.pdf"), "shipping-label.pdf");
 }
 
+// A number too wide for its box at 30 points shrinks until it stands whole on one line of the
+// right third: pdftotext reads all its digits, in the fourth band, left of the right rule.
+TEST_F(ShippingLabelTest, ALongInvoiceNumberShrinksToItsBox) {
+  for (const char* digits : {"10000", "123456", "INV-20260417"}) {
+    WriteInvoice(digits, {{"Customer", "Ann Baker"}, {"Address", "3 Mill Road"}}, {});
+    const std::vector<LTestWord> words = Words(Job(digits), false, "long.pdf");
+    const LTestWord* number = Find(words, digits);
+    ASSERT_NE(nullptr, number) << digits << " read whole\n" << Text(words);
+    EXPECT_GE(number->xMin, 180) << digits;
+    EXPECT_LE(number->xMax, 261 + 1) << digits;
+    EXPECT_GT(number->yMin, 189) << digits;
+    EXPECT_LT(number->yMax, 243 + 2) << digits;
+    if (std::string(digits) == "10000") LTestKeepFile(PathOf("long.pdf"), "shipping-label-long-number.pdf");
+  }
+}
+
 TEST_F(ShippingLabelTest, SmallerBlocksLongInstructionsAndFallbacks) {
   // Name and address needing more than 0.875 inch at 10 points: FROM in 8, TO in 9 points.
   SetMisc("Company", {{"Name", "Harbour Lane Supplies and Chandlery of the Solent"},

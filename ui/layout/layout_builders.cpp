@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/cocoa/view.h"
+#include "ui/controls/button_row.h"
 #include "ui/window/window.h"
 
 // ---- Metrics ----
@@ -665,7 +666,7 @@ void Table::AddButtonRow(bool withOK, bool withCancel, bool withHelp, int extraI
   if (withOK) wideButton(kLCmdOK, false);
   filler->m_geometry.minWidth = std::max(budget, 0);
 
-  // Narrow: the buttons share the width in equal parts.
+  // Narrow: the buttons share the width in equal parts, each at least as wide as its label.
   LGUILayoutRowTable* narrow = sw->AddNarrowTable(window);
   int n = (withHelp ? 1 : 0) + (extra ? 1 : 0) + (withCancel ? 1 : 0) + (withOK ? 1 : 0);
   int p = n == 4 ? 25 : n == 3 ? 33 : n == 2 ? 50 : 100;
@@ -674,7 +675,7 @@ void Table::AddButtonRow(bool withOK, bool withCancel, bool withHelp, int extraI
     if (n > 1) narrow->Add(NewSpacer(w - b, 0, 0, 0));
   }
   auto narrowButton = [&](int id, bool gapFollows) {
-    narrow->Add(NewCell(id, 0, b, p, 1, 1));
+    narrow->Add(NewCell(id, LGetButtonControlWidth(window, id), b, p, 1, 1));
     if (gapFollows) narrow->Add(NewSpacer(g, 0, 0, 0));
   };
   if (extra) narrowButton(extraId, withOK || withCancel);

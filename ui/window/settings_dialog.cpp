@@ -210,11 +210,24 @@ void LSettingsDialog::OnCommand(int command, int extraDetail) {
   if (IsOpen() && IsVisible()) UpdateCommandStates();
 }
 
+// The window is made no narrower than its one-column form: there the buttons keep their labels'
+// widths, so the smallest width follows them.
+void LSettingsDialog::KeepNarrowestWidth() {
+  if (!m_platformWindow) return;
+  m_layout.MeasureForClass(0.3);
+  double least = m_layout.m_geometry.minWidth / GetBackingScaleFactor();
+  if (m_platformWindow->ContentMinWidth() < least)
+    m_platformWindow->SetContentMinSize(least, m_platformWindow->ContentMinHeight());
+}
+
 void LSettingsDialog::OnResize(int width, int height) {
   if (m_inResize) return;
   m_inResize = true;
   if (m_split) m_split->SetSecondPaneWanted(m_currentTreeItem != nullptr);
-  if (m_layout.HasRows()) m_layout.Arrange(this, 0, 0, width, height);
+  if (m_layout.HasRows()) {
+    KeepNarrowestWidth();
+    m_layout.Arrange(this, 0, 0, width, height);
+  }
   m_inResize = false;
   // Two columns always show a page: the tree's selection, else the page shown last.
   if (!m_split || IsNarrow() || m_pages.empty()) return;

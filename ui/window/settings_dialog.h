@@ -102,6 +102,7 @@ class LSettingsDialog : public LResizableDialog {
   void FillPageTree();
   void OnTreeSelection();
   void OnBack();
+  void KeepNarrowestWidth();
   class LCocoaTreeViewManager* Tree() const;
 
   std::vector<LSettingsPage*> m_pages;

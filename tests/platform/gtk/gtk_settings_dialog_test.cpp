@@ -4,6 +4,7 @@
 // task page that reports on the page. Screenshots are kept in QM_SCREENSHOT_DIR.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class GtkSettingsDialogTest : public GtkTest {
   bool Resize(LWindow& w, double width, double height) {
     LPointRect f = w.m_platformWindow->Frame();
     w.m_platformWindow->SetFrame({f.x, f.y, width, height});
+    width = std::max(width, w.m_platformWindow->ContentMinWidth());  // never below its smallest width
     return WaitFor([&] {
       LPointRect shown = w.m_platformWindow->Peer()->ShownFrame();
       return shown.width > width - 1 && shown.width < width + 1;

@@ -7,6 +7,7 @@
 
 #include "tests/support/headless_fixture.h"
 #include "tests/support/recording_window.h"
+#include "ui/controls/button_row.h"
 
 static bool operator==(const LPixelRect& a, const LPixelRect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -56,11 +57,17 @@ TEST_F(LayoutBuildersTest, TheButtonRowIsWideOnAWideWindowAndSharesTheWidthOnANa
   EXPECT_EQ(At(kLCmdCancel), (LPixelRect{600 - 14 - 84 - 9 - 84, 15, 84, 20}));
 
   // At 200 pixels (class 0.3) Help keeps its square, a spacer of 84 - 20 follows, and Cancel and
-  // OK (stretch 33 each) share the 79 pixels left.
+  // OK (stretch 33 each) keep at least their labels' widths side by side, the row no narrower
+  // than they are.
   Arrange(200, 50);
   EXPECT_EQ(At(kLCmdHelp), (LPixelRect{14, 15, 20, 20}));
-  EXPECT_EQ(At(kLCmdCancel), (LPixelRect{14 + 84, 15, 39, 20}));
-  EXPECT_EQ(At(kLCmdOK), (LPixelRect{14 + 84 + 39 + 9, 15, 40, 20}));
+  const LPixelRect cancel = At(kLCmdCancel), ok = At(kLCmdOK);
+  EXPECT_EQ(cancel.x, 14 + 84);
+  EXPECT_GE(cancel.width, LGetButtonNaturalWidth(&window, kLCmdCancel));
+  EXPECT_EQ(ok.x, cancel.x + cancel.width + 9);
+  EXPECT_GE(ok.width, LGetButtonNaturalWidth(&window, kLCmdOK));
+  root.MeasureForClass(0.3);
+  EXPECT_EQ(root.m_geometry.minWidth, ok.x + ok.width + 14);
 }
 
 TEST_F(LayoutBuildersTest, ButtonRowsOfFewButtonsOrWideCharactersKeepTheirShape) {

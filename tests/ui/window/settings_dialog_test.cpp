@@ -12,6 +12,7 @@
 #include "platform/cocoa/tree_view.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/ui/window/settings_pages.h"
+#include "ui/controls/button_row.h"
 
 namespace {
 
@@ -130,6 +131,15 @@ TEST_F(SettingsDialogTest, ANarrowWindowShowsTheTreeOrThePageUnderItsBackRow) {
     double cell = dialog.m_charWidthPoints;
     Resize(dialog, 25 * cell);  // below the narrowest width class
     ASSERT_TRUE(dialog.IsNarrow());
+    // Cancel and OK keep their labels' widths side by side, and the window grows to hold them.
+    LCocoaView* cancel = LFindControl(dialog.m_view, kLCmdCancel);
+    LCocoaView* ok = LFindControl(dialog.m_view, kLCmdOK);
+    ASSERT_TRUE(cancel && ok);
+    const double s = dialog.GetBackingScaleFactor();
+    EXPECT_GE(cancel->Frame().width * s + 0.5, LGetButtonNaturalWidth(&dialog, kLCmdCancel));
+    EXPECT_GE(ok->Frame().width * s + 0.5, LGetButtonNaturalWidth(&dialog, kLCmdOK));
+    EXPECT_LE(cancel->Frame().x + cancel->Frame().width, ok->Frame().x);
+    EXPECT_LE(ok->Frame().x + ok->Frame().width, dialog.m_platformWindow->Frame().width + 0.5);
     // The page that was shown stays, under Back and its title.
     EXPECT_TRUE(Shows(dialog, kLSettingsBack));
     EXPECT_TRUE(Shows(dialog, kLSettingsPageTitle));
