@@ -75,7 +75,7 @@ std::string MonthAfter(const std::string& date) {
     m = 1;
     ++y;
   }
-  char out[16];
+  char out[40];
   snprintf(out, sizeof out, "%04d-%02d-%02d", y, m, d);
   return out;
 }
