@@ -47,6 +47,18 @@ bool DeleteDraftSource(const char* drafts, const char* number) {
   return !LRecordExists(drafts, number) || LDeleteRecord(drafts, number);
 }
 
+// Ends a template's save inside its store step: the draft it came from goes with it, and a failed
+// save takes back what the step kept of the template, so that no half of it is left.
+bool FinishTemplateSave(bool saved, LDataRecord& stored, const char* recurring, const char* key, bool draft,
+                        const char* drafts, const char* previewed, LRecordStoreStep& step) {
+  if (saved && draft) saved = DeleteDraftSource(drafts, previewed);
+  if (!saved) {
+    stored.AttachStorage(nullptr);
+    (void)LDeleteRecord(recurring, key);
+  }
+  return step.Commit() && saved;
+}
+
 // The same calendar day, compared at noon so that a change of daylight saving does not count.
 bool SameDay(const char* storedDate, LTime day) {
   LTime source = 0;
@@ -132,13 +144,7 @@ void LDocumentPreviewWindow::SetInvoiceAsRecurring() {
       saved = CalculateInvoiceTotals(*business, stored, &totalled) == kTaxOk && totalled && stored.Commit();
       // The orders an unrecorded invoice came from are open again: no recorded invoice covers them.
       if (saved && !orders.IsEmpty() && !recorded) saved = SetOrdersStatus(*business, orders.c_str(), 0);
-      if (saved && draft) saved = DeleteDraftSource(drafts, previewed);
-      if (!saved) {
-        // What the step kept of the template goes again: no half of it is left.
-        stored.AttachStorage(nullptr);
-        (void)LDeleteRecord(recurring, templateNumber.c_str());
-      }
-      saved = step.Commit() && saved;
+      saved = FinishTemplateSave(saved, stored, recurring, templateNumber.c_str(), draft, drafts, previewed, step);
     }
     if (!saved) {
       Tell(this, "The recurring invoice could not be saved.");
@@ -215,13 +221,7 @@ void LDocumentPreviewWindow::SetOrderAsRecurring() {
       // A template is no draft, whatever the draft it came from said.
       if (stored.HasField("IsDraft")) stored.SetDraft(false);
       saved = stored.Commit();
-      if (saved && draft) saved = DeleteDraftSource(drafts, previewed);
-      if (!saved) {
-        // What the step kept of the template goes again: no half of it is left.
-        stored.AttachStorage(nullptr);
-        (void)LDeleteRecord(recurring, templateNumber.c_str());
-      }
-      saved = step.Commit() && saved;
+      saved = FinishTemplateSave(saved, stored, recurring, templateNumber.c_str(), draft, drafts, previewed, step);
     }
     if (!saved) {
       Tell(this, "The recurring order could not be saved.");
