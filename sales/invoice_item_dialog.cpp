@@ -14,7 +14,6 @@
 #include "business/ledger/printed_numbers.h"
 #include "business/tax/business_text.h"
 #include "business/tax/tax_engine.h"
-#include "contacts/items.h"
 #include "foundation/formats/numbers.h"
 #include "foundation/store/data_record.h"
 #include "foundation/text/format.h"
