@@ -269,7 +269,10 @@ void LItemLinesEditor::GetLineItemCode(int row, LShortString& out) const {
   const std::string code = CellText(row, kLineCode);
   const size_t begin = code.find_first_not_of(' ');
   const size_t end = code.find_last_not_of(' ');
-  out.Assign(begin == std::string::npos ? std::string_view() : std::string_view(code).substr(begin, end - begin + 1));
+  if (begin == std::string::npos)
+    out.Clear();
+  else
+    out.Assign(std::string_view(code).substr(begin, end - begin + 1));
 }
 
 void LItemLinesEditor::GetLineDescription(int row, LLongString& out) const { out.AssignText(CellText(row, kLineDescription)); }
@@ -549,7 +552,8 @@ void LItemLinesEditor::TrimEmptyLines() {
 }
 
 void LItemLinesEditor::ShowContextMenu() {
-  if (!LIsControlEnabled(this, kItemLinesList) && IsOpen()) return;
+  LCocoaListViewImpl* list = LFindListView(this, kItemLinesList);
+  if (!list || !list->IsEnabled()) return;
   LMenu menu;
   LMenu::Create(&menu, this, "");
   menu.AddItem(kItemLinesAddCommand, "Add Item");
@@ -944,7 +948,9 @@ void LItemLinesEditor::GetLines(std::vector<LInvoiceLine>& lines, int* fixedPerc
     line.description.AssignText(CellText(row, kLineDescription));
     line.unitPrice.Assign(CellText(row, kLinePrice));
     // Discounts the business hides do not count, as in the line totals.
-    if (!m_hideDiscount || row == m_fixedPercentageLine) line.discount.Assign(CellText(row, kLineDiscount));
+    // The discount cell shows a percentage ("12.5%"); recording reads a plain number.
+    if ((!m_hideDiscount || row == m_fixedPercentageLine) && m_business && !CellText(row, kLineDiscount).empty())
+      FormatPlainDecimal(*m_business, line.discount, GetLineDiscount(row));
     line.taxName.Assign(CellText(row, kLineTax));
   }
   if (fixedPercentageLine) *fixedPercentageLine = m_fixedPercentageLine >= 0 && m_fixedPercentageLine < count ? m_fixedPercentageLine : -1;

@@ -153,7 +153,6 @@ bool StoreItemLines(LItemLinesEditor& editor, LDocumentRecord& document, int def
     editor.AddLine(kDiscountCode, kDiscountCode, "None", price.c_str(), 1, percent);
     editor.SetFixedPercentageDiscountLine(count - 1);
     editor.SetCellText(count - 1, kLineDiscount, discount.c_str());
-    editor.RefreshFixedDiscount();
   }
   // A priced line without a quantity is one of its item, here as in the record.
   for (int row = 0; row < editor.GetLineCount(); ++row) {
@@ -164,6 +163,7 @@ bool StoreItemLines(LItemLinesEditor& editor, LDocumentRecord& document, int def
       editor.UpdateLineTotal(row);
     }
   }
+  editor.RefreshFixedDiscount();
   std::vector<LInvoiceLine> lines;
   int fixedLine = -1;
   editor.GetLines(lines, &fixedLine);
