@@ -12,6 +12,16 @@
 #include "ui/controls/up_down.h"
 #include "ui/window/window_services.h"
 
+namespace {
+
+// A refused entry: the control takes the focus and shows why in the bubble tip.
+void RefuseAt(LWindow* window, int id, const char* text) {
+  LFocusControl(window, id);
+  LShowBubbleTip(window, id, text, 2, nullptr);
+}
+
+}  // namespace
+
 LApplyDiscountDlg::LApplyDiscountDlg(LProfile* business, const char* documentKind)
     : m_business(business), m_documentKind(documentKind ? documentKind : "invoice") {}
 
@@ -86,7 +96,7 @@ bool LApplyDiscountDlg::OnOK() {
     char text[260];
     LGetControlText(this, kAmountInput, text, sizeof text);
     if (!m_business || !IsValidAmountText(*m_business, text)) {
-      LShowBubbleTip(this, kAmountInput, "Please enter a valid amount.", 2, nullptr);
+      RefuseAt(this, kAmountInput, "Please enter a valid amount.");
       return false;
     }
     m_amount = -m_business->ParseMoney(text);

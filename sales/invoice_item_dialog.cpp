@@ -26,6 +26,16 @@
 
 namespace {
 
+// A refused entry: the control takes the focus and shows why in the bubble tip.
+void RefuseAt(LWindow* window, int id, const char* text) {
+  LFocusControl(window, id);
+  LShowBubbleTip(window, id, text, 2, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
 // Whether the last fill from the item code came from typing and found an item; one for the
 // whole program, so the next dialog starts where the last one ended.
 bool g_lastTypedFillFound = false;
@@ -391,20 +401,19 @@ bool LInvoiceItemDlg::OnOK() {
   char buffer[260];
   LShortString quantity(LGetControlText(this, kQuantityInput, buffer, sizeof buffer));
   if (!NormalizeAmountText(m_business, quantity) || quantity.IsEmpty()) {
-    LShowBubbleTip(this, kQuantityInput, "Must be positive number.", 2, nullptr);
+    RefuseAt(this, kQuantityInput, "Must be positive number.");
     return false;
   }
   const double parsedQuantity = LParseLocaleNumber(m_business->DecimalSymbol(), quantity.c_str());
   LShortString code(LComboBoxGetText(this, kCodeCombo, buffer));
   if (code.IsEmpty()) {
-    LShowBubbleTip(this, kCodeCombo,
-                   "Please enter an item code.\nFor a new item, just make up the item code as something useful and "
-                   "memorable.\nIt will automatically be saved. You can enter say \"MISC\" for a generic item.",
-                   2, nullptr);
+    RefuseAt(this, kCodeCombo,
+             "Please enter an item code.\nFor a new item, just make up the item code as something useful and "
+             "memorable.\nIt will automatically be saved. You can enter say \"MISC\" for a generic item.");
     return false;
   }
   if (strlen(buffer) >= 101) {
-    LShowBubbleTip(this, kCodeCombo, "Enter a shorter item code.", 2, nullptr);
+    RefuseAt(this, kCodeCombo, "Enter a shorter item code.");
     return false;
   }
   LLongString description;
@@ -414,13 +423,13 @@ bool LInvoiceItemDlg::OnOK() {
     (void)LGetControlTextLong(this, kDescriptionEdit, &description);
   }
   if (description.IsEmpty()) {
-    LShowBubbleTip(this, kDescriptionEdit, "Please enter a line description for the item.", 2, nullptr);
+    RefuseAt(this, kDescriptionEdit, "Please enter a line description for the item.");
     return false;
   }
   LGetControlText(this, kDiscountInput, buffer, sizeof buffer);
   const double discount = m_discountHidden ? 0 : ParsePercentageText(*m_business, buffer);
   if (discount > 100 || discount < 0) {
-    LShowBubbleTip(this, kDiscountInput, "The discount must be positive and less than 100%.", 2, nullptr);
+    RefuseAt(this, kDiscountInput, "The discount must be positive and less than 100%.");
     return false;
   }
   const int rates = TaxSystem();
@@ -452,7 +461,7 @@ bool LInvoiceItemDlg::OnOK() {
     item.SetInt("TaxRate", choice);
     item.SetInt64(m_costMode ? "Cost" : "Value", unitValue);
     if (!item.Commit()) {
-      LShowBubbleTip(this, kSaveItemCheck, "The item could not be saved.", 2, nullptr);
+      RefuseAt(this, kSaveItemCheck, "The item could not be saved.");
       return false;
     }
   }
