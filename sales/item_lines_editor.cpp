@@ -192,7 +192,11 @@ void LItemLinesEditor::OnSize(int x, int y, int width, int height) {
   }
   const int listHeight = std::max(0, buttonTop - int(std::lround(0.59 * ch)));
   LSetControlRect(this, kItemLinesList, {0, 0, width, listHeight});
-  LListViewResizeColumns(this, kItemLinesList, kLineColumnCount, kLineDescription, int(18 * cw));
+  // The description takes the width the other columns leave, wherever the user's order put it.
+  int stretch = kLineDescription;
+  for (int i = 0; i < kLineColumnCount; ++i)
+    if (m_columnOrder[i] == kLineDescription) stretch = i;
+  LListViewResizeColumns(this, kItemLinesList, kLineColumnCount, stretch, int(18 * cw));
 }
 
 void LItemLinesEditor::OnTimer(int timerId) {
