@@ -1,5 +1,5 @@
 // The item-lines editor as a real GTK window: ten lines under two taxes with a percentage
-// discount and a line in the stock colour, the line dialog and the discount dialog over it, and
+// discount line and a line in the stock colour, the line dialog and the discount dialog over it, and
 // a refusal in the line dialog. Screenshots kept in QM_SCREENSHOT_DIR (the test command also runs
 // these at GDK_SCALE 2).
 #include <gtest/gtest.h>
@@ -58,7 +58,8 @@ class GtkItemLinesTest : public GtkTest {
   void OpenEditor() {
     OpenAndWaitForFocus();
     window.SetClientSize(int(620 * backend->Screen(0).scale), int(330 * backend->Screen(0).scale));
-    m_editor = std::make_unique<LItemLinesEditor>(&m_profile, "invoice", false, true, 1, false);
+    // The business's default: no discount column (the screen at scale 2 is 640 points wide).
+    m_editor = std::make_unique<LItemLinesEditor>(&m_profile, "invoice", true, true, 1, false);
     int w = 0, h = 0;
     window.GetClientSize(&w, &h);
     m_editor->CreateAt(&window, w, h);
@@ -69,8 +70,7 @@ class GtkItemLinesTest : public GtkTest {
     for (int i = 0; i < 9; ++i) {
       char price[32];
       snprintf(price, sizeof price, "%d.%02d", 3 + i * 7, (i * 37) % 100);
-      m_editor->AddLine(i == 8 ? "SHIP" : "WOOD", names[i], i % 3 == 2 ? "Reduced" : "Default", price, 1 + i % 4,
-                        i == 4 ? 15 : 0);
+      m_editor->AddLine(i == 8 ? "SHIP" : "WOOD", names[i], i % 3 == 2 ? "Reduced" : "Default", price, 1 + i % 4, 0);
     }
     m_editor->AddLine("BOLT", "Bolt M8 x 40, zinc plated", "Default", "0.45", 3, 0);
     m_editor->UpdateStockWarning(9);
@@ -99,7 +99,7 @@ class GtkItemLinesTest : public GtkTest {
 TEST_F(GtkItemLinesTest, TenLinesWithTaxesAndADiscountAndTheirDialogs) {
   OpenEditor();
   EXPECT_TRUE(LFindListManager(m_editor.get(), kItemLinesList)->IsTextColorSet(9));
-  EXPECT_EQ(m_editor->CellText(10, kLineTotal), "-$68.51 ");
+  EXPECT_EQ(m_editor->CellText(10, kLineTotal), "-$68.99 ");
   Screenshot("gtk-item-lines");
 
   // The line dialog over it, then its refusal of an empty quantity.
