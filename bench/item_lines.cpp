@@ -28,17 +28,10 @@ LProfile* g_profile = nullptr;
 bool Prepare() {
   if (g_profile) return true;
   LBenchMakeBusiness(&g_home, &g_business, {"Invoices", "Customers", "Misc", "Items"});
-  {
-    LDataRecord tax;
-    tax.Get((g_business + "/Misc").c_str(), "Tax");
-    tax.SetString("TaxSystem", "2");
-    tax.SetString("DefaultRate", "1");
-    tax.SetString("TaxName1", "Sales Tax");
-    tax.SetString("TaxRate1", "8.250000/0.000000/0");
-    tax.SetString("TaxName2", "Reduced");
-    tax.SetString("TaxRate2", "5.000000/0.000000/0");
-    if (!tax.Commit()) return false;
-  }
+  LBenchWriteFile(g_business + "/Misc/Options.dat", "Init=1");
+  LBenchWriteFile(g_business + "/Misc/Tax.dat",
+                  "TaxSystem=2&DefaultRate=1&TaxName1=Sales%20Tax&TaxRate1=8.250000%2F0.000000%2F0"
+                  "&TaxName2=Reduced&TaxRate2=5.000000%2F0.000000%2F0");
   g_profile = new LProfile;
   return g_profile->Open(g_business.c_str());
 }
