@@ -147,15 +147,7 @@ void LInvoiceItemDlg::OnCreate() {
   } else {
     LPullDownSetItemData(this, kTaxPullDown, LPullDownAddItem(this, kTaxPullDown, "Default"), 0);
     LPullDownSetItemData(this, kTaxPullDown, LPullDownAddItem(this, kTaxPullDown, "None"), 1);
-    std::vector<std::string> names;
-    LShortString name;
-    for (int k = 1; k <= rates; ++k) {
-      ReadTaxName(tax, k, name);
-      names.emplace_back(name.c_str());
-    }
-    std::stable_sort(names.begin(), names.end(),
-                     [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-    for (const std::string& n : names) {
+    for (const std::string& n : SortedTaxNames(tax)) {
       const int index = LPullDownAddItem(this, kTaxPullDown, n.c_str());
       LPullDownSetItemData(this, kTaxPullDown, index, uint64_t(GetTaxChoiceIndex(tax, n.c_str())));
     }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <strings.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +74,19 @@ void GetTaxChoiceName(const LDataRecord& tax, int choice, LShortString& out) {
     out = "None";
   else if (choice >= 2)
     ReadTaxName(tax, choice - 1, out);
+}
+
+std::vector<std::string> SortedTaxNames(const LDataRecord& tax) {
+  std::vector<std::string> names;
+  LShortString name;
+  const int rates = ReadTaxSystem(tax);
+  for (int k = 1; k <= rates; ++k) {
+    ReadTaxName(tax, k, name);
+    names.emplace_back(name.c_str());
+  }
+  std::stable_sort(names.begin(), names.end(),
+                   [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+  return names;
 }
 
 bool PercentageOfAmount(double percent, int64_t amount, int64_t* out) {

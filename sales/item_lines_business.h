@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "foundation/store/data_record.h"
 #include "foundation/text/string.h"
@@ -27,6 +29,9 @@ void ReadBusinessTax(const LProfile& business, LDataRecord& tax);
 void ForEachItem(const LProfile& business, const std::function<bool(const char* code, const LDataRecord& item)>& visit);
 // The name of tax choice index choice: empty for 0 or less, "None" for 1, the name of rate k for k + 1.
 void GetTaxChoiceName(const LDataRecord& tax, int choice, LShortString& out);
+// The names of the business's tax rates 1 to TaxSystem in case-blind order (equal names in rate
+// order), as the tax lists offer them.
+std::vector<std::string> SortedTaxNames(const LDataRecord& tax);
 // percent of amount, truncated toward zero, exactly (percent to millionths); false when the
 // percentage is not a finite number within range or the result does not fit.
 [[nodiscard]] bool PercentageOfAmount(double percent, int64_t amount, int64_t* out);

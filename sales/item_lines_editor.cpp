@@ -654,15 +654,7 @@ void LItemLinesEditor::FillCellChoices(int listId, int column, int row) {
     } else {
       LListViewDropDownAddItem(this, "Default");
       LListViewDropDownAddItem(this, "None");
-      std::vector<std::string> names;
-      LShortString name;
-      for (int k = 1; k <= rates; ++k) {
-        ReadTaxName(tax, k, name);
-        names.emplace_back(name.c_str());
-      }
-      std::stable_sort(names.begin(), names.end(),
-                       [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-      for (const std::string& n : names) LListViewDropDownAddItem(this, n.c_str());
+      for (const std::string& n : SortedTaxNames(tax)) LListViewDropDownAddItem(this, n.c_str());
     }
     LListViewDropDownAddItem(this, kSetupTaxes);
   } else if (column == kLineDescription || column == kLineCode) {
