@@ -640,7 +640,14 @@ void LItemLinesEditor::MoveSelectedLines(int targetRow) {
 // ---- Cell editing ------------------------------------------------------------------------------------
 
 void LItemLinesEditor::SaveLineCells(int row) {
-  for (int c = 0; c < 6; ++c) m_cellCache[c] = CellText(row, c);
+  // The texts the cells hold, not the live text of a cell whose editor is open: the list may
+  // report the start of an edit once typing has begun.
+  LCocoaListViewManager* manager = LFindListManager(this, kItemLinesList);
+  LCocoaListViewRowModel* model = manager && row >= 0 && row < GetLineCount() ? manager->RowAtIndex(row) : nullptr;
+  for (int c = 0; c < 6; ++c) {
+    const char* text = model ? model->GetColumnText(c) : nullptr;
+    m_cellCache[c] = text ? text : "";
+  }
 }
 
 void LItemLinesEditor::FillCellChoices(int listId, int column, int row) {

@@ -76,6 +76,15 @@ TEST_F(ItemLinesTest, TypedCellsAreFormattedOrRefusedAndEveryChangeIsPosted) {
   editor.AddLine("", "Note", "None", "", 0, 0);
   editor.AddLine("Discount", "Discount", "None", "-5.00", 1, 0);
 
+  // Through the list as the user types into the cell.
+  LHeadlessDriver::Settle();
+  ASSERT_TRUE(Peer()->StartEdit(0, kLineQuantity));
+  Peer()->TypeInEditor("2.000");
+  Peer()->EndEdit();
+  EXPECT_EQ(Cell(0, kLineQuantity), "2");
+  EXPECT_EQ(Cell(0, kLineTotal), "$20.00 ");
+  EXPECT_EQ(Changes(), 1);
+
   Type(0, kLineQuantity, "3.50");
   EXPECT_EQ(Cell(0, kLineQuantity), "3.5");
   EXPECT_EQ(Cell(0, kLineTotal), "$35.00 ");
