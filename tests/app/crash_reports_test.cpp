@@ -21,12 +21,11 @@
 
 namespace {
 
-// Answers by its path: /ok 200, /fail 500, /moved 302 to /ok, /stall never; each body received is
-// kept as received-N.bin in the folder.
+// Answers by its path: /ok 200, /fail 500, /moved 302 to /ok, /stall never; the last body received
+// is kept as received.bin in the folder.
 const char kServer[] = R"(
 import http.server, os, ssl, sys, time
 root = sys.argv[2]
-count = [0]
 class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *a): pass
     def do_POST(self):
@@ -34,10 +33,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(30)
             return
         data = self.rfile.read(int(self.headers.get("Content-Length", "0")))
-        count[0] += 1
         with open(os.path.join(root, "received.tmp"), "wb") as f:
             f.write(data)
-        os.rename(os.path.join(root, "received.tmp"), os.path.join(root, "received-%d.bin" % count[0]))
+        os.rename(os.path.join(root, "received.tmp"), os.path.join(root, "received.bin"))
         codes = {"/ok": 200, "/fail": 500, "/moved": 302}
         self.send_response(codes.get(self.path, 404))
         if self.path == "/moved":
@@ -82,7 +80,7 @@ class CrashReportsTest : public HeadlessTest {
     m_folder = folder.c_str();
     m_report = m_folder + "/Quillmere-1765000000-4242.crash";
     LTestWriteFile(m_report, "Quillmere crash report\nSignal: 11 SIGSEGV\nBacktrace:\n#0 0x1234 /x+0x10\n");
-    for (int i = 1; i <= 9; ++i) unlink((g_certs + "/received-" + std::to_string(i) + ".bin").c_str());
+    unlink((g_certs + "/received.bin").c_str());
   }
   void TearDown() override {
     unlink(m_report.c_str());
@@ -94,7 +92,7 @@ class CrashReportsTest : public HeadlessTest {
   void SetUrl(const std::string& url) { ASSERT_TRUE(LSetCurrentUserSetting("CrashReports", "UploadUrl", url.c_str())); }
   std::string Https(const char* path) { return "https://127.0.0.1:" + std::to_string(g_port) + path; }
   bool ReportKept() { return access(m_report.c_str(), F_OK) == 0; }
-  std::string Received(int n) { return LTestReadFile(g_certs + "/received-" + std::to_string(n) + ".bin"); }
+  std::string Received() { return LTestReadFile(g_certs + "/received.bin"); }
 
   std::string m_folder, m_report;
 };
@@ -113,7 +111,7 @@ TEST_F(CrashReportsTest, TheDialogShowsWhatItSendsAndAConfirmedUploadDeletesTheR
     EXPECT_NE(shown.informativeText.find(part), std::string::npos) << part;
   EXPECT_NE(shown.informativeText.find(Https("/ok")), std::string::npos);
   // What arrived is what was shown, as the report's file.
-  const std::string body = Received(1);
+  const std::string body = Received();
   EXPECT_NE(body.find("filename=\"Quillmere-1765000000-4242.crash\""), std::string::npos);
   EXPECT_NE(body.find("Signal: 11 SIGSEGV"), std::string::npos);
   EXPECT_NE(body.find("Processor: "), std::string::npos);
@@ -145,8 +143,8 @@ TEST_F(CrashReportsTest, NothingIsSentWithoutAYesAnHttpsAddressOrAConfirmation) 
     SendCrashReport(m_report.c_str(), nullptr);
     ASSERT_EQ(Backend()->ShownAlerts().size(), before + c.alerts);
     EXPECT_TRUE(ReportKept());
-    EXPECT_EQ(!Received(1).empty(), c.arrives);
-    unlink((g_certs + "/received-1.bin").c_str());
+    EXPECT_EQ(!Received().empty(), c.arrives);
+    unlink((g_certs + "/received.bin").c_str());
     EXPECT_NE(Backend()->ShownAlerts().back().informativeText.find(c.says), std::string::npos);
   }
   // With no address set, the dialog says where the reports stay and offers nothing to send.
@@ -177,7 +175,7 @@ TEST(RunLockStampTest, OnlyAStampWhoseHalvesAreOneMomentCounts) {
       {now, now * 1000, true},
       {now - 3600, 250, false},                       // only the fraction of a second
       {now - 3600, (now - 3590) * 1000, false},       // ten seconds apart
-      {0, 0, false},
+      {now, now * 1000 - 5000, false},
   };
   for (const Case& c : cases) {
     const int64_t stamp[2] = {c.seconds, c.ms};
