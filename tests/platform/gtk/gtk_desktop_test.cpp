@@ -391,8 +391,8 @@ TEST_F(GtkDesktopTest, AKilledDesktopMakesTheNextStartAskOnce) {
     }
     if (start == 0) {
       ASSERT_FALSE(question.empty()) << "the start after the kill asks";
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      Screenshot(question, "desktop-abnormal-termination");
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the question is drawn
+      Screenshot("root", "desktop-abnormal-termination");
       Keys(question, {"Escape"});
       for (int i = 0; i < 100 && visibleWindows(desktop.pid).size() > 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
