@@ -185,16 +185,24 @@ TEST(RunLockStampTest, OnlyAStampWhoseHalvesAreOneMomentCounts) {
 
 // The run-lock left by a run that was killed (SIGKILL leaves the file, its lock gone with the
 // process): the next start asks once, the start after a normal quit asks nothing.
-class RunLockQuestionTest : public HeadlessTest {};
+class RunLockQuestionTest : public HeadlessTest {
+ protected:
+  // Leaves the run-lock file a run started secondsAgo would have left; gives its path.
+  std::string LeaveRunLock(int64_t secondsAgo) {
+    UseOneScreen();
+    LShortString path;
+    EXPECT_TRUE(LMainWindow::GetRunLockPath(path));
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t started = now.tv_sec - secondsAgo;
+    const int64_t stamp[2] = {started, started * 1000 + 17};
+    LTestWriteFile(path.c_str(), std::string(reinterpret_cast<const char*>(stamp), sizeof stamp));
+    return path.c_str();
+  }
+};
 
 TEST_F(RunLockQuestionTest, AKilledRunMakesTheNextStartAskOnce) {
-  UseOneScreen();
-  LShortString path;
-  ASSERT_TRUE(LMainWindow::GetRunLockPath(path));
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  const int64_t stamp[2] = {now.tv_sec - 60, (now.tv_sec - 60) * 1000 + 17};
-  LTestWriteFile(path.c_str(), std::string(reinterpret_cast<const char*>(stamp), sizeof stamp));
+  const std::string path = LeaveRunLock(60);
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
     const size_t before = Backend()->ShownAlerts().size();
@@ -215,13 +223,7 @@ TEST_F(RunLockQuestionTest, AKilledRunMakesTheNextStartAskOnce) {
 }
 
 TEST_F(RunLockQuestionTest, ItCrashedLeadsToTheReportDialog) {
-  UseOneScreen();
-  LShortString path;
-  ASSERT_TRUE(LMainWindow::GetRunLockPath(path));
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  const int64_t stamp[2] = {now.tv_sec, now.tv_sec * 1000};
-  LTestWriteFile(path.c_str(), std::string(reinterpret_cast<const char*>(stamp), sizeof stamp));
+  (void)LeaveRunLock(0);
   Backend()->ScriptAlertAnswer(0);  // "It Crashed"
   Backend()->ScriptAlertAnswer(0);  // "Report Bug"
   Backend()->ScriptAlertAnswer(0);  // no address set: OK
