@@ -57,6 +57,7 @@ class LServerEngineClient : public LDetachedThread {
   std::atomic<bool> m_cut{false};
   std::atomic<bool> m_pending{false};
   std::atomic<int> m_missedLines{0};
+  bool m_logStalled = false;  // the last log line found the socket full even after the retry wait
   LServiceMessageHeader m_header{};
   std::vector<unsigned char> m_payload;
   LSignalObject m_answered;
