@@ -2,7 +2,8 @@
 // with openbox, in the test program's HOME. Its main window maps with the menu bar and the status
 // bar (screenshots kept), menus open by keyboard, a second start raises it and hands over an
 // invoice import whose answer it prints, Multiple Businesses switches to another business, and
-// Ctrl+Q, the close box and SIGTERM each end it with its placement saved and its run-lock gone.
+// Ctrl+Q, the close box and SIGTERM each end it with its placement saved and its run-lock gone;
+// after a SIGKILL the next start asks once whether it crashed.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
