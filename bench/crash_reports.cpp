@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +48,8 @@ double Crash(const char* startedFile, double* goneAt) {
     setup.version = "13.00";
     LInstallCrashSignalHandler(setup);
     *faultAt = Now();
-    WriteThroughBadPointer(reinterpret_cast<volatile int*>(16));
+    volatile uintptr_t bad = 16;  // a page nothing is mapped at
+    WriteThroughBadPointer(reinterpret_cast<volatile int*>(bad));
     _exit(0);
   }
   int status = 0;

@@ -105,6 +105,14 @@ class ReportWriter {
   size_t m_used = 0;
 };
 
+// Copies text into a fixed buffer, cut to fit and always terminated.
+template <size_t N>
+void CopyInto(char (&out)[N], const char* text) {
+  size_t n = 0;
+  for (; text && text[n] && n + 1 < N; ++n) out[n] = text[n];
+  out[n] = 0;
+}
+
 const Module* FindModule(uintptr_t address) {
   for (int i = 0; i < g_state.moduleCount; ++i) {
     const Module& m = g_state.modules[i];
@@ -252,8 +260,7 @@ int CollectModule(struct dl_phdr_info* info, size_t, void*) {
   m.low = low;
   m.high = high;
   const char* name = info->dlpi_name && *info->dlpi_name ? info->dlpi_name : g_state.program;
-  strncpy(m.path, name, sizeof m.path - 1);
-  m.path[sizeof m.path - 1] = 0;
+  CopyInto(m.path, name);
   ++g_state.moduleCount;
   return 0;
 }
@@ -315,12 +322,12 @@ bool LInstallCrashSignalHandler(const LCrashSignalSetup& setup) {
   }
   ssize_t n = readlink("/proc/self/exe", g_state.program, sizeof g_state.program - 1);
   g_state.program[n > 0 ? n : 0] = 0;
-  strncpy(g_state.version, setup.version ? setup.version : "", sizeof g_state.version - 1);
+  CopyInto(g_state.version, setup.version);
   g_state.startProcess = false;
   if (setup.handlerArguments && setup.handlerArguments[0]) {
     int count = 0;
     for (; count < kMaxArguments && setup.handlerArguments[count]; ++count) {
-      strncpy(g_state.arguments[count], setup.handlerArguments[count], sizeof g_state.arguments[count] - 1);
+      CopyInto(g_state.arguments[count], setup.handlerArguments[count]);
       g_state.argv[count] = g_state.arguments[count];
     }
     g_state.argv[count] = nullptr;

@@ -6,6 +6,7 @@
 //   crashing_program started FILE
 //       writes the realtime clock (seconds.nanoseconds) into FILE: a report process that says when
 //       it began.
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
   clock_gettime(CLOCK_REALTIME, &now);
   fprintf(stdout, "%lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
   fflush(stdout);
-  if (strcmp(argv[1], "segv") == 0) LWriteThroughBadPointer(reinterpret_cast<volatile int*>(16));
+  volatile uintptr_t bad = 16;  // a page nothing is mapped at
+  if (strcmp(argv[1], "segv") == 0) LWriteThroughBadPointer(reinterpret_cast<volatile int*>(bad));
   if (strcmp(argv[1], "abort") == 0) LAbortOnBrokenInvariant();
   if (strcmp(argv[1], "fpe") == 0) return LDivideByZero(0);
   return 4;
