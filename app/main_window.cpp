@@ -2,6 +2,8 @@
 // library commands, the quit paths and the close sequence, and the run-lock file.
 #include "app/main_window.h"
 
+#include "app/crash_reports.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -121,7 +123,7 @@ bool LMainWindow::CreateMainWindow(bool show) {
   LMainMenu::SetOwner(this);
   (void)m_statusBar.Create(this);
   (void)m_infoBar.Create();
-  CreateRunLock();
+  const bool abnormalEnd = CreateRunLock();
   QueueCommand(kLCmdStartupCommandLine);
   // Placement: without a stored size the default follows the screen, else 100 by 40 units.
   float cw = m_charWidthPixels, ch = m_charHeightPixels;
@@ -138,6 +140,8 @@ bool LMainWindow::CreateMainWindow(bool show) {
   UpdateCommandStates();
   FitToScreen();
   if (show && LGetSettingInt("Settings", "MainWindowShownAtStartup", 1) != 0) Show(true);
+  // The last run left its run-lock file: it crashed, hung and was killed, or a log-out cut it off.
+  if (abnormalEnd) AskAboutAbnormalTermination(m_view);
   return true;
 }
 
@@ -342,36 +346,55 @@ bool LMainWindow::GetRunLockPath(LShortString& out) {
   return LIsSafePathComponent(name.c_str()) && LJoinPathIfFits(out, caches.c_str(), name.c_str());
 }
 
-void LMainWindow::CreateRunLock() {
+bool LRunLockStampAgrees(const int64_t stamp[2], int64_t nowSeconds, int64_t nowMs) {
+  // The seconds and the milliseconds of one moment: a file whose halves disagree was not written
+  // by a start of this program.
+  const int64_t rebuilt = (nowSeconds - stamp[0]) * 1000 + stamp[1];
+  return rebuilt >= nowMs - 2000 && rebuilt <= nowMs + 2000;
+}
+
+bool LMainWindow::CreateRunLock() {
   LShortString path;
-  if (m_runLockFd >= 0 || !GetRunLockPath(path)) return;
+  if (m_runLockFd >= 0 || !GetRunLockPath(path)) return false;
+  bool abnormal = false;
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
       if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
-        return;
+        return abnormal;
       }
       struct timespec now;
       clock_gettime(CLOCK_REALTIME, &now);
-      int64_t stamp[2] = {static_cast<int64_t>(now.tv_sec), static_cast<int64_t>(now.tv_nsec / 1000000)};
+      int64_t stamp[2] = {static_cast<int64_t>(now.tv_sec),
+                          static_cast<int64_t>(now.tv_sec) * 1000 + static_cast<int64_t>(now.tv_nsec / 1000000)};
       if (write(fd, stamp, sizeof stamp) != static_cast<ssize_t>(sizeof stamp))
         LLogWarningFormat("Run lock: %s could not be written", path.c_str());
       m_runLockFd = fd;
-      return;
+      return abnormal;
     }
-    if (errno != EEXIST) return;
-    // A file a running instance holds stays; one a dead run left goes and is made again.
-    int old = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (errno != EEXIST) return abnormal;
+    // A file a running instance holds stays; one a dead run left is read, goes and is made again,
+    // so this run is watched too.
+    int old = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (old < 0) {
       (void)unlink(path.c_str());
       continue;
     }
-    bool held = flock(old, LOCK_SH | LOCK_NB) != 0;
+    if (flock(old, LOCK_SH | LOCK_NB) != 0) {
+      close(old);
+      return false;
+    }
+    int64_t stamp[2] = {0, 0};
+    const bool whole = read(old, stamp, sizeof stamp) == static_cast<ssize_t>(sizeof stamp);
     close(old);
-    if (held) return;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t nowMs = static_cast<int64_t>(now.tv_sec) * 1000 + static_cast<int64_t>(now.tv_nsec / 1000000);
+    if (whole && LRunLockStampAgrees(stamp, now.tv_sec, nowMs)) abnormal = true;
     (void)unlink(path.c_str());
   }
+  return abnormal;
 }
 
 void LMainWindow::DeleteRunLock() {

@@ -24,6 +24,10 @@
 
 class LSingleInstanceListener;
 
+// True when the run-lock stamp (seconds, then the same moment in milliseconds since 1970) is one
+// moment as the clock counts it now: seconds and milliseconds agree within two seconds.
+bool LRunLockStampAgrees(const int64_t stamp[2], int64_t nowSeconds, int64_t nowMs);
+
 // Library commands of the main window (four-character codes, first character highest).
 constexpr int LFourCC(const char (&code)[5]) {
   return (static_cast<int>(code[0]) << 24) | (static_cast<int>(code[1]) << 16) | (static_cast<int>(code[2]) << 8) |
@@ -139,7 +143,9 @@ class LMainWindow : public LToolbarWindow {
   void AddApplicationItems(LCocoaMenu* first);
 
  private:
-  void CreateRunLock();
+  // True when a dead run had left its file (with a stamp this program wrote): the start then asks
+  // whether it crashed.
+  bool CreateRunLock();
   void DeleteRunLock();
 
   LSingleInstanceListener* m_listener = nullptr;

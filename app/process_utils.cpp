@@ -9,8 +9,11 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/files/path.h"
+#include "foundation/os/desktop_actions.h"
+#include "foundation/text/scanning.h"
 
 bool FindProgramPath(LShortString& out, const char* name) {
   out.Clear();
@@ -57,3 +60,23 @@ bool LParseVersionText(const char* text, int32_t* major, int32_t* minor) {
   if (const char* dot = strchr(text, '.')) *minor = digits(dot + 1);
   return true;
 }
+
+int LRunPrivilegedThrough(const char* pkexecPath, const char* commandLine, bool wait, int* exitStatus) {
+  if (exitStatus) *exitStatus = -1;
+  std::vector<std::string> words;
+  LWordTokenizer tokens(commandLine);
+  while (tokens.Next()) words.push_back(tokens.Word());
+  LShortString program;
+  if (words.empty() || !FindProgramPath(program, words[0].c_str())) return kLPrivilegedFailed;
+  words[0] = program.c_str();
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+  return LOsRunPrivileged(argv.data(), wait, exitStatus, pkexecPath);
+}
+
+int LRunPrivileged(const char* commandLine, bool wait, int* exitStatus) {
+  return LRunPrivilegedThrough("/usr/bin/pkexec", commandLine, wait, exitStatus);
+}
+
+bool LRevealInFinder(const char* path) { return LRevealInFileManager(path); }

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/checkbooks_command.h"
+#include "app/crash_reports.h"
 #include "app/engine_proxy.h"
 #include "app/item_sync_thread.h"
 #include "app/launch_agent.h"
@@ -94,6 +95,17 @@ uint32_t ReadHexMask(const char* text) {
     mask = mask * 16 + static_cast<uint32_t>(digit);
   }
   return mask;
+}
+
+// The roles that run on a terminal or without windows; the crash report process is not started
+// for them.
+bool IsTerminalRole(const char* first) {
+  static const char* const kTerminal[] = {"--version", "-webaccess", "-setup", "-checkbooks", "-webuser", "-taxrates",
+                                          "-service", "-exe", "-call_launchctl_script", "-elevated"};
+  for (const char* role : kTerminal) {
+    if (strcmp(first, role) == 0) return true;
+  }
+  return false;
 }
 
 int Usage() {
@@ -318,6 +330,8 @@ int LRunProgramRole() {
   const int count = g_arguments.count;
   const char* const* items = g_arguments.items;
   const char* first = count >= 2 ? items[1] : "";
+  // Every role leaves a crash report; the desktop application's also starts the report dialog.
+  LInstallCrashReporting(!IsTerminalRole(first));
   if (strcmp(first, "--version") == 0) {
     printf("Quillmere 0.1.0\n");
     return 0;
@@ -344,16 +358,9 @@ int LRunProgramRole() {
       fprintf(stderr, "quillmere: there is no helper task named %s.\n", items[2]);
     return result == 0 ? 0 : 1;
   }
-  if (strcmp(first, "-call_launchctl_script") == 0 && count >= 3) {
-    struct stat st;
-    if (stat(items[2], &st) == 0 && S_ISREG(st.st_mode)) {
-      // The script path reaches bash as one argument, never through a shell line.
-      const char* argv[] = {"/bin/bash", items[2], nullptr};
-      int exitStatus = -1;
-      (void)LRunCommandDetached(nullptr, argv, -1, &exitStatus);
-    }
-    return 0;
-  }
+  // Scheduled launches are systemd timer units changed at once, so no process leaves launchd work
+  // behind for another: a script handed to this switch is not run.
+  if (strcmp(first, "-call_launchctl_script") == 0 && count >= 3) return 0;
   if (strcmp(first, "-elevated") == 0 && count >= 3) return 1;
   if (strcmp(first, "-installer") == 0) g_installerLaunch = true;
   if (strncmp(first, "-installrelated", 15) == 0 && count >= 2) {
@@ -361,7 +368,7 @@ int LRunProgramRole() {
     if (g_relatedMask == 0) return 0;
     return RunWindowRole("installing related programs");
   }
-  if (strcmp(first, "-crashhandler") == 0 && count == 2) return RunWindowRole("the crash report dialog");
+  if (strcmp(first, "-crashhandler") == 0 && count == 2) return RunCrashHandlerProcess();
   // Every other first argument starts the desktop application; a switch it does not know is refused.
   if (first[0] == '-' && !IsDesktopSwitch(first)) return Usage();
   return RunDesktopApplication();

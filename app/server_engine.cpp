@@ -138,11 +138,25 @@ bool LServerEngineClient::Send(const void* data, size_t length, bool dropWhenFul
   const char* at = static_cast<const char*>(data);
   if (dropWhenFull) {
     ssize_t n = send(m_fd, at, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        m_missedLines.fetch_add(1);  // nothing went out: the stream is whole
-        return false;
+    bool full = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    if (full && !m_logStalled) {
+      // A desktop that is busy for a moment still gets the line: one wait for room, then again.
+      // One that did not make room in that wait is not waited for again until it reads, so a
+      // client that stopped reading costs the service one wait, not one a line.
+      struct pollfd entry = {m_fd, POLLOUT, 0};
+      if (LPollRetrying(&entry, 1, m_engine->Limits().logRetryMs) > 0 && (entry.revents & POLLOUT)) {
+        n = send(m_fd, at, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        full = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
       }
+      m_logStalled = full;
+    } else if (n >= 0) {
+      m_logStalled = false;
+    }
+    if (full) {
+      m_missedLines.fetch_add(1);  // nothing went out: the stream is whole
+      return false;
+    }
+    if (n < 0) {
       Cut();
       return false;
     }

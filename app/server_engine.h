@@ -29,6 +29,7 @@ struct LServiceLimits {
   int answerWaitMs = 600000;      // a client thread's wait for the main thread's answer
   int replySendTimeoutMs = 5000;  // a reply or notification to a client that does not read
   int logFinishTimeoutMs = 2000;  // the rest of a log line the socket took only in part
+  int logRetryMs = 200;           // a log line waits this long for a full socket before it is skipped
   int maxClients = 64;
 };
 
@@ -41,8 +42,8 @@ class LServerEngineClient : public LDetachedThread {
   void Run() override;
   // On the main thread, under the engine's request lock: answers the pending message, if any.
   void HandleRequest();
-  // Sends bytes to this client; with dropWhenFull a message the socket can't start taking at once
-  // is skipped. Call under the engine's list lock. False when nothing (or not all) was sent.
+  // Sends bytes to this client; with dropWhenFull a message the socket can't start taking within
+  // the log retry wait is skipped whole (the connection stays). Call under the engine's list lock. False when nothing (or not all) was sent.
   bool Send(const void* data, size_t length, bool dropWhenFull);
   // Closes the connection for both directions; the client thread then ends.
   void Cut();
@@ -56,6 +57,7 @@ class LServerEngineClient : public LDetachedThread {
   std::atomic<bool> m_cut{false};
   std::atomic<bool> m_pending{false};
   std::atomic<int> m_missedLines{0};
+  bool m_logStalled = false;  // the last log line found the socket full even after the retry wait
   LServiceMessageHeader m_header{};
   std::vector<unsigned char> m_payload;
   LSignalObject m_answered;

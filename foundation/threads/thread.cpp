@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/threads/poll_wait.h"
+#include "foundation/os/crash_signal.h"
 #include "foundation/os/thread_priority.h"
 
 namespace {
@@ -99,6 +100,8 @@ void* LThread::ThreadMain(void* self) {
 void LThread::RunBody() {
   const pthread_t self = pthread_self();
   m_threadId = LOsCurrentThreadId();
+  // A stack overflow on this thread still reaches the fatal-signal handler.
+  (void)LInstallCrashSignalStackForThread();
   RegisterRunning(self, m_threadId);
   m_started.Set();
   Run();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -30,7 +32,7 @@ TEST_F(ProgramEntryTest, EachRoleAnswersWithItsStatusAndUnknownSwitchesGiveTheUs
       {{"-elevated", "x"}, 1, ""},
       {{"-service", "-install"}, 1, "No user service manager runs here"},
       {{"-service", "-other"}, 0, ""},
-      {{"-crashhandler"}, 1, "needs the desktop windows"},
+      {{"-crashhandler"}, 1, "needs a display"},
       {{"-installrelated"}, 0, ""},
       {{"-installrelatedX", "0"}, 0, ""},
       {{"-installrelated", "0x1f"}, 0, ""},  // reading stops at the x
@@ -46,7 +48,8 @@ TEST_F(ProgramEntryTest, EachRoleAnswersWithItsStatusAndUnknownSwitchesGiveTheUs
     EXPECT_EQ(Run(c.arguments, &out), c.status) << c.arguments[0] << ": " << out;
     EXPECT_NE(out.find(c.output), std::string::npos) << c.arguments[0] << ": " << out;
   }
-  EXPECT_EQ(LTestReadFile(PathOf("ran.txt")), "ran\n");
+  // Scheduled launches leave no launchd work behind: a script handed over is never run.
+  EXPECT_EQ(access(PathOf("ran.txt").c_str(), F_OK), -1);
   std::string out;
   EXPECT_EQ(Run({"-webaccess", "on", "8123"}, &out), 0);
   EXPECT_EQ(out, "Web access is on (port 8123).\n");

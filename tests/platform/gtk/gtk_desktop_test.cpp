@@ -2,7 +2,8 @@
 // with openbox, in the test program's HOME. Its main window maps with the menu bar and the status
 // bar (screenshots kept), menus open by keyboard, a second start raises it and hands over an
 // invoice import whose answer it prints, Multiple Businesses switches to another business, and
-// Ctrl+Q, the close box and SIGTERM each end it with its placement saved and its run-lock gone.
+// Ctrl+Q, the close box and SIGTERM each end it with its placement saved and its run-lock gone;
+// after a SIGKILL the next start asks once whether it crashed.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/engine_proxy.h"
 #include "app/launch_agent.h"
@@ -352,6 +354,55 @@ TEST_F(GtkDesktopTest, ATerminationSignalClosesTheWindowAsQuitDoes) {
   ASSERT_FALSE(StartDesktop(desktop).empty());
   desktop.Signal(SIGTERM);
   ExpectCleanEnd(desktop);
+}
+
+// A desktop killed with SIGKILL leaves its run-lock file: the next start asks once whether it
+// crashed (answered with Escape, "Something Else"), and the start after a clean end asks nothing.
+TEST_F(GtkDesktopTest, AKilledDesktopMakesTheNextStartAskOnce) {
+  auto visibleWindows = [](pid_t pid) {
+    std::string out;
+    (void)LTestRun({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, &out);
+    std::vector<std::string> windows;
+    for (size_t at = 0; at < out.size();) {
+      size_t end = out.find('\n', at);
+      if (end == std::string::npos) end = out.size();
+      if (end > at) windows.push_back(out.substr(at, end - at));
+      at = end + 1;
+    }
+    return windows;
+  };
+  {
+    LTestChild desktop;
+    ASSERT_FALSE(StartDesktop(desktop).empty());
+    desktop.Signal(SIGKILL);
+    EXPECT_EQ(desktop.Wait(kPatienceMs), -1);
+  }
+  ASSERT_EQ(access(RunLockPath().c_str(), F_OK), 0) << "a killed run leaves its run-lock";
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    LTestChild desktop;
+    const std::string window = StartDesktop(desktop);
+    ASSERT_FALSE(window.empty());
+    std::string question;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(start == 0 ? kPatienceMs : 1500);
+    while (question.empty() && std::chrono::steady_clock::now() < end) {
+      for (const std::string& w : visibleWindows(desktop.pid))
+        if (w != window) question = w;
+      if (question.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (start == 0) {
+      ASSERT_FALSE(question.empty()) << "the start after the kill asks";
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the question is drawn
+      Screenshot("root", "desktop-abnormal-termination");
+      Keys(question, {"Escape"});
+      for (int i = 0; i < 100 && visibleWindows(desktop.pid).size() > 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } else {
+      EXPECT_TRUE(question.empty()) << "a clean end leaves nothing to ask";
+    }
+    desktop.Signal(SIGTERM);
+    ExpectCleanEnd(desktop);
+  }
 }
 
 // A signal while a dialog is open cancels the dialog first, then closes.
