@@ -31,14 +31,6 @@ const LToolBarItem kAccounts[] = {QM_INVOICE_BUTTON,
                                   QM_VIEW_BUTTON,
                                   QM_SEPARATOR,
                                   QM_SETTINGS_BUTTON};
-const LToolBarItem kAccountsGB[] = {QM_INVOICE_BUTTON,
-                                    {0, 1002, 375, "Receipt", "Apply a payment received"},
-                                    QM_JOURNAL_BUTTON,
-                                    QM_REPORTS_BUTTON,
-                                    QM_VIEW_BUTTON,
-                                    {0, 1003, 434, "VAT Returns", "Submit and Retrieve VAT returns"},
-                                    QM_SEPARATOR,
-                                    QM_SETTINGS_BUTTON};
 const LToolBarItem kSales[] = {
     QM_INVOICE_BUTTON,
     {0, 1002, 375, "Receipt", "Apply a payment received"},
@@ -91,14 +83,6 @@ const LToolBarTabEntry kTabs[] = {{1300, "Accounts", kAccounts, QM_COUNT(kAccoun
                                   {1304, "Reports", kReports, QM_COUNT(kReports)},
                                   {1305, "Suite", kSuite, QM_COUNT(kSuite)},
                                   {0, nullptr, nullptr, 0}};
-const LToolBarTabEntry kTabsGB[] = {{1300, "Accounts", kAccountsGB, QM_COUNT(kAccountsGB)},
-                                    {1301, "Sales", kSales, QM_COUNT(kSales)},
-                                    {1302, "Purchases", kPurchases, QM_COUNT(kPurchases)},
-                                    {1303, "Banking", kBanking, QM_COUNT(kBanking)},
-                                    {1304, "Reports", kReports, QM_COUNT(kReports)},
-                                    {1305, "Suite", kSuite, QM_COUNT(kSuite)},
-                                    {0, nullptr, nullptr, 0}};
-
 struct ShareRow {
   int command;
   int image;
@@ -142,7 +126,20 @@ void Fill(LPaintContext& c, const LGuiColorAlpha& color, int x, int y, int w, in
 
 void SetCommandBarMenuSource(LCommandBarMenuSource source) { g_menuSource = source; }
 
-const LToolBarTabEntry* LMainCommandBarTabs(bool greatBritain) { return greatBritain ? kTabsGB : kTabs; }
+const LToolBarTabEntry* LMainCommandBarTabs(bool greatBritain) {
+  if (!greatBritain) return kTabs;
+  // Where the country is GB, "VAT Returns" stands before the Accounts tab's separator.
+  static std::vector<LToolBarItem> accounts;
+  static std::vector<LToolBarTabEntry> tabs;
+  if (tabs.empty()) {
+    accounts.assign(kAccounts, kAccounts + QM_COUNT(kAccounts));
+    accounts.insert(accounts.end() - 2, LToolBarItem{0, 1003, 434, "VAT Returns", "Submit and Retrieve VAT returns"});
+    tabs.assign(kTabs, kTabs + QM_COUNT(kTabs));
+    tabs[0].buttons = accounts.data();
+    tabs[0].count = static_cast<int>(accounts.size());
+  }
+  return tabs.data();
+}
 
 uint32_t LCommandBarStyleOfKind(uint8_t kind) {
   switch (kind) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "app/main_window.h"
 #include "app/task_panels.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
@@ -505,4 +506,21 @@ TEST_F(CommandBarAtScale2Test, TheStripAndTheRowDoubleAndClicksStillLand) {
   const LTabbedToolBarTab& reports = bar().Tabs()[5];
   ClickBar(reports.x + 10, bar().StripHeight() - 10);
   EXPECT_EQ(window.TakeCommands(), "cmd:1304");
+}
+
+TEST(CommandBarTables, TheGBAccountsTabAddsVatReturnsBeforeItsSeparator) {
+  auto commands = [](const LToolBarTabEntry& tab) {
+    std::string all;
+    for (int i = 0; i < tab.count; ++i) all += std::to_string(tab.buttons[i].command) + " ";
+    return all;
+  };
+  const LToolBarTabEntry* plain = LMainCommandBarTabs(false);
+  const LToolBarTabEntry* gb = LMainCommandBarTabs(true);
+  EXPECT_EQ(commands(plain[0]), "1001 1002 3201 103 3000 0 " + std::to_string(LFourCC("pref")) + " ");
+  EXPECT_EQ(commands(gb[0]), "1001 1002 3201 103 3000 1003 0 " + std::to_string(LFourCC("pref")) + " ");
+  for (int t = 1; t < 6; ++t) EXPECT_EQ(commands(plain[t]), commands(gb[t])) << t;
+  EXPECT_EQ(gb[6].title, nullptr);
+  EXPECT_EQ(LCommandBarStyleOfKind(16), static_cast<uint32_t>(kLBarDropDown));
+  EXPECT_EQ(LCommandBarStyleOfKind(6), static_cast<uint32_t>(kLBarSeparator));
+  EXPECT_EQ(LCommandBarStyleOfKind(0), static_cast<uint32_t>(kLBarPlain));
 }
