@@ -29,6 +29,7 @@
 #include "business/ledger/ledger_files.h"
 #include "business/ledger/ledger_transaction.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
 #include "foundation/threads/wait_handler.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
