@@ -244,7 +244,7 @@ void ActBringBack(MainDialog& w, int) { w.BringToFront(); }
 void ActWakeSync(MainDialog& w, int) { w.RestartItemSync(); }
 void ActBackUp(MainDialog& w, int) { w.BackUpData(); }
 void ActRestore(MainDialog& w, int) { w.RestoreData(); }
-void ActShowTab(MainDialog&, int) {}  // the home tabs come with the command bar
+void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 
 }  // namespace
 
@@ -350,6 +350,15 @@ void MainDialog::OnCreate() {
   m_statusBar.SetParts(2, edges);
   m_statusBar.SetPartLink(1, 1031);
   UpdateTitle();
+  {
+    LShortString country;
+    LGetLocaleCountryCode(country);
+    if (!m_home.Create(this, &m_business, strcmp(country.c_str(), "GB") == 0, kLMainShortcuts, kLMainShortcutCount))
+      LLogErrorFormat("Start-up: the home page could not be built");
+    LayoutHomePage();
+    UpdateTaskVisibility();
+    RefreshToDoList();
+  }
   Register(this, 30);
   SetTimer(4, 100);
   if (!MigrateSalesPersonList(m_business)) LLogWarningFormat("Start-up: the salespeople could not be moved");
@@ -363,6 +372,7 @@ void MainDialog::OnInitialUpdate() {
 }
 
 void MainDialog::OnDestroy() {
+  m_home.SaveState();
   KillAllTimers();
   m_proxy.SetOwnerHandler(nullptr);
   m_proxy.StopAndWait();
@@ -380,6 +390,13 @@ bool MainDialog::CanClose() {
 }
 
 void MainDialog::OnCommand(int command, int extraDetail) {
+  if (command == 9301 || command == 9302) {
+    if (command == 9301)
+      m_home.Bar().HideShareIcons();
+    else
+      m_home.Bar().ShowShareIcons();
+    return;
+  }
   if (LDispatchMainCommand(*this, command)) {
     UpdateCommandStates();
     return;
@@ -398,6 +415,30 @@ void MainDialog::OnSize(int x, int y, int width, int height) {
   if (m_statusBar.IsAttached()) m_statusBar.SetParts(2, edges);
   UpdateTitle();
   LToolbarWindow::OnSize(x, y, width, height);
+  LayoutHomePage();
+}
+
+void MainDialog::LayoutHomePage() {
+  if (!m_home.IsCreated()) return;
+  int x = 0, y = 0, width = 0, height = 0;
+  GetClientRect(&x, &y, &width, &height);
+  m_home.Layout(x, y, width, height);
+}
+
+void MainDialog::UpdateTaskVisibility() {
+  if (!m_home.IsCreated()) return;
+  m_home.UpdateTaskVisibility();
+}
+
+void MainDialog::RefreshToDoList() {
+  if (!m_home.IsCreated()) return;
+  m_home.RefreshToDoList();
+  SetTimer(1, 86400000);
+}
+
+void MainDialog::ShowHomeTab(int command) {
+  m_home.ShowHomeTab(command);
+  SetTimer(1, 86400000);
 }
 
 void MainDialog::UpdateTitle() {
@@ -428,6 +469,9 @@ void MainDialog::OnMessage(int eventNumber, int64_t, int64_t) {
 
 void MainDialog::OnTimer(int timerId) {
   switch (timerId) {
+    case 1:
+      RefreshToDoList();
+      return;
     case 2:
       (void)SetWebServerEnabled(IsWebServerEnabled());
       return;

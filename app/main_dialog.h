@@ -7,9 +7,9 @@
 // of another subsystem (Multiple Businesses, web access, the recurring runs and the recalculation
 // as progress tasks, the closed-to-date dialog, the combined tax rates, the info bar's offers).
 //
-// The content area between the menu bar and the status bar is left empty: the command bar, the
-// task panels and the home page take it. The follow-up steps UpdateTaskVisibility and
-// RefreshToDoList do nothing until those exist.
+// The content area between the menu bar and the status bar is the home page (app/home_summary.h):
+// the command bar, the explorer bars and the task panels; the follow-up steps UpdateTaskVisibility
+// and RefreshToDoList keep it up to date, and timer 1 refreshes the To-Do list every 24 hours.
 //
 // Main thread only, except the proxy's and the synchronisation thread's posts.
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/engine_proxy.h"
+#include "app/home_summary.h"
 #include "app/item_sync_thread.h"
 #include "app/main_queue.h"
 #include "app/main_window.h"
@@ -71,8 +72,11 @@ class MainDialog : public LMainWindow,
   // Status bar part 1: "Company Profile: NAME".
   void UpdateTitle();
   // The follow-up steps of the dispatcher.
-  virtual void UpdateTaskVisibility() {}
-  virtual void RefreshToDoList() {}
+  virtual void UpdateTaskVisibility();
+  virtual void RefreshToDoList();
+  // A home tab command (1300 to 1305).
+  void ShowHomeTab(int command);
+  LHomePage& HomePage() { return m_home; }
   void ShowRelatedProductOffers();
 
   // ---- The actions ----
@@ -105,7 +109,10 @@ class MainDialog : public LMainWindow,
   LEngineProxy& Proxy() { return m_proxy; }
 
  private:
+  void LayoutHomePage();
+
   LProfile m_business;
+  LHomePage m_home;
   LWindowMainQueue m_queue;
   LEngineProxy m_proxy{&m_queue};
   std::unique_ptr<ItemSyncThread> m_itemSync;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -236,3 +237,22 @@ bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, c
   return RecalculateOldestDue(task, profile.m_customers->Folder(), profile.m_invoices->Folder(), "Customer",
                               customerName);
 }
+
+namespace {
+
+int64_t SumPartyBalances(const LProfile& profile, const char* table) {
+  LShortString folder;
+  if (!LFileStoreDataStore(profile.DataFolder()).TablePath(folder, table)) return 0;
+  int64_t total = 0;
+  LDataTableScan scan(folder.c_str());
+  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
+    const int64_t balance = record.GetInt64(kCustomerBalance, 0);
+    if (__builtin_add_overflow(total, balance, &total)) total = balance < 0 ? INT64_MIN : INT64_MAX;
+  }
+  return total;
+}
+
+}  // namespace
+
+int64_t SumCustomerBalances(const LProfile& profile) { return SumPartyBalances(profile, "Customers"); }
+int64_t SumSupplierBalances(const LProfile& profile) { return SumPartyBalances(profile, "Suppliers"); }

@@ -91,3 +91,9 @@ bool RecalculateCustomerOldestDue(LWaitHandler& task, const LProfile& profile, c
 // party's record is keyed by key, or by its name when key is null.
 bool RecalculateOldestDue(LWaitHandler& task, const char* partyFolder, const char* documentFolder,
                           const char* partyField, const char* name, const char* key = nullptr);
+
+// The sum of the Balance fields of every record of the Customers (or Suppliers) table, what the
+// customers owe (what is owed to the suppliers); a record without the field counts 0. A table
+// that cannot be read sums to 0. The sum is held at the 64-bit limits.
+int64_t SumCustomerBalances(const LProfile& profile);
+int64_t SumSupplierBalances(const LProfile& profile);

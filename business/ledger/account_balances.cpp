@@ -423,6 +423,18 @@ bool CalculateIncomeExpensesAndProfit(const char* dataFolder, LTime from, LTime 
   return true;
 }
 
+bool CalculateNetAssets(const char* dataFolder, LTime now, int64_t* netAssets) {
+  LAccountBalanceRequest request(dataFolder);
+  LFormatDate(now, request.m_toDate);
+  (void)CalculateAccountBalances(nullptr, request);
+  if (request.m_invalidPeriod || request.m_overflowed) return false;
+  int64_t total = 0;
+  SumAccountBalancesByType(request, nullptr, &total, 1, 0, 1, false);
+  SumAccountBalancesByType(request, nullptr, &total, 2, 0, 1, false);
+  *netAssets = total;
+  return true;
+}
+
 int64_t GetCashAccountBalance(const char* dataFolder, int index, LShortString& description) {
   description.Clear();
   LShortString accounts;

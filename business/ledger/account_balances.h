@@ -138,6 +138,11 @@ void SumAccountBalancesByType(LAccountBalanceRequest& request, const char* heade
 bool CalculateIncomeExpensesAndProfit(const char* dataFolder, LTime from, LTime to, int64_t* income,
                                       int64_t* expenses, int64_t* profit);
 
+// Net assets at the end of the local date of now: the balances of the asset accounts (Type 1)
+// plus those of the liability accounts (Type 2, credit negative), that is assets minus what is
+// owed. False when the date is invalid or the figures overflowed.
+bool CalculateNetAssets(const char* dataFolder, LTime now, int64_t* netAssets);
+
 // The TotalBalance of the index-th cash account (Cash set, not Deleted) in table order, counted
 // from 0, with its Description cut to 19 bytes; 0 and an empty description when there is none.
 int64_t GetCashAccountBalance(const char* dataFolder, int index, LShortString& description);

@@ -1,0 +1,126 @@
+// The home page on the real display: each tab drawn (screenshots kept), and xdotool clicks on the
+// tabs, a button, a drop-down arrow, a task-panel block and an explorer link reaching the window
+// as their commands; a topic closed by a click stays closed when the bar is made again.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "app/home_summary.h"
+#include "business/context/profile.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/settings/settings_store.h"
+#include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+class GtkHomePageTest : public GtkTest {
+ protected:
+  void SetUp() override {
+    GtkTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string multiBus = std::string(LGetSharedFolderCached()) + "/MultiBus";
+    mkdir(multiBus.c_str(), 0700);
+    m_folder = multiBus + "/GtkHomePage";
+    LTestRemoveTree(m_folder);
+    ASSERT_EQ(mkdir(m_folder.c_str(), 0700), 0);
+    ASSERT_TRUE(m_profile.Open(m_folder.c_str()));
+    (void)LDeleteSettingsTree(LSettingsUser::kCurrent, "ExplorerBar300");
+    OpenAndWaitForFocus();
+    window.m_platformWindow->SetFrame({40, 40, 1100, 720});
+    ASSERT_TRUE(page.Create(&window, &m_profile, false, nullptr, 0));
+    int width = 0, height = 0;
+    window.GetClientSize(&width, &height);
+    page.Layout(0, 0, width, height);
+    page.UpdateTaskVisibility();
+    page.RefreshToDoList();
+    Settle();
+    window.log.clear();
+  }
+  void TearDown() override {
+    if (window.m_view) window.Destroy();
+    GtkTest::TearDown();
+    if (!m_folder.empty()) LTestRemoveTree(m_folder);
+  }
+  // Clicks at a pixel of the window's content and waits for the command.
+  bool ClickFor(int x, int y, const std::string& command) {
+    EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(x), std::to_string(y), "click", "1"}), 0);
+    std::string seen;
+    const bool ok = WaitFor([&] {
+      seen += window.TakeCommands();
+      return seen.find(command) != std::string::npos;
+    });
+    EXPECT_TRUE(ok) << "wanted " << command << ", saw " << seen;
+    return ok;
+  }
+  void Rect(int id, int* x, int* y) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(window.GetControlRect(id, x, y, &w, &h));
+  }
+
+  std::string m_folder;
+  LProfile m_profile;
+  LHomePage page;
+};
+
+TEST_F(GtkHomePageTest, EveryTabDrawsAndClicksPostTheirCommands) {
+  LTabbedToolBarPrivate& bar = page.Bar();
+  int bx = 0, by = 0;
+  Rect(LHomePage::kCommandBarId, &bx, &by);
+  const int band = bar.StripHeight() - bar.StripHeight() / 3;
+  for (int tab = 0; tab < 6; ++tab) {
+    if (tab > 0) {
+      const LTabbedToolBarTab& record = bar.Tabs()[tab + 1];
+      ASSERT_TRUE(ClickFor(bx + record.x + record.width / 2, by + band, "cmd:" + std::to_string(1300 + tab)));
+      page.ShowHomeTab(1300 + tab);
+    }
+    Settle();
+    ASSERT_TRUE(WaitFor([&] { return bar.CurrentTab() == tab + 1; }));
+    Run({"sleep", "0.3"});
+    Screenshot("home-tab-" + std::to_string(tab));
+  }
+  // Back on the Accounts tab: the Invoice button, the Reports drop-down and a block.
+  const LTabbedToolBarTab& accounts = bar.Tabs()[1];
+  ASSERT_TRUE(ClickFor(bx + accounts.x + accounts.width / 2, by + band, "cmd:1300"));
+  page.ShowHomeTab(1300);
+  Settle();
+  LTabbedToolBarButton* invoice = nullptr;
+  LTabbedToolBarButton* reports = nullptr;
+  for (auto& b : bar.Current().buttons) {
+    if (b->command == 1001) invoice = b.get();
+    if (b->command == 103) reports = b.get();
+  }
+  ASSERT_TRUE(invoice && reports);
+  ASSERT_TRUE(ClickFor(bx + invoice->x + invoice->width / 2, by + invoice->top + invoice->height / 2, "cmd:1001"));
+  ASSERT_TRUE(ClickFor(bx + reports->x + reports->width / 2 + static_cast<int>(19 * window.GetBackingScaleFactor()),
+                       by + reports->top + reports->height / 3, "cmd:103"));
+  int px = 0, py = 0;
+  Rect(400, &px, &py);
+  const LBlockDiagramBlock* create = nullptr;
+  for (const auto& b : page.Panel(0).Blocks())
+    if (b->command == 1001) create = b.get();
+  ASSERT_NE(create, nullptr);
+  const LBlockDiagramPanel::Geometry g = page.Panel(0).BlockGeometry(*create);
+  ASSERT_TRUE(ClickFor(px + static_cast<int>(g.x + g.width / 2), py + static_cast<int>(g.y + g.height / 2), "cmd:1001"));
+  // An explorer link, then a topic closed by a click on its title.
+  int ex = 0, ey = 0;
+  Rect(300, &ex, &ey);
+  LExplorerBar& explorer = page.Explorer(0);
+  const LExplorerBarLink* journal = explorer.FindLink(3201);
+  ASSERT_NE(journal, nullptr);
+  ASSERT_TRUE(ClickFor(ex + journal->x + 3, ey + journal->y + journal->height / 2, "cmd:3201"));
+  const LExplorerBarTopic& transactions = explorer.Topics()[1];
+  EXPECT_EQ(Run({"xdotool", "mousemove", "--window", Xid(), std::to_string(ex + transactions.titleX + 4),
+                 std::to_string(ey + transactions.titleY + transactions.titleHeight / 2), "click", "1"}),
+            0);
+  ASSERT_TRUE(WaitFor([&] { return !explorer.Topics()[1].open; }));
+  Run({"sleep", "0.2"});
+  Screenshot("home-topic-closed");
+  LExplorerBar again;
+  ASSERT_TRUE(again.Create(&window, 300, LMainExplorerBarTopics(300), LMainExplorerBarLinks(300), {0, 0, 10, 10}));
+  EXPECT_FALSE(again.Topics()[1].open);
+  EXPECT_TRUE(again.Topics()[2].open);
+}
+
+}  // namespace
