@@ -8,9 +8,9 @@
 // and are read as well.
 //
 // Inside a store step the changes are summed per item and written just before the step commits,
-// as part of it: a recording queues one record with a change per item whose stock it changed in all
-// (none where its moves cancel out), and a crash leaves both the document and its queue or neither. Outside a
-// step each change is written at once. Queue records are numbered from the business's SyncItems
+// as part of it: a recording queues one record with a change per item whose stock it changed in
+// all (none where its moves cancel out), and a crash leaves both the document and its queue or
+// neither. Outside a step each change is written at once. Queue records are numbered from the business's SyncItems
 // counter (Misc), created exclusively, so two processes never share a record.
 //
 // Thread safety: reentrant; a context belongs to its thread, and the sums of a step to the step's
