@@ -65,12 +65,20 @@ bool SyncTable(const LProfile& business, LShortString& folder) {
   return business.m_dataStore && business.m_dataStore->OpenTable(folder, "SyncItems");
 }
 
-// Deletes the SyncItems records of a pending change (those taken into this cycle), all together.
+// Takes the change of a pending item (its records taken into this cycle) off the queue, all
+// together: a record that holds changes of other items as well keeps those.
 void DeleteTakenRecords(const LProfile& business, const LItemSyncState::Pending& pending) {
   LShortString folder;
   if (!SyncTable(business, folder)) return;
   LRecordStoreStep step;
-  for (const std::string& key : pending.records) (void)LDeleteRecord(folder.c_str(), key.c_str());
+  LDataRecord record;
+  for (const std::string& key : pending.records) {
+    const bool others = record.Load(folder.c_str(), key.c_str()) && LTakeClientStockChange(record, pending.code.c_str());
+    if (others && !record.Commit())
+      LLogErrorFormat("Sent stock changes of %s could not be taken off the queue", pending.code.c_str());
+    record.Reset();
+    if (!others) (void)LDeleteRecord(folder.c_str(), key.c_str());
+  }
   if (!step.Commit()) LLogErrorFormat("Sent stock changes of %s could not be taken off the queue", pending.code.c_str());
 }
 
@@ -471,15 +479,17 @@ bool RunItemSyncCycle(LWaitHandler* wait, LItemSyncState& state, bool woken, LLo
       int marked = 0;
       std::unordered_map<std::string, size_t> indexOf;  // item code -> its place in pending
       LDataRecord record;
+      std::vector<std::pair<std::string, double>> changes;
       for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) {
-        LShortString name;
-        record.GetString("Name", "", name);
-        if (name.IsEmpty()) continue;
-        const auto [at, added] = indexOf.emplace(name.c_str(), state.pending.size());
-        if (added) state.pending.push_back({name.c_str(), 0, {}});
-        LItemSyncState::Pending* entry = &state.pending[at->second];
-        entry->quantity += record.GetDouble("Qty");
-        entry->records.emplace_back(record.Key());
+        LReadClientStockChanges(record, changes);
+        if (changes.empty()) continue;
+        for (const auto& [code, quantity] : changes) {
+          const auto [at, added] = indexOf.emplace(code, state.pending.size());
+          if (added) state.pending.push_back({code, 0, {}});
+          LItemSyncState::Pending* entry = &state.pending[at->second];
+          entry->quantity += quantity;
+          if (entry->records.empty() || entry->records.back() != record.Key()) entry->records.emplace_back(record.Key());
+        }
         record.SetString("SafeToDelete", "1");
         if (!record.Commit()) LLogErrorFormat("Queued stock change %s could not be marked", record.Key());
         if (++marked % kItemsPerStep == 0) {

@@ -1,5 +1,9 @@
 #include "business/documents/client_stock_queue.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +12,7 @@
 #include "business/context/settings_records.h"
 #include "business/records/document_numbers.h"
 #include "foundation/log/program_log.h"
+#include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "foundation/text/format.h"
 
@@ -49,31 +54,88 @@ bool LSaveClientStockRecords(const LProfile& profile, const std::vector<std::pai
       !profile.m_dataStore->OpenTable(misc, kMiscTable))
     return false;
   if (changes.empty()) return true;
-  // One block of numbers for all of them: a single counter change, on disk before the records.
+  // One record of them all under one number of the counter, on disk before the record.
   int64_t next = 0;
   {
     LStoreStepEarlyScope early;
-    if (!LAddToRecordInt64(misc.c_str(), "SyncItems", "Number", static_cast<int64_t>(changes.size()), 1, &next))
-      return false;
+    if (!LAddToRecordInt64(misc.c_str(), "SyncItems", "Number", 1, 1, &next)) return false;
   }
-  int64_t number = next - static_cast<int64_t>(changes.size());
   const LNumberCounter counter{misc.c_str(), "SyncItems", "Number", 1, LNumberPrefix::kFixed, ""};
-  bool saved = true;
-  for (const auto& [code, quantity] : changes) {
-    LDataRecord record;
-    record.SetString("Name", code.c_str());
-    record.SetDouble("Qty", quantity);
-    LShortString key;
-    LFormatShortText(key, "%lld", static_cast<long long>(number++));
-    // A number whose record exists (one numbered before the counter) gives way to the next free one.
-    if (LCreateDocumentFile(syncTable.c_str(), key.c_str(), &record) ||
-        LNumberNewDocument(counter, syncTable.c_str(), &record))
-      ++t_written;
-    else
-      saved = false;
-    record.Reset();
-  }
+  LDataRecord record;
+  LWriteClientStockChanges(record, changes);
+  LShortString key;
+  LFormatShortText(key, "%lld", static_cast<long long>(next - 1));
+  // A number whose record exists (one numbered before the counter) gives way to the next free one.
+  const bool saved = LCreateDocumentFile(syncTable.c_str(), key.c_str(), &record) ||
+                     LNumberNewDocument(counter, syncTable.c_str(), &record);
+  if (saved) ++t_written;
+  record.Reset();
   return saved;
+}
+
+void LWriteClientStockChanges(LDataRecord& record, const std::vector<std::pair<std::string, double>>& changes) {
+  LShortString name;
+  record.SetInt("Count", static_cast<int>(changes.size()));
+  for (size_t i = 0; i < changes.size(); ++i) {
+    LFormatShortText(name, "Name%zu", i + 1);
+    record.SetString(name.c_str(), changes[i].first.c_str());
+    LFormatShortText(name, "Qty%zu", i + 1);
+    record.SetDouble(name.c_str(), changes[i].second);
+  }
+}
+
+void LReadClientStockChanges(const LDataRecord& record, std::vector<std::pair<std::string, double>>& changes) {
+  changes.clear();
+  if (!record.HasField("Count")) {
+    // A record of the first form: one change.
+    LShortString code;
+    record.GetString("Name", "", code);
+    if (!code.IsEmpty()) changes.emplace_back(code.c_str(), record.GetDouble("Qty"));
+    return;
+  }
+  // Name<n> and Qty<n> for n = 1..Count, read in one pass over the fields: a damaged Count makes
+  // no more changes than the record has fields.
+  const int64_t count = record.GetInt64("Count", 0);
+  if (count <= 0) return;
+  struct Slot {
+    std::string code;
+    double quantity = 0;
+    bool named = false;
+  };
+  std::map<uint64_t, Slot> slots;
+  for (const LDataField* f = record.FirstField(); f; f = f->m_next) {
+    if (!f->IsLive() || f->m_binary) continue;
+    const bool isName = strncmp(f->m_name, "Name", 4) == 0, isQty = strncmp(f->m_name, "Qty", 3) == 0;
+    if (!isName && !isQty) continue;
+    const char* digits = f->m_name + (isName ? 4 : 3);
+    if (*digits < '1' || *digits > '9') continue;
+    char* end = nullptr;
+    const unsigned long long n = strtoull(digits, &end, 10);
+    if (*end || n == 0 || n > static_cast<uint64_t>(count)) continue;
+    Slot& slot = slots[n];
+    if (isName) {
+      slot.code = f->m_value.c_str();
+      slot.named = true;
+    } else {
+      slot.quantity = strtod(f->m_value.c_str(), nullptr);
+    }
+  }
+  for (auto& [n, slot] : slots)
+    if (slot.named && !slot.code.empty()) changes.emplace_back(std::move(slot.code), slot.quantity);
+}
+
+bool LTakeClientStockChange(LDataRecord& record, const char* code) {
+  if (!record.HasField("Count")) return false;
+  std::vector<std::string> taken;
+  for (const LDataField* f = record.FirstField(); f; f = f->m_next)
+    if (f->IsLive() && strncmp(f->m_name, "Name", 4) == 0 && strcmp(f->m_value.c_str(), code) == 0) taken.emplace_back(f->m_name + 4);
+  for (const std::string& n : taken) {
+    record.DeleteField(("Name" + n).c_str());
+    record.DeleteField(("Qty" + n).c_str());
+  }
+  std::vector<std::pair<std::string, double>> left;
+  LReadClientStockChanges(record, left);
+  return !left.empty();
 }
 
 bool LSaveClientStockRecord(const LProfile& profile, const char* code, double quantity) {

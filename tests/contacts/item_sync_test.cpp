@@ -66,12 +66,22 @@ class ItemSyncTest : public LSalesDocumentsTest {
     LShortString folder;
     EXPECT_TRUE(LOpenTable(folder, Data(), "SyncItems", "ID"));
     LDataRecord record;
+    std::vector<std::pair<std::string, double>> changes;
     for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) {
-      LShortString name;
-      record.GetString("Name", "", name);
-      queued[name.c_str()] += record.GetDouble("Qty");
+      LReadClientStockChanges(record, changes);
+      for (const auto& [code, qty] : changes) queued[code] += qty;
     }
     return queued;
+  }
+  // A queue record as the first form wrote them, one change of {Name, Qty}.
+  void WriteFirstFormRecord(const char* code, double qty) {
+    LShortString folder;
+    ASSERT_TRUE(LOpenTable(folder, Data(), "SyncItems", "ID"));
+    LDataRecord record;
+    record.Bind(folder.c_str(), "900");
+    record.SetString("Name", code);
+    record.SetDouble("Qty", qty);
+    ASSERT_TRUE(record.Commit());
   }
   std::string Cycle(bool woken = false) {
     LLongString notice;
@@ -267,10 +277,11 @@ TEST_F(ItemSyncTest, ChangesRecordedByAnotherProcessDuringCyclesAreSentOnce) {
 TEST_F(ItemSyncTest, ACycleStoppedAtAnyCallLosesNoChange) {
   Control("quantity=ok\nsync=nonew");
   const std::map<std::string, double> queued{{"WIDGET", -3}, {"GADGET", 2}, {"BOLT", 7}};
-  for (const auto& [code, qty] : queued) {
-    ASSERT_TRUE(LSaveClientStockRecord(m_profile, code.c_str(), qty / 2));
-    ASSERT_TRUE(LSaveClientStockRecord(m_profile, code.c_str(), qty - qty / 2));
-  }
+  // A record of one recording's three items, records of one item each, and one of the first form.
+  ASSERT_TRUE(LSaveClientStockRecords(m_profile, {{"WIDGET", -1}, {"GADGET", 1}, {"BOLT", 3}}));
+  ASSERT_TRUE(LSaveClientStockRecord(m_profile, "WIDGET", -2));
+  ASSERT_TRUE(LSaveClientStockRecord(m_profile, "GADGET", 1));
+  WriteFirstFormRecord("BOLT", 4);
   const std::string pristine = Folder() + "/pristine";
   ASSERT_EQ(LTestRun({"cp", "-a", Data(), pristine}), 0);
   const std::string helper = LTestHelperPath("books_crasher");

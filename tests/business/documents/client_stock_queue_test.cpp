@@ -5,10 +5,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "business/documents/document_conversion.h"
 #include "business/documents/invoice_recording.h"
 #include "business/documents/order_recording.h"
+#include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
 #include "tests/business/documents/sales_documents_fixture.h"
 #include "tests/business/documents/stock_queue_peek.h"
 
@@ -139,6 +143,48 @@ TEST_F(ClientStockQueueTest, NothingIsQueuedByARefusalOrOutsideClientMode) {
   EXPECT_FALSE(outcome.stockQueued);
   EXPECT_EQ(TakeQueued(), LQueued());
   EXPECT_EQ(Stock("WIDGET"), 9);
+}
+
+TEST_F(ClientStockQueueTest, ARecordingQueuesOneRecordAndBothFormsOfRecordAreRead) {
+  LInvoiceResult result;
+  ASSERT_TRUE(RecordInvoice(m_profile,
+                            Invoice({SalesLine("1", "WIDGET", "Widget", "10"), SalesLine("2", "GADGET", "Gadget", "5")}),
+                            LAnswers(), result)
+                  .IsSaved());
+  EXPECT_EQ(Count("SyncItems"), 1u);
+  EXPECT_EQ(TakeQueued(), (LQueued{{"WIDGET", -1}, {"GADGET", -2}}));
+
+  using LChanges = std::vector<std::pair<std::string, double>>;
+  const struct {
+    const char* text;
+    LChanges changes;
+  } cases[] = {
+      {"Name=WIDGET&Qty=-2.5", {{"WIDGET", -2.5}}},
+      {"Count=2&Name1=WIDGET&Qty1=2&Name2=GADGET&Qty2=-1", {{"WIDGET", 2}, {"GADGET", -1}}},
+      {"Count=3&Name1=WIDGET&Qty1=2&Name3=GADGET&Qty3=1", {{"WIDGET", 2}, {"GADGET", 1}}},  // one taken off
+      {"Count=999999999999&Name1=WIDGET&Qty1=1", {{"WIDGET", 1}}},
+      {"Count=1&Name1=WIDGET&Qty1=1&Name2=GADGET&Qty2=1&Name01=BOLT&Qty01=1", {{"WIDGET", 1}}},
+      {"Count=-4&Name1=WIDGET&Qty1=1", {}},
+      {"Count=x&Name1=WIDGET&Qty1=1", {}},
+      {"Count=1&Name1=&Qty1=1", {}},
+      {"Qty=3", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    LDataRecord record;
+    ASSERT_TRUE(LParseRecordText(c.text, &record));
+    LChanges changes;
+    LReadClientStockChanges(record, changes);
+    EXPECT_EQ(changes, c.changes);
+  }
+  // Taking one item's change off keeps the others'; the last one leaves nothing to keep.
+  LDataRecord record;
+  LWriteClientStockChanges(record, {{"WIDGET", 2}, {"GADGET", -1}, {"WIDGET", 1}});
+  EXPECT_TRUE(LTakeClientStockChange(record, "WIDGET"));
+  LChanges left;
+  LReadClientStockChanges(record, left);
+  EXPECT_EQ(left, (LChanges{{"GADGET", -1}}));
+  EXPECT_FALSE(LTakeClientStockChange(record, "GADGET"));
 }
 
 // ---- Recurring orders take their items' prices when saved ---------------------------------------

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "business/documents/bill_links.h"
+#include "business/documents/client_stock_queue.h"
 #include "business/ledger/account_jobs.h"
 #include "tests/business/documents/documents_fixture.h"
 #include "tests/business/tax/job_test_support.h"
@@ -162,11 +165,10 @@ TEST_F(LDeletionTest, TheListJobQueuesStockOnlyForAClientsInvoicesNotFromARecord
     LShortString sync;
     ASSERT_TRUE(LOpenTable(sync, Data(), "SyncItems", "ID"));
     LDataTableScan scan(sync);
-    LShortString name, qty;
+    std::vector<std::pair<std::string, double>> changes;
     for (; scan.Record().IsBound(); scan.Next()) {
-      scan.Record().GetString("Name", "", name);
-      scan.Record().GetString("Qty", "", qty);
-      queue[name.c_str()] = qty.c_str();
+      LReadClientStockChanges(scan.Record(), changes);
+      for (const auto& [code, qty] : changes) queue[code] = std::to_string(qty);
     }
     EXPECT_EQ(queue.size(), c.queued ? 1u : 0u);
     if (c.queued) {

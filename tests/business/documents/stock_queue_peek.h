@@ -4,8 +4,10 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "business/documents/client_stock_queue.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/string.h"
@@ -17,9 +19,9 @@ inline std::map<std::string, double> LTestTakeStockQueue(const char* dataFolder)
   std::vector<std::string> keys;
   LDataRecord record;
   for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) {
-    LShortString name;
-    record.GetString("Name", "", name);
-    queued[name.c_str()] += record.GetDouble("Qty");
+    std::vector<std::pair<std::string, double>> changes;
+    LReadClientStockChanges(record, changes);
+    for (const auto& [code, qty] : changes) queued[code] += qty;
     keys.emplace_back(record.Key());
   }
   record.Reset();
