@@ -2,6 +2,7 @@
 // creation with the start-up tasks, the timers, the close question, the actions it carries, and
 // the desktop application's loop.
 #include "app/main_dialog.h"
+#include "app/report_launchers.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -261,6 +262,8 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(4031, &ActBackUp);
   (void)LRegisterMainCommand(4032, &ActRestore);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
+  LRegisterHelpCommands();
+  LRegisterReportLauncherCommands();
 }
 
 // ---- Construction ----
@@ -391,6 +394,7 @@ void MainDialog::UpdateCommandStates() {
   for (int command : LMainTableCommands()) EnableMenuCommand(command, LIsMainCommandAvailable(command));
   EnableMenuCommand(kLCmdPreferences, LIsMainCommandAvailable(kLCmdPreferences));
   EnableMenuCommand(kLCmdCheckVersion, false);
+  LUpdateHelpMenuStates(this);
 }
 
 void MainDialog::OnSize(int x, int y, int width, int height) {
@@ -501,6 +505,7 @@ void MainDialog::RestartItemSync() {
     m_queue.Post([copy] {
       // The notification of a failed synchronisation; the program log keeps it too.
       LLogErrorFormat("Synchronization Error: %s", copy.c_str());
+      if (MainDialog* window = MainDialog::Current()) window->PostUserNotification(copy.c_str(), "Synchronization Error", 10);
     });
   });
   LRestartItemSyncThread(*m_itemSync, m_business.DataFolder());

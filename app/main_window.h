@@ -14,15 +14,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/help_links.h"
 #include "foundation/text/string.h"
 
 #include "ui/window/menus.h"
 #include "ui/window/tool_window.h"
 
 class LSingleInstanceListener;
+class LUserNotificationManager;
 
 // Library commands of the main window (four-character codes, first character highest).
 constexpr int LFourCC(const char (&code)[5]) {
@@ -119,6 +122,14 @@ class LMainWindow : public LToolbarWindow {
   virtual void ShowOptions() = 0;
   virtual int HandleCommandLine(const std::vector<std::string>& arguments, LLongString& reply) = 0;
 
+  // A short message in the desktop's notification centre, shown for displaySeconds (the
+  // notification manager, app/notifications.h); nothing once the window has shut down.
+  void PostUserNotification(const char* text, const char* title, int displaySeconds);
+  LUserNotificationManager* Notifications() { return m_notifications.get(); }
+  // A click on the notification on show (41) and its dismissal by the user (42).
+  virtual void ReservedHook41() {}
+  virtual void ReservedHook42() {}
+
   // The single-instance listener the application started (not owned); ShutDown stops it.
   void SetSingleInstanceListener(LSingleInstanceListener* listener) { m_listener = listener; }
   // True once ShutDown ran: the application's loop ends.
@@ -142,6 +153,8 @@ class LMainWindow : public LToolbarWindow {
   void CreateRunLock();
   void DeleteRunLock();
 
+  std::unique_ptr<LUserNotificationManager> m_notifications;
+  LHelpMenuLinks m_helpLinks;
   LSingleInstanceListener* m_listener = nullptr;
   bool m_shutDown = false;
   bool m_closingMain = false;
