@@ -80,9 +80,7 @@ void LGetDistributorAddress(LLongString& out) {
       return;
     address = "http://" + address;
   }
-  for (char c : address)
-    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '"' || c == '<' || c == '>' || c == '\\') return;
-  out.AssignText(address);
+  if (LIsHttpAddress(address)) out.AssignText(address);
 }
 
 int LAboutBox::N(double units, bool horizontal) const {

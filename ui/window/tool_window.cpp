@@ -148,16 +148,21 @@ void (*g_aboutBoxRunner)(LCocoaView*) = nullptr;
 
 void LSetAboutBoxRunner(void (*run)(LCocoaView* owner)) { g_aboutBoxRunner = run; }
 
-bool LGetWebLinkSetting(const char* key, LLongString& out) {
-  out.Clear();
-  LShortString value;
-  LGetSetting(kLWebLinksSection, key, "", &value);
-  std::string_view text = value.c_str();
+bool LIsHttpAddress(std::string_view text) {
   const bool web = (text.size() > 7 && strncasecmp(text.data(), "http://", 7) == 0) ||
                    (text.size() > 8 && strncasecmp(text.data(), "https://", 8) == 0);
   if (!web) return false;
   for (char c : text)
     if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '"' || c == '<' || c == '>' || c == '\\') return false;
+  return true;
+}
+
+bool LGetWebLinkSetting(const char* key, LLongString& out) {
+  out.Clear();
+  LShortString value;
+  LGetSetting(kLWebLinksSection, key, "", &value);
+  std::string_view text = value.c_str();
+  if (!LIsHttpAddress(text)) return false;
   while (!text.empty() && text.back() == '/') text.remove_suffix(1);
   out.AssignText(text);
   return true;

@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include <string>
+#include <string_view>
 
 #include "foundation/text/string.h"
 #include "ui/controls/info_bar.h"
@@ -89,6 +90,10 @@ void LNewUniqueId(char* out);
 // The application's About dialog for command 9090 (run modally over the owner view); without one
 // a message box names the version.
 void LSetAboutBoxRunner(void (*run)(LCocoaView* owner));
+
+// True for an http or https address with a host part and no spaces, quotes, angle brackets,
+// backslashes or control bytes.
+bool LIsHttpAddress(std::string_view text);
 
 // The value of the setting of section "WebLinks" when it is an http or https address without
 // spaces, quotes, angle brackets or control bytes (trailing '/' taken off); false and empty
