@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -113,10 +114,12 @@ void LAboutBox::OnCreate() {
       label->SetAlignment(2);
   };
   LGuiFont font;
-  centredText(kLAboutProductName, "Quillmere", y, N(1.25, false));
+  // A line of the 1.25 times larger bold font with its leading: 1.6 units.
+  const int nameHeight = N(1.6, false);
+  centredText(kLAboutProductName, "Quillmere", y, nameHeight);
   LGuiFontInitFromView(&font, LFindControl(m_view, kLAboutProductName), nullptr, 2, 0, 0, 1.25, 0);
   LSetControlFont(this, kLAboutProductName, font);
-  y += N(1.25, false) + gap;
+  y += nameHeight + gap;
 
   LShortString name, line;
   LGetDistributorName(name);
@@ -135,6 +138,13 @@ void LAboutBox::OnCreate() {
   LGetDistributorAddress(address);
   static const char kLink[] = "Quillmere Web Page";
   const int linkWidth = LMeasureLabelText(this, kLink) + 4;
+  // Centred by their measured width in their own fonts, which every backend shows alike.
+  for (int id : {kLAboutProductName, kLAboutVersion, kLAboutDistributor}) {
+    int x = 0, top = 0, width = 0, height = 0;
+    if (!GetControlRect(id, &x, &top, &width, &height)) continue;
+    const int textWidth = std::min(d, LGetControlTextWidth(this, id) + 4);
+    LSetControlRect(this, id, {(d - textWidth) / 2, top, textWidth, height});
+  }
   LCreateHyperlink(this, kLAboutWebLink, kLink, address.IsEmpty() ? nullptr : address.c_str(),
                    {(d - linkWidth) / 2 + 12, y, linkWidth, N(1.23, false)});
   if (address.IsEmpty()) LEnableControl(this, kLAboutWebLink, false);

@@ -37,7 +37,10 @@ TEST_F(GtkAboutBoxTest, TheAboutAndLicenceTabsAsTheUserSeesThem) {
     for (int id : {kLAboutIcon, kLAboutProductName, kLAboutVersion, kLAboutDistributor, kLAboutWebLink}) {
       LCocoaView* v = LFindControl(box.m_view, id);
       ASSERT_NE(v, nullptr) << id;
-      EXPECT_TRUE(WaitFor([&] { return LShownAsModel(v->Peer()->ShownFrame(), v->Frame()); })) << id;
+      EXPECT_TRUE(WaitFor([&] { return LShownAsModel(v->Peer()->ShownFrame(), v->Frame()); }, 3000))
+          << id << ": shown " << v->Peer()->ShownFrame().x << "," << v->Peer()->ShownFrame().y << " "
+          << v->Peer()->ShownFrame().width << "x" << v->Peer()->ShownFrame().height << " model " << v->Frame().x
+          << "," << v->Frame().y << " " << v->Frame().width << "x" << v->Frame().height;
     }
     ScreenshotOf(XidOf(w), "gtk-about-box");
     const double aboutWidth = w->Peer()->ShownFrame().width;
