@@ -107,7 +107,7 @@ class GtkNotificationsTest : public GtkTest {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     ASSERT_EQ(posix_spawn(&m_mock, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    ASSERT_TRUE(WaitFor([&] { return HasOwner(); }));
+    ASSERT_TRUE(Poll([&] { return HasOwner(); }));
   }
   void TearDown() override {
     if (m_mock > 0) {
@@ -116,6 +116,15 @@ class GtkNotificationsTest : public GtkTest {
     }
     if (m_bus) g_object_unref(m_bus);
     GtkTest::TearDown();
+  }
+  // Turns the loop until the condition holds: the bus's replies are no events of the loop.
+  bool Poll(const std::function<bool()>& condition, int patienceMs = kPatienceMs) {
+    const int64_t start = backend->NowMs();
+    while (!condition()) {
+      if (backend->NowMs() - start > patienceMs) return false;
+      backend->RunOnce(20);
+    }
+    return true;
   }
   bool HasOwner() {
     GVariant* r = g_dbus_connection_call_sync(m_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -203,7 +212,7 @@ TEST_F(GtkNotificationsTest, TheServerGetsOneAtATimeAndItsSignalsReachTheMainWin
   HookCountingDialog main;
   ASSERT_TRUE(main.CreateMainWindow(false));
   main.PostUserNotification("Stock <b>list</b> & more", "Synchronization Error", 10);
-  ASSERT_TRUE(WaitFor([&] { return CallsOf("Notify").size() == 1; }));
+  ASSERT_TRUE(Poll([&] { return CallsOf("Notify").size() == 1; }));
   NotifyCall first = CallsOf("Notify")[0];
   EXPECT_EQ(first.appName, "Quillmere");
   EXPECT_EQ(first.id, 0u);
@@ -214,7 +223,7 @@ TEST_F(GtkNotificationsTest, TheServerGetsOneAtATimeAndItsSignalsReachTheMainWin
 
   // A second notification closes the first before it is shown.
   main.PostUserNotification("Second", "Title", 10);
-  ASSERT_TRUE(WaitFor([&] { return CallsOf("Notify").size() == 2; }));
+  ASSERT_TRUE(Poll([&] { return CallsOf("Notify").size() == 2; }));
   std::vector<std::string> order;
   for (const NotifyCall& c : Calls())
     if (c.method == "Notify" || c.method == "CloseNotification") order.push_back(c.method);
@@ -224,23 +233,23 @@ TEST_F(GtkNotificationsTest, TheServerGetsOneAtATimeAndItsSignalsReachTheMainWin
 
   // A click on it: the server's ActionInvoked, then activation 1.
   Emit("ActionInvoked", LastId(), g_variant_new_string("default"));
-  EXPECT_TRUE(WaitFor([&] { return main.clicks == 1; }));
+  EXPECT_TRUE(Poll([&] { return main.clicks == 1; }));
   // A dismissal by the user: NotificationClosed with reason 2, then activation 2.
   main.PostUserNotification("Third", "Title", 10);
-  ASSERT_TRUE(WaitFor([&] { return CallsOf("Notify").size() == 3; }));
+  ASSERT_TRUE(Poll([&] { return CallsOf("Notify").size() == 3; }));
   Emit("NotificationClosed", LastId(), g_variant_new_uint32(2));
-  EXPECT_TRUE(WaitFor([&] { return main.dismissals == 1; }));
+  EXPECT_TRUE(Poll([&] { return main.dismissals == 1; }));
   // An expiry (reason 1) reports nothing.
   main.PostUserNotification("Fourth", "Title", 10);
-  ASSERT_TRUE(WaitFor([&] { return CallsOf("Notify").size() == 4; }));
+  ASSERT_TRUE(Poll([&] { return CallsOf("Notify").size() == 4; }));
   Emit("NotificationClosed", LastId(), g_variant_new_uint32(1));
   // Once the window closed, a click on what it showed reaches nothing.
   main.PostUserNotification("Fifth", "Title", 10);
-  ASSERT_TRUE(WaitFor([&] { return CallsOf("Notify").size() == 5; }));
+  ASSERT_TRUE(Poll([&] { return CallsOf("Notify").size() == 5; }));
   const uint32_t fifth = LastId();
   ASSERT_TRUE(main.CloseForQuit());
   Emit("ActionInvoked", fifth, g_variant_new_string("default"));
-  (void)WaitFor([] { return false; }, 500);
+  (void)Poll([] { return false; }, 500);
   Settle();
   EXPECT_EQ(main.clicks, 1);
   EXPECT_EQ(main.dismissals, 1);
@@ -250,7 +259,7 @@ TEST_F(GtkNotificationsTest, WithoutAServerTheManagerStaysIdle) {
   kill(m_mock, SIGTERM);
   waitpid(m_mock, nullptr, 0);
   m_mock = -1;
-  ASSERT_TRUE(WaitFor([&] { return !HasOwner(); }));
+  ASSERT_TRUE(Poll([&] { return !HasOwner(); }));
   LUserNotificationManager manager(nullptr);
   manager.SendNotification("text", "title", "", 5);
   EXPECT_FALSE(manager.IsShowing());
