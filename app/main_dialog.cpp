@@ -2,6 +2,7 @@
 // creation with the start-up tasks, the timers, the close question, the actions it carries, and
 // the desktop application's loop.
 #include "app/main_dialog.h"
+#include "app/report_launchers.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -23,6 +24,7 @@
 #include "app/businesses.h"
 #include "app/command_dispatcher.h"
 #include "app/customer_statements_dialog.h"
+#include "app/help_links.h"
 #include "app/launch_agent.h"
 #include "app/program_entry.h"
 #include "app/quick_start_wizard.h"
@@ -261,6 +263,8 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(4031, &ActBackUp);
   (void)LRegisterMainCommand(4032, &ActRestore);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
+  LRegisterHelpCommands();
+  LRegisterReportLauncherCommands();
 }
 
 // ---- Construction ----
@@ -314,7 +318,32 @@ bool MainDialog::IsUserAllowed(const LProfile& business) {
   return LCsvListContains(allowed.c_str(), name.c_str());
 }
 
+namespace {
+
+// The command bar's drop-downs pop the Reports and View menus; the menu last popped is kept until
+// the next one replaces it, as the bar expects of its source.
+LMenu* CommandBarDropDownMenu(int command) {
+  static LMenu* shown = nullptr;
+  delete shown;
+  shown = BuildCommandBarDropDownMenu(command);
+  return shown;
+}
+
+// The share menu's hide and show commands switch the home page's share icons.
+void SwitchShareIcons(LMainWindow* window, bool shown) {
+  LHomePage& home = static_cast<MainDialog*>(window)->HomePage();
+  if (!home.IsCreated()) return;
+  if (shown)
+    home.Bar().ShowShareIcons();
+  else
+    home.Bar().HideShareIcons();
+}
+
+}  // namespace
+
 void MainDialog::OnCreate() {
+  SetCommandBarMenuSource(CommandBarDropDownMenu);
+  LSetShareIconSwitch(SwitchShareIcons);
   // Data updates of older installations, each marked done only once it ran.
   LRunStyleUpdateOncePerUser();
   if (!RunTaxPaidRepairAtStartup(m_business)) LLogErrorFormat("Start-up: the tax paid on bills could not be repaired");
@@ -390,13 +419,6 @@ bool MainDialog::CanClose() {
 }
 
 void MainDialog::OnCommand(int command, int extraDetail) {
-  if (command == 9301 || command == 9302) {
-    if (command == 9301)
-      m_home.Bar().HideShareIcons();
-    else
-      m_home.Bar().ShowShareIcons();
-    return;
-  }
   if (LDispatchMainCommand(*this, command)) {
     UpdateCommandStates();
     return;
@@ -408,6 +430,7 @@ void MainDialog::UpdateCommandStates() {
   for (int command : LMainTableCommands()) EnableMenuCommand(command, LIsMainCommandAvailable(command));
   EnableMenuCommand(kLCmdPreferences, LIsMainCommandAvailable(kLCmdPreferences));
   EnableMenuCommand(kLCmdCheckVersion, false);
+  LUpdateHelpMenuStates(this);
 }
 
 void MainDialog::OnSize(int x, int y, int width, int height) {
@@ -545,6 +568,7 @@ void MainDialog::RestartItemSync() {
     m_queue.Post([copy] {
       // The notification of a failed synchronisation; the program log keeps it too.
       LLogErrorFormat("Synchronization Error: %s", copy.c_str());
+      if (MainDialog* window = MainDialog::Current()) window->PostUserNotification(copy.c_str(), "Synchronization Error", 10);
     });
   });
   LRestartItemSyncThread(*m_itemSync, m_business.DataFolder());

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "app/about_box.h"
 #include "app/launch_agent.h"
+#include "app/notifications.h"
 #include "app/program_entry.h"
 #include "app/single_instance.h"
 #include "foundation/files/data_folders.h"
@@ -101,7 +103,11 @@ std::vector<LShortcutRow>& MenuKeys() {
 
 }  // namespace
 
-LMainWindow::LMainWindow() { g_mainWindow = this; }
+LMainWindow::LMainWindow() {
+  g_mainWindow = this;
+  LInstallHelpTopicOpener();
+  LSetAboutBoxRunner(&LRunAboutBox);
+}
 
 LMainWindow::~LMainWindow() {
   if (!m_shutDown && m_platformWindow) ShutDown();
@@ -123,6 +129,7 @@ bool LMainWindow::CreateMainWindow(bool show) {
   LMainMenu::SetOwner(this);
   (void)m_statusBar.Create(this);
   (void)m_infoBar.Create();
+  m_notifications = std::make_unique<LUserNotificationManager>(this);
   const bool abnormalEnd = CreateRunLock();
   QueueCommand(kLCmdStartupCommandLine);
   // Placement: without a stored size the default follows the screen, else 100 by 40 units.
@@ -164,6 +171,7 @@ void LMainWindow::SetMenuBar(const LMenuTableRow* rows, int count, const LShortc
   keys.assign(shortcuts, shortcuts + shortcutCount);
   keys.insert(keys.end(), std::begin(kApplicationKeys), std::end(kApplicationKeys));
   LMainMenu::BuildFromTable(all.data(), static_cast<int>(all.size()), keys.data(), static_cast<int>(keys.size()));
+  LSetupHelpMenu(m_helpLinks, this, kLMainHelpLinks);
 }
 
 void LMainWindow::RemoveWindowAndHelpMenus() {
@@ -180,9 +188,10 @@ void LMainWindow::BuildWindowAndHelpMenus() {
 
 bool LMainWindow::OnShortcutKey(uint32_t keyValue) { return HandleShortcutKey(keyValue); }
 
-void LMainWindow::OnHelp() {
-  std::string address = LMakeMakerPageAddress("MainWebSite", "/help/index.html", nullptr, 0);
-  if (!address.empty()) (void)LOpenURL(address.c_str());
+void LMainWindow::OnHelp() { LShowHelpTopic(m_view, "index"); }
+
+void LMainWindow::PostUserNotification(const char* text, const char* title, int displaySeconds) {
+  if (m_notifications && !m_shutDown) m_notifications->SendNotification(text, title, "", displaySeconds);
 }
 
 void LMainWindow::BringToFront() {
@@ -214,7 +223,7 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
       OnClose();
       return;
     case kLCmdMainAbout:
-      LToolbarWindow::OnCommand(kLCmdAbout, extraDetail);
+      LRunAboutBox(m_view);
       return;
     case kLCmdCloseMain:
     case kLCmdCancel:
@@ -242,9 +251,14 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
     case kLCmdQuit:
       (void)CloseForQuit();
       return;
+    case kLCmdSuggestionsPage:
+      (void)LOpenSuggestionPage("");
+      return;
     case kLCmdCheckVersion:
       return;  // the version check has no window of its own yet
     default:
+      // The share icons' commands and the Help menu's links come before the tool window's.
+      if (LHandleShareCommand(this, command) || LHandleHelpMenuCommand(m_helpLinks, command)) return;
       LToolbarWindow::OnCommand(command, extraDetail);
   }
 }
@@ -320,6 +334,11 @@ void LMainWindow::ShutDown() {
   if (m_shutDown) return;
   m_shutDown = true;
   m_infoBar.Hide();
+  if (m_notifications) {
+    m_notifications->DetachWindow();
+    m_notifications->RemoveNotification();
+    m_notifications.reset();
+  }
   if (m_platformWindow) {
     SavePlacement("MainWindow");
     Show(false);

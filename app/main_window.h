@@ -14,15 +14,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/help_links.h"
 #include "foundation/text/string.h"
 
 #include "ui/window/menus.h"
 #include "ui/window/tool_window.h"
 
 class LSingleInstanceListener;
+class LUserNotificationManager;
 
 // True when the run-lock stamp (seconds, then the same moment in milliseconds since 1970) is one
 // moment as the clock counts it now: seconds and milliseconds agree within two seconds.
@@ -123,6 +126,14 @@ class LMainWindow : public LToolbarWindow {
   virtual void ShowOptions() = 0;
   virtual int HandleCommandLine(const std::vector<std::string>& arguments, LLongString& reply) = 0;
 
+  // A short message in the desktop's notification centre, shown for displaySeconds (the
+  // notification manager, app/notifications.h); nothing once the window has shut down.
+  void PostUserNotification(const char* text, const char* title, int displaySeconds);
+  LUserNotificationManager* Notifications() { return m_notifications.get(); }
+  // A click on the notification on show (41) and its dismissal by the user (42).
+  virtual void ReservedHook41() {}
+  virtual void ReservedHook42() {}
+
   // The single-instance listener the application started (not owned); ShutDown stops it.
   void SetSingleInstanceListener(LSingleInstanceListener* listener) { m_listener = listener; }
   // True once ShutDown ran: the application's loop ends.
@@ -148,6 +159,8 @@ class LMainWindow : public LToolbarWindow {
   bool CreateRunLock();
   void DeleteRunLock();
 
+  std::unique_ptr<LUserNotificationManager> m_notifications;
+  LHelpMenuLinks m_helpLinks;
   LSingleInstanceListener* m_listener = nullptr;
   bool m_shutDown = false;
   bool m_closingMain = false;

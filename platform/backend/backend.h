@@ -26,6 +26,7 @@
 #include "platform/backend/file_panel_peer.h"
 #include "platform/backend/list_peer.h"
 #include "platform/backend/menu_peer.h"
+#include "platform/backend/notification_peer.h"
 #include "platform/backend/tab_strip_peer.h"
 #include "platform/backend/toolbar_peer.h"
 #include "platform/backend/window_peer.h"
@@ -146,6 +147,9 @@ class LBackend {
   virtual void PopUpMenu(LMenuPeer* menu, LWindowPeer* window, double x, double y) {}
   // Floating tips.
   virtual LTipPeer* CreateTipPeer() { return nullptr; }
+  // The desktop's notification centre for the client (the caller owns the peer); null when the
+  // backend has none.
+  virtual LNotificationPeer* CreateNotificationPeer(LNotificationPeerClient* client) { return nullptr; }
 
  private:
   static uint64_t NextInstanceId() {

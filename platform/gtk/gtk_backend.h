@@ -82,6 +82,8 @@ class LGtkBackend : public LBackend {
   void SetMenuBar(LWindowPeer* window, LMenuPeer* bar) override;
   void PopUpMenu(LMenuPeer* menu, LWindowPeer* window, double x, double y) override;
   LTipPeer* CreateTipPeer() override;
+  // Notifications through the desktop's notification server (libnotify): gtk_notifications.cpp.
+  LNotificationPeer* CreateNotificationPeer(LNotificationPeerClient* client) override;
 
   // Called when the desktop's keymap changes.
   void KeymapChanged();

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <strings.h>
+
 #include <cstdio>
+#include <string_view>
 
 #include "foundation/os/secrets.h"
 #include "foundation/settings/settings_store.h"
@@ -139,12 +142,36 @@ void LToolbarWindow::OnDestroy() {
   if (!m_windowName.empty()) SavePlacement(m_windowName.c_str());
 }
 
+namespace {
+void (*g_aboutBoxRunner)(LCocoaView*) = nullptr;
+}  // namespace
+
+void LSetAboutBoxRunner(void (*run)(LCocoaView* owner)) { g_aboutBoxRunner = run; }
+
+bool LIsHttpAddress(std::string_view text) {
+  const bool web = (text.size() > 7 && strncasecmp(text.data(), "http://", 7) == 0) ||
+                   (text.size() > 8 && strncasecmp(text.data(), "https://", 8) == 0);
+  if (!web) return false;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '"' || c == '<' || c == '>' || c == '\\') return false;
+  return true;
+}
+
+bool LGetWebLinkSetting(const char* key, LLongString& out) {
+  out.Clear();
+  LShortString value;
+  LGetSetting(kLWebLinksSection, key, "", &value);
+  std::string_view text = value.c_str();
+  if (!LIsHttpAddress(text)) return false;
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  out.AssignText(text);
+  return true;
+}
+
 std::string LMakeMakerPageAddress(const char* settingKey, const char* path, const char* const* query, int pairs) {
-  LShortString site;
-  LGetSetting(kLWebLinksSection, settingKey, "", &site);
-  if (!*site.c_str()) return {};
+  LLongString site;
+  if (!LGetWebLinkSetting(settingKey, site)) return {};
   std::string address = site.c_str();
-  while (!address.empty() && address.back() == '/') address.pop_back();
   address += path;
   for (int i = 0; query && i < pairs; ++i) {
     LShortString value;
@@ -188,6 +215,10 @@ void LToolbarWindow::OnCommand(int command, int extraDetail) {
       address = LMakeMakerPageAddress("Forum", "", nullptr, 0);
       break;
     case kLCmdAbout: {
+      if (g_aboutBoxRunner) {
+        g_aboutBoxRunner(m_view);
+        return;
+      }
       LShortString text;
       LFormatShortText(text, "Quillmere Accounting Software\nVersion %s", kVersion);
       LShowInfoMessage(this, text.c_str(), "About Quillmere");

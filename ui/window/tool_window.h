@@ -7,7 +7,9 @@
 // Main thread only.
 
 #include <string>
+#include <string_view>
 
+#include "foundation/text/string.h"
 #include "ui/controls/info_bar.h"
 #include "ui/controls/status_bar.h"
 #include "ui/window/tool_bar.h"
@@ -85,7 +87,20 @@ int LGetTitleBarHeight(LWindow* window);
 // A new random (version 4) UUID as lower-case text into a 260-byte buffer.
 void LNewUniqueId(char* out);
 
-// The address of a maker page: the web-link setting's value, the path and the escaped query
+// The application's About dialog for command 9090 (run modally over the owner view); without one
+// a message box names the version.
+void LSetAboutBoxRunner(void (*run)(LCocoaView* owner));
+
+// True for an http or https address with a host part and no spaces, quotes, angle brackets,
+// backslashes or control bytes.
+bool LIsHttpAddress(std::string_view text);
+
+// The value of the setting of section "WebLinks" when it is an http or https address without
+// spaces, quotes, angle brackets or control bytes (trailing '/' taken off); false and empty
+// otherwise, so an address of another scheme never opens.
+bool LGetWebLinkSetting(const char* key, LLongString& out);
+
+// The address of a maker page: the web-link setting's value (LGetWebLinkSetting), the path and the escaped query
 // pairs (values percent-escaped); empty when the setting is empty.
 std::string LMakeMakerPageAddress(const char* settingKey, const char* path, const char* const* query,
                                   int pairs);

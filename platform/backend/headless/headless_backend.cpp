@@ -527,6 +527,50 @@ void LHeadlessBackend::PopUpMenu(LMenuPeer* menu, LWindowPeer* window, double x,
 
 LTipPeer* LHeadlessBackend::CreateTipPeer() { return new LHeadlessTipPeer; }
 
+// Records deliveries and removals in the backend; the driver's EndNotification reaches the client
+// of the peer whose notification is on show.
+class LHeadlessNotificationPeer : public LNotificationPeer {
+ public:
+  LHeadlessNotificationPeer(LHeadlessBackend* backend, LNotificationPeerClient* client)
+      : m_backend(backend), m_client(client) {}
+  ~LHeadlessNotificationPeer() override {
+    if (m_backend->m_notificationPeer == this) {
+      m_backend->m_notificationPeer = nullptr;
+      m_backend->m_notificationShown = false;
+    }
+  }
+  bool Deliver(const LNotificationContent& content) override {
+    if (!m_backend->m_notificationServer) return false;
+    m_backend->m_notificationEvents.push_back({true, content});
+    m_backend->m_notificationPeer = this;
+    m_backend->m_notificationShown = true;
+    return true;
+  }
+  void RemoveDelivered() override {
+    m_backend->m_notificationEvents.push_back({false, {}});
+    if (m_backend->m_notificationPeer == this) {
+      m_backend->m_notificationPeer = nullptr;
+      m_backend->m_notificationShown = false;
+    }
+  }
+  LNotificationPeerClient* Client() const { return m_client; }
+
+ private:
+  LHeadlessBackend* m_backend;
+  LNotificationPeerClient* m_client;
+};
+
+LNotificationPeer* LHeadlessBackend::CreateNotificationPeer(LNotificationPeerClient* client) {
+  return new LHeadlessNotificationPeer(this, client);
+}
+
+bool LHeadlessBackend::EndNotification(int how) {
+  if (!m_notificationShown || !m_notificationPeer) return false;
+  m_notificationShown = false;
+  m_notificationPeer->Client()->OnNotificationEnded(how);
+  return true;
+}
+
 LHeadlessMenuPeer::~LHeadlessMenuPeer() {
   for (LHeadlessMenuItemPeer* item : m_items) item->m_menu = nullptr;
 }

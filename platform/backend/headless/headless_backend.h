@@ -128,6 +128,21 @@ class LHeadlessBackend : public LBackend {
   void SetMenuBar(LWindowPeer* window, LMenuPeer* bar) override { m_menuBars[window] = bar; }
   void PopUpMenu(LMenuPeer* menu, LWindowPeer* window, double x, double y) override;
   LTipPeer* CreateTipPeer() override;
+  // Notifications: a recording peer. Each delivery and removal is kept in order; the driver
+  // ends the notification on show as a click or a dismissal through EndNotification.
+  LNotificationPeer* CreateNotificationPeer(LNotificationPeerClient* client) override;
+  struct NotificationEvent {
+    bool delivered = false;  // false: a removal
+    LNotificationContent content;
+  };
+  const std::vector<NotificationEvent>& NotificationEvents() const { return m_notificationEvents; }
+  // Whether a delivered notification is on show now (none after a removal).
+  bool NotificationShown() const { return m_notificationShown; }
+  // Without a server every delivery fails, as on a desktop without a notification daemon.
+  void SetNotificationServer(bool present) { m_notificationServer = present; }
+  // The user clicks (kLNotificationClicked) or closes (kLNotificationDismissed) the notification
+  // on show; false when none is shown.
+  bool EndNotification(int how);
   LMenuPeer* MenuBarOf(LWindowPeer* window) const {
     auto found = m_menuBars.find(window);
     return found == m_menuBars.end() ? nullptr : found->second;
@@ -278,6 +293,11 @@ class LHeadlessBackend : public LBackend {
   double m_mouseX = 0, m_mouseY = 0;
   std::map<LWindowPeer*, LMenuPeer*> m_menuBars;
   std::vector<PoppedUpMenu> m_poppedUp;
+  friend class LHeadlessNotificationPeer;
+  std::vector<NotificationEvent> m_notificationEvents;
+  class LHeadlessNotificationPeer* m_notificationPeer = nullptr;  // the one on show
+  bool m_notificationShown = false;
+  bool m_notificationServer = true;
   LTextMetrics* m_metrics;
   LTextMetrics* m_builtInMetrics;
   LMainQueue m_queue;
