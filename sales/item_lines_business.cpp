@@ -1,0 +1,108 @@
+// The business reads and writes of the item-lines editor.
+#include "sales/item_lines_business.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "business/context/settings_records.h"
+#include "business/tax/tax_engine.h"
+#include "foundation/store/table_scan.h"
+
+void ReadBusinessMisc(const LProfile& business, const char* name, LDataRecord& record) {
+  if (business.m_dataStore) (void)LReadMiscRecord(*business.m_dataStore, name, record);
+}
+
+void ReadBusinessTax(const LProfile& business, LDataRecord& tax) { ReadBusinessMisc(business, kMiscTax, tax); }
+
+namespace {
+
+bool ItemsFolder(const LProfile& business, LShortString& out) {
+  return business.m_dataStore && business.m_dataStore->TablePath(out, "Items");
+}
+
+// Sets one field of a Misc record (read, changed, written back).
+bool SetMiscField(const LProfile& business, const char* name, const char* field, const char* value) {
+  LShortString misc;
+  if (!LOpenMiscTable(business, misc)) return false;
+  LDataRecord record;
+  record.Get(misc.c_str(), name);
+  LShortString old;
+  record.GetString(field, "\x01", old);
+  if (old == value) return true;
+  record.SetString(field, value);
+  return record.Commit();
+}
+
+}  // namespace
+
+bool LoadItem(const LProfile& business, const char* code, LDataRecord& item) {
+  LShortString folder;
+  if (!code || !*code || !ItemsFolder(business, folder)) return false;
+  LDataRecord record;
+  if (!record.Load(folder.c_str(), code)) return false;
+  item.CopyFields(record);
+  return true;
+}
+
+void ForEachItem(const LProfile& business, const std::function<bool(const char* code, const LDataRecord& item)>& visit) {
+  LShortString folder;
+  if (!ItemsFolder(business, folder)) return;
+  std::vector<std::pair<std::string, LDataRecord*>> items;
+  LDataRecord record;
+  for (LDataRecordIterator scan(folder.c_str(), &record); record.IsBound(); scan.Next(&record)) {
+    auto* copy = new LDataRecord;
+    copy->CopyFields(record);
+    items.emplace_back(record.Key(), copy);
+  }
+  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  bool go = true;
+  for (auto& entry : items) {
+    if (go) go = visit(entry.first.c_str(), *entry.second);
+    delete entry.second;
+  }
+}
+
+void GetTaxChoiceName(const LDataRecord& tax, int choice, LShortString& out) {
+  out.Clear();
+  if (choice == 1)
+    out = "None";
+  else if (choice >= 2)
+    ReadTaxName(tax, choice - 1, out);
+}
+
+bool PercentageOfAmount(double percent, int64_t amount, int64_t* out) {
+  int64_t units = 0;
+  if (!LTaxPercentToUnits(percent, &units)) return false;
+  const __int128 quotient = __int128(units) * amount / kTaxHundredPercent;
+  if (quotient > INT64_MAX || quotient < -INT64_MAX) return false;
+  *out = int64_t(quotient);
+  return true;
+}
+
+int ReadDiscountType(const LProfile& business) {
+  LDataRecord settings;
+  ReadBusinessMisc(business, kMiscInvoice, settings);
+  return settings.GetInt("DiscountType", 0);
+}
+
+bool StoreDiscountType(const LProfile& business, int mode) {
+  char text[16];
+  snprintf(text, sizeof text, "%d", mode);
+  return SetMiscField(business, kMiscInvoice, "DiscountType", text);
+}
+
+bool ShowDiscountColumnForGood(const LProfile& business) {
+  return SetMiscField(business, kMiscOptions, "DontShowDiscountColumn", "0");
+}
+
+namespace {
+bool (*g_taxSetupOpener)(LWindow*) = nullptr;
+}
+
+void LSetTaxSetupOpener(bool (*opener)(LWindow* owner)) { g_taxSetupOpener = opener; }
+
+bool OpenTaxSetup(LWindow* owner) { return g_taxSetupOpener && g_taxSetupOpener(owner); }

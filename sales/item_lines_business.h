@@ -1,0 +1,45 @@
+#pragma once
+// What the item-lines editor and its dialogs read and write of the business, without a window:
+// the settings records, the items, tax choice names, the percentage of an amount, and the two
+// settings a discount choice stores. Reads never create a table folder.
+//
+// Thread safety: reentrant; records belong to the calling thread.
+
+#include <cstdint>
+#include <functional>
+
+#include "foundation/store/data_record.h"
+#include "foundation/text/string.h"
+#include "graphics/color.h"
+
+class LProfile;
+class LWindow;
+
+// The text colour of a line whose item would fall below its warning quantity: dark red.
+inline constexpr LRGBColor kStockWarningColor{0xBE00, 0, 0};
+
+// The business's Misc record name (empty, every field its default, when there is none).
+void ReadBusinessMisc(const LProfile& business, const char* name, LDataRecord& record);
+void ReadBusinessTax(const LProfile& business, LDataRecord& tax);
+// The Items record of code, read for looking only; false when there is none.
+[[nodiscard]] bool LoadItem(const LProfile& business, const char* code, LDataRecord& item);
+// Calls visit with each item (code and record) in code order (bytes) until it returns false.
+void ForEachItem(const LProfile& business, const std::function<bool(const char* code, const LDataRecord& item)>& visit);
+// The name of tax choice index choice: empty for 0 or less, "None" for 1, the name of rate k for k + 1.
+void GetTaxChoiceName(const LDataRecord& tax, int choice, LShortString& out);
+// percent of amount, truncated toward zero, exactly (percent to millionths); false when the
+// percentage is not a finite number within range or the result does not fit.
+[[nodiscard]] bool PercentageOfAmount(double percent, int64_t amount, int64_t* out);
+// Misc Invoice DiscountType (the discount mode the dialog opens with next time); 0 when unset.
+int ReadDiscountType(const LProfile& business);
+// Stores it; false when the settings could not be written.
+bool StoreDiscountType(const LProfile& business, int mode);
+// Misc Options DontShowDiscountColumn = "0": every document window shows the discount column from
+// then on. False when the settings could not be written.
+bool ShowDiscountColumnForGood(const LProfile& business);
+
+// The sales tax settings the "Setup Taxes..." choice of a tax cell opens, modally over owner; true
+// when they were shown (the lines' window then hears that the taxes may have changed). The
+// application installs the opener; without one nothing opens.
+void LSetTaxSetupOpener(bool (*opener)(LWindow* owner));
+bool OpenTaxSetup(LWindow* owner);
