@@ -33,7 +33,8 @@
 #include "platform/cocoa/list_view.h"
 #include "preview/pay_now_dialog.h"
 #include "preview/preview_launchers.h"
-#include "sales/document_window_checks.h"
+#include "foundation/formats/numbers.h"
+#include "sales/item_lines_editor.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/date_picker.h"
 #include "ui/controls/edit_controls.h"
@@ -49,10 +50,6 @@ constexpr const char* kPlacementName = "InvoiceWindow";
 constexpr const char* kCreateNewAccount = "-- Create a new account --";
 constexpr int kTimerCreateFrom = 3;
 constexpr int kTimerCustomers = 7;
-
-// Key values of the two shortcuts the item lines take (Ctrl+D, F2).
-constexpr uint32_t kKeyDeleteLines = 65604;
-constexpr uint32_t kKeyEditLine = 0x78000000u;
 
 void Trim(const char* text, LShortString& out) {
   if (!text) text = "";
@@ -258,31 +255,12 @@ void LInvoiceWindow::BuildControls() {
   LSetTextChangeCommand(this, kTopCustomValue, 611);
   LSetTextChangeCommand(this, kBottomCustomValue, 613);
 
-  // The item lines: seven columns titled from the invoice settings.
-  LListFlags listFlags;
-  listFlags.flags[0] = true;  // multiple selection
-  LCreateListView(this, kLines, listFlags, none);
-  static LShortString titles[7];
-  static const char* const kTitleFields[7] = {"QuantityColumnTitle",  "ItemcodeColumnTitle",
-                                              "DescriptionColumnTitle", "UnitPriceColumnTitle",
-                                              "DiscountColumnTitle",  "SalesTaxNameColumnTitle",
-                                              "TotalColumnTitle"};
-  static const char* const kTitleDefaults[7] = {"Qty", "Item", "Description", "Unit Price", "Discount", "Tax",
-                                                "Amount"};
-  for (int i = 0; i < 7; ++i) {
-    titles[i].Clear();
-    LGetMiscString(invoiceSettings, kMiscInvoice, kTitleFields[i], titles[i]);
-    if (titles[i].IsEmpty()) titles[i] = kTitleDefaults[i];
-  }
-  const LVColDynamicGlobal columns[] = {{titles[0].c_str(), 5, 1, false},  {titles[1].c_str(), 10, 0, false},
-                                        {titles[2].c_str(), 24, 0, true},  {titles[3].c_str(), 10, 1, false},
-                                        {titles[4].c_str(), 7, 1, false},  {titles[5].c_str(), 9, 0, false},
-                                        {titles[6].c_str(), 10, 1, false}, {nullptr, 0, 0, false}};
-  LListViewSetColumns(this, kLines, columns, nullptr);
+  // The item lines: the embedded editor, which posts the lines-changed command after every change.
   LDataRecord options;
   ReadMisc(m_profile, kMiscOptions, options);
-  if (LGetMiscInt(options, kMiscOptions, "DontShowDiscountColumn", 1, 0, 1) != 0)
-    LListViewShowColumn(this, kLines, 4, false);
+  const bool hideDiscount = LGetMiscInt(options, kMiscOptions, "DontShowDiscountColumn", 1, 0, 1) != 0;
+  m_editor = std::make_unique<LItemLinesEditor>(&m_profile, "invoice", hideDiscount, true, kCmdLinesChanged, false);
+  m_editor->CreateAt(this, 400, 200);
 
   // The notes.
   const int notes[] = {kNotes, kInternalNotes, kNoteComment, kFootComment};
@@ -451,7 +429,6 @@ void LInvoiceWindow::FillFromValues(const LInvoiceValues& values) {
     LPullDownSelect(this, kBottomCustomName, 0);
     LSetControlText(this, kBottomCustomValue, values.customBottom[0].value.c_str());
   }
-  LListViewDeleteAllRows(this, kLines);
   SetLines(values.lines);
 }
 
@@ -567,45 +544,25 @@ void LInvoiceWindow::OnCreate() {
 
 void LInvoiceWindow::OnDestroy() {
   KillAllTimers();
+  if (m_editor) m_editor->Destroy();
   LResizableDialog::OnDestroy();
 }
 
 // ---- The lines ----
 
 void LInvoiceWindow::SetLines(const std::vector<LInvoiceLine>& lines) {
-  LListViewDeleteAllRows(this, kLines);
-  LShortString amountText;
-  for (const LInvoiceLine& line : lines) {
-    int64_t amount = 0;
-    amountText.Clear();
-    if (InvoiceLineAmount(m_profile, line, &amount)) m_profile.FormatMoney(amount, amountText, " ");
-    const char* texts[7] = {line.quantity.c_str(), line.code.c_str(),    line.description.c_str(),
-                            line.unitPrice.c_str(), line.discount.c_str(), line.taxName.c_str(),
-                            amountText.c_str()};
-    (void)LListViewAddRowTexts(this, kLines, texts, 7);
-  }
+  if (!m_editor) return;
+  m_editor->DeleteAllLines();
+  const char* decimal = m_profile.m_regional.m_decimalSymbol.c_str();
+  for (const LInvoiceLine& line : lines)
+    m_editor->AddLine(line.code.c_str(), line.description.c_str(), line.taxName.c_str(), line.unitPrice.c_str(),
+                      LParseLocaleNumber(decimal, line.quantity.c_str()), LParseLocaleNumber(decimal, line.discount.c_str()));
   OnCommand(kCmdLinesChanged, 0);
 }
 
 void LInvoiceWindow::ReadLines(std::vector<LInvoiceLine>& lines) {
   lines.clear();
-  const int rows = LListViewGetRowCount(this, kLines);
-  char text[260];
-  std::string description;
-  for (int row = 0; row < rows; ++row) {
-    LInvoiceLine line;
-    line.quantity = LListViewGetItemText(this, kLines, row, 0, text);
-    LShortString code;
-    Trim(LListViewGetItemText(this, kLines, row, 1, text), code);
-    line.code = code;
-    description.clear();
-    LListViewGetItemLongText(this, kLines, row, 2, &description);
-    line.description.AssignText(description.c_str());
-    line.unitPrice = LListViewGetItemText(this, kLines, row, 3, text);
-    line.discount = LListViewGetItemText(this, kLines, row, 4, text);
-    line.taxName = LListViewGetItemText(this, kLines, row, 5, text);
-    lines.push_back(line);
-  }
+  if (m_editor) m_editor->GetLines(lines);
 }
 
 // ---- Values ----
@@ -654,10 +611,8 @@ void LInvoiceWindow::GatherValues(LInvoiceValues& values) {
   values.sourceQuote = m_loaded.sourceQuote;
   values.sourceOrder = m_loaded.sourceOrder;
   values.formBase = m_loaded.formBase;
-  ReadLines(values.lines);
-  values.fixedPercentageLine = m_loaded.fixedPercentageLine < static_cast<int>(values.lines.size())
-                                   ? m_loaded.fixedPercentageLine
-                                   : -1;
+  values.fixedPercentageLine = -1;
+  if (m_editor) m_editor->GetLines(values.lines, &values.fixedPercentageLine);
 }
 
 // ---- Totals ----
@@ -842,21 +797,7 @@ void LInvoiceWindow::OnTimer(int timerId) {
 void LInvoiceWindow::OnHelp() {}
 
 bool LInvoiceWindow::OnShortcutKey(uint32_t keyValue) {
-  if (keyValue == kKeyDeleteLines) {
-    const int selected = LListViewGetSelectedCount(this, kLines);
-    if (selected <= 0) return true;
-    if (!AskWithTwoButtons(m_view, "Are you sure you want to delete the selected items?", "Delete Items", "Delete",
-                           "Cancel"))
-      return true;
-    std::vector<LInvoiceLine> lines;
-    ReadLines(lines);
-    std::vector<LInvoiceLine> kept;
-    for (int row = 0; row < static_cast<int>(lines.size()); ++row)
-      if (!LListViewIsRowSelected(this, kLines, row)) kept.push_back(lines[row]);
-    SetLines(kept);
-    return true;
-  }
-  if (keyValue == kKeyEditLine) return LListViewGetSelectedCount(this, kLines) > 0;
+  if (m_editor && !m_useOldRates && HandleItemLinesShortcut(*m_editor, keyValue)) return true;
   return LResizableDialog::OnShortcutKey(keyValue);
 }
 
@@ -942,11 +883,8 @@ void LInvoiceWindow::ApplyTaxChoice() {
     ReadTaxName(tax, defaultRate, name);
   }
   LPullDownSelectText(this, kShippingTax, name.c_str());
-  std::vector<LInvoiceLine> lines;
-  ReadLines(lines);
-  ApplyTaxChoiceToLines(m_profile, lines, exempt ? 1 : 0);
-  LListViewShowColumn(this, kLines, 5, !exempt);
-  SetLines(lines);
+  if (m_editor) ApplyTaxChoiceToLines(*m_editor, exempt ? 1 : 0);
+  OnCommand(kCmdLinesChanged, 0);
 }
 
 void LInvoiceWindow::CustomerChosen(bool typing) {
@@ -1001,15 +939,22 @@ void LInvoiceWindow::UpdateCommandStates() {
   LEnableControl(this, kEditCustomerButton, false);
   LEnableControl(this, kSettingsButton, false);
   LEnableControl(this, kShipTo, !LCheckBoxGetState(this, kSameAsBilling));
-  const int rows = LListViewGetRowCount(this, kLines);
+  const int rows = m_editor ? m_editor->GetLineCount() : 0;
   bool itemLine = false;
-  for (int row = 0; row < rows && !itemLine; ++row)
-    itemLine = strcmp(LListViewGetItemText(this, kLines, row, 1, text), "Discount") != 0;
+  LShortString code;
+  for (int row = 0; row < rows && !itemLine; ++row) {
+    m_editor->GetLineItemCode(row, code);
+    itemLine = strcmp(code.c_str(), "Discount") != 0;
+  }
   LEnableControl(this, kLCmdOK, rows > 0 && itemLine && !m_useOldRates);
   if (m_useOldRates) {
     const int locked[] = {kCustomerTax, kCustomer, kCustomerListButton, kEditCustomerButton, kShippingCost,
-                          kShippingTax, kLines};
+                          kShippingTax};
     for (int id : locked) LEnableControl(this, id, false);
+  }
+  if (m_editor) {
+    m_editor->EnableWindow(!m_useOldRates);
+    m_editor->UpdateCommandStates();
   }
 }
 
@@ -1097,7 +1042,7 @@ void LInvoiceWindow::LayOut(int width, int height) {
   const int notesHeight = px(140);
   const int linesTop = m + headerHeight + gap;
   const int notesTop = buttonsTop - px(18) - notesHeight;
-  LSetControlRect(this, kLines, {m, linesTop, width - 2 * m, std::max(px(60), notesTop - gap - linesTop)});
+  if (m_editor) m_editor->SetRect(m, linesTop, width - 2 * m, std::max(px(60), notesTop - gap - linesTop));
   const int totalsWidth = (width - 2 * m) / 3;
   const int notesWidth = width - 3 * m - totalsWidth;
   const int bottomFieldHeight = field + gap;
@@ -1164,8 +1109,7 @@ bool LInvoiceWindow::Record() {
           LTabViewSelectTab(this, kNotesTabs, 0);
           ShowNotesPage(0);
         }
-        LShowBubbleTip(this, control ? control : kLines, outcome.message.c_str(), 0,
-                       outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
+        ShowRefusal(control, outcome.message.c_str(), outcome.title.IsEmpty() ? nullptr : outcome.title.c_str());
         return false;
       }
       case LOutcomeKind::kCancelled: return false;
@@ -1175,13 +1119,21 @@ bool LInvoiceWindow::Record() {
   return false;
 }
 
+void LInvoiceWindow::ShowRefusal(int control, const char* message, const char* title) {
+  // The lines' list lives in the editor: its tip shows there.
+  if ((control == 0 || control == kLines) && m_editor)
+    LShowBubbleTip(m_editor.get(), kItemLinesList, message, 0, title);
+  else
+    LShowBubbleTip(this, control, message, 0, title);
+}
+
 bool LInvoiceWindow::OnOK() {
   if (!LIsControlEnabled(this, kLCmdOK)) return false;
   return Record();
 }
 
 bool LInvoiceWindow::CanClose() {
-  if (!m_newDocument || LListViewGetRowCount(this, kLines) == 0) return true;
+  if (!m_newDocument || !m_editor || m_editor->GetLineCount() == 0) return true;
   const int answer = LShowThreeButtonBox(m_view, "Do you want to save this invoice as a draft?", "Save as Draft",
                                          "Save", "Discard", "Cancel");
   if (answer == 2) return false;  // Cancel
@@ -1196,7 +1148,7 @@ bool LInvoiceWindow::CanClose() {
   LInvoiceResult result;
   const LOperationOutcome outcome = SaveInvoiceAsDraft(m_profile, values, result);
   if (outcome.IsRefused()) {
-    LShowBubbleTip(this, outcome.control ? outcome.control : kLines, outcome.message.c_str());
+    ShowRefusal(outcome.control, outcome.message.c_str(), nullptr);
     return false;
   }
   if (!outcome.IsSaved()) {

@@ -12,6 +12,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "business/context/operation_outcome.h"
@@ -23,6 +24,7 @@
 #include "ui/window/window.h"
 
 class LProfile;
+class LItemLinesEditor;
 
 // How the window is opened (the arguments of the opening operations).
 struct LInvoiceWindowOpening {
@@ -41,7 +43,7 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   enum : int {
     kBillingTabs = 142,
     kInvoiceTab = 141,
-    kNotesTabs = 143 + 10000,  // the notes tab view; the item list keeps 143
+    kNotesTabs = 144,  // the notes tab view (the item list inside the editor is 143)
     kCreateFromLabel = 1111,
     kCreateFrom = 180,
     kCreateFromButton = 181,
@@ -138,6 +140,7 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   void SetRecordMethod(int32_t method);
 
   LDocumentSummaryPanel& Totals() { return m_totals; }
+  LItemLinesEditor* Editor() { return m_editor.get(); }
   const LInvoiceTotals& LastTotals() const { return m_lastTotals; }
 
   // ---- Window operations ----
@@ -172,6 +175,8 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   bool Record();
   // Shows the outcome's question and stores the answer; false when the user closed it.
   bool AskQuestion(const LOperationOutcome& outcome, LAnswers& answers);
+  // Shows a refusal's text at its control (the item list for 0 or 143).
+  void ShowRefusal(int control, const char* message, const char* title);
   // The date control as a stored date, and back.
   void ReadDate(LShortString& date);
   void ShowDate(const char* date);
@@ -191,6 +196,7 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   LShipToState m_shipTo;
   LShortString m_chosenCustomer;
   LDocumentSummaryPanel m_totals;
+  std::unique_ptr<LItemLinesEditor> m_editor;
   LInvoiceTotals m_lastTotals;
   int m_billingPage = 0;
   int m_notesPage = 0;

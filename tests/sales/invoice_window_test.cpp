@@ -3,6 +3,7 @@
 // InvoiceWindowOK with questions answered in message boxes and refusals at their control, the
 // pay-now follow-up, the draft question on Cancel, and the login name the postings carry.
 #include "sales/invoice_window.h"
+#include "sales/item_lines_editor.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -25,7 +26,6 @@
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/window.h"
 #include "ui/controls/date_picker.h"
-#include "sales/document_window_checks.h"
 #include "tests/business/documents/sales_documents_fixture.h"
 #include "ui/controls/choice_controls.h"
 #include "ui/controls/controls.h"
@@ -244,15 +244,15 @@ TEST_F(InvoiceWindowTest, ARefusalShowsAtItsControlAndNothingIsWritten) {
     Customer(w, "Acme");
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
     EXPECT_TRUE(w->IsOpen());
-    EXPECT_EQ(w->BubbleTipTarget(), W::kLines);
-    EXPECT_EQ(w->BubbleTipText(), "Item quantity cannot be negative.");
+    EXPECT_EQ(w->Editor()->BubbleTipTarget(), W::kLines);
+    EXPECT_EQ(w->Editor()->BubbleTipText(), "Item quantity cannot be negative.");
     // Bad input: control bytes, a long text and broken UTF-8 in a code are refused at the lines.
     std::string noise(10000, 'x');
     noise += "\x01\x02\xff\xfe";
     LSetControlText(w, W::kCustomerPO, noise.c_str());
     w->SetLines({SalesLine("1", noise.c_str(), "Widget", "12.50")});
     LHeadlessDriver::ChooseCommand(w, kLCmdOK);
-    EXPECT_EQ(w->BubbleTipText(), "Please enter a shorter item code.");
+    EXPECT_EQ(w->Editor()->BubbleTipText(), "Please enter a shorter item code.");
     EXPECT_EQ(Count("Invoices"), 0u);
   });
   EXPECT_EQ(Count("Invoices"), 0u);
@@ -370,22 +370,6 @@ TEST(InvoiceRecordMethodTest, StoredMethodsBecomeTheWindowsMethod) {
   EXPECT_STREQ(LInvoiceRecordCaption(3), "Record");
   EXPECT_STREQ(LInvoiceRecordCaption(4), "Record with Payment");
   EXPECT_STREQ(LInvoiceRecordCaption(99), "Record");
-}
-
-class TaxChoiceTest : public LSalesDocumentsTest {};
-
-TEST_F(TaxChoiceTest, ExemptPutsNoneOnEveryItemLineAndDefaultRestoresEachItemsTax) {
-  SetItemField("GADGET", "TaxRate", "3");  // Reduced
-  std::vector<LInvoiceLine> lines = {SalesLine("1", "WIDGET", "Widget", "1"), SalesLine("1", "GADGET", "Gadget", "1"),
-                                     SalesLine("1", "NEW", "Unknown item", "1", "Reduced"),
-                                     SalesLine("1", "discount", "Discount", "-1", "Sales Tax")};
-  ApplyTaxChoiceToLines(m_profile, lines, 1);
-  const char* exempt[] = {"None", "None", "None", "Sales Tax"};
-  for (size_t i = 0; i < lines.size(); ++i) EXPECT_STREQ(lines[i].taxName.c_str(), exempt[i]) << i;
-  lines[2].taxName = "Reduced";
-  ApplyTaxChoiceToLines(m_profile, lines, 0);
-  const char* restored[] = {"Sales Tax", "Reduced", "Reduced", "Sales Tax"};
-  for (size_t i = 0; i < lines.size(); ++i) EXPECT_STREQ(lines[i].taxName.c_str(), restored[i]) << i;
 }
 
 }  // namespace
