@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "graphics/paint_context.h"
 #include "graphics/text.h"
@@ -40,9 +40,9 @@ void LDocumentSummaryPanel::OnBackingScaleChanged(double scale) {
 
 void LDocumentSummaryPanel::SetRow(int row, const char* caption, const char* value) {
   if (row < 1 || row > kRows) return;
-  char text[260];
-  snprintf(text, sizeof text, "%s:", caption ? caption : "");
-  m_rowCaptions[row - 1] = text;
+  std::string text = caption ? caption : "";
+  text += ':';
+  m_rowCaptions[row - 1] = text.c_str();
   m_rowValues[row - 1] = value ? value : "";
 }
 

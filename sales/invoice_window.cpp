@@ -492,9 +492,11 @@ void LInvoiceWindow::OnCreate() {
   LShortString title;
   const bool editing = !m_opening.fromOrders && !m_opening.fromQuotes && !m_opening.copy && *document && filled;
   if (editing && !m_newDocument) {
-    char buffer[260];
-    snprintf(buffer, sizeof buffer, "Edit Invoice [%s]", document);
-    title = buffer;
+    // The title is cut at 259 bytes (at a character boundary) as every short text is.
+    std::string text = "Edit Invoice [";
+    text += document;
+    text += "]";
+    title = text.c_str();
   } else {
     title = "New Invoice";
   }

@@ -3,6 +3,7 @@
 // InvoiceWindowOK with questions answered in message boxes and refusals at their control, the
 // pay-now follow-up, the draft question on Cancel, and the login name the postings carry.
 #include "sales/invoice_window.h"
+#include "sales/invoice_list_tasks.h"
 #include "sales/item_lines_editor.h"
 
 #include <gtest/gtest.h>
@@ -356,6 +357,29 @@ TEST_F(InvoiceWindowTest, PostingsNameTheAccountDatabaseUserNotTheEnvironment) {
   ASSERT_NE(*LOsAccountLoginName(), 0);
   EXPECT_EQ(books.find("impostor"), std::string::npos);
   EXPECT_NE(books.find(LOsAccountLoginName()), std::string::npos);
+}
+
+TEST_F(InvoiceWindowTest, TheInvoiceListsDeleteTaskDeletesTheSelectedInvoicesAndPutsBackTheirStock) {
+  LStringList numbers;
+  for (int i = 0; i < 2; ++i) {
+    LInvoiceValues values;
+    values.customer = "Acme";
+    values.date = Today().c_str();
+    values.useNextNumber = true;
+    values.lines = {SalesLine("2", "WIDGET", "Widget", "12.50")};
+    LInvoiceResult result;
+    ASSERT_TRUE(InvoiceWindowOK(m_profile, values, LAnswers(), result).IsSaved());
+    numbers.Add(result.number.c_str());
+  }
+  EXPECT_DOUBLE_EQ(Stock("WIDGET"), 6);
+  LDeleteInvoicesTask::Parameters parameters;
+  parameters.business = &m_profile;
+  parameters.numbers = &numbers;
+  LDeleteInvoicesTask task("Deleting Invoices", parameters);
+  EXPECT_TRUE(task.Work());
+  EXPECT_EQ(task.result, 0) << "nothing was queued for a stock server";
+  EXPECT_EQ(Count("Invoices"), 0u);
+  EXPECT_DOUBLE_EQ(Stock("WIDGET"), 10);
 }
 
 TEST(InvoiceRecordMethodTest, StoredMethodsBecomeTheWindowsMethod) {

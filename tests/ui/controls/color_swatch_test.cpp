@@ -29,6 +29,7 @@ TEST_F(ColorSwatchTest, OnlyAPressAndAReleaseInsideTheSwatchCallItsCallback) {
   Place(swatch);
   LHeadlessDriver::Click(window.m_platformWindow, 30, 30);
   EXPECT_EQ(clicks, 1);
+  Backend()->AdvanceMs(600);
   // Pressed inside, released outside: no click, and the capture is gone.
   LHeadlessDriver::MovePointer(window.m_platformWindow, 30, 30);
   LHeadlessDriver::PressButton(window.m_platformWindow);
@@ -52,9 +53,11 @@ TEST_F(ColorSwatchTest, TheButtonChoosesAColourOnlyWhileEnabled) {
   EXPECT_EQ(Backend()->LastColorShown()[0], -1) << "a disabled swatch opened the chooser";
   LEnableControl(&window, 300, true);
   Backend()->ScriptColorAnswer({false, {1, 0, 0}});
+  Backend()->AdvanceMs(600);  // not a double click
   LHeadlessDriver::Click(window.m_platformWindow, 30, 30);
   EXPECT_EQ(changes, 0) << "a cancelled choice changes nothing";
   Backend()->ScriptColorAnswer({true, {1, 0, 0}});
+  Backend()->AdvanceMs(600);
   LHeadlessDriver::Click(window.m_platformWindow, 30, 30);
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(button.Color().red, 65535);
