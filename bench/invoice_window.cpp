@@ -13,6 +13,7 @@
 #include "bench/bench_business.h"
 #include "business/context/profile.h"
 #include "business/documents/invoice_recording.h"
+#include "business/documents/window_ok.h"
 #include "foundation/formats/date_time.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/cocoa/headless_driver.h"
@@ -20,6 +21,7 @@
 #include "platform/cocoa/window.h"
 #include "ui/controls/date_picker.h"
 #include "sales/invoice_window.h"
+#include "sales/item_lines_editor.h"
 #include "ui/controls/choice_controls.h"
 
 namespace {
@@ -115,12 +117,12 @@ void BM_OpenA200LineInvoice(benchmark::State& state) {
 BENCHMARK(BM_OpenA200LineInvoice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 // Recording a 20-line invoice from the window (the OK command until the recording returned) and
-// the same values through RecordInvoice, alternately, 200 times each.
+// the same values through RecordInvoice and through InvoiceWindowOK, alternately, 200 times each.
 void BM_RecordFromTheWindowAgainstRecordInvoice(benchmark::State& state) {
   if (!Prepare()) return state.SkipWithError("the business could not be prepared");
   LHeadlessBackend backend;
   LInstallBackend(&backend);
-  std::vector<double> window, direct;
+  std::vector<double> window, direct, windowOk;
   for (auto _ : state) {
     for (int i = 0; i < 200; ++i) {
       LInvoiceValues gathered;
@@ -134,7 +136,9 @@ void BM_RecordFromTheWindowAgainstRecordInvoice(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         LHeadlessDriver::ChooseCommand(w, kLCmdOK);
         window.push_back(Ms(start));
-        if (Modal() == w) {
+        if (w->IsOpen()) {
+          std::fprintf(stderr, "not recorded: %s %s (%zu alerts)\n", w->BubbleTipText().c_str(),
+                       w->Editor() ? w->Editor()->BubbleTipText().c_str() : "", backend.ShownAlerts().size());
           state.SkipWithError("the window did not record");
           LHeadlessDriver::ChooseCommand(w, kLCmdCancel);
         }
@@ -147,6 +151,11 @@ void BM_RecordFromTheWindowAgainstRecordInvoice(benchmark::State& state) {
       if (!RecordInvoice(*g_profile, gathered, LAnswers(), result).IsSaved())
         return state.SkipWithError("RecordInvoice refused");
       direct.push_back(Ms(start));
+      // The window's own operation, called directly, for the share of the window layer.
+      const auto okStart = std::chrono::steady_clock::now();
+      if (!InvoiceWindowOK(*g_profile, gathered, LAnswers(), result).IsSaved())
+        return state.SkipWithError("InvoiceWindowOK refused");
+      windowOk.push_back(Ms(okStart));
     }
   }
   LHeadlessDriver::Settle();
@@ -157,6 +166,8 @@ void BM_RecordFromTheWindowAgainstRecordInvoice(benchmark::State& state) {
   state.counters["direct_median_ms"] = d;
   state.counters["direct_p99_ms"] = Percentile(direct, 0.99);
   state.counters["window_over_direct"] = d > 0 ? w / d : 0;
+  state.counters["windowok_median_ms"] = LBenchMedian(windowOk);
+  state.counters["window_over_windowok"] = LBenchMedian(windowOk) > 0 ? w / LBenchMedian(windowOk) : 0;
 }
 BENCHMARK(BM_RecordFromTheWindowAgainstRecordInvoice)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -962,7 +962,13 @@ void LInvoiceWindow::UpdateCommandStates() {
 
 // ---- Layout ----
 
-void LInvoiceWindow::OnResize(int width, int height) { LayOut(width, height); }
+void LInvoiceWindow::OnResize(int width, int height) {
+  int w = 0, h = 0;
+  GetClientSize(&w, &h);
+  LayOut(w > 0 ? w : width, h > 0 ? h : height);
+}
+
+void LInvoiceWindow::RelayoutForClientSize(int widthPixels, int heightPixels) { LayOut(widthPixels, heightPixels); }
 
 void LInvoiceWindow::LayOut(int width, int height) {
   const double s = GetBackingScaleFactor();

@@ -153,6 +153,8 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   void OnHelp() override;
   bool OnShortcutKey(uint32_t keyValue) override;
   void OnResize(int width, int height) override;
+  // The window's own layout at every size the window takes (its opening size included).
+  void RelayoutForClientSize(int widthPixels, int heightPixels) override;
   void OnTimer(int timerId) override;
 
  private:
