@@ -1002,7 +1002,7 @@ void LInvoiceWindow::LayOut(int width, int height) {
   LSetControlRect(this, kCustomerListButton, {lfx + lfw - 2 * buttonW - gap, top, buttonW, field});
   LSetControlRect(this, kEditCustomerButton, {lfx + lfw - buttonW, top, buttonW, field});
   LSetControlRect(this, kBillToLabel, {lx, top + row + px(3), lc, field});
-  LSetControlRect(this, kBillTo, {lfx, top + row, lfw, 2 * row + field});
+  LSetControlRect(this, kBillTo, {lfx, top + row, lfw, 2 * row});
   LSetControlRect(this, kCustomerPOLabel, {lx, top + 3 * row + gap + px(3), lc, field});
   LSetControlRect(this, kCustomerPO, {lfx, top + 3 * row + gap, lfw, field});
   LSetControlRect(this, kCustomerTaxLabel, {lx, top + 4 * row + gap + px(3), lc, field});
