@@ -3,13 +3,16 @@
 # accessibility bus, as a screen reader does, and writes one line per node: role and name (for
 # text fields their text), separated by '|'. Waits up to ten seconds for at least `count` nodes.
 # Usage: atspi_labels.py PID COUNT OUTPUT
+import os
 import sys
-import time
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi_reader import collect  # noqa: E402
 
 ROLES = {Atspi.Role.LABEL: "label", Atspi.Role.TEXT: "text", Atspi.Role.ENTRY: "text",
          Atspi.Role.COMBO_BOX: "combo box", Atspi.Role.PUSH_BUTTON: "push button",
@@ -46,21 +49,7 @@ def walk(node, found):
 
 
 def main():
-    pid, count, output = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-    found = []
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        desktop = Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            app = desktop.get_child_at_index(i)
-            if app is not None and app.get_process_id() == pid:
-                found = walk(app, [])
-        if len(found) >= count:
-            break
-        time.sleep(0.2)
-    with open(output, "w") as f:
-        f.write("\n".join(found) + "\n")
-    return 0 if len(found) >= count else 1
+    return collect(int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], walk)
 
 
 if __name__ == "__main__":
