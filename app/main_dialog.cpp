@@ -46,6 +46,7 @@
 #include "foundation/files/directory_scanner.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
+#include "sales/invoice_window.h"
 #include "foundation/log/program_log.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
@@ -246,6 +247,7 @@ void ActBringBack(MainDialog& w, int) { w.BringToFront(); }
 void ActWakeSync(MainDialog& w, int) { w.RestartItemSync(); }
 void ActBackUp(MainDialog& w, int) { w.BackUpData(); }
 void ActRestore(MainDialog& w, int) { w.RestoreData(); }
+void ActNewInvoice(MainDialog& w, int) { (void)ShowInvoiceWindow(&w, w.Business(), "", "", false, false, false, false); }
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 
 }  // namespace
@@ -262,6 +264,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(5555, &ActWakeSync);
   (void)LRegisterMainCommand(4031, &ActBackUp);
   (void)LRegisterMainCommand(4032, &ActRestore);
+  (void)LRegisterMainCommand(1001, &ActNewInvoice);  // 1041 is the same command
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();
   LRegisterReportLauncherCommands();

@@ -5,7 +5,8 @@
 # foundation and net under business, whose VAT client uses it. Of the output layers the report
 # table stands lowest, then the print data that reads its rows, then the page composers.
 # The ledger's models stand above contacts: a journal entry that a document owns leaves only
-# with that document, through the document's own deletion.
+# with that document, through the document's own deletion. The sales windows stand above contacts
+# and the print preview, whose customer look-ups and previews they open.
 #
 #   rank         a layer may include the layers of a lower rank; two layers of one rank stand
 #                beside each other and include neither the other.
@@ -46,7 +47,7 @@ layers='
 9    output
 10   layout
 11   contacts
-11   sales
+12   sales
 11   purchases
 12   ledger
 12   imports

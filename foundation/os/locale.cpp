@@ -55,3 +55,18 @@ double LOsStrtodC(const char* text, const char** end) {
   if (end) *end = stop;
   return value;
 }
+
+void GetLocaleThousandsSeparator(char (&buffer)[6]) {
+  CopyText(buffer, sizeof buffer, ",");
+  const char* separator = nl_langinfo(THOUSEP);
+  if (!separator || !*separator) return;
+  // Cut at a character boundary: never inside a multi-byte UTF-8 sequence.
+  size_t n = strlen(separator);
+  if (n > sizeof buffer - 1) {
+    n = sizeof buffer - 1;
+    while (n > 0 && (static_cast<unsigned char>(separator[n]) & 0xC0) == 0x80) --n;
+  }
+  if (n == 0) return;
+  memcpy(buffer, separator, n);
+  buffer[n] = 0;
+}

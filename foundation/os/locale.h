@@ -32,3 +32,7 @@ struct LOsMonetaryConventions {
 // as setlocale(LC_ALL, "") would take it). False, with conventions untouched, when the locale is
 // not installed.
 [[nodiscard]] bool LOsGetMonetaryConventions(const char* name, LOsMonetaryConventions* conventions);
+
+// Fills the 6-byte buffer with "," and then, when the current locale groups digits with a
+// separator of its own, with that separator (UTF-8, cut to the buffer at a character boundary).
+void GetLocaleThousandsSeparator(char (&buffer)[6]);

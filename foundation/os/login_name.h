@@ -4,3 +4,6 @@
 //
 // Thread safety: reads the environment; callers must not change it at the same time.
 const char* LOsLoginName();
+// The login name the account database gives the real user id of the process (getpwuid_r), which
+// the environment cannot change; empty when the database has none.
+const char* LOsAccountLoginName();

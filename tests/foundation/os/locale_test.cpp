@@ -64,3 +64,22 @@ TEST(OsLocale, MonetaryConventionsOfRealLocales) {
   EXPECT_FALSE(LOsGetMonetaryConventions("xx_NOWHERE.UTF-8", &untouched));
   EXPECT_EQ(untouched.m_fractionDigits, 42);
 }
+
+TEST(OsLocale, TheThousandsSeparatorIsTheLocalesOrAComma) {
+  struct Case {
+    const char* locale;
+    const char* separator;
+  } const cases[] = {
+      {"C.UTF-8", ","},         // no grouping separator: the comma stays
+      {"en_US.UTF-8", ","},
+      {"de_DE.UTF-8", "."},
+      {"fr_FR.UTF-8", "\u202f"},  // a narrow no-break space, three bytes of UTF-8
+  };
+  for (const Case& c : cases) {
+    ScopedLocale locale(c.locale, LC_NUMERIC_MASK);
+    ASSERT_TRUE(locale.ok()) << c.locale;
+    char separator[6];
+    GetLocaleThousandsSeparator(separator);
+    EXPECT_STREQ(separator, c.separator) << c.locale;
+  }
+}

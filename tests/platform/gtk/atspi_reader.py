@@ -33,8 +33,9 @@ def buttons(node, found):
     return found
 
 
-def main():
-    pid, count, output = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+def collect(pid, count, output, walk):
+    """Writes what walk(app, []) finds in the program pid to output, one line each; waits up to ten
+    seconds for at least count lines. Returns the exit status: 0 when there were enough."""
     found = []
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
@@ -42,13 +43,17 @@ def main():
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
             if app is not None and app.get_process_id() == pid:
-                found = buttons(app, [])
+                found = walk(app, [])
         if len(found) >= count:
             break
         time.sleep(0.2)
     with open(output, "w") as f:
         f.write("\n".join(found) + "\n")
     return 0 if len(found) >= count else 1
+
+
+def main():
+    return collect(int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], buttons)
 
 
 if __name__ == "__main__":

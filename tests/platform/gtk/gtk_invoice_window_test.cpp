@@ -1,0 +1,146 @@
+// The invoice window as a real GTK window under Xvfb: a new invoice, then ten lines with taxes,
+// a discount and taxed shipping, and a refusal's tip at the lines, each kept as a screenshot in
+// QM_SCREENSHOT_DIR (the test command runs this at GDK_SCALE 1 and 2); the controls are shown
+// where the model put them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "business/context/profile.h"
+#include "foundation/files/data_folders.h"
+#include "foundation/store/data_record.h"
+#include "platform/cocoa/run_later.h"
+#include "sales/invoice_window.h"
+#include "sales/item_lines_editor.h"
+#include "tests/business/documents/invoice_lines.h"
+#include "tests/platform/gtk/gtk_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
+
+namespace {
+
+class GtkInvoiceWindowTest : public GtkTest {
+ protected:
+  void SetUp() override {
+    GtkTest::SetUp();
+    if (IsSkipped()) return;
+    m_folder = std::string(LGetSharedFolderCached()) + "/MultiBus/gtk-invoice";
+    LTestRemoveTree(m_folder);
+    (void)mkdir((std::string(LGetSharedFolderCached()) + "/MultiBus").c_str(), 0700);
+    ASSERT_EQ(mkdir(m_folder.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((m_folder + "/Misc").c_str(), 0700), 0);
+    LTestWriteFile(m_folder + "/Misc/Tax.dat",
+                   "TaxSystem=2&DefaultRate=1&TaxName1=Sales%20Tax&TaxRate1=8.250000%2F0.000000%2F0"
+                   "&TaxName2=Reduced&TaxRate2=5.000000%2F0.000000%2F0");
+    LTestWriteFile(m_folder + "/Misc/Options.dat", "DontShowDiscountColumn=0");
+    LTestWriteFile(m_folder + "/Misc/Invoice.dat", "FirstTimeUse=0");
+    ASSERT_EQ(mkdir((m_folder + "/Accounts").c_str(), 0700), 0);
+    LTestWriteFile(m_folder + "/Accounts/1110.dat", "Description=Bank&Type=1&Cash=1");
+    ASSERT_TRUE(m_business.Open(m_folder.c_str()));
+    LDataRecord customer;
+    customer.Get(m_business.m_customers->Folder(), "Harbour Cafe");
+    customer.SetString("Address", "1 Quay Street\nPortmouth");
+    ASSERT_TRUE(customer.Commit());
+  }
+  void TearDown() override {
+    if (!m_folder.empty()) {
+      m_business.CloseTables();
+      LTestRemoveTree(m_folder);
+    }
+    GtkTest::TearDown();
+  }
+  std::string m_folder;
+  LProfile m_business;
+};
+
+TEST_F(GtkInvoiceWindowTest, ANewInvoiceTenLinesAndARefusalAsTheUserSeesThem) {
+  LInvoiceWindow w(m_business, LInvoiceWindowOpening());
+  LRunLater(nullptr, [&] {
+    LCocoaWindow* pw = w.m_platformWindow;
+    ASSERT_TRUE(WaitFor([&] { return pw->IsKeyWindow() && pw->Peer()->ShownFrame().width > 0; }));
+    const int shown[] = {LInvoiceWindow::kNumber, LInvoiceWindow::kTotals, kLCmdCancel};
+    for (int id : shown) {
+      LCocoaView* v = LFindControl(w.m_view, id);
+      ASSERT_NE(v, nullptr) << id;
+      EXPECT_TRUE(WaitFor([&] { return LShownAsModel(v->Peer()->ShownFrame(), v->Frame()); })) << id;
+    }
+    ScreenshotOf(XidOf(pw), "gtk-invoice-new");
+
+    LComboBoxSetText(&w, LInvoiceWindow::kCustomer, "Harbour Cafe");
+    w.OnCommand(LInvoiceWindow::kCmdCustomerChosen, 0);
+    std::vector<LInvoiceLine> lines;
+    const char* taxes[] = {"Sales Tax", "Reduced", "None"};
+    for (int i = 0; i < 10; ++i) {
+      std::string code = "OAK-" + std::to_string(i + 1);
+      std::string description = "Oak board, " + std::to_string(20 + 5 * i) + " cm";
+      std::string price = std::to_string(10 + i) + ".50";
+      lines.push_back(LTestLine(std::to_string(1 + i % 3).c_str(), code.c_str(), description.c_str(), price.c_str(),
+                           taxes[i % 3], i == 4 ? "10" : ""));
+    }
+    w.SetLines(lines);
+    LSetControlText(&w, LInvoiceWindow::kShippingCost, "12.00");
+    LPullDownSelectText(&w, LInvoiceWindow::kShippingTax, "Sales Tax");
+    w.RecomputeTotals();
+    EXPECT_TRUE(LIsControlEnabled(&w, kLCmdOK));
+    EXPECT_STREQ(w.Totals().m_totalCaption.c_str(), "Total: ");
+    Settle();
+    ScreenshotOf(XidOf(pw), "gtk-invoice-ten-lines");
+
+    lines[2].quantity = "-1";
+    w.SetLines(lines);
+    w.OnCommand(kLCmdOK, 0);
+    EXPECT_EQ(w.Editor()->BubbleTipText(), "Item quantity cannot be negative.");
+    Settle();
+    ScreenshotOf(XidOf(pw), "gtk-invoice-refusal");
+    w.EndDialog(kLCmdCancel);
+  });
+  EXPECT_FALSE(w.Run(nullptr));
+}
+
+// A screen reader's library, on a private session bus, reads the window's captions and fields:
+// this test binary runs again under that bus with the accessibility bridge on. Disabled: while the
+// reader walks the window, the tab views' accessible pages sometimes ask GtkNotebook for the label
+// of a page it no longer lists (a critical warning, fatal under the test command), so the run is
+// not reliable until the tab view's GTK peer answers for its pages.
+TEST_F(GtkInvoiceWindowTest, DISABLED_AScreenReaderReadsTheCaptionsAndFields) {
+  constexpr const char* kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
+  constexpr const char* kPython = "/usr/bin/python3";
+  if (!getenv("QM_ATSPI_CHILD")) {
+    if (access(kBusLauncher, X_OK) != 0 || access(kPython, X_OK) != 0 || Run({"which", "dbus-run-session"}) != 0)
+      GTEST_SKIP() << "no accessibility bus on this machine";
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    EXPECT_EQ(Run({"dbus-run-session", "--", "env", "-u", "NO_AT_BRIDGE", "QM_ATSPI_CHILD=1", self,
+                   "--gtest_also_run_disabled_tests", "--gtest_filter=GtkInvoiceWindowTest.*AScreenReader*"},
+                  6 * kPatienceMs),
+              0);
+    return;
+  }
+  LInvoiceWindow w(m_business, LInvoiceWindowOpening());
+  std::string seen;
+  LRunLater(nullptr, [&] {
+    ASSERT_TRUE(WaitFor([&] { return w.m_platformWindow->IsKeyWindow(); }));
+    LComboBoxSetText(&w, LInvoiceWindow::kCustomer, "Harbour Cafe");
+    w.SetLines({LTestLine("2", "OAK-1", "Oak board", "12.50", "Sales Tax")});
+    Settle();
+    const std::string out = LTestHome() + "/atspi-invoice.txt";
+    const std::string reader = std::string(QM_SOURCE_DIR) + "/tests/platform/gtk/atspi_labels.py";
+    EXPECT_EQ(Run({kPython, reader, std::to_string(getpid()), "30", out}, 3 * kPatienceMs), 0);
+    seen = LTestReadFile(out);
+    w.EndDialog(kLCmdCancel);
+  });
+  (void)w.Run(nullptr);
+  for (const char* line : {"label|Customer:", "label|Bill To:", "label|Customer PO No.:", "label|Customer Tax:",
+                           "label|Date:", "label|Terms:", "label|Salesperson:", "label|Invoice Number:",
+                           "label|Deposit Account:", "page tab|Billing", "page tab|Shipping", "page tab|Comments",
+                           "push button|Cancel", "text|10000"})
+    EXPECT_NE(seen.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << seen;
+}
+
+}  // namespace
