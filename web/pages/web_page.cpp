@@ -8,6 +8,10 @@
 #include <cctype>
 
 #include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/files/path.h"
 #include "web/pages/session_drafts.h"
@@ -179,15 +183,63 @@ void LWebPage::AddTopLinks(const LWebTopLink* links) {
   }
 }
 
-bool LWebPageIsServed(const LWebRequest& request, const char* address) {
-  const std::string name(address, strcspn(address, "?#"));
-  const LWebPageRegistry& pages = request.Server() ? request.Server()->Pages() : LWebPages();
-  LWebPageEntry entry;
-  if (pages.Find(name.c_str(), kLHttpGet, &entry)) return true;
-  const int root = request.Server() ? request.Server()->WebRootDescriptor() : -1;
+namespace {
+
+// What the thread found of the web root's top-level files, kept while the root folder's status
+// stays as it was when they were looked at: a file made, removed or renamed there changes the
+// folder's times. The status is taken once per request; a folder changed in the last seconds is
+// not trusted (a change within the same clock tick may leave its times as they were), and nothing
+// is kept of it.
+struct ServedFiles {
+  const LWebServer* server = nullptr;
+  uint64_t serial = 0;
+  bool trusted = false;
+  struct stat root {};
+  std::unordered_map<std::string, bool> found;
+};
+
+bool SameStatus(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool IsWebRootFile(int root, const char* name) {
   struct stat st;
-  return root >= 0 && name.find("..") == std::string::npos && !name.empty() && name[0] != '/' &&
-         fstatat(root, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+  return fstatat(root, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsServedFile(const LWebRequest& request, int root, std::string_view name) {
+  const std::string path(name);
+  if (name.find('/') != std::string_view::npos) return IsWebRootFile(root, path.c_str());
+  static thread_local ServedFiles kept;
+  if (kept.server != request.Server() || kept.serial != request.Serial()) {
+    struct stat now {};
+    const bool read = fstat(root, &now) == 0;
+    if (!read || kept.server != request.Server() || !SameStatus(now, kept.root)) kept.found.clear();
+    kept.server = request.Server();
+    kept.serial = request.Serial();
+    kept.root = now;
+    const time_t newest = now.st_mtim.tv_sec > now.st_ctim.tv_sec ? now.st_mtim.tv_sec : now.st_ctim.tv_sec;
+    kept.trusted = read && newest + 1 < time(nullptr);
+  }
+  if (!kept.trusted) return IsWebRootFile(root, path.c_str());
+  auto it = kept.found.find(path);
+  if (it != kept.found.end()) return it->second;
+  const bool found = IsWebRootFile(root, path.c_str());
+  if (kept.found.size() < 256) kept.found.emplace(path, found);
+  return found;
+}
+
+}  // namespace
+
+bool LWebPageIsServed(const LWebRequest& request, const char* address) {
+  const std::string_view name(address, strcspn(address, "?#"));
+  const LWebPageRegistry& pages = request.Server() ? request.Server()->Pages() : LWebPages();
+  if (pages.Has(name, kLHttpGet)) return true;
+  const int root = request.Server() ? request.Server()->WebRootDescriptor() : -1;
+  return root >= 0 && name.find("..") == std::string_view::npos && !name.empty() && name[0] != '/' &&
+         IsServedFile(request, root, name);
 }
 
 void LAppendDatePickerButton(LLongString& out, int controlId, const char* attributes) {

@@ -427,7 +427,7 @@ void HandleLangFileDownload(LWebRequest& request) {
 void LWriteCurrentProfileLine(LWebRequest& request) {
   LShortString table, last;
   LDataRecord account;
-  if (LOpenWebAccountsTable(table) && LoadRequestWebAccount(request.Session().Values(), account, table.c_str()))
+  if (LOpenWebAccountsTable(table) && ReadRequestWebAccount(request.Session().Values(), account, table.c_str()))
     account.GetString("LastUsedProfiles", "", last);
   request.Printf("<p class=currentprofile>Current Company Profile:&nbsp;%H</p>", last.c_str());
 }
@@ -511,7 +511,7 @@ class MainPage : public LWebPage {
   bool Authenticate() override {
     LShortString table;
     LDataRecord account;
-    if (!LOpenWebAccountsTable(table) || !LoadRequestWebAccount(m_request.Session().Values(), account, table.c_str()))
+    if (!LOpenWebAccountsTable(table) || !ReadRequestWebAccount(m_request.Session().Values(), account, table.c_str()))
       return false;
     const bool administrator = account.GetInt("Administrator", 0) == 1;
     if (strcmp(m_request.Session().GetValue("administrator"), administrator ? "1" : "0") != 0)
