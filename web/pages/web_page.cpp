@@ -187,13 +187,11 @@ namespace {
 
 // What the thread found of the web root's top-level files, kept while the root folder's status
 // stays as it was when they were looked at: a file made, removed or renamed there changes the
-// folder's times. The status is taken once per request; a folder changed in the last seconds is
-// not trusted (a change within the same clock tick may leave its times as they were), and nothing
-// is kept of it.
+// folder's times. One fstat of the open root stands for a look-up of the name. A folder changed in
+// the last second or two is not trusted (a change within the same clock tick may leave its times
+// as they were), and nothing is kept of it.
 struct ServedFiles {
   const LWebServer* server = nullptr;
-  uint64_t serial = 0;
-  bool trusted = false;
   struct stat root {};
   std::unordered_map<std::string, bool> found;
 };
@@ -213,17 +211,15 @@ bool IsServedFile(const LWebRequest& request, int root, std::string_view name) {
   const std::string path(name);
   if (name.find('/') != std::string_view::npos) return IsWebRootFile(root, path.c_str());
   static thread_local ServedFiles kept;
-  if (kept.server != request.Server() || kept.serial != request.Serial()) {
-    struct stat now {};
-    const bool read = fstat(root, &now) == 0;
-    if (!read || kept.server != request.Server() || !SameStatus(now, kept.root)) kept.found.clear();
+  struct stat now {};
+  if (fstat(root, &now) != 0) return IsWebRootFile(root, path.c_str());
+  if (kept.server != request.Server() || !SameStatus(now, kept.root)) {
+    kept.found.clear();
     kept.server = request.Server();
-    kept.serial = request.Serial();
     kept.root = now;
-    const time_t newest = now.st_mtim.tv_sec > now.st_ctim.tv_sec ? now.st_mtim.tv_sec : now.st_ctim.tv_sec;
-    kept.trusted = read && newest + 1 < time(nullptr);
   }
-  if (!kept.trusted) return IsWebRootFile(root, path.c_str());
+  const time_t newest = now.st_mtim.tv_sec > now.st_ctim.tv_sec ? now.st_mtim.tv_sec : now.st_ctim.tv_sec;
+  if (newest + 1 >= time(nullptr)) return IsWebRootFile(root, path.c_str());
   auto it = kept.found.find(path);
   if (it != kept.found.end()) return it->second;
   const bool found = IsWebRootFile(root, path.c_str());
@@ -236,7 +232,8 @@ bool IsServedFile(const LWebRequest& request, int root, std::string_view name) {
 bool LWebPageIsServed(const LWebRequest& request, const char* address) {
   const std::string_view name(address, strcspn(address, "?#"));
   const LWebPageRegistry& pages = request.Server() ? request.Server()->Pages() : LWebPages();
-  if (pages.Has(name, kLHttpGet)) return true;
+  LWebPageEntry entry;
+  if (pages.Find(std::string(name).c_str(), kLHttpGet, &entry)) return true;
   const int root = request.Server() ? request.Server()->WebRootDescriptor() : -1;
   return root >= 0 && name.find("..") == std::string_view::npos && !name.empty() && name[0] != '/' &&
          IsServedFile(request, root, name);

@@ -49,12 +49,6 @@ bool LWebPageRegistry::Find(const char* name, int method, LWebPageEntry* out) co
   return true;
 }
 
-bool LWebPageRegistry::Has(std::string_view name, int method) const {
-  if (method != kLHttpGet && method != kLHttpPost) return false;
-  std::shared_lock<std::shared_mutex> hold(m_mutex);
-  return (method == kLHttpPost && m_post.find(name) != m_post.end()) || m_get.find(name) != m_get.end();
-}
-
 void LWebPageRegistry::SetViewerCheck(std::function<bool(const LWebRequest&)> check) {
   std::unique_lock<std::shared_mutex> hold(m_mutex);
   m_isViewer = std::move(check);

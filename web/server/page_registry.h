@@ -48,7 +48,6 @@
 #include <map>
 #include <shared_mutex>
 #include <string>
-#include <string_view>
 
 class LWebRequest;
 
@@ -89,8 +88,6 @@ class LWebPageRegistry {
   // For POST (method 1) the POST map first (readsBody false), then the GET map (readsBody true);
   // for GET the GET map only. False when the name is in neither.
   bool Find(const char* name, int method, LWebPageEntry* out) const;
-  // Whether Find would find the name (nothing copied; for links a page shows or leaves out).
-  bool Has(std::string_view name, int method) const;
 
   // Decides who is a viewer (a user who may look but not change anything). Until one is set,
   // nobody is.

@@ -30,8 +30,6 @@ LWebRequest::LWebRequest(LWaitHandler* connection, LSocketStream* stream, uint32
                          LWebSessionStore* sessions)
     : m_connection(connection), m_stream(stream), m_clientAddress(clientAddress), m_session(sessions) {
   LFormatIPv4(m_clientText, clientAddress);
-  static thread_local uint64_t served = 0;
-  m_serial = ++served;
 }
 
 LWebRequest::~LWebRequest() {

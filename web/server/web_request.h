@@ -72,9 +72,6 @@ class LWebRequest {
   // The server whose connection thread serves the request (its rate-limit tables and settings);
   // null for a request made outside a server.
   LWebServer* Server() const { return m_server; }
-  // Tells this request from the others served by the calling thread (they count up from 1), so
-  // that what a helper learned once for a request serves it to its end.
-  uint64_t Serial() const { return m_serial; }
   void SetServer(LWebServer* server) { m_server = server; }
 
   LStringMap& Params() { return m_params; }
@@ -214,7 +211,6 @@ class LWebRequest {
   int m_bufferTimeoutMs = 0;
   bool m_sendFailed = false;
   LWebServer* m_server = nullptr;
-  uint64_t m_serial = 0;
   int m_method = 0;
   bool m_keepAlive = false;
   bool m_tls = false;

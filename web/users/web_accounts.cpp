@@ -348,15 +348,6 @@ bool LoadRequestWebAccount(const LStringMap& values, LDataRecord& record, const 
   return true;
 }
 
-bool ReadRequestWebAccount(const LStringMap& values, LDataRecord& record, const char* tableFolder) {
-  const char* user = values.FindValue("user");
-  if (!user || !*user || !LReadKeptRecord(tableFolder, user, &record)) {
-    record.Reset();
-    return false;
-  }
-  return true;
-}
-
 int LWebAccountPrivilege(const LDataRecord& account) {
   int privilege = account.GetInt("Priviligies", kLPrivViewer);
   return privilege == kLPrivAdministrator || privilege == kLPrivUser ? privilege : kLPrivViewer;
@@ -367,7 +358,9 @@ namespace {
 // The session's account when it exists and is enabled.
 bool LoadEnabledAccount(const LWebRequest& request, LDataRecord& account, LShortString& table) {
   if (!request.Session().IsValid() || !LOpenWebAccountsTable(table)) return false;
-  if (!ReadRequestWebAccount(request.Session().Values(), account, table.c_str())) return false;
+  // Read only: taken from the kept records while the table shows no change (kept_records.h).
+  const char* user = request.Session().Values().FindValue("user");
+  if (!user || !*user || !LReadKeptRecord(table.c_str(), user, &account)) return false;
   return account.GetInt("Enabled", 0) == 1;
 }
 

@@ -79,10 +79,6 @@ int LCheckWebAccountPassword(const char* email, const char* password);
 
 // Loads the account named by the session value "user"; false (record unbound) when there is none.
 bool LoadRequestWebAccount(const LStringMap& values, LDataRecord& record, const char* tableFolder);
-// The same account for reading only (the record is not bound to the table): taken from the
-// process's kept records while the table shows no change (kept_records.h), so the pages and
-// checks of one request, and the requests after it, read its file once.
-bool ReadRequestWebAccount(const LStringMap& values, LDataRecord& record, const char* tableFolder);
 // The privilege the pages read: Priviligies 1 or 2 as stored, anything else a viewer.
 int LWebAccountPrivilege(const LDataRecord& account);
 // True when the session's account exists, is enabled and has Administrator set.
