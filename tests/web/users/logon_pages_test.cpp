@@ -217,9 +217,13 @@ TEST_F(LogonPagesTest, MainPageLinksFollowTheFilesOfTheWebRoot) {
   }
   LTestWriteFile(PathOf("www/customerlist"), "customers");
   ASSERT_EQ(unlink(PathOf("www/itemlist").c_str()), 0);
-  const std::string page = BodyOf(Get("/main", cookie));
-  EXPECT_EQ(page.find("href='itemlist'"), std::string::npos);
-  EXPECT_NE(page.find("href='customerlist'"), std::string::npos);
+  // At once, and once the root is quiet again.
+  for (int i = 0; i < 2; ++i) {
+    if (i == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    const std::string page = BodyOf(Get("/main", cookie));
+    EXPECT_EQ(page.find("href='itemlist'"), std::string::npos) << i;
+    EXPECT_NE(page.find("href='customerlist'"), std::string::npos) << i;
+  }
 }
 
 // Pages keep a keep-alive client's connection: their length is counted, so several pages, asked
