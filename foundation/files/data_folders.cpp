@@ -79,7 +79,16 @@ bool LGetCachesFolder(LShortString& out) {
   return EnsureFolder(out);
 }
 
-bool LGetSharedFolder(LShortString& out) { return GetSubfolder(out, LGetAppSupportFolder, kSharedFolderName); }
+bool LGetSharedFolder(LShortString& out) {
+  // Asked for every page a server serves: a Shared folder that is there has its parents, so one
+  // look at it serves, and only a missing one goes through making the folders.
+  LShortString base, program;
+  if (LGetUserFolder(base, kLApplicationSupportDirectory, ".local/share") &&
+      LJoinPathIfFits(program, base, kProgramFolderName) && LJoinPathIfFits(out, program, kSharedFolderName) &&
+      LDirectoryExists(out))
+    return true;
+  return GetSubfolder(out, LGetAppSupportFolder, kSharedFolderName);
+}
 
 const char* LGetSharedFolderCached() {
   static LShortString cached;

@@ -8,6 +8,10 @@
 #include <cctype>
 
 #include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/files/path.h"
 #include "web/pages/session_drafts.h"
@@ -179,15 +183,60 @@ void LWebPage::AddTopLinks(const LWebTopLink* links) {
   }
 }
 
+namespace {
+
+// What the thread found of the web root's top-level files, kept while the root folder's status
+// stays as it was when they were looked at: a file made, removed or renamed there changes the
+// folder's times. One fstat of the open root stands for a look-up of the name. A folder changed in
+// the last second or two is not trusted (a change within the same clock tick may leave its times
+// as they were), and nothing is kept of it.
+struct ServedFiles {
+  const LWebServer* server = nullptr;
+  struct stat root {};
+  std::unordered_map<std::string, bool> found;
+};
+
+bool SameStatus(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool IsWebRootFile(int root, const char* name) {
+  struct stat st;
+  return fstatat(root, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsServedFile(const LWebRequest& request, int root, std::string_view name) {
+  const std::string path(name);
+  if (name.find('/') != std::string_view::npos) return IsWebRootFile(root, path.c_str());
+  static thread_local ServedFiles kept;
+  struct stat now {};
+  if (fstat(root, &now) != 0) return IsWebRootFile(root, path.c_str());
+  if (kept.server != request.Server() || !SameStatus(now, kept.root)) {
+    kept.found.clear();
+    kept.server = request.Server();
+    kept.root = now;
+  }
+  const time_t newest = now.st_mtim.tv_sec > now.st_ctim.tv_sec ? now.st_mtim.tv_sec : now.st_ctim.tv_sec;
+  if (newest + 1 >= time(nullptr)) return IsWebRootFile(root, path.c_str());
+  auto it = kept.found.find(path);
+  if (it != kept.found.end()) return it->second;
+  const bool found = IsWebRootFile(root, path.c_str());
+  if (kept.found.size() < 256) kept.found.emplace(path, found);
+  return found;
+}
+
+}  // namespace
+
 bool LWebPageIsServed(const LWebRequest& request, const char* address) {
-  const std::string name(address, strcspn(address, "?#"));
+  const std::string_view name(address, strcspn(address, "?#"));
   const LWebPageRegistry& pages = request.Server() ? request.Server()->Pages() : LWebPages();
   LWebPageEntry entry;
-  if (pages.Find(name.c_str(), kLHttpGet, &entry)) return true;
+  if (pages.Find(std::string(name).c_str(), kLHttpGet, &entry)) return true;
   const int root = request.Server() ? request.Server()->WebRootDescriptor() : -1;
-  struct stat st;
-  return root >= 0 && name.find("..") == std::string::npos && !name.empty() && name[0] != '/' &&
-         fstatat(root, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+  return root >= 0 && name.find("..") == std::string_view::npos && !name.empty() && name[0] != '/' &&
+         IsServedFile(request, root, name);
 }
 
 void LAppendDatePickerButton(LLongString& out, int controlId, const char* attributes) {

@@ -12,6 +12,7 @@
 #include "foundation/formats/email_address.h"
 #include "foundation/log/program_log.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/kept_records.h"
 #include "foundation/text/format.h"
 #include "web/pages/page_helpers.h"
 #include "web/pages/session_drafts.h"
@@ -424,11 +425,22 @@ void HandleLangFileDownload(LWebRequest& request) {
 
 // ---- Current business line ----
 
+namespace {
+
+// The session's account for reading only, from the kept records while the table shows no change
+// (kept_records.h): the checks and the page of one request, and the requests after it, read its
+// file once.
+bool ReadSessionAccount(const LWebRequest& request, LShortString& table, LDataRecord& account) {
+  const char* user = request.Session().Values().FindValue("user");
+  return user && *user && LOpenWebAccountsTable(table) && LReadKeptRecord(table.c_str(), user, &account);
+}
+
+}  // namespace
+
 void LWriteCurrentProfileLine(LWebRequest& request) {
   LShortString table, last;
   LDataRecord account;
-  if (LOpenWebAccountsTable(table) && LoadRequestWebAccount(request.Session().Values(), account, table.c_str()))
-    account.GetString("LastUsedProfiles", "", last);
+  if (ReadSessionAccount(request, table, account)) account.GetString("LastUsedProfiles", "", last);
   request.Printf("<p class=currentprofile>Current Company Profile:&nbsp;%H</p>", last.c_str());
 }
 
@@ -511,8 +523,7 @@ class MainPage : public LWebPage {
   bool Authenticate() override {
     LShortString table;
     LDataRecord account;
-    if (!LOpenWebAccountsTable(table) || !LoadRequestWebAccount(m_request.Session().Values(), account, table.c_str()))
-      return false;
+    if (!ReadSessionAccount(m_request, table, account)) return false;
     const bool administrator = account.GetInt("Administrator", 0) == 1;
     if (strcmp(m_request.Session().GetValue("administrator"), administrator ? "1" : "0") != 0)
       m_request.Session().SetValue("administrator", administrator ? "1" : "0");

@@ -31,6 +31,7 @@
 #include "foundation/log/program_log.h"
 #include "foundation/os/secrets.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/kept_records.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
@@ -357,7 +358,9 @@ namespace {
 // The session's account when it exists and is enabled.
 bool LoadEnabledAccount(const LWebRequest& request, LDataRecord& account, LShortString& table) {
   if (!request.Session().IsValid() || !LOpenWebAccountsTable(table)) return false;
-  if (!LoadRequestWebAccount(request.Session().Values(), account, table.c_str())) return false;
+  // Read only: taken from the kept records while the table shows no change (kept_records.h).
+  const char* user = request.Session().Values().FindValue("user");
+  if (!user || !*user || !LReadKeptRecord(table.c_str(), user, &account)) return false;
   return account.GetInt("Enabled", 0) == 1;
 }
 
@@ -408,10 +411,12 @@ bool LCheckWebUserAccess(LWebRequest& request) {
 // ---- Businesses ----
 
 std::string LWebBusinessName(const char* folder) {
+  // Kept between requests while the business's Misc table shows no change (kept_records.h).
   LFileStoreDataStore store(folder);
   LDataRecord company;
-  LShortString name;
-  if (LReadMiscRecord(store, kMiscCompany, company)) company.GetString("Name", "", name);
+  LShortString name, table;
+  if (store.TablePath(table, kMiscTable) && LReadKeptRecord(table.c_str(), kMiscCompany, &company))
+    company.GetString("Name", "", name);
   return name.c_str();
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "tests/web/users/users_fixture.h"
@@ -199,6 +200,30 @@ TEST_F(LogonPagesTest, MainPageOffersTilesAndActionsByPrivilege) {
   EXPECT_LT(user.find("'porderlistperiod'"), user.find("'loadbankstatement'"));
   EXPECT_NE(user.find(">View journal<"), std::string::npos);
   EXPECT_NE(Get("/", "").find("\r\nLocation: logon"), std::string::npos);
+}
+
+// The main page's links to files of the web root follow files made and removed there while the
+// server runs, also once the root has been quiet long enough for what was found in it to be kept.
+TEST_F(LogonPagesTest, MainPageLinksFollowTheFilesOfTheWebRoot) {
+  MakeAccount("boss@example.com", kLPrivAdministrator, {}, "Main Books");
+  StartServer();
+  const std::string cookie = LogOn("boss@example.com");
+  LTestWriteFile(PathOf("www/itemlist"), "items");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  for (int i = 0; i < 2; ++i) {
+    const std::string page = BodyOf(Get("/main", cookie));
+    EXPECT_NE(page.find("href='itemlist'"), std::string::npos) << i;
+    EXPECT_EQ(page.find("href='customerlist'"), std::string::npos) << i;
+  }
+  LTestWriteFile(PathOf("www/customerlist"), "customers");
+  ASSERT_EQ(unlink(PathOf("www/itemlist").c_str()), 0);
+  // At once, and once the root is quiet again.
+  for (int i = 0; i < 2; ++i) {
+    if (i == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    const std::string page = BodyOf(Get("/main", cookie));
+    EXPECT_EQ(page.find("href='itemlist'"), std::string::npos) << i;
+    EXPECT_NE(page.find("href='customerlist'"), std::string::npos) << i;
+  }
 }
 
 // Pages keep a keep-alive client's connection: their length is counted, so several pages, asked
