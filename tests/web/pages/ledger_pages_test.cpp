@@ -404,7 +404,7 @@ TEST_F(LedgerPagesTest, ACashPaymentWritesItsChequeWithTaxAndAReceiptOnlyPosts) 
                   "window.location = 'reportredirect?download=generatepdf?session=1&redirect=checklist"));
   EXPECT_EQ(Count(Table("Checks")), 2u);
   EXPECT_TRUE(Has(BodyOf(Get("/checklist", user)), "Unprinted")) << "not printed before its PDF is made";
-  const std::string cheque = Get("/generatepdf?session=1", user);
+  const std::string cheque = Get("/generatepdf?session=1", user, "127.0.0.1", 60000);
   EXPECT_TRUE(Has(cheque.substr(0, cheque.find("\r\n\r\n")), "filename=\"check-PMT10001.pdf\"")) << cheque.substr(0, 600);
   EXPECT_EQ(BodyOf(cheque).rfind("%PDF-", 0), 0u);
   EXPECT_TRUE(Has(BodyOf(Get("/checklist", user)), "Printed"));

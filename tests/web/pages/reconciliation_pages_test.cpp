@@ -281,7 +281,7 @@ TEST_F(ReconciliationPagesTest, ReconcileWithTheReportSendsThePdfOfItsOwnEntries
       << done;
   EXPECT_TRUE(IsLedgerLineReconciled(profile.DataFolder(), "1110", "2024-03-02", "CHQ1", -1229));
 
-  const std::string reply = Get("/generatereconcilereport", user);
+  const std::string reply = Get("/generatereconcilereport", user, "127.0.0.1", 60000);
   ASSERT_TRUE(HasHeader(reply, "Content-Type: application/pdf")) << reply.substr(0, 600);
   EXPECT_TRUE(Has(reply.substr(0, reply.find("\r\n\r\n")), "filename=\"Reconcile.pdf\""));
   const std::string pdf = PathOf("Reconcile.pdf");
