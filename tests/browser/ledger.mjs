@@ -133,6 +133,8 @@ try {
   await clerk.locator('[id="2002"]').dispatchEvent('change');
   seen.journalUnbalanced = await balance(clerk, '1006');
   seen.journalRefused = await press(clerk, 'Record', 'never');
+  await clerk.fill('[id="2005"]', '45.00');
+  await clerk.locator('[id="2005"]').dispatchEvent('change');
   // A date two years past asks "Wrong Date" with one button each; its Cancel leaves the entry open.
   await clerk.fill('[id="1001"]', longAgo);
   await clerk.click('input[name=submit][value="Record"]');
@@ -142,8 +144,6 @@ try {
   await clerk.click('.questionanswer[value="Cancel"]');
   seen.oldDateCancelled = { left: await clerk.locator('.questionanswer').count(), page: new URL(clerk.url()).pathname };
   await clerk.fill('[id="1001"]', today);
-  await clerk.fill('[id="2005"]', '45.00');
-  await clerk.locator('[id="2005"]').dispatchEvent('change');
   seen.journalEdited = await press(clerk, 'Record', 'main');
 
   // The clerk's session for the forgeries the test makes with curl afterwards.
