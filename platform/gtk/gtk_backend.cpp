@@ -145,9 +145,10 @@ class LGtkViewPeer : public LControlPeer {
     GtkStyleContext* style = gtk_widget_get_style_context(m_widget);
     if (look == 2) gtk_style_context_add_class(style, "circular");
     else gtk_style_context_remove_class(style, "circular");
-    const gchar* label = gtk_button_get_label(GTK_BUTTON(m_widget));
-    if (look == 2 && (!label || !*label)) gtk_button_set_label(GTK_BUTTON(m_widget), "?");
+    if (m_kind == kLControlPushButton && !m_imageAlone) gtk_button_set_label(GTK_BUTTON(m_widget), ShownButtonText());
   }
+  // The round help button draws a question mark where its model gives it no title.
+  const char* ShownButtonText() const { return m_look == 2 && m_buttonText.empty() ? "?" : m_buttonText.c_str(); }
   void SetBorderOnHover(bool on) override {
     m_borderOnHover = on;
     if (GTK_IS_BUTTON(m_widget)) ShowRelief();
@@ -244,7 +245,7 @@ class LGtkViewPeer : public LControlPeer {
       case kLControlGroupBox: gtk_frame_set_label(GTK_FRAME(m_widget), *text ? text : nullptr); break;
       case kLControlPushButton:
         m_buttonText = text;
-        if (!m_imageAlone) gtk_button_set_label(GTK_BUTTON(m_widget), text);
+        if (!m_imageAlone) gtk_button_set_label(GTK_BUTTON(m_widget), ShownButtonText());
         ShowButtonAlignment();
         break;
       case kLControlCheckBox:
@@ -328,7 +329,7 @@ class LGtkViewPeer : public LControlPeer {
       m_imageAlone = position == 1;
     }
     m_updating = true;
-    gtk_button_set_label(button, m_imageAlone ? nullptr : m_buttonText.c_str());
+    gtk_button_set_label(button, m_imageAlone ? nullptr : ShownButtonText());
     m_updating = false;
     ShowButtonAlignment();
     if (m_hasFont || m_hasTextColor) ShowTextAttributes();

@@ -79,7 +79,9 @@ TEST_F(LedgerBrowserTest, ChromiumRecordsBillsChequesReceiptsAndJournalEntriesWh
   m_program = program;
   LTestWriteFile(shared + "/go", "");
   const std::string today = Today();
-  const std::string seen = RunBrowser("ledger.mjs", base, {today});
+  LShortString longAgo;
+  LFormatDate(time(nullptr) - 2 * 366 * 86400, longAgo);
+  const std::string seen = RunBrowser("ledger.mjs", base, {today, longAgo.c_str()});
   EXPECT_EQ(writer.Wait(120000), 0) << writer.text;
   for (const std::string& expected : {
            std::string("\"scriptErrors\":[]"),
@@ -103,6 +105,8 @@ TEST_F(LedgerBrowserTest, ChromiumRecordsBillsChequesReceiptsAndJournalEntriesWh
            std::string("\"journalOpened\":[\"$40.00\",\"$40.00\"]"),
            std::string("\"journalUnbalanced\":\"Amount not yet applied to an account (out of balance): $5.00\""),
            std::string("\"journalRefused\":\"You can only record a balanced transaction."),
+           std::string("\"oldDateButtons\":[\"Record\",\"Cancel\"]"),
+           std::string("\"oldDateCancelled\":{\"left\":0,\"page\":\"/journalentry\"}"),
            std::string("\"journalEdited\":\"recorded\""),
            std::string("\"viewerJournal\":{\"add\":0,\"recordDisabled\":true}"),
            std::string("\"viewerVoids\":0"),

@@ -6,11 +6,11 @@
 // controls and has a forged submission refused. Each page is kept as a screenshot. Prints one
 // JSON object of what it saw.
 //
-// Usage: node ledger.mjs BASE_URL SCREENSHOT_FOLDER TODAY
+// Usage: node ledger.mjs BASE_URL SCREENSHOT_FOLDER TODAY TWO_YEARS_AGO
 import { chromium } from 'playwright-core';
 import { logOn, screenshot } from './clerk.mjs';
 
-const [base, shots, today] = process.argv.slice(2);
+const [base, shots, today, longAgo] = process.argv.slice(2);
 const seen = { scriptErrors: [] };
 setTimeout(() => { console.log(JSON.stringify({ ...seen, error: 'the browser run took too long' })); process.exit(3); },
   240000).unref();
@@ -135,6 +135,15 @@ try {
   seen.journalRefused = await press(clerk, 'Record', 'never');
   await clerk.fill('[id="2005"]', '45.00');
   await clerk.locator('[id="2005"]').dispatchEvent('change');
+  // A date two years past asks "Wrong Date" with one button each; its Cancel leaves the entry open.
+  await clerk.fill('[id="1001"]', longAgo);
+  await clerk.click('input[name=submit][value="Record"]');
+  await clerk.waitForSelector('.questionanswer');
+  seen.oldDateButtons = await clerk.$$eval('.questionanswer', (buttons) => buttons.map((b) => b.value));
+  await screenshot(clerk, shots, 'ledger-journalentry-olddate');
+  await clerk.click('.questionanswer[value="Cancel"]');
+  seen.oldDateCancelled = { left: await clerk.locator('.questionanswer').count(), page: new URL(clerk.url()).pathname };
+  await clerk.fill('[id="1001"]', today);
   seen.journalEdited = await press(clerk, 'Record', 'main');
 
   // The clerk's session for the forgeries the test makes with curl afterwards.

@@ -30,7 +30,8 @@ const char kLQuestionScript[] =
     "  for (var i = 0; i < lines.length; i++) { var p = document.createElement('p'); p.textContent = lines[i]; box.appendChild(p); }\n"
     "  function answer(value) { box.parentNode.removeChild(box); if (value === null) return;\n"
     "    var a = document.getElementById('answers'); a.value += (a.value ? ',' : '') + question + '=' + value; CmSubmit(); }\n"
-    "  var texts = [[yes, 1], [no, 0], ['Cancel', null]];\n"
+    // A question whose no is itself "Cancel" shows it once: pressing it closes the box unanswered.
+    "  var texts = no === 'Cancel' ? [[yes, 1], [no, null]] : [[yes, 1], [no, 0], ['Cancel', null]];\n"
     "  for (var k = 0; k < texts.length; k++) { var b = document.createElement('input'); b.type = 'button';\n"
     "    b.value = texts[k][0]; b.className = 'questionanswer'; b.onclick = (function(v) { return function() { answer(v); }; })(texts[k][1]);\n"
     "    box.appendChild(b); }\n"

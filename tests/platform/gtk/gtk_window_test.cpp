@@ -216,4 +216,28 @@ TEST_F(GtkWindowTest, NotificationsFromAWorkerArriveThroughTheMainLoopInOrder) {
   EXPECT_FALSE(receiver.outOfOrder);
 }
 
+// The round help button of dialogs and the command bar shows its question mark: dark glyph
+// pixels in the middle of the circle, at whatever scale the display runs.
+TEST_F(GtkWindowTest, TheRoundHelpButtonShowsItsQuestionMark) {
+  OpenAndWaitForFocus();
+  LCocoaView* help = LCreateHelpButton(&window, 20, 20);
+  ASSERT_TRUE(help);
+  ASSERT_TRUE(WaitFor([&] { return LShownAsModel(help->Peer()->ShownFrame(), help->Frame()); }));
+  Settle();
+  const double s = window.GetBackingScaleFactor();
+  const LPointRect& f = help->Frame();
+  int dark = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    LTestPicture shot = Shot("gtk-help-button");
+    dark = 0;
+    // The inner half of the circle, clear of its border.
+    for (int y = int((f.y + f.height / 4) * s); y < int((f.y + f.height * 3 / 4) * s) && y < shot.height; ++y)
+      for (int x = int((f.x + f.width / 4) * s); x < int((f.x + f.width * 3 / 4) * s) && x < shot.width; ++x) {
+        const uint8_t* p = shot.At(x, y);
+        if (p[0] + p[1] + p[2] < 3 * 120) ++dark;
+      }
+    return dark >= int(6 * s * s);
+  })) << dark << " dark pixels inside the help button";
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cocoa/balloon_tip.h"
 #include "platform/cocoa/controls.h"
 #include "platform/cocoa/key_values.h"
 #include "tests/support/headless_fixture.h"
@@ -93,6 +94,26 @@ TEST_F(DialogTemplateTest, ATemplateMakesATitledWindowWithItsControlsAndTheButto
     EXPECT_EQ(dialog.okCalls, 0);
     EXPECT_FALSE(dialog.IsOpen());
   }
+}
+
+// A click on OK that refuses leaves its tip up after the click; the next press elsewhere hides it.
+TEST_F(DialogTemplateTest, TheTipOfAClickedOKStaysUpUntilTheNextPress) {
+  PaymentDialog dialog;
+  bool checked = false;
+  Backend()->ScriptModalStep([&] {
+    Type(dialog, PaymentDialog::kAmount, "12a");
+    LHeadlessDriver::ClickControl(&dialog, kLCmdOK);
+    LHeadlessDriver::Settle();
+    EXPECT_EQ(dialog.BubbleTipTarget(), PaymentDialog::kAmount);
+    EXPECT_TRUE(dialog.BubbleTipPanel() && dialog.BubbleTipPanel()->IsShown()) << "hidden by the click that showed it";
+    LHeadlessDriver::ClickControl(&dialog, PaymentDialog::kEmail);
+    LHeadlessDriver::Settle();
+    EXPECT_FALSE(dialog.BubbleTipPanel()->IsShown()) << "a later press hides it";
+    checked = true;
+    LHeadlessDriver::ClickControl(&dialog, kLCmdCancel);
+  });
+  EXPECT_FALSE(dialog.DoModal(nullptr, PaymentDialog::Template()));
+  EXPECT_TRUE(checked);
 }
 
 TEST_F(DialogTemplateTest, OKIsRefusedWithTheMessageOfTheFirstWrongFieldUntilAllAreRight) {
