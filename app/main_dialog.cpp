@@ -353,6 +353,11 @@ void MainDialog::OnCreate() {
   Register(this, 30);
   SetTimer(4, 100);
   if (!MigrateSalesPersonList(m_business)) LLogWarningFormat("Start-up: the salespeople could not be moved");
+  // Second-instance scripts ask about the business this window has open.
+  LSetCommandLineBusinessHook([]() -> const char* {
+    MainDialog* window = Current();
+    return window ? window->Business().DataFolder() : nullptr;
+  });
   m_proxy.SetOwnerHandler(this);
   if (IsAgentRunning(500) && !m_proxy.Connect()) LLogWarningFormat("Start-up: the service did not take the connection");
   SetTimer(2, 100);
@@ -363,6 +368,7 @@ void MainDialog::OnInitialUpdate() {
 }
 
 void MainDialog::OnDestroy() {
+  LSetCommandLineBusinessHook(nullptr);
   KillAllTimers();
   m_proxy.SetOwnerHandler(nullptr);
   m_proxy.StopAndWait();
@@ -417,9 +423,33 @@ int MainDialog::HandleCommandLine(const std::vector<std::string>& arguments, LLo
   return LHandleForwardedCommandLine(arguments, reply);
 }
 
+namespace {
+LSyncNotificationHook g_syncNotificationHook = nullptr;
+}  // namespace
+
+void LSetSyncNotificationHook(LSyncNotificationHook hook) { g_syncNotificationHook = hook; }
+
 void MainDialog::OnEngineNotification(uint32_t ident, const void*, uint32_t) {
   if (ident == 5044 && m_itemSync) m_itemSync->Wake();
   if (ident == kLServiceWebSettingChanged) (void)m_proxy.SendCommand(kLServiceRestartWebServer, nullptr, 0);
+  if (ident == kLServicePublicPortDone) ShowRoutingError();
+}
+
+void MainDialog::ShowRoutingError() {
+  // Each error once: the same text again after the next routing test shows nothing.
+  LShortString error;
+  int article = 0;
+  if (!LGetRoutingError(error, &article) || m_shownRoutingError == error.c_str()) return;
+  m_shownRoutingError = error.c_str();
+  LShowErrorBox(this, error.c_str(), "Web Access");
+}
+
+void MainDialog::OnSyncResult(bool success, const char* message) {
+  if (success) return;
+  // The notification of a failed synchronisation, shown for 10 seconds; the program log keeps it
+  // too. The notification manager takes it through the hook when there is one.
+  LLogErrorFormat("Synchronization Error: %s", message ? message : "");
+  if (g_syncNotificationHook) g_syncNotificationHook("Synchronization Error", "", message ? message : "", 10);
 }
 
 void MainDialog::OnMessage(int eventNumber, int64_t, int64_t) {
@@ -498,10 +528,7 @@ void MainDialog::RestartItemSync() {
   if (m_itemSync) m_itemSync->StopAndWait();
   m_itemSync = std::make_unique<ItemSyncThread>(m_business.DataFolder(), [this](const char* text) {
     std::string copy(text ? text : "");
-    m_queue.Post([copy] {
-      // The notification of a failed synchronisation; the program log keeps it too.
-      LLogErrorFormat("Synchronization Error: %s", copy.c_str());
-    });
+    m_queue.Post([this, copy] { OnSyncResult(false, copy.c_str()); });
   });
   LRestartItemSyncThread(*m_itemSync, m_business.DataFolder());
 }

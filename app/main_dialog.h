@@ -68,6 +68,12 @@ class MainDialog : public LMainWindow,
   void OnMessage(int eventNumber, int64_t data1, int64_t data2) override;
   void OnSize(int x, int y, int width, int height) override;
 
+  // The routing error of access from the internet, shown once for each error text.
+  void ShowRoutingError();
+  // The end of a stock synchronisation: a failure is posted as the user notification
+  // "Synchronization Error" with message as its text for 10 seconds; success shows nothing.
+  void OnSyncResult(bool success, const char* message);
+
   // Status bar part 1: "Company Profile: NAME".
   void UpdateTitle();
   // The follow-up steps of the dispatcher.
@@ -110,7 +116,13 @@ class MainDialog : public LMainWindow,
   LEngineProxy m_proxy{&m_queue};
   std::unique_ptr<ItemSyncThread> m_itemSync;
   bool m_chequeWording = false;
+  std::string m_shownRoutingError;
 };
+
+// Where the main window posts its user notifications (title, subtitle, text, seconds shown);
+// without one they go to the program log only.
+using LSyncNotificationHook = void (*)(const char* title, const char* subtitle, const char* text, int seconds);
+void LSetSyncNotificationHook(LSyncNotificationHook hook);
 
 // Writes the percentages of every combined tax rate ("A+B", "*A+B" compound) from the first
 // percentages of the rates it names into its TaxRate%d. False when the Tax record could not be
