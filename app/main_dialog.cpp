@@ -244,6 +244,7 @@ void ActBringBack(MainDialog& w, int) { w.BringToFront(); }
 void ActWakeSync(MainDialog& w, int) { w.RestartItemSync(); }
 void ActBackUp(MainDialog& w, int) { w.BackUpData(); }
 void ActRestore(MainDialog& w, int) { w.RestoreData(); }
+void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
 void ActShowTab(MainDialog&, int) {}  // the home tabs come with the command bar
 
 }  // namespace
@@ -260,6 +261,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(5555, &ActWakeSync);
   (void)LRegisterMainCommand(4031, &ActBackUp);
   (void)LRegisterMainCommand(4032, &ActRestore);
+  (void)LRegisterMainCommand(1036, &ActImportSibling);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
 }
 
@@ -468,6 +470,12 @@ void MainDialog::OnTimer(int timerId) {
       LRestartServiceWebServer();
       return;
     case 3:
+      // A business that was never set up is offered the sibling's data once, before the wizard.
+      if (OfferSiblingImportOnce()) {
+        UpdateTitle();
+        SetTimer(11, 100);
+        return;
+      }
       (void)RunQuickStartWizard(m_business, m_view);
       UpdateTitle();
       SetTimer(11, 100);

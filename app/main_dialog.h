@@ -95,6 +95,14 @@ class MainDialog : public LMainWindow,
   void BackUpData();
   void RestoreData();
   void RefreshCombinedTaxRates();
+  // Command 1036: the import from the sibling product's data folder, or the message that it is
+  // not there. ImportFromTessivane asks, copies and adapts (app/sibling_import.h); true when the
+  // tables were replaced.
+  void ImportFromTessivaneCommand();
+  bool ImportFromTessivane(LCocoaView* owner, const char* source);
+  // The first run of a business never set up: the import is offered once (Misc/Options
+  // MigrateFromQZAlreadyRun) when the sibling's data folder exists; true when it was imported.
+  bool OfferSiblingImportOnce();
   void RestartItemSync();
   // Runs a progress task in its window over the main window; without a window layer runner the
   // job runs here with the window waiting. The task's result afterwards.

@@ -33,6 +33,7 @@
 #include "ui/window/print_panel.h"
 #include "ui/window/progress_window.h"
 #include "app/service_messages.h"
+#include "app/installer_setup.h"
 #include "app/single_instance.h"
 #include "app/web_access_settings.h"
 #include "app/web_access_setup.h"
@@ -171,6 +172,9 @@ int RunDesktopApplication() {
     if (!resources.IsEmpty() && LJoinPathIfFits(installed, resources.c_str(), "TemplateReports"))
       (void)LCopyInstalledForms(installed.c_str(), LGetSharedFolderCached(), kLServiceVersionText);
   }
+  // After an installation or an update: the version bookkeeping, the shipped documents and the
+  // installation identifier.
+  if (LIsSetupNeeded()) LRunFirstRunSetup();
   // The main window's loop: later starts hand their command lines to it through the listener.
   LWindowMainQueue windowQueue;
   LSingleInstanceListener listener(&windowQueue);
