@@ -27,6 +27,7 @@
 #include "app/program_entry.h"
 #include "app/quick_start_wizard.h"
 #include "app/service_messages.h"
+#include "app/prior_version_import.h"
 #include "app/single_instance.h"
 #include "app/web_access_settings.h"
 #include "app/web_access_setup.h"
@@ -366,6 +367,7 @@ void MainDialog::OnCreate() {
 }
 
 void MainDialog::OnInitialUpdate() {
+  LOfferPriorVersionImport(m_view);
   if (LHasQuickStartRunner() && !IsBusinessSetUp(m_business)) SetTimer(3, 100);
 }
 

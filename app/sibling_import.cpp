@@ -171,6 +171,17 @@ std::string ParentOf(const std::string& path) {
 
 }  // namespace
 
+int LCopyDataFolderChecked(LWaitHandler* wait, const char* source, const char* target, std::string& error,
+                           int* passedOver, int* records) {
+  LSiblingImportResult result;
+  CheckedCopy copy(wait, result);
+  const int rc = copy.CopyFolder(source, target, 0);
+  error = result.error;
+  if (passedOver) *passedOver = result.entriesPassedOver;
+  if (records) *records = result.recordsImported;
+  return rc;
+}
+
 bool LFindSiblingDataFolder(LShortString& out) {
   LShortString first, second;
   if (!LGetUserFolder(first, kLApplicationSupportDirectory, ".local/share")) {

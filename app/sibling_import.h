@@ -54,6 +54,13 @@ struct LSiblingImportResult {
   int webAccountsKept = 0;    // sibling accounts whose address already had an account here
 };
 
+// Copies the data folder source into the new folder target (which must not exist): folders and
+// regular files, every ".dat" record read and parsed first; links and special files passed over
+// and counted in *passedOver. Asks wait's Idle every 256 entries. 0 done, 1 cancelled, 2 failed
+// with error saying what failed; target may then hold part of the copy.
+int LCopyDataFolderChecked(LWaitHandler* wait, const char* source, const char* target, std::string& error,
+                           int* passedOver, int* records);
+
 // The copy of the import ("Copy Data" progress task): replaces the tables of the business whose
 // data folder is sharedFolder by the sibling's tables of source, as described above.
 LSiblingImportResult CopyFolderExceptWeb(LWaitHandler* wait, const char* source, const char* sharedFolder);
