@@ -62,6 +62,7 @@ uint32_t g_relatedMask = 0;
 const char kUsage[] =
     "usage: quillmere [--createinvoice FILE | --createorder FILE | -testapi TEXT | -version]\n"
     "       quillmere --importtransaction FILE [--deleteimportfile]  read a transactions file\n"
+    "       quillmere --xmlscript REQUEST ANSWER  answer an XML script about the open business\n"
     "       quillmere -service                 run the background service (web access)\n"
     "       quillmere -webaccess on [PORT]     switch web access on (the port is kept when not given)\n"
     "       quillmere -webaccess off           switch web access off\n"
