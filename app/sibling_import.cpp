@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -31,6 +32,7 @@
 #include "foundation/os/standard_folders.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
+#include "foundation/store/url_codec.h"
 #include "foundation/text/scanning.h"
 #include "foundation/threads/wait_handler.h"
 #include "web/users/web_accounts.h"
@@ -99,17 +101,32 @@ class CheckedCopy {
     return 2;
   }
   int CopyFile(const std::string& from, const std::string& to, const std::string& name) {
-    LLongString bytes;
-    if (!LReadWholeFile(from.c_str(), bytes)) return Fail("The file " + from + " could not be read.");
+    // Read whole into one reused buffer: a record is small, and checking it from memory costs
+    // no second read.
+    const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info = {};
+    if (in < 0 || fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+      if (in >= 0) close(in);
+      return Fail("The file " + from + " could not be read.");
+    }
+    m_buffer.resize(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    while (got < m_buffer.size()) {
+      const ssize_t n = read(in, m_buffer.data() + got, m_buffer.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    close(in);
+    if (got != m_buffer.size()) return Fail("The file " + from + " could not be read whole.");
     if (EndsWithDat(name)) {
-      LDataRecord record;
-      if (!LParseRecordText(std::string_view(bytes.c_str(), bytes.Length()), &record))
-        return Fail("The record " + from + " is damaged; nothing was imported.");
+      // The record store's own test of a record file's text (no NUL, every escape whole).
+      if (!LIsWellFormedUrlEncoding(m_buffer)) return Fail("The record " + from + " is damaged; nothing was imported.");
       ++m_result.recordsImported;
     }
     const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return Fail("The file " + to + " could not be made: " + strerror(errno) + ".");
-    const bool written = LWriteAll(fd, bytes.c_str(), bytes.Length());
+    const bool written = m_buffer.empty() || LWriteAll(fd, m_buffer.data(), m_buffer.size());
     const int error = errno;
     if (close(fd) != 0 || !written) return Fail("The file " + to + " could not be written: " + strerror(error) + ".");
     return 0;
@@ -118,6 +135,7 @@ class CheckedCopy {
   LWaitHandler* m_wait;
   LSiblingImportResult& m_result;
   uint64_t m_entries = 0;
+  std::string m_buffer;
 };
 
 // Adds the sibling's web user accounts of folder to WebAccounts (see the header).
@@ -215,6 +233,13 @@ LSiblingImportResult CopyFolderExceptWeb(LWaitHandler* wait, const char* source,
   if (!source || lstat(source, &info) != 0 || !S_ISDIR(info.st_mode))
     return fail(2, std::string("The folder ") + (source ? source : "") + " is not a data folder of Tessivane.");
   const std::string shared = sharedFolder;
+  // A chosen folder that holds this system's data, or lies inside it, would be copied into itself.
+  char realSource[PATH_MAX], realShared[PATH_MAX];
+  if (!realpath(source, realSource) || !realpath(sharedFolder, realShared))
+    return fail(2, std::string("The folder ") + source + " cannot be read.");
+  const std::string a = std::string(realSource) + "/", b = std::string(realShared) + "/";
+  if (a.rfind(b, 0) == 0 || b.rfind(a, 0) == 0)
+    return fail(2, std::string("The folder ") + source + " holds this program's own data; choose the folder of Tessivane.");
   if (wait) {
     wait->SetStatusText("Copy folder...", 0);
     const char* slash = strrchr(source, '/');

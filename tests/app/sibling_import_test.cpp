@@ -197,6 +197,11 @@ TEST_F(SiblingImportTest, ADamagedRecordOrAMissingFolderChangesNothing) {
   result = CopyFolderExceptWeb(nullptr, PathOf("nowhere").c_str(), m_shared.c_str());
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.error, "The folder " + PathOf("nowhere") + " is not a data folder of Tessivane.");
+  for (const std::string& own : {m_program, m_shared, m_shared + "/Customers"}) {
+    result = CopyFolderExceptWeb(nullptr, own.c_str(), m_shared.c_str());
+    EXPECT_EQ(result.status, 2) << own;
+    EXPECT_NE(result.error.find("holds this program's own data"), std::string::npos) << result.error;
+  }
   EXPECT_EQ(Snapshot(m_program), before);
 }
 
