@@ -29,6 +29,7 @@
 #include "app/program_entry.h"
 #include "app/quick_start_wizard.h"
 #include "app/service_messages.h"
+#include "app/prior_version_import.h"
 #include "app/single_instance.h"
 #include "app/web_access_settings.h"
 #include "app/web_access_setup.h"
@@ -248,6 +249,7 @@ void ActWakeSync(MainDialog& w, int) { w.RestartItemSync(); }
 void ActBackUp(MainDialog& w, int) { w.BackUpData(); }
 void ActRestore(MainDialog& w, int) { w.RestoreData(); }
 void ActNewInvoice(MainDialog& w, int) { (void)ShowInvoiceWindow(&w, w.Business(), "", "", false, false, false, false); }
+void ActImportSibling(MainDialog& w, int) { w.ImportFromTessivaneCommand(); }
 void ActShowTab(MainDialog& w, int command) { w.ShowHomeTab(command); }
 
 }  // namespace
@@ -265,6 +267,7 @@ void LRegisterMainDialogCommands() {
   (void)LRegisterMainCommand(4031, &ActBackUp);
   (void)LRegisterMainCommand(4032, &ActRestore);
   (void)LRegisterMainCommand(1001, &ActNewInvoice);  // 1041 is the same command
+  (void)LRegisterMainCommand(1036, &ActImportSibling);
   for (int tab = 1300; tab <= 1305; ++tab) (void)LRegisterMainCommand(tab, &ActShowTab);
   LRegisterHelpCommands();
   LRegisterReportLauncherCommands();
@@ -394,17 +397,24 @@ void MainDialog::OnCreate() {
   Register(this, 30);
   SetTimer(4, 100);
   if (!MigrateSalesPersonList(m_business)) LLogWarningFormat("Start-up: the salespeople could not be moved");
+  // Second-instance scripts ask about the business this window has open.
+  LSetCommandLineBusinessHook([]() -> const char* {
+    MainDialog* window = Current();
+    return window ? window->Business().DataFolder() : nullptr;
+  });
   m_proxy.SetOwnerHandler(this);
   if (IsAgentRunning(500) && !m_proxy.Connect()) LLogWarningFormat("Start-up: the service did not take the connection");
   SetTimer(2, 100);
 }
 
 void MainDialog::OnInitialUpdate() {
+  LOfferPriorVersionImport(m_view);
   if (LHasQuickStartRunner() && !IsBusinessSetUp(m_business)) SetTimer(3, 100);
 }
 
 void MainDialog::OnDestroy() {
   m_home.SaveState();
+  LSetCommandLineBusinessHook(nullptr);
   KillAllTimers();
   m_proxy.SetOwnerHandler(nullptr);
   m_proxy.StopAndWait();
@@ -484,9 +494,28 @@ int MainDialog::HandleCommandLine(const std::vector<std::string>& arguments, LLo
   return LHandleForwardedCommandLine(arguments, reply);
 }
 
+
 void MainDialog::OnEngineNotification(uint32_t ident, const void*, uint32_t) {
   if (ident == 5044 && m_itemSync) m_itemSync->Wake();
   if (ident == kLServiceWebSettingChanged) (void)m_proxy.SendCommand(kLServiceRestartWebServer, nullptr, 0);
+  if (ident == kLServicePublicPortDone) ShowRoutingError();
+}
+
+void MainDialog::ShowRoutingError() {
+  // Each error once: the same text again after the next routing test shows nothing.
+  LShortString error;
+  int article = 0;
+  if (!LGetRoutingError(error, &article) || m_shownRoutingError == error.c_str()) return;
+  m_shownRoutingError = error.c_str();
+  LShowErrorBox(this, error.c_str(), "Web Access");
+}
+
+void MainDialog::OnSyncResult(bool success, const char* message) {
+  if (success) return;
+  // The notification of a failed synchronisation, shown for 10 seconds; the program log keeps it
+  // too.
+  LLogErrorFormat("Synchronization Error: %s", message ? message : "");
+  PostUserNotification(message ? message : "", "Synchronization Error", 10);
 }
 
 void MainDialog::OnMessage(int eventNumber, int64_t, int64_t) {
@@ -508,6 +537,12 @@ void MainDialog::OnTimer(int timerId) {
       LRestartServiceWebServer();
       return;
     case 3:
+      // A business that was never set up is offered the sibling's data once, before the wizard.
+      if (OfferSiblingImportOnce()) {
+        UpdateTitle();
+        SetTimer(11, 100);
+        return;
+      }
       (void)RunQuickStartWizard(m_business, m_view);
       UpdateTitle();
       SetTimer(11, 100);
@@ -568,11 +603,7 @@ void MainDialog::RestartItemSync() {
   if (m_itemSync) m_itemSync->StopAndWait();
   m_itemSync = std::make_unique<ItemSyncThread>(m_business.DataFolder(), [this](const char* text) {
     std::string copy(text ? text : "");
-    m_queue.Post([copy] {
-      // The notification of a failed synchronisation; the program log keeps it too.
-      LLogErrorFormat("Synchronization Error: %s", copy.c_str());
-      if (MainDialog* window = MainDialog::Current()) window->PostUserNotification(copy.c_str(), "Synchronization Error", 10);
-    });
+    m_queue.Post([this, copy] { OnSyncResult(false, copy.c_str()); });
   });
   LRestartItemSyncThread(*m_itemSync, m_business.DataFolder());
 }

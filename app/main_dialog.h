@@ -69,6 +69,12 @@ class MainDialog : public LMainWindow,
   void OnMessage(int eventNumber, int64_t data1, int64_t data2) override;
   void OnSize(int x, int y, int width, int height) override;
 
+  // The routing error of access from the internet, shown once for each error text.
+  void ShowRoutingError();
+  // The end of a stock synchronisation: a failure is posted as the user notification
+  // "Synchronization Error" with message as its text for 10 seconds; success shows nothing.
+  void OnSyncResult(bool success, const char* message);
+
   // Status bar part 1: "Company Profile: NAME".
   void UpdateTitle();
   // The follow-up steps of the dispatcher.
@@ -93,6 +99,14 @@ class MainDialog : public LMainWindow,
   void BackUpData();
   void RestoreData();
   void RefreshCombinedTaxRates();
+  // Command 1036: the import from the sibling product's data folder, or the message that it is
+  // not there. ImportFromTessivane asks, copies and adapts (app/sibling_import.h); true when the
+  // tables were replaced.
+  void ImportFromTessivaneCommand();
+  bool ImportFromTessivane(LCocoaView* owner, const char* source);
+  // The first run of a business never set up: the import is offered once (Misc/Options
+  // MigrateFromQZAlreadyRun) when the sibling's data folder exists; true when it was imported.
+  bool OfferSiblingImportOnce();
   void RestartItemSync();
   // Runs a progress task in its window over the main window; without a window layer runner the
   // job runs here with the window waiting. The task's result afterwards.
@@ -117,7 +131,9 @@ class MainDialog : public LMainWindow,
   LEngineProxy m_proxy{&m_queue};
   std::unique_ptr<ItemSyncThread> m_itemSync;
   bool m_chequeWording = false;
+  std::string m_shownRoutingError;
 };
+
 
 // Writes the percentages of every combined tax rate ("A+B", "*A+B" compound) from the first
 // percentages of the rates it names into its TaxRate%d. False when the Tax record could not be

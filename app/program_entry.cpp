@@ -34,6 +34,7 @@
 #include "ui/window/print_panel.h"
 #include "ui/window/progress_window.h"
 #include "app/service_messages.h"
+#include "app/installer_setup.h"
 #include "app/single_instance.h"
 #include "app/web_access_settings.h"
 #include "app/web_access_setup.h"
@@ -62,6 +63,7 @@ uint32_t g_relatedMask = 0;
 const char kUsage[] =
     "usage: quillmere [--createinvoice FILE | --createorder FILE | -testapi TEXT | -version]\n"
     "       quillmere --importtransaction FILE [--deleteimportfile]  read a transactions file\n"
+    "       quillmere --xmlscript REQUEST ANSWER  answer an XML script about the open business\n"
     "       quillmere -service                 run the background service (web access)\n"
     "       quillmere -webaccess on [PORT]     switch web access on (the port is kept when not given)\n"
     "       quillmere -webaccess off           switch web access off\n"
@@ -183,6 +185,9 @@ int RunDesktopApplication() {
     if (!resources.IsEmpty() && LJoinPathIfFits(installed, resources.c_str(), "TemplateReports"))
       (void)LCopyInstalledForms(installed.c_str(), LGetSharedFolderCached(), kLServiceVersionText);
   }
+  // After an installation or an update: the version bookkeeping, the shipped documents and the
+  // installation identifier.
+  if (LIsSetupNeeded()) LRunFirstRunSetup();
   // The main window's loop: later starts hand their command lines to it through the listener.
   LWindowMainQueue windowQueue;
   LSingleInstanceListener listener(&windowQueue);

@@ -11,6 +11,7 @@
 
 #include "app/main_queue.h"
 #include "app/service_messages.h"
+#include "app/xml_script.h"
 #include "business/import/import_command.h"
 #include "foundation/log/program_log.h"
 #include "ledger/transaction_import_command.h"
@@ -49,10 +50,15 @@ void AppendAnswer(LLongString& reply, const LLongString& answer) {
   reply.Append(answer.View());
 }
 
+const char* (*g_commandBusiness)() = nullptr;
+
 }  // namespace
+
+void LSetCommandLineBusinessHook(const char* (*businessFolder)()) { g_commandBusiness = businessFolder; }
 
 bool LIsAnsweringCommand(const char* argument) {
   return argument && (LIsXmlImportOption(argument) || IsTransactionImportWord(argument) ||
+                      strcmp(argument, "--xmlscript") == 0 ||
                       strcmp(argument, "-testapi") == 0 || strcmp(argument, "-version") == 0);
 }
 
@@ -81,6 +87,18 @@ int RunCommandLine(int count, const char* const* arguments, LLongString& reply) 
       if (i + 1 < count) transactionFile = arguments[++i];
     } else if (strcmp(word, "--deleteimportfile") == 0) {
       deleteTransactionFile = true;
+    } else if (strcmp(word, "--xmlscript") == 0 && i + 2 < count) {
+      // With fewer than two paths after it the word does nothing and the next is read as a word.
+      const char* request = arguments[++i];
+      const char* answerPath = arguments[++i];
+      LShortString result;
+      const char* folder = g_commandBusiness ? g_commandBusiness() : nullptr;
+      const bool ok = LRunXmlScript(folder ? folder : "", request, answerPath, result);
+      if (status == 0 && !ok) status = 1;
+      answer.AssignText(result.c_str());
+      AppendAnswer(reply, answer);
+    } else if (strcmp(word, "--xmlscript") == 0) {
+      continue;
     } else {
       answer.Clear();
       answer.AppendFormat("ERROR: unknown command '%s'", word);
@@ -242,8 +260,9 @@ bool ForwardToRunningInstance(int argc, const char* const* argv, LChannelLock* l
   std::vector<std::string> arguments(argv, argv + argc);
   char cwd[4096];
   for (size_t i = 2; i < arguments.size(); ++i) {
-    const bool takesPath =
-        LIsXmlImportOption(arguments[i - 1].c_str()) || arguments[i - 1] == "--importtransaction";
+    const bool takesPath = LIsXmlImportOption(arguments[i - 1].c_str()) ||
+                           arguments[i - 1] == "--importtransaction" || arguments[i - 1] == "--xmlscript" ||
+                           (i >= 3 && arguments[i - 2] == "--xmlscript");
     if (takesPath && !arguments[i].empty() && arguments[i][0] != '/' &&
         getcwd(cwd, sizeof cwd)) {
       arguments[i] = std::string(cwd) + "/" + arguments[i];

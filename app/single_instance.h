@@ -51,9 +51,13 @@ void LSetForwardedCommandHook(void (*bringToFront)());
 int RunPipeApiCommand(int count, const char* const* arguments, LLongString& reply);
 // The second-instance commands of the desktop, read word by word: "--createinvoice PATH",
 // "--createorder PATH", and "--importtransaction PATH" with "--deleteimportfile" anywhere on the
-// line, run after the last word. The answers are joined by line breaks; the status is the first
+// line, run after the last word, and "--xmlscript REQUEST ANSWER" (app/xml_script.h; "FILE" when
+// the answer file was written). The answers are joined by line breaks; the status is the first
 // command's that did not succeed, else 0. An unknown word is named and the rest still run.
 int RunCommandLine(int count, const char* const* arguments, LLongString& reply);
+// The business folder that "--xmlscript" asks about: the desktop's open business (null or ""
+// returned: the default business).
+void LSetCommandLineBusinessHook(const char* (*businessFolder)());
 // True for a first argument whose command answers and ends (imports, "-testapi", "-version").
 bool LIsAnsweringCommand(const char* argument);
 
@@ -90,7 +94,7 @@ class LSingleInstanceListener : public LPipeListener {
 // holds it (false: this process is the first instance and now owns *lock), or sends the command
 // line to the instance that holds it and waits for its answer (true, with *status and reply).
 // Without a usable socket path (too long) it returns false at once without the lock.
-// Relative paths after "--createinvoice", "--createorder" and "--importtransaction" are sent
+// Relative paths after "--createinvoice", "--createorder", "--importtransaction" and "--xmlscript" are sent
 // absolute, since the first instance works in its own folder.
 bool ForwardToRunningInstance(int argc, const char* const* argv, LChannelLock* lock, int* status, LLongString& reply,
                               const LSingleInstanceLimits& limits = LSingleInstanceLimits());

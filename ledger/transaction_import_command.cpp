@@ -67,6 +67,8 @@ int LRunTransactionImportCommand(const char* path, bool deleteFile, LLongString&
       }
     }
   }
-  if (deleteFile) DeleteImportFile(path, answer);
+  // A file whose import failed stays, so that the user can mend it and import it again.
+  if (deleteFile && status == 0) DeleteImportFile(path, answer);
+  if (deleteFile && status != 0) answer.AppendFormat("\nThe file %s was kept: its import did not succeed.", path);
   return status;
 }

@@ -3,8 +3,8 @@
 // the XML transactions file read into presets of the cash transaction operation, each preset
 // offered for the user to record. This version has no cash transaction window, so the offer is
 // the command's answer and the program log: every transaction is named there and none is
-// recorded. When asked, the file is deleted at the end, whatever the outcome, but only when the
-// path names a regular file (never a link, a folder or a device).
+// recorded. When asked, the file is deleted at the end, but only after a good import and only
+// when the path names a regular file (never a link, a folder or a device).
 //
 // Called on the main thread of the desktop instance.
 

@@ -137,9 +137,9 @@ TEST_F(SingleInstanceTest, WithoutADisplayTheDesktopSaysSoAndTheAnsweringCommand
   EXPECT_NE(out.find("usage: quillmere"), std::string::npos);
 }
 
-// The transactions file is deleted only when asked, whatever the import gave, and only when the
+// The transactions file is deleted only when asked, only after a good import, and only when the
 // path names a regular file.
-TEST_F(SingleInstanceTest, TheTransactionsFileIsDeletedOnlyWhenAskedAndOnlyAsARegularFile) {
+TEST_F(SingleInstanceTest, TheTransactionsFileIsDeletedOnlyWhenAskedAfterAGoodImportAndOnlyAsARegularFile) {
   const std::string tx = PathOf("tx.xml"), bad = PathOf("broken.xml"), link = PathOf("link.xml");
   LTestWriteFile(bad, "<transactions><transaction><amount>ten</amount></transaction></transactions>");
   ASSERT_EQ(symlink(tx.c_str(), link.c_str()), 0);
@@ -154,7 +154,7 @@ TEST_F(SingleInstanceTest, TheTransactionsFileIsDeletedOnlyWhenAskedAndOnlyAsARe
       {{"--importtransaction", link, "--deleteimportfile"}, 0, "OK: 2", "it is not a regular file.", {tx, link}, {}},
       {{"--importtransaction", bad, "--deleteimportfile"}, 1,
        "ERROR: You tried to import transactions, but there are errors in the file:\n\r'amount' should be numeric",
-       "broken.xml was deleted.", {}, {bad}},
+       "broken.xml was kept: its import did not succeed.", {bad}, {}},
       {{"--nosuch", "--importtransaction", tx}, 1, "ERROR: unknown command '--nosuch'\nOK: 2", "", {tx}, {}},
       {{"--importtransaction"}, 2, "ERROR: usage: --importtransaction PATH", "", {tx}, {}},
   };

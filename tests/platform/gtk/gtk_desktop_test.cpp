@@ -155,6 +155,14 @@ TEST_F(GtkDesktopTest, TheMainWindowMapsTakesASecondStartAndQuitsByCtrlQ) {
   std::string out;
   EXPECT_EQ(Run({"--createinvoice", "good.xml"}, &out), 0);
   EXPECT_EQ(out, "OK\n");
+  // A script handed over by a second start is answered by the desktop into the answer file.
+  LTestWriteFile(PathOf("script.xml"), "<?xml version=\"1.0\"?><query type=\"accounts\"/>");
+  EXPECT_EQ(Run({"--xmlscript", "script.xml", "answer.xml"}, &out), 0);
+  EXPECT_EQ(out, "FILE\n");
+  std::string accounts;
+  EXPECT_EQ(LTestRun({"xmllint", "--xpath", "concat(count(/query/account),' ',/query/account[@number='4110']/@typeName)",
+                      PathOf("answer.xml")}, &accounts), 0);
+  EXPECT_EQ(accounts, "2 Income\n") << LTestReadFile(PathOf("answer.xml"));
   // A plain second start raises the first and ends; the window is still the one window.
   Keys(window, {"ctrl+w"});  // Close Window hides the main window
   EXPECT_TRUE(WaitForNoWindow("Quillmere"));
