@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "business/records/customer_renames.h"
 #include "business/records/document_record.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/store/kept_records.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/threads/wait_handler.h"
@@ -243,13 +245,18 @@ namespace {
 int64_t SumPartyBalances(const LProfile& profile, const char* table) {
   LShortString folder;
   if (!LFileStoreDataStore(profile.DataFolder()).TablePath(folder, table)) return 0;
-  int64_t total = 0;
-  LDataTableScan scan(folder.c_str());
-  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
-    const int64_t balance = record.GetInt64(kCustomerBalance, 0);
-    if (__builtin_add_overflow(total, balance, &total)) total = balance < 0 ? INT64_MIN : INT64_MAX;
-  }
-  return total;
+  // The sum is taken again only after a change of the table.
+  std::string kept;
+  LKeptTableFigure(folder.c_str(), "balance sum", [&](std::string& text) {
+    int64_t total = 0;
+    LDataTableScan scan(folder.c_str());
+    for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
+      const int64_t balance = record.GetInt64(kCustomerBalance, 0);
+      if (__builtin_add_overflow(total, balance, &total)) total = balance < 0 ? INT64_MIN : INT64_MAX;
+    }
+    text = std::to_string(total);
+  }, kept);
+  return std::strtoll(kept.c_str(), nullptr, 10);
 }
 
 }  // namespace

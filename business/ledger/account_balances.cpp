@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include "business/tax/business_text.h"
 #include "foundation/files/path.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/kept_records.h"
 #include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "foundation/text/format.h"
@@ -439,16 +441,26 @@ int64_t GetCashAccountBalance(const char* dataFolder, int index, LShortString& d
   description.Clear();
   LShortString accounts;
   if (!LJoinPathIfFits(accounts, dataFolder, kAccountsTable)) return 0;
-  int count = 0;
-  LDataTableScan scan(accounts);
-  for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
-    if (!record.GetBool("Cash", false) || record.GetBool("Deleted", false)) continue;
-    if (count++ != index) continue;
-    record.GetString("Description", "", description);
-    description.Truncate(LUtf8CutLength(description.c_str(), description.Length(), 19));
-    return record.GetInt64("TotalBalance", 0);
-  }
-  return 0;
+  // The scan is taken again only after a change of the table: the kept text holds the balance,
+  // a line break and the description, or nothing when there is no such account.
+  std::string kept;
+  LKeptTableFigure(accounts.c_str(), ("cash account " + std::to_string(index)).c_str(), [&](std::string& text) {
+    int count = 0;
+    LDataTableScan scan(accounts);
+    for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {
+      if (!record.GetBool("Cash", false) || record.GetBool("Deleted", false)) continue;
+      if (count++ != index) continue;
+      LShortString found;
+      record.GetString("Description", "", found);
+      found.Truncate(LUtf8CutLength(found.c_str(), found.Length(), 19));
+      text = std::to_string(record.GetInt64("TotalBalance", 0)) + '\n' + found.c_str();
+      return;
+    }
+  }, kept);
+  const size_t cut = kept.find('\n');
+  if (cut == std::string::npos) return 0;
+  description = kept.c_str() + cut + 1;
+  return std::strtoll(kept.c_str(), nullptr, 10);
 }
 
 bool CreateOrRestoreAccount(const char* dataFolder, const char* number, const char* description, int type, bool cash,

@@ -101,3 +101,47 @@ bool LReadKeptRecord(const char* tableFolder, const char* key, LDataRecord* reco
   }
   return true;
 }
+
+namespace {
+
+struct KeptFigure {
+  std::string epoch;
+  unsigned long long count = 0;
+  std::string text;
+};
+
+std::unordered_map<std::string, KeptFigure>& KeptFigures() {
+  static auto* figures = new std::unordered_map<std::string, KeptFigure>;
+  return *figures;
+}
+
+}  // namespace
+
+void LKeptTableFigure(const char* tableFolder, const char* what, const std::function<void(std::string&)>& compute,
+                      std::string& text) {
+  text.clear();
+  std::string epoch;
+  unsigned long long count = 0;
+  // The stamp comes before the reading (see LReadTableChangeStamp).
+  if (!tableFolder || !*tableFolder || LIsStoreStepOpen() || !LReadTableChangeStamp(tableFolder, epoch, count)) {
+    compute(text);
+    return;
+  }
+  std::string name = std::string(tableFolder) + '\n' + (what ? what : "");
+  {
+    std::lock_guard<std::mutex> guard(g_keptMutex);
+    auto found = KeptFigures().find(name);
+    if (found != KeptFigures().end() && found->second.epoch == epoch && found->second.count == count) {
+      text = found->second.text;
+      return;
+    }
+  }
+  compute(text);
+  std::lock_guard<std::mutex> guard(g_keptMutex);
+  KeptFigure& kept = KeptFigures()[name];
+  // A reader whose stamp is older than the kept one keeps nothing.
+  if (kept.epoch == epoch && kept.count > count) return;
+  kept.epoch = epoch;
+  kept.count = count;
+  kept.text = text;
+}

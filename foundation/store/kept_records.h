@@ -14,9 +14,20 @@
 // Thread safety: any thread; what is kept is shared by the process, the records filled belong to
 // the caller.
 
+#include <functional>
+#include <string>
+
 class LDataRecord;
 
 // Fills record with the fields of the record key of tableFolder and sets its keys to key, as
 // LDataRecord::ReadFile followed by SetKeys would (the record is not bound to the table: a caller
 // that saves it binds it first). False, as ReadFile, when the record cannot be read.
 [[nodiscard]] bool LReadKeptRecord(const char* tableFolder, const char* key, LDataRecord* record);
+
+// A figure derived from a whole table (a sum over its records, the first few records of a kind),
+// kept for the process under what names it while the table's change stamp stands. compute reads
+// the table and fills text; a later call with the same table and name returns the kept text
+// without running compute until the record store counts a change of the table in any process.
+// Inside a store step, or when the stamp cannot be had, compute runs every time.
+void LKeptTableFigure(const char* tableFolder, const char* what, const std::function<void(std::string&)>& compute,
+                      std::string& text);

@@ -169,7 +169,9 @@ LBlockDiagramBlock* LBlockDiagramPanel::BlockAt(int x, int y) const {
 int LBlockDiagramPanel::InfoTop(const LInfoBlock& info) const {
   int visible = m_scrollView ? GetContentHeight() : m_pixelHeight;
   int g = visible - info.GetHeight(m_owner ? m_owner->m_charHeightPixels : 17);
-  if (g < 0 || g < info.y - m_y || info.x > 30) return -1;
+  // The left edge is measured in points, so the same block qualifies at every backing scale.
+  const double scale = m_owner ? std::max(1.0, m_owner->GetBackingScaleFactor()) : 1.0;
+  if (g < 0 || g < info.y - m_y || info.x / scale > 30) return -1;
   return g + m_y;
 }
 
@@ -309,13 +311,15 @@ void LBlockDiagramPanel::DrawInfoBlock(LPaintContext& context, const LInfoBlock&
     valueWidth = std::max(valueWidth, std::ceil(w));
   }
   int k = static_cast<int>(m_owner->m_charHeightPixels + 0.5f);
+  const int left = static_cast<int>(30 * std::max(1.0, m_owner->GetBackingScaleFactor()) + 0.5);
+  const int gap = left / 10;
   LGuiFont saved = context.m_font;
   context.m_font = font;
   context.m_textColor = LGuiColorAlpha{info.color, 255};
   for (int i = 0; i < info.lines; ++i) {
     int y = top + i * k;
-    context.DrawText(info.labels[i].c_str(), 30, y, static_cast<int>(labelWidth) + 1, k, 0, 0, 0, 0);
-    context.DrawText(info.values[i].c_str(), static_cast<int>(labelWidth) + 33, y, static_cast<int>(valueWidth) + 1,
+    context.DrawText(info.labels[i].c_str(), left, y, static_cast<int>(labelWidth) + 1, k, 0, 0, 0, 0);
+    context.DrawText(info.values[i].c_str(), left + static_cast<int>(labelWidth) + gap, y, static_cast<int>(valueWidth) + 1,
                      k, 0, 0, 0, 0);
   }
   context.m_font = saved;

@@ -124,4 +124,41 @@ TEST_F(KeptRecordsTest, EveryChangeOfTheRecordStoreIsSeenByTheNextRead) {
   }
 }
 
+TEST_F(KeptRecordsTest, AFigureOfTheTableIsTakenAgainOnlyAfterAChangeInAnyProcess) {
+  Write("B.dat", "Qty=5");
+  int computed = 0;
+  auto sum = [&] {
+    std::string text;
+    LKeptTableFigure(Table(), "qty sum", [&](std::string& out) {
+      ++computed;
+      int total = 0;
+      for (const char* key : {"A", "B"}) {
+        LDataRecord record;
+        if (LDataRecord::ReadFile(Table(), key, &record)) total += static_cast<int>(record.GetInt64("Qty", 0));
+      }
+      out = std::to_string(total);
+    }, text);
+    return text;
+  };
+  EXPECT_EQ(sum(), "6");
+  EXPECT_EQ(sum(), "6");
+  EXPECT_EQ(computed, 1);
+  LDataRecord record;
+  record.Get(Table(), "A");
+  record.SetString("Qty", "2");
+  ASSERT_TRUE(record.Commit());
+  EXPECT_EQ(sum(), "7");
+  EXPECT_EQ(computed, 2);
+  // The peer saves B three times, its Qty ending at 2.
+  ASSERT_TRUE(RunPeer({"set", Table(), "B", "Qty", "3"}));
+  EXPECT_EQ(sum(), "4");
+  EXPECT_EQ(computed, 3);
+  EXPECT_EQ(sum(), "4");
+  EXPECT_EQ(computed, 3);
+  // Inside a store step the figure is taken each time.
+  LRecordStoreStep step;
+  (void)sum();
+  EXPECT_EQ(computed, 4);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/home_summary.h"
 #include "business/context/profile.h"
+#include "business/ledger/account_balances.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/settings/settings_store.h"
 #include "tests/platform/gtk/gtk_fixture.h"
@@ -26,9 +27,13 @@ class GtkHomePageTest : public GtkTest {
     LTestRemoveTree(m_folder);
     ASSERT_EQ(mkdir(m_folder.c_str(), 0700), 0);
     ASSERT_TRUE(m_profile.Open(m_folder.c_str()));
+    // Two cash accounts: the tallest summary (Accounts tab) has six lines.
+    ASSERT_TRUE(CreateOrRestoreAccount(m_profile.DataFolder(), "1110", "Business Cheque", 1, true, 0, 0));
+    ASSERT_TRUE(CreateOrRestoreAccount(m_profile.DataFolder(), "1120", "Savings", 1, true, 0, 0));
     (void)LDeleteSettingsTree(LSettingsUser::kCurrent, "ExplorerBar300");
     OpenAndWaitForFocus();
-    window.m_platformWindow->SetFrame({40, 40, 1100, 720});
+    // No taller than the main window's default on the 1280 x 800 test screen (800 less its frame).
+    window.m_platformWindow->SetFrame({40, 0, 1100, 760});
     ASSERT_TRUE(page.Create(&window, &m_profile, false, nullptr, 0));
     int width = 0, height = 0;
     window.GetClientSize(&width, &height);
@@ -77,6 +82,11 @@ TEST_F(GtkHomePageTest, EveryTabDrawsAndClicksPostTheirCommands) {
     }
     Settle();
     ASSERT_TRUE(WaitFor([&] { return bar.CurrentTab() == tab + 1; }));
+    // The summary block shows below the diagram in a window of the default size on this screen.
+    const LInfoBlock* info = page.InfoBlock(tab == 5 ? 0 : tab);
+    ASSERT_NE(info, nullptr);
+    EXPECT_GE(info->lines, tab == 3 ? 2 : 3) << "tab " << tab;
+    EXPECT_GE(page.ShownPanel().InfoTop(*info), 0) << "tab " << tab;
     Run({"sleep", "0.3"});
     Screenshot("home-tab-" + std::to_string(tab));
   }
