@@ -86,7 +86,10 @@ bool LRevealInFileManager(const char* path, const char* gdbusPath) {
   struct stat st;
   if (!path || path[0] != '/' || stat(path, &st) != 0 || !gdbusPath || gdbusPath[0] != '/') return false;
   const std::string uri = LFileUriOfPath(LPathToReveal(path).c_str());
-  const std::string items = "[" + VariantString(uri) + "]";
+  // Built in appends: GCC 12 warns falsely of overlapping copies in a literal plus a temporary.
+  std::string items = "[";
+  items += VariantString(uri);
+  items += ']';
   const pid_t pid = Spawn({gdbusPath, "call", "--session", "--timeout", "5", "--dest", "org.freedesktop.FileManager1",
                            "--object-path", "/org/freedesktop/FileManager1", "--method",
                            "org.freedesktop.FileManager1.ShowItems", items.c_str(), "''"});
