@@ -392,7 +392,8 @@ bool LInvoiceItemDlg::OnOK() {
   if (!m_business) return false;
   char buffer[260];
   LShortString quantity(LGetControlText(this, kQuantityInput, buffer, sizeof buffer));
-  if (!NormalizeAmountText(m_business, quantity) || quantity.IsEmpty()) {
+  if (!HasThousandsInGroups(*m_business, quantity.c_str()) || !NormalizeAmountText(m_business, quantity) ||
+      quantity.IsEmpty()) {
     RefuseAt(this, kQuantityInput, "Must be positive number.");
     return false;
   }

@@ -778,6 +778,12 @@ bool LItemLinesEditor::OnCellEdited(int listId, int row, int column, const char*
     SetCellText(row, column, cached.c_str());
     return true;
   }
+  // Thousands symbols out of their groups ("1,2,3") make no quantity, not 123.
+  if (column == kLineQuantity && !HasThousandsInGroups(*m_business, text)) {
+    LListViewShowCellTip(this, kItemLinesList, row, column, "Please enter a valid item quantity.");
+    SetCellText(row, column, cached.c_str());
+    return true;
+  }
   SetCellText(row, column, text);
   LShortString formatted;
   switch (column) {

@@ -80,11 +80,13 @@ bool IsBlankText(const char* text) {
   return true;
 }
 
-// A number typed with the business's symbols: the thousands symbols are taken out, the decimal
-// symbol read as '.', and the whole text must be one finite number. Empty (or blank) text is 0.
+// A number typed with the business's symbols: the thousands symbols, which must stand between
+// groups of three digits of the whole part, are taken out, the decimal symbol read as '.', and the
+// whole text must be one finite number. Empty (or blank) text is 0.
 bool ReadTypedNumber(const LProfile& profile, const char* text, double* value) {
   *value = 0;
   if (IsBlankText(text)) return true;
+  if (!HasThousandsInGroups(profile, text)) return false;
   std::string plain;
   const std::string_view decimal = profile.DecimalSymbol();
   const std::string_view thousands = profile.ThousandsSymbol();

@@ -256,6 +256,28 @@ bool IsValidAmountText(const LRegionalSettings& settings, const char* text) {
   return true;
 }
 
+bool HasThousandsInGroups(const LRegionalSettings& settings, const char* text) {
+  const std::string_view thousands = settings.m_thousandsSymbol.View();
+  const std::string_view decimal = settings.m_decimalSymbol.View();
+  if (!text || thousands.empty() || thousands == decimal) return true;
+  std::string_view all(text, strnlen(text, LShortString::kMaxLength));
+  size_t at = all.find(thousands);
+  if (at == std::string_view::npos) return true;
+  const size_t point = decimal.empty() ? std::string_view::npos : all.find(decimal);
+  if (point != std::string_view::npos && all.find(thousands, point) != std::string_view::npos) return false;
+  auto isDigit = [&](size_t i) { return i < all.size() && all[i] >= '0' && all[i] <= '9'; };
+  size_t lead = 0;
+  while (lead < at && isDigit(at - 1 - lead)) ++lead;
+  if (lead == 0 || lead > 3) return false;
+  while (at != std::string_view::npos) {
+    const size_t group = at + thousands.size();
+    if (!isDigit(group) || !isDigit(group + 1) || !isDigit(group + 2) || isDigit(group + 3)) return false;
+    at = all.find(thousands, group);
+    if (at != std::string_view::npos && at != group + 3) return false;
+  }
+  return true;
+}
+
 bool IsUnsignedDecimalText(const LRegionalSettings& settings, const char* text) {
   std::string rest(text ? text : "");
   EraseFirst(rest, settings.m_decimalSymbol.View());
@@ -344,6 +366,9 @@ double ParseDecimalNumber(const LProfile& profile, const char* text) {
   return ParseDecimalNumber(profile.m_regional, text);
 }
 bool IsValidAmountText(const LProfile& profile, const char* text) { return IsValidAmountText(profile.m_regional, text); }
+bool HasThousandsInGroups(const LProfile& profile, const char* text) {
+  return HasThousandsInGroups(profile.m_regional, text);
+}
 bool IsUnsignedDecimalText(const LProfile& profile, const char* text) {
   return IsUnsignedDecimalText(profile.m_regional, text);
 }

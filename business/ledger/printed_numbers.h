@@ -63,6 +63,11 @@ double ParseDecimalNumber(const LRegionalSettings& settings, const char* text);
 // everywhere, nothing but digits and blanks. An empty text is not valid. So "1,234.50" and
 // "-$1,234.50" are valid, "1-2-3", "12-3", "1.2.3" and "12a" are not.
 bool IsValidAmountText(const LRegionalSettings& settings, const char* text);
+// True when every thousands symbol in text stands in the whole part between groups of digits:
+// one to three digits before the first, exactly three after each. "1,234.5" and "12,345,678"
+// are grouped, "1,2,3", "12,34", ",123" and "1.5,000" are not; a text without thousands symbols
+// is grouped whatever else it holds.
+bool HasThousandsInGroups(const LRegionalSettings& settings, const char* text);
 // True when only digits remain after the first decimal symbol is taken out (empty text is valid).
 bool IsUnsignedDecimalText(const LRegionalSettings& settings, const char* text);
 // IsUnsignedDecimalText after the first '%' is taken out: "12.5%" is valid, "12.5%%" and "-12" not.
@@ -92,6 +97,7 @@ void FormatDecimalNumber(const LProfile& profile, LShortString& out, double valu
 void FormatPlainDecimal(const LProfile& profile, LShortString& out, double value);
 double ParseDecimalNumber(const LProfile& profile, const char* text);
 bool IsValidAmountText(const LProfile& profile, const char* text);
+bool HasThousandsInGroups(const LProfile& profile, const char* text);
 bool IsUnsignedDecimalText(const LProfile& profile, const char* text);
 bool IsPercentageText(const LProfile& profile, const char* text);
 double ParsePercentageText(const LProfile& profile, const char* text);

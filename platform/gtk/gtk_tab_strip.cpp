@@ -3,8 +3,7 @@
 // model, which selects the tab and shows its page.
 #include <gtk/gtk.h>
 
-#include <string>
-#include <vector>
+#include <cstring>
 
 #include "platform/backend/tab_strip_peer.h"
 #include "platform/backend/view_peer.h"
@@ -22,27 +21,37 @@ class LGtkTabStripPeer : public LTabStripPeer {
       auto* peer = static_cast<LGtkTabStripPeer*>(self);
       if (!peer->m_updating) peer->m_client->PeerTabChosen(static_cast<int>(index));
     }), this);
+    // The pages also leave when the notebook is destroyed; see RemovePagesFrom.
+    g_signal_connect(m_notebook, "destroy", G_CALLBACK(+[](GtkWidget* notebook, gpointer) {
+      gtk_notebook_set_show_tabs(GTK_NOTEBOOK(notebook), FALSE);
+    }), nullptr);
     m_view = LGtkWrapWidget(m_notebook, frame);
   }
   ~LGtkTabStripPeer() override { g_signal_handlers_disconnect_by_data(m_notebook, this); }
 
   LViewPeer* View() override { return m_view; }
 
+  // The pages there are keep their places and take the new labels; pages are added or taken
+  // from the end, so a relabelled or longer strip removes none.
   void SetTabs(const char* const* labels, int count, int selected) override {
     m_updating = true;
-    std::vector<std::string> wanted(labels, labels + count);
-    if (wanted != m_labels) {
-      while (gtk_notebook_get_n_pages(GTK_NOTEBOOK(m_notebook)) > 0) gtk_notebook_remove_page(GTK_NOTEBOOK(m_notebook), -1);
-      for (const std::string& label : wanted) {
-        GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-        gtk_widget_show(page);
-        GtkWidget* tab = gtk_label_new(label.c_str());
-        gtk_widget_show(tab);
-        gtk_notebook_append_page(GTK_NOTEBOOK(m_notebook), page, tab);
+    GtkNotebook* notebook = GTK_NOTEBOOK(m_notebook);
+    if (gtk_notebook_get_n_pages(notebook) > count) RemovePagesFrom(count);
+    for (int i = 0; i < count; ++i) {
+      const char* label = labels[i] ? labels[i] : "";
+      if (i < gtk_notebook_get_n_pages(notebook)) {
+        GtkWidget* tab = gtk_notebook_get_tab_label(notebook, gtk_notebook_get_nth_page(notebook, i));
+        if (GTK_IS_LABEL(tab) && strcmp(gtk_label_get_text(GTK_LABEL(tab)), label) != 0)
+          gtk_label_set_text(GTK_LABEL(tab), label);
+        continue;
       }
-      m_labels = wanted;
+      GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+      gtk_widget_show(page);
+      GtkWidget* tab = gtk_label_new(label);
+      gtk_widget_show(tab);
+      gtk_notebook_append_page(notebook, page, tab);
     }
-    if (selected >= 0 && selected < count) gtk_notebook_set_current_page(GTK_NOTEBOOK(m_notebook), selected);
+    if (selected >= 0 && selected < count) gtk_notebook_set_current_page(notebook, selected);
     m_updating = false;
   }
 
@@ -55,10 +64,19 @@ class LGtkTabStripPeer : public LTabStripPeer {
   GtkWidget* Notebook() const { return m_notebook; }
 
  private:
+  // Removes the pages from index on. While a page leaves, its accessible page (when an assistive
+  // tool reads the window) asks the notebook for the tab label of a page the notebook no longer
+  // lists, a critical warning; with the tabs hidden it does not ask. No frame is drawn between.
+  void RemovePagesFrom(int index) {
+    GtkNotebook* notebook = GTK_NOTEBOOK(m_notebook);
+    gtk_notebook_set_show_tabs(notebook, FALSE);
+    while (gtk_notebook_get_n_pages(notebook) > index) gtk_notebook_remove_page(notebook, -1);
+    gtk_notebook_set_show_tabs(notebook, TRUE);
+  }
+
   LTabStripPeerClient* m_client;
   GtkWidget* m_notebook;
   LViewPeer* m_view;
-  std::vector<std::string> m_labels;
   bool m_updating = false;
 };
 

@@ -110,22 +110,29 @@ TEST_F(ItemLinesTest, TypedCellsAreFormattedOrRefusedAndEveryChangeIsPosted) {
   EXPECT_EQ(Tip(), "If you want to change the default currency, use the Regional page of the Settings window.");
   EXPECT_EQ(Cell(0, kLinePrice), "$3.00 ");
 
-  // The discount line refuses a positive price and any quantity, keeping its text.
+  // The discount line refuses a positive price and any quantity, and any line a quantity whose
+  // thousands symbols stand out of their groups; each keeps its text.
   struct Refusal {
-    int column;
+    int row, column;
     const char* typed;
     const char* tip;
     const char* kept;
-  } refusals[] = {{kLinePrice, "5", "Please enter a proper value. Discount should be negative", "-5.00"},
-                  {kLineQuantity, "2", "Discount quantity must be 1", "1"},
-                  {kLineQuantity, "1", "Discount quantity must be 1", "1"}};
+  } refusals[] = {{2, kLinePrice, "5", "Please enter a proper value. Discount should be negative", "-5.00"},
+                  {2, kLineQuantity, "2", "Discount quantity must be 1", "1"},
+                  {2, kLineQuantity, "1", "Discount quantity must be 1", "1"},
+                  {0, kLineQuantity, "1,2,3", "Please enter a valid item quantity.", "0"},
+                  {0, kLineQuantity, "12,34", "Please enter a valid item quantity.", "0"},
+                  {0, kLineQuantity, "1.5,000", "Please enter a valid item quantity.", "0"}};
   Changes();
   for (const Refusal& r : refusals) {
-    Type(2, r.column, r.typed);
-    EXPECT_EQ(Tip(), r.tip);
-    EXPECT_EQ(Cell(2, r.column), r.kept);
+    Type(r.row, r.column, r.typed);
+    EXPECT_EQ(Tip(), r.tip) << r.typed;
+    EXPECT_EQ(Cell(r.row, r.column), r.kept) << r.typed;
   }
   EXPECT_EQ(Changes(), 0);
+  Type(0, kLineQuantity, "1,234.5");
+  EXPECT_EQ(Cell(0, kLineQuantity), "1,234.5");
+  EXPECT_EQ(Cell(0, kLineTotal), "$3,333.15 ");  // 1234.5 at $3.00 less 10 %
   Type(2, kLinePrice, "-7");
   EXPECT_EQ(Cell(2, kLineTotal), "-$7.00 ");
 

@@ -97,6 +97,7 @@ TEST_F(ItemDialogTest, SaveRefusesEachFaultAtItsControl) {
   } cases[] = {
       {"-1", "W", "d", "0", LInvoiceItemDlg::kQuantityInput, "Must be positive number."},
       {"2x", "W", "d", "0", LInvoiceItemDlg::kQuantityInput, "Must be positive number."},
+      {"1,2,3", "W", "d", "0", LInvoiceItemDlg::kQuantityInput, "Must be positive number."},
       {"1", "", "d", "0", LInvoiceItemDlg::kCodeCombo, nullptr},
       {"1", longCode.c_str(), "d", "0", LInvoiceItemDlg::kCodeCombo, "Enter a shorter item code."},
       {"1", "NEW", "", "0", LInvoiceItemDlg::kDescriptionEdit, "Please enter a line description for the item."},

@@ -330,6 +330,8 @@ TEST_F(InvoiceRecordingTest, WrongValuesAreRefusedInOrderAndNothingIsWritten) {
        kInvoiceControlLines, "Please enter a shorter item code.", ""},
       {"a quantity that is no number", [](LInvoiceValues& v) { v.lines[0].quantity = "two"; }, kInvoiceControlLines,
        "Please enter a valid item quantity.", ""},
+      {"a quantity with thousands symbols out of their groups", [](LInvoiceValues& v) { v.lines[0].quantity = "1,2,3"; },
+       kInvoiceControlLines, "Please enter a valid item quantity.", ""},
       {"a quantity beyond any amount", [](LInvoiceValues& v) { v.lines[0].quantity = "1e300"; },
        kInvoiceControlLines, "Item quantity is too large.", ""},
       {"a price that is no amount", [](LInvoiceValues& v) { v.lines[0].unitPrice = "1-2"; }, kInvoiceControlLines,

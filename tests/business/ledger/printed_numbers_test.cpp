@@ -194,6 +194,20 @@ TEST(TypedText, AmountChecks) {
   EXPECT_TRUE(IsValidAmountText(fr, "1\u202f234,50 $"));
 }
 
+TEST(TypedText, ThousandsSymbolsStandBetweenGroupsOfThreeInTheWholePart) {
+  LRegionalSettings us = Locale("en_US.UTF-8");
+  for (const char* text : {"1,234.5", "12,345,678", "-1,234", "$999,000.25 ", "1234.5", "7"})
+    EXPECT_TRUE(HasThousandsInGroups(us, text)) << text;
+  for (const char* text : {"1,2,3", "12,34", ",123", "1,2345", "1234,567", "1,234,56", "1.5,000", "1,,234", "1,234,"})
+    EXPECT_FALSE(HasThousandsInGroups(us, text)) << text;
+  LRegionalSettings de = Locale("de_DE.UTF-8");
+  EXPECT_TRUE(HasThousandsInGroups(de, "1.234,5"));
+  EXPECT_FALSE(HasThousandsInGroups(de, "1.2.3"));
+  LRegionalSettings fr = Locale("fr_CA.UTF-8");
+  EXPECT_TRUE(HasThousandsInGroups(fr, "1\u202f234,5"));
+  EXPECT_FALSE(HasThousandsInGroups(fr, "1\u202f23"));
+}
+
 TEST(TypedText, DecimalsAndPercentages) {
   LRegionalSettings us = Locale("en_US.UTF-8");
   LRegionalSettings de = Locale("de_DE.UTF-8");

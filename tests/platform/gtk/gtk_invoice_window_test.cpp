@@ -102,11 +102,10 @@ TEST_F(GtkInvoiceWindowTest, ANewInvoiceTenLinesAndARefusalAsTheUserSeesThem) {
 }
 
 // A screen reader's library, on a private session bus, reads the window's captions and fields:
-// this test binary runs again under that bus with the accessibility bridge on. Disabled: while the
-// reader walks the window, the tab views' accessible pages sometimes ask GtkNotebook for the label
-// of a page it no longer lists (a critical warning, fatal under the test command), so the run is
-// not reliable until the tab view's GTK peer answers for its pages.
-TEST_F(GtkInvoiceWindowTest, DISABLED_AScreenReaderReadsTheCaptionsAndFields) {
+// this test binary runs again under that bus with the accessibility bridge on. The window's tab
+// strips are filled and destroyed with the bridge watching, and any critical warning on the way is
+// fatal under the test command.
+TEST_F(GtkInvoiceWindowTest, AScreenReaderReadsTheCaptionsAndFields) {
   constexpr const char* kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
   constexpr const char* kPython = "/usr/bin/python3";
   if (!getenv("QM_ATSPI_CHILD")) {
@@ -117,7 +116,7 @@ TEST_F(GtkInvoiceWindowTest, DISABLED_AScreenReaderReadsTheCaptionsAndFields) {
     ASSERT_GT(n, 0);
     self[n] = 0;
     EXPECT_EQ(Run({"dbus-run-session", "--", "env", "-u", "NO_AT_BRIDGE", "QM_ATSPI_CHILD=1", self,
-                   "--gtest_also_run_disabled_tests", "--gtest_filter=GtkInvoiceWindowTest.*AScreenReader*"},
+                   "--gtest_filter=GtkInvoiceWindowTest.AScreenReaderReadsTheCaptionsAndFields"},
                   6 * kPatienceMs),
               0);
     return;

@@ -714,9 +714,13 @@ TEST_F(GtkListViewTest, ATabStripShowsTheLabelsAndARealClickSelectsATab) {
   tabs->SetTabLabel(1, "Sales tax");
   LTabViewRemoveTab(&window, kTabs, 2);
   ASSERT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(notebook)), 2);
-  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(gtk_notebook_get_tab_label(
-                   GTK_NOTEBOOK(notebook), gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 1)))),
-               "Sales tax");
+  GtkWidget* renamed =
+      gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 1));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(renamed)), "Sales tax");
+  // The tabs left are shown again after the removal.
+  EXPECT_TRUE(gtk_notebook_get_show_tabs(GTK_NOTEBOOK(notebook)));
+  EXPECT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(renamed); }));
+  Screenshot("gtk-tab-strip-removed");
 }
 
 }  // namespace
