@@ -1,10 +1,11 @@
 // The purchase lists, accounts payable, cash transaction, cheque list and journal entry pages
 // served by the real `quillmere -service`, played by headless Chromium (through playwright-core),
-// while a second process records journal entries and cheque payments into the same books through
-// the same operations. Afterwards nothing of either is lost: every reference is one whole
-// transaction, the bill carries the tax of its rows, the cheque is void and balanced out, the
-// edited journal entry holds its new lines, and the independent journal tool agrees with the
-// accounts. Screenshots are kept.
+// while a second process records journal entries, cheque payments and bills into the same books
+// through the same operations. Afterwards nothing of either is lost: every reference is one whole
+// transaction, the bill carries the tax of its rows and keeps them when opened and recorded again,
+// every supplier owes what its bills come to, the cheque is void and balanced out, the edited
+// journal entry holds its new lines, and the independent journal tool agrees with the accounts.
+// Screenshots are kept.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -59,7 +60,7 @@ TEST_F(LedgerBrowserTest, ChromiumRecordsBillsChequesReceiptsAndJournalEntriesWh
             {{"DefAccount7Number", "2110"}, {"DefAccount6Number", "2150"}, {"TrackTaxPaid", "1"},
              {"LastAccountPayment", "Bank"}, {"LastAccountReceipt", "Bank"}});
     SetMisc(profile, kMiscTax, {{"TaxSystem", "1"}, {"TaxName1", "GST"}, {"TaxRate1", "10"}, {"DefaultRate", "1"}});
-    for (const char* name : {"Acme", "Cole"}) {
+    for (const char* name : {"Acme", "Cole", "Dale"}) {
       LDataRecord supplier;
       supplier.CreateIn(profile.m_suppliers->Folder());
       supplier.SetString("Name", name);
@@ -71,11 +72,12 @@ TEST_F(LedgerBrowserTest, ChromiumRecordsBillsChequesReceiptsAndJournalEntriesWh
 
   const std::string base = StartService();
   ASSERT_FALSE(base.empty());
-  // The second process records ten journal entries and ten cheques while the browser works.
+  // The second process records ten journal entries, ten cheques and ten bills of Dale while the
+  // browser works.
   LTestChild writer;
   const std::string program = m_program;
   m_program = LTestHelperPath("ledger_entry_writer");
-  Start(writer, {"record", shared, "10"});
+  Start(writer, {"record", shared, "10", "Dale"});
   m_program = program;
   LTestWriteFile(shared + "/go", "");
   const std::string today = Today();
@@ -94,6 +96,9 @@ TEST_F(LedgerBrowserTest, ChromiumRecordsBillsChequesReceiptsAndJournalEntriesWh
            std::string("\"billBalanced\":\"\""),
            std::string("\"billTax\":\"GST: $20.00\""),
            std::string("\"bill\":\"recorded\""),
+           std::string("\"billOpened\":{\"amount\":\"$220.00\",\"rows\":[\"6110 - Expense - Rent|$100.00|GST|DR\","
+                       "\"6110 - Expense - Rent|$100.00|GST|DR\"],\"tax\":\"GST: $20.00\",\"balance\":\"\"}"),
+           std::string("\"billEdit\":\"recorded\""),
            std::string("\"chequeRow\":\"$50.00\""),
            std::string("\"chequeBalanced\":\"\""),
            std::string("\"cheque\":\"recorded\""),
@@ -176,14 +181,46 @@ TEST_F(LedgerBrowserTest, ChromiumRecordsBillsChequesReceiptsAndJournalEntriesWh
   for (const auto& [reference, count] : lines)
     if (reference.rfind("GJ", 0) == 0 && count == 2) ++writerEntries;
   EXPECT_GE(writerEntries, 10u) << "the second process's entries and the void";
-  // The bill carries the tax of its rows; the web cheque is void.
-  size_t taxedBills = 0, billCount = 0;
+  // The browser's bill, recorded and then recorded again as it opened, keeps its two rows and their
+  // tax, posted once; Dale's ten bills of the second process are all there; every supplier owes
+  // what its bills come to.
+  std::string webBill;
+  size_t daleBills = 0, billCount = 0;
+  std::map<std::string, int64_t> owed;
   const std::string billsFolder = Table(profile, "Bills"), checksFolder = Table(profile, "Checks");
   LDataTableScan bills(billsFolder.c_str());
-  for (bool more = bills.Record().IsBound(); more; more = bills.Next(), ++billCount)
-    if (bills.Record().GetInt64("Total", 0) == 22000 && bills.Record().GetInt64("TaxAmount1", 0) == 2000) ++taxedBills;
-  EXPECT_EQ(taxedBills, 1u);
-  EXPECT_EQ(billCount, 3u) << "the two of the set-up and the browser's; the forged one is refused";
+  for (bool more = bills.Record().IsBound(); more; more = bills.Next(), ++billCount) {
+    const LDataRecord& bill = bills.Record();
+    LShortString supplier;
+    bill.GetString("Supplier", "", supplier);
+    owed[supplier.c_str()] += bill.GetInt64("Total", 0);
+    if (supplier == "Dale") {
+      ++daleBills;
+      EXPECT_EQ(bill.GetInt64("Total", 0), 1620) << bill.Key();
+      EXPECT_EQ(bill.GetInt64("TaxAmount1", 0), 120) << bill.Key();
+    }
+    if (bill.GetInt64("Total", 0) != 22000) continue;
+    EXPECT_TRUE(webBill.empty()) << "one bill of 220.00: " << webBill << " and " << bill.Key();
+    webBill = bill.Key();
+    EXPECT_EQ(bill.GetInt64("TaxAmount1", 0), 2000);
+    EXPECT_EQ(bill.GetInt("ItemCount", 0), 2);
+    for (const char* field : {"Item1UnitValue", "Item2UnitValue"}) EXPECT_EQ(bill.GetInt64(field, 0), 10000) << field;
+  }
+  EXPECT_EQ(daleBills, 10u);
+  EXPECT_EQ(billCount, 13u) << "the two of the set-up, the browser's and Dale's ten; the forged one is refused";
+  ASSERT_FALSE(webBill.empty());
+  EXPECT_EQ(lines[webBill], 4) << "the edit replaced the bill's transaction";
+  EXPECT_EQ(web[webBill + " 2110"], -22000);
+  EXPECT_EQ(web[webBill + " 6110"], 20000);
+  EXPECT_EQ(web[webBill + " 2150"], 2000);
+  LDataTableScan suppliers(profile.m_suppliers->Folder());
+  for (bool more = suppliers.Record().IsBound(); more; more = suppliers.Next()) {
+    LShortString name;
+    suppliers.Record().GetString("Name", "", name);
+    EXPECT_EQ(suppliers.Record().GetInt64("Balance", 0), owed[name.c_str()]) << name.c_str();
+  }
+  EXPECT_EQ(owed["Acme"], 30000);
+  // The web cheque is void.
   size_t cheques = 0, voided = 0;
   LDataTableScan checks(checksFolder.c_str());
   for (bool more = checks.Record().IsBound(); more; more = checks.Next(), ++cheques)

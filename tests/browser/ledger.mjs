@@ -1,6 +1,7 @@
 // Plays a bookkeeper in Debian's Chromium against a running service: opens the three purchase
 // lists through their period forms and filters the bill list by supplier; records a bill over two
-// allocation rows with tax, added with the Add button from what is still unapplied; a cheque
+// allocation rows with tax, added with the Add button from what is still unapplied, opens it again
+// from the list and records it unchanged; a cheque
 // payment with "Record and Create Check" and a receipt; voids the cheque after the question;
 // enters a journal entry and edits it. Then a viewer looks at the same pages without their
 // controls and has a forged submission refused. Each page is kept as a screenshot. Prints one
@@ -58,7 +59,8 @@ try {
   await screenshot(clerk, shots, 'ledger-porderlist');
   await clerk.goto(base + '/billlistperiod');
   await Promise.all([clerk.waitForURL((u) => u.pathname === '/billlist'), clerk.click('[id="54546"]')]);
-  seen.billList = (await cells(clerk)).length;
+  // Dale's bills are the second process's, which records meanwhile.
+  seen.billList = (await cells(clerk)).filter((row) => !row.includes('Dale')).length;
   await Promise.all([clerk.waitForURL((u) => u.searchParams.get('filtersupplier') === 'Cole'), clerk.selectOption('[id="105"]', { label: 'Cole' })]);
   seen.coleBills = await cells(clerk);
   await screenshot(clerk, shots, 'ledger-billlist');
@@ -84,6 +86,22 @@ try {
   await screenshot(clerk, shots, 'ledger-accpayable');
   seen.bill = await press(clerk, 'Record', 'billlist');
   seen.billRows = await cells(clerk);
+  // The bill opened again from its list: its rows, their tax and the balance as recorded; recorded
+  // again unchanged, the list takes it back.
+  await Promise.all([clerk.waitForURL((u) => u.pathname === '/accpayable'),
+    clerk.locator('tr', { has: clerk.locator('td:text-is("Acme")') }).filter({ hasText: '220.00' })
+      .locator('a[title="Edit Bill"]').click()]);
+  await clerk.waitForLoadState('load');
+  seen.billOpened = {
+    amount: await clerk.inputValue('[id="1003"]'),
+    rows: await clerk.$$eval('table.allocation tr:not([data-empty])', (rows) => rows.slice(1).map((r) =>
+      Array.from(r.querySelectorAll('select, input')).map((f) => (f.tagName === 'SELECT' ? f.options[f.selectedIndex].text : f.value))
+        .join('|'))),
+    tax: (await clerk.innerText('#tax1501')).trim(),
+    balance: await balance(clerk, '1009'),
+  };
+  await screenshot(clerk, shots, 'ledger-accpayable-edit');
+  seen.billEdit = await press(clerk, 'Record', 'billlist');
 
   // A cheque of 55.00 to Acme, and a receipt of 30.00.
   await clerk.goto(base + '/cashtxn?payment=1');

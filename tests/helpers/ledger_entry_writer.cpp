@@ -5,6 +5,9 @@
 //     GJ[AUTO] (Rent debited, Bank credited) and a cash payment by cheque under PMT[AUTO], the
 //     cheque numbered from RefNumberCheck; a number another process took meanwhile is tried again
 //     with the next one. Exit 0 when everything was recorded, 1 when something was not.
+//   ledger_entry_writer record BUSINESS COUNT SUPPLIER
+//     the same, and each time a bill of SUPPLIER besides, numbered by the bill operation, over two
+//     Rent rows (12.00 at the default rate, 3.00 untaxed) and owed on "Accounts Payable".
 //   ledger_entry_writer replace BUSINESS DATE REFERENCE NEWDATE AMOUNT [KILLAT]
 //     records the stored entry REFERENCE of DATE again on NEWDATE with Rent debited and Bank
 //     credited AMOUNT cents. With KILLAT it kills itself with SIGKILL at its KILLAT-th rename or
@@ -24,6 +27,7 @@
 #include "business/context/profile.h"
 #include "business/documents/cash_transactions.h"
 #include "business/ledger/journal_entries.h"
+#include "contacts/purchase_entry.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
 #include "foundation/store/data_record.h"
@@ -69,7 +73,33 @@ int64_t NextCheque(const char* business) {
   return options.Load(misc.c_str(), "Options") ? options.GetInt64("RefNumberCheck", 1) : 1;
 }
 
-int Record(LProfile& profile, const char* business, int count) {
+// A bill of supplier over two Rent rows, its amount what the rows and their taxes come to.
+int RecordBillOf(LProfile& profile, const char* supplier, const char* date, int i) {
+  LBillEntryValues bill;
+  bill.supplier = supplier;
+  bill.date = date;
+  bill.dueDate = date;
+  bill.payableAccount = "Accounts Payable";
+  bill.amount = "0.00";
+  bill.memo.AssignText("Stationery");
+  bill.userName = "peer";
+  bill.lines.resize(2);
+  bill.lines[0].account = "6110";
+  bill.lines[0].amount = "12.00";
+  bill.lines[0].taxName = "Default";
+  bill.lines[1].account = "6110";
+  bill.lines[1].amount = "3.00";
+  bill.lines[1].taxName = "None";
+  LBillAllocation allocation;
+  if (!CalculateBillAllocation(profile, bill, allocation)) return 1;
+  profile.FormatAmount(allocation.allocated, bill.amount);
+  const LOperationOutcome outcome = RecordBill(profile, bill, Yes());
+  if (outcome.IsSaved()) return 0;
+  fprintf(stderr, "bill %d: %s\n", i + 1, outcome.message.c_str());
+  return 1;
+}
+
+int Record(LProfile& profile, const char* business, int count, const char* supplier) {
   const std::string go = std::string(business) + "/go";
   for (int i = 0; i < 5000 && access(go.c_str(), F_OK) != 0; ++i) usleep(1000);
   LShortString today;
@@ -114,6 +144,7 @@ int Record(LProfile& profile, const char* business, int count) {
       }
     }
     if (!saved) return 1;
+    if (supplier && RecordBillOf(profile, supplier, today.c_str(), i) != 0) return 1;
   }
   return 0;
 }
@@ -124,7 +155,8 @@ int main(int argc, char** argv) {
   if (argc < 4) return 2;
   LProfile profile;
   if (!profile.Open(argv[2])) return 2;
-  if (strcmp(argv[1], "record") == 0 && argc == 4) return Record(profile, argv[2], atoi(argv[3]));
+  if (strcmp(argv[1], "record") == 0 && (argc == 4 || argc == 5))
+    return Record(profile, argv[2], atoi(argv[3]), argc == 5 ? argv[4] : nullptr);
   if (strcmp(argv[1], "replace") != 0 || (argc != 7 && argc != 8)) return 2;
   LJournalEntryValues entry;
   if (!LoadJournalEntry(profile, argv[3], argv[4], entry)) return 1;

@@ -4,6 +4,8 @@
 // void asked first, and forged or hostile submissions that record nothing.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,12 @@ class LedgerPagesTest : public PurchasePagesTest {
     EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
     return values.number.c_str();
   }
+  static std::set<std::string> Keys(const std::string& folder) {
+    std::set<std::string> keys;
+    LDataTableScan scan(folder.c_str());
+    for (bool more = scan.Record().IsBound(); more; more = scan.Next()) keys.insert(scan.Record().Key());
+    return keys;
+  }
   std::string Only(const std::string& folder) {
     LDataTableScan scan(folder.c_str());
     return scan.Record().IsBound() ? scan.Record().Key() : "";
@@ -119,6 +127,73 @@ class LedgerPagesTest : public PurchasePagesTest {
     const LOperationOutcome outcome = RecordCashTransaction(profile, values, LAnswers(), result);
     EXPECT_TRUE(outcome.IsSaved()) << outcome.message.c_str();
     return result.reference.c_str();
+  }
+  // What a browser posts of a page's form left as it opened: every enabled field but the buttons,
+  // boxes only when checked, each choice's selected option (else its first), encoded in order.
+  static std::string FormAsOpened(const std::string& html) {
+    const auto unescape = [](std::string text) {
+      static const std::pair<const char*, const char*> kEntities[] = {
+          {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&#x27;", "'"}, {"&amp;", "&"}};
+      for (const auto& [entity, plain] : kEntities)
+        for (size_t at; (at = text.find(entity)) != std::string::npos;) text.replace(at, strlen(entity), plain);
+      return text;
+    };
+    const auto attribute = [&](const std::string& tag, const char* name) {
+      const std::string key = std::string(" ") + name + "=";
+      const size_t at = tag.find(key);
+      if (at == std::string::npos) return std::string();
+      size_t from = at + key.size();
+      const char quote = tag[from] == '\'' || tag[from] == '"' ? tag[from++] : 0;
+      const size_t end = quote ? tag.find(quote, from) : tag.find_first_of(" >", from);
+      return unescape(tag.substr(from, end - from));
+    };
+    std::string body;
+    const auto add = [&](const std::string& name, const std::string& value) {
+      if (!name.empty()) body += (body.empty() ? "" : "&") + Encode(name) + "=" + Encode(value);
+    };
+    for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+      const std::string tag = html.substr(at, html.find('>', at) + 1 - at);
+      if (Has(tag, " disabled")) continue;
+      if (tag.rfind("<input ", 0) == 0) {
+        const std::string type = attribute(tag, "type");
+        if (type == "submit" || type == "button" || type == "reset" || type == "image") continue;
+        if ((type == "checkbox" || type == "radio") && !Has(tag, " checked")) continue;
+        add(attribute(tag, "name"), attribute(tag, "value"));
+      } else if (tag.rfind("<textarea ", 0) == 0) {
+        const size_t from = at + tag.size();
+        std::string text = html.substr(from, html.find("</textarea>", from) - from);
+        if (!text.empty() && text[0] == '\n') text.erase(0, 1);
+        add(attribute(tag, "name"), unescape(text));
+      } else if (tag.rfind("<select ", 0) == 0) {
+        const size_t end = html.find("</select>", at);
+        std::string first, selected;
+        for (size_t o = html.find("<option ", at); o < end; o = html.find("<option ", o + 1)) {
+          const std::string option = html.substr(o, html.find('>', o) + 1 - o);
+          if (first.empty()) first = attribute(option, "value");
+          if (selected.empty() && Has(option, " selected")) selected = attribute(option, "value");
+        }
+        add(attribute(tag, "name"), selected.empty() ? first : selected);
+      }
+    }
+    return body;
+  }
+  // What a stored bill holds of its figures, rows and tax, and its postings.
+  std::string BillAsStored(const std::string& bill) {
+    LDataRecord record;
+    if (!record.Load(Table("Bills").c_str(), bill.c_str())) return "<none>";
+    std::string out;
+    LLongString text;
+    for (const char* field : {"Supplier", "Date", "DueDate", "DepositAccount", "ReferenceText", "Notes", "Total",
+                              "AmountPaid", "ItemCount", "TaxAmount1", "TaxAmount2", "Item1Account", "Item1Qty",
+                              "Item1UnitValue", "Item1TaxName", "Item2Account", "Item2Qty", "Item2UnitValue",
+                              "Item2TaxName"}) {
+      record.GetLongString(field, "", text);
+      out += std::string(field) + "=" + text.c_str() + " ";
+    }
+    LShortString date;
+    record.GetString("Date", "", date);
+    for (const std::string& posting : Postings(date.c_str(), bill)) out += "| " + posting;
+    return out;
   }
   // The ledger lines of reference on date as "account amount", in order.
   std::vector<std::string> Postings(const char* date, const std::string& reference) {
@@ -271,6 +346,57 @@ TEST_F(LedgerPagesTest, ABillIsRecordedAndEditedOverAllocationRowsWithTheTaxOfIt
   EXPECT_EQ(FieldOf(Table("Bills"), bill, "Total"), "11000");
   EXPECT_EQ(Supplier(SupplierKey("Acme"), "Balance"), "11000");
   EXPECT_EQ(Count(Table("Bills")), 1u);
+}
+
+// A bill entered on the page and opened again shows exactly its stored rows and tax; its form
+// posted back as it opened changes nothing of the bill, its tax or its postings. With the tax
+// paid tracked and without.
+TEST_F(LedgerPagesTest, ABillEnteredAndEditedUnchangedKeepsItsRowsAndTax) {
+  struct Case {
+    bool tracked;
+    const char* amount;
+    std::vector<std::string> rows;  // as entered: account|amount|tax|side
+    std::vector<std::pair<std::string, std::string>> opened;  // fields the edit opens with
+    const char* total;
+    const char* tax;
+  };
+  const Case cases[] = {
+      {true, "120.11", {"6110|100.00|Default|DR", "6110|10.00|None|DR", "6110|0.10|GST|DR"},
+       {{"2002", "$100.00"}, {"2003", "0$Default"}, {"2004", "1$DR"}, {"2006", "$10.00"}, {"2007", "1$None"},
+        {"2010", "$0.10"}, {"2011", "2$GST"}, {"rowscount", "3"}},
+       "12011", "1001"},
+      {false, "110.00", {"6110|100.00||DR", "6110|10.00||DR"},
+       {{"2002", "$100.00"}, {"2003", "1$DR"}, {"2006", "$10.00"}, {"2007", "1$DR"}, {"rowscount", "2"}}, "11000", ""},
+  };
+  AddSupplier("Acme");
+  TrackGst();
+  StartServer();
+  const std::string user = LogOn("user@example.com");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tracked ? "tracked" : "not tracked");
+    SetMisc(kMiscOptions, "TrackTaxPaid", c.tracked ? "1" : "0");
+    const std::string head = "1001=2026-05-01&1016=2026-05-31&1012=0%24Acme&1002=0%24Accounts+Payable&1005=Stock"
+                             "&1017=INV-9&donotpocess=0&1009=&onok=billlist&1003=" + std::string(c.amount) + "&";
+    const std::set<std::string> before = Keys(Table("Bills"));
+    const std::string recorded = Submit(user, "/accpayable", head + Grid(c.rows, 4, c.tracked), "Record");
+    ASSERT_TRUE(Has(recorded, "window.location = 'billlist';")) << recorded;
+    std::set<std::string> added = Keys(Table("Bills"));
+    for (const std::string& key : before) added.erase(key);
+    ASSERT_EQ(added.size(), 1u);
+    const std::string bill = *added.begin();
+    EXPECT_EQ(FieldOf(Table("Bills"), bill, "Total"), c.total);
+    EXPECT_EQ(FieldOf(Table("Bills"), bill, "TaxAmount1"), c.tax);
+    const std::string stored = BillAsStored(bill);
+
+    const std::string form = FormAsOpened(BodyOf(Get("/accpayable?type=Recorded&id=" + bill, user)));
+    for (const auto& [field, value] : c.opened)
+      EXPECT_TRUE(Has("&" + form + "&", "&" + field + "=" + Encode(value) + "&")) << field << "=" << value << "\n" << form;
+    EXPECT_TRUE(Has(form, "1003=" + Encode(std::string("$") + c.amount))) << form;
+    const std::string edited = Submit(user, "/accpayable", form, "Record");
+    EXPECT_TRUE(Has(edited, "window.location")) << edited;
+    EXPECT_EQ(BillAsStored(bill), stored);
+  }
+  EXPECT_EQ(Supplier(SupplierKey("Acme"), "Balance"), "23011");
 }
 
 // A stored bill's shipping costs open as a row on the freight-paid account: with the tax paid
