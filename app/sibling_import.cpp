@@ -336,12 +336,37 @@ LSiblingImportResult CopyFolderExceptWeb(LWaitHandler* wait, const char* source,
 
 // ---- Adaptations ----
 
+namespace {
+
+// The saves of the import go to disk in store steps of this many records: synced together rather
+// than one by one, and few enough that a step's record locks stay within the open-file limit.
+constexpr int kSavesPerStep = 500;
+
+// Commits step after every kSavesPerStep calls; false once a commit failed.
+class StepBatch {
+ public:
+  explicit StepBatch(LRecordStoreStep& step) : m_step(step) {}
+  void Count() {
+    if (++m_count % kSavesPerStep == 0 && !m_step.Commit()) m_ok = false;
+  }
+  bool Finish() { return m_step.Commit() && m_ok; }
+
+ private:
+  LRecordStoreStep& m_step;
+  int m_count = 0;
+  bool m_ok = true;
+};
+
+}  // namespace
+
 bool LAdaptSiblingRecords(LProfile& business) {
   bool saved = true;
+  LRecordStoreStep step;
+  StepBatch batch(step);
   LShortString table;
   if (LOpenTable(table, business.DataFolder(), "Items", "ID")) {
     LDataTableScan scan(table.c_str());
-    for (; scan.Record().IsBound(); scan.Next()) SetItemPLAccount(scan.Record(), "General Sales");
+    for (; scan.Record().IsBound(); scan.Next(), batch.Count()) SetItemPLAccount(scan.Record(), "General Sales");
     saved = !scan.Iterator().HadSaveFailure() && saved;
   }
   LShortString people;
@@ -370,13 +395,14 @@ bool LAdaptSiblingRecords(LProfile& business) {
         continue;
       }
       if (name != key) (void)LDeleteRecord(people.c_str(), key.c_str());
+      batch.Count();
     }
   }
   LShortString customers;
   if (LOpenTable(customers, business.DataFolder(), "Customers", "ID")) {
     LDataTableScan scan(customers.c_str());
     LLongString text;
-    for (; scan.Record().IsBound(); scan.Next()) {
+    for (; scan.Record().IsBound(); scan.Next(), batch.Count()) {
       LDataRecord& customer = scan.Record();
       customer.DeleteField("FullAddress");
       customer.DeleteField("FullShipAddress");
@@ -387,7 +413,7 @@ bool LAdaptSiblingRecords(LProfile& business) {
     }
     saved = !scan.Iterator().HadSaveFailure() && saved;
   }
-  return saved;
+  return batch.Finish() && saved;
 }
 
 // ---- Opening balances ----
@@ -539,7 +565,9 @@ bool LSiblingHasInvoicesOrPayments(LProfile& business) {
 
 bool LCreateSiblingChart(LProfile& business, bool setBalances, int* unknownAccounts) {
   if (unknownAccounts) *unknownAccounts = 0;
-  if (!CreateDefaultChartOfAccounts(business)) return false;
+  // The chart is one store step, the balances another.
+  LRecordStoreStep step;
+  if (!CreateDefaultChartOfAccounts(business) || !step.Commit()) return false;
   if (!setBalances) return true;
   LOpeningTotals totals;
   LShortString table;
@@ -597,5 +625,5 @@ bool LCreateSiblingChart(LProfile& business, bool setBalances, int* unknownAccou
     }
     saved = !scan.Iterator().HadSaveFailure() && saved;
   }
-  return saved;
+  return step.Commit() && saved;
 }
