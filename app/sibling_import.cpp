@@ -425,9 +425,19 @@ struct BalanceContext {
   int taxSystem = 0;
   int defaultRate = 0;
   bool inclusive = false;
+  // Every item's income account by item code, read once for all the documents.
+  std::map<std::string, std::string, std::less<>> incomeAccounts;
 };
 
 void LoadContext(LProfile& business, BalanceContext& c) {
+  LShortString items;
+  if (LOpenTable(items, business.DataFolder(), "Items", "ID")) {
+    LShortString account;
+    for (LDataTableScan scan(items.c_str()); scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetString("PLAccount", "", account);
+      c.incomeAccounts.emplace(scan.Record().Key(), account.IsEmpty() ? "General Sales" : account.c_str());
+    }
+  }
   LShortString misc;
   if (!LOpenMiscTable(business, misc)) return;
   c.tax.Get(misc.c_str(), kMiscTax);
@@ -467,7 +477,7 @@ void PostDocument(LProfile& business, const BalanceContext& c, const LDocumentRe
                   const char* receivable, LOpeningTotals& totals) {
   const int64_t total = doc.GetInt64("Total", 0);
   int64_t sum = 0;
-  LShortString account, items;
+  LShortString account;
   char field[32];
   for (int n = 1; n <= c.taxSystem; ++n) {
     snprintf(field, sizeof field, "TaxAmount%d", n);
@@ -481,15 +491,12 @@ void PostDocument(LProfile& business, const BalanceContext& c, const LDocumentRe
   const int defaultRate = documentRate == 0 ? c.defaultRate : 0;
   const bool taxed = documentRate != 1 && c.inclusive;
   std::string lastIncome;
-  (void)LOpenTable(items, business.DataFolder(), "Items", "ID");
   for (int line = 0; line < doc.GetItemCount(); ++line) {
     LShortString code;
     doc.GetItemCode(line, code);
-    if (code.IsEmpty() || !LRecordExists(items.c_str(), code.c_str())) continue;
-    LDataRecord item;
-    item.Get(items.c_str(), code.c_str());
-    item.GetString("PLAccount", "", account);
-    if (account.IsEmpty()) account = "General Sales";
+    const auto item = code.IsEmpty() ? c.incomeAccounts.end() : c.incomeAccounts.find(std::string_view(code.c_str()));
+    if (item == c.incomeAccounts.end()) continue;
+    const std::string& income = item->second;
     const int64_t amount = CutTowardZero(static_cast<long double>(doc.GetItemQty(line)) * doc.GetItemUnitValue(line));
     const int64_t net = amount - CutTowardZero(static_cast<long double>(amount) * doc.GetItemDiscount(line) / 100.0L);
     int64_t tax = 0;
@@ -499,9 +506,9 @@ void PostDocument(LProfile& business, const BalanceContext& c, const LDocumentRe
       const int parsed = doc.ParseItemTaxRate(line, &first, &second, &compound);
       tax = ContainedTax(c, parsed, first, second, compound, defaultRate, net);
     }
-    totals.Add(account.c_str(), -sign * (net - tax));
+    totals.Add(income.c_str(), -sign * (net - tax));
     sum += net - tax;
-    lastIncome = account.c_str();
+    lastIncome = income;
   }
   if (shipping) {
     const int64_t costs = doc.GetInt64("ShippingCosts", 0);
@@ -522,6 +529,15 @@ void PostDocument(LProfile& business, const BalanceContext& c, const LDocumentRe
   // The difference between the parts and the total goes to the last line's income account;
   // without one it stays with the balancing account.
   if (sum != total && !lastIncome.empty()) totals.Add(lastIncome.c_str(), sign * (sum - total));
+}
+
+// The entries of a payment: the deposit account against the receivable.
+void PostPayment(const LDataRecord& payment, const char* receivable, LOpeningTotals& totals) {
+  LShortString deposit;
+  payment.GetString("DepositAccount", "Checking Account", deposit);
+  const int64_t amount = payment.GetInt64("Amount", 0);
+  totals.Add(receivable, -amount);
+  totals.Add(deposit.c_str(), amount);
 }
 
 }  // namespace
@@ -547,12 +563,9 @@ bool PostImportedCreditNoteBalance(LProfile& business, const LCreditNoteRecord& 
 bool PostImportedPaymentBalance(LProfile& business, const LDataRecord& payment, LOpeningTotals& totals) {
   BalanceContext c;
   LoadContext(business, c);
-  LShortString receivable, deposit;
+  LShortString receivable;
   GetCustomerReceivableAccount(c.invoiceSettings, business, receivable);
-  payment.GetString("DepositAccount", "Checking Account", deposit);
-  const int64_t amount = payment.GetInt64("Amount", 0);
-  totals.Add(receivable.c_str(), -amount);
-  totals.Add(deposit.c_str(), amount);
+  PostPayment(payment, receivable.c_str(), totals);
   return true;
 }
 
@@ -589,7 +602,7 @@ bool LCreateSiblingChart(LProfile& business, bool setBalances, int* unknownAccou
     }
     if (LOpenTable(table, business.DataFolder(), "Payments", "ID")) {
       LDataTableScan scan(table.c_str());
-      for (; scan.Record().IsBound(); scan.Next()) (void)PostImportedPaymentBalance(business, scan.Record(), totals);
+      for (; scan.Record().IsBound(); scan.Next()) PostPayment(scan.Record(), receivable.c_str(), totals);
     }
   }
   // Descriptions to numbers, then one move per account against the balancing account.
