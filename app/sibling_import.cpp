@@ -240,6 +240,12 @@ LSiblingImportResult CopyFolderExceptWeb(LWaitHandler* wait, const char* source,
   const std::string a = std::string(realSource) + "/", b = std::string(realShared) + "/";
   if (a.rfind(b, 0) == 0 || b.rfind(a, 0) == 0)
     return fail(2, std::string("The folder ") + source + " holds this program's own data; choose the folder of Tessivane.");
+  // A chosen folder without any of the tables every business has holds no books to import.
+  bool holdsTables = false;
+  for (const char* table : {"Misc", "Customers", "Items", "Invoices"})
+    holdsTables = holdsTables || (stat((std::string(source) + "/" + table).c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+  if (!holdsTables)
+    return fail(2, std::string("The folder ") + source + " is not a data folder of Tessivane.");
   if (wait) {
     wait->SetStatusText("Copy folder...", 0);
     const char* slash = strrchr(source, '/');
