@@ -12,8 +12,8 @@
 // top-level files are not taken.
 //
 // A folder that holds none of the tables of a business (Misc, Customers, Items, Invoices) is
-// refused. The copy is checked before anything changes: it is made into a staging folder inside Shared,
-// every record file read and parsed, links, devices and other special files passed over (they are
+// refused. The copy is checked before anything changes: it is made into a staging folder inside
+// Shared, every record file read and parsed, links, devices and other special files passed over (they are
 // counted), and the staging folder synced; a damaged record, a failed read or write, or a cancel
 // removes the staging folder and leaves the business as it was. Only then are the folders
 // swapped by renames, which are taken back when one fails.
