@@ -99,8 +99,8 @@ class MainDialog : public LMainWindow,
   void BackUpData();
   void RestoreData();
   void RefreshCombinedTaxRates();
-  // Command 1036: the import from the sibling product's data folder, or the message that it is
-  // not there. ImportFromTessivane asks, copies and adapts (app/sibling_import.h); true when the
+  // Command 1036: the import from the sibling product's data folder, or from the folder the user
+  // chooses when it is not there. ImportFromTessivane asks, copies and adapts (app/sibling_import.h); true when the
   // tables were replaced.
   void ImportFromTessivaneCommand();
   bool ImportFromTessivane(LCocoaView* owner, const char* source);

@@ -8,7 +8,10 @@
 #include "app/sibling_import.h"
 #include "business/context/settings_records.h"
 #include "foundation/store/data_record.h"
+#include "foundation/files/data_folders.h"
 #include "foundation/log/program_log.h"
+#include "foundation/os/standard_folders.h"
+#include "ui/window/file_panels.h"
 #include "ui/window/message_box.h"
 
 namespace {
@@ -34,12 +37,19 @@ class CopyDataTask : public LProgressTask {
 
 void MainDialog::ImportFromTessivaneCommand() {
   LShortString source;
-  if (!LFindSiblingDataFolder(source)) {
-    LShowMessageForView(m_view, "Tessivane isn't installed. You can download Tessivane from Varnholt web site.",
-                        kImportTitle);
+  if (LFindSiblingDataFolder(source)) {
+    (void)ImportFromTessivane(m_view, source.c_str());
     return;
   }
-  (void)ImportFromTessivane(m_view, source.c_str());
+  // Not in its usual place: the user shows where Tessivane keeps its data, starting from the
+  // user's data folder.
+  char chosen[260] = "";
+  LShortString start;
+  (void)LGetUserFolder(start, kLApplicationSupportDirectory, ".local/share");
+  if (!LChooseFolder(m_view, chosen, "Tessivane's data was not found. Choose the folder Tessivane keeps its data in.",
+                     false, "Import", start.c_str()))
+    return;
+  (void)ImportFromTessivane(m_view, chosen);
 }
 
 bool MainDialog::ImportFromTessivane(LCocoaView* owner, const char* source) {

@@ -240,6 +240,12 @@ LSiblingImportResult CopyFolderExceptWeb(LWaitHandler* wait, const char* source,
   const std::string a = std::string(realSource) + "/", b = std::string(realShared) + "/";
   if (a.rfind(b, 0) == 0 || b.rfind(a, 0) == 0)
     return fail(2, std::string("The folder ") + source + " holds this program's own data; choose the folder of Tessivane.");
+  // A chosen folder without any of the tables every business has holds no books to import.
+  bool holdsTables = false;
+  for (const char* table : {"Misc", "Customers", "Items", "Invoices"})
+    holdsTables = holdsTables || (stat((std::string(source) + "/" + table).c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+  if (!holdsTables)
+    return fail(2, std::string("The folder ") + source + " is not a data folder of Tessivane.");
   if (wait) {
     wait->SetStatusText("Copy folder...", 0);
     const char* slash = strrchr(source, '/');
@@ -336,12 +342,37 @@ LSiblingImportResult CopyFolderExceptWeb(LWaitHandler* wait, const char* source,
 
 // ---- Adaptations ----
 
+namespace {
+
+// The saves of the import go to disk in store steps of this many records: synced together rather
+// than one by one, and few enough that a step's record locks stay within the open-file limit.
+constexpr int kSavesPerStep = 500;
+
+// Commits step after every kSavesPerStep calls; false once a commit failed.
+class StepBatch {
+ public:
+  explicit StepBatch(LRecordStoreStep& step) : m_step(step) {}
+  void Count() {
+    if (++m_count % kSavesPerStep == 0 && !m_step.Commit()) m_ok = false;
+  }
+  bool Finish() { return m_step.Commit() && m_ok; }
+
+ private:
+  LRecordStoreStep& m_step;
+  int m_count = 0;
+  bool m_ok = true;
+};
+
+}  // namespace
+
 bool LAdaptSiblingRecords(LProfile& business) {
   bool saved = true;
+  LRecordStoreStep step;
+  StepBatch batch(step);
   LShortString table;
   if (LOpenTable(table, business.DataFolder(), "Items", "ID")) {
     LDataTableScan scan(table.c_str());
-    for (; scan.Record().IsBound(); scan.Next()) SetItemPLAccount(scan.Record(), "General Sales");
+    for (; scan.Record().IsBound(); scan.Next(), batch.Count()) SetItemPLAccount(scan.Record(), "General Sales");
     saved = !scan.Iterator().HadSaveFailure() && saved;
   }
   LShortString people;
@@ -370,13 +401,14 @@ bool LAdaptSiblingRecords(LProfile& business) {
         continue;
       }
       if (name != key) (void)LDeleteRecord(people.c_str(), key.c_str());
+      batch.Count();
     }
   }
   LShortString customers;
   if (LOpenTable(customers, business.DataFolder(), "Customers", "ID")) {
     LDataTableScan scan(customers.c_str());
     LLongString text;
-    for (; scan.Record().IsBound(); scan.Next()) {
+    for (; scan.Record().IsBound(); scan.Next(), batch.Count()) {
       LDataRecord& customer = scan.Record();
       customer.DeleteField("FullAddress");
       customer.DeleteField("FullShipAddress");
@@ -387,7 +419,7 @@ bool LAdaptSiblingRecords(LProfile& business) {
     }
     saved = !scan.Iterator().HadSaveFailure() && saved;
   }
-  return saved;
+  return batch.Finish() && saved;
 }
 
 // ---- Opening balances ----
@@ -399,9 +431,19 @@ struct BalanceContext {
   int taxSystem = 0;
   int defaultRate = 0;
   bool inclusive = false;
+  // Every item's income account by item code, read once for all the documents.
+  std::map<std::string, std::string, std::less<>> incomeAccounts;
 };
 
 void LoadContext(LProfile& business, BalanceContext& c) {
+  LShortString items;
+  if (LOpenTable(items, business.DataFolder(), "Items", "ID")) {
+    LShortString account;
+    for (LDataTableScan scan(items.c_str()); scan.Record().IsBound(); scan.Next()) {
+      scan.Record().GetString("PLAccount", "", account);
+      c.incomeAccounts.emplace(scan.Record().Key(), account.IsEmpty() ? "General Sales" : account.c_str());
+    }
+  }
   LShortString misc;
   if (!LOpenMiscTable(business, misc)) return;
   c.tax.Get(misc.c_str(), kMiscTax);
@@ -441,7 +483,7 @@ void PostDocument(LProfile& business, const BalanceContext& c, const LDocumentRe
                   const char* receivable, LOpeningTotals& totals) {
   const int64_t total = doc.GetInt64("Total", 0);
   int64_t sum = 0;
-  LShortString account, items;
+  LShortString account;
   char field[32];
   for (int n = 1; n <= c.taxSystem; ++n) {
     snprintf(field, sizeof field, "TaxAmount%d", n);
@@ -455,15 +497,12 @@ void PostDocument(LProfile& business, const BalanceContext& c, const LDocumentRe
   const int defaultRate = documentRate == 0 ? c.defaultRate : 0;
   const bool taxed = documentRate != 1 && c.inclusive;
   std::string lastIncome;
-  (void)LOpenTable(items, business.DataFolder(), "Items", "ID");
   for (int line = 0; line < doc.GetItemCount(); ++line) {
     LShortString code;
     doc.GetItemCode(line, code);
-    if (code.IsEmpty() || !LRecordExists(items.c_str(), code.c_str())) continue;
-    LDataRecord item;
-    item.Get(items.c_str(), code.c_str());
-    item.GetString("PLAccount", "", account);
-    if (account.IsEmpty()) account = "General Sales";
+    const auto item = code.IsEmpty() ? c.incomeAccounts.end() : c.incomeAccounts.find(std::string_view(code.c_str()));
+    if (item == c.incomeAccounts.end()) continue;
+    const std::string& income = item->second;
     const int64_t amount = CutTowardZero(static_cast<long double>(doc.GetItemQty(line)) * doc.GetItemUnitValue(line));
     const int64_t net = amount - CutTowardZero(static_cast<long double>(amount) * doc.GetItemDiscount(line) / 100.0L);
     int64_t tax = 0;
@@ -473,9 +512,9 @@ void PostDocument(LProfile& business, const BalanceContext& c, const LDocumentRe
       const int parsed = doc.ParseItemTaxRate(line, &first, &second, &compound);
       tax = ContainedTax(c, parsed, first, second, compound, defaultRate, net);
     }
-    totals.Add(account.c_str(), -sign * (net - tax));
+    totals.Add(income.c_str(), -sign * (net - tax));
     sum += net - tax;
-    lastIncome = account.c_str();
+    lastIncome = income;
   }
   if (shipping) {
     const int64_t costs = doc.GetInt64("ShippingCosts", 0);
@@ -496,6 +535,15 @@ void PostDocument(LProfile& business, const BalanceContext& c, const LDocumentRe
   // The difference between the parts and the total goes to the last line's income account;
   // without one it stays with the balancing account.
   if (sum != total && !lastIncome.empty()) totals.Add(lastIncome.c_str(), sign * (sum - total));
+}
+
+// The entries of a payment: the deposit account against the receivable.
+void PostPayment(const LDataRecord& payment, const char* receivable, LOpeningTotals& totals) {
+  LShortString deposit;
+  payment.GetString("DepositAccount", "Checking Account", deposit);
+  const int64_t amount = payment.GetInt64("Amount", 0);
+  totals.Add(receivable, -amount);
+  totals.Add(deposit.c_str(), amount);
 }
 
 }  // namespace
@@ -521,12 +569,9 @@ bool PostImportedCreditNoteBalance(LProfile& business, const LCreditNoteRecord& 
 bool PostImportedPaymentBalance(LProfile& business, const LDataRecord& payment, LOpeningTotals& totals) {
   BalanceContext c;
   LoadContext(business, c);
-  LShortString receivable, deposit;
+  LShortString receivable;
   GetCustomerReceivableAccount(c.invoiceSettings, business, receivable);
-  payment.GetString("DepositAccount", "Checking Account", deposit);
-  const int64_t amount = payment.GetInt64("Amount", 0);
-  totals.Add(receivable.c_str(), -amount);
-  totals.Add(deposit.c_str(), amount);
+  PostPayment(payment, receivable.c_str(), totals);
   return true;
 }
 
@@ -539,7 +584,9 @@ bool LSiblingHasInvoicesOrPayments(LProfile& business) {
 
 bool LCreateSiblingChart(LProfile& business, bool setBalances, int* unknownAccounts) {
   if (unknownAccounts) *unknownAccounts = 0;
-  if (!CreateDefaultChartOfAccounts(business)) return false;
+  // The chart is one store step, the balances another.
+  LRecordStoreStep step;
+  if (!CreateDefaultChartOfAccounts(business) || !step.Commit()) return false;
   if (!setBalances) return true;
   LOpeningTotals totals;
   LShortString table;
@@ -561,7 +608,7 @@ bool LCreateSiblingChart(LProfile& business, bool setBalances, int* unknownAccou
     }
     if (LOpenTable(table, business.DataFolder(), "Payments", "ID")) {
       LDataTableScan scan(table.c_str());
-      for (; scan.Record().IsBound(); scan.Next()) (void)PostImportedPaymentBalance(business, scan.Record(), totals);
+      for (; scan.Record().IsBound(); scan.Next()) PostPayment(scan.Record(), receivable.c_str(), totals);
     }
   }
   // Descriptions to numbers, then one move per account against the balancing account.
@@ -597,5 +644,5 @@ bool LCreateSiblingChart(LProfile& business, bool setBalances, int* unknownAccou
     }
     saved = !scan.Iterator().HadSaveFailure() && saved;
   }
-  return saved;
+  return step.Commit() && saved;
 }

@@ -11,8 +11,9 @@
 // styles (Templates, TemplateReports); so do the files at the top of Shared. The sibling's own
 // top-level files are not taken.
 //
-// The copy is checked before anything changes: it is made into a staging folder inside Shared,
-// every record file read and parsed, links, devices and other special files passed over (they are
+// A folder that holds none of the tables of a business (Misc, Customers, Items, Invoices) is
+// refused. The copy is checked before anything changes: it is made into a staging folder inside
+// Shared, every record file read and parsed, links, devices and other special files passed over (they are
 // counted), and the staging folder synced; a damaged record, a failed read or write, or a cancel
 // removes the staging folder and leaves the business as it was. Only then are the folders
 // swapped by renames, which are taken back when one fails.
@@ -66,8 +67,9 @@ int LCopyDataFolderChecked(LWaitHandler* wait, const char* source, const char* t
 LSiblingImportResult CopyFolderExceptWeb(LWaitHandler* wait, const char* source, const char* sharedFolder);
 
 // The adaptations after the copy: every item's income account "General Sales"; every salesperson
-// keyed by its Name field (the field dropped); the customers' one-text addresses. False when a
-// record could not be saved (the others are still adapted).
+// keyed by its Name field (the field dropped); the customers' one-text addresses. The saves go to
+// disk in store steps of a few hundred records. False when a record could not be saved (the
+// others are still adapted).
 bool LAdaptSiblingRecords(LProfile& business);
 
 // Opening-balance entries gathered per account description, debit positive.
@@ -87,7 +89,8 @@ bool PostImportedPaymentBalance(LProfile& business, const class LDataRecord& pay
 // The chart and balances step: the default chart of accounts; with setBalances, the opening
 // balances of every invoice, credit note and payment, then TotalBalance = OpeningBalance on every
 // account that is not deleted. unknownAccounts: amounts whose account description names no
-// account (they stay with the balancing account). False when a save failed.
+// account (they stay with the balancing account). The chart is one store step, the balances
+// another. False when a save failed.
 bool LCreateSiblingChart(LProfile& business, bool setBalances, int* unknownAccounts);
 
 // True when the business holds an invoice or a payment (the opening-balance question is asked).

@@ -1,9 +1,9 @@
 // The import of the sibling product's data: a business of 50,000 invoices (3 lines each), 5,000
 // payments, 1,000 customers, 100 items and 20 salespeople copied in beside this system's default
-// business, side by side with `cp -a` of the same folder followed by `sync`. Ours is the checked
-// copy with the swap; opening the imported business with the adaptations, and the chart with the
-// opening balances, are timed apart.
-// Whole runs, median seconds of three; ratio = ours / cp's.
+// business, side by side with `cp -a` of the same folder followed by `sync`. Ours is the whole
+// import: the checked copy with the swap, opening the imported business with the adaptations, and
+// the chart with the opening balances, each also shown apart.
+// Whole runs, median seconds of three; ratio = the whole import's / cp's.
 //
 //   bench_sibling_import [INVOICES]   (default 50000)
 #include <sys/stat.h>
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   const std::string sibling = home + "/Tessivane";
   mkdir(sibling.c_str(), 0700);
   MakeSibling(sibling, invoices);
-  std::vector<double> ours, chart, theirs;
+  std::vector<double> ours, copied, chart, theirs;
   for (int run = 0; run < 3; ++run) {
     const std::string target = home + "/cp-target";
     theirs.push_back(LBenchRunSeconds({"/bin/sh", "-c", "cp -a '" + sibling + "' '" + target + "' && sync"}));
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
       fprintf(stderr, "import failed: %s\n", result.error.c_str());
       return 1;
     }
-    ours.push_back(LBenchSecondsSince(start));
+    copied.push_back(LBenchSecondsSince(start));
     // Opening the imported business (its first opening completes every invoice's amounts) and
     // the adaptations are timed with the chart.
     start = std::chrono::steady_clock::now();
@@ -78,16 +78,19 @@ int main(int argc, char** argv) {
     int unknown = 0;
     if (!LCreateSiblingChart(profile, true, &unknown)) return 1;
     chart.push_back(LBenchSecondsSince(start));
-    printf("  run %d: checked copy and swap %.3f s (%d records), open and adapt %.3f s, chart and opening balances "
-           "%.3f s, cp -a + sync %.3f s\n",
-           run + 1, ours.back(), result.recordsImported, opened, chart.back(), theirs.back());
+    ours.push_back(copied.back() + opened + chart.back());
+    printf("  run %d: whole import %.3f s = checked copy and swap %.3f s (%d records) + open and adapt %.3f s + chart "
+           "and opening balances %.3f s; cp -a + sync %.3f s\n",
+           run + 1, ours.back(), copied.back(), result.recordsImported, opened, chart.back(), theirs.back());
     (void)LDeleteFolderTree(result.backupFolder.c_str());
   }
   std::sort(ours.begin(), ours.end());
+  std::sort(copied.begin(), copied.end());
   std::sort(chart.begin(), chart.end());
   std::sort(theirs.begin(), theirs.end());
-  printf("median: checked copy and swap %.3f s, cp -a + sync %.3f s, ratio %.3f; chart and opening balances %.3f s\n", ours[1],
-         theirs[1], ours[1] / theirs[1], chart[1]);
+  printf("median: whole import %.3f s, cp -a + sync %.3f s, ratio %.3f (checked copy and swap %.3f s, chart and opening "
+         "balances %.3f s)\n",
+         ours[1], theirs[1], ours[1] / theirs[1], copied[1], chart[1]);
   LBenchRemoveHome(home);
   return 0;
 }

@@ -8,13 +8,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/businesses.h"
 #include "app/command_dispatcher.h"
 #include "app/main_dialog.h"
+#include "app/sibling_import.h"
 #include "business/ledger/closed_to_date.h"
+#include "foundation/files/data_folders.h"
 #include "foundation/formats/date_time.h"
+#include "foundation/os/standard_folders.h"
 #include "foundation/threads/wait_handler.h"
 #include "output/backup_restore.h"
 #include "platform/cocoa/window.h"
@@ -25,6 +30,7 @@
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
+#include "platform/backend/file_panel_peer.h"
 #include "platform/cocoa/headless_driver.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -450,6 +456,58 @@ TEST_F(MainWindowTest, ARestoreReopensTheBusinessFromTheRestoredData) {
   company.GetString("Name", "", name);
   EXPECT_STREQ(name.c_str(), "Main Street Books");
   LTestRemoveTree(backups);
+}
+
+// The sibling import (1036) without the sibling's data in its usual place: the folder panel asks
+// where it is. A cancel does nothing, a folder that holds no books is refused with nothing
+// changed, the sibling's folder is imported.
+TEST_F(MainWindowTest, TheSiblingImportTakesAChosenFolderWhenItsOwnIsMissing) {
+  LRegisterMainDialogCommands();
+  LShortString dataHome, found;
+  ASSERT_TRUE(LGetUserFolder(dataHome, kLApplicationSupportDirectory, ".local/share"));
+  ASSERT_FALSE(LFindSiblingDataFolder(found));
+  const std::string sibling = LTestHome() + "/old disk/Tessivane/Shared", notBooks = LTestHome() + "/Pictures";
+  LTestRemoveTree(LTestHome() + "/old disk");
+  mkdir(notBooks.c_str(), 0700);
+  mkdir((notBooks + "/Holiday").c_str(), 0700);
+  std::filesystem::create_directories(sibling);
+  SetName(sibling, "Sibling Ltd");
+  auto companyName = [](const LProfile& business) {
+    LDataRecord company;
+    LShortString name;
+    if (LReadMiscRecord(*business.m_dataStore, kMiscCompany, company)) company.GetString("Name", "", name);
+    return std::string(name.c_str());
+  };
+  MainDialog window;
+  struct Case {
+    const char* what;
+    std::string chosen;  // empty: the panel is cancelled
+    std::vector<int> answers;
+    std::string company, message;
+  } cases[] = {
+      {"cancelled", "", {}, "Main Street Books", ""},
+      {"no books", notBooks, {0, 0}, "Main Street Books", "The folder " + notBooks + " is not a data folder of Tessivane."},
+      // Import; copied; no chart; the advice that follows.
+      {"the sibling's folder", sibling, {0, 0, 1, 0}, "Sibling Ltd", "You need to use Preferences to configure accounts."},
+  };
+  for (const Case& c : cases) {
+    const size_t alerts = Backend()->ShownAlerts().size(), panels = Backend()->ShownFilePanels().size();
+    Backend()->ScriptFilePanel(!c.chosen.empty(), c.chosen);
+    for (int answer : c.answers) Backend()->ScriptAlertAnswer(answer);
+    EXPECT_TRUE(LDispatchMainCommand(window, 1036)) << c.what;
+    ASSERT_EQ(Backend()->ShownFilePanels().size(), panels + 1) << c.what;
+    EXPECT_EQ(Backend()->ShownFilePanels().back().kind, LFilePanelRequest::kChooseFolder);
+    EXPECT_EQ(Backend()->ShownFilePanels().back().startFolder, dataHome.c_str());
+    ASSERT_EQ(Backend()->ShownAlerts().size(), alerts + c.answers.size()) << c.what;
+    if (!c.message.empty()) {
+      EXPECT_NE(Backend()->ShownAlerts().back().informativeText.find(c.message), std::string::npos)
+          << c.what << ": " << Backend()->ShownAlerts().back().informativeText;
+    }
+    EXPECT_EQ(companyName(window.Business()), c.company) << c.what;
+  }
+  EXPECT_EQ(Backend()->ScriptedAlertsLeft(), 0u);
+  LTestRemoveTree(LTestHome() + "/old disk");
+  LTestRemoveTree(notBooks);
 }
 
 TEST_F(MainWindowTest, AFolderHoldsBusinessDataWithElevenOfTheTableFolders) {
