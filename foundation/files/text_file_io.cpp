@@ -98,27 +98,13 @@ bool LAppendToFile(const char* path, const void* bytes, uint64_t length, int tim
 bool LCreateReplacementFile(const char* target, LReplacementFile& out) {
   out.fd = -1;
   out.path.Clear();
-  if (!target || !*target) return false;
-  LShortString folder, name, hidden, pattern;
-  LGetFolderPath(folder, target);
-  LGetFileName(name, target);
-  // folder/.name.XXXXXX must fit whole: a cut name would not belong to this target.
-  if (name.IsEmpty() || name.Length() + 8 > LShortString::kMaxLength) return false;
-  hidden = ".";
-  hidden.Append(name.View());
-  hidden.Append(".XXXXXX");
-  if (!LJoinPathIfFits(pattern, folder.c_str(), hidden.c_str())) return false;
-  int fd = mkostemp(pattern.Buffer(), O_CLOEXEC);
+  // The whole path must fit: a cut one would not belong to this target.
+  if (!target || LTempFilePatternBeside(target).size() > LShortString::kMaxLength) return false;
+  std::string temp;
+  const int fd = LCreateTempFileBeside(target, temp);
   if (fd < 0) return false;
-  // Nobody else knows the name yet; the lock keeps the file's future readers waiting until the
-  // writer is done with it, also after it has been renamed over the target.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, 0600) != 0) {
-    close(fd);
-    unlink(pattern.c_str());
-    return false;
-  }
   out.fd = fd;
-  out.path = pattern;
+  out.path = temp.c_str();
   return true;
 }
 
@@ -128,18 +114,6 @@ bool LCommitReplacementFile(LReplacementFile& file, const char* target) {
   file.path.Clear();  // renamed over the target, or deleted
   if (!committed) LDiscardReplacementFile(file);
   return committed;
-}
-
-bool LReplaceFileWith(const char* target, const void* bytes, uint64_t length, mode_t mode) {
-  LReplacementFile file;
-  if (!LCreateReplacementFile(target, file)) return false;
-  if (!LWriteAll(file.fd, bytes, length) || (mode != 0600 && fchmod(file.fd, mode) != 0)) {
-    LDiscardReplacementFile(file);
-    return false;
-  }
-  const bool ok = LCommitReplacementFile(file, target);
-  if (file.fd >= 0) close(file.fd);
-  return ok;
 }
 
 void LDiscardReplacementFile(LReplacementFile& file) {
