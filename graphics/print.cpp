@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "foundation/files/file_ops.h"
+#include "foundation/os/file_write.h"
 #include "foundation/formats/paper_size.h"
 
 namespace {
@@ -167,15 +168,7 @@ std::string MakeTempTemplate() {
 }
 
 cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int length) {
-  int fd = *static_cast<int*>(closure);
-  while (length > 0) {
-    ssize_t written = ::write(fd, data, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return CAIRO_STATUS_WRITE_ERROR;
-    data += written;
-    length -= static_cast<unsigned int>(written);
-  }
-  return CAIRO_STATUS_SUCCESS;
+  return LWriteAll(*static_cast<int*>(closure), data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 int64_t g_jobTimeoutMs = 300000;

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 
+#include "foundation/os/file_write.h"
 #include "foundation/threads/poll_wait.h"
 
 namespace {
@@ -66,17 +67,7 @@ LHelperTask* LHelperTaskRegistry::Find(const char* name) const {
 // ---- LConsoleWaitHandler ----
 
 void LConsoleWaitHandler::WriteAll(const void* bytes, size_t length) {
-  const char* at = static_cast<const char*>(bytes);
-  while (length > 0 && !m_outputFailed) {
-    ssize_t n = write(m_output, at, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      m_outputFailed = true;
-      return;
-    }
-    at += n;
-    length -= static_cast<size_t>(n);
-  }
+  if (!m_outputFailed && !LWriteAll(m_output, bytes, length)) m_outputFailed = true;
 }
 
 void LConsoleWaitHandler::WriteText(uint8_t type, const char* text) {
