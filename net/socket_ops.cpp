@@ -266,22 +266,12 @@ int LSendAll(LWaitHandler* wait, int fd, const void* data, size_t length, int ti
   return 0;
 }
 
-namespace {
-
-// The line readers of a bare descriptor; the time-out bounds the whole line, however slowly its
-// bytes come.
-template <typename Text>
-int ReadLineFromFd(LWaitHandler* wait, int fd, Text* line, int timeoutMs, size_t maxLength) {
+// The time-out bounds the whole line, however slowly its bytes come.
+int LReadLineLong(LWaitHandler* wait, int fd, LLongString* line, int timeoutMs, size_t maxLength) {
   bool tooLong = false;
   return LReadLineBefore(
       [&](char* buffer, size_t capacity, size_t* count, const char* delimiters, int remainingMs) {
         return LReceiveUntil(wait, fd, buffer, capacity, count, delimiters, remainingMs);
       },
       line, LNetDeadline(timeoutMs), maxLength, &tooLong);
-}
-
-}  // namespace
-
-int LReadLineLong(LWaitHandler* wait, int fd, LLongString* line, int timeoutMs, size_t maxLength) {
-  return ReadLineFromFd(wait, fd, line, timeoutMs, maxLength);
 }
