@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,22 +16,13 @@
 #include "foundation/files/file_lock.h"
 #include "foundation/files/path.h"
 #include "foundation/os/file_write.h"
-
-namespace {
-
-int64_t MonotonicMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-}  // namespace
+#include "foundation/threads/poll_wait.h"
 
 // ---- Locked open -----------------------------------------------------------------------------
 
 int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperation, int timeoutMs) {
   if (!path || !*path) return -1;
-  int64_t deadline = timeoutMs < 0 ? 0 : MonotonicMs() + timeoutMs;
+  int64_t deadline = timeoutMs < 0 ? 0 : LMonotonicMs() + timeoutMs;
   for (;;) {
     // Non-blocking, so that a pipe at the path cannot hold the open; it is refused below.
     int fd = open(path, openFlags | O_CLOEXEC | O_NONBLOCK, mode);
@@ -44,7 +34,7 @@ int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperat
     }
     int remaining = -1;
     if (timeoutMs >= 0) {
-      int64_t left = deadline - MonotonicMs();
+      int64_t left = deadline - LMonotonicMs();
       remaining = left > 0 ? static_cast<int>(left) : 0;
     }
     if (LLockFile(fd, lockOperation | LOCK_NB, remaining) != 0) {
@@ -60,7 +50,7 @@ int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperat
     }
     if (stat(path, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) return fd;
     close(fd);
-    if (timeoutMs >= 0 && MonotonicMs() >= deadline) return -1;
+    if (timeoutMs >= 0 && LMonotonicMs() >= deadline) return -1;
   }
 }
 

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,12 +20,6 @@ constexpr int64_t kHeartbeatMs = 1000;
 constexpr int64_t kProgressMs = 250;
 constexpr int64_t kLongestWaitMs = 300;
 constexpr size_t kLongestText = 65535;
-
-int64_t NowMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // The length of the text's first up to limit bytes, ended before a character the limit cuts.
 size_t CutAtCharacter(const char* text, size_t limit) {
@@ -88,7 +81,7 @@ void LConsoleWaitHandler::WriteText(uint8_t type, const char* text) {
 }
 
 bool LConsoleWaitHandler::Idle() {
-  const int64_t now = NowMs();
+  const int64_t now = LMonotonicMs();
   if (m_lastHeartbeat < 0 || now - m_lastHeartbeat >= kHeartbeatMs) {
     const uint8_t beat = 0x13;
     WriteAll(&beat, 1);
@@ -151,7 +144,7 @@ void LConsoleWaitHandler::SetStatusText(const char* text, int line) {
 }
 
 void LConsoleWaitHandler::SetProgress(double fraction) {
-  const int64_t now = NowMs();
+  const int64_t now = LMonotonicMs();
   if (fraction < 1.0 && m_lastProgress >= 0 && now - m_lastProgress < kProgressMs) return;
   char message[1 + sizeof fraction];
   message[0] = 0x10;

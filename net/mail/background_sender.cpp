@@ -12,7 +12,7 @@
 
 namespace {
 
-uint32_t NowMs32() { return static_cast<uint32_t>(LNetNowMs()); }
+uint32_t NowMs32() { return static_cast<uint32_t>(LMonotonicMs()); }
 
 void FreeMessage(LQueuedEmail* message) {
   if (message->deleteFiles) {
