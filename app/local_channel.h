@@ -59,7 +59,7 @@ class LChannelLock {
 // uid (-1 when it can't be read, which counts as another user).
 bool LIsPeerSameUser(int fd, long* peerUid);
 
-// Receives exactly n bytes on a non-blocking socket before deadlineMs (LNetNowMs time, negative:
+// Receives exactly n bytes on a non-blocking socket before deadlineMs (LMonotonicMs time, negative:
 // no limit): 0 done, 1 cancelled by the wait handler, 2 closed, failed or too late.
 int LChannelReceive(LWaitHandler* wait, int fd, void* buffer, size_t n, int64_t deadlineMs);
 

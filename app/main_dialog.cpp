@@ -45,6 +45,7 @@
 #include "foundation/files/csv.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/files/directory_scanner.h"
+#include "foundation/files/file_ops.h"
 #include "foundation/files/path.h"
 #include "foundation/formats/date_time.h"
 #include "sales/invoice_window.h"
@@ -219,21 +220,7 @@ void MoveRecordFile(const char* source, const char* target) {
   struct stat st;
   if (lstat(target, &st) == 0) return;
   if (rename(source, target) == 0 || errno != EXDEV) return;
-  int in = open(source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (in < 0) return;
-  int out = open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  bool ok = out >= 0;
-  char buffer[65536];
-  for (ssize_t n; ok && (n = read(in, buffer, sizeof buffer)) != 0;) {
-    if (n < 0 || write(out, buffer, static_cast<size_t>(n)) != n) ok = false;
-  }
-  close(in);
-  if (out >= 0 && fsync(out) != 0) ok = false;
-  if (out >= 0 && close(out) != 0) ok = false;
-  if (ok)
-    (void)unlink(source);
-  else
-    (void)unlink(target);
+  if (LCopyFile(source, target)) (void)unlink(source);
 }
 
 // ---- Actions registered with the dispatcher ----

@@ -278,7 +278,7 @@ bool ForwardToRunningInstance(int argc, const char* const* argv, LChannelLock* l
   if (!BuildPipePath(path, kLDesktopChannel)) return false;
   const int64_t deadline = LNetDeadline(limits.forwardTimeoutMs);
   LBlockingWaitHandler wait;
-  while (LNetNowMs() < deadline) {
+  while (LMonotonicMs() < deadline) {
     if (lock->TryAcquire(kLDesktopChannel)) return false;
     int fd = -1;
     if (ConnectPipe(&fd, kLDesktopChannel)) {

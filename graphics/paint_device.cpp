@@ -16,6 +16,7 @@
 
 #include "foundation/files/text_file_io.h"
 #include "foundation/formats/paper_size.h"
+#include "foundation/os/file_write.h"
 #include "foundation/threads/allocate.h"
 #include "graphics/bitmap.h"
 #include "graphics/image.h"
@@ -42,17 +43,9 @@ struct LPdfWriter {
   static constexpr size_t kBlock = 256 * 1024;
 
   static bool WriteAll(LPdfPaintDevice* device, const unsigned char* data, size_t length) {
-    while (length > 0) {
-      ssize_t written = ::write(device->m_fd, data, length);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) {
-        device->m_writeFailed = true;
-        return false;
-      }
-      data += written;
-      length -= static_cast<size_t>(written);
-    }
-    return true;
+    if (LWriteAll(device->m_fd, data, length)) return true;
+    device->m_writeFailed = true;
+    return false;
   }
   // Writes what the buffer holds; false (and the failure remembered) when the file refused it.
   static bool Flush(LPdfPaintDevice* device) {

@@ -19,6 +19,8 @@
 #include <cstring>
 
 #include "foundation/files/file_ops.h"
+#include "foundation/os/file_write.h"
+#include "foundation/threads/poll_wait.h"
 #include "foundation/formats/paper_size.h"
 
 namespace {
@@ -133,12 +135,6 @@ struct LDestination {
   }
 };
 
-int64_t MonotonicMs() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // The state of a job as the destination tells it; 0 when it cannot be asked.
 int AskJobState(LDestination& d, int jobId) {
   const char* uri = d.uri;
@@ -167,15 +163,7 @@ std::string MakeTempTemplate() {
 }
 
 cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int length) {
-  int fd = *static_cast<int*>(closure);
-  while (length > 0) {
-    ssize_t written = ::write(fd, data, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return CAIRO_STATUS_WRITE_ERROR;
-    data += written;
-    length -= static_cast<unsigned int>(written);
-  }
-  return CAIRO_STATUS_SUCCESS;
+  return LWriteAll(*static_cast<int*>(closure), data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 int64_t g_jobTimeoutMs = 300000;
@@ -426,7 +414,7 @@ LPrintJobOutcome LSendPdfJob(const char* destination, const char* pdfPath, const
     return outcome;
   }
   // Wait for the job to end: ask at growing intervals, up to half a second apart.
-  int64_t deadline = MonotonicMs() + timeoutMs;
+  int64_t deadline = LMonotonicMs() + timeoutMs;
   int64_t pause = 10;
   for (;;) {
     int state = AskJobState(d, outcome.jobId);
@@ -438,7 +426,7 @@ LPrintJobOutcome LSendPdfJob(const char* destination, const char* pdfPath, const
       outcome.failure = state == 0 ? "The printer stopped answering." : "The printer did not finish the job.";
       return outcome;
     }
-    if (MonotonicMs() >= deadline) {
+    if (LMonotonicMs() >= deadline) {
       outcome.failure = "The printer has not finished the job in time.";
       return outcome;
     }

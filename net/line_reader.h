@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/text/string.h"
 #include "net/socket_ops.h"
@@ -51,17 +52,9 @@ inline int LLinePieceResult(int rc, int64_t deadlineMs, int remainingMs) {
   return rc == 2 && deadlineMs >= 0 && remainingMs == 0 ? 3 : rc;
 }
 
-// Appending a piece of a line: a bounded text keeps only what fits, a growable one all of it.
-inline void LAppendLinePiece(LShortString* line, const char* bytes, size_t n) {
-  line->Append(std::string_view(bytes, n));
-}
-inline void LAppendLinePiece(LLongString* line, const char* bytes, size_t n) {
-  line->Append(std::string_view(bytes, n));
-}
-
 // One line into line (emptied first) through receiveUntil(buffer, capacity, &count, delimiters,
-// timeoutMs), the whole line bounded by deadlineMs (LNetDeadline; -1 none). Results as
-// LReadLineChunks.
+// timeoutMs), the whole line bounded by deadlineMs (LNetDeadline; -1 none). A bounded text keeps
+// only what fits, a growable one all of the line. Results as LReadLineChunks.
 template <typename ReceiveUntil, typename Text>
 int LReadLineBefore(ReceiveUntil&& receiveUntil, Text* line, int64_t deadlineMs, size_t maxLength, bool* tooLong) {
   line->Clear();
@@ -70,5 +63,5 @@ int LReadLineBefore(ReceiveUntil&& receiveUntil, Text* line, int64_t deadlineMs,
         const int rc = receiveUntil(buffer, capacity, count, "\n", LNetRemainingMs(deadlineMs));
         return LLinePieceResult(rc, deadlineMs, LNetRemainingMs(deadlineMs));
       },
-      [&](const char* bytes, size_t n) { LAppendLinePiece(line, bytes, n); }, maxLength, tooLong);
+      [&](const char* bytes, size_t n) { line->Append(std::string_view(bytes, n)); }, maxLength, tooLong);
 }

@@ -7,7 +7,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,7 +22,7 @@ constexpr int kSliceMs = 200;
 
 int SliceUntil(int64_t deadlineMs) {
   if (deadlineMs < 0) return kSliceMs;
-  int64_t left = deadlineMs - LNetNowMs();
+  int64_t left = deadlineMs - LMonotonicMs();
   if (left <= 0) return 0;
   return left < kSliceMs ? static_cast<int>(left) : kSliceMs;
 }
@@ -35,13 +34,7 @@ void CloseFd(int* fd) {
 
 }  // namespace
 
-int64_t LNetNowMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-int64_t LNetDeadline(int timeoutMs) { return timeoutMs < 0 ? -1 : LNetNowMs() + timeoutMs; }
+int64_t LNetDeadline(int timeoutMs) { return timeoutMs < 0 ? -1 : LMonotonicMs() + timeoutMs; }
 
 int64_t LNetEarlierDeadline(int64_t a, int64_t b) {
   if (a < 0) return b;
@@ -51,7 +44,7 @@ int64_t LNetEarlierDeadline(int64_t a, int64_t b) {
 
 int LNetRemainingMs(int64_t deadlineMs) {
   if (deadlineMs < 0) return -1;
-  const int64_t left = deadlineMs - LNetNowMs();
+  const int64_t left = deadlineMs - LMonotonicMs();
   if (left <= 0) return 0;
   return left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
 }
@@ -102,7 +95,7 @@ int LWaitWritableUntil(LWaitHandler* wait, int fd, int64_t deadlineMs) {
     struct pollfd entry = {fd, POLLOUT, 0};
     int rc = LPollRetrying(&entry, 1, SliceUntil(deadlineMs));
     if (rc != 0) return 0;  // writable, or an error that the next send reports
-    if (deadlineMs >= 0 && LNetNowMs() >= deadlineMs) return 2;
+    if (deadlineMs >= 0 && LMonotonicMs() >= deadlineMs) return 2;
     if (wait->Idle()) return 1;
   }
 }
@@ -117,7 +110,7 @@ int LWaitReadableUntil(LWaitHandler* wait, int fd, int64_t deadlineMs) {
     // once: that counts as ready, so the next read reports it instead of this loop spinning.
     struct pollfd entry = {fd, POLLIN, 0};
     if (poll(&entry, 1, 0) > 0) return 0;
-    if (deadlineMs >= 0 && LNetNowMs() >= deadlineMs) return 2;
+    if (deadlineMs >= 0 && LMonotonicMs() >= deadlineMs) return 2;
     if (wait->Idle()) return 1;
   }
 }
@@ -157,7 +150,7 @@ int LConnectAddress(LWaitHandler* wait, int* fd, uint32_t address, uint16_t port
       }
       break;
     }
-    if (rc < 0 || (deadline >= 0 && LNetNowMs() >= deadline)) break;
+    if (rc < 0 || (deadline >= 0 && LMonotonicMs() >= deadline)) break;
     if (wait->Idle()) {
       close(s);
       return 1;
@@ -266,22 +259,12 @@ int LSendAll(LWaitHandler* wait, int fd, const void* data, size_t length, int ti
   return 0;
 }
 
-namespace {
-
-// The line readers of a bare descriptor; the time-out bounds the whole line, however slowly its
-// bytes come.
-template <typename Text>
-int ReadLineFromFd(LWaitHandler* wait, int fd, Text* line, int timeoutMs, size_t maxLength) {
+// The time-out bounds the whole line, however slowly its bytes come.
+int LReadLineLong(LWaitHandler* wait, int fd, LLongString* line, int timeoutMs, size_t maxLength) {
   bool tooLong = false;
   return LReadLineBefore(
       [&](char* buffer, size_t capacity, size_t* count, const char* delimiters, int remainingMs) {
         return LReceiveUntil(wait, fd, buffer, capacity, count, delimiters, remainingMs);
       },
       line, LNetDeadline(timeoutMs), maxLength, &tooLong);
-}
-
-}  // namespace
-
-int LReadLineLong(LWaitHandler* wait, int fd, LLongString* line, int timeoutMs, size_t maxLength) {
-  return ReadLineFromFd(wait, fd, line, timeoutMs, maxLength);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "foundation/text/string.h"
+#include "foundation/threads/poll_wait.h"
 
 class LWaitHandler;
 
@@ -32,11 +33,8 @@ void LResolveHost(LResolvedHost* resolved, const char* host);
 // Both steps: host text with optional ":port", default port when it has none.
 void LResolveHostPort(LResolvedHost* resolved, const char* hostText, uint16_t defaultPort);
 
-// Milliseconds of a monotonic clock.
-int64_t LNetNowMs();
-
 // Waits until fd is writable, in 200 ms slices with Idle between them, until deadlineMs
-// (LNetNowMs time; negative = no limit): 0 writable (or in error, for the next call to report),
+// (LMonotonicMs time; negative = no limit): 0 writable (or in error, for the next call to report),
 // 1 cancelled, 2 time-out.
 int LWaitWritableUntil(LWaitHandler* wait, int fd, int64_t deadlineMs);
 // Waits until fd is readable (or at its end) the same way, through the wait handler's descriptor

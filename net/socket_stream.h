@@ -78,7 +78,7 @@ class LSocketStream {
   bool IsTls() const { return m_tls != nullptr; }
   const char* PeerName() const { return m_peerName.c_str(); }
   void SetPeerName(const char* host) { m_peerName = host; }
-  // A point of LNetNowMs time (negative: none) by which every operation of the stream ends,
+  // A point of LMonotonicMs time (negative: none) by which every operation of the stream ends,
   // whatever its own time-out: an exchange with a time-out sets it once, so a peer that sends a
   // byte now and then cannot stretch the exchange past it. Close keeps it.
   void SetDeadline(int64_t deadlineMs) { m_deadline = deadlineMs; }

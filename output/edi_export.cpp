@@ -233,13 +233,6 @@ void WriteParty(LSegmentWriter& out, const char* code, const LEdiParty& party, b
 
 }  // namespace
 
-void FreeEdiInvoiceItems(LEdiInvoiceItem* items) {
-  while (items) {
-    LEdiInvoiceItem* next = items->next;
-    delete items;
-    items = next;
-  }
-}
 
 void WriteEdiInvoice(LEdiInvoice& invoice) {
   if (!invoice.output) return;
@@ -274,10 +267,10 @@ void WriteEdiInvoice(LEdiInvoice& invoice) {
   if (invoice.hasTerms) {
     out.Write("ITD", {"03", "3", "", "", "", DateText(invoice.dueDate), std::to_string(invoice.termsDays)});
   }
-  for (const LEdiInvoiceItem* item = invoice.items; item; item = item->next) {
-    out.Write("IT1", {CleanValue(item->code.c_str(), kItemCodeWidth), QuantityText(item->quantity), "UN",
-                      DecimalText(item->unitValue, item->unitDigits)});
-    const std::string description = CleanValue(item->description.View(), kDescriptionWidth);
+  for (const LEdiInvoiceItem& item : invoice.items) {
+    out.Write("IT1", {CleanValue(item.code.c_str(), kItemCodeWidth), QuantityText(item.quantity), "UN",
+                      DecimalText(item.unitValue, item.unitDigits)});
+    const std::string description = CleanValue(item.description.View(), kDescriptionWidth);
     if (!description.empty()) out.Write("PID", {"F", "08", "", "", description});
   }
   out.Write("TDS", {std::to_string(Hundredths(invoice.total, invoice.totalDigits))});
@@ -367,7 +360,7 @@ bool FillFromInvoice(LProfile& business, const char* number, const LEdiPartners&
     invoice.dueDate = record.GetDueDate();
   }
   const int count = record.GetItemCount();
-  LEdiInvoiceItem** tail = &invoice.items;
+  LEdiInvoiceItem* last = nullptr;
   for (int line = 0; line < count; ++line) {
     auto* item = new LEdiInvoiceItem;
     record.GetItemCode(line, item->code);
@@ -376,8 +369,8 @@ bool FillFromInvoice(LProfile& business, const char* number, const LEdiPartners&
     item->unitValue = record.GetItemUnitValue(line);
     const int digits = record.GetItemUnitValueDigits(line);
     item->unitDigits = digits < 0 ? business.CurrencyDigits() : digits;
-    *tail = item;
-    tail = &item->next;
+    invoice.items.InsertAfter(last, item);
+    last = item;
   }
   invoice.itemCount = count < 0 ? 0 : count;
   invoice.total = record.GetInt64("Total", 0);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/formats/date_time.h"
+#include "foundation/text/list.h"
 #include "foundation/text/string.h"
 
 class LCocoaView;
@@ -46,16 +47,12 @@ struct LEdiInvoiceItem {
   double quantity = 0;
 };
 
-// Releases a list of items with their descriptions.
-void FreeEdiInvoiceItems(LEdiInvoiceItem* items);
-
 // The EDI invoice record. Control numbers run from 1 to 999,999,999; the writer uses one for the
 // interchange (ISA13 and IEA02), the group (GS06 and GE02) and the transaction (ST02 and SE02).
 struct LEdiInvoice {
   LEdiInvoice() = default;
   LEdiInvoice(const LEdiInvoice&) = delete;
   LEdiInvoice& operator=(const LEdiInvoice&) = delete;
-  ~LEdiInvoice() { FreeEdiInvoiceItems(items); }
 
   LLongString* output = nullptr;
   LShortString senderQualifier;    // ISA05, two characters
@@ -84,7 +81,7 @@ struct LEdiInvoice {
   bool hasTerms = false;
   LTime dueDate = 0;
   int termsDays = 0;
-  LEdiInvoiceItem* items = nullptr;  // in line order
+  LList<LEdiInvoiceItem> items;  // in line order
   int64_t itemCount = 0;
   int64_t total = 0;       // minor units
   int totalDigits = 2;     // of total; TDS01 is written in hundredths

@@ -6,7 +6,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -67,19 +66,9 @@ void CopyAttributes(int from, int to) {
   }
 }
 
-// The destination's folder ("." for a bare name) and the template of a temporary file beside it.
-std::string TempTemplateFor(const char* destination) {
-  std::string dest(destination);
-  size_t sep = dest.find_last_of('/');
-  std::string folder = sep == std::string::npos ? "." : (sep == 0 ? "/" : dest.substr(0, sep));
-  std::string name = sep == std::string::npos ? dest : dest.substr(sep + 1);
-  if (name.size() > 64) name.resize(64);
-  return folder + (folder.back() == '/' ? "" : "/") + "." + name + ".copy.XXXXXX";
-}
-
 bool CopyRegularFile(int src, const struct stat& st, const char* destination) {
-  std::string temp = TempTemplateFor(destination);
-  LScopedFd out(mkostemp(temp.data(), O_CLOEXEC));
+  std::string temp;
+  LScopedFd out(LCreateTempFileBeside(destination, temp));
   if (out.Get() < 0) return false;
   bool ok = CopyData(src, out.Get());
   if (ok) {
@@ -100,13 +89,14 @@ bool CopySymbolicLink(const char* source, const char* destination) {
   ssize_t len = readlink(source, target.data(), target.size() - 1);
   if (len < 0 || static_cast<size_t>(len) >= target.size() - 1) return false;
   target[static_cast<size_t>(len)] = 0;
-  // A name of our own beside the destination (process and a counter of this process), then
-  // rename over it.
-  static std::atomic<unsigned> s_counter{0};
+  // A name of our own beside the destination (a temporary file's, freed for the link; taken
+  // again meanwhile, another is drawn), then rename over it.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = TempTemplateFor(destination);
-    temp.resize(temp.size() - 6);
-    temp += std::to_string(getpid()) + "_" + std::to_string(s_counter.fetch_add(1));
+    std::string temp;
+    const int fd = LCreateTempFileBeside(destination, temp);
+    if (fd < 0) return false;
+    close(fd);
+    unlink(temp.c_str());
     if (symlink(target.data(), temp.c_str()) != 0) {
       if (errno == EEXIST) continue;
       return false;

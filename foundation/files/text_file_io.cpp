@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,22 +16,13 @@
 #include "foundation/files/file_lock.h"
 #include "foundation/files/path.h"
 #include "foundation/os/file_write.h"
-
-namespace {
-
-int64_t MonotonicMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-}  // namespace
+#include "foundation/threads/poll_wait.h"
 
 // ---- Locked open -----------------------------------------------------------------------------
 
 int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperation, int timeoutMs) {
   if (!path || !*path) return -1;
-  int64_t deadline = timeoutMs < 0 ? 0 : MonotonicMs() + timeoutMs;
+  int64_t deadline = timeoutMs < 0 ? 0 : LMonotonicMs() + timeoutMs;
   for (;;) {
     // Non-blocking, so that a pipe at the path cannot hold the open; it is refused below.
     int fd = open(path, openFlags | O_CLOEXEC | O_NONBLOCK, mode);
@@ -44,7 +34,7 @@ int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperat
     }
     int remaining = -1;
     if (timeoutMs >= 0) {
-      int64_t left = deadline - MonotonicMs();
+      int64_t left = deadline - LMonotonicMs();
       remaining = left > 0 ? static_cast<int>(left) : 0;
     }
     if (LLockFile(fd, lockOperation | LOCK_NB, remaining) != 0) {
@@ -60,7 +50,7 @@ int LOpenLockedFile(const char* path, int openFlags, mode_t mode, int lockOperat
     }
     if (stat(path, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) return fd;
     close(fd);
-    if (timeoutMs >= 0 && MonotonicMs() >= deadline) return -1;
+    if (timeoutMs >= 0 && LMonotonicMs() >= deadline) return -1;
   }
 }
 
@@ -98,27 +88,13 @@ bool LAppendToFile(const char* path, const void* bytes, uint64_t length, int tim
 bool LCreateReplacementFile(const char* target, LReplacementFile& out) {
   out.fd = -1;
   out.path.Clear();
-  if (!target || !*target) return false;
-  LShortString folder, name, hidden, pattern;
-  LGetFolderPath(folder, target);
-  LGetFileName(name, target);
-  // folder/.name.XXXXXX must fit whole: a cut name would not belong to this target.
-  if (name.IsEmpty() || name.Length() + 8 > LShortString::kMaxLength) return false;
-  hidden = ".";
-  hidden.Append(name.View());
-  hidden.Append(".XXXXXX");
-  if (!LJoinPathIfFits(pattern, folder.c_str(), hidden.c_str())) return false;
-  int fd = mkostemp(pattern.Buffer(), O_CLOEXEC);
+  // The whole path must fit: a cut one would not belong to this target.
+  if (!target || LTempFilePatternBeside(target).size() > LShortString::kMaxLength) return false;
+  std::string temp;
+  const int fd = LCreateTempFileBeside(target, temp);
   if (fd < 0) return false;
-  // Nobody else knows the name yet; the lock keeps the file's future readers waiting until the
-  // writer is done with it, also after it has been renamed over the target.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, 0600) != 0) {
-    close(fd);
-    unlink(pattern.c_str());
-    return false;
-  }
   out.fd = fd;
-  out.path = pattern;
+  out.path = temp.c_str();
   return true;
 }
 
@@ -128,18 +104,6 @@ bool LCommitReplacementFile(LReplacementFile& file, const char* target) {
   file.path.Clear();  // renamed over the target, or deleted
   if (!committed) LDiscardReplacementFile(file);
   return committed;
-}
-
-bool LReplaceFileWith(const char* target, const void* bytes, uint64_t length, mode_t mode) {
-  LReplacementFile file;
-  if (!LCreateReplacementFile(target, file)) return false;
-  if (!LWriteAll(file.fd, bytes, length) || (mode != 0600 && fchmod(file.fd, mode) != 0)) {
-    LDiscardReplacementFile(file);
-    return false;
-  }
-  const bool ok = LCommitReplacementFile(file, target);
-  if (file.fd >= 0) close(file.fd);
-  return ok;
 }
 
 void LDiscardReplacementFile(LReplacementFile& file) {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/os/file_write.h"
 #include "foundation/text/string.h"
 
 // Opens path with the open flags (O_CLOEXEC is added; O_CREAT uses the mode) and takes the flock
@@ -49,16 +50,16 @@ bool LReadLineFromFd(int fd, char* buffer, size_t size);
 // is -1 or the file has ended.
 bool LReadLineFromDescriptor(int fd, LStringLongTemplate<char>& out);
 
-// A temporary file in the folder of a target, to be renamed over the target once it is complete.
-// The file is made with mkostemp (0600, close-on-exec) under a hidden name that starts with '.',
-// the target's name and a random suffix, so folder scans for the target's kind of file skip it.
+// A temporary file in the folder of a target, to be renamed over the target once it is complete:
+// the one of LCreateTempFileBeside (foundation/os/file_write.h, which also replaces a file whole
+// with LReplaceFileWith), with its path in a bounded text.
 struct LReplacementFile {
   int fd = -1;
   LStringShortTemplate<char> path;
 };
 
 // Makes the replacement file for target. False (and fd -1) when it cannot be made, for example in
-// a read-only folder or when the path would not fit in 259 bytes.
+// a read-only folder or when its path would not fit in 259 bytes.
 [[nodiscard]] bool LCreateReplacementFile(const char* target, LReplacementFile& out);
 
 // Syncs the replacement file, renames it over target and syncs the folder, so that after a crash
@@ -66,10 +67,6 @@ struct LReplacementFile {
 // open (it is now the target's). On failure the replacement file is deleted, the target is left
 // as it was and the result is false.
 [[nodiscard]] bool LCommitReplacementFile(LReplacementFile& file, const char* target);
-
-// Replaces target whole with length bytes: a replacement file (made with mode, 0600 unless
-// given) written, committed and closed. False, target as it was, when any step failed.
-[[nodiscard]] bool LReplaceFileWith(const char* target, const void* bytes, uint64_t length, mode_t mode = 0600);
 
 // Closes and deletes a replacement file that will not be committed.
 void LDiscardReplacementFile(LReplacementFile& file);

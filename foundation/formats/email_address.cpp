@@ -11,9 +11,16 @@ bool IsAsciiAlnum(char c) {
 
 bool IsLocalChar(char c) { return IsAsciiAlnum(c) || c == '.' || (c && strchr("!#$%&'*+-/=?^_`{|}~", c)); }
 
-bool IsDomainChar(char c) { return IsAsciiAlnum(c) || c == '-' || c == '.'; }
-
 }  // namespace
+
+bool LIsHostNameByte(char c) { return IsAsciiAlnum(c) || c == '-' || c == '.'; }
+
+bool LIsHostNameText(const char* text) {
+  if (!text || !*text) return false;
+  for (const char* p = text; *p; ++p)
+    if (!LIsHostNameByte(*p)) return false;
+  return true;
+}
 
 bool LIsValidEmailAddress(const char* text) {
   if (!text) return false;
@@ -35,7 +42,7 @@ bool LIsValidEmailAddress(const char* text) {
   if (!IsAsciiAlnum(domain.front()) || !IsAsciiAlnum(domain.back())) return false;
   if (domain.find('.') == std::string_view::npos || domain.find("..") != std::string_view::npos) return false;
   for (char c : domain) {
-    if (!IsDomainChar(c)) return false;
+    if (!LIsHostNameByte(c)) return false;
   }
   return true;
 }

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/os/file_write.h"
+
 extern char** environ;
 
 namespace {
@@ -89,13 +91,7 @@ class ReportWriter {
     m_buffer[m_used++] = c;
   }
   void Flush() {
-    size_t done = 0;
-    while (m_fd >= 0 && done < m_used) {
-      ssize_t n = write(m_fd, m_buffer + done, m_used - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
+    if (m_fd >= 0) (void)LWriteAll(m_fd, m_buffer, m_used);
     m_used = 0;
   }
 

@@ -139,14 +139,7 @@ bool WriteEntries(const std::string& path, const Entries& entries) {
     AppendEscaped(&bytes, value);
     bytes.push_back('\n');
   }
-  std::string temp = path + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool written = LWriteAll(fd, bytes.data(), bytes.size());
-  const bool ok = written && LCommitTempFile(fd, temp.c_str(), path.c_str());
-  if (!written) unlink(temp.c_str());
-  close(fd);
-  return ok;
+  return LReplaceFileWith(path.c_str(), bytes.data(), bytes.size());
 }
 
 // Exclusive lock on the domain's lock file with non-blocking attempts and a doubling wait.

@@ -24,3 +24,11 @@ bool LSecretTextsEqual(const char* expected, const char* given) {
   for (size_t i = 0; i < lg; ++i) diff |= static_cast<unsigned char>(given[i] ^ (i < le ? expected[i] : 0));
   return diff == 0;
 }
+
+bool LSecretBytesEqual(const void* expected, const void* given, size_t size) {
+  const auto* e = static_cast<const unsigned char*>(expected);
+  const auto* g = static_cast<const unsigned char*>(given);
+  unsigned char diff = 0;
+  for (size_t i = 0; i < size; ++i) diff |= static_cast<unsigned char>(e[i] ^ g[i]);
+  return diff == 0;
+}

@@ -12,3 +12,7 @@
 // True when given equals expected. The time taken depends only on the length of given, not on
 // where the texts differ nor on the length of expected. An empty expected matches nothing.
 [[nodiscard]] bool LSecretTextsEqual(const char* expected, const char* given);
+
+// The same for two secrets of size bytes each (digests, derived keys): the time taken depends
+// only on size.
+[[nodiscard]] bool LSecretBytesEqual(const void* expected, const void* given, size_t size);

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <climits>
 #include <cstring>
 
+#include "foundation/os/file_write.h"
 #include "foundation/threads/poll_wait.h"
 
 namespace {
@@ -20,12 +20,6 @@ constexpr int64_t kHeartbeatMs = 1000;
 constexpr int64_t kProgressMs = 250;
 constexpr int64_t kLongestWaitMs = 300;
 constexpr size_t kLongestText = 65535;
-
-int64_t NowMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // The length of the text's first up to limit bytes, ended before a character the limit cuts.
 size_t CutAtCharacter(const char* text, size_t limit) {
@@ -66,17 +60,7 @@ LHelperTask* LHelperTaskRegistry::Find(const char* name) const {
 // ---- LConsoleWaitHandler ----
 
 void LConsoleWaitHandler::WriteAll(const void* bytes, size_t length) {
-  const char* at = static_cast<const char*>(bytes);
-  while (length > 0 && !m_outputFailed) {
-    ssize_t n = write(m_output, at, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      m_outputFailed = true;
-      return;
-    }
-    at += n;
-    length -= static_cast<size_t>(n);
-  }
+  if (!m_outputFailed && !LWriteAll(m_output, bytes, length)) m_outputFailed = true;
 }
 
 void LConsoleWaitHandler::WriteText(uint8_t type, const char* text) {
@@ -97,7 +81,7 @@ void LConsoleWaitHandler::WriteText(uint8_t type, const char* text) {
 }
 
 bool LConsoleWaitHandler::Idle() {
-  const int64_t now = NowMs();
+  const int64_t now = LMonotonicMs();
   if (m_lastHeartbeat < 0 || now - m_lastHeartbeat >= kHeartbeatMs) {
     const uint8_t beat = 0x13;
     WriteAll(&beat, 1);
@@ -160,7 +144,7 @@ void LConsoleWaitHandler::SetStatusText(const char* text, int line) {
 }
 
 void LConsoleWaitHandler::SetProgress(double fraction) {
-  const int64_t now = NowMs();
+  const int64_t now = LMonotonicMs();
   if (fraction < 1.0 && m_lastProgress >= 0 && now - m_lastProgress < kProgressMs) return;
   char message[1 + sizeof fraction];
   message[0] = 0x10;

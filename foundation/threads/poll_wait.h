@@ -4,6 +4,12 @@
 
 #include <poll.h>
 
+#include <cstdint>
+
+// Milliseconds of the monotonic clock (CLOCK_MONOTONIC), on which every deadline and time-out of
+// the program is counted.
+int64_t LMonotonicMs();
+
 // Polls n entries; returns what poll returns (> 0 ready, 0 time-out, -1 error). timeoutMs -1 waits
 // without limit.
 int LPollRetrying(struct pollfd* entries, unsigned long n, int timeoutMs);

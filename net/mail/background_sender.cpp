@@ -12,24 +12,14 @@
 
 namespace {
 
-uint32_t NowMs32() { return static_cast<uint32_t>(LNetNowMs()); }
-
-void FreeMessage(LQueuedEmail* message) {
-  if (message->deleteFiles) {
-    for (const auto& path : message->attachments) {
-      if (!path.IsEmpty()) unlink(path);
-    }
-  }
-  delete message;
-}
+uint32_t NowMs32() { return static_cast<uint32_t>(LMonotonicMs()); }
 
 }  // namespace
 
-void LFreeQueuedEmailList(LQueuedEmail* first) {
-  while (first) {
-    LQueuedEmail* next = first->next;
-    FreeMessage(first);
-    first = next;
+LQueuedEmail::~LQueuedEmail() {
+  if (!deleteFiles) return;
+  for (const auto& path : attachments) {
+    if (!path.IsEmpty()) unlink(path);
   }
 }
 
@@ -37,14 +27,6 @@ LBackgroundEmailSender::LBackgroundEmailSender() { m_queueEmpty.Set(); }
 
 LBackgroundEmailSender::~LBackgroundEmailSender() {
   StopAndWait();
-  LFreeQueuedEmailList(m_pending);
-  LFreeQueuedEmailList(m_retry);
-}
-
-void LBackgroundEmailSender::Append(LQueuedEmail** head, LQueuedEmail* message) {
-  message->next = nullptr;
-  while (*head) head = &(*head)->next;
-  *head = message;
 }
 
 void LBackgroundEmailSender::Queue(const char* to, const char* subject, const char* from, const char* body,
@@ -63,7 +45,7 @@ void LBackgroundEmailSender::Queue(const char* to, const char* subject, const ch
   message->deleteFiles = deleteFiles;
   {
     LLockHolder hold(m_listLock);
-    Append(&m_pending, message);
+    m_pending.PushBack(message);
     m_queueEmpty.Reset();
   }
   m_wakeUp.Set();
@@ -94,22 +76,19 @@ void LBackgroundEmailSender::Run() {
     bool retriesWaiting = false;
     {
       LLockHolder hold(m_listLock);
-      message = m_pending;
-      if (message) {
-        m_pending = message->next;
-      } else {
+      auto first = m_pending.begin();
+      message = m_pending.RemoveAt(first);
+      if (!message) {
         m_queueEmpty.Set();
         uint32_t now = NowMs32();
-        for (LQueuedEmail** link = &m_retry; *link; link = &(*link)->next) {
-          LQueuedEmail* candidate = *link;
-          uint64_t due = static_cast<uint64_t>(candidate->failures) * m_retryUnitMs;
-          if (due < static_cast<uint32_t>(now - candidate->lastAttempt) || due == 0) {
-            *link = candidate->next;
-            message = candidate;
+        for (auto it = m_retry.begin(); !it.AtEnd(); ++it) {
+          uint64_t due = static_cast<uint64_t>(it->failures) * m_retryUnitMs;
+          if (due < static_cast<uint32_t>(now - it->lastAttempt) || due == 0) {
+            message = m_retry.RemoveAt(it);
             break;
           }
         }
-        retriesWaiting = m_retry != nullptr || message != nullptr;
+        retriesWaiting = !m_retry.IsEmpty() || message != nullptr;
         if (message) m_queueEmpty.Reset();
       }
     }
@@ -120,7 +99,6 @@ void LBackgroundEmailSender::Run() {
       (void)WaitForDescriptors(set, static_cast<int>(waitMs));
       continue;
     }
-    message->next = nullptr;
     std::vector<const char*> paths;
     for (const auto& path : message->attachments) paths.push_back(path.c_str());
     LEmailMessage email;
@@ -142,9 +120,9 @@ void LBackgroundEmailSender::Run() {
       ++message->failures;
       message->lastAttempt = NowMs32();
       LLockHolder hold(m_listLock);
-      Append(&m_retry, message);
+      m_retry.PushBack(message);
     } else {
-      FreeMessage(message);
+      delete message;
     }
   }
   m_queueEmpty.Set();

@@ -11,12 +11,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/text/list.h"
 #include "foundation/text/string.h"
 #include "foundation/threads/lock_object.h"
 #include "foundation/threads/signal_object.h"
 #include "foundation/threads/thread.h"
 
+// One message of the queue; deleting it deletes its attachment files when deleteFiles is set.
 struct LQueuedEmail {
+  LQueuedEmail() = default;
+  LQueuedEmail(const LQueuedEmail&) = delete;
+  LQueuedEmail& operator=(const LQueuedEmail&) = delete;
+  ~LQueuedEmail();
+
   LQueuedEmail* next = nullptr;
   LStringShortTemplate<char> to;
   LStringLongTemplate<char> subject;
@@ -29,9 +36,6 @@ struct LQueuedEmail {
   int32_t failures = 0;
   uint32_t lastAttempt = 0;  // milliseconds of the monotonic clock, modulo 2^32
 };
-
-// Frees every message of the list, deleting its attachment files when its flag is set.
-void LFreeQueuedEmailList(LQueuedEmail* first);
 
 class LBackgroundEmailSender : public LThread {
  public:
@@ -61,12 +65,10 @@ class LBackgroundEmailSender : public LThread {
   LSignalObject& QueueEmptySignal() { return m_queueEmpty; }
 
  private:
-  static void Append(LQueuedEmail** head, LQueuedEmail* message);
-
   LSignalObject m_wakeUp;
   LLockObject m_listLock;
-  LQueuedEmail* m_pending = nullptr;
-  LQueuedEmail* m_retry = nullptr;
+  LList<LQueuedEmail> m_pending;
+  LList<LQueuedEmail> m_retry;
   LSignalObject m_queueEmpty;
   uint32_t m_retryUnitMs = 600000;
   unsigned m_retryPauseMs = 120000;

@@ -324,7 +324,7 @@ int LSmtpSendFileBase64(LWaitHandler* wait, LMailSink& sink, const char* path, d
   static constexpr size_t kBlock = 57 * 256;
   uint8_t block[kBlock];
   uint64_t done = 0;
-  int64_t lastUpdate = LNetNowMs();
+  int64_t lastUpdate = LMonotonicMs();
   int result = 0;
   for (;;) {
     size_t have = 0;
@@ -352,7 +352,7 @@ int LSmtpSendFileBase64(LWaitHandler* wait, LMailSink& sink, const char* path, d
       result = 1;
       break;
     }
-    int64_t now = LNetNowMs();
+    int64_t now = LMonotonicMs();
     if (now - lastUpdate > 500 && size > 0) {
       wait->SetProgress(start + static_cast<double>(done) * share / static_cast<double>(size));
       lastUpdate = now;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "foundation/formats/email_address.h"
 #include "net/local_address.h"
 #include "net/socket_ops.h"
 
@@ -144,15 +145,4 @@ void LFindMailExchangers(const char* domain, std::vector<LMailExchanger>* exchan
     exchanger.port = LMailExchangerPort();
     if (LResolveMailHost(record.host, &exchanger.address)) exchangers->push_back(exchanger);
   }
-}
-
-bool LIsHostNameText(const char* text) {
-  if (!*text) return false;
-  for (const char* p = text; *p; ++p) {
-    char c = *p;
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.')) {
-      return false;
-    }
-  }
-  return true;
 }

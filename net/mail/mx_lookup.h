@@ -29,10 +29,6 @@ bool LQueryMxRecords(const char* domain, std::vector<LMxRecord>* records);
 // the same name server as LQueryMxRecords when one was set, else the system's host look-up).
 bool LResolveMailHost(const char* host, uint32_t* address);
 
-// True for a non-empty text of ASCII letters, digits, '-' and '.' only: a name that a resolver
-// answer or the machine gives may be used as a host name in a mail exchange.
-bool LIsHostNameText(const char* text);
-
 // The exchangers to try for domain, best first: a domain written with ":port" is itself the only
 // one (with that port); otherwise its MX hosts in preference order, or the domain itself when it
 // has none. Hosts without an address are left out.

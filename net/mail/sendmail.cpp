@@ -77,7 +77,7 @@ int WaitForExit(LWaitHandler* wait, pid_t pid, int* status) {
     pid_t got = waitpid(pid, status, WNOHANG);
     if (got == pid) return 0;
     if (got < 0 && errno != EINTR) return 2;
-    if (LNetNowMs() > deadline) return 2;
+    if (LMonotonicMs() > deadline) return 2;
     if (wait->Sleep(10) != 0) return 1;
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/formats/email_address.h"
 #include "foundation/os/secrets.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/text/format.h"
@@ -15,10 +16,6 @@
 namespace {
 
 constexpr char kHttps[] = "https://";
-
-bool IsHostByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
 
 void AppendBase64Url(LShortString* out, const unsigned char* data, size_t size) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -45,7 +42,7 @@ bool LIsSafeHttpsAddress(const char* address, bool allowPath) {
   if (!address || strncmp(address, kHttps, sizeof kHttps - 1) != 0) return false;
   const char* p = address + sizeof kHttps - 1;
   const char* hostStart = p;
-  while (IsHostByte(*p)) ++p;
+  while (LIsHostNameByte(*p)) ++p;
   if (p == hostStart || *hostStart == '.' || *hostStart == '-') return false;
   if (*p == ':') {
     ++p;

@@ -411,7 +411,7 @@ bool LReadMultipartUpload(LWebRequest& request, std::vector<LUploadedFile>* file
 LUploadProgressStore::LUploadProgressStore(LWebClock clock, int64_t expiryMs)
     : m_clock(std::move(clock)), m_expiryMs(expiryMs) {}
 
-int64_t LUploadProgressStore::Now() const { return m_clock ? m_clock() : LWebMonotonicMs(); }
+int64_t LUploadProgressStore::Now() const { return m_clock ? m_clock() : LMonotonicMs(); }
 
 void LUploadProgressStore::Expire(int64_t now) {
   // A sweep at most once per tenth of the expiry keeps the progress of a busy upload cheap.

@@ -2,17 +2,10 @@
 #include "web/server/rate_limit.h"
 
 #include <arpa/inet.h>
-#include <time.h>
 
 #include <cstdio>
 
 #include "foundation/log/program_log.h"
-
-int64_t LWebMonotonicMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 void LFormatIPv4(char out[16], uint32_t address) {
   const unsigned char* b = reinterpret_cast<const unsigned char*>(&address);

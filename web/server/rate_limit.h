@@ -26,10 +26,10 @@
 #include <functional>
 #include <mutex>
 
+#include "foundation/threads/poll_wait.h"
+
 // Milliseconds of a monotonic clock.
 using LWebClock = std::function<int64_t()>;
-// The default clock: CLOCK_MONOTONIC in milliseconds.
-int64_t LWebMonotonicMs();
 
 struct LRateLimitSlot {
   uint32_t address = 0;  // network order; 0 marks a free slot
@@ -50,7 +50,7 @@ class LRateLimitTable {
   static constexpr int64_t kSlotReuseMs = 3 * kLongWindowMs;
   static constexpr uint32_t kTrustFactor = 5;
 
-  // A null clock uses LWebMonotonicMs.
+  // A null clock uses LMonotonicMs.
   explicit LRateLimitTable(LWebClock clock = nullptr);
   LRateLimitTable(const LRateLimitTable&) = delete;
   LRateLimitTable& operator=(const LRateLimitTable&) = delete;
@@ -84,7 +84,7 @@ class LRateLimitTable {
   // tests and diagnostics.
   bool GetCounts(uint32_t address, uint32_t* shortCount, uint32_t* longCount);
 
-  int64_t Now() const { return m_clock ? m_clock() : LWebMonotonicMs(); }
+  int64_t Now() const { return m_clock ? m_clock() : LMonotonicMs(); }
 
  private:
   struct Trusted {

@@ -184,7 +184,7 @@ int LOpenBeneath(int rootFd, const char* name) {
 }
 
 void LWebNotFoundLog::Note(const char* path, const char* client) {
-  int64_t now = m_clock ? m_clock() : LWebMonotonicMs();
+  int64_t now = m_clock ? m_clock() : LMonotonicMs();
   uint64_t suppressed = 0;
   {
     std::lock_guard<std::mutex> hold(m_mutex);

@@ -48,7 +48,7 @@ LineResult ReadHeadLine(LWaitHandler* wait, LSocketStream* stream, LLongString* 
   line->Clear();
   char chunk[2048];
   for (;;) {
-    int64_t left = deadlineMs - LWebMonotonicMs();
+    int64_t left = deadlineMs - LMonotonicMs();
     if (left <= 0) return LineResult::kEnded;
     size_t room = maxBytes + 2 - line->Length();
     if (room > sizeof chunk) room = sizeof chunk;
@@ -180,7 +180,7 @@ bool LWebConnectionThread::ServeOne() {
   const LWebServerLimits& limits = m_server->Settings().limits;
   // Between requests: wait for the first byte; from then on the whole head has its own deadline.
   if (m_stream.WaitReadable(this, limits.idleMs) != 0) return false;
-  int64_t deadline = LWebMonotonicMs() + limits.headMs;
+  int64_t deadline = LMonotonicMs() + limits.headMs;
 
   LLongString line;
   LineResult got = LineResult::kOk;
@@ -369,7 +369,7 @@ bool LWebConnectionThread::ReadBody(LWebRequest& request) {
     return false;
   }
   const uint64_t floor = limits.bodyFloorBytesPerSecond ? limits.bodyFloorBytesPerSecond : 1;
-  const int64_t start = LWebMonotonicMs();
+  const int64_t start = LMonotonicMs();
   LLongString body(static_cast<size_t>(length) + 1);
   if (!body.IsSet()) return false;
   size_t have = 0;
@@ -377,7 +377,7 @@ bool LWebConnectionThread::ReadBody(LWebRequest& request) {
     // What has come must stay ahead of the floor rate counted from the end of the grace period:
     // the bytes in hand are enough until this moment.
     const int64_t cutAt = start + limits.bodyBaseMs + static_cast<int64_t>(have * 1000 / floor);
-    const int64_t left = cutAt - LWebMonotonicMs();
+    const int64_t left = cutAt - LMonotonicMs();
     if (left <= 0) {
       LLogRateLimitedError(30, "Weblet: Request body too slow; cut off %s", request.ClientAddressText());
       SendClosingStatus(this, &m_stream, "408 Request Timeout");
@@ -386,7 +386,7 @@ bool LWebConnectionThread::ReadBody(LWebRequest& request) {
     size_t got = 0;
     int rc = m_stream.Receive(this, body.Data() + have, static_cast<size_t>(length) - have, &got,
                               static_cast<int>(left < 86400000 ? left : 86400000));
-    if (rc != 0 && got == 0 && LWebMonotonicMs() < cutAt) return false;  // ended or stopped
+    if (rc != 0 && got == 0 && LMonotonicMs() < cutAt) return false;  // ended or stopped
     have += got;
   }
   body.Data()[have] = 0;

@@ -91,7 +91,7 @@ struct LWebServerSettings {
   std::string webRoot;                   // empty: the Web folder of the Shared data folder
   std::string sessionFolder;             // empty: the SessionData folder of the Shared data folder
   LWebServerLimits limits;
-  LWebClock clock;                       // monotonic milliseconds; empty: LWebMonotonicMs
+  LWebClock clock;                       // monotonic milliseconds; empty: LMonotonicMs
   LWebPageRegistry* pages = nullptr;     // null: the process-wide registry
   LWebTlsAcceptor* tls = nullptr;        // not owned; set for a public TLS listener
   // The names (without port) this server answers to; a request naming another host in its Host

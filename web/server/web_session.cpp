@@ -162,7 +162,7 @@ void LWebSessionStore::NoteWriting(const char* id, int change) {
 }
 
 void LWebSessionStore::MaybeCleanUp() {
-  int64_t now = m_clock ? m_clock() : LWebMonotonicMs();
+  int64_t now = m_clock ? m_clock() : LMonotonicMs();
   {
     std::lock_guard<std::mutex> hold(m_cleanUpMutex);
     if (m_cleanedOnce && now - m_lastCleanUp < kCleanUpIntervalMs) return;

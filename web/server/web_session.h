@@ -46,7 +46,7 @@ class LWebSessionStore {
   static constexpr int64_t kCleanUpIntervalMs = 60000;
   static constexpr int kLockTimeoutMs = 10000;
 
-  // Sessions in folder, which is created (0700) when missing. A null clock uses LWebMonotonicMs.
+  // Sessions in folder, which is created (0700) when missing. A null clock uses LMonotonicMs.
   explicit LWebSessionStore(const char* folder, LWebClock clock = nullptr);
   LWebSessionStore(const LWebSessionStore&) = delete;
   LWebSessionStore& operator=(const LWebSessionStore&) = delete;

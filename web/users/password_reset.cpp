@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/os/secrets.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -75,8 +76,7 @@ class UseTokenChange : public LRecordChange {
     LShortString stored;
     record.GetString("ResetTokenHash", "", stored);
     int64_t issued = record.GetInt64("ResetTokenTime", 0);
-    bool valid = record.FirstField() && stored.Length() == m_digest.size() && !m_digest.empty() &&
-                 CRYPTO_memcmp(stored.c_str(), m_digest.c_str(), m_digest.size()) == 0 &&
+    bool valid = record.FirstField() && LSecretTextsEqual(m_digest.c_str(), stored.c_str()) &&
                  m_now - issued >= 0 && m_now - issued < kLResetTokenLifetimeSeconds;
     if (!valid) return false;
     if (!LSetWebAccountPassword(record, m_password)) return false;

@@ -277,7 +277,7 @@ bool LVerifyWebPassword(const char* stored, const char* typed, bool* plain) {
   }
   unsigned char hash[kHashBytes];
   if (!Derive(typed, parsed.salt, kSaltBytes, parsed.iterations, hash)) return false;
-  bool same = CRYPTO_memcmp(hash, parsed.hash, kHashBytes) == 0;
+  bool same = LSecretBytesEqual(parsed.hash, hash, kHashBytes);
   OPENSSL_cleanse(hash, sizeof hash);
   return same;
 }
