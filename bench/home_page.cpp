@@ -332,9 +332,14 @@ void Idle() { (void)LRunLoopWaitUntil([] { return false; }, true, 60); }
 
 // Times switches to the next tab, round the six, each to its frame painted; frame_work_ms is the
 // frames' own work.
+double Median(std::vector<double> v);
+
+// The medians of the switches (ms), by benchmark: to the frame painted, and the frame's own work.
+std::map<std::string, std::pair<double, double>> g_switchMedians;
+
 template <typename Switch>
-void TimeSwitches(benchmark::State& state, FrameWatch& watch, Switch next) {
-  double work = 0;
+void TimeSwitches(benchmark::State& state, const char* name, FrameWatch& watch, Switch next) {
+  std::vector<double> took, work;
   int tab = 0;
   for (auto _ : state) {
     Idle();
@@ -343,9 +348,13 @@ void TimeSwitches(benchmark::State& state, FrameWatch& watch, Switch next) {
     next(tab);
     if (!watch.WaitPainted()) return state.SkipWithError("the switch was not painted");
     state.SetIterationTime(watch.Took());
-    work += watch.Work();
+    took.push_back(watch.Took() * 1e3);
+    work.push_back(watch.Work() * 1e3);
   }
-  state.counters["frame_work_ms"] = state.iterations() ? work * 1e3 / static_cast<double>(state.iterations()) : 0;
+  double sum = 0;
+  for (double w : work) sum += w;
+  state.counters["frame_work_ms"] = work.empty() ? 0 : sum / static_cast<double>(work.size());
+  g_switchMedians[name] = {Median(took), Median(work)};
 }
 
 // The main window of the program over the big book on the display: its command bar's tab
@@ -371,15 +380,17 @@ void GtkMainWindowTabSwitch(benchmark::State& state) {
       return state.SkipWithError("no home page on the display");
     }
     (void)LRunLoopWaitUntil([&] { return gtk_widget_get_mapped(toplevel); }, true, 5000);
-    FrameWatch watch(toplevel);
-    // Every tab once before the timing: the figures are taken and kept.
-    for (int tab = 0; tab < 6; ++tab) {
-      watch.Arm();
-      window.OnCommand(1300 + tab, 0);
-      (void)watch.WaitPainted();
+    {
+      FrameWatch watch(toplevel);
+      // Every tab once before the timing: the figures are taken and kept.
+      for (int tab = 0; tab < 6; ++tab) {
+        watch.Arm();
+        window.OnCommand(1300 + tab, 0);
+        (void)watch.WaitPainted();
+      }
+      window.OnCommand(1300, 0);
+      TimeSwitches(state, "GtkTabSwitch/main-window", watch, [&](int tab) { window.OnCommand(1300 + tab, 0); });
     }
-    window.OnCommand(1300, 0);
-    TimeSwitches(state, watch, [&](int tab) { window.OnCommand(1300 + tab, 0); });
     window.ShutDown();
   }
   LPumpPendingEvents();
@@ -474,7 +485,7 @@ void GtkStackSwitch(benchmark::State& state) {
       watch.Arm();
       (void)watch.WaitPainted();
       // The strip shows the new current tab: it is drawn again with the page.
-      TimeSwitches(state, watch, [&](int tab) {
+      TimeSwitches(state, "GtkTabSwitch/gtk-stack-floor", watch, [&](int tab) {
         gtk_stack_set_visible_child_name(GTK_STACK(stack), std::to_string(tab).c_str());
         gtk_widget_queue_draw(strip);
       });
@@ -525,6 +536,13 @@ int main(int argc, char** argv) {
     r.Line("command bar painted at scale 2", "CommandBarPaint/scale2", 2, "cairo", "CommandBarPaint/cairo-floor");
     r.Line("tab switch to its frame painted", "GtkTabSwitch/main-window", 16, "GtkStack switch",
            "GtkTabSwitch/gtk-stack-floor");
+    const auto ours = g_switchMedians.find("GtkTabSwitch/main-window"),
+               floor = g_switchMedians.find("GtkTabSwitch/gtk-stack-floor");
+    if (ours != g_switchMedians.end() && floor != g_switchMedians.end() && floor->second.first > 0)
+      printf("  tab switch medians: %.2f ms to the frame painted (%.2f ms frame work); GtkStack switch %.2f ms "
+             "(%.2f ms); ratio %.2f; target 16 ms\n",
+             ours->second.first, ours->second.second, floor->second.first, floor->second.second,
+             ours->second.first / floor->second.first);
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
