@@ -7,8 +7,10 @@
 // income, expenses and profit, net assets), the dimming of blocks whose tables hold nothing yet,
 // the explorer-bar visibility rules and the To-Do list, and the switch between tabs.
 //
-// Figures are computed from the tables at every refresh; nothing is cached between refreshes
-// except what the To-Do list keeps of the ledger (app/task_panels.h).
+// The figures are kept for the process by the functions that take them (the balance sums, the
+// cash accounts, the income, expenses and net assets): each is taken again only once a change of
+// the tables it reads is counted, in any process, so a refresh without such a change reads no
+// table through. The To-Do list keeps what it read of the ledger (app/task_panels.h).
 //
 // Main thread only.
 

@@ -19,6 +19,7 @@
 #include "foundation/text/format.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/kept_records.h"
 #include "foundation/store/table_scan.h"
 #include "output/auto_statements.h"
 #include "ui/controls/block_diagram.h"
@@ -190,6 +191,9 @@ struct FileSeen {
   int64_t size = -1;
   int64_t mtime = -1;
 };
+// Moved by LForgetPaymentScans: the kept outcome of the walks is then not served again.
+int g_paymentScanGeneration = 0;
+
 std::map<std::string, std::map<std::string, FileSeen>>& PaymentScans() {
   static std::map<std::string, std::map<std::string, FileSeen>> scans;
   return scans;
@@ -317,29 +321,40 @@ bool LHasPaymentBeenEntered(const LProfile& business) {
   }
   LShortString ledger;
   if (!GetLedgerFolder(business.DataFolder(), ledger)) return false;
-  auto& seen = PaymentScans()[business.DataFolder()];
-  LDirectoryScanner scan;
-  for (bool more = scan.FindFirstIn(ledger, "*.csv"); more; more = scan.FindNext()) {
-    const char* name = scan.GetName();
-    LShortString path;
-    if (!LJoinPathIfFits(path, ledger.c_str(), name)) continue;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    FileSeen now{static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-    FileSeen& before = seen[name];
-    if (before.size == now.size && before.mtime == now.mtime) continue;
-    std::string stem(name);
-    if (stem.size() > 4) stem.resize(stem.size() - 4);
-    if (DayFileHasPayment(business.DataFolder(), stem.c_str())) {
-      (void)MarkPaymentEntered(business);
-      return true;
+  // The walk over the day files is made again only once a change of the ledger is counted; it
+  // then reads only the days that changed since.
+  std::string found, what = "payment ";
+  what += std::to_string(g_paymentScanGeneration);
+  LKeptTableFigure({ledger.c_str()}, what.c_str(), [&](std::string& text) {
+    auto& seen = PaymentScans()[business.DataFolder()];
+    bool payment = false;
+    LDirectoryScanner scan;
+    for (bool more = scan.FindFirstIn(ledger, "*.csv"); more && !payment; more = scan.FindNext()) {
+      const char* name = scan.GetName();
+      LShortString path;
+      if (!LJoinPathIfFits(path, ledger.c_str(), name)) continue;
+      struct stat st;
+      if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      FileSeen now{static_cast<int64_t>(st.st_size),
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+      FileSeen& before = seen[name];
+      if (before.size == now.size && before.mtime == now.mtime) continue;
+      std::string stem(name);
+      if (stem.size() > 4) stem.resize(stem.size() - 4);
+      payment = DayFileHasPayment(business.DataFolder(), stem.c_str());
+      if (!payment) before = now;
     }
-    before = now;
-  }
-  return false;
+    text.push_back(payment ? '1' : '0');
+  }, found);
+  if (found != "1") return false;
+  (void)MarkPaymentEntered(business);
+  return true;
 }
 
-void LForgetPaymentScans() { PaymentScans().clear(); }
+void LForgetPaymentScans() {
+  PaymentScans().clear();
+  ++g_paymentScanGeneration;
+}
 
 LToDoFacts LReadToDoFacts(LProfile& business, int tab, LTime now) {
   LToDoFacts f;

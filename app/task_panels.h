@@ -6,8 +6,9 @@
 //
 // "Enter your first payment" is hidden once a payment was entered: the Options field
 // PaymentEntered, or else a ledger line of the journal "Payments". The ledger is read once per
-// business and process; afterwards only the day files that are new or changed since are read, so
-// the refresh stays cheap on a large book that has no payment yet.
+// business and process; afterwards the day files are looked at again only once a change of the
+// ledger is counted (LKeptTableFigure), and then only those new or changed since are read, so the
+// refresh stays cheap on a large book that has no payment yet.
 //
 // Main thread only.
 

@@ -247,7 +247,7 @@ int64_t SumPartyBalances(const LProfile& profile, const char* table) {
   if (!LFileStoreDataStore(profile.DataFolder()).TablePath(folder, table)) return 0;
   // The sum is taken again only after a change of the table.
   std::string kept;
-  LKeptTableFigure(folder.c_str(), "balance sum", [&](std::string& text) {
+  LKeptTableFigure({folder.c_str()}, "balance sum", [&](std::string& text) {
     int64_t total = 0;
     LDataTableScan scan(folder.c_str());
     for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {

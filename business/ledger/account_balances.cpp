@@ -1,9 +1,11 @@
 #include "business/ledger/account_balances.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -408,31 +410,81 @@ bool CalculateAccountBalances(LWaitHandler* waitHandler, LAccountBalanceRequest&
   return false;
 }
 
+namespace {
+
+// A figure of the balance engine over the whole books, kept for the process while the change
+// stamps of the account records and of the ledger's day files stand: what names the figure and its
+// dates. compute leaves text empty when there is no figure.
+void KeptBooksFigure(const char* dataFolder, const std::string& what, const std::function<void(std::string&)>& compute,
+                     std::string& text) {
+  LShortString accounts, ledger;
+  if (!LJoinPathIfFits(accounts, dataFolder, kAccountsTable) || !GetLedgerFolder(dataFolder, ledger)) {
+    accounts.Clear();
+    ledger.Clear();
+  }
+  LKeptTableFigure({accounts.c_str(), ledger.c_str()}, what.c_str(), compute, text);
+}
+
+// Reads count numbers written by KeptBooksFigure, separated by one blank.
+bool ReadKeptFigures(const std::string& text, int64_t* values, int count) {
+  const char* at = text.data();
+  const char* end = at + text.size();
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && (at == end || *at++ != ' ')) return false;
+    const std::from_chars_result read = std::from_chars(at, end, values[i]);
+    if (read.ec != std::errc()) return false;
+    at = read.ptr;
+  }
+  return at == end;
+}
+
+}  // namespace
+
 bool CalculateIncomeExpensesAndProfit(const char* dataFolder, LTime from, LTime to, int64_t* income, int64_t* expenses,
                                       int64_t* profit) {
-  LAccountBalanceRequest request(dataFolder);
-  LFormatDate(from, request.m_fromDate);
-  LFormatDate(to, request.m_toDate);
-  (void)CalculateAccountBalances(nullptr, request);
-  if (request.m_invalidPeriod) return false;
-  int64_t in = 0, out = 0;
-  SumAccountBalancesByType(request, nullptr, &in, 4, 0, -1, true);
-  SumAccountBalancesByType(request, nullptr, &in, 4, 1, -1, true);
-  for (int subClass = 0; subClass <= 2; ++subClass) SumAccountBalancesByType(request, nullptr, &out, 5, subClass, 1, true);
-  *income = in;
-  *expenses = out;
-  *profit = in - out;
+  LShortString fromDate, toDate;
+  LFormatDate(from, fromDate);
+  LFormatDate(to, toDate);
+  std::string kept;
+  KeptBooksFigure(dataFolder, std::string("income and expenses ") + fromDate.c_str() + " " + toDate.c_str(),
+                  [&](std::string& text) {
+                    LAccountBalanceRequest request(dataFolder);
+                    request.m_fromDate = fromDate;
+                    request.m_toDate = toDate;
+                    (void)CalculateAccountBalances(nullptr, request);
+                    if (request.m_invalidPeriod) return;
+                    int64_t in = 0, out = 0;
+                    SumAccountBalancesByType(request, nullptr, &in, 4, 0, -1, true);
+                    SumAccountBalancesByType(request, nullptr, &in, 4, 1, -1, true);
+                    for (int subClass = 0; subClass <= 2; ++subClass)
+                      SumAccountBalancesByType(request, nullptr, &out, 5, subClass, 1, true);
+                    text = std::to_string(in) + ' ' + std::to_string(out);
+                  },
+                  kept);
+  int64_t figures[2] = {0, 0};
+  if (!ReadKeptFigures(kept, figures, 2)) return false;
+  *income = figures[0];
+  *expenses = figures[1];
+  *profit = figures[0] - figures[1];
   return true;
 }
 
 bool CalculateNetAssets(const char* dataFolder, LTime now, int64_t* netAssets) {
-  LAccountBalanceRequest request(dataFolder);
-  LFormatDate(now, request.m_toDate);
-  (void)CalculateAccountBalances(nullptr, request);
-  if (request.m_invalidPeriod || request.m_overflowed) return false;
+  LShortString toDate;
+  LFormatDate(now, toDate);
+  std::string kept;
+  KeptBooksFigure(dataFolder, std::string("net assets ") + toDate.c_str(), [&](std::string& text) {
+    LAccountBalanceRequest request(dataFolder);
+    request.m_toDate = toDate;
+    (void)CalculateAccountBalances(nullptr, request);
+    if (request.m_invalidPeriod || request.m_overflowed) return;
+    int64_t total = 0;
+    SumAccountBalancesByType(request, nullptr, &total, 1, 0, 1, false);
+    SumAccountBalancesByType(request, nullptr, &total, 2, 0, 1, false);
+    text = std::to_string(total);
+  }, kept);
   int64_t total = 0;
-  SumAccountBalancesByType(request, nullptr, &total, 1, 0, 1, false);
-  SumAccountBalancesByType(request, nullptr, &total, 2, 0, 1, false);
+  if (!ReadKeptFigures(kept, &total, 1)) return false;
   *netAssets = total;
   return true;
 }
@@ -444,7 +496,7 @@ int64_t GetCashAccountBalance(const char* dataFolder, int index, LShortString& d
   // The scan is taken again only after a change of the table: the kept text holds the balance,
   // a line break and the description, or nothing when there is no such account.
   std::string kept;
-  LKeptTableFigure(accounts.c_str(), ("cash account " + std::to_string(index)).c_str(), [&](std::string& text) {
+  LKeptTableFigure({accounts.c_str()}, ("cash account " + std::to_string(index)).c_str(), [&](std::string& text) {
     int count = 0;
     LDataTableScan scan(accounts);
     for (LDataRecord& record = scan.Record(); record.IsBound(); scan.Next()) {

@@ -134,7 +134,10 @@ void SumAccountBalancesByType(LAccountBalanceRequest& request, const char* heade
                               int subClass, int sign, bool bySubClass);
 
 // Income (Type 4, credit shown positive), expenses (Type 5) and profit over the local dates of
-// two times. False when the period is invalid.
+// two times. False when the period is invalid. This figure and the net assets below are kept for
+// the process and taken again only once a change of the account records or of the ledger's day
+// files is counted, in any process (LKeptTableFigure); inside a store step they are taken each
+// time.
 bool CalculateIncomeExpensesAndProfit(const char* dataFolder, LTime from, LTime to, int64_t* income,
                                       int64_t* expenses, int64_t* profit);
 

@@ -15,8 +15,9 @@
 // through a temporary file renamed over it. Balances change afterwards, each account record under
 // its own exclusive lock, so two processes posting at once lose nothing. Posting and removal hold
 // the books lock (books_lock.h) shared throughout, so the whole-books jobs never see a
-// transaction half applied. Any thread may call
-// these functions; nothing is cached in memory.
+// transaction half applied. Every change of a day file counts a change of the ledger folder
+// (LNoteFileChange), which figures kept over the ledger watch. Any thread may call these
+// functions; nothing is cached in memory.
 
 #include <cstdint>
 

@@ -16,6 +16,7 @@
 #include "foundation/files/file_lock.h"
 #include "foundation/files/path.h"
 #include "foundation/os/file_write.h"
+#include "foundation/store/table_index.h"
 #include "foundation/threads/poll_wait.h"
 
 // ---- Locked open -----------------------------------------------------------------------------
@@ -80,6 +81,8 @@ bool LAppendToFile(const char* path, const void* bytes, uint64_t length, int tim
     ok = LSyncFolderOf(path);
   }
   close(fd);
+  // Counted also after a failure: a reader may have seen the bytes before they were cut off.
+  if (length > 0) LNoteFileChange(path);
   return ok;
 }
 

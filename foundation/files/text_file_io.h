@@ -32,7 +32,8 @@
 // lock taken within timeoutMs, with one write, and syncs the data to disk. True only when every
 // byte was written and synced. On any failure the file is cut back to its former length, so a
 // failed append never leaves half a row. When the file cannot be opened or locked the result is
-// true only for a length of 0.
+// true only for a length of 0. Every append that wrote counts a change of the file's folder
+// (LNoteFileChange).
 [[nodiscard]] bool LAppendToFile(const char* path, const void* bytes, uint64_t length, int timeoutMs);
 
 // Writes length bytes to fd (retrying after interrupted or short writes). True when every byte

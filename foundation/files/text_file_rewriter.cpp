@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "foundation/files/csv.h"
+#include "foundation/store/table_index.h"
 
 LTextFileRewriter::~LTextFileRewriter() { Release(); }
 
@@ -49,6 +50,8 @@ bool LTextFileRewriter::Commit() {
     // lock keeps newcomers waiting until we close it, and whoever waited on the old file finds it
     // replaced once we close that one.
     ok = LCommitReplacementFile(m_temp, m_path.c_str());
+    // Counted also after a failure: the new file may be in place with only its sync failed.
+    LNoteFileChange(m_path.c_str());
   }
   Release();
   return ok;

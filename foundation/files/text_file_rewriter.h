@@ -46,7 +46,8 @@ class LTextFileRewriter {
 
   // Replaces the file by the new content and releases the lock. True only when the new content
   // is in place and synced. When Open failed, or any write of the new content failed, nothing is
-  // changed and the result is false.
+  // changed and the result is false. A commit that got as far as the replacement counts a change
+  // of the file's folder (LNoteFileChange).
   [[nodiscard]] bool Commit();
 
  private:

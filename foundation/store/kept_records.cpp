@@ -3,6 +3,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -104,9 +106,11 @@ bool LReadKeptRecord(const char* tableFolder, const char* key, LDataRecord* reco
 
 namespace {
 
+// The change stamps of the tables a figure was derived from, in the caller's order.
+using Stamps = std::vector<std::pair<std::string, unsigned long long>>;
+
 struct KeptFigure {
-  std::string epoch;
-  unsigned long long count = 0;
+  Stamps stamps;
   std::string text;
 };
 
@@ -115,23 +119,43 @@ std::unordered_map<std::string, KeptFigure>& KeptFigures() {
   return *figures;
 }
 
+// True when a stamps b were read before a: same epochs, and some table counted a change since.
+bool StampsOlder(const Stamps& b, const Stamps& a) {
+  if (a.size() != b.size()) return false;
+  bool older = false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].first != b[i].first) return false;
+    older = older || b[i].second < a[i].second;
+  }
+  return older;
+}
+
 }  // namespace
 
-void LKeptTableFigure(const char* tableFolder, const char* what, const std::function<void(std::string&)>& compute,
-                      std::string& text) {
+void LKeptTableFigure(std::initializer_list<const char*> tableFolders, const char* what,
+                      const std::function<void(std::string&)>& compute, std::string& text) {
   text.clear();
-  std::string epoch;
-  unsigned long long count = 0;
-  // The stamp comes before the reading (see LReadTableChangeStamp).
-  if (!tableFolder || !*tableFolder || LIsStoreStepOpen() || !LReadTableChangeStamp(tableFolder, epoch, count)) {
+  // The stamps come before the reading (see LReadTableChangeStamp).
+  Stamps stamps;
+  std::string name;
+  bool stamped = tableFolders.size() > 0 && !LIsStoreStepOpen();
+  for (const char* folder : tableFolders) {
+    if (!stamped) break;
+    std::string epoch;
+    unsigned long long count = 0;
+    stamped = folder && *folder && LReadTableChangeStamp(folder, epoch, count);
+    stamps.emplace_back(std::move(epoch), count);
+    if (stamped) name.append(folder).push_back('\n');
+  }
+  if (!stamped) {
     compute(text);
     return;
   }
-  std::string name = std::string(tableFolder) + '\n' + (what ? what : "");
+  name.append(what ? what : "");
   {
     std::lock_guard<std::mutex> guard(g_keptMutex);
     auto found = KeptFigures().find(name);
-    if (found != KeptFigures().end() && found->second.epoch == epoch && found->second.count == count) {
+    if (found != KeptFigures().end() && found->second.stamps == stamps) {
       text = found->second.text;
       return;
     }
@@ -139,9 +163,8 @@ void LKeptTableFigure(const char* tableFolder, const char* what, const std::func
   compute(text);
   std::lock_guard<std::mutex> guard(g_keptMutex);
   KeptFigure& kept = KeptFigures()[name];
-  // A reader whose stamp is older than the kept one keeps nothing.
-  if (kept.epoch == epoch && kept.count > count) return;
-  kept.epoch = epoch;
-  kept.count = count;
+  // A reader whose stamps are older than the kept ones keeps nothing.
+  if (StampsOlder(stamps, kept.stamps)) return;
+  kept.stamps = std::move(stamps);
   kept.text = text;
 }

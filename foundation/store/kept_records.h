@@ -15,6 +15,7 @@
 // the caller.
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 class LDataRecord;
@@ -24,10 +25,13 @@ class LDataRecord;
 // that saves it binds it first). False, as ReadFile, when the record cannot be read.
 [[nodiscard]] bool LReadKeptRecord(const char* tableFolder, const char* key, LDataRecord* record);
 
-// A figure derived from a whole table (a sum over its records, the first few records of a kind),
-// kept for the process under what names it while the table's change stamp stands. compute reads
-// the table and fills text; a later call with the same table and name returns the kept text
-// without running compute until the record store counts a change of the table in any process.
-// Inside a store step, or when the stamp cannot be had, compute runs every time.
-void LKeptTableFigure(const char* tableFolder, const char* what, const std::function<void(std::string&)>& compute,
-                      std::string& text);
+// A figure derived from whole tables (a sum over a table's records, the first few records of a
+// kind, balances over the account records and the ledger's day files), kept for the process
+// under what names it while the change stamps of all its tables stand. compute reads the tables
+// and fills text; a later call with the same tables, in the same order, and the same name returns
+// the kept text without running compute until a change of one of the tables is counted in any
+// process (by the record store, or by the writers of the files that are no records, see
+// LNoteFileChange). what must name everything else the figure depends on, such as its dates.
+// Inside a store step, or when a stamp cannot be had, compute runs every time.
+void LKeptTableFigure(std::initializer_list<const char*> tableFolders, const char* what,
+                      const std::function<void(std::string&)>& compute, std::string& text);

@@ -988,7 +988,11 @@ bool CreateKeptRecord(LStepEntry& entry, LTempRecordFile& temp) {
 // that was merged into another writer's file stays. False when the record or file could not be
 // put back.
 bool TakeBackFromDisk(LStepEntry& entry, int appendedFd) {
-  if (entry.kind == LStepEntry::kAppend) return appendedFd >= 0 && ftruncate(appendedFd, entry.appendedAt) == 0;
+  if (entry.kind == LStepEntry::kAppend) {
+    const bool cut = appendedFd >= 0 && ftruncate(appendedFd, entry.appendedAt) == 0;
+    LNoteTableChange(entry.folderCopy.c_str());
+    return cut;
+  }
   if (entry.merged) return false;
   const LRecordFileCalls& calls = LRecordFileCallTable();
   if (entry.plainFile) {
@@ -999,6 +1003,7 @@ bool TakeBackFromDisk(LStepEntry& entry, int appendedFd) {
       return false;
     }
     old.Forget();
+    LNoteTableChange(entry.folderCopy.c_str());
     return true;
   }
   LTableIndexKeeper keeper(entry.folderCopy.c_str(), entry.kind == LStepEntry::kDelete ? nullptr : entry.key.c_str());
@@ -1221,6 +1226,7 @@ bool CommitStep() {
         if (ftruncate(fd, st.st_size) == 0) (void)calls.fdatasync(fd);
         ok = false;
       }
+      if (fd >= 0) LNoteTableChange(entry.folderCopy.c_str());
       if (ok && st.st_size == 0) noteFolder(entry.folderCopy.c_str());
       entry.done = ok;
       madeVisible = madeVisible || ok;
@@ -1232,6 +1238,7 @@ bool CommitStep() {
       temps[i].Forget();
       entry.done = true;
       madeVisible = true;
+      LNoteTableChange(entry.folderCopy.c_str());
       noteFolder(entry.folderCopy.c_str());
       continue;
     }

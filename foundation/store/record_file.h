@@ -266,8 +266,8 @@ void LListKeptNewRecords(const char* tableFolder, std::vector<std::string>& out)
 
 // Keeps an append of bytes to the file at path (made with mode 0600 when missing) in the open
 // store step of this thread: at the commit it is written, in its place among the saves, under the
-// file's exclusive lock, and synced. False, with nothing kept, when no step is open; the caller
-// then writes it itself.
+// file's exclusive lock, and synced, and counts a change of the file's folder (LNoteFileChange).
+// False, with nothing kept, when no step is open; the caller then writes it itself.
 [[nodiscard]] bool LKeepAppendInStoreStep(const char* path, std::string_view bytes);
 
 // Something the open store step keeps until its next commit is done, such as a lock that must

@@ -20,10 +20,11 @@
 // step sees it: what is on disk, with the rewrite and the appends the step keeps for it already.
 // Keep hands the new text to the step, which writes it at the commit through a temporary file,
 // journalled as a replacement with the step's other changes, at the place of the file's first
-// change in the step; appends the step keeps for it afterwards join its text. Nothing of the step
-// is committed early for it. A rewrite destroyed without Keep lets go of the lock and changes
-// nothing. A read of the file on this thread that takes its lock would wait for the commit: read
-// it through LReadStepFileText instead.
+// change in the step, and counts a change of the file's folder (LNoteFileChange); appends the step
+// keeps for it afterwards join its text. Nothing of the step is committed early for it. A rewrite
+// destroyed without Keep lets go of the lock and changes nothing. A read of the file on this
+// thread that takes its lock would wait for the commit: read it through LReadStepFileText
+// instead.
 class LStepFileRewrite {
  public:
   enum class Missing { kCreate, kRefuse };  // a missing file made empty (with mode 0600), or refused

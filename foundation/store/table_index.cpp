@@ -21,6 +21,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "foundation/files/path.h"
 #include "foundation/os/file_write.h"
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
@@ -896,6 +897,13 @@ void LNoteTableChange(const char* tableFolder) {
   if (!tableFolder || !*tableFolder) return;
   if (CounterLayout* counter = MapCounter(tableFolder, false))
     __atomic_fetch_add(&counter->count, 1, __ATOMIC_SEQ_CST);
+}
+
+void LNoteFileChange(const char* path) {
+  if (!path || !*path) return;
+  LShortString folder;
+  LGetFolderPath(folder, path);
+  if (!folder.IsEmpty()) LNoteTableChange(folder.c_str());
 }
 
 bool LFindIndexedKeys(const char* tableFolder, std::string_view term, std::vector<std::string>& keys) {

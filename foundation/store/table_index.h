@@ -87,6 +87,11 @@ bool LRecordKeyBefore(const std::string& a, const std::string& b);
 // renamed, replaced, created or removed; nothing happens for a table that never had a look-up
 // table (no counter file).
 void LNoteTableChange(const char* tableFolder);
+// Counts one change of the folder that holds the file at path, as LNoteTableChange. The writers of
+// text files that are no records (LAppendToFile, LTextFileRewriter, a store step's appends and
+// rewrites) call it once a change of theirs is visible, so that a folder of such files whose
+// stamp a reader keeps (the ledger's day files) counts every change they make, as a table does.
+void LNoteFileChange(const char* path);
 
 // Keeps the table's look-up table current across a run of changes of its record files made one
 // after another by one thread (the commit of a store step): the index lock is taken once, at

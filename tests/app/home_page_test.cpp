@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -15,10 +16,13 @@
 #include "app/task_panels.h"
 #include "business/context/profile.h"
 #include "business/context/settings_records.h"
+#include "business/ledger/account_balances.h"
+#include "business/ledger/ledger_files.h"
 #include "business/ledger/period_bounds.h"
 #include "foundation/files/data_folders.h"
 #include "foundation/settings/settings_store.h"
 #include "foundation/store/data_record.h"
+#include "foundation/store/record_file.h"
 #include "foundation/store/table_scan.h"
 #include "platform/cocoa/key_values.h"
 #include "tests/business/ledger/ledger_fixture.h"
@@ -165,6 +169,62 @@ TEST_F(HomeFiguresTest, HiddenSummariesParenthesesAndNoCashAccounts) {
   EXPECT_EQ(lines.size(), 4u);
   ASSERT_TRUE(LComputeHomeSummary(m_profile, 3, March15(), lines));
   EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(HomeFiguresTest, APostingOfAnotherProcessOrOfThisOneChangesTheNextRefresh) {
+  int64_t net = 0, income = 0, expenses = 0, profit = 0;
+  ASSERT_TRUE(CalculateNetAssets(Data(), March15(), &net));
+  LPeriod march;
+  ASSERT_TRUE(GetMonthRange(&march, March15()));
+  ASSERT_TRUE(CalculateIncomeExpensesAndProfit(Data(), march.m_start, march.m_end, &income, &expenses, &profit));
+  auto summary = [&](int tab) {
+    std::vector<LHomeSummaryLine> lines;
+    EXPECT_TRUE(LComputeHomeSummary(m_profile, tab, March15(), lines));
+    return lines;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    int64_t net, income, expenses;  // what the change adds
+  };
+  const Case cases[] = {
+      // Two postings of 7 and 14 cents of income and 7 cents of rent each, on 7 March.
+      {"postings of another process",
+       [&] { ASSERT_EQ(LTestRun({LTestHelperPath("ledger_poster"), m_business, "2", "7"}), 0); }, 7, 21, 14},
+      {"a posting of this process", [&] { Post("2024-03-10", "GJ20", "1110", "4110", 500); }, 500, 500, 0},
+      {"a removal", [&] { ASSERT_TRUE(UnpostLedgerTransaction(Data(), "2024-03-14", "GJ5")); }, 45000, 0, -45000},
+      // Lines whose balance moves never happened: the part of the month up to now is read from
+      // the day files, the whole month from the account records.
+      {"lines in a day file alone",
+       [&] {
+         LLedgerTransaction txn("2024-03-12", "GJ21", "General");
+         txn.AddLine("1110", "debit", 300, "clerk", "", "");
+         txn.AddLine("4110", "credit", -300, "clerk", "", "");
+         ASSERT_TRUE(AppendLedgerTransactionLines(Data(), txn));
+         txn.FreeLines();
+       },
+       300, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<LHomeSummaryLine> before = summary(4);
+    EXPECT_EQ(Lines(summary(4)), Lines(before)) << c.name;
+    c.change();
+    net += c.net;
+    income += c.income;
+    expenses += c.expenses;
+    const std::vector<LHomeSummaryLine> reports = summary(4), sales = summary(1), purchases = summary(2);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].value, Money(m_profile, net)) << c.name;
+    EXPECT_EQ(reports[1].value, Money(m_profile, income - expenses)) << c.name;
+    EXPECT_EQ(sales[0].value, Money(m_profile, income)) << c.name;
+    EXPECT_EQ(purchases[0].value, Money(m_profile, expenses)) << c.name;
+    // Exactly what the books give when nothing is kept (a store step takes every figure afresh).
+    for (int tab = 0; tab <= 4; ++tab) {
+      const std::string kept = Lines(summary(tab));
+      LRecordStoreStep step;
+      EXPECT_EQ(kept, Lines(summary(tab))) << c.name << ", tab " << tab;
+    }
+  }
 }
 
 TEST_F(HomeFiguresTest, APaymentIsFoundOnceAndOnlyNewDaysAreReadAfter) {

@@ -1,11 +1,13 @@
 // Records kept for the process: a record read again is parsed from its kept text without opening
 // its file, and every change of its table that the record store makes, in this process or
-// another, or inside a store step, is seen by the next read.
+// another, or inside a store step, is seen by the next read; a figure kept over a table and a
+// folder of text files is taken again after any writer of either.
 #include "foundation/store/kept_records.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -14,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/text_file_io.h"
+#include "foundation/files/text_file_rewriter.h"
 #include "foundation/store/record_file.h"
+#include "foundation/store/step_files.h"
+#include "foundation/store/table_index.h"
 #include "tests/foundation/store/record_store_fixture.h"
 
 extern char** environ;
@@ -129,7 +135,7 @@ TEST_F(KeptRecordsTest, AFigureOfTheTableIsTakenAgainOnlyAfterAChangeInAnyProces
   int computed = 0;
   auto sum = [&] {
     std::string text;
-    LKeptTableFigure(Table(), "qty sum", [&](std::string& out) {
+    LKeptTableFigure({Table()}, "qty sum", [&](std::string& out) {
       ++computed;
       int total = 0;
       for (const char* key : {"A", "B"}) {
@@ -159,6 +165,78 @@ TEST_F(KeptRecordsTest, AFigureOfTheTableIsTakenAgainOnlyAfterAChangeInAnyProces
   LRecordStoreStep step;
   (void)sum();
   EXPECT_EQ(computed, 4);
+}
+
+TEST_F(KeptRecordsTest, AFigureOverATableAndAFolderOfTextFilesSeesEveryWriterOfEither) {
+  const std::string texts = Folder() + "/Texts";
+  ASSERT_EQ(mkdir(texts.c_str(), 0700), 0);
+  const std::string day = texts + "/day.csv";
+  int computed = 0;
+  auto figure = [&] {
+    std::string text;
+    LKeptTableFigure({Table(), texts.c_str()}, "qty and lines", [&](std::string& out) {
+      ++computed;
+      LDataRecord record;
+      out = LDataRecord::ReadFile(Table(), "A", &record) ? std::to_string(record.GetInt64("Qty", 0)) : "-";
+      out += " " + LTestReadFile(day);
+    }, text);
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* after;
+  };
+  const std::vector<Case> cases = {
+      {"an append", [&] { ASSERT_TRUE(LAppendToFile(day.c_str(), "2\n", 2, 1000)); }, "1 1\n2\n"},
+      {"a rewrite",
+       [&] {
+         LTextFileRewriter rewriter;
+         ASSERT_TRUE(rewriter.Open(day.c_str(), 1000));
+         rewriter.WriteText("3\n", 2);
+         ASSERT_TRUE(rewriter.Commit());
+       },
+       "1 3\n"},
+      {"an append in a store step",
+       [&] {
+         LRecordStoreStep step;
+         ASSERT_TRUE(LKeepAppendInStoreStep(day.c_str(), "4\n"));
+         ASSERT_TRUE(step.Commit());
+       },
+       "1 1\n4\n"},
+      {"a rewrite in a store step",
+       [&] {
+         LRecordStoreStep step;
+         LStepFileRewrite rewrite;
+         ASSERT_EQ(rewrite.Open(day.c_str(), LStepFileRewrite::Missing::kRefuse), LStepFileRewrite::Opened::kOpened);
+         ASSERT_TRUE(rewrite.Keep("5\n"));
+         ASSERT_TRUE(step.Commit());
+       },
+       "1 5\n"},
+      {"a save of the table's record",
+       [&] {
+         LDataRecord record;
+         record.Get(Table(), "A");
+         record.SetString("Qty", "6");
+         ASSERT_TRUE(record.Commit());
+       },
+       "6 1\n"},
+  };
+  for (const Case& c : cases) {
+    // Written by hand, then counted as the writers count.
+    Write("A.dat", "Name=a&Qty=1");
+    LTestWriteFile(day, "1\n");
+    LNoteTableChange(Table());
+    LNoteFileChange(day.c_str());
+    EXPECT_EQ(figure(), "1 1\n") << c.name;
+    const int before = computed;
+    EXPECT_EQ(figure(), "1 1\n") << c.name;
+    EXPECT_EQ(computed, before) << c.name;
+    c.change();
+    EXPECT_EQ(figure(), c.after) << c.name;
+    EXPECT_EQ(figure(), c.after) << c.name;
+    EXPECT_EQ(computed, before + 1) << c.name;
+  }
 }
 
 }  // namespace
