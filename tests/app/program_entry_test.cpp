@@ -59,14 +59,16 @@ TEST_F(ProgramEntryTest, EachRoleAnswersWithItsStatusAndUnknownSwitchesGiveTheUs
 }
 
 TEST(ProgramArgumentsTest, OnlyAProcessSerialNumberInTheFirstPlaceIsDropped) {
-  char program[] = "quillmere", psn[] = "-psn_0_1", other[] = "-psn_0_2";
-  char* argv[] = {program, psn, other, nullptr};
+  // Static: the copied arguments keep pointing at these texts for the later tests of this program.
+  static char program[] = "quillmere", psn[] = "-psn_0_1", other[] = "-psn_0_2";
+  static char* argv[] = {program, psn, other, nullptr};
   CopyCommandLine(3, argv);
   const LProgramArguments& args = LGetProgramArguments();
   ASSERT_EQ(args.count, 2);
   EXPECT_STREQ(args.items[0], "quillmere");
   EXPECT_STREQ(args.items[1], "-psn_0_2");
   EXPECT_EQ(args.items[2], nullptr);
+  CopyCommandLine(1, argv);  // the later tests of this program start with the program's name alone
 }
 
 TEST(InstalledVersionTest, TheInstallerNoteIsKeptForThisVersionOnly) {
