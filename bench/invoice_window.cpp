@@ -1,10 +1,13 @@
-// The invoice window headless in a business of 50,000 invoices: opening a recorded invoice of 200
-// lines (creation, filling, layout and totals, until its modal loop runs), one line edit with the
-// totals computed again, and recording a new 20-line invoice from the window against
-// RecordInvoice called directly with the same values. Prints medians and the p99 of recording.
+// The invoice window in a business of 50,000 invoices: opening a recorded invoice of 200 lines
+// headless (creation, filling, layout and totals, until its modal loop runs) and in GTK until its
+// first frame is on screen, one line edit with the totals computed again, and recording a new
+// 20-line invoice from the window against RecordInvoice called directly with the same values.
+// Prints medians and the p99 of recording.
 #include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -16,6 +19,9 @@
 #include "business/documents/window_ok.h"
 #include "foundation/formats/date_time.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/cocoa/event_performer.h"
+#include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_text_views.h"
 #include "platform/cocoa/headless_driver.h"
 #include "platform/cocoa/associated_data.h"
 #include "platform/cocoa/window.h"
@@ -23,6 +29,7 @@
 #include "sales/invoice_window.h"
 #include "sales/item_lines_editor.h"
 #include "ui/controls/choice_controls.h"
+#include "ui/controls/controls.h"
 
 namespace {
 
@@ -116,6 +123,56 @@ void BM_OpenA200LineInvoice(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenA200LineInvoice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
+// Runs step from a timer inside the window's modal loop.
+struct Soon : LTimerCallback {
+  std::function<void()> step;
+  void OnTimer(uint64_t) override { step(); }
+};
+
+// The 200-line invoice opened in GTK until its first frame is on screen: from the opening call
+// until the window is shown with its totals panel placed and a paint of the whole window has
+// finished. The paint is asked for once the modal loop runs, so the figure bounds the first
+// frame from above.
+void BM_OpenA200LineInvoiceFirstGtkFrame(benchmark::State& state) {
+  if (!Prepare()) return state.SkipWithError("the business could not be prepared");
+  LGtkBackend backend;
+  if (!backend.Usable()) return state.SkipWithError("no display");
+  LInstallBackend(&backend);
+  double framed = 0;
+  for (auto _ : state) {
+    std::chrono::steady_clock::time_point start;
+    Soon soon;
+    soon.step = [&] {
+      LInvoiceWindow* w = nullptr;
+      LRunLoopWaitUntil([&] {
+        w = Modal();
+        LCocoaView* totals = w ? LFindControl(w->m_view, LInvoiceWindow::kTotals) : nullptr;
+        return totals && totals->Peer() && totals->Peer()->ShownFrame().width > 0;
+      }, true, 10000);
+      if (!w) return state.SkipWithError("no window");
+      GtkWidget* top = gtk_widget_get_toplevel(LGtkWidgetOfPeer(w->m_platformWindow->ContentView()->Peer()));
+      bool drawn = false;
+      const gulong handler = g_signal_connect_after(top, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer flag) {
+        *static_cast<bool*>(flag) = true;
+        return FALSE;
+      }), &drawn);
+      gtk_widget_queue_draw(top);
+      LRunLoopWaitUntil([&] { return drawn; }, true, 10000);
+      g_signal_handler_disconnect(top, handler);
+      framed = Ms(start);
+      w->EndDialog(kLCmdCancel);
+    };
+    backend.AddTimer(0, &soon);
+    start = std::chrono::steady_clock::now();
+    (void)ShowInvoiceWindow(nullptr, *g_profile, g_bigInvoice.c_str(), "", false, false, false, false);
+    LPumpPendingEvents();
+    state.SetIterationTime(framed / 1000);
+  }
+  LInstallBackend(nullptr);
+  state.counters["first_frame_ms"] = framed;
+}
+BENCHMARK(BM_OpenA200LineInvoiceFirstGtkFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+
 // Recording a 20-line invoice from the window (the OK command until the recording returned) and
 // the same values through RecordInvoice and through InvoiceWindowOK, alternately, 200 times each.
 void BM_RecordFromTheWindowAgainstRecordInvoice(benchmark::State& state) {
@@ -176,7 +233,7 @@ BENCHMARK(BM_RecordFromTheWindowAgainstRecordInvoice)->Iterations(1)->Unit(bench
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("\nTargets: open_ms 100 (median), line_edit_totals_ms 8, window_over_direct 1.15, window_p99_ms 50.\n");
+  std::printf("\nTargets: open_ms 100 (median), first_frame_ms 250 (median), line_edit_totals_ms 8, window_over_direct 1.15, window_p99_ms 50.\n");
   benchmark::Shutdown();
   delete g_profile;
   LBenchRemoveHome(g_home);

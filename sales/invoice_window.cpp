@@ -511,6 +511,7 @@ void LInvoiceWindow::OnCreate() {
     char number[32];
     snprintf(number, sizeof number, "%lld", static_cast<long long>(next < 0 ? 0 : next));
     LSetControlText(this, kNumber, number);
+    m_offeredNumber = number;
     LEnableControl(this, kNumber, m_recordMethod != 7);
   }
   if (m_opening.documentText.IsEmpty()) {
@@ -578,6 +579,9 @@ void LInvoiceWindow::GatherValues(LInvoiceValues& values) {
     LShortString trimmed;
     Trim(FieldText(this, kNumber, typed, sizeof typed), trimmed);
     values.typedNumber = trimmed;
+    // The number offered at opening, left as it was, is the business's next number: the recording
+    // takes that under its lock, so another process's invoice recorded meanwhile takes nothing away.
+    values.useNextNumber = !m_offeredNumber.IsEmpty() && trimmed == m_offeredNumber;
   }
   values.method = static_cast<LInvoiceRecordMethod>(m_recordMethod);
   // The postings name the user by the login name of the account database.

@@ -187,6 +187,7 @@ class LInvoiceWindow : public LResizableDialog, public LTimerOwner {
   LInvoiceWindowOpening m_opening;
   LInvoiceValues m_loaded;        // what the window was filled with (custom fields, form base)
   LShortString m_documentText;
+  LShortString m_offeredNumber;   // the next number the number field was filled with
   bool m_newDocument = true;
   int32_t m_recordMethod = 5;
   LOutputFollowUp m_followUp = LOutputFollowUp::kNone;

@@ -32,7 +32,8 @@ bool ReadSameAsBillingSetting() {
 }
 
 bool RememberSameAsBilling(bool sameAsBilling) {
-  return !sameAsBilling || LSetCurrentUserSetting(kSection, kKey, "1");
+  // Every recording remembers it: the settings file is written only when the setting changes.
+  return !sameAsBilling || ReadSameAsBillingSetting() || LSetCurrentUserSetting(kSection, kKey, "1");
 }
 
 void StartShipToState(const LDataRecord* document, LShipToState& state) {

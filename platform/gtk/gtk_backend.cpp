@@ -968,8 +968,12 @@ LGtkBackend::LGtkBackend() {
   m_usable = gtk_init_check(nullptr, nullptr);
   if (!m_usable) return;
   m_metrics = new LPangoTextMetrics;
-  if (m_queue.WakeDescriptor() >= 0)
+  if (m_queue.WakeDescriptor() >= 0) {
     m_queueSource = g_unix_fd_add(m_queue.WakeDescriptor(), G_IO_IN, RunQueue, &m_queue);
+    // A queued task may run a modal loop (a button's posted command opening a dialog): the queue
+    // must run again inside it, or that dialog's own posted commands never arrive.
+    if (GSource* source = g_main_context_find_source_by_id(nullptr, m_queueSource)) g_source_set_can_recurse(source, TRUE);
+  }
   GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
   g_signal_connect(keymap, "keys-changed", G_CALLBACK(OnKeysChanged), this);
 }

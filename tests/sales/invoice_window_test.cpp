@@ -162,6 +162,35 @@ TEST_F(InvoiceWindowTest, RecordingFromTheWindowStoresWhatInvoiceWindowOkStoresF
   EXPECT_DOUBLE_EQ(Stock("WIDGET"), -2);
 }
 
+// The number the window offered is the business's next: when another process records meanwhile,
+// the window's invoice takes the next free number. A number the user typed is kept or refused.
+TEST_F(InvoiceWindowTest, TheOfferedNumberGoesToTheNextFreeOneAndATypedTakenNumberIsRefused) {
+  ASSERT_TRUE(During([&](W* w) {
+    Customer(w, "Acme");
+    w->SetLines(FiveLines());
+    EXPECT_EQ(Text(w, W::kNumber), "10000");
+    LInvoiceValues meanwhile;
+    w->GatherValues(meanwhile);
+    LInvoiceResult result;
+    ASSERT_TRUE(InvoiceWindowOK(m_profile, meanwhile, LAnswers(), result).IsSaved());
+    EXPECT_STREQ(result.number.c_str(), "10000");
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_FALSE(w->IsOpen()) << w->BubbleTipText();
+  }));
+  EXPECT_EQ(Count("Invoices"), 2u);
+  EXPECT_NE(Field("Invoices", "10001", "Total"), "0");
+  EXPECT_FALSE(During([&](W* w) {
+    Customer(w, "Acme");
+    w->SetLines(FiveLines());
+    LSetControlText(w, W::kNumber, "10000");
+    LHeadlessDriver::ChooseCommand(w, kLCmdOK);
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(w->BubbleTipText(), "The number you have entered conflicts with an existing invoice. Please enter a "
+                                  "different number.");
+  }));
+  EXPECT_EQ(Count("Invoices"), 2u);
+}
+
 TEST_F(InvoiceWindowTest, TheTotalsPanelShowsTheRecordedFiguresAfterEveryChange) {
   During([this](W* w) {
     Customer(w, "Acme");

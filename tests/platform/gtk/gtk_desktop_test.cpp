@@ -27,6 +27,7 @@
 #include "foundation/store/data_record.h"
 #include "foundation/store/record_file.h"
 #include "tests/app/program_fixture.h"
+#include "tests/platform/gtk/x_windows.h"
 #include "tests/support/net_peers.h"
 #include "tests/web/users/account_data.h"
 #include "web/users/web_accounts.h"
@@ -59,26 +60,11 @@ class GtkDesktopTest : public LProgramTest {
     ASSERT_TRUE(company.Commit());
   }
 
-  // The X window of a visible top-level window with exactly this title; "" when none came in time.
   static std::string WaitForWindow(const std::string& title, int patienceMs = kPatienceMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
-    while (std::chrono::steady_clock::now() < end) {
-      std::string out;
-      if (LTestRun({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out) == 0 && !out.empty())
-        return out.substr(0, out.find('\n'));
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "";
+    return LTestWaitForWindow(title, patienceMs);
   }
   static bool WaitForNoWindow(const std::string& title, int patienceMs = kPatienceMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
-    while (std::chrono::steady_clock::now() < end) {
-      std::string out;
-      if (LTestRun({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out) != 0 || out.empty())
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    return LTestWaitForNoWindow(title, patienceMs);
   }
   static void Keys(const std::string& window, std::vector<std::string> keys) {
     std::vector<std::string> argv = {"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers"};

@@ -106,6 +106,25 @@ void GtkDialogTest::SecondStep(PaymentDialog& dialog, bool* scripted) {
   EXPECT_EQ(Run({"xdotool", "key", "Return"}), 0);
 }
 
+// A button's click reaches its window through the main queue. A dialog opened by queued work (a
+// click on another window's button, say) runs its loop inside that work and still hears the clicks
+// on its own buttons.
+TEST_F(GtkDialogTest, ADialogOpenedByQueuedWorkHearsItsOwnButtons) {
+  PaymentDialog dialog;
+  bool ended = false, cancelled = false;
+  LRunLater(nullptr, [&] {
+    LRunLater(nullptr, [&] {
+      ASSERT_TRUE(WaitFor([&] { return dialog.m_platformWindow && dialog.m_platformWindow->IsKeyWindow(); }));
+      ClickInto(dialog, kLCmdCancel);
+    });
+    cancelled = !dialog.DoModal(nullptr, PaymentDialog::Template());
+    ended = true;
+  });
+  EXPECT_TRUE(WaitFor([&] { return ended; }));
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(dialog.IsOpen());
+}
+
 TEST_F(GtkDialogTest, AlertsAreMessageDialogsAnsweredByRealKeys) {
   OpenAndWaitForFocus();
   struct Case {
