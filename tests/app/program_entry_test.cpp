@@ -59,7 +59,8 @@ TEST_F(ProgramEntryTest, EachRoleAnswersWithItsStatusAndUnknownSwitchesGiveTheUs
 }
 
 TEST(ProgramArgumentsTest, OnlyAProcessSerialNumberInTheFirstPlaceIsDropped) {
-  // Static: the copied arguments keep pointing at these texts for the later tests of this program.
+  // Static: the copied arguments go on pointing at these texts after the test, for the later tests
+  // of this program that read the program's arguments.
   static char program[] = "quillmere", psn[] = "-psn_0_1", other[] = "-psn_0_2";
   static char* argv[] = {program, psn, other, nullptr};
   CopyCommandLine(3, argv);
@@ -68,7 +69,6 @@ TEST(ProgramArgumentsTest, OnlyAProcessSerialNumberInTheFirstPlaceIsDropped) {
   EXPECT_STREQ(args.items[0], "quillmere");
   EXPECT_STREQ(args.items[1], "-psn_0_2");
   EXPECT_EQ(args.items[2], nullptr);
-  CopyCommandLine(1, argv);  // the later tests of this program start with the program's name alone
 }
 
 TEST(InstalledVersionTest, TheInstallerNoteIsKeptForThisVersionOnly) {
