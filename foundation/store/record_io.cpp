@@ -48,7 +48,7 @@ void LResetRecordFileCalls() { g_calls = kRealCalls; }
 namespace {
 
 // A thread costs far less than one sync of a busy disk, so even two files are synced at once.
-constexpr size_t kMaxSyncThreads = 8;
+constexpr size_t kMaxSyncThreads = 32;
 constexpr size_t kFilesPerSyncThread = 1;
 
 }  // namespace
