@@ -1,6 +1,7 @@
 // Client-mode stock synchronisation against the stand-in link server of the tests
 // (tests/contacts/link_server.py, python3 on 127.0.0.1):
-//   - a full item list of 100,000 items downloaded and applied (target 20 s);
+//   - a full item list of 100,000 items downloaded and applied (target 20 s), and the same list
+//     applied again (no item changed);
 //   - 1,000 and 10,000 queued changes sent in one cycle: the time per change of both (flat: ratio
 //     near 1), beside the floor of one loopback request to the same server alone;
 //   - what queueing adds to a recording: invoices of 5 stock lines recorded in client mode and
@@ -58,6 +59,20 @@ void BM_ApplyFullList(benchmark::State& state) {
     list += "ITEM" + std::to_string(i) + ",1.25,2.50,Item number " + std::to_string(i) + "," +
             std::to_string(i % 500) + ",0,10,2\n";
   LBenchWriteFile(g_list, list);
+  Control("sync=list");
+  LProfile profile;
+  if (!profile.Open(g_business.c_str())) abort();
+  LBlockingWaitHandler wait;
+  for (auto _ : state) {
+    LItemSyncState sync;
+    sync.business = &profile;
+    if (DownloadItemSync(&wait, sync) != 0) state.SkipWithError(sync.error.c_str());
+  }
+}
+
+// The same list once more, as the next day's full list of a shop whose items did not change:
+// nothing is written.
+void BM_ApplyFullListAgain(benchmark::State& state) {
   Control("sync=list");
   LProfile profile;
   if (!profile.Open(g_business.c_str())) abort();
@@ -158,6 +173,7 @@ void BM_RecordInvoiceClientModeOffAndOn(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ApplyFullList)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ApplyFullListAgain)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OneRequestAlone)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Send1000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Send10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
