@@ -5,7 +5,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,36 +33,6 @@ struct LPendingStepQueues {
 thread_local LPendingStepQueues t_pending;
 thread_local uint64_t t_written = 0;
 
-// Queue numbers are taken from the SyncItems counter in blocks, one per process and business, so
-// that most recordings write no counter: a block is on disk (early in its store step) before any
-// of its numbers is used, and numbers of a block this process never uses are gaps, never repeats.
-constexpr int64_t kQueueNumbersPerBlock = 64;
-struct LQueueNumbers {
-  int64_t next = 0;
-  int64_t end = 0;
-};
-std::mutex g_queueNumbersLock;
-std::map<std::string, LQueueNumbers> g_queueNumbers;  // per business data folder
-
-bool TakeQueueNumber(const char* dataFolder, const char* misc, int64_t* number) {
-  std::lock_guard<std::mutex> hold(g_queueNumbersLock);
-  LQueueNumbers& block = g_queueNumbers[dataFolder];
-  if (block.next >= block.end) {
-    int64_t after = 0;
-    LStoreStepEarlyScope early;
-    if (!LAddToRecordInt64(misc, "SyncItems", "Number", kQueueNumbersPerBlock, 1, &after)) return false;
-    block.next = after - kQueueNumbersPerBlock;
-    block.end = after;
-  }
-  *number = block.next++;
-  return true;
-}
-
-void DropQueueNumbers(const char* dataFolder) {
-  std::lock_guard<std::mutex> hold(g_queueNumbersLock);
-  g_queueNumbers.erase(dataFolder);
-}
-
 void WritePending(void*) {
   // Taken first: the list must not change under the loop.
   std::vector<std::unique_ptr<LPendingQueue>> queues = std::move(t_pending.queues);
@@ -86,18 +55,19 @@ bool LSaveClientStockRecords(const LProfile& profile, const std::vector<std::pai
     return false;
   if (changes.empty()) return true;
   // One record of them all under one number of the counter, on disk before the record.
-  int64_t number = 0;
-  if (!TakeQueueNumber(profile.DataFolder(), misc.c_str(), &number)) return false;
+  int64_t next = 0;
+  {
+    LStoreStepEarlyScope early;
+    if (!LAddToRecordInt64(misc.c_str(), "SyncItems", "Number", 1, 1, &next)) return false;
+  }
   const LNumberCounter counter{misc.c_str(), "SyncItems", "Number", 1, LNumberPrefix::kFixed, ""};
   LDataRecord record;
   LWriteClientStockChanges(record, changes);
   LShortString key;
-  LFormatShortText(key, "%lld", static_cast<long long>(number));
-  // A number whose record exists (one numbered before the counter, or a block of a step that did
-  // not commit) gives way to the next free one, and the block of this process is given up.
-  const bool created = LCreateDocumentFile(syncTable.c_str(), key.c_str(), &record);
-  if (!created) DropQueueNumbers(profile.DataFolder());
-  const bool saved = created || LNumberNewDocument(counter, syncTable.c_str(), &record);
+  LFormatShortText(key, "%lld", static_cast<long long>(next - 1));
+  // A number whose record exists (one numbered before the counter) gives way to the next free one.
+  const bool saved = LCreateDocumentFile(syncTable.c_str(), key.c_str(), &record) ||
+                     LNumberNewDocument(counter, syncTable.c_str(), &record);
   if (saved) ++t_written;
   record.Reset();
   return saved;
